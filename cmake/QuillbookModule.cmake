@@ -1,0 +1,36 @@
+# qb_add_module(<name> [DEPENDS <targets>...] [QT <Qt components>...])
+# One static library per module folder, named qb_<name>, built from every
+# source file of the folder (sub-folders included).  Headers are included as
+# "<name>/<file>.h" from the project root.
+function(qb_add_module name)
+    cmake_parse_arguments(ARG "" "" "DEPENDS;QT;LIBS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    add_library(qb_${name} STATIC ${sources})
+    target_include_directories(qb_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    foreach(qt IN LISTS ARG_QT)
+        target_link_libraries(qb_${name} PUBLIC Qt6::${qt})
+    endforeach()
+    target_link_libraries(qb_${name} PUBLIC ${ARG_DEPENDS} ${ARG_LIBS})
+    qb_precompile_qt(qb_${name})
+endfunction()
+
+# Precompiled Qt headers: every target shares the one prefix header.
+function(qb_precompile_qt target)
+    target_precompile_headers(${target} PRIVATE
+        "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/qb_pch.h>")
+endfunction()
+
+# qb_add_test(<name> SOURCES... DEPENDS...): one GoogleTest executable per module.
+function(qb_add_test name)
+    cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+                                                ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} qb_test_support
+                          GTest::gtest GTest::gmock)
+    qb_precompile_qt(${name})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
