@@ -8,6 +8,7 @@ function(qb_add_module name)
          ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
     add_library(qb_${name} STATIC ${sources})
+    set_target_properties(qb_${name} PROPERTIES LINKER_LANGUAGE CXX)
     target_include_directories(qb_${name} PUBLIC ${PROJECT_SOURCE_DIR})
     foreach(qt IN LISTS ARG_QT)
         target_link_libraries(qb_${name} PUBLIC Qt6::${qt})
@@ -27,6 +28,9 @@ function(qb_add_test name)
     cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
                                                 ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(NOT sources)
+        return()  # a module whose tests are still to come
+    endif()
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} qb_test_support
                           GTest::gtest GTest::gmock)
