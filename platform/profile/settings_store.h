@@ -13,6 +13,8 @@ QString GetSetting(const QString& appName, const QString& section, const QString
                    const QString& defaultValue = QString());
 bool SaveSetting(const QString& appName, const QString& section, const QString& key,
                  const QString& value);
+// Without a key the whole section goes; without a section too, every section
+// of the application.  Values are read whole (no 255-byte cut).
 bool DeleteSetting(const QString& appName, const QString& section, const QString& key = QString());
 
 // Machine-wide key values (the old registry, e.g. key "SOFTWARE\Corvane",
