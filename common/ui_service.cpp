@@ -8,19 +8,7 @@ namespace {
 class SilentUiService final : public UiService {
 public:
     int messageBox(const QString&, int style, const QString&) override {
-        const int buttons = style & 0x0F;
-        const int defaultIndex = (style & MsgStyle::DefaultButton3) ? 2
-                                 : (style & MsgStyle::DefaultButton2) ? 1
-                                                                       : 0;
-        static const int kButtons[][3] = {
-            {MsgResult::Ok, MsgResult::Ok, MsgResult::Ok},
-            {MsgResult::Ok, MsgResult::Cancel, MsgResult::Cancel},
-            {MsgResult::Abort, MsgResult::Retry, MsgResult::Ignore},
-            {MsgResult::Yes, MsgResult::No, MsgResult::Cancel},
-            {MsgResult::Yes, MsgResult::No, MsgResult::No},
-            {MsgResult::Retry, MsgResult::Cancel, MsgResult::Cancel},
-        };
-        return buttons < 6 ? kButtons[buttons][defaultIndex] : MsgResult::Ok;
+        return DefaultButtonResult(style);
     }
     void beep() override {}
     void setWaitCursor(bool) override {}
@@ -44,6 +32,23 @@ SilentUiService& silent() {
 UiService* g_service = nullptr;
 
 }  // namespace
+
+int DefaultButtonResult(int style) {
+    // Buttons of each button set in their order on the box; a default beyond
+    // the last button falls on the last one.
+    static const int kButtons[][3] = {
+        {MsgResult::Ok, MsgResult::Ok, MsgResult::Ok},
+        {MsgResult::Ok, MsgResult::Cancel, MsgResult::Cancel},
+        {MsgResult::Abort, MsgResult::Retry, MsgResult::Ignore},
+        {MsgResult::Yes, MsgResult::No, MsgResult::Cancel},
+        {MsgResult::Yes, MsgResult::No, MsgResult::No},
+        {MsgResult::Retry, MsgResult::Cancel, MsgResult::Cancel},
+    };
+    const int buttons = style & 0x0F;
+    if (buttons >= 6) return MsgResult::Ok;
+    const int index = (style & MsgStyle::DefaultButton3) ? 2 : (style & MsgStyle::DefaultButton2) ? 1 : 0;
+    return kButtons[buttons][index];
+}
 
 UiService& Ui() { return g_service ? *g_service : silent(); }
 

@@ -39,6 +39,11 @@ constexpr int Yes = 6;
 constexpr int No = 7;
 }  // namespace MsgResult
 
+// The result a box of this style gives when the user just presses Enter: its
+// default button (style bits 256 / 512 choose the second / third button).
+// Also what a box that cannot be shown answers.
+int DefaultButtonResult(int style);
+
 class UiService {
 public:
     virtual ~UiService() = default;

@@ -1,0 +1,54 @@
+#pragma once
+// QtUiService: the UI service the frame installs.  Boxes are QMessageBox
+// dialogs, the wait cursor is the application's override cursor, and the
+// status text and progress go to the two widgets of the frame's status bar.
+//
+// Escape: an event filter on the application notes every Escape key press
+// without consuming it, so the key still reaches the focused widget;
+// escapePressed() lets pending events run first, so a long run that polls it
+// before each record sees a key typed meanwhile.
+
+#include "common/ui_service.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QLabel;
+class QProgressBar;
+
+namespace qb::common {
+
+class QtUiService final : public QObject, public UiService {
+    Q_OBJECT
+public:
+    explicit QtUiService(QObject* parent = nullptr);
+    ~QtUiService() override;
+
+    // The frame owns both widgets and calls this once they exist; before that
+    // the status and progress calls only remember the status text.  The
+    // progress bar is hidden until showProgress.
+    void attachStatusBar(QLabel* messagePanel, QProgressBar* progress);
+
+    int messageBox(const QString& prompt, int style, const QString& title) override;
+    void beep() override;
+    void setWaitCursor(bool on) override;
+    void setStatusText(const QString& text) override;
+    QString statusText() const override;
+    void showProgress(int minimum, int maximum, int value) override;
+    void setProgressValue(int value) override;
+    void hideProgress() override;
+    bool escapePressed() override;
+    void resetEscape() override { m_escape = false; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QLabel> m_panel;
+    QPointer<QProgressBar> m_progress;
+    QString m_status;
+    bool m_overrideCursor = false;
+    bool m_escape = false;
+};
+
+}  // namespace qb::common
