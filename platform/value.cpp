@@ -72,7 +72,12 @@ qb::Money Value::toMoney() const {
     switch (type()) {
     case Type::Money: return std::get<qb::Money>(m_v);
     case Type::Bool:
-    case Type::Int: return qb::Money::units(toInt());
+    case Type::Int: {
+        // Out of range gives 0 like any other value that cannot convert;
+        // Money::units would throw.
+        std::int64_t raw = 0;
+        return __builtin_mul_overflow(toInt(), qb::Money::Scale, &raw) ? qb::Money() : qb::Money::fromRaw(raw);
+    }
     case Type::Double:
         return qb::Money::fromDouble(std::get<double>(m_v)).value_or(qb::Money());
     case Type::Text: return qb::Money::parse(std::get<QString>(m_v)).value_or(qb::Money());

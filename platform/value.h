@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <type_traits>
 #include <variant>
 
 namespace qb {
@@ -26,6 +27,11 @@ public:
     Value(bool v) : m_v(v) {}
     Value(int v) : m_v(std::int64_t(v)) {}
     Value(std::int64_t v) : m_v(v) {}
+    // qint64 (long long) is not std::int64_t (long) on 64-bit Linux, and would
+    // otherwise be ambiguous between the constructors above.
+    template <typename T, std::enable_if_t<std::is_same_v<T, long long> &&
+                                               !std::is_same_v<long long, std::int64_t>, int> = 0>
+    Value(T v) : m_v(std::int64_t(v)) {}
     Value(double v) : m_v(v) {}
     Value(qb::Money v) : m_v(v) {}
     Value(const QString& v) : m_v(v) {}

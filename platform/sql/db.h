@@ -25,8 +25,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace SQLite {
@@ -56,7 +58,9 @@ public:
     Result<bool> next();
     // Runs to completion; the number of rows changed.
     Result<int> exec();
-    // Resets for another run with new bindings (bindings are kept).
+    // Resets for another run with new bindings (bindings are kept).  A query
+    // left in the middle of its rows keeps the file's read lock: reset it or
+    // let it go out of scope before a long pause.
     void reset();
 
     int columnCount() const;
@@ -77,8 +81,14 @@ public:
 private:
     friend class Db;
     Query(Db& db, std::unique_ptr<SQLite::Statement> stmt);
+    Result<bool> step();
+    bool hasColumn(int col) const;
+    int readKind(int col) const;
+
     Db* m_db = nullptr;
     std::unique_ptr<SQLite::Statement> m_stmt;
+    std::optional<Error> m_bindError;  // reported by the next step
+    mutable std::vector<signed char> m_kinds;  // per column: how value() reads it
 };
 
 // Column description for createTable / addColumn.  `type` is the declared
@@ -180,8 +190,16 @@ private:
     Error fail(int sqliteExtendedCode, const QString& message);  // maps, sets current error
     Error failFromException(const std::exception& e);
     bool consumeInjectedFailure(int* code);
+    // Runs one statement of our own without parameters, stepping it to the end.
+    // `injectable`: the step counts as a statement step (failure injection and
+    // successfulSteps); rollbacks and catalogue reads do not.  Returns the
+    // SQLite result code (SQLITE_OK on success) and its message.
+    int runInternal(const char* sql, bool injectable, QString* message);
+    Result<void> execInternal(const QString& sql);
 
     std::unique_ptr<SQLite::Database> m_db;
+    QString m_path;
+    int m_busyTimeoutMs = 5000;
     int m_depth = 0;
     int m_injectCode = 0;
     int m_injectAfter = 0;
