@@ -1,10 +1,12 @@
 #include "common/messages.h"
 
 #include "platform/current_error.h"
+#include "platform/sql/db.h"
 #include "platform/sql/db_error.h"
 #include "tests/support/scripted_ui.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace qb::common {
 namespace {
@@ -137,6 +139,24 @@ TEST_F(Messages, ALockThatNeverClearsEndsInGivingUp) {
 
     // A later lock begins a new streak instead of giving up at once.
     EXPECT_EQ(HandleDbConflictError(), 1);
+}
+
+TEST_F(Messages, AStatementThatSucceedsBetweenLocksStartsANewStreak) {
+    using namespace std::chrono_literals;
+    SetDbConflictRetryTiming(200ms, 0ms);
+    auto db = Db::openMemory();
+    ASSERT_TRUE(db.ok());
+    SetCurrentError(DbErrc::RecordLocked, "database is locked");
+
+    EXPECT_EQ(HandleDbConflictError(), 1);  // the streak begins
+    std::this_thread::sleep_for(250ms);
+    ASSERT_TRUE((*db)->exec("CREATE TABLE t (x INTEGER)").ok());  // the retried statement got through
+    SetCurrentError(DbErrc::RecordLocked, "database is locked");
+    EXPECT_EQ(HandleDbConflictError(), 1);  // a new conflict, not the old one
+
+    std::this_thread::sleep_for(250ms);  // nothing succeeds this time
+    EXPECT_EQ(HandleDbConflictError(), 0);
+    EXPECT_EQ(ui.boxes().size(), 1u);
 }
 
 struct FileErrorCase {
