@@ -1,0 +1,243 @@
+#include "common/form_helpers.h"
+
+#include "common/app_session.h"
+#include "common/help.h"
+#include "common/os_services.h"
+#include "platform/profile/app_paths.h"
+#include "tests/support/scripted_ui.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace qb::common {
+namespace {
+
+using qb::test::ScopedUi;
+using qb::test::ScriptedUi;
+
+QPoint screenCentre(const QWidget& w) {
+    const QScreen* screen = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+    return screen->geometry().center();
+}
+
+void expectCentred(const QWidget& w) {
+    const QPoint want = screenCentre(w);
+    const QPoint got = w.frameGeometry().center();
+    EXPECT_LE(std::abs(got.x() - want.x()), 1) << got.x() << " vs " << want.x();
+    EXPECT_LE(std::abs(got.y() - want.y()), 1) << got.y() << " vs " << want.y();
+}
+
+TEST(PrepareForm, DialogFlagsCentreAndTrimTheTitleBar) {
+    QDialog dialog;
+    dialog.resize(300, 200);
+    PrepareForm(&dialog, FormFlags::Dialog);
+    dialog.show();
+    expectCentred(dialog);
+    const Qt::WindowFlags flags = dialog.windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+}
+
+TEST(PrepareForm, CentresWithTheSizeTheWindowHasWhenShown) {
+    // Load code often resizes after PrepareForm: centring only at that call
+    // would leave the window off centre.
+    QDialog dialog;
+    dialog.resize(200, 100);
+    PrepareForm(&dialog, FormFlags::Centre);
+    dialog.resize(500, 360);
+    dialog.show();
+    expectCentred(dialog);
+}
+
+TEST(PrepareForm, WithoutTheCentreFlagThePositionIsTheCallers) {
+    QDialog dialog;
+    dialog.setGeometry(10, 20, 300, 200);
+    PrepareForm(&dialog, FormFlags::TrimSystemMenu);
+    dialog.show();
+    // The platform may shift the window by its frame's few pixels when the
+    // title bar changes; it must not be moved to the centre.
+    EXPECT_LE(std::abs(dialog.geometry().x() - 10), 4);
+    EXPECT_LE(std::abs(dialog.geometry().y() - 20), 4);
+}
+
+TEST(PrepareForm, DateOrderFlagAppliesTheSessionsDateOrder) {
+    const AppSession saved = CurrentSession;
+    CurrentSession.dateOrder = 1;
+    CurrentSession.dateSeparator = "/";
+    QDialog dialog;
+    auto* date = new QDateEdit(QDate(2024, 3, 5), &dialog);
+    auto* untouched = new QDateEdit(QDate(2024, 3, 5));
+    untouched->setDisplayFormat("yyyy.MM.dd");
+    PrepareForm(&dialog, FormFlags::Dialog | FormFlags::DateOrder);
+    EXPECT_EQ(date->text(), "05/03/2024");
+
+    QDialog plain;
+    untouched->setParent(&plain);
+    PrepareForm(&plain, FormFlags::Dialog);  // 818 has no date-order bit
+    EXPECT_EQ(untouched->text(), "2024.03.05");
+    CurrentSession = saved;
+}
+
+// A prepared dialog with a line edit, a read-only line edit and a spin box.
+class StandardKeys : public testing::Test {
+protected:
+    void SetUp() override {
+        auto* layout = new QVBoxLayout(&dialog);
+        edit = new QLineEdit("old", &dialog);
+        readOnly = new QLineEdit("fixed", &dialog);
+        readOnly->setReadOnly(true);
+        spin = new QDoubleSpinBox(&dialog);
+        spin->setRange(-1e9, 1e9);
+        spin->setDecimals(2);
+        layout->addWidget(edit);
+        layout->addWidget(readOnly);
+        layout->addWidget(spin);
+        dialog.setObjectName("dlgTest");
+        PrepareForm(&dialog, FormFlags::Dialog);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+    }
+    void TearDown() override { SetCalculatorHook({}); }
+    void press(QWidget* w, Qt::Key key) {
+        w->setFocus();
+        QTest::keyClick(w, key);
+    }
+
+    QDialog dialog;
+    QLineEdit* edit = nullptr;
+    QLineEdit* readOnly = nullptr;
+    QDoubleSpinBox* spin = nullptr;
+};
+
+TEST_F(StandardKeys, F12PastesANumberIntoTheFocusedBox) {
+    QGuiApplication::clipboard()->setText("-1234.5");
+    press(edit, Qt::Key_F12);
+    EXPECT_EQ(edit->text(), "-1234.5");
+
+    press(spin, Qt::Key_F12);
+    EXPECT_DOUBLE_EQ(spin->value(), -1234.5);
+}
+
+TEST_F(StandardKeys, F12IgnoresTextThatIsNoNumberAndReadOnlyBoxes) {
+    QGuiApplication::clipboard()->setText("12 apples");
+    press(edit, Qt::Key_F12);
+    EXPECT_EQ(edit->text(), "old");
+
+    QGuiApplication::clipboard()->setText("99");
+    press(readOnly, Qt::Key_F12);
+    EXPECT_EQ(readOnly->text(), "fixed");
+    EXPECT_EQ(edit->text(), "old");
+}
+
+TEST_F(StandardKeys, F11RunsTheRegisteredCalculatorOnly) {
+    press(edit, Qt::Key_F11);  // no calculator yet: nothing, no crash
+    int runs = 0;
+    SetCalculatorHook([&runs] { ++runs; });
+    press(edit, Qt::Key_F11);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(edit->text(), "old");
+}
+
+TEST_F(StandardKeys, F1OpensTheWindowsHelpTopic) {
+    QTemporaryDir dir;
+    const QByteArray oldHome = qgetenv("QUILLBOOK_HOME");
+    qputenv("QUILLBOOK_HOME", dir.path().toUtf8());
+    ScriptedUi ui;
+    ScopedUi installed(ui);
+    std::vector<QUrl> opened;
+    UrlOpener previous = InstallUrlOpener([&opened](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    {
+        QFile ini(HelpTopicIniPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[dlgTest]\nFileName=test.htm\n[dlgTestFind]\nFileName=find.htm\n");
+    }
+    QDir().mkpath(HelpFolder());
+    QFile page(HelpFolder() + "find.htm");
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+
+    press(edit, Qt::Key_F1);  // test.htm is missing: reported, nothing opened
+    EXPECT_TRUE(opened.empty());
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_TRUE(ui.lastBox().prompt.contains("test.htm"));
+
+    SetFormHelpTopic(&dialog, "dlgTest", "Find");
+    press(edit, Qt::Key_F1);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toLocalFile(), HelpFolder() + "find.htm");
+
+    InstallUrlOpener(std::move(previous));
+    if (oldHome.isNull())
+        qunsetenv("QUILLBOOK_HOME");
+    else
+        qputenv("QUILLBOOK_HOME", oldHome);
+}
+
+TEST(FormHelpers, ToggleSelectAllSelectsThenMovesTheCaretToTheEnd) {
+    QLineEdit edit("12345");
+    edit.setCursorPosition(2);
+    ToggleSelectAll(&edit);
+    EXPECT_EQ(edit.selectedText(), "12345");
+    ToggleSelectAll(&edit);
+    EXPECT_FALSE(edit.hasSelectedText());
+    EXPECT_EQ(edit.cursorPosition(), 5);
+}
+
+TEST(FormHelpers, SafeSetFocusSkipsDisabledAndHiddenControls) {
+    QDialog dialog;
+    auto* first = new QLineEdit(&dialog);
+    auto* disabled = new QLineEdit(&dialog);
+    auto* hidden = new QLineEdit(&dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(first);
+    layout->addWidget(disabled);
+    layout->addWidget(hidden);
+    disabled->setEnabled(false);
+    hidden->hide();
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    first->setFocus();
+    SafeSetFocus(disabled);
+    SafeSetFocus(hidden);
+    EXPECT_EQ(dialog.focusWidget(), first);
+}
+
+TEST(FormHelpers, RefreshWindowByTagPressesTheFirstTaggedWindowOnly) {
+    int refreshes = 0, delayed = 0;
+    auto makeWindow = [&](QDialog& w) {
+        w.setProperty("Tag", "VoucherList");
+        auto* refresh = new QPushButton(&w);
+        refresh->setObjectName("btnRefresh");
+        auto* delay = new QPushButton(&w);
+        delay->setObjectName("btnDelayRefresh");
+        QObject::connect(refresh, &QPushButton::clicked, [&] { ++refreshes; });
+        QObject::connect(delay, &QPushButton::clicked, [&] { ++delayed; });
+    };
+    QDialog a, b;
+    makeWindow(a);
+    makeWindow(b);
+    RefreshWindowByTag("VoucherList");
+    EXPECT_EQ(refreshes + delayed, 1);
+    RefreshWindowByTag("Nothing");
+    EXPECT_EQ(refreshes + delayed, 1);
+}
+
+}  // namespace
+}  // namespace qb::common
