@@ -1,0 +1,263 @@
+// The older layout of the account set: the tables as the release before the
+// current one wrote them.  The template account set is created in this
+// layout, so the automatic upgrade has real work on every new account set:
+// the columns and tables that its steps add are absent here.
+
+#include "db/schema/schema.h"
+
+namespace qb::db {
+
+namespace {
+
+std::vector<TableDdl> makeOldLayout() {
+    return {
+        // One row of fixed set-up.  The columns that the upgrade adds
+        // (stamps, later switches, wider company texts) are absent.
+        {"GLPref", R"(CREATE TABLE GLPref (
+    FDbVersion SMALLINT, FProgramVersion INTEGER, FCompany TEXT(60),
+    FStartYear SMALLINT, FstartPeriod SMALLINT, FCurrYear SMALLINT, FCurrPeriod SMALLINT,
+    FPeriodByMonth SMALLINT, FDaysPerPeriod SMALLINT, FPeriodsPerYear SMALLINT,
+    FAcctYearBeginMonth SMALLINT, FAcctYearBeginDay SMALLINT, FAcLevels SMALLINT,
+    fAcLen1 SMALLINT, FAcLen2 SMALLINT, FAcLen3 SMALLINT, FAcLen4 SMALLINT, FAcLen5 SMALLINT,
+    FAcLen6 SMALLINT, FBaseCy TEXT(3),
+    FCashAc TEXT(15), FBankAc TEXT(15), FAssetAc TEXT(15), FDeprAc TEXT(15), FARAc TEXT(15),
+    FAPAc TEXT(15), FPurchaseAc TEXT(15), FCostDiffAc TEXT(15), FPurchaseTaxAc TEXT(15),
+    FSaleTaxAc TEXT(15), FEarnAc TEXT(15), FExchAc TEXT(15), FPLAdjAc TEXT(15),
+    FTempStoreAcct TEXT(15), FTempStoreObj TEXT(20), FDCAPLAcct TEXT(15), FDCAPLObj TEXT(20),
+    FClosed YESNO, FInitChanged YESNO, FICInitChanged YESNO, FGroupVch YESNO, fCheckVch YESNO,
+    FDeprDiffer YESNO, fDeprMade YESNO, FUpgrade YESNO, FBankCheck YESNO, FBankStatement DATE,
+    fModifyVchNum YESNO, FAutoBalDC YESNO, FAttendCs YESNO, FCompanyID TEXT(10),
+    FSortBalViaVchNum YESNO, FSymmetry YESNO, FShowDailyTip YESNO, FAddress TEXT(80),
+    FPhone TEXT(30), FTax TEXT(30), FBank TEXT(80), FCheckAcctInVoucher YESNO,
+    FCheckAcctInPosting YESNO, FAddAfterSave YESNO, FDBName TEXT(20), FAisNo INTEGER))"},
+
+        {"GLOptions", R"(CREATE TABLE GLOptions (
+    OptionName TEXT(40) COLLATE NOCASE NOT NULL, OptionValue TEXT(255),
+    CONSTRAINT PrimaryKey PRIMARY KEY (OptionName)))"},
+
+        {"GLLog", R"(CREATE TABLE GLLog (
+    FID INTEGER PRIMARY KEY AUTOINCREMENT, FDate DATETIME, FUser TEXT(16),
+    FFunctionID TEXT(10), FStatus SMALLINT))"},
+
+        {"GLFunction", R"(CREATE TABLE GLFunction (
+    FFunctionID TEXT(10) COLLATE NOCASE NOT NULL, FFunctionName TEXT(60),
+    CONSTRAINT PrimaryKey PRIMARY KEY (FFunctionID)))"},
+
+        {"_TempTable", R"(CREATE TABLE _TempTable (
+    FName TEXT(40) COLLATE NOCASE NOT NULL, CONSTRAINT PrimaryKey PRIMARY KEY (FName)))"},
+
+        {"GLCls", R"(CREATE TABLE GLCls (
+    FClsID INTEGER NOT NULL, FClsName TEXT(40), FObjTableName TEXT(40),
+    CONSTRAINT PrimaryKey PRIMARY KEY (FClsID)))"},
+
+        {"GLAcct", R"(CREATE TABLE GLAcct (
+    FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FAcctName TEXT(60), FLevel SMALLINT,
+    FDetail YESNO, FDC SMALLINT, FClsID INTEGER, FCyID TEXT(6), FQtyUnit TEXT(10),
+    FHasQty YESNO, FDeleted YESNO, FHelperCode TEXT(10), FMutiCls YESNO, FCustomer YESNO,
+    FDepartment YESNO, FEmployee YESNO,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FAcctID));
+CREATE INDEX GLAcct_HelperCode ON GLAcct (FHelperCode))"},
+
+        {"GLObj", R"(CREATE TABLE GLObj (
+    FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL, FObjName TEXT(60),
+    FDeleted YESNO, FParentID TEXT(20) COLLATE NOCASE, FLevel INTEGER, FDetail YESNO,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FClsID, FObjID)))"},
+
+        {"GLCust", R"(CREATE TABLE GLCust (
+    FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL, FAddress TEXT(80),
+    FPhone TEXT(30), FContact TEXT(20), FBank TEXT(80), FTaxID TEXT(30),
+    CONSTRAINT PrimaryKey PRIMARY KEY (FClsID, FObjID)))"},
+
+        {"GLEmp", R"(CREATE TABLE GLEmp (
+    FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL,
+    FDeptObjID TEXT(20) COLLATE NOCASE, FEmpGroup SMALLINT, FSex TEXT(2), FBirthday DATE,
+    FDegree TEXT(20), FAddress TEXT(80), FPhone TEXT(30), FId TEXT(15), FDuty TEXT(20),
+    FHireDate DATE, FLeaveDate DATE,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FClsID, FObjID)))"},
+
+        {"GLSettle", R"(CREATE TABLE GLSettle (
+    FSettCode TEXT(10) COLLATE NOCASE NOT NULL, FSettName TEXT(40),
+    CONSTRAINT PrimaryKey PRIMARY KEY (FSettCode)))"},
+
+        {"GLVchGroup", R"(CREATE TABLE GLVchGroup (
+    FGroup TEXT(8) COLLATE NOCASE NOT NULL, FGroupName TEXT(20),
+    CONSTRAINT PrimaryKey PRIMARY KEY (FGroup)))"},
+
+        // Voucher entries with the quantity as a single and a 60-character
+        // entry text.  FID, the entry's internal id, is the row key; the
+        // voucher's own key (period, group, number, entry) is unique.
+        {"GLVch", R"(CREATE TABLE GLVch (
+    FID INTEGER PRIMARY KEY AUTOINCREMENT,
+    FPeriod SMALLINT NOT NULL, FGroup TEXT(8) COLLATE NOCASE NOT NULL, FNum SMALLINT NOT NULL,
+    FEntryID SMALLINT NOT NULL, FSerialNum INTEGER, FDate DATE, FAttachments SMALLINT,
+    FExp TEXT(60), FAcctID TEXT(15) COLLATE NOCASE, FClsID INTEGER,
+    FObjID TEXT(20) COLLATE NOCASE, FCustID TEXT(20) COLLATE NOCASE,
+    FDeptID TEXT(20) COLLATE NOCASE, FEmplID TEXT(20) COLLATE NOCASE, FTransID TEXT(20),
+    FCyID TEXT(6), FExchRate DOUBLE, FFcyAmt MONEY, FDebit MONEY, FCredit MONEY, FQty FLOAT,
+    FPrice MONEY, FSettleCode TEXT(10), FSettleNo TEXT(20), FPreparer TEXT(16),
+    FChecker TEXT(16), FPoster TEXT(16), FChecked YESNO, FPosted YESNO, FDeleted YESNO,
+    FModule TEXT(2),
+    CONSTRAINT PrimaryKey UNIQUE (FPeriod, FGroup, FNum, FEntryID));
+CREATE INDEX GLVch_Module ON GLVch (FPeriod, FModule, FEntryID, FDeleted);
+CREATE INDEX GLVch_Settle ON GLVch (FSettleCode, FSettleNo);
+CREATE INDEX GLVch_TransID ON GLVch (FTransID))"},
+
+        {"GLVchTemplate", R"(CREATE TABLE GLVchTemplate (
+    FTemplateID TEXT(20) COLLATE NOCASE NOT NULL, FTemplateName TEXT(60), FGroup TEXT(8),
+    FAttachments SMALLINT,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FTemplateID)))"},
+
+        {"GLVchTemplate1", R"(CREATE TABLE GLVchTemplate1 (
+    FTemplateID TEXT(20) COLLATE NOCASE NOT NULL, FEntryID SMALLINT NOT NULL, FExp TEXT(60),
+    FAcctID TEXT(15) COLLATE NOCASE, FClsID INTEGER, FObjID TEXT(20) COLLATE NOCASE,
+    FCustID TEXT(20) COLLATE NOCASE, FDeptID TEXT(20) COLLATE NOCASE,
+    FEmplID TEXT(20) COLLATE NOCASE, FCyID TEXT(6), FExchRate DOUBLE, FFcyAmt MONEY,
+    FDebit MONEY, FCredit MONEY, FQty DOUBLE, FPrice MONEY, FSettleCode TEXT(10),
+    FSettleNo TEXT(10),
+    CONSTRAINT PrimaryKey PRIMARY KEY (FTemplateID, FEntryID)))"},
+
+        {"GLVchDetail", R"(CREATE TABLE GLVchDetail (
+    FID INTEGER NOT NULL, FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL,
+    FFcyAmt MONEY, FAmt MONEY,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FID, FClsID, FObjID),
+    CONSTRAINT EntryInterID FOREIGN KEY (FID) REFERENCES GLVch (FID) ON DELETE CASCADE,
+    CONSTRAINT ObjID FOREIGN KEY (FClsID, FObjID) REFERENCES GLObj (FClsID, FObjID)
+        ON UPDATE CASCADE))"},
+
+        {"GLTrans", R"(CREATE TABLE GLTrans (
+    FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FClsID INTEGER NOT NULL,
+    FObjID TEXT(20) COLLATE NOCASE NOT NULL, FCustID TEXT(20) COLLATE NOCASE NOT NULL,
+    FDeptID TEXT(20) COLLATE NOCASE NOT NULL, FEmplID TEXT(20) COLLATE NOCASE NOT NULL,
+    FCyID TEXT(6) COLLATE NOCASE NOT NULL, FTransID TEXT(20) COLLATE NOCASE NOT NULL,
+    FDate DATE NOT NULL, FSerialNum INTEGER NOT NULL, FPeriod SMALLINT, FGroup TEXT(8),
+    FNum SMALLINT, FEntryID SMALLINT, FExp TEXT(60), FDebit MONEY, FCredit MONEY,
+    FDebitFor MONEY, FCreditFor MONEY,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FAcctID, FClsID, FObjID, FCustID, FDeptID, FEmplID,
+                                       FCyID, FTransID, FDate, FSerialNum)))"},
+
+        {"GLTransBal", R"(CREATE TABLE GLTransBal (
+    FUID INTEGER NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FClsID INTEGER NOT NULL,
+    FObjID TEXT(20) COLLATE NOCASE NOT NULL, FCustID TEXT(20) COLLATE NOCASE NOT NULL,
+    FDeptID TEXT(20) COLLATE NOCASE NOT NULL, FEmplID TEXT(20) COLLATE NOCASE NOT NULL,
+    FCyID TEXT(6) COLLATE NOCASE NOT NULL, FTransID TEXT(20) COLLATE NOCASE NOT NULL,
+    FBegBal MONEY, FDebit MONEY, FCredit MONEY, FEndBal MONEY,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FUID, FAcctID, FClsID, FObjID, FCustID, FDeptID,
+                                       FEmplID, FCyID, FTransID)))"},
+
+        {"GLShowTrans", R"(CREATE TABLE GLShowTrans (
+    FUID INTEGER NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FClsID INTEGER NOT NULL,
+    FObjID TEXT(20) COLLATE NOCASE NOT NULL, FCyID TEXT(6) COLLATE NOCASE NOT NULL,
+    FRow INTEGER NOT NULL, FTransID TEXT(20), FDate DATE, FSerialNum INTEGER,
+    FPeriod SMALLINT, FGroup TEXT(8), FNum SMALLINT, FEntryID SMALLINT, FExp TEXT(60),
+    FDebit MONEY, FCredit MONEY, FBal MONEY, FFirstDate DATE,
+    FCustID TEXT(20) COLLATE NOCASE NOT NULL, FDeptID TEXT(20) COLLATE NOCASE NOT NULL,
+    FEmplID TEXT(20) COLLATE NOCASE NOT NULL,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FUID, FAcctID, FClsID, FObjID, FCustID, FDeptID,
+                                       FEmplID, FCyID, FRow)))"},
+
+        {"GLObjBal", R"(CREATE TABLE GLObjBal (
+    FPeriod SMALLINT NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL,
+    FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL,
+    FCyID TEXT(6) COLLATE NOCASE NOT NULL, FBase YESNO NOT NULL, FBegBal MONEY,
+    FDebit MONEY, FCredit MONEY, FYtdDebit MONEY, FYtdCredit MONEY, FEndBal MONEY,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase)))"},
+
+        {"GLInitObjBal", R"(CREATE TABLE GLInitObjBal (
+    FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FClsID INTEGER NOT NULL,
+    FObjID TEXT(20) COLLATE NOCASE NOT NULL, FCyID TEXT(6) COLLATE NOCASE NOT NULL,
+    FQty YESNO, FDebit MONEY, FDebitFor MONEY, FCredit MONEY, FCreditFor MONEY, FBal MONEY,
+    FBalFor MONEY, FFcyYtd MONEY, FYtd MONEY,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FAcctID, FClsID, FObjID, FCyID)))"},
+
+        // Quantity balances with single-precision quantities.
+        {"GLQtyBal", R"(CREATE TABLE GLQtyBal (
+    FPeriod SMALLINT NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL,
+    FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL, FBegQty FLOAT,
+    FDebit FLOAT, FCredit FLOAT, FYTDDebit FLOAT, FYTDCredit FLOAT, FEndQty FLOAT,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FAcctID, FClsID, FObjID)))"},
+        {"GLQtyBalHist", R"(CREATE TABLE GLQtyBalHist (
+    FYear SMALLINT NOT NULL, FPeriod SMALLINT NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL,
+    FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL, FBegQty FLOAT,
+    FDebit FLOAT, FCredit FLOAT, FYTDDebit FLOAT, FYTDCredit FLOAT, FEndQty FLOAT,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FYear, FPeriod, FAcctID, FClsID, FObjID)))"},
+        {"GLQtyBalUnposted", R"(CREATE TABLE GLQtyBalUnposted (
+    FPeriod SMALLINT NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL,
+    FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL, FBegQty FLOAT,
+    FDebit FLOAT, FCredit FLOAT, FYTDDebit FLOAT, FYTDCredit FLOAT, FEndQty FLOAT,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FAcctID, FClsID, FObjID)))"},
+        {"GLQtyUnposted", R"(CREATE TABLE GLQtyUnposted (
+    FPeriod SMALLINT NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL,
+    FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL, FBegQty FLOAT,
+    FDebit FLOAT, FCredit FLOAT, FYTDDebit FLOAT, FYTDCredit FLOAT, FEndQty FLOAT,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FAcctID, FClsID, FObjID)))"},
+        {"GLSubLdg", R"(CREATE TABLE GLSubLdg (
+    FUID INTEGER NOT NULL, FRow INTEGER NOT NULL, FDate DATE, FPeriod SMALLINT,
+    FGroup TEXT(8), FNum SMALLINT, FExp TEXT(60), FDebit MONEY, FCredit MONEY, FBal MONEY,
+    FDebitQty FLOAT, FCreditQty FLOAT, FBalQty FLOAT,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FUID, FRow)))"},
+
+        // Opening data with money amounts (the current layout holds doubles).
+        {"GLInitBal", R"(CREATE TABLE GLInitBal (
+    FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FCyID TEXT(6) COLLATE NOCASE NOT NULL,
+    FDebit MONEY, FDebitFor MONEY, FCredit MONEY, FCreditFor MONEY, FBal MONEY,
+    FBalFor MONEY, FFcyYTD MONEY, FYTD MONEY,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FAcctID, FCyID)))"},
+        {"GLInitBalTemp", R"(CREATE TABLE GLInitBalTemp (
+    FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FCyID TEXT(6) COLLATE NOCASE NOT NULL,
+    FDebit MONEY, FDebitFor MONEY, FCredit MONEY, FCreditFor MONEY, FBal MONEY,
+    FBalFor MONEY,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FAcctID, FCyID)))"},
+        {"GLInitData", R"(CREATE TABLE GLInitData (
+    FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FClsID INTEGER NOT NULL,
+    FObjID TEXT(20) COLLATE NOCASE NOT NULL, FCyID TEXT(6) COLLATE NOCASE NOT NULL,
+    FDebit MONEY, FDebitFor MONEY, FCredit MONEY, FCreditFor MONEY, FBal MONEY,
+    FBalFor MONEY, FFcyYTD MONEY, FYTD MONEY,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FAcctID, FClsID, FObjID, FCyID)))"},
+        {"GLRateAdjHist", R"(CREATE TABLE GLRateAdjHist (
+    FPeriod SMALLINT NOT NULL, FCyID TEXT(6) COLLATE NOCASE NOT NULL, FBegRate FLOAT,
+    FEndRate FLOAT, FAmount MONEY,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FCyID)))"},
+
+        {"GLLdgPage", R"(CREATE TABLE GLLdgPage (
+    FLdgID TEXT(40) COLLATE NOCASE NOT NULL, FPageType SMALLINT, FPageWidth INTEGER,
+    FPageHeight INTEGER, FOrientation SMALLINT, FPrintPageNo YESNO,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FLdgID)))"},
+        {"GLLdgCol", R"(CREATE TABLE GLLdgCol (
+    FLdgID TEXT(40) COLLATE NOCASE NOT NULL, FColIndex SMALLINT NOT NULL, FColWidth INTEGER,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FLdgID, FColIndex)))"},
+        {"GLMcLdg", R"(CREATE TABLE GLMcLdg (
+    FMcLdgID INTEGER NOT NULL, FMcLdgName TEXT(40), FAcctID TEXT(15) COLLATE NOCASE,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FMcLdgID)))"},
+        {"GraphWork", R"(CREATE TABLE GraphWork (
+    FAnalysisID INTEGER NOT NULL, FTypeID INTEGER NOT NULL, FAcctName TEXT(40) NOT NULL,
+    FShowMode SMALLINT,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FAnalysisID, FTypeID, FAcctName)))"},
+
+        // Old rights words per user, before the binary user key and the
+        // cashier word.
+        {"GLRight", R"(CREATE TABLE GLRight (
+    FID INTEGER NOT NULL, FUser TEXT(16) COLLATE NOCASE NOT NULL, FRight INTEGER,
+    FRight2 INTEGER, FLevel SMALLINT,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FUser)))"},
+        {"GLAcctRight", R"(CREATE TABLE GLAcctRight (
+    FID INTEGER NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FRight YESNO,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FID, FAcctID)))"},
+
+        // The rights catalogue is current in the template: the rights step
+        // of the upgrade copies its rows from here.
+        {"GLAccessObject", CurrentTableDdl("GLAccessObject")},
+        {"GLAccessType", CurrentTableDdl("GLAccessType")},
+        {"GLAccessTypeRpt", CurrentTableDdl("GLAccessTypeRpt")},
+        {"GLUserAccess", CurrentTableDdl("GLUserAccess")},
+        {"GLAnaRptRight", CurrentTableDdl("GLAnaRptRight")},
+    };
+}
+
+}  // namespace
+
+const std::vector<TableDdl>& OldLayoutTables() {
+    static const std::vector<TableDdl> tables = makeOldLayout();
+    return tables;
+}
+
+}  // namespace qb::db

@@ -1,0 +1,18 @@
+#pragma once
+// The repair that runs when an account set is opened after an upgrade and at
+// every change of operator: the row keys that the voucher and option code
+// seeks by, and the blank item codes of the business numbers.
+
+namespace qb {
+class Db;
+}
+
+namespace qb::db {
+
+// Runs the repair on the open account set; nothing when none is open.
+void RepairAccountSetSchema();
+// Runs each repair statement on the database, each on its own; a failing one
+// (a missing table, duplicate keys, a lock) is skipped.
+void RunSchemaRepair(Db& db);
+
+}  // namespace qb::db

@@ -1,0 +1,113 @@
+// Upgrade steps of the customers, regions, employees and code lists.
+
+#include "db/upgrade/steps_internal.h"
+
+#include "db/ini_settings.h"
+
+namespace qb::db::steps {
+
+void Regions(UpgradeRun& run) {
+    Db& db = run.db();
+    CreateIfMissing(run, "GLRegion");
+    AddCol(run, "GLCust", "FRegionID", "INTEGER", "0");
+    if (!db.tableExists("GLRegion"))
+        return;
+    auto rows = db.scalar(QStringLiteral("SELECT count(*) FROM GLRegion"));
+    if (rows && rows->toInt() == 0) {
+        Exec(run, QStringLiteral("INSERT INTO GLRegion (FRegionID, FRegionName) VALUES (0, ?)"),
+             {QString::fromUtf8("不参与分区")});
+        if (db.columnExists("GLCust", "FRegionID"))
+            Exec(run, QStringLiteral("UPDATE GLCust SET FRegionID = 0 WHERE FRegionID IS NULL"));
+    }
+}
+
+void CustomerFax(UpgradeRun& run) {
+    AddCol(run, "GLCust", "FFax", "TEXT(20)");
+}
+
+void EmployeeBankAccount(UpgradeRun& run) {
+    AddCol(run, "GLEmp", "FBankAccount", "TEXT(255)");
+}
+
+void EmployeeIdWidth(UpgradeRun& run) {
+    const int width = ColumnWidth(run.db(), "GLEmp", "FId");
+    if (width != 0 && width != 18)
+        run.act([&] { return ChangeColumnType(run.db(), "GLEmp", "FId", "TEXT(18)"); });
+}
+
+void DutyList(UpgradeRun& run) {
+    Db& db = run.db();
+    const QString general = QString::fromUtf8("一般工作人员");
+    if (CreateIfMissing(run, "GLDuty")) {
+        // The old duty texts become codes, consecutive in the order read,
+        // from 1 (the code the later fill gives employees without a duty).
+        QStringList duties;
+        if (db.tableExists("GLEmp")) {
+            auto q = db.prepare(QStringLiteral("SELECT DISTINCT FDuty FROM GLEmp"));
+            if (q) {
+                while (q->next().valueOr(false)) {
+                    const QString d = q->isNull(0) ? QString() : q->getText(0);
+                    if (!d.trimmed().isEmpty())
+                        duties << d;
+                }
+            }
+        }
+        if (duties.isEmpty()) {
+            Exec(run, QStringLiteral("INSERT INTO GLDuty (FDuty, FDutyName) VALUES (1, ?)"), {general});
+            return;
+        }
+        int code = 1;
+        for (const QString& duty : duties) {
+            // One transaction per duty: the list row and the employees that
+            // point at it change together.
+            run.act([&]() -> Result<void> {
+                WriteTransaction tx(db);
+                if (!tx.active())
+                    return tx.beginError();
+                if (auto r = db.exec(QStringLiteral("INSERT INTO GLDuty (FDuty, FDutyName) VALUES (?, ?)"),
+                                     {code, duty});
+                    !r)
+                    return r.error();
+                if (auto r = db.exec(QStringLiteral("UPDATE GLEmp SET FDuty = ? WHERE FDuty = ?"),
+                                     {QString::number(code), duty});
+                    !r)
+                    return r.error();
+                return tx.commit();
+            });
+            ++code;
+        }
+        return;
+    }
+    auto rows = db.scalar(QStringLiteral("SELECT count(*) FROM GLDuty"));
+    if (rows && rows->toInt() == 0)
+        Exec(run, QStringLiteral("INSERT INTO GLDuty (FDuty, FDutyName) VALUES (1, ?)"), {general});
+}
+
+void EmployeeQuery(UpgradeRun& run) {
+    Db& db = run.db();
+    if (!db.tableExists("GLObj") || !db.tableExists("GLEmp"))
+        return;
+    if (db.viewExists("GLEmployee"))
+        Exec(run, QStringLiteral("DROP VIEW GLEmployee"));
+    QString sql = QStringLiteral(
+        "CREATE VIEW GLEmployee AS SELECT GLObj.FObjID, GLObj.FObjName, "
+        "GLEmp.FDeptObjID, GLEmp.FEmpGroup, GLEmp.FSex, GLEmp.FBirthday, "
+        "GLEmp.FDegree, GLEmp.FAddress, GLEmp.FPhone, GLEmp.FId, GLEmp.FDuty, "
+        "GLEmp.FHireDate, GLEmp.FLeaveDate, GLEmp.FBankAccount, GLObj.FDeleted "
+        "FROM GLObj LEFT JOIN GLEmp ON GLObj.FObjID = GLEmp.FObjID AND GLObj.FClsID = GLEmp.FClsID ");
+    // With CalcAllPay 0 the payroll sees only current employees of a group.
+    bool isNumber = false;
+    const int calcAllPay = ReadStdIni(StdIni::CalcAllPay).trimmed().toInt(&isNumber);
+    if (isNumber && calcAllPay == 0)
+        sql += QStringLiteral("WHERE GLEmp.FEmpGroup <> 0 AND GLObj.FDeleted = 0 ");
+    sql += QStringLiteral("ORDER BY GLObj.FObjID");
+    Exec(run, sql);
+}
+
+void SettleCodeWidth(UpgradeRun& run) {
+    const int width = ColumnWidth(run.db(), "GLSettle", "FSettCode");
+    if (width != 0 && width != 20)
+        run.act([&] { return ChangeColumnType(run.db(), "GLSettle", "FSettCode", "TEXT(20)"); });
+}
+
+}  // namespace qb::db::steps

@@ -1,0 +1,62 @@
+// Upgrade steps of the users and the old rights words.
+
+#include "db/upgrade/steps_internal.h"
+
+#include "common/app_session.h"
+#include "db/schema/schema.h"
+#include "db/table_rebuild.h"
+
+#include <QRegularExpression>
+
+namespace qb::db::steps {
+
+void SysUsersTable(UpgradeRun& run) {
+    // The opening copies the user "Manager" into a table it finds new.
+    CreateIfMissing(run, "SysUsers");
+}
+
+void CashierRightsWord(UpgradeRun& run) {
+    Db& db = run.db();
+    if (!AddCol(run, "GLRight", "FRightTR", "INTEGER"))
+        return;
+    // The user who runs the upgrade gets every right; a user who already has
+    // a row keeps it.
+    const QString user = common::CurrentSession.userName;
+    if (user.isEmpty())
+        return;
+    auto next = db.scalar(QStringLiteral("SELECT coalesce(max(FID), 0) + 1 FROM GLRight"));
+    const std::int64_t id = next ? next->toInt() : 1;
+    run.act([&] {
+        return db.exec(QStringLiteral("INSERT OR IGNORE INTO GLRight (FID, FUser, FRight, FRight2, FRightTR) "
+                                      "VALUES (?, ?, 2147483647, 2147483647, 127)"),
+                       {id, user});
+    });
+}
+
+void RightsBinaryUser(UpgradeRun& run) {
+    Db& db = run.db();
+    if (!db.tableExists("GLRight") || db.columnExists("GLRight", "FbinUser"))
+        return;
+    run.setStep(MainUpgradeSteps()[34].names.value(0));
+    // The binary user key takes FUser's place and becomes the row key; it is
+    // first filled with the bytes of the name.
+    run.act([&] {
+        return RebuildTableWithColumns(
+            db, "GLRight",
+            [](const QString& sql) {
+                auto def = TableDefinition::parse(sql);
+                if (!def)
+                    return sql;
+                static const QRegularExpression pk(QStringLiteral("\\bPRIMARY\\s+KEY\\s*\\([^)]*\\)"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+                for (QString& item : def->items)
+                    item.replace(pk, QStringLiteral("PRIMARY KEY (FbinUser)"));
+                const int user = def->columnItem(QStringLiteral("FUser"));
+                def->items.insert(user < 0 ? 0 : user, QStringLiteral("FbinUser BINARY(16) NOT NULL"));
+                return def->createSql(QStringLiteral("GLRight"));
+            },
+            {{QStringLiteral("FbinUser"), QStringLiteral("CAST(FUser AS BLOB)")}});
+    });
+}
+
+}  // namespace qb::db::steps

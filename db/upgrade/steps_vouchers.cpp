@@ -1,0 +1,184 @@
+// Upgrade steps of the vouchers, their numbering and the templates.
+
+#include "db/upgrade/steps_internal.h"
+
+#include "db/schema/schema.h"
+#include "db/table_rebuild.h"
+
+#include <QRegularExpression>
+
+namespace qb::db::steps {
+
+void VoucherInternalId(UpgradeRun& run) {
+    Db& db = run.db();
+    if (!db.tableExists("GLVch") || db.columnExists("GLVch", "FID"))
+        return;
+    // FID becomes the row key; the voucher's own key stays unique.
+    run.act([&] {
+        return RebuildTableWithColumns(db, "GLVch", [](const QString& sql) {
+            auto def = TableDefinition::parse(sql);
+            if (!def)
+                return sql;
+            static const QRegularExpression pk(QStringLiteral("\\bPRIMARY\\s+KEY\\s*\\("),
+                                               QRegularExpression::CaseInsensitiveOption);
+            for (QString& item : def->items) {
+                const QString first = FirstIdentifier(item).toUpper();
+                if ((first == QLatin1String("CONSTRAINT") || first == QLatin1String("PRIMARY")) &&
+                    pk.match(item).hasMatch())
+                    item.replace(pk, QStringLiteral("UNIQUE ("));
+            }
+            def->items.prepend(QStringLiteral("FID INTEGER PRIMARY KEY AUTOINCREMENT"));
+            return def->createSql(QStringLiteral("GLVch"));
+        });
+    });
+}
+
+void VoucherGroupTypes(UpgradeRun& run) {
+    if (!AddCol(run, "GLVchGroup", "FGroupType", "SMALLINT"))
+        return;
+    Exec(run, QStringLiteral("UPDATE GLVchGroup SET FGroupType = 4"));
+    Exec(run, QStringLiteral("UPDATE GLVchGroup SET FGroupType = 0 WHERE FGroup = ?"), {"收"});
+    Exec(run, QStringLiteral("UPDATE GLVchGroup SET FGroupType = 1 WHERE FGroup = ?"), {"付"});
+    Exec(run, QStringLiteral("UPDATE GLVchGroup SET FGroupType = 3 WHERE FGroup = ?"), {"转"});
+}
+
+void VoucherMaxNumbers(UpgradeRun& run) {
+    Db& db = run.db();
+    if (!CreateIfMissing(run, "GLVchMaxNum"))
+        return;
+    // A set already enabled has numbers in use: start from the highest.
+    if (!PrefColumn(db, "FClosed").toBool() || !db.tableExists("GLVch"))
+        return;
+    Exec(run, QStringLiteral("INSERT INTO GLVchMaxNum (FPeriod, FGroup, FNum) "
+                             "SELECT FPeriod, FGroup, max(FNum) FROM GLVch GROUP BY FPeriod, FGroup"));
+}
+
+void TemplateColumns(UpgradeRun& run) {
+    if (AddCol(run, "GLVchTemplate", "FDaily", "YESNO"))
+        Exec(run, QStringLiteral("UPDATE GLVchTemplate SET FDaily = 1"));
+    if (AddCol(run, "GLVchTemplate", "FTypeID", "INTEGER"))
+        Exec(run, QStringLiteral("UPDATE GLVchTemplate SET FTypeID = 0"));
+}
+
+void TemplateTypes(UpgradeRun& run) {
+    CreateIfMissing(run, "GLVchTemplateType");
+}
+
+void VoucherQuantityToDouble(UpgradeRun& run) {
+    Db& db = run.db();
+    if (db.columnExists("GLVch", "FQty") && !ColumnHasType(db, "GLVch", "FQty", "DOUBLE"))
+        run.act([&] { return ReplaceColumnByCopy(db, "GLVch", "FQty", "DOUBLE", "FQty1"); });
+}
+
+void VoucherSettleNoAndClasses(UpgradeRun& run) {
+    Db& db = run.db();
+    if (db.columnExists("GLAcct", "FClsID"))
+        Exec(run, QStringLiteral("UPDATE GLAcct SET FClsID = NULL WHERE FClsID = 0"));
+    const int width = ColumnWidth(db, "GLVch", "FSettleNo");
+    if (width != 0 && width != 10)
+        run.act([&] { return ChangeColumnType(db, "GLVch", "FSettleNo", "TEXT(10)"); });
+    // An account is a bank account when its code begins with the bank
+    // deposit account's code.
+    if (AddCol(run, "GLAcct", "FIsBankAc", "YESNO"))
+        Exec(run, QStringLiteral("UPDATE GLAcct SET FIsBankAc = 1 WHERE "
+                                 "instr(FAcctID, (SELECT FBankAc FROM GLPref)) = 1"));
+}
+
+void VoucherQueries(UpgradeRun& run) {
+    Db& db = run.db();
+    if (!db.tableExists("GLVch") || !db.tableExists("GLAcctRight"))
+        return;
+    // A view takes no parameter: the user number is a column, and the
+    // reader selects its own (WHERE FUserID = ?).  Vouchers listed are those
+    // whose every entry has an account the user holds the right on.
+    if (!db.viewExists("qryValidVch"))
+        Exec(run, QStringLiteral(
+                      "CREATE VIEW qryValidVch AS SELECT GLAcctRight.FID AS FUserID, GLVch.FPeriod, "
+                      "GLVch.FGroup, GLVch.FNum FROM GLAcctRight INNER JOIN GLVch "
+                      "ON GLAcctRight.FAcctID = GLVch.FAcctID "
+                      "GROUP BY GLAcctRight.FID, GLVch.FPeriod, GLVch.FGroup, GLVch.FNum "
+                      "HAVING sum(1 - coalesce(GLAcctRight.FRight, 0)) = 0"));
+    if (!db.viewExists("qryValidVoucher"))
+        Exec(run, QStringLiteral(
+                      "CREATE VIEW qryValidVoucher AS SELECT GLVch.*, qryValidVch.FUserID "
+                      "FROM GLVch INNER JOIN qryValidVch ON GLVch.FNum = qryValidVch.FNum "
+                      "AND GLVch.FGroup = qryValidVch.FGroup AND GLVch.FPeriod = qryValidVch.FPeriod"));
+}
+
+void VoucherCheckTables(UpgradeRun& run) {
+    Db& db = run.db();
+    if (!db.tableExists("GLVchCheck") && db.tableExists("GLVch")) {
+        // An empty copy of the voucher table's columns as they are now; the
+        // internal id is a plain number here, filled from the voucher's.
+        QStringList cols;
+        for (const ColumnInfo& c : db.columns("GLVch")) {
+            QString type = c.declaredType;
+            if (c.name.compare(QLatin1String("FID"), Qt::CaseInsensitive) == 0)
+                type = QStringLiteral("INTEGER");
+            else if (type.startsWith(QLatin1String("TEXT"), Qt::CaseInsensitive) &&
+                     (c.name == QLatin1String("FGroup") || c.name.endsWith(QLatin1String("ID"))))
+                type += QStringLiteral(" COLLATE NOCASE");
+            cols << Db::quoteName(c.name) + QLatin1Char(' ') + type;
+        }
+        const QString ddl =
+            QStringLiteral("CREATE TABLE GLVchCheck (%1);"
+                           "CREATE INDEX %2 ON GLVchCheck (FID);"
+                           "CREATE INDEX %3 ON GLVchCheck (FPeriod, FModule, FEntryID, FDeleted);"
+                           "CREATE UNIQUE INDEX %4 ON GLVchCheck (FPeriod, FGroup, FNum, FEntryID);"
+                           "CREATE INDEX %5 ON GLVchCheck (FSettleCode, FSettleNo);"
+                           "CREATE INDEX %6 ON GLVchCheck (FTransID)")
+                .arg(cols.join(QStringLiteral(", ")), IndexName("GLVchCheck", "InternalID"),
+                     IndexName("GLVchCheck", "Module"), IndexName("GLVchCheck", "PrimaryKey"),
+                     IndexName("GLVchCheck", "Settle"), IndexName("GLVchCheck", "TransID"));
+        run.act([&]() -> Result<void> {
+            WriteTransaction tx(db);
+            if (!tx.active())
+                return tx.beginError();
+            if (auto r = db.execScript(ddl); !r)
+                return r;
+            return tx.commit();
+        });
+    }
+    CreateIfMissing(run, "GLVchMaxNumCheck");
+}
+
+void VoucherTextWidth(UpgradeRun& run) {
+    Db& db = run.db();
+    const int width = ColumnWidth(db, "GLVch", "FExp");
+    if (width == 0 || width == 120)
+        return;
+    const char* const tables[] = {"GLVch", "GLVchCheck", "GLVchTemplate1"};
+    const QStringList names = MainUpgradeSteps()[43].names;
+    for (int i = 0; i < 3; ++i) {
+        if (i < names.size())
+            run.setStep(names[i]);
+        const QString table = QString::fromUtf8(tables[i]);
+        const int w = ColumnWidth(db, table, "FExp");
+        if (w != 0 && w != 120)
+            run.act([&] { return ReplaceColumnByCopy(db, table, "FExp", "TEXT(120)", "FExpBk"); });
+    }
+}
+
+void VoucherDebitCredit(UpgradeRun& run) {
+    AddCol(run, "GLVch", "FDC", "TEXT(1)");
+    if (run.db().columnExists("GLEmp", "FDuty"))
+        Exec(run, QStringLiteral("UPDATE GLEmp SET FDuty = '1' WHERE FDuty IS NULL OR FDuty = ''"));
+}
+
+void BlankVoucherGroups(UpgradeRun& run) {
+    if (run.stampW > 20020226)
+        return;
+    Db& db = run.db();
+    const QString fourSpaces = QStringLiteral("    ");
+    for (const char* table : {"GLVch", "GLVchMaxNum", "GLVchMaxNumCheck"}) {
+        if (db.tableExists(table))
+            Exec(run, QStringLiteral("UPDATE %1 SET FGroup = ? WHERE FGroup IS NULL OR FGroup = ''")
+                          .arg(QString::fromUtf8(table)),
+                 {fourSpaces});
+    }
+    if (db.columnExists("FAAlter", "FVchGroup"))
+        Exec(run, QStringLiteral("UPDATE FAAlter SET FVchGroup = ? WHERE FVchGroup IS NULL OR FVchGroup = ''"),
+             {fourSpaces});
+}
+
+}  // namespace qb::db::steps

@@ -1,0 +1,104 @@
+// qbtool: make and inspect account sets from the command line.
+//
+//   qbtool new-set PATH   a new account set from the template, upgraded to
+//                         the current layout with no window (every question
+//                         is answered Yes; messages go to stderr)
+//   qbtool dump PATH      the schema (tables, columns with declared types,
+//                         indexes, relations, views) and every row, in a
+//                         stable sorted text form, so two files compare with diff
+
+#include "db/schema/schema_dump.h"
+
+#include "common/ui_service.h"
+#include "db/schema/template.h"
+#include "db/upgrade/auto_upgrade.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+// Answers every question with Yes and writes every message to stderr.
+class ConsoleUi : public qb::common::UiService {
+public:
+    int messageBox(const QString& prompt, int style, const QString& title) override {
+        QTextStream(stderr) << title << ": " << prompt << Qt::endl;
+        const int buttons = style & 7;
+        if (buttons == qb::common::MsgStyle::YesNo || buttons == qb::common::MsgStyle::YesNoCancel)
+            return qb::common::MsgResult::Yes;
+        return qb::common::DefaultButtonResult(style);
+    }
+    void beep() override {}
+    void setWaitCursor(bool) override {}
+    void setStatusText(const QString& text) override { m_status = text; }
+    QString statusText() const override { return m_status; }
+    void showProgress(int, int, int) override {}
+    void setProgressValue(int) override {}
+    void hideProgress() override {}
+    bool escapePressed() override { return false; }
+    void resetEscape() override {}
+
+private:
+    QString m_status;
+};
+
+int usage() {
+    QTextStream(stderr) << "usage: qbtool new-set PATH | qbtool dump PATH" << Qt::endl;
+    return 2;
+}
+
+int newSet(const QString& path) {
+    QTextStream err(stderr);
+    if (QFileInfo::exists(path)) {
+        err << "qbtool: " << path << " exists" << Qt::endl;
+        return 1;
+    }
+    auto ensured = qb::db::EnsureTemplateAccountSet();
+    if (!ensured) {
+        err << "qbtool: template: " << ensured.error().text << Qt::endl;
+        return 1;
+    }
+    if (!QFile::copy(qb::db::TemplateAccountSetPath(), path)) {
+        err << "qbtool: cannot write " << path << Qt::endl;
+        return 1;
+    }
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+    ConsoleUi ui;
+    qb::common::InstallUiService(&ui);
+    const auto outcome = qb::db::UpgradeAccountSetIfNeeded(path);
+    qb::common::InstallUiService(nullptr);
+    if (outcome == qb::db::UpgradeOutcome::Failed || outcome == qb::db::UpgradeOutcome::Declined) {
+        err << "qbtool: the upgrade of " << path << " did not complete" << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3)
+        return usage();
+    const QString command = args.at(1);
+    const QString path = args.at(2);
+    if (command == QLatin1String("new-set"))
+        return newSet(path);
+    if (command == QLatin1String("dump")) {
+        QString text;
+        if (!qb::db::DumpAccountSet(path, &text)) {
+            QTextStream(stderr) << "qbtool: cannot read " << path << Qt::endl;
+            return 1;
+        }
+        QFile out;
+        if (!out.open(stdout, QIODevice::WriteOnly))
+            return 1;
+        out.write(text.toUtf8());
+        return 0;
+    }
+    return usage();
+}
