@@ -1,3 +1,8 @@
+// Entry point: `quillbook --version` prints the version; otherwise the
+// frame window is shown until the user closes it.
+#include "app/MainFrame.h"
+#include "app/startup.h"
+
 #include <QApplication>
 #include <cstdio>
 #include <cstring>
@@ -9,5 +14,8 @@ int main(int argc, char** argv) {
             return 0;
         }
     QApplication app(argc, argv);
-    return 0;
+    qb::app::InitProgramSettings();
+    qb::app::MainFrame frame;
+    frame.show();
+    return app.exec();
 }

@@ -1,0 +1,30 @@
+#include "app/startup.h"
+
+#include "app/product.h"
+#include "common/app_session.h"
+#include "common/messages.h"
+#include "platform/profile/app_paths.h"
+#include "platform/profile/ini_file.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QSysInfo>
+
+namespace qb::app {
+
+void InitProgramSettings() {
+    QCoreApplication::setApplicationName(QStringLiteral("quillbook"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QB_VERSION));
+
+    common::AppSession& session = common::CurrentSession;
+    session.programFolder = DataFolder();
+    session.iniFileName = ConfigFolder() + QStringLiteral("VxwinStd.ini");
+    session.osVersion = QSysInfo::prettyProductName();
+    common::InitDateSettings(session, QLocale::system());
+
+    const QString detail = ReadProfileString(session.iniFileName, QStringLiteral("SysOpt"),
+                                             QStringLiteral("ShowDetailErrMsg"), QStringLiteral("0"));
+    common::ShowDetailErrors = detail.trimmed().toInt() != 0;
+}
+
+}  // namespace qb::app
