@@ -1,0 +1,29 @@
+#pragma once
+// The operation log: one GLLog row each time a user starts, cancels,
+// completes or fails a command.  The log lives in the account set, so every
+// workstation of a set writes into the same table.
+
+#include <QString>
+
+namespace qb {
+class Db;
+}
+
+namespace qb::db {
+
+// States of a logged command.
+namespace LogState {
+constexpr int Started = 1;
+constexpr int Cancelled = 2;
+constexpr int Succeeded = 3;
+constexpr int Failed = 4;
+}  // namespace LogState
+
+// Appends a row to GLLog of `db`: the date and time, the current user, the
+// function id ("A002", "D001001"), the state, the system and the computer.
+// Logging must never stop the command that logs: a row that cannot be
+// written (no table, a read-only file, another workstation's lock) is lost
+// without a message, and the current error is left as the caller had it.
+void WriteLog(qb::Db& db, const QString& functionId, int state);
+
+}  // namespace qb::db

@@ -1,0 +1,43 @@
+#pragma once
+// Fixtures of the schema and upgrade tests: a private data and config folder
+// per test (so the template, the INI switch and the files made stay apart),
+// account sets copied from the template, and hand-built old files.
+
+#include "platform/sql/db.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace qb::test {
+
+class UpgradeFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    // A new file copied from the template (built on first use).
+    QString newSetFromTemplate(const QString& name = QStringLiteral("set.AIS"));
+    // An empty database file with the given DDL run on it.
+    QString newFile(const QString& name, const QString& ddl);
+    std::unique_ptr<Db> open(const QString& file);
+    // UpgradeAIS of VxwinStd.ini: "1" forces, empty removes the key.
+    void setUpgradeAis(const QString& value);
+    // The stamp column's value, Empty when the column is missing.
+    Value stamp(const QString& file);
+    // Sets the stamp, adding the column when missing.
+    void setStamp(const QString& file, std::int64_t stamp);
+    // PRAGMA integrity_check and foreign_key_check both clean.
+    void expectSound(const QString& file);
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome;
+    QByteArray m_oldConfig;
+};
+
+QString DumpText(const QString& file);
+
+}  // namespace qb::test
