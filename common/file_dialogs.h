@@ -1,0 +1,54 @@
+#pragma once
+// File dialogs: every open and save dialog of the program goes through one
+// service, so tests answer them from a script.  The default service shows
+// Qt's file dialog.  Filters are written as the program has always written
+// them: "description|pattern" pairs joined by "|" ("引出凭证(*.txt)|*.txt").
+
+#include <QString>
+#include <cstdint>
+
+namespace qb::common {
+
+struct FileDialogRequest {
+    QString title;
+    QString filter;      // "description|pattern|description|pattern..."
+    QString defaultExt;  // without the dot
+    QString fileName;    // the name the dialog opens on
+    bool save = false;
+    bool fileMustExist = false;
+};
+
+struct FileDialogAnswer {
+    enum class Status { Chosen, Cancelled, Failed };
+    Status status = Status::Cancelled;
+    QString fileName;     // the chosen full path
+    int errorCode = 0;    // Failed: the file error number
+    QString errorText;
+};
+
+class FileDialogService {
+public:
+    virtual ~FileDialogService() = default;
+    virtual FileDialogAnswer ask(const FileDialogRequest& request) = 0;
+};
+
+// The installed service; Qt's dialog until another is installed.  Returns the
+// previous one; nullptr restores Qt's dialog.
+FileDialogService& FileDialogs();
+FileDialogService* InstallFileDialogService(FileDialogService* service);
+
+// "description|pattern|..." as a Qt name filter list ("description (pattern);;...").
+QString QtNameFilters(const QString& filter);
+
+// Asks for a file of one extension with the title as its only filter:
+// "<title>(*.<ext>)|*.<ext>"; a blank file name opens on "*.<ext>".  The
+// chosen path; the given name when the user cancels or the dialog fails (a
+// failure is reported through ReportFileError with an empty name).
+QString AskFileName(const QString& title, const QString& fileName, QString& extension,
+                    bool& mustExist, bool save);
+// Asks for an existing file with the caller's filter.  True and the chosen
+// path in fileName when confirmed; false when cancelled or failed (reported).
+bool AskOpenFileName(QString& fileName, const QString& title, const QString& filter,
+                     const QString& defaultExt);
+
+}  // namespace qb::common
