@@ -152,17 +152,36 @@ TEST_F(StandardKeys, F11RunsTheRegisteredCalculatorOnly) {
     EXPECT_EQ(edit->text(), "old");
 }
 
+// A data folder of its own and a URL opener that records, for the life of
+// the scope.
+class HelpSandbox {
+public:
+    HelpSandbox() : m_oldHome(qgetenv("QUILLBOOK_HOME")) {
+        qputenv("QUILLBOOK_HOME", m_dir.path().toUtf8());
+        m_previous = InstallUrlOpener([this](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        });
+    }
+    ~HelpSandbox() {
+        InstallUrlOpener(std::move(m_previous));
+        if (m_oldHome.isNull())
+            qunsetenv("QUILLBOOK_HOME");
+        else
+            qputenv("QUILLBOOK_HOME", m_oldHome);
+    }
+    std::vector<QUrl> opened;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome;
+    UrlOpener m_previous;
+};
+
 TEST_F(StandardKeys, F1OpensTheWindowsHelpTopic) {
-    QTemporaryDir dir;
-    const QByteArray oldHome = qgetenv("QUILLBOOK_HOME");
-    qputenv("QUILLBOOK_HOME", dir.path().toUtf8());
+    HelpSandbox sandbox;
     ScriptedUi ui;
     ScopedUi installed(ui);
-    std::vector<QUrl> opened;
-    UrlOpener previous = InstallUrlOpener([&opened](const QUrl& url) {
-        opened.push_back(url);
-        return true;
-    });
     {
         QFile ini(HelpTopicIniPath());
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -173,21 +192,15 @@ TEST_F(StandardKeys, F1OpensTheWindowsHelpTopic) {
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.close();
 
-    press(edit, Qt::Key_F1);  // test.htm is missing: reported, nothing opened
-    EXPECT_TRUE(opened.empty());
+    press(edit, Qt::Key_F1);  // the window's name; test.htm is missing: reported
+    EXPECT_TRUE(sandbox.opened.empty());
     ASSERT_EQ(ui.boxes().size(), 1u);
     EXPECT_TRUE(ui.lastBox().prompt.contains("test.htm"));
 
     SetFormHelpTopic(&dialog, "dlgTest", "Find");
     press(edit, Qt::Key_F1);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].toLocalFile(), HelpFolder() + "find.htm");
-
-    InstallUrlOpener(std::move(previous));
-    if (oldHome.isNull())
-        qunsetenv("QUILLBOOK_HOME");
-    else
-        qputenv("QUILLBOOK_HOME", oldHome);
+    ASSERT_EQ(sandbox.opened.size(), 1u);
+    EXPECT_EQ(sandbox.opened[0].toLocalFile(), HelpFolder() + "find.htm");
 }
 
 TEST(FormHelpers, ToggleSelectAllSelectsThenMovesTheCaretToTheEnd) {
