@@ -5,6 +5,7 @@
 #include "tests/db/core_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <ostream>
 
 namespace qb::db {
@@ -80,6 +81,15 @@ TEST_F(ScratchKeyTest, CountsUpPastTakenKeys) {
     // No upper bound and no wrap.
     Exec(db(), "INSERT INTO GLShowTrans (FUID) VALUES (1000000)");
     EXPECT_EQ(NewScratchKeyFrom("ShowTrans", db(), 1000000), 1000001);
+}
+
+// An engine failure during the probes (another workstation's lock) starts
+// the count once more from 0.
+TEST_F(ScratchKeyTest, ProbeFailureRestartsTheCountAtZero) {
+    Exec(db(), "INSERT INTO GLShowTrans (FUID) VALUES (0), (1)");
+    db().injectFailure(SQLITE_BUSY, 1);
+    EXPECT_EQ(NewScratchKeyFrom("ShowTrans", db(), 500), 2);
+    EXPECT_TRUE(ui.boxes().empty());
 }
 
 TEST_F(ScratchKeyTest, UnknownKindsAndMissingTablesAreNotProbed) {

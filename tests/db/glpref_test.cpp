@@ -280,5 +280,15 @@ TEST_F(CoreDbTest, SetPrefWithoutAWritableRowReportsTheError) {
     for (const auto& box : ui.boxes()) EXPECT_EQ(box.prompt, QString::fromUtf8(kSetPrefErrorText));
 }
 
+TEST_F(CoreDbTest, ImpairmentReminderOnlyWithoutAnAccount) {
+    RemindImpairmentAccount(db());
+    EXPECT_TRUE(ui.boxes().empty());
+    Exec(db(), "UPDATE GLPref SET FDevalueAc = '  '");
+    RemindImpairmentAccount(db());
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.lastBox().title, "信息提示");
+    EXPECT_TRUE(ui.lastBox().prompt.startsWith("升级后您需要增加一个固定资产减值准备科目"));
+}
+
 }  // namespace
 }  // namespace qb::db
