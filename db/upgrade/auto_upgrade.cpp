@@ -158,8 +158,9 @@ bool RunAccountSetUpgrade(const QString& path, std::int64_t stamp) {
 
     // The stamps, only after the main sequence went through.
     if (auto db = openFile(path)) {
-        (void)db->exec(QStringLiteral("UPDATE GLPref SET LastAppWriterID = ?, FDBName = ?"),
-                       {kCurrentWriterStamp, QString::fromUtf8(kWriterKindName)});
+        (void)db->exec(QStringLiteral("UPDATE GLPref SET LastAppWriterID = ?"), {kCurrentWriterStamp});
+        if (db->columnExists("GLPref", "FDBName"))
+            (void)db->exec(QStringLiteral("UPDATE GLPref SET FDBName = ?"), {QString::fromUtf8(kWriterKindName)});
     }
     ClearCurrentError();
     return true;

@@ -101,7 +101,11 @@ void EmployeeQuery(UpgradeRun& run) {
     if (isNumber && calcAllPay == 0)
         sql += QStringLiteral("WHERE GLEmp.FEmpGroup <> 0 AND GLObj.FDeleted = 0 ");
     sql += QStringLiteral("ORDER BY GLObj.FObjID");
-    Exec(run, sql);
+    // SQLite checks a view's columns only when it is read; a view over a
+    // table that lacks one of them would break every later change of the
+    // schema, so it is read once and dropped again when it cannot be.
+    if (Exec(run, sql) && !run.db().prepare(QStringLiteral("SELECT * FROM GLEmployee LIMIT 0")))
+        Exec(run, QStringLiteral("DROP VIEW GLEmployee"));
 }
 
 void SettleCodeWidth(UpgradeRun& run) {
