@@ -1,0 +1,96 @@
+#include "basedata/dlgListAcct.h"
+
+#include "common/form_helpers.h"
+#include "db/account_codes.h"
+#include "platform/sql/db.h"
+
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace qb::basedata {
+
+namespace {
+constexpr int kCodeRole = Qt::UserRole;
+// Charts this large are kept loaded between uses of the picker.
+constexpr int kKeepLoadedFrom = 1000;
+}  // namespace
+
+dlgListAcct::dlgListAcct(Db& db, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("dlgListAcct"));
+    setWindowTitle(QStringLiteral("会计科目"));
+    m_tree = new QTreeWidget(this);
+    m_tree->setObjectName(QStringLiteral("lstAcct"));
+    m_tree->setColumnCount(2);
+    m_tree->setHeaderLabels({QStringLiteral("科目代码"), QStringLiteral("科目名称")});
+    m_ok = new QPushButton(QStringLiteral("确定"), this);
+    m_ok->setObjectName(QStringLiteral("btnOK"));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_tree);
+    layout->addLayout(buttons);
+    connect(m_ok, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { confirm(); });
+    load(db);
+    common::PrepareForm(this, common::FormFlags::Dialog);
+}
+
+void dlgListAcct::load(Db& db) {
+    QHash<QString, QTreeWidgetItem*> byCode;
+    int count = 0;
+    auto q = db.prepare(QStringLiteral("SELECT FAcctID, FAcctName FROM GLAcct ORDER BY FAcctID"));
+    if (q) {
+        for (auto row = q->next(); row && *row; row = q->next()) {
+            const QString code = q->getText(0);
+            // Key order puts every parent before its children; an account
+            // whose parent is missing hangs at the top.
+            QTreeWidgetItem* parent = byCode.value(db::ParentAccountCode(code), nullptr);
+            auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
+            node->setText(0, code);
+            node->setText(1, q->getText(1));
+            node->setData(0, kCodeRole, code);
+            byCode.insert(code, node);
+            ++count;
+        }
+    }
+    db::UnloadAccountPicker = count >= kKeepLoadedFrom ? 0 : 1;
+}
+
+QString dlgListAcct::nodeTag(const QTreeWidgetItem* node) {
+    return node ? node->data(0, kCodeRole).toString() : QString();
+}
+
+void dlgListAcct::setTreeTag(const QString& code) {
+    m_tag.clear();
+    // The node of the code, else the first node at or after it in code order.
+    QTreeWidgetItem* best = nullptr;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        const QString c = nodeTag(*it);
+        if (c.compare(code, Qt::CaseInsensitive) >= 0 &&
+            (!best || c.compare(nodeTag(best), Qt::CaseInsensitive) < 0))
+            best = *it;
+    }
+    if (code.isEmpty()) best = nullptr;
+    m_tree->setCurrentItem(best);
+    if (best) m_tree->scrollToItem(best);
+}
+
+QString dlgListAcct::selectedNodeTag() const { return nodeTag(m_tree->currentItem()); }
+
+void dlgListAcct::confirm() {
+    if (!m_tree->currentItem()) return;
+    m_tag = QStringLiteral("OK");
+    accept();
+}
+
+}  // namespace qb::basedata

@@ -1,0 +1,43 @@
+#pragma once
+// The chart-of-accounts list (caption "会计科目"): the account tree as the
+// account picker shows it.  The tree opens positioned on the code in its tag;
+// a confirmed choice sets the window's tag to "OK" and leaves the chosen code
+// in the tag of the selected node.
+
+#include "db/lookups.h"
+
+#include <QDialog>
+
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace qb::basedata {
+
+class dlgListAcct : public QDialog, public db::AccountListWindow {
+    Q_OBJECT
+public:
+    explicit dlgListAcct(Db& db, QWidget* parent = nullptr);
+
+    void setTreeTag(const QString& code) override;
+    void showModal() override { exec(); }
+    QString tag() const override { return m_tag; }
+    QString selectedNodeTag() const override;
+
+    QTreeWidget* lstAcct() const { return m_tree; }
+    QPushButton* btnOK() const { return m_ok; }
+    QPushButton* btnCancel() const { return m_cancel; }
+    // The code a node stands for.
+    static QString nodeTag(const QTreeWidgetItem* node);
+
+private:
+    void load(Db& db);
+    void confirm();
+
+    QTreeWidget* m_tree = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QString m_tag;
+};
+
+}  // namespace qb::basedata

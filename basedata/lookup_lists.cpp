@@ -1,0 +1,77 @@
+#include "basedata/lookup_lists.h"
+
+#include "basedata/dlgListAcct.h"
+#include "basedata/dlgListCy.h"
+#include "basedata/dlgListObj.h"
+#include "common/app_session.h"
+#include "common/coded_list_widgets.h"
+#include "common/pickers.h"
+#include "common/text_helpers.h"
+#include "db/current_db.h"
+#include "db/lookups.h"
+
+#include <QComboBox>
+#include <QListWidget>
+
+namespace qb::basedata {
+
+void FillItemList(QComboBox* combo, Db& db, std::int32_t classId, bool addAll,
+                  bool includeDeleted, bool detailOnly, bool firstLevelOnly) {
+    if (classId == 0 || !combo) return;
+    combo->clear();
+    for (const auto& e :
+         db::ItemListEntries(db, classId, addAll, includeDeleted, detailOnly, firstLevelOnly))
+        common::AddItemListEntry(combo, e.name, e.code);
+}
+
+void FillItemList(QListWidget* list, Db& db, std::int32_t classId, bool addAll,
+                  bool includeDeleted, bool detailOnly, bool firstLevelOnly) {
+    if (classId == 0 || !list) return;
+    list->clear();
+    for (const auto& e :
+         db::ItemListEntries(db, classId, addAll, includeDeleted, detailOnly, firstLevelOnly))
+        common::AddItemListEntry(list, e.name, e.code);
+}
+
+void FillCurrencyCombo(QComboBox* combo, Db& db, bool addComposite, bool addAllCurrencies) {
+    if (!combo) return;
+    combo->clear();
+    for (const auto& e : db::CurrencyEntries(db, common::CurrentSession.baseCurrency,
+                                             addComposite, addAllCurrencies))
+        common::AddComboItem(combo, e.name, e.code, e.data);
+    if (combo->count() > 0) combo->setCurrentIndex(0);
+}
+
+void FillAllItemClassesCombo(QComboBox* combo, Db& db, bool includeClass0) {
+    if (!combo) return;
+    combo->clear();
+    for (const auto& e : db::ItemClassEntries(db, includeClass0))
+        combo->addItem(e.name, e.data);
+    if (combo->count() == 0) return;
+    combo->setCurrentIndex(0);
+    const QString tag = combo->property("Tag").toString();
+    if (common::IsBlank(tag)) return;
+    const int i = combo->findText(tag, Qt::MatchExactly);
+    if (i >= 0) combo->setCurrentIndex(i);
+}
+
+void RegisterBaseDataPickers() {
+    db::SetAccountListWindowFactory(
+        [](Db& db) -> std::unique_ptr<db::AccountListWindow> {
+            return std::make_unique<dlgListAcct>(db);
+        });
+    db::SetItemListWindowFactory([](Db& db) -> std::unique_ptr<db::ItemListWindow> {
+        return std::make_unique<dlgListObj>(db);
+    });
+    common::SetCurrencyListFactory([]() -> std::unique_ptr<common::CurrencyListWindow> {
+        Db* db = db::CurrentDb();
+        if (!db) return nullptr;
+        return std::make_unique<dlgListCy>(*db);
+    });
+    common::SetAccountPickerHook([](QString& code, bool detailOnly) {
+        Db* db = db::CurrentDb();
+        return db ? db::PickAccount(*db, code, detailOnly) : false;
+    });
+}
+
+}  // namespace qb::basedata
