@@ -100,6 +100,17 @@ Db::Db(std::unique_ptr<SQLite::Database> db) : m_db(std::move(db)) {}
 
 Db::~Db() = default;
 
+namespace {
+// Extended result codes, so constraint kinds can be told apart; and no
+// double-quoted string literals: with them a double-quoted name that matches
+// no column silently reads as text instead of failing.
+void configureHandle(sqlite3* h) {
+    sqlite3_extended_result_codes(h, 1);
+    sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+}
+}  // namespace
+
 Result<std::unique_ptr<Db>> Db::open(const QString& path, const Options& options) {
     const QFileInfo info(path);
     if (path.isEmpty() || info.isDir() || !info.absoluteDir().exists())
@@ -120,7 +131,7 @@ Result<std::unique_ptr<Db>> Db::open(const QString& path, const Options& options
         const int code = exceptionCode(e);
         return raise(openErrc(code), QString::fromUtf8(e.what()) + QStringLiteral(": ") + path);
     }
-    sqlite3_extended_result_codes(handle->getHandle(), 1);
+    configureHandle(handle->getHandle());
 
     std::unique_ptr<Db> db(new Db(std::move(handle)));
     db->m_path = path;
@@ -154,7 +165,7 @@ Result<std::unique_ptr<Db>> Db::openMemory() {
     } catch (const std::exception& e) {
         return raise(openErrc(exceptionCode(e)), QString::fromUtf8(e.what()));
     }
-    sqlite3_extended_result_codes(handle->getHandle(), 1);
+    configureHandle(handle->getHandle());
     std::unique_ptr<Db> db(new Db(std::move(handle)));
     db->m_path = QStringLiteral(":memory:");
     QString message;
