@@ -1,0 +1,464 @@
+#include "platform/ledger_grid/ledger_grid.h"
+
+#include "platform/text/vb_format.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+
+namespace qb {
+
+namespace {
+
+// Row texts kept between paints; enough for several screens, never the book.
+constexpr std::size_t kCacheLimit = 2048;
+
+const LedgerColumn& DefaultColumn() {
+    static const LedgerColumn column;
+    return column;
+}
+
+QFont DefaultBodyFont() {
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSizeF(9);
+    return font;
+}
+
+Qt::Alignment AlignmentOf(int code) {
+    switch (code) {
+    case 1: return Qt::AlignRight | Qt::AlignVCenter;
+    case 2: return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+}  // namespace
+
+QStringList SplitRowText(const QString& text) {
+    if (text.isEmpty())
+        return {};
+    const QChar separator = text.back();
+    QStringList cells = text.left(text.size() - 1).split(separator);
+    return cells;
+}
+
+LedgerGrid::LedgerGrid(QWidget* parent) : QAbstractScrollArea(parent) {
+    m_bodyFont = DefaultBodyFont();
+    for (auto& line : m_textLines)
+        line.font = m_bodyFont;
+    setFont(m_bodyFont);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAutoFillBackground(false);
+}
+
+LedgerGrid::~LedgerGrid() = default;
+
+void LedgerGrid::setRowRequest(RowRequest request) {
+    m_rowRequest = std::move(request);
+    reloadRows();
+}
+
+void LedgerGrid::setFormatRequest(FormatRequest request) {
+    m_formatRequest = std::move(request);
+    viewport()->update();
+}
+
+void LedgerGrid::setPageStart(PageStart handler) { m_pageStart = std::move(handler); }
+
+void LedgerGrid::setRows(int rows) {
+    m_rows = qMax(0, rows);
+    if (m_currentRow > m_rows)
+        m_currentRow = m_rows;
+    reloadRows();
+    updateScrollBars();
+}
+
+void LedgerGrid::setCols(int cols) {
+    m_columns.resize(std::size_t(qMax(0, cols)));
+    reloadRows();
+    updateScrollBars();
+}
+
+void LedgerGrid::setFixedRows(int n) {
+    m_fixedRows = qMax(0, n);
+    reloadRows();
+    updateScrollBars();
+}
+
+void LedgerGrid::setFrozenCols(int n) {
+    m_frozenCols = qBound(0, n, cols());
+    viewport()->update();
+}
+
+void LedgerGrid::setDefaultRowHeight(int twips) {
+    m_defaultRowHeight = qMax(0, twips);
+    updateScrollBars();
+}
+
+int LedgerGrid::effectiveRowHeight() const {
+    // The font's height in twips plus some air; a stored height below that
+    // would clip the text.
+    const int fontTwips = int(m_bodyFont.pointSizeF() * 20.0 * 1.4) + 60;
+    return qMax(m_defaultRowHeight, fontTwips);
+}
+
+const LedgerColumn& LedgerGrid::column(int col) const {
+    if (col < 1 || col > cols())
+        return DefaultColumn();
+    return m_columns[std::size_t(col - 1)];
+}
+
+void LedgerGrid::setColWidth(int col, int twips) {
+    if (col < 1 || col > cols())
+        return;
+    m_columns[std::size_t(col - 1)].width = qMax(0, twips);
+    updateScrollBars();
+}
+
+void LedgerGrid::setColHidden(int col, bool hidden) {
+    if (col < 1 || col > cols())
+        return;
+    m_columns[std::size_t(col - 1)].hidden = hidden;
+    updateScrollBars();
+}
+
+void LedgerGrid::setColAlignment(int col, int alignment) {
+    if (col >= 1 && col <= cols())
+        m_columns[std::size_t(col - 1)].alignment = alignment;
+    viewport()->update();
+}
+
+void LedgerGrid::setColFormat(int col, const QString& format) {
+    if (col >= 1 && col <= cols())
+        m_columns[std::size_t(col - 1)].format = format;
+    viewport()->update();
+}
+
+const LedgerGrid::CachedRow& LedgerGrid::fetch(int row) const {
+    static const CachedRow empty;
+    if (row < 1 || row > m_rows)
+        return empty;
+    auto it = m_cache.find(row);
+    if (it != m_cache.end())
+        return it->second;
+    if (m_cache.size() >= kCacheLimit)
+        m_cache.clear();
+    CachedRow cached;
+    if (m_rowRequest) {
+        QString text;
+        QColor back;
+        ++m_requestCount;
+        m_rowRequest(row, text, back);
+        cached.cells = SplitRowText(text);
+        cached.back = back;
+    }
+    return m_cache.emplace(row, std::move(cached)).first->second;
+}
+
+QString LedgerGrid::cellText(int row, int col) const {
+    const CachedRow& cached = fetch(row);
+    if (col < 1 || col > cached.cells.size())
+        return QString();
+    return cached.cells.at(col - 1);
+}
+
+QString LedgerGrid::displayText(int row, int col) const {
+    const QString raw = cellText(row, col);
+    if (row <= m_fixedRows)
+        return raw;
+    const QString& format = column(col).format;
+    if (format.isEmpty() || format == QLatin1String("@") || raw.trimmed().isEmpty())
+        return raw;
+    bool ok = false;
+    const double value = raw.trimmed().toDouble(&ok);
+    if (!ok)
+        return raw;
+    return m_formatRequest ? m_formatRequest(value, format) : VbFormat(value, format);
+}
+
+QStringList LedgerGrid::rowCells(int row, QColor* back) const {
+    const CachedRow& cached = fetch(row);
+    if (back)
+        *back = cached.back;
+    return cached.cells;
+}
+
+void LedgerGrid::setCurrentRow(int row) {
+    row = qBound(qMin(m_fixedRows + 1, m_rows), row, m_rows);
+    if (row == m_currentRow)
+        return;
+    m_currentRow = row;
+    ensureVisible(row);
+    viewport()->update();
+    Q_EMIT rowChanged(row);
+}
+
+void LedgerGrid::merge(int row1, int col1, int row2, int col2) {
+    LedgerMerge m{qMin(row1, row2), qMin(col1, col2), qMax(row1, row2), qMax(col1, col2)};
+    if (m.row1 == m.row2 && m.col1 == m.col2)
+        return;
+    // A new merge replaces the ones it overlaps.
+    m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(),
+                                  [&](const LedgerMerge& o) {
+                                      return o.row1 <= m.row2 && o.row2 >= m.row1 &&
+                                             o.col1 <= m.col2 && o.col2 >= m.col1;
+                                  }),
+                   m_merges.end());
+    m_merges.push_back(m);
+    viewport()->update();
+}
+
+void LedgerGrid::unmergeAll() {
+    m_merges.clear();
+    viewport()->update();
+}
+
+LedgerMerge LedgerGrid::spanAt(int row, int col) const {
+    for (const LedgerMerge& m : m_merges)
+        if (m.contains(row, col))
+            return m;
+    return LedgerMerge{row, col, row, col};
+}
+
+bool LedgerGrid::rowHideHorzLine(int row) const { return m_hiddenLines.count(row) != 0; }
+
+void LedgerGrid::setRowHideHorzLine(int row, bool hide) {
+    if (hide)
+        m_hiddenLines.insert(row);
+    else
+        m_hiddenLines.erase(row);
+}
+
+bool LedgerGrid::rowPageBreak(int row) const { return m_pageBreaks.count(row) != 0; }
+
+void LedgerGrid::setRowPageBreak(int row, bool on) {
+    if (on)
+        m_pageBreaks.insert(row);
+    else
+        m_pageBreaks.erase(row);
+}
+
+QString LedgerGrid::textLineText(int line) const {
+    return line >= 1 && line <= kTextLines ? m_textLines[line - 1].text : QString();
+}
+
+void LedgerGrid::setTextLineText(int line, const QString& text) {
+    if (line >= 1 && line <= kTextLines)
+        m_textLines[line - 1].text = text;
+}
+
+QFont LedgerGrid::textLineFont(int line) const {
+    return line >= 1 && line <= kTextLines ? m_textLines[line - 1].font : m_bodyFont;
+}
+
+void LedgerGrid::setTextLineFont(int line, const QFont& font) {
+    if (line >= 1 && line <= kTextLines)
+        m_textLines[line - 1].font = font;
+}
+
+void LedgerGrid::setBodyFont(const QFont& font) {
+    m_bodyFont = font;
+    setFont(font);
+    updateScrollBars();
+}
+
+void LedgerGrid::setBackColor(const QColor& color) {
+    m_backColor = color;
+    viewport()->update();
+}
+
+void LedgerGrid::setPrintAction(int action) {
+    switch (action) {
+    case PrintAction::Setup:
+        LedgerPrinting().pageSetup(*this);
+        break;
+    case PrintAction::Print:
+    case PrintAction::MenuPrint:
+    case PrintAction::ButtonPrint:
+        LedgerPrinting().print(*this, action);
+        break;
+    case PrintAction::Preview:
+        LedgerPrinting().preview(*this);
+        break;
+    default:
+        break;
+    }
+}
+
+void LedgerGrid::notifyPageStart(int page, int firstRow) const {
+    if (m_pageStart)
+        m_pageStart(page, firstRow);
+}
+
+void LedgerGrid::reloadRows() {
+    m_cache.clear();
+    viewport()->update();
+}
+
+void LedgerGrid::refresh() { viewport()->update(); }
+
+// ---- screen -------------------------------------------------------------
+
+int LedgerGrid::twipsToPxX(int twips) const { return int(qint64(twips) * logicalDpiX() / 1440); }
+int LedgerGrid::twipsToPxY(int twips) const { return int(qint64(twips) * logicalDpiY() / 1440); }
+
+int LedgerGrid::visibleBodyRows() const {
+    const int rowPx = qMax(1, twipsToPxY(effectiveRowHeight()));
+    const int bodyPx = viewport()->height() - m_fixedRows * rowPx;
+    return qMax(1, bodyPx / rowPx);
+}
+
+int LedgerGrid::topRow() const { return m_fixedRows + 1 + verticalScrollBar()->value(); }
+
+void LedgerGrid::updateScrollBars() {
+    const int body = qMax(0, m_rows - m_fixedRows);
+    verticalScrollBar()->setRange(0, qMax(0, body - visibleBodyRows()));
+    verticalScrollBar()->setPageStep(visibleBodyRows());
+    int scrollWidth = 0, frozenWidth = 0;
+    for (int c = 1; c <= cols(); ++c) {
+        if (column(c).hidden)
+            continue;
+        (c <= m_frozenCols ? frozenWidth : scrollWidth) += twipsToPxX(column(c).width);
+    }
+    const int room = qMax(0, viewport()->width() - frozenWidth);
+    horizontalScrollBar()->setRange(0, qMax(0, scrollWidth - room));
+    horizontalScrollBar()->setPageStep(room);
+    viewport()->update();
+}
+
+void LedgerGrid::ensureVisible(int row) {
+    if (row <= m_fixedRows)
+        return;
+    const int index = row - m_fixedRows - 1;
+    QScrollBar* bar = verticalScrollBar();
+    if (index < bar->value())
+        bar->setValue(index);
+    else if (index >= bar->value() + visibleBodyRows())
+        bar->setValue(index - visibleBodyRows() + 1);
+}
+
+int LedgerGrid::rowAtY(int y) const {
+    const int rowPx = qMax(1, twipsToPxY(effectiveRowHeight()));
+    const int slot = y / rowPx;
+    if (slot < m_fixedRows)
+        return slot + 1;
+    const int row = topRow() + (slot - m_fixedRows);
+    return row <= m_rows ? row : 0;
+}
+
+void LedgerGrid::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), m_backColor);
+    p.setFont(m_bodyFont);
+    const int rowPx = qMax(1, twipsToPxY(effectiveRowHeight()));
+    const int xOffset = horizontalScrollBar()->value();
+
+    // Column x positions on screen (frozen columns stay put).
+    std::vector<int> left(std::size_t(cols() + 2), 0), width(std::size_t(cols() + 2), 0);
+    int x = 0;
+    for (int c = 1; c <= cols(); ++c) {
+        if (column(c).hidden)
+            continue;
+        width[c] = twipsToPxX(column(c).width);
+        left[c] = x;
+        x += width[c];
+    }
+    int frozenRight = 0;
+    for (int c = 1; c <= qMin(m_frozenCols, cols()); ++c)
+        if (!column(c).hidden)
+            frozenRight = left[c] + width[c];
+    auto screenX = [&](int c) { return c <= m_frozenCols ? left[c] : left[c] - xOffset; };
+
+    const QColor lineColor(192, 192, 192);
+    auto paintRow = [&](int row, int y, bool heading) {
+        QColor back;
+        const QStringList cells = rowCells(row, &back);
+        if (heading)
+            p.fillRect(0, y, viewport()->width(), rowPx, palette().button());
+        else if (row == m_currentRow)
+            p.fillRect(0, y, viewport()->width(), rowPx, palette().highlight());
+        else if (back.isValid())
+            p.fillRect(0, y, viewport()->width(), rowPx, back);
+        // Scrolled columns first, frozen ones over them.
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int c = 1; c <= cols(); ++c) {
+                if (column(c).hidden || (pass == 0) == (c <= m_frozenCols))
+                    continue;
+                const LedgerMerge span = heading ? spanAt(row, c) : LedgerMerge{row, c, row, c};
+                if (span.col1 != c || span.row1 != row)
+                    continue;  // drawn with its merge's first cell
+                int w = 0;
+                for (int k = span.col1; k <= span.col2; ++k)
+                    w += width[k];
+                const int h = rowPx * (span.row2 - span.row1 + 1);
+                const QRect cell(screenX(c), y, w, h);
+                if (pass == 0 && cell.right() < frozenRight)
+                    continue;
+                if (heading)
+                    p.fillRect(cell, palette().button());
+                p.setPen(row == m_currentRow && !heading ? palette().highlightedText().color()
+                                                         : palette().text().color());
+                const QString text = heading ? (c <= cells.size() ? cells.at(c - 1) : QString())
+                                             : displayText(row, c);
+                p.drawText(cell.adjusted(3, 0, -3, 0),
+                           heading ? Qt::AlignCenter : AlignmentOf(column(c).alignment), text);
+                p.setPen(lineColor);
+                p.drawLine(cell.topRight(), cell.bottomRight());
+                if (heading || !rowHideHorzLine(row))
+                    p.drawLine(cell.bottomLeft(), cell.bottomRight());
+            }
+        }
+    };
+
+    int y = m_fixedRows * rowPx;
+    for (int row = topRow(); row <= m_rows && y < viewport()->height(); ++row, y += rowPx)
+        paintRow(row, y, false);
+    for (int row = 1; row <= qMin(m_fixedRows, m_rows); ++row)
+        paintRow(row, (row - 1) * rowPx, true);
+}
+
+void LedgerGrid::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void LedgerGrid::scrollContentsBy(int, int) { viewport()->update(); }
+
+void LedgerGrid::keyPressEvent(QKeyEvent* event) {
+    Q_EMIT keyPressed(event->key(), int(event->modifiers()));
+    const int first = m_fixedRows + 1;
+    switch (event->key()) {
+    case Qt::Key_Up: setCurrentRow(qMax(first, m_currentRow - 1)); break;
+    case Qt::Key_Down: setCurrentRow(m_currentRow + 1); break;
+    case Qt::Key_PageUp: setCurrentRow(qMax(first, m_currentRow - visibleBodyRows())); break;
+    case Qt::Key_PageDown: setCurrentRow(m_currentRow + visibleBodyRows()); break;
+    case Qt::Key_Home: setCurrentRow(first); break;
+    case Qt::Key_End: setCurrentRow(m_rows); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (m_currentRow > m_fixedRows)
+            Q_EMIT rowDoubleClicked(m_currentRow);
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+}
+
+void LedgerGrid::mousePressEvent(QMouseEvent* event) {
+    const int row = rowAtY(int(event->position().y()));
+    if (row > m_fixedRows)
+        setCurrentRow(row);
+}
+
+void LedgerGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    const int row = rowAtY(int(event->position().y()));
+    if (row > m_fixedRows) {
+        setCurrentRow(row);
+        Q_EMIT rowDoubleClicked(row);
+    }
+}
+
+}  // namespace qb

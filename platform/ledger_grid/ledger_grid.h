@@ -1,0 +1,262 @@
+#pragma once
+// LedgerGrid: the read-only grid of every book and report window.
+//
+// It runs in virtual mode: it keeps no body texts and asks the window for the
+// text of a row only when it paints or prints that row (setRowRequest).  A row
+// text is the row's cells in column order, each followed by the row's cell
+// separator; the separator is the text's last character (NUL for body rows,
+// "|" for heading rows).  A cell of a column with a number format that reads
+// as a number is shown through the number-format request (setFormatRequest,
+// VbFormat by default).
+//
+// Rows and columns count from 1; rows 1 to fixedRows() are heading rows,
+// repeated at the top of the screen and of every printed page.  Widths, row
+// heights and margins are twips (1440 per inch).  Seven (eight) numbered text
+// lines print above and below the table: 1 the title, 2 the page number, 3 to
+// 5 above the table, 6 to 8 below it; "|" splits a line into parts spread
+// over the width, and "&[页]" stands for the page number.
+//
+// Printing lays out pages one at a time (LedgerPrintLayout) and never asks
+// for more than the rows of the page being laid out.
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <functional>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+namespace qb {
+
+struct LedgerColumn {
+    int width = 1200;      // twips
+    bool hidden = false;
+    int alignment = 0;     // 0 left, 1 right, 2 centre
+    QString format;        // VB number format; "" or "@" shows the text as it is
+};
+
+struct LedgerTextLine {
+    QString text;
+    QFont font;
+};
+
+struct LedgerMerge {
+    int row1 = 0, col1 = 0, row2 = 0, col2 = 0;  // inclusive rectangle
+    bool contains(int row, int col) const {
+        return row >= row1 && row <= row2 && col >= col1 && col <= col2;
+    }
+};
+
+// Print action codes, as the windows pass them.
+namespace PrintAction {
+constexpr int Setup = 0;
+constexpr int Print = 3;
+constexpr int MenuPrint = 5;
+constexpr int ButtonPrint = 6;
+constexpr int Preview = 7;
+}  // namespace PrintAction
+
+class LedgerGrid;
+
+// How print actions reach the user: Qt's page-setup, print and preview
+// dialogs by default; tests install a recorder.
+class LedgerPrintHost {
+public:
+    virtual ~LedgerPrintHost() = default;
+    virtual bool pageSetup(LedgerGrid& grid) = 0;
+    virtual bool print(LedgerGrid& grid, int action) = 0;
+    virtual void preview(LedgerGrid& grid) = 0;
+};
+LedgerPrintHost& LedgerPrinting();
+// Installs a host (not owned); nullptr restores the Qt host.  Returns the previous one.
+LedgerPrintHost* InstallLedgerPrintHost(LedgerPrintHost* host);
+
+class LedgerGrid : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int kTextLines = 8;
+    using RowRequest = std::function<void(int row, QString& text, QColor& back)>;
+    using FormatRequest = std::function<QString(double value, const QString& format)>;
+    using PageStart = std::function<void(int page, int firstRow)>;
+
+    explicit LedgerGrid(QWidget* parent = nullptr);
+    ~LedgerGrid() override;
+
+    void setRowRequest(RowRequest request);
+    void setFormatRequest(FormatRequest request);
+    void setPageStart(PageStart handler);
+
+    // Size.
+    int rows() const { return m_rows; }
+    void setRows(int rows);
+    int cols() const { return int(m_columns.size()); }
+    void setCols(int cols);
+    int fixedRows() const { return m_fixedRows; }
+    void setFixedRows(int n);
+    int frozenCols() const { return m_frozenCols; }
+    void setFrozenCols(int n);
+    int fixedCols() const { return m_fixedCols; }
+    void setFixedCols(int n) { m_fixedCols = qMax(0, n); }
+    int defaultRowHeight() const { return m_defaultRowHeight; }
+    void setDefaultRowHeight(int twips);
+    // The row height used for drawing: the default row height, or one made
+    // from the body font when it is 0 or too small for the font.
+    int effectiveRowHeight() const;
+
+    // Columns (1-based; out-of-range columns read as defaults and ignore writes).
+    const LedgerColumn& column(int col) const;
+    int colWidth(int col) const { return column(col).width; }
+    void setColWidth(int col, int twips);
+    bool colHidden(int col) const { return column(col).hidden; }
+    void setColHidden(int col, bool hidden);
+    int colAlignment(int col) const { return column(col).alignment; }
+    void setColAlignment(int col, int alignment);
+    QString colFormat(int col) const { return column(col).format; }
+    void setColFormat(int col, const QString& format);
+
+    // Cells: the text of (row, col) as the window last supplied it (asked
+    // for now when not cached).  setCell/cellText keep the old cursor shape.
+    int row() const { return m_cursorRow; }
+    int col() const { return m_cursorCol; }
+    void setRow(int row) { m_cursorRow = row; }
+    void setCol(int col) { m_cursorCol = col; }
+    QString text() const { return cellText(m_cursorRow, m_cursorCol); }
+    QString cellText(int row, int col) const;
+    // The cell as displayed: formatted through the column's number format.
+    QString displayText(int row, int col) const;
+    // The row's cells (separator removed) and its back colour.
+    QStringList rowCells(int row, QColor* back = nullptr) const;
+
+    // Selection.
+    int currentRow() const { return m_currentRow; }
+    void setCurrentRow(int row);
+
+    // Merges.
+    void merge(int row1, int col1, int row2, int col2);
+    void unmergeAll();
+    const std::vector<LedgerMerge>& merges() const { return m_merges; }
+    // The merged rectangle holding the cell, or a 1x1 rectangle.
+    LedgerMerge spanAt(int row, int col) const;
+
+    // Row marks, kept sparsely.
+    bool rowHideHorzLine(int row) const;
+    void setRowHideHorzLine(int row, bool hide);
+    bool rowPageBreak(int row) const;
+    void setRowPageBreak(int row, bool on);
+    const std::set<int>& pageBreakRows() const { return m_pageBreaks; }
+
+    // Text lines 1 to kTextLines.
+    QString textLineText(int line) const;
+    void setTextLineText(int line, const QString& text);
+    QFont textLineFont(int line) const;
+    void setTextLineFont(int line, const QFont& font);
+
+    // Body font (font() of the widget is the body font).
+    QFont bodyFont() const { return m_bodyFont; }
+    void setBodyFont(const QFont& font);
+
+    // Page.
+    QString ledgerName() const { return m_ledgerName; }
+    void setLedgerName(const QString& name) { m_ledgerName = name; }
+    bool wholeTextLineOnPage() const { return m_wholeTextLineOnPage; }
+    void setWholeTextLineOnPage(bool on) { m_wholeTextLineOnPage = on; }
+    bool tabExtBottom() const { return m_tabExtBottom; }
+    void setTabExtBottom(bool on) { m_tabExtBottom = on; }
+    bool colorPrint() const { return m_colorPrint; }
+    void setColorPrint(bool on) { m_colorPrint = on; }
+    int pageMode() const { return m_pageMode; }
+    void setPageMode(int mode) { m_pageMode = mode; }
+    int leftMargin() const { return m_margins[0]; }
+    int rightMargin() const { return m_margins[1]; }
+    int topMargin() const { return m_margins[2]; }
+    int bottomMargin() const { return m_margins[3]; }
+    void setLeftMargin(int twips) { m_margins[0] = twips; }
+    void setRightMargin(int twips) { m_margins[1] = twips; }
+    void setTopMargin(int twips) { m_margins[2] = twips; }
+    void setBottomMargin(int twips) { m_margins[3] = twips; }
+    // Paper in twips; 0 means A4 (11906 x 16838).  Orientation 2 is landscape.
+    int pageWidth() const { return m_pageWidth; }
+    int pageHeight() const { return m_pageHeight; }
+    void setPageWidth(int twips) { m_pageWidth = twips; }
+    void setPageHeight(int twips) { m_pageHeight = twips; }
+    int pageOrientation() const { return m_orientation; }
+    void setPageOrientation(int orientation) { m_orientation = orientation; }
+    QColor backColor() const { return m_backColor; }
+    void setBackColor(const QColor& color);
+
+    // Print actions: 0 page setup, 3/5/6 print, 7 preview (through LedgerPrinting()).
+    void setPrintAction(int action);
+    // Called by the print layout at the start of each printed page.
+    void notifyPageStart(int page, int firstRow) const;
+
+    // Rows are asked for again on the next paint.
+    void reloadRows();
+    void refresh();
+
+    // How many row requests have reached the window (tests and benchmarks).
+    std::uint64_t rowRequestCount() const { return m_requestCount; }
+    // The first body row painted at the top of the screen.
+    int topRow() const;
+    int visibleBodyRows() const;
+
+Q_SIGNALS:
+    void rowChanged(int row);
+    void rowDoubleClicked(int row);
+    void keyPressed(int key, int modifiers);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    struct CachedRow {
+        QStringList cells;
+        QColor back;
+    };
+    const CachedRow& fetch(int row) const;
+    void updateScrollBars();
+    int twipsToPxX(int twips) const;
+    int twipsToPxY(int twips) const;
+    int rowAtY(int y) const;
+    void ensureVisible(int row);
+
+    RowRequest m_rowRequest;
+    FormatRequest m_formatRequest;
+    PageStart m_pageStart;
+    int m_rows = 0;
+    int m_fixedRows = 0;
+    int m_frozenCols = 0;
+    int m_fixedCols = 0;
+    int m_defaultRowHeight = 0;
+    std::vector<LedgerColumn> m_columns;
+    std::vector<LedgerMerge> m_merges;
+    std::set<int> m_hiddenLines;
+    std::set<int> m_pageBreaks;
+    LedgerTextLine m_textLines[kTextLines];
+    QFont m_bodyFont;
+    QString m_ledgerName;
+    bool m_wholeTextLineOnPage = false;
+    bool m_tabExtBottom = false;
+    bool m_colorPrint = false;
+    int m_pageMode = 0;
+    int m_margins[4] = {567, 567, 567, 567};
+    int m_pageWidth = 0;
+    int m_pageHeight = 0;
+    int m_orientation = -1;
+    QColor m_backColor = Qt::white;
+    int m_cursorRow = 0;
+    int m_cursorCol = 0;
+    int m_currentRow = 0;
+    mutable std::unordered_map<int, CachedRow> m_cache;
+    mutable std::uint64_t m_requestCount = 0;
+};
+
+// Splits a row text at its last character (the cell separator).
+QStringList SplitRowText(const QString& text);
+
+}  // namespace qb

@@ -1,0 +1,86 @@
+// The Qt host of the grid's print actions: page setup, print and preview.
+#include "platform/ledger_grid/ledger_grid.h"
+#include "platform/ledger_grid/ledger_print_layout.h"
+#include "platform/ledger_grid/print_engine.h"
+
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+namespace qb {
+
+namespace {
+
+void PreparePrinter(QPrinter& printer, const LedgerGrid& grid) {
+    ApplyCurrentPrintSetting(printer);
+    printer.setFullPage(true);
+    printer.setDocName(grid.ledgerName());
+    printer.setColorMode(grid.colorPrint() ? QPrinter::Color : QPrinter::GrayScale);
+}
+
+class QtLedgerPrintHost : public LedgerPrintHost {
+public:
+    bool pageSetup(LedgerGrid& grid) override {
+        QPrinter printer;
+        PreparePrinter(printer, grid);
+        QPageLayout layout = LedgerPrintLayout::pageLayoutOf(grid);
+        layout.setMargins(QMarginsF(grid.leftMargin() / 20.0, grid.topMargin() / 20.0,
+                                    grid.rightMargin() / 20.0, grid.bottomMargin() / 20.0));
+        layout.setUnits(QPageLayout::Point);
+        printer.setPageLayout(layout);
+        QPageSetupDialog dialog(&printer, &grid);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        const QPageLayout chosen = printer.pageLayout();
+        const QSizeF size = chosen.pageSize().size(QPageSize::Point);
+        grid.setPageWidth(int(size.width() * 20 + 0.5));
+        grid.setPageHeight(int(size.height() * 20 + 0.5));
+        grid.setPageOrientation(chosen.orientation() == QPageLayout::Landscape ? 2 : 1);
+        const QMarginsF m = chosen.margins(QPageLayout::Point);
+        grid.setLeftMargin(int(m.left() * 20 + 0.5));
+        grid.setRightMargin(int(m.right() * 20 + 0.5));
+        grid.setTopMargin(int(m.top() * 20 + 0.5));
+        grid.setBottomMargin(int(m.bottom() * 20 + 0.5));
+        return true;
+    }
+
+    bool print(LedgerGrid& grid, int action) override {
+        QPrinter printer(QPrinter::HighResolution);
+        PreparePrinter(printer, grid);
+        // The File menu asks for the printer; the toolbar prints at once.
+        if (action == PrintAction::MenuPrint) {
+            QPrintDialog dialog(&printer, &grid);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+        }
+        return PrintLedger(grid, printer) > 0;
+    }
+
+    void preview(LedgerGrid& grid) override {
+        QPrinter printer(QPrinter::HighResolution);
+        PreparePrinter(printer, grid);
+        QPrintPreviewDialog dialog(&printer, &grid);
+        dialog.setWindowTitle(grid.ledgerName());
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                         [&grid](QPrinter* p) { PrintLedger(grid, *p); });
+        dialog.exec();
+    }
+};
+
+LedgerPrintHost* g_host = nullptr;
+
+}  // namespace
+
+LedgerPrintHost& LedgerPrinting() {
+    static QtLedgerPrintHost qtHost;
+    return g_host ? *g_host : qtHost;
+}
+
+LedgerPrintHost* InstallLedgerPrintHost(LedgerPrintHost* host) {
+    LedgerPrintHost* previous = g_host;
+    g_host = host;
+    return previous;
+}
+
+}  // namespace qb

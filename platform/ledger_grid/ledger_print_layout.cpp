@@ -1,0 +1,374 @@
+#include "platform/ledger_grid/ledger_print_layout.h"
+
+#include "platform/ledger_grid/ledger_grid.h"
+
+#include <QPageSize>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <algorithm>
+
+namespace qb {
+
+namespace {
+
+constexpr double kA4Width = 11906;   // twips
+constexpr double kA4Height = 16838;
+
+Qt::Alignment CellAlignment(int code) {
+    switch (code) {
+    case 1: return Qt::AlignRight | Qt::AlignVCenter;
+    case 2: return Qt::AlignHCenter | Qt::AlignVCenter;
+    default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+QSizeF PaperOf(const LedgerGrid& grid) {
+    double w = grid.pageWidth() > 0 ? grid.pageWidth() : kA4Width;
+    double h = grid.pageHeight() > 0 ? grid.pageHeight() : kA4Height;
+    const bool landscape = grid.pageOrientation() == 2;
+    if (landscape != (w > h))
+        std::swap(w, h);
+    return {w, h};
+}
+
+// Spreads the "|"-separated parts of a text line over the width.
+void AddTextLine(LedgerPage& page, int line, const QString& text, const QFont& font, double x,
+                 double y, double width, double height) {
+    const QStringList parts = text.split(QLatin1Char('|'));
+    const int n = int(parts.size());
+    const double slot = width / n;
+    for (int k = 0; k < n; ++k) {
+        if (parts.at(k).trimmed().isEmpty())
+            continue;
+        int align = Qt::AlignVCenter;
+        if (n == 1)
+            align |= Qt::AlignHCenter;
+        else if (k == 0)
+            align |= Qt::AlignLeft;
+        else if (k == n - 1)
+            align |= Qt::AlignRight;
+        else
+            align |= Qt::AlignHCenter;
+        LedgerPageText t;
+        t.rect = QRectF(x + k * slot, y, slot, height);
+        t.text = parts.at(k);
+        t.font = font;
+        t.align = align;
+        t.line = line;
+        page.texts.push_back(std::move(t));
+    }
+}
+
+}  // namespace
+
+QString ExpandPageFields(const QString& text, int page) {
+    QString out = text;
+    out.replace(QStringLiteral("&[页]"), QString::number(page));
+    return out;
+}
+
+QStringList LedgerPage::lineTexts(int line) const {
+    QStringList out;
+    for (const LedgerPageText& t : texts)
+        if (t.line == line)
+            out << t.text;
+    return out;
+}
+
+QString LedgerPage::cellText(int row, int col) const {
+    for (const LedgerPageText& t : texts)
+        if (t.line == 0 && t.row == row && t.col == col)
+            return t.text;
+    return QString();
+}
+
+LedgerPrintLayout::LedgerPrintLayout(const LedgerGrid& grid) : m_grid(grid) {
+    m_paper = PaperOf(grid);
+    m_rowHeight = grid.effectiveRowHeight();
+
+    double above = 0, below = 0;
+    for (int line = 1; line <= LedgerGrid::kTextLines; ++line)
+        if (lineShown(line, 0))
+            (line <= 5 ? above : below) += lineHeight(line);
+    m_tableTop = grid.topMargin() + above;
+    m_tableBottomLimit = m_paper.height() - grid.bottomMargin() - below;
+    const double headingHeight = double(grid.fixedRows()) * m_rowHeight;
+    m_rowsPerPage =
+        qMax(1, int((m_tableBottomLimit - m_tableTop - headingHeight) / qMax(1, m_rowHeight)));
+
+    // Vertical slices: one number pair per page, found by arithmetic and the
+    // sparse page-break marks; rows are not visited.
+    const int first = grid.fixedRows() + 1;
+    const auto& breaks = grid.pageBreakRows();
+    for (int start = first; start <= grid.rows();) {
+        int end = qMin(grid.rows(), start + m_rowsPerPage - 1);
+        auto next = breaks.upper_bound(start);
+        if (next != breaks.end() && *next <= end)
+            end = *next - 1;
+        m_slices.push_back({start, end});
+        start = end + 1;
+    }
+    if (m_slices.empty())
+        m_slices.push_back({0, 0});  // headings only
+
+    // Column bands: the frozen columns repeat in every band.
+    const double room = m_paper.width() - grid.leftMargin() - grid.rightMargin();
+    std::vector<int> frozen, rest;
+    double frozenWidth = 0;
+    for (int c = 1; c <= grid.cols(); ++c) {
+        if (grid.colHidden(c))
+            continue;
+        if (c <= grid.frozenCols()) {
+            frozen.push_back(c);
+            frozenWidth += grid.colWidth(c);
+        } else {
+            rest.push_back(c);
+        }
+    }
+    std::vector<int> band = frozen;
+    double used = frozenWidth;
+    bool bandHasOwn = false;
+    for (int c : rest) {
+        if (bandHasOwn && used + grid.colWidth(c) > room) {
+            m_bands.push_back(band);
+            band = frozen;
+            used = frozenWidth;
+            bandHasOwn = false;
+        }
+        band.push_back(c);
+        used += grid.colWidth(c);
+        bandHasOwn = true;
+    }
+    if (bandHasOwn || m_bands.empty())
+        m_bands.push_back(band);
+
+    const int physical = int(m_slices.size() * m_bands.size());
+    m_printed.reserve(std::size_t(grid.pageMode() == 0 ? physical : physical / 2 + 1));
+    for (int p = 0; p < physical; ++p) {
+        const int number = p + 1;
+        if (grid.pageMode() == 1 && number % 2 == 0)
+            continue;
+        if (grid.pageMode() == 2 && number % 2 == 1)
+            continue;
+        m_printed.push_back(p);
+    }
+}
+
+double LedgerPrintLayout::lineHeight(int line) const {
+    const QFont font = m_grid.textLineFont(line);
+    return font.pointSizeF() * 20.0 * 1.6;
+}
+
+bool LedgerPrintLayout::lineShown(int line, int band) const {
+    if (m_grid.textLineText(line).trimmed().isEmpty())
+        return false;
+    if (line == 2 || band == 0 || m_grid.wholeTextLineOnPage())
+        return true;
+    // Without whole text lines a split page repeats only the page number.
+    return false;
+}
+
+QPageLayout LedgerPrintLayout::pageLayoutOf(const LedgerGrid& grid) {
+    const QSizeF paper = PaperOf(grid);
+    return QPageLayout(QPageSize(QSizeF(paper.width() / 20.0, paper.height() / 20.0),
+                                 QPageSize::Point, QString(), QPageSize::ExactMatch),
+                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+LedgerPage LedgerPrintLayout::page(int index) const {
+    LedgerPage page;
+    if (index < 0 || index >= pageCount())
+        return page;
+    const int physical = m_printed[std::size_t(index)];
+    const int bandCount = int(m_bands.size());
+    const Slice& slice = m_slices[std::size_t(physical / bandCount)];
+    const int bandIndex = physical % bandCount;
+    const std::vector<int>& band = m_bands[std::size_t(bandIndex)];
+    const bool lastBand = bandIndex == bandCount - 1;
+
+    page.number = physical + 1;
+    page.sequence = index + 1;
+    page.firstRow = slice.firstRow;
+    page.lastRow = slice.lastRow;
+    page.band = bandIndex;
+    page.paper = m_paper;
+    m_grid.notifyPageStart(page.number, slice.firstRow);
+
+    const double left = m_grid.leftMargin();
+    const double width = m_paper.width() - m_grid.leftMargin() - m_grid.rightMargin();
+
+    // Text lines above the table.
+    double y = m_grid.topMargin();
+    for (int line = 1; line <= 5; ++line) {
+        if (!lineShown(line, 0))
+            continue;  // keeps the table where pagination put it
+        const double h = lineHeight(line);
+        if (lineShown(line, bandIndex))
+            AddTextLine(page, line, ExpandPageFields(m_grid.textLineText(line), page.number),
+                        m_grid.textLineFont(line), left, y, width, h);
+        y += h;
+    }
+
+    // Column positions of the band.
+    std::vector<double> xs;
+    xs.reserve(band.size() + 1);
+    double x = left;
+    for (int c : band) {
+        xs.push_back(x);
+        x += m_grid.colWidth(c);
+    }
+    xs.push_back(x);
+    auto bandPos = [&](int col) {
+        auto it = std::find(band.begin(), band.end(), col);
+        return it == band.end() ? -1 : int(it - band.begin());
+    };
+
+    const double rh = m_rowHeight;
+    const QFont body = m_grid.bodyFont();
+
+    // Heading rows: each (merged) cell is a box.
+    for (int r = 1; r <= m_grid.fixedRows(); ++r) {
+        for (std::size_t k = 0; k < band.size(); ++k) {
+            const int c = band[k];
+            const LedgerMerge span = m_grid.spanAt(r, c);
+            if (span.row1 != r)
+                continue;
+            // The merge's first column in this band draws it.
+            int firstInBand = -1, lastInBand = -1;
+            for (int cc = span.col1; cc <= span.col2; ++cc) {
+                const int pos = bandPos(cc);
+                if (pos < 0)
+                    continue;
+                if (firstInBand < 0)
+                    firstInBand = pos;
+                lastInBand = pos;
+            }
+            if (firstInBand != int(k))
+                continue;
+            const QRectF rect(xs[std::size_t(firstInBand)], y + (r - 1) * rh,
+                              xs[std::size_t(lastInBand) + 1] - xs[std::size_t(firstInBand)],
+                              rh * (qMin(span.row2, m_grid.fixedRows()) - r + 1));
+            page.boxes.push_back({rect, QColor(), true});
+            LedgerPageText t;
+            t.rect = rect;
+            t.text = m_grid.cellText(r, span.col1);
+            t.font = body;
+            t.align = Qt::AlignCenter;
+            t.row = r;
+            t.col = span.col1;
+            page.texts.push_back(std::move(t));
+        }
+    }
+
+    // Body rows.
+    const double bodyTop = y + m_grid.fixedRows() * rh;
+    double rowY = bodyTop;
+    if (slice.firstRow > 0) {
+        for (int r = slice.firstRow; r <= slice.lastRow; ++r, rowY += rh) {
+            QColor back;
+            m_grid.rowCells(r, &back);
+            if (back.isValid() && back != Qt::white)
+                page.boxes.push_back({QRectF(xs.front(), rowY, xs.back() - xs.front(), rh), back,
+                                      false});
+            for (std::size_t k = 0; k < band.size(); ++k) {
+                const int c = band[k];
+                const QString text = m_grid.displayText(r, c);
+                if (text.isEmpty())
+                    continue;
+                LedgerPageText t;
+                t.rect = QRectF(xs[k] + 40, rowY, xs[k + 1] - xs[k] - 80, rh);
+                t.text = text;
+                t.font = body;
+                t.align = CellAlignment(m_grid.colAlignment(c));
+                t.row = r;
+                t.col = c;
+                page.texts.push_back(std::move(t));
+            }
+            if (r == slice.lastRow || !m_grid.rowHideHorzLine(r))
+                page.lines.emplace_back(xs.front(), rowY + rh, xs.back(), rowY + rh);
+        }
+    }
+    const double bodyBottom = m_grid.tabExtBottom() ? m_tableBottomLimit : rowY;
+    if (bodyBottom > bodyTop) {
+        for (std::size_t k = 1; k + 1 < xs.size(); ++k)
+            page.lines.emplace_back(xs[k], bodyTop, xs[k], bodyBottom);
+        page.boxes.push_back(
+            {QRectF(xs.front(), bodyTop, xs.back() - xs.front(), bodyBottom - bodyTop), QColor(),
+             true});
+    }
+
+    // Text lines below, from the bottom margin up.
+    double footer = 0;
+    for (int line = 6; line <= LedgerGrid::kTextLines; ++line)
+        if (lineShown(line, 0))
+            footer += lineHeight(line);
+    double fy = m_paper.height() - m_grid.bottomMargin() - footer;
+    for (int line = 6; line <= LedgerGrid::kTextLines; ++line) {
+        if (!lineShown(line, 0))
+            continue;
+        const double h = lineHeight(line);
+        if (lastBand || m_grid.wholeTextLineOnPage())
+            AddTextLine(page, line, ExpandPageFields(m_grid.textLineText(line), page.number),
+                        m_grid.textLineFont(line), left, fy, width, h);
+        fy += h;
+    }
+    return page;
+}
+
+void PaintLedgerPage(QPainter& painter, const LedgerPage& page, double scale, bool color) {
+    painter.save();
+    painter.scale(scale, scale);
+    QPen pen(Qt::black);
+    pen.setWidthF(10);  // half a point
+    for (const LedgerPageBox& box : page.boxes) {
+        if (box.fill.isValid() && color)
+            painter.fillRect(box.rect, box.fill);
+        if (box.outline) {
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(box.rect);
+        }
+    }
+    painter.setPen(pen);
+    for (const QLineF& line : page.lines)
+        painter.drawLine(line);
+    for (const LedgerPageText& t : page.texts) {
+        // Fonts are sized in twips so that the page's scale applies to them.
+        QFont font = t.font;
+        font.setPixelSize(qMax(1, int(t.font.pointSizeF() * 20.0 + 0.5)));
+        painter.setFont(font);
+        painter.drawText(t.rect, t.align | Qt::TextSingleLine, t.text);
+    }
+    painter.restore();
+}
+
+int PrintLedger(const LedgerGrid& grid, QPagedPaintDevice& device) {
+    device.setPageLayout(LedgerPrintLayout::pageLayoutOf(grid));
+    LedgerPrintLayout layout(grid);
+    QPainter painter;
+    if (!painter.begin(&device))
+        return 0;
+    const double scale = device.logicalDpiX() / 1440.0;
+    int printed = 0;
+    for (int i = 0; i < layout.pageCount(); ++i) {
+        if (i > 0 && !device.newPage())
+            break;
+        PaintLedgerPage(painter, layout.page(i), scale, grid.colorPrint());
+        ++printed;
+    }
+    painter.end();
+    return printed;
+}
+
+bool PrintLedgerToPdf(const LedgerGrid& grid, const QString& path, int* pages) {
+    QPdfWriter writer(path);
+    writer.setResolution(600);
+    writer.setTitle(grid.ledgerName());
+    const int printed = PrintLedger(grid, writer);
+    if (pages)
+        *pages = printed;
+    return printed > 0;
+}
+
+}  // namespace qb

@@ -1,0 +1,104 @@
+#pragma once
+// The print engine of the ledger grid, in two steps: lay a page out (texts,
+// lines and boxes with their rectangles in twips from the paper's top left),
+// then paint the laid-out page on any QPainter (printer, PDF, preview).
+// Tests assert on the laid-out pages.
+//
+// Pagination is computed once per layout from the grid's row count, row
+// height and forced page breaks; it keeps one number per printed page, never
+// per row, and laying out a page asks the window only for that page's rows.
+// A table wider than the paper is split into column bands; the frozen columns
+// repeat in every band.  Pages run across the bands first, then down.
+#include <QColor>
+#include <QFont>
+#include <QLineF>
+#include <QPageLayout>
+#include <QRectF>
+#include <QString>
+#include <vector>
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace qb {
+
+class LedgerGrid;
+
+struct LedgerPageText {
+    QRectF rect;      // twips
+    QString text;
+    QFont font;
+    int align = 0;    // Qt::Alignment flags
+    int line = 0;     // text line 1..8, 0 for a table cell
+    int row = 0;      // table cells: grid row and column
+    int col = 0;
+};
+
+struct LedgerPageBox {
+    QRectF rect;
+    QColor fill;      // invalid: no fill
+    bool outline = true;
+};
+
+struct LedgerPage {
+    int number = 0;       // the printed page number (after renumbering)
+    int sequence = 0;     // 1-based position among all laid-out pages
+    int firstRow = 0;     // first and last body rows on the page (0 when none)
+    int lastRow = 0;
+    int band = 0;         // column band, 0-based
+    QSizeF paper;         // twips
+    std::vector<LedgerPageText> texts;
+    std::vector<QLineF> lines;
+    std::vector<LedgerPageBox> boxes;
+
+    // Convenience for tests and callers: the texts of one text line.
+    QStringList lineTexts(int line) const;
+    // The cell text laid out for (row, col), or a null string.
+    QString cellText(int row, int col) const;
+};
+
+class LedgerPrintLayout {
+public:
+    // The grid must outlive the layout and must not change while it is used.
+    explicit LedgerPrintLayout(const LedgerGrid& grid);
+
+    // Paper size in twips, already turned for the orientation.
+    QSizeF paperSize() const { return m_paper; }
+    // Pages printed, after the page mode (odd or even only) is applied.
+    int pageCount() const { return int(m_printed.size()); }
+    // Lays out page i (0-based among the printed pages).
+    LedgerPage page(int index) const;
+    int bodyRowsPerPage() const { return m_rowsPerPage; }
+    int bandCount() const { return int(m_bands.size()); }
+
+    // The QPageLayout of the grid's paper, orientation and margins.
+    static QPageLayout pageLayoutOf(const LedgerGrid& grid);
+
+private:
+    struct Slice { int firstRow; int lastRow; };
+    const LedgerGrid& m_grid;
+    QSizeF m_paper;
+    int m_rowHeight = 0;
+    int m_rowsPerPage = 1;
+    double m_tableTop = 0;
+    double m_tableBottomLimit = 0;
+    std::vector<Slice> m_slices;                 // vertical page slices
+    std::vector<std::vector<int>> m_bands;       // visible columns of each band
+    std::vector<int> m_printed;                  // physical page indexes printed
+    double lineHeight(int line) const;
+    bool lineShown(int line, int band) const;
+};
+
+// Replaces "&[页]" with the page number.
+QString ExpandPageFields(const QString& text, int page);
+
+// Paints a laid-out page.  `scale` is device units per twip.
+void PaintLedgerPage(QPainter& painter, const LedgerPage& page, double scale, bool color);
+
+// Prints every page of the grid on the device (a QPrinter or QPdfWriter),
+// one page laid out at a time.  Returns the number of pages printed.
+int PrintLedger(const LedgerGrid& grid, QPagedPaintDevice& device);
+// Convenience: prints to a PDF file; false when the file cannot be written.
+bool PrintLedgerToPdf(const LedgerGrid& grid, const QString& path, int* pages = nullptr);
+
+}  // namespace qb

@@ -1,0 +1,226 @@
+// The grid's print layout: pagination, text lines, headings, bands, page
+// modes, and one PDF rendered from it.
+#include "platform/ledger_grid/ledger_grid.h"
+#include "platform/ledger_grid/ledger_print_layout.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace qb {
+namespace {
+
+const QChar kNul(QChar::Null);
+
+// A4 portrait, 567-twip margins, 300-twip rows: what is left for the table is
+// fixed by the text lines, so tests compute pages from bodyRowsPerPage().
+struct Book {
+    LedgerGrid grid;
+    int asked = 0;
+    explicit Book(int bodyRows, int cols = 3) {
+        grid.setCols(cols);
+        grid.setFixedRows(1);
+        grid.setRows(bodyRows + 1);
+        grid.setDefaultRowHeight(300);
+        for (int c = 1; c <= cols; ++c)
+            grid.setColWidth(c, 1500);
+        grid.setRowRequest([this, cols](int row, QString& text, QColor&) {
+            ++asked;
+            if (row == 1) {
+                for (int c = 1; c <= cols; ++c)
+                    text += QStringLiteral("H%1|").arg(c);
+                return;
+            }
+            for (int c = 1; c <= cols; ++c)
+                text += QStringLiteral("%1.%2").arg(row).arg(c) + kNul;
+        });
+        grid.setTextLineText(1, QStringLiteral("上机日志"));
+        grid.setTextLineText(2, QStringLiteral("|第 &[页] 页"));
+        grid.setTextLineText(6, QStringLiteral("||操作员：张三        |【Plume】"));
+    }
+};
+
+TEST(LedgerPrintLayout, PagesCarryTitlePageNumberHeadingAndFooter) {
+    Book book(100);
+    LedgerPrintLayout layout(book.grid);
+    const int per = layout.bodyRowsPerPage();
+    ASSERT_GT(per, 10);
+    ASSERT_EQ(layout.pageCount(), (100 + per - 1) / per);
+
+    const LedgerPage first = layout.page(0);
+    EXPECT_EQ(first.lineTexts(1), QStringList{"上机日志"});
+    EXPECT_EQ(first.lineTexts(2), QStringList{"第 1 页"});
+    EXPECT_EQ(first.lineTexts(6), (QStringList{"操作员：张三        ", "【Plume】"}));
+    EXPECT_EQ(first.firstRow, 2);
+    EXPECT_EQ(first.lastRow, 1 + per);
+    EXPECT_EQ(first.cellText(1, 2), "H2");
+    EXPECT_EQ(first.cellText(2, 3), "2.3");
+
+    const LedgerPage last = layout.page(layout.pageCount() - 1);
+    EXPECT_EQ(last.lineTexts(2), QStringList{QStringLiteral("第 %1 页").arg(layout.pageCount())});
+    EXPECT_EQ(last.lastRow, 101);
+    EXPECT_EQ(last.cellText(1, 1), "H1");  // heading repeats
+
+    // Every row lies inside the printable area, above the footer.
+    double footerTop = 1e9, lowestCell = 0;
+    for (const auto& t : first.texts) {
+        if (t.line == 6)
+            footerTop = qMin(footerTop, t.rect.top());
+        if (t.line == 0)
+            lowestCell = qMax(lowestCell, t.rect.bottom());
+    }
+    EXPECT_LE(lowestCell, footerTop);
+    EXPECT_LE(footerTop, first.paper.height() - 567);
+}
+
+TEST(LedgerPrintLayout, TitleLineAloneIsCentredAndPartsSpreadOverTheWidth) {
+    Book book(1);
+    const LedgerPage page = LedgerPrintLayout(book.grid).page(0);
+    for (const auto& t : page.texts) {
+        if (t.line == 1)
+            EXPECT_TRUE(t.align & Qt::AlignHCenter);
+        if (t.line == 2)
+            EXPECT_TRUE(t.align & Qt::AlignRight);
+    }
+}
+
+TEST(LedgerPrintLayout, ForcedBreaksStartPagesAndPageModesKeepOddOrEven) {
+    Book book(30);
+    book.grid.setRowPageBreak(10, true);
+    book.grid.setRowPageBreak(11, true);
+    LedgerPrintLayout layout(book.grid);
+    ASSERT_EQ(layout.pageCount(), 3);
+    EXPECT_EQ(layout.page(0).lastRow, 9);
+    EXPECT_EQ(layout.page(1).firstRow, 10);
+    EXPECT_EQ(layout.page(1).lastRow, 10);
+    EXPECT_EQ(layout.page(2).firstRow, 11);
+    EXPECT_EQ(layout.page(2).lastRow, 31);
+
+    book.grid.setPageMode(1);
+    LedgerPrintLayout odd(book.grid);
+    ASSERT_EQ(odd.pageCount(), 2);
+    EXPECT_EQ(odd.page(1).number, 3);
+    EXPECT_EQ(odd.page(1).lineTexts(2), QStringList{"第 3 页"});
+    book.grid.setPageMode(2);
+    LedgerPrintLayout even(book.grid);
+    ASSERT_EQ(even.pageCount(), 1);
+    EXPECT_EQ(even.page(0).number, 2);
+}
+
+TEST(LedgerPrintLayout, HeadingsOnlyStillPrintOnePage) {
+    Book book(0);
+    LedgerPrintLayout layout(book.grid);
+    ASSERT_EQ(layout.pageCount(), 1);
+    const LedgerPage page = layout.page(0);
+    EXPECT_EQ(page.firstRow, 0);
+    EXPECT_EQ(page.cellText(1, 1), "H1");
+    EXPECT_EQ(page.lineTexts(2), QStringList{"第 1 页"});
+}
+
+TEST(LedgerPrintLayout, MergedHeadingIsOneBoxAndHiddenLinesAreLeftOut) {
+    Book book(6, 4);
+    book.grid.setFixedRows(2);
+    book.grid.setRows(8);
+    book.grid.merge(1, 1, 2, 1);  // spans both heading rows
+    book.grid.merge(1, 3, 1, 4);  // spans two columns
+    book.grid.setRowHideHorzLine(3, true);
+    const LedgerPage page = LedgerPrintLayout(book.grid).page(0);
+    QRectF tall, wide;
+    int h3 = 0, h4 = 0;
+    for (const auto& t : page.texts) {
+        if (t.line == 0 && t.row == 1 && t.col == 1) tall = t.rect;
+        if (t.line == 0 && t.row == 1 && t.col == 3) wide = t.rect;
+        if (t.line == 0 && t.row == 1 && t.col == 4) ++h4;
+        if (t.line == 0 && t.row == 2 && t.col == 1) ++h3;
+    }
+    EXPECT_DOUBLE_EQ(tall.height(), 2.0 * book.grid.effectiveRowHeight());
+    EXPECT_DOUBLE_EQ(wide.width(), 3000);
+    EXPECT_EQ(h3, 0);  // covered by the tall merge
+    EXPECT_EQ(h4, 0);  // covered by the wide merge
+
+    // Row 3's line is hidden, the last row's always drawn.
+    auto hasLineUnder = [&](int row) {
+        const LedgerPageText* cell = nullptr;
+        for (const auto& t : page.texts)
+            if (t.line == 0 && t.row == row && t.col == 1) cell = &t;
+        for (const QLineF& l : page.lines)
+            if (l.y1() == l.y2() && qAbs(l.y1() - cell->rect.bottom()) < 0.5) return true;
+        return false;
+    };
+    EXPECT_FALSE(hasLineUnder(3));
+    EXPECT_TRUE(hasLineUnder(4));
+    book.grid.setRowHideHorzLine(8, true);
+    const LedgerPage again = LedgerPrintLayout(book.grid).page(0);
+    EXPECT_EQ(again.lastRow, 8);
+}
+
+TEST(LedgerPrintLayout, WideTablesSplitIntoBandsRepeatingFrozenColumns) {
+    Book book(3, 12);  // 12 x 1500 twips is wider than A4's 10772
+    book.grid.setFrozenCols(1);
+    book.grid.setColHidden(2, true);
+    LedgerPrintLayout layout(book.grid);
+    ASSERT_EQ(layout.bandCount(), 2);
+    ASSERT_EQ(layout.pageCount(), 2);
+    const LedgerPage left = layout.page(0), right = layout.page(1);
+    EXPECT_EQ(right.cellText(2, 1), "2.1");  // frozen column again
+    EXPECT_EQ(left.cellText(2, 2), "");      // hidden never prints
+    EXPECT_EQ(right.cellText(2, 12), "2.12");
+    EXPECT_EQ(left.cellText(2, 12), "");
+    EXPECT_EQ(left.lineTexts(1), QStringList{"上机日志"});
+    EXPECT_TRUE(right.lineTexts(1).isEmpty());  // only the page number repeats
+    EXPECT_EQ(right.lineTexts(2), QStringList{"第 2 页"});
+    book.grid.setWholeTextLineOnPage(true);
+    EXPECT_EQ(LedgerPrintLayout(book.grid).page(1).lineTexts(1), QStringList{"上机日志"});
+}
+
+TEST(LedgerPrintLayout, LayingOutAPageOfAMillionRowsAsksOnlyForItsRows) {
+    Book book(1000000);
+    LedgerPrintLayout layout(book.grid);
+    const int per = layout.bodyRowsPerPage();
+    EXPECT_EQ(layout.pageCount(), (1000000 + per - 1) / per);
+    book.asked = 0;
+    const LedgerPage page = layout.page(layout.pageCount() / 2);
+    EXPECT_LE(book.asked, per + 1);
+    EXPECT_EQ(page.lastRow - page.firstRow + 1, per);
+}
+
+TEST(LedgerPrintLayout, TableExtendsToTheFooterWhenAsked) {
+    Book book(2);
+    const LedgerPage shortPage = LedgerPrintLayout(book.grid).page(0);
+    book.grid.setTabExtBottom(true);
+    const LedgerPage longPage = LedgerPrintLayout(book.grid).page(0);
+    auto bodyBox = [](const LedgerPage& p) { return p.boxes.back().rect; };
+    EXPECT_GT(bodyBox(longPage).height(), bodyBox(shortPage).height() * 5);
+}
+
+TEST(LedgerPrintLayout, PageStartIsAnnouncedBeforeThePageIsLaidOut) {
+    Book book(100);
+    std::vector<std::pair<int, int>> starts;
+    book.grid.setPageStart([&](int page, int firstRow) {
+        starts.emplace_back(page, firstRow);
+        book.grid.setTextLineText(3, QStringLiteral("页首 %1").arg(firstRow));
+    });
+    book.grid.setTextLineText(3, QStringLiteral("x"));
+    LedgerPrintLayout layout(book.grid);
+    const LedgerPage second = layout.page(1);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].first, 2);
+    EXPECT_EQ(second.lineTexts(3), QStringList{QStringLiteral("页首 %1").arg(second.firstRow)});
+}
+
+TEST(LedgerPrintPdf, RendersEveryLaidOutPage) {
+    Book book(120);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.pdf");
+    int pages = 0;
+    ASSERT_TRUE(PrintLedgerToPdf(book.grid, path, &pages));
+    EXPECT_EQ(pages, LedgerPrintLayout(book.grid).pageCount());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page "), pages);
+}
+
+}  // namespace
+}  // namespace qb

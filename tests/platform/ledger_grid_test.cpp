@@ -1,0 +1,177 @@
+// The ledger grid on screen: virtual rows, cell texts and formats, merges,
+// row marks and print actions.
+#include "platform/ledger_grid/ledger_grid.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace qb {
+namespace {
+
+const QChar kNul(QChar::Null);
+
+// A grid of `rows` rows (one heading row) whose body rows are "r<row>", row*1.5.
+void FillVirtual(LedgerGrid& grid, int rows, std::vector<int>* asked = nullptr) {
+    grid.setCols(2);
+    grid.setFixedRows(1);
+    grid.setRows(rows);
+    grid.setRowRequest([asked](int row, QString& text, QColor&) {
+        if (asked)
+            asked->push_back(row);
+        if (row == 1)
+            text = QStringLiteral("名称|金额|");
+        else
+            text = QStringLiteral("r%1").arg(row) + kNul + QString::number(row * 1.5) + kNul;
+    });
+}
+
+TEST(LedgerGridVirtual, AsksOnlyForThePaintedRowsOfAMillionRowBook) {
+    LedgerGrid grid;
+    std::vector<int> asked;
+    FillVirtual(grid, 1000001, &asked);
+    grid.resize(400, 300);
+    grid.show();
+    QApplication::processEvents();
+    grid.repaint();
+    ASSERT_FALSE(asked.empty());
+    const int screen = grid.visibleBodyRows() + grid.fixedRows() + 2;
+    EXPECT_LE(int(grid.rowRequestCount()), screen);
+    for (int row : asked)
+        EXPECT_LE(row, screen);
+
+    // Jumping to the end asks for the last screen only.
+    asked.clear();
+    grid.setCurrentRow(grid.rows());
+    grid.repaint();
+    ASSERT_FALSE(asked.empty());
+    for (int row : asked)
+        EXPECT_TRUE(row == 1 || row > grid.rows() - screen) << row;
+    EXPECT_EQ(grid.topRow() + grid.visibleBodyRows() - 1, grid.rows());
+}
+
+TEST(LedgerGridVirtual, CellsSplitAtTheRowsOwnSeparatorAndFormatThroughTheRequest) {
+    LedgerGrid grid;
+    FillVirtual(grid, 5);
+    grid.setColFormat(2, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(grid.cellText(1, 2), "金额");        // heading: "|" separated
+    EXPECT_EQ(grid.cellText(3, 1), "r3");          // body: NUL separated
+    EXPECT_EQ(grid.cellText(3, 2), "4.5");
+    EXPECT_EQ(grid.displayText(3, 2), "4.50");     // VbFormat by default
+    EXPECT_EQ(grid.displayText(1, 2), "金额");     // headings never formatted
+    EXPECT_EQ(grid.cellText(9, 1), "");            // beyond the rows
+    EXPECT_EQ(grid.cellText(3, 7), "");            // beyond the cells
+
+    QStringList asked;
+    grid.setFormatRequest([&](double value, const QString& format) {
+        asked << format;
+        return QStringLiteral("<%1>").arg(value);
+    });
+    EXPECT_EQ(grid.displayText(4, 2), "<6>");
+    EXPECT_EQ(asked, QStringList{"#,##0.00"});
+    grid.setColFormat(2, QStringLiteral("@"));
+    EXPECT_EQ(grid.displayText(4, 2), "6");
+
+    grid.setRow(2);
+    grid.setCol(1);
+    EXPECT_EQ(grid.text(), "r2");
+}
+
+TEST(LedgerGridVirtual, ReloadAsksAgain) {
+    LedgerGrid grid;
+    int version = 1;
+    grid.setCols(1);
+    grid.setRows(3);
+    grid.setRowRequest([&](int, QString& text, QColor&) { text = QString::number(version) + kNul; });
+    EXPECT_EQ(grid.cellText(2, 1), "1");
+    version = 2;
+    EXPECT_EQ(grid.cellText(2, 1), "1");  // cached
+    grid.reloadRows();
+    EXPECT_EQ(grid.cellText(2, 1), "2");
+}
+
+TEST(LedgerGridColumns, OutOfRangeColumnsReadAsDefaultsAndIgnoreWrites) {
+    LedgerGrid grid;
+    grid.setCols(3);
+    grid.setColWidth(2, 800);
+    grid.setColHidden(3, true);
+    grid.setColWidth(9, 100);
+    grid.setColHidden(0, true);
+    EXPECT_EQ(grid.colWidth(2), 800);
+    EXPECT_TRUE(grid.colHidden(3));
+    EXPECT_FALSE(grid.colHidden(9));
+    grid.setCols(2);
+    EXPECT_EQ(grid.cols(), 2);
+    EXPECT_EQ(grid.colWidth(2), 800);
+}
+
+TEST(LedgerGridMerges, ANewMergeReplacesTheOnesItOverlaps) {
+    LedgerGrid grid;
+    grid.setCols(5);
+    grid.merge(1, 1, 2, 1);
+    grid.merge(1, 3, 1, 4);
+    grid.merge(1, 4, 1, 5);  // overlaps the second
+    ASSERT_EQ(grid.merges().size(), 2u);
+    EXPECT_EQ(grid.spanAt(2, 1).row1, 1);
+    EXPECT_EQ(grid.spanAt(1, 5).col1, 4);
+    EXPECT_EQ(grid.spanAt(1, 3).col2, 3);  // no longer merged
+    grid.unmergeAll();
+    EXPECT_TRUE(grid.merges().empty());
+}
+
+TEST(LedgerGridRows, SelectionKeysAndDoubleClickStayInTheBody) {
+    LedgerGrid grid;
+    FillVirtual(grid, 50);
+    grid.resize(300, 200);
+    grid.show();
+    std::vector<int> changed, opened;
+    QObject::connect(&grid, &LedgerGrid::rowChanged, [&](int r) { changed.push_back(r); });
+    QObject::connect(&grid, &LedgerGrid::rowDoubleClicked, [&](int r) { opened.push_back(r); });
+    grid.setCurrentRow(0);  // a heading row cannot be selected
+    EXPECT_EQ(grid.currentRow(), 2);
+    QTest::keyClick(&grid, Qt::Key_End);
+    EXPECT_EQ(grid.currentRow(), 50);
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_EQ(grid.currentRow(), 50);
+    QTest::keyClick(&grid, Qt::Key_Home);
+    EXPECT_EQ(grid.currentRow(), 2);
+    QTest::keyClick(&grid, Qt::Key_Up);
+    EXPECT_EQ(grid.currentRow(), 2);
+    QTest::keyClick(&grid, Qt::Key_Return);
+    EXPECT_EQ(opened, std::vector<int>{2});
+    EXPECT_EQ(changed, (std::vector<int>{2, 50, 2}));
+}
+
+TEST(LedgerGridRows, LineAndPageBreakMarksAreKeptPerRow) {
+    LedgerGrid grid;
+    grid.setRows(1000000);
+    grid.setRowHideHorzLine(5, true);
+    grid.setRowPageBreak(999999, true);
+    EXPECT_TRUE(grid.rowHideHorzLine(5));
+    EXPECT_FALSE(grid.rowHideHorzLine(6));
+    EXPECT_TRUE(grid.rowPageBreak(999999));
+    grid.setRowHideHorzLine(5, false);
+    EXPECT_FALSE(grid.rowHideHorzLine(5));
+}
+
+class RecordingHost : public LedgerPrintHost {
+public:
+    bool pageSetup(LedgerGrid&) override { calls << "setup"; return true; }
+    bool print(LedgerGrid&, int action) override { calls << QStringLiteral("print%1").arg(action); return true; }
+    void preview(LedgerGrid&) override { calls << "preview"; }
+    QStringList calls;
+};
+
+TEST(LedgerGridPrintActions, EachCodeReachesItsHostCall) {
+    RecordingHost host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+    LedgerGrid grid;
+    for (int action : {0, 3, 5, 6, 7, 4})
+        grid.setPrintAction(action);
+    InstallLedgerPrintHost(previous);
+    EXPECT_EQ(host.calls, (QStringList{"setup", "print3", "print5", "print6", "preview"}));
+}
+
+}  // namespace
+}  // namespace qb
