@@ -1,9 +1,9 @@
 #pragma once
-#include <QString>
+#include "admin/admin_globals.h"
 
 namespace qb::app {
 
 // The product title shown in the frame's caption.
-inline QString ProductTitle() { return QStringLiteral("Quillbook"); }
+inline QString ProductTitle() { return admin::ProductTitle(); }
 
 }  // namespace qb::app

@@ -2,6 +2,7 @@
 // them, and the rights catalogue that the template carries.
 
 #include "db/schema/schema.h"
+#include "db/schema/subledger_tables.h"
 
 #include "platform/sql/db.h"
 
@@ -62,8 +63,8 @@ const QHash<QString, QString>& currentTables() {
     FInValid TEXT(60)))"},
 
         {"SysUsers", R"(CREATE TABLE SysUsers (
-    FUserGroupID SMALLINT, FUser TEXT(8) COLLATE NOCASE NOT NULL, FUID SMALLINT,
-    FbinPID BINARY(16), FPID TEXT(16), FbinPWD BINARY(16), FPWD TEXT(16), FRole SMALLINT,
+    FUserGroupID SMALLINT, FUser TEXT(16) COLLATE NOCASE NOT NULL, FUID SMALLINT,
+    FbinPID BINARY(16), FPID TEXT(16), FbinPWD TEXT(128), FPWD TEXT(16), FRole SMALLINT,
     FCashFlow SMALLINT, FLastUser YESNO, FLastDb TEXT(80), FShowToolbar YESNO,
     FShowStatusBar YESNO, FErrLog YESNO,
     CONSTRAINT PrimaryKey PRIMARY KEY (FUser)))"},
@@ -98,7 +99,10 @@ QString IndexName(const QString& table, const QString& role) {
 }
 
 QString CurrentTableDdl(const QString& table) {
-    return currentTables().value(table);
+    const auto found = currentTables().constFind(table);
+    if (found != currentTables().constEnd())
+        return *found;
+    return SubledgerTableDdl(table);
 }
 
 Result<void> CreateCurrentTable(Db& db, const QString& table) {

@@ -4,6 +4,7 @@
 // the columns and tables that its steps add are absent here.
 
 #include "db/schema/schema.h"
+#include "db/schema/subledger_tables.h"
 
 namespace qb::db {
 
@@ -36,8 +37,8 @@ std::vector<TableDdl> makeOldLayout() {
     CONSTRAINT PrimaryKey PRIMARY KEY (OptionName)))"},
 
         {"GLLog", R"(CREATE TABLE GLLog (
-    FID INTEGER PRIMARY KEY AUTOINCREMENT, FDate DATETIME, FUser TEXT(16),
-    FFunctionID TEXT(10), FStatus SMALLINT))"},
+    FLogID INTEGER PRIMARY KEY AUTOINCREMENT, FDate DATETIME, FUser TEXT(16),
+    FFunctionID TEXT(10), FStatement SMALLINT))"},
 
         {"GLFunction", R"(CREATE TABLE GLFunction (
     FFunctionID TEXT(10) COLLATE NOCASE NOT NULL, FFunctionName TEXT(60),
@@ -256,7 +257,12 @@ CREATE INDEX GLVch_TransID ON GLVch (FTransID))"},
 }  // namespace
 
 const std::vector<TableDdl>& OldLayoutTables() {
-    static const std::vector<TableDdl> tables = makeOldLayout();
+    static const std::vector<TableDdl> tables = [] {
+        std::vector<TableDdl> list = makeOldLayout();
+        for (const TableDdl& t : SubledgerOldLayoutTables())
+            list.push_back(t);
+        return list;
+    }();
     return tables;
 }
 

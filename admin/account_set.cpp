@@ -1,0 +1,486 @@
+// Opening an account set.  The order of the checks matters and is kept:
+//   1  the register location must be valid (no message otherwise);
+//   2  the file opens (a damaged file leads to the repair question);
+//   3  a 1024 data format is raised to 1280;
+//   4  kind and version (a newer format is logged "A002" state 4);
+//   5  SysUsers exists and has FCashFlow;
+//   6  the user is in the set's SysUsers;
+//   7  the password: the digest held since the logon must be the row's;
+//   8  the user fields of CurrentSession;
+//   9  the rights row (its absence only informs);
+//   10 the other windows close;
+//   11-13 the upgrade is decided, a newer writer and the upgrade are asked;
+//   14 the previous set is detached;
+//   15 the upgrade runs;
+//   16 "A002" state 1 in the file, before the attach;
+//   17 attach; 18 a failed year-end close is asked about;
+//   19-21 the fields of CurrentSession, schema repair after an upgrade,
+//         the drift flag; 22 "A002" state 3; 23-24 globals and SpecFun.INI.
+// Checks 1 to 16 work on a private probe connection.
+#include "admin/account_set.h"
+
+#include "admin/account_set_version.h"
+#include "admin/admin_globals.h"
+#include "admin/key_lock.h"
+#include "admin/manager_db.h"
+#include "admin/password.h"
+#include "admin/shell_hooks.h"
+#include "common/app_session.h"
+#include "common/messages.h"
+#include "common/progress.h"
+#include "common/text_helpers.h"
+#include "common/ui_service.h"
+#include "db/current_db.h"
+#include "db/gloptions.h"
+#include "db/glpref.h"
+#include "db/ini_settings.h"
+#include "db/oplog.h"
+#include "db/schema/schema.h"
+#include "db/upgrade/auto_upgrade.h"
+#include "db/upgrade/schema_repair.h"
+#include "platform/current_error.h"
+#include "platform/profile/app_paths.h"
+#include "platform/sql/db.h"
+#include "platform/sql/db_error.h"
+
+#include <QDate>
+#include <memory>
+
+namespace qb::admin {
+
+namespace {
+
+std::unique_ptr<Db> g_current;
+std::unique_ptr<Db> g_printConfig;
+
+const QString kUsers = QStringLiteral("SysUsers");
+
+QString u8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// The wait cursor from the probe's opening to the end, released for the
+// repair question and on every way out.
+class WaitScope {
+public:
+    WaitScope() { on(); }
+    ~WaitScope() { off(); }
+    void on() {
+        if (!m_on) common::BeginWait();
+        m_on = true;
+    }
+    void off() {
+        if (m_on) common::EndWait();
+        m_on = false;
+    }
+
+private:
+    bool m_on = false;
+};
+
+// A file that the engine cannot read as a database.
+bool isDamaged(const Error& e) {
+    return e.code == DbErrc::CannotOpen;
+}
+
+// Opens the file; a damaged file leads to the repair question, and after a
+// repair to a second try.  nullptr when it stays closed (reported).
+std::unique_ptr<Db> openOrRepair(const QString& path, WaitScope& wait) {
+    while (true) {
+        auto opened = Db::open(path);
+        if (opened) {
+            // The first read tells a file that is no database.
+            if ((*opened)->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema")))
+                return std::move(*opened);
+            opened = CurrentError();
+        }
+        if (!isDamaged(opened.error())) {
+            common::ReportFileError(path);
+            return nullptr;
+        }
+        wait.off();
+        if (!common::AskYesNo(RepairQuestion(path), 1))
+            return nullptr;
+        if (!RepairAccountSet(path)) {
+            common::ShowInfo(u8(OpenText::RepairFailed));
+            return nullptr;
+        }
+        wait.on();
+    }
+}
+
+bool columnTrue(Query& q, const char* column) {
+    const int col = q.columnIndex(QString::fromLatin1(column));
+    return col >= 0 && !q.isNull(col) && q.value(col).toBool();
+}
+
+void raiseOldFormat(Db& probe) {
+    if (!probe.columnExists(QStringLiteral("GLPref"), QStringLiteral("FDbVersion")))
+        return;
+    (void)probe.exec(QStringLiteral("UPDATE GLPref SET FDbVersion = 1280 WHERE FDbVersion = 1024"));
+}
+
+bool refuseByVersion(Db& probe, const QString& path) {
+    const QString title = ProductTitle();
+    switch (CheckAccountSetVersion(probe)) {
+    case VersionCheck::Ok:
+        return false;
+    case VersionCheck::Newer:
+        common::ShowInfo(u8("账套文件“") + path + u8("”是") + AccountSetVersionText(path) +
+                         u8("的账套文件。请使用较新版本的") + title + u8("。"));
+        db::WriteLog(probe, QStringLiteral("A002"), db::LogState::Failed);
+        return true;
+    case VersionCheck::OtherKind: {
+        QString copy = path;
+        const int v = DetectAccountSetVersion(copy);
+        const QString kind = AccountSetKindName(path);
+        const QString text = AccountSetVersionText(path);
+        static const QStringList known = {"Plume", "Harrow", "Larch", "Gorse"};
+        if (!known.contains(kind))
+            common::ShowInfo(u8("账套文件“") + path + u8("”是") + text + u8("的账套，不能用") + title +
+                             u8("软件打开!"));
+        else if (v < 1281)
+            common::ShowInfo(u8("账套文件“") + path + u8("”是") + text + u8("的账套文件，请进行账套升级!"));
+        else
+            common::ShowInfo(u8("账套文件“") + path + u8("”是") + text + u8("的账套，请更新您的版本!"));
+        return true;
+    }
+    default:
+        common::ShowInfo(u8("“") + path + u8("”不是一个") + title + u8("账套文件，或者账套文件存在错误。"));
+        return true;
+    }
+}
+
+struct UserRow {
+    QString name;
+    QByteArray pid;
+    QByteArray pwd;
+    int role = 0;
+};
+
+std::optional<UserRow> findUser(Db& db, const QString& name) {
+    auto q = db.prepare(QStringLiteral("SELECT FUser, FbinPID, FbinPWD, FRole FROM SysUsers WHERE FUser = ?"));
+    if (!q)
+        return std::nullopt;
+    q->bind(1, name);
+    if (!q->next().valueOr(false))
+        return std::nullopt;
+    UserRow row;
+    row.name = q->getText(0);
+    row.pid = q->getBlob(1);
+    row.pwd = StoredBytes(q->value(2));
+    row.role = int(q->getInt(3));
+    return row;
+}
+
+// Reads the user's GLRight row: the user number and the account-rights
+// switch.  False when there is no row (or no readable table).
+bool readRightsRow(Db& db, const QByteArray& pid, std::int32_t* number, bool* acctRights) {
+    auto q = db.prepare(QStringLiteral("SELECT * FROM GLRight WHERE FbinUser = ?"));
+    if (!q)
+        return false;
+    q->bind(1, pid);
+    if (!q->next().valueOr(false))
+        return false;
+    const int id = q->columnIndex(QStringLiteral("FID"));
+    *number = id >= 0 && !q->isNull(id) ? std::int32_t(q->getInt(id)) : 0;
+    *acctRights = columnTrue(*q, "FChkAcctRht");
+    return true;
+}
+
+void fillSessionFromPrefs() {
+    common::AppSession& s = common::CurrentSession;
+    s.codeLevels = int(db::GetPref(12).toInt());
+    s.codeLengths.fill(0);
+    for (int k = 1; k <= s.codeLevels && k <= 6; ++k)
+        s.codeLengths[std::size_t(k - 1)] = int(db::GetPref(12 + k).toInt());
+    s.baseCurrency = db::GetPref(19).toText();
+    s.depreciationOn = -1;
+    s.regimeMode = 0;
+    s.FIsTypeGH = 0;
+}
+
+bool readDriftRegime(Db& db) {
+    if (db.columnExists(QStringLiteral("GLPref"), QStringLiteral("FIsDriftVer"))) {
+        auto v = db.scalar(QStringLiteral("SELECT FIsDriftVer FROM GLPref"));
+        return v && !v->isMissing() && v->toBool();
+    }
+    auto v = db.scalar(QStringLiteral("SELECT FProgramVersion FROM GLPref"));
+    return v && !v->isMissing() && v->toInt() == 22;
+}
+
+void copySpecFunSettings() {
+    if (!db::HasSpecFunIni())
+        return;
+    for (const db::SpecFunSetting& s : db::SpecFunSettings) {
+        const QString text = db::ReadSpecFunIni(QString::fromLatin1(s.section), QString::fromLatin1(s.key),
+                                                QStringLiteral("1"));
+        if (s.prefIndex >= 0)
+            db::SetPref(s.prefIndex, Value(text));
+        else
+            db::SetOption(QString::fromLatin1(s.option), Value(text));
+    }
+}
+
+// Attach, with the failure handling of the opening: a damaged file leads to
+// the repair question, any other failure to a file error.
+bool attachOrReport(const QString& path) {
+    WaitScope wait;
+    while (!AttachAccountSet(path)) {
+        const Error e = CurrentError();
+        if (!isDamaged(e)) {
+            common::ReportFileError(path);
+            return false;
+        }
+        wait.off();
+        if (!common::AskYesNo(RepairQuestion(path), 1))
+            return false;
+        if (!RepairAccountSet(path)) {
+            common::ShowInfo(u8(OpenText::RepairFailed));
+            return false;
+        }
+        wait.on();
+    }
+    return true;
+}
+
+}  // namespace
+
+QString RepairQuestion(const QString& path) {
+    return QStringLiteral("'") + path + u8(OpenText::RepairQuestionTail) + QStringLiteral("\r\n\r\n") +
+           u8(OpenText::RepairQuestionAsk);
+}
+
+bool OpenAccountSet(const QString& path, bool closeWindows) {
+    QString registerPath;
+    if (!GetManagerDbLocation(registerPath))
+        return false;
+    WaitScope wait;
+    std::unique_ptr<Db> probe = openOrRepair(path, wait);
+    if (!probe)
+        return false;
+
+    raiseOldFormat(*probe);
+    if (refuseByVersion(*probe, path))
+        return false;
+
+    // From here to the attach a failing side action is skipped.
+    if (!probe->tableExists(kUsers))
+        EnsureSysUsersTable(*probe);
+    else if (!probe->columnExists(kUsers, QStringLiteral("FCashFlow")))
+        (void)probe->exec(QStringLiteral("ALTER TABLE SysUsers ADD COLUMN FCashFlow SMALLINT"));
+    ClearCurrentError();
+
+    common::AppSession& session = common::CurrentSession;
+    const std::optional<UserRow> user = findUser(*probe, session.userName);
+    if (!user) {
+        common::ShowInfo(u8("您当前的用户账号没有被账套文件 '") + path + u8("'所认可。"));
+        return false;
+    }
+    // The digest held since the logon must be this row's own; without one
+    // the row must hold the empty password.
+    const bool passwordOk = session.FbinPWD.isEmpty()
+                                ? VerifyPassword(user->pwd, QString())
+                                : user->pwd == session.FbinPWD;
+    if (!passwordOk) {
+        common::ShowInfo(u8(OpenText::WrongPassword));
+        return false;
+    }
+    session.userName = user->name;
+    session.FbinPID = user->pid;
+    session.FRole = user->role;
+    session.FbinPWD = user->pwd;
+
+    std::int32_t number = 0;
+    bool acctRights = false;
+    if (!readRightsRow(*probe, user->pid, &number, &acctRights)) {
+        if (probe->tableExists(QStringLiteral("GLIsDosUpgradeTo61"))) {
+            common::ShowInfo(u8("警告：您是第一次打开Dos版升级过来的账套，必须首先进行用户授权或增加新的用户并授权（之后用该用户登录），否则，将不能再次打开本账套！"));
+            (void)probe->exec(QStringLiteral("DROP TABLE GLIsDosUpgradeTo61"));
+        } else {
+            common::ShowMessageBox(u8("在账套：") + path +
+                                       u8("中没有发现您的授权信息,请在打开账套后检查您的授权,或者与此账套的管理员联系。"),
+                                   64, u8("信息提示"));
+        }
+        number = 0;
+        acctRights = false;
+    }
+    session.userNumber = number;
+    AcctRightsOn = acctRights;
+    ClearCurrentError();
+
+    if (closeWindows && !Shell().closeOtherWindows(false)) {
+        wait.off();
+        common::BeginWait();
+        Shell().showNavigator();
+        common::EndWait();
+        return false;
+    }
+
+    // A refusal after the other windows are gone must not leave the old set
+    // attached with no navigator to close it.
+    const auto abandon = [&] {
+        if (closeWindows)
+            DetachAccountSet();
+        return false;
+    };
+
+    std::int64_t stamp = 0;
+    const bool needed = db::AccountSetNeedsUpgrade(*probe, &stamp);
+    ClearCurrentError();
+    wait.off();
+    if (!ConfirmOpenAfterNewerWriter(*probe))
+        return abandon();
+    if (needed && stamp >= 19900101 && !common::AskYesNo(u8(db::kUpgradeQuestion), 1))
+        return abandon();
+    wait.on();
+
+    DetachAccountSet();
+    if (needed) {
+        // The upgrade works on the file through its own connections.
+        if (!db::RunAccountSetUpgrade(path, stamp)) {
+            DetachAccountSet();
+            return false;
+        }
+    }
+    db::WriteLog(*probe, QStringLiteral("A002"), db::LogState::Started);
+    probe.reset();
+
+    if (!attachOrReport(path))
+        return false;
+
+    if (db::GetOption(QStringLiteral("GL_DirtyAis")).toBool()) {
+        wait.off();
+        if (!common::AskYesNo(u8(OpenText::DirtyQuestion), 1)) {
+            DetachAccountSet();
+            return false;
+        }
+        wait.on();
+    }
+
+    Db& current = *g_current;
+    {
+        const QDate start(int(db::GetPref(3).toInt()), int(db::GetPref(4).toInt()), 1);
+        if (start.isValid() && current.tableExists(QStringLiteral("FACard")))
+            (void)current.exec(QStringLiteral("UPDATE FACard SET FUseBeforeService = 1 WHERE FServiceDate < ?"),
+                               {start});
+        ClearCurrentError();
+    }
+    fillSessionFromPrefs();
+    if (needed)
+        db::RepairAccountSetSchema();
+    DriftRegime = readDriftRegime(current);
+    db::WriteLog(current, QStringLiteral("A002"), db::LogState::Succeeded);
+    RegionalVoucherPrint = std::int16_t(db::GetOption(QStringLiteral("GL_VchPntUseShenZhenFmt")).toInt());
+    VchNeedDecimal = db::GetPref(69).toBool();
+    copySpecFunSettings();
+    ClearCurrentError();
+    return true;
+}
+
+bool AttachAccountSet(const QString& path) {
+    DetachAccountSet();
+    auto opened = Db::open(path);
+    if (!opened)
+        return false;
+    if (!(*opened)->scalar(QStringLiteral("SELECT count(*) FROM GLPref")))
+        return false;
+    auto print = Db::open(DataFolder() + QStringLiteral("PrnCnfg.prn"), Db::Options{Db::Mode::Create});
+    if (!print)
+        return false;
+    g_current = std::move(*opened);
+    g_printConfig = std::move(*print);
+    db::SetCurrentDb(g_current.get());
+    return true;
+}
+
+void DetachAccountSet() {
+    if (g_current && db::CurrentDb() == g_current.get())
+        db::SetCurrentDb(nullptr);
+    g_current.reset();
+    g_printConfig.reset();
+    ForgetKeyLock();
+}
+
+bool IsAccountSetOpen() {
+    return g_current != nullptr;
+}
+
+QString CurrentAccountSetPath() {
+    return g_current ? g_current->path() : QString();
+}
+
+Db* PrintConfigDb() {
+    return g_printConfig.get();
+}
+
+bool EnsureSysUsersTable(Db& db) {
+    Db* manager = ManagerDb();
+    if (!manager)
+        return false;
+    if (db.tableExists(kUsers))
+        return true;
+    static const char columns[] =
+        "FUserGroupID, FUser, FUID, FbinPID, FPID, FbinPWD, FPWD, FRole, FLastDb, FShowToolbar, "
+        "FShowStatusBar, FErrLog";
+    WriteTransaction tx(db);
+    bool ok = tx.active() && db::CreateCurrentTable(db, kUsers).ok();
+    if (ok) {
+        auto from = manager->prepare(QStringLiteral("SELECT %1 FROM SysUsers WHERE FUser = 'Manager'")
+                                         .arg(QLatin1String(columns)));
+        ok = from.ok();
+        if (ok && from->next().valueOr(false)) {
+            Params row;
+            for (int i = 0; i < from->columnCount(); ++i)
+                row.push_back(from->value(i));
+            ok = db.exec(QStringLiteral("INSERT INTO SysUsers (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                             .arg(QLatin1String(columns)),
+                         row)
+                     .ok();
+        }
+    }
+    if (ok)
+        ok = tx.commit().ok();
+    if (!ok) {
+        tx.rollback();
+        common::Ui().beep();
+        return false;
+    }
+    return true;
+}
+
+bool ConfirmOpenAfterNewerWriter(Db& db) {
+    if (!db.columnExists(QStringLiteral("GLPref"), QStringLiteral("LastAppWriterID")))
+        return true;
+    auto stamp = db.scalar(QStringLiteral("SELECT LastAppWriterID FROM GLPref"));
+    if (!stamp || stamp->isMissing() || stamp->toInt() <= db::kCurrentWriterStamp)
+        return true;
+    return common::AskYesNo(u8(OpenText::NewerWriterQuestion), 0);
+}
+
+void CloseCurrentAccountSet(bool toolbarVisible, bool statusBarVisible) {
+    if (!g_current)
+        return;
+    db::WriteLog(*g_current, QStringLiteral("O001"), db::LogState::Started);
+    ReleaseKeyLock();
+    const QString path = CurrentAccountSetPath();
+    const QString user = common::CurrentSession.userName;
+    if (!user.isEmpty()) {
+        (void)g_current->exec(QStringLiteral("UPDATE SysUsers SET FLastDb = ?, FShowToolbar = ?, "
+                                             "FShowStatusBar = ? WHERE FUser = ?"),
+                              {path, toolbarVisible, statusBarVisible, user});
+        if (Db* manager = ManagerDb())
+            (void)manager->exec(QStringLiteral("UPDATE SysUsers SET FLastDb = ?, FShowToolbar = ?, "
+                                               "FShowStatusBar = ? WHERE FUser = ?"),
+                                {path, toolbarVisible, statusBarVisible, user});
+    }
+    DetachAccountSet();
+    ClearCurrentError();
+    if (db::ReadStdIniFlag(db::StdIni::AutoCompactDB2)) {
+        if (auto db = Db::open(path))
+            (void)(*db)->execScript(QStringLiteral("VACUUM"));
+        ClearCurrentError();
+    }
+}
+
+}  // namespace qb::admin

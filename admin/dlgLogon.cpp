@@ -1,0 +1,308 @@
+#include "admin/dlgLogon.h"
+
+#include "admin/account_set.h"
+#include "admin/admin_globals.h"
+#include "admin/manager_db.h"
+#include "admin/rights.h"
+#include "admin/shell_hooks.h"
+#include "common/app_session.h"
+#include "common/file_dialogs.h"
+#include "common/form_helpers.h"
+#include "common/messages.h"
+#include "db/current_db.h"
+#include "db/upgrade/schema_repair.h"
+#include "platform/current_error.h"
+#include "platform/sql/db.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qb::admin {
+
+namespace {
+
+QString u8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+QPushButton* button(QWidget* parent, const char* name, const char* text) {
+    auto* b = new QPushButton(QString::fromUtf8(text), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+dlgLogon::dlgLogon(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("dlgLogon"));
+    setWindowTitle(u8("系统登录"));
+    resize(542, 380);  // 8130 x 5700 twips
+
+    m_lblAccount = new QLabel(u8("账套名称 :"), this);
+    m_txtAis = new QLineEdit(this);
+    m_txtAis->setObjectName(QStringLiteral("txtAis"));
+    m_txtAis->setToolTip(u8("定位账套"));
+    m_txtUser = new QComboBox(this);
+    m_txtUser->setObjectName(QStringLiteral("txtUser"));
+    m_txtUser->setEditable(true);
+    m_txtPassword = new QLineEdit(this);
+    m_txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    m_txtPassword->setEchoMode(QLineEdit::Password);
+    m_imgSelect = button(this, "ImgSelect", "...");
+    m_imgNew = button(this, "ImgNew", "新建");
+    m_imgOK = button(this, "ImgOK", "确定");
+    m_imgCancel = button(this, "ImgCancel", "取消");
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(m_lblAccount, 0, 0);
+    grid->addWidget(m_txtAis, 0, 1);
+    grid->addWidget(m_imgSelect, 0, 2);
+    grid->addWidget(new QLabel(u8("用户名称 :"), this), 1, 0);
+    grid->addWidget(m_txtUser, 1, 1);
+    grid->addWidget(new QLabel(u8("用户密码 :"), this), 2, 0);
+    grid->addWidget(m_txtPassword, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_imgNew);
+    buttons->addWidget(m_imgOK);
+    buttons->addWidget(m_imgCancel);
+    auto* outer = new QVBoxLayout(this);
+    outer->addStretch();
+    outer->addLayout(grid);
+    outer->addLayout(buttons);
+    common::PrepareForm(this, 818);
+
+    connect(m_imgSelect, &QPushButton::clicked, this, &dlgLogon::onSelect);
+    connect(m_imgOK, &QPushButton::clicked, this, &dlgLogon::onOk);
+    connect(m_imgNew, &QPushButton::pressed, this, [this] { m_txtUser->setEditText(QStringLiteral("Manager")); });
+    connect(m_imgNew, &QPushButton::clicked, this, &dlgLogon::onNew);
+    connect(m_imgCancel, &QPushButton::clicked, this, &dlgLogon::onCancel);
+    connect(m_txtAis, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.trimmed().isEmpty())
+            m_txtAis->setToolTip(QString());
+        else if (m_registerKnown)
+            fillUserList();
+        else
+            m_txtUser->setEditText(QStringLiteral("Manager"));
+    });
+
+    if (FirstLogon != -1) {
+        lockAisBox();
+        m_txtAis->setText(CurrentAccountSetPath());
+    }
+    QString registerPath;
+    m_registerKnown = GetManagerDbLocation(registerPath);
+    if (!m_registerKnown)
+        return;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    const QString commandLine = args.join(QLatin1Char(' '));
+    if (FirstLogon == -1 && !commandLine.trimmed().isEmpty()) {
+        m_txtAis->setText(QString(commandLine).replace(QLatin1Char('"'), QLatin1Char(' ')).trimmed());
+        lockAisBox();
+    }
+    QString lastUser, lastSet;
+    const bool hasLast = m_txtAis->isEnabled() && LastLogon(&lastUser, &lastSet);
+    if (hasLast)
+        m_txtAis->setText(lastSet);
+    fillUserList();
+    if (hasLast)
+        m_txtUser->setEditText(lastUser);
+}
+
+void dlgLogon::disableNew() {
+    m_imgNew->setEnabled(false);
+}
+
+void dlgLogon::lockAisBox() {
+    m_lblAccount->setEnabled(false);
+    m_txtAis->setEnabled(false);
+    m_imgSelect->hide();
+}
+
+void dlgLogon::fillUserList() {
+    const QString kept = m_txtUser->currentText().trimmed();
+    m_txtUser->clear();
+    const QStringList names = ManagerUserNames();
+    m_txtUser->addItems(names);
+    if (names.isEmpty())
+        m_txtUser->setEditText(QStringLiteral("Manager"));
+    else if (kept.isEmpty())
+        m_txtUser->setCurrentIndex(0);
+    else
+        m_txtUser->setEditText(kept);
+}
+
+void dlgLogon::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_txtAis->text().trimmed().isEmpty() && m_txtAis->isEnabled())
+        m_txtAis->setFocus();
+    else if (m_txtUser->currentText().trimmed().isEmpty())
+        m_txtUser->setFocus();
+    else
+        m_txtPassword->setFocus();
+}
+
+void dlgLogon::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (m_txtUser->hasFocus() || m_txtPassword->hasFocus() || m_txtUser->lineEdit()->hasFocus())) {
+        onOk();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        onCancel();
+        return;
+    }
+    if (common::HelpOnF1(event->key(), objectName(), QString()) ||
+        common::HandleCalculatorKeys(this, event->key()))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void dlgLogon::onSelect() {
+    QString file = m_txtAis->text().trimmed();
+    if (file.isEmpty())
+        file = QStringLiteral("*.Ais");
+    if (!common::AskOpenFileName(file, u8("账套文件"), u8("账套文件(*.Ais)|*.Ais|所有文件(*.*)|*.*"),
+                                 QStringLiteral("Ais")))
+        return;
+    m_txtAis->setText(file);
+    m_txtUser->setFocus();
+}
+
+void dlgLogon::onOk() {
+    PendingAccountSetPath = m_txtAis->text().trimmed();
+    const bool locked = !m_txtAis->isEnabled();
+    // A dialog locked to the open set checks against that set's connection.
+    const QString path = locked && FirstLogon != -1 ? QString() : PendingAccountSetPath;
+    const LogonOutcome outcome = m_attempts.verify(path, m_txtUser->currentText(), m_txtPassword->text());
+    switch (outcome) {
+    case LogonOutcome::Accepted:
+        m_txtPassword->clear();
+        m_okTag = QStringLiteral("OK");
+        m_tag = m_attempts.user().name;
+        hide();
+        accept();
+        return;
+    case LogonOutcome::FileMissing:
+        PendingAccountSetPath.clear();
+        m_txtAis->clear();
+        return;
+    case LogonOutcome::SetStopped:
+        m_txtAis->clear();
+        m_txtAis->setFocus();
+        return;
+    case LogonOutcome::Refused:
+        m_txtPassword->clear();
+        m_txtPassword->setFocus();
+        return;
+    case LogonOutcome::Final:
+        m_txtPassword->clear();
+        EndProgramNow();
+        reject();
+        return;
+    case LogonOutcome::Stopped:
+        return;
+    }
+}
+
+void dlgLogon::onNew() {
+    PendingAccountSetPath = m_txtAis->text().trimmed();
+    const LogonOutcome outcome =
+        m_attempts.verifyForNewSet(PendingAccountSetPath, m_txtUser->currentText(), m_txtPassword->text());
+    m_txtPassword->clear();
+    if (outcome == LogonOutcome::Final) {
+        EndProgramNow();
+        reject();
+        return;
+    }
+    if (outcome != LogonOutcome::Accepted)
+        return;
+    m_okTag = QStringLiteral("OK");
+    m_tag = m_attempts.user().name;
+    NewAccountSetRequested = -1;
+    hide();
+    accept();
+}
+
+void dlgLogon::onCancel() {
+    SaveLogonChoice(m_txtAis->text(), m_txtUser->currentText());
+    m_txtPassword->clear();
+    hide();
+    reject();
+}
+
+bool ApplyOperatorChange(const VerifiedUser& user) {
+    Db* db = db::CurrentDb();
+    if (!db || user.name.trimmed().isEmpty())
+        return false;
+    VerifiedUser row;
+    if (!ReadVerifiedUser(*db, user.name, &row))
+        return false;
+    if (row.pwd != user.pwd) {
+        common::ShowInfo(u8("准备更换的操作员密码错误。"));
+        return false;
+    }
+    auto q = db->prepare(QStringLiteral("SELECT * FROM GLRight WHERE FbinUser = ?"));
+    bool hasRow = false;
+    std::int32_t number = 0;
+    bool acctRights = false;
+    if (q) {
+        q->bind(1, row.pid);
+        if (q->next().valueOr(false)) {
+            hasRow = true;
+            const int id = q->columnIndex(QStringLiteral("FID"));
+            number = id >= 0 && !q->isNull(id) ? std::int32_t(q->getInt(id)) : 0;
+            const int chk = q->columnIndex(QStringLiteral("FChkAcctRht"));
+            acctRights = chk >= 0 && !q->isNull(chk) && q->getBool(chk);
+        }
+    }
+    ClearCurrentError();
+    if (!hasRow) {
+        common::ShowInfo(row.name + u8("没有被授权使用当前账套。"));
+        return false;
+    }
+    if (!Shell().closeOtherWindows(true))
+        return false;
+
+    ApplyVerifiedUser(row);
+    common::CurrentSession.userNumber = number;
+    AcctRightsOn = acctRights;
+    const QString path = CurrentAccountSetPath();
+    const Value lastDb = path.isEmpty() ? Value::null() : Value(path);
+    (void)db->exec(QStringLiteral("UPDATE SysUsers SET FLastDb = ?, FShowToolbar = ?, FShowStatusBar = ? "
+                                  "WHERE FUser = ?"),
+                   {lastDb, Shell().toolbarVisible(), Shell().statusBarVisible(), row.name});
+    if (Db* manager = ManagerDb())
+        (void)manager->exec(QStringLiteral("UPDATE SysUsers SET FLastDb = ? WHERE FUser = ?"), {lastDb, row.name});
+    ClearCurrentError();
+    db::RepairAccountSetSchema();
+    Shell().setAccountSetToolsEnabled(HasRole(kAdministratorRole));
+    return true;
+}
+
+void ChangeOperator() {
+    if (!IsAccountSetOpen())
+        return;
+    VerifiedUser user;
+    bool ok = false;
+    {
+        dlgLogon dialog;
+        dialog.disableNew();
+        dialog.exec();
+        ok = dialog.okTag() == QLatin1String("OK");
+        if (ok)
+            user = dialog.verifiedUser();
+    }
+    NewAccountSetRequested = 0;
+    if (ok)
+        ApplyOperatorChange(user);
+}
+
+}  // namespace qb::admin

@@ -1,0 +1,47 @@
+#pragma once
+// What the account-set code needs of the application shell, which sits above
+// this module: closing the other windows, showing the navigator again, the
+// bar flags kept per user, the administrator tools, the repair of a damaged
+// file and the immediate end of the program.  The shell installs its own
+// ShellWindows; until then the defaults below answer (no windows to close,
+// both bars shown, no repair available).
+
+#include <QString>
+#include <functional>
+
+namespace qb::admin {
+
+class ShellWindows {
+public:
+    virtual ~ShellWindows() = default;
+    // Unloads every loaded window but the frame (and the navigator when
+    // keepNavigator).  False when a window refused to close.
+    virtual bool closeOtherWindows(bool keepNavigator) {
+        (void)keepNavigator;
+        return true;
+    }
+    // Shows the navigator again after an opening was abandoned.
+    virtual void showNavigator() {}
+    virtual bool toolbarVisible() const { return true; }
+    virtual bool statusBarVisible() const { return true; }
+    // The register and account-set maintenance tools, for administrators only.
+    virtual void setAccountSetToolsEnabled(bool enabled) { (void)enabled; }
+};
+
+ShellWindows& Shell();
+// Installs (not owned) and returns the previous; nullptr puts the default back.
+ShellWindows* InstallShellWindows(ShellWindows* shell);
+
+// Repairs a damaged account-set file; true when it succeeded.  The default
+// repairs nothing and answers false.
+using AccountSetRepairer = std::function<bool(const QString& path)>;
+AccountSetRepairer InstallAccountSetRepairer(AccountSetRepairer repairer);
+bool RepairAccountSet(const QString& path);
+
+// Ends the program at once (the third refused password).  The default quits
+// the process; tests install their own.
+using ProgramEnder = std::function<void()>;
+ProgramEnder InstallProgramEnder(ProgramEnder ender);
+void EndProgramNow();
+
+}  // namespace qb::admin
