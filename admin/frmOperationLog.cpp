@@ -1,0 +1,274 @@
+#include "admin/frmOperationLog.h"
+
+#include "common/export/export_protocol.h"
+#include "common/form_helpers.h"
+#include "common/ledger_headers.h"
+#include "common/page_setup.h"
+#include "common/print_settings.h"
+#include "common/progress.h"
+#include "db/glpref.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "platform/text/gbk_text.h"
+#include "platform/text/vb_format.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qb::admin {
+
+namespace {
+
+frmShowLog::FilterDialog& Dialog() {
+    static frmShowLog::FilterDialog dialog;
+    return dialog;
+}
+
+const QChar kNul(QChar::Null);
+
+}  // namespace
+
+LogQuery BuildLogQuery(const std::optional<LogFilter>& filter) {
+    LogQuery q;
+    // The inner join leaves out entries whose function id GLFunction lacks.
+    q.sql = QStringLiteral(
+        "SELECT GLLog.FDate, GLLog.FUser, GLFunction.FFunctionName, GLLog.FStatus, GLLog.FComputer, GLLog.FOS "
+        "FROM GLFunction INNER JOIN GLLog ON GLFunction.FFunctionID = GLLog.FFunctionID WHERE 1 ");
+    if (filter) {
+        if (filter->start.isValid()) {
+            q.sql += QStringLiteral("AND GLLog.FDate >= ? ");
+            q.params.push_back(filter->start.toString(Qt::ISODate));
+        }
+        if (filter->end.isValid()) {
+            q.sql += QStringLiteral("AND GLLog.FDate < ? ");
+            q.params.push_back(filter->end.addDays(1).toString(Qt::ISODate));
+        }
+        if (!filter->user.isEmpty()) {
+            q.sql += QStringLiteral("AND GLLog.FUser = ? ");
+            q.params.push_back(filter->user);
+        }
+        if (!filter->groupLetter.isEmpty()) {
+            q.sql += QStringLiteral("AND substr(GLLog.FFunctionID, 1, 1) = ? ");
+            q.params.push_back(filter->groupLetter.left(1));
+        }
+        if (filter->state != 0) {
+            q.sql += QStringLiteral("AND GLLog.FStatus = ? ");
+            q.params.push_back(filter->state);
+        }
+    }
+    q.sql += QStringLiteral("ORDER BY GLLog.FDate DESC, GLLog.FID DESC");
+    return q;
+}
+
+QString LogStateText(int state) {
+    switch (state) {
+    case 1: return QStringLiteral("开始");
+    case 2: return QStringLiteral("操作被取消");
+    case 3: return QStringLiteral("操作成功");
+    case 4: return QStringLiteral("操作失败");
+    default: return QString();
+    }
+}
+
+frmShowLog::FilterDialog frmShowLog::InstallFilterDialog(FilterDialog dialog) {
+    FilterDialog previous = std::move(Dialog());
+    Dialog() = std::move(dialog);
+    return previous;
+}
+
+frmShowLog::frmShowLog(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
+    setObjectName(QStringLiteral("frmShowLog"));
+    setProperty("Tag", QStringLiteral("Log"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    picToolbar = new QWidget(this);
+    auto* strip = new QHBoxLayout(picToolbar);
+    auto button = [&](const char* name, const QString& caption, const QString& tool) {
+        auto* b = new QToolButton(picToolbar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(caption);
+        connect(b, &QToolButton::clicked, this, [this, tool] { runCommand(tool); });
+        strip->addWidget(b);
+        return b;
+    };
+    btnFilter = button("btnFilter", QStringLiteral("过滤"), QStringLiteral("Filter"));
+    btnPrint = button("btnPrint", QStringLiteral("打印"), QStringLiteral("ButtonPrint"));
+    btnPrintPreview = button("btnPrintPreview", QStringLiteral("预览"), QStringLiteral("PrintPre"));
+    strip->addStretch();
+    btnClose = button("btnClose", QStringLiteral("关闭"), QStringLiteral("Close"));
+    layout->addWidget(picToolbar);
+    ldg = new LedgerGrid(this);
+    ldg->setObjectName(QStringLiteral("ldg"));
+    layout->addWidget(ldg);
+    ldg->setRowRequest([this](int row, QString& text, QColor&) { text = rowText(row); });
+
+    common::PrepareForm(this, 0x200);
+    ldg->setTextLineText(3, QStringLiteral("单位名称：") + db::GetPrefOfDatabase(m_db, 2).toText() +
+                                QStringLiteral("|"));
+    // Initialisation: the whole log, and the operator's footer.
+    SetLdgFormat(*ldg);
+    ldg->setFixedRows(1);
+    runQuery(std::nullopt);
+    common::SetLedgerFooter(*ldg, 0);
+}
+
+frmShowLog::~frmShowLog() {
+    if (!m_saved)
+        common::SaveLedgerLayout(m_db, QString::fromUtf8(kLogLayoutId), m_page, *ldg);
+}
+
+void frmShowLog::SetLdgFormat(LedgerGrid& grid) { grid.setCols(6); }
+
+QString frmShowLog::printKey() const { return objectName() + windowTitle(); }
+
+QString frmShowLog::rowText(int row) {
+    if (row <= ldg->fixedRows())
+        return QString::fromUtf8(kLogHeading);
+    if (!common::MoveToRecord(m_rs, row - ldg->fixedRows() - 1, m_pos))
+        return QString();
+    const QDateTime when = m_rs.value(0).toDateTime();
+    const QString cells[] = {
+        VbFormatDateTime(when, QStringLiteral("yyyy/mm/dd h:nn:ss")),
+        m_rs.value(1).toText(),
+        m_rs.value(2).toText(),
+        LogStateText(int(m_rs.value(3).toInt())),
+        m_rs.value(4).toText().trimmed().isEmpty() ? QString() : m_rs.value(4).toText(),
+        m_rs.value(5).toText().trimmed().isEmpty() ? QString() : m_rs.value(5).toText(),
+    };
+    QString text;
+    for (const QString& cell : cells)
+        text += cell + kNul;
+    return text;
+}
+
+void frmShowLog::runQuery(const std::optional<LogFilter>& filter) {
+    common::BeginWait();
+    const LogQuery q = BuildLogQuery(m_firstActivation ? std::nullopt : filter);
+    auto rs = common::SnapshotRecordset::open(m_db, q.sql, q.params);
+    m_rs = rs ? std::move(*rs) : common::SnapshotRecordset();
+    const int fixed = ldg->fixedRows();
+    ldg->setRows(fixed);
+    ldg->setFixedRows(0);
+    ldg->setFixedRows(fixed);
+    ldg->setRows(m_rs.recordCount() + fixed);
+    m_pos = 0;
+    m_rs.moveFirst();
+    ldg->setCurrentRow(fixed + 1);
+    ldg->reloadRows();
+    common::EndWait();
+}
+
+void frmShowLog::applyFilter(const LogFilter& filter) {
+    m_filter = filter;
+    runQuery(m_filter);
+}
+
+void frmShowLog::defaultWidths() {
+    const int u = int(12 * ldg->bodyFont().pointSizeF());
+    const int widths[] = {20 * u, 10 * u, 20 * u, 10 * u, 16 * u, 22 * u};
+    for (int c = 1; c <= 6; ++c) {
+        ldg->setColWidth(c, widths[c - 1]);
+        ldg->setColHidden(c, false);
+    }
+}
+
+void frmShowLog::firstActivation() {
+    SetLdgFormat(*ldg);
+    if (!common::LoadLedgerLayout(m_db, QString::fromUtf8(kLogLayoutId), m_page, *ldg)) {
+        defaultWidths();
+        ldg->setLedgerName(QString::fromUtf8(kLogTitle));
+        ldg->setTextLineText(1, ldg->ledgerName());
+    }
+    setWindowTitle(QString::fromUtf8(kLogTitle));
+    common::SetFormHelpTopic(this, QStringLiteral("200508"));
+    m_firstActivation = false;
+}
+
+void frmShowLog::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_firstActivation)
+        firstActivation();
+}
+
+void frmShowLog::closeEvent(QCloseEvent* event) {
+    common::SaveLedgerLayout(m_db, QString::fromUtf8(kLogLayoutId), m_page, *ldg);
+    m_saved = true;
+    QWidget::closeEvent(event);
+}
+
+void frmShowLog::keyPressEvent(QKeyEvent* event) {
+    if (common::HandleCalculatorKeys(this, event->key()))
+        return;
+    if (common::HelpOnF1(event->key(), objectName(), QString()))
+        return;
+    if (event->key() == Qt::Key_F9) {
+        runCommand(QStringLiteral("Refresh"));
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void frmShowLog::print(int action) {
+    common::LoadFormPrintSettings(printKey());
+    common::ApplyPrintFooter(*ldg);
+    ldg->setPrintAction(action);
+}
+
+void frmShowLog::ExpData_LoadData(std::int32_t nRow, common::ColData& colData) {
+    const int row = nRow + ldg->fixedRows();
+    for (int i = 1; i <= colData.count(); ++i)
+        colData.setValue(i, LeftBytes(ldg->cellText(row, i).trimmed(), 40));
+}
+
+void frmShowLog::exportLog() {
+    // Errors are ignored here: the window shows no messages of its own.
+    common::ExpData exp;
+    exp.SetColumnCount(ldg->cols());
+    for (int i = 1; i <= ldg->cols(); ++i) {
+        QString caption = common::GetColumnCaption(*ldg, i);
+        if (caption.trimmed().isEmpty())
+            caption = QString::number(i) + QStringLiteral("字段");
+        exp.SetColumnCaption(i, caption);
+        exp.SetColumnWidth(i, 40);
+    }
+    exp.SetRowCount(ldg->rows() - ldg->fixedRows());
+    exp.LoadData = [this](std::int32_t nRow, common::ColData& data) { ExpData_LoadData(nRow, data); };
+    std::int16_t result = 0;
+    (void)exp.RunExport(QString::fromUtf8(kLogTitle), result);
+}
+
+void frmShowLog::runCommand(const QString& tool) {
+    if (tool == QLatin1String("Print"))
+        print(PrintAction::MenuPrint);
+    else if (tool == QLatin1String("ButtonPrint"))
+        print(PrintAction::ButtonPrint);
+    else if (tool == QLatin1String("PrintPre"))
+        print(PrintAction::Preview);
+    else if (tool == QLatin1String("PrintSetup"))
+        common::SaveFormPrintSettings(printKey());
+    else if (tool == QLatin1String("Export"))
+        exportLog();
+    else if (tool == QLatin1String("Close"))
+        close();
+    else if (tool == QLatin1String("Filter")) {
+        LogFilter filter;
+        if (Dialog() && Dialog()(filter))
+            applyFilter(filter);
+    } else if (tool == QLatin1String("Refresh")) {
+        common::SaveLedgerLayout(m_db, QString::fromUtf8(kLogLayoutId), m_page, *ldg);
+        runQuery(m_filter);
+    } else if (tool == QLatin1String("PageSetup"))
+        common::ShowPageSetup(m_page, *ldg);
+    else if (tool == QLatin1String("TitleFont"))
+        common::ChooseTitleFont(*ldg);
+    else if (tool == QLatin1String("Font"))
+        common::ChooseLedgerFont(*ldg, true);
+    else if (tool == QLatin1String("ColWidth")) {
+        defaultWidths();
+        common::SaveLedgerLayout(m_db, QString::fromUtf8(kLogLayoutId), m_page, *ldg);
+    }
+}
+
+}  // namespace qb::admin

@@ -1,0 +1,105 @@
+#pragma once
+// The operation log viewer (frmShowLog): the account set's GLLog as a
+// read-only list, newest first, with each entry's function name from
+// GLFunction, narrowed by a date range, a user, a function group and a
+// state; printed, previewed and exported through the ledger grid.  It never
+// changes the log.
+#include "common/export/export_protocol.h"
+#include "common/ledger_layouts.h"
+#include "common/recordset_helpers.h"
+#include "platform/sql/db.h"
+
+#include <QDate>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QToolButton;
+
+namespace qb {
+class LedgerGrid;
+}
+
+namespace qb::admin {
+
+// The conditions of the log page of the filter dialog; an empty user or group
+// and state 0 mean "all" (the lists' first entries).
+struct LogFilter {
+    QDate start;
+    QDate end;
+    QString user;
+    QString groupLetter;  // first letter of the function ids, "F" for 总账
+    int state = 0;
+};
+
+struct LogQuery {
+    QString sql;
+    Params params;
+};
+
+// The log query; without a filter (first display) it carries no conditions.
+// The end day is included whole: the bound is the day after it.
+LogQuery BuildLogQuery(const std::optional<LogFilter>& filter);
+// "开始", "操作被取消", "操作成功", "操作失败"; "" for any other state.
+QString LogStateText(int state);
+inline constexpr char kLogHeading[] = "日期/时间|用户名称|操作|状态|计算机名称|操作系统|";
+inline constexpr char kLogLayoutId[] = "Log";
+inline constexpr char kLogTitle[] = "上机日志";
+
+class frmShowLog : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmShowLog(Db& db, QWidget* parent = nullptr);
+    ~frmShowLog() override;
+
+    LedgerGrid& ledger() { return *ldg; }
+    // Sets the grid's column count to 6.
+    void SetLdgFormat(LedgerGrid& grid);
+    // Answers the export's row request.
+    void ExpData_LoadData(std::int32_t nRow, common::ColData& colData);
+
+    // Commands by tool name: "Print", "PrintPre", "PrintSetup", "Export",
+    // "Close", "Filter", "Refresh", "PageSetup", "TitleFont", "Font",
+    // "ColWidth"; "SubLdg" is accepted and does nothing.
+    void runCommand(const QString& tool);
+    // Runs the log query with the filter (the filter dialog's "OK").
+    void applyFilter(const LogFilter& filter);
+    // The filter dialog of the log page; until the shared filter dialog is
+    // installed here, the Filter command does nothing.
+    using FilterDialog = std::function<bool(LogFilter& filter)>;
+    static FilterDialog InstallFilterDialog(FilterDialog dialog);
+
+    // The row text the grid asks for.
+    QString rowText(int row);
+    const common::LedgerPageSettings& pageSettings() const { return m_page; }
+    // The print-settings key: the window's name followed by its caption.
+    QString printKey() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void runQuery(const std::optional<LogFilter>& filter);
+    void firstActivation();
+    void defaultWidths();
+    void print(int action);
+    void exportLog();
+
+    Db& m_db;
+    LedgerGrid* ldg = nullptr;
+    QWidget* picToolbar = nullptr;
+    QToolButton* btnFilter = nullptr;
+    QToolButton* btnPrint = nullptr;
+    QToolButton* btnPrintPreview = nullptr;
+    QToolButton* btnClose = nullptr;
+    common::LedgerPageSettings m_page;
+    common::SnapshotRecordset m_rs;
+    std::int32_t m_pos = 0;
+    bool m_firstActivation = true;
+    bool m_saved = false;
+    std::optional<LogFilter> m_filter;  // the last confirmed filter
+};
+
+}  // namespace qb::admin

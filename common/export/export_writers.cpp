@@ -1,0 +1,156 @@
+#include "common/export/export_writers.h"
+
+#include "common/export/export_protocol.h"
+#include "platform/text/gbk_text.h"
+
+#include <QFile>
+#include <xlsxwriter.h>
+
+namespace qb::common {
+
+namespace {
+
+Error WriteError(const QString& path) {
+    return Error{Error::DataError, QStringLiteral("无法写入文件 %1").arg(path)};
+}
+
+QString NumberText(double v) { return QString::number(v, 'g', 15); }
+
+class CsvWriter : public ExportWriter {
+public:
+    explicit CsvWriter(bool gbk) : m_gbk(gbk) {}
+
+    Result<void> open(const QString& path, const QString&, const std::vector<ExportColumn>& columns) override {
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return WriteError(path);
+        if (!m_gbk)
+            m_file.write("\xEF\xBB\xBF");
+        QStringList captions;
+        for (const ExportColumn& c : columns)
+            captions << CsvField(c.caption);
+        return line(captions.join(QLatin1Char(',')));
+    }
+
+    Result<void> writeRow(const ColData& row) override {
+        QStringList fields;
+        for (int c = 1; c <= row.count(); ++c) {
+            const ColData::Cell& cell = row.value(c);
+            if (const QString* text = std::get_if<QString>(&cell))
+                fields << CsvField(*text);
+            else if (const double* number = std::get_if<double>(&cell))
+                fields << NumberText(*number);
+            else
+                fields << QString();
+        }
+        return line(fields.join(QLatin1Char(',')));
+    }
+
+    Result<void> close() override {
+        m_file.close();
+        if (m_file.error() != QFileDevice::NoError)
+            return WriteError(m_file.fileName());
+        return {};
+    }
+
+private:
+    Result<void> line(const QString& text) {
+        const QByteArray bytes = m_gbk ? ToGbk(text + QStringLiteral("\r\n")) : (text + QStringLiteral("\r\n")).toUtf8();
+        if (m_file.write(bytes) != bytes.size())
+            return WriteError(m_file.fileName());
+        return {};
+    }
+    bool m_gbk;
+    QFile m_file;
+};
+
+// Sheet names: at most 31 characters, none of []:*?/\ .
+QString SheetName(const QString& title) {
+    QString name = title;
+    for (QChar bad : QStringLiteral("[]:*?/\\"))
+        name.replace(bad, QLatin1Char('_'));
+    name = name.left(31);
+    return name.isEmpty() ? QStringLiteral("Sheet1") : name;
+}
+
+class XlsxWriter : public ExportWriter {
+public:
+    ~XlsxWriter() override {
+        if (m_book)
+            workbook_close(m_book);
+    }
+
+    Result<void> open(const QString& path, const QString& title, const std::vector<ExportColumn>& columns) override {
+        m_path = path;
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;  // rows go to disk as they are written
+        m_book = workbook_new_opt(path.toUtf8().constData(), &options);
+        if (!m_book)
+            return WriteError(path);
+        m_sheet = workbook_add_worksheet(m_book, SheetName(title).toUtf8().constData());
+        if (!m_sheet)
+            return WriteError(path);
+        m_bold = workbook_add_format(m_book);
+        format_set_bold(m_bold);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const double width = qBound(4.0, columns[c].width / 8.0, 60.0);
+            worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr);
+            worksheet_write_string(m_sheet, 0, lxw_col_t(c), columns[c].caption.toUtf8().constData(), m_bold);
+        }
+        return {};
+    }
+
+    Result<void> writeRow(const ColData& row) override {
+        ++m_row;
+        for (int c = 1; c <= row.count(); ++c) {
+            const ColData::Cell& cell = row.value(c);
+            lxw_error e = LXW_NO_ERROR;
+            if (const QString* text = std::get_if<QString>(&cell)) {
+                if (!text->isEmpty())
+                    e = worksheet_write_string(m_sheet, m_row, lxw_col_t(c - 1), text->toUtf8().constData(), nullptr);
+            } else if (const double* number = std::get_if<double>(&cell)) {
+                e = worksheet_write_number(m_sheet, m_row, lxw_col_t(c - 1), *number, nullptr);
+            }
+            if (e != LXW_NO_ERROR)
+                return Error{Error::DataError, QString::fromUtf8(lxw_strerror(e))};
+        }
+        return {};
+    }
+
+    Result<void> close() override {
+        lxw_workbook* book = m_book;
+        m_book = nullptr;
+        if (!book || workbook_close(book) != LXW_NO_ERROR)
+            return WriteError(m_path);
+        return {};
+    }
+
+private:
+    QString m_path;
+    lxw_workbook* m_book = nullptr;
+    lxw_worksheet* m_sheet = nullptr;
+    lxw_format* m_bold = nullptr;
+    lxw_row_t m_row = 0;
+};
+
+}  // namespace
+
+QString CsvField(const QString& text) {
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+std::unique_ptr<ExportWriter> MakeExportWriter(ExportFormat format) {
+    switch (format) {
+    case ExportFormat::CsvUtf8: return std::make_unique<CsvWriter>(false);
+    case ExportFormat::CsvGbk: return std::make_unique<CsvWriter>(true);
+    case ExportFormat::Xlsx: break;
+    }
+    return std::make_unique<XlsxWriter>();
+}
+
+}  // namespace qb::common

@@ -1,0 +1,116 @@
+#include "common/ledger_headers.h"
+
+#include "common/app_session.h"
+#include "common/date_helpers.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "platform/profile/settings_store.h"
+
+#include <QDateTime>
+
+namespace qb::common {
+
+namespace {
+
+QString Setting(const char* key) {
+    return GetSetting(QString::fromUtf8(kPrintSettingsApp), QString::fromUtf8(kPrintSettingsSection),
+                      QString::fromUtf8(key));
+}
+
+void SaveSettingText(const char* key, const QString& value) {
+    SaveSetting(QString::fromUtf8(kPrintSettingsApp), QString::fromUtf8(kPrintSettingsSection),
+                QString::fromUtf8(key), value);
+}
+
+}  // namespace
+
+QString FillTwoRowHeader(LedgerGrid& ledger, int row, const QString& captions) {
+    if (captions.isEmpty())
+        return captions;
+    const QChar separator = captions.back();
+    const QStringList list = captions.left(captions.size() - 1).split(separator);
+    if (ledger.cols() < list.size())
+        ledger.setCols(int(list.size()));
+    ledger.unmergeAll();
+
+    QString result;
+    int groupStart = 0;
+    int col = 1;
+    for (QString caption : list) {
+        if (caption.endsWith(QLatin1Char('$'))) {
+            caption.chop(1);
+            if (ledger.fixedRows() < row + 1)
+                ledger.setFixedRows(row + 1);
+            ledger.merge(row, col, row + 1, col);
+        } else if (caption.endsWith(QLatin1Char('+'))) {
+            caption.chop(1);
+            if (groupStart == 0)
+                groupStart = col;
+        } else if (groupStart != 0) {
+            ledger.merge(row, groupStart, row, col);
+            groupStart = 0;
+        }
+        result += caption + separator;
+        ++col;
+    }
+    return result;
+}
+
+QString GetColumnCaption(LedgerGrid& ledger, int col) {
+    const int fixed = ledger.fixedRows();
+    if (fixed == 1) {
+        ledger.setRow(1);
+        ledger.setCol(col);
+        return ledger.text();
+    }
+    if (fixed > 2)
+        return QString();
+    int c = col;
+    ledger.setRow(1);
+    ledger.setCol(c);
+    QString upper = ledger.text().trimmed();
+    while (upper.isEmpty() && c > 1) {
+        ledger.setCol(--c);
+        upper = ledger.text().trimmed();
+    }
+    ledger.setRow(2);
+    ledger.setCol(col);
+    return upper + ledger.text().trimmed();
+}
+
+void GroupRowLines(LedgerGrid& ledger, int first, int last, int n) {
+    if (n < 1)
+        n = 1;
+    if (first < ledger.fixedRows())
+        first = ledger.fixedRows() + 1;
+    if (last < ledger.fixedRows())
+        last = ledger.rows();
+    for (int row = first; row < last; ++row)
+        ledger.setRowHideHorzLine(row, (row - first) % n + 1 != n);
+    ledger.setRowHideHorzLine(last, false);
+}
+
+void SetLedgerFooter(LedgerGrid& ledger, std::int16_t kind) {
+    ledger.setBackColor(Qt::white);
+    const QString user = CurrentSession.userName;
+    const QString tail = QStringLiteral("        |【Plume】");
+    if (kind == 0)
+        ledger.setTextLineText(6, QStringLiteral("||操作员：") + user + tail);
+    else if (kind == 1)
+        ledger.setTextLineText(6, QStringLiteral("批准：|审核：|操作员：") + user + tail);
+    else
+        ledger.setTextLineText(6, QString());
+}
+
+void ApplyPrintFooter(LedgerGrid& ledger) {
+    const bool own = Setting("自定义表尾").toDouble() != 0;
+    const QString stored = Setting("表尾");
+    const QString current = ledger.textLineText(6);
+    if (stored != current)
+        SaveSettingText("原表尾", current);
+    ledger.setTextLineText(6, own ? stored : Setting("原表尾"));
+    const QDateTime now = QDateTime::currentDateTime();
+    ledger.setTextLineText(7, QStringLiteral("|打印时间：") + FormatDate(now.date()) + QLatin1Char(' ') +
+                                  now.time().toString(QStringLiteral("hh:mm:ss")));
+}
+
+}  // namespace qb::common
