@@ -3,6 +3,7 @@
 #include "db/schema/template.h"
 #include "db/upgrade/access_tables.h"
 #include "db/upgrade/steps_internal.h"
+#include "db/upgrade/steps_subledger.h"
 
 #include "common/progress.h"
 
@@ -69,22 +70,22 @@ void transBaseColumns(UpgradeRun& run) {
 std::vector<ColumnStepItem> makeItems() {
     using I = ColumnStepItem;
     return {
-        I{2, {"往glPrnformat增加列"}, {}},
+        I{2, {"往glPrnformat增加列"}, {PrintFormatColumns}},
         I{3, {"往GLTrans增加列"}, {transColumns}},
         I{4, {"往GLMcLdg增加列"}, {multiColumnRowDistance}},
         I{5, {"往GLPref增加列"}, {prefSingleEntryAndRegime}},
-        I{6, {"将GLNoteType的FID改为长整型", "往GLNoteType增加收付转凭证格式记录"}, {}},
+        I{6, {"将GLNoteType的FID改为长整型", "往GLNoteType增加收付转凭证格式记录"}, {NoteTypes}},
         I{7, {"往GLPref增加列"}, {prefLedgerRightsDecimals}},
-        I{8, {"往GLMclData增加列"}, {}},
-        I{9, {"往FACard增加列"}, {}},
-        I{10, {"创建GLRptCellData及其Relation"}, {}},
+        I{8, {"往GLMclData增加列"}, {MclDataColumns}},
+        I{9, {"往FACard增加列"}, {AssetCardAccounts}},
+        I{10, {"创建GLRptCellData及其Relation"}, {ReportCellData}},
         I{11, {"为GLShowTrans增加列"}, {ShowTransQuantity}},
-        I{12, {"创建GLNoteFile"}, {}},
-        I{13, {"更改GLBudget及GLBudgetHist"}, {}},
+        I{12, {"创建GLNoteFile"}, {NoteFile}},
+        I{13, {"更改GLBudget及GLBudgetHist"}, {BudgetAdjust}},
         I{14, {}, {settleDates}},
         I{15, {"为GLVchDetail增加列"}, {VoucherDetailQuantity}},
-        I{16, {"创建GLQueryScheme", "为GLQueryScheme增加列"}, {}},
-        I{17, {}, {}},
+        I{16, {"创建GLQueryScheme", "为GLQueryScheme增加列"}, {QueryScheme}},
+        I{17, {}, {ReportTypes}},
         I{18, {"给GLPref增加FUseMode字段"}, {useMode}},
         I{19, {}, {accessTables}},
         I{20, {"往GLTrans增加列"}, {transBaseColumns}},
