@@ -3,6 +3,8 @@
 //   qbtool new-set PATH   a new account set from the template, upgraded to
 //                         the current layout with no window (every question
 //                         is answered Yes; messages go to stderr)
+//   qbtool create PATH [options]   a new account set made by CreateAccountSet
+//                         (options: create_command.cpp)
 //   qbtool dump PATH      the schema (tables, columns with declared types,
 //                         indexes, relations, views) and every row, in a
 //                         stable sorted text form, so two files compare with diff
@@ -79,9 +81,13 @@ int newSet(const QString& path) {
 
 }  // namespace
 
+int RunCreateCommand(const QStringList& args);
+
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() >= 3 && args.at(1) == QLatin1String("create"))
+        return RunCreateCommand(args.mid(2));
     if (args.size() != 3)
         return usage();
     const QString command = args.at(1);

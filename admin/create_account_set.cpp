@@ -1,0 +1,646 @@
+#include "admin/create_account_set.h"
+
+#include "admin/account_register.h"
+#include "common/app_session.h"
+#include "common/messages.h"
+#include "common/progress.h"
+#include "db/calendar.h"
+#include "db/oplog.h"
+#include "db/schema/template.h"
+#include "platform/current_error.h"
+#include "platform/sql/db.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace qb::admin {
+
+namespace {
+
+// Tables a new set needs that the template may lack (the calendar, the
+// currency, the report family in the layout the creation writes, the report
+// rights and the user groups).  Created inside the creation's transaction.
+constexpr const char* kSetTables = R"(
+CREATE TABLE IF NOT EXISTS GLPeriod (
+    FYear SMALLINT NOT NULL, FPeriod SMALLINT NOT NULL, FStartDate DATE, FEndDate DATE,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FYear, FPeriod));
+CREATE TABLE IF NOT EXISTS GLCy (
+    FCyID TEXT(3) COLLATE NOCASE NOT NULL, FCyName TEXT(20), FOper TEXT(1), FBegRate DOUBLE,
+    FEndRate DOUBLE, CONSTRAINT PrimaryKey PRIMARY KEY (FCyID));
+CREATE TABLE IF NOT EXISTS GLRpt (
+    FRptID INTEGER NOT NULL, FRptName TEXT(40), FRows SMALLINT, FCols SMALLINT,
+    FGridLines YESNO, FColHeaders SMALLINT, FLeftMargin INTEGER, FRightMargin INTEGER,
+    FTopMargin INTEGER, FBottomMargin INTEGER, FWholeTextLine YESNO,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FRptID));
+CREATE TABLE IF NOT EXISTS GLRptCells (
+    FRptID INTEGER NOT NULL, FRow SMALLINT NOT NULL, FCol SMALLINT NOT NULL,
+    FCellName TEXT(40), FFormula TEXT(255), FFormat TEXT(40), FAlignment SMALLINT,
+    FLock YESNO, FForeColor INTEGER, FBackColor INTEGER,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FRptID, FRow, FCol));
+CREATE TABLE IF NOT EXISTS GLRptText (
+    FRptID INTEGER NOT NULL, FIndex SMALLINT NOT NULL, FText TEXT(255), FFontName TEXT(40),
+    fFontSize DOUBLE, fFontBold YESNO, FFontItalic YESNO, FFontUnderline YESNO,
+    FBackColor INTEGER, FForeColor INTEGER,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FRptID, FIndex));
+CREATE TABLE IF NOT EXISTS GLRptCols (
+    FRptID INTEGER NOT NULL, FColIndex SMALLINT NOT NULL, FColWidth INTEGER,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FRptID, FColIndex));
+CREATE TABLE IF NOT EXISTS GLRptRight (
+    FBinUser BINARY(16) NOT NULL, FRptID INTEGER NOT NULL, FRight INTEGER,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FBinUser, FRptID));
+CREATE TABLE IF NOT EXISTS GLUserGroup (
+    FUserGroupID SMALLINT NOT NULL, FUserGroupName TEXT(40),
+    CONSTRAINT PrimaryKey PRIMARY KEY (FUserGroupID));
+INSERT OR IGNORE INTO GLUserGroup (FUserGroupID, FUserGroupName) VALUES (0, '系统管理员组');
+INSERT OR IGNORE INTO GLUserGroup (FUserGroupID, FUserGroupName) VALUES (1, '缺省组'))";
+
+struct ColumnNeed {
+    const char* table;
+    const char* column;
+    const char* type;
+};
+
+// Columns the creation writes that a template of an older layout may lack.
+constexpr ColumnNeed kColumns[] = {
+    {"GLPref", "FUseMode", "INTEGER"},       {"GLPref", "FIsDriftVer", "YESNO"},
+    {"GLPref", "FIsAdmin", "INTEGER"},       {"GLPref", "FIsTypeGH", "SMALLINT"},
+    {"GLPref", "FCoType", "SMALLINT"},       {"GLPref", "FWorkBalAc", "TEXT(15)"},
+    {"GLPref", "FOperationBalAc", "TEXT(15)"}, {"GLPref", "FICStartYear", "SMALLINT"},
+    {"GLPref", "FICstartPeriod", "SMALLINT"}, {"GLPref", "FICCurrYear", "SMALLINT"},
+    {"GLPref", "FICCurrPeriod", "SMALLINT"}, {"GLPref", "FDevalueAc", "TEXT(15)"},
+    {"GLAcct", "FGroup", "INTEGER"},         {"GLAcct", "FJrnl", "YESNO"},
+    {"GLAcct", "FBank", "YESNO"},            {"GLAcct", "FInventory", "YESNO"},
+    {"GLCy", "FEndRate", "DOUBLE"},          {"GLRight", "FRightTR", "INTEGER"},
+};
+
+Error fail(const QString& text) {
+    return Error{Error::DataError, text};
+}
+
+struct TypeRow {
+    bool found = false;
+    int len1 = 0, len2 = 0;
+    SpecialAccounts accounts;
+};
+
+Result<TypeRow> readType(Db& manager, int coType) {
+    auto q = manager.prepare("SELECT FAcctLen1, FAcctLen2, FCashAc, FBankAc, FAssetAc, FDeprAc, "
+                             "FDevalueAc, FEarnAc FROM SysCoType WHERE FCoType = ?");
+    if (!q)
+        return q.error();
+    q->bind(1, coType);
+    auto more = q->next();
+    if (!more)
+        return more.error();
+    TypeRow t;
+    if (!*more)
+        return t;
+    t.found = true;
+    t.len1 = int(q->getInt(0));
+    t.len2 = int(q->getInt(1));
+    t.accounts = {q->getText(2), q->getText(3), q->getText(4), q->getText(5),
+                  q->getText(6).trimmed(), q->getText(7)};
+    return t;
+}
+
+// Copies rows by position from a manager table into a set table, the first
+// column taking `firstValue`.
+Result<void> copyByPosition(Db& manager, Db& set, const QString& source, const QString& target,
+                            const QString& where, const Params& params, const Value& firstValue) {
+    auto q = manager.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(source, where));
+    if (!q)
+        return q.error();
+    q->bindAll(params);
+    const auto targetCols = set.columns(target);
+    const int n = std::min<int>(q->columnCount(), int(targetCols.size()));
+    QStringList names, marks;
+    for (int i = 0; i < n; ++i) {
+        names << Db::quoteName(targetCols[std::size_t(i)].name);
+        marks << QStringLiteral("?");
+    }
+    auto ins = set.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(target, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    if (!ins)
+        return ins.error();
+    while (true) {
+        auto more = q->next();
+        if (!more)
+            return more.error();
+        if (!*more)
+            break;
+        ins->reset();
+        ins->bind(1, firstValue);
+        for (int i = 1; i < n; ++i)
+            ins->bind(i + 1, q->value(i));
+        if (auto r = ins->exec(); !r)
+            return r.error();
+    }
+    return {};
+}
+
+class Creation {
+public:
+    Creation(Db& set, const NewAccountSetSpec& spec, const CreationContext& ctx, const SpecialAccounts& special,
+             const TypeRow& type, const QString& path)
+        : m_db(set), m_spec(spec), m_ctx(ctx), m_special(special), m_type(type), m_path(path) {}
+
+    Result<void> run() {
+        using Step = Result<void> (Creation::*)();
+        const std::pair<const char*, Step> steps[] = {
+            {"tables", &Creation::tables},     {"register", &Creation::registerRow},
+            {"calendar", &Creation::calendar}, {"parameters", &Creation::parameters},
+            {"chart", &Creation::chart},       {"reports", &Creation::reports},
+            {"currency", &Creation::currency}, {"rights", &Creation::rights},
+        };
+        for (const auto& [name, step] : steps) {
+            if (m_ctx.beforeStep)
+                m_ctx.beforeStep(name, m_db);
+            if (auto r = (this->*step)(); !r)
+                return r;
+        }
+        return {};
+    }
+
+private:
+    Result<void> tables() {
+        if (auto r = m_db.execScript(QString::fromUtf8(kSetTables)); !r)
+            return r;
+        for (const ColumnNeed& c : kColumns) {
+            if (m_db.tableExists(c.table) && !m_db.columnExists(c.table, c.column)) {
+                if (auto r = m_db.execScript(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                                 .arg(c.table, c.column, c.type));
+                    !r)
+                    return r;
+            }
+        }
+        return {};
+    }
+
+    Result<void> registerRow() {
+        auto n = NewFreeAccountSetNumber(m_db, QStringLiteral("reg.SysAisMngr"));
+        if (!n)
+            return n.error();
+        m_aisNo = *n;
+        auto r = m_db.exec("INSERT INTO reg.SysAisMngr (FAisNo, FAisYear, FAisName, FFullPath, FDesc, "
+                           "FCreateDate, FCreater, FDeleted) VALUES (?, ?, ?, ?, ?, ?, ?, 0)",
+                           {m_aisNo, m_spec.startYear, m_spec.company, m_path,
+                            RegisterDescription(m_spec.company, QDate::currentDate()), QDate::currentDate(),
+                            m_ctx.userName});
+        if (!r)
+            return r.error();
+        return {};
+    }
+
+    Result<void> calendar() {
+        if (m_spec.periodMode != 1)
+            return {};
+        const int count = m_ctx.periods.empty() ? 0 : m_ctx.periods.front().count;
+        for (int i = 0; i < count && i < int(m_ctx.periods.size()); ++i) {
+            const PeriodDef& p = m_ctx.periods[std::size_t(i)];
+            if (auto r = m_db.exec("INSERT INTO GLPeriod (FYear, FPeriod, FStartDate, FEndDate) "
+                                   "VALUES (?, ?, ?, ?)",
+                                   {p.FYear, p.FPeriod, p.FStartDate, p.FEndDate});
+                !r)
+                return r.error();
+        }
+        return {};
+    }
+
+    Result<void> parameters() {
+        const NewAccountSetSpec& s = m_spec;
+        const bool useCurrent = s.currentYear != 0 || s.currentPeriod != 0;
+        const int curYear = useCurrent ? s.currentYear : s.startYear;
+        const int curPeriod = useCurrent ? s.currentPeriod : s.startPeriod;
+        QStringList sets;
+        Params values;
+        auto set = [&](const QString& column, const Value& v) {
+            sets << column + QStringLiteral(" = ?");
+            values.push_back(v);
+        };
+        set("FAisNo", m_aisNo);
+        set("FDbVersion", 1280);
+        set("FProgramVersion", 1);
+        set("FCompany", s.company);
+        set("FUseMode", s.useMode);
+        set("FBaseCy", s.baseCyID);
+        set("FIsAdmin", s.regime);
+        set("FIsTypeGH", s.tradeUnion);
+        set("FCoType", s.companyType);
+        set("FWorkBalAc", s.workBalAc);
+        set("FOperationBalAc", s.operationBalAc);
+        set("FAcLevels", s.codeLevels);
+        int sum = 0;
+        for (int k = 1; k <= s.codeLevels; ++k) {
+            sum += s.levelLengths[std::size_t(k - 1)];
+            set(QStringLiteral("FAcLen%1").arg(k), sum);
+        }
+        set("FStartYear", s.startYear);
+        set("FICStartYear", s.startYear);
+        set("FstartPeriod", s.startPeriod);
+        set("FICstartPeriod", s.startPeriod);
+        set("FAcctYearBeginMonth", s.beginMonth);
+        set("FAcctYearBeginDay", s.beginDay);
+        set("FPeriodByMonth", s.periodMode);
+        set("FDaysPerPeriod", s.daysPerPeriod);
+        set("FPeriodsPerYear", s.periodsPerYear);
+        set("FCurrYear", curYear);
+        set("FICCurrYear", curYear);
+        set("FCurrPeriod", curPeriod);
+        set("FICCurrPeriod", curPeriod);
+        set("FBankCheck", true);
+        // The first day of the current period; mode 1 reads the GLPeriod rows
+        // just written, inside this transaction.
+        const QDate statement = db::CalcPeriodDate(curYear, curPeriod, 1, s.periodMode, s.daysPerPeriod,
+                                                   s.periodsPerYear, s.beginMonth, s.beginDay, &m_db);
+        set("FBankStatement", statement.isValid() ? Value(statement) : Value::null());
+        set("FIsDriftVer", m_ctx.driftRegime);
+        if (s.companyDetails == 1) {
+            set("FTax", s.tax);
+            set("FBank", s.bank);
+            set("FPhone", s.phone);
+            set("FAddress", s.address);
+        }
+        set("FCashAc", m_special.cash);
+        set("FBankAc", m_special.bank);
+        set("FAssetAc", m_special.asset);
+        set("FDeprAc", m_special.depr);
+        set("FDevalueAc", m_special.devalue);
+        set("FEarnAc", m_special.earn);
+        auto r = m_db.exec(QStringLiteral("UPDATE GLPref SET ") + sets.join(QStringLiteral(", ")), values);
+        if (!r)
+            return r.error();
+        if (*r != 1)
+            return fail(QStringLiteral("账套模板的GLPref表应有且只有一行。"));
+        return {};
+    }
+
+    Result<void> addAccount(const QString& code, const QString& name, int group, const QString& dc,
+                            bool inventory) {
+        const bool journal = code.compare(m_special.cash, Qt::CaseInsensitive) == 0 ||
+                             code.compare(m_special.bank, Qt::CaseInsensitive) == 0;
+        const bool bank = code.compare(m_special.bank, Qt::CaseInsensitive) == 0;
+        auto r = m_db.exec("INSERT INTO GLAcct (FAcctID, FAcctName, FGroup, FDC, FInventory, FJrnl, FBank) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?)",
+                           {code, name, group, dc, inventory, journal, bank});
+        if (!r)
+            return r.error();
+        return {};
+    }
+
+    Result<void> chart() {
+        if (m_spec.presetChart == 0) {
+            const SpecialAccounts& a = m_special;
+            if (auto r = addAccount(a.cash, QStringLiteral("现金"), 101, "D", false); !r)
+                return r;
+            if (auto r = addAccount(a.bank, QStringLiteral("银行存款"), 101, "D", false); !r)
+                return r;
+            if (auto r = addAccount(a.asset, QStringLiteral("固定资产"), 102, "D", false); !r)
+                return r;
+            if (m_spec.regime != 1) {
+                if (auto r = addAccount(a.depr, QStringLiteral("累计折旧"), 102, "C", false); !r)
+                    return r;
+            }
+            if (!a.devalue.trimmed().isEmpty()) {
+                if (auto r = addAccount(a.devalue, QStringLiteral("减值准备"), 102, "C", false); !r)
+                    return r;
+            }
+            return addAccount(a.earn, QStringLiteral("本年利润"), 300, "C", false);
+        }
+        auto q = m_ctx.manager->prepare("SELECT FAcctID, FAcctName, FGroup, FDC, FInventory FROM SysInitAcct "
+                                        "WHERE FCoType = ? ORDER BY FAcctID");
+        if (!q)
+            return q.error();
+        q->bind(1, m_spec.companyType + 1);
+        while (true) {
+            auto more = q->next();
+            if (!more)
+                return more.error();
+            if (!*more)
+                break;
+            auto code = MapPresetCode(q->getText(0), m_type.len1, m_type.len2, m_spec.codeLevels,
+                                      m_spec.levelLengths[1], m_spec.levelLengths[2]);
+            if (!code)
+                return code.error();
+            if (!*code)
+                continue;
+            const bool inventory = m_spec.useMode >= 2 && q->getBool(4);
+            if (auto r = addAccount(**code, q->getText(1), int(q->getInt(2)), q->getText(3), inventory); !r)
+                return r;
+        }
+        return {};
+    }
+
+    Result<void> reports() {
+        if (m_spec.presetChart == 0)
+            return {};
+        for (const char* table : {"GLRpt", "GLRptCells", "GLRptText", "GLRptCols"}) {
+            if (auto r = m_db.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))); !r)
+                return r.error();
+        }
+        auto q = m_ctx.manager->prepare(
+            "SELECT FRptID, FRptName, FRows, FCols, FGridLines, FColHeaders, FLeftMargin, FRightMargin, "
+            "FTopMargin, FBottomMargin, FWholeTextLine FROM SysRpt WHERE FCoType = ? ORDER BY rowid");
+        if (!q)
+            return q.error();
+        q->bind(1, m_spec.companyType + 1);
+        while (true) {
+            auto more = q->next();
+            if (!more)
+                return more.error();
+            if (!*more)
+                break;
+            Params row;
+            for (int i = 0; i < 11; ++i)
+                row.push_back(q->value(i));
+            if (auto r = m_db.exec("INSERT INTO GLRpt (FRptID, FRptName, FRows, FCols, FGridLines, FColHeaders, "
+                                   "FLeftMargin, FRightMargin, FTopMargin, FBottomMargin, FWholeTextLine) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                                   row);
+                !r)
+                return r.error();
+            const Value source = q->value(0);
+            const std::int64_t saved = m_db.lastInsertId();
+            auto stored = m_db.scalar("SELECT FRptID FROM GLRpt WHERE rowid = ?", {saved});
+            if (!stored)
+                return stored.error();
+            const Value r = *stored;
+            const std::int64_t rows = q->getInt(2), cols = q->getInt(3);
+            Db& mgr = *m_ctx.manager;
+            if (auto c = copyByPosition(mgr, m_db, "SysRptCells", "GLRptCells",
+                                        "FRptID = ? AND FRow BETWEEN 1 AND ? AND FCol BETWEEN 1 AND ?",
+                                        {source, rows, cols}, r);
+                !c)
+                return c;
+            if (auto c = copyByPosition(mgr, m_db, "SysRptCols", "GLRptCols",
+                                        "FRptID = ? AND FColIndex BETWEEN 0 AND ?", {source, cols - 1}, r);
+                !c)
+                return c;
+            if (auto c = copyByPosition(mgr, m_db, "SysRptText", "GLRptText",
+                                        "FRptID = ? AND FIndex BETWEEN 1 AND 9", {source}, r);
+                !c)
+                return c;
+        }
+        return {};
+    }
+
+    Result<void> currency() {
+        auto r = m_db.exec("INSERT INTO GLCy (FCyID, FCyName, FBegRate, FEndRate, FOper) VALUES (?, ?, 1, 1, '*')",
+                           {m_spec.baseCyID, m_spec.baseCyName});
+        if (!r)
+            return r.error();
+        return {};
+    }
+
+    Result<void> rights() {
+        // An identity not yet digested (a manager database of an older
+        // installation) falls back to the bytes of the name, as the upgrade
+        // does for old rights rows.
+        const QByteArray b = m_ctx.userId.isEmpty() ? m_ctx.userName.toUtf8() : m_ctx.userId;
+        auto next = m_db.scalar("SELECT coalesce(max(FID), 0) + 1 FROM GLRight");
+        if (!next)
+            return next.error();
+        const std::int64_t fid = next->toInt();
+        QStringList cols = {"FID", "FRight", "FRight2", "FRightTR"};
+        Params values = {fid, std::int64_t(2147483647), std::int64_t(67108863), 32767};
+        if (m_db.columnExists("GLRight", "FUser")) {
+            cols << "FUser";
+            values.push_back(m_ctx.userName);
+        }
+        if (m_db.columnExists("GLRight", "FbinUser")) {
+            cols << "FbinUser";
+            values.push_back(b);
+        }
+        QStringList marks;
+        for (int i = 0; i < cols.size(); ++i)
+            marks << QStringLiteral("?");
+        if (auto r = m_db.exec(QStringLiteral("INSERT INTO GLRight (%1) VALUES (%2)")
+                                   .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                               values);
+            !r)
+            return r.error();
+        if (auto r = m_db.exec("INSERT OR IGNORE INTO GLUserAccess (FBinUser, FObjectTypeID, FObjectID, FAccessMask) "
+                               "SELECT ?, FObjectTypeID, FObjectID, FAccessMask FROM GLAccessType "
+                               "WHERE FMainVersion = 1",
+                               {b});
+            !r)
+            return r.error();
+        // The account rights join on the creator's rights row of this set.
+        if (auto r = m_db.exec("INSERT INTO GLAcctRight (FID, FAcctID, FRight) SELECT ?, FAcctID, 1 FROM GLAcct",
+                               {fid});
+            !r)
+            return r.error();
+        for (int id = -10; id <= -1; ++id) {
+            if (auto r = m_db.exec("INSERT INTO GLRptRight (FBinUser, FRptID, FRight) VALUES (?, ?, 15)", {b, id});
+                !r)
+                return r.error();
+        }
+        if (auto r = m_db.exec("INSERT INTO GLRptRight (FBinUser, FRptID, FRight) SELECT ?, FRptID, 15 FROM GLRpt",
+                               {b});
+            !r)
+            return r.error();
+        return {};
+    }
+
+    Db& m_db;
+    const NewAccountSetSpec& m_spec;
+    const CreationContext& m_ctx;
+    const SpecialAccounts& m_special;
+    const TypeRow& m_type;
+    QString m_path;
+    std::int32_t m_aisNo = 0;
+};
+
+void removeSetFile(const QString& path) {
+    QFile::remove(path);
+    QFile::remove(path + QStringLiteral("-journal"));
+}
+
+struct WaitScope {
+    WaitScope() { common::BeginWait(); }
+    ~WaitScope() { common::EndWait(); }
+};
+
+}  // namespace
+
+std::optional<CodeStructureProblem> CheckCodeStructure(int levels, const std::array<int, 7>& lengths,
+                                                       const std::array<int, 7>& minimums) {
+    if (levels < 2 || levels > 6)
+        return CodeStructureProblem{QStringLiteral("科目级数必须在2到6之间。"), 0};
+    int sum = 0;
+    for (int i = 1; i <= levels; ++i) {
+        const int len = lengths[std::size_t(i - 1)];
+        const int minimum = minimums[std::size_t(i - 1)];
+        if (len < 1)
+            return CodeStructureProblem{QStringLiteral("请输入%1级科目代码的长度。").arg(i), i};
+        if (minimum != 0 && len < minimum)
+            return CodeStructureProblem{QStringLiteral("%1级科目代码的长度至少为%2位。").arg(i).arg(minimum), i};
+        sum += len;
+    }
+    if (sum > 15)
+        return CodeStructureProblem{QStringLiteral("各级科目的累计长度不能超过15。"), 0};
+    return std::nullopt;
+}
+
+Result<std::optional<QString>> MapPresetCode(const QString& code, int presetLen1, int presetLen2, int levels,
+                                             int len2, int len3) {
+    const int n = int(code.size());
+    auto zeros = [](int count) -> Result<QString> {
+        if (count < 0)
+            return Error{Error::DataError,
+                         QStringLiteral("预设科目的代码长度大于所设置的科目代码长度。")};
+        return QString(count, QLatin1Char('0'));
+    };
+    if (n == presetLen1)
+        return std::optional<QString>(code);
+    if (n == presetLen1 + presetLen2 && levels >= 2) {
+        auto z = zeros(len2 - presetLen2);
+        if (!z)
+            return z.error();
+        return std::optional<QString>(code.left(presetLen1) + *z + code.right(presetLen2));
+    }
+    if (n == presetLen1 + presetLen2 + 2 && levels >= 3) {
+        auto z2 = zeros(len2 - presetLen2);
+        if (!z2)
+            return z2.error();
+        auto z3 = zeros(len3 - 2);
+        if (!z3)
+            return z3.error();
+        return std::optional<QString>(code.left(presetLen1) + *z2 + code.mid(presetLen1, presetLen2) + *z3 +
+                                      code.right(2));
+    }
+    return std::optional<QString>();
+}
+
+SpecialAccounts DefaultSpecialAccounts(int firstLevelLength) {
+    const QString z(std::max(0, firstLevelLength - 3), QLatin1Char('0'));
+    return {QStringLiteral("1") + z + QStringLiteral("01"), QStringLiteral("1") + z + QStringLiteral("02"),
+            QStringLiteral("1") + z + QStringLiteral("61"), QStringLiteral("1") + z + QStringLiteral("65"),
+            QString(),
+            QStringLiteral("3") + QString(std::max(0, firstLevelLength - 1), QLatin1Char('9'))};
+}
+
+bool CopyTemplateFile(const QString& templatePath, const QString& newPath) {
+    if (!QFileInfo(templatePath).isFile()) {
+        common::ShowInfo(QStringLiteral("找不到账套模板文件，不能创建新账套。"));
+        return false;
+    }
+    // Never over an existing file: a failed creation deletes what it made.
+    if (QFileInfo::exists(newPath) || !QFile::copy(templatePath, newPath)) {
+        common::ShowInfo(QStringLiteral("不能创建账套文件，请检查路径和文件名是否正确，文件是否已存在并且只读或正在使用。"));
+        return false;
+    }
+    QFile::setPermissions(newPath, QFile::permissions(newPath) | QFile::WriteOwner);
+    return QFileInfo(newPath).size() > 0;
+}
+
+bool CreateAccountSet(const QString& path, const NewAccountSetSpec& spec, const CreationContext& ctx) {
+    WaitScope wait;
+    if (auto problem = CheckCodeStructure(spec.codeLevels, spec.levelLengths, {1})) {
+        common::ShowInfo(problem->message);
+        return false;
+    }
+    if (!ctx.manager) {
+        common::ShowInfo(QStringLiteral("账套管理数据设置不正确，请先进行账套管理数据维护。"));
+        return false;
+    }
+    // What the new set will call its special accounts is settled before any
+    // write, since the correction may ask the user.
+    TypeRow type;
+    SpecialAccounts special;
+    if (spec.presetChart != 0) {
+        auto t = readType(*ctx.manager, spec.companyType + 1);
+        if (!t || !t->found) {
+            SetCurrentError(t ? fail(QStringLiteral("找不到所选的行业。")) : t.error());
+            common::ReportFileError(path);
+            return false;
+        }
+        type = *t;
+        special = type.accounts;
+    } else {
+        if (spec.levelLengths[0] < 3) {
+            common::ShowInfo(QStringLiteral("1级科目代码的长度至少为3位。"));
+            return false;
+        }
+        special = DefaultSpecialAccounts(spec.levelLengths[0]);
+    }
+    const bool given = !spec.cashAc.isEmpty() && !spec.bankAc.isEmpty() && !spec.assetAc.isEmpty() &&
+                       !spec.deprAc.isEmpty() && !spec.earnAc.isEmpty();
+    if (spec.companyDetails == 1 && given) {
+        special = {spec.cashAc, spec.bankAc, spec.assetAc, spec.deprAc, spec.devalueAc, spec.earnAc};
+    } else if (ctx.correctSpecialAccounts) {
+        SpecialAccounts corrected = special;
+        if (ctx.correctSpecialAccounts(corrected, spec.levelLengths[0]))
+            special = corrected;
+    }
+
+    if (!CopyTemplateFile(ctx.templatePath, path))
+        return false;
+
+    Error error;
+    bool started = false;
+    {
+        auto opened = Db::open(path);
+        if (!opened) {
+            error = opened.error();
+        } else {
+            Db& set = **opened;
+            started = true;
+            db::WriteLog(set, QStringLiteral("A001"), db::LogState::Started);
+            QString registerPath;
+            Result<void> outcome;
+            if (!GetManagerDbLocation(*ctx.manager, registerPath)) {
+                outcome = fail(QStringLiteral("账套管理数据设置不正确，请先进行账套管理数据维护。"));
+            } else if (auto a = set.exec("ATTACH DATABASE ? AS reg", {registerPath}); !a) {
+                outcome = a.error();
+            } else {
+                WriteTransaction tx(set);
+                if (!tx.active()) {
+                    outcome = tx.beginError();
+                } else {
+                    Creation creation(set, spec, ctx, special, type, path);
+                    outcome = creation.run();
+                    if (outcome) {
+                        db::WriteLog(set, QStringLiteral("A001"), db::LogState::Succeeded);
+                        outcome = tx.commit();
+                    }
+                    if (!outcome) {
+                        tx.rollback();
+                        db::WriteLog(set, QStringLiteral("A001"), db::LogState::Failed);
+                    }
+                }
+                (void)set.exec("DETACH DATABASE reg");
+            }
+            if (outcome)
+                return true;
+            error = outcome.error();
+        }
+    }
+    (void)started;
+    SetCurrentError(error);
+    common::ReportFileError(path);
+    removeSetFile(path);
+    return false;
+}
+
+bool CreateAccountSet(const QString& path, const NewAccountSetSpec& spec, bool driftRegime) {
+    auto manager = OpenManagerDatabase();
+    if (!manager) {
+        SetCurrentError(manager.error());
+        common::ReportFileError(db::ManagerDatabasePath());
+        return false;
+    }
+    if (auto t = db::EnsureTemplateAccountSet(); !t) {
+        common::ShowInfo(QStringLiteral("找不到账套模板文件，不能创建新账套。"));
+        return false;
+    }
+    CreationContext ctx;
+    ctx.manager = manager->get();
+    ctx.templatePath = db::TemplateAccountSetPath();
+    ctx.userName = common::CurrentSession.userName;
+    ctx.userId = common::CurrentSession.FbinPID;
+    ctx.driftRegime = driftRegime;
+    ctx.periods = DefinedPeriods;
+    return CreateAccountSet(path, spec, ctx);
+}
+
+}  // namespace qb::admin

@@ -1,0 +1,112 @@
+#pragma once
+// CreateAccountSet: a new account-set file from the template, registered in
+// the register of account sets and filled in one transaction over both files.
+//
+// Order: copy the template; open the copy and attach the register; then one
+// transaction writes the register row, the calendar, the parameters, the
+// chart of accounts (the preset chart of the company type or the special
+// accounts), the report templates, the base currency and full rights for the
+// creator.  Any failure after the copy rolls everything back and deletes the
+// new file, so a failed creation leaves no file and no register row.
+
+#include "admin/period_definition.h"
+#include "platform/result.h"
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace qb {
+class Db;
+}
+
+namespace qb::admin {
+
+struct NewAccountSetSpec {
+    QString company;
+    int companyType = 0;   // SysCoType.FCoType - 1
+    int useMode = 1;       // 1 standard, + 2 business
+    int presetChart = 0;   // -1: preset chart and reports of the type; 0: special accounts only
+    QString baseCyID;
+    QString baseCyName;
+    int codeLevels = 0;
+    std::array<int, 7> levelLengths{};  // each level's own length, level 1 first
+    int startYear = 0;
+    int startPeriod = 0;
+    int beginMonth = 1;
+    int beginDay = 1;
+    int periodMode = -1;   // -1 natural months, 0 days per period, 1 user-defined
+    int daysPerPeriod = 0;
+    int periodsPerYear = 12;
+    int companyDetails = 0;  // 1: the special accounts and details below are given
+    int currentYear = 0;     // 0: the start year
+    int currentPeriod = 0;   // 0: the start period
+    QString cashAc, bankAc, assetAc, deprAc, devalueAc, earnAc;
+    QString tax, bank, phone, address;
+    int regime = 0;
+    int tradeUnion = 0;
+    QString workBalAc, operationBalAc;
+};
+
+struct SpecialAccounts {
+    QString cash, bank, asset, depr, devalue, earn;
+};
+
+// Who creates the set and what the creation reads besides the record.
+struct CreationContext {
+    Db* manager = nullptr;      // Manager.MDA: company types, preset charts, register location
+    QString templatePath;       // TEMPLATE.MSA
+    QString userName;
+    QByteArray userId;          // the creator's 16-byte identity
+    bool driftRegime = false;   // GLPref.FIsDriftVer
+    std::vector<PeriodDef> periods;  // the calendar of period mode 1
+    // The special-account correction, asked before anything is written when
+    // the record does not give the accounts; false keeps the proposal.
+    std::function<bool(SpecialAccounts&, int firstLevelLength)> correctSpecialAccounts;
+    // Test seam: called with each step's name ("register", "calendar",
+    // "parameters", "chart", "reports", "currency", "rights") and the new
+    // set just before the step runs.
+    std::function<void(std::string_view step, Db& newSet)> beforeStep;
+};
+
+// A code structure that cannot be used: the message and the level (1-based,
+// 0 for the level count) to put the focus on.  Levels 2 to 6; each level's
+// length at least 1 and at least its minimum (0: no minimum); the sum at
+// most 15, the width of an account code.
+struct CodeStructureProblem {
+    QString message;
+    int level = 0;
+};
+std::optional<CodeStructureProblem> CheckCodeStructure(int levels, const std::array<int, 7>& lengths,
+                                                       const std::array<int, 7>& minimums = {3});
+
+// The code a preset account takes in a set with other level lengths, or
+// nullopt when the account is not copied.  `presetLen1`, `presetLen2`: the
+// preset's own first- and second-level lengths; `len2`, `len3`: the new
+// set's.  A level shorter than the preset's is an error.
+Result<std::optional<QString>> MapPresetCode(const QString& code, int presetLen1, int presetLen2,
+                                             int levels, int len2, int len3);
+
+// Special accounts of a set without a preset chart: with first-level length
+// L, cash "1"+(L-3 zeros)+"01", bank ...02, fixed assets ...61, depreciation
+// ...65, profit "3" + (L-1) nines, no impairment account.
+SpecialAccounts DefaultSpecialAccounts(int firstLevelLength);
+
+// Copies the template to a new file; refuses to replace an existing file.
+// Shows its own message on failure.
+bool CopyTemplateFile(const QString& templatePath, const QString& newPath);
+
+// The creation; true when the new file exists, is registered and filled and
+// the transaction committed.  Every failure has been reported.
+bool CreateAccountSet(const QString& path, const NewAccountSetSpec& spec, const CreationContext& context);
+
+// The creation as the program runs it: the manager database of the data
+// folder, the template (made when missing), the logged-on user of
+// CurrentSession and DefinedPeriods.
+bool CreateAccountSet(const QString& path, const NewAccountSetSpec& spec, bool driftRegime);
+
+}  // namespace qb::admin

@@ -1,0 +1,32 @@
+#pragma once
+// The company types and preset charts of accounts that the manager database
+// ships with, kept as data.  Two published national charts: the enterprise
+// chart and the small-enterprise chart, first-level codes of four digits.
+
+#include <span>
+
+namespace qb::admin {
+
+struct PresetAccount {
+    const char* code;
+    const char* name;
+    int group;       // account class: 101 current assets ... 300 equity ... 600 profit and loss
+    const char* dc;  // "D" debit, "C" credit
+};
+
+struct CompanyTypeData {
+    int coType;  // SysCoType.FCoType, from 1
+    const char* name;
+    int acctLen1, acctLen2;
+    const char* cash;
+    const char* bank;
+    const char* asset;
+    const char* depr;
+    const char* devalue;  // empty: no impairment account
+    const char* earn;
+    std::span<const PresetAccount> accounts;
+};
+
+std::span<const CompanyTypeData> PresetCompanyTypes();
+
+}  // namespace qb::admin

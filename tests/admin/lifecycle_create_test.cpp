@@ -1,0 +1,253 @@
+// Creating an account set from the template: parameters, chart, reports,
+// rights, calendar, the register row, and nothing left behind on failure.
+
+#include "tests/admin/lifecycle_fixture.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace qb::test {
+namespace {
+
+QStringList column(Db& db, const QString& sql) {
+    QStringList out;
+    auto q = db.prepare(sql);
+    EXPECT_TRUE(q.ok());
+    while (q && *q->next())
+        out << q->getText(0);
+    return out;
+}
+
+void expectSound(Db& db) {
+    EXPECT_EQ(db.scalar("PRAGMA integrity_check")->toText(), "ok");
+    auto fk = db.scalar("PRAGMA foreign_key_check");
+    ASSERT_TRUE(fk.ok());
+    EXPECT_TRUE(fk->isEmpty());
+}
+
+using Creation = LifecycleFixture;
+
+TEST_F(Creation, WithoutPresetChartGetsTheFiveSpecialAccountsAndFullRights) {
+    const QString file = path("plain.AIS");
+    ASSERT_TRUE(admin::CreateAccountSet(file, plainSpec(), context()));
+    auto db = open(file);
+    expectSound(*db);
+    EXPECT_EQ(column(*db, "SELECT FAcctID FROM GLAcct ORDER BY FAcctID"),
+              QStringList({"101", "102", "161", "165", "399"}));
+    auto prepared = db->prepare("SELECT FCashAc, FBankAc, FAssetAc, FDeprAc, FDevalueAc, FEarnAc, FAcLen1, FAcLen2, "
+                          "FAcLen3, FCurrYear, FCurrPeriod, FCompany, FAisNo, FDbVersion FROM GLPref");
+    ASSERT_TRUE(prepared.ok());
+    Query& q = *prepared;
+    ASSERT_TRUE(*q.next());
+    EXPECT_EQ(q.getText(0), "101");
+    EXPECT_EQ(q.getText(1), "102");
+    EXPECT_EQ(q.getText(2), "161");
+    EXPECT_EQ(q.getText(3), "165");
+    EXPECT_EQ(q.getText(4), "");
+    EXPECT_EQ(q.getText(5), "399");
+    EXPECT_EQ(q.getInt(6), 3);  // cumulative lengths
+    EXPECT_EQ(q.getInt(7), 5);
+    EXPECT_EQ(q.getInt(8), 7);
+    EXPECT_EQ(q.getInt(9), 2024);  // current year and period 0: the start
+    EXPECT_EQ(q.getInt(10), 1);
+    EXPECT_EQ(q.getText(11), "测试公司");
+    EXPECT_EQ(q.getInt(13), 1280);
+    const std::int64_t aisNo = q.getInt(12);
+
+    // Journal flags on cash and bank only; the bank account is the bank.
+    EXPECT_EQ(column(*db, "SELECT FAcctID FROM GLAcct WHERE FJrnl = 1 ORDER BY FAcctID"), QStringList({"101", "102"}));
+    EXPECT_EQ(column(*db, "SELECT FAcctID FROM GLAcct WHERE FBank = 1"), QStringList({"102"}));
+    EXPECT_EQ(column(*db, "SELECT FCyID || '/' || FCyName || '/' || FOper FROM GLCy"), QStringList({"RMB/人民币/*"}));
+    // Without a preset chart the template's reports stay (it has none).
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM GLRpt")->toInt(), 0);
+
+    // Rights: one row of the creator's own rights number, every access type,
+    // every account under that number, the ten standard reports.
+    const std::int64_t fid = db->scalar("SELECT FID FROM GLRight WHERE FUser = 'Manager'")->toInt();
+    EXPECT_EQ(db->scalar("SELECT FRight2 FROM GLRight")->toInt(), 67108863);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM GLUserAccess")->toInt(),
+              db->scalar("SELECT count(*) FROM GLAccessType WHERE FMainVersion = 1")->toInt());
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM GLAcctRight WHERE FID = ? AND FRight = 1", {fid})->toInt(), 5);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM GLRptRight WHERE FBinUser = ?", {QByteArray(16, '\x07')})->toInt(), 10);
+
+    auto reg = open(m_registerPath);
+    auto preparedReg = reg->prepare("SELECT FAisNo, FAisYear, FAisName, FFullPath, FCreater, FDeleted, FDesc FROM SysAisMngr");
+    ASSERT_TRUE(preparedReg.ok());
+    Query& r = *preparedReg;
+    ASSERT_TRUE(*r.next());
+    EXPECT_EQ(r.getInt(0), aisNo);
+    EXPECT_EQ(r.getInt(1), 2024);
+    EXPECT_EQ(r.getText(2), "测试公司");
+    EXPECT_EQ(r.getText(3), file);
+    EXPECT_EQ(r.getText(4), "Manager");
+    EXPECT_FALSE(r.getBool(5));
+    EXPECT_TRUE(r.getText(6).startsWith(QString("测试公司账套") + QChar(13)));
+}
+
+TEST_F(Creation, PresetChartWidensCodesToTheChosenLevelsAndCopiesTheReports) {
+    auto spec = plainSpec();
+    spec.presetChart = -1;
+    spec.companyType = 0;  // the enterprise chart, level lengths 4 and 2
+    spec.levelLengths = {4, 3, 3};
+    const QString file = path("preset.AIS");
+    ASSERT_TRUE(admin::CreateAccountSet(file, spec, context()));
+    auto db = open(file);
+    expectSound(*db);
+    const QStringList codes = column(*db, "SELECT FAcctID FROM GLAcct");
+    EXPECT_TRUE(codes.contains("1001"));
+    EXPECT_TRUE(codes.contains("2221001"));     // 2221 01 -> 2221 001
+    EXPECT_TRUE(codes.contains("2221001001"));  // 2221 01 01 -> 2221 001 001
+    EXPECT_FALSE(codes.contains("222101"));
+    EXPECT_EQ(column(*db, "SELECT FEarnAc || FDevalueAc FROM GLPref"), QStringList({"41031603"}));
+    EXPECT_EQ(column(*db, "SELECT FRptName FROM GLRpt"), QStringList({"资产负债表"}));
+    const auto rptId = db->scalar("SELECT FRptID FROM GLRpt")->toInt();
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM GLRptCells WHERE FRptID = ?", {rptId})->toInt(), 10);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM GLRptCols WHERE FRptID = ?", {rptId})->toInt(), 4);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM GLRptText WHERE FRptID = ?", {rptId})->toInt(), 1);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM GLRptRight")->toInt(), 11);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM GLAcctRight")->toInt(), codes.size());
+
+    // Two levels: third-level preset codes are not copied.
+    spec.codeLevels = 2;
+    spec.levelLengths = {4, 2};
+    const QString two = path("two.AIS");
+    ASSERT_TRUE(admin::CreateAccountSet(two, spec, context()));
+    const QStringList twoCodes = column(*open(two), "SELECT FAcctID FROM GLAcct");
+    EXPECT_TRUE(twoCodes.contains("222101"));
+    EXPECT_FALSE(twoCodes.contains("22210101"));
+    EXPECT_EQ(registerRows(), 2);
+}
+
+TEST_F(Creation, FailureInTheReportStepLeavesNoFileAndNoRegisterRow) {
+    auto spec = plainSpec();
+    spec.presetChart = -1;
+    spec.levelLengths = {4, 2, 2};
+    auto ctx = context();
+    ctx.beforeStep = [](std::string_view step, Db& set) {
+        if (step == "reports")
+            set.injectFailure(SQLITE_FULL, 1);
+    };
+    const QString file = path("fails.AIS");
+    EXPECT_FALSE(admin::CreateAccountSet(file, spec, ctx));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_FALSE(QFileInfo::exists(file + "-journal"));
+    EXPECT_EQ(registerRows(), 0);
+    ASSERT_FALSE(m_scripted.boxes().empty());
+    EXPECT_TRUE(m_scripted.lastBox().prompt.contains("disk is full"));
+}
+
+TEST_F(Creation, RefusesAnExistingFileAndAMissingRegisterWithoutTouchingThem) {
+    const QString file = path("existing.AIS");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    EXPECT_FALSE(admin::CreateAccountSet(file, plainSpec(), context()));
+    EXPECT_EQ(QFileInfo(file).size(), 7);
+    EXPECT_EQ(m_scripted.lastBox().prompt,
+              "不能创建账套文件，请检查路径和文件名是否正确，文件是否已存在并且只读或正在使用。");
+
+    QFile::remove(m_registerPath);
+    EXPECT_FALSE(admin::CreateAccountSet(path("noreg.AIS"), plainSpec(), context()));
+    EXPECT_FALSE(QFileInfo::exists(path("noreg.AIS")));
+}
+
+TEST_F(Creation, CalendarModes) {
+    // Natural months from period 3: no GLPeriod rows, the bank statement
+    // date is the first day of the current period.
+    auto spec = plainSpec();
+    spec.startPeriod = 3;
+    const QString natural = path("natural.AIS");
+    ASSERT_TRUE(admin::CreateAccountSet(natural, spec, context()));
+    auto n = open(natural);
+    EXPECT_EQ(n->scalar("SELECT count(*) FROM GLPeriod")->toInt(), 0);
+    EXPECT_EQ(n->scalar("SELECT FBankStatement FROM GLPref")->toText(), "2024-03-01");
+
+    // Thirteen free periods: thirteen rows.
+    spec.periodMode = 1;
+    spec.startPeriod = 2;
+    spec.periodsPerYear = 13;
+    auto ctx = context();
+    std::vector<admin::PeriodRow> rows = admin::DefaultPeriods(2024, 13);
+    ctx.periods = admin::ToPeriodDefs(rows, 2024);
+    const QString free = path("free.AIS");
+    ASSERT_TRUE(admin::CreateAccountSet(free, spec, ctx));
+    auto f = open(free);
+    EXPECT_EQ(f->scalar("SELECT count(*) FROM GLPeriod")->toInt(), 13);
+    EXPECT_EQ(f->scalar("SELECT FBankStatement FROM GLPref")->toText(),
+              rows[1].start.toString(Qt::ISODate));
+
+    // A current period given apart from the start.
+    spec = plainSpec();
+    spec.currentYear = 2024;
+    spec.currentPeriod = 5;
+    const QString later = path("later.AIS");
+    ASSERT_TRUE(admin::CreateAccountSet(later, spec, context()));
+    EXPECT_EQ(column(*open(later), "SELECT FCurrPeriod || '/' || FstartPeriod FROM GLPref"), QStringList({"5/1"}));
+}
+
+struct CodeCase {
+    const char* name;
+    const char* code;
+    int levels, len2, len3;
+    const char* want;  // nullptr: not copied; "!": an error
+};
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
+
+class PresetCode : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(PresetCode, Maps) {
+    const CodeCase& c = GetParam();
+    auto r = admin::MapPresetCode(c.code, 4, 2, c.levels, c.len2, c.len3);
+    if (c.want && QString(c.want) == "!") {
+        EXPECT_FALSE(r.ok());
+        return;
+    }
+    ASSERT_TRUE(r.ok());
+    if (!c.want)
+        EXPECT_FALSE(r->has_value());
+    else
+        EXPECT_EQ(r->value_or("<none>"), QString(c.want));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PresetCode,
+                         ::testing::Values(CodeCase{"rootUnchanged", "1001", 2, 3, 0, "1001"},
+                                           CodeCase{"level2Widened", "100101", 2, 3, 0, "1001001"},
+                                           CodeCase{"level2Kept", "100101", 2, 2, 0, "100101"},
+                                           CodeCase{"level3InTwoLevels", "10010101", 2, 2, 0, nullptr},
+                                           CodeCase{"level3Widened", "10010101", 3, 2, 3, "100101001"},
+                                           CodeCase{"oddLength", "10010", 3, 2, 2, nullptr},
+                                           CodeCase{"level3TooShort", "10010101", 3, 2, 1, "!"},
+                                           CodeCase{"level2TooShort", "100101", 2, 1, 0, "!"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CodeStructure, LimitsAndMessages) {
+    using admin::CheckCodeStructure;
+    EXPECT_FALSE(CheckCodeStructure(6, {4, 2, 2, 2, 2, 2}));
+    EXPECT_EQ(CheckCodeStructure(6, {4, 3, 3, 3, 2, 2})->message, "各级科目的累计长度不能超过15。");
+    EXPECT_EQ(CheckCodeStructure(1, {4})->message, "科目级数必须在2到6之间。");
+    auto empty = CheckCodeStructure(3, {4, 2, 0});
+    EXPECT_EQ(empty->message, "请输入3级科目代码的长度。");
+    EXPECT_EQ(empty->level, 3);
+    EXPECT_EQ(CheckCodeStructure(2, {4, 1}, {3, 2})->message, "2级科目代码的长度至少为2位。");
+    EXPECT_EQ(CheckCodeStructure(2, {2, 2})->message, "1级科目代码的长度至少为3位。");
+}
+
+TEST(AccountSetNumber, DrawsAFreeNumberEvenFromANearlyFullRegister) {
+    auto opened = Db::openMemory();
+    ASSERT_TRUE(opened.ok());
+    auto db = std::move(*opened);
+    ASSERT_TRUE(admin::EnsureRegisterTable(*db).ok());
+    ASSERT_TRUE(db->execScript("WITH RECURSIVE n(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM n WHERE x < 65535) "
+                               "INSERT INTO SysAisMngr (FAisNo, FAisYear) SELECT x, 2024 FROM n WHERE x <> 12345")
+                    .ok());
+    auto n = admin::NewFreeAccountSetNumber(*db, "SysAisMngr");
+    ASSERT_TRUE(n.ok());
+    EXPECT_EQ(*n, 12345);
+    ASSERT_TRUE(db->exec("INSERT INTO SysAisMngr (FAisNo, FAisYear) VALUES (12345, 2024)").ok());
+    EXPECT_FALSE(admin::NewFreeAccountSetNumber(*db, "SysAisMngr").ok());
+}
+
+}  // namespace
+}  // namespace qb::test
