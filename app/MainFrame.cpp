@@ -4,6 +4,7 @@
 #include "common/qt_ui_service.h"
 #include "common/progress.h"
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QProgressBar>
@@ -38,6 +39,15 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
     common::SetStatusText(QString());
 
     resize(1024, 720);
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+    m_mdi->closeAllSubWindows();
+    if (!m_mdi->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 MainFrame::~MainFrame() {

@@ -30,6 +30,11 @@ public:
     QLabel* statBar1() const { return m_messagePanel; }
     QProgressBar* progress() const { return m_progress; }
 
+protected:
+    // Closing the frame unloads its windows first (the navigator closes the
+    // account set); a window that refuses keeps the frame open.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     QMdiArea* m_mdi = nullptr;
     QLabel* m_messagePanel = nullptr;

@@ -64,3 +64,49 @@ TEST_F(CoreDbTest, WriteLogInsideTheCallersTransactionGoesWithIt) {
 
 }  // namespace
 }  // namespace qb::db
+
+namespace qb::db {
+namespace {
+
+using qb::test::CoreDbTest;
+using qb::test::Exec;
+using qb::test::RowCount;
+using qb::test::Scalar;
+
+// A full log drops exactly its oldest row; one short of full drops nothing.
+TEST_F(CoreDbTest, WriteLogKeepsTheLogAtItsLimit) {
+    Exec(db(), "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4999) "
+               "INSERT INTO GLLog (FFunctionID, FStatement) SELECT 'OLD' || i, 3 FROM n");
+    WriteLog(db(), "A002", LogState::Started);
+    EXPECT_EQ(RowCount(db(), "GLLog"), 5000);
+    EXPECT_EQ(Scalar(db(), "SELECT FFunctionID FROM GLLog ORDER BY FLogID LIMIT 1"), Value("OLD1"));
+
+    WriteLog(db(), "A002", LogState::Succeeded);
+    EXPECT_EQ(RowCount(db(), "GLLog"), 5000);
+    EXPECT_EQ(Scalar(db(), "SELECT FFunctionID FROM GLLog ORDER BY FLogID LIMIT 1"), Value("OLD2"));
+    EXPECT_EQ(Scalar(db(), "SELECT FStatement FROM GLLog ORDER BY FLogID DESC LIMIT 1"), Value(3));
+}
+
+// Inside the caller's transaction the log works in a savepoint: a failing
+// log write does not disturb the caller's own writes.
+TEST_F(CoreDbTest, WriteLogFailureInsideATransactionKeepsTheCallersWork) {
+    WriteTransaction tx(db());
+    Exec(db(), "INSERT INTO _TempTable (FName) VALUES ('mine')");
+    Exec(db(), "CREATE TRIGGER refuse BEFORE INSERT ON GLLog BEGIN SELECT RAISE(ABORT, 'full'); END");
+    WriteLog(db(), "F001016", LogState::Succeeded);
+    ASSERT_TRUE(tx.commit().ok());
+    EXPECT_EQ(RowCount(db(), "_TempTable"), 1);
+    EXPECT_EQ(RowCount(db(), "GLLog"), 0);
+}
+
+// A file whose log has not yet been given the system columns still logs.
+TEST_F(CoreDbTest, WriteLogOnALogWithoutSystemColumns) {
+    Exec(db(), "DROP TABLE GLLog");
+    Exec(db(), "CREATE TABLE GLLog (FLogID INTEGER PRIMARY KEY AUTOINCREMENT, FDate DATETIME, "
+               "FUser TEXT(16), FFunctionID TEXT(10), FStatement SMALLINT)");
+    WriteLog(db(), "A002", LogState::Failed);
+    EXPECT_EQ(Scalar(db(), "SELECT FStatement FROM GLLog"), Value(4));
+}
+
+}  // namespace
+}  // namespace qb::db

@@ -1,0 +1,102 @@
+#include "app/start_road.h"
+
+#include "admin/account_set.h"
+#include "admin/admin_globals.h"
+#include "admin/dlgLogon.h"
+#include "admin/logon.h"
+#include "admin/manager_db.h"
+#include "app/MainFrame.h"
+#include "app/MainSwitchNew.h"
+#include "app/product.h"
+#include "common/path_helpers.h"
+#include "common/progress.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace qb::app {
+
+namespace {
+
+NewSetWizard g_wizard;
+
+MainSwitchNew* navigatorOf(MainFrame& frame) {
+    return frame.findChild<MainSwitchNew*>(QStringLiteral("MainSwitchNew"));
+}
+
+}  // namespace
+
+bool FrameShell::closeOtherWindows(bool keepNavigator) {
+    for (QMdiSubWindow* sub : m_frame.mdiArea()->subWindowList()) {
+        const bool isNavigator = sub->widget() && sub->widget()->objectName() == QLatin1String("MainSwitchNew");
+        if (isNavigator && keepNavigator)
+            continue;
+        sub->hide();
+        if (!sub->close()) {
+            sub->show();
+            return false;
+        }
+    }
+    return true;
+}
+
+void FrameShell::showNavigator() {
+    ShowNavigator(m_frame);
+}
+
+bool FrameShell::toolbarVisible() const {
+    const auto bars = m_frame.findChildren<QToolBar*>();
+    return bars.isEmpty() || bars.first()->isVisible();
+}
+
+bool FrameShell::statusBarVisible() const {
+    return m_frame.statusBar()->isVisible();
+}
+
+void InstallNewSetWizard(NewSetWizard wizard) {
+    g_wizard = std::move(wizard);
+}
+
+void ShowNavigator(MainFrame& frame) {
+    common::BeginWait();
+    MainSwitchNew* navigator = navigatorOf(frame);
+    if (!navigator) {
+        navigator = new MainSwitchNew;
+        QMdiSubWindow* sub = frame.mdiArea()->addSubWindow(navigator);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    navigator->show();
+    navigator->parentWidget()->showMaximized();
+    frame.setWindowTitle(ProductTitle() + QStringLiteral(" - ") + admin::CurrentAccountSetPath());
+    common::EndWait();
+}
+
+bool RunStartRoad(MainFrame& frame) {
+    admin::FirstLogon = -1;
+    admin::NewAccountSetRequested = 0;
+    admin::VerifiedUser user;
+    {
+        admin::dlgLogon logon(&frame);
+        logon.exec();
+        if (logon.okTag() != QLatin1String("OK"))
+            return false;
+        user = logon.verifiedUser();
+    }
+    admin::ApplyVerifiedUser(user);
+    admin::FirstLogon = 0;
+    if (admin::NewAccountSetRequested != -1 && !common::FileExists(admin::PendingAccountSetPath))
+        admin::PendingAccountSetPath.clear();
+    admin::EnsureRegisterLocation();
+    if (admin::NewAccountSetRequested == -1) {
+        if (g_wizard)
+            g_wizard();
+        return true;
+    }
+    if (admin::OpenAccountSet(admin::PendingAccountSetPath, true))
+        ShowNavigator(frame);
+    return true;
+}
+
+}  // namespace qb::app

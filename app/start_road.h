@@ -1,0 +1,40 @@
+#pragma once
+// The start road of the frame: the logon, then the opening of the chosen
+// account set (or the new-set wizard) and the navigator.
+
+#include "admin/shell_hooks.h"
+
+#include <functional>
+
+namespace qb::app {
+
+class MainFrame;
+
+// What the frame offers the account-set code: its child windows, the
+// navigator and its bars.
+class FrameShell : public admin::ShellWindows {
+public:
+    explicit FrameShell(MainFrame& frame) : m_frame(frame) {}
+    bool closeOtherWindows(bool keepNavigator) override;
+    void showNavigator() override;
+    bool toolbarVisible() const override;
+    bool statusBarVisible() const override;
+
+private:
+    MainFrame& m_frame;
+};
+
+// The new-account-set wizard, run when the logon's New was granted; the
+// account-set lifecycle installs it.  Until then New opens nothing.
+using NewSetWizard = std::function<void()>;
+void InstallNewSetWizard(NewSetWizard wizard);
+
+// Shows the logon modally; false when it was cancelled (the program ends).
+// Otherwise opens the chosen set (or runs the wizard) and shows the
+// navigator when the set opened.
+bool RunStartRoad(MainFrame& frame);
+
+// Shows the navigator of the open set in the frame (inside the wait cursor).
+void ShowNavigator(MainFrame& frame);
+
+}  // namespace qb::app

@@ -1,0 +1,63 @@
+#include "tests/admin/admin_fixture.h"
+
+#include "admin/account_set.h"
+#include "admin/admin_globals.h"
+#include "admin/manager_db.h"
+#include "common/app_session.h"
+#include "db/schema/template.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace qb::test {
+
+void AdminFixture::SetUp() {
+    ASSERT_TRUE(m_dir.isValid());
+    m_oldHome = qgetenv("QUILLBOOK_HOME");
+    m_oldConfig = qgetenv("QUILLBOOK_CONFIG");
+    QDir(m_dir.path()).mkpath("home");
+    QDir(m_dir.path()).mkpath("config");
+    qputenv("QUILLBOOK_HOME", (m_dir.path() + "/home/").toUtf8());
+    qputenv("QUILLBOOK_CONFIG", (m_dir.path() + "/config/").toUtf8());
+    m_scoped = std::make_unique<ScopedUi>(ui);
+    ASSERT_TRUE(admin::OpenManagerDb().ok());
+    ASSERT_TRUE(admin::EnsureRegisterLocation());
+    common::CurrentSession.userName = QStringLiteral("Manager");
+    common::CurrentSession.FbinPID.clear();
+    common::CurrentSession.FbinPWD.clear();
+    common::CurrentSession.FRole = 0;
+    admin::DriftRegime = false;
+    admin::AcctRightsOn = false;
+}
+
+void AdminFixture::TearDown() {
+    admin::DetachAccountSet();
+    admin::CloseManagerDb();
+    m_scoped.reset();
+    qputenv("QUILLBOOK_HOME", m_oldHome);
+    qputenv("QUILLBOOK_CONFIG", m_oldConfig);
+}
+
+QString AdminFixture::newSet(const QString& name) {
+    EXPECT_TRUE(db::EnsureTemplateAccountSet().ok());
+    const QString file = path(name);
+    QFile::remove(file);
+    EXPECT_TRUE(QFile::copy(db::TemplateAccountSetPath(), file));
+    QFile::setPermissions(file, QFile::permissions(file) | QFile::WriteOwner);
+    return file;
+}
+
+std::unique_ptr<Db> AdminFixture::open(const QString& file) {
+    auto db = Db::open(file);
+    EXPECT_TRUE(db.ok());
+    return db ? std::move(*db) : nullptr;
+}
+
+void AdminFixture::execOn(const QString& file, const QString& sql, const Params& params) {
+    auto db = open(file);
+    ASSERT_TRUE(db);
+    auto r = db->exec(sql, params);
+    ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+}
+
+}  // namespace qb::test

@@ -1,0 +1,38 @@
+#pragma once
+// A private data and config folder per test with the manager database open,
+// the register located, the scripted UI installed and the session reset to
+// the built-in user "Manager" (empty password).  Account sets are copied
+// from the template.
+
+#include "platform/sql/db.h"
+#include "tests/support/scripted_ui.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace qb::test {
+
+class AdminFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    // A new account set copied from the template (older layout: the first
+    // opening upgrades it).
+    QString newSet(const QString& name = QStringLiteral("set.AIS"));
+    std::unique_ptr<Db> open(const QString& file);
+    // Runs SQL on a file and fails the test when it does not run.
+    void execOn(const QString& file, const QString& sql, const Params& params = {});
+
+    ScriptedUi ui;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome;
+    QByteArray m_oldConfig;
+    std::unique_ptr<ScopedUi> m_scoped;
+};
+
+}  // namespace qb::test
