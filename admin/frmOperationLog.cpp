@@ -30,12 +30,13 @@ const QChar kNul(QChar::Null);
 
 }  // namespace
 
-LogQuery BuildLogQuery(const std::optional<LogFilter>& filter) {
+LogQuery BuildLogQuery(const std::optional<LogFilter>& filter, const QString& stateColumn) {
     LogQuery q;
     // The inner join leaves out entries whose function id GLFunction lacks.
     q.sql = QStringLiteral(
-        "SELECT GLLog.FDate, GLLog.FUser, GLFunction.FFunctionName, GLLog.FStatus, GLLog.FComputer, GLLog.FOS "
-        "FROM GLFunction INNER JOIN GLLog ON GLFunction.FFunctionID = GLLog.FFunctionID WHERE 1 ");
+        "SELECT GLLog.FDate, GLLog.FUser, GLFunction.FFunctionName, GLLog.%1, GLLog.FComputer, GLLog.FOS "
+        "FROM GLFunction INNER JOIN GLLog ON GLFunction.FFunctionID = GLLog.FFunctionID WHERE 1 ")
+                .arg(stateColumn);
     if (filter) {
         if (filter->start.isValid()) {
             q.sql += QStringLiteral("AND GLLog.FDate >= ? ");
@@ -54,11 +55,12 @@ LogQuery BuildLogQuery(const std::optional<LogFilter>& filter) {
             q.params.push_back(filter->groupLetter.left(1));
         }
         if (filter->state != 0) {
-            q.sql += QStringLiteral("AND GLLog.FStatus = ? ");
+            q.sql += QStringLiteral("AND GLLog.%1 = ? ").arg(stateColumn);
             q.params.push_back(filter->state);
         }
     }
-    q.sql += QStringLiteral("ORDER BY GLLog.FDate DESC, GLLog.FID DESC");
+    // The key is the rowid: among entries of the same time the later-written comes first.
+    q.sql += QStringLiteral("ORDER BY GLLog.FDate DESC, GLLog.rowid DESC");
     return q;
 }
 
@@ -145,7 +147,12 @@ QString frmShowLog::rowText(int row) {
 
 void frmShowLog::runQuery(const std::optional<LogFilter>& filter) {
     common::BeginWait();
-    const LogQuery q = BuildLogQuery(m_firstActivation ? std::nullopt : filter);
+    // Older files name the state column FStatus.
+    const QString state = m_db.columnExists(QStringLiteral("GLLog"), QStringLiteral("FStatus")) &&
+                                  !m_db.columnExists(QStringLiteral("GLLog"), QStringLiteral("FStatement"))
+                              ? QStringLiteral("FStatus")
+                              : QStringLiteral("FStatement");
+    const LogQuery q = BuildLogQuery(m_firstActivation ? std::nullopt : filter, state);
     auto rs = common::SnapshotRecordset::open(m_db, q.sql, q.params);
     m_rs = rs ? std::move(*rs) : common::SnapshotRecordset();
     const int fixed = ldg->fixedRows();

@@ -39,7 +39,8 @@ struct LogQuery {
 
 // The log query; without a filter (first display) it carries no conditions.
 // The end day is included whole: the bound is the day after it.
-LogQuery BuildLogQuery(const std::optional<LogFilter>& filter);
+LogQuery BuildLogQuery(const std::optional<LogFilter>& filter,
+                       const QString& stateColumn = QStringLiteral("FStatement"));
 // "开始", "操作被取消", "操作成功", "操作失败"; "" for any other state.
 QString LogStateText(int state);
 inline constexpr char kLogHeading[] = "日期/时间|用户名称|操作|状态|计算机名称|操作系统|";

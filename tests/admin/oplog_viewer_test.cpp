@@ -1,0 +1,174 @@
+// The operation log viewer: query, filter, row texts, export cells, layout
+// kept under "Log", and printing its pages.
+#include "admin/frmOperationLog.h"
+#include "common/app_session.h"
+#include "common/ledger_layouts.h"
+#include "db/schema/template.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "platform/ledger_grid/ledger_print_layout.h"
+#include "platform/sql/db.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace qb::admin {
+namespace {
+
+class OpLogViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_oldHome = qgetenv("QUILLBOOK_HOME");
+        m_oldConfig = qgetenv("QUILLBOOK_CONFIG");
+        qputenv("QUILLBOOK_HOME", (m_dir.path() + "/home/").toUtf8());
+        qputenv("QUILLBOOK_CONFIG", (m_dir.path() + "/config/").toUtf8());
+        const QString path = m_dir.filePath("set.AIS");
+        ASSERT_TRUE(db::BuildTemplateAccountSet(path));
+        auto opened = Db::open(path);
+        ASSERT_TRUE(opened);
+        m_db = std::move(*opened);
+        for (const char* col : {"FOS", "FComputer"})
+            if (!m_db->columnExists("GLLog", col))
+                ASSERT_TRUE(m_db->addColumn("GLLog", {col, "TEXT(40)"}));
+        ASSERT_TRUE(m_db->exec("DELETE FROM GLLog"));
+        for (auto [id, name] : {std::pair{"F001", "凭证录入"}, {"A002", "打开账套"}})
+            ASSERT_TRUE(m_db->exec("INSERT OR REPLACE INTO GLFunction (FFunctionID, FFunctionName) VALUES (?, ?)",
+                                   {QString(id), QString(name)}));
+        ASSERT_TRUE(m_db->exec("DELETE FROM GLFunction WHERE FFunctionID = 'ZZZ'"));
+        common::CurrentSession.userName = "张三";
+    }
+    void TearDown() override {
+        qputenv("QUILLBOOK_HOME", m_oldHome);
+        qputenv("QUILLBOOK_CONFIG", m_oldConfig);
+    }
+    void log(const char* when, const char* user, const char* fn, int state, const QString& computer = "PC1") {
+        const char* stateCol = m_db->columnExists("GLLog", "FStatement") ? "FStatement" : "FStatus";
+        ASSERT_TRUE(m_db->exec(QStringLiteral("INSERT INTO GLLog (FDate, FUser, FFunctionID, %1, FComputer, FOS) "
+                                              "VALUES (?, ?, ?, ?, ?, ?)").arg(stateCol),
+                               {QString(when), QString(user), QString(fn), state, computer, QString("Linux")}));
+    }
+    static QStringList firstCells(frmShowLog& w) {
+        QStringList out;
+        for (int r = 2; r <= w.ledger().rows(); ++r)
+            out << w.ledger().cellText(r, 1) + " " + w.ledger().cellText(r, 2);
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome, m_oldConfig;
+    std::unique_ptr<Db> m_db;
+};
+
+TEST_F(OpLogViewerTest, FirstDisplayListsTheWholeLogNewestFirstWithoutUnknownFunctions) {
+    log("2005-03-01 08:00:00", "a", "F001", 1);
+    log("2005-03-02 09:00:00", "b", "A002", 3);
+    log("2005-03-02 09:00:00", "c", "F001", 4);  // same time, written later
+    log("2005-03-03 10:00:00", "d", "ZZZ", 3);   // no such function
+    frmShowLog w(*m_db);
+    w.show();
+    EXPECT_EQ(w.windowTitle(), "上机日志");
+    EXPECT_EQ(w.ledger().cols(), 6);
+    EXPECT_EQ(firstCells(w), (QStringList{"2005/03/02 9:00:00 c", "2005/03/02 9:00:00 b",
+                                          "2005/03/01 8:00:00 a"}));
+    EXPECT_EQ(w.ledger().cellText(2, 3), "凭证录入");
+    EXPECT_EQ(w.ledger().cellText(2, 4), "操作失败");
+    EXPECT_EQ(w.ledger().cellText(1, 5), "计算机名称");
+    EXPECT_EQ(w.ledger().textLineText(6), "||操作员：张三        |【Plume】");
+}
+
+TEST_F(OpLogViewerTest, FilterIncludesTheWholeEndDayAndNarrowsByUserGroupAndState) {
+    log("2005-02-28 23:59:59", "a", "F001", 1);
+    log("2005-03-01 00:00:00", "a", "F001", 2);
+    log("2005-03-31 23:59:59", "b", "A002", 2);
+    log("2005-04-01 00:00:00", "b", "F001", 3);
+    frmShowLog w(*m_db);
+    w.show();
+    LogFilter march{QDate(2005, 3, 1), QDate(2005, 3, 31), {}, {}, 0};
+    w.applyFilter(march);
+    EXPECT_EQ(firstCells(w), (QStringList{"2005/03/31 23:59:59 b", "2005/03/01 0:00:00 a"}));
+
+    LogFilter cancelled = march;
+    cancelled.state = 2;
+    cancelled.groupLetter = "F";
+    w.applyFilter(cancelled);
+    EXPECT_EQ(firstCells(w), QStringList{"2005/03/01 0:00:00 a"});
+    EXPECT_EQ(w.ledger().cellText(2, 4), "操作被取消");
+
+    LogFilter byUser = march;
+    byUser.user = "b";
+    w.applyFilter(byUser);
+    EXPECT_EQ(firstCells(w), QStringList{"2005/03/31 23:59:59 b"});
+
+    // Refresh keeps the confirmed filter and sees rows written since.
+    log("2005-03-15 12:00:00", "b", "F001", 3);
+    w.runCommand("Refresh");
+    EXPECT_EQ(w.ledger().rows(), 3);
+}
+
+TEST_F(OpLogViewerTest, AnEmptyLogShowsOnlyTheHeading) {
+    frmShowLog w(*m_db);
+    w.show();
+    EXPECT_EQ(w.ledger().rows(), 1);
+    EXPECT_EQ(w.ledger().rowCells(1).join("|") + "|", QString::fromUtf8(kLogHeading));
+}
+
+TEST_F(OpLogViewerTest, ExportCellsAreTrimmedAndCutAtFortyBytes) {
+    log("2005-03-01 08:00:00", "a", "F001", 3, "  " + QString(25, QChar(0x8BA1)) + "  ");  // 50 bytes
+    frmShowLog w(*m_db);
+    w.show();
+    common::ColData data(6);
+    w.ExpData_LoadData(1, data);
+    EXPECT_EQ(std::get<QString>(data.value(5)), QString(20, QChar(0x8BA1)));
+    EXPECT_EQ(std::get<QString>(data.value(2)), "a");
+}
+
+TEST_F(OpLogViewerTest, LayoutIsKeptUnderLogAcrossReopening) {
+    {
+        frmShowLog w(*m_db);
+        w.show();
+        // Defaults: u = 12 x the font's point size.
+        EXPECT_EQ(w.ledger().colWidth(1), 20 * 12 * 9);
+        EXPECT_EQ(w.ledger().colWidth(6), 22 * 12 * 9);
+        w.ledger().setColWidth(2, 2222);
+        w.ledger().setColHidden(6, true);
+        w.close();
+    }
+    frmShowLog again(*m_db);
+    again.show();
+    EXPECT_EQ(again.ledger().colWidth(2), 2222);
+    EXPECT_TRUE(again.ledger().colHidden(6));
+    again.runCommand("ColWidth");
+    EXPECT_EQ(again.ledger().colWidth(2), 10 * 12 * 9);
+    EXPECT_FALSE(again.ledger().colHidden(6));
+}
+
+TEST_F(OpLogViewerTest, PrintedPagesCarryTitlePageNumbersAndOperator) {
+    for (int i = 0; i < 150; ++i)
+        log(qPrintable(QDateTime(QDate(2005, 3, 1), QTime(0, 0)).addSecs(i * 60).toString("yyyy-MM-dd HH:mm:ss")),
+            "a", "F001", 3);
+    frmShowLog w(*m_db);
+    w.show();
+    LedgerPrintLayout layout(w.ledger());
+    const int per = layout.bodyRowsPerPage();
+    ASSERT_EQ(layout.pageCount(), (150 + per - 1) / per);
+    ASSERT_GE(layout.pageCount(), 2);
+    for (int i = 0; i < layout.pageCount(); ++i) {
+        const LedgerPage page = layout.page(i);
+        EXPECT_EQ(page.lineTexts(1), QStringList{"上机日志"});
+        EXPECT_EQ(page.lineTexts(2), QStringList{QStringLiteral("第 %1 页").arg(i + 1)});
+        EXPECT_TRUE(page.lineTexts(6).contains("操作员：张三        "));
+        EXPECT_EQ(page.cellText(1, 1), "日期/时间");
+    }
+    EXPECT_EQ(layout.page(0).cellText(2, 1), "2005/03/01 2:29:00");  // newest first
+
+    const QString pdf = m_dir.filePath("log.pdf");
+    int pages = 0;
+    ASSERT_TRUE(PrintLedgerToPdf(w.ledger(), pdf, &pages));
+    EXPECT_EQ(pages, layout.pageCount());
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+}
+
+}  // namespace
+}  // namespace qb::admin
