@@ -1,0 +1,58 @@
+#pragma once
+// Backup and restore of account-set files.
+//
+// A backup is a copy of the set, its scratch tables emptied and, on request,
+// compacted, stored either as a plain database file or packed: our own
+// header followed by the zlib-compressed file, so a packed backup never opens
+// as a database.  A restore always writes a new file.
+//
+// These functions work on files; the command that backs up the open set
+// detaches it first and attaches it again afterwards.
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <optional>
+
+namespace qb::admin {
+
+// The settings of the backup dialog, kept per user (section "Backup").
+struct BackupSettings {
+    QString folder;        // BackupPath, default the data folder
+    bool compact = true;   // CompactDB
+    bool compress = true;  // Compress ("-1" or "0")
+};
+BackupSettings ReadBackupSettings();
+void SaveBackupSettings(const BackupSettings& settings);
+// BackupFile: the base name of the last backup written.
+QString LastBackupBase();
+
+// The backup's base name in `folder` for `base`: base itself when free;
+// otherwise, after asking, base + today ("YYYY-MM-DD"), asking again before
+// overwriting that one.  Nullopt when the user declines.
+std::optional<QString> ChooseBackupBase(const QString& folder, const QString& base, const QDate& today);
+
+// The backup of a closed account-set file into folder/base.AIB.  Reports
+// every failure itself and returns false; on success shows the closing
+// message and remembers the base name.
+bool BackupAccountSetFile(const QString& source, const QString& folder, bool compact, bool compress);
+
+// True when the file opens as a SQLite database with a readable catalogue.
+bool IsDatabaseFile(const QString& path);
+// Empties the scratch tables that the file's _TempTable lists.
+void ClearScratchTablesOfFile(const QString& path);
+// Compacts a closed database file in place (VACUUM INTO a file beside it,
+// then swap).  False when the file is in use or cannot be written.
+bool CompactAccountSetFile(const QString& path);
+
+// Packing: header "QBAIB" + version byte + zlib stream.
+QByteArray PackBackup(const QByteArray& databaseBytes);
+std::optional<QByteArray> UnpackBackup(const QByteArray& packed);
+
+enum class RestoreOutcome { Restored, Kept, Declined, Failed };
+// Restores backup file `backup` into the new file `target` (which must not
+// exist).  A file that is not an account set is kept only when the user
+// says so.  Failures are reported.
+RestoreOutcome RestoreBackupFile(const QString& backup, const QString& target);
+
+}  // namespace qb::admin
