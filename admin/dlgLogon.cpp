@@ -84,6 +84,9 @@ dlgLogon::dlgLogon(QWidget* parent) : QDialog(parent) {
     connect(m_imgNew, &QPushButton::pressed, this, [this] { m_txtUser->setEditText(QStringLiteral("Manager")); });
     connect(m_imgNew, &QPushButton::clicked, this, &dlgLogon::onNew);
     connect(m_imgCancel, &QPushButton::clicked, this, &dlgLogon::onCancel);
+    // Enter in the user or password box verifies, as OK does.
+    connect(m_txtPassword, &QLineEdit::returnPressed, this, &dlgLogon::onOk);
+    connect(m_txtUser->lineEdit(), &QLineEdit::returnPressed, this, &dlgLogon::onOk);
     connect(m_txtAis, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (text.trimmed().isEmpty())
             m_txtAis->setToolTip(QString());
@@ -150,11 +153,6 @@ void dlgLogon::showEvent(QShowEvent* event) {
 }
 
 void dlgLogon::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        (m_txtUser->hasFocus() || m_txtPassword->hasFocus() || m_txtUser->lineEdit()->hasFocus())) {
-        onOk();
-        return;
-    }
     if (event->key() == Qt::Key_Escape) {
         onCancel();
         return;
