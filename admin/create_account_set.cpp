@@ -1,6 +1,7 @@
 #include "admin/create_account_set.h"
 
 #include "admin/account_register.h"
+#include "admin/manager_db.h"
 #include "common/app_session.h"
 #include "common/messages.h"
 #include "common/progress.h"
@@ -623,18 +624,25 @@ bool CreateAccountSet(const QString& path, const NewAccountSetSpec& spec, const 
 }
 
 bool CreateAccountSet(const QString& path, const NewAccountSetSpec& spec, bool driftRegime) {
-    auto manager = OpenManagerDatabase();
+    // The shell's manager database when it is open, otherwise one of our own.
+    std::unique_ptr<Db> own;
+    Db* manager = ManagerDb();
     if (!manager) {
-        SetCurrentError(manager.error());
-        common::ReportFileError(db::ManagerDatabasePath());
-        return false;
+        auto opened = OpenManagerDatabase();
+        if (!opened) {
+            SetCurrentError(opened.error());
+            common::ReportFileError(db::ManagerDatabasePath());
+            return false;
+        }
+        own = std::move(*opened);
+        manager = own.get();
     }
     if (auto t = db::EnsureTemplateAccountSet(); !t) {
         common::ShowInfo(QStringLiteral("找不到账套模板文件，不能创建新账套。"));
         return false;
     }
     CreationContext ctx;
-    ctx.manager = manager->get();
+    ctx.manager = manager;
     ctx.templatePath = db::TemplateAccountSetPath();
     ctx.userName = common::CurrentSession.userName;
     ctx.userId = common::CurrentSession.FbinPID;

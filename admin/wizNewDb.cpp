@@ -1,0 +1,625 @@
+#include "admin/wizNewDb.h"
+
+#include "admin/account_register.h"
+#include "admin/account_set.h"
+#include "admin/admin_globals.h"
+#include "admin/dlgPeriodDef.h"
+#include "admin/manager_db.h"
+#include "admin/shell_hooks.h"
+#include "common/app_session.h"
+#include "common/file_dialogs.h"
+#include "common/form_helpers.h"
+#include "common/messages.h"
+#include "common/progress.h"
+#include "common/text_helpers.h"
+#include "db/calendar.h"
+#include "db/ini_settings.h"
+#include "platform/sql/db.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace qb::admin {
+
+namespace {
+
+const QString kSmallEnterpriseSystem = QStringLiteral("小企业会计制度");
+
+int number(const QLineEdit* box) {
+    return box->text().trimmed().toInt();
+}
+
+QLineEdit* numberBox(QWidget* parent, const char* name, int low, int high, const QString& value) {
+    auto* box = new QLineEdit(value, parent);
+    box->setObjectName(QLatin1String(name));
+    box->setValidator(new QIntValidator(low < 0 ? low : 0, high, box));
+    return box;
+}
+
+}  // namespace
+
+DaysPeriodChoice DaysPeriodOptions(int days) {
+    DaysPeriodChoice c;
+    if (days < 1)
+        return c;
+    c.less = 365 / days;
+    c.moreShown = 365 % days != 0;
+    c.more = c.moreShown ? c.less + 1 : c.less;
+    return c;
+}
+
+int LastPeriodDays(int days, int periodsPerYear) {
+    return 365 - (periodsPerYear - 1) * days;
+}
+
+wizNewDb::wizNewDb(const QString& path, QWidget* parent) : QDialog(parent), m_path(path) {
+    setObjectName(QStringLiteral("wizNewDb"));
+    setWindowTitle(QStringLiteral("建账向导"));
+    buildPages();
+    m_txtCompany->setText(db::ReadIniValue(QStringLiteral("MS User Info"), QStringLiteral("DefCompany"), QString(),
+                                           QStringLiteral("win.ini")));
+    fillTypes();
+    m_optByMonth->setChecked(true);
+    m_txtBeginMonth->setText(QStringLiteral("1"));
+    m_txtBeginDay->setText(QStringLiteral("1"));
+    m_txtStartYear->setText(QString::number(QDate::currentDate().year()));
+    m_txtStartPeriod->setText(QString::number(QDate::currentDate().month()));
+    m_refreshSuppressed = false;
+    RefreshPeriodPage();
+    if (db::HasSpecFunIni()) {
+        m_optByDays->hide();
+        m_optByFree->hide();
+        m_txtDays->parentWidget()->hide();
+        m_txtPeriodNum->parentWidget()->hide();
+    }
+    showPage(0);
+    common::PrepareForm(this, 818);
+}
+
+void wizNewDb::buildPages() {
+    m_pages = new QStackedWidget(this);
+    auto addPage = [this](const QStringList& texts) {
+        auto* page = new QWidget(m_pages);
+        auto* layout = new QVBoxLayout(page);
+        for (const QString& t : texts) {
+            auto* label = new QLabel(t, page);
+            label->setWordWrap(true);
+            layout->addWidget(label);
+        }
+        m_pages->addWidget(page);
+        return layout;
+    };
+    addPage({QStringLiteral("请在建账向导的指引下，建立一个最适合你公司实际情况的账套。"),
+             QStringLiteral("“工欲善其事，必先利其器”，在当今竞争激烈的市场经济中，Quillbook是您理财的好帮手。")})
+        ->addStretch();
+
+    auto* p1 = addPage({QStringLiteral("请输入账套名称，这一名称将出现在所有的输出资料中。"), QStringLiteral("请输入账套名称：")});
+    m_txtCompany = new QLineEdit(p1->parentWidget());
+    m_txtCompany->setObjectName(QStringLiteral("txtCompany"));
+    m_txtCompany->setMaxLength(40);
+    p1->addWidget(m_txtCompany);
+    p1->addStretch();
+
+    auto* p2 = addPage({QStringLiteral("请选择贵公司所属的行业"),
+                        QStringLiteral("请从列表中选择一个行业，系统将自动为你建立该行业的会计科目表。如果你希望自己建立科目表，请选择不建立预设科目表。")});
+    m_lstCoType = new QListWidget(p2->parentWidget());
+    m_lstCoType->setObjectName(QStringLiteral("lstCoType"));
+    m_btnAcctDetail = new QPushButton(QStringLiteral("详细资料..."), p2->parentWidget());
+    m_btnAcctDetail->setObjectName(QStringLiteral("btnAcctDetail"));
+    m_optNoPreset = new QCheckBox(QStringLiteral("不建立预设科目表"), p2->parentWidget());
+    m_optNoPreset->setObjectName(QStringLiteral("optNoPreset"));
+    p2->addWidget(m_lstCoType);
+    p2->addWidget(m_btnAcctDetail);
+    p2->addWidget(m_optNoPreset);
+    // The preset-chart window belongs to the opening-data module, which
+    // installs it; without it the button has nothing to show.
+    m_btnAcctDetail->setEnabled(false);
+
+    addPage({QStringLiteral("标准模式")});  // the use-mode page is never shown
+
+    auto* p4 = addPage({QStringLiteral("请定义记账本位币。"), QStringLiteral("记账本位币：")});
+    m_txtBaseCyID = new QLineEdit(QStringLiteral("RMB"), p4->parentWidget());
+    m_txtBaseCyID->setObjectName(QStringLiteral("txtBaseCyID"));
+    m_txtBaseCyID->setMaxLength(3);
+    m_txtBaseCyName = new QLineEdit(QStringLiteral("人民币"), p4->parentWidget());
+    m_txtBaseCyName->setObjectName(QStringLiteral("txtBaseCyName"));
+    m_txtBaseCyName->setMaxLength(10);
+    p4->addWidget(m_txtBaseCyID);
+    p4->addWidget(m_txtBaseCyName);
+    auto* note = new QLabel(QStringLiteral("大多数企业一般以人民币为记账本位币，但对于外币业务较多的企业，也可以以某一种外币作为记账本位币。企业的记账本位币一经确定，就不能随意变更，因此要仔细确认你输入的记账本位币代码和名称是否正确。"),
+                            p4->parentWidget());
+    note->setWordWrap(true);
+    p4->addWidget(note);
+
+    auto* p5 = addPage({QStringLiteral("请定义会计科目结构。")});
+    auto* grid5 = new QGridLayout;
+    m_txtAcLevels = numberBox(p5->parentWidget(), "txtAcLevels", 2, 6, QStringLiteral("6"));
+    grid5->addWidget(new QLabel(QStringLiteral("会计科目级数："), p5->parentWidget()), 0, 0);
+    grid5->addWidget(m_txtAcLevels, 0, 1);
+    const char* names[] = {"一", "二", "三", "四", "五", "六"};
+    for (int i = 0; i < 6; ++i) {
+        m_txtAcLens[std::size_t(i)] = numberBox(p5->parentWidget(), "txtAcLens", 0, 15,
+                                                i == 0 ? QStringLiteral("3") : QStringLiteral("2"));
+        m_txtAcLens[std::size_t(i)]->setObjectName(QStringLiteral("txtAcLens%1").arg(i));
+        grid5->addWidget(new QLabel(QString::fromUtf8(names[i]) + QStringLiteral("级科目代码长度："), p5->parentWidget()),
+                         i + 1, 0);
+        grid5->addWidget(m_txtAcLens[std::size_t(i)], i + 1, 1);
+    }
+    p5->addLayout(grid5);
+    connect(m_txtAcLevels, &QLineEdit::textChanged, this, &wizNewDb::onLevelsChanged);
+
+    auto* p6 = addPage({QStringLiteral("请定义会计期间的界定方式。")});
+    QWidget* w6 = p6->parentWidget();
+    m_optByMonth = new QRadioButton(QStringLiteral("自然月份"), w6);
+    m_optByMonth->setObjectName(QStringLiteral("optPeriodByMonth"));
+    m_optByDays = new QRadioButton(QStringLiteral("天数"), w6);
+    m_optByDays->setObjectName(QStringLiteral("optPeriodByDays"));
+    m_optByFree = new QRadioButton(QStringLiteral("任意期间数"), w6);
+    m_optByFree->setObjectName(QStringLiteral("optPeriodByFree"));
+    auto* grid6 = new QGridLayout;
+    m_txtBeginMonth = numberBox(w6, "txtAcctYearBeginMonth", 1, 12, QString());
+    m_txtBeginDay = numberBox(w6, "txtAcctYearBeginDay", 1, 31, QString());
+    m_txtStartYear = numberBox(w6, "txtStartYear", 1900, 9999, QString());
+    m_txtStartPeriod = numberBox(w6, "txtStartPeriod", 1, 99, QString());
+    m_lblStartDate = new QLabel(w6);
+    m_lblStartDate->setObjectName(QStringLiteral("lblStartDate"));
+    grid6->addWidget(new QLabel(QStringLiteral("会计年度开始日期："), w6), 0, 0);
+    grid6->addWidget(m_txtBeginMonth, 0, 1);
+    grid6->addWidget(m_txtBeginDay, 0, 2);
+    grid6->addWidget(new QLabel(QStringLiteral("账套启用会计期间："), w6), 1, 0);
+    grid6->addWidget(m_txtStartYear, 1, 1);
+    grid6->addWidget(m_txtStartPeriod, 1, 2);
+    grid6->addWidget(new QLabel(QStringLiteral("账套启用日期："), w6), 2, 0);
+    grid6->addWidget(m_lblStartDate, 2, 1, 1, 2);
+    auto* days = new QWidget(w6);
+    auto* daysLayout = new QHBoxLayout(days);
+    m_txtDays = numberBox(days, "txtDaysPerPeriod", 1, 999, QStringLiteral("28"));
+    m_optLess = new QRadioButton(days);
+    m_optLess->setObjectName(QStringLiteral("optPeriodsPerYearLess"));
+    m_optMore = new QRadioButton(days);
+    m_optMore->setObjectName(QStringLiteral("optPeriodsPerYearMore"));
+    m_lblLastDays = new QLabel(days);
+    m_lblLastDays->setObjectName(QStringLiteral("lblDaysOfLastPeriod"));
+    daysLayout->addWidget(m_txtDays);
+    daysLayout->addWidget(new QLabel(QStringLiteral("会计年度期间个数："), days));
+    daysLayout->addWidget(m_optLess);
+    daysLayout->addWidget(m_optMore);
+    daysLayout->addWidget(new QLabel(QStringLiteral("最后一个期间天数(非闰年)："), days));
+    daysLayout->addWidget(m_lblLastDays);
+    auto* free = new QWidget(w6);
+    auto* freeLayout = new QHBoxLayout(free);
+    m_txtPeriodNum = numberBox(free, "txtPeriodNum", 1, 99, QStringLiteral("12"));
+    m_btnDefPeriod = new QPushButton(QStringLiteral("自定义..."), free);
+    m_btnDefPeriod->setObjectName(QStringLiteral("btnDefPeriod"));
+    freeLayout->addWidget(new QLabel(QStringLiteral("会计年度期间个数："), free));
+    freeLayout->addWidget(m_txtPeriodNum);
+    freeLayout->addWidget(m_btnDefPeriod);
+    p6->addWidget(m_optByMonth);
+    p6->addWidget(m_optByDays);
+    p6->addWidget(days);
+    p6->addWidget(m_optByFree);
+    p6->addWidget(free);
+    p6->addLayout(grid6);
+    for (QLineEdit* box : {m_txtBeginMonth, m_txtBeginDay, m_txtStartYear, m_txtStartPeriod, m_txtDays, m_txtPeriodNum})
+        connect(box, &QLineEdit::textChanged, this, &wizNewDb::RefreshPeriodPage);
+    for (QRadioButton* opt : {m_optByMonth, m_optByDays, m_optLess, m_optMore})
+        connect(opt, &QRadioButton::toggled, this, &wizNewDb::RefreshPeriodPage);
+    connect(m_optByFree, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            onFreeChosen();
+    });
+    connect(m_btnDefPeriod, &QPushButton::clicked, this, &wizNewDb::onDefinePeriods);
+
+    auto* p7 = addPage({QStringLiteral("你已经回答了为建立一个新账套所需要的所有问题，在按下“完成”按钮后，就可以开始对这个新建立的账套进行初始化了。")});
+    m_noPresetNote = new QLabel(QStringLiteral("注意：尽管您选择不预设会计科目，但系统仍会预设特别科目，如果特别科目代码与您引入集团应用模板设置的会计科目代码不同，请在初始化引入集团应用模板前更改特别科目代码。"),
+                                p7->parentWidget());
+    m_noPresetNote->setWordWrap(true);
+    p7->addWidget(m_noPresetNote);
+    p7->addStretch();
+
+    m_btnPrev = new QPushButton(QStringLiteral("< 上一步"), this);
+    m_btnPrev->setObjectName(QStringLiteral("btnPrev"));
+    m_btnNext = new QPushButton(QStringLiteral("下一步 >"), this);
+    m_btnNext->setObjectName(QStringLiteral("btnNext"));
+    m_btnCancel = new QPushButton(QStringLiteral("取消"), this);
+    m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_btnPrev);
+    buttons->addWidget(m_btnNext);
+    buttons->addWidget(m_btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages);
+    layout->addLayout(buttons);
+    connect(m_btnNext, &QPushButton::clicked, this, &wizNewDb::onNext);
+    connect(m_btnPrev, &QPushButton::clicked, this, &wizNewDb::onPrev);
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_lstCoType, &QListWidget::currentRowChanged, this, &wizNewDb::onTypeSelected);
+    connect(m_optNoPreset, &QCheckBox::toggled, this, [this](bool on) { m_lstCoType->setEnabled(!on); });
+}
+
+void wizNewDb::fillTypes() {
+    Db* manager = ManagerDb();
+    if (!manager)
+        return;
+    auto q = manager->prepare(QStringLiteral("SELECT FTypeName FROM SysCoType ORDER BY rowid"));
+    if (!q)
+        return;
+    while (true) {
+        auto more = q->next();
+        if (!more || !*more)
+            break;
+        m_lstCoType->addItem(q->getText(0));
+    }
+    if (m_lstCoType->count() > 0)
+        m_lstCoType->setCurrentRow(0);
+}
+
+void wizNewDb::onTypeSelected() {
+    Db* manager = ManagerDb();
+    QListWidgetItem* item = m_lstCoType->currentItem();
+    if (!manager || !item)
+        return;
+    auto v = manager->scalar(QStringLiteral("SELECT FCoType FROM SysCoType WHERE FTypeName = ?"),
+                             {item->text().trimmed()});
+    if (v && !v->isMissing())
+        m_coTypeTag = int(v->toInt());
+}
+
+int wizNewDb::chosenCoType() const {
+    return m_coTypeTag;
+}
+
+void wizNewDb::onLevelsChanged() {
+    bool ok = false;
+    const int levels = m_txtAcLevels->text().toInt(&ok);
+    if (!ok || levels < 2 || levels > 6)
+        return;
+    for (int i = 2; i < 6; ++i) {
+        m_txtAcLens[std::size_t(i)]->setText(i < levels ? QStringLiteral("2") : QStringLiteral("0"));
+        m_txtAcLens[std::size_t(i)]->setEnabled(i < levels);
+    }
+}
+
+int wizNewDb::periodMode() const {
+    if (m_optByDays->isChecked())
+        return 0;
+    if (m_optByFree->isChecked())
+        return 1;
+    return -1;
+}
+
+void wizNewDb::RefreshPeriodPage() {
+    if (m_refreshSuppressed)
+        return;
+    const int mode = periodMode();
+    m_txtDays->parentWidget()->setEnabled(mode == 0);
+    m_txtPeriodNum->parentWidget()->setEnabled(mode == 1);
+    m_txtBeginMonth->setEnabled(mode != 1);
+    m_txtBeginDay->setEnabled(mode != 1);
+    const int month = number(m_txtBeginMonth);
+    int dayLimit = 28;
+    if (mode == 0) {
+        if (month == 4 || month == 6 || month == 9 || month == 11)
+            dayLimit = 30;
+        else if (month == 2)
+            dayLimit = 28;
+        else
+            dayLimit = 31;
+    }
+    if (number(m_txtBeginDay) > dayLimit)
+        m_txtBeginDay->setText(QString::number(dayLimit));
+    int n = 12;
+    const int days = number(m_txtDays);
+    if (mode == 1) {
+        n = number(m_txtPeriodNum);
+    } else if (mode == 0 && days >= 1) {
+        const DaysPeriodChoice c = DaysPeriodOptions(days);
+        m_optLess->setText(QString::number(c.less));
+        m_optMore->setText(QString::number(c.more));
+        m_optMore->setVisible(c.moreShown);
+        if (!c.moreShown) {
+            const bool was = m_optLess->blockSignals(true);
+            m_optLess->setChecked(true);
+            m_optLess->blockSignals(was);
+        }
+        n = m_optMore->isChecked() && c.moreShown ? c.more : m_optLess->isChecked() ? c.less : 0;
+        m_lblLastDays->setText(QString::number(LastPeriodDays(days, n)));
+    }
+    if (number(m_txtStartPeriod) > n && n > 0)
+        m_txtStartPeriod->setText(QString::number(n));
+    QDate start;
+    const int year = number(m_txtStartYear), period = number(m_txtStartPeriod);
+    if (mode == 1) {
+        for (const PeriodDef& p : DefinedPeriods) {
+            if (p.FYear == year && p.FPeriod == period)
+                start = p.FStartDate;
+        }
+        if (!start.isValid())
+            start = db::CalcPeriodDate(year, period, 1, -1, 28, 13, 1, 1, nullptr);
+    } else {
+        start = db::CalcPeriodDate(year, period, 1, mode, days, n, month, number(m_txtBeginDay), nullptr);
+    }
+    m_lblStartDate->setText(start.isValid() ? start.toString(QStringLiteral("yyyy年M月d日")) : QString());
+    m_txtStartYear->setEnabled(!(mode == 1 && m_periodsDefined));
+}
+
+void wizNewDb::onFreeChosen() {
+    if (DefinedPeriods.empty()) {
+        const QDate today = QDate::currentDate();
+        const QDate first(today.year(), today.month(), 1);
+        DefinedPeriods = {{today.year(), 1, 1, first, first.addDays(first.daysInMonth() - 1)}};
+        RefreshPeriodPage();
+    } else if (DefinedPeriods.size() > 1) {
+        RefreshPeriodPage();
+    }
+    m_txtStartYear->setEnabled(false);
+    m_lblStartDate->clear();
+}
+
+void wizNewDb::onDefinePeriods() {
+    dlgPeriodDef dialog(this);
+    dialog.iYear = number(m_txtStartYear);
+    dialog.iPeriodNum = number(m_txtPeriodNum);
+    dialog.exec();
+    if (dialog.IsChanged) {
+        m_periodsDefined = true;
+        m_txtPeriodNum->setText(QString::number(dialog.iPeriodNum));
+        m_txtStartYear->setText(QString::number(dialog.iYear));
+        m_lblStartDate->clear();
+    }
+}
+
+int wizNewDb::ValidateWizardPage(int page) {
+    switch (page) {
+    case 1:
+        if (common::IsBlank(m_txtCompany->text())) {
+            common::ShowInfo(QStringLiteral("请输入账套名称。"));
+            m_txtCompany->setFocus();
+            return 0;
+        }
+        return -1;
+    case 4: {
+        if (common::IsBlank(m_txtBaseCyID->text())) {
+            common::ShowInfo(QStringLiteral("请输入记账本位币代码。"));
+            m_txtBaseCyID->setFocus();
+            return 0;
+        }
+        m_txtBaseCyID->setText(m_txtBaseCyID->text().trimmed().toUpper());
+        if (common::IsBlank(m_txtBaseCyName->text())) {
+            common::ShowInfo(QStringLiteral("请输入记账本位币名称。"));
+            m_txtBaseCyName->setFocus();
+            return 0;
+        }
+        if (!common::IsSingleByteText(m_txtBaseCyID->text())) {
+            common::ShowInfo(QStringLiteral("币别代码不能含有汉字或全角类非法字符。"));
+            m_txtBaseCyID->setFocus();
+            return 0;
+        }
+        if (m_optNoPreset->isChecked()) {
+            m_txtAcLens[0]->setEnabled(true);
+            m_level2Minimum = 0;
+            return -1;
+        }
+        Db* manager = ManagerDb();
+        QListWidgetItem* item = m_lstCoType->currentItem();
+        if (!manager || !item)
+            return -1;
+        const int key = item->text().trimmed() == kSmallEnterpriseSystem ? 22 : m_lstCoType->currentRow() + 1;
+        auto q = manager->prepare(QStringLiteral("SELECT FAcctLen1, FAcctLen2 FROM SysCoType WHERE FCoType = ?"));
+        if (q) {
+            q->bind(1, key);
+            auto found = q->next();
+            if (found && *found) {
+                m_txtAcLens[0]->setEnabled(false);
+                m_txtAcLens[0]->setText(QString::number(q->getInt(0)));
+                m_level2Minimum = int(q->getInt(1));
+                if (number(m_txtAcLens[1]) < m_level2Minimum)
+                    m_txtAcLens[1]->setText(QString::number(m_level2Minimum));
+            }
+        }
+        return -1;
+    }
+    case 5: {
+        std::array<int, 7> lengths{};
+        for (int i = 0; i < 6; ++i)
+            lengths[std::size_t(i)] = number(m_txtAcLens[std::size_t(i)]);
+        const int levels = number(m_txtAcLevels);
+        if (levels <= 1) {
+            common::ShowInfo(QStringLiteral("科目级数必须在2到6之间。"));
+            m_txtAcLevels->setFocus();
+            return 0;
+        }
+        if (auto problem = CheckCodeStructure(levels, lengths, {3, m_level2Minimum})) {
+            common::ShowInfo(problem->message);
+            (problem->level > 0 ? m_txtAcLens[std::size_t(problem->level - 1)] : m_txtAcLevels)->setFocus();
+            return 0;
+        }
+        return -1;
+    }
+    case 6:
+        if (m_optByDays->isChecked() && number(m_txtDays) == 0) {
+            common::ShowInfo(QStringLiteral("会计期间的天数不能为零。"));
+            return 0;
+        }
+        if (number(m_txtStartYear) <= 0)
+            m_txtStartYear->setText(QString::number(QDate::currentDate().year()));
+        if (number(m_txtStartPeriod) <= 0)
+            m_txtStartPeriod->setText(QString::number(QDate::currentDate().month()));
+        if (number(m_txtBeginMonth) <= 0)
+            m_txtBeginMonth->setText(QStringLiteral("1"));
+        return -1;
+    default:
+        return -1;
+    }
+}
+
+void wizNewDb::showPage(int page) {
+    m_page = page;
+    m_pages->setCurrentIndex(page);
+    m_btnPrev->setEnabled(page > 0);
+    m_btnNext->setText(page == 7 ? QStringLiteral("完成") : QStringLiteral("下一步 >"));
+    if (page == 1 && m_txtCompany->isEnabled())
+        m_txtCompany->setFocus();
+    else
+        m_btnNext->setFocus();
+}
+
+void wizNewDb::onNext() {
+    if (!ValidateWizardPage(m_page))
+        return;
+    if (m_page == 7) {
+        finish();
+        return;
+    }
+    int next = m_page == 2 ? 4 : m_page + 1;
+    if (next == 7) {
+        if (m_optByFree->isChecked() && number(m_txtPeriodNum) <= 0 && !m_periodsDefined) {
+            common::ShowInfo(QStringLiteral("请定义会计期间"));
+            showPage(6);
+            m_btnDefPeriod->setFocus();
+            return;
+        }
+        m_noPresetNote->setVisible(m_optNoPreset->isChecked());
+    }
+    showPage(next);
+}
+
+void wizNewDb::onPrev() {
+    int index = m_page == 4 ? 3 : m_page;
+    if (!ValidateWizardPage(index) || index == 0)
+        return;
+    showPage(index == 3 ? 2 : index - 1);
+}
+
+void wizNewDb::finish() {
+    NewAccountSetSpec spec;
+    spec.startYear = number(m_txtStartYear);
+    spec.startPeriod = number(m_txtStartPeriod);
+    if (m_optByFree->isChecked() && !DefinedPeriods.empty()) {
+        const int year = DefinedPeriods.front().FYear;
+        if (spec.startYear != year) {
+            common::ShowInfo(QStringLiteral("账套启用会计年度“%1”不在所定义的会计年度“%2”内,请按‘<上一步’返回！")
+                                 .arg(spec.startYear)
+                                 .arg(year));
+            return;
+        }
+        const int first = DefinedPeriods.front().FPeriod, last = DefinedPeriods.back().FPeriod;
+        if (spec.startPeriod < first || spec.startPeriod > last) {
+            common::ShowInfo(QStringLiteral("账套启用会计期间“%1”不在所定义的会计期间 “%2 - %3” 内,请按‘<上一步’返回！")
+                                 .arg(spec.startPeriod)
+                                 .arg(first)
+                                 .arg(last));
+            return;
+        }
+    }
+    onTypeSelected();
+    QListWidgetItem* item = m_lstCoType->currentItem();
+    const bool drift = item && item->text().trimmed() == kSmallEnterpriseSystem;
+    DriftRegime = drift;
+    spec.company = m_txtCompany->text().trimmed();
+    spec.companyType = chosenCoType() - 1;
+    spec.useMode = 1;
+    spec.presetChart = m_optNoPreset->isChecked() ? 0 : -1;
+    spec.baseCyID = m_txtBaseCyID->text().trimmed();
+    spec.baseCyName = m_txtBaseCyName->text().trimmed();
+    spec.codeLevels = number(m_txtAcLevels);
+    for (int i = 0; i < 6; ++i)
+        spec.levelLengths[std::size_t(i)] = number(m_txtAcLens[std::size_t(i)]);
+    spec.beginMonth = number(m_txtBeginMonth);
+    spec.beginDay = number(m_txtBeginDay);
+    spec.periodMode = periodMode();
+    if (spec.periodMode == -1) {
+        spec.daysPerPeriod = 0;
+        spec.periodsPerYear = 12;
+    } else if (spec.periodMode == 0) {
+        spec.daysPerPeriod = number(m_txtDays);
+        spec.periodsPerYear = m_optMore->isChecked() ? m_optMore->text().toInt()
+                              : m_optLess->isChecked() ? m_optLess->text().toInt()
+                                                       : 0;
+    } else {
+        spec.daysPerPeriod = 0;
+        spec.periodsPerYear = DefinedPeriods.empty() ? 0 : DefinedPeriods.front().count;
+    }
+    if (!CreateAccountSet(m_path, spec, drift))
+        return;
+    m_created = true;
+    accept();
+}
+
+void RunNewAccountSetWizard() {
+    common::AppSession& session = common::CurrentSession;
+    const QString userName = session.userName;
+    const QByteArray pid = session.FbinPID;
+    const QByteArray pwd = session.FbinPWD;
+    const std::int32_t role = session.FRole;
+    auto restore = [&] {
+        session.userName = userName;
+        session.FbinPID = pid;
+        session.FbinPWD = pwd;
+        session.FRole = role;
+    };
+    Db* manager = ManagerDb();
+    bool found = false;
+    if (manager) {
+        auto q = manager->prepare(QStringLiteral("SELECT FUser, FbinPID, FRole, FbinPWD FROM SysUsers WHERE FUser = ?"));
+        if (q) {
+            q->bind(1, QStringLiteral("Manager"));
+            auto more = q->next();
+            if (more && *more) {
+                found = true;
+                session.userName = q->getText(0);
+                session.FbinPID = q->getBlob(1);
+                session.FRole = std::int32_t(q->getInt(2));
+                session.FbinPWD = q->getBlob(3);
+            }
+        }
+    }
+    if (!found) {
+        common::ShowMessageBox(QStringLiteral("本地安全信息文件SYSTEM.MDA被损坏，无法新建账套。请重装系统或与Quillbook的技术支持机构联系。"),
+                               16, QStringLiteral("信息提示"));
+        return;
+    }
+    QString registerPath;
+    if (!GetManagerDbLocation(registerPath)) {
+        common::ShowInfo(QStringLiteral("账套管理数据设置不正确，请先进行账套管理数据维护。"));
+        restore();
+        return;
+    }
+    QString path;
+    if (!common::IsBlank(PendingAccountSetPath) && !IsAccountSetOpen()) {
+        path = PendingAccountSetPath;
+    } else {
+        QString extension = QStringLiteral("AIS");
+        bool mustExist = false;
+        path = common::AskFileName(QStringLiteral("新建账套"), QString(), extension, mustExist, true);
+    }
+    if (common::IsBlank(path)) {
+        restore();
+        return;
+    }
+    wizNewDb wizard(path);
+    wizard.exec();
+    if (!wizard.created()) {
+        restore();
+        return;
+    }
+    if (!OpenAccountSet(path, true)) {
+        restore();
+        return;
+    }
+    common::BeginWait();
+    Shell().showNavigator();
+    common::EndWait();
+}
+
+}  // namespace qb::admin

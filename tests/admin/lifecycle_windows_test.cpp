@@ -1,0 +1,171 @@
+// The new-set wizard and the period definition dialog, offscreen.
+
+#include "tests/admin/lifecycle_fixture.h"
+
+#include "admin/account_set.h"
+#include "admin/dlgPeriodDef.h"
+#include "admin/manager_db.h"
+#include "admin/wizNewDb.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace qb::test {
+namespace {
+
+class Wizard : public LifecycleFixture {
+protected:
+    void SetUp() override {
+        LifecycleFixture::SetUp();
+        ASSERT_TRUE(admin::OpenManagerDb(db::ManagerDatabasePath()).ok());
+        admin::DefinedPeriods.clear();
+    }
+    void TearDown() override {
+        admin::DetachAccountSet();
+        admin::CloseManagerDb();
+        admin::DefinedPeriods.clear();
+        LifecycleFixture::TearDown();
+    }
+    static void setText(QLineEdit* box, const QString& text) {
+        box->setFocus();
+        box->setText(text);  // key clicks cannot type Chinese
+    }
+};
+
+TEST_F(Wizard, RunsFromTheFirstPageToAnOpenedSet) {
+    const QString file = path("wizard.AIS");
+    admin::wizNewDb wiz(file);
+    wiz.show();
+    EXPECT_FALSE(wiz.btnPrev()->isEnabled());
+    QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+    ASSERT_EQ(wiz.page(), 1);
+    setText(wiz.txtCompany(), "");
+    QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+    EXPECT_EQ(m_scripted.lastBox().prompt, "请输入账套名称。");
+    setText(wiz.txtCompany(), "向导公司");
+    QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+    ASSERT_EQ(wiz.page(), 2);
+    ASSERT_EQ(wiz.lstCoType()->count(), 2);
+    wiz.lstCoType()->setCurrentRow(1);  // the small-enterprise chart
+    QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+    ASSERT_EQ(wiz.page(), 4);  // the use-mode page is skipped
+    wiz.txtAcLens(1)->setText("1");
+    QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+    ASSERT_EQ(wiz.page(), 5);
+    EXPECT_EQ(wiz.txtAcLens(0)->text(), "4");  // the preset's own first level
+    EXPECT_FALSE(wiz.txtAcLens(0)->isEnabled());
+    EXPECT_EQ(wiz.txtAcLens(1)->text(), "2");  // raised to the preset's minimum
+    setText(wiz.txtAcLevels(), "6");
+    for (int i = 1; i < 6; ++i)
+        wiz.txtAcLens(i)->setText(i < 3 ? "3" : i == 3 ? "3" : "2");
+    QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+    EXPECT_EQ(m_scripted.lastBox().prompt, "各级科目的累计长度不能超过15。");
+    ASSERT_EQ(wiz.page(), 5);
+    setText(wiz.txtAcLevels(), "3");
+    QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+    ASSERT_EQ(wiz.page(), 6);
+    setText(wiz.txtStartYear(), "2024");
+    setText(wiz.txtStartPeriod(), "3");
+    EXPECT_EQ(wiz.lblStartDate()->text(), "2024年3月1日");
+    QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+    ASSERT_EQ(wiz.page(), 7);
+    EXPECT_EQ(wiz.btnNext()->text(), "完成");
+    QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+    ASSERT_TRUE(wiz.created()) << m_scripted.prompts().join("|").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(file));
+
+    auto set = open(file);
+    EXPECT_EQ(set->scalar("SELECT FCompany || '/' || FAcLen1 || '/' || FAcLen2 || '/' || FCoType FROM GLPref")->toText(),
+              "向导公司/4/7/1");
+    EXPECT_EQ(set->scalar("SELECT count(*) FROM GLAcct WHERE FAcctID = '2221002'")->toInt(), 1);  // 2221 02 -> 2221 002
+    set.reset();
+    EXPECT_TRUE(admin::OpenAccountSet(file, false)) << m_scripted.prompts().join("|").toStdString();
+    EXPECT_EQ(admin::CurrentAccountSetPath(), file);
+}
+
+TEST_F(Wizard, CancelCreatesNothing) {
+    const QString file = path("cancelled.AIS");
+    admin::wizNewDb wiz(file);
+    wiz.show();
+    QTest::mouseClick(wiz.btnCancel(), Qt::LeftButton);
+    EXPECT_FALSE(wiz.created());
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(registerRows(), 0);
+}
+
+struct DaysCase {
+    const char* name;
+    int days, less, more;
+    bool moreShown;
+    int lastOfLess, lastOfMore;
+};
+void PrintTo(const DaysCase& c, std::ostream* os) { *os << c.name; }
+class DaysPerPeriod : public ::testing::TestWithParam<DaysCase> {};
+TEST_P(DaysPerPeriod, OffersTheCountsAndTheLastPeriod) {
+    const DaysCase& c = GetParam();
+    const auto choice = admin::DaysPeriodOptions(c.days);
+    EXPECT_EQ(choice.less, c.less);
+    EXPECT_EQ(choice.more, c.more);
+    EXPECT_EQ(choice.moreShown, c.moreShown);
+    EXPECT_EQ(admin::LastPeriodDays(c.days, c.less), c.lastOfLess);
+    EXPECT_EQ(admin::LastPeriodDays(c.days, c.more), c.lastOfMore);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, DaysPerPeriod,
+                         ::testing::Values(DaysCase{"thirty", 30, 12, 13, true, 35, 5},
+                                           DaysCase{"seventyThree", 73, 5, 5, false, 73, 73}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PeriodDialog, NaturalMonthsFromAnEditAndConfirm) {
+    admin::DefinedPeriods.clear();
+    admin::dlgPeriodDef dialog;
+    dialog.iYear = 2023;
+    dialog.iPeriodNum = 12;
+    dialog.load();
+    dialog.show();
+    QTableWidget* grid = dialog.gridPeriod();
+    ASSERT_EQ(grid->rowCount(), 12);
+    EXPECT_EQ(grid->item(0, 2)->text(), "2023/01/30");
+    EXPECT_EQ(grid->item(11, 2)->text(), "2023/12/31");
+    EXPECT_TRUE(dialog.ChkOriginYear()->isChecked());
+    grid->item(2, 1)->setText("2023/03/01");
+    EXPECT_EQ(grid->item(0, 1)->text(), "2023/01/01");
+    EXPECT_EQ(grid->item(1, 2)->text(), "2023/02/28");
+    QTest::mouseClick(dialog.btnOk(), Qt::LeftButton);
+    EXPECT_TRUE(dialog.IsChanged);
+    ASSERT_EQ(admin::DefinedPeriods.size(), 12u);
+    EXPECT_EQ(admin::DefinedPeriods[11].FEndDate, QDate(2023, 12, 31));
+    EXPECT_EQ(admin::DefinedPeriods[0].count, 12);
+    admin::DefinedPeriods.clear();
+}
+
+TEST(PeriodDialog, CountChangeAndCancel) {
+    ScriptedUi ui;
+    ScopedUi installed(ui);
+    admin::DefinedPeriods.clear();
+    admin::dlgPeriodDef dialog;
+    dialog.iYear = 2023;
+    dialog.iPeriodNum = 12;
+    dialog.load();
+    dialog.show();
+    dialog.txtPeriodNum()->setText("14");
+    Q_EMIT dialog.txtPeriodNum()->editingFinished();
+    EXPECT_FALSE(dialog.ChkOriginYear()->isChecked());
+    EXPECT_EQ(dialog.gridPeriod()->rowCount(), 14);
+    dialog.txtPeriodNum()->setText("0");
+    Q_EMIT dialog.txtPeriodNum()->editingFinished();
+    EXPECT_EQ(ui.lastBox().prompt, "期间数超出范围。");
+    EXPECT_EQ(dialog.txtPeriodNum()->text(), "1");
+    QTest::mouseClick(dialog.btnCancel(), Qt::LeftButton);
+    EXPECT_FALSE(dialog.IsChanged);
+    EXPECT_TRUE(admin::DefinedPeriods.empty());
+}
+
+}  // namespace
+}  // namespace qb::test
