@@ -1,0 +1,98 @@
+#include "admin/dlgChangePwd.h"
+
+#include "admin/users_groups.h"
+#include "common/app_session.h"
+#include "common/form_helpers.h"
+#include "common/messages.h"
+#include "db/current_db.h"
+#include "db/oplog.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qb::admin {
+
+namespace {
+const QString kFunction = QStringLiteral("D002001");
+
+void log(int state) {
+    if (Db* db = db::CurrentDb())
+        db::WriteLog(*db, kFunction, state);
+}
+
+QLineEdit* passwordBox(QWidget* parent, const char* name, int maxLength) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setEchoMode(QLineEdit::Password);
+    if (maxLength > 0)
+        box->setMaxLength(maxLength);
+    return box;
+}
+}  // namespace
+
+dlgChangePwd::dlgChangePwd(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("dlgChangePwd"));
+    setWindowTitle(QStringLiteral("修改密码"));
+    m_lblUser = new QLabel(common::CurrentSession.userName, this);
+    m_lblUser->setObjectName(QStringLiteral("lblUser"));
+    m_old = passwordBox(this, "txtOldPwd", 0);
+    m_new = passwordBox(this, "txtNewPwd", 16);
+    m_verify = passwordBox(this, "txtVerifyPwd", 16);
+    m_ok = new QPushButton(QStringLiteral("确定"), this);
+    m_ok->setObjectName(QStringLiteral("btnOK"));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("用户名："), m_lblUser);
+    form->addRow(QStringLiteral("旧密码："), m_old);
+    form->addRow(QStringLiteral("新密码："), m_new);
+    form->addRow(QStringLiteral("确认新密码："), m_verify);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    connect(m_ok, &QPushButton::clicked, this, &dlgChangePwd::onOk);
+    connect(m_cancel, &QPushButton::clicked, this, &dlgChangePwd::onCancel);
+    common::PrepareForm(this, 818);
+    log(db::LogState::Started);
+}
+
+void dlgChangePwd::onOk() {
+    Db* db = db::CurrentDb();
+    QByteArray digest;
+    const PasswordChange outcome =
+        db ? ChangePassword(*db, common::CurrentSession.userName, m_old->text(), m_new->text(), m_verify->text(), &digest)
+           : PasswordChange::WrongOldPassword;
+    switch (outcome) {
+    case PasswordChange::Changed:
+        common::CurrentSession.FbinPWD = digest;
+        log(db::LogState::Succeeded);
+        accept();
+        return;
+    case PasswordChange::Mismatch:
+        common::ShowInfo(QStringLiteral("请确认新密码输入是否正确。"));
+        m_new->setFocus();
+        return;
+    case PasswordChange::WrongOldPassword:
+    case PasswordChange::Failed:
+        common::ShowInfo(QStringLiteral("输入的旧密码不对，请重新输入。"));
+        log(db::LogState::Failed);
+        m_old->setFocus();
+        return;
+    }
+}
+
+void dlgChangePwd::onCancel() {
+    log(db::LogState::Cancelled);
+    reject();
+}
+
+}  // namespace qb::admin

@@ -1,0 +1,37 @@
+#pragma once
+// dlgChangePwd: the logged-on user changes his own password in the open
+// account set.  The rule is ChangePassword (users_groups.h).
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qb::admin {
+
+class dlgChangePwd : public QDialog {
+    Q_OBJECT
+public:
+    explicit dlgChangePwd(QWidget* parent = nullptr);
+
+    QLabel* lblUser() const { return m_lblUser; }
+    QLineEdit* txtOldPwd() const { return m_old; }
+    QLineEdit* txtNewPwd() const { return m_new; }
+    QLineEdit* txtVerifyPwd() const { return m_verify; }
+    QPushButton* btnOK() const { return m_ok; }
+    QPushButton* btnCancel() const { return m_cancel; }
+
+private:
+    void onOk();
+    void onCancel();
+
+    QLabel* m_lblUser = nullptr;
+    QLineEdit* m_old = nullptr;
+    QLineEdit* m_new = nullptr;
+    QLineEdit* m_verify = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+}  // namespace qb::admin

@@ -1,0 +1,120 @@
+#include "admin/dlgNewUser.h"
+
+#include "common/form_helpers.h"
+#include "common/text_helpers.h"
+#include "platform/sql/db.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qb::admin {
+
+namespace {
+NewUserAnswerer& answererSlot() {
+    static NewUserAnswerer answerer;
+    return answerer;
+}
+}  // namespace
+
+dlgNewUser::dlgNewUser(Db& set, Mode mode, const QString& userName, int selectedGroup, QWidget* parent)
+    : QDialog(parent), m_mode(mode) {
+    setObjectName(QStringLiteral("dlgNewUser"));
+    setWindowTitle(mode == Mode::Edit ? QStringLiteral("修改用户所属组别") : QStringLiteral("新增用户"));
+    m_name = new QLineEdit(userName, this);
+    m_name->setObjectName(QStringLiteral("txtUserName"));
+    m_name->setMaxLength(8);
+    m_pid = new QLineEdit(this);
+    m_pid->setObjectName(QStringLiteral("txtPID"));
+    m_pid->setMaxLength(16);
+    m_pid->setEchoMode(QLineEdit::Password);
+    m_groups = new QComboBox(this);
+    m_groups->setObjectName(QStringLiteral("lstUserGroup"));
+    m_ok = new QPushButton(QStringLiteral("确定"), this);
+    m_ok->setObjectName(QStringLiteral("btnOK"));
+    m_cancel = new QPushButton(QStringLiteral("取消"), this);
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("用户名："), m_name);
+    if (mode == Mode::AddUser)
+        form->addRow(QStringLiteral("安全码："), m_pid);
+    form->addRow(QStringLiteral("用户组名："), m_groups);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    if (mode == Mode::AddUser) {
+        auto* note = new QLabel(QStringLiteral("　　你必须输入一个5至16个字符的安全码，并且将这个安全码妥善保存起来。你平时用不到这个安全码，但在系统受到破坏时可以用它来恢复你对账套的访问权限。"),
+                                this);
+        note->setWordWrap(true);
+        layout->addWidget(note);
+    } else {
+        m_pid->hide();
+        m_name->setEnabled(false);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    layout->addLayout(buttons);
+
+    auto q = set.prepare(QStringLiteral("SELECT FUserGroupID, FUserGroupName FROM GLUserGroup ORDER BY FUserGroupID"));
+    while (q && *q->next())
+        m_groups->addItem(q->getText(1), int(q->getInt(0)));
+    const int index = m_groups->findData(selectedGroup);
+    if (index >= 0)
+        m_groups->setCurrentIndex(index);
+
+    connect(m_name, &QLineEdit::textChanged, this, &dlgNewUser::updateOk);
+    connect(m_pid, &QLineEdit::textChanged, this, &dlgNewUser::updateOk);
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    updateOk();
+    common::PrepareForm(this, 818);
+}
+
+void dlgNewUser::updateOk() {
+    if (m_mode == Mode::Edit) {
+        m_ok->setEnabled(true);
+        return;
+    }
+    m_ok->setEnabled(!common::IsBlank(m_name->text()) && m_pid->text().size() > 4);
+}
+
+QString dlgNewUser::userName() const {
+    return m_name->text().trimmed();
+}
+
+QString dlgNewUser::securityCode() const {
+    return m_pid->text();
+}
+
+QString dlgNewUser::groupText() const {
+    return m_groups->currentText();
+}
+
+int dlgNewUser::groupId() const {
+    return m_groups->currentIndex() >= 0 ? m_groups->currentData().toInt() : 0;
+}
+
+NewUserAnswerer SetNewUserAnswerer(NewUserAnswerer answerer) {
+    NewUserAnswerer previous = std::move(answererSlot());
+    answererSlot() = std::move(answerer);
+    return previous;
+}
+
+bool RunNewUserDialog(dlgNewUser& dialog) {
+    if (answererSlot()) {
+        dialog.show();
+        answererSlot()(dialog);
+        const bool ok = dialog.result() == QDialog::Accepted;
+        dialog.hide();
+        return ok;
+    }
+    return dialog.exec() == QDialog::Accepted;
+}
+
+}  // namespace qb::admin
