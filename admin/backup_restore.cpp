@@ -1,6 +1,12 @@
 #include "admin/backup_restore.h"
 
+#include "admin/account_set.h"
+#include "admin/dlgBackup.h"
+#include "admin/shell_hooks.h"
+#include "common/file_dialogs.h"
+
 #include "common/messages.h"
+#include "common/ui_service.h"
 #include "common/progress.h"
 #include "db/db_utils.h"
 #include "platform/current_error.h"
@@ -9,6 +15,8 @@
 #include "platform/sql/db.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -141,7 +149,8 @@ bool CompactAccountSetFile(const QString& path) {
     return true;
 }
 
-bool BackupAccountSetFile(const QString& source, const QString& folderIn, bool compact, bool compress) {
+bool BackupAccountSetFile(const QString& source, const QString& folderIn, bool compact, bool compress,
+                          const std::function<bool()>& release, const std::function<void()>& reattach) {
     QString folder = folderIn.trimmed();
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
@@ -160,6 +169,15 @@ bool BackupAccountSetFile(const QString& source, const QString& folderIn, bool c
     if (!chosen)
         return false;
     base = *chosen;
+    if (release && !release())
+        return false;
+    struct Reattach {
+        const std::function<void()>& fn;
+        ~Reattach() {
+            if (fn)
+                fn();
+        }
+    } reattachOnExit{reattach};
 
     WaitScope wait;
     const QString copy = newTempFile();
@@ -269,6 +287,90 @@ RestoreOutcome RestoreBackupFile(const QString& backup, const QString& target) {
         outcome = RestoreOutcome::Failed;
     removeDbFile(temp);
     return outcome;
+}
+
+bool BackupAccountSet(const QString& folder, bool closeWindows, bool compact, bool compress) {
+    const QString source = CurrentAccountSetPath();
+    if (source.isEmpty())
+        return false;
+    bool detached = false;
+    return BackupAccountSetFile(
+        source, folder, compact, compress,
+        [&] {
+            if (closeWindows && !Shell().closeOtherWindows(true))
+                return false;
+            DetachAccountSet();
+            detached = true;
+            return true;
+        },
+        [&] {
+            if (detached)
+                AttachAccountSet(source);
+        });
+}
+
+bool RunBackupDialog(bool closeWindows, bool hideCancel) {
+    dlgBackup dialog;
+    if (hideCancel)
+        dialog.btnCancel()->hide();
+    if (RunBackupDialogModal(dialog) != QDialog::Accepted)
+        return false;
+    const QString folder = dialog.txtPath()->text().trimmed();
+    if (folder.isEmpty())
+        return false;
+    return BackupAccountSet(folder, closeWindows, dialog.compact(), dialog.compress());
+}
+
+void RestoreAccountSet() {
+    using common::FileDialogAnswer;
+    common::FileDialogRequest open;
+    open.title = QStringLiteral("恢复账套");
+    open.filter = QStringLiteral("备份文件 (*.AIB)|*.AIB");
+    open.defaultExt = QStringLiteral("AIB");
+    open.fileMustExist = true;
+    const BackupSettings settings = ReadBackupSettings();
+    const QString last = QDir(settings.folder).filePath(LastBackupBase() + QStringLiteral(".AIB"));
+    if (!LastBackupBase().isEmpty() && QFileInfo::exists(last))
+        open.fileName = last;
+    const FileDialogAnswer chosen = common::FileDialogs().ask(open);
+    if (chosen.status != FileDialogAnswer::Status::Chosen) {
+        if (chosen.status == FileDialogAnswer::Status::Failed)
+            common::ReportFileError(QString());
+        return;
+    }
+    QString base = QFileInfo(chosen.fileName).fileName();
+    if (base.contains(QLatin1Char('.')))
+        base = base.left(base.lastIndexOf(QLatin1Char('.')));
+    common::FileDialogRequest save;
+    save.title = QStringLiteral("恢复为");
+    save.filter = QStringLiteral("账套文件 (*.AIS)|*.AIS");
+    save.defaultExt = QStringLiteral("AIS");
+    save.save = true;
+    save.fileName = DataFolder() + base;
+    QString target;
+    while (true) {
+        const FileDialogAnswer answer = common::FileDialogs().ask(save);
+        if (answer.status != FileDialogAnswer::Status::Chosen) {
+            if (answer.status == FileDialogAnswer::Status::Failed)
+                common::ReportFileError(QString());
+            return;
+        }
+        if (!QFileInfo::exists(answer.fileName)) {
+            target = answer.fileName;
+            break;
+        }
+        common::Ui().beep();
+        common::ShowMessageBox(QStringLiteral("账套文件") + answer.fileName + QStringLiteral("已经存在，请更换文件名。"), 48,
+                               QStringLiteral("信息提示"));
+    }
+    const RestoreOutcome outcome = RestoreBackupFile(chosen.fileName, target);
+    if (outcome != RestoreOutcome::Restored || IsAccountSetOpen())
+        return;
+    if (OpenAccountSet(target, true)) {
+        common::BeginWait();
+        Shell().showNavigator();
+        common::EndWait();
+    }
 }
 
 }  // namespace qb::admin

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace qb::admin {
@@ -34,8 +35,20 @@ std::optional<QString> ChooseBackupBase(const QString& folder, const QString& ba
 
 // The backup of a closed account-set file into folder/base.AIB.  Reports
 // every failure itself and returns false; on success shows the closing
-// message and remembers the base name.
-bool BackupAccountSetFile(const QString& source, const QString& folder, bool compact, bool compress);
+// message and remembers the base name.  Once the name is settled, `release`
+// runs (closing windows, detaching the set; false stops the backup) and
+// `reattach` runs on every way out after it.
+bool BackupAccountSetFile(const QString& source, const QString& folder, bool compact, bool compress,
+                          const std::function<bool()>& release = {}, const std::function<void()>& reattach = {});
+
+// The backup of the open set: its windows closed first when asked, the set
+// detached while its file is copied and attached again on every way out.
+bool BackupAccountSet(const QString& folder, bool closeWindows, bool compact, bool compress);
+// The backup dialog, then the backup; true when a backup was written.
+bool RunBackupDialog(bool closeWindows, bool hideCancel);
+// The restore command: a backup file, then a new account-set file to write;
+// the restored set is opened when no set was open.
+void RestoreAccountSet();
 
 // True when the file opens as a SQLite database with a readable catalogue.
 bool IsDatabaseFile(const QString& path);
