@@ -2,6 +2,7 @@
 
 #include "admin/account_register.h"
 #include "admin/account_set.h"
+#include "admin/account_set_commands.h"
 #include "admin/admin_globals.h"
 #include "admin/dlgPeriodDef.h"
 #include "admin/manager_db.h"
@@ -599,9 +600,7 @@ void RunNewAccountSetWizard() {
     if (!common::IsBlank(PendingAccountSetPath) && !IsAccountSetOpen()) {
         path = PendingAccountSetPath;
     } else {
-        QString extension = QStringLiteral("AIS");
-        bool mustExist = false;
-        path = common::AskFileName(QStringLiteral("新建账套"), QString(), extension, mustExist, true);
+        path = AskNewAccountSetFileName();
     }
     if (common::IsBlank(path)) {
         restore();

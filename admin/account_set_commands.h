@@ -1,0 +1,18 @@
+#pragma once
+// Commands of the frame around the register: opening another account set,
+// asking for account-set files.
+
+#include <QString>
+
+namespace qb::admin {
+
+// The File-menu command that opens another account set.
+void ChooseAndOpenAccountSet();
+// An existing account-set file; false when cancelled or the register
+// location is not valid.
+bool AskAccountSetFile(QString& path, const QString& title);
+// A new account-set file name (asked again while the name exists); empty
+// when cancelled.
+QString AskNewAccountSetFileName();
+
+}  // namespace qb::admin
