@@ -3,6 +3,8 @@
 
 #include "tests/admin/lifecycle_fixture.h"
 
+#include "db/current_db.h"
+
 #include <QFileInfo>
 #include <sqlite3.h>
 
@@ -247,6 +249,48 @@ TEST(AccountSetNumber, DrawsAFreeNumberEvenFromANearlyFullRegister) {
     EXPECT_EQ(*n, 12345);
     ASSERT_TRUE(db->exec("INSERT INTO SysAisMngr (FAisNo, FAisYear) VALUES (12345, 2024)").ok());
     EXPECT_FALSE(admin::NewFreeAccountSetNumber(*db, "SysAisMngr").ok());
+}
+
+}  // namespace
+}  // namespace qb::test
+
+namespace qb::test {
+namespace {
+
+using Register = LifecycleFixture;
+
+TEST_F(Register, LocationIsValidOnlyForExactlyOneRowNamingAFile) {
+    QString found = "untouched";
+    EXPECT_TRUE(admin::GetManagerDbLocation(*m_manager, found));
+    EXPECT_EQ(found, m_registerPath);
+
+    ASSERT_TRUE(m_manager->exec("INSERT INTO SysAisMngrLoc (FAisMngrLoc) VALUES (?)", {m_registerPath}).ok());
+    found = "untouched";
+    EXPECT_FALSE(admin::GetManagerDbLocation(*m_manager, found));  // two rows, both existing
+    EXPECT_EQ(found, "untouched");
+
+    ASSERT_TRUE(m_manager->exec("DELETE FROM SysAisMngrLoc").ok());
+    EXPECT_FALSE(admin::GetManagerDbLocation(*m_manager, found));  // none
+    ASSERT_TRUE(admin::SetManagerDbLocation(*m_manager, m_dir.path()).ok());
+    EXPECT_FALSE(admin::GetManagerDbLocation(*m_manager, found));  // a folder
+    ASSERT_TRUE(admin::SetManagerDbLocation(*m_manager, m_registerPath).ok());
+    EXPECT_EQ(m_manager->scalar("SELECT count(*) FROM SysAisMngrLoc")->toInt(), 1);
+    EXPECT_TRUE(admin::GetManagerDbLocation(*m_manager, found));
+}
+
+TEST_F(Register, ToolSettingsNameTheCurrentSetAndCarryNoSecret) {
+    const QString file = path("tools.AIS");
+    ASSERT_TRUE(admin::CreateAccountSet(file, plainSpec(), context()));
+    auto set = open(file);
+    db::ScopedCurrentDb current(set.get());
+    const QString text = admin::BuildToolConnectString(QString(), QString());
+    const QString workgroup = m_dir.path() + "/data/system.mda";
+    EXPECT_TRUE(text.startsWith("ConnectString={Data Source=" + file + ";System database=" + workgroup + "};"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("UserName={Manager};AisFilePath={" + file + "};SystemFilePath={" + workgroup + "};"));
+    EXPECT_TRUE(text.endsWith("DataCheck.dat};ProgramVersion={1};"));
+    EXPECT_FALSE(text.contains("Password", Qt::CaseInsensitive));
+    EXPECT_FALSE(text.contains("User ID", Qt::CaseInsensitive));
 }
 
 }  // namespace
