@@ -98,7 +98,10 @@ int MapSqliteError(int sqliteExtendedCode) {
 
 Db::Db(std::unique_ptr<SQLite::Database> db) : m_db(std::move(db)) {}
 
-Db::~Db() = default;
+Db::~Db() {
+    // A statement still open keeps SQLite from closing the file.
+    while (!m_queries.empty()) m_queries.back()->detach();
+}
 
 namespace {
 // Extended result codes, so constraint kinds can be told apart; and no

@@ -81,6 +81,10 @@ public:
 private:
     friend class Db;
     Query(Db& db, std::unique_ptr<SQLite::Statement> stmt);
+    // The database is closing: finish the statement and forget the database,
+    // so a query kept past its database fails cleanly instead of keeping the
+    // file from closing.
+    void detach();
     Result<bool> step();
     bool hasColumn(int col) const;
     int readKind(int col) const;
@@ -203,6 +207,7 @@ private:
     int m_depth = 0;
     int m_injectCode = 0;
     int m_injectAfter = 0;
+    std::vector<Query*> m_queries;  // live prepared statements, detached on close
 };
 
 // One guard per multi-step write.  The outermost guard runs BEGIN IMMEDIATE

@@ -3,6 +3,7 @@
 #include "platform/sql/db_error.h"
 #include "platform/sql/sql_internal.h"
 
+#include <algorithm>
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
@@ -110,10 +111,36 @@ void bindValue(SQLite::Statement& st, int index, const Value& v) {
 
 }  // namespace
 
-Query::Query(Db& db, std::unique_ptr<SQLite::Statement> stmt) : m_db(&db), m_stmt(std::move(stmt)) {}
-Query::Query(Query&&) noexcept = default;
-Query& Query::operator=(Query&&) noexcept = default;
-Query::~Query() = default;
+Query::Query(Db& db, std::unique_ptr<SQLite::Statement> stmt) : m_db(&db), m_stmt(std::move(stmt)) {
+    m_db->m_queries.push_back(this);
+}
+
+Query::Query(Query&& other) noexcept
+    : m_db(other.m_db), m_stmt(std::move(other.m_stmt)), m_bindError(std::move(other.m_bindError)),
+      m_kinds(std::move(other.m_kinds)) {
+    if (m_db) std::replace(m_db->m_queries.begin(), m_db->m_queries.end(), &other, this);
+    other.m_db = nullptr;
+}
+
+Query& Query::operator=(Query&& other) noexcept {
+    if (this == &other) return *this;
+    detach();
+    m_db = other.m_db;
+    m_stmt = std::move(other.m_stmt);
+    m_bindError = std::move(other.m_bindError);
+    m_kinds = std::move(other.m_kinds);
+    if (m_db) std::replace(m_db->m_queries.begin(), m_db->m_queries.end(), &other, this);
+    other.m_db = nullptr;
+    return *this;
+}
+
+Query::~Query() { detach(); }
+
+void Query::detach() {
+    if (m_db) std::erase(m_db->m_queries, this);
+    m_stmt.reset();
+    m_db = nullptr;
+}
 
 Query& Query::bind(int index, const Value& value) {
     if (!m_stmt) return *this;

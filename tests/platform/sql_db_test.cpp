@@ -315,3 +315,23 @@ TEST(SqlErrors, FailureInjectionCountsSteps) {
 
 }  // namespace
 }  // namespace qb
+
+namespace qb {
+namespace {
+
+// A window that keeps a prepared query while its account set is closed must
+// not stop the file from closing (or bring the program down).
+TEST(SqlQueryLifetime, AQueryKeptPastItsDatabaseFailsCleanly) {
+    auto db = Db::openMemory();
+    ASSERT_TRUE(db.ok());
+    ASSERT_TRUE((*db)->exec(QStringLiteral("CREATE TABLE T (a INTEGER)")).ok());
+    auto q = (*db)->prepare(QStringLiteral("SELECT a FROM T"));
+    ASSERT_TRUE(q.ok());
+    Query moved = std::move(*q);  // the registration follows the object
+    db->reset();                  // closes the database with the query alive
+    EXPECT_FALSE(moved.next().ok());
+    EXPECT_EQ(moved.columnCount(), 0);
+}
+
+}  // namespace
+}  // namespace qb
