@@ -100,6 +100,43 @@ TEST_F(Wizard, CancelCreatesNothing) {
     EXPECT_EQ(registerRows(), 0);
 }
 
+TEST_F(Wizard, FreePeriodsWithoutADefinitionAcceptOnlyTheCurrentMonthAsPeriodOne) {
+    admin::wizNewDb wiz(path("free.AIS"));
+    wiz.show();
+    for (int i = 0; i < 4; ++i) {
+        if (i == 1)
+            setText(wiz.txtCompany(), "任意期间公司");
+        QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+    }
+    QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+    ASSERT_EQ(wiz.page(), 6);
+    wiz.optPeriodByFree()->setChecked(true);
+    ASSERT_EQ(admin::DefinedPeriods.size(), 1u);  // the current month as period 1
+    EXPECT_FALSE(wiz.txtStartYear()->isEnabled());
+    setText(wiz.txtStartPeriod(), "2");
+    QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+    ASSERT_EQ(wiz.page(), 7);
+    QTest::mouseClick(wiz.btnNext(), Qt::LeftButton);
+    EXPECT_FALSE(wiz.created());
+    EXPECT_TRUE(m_scripted.lastBox().prompt.startsWith("账套启用会计期间“"));
+    EXPECT_EQ(wiz.page(), 7);
+}
+
+TEST_F(Wizard, DaysPerPeriodOffersTheCountsOfTheYear) {
+    admin::wizNewDb wiz(path("days.AIS"));
+    wiz.show();
+    wiz.optPeriodByDays()->setChecked(true);
+    setText(wiz.txtDaysPerPeriod(), "30");
+    EXPECT_EQ(wiz.optPeriodsPerYearLess()->text(), "12");
+    EXPECT_EQ(wiz.optPeriodsPerYearMore()->text(), "13");
+    wiz.optPeriodsPerYearLess()->setChecked(true);
+    EXPECT_EQ(wiz.lblDaysOfLastPeriod()->text(), "35");
+    setText(wiz.txtDaysPerPeriod(), "73");
+    EXPECT_TRUE(wiz.optPeriodsPerYearLess()->isChecked());
+    EXPECT_EQ(wiz.optPeriodsPerYearLess()->text(), "5");
+    EXPECT_EQ(wiz.lblDaysOfLastPeriod()->text(), "73");
+}
+
 struct DaysCase {
     const char* name;
     int days, less, more;
