@@ -1,0 +1,325 @@
+#include "platform/command_bar/command_bar.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace qb {
+
+namespace {
+const char kToolName[] = "qbToolName";
+const char kToolCategory[] = "qbToolCategory";
+}  // namespace
+
+struct CommandBar::Band {
+    QString name;
+    QString caption;
+    BandKind kind = BandKind::Menu;
+    QString parent;
+    QPointer<QMenu> menu;
+    QPointer<QToolBar> toolBar;
+    std::vector<std::pair<QString, QAction*>> tools;
+    bool ownsWidget = false;  // not handed to a host or a parent menu
+
+    QWidget* widget() const {
+        return kind == BandKind::Menu ? static_cast<QWidget*>(menu.data())
+                                      : static_cast<QWidget*>(toolBar.data());
+    }
+    ~Band() {
+        if (ownsWidget)
+            delete widget();
+    }
+};
+
+CommandBar::CommandBar(QMainWindow* host, QObject* parent) : QObject(parent), m_host(host) {}
+
+CommandBar::~CommandBar() {
+    unmerge();
+    // Submenus first: a parent menu deletes its children itself.
+    for (auto it = m_bands.rbegin(); it != m_bands.rend(); ++it)
+        (*it).reset();
+}
+
+CommandBar::Band* CommandBar::findBand(const QString& name) const {
+    for (const auto& band : m_bands)
+        if (band->name == name)
+            return band.get();
+    return nullptr;
+}
+
+bool CommandBar::addBand(const QString& name, const QString& caption, BandKind kind,
+                         const QString& parentBand) {
+    if (name.isEmpty() || findBand(name))
+        return false;
+    Band* parent = nullptr;
+    if (!parentBand.isEmpty()) {
+        parent = findBand(parentBand);
+        if (!parent || parent->kind != BandKind::Menu || kind != BandKind::Menu)
+            return false;
+    }
+    auto band = std::make_unique<Band>();
+    band->name = name;
+    band->caption = caption;
+    band->kind = kind;
+    band->parent = parentBand;
+    if (kind == BandKind::Menu) {
+        if (parent) {
+            band->menu = parent->menu->addMenu(caption);
+        } else if (m_host) {
+            band->menu = m_host->menuBar()->addMenu(caption);
+        } else {
+            band->menu = new QMenu(caption);
+            band->ownsWidget = true;
+        }
+        band->menu->setObjectName(name);
+    } else {
+        if (m_host) {
+            band->toolBar = m_host->addToolBar(caption);
+        } else {
+            band->toolBar = new QToolBar(caption);
+            band->ownsWidget = true;
+        }
+        band->toolBar->setObjectName(name);
+    }
+    m_bands.push_back(std::move(band));
+    return true;
+}
+
+QAction* CommandBar::addTool(const QString& bandName, const QString& name, const QString& caption,
+                             const QString& category, bool checkable) {
+    Band* band = findBand(bandName);
+    if (!band || name.isEmpty())
+        return nullptr;
+    for (const auto& [toolName, action] : band->tools)
+        if (toolName == name)
+            return nullptr;
+    auto* action = new QAction(caption, this);
+    action->setObjectName(name);
+    action->setProperty(kToolName, name);
+    action->setProperty(kToolCategory, category);
+    action->setCheckable(checkable);
+    band->widget()->addAction(action);
+    band->tools.emplace_back(name, action);
+    connect(action, &QAction::triggered, this, [this, bandName, name] { Q_EMIT toolClicked(bandName, name); });
+    return action;
+}
+
+void CommandBar::addSeparator(const QString& bandName) {
+    if (Band* band = findBand(bandName)) {
+        if (band->menu)
+            band->menu->addSeparator();
+        else if (band->toolBar)
+            band->toolBar->addSeparator();
+    }
+}
+
+bool CommandBar::hasBand(const QString& band) const {
+    return findBand(band) != nullptr;
+}
+
+QStringList CommandBar::bandNames() const {
+    QStringList names;
+    for (const auto& band : m_bands)
+        names << band->name;
+    return names;
+}
+
+QStringList CommandBar::toolNames(const QString& bandName) const {
+    QStringList names;
+    if (Band* band = findBand(bandName))
+        for (const auto& [name, action] : band->tools)
+            names << name;
+    return names;
+}
+
+QAction* CommandBar::ownTool(const QString& bandName, const QString& name) const {
+    if (Band* band = findBand(bandName))
+        for (const auto& [toolName, action] : band->tools)
+            if (toolName == name)
+                return action;
+    return nullptr;
+}
+
+QAction* CommandBar::tool(const QString& band, const QString& name) const {
+    if (QAction* own = ownTool(band, name))
+        return own;
+    return m_child ? m_child->ownTool(band, name) : nullptr;
+}
+
+QAction* CommandBar::findTool(const QString& name) const {
+    for (const auto& band : m_bands)
+        if (QAction* action = ownTool(band->name, name))
+            return action;
+    return m_child ? m_child->findTool(name) : nullptr;
+}
+
+QMenu* CommandBar::menu(const QString& band) const {
+    Band* b = findBand(band);
+    return b ? b->menu.data() : nullptr;
+}
+
+QToolBar* CommandBar::toolBar(const QString& band) const {
+    Band* b = findBand(band);
+    return b ? b->toolBar.data() : nullptr;
+}
+
+bool CommandBar::setEnabled(const QString& band, const QString& name, bool on) {
+    QAction* action = tool(band, name);
+    if (action)
+        action->setEnabled(on);
+    return action != nullptr;
+}
+
+bool CommandBar::setVisible(const QString& band, const QString& name, bool on) {
+    QAction* action = tool(band, name);
+    if (action)
+        action->setVisible(on);
+    return action != nullptr;
+}
+
+bool CommandBar::setChecked(const QString& band, const QString& name, bool on) {
+    QAction* action = tool(band, name);
+    if (!action)
+        return false;
+    // A tick on a plain tool makes it a check tool, as the old bars allowed.
+    action->setCheckable(true);
+    const QSignalBlocker quiet(action);  // setting the mark is not a click
+    action->setChecked(on);
+    return true;
+}
+
+bool CommandBar::setCaption(const QString& band, const QString& name, const QString& caption) {
+    QAction* action = tool(band, name);
+    if (action)
+        action->setText(caption);
+    return action != nullptr;
+}
+
+bool CommandBar::isEnabled(const QString& band, const QString& name) const {
+    QAction* action = tool(band, name);
+    return action && action->isEnabled();
+}
+
+bool CommandBar::isVisible(const QString& band, const QString& name) const {
+    QAction* action = tool(band, name);
+    return action && action->isVisible();
+}
+
+bool CommandBar::isChecked(const QString& band, const QString& name) const {
+    QAction* action = tool(band, name);
+    return action && action->isChecked();
+}
+
+QString CommandBar::caption(const QString& band, const QString& name) const {
+    QAction* action = tool(band, name);
+    return action ? action->text() : QString();
+}
+
+QString CommandBar::category(const QString& band, const QString& name) const {
+    QAction* action = tool(band, name);
+    return action ? action->property(kToolCategory).toString() : QString();
+}
+
+bool CommandBar::setBandVisible(const QString& bandName, bool on) {
+    Band* band = findBand(bandName);
+    if (!band)
+        return false;
+    if (band->menu)
+        band->menu->menuAction()->setVisible(on);
+    else if (band->toolBar)
+        band->toolBar->setVisible(on);
+    return true;
+}
+
+bool CommandBar::isBandVisible(const QString& bandName) const {
+    Band* band = findBand(bandName);
+    if (!band)
+        return false;
+    if (band->menu)
+        return band->menu->menuAction()->isVisible();
+    // A tool bar of a hidden window still counts as shown while not hidden.
+    return band->toolBar && !band->toolBar->isHidden();
+}
+
+void CommandBar::merge(CommandBar* child) {
+    if (child == m_child.data())
+        return;
+    unmerge();
+    if (!child || child == this)
+        return;
+    m_child = child;
+    m_childGone = connect(child, &QObject::destroyed, this, [this] { unmerge(); });
+    for (const auto& childBand : child->m_bands) {
+        if (!childBand->parent.isEmpty())
+            continue;  // submenus come with their parent menu's actions
+        QWidget* source = childBand->widget();
+        if (!source)
+            continue;
+        const QList<QAction*> actions = source->actions();
+        Band* own = findBand(childBand->name);
+        Inserted inserted;
+        if (own && own->kind == childBand->kind && own->widget()) {
+            inserted.widget = own->widget();
+            if (!own->widget()->actions().isEmpty()) {
+                auto* separator = new QAction(own->widget());
+                separator->setSeparator(true);
+                own->widget()->addAction(separator);
+                inserted.actions << separator;
+            }
+        } else if (childBand->kind == BandKind::Menu) {
+            auto* menu = new QMenu(childBand->caption);
+            menu->setObjectName(childBand->name);
+            if (m_host) {
+                Band* anchor = m_anchor.isEmpty() ? nullptr : findBand(m_anchor);
+                if (anchor && anchor->menu)
+                    m_host->menuBar()->insertMenu(anchor->menu->menuAction(), menu);
+                else
+                    m_host->menuBar()->addMenu(menu);
+            }
+            m_created.emplace_back(menu);
+            inserted.widget = menu;
+        } else {
+            auto* bar = new QToolBar(childBand->caption);
+            bar->setObjectName(childBand->name);
+            if (m_host)
+                m_host->addToolBar(bar);
+            m_created.emplace_back(bar);
+            inserted.widget = bar;
+        }
+        for (QAction* action : actions) {
+            inserted.widget->addAction(action);
+            inserted.actions << action;
+        }
+        m_inserted.push_back(std::move(inserted));
+    }
+}
+
+void CommandBar::unmerge() {
+    if (m_childGone)
+        disconnect(m_childGone);
+    for (const Inserted& inserted : m_inserted) {
+        if (!inserted.widget)
+            continue;
+        for (const QPointer<QAction>& action : inserted.actions) {
+            if (!action)
+                continue;
+            inserted.widget->removeAction(action);
+            if (action->parent() == inserted.widget)
+                delete action.data();  // our separator
+        }
+    }
+    m_inserted.clear();
+    for (const QPointer<QWidget>& widget : m_created) {
+        if (!widget)
+            continue;
+        if (auto* bar = qobject_cast<QToolBar*>(widget.data()); bar && m_host)
+            m_host->removeToolBar(bar);
+        delete widget.data();
+    }
+    m_created.clear();
+    m_child.clear();
+}
+
+}  // namespace qb
