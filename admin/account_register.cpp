@@ -1,5 +1,6 @@
 #include "admin/account_register.h"
 
+#include "admin/admin_globals.h"
 #include "admin/preset_charts.h"
 #include "common/app_session.h"
 #include "db/current_db.h"
@@ -234,9 +235,7 @@ Result<std::int32_t> NewFreeAccountSetNumber(Db& db, const QString& table) {
 }
 
 QString RegisterDescription(const QString& name, const QDate& date) {
-    QString title = QCoreApplication::applicationName();
-    if (title.isEmpty() || title.startsWith(QLatin1String("qb")))
-        title = QStringLiteral("Quillbook");
+    const QString title = ProductTitle();
     const QStringList version = QStringLiteral(QB_VERSION).split(QLatin1Char('.'));
     const QString major = version.value(0, QStringLiteral("1"));
     const QString minor = version.value(1, QStringLiteral("0"));

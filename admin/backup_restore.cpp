@@ -1,6 +1,7 @@
 #include "admin/backup_restore.h"
 
 #include "admin/account_set.h"
+#include "admin/admin_globals.h"
 #include "admin/dlgBackup.h"
 #include "admin/shell_hooks.h"
 #include "common/file_dialogs.h"
@@ -277,7 +278,7 @@ RestoreOutcome RestoreBackupFile(const QString& backup, const QString& target) {
     }
     if (isSet) {
         outcome = RestoreOutcome::Restored;
-    } else if (common::AskYesNo(QStringLiteral("经过恢复的文件不是一个Quillbook账套文件。是否保留该文件？"), 0)) {
+    } else if (common::AskYesNo(QStringLiteral("经过恢复的文件不是一个") + ProductTitle() + QStringLiteral("账套文件。是否保留该文件？"), 0)) {
         outcome = RestoreOutcome::Kept;
     } else {
         removeDbFile(temp);

@@ -100,7 +100,8 @@ void wizNewDb::buildPages() {
         return layout;
     };
     addPage({QStringLiteral("请在建账向导的指引下，建立一个最适合你公司实际情况的账套。"),
-             QStringLiteral("“工欲善其事，必先利其器”，在当今竞争激烈的市场经济中，Quillbook是您理财的好帮手。")})
+             QStringLiteral("“工欲善其事，必先利其器”，在当今竞争激烈的市场经济中，") + ProductTitle() +
+                 QStringLiteral("是您理财的好帮手。")})
         ->addStretch();
 
     auto* p1 = addPage({QStringLiteral("请输入账套名称，这一名称将出现在所有的输出资料中。"), QStringLiteral("请输入账套名称：")});
@@ -586,7 +587,8 @@ void RunNewAccountSetWizard() {
         }
     }
     if (!found) {
-        common::ShowMessageBox(QStringLiteral("本地安全信息文件SYSTEM.MDA被损坏，无法新建账套。请重装系统或与Quillbook的技术支持机构联系。"),
+        common::ShowMessageBox(QStringLiteral("本地安全信息文件SYSTEM.MDA被损坏，无法新建账套。请重装系统或与") + ProductTitle() +
+                                   QStringLiteral("的技术支持机构联系。"),
                                16, QStringLiteral("信息提示"));
         return;
     }
