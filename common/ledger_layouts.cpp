@@ -12,40 +12,15 @@ namespace qb::common {
 
 namespace {
 
-struct LayoutColumn {
-    const char* name;
-    const char* type;
+// The page row's columns in the order SaveLedgerPage writes them.
+const char* const kPageColumns[] = {
+    "FPageMode",     "FLdgName",      "FWholeTextLine", "FTabExtBottom",   "fPrintPageNo",
+    "fForcePage",    "fRerangePageNo", "fColorPrint",   "FLeftMargin",     "FRightMargin",
+    "FTopMargin",    "FBottomMargin", "FPageType",      "FPageWidth",      "FPageHeight",
+    "FPageOrient",   "FFontName",     "fFontSize",      "fFontBold",       "FFontItalic",
+    "FHeadFontName", "FHeadFontSize", "FHeadFontBold",  "FHeadFontItalic", "FCols",
+    "FFreezenCols",  "FFixedCols",
 };
-
-// The page row as the program reads and writes it, in the order it is written.
-const LayoutColumn kPageColumns[] = {
-    {"FPageMode", "SMALLINT"},     {"FLdgName", "TEXT(80)"},     {"FWholeTextLine", "YESNO"},
-    {"FTabExtBottom", "YESNO"},    {"fPrintPageNo", "YESNO"},    {"fForcePage", "YESNO"},
-    {"fRerangePageNo", "YESNO"},   {"fColorPrint", "YESNO"},     {"FLeftMargin", "INTEGER"},
-    {"FRightMargin", "INTEGER"},   {"FTopMargin", "INTEGER"},    {"FBottomMargin", "INTEGER"},
-    {"FPageType", "SMALLINT"},     {"FPageWidth", "INTEGER"},    {"FPageHeight", "INTEGER"},
-    {"FPageOrient", "SMALLINT"},   {"FFontName", "TEXT(40)"},    {"fFontSize", "FLOAT"},
-    {"fFontBold", "YESNO"},        {"FFontItalic", "YESNO"},     {"FHeadFontName", "TEXT(40)"},
-    {"FHeadFontSize", "FLOAT"},    {"FHeadFontBold", "YESNO"},   {"FHeadFontItalic", "YESNO"},
-    {"FCols", "SMALLINT"},         {"FFreezenCols", "SMALLINT"}, {"FFixedCols", "INTEGER"},
-};
-
-// Older templates name two columns differently; the stored data is the same.
-QString OrientColumn(Db& db) {
-    return db.columnExists("GLLdgPage", "FOrientation") && !db.columnExists("GLLdgPage", "FPageOrient")
-               ? QStringLiteral("FOrientation")
-               : QStringLiteral("FPageOrient");
-}
-
-QString ColColumn(Db& db) {
-    return db.columnExists("GLLdgCol", "FColIndex") && !db.columnExists("GLLdgCol", "FCol")
-               ? QStringLiteral("FColIndex")
-               : QStringLiteral("FCol");
-}
-
-QString PageColumnName(Db& db, const char* name) {
-    return QLatin1String(name) == QLatin1String("FPageOrient") ? OrientColumn(db) : QString::fromLatin1(name);
-}
 
 // Runs one step, retrying while another user's lock stops it.  False when the
 // step failed for good (already reported).
@@ -91,21 +66,6 @@ bool AskFont(QFont& font) {
 
 }  // namespace
 
-bool EnsureLedgerLayoutColumns(Db& db) {
-    bool ok = true;
-    if (db.tableExists("GLLdgPage")) {
-        const QString orient = OrientColumn(db);
-        for (const LayoutColumn& c : kPageColumns) {
-            const QString name = QLatin1String(c.name) == QLatin1String("FPageOrient") ? orient : QString::fromLatin1(c.name);
-            if (!db.columnExists("GLLdgPage", name))
-                ok = db.addColumn("GLLdgPage", {name, QString::fromLatin1(c.type)}).ok() && ok;
-        }
-    }
-    if (db.tableExists("GLLdgCol") && !db.columnExists("GLLdgCol", "FColHidden"))
-        ok = db.addColumn("GLLdgCol", {QStringLiteral("FColHidden"), QStringLiteral("YESNO")}).ok() && ok;
-    return ok;
-}
-
 bool LoadLedgerLayout(Db& db, const QString& id, LedgerPageSettings& page, LedgerGrid& ledger) {
     std::map<QString, Value> row;
     bool found = false;
@@ -145,7 +105,7 @@ bool LoadLedgerLayout(Db& db, const QString& id, LedgerPageSettings& page, Ledge
         page.pageType = std::int16_t(number("FPageType"));
         page.pageWidth = std::int16_t(number("FPageWidth"));
         page.pageHeight = std::int16_t(number("FPageHeight"));
-        page.orientation = std::int16_t(field(OrientColumn(db)).toInt());
+        page.orientation = std::int16_t(number("FPageOrient"));
         page.pageMode = std::int16_t(number("FPageMode"));
         body = MakeFont(field("FFontName").toText().trimmed().isEmpty() ? QStringLiteral("宋体")
                                                                          : field("FFontName").toText(),
@@ -172,10 +132,7 @@ bool LoadLedgerLayout(Db& db, const QString& id, LedgerPageSettings& page, Ledge
                                            field("FHeadFontSize").isMissing() ? 18 : field("FHeadFontSize").toDouble(),
                                            flag("FHeadFontBold"), flag("FHeadFontItalic")));
         if (ledger.cols() <= number("FCols")) {
-            const QString colName = ColColumn(db);
-            const bool hasHidden = db.columnExists("GLLdgCol", "FColHidden");
-            auto q = db.prepare(QStringLiteral("SELECT %1, FColWidth, %2 FROM GLLdgCol WHERE FLdgID = ?")
-                                    .arg(colName, hasHidden ? QStringLiteral("FColHidden") : QStringLiteral("0")));
+            auto q = db.prepare(QStringLiteral("SELECT FCol, FColWidth, FColHidden FROM GLLdgCol WHERE FLdgID = ?"));
             if (q) {
                 q->bind(1, id);
                 while (auto has = q->next()) {
@@ -204,7 +161,6 @@ bool LoadLedgerLayout(Db& db, const QString& id, LedgerPageSettings& page, Ledge
 
 bool SaveLedgerPage(Db& db, const QString& id, const LedgerPageSettings& page,
                     const LedgerGrid& ledger) {
-    EnsureLedgerLayoutColumns(db);
     const QFont body = ledger.bodyFont();
     const QFont head = ledger.textLineFont(1);
     const Params values = {
@@ -216,8 +172,8 @@ bool SaveLedgerPage(Db& db, const QString& id, const LedgerPageSettings& page,
         head.family(), head.pointSizeF(), head.bold(), head.italic(),
         ledger.cols(), ledger.frozenCols(), ledger.fixedCols()};
     QStringList sets;
-    for (const LayoutColumn& c : kPageColumns)
-        sets << Db::quoteName(PageColumnName(db, c.name)) + QStringLiteral(" = ?");
+    for (const char* name : kPageColumns)
+        sets << QLatin1String(name) + QStringLiteral(" = ?");
     Params update = values;
     update.push_back(id);
 
@@ -248,7 +204,6 @@ void SaveLedgerLayout(Db& db, const QString& id, const LedgerPageSettings& page,
         return;
     SaveLedgerPage(db, id, page, ledger);
 
-    const QString colName = ColColumn(db);
     WriteTransaction tx(db);
     if (!tx.active()) {
         ReportError(QStringLiteral("保存表格设置时发生错误。"));
@@ -259,14 +214,13 @@ void SaveLedgerLayout(Db& db, const QString& id, const LedgerPageSettings& page,
         const int width = hidden ? -1 : ledger.colWidth(c);
         const bool ok =
             RunStep([&] {
-                return db.exec(QStringLiteral("INSERT INTO GLLdgCol (FLdgID, %1) SELECT ?, ? WHERE NOT EXISTS "
-                                              "(SELECT 1 FROM GLLdgCol WHERE FLdgID = ? AND %1 = ?)")
-                                   .arg(colName),
+                return db.exec(QStringLiteral("INSERT INTO GLLdgCol (FLdgID, FCol) SELECT ?, ? WHERE NOT EXISTS "
+                                              "(SELECT 1 FROM GLLdgCol WHERE FLdgID = ? AND FCol = ?)"),
                                {id, c - 1, id, c - 1}).ok();
             }) &&
             RunStep([&] {
                 return db.exec(QStringLiteral("UPDATE GLLdgCol SET FColWidth = ?, FColHidden = ? "
-                                              "WHERE FLdgID = ? AND %1 = ?").arg(colName),
+                                              "WHERE FLdgID = ? AND FCol = ?"),
                                {width, hidden, id, c - 1}).ok();
             });
         if (!ok) {

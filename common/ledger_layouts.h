@@ -47,10 +47,6 @@ void SaveLedgerLayout(Db& db, const QString& id, const LedgerPageSettings& page,
 bool SaveLedgerPage(Db& db, const QString& id, const LedgerPageSettings& page,
                     const LedgerGrid& ledger);
 
-// Adds to GLLdgPage and GLLdgCol the columns the layout needs and the file
-// lacks (sets created from older templates).  Each column is tested first.
-bool EnsureLedgerLayoutColumns(Db& db);
-
 // Body font and text lines 2 to 7.  With rescale, columns are widened or
 // narrowed by the change of the width of "X"; hidden columns stay hidden.
 void SetLedgerFont(LedgerGrid& ledger, const QString& name, float size, bool bold, bool italic,

@@ -219,13 +219,21 @@ CREATE INDEX GLVch_TransID ON GLVch (FTransID))"},
     FEndRate FLOAT, FAmount MONEY,
     CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FCyID)))"},
 
+        // Ledger layouts per ledger id.  FColorPrint, FFixedCols and FPageMode
+        // of the page row and FColHidden of the column row come with the
+        // upgrade; margins are twips, the three page switches 16-bit flags.
         {"GLLdgPage", R"(CREATE TABLE GLLdgPage (
-    FLdgID TEXT(40) COLLATE NOCASE NOT NULL, FPageType SMALLINT, FPageWidth INTEGER,
-    FPageHeight INTEGER, FOrientation SMALLINT, FPrintPageNo YESNO,
+    FLdgID TEXT(40) COLLATE NOCASE NOT NULL, FLdgName TEXT(80), FWholeTextLine YESNO,
+    FTabExtBottom YESNO, fPrintPageNo SMALLINT, fForcePage SMALLINT, fRerangePageNo SMALLINT,
+    FLeftMargin INTEGER, FRightMargin INTEGER, FTopMargin INTEGER, FBottomMargin INTEGER,
+    FPageType SMALLINT, FPageWidth SMALLINT, FPageHeight SMALLINT, FPageOrient SMALLINT,
+    FFontName TEXT(40), fFontSize FLOAT, fFontBold YESNO, FFontItalic YESNO,
+    FHeadFontName TEXT(40), FHeadFontSize FLOAT, FHeadFontBold YESNO, FHeadFontItalic YESNO,
+    FCols SMALLINT, FFreezenCols SMALLINT,
     CONSTRAINT PrimaryKey PRIMARY KEY (FLdgID)))"},
         {"GLLdgCol", R"(CREATE TABLE GLLdgCol (
-    FLdgID TEXT(40) COLLATE NOCASE NOT NULL, FColIndex SMALLINT NOT NULL, FColWidth INTEGER,
-    CONSTRAINT PrimaryKey PRIMARY KEY (FLdgID, FColIndex)))"},
+    FLdgID TEXT(40) COLLATE NOCASE NOT NULL, FCol SMALLINT NOT NULL, FColWidth INTEGER,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FLdgID, FCol)))"},
         {"GLMcLdg", R"(CREATE TABLE GLMcLdg (
     FMcLdgID INTEGER NOT NULL, FMcLdgName TEXT(40), FAcctID TEXT(15) COLLATE NOCASE,
     CONSTRAINT PrimaryKey PRIMARY KEY (FMcLdgID)))"},

@@ -10,17 +10,26 @@
 namespace qb::common {
 namespace {
 
-// The layout tables as the account-set template creates them (before the
-// upgrade adds its columns).
-std::unique_ptr<Db> TemplateLayoutDb() {
+// The layout tables of an upgraded account set: the template's columns, then
+// those the upgrade appends (tests/db checks a real upgraded set against the
+// same column list).
+std::unique_ptr<Db> UpgradedLayoutDb() {
     auto db = Db::openMemory();
     EXPECT_TRUE(db);
     EXPECT_TRUE((*db)->execScript(
-        "CREATE TABLE GLLdgPage (FLdgID TEXT(40) COLLATE NOCASE NOT NULL, FPageType SMALLINT, "
-        "FPageWidth INTEGER, FPageHeight INTEGER, FOrientation SMALLINT, FPrintPageNo YESNO, "
-        "FColorPrint YESNO, FFixedCols INTEGER, FPageMode SMALLINT, CONSTRAINT PrimaryKey PRIMARY KEY (FLdgID));"
-        "CREATE TABLE GLLdgCol (FLdgID TEXT(40) COLLATE NOCASE NOT NULL, FColIndex SMALLINT NOT NULL, "
-        "FColWidth INTEGER, FColHidden YESNO, CONSTRAINT PrimaryKey PRIMARY KEY (FLdgID, FColIndex))"));
+        "CREATE TABLE GLLdgPage (FLdgID TEXT(40) COLLATE NOCASE NOT NULL, FLdgName TEXT(80), "
+        "FWholeTextLine YESNO, FTabExtBottom YESNO, fPrintPageNo SMALLINT, fForcePage SMALLINT, "
+        "fRerangePageNo SMALLINT, FLeftMargin INTEGER, FRightMargin INTEGER, FTopMargin INTEGER, "
+        "FBottomMargin INTEGER, FPageType SMALLINT, FPageWidth SMALLINT, FPageHeight SMALLINT, "
+        "FPageOrient SMALLINT, FFontName TEXT(40), fFontSize FLOAT, fFontBold YESNO, FFontItalic YESNO, "
+        "FHeadFontName TEXT(40), FHeadFontSize FLOAT, FHeadFontBold YESNO, FHeadFontItalic YESNO, "
+        "FCols SMALLINT, FFreezenCols SMALLINT, CONSTRAINT PrimaryKey PRIMARY KEY (FLdgID));"
+        "ALTER TABLE GLLdgPage ADD COLUMN FColorPrint YESNO;"
+        "ALTER TABLE GLLdgPage ADD COLUMN FFixedCols INTEGER;"
+        "ALTER TABLE GLLdgPage ADD COLUMN FPageMode SMALLINT;"
+        "CREATE TABLE GLLdgCol (FLdgID TEXT(40) COLLATE NOCASE NOT NULL, FCol SMALLINT NOT NULL, "
+        "FColWidth INTEGER, CONSTRAINT PrimaryKey PRIMARY KEY (FLdgID, FCol));"
+        "ALTER TABLE GLLdgCol ADD COLUMN FColHidden YESNO"));
     return std::move(*db);
 }
 
@@ -31,7 +40,7 @@ void Columns(LedgerGrid& grid, int n, int width = 1000) {
 }
 
 TEST(LedgerLayouts, FirstOpeningGivesTheDefaults) {
-    auto db = TemplateLayoutDb();
+    auto db = UpgradedLayoutDb();
     LedgerGrid grid;
     Columns(grid, 3);
     grid.setLedgerName("总账");
@@ -56,7 +65,7 @@ TEST(LedgerLayouts, FirstOpeningGivesTheDefaults) {
 }
 
 TEST(LedgerLayouts, SavedLayoutComesBackWithHiddenColumnsAsMinusOne) {
-    auto db = TemplateLayoutDb();
+    auto db = UpgradedLayoutDb();
     LedgerPageSettings page;
     {
         LedgerGrid grid;
@@ -81,9 +90,9 @@ TEST(LedgerLayouts, SavedLayoutComesBackWithHiddenColumnsAsMinusOne) {
         page.pageMode = 1;
         SaveLedgerLayout(*db, "Log", page, grid);
     }
-    EXPECT_EQ((*db->scalar("SELECT FColWidth FROM GLLdgCol WHERE FLdgID = 'Log' AND FColIndex = 2")).toInt(), -1);
+    EXPECT_EQ((*db->scalar("SELECT FColWidth FROM GLLdgCol WHERE FLdgID = 'Log' AND FCol = 2")).toInt(), -1);
     // A hidden column comes back hidden even when its flag says otherwise.
-    ASSERT_TRUE(db->exec("UPDATE GLLdgCol SET FColHidden = 0 WHERE FColIndex = 2"));
+    ASSERT_TRUE(db->exec("UPDATE GLLdgCol SET FColHidden = 0 WHERE FCol = 2"));
 
     LedgerGrid again;
     Columns(again, 4);
@@ -114,7 +123,7 @@ TEST(LedgerLayouts, SavedLayoutComesBackWithHiddenColumnsAsMinusOne) {
 }
 
 TEST(LedgerLayouts, ColumnWidthsApplyOnlyWhenTheGridHasNoMoreColumnsThanSaved) {
-    auto db = TemplateLayoutDb();
+    auto db = UpgradedLayoutDb();
     LedgerPageSettings page;
     LedgerGrid saved;
     Columns(saved, 3, 2000);
@@ -134,7 +143,7 @@ TEST(LedgerLayouts, ColumnWidthsApplyOnlyWhenTheGridHasNoMoreColumnsThanSaved) {
 }
 
 TEST(LedgerLayouts, BlankIdStoresNothing) {
-    auto db = TemplateLayoutDb();
+    auto db = UpgradedLayoutDb();
     LedgerGrid grid;
     Columns(grid, 2);
     SaveLedgerLayout(*db, "  ", LedgerPageSettings{}, grid);
@@ -142,13 +151,12 @@ TEST(LedgerLayouts, BlankIdStoresNothing) {
 }
 
 TEST(LedgerLayouts, ALockedRowBeepsOncePerAttemptAndTheSaveCompletes) {
-    auto db = TemplateLayoutDb();
+    auto db = UpgradedLayoutDb();
     test::ScriptedUi ui;
     test::ScopedUi installed(ui);
     SetDbConflictRetryTiming(std::chrono::seconds(5), std::chrono::milliseconds(1));
     LedgerGrid grid;
     Columns(grid, 2);
-    EnsureLedgerLayoutColumns(*db);
     db->injectFailure(5 /* SQLITE_BUSY */, 2);  // the insert, after BEGIN
     EXPECT_TRUE(SaveLedgerPage(*db, "Busy", LedgerPageSettings{}, grid));
     EXPECT_EQ(ui.beeps(), 1);
@@ -157,12 +165,11 @@ TEST(LedgerLayouts, ALockedRowBeepsOncePerAttemptAndTheSaveCompletes) {
 }
 
 TEST(LedgerLayouts, AFailedPageSaveIsReportedAndRolledBack) {
-    auto db = TemplateLayoutDb();
+    auto db = UpgradedLayoutDb();
     test::ScriptedUi ui;
     test::ScopedUi installed(ui);
     LedgerGrid grid;
     Columns(grid, 2);
-    EnsureLedgerLayoutColumns(*db);
     db->injectFailure(13 /* SQLITE_FULL */, 2);  // the update after the insert
     EXPECT_FALSE(SaveLedgerPage(*db, "Full", LedgerPageSettings{}, grid));
     EXPECT_EQ(ui.boxes().size(), 1u);
