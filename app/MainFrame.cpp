@@ -1,16 +1,58 @@
 #include "app/MainFrame.h"
 
+#include "admin/account_set.h"
+#include "admin/frmOperationLog.h"
+#include "app/MainSwitchNew.h"
+#include "app/navigator_commands.h"
 #include "app/product.h"
-#include "common/qt_ui_service.h"
+#include "app/shell_commands.h"
+#include "common/messages.h"
 #include "common/progress.h"
+#include "common/qt_ui_service.h"
+#include "platform/command_bar/command_bar.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QToolBar>
 
 namespace qb::app {
+
+common::ToolbarKind ActiveToolbarKind = common::ToolbarKind::Ordinary;
+
+namespace {
+
+MainFrame* g_frame = nullptr;
+
+using Kind = CommandBar::BandKind;
+
+const char kWorkBand[] = "mnuWork";
+const char kGroupBandPrefix[] = "mnuGroup";
+const char kLedgerBand[] = "LedgerBar";
+
+QString u8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+bool isDocumentCommand(const QString& name) {
+    using namespace common::ChildCommand;
+    for (const char* c : {Add, Modify, Delete, Print, PrintPreview, Filter, Refresh, First, Prev, Next, Last})
+        if (name == QLatin1String(c))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+MainFrame* Frame() {
+    return g_frame;
+}
 
 MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MainFrame"));
@@ -19,6 +61,7 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MDIArea"));
     setCentralWidget(m_mdi);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &MainFrame::childActivated);
 
     // The message panel takes the room; the progress bar sits right of it and
     // is shown only while a long run is active.
@@ -38,21 +81,249 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
     m_previousUi = common::InstallUiService(m_ui.get());
     common::SetStatusText(QString());
 
+    m_bar = std::make_unique<CommandBar>(this);
+    buildBars();
+    connect(m_bar.get(), &CommandBar::toolClicked, this,
+            [this](const QString& band, const QString& name) { onBarClick(band, name); });
+    g_frame = this;
+
     resize(1024, 720);
 }
 
+MainFrame::~MainFrame() {
+    // The child windows close after this body, while the bar is gone.
+    disconnect(m_mdi, nullptr, this, nullptr);
+    if (g_frame == this)
+        g_frame = nullptr;
+    m_bar->merge(nullptr);
+    // Helpers called after the frame is gone must not reach its widgets.
+    if (&common::Ui() == m_ui.get()) common::InstallUiService(m_previousUi);
+}
+
+void MainFrame::buildBars() {
+    CommandBar& b = *m_bar;
+    b.addBand("mnuFile", u8("文件(&F)"), Kind::Menu);
+    b.addBand("mnuEdit", u8("编辑(&E)"), Kind::Menu);
+    b.addBand("mnuView", u8("查看(&V)"), Kind::Menu);
+    b.addBand(kWorkBand, u8("业务(&B)"), Kind::Menu);
+    b.addBand("mnuTools", u8("工具(&T)"), Kind::Menu);
+    b.addBand("mnuWindow", u8("窗口(&W)"), Kind::Menu);
+    b.addBand("mnuHelp", u8("帮助(&H)"), Kind::Menu);
+    b.setMergeAnchor("mnuWindow");
+
+    AddAccountSetTools(b, "mnuFile");
+    b.addSeparator("mnuFile");
+    b.addTool("mnuFile", "PrintSetup", u8("打印设置(&R)..."), "File");
+    b.addSeparator("mnuFile");
+    b.addTool("mnuFile", "ExitSystem", u8("退出(&X)"), "File");
+
+    b.addTool("mnuEdit", "Add", u8("增加(&A)"), "Edit");
+    b.addTool("mnuEdit", "Modify", u8("修改(&M)"), "Edit");
+    b.addTool("mnuEdit", "Delete", u8("删除(&D)"), "Edit");
+
+    b.addTool("mnuView", "Filter", u8("过滤(&F)..."), "View");
+    b.addTool("mnuView", "Refresh", u8("刷新(&R)"), "View");
+    b.addSeparator("mnuView");
+    b.addTool("mnuView", "First", u8("第一页"), "View");
+    b.addTool("mnuView", "Prev", u8("上一页"), "View");
+    b.addTool("mnuView", "Next", u8("下一页"), "View");
+    b.addTool("mnuView", "Last", u8("最后一页"), "View");
+    b.addSeparator("mnuView");
+    b.addTool("mnuView", "MShowToolBar", u8("工具栏(&T)"), "View", true);
+    b.addTool("mnuView", "MShowStatusBar", u8("状态栏(&S)"), "View", true);
+    b.addTool("mnuView", "MShowBtnCaption", u8("按钮文字(&C)"), "View", true);
+    b.setChecked("mnuView", "MShowToolBar", true);
+    b.setChecked("mnuView", "MShowStatusBar", true);
+    b.setChecked("mnuView", "MShowBtnCaption", true);
+
+    b.addTool("mnuTools", "Calculator", u8("计算器(&C)"), "Tools");
+
+    b.addTool("mnuWindow", "Cascade", u8("层叠(&C)"), "Window");
+    b.addTool("mnuWindow", "Tile", u8("平铺(&T)"), "Window");
+    b.addTool("mnuWindow", "ArrangeIcons", u8("排列图标(&A)"), "Window");
+
+    AddHelpTools(b, "mnuHelp");
+
+    // The standard tool bar: the document commands the active child runs.
+    b.addBand("Standard", u8("标准"), Kind::ToolBar);
+    b.addTool("Standard", "Print", u8("打印"), "File");
+    b.addTool("Standard", "PrintPre", u8("预览"), "File");
+    b.addSeparator("Standard");
+    b.addTool("Standard", "Add", u8("增加"), "Edit");
+    b.addTool("Standard", "Modify", u8("修改"), "Edit");
+    b.addTool("Standard", "Delete", u8("删除"), "Edit");
+    b.addSeparator("Standard");
+    b.addTool("Standard", "Calculator", u8("计算器"), "Tools");
+    b.addTool("Standard", "ExitSystem", u8("退出"), "File");
+
+    // The ledger page buttons and the filter button: book windows enable
+    // them, document windows show the filter button while active.
+    b.addBand(kLedgerBand, u8("账页"), Kind::ToolBar);
+    b.addTool(kLedgerBand, "Filter", u8("过滤"), "View")->setObjectName("btnFilter");
+    b.addTool(kLedgerBand, "First", u8("首页"), "View")->setObjectName("btnMoveFirstLdg");
+    b.addTool(kLedgerBand, "Prev", u8("上页"), "View")->setObjectName("btnMovePrevLdg");
+    b.addTool(kLedgerBand, "Next", u8("下页"), "View")->setObjectName("btnMoveNextLdg");
+    b.addTool(kLedgerBand, "Last", u8("末页"), "View")->setObjectName("btnMoveLastLdg");
+    b.setVisible(kLedgerBand, "Filter", false);
+    for (const char* t : {"First", "Prev", "Next", "Last"})
+        b.setEnabled(kLedgerBand, t, false);
+
+    refreshWorkMenu();
+}
+
+QAction* MainFrame::btnMoveFirstLdg() const { return m_bar->tool(kLedgerBand, "First"); }
+QAction* MainFrame::btnMovePrevLdg() const { return m_bar->tool(kLedgerBand, "Prev"); }
+QAction* MainFrame::btnMoveNextLdg() const { return m_bar->tool(kLedgerBand, "Next"); }
+QAction* MainFrame::btnMoveLastLdg() const { return m_bar->tool(kLedgerBand, "Last"); }
+QAction* MainFrame::btnFilter() const { return m_bar->tool(kLedgerBand, "Filter"); }
+
+void MainFrame::refreshWorkMenu() {
+    CommandBar& b = *m_bar;
+    const bool open = admin::IsAccountSetOpen();
+    for (const QString& group : NavigatorGroups()) {
+        const QString band = QLatin1String(kGroupBandPrefix) + group;
+        const auto commands = CommandsOfGroup(group);
+        if (!b.hasBand(band))
+            b.addBand(band, GroupCaption(group), Kind::Menu, kWorkBand);
+        for (const NavigatorCommand& c : commands)
+            b.addTool(band, c.name, c.caption, group);
+        b.menu(band)->menuAction()->setVisible(!commands.empty());
+    }
+    b.setBandVisible(kWorkBand, open);
+    UpdateAccountSetTools(b, open);
+}
+
+void MainFrame::SetToolBar(CommandBar* childBar) {
+    m_bar->merge(childBar);
+}
+
+void MainFrame::ShowToolbarPage(int page) {
+    if (page == m_toolbarPage)
+        return;
+    // Page 0: the frame's own tool bar; page 1: the document tool bar with the
+    // ledger buttons.
+    m_bar->setBandVisible(kLedgerBand, page == 1 && toolbarsVisible());
+    m_toolbarPage = page;
+}
+
+void MainFrame::ArrangeWindows(int mode) {
+    switch (mode) {
+    case 0: m_mdi->cascadeSubWindows(); break;
+    case 1: m_mdi->tileSubWindows(); break;
+    default:
+        // Icons: the minimised windows line up along the bottom.
+        for (QMdiSubWindow* sub : m_mdi->subWindowList())
+            if (sub->isMinimized()) sub->showMinimized();
+        break;
+    }
+}
+
+bool MainFrame::toolbarsVisible() const {
+    return m_bar->isChecked("mnuView", "MShowToolBar");
+}
+
+void MainFrame::ToggleFrameBar(int index) {
+    if (index == 0) {
+        const bool show = !m_bar->isBandVisible("Standard");
+        m_bar->setBandVisible("Standard", show);
+        m_bar->setBandVisible(kLedgerBand, show && m_toolbarPage == 1);
+        m_bar->setChecked("mnuView", "MShowToolBar", show);
+    } else {
+        statusBar()->setVisible(m_bar->isChecked("mnuView", "MShowStatusBar"));
+    }
+}
+
+void MainFrame::applyBarFlags(bool toolbar, bool statusBarShown) {
+    m_bar->setChecked("mnuView", "MShowToolBar", toolbar);
+    m_bar->setBandVisible("Standard", toolbar);
+    m_bar->setBandVisible(kLedgerBand, toolbar && m_toolbarPage == 1);
+    m_bar->setChecked("mnuView", "MShowStatusBar", statusBarShown);
+    statusBar()->setVisible(statusBarShown);
+}
+
+void MainFrame::childActivated(QMdiSubWindow* sub) {
+    QWidget* w = sub ? sub->widget() : nullptr;
+    auto* child = dynamic_cast<common::ChildCommands*>(w);
+    SetToolBar(child ? child->childBar() : nullptr);
+    ActiveToolbarKind = child ? child->toolbarKind() : common::ToolbarKind::Ordinary;
+    const bool filter = (child && child->offersFilter()) || qobject_cast<admin::frmShowLog*>(w);
+    m_bar->setVisible(kLedgerBand, "Filter", filter);
+    ShowToolbarPage(w && w->objectName() != QLatin1String("MainSwitchNew") ? 1 : 0);
+}
+
+bool MainFrame::forwardToChild(const QString& command) {
+    QMdiSubWindow* sub = m_mdi->activeSubWindow();
+    QWidget* w = sub ? sub->widget() : nullptr;
+    if (auto* child = dynamic_cast<common::ChildCommands*>(w))
+        return child->runChildCommand(command);
+    if (auto* log = qobject_cast<admin::frmShowLog*>(w)) {
+        log->runCommand(command);
+        return true;
+    }
+    return false;
+}
+
+bool MainFrame::onBarClick(const QString& band, const QString& name) {
+    if (band.startsWith(QLatin1String(kGroupBandPrefix))) {
+        auto* navigator = findChild<MainSwitchNew*>(QStringLiteral("MainSwitchNew"));
+        return navigator && navigator->runGroup(band.mid(int(qstrlen(kGroupBandPrefix))), name);
+    }
+    if (name == QLatin1String("ExitSystem")) {
+        ExitProgram();
+        return true;
+    }
+    if (name == QLatin1String("MShowToolBar")) {
+        // The tick has already flipped: make the bars follow it.
+        const bool show = m_bar->isChecked("mnuView", "MShowToolBar");
+        m_bar->setBandVisible("Standard", show);
+        m_bar->setBandVisible(kLedgerBand, show && m_toolbarPage == 1);
+        return true;
+    }
+    if (name == QLatin1String("MShowStatusBar")) {
+        ToggleFrameBar(1);
+        return true;
+    }
+    if (name == QLatin1String("MShowBtnCaption")) {
+        const bool captions = m_bar->isChecked("mnuView", "MShowBtnCaption");
+        for (QToolBar* tb : findChildren<QToolBar*>())
+            tb->setToolButtonStyle(captions ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        return true;
+    }
+    if (name == QLatin1String("Cascade")) { ArrangeWindows(0); return true; }
+    if (name == QLatin1String("Tile")) { ArrangeWindows(1); return true; }
+    if (name == QLatin1String("ArrangeIcons")) { ArrangeWindows(3); return true; }
+    if (isDocumentCommand(name))
+        return forwardToChild(name);
+    return RunShellCommand(*this, name);
+}
+
+void MainFrame::ExitProgram() {
+    if (!common::AskYesNo(u8("是否确认退出"), 1))
+        return;
+    m_exitConfirmed = true;
+    hide();
+    QApplication::processEvents();
+    if (!close()) {
+        m_exitConfirmed = false;
+        show();
+    }
+}
+
 void MainFrame::closeEvent(QCloseEvent* event) {
+    // A close from the window system (the title bar's button) asks first; our
+    // own closes (ExitProgram, the end after refused passwords) do not ask again.
+    if (event->spontaneous() && !m_exitConfirmed && !common::AskYesNo(u8("是否确认退出"), 1)) {
+        event->ignore();
+        return;
+    }
+    m_bar->merge(nullptr);
     m_mdi->closeAllSubWindows();
     if (!m_mdi->subWindowList().isEmpty()) {
+        m_exitConfirmed = false;
         event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);
-}
-
-MainFrame::~MainFrame() {
-    // Helpers called after the frame is gone must not reach its widgets.
-    if (&common::Ui() == m_ui.get()) common::InstallUiService(m_previousUi);
 }
 
 }  // namespace qb::app

@@ -4,13 +4,27 @@
 // and, to its right, the progress bar of long runs.  The frame installs the
 // Qt user-interface service and hands it these two widgets, so every
 // message, status text and progress step of the program lands here.
+//
+// Its menus and tool bars are one CommandBar of named tools.  A click goes
+// to onBarClick: the frame's own commands (files, view, window, help) run
+// here, the navigator's commands go to their navigator group, and the
+// document commands (add, modify, delete, print, preview, filter, refresh,
+// first/previous/next/last) go to the active child window.
+
+#include "common/child_commands.h"
 
 #include <QMainWindow>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QProgressBar;
+
+namespace qb {
+class CommandBar;
+}
 
 namespace qb::common {
 class QtUiService;
@@ -18,6 +32,9 @@ class UiService;
 }  // namespace qb::common
 
 namespace qb::app {
+
+// Which kind of child window the tool bar serves (set by the active child).
+extern common::ToolbarKind ActiveToolbarKind;
 
 class MainFrame : public QMainWindow {
     Q_OBJECT
@@ -29,18 +46,63 @@ public:
     // The status bar's first panel (the message panel) and the progress bar.
     QLabel* statBar1() const { return m_messagePanel; }
     QProgressBar* progress() const { return m_progress; }
+    CommandBar& bar() const { return *m_bar; }
+
+    // The ledger page buttons and the filter button of the ledger tool bar;
+    // book windows enable them, document windows show the filter button.
+    QAction* btnMoveFirstLdg() const;
+    QAction* btnMovePrevLdg() const;
+    QAction* btnMoveNextLdg() const;
+    QAction* btnMoveLastLdg() const;
+    QAction* btnFilter() const;
+
+    // Merges a child window's bar into the frame's (nullptr: the frame's own
+    // tools only).  Errors are ignored by the callers, so there are none.
+    void SetToolBar(CommandBar* childBar);
+    // The tool bar page shown (document windows ask for page 1 on activation).
+    void ShowToolbarPage(int page);
+    int toolbarPage() const { return m_toolbarPage; }
+
+    // 0 cascade, 1 tile, 2 or 3 arrange icons.
+    void ArrangeWindows(int mode);
+    // 0 toggles the tool bars; any other index shows or hides the status bar
+    // as the "MShowStatusBar" tool is ticked.
+    void ToggleFrameBar(int index);
+    bool toolbarsVisible() const;
+    // Shows both bars as stored for the user (SysUsers flags).
+    void applyBarFlags(bool toolbar, bool statusBar);
+
+    // Adds the navigator's registered commands to the work menu.
+    void refreshWorkMenu();
+
+    // The frame's bar-click handler: true when the tool was handled.
+    bool onBarClick(const QString& band, const QString& name);
+
+    // Asks "是否确认退出" and closes the frame (which unloads the navigator).
+    void ExitProgram();
 
 protected:
     // Closing the frame unloads its windows first (the navigator closes the
-    // account set); a window that refuses keeps the frame open.
+    // account set); a window that refuses keeps the frame open.  A close the
+    // user asked for through the window system asks first.
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildBars();
+    void childActivated(QMdiSubWindow* sub);
+    bool forwardToChild(const QString& command);
+
     QMdiArea* m_mdi = nullptr;
     QLabel* m_messagePanel = nullptr;
     QProgressBar* m_progress = nullptr;
+    std::unique_ptr<CommandBar> m_bar;
     std::unique_ptr<common::QtUiService> m_ui;
     common::UiService* m_previousUi = nullptr;
+    int m_toolbarPage = 0;
+    bool m_exitConfirmed = false;
 };
+
+// The frame of the running program (nullptr before it exists).
+MainFrame* Frame();
 
 }  // namespace qb::app

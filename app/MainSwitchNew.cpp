@@ -3,12 +3,14 @@
 #include "admin/account_set.h"
 #include "admin/shell_hooks.h"
 #include "app/MainFrame.h"
+#include "app/navigator_commands.h"
 #include "app/product.h"
 #include "db/lookups.h"
 
 #include <QCloseEvent>
 #include <QLabel>
-#include <QStatusBar>
+#include <QToolBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qb::app {
@@ -20,7 +22,49 @@ MainSwitchNew::MainSwitchNew(QWidget* parent) : QWidget(parent) {
     auto* label = new QLabel(admin::CurrentAccountSetPath(), this);
     label->setObjectName(QStringLiteral("lblAccountSet"));
     layout->addWidget(label);
-    layout->addStretch();
+    m_groups = new QToolBox(this);
+    m_groups->setObjectName(QStringLiteral("tbGroups"));
+    layout->addWidget(m_groups, 1);
+    refreshCommands();
+}
+
+void MainSwitchNew::refreshCommands() {
+    const int current = m_groups->currentIndex();
+    while (m_groups->count() > 0) {
+        QWidget* page = m_groups->widget(0);
+        m_groups->removeItem(0);
+        delete page;
+    }
+    for (const QString& group : NavigatorGroups()) {
+        auto* page = new QWidget;
+        page->setObjectName(group);
+        auto* column = new QVBoxLayout(page);
+        for (const NavigatorCommand& command : CommandsOfGroup(group)) {
+            auto* button = new QToolButton(page);
+            button->setObjectName(command.name);
+            button->setText(command.caption);
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            const QString name = command.name;
+            connect(button, &QToolButton::clicked, this, [this, group, name] { runGroup(group, name); });
+            column->addWidget(button);
+        }
+        column->addStretch();
+        m_groups->addItem(page, GroupCaption(group));
+    }
+    if (current >= 0 && current < m_groups->count())
+        m_groups->setCurrentIndex(current);
+}
+
+bool MainSwitchNew::runGroup(const QString& group, const QString& name) {
+    return RunGroupCommand(group, name);
+}
+
+void MainSwitchNew::showEvent(QShowEvent* event) {
+    refreshCommands();
+    if (MainFrame* frame = Frame())
+        frame->refreshWorkMenu();
+    QWidget::showEvent(event);
 }
 
 void MainSwitchNew::closeEvent(QCloseEvent* event) {
@@ -31,8 +75,10 @@ void MainSwitchNew::closeEvent(QCloseEvent* event) {
     }
     db::ReleasePickerWindows();
     admin::CloseCurrentAccountSet(admin::Shell().toolbarVisible(), admin::Shell().statusBarVisible());
-    if (auto* frame = qobject_cast<MainFrame*>(window()))
+    if (auto* frame = qobject_cast<MainFrame*>(window())) {
         frame->setWindowTitle(ProductTitle());
+        frame->refreshWorkMenu();
+    }
     event->accept();
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // MainSwitchNew: the navigator of the open account set, the working window
-// inside the frame.  Its menus come with the shell's command groups; here it
-// is the window whose presence means "a set is open" and whose unload closes
-// the set.
+// inside the frame.  Its groups (Account, FA, Pay, STM, RPT, TR, MAIN) list
+// the commands registered for them; a button runs its command through the
+// group, as the frame's work menu does.  Its presence means "a set is open";
+// its unload closes the set.
 
 #include <QWidget>
+
+class QToolBox;
 
 namespace qb::app {
 
@@ -13,9 +16,20 @@ class MainSwitchNew : public QWidget {
 public:
     explicit MainSwitchNew(QWidget* parent = nullptr);
 
+    QToolBox* groups() const { return m_groups; }
+    // The group method: runs a command of the group; false when the group
+    // has no such command.
+    bool runGroup(const QString& group, const QString& name);
+    // Rebuilds the group pages from the command table.
+    void refreshCommands();
+
 protected:
+    void showEvent(QShowEvent* event) override;
     // The unload: closes the current account set.
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    QToolBox* m_groups = nullptr;
 };
 
 }  // namespace qb::app

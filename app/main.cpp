@@ -1,13 +1,20 @@
 // Entry point: `quillbook --version` prints the version; otherwise the
 // frame window is shown, the user logs on and opens an account set, and the
-// program runs until the frame is closed.
+// program runs until the frame is closed.  A second start for the same user
+// brings the running program's frame to the front and ends.
 #include "admin/manager_db.h"
 #include "admin/password.h"
 #include "admin/shell_hooks.h"
+#include "admin/wizNewDb.h"
 #include "app/MainFrame.h"
+#include "app/scratch_db.h"
+#include "app/shell_commands.h"
+#include "app/single_instance.h"
 #include "app/start_road.h"
 #include "app/startup.h"
 #include "basedata/lookup_lists.h"
+#include "common/app_session.h"
+#include "common/calculator.h"
 #include "common/messages.h"
 #include "db/schema/template.h"
 
@@ -23,21 +30,38 @@ int main(int argc, char** argv) {
         }
     QApplication app(argc, argv);
     qb::app::InitProgramSettings();
+    qb::app::SingleInstance guard(qb::app::SingleInstance::defaultName());
+    if (!guard.tryBecomePrimary())
+        return 0;  // the running instance is in front now
+
     qb::admin::InitPasswordHashing();
     qb::basedata::RegisterBaseDataPickers();
+    qb::common::RegisterCalculator();
+    qb::app::RegisterShellCommands();
+    qb::app::InstallNewSetWizard([] { qb::admin::RunNewAccountSetWizard(); });
+
     qb::app::MainFrame frame;
+    QObject::connect(&guard, &qb::app::SingleInstance::activateRequested, &frame,
+                     [&frame] { qb::app::BringToFront(&frame); });
     qb::app::FrameShell shell(frame);
     qb::admin::InstallShellWindows(&shell);
+
+    const QString folder = qb::common::CurrentSession.programFolder;
+    if (auto scratch = qb::app::OpenScratchDatabase(folder); !scratch)
+        qb::common::ReportFileError(folder + QString::fromLatin1(qb::app::kScratchDbName));
+    qb::app::EnsureReportFolder(folder);
     (void)qb::db::EnsureTemplateAccountSet();
     if (auto opened = qb::admin::OpenManagerDb(); !opened) {
         qb::common::ReportFileError(qb::db::ManagerDatabasePath());
         return 1;
     }
+    frame.refreshWorkMenu();
     frame.show();
-    if (!qb::app::RunStartRoad(frame))
-        return 0;
-    const int rc = app.exec();
+    int rc = 0;
+    if (qb::app::RunStartRoad(frame))
+        rc = app.exec();
     qb::admin::InstallShellWindows(nullptr);
     qb::admin::CloseManagerDb();
+    qb::app::CloseScratchDatabase();
     return rc;
 }

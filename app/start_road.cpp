@@ -8,7 +8,11 @@
 #include "app/MainFrame.h"
 #include "app/MainSwitchNew.h"
 #include "app/product.h"
+#include "app/shell_commands.h"
+#include "common/app_session.h"
 #include "common/path_helpers.h"
+#include "db/current_db.h"
+#include "platform/sql/db.h"
 #include "common/progress.h"
 
 #include <QMdiArea>
@@ -47,8 +51,11 @@ void FrameShell::showNavigator() {
 }
 
 bool FrameShell::toolbarVisible() const {
-    const auto bars = m_frame.findChildren<QToolBar*>();
-    return bars.isEmpty() || bars.first()->isVisible();
+    return m_frame.toolbarsVisible();
+}
+
+void FrameShell::setAccountSetToolsEnabled(bool enabled) {
+    SetRegisterToolsEnabled(m_frame.bar(), enabled);
 }
 
 bool FrameShell::statusBarVisible() const {
@@ -57,6 +64,26 @@ bool FrameShell::statusBarVisible() const {
 
 void InstallNewSetWizard(NewSetWizard wizard) {
     g_wizard = std::move(wizard);
+}
+
+void ApplyUserBarFlags(MainFrame& frame) {
+    Db* set = db::CurrentDb();
+    if (!set)
+        return;
+    bool toolbar = true;
+    bool statusBar = true;
+    {
+        auto q = set->prepare(QStringLiteral("SELECT FShowToolbar, FShowStatusBar FROM SysUsers WHERE FUser = ?"));
+        if (!q.ok())
+            return;
+        q->bind(1, common::CurrentSession.userName);
+        if (q->next().valueOr(false)) {
+            // A flag never written shows its bar.
+            toolbar = q->isNull(0) || q->getInt(0) != 0;
+            statusBar = q->isNull(1) || q->getInt(1) != 0;
+        }
+    }
+    frame.applyBarFlags(toolbar, statusBar);
 }
 
 void ShowNavigator(MainFrame& frame) {
@@ -69,6 +96,7 @@ void ShowNavigator(MainFrame& frame) {
     }
     navigator->show();
     navigator->parentWidget()->showMaximized();
+    ApplyUserBarFlags(frame);
     frame.setWindowTitle(ProductTitle() + QStringLiteral(" - ") + admin::CurrentAccountSetPath());
     common::EndWait();
 }

@@ -19,6 +19,7 @@ public:
     void showNavigator() override;
     bool toolbarVisible() const override;
     bool statusBarVisible() const override;
+    void setAccountSetToolsEnabled(bool enabled) override;
 
 private:
     MainFrame& m_frame;
@@ -33,6 +34,10 @@ void InstallNewSetWizard(NewSetWizard wizard);
 // Otherwise opens the chosen set (or runs the wizard) and shows the
 // navigator when the set opened.
 bool RunStartRoad(MainFrame& frame);
+
+// Shows the tool bar and status bar as the current user left them in the
+// open set (SysUsers.FShowToolbar / FShowStatusBar).
+void ApplyUserBarFlags(MainFrame& frame);
 
 // Shows the navigator of the open set in the frame (inside the wait cursor).
 void ShowNavigator(MainFrame& frame);

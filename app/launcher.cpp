@@ -1,0 +1,77 @@
+#include "app/launcher.h"
+
+#include "admin/rights.h"
+#include "db/current_db.h"
+#include "db/oplog.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace qb::app {
+
+namespace {
+
+QWidget* findOpen(QMdiArea* mdi, const QString& name) {
+    if (name.isEmpty())
+        return nullptr;
+    if (mdi) {
+        for (QMdiSubWindow* sub : mdi->subWindowList())
+            if (sub->widget() && sub->widget()->objectName() == name)
+                return sub;
+        return nullptr;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+void log(const LaunchSpec& spec, int state) {
+    if (!spec.functionId.isEmpty())
+        db::WriteLog(db::CurrentDb(), spec.functionId, state);
+}
+
+}  // namespace
+
+LaunchOutcome LaunchWindow(QMdiArea* mdi, const LaunchSpec& spec) {
+    if (spec.objectType != 0 && !admin::HasAccess(spec.objectType, spec.object, spec.accessMask, true))
+        return LaunchOutcome::Refused;
+    if (QWidget* open = findOpen(mdi, spec.windowName)) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(open)) {
+            if (sub->isMinimized())
+                sub->showNormal();
+            mdi->setActiveSubWindow(sub);
+        } else {
+            open->showNormal();
+            open->raise();
+            open->activateWindow();
+        }
+        return LaunchOutcome::BroughtToFront;
+    }
+    log(spec, db::LogState::Started);
+    QWidget* window = spec.create ? spec.create() : nullptr;
+    if (!window) {
+        log(spec, db::LogState::Failed);
+        return LaunchOutcome::Failed;
+    }
+    if (spec.filter && !spec.filter(window)) {
+        delete window;
+        log(spec, db::LogState::Cancelled);
+        return LaunchOutcome::Cancelled;
+    }
+    if (mdi) {
+        QMdiSubWindow* sub = mdi->addSubWindow(window);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        sub->showMaximized();
+        mdi->setActiveSubWindow(sub);
+    } else {
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+    }
+    log(spec, db::LogState::Succeeded);
+    return LaunchOutcome::Opened;
+}
+
+}  // namespace qb::app

@@ -1,0 +1,78 @@
+#include "app/navigator_commands.h"
+
+namespace qb::app {
+
+namespace {
+
+struct Group {
+    const char* name;
+    const char* caption;
+};
+const Group kGroups[] = {
+    {"Account", "账务处理"}, {"FA", "固定资产"}, {"Pay", "工资核算"}, {"STM", "往来管理"},
+    {"RPT", "报表分析"},     {"TR", "出纳管理"}, {"MAIN", "系统维护"},
+};
+
+std::vector<NavigatorCommand>& table() {
+    static std::vector<NavigatorCommand> commands;
+    return commands;
+}
+
+}  // namespace
+
+QStringList NavigatorGroups() {
+    QStringList names;
+    for (const Group& g : kGroups)
+        names << QString::fromLatin1(g.name);
+    return names;
+}
+
+QString GroupCaption(const QString& group) {
+    for (const Group& g : kGroups)
+        if (group == QLatin1String(g.name))
+            return QString::fromUtf8(g.caption);
+    return {};
+}
+
+bool RegisterNavigatorCommand(NavigatorCommand command) {
+    if (GroupCaption(command.group).isEmpty() || command.name.isEmpty())
+        return false;
+    for (NavigatorCommand& existing : table())
+        if (existing.name == command.name) {
+            existing = std::move(command);
+            return true;
+        }
+    table().push_back(std::move(command));
+    return true;
+}
+
+void UnregisterNavigatorCommand(const QString& name) {
+    std::erase_if(table(), [&](const NavigatorCommand& c) { return c.name == name; });
+}
+
+std::vector<NavigatorCommand> CommandsOfGroup(const QString& group) {
+    std::vector<NavigatorCommand> out;
+    for (const NavigatorCommand& c : table())
+        if (c.group == group)
+            out.push_back(c);
+    return out;
+}
+
+const NavigatorCommand* FindNavigatorCommand(const QString& name) {
+    for (const NavigatorCommand& c : table())
+        if (c.name == name)
+            return &c;
+    return nullptr;
+}
+
+bool RunGroupCommand(const QString& group, const QString& name) {
+    const NavigatorCommand* command = FindNavigatorCommand(name);
+    if (!command || command->group != group || !command->handler)
+        return false;
+    // A copy: the handler may re-register commands.
+    const auto handler = command->handler;
+    handler();
+    return true;
+}
+
+}  // namespace qb::app
