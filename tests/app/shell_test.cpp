@@ -1,0 +1,296 @@
+// The shell around an open account set: the navigator's groups, the one
+// road from a bar click to a launcher, the refusal without a right, the
+// child-command forwarding, the bars, the close of the set and the exit.
+#include "admin/account_set.h"
+#include "admin/frmOperationLog.h"
+#include "admin/key_lock.h"
+#include "admin/password.h"
+#include "admin/rights.h"
+#include "admin/shell_hooks.h"
+#include "app/MainFrame.h"
+#include "app/MainSwitchNew.h"
+#include "app/launcher.h"
+#include "app/navigator_commands.h"
+#include "app/product.h"
+#include "app/shell_commands.h"
+#include "app/start_road.h"
+#include "common/app_session.h"
+#include "common/child_commands.h"
+#include "common/ui_service.h"
+#include "db/current_db.h"
+#include "platform/command_bar/command_bar.h"
+#include "tests/admin/admin_fixture.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+#include <QToolBox>
+
+namespace qb::app {
+namespace {
+
+std::vector<std::int64_t> logStates(const QString& functionId) {
+    std::vector<std::int64_t> states;
+    auto q = db::CurrentDb()->prepare(
+        QStringLiteral("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY rowid"));
+    if (!q.ok())
+        return states;
+    q->bind(1, functionId);
+    while (q->next().valueOr(false)) states.push_back(q->getInt(0));
+    return states;
+}
+
+// A frame with the set open and its navigator shown, the scripted UI in
+// place of the frame's own, and the shell's commands registered.
+class Shell : public test::AdminFixture {
+protected:
+    void SetUp() override {
+        test::AdminFixture::SetUp();
+        admin::InitPasswordHashing();
+        RegisterShellCommands();
+        file = newSet();
+        frame = std::make_unique<MainFrame>();
+        common::InstallUiService(&ui);  // the frame installs the Qt service: record boxes instead
+        shell = std::make_unique<FrameShell>(*frame);
+        admin::InstallShellWindows(shell.get());
+        frame->show();
+        ASSERT_TRUE(admin::OpenAccountSet(file, true));
+        ShowNavigator(*frame);
+        // The viewer opens straight away unless a test installs a filter.
+        admin::frmShowLog::InstallFilterDialog({});
+    }
+    void TearDown() override {
+        admin::frmShowLog::InstallFilterDialog({});
+        frame.reset();
+        admin::CloseCurrentAccountSet(true, true);
+        admin::InstallShellWindows(nullptr);
+        test::AdminFixture::TearDown();
+    }
+    MainSwitchNew* navigator() const {
+        return frame->findChild<MainSwitchNew*>(QStringLiteral("MainSwitchNew"));
+    }
+    // The road a user takes: the work menu's tool for the log viewer.
+    void clickShowLog() { frame->bar().tool("mnuGroupMAIN", "mnuWAdminLog")->trigger(); }
+    admin::frmShowLog* openLog() const { return frame->findChild<admin::frmShowLog*>(); }
+    void grantLogRight() {
+        if (admin::HasAccess(kShowLogObjectType, kShowLogObject, kShowLogMask, false))
+            return;
+        ASSERT_TRUE(db::CurrentDb()
+                        ->exec(QStringLiteral("INSERT INTO GLUserAccess (FBinUser, FObjectTypeID, FObjectID, "
+                                              "FAccessMask) VALUES (?, ?, ?, ?)"),
+                               {common::CurrentSession.FbinPID, kShowLogObjectType, kShowLogObject, kShowLogMask})
+                        .ok());
+    }
+
+    QString file;
+    std::unique_ptr<MainFrame> frame;
+    std::unique_ptr<FrameShell> shell;
+};
+
+TEST_F(Shell, TheNavigatorShowsItsGroupsAndTheWorkMenuItsCommands) {
+    ASSERT_NE(navigator(), nullptr);
+    QToolBox* groups = navigator()->groups();
+    QStringList captions;
+    for (int i = 0; i < groups->count(); ++i) captions << groups->itemText(i);
+    EXPECT_EQ(captions, (QStringList{"账务处理", "固定资产", "工资核算", "往来管理", "报表分析", "出纳管理", "系统维护"}));
+    // The MAIN page carries the log button; the same command is in the work menu.
+    EXPECT_NE(groups->widget(6)->findChild<QWidget*>(QStringLiteral("mnuWAdminLog")), nullptr);
+    EXPECT_TRUE(frame->bar().isBandVisible("mnuWork"));
+    ASSERT_NE(frame->bar().tool("mnuGroupMAIN", "mnuWAdminLog"), nullptr);
+    // Groups with nothing built stay out of the work menu.
+    EXPECT_FALSE(frame->bar().menu("mnuGroupFA")->menuAction()->isVisible());
+}
+
+struct FilterCase {
+    const char* name;
+    bool confirm;
+    std::vector<std::int64_t> states;
+    bool opened;
+};
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
+
+class ShellFilter : public Shell, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(ShellFilter, TheLogViewerIsLaunchedThroughItsGroupAndLogged) {
+    grantLogRight();
+    int asked = 0;
+    admin::frmShowLog::InstallFilterDialog([&](admin::LogFilter&) {
+        ++asked;
+        return GetParam().confirm;
+    });
+    clickShowLog();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(logStates(kShowLogFunctionId), GetParam().states);
+    EXPECT_EQ(openLog() != nullptr, GetParam().opened);
+    if (!GetParam().opened)
+        return;
+    // A second command brings the open viewer to the front: no new window, no new log rows.
+    auto* sub = frame->mdiArea()->activeSubWindow();
+    frame->mdiArea()->activatePreviousSubWindow();
+    navigator()->runGroup("MAIN", "mnuWAdminLog");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(frame->findChildren<admin::frmShowLog*>().size(), 1);
+    EXPECT_EQ(frame->mdiArea()->activeSubWindow(), sub);
+    EXPECT_EQ(logStates(kShowLogFunctionId), GetParam().states);
+}
+
+INSTANTIATE_TEST_SUITE_P(Filter, ShellFilter,
+                         ::testing::Values(FilterCase{"confirmed", true, {1, 3}, true},
+                                           FilterCase{"cancelled", false, {1, 2}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Shell, AUserWithoutTheRightIsRefusedAndNothingOpens) {
+    common::CurrentSession.FbinPID = QByteArray("no such user");
+    clickShowLog();
+    ASSERT_FALSE(ui.boxes().empty());
+    EXPECT_EQ(ui.lastBox().prompt, QString::fromUtf8("没有权限［系统 - 登录］！"));
+    EXPECT_EQ(openLog(), nullptr);
+    EXPECT_TRUE(logStates(kShowLogFunctionId).empty());
+}
+
+TEST_F(Shell, ACommandOfAnotherGroupIsNotRunByThisGroup) {
+    EXPECT_FALSE(RunGroupCommand("Account", "mnuWAdminLog"));
+    EXPECT_FALSE(RunGroupCommand("MAIN", "NoSuchCommand"));
+    EXPECT_FALSE(RegisterNavigatorCommand({"Nowhere", "x", "x", [] {}}));
+    EXPECT_EQ(openLog(), nullptr);
+}
+
+// A document window that records the commands the frame forwards.
+class RecordingWindow : public QWidget, public common::ChildCommands {
+public:
+    RecordingWindow() {
+        bar.addBand("mnuEdit", "edit", CommandBar::BandKind::Menu);
+        bar.addTool("mnuEdit", "Check", QString::fromUtf8("审核"));
+    }
+    bool runChildCommand(const QString& command) override {
+        commands << command;
+        return command != QLatin1String("Refresh");
+    }
+    CommandBar* childBar() override { return &bar; }
+    common::ToolbarKind toolbarKind() const override { return common::ToolbarKind::Entry; }
+    bool offersFilter() const override { return true; }
+    QStringList commands;
+    CommandBar bar;
+};
+
+TEST_F(Shell, FrameButtonsRunTheActiveChildsCommandAndItsBarIsMergedWhileActive) {
+    auto* child = new RecordingWindow;
+    QMdiSubWindow* sub = frame->mdiArea()->addSubWindow(child);
+    sub->show();
+    frame->mdiArea()->setActiveSubWindow(sub);
+    EXPECT_EQ(ActiveToolbarKind, common::ToolbarKind::Entry);
+    EXPECT_TRUE(frame->btnFilter()->isVisible());
+    EXPECT_EQ(frame->toolbarPage(), 1);
+    ASSERT_NE(frame->bar().tool("mnuEdit", "Check"), nullptr);
+
+    for (const char* tool : {"Print", "PrintPre", "Add", "Modify", "Delete"})
+        frame->bar().tool("Standard", tool)->trigger();
+    frame->btnMoveFirstLdg()->setEnabled(true);
+    frame->btnMoveFirstLdg()->trigger();
+    frame->btnFilter()->trigger();
+    EXPECT_EQ(child->commands, (QStringList{"Print", "PrintPre", "Add", "Modify", "Delete", "First", "Filter"}));
+
+    // Back to the navigator: the child's tools leave the frame's bar.
+    frame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(navigator()->parentWidget()));
+    EXPECT_EQ(ActiveToolbarKind, common::ToolbarKind::Ordinary);
+    EXPECT_EQ(frame->bar().tool("mnuEdit", "Check"), nullptr);
+    EXPECT_FALSE(frame->btnFilter()->isVisible());
+    frame->bar().tool("Standard", "Print")->trigger();
+    EXPECT_EQ(child->commands.size(), 7);  // the navigator has no print
+}
+
+struct LockCase {
+    const char* name;
+    bool ours;           // taken by this workstation, else by another
+    std::int64_t after;  // SYS_KeyLock once the set is closed
+};
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.name; }
+
+class ShellClose : public Shell, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(ShellClose, ClosingTheNavigatorLogsO001AndReleasesOnlyOurOwnLock) {
+    if (GetParam().ours) {
+        ASSERT_TRUE(admin::AcquireKeyLock(false));
+    } else {
+        ASSERT_TRUE(db::CurrentDb()
+                        ->exec(QStringLiteral("UPDATE GLOptions SET LongNumVal = 1 WHERE OptionName = 'SYS_KeyLock'"))
+                        .ok());
+    }
+    frame->ToggleFrameBar(0);  // the user hid the tool bar: stored with the set's close
+    EXPECT_FALSE(frame->toolbarsVisible());
+    ASSERT_TRUE(navigator()->parentWidget()->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(db::CurrentDb(), nullptr);
+    EXPECT_EQ(navigator(), nullptr);
+    EXPECT_EQ(frame->windowTitle(), ProductTitle());
+    EXPECT_FALSE(frame->bar().isBandVisible("mnuWork"));
+
+    auto set = open(file);
+    EXPECT_EQ(set->scalar(QStringLiteral("SELECT FStatement FROM GLLog WHERE FFunctionID = 'O001'"))->toInt(), 1);
+    EXPECT_EQ(set->scalar(QStringLiteral("SELECT LongNumVal FROM GLOptions WHERE OptionName = 'SYS_KeyLock'"))->toInt(),
+              GetParam().after);
+    EXPECT_EQ(set->scalar(QStringLiteral("SELECT FShowToolbar FROM SysUsers WHERE FUser = ?"),
+                          {common::CurrentSession.userName})
+                  ->toInt(),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lock, ShellClose,
+                         ::testing::Values(LockCase{"ours", true, 0}, LockCase{"another", false, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Shell, TheNextOpeningShowsTheBarsAsTheUserLeftThem) {
+    frame->applyBarFlags(false, false);
+    ASSERT_TRUE(navigator()->parentWidget()->close());
+    ASSERT_TRUE(admin::OpenAccountSet(file, true));
+    frame->applyBarFlags(true, true);
+    ShowNavigator(*frame);
+    EXPECT_FALSE(frame->toolbarsVisible());
+    EXPECT_FALSE(frame->bar().toolBar("Standard")->isVisibleTo(frame.get()));
+    EXPECT_FALSE(frame->statusBar()->isVisibleTo(frame.get()));
+}
+
+TEST_F(Shell, LeavingAsksFirstAndNoKeepsTheProgram) {
+    ui.answer(common::MsgResult::No);
+    frame->ExitProgram();
+    ASSERT_FALSE(ui.boxes().empty());
+    EXPECT_EQ(ui.lastBox().prompt, QString::fromUtf8("是否确认退出"));
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_NE(db::CurrentDb(), nullptr);
+
+    ui.answer(common::MsgResult::Yes);
+    frame->ExitProgram();
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(db::CurrentDb(), nullptr);  // the navigator's unload closed the set
+}
+
+TEST_F(Shell, AScreenshotOfTheFrameShowsTheMenusAndTheNavigator) {
+    frame->resize(900, 600);
+    QTest::qWait(50);
+    const QImage shot = frame->grab().toImage();
+    const QString png = QDir(QStringLiteral(QB_TEST_OUTPUT_DIR)).filePath(QStringLiteral("frame_with_navigator.png"));
+    ASSERT_TRUE(shot.save(png));
+    // Not blank: the menu bar's text and the navigator's groups give many colours.
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 2)
+        for (int x = 0; x < shot.width(); x += 2) colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 8);
+    // The menu bar's first title is drawn: its strip holds more than the background.
+    const QRect menuStrip = frame->menuBar()->geometry();
+    QSet<QRgb> menuColours;
+    for (int y = menuStrip.top(); y < menuStrip.bottom(); ++y)
+        for (int x = menuStrip.left(); x < menuStrip.left() + 200; ++x) menuColours.insert(shot.pixel(x, y));
+    EXPECT_GT(menuColours.size(), 2);
+}
+
+}  // namespace
+}  // namespace qb::app
