@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace qb::admin {
 namespace {
@@ -30,6 +31,13 @@ protected:
         for (const char* col : {"FOS", "FComputer"})
             if (!m_db->columnExists("GLLog", col))
                 ASSERT_TRUE(m_db->addColumn("GLLog", {col, "TEXT(40)"}));
+        // The layout columns the upgrade adds (the window keeps its layout).
+        for (auto [table, col, type] : {std::tuple{"GLLdgPage", "FColorPrint", "YESNO"},
+                                        {"GLLdgPage", "FFixedCols", "INTEGER"},
+                                        {"GLLdgPage", "FPageMode", "SMALLINT"},
+                                        {"GLLdgCol", "FColHidden", "YESNO"}})
+            if (!m_db->columnExists(table, col))
+                ASSERT_TRUE(m_db->addColumn(table, {col, type}));
         ASSERT_TRUE(m_db->exec("DELETE FROM GLLog"));
         for (auto [id, name] : {std::pair{"F001", "凭证录入"}, {"A002", "打开账套"}})
             ASSERT_TRUE(m_db->exec("INSERT OR REPLACE INTO GLFunction (FFunctionID, FFunctionName) VALUES (?, ?)",
