@@ -6,7 +6,9 @@
 #include "app/navigator_commands.h"
 #include "app/product.h"
 #include "app/shell_commands.h"
+#include "common/app_session.h"
 #include "common/messages.h"
+#include "db/glpref.h"
 #include "common/progress.h"
 #include "common/qt_ui_service.h"
 #include "platform/command_bar/command_bar.h"
@@ -75,6 +77,12 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
     m_progress->hide();
     statusBar()->addWidget(m_messagePanel, 1);
     statusBar()->addWidget(m_progress, 0);
+    m_periodPanel = new QLabel(this);
+    m_periodPanel->setObjectName(QStringLiteral("StatPeriod"));
+    m_userPanel = new QLabel(this);
+    m_userPanel->setObjectName(QStringLiteral("StatUser"));
+    statusBar()->addPermanentWidget(m_periodPanel);
+    statusBar()->addPermanentWidget(m_userPanel);
 
     m_ui = std::make_unique<common::QtUiService>();
     m_ui->attachStatusBar(m_messagePanel, m_progress);
@@ -191,6 +199,21 @@ void MainFrame::refreshWorkMenu() {
     }
     b.setBandVisible(kWorkBand, open);
     UpdateAccountSetTools(b, open);
+    GetStatus(1);
+}
+
+void MainFrame::GetStatus(int kind) {
+    if (kind != 1)
+        return;
+    if (!admin::IsAccountSetOpen()) {
+        m_userPanel->clear();
+        m_periodPanel->clear();
+        return;
+    }
+    m_userPanel->setText(common::CurrentSession.userName);
+    const int year = int(db::GetPref(5).toInt());
+    const int period = int(db::GetPref(6).toInt());
+    m_periodPanel->setText(QString::fromUtf8("%1年 第%2期").arg(year).arg(period));
 }
 
 void MainFrame::SetToolBar(CommandBar* childBar) {

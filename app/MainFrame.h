@@ -56,6 +56,12 @@ public:
     QAction* btnMoveLastLdg() const;
     QAction* btnFilter() const;
 
+    // Refreshes the status bar's fixed panels; kind 1 puts the user name and
+    // the current year and period of the open set there.
+    void GetStatus(int kind);
+    QLabel* userPanel() const { return m_userPanel; }
+    QLabel* periodPanel() const { return m_periodPanel; }
+
     // Merges a child window's bar into the frame's (nullptr: the frame's own
     // tools only).  Errors are ignored by the callers, so there are none.
     void SetToolBar(CommandBar* childBar);
@@ -95,6 +101,8 @@ private:
     QMdiArea* m_mdi = nullptr;
     QLabel* m_messagePanel = nullptr;
     QProgressBar* m_progress = nullptr;
+    QLabel* m_periodPanel = nullptr;
+    QLabel* m_userPanel = nullptr;
     std::unique_ptr<CommandBar> m_bar;
     std::unique_ptr<common::QtUiService> m_ui;
     common::UiService* m_previousUi = nullptr;

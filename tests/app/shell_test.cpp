@@ -16,6 +16,8 @@
 #include "app/start_road.h"
 #include "common/app_session.h"
 #include "common/child_commands.h"
+#include "common/help.h"
+#include "common/messages.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
 #include "platform/command_bar/command_bar.h"
@@ -25,6 +27,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -108,6 +111,31 @@ TEST_F(Shell, TheNavigatorShowsItsGroupsAndTheWorkMenuItsCommands) {
     ASSERT_NE(frame->bar().tool("mnuGroupMAIN", "mnuWAdminLog"), nullptr);
     // Groups with nothing built stay out of the work menu.
     EXPECT_FALSE(frame->bar().menu("mnuGroupFA")->menuAction()->isVisible());
+    // The status bar names the user and the set's current period.
+    EXPECT_EQ(frame->userPanel()->text(), QStringLiteral("Manager"));
+    EXPECT_TRUE(frame->periodPanel()->text().contains(QString::fromUtf8("期")));
+}
+
+TEST_F(Shell, WindowCommandsArrangeTheChildrenAndHelpWithoutPagesSaysSo) {
+    for (int i = 0; i < 2; ++i) {
+        auto* w = new QWidget;
+        w->setMinimumSize(100, 80);
+        frame->mdiArea()->addSubWindow(w)->show();
+    }
+    frame->bar().tool("mnuWindow", "Tile")->trigger();
+    QSet<QPoint> tiled;
+    for (QMdiSubWindow* sub : frame->mdiArea()->subWindowList()) {
+        EXPECT_FALSE(sub->isMaximized());
+        tiled.insert(sub->pos());
+    }
+    EXPECT_EQ(tiled.size(), frame->mdiArea()->subWindowList().size());  // side by side, none on another
+
+    const QString helpBefore = common::HelpFolder();
+    common::SetHelpFolder(path(QStringLiteral("nohelp/")));
+    frame->bar().tool("mnuHelp", "HelpContents")->trigger();
+    common::SetHelpFolder(helpBefore);
+    ASSERT_FALSE(ui.boxes().empty());
+    EXPECT_TRUE(ui.lastBox().prompt.contains(QStringLiteral("nohelp")));
 }
 
 struct FilterCase {
