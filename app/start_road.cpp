@@ -12,6 +12,7 @@
 #include "common/app_session.h"
 #include "common/path_helpers.h"
 #include "db/current_db.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/sql/db.h"
 #include "common/progress.h"
 
@@ -59,7 +60,9 @@ void FrameShell::setAccountSetToolsEnabled(bool enabled) {
 }
 
 bool FrameShell::statusBarVisible() const {
-    return m_frame.statusBar()->isVisible();
+    // The tick, not the widget: the frame is already hidden when the program
+    // ends, and the user's choice must still be stored.
+    return m_frame.bar().isChecked(QStringLiteral("mnuView"), QStringLiteral("MShowStatusBar"));
 }
 
 void InstallNewSetWizard(NewSetWizard wizard) {

@@ -299,6 +299,14 @@ TEST_F(Shell, LeavingAsksFirstAndNoKeepsTheProgram) {
     frame->ExitProgram();
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(db::CurrentDb(), nullptr);  // the navigator's unload closed the set
+    // The frame was hidden first; the bars the user had are stored all the same.
+    auto set = open(file);
+    auto flags = set->prepare(QStringLiteral("SELECT FShowToolbar, FShowStatusBar FROM SysUsers WHERE FUser = ?"));
+    ASSERT_TRUE(flags.ok());
+    flags->bind(1, common::CurrentSession.userName);
+    ASSERT_TRUE(flags->next().valueOr(false));
+    EXPECT_EQ(flags->getInt(0), 1);
+    EXPECT_EQ(flags->getInt(1), 1);
 }
 
 TEST_F(Shell, AScreenshotOfTheFrameShowsTheMenusAndTheNavigator) {
