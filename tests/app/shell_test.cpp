@@ -176,6 +176,28 @@ INSTANTIATE_TEST_SUITE_P(Filter, ShellFilter,
                                            FilterCase{"cancelled", false, {1, 2}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Shell, TheLauncherLogsAFailedWindowAndOpensOneWithoutFilterAtOnce) {
+    LaunchSpec broken;
+    broken.functionId = QStringLiteral("T001");
+    broken.windowName = QStringLiteral("frmBroken");
+    broken.create = [] { return nullptr; };
+    EXPECT_EQ(LaunchWindow(frame->mdiArea(), broken), LaunchOutcome::Failed);
+    EXPECT_EQ(logStates("T001"), (std::vector<std::int64_t>{1, 4}));
+
+    LaunchSpec plain;
+    plain.functionId = QStringLiteral("T002");
+    plain.windowName = QStringLiteral("frmPlain");
+    plain.create = [] {
+        auto* w = new QWidget;
+        w->setObjectName(QStringLiteral("frmPlain"));
+        return w;
+    };
+    EXPECT_EQ(LaunchWindow(frame->mdiArea(), plain), LaunchOutcome::Opened);
+    EXPECT_EQ(LaunchWindow(frame->mdiArea(), plain), LaunchOutcome::BroughtToFront);
+    EXPECT_EQ(logStates("T002"), (std::vector<std::int64_t>{1, 3}));
+    EXPECT_EQ(frame->mdiArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmPlain"));
+}
+
 TEST_F(Shell, AUserWithoutTheRightIsRefusedAndNothingOpens) {
     common::CurrentSession.FbinPID = QByteArray("no such user");
     clickShowLog();
