@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 
 namespace qb::app {
@@ -175,6 +176,31 @@ void MainFrame::buildBars() {
     b.setVisible(kLedgerBand, "Filter", false);
     for (const char* t : {"First", "Prev", "Next", "Last"})
         b.setEnabled(kLedgerBand, t, false);
+
+    // Pictures for the tool bar buttons, so that they can go without captions.
+    const struct {
+        const char* band;
+        const char* tool;
+        QStyle::StandardPixmap pixmap;
+    } pictures[] = {
+        {"Standard", "Print", QStyle::SP_FileIcon},
+        {"Standard", "PrintPre", QStyle::SP_FileDialogContentsView},
+        {"Standard", "Add", QStyle::SP_FileDialogNewFolder},
+        {"Standard", "Modify", QStyle::SP_FileDialogDetailedView},
+        {"Standard", "Delete", QStyle::SP_TrashIcon},
+        {"Standard", "Calculator", QStyle::SP_ComputerIcon},
+        {"Standard", "ExitSystem", QStyle::SP_DialogCloseButton},
+        {kLedgerBand, "Filter", QStyle::SP_FileDialogListView},
+        {kLedgerBand, "First", QStyle::SP_MediaSkipBackward},
+        {kLedgerBand, "Prev", QStyle::SP_ArrowLeft},
+        {kLedgerBand, "Next", QStyle::SP_ArrowRight},
+        {kLedgerBand, "Last", QStyle::SP_MediaSkipForward},
+    };
+    for (const auto& p : pictures)
+        if (QAction* action = b.tool(p.band, p.tool))
+            action->setIcon(style()->standardIcon(p.pixmap));
+    for (const char* band : {"Standard", kLedgerBand})
+        b.toolBar(band)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     refreshWorkMenu();
 }
