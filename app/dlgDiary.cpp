@@ -2,9 +2,7 @@
 
 #include "app/product.h"
 #include "common/app_session.h"
-#include "platform/profile/ini_file.h"
 
-#include <QCheckBox>
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -32,15 +30,6 @@ dlgDiary::dlgDiary(QWidget* parent) : QDialog(parent) {
     m_tip->setWordWrap(true);
     m_tip->setMinimumSize(320, 80);
     layout->addWidget(m_tip);
-    const QString ini = common::CurrentSession.iniFileName;
-    m_showAtStart = new QCheckBox(QString::fromUtf8("启动时显示"), this);
-    m_showAtStart->setChecked(
-        ReadProfileString(ini, QStringLiteral("SysOpt"), QStringLiteral("ShowDiary"), QStringLiteral("1")) != "0");
-    connect(m_showAtStart, &QCheckBox::toggled, this, [ini](bool on) {
-        WriteProfileString(ini, QStringLiteral("SysOpt"), QStringLiteral("ShowDiary"),
-                           on ? QStringLiteral("1") : QStringLiteral("0"));
-    });
-    layout->addWidget(m_showAtStart);
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* next = buttons->addButton(QString::fromUtf8("下一条(&N)"), QDialogButtonBox::ActionRole);
     QPushButton* close = buttons->addButton(QString::fromUtf8("关闭"), QDialogButtonBox::RejectRole);

@@ -1,11 +1,10 @@
 #pragma once
 // dlgDiary: the tip of the day ("日积月累"): one tip at a time, "下一条" walks
-// through them, and the box below keeps whether it shows at start.
+// through them.
 
 #include <QDialog>
 #include <QStringList>
 
-class QCheckBox;
 class QLabel;
 
 namespace qb::app {
@@ -20,7 +19,6 @@ public:
 
 private:
     QLabel* m_tip = nullptr;
-    QCheckBox* m_showAtStart = nullptr;
     int m_index = 0;
 };
 
