@@ -141,9 +141,9 @@ Result<void> copyByPosition(Db& manager, Db& set, const QString& source, const Q
 
 class Creation {
 public:
-    Creation(Db& set, const NewAccountSetSpec& spec, const CreationContext& ctx, const SpecialAccounts& special,
+    Creation(Db& set, const NewAccountSetSpec& desc, const CreationContext& ctx, const SpecialAccounts& special,
              const TypeRow& type, const QString& path)
-        : m_db(set), m_spec(spec), m_ctx(ctx), m_special(special), m_type(type), m_path(path) {}
+        : m_db(set), m_spec(desc), m_ctx(ctx), m_special(special), m_type(type), m_path(path) {}
 
     Result<void> run() {
         using Step = Result<void> (Creation::*)();
@@ -534,9 +534,9 @@ bool CopyTemplateFile(const QString& templatePath, const QString& newPath) {
     return QFileInfo(newPath).size() > 0;
 }
 
-bool CreateAccountSet(const QString& path, const NewAccountSetSpec& spec, const CreationContext& ctx) {
+bool CreateAccountSet(const QString& path, const NewAccountSetSpec& desc, const CreationContext& ctx) {
     WaitScope wait;
-    if (auto problem = CheckCodeStructure(spec.codeLevels, spec.levelLengths, {1})) {
+    if (auto problem = CheckCodeStructure(desc.codeLevels, desc.levelLengths, {1})) {
         common::ShowInfo(problem->message);
         return false;
     }
@@ -548,8 +548,8 @@ bool CreateAccountSet(const QString& path, const NewAccountSetSpec& spec, const 
     // write, since the correction may ask the user.
     TypeRow type;
     SpecialAccounts special;
-    if (spec.presetChart != 0) {
-        auto t = readType(*ctx.manager, spec.companyType + 1);
+    if (desc.presetChart != 0) {
+        auto t = readType(*ctx.manager, desc.companyType + 1);
         if (!t || !t->found) {
             SetCurrentError(t ? fail(QStringLiteral("找不到所选的行业。")) : t.error());
             common::ReportFileError(path);
@@ -558,19 +558,19 @@ bool CreateAccountSet(const QString& path, const NewAccountSetSpec& spec, const 
         type = *t;
         special = type.accounts;
     } else {
-        if (spec.levelLengths[0] < 3) {
+        if (desc.levelLengths[0] < 3) {
             common::ShowInfo(QStringLiteral("1级科目代码的长度至少为3位。"));
             return false;
         }
-        special = DefaultSpecialAccounts(spec.levelLengths[0]);
+        special = DefaultSpecialAccounts(desc.levelLengths[0]);
     }
-    const bool given = !spec.cashAc.isEmpty() && !spec.bankAc.isEmpty() && !spec.assetAc.isEmpty() &&
-                       !spec.deprAc.isEmpty() && !spec.earnAc.isEmpty();
-    if (spec.companyDetails == 1 && given) {
-        special = {spec.cashAc, spec.bankAc, spec.assetAc, spec.deprAc, spec.devalueAc, spec.earnAc};
+    const bool given = !desc.cashAc.isEmpty() && !desc.bankAc.isEmpty() && !desc.assetAc.isEmpty() &&
+                       !desc.deprAc.isEmpty() && !desc.earnAc.isEmpty();
+    if (desc.companyDetails == 1 && given) {
+        special = {desc.cashAc, desc.bankAc, desc.assetAc, desc.deprAc, desc.devalueAc, desc.earnAc};
     } else if (ctx.correctSpecialAccounts) {
         SpecialAccounts corrected = special;
-        if (ctx.correctSpecialAccounts(corrected, spec.levelLengths[0]))
+        if (ctx.correctSpecialAccounts(corrected, desc.levelLengths[0]))
             special = corrected;
     }
 
@@ -598,7 +598,7 @@ bool CreateAccountSet(const QString& path, const NewAccountSetSpec& spec, const 
                 if (!tx.active()) {
                     outcome = tx.beginError();
                 } else {
-                    Creation creation(set, spec, ctx, special, type, path);
+                    Creation creation(set, desc, ctx, special, type, path);
                     outcome = creation.run();
                     if (outcome) {
                         db::WriteLog(set, QStringLiteral("A001"), db::LogState::Succeeded);
@@ -623,7 +623,7 @@ bool CreateAccountSet(const QString& path, const NewAccountSetSpec& spec, const 
     return false;
 }
 
-bool CreateAccountSet(const QString& path, const NewAccountSetSpec& spec, bool driftRegime) {
+bool CreateAccountSet(const QString& path, const NewAccountSetSpec& desc, bool driftRegime) {
     // The shell's manager database when it is open, otherwise one of our own.
     std::unique_ptr<Db> own;
     Db* manager = ManagerDb();
@@ -648,7 +648,7 @@ bool CreateAccountSet(const QString& path, const NewAccountSetSpec& spec, bool d
     ctx.userId = common::CurrentSession.FbinPID;
     ctx.driftRegime = driftRegime;
     ctx.periods = DefinedPeriods;
-    return CreateAccountSet(path, spec, ctx);
+    return CreateAccountSet(path, desc, ctx);
 }
 
 }  // namespace qb::admin

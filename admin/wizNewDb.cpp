@@ -504,21 +504,21 @@ void wizNewDb::onPrev() {
 }
 
 void wizNewDb::finish() {
-    NewAccountSetSpec spec;
-    spec.startYear = number(m_txtStartYear);
-    spec.startPeriod = number(m_txtStartPeriod);
+    NewAccountSetSpec desc;
+    desc.startYear = number(m_txtStartYear);
+    desc.startPeriod = number(m_txtStartPeriod);
     if (m_optByFree->isChecked() && !DefinedPeriods.empty()) {
         const int year = DefinedPeriods.front().FYear;
-        if (spec.startYear != year) {
+        if (desc.startYear != year) {
             common::ShowInfo(QStringLiteral("账套启用会计年度“%1”不在所定义的会计年度“%2”内,请按‘<上一步’返回！")
-                                 .arg(spec.startYear)
+                                 .arg(desc.startYear)
                                  .arg(year));
             return;
         }
         const int first = DefinedPeriods.front().FPeriod, last = DefinedPeriods.back().FPeriod;
-        if (spec.startPeriod < first || spec.startPeriod > last) {
+        if (desc.startPeriod < first || desc.startPeriod > last) {
             common::ShowInfo(QStringLiteral("账套启用会计期间“%1”不在所定义的会计期间 “%2 - %3” 内,请按‘<上一步’返回！")
-                                 .arg(spec.startPeriod)
+                                 .arg(desc.startPeriod)
                                  .arg(first)
                                  .arg(last));
             return;
@@ -528,31 +528,31 @@ void wizNewDb::finish() {
     QListWidgetItem* item = m_lstCoType->currentItem();
     const bool drift = item && item->text().trimmed() == kSmallEnterpriseSystem;
     DriftRegime = drift;
-    spec.company = m_txtCompany->text().trimmed();
-    spec.companyType = chosenCoType() - 1;
-    spec.useMode = 1;
-    spec.presetChart = m_optNoPreset->isChecked() ? 0 : -1;
-    spec.baseCyID = m_txtBaseCyID->text().trimmed();
-    spec.baseCyName = m_txtBaseCyName->text().trimmed();
-    spec.codeLevels = number(m_txtAcLevels);
+    desc.company = m_txtCompany->text().trimmed();
+    desc.companyType = chosenCoType() - 1;
+    desc.useMode = 1;
+    desc.presetChart = m_optNoPreset->isChecked() ? 0 : -1;
+    desc.baseCyID = m_txtBaseCyID->text().trimmed();
+    desc.baseCyName = m_txtBaseCyName->text().trimmed();
+    desc.codeLevels = number(m_txtAcLevels);
     for (int i = 0; i < 6; ++i)
-        spec.levelLengths[std::size_t(i)] = number(m_txtAcLens[std::size_t(i)]);
-    spec.beginMonth = number(m_txtBeginMonth);
-    spec.beginDay = number(m_txtBeginDay);
-    spec.periodMode = periodMode();
-    if (spec.periodMode == -1) {
-        spec.daysPerPeriod = 0;
-        spec.periodsPerYear = 12;
-    } else if (spec.periodMode == 0) {
-        spec.daysPerPeriod = number(m_txtDays);
-        spec.periodsPerYear = m_optMore->isChecked() ? m_optMore->text().toInt()
+        desc.levelLengths[std::size_t(i)] = number(m_txtAcLens[std::size_t(i)]);
+    desc.beginMonth = number(m_txtBeginMonth);
+    desc.beginDay = number(m_txtBeginDay);
+    desc.periodMode = periodMode();
+    if (desc.periodMode == -1) {
+        desc.daysPerPeriod = 0;
+        desc.periodsPerYear = 12;
+    } else if (desc.periodMode == 0) {
+        desc.daysPerPeriod = number(m_txtDays);
+        desc.periodsPerYear = m_optMore->isChecked() ? m_optMore->text().toInt()
                               : m_optLess->isChecked() ? m_optLess->text().toInt()
                                                        : 0;
     } else {
-        spec.daysPerPeriod = 0;
-        spec.periodsPerYear = DefinedPeriods.empty() ? 0 : DefinedPeriods.front().count;
+        desc.daysPerPeriod = 0;
+        desc.periodsPerYear = DefinedPeriods.empty() ? 0 : DefinedPeriods.front().count;
     }
-    if (!CreateAccountSet(m_path, spec, drift))
+    if (!CreateAccountSet(m_path, desc, drift))
         return;
     m_created = true;
     accept();

@@ -27,17 +27,17 @@ QWidget* findOpen(QMdiArea* mdi, const QString& name) {
     return nullptr;
 }
 
-void log(const LaunchSpec& spec, int state) {
-    if (!spec.functionId.isEmpty())
-        db::WriteLog(db::CurrentDb(), spec.functionId, state);
+void log(const LaunchSpec& desc, int state) {
+    if (!desc.functionId.isEmpty())
+        db::WriteLog(db::CurrentDb(), desc.functionId, state);
 }
 
 }  // namespace
 
-LaunchOutcome LaunchWindow(QMdiArea* mdi, const LaunchSpec& spec) {
-    if (spec.objectType != 0 && !admin::HasAccess(spec.objectType, spec.object, spec.accessMask, true))
+LaunchOutcome LaunchWindow(QMdiArea* mdi, const LaunchSpec& desc) {
+    if (desc.objectType != 0 && !admin::HasAccess(desc.objectType, desc.object, desc.accessMask, true))
         return LaunchOutcome::Refused;
-    if (QWidget* open = findOpen(mdi, spec.windowName)) {
+    if (QWidget* open = findOpen(mdi, desc.windowName)) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(open)) {
             if (sub->isMinimized())
                 sub->showNormal();
@@ -49,15 +49,15 @@ LaunchOutcome LaunchWindow(QMdiArea* mdi, const LaunchSpec& spec) {
         }
         return LaunchOutcome::BroughtToFront;
     }
-    log(spec, db::LogState::Started);
-    QWidget* window = spec.create ? spec.create() : nullptr;
+    log(desc, db::LogState::Started);
+    QWidget* window = desc.create ? desc.create() : nullptr;
     if (!window) {
-        log(spec, db::LogState::Failed);
+        log(desc, db::LogState::Failed);
         return LaunchOutcome::Failed;
     }
-    if (spec.filter && !spec.filter(window)) {
+    if (desc.filter && !desc.filter(window)) {
         delete window;
-        log(spec, db::LogState::Cancelled);
+        log(desc, db::LogState::Cancelled);
         return LaunchOutcome::Cancelled;
     }
     if (mdi) {
@@ -70,7 +70,7 @@ LaunchOutcome LaunchWindow(QMdiArea* mdi, const LaunchSpec& spec) {
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
     }
-    log(spec, db::LogState::Succeeded);
+    log(desc, db::LogState::Succeeded);
     return LaunchOutcome::Opened;
 }
 

@@ -31,6 +31,6 @@ struct LaunchSpec {
 enum class LaunchOutcome { Refused, BroughtToFront, Opened, Cancelled, Failed };
 
 // mdi: where the window lives (nullptr: a top-level window).
-LaunchOutcome LaunchWindow(QMdiArea* mdi, const LaunchSpec& spec);
+LaunchOutcome LaunchWindow(QMdiArea* mdi, const LaunchSpec& desc);
 
 }  // namespace qb::app

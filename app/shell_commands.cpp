@@ -127,13 +127,13 @@ void ShowOperationLog() {
     Db* db = db::CurrentDb();
     if (!db)
         return;
-    LaunchSpec spec;
-    spec.objectType = kShowLogObjectType;
-    spec.object = kShowLogObject;
-    spec.accessMask = kShowLogMask;
-    spec.functionId = QString::fromLatin1(kShowLogFunctionId);
-    spec.windowName = QStringLiteral("frmShowLog");
-    spec.create = [db] {
+    LaunchSpec desc;
+    desc.objectType = kShowLogObjectType;
+    desc.object = kShowLogObject;
+    desc.accessMask = kShowLogMask;
+    desc.functionId = QString::fromLatin1(kShowLogFunctionId);
+    desc.windowName = QStringLiteral("frmShowLog");
+    desc.create = [db] {
         auto* w = new admin::frmShowLog(*db);
         w->setObjectName(QStringLiteral("frmShowLog"));
         return w;
@@ -143,14 +143,14 @@ void ShowOperationLog() {
     admin::frmShowLog::FilterDialog dialog = admin::frmShowLog::InstallFilterDialog({});
     admin::frmShowLog::InstallFilterDialog(dialog);
     if (dialog)
-        spec.filter = [dialog](QWidget* window) {
+        desc.filter = [dialog](QWidget* window) {
             admin::LogFilter filter;
             if (!dialog(filter))
                 return false;
             static_cast<admin::frmShowLog*>(window)->applyFilter(filter);
             return true;
         };
-    LaunchWindow(Frame() ? Frame()->mdiArea() : nullptr, spec);
+    LaunchWindow(Frame() ? Frame()->mdiArea() : nullptr, desc);
 }
 
 void RegisterShellCommands() {

@@ -87,12 +87,12 @@ TEST_F(Creation, WithoutPresetChartGetsTheFiveSpecialAccountsAndFullRights) {
 }
 
 TEST_F(Creation, PresetChartWidensCodesToTheChosenLevelsAndCopiesTheReports) {
-    auto spec = plainSpec();
-    spec.presetChart = -1;
-    spec.companyType = 0;  // the enterprise chart, level lengths 4 and 2
-    spec.levelLengths = {4, 3, 3};
+    auto desc = plainSpec();
+    desc.presetChart = -1;
+    desc.companyType = 0;  // the enterprise chart, level lengths 4 and 2
+    desc.levelLengths = {4, 3, 3};
     const QString file = path("preset.AIS");
-    ASSERT_TRUE(admin::CreateAccountSet(file, spec, context()));
+    ASSERT_TRUE(admin::CreateAccountSet(file, desc, context()));
     auto db = open(file);
     expectSound(*db);
     const QStringList codes = column(*db, "SELECT FAcctID FROM GLAcct");
@@ -110,10 +110,10 @@ TEST_F(Creation, PresetChartWidensCodesToTheChosenLevelsAndCopiesTheReports) {
     EXPECT_EQ(db->scalar("SELECT count(*) FROM GLAcctRight")->toInt(), codes.size());
 
     // Two levels: third-level preset codes are not copied.
-    spec.codeLevels = 2;
-    spec.levelLengths = {4, 2};
+    desc.codeLevels = 2;
+    desc.levelLengths = {4, 2};
     const QString two = path("two.AIS");
-    ASSERT_TRUE(admin::CreateAccountSet(two, spec, context()));
+    ASSERT_TRUE(admin::CreateAccountSet(two, desc, context()));
     const QStringList twoCodes = column(*open(two), "SELECT FAcctID FROM GLAcct");
     EXPECT_TRUE(twoCodes.contains("222101"));
     EXPECT_FALSE(twoCodes.contains("22210101"));
@@ -121,16 +121,16 @@ TEST_F(Creation, PresetChartWidensCodesToTheChosenLevelsAndCopiesTheReports) {
 }
 
 TEST_F(Creation, FailureInTheReportStepLeavesNoFileAndNoRegisterRow) {
-    auto spec = plainSpec();
-    spec.presetChart = -1;
-    spec.levelLengths = {4, 2, 2};
+    auto desc = plainSpec();
+    desc.presetChart = -1;
+    desc.levelLengths = {4, 2, 2};
     auto ctx = context();
     ctx.beforeStep = [](std::string_view step, Db& set) {
         if (step == "reports")
             set.injectFailure(SQLITE_FULL, 1);
     };
     const QString file = path("fails.AIS");
-    EXPECT_FALSE(admin::CreateAccountSet(file, spec, ctx));
+    EXPECT_FALSE(admin::CreateAccountSet(file, desc, ctx));
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_FALSE(QFileInfo::exists(file + "-journal"));
     EXPECT_EQ(registerRows(), 0);
@@ -158,34 +158,34 @@ TEST_F(Creation, RefusesAnExistingFileAndAMissingRegisterWithoutTouchingThem) {
 TEST_F(Creation, CalendarModes) {
     // Natural months from period 3: no GLPeriod rows, the bank statement
     // date is the first day of the current period.
-    auto spec = plainSpec();
-    spec.startPeriod = 3;
+    auto desc = plainSpec();
+    desc.startPeriod = 3;
     const QString natural = path("natural.AIS");
-    ASSERT_TRUE(admin::CreateAccountSet(natural, spec, context()));
+    ASSERT_TRUE(admin::CreateAccountSet(natural, desc, context()));
     auto n = open(natural);
     EXPECT_EQ(n->scalar("SELECT count(*) FROM GLPeriod")->toInt(), 0);
     EXPECT_EQ(n->scalar("SELECT FBankStatement FROM GLPref")->toText(), "2024-03-01");
 
     // Thirteen free periods: thirteen rows.
-    spec.periodMode = 1;
-    spec.startPeriod = 2;
-    spec.periodsPerYear = 13;
+    desc.periodMode = 1;
+    desc.startPeriod = 2;
+    desc.periodsPerYear = 13;
     auto ctx = context();
     std::vector<admin::PeriodRow> rows = admin::DefaultPeriods(2024, 13);
     ctx.periods = admin::ToPeriodDefs(rows, 2024);
     const QString free = path("free.AIS");
-    ASSERT_TRUE(admin::CreateAccountSet(free, spec, ctx));
+    ASSERT_TRUE(admin::CreateAccountSet(free, desc, ctx));
     auto f = open(free);
     EXPECT_EQ(f->scalar("SELECT count(*) FROM GLPeriod")->toInt(), 13);
     EXPECT_EQ(f->scalar("SELECT FBankStatement FROM GLPref")->toText(),
               rows[1].start.toString(Qt::ISODate));
 
     // A current period given apart from the start.
-    spec = plainSpec();
-    spec.currentYear = 2024;
-    spec.currentPeriod = 5;
+    desc = plainSpec();
+    desc.currentYear = 2024;
+    desc.currentPeriod = 5;
     const QString later = path("later.AIS");
-    ASSERT_TRUE(admin::CreateAccountSet(later, spec, context()));
+    ASSERT_TRUE(admin::CreateAccountSet(later, desc, context()));
     EXPECT_EQ(column(*open(later), "SELECT FCurrPeriod || '/' || FstartPeriod FROM GLPref"), QStringList({"5/1"}));
 }
 

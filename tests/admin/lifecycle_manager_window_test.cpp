@@ -27,9 +27,9 @@ TEST_F(ManagerWindow, AnEmptyRegisterShowsNoRowsAndDisablesTheRowCommands) {
 }
 
 TEST_F(ManagerWindow, RenamesAndDeletesOneEntryLeavingTheFile) {
-    auto spec = plainSpec();
-    ASSERT_TRUE(admin::CreateAccountSet(path("a.AIS"), spec, context()));
-    ASSERT_TRUE(admin::CreateAccountSet(path("b.AIS"), spec, context()));  // same name and year
+    auto desc = plainSpec();
+    ASSERT_TRUE(admin::CreateAccountSet(path("a.AIS"), desc, context()));
+    ASSERT_TRUE(admin::CreateAccountSet(path("b.AIS"), desc, context()));  // same name and year
     admin::dlgAisManager window;
     window.AisMngrDbLocation = m_registerPath;
     window.show();

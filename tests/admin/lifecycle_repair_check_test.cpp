@@ -63,8 +63,8 @@ TEST_F(Repair, SoundMissingAndForeignFiles) {
 
 TEST_F(Repair, DataCheckNamesUnbalancedVouchersAndBadAccounts) {
     const QString file = path("check.AIS");
-    auto spec = plainSpec();
-    ASSERT_TRUE(admin::CreateAccountSet(file, spec, context()));
+    auto desc = plainSpec();
+    ASSERT_TRUE(admin::CreateAccountSet(file, desc, context()));
     auto db = open(file);
     ASSERT_TRUE(db->exec("INSERT INTO GLAcct (FAcctID, FAcctName) VALUES ('10101', '现金一')").ok());
     ASSERT_TRUE(db->execScript(

@@ -56,54 +56,54 @@ int RunCreateCommand(const QStringList& args) {
     if (args.isEmpty())
         return fail(QStringLiteral("usage: qbtool create PATH [options]"));
     const QString path = args.at(0);
-    qb::admin::NewAccountSetSpec spec;
-    spec.company = QStringLiteral("样例公司");
-    spec.baseCyID = QStringLiteral("RMB");
-    spec.baseCyName = QStringLiteral("人民币");
-    spec.codeLevels = 3;
-    spec.levelLengths = {4, 2, 2};
-    spec.startYear = QDate::currentDate().year();
-    spec.startPeriod = 1;
+    qb::admin::NewAccountSetSpec desc;
+    desc.company = QStringLiteral("样例公司");
+    desc.baseCyID = QStringLiteral("RMB");
+    desc.baseCyName = QStringLiteral("人民币");
+    desc.codeLevels = 3;
+    desc.levelLengths = {4, 2, 2};
+    desc.startYear = QDate::currentDate().year();
+    desc.startPeriod = 1;
     for (int i = 1; i < args.size(); ++i) {
         const QString opt = args.at(i);
         auto value = [&]() -> QString { return i + 1 < args.size() ? args.at(++i) : QString(); };
         if (opt == QLatin1String("--company")) {
-            spec.company = value();
+            desc.company = value();
         } else if (opt == QLatin1String("--type")) {
-            spec.companyType = value().toInt() - 1;
-            spec.presetChart = -1;
+            desc.companyType = value().toInt() - 1;
+            desc.presetChart = -1;
         } else if (opt == QLatin1String("--no-preset")) {
-            spec.presetChart = 0;
+            desc.presetChart = 0;
         } else if (opt == QLatin1String("--levels")) {
             const QStringList parts = value().split(QLatin1Char(','));
-            spec.codeLevels = int(parts.size());
-            spec.levelLengths = {};
+            desc.codeLevels = int(parts.size());
+            desc.levelLengths = {};
             for (int k = 0; k < parts.size() && k < 7; ++k)
-                spec.levelLengths[std::size_t(k)] = parts[k].toInt();
+                desc.levelLengths[std::size_t(k)] = parts[k].toInt();
         } else if (opt == QLatin1String("--year")) {
-            spec.startYear = value().toInt();
+            desc.startYear = value().toInt();
         } else if (opt == QLatin1String("--period")) {
-            spec.startPeriod = value().toInt();
+            desc.startPeriod = value().toInt();
         } else if (opt == QLatin1String("--begin")) {
             const QStringList md = value().split(QLatin1Char('/'));
-            spec.beginMonth = md.value(0).toInt();
-            spec.beginDay = md.value(1, QStringLiteral("1")).toInt();
+            desc.beginMonth = md.value(0).toInt();
+            desc.beginDay = md.value(1, QStringLiteral("1")).toInt();
         } else if (opt == QLatin1String("--days")) {
             const QStringList d = value().split(QLatin1Char(':'));
-            spec.periodMode = 0;
-            spec.daysPerPeriod = d.value(0).toInt();
-            if (spec.daysPerPeriod <= 0)
+            desc.periodMode = 0;
+            desc.daysPerPeriod = d.value(0).toInt();
+            if (desc.daysPerPeriod <= 0)
                 return fail(QStringLiteral("--days needs a positive number"));
-            spec.periodsPerYear = d.size() > 1 ? d.at(1).toInt() : 365 / spec.daysPerPeriod;
+            desc.periodsPerYear = d.size() > 1 ? d.at(1).toInt() : 365 / desc.daysPerPeriod;
         } else if (opt == QLatin1String("--currency")) {
             const QStringList c = value().split(QLatin1Char(':'));
-            spec.baseCyID = c.value(0).toUpper();
-            spec.baseCyName = c.value(1, spec.baseCyID);
+            desc.baseCyID = c.value(0).toUpper();
+            desc.baseCyName = c.value(1, desc.baseCyID);
         } else {
             return fail(QStringLiteral("unknown option %1").arg(opt));
         }
     }
-    if (auto problem = qb::admin::CheckCodeStructure(spec.codeLevels, spec.levelLengths))
+    if (auto problem = qb::admin::CheckCodeStructure(desc.codeLevels, desc.levelLengths))
         return fail(problem->message);
 
     auto manager = qb::admin::OpenManagerDatabase();
@@ -139,7 +139,7 @@ int RunCreateCommand(const QStringList& args) {
 
     QuietUi ui;
     qb::common::InstallUiService(&ui);
-    const bool ok = qb::admin::CreateAccountSet(path, spec, ctx);
+    const bool ok = qb::admin::CreateAccountSet(path, desc, ctx);
     qb::common::InstallUiService(nullptr);
     return ok ? 0 : 1;
 }
