@@ -24,7 +24,7 @@ struct TemplateContribution {
     std::vector<TableDdl> tables;   // created in order after the core tables
     // Seed rows, run after every table exists; may be empty.
     std::function<Result<void>(Db&)> seed;
-    // Raise it when the seed rows change without a DDL change, so that the
+    // Raise it when the rows written by `seed` change without a DDL change, so that the
     // template file is regenerated.
     int seedVersion = 1;
 };

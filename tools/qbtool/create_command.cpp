@@ -19,31 +19,13 @@
 #include "platform/profile/app_paths.h"
 #include "platform/sql/db.h"
 
+#include "tools/qbtool/console_ui.h"
+
 #include <QDate>
 #include <QStringList>
 #include <QTextStream>
 
 namespace {
-
-class QuietUi : public qb::common::UiService {
-public:
-    int messageBox(const QString& prompt, int style, const QString& title) override {
-        QTextStream(stderr) << title << ": " << prompt << Qt::endl;
-        return qb::common::DefaultButtonResult(style);
-    }
-    void beep() override {}
-    void setWaitCursor(bool) override {}
-    void setStatusText(const QString& text) override { m_status = text; }
-    QString statusText() const override { return m_status; }
-    void showProgress(int, int, int) override {}
-    void setProgressValue(int) override {}
-    void hideProgress() override {}
-    bool escapePressed() override { return false; }
-    void resetEscape() override {}
-
-private:
-    QString m_status;
-};
 
 int fail(const QString& text) {
     QTextStream(stderr) << "qbtool create: " << text << Qt::endl;
@@ -137,7 +119,7 @@ int RunCreateCommand(const QStringList& args) {
     qb::common::CurrentSession.userName = ctx.userName;
     qb::common::CurrentSession.FbinPID = ctx.userId;
 
-    QuietUi ui;
+    qb::tools::ConsoleUi ui(false);
     qb::common::InstallUiService(&ui);
     const bool ok = qb::admin::CreateAccountSet(path, desc, ctx);
     qb::common::InstallUiService(nullptr);

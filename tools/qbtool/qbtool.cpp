@@ -15,6 +15,8 @@
 #include "db/schema/template.h"
 #include "db/upgrade/auto_upgrade.h"
 
+#include "tools/qbtool/console_ui.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -22,30 +24,6 @@
 #include <cstdio>
 
 namespace {
-
-// Answers every question with Yes and writes every message to stderr.
-class ConsoleUi : public qb::common::UiService {
-public:
-    int messageBox(const QString& prompt, int style, const QString& title) override {
-        QTextStream(stderr) << title << ": " << prompt << Qt::endl;
-        const int buttons = style & 7;
-        if (buttons == qb::common::MsgStyle::YesNo || buttons == qb::common::MsgStyle::YesNoCancel)
-            return qb::common::MsgResult::Yes;
-        return qb::common::DefaultButtonResult(style);
-    }
-    void beep() override {}
-    void setWaitCursor(bool) override {}
-    void setStatusText(const QString& text) override { m_status = text; }
-    QString statusText() const override { return m_status; }
-    void showProgress(int, int, int) override {}
-    void setProgressValue(int) override {}
-    void hideProgress() override {}
-    bool escapePressed() override { return false; }
-    void resetEscape() override {}
-
-private:
-    QString m_status;
-};
 
 int usage() {
     QTextStream(stderr) << "usage: qbtool new-set PATH | qbtool dump PATH" << Qt::endl;
@@ -68,7 +46,7 @@ int newSet(const QString& path) {
         return 1;
     }
     QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
-    ConsoleUi ui;
+    qb::tools::ConsoleUi ui(true);
     qb::common::InstallUiService(&ui);
     const auto outcome = qb::db::UpgradeAccountSetIfNeeded(path);
     qb::common::InstallUiService(nullptr);

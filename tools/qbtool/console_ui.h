@@ -1,0 +1,38 @@
+#pragma once
+// The user-interface service of the command-line tool: every box goes to
+// stderr; questions are answered Yes (when the tool must go on unattended)
+// or with the box's default button.
+
+#include "common/ui_service.h"
+
+#include <QTextStream>
+
+namespace qb::tools {
+
+class ConsoleUi : public common::UiService {
+public:
+    explicit ConsoleUi(bool answerYes) : m_answerYes(answerYes) {}
+
+    int messageBox(const QString& prompt, int style, const QString& title) override {
+        QTextStream(stderr) << title << ": " << prompt << Qt::endl;
+        const int buttons = style & 7;
+        if (m_answerYes && (buttons == common::MsgStyle::YesNo || buttons == common::MsgStyle::YesNoCancel))
+            return common::MsgResult::Yes;
+        return common::DefaultButtonResult(style);
+    }
+    void beep() override {}
+    void setWaitCursor(bool) override {}
+    void setStatusText(const QString& text) override { m_status = text; }
+    QString statusText() const override { return m_status; }
+    void showProgress(int, int, int) override {}
+    void setProgressValue(int) override {}
+    void hideProgress() override {}
+    bool escapePressed() override { return false; }
+    void resetEscape() override {}
+
+private:
+    bool m_answerYes;
+    QString m_status;
+};
+
+}  // namespace qb::tools
