@@ -255,6 +255,21 @@ std::vector<TableDdl> makeOldLayout() {
     FAssetID TEXT(20) COLLATE NOCASE NOT NULL, FDeptID TEXT(20) COLLATE NOCASE NOT NULL,
     FRate DOUBLE,
     CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FType, FTypeNum, FAssetID, FDeptID)))"},
+        {"FABalExpense", R"(CREATE TABLE FABalExpense (
+    FPeriod SMALLINT NOT NULL, FAssetID TEXT(20) COLLATE NOCASE NOT NULL,
+    FExpenseAcctID TEXT(15) COLLATE NOCASE NOT NULL, FExpenseClsID INTEGER NOT NULL DEFAULT 0,
+    FExpenseObjID TEXT(20) COLLATE NOCASE NOT NULL, FRate DOUBLE DEFAULT 0,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FAssetID, FExpenseAcctID, FExpenseClsID,
+                                       FExpenseObjID));
+CREATE INDEX FABalExpense_FABalKey ON FABalExpense (FPeriod, FAssetID))"},
+        {"FAVchExpense", R"(CREATE TABLE FAVchExpense (
+    FPeriod SMALLINT NOT NULL, FType SMALLINT NOT NULL, FTypeNum SMALLINT NOT NULL,
+    FAssetID TEXT(20) COLLATE NOCASE NOT NULL, FExpenseAcctID TEXT(15) COLLATE NOCASE NOT NULL,
+    FExpenseClsID INTEGER NOT NULL DEFAULT 0, FExpenseObjID TEXT(20) COLLATE NOCASE NOT NULL,
+    FRate DOUBLE DEFAULT 0,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FType, FTypeNum, FAssetID, FExpenseAcctID,
+                                       FExpenseClsID, FExpenseObjID));
+CREATE INDEX FAVchExpense_FAVchKey ON FAVchExpense (FPeriod, FType, FTypeNum, FAssetID))"},
         {"FAInitBal", R"(CREATE TABLE FAInitBal (
     FAssetID TEXT(20) COLLATE NOCASE NOT NULL, FYtdDepr MONEY,
     CONSTRAINT PrimaryKey PRIMARY KEY (FAssetID)))"},
@@ -290,6 +305,15 @@ std::vector<TableDdl> makeOldLayout() {
         {"ICItem", R"(CREATE TABLE ICItem (
     FItemID TEXT(20) COLLATE NOCASE NOT NULL, FItemName TEXT(60),
     CONSTRAINT PrimaryKey PRIMARY KEY (FItemID)))"},
+        {"ICStock", R"(CREATE TABLE ICStock (
+    FStockID INTEGER PRIMARY KEY AUTOINCREMENT, FStockName TEXT(20)))"},
+        {"ICInitData", R"(CREATE TABLE ICInitData (
+    FStockID INTEGER NOT NULL, FItemID TEXT(20) COLLATE NOCASE NOT NULL,
+    FIdent TEXT(20) COLLATE NOCASE NOT NULL DEFAULT ' ', FReceive DOUBLE DEFAULT 0,
+    FDebit MONEY DEFAULT 0, FSend DOUBLE DEFAULT 0, FCredit MONEY DEFAULT 0,
+    FBegQty DOUBLE DEFAULT 0, FBegBal MONEY DEFAULT 0, FBegDiff MONEY DEFAULT 0,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FStockID, FItemID, FIdent));
+CREATE INDEX ICInitData_SecondaryKey ON ICInitData (FStockID, FItemID))"},
         {"ICBill", R"(CREATE TABLE ICBill (
     FPeriod SMALLINT NOT NULL, FNum INTEGER NOT NULL, FDate DATE,
     CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FNum)))"},
@@ -308,6 +332,14 @@ std::vector<TableDdl> makeOldLayout() {
     FYear SMALLINT NOT NULL, FItemID TEXT(20) COLLATE NOCASE NOT NULL, FSerial SMALLINT NOT NULL,
     FQty DOUBLE, FAmount MONEY,
     CONSTRAINT PrimaryKey PRIMARY KEY (FYear, FItemID, FSerial)))"},
+
+        // Consolidation: the companies and cycle of a received template.
+        {"MMCompany", R"(CREATE TABLE MMCompany (
+    FCompanyID TEXT(20) COLLATE NOCASE NOT NULL, FCompanyName TEXT(80),
+    CONSTRAINT PrimaryKey PRIMARY KEY (FCompanyID)))"},
+        {"MMVersion", R"(CREATE TABLE MMVersion (
+    FID INTEGER PRIMARY KEY AUTOINCREMENT, FMotherID TEXT(20) COLLATE NOCASE,
+    FCsPeriodsPerYear SMALLINT))"},
 
         // Voucher print formats with the cover columns of the old layout,
         // form types keyed by a 16-bit number, print definitions as memo.
