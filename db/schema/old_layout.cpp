@@ -80,9 +80,14 @@ CREATE INDEX GLAcct_HelperCode ON GLAcct (FHelperCode))"},
     FSettCode TEXT(10) COLLATE NOCASE NOT NULL, FSettName TEXT(40),
     CONSTRAINT PrimaryKey PRIMARY KEY (FSettCode)))"},
 
+        // Voucher groups with their list position and the six account-range
+        // lists of their rules (kept whole: a list may exceed a display column).
         {"GLVchGroup", R"(CREATE TABLE GLVchGroup (
-    FGroup TEXT(8) COLLATE NOCASE NOT NULL, FGroupName TEXT(20),
-    CONSTRAINT PrimaryKey PRIMARY KEY (FGroup)))"},
+    FGroup TEXT(8) COLLATE NOCASE NOT NULL, FGroupName TEXT(20), FOrder INTEGER,
+    FDRange TEXT(255), FCRange TEXT(255), FDCRange TEXT(255), FNDRange TEXT(255),
+    FNCRange TEXT(255), FNDCRange TEXT(255),
+    CONSTRAINT PrimaryKey PRIMARY KEY (FGroup));
+CREATE INDEX GLVchGroup_Order ON GLVchGroup (FOrder))"},
 
         // Voucher entries with the quantity as a single and a 60-character
         // entry text.  FID, the entry's internal id, is the row key; the

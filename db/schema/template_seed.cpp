@@ -109,8 +109,8 @@ Result<void> SeedTemplateCore(Db& db) {
                             {{1, "客户", QString()}, {2, "部门", QString()}, {3, "职员", QString()}});
         !r)
         return r;
-    if (auto r = insertRows(db, "INSERT INTO GLVchGroup (FGroup, FGroupName) VALUES (?, ?)",
-                            {{"收", "收款凭证"}, {"付", "付款凭证"}, {"转", "转账凭证"}});
+    if (auto r = insertRows(db, "INSERT INTO GLVchGroup (FGroup, FGroupName, FOrder) VALUES (?, ?, ?)",
+                            {{"收", "收款凭证", 0}, {"付", "付款凭证", 1}, {"转", "转账凭证", 2}});
         !r)
         return r;
     if (auto r = insertRows(db, "INSERT INTO GLSettle (FSettCode, FSettName) VALUES (?, ?)",
