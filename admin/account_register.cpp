@@ -24,9 +24,6 @@ constexpr const char* kRegisterDdl = R"(CREATE TABLE IF NOT EXISTS SysAisMngr (
     FFullPath TEXT(255), FDesc LONGTEXT, FCreateDate DATE, FCreater TEXT(16), FDeleted YESNO,
     CONSTRAINT PrimaryKey PRIMARY KEY (FAisNo, FAisYear)))";
 
-// The report-cell, text and column tables have the same columns in the same
-// order in the manager database (Sys...) and in an account set (GL...), so
-// the creation copies their rows by position.
 constexpr const char* kManagerDdl = R"(
 CREATE TABLE IF NOT EXISTS SysAisMngrLoc (FAisMngrLoc TEXT(255));
 CREATE TABLE IF NOT EXISTS SysCoType (
@@ -42,20 +39,32 @@ CREATE TABLE IF NOT EXISTS SysRpt (
     FCoType SMALLINT, FRptID INTEGER NOT NULL, FRptName TEXT(40), FRows SMALLINT,
     FCols SMALLINT, FGridLines YESNO, FColHeaders SMALLINT, FLeftMargin INTEGER,
     FRightMargin INTEGER, FTopMargin INTEGER, FBottomMargin INTEGER, FWholeTextLine YESNO,
-    CONSTRAINT PrimaryKey PRIMARY KEY (FRptID));
-CREATE TABLE IF NOT EXISTS SysRptCells (
+    CONSTRAINT PrimaryKey PRIMARY KEY (FRptID)))";
+
+}  // namespace
+
+// The report-cell, text and column tables have the same columns in the same
+// order in the manager database (Sys...) and in an account set (GL...), so
+// the creation copies their rows by position.
+QString ReportDetailTablesDdl(const QString& prefix) {
+    return QStringLiteral(R"(
+CREATE TABLE IF NOT EXISTS %1RptCells (
     FRptID INTEGER NOT NULL, FRow SMALLINT NOT NULL, FCol SMALLINT NOT NULL,
     FCellName TEXT(40), FFormula TEXT(255), FFormat TEXT(40), FAlignment SMALLINT,
     FLock YESNO, FForeColor INTEGER, FBackColor INTEGER,
     CONSTRAINT PrimaryKey PRIMARY KEY (FRptID, FRow, FCol));
-CREATE TABLE IF NOT EXISTS SysRptText (
+CREATE TABLE IF NOT EXISTS %1RptText (
     FRptID INTEGER NOT NULL, FIndex SMALLINT NOT NULL, FText TEXT(255), FFontName TEXT(40),
     fFontSize DOUBLE, fFontBold YESNO, FFontItalic YESNO, FFontUnderline YESNO,
     FBackColor INTEGER, FForeColor INTEGER,
     CONSTRAINT PrimaryKey PRIMARY KEY (FRptID, FIndex));
-CREATE TABLE IF NOT EXISTS SysRptCols (
+CREATE TABLE IF NOT EXISTS %1RptCols (
     FRptID INTEGER NOT NULL, FColIndex SMALLINT NOT NULL, FColWidth INTEGER,
-    CONSTRAINT PrimaryKey PRIMARY KEY (FRptID, FColIndex)))";
+    CONSTRAINT PrimaryKey PRIMARY KEY (FRptID, FColIndex)))")
+        .arg(prefix);
+}
+
+namespace {
 
 // One small balance-sheet skeleton per company type: the heading row and the
 // first lines.  Report ids are the type number times 100 plus a serial.
@@ -144,7 +153,9 @@ Result<void> EnsureManagerLifecycleTables(Db& manager) {
     WriteTransaction tx(manager);
     if (!tx.active())
         return tx.beginError();
-    if (auto r = manager.execScript(QString::fromUtf8(kManagerDdl)); !r)
+    const QString ddl = QString::fromUtf8(kManagerDdl) + QLatin1Char(';') +
+                        ReportDetailTablesDdl(QStringLiteral("Sys"));
+    if (auto r = manager.execScript(ddl); !r)
         return r;
     auto count = manager.scalar("SELECT count(*) FROM SysCoType");
     if (!count)

@@ -32,6 +32,10 @@ Result<void> EnsureRegisterFile(const QString& path);
 // written when SysCoType is empty.  Existing rows are never touched.
 Result<void> EnsureManagerLifecycleTables(Db& manager);
 
+// CREATE TABLE IF NOT EXISTS text of the report cells, texts and columns
+// under a name prefix: "Sys" in the manager database, "GL" in an account set.
+QString ReportDetailTablesDdl(const QString& prefix);
+
 // Opens Manager.MDA of the data folder (made when missing) with its
 // lifecycle tables in place.
 Result<std::unique_ptr<Db>> OpenManagerDatabase();

@@ -33,19 +33,6 @@ CREATE TABLE IF NOT EXISTS GLRpt (
     FGridLines YESNO, FColHeaders SMALLINT, FLeftMargin INTEGER, FRightMargin INTEGER,
     FTopMargin INTEGER, FBottomMargin INTEGER, FWholeTextLine YESNO,
     CONSTRAINT PrimaryKey PRIMARY KEY (FRptID));
-CREATE TABLE IF NOT EXISTS GLRptCells (
-    FRptID INTEGER NOT NULL, FRow SMALLINT NOT NULL, FCol SMALLINT NOT NULL,
-    FCellName TEXT(40), FFormula TEXT(255), FFormat TEXT(40), FAlignment SMALLINT,
-    FLock YESNO, FForeColor INTEGER, FBackColor INTEGER,
-    CONSTRAINT PrimaryKey PRIMARY KEY (FRptID, FRow, FCol));
-CREATE TABLE IF NOT EXISTS GLRptText (
-    FRptID INTEGER NOT NULL, FIndex SMALLINT NOT NULL, FText TEXT(255), FFontName TEXT(40),
-    fFontSize DOUBLE, fFontBold YESNO, FFontItalic YESNO, FFontUnderline YESNO,
-    FBackColor INTEGER, FForeColor INTEGER,
-    CONSTRAINT PrimaryKey PRIMARY KEY (FRptID, FIndex));
-CREATE TABLE IF NOT EXISTS GLRptCols (
-    FRptID INTEGER NOT NULL, FColIndex SMALLINT NOT NULL, FColWidth INTEGER,
-    CONSTRAINT PrimaryKey PRIMARY KEY (FRptID, FColIndex));
 CREATE TABLE IF NOT EXISTS GLRptRight (
     FBinUser BINARY(16) NOT NULL, FRptID INTEGER NOT NULL, FRight INTEGER,
     CONSTRAINT PrimaryKey PRIMARY KEY (FBinUser, FRptID));
@@ -164,7 +151,9 @@ public:
 
 private:
     Result<void> tables() {
-        if (auto r = m_db.execScript(QString::fromUtf8(kSetTables)); !r)
+        const QString ddl = QString::fromUtf8(kSetTables) + QLatin1Char(';') +
+                            ReportDetailTablesDdl(QStringLiteral("GL"));
+        if (auto r = m_db.execScript(ddl); !r)
             return r;
         for (const ColumnNeed& c : kColumns) {
             if (m_db.tableExists(c.table) && !m_db.columnExists(c.table, c.column)) {

@@ -33,7 +33,7 @@ struct NewUser {
     QString securityCode;
     int group = 0;
     bool hasGroup = true;  // false: no group chosen -> group 0 without the role
-    QString lastDb;
+    QString lastDb{};
     bool showToolbar = true;
     bool showStatusBar = true;
 };

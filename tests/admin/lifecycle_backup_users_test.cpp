@@ -128,8 +128,9 @@ protected:
         ASSERT_TRUE(admin::CreateAccountSet(m_file, plainSpec(), context()));
         m_set = open(m_file);
         ASSERT_TRUE(m_set->execScript(db::CurrentTableDdl("SysUsers").replace("CREATE TABLE", "CREATE TABLE IF NOT EXISTS")).ok());
-        if (!m_set->columnExists("GLRight", "FbinUser"))
+        if (!m_set->columnExists("GLRight", "FbinUser")) {
             ASSERT_TRUE(m_set->execScript("ALTER TABLE GLRight ADD COLUMN FbinUser BLOB").ok());
+        }
         ASSERT_TRUE(m_set->exec("INSERT INTO SysUsers (FUser, FUID, FRole, FUserGroupID) VALUES ('Manager', 0, 1, 0)").ok());
     }
     std::unique_ptr<Db> m_set;

@@ -28,8 +28,9 @@ protected:
         ASSERT_TRUE(admin::CreateAccountSet(file, plainSpec(), context()));
         m_set = open(file);
         ASSERT_TRUE(m_set->execScript(db::CurrentTableDdl("SysUsers").replace("CREATE TABLE", "CREATE TABLE IF NOT EXISTS")).ok());
-        if (!m_set->columnExists("GLRight", "FbinUser"))
+        if (!m_set->columnExists("GLRight", "FbinUser")) {
             ASSERT_TRUE(m_set->execScript("ALTER TABLE GLRight ADD COLUMN FbinUser BLOB").ok());
+        }
         ASSERT_TRUE(m_set->exec("INSERT INTO SysUsers (FUser, FUID, FRole, FUserGroupID) VALUES ('Manager', 0, 1, 0)").ok());
         m_current = std::make_unique<db::ScopedCurrentDb>(m_set.get());
         common::CurrentSession.FRole = 1;
