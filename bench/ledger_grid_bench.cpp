@@ -72,10 +72,17 @@ void BM_ScrollMillionRows(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollMillionRows)->Unit(benchmark::kMicrosecond);
 
+// Argument 1: carry rows on, with their page sums over the amount columns.
 void BM_LayoutAllPagesMillionRows(benchmark::State& state) {
     App();
     qb::LedgerGrid grid;
     Fill(grid);
+    if (state.range(0) != 0) {
+        grid.setForwardLines(true);
+        grid.setColFormat(4, "#,##0.00");
+        grid.setColNoPageSum(3, true);
+        grid.setColNoPageSum(6, true);
+    }
     int pages = 0;
     for (auto _ : state) {
         qb::LedgerPrintLayout layout(grid);
@@ -86,7 +93,7 @@ void BM_LayoutAllPagesMillionRows(benchmark::State& state) {
     state.counters["pages"] = pages;
     state.counters["peak_rss_MB"] = PeakRssMb();
 }
-BENCHMARK(BM_LayoutAllPagesMillionRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LayoutAllPagesMillionRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_PdfFirstThousandPages(benchmark::State& state) {
     App();

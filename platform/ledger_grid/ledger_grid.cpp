@@ -44,6 +44,25 @@ QStringList SplitRowText(const QString& text) {
     return cells;
 }
 
+bool CellNumber(const QString& text, double* value) {
+    QString plain = text.trimmed();
+    plain.remove(QLatin1Char(','));
+    if (plain.isEmpty())
+        return false;
+    bool ok = false;
+    const double v = plain.toDouble(&ok);
+    if (ok && value)
+        *value = v;
+    return ok;
+}
+
+QString MaskedNumber(const QString& text, const QFontMetricsF& metrics, double room) {
+    if (!CellNumber(text) || metrics.horizontalAdvance(text) <= room)
+        return text;
+    const double hash = qMax(1.0, metrics.horizontalAdvance(QLatin1Char('#')));
+    return QString(qMax(1, int(room / hash)), QLatin1Char('#'));
+}
+
 LedgerGrid::LedgerGrid(QWidget* parent) : QAbstractScrollArea(parent) {
     m_bodyFont = DefaultBodyFont();
     for (auto& line : m_textLines)
@@ -66,6 +85,8 @@ void LedgerGrid::setFormatRequest(FormatRequest request) {
 }
 
 void LedgerGrid::setPageStart(PageStart handler) { m_pageStart = std::move(handler); }
+
+void LedgerGrid::setCarryRowRequest(CarryRowRequest request) { m_carryRequest = std::move(request); }
 
 void LedgerGrid::setRows(int rows) {
     m_rows = qMax(0, rows);
@@ -136,6 +157,22 @@ void LedgerGrid::setColFormat(int col, const QString& format) {
     viewport()->update();
 }
 
+void LedgerGrid::setColMaskOverflow(int col, bool on) {
+    if (col >= 1 && col <= cols())
+        m_columns[std::size_t(col - 1)].maskOverflow = on;
+    viewport()->update();
+}
+
+void LedgerGrid::setColNoPageSum(int col, bool on) {
+    if (col >= 1 && col <= cols())
+        m_columns[std::size_t(col - 1)].noPageSum = on;
+}
+
+bool LedgerGrid::colIsNumeric(int col) const {
+    const QString& format = column(col).format;
+    return !format.isEmpty() && format != QLatin1String("@");
+}
+
 const LedgerGrid::CachedRow& LedgerGrid::fetch(int row) const {
     static const CachedRow empty;
     if (row < 1 || row > m_rows)
@@ -168,13 +205,17 @@ QString LedgerGrid::displayText(int row, int col) const {
     const QString raw = cellText(row, col);
     if (row <= m_fixedRows)
         return raw;
-    const QString& format = column(col).format;
-    if (format.isEmpty() || format == QLatin1String("@") || raw.trimmed().isEmpty())
+    if (!colIsNumeric(col) || raw.trimmed().isEmpty())
         return raw;
     bool ok = false;
     const double value = raw.trimmed().toDouble(&ok);
     if (!ok)
         return raw;
+    return formatNumber(value, col);
+}
+
+QString LedgerGrid::formatNumber(double value, int col) const {
+    const QString& format = column(col).format;
     return m_formatRequest ? m_formatRequest(value, format) : VbFormat(value, format);
 }
 
@@ -292,6 +333,14 @@ void LedgerGrid::notifyPageStart(int page, int firstRow) const {
         m_pageStart(page, firstRow);
 }
 
+void LedgerGrid::requestCarryRows(int page, int firstRow, int lastRow, bool noCarry,
+                                  QString& carryIn, QString& carryOut) const {
+    carryIn.clear();
+    carryOut.clear();
+    if (m_carryRequest)
+        m_carryRequest(page, firstRow, lastRow, noCarry, carryIn, carryOut);
+}
+
 void LedgerGrid::reloadRows() {
     m_cache.clear();
     viewport()->update();
@@ -372,6 +421,7 @@ void LedgerGrid::paintEvent(QPaintEvent*) {
     auto screenX = [&](int c) { return c <= m_frozenCols ? left[c] : left[c] - xOffset; };
 
     const QColor lineColor(192, 192, 192);
+    const QFontMetricsF metrics(m_bodyFont, viewport());
     auto paintRow = [&](int row, int y, bool heading) {
         QColor back;
         const QStringList cells = rowCells(row, &back);
@@ -400,8 +450,10 @@ void LedgerGrid::paintEvent(QPaintEvent*) {
                     p.fillRect(cell, palette().button());
                 p.setPen(row == m_currentRow && !heading ? palette().highlightedText().color()
                                                          : palette().text().color());
-                const QString text = heading ? (c <= cells.size() ? cells.at(c - 1) : QString())
-                                             : displayText(row, c);
+                QString text = heading ? (c <= cells.size() ? cells.at(c - 1) : QString())
+                                       : displayText(row, c);
+                if (!heading && column(c).maskOverflow)
+                    text = MaskedNumber(text, metrics, w - 6);
                 p.drawText(cell.adjusted(3, 0, -3, 0),
                            heading ? Qt::AlignCenter : AlignmentOf(column(c).alignment), text);
                 p.setPen(lineColor);

@@ -17,10 +17,23 @@
 // over the width, and "&[页]" stands for the page number.
 //
 // Printing lays out pages one at a time (LedgerPrintLayout) and never asks
-// for more than the rows of the page being laid out.
+// for more than the rows of the page being laid out (and, for carry rows,
+// those of the page before it).
+//
+// Carry rows: with forwardLines() on, a printed page that is continued on the
+// next page ends with a "过次页" row and the page that continues it starts
+// with a "承前页" row.  The window may supply both texts (setCarryRowRequest,
+// row texts ended by "|"); a text it leaves empty is made by the grid: the
+// label in the first column marked noPageSum that has no number format (else
+// the first column without one), and in every other column with a number
+// format and without noPageSum the sum of that column over the page's rows
+// (for "承前页", over the page before), empty when the sum is 0.  A forced
+// page break (rowPageBreak) starts a new summary item: no carry rows cross
+// it, and with renumberPages() on the page numbers start again at 1.
 #include <QAbstractScrollArea>
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QString>
 #include <functional>
 #include <set>
@@ -34,6 +47,8 @@ struct LedgerColumn {
     bool hidden = false;
     int alignment = 0;     // 0 left, 1 right, 2 centre
     QString format;        // VB number format; "" or "@" shows the text as it is
+    bool maskOverflow = false;  // a number too wide for the column shows as "###"
+    bool noPageSum = false;     // no page sum in carry rows (summary and balance columns)
 };
 
 struct LedgerTextLine {
@@ -79,6 +94,10 @@ public:
     using RowRequest = std::function<void(int row, QString& text, QColor& back)>;
     using FormatRequest = std::function<QString(double value, const QString& format)>;
     using PageStart = std::function<void(int page, int firstRow)>;
+    // (page, first row, last row, no-carry flag, carried-in text out,
+    // carried-out text out); page counts every printed page from 1.
+    using CarryRowRequest = std::function<void(int page, int firstRow, int lastRow, bool noCarry,
+                                               QString& carryIn, QString& carryOut)>;
 
     explicit LedgerGrid(QWidget* parent = nullptr);
     ~LedgerGrid() override;
@@ -86,6 +105,7 @@ public:
     void setRowRequest(RowRequest request);
     void setFormatRequest(FormatRequest request);
     void setPageStart(PageStart handler);
+    void setCarryRowRequest(CarryRowRequest request);
 
     // Size.
     int rows() const { return m_rows; }
@@ -114,6 +134,12 @@ public:
     void setColAlignment(int col, int alignment);
     QString colFormat(int col) const { return column(col).format; }
     void setColFormat(int col, const QString& format);
+    bool colMaskOverflow(int col) const { return column(col).maskOverflow; }
+    void setColMaskOverflow(int col, bool on);
+    bool colNoPageSum(int col) const { return column(col).noPageSum; }
+    void setColNoPageSum(int col, bool on);
+    // True when the column shows numbers: its format is neither "" nor "@".
+    bool colIsNumeric(int col) const;
 
     // Cells: the text of (row, col) as the window last supplied it (asked
     // for now when not cached).  setCell/cellText keep the old cursor shape.
@@ -125,6 +151,8 @@ public:
     QString cellText(int row, int col) const;
     // The cell as displayed: formatted through the column's number format.
     QString displayText(int row, int col) const;
+    // A number formatted with the column's format (through the format request).
+    QString formatNumber(double value, int col) const;
     // The row's cells (separator removed) and its back colour.
     QStringList rowCells(int row, QColor* back = nullptr) const;
 
@@ -167,6 +195,12 @@ public:
     void setColorPrint(bool on) { m_colorPrint = on; }
     int pageMode() const { return m_pageMode; }
     void setPageMode(int mode) { m_pageMode = mode; }
+    // Carry rows "承前页"/"过次页" on printed pages.
+    bool forwardLines() const { return m_forwardLines; }
+    void setForwardLines(bool on) { m_forwardLines = on; }
+    // Page numbers start again at every forced page break (summary item).
+    bool renumberPages() const { return m_renumberPages; }
+    void setRenumberPages(bool on) { m_renumberPages = on; }
     int leftMargin() const { return m_margins[0]; }
     int rightMargin() const { return m_margins[1]; }
     int topMargin() const { return m_margins[2]; }
@@ -189,6 +223,9 @@ public:
     void setPrintAction(int action);
     // Called by the print layout at the start of each printed page.
     void notifyPageStart(int page, int firstRow) const;
+    // Asks the window for a page's carry-row texts (both empty without a request).
+    void requestCarryRows(int page, int firstRow, int lastRow, bool noCarry, QString& carryIn,
+                          QString& carryOut) const;
 
     // Rows are asked for again on the next paint.
     void reloadRows();
@@ -228,6 +265,7 @@ private:
     RowRequest m_rowRequest;
     FormatRequest m_formatRequest;
     PageStart m_pageStart;
+    CarryRowRequest m_carryRequest;
     int m_rows = 0;
     int m_fixedRows = 0;
     int m_frozenCols = 0;
@@ -243,6 +281,8 @@ private:
     bool m_wholeTextLineOnPage = false;
     bool m_tabExtBottom = false;
     bool m_colorPrint = false;
+    bool m_forwardLines = false;
+    bool m_renumberPages = false;
     int m_pageMode = 0;
     int m_margins[4] = {567, 567, 567, 567};
     int m_pageWidth = 0;
@@ -258,5 +298,10 @@ private:
 
 // Splits a row text at its last character (the cell separator).
 QStringList SplitRowText(const QString& text);
+// The number a cell holds ("1,234.50" reads as 1234.5); false when it holds none.
+bool CellNumber(const QString& text, double* value = nullptr);
+// A number text wider than `room` (in the metrics' units) becomes a run of
+// "#" that fits; any other text is returned as it is.
+QString MaskedNumber(const QString& text, const QFontMetricsF& metrics, double room);
 
 }  // namespace qb

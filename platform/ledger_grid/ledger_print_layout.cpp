@@ -1,12 +1,15 @@
 #include "platform/ledger_grid/ledger_print_layout.h"
 
 #include "platform/ledger_grid/ledger_grid.h"
+#include "platform/money.h"
 
+#include <QFontMetricsF>
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
+#include <stdexcept>
 
 namespace qb {
 
@@ -78,9 +81,28 @@ QStringList LedgerPage::lineTexts(int line) const {
 
 QString LedgerPage::cellText(int row, int col) const {
     for (const LedgerPageText& t : texts)
-        if (t.line == 0 && t.row == row && t.col == col)
+        if (t.line == 0 && t.carry == 0 && t.row == row && t.col == col)
             return t.text;
     return QString();
+}
+
+QString LedgerPage::bodyCell(int slot, int col) const {
+    for (const LedgerPageText& t : texts)
+        if (t.slot == slot && t.col == col)
+            return t.text;
+    return QString();
+}
+
+QString LedgerPage::carryCell(int carry, int col) const {
+    for (const LedgerPageText& t : texts)
+        if (t.carry == carry && t.col == col)
+            return t.text;
+    return QString();
+}
+
+bool LedgerPage::hasCarryRow(int carry) const {
+    return std::any_of(texts.begin(), texts.end(),
+                       [carry](const LedgerPageText& t) { return t.carry == carry; });
 }
 
 LedgerPrintLayout::LedgerPrintLayout(const LedgerGrid& grid) : m_grid(grid) {
@@ -97,20 +119,7 @@ LedgerPrintLayout::LedgerPrintLayout(const LedgerGrid& grid) : m_grid(grid) {
     m_rowsPerPage =
         qMax(1, int((m_tableBottomLimit - m_tableTop - headingHeight) / qMax(1, m_rowHeight)));
 
-    // Vertical slices: one number pair per page, found by arithmetic and the
-    // sparse page-break marks; rows are not visited.
-    const int first = grid.fixedRows() + 1;
-    const auto& breaks = grid.pageBreakRows();
-    for (int start = first; start <= grid.rows();) {
-        int end = qMin(grid.rows(), start + m_rowsPerPage - 1);
-        auto next = breaks.upper_bound(start);
-        if (next != breaks.end() && *next <= end)
-            end = *next - 1;
-        m_slices.push_back({start, end});
-        start = end + 1;
-    }
-    if (m_slices.empty())
-        m_slices.push_back({0, 0});  // headings only
+    paginate();
 
     // Column bands: the frozen columns repeat in every band.
     const double room = m_paper.width() - grid.leftMargin() - grid.rightMargin();
@@ -155,6 +164,107 @@ LedgerPrintLayout::LedgerPrintLayout(const LedgerGrid& grid) : m_grid(grid) {
     }
 }
 
+void LedgerPrintLayout::paginate() {
+    // One slice per page, found by arithmetic and the sparse page-break
+    // marks; rows are not visited.  Carry rows need room for themselves and
+    // at least one row between them.
+    const bool carry = m_grid.forwardLines() && m_rowsPerPage >= 3;
+    const auto& breaks = m_grid.pageBreakRows();
+    bool continued = false;
+    int itemStart = 0;
+    for (int start = m_grid.fixedRows() + 1; start <= m_grid.rows();) {
+        auto next = breaks.upper_bound(start);
+        const int itemEnd = next != breaks.end() ? qMin(m_grid.rows(), *next - 1) : m_grid.rows();
+        Slice slice{start, itemEnd};
+        slice.carryIn = carry && continued;
+        const int room = m_rowsPerPage - (slice.carryIn ? 1 : 0);
+        if (itemEnd - start + 1 > room) {
+            slice.carryOut = carry;
+            slice.lastRow = start + room - (carry ? 1 : 0) - 1;
+        }
+        if (!continued)
+            itemStart = int(m_slices.size());
+        slice.itemStart = itemStart;
+        m_slices.push_back(slice);
+        continued = slice.lastRow < itemEnd;
+        start = slice.lastRow + 1;
+    }
+    if (m_slices.empty())
+        m_slices.push_back({0, 0});  // headings only
+}
+
+const std::vector<double>& LedgerPrintLayout::pageSums(int slice) const {
+    if (m_sumsSlice == slice)
+        return m_sums;
+    m_sums.assign(std::size_t(m_grid.cols() + 1), 0.0);
+    std::vector<Money> sums(m_sums.size());
+    const Slice& s = m_slices[std::size_t(slice)];
+    for (int r = s.firstRow; r > 0 && r <= s.lastRow; ++r) {
+        for (int c = 1; c <= m_grid.cols(); ++c) {
+            if (!m_grid.colIsNumeric(c) || m_grid.colNoPageSum(c))
+                continue;
+            const std::optional<Money> value = Money::parse(m_grid.cellText(r, c));
+            if (!value)
+                continue;
+            try {
+                sums[std::size_t(c)] += *value;
+            } catch (const std::overflow_error&) {
+                // An amount beyond any book: the sum keeps what it had.
+            }
+        }
+    }
+    for (std::size_t c = 1; c < sums.size(); ++c)
+        m_sums[c] = sums[c].toDouble();
+    m_sumsSlice = slice;
+    return m_sums;
+}
+
+QString LedgerPrintLayout::defaultCarryText(int slice, int carry) const {
+    // The label goes into the summary column: the first shown column marked
+    // noPageSum that holds text, else the first shown text column.
+    int labelCol = 0;
+    for (int pass = 0; pass < 2 && labelCol == 0; ++pass)
+        for (int c = 1; c <= m_grid.cols() && labelCol == 0; ++c)
+            if (!m_grid.colHidden(c) && !m_grid.colIsNumeric(c) && (pass == 1 || m_grid.colNoPageSum(c)))
+                labelCol = c;
+    const std::vector<double>& sums = pageSums(carry == CarryRow::In ? slice - 1 : slice);
+    QString text;
+    for (int c = 1; c <= m_grid.cols(); ++c) {
+        if (c == labelCol)
+            text += carry == CarryRow::In ? QStringLiteral("承前页") : QStringLiteral("过次页");
+        else if (m_grid.colIsNumeric(c) && !m_grid.colNoPageSum(c) && sums[std::size_t(c)] != 0)
+            text += m_grid.formatNumber(sums[std::size_t(c)], c);
+        text += QLatin1Char('|');
+    }
+    return text;
+}
+
+void LedgerPrintLayout::carryTexts(int slice, QString& carryIn, QString& carryOut) const {
+    carryIn.clear();
+    carryOut.clear();
+    const Slice& s = m_slices[std::size_t(slice)];
+    if (!s.carryIn && !s.carryOut)
+        return;
+    // A window carries a page's sums into the next page's "承前页": it is
+    // asked about the page before first when that was not the last page asked.
+    if (s.carryIn && m_carryAsked != slice - 1 && m_carryAsked != slice) {
+        const Slice& before = m_slices[std::size_t(slice - 1)];
+        QString in, out;
+        m_grid.requestCarryRows(slice, before.firstRow, before.lastRow,
+                                !before.carryIn && !before.carryOut, in, out);
+    }
+    m_grid.requestCarryRows(slice + 1, s.firstRow, s.lastRow, false, carryIn, carryOut);
+    m_carryAsked = slice;
+    if (!s.carryIn)
+        carryIn.clear();
+    else if (carryIn.isEmpty())
+        carryIn = defaultCarryText(slice, CarryRow::In);
+    if (!s.carryOut)
+        carryOut.clear();
+    else if (carryOut.isEmpty())
+        carryOut = defaultCarryText(slice, CarryRow::Out);
+}
+
 double LedgerPrintLayout::lineHeight(int line) const {
     const QFont font = m_grid.textLineFont(line);
     return font.pointSizeF() * 20.0 * 1.6;
@@ -182,12 +292,15 @@ LedgerPage LedgerPrintLayout::page(int index) const {
         return page;
     const int physical = m_printed[std::size_t(index)];
     const int bandCount = int(m_bands.size());
-    const Slice& slice = m_slices[std::size_t(physical / bandCount)];
+    const int sliceIndex = physical / bandCount;
+    const Slice& slice = m_slices[std::size_t(sliceIndex)];
     const int bandIndex = physical % bandCount;
     const std::vector<int>& band = m_bands[std::size_t(bandIndex)];
     const bool lastBand = bandIndex == bandCount - 1;
 
-    page.number = physical + 1;
+    page.number = m_grid.renumberPages()
+                      ? (sliceIndex - slice.itemStart) * bandCount + bandIndex + 1
+                      : physical + 1;
     page.sequence = index + 1;
     page.firstRow = slice.firstRow;
     page.lastRow = slice.lastRow;
@@ -261,34 +374,61 @@ LedgerPage LedgerPrintLayout::page(int index) const {
         }
     }
 
-    // Body rows.
+    // Body lines: the carry-in row, the page's rows, the carry-out row.
+    QString carryIn, carryOut;
+    if (m_grid.forwardLines())
+        carryTexts(sliceIndex, carryIn, carryOut);
+    QFont measured = body;  // sized in twips, as painted
+    measured.setPixelSize(qMax(1, int(body.pointSizeF() * 20.0 + 0.5)));
+    const QFontMetricsF metrics(measured);
     const double bodyTop = y + m_grid.fixedRows() * rh;
     double rowY = bodyTop;
+    int slot = 0;
+    auto addCell = [&](std::size_t k, QString text, int row, int carry) {
+        const int c = band[k];
+        if (m_grid.colMaskOverflow(c))
+            text = MaskedNumber(text, metrics, xs[k + 1] - xs[k] - 80);
+        if (text.isEmpty())
+            return;
+        LedgerPageText t;
+        t.rect = QRectF(xs[k] + 40, rowY, xs[k + 1] - xs[k] - 80, rh);
+        t.text = std::move(text);
+        t.font = body;
+        t.align = CellAlignment(m_grid.colAlignment(c));
+        t.row = row;
+        t.col = c;
+        t.slot = slot;
+        t.carry = carry;
+        page.texts.push_back(std::move(t));
+    };
+    auto addCarryRow = [&](const QString& text, int carry) {
+        const QStringList cells = SplitRowText(text);
+        for (std::size_t k = 0; k < band.size(); ++k) {
+            const int c = band[k];
+            addCell(k, c <= cells.size() ? cells.at(c - 1) : QString(), 0, carry);
+        }
+        page.lines.emplace_back(xs.front(), rowY + rh, xs.back(), rowY + rh);
+        rowY += rh;
+        ++slot;
+    };
+    if (!carryIn.isEmpty())
+        addCarryRow(carryIn, CarryRow::In);
     if (slice.firstRow > 0) {
-        for (int r = slice.firstRow; r <= slice.lastRow; ++r, rowY += rh) {
+        for (int r = slice.firstRow; r <= slice.lastRow; ++r, rowY += rh, ++slot) {
             QColor back;
             m_grid.rowCells(r, &back);
             if (back.isValid() && back != Qt::white)
                 page.boxes.push_back({QRectF(xs.front(), rowY, xs.back() - xs.front(), rh), back,
                                       false});
-            for (std::size_t k = 0; k < band.size(); ++k) {
-                const int c = band[k];
-                const QString text = m_grid.displayText(r, c);
-                if (text.isEmpty())
-                    continue;
-                LedgerPageText t;
-                t.rect = QRectF(xs[k] + 40, rowY, xs[k + 1] - xs[k] - 80, rh);
-                t.text = text;
-                t.font = body;
-                t.align = CellAlignment(m_grid.colAlignment(c));
-                t.row = r;
-                t.col = c;
-                page.texts.push_back(std::move(t));
-            }
+            for (std::size_t k = 0; k < band.size(); ++k)
+                addCell(k, m_grid.displayText(r, band[k]), r, 0);
             if (r == slice.lastRow || !m_grid.rowHideHorzLine(r))
                 page.lines.emplace_back(xs.front(), rowY + rh, xs.back(), rowY + rh);
         }
     }
+    if (!carryOut.isEmpty())
+        addCarryRow(carryOut, CarryRow::Out);
+    page.bodyLines = slot;
     const double bodyBottom = m_grid.tabExtBottom() ? m_tableBottomLimit : rowY;
     if (bodyBottom > bodyTop) {
         for (std::size_t k = 1; k + 1 < xs.size(); ++k)

@@ -5,8 +5,11 @@
 // Tests assert on the laid-out pages.
 //
 // Pagination is computed once per layout from the grid's row count, row
-// height and forced page breaks; it keeps one number per printed page, never
-// per row, and laying out a page asks the window only for that page's rows.
+// height and forced page breaks; it keeps a few numbers per printed page,
+// never per row, and laying out a page asks the window only for that page's
+// rows (and for the rows of the page before it when a "承前页" row needs its
+// sums and the window did not supply the text).  With carry rows on, each
+// page of a summary item gives a body line to each carry row it prints.
 // A table wider than the paper is split into column bands; the frozen columns
 // repeat in every band.  Pages run across the bands first, then down.
 #include <QColor>
@@ -30,9 +33,16 @@ struct LedgerPageText {
     QFont font;
     int align = 0;    // Qt::Alignment flags
     int line = 0;     // text line 1..8, 0 for a table cell
-    int row = 0;      // table cells: grid row and column
+    int row = 0;      // table cells: grid row (0 in a carry row) and column
     int col = 0;
+    int slot = -1;    // body cells: the body line on the page, 0-based
+    int carry = 0;    // 1 in the "承前页" row, 2 in the "过次页" row
 };
+
+namespace CarryRow {
+constexpr int In = 1;   // "承前页", first body line of a continued page
+constexpr int Out = 2;  // "过次页", last body line of a page continued on the next
+}  // namespace CarryRow
 
 struct LedgerPageBox {
     QRectF rect;
@@ -46,6 +56,7 @@ struct LedgerPage {
     int firstRow = 0;     // first and last body rows on the page (0 when none)
     int lastRow = 0;
     int band = 0;         // column band, 0-based
+    int bodyLines = 0;    // body lines laid out, carry rows included
     QSizeF paper;         // twips
     std::vector<LedgerPageText> texts;
     std::vector<QLineF> lines;
@@ -55,6 +66,11 @@ struct LedgerPage {
     QStringList lineTexts(int line) const;
     // The cell text laid out for (row, col), or a null string.
     QString cellText(int row, int col) const;
+    // The text laid out in body line `slot` (0-based) and column `col`.
+    QString bodyCell(int slot, int col) const;
+    // The text of a carry row (CarryRow::In or Out) in column `col`.
+    QString carryCell(int carry, int col) const;
+    bool hasCarryRow(int carry) const;
 };
 
 class LedgerPrintLayout {
@@ -75,7 +91,15 @@ public:
     static QPageLayout pageLayoutOf(const LedgerGrid& grid);
 
 private:
-    struct Slice { int firstRow; int lastRow; };
+    // One vertical page: its rows, its carry rows, and the index of the
+    // first slice of its summary item (page numbers count from there).
+    struct Slice {
+        int firstRow;
+        int lastRow;
+        bool carryIn = false;
+        bool carryOut = false;
+        int itemStart = 0;
+    };
     const LedgerGrid& m_grid;
     QSizeF m_paper;
     int m_rowHeight = 0;
@@ -85,8 +109,17 @@ private:
     std::vector<Slice> m_slices;                 // vertical page slices
     std::vector<std::vector<int>> m_bands;       // visible columns of each band
     std::vector<int> m_printed;                  // physical page indexes printed
+    // The last page sums made for a default carry row: the slice and one
+    // sum per column (index 0 unused).
+    mutable int m_sumsSlice = -1;
+    mutable std::vector<double> m_sums;
+    mutable int m_carryAsked = -1;  // the last slice whose carry texts were asked for
     double lineHeight(int line) const;
     bool lineShown(int line, int band) const;
+    void paginate();
+    const std::vector<double>& pageSums(int slice) const;
+    QString defaultCarryText(int slice, int carry) const;
+    void carryTexts(int slice, QString& carryIn, QString& carryOut) const;
 };
 
 // Replaces "&[页]" with the page number.

@@ -77,10 +77,12 @@ TEST(LedgerPrintLayout, TitleLineAloneIsCentredAndPartsSpreadOverTheWidth) {
     Book book(1);
     const LedgerPage page = LedgerPrintLayout(book.grid).page(0);
     for (const auto& t : page.texts) {
-        if (t.line == 1)
+        if (t.line == 1) {
             EXPECT_TRUE(t.align & Qt::AlignHCenter);
-        if (t.line == 2)
+        }
+        if (t.line == 2) {
             EXPECT_TRUE(t.align & Qt::AlignRight);
+        }
     }
 }
 
