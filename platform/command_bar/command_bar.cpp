@@ -5,12 +5,25 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace qb {
 
 namespace {
 const char kToolName[] = "qbToolName";
 const char kToolCategory[] = "qbToolCategory";
+const char kShortcutCode[] = "qbShortcutCode";
+const char kDisplayStyle[] = "qbDisplayStyle";
+const char kCaptionPosition[] = "qbCaptionPosition";
+const char kToolSize[] = "qbToolSize";
+
+// Whether a widget a merge put tools into is shown: a menu by its entry in
+// the menu bar (or parent menu), a tool bar unless hidden.
+bool mergeTargetShown(const QWidget* widget) {
+    if (const auto* menu = qobject_cast<const QMenu*>(widget))
+        return menu->menuAction()->isVisible();
+    return widget && !widget->isHidden();
+}
 }  // namespace
 
 struct CommandBar::Band {
@@ -22,6 +35,10 @@ struct CommandBar::Band {
     QPointer<QToolBar> toolBar;
     std::vector<std::pair<QString, QAction*>> tools;
     bool ownsWidget = false;  // not handed to a host or a parent menu
+    // A tool bar of a bar without host is never shown on its own (showing a
+    // parentless widget would open it as a window): its shown state is kept
+    // here.
+    bool hiddenUnhosted = false;
 
     QWidget* widget() const {
         return kind == BandKind::Menu ? static_cast<QWidget*>(menu.data())
@@ -228,6 +245,8 @@ bool CommandBar::setBandVisible(const QString& bandName, bool on) {
         return false;
     if (band->menu)
         band->menu->menuAction()->setVisible(on);
+    else if (band->ownsWidget)
+        band->hiddenUnhosted = !on;
     else if (band->toolBar)
         band->toolBar->setVisible(on);
     return true;
@@ -239,8 +258,104 @@ bool CommandBar::isBandVisible(const QString& bandName) const {
         return false;
     if (band->menu)
         return band->menu->menuAction()->isVisible();
+    if (band->ownsWidget)
+        return !band->hiddenUnhosted;
     // A tool bar of a hidden window still counts as shown while not hidden.
     return band->toolBar && !band->toolBar->isHidden();
+}
+
+std::optional<CommandBar::BandKind> CommandBar::bandKind(const QString& bandName) const {
+    Band* band = findBand(bandName);
+    if (!band)
+        return std::nullopt;
+    return band->kind;
+}
+
+bool CommandBar::setBandCaption(const QString& bandName, const QString& caption) {
+    Band* band = findBand(bandName);
+    if (!band)
+        return false;
+    band->caption = caption;
+    if (band->menu)
+        band->menu->setTitle(caption);
+    else if (band->toolBar)
+        band->toolBar->setWindowTitle(caption);
+    return true;
+}
+
+bool CommandBar::setShortcutCode(const QString& band, const QString& name, int code) {
+    QAction* action = tool(band, name);
+    if (action)
+        action->setProperty(kShortcutCode, code);
+    return action != nullptr;
+}
+
+int CommandBar::shortcutCode(const QString& band, const QString& name) const {
+    QAction* action = tool(band, name);
+    return action ? action->property(kShortcutCode).toInt() : 0;
+}
+
+QAction* CommandBar::findToolByShortcutCode(int code) const {
+    if (code == 0)
+        return nullptr;
+    for (const auto& band : m_bands) {
+        if (!isBandVisible(band->name))
+            continue;
+        for (const auto& [name, action] : band->tools)
+            if (action->property(kShortcutCode).toInt() == code)
+                return action;
+    }
+    for (const Inserted& inserted : m_inserted) {
+        if (!mergeTargetShown(inserted.widget.data()))
+            continue;
+        for (const QPointer<QAction>& action : inserted.actions)
+            if (action && !action->isSeparator() && action->property(kShortcutCode).toInt() == code)
+                return action.data();
+    }
+    return nullptr;
+}
+
+void CommandBar::applyLook(QAction* action) {
+    const int style = action->property(kDisplayStyle).toInt();
+    if (style == 0)
+        return;
+    const Qt::ToolButtonStyle buttonStyle =
+        style == 2 ? Qt::ToolButtonIconOnly
+                   : (action->property(kCaptionPosition).toInt() == 4 ? Qt::ToolButtonTextUnderIcon
+                                                                      : Qt::ToolButtonTextBesideIcon);
+    const QSize size = action->property(kToolSize).toSize();
+    for (QObject* object : action->associatedObjects())
+        if (auto* button = qobject_cast<QToolButton*>(object)) {
+            button->setToolButtonStyle(buttonStyle);
+            button->setMinimumSize(size.isValid() ? size : QSize());
+        }
+}
+
+bool CommandBar::setToolLook(const QString& band, const QString& name, int displayStyle, int captionPosition,
+                             const QSize& size) {
+    QAction* action = tool(band, name);
+    if (!action)
+        return false;
+    action->setProperty(kDisplayStyle, displayStyle);
+    action->setProperty(kCaptionPosition, captionPosition);
+    action->setProperty(kToolSize, size);
+    applyLook(action);
+    return true;
+}
+
+int CommandBar::displayStyle(const QString& band, const QString& name) const {
+    QAction* action = tool(band, name);
+    return action ? action->property(kDisplayStyle).toInt() : 0;
+}
+
+int CommandBar::captionPosition(const QString& band, const QString& name) const {
+    QAction* action = tool(band, name);
+    return action ? action->property(kCaptionPosition).toInt() : 0;
+}
+
+QSize CommandBar::toolSize(const QString& band, const QString& name) const {
+    QAction* action = tool(band, name);
+    return action ? action->property(kToolSize).toSize() : QSize();
 }
 
 void CommandBar::merge(CommandBar* child) {
@@ -291,6 +406,7 @@ void CommandBar::merge(CommandBar* child) {
         for (QAction* action : actions) {
             inserted.widget->addAction(action);
             inserted.actions << action;
+            applyLook(action);  // the frame's tool bar made a new button for it
         }
         m_inserted.push_back(std::move(inserted));
     }

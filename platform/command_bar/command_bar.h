@@ -16,8 +16,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QSize>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -73,6 +75,28 @@ public:
     // Shows or hides a whole band (a top menu or a tool bar).
     bool setBandVisible(const QString& band, bool on);
     bool isBandVisible(const QString& band) const;
+    std::optional<BandKind> bandKind(const QString& band) const;
+    // The band's caption (a menu's title, a tool bar's window title).
+    bool setBandCaption(const QString& band, const QString& caption);
+
+    // Per-tool shortcut code, in the numbering the toolbar helpers give keys
+    // (common/toolbar_helpers.h); 0 means none.  Found only while the tool
+    // lies on a shown band: own bands first, in declaration order, then the
+    // merged child's as the frame shows them.
+    bool setShortcutCode(const QString& band, const QString& name, int code);
+    int shortcutCode(const QString& band, const QString& name) const;
+    QAction* findToolByShortcutCode(int code) const;
+
+    // How a tool's button looks on a tool bar.  Display style: 0 as the tool
+    // bar says, 2 picture only, 3 picture with caption; caption position 4
+    // puts the caption under the picture (anything else beside it); the size
+    // is the button's least size.  The look follows the tool's action onto
+    // the frame's tool bars when a child bar is merged.
+    bool setToolLook(const QString& band, const QString& name, int displayStyle, int captionPosition,
+                     const QSize& size);
+    int displayStyle(const QString& band, const QString& name) const;
+    int captionPosition(const QString& band, const QString& name) const;
+    QSize toolSize(const QString& band, const QString& name) const;
 
     // Merging a child window's bar (nullptr: unmerge).  Merging another
     // bar first takes the previous one out.  A merged bar that is destroyed
@@ -93,6 +117,7 @@ private:
     Band* findBand(const QString& name) const;
     QAction* ownTool(const QString& band, const QString& name) const;
     void unmerge();
+    static void applyLook(QAction* action);
 
     QMainWindow* m_host;
     std::vector<std::unique_ptr<Band>> m_bands;

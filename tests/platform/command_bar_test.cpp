@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace qb {
@@ -166,6 +167,69 @@ TEST_F(FrameBar, ASecondChildReplacesTheFirstAndADestroyedChildLeavesNothing) {
     EXPECT_EQ(bar.mergedChild(), nullptr);
     EXPECT_EQ(actionTexts(bar.menu("mnuFile")), fileBefore);
     EXPECT_FALSE(menuTitles(window).contains(QString::fromUtf8("编辑二")));
+}
+
+TEST_F(FrameBar, AMergedChildsShortcutsAnswerWhileItsToolsAreShown) {
+    bar.setShortcutCode("mnuFile", "Print", 16);
+    ChildBar child("编辑(&E)");
+    child.bar.setShortcutCode("mnuFile", "Export", 5);
+    child.bar.setShortcutCode("LedgerBar", "Filter", 6);
+    EXPECT_EQ(child.bar.shortcutCode("mnuFile", "Export"), 5);
+    EXPECT_EQ(bar.findToolByShortcutCode(5), nullptr);  // not merged yet
+    bar.merge(&child.bar);
+    EXPECT_EQ(bar.findToolByShortcutCode(16), bar.tool("mnuFile", "Print"));
+    EXPECT_EQ(bar.findToolByShortcutCode(5), child.bar.tool("mnuFile", "Export"));
+    EXPECT_EQ(bar.findToolByShortcutCode(6), child.bar.tool("LedgerBar", "Filter"));
+    // The frame's file menu hidden: neither its own tools nor the child's
+    // tools in it answer; the child's tool bar still does.
+    bar.setBandVisible("mnuFile", false);
+    EXPECT_EQ(bar.findToolByShortcutCode(16), nullptr);
+    EXPECT_EQ(bar.findToolByShortcutCode(5), nullptr);
+    EXPECT_NE(bar.findToolByShortcutCode(6), nullptr);
+    bar.merge(nullptr);
+    EXPECT_EQ(bar.findToolByShortcutCode(6), nullptr);
+}
+
+TEST_F(FrameBar, AToolsLookReachesItsButtonsAlsoOnTheFramesToolBars) {
+    ASSERT_TRUE(bar.setToolLook("Standard", "Print", 2, 0, QSize(20, 20)));
+    auto* button = qobject_cast<QToolButton*>(bar.toolBar("Standard")->widgetForAction(bar.tool("Standard", "Print")));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_EQ(button->minimumSize(), QSize(20, 20));
+    EXPECT_EQ(bar.displayStyle("Standard", "Print"), 2);
+    EXPECT_EQ(bar.toolSize("Standard", "Print"), QSize(20, 20));
+    EXPECT_FALSE(bar.setToolLook("Standard", "NoSuchTool", 2, 0, QSize(20, 20)));
+
+    // A child's tool set before the merge looks the same in the frame's tool bar.
+    CommandBar child;
+    child.addBand("Standard", "standard", Kind::ToolBar);
+    child.addTool("Standard", "Percent", "%");
+    child.setToolLook("Standard", "Percent", 3, 4, QSize(32, 34));
+    bar.merge(&child);
+    auto* merged = qobject_cast<QToolButton*>(bar.toolBar("Standard")->widgetForAction(child.tool("Standard", "Percent")));
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_EQ(merged->minimumSize(), QSize(32, 34));
+}
+
+TEST(CommandBarBands, KindCaptionAndTheShownStateOfABarWithoutHost) {
+    CommandBar child;
+    child.addBand("mnuWork", "work", Kind::Menu);
+    child.addBand("Tools", "tools", Kind::ToolBar);
+    EXPECT_EQ(child.bandKind("mnuWork"), Kind::Menu);
+    EXPECT_EQ(child.bandKind("Tools"), Kind::ToolBar);
+    EXPECT_FALSE(child.bandKind("none").has_value());
+    EXPECT_TRUE(child.setBandCaption("mnuWork", "Menu"));
+    EXPECT_EQ(child.menu("mnuWork")->title(), "Menu");
+    EXPECT_FALSE(child.setBandCaption("none", "x"));
+    // A tool bar of a bar without host counts as shown until hidden, and
+    // showing it again never opens it as a window of its own.
+    EXPECT_TRUE(child.isBandVisible("Tools"));
+    child.setBandVisible("Tools", false);
+    EXPECT_FALSE(child.isBandVisible("Tools"));
+    child.setBandVisible("Tools", true);
+    EXPECT_TRUE(child.isBandVisible("Tools"));
+    EXPECT_FALSE(child.toolBar("Tools")->isVisible());
 }
 
 }  // namespace
