@@ -1,0 +1,91 @@
+#include "app/options/options_consolidation.h"
+
+#include "db/glpref.h"
+#include "platform/sql/db.h"
+
+namespace qb::app {
+
+int ConsolidationPeriod(int currentPeriod, int periodsPerYear) {
+    if (periodsPerYear <= 0)
+        return currentPeriod;
+    return (currentPeriod * periodsPerYear + 11) / 12;
+}
+
+QString ConsolidationPeriodCaption(int year, int period) {
+    return QStringLiteral("当前合并报表期间：") + QString::number(year) + QStringLiteral("年第") +
+           QString::number(period) + QStringLiteral("期");
+}
+
+namespace {
+// FCsPeriodsPerYear of the first MMVersion row; 0 when the table is empty.
+int storedPeriodsPerYear(Db& db, bool* hasRow = nullptr) {
+    auto v = db.scalar(QStringLiteral("SELECT FCsPeriodsPerYear FROM MMVersion ORDER BY FID LIMIT 1"));
+    if (hasRow)
+        *hasRow = v.ok() && !v->isEmpty();
+    return v.ok() ? int(v->toInt()) : 0;
+}
+}  // namespace
+
+ConsolidationPage LoadConsolidationPage(Db& db) {
+    ConsolidationPage page;
+    page.enabled = db::GetPref(37).toBool();
+    const int year = int(db::GetPref(5).toInt());
+    const int period = int(db::GetPref(6).toInt());
+    page.attend = db::GetPref(49).toBool();
+    page.companyId = db::GetPref(50).toText();
+    if (!page.enabled) {
+        page.periodCaption = ConsolidationPeriodCaption(year, period);
+        return page;
+    }
+    auto q = db.prepare(QStringLiteral("SELECT FCompanyID FROM MMCompany ORDER BY FCompanyID"));
+    if (q.ok())
+        for (auto row = q->next(); row.ok() && *row; row = q->next()) page.companies << q->getText(0);
+    bool hasRow = false;
+    const int perYear = storedPeriodsPerYear(db, &hasRow);
+    for (int i = 0; i < int(std::size(kConsolidationCycles)); ++i)
+        if (hasRow && kConsolidationCycles[i].periodsPerYear == perYear)
+            page.cycleIndex = i;
+    page.periodCaption =
+        ConsolidationPeriodCaption(year, hasRow ? ConsolidationPeriod(period, perYear) : period);
+    return page;
+}
+
+Result<void> SaveConsolidation(Db& db, bool attend, const QString& companyId, int periodsPerYear) {
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return tx.beginError();
+    auto companies = db.scalar(QStringLiteral("SELECT COUNT(*) FROM MMCompany"));
+    if (!companies.ok())
+        return companies.error();
+    if (companies->toInt() > 0) {
+        db::SetPref(49, attend);
+        db::SetPref(50, companyId);
+    } else {
+        db::SetPref(49, false);
+    }
+    bool hasRow = false;
+    storedPeriodsPerYear(db, &hasRow);
+    auto r = hasRow ? db.exec(QStringLiteral("UPDATE MMVersion SET FCsPeriodsPerYear = ? WHERE FID = "
+                                             "(SELECT FID FROM MMVersion ORDER BY FID LIMIT 1)"),
+                              {periodsPerYear})
+                    : db.exec(QStringLiteral("INSERT INTO MMVersion (FCsPeriodsPerYear) VALUES (?)"),
+                              {periodsPerYear});
+    if (!r.ok())
+        return r.error();
+    return tx.commit();
+}
+
+bool IsConsolidationTemplate(const QString& path) {
+    Db::Options options;
+    options.mode = Db::Mode::ReadOnly;
+    auto db = Db::open(path, options);
+    if (!db.ok())
+        return false;
+    for (const char* table : {"MMRelation", "MMRptGroup", "MMRptItem", "MMCompany", "MMRptSampleCells",
+                              "MMRptSampleCols", "MMRptSampleRows", "MMRptSampleText"})
+        if (!(*db)->tableExists(QString::fromLatin1(table)))
+            return false;
+    return true;
+}
+
+}  // namespace qb::app

@@ -1,0 +1,155 @@
+#include "app/options/options_values.h"
+
+#include "db/calendar.h"
+#include "db/gloptions.h"
+#include "db/glpref.h"
+#include "db/oplog.h"
+#include "platform/sql/db.h"
+
+#include <algorithm>
+
+namespace qb::app {
+
+namespace {
+
+const db::Option<bool> kAutoPost{"GL_AutoPost"};
+const db::Option<int> kWarningNegPrice{"GL_VouchWarningNegPrice"};
+const db::Option<int> kEntrySort{"GL_EntrySortOnSubLdg"};
+
+bool prefBool(int index) { return db::GetPref(index).toBool(); }
+QString prefText(int index) { return db::GetPref(index).toText(); }
+// The stored yes/no value of a check box saved as its value 1 or 0.
+Value box(bool ticked) { return Value(ticked ? 1 : 0); }
+
+}  // namespace
+
+OptionValues LoadOptionValues() {
+    OptionValues v;
+    v.company = prefText(2);
+    v.checkVch = prefBool(41);
+    v.groupVch = prefBool(40);
+    v.modifyVchNum = prefBool(47);
+    v.converseCal = prefBool(66);
+    v.autoNum = prefBool(67);
+    v.symmetry = prefBool(52);
+    v.singleEntry = prefBool(70);
+    v.addAfterSave = db::GetPref(61).toInt() != 0 || prefBool(61);
+    v.helperCode = prefBool(74);
+    v.ctVch = prefBool(72);
+    v.allowModifyICbillVch = prefBool(75);
+    v.warningNegPrice = kWarningNegPrice.get() == 1;
+    v.autoPost = kAutoPost.get() && !v.checkVch;
+    v.printJnl = prefBool(64);
+    v.autoBalDC = prefBool(48);
+    v.entrySort = kEntrySort.get();
+    if (v.entrySort < 1 || v.entrySort > 4)
+        v.entrySort = 0;
+    v.tax = prefText(56);
+    v.bank = prefText(57);
+    v.address = prefText(54);
+    v.phone = prefText(55);
+    v.bankCheck = prefBool(45);
+    v.useGXC = db::GetPref(96).toInt() != 0;
+    v.taxRate = db::GetPref(58).toDouble();
+    v.tempStoreAcct = prefText(33);
+    v.tempStoreObj = prefText(34);
+    v.dcaplAcct = prefText(35);
+    v.dcaplObj = prefText(36);
+    v.itemIterant = prefBool(92);
+    return v;
+}
+
+void SaveOptionValues(Db& db, const OptionValues& v, const std::optional<QDate>& bankStatement) {
+    const QString logId = QStringLiteral("D001000");
+    db::WriteLog(db, logId, db::LogState::Started);
+    db::SetPref(2, v.company);
+    db::SetPref(41, v.checkVch);
+    db::SetPref(40, v.groupVch);
+    db::SetPref(48, v.autoBalDC);
+    db::SetPref(66, v.converseCal);
+    db::SetPref(67, v.autoNum);
+    db::SetPref(51, v.entrySort == 1);
+    kEntrySort.set(v.entrySort);
+    kWarningNegPrice.set(v.warningNegPrice ? 1 : 0);
+    db::SetPref(64, v.printJnl);
+    db::SetPref(45, v.bankCheck);
+    if (bankStatement)
+        db::SetPref(46, *bankStatement);
+    db::SetPref(74, v.helperCode);
+    db::SetPref(75, v.allowModifyICbillVch);
+    db::SetPref(47, box(v.modifyVchNum));
+    db::SetPref(52, box(v.symmetry));
+    db::SetPref(61, box(v.addAfterSave));
+    db::SetPref(56, v.tax);
+    db::SetPref(54, v.address);
+    db::SetPref(55, v.phone);
+    db::SetPref(57, v.bank);
+    db::SetPref(72, v.ctVch);
+    db::SetPref(58, v.taxRate);
+    db::SetPref(92, v.itemIterant);
+    db::SetPref(33, v.tempStoreAcct);
+    db::SetPref(34, v.tempStoreObj);
+    db::SetPref(35, v.dcaplAcct);
+    db::SetPref(36, v.dcaplObj);
+    db::SetPref(96, box(v.useGXC));
+    db::SetPref(70, box(v.singleEntry));
+    kAutoPost.set(v.autoPost && !v.checkVch);
+    db::WriteLog(db, logId, db::LogState::Succeeded);
+}
+
+QString CodeStructureText(const std::array<int, 6>& lengths, int levels) {
+    levels = std::clamp(levels, 0, 6);
+    if (levels == 0)
+        return QString();
+    QStringList parts;
+    for (int i = 0; i < levels; ++i)
+        parts << QString::number(i == 0 ? lengths[0] : lengths[size_t(i)] - lengths[size_t(i - 1)]);
+    return parts.join(QStringLiteral(" - ")) + QStringLiteral("  (") +
+           QString::number(lengths[size_t(levels - 1)]) + QLatin1Char(')');
+}
+
+OptionDisplay LoadOptionDisplay(Db& db, const common::AppSession& session) {
+    OptionDisplay d;
+    auto cy = db.scalar(QStringLiteral("SELECT FCyName FROM GLCy WHERE FCyID = ?"), {db::GetPref(19)});
+    if (cy.ok() && !cy->isMissing())
+        d.baseCurrency = cy->toText();
+    d.codeLevels = QString::number(session.codeLevels);
+    d.codeStructure = CodeStructureText(session.codeLengths, session.codeLevels);
+
+    const int mode = int(db::GetPref(7).toInt());
+    if (mode == 1) {
+        auto start = db.scalar(QStringLiteral("SELECT FStartDate FROM GLPeriod WHERE FPeriod = 1"));
+        if (start.ok() && start->toDate().isValid()) {
+            const QDate s = start->toDate();
+            d.yearStart = QString::number(s.month()) + QStringLiteral("月") + QString::number(s.day()) +
+                          QStringLiteral("日");
+        }
+    } else {
+        d.yearStart = QString::number(db::GetPref(10).toInt()) + QStringLiteral("月") +
+                      QString::number(db::GetPref(11).toInt()) + QStringLiteral("日");
+    }
+    int year = 0;
+    d.periodsInYear = QString::number(db::PeriodsInYear(db, year));
+    const Value byMonth = db::GetPref(7);
+    if (!byMonth.toBool())
+        d.daysPerPeriod = QString::number(db::GetPref(8).toInt());
+    else if (byMonth.toInt() == 1)
+        d.daysPerPeriod = QStringLiteral("(自定义期间天数)");
+    else
+        d.daysPerPeriod = QStringLiteral("(自然月份天数)");
+    d.startPeriod = QString::number(db::GetPref(3).toInt()) + QStringLiteral("年度第") +
+                    QString::number(db::GetPref(4).toInt()) + QStringLiteral("期");
+    d.currentPeriod = QString::number(db::GetPref(5).toInt()) + QStringLiteral("年度第") +
+                      QString::number(db::GetPref(6).toInt()) + QStringLiteral("期");
+
+    d.cashAccount = prefText(20);
+    QStringList banks;
+    auto q = db.prepare(QStringLiteral("SELECT FAcctID FROM GLAcct WHERE FIsBankAc ORDER BY FAcctID"));
+    if (q.ok())
+        for (auto row = q->next(); row.ok() && *row; row = q->next()) banks << q->getText(0);
+    d.bankAccounts = banks.join(QLatin1Char(','));
+    d.earnAccount = prefText(30);
+    return d;
+}
+
+}  // namespace qb::app

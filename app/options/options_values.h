@@ -1,0 +1,76 @@
+#pragma once
+// The stored values of the account-set options dialog: what it loads from
+// GLPref and GLOptions, the display-only texts of its first two pages, and
+// the ordered write of its OK.  All of them work on the current account set.
+
+#include "common/app_session.h"
+
+#include <QDate>
+#include <QString>
+#include <array>
+#include <optional>
+
+namespace qb {
+class Db;
+}
+
+namespace qb::app {
+
+struct OptionValues {
+    QString company;               // GLPref 2
+    bool checkVch = false;         // 41
+    bool groupVch = false;         // 40
+    bool modifyVchNum = false;     // 47
+    bool converseCal = false;      // 66
+    bool autoNum = false;          // 67
+    bool symmetry = false;         // 52
+    bool singleEntry = false;      // 70
+    bool addAfterSave = false;     // 61
+    bool helperCode = false;       // 74
+    bool ctVch = false;            // 72
+    bool allowModifyICbillVch = false;  // 75
+    bool warningNegPrice = false;  // GL_VouchWarningNegPrice = 1
+    bool autoPost = false;         // GL_AutoPost
+    bool printJnl = false;         // 64
+    bool autoBalDC = false;        // 48
+    int entrySort = 0;             // GL_EntrySortOnSubLdg, 1 to 4 (0: none chosen)
+    QString tax, bank, address, phone;  // 56, 57, 54, 55
+    bool bankCheck = false;        // 45
+    // The purchase-sales-inventory page.
+    bool useGXC = false;           // 96
+    double taxRate = 0;            // 58
+    QString tempStoreAcct, tempStoreObj, dcaplAcct, dcaplObj;  // 33, 34, 35, 36
+    bool itemIterant = false;      // 92
+};
+
+// Reads the values; a value that cannot be read keeps its default.  With
+// checking before posting on, GL_AutoPost reads as false: the two cannot be
+// on together.
+OptionValues LoadOptionValues();
+
+// Writes the values in the dialog's fixed order between the operation-log
+// entries "D001000" state 1 and 3; FBankStatement only when given.  Meant to
+// run inside the caller's transaction.  A value that cannot be written has
+// been reported by SetPref/SetOption; the others are still written.
+void SaveOptionValues(Db& db, const OptionValues& values, const std::optional<QDate>& bankStatement);
+
+// The display-only texts of the pages "账套参数" and "特别科目".
+struct OptionDisplay {
+    QString baseCurrency;
+    QString codeLevels;
+    QString codeStructure;
+    QString yearStart;
+    QString periodsInYear;
+    QString daysPerPeriod;
+    QString startPeriod;
+    QString currentPeriod;
+    QString cashAccount;
+    QString bankAccounts;
+    QString earnAccount;
+};
+OptionDisplay LoadOptionDisplay(Db& db, const common::AppSession& session);
+
+// "4 - 2 - 2  (8)" from cumulative code lengths 4, 6, 8.
+QString CodeStructureText(const std::array<int, 6>& cumulativeLengths, int levels);
+
+}  // namespace qb::app

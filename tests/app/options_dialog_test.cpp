@@ -1,0 +1,451 @@
+// The account-set options dialog on a template-made set: the check-before-
+// posting tie, the options right, the voucher-group list, the cashier start
+// cases, the consolidation page and the template check.
+#include "admin/account_set.h"
+#include "admin/admin_globals.h"
+#include "app/options/dlgOptions.h"
+#include "app/options/options_cashier.h"
+#include "app/options/options_consolidation.h"
+#include "app/options/options_save.h"
+#include "common/app_session.h"
+#include "common/file_dialogs.h"
+#include "common/ui_service.h"
+#include "db/calendar.h"
+#include "db/current_db.h"
+#include "db/gloptions.h"
+#include "db/glpref.h"
+#include "platform/sql/db.h"
+#include "tests/admin/admin_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace qb::app {
+namespace {
+
+namespace MsgResult = common::MsgResult;
+
+class Options : public test::AdminFixture {
+protected:
+    void SetUp() override {
+        test::AdminFixture::SetUp();
+        file = newSet();
+        ASSERT_TRUE(admin::OpenAccountSet(file, true));
+        db = db::CurrentDb();
+        ASSERT_TRUE(db);
+        ui.clearRecords();
+    }
+    void TearDown() override {
+        admin::DetachAccountSet();
+        test::AdminFixture::TearDown();
+    }
+    void grantOptionsRight() {
+        ASSERT_TRUE(db->exec("INSERT INTO GLUserAccess (FBinUser, FObjectTypeID, FObjectID, FAccessMask) "
+                             "VALUES (?, 90, 0, 128)",
+                             {common::CurrentSession.FbinPID})
+                        .ok());
+    }
+    QString text(const QString& sql, const Params& p = {}) { return db->scalar(sql, p)->toText(); }
+    std::int64_t number(const QString& sql, const Params& p = {}) { return db->scalar(sql, p)->toInt(); }
+
+    QString file;
+    Db* db = nullptr;
+};
+
+TEST_F(Options, CheckBeforePostingTurnsAutomaticPostingOffAndOkStoresIt) {
+    grantOptionsRight();
+    ASSERT_TRUE(db::SetPref(41, true));
+    ASSERT_TRUE(db::SetOption("GL_AutoPost", true));
+    dlgOptions dlg(*db);
+    EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8("账套选项"));
+    auto* autoPost = dlg.control<QCheckBox>("chkAutoPost");
+    EXPECT_EQ(autoPost->text(), QString::fromUtf8("非固定资产凭证保存后立即过账"));
+    EXPECT_FALSE(autoPost->isChecked());
+    EXPECT_FALSE(autoPost->isEnabled());
+    EXPECT_FALSE(dlg.tabs()->isTabVisible(6));  // 购销存 never shows
+    EXPECT_TRUE(dlg.tabs()->isTabVisible(5));
+
+    // Unticking the check frees the box; ticking it again clears it.
+    auto* check = dlg.control<QCheckBox>("chkCheckVch");
+    check->click();
+    EXPECT_TRUE(autoPost->isEnabled());
+    autoPost->setChecked(true);
+    check->click();
+    EXPECT_FALSE(autoPost->isChecked());
+
+    dlg.control<QLineEdit>("txtCompany")->setText(QString::fromUtf8("新名称"));
+    dlg.control<QPushButton>("btnOK")->click();
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted)) << ui.prompts().join("|").toStdString();
+    EXPECT_FALSE(db::GetOption("GL_AutoPost").toBool());
+    EXPECT_TRUE(db::GetPref(41).toBool());
+    EXPECT_EQ(db::GetPref(2).toText(), QString::fromUtf8("新名称"));
+    EXPECT_EQ(text("SELECT group_concat(FStatement) FROM GLLog WHERE FFunctionID = 'D001000'"), "1,3");
+    // The voucher groups were not edited: no rewrite, no log.
+    EXPECT_EQ(number("SELECT COUNT(*) FROM GLLog WHERE FFunctionID LIKE 'D01000%'"), 0);
+}
+
+TEST_F(Options, WithoutTheRightTheDialogIsAView) {
+    dlgOptions dlg(*db);
+    EXPECT_FALSE(dlg.control<QPushButton>("btnOK")->isEnabled());
+    EXPECT_EQ(dlg.control<QPushButton>("btnOK")->text(), QString::fromUtf8("确定"));
+    EXPECT_FALSE(dlg.control<QPushButton>("btnAdvance")->isEnabled());
+    EXPECT_FALSE(dlg.control<QLineEdit>("txtCompany")->isEnabled());
+    EXPECT_FALSE(dlg.control<QPushButton>("btnAddGroup")->isEnabled());
+    EXPECT_TRUE(ui.boxes().empty());  // the right is asked silently
+}
+
+TEST_F(Options, VoucherGroupInUseCannotBeDeletedAndAMoveRewritesInTheNewOrder) {
+    grantOptionsRight();
+    ASSERT_TRUE(db::SetPref(40, true));
+    ASSERT_TRUE(db->exec("INSERT INTO GLVch (FPeriod, FGroup, FNum, FEntryID) VALUES (1, ?, 1, 0)",
+                         {QString::fromUtf8("收")})
+                    .ok());
+    dlgOptions dlg(*db);
+    auto* list = dlg.control<QListWidget>("lstVchGroup");
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->currentRow(), 0);
+    dlg.control<QPushButton>("btnDelGroup")->click();
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.lastBox().prompt, QString::fromUtf8("该凭证字已经使用,不能删除!"));
+    EXPECT_EQ(list->count(), 3);
+
+    // Move 付 below 转, then delete 收's neighbour: the mark is "D" and the
+    // list is stored in its new order.
+    list->setCurrentRow(1);
+    dlg.control<QPushButton>("btnMoveDown")->click();
+    EXPECT_EQ(dlg.voucherGroups().mark, "S");
+    list->setCurrentRow(1);  // 转
+    dlg.control<QPushButton>("btnDelGroup")->click();
+    EXPECT_EQ(dlg.voucherGroups().mark, "D");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentRow(), 1);
+    dlg.control<QPushButton>("btnOK")->click();
+    ASSERT_EQ(dlg.result(), int(QDialog::Accepted)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(text("SELECT group_concat(FGroup, ',') FROM (SELECT FGroup FROM GLVchGroup ORDER BY FOrder)"),
+              QString::fromUtf8("收,付"));
+    EXPECT_EQ(text("SELECT group_concat(FStatement) FROM GLLog WHERE FFunctionID = 'D010002'"), "1,3");
+}
+
+TEST_F(Options, SettlementAddOfAnExistingMethodOnlySelectsIt) {
+    grantOptionsRight();
+    dlgOptions dlg(*db);
+    auto* settles = dlg.control<QListWidget>("lstSettles");
+    auto* box = dlg.control<QLineEdit>("txtNewSettle");
+    auto* add = dlg.control<QPushButton>("btnAddSettle");
+    EXPECT_FALSE(add->isEnabled());
+    box->setText(QString::fromUtf8("支票"));
+    EXPECT_TRUE(add->isEnabled());
+    add->click();
+    EXPECT_EQ(settles->count(), 3);
+    EXPECT_EQ(settles->currentItem()->text(), QString::fromUtf8("支票"));
+    EXPECT_TRUE(box->text().isEmpty());
+
+    // Deleting the chosen cheque method leaves the combo without a choice.
+    auto* cheque = dlg.control<QComboBox>("lstCheque");
+    EXPECT_EQ(cheque->currentText(), QString::fromUtf8("支票"));
+    dlg.control<QPushButton>("btnDelSettle")->click();
+    EXPECT_EQ(cheque->currentIndex(), -1);
+    box->setText(QString::fromUtf8("电汇"));
+    add->click();
+    cheque->setCurrentIndex(cheque->findText(QString::fromUtf8("电汇")));
+    dlg.control<QPushButton>("btnOK")->click();
+    ASSERT_EQ(dlg.result(), int(QDialog::Accepted)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(number("SELECT COUNT(*) FROM GLSettle"), 3);
+    EXPECT_EQ(text("SELECT FSettleCode FROM TRChequeSettle"), QString::fromUtf8("电汇"));
+}
+
+TEST_F(Options, ChequeMethodSurvivesARewriteOfTheSettlementMethods) {
+    // Rewriting GLSettle empties TRChequeSettle through its relation; the
+    // chosen "支票" is stored again.
+    ASSERT_TRUE(db->exec("INSERT INTO TRChequeSettle (FSettleCode) VALUES (?)", {QString::fromUtf8("支票")}).ok());
+    ASSERT_TRUE(SaveSettlements(*db, {QString::fromUtf8("支票"), QString::fromUtf8("现金")}, "D").ok());
+    ASSERT_TRUE(SaveChequeMethod(*db, QString::fromUtf8("支票"), true).ok());
+    EXPECT_EQ(text("SELECT FSettleCode FROM TRChequeSettle"), QString::fromUtf8("支票"));
+    // Unchanged methods and "支票" chosen: nothing is written.
+    ASSERT_TRUE(db->exec("DELETE FROM TRChequeSettle").ok());
+    ASSERT_TRUE(SaveChequeMethod(*db, QString::fromUtf8("支票"), false).ok());
+    EXPECT_EQ(number("SELECT COUNT(*) FROM TRChequeSettle"), 0);
+}
+
+// ---- Cashier start ---------------------------------------------------------
+
+TEST(CashierStartCheck, OnlyTheCurrentPeriodOrTheLoadedStart) {
+    const YearPeriod current{2024, 5};
+    EXPECT_EQ(CheckCashierStart({2024, 3}, {2024, 3}, current), CashierStartCheck::Accepted);
+    EXPECT_EQ(CheckCashierStart({2024, 3}, {2024, 5}, current), CashierStartCheck::Accepted);
+    EXPECT_EQ(CheckCashierStart({0, 0}, {2024, 5}, current), CashierStartCheck::Accepted);
+    EXPECT_EQ(CheckCashierStart({2024, 3}, {2023, 5}, current), CashierStartCheck::RefuseYear);
+    EXPECT_EQ(CheckCashierStart({2024, 3}, {2024, 4}, current), CashierStartCheck::RefusePeriod);
+}
+
+class Cashier : public Options {
+protected:
+    void SetUp() override {
+        Options::SetUp();
+        grantOptionsRight();
+        year = int(db::GetPref(5).toInt());
+        period = int(db::GetPref(6).toInt());
+        currentStart = db::PeriodDate(*db, year, period, 1);
+        ASSERT_TRUE(currentStart.isValid());
+    }
+    void setPeriodBox(dlgOptions& dlg) {
+        dlg.control<QLineEdit>("txtBankChkStartYear")->setText(QString::number(year));
+        dlg.control<QLineEdit>("txtBankChkStartPeriod")->setText(QString::number(period));
+    }
+    void addJournalRow(const char* table, const char* account, const QDate& date, int order, Money balance) {
+        ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO %1 (FAcctID, FCyID, FDate, FOrderID, FBalance) "
+                                            "VALUES (?, 'RMB', ?, ?, ?)")
+                                 .arg(QString::fromLatin1(table)),
+                             {account, date, order, balance})
+                        .ok());
+    }
+    int year = 0;
+    int period = 0;
+    QDate currentStart;
+};
+
+TEST_F(Cashier, UnchangedStartIsNotCheckedNorWritten) {
+    ASSERT_TRUE(db->exec("UPDATE GLPref SET FBankStatement = ?", {currentStart.addYears(-3)}).ok());
+    dlgOptions dlg(*db);
+    dlg.control<QPushButton>("btnOK")->click();
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(db::GetPref(46).toDate(), currentStart.addYears(-3));
+    EXPECT_EQ(number("SELECT COUNT(*) FROM GLLog WHERE FFunctionID = 'D001009'"), 0);
+}
+
+TEST_F(Cashier, FirstStartWritesOnlyTheStart) {
+    ASSERT_TRUE(db->exec("UPDATE GLPref SET FBankStatement = NULL, FTRClosedDate = NULL").ok());
+    dlgOptions dlg(*db);
+    EXPECT_TRUE(dlg.control<QLineEdit>("txtBankChkStartYear")->text().isEmpty());
+    setPeriodBox(dlg);
+    dlg.control<QPushButton>("btnOK")->click();
+    ASSERT_EQ(dlg.result(), int(QDialog::Accepted)) << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(ui.boxes().empty());
+    EXPECT_EQ(db::GetPref(46).toDate(), currentStart);
+    EXPECT_TRUE(db::GetPref(65).isMissing());
+}
+
+TEST_F(Cashier, AnotherPeriodIsRefusedWithTheFocusOnItsBox) {
+    dlgOptions dlg(*db);
+    dlg.show();
+    dlg.control<QLineEdit>("txtBankChkStartYear")->setText(QString::number(year + 1));
+    dlg.control<QLineEdit>("txtBankChkStartPeriod")->setText(QString::number(period));
+    dlg.control<QPushButton>("btnOK")->click();
+    EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.lastBox().prompt, QString::fromUtf8(kCashierStartText));
+}
+
+TEST_F(Cashier, MovingLaterWithoutRowsAsksNothingAndStillClosesTheCashier) {
+    ASSERT_TRUE(db->exec("UPDATE GLPref SET FBankStatement = ?", {currentStart.addMonths(-2)}).ok());
+    ASSERT_TRUE(db::SetOption("GL_TRClosedCheck", true));
+    dlgOptions dlg(*db);
+    setPeriodBox(dlg);
+    dlg.control<QPushButton>("btnOK")->click();
+    ASSERT_EQ(dlg.result(), int(QDialog::Accepted)) << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(ui.boxes().empty());
+    EXPECT_EQ(db::GetPref(46).toDate(), currentStart);
+    EXPECT_EQ(db::GetPref(65).toDate(), currentStart.addDays(-1));
+    EXPECT_FALSE(db::GetOption("GL_TRClosedCheck").toBool());
+}
+
+TEST_F(Cashier, MovingLaterDeletesEarlierRowsAndRebasesEachAccountsBalance) {
+    ASSERT_TRUE(db->exec("UPDATE GLPref SET FBankStatement = ?", {currentStart.addMonths(-2)}).ok());
+    const QDate before = currentStart.addDays(-10);
+    const QDate after = currentStart.addDays(3);
+    addJournalRow("TRBankJnl", "1002", before, 1, Money::fromRaw(1000000));
+    addJournalRow("TRBankJnl", "1002", before, 2, Money::fromRaw(1500000));  // the last before the start
+    addJournalRow("TRBankJnl", "1002", after, 1, Money::fromRaw(1700000));
+    addJournalRow("TRBankJnl", "100201", before, 1, Money::fromRaw(300000));
+    addJournalRow("TRBankJnl", "100201", after, 1, Money::fromRaw(400000));
+    addJournalRow("TRCashJnl", "1001", after, 1, Money::fromRaw(50000));  // nothing cut: unchanged
+
+    // No: nothing changes and the dialog stays.
+    {
+        dlgOptions dlg(*db);
+        setPeriodBox(dlg);
+        ui.answer(MsgResult::No);
+        dlg.control<QPushButton>("btnOK")->click();
+        EXPECT_EQ(dlg.result(), int(QDialog::Rejected));
+        ASSERT_EQ(ui.boxes().size(), 1u);
+        EXPECT_EQ(ui.lastBox().prompt, QString::fromUtf8(kCashierMoveQuestion));
+        EXPECT_EQ(number("SELECT COUNT(*) FROM TRBankJnl"), 5);
+    }
+    dlgOptions dlg(*db);
+    setPeriodBox(dlg);
+    ui.answer(MsgResult::Yes);
+    dlg.control<QPushButton>("btnOK")->click();
+    ASSERT_EQ(dlg.result(), int(QDialog::Accepted)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(number("SELECT COUNT(*) FROM TRBankJnl"), 2);
+    EXPECT_EQ(db->scalar("SELECT FBalance FROM TRBankJnl WHERE FAcctID = '1002'")->toMoney(),
+              Money::fromRaw(200000));
+    EXPECT_EQ(db->scalar("SELECT FBalance FROM TRBankJnl WHERE FAcctID = '100201'")->toMoney(),
+              Money::fromRaw(100000));
+    EXPECT_EQ(db->scalar("SELECT FBalance FROM TRCashJnl")->toMoney(), Money::fromRaw(50000));
+    EXPECT_EQ(db::GetPref(65).toDate(), currentStart.addDays(-1));
+}
+
+TEST_F(Cashier, AFailureLaterInTheSaveKeepsTheCashierRows) {
+    ASSERT_TRUE(db->exec("UPDATE GLPref SET FBankStatement = ?", {currentStart.addMonths(-2)}).ok());
+    addJournalRow("TRBankJnl", "1002", currentStart.addDays(-10), 1, Money::fromRaw(1000000));
+    OptionsSave save;
+    save.values = LoadOptionValues();
+    save.bankStatement = currentStart;
+    save.moveCashierLater = true;
+    save.deleteCashierRows = true;
+    save.settlementMark = "M";
+    save.settlements = {"A", "a"};  // the key ignores case: the insert fails
+    EXPECT_FALSE(SaveAccountSetOptions(*db, save).ok());
+    EXPECT_EQ(number("SELECT COUNT(*) FROM TRBankJnl"), 1);
+    EXPECT_EQ(db::GetPref(46).toDate(), currentStart.addMonths(-2));
+    EXPECT_EQ(number("SELECT COUNT(*) FROM GLSettle"), 3);
+}
+
+TEST_F(Cashier, TurningReconciliationOffAsksWhenCashierRowsExist) {
+    ASSERT_TRUE(db::SetPref(45, true));
+    addJournalRow("TRBankJnl", "1002", currentStart, 1, Money());
+    ASSERT_TRUE(db->exec("UPDATE TRBankJnl SET FChecked = 1").ok());
+    dlgOptions dlg(*db);
+    dlg.control<QRadioButton>("optNotBankCheck")->setChecked(true);
+    ui.answer(MsgResult::Yes);
+    dlg.control<QPushButton>("btnOK")->click();
+    ASSERT_EQ(dlg.result(), int(QDialog::Accepted)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(ui.boxes().at(0).prompt, QString::fromUtf8(kBankCheckOffQuestion));
+    EXPECT_FALSE(db::GetPref(45).toBool());
+    EXPECT_EQ(number("SELECT COUNT(*) FROM TRBankJnl WHERE FChecked"), 0);
+}
+
+// ---- Consolidation ---------------------------------------------------------
+
+TEST(ConsolidationPeriod, RoundsUpToTheCycle) {
+    EXPECT_EQ(ConsolidationPeriod(5, 4), 2);
+    EXPECT_EQ(ConsolidationPeriod(5, 12), 5);
+    EXPECT_EQ(ConsolidationPeriod(5, 0), 5);
+    EXPECT_EQ(ConsolidationPeriod(12, 1), 1);
+    EXPECT_EQ(ConsolidationPeriod(7, 2), 2);
+}
+
+TEST_F(Options, ConsolidationPageShowsTheCyclePeriodOfAnEnabledSet) {
+    grantOptionsRight();
+    ASSERT_TRUE(db->exec("UPDATE GLPref SET FClosed = 1, FCurrPeriod = 5, FAttendCs = 1, FCompanyID = 'B'").ok());
+    ASSERT_TRUE(db->exec("INSERT INTO MMCompany (FCompanyID) VALUES ('B'), ('A')").ok());
+    ASSERT_TRUE(db->exec("INSERT INTO MMVersion (FCsPeriodsPerYear) VALUES (4)").ok());
+    const QString year = QString::number(db::GetPref(5).toInt());
+    {
+        dlgOptions dlg(*db);
+        EXPECT_EQ(dlg.control<QLabel>("lblCsPeriod")->text(),
+                  QString::fromUtf8("当前合并报表期间：") + year + QString::fromUtf8("年第2期"));
+        EXPECT_EQ(dlg.control<QComboBox>("lstPeriod")->currentText(), QString::fromUtf8("季"));
+        EXPECT_EQ(dlg.control<QComboBox>("lstCompany")->itemText(0), "A");
+        EXPECT_EQ(dlg.control<QComboBox>("lstCompany")->currentText(), "B");
+        EXPECT_TRUE(dlg.control<QCheckBox>("optAttendCs")->isChecked());
+        dlg.control<QComboBox>("lstPeriod")->setCurrentIndex(0);
+        dlg.control<QPushButton>("btnOK")->click();
+        ASSERT_EQ(dlg.result(), int(QDialog::Accepted));
+    }
+    EXPECT_EQ(number("SELECT FCsPeriodsPerYear FROM MMVersion"), 12);
+    dlgOptions dlg(*db);
+    EXPECT_EQ(dlg.control<QLabel>("lblCsPeriod")->text(),
+              QString::fromUtf8("当前合并报表期间：") + year + QString::fromUtf8("年第5期"));
+}
+
+TEST_F(Options, ConsolidationOfASetNotEnabledIsNeitherEditableNorSaved) {
+    grantOptionsRight();
+    ASSERT_TRUE(db->exec("UPDATE GLPref SET FClosed = 0, FAttendCs = 1").ok());
+    ASSERT_TRUE(db->exec("INSERT INTO MMCompany (FCompanyID) VALUES ('A')").ok());
+    dlgOptions dlg(*db);
+    auto* attend = dlg.control<QCheckBox>("optAttendCs");
+    EXPECT_FALSE(attend->isEnabled());
+    EXPECT_FALSE(attend->isChecked());
+    dlg.control<QPushButton>("btnOK")->click();
+    ASSERT_EQ(dlg.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(db::GetPref(49).toBool());
+    EXPECT_EQ(number("SELECT COUNT(*) FROM MMVersion"), 0);
+}
+
+TEST_F(Options, SmallEnterpriseRegimeHidesTheConsolidationTab) {
+    admin::DriftRegime = true;
+    dlgOptions dlg(*db);
+    EXPECT_FALSE(dlg.tabs()->isTabVisible(5));
+    admin::DriftRegime = false;
+}
+
+// A file dialog that answers with one path.
+struct OneFile : common::FileDialogService {
+    QString path;
+    common::FileDialogRequest asked;
+    common::FileDialogAnswer ask(const common::FileDialogRequest& r) override {
+        asked = r;
+        return {common::FileDialogAnswer::Status::Chosen, path, 0, {}};
+    }
+};
+
+TEST_F(Options, ATemplateLackingOneTableIsRefused) {
+    const char* tables[] = {"MMRelation",       "MMRptGroup",      "MMRptItem",       "MMCompany",
+                            "MMRptSampleCells", "MMRptSampleCols", "MMRptSampleRows", "MMRptSampleText"};
+    const QString full = path("full.MSS");
+    const QString lacking = path("lacking.MSS");
+    {
+        Db::Options create;
+        create.mode = Db::Mode::Create;
+        auto a = Db::open(full, create);
+        auto b = Db::open(lacking, create);
+        ASSERT_TRUE(a.ok() && b.ok());
+        for (const char* t : tables) {
+            ASSERT_TRUE((*a)->exec(QStringLiteral("CREATE TABLE %1 (x)").arg(t)).ok());
+            if (QLatin1String(t) != QLatin1String("MMRptSampleCols")) {
+                ASSERT_TRUE((*b)->exec(QStringLiteral("CREATE TABLE %1 (x)").arg(t)).ok());
+            }
+        }
+    }
+    EXPECT_TRUE(IsConsolidationTemplate(full));
+    EXPECT_FALSE(IsConsolidationTemplate(lacking));
+    EXPECT_FALSE(IsConsolidationTemplate(path("missing.MSS")));
+
+    OneFile files;
+    files.path = lacking;
+    common::FileDialogService* previous = common::InstallFileDialogService(&files);
+    dlgOptions dlg(*db);
+    dlg.btnRecvTemplate_Click();
+    common::InstallFileDialogService(previous);
+    EXPECT_EQ(files.asked.title, QString::fromUtf8("模板文件"));
+    EXPECT_EQ(files.asked.filter, QString::fromUtf8("模板文件(*.MSS)|*.MSS"));
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(QString(ui.lastBox().prompt).remove("\r\n"), QString::fromUtf8(kBadTemplateText));
+}
+
+// ---- Stock locations -------------------------------------------------------
+
+TEST_F(Options, StockLocationsAreWrittenAtOnce) {
+    grantOptionsRight();
+    dlgOptions dlg(*db);
+    auto* box = dlg.control<QLineEdit>("txtStock");
+    box->setText(QString::fromUtf8("一号库"));
+    dlg.btnAddStock_Click();
+    box->setText(QString::fromUtf8("一号库"));
+    dlg.btnAddStock_Click();  // the same name only selects it
+    EXPECT_EQ(number("SELECT COUNT(*) FROM ICStock WHERE FStockName = ?", {QString::fromUtf8("一号库")}), 1);
+    EXPECT_EQ(text("SELECT group_concat(FStatement) FROM GLLog WHERE FFunctionID = 'I002001'"), "1,3,1,4");
+    const std::int64_t id = number("SELECT FStockID FROM ICStock WHERE FStockName = ?", {QString::fromUtf8("一号库")});
+    ASSERT_TRUE(db->exec("INSERT INTO ICInitData (FStockID, FItemID, FBegQty) VALUES (?, 'I1', 5)", {id}).ok());
+    ui.answer(MsgResult::No);
+    dlg.btnDelStock_Click();
+    EXPECT_EQ(ui.lastBox().prompt, StockDeleteQuestion(QString::fromUtf8("一号库")));
+    EXPECT_EQ(number("SELECT COUNT(*) FROM ICStock WHERE FStockID = ?", {id}), 1);
+    ui.answer(MsgResult::Yes);
+    dlg.btnDelStock_Click();
+    EXPECT_EQ(number("SELECT COUNT(*) FROM ICStock WHERE FStockID = ?", {id}), 0);
+    EXPECT_TRUE(db::GetPref(39).toBool());
+    dlg.control<QPushButton>("btnCancel")->click();  // not undone
+    EXPECT_EQ(number("SELECT COUNT(*) FROM ICStock WHERE FStockID = ?", {id}), 0);
+}
+
+}  // namespace
+}  // namespace qb::app
