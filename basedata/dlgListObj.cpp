@@ -1,5 +1,6 @@
 #include "basedata/dlgListObj.h"
 
+#include "basedata/WizFind.h"
 #include "common/form_helpers.h"
 #include "platform/sql/db.h"
 
@@ -34,6 +35,8 @@ dlgListObj::dlgListObj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     m_list->setObjectName(QStringLiteral("lstObj"));
     m_add = new QPushButton(QStringLiteral("增加(&A)..."), this);
     m_add->setObjectName(QStringLiteral("btnAddObj"));
+    m_find = new QPushButton(QStringLiteral("查询向导..."), this);
+    m_find->setObjectName(QStringLiteral("btnFind"));
     m_ok = new QPushButton(QStringLiteral("确定"), this);
     m_ok->setObjectName(QStringLiteral("btnOK"));
     m_ok->setDefault(true);
@@ -41,6 +44,7 @@ dlgListObj::dlgListObj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     cancel->setObjectName(QStringLiteral("btnCancel"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_add);
+    buttons->addWidget(m_find);
     buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(cancel);
@@ -56,12 +60,19 @@ dlgListObj::dlgListObj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
             m_classes.push_back(std::int32_t(q->getInt(0)));
             m_tabs->addTab(q->getText(1).trimmed());
         }
-    connect(m_tabs, &QTabBar::currentChanged, this, [this] { loadClass(); });
+    connect(m_tabs, &QTabBar::currentChanged, this, [this] {
+        // A wizard filter belongs to the class it was built for.
+        m_filterFrom.clear();
+        m_filter = {};
+        m_filterText.clear();
+        loadClass();
+    });
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { updateOk(); });
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { confirm(); });
     connect(m_ok, &QPushButton::clicked, this, [this] { confirm(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(m_add, &QPushButton::clicked, this, [this] { btnAddObj_Click(); });
+    connect(m_find, &QPushButton::clicked, this, [this] { btnFind_Click(); });
     loadClass();
     common::PrepareForm(this, common::FormFlags::Dialog);
 }
@@ -69,23 +80,28 @@ dlgListObj::dlgListObj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
 void dlgListObj::loadClass() {
     m_list->clear();
     const std::int32_t cls = currClassID();
-    QString sql = QStringLiteral(
-        "SELECT FObjID, FObjName, FDetail FROM GLObj WHERE FClsID = ? AND FObjID <> '*' "
-        "AND COALESCE(FDeleted, 0) = 0");
+    const bool wizardFilter = !m_filter.isEmpty();
+    QString sql = QStringLiteral("SELECT a.FObjID, a.FObjName, a.FDetail") +
+                  (wizardFilter ? m_filterFrom
+                                : QStringLiteral(" FROM GLObj a WHERE a.FClsID = %1 ").arg(cls)) +
+                  QStringLiteral(" AND a.FObjID <> '*' AND COALESCE(a.FDeleted, 0) = 0");
+    Params params;
     // From the voucher window, the typed pattern limits the items of its class.
-    const bool filtered = db::PickerFromVoucher == -1 && cls == db::PickerClassId &&
-                          !db::PickerPattern.isEmpty();
-    if (filtered) sql += QStringLiteral(" AND FObjName LIKE ?");
-    sql += QStringLiteral(" ORDER BY FObjID");
+    if (db::PickerFromVoucher == -1 && cls == db::PickerClassId && !db::PickerPattern.isEmpty()) {
+        sql += QStringLiteral(" AND a.FObjName LIKE ?");
+        QString like = db::PickerPattern;
+        like.replace(QLatin1Char('*'), QLatin1Char('%'));
+        params.push_back(Value(like));
+    }
+    if (wizardFilter) {
+        sql += QStringLiteral(" AND ") + BracketWhenOr(m_filter.sql);
+        params.insert(params.end(), m_filter.params.begin(), m_filter.params.end());
+    }
+    sql += QStringLiteral(" ORDER BY a.FObjID");
     int count = 0;
     auto q = m_db.prepare(sql);
     if (q) {
-        q->bind(1, Value(cls));
-        if (filtered) {
-            QString like = db::PickerPattern;
-            like.replace(QLatin1Char('*'), QLatin1Char('%'));
-            q->bind(2, Value(like));
-        }
+        q->bindAll(params);
         for (auto row = q->next(); row && *row; row = q->next()) {
             auto* item = new QListWidgetItem(q->getText(0) + QStringLiteral("  ") + q->getText(1),
                                              m_list);
@@ -154,6 +170,20 @@ void dlgListObj::btnAddObj_Click() {
         m_chosen = added;
         m_tag = QStringLiteral("OK");
     }
+}
+
+void dlgListObj::btnFind_Click() {
+    const std::int32_t cls = currClassID();
+    ItemClassQuery query = ItemClassFields(m_db, cls);
+    WizFind wizard(m_db, this);
+    wizard.setFields(query.fields);
+    wizard.setTableName(query.from);
+    wizard.setObjIdField(query.objIdField);
+    if (wizard.exec() != QDialog::Accepted) return;
+    m_filterFrom = query.from;
+    m_filter = wizard.boundWhere();
+    m_filterText = BracketWhenOr(wizard.strWhere());
+    loadClass();
 }
 
 }  // namespace qb::basedata

@@ -4,6 +4,7 @@
 // the code to stand on and whether only detail items may be chosen; a choice
 // sets the tag to "OK" and leaves the code in objectID().
 
+#include "basedata/query_wizard.h"
 #include "db/lookups.h"
 
 #include <QDialog>
@@ -40,11 +41,17 @@ public:
     void showModal() override { exec(); }
 
     void btnAddObj_Click();
+    // Runs the query wizard over the current class's columns and filters the
+    // list with its condition; a cancelled wizard leaves the list as it was.
+    void btnFind_Click();
+    // The condition the list is filtered with, as shown ("" when none).
+    QString filterText() const { return m_filterText; }
 
     QTabBar* tabs() const { return m_tabs; }
     QListWidget* lstObj() const { return m_list; }
     QPushButton* btnOK() const { return m_ok; }
     QPushButton* btnAddObj() const { return m_add; }
+    QPushButton* btnFind() const { return m_find; }
 
 private:
     void loadClass();
@@ -56,10 +63,16 @@ private:
     QListWidget* m_list = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_add = nullptr;
+    QPushButton* m_find = nullptr;
     std::vector<std::int32_t> m_classes;
     QString m_tag;
     QString m_chosen;
     bool m_detailOnly = false;
+    // The wizard's filter of the current class: its FROM clause, the bound
+    // condition and the condition as shown.
+    QString m_filterFrom;
+    BoundSql m_filter;
+    QString m_filterText;
 };
 
 }  // namespace qb::basedata

@@ -1,3 +1,4 @@
+#include "basedata/WizFind.h"
 #include "basedata/dlgListAcct.h"
 #include "basedata/dlgListAcctByHelperCode.h"
 #include "basedata/dlgListCy.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -176,6 +178,44 @@ TEST_F(ListWindows, MultiClassAccountIsTheBaseDataRoutine) {
     ASSERT_TRUE(db->exec(QStringLiteral("UPDATE GLAcct SET FMutiCls = 1 WHERE FAcctID = '102'")).ok());
     EXPECT_EQ(IsMultiClassAccount(*db, "102"), -1);
     EXPECT_EQ(IsMultiClassAccount(*db, "999"), 0);
+}
+
+TEST_F(ListWindows, WizardButtonFiltersTheListWithTheWizardsCondition) {
+    AddItem(*db, 1, "0102", QStringLiteral("O'Brien & Co"));
+    AddItem(*db, 1, "0103", QStringLiteral("南方公司"));
+    dlgListObj list(*db);
+    list.setClassID(1);
+    ASSERT_EQ(list.lstObj()->count(), 4);
+    const auto scriptWizard = [](const QString& value, bool cancel) {
+        WhenShown<WizFind>([value, cancel](WizFind& w) {
+            w.lstAvailable()->setCurrentRow(1);  // 名称
+            w.btnAdd()->click();
+            w.btnNext()->click();
+            w.lstFilterFields()->setCurrentRow(0);
+            w.lstCompare(0)->setCurrentIndex(10);  // 含有
+            w.lstValue(0)->setEditText(value);
+            w.optOr(0)->click();
+            w.lstCompare(1)->setCurrentIndex(0);  // 等于
+            w.lstValue(1)->setEditText(QStringLiteral("南方公司"));
+            (cancel ? w.btnCancel() : w.btnNext())->click();
+        });
+    };
+    scriptWizard(QStringLiteral("'Brien"), false);
+    list.btnFind()->click();
+    EXPECT_EQ(list.filterText(),
+              QStringLiteral("(a.FObjName like '*'Brien*' OR a.FObjName='南方公司')"));
+    ASSERT_EQ(list.lstObj()->count(), 2);  // OR kept inside its brackets: still class 1 only
+    EXPECT_TRUE(list.lstObj()->item(0)->text().startsWith("0102"));
+    EXPECT_TRUE(list.lstObj()->item(1)->text().startsWith("0103"));
+
+    scriptWizard(QStringLiteral("北"), true);  // cancelled: the list stays as it was
+    list.btnFind()->click();
+    EXPECT_EQ(list.lstObj()->count(), 2);
+
+    list.setClassID(2);  // another class drops the filter
+    list.setClassID(1);
+    EXPECT_EQ(list.lstObj()->count(), 4);
+    EXPECT_EQ(list.filterText(), QString());
 }
 
 }  // namespace
