@@ -27,6 +27,7 @@
 #include "admin/shell_hooks.h"
 #include "common/app_session.h"
 #include "common/messages.h"
+#include "common/print_settings.h"
 #include "common/progress.h"
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
@@ -385,12 +386,15 @@ bool AttachAccountSet(const QString& path) {
         return false;
     if (!(*opened)->scalar(QStringLiteral("SELECT count(*) FROM GLPref")))
         return false;
-    auto print = Db::open(DataFolder() + QStringLiteral("PrnCnfg.prn"), Db::Options{Db::Mode::Create});
+    // A damaged print-settings file does not keep the set from opening: the
+    // print commands report it and print with the engine's current setting.
+    auto print = common::OpenPrintConfigDb(DataFolder() + QStringLiteral("PrnCnfg.prn"));
     if (!print)
-        return false;
+        ClearCurrentError();
     g_current = std::move(*opened);
-    g_printConfig = std::move(*print);
+    g_printConfig = print ? std::move(*print) : nullptr;
     db::SetCurrentDb(g_current.get());
+    common::SetPrintConfigDb(g_printConfig.get());
     return true;
 }
 
@@ -398,6 +402,7 @@ void DetachAccountSet() {
     if (g_current && db::CurrentDb() == g_current.get())
         db::SetCurrentDb(nullptr);
     g_current.reset();
+    common::SetPrintConfigDb(nullptr);
     g_printConfig.reset();
     ForgetKeyLock();
 }

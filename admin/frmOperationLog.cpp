@@ -1,5 +1,6 @@
 #include "admin/frmOperationLog.h"
 
+#include "admin/dlgPrintAcctFilter.h"
 #include "common/export/export_protocol.h"
 #include "common/form_helpers.h"
 #include "common/ledger_headers.h"
@@ -12,6 +13,10 @@
 #include "platform/text/vb_format.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QToolButton>
@@ -72,6 +77,19 @@ QString LogStateText(int state) {
     case 4: return QStringLiteral("操作失败");
     default: return QString();
     }
+}
+
+LogFilter ReadLogFilter(const dlgPrintAcctFilter& dialog) {
+    LogFilter filter;
+    filter.start = dialog.txtStartDate->date();
+    filter.end = dialog.txtEndDate->date();
+    if (dialog.lstUser->currentIndex() > 0)
+        filter.user = dialog.lstUser->currentText();
+    if (dialog.lstFunction->currentIndex() > 0)
+        filter.groupLetter = dialog.lstFunction->property("Tag").toString();
+    if (dialog.lstStatus->currentIndex() > 0)
+        filter.state = dialog.lstStatus->currentData().toInt();
+    return filter;
 }
 
 frmShowLog::FilterDialog frmShowLog::InstallFilterDialog(FilterDialog dialog) {
@@ -172,6 +190,22 @@ void frmShowLog::applyFilter(const LogFilter& filter) {
     runQuery(m_filter);
 }
 
+bool frmShowLog::runLogFilterDialog(LogFilter& filter) {
+    if (!m_filterDialog)
+        m_filterDialog = new dlgPrintAcctFilter(m_db, this);
+    dlgPrintAcctFilter& dialog = *m_filterDialog;
+    dialog.setWindowTitle(QString::fromUtf8(kLogTitle));
+    for (QWidget* w : std::initializer_list<QWidget*>{dialog.lblPrompt, dialog.lblPrompt2,
+                                                      dialog.txtAcctID, dialog.lblMsg})
+        w->hide();
+    dialog.showPage(QStringLiteral("pageLog"));
+    dialog.setTag(QStringLiteral("Log"));
+    if (!dialog.run())
+        return false;
+    filter = ReadLogFilter(dialog);
+    return true;
+}
+
 void frmShowLog::defaultWidths() {
     const int u = int(12 * ldg->bodyFont().pointSizeF());
     const int widths[] = {20 * u, 10 * u, 20 * u, 10 * u, 16 * u, 22 * u};
@@ -261,7 +295,7 @@ void frmShowLog::runCommand(const QString& tool) {
         close();
     else if (tool == QLatin1String("Filter")) {
         LogFilter filter;
-        if (Dialog() && Dialog()(filter))
+        if (Dialog() ? Dialog()(filter) : runLogFilterDialog(filter))
             applyFilter(filter);
     } else if (tool == QLatin1String("Refresh")) {
         common::SaveLedgerLayout(m_db, QString::fromUtf8(kLogLayoutId), m_page, *ldg);

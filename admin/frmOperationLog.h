@@ -22,6 +22,8 @@ class LedgerGrid;
 
 namespace qb::admin {
 
+class dlgPrintAcctFilter;
+
 // The conditions of the log page of the filter dialog; an empty user or group
 // and state 0 mean "all" (the lists' first entries).
 struct LogFilter {
@@ -65,10 +67,15 @@ public:
     void runCommand(const QString& tool);
     // Runs the log query with the filter (the filter dialog's "OK").
     void applyFilter(const LogFilter& filter);
-    // The filter dialog of the log page; until the shared filter dialog is
-    // installed here, the Filter command does nothing.
+    // A filter dialog installed here replaces the window's own for the Filter
+    // command (and the shell shows it before the window opens).  Without one
+    // the Filter command shows the log page of dlgPrintAcctFilter, which the
+    // window loads at its first use and keeps until it closes.
     using FilterDialog = std::function<bool(LogFilter& filter)>;
     static FilterDialog InstallFilterDialog(FilterDialog dialog);
+    // Prepares the shared filter dialog for the log, shows it modally and,
+    // when it comes back with "OK", reads its conditions into `filter`.
+    bool runLogFilterDialog(LogFilter& filter);
 
     // The row text the grid asks for.
     QString rowText(int row);
@@ -101,6 +108,11 @@ private:
     bool m_firstActivation = true;
     bool m_saved = false;
     std::optional<LogFilter> m_filter;  // the last confirmed filter
+    dlgPrintAcctFilter* m_filterDialog = nullptr;
 };
+
+// The conditions of the filter dialog's log page: the dates; the user, the
+// function group letter and the state when their lists are not on "(全部)".
+LogFilter ReadLogFilter(const dlgPrintAcctFilter& dialog);
 
 }  // namespace qb::admin

@@ -154,9 +154,16 @@ bool LoadLedgerLayout(Db& db, const QString& id, LedgerPageSettings& page, Ledge
         QFont title = MakeFont(QStringLiteral("黑体"), 18, true, false);
         ledger.setTextLineFont(1, title);
     }
-    ledger.setTextLineText(2, page.printPageNo ? QString::fromUtf8(kPageNumberLine) : QStringLiteral(" "));
+    ApplyPageNumbering(page, ledger);
     ledger.setTextLineText(1, ledger.ledgerName());
     return applied;
+}
+
+void ApplyPageNumbering(const LedgerPageSettings& page, LedgerGrid& ledger) {
+    ledger.setTextLineText(2, page.printPageNo ? QString::fromUtf8(kPageNumberLine) : QStringLiteral(" "));
+    // Renumbering is offered only with page numbers and a page per summary
+    // item; a stored flag left over from before does not apply alone.
+    ledger.setRenumberPages(page.printPageNo && page.forcePage && page.rerangePageNo);
 }
 
 bool SaveLedgerPage(Db& db, const QString& id, const LedgerPageSettings& page,

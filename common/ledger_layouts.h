@@ -38,6 +38,9 @@ inline constexpr char kPageNumberLine[] = "|第 &[页] 页";
 // were saved); false otherwise, and the window then applies its own default
 // widths.  Page and font settings apply either way.
 bool LoadLedgerLayout(Db& db, const QString& id, LedgerPageSettings& page, LedgerGrid& ledger);
+// Text line 2 (the page number, or a blank without page numbers) and the
+// grid's page renumbering per summary item, from the page record.
+void ApplyPageNumbering(const LedgerPageSettings& page, LedgerGrid& ledger);
 // Stores the page row, then the column rows, each in its own transaction (a
 // failed first one does not stop the second).  Nothing for a blank id.
 void SaveLedgerLayout(Db& db, const QString& id, const LedgerPageSettings& page,

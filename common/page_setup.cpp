@@ -309,7 +309,7 @@ void dlgPageSetup::ApplyPageSetup(LedgerPageSettings& page, LedgerGrid& ledger) 
         ledger.setColWidth(c, int(widthCell(row++) * factor + 0.5));
     }
     ledger.setTextLineText(1, ledger.ledgerName());
-    ledger.setTextLineText(2, page.printPageNo ? QString::fromUtf8(kPageNumberLine) : QStringLiteral(" "));
+    ApplyPageNumbering(page, ledger);
 }
 
 bool ShowPageSetup(LedgerPageSettings& page, LedgerGrid& ledger) {

@@ -1,14 +1,22 @@
 // The operation log viewer: query, filter, row texts, export cells, layout
 // kept under "Log", and printing its pages.
+#include "admin/admin_globals.h"
+#include "admin/dlgPrintAcctFilter.h"
 #include "admin/frmOperationLog.h"
 #include "common/app_session.h"
 #include "common/ledger_layouts.h"
+#include "db/schema/schema.h"
 #include "db/schema/template.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/ledger_grid/ledger_print_layout.h"
 #include "platform/sql/db.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <tuple>
@@ -28,16 +36,20 @@ protected:
         auto opened = Db::open(path);
         ASSERT_TRUE(opened);
         m_db = std::move(*opened);
-        for (const char* col : {"FOS", "FComputer"})
-            if (!m_db->columnExists("GLLog", col))
-                ASSERT_TRUE(m_db->addColumn("GLLog", {col, "TEXT(40)"}));
+        for (const char* col : {"FOS", "FComputer"}) {
+            if (!m_db->columnExists("GLLog", col)) {
+                ASSERT_TRUE(m_db->addColumn("GLLog", {col, "TEXT(40)", false, {}}));
+            }
+        }
         // The layout columns the upgrade adds (the window keeps its layout).
         for (auto [table, col, type] : {std::tuple{"GLLdgPage", "FColorPrint", "YESNO"},
                                         {"GLLdgPage", "FFixedCols", "INTEGER"},
                                         {"GLLdgPage", "FPageMode", "SMALLINT"},
-                                        {"GLLdgCol", "FColHidden", "YESNO"}})
-            if (!m_db->columnExists(table, col))
-                ASSERT_TRUE(m_db->addColumn(table, {col, type}));
+                                        {"GLLdgCol", "FColHidden", "YESNO"}}) {
+            if (!m_db->columnExists(table, col)) {
+                ASSERT_TRUE(m_db->addColumn(table, {col, type, false, {}}));
+            }
+        }
         ASSERT_TRUE(m_db->exec("DELETE FROM GLLog"));
         for (auto [id, name] : {std::pair{"F001", "凭证录入"}, {"A002", "打开账套"}})
             ASSERT_TRUE(m_db->exec("INSERT OR REPLACE INTO GLFunction (FFunctionID, FFunctionName) VALUES (?, ?)",
@@ -176,6 +188,149 @@ TEST_F(OpLogViewerTest, PrintedPagesCarryTitlePageNumbersAndOperator) {
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+}
+
+// The shared filter dialog's log page, and the viewer filtered through it.
+class LogFilterDialogTest : public OpLogViewerTest {
+protected:
+    void SetUp() override {
+        OpLogViewerTest::SetUp();
+        m_drift = DriftRegime;
+        // The set's own user table, as the opening makes it.
+        ASSERT_TRUE(db::CreateCurrentTableIfMissing(*m_db, "SysUsers"));
+        ASSERT_TRUE(m_db->exec("DELETE FROM SysUsers"));
+        for (const char* user : {"b", "Manager", "a"})
+            ASSERT_TRUE(m_db->exec("INSERT INTO SysUsers (FUser) VALUES (?)", {QString(user)}));
+    }
+    void TearDown() override {
+        DriftRegime = m_drift;
+        dlgPrintAcctFilter::InstallAnswer({});
+        OpLogViewerTest::TearDown();
+    }
+    static QStringList texts(const QComboBox* list) {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->itemText(i) + "=" + list->itemData(i).toString();
+        return out;
+    }
+    bool m_drift = false;
+};
+
+TEST_F(LogFilterDialogTest, ListsAreFilledFromTheSetAndTheRegime) {
+    log("2005-03-02 09:00:00", "b", "A002", 3);
+    log("2004-12-31 23:00:00", "a", "F001", 1);
+    struct Case { bool drift; QStringList groups; };
+    for (const Case& c :
+         {Case{false, {"(全部)=0", "基础数据=1", "初始化=2", "总账=3"}},
+          Case{true, {"(全部)=0", "基础数据=1", "初始化=2", "总账=3", "工资=4", "固定资产=5", "财务分析=7"}}}) {
+        DriftRegime = c.drift;
+        dlgPrintAcctFilter d(*m_db);
+        EXPECT_EQ(texts(d.lstFunction), c.groups);
+        EXPECT_EQ(d.lstFunction->currentIndex(), 0);
+        EXPECT_EQ(texts(d.lstUser), (QStringList{"(所有用户)=", "a=", "b=", "Manager="}));
+        EXPECT_EQ(d.lstUser->currentIndex(), 0);
+        EXPECT_EQ(texts(d.lstStatus), (QStringList{"(全部)=0", "开始=1", "取消=2", "成功=3", "失败=4"}));
+        EXPECT_EQ(d.lstStatus->currentIndex(), 0);
+        EXPECT_EQ(d.txtStartDate->date(), QDate(2004, 12, 31));
+        EXPECT_EQ(d.txtEndDate->date(), QDate::currentDate());
+        EXPECT_EQ(d.currentPage(), d.pageLog);
+    }
+
+    // The group letter follows the chosen entry; "(全部)" leaves it.
+    DriftRegime = true;
+    dlgPrintAcctFilter d(*m_db);
+    std::vector<QString> letters;
+    for (int i : {1, 2, 3, 4, 5, 6, 0}) {
+        d.lstFunction->setCurrentIndex(i);
+        letters.push_back(d.lstFunction->property("Tag").toString());
+    }
+    EXPECT_EQ(letters, (std::vector<QString>{"D", "E", "F", "G", "H", "J", "J"}));
+    EXPECT_EQ(FunctionGroupLetter(6), "I");
+    EXPECT_EQ(FunctionGroupLetter(8), "");
+
+    // An empty log starts at today.
+    ASSERT_TRUE(m_db->exec("DELETE FROM GLLog"));
+    EXPECT_EQ(dlgPrintAcctFilter(*m_db).txtStartDate->date(), QDate::currentDate());
+}
+
+TEST_F(LogFilterDialogTest, OkTagsItAndCancelEmptiesOnlyTheLogTag) {
+    dlgPrintAcctFilter d(*m_db);
+    struct Case { const char* before; bool ok; const char* after; bool result; };
+    for (const Case& c : {Case{"Log", true, "OK", true}, Case{"Log", false, "", false},
+                          Case{"Acct", false, "Acct", false}}) {
+        d.setTag(c.before);
+        dlgPrintAcctFilter::InstallAnswer([&](dlgPrintAcctFilter& shown) {
+            EXPECT_TRUE(shown.isVisible());
+            (c.ok ? shown.btnOK : shown.btnCancel)->click();
+            EXPECT_FALSE(shown.isVisible());
+        });
+        EXPECT_EQ(d.run(), c.result) << c.before;
+        EXPECT_EQ(d.tag(), c.after) << c.before;
+    }
+    d.setTag("Log");
+    d.reject();  // Escape and the title-bar close act as "取消"
+    EXPECT_EQ(d.tag(), "");
+}
+
+TEST_F(LogFilterDialogTest, TheViewersFilterCommandUsesTheLogPage) {
+    log("2005-02-28 23:59:59", "b", "F001", 3);
+    log("2005-03-01 00:00:00", "b", "F001", 3);
+    log("2005-03-15 10:00:00", "a", "F001", 2);
+    log("2005-03-31 23:59:59", "b", "A002", 3);
+    log("2005-03-31 23:59:59", "b", "F001", 2);
+    log("2005-04-01 00:00:00", "b", "F001", 3);
+    frmShowLog::InstallFilterDialog({});
+    frmShowLog w(*m_db);
+    w.show();
+    ASSERT_EQ(w.ledger().rows(), 7);
+
+    int shown = 0;
+    dlgPrintAcctFilter::InstallAnswer([&](dlgPrintAcctFilter& d) {
+        ++shown;
+        EXPECT_EQ(d.windowTitle(), "上机日志");
+        EXPECT_EQ(d.tag(), "Log");
+        EXPECT_EQ(d.currentPage(), d.pageLog);
+        EXPECT_TRUE(d.lblPrompt->isHidden() && d.lblPrompt2->isHidden() && d.txtAcctID->isHidden() &&
+                    d.lblMsg->isHidden());
+        d.txtStartDate->setDate(QDate(2005, 3, 1));
+        d.txtEndDate->setDate(QDate(2005, 3, 31));
+        d.lstUser->setCurrentIndex(d.lstUser->findText("b"));
+        d.lstFunction->setCurrentIndex(d.lstFunction->findText("总账"));
+        d.btnOK->click();
+    });
+    w.runCommand("Filter");
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(firstCells(w), (QStringList{"2005/03/31 23:59:59 b", "2005/03/01 0:00:00 b"}));
+
+    // The dialog stays loaded: the next use starts from the last choices; a
+    // state narrows further, and cancelling changes nothing.
+    dlgPrintAcctFilter::InstallAnswer([&](dlgPrintAcctFilter& d) {
+        EXPECT_EQ(d.lstUser->currentText(), "b");
+        EXPECT_EQ(d.txtEndDate->date(), QDate(2005, 3, 31));
+        d.lstStatus->setCurrentIndex(d.lstStatus->findText("取消"));
+        d.btnOK->click();
+    });
+    w.runCommand("Filter");
+    EXPECT_EQ(firstCells(w), QStringList{"2005/03/31 23:59:59 b"});
+    EXPECT_EQ(w.ledger().cellText(2, 4), "操作被取消");
+
+    dlgPrintAcctFilter::InstallAnswer([](dlgPrintAcctFilter& d) {
+        d.lstUser->setCurrentIndex(0);
+        d.btnCancel->click();
+    });
+    w.runCommand("Filter");
+    EXPECT_EQ(firstCells(w), QStringList{"2005/03/31 23:59:59 b"});
+
+    // "(全部)" everywhere: only the dates remain.
+    dlgPrintAcctFilter::InstallAnswer([](dlgPrintAcctFilter& d) {
+        for (QComboBox* list : {d.lstUser, d.lstFunction, d.lstStatus})
+            list->setCurrentIndex(0);
+        d.btnOK->click();
+    });
+    w.runCommand("Filter");
+    EXPECT_EQ(w.ledger().rows(), 5);
+    w.runCommand("Refresh");  // keeps the confirmed filter
+    EXPECT_EQ(w.ledger().rows(), 5);
 }
 
 }  // namespace
