@@ -227,7 +227,7 @@ TEST_F(Cashier, FirstStartWritesOnlyTheStart) {
     setPeriodBox(dlg);
     dlg.control<QPushButton>("btnOK")->click();
     ASSERT_EQ(dlg.result(), int(QDialog::Accepted)) << ui.prompts().join("|").toStdString();
-    EXPECT_TRUE(ui.boxes().empty());
+    EXPECT_TRUE(ui.boxes().empty()) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(db::GetPref(46).toDate(), currentStart);
     EXPECT_TRUE(db::GetPref(65).isMissing());
 }
@@ -250,7 +250,7 @@ TEST_F(Cashier, MovingLaterWithoutRowsAsksNothingAndStillClosesTheCashier) {
     setPeriodBox(dlg);
     dlg.control<QPushButton>("btnOK")->click();
     ASSERT_EQ(dlg.result(), int(QDialog::Accepted)) << ui.prompts().join("|").toStdString();
-    EXPECT_TRUE(ui.boxes().empty());
+    EXPECT_TRUE(ui.boxes().empty()) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(db::GetPref(46).toDate(), currentStart);
     EXPECT_EQ(db::GetPref(65).toDate(), currentStart.addDays(-1));
     EXPECT_FALSE(db::GetOption("GL_TRClosedCheck").toBool());

@@ -206,7 +206,7 @@ TEST_F(GroupTable, RewriteKeepsLongRangesWholeAndMovesOrphanedChangeMethods) {
     // An empty list leaves the table empty and every change method on "记".
     moved = RewriteVoucherGroups(*db, {}, "D010002");
     ASSERT_TRUE(moved.ok());
-    EXPECT_EQ(moved->size(), 1u);  // 盘盈 was on 转
+    EXPECT_EQ(moved->size(), 2u);  // every change method names a group no longer stored
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM GLVchGroup")->toInt(), 0);
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM FAAlter WHERE FVchGroup = ?", {QString::fromUtf8("记")})->toInt(), 2);
 }
