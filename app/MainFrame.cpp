@@ -4,6 +4,8 @@
 #include "admin/frmOperationLog.h"
 #include "app/MainSwitchNew.h"
 #include "app/navigator_commands.h"
+#include "app/options/dlgOptions.h"
+#include "app/options/dlgSysOptions.h"
 #include "app/product.h"
 #include "app/shell_commands.h"
 #include "common/app_session.h"
@@ -26,8 +28,6 @@
 #include <QToolBar>
 
 namespace qb::app {
-
-common::ToolbarKind ActiveToolbarKind = common::ToolbarKind::Ordinary;
 
 namespace {
 
@@ -95,6 +95,7 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
     connect(m_bar.get(), &CommandBar::toolClicked, this,
             [this](const QString& band, const QString& name) { onBarClick(band, name); });
     g_frame = this;
+    m_previousHost = common::InstallToolbarHost(this);
 
     resize(1024, 720);
 }
@@ -104,6 +105,8 @@ MainFrame::~MainFrame() {
     disconnect(m_mdi, nullptr, this, nullptr);
     if (g_frame == this)
         g_frame = nullptr;
+    if (common::CurrentToolbarHost() == this)
+        common::InstallToolbarHost(m_previousHost);
     m_bar->merge(nullptr);
     // Helpers called after the frame is gone must not reach its widgets.
     if (&common::Ui() == m_ui.get()) common::InstallUiService(m_previousUi);
@@ -146,6 +149,9 @@ void MainFrame::buildBars() {
     b.setChecked("mnuView", "MShowBtnCaption", true);
 
     b.addTool("mnuTools", "Calculator", u8("计算器(&C)"), "Tools");
+    b.addSeparator("mnuTools");
+    b.addTool("mnuTools", "MAisOptions", u8("账套选项(&O)..."), "Tools");
+    b.addTool("mnuTools", "MSystemSetup", u8("系统设置(&S)..."), "Tools");
 
     b.addTool("mnuWindow", "Cascade", u8("层叠(&C)"), "Window");
     b.addTool("mnuWindow", "Tile", u8("平铺(&T)"), "Window");
@@ -163,6 +169,8 @@ void MainFrame::buildBars() {
     b.addTool("Standard", "Delete", u8("删除"), "Edit");
     b.addSeparator("Standard");
     b.addTool("Standard", "Calculator", u8("计算器"), "Tools");
+    b.addTool("Standard", "MAisOptions", u8("选项"), "Tools");
+    b.addTool("Standard", "MSystemSetup", u8("设置"), "Tools");
     b.addTool("Standard", "ExitSystem", u8("退出"), "File");
 
     // The ledger page buttons and the filter button: book windows enable
@@ -189,6 +197,8 @@ void MainFrame::buildBars() {
         {"Standard", "Modify", QStyle::SP_FileDialogDetailedView},
         {"Standard", "Delete", QStyle::SP_TrashIcon},
         {"Standard", "Calculator", QStyle::SP_ComputerIcon},
+        {"Standard", "MAisOptions", QStyle::SP_FileDialogInfoView},
+        {"Standard", "MSystemSetup", QStyle::SP_DriveHDIcon},
         {"Standard", "ExitSystem", QStyle::SP_DialogCloseButton},
         {kLedgerBand, "Filter", QStyle::SP_FileDialogListView},
         {kLedgerBand, "First", QStyle::SP_MediaSkipBackward},
@@ -225,6 +235,9 @@ void MainFrame::refreshWorkMenu() {
     }
     b.setBandVisible(kWorkBand, open);
     UpdateAccountSetTools(b, open);
+    // The account-set options need an open set; the system settings do not.
+    b.setEnabled("mnuTools", "MAisOptions", open);
+    b.setEnabled("Standard", "MAisOptions", open);
     GetStatus(1);
 }
 
@@ -322,9 +335,11 @@ bool MainFrame::onBarClick(const QString& band, const QString& name) {
         return true;
     }
     if (name == QLatin1String("MShowToolBar")) {
-        // The tick has already flipped: make the bars follow it.
+        // The tick has already flipped: make the bars follow it.  The
+        // ledger band shows only on the document page.
+        common::RefreshToolBarVisibility();
         const bool show = m_bar->isChecked("mnuView", "MShowToolBar");
-        m_bar->setBandVisible("Standard", show);
+        common::SetToolBandsVisible(*m_bar, show);
         m_bar->setBandVisible(kLedgerBand, show && m_toolbarPage == 1);
         return true;
     }
@@ -333,9 +348,17 @@ bool MainFrame::onBarClick(const QString& band, const QString& name) {
         return true;
     }
     if (name == QLatin1String("MShowBtnCaption")) {
-        const bool captions = m_bar->isChecked("mnuView", "MShowBtnCaption");
-        for (QToolBar* tb : findChildren<QToolBar*>())
-            tb->setToolButtonStyle(captions ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+        common::RefreshButtonCaptions();
+        common::ApplyButtonCaptions(*m_bar);
+        return true;
+    }
+    if (name == QLatin1String("MAisOptions")) {
+        if (admin::IsAccountSetOpen())
+            OpenAccountSetOptions();
+        return true;
+    }
+    if (name == QLatin1String("MSystemSetup")) {
+        ShowSystemSettings();
         return true;
     }
     if (name == QLatin1String("Cascade")) { ArrangeWindows(0); return true; }
@@ -344,6 +367,27 @@ bool MainFrame::onBarClick(const QString& band, const QString& name) {
     if (isDocumentCommand(name))
         return forwardToChild(name);
     return RunShellCommand(*this, name);
+}
+
+QList<CommandBar*> MainFrame::activeDocumentBars() {
+    QMdiSubWindow* sub = m_mdi->activeSubWindow();
+    auto* child = sub ? dynamic_cast<common::ChildCommands*>(sub->widget()) : nullptr;
+    if (!child || !child->childBar())
+        return {};
+    return {child->childBar()};
+}
+
+bool MainFrame::navigatorActive() {
+    QMdiSubWindow* sub = m_mdi->activeSubWindow();
+    return sub && sub->widget() && sub->widget()->objectName() == QLatin1String("MainSwitchNew");
+}
+
+int MainFrame::loadedFormCount() {
+    return 1 + int(m_mdi->subWindowList().size());
+}
+
+bool MainFrame::statusBarVisible() {
+    return !statusBar()->isHidden();
 }
 
 void MainFrame::ExitProgram() {

@@ -12,6 +12,7 @@
 // first/previous/next/last) go to the active child window.
 
 #include "common/child_commands.h"
+#include "common/toolbar_helpers.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -34,9 +35,10 @@ class UiService;
 namespace qb::app {
 
 // Which kind of child window the tool bar serves (set by the active child).
-extern common::ToolbarKind ActiveToolbarKind;
+using common::ActiveToolbarKind;
 
-class MainFrame : public QMainWindow {
+// The frame is the toolbar helpers' host (common/toolbar_helpers.h).
+class MainFrame : public QMainWindow, public common::ToolbarHost {
     Q_OBJECT
 public:
     explicit MainFrame(QWidget* parent = nullptr);
@@ -87,6 +89,15 @@ public:
     // Asks "是否确认退出" and closes the frame (which unloads the navigator).
     void ExitProgram();
 
+    // ToolbarHost
+    CommandBar* frameBar() override { return m_bar.get(); }
+    void setToolBar(CommandBar* childBar) override { SetToolBar(childBar); }
+    QList<CommandBar*> activeDocumentBars() override;
+    bool navigatorActive() override;
+    int loadedFormCount() override;
+    bool toolAreaVisible() override { return toolbarsVisible(); }
+    bool statusBarVisible() override;
+
 protected:
     // Closing the frame unloads its windows first (the navigator closes the
     // account set); a window that refuses keeps the frame open.  A close the
@@ -106,6 +117,7 @@ private:
     std::unique_ptr<CommandBar> m_bar;
     std::unique_ptr<common::QtUiService> m_ui;
     common::UiService* m_previousUi = nullptr;
+    common::ToolbarHost* m_previousHost = nullptr;
     int m_toolbarPage = 0;
     bool m_exitConfirmed = false;
 };

@@ -15,6 +15,8 @@
 #include "app/dlgDiary.h"
 #include "app/launcher.h"
 #include "app/navigator_commands.h"
+#include "app/options/dlgOptions.h"
+#include "app/options/dlgSysOptions.h"
 #include "basedata/dlgListAcct.h"
 #include "basedata/dlgListCy.h"
 #include "basedata/dlgListObj.h"
@@ -170,6 +172,11 @@ void RegisterShellCommands() {
                               [] { admin::ChangeOperator(); }});
     RegisterNavigatorCommand({"MAIN", "mnuBackup", u8("备份(&B)..."),
                               [] { admin::RunBackupDialog(true, false); }});
+    RegisterNavigatorCommand({"MAIN", "mnuAisOptions", u8("账套选项(&O)"), [] {
+                                  if (admin::IsAccountSetOpen()) OpenAccountSetOptions();
+                              }});
+    // The navigator's tool "SystemSetup" and its menu entry are one command.
+    RegisterNavigatorCommand({"MAIN", "SystemSetup", u8("系统设置(&S)..."), [] { ShowSystemSettings(); }});
 }
 
 void ShowHelpContents() {
