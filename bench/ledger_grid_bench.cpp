@@ -22,8 +22,10 @@ QApplication& App() {
     static char name[] = "qb_bench";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: a static application would be torn down after Qt's
+    // own statics at exit and crash there.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 void Fill(qb::LedgerGrid& grid) {

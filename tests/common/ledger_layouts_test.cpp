@@ -115,6 +115,7 @@ TEST(LedgerLayouts, SavedLayoutComesBackWithHiddenColumnsAsMinusOne) {
     EXPECT_EQ(loaded.pageMode, 1);
     EXPECT_EQ(again.pageMode(), 0);  // the grid's own page mode is left alone
     EXPECT_EQ(again.textLineText(2), " ");
+    EXPECT_FALSE(again.renumberPages());  // stored renumbering without page numbers
     EXPECT_EQ((*db->scalar("SELECT count(*) FROM GLLdgPage")).toInt(), 1);
 
     // Saving again updates in place.
