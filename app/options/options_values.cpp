@@ -62,37 +62,44 @@ OptionValues LoadOptionValues() {
 void SaveOptionValues(Db& db, const OptionValues& v, const std::optional<QDate>& bankStatement) {
     const QString logId = QStringLiteral("D001000");
     db::WriteLog(db, logId, db::LogState::Started);
-    db::SetPref(2, v.company);
-    db::SetPref(41, v.checkVch);
-    db::SetPref(40, v.groupVch);
-    db::SetPref(48, v.autoBalDC);
-    db::SetPref(66, v.converseCal);
-    db::SetPref(67, v.autoNum);
-    db::SetPref(51, v.entrySort == 1);
+    // A field the account set's layout lacks (older sets have no FUseGXC, for
+    // one) is skipped: the save goes on past it without an error box.
+    const auto setPref = [&db](int index, const Value& value) {
+        const db::PrefField* f = db::FindPrefField(index);
+        if (f && db.columnExists(QStringLiteral("GLPref"), QString::fromLatin1(f->column)))
+            db::SetPref(index, value);
+    };
+    setPref(2, v.company);
+    setPref(41, v.checkVch);
+    setPref(40, v.groupVch);
+    setPref(48, v.autoBalDC);
+    setPref(66, v.converseCal);
+    setPref(67, v.autoNum);
+    setPref(51, v.entrySort == 1);
     kEntrySort.set(v.entrySort);
     kWarningNegPrice.set(v.warningNegPrice ? 1 : 0);
-    db::SetPref(64, v.printJnl);
-    db::SetPref(45, v.bankCheck);
+    setPref(64, v.printJnl);
+    setPref(45, v.bankCheck);
     if (bankStatement)
-        db::SetPref(46, *bankStatement);
-    db::SetPref(74, v.helperCode);
-    db::SetPref(75, v.allowModifyICbillVch);
-    db::SetPref(47, box(v.modifyVchNum));
-    db::SetPref(52, box(v.symmetry));
-    db::SetPref(61, box(v.addAfterSave));
-    db::SetPref(56, v.tax);
-    db::SetPref(54, v.address);
-    db::SetPref(55, v.phone);
-    db::SetPref(57, v.bank);
-    db::SetPref(72, v.ctVch);
-    db::SetPref(58, v.taxRate);
-    db::SetPref(92, v.itemIterant);
-    db::SetPref(33, v.tempStoreAcct);
-    db::SetPref(34, v.tempStoreObj);
-    db::SetPref(35, v.dcaplAcct);
-    db::SetPref(36, v.dcaplObj);
-    db::SetPref(96, box(v.useGXC));
-    db::SetPref(70, box(v.singleEntry));
+        setPref(46, *bankStatement);
+    setPref(74, v.helperCode);
+    setPref(75, v.allowModifyICbillVch);
+    setPref(47, box(v.modifyVchNum));
+    setPref(52, box(v.symmetry));
+    setPref(61, box(v.addAfterSave));
+    setPref(56, v.tax);
+    setPref(54, v.address);
+    setPref(55, v.phone);
+    setPref(57, v.bank);
+    setPref(72, v.ctVch);
+    setPref(58, v.taxRate);
+    setPref(92, v.itemIterant);
+    setPref(33, v.tempStoreAcct);
+    setPref(34, v.tempStoreObj);
+    setPref(35, v.dcaplAcct);
+    setPref(36, v.dcaplObj);
+    setPref(96, box(v.useGXC));
+    setPref(70, box(v.singleEntry));
     kAutoPost.set(v.autoPost && !v.checkVch);
     db::WriteLog(db, logId, db::LogState::Succeeded);
 }
