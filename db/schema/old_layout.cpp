@@ -71,7 +71,7 @@ CREATE INDEX GLAcct_HelperCode ON GLAcct (FHelperCode))"},
 
         {"GLEmp", R"(CREATE TABLE GLEmp (
     FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL,
-    FDeptObjID TEXT(20) COLLATE NOCASE, FEmpGroup SMALLINT, FSex TEXT(2), FBirthday DATE,
+    FDeptObjID TEXT(20) COLLATE NOCASE, FEmpGroup SMALLINT, FSex YESNO, FBirthday DATE,
     FDegree TEXT(20), FAddress TEXT(80), FPhone TEXT(30), FId TEXT(15), FDuty TEXT(20),
     FHireDate DATE, FLeaveDate DATE,
     CONSTRAINT PrimaryKey PRIMARY KEY (FClsID, FObjID)))"},
