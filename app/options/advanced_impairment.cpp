@@ -152,12 +152,15 @@ ImpairmentPanel CheckImpairmentAccounts(Db& db, const QString& impairmentAccount
 }
 
 bool IsBeforeStartPeriod(Db& db, const QDate& date) {
+    // A date that cannot be read counts as before the start: such a card
+    // keeps its own formula type.
     if (!date.isValid())
-        return false;
+        return true;
     const int year = int(db::GetPrefOfDatabase(db, 3).toInt());
     const int period = int(db::GetPrefOfDatabase(db, 4).toInt());
-    const QDate start(year, period, 1);
-    return start.isValid() && date < start;
+    // Compared as numbers, so a start period beyond 12 (a calendar of 13
+    // periods) still orders every month of its year before it.
+    return date.year() < year || (date.year() == year && date.month() < period);
 }
 
 Result<int> UpgradeCardsForImpairment(Db& db, const QString& impairmentAccount, const QString& counterAccount) {

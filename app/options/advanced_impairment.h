@@ -25,8 +25,9 @@ struct ImpairmentPanel {
 ImpairmentPanel CheckImpairmentAccounts(Db& db, const QString& impairmentAccount,
                                         const QString& counterAccount);
 
-// True when the date lies before the first day of the set's start year and
-// start period (the period taken as the month); false for a null date.
+// True when the date lies before the set's start year and start period (the
+// period taken as the month: an earlier year, or the start year and an
+// earlier month); true also for a null date.
 bool IsBeforeStartPeriod(Db& db, const QDate& date);
 
 // The upgrade itself, in one transaction: each card that lacks its

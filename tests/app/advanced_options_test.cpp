@@ -484,6 +484,25 @@ TEST_F(CardUpgrade, AFailingStepRollsEverythingBack) {
     EXPECT_FALSE(db->inTransaction());
 }
 
+TEST_F(CardUpgrade, TheStartPeriodComparesYearAndMonthAndAnUnreadableDateCountsAsBefore) {
+    exec("UPDATE GLPref SET FStartYear = 2006, FstartPeriod = 3");
+    EXPECT_TRUE(IsBeforeStartPeriod(*db, QDate(2005, 12, 31)));
+    EXPECT_TRUE(IsBeforeStartPeriod(*db, QDate(2006, 2, 28)));
+    EXPECT_FALSE(IsBeforeStartPeriod(*db, QDate(2006, 3, 1)));
+    EXPECT_FALSE(IsBeforeStartPeriod(*db, QDate(2007, 1, 1)));
+    EXPECT_TRUE(IsBeforeStartPeriod(*db, QDate()));
+    // A calendar of 13 periods starting in period 13: every month of the
+    // start year lies before it.
+    exec("UPDATE GLPref SET FstartPeriod = 13");
+    EXPECT_TRUE(IsBeforeStartPeriod(*db, QDate(2006, 12, 31)));
+
+    // A card without a service date keeps its own formula type.
+    exec("UPDATE GLPref SET FstartPeriod = 3");
+    exec("UPDATE FACard SET FServiceDate = NULL, FFormularyType = 5 WHERE FAssetID = 'C3'");
+    ASSERT_TRUE(UpgradeCardsForImpairment(*db, "166", "569").ok());
+    EXPECT_EQ(formulary("FABal", 0, "C3").toInt(), 5);
+}
+
 TEST_F(CardUpgrade, NoOrAnotherImpairmentAccountChangesNothing) {
     ui.answer(No);
     RunCardUpgrade(*db, "166", "569");
