@@ -279,12 +279,7 @@ Result<std::vector<RegisterEntry>> ReadRegister(Db& reg) {
     if (!q)
         return q.error();
     std::vector<RegisterEntry> rows;
-    while (true) {
-        auto more = q->next();
-        if (!more)
-            return more.error();
-        if (!*more)
-            break;
+    auto walked = q->forEach([&] {
         RegisterEntry e;
         e.aisNo = std::int32_t(q->getInt(0));
         e.year = int(q->getInt(1));
@@ -295,7 +290,9 @@ Result<std::vector<RegisterEntry>> ReadRegister(Db& reg) {
         e.creator = q->getText(6);
         e.deleted = q->getBool(7);
         rows.push_back(e);
-    }
+    });
+    if (!walked)
+        return walked.error();
     return rows;
 }
 

@@ -18,27 +18,21 @@ Result<std::vector<UserGroupRow>> ReadUserTree(Db& set) {
     auto g = set.prepare("SELECT FUserGroupID, FUserGroupName FROM GLUserGroup ORDER BY FUserGroupID");
     if (!g)
         return g.error();
-    while (true) {
-        auto more = g->next();
-        if (!more)
-            return more.error();
-        if (!*more)
-            break;
+    auto walked = g->forEach([&] {
         groups.push_back({int(g->getInt(0)), g->getText(1), {}});
-    }
+    });
+    if (!walked)
+        return walked.error();
     for (UserGroupRow& row : groups) {
         auto u = set.prepare("SELECT FUser FROM SysUsers WHERE FUserGroupID = ? ORDER BY FUser");
         if (!u)
             return u.error();
         u->bind(1, row.id);
-        while (true) {
-            auto more = u->next();
-            if (!more)
-                return more.error();
-            if (!*more)
-                break;
+        auto walked = u->forEach([&] {
             row.users << u->getText(0);
-        }
+        });
+        if (!walked)
+            return walked.error();
     }
     return groups;
 }
@@ -183,14 +177,11 @@ Result<void> RenumberUserGroups(Db& set) {
         if (!q)
             return q.error();
         std::vector<int> ids;
-        while (true) {
-            auto more = q->next();
-            if (!more)
-                return more.error();
-            if (!*more)
-                break;
+        auto walked = q->forEach([&] {
             ids.push_back(int(q->getInt(0)));
-        }
+        });
+        if (!walked)
+            return walked.error();
         return ids;
     };
     // Two passes: first above every old id, then down to 2, 3, ... so no

@@ -79,12 +79,7 @@ Result<void> convertOldRights(Db& db) {
                                      hasBin ? QStringLiteral("FbinUser") : QStringLiteral("NULL")));
         if (!q)
             return q.error();
-        while (true) {
-            auto more = q->next();
-            if (!more)
-                return more.error();
-            if (!*more)
-                break;
+        auto walked = q->forEach([&] {
             UserRow u;
             // Before the binary user key, a user is known by the bytes of
             // the name, which is what that key is first filled with.
@@ -93,7 +88,9 @@ Result<void> convertOldRights(Db& db) {
             u.rights.right2 = q->getInt(2);
             u.rights.rightTR = q->getInt(3);
             users.push_back(u);
-        }
+        });
+        if (!walked)
+            return walked.error();
     }
     for (UserRow& u : users) {
         if (!hasUsers)

@@ -56,6 +56,20 @@ public:
 
     // Steps once: true when a row is available, false when done.
     Result<bool> next();
+    // Steps through the remaining rows and calls onRow() on each one, which
+    // reads the row through the getters; the first failed step ends the walk
+    // and is returned.
+    template <class F>
+    Result<void> forEach(F&& onRow) {
+        while (true) {
+            auto more = next();
+            if (!more)
+                return more.error();
+            if (!*more)
+                return {};
+            onRow();
+        }
+    }
     // Runs to completion; the number of rows changed.
     Result<int> exec();
     // Resets for another run with new bindings (bindings are kept).  A query
