@@ -81,7 +81,7 @@ void ClearTemplateContributions() {
 
 std::uint32_t TemplateVersion() {
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    auto add = [&hash](const QString& s) { hash.addData(s.toUtf8()); hash.addData("\n", 1); };
+    auto add = [&hash](const QString& s) { hash.addData(s.toUtf8()); hash.addData(QByteArrayView("\n")); };
     add(QString::number(kCoreSeedVersion));
     for (const TableDdl& t : OldLayoutTables()) {
         add(t.name);

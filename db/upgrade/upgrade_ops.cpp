@@ -91,13 +91,13 @@ Result<void> ReplaceColumnByCopy(Db& db, const QString& table, const QString& co
         if (auto r = db.dropColumn(table, tempName); !r)
             return r;
     }
-    if (auto r = db.addColumn(table, ColumnDef{tempName, newType}); !r)
+    if (auto r = db.addColumn(table, ColumnDef{tempName, newType, false, {}}); !r)
         return r;
     if (auto r = ok(db.exec(QStringLiteral("UPDATE %1 SET %2 = %3").arg(t, tmp, c))); !r)
         return r;
     if (auto r = db.dropColumn(table, column); !r)
         return r;
-    if (auto r = db.addColumn(table, ColumnDef{column, newType}); !r)
+    if (auto r = db.addColumn(table, ColumnDef{column, newType, false, {}}); !r)
         return r;
     if (auto r = ok(db.exec(QStringLiteral("UPDATE %1 SET %2 = %3").arg(t, c, tmp))); !r)
         return r;

@@ -216,8 +216,9 @@ TEST_P(AccountSetCheck, ResultAndDiagnostics) {
     const CheckCase& c = GetParam();
     const QString file = upgradedSet();
     auto db = open(file);
-    if (*c.sql)
+    if (*c.sql) {
         ASSERT_TRUE(db->execScript(QString::fromUtf8(c.sql)));
+    }
     admin::DriftRegime = c.drift;
     EXPECT_EQ(admin::CheckAccountSetVersion(*db), c.want);
     admin::DriftRegime = false;

@@ -83,7 +83,7 @@ TEST_F(AdminFixture, KeyLockOnOneWorkstation) {
     EXPECT_EQ(ui.boxes().size(), 1u);
 
     // A set that was never upgraded has no option row.
-    db::CurrentDb()->exec("DELETE FROM GLOptions WHERE OptionName = 'SYS_KeyLock'");
+    ASSERT_TRUE(db::CurrentDb()->exec("DELETE FROM GLOptions WHERE OptionName = 'SYS_KeyLock'").ok());
     EXPECT_FALSE(AcquireKeyLock(true));
     EXPECT_EQ(ui.lastBox().prompt, QString::fromUtf8(kKeyLockFailedText));
 }

@@ -69,8 +69,9 @@ Value UpgradeFixture::stamp(const QString& file) {
 void UpgradeFixture::setStamp(const QString& file, std::int64_t value) {
     auto db = open(file);
     ASSERT_TRUE(db);
-    if (!db->columnExists("GLPref", "LastAppWriterID"))
+    if (!db->columnExists("GLPref", "LastAppWriterID")) {
         ASSERT_TRUE(db->execScript("ALTER TABLE GLPref ADD COLUMN LastAppWriterID INTEGER").ok());
+    }
     ASSERT_TRUE(db->exec("UPDATE GLPref SET LastAppWriterID = ?", {value}).ok());
 }
 
