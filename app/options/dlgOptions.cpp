@@ -16,6 +16,7 @@
 #include "db/glpref.h"
 #include "db/group_flags.h"
 #include "db/ini_settings.h"
+#include "db/lookups.h"
 #include "db/oplog.h"
 #include "platform/sql/db.h"
 #include "voucher/account_alert.h"
@@ -24,6 +25,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -278,37 +280,7 @@ void dlgOptions::buildPages() {
     m_tabs->addTab(page5, QStringLiteral("合并报表"));
 
     // 6: purchase-sales-inventory (never shown).
-    auto* page6 = new QWidget;
-    auto* l6 = new QFormLayout(page6);
-    m_useGXC = checkBox(page6, "chkUseGXC", "使用购销存");
-    l6->addRow(m_useGXC);
-    m_taxRate = named(new QLineEdit(page6), "txtTaxRate");
-    l6->addRow(QStringLiteral("缺省增值税率："), m_taxRate);
-    m_tempStoreAcct = named(new QLineEdit(page6), "txtTempStoreAcct");
-    m_tempStoreObj = named(new QLineEdit(page6), "txtTempStoreObj");
-    m_dcaplAcct = named(new QLineEdit(page6), "txtDCAPLAcct");
-    m_dcaplObj = named(new QLineEdit(page6), "txtDCAPLObj");
-    l6->addRow(QStringLiteral("对方科目代码："), m_tempStoreAcct);
-    l6->addRow(QStringLiteral("核算项目代码："), m_tempStoreObj);
-    l6->addRow(QStringLiteral("待处理财产损益科目代码："), m_dcaplAcct);
-    l6->addRow(QStringLiteral("核算项目代码："), m_dcaplObj);
-    m_itemIterant = checkBox(page6, "ItemIterantCheck", "销售类单据上存货可以重复出现");
-    l6->addRow(m_itemIterant);
-    auto* stockFrame = new QGroupBox(QStringLiteral("存货存放地点"), page6);
-    auto* stl = new QGridLayout(stockFrame);
-    m_stockName = named(new QLineEdit(stockFrame), "txtStock");
-    m_stockName->setMaxLength(20);
-    m_addStock = named(new QPushButton(QStringLiteral("新增>>"), stockFrame), "btnAddStock");
-    m_stock = named(new QListWidget(stockFrame), "lstStock");
-    m_renameStock = named(new QPushButton(QStringLiteral("重命名..."), stockFrame), "btnRenameStock");
-    m_delStock = named(new QPushButton(QStringLiteral("删除"), stockFrame), "btnDelStock");
-    stl->addWidget(m_stockName, 0, 0);
-    stl->addWidget(m_addStock, 1, 0);
-    stl->addWidget(m_renameStock, 2, 0);
-    stl->addWidget(m_delStock, 3, 0);
-    stl->addWidget(m_stock, 0, 1, 4, 1);
-    l6->addRow(stockFrame);
-    m_tabs->addTab(page6, QStringLiteral("购销存"));
+    m_tabs->addTab(buildPurchasePage(), QStringLiteral("购销存"));
 
     m_ok = named(new QPushButton(QStringLiteral("确定"), this), "btnOK");
     m_ok->setDefault(true);
@@ -324,6 +296,8 @@ void dlgOptions::buildPages() {
     layout->addLayout(buttons);
 
     // Ties and buttons.
+    m_newSettle->installEventFilter(this);
+    m_groupList->installEventFilter(this);
     connect(m_checkVch, &QCheckBox::clicked, this, [this](bool on) {
         if (!on && db::GroupControlApplies(m_db, db::kFlagCheckBeforePost)) {
             common::ShowInfo(QStringLiteral("集团应用模板控制凭证过账前必需审核。"));
@@ -352,20 +326,6 @@ void dlgOptions::buildPages() {
     connect(m_delSettle, &QPushButton::clicked, this, [this] { btnDelSettle_Click(); });
     connect(m_attendCs, &QCheckBox::clicked, this, [this] { applyAttendCs(); });
     connect(m_recvTemplate, &QPushButton::clicked, this, [this] { btnRecvTemplate_Click(); });
-    connect(m_useGXC, &QCheckBox::toggled, this, [this, page6](bool on) {
-        for (QWidget* w : {static_cast<QWidget*>(m_taxRate), static_cast<QWidget*>(m_tempStoreAcct),
-                           static_cast<QWidget*>(m_dcaplAcct), static_cast<QWidget*>(m_itemIterant)})
-            w->setEnabled(on);
-        (void)page6;
-    });
-    connect(m_taxRate, &QLineEdit::editingFinished, this, [this] {
-        const double rate = m_taxRate->text().trimmed().toDouble();
-        if (rate < 0 || rate > 100) {
-            common::ShowInfo(QStringLiteral("增值税率应在0 - 100之间!"));
-            m_taxRate->selectAll();
-            m_taxRate->setFocus();
-        }
-    });
     connect(m_stockName, &QLineEdit::textChanged, this,
             [this] { m_addStock->setEnabled(!common::IsBlank(m_stockName->text())); });
     connect(m_addStock, &QPushButton::clicked, this, [this] { btnAddStock_Click(); });
@@ -374,6 +334,161 @@ void dlgOptions::buildPages() {
     connect(m_ok, &QPushButton::clicked, this, [this] { btnOK_Click(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(m_advance, &QPushButton::clicked, this, [this] { ShowAdvancedOptions(this); });
+}
+
+QWidget* dlgOptions::buildPurchasePage() {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    m_useGXC = checkBox(page, "chkUseGXC", "使用购销存");
+    layout->addWidget(m_useGXC);
+    m_gxcPanel = named(new QWidget(page), "pnlGXC");
+    auto* panel = new QVBoxLayout(m_gxcPanel);
+    auto* rate = new QFormLayout;
+    m_taxRate = named(new QLineEdit(m_gxcPanel), "txtTaxRate");
+    m_taxRate->installEventFilter(this);
+    rate->addRow(QStringLiteral("缺省增值税率："), m_taxRate);
+    panel->addLayout(rate);
+    panel->addWidget(itemAccountFrame("存货暂估入库", "对方科目代码：", "TempStore", m_tempStore));
+    panel->addWidget(itemAccountFrame("购货溢余、短缺", "待处理财产损益科目代码：", "DCAPL", m_dcapl));
+    m_itemIterant = checkBox(m_gxcPanel, "ItemIterantCheck", "销售类单据上存货可以重复出现");
+    panel->addWidget(m_itemIterant);
+
+    // Costing methods: not stored; the four methods apply only while a
+    // negative stock balance is allowed.
+    auto* costing = named(new QGroupBox(m_gxcPanel), "fraCosting");
+    auto* cl = new QGridLayout(costing);
+    const std::pair<const char*, const char*> methods[] = {{"chkWeightedAverage", "加权平均法"},
+                                                           {"chkFifo", "先进先出法"},
+                                                           {"chkLifo", "后进先出法"},
+                                                           {"chkMovingAverage", "移动平均法"}};
+    auto* negative = checkBox(costing, "chkNegativeStock", "是否允许负结存");
+    int at = 0;
+    for (const auto& [name, caption] : methods) {
+        QCheckBox* method = checkBox(costing, name, caption);
+        method->setEnabled(false);
+        cl->addWidget(method, at / 2, at % 2);
+        ++at;
+        connect(negative, &QCheckBox::toggled, method, [method](bool allowed) {
+            method->setEnabled(allowed);
+            if (!allowed)
+                method->setChecked(false);
+        });
+    }
+    cl->addWidget(negative, 2, 0, 1, 2);
+    panel->addWidget(costing);
+    layout->addWidget(m_gxcPanel);
+
+    auto* stockFrame = new QGroupBox(QStringLiteral("存货存放地点"), page);
+    auto* stl = new QGridLayout(stockFrame);
+    m_stockName = named(new QLineEdit(stockFrame), "txtStock");
+    m_stockName->setMaxLength(20);
+    m_addStock = named(new QPushButton(QStringLiteral("新增>>"), stockFrame), "btnAddStock");
+    m_stock = named(new QListWidget(stockFrame), "lstStock");
+    m_renameStock = named(new QPushButton(QStringLiteral("重命名..."), stockFrame), "btnRenameStock");
+    m_delStock = named(new QPushButton(QStringLiteral("删除"), stockFrame), "btnDelStock");
+    stl->addWidget(m_stockName, 0, 0);
+    stl->addWidget(m_addStock, 1, 0);
+    stl->addWidget(m_renameStock, 2, 0);
+    stl->addWidget(m_delStock, 3, 0);
+    stl->addWidget(m_stock, 0, 1, 4, 1);
+    layout->addWidget(stockFrame);
+
+    connect(m_useGXC, &QCheckBox::toggled, m_gxcPanel, &QWidget::setEnabled);
+    return page;
+}
+
+// Controls named txt<stem>Acct, btn<stem>Acct, lbl<stem>Obj, txt<stem>Obj
+// and btn<stem>Obj.
+QGroupBox* dlgOptions::itemAccountFrame(const char* title, const char* accountCaption, const char* stem,
+                                        ItemAccountBoxes& boxes) {
+    const QString s = QString::fromLatin1(stem);
+    const auto name = [&s](const char* prefix, const char* suffix) -> QString {
+        return QString::fromLatin1(prefix) + s + QString::fromLatin1(suffix);
+    };
+    auto* frame = new QGroupBox(QString::fromUtf8(title), m_gxcPanel);
+    auto* grid = new QGridLayout(frame);
+    boxes.account = new QLineEdit(frame);
+    boxes.account->setObjectName(name("txt", "Acct"));
+    auto* accountButton = new QPushButton(QStringLiteral("..."), frame);
+    accountButton->setObjectName(name("btn", "Acct"));
+    boxes.itemLabel = new QLabel(QStringLiteral("核算项目代码："), frame);
+    boxes.itemLabel->setObjectName(name("lbl", "Obj"));
+    boxes.item = new QLineEdit(frame);
+    boxes.item->setObjectName(name("txt", "Obj"));
+    boxes.itemButton = new QPushButton(QStringLiteral("..."), frame);
+    boxes.itemButton->setObjectName(name("btn", "Obj"));
+    grid->addWidget(new QLabel(QString::fromUtf8(accountCaption), frame), 0, 0);
+    grid->addWidget(boxes.account, 0, 1);
+    grid->addWidget(accountButton, 0, 2);
+    grid->addWidget(boxes.itemLabel, 1, 0);
+    grid->addWidget(boxes.item, 1, 1);
+    grid->addWidget(boxes.itemButton, 1, 2);
+
+    ItemAccountBoxes* b = &boxes;
+    connect(boxes.account, &QLineEdit::textChanged, this, [this, b] { itemAccountChanged(*b); });
+    connect(accountButton, &QPushButton::clicked, this, [this, b] { pickAccountInto(b->account); });
+    connect(boxes.itemButton, &QPushButton::clicked, this, [this, b] { pickItemInto(*b); });
+    itemAccountChanged(boxes);
+    return frame;
+}
+
+void dlgOptions::itemAccountChanged(ItemAccountBoxes& boxes) {
+    const QString text = boxes.account->text();
+    const QString trimmed = text.trimmed();
+    if (trimmed != text) {
+        boxes.account->setText(trimmed);  // comes back here with the trimmed text
+        return;
+    }
+    boxes.itemClass = PurchaseAccountClass(m_db, trimmed);
+    const bool hasClass = boxes.itemClass != 0;
+    for (QWidget* w : {static_cast<QWidget*>(boxes.itemLabel), static_cast<QWidget*>(boxes.item),
+                       static_cast<QWidget*>(boxes.itemButton)})
+        w->setVisible(hasClass);
+    if (!hasClass)
+        boxes.item->clear();
+}
+
+void dlgOptions::pickAccountInto(QLineEdit* box) {
+    QString code = box->text();
+    bool detailOnly = false;
+    if (db::PickAccount(m_db, code, detailOnly))
+        box->setText(code);
+}
+
+void dlgOptions::pickItemInto(const ItemAccountBoxes& boxes) {
+    if (boxes.itemClass == 0)
+        return;
+    QString code = boxes.item->text();
+    bool detailOnly = false;
+    if (db::PickItemOfClass(m_db, boxes.itemClass, code, detailOnly))
+        boxes.item->setText(code);
+}
+
+void dlgOptions::checkTaxRate() {
+    if (TaxRateInRange(m_taxRate->text()))
+        return;
+    common::ShowInfo(QString::fromUtf8(kTaxRateRangeText));
+    m_taxRate->selectAll();
+    m_taxRate->setFocus();
+}
+
+bool dlgOptions::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FocusOut && watched == m_taxRate) {
+        // Leaving for another control of this window; not a switch to
+        // another window or a popup.  Checked once the focus has moved, so
+        // that the refusal can put it back.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            QMetaObject::invokeMethod(this, [this] { checkTaxRate(); }, Qt::QueuedConnection);
+    } else if (type == QEvent::FocusIn && watched == m_newSettle) {
+        m_addSettle->setDefault(true);
+    } else if (type == QEvent::FocusIn && watched == m_groupList) {
+        (m_groups.rows.empty() ? m_addGroup : m_modifyGroup)->setDefault(true);
+    } else if (type == QEvent::FocusOut && (watched == m_newSettle || watched == m_groupList)) {
+        m_ok->setDefault(true);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void dlgOptions::load() {
@@ -431,12 +546,12 @@ void dlgOptions::load() {
     fillChequeCombo();
 
     m_useGXC->setChecked(v.useGXC);
-    Q_EMIT m_useGXC->toggled(v.useGXC);
+    m_gxcPanel->setEnabled(v.useGXC);
     m_taxRate->setText(QString::number(v.taxRate));
-    m_tempStoreAcct->setText(v.tempStoreAcct);
-    m_tempStoreObj->setText(v.tempStoreObj);
-    m_dcaplAcct->setText(v.dcaplAcct);
-    m_dcaplObj->setText(v.dcaplObj);
+    m_tempStore.account->setText(v.tempStoreAcct);
+    m_tempStore.item->setText(v.tempStoreObj);
+    m_dcapl.account->setText(v.dcaplAcct);
+    m_dcapl.item->setText(v.dcaplObj);
     m_itemIterant->setChecked(v.itemIterant);
     m_stocks = ReadStockLocations(m_db);
     fillStockList(0);
@@ -728,10 +843,10 @@ OptionValues dlgOptions::readValues() const {
     v.bankCheck = m_bankCheck->isChecked();
     v.useGXC = m_useGXC->isChecked();
     v.taxRate = m_taxRate->text().trimmed().toDouble();
-    v.tempStoreAcct = m_tempStoreAcct->text().trimmed();
-    v.tempStoreObj = m_tempStoreObj->text();
-    v.dcaplAcct = m_dcaplAcct->text().trimmed();
-    v.dcaplObj = m_dcaplObj->text();
+    v.tempStoreAcct = m_tempStore.account->text().trimmed();
+    v.tempStoreObj = m_tempStore.item->text();
+    v.dcaplAcct = m_dcapl.account->text().trimmed();
+    v.dcaplObj = m_dcapl.item->text();
     v.itemIterant = m_itemIterant->isChecked();
     return v;
 }

@@ -10,6 +10,7 @@
 #include "voucher/voucher_group_edit.h"
 
 #include <QDialog>
+#include <cstdint>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -52,8 +53,28 @@ public:
     void btnDelStock_Click();
     void btnOK_Click();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // An account box of the purchase-sales-inventory page with its look-up
+    // button, and the item box of the account's class beside it.
+    struct ItemAccountBoxes {
+        QLineEdit* account = nullptr;
+        QLabel* itemLabel = nullptr;
+        QLineEdit* item = nullptr;
+        QPushButton* itemButton = nullptr;
+        std::int32_t itemClass = 0;  // 0: the account has no class
+    };
+
     void buildPages();
+    QWidget* buildPurchasePage();
+    QGroupBox* itemAccountFrame(const char* title, const char* accountCaption, const char* stem,
+                                ItemAccountBoxes& boxes);
+    void itemAccountChanged(ItemAccountBoxes& boxes);
+    void pickAccountInto(QLineEdit* box);
+    void pickItemInto(const ItemAccountBoxes& boxes);
+    void checkTaxRate();
     void load();
     void ApplyOptionRights();
     void fillGroupList();
@@ -106,8 +127,9 @@ private:
     bool m_csEnabled = false;
     // Purchase-sales-inventory.
     QCheckBox *m_useGXC = nullptr, *m_itemIterant = nullptr;
-    QLineEdit *m_taxRate = nullptr, *m_tempStoreAcct = nullptr, *m_tempStoreObj = nullptr,
-              *m_dcaplAcct = nullptr, *m_dcaplObj = nullptr, *m_stockName = nullptr;
+    QWidget* m_gxcPanel = nullptr;
+    QLineEdit *m_taxRate = nullptr, *m_stockName = nullptr;
+    ItemAccountBoxes m_tempStore, m_dcapl;
     QListWidget* m_stock = nullptr;
     QPushButton *m_addStock = nullptr, *m_renameStock = nullptr, *m_delStock = nullptr;
     std::vector<StockLocation> m_stocks;

@@ -115,6 +115,20 @@ QString CodeStructureText(const std::array<int, 6>& lengths, int levels) {
            QString::number(lengths[size_t(levels - 1)]) + QLatin1Char(')');
 }
 
+std::int32_t PurchaseAccountClass(Db& db, const QString& accountCode) {
+    auto cls = db.scalar(QStringLiteral("SELECT FClsID FROM GLAcct WHERE FAcctID = ?"),
+                         {Value(accountCode.trimmed())});
+    if (!cls || cls->isMissing())
+        return 0;
+    const std::int64_t id = cls->toInt();
+    return id == 1 ? 0 : std::int32_t(id);
+}
+
+bool TaxRateInRange(const QString& text) {
+    const double rate = text.trimmed().toDouble();
+    return rate >= 0 && rate <= 100;
+}
+
 OptionDisplay LoadOptionDisplay(Db& db, const common::AppSession& session) {
     OptionDisplay d;
     auto cy = db.scalar(QStringLiteral("SELECT FCyName FROM GLCy WHERE FCyID = ?"), {db::GetPref(19)});

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QString>
 #include <array>
+#include <cstdint>
 #include <optional>
 
 namespace qb {
@@ -53,6 +54,16 @@ OptionValues LoadOptionValues();
 // run inside the caller's transaction.  A value that cannot be written has
 // been reported by SetPref/SetOption; the others are still written.
 void SaveOptionValues(Db& db, const OptionValues& values, const std::optional<QDate>& bankStatement);
+
+// The item class of an account of the purchase-sales-inventory page, whose
+// item box is shown only while the account has one: the GLAcct FClsID of the
+// trimmed code, 0 (no class) for a missing account, a Null class or class 1.
+std::int32_t PurchaseAccountClass(Db& db, const QString& accountCode);
+
+// "缺省增值税率：" takes a rate from 0 to 100; leaving the box with any other
+// value is refused with this text.
+inline constexpr char kTaxRateRangeText[] = "增值税率应在0 - 100之间!";
+bool TaxRateInRange(const QString& text);
 
 // The display-only texts of the pages "账套参数" and "特别科目".
 struct OptionDisplay {

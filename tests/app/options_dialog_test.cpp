@@ -14,10 +14,12 @@
 #include "db/current_db.h"
 #include "db/gloptions.h"
 #include "db/glpref.h"
+#include "db/lookups.h"
 #include "platform/sql/db.h"
 #include "tests/admin/admin_fixture.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace qb::app {
@@ -445,6 +448,232 @@ TEST_F(Options, StockLocationsAreWrittenAtOnce) {
     EXPECT_TRUE(db::GetPref(39).toBool());
     dlg.control<QPushButton>("btnCancel")->click();  // not undone
     EXPECT_EQ(number("SELECT COUNT(*) FROM ICStock WHERE FStockID = ?", {id}), 0);
+}
+
+// ---- Purchase-sales-inventory page ------------------------------------------
+
+TEST_F(Options, PurchaseAccountClassIgnoresClassOneAndMissingClasses) {
+    ASSERT_TRUE(db->exec("INSERT INTO GLAcct (FAcctID, FClsID) VALUES ('1201', 3), ('1202', NULL), "
+                         "('1203', 1), ('1204', 0)")
+                    .ok());
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"1201", 3}, {"  1201 ", 3}, {"1202", 0}, {"1203", 0}, {"1204", 0}, {"9999", 0}, {"", 0}};
+    for (const auto& [code, cls] : cases)
+        EXPECT_EQ(PurchaseAccountClass(*db, QString::fromUtf8(code)), cls) << code;
+}
+
+TEST(TaxRate, FromZeroToAHundred) {
+    const std::pair<const char*, bool> cases[] = {{"0", true},    {"100", true},     {" 17 ", true},
+                                                  {"", true},     {"-0.01", false},  {"100.5", false},
+                                                  {"-5", false},  {"1e3", false}};
+    for (const auto& [text, ok] : cases) EXPECT_EQ(TaxRateInRange(QString::fromUtf8(text)), ok) << text;
+}
+
+// Account and item lists that confirm a scripted code and note the class
+// they were opened on.
+struct PickedAccount : db::AccountListWindow {
+    explicit PickedAccount(QString c) : code(std::move(c)) {}
+    void setTreeTag(const QString&) override {}
+    void showModal() override {}
+    QString tag() const override { return "OK"; }
+    QString selectedNodeTag() const override { return code; }
+    QString code;
+};
+struct PickedItem : db::ItemListWindow {
+    PickedItem(QString c, std::int32_t& cls) : code(std::move(c)), classOpened(cls) {}
+    void setClassID(std::int32_t id) override { classOpened = id; }
+    std::int32_t currClassID() const override { return classOpened; }
+    void setObjectID(const QString&) override {}
+    QString objectID() const override { return code; }
+    void setNeedDetailObj(bool) override {}
+    void setTag(const QString& t) override { m_tag = t; }
+    QString tag() const override { return m_tag; }
+    void setOkCaption(const QString&) override {}
+    void addObject() override {}
+    void repaintNow() override {}
+    void showModal() override { m_tag = QStringLiteral("OK"); }
+    QString code;
+    std::int32_t& classOpened;
+    QString m_tag;
+};
+
+class PurchasePage : public Options {
+protected:
+    void SetUp() override {
+        Options::SetUp();
+        grantOptionsRight();
+        ASSERT_TRUE(db->exec("INSERT INTO GLAcct (FAcctID, FClsID) VALUES ('1201', 3), ('1202', NULL), "
+                             "('1901', 1)")
+                        .ok());
+        db::SetAccountListWindowFactory([this](Db&) { return std::make_unique<PickedAccount>(accountChoice); });
+        db::SetItemListWindowFactory([this](Db&) { return std::make_unique<PickedItem>("C01", itemClass); });
+    }
+    void TearDown() override {
+        db::SetAccountListWindowFactory({});
+        db::SetItemListWindowFactory({});
+        db::PickerState = db::PickerBusyFlags{};
+        Options::TearDown();
+    }
+    // "使用购销存" ticked: the page's panel is enabled.  (The template's
+    // GLPref has no FUseGXC to store it in.)
+    static void useGXC(dlgOptions& dlg) { dlg.control<QCheckBox>("chkUseGXC")->setChecked(true); }
+    // Item label, box and button shown.
+    static bool itemShown(const dlgOptions& dlg, const char* stem) {
+        const QString s = QString::fromLatin1(stem);
+        bool shown[3];
+        int i = 0;
+        for (QWidget* w : {static_cast<QWidget*>(dlg.findChild<QLabel*>("lbl" + s + "Obj")),
+                           static_cast<QWidget*>(dlg.findChild<QLineEdit*>("txt" + s + "Obj")),
+                           static_cast<QWidget*>(dlg.findChild<QPushButton*>("btn" + s + "Obj"))})
+            shown[i++] = w && !w->isHidden();
+        EXPECT_TRUE(shown[0] == shown[1] && shown[1] == shown[2]) << stem;
+        return shown[0];
+    }
+    QString accountChoice = "1201";
+    std::int32_t itemClass = -1;
+};
+
+TEST_F(PurchasePage, AnAccountShowsTheItemBoxOnlyWhenItHasAClass) {
+    dlgOptions dlg(*db);
+    useGXC(dlg);
+    auto* account = dlg.control<QLineEdit>("txtTempStoreAcct");
+    auto* item = dlg.control<QLineEdit>("txtTempStoreObj");
+    EXPECT_FALSE(itemShown(dlg, "TempStore"));
+    account->setText(" 1201 ");
+    EXPECT_EQ(account->text(), "1201");
+    EXPECT_TRUE(itemShown(dlg, "TempStore"));
+    item->setText("C09");
+    account->setText("1202");  // a Null class
+    EXPECT_FALSE(itemShown(dlg, "TempStore"));
+    EXPECT_EQ(item->text(), "");
+    account->setText("1901");  // class 1 counts as none
+    EXPECT_FALSE(itemShown(dlg, "TempStore"));
+
+    // The account button writes the picked account; the item button opens
+    // the item list on that account's class.
+    dlg.control<QPushButton>("btnTempStoreAcct")->click();
+    EXPECT_EQ(account->text(), "1201");
+    EXPECT_TRUE(itemShown(dlg, "TempStore"));
+    dlg.control<QPushButton>("btnTempStoreObj")->click();
+    EXPECT_EQ(itemClass, 3);
+    EXPECT_EQ(item->text(), "C01");
+
+    // The other frame follows its own account.
+    accountChoice = "1202";
+    dlg.control<QPushButton>("btnDCAPLAcct")->click();
+    EXPECT_EQ(dlg.control<QLineEdit>("txtDCAPLAcct")->text(), "1202");
+    EXPECT_FALSE(itemShown(dlg, "DCAPL"));
+    EXPECT_TRUE(itemShown(dlg, "TempStore"));
+
+    // Without "使用购销存" the panel and its buttons are off.
+    auto* useGXC = dlg.control<QCheckBox>("chkUseGXC");
+    ASSERT_TRUE(useGXC->isChecked());
+    useGXC->click();
+    EXPECT_FALSE(dlg.control<QPushButton>("btnTempStoreAcct")->isEnabled());
+    EXPECT_FALSE(dlg.control<QLineEdit>("txtTaxRate")->isEnabled());
+    useGXC->click();
+
+    dlg.control<QPushButton>("btnOK")->click();
+    ASSERT_EQ(dlg.result(), int(QDialog::Accepted)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(db::GetPref(33).toText(), "1201");
+    EXPECT_EQ(db::GetPref(34).toText(), "C01");
+    EXPECT_EQ(db::GetPref(35).toText(), "1202");
+    EXPECT_EQ(db::GetPref(36).toText(), "");
+}
+
+TEST_F(PurchasePage, AStoredAccountWithAClassOpensWithItsItem) {
+    ASSERT_TRUE(db::SetPref(33, QStringLiteral("1201")));
+    ASSERT_TRUE(db::SetPref(34, QStringLiteral("C07")));
+    dlgOptions dlg(*db);
+    EXPECT_TRUE(itemShown(dlg, "TempStore"));
+    EXPECT_EQ(dlg.control<QLineEdit>("txtTempStoreObj")->text(), "C07");
+    EXPECT_FALSE(itemShown(dlg, "DCAPL"));
+}
+
+TEST_F(PurchasePage, LeavingTheTaxRateOutsideTheRangeKeepsTheFocus) {
+    dlgOptions dlg(*db);
+    useGXC(dlg);
+    dlg.tabs()->setTabVisible(6, true);  // never shown to users; shown here to move the focus
+    dlg.tabs()->setCurrentIndex(6);
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    auto* rate = dlg.control<QLineEdit>("txtTaxRate");
+    auto* next = dlg.control<QLineEdit>("txtTempStoreAcct");
+    rate->setFocus(Qt::TabFocusReason);
+    rate->setText("120");
+    next->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.lastBox().prompt, QString::fromUtf8(kTaxRateRangeText));
+    EXPECT_EQ(QApplication::focusWidget(), rate);
+    EXPECT_EQ(rate->selectedText(), "120");
+
+    rate->setText("17");
+    next->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), next);
+}
+
+TEST_F(PurchasePage, CostingMethodsFollowTheNegativeStockBox) {
+    dlgOptions dlg(*db);
+    useGXC(dlg);
+    auto* negative = dlg.control<QCheckBox>("chkNegativeStock");
+    EXPECT_EQ(negative->text(), QString::fromUtf8("是否允许负结存"));
+    QStringList captions;
+    for (const char* name : {"chkWeightedAverage", "chkFifo", "chkLifo", "chkMovingAverage"}) {
+        auto* method = dlg.control<QCheckBox>(name);
+        captions << method->text();
+        EXPECT_FALSE(method->isEnabled()) << name;
+    }
+    EXPECT_EQ(captions.join(","), QString::fromUtf8("加权平均法,先进先出法,后进先出法,移动平均法"));
+    negative->click();
+    auto* fifo = dlg.control<QCheckBox>("chkFifo");
+    EXPECT_TRUE(fifo->isEnabled());
+    fifo->click();
+    EXPECT_TRUE(fifo->isChecked());
+    negative->click();
+    EXPECT_FALSE(fifo->isChecked());
+    EXPECT_FALSE(fifo->isEnabled());
+}
+
+// ---- Default buttons --------------------------------------------------------
+
+TEST_F(Options, TheFocusedListOrSettlementBoxChoosesTheDefaultButton) {
+    grantOptionsRight();
+    ASSERT_TRUE(db::SetPref(40, true));
+    dlgOptions dlg(*db);
+    dlg.tabs()->setCurrentIndex(2);
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    auto* ok = dlg.control<QPushButton>("btnOK");
+    auto* add = dlg.control<QPushButton>("btnAddGroup");
+    auto* modify = dlg.control<QPushButton>("btnModifyGroup");
+    auto* addSettle = dlg.control<QPushButton>("btnAddSettle");
+    auto* list = dlg.control<QListWidget>("lstVchGroup");
+    auto* settle = dlg.control<QLineEdit>("txtNewSettle");
+    auto* other = dlg.control<QCheckBox>("chkAutoNum");
+    EXPECT_TRUE(ok->isDefault());
+
+    settle->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(addSettle->isDefault());
+    EXPECT_FALSE(ok->isDefault());
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_FALSE(addSettle->isDefault());
+
+    ASSERT_GT(list->count(), 0);
+    list->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(modify->isDefault());
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(ok->isDefault());
+
+    while (list->count() > 0) dlg.btnDelGroup_Click();
+    list->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(add->isDefault());
+    EXPECT_FALSE(modify->isDefault());
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(ok->isDefault());
 }
 
 }  // namespace
