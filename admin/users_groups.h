@@ -7,6 +7,7 @@
 #include "platform/result.h"
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 namespace qb {
