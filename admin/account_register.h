@@ -51,8 +51,9 @@ Result<void> SetManagerDbLocation(Db& manager, const QString& path);
 
 // A random number from 0 to 65535.
 std::int32_t NewAccountSetNumber();
-// NewAccountSetNumber drawn again until no row of `table` (a register table,
-// possibly schema-qualified as "reg.SysAisMngr") carries it.
+// NewAccountSetNumber drawn again until no row of `table` (a register table
+// named by our own code, possibly schema-qualified as "reg.SysAisMngr")
+// carries it.
 Result<std::int32_t> NewFreeAccountSetNumber(Db& db, const QString& table);
 
 // The description a new register row gets: name + "账套" CR date "：由"

@@ -58,6 +58,8 @@ Result<void> recoverInto(const QString& source, const QString& target) {
     (void)out.execScript(QStringLiteral("PRAGMA foreign_keys = OFF"));
     for (const QString& table : tables) {
         WriteTransaction tx(out);
+        // The names come from the file's own catalogue; quoted, they can only
+        // name a table.
         auto rows = in.prepare(QStringLiteral("SELECT * FROM %1").arg(Db::quoteName(table)));
         if (!rows)
             continue;

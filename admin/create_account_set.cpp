@@ -92,7 +92,8 @@ Result<TypeRow> readType(Db& manager, int coType) {
 }
 
 // Copies rows by position from a manager table into a set table, the first
-// column taking `firstValue`.
+// column taking `firstValue`.  The table names and `where` are our own SQL
+// text; every value in it is a "?" bound from `params`.
 Result<void> copyByPosition(Db& manager, Db& set, const QString& source, const QString& target,
                             const QString& where, const Params& params, const Value& firstValue) {
     auto q = manager.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(source, where));
@@ -128,9 +129,9 @@ Result<void> copyByPosition(Db& manager, Db& set, const QString& source, const Q
 
 class Creation {
 public:
-    Creation(Db& set, const NewAccountSetSpec& desc, const CreationContext& ctx, const SpecialAccounts& special,
+    Creation(Db& set, const NewAccountSetPlan& desc, const CreationContext& ctx, const SpecialAccounts& special,
              const TypeRow& type, const QString& path)
-        : m_db(set), m_spec(desc), m_ctx(ctx), m_special(special), m_type(type), m_path(path) {}
+        : m_db(set), m_plan(desc), m_ctx(ctx), m_special(special), m_type(type), m_path(path) {}
 
     Result<void> run() {
         using Step = Result<void> (Creation::*)();
@@ -173,8 +174,8 @@ private:
         m_aisNo = *n;
         auto r = m_db.exec("INSERT INTO reg.SysAisMngr (FAisNo, FAisYear, FAisName, FFullPath, FDesc, "
                            "FCreateDate, FCreater, FDeleted) VALUES (?, ?, ?, ?, ?, ?, ?, 0)",
-                           {m_aisNo, m_spec.startYear, m_spec.company, m_path,
-                            RegisterDescription(m_spec.company, QDate::currentDate()), QDate::currentDate(),
+                           {m_aisNo, m_plan.startYear, m_plan.company, m_path,
+                            RegisterDescription(m_plan.company, QDate::currentDate()), QDate::currentDate(),
                             m_ctx.userName});
         if (!r)
             return r.error();
@@ -182,7 +183,7 @@ private:
     }
 
     Result<void> calendar() {
-        if (m_spec.periodMode != 1)
+        if (m_plan.periodMode != 1)
             return {};
         const int count = m_ctx.periods.empty() ? 0 : m_ctx.periods.front().count;
         for (int i = 0; i < count && i < int(m_ctx.periods.size()); ++i) {
@@ -197,7 +198,7 @@ private:
     }
 
     Result<void> parameters() {
-        const NewAccountSetSpec& s = m_spec;
+        const NewAccountSetPlan& s = m_plan;
         const bool useCurrent = s.currentYear != 0 || s.currentPeriod != 0;
         const int curYear = useCurrent ? s.currentYear : s.startYear;
         const int curPeriod = useCurrent ? s.currentPeriod : s.startPeriod;
@@ -278,7 +279,7 @@ private:
     }
 
     Result<void> chart() {
-        if (m_spec.presetChart == 0) {
+        if (m_plan.presetChart == 0) {
             const SpecialAccounts& a = m_special;
             if (auto r = addAccount(a.cash, QStringLiteral("现金"), 101, "D", false); !r)
                 return r;
@@ -286,7 +287,7 @@ private:
                 return r;
             if (auto r = addAccount(a.asset, QStringLiteral("固定资产"), 102, "D", false); !r)
                 return r;
-            if (m_spec.regime != 1) {
+            if (m_plan.regime != 1) {
                 if (auto r = addAccount(a.depr, QStringLiteral("累计折旧"), 102, "C", false); !r)
                     return r;
             }
@@ -300,20 +301,20 @@ private:
                                         "WHERE FCoType = ? ORDER BY FAcctID");
         if (!q)
             return q.error();
-        q->bind(1, m_spec.companyType + 1);
+        q->bind(1, m_plan.companyType + 1);
         while (true) {
             auto more = q->next();
             if (!more)
                 return more.error();
             if (!*more)
                 break;
-            auto code = MapPresetCode(q->getText(0), m_type.len1, m_type.len2, m_spec.codeLevels,
-                                      m_spec.levelLengths[1], m_spec.levelLengths[2]);
+            auto code = MapPresetCode(q->getText(0), m_type.len1, m_type.len2, m_plan.codeLevels,
+                                      m_plan.levelLengths[1], m_plan.levelLengths[2]);
             if (!code)
                 return code.error();
             if (!*code)
                 continue;
-            const bool inventory = m_spec.useMode >= 2 && q->getBool(4);
+            const bool inventory = m_plan.useMode >= 2 && q->getBool(4);
             if (auto r = addAccount(**code, q->getText(1), int(q->getInt(2)), q->getText(3), inventory); !r)
                 return r;
         }
@@ -321,7 +322,7 @@ private:
     }
 
     Result<void> reports() {
-        if (m_spec.presetChart == 0)
+        if (m_plan.presetChart == 0)
             return {};
         for (const char* table : {"GLRpt", "GLRptCells", "GLRptText", "GLRptCols"}) {
             if (auto r = m_db.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))); !r)
@@ -332,7 +333,7 @@ private:
             "FTopMargin, FBottomMargin, FWholeTextLine FROM SysRpt WHERE FCoType = ? ORDER BY rowid");
         if (!q)
             return q.error();
-        q->bind(1, m_spec.companyType + 1);
+        q->bind(1, m_plan.companyType + 1);
         while (true) {
             auto more = q->next();
             if (!more)
@@ -375,7 +376,7 @@ private:
 
     Result<void> currency() {
         auto r = m_db.exec("INSERT INTO GLCy (FCyID, FCyName, FBegRate, FEndRate, FOper) VALUES (?, ?, 1, 1, '*')",
-                           {m_spec.baseCyID, m_spec.baseCyName});
+                           {m_plan.baseCyID, m_plan.baseCyName});
         if (!r)
             return r.error();
         return {};
@@ -432,7 +433,7 @@ private:
     }
 
     Db& m_db;
-    const NewAccountSetSpec& m_spec;
+    const NewAccountSetPlan& m_plan;
     const CreationContext& m_ctx;
     const SpecialAccounts& m_special;
     const TypeRow& m_type;
@@ -523,7 +524,7 @@ bool CopyTemplateFile(const QString& templatePath, const QString& newPath) {
     return QFileInfo(newPath).size() > 0;
 }
 
-bool CreateAccountSet(const QString& path, const NewAccountSetSpec& desc, const CreationContext& ctx) {
+bool CreateAccountSet(const QString& path, const NewAccountSetPlan& desc, const CreationContext& ctx) {
     WaitScope wait;
     if (auto problem = CheckCodeStructure(desc.codeLevels, desc.levelLengths, {1})) {
         common::ShowInfo(problem->message);
@@ -612,7 +613,7 @@ bool CreateAccountSet(const QString& path, const NewAccountSetSpec& desc, const 
     return false;
 }
 
-bool CreateAccountSet(const QString& path, const NewAccountSetSpec& desc, bool driftRegime) {
+bool CreateAccountSet(const QString& path, const NewAccountSetPlan& desc, bool driftRegime) {
     // The shell's manager database when it is open, otherwise one of our own.
     std::unique_ptr<Db> own;
     Db* manager = ManagerDb();

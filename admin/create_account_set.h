@@ -26,7 +26,7 @@ class Db;
 
 namespace qb::admin {
 
-struct NewAccountSetSpec {
+struct NewAccountSetPlan {
     QString company;
     int companyType = 0;   // SysCoType.FCoType - 1
     int useMode = 1;       // 1 standard, + 2 business
@@ -102,11 +102,11 @@ bool CopyTemplateFile(const QString& templatePath, const QString& newPath);
 
 // The creation; true when the new file exists, is registered and filled and
 // the transaction committed.  Every failure has been reported.
-bool CreateAccountSet(const QString& path, const NewAccountSetSpec& desc, const CreationContext& context);
+bool CreateAccountSet(const QString& path, const NewAccountSetPlan& desc, const CreationContext& context);
 
 // The creation as the program runs it: the manager database of the data
 // folder, the template (made when missing), the logged-on user of
 // CurrentSession and DefinedPeriods.
-bool CreateAccountSet(const QString& path, const NewAccountSetSpec& desc, bool driftRegime);
+bool CreateAccountSet(const QString& path, const NewAccountSetPlan& desc, bool driftRegime);
 
 }  // namespace qb::admin

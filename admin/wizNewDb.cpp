@@ -504,7 +504,7 @@ void wizNewDb::onPrev() {
 }
 
 void wizNewDb::finish() {
-    NewAccountSetSpec desc;
+    NewAccountSetPlan desc;
     desc.startYear = number(m_txtStartYear);
     desc.startPeriod = number(m_txtStartPeriod);
     if (m_optByFree->isChecked() && !DefinedPeriods.empty()) {

@@ -27,14 +27,14 @@ QWidget* findOpen(QMdiArea* mdi, const QString& name) {
     return nullptr;
 }
 
-void log(const LaunchSpec& desc, int state) {
+void log(const LaunchPlan& desc, int state) {
     if (!desc.functionId.isEmpty())
         db::WriteLog(db::CurrentDb(), desc.functionId, state);
 }
 
 }  // namespace
 
-LaunchOutcome LaunchWindow(QMdiArea* mdi, const LaunchSpec& desc) {
+LaunchOutcome LaunchWindow(QMdiArea* mdi, const LaunchPlan& desc) {
     if (desc.objectType != 0 && !admin::HasAccess(desc.objectType, desc.object, desc.accessMask, true))
         return LaunchOutcome::Refused;
     if (QWidget* open = findOpen(mdi, desc.windowName)) {

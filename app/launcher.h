@@ -14,7 +14,7 @@ class QWidget;
 
 namespace qb::app {
 
-struct LaunchSpec {
+struct LaunchPlan {
     // The right the command needs; objectType 0 asks no right.
     std::int32_t objectType = 0;
     std::int32_t object = 0;
@@ -31,6 +31,6 @@ struct LaunchSpec {
 enum class LaunchOutcome { Refused, BroughtToFront, Opened, Cancelled, Failed };
 
 // mdi: where the window lives (nullptr: a top-level window).
-LaunchOutcome LaunchWindow(QMdiArea* mdi, const LaunchSpec& desc);
+LaunchOutcome LaunchWindow(QMdiArea* mdi, const LaunchPlan& desc);
 
 }  // namespace qb::app

@@ -129,7 +129,7 @@ void ShowOperationLog() {
     Db* db = db::CurrentDb();
     if (!db)
         return;
-    LaunchSpec desc;
+    LaunchPlan desc;
     desc.objectType = kShowLogObjectType;
     desc.object = kShowLogObject;
     desc.accessMask = kShowLogMask;

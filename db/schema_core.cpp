@@ -13,7 +13,7 @@ namespace {
 #define QB_ACCOUNT "TEXT(15) COLLATE NOCASE"
 #define QB_ITEM "TEXT(20) COLLATE NOCASE"
 
-constexpr ColumnSpec kGLPrefColumns[] = {
+constexpr ColumnLayout kGLPrefColumns[] = {
     {"FDbVersion", "INTEGER"},
     {"FProgramVersion", "INTEGER"},
     {"FCompany", "TEXT(100)"},
@@ -126,7 +126,7 @@ constexpr ColumnSpec kGLPrefColumns[] = {
 
 // One value column per type code; only the column of the row's own type is
 // used (1 LongNumVal ... 6 TextVal).
-constexpr ColumnSpec kGLOptionsColumns[] = {
+constexpr ColumnLayout kGLOptionsColumns[] = {
     {"OptionName", "TEXT(40) COLLATE NOCASE NOT NULL"},
     {"ValType", "INTEGER"},
     {"LongNumVal", "INTEGER"},
@@ -140,7 +140,7 @@ constexpr ColumnSpec kGLOptionsColumns[] = {
 
 // FLogID only grows (AUTOINCREMENT never reuses a number), so the first row
 // in key order is the oldest: the one dropped when the log is full.
-constexpr ColumnSpec kGLLogColumns[] = {
+constexpr ColumnLayout kGLLogColumns[] = {
     {"FLogID", "INTEGER PRIMARY KEY AUTOINCREMENT"},
     {"FDate", "DATETIME"},
     {"FUser", "TEXT(40) COLLATE NOCASE"},
@@ -151,11 +151,11 @@ constexpr ColumnSpec kGLLogColumns[] = {
 };
 
 // The work tables of the file that are emptied on request.
-constexpr ColumnSpec kTempTableColumns[] = {
+constexpr ColumnLayout kTempTableColumns[] = {
     {"FName", "TEXT(64) COLLATE NOCASE NOT NULL"},
 };
 
-const std::array<TableSpec, 4> kCoreTables = {{
+const std::array<TableLayout, 4> kCoreTables = {{
     {"GLPref", kGLPrefColumns, nullptr},
     {"GLOptions", kGLOptionsColumns, "OptionName"},
     {"GLLog", kGLLogColumns, nullptr},
@@ -164,9 +164,9 @@ const std::array<TableSpec, 4> kCoreTables = {{
 
 }  // namespace
 
-QString CreateTableSql(const TableSpec& table) {
+QString CreateTableSql(const TableLayout& table) {
     QStringList parts;
-    for (const ColumnSpec& col : table.columns)
+    for (const ColumnLayout& col : table.columns)
         parts << Db::quoteName(QString::fromLatin1(col.name)) + u' ' + QString::fromLatin1(col.type);
     if (table.primaryKey) {
         QStringList keys;
@@ -178,23 +178,23 @@ QString CreateTableSql(const TableSpec& table) {
         .arg(Db::quoteName(QString::fromLatin1(table.name)), parts.join(QStringLiteral(", ")));
 }
 
-Result<void> CreateTableIfMissing(Db& db, const TableSpec& table) {
+Result<void> CreateTableIfMissing(Db& db, const TableLayout& table) {
     if (db.tableExists(QString::fromLatin1(table.name))) return {};
     auto r = db.exec(CreateTableSql(table));
     if (!r) return r.error();
     return {};
 }
 
-std::span<const TableSpec> CoreTables() { return kCoreTables; }
+std::span<const TableLayout> CoreTables() { return kCoreTables; }
 
-const TableSpec* FindCoreTable(const QString& name) {
-    for (const TableSpec& t : kCoreTables)
+const TableLayout* FindCoreTable(const QString& name) {
+    for (const TableLayout& t : kCoreTables)
         if (name.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0) return &t;
     return nullptr;
 }
 
 Result<void> CreateCoreTables(Db& db) {
-    for (const TableSpec& t : kCoreTables)
+    for (const TableLayout& t : kCoreTables)
         if (auto r = CreateTableIfMissing(db, t); !r) return r;
     return {};
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Table layouts as data.  A module describes each of its tables once as a
-// TableSpec; the same description creates the table in a new account set,
+// TableLayout; the same description creates the table in a new account set,
 // builds the template and tells the upgrade what a current file looks like.
 // This file holds the settings tables that the parameter, option and log
 // functions of this module need: GLPref, GLOptions, GLLog and _TempTable.
@@ -21,32 +21,32 @@ class Db;
 
 namespace qb::db {
 
-struct ColumnSpec {
+struct ColumnLayout {
     const char* name;
     // Declared type with its column constraints, as written in DDL:
     // "TEXT(15) COLLATE NOCASE", "YESNO DEFAULT 0", "INTEGER NOT NULL".
     const char* type;
 };
 
-struct TableSpec {
+struct TableLayout {
     const char* name;
-    std::span<const ColumnSpec> columns;
+    std::span<const ColumnLayout> columns;
     // Key columns of the primary key, comma separated ("FUid, FPeriod"), or
     // nullptr when the key is declared on a column (or there is none).
     const char* primaryKey = nullptr;
 };
 
 // "CREATE TABLE "<name>" (...)" for the table; names are quoted identifiers.
-QString CreateTableSql(const TableSpec& table);
+QString CreateTableSql(const TableLayout& table);
 
 // Creates the table when the database has no table of that name; an existing
 // table is left as it is (the upgrade brings older layouts up).
-Result<void> CreateTableIfMissing(qb::Db& db, const TableSpec& table);
+Result<void> CreateTableIfMissing(qb::Db& db, const TableLayout& table);
 
 // GLPref, GLOptions, GLLog and _TempTable.
-std::span<const TableSpec> CoreTables();
+std::span<const TableLayout> CoreTables();
 // The core table of that name (case-insensitive), or nullptr.
-const TableSpec* FindCoreTable(const QString& name);
+const TableLayout* FindCoreTable(const QString& name);
 
 // Creates every core table that is missing.  Stops at the first failure.
 Result<void> CreateCoreTables(qb::Db& db);

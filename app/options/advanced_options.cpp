@@ -17,7 +17,7 @@ namespace {
 
 using S = OptionShape;
 
-constexpr AdvancedOptionSpec kSpecs[] = {
+constexpr AdvancedOptionField kFields[] = {
     {0, "chkObjCanMLevel", "允许核算项目分级显示(&L)", "GL_ObjCanMLevel", S::Flag, false, false},
     {0, "chkPLQty", "允许损益类科目同时核算数量和外币（初始化结束后）", "GL_PLQty", S::Flag, false, false},
     {1, "IntNo", nullptr, "GL_QtyNum", S::Number, false, false},
@@ -64,8 +64,8 @@ QString u8(const char* text) {
     return QString::fromUtf8(text);
 }
 
-int shownValue(const AdvancedOptionSpec& spec, const Value& stored) {
-    switch (spec.shape) {
+int shownValue(const AdvancedOptionField& field, const Value& stored) {
+    switch (field.shape) {
     case S::Flag: return stored.toBool() ? 1 : 0;
     case S::Stored01: return !stored.isMissing() && stored.toInt() == 1 ? 1 : 0;
     case S::YesNoText: return stored.toText() == QLatin1String("YES") ? 1 : 0;
@@ -78,8 +78,8 @@ int shownValue(const AdvancedOptionSpec& spec, const Value& stored) {
     return 0;
 }
 
-Value storedValue(const AdvancedOptionSpec& spec, int shown) {
-    switch (spec.shape) {
+Value storedValue(const AdvancedOptionField& field, int shown) {
+    switch (field.shape) {
     case S::Flag: return Value(shown != 0);
     case S::Stored01: return Value(shown != 0 ? 1 : 0);
     case S::YesNoText: return Value(shown != 0 ? QStringLiteral("YES") : QStringLiteral("NO"));
@@ -95,8 +95,8 @@ bool storedFlag(const char* option) {
 
 }  // namespace
 
-std::span<const AdvancedOptionSpec> AdvancedOptionSpecs() {
-    return kSpecs;
+std::span<const AdvancedOptionField> AdvancedOptionFields() {
+    return kFields;
 }
 
 int AdvancedOptions::value(const char* option) const {
@@ -106,8 +106,8 @@ int AdvancedOptions::value(const char* option) const {
 
 AdvancedOptions LoadAdvancedOptions(bool smallEnterprise) {
     AdvancedOptions o;
-    for (const AdvancedOptionSpec& spec : kSpecs)
-        o.values[QLatin1String(spec.option)] = shownValue(spec, db::GetOption(QLatin1String(spec.option)));
+    for (const AdvancedOptionField& field : kFields)
+        o.values[QLatin1String(field.option)] = shownValue(field, db::GetOption(QLatin1String(field.option)));
     o.calcAllPay = ReadCalcAllPay();
     if (smallEnterprise) {
         o.noDepreciation = storedFlag(kNoDepreciationOption);
@@ -133,8 +133,8 @@ bool ConfirmAdvancedOptions(const AdvancedOptions& edited, bool smallEnterprise)
 }
 
 void SaveAdvancedOptions(const AdvancedOptions& edited, bool smallEnterprise) {
-    for (const AdvancedOptionSpec& spec : kSpecs) {
-        if (!db::SetOption(QLatin1String(spec.option), storedValue(spec, edited.value(spec.option))))
+    for (const AdvancedOptionField& field : kFields) {
+        if (!db::SetOption(QLatin1String(field.option), storedValue(field, edited.value(field.option))))
             ClearCurrentError();  // reported by the writer; the next option still goes
     }
     const bool noDepreciation = smallEnterprise && edited.noDepreciation;

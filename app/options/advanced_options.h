@@ -19,7 +19,7 @@ enum class OptionShape {
     YearEnd,    // the three choices 1, 2, 3; another stored number chooses none
 };
 
-struct AdvancedOptionSpec {
+struct AdvancedOptionField {
     int tab;              // 0 系统, 1 凭证, 2 账簿报表, 3 结账, 4 工资, 5 固定资产, 6 出纳
     const char* control;  // the box's object name
     const char* caption;  // nullptr: the dialog lays the control out itself
@@ -31,7 +31,7 @@ struct AdvancedOptionSpec {
 
 // Every option the dialog edits, in the order of its tabs.  FANoCalcDepr and
 // the INI key CalcAllPay have rules of their own (below).
-std::span<const AdvancedOptionSpec> AdvancedOptionSpecs();
+std::span<const AdvancedOptionField> AdvancedOptionFields();
 
 inline constexpr char kNoDepreciationOption[] = "FANoCalcDepr";
 inline constexpr char kYearEndOption[] = "SYS_HandleOnYearEndErr";

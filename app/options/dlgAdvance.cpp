@@ -56,22 +56,22 @@ dlgAdvance::dlgAdvance(QWidget* parent) : QDialog(parent) {
     layout->addWidget(m_tabs);
 
     buildSystemTab();
-    for (const AdvancedOptionSpec& spec : AdvancedOptionSpecs()) {
-        if (spec.shape == OptionShape::Number) {
+    for (const AdvancedOptionField& field : AdvancedOptionFields()) {
+        if (field.shape == OptionShape::Number) {
             auto* row = new QHBoxLayout;
-            row->addWidget(new QLabel(u8("数量保留"), page(spec.tab)));
-            m_qtyDecimals = new QSpinBox(page(spec.tab));
-            m_qtyDecimals->setObjectName(QLatin1String(spec.control));
+            row->addWidget(new QLabel(u8("数量保留"), page(field.tab)));
+            m_qtyDecimals = new QSpinBox(page(field.tab));
+            m_qtyDecimals->setObjectName(QLatin1String(field.control));
             m_qtyDecimals->setRange(0, 8);
             row->addWidget(m_qtyDecimals);
-            row->addWidget(new QLabel(u8("位小数位"), page(spec.tab)));
+            row->addWidget(new QLabel(u8("位小数位"), page(field.tab)));
             row->addStretch();
-            static_cast<QVBoxLayout*>(page(spec.tab)->layout())->addLayout(row);
+            static_cast<QVBoxLayout*>(page(field.tab)->layout())->addLayout(row);
             continue;
         }
-        if (spec.shape == OptionShape::YearEnd) {
-            auto* frame = new QGroupBox(u8("在年结发生错误时"), page(spec.tab));
-            frame->setObjectName(QLatin1String(spec.control));
+        if (field.shape == OptionShape::YearEnd) {
+            auto* frame = new QGroupBox(u8("在年结发生错误时"), page(field.tab));
+            frame->setObjectName(QLatin1String(field.control));
             auto* column = new QVBoxLayout(frame);
             auto* group = new QButtonGroup(frame);
             const char* const names[] = {"optYearEndE", "optYearEndC", "optYearEndI"};
@@ -82,15 +82,15 @@ dlgAdvance::dlgAdvance(QWidget* parent) : QDialog(parent) {
                 group->addButton(m_yearEnd[i], i + 1);
                 column->addWidget(m_yearEnd[i]);
             }
-            page(spec.tab)->layout()->addWidget(frame);
+            page(field.tab)->layout()->addWidget(frame);
             continue;
         }
-        QCheckBox* b = addBox(spec.tab, spec.control, spec.caption);
-        if (spec.neverVisible)
+        QCheckBox* b = addBox(field.tab, field.control, field.caption);
+        if (field.neverVisible)
             b->hide();
-        if (spec.tab == 2 && QLatin1String(spec.control) == QLatin1String("chkTableOutside"))
+        if (field.tab == 2 && QLatin1String(field.control) == QLatin1String("chkTableOutside"))
             addBox(2, kSummaryOutsideBox, "凭证汇总表包含表外科目");  // not stored
-        if (spec.tab == kPayrollTab)
+        if (field.tab == kPayrollTab)
             m_calcAllPay = addBox(kPayrollTab, "chkCalcAllMayBeEmp", "自动升级账套时更新工资系统的查询");
     }
     box("chkTransferIsPlus")->setEnabled(false);
@@ -110,9 +110,9 @@ dlgAdvance::dlgAdvance(QWidget* parent) : QDialog(parent) {
     // SpecFun.INI fixes these switches for the whole installation: they are
     // still loaded and saved, only not offered.
     if (db::HasSpecFunIni()) {
-        for (const AdvancedOptionSpec& spec : AdvancedOptionSpecs())
-            if (spec.hiddenBySpecFun)
-                if (QCheckBox* b = box(spec.control))
+        for (const AdvancedOptionField& field : AdvancedOptionFields())
+            if (field.hiddenBySpecFun)
+                if (QCheckBox* b = box(field.control))
                     b->hide();
         box(kSummaryOutsideBox)->hide();
         m_calcAllPay->hide();
@@ -220,15 +220,15 @@ void dlgAdvance::buildImpairmentPanel() {
 void dlgAdvance::load() {
     m_setMark->setText(AccountSetDateMark());
     const AdvancedOptions o = LoadAdvancedOptions(m_smallEnterprise);
-    for (const AdvancedOptionSpec& spec : AdvancedOptionSpecs()) {
-        const int v = o.value(spec.option);
-        switch (spec.shape) {
+    for (const AdvancedOptionField& field : AdvancedOptionFields()) {
+        const int v = o.value(field.option);
+        switch (field.shape) {
         case OptionShape::Number: m_qtyDecimals->setValue(v); break;
         case OptionShape::YearEnd:
             if (QRadioButton* r = yearEndOption(v))
                 r->setChecked(true);
             break;
-        default: box(spec.control)->setChecked(v != 0); break;
+        default: box(field.control)->setChecked(v != 0); break;
         }
     }
     m_calcAllPay->setChecked(o.calcAllPay);
@@ -242,18 +242,18 @@ void dlgAdvance::load() {
 
 AdvancedOptions dlgAdvance::edited() const {
     AdvancedOptions o;
-    for (const AdvancedOptionSpec& spec : AdvancedOptionSpecs()) {
+    for (const AdvancedOptionField& field : AdvancedOptionFields()) {
         int v = 0;
-        switch (spec.shape) {
+        switch (field.shape) {
         case OptionShape::Number: v = m_qtyDecimals->value(); break;
         case OptionShape::YearEnd:
             for (int n = 1; n <= 3; ++n)
                 if (m_yearEnd[n - 1]->isChecked())
                     v = n;
             break;
-        default: v = box(spec.control)->isChecked() ? 1 : 0; break;
+        default: v = box(field.control)->isChecked() ? 1 : 0; break;
         }
-        o.values[QLatin1String(spec.option)] = v;
+        o.values[QLatin1String(field.option)] = v;
     }
     o.calcAllPay = m_calcAllPay->isChecked();
     o.noDepreciation = m_smallEnterprise && m_noDepreciation->isChecked();

@@ -26,7 +26,7 @@ public:
     explicit dlgAdvance(QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return m_tabs; }
-    // The box of the option's control name (AdvancedOptionSpec::control).
+    // The box of the option's control name (AdvancedOptionField::control).
     QCheckBox* box(const char* control) const;
     QSpinBox* intNo() const { return m_qtyDecimals; }
     QRadioButton* yearEndOption(int number) const;  // 1 to 3

@@ -20,7 +20,7 @@ class Backup : public LifecycleFixture {
 protected:
     QString makeSet(const QString& name) {
         const QString file = path(name);
-        EXPECT_TRUE(admin::CreateAccountSet(file, plainSpec(), context()));
+        EXPECT_TRUE(admin::CreateAccountSet(file, plainPlan(), context()));
         auto db = open(file);
         EXPECT_TRUE(db->exec("INSERT INTO GLVch (FPeriod, FGroup, FNum, FEntryID, FAcctID, FDebit, FCredit) "
                              "VALUES (1, '记', 1, 1, '101', 1000000, 0), (1, '记', 1, 2, '102', 0, 1000000)")
@@ -125,7 +125,7 @@ protected:
     void SetUp() override {
         LifecycleFixture::SetUp();
         m_file = path("users.AIS");
-        ASSERT_TRUE(admin::CreateAccountSet(m_file, plainSpec(), context()));
+        ASSERT_TRUE(admin::CreateAccountSet(m_file, plainPlan(), context()));
         m_set = open(m_file);
         ASSERT_TRUE(m_set->execScript(db::CurrentTableDdl("SysUsers").replace("CREATE TABLE", "CREATE TABLE IF NOT EXISTS")).ok());
         if (!m_set->columnExists("GLRight", "FbinUser")) {

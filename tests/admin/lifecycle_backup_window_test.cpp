@@ -41,7 +41,7 @@ protected:
         LifecycleFixture::SetUp();
         ASSERT_TRUE(admin::OpenManagerDb(db::ManagerDatabasePath()).ok());
         m_file = path("Open.AIS");
-        ASSERT_TRUE(admin::CreateAccountSet(m_file, plainSpec(), context()));
+        ASSERT_TRUE(admin::CreateAccountSet(m_file, plainPlan(), context()));
         ASSERT_TRUE(admin::OpenAccountSet(m_file, false)) << m_scripted.prompts().join("|").toStdString();
         m_previousFiles = common::InstallFileDialogService(&m_files);
         m_scripted.clearRecords();

@@ -31,7 +31,7 @@ using Creation = LifecycleFixture;
 
 TEST_F(Creation, WithoutPresetChartGetsTheFiveSpecialAccountsAndFullRights) {
     const QString file = path("plain.AIS");
-    ASSERT_TRUE(admin::CreateAccountSet(file, plainSpec(), context()));
+    ASSERT_TRUE(admin::CreateAccountSet(file, plainPlan(), context()));
     auto db = open(file);
     expectSound(*db);
     EXPECT_EQ(column(*db, "SELECT FAcctID FROM GLAcct ORDER BY FAcctID"),
@@ -87,7 +87,7 @@ TEST_F(Creation, WithoutPresetChartGetsTheFiveSpecialAccountsAndFullRights) {
 }
 
 TEST_F(Creation, PresetChartWidensCodesToTheChosenLevelsAndCopiesTheReports) {
-    auto desc = plainSpec();
+    auto desc = plainPlan();
     desc.presetChart = -1;
     desc.companyType = 0;  // the enterprise chart, level lengths 4 and 2
     desc.levelLengths = {4, 3, 3};
@@ -121,7 +121,7 @@ TEST_F(Creation, PresetChartWidensCodesToTheChosenLevelsAndCopiesTheReports) {
 }
 
 TEST_F(Creation, FailureInTheReportStepLeavesNoFileAndNoRegisterRow) {
-    auto desc = plainSpec();
+    auto desc = plainPlan();
     desc.presetChart = -1;
     desc.levelLengths = {4, 2, 2};
     auto ctx = context();
@@ -145,20 +145,20 @@ TEST_F(Creation, RefusesAnExistingFileAndAMissingRegisterWithoutTouchingThem) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("keep me");
     }
-    EXPECT_FALSE(admin::CreateAccountSet(file, plainSpec(), context()));
+    EXPECT_FALSE(admin::CreateAccountSet(file, plainPlan(), context()));
     EXPECT_EQ(QFileInfo(file).size(), 7);
     EXPECT_EQ(m_scripted.lastBox().prompt,
               "不能创建账套文件，请检查路径和文件名是否正确，文件是否已存在并且只读或正在使用。");
 
     QFile::remove(m_registerPath);
-    EXPECT_FALSE(admin::CreateAccountSet(path("noreg.AIS"), plainSpec(), context()));
+    EXPECT_FALSE(admin::CreateAccountSet(path("noreg.AIS"), plainPlan(), context()));
     EXPECT_FALSE(QFileInfo::exists(path("noreg.AIS")));
 }
 
 TEST_F(Creation, CalendarModes) {
     // Natural months from period 3: no GLPeriod rows, the bank statement
     // date is the first day of the current period.
-    auto desc = plainSpec();
+    auto desc = plainPlan();
     desc.startPeriod = 3;
     const QString natural = path("natural.AIS");
     ASSERT_TRUE(admin::CreateAccountSet(natural, desc, context()));
@@ -181,7 +181,7 @@ TEST_F(Creation, CalendarModes) {
               rows[1].start.toString(Qt::ISODate));
 
     // A current period given apart from the start.
-    desc = plainSpec();
+    desc = plainPlan();
     desc.currentYear = 2024;
     desc.currentPeriod = 5;
     const QString later = path("later.AIS");
@@ -280,7 +280,7 @@ TEST_F(Register, LocationIsValidOnlyForExactlyOneRowNamingAFile) {
 
 TEST_F(Register, ToolSettingsNameTheCurrentSetAndCarryNoSecret) {
     const QString file = path("tools.AIS");
-    ASSERT_TRUE(admin::CreateAccountSet(file, plainSpec(), context()));
+    ASSERT_TRUE(admin::CreateAccountSet(file, plainPlan(), context()));
     auto set = open(file);
     db::ScopedCurrentDb current(set.get());
     const QString text = admin::BuildToolConnectString(QString(), QString());

@@ -56,8 +56,8 @@ protected:
         return ctx;
     }
 
-    static admin::NewAccountSetSpec plainSpec() {
-        admin::NewAccountSetSpec s;
+    static admin::NewAccountSetPlan plainPlan() {
+        admin::NewAccountSetPlan s;
         s.company = "测试公司";
         s.companyType = 0;
         s.presetChart = 0;

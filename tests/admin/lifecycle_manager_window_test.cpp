@@ -27,7 +27,7 @@ TEST_F(ManagerWindow, AnEmptyRegisterShowsNoRowsAndDisablesTheRowCommands) {
 }
 
 TEST_F(ManagerWindow, RenamesAndDeletesOneEntryLeavingTheFile) {
-    auto desc = plainSpec();
+    auto desc = plainPlan();
     ASSERT_TRUE(admin::CreateAccountSet(path("a.AIS"), desc, context()));
     ASSERT_TRUE(admin::CreateAccountSet(path("b.AIS"), desc, context()));  // same name and year
     admin::dlgAisManager window;

@@ -43,7 +43,7 @@ TEST_F(Repair, ADamagedIndexIsRebuiltFromTheRowsAndTheDamagedFileKept) {
 
 TEST_F(Repair, SoundMissingAndForeignFiles) {
     const QString sound = path("sound.AIS");
-    ASSERT_TRUE(admin::CreateAccountSet(sound, plainSpec(), context()));
+    ASSERT_TRUE(admin::CreateAccountSet(sound, plainPlan(), context()));
     QString error;
     EXPECT_TRUE(admin::RepairAccountSet(sound, error));
     EXPECT_FALSE(QFileInfo::exists(sound + ".damaged"));
@@ -63,7 +63,7 @@ TEST_F(Repair, SoundMissingAndForeignFiles) {
 
 TEST_F(Repair, DataCheckNamesUnbalancedVouchersAndBadAccounts) {
     const QString file = path("check.AIS");
-    auto desc = plainSpec();
+    auto desc = plainPlan();
     ASSERT_TRUE(admin::CreateAccountSet(file, desc, context()));
     auto db = open(file);
     ASSERT_TRUE(db->exec("INSERT INTO GLAcct (FAcctID, FAcctName) VALUES ('10101', '现金一')").ok());

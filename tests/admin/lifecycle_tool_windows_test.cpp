@@ -20,7 +20,7 @@ using ToolWindows = LifecycleFixture;
 
 TEST_F(ToolWindows, CompactRunsOnceAndTheSwitchIsWrittenOnClose) {
     const QString file = path("tool.AIS");
-    ASSERT_TRUE(admin::CreateAccountSet(file, plainSpec(), context()));
+    ASSERT_TRUE(admin::CreateAccountSet(file, plainPlan(), context()));
     admin::dlgCompact dialog;
     dialog.show();
     EXPECT_FALSE(dialog.chkCompactDB()->isChecked());

@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         LifecycleFixture::SetUp();
         const QString file = path("window.AIS");
-        ASSERT_TRUE(admin::CreateAccountSet(file, plainSpec(), context()));
+        ASSERT_TRUE(admin::CreateAccountSet(file, plainPlan(), context()));
         m_set = open(file);
         ASSERT_TRUE(m_set->execScript(db::CurrentTableDdl("SysUsers").replace("CREATE TABLE", "CREATE TABLE IF NOT EXISTS")).ok());
         if (!m_set->columnExists("GLRight", "FbinUser")) {

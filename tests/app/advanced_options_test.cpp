@@ -90,11 +90,11 @@ TEST(AdvancedOptionsRegistry, EveryOptionOfTheDialogIsRegisteredWithItsTypeAndDe
         EXPECT_STREQ(found->defaultText, e.defaultText) << e.option;
     }
     // And the dialog's table names exactly these (FANoCalcDepr has its own rule).
-    EXPECT_EQ(AdvancedOptionSpecs().size(), std::size(expected) - 1);
-    for (const AdvancedOptionSpec& spec : AdvancedOptionSpecs())
+    EXPECT_EQ(AdvancedOptionFields().size(), std::size(expected) - 1);
+    for (const AdvancedOptionField& field : AdvancedOptionFields())
         EXPECT_TRUE(std::any_of(std::begin(expected), std::end(expected),
-                                [&](const Expected& e) { return QLatin1String(e.option) == QLatin1String(spec.option); }))
-            << spec.option;
+                                [&](const Expected& e) { return QLatin1String(e.option) == QLatin1String(field.option); }))
+            << field.option;
 }
 
 TEST_F(AdvancedOptionsTest, AStoredOneShowsTickedAStoredMinusOneUnticked) {
@@ -113,8 +113,8 @@ TEST_F(AdvancedOptionsTest, AStoredOneShowsTickedAStoredMinusOneUnticked) {
 
 TEST_F(AdvancedOptionsTest, EveryBoxStoresItsOptionInItsOwnShape) {
     auto setAll = [](dlgAdvance& dialog, bool on) {
-        for (const AdvancedOptionSpec& spec : AdvancedOptionSpecs())
-            if (QCheckBox* b = dialog.box(spec.control))
+        for (const AdvancedOptionField& field : AdvancedOptionFields())
+            if (QCheckBox* b = dialog.box(field.control))
                 b->setChecked(on);
     };
     {
@@ -132,12 +132,12 @@ TEST_F(AdvancedOptionsTest, EveryBoxStoresItsOptionInItsOwnShape) {
         clickOk(dialog);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
-    for (const AdvancedOptionSpec& spec : AdvancedOptionSpecs()) {
-        const Value v = option(spec.option);
-        switch (spec.shape) {
-        case OptionShape::Flag: EXPECT_TRUE(v.toBool()) << spec.option; break;
-        case OptionShape::Stored01: EXPECT_EQ(v.toInt(), 1) << spec.option; break;
-        case OptionShape::YesNoText: EXPECT_EQ(v.toText(), "YES") << spec.option; break;
+    for (const AdvancedOptionField& field : AdvancedOptionFields()) {
+        const Value v = option(field.option);
+        switch (field.shape) {
+        case OptionShape::Flag: EXPECT_TRUE(v.toBool()) << field.option; break;
+        case OptionShape::Stored01: EXPECT_EQ(v.toInt(), 1) << field.option; break;
+        case OptionShape::YesNoText: EXPECT_EQ(v.toText(), "YES") << field.option; break;
         case OptionShape::Number: EXPECT_EQ(v.toInt(), 4); break;
         case OptionShape::YearEnd: EXPECT_EQ(v.toInt(), 3); break;
         }
@@ -145,9 +145,9 @@ TEST_F(AdvancedOptionsTest, EveryBoxStoresItsOptionInItsOwnShape) {
     EXPECT_EQ(db::ReadStdIni(db::StdIni::CalcAllPay), "0");
     {
         dlgAdvance dialog;
-        for (const AdvancedOptionSpec& spec : AdvancedOptionSpecs()) {
-            if (QCheckBox* b = dialog.box(spec.control)) {
-                EXPECT_TRUE(b->isChecked()) << spec.control;
+        for (const AdvancedOptionField& field : AdvancedOptionFields()) {
+            if (QCheckBox* b = dialog.box(field.control)) {
+                EXPECT_TRUE(b->isChecked()) << field.control;
             }
         }
         EXPECT_FALSE(dialog.chkCalcAllMayBeEmp()->isChecked());
@@ -155,12 +155,12 @@ TEST_F(AdvancedOptionsTest, EveryBoxStoresItsOptionInItsOwnShape) {
         setAll(dialog, false);
         clickOk(dialog);
     }
-    for (const AdvancedOptionSpec& spec : AdvancedOptionSpecs()) {
-        const Value v = option(spec.option);
-        switch (spec.shape) {
-        case OptionShape::Flag: EXPECT_FALSE(v.toBool()) << spec.option; break;
-        case OptionShape::Stored01: EXPECT_EQ(v.toInt(), 0) << spec.option; break;
-        case OptionShape::YesNoText: EXPECT_EQ(v.toText(), "NO") << spec.option; break;
+    for (const AdvancedOptionField& field : AdvancedOptionFields()) {
+        const Value v = option(field.option);
+        switch (field.shape) {
+        case OptionShape::Flag: EXPECT_FALSE(v.toBool()) << field.option; break;
+        case OptionShape::Stored01: EXPECT_EQ(v.toInt(), 0) << field.option; break;
+        case OptionShape::YesNoText: EXPECT_EQ(v.toText(), "NO") << field.option; break;
         default: break;
         }
     }
@@ -312,9 +312,9 @@ TEST_F(AdvancedOptionsTest, TheAccountSetMarkIsNullWithoutTheColumn) {
 }
 
 TEST_F(AdvancedOptionsTest, SpecFunIniHidesItsBoxesButTheyStillSave) {
-    QFile spec(db::SpecFunIniPath());
-    ASSERT_TRUE(spec.open(QIODevice::WriteOnly));
-    spec.close();
+    QFile field(db::SpecFunIniPath());
+    ASSERT_TRUE(field.open(QIODevice::WriteOnly));
+    field.close();
     dlgAdvance dialog;
     for (const char* name : {"chkVchNoExp", "chkTableOutside", "chkOverWriteTrRec", "chkCalcAllMayBeEmp"})
         EXPECT_TRUE(dialog.findChild<QCheckBox*>(name)->isHidden()) << name;

@@ -177,14 +177,14 @@ INSTANTIATE_TEST_SUITE_P(Filter, ShellFilter,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Shell, TheLauncherLogsAFailedWindowAndOpensOneWithoutFilterAtOnce) {
-    LaunchSpec broken;
+    LaunchPlan broken;
     broken.functionId = QStringLiteral("T001");
     broken.windowName = QStringLiteral("frmBroken");
     broken.create = [] { return nullptr; };
     EXPECT_EQ(LaunchWindow(frame->mdiArea(), broken), LaunchOutcome::Failed);
     EXPECT_EQ(logStates("T001"), (std::vector<std::int64_t>{1, 4}));
 
-    LaunchSpec plain;
+    LaunchPlan plain;
     plain.functionId = QStringLiteral("T002");
     plain.windowName = QStringLiteral("frmPlain");
     plain.create = [] {

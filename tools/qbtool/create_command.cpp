@@ -38,7 +38,7 @@ int RunCreateCommand(const QStringList& args) {
     if (args.isEmpty())
         return fail(QStringLiteral("usage: qbtool create PATH [options]"));
     const QString path = args.at(0);
-    qb::admin::NewAccountSetSpec desc;
+    qb::admin::NewAccountSetPlan desc;
     desc.company = QStringLiteral("样例公司");
     desc.baseCyID = QStringLiteral("RMB");
     desc.baseCyName = QStringLiteral("人民币");
