@@ -65,10 +65,19 @@ std::optional<i128> decimalToScaled(std::string_view s, int decimals, Rounding m
     if (!any) return std::nullopt;
     if (i < s.size()) {
         if (s[i] != 'e' && s[i] != 'E') return std::nullopt;
+        // The shortest text of a round double carries a signed exponent
+        // ("1e+05"); std::from_chars takes a "-" but not a "+".
+        size_t j = i + 1;
+        bool negativeExp = false;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) negativeExp = s[j++] == '-';
+        if (j == s.size() || s[j] < '0' || s[j] > '9') return std::nullopt;
         int e = 0;
-        auto [ptr, ec] = std::from_chars(s.data() + i + 1, s.data() + s.size(), e);
-        if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
-        exp += e;
+        auto [ptr, ec] = std::from_chars(s.data() + j, s.data() + s.size(), e);
+        if (ptr != s.data() + s.size()) return std::nullopt;
+        // A huge exponent only says "far out of range" or "far below a unit".
+        if (ec == std::errc::result_out_of_range || e > 1000) e = 1000;
+        else if (ec != std::errc()) return std::nullopt;
+        exp += negativeExp ? -e : e;
     }
     if (mantissa == 0) return i128(0);
     int shift = exp + decimals;  // value = mantissa * 10^shift units

@@ -61,6 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"single_over", "DOUBLE", Value(1e39), "FLOAT", Value(double(float(3.402823e38)))},
         CopyCase{"currency_over", "DOUBLE", Value(1e20), "MONEY", Value(Money::units(922337203685477))},
         CopyCase{"currency_from_money", "MONEY", Value(Money::units(5)), "MONEY", Value(Money::units(5))},
+        CopyCase{"currency_from_round_double", "DOUBLE", Value(100000.0), "MONEY", Value(Money::units(100000))},
+        CopyCase{"currency_from_round_negative", "DOUBLE", Value(-3e7), "MONEY", Value(Money::units(-30000000))},
         CopyCase{"text_cut", "LONGTEXT", Value(k300), "TEXT(50)", Value(k300.left(50))},
         CopyCase{"text_from_number", "INTEGER", Value(123456), "TEXT(4)", Value("1234")},
         CopyCase{"memo_from_text", "TEXT(300)", Value(k300), "LONGTEXT", Value(k300)},

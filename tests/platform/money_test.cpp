@@ -1,4 +1,5 @@
 #include "platform/money.h"
+#include "platform/value.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,47 @@ INSTANTIATE_TEST_SUITE_P(
         RoundCase{"tiny", 1e-9, 4, Rounding::HalfAwayFromZero, 0},
         RoundCase{"four_decimals", 0.00005, 4, Rounding::HalfAwayFromZero, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The shortest text of a round double has a signed exponent ("1e+05"); a
+// reader that refused the "+" turned every round amount into nothing (and a
+// Value holding it into 0).
+struct WholeCase {
+    const char* name;
+    double in;
+    std::int64_t want;  // ten-thousandths
+};
+
+class MoneyFromRoundDouble : public testing::TestWithParam<WholeCase> {};
+
+TEST_P(MoneyFromRoundDouble, FromDoubleAndValueAgree) {
+    const WholeCase& c = GetParam();
+    const auto m = Money::fromDouble(c.in);
+    ASSERT_TRUE(m.has_value()) << c.in;
+    EXPECT_EQ(m->raw(), c.want);
+    EXPECT_EQ(Value(c.in).toMoney().raw(), c.want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScientificTexts, MoneyFromRoundDouble,
+    testing::Values(WholeCase{"cent", 0.01, 100},
+                    WholeCase{"one", 1.0, 10000},
+                    WholeCase{"below_exponent_form", 99999.0, 999990000},
+                    WholeCase{"hundred_thousand", 100000.0, 1000000000},
+                    WholeCase{"two_hundred_thousand", 200000.0, 2000000000},
+                    WholeCase{"million", 1e6, 10000000000},
+                    WholeCase{"thirty_million", 3e7, 300000000000},
+                    WholeCase{"hundred_trillion", 1e14, 1000000000000000000},
+                    WholeCase{"negative_round", -100000.0, -1000000000},
+                    WholeCase{"small_negative_exponent", 1e-05, 0},
+                    WholeCase{"small_exponent_rounds_up", 5e-05, 1},
+                    WholeCase{"round_with_cents", 1.5e6, 15000000000}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Money, ExtremeExponentsAreOutOfRangeOrZero) {
+    EXPECT_FALSE(Money::fromDouble(1e20).has_value());  // "1e+20": out of range, not zero
+    EXPECT_EQ(Money::fromDouble(-1e-300)->raw(), 0);
+    EXPECT_EQ(Money::fromDouble(1.2345e-4)->raw(), 1);
+}
 
 TEST(Money, RefusesWhatIsNotANumberOrOutOfRange) {
     EXPECT_FALSE(Money::fromDouble(std::nan("")).has_value());

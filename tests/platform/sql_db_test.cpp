@@ -132,6 +132,24 @@ TEST(SqlValues, TypedGettersReadMoneyColumnsAndSumsAsAmounts) {
     EXPECT_EQ(row->getMoney(0), Money::fromRaw(125000));
 }
 
+TEST(SqlValues, GetMoneyReadsRoundRealsAsAmounts) {
+    // A REAL 100000 prints as "1e+05": it must read as 100000.00, not 0.
+    auto db = Db::openMemory();
+    ASSERT_TRUE(db);
+    Db& d = **db;
+    ASSERT_TRUE(d.exec(QStringLiteral("CREATE TABLE T (r REAL)")));
+    for (double v : {100000.0, 1e6, -2e5})
+        ASSERT_TRUE(d.exec(QStringLiteral("INSERT INTO T VALUES (?)"), {v}));
+    auto q = d.prepare(QStringLiteral("SELECT r, typeof(r) FROM T ORDER BY rowid"));
+    ASSERT_TRUE(q);
+    std::vector<Money> got;
+    ASSERT_TRUE(q->forEach([&] {
+        EXPECT_EQ(q->getText(1), QStringLiteral("real"));
+        got.push_back(q->getMoney(0));
+    }));
+    EXPECT_EQ(got, (std::vector<Money>{Money::units(100000), Money::units(1000000), Money::units(-200000)}));
+}
+
 TEST(SqlValues, NamedParametersAndBindingMistakes) {
     auto db = Db::openMemory();
     ASSERT_TRUE(db);
