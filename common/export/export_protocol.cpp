@@ -19,6 +19,11 @@ void ColData::setValue(int col, double number) {
         m_cells[std::size_t(col - 1)] = number;
 }
 
+void ColData::setValue(int col, Money amount) {
+    if (col >= 1 && col <= count())
+        m_cells[std::size_t(col - 1)] = amount;
+}
+
 const ColData::Cell& ColData::value(int col) const {
     static const Cell unset;
     return col >= 1 && col <= count() ? m_cells[std::size_t(col - 1)] : unset;
@@ -64,10 +69,20 @@ std::int32_t ExpData::ColumnType(std::int32_t col) const {
     return c ? c->type : 0;
 }
 
+void ExpData::SetColumnDecimals(std::int32_t col, int decimals) {
+    if (Column* c = column(col))
+        c->decimals = qBound(0, decimals, Money::Decimals);
+}
+
+int ExpData::ColumnDecimals(std::int32_t col) const {
+    const Column* c = column(col);
+    return c ? c->decimals : 2;
+}
+
 Result<void> ExpData::RunExportTo(const QString& path, ExportFormat format, const QString& title) {
     std::vector<ExportColumn> columns;
     for (const Column& c : m_columns)
-        columns.push_back({c.caption, c.width, c.type});
+        columns.push_back({c.caption, c.width, c.type, c.decimals});
     auto writer = MakeExportWriter(format);
     if (auto r = writer->open(path, title, columns); !r)
         return r;

@@ -7,6 +7,7 @@
 // Rows are pulled one at a time and written at once, so a large book is never
 // held in memory.  The window must not change its rows between SetRowCount
 // and the return of RunExport.
+#include "platform/money.h"
 #include "platform/result.h"
 
 #include <QString>
@@ -29,13 +30,17 @@ constexpr int Memo = 12;
 
 enum class ExportFormat { CsvUtf8, CsvGbk, Xlsx };
 
-// The values of one row, columns from 1: a text, a double, or unset.
+// The values of one row, columns from 1: a text, a double, an amount, or
+// unset.  An amount is written exactly: its decimal text in CSV, a number
+// shown with the column's decimals in XLSX.  Hand amounts over as Money,
+// never as doubles, so no exported book loses a cent.
 class ColData {
 public:
-    using Cell = std::variant<std::monostate, QString, double>;
+    using Cell = std::variant<std::monostate, QString, double, Money>;
     explicit ColData(int columns = 0) : m_cells(std::size_t(columns > 0 ? columns : 0)) {}
     void setValue(int col, const QString& text);
     void setValue(int col, double number);
+    void setValue(int col, Money amount);
     const Cell& value(int col) const;
     int count() const { return int(m_cells.size()); }
 
@@ -59,6 +64,9 @@ public:
     // A column whose type is never set exports as text.
     void SetColumnType(std::int32_t col, std::int32_t type);
     std::int32_t ColumnType(std::int32_t col) const;
+    // Decimals (0..4) of the amounts in a column; 2 unless set.
+    void SetColumnDecimals(std::int32_t col, int decimals);
+    int ColumnDecimals(std::int32_t col) const;
     void SetRowCount(std::int32_t n) { m_rowCount = n < 0 ? 0 : n; }
     std::int32_t RowCount() const { return m_rowCount; }
 
@@ -77,6 +85,7 @@ private:
         QString caption;
         std::int32_t width = 80;
         std::int32_t type = ExportType::Text;
+        int decimals = 2;
     };
     Column* column(std::int32_t col);
     const Column* column(std::int32_t col) const;

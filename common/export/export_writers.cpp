@@ -4,6 +4,8 @@
 #include "platform/text/gbk_text.h"
 
 #include <QFile>
+#include <array>
+#include <charconv>
 #include <xlsxwriter.h>
 
 namespace qb::common {
@@ -16,6 +18,20 @@ Error WriteError(const QString& path) {
 
 QString NumberText(double v) { return QString::number(v, 'g', 15); }
 
+// The double nearest to an amount: one rounding of its exact decimal text
+// (raw / 10000 would round twice beyond 2^53 ten-thousandths).
+double NearestDouble(Money amount) {
+    const QByteArray text = amount.toString(Money::Decimals).toLatin1();
+    double v = 0;
+    std::from_chars(text.constData(), text.constData() + text.size(), v);
+    return v;
+}
+
+// Decimals of column c (from 1); a row wider than its columns gets 2.
+int decimalsOf(const std::vector<int>& decimals, int c) {
+    return c >= 1 && c <= int(decimals.size()) ? decimals[std::size_t(c - 1)] : 2;
+}
+
 class CsvWriter : public ExportWriter {
 public:
     explicit CsvWriter(bool gbk) : m_gbk(gbk) {}
@@ -27,8 +43,11 @@ public:
         if (!m_gbk)
             m_file.write("\xEF\xBB\xBF");
         QStringList captions;
-        for (const ExportColumn& c : columns)
+        m_decimals.clear();
+        for (const ExportColumn& c : columns) {
             captions << CsvField(c.caption);
+            m_decimals.push_back(c.decimals);
+        }
         return line(captions.join(QLatin1Char(',')));
     }
 
@@ -40,6 +59,8 @@ public:
                 fields << CsvField(*text);
             else if (const double* number = std::get_if<double>(&cell))
                 fields << NumberText(*number);
+            else if (const Money* amount = std::get_if<Money>(&cell))
+                fields << amount->toString(decimalsOf(m_decimals, c));
             else
                 fields << QString();
         }
@@ -62,6 +83,7 @@ private:
     }
     bool m_gbk;
     QFile m_file;
+    std::vector<int> m_decimals;
 };
 
 // Sheet names: at most 31 characters, none of []:*?/\ .
@@ -92,6 +114,9 @@ public:
             return WriteError(path);
         m_bold = workbook_add_format(m_book);
         format_set_bold(m_bold);
+        m_decimals.clear();
+        for (const ExportColumn& c : columns)
+            m_decimals.push_back(c.decimals);
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const double width = qBound(4.0, columns[c].width / 8.0, 60.0);
             worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr);
@@ -110,6 +135,13 @@ public:
                     e = worksheet_write_string(m_sheet, m_row, lxw_col_t(c - 1), text->toUtf8().constData(), nullptr);
             } else if (const double* number = std::get_if<double>(&cell)) {
                 e = worksheet_write_number(m_sheet, m_row, lxw_col_t(c - 1), *number, nullptr);
+            } else if (const Money* amount = std::get_if<Money>(&cell)) {
+                // A sheet cell is a double: the nearest one to the amount at
+                // the column's decimals, shown with those decimals.  Up to
+                // 10^13 it reads back to the same cents.
+                const int decimals = decimalsOf(m_decimals, c);
+                e = worksheet_write_number(m_sheet, m_row, lxw_col_t(c - 1),
+                                           NearestDouble(amount->rounded(decimals)), amountFormat(decimals));
             }
             if (e != LXW_NO_ERROR)
                 return Error{Error::DataError, QString::fromUtf8(lxw_strerror(e))};
@@ -126,7 +158,19 @@ public:
     }
 
 private:
+    lxw_format* amountFormat(int decimals) {
+        lxw_format*& format = m_amountFormats[std::size_t(qBound(0, decimals, Money::Decimals))];
+        if (!format) {
+            format = workbook_add_format(m_book);
+            const QByteArray pattern = decimals > 0 ? "#,##0." + QByteArray(decimals, '0') : QByteArray("#,##0");
+            format_set_num_format(format, pattern.constData());
+        }
+        return format;
+    }
+
     QString m_path;
+    std::vector<int> m_decimals;
+    std::array<lxw_format*, Money::Decimals + 1> m_amountFormats{};
     lxw_workbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_bold = nullptr;

@@ -10,6 +10,7 @@ struct ExportColumn {
     QString caption;
     std::int32_t width = 80;
     std::int32_t type = ExportType::Text;
+    int decimals = 2;  // of the amounts (Money cells) in the column
 };
 
 class ExportWriter {

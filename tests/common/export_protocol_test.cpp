@@ -78,6 +78,80 @@ TEST(ExportProtocol, CsvInUtf8WithBomOrInGbk) {
     EXPECT_EQ(gbk, ToGbk(QString::fromUtf8(utf8.mid(3))));
 }
 
+// Amounts handed over as Money: CSV carries the decimal text, XLSX a number
+// that reads back to the same cents (a sheet cell is a double, so the test
+// reads it as one and rounds to the column's decimals, as a spreadsheet does).
+TEST(ExportProtocol, AmountsKeepEveryCent) {
+    std::vector<Money> amounts = {*Money::parse("12345678901234.56"), *Money::fromDouble(0.1 + 0.2, 2),
+                                  *Money::parse("0.07"), *Money::parse("99999999999.99"),
+                                  *Money::parse("9999999999999.99"), *Money::parse("-0.01"), Money()};
+    std::uint64_t seed = 20240601;  // amounts up to 10^13 with random cents
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        amounts.push_back(Money::fromRaw(std::int64_t(seed >> 1) % 100000000000000000LL / 100 * 100));
+    }
+    ExpData exp;
+    exp.SetColumnCount(2);
+    exp.SetColumnCaption(1, "行");
+    exp.SetColumnCaption(2, "金额");
+    exp.SetColumnType(2, ExportType::Currency);
+    EXPECT_EQ(exp.ColumnDecimals(2), 2);
+    exp.SetRowCount(std::int32_t(amounts.size()));
+    exp.LoadData = [&](std::int32_t n, ColData& data) {
+        data.setValue(1, QString::number(n));
+        data.setValue(2, amounts[std::size_t(n - 1)]);
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(exp.RunExportTo(dir.filePath("m.csv"), ExportFormat::CsvUtf8, "t"));
+    const QStringList lines = QString::fromUtf8(ReadFile(dir.filePath("m.csv")).mid(3)).split("\r\n");
+    ASSERT_EQ(lines.size(), qsizetype(amounts.size() + 2));  // captions, rows, the empty rest
+    EXPECT_EQ(lines[1], "1,12345678901234.56");
+    EXPECT_EQ(lines[2], "2,0.30");
+    EXPECT_EQ(lines[6], "6,-0.01");
+    EXPECT_EQ(lines[7], "7,0.00");
+    for (std::size_t i = 0; i < amounts.size(); ++i)
+        ASSERT_EQ(lines[qsizetype(i + 1)].section(',', 1), amounts[i].toString(2)) << i;
+
+    ASSERT_TRUE(exp.RunExportTo(dir.filePath("m.xlsx"), ExportFormat::Xlsx, "t"));
+    const auto rows = ReadSheet(dir.filePath("m.xlsx"));
+    ASSERT_EQ(rows.size(), amounts.size() + 1);
+    EXPECT_EQ(rows[1][1], "12345678901234.56");
+    EXPECT_EQ(rows[2][1], "0.3");
+    for (std::size_t i = 0; i < amounts.size(); ++i) {
+        ASSERT_EQ(rows[i + 1].size(), 2) << i;
+        bool ok = false;
+        const double cell = rows[i + 1][1].toDouble(&ok);
+        ASSERT_TRUE(ok) << rows[i + 1][1].toStdString();
+        ASSERT_EQ(Money::fromDouble(cell, 2), amounts[i]) << rows[i + 1][1].toStdString();
+    }
+    // The amounts are shown with the column's two decimals.
+    QProcess unzip;
+    unzip.start("unzip", {"-p", dir.filePath("m.xlsx"), "xl/styles.xml"});
+    unzip.waitForFinished();
+    EXPECT_TRUE(unzip.readAllStandardOutput().contains("formatCode=\"#,##0.00\""));
+}
+
+TEST(ExportProtocol, AmountColumnsTakeTheirOwnDecimals) {
+    ExpData exp;
+    exp.SetColumnCount(3);
+    exp.SetColumnDecimals(1, 0);
+    exp.SetColumnDecimals(2, 4);
+    exp.SetColumnDecimals(3, 9);  // at most four
+    EXPECT_EQ(exp.ColumnDecimals(3), 4);
+    exp.SetRowCount(1);
+    exp.LoadData = [](std::int32_t, ColData& data) {
+        for (int c = 1; c <= 3; ++c)
+            data.setValue(c, *Money::parse("1234.5678"));
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(exp.RunExportTo(dir.filePath("d.csv"), ExportFormat::CsvGbk, "t"));
+    EXPECT_TRUE(ReadFile(dir.filePath("d.csv")).endsWith("\r\n1235,1234.5678,1234.5678\r\n"));
+    ASSERT_TRUE(exp.RunExportTo(dir.filePath("d.xlsx"), ExportFormat::Xlsx, "t"));
+    const auto rows = ReadSheet(dir.filePath("d.xlsx"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], (QStringList{"1235", "1234.5678", "1234.5678"}));
+}
+
 TEST(ExportProtocol, NoBodyRowsNeverPullsARow) {
     QTemporaryDir dir;
     ExpData exp = Sample(0);
