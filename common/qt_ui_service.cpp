@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QThread>
+#include <utility>
 
 namespace qb::common {
 namespace {
@@ -113,9 +115,48 @@ void QtUiService::hideProgress() {
 }
 
 bool QtUiService::escapePressed() {
+    // Pending events run (repaints, timers, the keys typed meanwhile), but
+    // while they do the filter swallows user input: a click on a menu
+    // or a shortcut must not start another command half-way through this
+    // run.  Escape is noted on its way.  Qt's ExcludeUserInputEvents would
+    // hold the Escape back as well.
+    const bool wasPolling = std::exchange(m_polling, true);
+    const int outerLevel = std::exchange(m_pollLevel, QThread::currentThread()->loopLevel());
     QCoreApplication::processEvents();
+    m_polling = wasPolling;
+    m_pollLevel = outerLevel;
     return m_escape;
 }
+
+namespace {
+
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
 
 bool QtUiService::eventFilter(QObject* watched, QEvent* event) {
     // A key press is delivered to several objects on its way (window, then
@@ -123,6 +164,10 @@ bool QtUiService::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
         m_escape = true;
+    // Inside a poll only; a dialog opened meanwhile runs its own loop (one
+    // level deeper) and gets its input.
+    if (m_polling && QThread::currentThread()->loopLevel() <= m_pollLevel && isUserInput(event->type()))
+        return true;
     return QObject::eventFilter(watched, event);
 }
 

@@ -3,10 +3,12 @@
 // dialogs, the wait cursor is the application's override cursor, and the
 // status text and progress go to the two widgets of the frame's status bar.
 //
-// Escape: an event filter on the application notes every Escape key press
-// without consuming it, so the key still reaches the focused widget;
+// Escape: an event filter on the application notes every Escape key press.
 // escapePressed() lets pending events run first, so a long run that polls it
-// before each record sees a key typed meanwhile.
+// before each record sees a key typed meanwhile; during that poll the filter
+// swallows user input (keys, clicks, shortcuts), so nothing
+// else starts inside a long run.  Outside a poll every key still reaches the
+// focused widget.
 
 #include "common/ui_service.h"
 
@@ -49,6 +51,8 @@ private:
     QString m_status;
     bool m_overrideCursor = false;
     bool m_escape = false;
+    bool m_polling = false;  // inside escapePressed()
+    int m_pollLevel = 0;     // the event-loop level of the poll
 };
 
 }  // namespace qb::common

@@ -1,6 +1,8 @@
 #include "common/qt_ui_service.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -73,7 +75,7 @@ TEST(QtUiService, WaitCursorIsTheOverrideCursor) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST(QtUiService, EscapeIsNotedAndStillReachesTheFocusedWidget) {
+TEST(QtUiService, EscapeIsNotedAndOutsideAPollReachesTheFocusedWidget) {
     QtUiService service;
     KeyCounter window;
     window.setFocusPolicy(Qt::StrongFocus);
@@ -84,14 +86,72 @@ TEST(QtUiService, EscapeIsNotedAndStillReachesTheFocusedWidget) {
     EXPECT_FALSE(service.escapePressed());
     QTest::keyClick(&window, Qt::Key_A);
     EXPECT_FALSE(service.escapePressed());
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(window.escapes, 1);
+    EXPECT_TRUE(service.escapePressed());
 
-    // A key still waiting in the queue counts: the poll lets it run first.
+    // A key still waiting in the queue counts: the poll lets it arrive, notes
+    // it and keeps it from the window, whose own Escape (closing a dialog)
+    // must not act in the middle of the run.
+    service.resetEscape();
+    EXPECT_FALSE(service.escapePressed());
     QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     EXPECT_TRUE(service.escapePressed());
     EXPECT_EQ(window.escapes, 1);
+}
 
-    service.resetEscape();
+// During a long run only the Escape check may take input: a click on a
+// command or its shortcut waiting in the queue must not start it half-way.
+TEST(QtUiService, APollStartsNoCommand) {
+    QtUiService service;
+    QWidget window;
+    auto* button = new QPushButton("过账", &window);
+    QAction action("结账");
+    window.addAction(&action);
+    action.setShortcut(QKeySequence("Ctrl+N"));
+    window.show();
+    int clicks = 0, triggers = 0, timers = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    QObject::connect(&action, &QAction::triggered, [&] { ++triggers; });
+
+    const QPoint centre = button->rect().center();
+    const QPointF global = button->mapToGlobal(QPointF(centre));
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, QPointF(centre), global,
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(centre), global,
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(&action, new QShortcutEvent(action.shortcut(), 0, false));
+    QTimer::singleShot(0, [&] { ++timers; });  // other events still run
     EXPECT_FALSE(service.escapePressed());
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(triggers, 0);
+    EXPECT_EQ(timers, 1);
+
+    // Outside a poll the same input acts as always.
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+}
+
+// A dialog that a timer opens during a poll runs its own loop and gets its
+// keys: the poll holds back input only at its own level.
+TEST(QtUiService, ADialogOpenedDuringAPollStillTakesItsKeys) {
+    QtUiService service;
+    int result = -1;
+    bool forced = false;
+    QTimer::singleShot(0, [&] {
+        QDialog dialog;
+        QTimer::singleShot(0, &dialog, [&] {
+            QCoreApplication::postEvent(&dialog, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+        QTimer::singleShot(5000, &dialog, [&] {
+            forced = true;
+            dialog.done(7);
+        });
+        result = dialog.exec();
+    });
+    service.escapePressed();
+    EXPECT_FALSE(forced);
+    EXPECT_EQ(result, int(QDialog::Rejected));
 }
 
 TEST(QtUiService, BoxShowsStyleAndEnterPressesTheDefaultButton) {
