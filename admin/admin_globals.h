@@ -8,8 +8,10 @@
 
 namespace qb::admin {
 
-// The product title, used in captions and in messages that name the program.
-inline QString ProductTitle() { return QStringLiteral("Quillbook"); }
+// The product title, used in captions and in messages that name the program:
+// the product's Chinese name, as users know it (the same name keys the print
+// settings, common/ledger_headers.h).
+inline QString ProductTitle() { return QStringLiteral("Corvane财务软件"); }
 
 // Account rights (GLAcctRight) apply to the current user: GLRight.FChkAcctRht.
 extern bool AcctRightsOn;

@@ -102,8 +102,12 @@ dlgLogon::dlgLogon(QWidget* parent) : QDialog(parent) {
     }
     QString registerPath;
     m_registerKnown = GetManagerDbLocation(registerPath);
-    if (!m_registerKnown)
+    if (!m_registerKnown) {
+        // No register yet (the first start): the user list stays empty and
+        // the box proposes the built-in user, as any change of the set does.
+        m_txtUser->setEditText(QStringLiteral("Manager"));
         return;
+    }
     const QStringList args = QCoreApplication::arguments().mid(1);
     const QString commandLine = args.join(QLatin1Char(' '));
     if (FirstLogon == -1 && !commandLine.trimmed().isEmpty()) {
@@ -177,6 +181,18 @@ void dlgLogon::onSelect() {
 void dlgLogon::onOk() {
     PendingAccountSetPath = m_txtAis->text().trimmed();
     const bool locked = !m_txtAis->isEnabled();
+    // Empty boxes are told, not just beeped at: a new user does not know
+    // what is missing.  Neither counts as a refused attempt.
+    if (PendingAccountSetPath.isEmpty() && !(locked && IsAccountSetOpen())) {
+        common::ShowInfo(u8(LogonText::FileMissing));
+        m_txtAis->setFocus();
+        return;
+    }
+    if (m_txtUser->currentText().trimmed().isEmpty()) {
+        common::ShowInfo(u8(LogonText::Refused));
+        m_txtUser->setFocus();
+        return;
+    }
     // A dialog locked to the open set checks against that set's connection.
     const QString path = locked && FirstLogon != -1 ? QString() : PendingAccountSetPath;
     const LogonOutcome outcome = m_attempts.verify(path, m_txtUser->currentText(), m_txtPassword->text());

@@ -13,6 +13,7 @@
 #include "common/messages.h"
 #include "common/progress.h"
 #include "common/text_helpers.h"
+#include "common/widget_helpers.h"
 #include "db/calendar.h"
 #include "db/ini_settings.h"
 #include "platform/sql/db.h"
@@ -84,6 +85,16 @@ wizNewDb::wizNewDb(const QString& path, QWidget* parent) : QDialog(parent), m_pa
     }
     showPage(0);
     common::PrepareForm(this, 818);
+    // What the program filled in (the name from the profile, the defaults)
+    // is not "typed": only the user's own edits make Escape ask.
+    for (QLineEdit* box : findChildren<QLineEdit*>())
+        connect(box, &QLineEdit::textEdited, this, [this] { m_typed = true; });
+}
+
+void wizNewDb::reject() {
+    if (m_typed && !common::AskYesNo(QStringLiteral("是否放弃新建账套？"), 0))
+        return;
+    QDialog::reject();
 }
 
 void wizNewDb::buildPages() {
@@ -100,14 +111,13 @@ void wizNewDb::buildPages() {
         return layout;
     };
     addPage({QStringLiteral("请在建账向导的指引下，建立一个最适合你公司实际情况的账套。"),
-             QStringLiteral("“工欲善其事，必先利其器”，在当今竞争激烈的市场经济中，") + ProductTitle() +
-                 QStringLiteral("是您理财的好帮手。")})
+             QStringLiteral("“工欲善其事，必先利其器”，在当今竞争激烈的市场经济中，Corvane财务软件是您理财的好帮手。")})
         ->addStretch();
 
     auto* p1 = addPage({QStringLiteral("请输入账套名称，这一名称将出现在所有的输出资料中。"), QStringLiteral("请输入账套名称：")});
     m_txtCompany = new QLineEdit(p1->parentWidget());
     m_txtCompany->setObjectName(QStringLiteral("txtCompany"));
-    m_txtCompany->setMaxLength(40);
+    common::LimitToBytes(m_txtCompany, kCompanyNameMaxBytes);
     p1->addWidget(m_txtCompany);
     p1->addStretch();
 
@@ -170,7 +180,10 @@ void wizNewDb::buildPages() {
     auto* grid6 = new QGridLayout;
     m_txtBeginMonth = numberBox(w6, "txtAcctYearBeginMonth", 1, 12, QString());
     m_txtBeginDay = numberBox(w6, "txtAcctYearBeginDay", 1, 31, QString());
-    m_txtStartYear = numberBox(w6, "txtStartYear", 1900, 9999, QString());
+    // Four digits are let in; a year outside the calendar is refused with a
+    // message when the page is left, not by silently eaten keys.
+    m_txtStartYear = numberBox(w6, "txtStartYear", 0, 9999, QString());
+    m_txtStartYear->setMaxLength(4);
     m_txtStartPeriod = numberBox(w6, "txtStartPeriod", 1, 99, QString());
     m_lblStartDate = new QLabel(w6);
     m_lblStartDate->setObjectName(QStringLiteral("lblStartDate"));
@@ -234,6 +247,9 @@ void wizNewDb::buildPages() {
     m_btnNext->setObjectName(QStringLiteral("btnNext"));
     m_btnCancel = new QPushButton(QStringLiteral("取消"), this);
     m_btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    // Enter anywhere but on another button goes on (下一步, on the last page
+    // 完成); no button takes the default away by having had the focus.
+    m_btnNext->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_btnPrev);
@@ -244,7 +260,7 @@ void wizNewDb::buildPages() {
     layout->addLayout(buttons);
     connect(m_btnNext, &QPushButton::clicked, this, &wizNewDb::onNext);
     connect(m_btnPrev, &QPushButton::clicked, this, &wizNewDb::onPrev);
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_btnCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(m_lstCoType, &QListWidget::currentRowChanged, this, &wizNewDb::onTypeSelected);
     connect(m_optNoPreset, &QCheckBox::toggled, this, [this](bool on) { m_lstCoType->setEnabled(!on); });
 }
@@ -335,8 +351,9 @@ void wizNewDb::RefreshPeriodPage() {
             m_optLess->blockSignals(was);
         }
         n = m_optMore->isChecked() && c.moreShown ? c.more : m_optLess->isChecked() ? c.less : 0;
-        m_lblLastDays->setText(QString::number(LastPeriodDays(days, n)));
     }
+    // The last period's days only for a count the user can have chosen.
+    m_lblLastDays->setText(mode == 0 && days >= 1 && n >= 1 ? QString::number(LastPeriodDays(days, n)) : QString());
     if (number(m_txtStartPeriod) > n && n > 0)
         m_txtStartPeriod->setText(QString::number(n));
     QDate start;
@@ -348,7 +365,9 @@ void wizNewDb::RefreshPeriodPage() {
         }
         if (!start.isValid())
             start = db::CalcPeriodDate(year, period, 1, -1, 28, 13, 1, 1, nullptr);
-    } else {
+    } else if (n >= 1 && (mode != 0 || days >= 1)) {
+        // An incomplete calendar (no period count chosen yet, no days) shows
+        // no date rather than the calendar's error at every key.
         start = db::CalcPeriodDate(year, period, 1, mode, days, n, month, number(m_txtBeginDay), nullptr);
     }
     m_lblStartDate->setText(start.isValid() ? start.toString(QStringLiteral("yyyy年M月d日")) : QString());
@@ -386,6 +405,12 @@ int wizNewDb::ValidateWizardPage(int page) {
     case 1:
         if (common::IsBlank(m_txtCompany->text())) {
             common::ShowInfo(QStringLiteral("请输入账套名称。"));
+            m_txtCompany->setFocus();
+            return 0;
+        }
+        // Only a name taken from the profile can be longer: the box stops typing.
+        if (common::ByteLen(m_txtCompany->text().trimmed()) > kCompanyNameMaxBytes) {
+            common::ShowInfo(QStringLiteral("账套名称不能超过%1个字节（一个汉字占两个字节）。").arg(kCompanyNameMaxBytes));
             m_txtCompany->setFocus();
             return 0;
         }
@@ -455,6 +480,12 @@ int wizNewDb::ValidateWizardPage(int page) {
         }
         if (number(m_txtStartYear) <= 0)
             m_txtStartYear->setText(QString::number(QDate::currentDate().year()));
+        if (const int year = number(m_txtStartYear); year < kFirstStartYear || year > kLastStartYear) {
+            common::ShowInfo(QStringLiteral("账套启用会计年度必须在%1到%2之间。").arg(kFirstStartYear).arg(kLastStartYear));
+            m_txtStartYear->setFocus();
+            m_txtStartYear->selectAll();
+            return 0;
+        }
         if (number(m_txtStartPeriod) <= 0)
             m_txtStartPeriod->setText(QString::number(QDate::currentDate().month()));
         if (number(m_txtBeginMonth) <= 0)

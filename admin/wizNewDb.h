@@ -30,6 +30,13 @@ DaysPeriodChoice DaysPeriodOptions(int days);
 // Days of the last period: 365 - (n - 1) * days.
 int LastPeriodDays(int days, int periodsPerYear);
 
+// The start years a new set may have: those the period calendar and the
+// date boxes of every window show with four digits.
+inline constexpr int kFirstStartYear = 1900;
+inline constexpr int kLastStartYear = 2099;
+// The company name's field, in GBK bytes.
+inline constexpr int kCompanyNameMaxBytes = 40;
+
 class wizNewDb : public QDialog {
     Q_OBJECT
 public:
@@ -64,6 +71,11 @@ public:
     QPushButton* btnNext() const { return m_btnNext; }
     QPushButton* btnCancel() const { return m_btnCancel; }
 
+public Q_SLOTS:
+    // Escape and the title bar's close: once something was typed, asks
+    // before the answers are thrown away.  The 取消 button cancels at once.
+    void reject() override;
+
 private:
     void buildPages();
     void fillTypes();
@@ -83,6 +95,7 @@ private:
     bool m_periodsDefined = false;
     bool m_refreshSuppressed = true;
     bool m_created = false;
+    bool m_typed = false;
     int m_coTypeTag = 0;
     int m_level2Minimum = 0;
 

@@ -399,7 +399,11 @@ void MainFrame::ExitProgram() {
     if (!close()) {
         m_exitConfirmed = false;
         show();
+        return;
     }
+    // Hidden first, the frame was no longer a visible window when it closed,
+    // so Qt's quit on the last window never comes: end the program's loop here.
+    QCoreApplication::exit(0);
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {
@@ -417,6 +421,8 @@ void MainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     QMainWindow::closeEvent(event);
+    if (event->spontaneous())
+        QCoreApplication::exit(0);  // the user closed the program's one window
 }
 
 }  // namespace qb::app

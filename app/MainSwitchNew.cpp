@@ -79,6 +79,7 @@ void MainSwitchNew::closeEvent(QCloseEvent* event) {
         frame->setWindowTitle(ProductTitle());
         frame->refreshWorkMenu();
     }
+    m_unloaded = true;
     event->accept();
 }
 

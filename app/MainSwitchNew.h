@@ -22,6 +22,9 @@ public:
     bool runGroup(const QString& group, const QString& name);
     // Rebuilds the group pages from the command table.
     void refreshCommands();
+    // True once its unload has closed the set: the window is only waiting to
+    // be deleted, and the next opening must make a new navigator.
+    bool unloaded() const { return m_unloaded; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -30,6 +33,7 @@ protected:
 
 private:
     QToolBox* m_groups = nullptr;
+    bool m_unloaded = false;
 };
 
 }  // namespace qb::app

@@ -12,6 +12,7 @@
 #include "app/single_instance.h"
 #include "app/start_road.h"
 #include "app/startup.h"
+#include "app/test_script.h"
 #include "basedata/lookup_lists.h"
 #include "common/app_session.h"
 #include "common/calculator.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
     }
     frame.refreshWorkMenu();
     frame.show();
+    qb::app::StartTestScript(frame);  // QUILLBOOK_TEST_SCRIPT, for tests of the whole program
     int rc = 0;
     if (qb::app::RunStartRoad(frame))
         rc = app.exec();

@@ -27,8 +27,13 @@ namespace {
 
 NewSetWizard g_wizard;
 
+// The navigator of the open set.  One closed by the opening of another set
+// lives on until its deferred deletion and must not be shown again.
 MainSwitchNew* navigatorOf(MainFrame& frame) {
-    return frame.findChild<MainSwitchNew*>(QStringLiteral("MainSwitchNew"));
+    for (MainSwitchNew* navigator : frame.findChildren<MainSwitchNew*>(QStringLiteral("MainSwitchNew")))
+        if (!navigator->unloaded())
+            return navigator;
+    return nullptr;
 }
 
 }  // namespace

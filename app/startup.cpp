@@ -7,8 +7,10 @@
 #include "platform/profile/ini_file.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QSysInfo>
+#include <QTranslator>
 
 namespace qb::app {
 
@@ -25,6 +27,21 @@ void InitProgramSettings() {
     const QString detail = ReadProfileString(session.iniFileName, QStringLiteral("SysOpt"),
                                              QStringLiteral("ShowDetailErrMsg"), QStringLiteral("0"));
     common::ShowDetailErrors = detail.trimmed().toInt() != 0;
+    InstallChineseTranslations();
+}
+
+QTranslator* InstallChineseTranslations() {
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    // "qtbase" covers Core, Gui, Widgets, PrintSupport and Network.
+    if (!translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
 }
 
 }  // namespace qb::app

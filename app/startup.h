@@ -1,10 +1,20 @@
 #pragma once
 
+class QTranslator;
+
 namespace qb::app {
 
 // What the program reads once before the frame is shown: the application
-// names, the date settings of the session (from the locale) and the
-// detailed-error switch of VxwinStd.ini.
+// names, the date settings of the session (from the locale), the detailed-
+// error switch of VxwinStd.ini and Qt's Chinese texts.
 void InitProgramSettings();
+
+// Makes Qt's own texts Chinese whatever the environment's language (LANG=C
+// included): the default locale becomes zh_CN and Qt's Chinese catalogues
+// (package qt6-translations-l10n) are installed, so message-box buttons,
+// file, print and colour dialogs read as the rest of the program.  The
+// installed catalogue (owned by the application), or nullptr when it was not
+// found and Qt's English texts remain.  Called once, by InitProgramSettings.
+QTranslator* InstallChineseTranslations();
 
 }  // namespace qb::app

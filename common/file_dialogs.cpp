@@ -3,30 +3,78 @@
 #include "common/messages.h"
 #include "common/text_helpers.h"
 #include "platform/current_error.h"
+#include "platform/profile/app_paths.h"
+#include "platform/profile/settings_store.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QStringList>
 
 namespace qb::common {
 
 namespace {
 
+const QString kSettingsApp = QStringLiteral("Quillbook");
+const QString kSettingsSection = QStringLiteral("FileDialogs");
+const QString kLastFolderKey = QStringLiteral("LastFolder");
+
+// Qt's own dialog (not the desktop's), so its texts follow the program's
+// language and every typed name passes our check before it is taken.
+class CheckedFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override {
+        // Qt reads a quote in the name box as the start of a list of names
+        // ("a" "b"), so `ab"c.AIS` would quietly become `c.AIS`: the typed
+        // text is checked whole, before Qt splits it.
+        const auto* box = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = box ? box->text() : QString();
+        if (!IsAcceptableFileName(typed.mid(typed.lastIndexOf(QLatin1Char('/')) + 1))) {
+            ShowInfo(QString::fromUtf8(kBadFileNameText));
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
+// Where a dialog opens: the folder of the name it is given, else the folder
+// last used, else the data folder; never the process's working folder.
+QString startFolder(const QString& fileName) {
+    if (!fileName.isEmpty() && !fileName.contains(QLatin1Char('*'))) {
+        const QFileInfo given(fileName);
+        if (given.isAbsolute() && given.dir().exists())
+            return given.absolutePath();
+    }
+    const QString last = GetSetting(kSettingsApp, kSettingsSection, kLastFolderKey);
+    if (!last.isEmpty() && QDir(last).exists())
+        return last;
+    return DataFolder();
+}
+
 class QtFileDialogService : public FileDialogService {
 public:
     FileDialogAnswer ask(const FileDialogRequest& r) override {
-        QFileDialog dialog(QApplication::activeWindow(), r.title);
+        CheckedFileDialog dialog(QApplication::activeWindow(), r.title);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(r.save ? QFileDialog::AnyFile
                                   : (r.fileMustExist ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile));
         dialog.setNameFilters(QtNameFilters(r.filter).split(QStringLiteral(";;")));
         dialog.setDefaultSuffix(r.defaultExt);
-        if (!r.fileName.contains(QLatin1Char('*'))) dialog.selectFile(r.fileName);
+        dialog.setDirectory(startFolder(r.fileName));
+        if (!r.fileName.isEmpty() && !r.fileName.contains(QLatin1Char('*')))
+            dialog.selectFile(QFileInfo(r.fileName).fileName());
         FileDialogAnswer answer;
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return answer;
         answer.status = FileDialogAnswer::Status::Chosen;
         answer.fileName = dialog.selectedFiles().first();
+        SaveSetting(kSettingsApp, kSettingsSection, kLastFolderKey, QFileInfo(answer.fileName).absolutePath());
         return answer;
     }
 };
@@ -52,6 +100,16 @@ FileDialogService* InstallFileDialogService(FileDialogService* service) {
     FileDialogService* previous = installed();
     installed() = service;
     return previous;
+}
+
+bool IsAcceptableFileName(const QString& name) {
+    if (name.trimmed().isEmpty())
+        return true;  // no name yet: the dialog itself decides (folder, filter)
+    for (const QChar c : name) {
+        if (c.unicode() < 32 || QStringView(u"\\\"/:*?<>|").contains(c))
+            return false;
+    }
+    return true;
 }
 
 QString QtNameFilters(const QString& filter) {

@@ -32,7 +32,16 @@ public:
     virtual FileDialogAnswer ask(const FileDialogRequest& request) = 0;
 };
 
-// The installed service; Qt's dialog until another is installed.  Returns the
+// A file name (no folder) that every workstation of a shared folder can
+// use: no control characters and none of \ / : * ? " < > |, which the
+// file systems behind shared folders refuse.  The Qt dialog refuses other
+// names with kBadFileNameText and stays open.
+bool IsAcceptableFileName(const QString& name);
+inline constexpr char kBadFileNameText[] = "文件名不能包含下列任何字符：\\ / : * ? \" < > |";
+
+// The installed service; Qt's dialog until another is installed.  It opens
+// in the folder of the name it is given, else in the folder last used, else
+// in the data folder.  Returns the
 // previous one; nullptr restores Qt's dialog.
 FileDialogService& FileDialogs();
 FileDialogService* InstallFileDialogService(FileDialogService* service);

@@ -11,9 +11,25 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QValidator>
 #include <cmath>
 
 namespace qb::common {
+
+namespace {
+
+class ByteLengthValidator : public QValidator {
+public:
+    ByteLengthValidator(int maxBytes, QObject* parent) : QValidator(parent), m_maxBytes(maxBytes) {}
+    State validate(QString& input, int&) const override {
+        return ByteLen(input) <= m_maxBytes ? Acceptable : Invalid;
+    }
+
+private:
+    int m_maxBytes;
+};
+
+}  // namespace
 
 bool FilterNumberKey(QLineEdit* edit, QKeyEvent* event, bool minusAllowed,
                      std::optional<int> maxDecimals) {
@@ -77,6 +93,10 @@ QString TakeFittingText(const QFontMetricsF& metrics, double dpi, QString& text,
     return TakeFittingText(text, widthTwips, [&metrics, dpi](const QString& head) {
         return int(std::floor(metrics.horizontalAdvance(head) * 1440.0 / dpi));
     });
+}
+
+void LimitToBytes(QLineEdit* edit, int maxBytes) {
+    edit->setValidator(new ByteLengthValidator(maxBytes, edit));
 }
 
 }  // namespace qb::common

@@ -38,4 +38,10 @@ QDate ReadDateEditValue(const QDateEdit* edit);
 // dots per inch of the device (1440 twips per inch).
 QString TakeFittingText(const QFontMetricsF& metrics, double dpi, QString& text, int widthTwips);
 
+// Stops the box at a length in GBK bytes, as the field behind it is measured:
+// a key or a paste that would make the text longer is refused as a whole,
+// so nothing is ever cut off without the user seeing it.  A text put in by
+// the program (setText) is not checked; hasAcceptableInput() tells.
+void LimitToBytes(QLineEdit* edit, int maxBytes);
+
 }  // namespace qb::common

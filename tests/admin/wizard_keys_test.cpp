@@ -1,0 +1,179 @@
+// The new-set wizard from the keyboard, offscreen: Enter goes on and
+// finishes, Escape asks before throwing typed answers away, and the boxes
+// refuse what the set cannot hold.
+
+#include "tests/admin/lifecycle_fixture.h"
+
+#include "admin/account_set.h"
+#include "admin/manager_db.h"
+#include "admin/wizNewDb.h"
+#include "common/text_helpers.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace qb::test {
+namespace {
+
+class WizardKeys : public LifecycleFixture {
+protected:
+    void SetUp() override {
+        LifecycleFixture::SetUp();
+        ASSERT_TRUE(admin::OpenManagerDb(db::ManagerDatabasePath()).ok());
+        admin::DefinedPeriods.clear();
+    }
+    void TearDown() override {
+        admin::DetachAccountSet();
+        admin::CloseManagerDb();
+        admin::DefinedPeriods.clear();
+        LifecycleFixture::TearDown();
+    }
+    static void show(admin::wizNewDb& wiz) {
+        wiz.show();
+        QApplication::setActiveWindow(&wiz);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&wiz));
+    }
+    // A key as the user gives it: to whatever has the focus.
+    static void press(admin::wizNewDb& wiz, Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &wiz, key);
+    }
+    // Types one character the way an input method hands it over (QTest's
+    // key clicks cannot carry Chinese).
+    static void typeChar(QLineEdit* box, QChar c) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(box, &key);
+    }
+    static void retype(QLineEdit* box, const QString& text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+};
+
+TEST_F(WizardKeys, EnterGoesOnFromEveryPageAndCreatesTheSetOnTheLast) {
+    const QString file = path("keys.AIS");
+    admin::wizNewDb wiz(file);
+    show(wiz);
+    EXPECT_TRUE(wiz.btnNext()->isDefault());
+
+    press(wiz, Qt::Key_Return);
+    ASSERT_EQ(wiz.page(), 1);
+    ASSERT_EQ(QApplication::focusWidget(), wiz.txtCompany());
+    QTest::keyClicks(wiz.txtCompany(), QStringLiteral("Acme"));
+    press(wiz, Qt::Key_Return);  // Enter in a text box goes to the next page
+    ASSERT_EQ(wiz.page(), 2);
+    press(wiz, Qt::Key_Return);
+    ASSERT_EQ(wiz.page(), 4);
+    wiz.txtBaseCyName()->setFocus();
+    press(wiz, Qt::Key_Return);
+    ASSERT_EQ(wiz.page(), 5);
+    press(wiz, Qt::Key_Return);
+    ASSERT_EQ(wiz.page(), 6);
+
+    // Years the calendar cannot show are refused with a message, on the page.
+    for (const char* year : {"1800", "2100"}) {
+        retype(wiz.txtStartYear(), QString::fromLatin1(year));
+        EXPECT_EQ(wiz.txtStartYear()->text(), QString::fromLatin1(year));
+        const std::size_t before = m_scripted.boxes().size();
+        press(wiz, Qt::Key_Return);
+        ASSERT_EQ(m_scripted.boxes().size(), before + 1) << year;
+        EXPECT_EQ(m_scripted.lastBox().prompt, "账套启用会计年度必须在1900到2099之间。");
+        EXPECT_EQ(wiz.page(), 6) << year;
+        EXPECT_EQ(QApplication::focusWidget(), wiz.txtStartYear());
+    }
+    retype(wiz.txtStartYear(), QStringLiteral("2099"));
+    retype(wiz.txtStartPeriod(), QStringLiteral("1"));
+    press(wiz, Qt::Key_Return);
+    ASSERT_EQ(wiz.page(), 7);
+    EXPECT_EQ(wiz.btnNext()->text(), "完成");
+    EXPECT_TRUE(wiz.btnNext()->isDefault());
+    press(wiz, Qt::Key_Return);  // Enter on the last page creates the set
+    ASSERT_TRUE(wiz.created()) << m_scripted.prompts().join("|").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(file));
+    auto set = open(file);
+    EXPECT_EQ(set->scalar("SELECT FCompany || '/' || FStartYear FROM GLPref")->toText(), "Acme/2099");
+}
+
+TEST_F(WizardKeys, EscapeAsksOnlyOnceSomethingWasTyped) {
+    {
+        admin::wizNewDb wiz(path("untouched.AIS"));
+        show(wiz);
+        press(wiz, Qt::Key_Return);
+        press(wiz, Qt::Key_Escape);
+        EXPECT_TRUE(m_scripted.boxes().empty());
+        EXPECT_FALSE(wiz.isVisible());
+        EXPECT_EQ(wiz.result(), QDialog::Rejected);
+    }
+    admin::wizNewDb wiz(path("typed.AIS"));
+    show(wiz);
+    press(wiz, Qt::Key_Return);
+    QTest::keyClicks(wiz.txtCompany(), QStringLiteral("Acme"));
+    m_scripted.answer(common::MsgResult::No);
+    press(wiz, Qt::Key_Escape);
+    ASSERT_EQ(m_scripted.boxes().size(), 1u);
+    EXPECT_EQ(m_scripted.lastBox().prompt, "是否放弃新建账套？");
+    EXPECT_TRUE(wiz.isVisible());
+    EXPECT_EQ(wiz.txtCompany()->text(), "Acme");
+
+    press(wiz, Qt::Key_Escape);  // no answer queued: the default button, 否
+    EXPECT_TRUE(wiz.isVisible());
+    m_scripted.answer(common::MsgResult::Yes);
+    press(wiz, Qt::Key_Escape);
+    EXPECT_FALSE(wiz.isVisible());
+    EXPECT_FALSE(wiz.created());
+    EXPECT_FALSE(QFileInfo::exists(path("typed.AIS")));
+    EXPECT_EQ(registerRows(), 0);
+}
+
+TEST_F(WizardKeys, TheCompanyNameStopsAtItsFieldInGbkBytes) {
+    admin::wizNewDb wiz(path("name.AIS"));
+    show(wiz);
+    press(wiz, Qt::Key_Return);
+    QLineEdit* name = wiz.txtCompany();
+    name->clear();
+    // 22 Chinese characters and an "X" are 45 bytes: the box takes 20 of them.
+    const QString typed = QString::fromUtf8("北京市海淀区中关村科技发展有限责任公司分公司") + QStringLiteral("X");
+    ASSERT_EQ(common::ByteLen(typed), 45);
+    for (const QChar c : typed)
+        typeChar(name, c);
+    EXPECT_EQ(name->text(), typed.left(20));
+    EXPECT_EQ(common::ByteLen(name->text()), admin::kCompanyNameMaxBytes);
+
+    // A paste that would pass the field is refused whole, never cut.
+    name->setText(QStringLiteral("Acme"));
+    QApplication::clipboard()->setText(typed);
+    name->end(false);
+    name->paste();
+    EXPECT_EQ(name->text(), "Acme");
+    QApplication::clipboard()->setText(QStringLiteral(" Ltd"));
+    name->paste();
+    EXPECT_EQ(name->text(), "Acme Ltd");
+}
+
+TEST_F(WizardKeys, DaysModeShowsNoCalendarErrorAndTheLastPeriodOnlyForAChosenCount) {
+    admin::wizNewDb wiz(path("days.AIS"));
+    show(wiz);
+    wiz.optPeriodByDays()->setChecked(true);
+    retype(wiz.txtDaysPerPeriod(), QStringLiteral("28"));
+    EXPECT_TRUE(m_scripted.boxes().empty()) << m_scripted.prompts().join("|").toStdString();
+    // 28 days do not divide 365: 13 or 14 periods, neither chosen yet.
+    EXPECT_EQ(wiz.optPeriodsPerYearLess()->text(), "13");
+    EXPECT_EQ(wiz.lblDaysOfLastPeriod()->text(), "");
+    EXPECT_EQ(wiz.lblStartDate()->text(), "");
+    wiz.optPeriodsPerYearLess()->setChecked(true);
+    EXPECT_EQ(wiz.lblDaysOfLastPeriod()->text(), "29");
+    EXPECT_FALSE(wiz.lblStartDate()->text().isEmpty());
+    wiz.optPeriodByMonth()->setChecked(true);
+    EXPECT_TRUE(m_scripted.boxes().empty()) << m_scripted.prompts().join("|").toStdString();
+}
+
+}  // namespace
+}  // namespace qb::test
