@@ -1,5 +1,6 @@
 #include "basedata/dlgListAcct.h"
 
+#include "basedata/lookup_lists.h"
 #include "common/form_helpers.h"
 #include "db/account_codes.h"
 #include "platform/sql/db.h"
@@ -49,19 +50,23 @@ void dlgListAcct::load(Db& db) {
     QHash<QString, QTreeWidgetItem*> byCode;
     int count = 0;
     auto q = db.prepare(QStringLiteral("SELECT FAcctID, FAcctName FROM GLAcct ORDER BY FAcctID"));
-    if (q) {
-        for (auto row = q->next(); row && *row; row = q->next()) {
-            const QString code = q->getText(0);
-            // Key order puts every parent before its children; an account
-            // whose parent is missing hangs at the top.
-            QTreeWidgetItem* parent = byCode.value(db::ParentAccountCode(code), nullptr);
-            auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
-            node->setText(0, code);
-            node->setText(1, q->getText(1));
-            node->setData(0, kCodeRole, code);
-            byCode.insert(code, node);
-            ++count;
-        }
+    const Result<void> read = q ? q->forEach([&] {
+        const QString code = q->getText(0);
+        // Key order puts every parent before its children; an account
+        // whose parent is missing hangs at the top.
+        QTreeWidgetItem* parent = byCode.value(db::ParentAccountCode(code), nullptr);
+        auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
+        node->setText(0, code);
+        node->setText(1, q->getText(1));
+        node->setData(0, kCodeRole, code);
+        byCode.insert(code, node);
+        ++count;
+    })
+                                : q.error();
+    if (!read) {
+        m_tree->clear();
+        count = 0;
+        ReportListReadFailure(read.error());
     }
     db::UnloadAccountPicker = count >= kKeepLoadedFrom ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "basedata/dlgListAcctByHelperCode.h"
 
+#include "basedata/lookup_lists.h"
 #include "db/lookups.h"
 #include "platform/sql/db.h"
 
@@ -28,12 +29,19 @@ void dlgListAcctByHelperCode::refresh() {
     auto q = m_db.prepare(QStringLiteral(
         "SELECT FAcctID, FAcctName FROM GLAcct WHERE FHelperCode IS NOT NULL AND "
         "lower(substr(FHelperCode, 1, length(?1))) = lower(?1) ORDER BY FAcctID"));
-    if (!q) return;
+    if (!q) {
+        ReportListReadFailure(q.error());
+        return;
+    }
     q->bind(1, Value(typed));
-    for (auto row = q->next(); row && *row; row = q->next()) {
+    const Result<void> read = q->forEach([&] {
         auto* item = new QListWidgetItem(q->getText(0) + QStringLiteral("  ") + q->getText(1),
                                          m_list);
         item->setData(Qt::UserRole, q->getText(0));
+    });
+    if (!read) {
+        m_list->clear();
+        ReportListReadFailure(read.error());
     }
     if (m_list->count() > 0) m_list->setCurrentRow(0);
 }

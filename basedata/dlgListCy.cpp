@@ -1,5 +1,6 @@
 #include "basedata/dlgListCy.h"
 
+#include "basedata/lookup_lists.h"
 #include "common/form_helpers.h"
 #include "platform/sql/db.h"
 
@@ -36,9 +37,12 @@ dlgListCy::dlgListCy(Db& db, QWidget* parent) : QDialog(parent) {
 
     auto q = db.prepare(QStringLiteral(
         "SELECT FCyID, FCyName FROM GLCy WHERE FCyID <> '*' ORDER BY FCyID"));
-    if (q)
-        for (auto row = q->next(); row && *row; row = q->next())
-            new QTreeWidgetItem(m_list, {q->getText(0), q->getText(1)});
+    const Result<void> read =
+        q ? q->forEach([&] { new QTreeWidgetItem(m_list, {q->getText(0), q->getText(1)}); }) : q.error();
+    if (!read) {
+        m_list->clear();
+        ReportListReadFailure(read.error());
+    }
     if (m_list->topLevelItemCount() > 0) m_list->setCurrentItem(m_list->topLevelItem(0));
     common::PrepareForm(this, common::FormFlags::Dialog);
 }

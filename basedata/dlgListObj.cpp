@@ -1,6 +1,7 @@
 #include "basedata/dlgListObj.h"
 
 #include "basedata/WizFind.h"
+#include "basedata/lookup_lists.h"
 #include "common/form_helpers.h"
 #include "platform/sql/db.h"
 
@@ -55,11 +56,17 @@ dlgListObj::dlgListObj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
 
     auto q = db.prepare(
         QStringLiteral("SELECT FClsID, FClsName FROM GLCls WHERE FClsID <> 0 ORDER BY FClsID"));
-    if (q)
-        for (auto row = q->next(); row && *row; row = q->next()) {
-            m_classes.push_back(std::int32_t(q->getInt(0)));
-            m_tabs->addTab(q->getText(1).trimmed());
-        }
+    const Result<void> classes = q ? q->forEach([&] {
+        m_classes.push_back(std::int32_t(q->getInt(0)));
+        m_tabs->addTab(q->getText(1).trimmed());
+    })
+                                   : q.error();
+    if (!classes) {
+        while (m_tabs->count() > 0)
+            m_tabs->removeTab(0);
+        m_classes.clear();
+        ReportListReadFailure(classes.error());
+    }
     connect(m_tabs, &QTabBar::currentChanged, this, [this] {
         // A wizard filter belongs to the class it was built for.
         m_filterFrom.clear();
@@ -100,15 +107,21 @@ void dlgListObj::loadClass() {
     sql += QStringLiteral(" ORDER BY a.FObjID");
     int count = 0;
     auto q = m_db.prepare(sql);
+    Result<void> read = q.ok() ? Result<void>() : q.error();
     if (q) {
         q->bindAll(params);
-        for (auto row = q->next(); row && *row; row = q->next()) {
+        read = q->forEach([&] {
             auto* item = new QListWidgetItem(q->getText(0) + QStringLiteral("  ") + q->getText(1),
                                              m_list);
             item->setData(kCodeRole, q->getText(0));
             item->setData(kDetailRole, q->value(2).toBool());
             ++count;
-        }
+        });
+    }
+    if (!read) {
+        m_list->clear();
+        count = 0;
+        ReportListReadFailure(read.error());
     }
     db::UnloadItemPicker = count > kKeepLoadedAbove ? 0 : 1;
     m_add->setEnabled(bool(editorHook()) && cls != 0);

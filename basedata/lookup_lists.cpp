@@ -5,22 +5,42 @@
 #include "basedata/dlgListObj.h"
 #include "common/app_session.h"
 #include "common/coded_list_widgets.h"
+#include "common/messages.h"
 #include "common/pickers.h"
 #include "common/text_helpers.h"
 #include "db/current_db.h"
 #include "db/lookups.h"
+#include "platform/current_error.h"
 
 #include <QComboBox>
 #include <QListWidget>
 
 namespace qb::basedata {
 
+void ReportListReadFailure(const Error& error) {
+    SetCurrentError(error);
+    common::ReportError(QString::fromUtf8(db::kListReadFailedText));
+}
+
+namespace {
+
+// The entries read, or nothing after the read's error has been shown: a list
+// left empty says more than one cut short.
+std::vector<db::CodedEntry> entriesOrReport(Result<std::vector<db::CodedEntry>> read) {
+    if (read)
+        return std::move(*read);
+    ReportListReadFailure(read.error());
+    return {};
+}
+
+}  // namespace
+
 void FillItemList(QComboBox* combo, Db& db, std::int32_t classId, bool addAll,
                   bool includeDeleted, bool detailOnly, bool firstLevelOnly) {
     if (classId == 0 || !combo) return;
     combo->clear();
-    for (const auto& e :
-         db::ItemListEntries(db, classId, addAll, includeDeleted, detailOnly, firstLevelOnly))
+    for (const auto& e : entriesOrReport(
+             db::ItemListEntries(db, classId, addAll, includeDeleted, detailOnly, firstLevelOnly)))
         common::AddItemListEntry(combo, e.name, e.code);
 }
 
@@ -28,16 +48,16 @@ void FillItemList(QListWidget* list, Db& db, std::int32_t classId, bool addAll,
                   bool includeDeleted, bool detailOnly, bool firstLevelOnly) {
     if (classId == 0 || !list) return;
     list->clear();
-    for (const auto& e :
-         db::ItemListEntries(db, classId, addAll, includeDeleted, detailOnly, firstLevelOnly))
+    for (const auto& e : entriesOrReport(
+             db::ItemListEntries(db, classId, addAll, includeDeleted, detailOnly, firstLevelOnly)))
         common::AddItemListEntry(list, e.name, e.code);
 }
 
 void FillCurrencyCombo(QComboBox* combo, Db& db, bool addComposite, bool addAllCurrencies) {
     if (!combo) return;
     combo->clear();
-    for (const auto& e : db::CurrencyEntries(db, common::CurrentSession.baseCurrency,
-                                             addComposite, addAllCurrencies))
+    for (const auto& e : entriesOrReport(db::CurrencyEntries(db, common::CurrentSession.baseCurrency,
+                                                             addComposite, addAllCurrencies)))
         common::AddComboItem(combo, e.name, e.code, e.data);
     if (combo->count() > 0) combo->setCurrentIndex(0);
 }
@@ -45,7 +65,7 @@ void FillCurrencyCombo(QComboBox* combo, Db& db, bool addComposite, bool addAllC
 void FillAllItemClassesCombo(QComboBox* combo, Db& db, bool includeClass0) {
     if (!combo) return;
     combo->clear();
-    for (const auto& e : db::ItemClassEntries(db, includeClass0))
+    for (const auto& e : entriesOrReport(db::ItemClassEntries(db, includeClass0)))
         combo->addItem(e.name, e.data);
     if (combo->count() == 0) return;
     combo->setCurrentIndex(0);

@@ -6,6 +6,7 @@
 // windows as the program's pickers.
 
 #include "db/account_codes.h"
+#include "platform/result.h"
 
 #include <cstdint>
 
@@ -32,6 +33,10 @@ void FillCurrencyCombo(QComboBox* combo, Db& db, bool addComposite, bool addAllC
 // The item classes with their ids as item data; the first entry is selected,
 // then the first whose text equals the combo's "Tag" property, if any.
 void FillAllItemClassesCombo(QComboBox* combo, Db& db, bool includeClass0);
+
+// A list whose rows could not all be read shows nothing and this message
+// (with the error's details when they are switched on).
+void ReportListReadFailure(const Error& error);
 
 // Registers dlgListAcct, dlgListObj and dlgListCy as the account, item and
 // currency pickers, working on the open account set.

@@ -1,5 +1,6 @@
 #include "db/lookups.h"
 
+#include "common/messages.h"
 #include "common/text_helpers.h"
 #include "db/account_codes.h"
 #include "platform/sql/db.h"
@@ -56,14 +57,20 @@ bool accountExists(Db& db, const QString& code) {
 }
 
 // Walks the accounts from `sql` (codes in walking order) until a detail
-// account; the code follows the walk.  False when the walk met no row.
+// account; the code follows the walk.  False when the walk met no row; a
+// failed read is reported and counts as a walk (the code unchanged).
 bool walkToDetail(Db& db, const QString& sql, QString& code) {
     auto q = db.prepare(sql);
     if (!q) return false;
     q->bind(1, Value(code));
     bool any = false;
     std::vector<QString> codes;
-    for (auto row = q->next(); row && *row; row = q->next()) codes.push_back(q->getText(0));
+    if (auto walked = q->forEach([&] { codes.push_back(q->getText(0)); }); !walked) {
+        // A failed read is not the end of the chart: the code stays as
+        // typed, and the caller must not walk the other way on a guess.
+        common::ReportError(QString::fromUtf8(kListReadFailedText));
+        return true;
+    }
     q->reset();
     for (const QString& c : codes) {
         any = true;
@@ -102,9 +109,9 @@ bool GetItemStatus(Db& db, std::int32_t classId, const QString& itemCode, bool a
     return true;
 }
 
-std::vector<CodedEntry> ItemListEntries(Db& db, std::int32_t classId, bool addAll,
-                                        bool includeDeleted, bool detailOnly,
-                                        bool firstLevelOnly) {
+Result<std::vector<CodedEntry>> ItemListEntries(Db& db, std::int32_t classId, bool addAll,
+                                                bool includeDeleted, bool detailOnly,
+                                                bool firstLevelOnly) {
     std::vector<CodedEntry> out;
     if (classId == 0) return out;
     if (addAll) out.push_back({QString::fromUtf8(kAllItemsText), QStringLiteral("*"), 0});
@@ -115,26 +122,27 @@ std::vector<CodedEntry> ItemListEntries(Db& db, std::int32_t classId, bool addAl
     if (!includeDeleted) sql += QStringLiteral(" AND COALESCE(FDeleted, 0) = 0");
     sql += QStringLiteral(" ORDER BY FObjID");
     auto q = db.prepare(sql);
-    if (!q) return out;
+    if (!q) return q.error();
     q->bind(1, Value(classId));
-    for (auto row = q->next(); row && *row; row = q->next())
-        out.push_back({q->getText(0), q->getText(1), 0});
+    if (auto r = q->forEach([&] { out.push_back({q->getText(0), q->getText(1), 0}); }); !r)
+        return r.error();
     return out;
 }
 
-std::vector<CodedEntry> CurrencyEntries(Db& db, const QString& baseCurrency, bool addComposite,
-                                        bool addAllCurrencies) {
+Result<std::vector<CodedEntry>> CurrencyEntries(Db& db, const QString& baseCurrency, bool addComposite,
+                                                bool addAllCurrencies) {
     std::vector<CodedEntry> out;
     auto q = db.prepare(
         QStringLiteral("SELECT FCyName, FCyID FROM GLCy WHERE FCyID <> '*' ORDER BY rowid"));
-    if (!q) return out;
-    for (auto row = q->next(); row && *row; row = q->next()) {
+    if (!q) return q.error();
+    const auto read = q->forEach([&] {
         const QString code = q->getText(1);
         if (code.compare(baseCurrency, Qt::CaseInsensitive) == 0)
             out.insert(out.begin(), {q->getText(0), code, kBaseCurrencyEntry});
         else
             out.push_back({q->getText(0), code, kOtherCurrencyEntry});
-    }
+    });
+    if (!read) return read.error();
     if (out.size() > 1 && addComposite)
         out.push_back({QString::fromUtf8(kCompositeBaseText), QString(), kCompositeEntry});
     if (out.size() > 1 && addAllCurrencies)
@@ -142,15 +150,16 @@ std::vector<CodedEntry> CurrencyEntries(Db& db, const QString& baseCurrency, boo
     return out;
 }
 
-std::vector<CodedEntry> ItemClassEntries(Db& db, bool includeClass0) {
+Result<std::vector<CodedEntry>> ItemClassEntries(Db& db, bool includeClass0) {
     std::vector<CodedEntry> out;
     auto q = db.prepare(QStringLiteral("SELECT FClsName, FClsID FROM GLCls ORDER BY FClsID"));
-    if (!q) return out;
-    for (auto row = q->next(); row && *row; row = q->next()) {
+    if (!q) return q.error();
+    const auto read = q->forEach([&] {
         const std::int32_t id = std::int32_t(q->getInt(1));
-        if (id == 0 && !includeClass0) continue;
-        out.push_back({q->getText(0), QString::number(id), id});
-    }
+        if (id != 0 || includeClass0)
+            out.push_back({q->getText(0), QString::number(id), id});
+    });
+    if (!read) return read.error();
     return out;
 }
 

@@ -8,6 +8,7 @@
 // the rules of the pickers stay free of widgets and tests can drive them with
 // fakes.
 
+#include "platform/result.h"
 #include "platform/value.h"
 
 #include <QString>
@@ -52,20 +53,28 @@ enum CurrencyEntryKind : std::int32_t {
     kAllCurrenciesEntry = 3,
 };
 
+// What a list shows when its rows could not be read (another workstation's
+// lock that outlasted the retries, a damaged file): the error, never a list
+// cut short.
+inline constexpr char kListReadFailedText[] = "读取数据时发生错误，列表未能完整显示，请稍后重试。";
+
+// The list readers below give the read's error instead of the rows read up
+// to it.
+//
 // The items of a class in code order (the class's "*" row never), for the
 // 60-byte item lists: with addAll first "(全部)" with the code "*".  Class 0
 // gives nothing.
-std::vector<CodedEntry> ItemListEntries(Db& db, std::int32_t classId, bool addAll,
-                                        bool includeDeleted, bool detailOnly,
-                                        bool firstLevelOnly);
+Result<std::vector<CodedEntry>> ItemListEntries(Db& db, std::int32_t classId, bool addAll,
+                                                bool includeDeleted, bool detailOnly,
+                                                bool firstLevelOnly);
 // The currencies for the 40-byte currency combo: the base currency first
 // (data 0), every other currency in table order (data 1), then, while there
 // is more than one currency, "(综合本位币)" (data 2) and "(所有币别)" (data 3)
 // when asked for.  The row "*" never shows.
-std::vector<CodedEntry> CurrencyEntries(Db& db, const QString& baseCurrency,
-                                        bool addComposite, bool addAllCurrencies);
+Result<std::vector<CodedEntry>> CurrencyEntries(Db& db, const QString& baseCurrency,
+                                                bool addComposite, bool addAllCurrencies);
 // The item classes by id (name, data = id), class 0 only when asked for.
-std::vector<CodedEntry> ItemClassEntries(Db& db, bool includeClass0);
+Result<std::vector<CodedEntry>> ItemClassEntries(Db& db, bool includeClass0);
 
 // ---- Pickers --------------------------------------------------------------
 

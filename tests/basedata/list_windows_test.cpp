@@ -9,7 +9,9 @@
 #include "common/coded_list_widgets.h"
 #include "common/pickers.h"
 #include "db/current_db.h"
+#include "db/lookups.h"
 #include "tests/db/calendar_fixture_sets.h"
+#include "tests/support/scripted_ui.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,7 +21,9 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace qb::basedata {
 namespace {
@@ -172,6 +176,63 @@ TEST_F(ListWindows, CombosUseTheCodedLayouts) {
     FillAllItemClassesCombo(&classes, *db, false);
     ASSERT_EQ(classes.count(), 2);
     EXPECT_EQ(classes.currentData().toInt(), 2);
+}
+
+// A read that fails half-way (another workstation's lock outlasting the
+// retries) shows its error and an empty list, never a list cut short.
+TEST_F(ListWindows, AFailedReadShowsTheErrorInsteadOfAShortList) {
+    ScriptedUi ui;
+    ScopedUi scoped(ui);
+    const QString failed = QString::fromUtf8(db::kListReadFailedText);
+    struct Case {
+        const char* name;
+        std::function<int()> openAndCount;  // rows the window shows
+    };
+    const Case cases[] = {
+        {"accounts", [&] { return dlgListAcct(*db).lstAcct()->topLevelItemCount(); }},
+        {"currencies", [&] { return dlgListCy(*db).rowCount(); }},
+        {"item_classes", [&] { return dlgListObj(*db).tabs()->count(); }},
+        {"helper_codes",
+         [&] {
+             dlgListAcctByHelperCode popup(*db);
+             db::AccountPickerTypedText = "yh";
+             popup.refresh();
+             return popup.lstAcct()->count();
+         }},
+        {"item_combo",
+         [&] {
+             QListWidget items;
+             FillItemList(&items, *db, 1, true, false, false, false);
+             return items.count();
+         }},
+        {"currency_combo",
+         [&] {
+             QComboBox currencies;
+             FillCurrencyCombo(&currencies, *db, true, true);
+             return currencies.count();
+         }},
+    };
+    for (const Case& c : cases) {
+        ui.clearRecords();
+        db->injectFailure(SQLITE_BUSY, 2);  // the first row arrives, the next step fails
+        EXPECT_EQ(c.openAndCount(), 0) << c.name;
+        ASSERT_EQ(ui.boxes().size(), 1u) << c.name;
+        EXPECT_EQ(ui.lastBox().prompt, failed) << c.name;
+        db->injectFailure(0);
+        EXPECT_GT(c.openAndCount(), 0) << c.name;
+    }
+
+    // The items of the class a tab shows.
+    ui.clearRecords();
+    dlgListObj items(*db);
+    ASSERT_EQ(items.lstObj()->count(), 2);
+    db->injectFailure(SQLITE_BUSY, 2);
+    items.tabs()->setCurrentIndex(1);  // the department's one item, then the failed step
+    db->injectFailure(0);
+    EXPECT_EQ(items.lstObj()->count(), 0);
+    EXPECT_EQ(ui.boxes().size(), 1u);
+    items.tabs()->setCurrentIndex(0);
+    EXPECT_EQ(items.lstObj()->count(), 2);
 }
 
 TEST_F(ListWindows, MultiClassAccountIsTheBaseDataRoutine) {

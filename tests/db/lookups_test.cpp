@@ -3,7 +3,11 @@
 #include "common/app_session.h"
 #include "tests/db/calendar_fixture_sets.h"
 
+#include "platform/sql/db_error.h"
+
+#include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace qb::db {
 namespace {
@@ -68,9 +72,11 @@ TEST_F(Lookups, NamesAndStatusOfItems) {
     EXPECT_TRUE(GetItemStatus(*db, 1, "01", false, false, false));
 }
 
-QStringList codes(const std::vector<CodedEntry>& entries) {
+QStringList codes(const Result<std::vector<CodedEntry>>& entries) {
+    EXPECT_TRUE(entries.ok());
     QStringList out;
-    for (const auto& e : entries) out << e.code;
+    if (entries)
+        for (const auto& e : *entries) out << e.code;
     return out;
 }
 
@@ -79,20 +85,20 @@ TEST_F(Lookups, ItemListsFilterByLevelDetailAndDeletion) {
               QStringList({"01", "0101", "02"}));
     EXPECT_EQ(codes(ItemListEntries(*db, 1, true, true, false, false)),
               QStringList({"*", "01", "0101", "0102", "02"}));
-    EXPECT_EQ(ItemListEntries(*db, 1, true, true, false, false).front().name,
+    EXPECT_EQ(ItemListEntries(*db, 1, true, true, false, false)->front().name,
               QString::fromUtf8(kAllItemsText));
     EXPECT_EQ(codes(ItemListEntries(*db, 1, false, false, true, false)),
               QStringList({"0101", "02"}));
     EXPECT_EQ(codes(ItemListEntries(*db, 1, false, false, false, true)),
               QStringList({"01", "02"}));
-    EXPECT_TRUE(ItemListEntries(*db, 0, true, true, false, false).empty());
+    EXPECT_TRUE(ItemListEntries(*db, 0, true, true, false, false)->empty());
 }
 
 TEST_F(Lookups, CurrencyEntriesPutTheBaseFirstAndAddTheTotalsOnlyForSeveral) {
     AddCurrency(*db, "*", QStringLiteral("所有"));
     AddCurrency(*db, "USD", QStringLiteral("美元"));
     AddCurrency(*db, "RMB", QStringLiteral("人民币"));
-    auto two = CurrencyEntries(*db, "RMB", true, true);
+    auto two = *CurrencyEntries(*db, "RMB", true, true);
     ASSERT_EQ(two.size(), 4u);
     EXPECT_EQ(two[0].code, "RMB");
     EXPECT_EQ(two[0].data, kBaseCurrencyEntry);
@@ -102,10 +108,10 @@ TEST_F(Lookups, CurrencyEntriesPutTheBaseFirstAndAddTheTotalsOnlyForSeveral) {
     EXPECT_EQ(two[2].data, kCompositeEntry);
     EXPECT_EQ(two[3].name, QString::fromUtf8(kAllCurrenciesText));
     EXPECT_EQ(two[3].data, kAllCurrenciesEntry);
-    EXPECT_EQ(CurrencyEntries(*db, "RMB", false, true).size(), 3u);
+    EXPECT_EQ(CurrencyEntries(*db, "RMB", false, true)->size(), 3u);
 
     ASSERT_TRUE(db->exec(QStringLiteral("DELETE FROM GLCy WHERE FCyID = 'USD'")).ok());
-    auto one = CurrencyEntries(*db, "RMB", true, true);
+    auto one = *CurrencyEntries(*db, "RMB", true, true);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].code, "RMB");
 }
@@ -113,6 +119,26 @@ TEST_F(Lookups, CurrencyEntriesPutTheBaseFirstAndAddTheTotalsOnlyForSeveral) {
 TEST_F(Lookups, ItemClassesLeaveClassZeroOutUnlessAsked) {
     EXPECT_EQ(codes(ItemClassEntries(*db, false)), QStringList({"1", "2"}));
     EXPECT_EQ(codes(ItemClassEntries(*db, true)), QStringList({"0", "1", "2"}));
+}
+
+// A read that fails half-way (another workstation's lock, a damaged page)
+// is an error, never the rows read up to it.
+TEST_F(Lookups, AFailedReadGivesTheErrorNotAShortList) {
+    AddCurrency(*db, "USD", QStringLiteral("美元"));
+    AddCurrency(*db, "RMB", QStringLiteral("人民币"));
+    const std::function<Result<std::vector<CodedEntry>>()> readers[] = {
+        [&] { return ItemListEntries(*db, 1, true, true, false, false); },
+        [&] { return CurrencyEntries(*db, "RMB", true, true); },
+        [&] { return ItemClassEntries(*db, true); },
+    };
+    for (const auto& read : readers) {
+        db->injectFailure(SQLITE_BUSY, 2);  // the first row arrives, the second step fails
+        const auto got = read();
+        ASSERT_FALSE(got.ok());
+        EXPECT_EQ(got.error().code, int(DbErrc::RecordLocked));
+        db->injectFailure(0);
+        EXPECT_TRUE(read().ok());
+    }
 }
 
 // The account list as a script: records what the picker set and answers
