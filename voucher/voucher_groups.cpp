@@ -4,7 +4,9 @@
 #include "db/oplog.h"
 #include "platform/sql/db.h"
 
+#include <QHash>
 #include <QSet>
+#include <QStringList>
 
 namespace qb::voucher {
 
@@ -177,20 +179,65 @@ Result<std::vector<MovedAlteration>> RewriteVoucherGroups(Db& db,
     if (!tx.active())
         return tx.beginError();
     db::WriteLog(db, logFunctionId, db::LogState::Started);
+
+    // The editor holds the name, the ranges, the type and the order; every
+    // other column of a stored group (its full name FGroupName, whatever a
+    // later layout adds) is carried over to its new row.
+    const QString table = QStringLiteral("GLVchGroup");
+    QStringList editedColumns{QStringLiteral("FGroup")};
+    for (const char* c : kColumns) editedColumns << QString::fromLatin1(c);
+    editedColumns << QStringLiteral("FGroupType") << QStringLiteral("FOrder");
+    QStringList keptColumns;
+    for (const ColumnInfo& c : db.columns(table))
+        if (!editedColumns.contains(c.name, Qt::CaseInsensitive))
+            keptColumns << c.name;
+    auto groupKey = [](const QString& group) { return group.trimmed().toUpper(); };
+    QHash<QString, std::vector<Value>> kept;  // by group, the kept columns' values
+    if (!keptColumns.isEmpty()) {
+        QStringList quoted;
+        for (const QString& c : keptColumns) quoted << Db::quoteName(c);
+        auto old = db.prepare(QStringLiteral("SELECT FGroup, %1 FROM GLVchGroup").arg(quoted.join(QLatin1Char(','))));
+        if (!old.ok())
+            return old.error();
+        const auto read = old->forEach([&] {
+            std::vector<Value> values;
+            for (int c = 0; c < keptColumns.size(); ++c) values.push_back(old->value(1 + c));
+            kept.insert(groupKey(old->getText(0)), std::move(values));
+        });
+        if (!read.ok())
+            return read.error();
+    }
+
     if (auto r = db.exec(QStringLiteral("DELETE FROM GLVchGroup")); !r.ok())
         return r.error();
-    auto insert = db.prepare(QStringLiteral(
-        "INSERT INTO GLVchGroup (FGroup, FDRange, FCRange, FDCRange, FNDRange, FNCRange, "
-        "FNDCRange, FGroupType, FOrder) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    if (!insert.ok())
-        return insert.error();
+    auto insertSql = [&](bool withKept) {
+        QStringList columns = editedColumns;
+        if (withKept) columns << keptColumns;
+        QStringList quoted, marks;
+        for (const QString& c : columns) {
+            quoted << Db::quoteName(c);
+            marks << QStringLiteral("?");
+        }
+        return QStringLiteral("INSERT INTO GLVchGroup (%1) VALUES (%2)")
+            .arg(quoted.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    };
+    auto insertNew = db.prepare(insertSql(false));  // a new group: the table's defaults
+    if (!insertNew.ok())
+        return insertNew.error();
+    auto insertKept = db.prepare(insertSql(true));
+    if (!insertKept.ok())
+        return insertKept.error();
     for (size_t i = 0; i < groups.size(); ++i) {
         const VoucherGroup& g = groups[i];
-        insert->bind(1, g.group.trimmed());
-        for (int r = 0; r < kRangeRuleCount; ++r) insert->bind(2 + r, g.ranges[size_t(r)].trimmed());
-        insert->bind(8, g.type);
-        insert->bind(9, int(i));
-        if (auto r = insert->exec(); !r.ok())
+        const auto stored = kept.constFind(groupKey(g.group));
+        Query& insert = stored == kept.constEnd() ? *insertNew : *insertKept;
+        insert.bind(1, g.group.trimmed());
+        for (int r = 0; r < kRangeRuleCount; ++r) insert.bind(2 + r, g.ranges[size_t(r)].trimmed());
+        insert.bind(8, g.type);
+        insert.bind(9, int(i));
+        if (stored != kept.constEnd())
+            for (size_t c = 0; c < stored->size(); ++c) insert.bind(10 + int(c), (*stored)[c]);
+        if (auto r = insert.exec(); !r.ok())
             return r.error();
     }
 

@@ -211,6 +211,27 @@ TEST_F(GroupTable, RewriteKeepsLongRangesWholeAndMovesOrphanedChangeMethods) {
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM FAAlter WHERE FVchGroup = ?", {QString::fromUtf8("记")})->toInt(), 2);
 }
 
+// The editor holds no full names: a rewrite that reordered, edited and
+// added groups must keep 收款凭证, 付款凭证, 转账凭证 of the template.
+TEST_F(GroupTable, RewriteKeepsTheColumnsTheEditorDoesNotHold) {
+    auto groups = ReadVoucherGroups(*db);
+    ASSERT_TRUE(groups.ok());
+    std::vector<VoucherGroup> edited = {(*groups)[2], (*groups)[0], (*groups)[1]};
+    edited[0].ranges[kCreditMust] = "1001";
+    VoucherGroup added;
+    added.group = QString::fromUtf8("记");
+    edited.push_back(added);
+    ASSERT_TRUE(RewriteVoucherGroups(*db, edited, "D010001").ok());
+
+    QStringList rows;
+    auto q = db->prepare("SELECT FGroup || '/' || coalesce(FGroupName, '-') || '/' || FOrder || '/' || "
+                         "coalesce(FCRange, '') FROM GLVchGroup ORDER BY FOrder");
+    ASSERT_TRUE(q.ok());
+    ASSERT_TRUE(q->forEach([&] { rows << q->getText(0); }).ok());
+    EXPECT_EQ(rows, QStringList({QString::fromUtf8("转/转账凭证/0/1001"), QString::fromUtf8("收/收款凭证/1/"),
+                                 QString::fromUtf8("付/付款凭证/2/"), QString::fromUtf8("记/-/3/")}));
+}
+
 TEST_F(GroupTable, RewriteFailureLeavesTheTableAsItWas) {
     VoucherGroup a;
     a.group = "A";
