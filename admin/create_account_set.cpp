@@ -8,6 +8,7 @@
 #include "db/calendar.h"
 #include "db/oplog.h"
 #include "db/schema/template.h"
+#include "db/upgrade/schema_additions.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 
@@ -18,16 +19,10 @@ namespace qb::admin {
 
 namespace {
 
-// Tables a new set needs that the template may lack (the calendar, the
-// currency, the report family in the layout the creation writes, the report
-// rights and the user groups).  Created inside the creation's transaction.
+// Tables a new set needs that the template may lack (the report family in
+// the layout the creation writes, the report rights and the user groups).
+// Created inside the creation's transaction.
 constexpr const char* kSetTables = R"(
-CREATE TABLE IF NOT EXISTS GLPeriod (
-    FYear SMALLINT NOT NULL, FPeriod SMALLINT NOT NULL, FStartDate DATE, FEndDate DATE,
-    CONSTRAINT PrimaryKey PRIMARY KEY (FYear, FPeriod));
-CREATE TABLE IF NOT EXISTS GLCy (
-    FCyID TEXT(3) COLLATE NOCASE NOT NULL, FCyName TEXT(20), FOper TEXT(1), FBegRate DOUBLE,
-    FEndRate DOUBLE, CONSTRAINT PrimaryKey PRIMARY KEY (FCyID));
 CREATE TABLE IF NOT EXISTS GLRpt (
     FRptID INTEGER NOT NULL, FRptName TEXT(40), FRows SMALLINT, FCols SMALLINT,
     FGridLines YESNO, FColHeaders SMALLINT, FLeftMargin INTEGER, FRightMargin INTEGER,
@@ -49,16 +44,10 @@ struct ColumnNeed {
 };
 
 // Columns the creation writes that a template of an older layout may lack.
+// (Those of GLPref, GLAcct and GLCy come with the template and, for a
+// template of an earlier build, with AddMissingTemplateSchema.)
 constexpr ColumnNeed kColumns[] = {
-    {"GLPref", "FUseMode", "INTEGER"},       {"GLPref", "FIsDriftVer", "YESNO"},
-    {"GLPref", "FIsAdmin", "INTEGER"},       {"GLPref", "FIsTypeGH", "SMALLINT"},
-    {"GLPref", "FCoType", "SMALLINT"},       {"GLPref", "FWorkBalAc", "TEXT(15)"},
-    {"GLPref", "FOperationBalAc", "TEXT(15)"}, {"GLPref", "FICStartYear", "SMALLINT"},
-    {"GLPref", "FICstartPeriod", "SMALLINT"}, {"GLPref", "FICCurrYear", "SMALLINT"},
-    {"GLPref", "FICCurrPeriod", "SMALLINT"}, {"GLPref", "FDevalueAc", "TEXT(15)"},
-    {"GLAcct", "FGroup", "INTEGER"},         {"GLAcct", "FJrnl", "YESNO"},
-    {"GLAcct", "FBank", "YESNO"},            {"GLAcct", "FInventory", "YESNO"},
-    {"GLCy", "FEndRate", "DOUBLE"},          {"GLRight", "FRightTR", "INTEGER"},
+    {"GLRight", "FRightTR", "INTEGER"},
 };
 
 Error fail(const QString& text) {
@@ -156,6 +145,8 @@ private:
                             ReportDetailTablesDdl(QStringLiteral("GL"));
         if (auto r = m_db.execScript(ddl); !r)
             return r;
+        if (auto r = db::AddMissingTemplateSchema(m_db); !r)
+            return r.error();
         for (const ColumnNeed& c : kColumns) {
             if (m_db.tableExists(c.table) && !m_db.columnExists(c.table, c.column)) {
                 if (auto r = m_db.execScript(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")

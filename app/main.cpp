@@ -18,6 +18,7 @@
 #include "common/calculator.h"
 #include "common/messages.h"
 #include "db/schema/template.h"
+#include "modules/module_list.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
         return 0;  // the running instance is in front now
 
     qb::admin::InitPasswordHashing();
+    qb::modules::RegisterModules();
     qb::basedata::RegisterBaseDataPickers();
     qb::common::RegisterCalculator();
     qb::app::RegisterShellCommands();

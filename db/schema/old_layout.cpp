@@ -30,7 +30,11 @@ std::vector<TableDdl> makeOldLayout() {
     fModifyVchNum YESNO, FAutoBalDC YESNO, FAttendCs YESNO, FCompanyID TEXT(10),
     FSortBalViaVchNum YESNO, FSymmetry YESNO, FShowDailyTip YESNO, FAddress TEXT(80),
     FPhone TEXT(30), FTax TEXT(30), FBank TEXT(80), FCheckAcctInVoucher YESNO,
-    FCheckAcctInPosting YESNO, FAddAfterSave YESNO, FDBName TEXT(20), FAisNo INTEGER))"},
+    FCheckAcctInPosting YESNO, FAddAfterSave YESNO, FDBName TEXT(20), FAisNo INTEGER,
+    FUseMode INTEGER, FIsDriftVer YESNO, FIsAdmin INTEGER, FIsTypeGH SMALLINT, FCoType SMALLINT,
+    FWorkBalAc TEXT(15), FOperationBalAc TEXT(15), FICStartYear SMALLINT,
+    FICstartPeriod SMALLINT, FICCurrYear SMALLINT, FICCurrPeriod SMALLINT,
+    FDevalueAc TEXT(15)))"},
 
         {"GLOptions", R"(CREATE TABLE GLOptions (
     OptionName TEXT(40) COLLATE NOCASE NOT NULL, OptionValue TEXT(255),
@@ -55,7 +59,8 @@ std::vector<TableDdl> makeOldLayout() {
     FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FAcctName TEXT(60), FLevel SMALLINT,
     FDetail YESNO, FDC SMALLINT, FClsID INTEGER, FCyID TEXT(6), FQtyUnit TEXT(10),
     FHasQty YESNO, FDeleted YESNO, FHelperCode TEXT(10), FMutiCls YESNO, FCustomer YESNO,
-    FDepartment YESNO, FEmployee YESNO,
+    FDepartment YESNO, FEmployee YESNO, FGroup INTEGER, FJrnl YESNO, FBank YESNO,
+    FInventory YESNO, FTrans YESNO, FQtyAux YESNO, FForCy TEXT(6),
     CONSTRAINT PrimaryKey PRIMARY KEY (FAcctID));
 CREATE INDEX GLAcct_HelperCode ON GLAcct (FHelperCode))"},
 
@@ -76,6 +81,17 @@ CREATE INDEX GLAcct_HelperCode ON GLAcct (FHelperCode))"},
     FHireDate DATE, FLeaveDate DATE,
     CONSTRAINT PrimaryKey PRIMARY KEY (FClsID, FObjID)))"},
 
+        // Currencies with their rates at the start and the end of the
+        // current period; the base currency has 1 and 1.
+        {"GLCy", R"(CREATE TABLE GLCy (
+    FCyID TEXT(3) COLLATE NOCASE NOT NULL, FCyName TEXT(20), FOper TEXT(1), FBegRate DOUBLE,
+    FEndRate DOUBLE, CONSTRAINT PrimaryKey PRIMARY KEY (FCyID)))"},
+
+        // The calendar of a set whose periods are not calendar months.
+        {"GLPeriod", R"(CREATE TABLE GLPeriod (
+    FYear SMALLINT NOT NULL, FPeriod SMALLINT NOT NULL, FStartDate DATE, FEndDate DATE,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FYear, FPeriod)))"},
+
         {"GLSettle", R"(CREATE TABLE GLSettle (
     FSettCode TEXT(10) COLLATE NOCASE NOT NULL, FSettName TEXT(40),
     CONSTRAINT PrimaryKey PRIMARY KEY (FSettCode)))"},
@@ -95,15 +111,17 @@ CREATE INDEX GLVchGroup_Order ON GLVchGroup (FOrder))"},
         {"GLVch", R"(CREATE TABLE GLVch (
     FID INTEGER PRIMARY KEY AUTOINCREMENT,
     FPeriod SMALLINT NOT NULL, FGroup TEXT(8) COLLATE NOCASE NOT NULL, FNum SMALLINT NOT NULL,
-    FEntryID SMALLINT NOT NULL, FSerialNum INTEGER, FDate DATE, FAttachments SMALLINT,
+    FEntryID SMALLINT NOT NULL, FSerialNum INTEGER, FDate DATE, FAttachment SMALLINT,
     FExp TEXT(60), FAcctID TEXT(15) COLLATE NOCASE, FClsID INTEGER,
     FObjID TEXT(20) COLLATE NOCASE, FCustID TEXT(20) COLLATE NOCASE,
     FDeptID TEXT(20) COLLATE NOCASE, FEmplID TEXT(20) COLLATE NOCASE, FTransID TEXT(20),
     FCyID TEXT(6), FExchRate DOUBLE, FFcyAmt MONEY, FDebit MONEY, FCredit MONEY, FQty FLOAT,
     FPrice MONEY, FSettleCode TEXT(10), FSettleNo TEXT(20), FPreparer TEXT(16),
     FChecker TEXT(16), FPoster TEXT(16), FChecked YESNO, FPosted YESNO, FDeleted YESNO,
-    FModule TEXT(2),
+    FModule TEXT(2), FInterCompanyID TEXT(20), FDue YESNO,
+    FAutoChecked YESNO, fSorted YESNO,
     CONSTRAINT PrimaryKey UNIQUE (FPeriod, FGroup, FNum, FEntryID));
+CREATE INDEX GLVch_SerialNum ON GLVch (FSerialNum);
 CREATE INDEX GLVch_Module ON GLVch (FPeriod, FModule, FEntryID, FDeleted);
 CREATE INDEX GLVch_Settle ON GLVch (FSettleCode, FSettleNo);
 CREATE INDEX GLVch_TransID ON GLVch (FTransID))"},
@@ -219,10 +237,17 @@ CREATE INDEX GLVch_TransID ON GLVch (FTransID))"},
     FDebit MONEY, FDebitFor MONEY, FCredit MONEY, FCreditFor MONEY, FBal MONEY,
     FBalFor MONEY, FFcyYTD MONEY, FYTD MONEY,
     CONSTRAINT PrimaryKey PRIMARY KEY (FAcctID, FClsID, FObjID, FCyID)))"},
+        // One row per foreign-currency entry of a rate-adjustment voucher,
+        // keyed by the voucher and the entry's account, item and currency;
+        // FBegRate/FEndRate are the currency's rates before the run, which
+        // deleting the voucher gives back.
         {"GLRateAdjHist", R"(CREATE TABLE GLRateAdjHist (
-    FPeriod SMALLINT NOT NULL, FCyID TEXT(6) COLLATE NOCASE NOT NULL, FBegRate FLOAT,
-    FEndRate FLOAT, FAmount MONEY,
-    CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FCyID)))"},
+    FPeriod SMALLINT NOT NULL, FGroup TEXT(8) COLLATE NOCASE NOT NULL, FNum SMALLINT NOT NULL,
+    FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FClsID INTEGER NOT NULL,
+    FObjID TEXT(20) COLLATE NOCASE NOT NULL, FCyID TEXT(6) COLLATE NOCASE NOT NULL,
+    FBalFor MONEY, FBalBase MONEY, FBalAdj MONEY, FBegRate FLOAT, FEndRate FLOAT,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FGroup, FNum, FAcctID, FClsID, FObjID, FCyID));
+CREATE INDEX GLRateAdjHist_SecondaryKey ON GLRateAdjHist (FPeriod, FGroup, FNum))"},
 
         // Ledger layouts per ledger id.  FColorPrint, FFixedCols and FPageMode
         // of the page row and FColHidden of the column row come with the

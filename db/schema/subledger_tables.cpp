@@ -242,10 +242,14 @@ std::vector<TableDdl> makeOldLayout() {
     FAccumDepr MONEY, FDepr MONEY, FLife INTEGER, FPeriods INTEGER, FLifeA INTEGER,
     FPeriodsA INTEGER,
     CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FAssetID)))"},
+        // Change documents; FGroup and FNum name the document's voucher
+        // (in FPeriod), which deleting the voucher looks them up by.
         {"FAVch", R"(CREATE TABLE FAVch (
     FPeriod SMALLINT NOT NULL, FType SMALLINT NOT NULL, FTypeNum SMALLINT NOT NULL,
     FAssetID TEXT(20) COLLATE NOCASE NOT NULL, FOrgVal MONEY, FAccumDepr MONEY, FLife SMALLINT,
-    CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FType, FTypeNum, FAssetID)))"},
+    FGroup TEXT(8) COLLATE NOCASE, FNum SMALLINT,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FType, FTypeNum, FAssetID));
+CREATE INDEX FAVch_VchKey ON FAVch (FPeriod, FGroup, FNum))"},
         {"FABalDept", R"(CREATE TABLE FABalDept (
     FPeriod SMALLINT NOT NULL, FAssetID TEXT(20) COLLATE NOCASE NOT NULL,
     FDeptID TEXT(20) COLLATE NOCASE NOT NULL, FRate DOUBLE,

@@ -79,6 +79,18 @@ void ClearTemplateContributions() {
     contributions().clear();
 }
 
+bool HasTemplateContribution(const QString& owner) {
+    for (const TemplateContribution& c : contributions()) {
+        if (c.owner == owner)
+            return true;
+    }
+    return false;
+}
+
+const std::vector<TemplateContribution>& TemplateContributions() {
+    return contributions();
+}
+
 std::uint32_t TemplateVersion() {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     auto add = [&hash](const QString& s) { hash.addData(s.toUtf8()); hash.addData(QByteArrayView("\n")); };

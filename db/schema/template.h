@@ -32,6 +32,12 @@ struct TemplateContribution {
 void RegisterTemplateTables(TemplateContribution contribution);
 // Forgets contributions (tests).
 void ClearTemplateContributions();
+// True when a contribution of that owner is registered; a module's
+// registration checks it so that registering twice changes nothing.
+bool HasTemplateContribution(const QString& owner);
+// The registered contributions, in registration order (the schema repair
+// creates what a set lacks of them).
+const std::vector<TemplateContribution>& TemplateContributions();
 
 // The fingerprint of the template this build makes: changes whenever a table
 // or a seed version changes.  Stored in the file as PRAGMA user_version.

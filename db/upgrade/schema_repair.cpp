@@ -2,6 +2,7 @@
 
 #include "db/current_db.h"
 #include "db/schema/schema.h"
+#include "db/upgrade/schema_additions.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 
@@ -47,6 +48,10 @@ void ensureKey(Db& db, const QString& table, const QStringList& columns) {
 }  // namespace
 
 void RunSchemaRepair(Db& db) {
+    // What later builds added to the template comes first: the key repairs
+    // below may name it.  A set that cannot be written now (another
+    // workstation holds it) is completed at a later opening.
+    (void)AddMissingTemplateSchema(db);
     ensureKey(db, "GLVchCheck", {"FPeriod", "FGroup", "FNum", "FEntryID"});
     ensureKey(db, "GLVchMaxNum", {"FPeriod", "FGroup"});
     ensureKey(db, "GLVchMaxNumCheck", {"FPeriod", "FGroup"});

@@ -1,7 +1,8 @@
 #pragma once
 // The repair that runs when an account set is opened after an upgrade and at
-// every change of operator: the row keys that the voucher and option code
-// seeks by, and the blank item codes of the business numbers.
+// every change of operator: what later builds added to the template
+// (schema_additions.h), the row keys that the voucher and option code seeks
+// by, and the blank item codes of the business numbers.
 
 namespace qb {
 class Db;

@@ -5,6 +5,7 @@
 #include "admin/manager_db.h"
 #include "common/app_session.h"
 #include "db/schema/template.h"
+#include "modules/module_list.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@ void AdminFixture::SetUp() {
     qputenv("QUILLBOOK_HOME", (m_dir.path() + "/home/").toUtf8());
     qputenv("QUILLBOOK_CONFIG", (m_dir.path() + "/config/").toUtf8());
     m_scoped = std::make_unique<ScopedUi>(ui);
+    modules::RegisterModules();
     ASSERT_TRUE(admin::OpenManagerDb().ok());
     ASSERT_TRUE(admin::EnsureRegisterLocation());
     common::CurrentSession.userName = QStringLiteral("Manager");

@@ -6,6 +6,7 @@
 #include "admin/create_account_set.h"
 #include "common/app_session.h"
 #include "db/schema/template.h"
+#include "modules/module_list.h"
 #include "platform/sql/db.h"
 #include "tests/support/scripted_ui.h"
 
@@ -31,6 +32,7 @@ protected:
         m_registerPath = m_dir.path() + "/data/VxAisMng.QVM";
         ASSERT_TRUE(admin::EnsureRegisterFile(m_registerPath).ok());
         ASSERT_TRUE(admin::SetManagerDbLocation(*m_manager, m_registerPath).ok());
+        modules::RegisterModules();
         ASSERT_TRUE(db::EnsureTemplateAccountSet().ok());
         m_savedSession = common::CurrentSession;
         common::CurrentSession.userName = "Manager";

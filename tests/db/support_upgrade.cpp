@@ -3,6 +3,7 @@
 #include "db/ini_settings.h"
 #include "db/schema/schema_dump.h"
 #include "db/schema/template.h"
+#include "modules/module_list.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@ void UpgradeFixture::SetUp() {
     QDir(m_dir.path()).mkpath("config");
     qputenv("QUILLBOOK_HOME", (m_dir.path() + "/home/").toUtf8());
     qputenv("QUILLBOOK_CONFIG", (m_dir.path() + "/config/").toUtf8());
+    modules::RegisterModules();
 }
 
 void UpgradeFixture::TearDown() {

@@ -14,6 +14,7 @@
 #include "common/ui_service.h"
 #include "db/schema/template.h"
 #include "db/upgrade/auto_upgrade.h"
+#include "modules/module_list.h"
 
 #include "tools/qbtool/console_ui.h"
 
@@ -63,6 +64,9 @@ int RunCreateCommand(const QStringList& args);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // The same tables as the program's template, or the two would rewrite
+    // TEMPLATE.MSA back and forth.
+    qb::modules::RegisterModules();
     const QStringList args = app.arguments();
     if (args.size() >= 3 && args.at(1) == QLatin1String("create"))
         return RunCreateCommand(args.mid(2));

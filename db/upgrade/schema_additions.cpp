@@ -1,0 +1,228 @@
+#include "db/upgrade/schema_additions.h"
+
+#include "db/schema/schema.h"
+#include "db/schema/template.h"
+#include "platform/current_error.h"
+#include "platform/sql/db.h"
+
+#include <QRegularExpression>
+
+namespace qb::db {
+
+namespace {
+
+// Core tables that later builds added to the template.
+constexpr const char* kAddedTables[] = {"GLCy", "GLPeriod"};
+
+// Columns and indexes that later builds added to core tables of the
+// template (the columns the set creation used to add itself, and those the
+// voucher store reads).  Their declared types come from the template's DDL.
+struct AddedColumn {
+    const char* table;
+    const char* column;
+};
+constexpr AddedColumn kAddedColumns[] = {
+    {"GLPref", "FUseMode"},        {"GLPref", "FIsDriftVer"},     {"GLPref", "FIsAdmin"},
+    {"GLPref", "FIsTypeGH"},       {"GLPref", "FCoType"},         {"GLPref", "FWorkBalAc"},
+    {"GLPref", "FOperationBalAc"}, {"GLPref", "FICStartYear"},    {"GLPref", "FICstartPeriod"},
+    {"GLPref", "FICCurrYear"},     {"GLPref", "FICCurrPeriod"},   {"GLPref", "FDevalueAc"},
+    {"GLAcct", "FGroup"},          {"GLAcct", "FJrnl"},           {"GLAcct", "FBank"},
+    {"GLAcct", "FInventory"},      {"GLAcct", "FTrans"},          {"GLAcct", "FQtyAux"},
+    {"GLAcct", "FForCy"},          {"GLCy", "FEndRate"},          {"GLVch", "FAttachment"},
+    {"GLVch", "FInterCompanyID"},  {"GLVch", "FDue"},             {"GLVch", "FAutoChecked"},
+    {"GLVch", "fSorted"},          {"GLRateAdjHist", "FGroup"},   {"GLRateAdjHist", "FNum"},
+    {"GLRateAdjHist", "FAcctID"},  {"GLRateAdjHist", "FClsID"},   {"GLRateAdjHist", "FObjID"},
+    {"GLRateAdjHist", "FBalFor"},  {"GLRateAdjHist", "FBalBase"}, {"GLRateAdjHist", "FBalAdj"},
+    {"FAVch", "FGroup"},           {"FAVch", "FNum"},
+};
+constexpr AddedColumn kAddedIndexes[] = {
+    {"GLVch", "GLVch_SerialNum"},
+    {"GLRateAdjHist", "GLRateAdjHist_SecondaryKey"},
+    {"FAVch", "FAVch_VchKey"},
+};
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QString oldLayoutDdl(const QString& table) {
+    for (const TableDdl& t : OldLayoutTables()) {
+        if (t.name.compare(table, Qt::CaseInsensitive) == 0)
+            return t.ddl;
+    }
+    return {};
+}
+
+// One table as its DDL declares it, read back from an in-memory database so
+// that SQLite parses the text and not we.
+class DeclaredTable {
+public:
+    DeclaredTable(const QString& table, const QString& ddl) : m_table(table), m_ddl(ddl) {
+        auto mem = Db::openMemory();
+        if (!mem || !(*mem)->execScript(ddl))
+            return;
+        m_db = std::move(*mem);
+    }
+    bool ok() const { return m_db != nullptr; }
+
+    // The column as ALTER TABLE ADD COLUMN can add it: its declared type, its
+    // collation and its default; NOT NULL and key membership are left out,
+    // since existing rows have no value for it.
+    std::optional<ColumnDef> column(const QString& name) {
+        auto q = m_db->prepare("SELECT name, type, dflt_value FROM pragma_table_info(?) WHERE name = ? "
+                               "COLLATE NOCASE");
+        if (!q)
+            return std::nullopt;
+        q->bind(1, m_table).bind(2, name);
+        if (!q->next().valueOr(false))
+            return std::nullopt;
+        ColumnDef def{q->getText(0), q->getText(1)};
+        if (!q->isNull(2))
+            def.defaultSql = q->getText(2);
+        // pragma_table_info leaves the collation out of the type.
+        const QRegularExpression declared(
+            QStringLiteral("[\\s,(]%1\\s+([^,]*)").arg(QRegularExpression::escape(def.name)),
+            QRegularExpression::CaseInsensitiveOption);
+        const auto m = declared.match(m_ddl);
+        if (m.hasMatch() && m.captured(1).contains(QStringLiteral("COLLATE NOCASE"), Qt::CaseInsensitive))
+            def.type += QStringLiteral(" COLLATE NOCASE");
+        return def;
+    }
+    QStringList columnNames() {
+        QStringList names;
+        for (const ColumnInfo& c : m_db->columns(m_table))
+            names << c.name;
+        return names;
+    }
+    // name -> CREATE INDEX text of the table's own indexes.
+    std::vector<std::pair<QString, QString>> indexes() {
+        std::vector<std::pair<QString, QString>> list;
+        auto q = m_db->prepare("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                               "AND sql IS NOT NULL ORDER BY name");
+        if (!q)
+            return list;
+        q->bind(1, m_table);
+        while (q->next().valueOr(false))
+            list.emplace_back(q->getText(0), q->getText(1));
+        return list;
+    }
+
+private:
+    QString m_table;
+    QString m_ddl;
+    std::unique_ptr<Db> m_db;
+};
+
+// One thing to add, found before any write.
+struct Addition {
+    enum Kind { Table, Column, Index } kind;
+    QString table;
+    QString sql;     // Table: the DDL script; Index: CREATE INDEX
+    ColumnDef column;
+    QString label;
+};
+
+void planTable(Db& db, const QString& table, const QString& ddl, bool allColumns,
+               const QStringList& onlyColumns, std::vector<Addition>& plan) {
+    if (ddl.isEmpty())
+        return;
+    if (!db.tableExists(table)) {
+        plan.push_back({Addition::Table, table, ddl, {}, table});
+        return;
+    }
+    DeclaredTable declared(table, ddl);
+    if (!declared.ok())
+        return;
+    const QStringList wanted = allColumns ? declared.columnNames() : onlyColumns;
+    for (const QString& name : wanted) {
+        if (db.columnExists(table, name))
+            continue;
+        if (auto def = declared.column(name))
+            plan.push_back({Addition::Column, table, {}, *def, table + QLatin1Char('.') + def->name});
+    }
+    for (const auto& [name, sql] : declared.indexes()) {
+        if (!allColumns) {
+            bool listed = false;
+            for (const AddedColumn& i : kAddedIndexes)
+                listed = listed || (table == u(i.table) && name == u(i.column));
+            if (!listed)
+                continue;
+        }
+        if (!db.indexExists(name))
+            plan.push_back({Addition::Index, table, sql, {}, QStringLiteral("index ") + name});
+    }
+}
+
+std::vector<Addition> findMissing(Db& db) {
+    std::vector<Addition> plan;
+    for (const char* t : kAddedTables)
+        planTable(db, u(t), oldLayoutDdl(u(t)), false, {}, plan);
+    QStringList coreTables;
+    for (const AddedColumn& c : kAddedColumns) {
+        if (!coreTables.contains(u(c.table)))
+            coreTables << u(c.table);
+    }
+    for (const AddedColumn& i : kAddedIndexes) {
+        if (!coreTables.contains(u(i.table)))
+            coreTables << u(i.table);
+    }
+    for (const QString& table : coreTables) {
+        // A core table the set lacks altogether is the upgrade's business.
+        if (!db.tableExists(table))
+            continue;
+        QStringList columns;
+        for (const AddedColumn& c : kAddedColumns) {
+            if (table == u(c.table))
+                columns << u(c.column);
+        }
+        planTable(db, table, oldLayoutDdl(table), false, columns, plan);
+    }
+    for (const TemplateContribution& c : TemplateContributions()) {
+        for (const TableDdl& t : c.tables)
+            planTable(db, t.name, t.ddl, true, {}, plan);
+    }
+    return plan;
+}
+
+}  // namespace
+
+Result<QStringList> AddMissingTemplateSchema(Db& db) {
+    QStringList added;
+    // Only an account set (it has its parameter row) is completed.
+    if (!db.tableExists("GLPref"))
+        return added;
+    std::vector<Addition> plan = findMissing(db);
+    if (plan.empty())
+        return added;
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return tx.beginError();
+    // Another workstation may have added the same meanwhile: look again
+    // under the lock.
+    plan = findMissing(db);
+    for (const Addition& a : plan) {
+        switch (a.kind) {
+        case Addition::Table:
+            if (auto r = db.execScript(a.sql); !r)
+                return r.error();
+            break;
+        case Addition::Column:
+            if (auto r = db.addColumn(a.table, a.column); !r)
+                return r.error();
+            break;
+        case Addition::Index:
+            // Rows that break a unique index keep the set without it.
+            if (auto r = db.exec(a.sql); !r) {
+                ClearCurrentError();
+                continue;
+            }
+            break;
+        }
+        added << a.label;
+    }
+    if (auto r = tx.commit(); !r)
+        return r.error();
+    return added;
+}
+
+}  // namespace qb::db

@@ -1,0 +1,17 @@
+#include "modules/module_list.h"
+
+#include "assets/asset_vouchers.h"
+#include "cashier/bank_statements.h"
+#include "period/rate_adjustment.h"
+#include "voucher/voucher_schema.h"
+
+namespace qb::modules {
+
+void RegisterModules() {
+    voucher::RegisterVoucherTables();
+    period::RegisterPeriodModule();
+    cashier::RegisterCashierModule();
+    assets::RegisterAssetsModule();
+}
+
+}  // namespace qb::modules

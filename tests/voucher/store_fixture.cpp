@@ -1,0 +1,107 @@
+#include "tests/voucher/store_fixture.h"
+
+#include "common/app_session.h"
+#include "db/schema/template.h"
+#include "voucher/store/voucher_store.h"
+
+namespace qb::test {
+
+void VoucherStoreFixture::SetUp() {
+    AdminFixture::SetUp();
+    admin::NewAccountSetPlan plan;
+    plan.company = QStringLiteral("测试公司");
+    plan.presetChart = -1;
+    plan.companyType = 0;
+    plan.baseCyID = "RMB";
+    plan.baseCyName = QStringLiteral("人民币");
+    plan.codeLevels = 3;
+    plan.levelLengths = {4, 2, 2};
+    plan.startYear = 2024;
+    plan.startPeriod = 1;
+    file = path("vouchers.AIS");
+    // The creator's rights rows are keyed by the logged-on identity.
+    common::CurrentSession.FbinPID = QByteArray(16, '\x07');
+    EXPECT_TRUE(db::EnsureTemplateAccountSet().ok());
+    ASSERT_TRUE(admin::CreateAccountSet(file, plan, false)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(admin::OpenAccountSet(file, true)) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    ASSERT_TRUE(db);
+    addAccount("100201", QStringLiteral("工行"));
+    addAccount("5501", QStringLiteral("管理费用"));
+    addAccount("1122", QStringLiteral("应收账款"), 1, true);
+    ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES (?, 9)", {QStringLiteral("记")}).ok());
+    // Known switches, whatever the creation's defaults are.
+    setPref("fModifyVchNum", false);
+    setPref("FAutoNum", false);
+    setPref("FSymmetry", false);
+    setPref("FVchNeedDecimal", true);
+    setPref("FCheckAcctInVoucher", false);
+    voucher::VoucherToOpen = {};
+    ui.clearRecords();
+}
+
+void VoucherStoreFixture::TearDown() {
+    voucher::SetVoucherStoreHooks({});
+    admin::DetachAccountSet();
+    AdminFixture::TearDown();
+}
+
+void VoucherStoreFixture::addAccount(const QString& code, const QString& name, int cls, bool trans) {
+    auto r = db->exec("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, FClsID, FCustomer, "
+                      "FTrans) VALUES (?, ?, ?, 1, 'D', ?, ?, ?)",
+                      {code, name, code.size() <= 4 ? 1 : 2, cls > 0 ? Value(cls) : Value::null(), cls == 1, trans});
+    ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+}
+
+void VoucherStoreFixture::setPref(const char* column, const Value& value) {
+    auto r = db->exec(QStringLiteral("UPDATE GLPref SET %1 = ?").arg(QString::fromUtf8(column)), {value});
+    ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+}
+
+voucher::VoucherHeader VoucherStoreFixture::header(const QString& group, int number) {
+    voucher::VoucherHeader h;
+    h.FPeriod = 1;
+    h.FGroup = group;
+    h.FNum = number;
+    h.FDate = QDate(2024, 1, 15);
+    h.FAttachment = 1;
+    return h;
+}
+
+voucher::VoucherEntry VoucherStoreFixture::entry(const QString& account, Money debit, Money credit) {
+    voucher::VoucherEntry e;
+    e.FExp = QStringLiteral("摘要");
+    e.FAcctID = account;
+    e.FCyID = "RMB";
+    e.FExchRate = 1;
+    e.FDebit = debit;
+    e.FCredit = credit;
+    return e;
+}
+
+int VoucherStoreFixture::save(int mode, voucher::VoucherHeader& h, std::vector<voucher::VoucherEntry>& e,
+                              const voucher::VoucherKey& replaced) {
+    voucher::VoucherKey key = replaced;
+    key.mode = mode;
+    return voucher::SaveVoucher(*db, key, h, e);
+}
+
+void VoucherStoreFixture::storeNumbers(const QString& group, std::initializer_list<int> numbers) {
+    const Value old = *db->scalar("SELECT fModifyVchNum FROM GLPref");
+    setPref("fModifyVchNum", true);
+    for (int n : numbers) {
+        auto h = header(group, n);
+        std::vector<voucher::VoucherEntry> e = {entry("1001", Money::units(10), {}),
+                                                entry("1002", {}, Money::units(10))};
+        ASSERT_EQ(save(voucher::VoucherMode::New, h, e), 0) << n << ui.prompts().join("|").toStdString();
+    }
+    setPref("fModifyVchNum", old);
+}
+
+std::int64_t VoucherStoreFixture::count(const QString& sql, const Params& params) {
+    auto v = db->scalar(sql, params);
+    EXPECT_TRUE(v.ok()) << sql.toStdString();
+    return v ? v->toInt() : -1;
+}
+
+}  // namespace qb::test

@@ -1,0 +1,95 @@
+// Two workstations saving into one account set: two processes of this test
+// program each save 1,000 new vouchers into the same file.  Neither number
+// (per period and group) nor serial number may be given out twice.
+#include "tests/voucher/store_fixture.h"
+
+#include "admin/key_lock.h"
+#include "voucher/store/voucher_numbering.h"
+#include "voucher/store/voucher_store.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace qb::voucher {
+namespace {
+
+constexpr int kVouchersPerProcess = 1000;
+constexpr char kSetVariable[] = "QB_CONCURRENCY_SET";
+
+// The child: saves into the set the parent names, retrying while the other
+// process holds the key lock.
+class ConcurrentSaver : public test::AdminFixture {};
+
+TEST_F(ConcurrentSaver, SavesIntoTheSharedSet) {
+    const QString file = qEnvironmentVariable(kSetVariable);
+    if (file.isEmpty())
+        GTEST_SKIP() << "started by VoucherConcurrency only";
+    ASSERT_TRUE(admin::OpenAccountSet(file, true)) << ui.prompts().join("|").toStdString();
+    Db& db = *db::CurrentDb();
+    int refusals = 0;
+    for (int i = 0; i < kVouchersPerProcess; ++i) {
+        VoucherHeader h = test::VoucherStoreFixture::header(QStringLiteral("记"), 0);
+        auto serial = ReserveSerialNumber(db);
+        ASSERT_TRUE(serial.ok()) << serial.error().text.toStdString();
+        h.FSerialNum = *serial;
+        for (int attempt = 0;; ++attempt) {
+            std::vector<VoucherEntry> e = {test::VoucherStoreFixture::entry("1001", Money::units(i + 1), {}),
+                                           test::VoucherStoreFixture::entry("1002", {}, Money::units(i + 1))};
+            ui.clearRecords();
+            const int r = SaveVoucher(db, {VoucherMode::New, 1, h.FGroup, 0}, h, e);
+            if (r == SaveResult::Saved)
+                break;
+            ASSERT_EQ(ui.prompts().join("|"), QString::fromUtf8(admin::kKeyLockHeldText)) << "voucher " << i;
+            ASSERT_LT(attempt, 2000) << "the key lock never came free";
+            ++refusals;
+            QThread::msleep(1);
+        }
+    }
+    std::printf("refusals %d\n", refusals);
+}
+
+class VoucherConcurrency : public test::VoucherStoreFixture {};
+
+TEST_F(VoucherConcurrency, TwoProcessesNeverShareANumberOrASerial) {
+    admin::DetachAccountSet();
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int i = 0; i < 2; ++i) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kSetVariable, file);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_filter=ConcurrentSaver.SavesIntoTheSharedSet"});
+        ASSERT_TRUE(p->waitForStarted());
+        children.push_back(std::move(p));
+    }
+    for (auto& p : children) {
+        ASSERT_TRUE(p->waitForFinished(600000));
+        const QByteArray out = p->readAll();
+        EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    }
+    auto opened = Db::open(file);
+    ASSERT_TRUE(opened.ok());
+    Db& set = **opened;
+    EXPECT_EQ(set.scalar("SELECT count(*) FROM (SELECT DISTINCT FPeriod, FGroup, FNum FROM GLVch)")->toInt(),
+              2 * kVouchersPerProcess);
+    EXPECT_EQ(set.scalar("SELECT count(*) FROM GLVch")->toInt(), 4 * kVouchersPerProcess);
+    EXPECT_EQ(set.scalar("SELECT count(DISTINCT FSerialNum) FROM GLVch")->toInt(), 2 * kVouchersPerProcess);
+    EXPECT_EQ(set.scalar("SELECT count(*) FROM (SELECT FSerialNum FROM GLVch GROUP BY FSerialNum "
+                         "HAVING count(DISTINCT FNum) > 1)")
+                  ->toInt(),
+              0);
+    EXPECT_EQ(set.scalar("SELECT max(FNum) FROM GLVch")->toInt(), 2 * kVouchersPerProcess);
+    EXPECT_EQ(set.scalar("SELECT FNum FROM GLVchMaxNum WHERE FPeriod = 1 AND FGroup = ?", {QStringLiteral("记")})
+                  ->toInt(),
+              2 * kVouchersPerProcess);
+    EXPECT_EQ(set.scalar("PRAGMA integrity_check")->toText(), "ok");
+}
+
+}  // namespace
+}  // namespace qb::voucher

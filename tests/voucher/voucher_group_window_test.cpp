@@ -1,0 +1,87 @@
+// The voucher-group list window, offscreen.
+#include "tests/voucher/store_fixture.h"
+
+#include "voucher/dlgEditCy.h"
+#include "voucher/rules/dlgEditVoucherGroup.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace qb::voucher {
+namespace {
+
+class GroupWindow : public test::VoucherStoreFixture {
+protected:
+    void TearDown() override {
+        SetEditCyAnswerer({});
+        VoucherStoreFixture::TearDown();
+    }
+    std::int64_t logged(const char* id) {
+        return count("SELECT count(*) FROM GLLog WHERE FFunctionID = ?", {QString::fromUtf8(id)});
+    }
+};
+
+TEST_F(GroupWindow, AddKeepsALongRangeWholeAndCancelSavesNothing) {
+    dlgEditVoucherGroup dlg(*db);
+    const int before = dlg.lstVchGroup()->count();
+    ASSERT_GT(before, 0);
+    ASSERT_TRUE(dlg.btnAddGroup()->isEnabled());
+    EXPECT_TRUE(dlg.btnModifyGroup()->isDefault());
+
+    // A cancelled edit changes nothing and writes nothing.
+    SetEditCyAnswerer([](dlgEditCy& page) { QTest::mouseClick(page.btnVchGroupCancel(), Qt::LeftButton); });
+    QTest::mouseClick(dlg.btnModifyGroup(), Qt::LeftButton);
+    EXPECT_EQ(logged("D010001"), 0);
+
+    const QString range = "1001,1002,1003,1004,1005,1006,100701";  // 35 characters
+    ASSERT_EQ(range.size(), 35);
+    SetEditCyAnswerer([&](dlgEditCy& page) {
+        QTest::keyClicks(page.txtVchGroup(), QStringLiteral("现"));
+        page.txtRange(kDebitMust)->setText(range);
+        QTest::mouseClick(page.btnVchGroupOK(), Qt::LeftButton);
+    });
+    QTest::mouseClick(dlg.btnAddGroup(), Qt::LeftButton);
+    EXPECT_EQ(dlg.lstVchGroup()->count(), before + 1);
+    EXPECT_EQ(dlg.lstVchGroup()->currentRow(), before);
+    EXPECT_EQ(db->scalar("SELECT FDRange FROM GLVchGroup WHERE FGroup = ?", {QStringLiteral("现")})->toText(), range);
+    EXPECT_EQ(logged("D010001"), 2);  // states 1 and 3
+}
+
+TEST_F(GroupWindow, UsedGroupIsNotDeletedAndAnUnusedOneIsAfterTheQuestion) {
+    storeNumbers("记", {1});
+    dlgEditVoucherGroup dlg(*db);
+    const auto rows = dlg.lstVchGroup()->count();
+    const auto row = [&](const QString& group) {
+        for (int i = 0; i < dlg.lstVchGroup()->count(); ++i) {
+            if (dlg.lstVchGroup()->item(i)->text().startsWith(group))
+                return i;
+        }
+        return -1;
+    };
+    dlg.lstVchGroup()->setCurrentRow(row("记"));
+    QTest::mouseClick(dlg.btnDelGroup(), Qt::LeftButton);
+    EXPECT_EQ(ui.prompts().join("|"), "该凭证字已经使用,不能删除!");
+    EXPECT_EQ(dlg.lstVchGroup()->count(), rows);
+
+    ui.clearRecords();
+    dlg.lstVchGroup()->setCurrentRow(row("付"));
+    ui.answer(common::MsgResult::No);
+    QTest::mouseClick(dlg.btnDelGroup(), Qt::LeftButton);
+    EXPECT_EQ(ui.prompts().join("|"), "是否确认删除?");
+    EXPECT_EQ(count("SELECT count(*) FROM GLVchGroup"), rows);
+    ui.answer(common::MsgResult::Yes);
+    QTest::mouseClick(dlg.btnDelGroup(), Qt::LeftButton);
+    EXPECT_EQ(dlg.lstVchGroup()->count(), rows - 1);
+    EXPECT_EQ(count("SELECT count(*) FROM GLVchGroup"), rows - 1);
+    EXPECT_EQ(logged("D010002"), 2);
+    // Escape closes the window.
+    dlg.show();
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_FALSE(dlg.isVisible());
+}
+
+}  // namespace
+}  // namespace qb::voucher

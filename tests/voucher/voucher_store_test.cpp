@@ -1,0 +1,488 @@
+// The voucher record, numbering, saving, loading and deleting.
+#include "tests/voucher/store_fixture.h"
+
+#include "admin/key_lock.h"
+#include "common/app_session.h"
+#include "common/ui_service.h"
+#include "modules/module_list.h"
+#include "voucher/rules/rule_messages.h"
+#include "voucher/store/voucher_numbering.h"
+#include "voucher/store/voucher_store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace qb::voucher {
+namespace {
+
+using test::VoucherStoreFixture;
+
+Money yuan(double v) {
+    return *Money::fromDouble(v, 2);
+}
+
+// ---- numbering rules (no database) ----
+
+struct NumberCase {
+    const char* name;
+    std::optional<int> counter;
+    std::vector<int> stored;
+    bool autoNum;
+    int propose, nextFree, save;
+    bool gapFilled;
+};
+class FirstGapRule : public testing::TestWithParam<NumberCase> {};
+TEST_P(FirstGapRule, ProposeNextFreeAndSaveDiffer) {
+    const NumberCase& c = GetParam();
+    NumberState s;
+    s.counter = c.counter;
+    s.stored = c.stored;
+    s.highest = c.stored.empty() ? 0 : c.stored.back();
+    EXPECT_EQ(ChooseVoucherNumber(s, c.autoNum, NumberUse::Propose).number, c.propose);
+    EXPECT_EQ(ChooseVoucherNumber(s, c.autoNum, NumberUse::NextFree).number, c.nextFree);
+    const NumberChoice saved = ChooseVoucherNumber(s, c.autoNum, NumberUse::Save);
+    EXPECT_EQ(saved.number, c.save);
+    EXPECT_EQ(saved.gapFilled, c.gapFilled);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Table, FirstGapRule,
+    testing::Values(NumberCase{"gap_filled", 5, {1, 2, 4, 5}, true, 3, 3, 3, true},
+                    NumberCase{"no_autonum_counter_plus_one", 5, {1, 2, 4, 5}, false, 6, 6, 6, false},
+                    NumberCase{"no_gap_shortcut", 3, {1, 2, 3}, true, 4, 4, 4, false},
+                    NumberCase{"no_counter_row", std::nullopt, {1, 2, 3}, true, 1, 1, 1, false},
+                    // Counter ahead of the stored numbers, no gap below: the
+                    // proposal follows the stored numbers, the save the counter.
+                    NumberCase{"no_gap_counter_ahead", 9, {1, 2, 3}, true, 4, 4, 10, false},
+                    // Shortcut: as many stored as the counter, the highest above it.
+                    NumberCase{"shortcut_counter_behind", 2, {1, 2, 7}, true, 8, 3, 3, false},
+                    NumberCase{"nothing_stored", 4, {}, true, 1, 1, 1, false},
+                    NumberCase{"negative_counter_gives_one", -3, {}, false, 1, 1, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the record ----
+
+class VoucherRecord : public VoucherStoreFixture {};
+
+TEST_F(VoucherRecord, MergeNetsAddsKeepsPositiveAndAppends) {
+    VoucherHeader h = header("记", 1);
+    std::vector<VoucherEntry> e;
+    int i = MergeGeneratedEntry(*db, h, e, "5501", "RMB", 1, Value::null(), "", "", "AZ", {}, yuan(30), {},
+                                false, false, true);
+    EXPECT_EQ(i, 0);
+    i = MergeGeneratedEntry(*db, h, e, "5501", "RMB", 1, Value::null(), "", "", "AZ", yuan(100), {}, {}, false,
+                            false, true);
+    ASSERT_EQ(i, 0);
+    EXPECT_EQ(e[0].FDebit, yuan(70));
+    EXPECT_EQ(e[0].FCredit, Money());
+    EXPECT_EQ(e[0].FExchRate, 1.0);
+
+    // Debit 50 against credit 70 leaves debit -20: kept positive, credit 20.
+    std::vector<VoucherEntry> k;
+    MergeGeneratedEntry(*db, h, k, "5501", "RMB", 1, Value::null(), "", "", "AZ", {}, yuan(70), {}, false, true, true);
+    MergeGeneratedEntry(*db, h, k, "5501", "RMB", 1, Value::null(), "", "", "AZ", yuan(50), {}, {}, false, true, true);
+    ASSERT_EQ(k.size(), 1u);
+    EXPECT_EQ(k[0].FDebit, Money());
+    EXPECT_EQ(k[0].FCredit, yuan(20));
+
+    // Without the merge flag a matching entry is not used.
+    EXPECT_EQ(MergeGeneratedEntry(*db, h, e, "5501", "RMB", 1, Value::null(), "", "", "AZ", yuan(1), {}, {}, false,
+                                  false, false),
+              1);
+    // Another module's entry does not match either.
+    EXPECT_EQ(MergeGeneratedEntry(*db, h, e, "5501", "RMB", 1, Value::null(), "", "", "FD", yuan(1), {}, {}, false,
+                                  false, true),
+              2);
+}
+
+TEST_F(VoucherRecord, MergeTakesTheAccountsItemClassAndBusinessNumber) {
+    VoucherHeader h = header("记", 1);
+    std::vector<VoucherEntry> e;
+    // 1122 carries class 1 and open items: a class 2 item is dropped.
+    MergeGeneratedEntry(*db, h, e, "1122", "RMB", 1, Value(2), "D01", "B-7", "SA", yuan(5), {}, {}, false, false,
+                        true);
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(e[0].FClsID.toInt(), 1);
+    EXPECT_EQ(e[0].FObjID, "");
+    EXPECT_EQ(e[0].FTransID, "B-7");
+    // An account without items takes none; no business number either.
+    MergeGeneratedEntry(*db, h, e, "5501", "RMB", 1, Value(2), "D01", "B-7", "SA", yuan(5), {}, {}, false, false,
+                        true);
+    EXPECT_TRUE(e[1].FClsID.isNull());
+    EXPECT_EQ(e[1].FTransID, "");
+}
+
+TEST_F(VoucherRecord, InsertAndRemoveEntries) {
+    VoucherHeader h;
+    std::vector<VoucherEntry> e = {entry("1001", yuan(1), {}), entry("1002", {}, yuan(1))};
+    common::CurrentSession.baseCurrency = "RMB";
+    InsertVoucherEntry(h, e, 0);
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0].FAcctID, "");
+    EXPECT_EQ(e[0].FCyID, "RMB");
+    EXPECT_EQ(e[0].FExchRate, 1.0);
+    EXPECT_TRUE(e[0].FClsID.isNull());
+    EXPECT_EQ(e[1].FAcctID, "1001");
+    RemoveVoucherEntry(h, e, 2);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[1].FAcctID, "1001");
+}
+
+TEST_F(VoucherRecord, DefaultGroupAndDate) {
+    setPref("FGroupVch", true);
+    ASSERT_TRUE(db->exec("DELETE FROM GLVchGroup").ok());
+    EXPECT_EQ(DefaultGeneratedGroup(*db, "转"), "转");  // empty table: the preferred text
+    for (const char* g : {"收", "付", "转账"})
+        ASSERT_TRUE(db->exec("INSERT INTO GLVchGroup (FGroup, FOrder) VALUES (?, (SELECT count(*) FROM GLVchGroup))",
+                             {QString::fromUtf8(g)})
+                        .ok());
+    EXPECT_EQ(DefaultGeneratedGroup(*db, "转"), "转账");
+    EXPECT_EQ(DefaultGeneratedGroup(*db, "现"), "转账");  // the last group
+    EXPECT_EQ(DefaultGeneratedGroup(*db, "付"), "付");
+    setPref("FGroupVch", false);
+    EXPECT_EQ(DefaultGeneratedGroup(*db, "付"), "    ");
+
+    EXPECT_EQ(DefaultVoucherDate(*db, QDate(2030, 5, 5)), QDate(2024, 1, 1));
+    storeNumbers("记", {1});
+    EXPECT_EQ(DefaultVoucherDate(*db, QDate(2030, 5, 5)), QDate(2024, 1, 15));
+    EXPECT_EQ(DefaultVoucherDate(*db, QDate(2024, 1, 20)), QDate(2024, 1, 20));
+}
+
+// ---- numbering on the set ----
+
+class VoucherNumbering : public VoucherStoreFixture {};
+
+TEST_F(VoucherNumbering, ProposalsFollowCounterAndGaps) {
+    storeNumbers("记", {1, 2, 4, 5});
+    ASSERT_TRUE(StoreVoucherMaxNumber(*db, 1, "记", 5).ok());
+    setPref("FAutoNum", true);
+    EXPECT_EQ(*ProposeVoucherNumber(*db, 1, "记"), 3);
+    EXPECT_EQ(NextFreeVoucherNumber(*db, 1, "记"), 3);
+    setPref("FAutoNum", false);
+    EXPECT_EQ(*ProposeVoucherNumber(*db, 1, "记"), 6);
+    EXPECT_EQ(NextFreeVoucherNumber(*db, 1, "记"), 6);
+    // Without a counter row: 1, whatever is stored; NextVoucherNumber still
+    // follows the stored numbers.
+    ASSERT_TRUE(db->exec("DELETE FROM GLVchMaxNum").ok());
+    EXPECT_EQ(*ProposeVoucherNumber(*db, 1, "记"), 1);
+    EXPECT_EQ(NextVoucherNumber(*db, 1, "记", false), 6);
+    EXPECT_EQ(count("SELECT count(*) FROM GLVchMaxNum"), 0);
+    // Reserving on an empty period creates the counter row.
+    EXPECT_EQ(NextVoucherNumber(*db, 2, "记", true), 1);
+    EXPECT_EQ(count("SELECT FNum FROM GLVchMaxNum WHERE FPeriod = 2 AND FGroup = ?", {"记"}), 1);
+}
+
+TEST_F(VoucherNumbering, SerialCounterStartsAfterStoredSerials) {
+    storeNumbers("记", {1});
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FSerialNum = 120").ok());
+    ASSERT_TRUE(db->exec("DELETE FROM GLVchSerialNum").ok());
+    EXPECT_EQ(*NextSerialNumber(*db), 121);
+    EXPECT_EQ(count("SELECT FVchSerialNum FROM GLVchSerialNum"), 121);
+    const int before = int(count("SELECT total_changes()"));
+    EXPECT_EQ(*NextSerialNumber(*db), 122);
+    EXPECT_EQ(int(count("SELECT total_changes()")), before);  // no write
+    EXPECT_EQ(count("SELECT FVchSerialNum FROM GLVchSerialNum"), 121);
+    ASSERT_TRUE(WriteSerialCounter(*db, 122).ok());
+    ASSERT_TRUE(WriteSerialCounter(*db, 50).ok());  // never back
+    EXPECT_EQ(count("SELECT FVchSerialNum FROM GLVchSerialNum"), 122);
+    EXPECT_EQ(*ReserveSerialNumber(*db), 123);
+    EXPECT_EQ(*ReserveSerialNumber(*db), 124);
+}
+
+// ---- saving ----
+
+class VoucherSave : public VoucherStoreFixture {};
+
+TEST_F(VoucherSave, GeneratedNumberFollowsTheCounterAndIsAnnounced) {
+    storeNumbers("转", {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    ui.clearRecords();
+    auto h = header("转", 7);
+    std::vector<VoucherEntry> e = {entry("1001", yuan(10), {}), entry("1002", {}, yuan(10))};
+    ASSERT_EQ(save(VoucherMode::New, h, e), 0);
+    EXPECT_EQ(h.FNum, 10);
+    EXPECT_EQ(ui.prompts().join("|"), "上一张凭证保存为转字第10号。");
+    EXPECT_EQ(count("SELECT FNum FROM GLVchMaxNum WHERE FPeriod = 1 AND FGroup = ?", {"转"}), 10);
+    EXPECT_EQ(h.FPreparer, "Manager");
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FNum = 10 AND FGroup = ? AND FSerialNum > 0", {"转"}), 2);
+    // A filled gap leaves the counter.
+    ASSERT_TRUE(db->exec("DELETE FROM GLVch WHERE FNum = 4").ok());
+    setPref("FAutoNum", true);
+    auto g = header("转", 0);
+    std::vector<VoucherEntry> f = {entry("1001", yuan(1), {}), entry("1002", {}, yuan(1))};
+    ASSERT_EQ(save(VoucherMode::New, g, f), 0);
+    EXPECT_EQ(g.FNum, 4);
+    EXPECT_EQ(count("SELECT FNum FROM GLVchMaxNum WHERE FPeriod = 1 AND FGroup = ?", {"转"}), 10);
+}
+
+TEST_F(VoucherSave, EditOntoAnotherVouchersKeyChangesNothing) {
+    storeNumbers("记", {1, 2});
+    const auto before = count("SELECT sum(FID) + sum(FNum) FROM GLVch");
+    VoucherHeader h = header("记", 1);
+    std::vector<VoucherEntry> e;
+    ASSERT_TRUE(LoadVoucher(*db, h, e));
+    h.FNum = 2;
+    EXPECT_EQ(save(VoucherMode::Edit, h, e, {VoucherMode::Edit, 1, "记", 1}), 1);
+    EXPECT_EQ(count("SELECT sum(FID) + sum(FNum) FROM GLVch"), before);
+    EXPECT_FALSE(admin::KeyLockIsSet());
+}
+
+TEST_F(VoucherSave, RefusalsWriteNothing) {
+    struct Case {
+        const char* name;
+        std::vector<VoucherEntry> entries;
+        bool needDecimal;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing_account", {entry("1001", yuan(10), {}), entry("9999", {}, yuan(10))}, true,
+         "在保存凭证时出现冲突或错误，凭证还没有被保存，请您稍后重试。"},
+        {"balances_only_before_rounding",
+         {entry("1001", yuan(10.50), {}), entry("1002", {}, yuan(5.25)), entry("5501", {}, yuan(5.25))}, false,
+         "记账凭证借贷不平衡。"},
+        {"no_entries", {}, true, "记账凭证缺少会计分录。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setPref("FVchNeedDecimal", c.needDecimal);
+        ui.clearRecords();
+        auto h = header("记", 1);
+        auto e = c.entries;
+        EXPECT_EQ(save(VoucherMode::New, h, e), -1);
+        EXPECT_EQ(ui.prompts().join("|"), QString::fromUtf8(c.message));
+        EXPECT_EQ(count("SELECT count(*) FROM GLVch"), 0);
+        EXPECT_EQ(count("SELECT count(*) FROM GLVchMaxNum"), 0);
+        EXPECT_FALSE(admin::KeyLockIsSet());
+    }
+    // An empty voucher in edit mode leaves the stored one as it is.
+    storeNumbers("记", {3});
+    auto h = header("记", 3);
+    std::vector<VoucherEntry> none;
+    EXPECT_EQ(save(VoucherMode::Edit, h, none, {VoucherMode::Edit, 1, "记", 3}), -1);
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FNum = 3"), 2);
+}
+
+TEST_F(VoucherSave, WholeUnitsRoundTheStoredAmountsOnly) {
+    setPref("FVchNeedDecimal", false);
+    auto h = header("记", 1);
+    std::vector<VoucherEntry> e = {entry("1001", yuan(10.50), {}), entry("1002", {}, yuan(10.50))};
+    ASSERT_EQ(save(VoucherMode::New, h, e), 0);
+    auto q = db->prepare("SELECT FDebit, FFcyAmt FROM GLVch WHERE FEntryID = 0");
+    ASSERT_TRUE(q && q->next().valueOr(false));
+    EXPECT_EQ(q->getMoney(0), yuan(11));
+    EXPECT_EQ(q->getMoney(1), yuan(10.50));
+    EXPECT_EQ(e[0].FDebit, yuan(10.50));
+}
+
+TEST_F(VoucherSave, EditKeepsDetailRowsAndClearsItemsTheAccountLacks) {
+    ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO GLObj (FClsID, FObjID, FObjName) VALUES (1, 'C01', ?)",
+                         {QStringLiteral("客户")})
+                    .ok());
+    auto h = header("记", 1);
+    VoucherEntry a = entry("1122", yuan(10), {});
+    a.FClsID = 1;
+    a.FObjID = "C01";
+    a.FDeptID = "D9";  // 1122 keeps no departments
+    VoucherEntry b = entry("5501", {}, yuan(10));
+    b.FClsID = 2;
+    b.FObjID = "D1";  // 5501 keeps no items at all
+    std::vector<VoucherEntry> e = {a, b};
+    setPref("fModifyVchNum", true);
+    ASSERT_EQ(save(VoucherMode::New, h, e), 0);
+    EXPECT_TRUE(e[1].FClsID.isNull());
+    EXPECT_EQ(e[1].FObjID, "");
+    EXPECT_EQ(e[0].FDeptID, "");
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FAcctID = '1122' AND FCustID = 'C01' AND FDeptID IS NULL"), 1);
+    ASSERT_TRUE(db->exec("INSERT INTO GLVchDetail (FID, FClsID, FObjID, FFcyAmt, FAmt) VALUES (?, 1, 'C01', ?, ?)",
+                         {e[0].FID, yuan(10), yuan(10)})
+                    .ok());
+    const std::int64_t oldId = e[0].FID;
+
+    VoucherHeader again = header("记", 1);
+    std::vector<VoucherEntry> loaded;
+    ASSERT_TRUE(LoadVoucher(*db, again, loaded));
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(again.debitTotal, yuan(10));
+    loaded[1].FExp = QStringLiteral("改");
+    ASSERT_EQ(save(VoucherMode::Edit, again, loaded, {VoucherMode::Edit, 1, "记", 1}), 0);
+    EXPECT_NE(loaded[0].FID, oldId);
+    EXPECT_EQ(count("SELECT count(*) FROM GLVchDetail WHERE FID = ?", {loaded[0].FID}), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM GLVchDetail"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch"), 2);
+    EXPECT_EQ(count("PRAGMA foreign_key_check"), 0);
+}
+
+TEST_F(VoucherSave, TypedNumbersRebuildTheCounters) {
+    setPref("fModifyVchNum", true);
+    storeNumbers("记", {3, 8});
+    storeNumbers("转", {2});
+    ASSERT_TRUE(db->exec("UPDATE GLVchMaxNum SET FNum = 40").ok());
+    auto h = header("记", 5);
+    std::vector<VoucherEntry> e = {entry("1001", yuan(1), {}), entry("1002", {}, yuan(1))};
+    ASSERT_EQ(save(VoucherMode::New, h, e), 0);
+    EXPECT_EQ(h.FNum, 5);
+    EXPECT_EQ(count("SELECT FNum FROM GLVchMaxNum WHERE FGroup = ?", {"记"}), 8);
+    EXPECT_EQ(count("SELECT FNum FROM GLVchMaxNum WHERE FGroup = ?", {"转"}), 2);
+    // Number 0 is never stored.
+    auto z = header("记", 0);
+    EXPECT_EQ(save(VoucherMode::New, z, e), -1);
+}
+
+// ---- deleting ----
+
+class VoucherDelete : public VoucherStoreFixture {};
+
+TEST_F(VoucherDelete, LastNumberGoesOthersAreVoidedFirst) {
+    storeNumbers("记", {1, 5, 12});
+    ASSERT_TRUE(StoreVoucherMaxNumber(*db, 1, "记", 12).ok());
+    ui.answer(common::MsgResult::Yes);
+    EXPECT_TRUE(DeleteVoucher(*db, 1, "记", 12, true, true, true, false));
+    EXPECT_EQ(ui.prompts().join("|"), "是否确信删除“第1期记字第12号”凭证？");
+    EXPECT_FALSE(VoucherExists(*db, 1, "记", 12));
+    EXPECT_EQ(count("SELECT FNum FROM GLVchMaxNum WHERE FGroup = ?", {"记"}), 11);
+
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    EXPECT_TRUE(DeleteVoucher(*db, 1, "记", 5, true, true, true, false));
+    EXPECT_TRUE(IsVoucherVoided(*db, 1, "记", 5));
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FNum = 5 AND FDeleted = 1"), 2);
+
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    EXPECT_TRUE(DeleteVoucher(*db, 1, "记", 5, true, true, true, false));
+    ASSERT_EQ(ui.boxes().size(), 1u);  // the void-mark question is the confirmation
+    EXPECT_EQ(QString(ui.boxes()[0].prompt).remove(QStringLiteral("\r\n")),
+              "“第1期记字第5号”凭证已有作废标记。是否要真删除此凭证？");
+    EXPECT_FALSE(VoucherExists(*db, 1, "记", 5));
+    EXPECT_EQ(count("SELECT FNum FROM GLVchMaxNum WHERE FGroup = ?", {"记"}), 11);
+
+    // Number 1 with counter 1 removes the counter row.
+    ASSERT_TRUE(StoreVoucherMaxNumber(*db, 1, "记", 1).ok());
+    EXPECT_TRUE(DeleteVoucher(*db, 1, "记", 1, true, false, true, false));
+    EXPECT_EQ(count("SELECT count(*) FROM GLVchMaxNum WHERE FGroup = ?", {"记"}), 0);
+}
+
+TEST_F(VoucherDelete, CheckedAndPostedVouchersStay) {
+    storeNumbers("记", {1, 2});
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FChecker = 'Boss' WHERE FNum = 1").ok());
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FPosted = 1 WHERE FNum = 2").ok());
+    EXPECT_FALSE(DeleteVoucher(*db, 1, "记", 1, true, false, true, true));
+    EXPECT_FALSE(DeleteVoucher(*db, 1, "记", 2, true, false, true, true));
+    EXPECT_EQ(ui.prompts().join("|"),
+              "“第1期记字第1号”凭证已经过审核，不能删除。|“第1期记字第2号”凭证已过账，不能删除！");
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch"), 4);
+}
+
+TEST_F(VoucherDelete, BlankGroupKeepsItsCounter) {
+    storeNumbers("    ", {1, 2});
+    ASSERT_TRUE(StoreVoucherMaxNumber(*db, 1, "    ", 2).ok());
+    EXPECT_TRUE(DeleteVoucher(*db, 1, "    ", 2, true, false, true, false));
+    EXPECT_TRUE(IsVoucherVoided(*db, 1, "    ", 2));  // voided, not deleted
+    EXPECT_EQ(count("SELECT FNum FROM GLVchMaxNum WHERE FGroup = '    '"), 2);
+}
+
+TEST_F(VoucherDelete, RateAdjustmentVoucherGivesTheOldRatesBack) {
+    modules::RegisterModules();  // the period module's hook
+    ASSERT_TRUE(db->exec("INSERT INTO GLCy (FCyID, FCyName, FBegRate, FEndRate) VALUES ('USD', ?, 6.8, 7.0)",
+                         {QStringLiteral("美元")})
+                    .ok());
+    addAccount("1003", QStringLiteral("美元户"));
+    auto h = header("记", 1);
+    VoucherEntry usd = entry("1003", yuan(20), {});
+    usd.FCyID = "USD";
+    usd.FExchRate = 7.0;
+    usd.FModule = "RA";
+    VoucherEntry gain = entry("5501", {}, yuan(20));
+    gain.FModule = "RA";
+    std::vector<VoucherEntry> e = {usd, gain};
+    ASSERT_EQ(save(VoucherMode::New, h, e), 0);
+    ASSERT_TRUE(db->exec("INSERT INTO GLRateAdjHist (FPeriod, FGroup, FNum, FAcctID, FClsID, FObjID, FCyID, "
+                         "FBegRate, FEndRate) VALUES (1, ?, ?, '1003', 0, '*', 'USD', 6.8, 6.8)",
+                         {h.FGroup, h.FNum})
+                    .ok());
+    EXPECT_TRUE(DeleteVoucher(*db, 1, h.FGroup, h.FNum, true, false, true, true));
+    auto q = db->prepare("SELECT FBegRate, FEndRate FROM GLCy WHERE FCyID = 'USD'");
+    ASSERT_TRUE(q && q->next().valueOr(false));
+    EXPECT_DOUBLE_EQ(q->getDouble(0), 6.8);
+    EXPECT_DOUBLE_EQ(q->getDouble(1), 6.8);
+    EXPECT_EQ(count("SELECT count(*) FROM GLRateAdjHist"), 0);
+}
+
+TEST_F(VoucherDelete, ConfirmationNamesLinkedDataAndAssetVouchers) {
+    modules::RegisterModules();
+    setPref("fModifyVchNum", true);
+    auto h = header("记", 12);
+    h.FPeriod = 5;
+    h.FDate = QDate(2024, 5, 10);
+    VoucherEntry a = entry("1122", yuan(10), {});
+    a.FClsID = 1;
+    a.FObjID = "C01";
+    a.FTransID = "B-1";
+    a.FModule = "FA";
+    std::vector<VoucherEntry> e = {a, entry("1002", {}, yuan(10))};
+    ASSERT_EQ(save(VoucherMode::New, h, e), 0);
+    // The asset added by this voucher, with a later change document whose
+    // voucher goes with it.
+    auto other = header("记", 13);
+    other.FPeriod = 5;
+    other.FDate = QDate(2024, 5, 20);
+    std::vector<VoucherEntry> o = {entry("1001", yuan(3), {}), entry("1002", {}, yuan(3))};
+    ASSERT_EQ(save(VoucherMode::New, other, o), 0);
+    ASSERT_TRUE(db->exec("INSERT INTO FACard (FAssetID, FAssetName) VALUES ('A1', ?)", {QStringLiteral("车")}).ok());
+    ASSERT_TRUE(db->exec("INSERT INTO FABal (FPeriod, FAssetID) VALUES (0, 'A1')").ok());
+    ASSERT_TRUE(db->exec("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FGroup, FNum) VALUES "
+                         "(5, 0, 1, 'A1', ?, 12), (5, 2, 1, 'A1', ?, 13)",
+                         {"记", "记"})
+                    .ok());
+
+    ui.answer(common::MsgResult::No);
+    EXPECT_FALSE(DeleteVoucher(*db, 5, "记", 12, true, true, true, false));
+    EXPECT_EQ(ui.prompts().join("|"),
+              "删除“第5期记字第12号”凭证，将连带删除以下凭证：第5期记字第13号，是否确信删除这些凭证"
+              "和相关的往来业务资料、固定资产资料？");
+    EXPECT_TRUE(VoucherExists(*db, 5, "记", 13));
+
+    // Without the asset's later voucher the question names one voucher.
+    ASSERT_TRUE(db->exec("DELETE FROM FAVch WHERE FNum = 13").ok());
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    EXPECT_TRUE(DeleteVoucher(*db, 5, "记", 12, true, true, true, false));
+    EXPECT_EQ(ui.prompts().join("|"), "是否确信删除“第5期记字第12号”凭证和相关的往来业务资料、固定资产资料？");
+    EXPECT_EQ(count("SELECT count(*) FROM FACard"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FNum = 12"), 0);
+}
+
+TEST_F(VoucherDelete, AssetVouchersGoWithTheAdditionVoucherInOneTransaction) {
+    modules::RegisterModules();
+    setPref("fModifyVchNum", true);
+    storeNumbers("记", {1, 2});
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FModule = 'FA' WHERE FNum = 1").ok());
+    ASSERT_TRUE(db->exec("INSERT INTO FACard (FAssetID) VALUES ('A1')").ok());
+    ASSERT_TRUE(db->exec("INSERT INTO FABal (FPeriod, FAssetID) VALUES (0, 'A1')").ok());
+    ASSERT_TRUE(db->exec("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FGroup, FNum) VALUES "
+                         "(1, 0, 1, 'A1', ?, 1), (1, 3, 1, 'A1', ?, 2)",
+                         {"记", "记"})
+                    .ok());
+    ASSERT_TRUE(db->exec("INSERT INTO FAVchDept (FPeriod, FType, FTypeNum, FAssetID, FDeptID) "
+                         "VALUES (1, 3, 1, 'A1', 'D1')")
+                    .ok());
+    ASSERT_TRUE(StoreVoucherMaxNumber(*db, 1, "记", 2).ok());
+    EXPECT_TRUE(DeleteVoucher(*db, 1, "记", 1, true, false, true, true));
+    // The asset's later voucher was not the last number: voided.
+    EXPECT_TRUE(IsVoucherVoided(*db, 1, "记", 2));
+    EXPECT_FALSE(VoucherExists(*db, 1, "记", 1));
+    EXPECT_EQ(count("SELECT count(*) FROM FACard"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM FAVch WHERE FType = 0"), 1);  // the addition document stays
+}
+
+TEST_F(VoucherDelete, FailedDeletionRollsBackAndReports) {
+    storeNumbers("记", {1});
+    ASSERT_TRUE(StoreVoucherMaxNumber(*db, 1, "记", 1).ok());
+    db->injectFailure(SQLITE_FULL, 2);
+    EXPECT_FALSE(DeleteVoucher(*db, 1, "记", 1, true, false, true, false));
+    EXPECT_EQ(ui.boxes().size(), 1u);
+    EXPECT_TRUE(ui.prompts().join("|").startsWith("删除“第1期记字第1号”凭证时发生错误。"));
+    EXPECT_TRUE(VoucherExists(*db, 1, "记", 1));
+    EXPECT_EQ(count("SELECT FNum FROM GLVchMaxNum WHERE FGroup = ?", {"记"}), 1);
+}
+
+}  // namespace
+}  // namespace qb::voucher

@@ -1,0 +1,434 @@
+// Loading, deleting and voiding vouchers, and the lookups on stored vouchers.
+
+#include "voucher/store/voucher_store.h"
+
+#include "common/form_helpers.h"
+#include "common/messages.h"
+#include "common/progress.h"
+#include "common/text_helpers.h"
+#include "platform/current_error.h"
+#include "platform/sql/db.h"
+
+#include <QScopeGuard>
+
+namespace qb::voucher {
+
+std::vector<VoucherId> DeletionList;
+
+namespace {
+
+VoucherStoreHooks& hooks() {
+    static VoucherStoreHooks h;
+    return h;
+}
+
+bool moduleIn(const QString& m, std::initializer_list<const char*> codes) {
+    for (const char* c : codes) {
+        if (m == QLatin1String(c))
+            return true;
+    }
+    return false;
+}
+
+// A table of a later module the set may not have yet, with the columns the
+// store needs of it.
+bool hasColumns(Db& db, const QString& table, std::initializer_list<const char*> columns) {
+    if (!db.tableExists(table))
+        return false;
+    for (const char* c : columns) {
+        if (!db.columnExists(table, QString::fromUtf8(c)))
+            return false;
+    }
+    return true;
+}
+
+// Rows of one voucher at a key, where the key columns of that table are
+// named `period`, `group`, `number`.
+bool hasRowAt(Db& db, const QString& table, const char* group, const char* number, const VoucherId& id) {
+    if (!hasColumns(db, table, {"FPeriod", group, number}))
+        return false;
+    auto v = db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE FPeriod = ? AND %2 = ? AND %3 = ? LIMIT 1")
+                           .arg(table, QString::fromUtf8(group), QString::fromUtf8(number)),
+                       {id.period, id.group, id.number});
+    ClearCurrentError();
+    return v && !v->isEmpty();
+}
+
+struct StoredRow {
+    QString module;
+    bool hasTrans = false;
+};
+
+std::vector<StoredRow> storedRows(Db& db, const VoucherId& id) {
+    std::vector<StoredRow> rows;
+    auto q = db.prepare("SELECT FModule, FTransID FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? "
+                        "ORDER BY FEntryID");
+    if (!q)
+        return rows;
+    q->bind(1, id.period).bind(2, id.group).bind(3, id.number);
+    (void)q->forEach([&] { rows.push_back({q->getText(0), !q->isNull(1)}); });
+    ClearCurrentError();
+    return rows;
+}
+
+// Addition documents (type 0) of the fixed-asset module at the voucher's
+// key: their assets' other vouchers go with this one.
+QStringList additionAssets(Db& db, const VoucherId& id) {
+    QStringList assets;
+    if (!hasColumns(db, "FAVch", {"FPeriod", "FGroup", "FNum", "FType", "FAssetID"}))
+        return assets;
+    auto q = db.prepare("SELECT FAssetID FROM FAVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? AND FType = 0");
+    if (q) {
+        q->bind(1, id.period).bind(2, id.group).bind(3, id.number);
+        (void)q->forEach([&] { assets << q->getText(0); });
+    }
+    ClearCurrentError();
+    return assets;
+}
+
+// The other change documents at the key go with their split rows.
+Result<void> deleteChangeDocuments(Db& db, const VoucherId& id) {
+    if (!hasColumns(db, "FAVch", {"FPeriod", "FGroup", "FNum", "FType", "FTypeNum", "FAssetID"}))
+        return {};
+    struct Doc {
+        Value period, type, typeNum, asset;
+    };
+    std::vector<Doc> docs;
+    auto q = db.prepare("SELECT FPeriod, FType, FTypeNum, FAssetID FROM FAVch "
+                        "WHERE FPeriod = ? AND FGroup = ? AND FNum = ? AND FType <> 0");
+    if (!q)
+        return q.error();
+    q->bind(1, id.period).bind(2, id.group).bind(3, id.number);
+    if (auto r = q->forEach([&] { docs.push_back({q->value(0), q->value(1), q->value(2), q->value(3)}); }); !r)
+        return r;
+    for (const Doc& d : docs) {
+        for (const char* t : {"FAVchDept", "FAVchDevalue", "FAVchExpense", "FAVchFor", "FAVch"}) {
+            const QString table = QString::fromUtf8(t);
+            if (!hasColumns(db, table, {"FPeriod", "FType", "FTypeNum", "FAssetID"}))
+                continue;
+            if (auto r = db.exec(QStringLiteral("DELETE FROM %1 WHERE FPeriod = ? AND FType = ? AND FTypeNum = ? "
+                                                "AND FAssetID = ?")
+                                     .arg(table),
+                                 {d.period, d.type, d.typeNum, d.asset});
+                !r)
+                return r.error();
+        }
+    }
+    return {};
+}
+
+// Inventory and sales documents lose their link to a deleted voucher.
+Result<void> unlinkInventoryDocuments(Db& db, const VoucherId& id) {
+    struct Link {
+        const char* table;
+        const char* group;
+        const char* number;
+    };
+    for (const Link& l : {Link{"ICBill", "FGroup", "FNum"}, Link{"ICInvoice", "FGroup", "FNum"},
+                          Link{"ICPrice", "FGroup", "FNum"}, Link{"ICVch", "FVchGroup", "FVchNum"}}) {
+        const QString t = QString::fromUtf8(l.table);
+        if (!hasColumns(db, t, {"FPeriod", l.group, l.number}))
+            continue;
+        if (auto r = db.exec(QStringLiteral("UPDATE %1 SET %2 = NULL, %3 = NULL WHERE FPeriod = ? AND %2 = ? AND %3 = ?")
+                                 .arg(t, QString::fromUtf8(l.group), QString::fromUtf8(l.number)),
+                             {id.period, id.group, id.number});
+            !r)
+            return r.error();
+    }
+    return {};
+}
+
+QString label(int bit) {
+    switch (bit) {
+    case LinkedSource::Business: return QStringLiteral("往来业务资料");
+    case LinkedSource::FixedAsset: return QStringLiteral("固定资产资料");
+    case LinkedSource::Purchase: return QStringLiteral("购货资料");
+    case LinkedSource::Sales: return QStringLiteral("销货资料");
+    default: return QStringLiteral("存货资料");
+    }
+}
+
+QString confirmation(int mask) {
+    QStringList labels;
+    for (int bit = 1; bit <= 16; bit <<= 1) {
+        if (mask & bit)
+            labels << label(bit);
+    }
+    const QString phrase = labels.isEmpty() ? QString() : QStringLiteral("和相关的") + labels.join(QStringLiteral("、"));
+    auto groupText = [](const QString& g) { return g.trimmed().isEmpty() ? QString() : g + QStringLiteral("字"); };
+    if (DeletionList.size() >= 2) {
+        const VoucherId& f = DeletionList.front();
+        QStringList others;
+        for (std::size_t i = 1; i < DeletionList.size(); ++i) {
+            const VoucherId& v = DeletionList[i];
+            others << QStringLiteral("第%1期").arg(v.period) + groupText(v.group) +
+                          QStringLiteral("第%1号").arg(v.number);
+        }
+        return QStringLiteral("删除“第%1期").arg(f.period) + groupText(f.group) +
+               QStringLiteral("第%1号”凭证，将连带删除以下凭证：").arg(f.number) + others.join(QStringLiteral("、")) +
+               QStringLiteral("，是否确信删除这些凭证") + phrase + QStringLiteral("？");
+    }
+    const VoucherId& v = DeletionList.front();
+    return QStringLiteral("是否确信删除") + VoucherDescription(v.period, v.group, v.number) + phrase +
+           QStringLiteral("？");
+}
+
+}  // namespace
+
+void SetVoucherStoreHooks(const VoucherStoreHooks& h) {
+    hooks() = h;
+}
+
+const VoucherStoreHooks& StoreHooks() {
+    return hooks();
+}
+
+QString VoucherDescription(int period, const QString& group, int number) {
+    return QStringLiteral("“第%1期").arg(period) +
+           (group.trimmed().isEmpty() ? QString() : group + QStringLiteral("字")) +
+           QStringLiteral("第%1号”凭证").arg(number);
+}
+
+bool LoadVoucher(Db& db, VoucherHeader& header, std::vector<VoucherEntry>& entries) {
+    entries.clear();
+    auto opt = [&db](const char* c) {
+        const QString name = QString::fromUtf8(c);
+        return db.columnExists("GLVch", name) ? name : QStringLiteral("NULL");
+    };
+    auto q = db.prepare(QStringLiteral(
+                            "SELECT FEntryID, FDate, FPreparer, FChecker, FPoster, FPosted, %1, %2, FExp, FAcctID, "
+                            "FClsID, FObjID, FCustID, FDeptID, FEmplID, FID, FTransID, FCyID, FExchRate, FFcyAmt, "
+                            "FDebit, FCredit, FQty, FSettleCode, FSettleNo, %3, FModule, FPrice "
+                            "FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? ORDER BY FEntryID")
+                            .arg(opt("FAttachment"), opt("FInterCompanyID"), opt("FSettleDate")));
+    if (!q)
+        return false;
+    q->bind(1, header.FPeriod).bind(2, header.FGroup).bind(3, header.FNum);
+    header.debitTotal = Money();
+    header.creditTotal = Money();
+    while (true) {
+        auto more = q->next();
+        if (!more)
+            return false;
+        if (!*more || q->getInt(0) != std::int64_t(entries.size()))
+            break;
+        if (entries.empty()) {
+            header.FDate = q->value(1);
+            header.FPreparer = q->getText(2);
+            header.FChecker = q->getText(3);
+            header.FPoster = q->getText(4);
+            header.FPosted = q->getBool(5);
+            header.FAttachment = q->value(6);
+            header.FInterCompanyID = q->getText(7);
+        }
+        VoucherEntry e;
+        e.FExp = q->getText(8);
+        e.FAcctID = q->getText(9);
+        e.FClsID = q->isNull(10) ? Value::null() : Value(q->getInt(10));
+        e.FObjID = q->getText(11);
+        e.FCustID = q->getText(12);
+        e.FDeptID = q->getText(13);
+        e.FEmplID = q->getText(14);
+        e.FID = q->getInt(15);
+        e.FTransID = q->getText(16);
+        e.FCyID = q->getText(17);
+        e.FExchRate = q->getDouble(18);
+        e.FFcyAmt = q->getMoney(19);
+        e.FDebit = q->getMoney(20);
+        e.FCredit = q->getMoney(21);
+        e.FQty = q->value(22);
+        e.FSettleCode = q->getText(23);
+        e.FSettleNo = q->getText(24);
+        e.FSettleDate = q->isNull(25) ? Value(QString()) : q->value(25);
+        e.FModule = q->getText(26);
+        e.FPrice = Value(q->isNull(27) ? QString() : q->value(27).toText());
+        header.debitTotal += e.FDebit;
+        header.creditTotal += e.FCredit;
+        entries.push_back(std::move(e));
+    }
+    return !entries.empty();
+}
+
+int FindLinkedSourceRecords(Db& db, int period, const QString& group, int number) {
+    const VoucherId id{period, group, number};
+    const bool voided = IsVoucherVoided(db, period, group, number);
+    int mask = 0;
+    for (const StoredRow& r : storedRows(db, id)) {
+        if (moduleIn(r.module, {"FA", "DA"}) && hasRowAt(db, "FAVch", "FGroup", "FNum", id))
+            mask |= LinkedSource::FixedAsset;
+        if (moduleIn(r.module, {"IC", "BI", "BT"}) && hasRowAt(db, "ICBill", "FGroup", "FNum", id))
+            mask |= LinkedSource::Purchase;
+        if (moduleIn(r.module, {"SA", "ST"}) && hasRowAt(db, "ICInvoice", "FGroup", "FNum", id))
+            mask |= LinkedSource::Sales;
+        if (moduleIn(r.module, {"IC", "BI", "BT"}) && hasRowAt(db, "ICVch", "FVchGroup", "FVchNum", id))
+            mask |= LinkedSource::Inventory;
+        if (r.hasTrans && !voided)
+            mask |= LinkedSource::Business;
+    }
+    return mask;
+}
+
+bool IsVoucherVoided(Db& db, int period, const QString& group, int number) {
+    auto v = db.scalar("SELECT FDeleted FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? AND FEntryID = 0",
+                       {period, group, number});
+    ClearCurrentError();
+    return v && !v->isMissing() && v->toBool();
+}
+
+bool VoucherExists(Db& db, int period, const QString& group, int number) {
+    auto v = db.scalar("SELECT FPeriod FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? LIMIT 1",
+                       {period, group, number});
+    ClearCurrentError();
+    return v && !v->isEmpty();
+}
+
+bool DeleteVoucher(Db& db, int period, const QString& group, int number, bool newDeletion, bool ask, bool commit,
+                   bool force) {
+    const VoucherId id{period, group, number};
+    const int mask = FindLinkedSourceRecords(db, period, group, number);
+    auto row0 = db.prepare("SELECT FPosted, FChecker, FDeleted FROM GLVch "
+                           "WHERE FPeriod = ? AND FGroup = ? AND FNum = ? AND FEntryID = 0");
+    if (!row0)
+        return false;
+    row0->bind(1, period).bind(2, group).bind(3, number);
+    if (!row0->next().valueOr(false)) {
+        ClearCurrentError();
+        return false;
+    }
+    const bool posted = row0->getBool(0);
+    const bool checked = !row0->isNull(1);
+    const bool voided = row0->getBool(2);
+    row0->reset();
+    const QString name = VoucherDescription(period, group, number);
+    if (posted) {
+        common::ShowInfo(name + QStringLiteral("已过账，不能删除！"));
+        return false;
+    }
+    if (checked) {
+        common::ShowInfo(name + QStringLiteral("已经过审核，不能删除。"));
+        return false;
+    }
+
+    common::BeginWait();
+    common::SetStatusText(QStringLiteral("正在删除凭证..."));
+    auto done = qScopeGuard([] {
+        common::SetStatusText(QStringLiteral("就绪"));
+        common::EndWait();
+    });
+    if (newDeletion)
+        DeletionList.clear();
+    if (std::find(DeletionList.begin(), DeletionList.end(), id) == DeletionList.end())
+        DeletionList.push_back(id);
+
+    // The group's last number: only that number is given back to the
+    // counter.  A blank group (a set without voucher groups) keeps its
+    // counter.
+    int last = 0;
+    if (!group.trimmed().isEmpty()) {
+        auto counter = db.scalar("SELECT FNum FROM GLVchMaxNum WHERE FPeriod = ? AND FGroup = ?", {period, group});
+        if (counter && !counter->isMissing())
+            last = int(counter->toInt());
+        ClearCurrentError();
+    }
+    const bool deleteRows = force || number == last || voided;
+    bool confirmed = !ask;
+    if (voided && !force && number != last && ask) {
+        if (!common::AskYesNo(common::WrapText(name + QStringLiteral("已有作废标记。是否要真删除此凭证？"), 34), 0))
+            return false;
+        confirmed = true;
+    }
+
+    const std::vector<StoredRow> rows = storedRows(db, id);
+    bool assetEntries = false, inventoryEntries = false, rateEntries = false;
+    for (const StoredRow& r : rows) {
+        assetEntries = assetEntries || moduleIn(r.module, {"FA", "DA"});
+        inventoryEntries = inventoryEntries || moduleIn(r.module, {"IC", "BI", "SA", "BT", "BP", "ST"});
+        rateEntries = rateEntries || r.module == QLatin1String("RA");
+    }
+    // Plan: the vouchers of the assets added by this voucher go with it and
+    // are named in the question, before anything is written.
+    const QStringList assets = newDeletion && assetEntries ? additionAssets(db, id) : QStringList();
+    if (const auto& plan = hooks().planAssetLinkedVouchers) {
+        for (const QString& asset : assets) {
+            const auto linked = plan(db, asset, id);
+            if (!linked)
+                return false;
+            for (const VoucherId& v : *linked) {
+                if (std::find(DeletionList.begin(), DeletionList.end(), v) == DeletionList.end())
+                    DeletionList.push_back(v);
+            }
+        }
+    }
+    if (newDeletion && !confirmed && !common::AskYesNo(confirmation(mask), 0)) {
+        DeletionList.clear();
+        return false;
+    }
+
+    auto write = [&]() -> Result<void> {
+        WriteTransaction tx(db);
+        if (!tx.active())
+            return tx.beginError();
+        if (newDeletion) {
+            if (assetEntries) {
+                if (const auto& remove = hooks().deleteAssetLinkedVouchers) {
+                    for (const QString& asset : assets) {
+                        if (!remove(db, asset, id))
+                            return Error::data(QStringLiteral("不能删除固定资产“") + asset + QStringLiteral("”的相关凭证"));
+                    }
+                }
+                if (auto r = deleteChangeDocuments(db, id); !r)
+                    return r;
+            }
+            if (inventoryEntries && deleteRows) {
+                if (auto r = unlinkInventoryDocuments(db, id); !r)
+                    return r;
+            }
+            if (rateEntries) {
+                if (const auto& restore = hooks().restoreAdjustedRates)
+                    restore(db, id);
+            }
+        }
+        if (const auto& unlink = hooks().unlinkBankStatementLines)
+            unlink(db, id);
+        auto r = deleteRows ? db.exec("DELETE FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ?",
+                                      {period, group, number})
+                            : db.exec("UPDATE GLVch SET FDeleted = 1 WHERE FPeriod = ? AND FGroup = ? AND FNum = ?",
+                                      {period, group, number});
+        if (!r)
+            return r.error();
+        if (deleteRows && last > 0 && number == last) {
+            auto c = number == 1
+                         ? db.exec("DELETE FROM GLVchMaxNum WHERE FPeriod = ? AND FGroup = ?", {period, group})
+                         : db.exec("UPDATE GLVchMaxNum SET FNum = ? WHERE FPeriod = ? AND FGroup = ?",
+                                   {number - 1, period, group});
+            if (!c)
+                return c.error();
+        }
+        return tx.commit();
+    };
+    if (auto r = write(); !r) {
+        if (newDeletion) {
+            DeletionList.clear();
+            SetCurrentError(r.error());
+            common::ReportError(QStringLiteral("删除") + name + QStringLiteral("时发生错误。"));
+        }
+        return false;
+    }
+    if (!newDeletion)
+        return true;
+    DeletionList.clear();
+    if (commit) {
+        common::RefreshWindowByTag(QStringLiteral("VchEntry"));
+        if (mask & LinkedSource::FixedAsset)
+            common::RefreshWindowByTag(QStringLiteral("FAEntry"));
+        if (mask & LinkedSource::Purchase)
+            common::RefreshWindowByTag(QStringLiteral("BillJournal"));
+        if (mask & LinkedSource::Sales)
+            common::RefreshWindowByTag(QStringLiteral("SaleJournal"));
+        if (mask & LinkedSource::Inventory)
+            common::RefreshWindowByTag(QStringLiteral("ICJournal"));
+    }
+    return true;
+}
+
+}  // namespace qb::voucher

@@ -1,0 +1,29 @@
+#pragma once
+// The GLPref switches the voucher store reads, read in one query from the set
+// it works on.  A switch the file lacks (an older set) reads as off; a Null
+// FVchNeedDecimal reads as on.
+
+#include <QString>
+
+namespace qb {
+class Db;
+}
+
+namespace qb::voucher {
+
+struct VoucherSettings {
+    int currentYear = 0;          // FCurrYear
+    int currentPeriod = 0;        // FCurrPeriod
+    QString baseCurrency;         // FBaseCy
+    bool groupVch = false;        // FGroupVch: vouchers need a voucher group
+    bool modifyVchNum = false;    // fModifyVchNum: users type voucher numbers
+    bool symmetry = false;        // FSymmetry: a debit and a credit side
+    bool checkAcctInVoucher = false;  // FCheckAcctInVoucher
+    bool checkAcctInPosting = false;  // FCheckAcctInPosting
+    bool autoNum = false;         // FAutoNum: numbering fills the first gap
+    bool vchNeedDecimal = true;   // FVchNeedDecimal: amounts keep decimals
+};
+
+VoucherSettings ReadVoucherSettings(Db& db);
+
+}  // namespace qb::voucher

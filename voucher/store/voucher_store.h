@@ -1,0 +1,85 @@
+#pragma once
+// Saving, loading, deleting and voiding vouchers.
+
+#include "voucher/store/voucher_hooks.h"
+#include "voucher/store/voucher_record.h"
+
+#include <QString>
+#include <vector>
+
+namespace qb {
+class Db;
+}
+
+namespace qb::voucher {
+
+// Results of SaveVoucher.
+namespace SaveResult {
+constexpr int Saved = 0;
+constexpr int KeyTaken = 1;  // the target key belongs to another stored voucher; nothing written
+constexpr int Failed = -1;   // refused by a check, key lock not obtained, or a failed step (messages shown)
+}  // namespace SaveResult
+
+// Writes the voucher as GLVch rows, one per entry, replacing the stored
+// voucher that `key` names in mode 2 (its item-detail rows move to the new
+// rows).  A number is generated in mode 4 and in mode 1 when users may not
+// type numbers (fModifyVchNum off): the first gap with FAutoNum, else the
+// counter + 1; a filled gap leaves the counter.  With fModifyVchNum on
+// (modes 1 and 2) the counters of the period are rebuilt from the stored
+// numbers.  Without a serial number (0) one is reserved.
+//
+// Refused before anything is written: a voucher without entries
+// ("记账凭证缺少会计分录。"), amounts that balance only before whole-unit
+// rounding when FVchNeedDecimal is off ("记账凭证借贷不平衡。"), a number
+// below 1, the group rules, the counter-account rules (FCheckAcctInVoucher),
+// the key lock.  A failed step rolls everything back and says
+// "在<step>时出现冲突或错误，凭证还没有被保存，请您稍后重试。".
+//
+// The caller's header and entries change: the header may get a generated
+// number, FPreparer (the current user) and an empty FChecker; entries lose
+// the item fields their accounts do not carry, and get their new FID.
+// Runs in one WriteTransaction (a savepoint inside the caller's:
+// ownTransaction false means the caller rolls back after a failure).
+int SaveVoucher(Db& db, const VoucherKey& key, VoucherHeader& header, std::vector<VoucherEntry>& entries,
+                bool ownTransaction = true);
+// The same on the open account set with VoucherToOpen as the key.
+int SaveVoucher(VoucherHeader& header, std::vector<VoucherEntry>& entries, bool ownTransaction = true);
+
+// Reads the voucher that the header's FPeriod, FGroup and FNum name (entries
+// from 0 on while they follow each other).  False when it has no entry 0 or
+// reading fails; the rows read so far stay in `entries`.
+bool LoadVoucher(Db& db, VoucherHeader& header, std::vector<VoucherEntry>& entries);
+
+// Kinds of linked source records (FindLinkedSourceRecords).
+namespace LinkedSource {
+constexpr int Business = 1;    // "往来业务资料": a business number, voucher not voided
+constexpr int FixedAsset = 2;  // "固定资产资料"
+constexpr int Purchase = 4;    // "购货资料"
+constexpr int Sales = 8;       // "销货资料"
+constexpr int Inventory = 16;  // "存货资料"
+}  // namespace LinkedSource
+int FindLinkedSourceRecords(Db& db, int period, const QString& group, int number);
+bool IsVoucherVoided(Db& db, int period, const QString& group, int number);
+bool VoucherExists(Db& db, int period, const QString& group, int number);
+
+// "“第5期记字第12号”凭证" (group and "字" left out for a blank group).
+QString VoucherDescription(int period, const QString& group, int number);
+
+// The vouchers one deletion removes: the one asked for, then those of the
+// nested calls.
+extern std::vector<VoucherId> DeletionList;
+
+// Deletes or voids a voucher.  It is deleted when forced, when it holds the
+// group's last number (the counter is given back), or when it is voided
+// already; otherwise it is voided (every row marked FDeleted, the number
+// kept).  Posted and checked vouchers are refused.  A new deletion
+// (newDeletion) also removes what the voucher was made from (fixed-asset
+// documents, inventory links, rate history) and, with `ask`, confirms with
+// the list of every voucher that goes.  The deletion is planned and
+// confirmed first, then written in one transaction (with `commit` its own;
+// otherwise inside the caller's, which the caller commits or rolls back).
+// True when the voucher was deleted or voided.
+bool DeleteVoucher(Db& db, int period, const QString& group, int number, bool newDeletion, bool ask,
+                   bool commit, bool force);
+
+}  // namespace qb::voucher

@@ -1,0 +1,26 @@
+#include "voucher/voucher_schema.h"
+
+#include "db/schema/template.h"
+
+namespace qb::voucher {
+
+void RegisterVoucherTables() {
+    const QString owner = QStringLiteral("voucher");
+    if (db::HasTemplateContribution(owner))
+        return;
+    db::TemplateContribution c;
+    c.owner = owner;
+    c.tables = {
+        // The last serial number handed out; one row, or none before the
+        // first voucher (the number then follows the stored vouchers).
+        {"GLVchSerialNum", R"(CREATE TABLE GLVchSerialNum (FVchSerialNum INTEGER))"},
+        // Counter-account restrictions: for the accounts of the range list
+        // FAcct, the allowed (FValid) and forbidden (FInValid) accounts of
+        // the other side.  The rows apply in the order they were written.
+        {"GLAcctCheck", R"(CREATE TABLE GLAcctCheck (
+    FID INTEGER PRIMARY KEY AUTOINCREMENT, FAcct TEXT(255), FValid TEXT(255), FInValid TEXT(255)))"},
+    };
+    db::RegisterTemplateTables(std::move(c));
+}
+
+}  // namespace qb::voucher

@@ -1,0 +1,11 @@
+#pragma once
+// The tables of the voucher store that the template account set carries.
+
+namespace qb::voucher {
+
+// Adds the voucher store's tables to the template (the serial-number counter
+// GLVchSerialNum, the counter-account rules GLAcctCheck).  Registering twice
+// changes nothing.
+void RegisterVoucherTables();
+
+}  // namespace qb::voucher
