@@ -1,6 +1,7 @@
 // The voucher-group list window, offscreen.
 #include "tests/voucher/store_fixture.h"
 
+#include "common/app_session.h"
 #include "voucher/dlgEditCy.h"
 #include "voucher/rules/dlgEditVoucherGroup.h"
 
@@ -15,6 +16,15 @@ namespace {
 
 class GroupWindow : public test::VoucherStoreFixture {
 protected:
+    void SetUp() override {
+        VoucherStoreFixture::SetUp();
+        // The group list is kept by users with the right (90, 0, 2); the
+        // logged-on user gets it as the rights window would give it.
+        ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO GLUserAccess (FBinUser, FObjectTypeID, FObjectID, FAccessMask) "
+                             "VALUES (?, 90, 0, 2)",
+                             {common::CurrentSession.FbinPID})
+                        .ok());
+    }
     void TearDown() override {
         SetEditCyAnswerer({});
         VoucherStoreFixture::TearDown();

@@ -10,7 +10,6 @@
 #include "voucher/store/voucher_store.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 namespace qb::voucher {
 namespace {
@@ -447,7 +446,7 @@ TEST_F(VoucherDelete, ConfirmationNamesLinkedDataAndAssetVouchers) {
     EXPECT_TRUE(DeleteVoucher(*db, 5, "记", 12, true, true, true, false));
     EXPECT_EQ(ui.prompts().join("|"), "是否确信删除“第5期记字第12号”凭证和相关的往来业务资料、固定资产资料？");
     EXPECT_EQ(count("SELECT count(*) FROM FACard"), 0);
-    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FNum = 12"), 0);
+    EXPECT_TRUE(IsVoucherVoided(*db, 5, "记", 12));  // 13 is the group's last number
 }
 
 TEST_F(VoucherDelete, AssetVouchersGoWithTheAdditionVoucherInOneTransaction) {
@@ -466,9 +465,11 @@ TEST_F(VoucherDelete, AssetVouchersGoWithTheAdditionVoucherInOneTransaction) {
                     .ok());
     ASSERT_TRUE(StoreVoucherMaxNumber(*db, 1, "记", 2).ok());
     EXPECT_TRUE(DeleteVoucher(*db, 1, "记", 1, true, false, true, true));
-    // The asset's later voucher was not the last number: voided.
-    EXPECT_TRUE(IsVoucherVoided(*db, 1, "记", 2));
+    // The asset's later voucher held the last number: deleted, and then
+    // voucher 1 was the last.
+    EXPECT_FALSE(VoucherExists(*db, 1, "记", 2));
     EXPECT_FALSE(VoucherExists(*db, 1, "记", 1));
+    EXPECT_EQ(count("SELECT count(*) FROM GLVchMaxNum WHERE FGroup = ?", {"记"}), 0);
     EXPECT_EQ(count("SELECT count(*) FROM FACard"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM FAVch WHERE FType = 0"), 1);  // the addition document stays
 }
@@ -476,7 +477,9 @@ TEST_F(VoucherDelete, AssetVouchersGoWithTheAdditionVoucherInOneTransaction) {
 TEST_F(VoucherDelete, FailedDeletionRollsBackAndReports) {
     storeNumbers("记", {1});
     ASSERT_TRUE(StoreVoucherMaxNumber(*db, 1, "记", 1).ok());
-    db->injectFailure(SQLITE_FULL, 2);
+    // The disk fills up when the rows go.
+    ASSERT_TRUE(db->execScript("CREATE TEMP TRIGGER full BEFORE DELETE ON GLVch "
+                               "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END").ok());
     EXPECT_FALSE(DeleteVoucher(*db, 1, "记", 1, true, false, true, false));
     EXPECT_EQ(ui.boxes().size(), 1u);
     EXPECT_TRUE(ui.prompts().join("|").startsWith("删除“第1期记字第1号”凭证时发生错误。"));

@@ -66,7 +66,7 @@ std::vector<StoredRow> storedRows(Db& db, const VoucherId& id) {
     if (!q)
         return rows;
     q->bind(1, id.period).bind(2, id.group).bind(3, id.number);
-    (void)q->forEach([&] { rows.push_back({q->getText(0), !q->isNull(1)}); });
+    (void)q->forEach([&] { rows.push_back({q->getText(0), !q->getText(1).trimmed().isEmpty()}); });
     ClearCurrentError();
     return rows;
 }

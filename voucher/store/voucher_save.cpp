@@ -217,7 +217,7 @@ private:
                              e.FSettleNo,
                              e.FModule,
                              m_header.FSerialNum,
-                             e.FTransID.trimmed()};
+                             orNull(e.FTransID.trimmed())};
             for (int c = 28; c < cols.size(); ++c) {
                 if (cols[c] == QLatin1String("FAttachment"))
                     values.push_back(m_header.FAttachment);
