@@ -46,10 +46,10 @@ TEST_F(GroupWindow, AddKeepsALongRangeWholeAndCancelSavesNothing) {
     QTest::mouseClick(dlg.btnModifyGroup(), Qt::LeftButton);
     EXPECT_EQ(logged("D010001"), 0);
 
-    const QString range = "1001,1002,1003,1004,1005,1006,100701";  // 35 characters
+    const QString range = "1001,1002,1003,1004,1005,1006,10071";  // 35 characters
     ASSERT_EQ(range.size(), 35);
     SetEditCyAnswerer([&](dlgEditCy& page) {
-        QTest::keyClicks(page.txtVchGroup(), QStringLiteral("现"));
+        page.txtVchGroup()->setText(QStringLiteral("现"));
         page.txtRange(kDebitMust)->setText(range);
         QTest::mouseClick(page.btnVchGroupOK(), Qt::LeftButton);
     });

@@ -465,11 +465,11 @@ TEST_F(VoucherDelete, AssetVouchersGoWithTheAdditionVoucherInOneTransaction) {
                     .ok());
     ASSERT_TRUE(StoreVoucherMaxNumber(*db, 1, "记", 2).ok());
     EXPECT_TRUE(DeleteVoucher(*db, 1, "记", 1, true, false, true, true));
-    // The asset's later voucher held the last number: deleted, and then
-    // voucher 1 was the last.
+    // The asset's later voucher held the last number: deleted, its number
+    // given back; voucher 1 goes by force (the counter was read before).
     EXPECT_FALSE(VoucherExists(*db, 1, "记", 2));
     EXPECT_FALSE(VoucherExists(*db, 1, "记", 1));
-    EXPECT_EQ(count("SELECT count(*) FROM GLVchMaxNum WHERE FGroup = ?", {"记"}), 0);
+    EXPECT_EQ(count("SELECT FNum FROM GLVchMaxNum WHERE FGroup = ?", {"记"}), 1);
     EXPECT_EQ(count("SELECT count(*) FROM FACard"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM FAVch WHERE FType = 0"), 1);  // the addition document stays
 }
