@@ -2,17 +2,25 @@
 // The network key lock: the option SYS_KeyLock of the account set (0 free,
 // 1 held), seen by every workstation that has the file open.  The batch
 // operations (saving a voucher, posting, unposting, closing, the year-end
-// close, the opening-balance checks) take it before they start and give it
-// back on every way out:
+// close, the opening-balance checks) take it before they start their
+// transaction and give it back on every way out, best through the guard:
 //
-//   if (!AcquireKeyLock(true)) return;      // refused, the user was told
+//   KeyLockGuard lock(true);
+//   if (!lock) return;                       // refused, the user was told
 //   ... the operation and its transaction ...
-//   ReleaseKeyLock();
+//                                            // released when lock goes
 //
 // Taking it is one conditional update (0 -> 1), so two workstations cannot
-// both take it.  This program remembers when it holds the lock, and
-// ReleaseKeyLock gives back only a lock held here; ClearKeyLock (the
-// administrator's command in the advanced options) clears it whoever holds it.
+// both take it.  The same update writes the owner into the row's TextVal:
+// workstation, process id, user, the time it was taken and a random token.
+// ReleaseKeyLock clears the row only while it still carries this process's
+// own record, so a late release after an administrator cleared the lock (and
+// somebody else took it) leaves the new holder's lock alone.  ClearKeyLock
+// (the administrator's command in the advanced options) clears it whoever
+// holds it; ClearKeyLockOf only the holding that was shown to the user.
+
+#include <QDateTime>
+#include <QString>
 
 namespace qb::admin {
 
@@ -27,15 +35,57 @@ inline constexpr char kKeyLockShortText[] = "网络中其他用户正在进行�
 // refusal is reported: the lock held (by anybody, this workstation too), or
 // a set without the option row or a refused write.
 bool AcquireKeyLock(bool showMessage);
-// Gives back the lock when this workstation holds it; nothing otherwise.
+// Gives back the lock when this process still holds it; nothing otherwise
+// (the lock was cleared, perhaps taken by another).  Errors are not shown; a
+// release that could not be written is tried again by the next release.
 void ReleaseKeyLock();
 // Clears the lock whoever set it (a lock left by a program that ended).
 void ClearKeyLock();
 // True when the lock is set in the open account set (by anybody).
 bool KeyLockIsSet();
-// True while this workstation holds the lock of the open set.
+// True while this process holds the lock of the open set.
 bool KeyLockHeldHere();
 // The set is being detached: whatever was held belongs to that file.
 void ForgetKeyLock();
+
+// Who holds the lock, as its row says.
+struct KeyLockHolder {
+    bool set = false;    // the lock is set
+    bool known = false;  // and carries an owner (a lock of an older program does not)
+    QString workstation;
+    qint64 processId = 0;
+    QString user;
+    QDateTime since;
+    QString record;      // the stored owner text, to clear exactly this holding
+};
+KeyLockHolder CurrentKeyLockHolder();
+// One line for the administrator: who holds it and since when.
+QString DescribeKeyLockHolder(const KeyLockHolder& holder);
+// Clears the lock only while it is still the holding described by `shown`
+// (taken by nobody else since it was shown).  True when it is free now.
+bool ClearKeyLockOf(const KeyLockHolder& shown);
+
+// Holds the key lock for a scope: taken in the constructor, released when
+// the guard goes (or by release()).  Take it before the operation's write
+// transaction begins, so the lock row is written on its own and is not
+// rolled back with the operation.
+class KeyLockGuard {
+public:
+    explicit KeyLockGuard(bool showMessage) : m_held(AcquireKeyLock(showMessage)) {}
+    ~KeyLockGuard() { release(); }
+    KeyLockGuard(const KeyLockGuard&) = delete;
+    KeyLockGuard& operator=(const KeyLockGuard&) = delete;
+
+    bool held() const { return m_held; }
+    explicit operator bool() const { return m_held; }
+    void release() {
+        if (m_held)
+            ReleaseKeyLock();
+        m_held = false;
+    }
+
+private:
+    bool m_held;
+};
 
 }  // namespace qb::admin

@@ -172,13 +172,15 @@ KeyLockShown PressKeyLockButton(KeyLockShown shown) {
     using namespace common::MsgStyle;
     const QString title = u8("系统提示");
     if (shown == KeyLockShown::Locked) {
-        if (common::ShowMessageBox(u8(kKeyLockClearQuestion), YesNo | Question | DefaultButton2, title) !=
-            common::MsgResult::Yes)
+        // The administrator decides on who holds it and since when; the clear
+        // then frees only that holding, not one taken while the box was up.
+        const admin::KeyLockHolder holder = admin::CurrentKeyLockHolder();
+        QString question = u8(kKeyLockClearQuestion);
+        if (holder.set)
+            question += QStringLiteral("\n\n") + admin::DescribeKeyLockHolder(holder);
+        if (common::ShowMessageBox(question, YesNo | Question | DefaultButton2, title) != common::MsgResult::Yes)
             return shown;
-        // Another workstation's lock (or one left by a program that ended):
-        // cleared whoever holds it.
-        admin::ClearKeyLock();
-        return KeyLockShown::Free;
+        return admin::ClearKeyLockOf(holder) ? KeyLockShown::Free : ProbeKeyLock();
     }
     if (common::ShowMessageBox(u8(kKeyLockSetQuestion), YesNo | Exclamation | DefaultButton2, title) !=
         common::MsgResult::Yes)

@@ -77,8 +77,9 @@ enum class KeyLockShown { Free, Locked };
 // Tries the lock silently: taken means it was free, and it is given back at
 // once.  Anything else shows as locked.
 KeyLockShown ProbeKeyLock();
-// The panel's button: administrators only; with the lock shown held it asks
-// and clears it (whoever holds it), otherwise it asks and sets it.  Returns
+// The panel's button: administrators only; with the lock shown held it asks,
+// naming the holder and since when, and clears that holding, otherwise it
+// asks and sets it.  Returns
 // what the panel shows afterwards.  The change acts at once.
 KeyLockShown PressKeyLockButton(KeyLockShown shown);
 

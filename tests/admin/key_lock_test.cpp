@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QSysInfo>
+#include <iostream>
+#include <string>
 
 namespace qb::admin {
 namespace {
@@ -29,6 +32,24 @@ TEST(KeyLockHelper, TakeLockOfFile) {
     // winner leaves while still holding it, as if its operation went on.
     if (!got)
         ReleaseKeyLock();
+    DetachAccountSet();
+}
+
+// A holder that stays: takes the lock, says so, waits for a line on stdin
+// and then releases, as a long operation of a workstation would.
+TEST(KeyLockHelper, HoldUntilToldThenRelease) {
+    const QString file = qEnvironmentVariable("QB_KEYLOCK_HOLD_FILE");
+    if (file.isEmpty())
+        GTEST_SKIP() << "only run as the holding process";
+    ASSERT_TRUE(AttachAccountSet(file));
+    test::ScriptedUi ui;
+    test::ScopedUi scoped(ui);
+    std::printf("KEYLOCK=%d\n", AcquireKeyLock(true) ? 1 : 0);
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+    ReleaseKeyLock();
+    std::printf("RELEASED STILLSET=%d BOXES=%d\n", KeyLockIsSet() ? 1 : 0, int(ui.boxes().size()));
     DetachAccountSet();
 }
 
@@ -64,6 +85,92 @@ TEST_F(AdminFixture, KeyLockGoesToExactlyOneOfTwoProcesses) {
     EXPECT_FALSE(AcquireKeyLock(false));
     ClearKeyLock();
     EXPECT_FALSE(KeyLockIsSet());
+}
+
+// A takes the lock, the administrator clears it (A seemed gone), B takes
+// it, and then A's late release comes: it must not free B's lock, so C is
+// refused.
+TEST_F(AdminFixture, ALateReleaseLeavesTheNextHoldersLock) {
+    const QString file = newSet();
+    ASSERT_TRUE(OpenAccountSet(file, true));
+    DetachAccountSet();
+
+    QProcess a;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QB_KEYLOCK_HOLD_FILE", file);
+    a.setProcessEnvironment(env);
+    a.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=KeyLockHelper.HoldUntilToldThenRelease"});
+    QByteArray outA;
+    while (!outA.contains("KEYLOCK=") && a.waitForReadyRead(60000))
+        outA += a.readAllStandardOutput();
+    ASSERT_TRUE(outA.contains("KEYLOCK=1")) << outA.toStdString();
+
+    // The administrator sees who holds it and since when, and clears it.
+    ASSERT_TRUE(AttachAccountSet(file));
+    const KeyLockHolder shown = CurrentKeyLockHolder();
+    ASSERT_TRUE(shown.set && shown.known) << shown.record.toStdString();
+    EXPECT_EQ(shown.processId, a.processId());
+    EXPECT_EQ(shown.workstation, QSysInfo::machineHostName().left(63));
+    EXPECT_LE(qAbs(shown.since.secsTo(QDateTime::currentDateTime())), 120);
+    EXPECT_TRUE(DescribeKeyLockHolder(shown).contains(QString::number(a.processId())));
+    EXPECT_TRUE(ClearKeyLockOf(shown));
+    EXPECT_FALSE(KeyLockIsSet());
+
+    std::unique_ptr<QProcess> b(startSecond(file));
+    ASSERT_TRUE(b->waitForFinished(60000));
+    const QString outB = QString::fromUtf8(b->readAllStandardOutput());
+    ASSERT_TRUE(outB.contains("KEYLOCK=1")) << outB.toStdString();
+    const KeyLockHolder afterB = CurrentKeyLockHolder();
+    EXPECT_TRUE(afterB.known);
+    EXPECT_NE(afterB.processId, shown.processId);  // B's own record
+
+    // A clear of what was shown earlier no longer matches B's holding.
+    EXPECT_FALSE(ClearKeyLockOf(shown));
+    EXPECT_TRUE(KeyLockIsSet());
+
+    a.write("release\n");
+    a.closeWriteChannel();
+    ASSERT_TRUE(a.waitForFinished(60000));
+    outA += a.readAllStandardOutput();
+    EXPECT_TRUE(outA.contains("RELEASED STILLSET=1 BOXES=0")) << outA.toStdString();
+
+    std::unique_ptr<QProcess> c(startSecond(file));
+    ASSERT_TRUE(c->waitForFinished(60000));
+    const QString outC = QString::fromUtf8(c->readAllStandardOutput());
+    EXPECT_TRUE(outC.contains("KEYLOCK=0")) << outC.toStdString();
+    EXPECT_TRUE(outC.contains(QString::fromUtf8("TEXT=") + QString::fromUtf8(kKeyLockHeldText))) << outC.toStdString();
+    EXPECT_EQ(CurrentKeyLockHolder().record, afterB.record);
+    ClearKeyLock();
+}
+
+TEST_F(AdminFixture, KeyLockGuardReleasesOnEveryWayOut) {
+    const QString file = newSet();
+    ASSERT_TRUE(OpenAccountSet(file, true));
+    ui.clearRecords();
+    {
+        KeyLockGuard lock(true);
+        ASSERT_TRUE(lock);
+        EXPECT_TRUE(KeyLockHeldHere());
+        KeyLockGuard second(true);  // the lock is not taken twice
+        EXPECT_FALSE(second.held());
+        EXPECT_EQ(ui.lastBox().prompt, QString::fromUtf8(kKeyLockHeldText));
+    }  // the refused guard released nothing, the first one its lock
+    EXPECT_FALSE(KeyLockIsSet());
+    EXPECT_FALSE(KeyLockHeldHere());
+
+    KeyLockGuard early(false);
+    ASSERT_TRUE(early.held());
+    early.release();
+    EXPECT_FALSE(KeyLockIsSet());
+    // Cleared by the administrator while held: the guard's release is a no-op
+    // on whatever was taken since.
+    KeyLockGuard cleared(false);
+    ASSERT_TRUE(cleared.held());
+    ClearKeyLock();
+    ASSERT_TRUE(db::CurrentDb()->exec("UPDATE GLOptions SET LongNumVal = 1, TextVal = 'other' "
+                                      "WHERE OptionName = 'SYS_KeyLock'").ok());
+    cleared.release();
+    EXPECT_EQ(CurrentKeyLockHolder().record, "other");
 }
 
 TEST_F(AdminFixture, KeyLockOnOneWorkstation) {

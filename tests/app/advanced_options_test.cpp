@@ -270,7 +270,8 @@ TEST_F(AdvancedOptionsTest, AnotherUsersLockShowsLockedAndOnlyAnAdministratorCle
     common::CurrentSession.FRole = 1;
     ui.answer(No);
     QTest::mouseClick(dialog.btnCritcal(), Qt::LeftButton);
-    EXPECT_EQ(ui.lastBox().prompt, u8(kKeyLockClearQuestion));
+    // A lock set without an owner record (an older program's) says so.
+    EXPECT_EQ(ui.lastBox().prompt, u8(kKeyLockClearQuestion) + "\n\n" + u8("关键锁的持有者没有记录。"));
     EXPECT_EQ(ui.lastBox().style, 4 | 32 | 256);
     EXPECT_TRUE(admin::KeyLockIsSet());
     EXPECT_EQ(dialog.keyLockState()->text(), u8("被锁定"));
