@@ -6,14 +6,17 @@
 #include "common/messages.h"
 #include "common/progress.h"
 #include "db/calendar.h"
+#include "db/column_values.h"
 #include "db/oplog.h"
 #include "db/schema/template.h"
 #include "db/upgrade/schema_additions.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 namespace qb::admin {
 
@@ -121,6 +124,8 @@ public:
     Creation(Db& set, const NewAccountSetPlan& desc, const CreationContext& ctx, const SpecialAccounts& special,
              const TypeRow& type, const QString& path)
         : m_db(set), m_plan(desc), m_ctx(ctx), m_special(special), m_type(type), m_path(path) {}
+
+    std::int32_t aisNo() const { return m_aisNo; }
 
     Result<void> run() {
         using Step = Result<void> (Creation::*)();
@@ -437,6 +442,15 @@ void removeSetFile(const QString& path) {
     QFile::remove(path + QStringLiteral("-journal"));
 }
 
+// The set committed but could not take its name: its register row goes too,
+// so the register names no set that is not there.
+void forgetRegisterRow(const QString& registerPath, std::int32_t aisNo, const QString& path) {
+    db::KeepCurrentError keep;
+    auto reg = Db::open(registerPath);
+    if (reg)
+        (void)(*reg)->exec("DELETE FROM SysAisMngr WHERE FAisNo = ? AND FFullPath = ?", {aisNo, path});
+}
+
 struct WaitScope {
     WaitScope() { common::BeginWait(); }
     ~WaitScope() { common::EndWait(); }
@@ -508,7 +522,7 @@ bool CopyTemplateFile(const QString& templatePath, const QString& newPath) {
     }
     // Never over an existing file: a failed creation deletes what it made.
     if (QFileInfo::exists(newPath) || !QFile::copy(templatePath, newPath)) {
-        common::ShowInfo(QStringLiteral("不能创建账套文件，请检查路径和文件名是否正确，文件是否已存在并且只读或正在使用。"));
+        common::ShowInfo(QString::fromUtf8(kCannotCreateFileText));
         return false;
     }
     QFile::setPermissions(newPath, QFile::permissions(newPath) | QFile::WriteOwner);
@@ -555,20 +569,31 @@ bool CreateAccountSet(const QString& path, const NewAccountSetPlan& desc, const 
             special = corrected;
     }
 
-    if (!CopyTemplateFile(ctx.templatePath, path))
+    // The set is built under a temporary name beside its target and renamed
+    // into place only after its transaction committed, so a creation killed
+    // at any point leaves no half-made set under the user's name that would
+    // open and block a second try.
+    if (QFileInfo::exists(path)) {
+        common::ShowInfo(QString::fromUtf8(kCannotCreateFileText));
         return false;
+    }
+    const QString building = BuildingFileName(path);
+    if (!CopyTemplateFile(ctx.templatePath, building)) {
+        removeSetFile(building);
+        return false;
+    }
 
     Error error;
-    bool started = false;
+    QString registerPath;
+    std::int32_t aisNo = 0;
+    bool committed = false;
     {
-        auto opened = Db::open(path);
+        auto opened = Db::open(building);
         if (!opened) {
             error = opened.error();
         } else {
             Db& set = **opened;
-            started = true;
             db::WriteLog(set, QStringLiteral("A001"), db::LogState::Started);
-            QString registerPath;
             Result<void> outcome;
             if (!GetManagerDbLocation(*ctx.manager, registerPath)) {
                 outcome = fail(QStringLiteral("账套管理数据设置不正确，请先进行账套管理数据维护。"));
@@ -581,8 +606,11 @@ bool CreateAccountSet(const QString& path, const NewAccountSetPlan& desc, const 
                 } else {
                     Creation creation(set, desc, ctx, special, type, path);
                     outcome = creation.run();
+                    aisNo = creation.aisNo();
                     if (outcome) {
                         db::WriteLog(set, QStringLiteral("A001"), db::LogState::Succeeded);
+                        if (ctx.beforeStep)
+                            ctx.beforeStep("commit", set);
                         outcome = tx.commit();
                     }
                     if (!outcome) {
@@ -592,16 +620,34 @@ bool CreateAccountSet(const QString& path, const NewAccountSetPlan& desc, const 
                 }
                 (void)set.exec("DETACH DATABASE reg");
             }
-            if (outcome)
-                return true;
-            error = outcome.error();
+            committed = outcome.ok();
+            if (committed && ctx.beforeStep)
+                ctx.beforeStep("publish", set);
+            if (!outcome)
+                error = outcome.error();
         }
+    }  // the new file is closed: nothing of it is left in a journal
+
+    if (committed) {
+        // QFile::rename never replaces a file: a set made meanwhile under the
+        // same name by another workstation stays.
+        if (QFile::rename(building, path))
+            return true;
+        forgetRegisterRow(registerPath, aisNo, path);
+        removeSetFile(building);
+        common::ShowInfo(QString::fromUtf8(kCannotCreateFileText));
+        return false;
     }
-    (void)started;
     SetCurrentError(error);
     common::ReportFileError(path);
-    removeSetFile(path);
+    removeSetFile(building);
     return false;
+}
+
+QString BuildingFileName(const QString& path) {
+    const QFileInfo target(path);
+    const quint32 tag = QRandomGenerator::global()->generate();
+    return target.dir().filePath(QStringLiteral(".%1.%2.creating").arg(target.fileName()).arg(tag, 8, 16, QLatin1Char('0')));
 }
 
 bool CreateAccountSet(const QString& path, const NewAccountSetPlan& desc, bool driftRegime) {

@@ -68,8 +68,9 @@ struct CreationContext {
     // the record does not give the accounts; false keeps the proposal.
     std::function<bool(SpecialAccounts&, int firstLevelLength)> correctSpecialAccounts;
     // Test seam: called with each step's name ("register", "calendar",
-    // "parameters", "chart", "reports", "currency", "rights") and the new
-    // set just before the step runs.
+    // "parameters", "chart", "reports", "currency", "rights", then "commit"
+    // just before the commit and "publish" after it, before the rename) and
+    // the new set (still under its temporary name) just before the step runs.
     std::function<void(std::string_view step, Db& newSet)> beforeStep;
 };
 
@@ -96,9 +97,16 @@ Result<std::optional<QString>> MapPresetCode(const QString& code, int presetLen1
 // ...65, profit "3" + (L-1) nines, no impairment account.
 SpecialAccounts DefaultSpecialAccounts(int firstLevelLength);
 
+inline constexpr char kCannotCreateFileText[] =
+    "不能创建账套文件，请检查路径和文件名是否正确，文件是否已存在并且只读或正在使用。";
+
 // Copies the template to a new file; refuses to replace an existing file.
 // Shows its own message on failure.
 bool CopyTemplateFile(const QString& templatePath, const QString& newPath);
+
+// The temporary name a new set is built under, in its target's folder (so
+// the final rename stays on one file system): ".<name>.<random>.creating".
+QString BuildingFileName(const QString& path);
 
 // The creation; true when the new file exists, is registered and filled and
 // the transaction committed.  Every failure has been reported.

@@ -5,7 +5,14 @@
 
 #include "db/current_db.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <csignal>
+#include <random>
 #include <sqlite3.h>
 
 namespace qb::test {
@@ -136,6 +143,126 @@ TEST_F(Creation, FailureInTheReportStepLeavesNoFileAndNoRegisterRow) {
     EXPECT_EQ(registerRows(), 0);
     ASSERT_FALSE(m_scripted.boxes().empty());
     EXPECT_TRUE(m_scripted.lastBox().prompt.contains("disk is full"));
+}
+
+// The creating workstation of the kill test: this test binary run again in
+// the parent's data folder.  QB_CREATE_KILL_AT names a step at which it
+// kills itself; without it the parent kills it at a moment of its choice
+// after "READY".
+TEST(CreationHelper, CreateForTheKillTest) {
+    const QString target = qEnvironmentVariable("QB_CREATE_TARGET");
+    if (target.isEmpty())
+        GTEST_SKIP() << "only run as the creating process";
+    const std::string killAt = qEnvironmentVariable("QB_CREATE_KILL_AT").toStdString();
+    auto manager = admin::OpenManagerDatabase();
+    ASSERT_TRUE(manager.ok());
+    ScriptedUi ui;
+    ScopedUi scoped(ui);
+    common::CurrentSession.userName = "Manager";
+    common::CurrentSession.FbinPID = QByteArray(16, '\x07');
+    admin::CreationContext ctx;
+    ctx.manager = manager->get();
+    ctx.templatePath = db::TemplateAccountSetPath();
+    ctx.userName = "Manager";
+    ctx.userId = QByteArray(16, '\x07');
+    ctx.beforeStep = [&](std::string_view step, Db&) {
+        if (step == killAt)
+            ::raise(SIGKILL);
+    };
+    admin::NewAccountSetPlan desc;
+    desc.company = "中断公司";
+    desc.presetChart = -1;  // the enterprise chart: a creation long enough to be cut anywhere
+    desc.baseCyID = "RMB";
+    desc.baseCyName = "人民币";
+    desc.codeLevels = 3;
+    desc.levelLengths = {4, 2, 2};
+    desc.startYear = 2024;
+    desc.startPeriod = 1;
+    std::printf("READY\n");
+    std::fflush(stdout);
+    const bool ok = admin::CreateAccountSet(target, desc, ctx);
+    std::printf("DONE=%d\n", ok ? 1 : 0);
+    std::fflush(stdout);
+}
+
+// A creation killed at any point (at each step boundary, then at random
+// moments) leaves either nothing under the target name, or the whole set with
+// its register row.  Never a bare template that opens and blocks a retry.
+TEST_F(Creation, AKilledCreationLeavesNoHalfMadeSetUnderItsName) {
+    auto start = [&](QProcess& child, const QString& target, const QString& killAt) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QB_CREATE_TARGET", target);
+        env.insert("QB_CREATE_KILL_AT", killAt);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CreationHelper.CreateForTheKillTest"});
+        QByteArray out;
+        while (!out.contains("READY") && child.waitForReadyRead(60000))
+            out += child.readAllStandardOutput();
+        return out.contains("READY");
+    };
+    int whole = 0, nothing = 0;
+    auto check = [&](const QString& target, const std::string& how) {
+        if (!QFileInfo::exists(target)) {
+            ++nothing;
+            EXPECT_FALSE(QFileInfo::exists(target + "-journal")) << how;
+            return;
+        }
+        ++whole;
+        auto set = open(target);
+        ASSERT_TRUE(set) << how;
+        EXPECT_EQ(set->scalar("PRAGMA integrity_check")->toText(), "ok") << how;
+        EXPECT_EQ(set->scalar("SELECT FCompany FROM GLPref")->toText(), "中断公司") << how;
+        EXPECT_GT(set->scalar("SELECT count(*) FROM GLAcct")->toInt(), 10) << how;
+        auto reg = open(m_registerPath);
+        EXPECT_EQ(reg->scalar("SELECT count(*) FROM SysAisMngr WHERE FFullPath = ?", {target})->toInt(), 1) << how;
+    };
+
+    // An uninterrupted run gives the span the random kills fall into.
+    qint64 span = 0;
+    {
+        QProcess child;
+        ASSERT_TRUE(start(child, path("whole.AIS"), QString()));
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_TRUE(child.waitForFinished(120000));
+        span = timer.elapsed();
+        EXPECT_TRUE(child.readAllStandardOutput().contains("DONE=1"));
+        check(path("whole.AIS"), "uninterrupted");
+    }
+
+    int run = 0;
+    for (const char* step : {"tables", "register", "calendar", "parameters", "chart", "reports", "currency",
+                             "rights", "commit", "publish"}) {
+        const QString target = path(QStringLiteral("k%1.AIS").arg(++run));
+        QProcess child;
+        ASSERT_TRUE(start(child, target, QString::fromLatin1(step)));
+        ASSERT_TRUE(child.waitForFinished(120000));
+        EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << step;
+        check(target, step);
+        EXPECT_FALSE(QFileInfo::exists(target)) << step;  // killed before its rename
+    }
+
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<qint64> moment(0, span + span / 4);
+    for (int i = 0; i < 20; ++i) {
+        const QString target = path(QStringLiteral("k%1.AIS").arg(++run));
+        QProcess child;
+        ASSERT_TRUE(start(child, target, QString()));
+        QThread::msleep(std::uint64_t(moment(random)));
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(60000));
+        check(target, "random kill " + std::to_string(i));
+    }
+    EXPECT_GT(nothing, 10);
+    EXPECT_GE(whole, 1);
+
+    // A retry under a name a killed run left free succeeds.
+    ASSERT_FALSE(QFileInfo::exists(path("k1.AIS")));
+    auto desc = plainPlan();
+    EXPECT_TRUE(admin::CreateAccountSet(path("k1.AIS"), desc, context()));
+    // Leftovers are the temporary files only, never under a set's name.
+    for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_TRUE(name.endsWith(".AIS") || name.contains(".creating")) << name.toStdString();
 }
 
 TEST_F(Creation, RefusesAnExistingFileAndAMissingRegisterWithoutTouchingThem) {
