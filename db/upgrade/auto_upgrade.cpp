@@ -18,10 +18,17 @@ namespace qb::db {
 
 namespace {
 
+std::function<void(Db&)>& connectionHook() {
+    static std::function<void(Db&)> hook;
+    return hook;
+}
+
 std::unique_ptr<Db> openFile(const QString& path) {
     auto opened = Db::open(path);
     if (!opened)
         return nullptr;
+    if (connectionHook())
+        connectionHook()(**opened);
     return std::move(*opened);
 }
 
@@ -31,6 +38,10 @@ void processEvents() {
 }
 
 }  // namespace
+
+void SetUpgradeConnectionHook(std::function<void(Db&)> hook) {
+    connectionHook() = std::move(hook);
+}
 
 bool UpgradeForcedByIni() {
     bool isNumber = false;
@@ -43,18 +54,22 @@ bool AccountSetNeedsUpgrade(Db& db, std::int64_t* stamp) {
     bool needed = false;
     if (db.tableExists("GLPref")) {
         if (!db.columnExists("GLPref", "LastAppWriterID")) {
-            // Errors are ignored: a file that cannot take the column is
-            // still upgraded, and the steps meet the failure themselves.
-            (void)db.exec(QStringLiteral("ALTER TABLE GLPref ADD COLUMN LastAppWriterID INTEGER"));
-            (void)db.exec(QStringLiteral("UPDATE GLPref SET LastAppWriterID = 0"));
+            // The column and its 0 come together.  Errors are ignored: a
+            // file that cannot take the column is still upgraded, and the
+            // steps meet the failure themselves.
+            WriteTransaction tx(db);
+            if (tx.active() && db.exec(QStringLiteral("ALTER TABLE GLPref ADD COLUMN LastAppWriterID INTEGER")) &&
+                db.exec(QStringLiteral("UPDATE GLPref SET LastAppWriterID = 0")))
+                (void)tx.commit();
             ClearCurrentError();
             needed = true;
         } else {
+            // The value decides, never the column: the column is there from
+            // the first moment of an upgrade, the value only from its end.
+            // An empty stamp counts as 0.
             const Value v = steps::PrefColumn(db, "LastAppWriterID");
-            if (!v.isMissing()) {
-                s = v.toInt();
-                needed = s < kCurrentWriterStamp;
-            }
+            s = v.isMissing() ? 0 : v.toInt();
+            needed = s < kCurrentWriterStamp;
         }
     }
     if (stamp)
@@ -87,11 +102,14 @@ bool UpgradeAccountSet(const QString& path) {
         for (const UpgradeAction& action : step.actions) {
             if (run.stopped())
                 break;
+            run.enterBatch();
             action(run);
         }
         if (run.stopped())
             break;
+        AdvanceUpgradeProgress();
     }
+    run.leaveBatch();
     common::EndWait();
     common::SetStatusText(QString());
     CurrentUpgradeNotice().setStep(QString());
@@ -128,8 +146,10 @@ bool AutoUpgradeDatabaseToEmbersyNoTable(const QString& path) {
                                      {"GLUnit", "创建GLUnit"}};
     for (const auto& t : tables) {
         run.setStep(QString::fromUtf8(t[1]));
+        run.enterBatch();
         steps::CreateIfMissing(run, QString::fromUtf8(t[0]));
     }
+    run.leaveBatch();
     run.setStep(QString());
     common::EndWait();
     common::SetStatusText(QString());
@@ -143,8 +163,14 @@ bool RunAccountSetUpgrade(const QString& path, std::int64_t stamp) {
         notice.show();
         processEvents();
     }
-    UpgradeAccountSetColumns(path);
-    if (!UpgradeAccountSet(path)) {
+    BeginUpgradeProgress(int(ColumnStepItems().size() + MainUpgradeSteps().size()) + 1);
+    struct EndProgressOnReturn {
+        ~EndProgressOnReturn() { EndUpgradeProgress(); }
+    } endProgress;
+    // The column step's result was once not acted on, which stamped files
+    // whose columns it never added; a stopped column step now stops the
+    // upgrade like the main sequence, with the old stamp kept.
+    if (!UpgradeAccountSetColumns(path) || !UpgradeAccountSet(path)) {
         if (showNotice)
             notice.close();
         return false;
@@ -155,12 +181,16 @@ bool RunAccountSetUpgrade(const QString& path, std::int64_t stamp) {
     }
     AddReportCellRelation(path, stamp);
     AutoUpgradeDatabaseToEmbersyNoTable(path);
+    AdvanceUpgradeProgress();
 
-    // The stamps, only after the main sequence went through.
+    // The stamps, only after the main sequence went through, both at once
+    // and as the upgrade's last write.
     if (auto db = openFile(path)) {
-        (void)db->exec(QStringLiteral("UPDATE GLPref SET LastAppWriterID = ?"), {kCurrentWriterStamp});
-        if (db->columnExists("GLPref", "FDBName"))
-            (void)db->exec(QStringLiteral("UPDATE GLPref SET FDBName = ?"), {QString::fromUtf8(kWriterKindName)});
+        WriteTransaction tx(*db);
+        if (tx.active() && db->exec(QStringLiteral("UPDATE GLPref SET LastAppWriterID = ?"), {kCurrentWriterStamp}) &&
+            (!db->columnExists("GLPref", "FDBName") ||
+             db->exec(QStringLiteral("UPDATE GLPref SET FDBName = ?"), {QString::fromUtf8(kWriterKindName)})))
+            (void)tx.commit();
     }
     ClearCurrentError();
     return true;

@@ -23,6 +23,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace qb {
 class Db;
@@ -47,16 +48,18 @@ inline constexpr char kUpgradeStatusText[] = "正在自动升级账套...";
 bool UpgradeForcedByIni();
 
 // Decides whether the open file must be upgraded and gives its writer stamp
-// (0 when the column is missing, empty or unreadable).  A file without the
-// stamp column gets it, with 0, before anything is asked.
+// (0 when the column is missing, empty or unreadable), by the stamp's value
+// alone: a file whose upgrade was cut short has the column but an old or
+// empty value.  A file without the stamp column gets it, with 0, before
+// anything is asked.
 bool AccountSetNeedsUpgrade(Db& db, std::int64_t* stamp);
 
 // Asks the confirmation question when the file was stamped by a release that
 // asked (stamp above kSilentUpgradeStamp); true when the upgrade may go on.
 bool ConfirmAccountSetUpgrade(std::int64_t stamp);
 
-// Adds the columns and tables of the latest releases (its own connection);
-// its result is not acted on.
+// Adds the columns and tables of the latest releases (its own connection).
+// False when it stopped at a reported failure; the upgrade then stops too.
 bool UpgradeAccountSetColumns(const QString& path);
 
 // The main sequence on the file (its own connection).  True when every step
@@ -72,9 +75,14 @@ void AddReportCellRelation(const QString& path, std::int64_t stamp);
 bool AutoUpgradeDatabaseToEmbersyNoTable(const QString& path);
 
 // Notice, column step, main sequence, report relation, last tables and the
-// stamps, in that order.  False when the main sequence stopped: the file then
-// keeps its old stamp and the next opening upgrades it again.
+// stamps, in that order.  False when the column step or the main sequence
+// stopped: the file then keeps its old stamp and the next opening upgrades
+// it again.
 bool RunAccountSetUpgrade(const QString& path, std::int64_t stamp);
+
+// Test hook: called with every connection the upgrade opens, right after it
+// is opened (failure injection, statement tracing).  Unset in the program.
+void SetUpgradeConnectionHook(std::function<void(Db&)> hook);
 
 enum class UpgradeOutcome { NotNeeded, Declined, Failed, Upgraded };
 // Opens the file, decides, asks, and runs the upgrade.

@@ -4,6 +4,7 @@
 #include "db/upgrade/access_tables.h"
 #include "db/upgrade/steps_internal.h"
 #include "db/upgrade/steps_subledger.h"
+#include "db/upgrade/upgrade_notice.h"
 
 #include "common/progress.h"
 
@@ -24,23 +25,19 @@ void multiColumnRowDistance(UpgradeRun& run) {
 }
 
 void prefSingleEntryAndRegime(UpgradeRun& run) {
-    if (AddCol(run, "GLPref", "ChkSngEntryVch", "YESNO"))
-        Exec(run, QStringLiteral("UPDATE GLPref SET ChkSngEntryVch = 1"));
+    AddColFilled(run, "GLPref", "ChkSngEntryVch", "YESNO", {{QStringLiteral("UPDATE GLPref SET ChkSngEntryVch = 1")}});
     run.setStep(QString::fromUtf8("往GLPref里加入字段FIsDriftVer"));
-    if (AddCol(run, "GLPref", "FIsDriftVer", "YESNO")) {
-        Exec(run, QStringLiteral("UPDATE GLPref SET FIsDriftVer = 0"));
-        Exec(run, QStringLiteral("UPDATE GLPref SET FIsDriftVer = 1 WHERE FProgramVersion = 22"));
-    }
+    AddColFilled(run, "GLPref", "FIsDriftVer", "YESNO",
+                 {{QStringLiteral("UPDATE GLPref SET FIsDriftVer = 0")},
+                  {QStringLiteral("UPDATE GLPref SET FIsDriftVer = 1 WHERE FProgramVersion = 22")}});
 }
 
 void prefLedgerRightsDecimals(UpgradeRun& run) {
     AddCol(run, "GLPref", "FSubLdgMoreSideAcRecord", "YESNO");
     run.setStep(QString::fromUtf8("往GLRight增加列"));
-    if (AddCol(run, "GLRight", "FChkAcctRht", "YESNO"))
-        Exec(run, QStringLiteral("UPDATE GLRight SET FChkAcctRht = 0"));
+    AddColFilled(run, "GLRight", "FChkAcctRht", "YESNO", {{QStringLiteral("UPDATE GLRight SET FChkAcctRht = 0")}});
     run.setStep(QString::fromUtf8("往GLPref增加列"));
-    if (AddCol(run, "GLPref", "FVchNeedDecimal", "YESNO"))
-        Exec(run, QStringLiteral("UPDATE GLPref SET FVchNeedDecimal = 1"));
+    AddColFilled(run, "GLPref", "FVchNeedDecimal", "YESNO", {{QStringLiteral("UPDATE GLPref SET FVchNeedDecimal = 1")}});
 }
 
 void settleDates(UpgradeRun& run) {
@@ -54,11 +51,15 @@ void settleDates(UpgradeRun& run) {
 }
 
 void useMode(UpgradeRun& run) {
-    if (AddCol(run, "GLPref", "FUseMode", "INTEGER"))
-        Exec(run, QStringLiteral("UPDATE GLPref SET FUseMode = CASE WHEN FProgramVersion = 31 THEN 3 ELSE 1 END"));
+    AddColFilled(run, "GLPref", "FUseMode", "INTEGER",
+                 {{QStringLiteral("UPDATE GLPref SET FUseMode = CASE WHEN FProgramVersion = 31 THEN 3 ELSE 1 END")}});
 }
 
 void accessTables(UpgradeRun& run) {
+    // The catalogue is copied from the template through ATTACH, which a
+    // transaction does not allow.
+    if (!run.leaveBatch())
+        return;
     run.act([&] { return CreateAccessTables(run.db(), TemplateAccountSetPath()); });
 }
 
@@ -129,11 +130,14 @@ bool RunColumnSteps(Db& db, bool continueOnError) {
         for (const UpgradeAction& action : item.actions) {
             if (run.stopped())
                 break;
+            run.enterBatch();
             action(run);
         }
         if (run.stopped())
             break;
+        AdvanceUpgradeProgress();
     }
+    run.leaveBatch();
     common::EndWait();
     common::SetStatusText(QString());
     return !run.stopped();

@@ -106,12 +106,19 @@ Result<void> CreateImpairmentTables(QString& step, Db& db) {
         step = table;
         if (db.tableExists(table))
             continue;
+        // The table and its relations together: a later run tests only the
+        // table.
+        WriteTransaction tx(db);
+        if (!tx.active())
+            return tx.beginError();
         if (auto r = CreateCurrentTable(db, table); !r)
             return r;
         CreateTableRelation(db, u(s[1]), "FACard", "FAssetID", table, "FAssetID", both);
         CreateTableRelation(db, u(s[2]), "GLAcct", "FAcctID", table, "FDevAcctID", update);
         CreateTableRelation(db, u(s[3]), "GLObj", "FClsID", table, "FDevClsID", update, "FObjID", "FDevObjID");
         ClearCurrentError();
+        if (auto r = tx.commit(); !r)
+            return r;
     }
 
     if (db.tableExists("FASubLdg") && !db.columnExists("FASubLdg", "FDebitDevalue")) {
@@ -178,7 +185,9 @@ void AssetCardProduceColumns(UpgradeRun& run) {
 
 void ContractAndImpairment(UpgradeRun& run) {
     // Neither result is acted on: what did not happen now is done by the
-    // next upgrade.
+    // next upgrade.  Both make relations by table rebuilds.
+    if (!run.leaveBatch())
+        return;
     (void)CreateContractTables(run.db());
     QString step;
     (void)CreateImpairmentTables(step, run.db());
@@ -189,12 +198,12 @@ void ContractAndImpairment(UpgradeRun& run) {
 void FixedAssetCountsToDouble(UpgradeRun& run) {
     Db& db = run.db();
     auto toDouble = [&](const char* table, const char* column) {
-        if (db.columnExists(table, column) && !ColumnHasType(db, table, column, "DOUBLE"))
+        if (db.columnExists(table, column) && !ColumnHasType(db, table, column, "DOUBLE") && run.leaveBatch())
             run.act([&] { return ChangeColumnType(db, table, column, "DOUBLE"); });
     };
+    // Each column is tested on its own, so a run stopped half-way through a
+    // table converts the rest next time.
     for (const char* table : {"FABal", "FAEndBal"}) {
-        if (!db.columnExists(table, "FLife") || ColumnHasType(db, table, "FLife", "DOUBLE"))
-            continue;
         for (const char* column : {"FLife", "FPeriods", "FLifeA", "FPeriodsA"})
             toDouble(table, column);
     }
@@ -207,10 +216,19 @@ void AssetCardAccounts(UpgradeRun& run) {
     Db& db = run.db();
     if (!db.tableExists("FACard") || db.columnExists("FACard", "FDeprAcID"))
         return;
-    AddCol(run, "FACard", "FAssetAcID", "TEXT(16)");
-    if (AddCol(run, "FACard", "FDeprAcID", "TEXT(16)"))
-        Exec(run, QStringLiteral("UPDATE FACard SET FAssetAcID = (SELECT FAssetAc FROM GLPref LIMIT 1), "
-                                 "FDeprAcID = (SELECT FDeprAc FROM GLPref LIMIT 1)"));
+    // FDeprAcID is what the next run tests: both columns and their values
+    // come together.
+    Atomic(run, [&]() -> Result<void> {
+        if (auto r = AddColumnIfMissing(db, "FACard", "FAssetAcID", "TEXT(16)"); !r)
+            return r.error();
+        if (auto r = db.addColumn("FACard", ColumnDef{QStringLiteral("FDeprAcID"), QStringLiteral("TEXT(16)"), false, {}}); !r)
+            return r;
+        auto r = db.exec(QStringLiteral("UPDATE FACard SET FAssetAcID = (SELECT FAssetAc FROM GLPref LIMIT 1), "
+                                        "FDeprAcID = (SELECT FDeprAc FROM GLPref LIMIT 1)"));
+        if (!r)
+            return r.error();
+        return {};
+    });
 }
 
 }  // namespace steps

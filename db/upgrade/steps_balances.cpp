@@ -13,9 +13,8 @@ const char* const kQuantityColumns[] = {"FBegQty", "FDebit", "FCredit", "FYTDDeb
 
 void QuantityColumnsToDouble(UpgradeRun& run) {
     Db& db = run.db();
-    // One guard for all five tables: the first quantity of GLQtyBal.
-    if (!db.columnExists("GLQtyBal", "FBegQty") || ColumnHasType(db, "GLQtyBal", "FBegQty", "DOUBLE"))
-        return;
+    // Each column is tested on its own, so a run stopped half-way converts
+    // the rest next time.
     for (const char* table : {"GLQtyBal", "GLQtyBalHist", "GLQtyBalUnposted", "GLQtyUnposted"}) {
         for (const char* column : kQuantityColumns) {
             if (db.columnExists(table, column) && !ColumnHasType(db, table, column, "DOUBLE"))
@@ -47,14 +46,13 @@ void RateHistoryToDouble(UpgradeRun& run) {
     }
 }
 
-// The amounts of an opening-data table become doubles in place, each table
-// guarded by its own FDebitFor.
+// The amounts of an opening-data table become doubles in place.
 void openingToDouble(UpgradeRun& run, const QString& table, std::initializer_list<const char*> columns) {
     Db& db = run.db();
-    if (!db.columnExists(table, "FDebitFor") || ColumnHasType(db, table, "FDebitFor", "DOUBLE"))
-        return;
+    // Each column is tested on its own, so a run stopped half-way through
+    // the table converts the rest next time.
     for (const char* column : columns) {
-        if (db.columnExists(table, column))
+        if (db.columnExists(table, column) && !ColumnHasType(db, table, column, "DOUBLE") && run.leaveBatch())
             run.act([&] { return ChangeColumnType(db, table, column, "DOUBLE"); });
     }
 }

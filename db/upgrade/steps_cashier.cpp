@@ -9,6 +9,7 @@
 #include "db/db_utils.h"
 #include "db/schema/schema.h"
 #include "db/table_rebuild.h"
+#include "db/upgrade/upgrade_log.h"
 #include "platform/current_error.h"
 
 #include <QRegularExpression>
@@ -103,7 +104,7 @@ private:
         if (r)
             return true;
         if (m_strict && !m_failure)
-            m_failure = r.error();
+            fail(r.error());
         else
             ClearCurrentError();
         return false;
@@ -113,9 +114,16 @@ private:
         return attempt(r ? Result<void>() : Result<void>(r.error()));
     }
     bool failed() const { return m_failure.has_value(); }
+    // The first failure, with the step text it happened under.
+    void fail(const Error& error) {
+        m_failure = error;
+        m_failureStep = m_step;
+    }
     bool create(const QString& table) { return attempt(CreateCurrentTable(m_db, table)); }
     // Copies every row of an old table into its successor, column by column
-    // of the same name.  A copy that fails keeps the old tables (m_copyFailed).
+    // of the same name.  A failed copy fails the step whatever the phase:
+    // the new table must not stay behind empty while the old rows wait in a
+    // table that no later run copies again.
     void copyRows(const QString& from, const QString& to, const QString& orderIdFill = QString());
     Result<void> dropPrimaryKeyAndColumn(const QString& table, const QString& column);
     Result<void> makePrimaryKey(const QString& table);
@@ -125,6 +133,7 @@ private:
     void bankJournal();
     void bankAccounts();
     void cheques();
+    Result<void> uniqueBankIds();
     void relationsAndQuery();
     void report();
 
@@ -132,7 +141,8 @@ private:
     QString m_step;
     bool m_strict = false;
     std::optional<Error> m_failure;
-    bool m_copyFailed = false;
+    QString m_failureStep;
+    QStringList m_notes;  // for the upgrade's log, once committed
     bool m_chkBalCreated = false;
     bool m_accountCreated = false;
     bool m_chequeCreated = false;
@@ -156,10 +166,11 @@ void CashierUpgrade::copyRows(const QString& from, const QString& to, const QStr
     }
     if (targets.isEmpty())
         return;
-    if (!exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
-                  .arg(Db::quoteName(to), targets.join(QStringLiteral(", ")), sources.join(QStringLiteral(", ")),
-                       Db::quoteName(from))))
-        m_copyFailed = true;
+    auto r = m_db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                           .arg(Db::quoteName(to), targets.join(QStringLiteral(", ")),
+                                sources.join(QStringLiteral(", ")), Db::quoteName(from)));
+    if (!r && !m_failure)
+        fail(r.error());
 }
 
 Result<void> CashierUpgrade::dropPrimaryKeyAndColumn(const QString& table, const QString& column) {
@@ -286,17 +297,63 @@ void CashierUpgrade::bankAccounts() {
         return;
     const auto bankId = m_db.columnInfo(t, "FBankID");
     if (bankId && bankId->baseType != QLatin1String("TEXT")) {
-        // A numeric bank number becomes its text; a number that repeats an
-        // earlier account's is cleared, since the new index is unique.
+        // A numeric bank number becomes its text; the new index is unique,
+        // so a number that repeats an earlier account's is made unique.
         if (!attempt(ReplaceColumnByCopy(m_db, t, QStringLiteral("FBankID"), QStringLiteral("TEXT(10) COLLATE NOCASE"),
                                          QStringLiteral("FBankID1"))))
             return;
-        if (!exec(QStringLiteral("UPDATE TRBankAccount SET FBankID = NULL WHERE EXISTS (SELECT 1 FROM "
-                                 "TRBankAccount AS b WHERE b.FBankID = TRBankAccount.FBankID "
-                                 "AND b.FID < TRBankAccount.FID)")))
+        if (!attempt(uniqueBankIds()))
             return;
         exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS TRBankAccount_FBankID ON TRBankAccount (FBankID)"));
     }
+}
+
+// A repeated bank number is kept with the account code added ("5-10201"),
+// or, when that is taken too, with the row's own number; each change goes
+// into the upgrade's log.
+Result<void> CashierUpgrade::uniqueBankIds() {
+    struct Repeat {
+        std::int64_t id;
+        QString bankId;
+        QString account;
+    };
+    std::vector<Repeat> repeats;
+    auto q = m_db.prepare(QStringLiteral("SELECT a.FID, a.FBankID, a.FAcctID FROM TRBankAccount AS a WHERE EXISTS "
+                                         "(SELECT 1 FROM TRBankAccount AS b WHERE b.FBankID = a.FBankID "
+                                         "AND b.FID < a.FID) ORDER BY a.FID"));
+    if (!q)
+        return q.error();
+    if (auto walked = q->forEach([&] {
+            repeats.push_back({q->getInt(0), q->getText(1), q->isNull(2) ? QString() : q->getText(2).trimmed()});
+        });
+        !walked)
+        return walked;
+    auto taken = [&](const QString& candidate) -> Result<bool> {
+        auto found = m_db.scalar(QStringLiteral("SELECT 1 FROM TRBankAccount WHERE FBankID = ?"), {candidate});
+        if (!found)
+            return found.error();
+        return !found->isEmpty();
+    };
+    for (const Repeat& r : repeats) {
+        QString candidate = r.account.isEmpty() ? QString() : r.bankId + QLatin1Char('-') + r.account;
+        for (int round = 0;; ++round) {
+            if (candidate.isEmpty())
+                candidate = r.bankId + QLatin1Char('-') + QString::number(r.id) +
+                            (round > 1 ? QLatin1Char('-') + QString::number(round) : QString());
+            auto t = taken(candidate);
+            if (!t)
+                return t.error();
+            if (!*t)
+                break;
+            candidate.clear();
+        }
+        if (auto u = m_db.exec(QStringLiteral("UPDATE TRBankAccount SET FBankID = ? WHERE FID = ?"), {candidate, r.id});
+            !u)
+            return u.error();
+        m_notes << QString::fromUtf8("银行账户编号 %1 重复（账户 %2，内码 %3），已改为 %4")
+                       .arg(r.bankId, r.account, QString::number(r.id), candidate);
+    }
+    return {};
 }
 
 void CashierUpgrade::cheques() {
@@ -382,7 +439,7 @@ void CashierUpgrade::relationsAndQuery() {
 
 void CashierUpgrade::report() {
     SetCurrentError(*m_failure);
-    common::ReportError(QString::fromUtf8("出纳系统自动升级时发生错误：在Auto...TR60To61，在[") + m_step +
+    common::ReportError(QString::fromUtf8("出纳系统自动升级时发生错误：在Auto...TR60To61，在[") + m_failureStep +
                         QString::fromUtf8("]附近。") + QStringLiteral("\r\n") + QString::fromUtf8("错误明细：") +
                         m_failure->text);
 }
@@ -391,7 +448,7 @@ bool CashierUpgrade::run() {
     {
         WriteTransaction tx(m_db);
         if (!tx.active()) {
-            m_failure = tx.beginError();
+            fail(tx.beginError());
             report();
             return false;
         }
@@ -453,8 +510,10 @@ bool CashierUpgrade::run() {
             return false;
         }
     }
+    for (const QString& note : m_notes)
+        AppendUpgradeLog(m_db.path(), note);
     // The old tables go only once their rows are safely in the new ones.
-    if (m_accountCreated && !m_copyFailed) {
+    if (m_accountCreated) {
         const char* const old[][2] = {
             {"GLBankChkNote", "删除表：GLBankChkNote"}, {"GLBankJnl", "删除表：GLBankJnl"},
             {"GLCheque", "删除表：GLCheque"},           {"GLBankAccount", "删除表：GLBankAccount"},
@@ -485,6 +544,11 @@ bool UpgradeCashierTables(Db& db) {
 Result<void> CreateCashierWorkTables(Db& db) {
     if (!db.tableExists("TRBankJnl"))
         return Error{Error::SetupError, QStringLiteral("no table TRBankJnl")};
+    // Both tables and their list rows together: the next run tests only the
+    // first table.
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return tx.beginError();
     for (const char* name : {"TRCashBankJnlTemp", "TRCashBankJnlShow"}) {
         const QString table = QString::fromUtf8(name);
         if (db.tableExists(table)) {
@@ -505,7 +569,7 @@ Result<void> CreateCashierWorkTables(Db& db) {
         if (auto r = db.exec(QStringLiteral("INSERT OR IGNORE INTO _TempTable (FName) VALUES (?)"), {name}); !r)
             return r.error();
     }
-    return {};
+    return tx.commit();
 }
 
 namespace steps {
@@ -515,6 +579,9 @@ void BankAccountDate(UpgradeRun& run) {
 }
 
 void CashierTables(UpgradeRun& run) {
+    // It rebuilds tables and reports its own errors.
+    if (!run.leaveBatch())
+        return;
     run.require(UpgradeCashierTables(run.db()));
 }
 

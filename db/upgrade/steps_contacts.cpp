@@ -3,6 +3,7 @@
 #include "db/upgrade/steps_internal.h"
 
 #include "db/ini_settings.h"
+#include "db/schema/schema.h"
 
 namespace qb::db::steps {
 
@@ -31,51 +32,58 @@ void EmployeeBankAccount(UpgradeRun& run) {
 
 void EmployeeIdWidth(UpgradeRun& run) {
     const int width = ColumnWidth(run.db(), "GLEmp", "FId");
-    if (width != 0 && width != 18)
+    if (width != 0 && width != 18 && run.leaveBatch())
         run.act([&] { return ChangeColumnType(run.db(), "GLEmp", "FId", "TEXT(18)"); });
 }
+
+namespace {
+
+// The old duty texts become codes, consecutive in the order read, from 1
+// (the code the later fill gives employees without a duty).
+Result<void> fillDuties(Db& db, const QString& general) {
+    QStringList duties;
+    if (db.tableExists("GLEmp")) {
+        auto q = db.prepare(QStringLiteral("SELECT DISTINCT FDuty FROM GLEmp"));
+        if (!q)
+            return q.error();
+        auto walked = q->forEach([&] {
+            const QString d = q->isNull(0) ? QString() : q->getText(0);
+            if (!d.trimmed().isEmpty())
+                duties << d;
+        });
+        if (!walked)
+            return walked;
+    }
+    if (duties.isEmpty()) {
+        auto r = db.exec(QStringLiteral("INSERT INTO GLDuty (FDuty, FDutyName) VALUES (1, ?)"), {general});
+        return r ? Result<void>() : Result<void>(r.error());
+    }
+    int code = 1;
+    for (const QString& duty : duties) {
+        if (auto r = db.exec(QStringLiteral("INSERT INTO GLDuty (FDuty, FDutyName) VALUES (?, ?)"), {code, duty}); !r)
+            return r.error();
+        if (auto r = db.exec(QStringLiteral("UPDATE GLEmp SET FDuty = ? WHERE FDuty = ?"),
+                             {QString::number(code), duty});
+            !r)
+            return r.error();
+        ++code;
+    }
+    return {};
+}
+
+}  // namespace
 
 void DutyList(UpgradeRun& run) {
     Db& db = run.db();
     const QString general = QString::fromUtf8("一般工作人员");
-    if (CreateIfMissing(run, "GLDuty")) {
-        // The old duty texts become codes, consecutive in the order read,
-        // from 1 (the code the later fill gives employees without a duty).
-        QStringList duties;
-        if (db.tableExists("GLEmp")) {
-            auto q = db.prepare(QStringLiteral("SELECT DISTINCT FDuty FROM GLEmp"));
-            if (q) {
-                while (q->next().valueOr(false)) {
-                    const QString d = q->isNull(0) ? QString() : q->getText(0);
-                    if (!d.trimmed().isEmpty())
-                        duties << d;
-                }
-            }
-        }
-        if (duties.isEmpty()) {
-            Exec(run, QStringLiteral("INSERT INTO GLDuty (FDuty, FDutyName) VALUES (1, ?)"), {general});
-            return;
-        }
-        int code = 1;
-        for (const QString& duty : duties) {
-            // One transaction per duty: the list row and the employees that
-            // point at it change together.
-            run.act([&]() -> Result<void> {
-                WriteTransaction tx(db);
-                if (!tx.active())
-                    return tx.beginError();
-                if (auto r = db.exec(QStringLiteral("INSERT INTO GLDuty (FDuty, FDutyName) VALUES (?, ?)"),
-                                     {code, duty});
-                    !r)
-                    return r.error();
-                if (auto r = db.exec(QStringLiteral("UPDATE GLEmp SET FDuty = ? WHERE FDuty = ?"),
-                                     {QString::number(code), duty});
-                    !r)
-                    return r.error();
-                return tx.commit();
-            });
-            ++code;
-        }
+    if (!db.tableExists("GLDuty")) {
+        // The list and the employees' codes come together: a later run
+        // tests only the table.
+        Atomic(run, [&]() -> Result<void> {
+            if (auto r = CreateCurrentTable(db, "GLDuty"); !r)
+                return r;
+            return fillDuties(db, general);
+        });
         return;
     }
     auto rows = db.scalar(QStringLiteral("SELECT count(*) FROM GLDuty"));
@@ -110,7 +118,7 @@ void EmployeeQuery(UpgradeRun& run) {
 
 void SettleCodeWidth(UpgradeRun& run) {
     const int width = ColumnWidth(run.db(), "GLSettle", "FSettCode");
-    if (width != 0 && width != 20)
+    if (width != 0 && width != 20 && run.leaveBatch())
         run.act([&] { return ChangeColumnType(run.db(), "GLSettle", "FSettCode", "TEXT(20)"); });
 }
 

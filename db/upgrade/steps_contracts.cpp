@@ -41,11 +41,18 @@ Result<void> CreateContractTables(Db& db) {
             return r.error();
     }
     if (!db.tableExists("ContractType")) {
+        // The table and its relation together: a later run tests only the
+        // table.
+        WriteTransaction tx(db);
+        if (!tx.active())
+            return tx.beginError();
         if (auto r = CreateCurrentTable(db, "ContractType"); !r)
             return r;
         CreateTableRelation(db, "GLAcct_ContractType", "GLAcct", "FAcctID", "ContractType", "FAcctID",
                             RelationFlag::CascadeUpdate | RelationFlag::CascadeDelete);
         ClearCurrentError();
+        if (auto r = tx.commit(); !r)
+            return r;
     }
     if (auto r = CreateCurrentTableIfMissing(db, "ContractShow"); !r)
         return r.error();

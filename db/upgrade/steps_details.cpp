@@ -26,6 +26,8 @@ void TransBalKey(UpgradeRun& run) {
     if (!fuid || fuid->primaryKey)
         return;
     // A work table: its rows belong to windows that are closed now.
+    if (!run.leaveBatch())  // a rebuild switches foreign keys off
+        return;
     run.act([&] {
         return RebuildTableWithColumns(db, "GLTransBal", [](const QString& sql) {
             auto def = TableDefinition::parse(sql);

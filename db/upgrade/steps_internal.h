@@ -10,6 +10,8 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 namespace qb::db::steps {
 
@@ -34,6 +36,19 @@ inline bool AddCol(UpgradeRun& run, const QString& table, const QString& column,
     });
     return added;
 }
+// A statement that gives the rows of a new column their first values.
+struct Fill {
+    QString sql;
+    Params params = {};
+};
+// Adds a column when the table exists and lacks it, and runs the fills, all
+// in one savepoint, as an action: a failed fill takes the column away again,
+// so the next run finds it missing and does both.  True when added.
+bool AddColFilled(UpgradeRun& run, const QString& table, const QString& column, const QString& type,
+                  const std::vector<Fill>& fills, const QString& defaultSql = QString());
+// Runs `body` as one action inside one savepoint: all of it or nothing.
+bool Atomic(UpgradeRun& run, const std::function<Result<void>()>& body);
+
 // Creates a table of the current layout when missing, as an action; true
 // when it was created.
 bool CreateIfMissing(UpgradeRun& run, const QString& table);
@@ -42,6 +57,7 @@ bool CreateIfMissing(UpgradeRun& run, const QString& table);
 void DropUserClassRelations(UpgradeRun& run);      // 7
 void AccountHelperCodeAndBank(UpgradeRun& run);    // 20 (FHelperCode), 21
 void AccountIsCash(UpgradeRun& run);               // 23
+void ClassPropertiesToItemTables(UpgradeRun& run); // 43
 void ItemFullPaths(UpgradeRun& run);               // 45
 void ItemPeriodFlags(UpgradeRun& run);             // 46
 

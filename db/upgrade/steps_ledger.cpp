@@ -50,9 +50,14 @@ Result<void> addIfMissing(Db& db, const QString& table, const QString& column, c
 
 // FCustID, FDeptID and FEmplID take the entry's item where its class is the
 // customers', departments' or employees'.
+// FCustID is what a later run tests: the three columns and their values
+// come in one transaction.
 Result<void> splitItemColumns(Db& db, const QString& table, const QString& blank) {
     if (!db.tableExists(table) || db.columnExists(table, "FCustID"))
         return {};
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return tx.beginError();
     const QString t = Db::quoteName(table);
     const char* const cols[][2] = {{"FCustID", "1"}, {"FDeptID", "2"}, {"FEmplID", "3"}};
     for (const auto& c : cols) {
@@ -69,7 +74,7 @@ Result<void> splitItemColumns(Db& db, const QString& table, const QString& blank
                 return r;
         }
     }
-    return {};
+    return tx.commit();
 }
 
 Result<void> transPrimaryKey(Db& db) {
@@ -147,6 +152,11 @@ bool UpgradeLedgerToItemColumns(Db& db) {
 
         step = u("为GLAcct增加列");
         if (db.tableExists("GLAcct") && !db.columnExists("GLAcct", "FMutiCls")) {
+            // FMutiCls is what a later run tests: the flags and their values
+            // come in one transaction.
+            WriteTransaction tx(db);
+            if (!tx.active())
+                return tx.beginError();
             const char* const flags[][2] = {{"FMutiCls", nullptr}, {"FCustomer", "1"}, {"FDepartment", "2"},
                                             {"FEmployee", "3"}};
             for (const auto& f : flags) {
@@ -158,6 +168,8 @@ bool UpgradeLedgerToItemColumns(Db& db) {
                         return r;
                 }
             }
+            if (auto r = tx.commit(); !r)
+                return r;
         }
         step = u("为GLVch增加列");
         if (auto r = splitItemColumns(db, "GLVch", QString()); !r)
@@ -174,7 +186,10 @@ bool UpgradeLedgerToItemColumns(Db& db) {
             return r;
 
         step = u("为GLObj增加列");
-        if (db.tableExists("GLObj")) {
+        if (db.tableExists("GLObj") && !db.columnExists("GLObj", "FParentID")) {
+            WriteTransaction tx(db);
+            if (!tx.active())
+                return tx.beginError();
             bool added = false;
             for (const auto& c : {std::pair{"FParentID", "TEXT(20) COLLATE NOCASE"}, std::pair{"FLevel", "INTEGER"},
                                   std::pair{"FDetail", "YESNO"}}) {
@@ -189,6 +204,8 @@ bool UpgradeLedgerToItemColumns(Db& db) {
                     !r)
                     return r;
             }
+            if (auto r = tx.commit(); !r)
+                return r;
         }
         step = u("为GLObj增加记录");
         if (db.tableExists("GLObj") && db.tableExists("GLCls")) {
@@ -324,12 +341,27 @@ Result<void> UpgradeAccountSetTailColumns(Db& db) {
 namespace steps {
 
 void LedgerToItemColumns(UpgradeRun& run) {
-    if (!run.db().tableExists("GLAcct") || run.db().columnExists("GLAcct", "FMutiCls"))
+    Db& db = run.db();
+    // The step belongs to first-generation sets; it is run again while any
+    // of its column changes is missing, so a run stopped half-way through
+    // it is completed by the next one.
+    auto lacks = [&](const char* table, const char* column) {
+        return db.tableExists(table) && !db.columnExists(table, column);
+    };
+    if (!db.tableExists("GLAcct") ||
+        !(lacks("GLAcct", "FMutiCls") || lacks("GLVch", "FCustID") || lacks("GLVchTemplate1", "FCustID") ||
+          lacks("GLObj", "FParentID") || lacks("GLTrans", "FCustID")))
+        return;
+    // It rebuilds tables and reports its own errors.
+    if (!run.leaveBatch())
         return;
     run.require(UpgradeLedgerToItemColumns(run.db()));
 }
 
 void TailColumns(UpgradeRun& run) {
+    // It rebuilds tables.
+    if (!run.leaveBatch())
+        return;
     (void)UpgradeAccountSetTailColumns(run.db());
     ClearCurrentError();
 }

@@ -43,10 +43,9 @@ void createCheckedView(UpgradeRun& run, const QString& name, const QString& sql)
 void InventoryColumns(UpgradeRun& run) {
     AddCol(run, "ICItem", "FRefPrice", "DOUBLE", "0");
     AddCol(run, "ICInvoiceEntry", "FObjID", "TEXT(20) COLLATE NOCASE", "''");
-    if (run.db().tableExists("ICQueue") && !run.db().columnExists("ICQueue", "FUnitCost")) {
-        AddCol(run, "ICQueue", "FUnitCost", "DOUBLE");
-        AddCol(run, "ICQueueHist", "FUnitCost", "DOUBLE");
-    }
+    // Each table is tested on its own.
+    AddCol(run, "ICQueue", "FUnitCost", "DOUBLE");
+    AddCol(run, "ICQueueHist", "FUnitCost", "DOUBLE");
     CreateIfMissing(run, "ICQueueInit");
 }
 

@@ -88,7 +88,7 @@ void NoteTypes(UpgradeRun& run) {
     Db& db = run.db();
     if (!db.tableExists("GLNoteType"))
         return;
-    if (!ColumnHasType(db, "GLNoteType", "FID", "INTEGER"))
+    if (!ColumnHasType(db, "GLNoteType", "FID", "INTEGER") && run.leaveBatch())
         run.act([&] { return ChangeColumnType(db, "GLNoteType", "FID", "INTEGER"); });
     // The types from 21 on are this release's: they are written afresh on
     // every run, and what a user set on them goes back to these values.
@@ -112,22 +112,37 @@ void MclDataColumns(UpgradeRun& run) {
 
 void ReportCellData(UpgradeRun& run) {
     Db& db = run.db();
-    if (!CreateIfMissing(run, "GLRptCellData"))
+    if (db.tableExists("GLRptCellData"))
         return;
+    // The table and its relation together: a later run tests only the table.
     // Deleting a report deletes its calculated texts.
-    if (db.tableExists("GLRpt") && !db.relationExists("RptInterID")) {
-        CreateTableRelation(db, "RptInterID", "GLRpt", "FRptID", "GLRptCellData", "FRptID",
-                            RelationFlag::CascadeDelete);
-        ClearCurrentError();
-    }
+    Atomic(run, [&]() -> Result<void> {
+        if (auto r = CreateCurrentTable(db, "GLRptCellData"); !r)
+            return r;
+        if (db.tableExists("GLRpt") && !db.relationExists("RptInterID")) {
+            CreateTableRelation(db, "RptInterID", "GLRpt", "FRptID", "GLRptCellData", "FRptID",
+                                RelationFlag::CascadeDelete);
+            ClearCurrentError();
+        }
+        return {};
+    });
 }
 
 void NoteFile(UpgradeRun& run) {
-    if (!CreateIfMissing(run, "GLNoteFile"))
+    Db& db = run.db();
+    if (db.tableExists("GLNoteFile"))
         return;
-    // No layout file is registered yet, so no type can print on a form.
-    if (run.db().tableExists("GLNoteType"))
-        Exec(run, QStringLiteral("UPDATE GLNoteType SET FInUse = 0, fPrintTable = 0"));
+    // No layout file is registered yet, so no type can print on a form; the
+    // table and that change come together.
+    Atomic(run, [&]() -> Result<void> {
+        if (auto r = CreateCurrentTable(db, "GLNoteFile"); !r)
+            return r;
+        if (db.tableExists("GLNoteType")) {
+            if (auto r = db.exec(QStringLiteral("UPDATE GLNoteType SET FInUse = 0, fPrintTable = 0")); !r)
+                return r.error();
+        }
+        return {};
+    });
 }
 
 void BudgetAdjust(UpgradeRun& run) {

@@ -40,6 +40,8 @@ void RightsBinaryUser(UpgradeRun& run) {
     run.setStep(MainUpgradeSteps()[34].names.value(0));
     // The binary user key takes FUser's place and becomes the row key; it is
     // first filled with the bytes of the name.
+    if (!run.leaveBatch())  // a rebuild switches foreign keys off
+        return;
     run.act([&] {
         return RebuildTableWithColumns(
             db, "GLRight",

@@ -19,6 +19,34 @@ Value PrefColumn(Db& db, const QString& column) {
     return v ? *v : Value();
 }
 
+bool Atomic(UpgradeRun& run, const std::function<Result<void>()>& body) {
+    Db& db = run.db();
+    return run.act([&]() -> Result<void> {
+        WriteTransaction tx(db);
+        if (!tx.active())
+            return tx.beginError();
+        if (auto r = body(); !r)
+            return r;
+        return tx.commit();
+    });
+}
+
+bool AddColFilled(UpgradeRun& run, const QString& table, const QString& column, const QString& type,
+                  const std::vector<Fill>& fills, const QString& defaultSql) {
+    Db& db = run.db();
+    if (!db.tableExists(table) || db.columnExists(table, column))
+        return false;
+    return Atomic(run, [&]() -> Result<void> {
+        if (auto r = db.addColumn(table, ColumnDef{column, type, false, defaultSql}); !r)
+            return r;
+        for (const Fill& fill : fills) {
+            if (auto r = db.exec(fill.sql, fill.params); !r)
+                return r.error();
+        }
+        return {};
+    });
+}
+
 bool CreateIfMissing(UpgradeRun& run, const QString& table) {
     bool created = false;
     run.act([&]() -> Result<void> {
@@ -55,34 +83,27 @@ void RegisterOptions(UpgradeRun& run) {
 }
 
 void PrefFirstGroup(UpgradeRun& run) {
-    if (AddCol(run, "GLPref", "LastAppWriterID2", "INTEGER"))
-        Exec(run, QStringLiteral("UPDATE GLPref SET LastAppWriterID2 = 0"));
+    AddColFilled(run, "GLPref", "LastAppWriterID2", "INTEGER", {{QStringLiteral("UPDATE GLPref SET LastAppWriterID2 = 0")}});
     for (const char* column : {"FRateYtoB", "FItemIterant", "FNoFanLog", "MasOverLongNum", "FAutoNum"})
         AddCol(run, "GLPref", column, "YESNO", "0");
     AddCol(run, "GLPref", "FYearEnd", "YESNO", "1");
 }
 
 void PrefAutoNum(UpgradeRun& run) {
-    if (AddCol(run, "GLPref", "FAutoNum", "YESNO"))
-        Exec(run, QStringLiteral("UPDATE GLPref SET FAutoNum = 0"));
+    AddColFilled(run, "GLPref", "FAutoNum", "YESNO", {{QStringLiteral("UPDATE GLPref SET FAutoNum = 0")}});
 }
 
 void PrefAndLedgerPage(UpgradeRun& run) {
-    if (AddCol(run, "GLPref", "FConverseCal", "YESNO"))
-        Exec(run, QStringLiteral("UPDATE GLPref SET FConverseCal = 1"));
-    if (AddCol(run, "GLPref", "FPrintJnl", "YESNO"))
-        Exec(run, QStringLiteral("UPDATE GLPref SET FPrintJnl = 1"));
+    AddColFilled(run, "GLPref", "FConverseCal", "YESNO", {{QStringLiteral("UPDATE GLPref SET FConverseCal = 1")}});
+    AddColFilled(run, "GLPref", "FPrintJnl", "YESNO", {{QStringLiteral("UPDATE GLPref SET FPrintJnl = 1")}});
     AddCol(run, "GLPref", "LastAppWriterID", "INTEGER");
-    if (AddCol(run, "GLPref", "FTRClosedDate", "DATE")) {
-        // The day before the cashier's start, so that no day counts as closed.
-        const QDate start = PrefColumn(run.db(), "FBankStatement").toDate();
-        const QDate closed = start.isValid() ? start.addDays(-1) : QDate(1990, 1, 1);
-        Exec(run, QStringLiteral("UPDATE GLPref SET FTRClosedDate = ?"), {closed});
-    }
-    if (AddCol(run, "GLLdgPage", "FColorPrint", "YESNO"))
-        Exec(run, QStringLiteral("UPDATE GLLdgPage SET FColorPrint = 0"));
-    if (AddCol(run, "GLLdgPage", "FFixedCols", "INTEGER"))
-        Exec(run, QStringLiteral("UPDATE GLLdgPage SET FFixedCols = 0"));
+    // The day before the cashier's start, so that no day counts as closed.
+    const QDate start = PrefColumn(run.db(), "FBankStatement").toDate();
+    const QDate closed = start.isValid() ? start.addDays(-1) : QDate(1990, 1, 1);
+    AddColFilled(run, "GLPref", "FTRClosedDate", "DATE",
+                 {{QStringLiteral("UPDATE GLPref SET FTRClosedDate = ?"), {closed}}});
+    AddColFilled(run, "GLLdgPage", "FColorPrint", "YESNO", {{QStringLiteral("UPDATE GLLdgPage SET FColorPrint = 0")}});
+    AddColFilled(run, "GLLdgPage", "FFixedCols", "INTEGER", {{QStringLiteral("UPDATE GLLdgPage SET FFixedCols = 0")}});
 }
 
 void PrefHelperAndBill(UpgradeRun& run) {
@@ -95,8 +116,7 @@ void LedgerColumnHidden(UpgradeRun& run) {
 }
 
 void PrefTaxRate(UpgradeRun& run) {
-    if (AddCol(run, "GLPref", "FTaxRate", "DOUBLE"))
-        Exec(run, QStringLiteral("UPDATE GLPref SET FTaxRate = 17"));
+    AddColFilled(run, "GLPref", "FTaxRate", "DOUBLE", {{QStringLiteral("UPDATE GLPref SET FTaxRate = 17")}});
     AddCol(run, "GLPref", "FNegCheck", "SMALLINT");
     const Value periods = PrefColumn(run.db(), "FPeriodsPerYear");
     run.periodsPerYear = periods.isMissing() || periods.toInt() <= 0 ? 12 : int(periods.toInt());
@@ -108,10 +128,10 @@ void LedgerPageMode(UpgradeRun& run) {
 
 void PrefCompanyWidths(UpgradeRun& run) {
     Db& db = run.db();
-    if (ColumnWidth(db, "GLPref", "FCompanyID") == 10)
+    if (ColumnWidth(db, "GLPref", "FCompanyID") == 10 && run.leaveBatch())
         run.act([&] { return ChangeColumnType(db, "GLPref", "FCompanyID", "TEXT(50)"); });
     const int company = ColumnWidth(db, "GLPref", "FCompany");
-    if (company != 0 && company != 100)
+    if (company != 0 && company != 100 && run.leaveBatch())
         run.act([&] { return ChangeColumnType(db, "GLPref", "FCompany", "TEXT(100)"); });
 }
 

@@ -14,6 +14,8 @@ void VoucherInternalId(UpgradeRun& run) {
     if (!db.tableExists("GLVch") || db.columnExists("GLVch", "FID"))
         return;
     // FID becomes the row key; the voucher's own key stays unique.
+    if (!run.leaveBatch())  // a rebuild switches foreign keys off
+        return;
     run.act([&] {
         return RebuildTableWithColumns(db, "GLVch", [](const QString& sql) {
             auto def = TableDefinition::parse(sql);
@@ -34,30 +36,36 @@ void VoucherInternalId(UpgradeRun& run) {
 }
 
 void VoucherGroupTypes(UpgradeRun& run) {
-    if (!AddCol(run, "GLVchGroup", "FGroupType", "SMALLINT"))
-        return;
-    Exec(run, QStringLiteral("UPDATE GLVchGroup SET FGroupType = 4"));
-    Exec(run, QStringLiteral("UPDATE GLVchGroup SET FGroupType = 0 WHERE FGroup = ?"), {"收"});
-    Exec(run, QStringLiteral("UPDATE GLVchGroup SET FGroupType = 1 WHERE FGroup = ?"), {"付"});
-    Exec(run, QStringLiteral("UPDATE GLVchGroup SET FGroupType = 3 WHERE FGroup = ?"), {"转"});
+    AddColFilled(run, "GLVchGroup", "FGroupType", "SMALLINT",
+                 {{QStringLiteral("UPDATE GLVchGroup SET FGroupType = 4")},
+                  {QStringLiteral("UPDATE GLVchGroup SET FGroupType = 0 WHERE FGroup = ?"), {"收"}},
+                  {QStringLiteral("UPDATE GLVchGroup SET FGroupType = 1 WHERE FGroup = ?"), {"付"}},
+                  {QStringLiteral("UPDATE GLVchGroup SET FGroupType = 3 WHERE FGroup = ?"), {"转"}}});
 }
 
 void VoucherMaxNumbers(UpgradeRun& run) {
     Db& db = run.db();
-    if (!CreateIfMissing(run, "GLVchMaxNum"))
+    if (db.tableExists("GLVchMaxNum"))
         return;
-    // A set already enabled has numbers in use: start from the highest.
-    if (!PrefColumn(db, "FClosed").toBool() || !db.tableExists("GLVch"))
-        return;
-    Exec(run, QStringLiteral("INSERT INTO GLVchMaxNum (FPeriod, FGroup, FNum) "
-                             "SELECT FPeriod, FGroup, max(FNum) FROM GLVch GROUP BY FPeriod, FGroup"));
+    // A set already enabled has numbers in use: the table starts from the
+    // highest, made and filled together.
+    const bool fill = PrefColumn(db, "FClosed").toBool() && db.tableExists("GLVch");
+    Atomic(run, [&]() -> Result<void> {
+        if (auto r = CreateCurrentTable(db, "GLVchMaxNum"); !r)
+            return r;
+        if (!fill)
+            return {};
+        auto r = db.exec(QStringLiteral("INSERT INTO GLVchMaxNum (FPeriod, FGroup, FNum) "
+                                        "SELECT FPeriod, FGroup, max(FNum) FROM GLVch GROUP BY FPeriod, FGroup"));
+        if (!r)
+            return r.error();
+        return {};
+    });
 }
 
 void TemplateColumns(UpgradeRun& run) {
-    if (AddCol(run, "GLVchTemplate", "FDaily", "YESNO"))
-        Exec(run, QStringLiteral("UPDATE GLVchTemplate SET FDaily = 1"));
-    if (AddCol(run, "GLVchTemplate", "FTypeID", "INTEGER"))
-        Exec(run, QStringLiteral("UPDATE GLVchTemplate SET FTypeID = 0"));
+    AddColFilled(run, "GLVchTemplate", "FDaily", "YESNO", {{QStringLiteral("UPDATE GLVchTemplate SET FDaily = 1")}});
+    AddColFilled(run, "GLVchTemplate", "FTypeID", "INTEGER", {{QStringLiteral("UPDATE GLVchTemplate SET FTypeID = 0")}});
 }
 
 void TemplateTypes(UpgradeRun& run) {
@@ -75,13 +83,18 @@ void VoucherSettleNoAndClasses(UpgradeRun& run) {
     if (db.columnExists("GLAcct", "FClsID"))
         Exec(run, QStringLiteral("UPDATE GLAcct SET FClsID = NULL WHERE FClsID = 0"));
     const int width = ColumnWidth(db, "GLVch", "FSettleNo");
-    if (width != 0 && width != 10)
+    if (width != 0 && width != 10 && run.leaveBatch())  // a rebuild switches foreign keys off
         run.act([&] { return ChangeColumnType(db, "GLVch", "FSettleNo", "TEXT(10)"); });
     // An account is a bank account when its code begins with the bank
-    // deposit account's code.
-    if (AddCol(run, "GLAcct", "FIsBankAc", "YESNO"))
-        Exec(run, QStringLiteral("UPDATE GLAcct SET FIsBankAc = 1 WHERE "
-                                 "instr(FAcctID, (SELECT FBankAc FROM GLPref)) = 1"));
+    // deposit account's code; a blank code marks none (every code begins
+    // with the empty text).
+    const QString bankCode = PrefColumn(db, "FBankAc").toText().trimmed();
+    if (bankCode.isEmpty())
+        AddCol(run, "GLAcct", "FIsBankAc", "YESNO");
+    else
+        AddColFilled(run, "GLAcct", "FIsBankAc", "YESNO",
+                     {{QStringLiteral("UPDATE GLAcct SET FIsBankAc = 1 WHERE substr(FAcctID, 1, length(?1)) = ?1"),
+                       {bankCode}}});
 }
 
 void VoucherQueries(UpgradeRun& run) {
@@ -144,9 +157,8 @@ void VoucherCheckTables(UpgradeRun& run) {
 
 void VoucherTextWidth(UpgradeRun& run) {
     Db& db = run.db();
-    const int width = ColumnWidth(db, "GLVch", "FExp");
-    if (width == 0 || width == 120)
-        return;
+    // Each table is tested on its own: a run stopped after the first
+    // rebuild still widens the other two next time.
     const char* const tables[] = {"GLVch", "GLVchCheck", "GLVchTemplate1"};
     const QStringList names = MainUpgradeSteps()[43].names;
     for (int i = 0; i < 3; ++i) {

@@ -29,6 +29,15 @@ public:
     void close() override {}
 };
 
+// The bar of the whole upgrade, through the user-interface service: one
+// unit per step (column items, main steps, the late tables), advanced as
+// each ends, with the window repainted between steps (user input is not
+// processed, so no command starts inside the upgrade).  Advancing without a
+// bar begun only repaints.
+void BeginUpgradeProgress(int steps);
+void AdvanceUpgradeProgress();
+void EndUpgradeProgress();
+
 // The installed notice; the default until another is installed.
 UpgradeNotice& CurrentUpgradeNotice();
 // Installs a notice (not owned) and returns the previous one; nullptr puts

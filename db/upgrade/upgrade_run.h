@@ -7,6 +7,12 @@
 // case it goes on with the next action.  Once a run has stopped, every later
 // action is skipped.
 //
+// A failure that says nothing about the file's data (another workstation's
+// lock, a full disk, an I/O error) is reported under either mode: ignoring it
+// would let the stamp be written over a change that never happened, and
+// nothing would ever make it again.  Stopped, the run leaves the old stamp,
+// and the next opening completes the sequence in its order.
+//
 // The sequence is a table of numbered steps.  A module that owns tables of a
 // step adds its action to that step's number (AddUpgradeStepAction), so the
 // actions run at their place in the sequence whatever module defines them.
@@ -17,10 +23,12 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace qb {
 class Db;
+class WriteTransaction;
 }
 
 namespace qb::db {
@@ -35,6 +43,24 @@ inline constexpr char kUpgradeErrorText[] =
 class UpgradeRun {
 public:
     UpgradeRun(Db& db, bool continueOnError);
+    ~UpgradeRun();
+    UpgradeRun(const UpgradeRun&) = delete;
+    UpgradeRun& operator=(const UpgradeRun&) = delete;
+
+    // Consecutive actions share one write transaction, the batch, so that a
+    // run makes a handful of commits instead of one per statement (each
+    // commit waits for the disk).  The batch is committed before a message
+    // is shown, when the run ends, and before an action that cannot run
+    // inside a transaction (a table rebuild that switches foreign keys off,
+    // an ATTACH, a sub-step that reports its own errors): such an action
+    // calls leaveBatch() first.  A run stopped by a kill loses only the
+    // uncommitted batch, which the next run makes again, since every step
+    // tests before it acts.
+    void enterBatch();
+    // Commits the batch; a failed commit is a reported failure.  True when
+    // no batch is open afterwards with its work kept.
+    bool leaveBatch();
+    bool inBatch() const { return m_batch != nullptr; }
 
     Db& db() { return m_db; }
     bool continueOnError() const { return m_continue; }
@@ -80,12 +106,17 @@ private:
     void failed(const Error& error);
 
     Db& m_db;
+    std::unique_ptr<WriteTransaction> m_batch;
     bool m_continue = false;
     bool m_stopped = false;
     int m_reported = 0;
     StepErrors m_errors = StepErrors::Ignored;
     QString m_step;
 };
+
+// True for failures of the moment rather than of the data: a lock, a full
+// disk, an I/O or memory failure, a file that cannot be written now.
+bool IsPassingFailure(const Error& error);
 
 using UpgradeAction = std::function<void(UpgradeRun&)>;
 

@@ -8,6 +8,10 @@
 
 #include "common/messages.h"
 #include "platform/current_error.h"
+#include "platform/sql/db.h"
+#include "platform/sql/db_error.h"
+
+#include <sqlite3.h>
 
 namespace qb::db {
 
@@ -15,15 +19,73 @@ using namespace steps;
 
 UpgradeRun::UpgradeRun(Db& db, bool continueOnError) : m_db(db), m_continue(continueOnError) {}
 
+UpgradeRun::~UpgradeRun() {
+    if (m_batch && !m_batch->commit())
+        ClearCurrentError();
+}
+
+void UpgradeRun::enterBatch() {
+    if (m_batch || m_stopped)
+        return;
+    auto batch = std::make_unique<WriteTransaction>(m_db);
+    if (!batch->active()) {
+        // Nothing can be written now: the first action meets the same
+        // condition and reports it.
+        ClearCurrentError();
+        return;
+    }
+    m_batch = std::move(batch);
+}
+
+bool UpgradeRun::leaveBatch() {
+    if (!m_batch)
+        return true;
+    std::unique_ptr<WriteTransaction> batch = std::move(m_batch);
+    if (auto r = batch->commit(); !r) {
+        batch.reset();  // rolled back
+        failed(r.error());
+        return false;
+    }
+    return true;
+}
+
 void UpgradeRun::setStep(const QString& text) {
     m_step = text;
     CurrentUpgradeNotice().setStep(text);
 }
 
+bool IsPassingFailure(const Error& error) {
+    if (DbErrc::isLock(error.code) || error.code == DbErrc::OpenedExclusively ||
+        error.code == DbErrc::PermissionDenied)
+        return true;
+    if (error.code < DbErrc::OtherBase)
+        return false;
+    switch ((error.code - DbErrc::OtherBase) & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void UpgradeRun::failed(const Error& error) {
-    if (m_errors == StepErrors::Ignored) {
+    if (m_errors == StepErrors::Ignored && !IsPassingFailure(error)) {
         ClearCurrentError();
         return;
+    }
+    // What completed stays in the file before the user is told; no
+    // transaction stays open across the box.
+    if (m_batch) {
+        std::unique_ptr<WriteTransaction> batch = std::move(m_batch);
+        if (!batch->commit())
+            ClearCurrentError();
     }
     ++m_reported;
     SetCurrentError(error);
@@ -88,7 +150,7 @@ std::vector<UpgradeStep> makeSteps() {
         S{40, {"往TRCashJnl增加列", "往TRBankChkNote增加列", "往TRBankJnl增加列"}, I, {CashierClosedFlags}},
         S{41, {"往GLPrnFormat增加列", "往GLPrnFormatSave增加列"}, I, {PrintFormatLevelColumns}},
         S{42, {"创建GLAcctWarning"}, I, {AccountWarningTable}},
-        S{43, {"升级GLcls中定义的核算项目表格过程"}, I, {}},
+        S{43, {"升级GLcls中定义的核算项目表格过程"}, I, {ClassPropertiesToItemTables}},
         S{44,
           {"凭证摘要升位，更改GLVch的FExp列宽度", "凭证摘要升位，更改GLVchCheck的FExp列宽度",
            "凭证摘要升位，更改GLVchTemplate1的FExp列宽度"},

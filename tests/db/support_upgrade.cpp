@@ -4,6 +4,10 @@
 #include "db/schema/schema_dump.h"
 #include "db/schema/template.h"
 #include "modules/module_list.h"
+#include "db/upgrade/auto_upgrade.h"
+
+#include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -92,6 +96,39 @@ QString DumpText(const QString& file) {
     QString text;
     EXPECT_TRUE(db::DumpAccountSet(file, &text));
     return text;
+}
+
+namespace {
+
+int traceStatement(unsigned type, void* context, void* /*statement*/, void* sqlText) {
+    auto* c = static_cast<UpgradeWatch::Connection*>(context);
+    const char* sql = static_cast<const char*>(sqlText);
+    // Statements inside triggers come as comments; they belong to their own.
+    if (type == SQLITE_TRACE_STMT && sql && !(sql[0] == '-' && sql[1] == '-') && c->watch->onStatement)
+        c->watch->onStatement(QString::fromUtf8(sql), *c->db);
+    return 0;
+}
+
+int authorize(void* context, int action, const char* table, const char*, const char*, const char*) {
+    auto* c = static_cast<UpgradeWatch::Connection*>(context);
+    if (action == SQLITE_INSERT && table && c->watch->onInsertInto)
+        c->watch->onInsertInto(QString::fromUtf8(table), *c->db);
+    return SQLITE_OK;
+}
+
+}  // namespace
+
+UpgradeWatch::UpgradeWatch() {
+    db::SetUpgradeConnectionHook([this](Db& db) {
+        m_connections.push_back(std::make_unique<Connection>(Connection{this, &db}));
+        sqlite3* handle = db.handle().getHandle();
+        sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, traceStatement, m_connections.back().get());
+        sqlite3_set_authorizer(handle, authorize, m_connections.back().get());
+    });
+}
+
+UpgradeWatch::~UpgradeWatch() {
+    db::SetUpgradeConnectionHook({});
 }
 
 }  // namespace qb::test

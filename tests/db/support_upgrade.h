@@ -8,7 +8,9 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace qb::test {
 
@@ -39,5 +41,28 @@ private:
 };
 
 QString DumpText(const QString& file);
+
+// Watches every connection the automatic upgrade opens while it lives: each
+// statement as it starts to run, and each INSERT as it is prepared (before
+// its first step, so a failure injected there makes that very statement
+// fail).  The connection is given too, for injectFailure.
+class UpgradeWatch {
+public:
+    UpgradeWatch();
+    ~UpgradeWatch();
+    UpgradeWatch(const UpgradeWatch&) = delete;
+    UpgradeWatch& operator=(const UpgradeWatch&) = delete;
+
+    std::function<void(const QString& sql, Db& db)> onStatement;
+    std::function<void(const QString& table, Db& db)> onInsertInto;
+
+    struct Connection {
+        UpgradeWatch* watch;
+        Db* db;
+    };
+
+private:
+    std::vector<std::unique_ptr<Connection>> m_connections;
+};
 
 }  // namespace qb::test

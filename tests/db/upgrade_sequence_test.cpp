@@ -222,3 +222,34 @@ TEST_F(UpgradeSequence, BankSalaryTableShowsTheUpgradeStatusText) {
 
 }  // namespace
 }  // namespace qb::test
+
+namespace qb::test {
+namespace {
+
+// The first opening of a new set shows where the upgrade is: a bar over its
+// steps and the name of each named step in the status panel.
+class UpgradeProgress : public UpgradeFixture {
+protected:
+    ScriptedUi ui;
+    ScopedUi installed{ui};
+};
+
+TEST_F(UpgradeProgress, FirstOpeningShowsTheStepsAndABarThatReachesItsEnd) {
+    const QString set = newSetFromTemplate();
+
+    ASSERT_EQ(db::UpgradeAccountSetIfNeeded(set), UpgradeOutcome::Upgraded);
+
+    const QStringList& texts = ui.statusHistory();
+    for (const char* text : {db::kUpgradeNoticeText, "往glPrnformat增加列", "增加：GLOptions",
+                             "升级GLcls中定义的核算项目表格过程", "往GLObj增加列", "创建GLAcctCheck1"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+    // In the order they run: the column step before the main sequence.
+    EXPECT_LT(texts.indexOf(QString::fromUtf8("往glPrnformat增加列")), texts.indexOf(QString::fromUtf8("增加：GLOptions")));
+    EXPECT_GT(ui.progressMax(), 60);
+    EXPECT_EQ(ui.progressValue(), ui.progressMax());
+    EXPECT_FALSE(ui.progressVisible());
+    EXPECT_EQ(ui.statusText(), QString::fromUtf8(qb::common::kReadyText));
+}
+
+}  // namespace
+}  // namespace qb::test

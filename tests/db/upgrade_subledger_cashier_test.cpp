@@ -4,10 +4,15 @@
 
 #include "tests/db/support_upgrade.h"
 
+#include "db/upgrade/auto_upgrade.h"
 #include "db/upgrade/steps_subledger.h"
+#include "db/upgrade/upgrade_log.h"
 #include "tests/support/scripted_ui.h"
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
+
+#include <QFile>
 
 namespace qb::test {
 namespace {
@@ -141,6 +146,74 @@ INSERT INTO TRBankAccount (FBankID, FBankName) VALUES (7, 'x'), (12, 'y');
         EXPECT_FALSE(db->exec("INSERT INTO TRBankAccount (FBankID) VALUES ('7')").ok());
     }
     expectSound(set);
+}
+
+// The copy of the old bank journal fails (a full disk): the whole upgrade
+// stops with the step's error text and the old stamp, nothing of the cashier
+// step stays, and the next opening copies every row.
+TEST_F(CashierUpgrade, FailedCopyOfAnOldTableFailsTheUpgradeAndTheNextOpeningCopiesIt) {
+    const QString set = oldCashierSet();
+    {
+        UpgradeWatch watch;
+        bool injected = false;
+        watch.onInsertInto = [&](const QString& table, Db& db) {
+            if (!injected && table == QLatin1String("TRBankJnl")) {
+                injected = true;
+                db.injectFailure(SQLITE_FULL);  // this very statement
+            }
+        };
+        EXPECT_EQ(db::UpgradeAccountSetIfNeeded(set), db::UpgradeOutcome::Failed);
+        EXPECT_TRUE(injected);
+    }
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_THAT(ui.boxes()[0].prompt.toStdString(),
+                testing::StartsWith(
+                    QString::fromUtf8("出纳系统自动升级时发生错误：在Auto...TR60To61，在[创建TRBankJnl]附近。\r\n错误明细：")
+                        .toStdString()));
+    EXPECT_EQ(stamp(set).toInt(), 0);
+    {
+        auto db = open(set);
+        EXPECT_FALSE(db->tableExists("TRBankJnl"));
+        EXPECT_EQ(db->scalar("SELECT count(*) FROM GLBankJnl")->toInt(), 3);
+    }
+
+    ui.clearRecords();
+    EXPECT_EQ(db::UpgradeAccountSetIfNeeded(set), db::UpgradeOutcome::Upgraded);
+    EXPECT_TRUE(ui.boxes().empty());
+    auto db = open(set);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM TRBankJnl")->toInt(), 3);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM TRBankChkNote")->toInt(), 2);
+    EXPECT_FALSE(db->tableExists("GLBankJnl"));
+    EXPECT_EQ(stamp(set).toInt(), db::kCurrentWriterStamp);
+}
+
+// Numeric bank numbers that repeat are kept, made unique by the account
+// code (or the row's own number), and each change is written to the log.
+TEST_F(CashierUpgrade, RepeatedNumericBankNumbersAreKeptUniqueAndLogged) {
+    const QString set = newFile("set.AIS", R"(
+CREATE TABLE GLSettle (FSettCode TEXT(10) PRIMARY KEY);
+CREATE TABLE GLObj (FClsID INTEGER, FObjID TEXT(20), FObjName TEXT(60), PRIMARY KEY (FClsID, FObjID));
+CREATE TABLE _TempTable (FName TEXT(40) PRIMARY KEY);
+CREATE TABLE TRBankAccount (FID INTEGER PRIMARY KEY AUTOINCREMENT, FBankID SMALLINT, FBankName TEXT(30),
+    FBankAccount TEXT(30), FAcctID TEXT(15), FClsID INTEGER, FObjID TEXT(20), FCyID TEXT(6),
+    FChqNoArea TEXT(255), FDateDiff INTEGER, FDate DATE);
+INSERT INTO TRBankAccount (FID, FBankID, FBankName, FAcctID) VALUES (1, 7, 'a', '10201'), (2, 7, 'b', '10202'),
+    (3, 7, 'c', '10202'), (4, 7, 'd', NULL), (5, 12, 'e', '10203');
+)");
+    QFile::remove(db::UpgradeLogPath());
+    ASSERT_TRUE(db::UpgradeCashierTables(*open(set)));
+
+    auto db = open(set);
+    EXPECT_EQ(column(*db, "SELECT FBankID FROM TRBankAccount ORDER BY FID"),
+              QStringList({"7", "7-10202", "7-3", "7-4", "12"}));
+    QFile log(db::UpgradeLogPath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].contains(set));
+    EXPECT_TRUE(lines[0].contains(QString::fromUtf8("银行账户编号 7 重复")));
+    EXPECT_TRUE(lines[0].endsWith(QString::fromUtf8("已改为 7-10202")));
+    EXPECT_TRUE(lines[2].endsWith(QString::fromUtf8("已改为 7-4")));
 }
 
 TEST_F(CashierUpgrade, FailureAfterTheJournalsRollsBackAndKeepsTheOldTables) {

@@ -42,6 +42,83 @@ TEST_F(UpgradeTables, BankAndCashFlagsComeFromTheAccountCode) {
     }
 }
 
+// Every code begins with the empty text: a blank bank deposit code must mark
+// no account at all.
+TEST_F(UpgradeTables, BlankBankDepositCodeMarksNoBankAccount) {
+    for (const char* code : {"NULL", "''", "'  '"}) {
+        SCOPED_TRACE(code);
+        const QString set = upgradedTemplateSet(
+            QStringLiteral("UPDATE GLPref SET FBankAc = %1;"
+                           "INSERT INTO GLAcct (FAcctID, FAcctName) VALUES ('101', '现金'), ('102', '银行存款');")
+                .arg(QString::fromUtf8(code)));
+        EXPECT_EQ(open(set)->scalar("SELECT count(*) FROM GLAcct WHERE FIsBankAc = 1")->toInt(), 0);
+    }
+}
+
+// Old files kept the properties of a user class in two tables of their own
+// (definitions and values); the upgrade makes them columns of the class's
+// item table and copies the values over.
+TEST_F(UpgradeTables, OldClassPropertiesBecomeColumnsOfTheItemTable) {
+    setUpgradeAis("");
+    const QString set = newSetFromTemplate();
+    ASSERT_TRUE(open(set)->execScript(R"(
+ALTER TABLE GLCls ADD COLUMN FPropertyName TEXT(40);
+ALTER TABLE GLCls ADD COLUMN FObjProperty TEXT(40);
+INSERT INTO GLCls (FClsID, FClsName, FObjTableName, FPropertyName, FObjProperty)
+    VALUES (4, '工程项目', 'Cstm_Proj', 'Cstm_ProjDef', 'Cstm_ProjVal');
+CREATE TABLE Cstm_Proj (FClsID INTEGER NOT NULL, FObjID TEXT(20) NOT NULL, FObjName TEXT(60),
+    PRIMARY KEY (FClsID, FObjID));
+INSERT INTO Cstm_Proj VALUES (4, 'P1', '一号楼'), (4, 'P2', '二号楼'), (4, 'P3', '三号楼');
+INSERT INTO GLObj (FClsID, FObjID, FObjName, FLevel, FDetail) VALUES (4, '*', '工程项目小计', 0, 0);
+CREATE TABLE Cstm_ProjDef (FName TEXT(20), fType TEXT(10), FTypeOfNum TEXT(10), flonger INTEGER, FClsID TEXT(10));
+INSERT INTO Cstm_ProjDef VALUES ('负责人', '字符', NULL, 20, 'F1'), ('预算', '数值', '双精度', NULL, 'F2'),
+    ('开工日期', '日期', NULL, NULL, 'F3'), ('合同额', '货币', NULL, NULL, 'F4'), ('完工', '是/否', NULL, NULL, 'F5'),
+    ('层数', '数值', '长整型', NULL, 'F6');
+CREATE TABLE Cstm_ProjVal (FClsID INTEGER, FObjID TEXT(20), F1 TEXT(20), F2 DOUBLE, F3 DATE, F4 MONEY,
+    F5 YESNO, F6 INTEGER);
+INSERT INTO Cstm_ProjVal VALUES (4, 'P1', '王工', 1250000.5, '2003-04-01', 123456789, 1, 18),
+    (4, 'P2', '', NULL, NULL, NULL, NULL, NULL), (4, 'P9', '无此项目', 1, NULL, NULL, NULL, NULL);
+)").ok());
+
+    ASSERT_EQ(db::UpgradeAccountSetIfNeeded(set), db::UpgradeOutcome::Upgraded);
+    {
+        auto db = open(set);
+        const std::pair<const char*, const char*> types[] = {{"负责人", "TEXT(20)"}, {"预算", "DOUBLE"},
+                                                              {"开工日期", "DATE"},  {"合同额", "MONEY"},
+                                                              {"完工", "YESNO"},     {"层数", "INTEGER"}};
+        for (const auto& [column, type] : types) {
+            const auto info = db->columnInfo("Cstm_Proj", QString::fromUtf8(column));
+            ASSERT_TRUE(info) << column;
+            EXPECT_EQ(info->declaredType, type) << column;
+        }
+        auto row = [&](const char* item) {
+            auto q = db->prepare("SELECT \"负责人\", \"预算\", \"开工日期\", \"合同额\", \"完工\", \"层数\" "
+                                 "FROM Cstm_Proj WHERE FObjID = ?");
+            q->bind(1, item);
+            EXPECT_TRUE(q->next().valueOr(false));
+            QStringList values;
+            for (int i = 0; i < 6; ++i)
+                values << (q->isNull(i) ? QStringLiteral("null") : q->value(i).toText());
+            return values.join(QLatin1Char('|'));
+        };
+        EXPECT_EQ(row("P1"), QString::fromUtf8("王工|1250000.5|2003-04-01|12345.6789|1|18"));
+        // Blank numbers become 0; a blank date or text stays empty.
+        EXPECT_EQ(row("P2"), QString::fromUtf8("|0|null|0.0000|0|0"));
+        // An item without old values keeps its columns empty; the value row
+        // of an item that no longer exists changes nothing.
+        EXPECT_EQ(row("P3"), QString::fromUtf8("null|null|null|null|null|null"));
+        EXPECT_EQ(db->scalar("SELECT count(*) FROM Cstm_Proj")->toInt(), 3);
+    }
+    expectSound(set);
+
+    // A second run finds the columns and writes the same values again.
+    const QString first = DumpText(set);
+    setUpgradeAis("1");
+    ui.answer(qb::common::MsgResult::Yes);
+    ASSERT_EQ(db::UpgradeAccountSetIfNeeded(set), db::UpgradeOutcome::Upgraded);
+    EXPECT_EQ(DumpText(set), first);
+}
+
 TEST_F(UpgradeTables, GroupTypeComesFromTheGroupName) {
     const QString set = upgradedTemplateSet("INSERT INTO GLVchGroup (FGroup, FGroupName) VALUES ('记', '记账凭证');");
     auto db = open(set);
