@@ -126,6 +126,8 @@ TEST_F(UpgradeResume, FailedFillAfterAnAddedColumnIsCompletedByTheNextOpening) {
     for (const AddThenFill& p : pairs) {
         SCOPED_TRACE(QString(p.table + QLatin1Char('.') + p.column).toStdString());
         const QString set = newSetFromTemplate(QStringLiteral("failed.AIS"));
+        // A changed type re-adds a column that was there; a new column was not.
+        const auto before = open(set)->columnInfo(p.table, p.column);
         ui.clearRecords();
         {
             bool injected = false;
@@ -142,7 +144,11 @@ TEST_F(UpgradeResume, FailedFillAfterAnAddedColumnIsCompletedByTheNextOpening) {
         }
         EXPECT_EQ(ui.boxes().size(), 1u);
         EXPECT_EQ(stamp(set).toInt(), 0);
-        EXPECT_FALSE(open(set)->columnExists(p.table, p.column));
+        // Nothing half-made: the column as it was before the upgrade.
+        const auto after = open(set)->columnInfo(p.table, p.column);
+        EXPECT_EQ(after.has_value(), before.has_value());
+        if (before && after)
+            EXPECT_EQ(after->declaredType, before->declaredType);
 
         EXPECT_EQ(db::UpgradeAccountSetIfNeeded(set), UpgradeOutcome::Upgraded);
         EXPECT_EQ(stamp(set).toInt(), db::kCurrentWriterStamp);
