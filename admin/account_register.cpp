@@ -2,6 +2,7 @@
 
 #include "admin/admin_globals.h"
 #include "admin/preset_charts.h"
+#include "admin/user_identity.h"
 #include "common/app_session.h"
 #include "db/current_db.h"
 #include "db/schema/template.h"
@@ -175,6 +176,7 @@ Result<std::unique_ptr<Db>> OpenManagerDatabase() {
         return opened.error();
     if (auto r = EnsureManagerLifecycleTables(**opened); !r)
         return r.error();
+    EnsureManagerIdentity(**opened);
     return std::move(*opened);
 }
 

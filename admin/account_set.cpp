@@ -4,13 +4,14 @@
 //   3  a 1024 data format is raised to 1280;
 //   4  kind and version (a newer format is logged "A002" state 4);
 //   5  SysUsers exists and has FCashFlow;
-//   6  the user is in the set's SysUsers;
-//   7  the password: the digest held since the logon must be the row's;
-//   8  the user fields of CurrentSession;
-//   9  the rights row (its absence only informs);
+//   6  the user is in the set's SysUsers (identities repaired first);
+//   7  the password: the digest held since the logon, or else the user's
+//      password of this set, asked once;
+//   8-9 the rights row (its absence only informs);
 //   10 the other windows close;
 //   11-13 the upgrade is decided, a newer writer and the upgrade are asked;
-//   14 the previous set is detached;
+//   14 the previous set is detached, and only now CurrentSession takes the
+//      new set's user, so a refusal leaves the old set as it was;
 //   15 the upgrade runs;
 //   16 "A002" state 1 in the file, before the attach;
 //   17 attach; 18 a failed year-end close is asked about;
@@ -22,9 +23,11 @@
 #include "admin/account_set_version.h"
 #include "admin/admin_globals.h"
 #include "admin/key_lock.h"
+#include "admin/logon.h"
 #include "admin/manager_db.h"
 #include "admin/password.h"
 #include "admin/shell_hooks.h"
+#include "admin/user_identity.h"
 #include "common/app_session.h"
 #include "common/messages.h"
 #include "common/print_settings.h"
@@ -175,18 +178,38 @@ std::optional<UserRow> findUser(Db& db, const QString& name) {
 }
 
 // Reads the user's GLRight row: the user number and the account-rights
-// switch.  False when there is no row (or no readable table).
-bool readRightsRow(Db& db, const QByteArray& pid, std::int32_t* number, bool* acctRights) {
-    auto q = db.prepare(QStringLiteral("SELECT * FROM GLRight WHERE FbinUser = ?"));
+// switch.  False when there is no row (or no readable table).  A set not yet
+// upgraded keys the row by the user's name.
+bool readRightsRow(Db& db, const UserRow& user, std::int32_t* number, bool* acctRights) {
+    const bool byIdentity = db.columnExists(QStringLiteral("GLRight"), QStringLiteral("FbinUser"));
+    auto q = db.prepare(byIdentity ? QStringLiteral("SELECT * FROM GLRight WHERE FbinUser = ?")
+                                   : QStringLiteral("SELECT * FROM GLRight WHERE FUser = ?"));
     if (!q)
         return false;
-    q->bind(1, pid);
+    if (byIdentity)
+        q->bind(1, user.pid);
+    else
+        q->bind(1, user.name);
     if (!q->next().valueOr(false))
         return false;
     const int id = q->columnIndex(QStringLiteral("FID"));
     *number = id >= 0 && !q->isNull(id) ? std::int32_t(q->getInt(id)) : 0;
     *acctRights = columnTrue(*q, "FChkAcctRht");
     return true;
+}
+
+// The password of the set being opened.  The digest held since the logon
+// is this row's own when the set is the one logged on to (or a copy of it);
+// a session without one must find the empty password here.  Otherwise the
+// digests are salted apart and say nothing: the user is asked once for his
+// password of this set, and it must verify.
+bool passwordAccepted(const QString& path, const UserRow& user, const QByteArray& sessionDigest) {
+    if (!sessionDigest.isEmpty() && user.pwd == sessionDigest)
+        return true;
+    if (sessionDigest.isEmpty() && VerifyPassword(user.pwd, QString()))
+        return true;
+    const std::optional<QString> typed = AskPasswordOfSet(path, user.name);
+    return typed && VerifyPassword(user.pwd, *typed);
 }
 
 void fillSessionFromPrefs() {
@@ -272,29 +295,28 @@ bool OpenAccountSet(const QString& path, bool closeWindows) {
         (void)probe->exec(QStringLiteral("ALTER TABLE SysUsers ADD COLUMN FCashFlow SMALLINT"));
     ClearCurrentError();
 
+    // Identities first, so the user row read below carries his.
+    RekeyRightsByIdentity(*probe);
+
     common::AppSession& session = common::CurrentSession;
     const std::optional<UserRow> user = findUser(*probe, session.userName);
     if (!user) {
         common::ShowInfo(u8("您当前的用户账号没有被账套文件 '") + path + u8("'所认可。"));
         return false;
     }
-    // The digest held since the logon must be this row's own; without one
-    // the row must hold the empty password.
-    const bool passwordOk = session.FbinPWD.isEmpty()
-                                ? VerifyPassword(user->pwd, QString())
-                                : user->pwd == session.FbinPWD;
+    wait.off();
+    const bool passwordOk = passwordAccepted(path, *user, session.FbinPWD);
+    wait.on();
     if (!passwordOk) {
         common::ShowInfo(u8(OpenText::WrongPassword));
         return false;
     }
-    session.userName = user->name;
-    session.FbinPID = user->pid;
-    session.FRole = user->role;
-    session.FbinPWD = user->pwd;
 
+    // The session takes the new set's user only once the old set is
+    // detached: until then a refusal leaves the old set working as before.
     std::int32_t number = 0;
     bool acctRights = false;
-    if (!readRightsRow(*probe, user->pid, &number, &acctRights)) {
+    if (!readRightsRow(*probe, *user, &number, &acctRights)) {
         if (probe->tableExists(QStringLiteral("GLIsDosUpgradeTo61"))) {
             common::ShowInfo(u8("警告：您是第一次打开Dos版升级过来的账套，必须首先进行用户授权或增加新的用户并授权（之后用该用户登录），否则，将不能再次打开本账套！"));
             (void)probe->exec(QStringLiteral("DROP TABLE GLIsDosUpgradeTo61"));
@@ -306,8 +328,14 @@ bool OpenAccountSet(const QString& path, bool closeWindows) {
         number = 0;
         acctRights = false;
     }
-    session.userNumber = number;
-    AcctRightsOn = acctRights;
+    const auto takeSession = [&] {
+        session.userName = user->name;
+        session.FbinPID = user->pid;
+        session.FRole = user->role;
+        session.FbinPWD = user->pwd;
+        session.userNumber = number;
+        AcctRightsOn = acctRights;
+    };
     ClearCurrentError();
 
     if (closeWindows && !Shell().closeOtherWindows(false)) {
@@ -318,11 +346,14 @@ bool OpenAccountSet(const QString& path, bool closeWindows) {
         return false;
     }
 
-    // A refusal after the other windows are gone must not leave the old set
-    // attached with no navigator to close it.
+    // A refusal after the other windows are gone leaves the old set open as
+    // it was, session and all, with its navigator shown again.
     const auto abandon = [&] {
-        if (closeWindows)
-            DetachAccountSet();
+        if (closeWindows && IsAccountSetOpen()) {
+            common::BeginWait();
+            Shell().showNavigator();
+            common::EndWait();
+        }
         return false;
     };
 
@@ -337,6 +368,8 @@ bool OpenAccountSet(const QString& path, bool closeWindows) {
     wait.on();
 
     DetachAccountSet();
+    // The upgrade grants its rights to the user who runs it.
+    takeSession();
     if (needed) {
         // The upgrade works on the file through its own connections.
         if (!db::RunAccountSetUpgrade(path, stamp)) {
@@ -360,6 +393,9 @@ bool OpenAccountSet(const QString& path, bool closeWindows) {
     }
 
     Db& current = *g_current;
+    // Rows the upgrade keyed by name, and the catalogue of an older set.
+    RekeyRightsByIdentity(current);
+    db::RepairRightsCatalogue(current);
     {
         const QDate start(int(db::GetPref(3).toInt()), int(db::GetPref(4).toInt()), 1);
         if (start.isValid() && current.tableExists(QStringLiteral("FACard")))

@@ -1,9 +1,12 @@
 #include "admin/account_set_commands.h"
 
 #include "admin/account_set.h"
+#include "admin/admin_globals.h"
+#include "admin/dlgLogon.h"
 #include "admin/dlgLocateQVM.h"
 #include "admin/manager_db.h"
 #include "admin/shell_hooks.h"
+#include "admin/wizNewDb.h"
 #include "common/file_dialogs.h"
 #include "common/messages.h"
 #include "common/progress.h"
@@ -76,6 +79,13 @@ QString AskNewAccountSetFileName() {
         common::ShowMessageBox(QStringLiteral("账套文件") + answer.fileName + QStringLiteral("已经存在，请更换文件名。"), 48,
                                QStringLiteral("信息提示"));
     }
+}
+
+void OpenNewAccountSetWizard() {
+    if (!AskManagerAdministrator())
+        return;
+    PendingAccountSetPath.clear();
+    RunNewAccountSetWizard();
 }
 
 }  // namespace qb::admin

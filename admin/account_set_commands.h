@@ -15,4 +15,9 @@ bool AskAccountSetFile(QString& path, const QString& title);
 // when cancelled.
 QString AskNewAccountSetFileName();
 
+// The File menu's and the toolbar's new account set: an administrator of the
+// manager database must first be verified (as the logon's New requires),
+// then the wizard runs for a file still to be chosen.
+void OpenNewAccountSetWizard();
+
 }  // namespace qb::admin

@@ -379,10 +379,9 @@ private:
     }
 
     Result<void> rights() {
-        // An identity not yet digested (a manager database of an older
-        // installation) falls back to the bytes of the name, as the upgrade
-        // does for old rights rows.
-        const QByteArray b = m_ctx.userId.isEmpty() ? m_ctx.userName.toUtf8() : m_ctx.userId;
+        // Every rights row is keyed by the creator's identity, the FbinPID
+        // his row of the new set carries (never empty: checked before the copy).
+        const QByteArray& b = m_ctx.userId;
         auto next = m_db.scalar("SELECT coalesce(max(FID), 0) + 1 FROM GLRight");
         if (!next)
             return next.error();
@@ -537,6 +536,12 @@ bool CreateAccountSet(const QString& path, const NewAccountSetPlan& desc, const 
     }
     if (!ctx.manager) {
         common::ShowInfo(QStringLiteral("账套管理数据设置不正确，请先进行账套管理数据维护。"));
+        return false;
+    }
+    // The creator's rights are keyed by his identity: without one he would
+    // hold none in the set he makes.
+    if (ctx.userId.isEmpty()) {
+        common::ShowInfo(QStringLiteral("用户“") + ctx.userName + QStringLiteral("”没有用户标识，不能创建账套。"));
         return false;
     }
     // What the new set will call its special accounts is settled before any

@@ -1,5 +1,6 @@
 #include "admin/dlgChangePwd.h"
 
+#include "admin/manager_db.h"
 #include "admin/users_groups.h"
 #include "common/app_session.h"
 #include "common/form_helpers.h"
@@ -69,7 +70,8 @@ void dlgChangePwd::onOk() {
     Db* db = db::CurrentDb();
     QByteArray digest;
     const PasswordChange outcome =
-        db ? ChangePassword(*db, common::CurrentSession.userName, m_old->text(), m_new->text(), m_verify->text(), &digest)
+        db ? ChangePassword(*db, ManagerDb(), common::CurrentSession.userName, m_old->text(), m_new->text(),
+                            m_verify->text(), &digest)
            : PasswordChange::WrongOldPassword;
     switch (outcome) {
     case PasswordChange::Changed:
@@ -82,10 +84,15 @@ void dlgChangePwd::onOk() {
         m_new->setFocus();
         return;
     case PasswordChange::WrongOldPassword:
-    case PasswordChange::Failed:
         common::ShowInfo(QStringLiteral("输入的旧密码不对，请重新输入。"));
         log(db::LogState::Failed);
         m_old->setFocus();
+        return;
+    case PasswordChange::Failed:
+        // Nothing was changed (a locked file, a digest that could not be
+        // made): say so, not that the old password was wrong.
+        common::ReportError(QStringLiteral("修改密码时发生错误，密码没有改变。"));
+        log(db::LogState::Failed);
         return;
     }
 }

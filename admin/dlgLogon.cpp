@@ -5,6 +5,7 @@
 #include "admin/manager_db.h"
 #include "admin/rights.h"
 #include "admin/shell_hooks.h"
+#include "admin/user_identity.h"
 #include "common/app_session.h"
 #include "common/file_dialogs.h"
 #include "common/form_helpers.h"
@@ -14,6 +15,7 @@
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -127,6 +129,24 @@ void dlgLogon::disableNew() {
     m_imgNew->setEnabled(false);
 }
 
+void dlgLogon::askPasswordOf(const QString& path, const QString& userName) {
+    m_mode = Mode::SetPassword;
+    lockAisBox();
+    m_txtAis->setText(path);
+    m_txtUser->setEditText(userName);
+    m_txtUser->setEnabled(false);
+    m_imgNew->hide();
+}
+
+void dlgLogon::askManagerAdministrator() {
+    m_mode = Mode::ManagerAdministrator;
+    lockAisBox();
+    m_lblAccount->hide();
+    m_txtAis->hide();
+    m_txtUser->setEditText(QString::fromLatin1(kBuiltInUser));
+    m_imgNew->hide();
+}
+
 void dlgLogon::lockAisBox() {
     m_lblAccount->setEnabled(false);
     m_txtAis->setEnabled(false);
@@ -179,6 +199,31 @@ void dlgLogon::onSelect() {
 }
 
 void dlgLogon::onOk() {
+    if (m_mode == Mode::SetPassword) {
+        m_typedPassword = m_txtPassword->text();
+        m_txtPassword->clear();
+        m_okTag = QStringLiteral("OK");
+        hide();
+        accept();
+        return;
+    }
+    if (m_mode == Mode::ManagerAdministrator) {
+        const LogonOutcome outcome =
+            m_attempts.verifyManagerAdministrator(m_txtUser->currentText(), m_txtPassword->text());
+        m_txtPassword->clear();
+        if (outcome == LogonOutcome::Accepted) {
+            m_okTag = QStringLiteral("OK");
+            m_tag = m_attempts.user().name;
+            hide();
+            accept();
+        } else if (outcome == LogonOutcome::Final) {
+            hide();
+            reject();
+        } else {
+            m_txtPassword->setFocus();
+        }
+        return;
+    }
     PendingAccountSetPath = m_txtAis->text().trimmed();
     const bool locked = !m_txtAis->isEnabled();
     // Empty boxes are told, not just beeped at: a new user does not know
@@ -246,10 +291,42 @@ void dlgLogon::onNew() {
 }
 
 void dlgLogon::onCancel() {
-    SaveLogonChoice(m_txtAis->text(), m_txtUser->currentText());
+    if (m_mode == Mode::Logon)
+        SaveLogonChoice(m_txtAis->text(), m_txtUser->currentText());
     m_txtPassword->clear();
     hide();
     reject();
+}
+
+namespace {
+SetPasswordAsker& installedAsker() {
+    static SetPasswordAsker asker;
+    return asker;
+}
+}  // namespace
+
+SetPasswordAsker InstallSetPasswordAsker(SetPasswordAsker asker) {
+    SetPasswordAsker previous = std::move(installedAsker());
+    installedAsker() = std::move(asker);
+    return previous;
+}
+
+bool AskManagerAdministrator() {
+    dlgLogon dialog(QApplication::activeWindow());
+    dialog.askManagerAdministrator();
+    dialog.exec();
+    return dialog.okTag() == QLatin1String("OK");
+}
+
+std::optional<QString> AskPasswordOfSet(const QString& path, const QString& userName) {
+    if (installedAsker())
+        return installedAsker()(path, userName);
+    dlgLogon dialog(QApplication::activeWindow());
+    dialog.askPasswordOf(path, userName);
+    dialog.exec();
+    if (dialog.okTag() != QLatin1String("OK"))
+        return std::nullopt;
+    return dialog.typedPassword();
 }
 
 bool ApplyOperatorChange(const VerifiedUser& user) {

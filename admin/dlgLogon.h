@@ -29,6 +29,14 @@ public:
     const VerifiedUser& verifiedUser() const { return m_attempts.user(); }
     // ChangeOperator disables the New button.
     void disableNew();
+    // The box that asks a user for his password of a set being opened:
+    // set and user shown and locked, no New; OK only takes the password,
+    // which the caller checks.
+    void askPasswordOf(const QString& path, const QString& userName);
+    // The box that asks for an administrator of the manager database (the
+    // new-set command of the File menu): no set, no New; OK verifies.
+    void askManagerAdministrator();
+    QString typedPassword() const { return m_typedPassword; }
 
     QLineEdit* txtAis() const { return m_txtAis; }
     QComboBox* txtUser() const { return m_txtUser; }
@@ -62,6 +70,9 @@ private:
     QString m_okTag;
     QString m_tag;
     bool m_registerKnown = false;
+    enum class Mode { Logon, SetPassword, ManagerAdministrator };
+    Mode m_mode = Mode::Logon;
+    QString m_typedPassword;
 };
 
 // The command "更换操作员(&U)...": another user takes over the open set.

@@ -1,6 +1,7 @@
 #include "admin/dlgNewUser.h"
 
 #include "common/form_helpers.h"
+#include "common/messages.h"
 #include "common/text_helpers.h"
 #include "platform/sql/db.h"
 
@@ -62,8 +63,10 @@ dlgNewUser::dlgNewUser(Db& set, Mode mode, const QString& userName, int selected
     layout->addLayout(buttons);
 
     auto q = set.prepare(QStringLiteral("SELECT FUserGroupID, FUserGroupName FROM GLUserGroup ORDER BY FUserGroupID"));
-    while (q && *q->next())
-        m_groups->addItem(q->getText(1), int(q->getInt(0)));
+    const Result<void> listed = q ? q->forEach([&] { m_groups->addItem(q->getText(1), int(q->getInt(0))); })
+                                  : Result<void>(q.error());
+    if (!listed)
+        common::ReportError(QStringLiteral("读取用户组时发生错误。") + listed.error().text);
     const int index = m_groups->findData(selectedGroup);
     if (index >= 0)
         m_groups->setCurrentIndex(index);

@@ -1,6 +1,7 @@
 #include "admin/dlgUsers.h"
 
 #include "admin/account_set.h"
+#include "admin/dlgAccessManager.h"
 #include "admin/dlgNewUser.h"
 #include "admin/manager_db.h"
 #include "admin/rights.h"
@@ -94,14 +95,12 @@ dlgUsers::dlgUsers(QWidget* parent) : QDialog(parent), m_db(db::CurrentDb()) {
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_tree, 1);
     layout->addLayout(side);
-    // The rights are granted in the rights manager of the shell; this window
-    // only hands the user over when one is installed.
-    m_assign->setEnabled(false);
 
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &dlgUsers::onSelection);
     connect(m_addUser, &QPushButton::clicked, this, &dlgUsers::onAddUser);
     connect(m_editUser, &QPushButton::clicked, this, &dlgUsers::onEditUser);
     connect(m_deleteUser, &QPushButton::clicked, this, &dlgUsers::onDeleteUser);
+    connect(m_assign, &QPushButton::clicked, this, &dlgUsers::onAssign);
     connect(m_addGroup, &QPushButton::clicked, this, &dlgUsers::onAddGroup);
     connect(m_editGroup, &QPushButton::clicked, this, &dlgUsers::onEditGroup);
     connect(m_deleteGroup, &QPushButton::clicked, this, &dlgUsers::onDeleteGroup);
@@ -169,6 +168,8 @@ void dlgUsers::onSelection() {
     const bool any = m_tree->currentItem() != nullptr;
     m_editUser->setEnabled(user);
     m_deleteUser->setEnabled(user);
+    // Rights are granted to the chosen user, or to every user of a group.
+    m_assign->setEnabled(any);
     m_editGroup->setEnabled(any && !user);
     m_deleteGroup->setEnabled(any && !user && selectedGroup() > 1);
 }
@@ -210,6 +211,18 @@ void dlgUsers::onAddUser() {
     }
     onSelection();
     log("D002005", db::LogState::Succeeded);
+}
+
+void dlgUsers::onAssign() {
+    QTreeWidgetItem* item = m_tree->currentItem();
+    if (!item || !m_db)
+        return;
+    auto subject = selectedIsUser() ? UserSubject(*m_db, item->text(0)) : GroupSubject(*m_db, selectedGroup());
+    if (!subject) {
+        common::ReportError(subject.error().text);
+        return;
+    }
+    ShowAccessManager(*subject, this);
 }
 
 void dlgUsers::onEditUser() {

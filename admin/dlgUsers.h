@@ -41,6 +41,7 @@ private:
     void onAddUser();
     void onEditUser();
     void onDeleteUser();
+    void onAssign();
     void onAddGroup();
     void onEditGroup();
     void onDeleteGroup();

@@ -157,7 +157,7 @@ LogonOutcome LogonAttempts::verify(const QString& pathIn, const QString& userIn,
     }
 
     m_user = row;
-    MarkLastUser(row);
+    MarkLastUser(row, password);
     auto errLog = db->scalar(QStringLiteral("SELECT FErrLog FROM SysUsers WHERE FUser = ?"), {row.name});
     if (errLog && !errLog->isMissing() && errLog->toBool()) {
         (void)db->exec(QStringLiteral("UPDATE SysUsers SET FErrLog = 0 WHERE FUser = ?"), {row.name});
@@ -175,6 +175,10 @@ LogonOutcome LogonAttempts::verifyForNewSet(const QString& pathIn, const QString
         common::ShowInfo(u8(LogonText::NewFileExists));
         return LogonOutcome::Stopped;
     }
+    return verifyManagerAdministrator(userIn, password);
+}
+
+LogonOutcome LogonAttempts::verifyManagerAdministrator(const QString& userIn, const QString& password) {
     Db* manager = ManagerDb();
     ++m_attempts;
     VerifiedUser row;
@@ -185,19 +189,31 @@ LogonOutcome LogonAttempts::verifyForNewSet(const QString& pathIn, const QString
     return LogonOutcome::Accepted;
 }
 
-void MarkLastUser(const VerifiedUser& user) {
+void MarkLastUser(const VerifiedUser& user, const QString& password) {
     Db* manager = ManagerDb();
     if (!manager)
         return;
     db::KeepCurrentError keep;
+    // A user the manager database lacks arrives with a digest of the
+    // password he has just been verified with, never without one: an empty
+    // digest would let anybody in under his name at the logon's New.
+    QByteArray digest;
+    auto there = manager->scalar(QStringLiteral("SELECT count(*) FROM SysUsers WHERE FUser = ?"), {user.name});
+    const bool known = there && there->toInt() > 0;
+    if (!known) {
+        digest = HashPassword(password);
+        if (digest.isEmpty())
+            return;
+    }
     WriteTransaction tx(*manager);
     (void)manager->exec(QStringLiteral("UPDATE SysUsers SET FLastUser = 0"));
-    auto marked = manager->exec(QStringLiteral("UPDATE SysUsers SET FLastUser = 1 WHERE FUser = ?"), {user.name});
-    if (marked && *marked == 0)
-        (void)manager->exec(QStringLiteral("INSERT INTO SysUsers (FUserGroupID, FUser, FUID, FbinPID, FRole, "
+    if (known)
+        (void)manager->exec(QStringLiteral("UPDATE SysUsers SET FLastUser = 1 WHERE FUser = ?"), {user.name});
+    else
+        (void)manager->exec(QStringLiteral("INSERT INTO SysUsers (FUserGroupID, FUser, FUID, FbinPID, FbinPWD, FRole, "
                                            "FLastUser, FShowToolbar, FShowStatusBar, FErrLog) "
-                                           "VALUES (?, ?, ?, ?, ?, 1, 1, 1, 0)"),
-                            {user.groupId, user.name, user.uid, user.pid, user.role});
+                                           "VALUES (?, ?, ?, ?, ?, ?, 1, 1, 1, 0)"),
+                            {user.groupId, user.name, user.uid, user.pid, digest, user.role});
     (void)tx.commit();
 }
 

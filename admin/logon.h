@@ -11,6 +11,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace qb {
 class Db;
@@ -54,6 +56,9 @@ public:
     // The New button: only an administrator of the manager database whose
     // password checks may ask for a new account set (counts as an attempt).
     LogonOutcome verifyForNewSet(const QString& path, const QString& userName, const QString& password);
+    // An administrator of the manager database whose password checks (the
+    // File menu's new set asks for one); counts as an attempt.
+    LogonOutcome verifyManagerAdministrator(const QString& userName, const QString& password);
 
     int attempts() const { return m_attempts; }
     const VerifiedUser& user() const { return m_user; }
@@ -73,8 +78,21 @@ bool ReadVerifiedUser(qb::Db& db, const QString& userName, VerifiedUser* out);
 
 // The last-user mark of the manager database after a logon; a user the
 // manager database lacks gets a row with the identity and role of the
-// verified row (never a copy of another user's row).
-void MarkLastUser(const VerifiedUser& user);
+// verified row (never a copy of another user's row) and a digest of the
+// password he was verified with.
+void MarkLastUser(const VerifiedUser& user, const QString& password);
+
+// The user's password of an account set being opened whose digest the
+// session cannot vouch for (the logon's own box, asked once); nullopt when
+// the user cancels.  Tests install their own asker; nullptr puts the dialog
+// back.
+using SetPasswordAsker = std::function<std::optional<QString>(const QString& path, const QString& userName)>;
+SetPasswordAsker InstallSetPasswordAsker(SetPasswordAsker asker);
+std::optional<QString> AskPasswordOfSet(const QString& path, const QString& userName);
+
+// Asks for an administrator of the manager database and his password (the
+// logon's own box); true when one was verified.
+bool AskManagerAdministrator();
 
 // Puts the verified user into CurrentSession.
 void ApplyVerifiedUser(const VerifiedUser& user);

@@ -1,6 +1,7 @@
 #include "admin/manager_db.h"
 
 #include "admin/account_register.h"
+#include "admin/user_identity.h"
 #include "db/schema/template.h"
 #include "platform/current_error.h"
 #include "platform/profile/app_paths.h"
@@ -38,6 +39,7 @@ Result<void> OpenManagerDb(const QString& path) {
         return opened.error();
     if (auto r = EnsureManagerLifecycleTables(**opened); !r)
         return r.error();
+    EnsureManagerIdentity(**opened);
     g_manager = std::move(*opened);
     return {};
 }

@@ -1,6 +1,7 @@
 #include "admin/users_groups.h"
 
 #include "admin/password.h"
+#include "admin/user_identity.h"
 #include "platform/sql/db.h"
 
 #include <QStringList>
@@ -45,7 +46,7 @@ Result<void> AddUser(Db& set, Db* manager, const NewUser& user) {
         return refusal(QStringLiteral("用户“") + user.name + QStringLiteral("”已经存在。"));
     const int group = user.hasGroup ? user.group : 0;
     const bool admin = user.hasGroup && user.group == 0;
-    const QByteArray id = ScramblePassword(kNewUserIdentityNumber, user.name, user.securityCode);
+    const QByteArray id = UserIdentity(user.name, user.securityCode);
     WriteTransaction tx(set);
     if (!tx.active())
         return tx.beginError();
@@ -203,8 +204,8 @@ Result<void> RenumberUserGroups(Db& set) {
     return tx.commit();
 }
 
-PasswordChange ChangePassword(Db& set, const QString& user, const QString& oldPassword, const QString& newPassword,
-                              const QString& confirmation, QByteArray* newDigest) {
+PasswordChange ChangePassword(Db& set, Db* manager, const QString& user, const QString& oldPassword,
+                              const QString& newPassword, const QString& confirmation, QByteArray* newDigest) {
     auto q = set.prepare("SELECT FbinPWD FROM SysUsers WHERE FUser = ?");
     if (!q)
         return PasswordChange::Failed;
@@ -221,8 +222,34 @@ PasswordChange ChangePassword(Db& set, const QString& user, const QString& oldPa
     const QByteArray digest = PasswordForDigest(newPassword).isEmpty() ? QByteArray() : HashPassword(newPassword);
     if (!PasswordForDigest(newPassword).isEmpty() && digest.isEmpty())
         return PasswordChange::Failed;
-    auto r = set.exec("UPDATE SysUsers SET FbinPWD = ? WHERE FUser = ?", {digest, user});
-    if (!r || *r != 1)
+
+    // The user's row in the manager database (where the logon's New and the
+    // new-set command check an administrator) takes the same digest, in the
+    // same transaction as the set's row.
+    bool inManager = false;
+    if (manager) {
+        auto there = manager->scalar("SELECT count(*) FROM SysUsers WHERE FUser = ?", {user});
+        if (!there)
+            return PasswordChange::Failed;
+        inManager = there->toInt() > 0;
+    }
+    if (inManager && !set.exec("ATTACH DATABASE ? AS qbmanager", {manager->path()}))
+        return PasswordChange::Failed;
+    bool changed = false;
+    {
+        WriteTransaction tx(set);
+        auto r = tx.active() ? set.exec("UPDATE main.SysUsers SET FbinPWD = ? WHERE FUser = ?", {digest, user})
+                             : Result<int>(tx.beginError());
+        changed = r && *r == 1;
+        if (changed && inManager) {
+            auto m = set.exec("UPDATE qbmanager.SysUsers SET FbinPWD = ? WHERE FUser = ?", {digest, user});
+            changed = m && *m == 1;
+        }
+        changed = changed && tx.commit().ok();
+    }
+    if (inManager)
+        (void)set.exec("DETACH DATABASE qbmanager");
+    if (!changed)
         return PasswordChange::Failed;
     if (newDigest)
         *newDigest = digest;

@@ -65,9 +65,11 @@ Result<void> RenumberUserGroups(Db& set);
 
 // A change of the logged-on user's own password: the old password must
 // match the stored digest; the new and confirmation must agree.  The new
-// digest, also for the session.
+// digest, also for the session.  A user who also has a row in the manager
+// database (may be nullptr) gets the same digest there, in one transaction
+// over both files.
 enum class PasswordChange { Changed, WrongOldPassword, Mismatch, Failed };
-PasswordChange ChangePassword(Db& set, const QString& user, const QString& oldPassword,
+PasswordChange ChangePassword(Db& set, Db* manager, const QString& user, const QString& oldPassword,
                               const QString& newPassword, const QString& confirmation, QByteArray* newDigest);
 
 }  // namespace qb::admin

@@ -35,7 +35,7 @@ void log(const LaunchPlan& desc, int state) {
 }  // namespace
 
 LaunchOutcome LaunchWindow(QMdiArea* mdi, const LaunchPlan& desc) {
-    if (desc.objectType != 0 && !admin::HasAccess(desc.objectType, desc.object, desc.accessMask, true))
+    if (desc.accessMask != 0 && !admin::HasAccess(desc.objectType, desc.object, desc.accessMask, true))
         return LaunchOutcome::Refused;
     if (QWidget* open = findOpen(mdi, desc.windowName)) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(open)) {

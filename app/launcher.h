@@ -15,7 +15,8 @@ class QWidget;
 namespace qb::app {
 
 struct LaunchPlan {
-    // The right the command needs; objectType 0 asks no right.
+    // The right the command needs; a mask of 0 asks no right (object type 0
+    // is the vouchers', a real right).
     std::int32_t objectType = 0;
     std::int32_t object = 0;
     std::int32_t accessMask = 0;

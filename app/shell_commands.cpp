@@ -4,7 +4,9 @@
 #include "admin/account_set_commands.h"
 #include "admin/backup_restore.h"
 #include "admin/compact_repair.h"
+#include "admin/dlgAccessManager.h"
 #include "admin/dlgAisManager.h"
+#include "admin/dlgChangePwd.h"
 #include "admin/dlgCompact.h"
 #include "admin/dlgLocateQVM.h"
 #include "admin/dlgLogon.h"
@@ -97,7 +99,7 @@ bool RunShellCommand(MainFrame& frame, const QString& name) {
         void (*run)();
     };
     static const Entry entries[] = {
-        {"NewAis", [] { admin::RunNewAccountSetWizard(); }},
+        {"NewAis", [] { admin::OpenNewAccountSetWizard(); }},
         {"OpenAis", [] { admin::ChooseAndOpenAccountSet(); }},
         {"Backup", [] { admin::RunBackupDialog(true, false); }},
         {"Restore", [] { admin::RestoreAccountSet(); }},
@@ -170,6 +172,12 @@ void RegisterShellCommands() {
                               }});
     RegisterNavigatorCommand({"MAIN", "mnuChangeOperator", u8("更换操作员(&U)..."),
                               [] { admin::ChangeOperator(); }});
+    RegisterNavigatorCommand({"MAIN", "mnuWAdminUser", u8("用户及权限管理(&U)..."), [] {
+                                  if (admin::IsAccountSetOpen()) admin::ShowUsersAndRights(Frame());
+                              }});
+    RegisterNavigatorCommand({"MAIN", "mnuChangePwd", u8("更改登录密码(&C)..."), [] {
+                                  if (admin::IsAccountSetOpen()) runModal(admin::dlgChangePwd(Frame()));
+                              }});
     RegisterNavigatorCommand({"MAIN", "mnuBackup", u8("备份(&B)..."),
                               [] { admin::RunBackupDialog(true, false); }});
     RegisterNavigatorCommand({"MAIN", "mnuAisOptions", u8("账套选项(&O)"), [] {

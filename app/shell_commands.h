@@ -31,7 +31,7 @@ void RegisterShellCommands();
 inline constexpr char kShowLogFunctionId[] = "A009";
 inline constexpr int kShowLogObjectType = 90;
 inline constexpr int kShowLogObject = 0;
-inline constexpr int kShowLogMask = 1;
+inline constexpr int kShowLogMask = 256;
 void ShowOperationLog();
 
 // Help menu commands.

@@ -19,7 +19,7 @@ std::vector<TemplateContribution>& contributions() {
 }
 
 // Bump when the core seed rows change without a DDL change.
-constexpr int kCoreSeedVersion = 1;
+constexpr int kCoreSeedVersion = 2;
 
 Result<void> createTables(Db& db, const std::vector<TableDdl>& tables) {
     for (const TableDdl& t : tables) {

@@ -1,5 +1,6 @@
 #include "db/schema/template_seed.h"
 
+#include "db/schema/rights_catalogue.h"
 #include "platform/sql/db.h"
 
 #include <QDate>
@@ -21,59 +22,10 @@ Result<void> insertRows(Db& db, const QString& sql, const std::vector<Params>& r
     return {};
 }
 
-// The rights catalogue: objects, the access types each offers with its bit
-// and the position of the same right in the old rights words.  Special old
-// positions: -999 always granted, -888 granted to users of the cash-flow
-// program, other negatives a custom report's id, 57 granted when its old bit
-// is clear (the old word stored a refusal there).
-struct CatalogueType {
-    int objectType, object, index, mask, oldIndex;
-    const char* name;
-};
-
+// The rights catalogue (rights_catalogue.cpp) and the rights of reports.
 Result<void> seedCatalogue(Db& db) {
-    const std::vector<Params> objects = {
-        {1, 10, 1, "凭证", "凭证录入、审核与过账"},
-        {1, 10, 2, "账簿", "明细账、总账与余额表"},
-        {1, 10, 3, "基础数据", "科目、币别与核算项目"},
-        {1, 10, 4, "期末处理", "结账与期末凭证"},
-        {1, 20, 1, "工资", "工资数据与计算"},
-        {1, 30, 1, "出纳", "现金与银行日记账"},
-        {1, 40, 1, "现金流量表", "现金流量表程序"},
-        {1, 50, 1, "资产负债表", "标准报表"},
-        {1, 90, 0, "系统", "账套管理"},
-        {1, 200, 1, "购销存", "业务单据"},
-    };
-    if (auto r = insertRows(db,
-                            "INSERT INTO GLAccessObject (FMainVersion, FObjectTypeID, FObjectID, "
-                            "FName, FDescription) VALUES (?, ?, ?, ?, ?)",
-                            objects);
-        !r)
+    if (auto r = SeedRightsCatalogue(db); !r)
         return r;
-
-    const CatalogueType types[] = {
-        {10, 1, 0, 1, 0, "录入"},     {10, 1, 1, 2, 1, "审核"},
-        {10, 1, 2, 4, 2, "过账"},     {10, 1, 3, 8, 57, "修改他人凭证"},
-        {10, 2, 0, 1, 3, "查询"},     {10, 2, 1, 2, 4, "打印"},
-        {10, 3, 0, 1, 5, "修改"},     {10, 4, 0, 1, 6, "结账"},
-        {20, 1, 0, 1, 31, "录入"},    {20, 1, 1, 2, 32, "计算"},
-        {30, 1, 0, 1, 61, "日记账"},  {30, 1, 1, 2, 62, "银行对账"},
-        {40, 1, 0, 1, -888, "使用"},  {50, 1, 0, 1, -1, "查看"},
-        {90, 0, 0, 1, -999, "登录"},  {90, 0, 10, 2, 7, "备份"},
-        {90, 0, 11, 4, 8, "恢复"},    {90, 0, 12, 8, 9, "压缩"},
-        {200, 1, 0, 1, 10, "录入单据"},
-    };
-    std::vector<Params> rows;
-    for (const CatalogueType& t : types)
-        rows.push_back({1, t.objectType, t.object, t.index, t.mask, 1, t.name, t.name, t.oldIndex});
-    if (auto r = insertRows(db,
-                            "INSERT INTO GLAccessType (FMainVersion, FObjectTypeID, FObjectID, "
-                            "FIndex, FAccessMask, FAccessUse, FName, FDescription, FOldRightIndex) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                            rows);
-        !r)
-        return r;
-
     return insertRows(db,
                       "INSERT INTO GLAccessTypeRpt (FRightID, FRightName, FRightUse) "
                       "VALUES (?, ?, ?)",

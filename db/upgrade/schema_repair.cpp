@@ -1,6 +1,7 @@
 #include "db/upgrade/schema_repair.h"
 
 #include "db/current_db.h"
+#include "db/schema/rights_catalogue.h"
 #include "db/schema/schema.h"
 #include "db/upgrade/schema_additions.h"
 #include "platform/current_error.h"
@@ -64,6 +65,11 @@ void RunSchemaRepair(Db& db) {
         (void)db.exec(QStringLiteral("UPDATE GLTrans SET %1 = '*' WHERE %1 = ''")
                           .arg(QString::fromUtf8(column)));
     }
+    ClearCurrentError();
+}
+
+void RepairRightsCatalogue(Db& db) {
+    (void)SyncRightsCatalogue(db);
     ClearCurrentError();
 }
 

@@ -16,4 +16,10 @@ void RepairAccountSetSchema();
 // (a missing table, duplicate keys, a lock) is skipped.
 void RunSchemaRepair(Db& db);
 
+// Brings the set's rights catalogue up to the program's (rights_catalogue.h)
+// so every right a command checks can be granted; administrators receive the
+// triples that were missing.  Runs at every opening; a failure (a locked
+// file) is skipped and tried again at the next opening.
+void RepairRightsCatalogue(Db& db);
+
 }  // namespace qb::db

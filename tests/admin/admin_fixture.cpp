@@ -2,6 +2,8 @@
 
 #include "admin/account_set.h"
 #include "admin/admin_globals.h"
+#include "admin/create_account_set.h"
+#include "admin/logon.h"
 #include "admin/manager_db.h"
 #include "common/app_session.h"
 #include "db/schema/template.h"
@@ -30,9 +32,13 @@ void AdminFixture::SetUp() {
     common::CurrentSession.FRole = 0;
     admin::DriftRegime = false;
     admin::AcctRightsOn = false;
+    // An opening that asks for a set's password is answered "cancel"
+    // unless a test answers it; no dialog waits for a user.
+    admin::InstallSetPasswordAsker([](const QString&, const QString&) { return std::optional<QString>(); });
 }
 
 void AdminFixture::TearDown() {
+    admin::InstallSetPasswordAsker(nullptr);
     admin::DetachAccountSet();
     admin::CloseManagerDb();
     m_scoped.reset();
@@ -47,6 +53,39 @@ QString AdminFixture::newSet(const QString& name) {
     EXPECT_TRUE(QFile::copy(db::TemplateAccountSetPath(), file));
     QFile::setPermissions(file, QFile::permissions(file) | QFile::WriteOwner);
     return file;
+}
+
+QString AdminFixture::createSet(const QString& name) {
+    const QString file = path(name);
+    QFile::remove(file);
+    const common::AppSession saved = common::CurrentSession;
+    // The wizard's road: the creator is the manager database's "Manager".
+    admin::VerifiedUser manager;
+    EXPECT_TRUE(admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager));
+    admin::ApplyVerifiedUser(manager);
+    admin::NewAccountSetPlan plan;
+    plan.company = QStringLiteral("测试公司");
+    plan.baseCyID = QStringLiteral("RMB");
+    plan.baseCyName = QStringLiteral("人民币");
+    plan.codeLevels = 3;
+    plan.levelLengths = {4, 2, 2};
+    plan.startYear = 2024;
+    plan.startPeriod = 1;
+    EXPECT_TRUE(admin::CreateAccountSet(file, plan, false));
+    common::CurrentSession = saved;
+    return file;
+}
+
+bool AdminFixture::logOn(const QString& file, const QString& user, const QString& password) {
+    admin::LogonAttempts attempts;
+    if (attempts.verify(file, user, password) != admin::LogonOutcome::Accepted)
+        return false;
+    admin::ApplyVerifiedUser(attempts.user());
+    return true;
+}
+
+bool AdminFixture::logOnAndOpen(const QString& file, const QString& user, const QString& password) {
+    return logOn(file, user, password) && admin::OpenAccountSet(file, true);
 }
 
 std::unique_ptr<Db> AdminFixture::open(const QString& file) {

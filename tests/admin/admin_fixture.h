@@ -22,6 +22,15 @@ protected:
     // A new account set copied from the template (older layout: the first
     // opening upgrades it).
     QString newSet(const QString& name = QStringLiteral("set.AIS"));
+    // A new account set made the way the program makes one: the manager
+    // database's "Manager" logs on to the manager database and
+    // CreateAccountSet writes the set (plain plan, no preset chart).
+    QString createSet(const QString& name = QStringLiteral("set.AIS"));
+    // A real logon: the user and password checked against the set's
+    // SysUsers, the verified user put into the session.  True when accepted.
+    bool logOn(const QString& file, const QString& user, const QString& password = QString());
+    // logOn, then OpenAccountSet.
+    bool logOnAndOpen(const QString& file, const QString& user, const QString& password = QString());
     std::unique_ptr<Db> open(const QString& file);
     // Runs SQL on a file and fails the test when it does not run.
     void execOn(const QString& file, const QString& sql, const Params& params = {});

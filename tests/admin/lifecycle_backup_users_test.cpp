@@ -155,14 +155,14 @@ TEST_F(Users, AddedUsersTakeTheirGroupsRoleAndAnEmptyPassword) {
 
     // The new user's empty password is changed by leaving the old one empty.
     QByteArray digest;
-    EXPECT_EQ(admin::ChangePassword(*m_set, "Clerk", "", "new", "New", &digest), admin::PasswordChange::Mismatch);
-    EXPECT_EQ(admin::ChangePassword(*m_set, "Clerk", "x", "new", "new", &digest),
+    EXPECT_EQ(admin::ChangePassword(*m_set, nullptr, "Clerk", "", "new", "New", &digest), admin::PasswordChange::Mismatch);
+    EXPECT_EQ(admin::ChangePassword(*m_set, nullptr, "Clerk", "x", "new", "new", &digest),
               admin::PasswordChange::WrongOldPassword);
-    ASSERT_EQ(admin::ChangePassword(*m_set, "Clerk", "", "new", "new", &digest), admin::PasswordChange::Changed);
+    ASSERT_EQ(admin::ChangePassword(*m_set, nullptr, "Clerk", "", "new", "new", &digest), admin::PasswordChange::Changed);
     EXPECT_TRUE(admin::VerifyPassword(m_set->scalar("SELECT FbinPWD FROM SysUsers WHERE FUser = 'Clerk'")->toText().toUtf8(),
                                       "new") ||
                 admin::VerifyPassword(*m_set->scalar("SELECT FbinPWD FROM SysUsers WHERE FUser = 'Clerk'"), "new"));
-    EXPECT_EQ(admin::ChangePassword(*m_set, "Clerk", "new", "", "", &digest), admin::PasswordChange::Changed);
+    EXPECT_EQ(admin::ChangePassword(*m_set, nullptr, "Clerk", "new", "", "", &digest), admin::PasswordChange::Changed);
     EXPECT_TRUE(admin::VerifyPassword(*m_set->scalar("SELECT FbinPWD FROM SysUsers WHERE FUser = 'Clerk'"), ""));
 }
 

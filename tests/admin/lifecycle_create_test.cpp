@@ -77,7 +77,7 @@ TEST_F(Creation, WithoutPresetChartGetsTheFiveSpecialAccountsAndFullRights) {
     EXPECT_EQ(db->scalar("SELECT count(*) FROM GLUserAccess")->toInt(),
               db->scalar("SELECT count(*) FROM GLAccessType WHERE FMainVersion = 1")->toInt());
     EXPECT_EQ(db->scalar("SELECT count(*) FROM GLAcctRight WHERE FID = ? AND FRight = 1", {fid})->toInt(), 5);
-    EXPECT_EQ(db->scalar("SELECT count(*) FROM GLRptRight WHERE FBinUser = ?", {QByteArray(16, '\x07')})->toInt(), 10);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM GLRptRight WHERE FBinUser = ?", {managerIdentity()})->toInt(), 10);
 
     auto reg = open(m_registerPath);
     auto preparedReg = reg->prepare("SELECT FAisNo, FAisYear, FAisName, FFullPath, FCreater, FDeleted, FDesc FROM SysAisMngr");

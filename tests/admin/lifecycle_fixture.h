@@ -4,6 +4,7 @@
 
 #include "admin/account_register.h"
 #include "admin/create_account_set.h"
+#include "admin/logon.h"
 #include "common/app_session.h"
 #include "db/schema/template.h"
 #include "modules/module_list.h"
@@ -35,11 +36,16 @@ protected:
         modules::RegisterModules();
         ASSERT_TRUE(db::EnsureTemplateAccountSet().ok());
         m_savedSession = common::CurrentSession;
+        // The creator is the manager database's "Manager", with his identity.
         common::CurrentSession.userName = "Manager";
-        common::CurrentSession.FbinPID = QByteArray(16, '\x07');
+        common::CurrentSession.FbinPID = managerIdentity();
+        common::CurrentSession.FbinPWD.clear();
+        // No opening waits for a typed password.
+        admin::InstallSetPasswordAsker([](const QString&, const QString&) { return std::optional<QString>(); });
         m_ui = std::make_unique<ScopedUi>(m_scripted);
     }
     void TearDown() override {
+        admin::InstallSetPasswordAsker(nullptr);
         m_ui.reset();
         m_manager.reset();
         common::CurrentSession = m_savedSession;
@@ -54,8 +60,14 @@ protected:
         ctx.manager = m_manager.get();
         ctx.templatePath = db::TemplateAccountSetPath();
         ctx.userName = "Manager";
-        ctx.userId = QByteArray(16, '\x07');
+        ctx.userId = managerIdentity();
         return ctx;
+    }
+
+    QByteArray managerIdentity() {
+        auto id = m_manager->scalar("SELECT FbinPID FROM SysUsers WHERE FUser = 'Manager'");
+        EXPECT_TRUE(id.ok());
+        return id ? id->toBlob() : QByteArray();
     }
 
     static admin::NewAccountSetPlan plainPlan() {

@@ -56,11 +56,11 @@ TEST_F(RightsFixture, HasAccessGrantsHeldTriplesAndNamesRefusedOnes) {
     actAs("wang");
     EXPECT_TRUE(HasAccess(90, 0, 256, true));
     EXPECT_TRUE(ui.boxes().empty());
-    EXPECT_FALSE(HasAccess(10, 1, 2, true));  // the catalogue names it: 凭证 / 审核
+    EXPECT_FALSE(HasAccess(0, 1, 32, true));  // the catalogue names it: 凭证 / 审核
     EXPECT_EQ(ui.lastBox().prompt, QString::fromUtf8("没有权限［凭证 - 审核］！"));
     EXPECT_FALSE(HasAccess(999, 1, 1, true));  // not in the catalogue
     EXPECT_EQ(ui.lastBox().prompt, QString::fromUtf8("没有权限［］！"));
-    EXPECT_FALSE(HasAccess(10, 1, 2, false));
+    EXPECT_FALSE(HasAccess(0, 1, 32, false));
     EXPECT_EQ(ui.boxes().size(), 2u);
 }
 

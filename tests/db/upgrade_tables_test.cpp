@@ -297,8 +297,8 @@ INSERT INTO GLRptRight VALUES (X'0102', -1, 0);
     // Bits 0 and 3, the refusal bit 57 clear, and the right everyone has.
     EXPECT_EQ(grantedOldIndexes(*db, QByteArray("\x01\x02", 2)), QStringList({"-999", "0", "3", "57"}));
     // Bit 26 of the second word is old right 57 (a refusal), bit 1 of the
-    // cashier word old right 62; the cash-flow user and the report right.
-    EXPECT_EQ(grantedOldIndexes(*db, QByteArray("\x03\x04", 2)), QStringList({"-999", "-888", "-1", "62"}));
+    // cashier word old right 62; and the report right.
+    EXPECT_EQ(grantedOldIndexes(*db, QByteArray("\x03\x04", 2)), QStringList({"-999", "-1", "62"}));
     EXPECT_GT(db->scalar("SELECT count(*) FROM GLAccessObject")->toInt(), 0);
 }
 
