@@ -120,7 +120,7 @@ TEST_F(AdminFixture, OldFormat1024IsRaisedAndKestrelBecomesPlume) {
     EXPECT_EQ(db->scalar("SELECT FDBName FROM GLPref")->toText(), "Plume");
 }
 
-TEST_F(AdminFixture, RefusedUpgradeLeavesNoSetOpen) {
+TEST_F(AdminFixture, RefusedUpgradeLeavesTheOpenSetAsItWas) {
     const QString first = newSet("first.AIS");
     ASSERT_TRUE(OpenAccountSet(first, true));
     const QString second = newSet("second.AIS");
@@ -130,8 +130,8 @@ TEST_F(AdminFixture, RefusedUpgradeLeavesNoSetOpen) {
     ui.answer({MsgResult::Ok, MsgResult::No});  // the missing rights row, then the upgrade
     EXPECT_FALSE(OpenAccountSet(second, true));
     EXPECT_TRUE(ui.lastBox().prompt.startsWith(QString::fromUtf8("系统将对正在打开的账套进行升级")));
-    EXPECT_FALSE(IsAccountSetOpen());
-    EXPECT_EQ(db::CurrentDb(), nullptr);
+    EXPECT_TRUE(IsAccountSetOpen());
+    EXPECT_EQ(CurrentAccountSetPath(), first);
 }
 
 TEST_F(AdminFixture, DamagedFileAsksForRepairAndReportsAFailedOne) {

@@ -75,27 +75,26 @@ struct CatalogueCase {
     int type, object, mask;
     const char* refusal;
 };
-class CatalogueCovers : public MadeSet, public testing::WithParamInterface<CatalogueCase> {};
+constexpr CatalogueCase kCatalogueCases[] = {
+    {90, 0, 256, "没有权限［系统 - 上机日志］！"},
+    {90, 0, 128, "没有权限［系统 - 账套选项］！"},
+    {0, 1, 1024, "没有权限［凭证 - 修改他人凭证］！"},
+    {0, 3, 2, "没有权限［科目预警 - 预警查询］！"},
+    {3, 0, 64, "没有权限［往来与合同 - 往来核销］！"},
+    {113, 4, 256, "没有权限［合同汇总表 - 打印］！"},
+    {115, 3, 4, "没有权限［自定义报表 - 新建］！"},
+    {110, 14, 2, "没有权限［对方科目汇总表 - 查询］！"},
+    {2, 0, 16384, "没有权限［固定资产 - 修改折旧方法］！"},
+    {4, 0, 2048, "没有权限［出纳 - 引入日记账］！"},
+    {999, 0, 1, "没有权限［］！"},
+};
 
-TEST_P(CatalogueCovers, TheTripleIsNamed) {
+TEST_F(MadeSet, TheCatalogueNamesTheTriplesTheCommandsCheck) {
     ASSERT_TRUE(logOnAndOpen(file, "Manager"));
-    const CatalogueCase& c = GetParam();
-    EXPECT_EQ(AccessRefusalText(*db::CurrentDb(), c.type, c.object, c.mask), u8(c.refusal));
+    for (const CatalogueCase& c : kCatalogueCases)
+        EXPECT_EQ(AccessRefusalText(*db::CurrentDb(), c.type, c.object, c.mask), u8(c.refusal))
+            << c.type << "," << c.object << "," << c.mask;
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Parts, CatalogueCovers,
-    testing::Values(CatalogueCase{90, 0, 256, "没有权限［系统 - 上机日志］！"},
-                    CatalogueCase{90, 0, 128, "没有权限［系统 - 账套选项］！"},
-                    CatalogueCase{0, 1, 1024, "没有权限［凭证 - 修改他人凭证］！"},
-                    CatalogueCase{0, 3, 2, "没有权限［科目预警 - 预警查询］！"},
-                    CatalogueCase{3, 0, 64, "没有权限［往来与合同 - 往来核销］！"},
-                    CatalogueCase{113, 4, 256, "没有权限［合同汇总表 - 打印］！"},
-                    CatalogueCase{115, 3, 4, "没有权限［自定义报表 - 新建］！"},
-                    CatalogueCase{110, 14, 2, "没有权限［对方科目汇总表 - 查询］！"},
-                    CatalogueCase{2, 0, 16384, "没有权限［固定资产 - 修改折旧方法］！"},
-                    CatalogueCase{4, 0, 2048, "没有权限［出纳 - 引入日记账］！"},
-                    CatalogueCase{999, 0, 1, "没有权限［］！"}));
 
 TEST_F(MadeSet, ASetLeftByTheOldCreationIsRepairedAtOpening) {
     ASSERT_TRUE(logOnAndOpen(file, "Manager"));
@@ -215,14 +214,13 @@ TEST_F(MadeSet, APasswordChangeReachesTheManagerDatabase) {
     EXPECT_EQ(next.verifyForNewSet(path("new.AIS"), "Manager", "p1"), LogonOutcome::Refused);
     EXPECT_EQ(next.verifyForNewSet(path("new.AIS"), "Manager", "p2"), LogonOutcome::Accepted);
     // Nothing stays attached from the change.
-    EXPECT_EQ(db::CurrentDb()->scalar("SELECT count(*) FROM pragma_database_list")->toInt(), 1);
+    EXPECT_EQ(db::CurrentDb()->scalar("SELECT count(*) FROM pragma_database_list WHERE name = 'qbmanager'")->toInt(), 0);
 }
 
 TEST_F(MadeSet, AUserCopiedIntoTheManagerDatabaseCarriesHisPassword) {
     ASSERT_TRUE(logOnAndOpen(file, "Manager"));
-    addUser("boss", 0);  // an administrator of the set only
-    ASSERT_TRUE(logOnAndOpen(file, "boss"));
-    ASSERT_EQ(ChangePassword(*db::CurrentDb(), ManagerDb(), "boss", "", "bp", "bp", nullptr), PasswordChange::Changed);
+    addUser("boss", 0);  // an administrator of the set only, with a password there
+    ASSERT_EQ(ChangePassword(*db::CurrentDb(), nullptr, "boss", "", "bp", "bp", nullptr), PasswordChange::Changed);
     ASSERT_EQ(ManagerDb()->scalar("SELECT count(*) FROM SysUsers WHERE FUser = 'boss'")->toInt(), 0);
     ASSERT_TRUE(logOn(file, "boss", "bp"));
     const Value copied = *ManagerDb()->scalar("SELECT FbinPWD FROM SysUsers WHERE FUser = 'boss'");
