@@ -202,7 +202,7 @@ TEST_F(Shell, AUserWithoutTheRightIsRefusedAndNothingOpens) {
     common::CurrentSession.FbinPID = QByteArray("no such user");
     clickShowLog();
     ASSERT_FALSE(ui.boxes().empty());
-    EXPECT_EQ(ui.lastBox().prompt, QString::fromUtf8("没有权限［系统 - 登录］！"));
+    EXPECT_EQ(ui.lastBox().prompt, QString::fromUtf8("没有权限［系统 - 上机日志］！"));
     EXPECT_EQ(openLog(), nullptr);
     EXPECT_TRUE(logStates(kShowLogFunctionId).empty());
 }
