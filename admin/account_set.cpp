@@ -26,6 +26,7 @@
 #include "admin/logon.h"
 #include "admin/manager_db.h"
 #include "admin/password.h"
+#include "admin/set_replacement.h"
 #include "admin/shell_hooks.h"
 #include "admin/user_identity.h"
 #include "common/app_session.h"
@@ -43,6 +44,7 @@
 #include "db/upgrade/auto_upgrade.h"
 #include "db/upgrade/schema_repair.h"
 #include "platform/current_error.h"
+#include "platform/file_use_lock.h"
 #include "platform/profile/app_paths.h"
 #include "platform/sql/db.h"
 #include "platform/sql/db_error.h"
@@ -56,6 +58,9 @@ namespace {
 
 std::unique_ptr<Db> g_current;
 std::unique_ptr<Db> g_printConfig;
+// Held while the set is attached: no compact, repair or restore replaces
+// the file under an open set (platform/file_use_lock.h).
+std::unique_ptr<FileUseLock> g_useLock;
 
 const QString kUsers = QStringLiteral("SysUsers");
 
@@ -89,7 +94,19 @@ bool isDamaged(const Error& e) {
 
 // Opens the file; a damaged file leads to the repair question, and after a
 // repair to a second try.  nullptr when it stays closed (reported).
-std::unique_ptr<Db> openOrRepair(const QString& path, WaitScope& wait) {
+// The repair replaces the file and so needs the use lock for itself: the
+// opening gives its shared lock back for the repair and takes it again.
+bool repairReleasingLock(const QString& path, std::unique_ptr<FileUseLock>& lock) {
+    lock.reset();
+    const bool repaired = RepairAccountSet(path);
+    auto again = FileUseLock::acquire(path, FileUseLock::Mode::Shared);
+    if (!again)
+        return false;
+    lock = std::move(*again);
+    return repaired;
+}
+
+std::unique_ptr<Db> openOrRepair(const QString& path, WaitScope& wait, std::unique_ptr<FileUseLock>& lock) {
     while (true) {
         auto opened = Db::open(path);
         if (opened) {
@@ -105,7 +122,7 @@ std::unique_ptr<Db> openOrRepair(const QString& path, WaitScope& wait) {
         wait.off();
         if (!common::AskYesNo(RepairQuestion(path), 1))
             return nullptr;
-        if (!RepairAccountSet(path)) {
+        if (!repairReleasingLock(path, lock)) {
             common::ShowInfo(u8(OpenText::RepairFailed));
             return nullptr;
         }
@@ -125,34 +142,13 @@ void raiseOldFormat(Db& probe) {
 }
 
 bool refuseByVersion(Db& probe, const QString& path) {
-    const QString title = ProductTitle();
-    switch (CheckAccountSetVersion(probe)) {
-    case VersionCheck::Ok:
+    const std::int16_t check = CheckAccountSetVersion(probe);
+    if (check == VersionCheck::Ok)
         return false;
-    case VersionCheck::Newer:
-        common::ShowInfo(u8("账套文件“") + path + u8("”是") + AccountSetVersionText(path) +
-                         u8("的账套文件。请使用较新版本的") + title + u8("。"));
+    ShowVersionRefusal(check, path);
+    if (check == VersionCheck::Newer)
         db::WriteLog(probe, QStringLiteral("A002"), db::LogState::Failed);
-        return true;
-    case VersionCheck::OtherKind: {
-        QString copy = path;
-        const int v = DetectAccountSetVersion(copy);
-        const QString kind = AccountSetKindName(path);
-        const QString text = AccountSetVersionText(path);
-        static const QStringList known = {"Plume", "Harrow", "Larch", "Gorse"};
-        if (!known.contains(kind))
-            common::ShowInfo(u8("账套文件“") + path + u8("”是") + text + u8("的账套，不能用") + title +
-                             u8("软件打开!"));
-        else if (v < 1281)
-            common::ShowInfo(u8("账套文件“") + path + u8("”是") + text + u8("的账套文件，请进行账套升级!"));
-        else
-            common::ShowInfo(u8("账套文件“") + path + u8("”是") + text + u8("的账套，请更新您的版本!"));
-        return true;
-    }
-    default:
-        common::ShowInfo(u8("“") + path + u8("”不是一个") + title + u8("账套文件，或者账套文件存在错误。"));
-        return true;
-    }
+    return true;
 }
 
 struct UserRow {
@@ -248,7 +244,7 @@ void copySpecFunSettings() {
 
 // Attach, with the failure handling of the opening: a damaged file leads to
 // the repair question, any other failure to a file error.
-bool attachOrReport(const QString& path) {
+bool attachOrReport(const QString& path, std::unique_ptr<FileUseLock>& lock) {
     WaitScope wait;
     while (!AttachAccountSet(path)) {
         const Error e = CurrentError();
@@ -259,7 +255,7 @@ bool attachOrReport(const QString& path) {
         wait.off();
         if (!common::AskYesNo(RepairQuestion(path), 1))
             return false;
-        if (!RepairAccountSet(path)) {
+        if (!repairReleasingLock(path, lock)) {
             common::ShowInfo(u8(OpenText::RepairFailed));
             return false;
         }
@@ -270,6 +266,33 @@ bool attachOrReport(const QString& path) {
 
 }  // namespace
 
+void ShowVersionRefusal(int check, const QString& path) {
+    const QString title = ProductTitle();
+    switch (check) {
+    case VersionCheck::Newer:
+        common::ShowInfo(u8("账套文件“") + path + u8("”是") + AccountSetVersionText(path) +
+                         u8("的账套文件。请使用较新版本的") + title + u8("。"));
+        return;
+    case VersionCheck::OtherKind: {
+        QString copy = path;
+        const int v = DetectAccountSetVersion(copy);
+        const QString kind = AccountSetKindName(path);
+        const QString text = AccountSetVersionText(path);
+        static const QStringList known = {"Plume", "Harrow", "Larch", "Gorse"};
+        if (!known.contains(kind))
+            common::ShowInfo(u8("账套文件“") + path + u8("”是") + text + u8("的账套，不能用") + title +
+                             u8("软件打开!"));
+        else if (v < 1281)
+            common::ShowInfo(u8("账套文件“") + path + u8("”是") + text + u8("的账套文件，请进行账套升级!"));
+        else
+            common::ShowInfo(u8("账套文件“") + path + u8("”是") + text + u8("的账套，请更新您的版本!"));
+        return;
+    }
+    default:
+        common::ShowInfo(u8("“") + path + u8("”不是一个") + title + u8("账套文件，或者账套文件存在错误。"));
+    }
+}
+
 QString RepairQuestion(const QString& path) {
     return QStringLiteral("'") + path + u8(OpenText::RepairQuestionTail) + QStringLiteral("\r\n\r\n") +
            u8(OpenText::RepairQuestionAsk);
@@ -279,8 +302,19 @@ bool OpenAccountSet(const QString& path, bool closeWindows) {
     QString registerPath;
     if (!GetManagerDbLocation(registerPath))
         return false;
+    // A compact or repair that died leaves its working files; the set is
+    // put right before anything reads it.
+    if (const QString recovered = RecoverInterruptedReplacement(path); !recovered.isEmpty())
+        common::ShowInfo(recovered);
     WaitScope wait;
-    std::unique_ptr<Db> probe = openOrRepair(path, wait);
+    // The checks, the upgrade and the attach see one file: nothing may
+    // replace it meanwhile.
+    auto useLock = FileUseLock::acquire(path, FileUseLock::Mode::Shared);
+    if (!useLock) {
+        common::ReportFileError(path);
+        return false;
+    }
+    std::unique_ptr<Db> probe = openOrRepair(path, wait, *useLock);
     if (!probe)
         return false;
 
@@ -380,7 +414,7 @@ bool OpenAccountSet(const QString& path, bool closeWindows) {
     db::WriteLog(*probe, QStringLiteral("A002"), db::LogState::Started);
     probe.reset();
 
-    if (!attachOrReport(path))
+    if (!attachOrReport(path, *useLock))
         return false;
 
     if (db::GetOption(QStringLiteral("GL_DirtyAis")).toBool()) {
@@ -417,6 +451,9 @@ bool OpenAccountSet(const QString& path, bool closeWindows) {
 
 bool AttachAccountSet(const QString& path) {
     DetachAccountSet();
+    auto lock = FileUseLock::acquire(path, FileUseLock::Mode::Shared);
+    if (!lock)
+        return false;
     auto opened = Db::open(path);
     if (!opened)
         return false;
@@ -428,6 +465,7 @@ bool AttachAccountSet(const QString& path) {
     if (!print)
         ClearCurrentError();
     g_current = std::move(*opened);
+    g_useLock = std::move(*lock);
     g_printConfig = print ? std::move(*print) : nullptr;
     db::SetCurrentDb(g_current.get());
     common::SetPrintConfigDb(g_printConfig.get());
@@ -438,6 +476,7 @@ void DetachAccountSet() {
     if (g_current && db::CurrentDb() == g_current.get())
         db::SetCurrentDb(nullptr);
     g_current.reset();
+    g_useLock.reset();
     common::SetPrintConfigDb(nullptr);
     g_printConfig.reset();
     ForgetKeyLock();

@@ -28,6 +28,10 @@ inline constexpr char DirtyQuestion[] =
 // The repair question for a file that does not open as a database.
 QString RepairQuestion(const QString& path);
 
+// Tells the user why the file at `path` is refused, by the result of
+// CheckAccountSetVersion (not Ok).
+void ShowVersionRefusal(int check, const QString& path);
+
 // Opens the file as the current account set (see account_set.cpp for the
 // order of the checks).  closeWindows: every window but the frame is closed
 // first (the start road, the File menu, the new-set wizard, the restore);

@@ -232,6 +232,22 @@ std::int16_t CheckAccountSetVersion(Db& db) {
     return checkRanges(db);
 }
 
+std::int16_t CheckAccountSetKindReadOnly(const QString& path) {
+    db::KeepCurrentError keep;
+    auto db = openQuietly(path);
+    if (!db || !db->tableExists(kPref))
+        return VersionCheck::NotAnAccountSet;
+    auto version = db->scalar(QStringLiteral("SELECT FDbVersion FROM GLPref"));
+    if (version && !version->isMissing() && version->toInt() == 1024)
+        return VersionCheck::Ok;
+    if (db->columnExists(kPref, QStringLiteral("FDBName"))) {
+        auto kind = db->scalar(QStringLiteral("SELECT FDBName FROM GLPref"));
+        if (kind && !kind->isMissing() && kind->toText() == QLatin1String("Kestrel"))
+            return VersionCheck::Ok;
+    }
+    return CheckAccountSetVersion(*db);
+}
+
 std::int16_t DetectAccountSetVersion(QString& path) {
     db::KeepCurrentError keep;
     std::int16_t v = 0;

@@ -39,6 +39,12 @@ constexpr int Text = 10;
 // one value: the kind name "Kestrel" becomes "Plume".  Reads DriftRegime.
 std::int16_t CheckAccountSetVersion(qb::Db& db);
 
+// The same decision on a file not yet opened for writing, on a read-only
+// connection, before anything is written into it (the logon prepares the
+// set's user table only after this).  The two changes the opening makes
+// itself pass here: a 1024 data format and the kind name "Kestrel".
+std::int16_t CheckAccountSetKindReadOnly(const QString& path);
+
 // One field of GLPref by its index: when its type, text size or nullness is
 // not as expected, a diagnostic box is shown; the check then goes on.
 void CheckPrefField(qb::Db& db, int index, int type, int size, bool nullAllowed);

@@ -1,13 +1,19 @@
 #pragma once
 // Backup and restore of account-set files.
 //
-// A backup is a copy of the set, its scratch tables emptied and, on request,
-// compacted, stored either as a plain database file or packed: our own
-// header followed by the zlib-compressed file, so a packed backup never opens
-// as a database.  A restore always writes a new file.
+// A backup is a copy of the set taken with SQLite's online backup (one
+// consistent state, while other workstations go on writing), its scratch
+// tables emptied and, on request, compacted, stored either as a plain
+// database file or packed: our own header with the unpacked size, followed
+// by a zlib stream, so a packed backup never opens as a database.  Every
+// working file lies beside its target and is removed on every way out.  A
+// restore always writes a new file, and only one that passes the checks of
+// an opening.
 //
 // These functions work on files; the command that backs up the open set
 // detaches it first and attaches it again afterwards.
+
+#include "platform/result.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -54,13 +60,21 @@ void RestoreAccountSet();
 bool IsDatabaseFile(const QString& path);
 // Empties the scratch tables that the file's _TempTable lists.
 void ClearScratchTablesOfFile(const QString& path);
-// Compacts a closed database file in place (VACUUM INTO a file beside it,
-// then swap).  False when the file is in use or cannot be written.
+// Compacts a database file in place: VACUUM INTO a file beside it, which
+// then replaces it with one rename (admin/set_replacement.h).  Refused
+// (DbErrc::InUse) while any workstation has the file open.
+Result<void> CompactSetFile(const QString& path);
 bool CompactAccountSetFile(const QString& path);
 
-// Packing: header "QBAIB" + version byte + zlib stream.
-QByteArray PackBackup(const QByteArray& databaseBytes);
-std::optional<QByteArray> UnpackBackup(const QByteArray& packed);
+// Packing, streamed file to file: "QBAIB", version byte 2, the unpacked size
+// (8 bytes, big-endian), a zlib stream.  Version 1 (qCompress: a 4-byte size
+// and a zlib stream) is still read.  Unpacking writes no more than the size
+// the header gives, checks it against the free space first, and fails when
+// the stream ends at any other size.
+Result<void> PackBackupFile(const QString& database, const QString& packed);
+Result<void> UnpackBackupFile(const QString& packed, const QString& database);
+// True when the file starts with the packed header.
+bool IsPackedBackup(const QString& path);
 
 enum class RestoreOutcome { Restored, Kept, Declined, Failed };
 // Restores backup file `backup` into the new file `target` (which must not

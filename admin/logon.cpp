@@ -1,9 +1,11 @@
 #include "admin/logon.h"
 
 #include "admin/account_set.h"
+#include "admin/account_set_version.h"
 #include "admin/manager_db.h"
 #include "admin/password.h"
 #include "admin/rights.h"
+#include "admin/set_replacement.h"
 #include "admin/shell_hooks.h"
 #include "common/app_session.h"
 #include "common/messages.h"
@@ -126,10 +128,19 @@ LogonOutcome LogonAttempts::verify(const QString& pathIn, const QString& userIn,
             common::ShowInfo(u8(LogonText::FileMissing));
             return LogonOutcome::FileMissing;
         }
+        if (const QString recovered = RecoverInterruptedReplacement(path); !recovered.isEmpty())
+            common::ShowInfo(recovered);
         LogonOutcome outcome = LogonOutcome::Stopped;
         own = openCheckConnection(path, &outcome);
         if (!own)
             return outcome;
+        // Nothing is written into a file that is no account set of ours (an
+        // empty file, another program's database): its kind and version
+        // are read first, on a read-only connection.
+        if (const int kind = CheckAccountSetKindReadOnly(path); kind != VersionCheck::Ok) {
+            ShowVersionRefusal(kind, path);
+            return LogonOutcome::Stopped;
+        }
         db = own.get();
     } else {
         if (userName.isEmpty() || !db::CurrentDb()) {

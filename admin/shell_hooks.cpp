@@ -1,5 +1,7 @@
 #include "admin/shell_hooks.h"
 
+#include "admin/compact_repair.h"
+
 #include <QCoreApplication>
 #include <cstdlib>
 
@@ -34,7 +36,11 @@ AccountSetRepairer InstallAccountSetRepairer(AccountSetRepairer repairer) {
 }
 
 bool RepairAccountSet(const QString& path) {
-    return g_repairer ? g_repairer(path) : false;
+    if (g_repairer)
+        return g_repairer(path);
+    // The repair of admin/compact_repair.h; the caller reports a failure.
+    QString error;
+    return RepairAccountSet(path, error);
 }
 
 ProgramEnder InstallProgramEnder(ProgramEnder ender) {

@@ -4,7 +4,7 @@
 // bar flags kept per user, the administrator tools, the repair of a damaged
 // file and the immediate end of the program.  The shell installs its own
 // ShellWindows; until then the defaults below answer (no windows to close,
-// both bars shown, no repair available).
+// both bars shown, the repair of admin/compact_repair.h).
 
 #include <QString>
 #include <functional>
@@ -33,7 +33,7 @@ ShellWindows& Shell();
 ShellWindows* InstallShellWindows(ShellWindows* shell);
 
 // Repairs a damaged account-set file; true when it succeeded.  The default
-// repairs nothing and answers false.
+// is RepairAccountSet(path, errorText) of admin/compact_repair.h.
 using AccountSetRepairer = std::function<bool(const QString& path)>;
 AccountSetRepairer InstallAccountSetRepairer(AccountSetRepairer repairer);
 bool RepairAccountSet(const QString& path);

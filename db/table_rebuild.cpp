@@ -1,6 +1,10 @@
 #include "db/table_rebuild.h"
 
 #include "platform/sql/db.h"
+#include "platform/sql/schema_statement.h"
+
+#include <utility>
+#include <vector>
 
 namespace qb::db {
 
@@ -190,18 +194,21 @@ Result<void> rebuildInTransaction(Db& db, const StoredTable& old, const TableDef
     WriteTransaction tx(db);
     if (!tx.active()) return tx.beginError();
 
-    QStringList dependents;  // CREATE INDEX / CREATE TRIGGER texts
+    // The file's own CREATE INDEX / CREATE TRIGGER texts, run again after the
+    // copy only as the one statement each claims to be.
+    std::vector<std::pair<SchemaObjectKind, QString>> dependents;
     {
-        auto q = db.prepare(QStringLiteral("SELECT sql FROM sqlite_schema WHERE type IN ('index', 'trigger') "
+        auto q = db.prepare(QStringLiteral("SELECT type, sql FROM sqlite_schema WHERE type IN ('index', 'trigger') "
                                            "AND tbl_name = ? AND sql IS NOT NULL ORDER BY type, name"));
         if (!q) return q.error();
         q->bind(1, old.name);
-        for (;;) {
-            auto row = q->next();
-            if (!row) return row.error();
-            if (!*row) break;
-            dependents << q->getText(0);
-        }
+        if (auto r = q->forEach([&] {
+                dependents.emplace_back(q->getText(0) == QLatin1String("index") ? SchemaObjectKind::Index
+                                                                                : SchemaObjectKind::Trigger,
+                                        q->getText(1));
+            });
+            !r)
+            return r;
     }
     Value sequence;
     if (db.tableExists(QStringLiteral("sqlite_sequence"))) {
@@ -213,7 +220,7 @@ Result<void> rebuildInTransaction(Db& db, const StoredTable& old, const TableDef
     if (!rowsBefore) return rowsBefore.error();
 
     const QString temp = old.name + QStringLiteral("__rebuild");
-    if (auto r = done(db.exec(def.createSql(temp))); !r) return r;
+    if (auto r = ExecSchemaStatement(db, def.createSql(temp), SchemaObjectKind::Table); !r) return r;
     if (auto r = done(db.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2")
                                   .arg(Db::quoteName(temp), Db::quoteName(old.name))));
         !r)
@@ -223,8 +230,8 @@ Result<void> rebuildInTransaction(Db& db, const StoredTable& old, const TableDef
                                   .arg(Db::quoteName(temp), Db::quoteName(old.name))));
         !r)
         return r;
-    for (const QString& sql : dependents)
-        if (auto r = done(db.exec(sql)); !r) return r;
+    for (const auto& [kind, sql] : dependents)
+        if (auto r = ExecSchemaStatement(db, sql, kind); !r) return r;
     if (!sequence.isMissing()) {
         // The counter would otherwise restart after the highest surviving
         // key and hand out numbers of deleted rows again.

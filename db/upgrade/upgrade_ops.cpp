@@ -2,8 +2,7 @@
 
 #include "db/table_rebuild.h"
 #include "platform/sql/db.h"
-
-#include <QRegularExpression>
+#include "platform/sql/schema_statement.h"
 
 #include <QRegularExpression>
 
@@ -138,7 +137,9 @@ Result<void> RebuildTableWithColumns(Db& db, const QString& table,
         if (auto r = db.dropTable(kRebuildName); !r)
             return r;
     }
-    if (auto r = db.execScript(newSql); !r)
+    // The definition is the file's own text, changed: it must stay the one
+    // CREATE TABLE it claims to be.
+    if (auto r = ExecSchemaStatement(db, newSql, SchemaObjectKind::Table); !r)
         return r;
     QStringList targets;
     QStringList sources;
@@ -168,7 +169,7 @@ Result<void> RebuildTableWithColumns(Db& db, const QString& table,
     if (!renamed)
         return renamed.error();
     for (const QString& ddl : indexes) {
-        if (auto r = db.execScript(ddl); !r)
+        if (auto r = ExecSchemaStatement(db, ddl, SchemaObjectKind::Index); !r)
             return r;
     }
     auto bad = db.scalar(

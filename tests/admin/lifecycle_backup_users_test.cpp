@@ -83,8 +83,6 @@ TEST_F(Backup, PackedAndPlainBackupsRestoreToEqualSets) {
 }
 
 TEST_F(Backup, ForeignOrDamagedBackups) {
-    EXPECT_FALSE(admin::UnpackBackup("QBAIB\x01garbage").has_value());
-    EXPECT_FALSE(admin::UnpackBackup("not ours").has_value());
     const QString junk = path("junk.AIB");
     {
         QFile f(junk);

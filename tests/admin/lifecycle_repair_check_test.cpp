@@ -74,11 +74,12 @@ TEST_F(Repair, DataCheckNamesUnbalancedVouchersAndBadAccounts) {
                       "(1, '记', 3, 1, '101', 10000, 0), (1, '记', 3, 2, '102', 0, 10000),"
                       "(2, '记', 1, 1, '10101', 5, 0)")
                     .ok());
-    const QStringList found = admin::CheckAccountSetData(*db, 1, 1);
-    EXPECT_EQ(found, QStringList({"第1期凭证 记-2 借贷不平衡：借方 125.00，贷方 100.00。",
+    const auto found = admin::CheckAccountSetData(*db, 1, 1);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(*found, QStringList({"第1期凭证 记-2 借贷不平衡：借方 125.00，贷方 100.00。",
                                   "第1期凭证 记-2 第2行的科目“999”不存在。",
                                   "第1期凭证 记-3 使用了非明细科目“101”。"}));
-    EXPECT_EQ(admin::CheckAccountSetData(*db, 2, 2).size(), 1);
+    EXPECT_EQ(admin::CheckAccountSetData(*db, 2, 2)->size(), 1);
 }
 
 }  // namespace
