@@ -26,6 +26,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
+#include <QThread>
 #include <zlib.h>
 
 namespace qb::admin {
@@ -335,11 +336,22 @@ bool BackupAccountSetFile(const QString& source, const QString& folderIn, bool c
     };
     common::SetStatusText(u8("正在读取账套数据..."));
     {
-        auto opened = Db::open(source, Db::Options{Db::Mode::ReadOnly});
-        if (!opened)
-            return failWith(opened.error());
-        if (auto r = BackupDatabaseToFile(**opened, copy.path()); !r)
-            return failWith(r.error());
+        // The backup needs one moment in which nobody writes; opening the
+        // source meets the same writers, and is retried the same way.
+        Db::Options options{Db::Mode::ReadOnly};
+        options.busyTimeoutMs = 0;
+        Result<void> copied = Error{};
+        for (int tries = 0; tries < 6000; ++tries) {
+            auto opened = Db::open(source, options);
+            copied = opened ? BackupDatabaseToFile(**opened, copy.path()) : Result<void>(opened.error());
+            const int code = copied ? 0 : copied.error().code;
+            if (copied || (code != DbErrc::OpenedExclusively && !DbErrc::isLock(code)))
+                break;
+            QThread::msleep(1 + tries % 7);
+        }
+        if (!copied)
+            return failWith(copied.error());
+        ClearCurrentError();
     }
     {
         auto opened = Db::open(copy.path());
@@ -424,20 +436,11 @@ bool BackupAccountSet(const QString& folder, bool closeWindows, bool compact, bo
     const QString source = CurrentAccountSetPath();
     if (source.isEmpty())
         return false;
-    bool detached = false;
-    return BackupAccountSetFile(
-        source, folder, compact, compress,
-        [&] {
-            if (closeWindows && !Shell().closeOtherWindows(true))
-                return false;
-            DetachAccountSet();
-            detached = true;
-            return true;
-        },
-        [&] {
-            if (detached)
-                AttachAccountSet(source);
-        });
+    // The set stays attached: the online backup reads it through a
+    // connection of its own, and detaching it under windows that keep using
+    // it (closeWindows false) would leave them with a closed database.
+    return BackupAccountSetFile(source, folder, compact, compress,
+                                [&] { return !closeWindows || Shell().closeOtherWindows(true); });
 }
 
 bool RunBackupDialog(bool closeWindows, bool hideCancel) {

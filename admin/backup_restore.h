@@ -10,8 +10,8 @@
 // restore always writes a new file, and only one that passes the checks of
 // an opening.
 //
-// These functions work on files; the command that backs up the open set
-// detaches it first and attaches it again afterwards.
+// These functions work on files; the open set is backed up while it stays
+// attached.
 
 #include "platform/result.h"
 
@@ -47,8 +47,8 @@ std::optional<QString> ChooseBackupBase(const QString& folder, const QString& ba
 bool BackupAccountSetFile(const QString& source, const QString& folder, bool compact, bool compress,
                           const std::function<bool()>& release = {}, const std::function<void()>& reattach = {});
 
-// The backup of the open set: its windows closed first when asked, the set
-// detached while its file is copied and attached again on every way out.
+// The backup of the open set: its windows closed first when asked; the set
+// stays attached.
 bool BackupAccountSet(const QString& folder, bool closeWindows, bool compact, bool compress);
 // The backup dialog, then the backup; true when a backup was written.
 bool RunBackupDialog(bool closeWindows, bool hideCancel);

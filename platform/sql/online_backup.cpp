@@ -22,12 +22,14 @@ Result<void> BackupDatabaseToFile(Db& source, const QString& target) {
             rc = sqlite3_extended_errcode(to);
         } else {
             // One step for the whole file: one read transaction on the source.
-            // A workstation writing at that moment keeps it busy for a while.
-            for (int tries = 0; tries < 100; ++tries) {
+            // A workstation that writes without pause frees the file only for
+            // moments, which a short, steady retry catches (the engine's own
+            // busy handler backs off too far); 30 seconds at most.
+            for (int tries = 0; tries < 6000; ++tries) {
                 rc = sqlite3_backup_step(backup, -1);
                 if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
                     break;
-                sqlite3_sleep(100);
+                sqlite3_sleep(1 + tries % 7);
             }
             sqlite3_backup_finish(backup);
             if (rc == SQLITE_DONE)

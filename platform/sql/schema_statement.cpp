@@ -34,7 +34,15 @@ int authorize(void* user, int action, const char* a, const char* b, const char* 
     };
     if (!isMain(database))
         return deny("another database");
+    const bool engineOwn = a && std::strncmp(a, "sqlite_", 7) == 0;
+    // A table makes the engine's own objects on the way: the index of a
+    // UNIQUE or PRIMARY KEY constraint, sqlite_sequence for AUTOINCREMENT.
+    if (engineOwn && (action == SQLITE_CREATE_INDEX || action == SQLITE_CREATE_TABLE) &&
+        g->createAction == SQLITE_CREATE_TABLE)
+        return SQLITE_OK;
     if (action == g->createAction) {
+        if (engineOwn)
+            return deny("an object of the engine's own");
         ++g->creations;
         return SQLITE_OK;
     }

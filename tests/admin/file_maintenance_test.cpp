@@ -87,6 +87,21 @@ protected:
         return text;
     }
 
+    // The dump without the rows of one table.
+    static QStringList withoutRows(const QString& dump, const QString& table) {
+        QStringList keep;
+        bool skipping = false;
+        for (const QString& line : dump.split('\n')) {
+            if (line.startsWith("rows "))
+                skipping = line.startsWith("rows " + table + " (");
+            else if (!line.startsWith("  "))
+                skipping = false;
+            if (!skipping)
+                keep << line;
+        }
+        return keep;
+    }
+
     static bool passesChecks(const QString& file) {
         auto db = Db::open(file, Db::Options{Db::Mode::ReadOnly});
         if (!db)
@@ -103,6 +118,7 @@ protected:
         QByteArray junk(pageSize, '\0');
         for (int i = 0; i < pageSize; ++i)
             junk[i] = char((i * 7919 + 13) & 0xff);
+        junk[0] = char(0xff);  // no page type
         f.write(junk);
     }
 
@@ -137,12 +153,17 @@ protected:
         return p;
     }
 
+    // The child's next answer: a line "child: ..." (gtest prints its own).
     static QString readLine(QProcess* p, int timeoutMs = 60000) {
-        while (!p->canReadLine()) {
-            if (!p->waitForReadyRead(timeoutMs))
-                return {};
+        while (true) {
+            while (!p->canReadLine()) {
+                if (!p->waitForReadyRead(timeoutMs))
+                    return {};
+            }
+            const QString line = QString::fromUtf8(p->readLine()).trimmed();
+            if (line.startsWith("child: "))
+                return line.mid(7);
         }
-        return QString::fromUtf8(p->readLine()).trimmed();
     }
 
     std::vector<QProcess*> m_children;
@@ -161,22 +182,22 @@ TEST(DISABLED_Child, Run) {
     ScopedUi scoped(ui);
     if (op == "compact") {
         auto r = admin::CompactSetFile(file);
-        std::cout << (r ? "done" : r.error().text.toStdString()) << std::endl;
+        std::cout << "child: " << (r ? "done" : r.error().text.toStdString()) << std::endl;
         return;
     }
     if (op == "repair") {
         auto r = admin::RepairDatabaseFile(file);
-        std::cout << (r ? "done" : r.error().text.toStdString()) << std::endl;
+        std::cout << "child: " << (r ? "done" : r.error().text.toStdString()) << std::endl;
         return;
     }
     ASSERT_TRUE(admin::OpenManagerDb().ok());
     common::CurrentSession.userName = "Manager";
     if (!logOnAndOpen(file)) {
-        std::cout << "cannot open: " << ui.prompts().join("|").toStdString() << std::endl;
+        std::cout << "child: cannot open: " << ui.prompts().join("|").toStdString() << std::endl;
         return;
     }
     if (op == "hold") {
-        std::cout << "ready" << std::endl;
+        std::cout << "child: ready" << std::endl;
         std::string line;
         while (std::getline(std::cin, line)) {
             if (line != "write")
@@ -184,16 +205,16 @@ TEST(DISABLED_Child, Run) {
             const auto before = db::CurrentDb()->scalar("SELECT count(*) FROM GLLog")->toInt();
             db::WriteLog(*db::CurrentDb(), "A001", db::LogState::Succeeded);
             auto after = db::CurrentDb()->scalar("SELECT count(*) FROM GLLog");
-            std::cout << (after && after->toInt() == before + 1 ? "ok" : "failed") << std::endl;
+            std::cout << "child: " << (after && after->toInt() == before + 1 ? "ok" : "failed") << std::endl;
         }
     } else if (op == "writer") {
-        std::cout << "ready" << std::endl;
+        std::cout << "child: ready" << std::endl;
         int rows = 0;
         while (!QFileInfo::exists(file + ".stop")) {
             db::WriteLog(*db::CurrentDb(), "A001", db::LogState::Succeeded);
             ++rows;
         }
-        std::cout << rows << std::endl;
+        std::cout << "child: " << rows << std::endl;
     }
     admin::DetachAccountSet();
 }
@@ -232,14 +253,7 @@ TEST_F(FileMaintenance, RepairKeepsEveryReadableRowOfADamagedLogPage) {
     EXPECT_TRUE(gllog->damaged);
     EXPECT_TRUE(report->text().contains(u8("表 GLLog：恢复 %1 条").arg(3002 - rowsOnPage))) << report->text().toStdString();
     // Every other table came through whole: the dumps differ in the log only.
-    auto stripLog = [](QString d) {
-        QStringList keep;
-        for (const QString& line : d.split('\n'))
-            if (!line.contains("GLLog"))
-                keep << line;
-        return keep;
-    };
-    EXPECT_EQ(stripLog(dump(file)), stripLog(before));
+    EXPECT_EQ(withoutRows(dump(file), "GLLog"), withoutRows(before, "GLLog"));
     EXPECT_TRUE(QFileInfo::exists(file + ".damaged"));
     EXPECT_EQ(QFileInfo(file).permissions() & 0x7777, QFileInfo(file + ".damaged").permissions() & 0x7777);
     struct stat st {};
@@ -383,34 +397,44 @@ TEST_P(KilledSwap, LeavesTheOldOrTheNewSetUnderItsName) {
         ASSERT_GT(page, 0);
         damagePage(file, page, int(open(file)->scalar("PRAGMA page_size")->toInt()));
     }
-    const QString before = dump(file);
+    const QString before = QString(c.op) == "compact" ? dump(file) : QString();
     QProcess* p = child(c.op, file,
                         {strace, "-f", "-qq", "-o", "/dev/null", "-e",
                          QString("inject=rename:signal=KILL:when=%1").arg(c.when)});
     ASSERT_TRUE(p->waitForFinished(120000));
 
-    // The next opening puts things right and says so when it did anything.
+    const bool repair = QString(c.op) == "repair";
+    const bool killed = c.when == 1;  // each operation renames once: at its swap
+    EXPECT_EQ(p->exitStatus() == QProcess::CrashExit || p->exitCode() != 0, killed);
+    if (killed)
+        EXPECT_TRUE(QFileInfo::exists(file + (repair ? ".repair" : ".tmp")));
+
+    // The next opening puts things right (and says so when it did anything).
     m_scripted.clearRecords();
-    EXPECT_TRUE(logOnAndOpen(file)) << m_scripted.prompts().join("|").toStdString();
-    admin::DetachAccountSet();
-    EXPECT_TRUE(passesChecks(file));
+    if (repair) {
+        admin::RecoverInterruptedReplacement(file);
+        if (killed) {
+            // The damaged set is still the set, byte for byte, and the repair
+            // can be run again.
+            QFile a(file), b(file + ".damaged");
+            ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(a.readAll() == b.readAll());
+        } else {
+            EXPECT_TRUE(passesChecks(file));
+        }
+    } else {
+        EXPECT_TRUE(logOnAndOpen(file)) << m_scripted.prompts().join("|").toStdString();
+        admin::DetachAccountSet();
+        EXPECT_TRUE(passesChecks(file));
+        // Old or new, the data are the same (the opening adds its log rows).
+        EXPECT_EQ(withoutRows(dump(file), "GLLog"), withoutRows(before, "GLLog"));
+    }
     EXPECT_FALSE(QFileInfo::exists(file + ".tmp"));
     EXPECT_FALSE(QFileInfo::exists(file + ".repair"));
     EXPECT_FALSE(QFileInfo::exists(file + ".old"));
     struct stat st {};
     ::stat(QFile::encodeName(file).constData(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0660u);
-    if (QString(c.op) == "compact") {
-        // Old or new, the data are the same (the opening adds its log rows).
-        auto log = [](QString d) {
-            QStringList keep;
-            for (const QString& line : d.split('\n'))
-                if (!line.contains("GLLog"))
-                    keep << line;
-            return keep;
-        };
-        EXPECT_EQ(log(dump(file)), log(before));
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Renames, KilledSwap,

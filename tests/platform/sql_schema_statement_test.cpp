@@ -51,7 +51,7 @@ TEST_P(SchemaStatementCases, RunsOnlyTheOneClaimedCreate) {
         EXPECT_EQ(m_db->scalar("SELECT count(*) FROM sqlite_schema")->toInt(), objectsBefore);
     }
     EXPECT_EQ(otherRows(), 1);
-    EXPECT_EQ(m_db->scalar("SELECT count(*) FROM pragma_database_list")->toInt(), 2);  // main and temp only
+    EXPECT_EQ(m_db->scalar("SELECT count(*) FROM pragma_database_list WHERE name NOT IN ('main', 'temp')")->toInt(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,6 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"table", "CREATE TABLE T (a INTEGER PRIMARY KEY AUTOINCREMENT, b TEXT DEFAULT (upper('x')) "
                       "CHECK (length(b) < 9), c REFERENCES P (id) ON DELETE CASCADE) -- note",
+             SchemaObjectKind::Table, true},
+        Case{"table_with_keys_of_its_own",
+             "CREATE TABLE U (a TEXT NOT NULL, b INTEGER UNIQUE, CONSTRAINT PrimaryKey PRIMARY KEY (a))",
              SchemaObjectKind::Table, true},
         Case{"index_with_where", "CREATE UNIQUE INDEX I ON P (n) WHERE n > 'a'", SchemaObjectKind::Index, true},
         Case{"view", "CREATE VIEW V AS SELECT * FROM P", SchemaObjectKind::View, true},
