@@ -139,6 +139,8 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QB_CHILD_OP", op);
         env.insert("QB_CHILD_FILE", file);
+        env.remove("GTEST_TOTAL_SHARDS");  // the child runs its one test whatever shard this is
+        env.remove("GTEST_SHARD_INDEX");
         p->setProcessEnvironment(env);
         QStringList args{"--gtest_also_run_disabled_tests", "--gtest_filter=DISABLED_Child.Run"};
         const QString self = QCoreApplication::applicationFilePath();
