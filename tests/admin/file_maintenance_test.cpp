@@ -408,8 +408,9 @@ TEST_P(KilledSwap, LeavesTheOldOrTheNewSetUnderItsName) {
     const bool repair = QString(c.op) == "repair";
     const bool killed = c.when == 1;  // each operation renames once: at its swap
     EXPECT_EQ(p->exitStatus() == QProcess::CrashExit || p->exitCode() != 0, killed);
-    if (killed)
+    if (killed) {
         EXPECT_TRUE(QFileInfo::exists(file + (repair ? ".repair" : ".tmp")));
+    }
 
     // The next opening puts things right (and says so when it did anything).
     m_scripted.clearRecords();
