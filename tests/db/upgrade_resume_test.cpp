@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
 #include <csignal>
 #include <random>
 #include <sys/wait.h>
@@ -120,6 +121,22 @@ TEST_F(UpgradeResume, FailedFillAfterAnAddedColumnIsCompletedByTheNextOpening) {
                 lastAdd.reset();
         };
         ASSERT_EQ(db::UpgradeAccountSetIfNeeded(set), UpgradeOutcome::Upgraded);
+    }
+    // Only the columns the upgrade brings new: a changed type re-adds a
+    // column inside a table rebuild, which is one transaction of its own and
+    // is covered by the kill test above.  Each column once.
+    {
+        const QString set = newSetFromTemplate(QStringLiteral("before.AIS"));
+        auto db = open(set);
+        std::vector<AddThenFill> added;
+        for (const AddThenFill& p : pairs) {
+            const bool seen = std::any_of(added.begin(), added.end(), [&](const AddThenFill& a) {
+                return a.table == p.table && a.column == p.column;
+            });
+            if (!seen && !db->columnInfo(p.table, p.column))
+                added.push_back(p);
+        }
+        pairs.swap(added);
     }
     ASSERT_GE(pairs.size(), 5u);
 
