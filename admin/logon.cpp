@@ -4,6 +4,7 @@
 #include "admin/manager_db.h"
 #include "admin/password.h"
 #include "admin/rights.h"
+#include "admin/sample_set.h"
 #include "admin/shell_hooks.h"
 #include "common/app_session.h"
 #include "common/messages.h"
@@ -18,6 +19,7 @@
 #include "platform/profile/settings_store.h"
 #include "platform/sql/db.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 namespace qb::admin {
@@ -262,7 +264,10 @@ bool LastLogon(QString* userName, QString* aisPath) {
         return false;
     *userName = q->getText(0);
     const QString last = q->getText(1);
-    *aisPath = common::IsBlank(last) ? DataFolder() + QStringLiteral("Sample.ais") : last;
+    // No set used yet: the sample, when the first start made one.
+    *aisPath = !common::IsBlank(last)                          ? last
+               : QFileInfo::exists(SampleAccountSetPath()) ? SampleAccountSetPath()
+                                                           : QString();
     return true;
 }
 
