@@ -8,6 +8,7 @@
 #include "common/print_settings.h"
 #include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
+#include "platform/money.h"
 #include "platform/text/gbk_text.h"
 
 #include <QAction>
@@ -57,7 +58,7 @@ void LedgerWindow::describeExport(ExpData& exp) {
         exp.SetColumnCaption(i, caption);
         exp.SetColumnWidth(i, kExportCellBytes);
         if (grid.colIsNumeric(i))
-            exp.SetColumnType(i, ExportType::Double);
+            exp.SetColumnType(i, ExportType::Currency);
     }
     exp.SetRowCount(qMax(0, grid.rows() - grid.fixedRows()));
 }
@@ -66,10 +67,12 @@ void LedgerWindow::ExpData_LoadData(std::int32_t nRow, ColData& colData) {
     LedgerGrid& grid = ledgerGrid();
     const int row = nRow + grid.fixedRows();
     for (int i = 1; i <= colData.count(); ++i) {
+        // A number column's cell goes over as an exact amount, read from its
+        // decimal text (never through a double).
         const QString text = grid.cellText(row, i);
-        double number = 0;
-        if (grid.colIsNumeric(i) && CellNumber(text, &number))
-            colData.setValue(i, number);
+        const std::optional<Money> amount = grid.colIsNumeric(i) ? Money::parse(text) : std::nullopt;
+        if (amount)
+            colData.setValue(i, *amount);
         else
             colData.setValue(i, LeftBytes(text.trimmed(), kExportCellBytes));
     }

@@ -45,12 +45,14 @@ public:
     virtual void resetColumnWidths() = 0;
     // Stores the grid's layout and page settings (after a change the user made).
     virtual void saveLedgerLayout() = 0;
-    // The export's columns and row count.  By default: one text column per
-    // grid column, captioned by its heading (a blank heading becomes the
-    // column number followed by "字段"), width 40, one row per body row.
+    // The export's columns and row count.  By default: one column per grid
+    // column (a number column as amounts), captioned by its heading (a blank
+    // heading becomes the column number followed by "字段"), width 40, one
+    // row per body row.
     virtual void describeExport(ExpData& exp);
-    // Answers the export's row request (nRow from 1).  By default the cells
-    // as the grid shows them, trimmed and cut to 40 GBK bytes.
+    // Answers the export's row request (nRow from 1).  By default a number
+    // column's cell as an exact amount, any other cell as its text, trimmed
+    // and cut to 40 GBK bytes.
     virtual void ExpData_LoadData(std::int32_t nRow, ColData& colData);
 };
 
