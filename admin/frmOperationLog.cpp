@@ -8,6 +8,7 @@
 #include "common/print_settings.h"
 #include "common/progress.h"
 #include "db/glpref.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/text/gbk_text.h"
 #include "platform/text/vb_format.h"
@@ -17,9 +18,8 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QToolButton>
+#include <QMdiSubWindow>
 #include <QVBoxLayout>
 
 namespace qb::admin {
@@ -98,27 +98,19 @@ frmShowLog::FilterDialog frmShowLog::InstallFilterDialog(FilterDialog dialog) {
     return previous;
 }
 
+frmShowLog::FilterDialog frmShowLog::InstalledFilterDialog() { return Dialog(); }
+
 frmShowLog::frmShowLog(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     setObjectName(QStringLiteral("frmShowLog"));
     setProperty("Tag", QStringLiteral("Log"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    picToolbar = new QWidget(this);
-    auto* strip = new QHBoxLayout(picToolbar);
-    auto button = [&](const char* name, const QString& caption, const QString& tool) {
-        auto* b = new QToolButton(picToolbar);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(caption);
-        connect(b, &QToolButton::clicked, this, [this, tool] { runCommand(tool); });
-        strip->addWidget(b);
-        return b;
-    };
-    btnFilter = button("btnFilter", QStringLiteral("过滤"), QStringLiteral("Filter"));
-    btnPrint = button("btnPrint", QStringLiteral("打印"), QStringLiteral("ButtonPrint"));
-    btnPrintPreview = button("btnPrintPreview", QStringLiteral("预览"), QStringLiteral("PrintPre"));
-    strip->addStretch();
-    btnClose = button("btnClose", QStringLiteral("关闭"), QStringLiteral("Close"));
-    layout->addWidget(picToolbar);
+    // The window's own command: print, filter and the ledger commands are the frame's.
+    m_bar = new CommandBar(nullptr, this);
+    m_bar->addBand(QStringLiteral("mnuFile"), QStringLiteral("文件(&F)"), CommandBar::BandKind::Menu);
+    m_bar->addTool(QStringLiteral("mnuFile"), QStringLiteral("Close"), QStringLiteral("关闭(&C)"),
+                   QStringLiteral("File"));
+    connect(m_bar, &CommandBar::toolClicked, this, [this](const QString&, const QString& name) { runCommand(name); });
     ldg = new LedgerGrid(this);
     ldg->setObjectName(QStringLiteral("ldg"));
     layout->addWidget(ldg);
@@ -142,6 +134,24 @@ frmShowLog::~frmShowLog() {
 void frmShowLog::SetLdgFormat(LedgerGrid& grid) { grid.setCols(6); }
 
 QString frmShowLog::printKey() const { return objectName() + windowTitle(); }
+
+QString frmShowLog::exportTitle() const { return QString::fromUtf8(kLogTitle); }
+
+void frmShowLog::saveLedgerLayout() {
+    common::SaveLedgerLayout(m_db, QString::fromUtf8(kLogLayoutId), m_page, *ldg);
+}
+
+bool frmShowLog::childCommandEnabled(const QString& command) const {
+    using namespace common::ChildCommand;
+    for (const char* c : {Print, PrintPreview, Filter, Refresh})
+        if (command == QLatin1String(c))
+            return true;
+    return false;
+}
+
+bool frmShowLog::runChildCommand(const QString& command) {
+    return childCommandEnabled(command) && runCommand(command);
+}
 
 QString frmShowLog::rowText(int row) {
     if (row <= ldg->fixedRows())
@@ -257,59 +267,40 @@ void frmShowLog::print(int action) {
     ldg->setPrintAction(action);
 }
 
+// Every cell as text, even a number: the log has none, and the export has
+// always handed each cell over trimmed and cut to 40 bytes.
 void frmShowLog::ExpData_LoadData(std::int32_t nRow, common::ColData& colData) {
     const int row = nRow + ldg->fixedRows();
     for (int i = 1; i <= colData.count(); ++i)
         colData.setValue(i, LeftBytes(ldg->cellText(row, i).trimmed(), 40));
 }
 
-void frmShowLog::exportLog() {
-    // Errors are ignored here: the window shows no messages of its own.
-    common::ExpData exp;
-    exp.SetColumnCount(ldg->cols());
-    for (int i = 1; i <= ldg->cols(); ++i) {
-        QString caption = common::GetColumnCaption(*ldg, i);
-        if (caption.trimmed().isEmpty())
-            caption = QString::number(i) + QStringLiteral("字段");
-        exp.SetColumnCaption(i, caption);
-        exp.SetColumnWidth(i, 40);
-    }
-    exp.SetRowCount(ldg->rows() - ldg->fixedRows());
-    exp.LoadData = [this](std::int32_t nRow, common::ColData& data) { ExpData_LoadData(nRow, data); };
-    std::int16_t result = 0;
-    (void)exp.RunExport(QString::fromUtf8(kLogTitle), result);
-}
-
-void frmShowLog::runCommand(const QString& tool) {
+bool frmShowLog::runCommand(const QString& tool) {
     if (tool == QLatin1String("Print"))
         print(PrintAction::MenuPrint);
     else if (tool == QLatin1String("ButtonPrint"))
         print(PrintAction::ButtonPrint);
     else if (tool == QLatin1String("PrintPre"))
         print(PrintAction::Preview);
-    else if (tool == QLatin1String("PrintSetup"))
-        common::SaveFormPrintSettings(printKey());
-    else if (tool == QLatin1String("Export"))
-        exportLog();
-    else if (tool == QLatin1String("Close"))
-        close();
+    else if (tool == QLatin1String("Close")) {
+        // In the frame the window lives in a sub-window, which must go with
+        // it (it asks this window first).
+        auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+        sub ? sub->close() : close();
+    }
     else if (tool == QLatin1String("Filter")) {
         LogFilter filter;
         if (Dialog() ? Dialog()(filter) : runLogFilterDialog(filter))
             applyFilter(filter);
     } else if (tool == QLatin1String("Refresh")) {
-        common::SaveLedgerLayout(m_db, QString::fromUtf8(kLogLayoutId), m_page, *ldg);
+        saveLedgerLayout();
         runQuery(m_filter);
-    } else if (tool == QLatin1String("PageSetup"))
-        common::ShowPageSetup(m_page, *ldg);
-    else if (tool == QLatin1String("TitleFont"))
-        common::ChooseTitleFont(*ldg);
-    else if (tool == QLatin1String("Font"))
-        common::ChooseLedgerFont(*ldg, true);
-    else if (tool == QLatin1String("ColWidth")) {
-        defaultWidths();
-        common::SaveLedgerLayout(m_db, QString::fromUtf8(kLogLayoutId), m_page, *ldg);
+    } else if (tool == QLatin1String("SubLdg")) {
+        // accepted, nothing to do
+    } else {
+        return common::RunLedgerCommand(*this, tool);
     }
+    return true;
 }
 
 }  // namespace qb::admin

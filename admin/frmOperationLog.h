@@ -4,7 +4,13 @@
 // GLFunction, narrowed by a date range, a user, a function group and a
 // state; printed, previewed and exported through the ledger grid.  It never
 // changes the log.
+//
+// A document window of the frame: print, preview, filter and refresh are
+// the frame's forwarded commands, export, page setup, the print setting,
+// fonts and widths the shared ledger commands; its own bar adds 关闭.
+#include "common/child_commands.h"
 #include "common/export/export_protocol.h"
+#include "common/ledger_commands.h"
 #include "common/ledger_layouts.h"
 #include "common/recordset_helpers.h"
 #include "platform/sql/db.h"
@@ -14,9 +20,8 @@
 #include <functional>
 #include <optional>
 
-class QToolButton;
-
 namespace qb {
+class CommandBar;
 class LedgerGrid;
 }
 
@@ -49,7 +54,7 @@ inline constexpr char kLogHeading[] = "日期/时间|用户名称|操作|状态|
 inline constexpr char kLogLayoutId[] = "Log";
 inline constexpr char kLogTitle[] = "上机日志";
 
-class frmShowLog : public QWidget {
+class frmShowLog : public QWidget, public common::ChildCommands, public common::LedgerWindow {
     Q_OBJECT
 public:
     explicit frmShowLog(Db& db, QWidget* parent = nullptr);
@@ -58,13 +63,26 @@ public:
     LedgerGrid& ledger() { return *ldg; }
     // Sets the grid's column count to 6.
     void SetLdgFormat(LedgerGrid& grid);
-    // Answers the export's row request.
-    void ExpData_LoadData(std::int32_t nRow, common::ColData& colData);
+    // Answers the export's row request: every cell trimmed and cut to 40 bytes.
+    void ExpData_LoadData(std::int32_t nRow, common::ColData& colData) override;
 
-    // Commands by tool name: "Print", "PrintPre", "PrintSetup", "Export",
-    // "Close", "Filter", "Refresh", "PageSetup", "TitleFont", "Font",
-    // "ColWidth"; "SubLdg" is accepted and does nothing.
-    void runCommand(const QString& tool);
+    // ChildCommands
+    bool runChildCommand(const QString& command) override;
+    bool childCommandEnabled(const QString& command) const override;
+    CommandBar* childBar() override { return m_bar; }
+    // LedgerWindow
+    LedgerGrid& ledgerGrid() override { return *ldg; }
+    common::LedgerPageSettings& ledgerPageSettings() override { return m_page; }
+    QString printKey() const override;
+    QString exportTitle() const override;
+    void resetColumnWidths() override { defaultWidths(); }
+    void saveLedgerLayout() override;
+
+    // Commands by tool name: "Print", "ButtonPrint", "PrintPre", "Close",
+    // "Filter", "Refresh" and the shared ledger commands ("PrintSetup",
+    // "Export", "PageSetup", "TitleFont", "Font", "ColWidth"); "SubLdg" is
+    // accepted and does nothing.  False for any other name.
+    bool runCommand(const QString& tool);
     // Runs the log query with the filter (the filter dialog's "OK").
     void applyFilter(const LogFilter& filter);
     // A filter dialog installed here replaces the window's own for the Filter
@@ -73,6 +91,7 @@ public:
     // window loads at its first use and keeps until it closes.
     using FilterDialog = std::function<bool(LogFilter& filter)>;
     static FilterDialog InstallFilterDialog(FilterDialog dialog);
+    static FilterDialog InstalledFilterDialog();
     // Prepares the shared filter dialog for the log, shows it modally and,
     // when it comes back with "OK", reads its conditions into `filter`.
     bool runLogFilterDialog(LogFilter& filter);
@@ -80,8 +99,6 @@ public:
     // The row text the grid asks for.
     QString rowText(int row);
     const common::LedgerPageSettings& pageSettings() const { return m_page; }
-    // The print-settings key: the window's name followed by its caption.
-    QString printKey() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -93,15 +110,10 @@ private:
     void firstActivation();
     void defaultWidths();
     void print(int action);
-    void exportLog();
 
     Db& m_db;
     LedgerGrid* ldg = nullptr;
-    QWidget* picToolbar = nullptr;
-    QToolButton* btnFilter = nullptr;
-    QToolButton* btnPrint = nullptr;
-    QToolButton* btnPrintPreview = nullptr;
-    QToolButton* btnClose = nullptr;
+    CommandBar* m_bar = nullptr;
     common::LedgerPageSettings m_page;
     common::SnapshotRecordset m_rs;
     std::int32_t m_pos = 0;

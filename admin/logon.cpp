@@ -6,6 +6,7 @@
 #include "admin/password.h"
 #include "admin/rights.h"
 #include "admin/set_replacement.h"
+#include "admin/sample_set.h"
 #include "admin/shell_hooks.h"
 #include "common/app_session.h"
 #include "common/messages.h"
@@ -20,6 +21,7 @@
 #include "platform/profile/settings_store.h"
 #include "platform/sql/db.h"
 
+#include <QFileInfo>
 #include <QStringList>
 
 namespace qb::admin {
@@ -273,7 +275,10 @@ bool LastLogon(QString* userName, QString* aisPath) {
         return false;
     *userName = q->getText(0);
     const QString last = q->getText(1);
-    *aisPath = common::IsBlank(last) ? DataFolder() + QStringLiteral("Sample.ais") : last;
+    // No set used yet: the sample, when the first start made one.
+    *aisPath = !common::IsBlank(last)                          ? last
+               : QFileInfo::exists(SampleAccountSetPath()) ? SampleAccountSetPath()
+                                                           : QString();
     return true;
 }
 

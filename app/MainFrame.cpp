@@ -1,14 +1,13 @@
 #include "app/MainFrame.h"
 
 #include "admin/account_set.h"
-#include "admin/frmOperationLog.h"
-#include "app/MainSwitchNew.h"
-#include "app/navigator_commands.h"
 #include "app/options/dlgOptions.h"
 #include "app/options/dlgSysOptions.h"
 #include "app/product.h"
 #include "app/shell_commands.h"
 #include "common/app_session.h"
+#include "common/commands/command_table.h"
+#include "common/ledger_commands.h"
 #include "common/messages.h"
 #include "db/glpref.h"
 #include "common/progress.h"
@@ -41,14 +40,6 @@ const char kLedgerBand[] = "LedgerBar";
 
 QString u8(const char* text) {
     return QString::fromUtf8(text);
-}
-
-bool isDocumentCommand(const QString& name) {
-    using namespace common::ChildCommand;
-    for (const char* c : {Add, Modify, Delete, Print, PrintPreview, Filter, Refresh, First, Prev, Next, Last})
-        if (name == QLatin1String(c))
-            return true;
-    return false;
 }
 
 }  // namespace
@@ -125,7 +116,11 @@ void MainFrame::buildBars() {
 
     AddAccountSetTools(b, "mnuFile");
     b.addSeparator("mnuFile");
+    b.addTool("mnuFile", "Print", u8("打印(&P)..."), "File");
+    b.addTool("mnuFile", "PrintPre", u8("打印预览(&V)"), "File");
+    // With a ledger window active the print set-up is that window's own.
     b.addTool("mnuFile", "PrintSetup", u8("打印设置(&R)..."), "File");
+    common::AddLedgerTools(b, "mnuFile", common::LedgerToolSet::File);
     b.addSeparator("mnuFile");
     b.addTool("mnuFile", "ExitSystem", u8("退出(&X)"), "File");
 
@@ -140,6 +135,8 @@ void MainFrame::buildBars() {
     b.addTool("mnuView", "Prev", u8("上一页"), "View");
     b.addTool("mnuView", "Next", u8("下一页"), "View");
     b.addTool("mnuView", "Last", u8("最后一页"), "View");
+    b.addSeparator("mnuView");
+    common::AddLedgerTools(b, "mnuView", common::LedgerToolSet::View);
     b.addSeparator("mnuView");
     b.addTool("mnuView", "MShowToolBar", u8("工具栏(&T)"), "View", true);
     b.addTool("mnuView", "MShowStatusBar", u8("状态栏(&S)"), "View", true);
@@ -173,8 +170,9 @@ void MainFrame::buildBars() {
     b.addTool("Standard", "MSystemSetup", u8("设置"), "Tools");
     b.addTool("Standard", "ExitSystem", u8("退出"), "File");
 
-    // The ledger page buttons and the filter button: book windows enable
-    // them, document windows show the filter button while active.
+    // The ledger page buttons, the filter button and the ledger commands:
+    // the active child window enables the buttons and shows the filter, a
+    // ledger window shows its commands.
     b.addBand(kLedgerBand, u8("账页"), Kind::ToolBar);
     b.addTool(kLedgerBand, "Filter", u8("过滤"), "View")->setObjectName("btnFilter");
     b.addTool(kLedgerBand, "First", u8("首页"), "View")->setObjectName("btnMoveFirstLdg");
@@ -182,8 +180,8 @@ void MainFrame::buildBars() {
     b.addTool(kLedgerBand, "Next", u8("下页"), "View")->setObjectName("btnMoveNextLdg");
     b.addTool(kLedgerBand, "Last", u8("末页"), "View")->setObjectName("btnMoveLastLdg");
     b.setVisible(kLedgerBand, "Filter", false);
-    for (const char* t : {"First", "Prev", "Next", "Last"})
-        b.setEnabled(kLedgerBand, t, false);
+    b.addSeparator(kLedgerBand);
+    common::AddLedgerTools(b, kLedgerBand, common::LedgerToolSet::ToolBar);
 
     // Pictures for the tool bar buttons, so that they can go without captions.
     const struct {
@@ -205,6 +203,8 @@ void MainFrame::buildBars() {
         {kLedgerBand, "Prev", QStyle::SP_ArrowLeft},
         {kLedgerBand, "Next", QStyle::SP_ArrowRight},
         {kLedgerBand, "Last", QStyle::SP_MediaSkipForward},
+        {kLedgerBand, "Export", QStyle::SP_DialogSaveButton},
+        {kLedgerBand, "PageSetup", QStyle::SP_FileDialogDetailedView},
     };
     for (const auto& p : pictures)
         if (QAction* action = b.tool(p.band, p.tool))
@@ -213,6 +213,7 @@ void MainFrame::buildBars() {
         b.toolBar(band)->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     refreshWorkMenu();
+    updateChildTools();
 }
 
 QAction* MainFrame::btnMoveFirstLdg() const { return m_bar->tool(kLedgerBand, "First"); }
@@ -224,12 +225,12 @@ QAction* MainFrame::btnFilter() const { return m_bar->tool(kLedgerBand, "Filter"
 void MainFrame::refreshWorkMenu() {
     CommandBar& b = *m_bar;
     const bool open = admin::IsAccountSetOpen();
-    for (const QString& group : NavigatorGroups()) {
+    for (const QString& group : common::NavigatorGroups()) {
         const QString band = QLatin1String(kGroupBandPrefix) + group;
-        const auto commands = CommandsOfGroup(group);
+        const auto commands = common::CommandsOfGroup(group);
         if (!b.hasBand(band))
-            b.addBand(band, GroupCaption(group), Kind::Menu, kWorkBand);
-        for (const NavigatorCommand& c : commands)
+            b.addBand(band, common::GroupCaption(group), Kind::Menu, kWorkBand);
+        for (const common::NavigatorCommand& c : commands)
             b.addTool(band, c.name, c.caption, group);
         b.menu(band)->menuAction()->setVisible(!commands.empty());
     }
@@ -306,30 +307,48 @@ void MainFrame::applyBarFlags(bool toolbar, bool statusBarShown) {
 void MainFrame::childActivated(QMdiSubWindow* sub) {
     QWidget* w = sub ? sub->widget() : nullptr;
     auto* child = dynamic_cast<common::ChildCommands*>(w);
+    m_activeChild = child ? w : nullptr;
+    disconnect(m_childNotice);
+    if (child)
+        m_childNotice = connect(child->commandsNotifier(), &common::ChildCommandsNotifier::enabledChanged, this,
+                                &MainFrame::updateChildTools);
     SetToolBar(child ? child->childBar() : nullptr);
     ActiveToolbarKind = child ? child->toolbarKind() : common::ToolbarKind::Ordinary;
-    const bool filter = (child && child->offersFilter()) || qobject_cast<admin::frmShowLog*>(w);
-    m_bar->setVisible(kLedgerBand, "Filter", filter);
+    const bool ledger = activeLedgerWindow() != nullptr;
+    common::ShowLedgerTools(*m_bar, "mnuFile", common::LedgerToolSet::File, ledger);
+    common::ShowLedgerTools(*m_bar, "mnuView", common::LedgerToolSet::View, ledger);
+    common::ShowLedgerTools(*m_bar, kLedgerBand, common::LedgerToolSet::ToolBar, ledger);
+    updateChildTools();
     ShowToolbarPage(w && w->objectName() != QLatin1String("MainSwitchNew") ? 1 : 0);
 }
 
+common::ChildCommands* MainFrame::activeChild() const {
+    return dynamic_cast<common::ChildCommands*>(m_activeChild.data());
+}
+
+common::LedgerWindow* MainFrame::activeLedgerWindow() const {
+    return activeChild() ? dynamic_cast<common::LedgerWindow*>(m_activeChild.data()) : nullptr;
+}
+
+void MainFrame::updateChildTools() {
+    common::ChildCommands* child = activeChild();
+    m_bar->setVisible(kLedgerBand, "Filter", child && child->offersFilter());
+    for (const QString& band : m_bar->bandNames())
+        for (const QString& name : m_bar->toolNames(band))
+            if (common::IsChildCommand(name))
+                m_bar->setEnabled(band, name, child && child->childCommandEnabled(name));
+}
+
 bool MainFrame::forwardToChild(const QString& command) {
-    QMdiSubWindow* sub = m_mdi->activeSubWindow();
-    QWidget* w = sub ? sub->widget() : nullptr;
-    if (auto* child = dynamic_cast<common::ChildCommands*>(w))
-        return child->runChildCommand(command);
-    if (auto* log = qobject_cast<admin::frmShowLog*>(w)) {
-        log->runCommand(command);
-        return true;
-    }
-    return false;
+    common::ChildCommands* child = activeChild();
+    return child && child->childCommandEnabled(command) && child->runChildCommand(command);
 }
 
 bool MainFrame::onBarClick(const QString& band, const QString& name) {
-    if (band.startsWith(QLatin1String(kGroupBandPrefix))) {
-        auto* navigator = findChild<MainSwitchNew*>(QStringLiteral("MainSwitchNew"));
-        return navigator && navigator->runGroup(band.mid(int(qstrlen(kGroupBandPrefix))), name);
-    }
+    // The work menu runs the command through its group, as the navigator's
+    // buttons do.
+    if (band.startsWith(QLatin1String(kGroupBandPrefix)))
+        return common::RunGroupCommand(band.mid(int(qstrlen(kGroupBandPrefix))), name);
     if (name == QLatin1String("ExitSystem")) {
         ExitProgram();
         return true;
@@ -364,14 +383,15 @@ bool MainFrame::onBarClick(const QString& band, const QString& name) {
     if (name == QLatin1String("Cascade")) { ArrangeWindows(0); return true; }
     if (name == QLatin1String("Tile")) { ArrangeWindows(1); return true; }
     if (name == QLatin1String("ArrangeIcons")) { ArrangeWindows(3); return true; }
-    if (isDocumentCommand(name))
+    if (common::IsChildCommand(name))
         return forwardToChild(name);
+    if (common::LedgerWindow* ledger = activeLedgerWindow(); ledger && common::IsLedgerCommand(name))
+        return common::RunLedgerCommand(*ledger, name);
     return RunShellCommand(*this, name);
 }
 
 QList<CommandBar*> MainFrame::activeDocumentBars() {
-    QMdiSubWindow* sub = m_mdi->activeSubWindow();
-    auto* child = sub ? dynamic_cast<common::ChildCommands*>(sub->widget()) : nullptr;
+    common::ChildCommands* child = activeChild();
     if (!child || !child->childBar())
         return {};
     return {child->childBar()};

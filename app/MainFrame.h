@@ -7,14 +7,17 @@
 //
 // Its menus and tool bars are one CommandBar of named tools.  A click goes
 // to onBarClick: the frame's own commands (files, view, window, help) run
-// here, the navigator's commands go to their navigator group, and the
-// document commands (add, modify, delete, print, preview, filter, refresh,
-// first/previous/next/last) go to the active child window.
+// here, the navigator's commands go to their navigator group, the document
+// commands (add, modify, delete, print, preview, filter, refresh,
+// first/previous/next/last) go to the active child window, which also
+// decides which of them are enabled, and the ledger commands (export, page
+// setup, print setting, fonts, widths) run on the active ledger window.
 
 #include "common/child_commands.h"
 #include "common/toolbar_helpers.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 class QAction;
@@ -28,6 +31,7 @@ class CommandBar;
 }
 
 namespace qb::common {
+class LedgerWindow;
 class QtUiService;
 class UiService;
 }  // namespace qb::common
@@ -51,7 +55,8 @@ public:
     CommandBar& bar() const { return *m_bar; }
 
     // The ledger page buttons and the filter button of the ledger tool bar;
-    // book windows enable them, document windows show the filter button.
+    // they are enabled as the active child window answers, and the filter
+    // button shows while the child offers a filter.
     QAction* btnMoveFirstLdg() const;
     QAction* btnMovePrevLdg() const;
     QAction* btnMoveNextLdg() const;
@@ -107,6 +112,11 @@ protected:
 private:
     void buildBars();
     void childActivated(QMdiSubWindow* sub);
+    // The active document window, when it implements ChildCommands.
+    common::ChildCommands* activeChild() const;
+    common::LedgerWindow* activeLedgerWindow() const;
+    // Enables each forwarded tool exactly when the active child can run it.
+    void updateChildTools();
     bool forwardToChild(const QString& command);
 
     QMdiArea* m_mdi = nullptr;
@@ -118,6 +128,8 @@ private:
     std::unique_ptr<common::QtUiService> m_ui;
     common::UiService* m_previousUi = nullptr;
     common::ToolbarHost* m_previousHost = nullptr;
+    QPointer<QWidget> m_activeChild;
+    QMetaObject::Connection m_childNotice;
     int m_toolbarPage = 0;
     bool m_exitConfirmed = false;
 };

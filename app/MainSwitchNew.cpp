@@ -3,8 +3,8 @@
 #include "admin/account_set.h"
 #include "admin/shell_hooks.h"
 #include "app/MainFrame.h"
-#include "app/navigator_commands.h"
 #include "app/product.h"
+#include "common/commands/command_table.h"
 #include "db/lookups.h"
 
 #include <QCloseEvent>
@@ -35,11 +35,15 @@ void MainSwitchNew::refreshCommands() {
         m_groups->removeItem(0);
         delete page;
     }
-    for (const QString& group : NavigatorGroups()) {
+    for (const QString& group : common::NavigatorGroups()) {
+        // A group with nothing built shows no page: no dead end.
+        const auto commands = common::CommandsOfGroup(group);
+        if (commands.empty())
+            continue;
         auto* page = new QWidget;
         page->setObjectName(group);
         auto* column = new QVBoxLayout(page);
-        for (const NavigatorCommand& command : CommandsOfGroup(group)) {
+        for (const common::NavigatorCommand& command : commands) {
             auto* button = new QToolButton(page);
             button->setObjectName(command.name);
             button->setText(command.caption);
@@ -50,14 +54,14 @@ void MainSwitchNew::refreshCommands() {
             column->addWidget(button);
         }
         column->addStretch();
-        m_groups->addItem(page, GroupCaption(group));
+        m_groups->addItem(page, common::GroupCaption(group));
     }
     if (current >= 0 && current < m_groups->count())
         m_groups->setCurrentIndex(current);
 }
 
 bool MainSwitchNew::runGroup(const QString& group, const QString& name) {
-    return RunGroupCommand(group, name);
+    return common::RunGroupCommand(group, name);
 }
 
 void MainSwitchNew::showEvent(QShowEvent* event) {

@@ -1,8 +1,8 @@
 #pragma once
 // MainSwitchNew: the navigator of the open account set, the working window
 // inside the frame.  Its groups (Account, FA, Pay, STM, RPT, TR, MAIN) list
-// the commands registered for them; a button runs its command through the
-// group, as the frame's work menu does.  Its presence means "a set is open";
+// the commands registered for them (a group without commands shows no page);
+// a button runs its command through the group, as the frame's work menu does.  Its presence means "a set is open";
 // its unload closes the set.
 
 #include <QWidget>

@@ -1,5 +1,7 @@
 #include "app/launcher.h"
 
+#include "app/MainFrame.h"
+
 #include "admin/rights.h"
 #include "db/current_db.h"
 #include "db/oplog.h"
@@ -72,6 +74,13 @@ LaunchOutcome LaunchWindow(QMdiArea* mdi, const LaunchPlan& desc) {
     }
     log(desc, db::LogState::Succeeded);
     return LaunchOutcome::Opened;
+}
+
+void InstallFrameLauncher() {
+    common::InstallWindowLauncher([](const LaunchPlan& plan) {
+        MainFrame* frame = Frame();
+        return LaunchWindow(frame ? frame->mdiArea() : nullptr, plan);
+    });
 }
 
 }  // namespace qb::app

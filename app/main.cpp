@@ -2,17 +2,22 @@
 // frame window is shown, the user logs on and opens an account set, and the
 // program runs until the frame is closed.  A second start for the same user
 // brings the running program's frame to the front and ends.
+#include "admin/admin_commands.h"
 #include "admin/manager_db.h"
 #include "admin/password.h"
+#include "admin/sample_set.h"
 #include "admin/shell_hooks.h"
 #include "admin/wizNewDb.h"
 #include "app/MainFrame.h"
+#include "app/help_folder.h"
+#include "app/launcher.h"
+#include "app/options/options_commands.h"
 #include "app/scratch_db.h"
-#include "app/shell_commands.h"
 #include "app/single_instance.h"
 #include "app/start_road.h"
 #include "app/startup.h"
 #include "app/test_script.h"
+#include "basedata/basedata_commands.h"
 #include "basedata/lookup_lists.h"
 #include "common/app_session.h"
 #include "common/calculator.h"
@@ -21,6 +26,7 @@
 #include "modules/module_list.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <cstdio>
 #include <cstring>
 
@@ -32,6 +38,7 @@ int main(int argc, char** argv) {
         }
     QApplication app(argc, argv);
     qb::app::InitProgramSettings();
+    qb::app::InitHelpFolder();
     qb::app::SingleInstance guard(qb::app::SingleInstance::defaultName());
     if (!guard.tryBecomePrimary())
         return 0;  // the running instance is in front now
@@ -40,7 +47,12 @@ int main(int argc, char** argv) {
     qb::modules::RegisterModules();
     qb::basedata::RegisterBaseDataPickers();
     qb::common::RegisterCalculator();
-    qb::app::RegisterShellCommands();
+    // Every module registers its own navigator commands; the frame's launcher
+    // opens their windows.
+    qb::app::InstallFrameLauncher();
+    qb::basedata::RegisterBaseDataCommands();
+    qb::admin::RegisterAdminCommands();
+    qb::app::RegisterOptionsCommands();
     qb::app::InstallNewSetWizard([] { qb::admin::RunNewAccountSetWizard(); });
 
     qb::app::MainFrame frame;
@@ -54,10 +66,12 @@ int main(int argc, char** argv) {
         qb::common::ReportFileError(folder + QString::fromLatin1(qb::app::kScratchDbName));
     qb::app::EnsureReportFolder(folder);
     (void)qb::db::EnsureTemplateAccountSet();
+    const bool firstStart = !QFileInfo::exists(qb::db::ManagerDatabasePath());
     if (auto opened = qb::admin::OpenManagerDb(); !opened) {
         qb::common::ReportFileError(qb::db::ManagerDatabasePath());
         return 1;
     }
+    qb::admin::EnsureSampleAccountSet(*qb::admin::ManagerDb(), firstStart);
     frame.refreshWorkMenu();
     frame.show();
     qb::app::StartTestScript(frame);  // QUILLBOOK_TEST_SCRIPT, for tests of the whole program

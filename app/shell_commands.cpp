@@ -4,24 +4,16 @@
 #include "admin/account_set_commands.h"
 #include "admin/backup_restore.h"
 #include "admin/compact_repair.h"
-#include "admin/dlgAccessManager.h"
 #include "admin/dlgAisManager.h"
-#include "admin/dlgChangePwd.h"
 #include "admin/dlgCompact.h"
 #include "admin/dlgLocateQVM.h"
 #include "admin/dlgLogon.h"
 #include "admin/dlgRepairDB.h"
-#include "admin/frmOperationLog.h"
 #include "admin/wizNewDb.h"
 #include "app/MainFrame.h"
 #include "app/dlgDiary.h"
-#include "app/launcher.h"
-#include "app/navigator_commands.h"
 #include "app/options/dlgOptions.h"
 #include "app/options/dlgSysOptions.h"
-#include "basedata/dlgListAcct.h"
-#include "basedata/dlgListCy.h"
-#include "basedata/dlgListObj.h"
 #include "common/app_session.h"
 #include "common/calculator.h"
 #include "common/help.h"
@@ -29,8 +21,8 @@
 #include "common/os_services.h"
 #include "common/path_helpers.h"
 #include "common/print_settings.h"
-#include "db/current_db.h"
 #include "platform/command_bar/command_bar.h"
+#include "platform/profile/ini_file.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -90,6 +82,15 @@ void AddHelpTools(CommandBar& b, const QString& band) {
     b.addTool(band, "MailSupport", u8("技术支持(&S)"), "Help");
     b.addSeparator(band);
     b.addTool(band, "About", u8("关于(&A)..."), "Help");
+    UpdateHelpTools(b, band);
+}
+
+void UpdateHelpTools(CommandBar& b, const QString& band) {
+    const QString folder = common::CurrentSession.programFolder;
+    b.setVisible(band, "ReadMe", QFileInfo::exists(folder + QStringLiteral("Readme.txt")));
+    b.setVisible(band, "Agreement", QFileInfo::exists(folder + QStringLiteral("law.txt")));
+    b.setVisible(band, "HomePage", !HomePageAddress().isEmpty());
+    b.setVisible(band, "MailSupport", !SupportMailAddress().isEmpty());
 }
 
 bool RunShellCommand(MainFrame& frame, const QString& name) {
@@ -127,66 +128,6 @@ bool RunShellCommand(MainFrame& frame, const QString& name) {
     return false;
 }
 
-void ShowOperationLog() {
-    Db* db = db::CurrentDb();
-    if (!db)
-        return;
-    LaunchPlan desc;
-    desc.objectType = kShowLogObjectType;
-    desc.object = kShowLogObject;
-    desc.accessMask = kShowLogMask;
-    desc.functionId = QString::fromLatin1(kShowLogFunctionId);
-    desc.windowName = QStringLiteral("frmShowLog");
-    desc.create = [db] {
-        auto* w = new admin::frmShowLog(*db);
-        w->setObjectName(QStringLiteral("frmShowLog"));
-        return w;
-    };
-    // The viewer's filter dialog, when one is installed: read it without
-    // taking it away.
-    admin::frmShowLog::FilterDialog dialog = admin::frmShowLog::InstallFilterDialog({});
-    admin::frmShowLog::InstallFilterDialog(dialog);
-    if (dialog)
-        desc.filter = [dialog](QWidget* window) {
-            admin::LogFilter filter;
-            if (!dialog(filter))
-                return false;
-            static_cast<admin::frmShowLog*>(window)->applyFilter(filter);
-            return true;
-        };
-    LaunchWindow(Frame() ? Frame()->mdiArea() : nullptr, desc);
-}
-
-void RegisterShellCommands() {
-    RegisterNavigatorCommand({"MAIN", "mnuWAdminLog", u8("上机日志(&L)..."), [] { ShowOperationLog(); }});
-    // The base-data lists are modal pickers: shown from the navigator for
-    // looking up and adding codes.
-    RegisterNavigatorCommand({"Account", "mnuWAdminAcct", u8("会计科目(&A)..."), [] {
-                                  if (Db* db = db::CurrentDb()) runModal(basedata::dlgListAcct(*db, Frame()));
-                              }});
-    RegisterNavigatorCommand({"Account", "mnuWAdminObj", u8("核算项目(&O)..."), [] {
-                                  if (Db* db = db::CurrentDb()) runModal(basedata::dlgListObj(*db, Frame()));
-                              }});
-    RegisterNavigatorCommand({"Account", "mnuWAdminCy", u8("币别(&C)..."), [] {
-                                  if (Db* db = db::CurrentDb()) runModal(basedata::dlgListCy(*db, Frame()));
-                              }});
-    RegisterNavigatorCommand({"MAIN", "mnuChangeOperator", u8("更换操作员(&U)..."),
-                              [] { admin::ChangeOperator(); }});
-    RegisterNavigatorCommand({"MAIN", "mnuWAdminUser", u8("用户及权限管理(&U)..."), [] {
-                                  if (admin::IsAccountSetOpen()) admin::ShowUsersAndRights(Frame());
-                              }});
-    RegisterNavigatorCommand({"MAIN", "mnuChangePwd", u8("更改登录密码(&C)..."), [] {
-                                  if (admin::IsAccountSetOpen()) runModal(admin::dlgChangePwd(Frame()));
-                              }});
-    RegisterNavigatorCommand({"MAIN", "mnuBackup", u8("备份(&B)..."),
-                              [] { admin::RunBackupDialog(true, false); }});
-    RegisterNavigatorCommand({"MAIN", "mnuAisOptions", u8("账套选项(&O)"), [] {
-                                  if (admin::IsAccountSetOpen()) OpenAccountSetOptions();
-                              }});
-    // The navigator's tool "SystemSetup" and its menu entry are one command.
-    RegisterNavigatorCommand({"MAIN", "SystemSetup", u8("系统设置(&S)..."), [] { ShowSystemSettings(); }});
-}
-
 void ShowHelpContents() {
     common::ShowHelpTopic(0, QString());
 }
@@ -209,12 +150,27 @@ void ShowAgreementText() {
     common::OpenTextDocument(path);
 }
 
+namespace {
+
+QString supportSetting(const char* key) {
+    return ReadProfileString(common::CurrentSession.iniFileName, QStringLiteral("Support"), QLatin1String(key))
+        .trimmed();
+}
+
+}  // namespace
+
+QString HomePageAddress() { return supportSetting("HomePage"); }
+
+QString SupportMailAddress() { return supportSetting("Mail"); }
+
 void OpenHomePage() {
-    common::OpenUrlInBrowser(QString::fromLatin1(kHomePage));
+    if (const QString address = HomePageAddress(); !address.isEmpty())
+        common::OpenUrlInBrowser(address);
 }
 
 void MailSupport() {
-    common::OpenMailTo(QString::fromLatin1(kSupportMail));
+    if (const QString address = SupportMailAddress(); !address.isEmpty())
+        common::OpenMailTo(address);
 }
 
 void ShowAboutBox() {

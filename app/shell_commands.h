@@ -1,7 +1,6 @@
 #pragma once
 // The frame's own commands: the account-set commands of the File menu, the
-// help menu, the calculator, and the navigator commands the shell wires for
-// the subsystems already built (base-data lists, operation log).
+// help menu and the calculator.
 
 #include <QString>
 
@@ -24,15 +23,6 @@ void AddHelpTools(CommandBar& bar, const QString& band);
 // Runs a frame command by tool name; false when it is not one.
 bool RunShellCommand(MainFrame& frame, const QString& name);
 
-// Registers the navigator commands whose subsystems are built.
-void RegisterShellCommands();
-
-// Function id and right of the operation-log viewer.
-inline constexpr char kShowLogFunctionId[] = "A009";
-inline constexpr int kShowLogObjectType = 90;
-inline constexpr int kShowLogObject = 0;
-inline constexpr int kShowLogMask = 256;
-void ShowOperationLog();
 
 // Help menu commands.
 void ShowHelpContents();
@@ -43,7 +33,13 @@ void MailSupport();
 void ShowAboutBox();
 // The tip of the day, not modal.
 void ShowDiary();
-inline constexpr char kHomePage[] = "https://quillbook.example.org/";
-inline constexpr char kSupportMail[] = "support@quillbook.example.org";
+// The support addresses of the help menu: the program's INI file
+// (VxwinStd.ini), section "Support", keys "HomePage" and "Mail"; an item
+// whose address is not set is not shown.
+QString HomePageAddress();
+QString SupportMailAddress();
+// Shows the help items that lead somewhere: the support items with an
+// address set, the read-me and the licence when their files exist.
+void UpdateHelpTools(CommandBar& bar, const QString& band);
 
 }  // namespace qb::app

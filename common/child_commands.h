@@ -1,11 +1,17 @@
 #pragma once
-// ChildCommands: what a document window offers the frame.  The frame's
-// add, modify, delete, print, preview, filter, refresh and
+// ChildCommands: what a document window offers the frame.  A document window
+// is a QWidget implementing this interface, with a command bar of its own
+// (childBar()) that the frame merges into its menus and tool bars while the
+// window is active.
+//
+// The frame's add, modify, delete, print, preview, filter, refresh and
 // first/previous/next/last buttons run the same-named command of the active
-// child window through this interface; a window that lacks a command answers
-// false and nothing happens.  While the window is active the frame merges its
-// command bar (when it has one) and sets ActiveToolbarKind to its kind.
+// child window.  The frame enables each of them exactly when the active
+// child says it can run it (childCommandEnabled), read when the window is
+// activated and again whenever the window signals a change through its
+// notifier; with no child window active they are all disabled.
 
+#include <QObject>
 #include <QString>
 
 namespace qb {
@@ -29,19 +35,41 @@ inline constexpr char Next[] = "Next";
 inline constexpr char Last[] = "Last";
 }  // namespace ChildCommand
 
+// True for the names above.
+bool IsChildCommand(const QString& name);
+
 // Which kind of child window the frame's tool bar serves.
 enum class ToolbarKind { Ordinary = 0, Report = 1, Entry = 2 };
+
+// Carries a child window's "my enabled commands changed" to the frame.
+class ChildCommandsNotifier : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void enabledChanged();
+};
 
 class ChildCommands {
 public:
     virtual ~ChildCommands() = default;
-    // Runs the command; false when the window has no such command.
+    // Runs the command; false when the window has no such command (or
+    // cannot run it now).
     virtual bool runChildCommand(const QString& command) = 0;
+    // Whether the window can run the command now.
+    virtual bool childCommandEnabled(const QString& command) const = 0;
     // The window's own bar, merged into the frame's while it is active.
-    virtual CommandBar* childBar() { return nullptr; }
+    virtual CommandBar* childBar() = 0;
     virtual ToolbarKind toolbarKind() const { return ToolbarKind::Ordinary; }
     // Whether the frame's filter button shows while the window is active.
-    virtual bool offersFilter() const { return false; }
+    virtual bool offersFilter() const { return childCommandEnabled(QString::fromLatin1(ChildCommand::Filter)); }
+
+    ChildCommandsNotifier* commandsNotifier() { return &m_notifier; }
+
+protected:
+    // The window calls it after any change of childCommandEnabled's answers.
+    void notifyChildCommandsChanged() { Q_EMIT m_notifier.enabledChanged(); }
+
+private:
+    ChildCommandsNotifier m_notifier;
 };
 
 }  // namespace qb::common

@@ -27,7 +27,7 @@ QString HelpFolder() {
 
 void SetHelpFolder(const QString& folder) { helpFolderOverride() = folder; }
 
-QString HelpTopicIniPath() { return DataFolder() + QLatin1String(kHelpTopicIniName); }
+QString HelpTopicIniPath() { return HelpFolder() + QLatin1String(kHelpTopicIniName); }
 
 QString ResolveHelpTopic(const QString& topic, const QString& suffix) {
     const QString start = HelpFolder() + QLatin1String(kHelpStartPage);

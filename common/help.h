@@ -1,8 +1,9 @@
 #pragma once
 // Help topics.  The help is a folder of HTML pages (HelpFolder(), by default
-// "help/" in the data folder) opened in the desktop's browser.  The page of
-// a topic comes from the help-topic INI file "VxWinHlpMM.ini" in the data
-// folder: section = the topic name (as a rule a window's name) followed by an
+// "help/" in the data folder; the program points it at the pages it ships)
+// opened in the desktop's browser.  The page of a topic comes from the
+// help-topic INI file "VxWinHlpMM.ini" in the help folder, shipped with the
+// pages it maps: section = the topic name (as a rule a window's name) followed by an
 // optional suffix ("frmVoucher" + "Find"), key "FileName" = the page's path
 // inside the help folder, optionally with a "#anchor".
 

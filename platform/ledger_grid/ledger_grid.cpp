@@ -110,7 +110,7 @@ void LedgerGrid::setFixedRows(int n) {
 
 void LedgerGrid::setFrozenCols(int n) {
     m_frozenCols = qBound(0, n, cols());
-    viewport()->update();
+    updateScrollBars();  // the frozen band leaves less room to scroll in
 }
 
 void LedgerGrid::setDefaultRowHeight(int twips) {
@@ -431,8 +431,15 @@ void LedgerGrid::paintEvent(QPaintEvent*) {
             p.fillRect(0, y, viewport()->width(), rowPx, palette().highlight());
         else if (back.isValid())
             p.fillRect(0, y, viewport()->width(), rowPx, back);
-        // Scrolled columns first, frozen ones over them.
+        // Scrolled columns first, clipped to the right of the frozen band so
+        // that a column scrolled under it never shows through; the frozen
+        // ones then over the row background the band already has.
+        const QRect scrolledBand(frozenRight, 0, qMax(0, viewport()->width() - frozenRight), viewport()->height());
         for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 0)
+                p.setClipRect(scrolledBand);
+            else
+                p.setClipping(false);
             for (int c = 1; c <= cols(); ++c) {
                 if (column(c).hidden || (pass == 0) == (c <= m_frozenCols))
                     continue;

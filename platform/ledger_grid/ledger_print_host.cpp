@@ -19,6 +19,17 @@ void PreparePrinter(QPrinter& printer, const LedgerGrid& grid) {
     printer.setColorMode(grid.colorPrint() ? QPrinter::Color : QPrinter::GrayScale);
 }
 
+// The printer's sheet as the layout takes it; the margins stay those of `base`.
+LedgerPaper SheetOf(const QPrinter& printer, const std::optional<LedgerPaper>& base) {
+    LedgerPaper paper = base.value_or(LedgerPaper{});
+    const QPageLayout layout = printer.pageLayout();
+    const QSizeF points = layout.pageSize().size(QPageSize::Point);
+    paper.width = qMin(points.width(), points.height()) * 20.0;
+    paper.height = qMax(points.width(), points.height()) * 20.0;
+    paper.landscape = layout.orientation() == QPageLayout::Landscape;
+    return paper;
+}
+
 class QtLedgerPrintHost : public LedgerPrintHost {
 public:
     bool pageSetup(LedgerGrid& grid) override {
@@ -48,13 +59,18 @@ public:
     bool print(LedgerGrid& grid, int action) override {
         QPrinter printer(QPrinter::HighResolution);
         PreparePrinter(printer, grid);
+        // The sheet: the window's print setting (made current before the
+        // print), else the grid's own page.
+        std::optional<LedgerPaper> paper = CurrentPrintPaper();
+        printer.setPageLayout(LedgerPrintLayout::pageLayoutOf(grid, paper));
         // The File menu asks for the printer; the toolbar prints at once.
         if (action == PrintAction::MenuPrint) {
             QPrintDialog dialog(&printer, &grid);
             if (dialog.exec() != QDialog::Accepted)
                 return false;
+            paper = SheetOf(printer, paper);  // what the user left in the dialog
         }
-        return PrintLedger(grid, printer) > 0;
+        return PrintLedger(grid, printer, paper) > 0;
     }
 
     void preview(LedgerGrid& grid) override {
@@ -62,8 +78,12 @@ public:
         PreparePrinter(printer, grid);
         QPrintPreviewDialog dialog(&printer, &grid);
         dialog.setWindowTitle(grid.ledgerName());
+        // The window's print setting (made current before the preview)
+        // gives the sheet, as it does for the print.
+        const std::optional<LedgerPaper> paper = CurrentPrintPaper();
+        printer.setPageLayout(LedgerPrintLayout::pageLayoutOf(grid, paper));
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                         [&grid](QPrinter* p) { PrintLedger(grid, *p); });
+                         [&grid, paper](QPrinter* p) { PrintLedger(grid, *p, paper); });
         dialog.exec();
     }
 };

@@ -26,10 +26,13 @@ Qt::Alignment CellAlignment(int code) {
     }
 }
 
-QSizeF PaperOf(const LedgerGrid& grid) {
-    double w = grid.pageWidth() > 0 ? grid.pageWidth() : kA4Width;
-    double h = grid.pageHeight() > 0 ? grid.pageHeight() : kA4Height;
-    const bool landscape = grid.pageOrientation() == 2;
+// The sheet as it is printed: the print setting's paper and orientation
+// when the window has one, else the grid's own page.
+QSizeF PaperOf(const LedgerGrid& grid, const std::optional<LedgerPaper>& paper) {
+    const bool own = !paper || paper->width <= 0 || paper->height <= 0;
+    double w = own ? (grid.pageWidth() > 0 ? grid.pageWidth() : kA4Width) : paper->width;
+    double h = own ? (grid.pageHeight() > 0 ? grid.pageHeight() : kA4Height) : paper->height;
+    const bool landscape = own ? grid.pageOrientation() == 2 : paper->landscape;
     if (landscape != (w > h))
         std::swap(w, h);
     return {w, h};
@@ -105,16 +108,28 @@ bool LedgerPage::hasCarryRow(int carry) const {
                        [carry](const LedgerPageText& t) { return t.carry == carry; });
 }
 
-LedgerPrintLayout::LedgerPrintLayout(const LedgerGrid& grid) : m_grid(grid) {
-    m_paper = PaperOf(grid);
+LedgerPrintLayout::LedgerPrintLayout(const LedgerGrid& grid, const std::optional<LedgerPaper>& paper)
+    : m_grid(grid) {
+    m_paper = PaperOf(grid, paper);
+    if (paper && paper->hasMargins) {
+        m_left = paper->left;
+        m_right = paper->right;
+        m_top = paper->top;
+        m_bottom = paper->bottom;
+    } else {
+        m_left = grid.leftMargin();
+        m_right = grid.rightMargin();
+        m_top = grid.topMargin();
+        m_bottom = grid.bottomMargin();
+    }
     m_rowHeight = grid.effectiveRowHeight();
 
     double above = 0, below = 0;
     for (int line = 1; line <= LedgerGrid::kTextLines; ++line)
         if (lineShown(line, 0))
             (line <= 5 ? above : below) += lineHeight(line);
-    m_tableTop = grid.topMargin() + above;
-    m_tableBottomLimit = m_paper.height() - grid.bottomMargin() - below;
+    m_tableTop = m_top + above;
+    m_tableBottomLimit = m_paper.height() - m_bottom - below;
     const double headingHeight = double(grid.fixedRows()) * m_rowHeight;
     m_rowsPerPage =
         qMax(1, int((m_tableBottomLimit - m_tableTop - headingHeight) / qMax(1, m_rowHeight)));
@@ -122,7 +137,7 @@ LedgerPrintLayout::LedgerPrintLayout(const LedgerGrid& grid) : m_grid(grid) {
     paginate();
 
     // Column bands: the frozen columns repeat in every band.
-    const double room = m_paper.width() - grid.leftMargin() - grid.rightMargin();
+    const double room = m_paper.width() - m_left - m_right;
     std::vector<int> frozen, rest;
     double frozenWidth = 0;
     for (int c = 1; c <= grid.cols(); ++c) {
@@ -279,11 +294,15 @@ bool LedgerPrintLayout::lineShown(int line, int band) const {
     return false;
 }
 
-QPageLayout LedgerPrintLayout::pageLayoutOf(const LedgerGrid& grid) {
-    const QSizeF paper = PaperOf(grid);
-    return QPageLayout(QPageSize(QSizeF(paper.width() / 20.0, paper.height() / 20.0),
-                                 QPageSize::Point, QString(), QPageSize::ExactMatch),
-                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+QPageLayout LedgerPrintLayout::pageLayoutOf(const LedgerGrid& grid, const std::optional<LedgerPaper>& sheet) {
+    const QSizeF paper = PaperOf(grid, sheet);
+    // The size as a portrait sheet, matched to a standard paper where it is
+    // one (so a PDF page reads as A3, not as a custom size), and turned by
+    // the orientation.
+    const QSizeF portrait(qMin(paper.width(), paper.height()) / 20.0, qMax(paper.width(), paper.height()) / 20.0);
+    const bool landscape = paper.width() > paper.height();
+    return QPageLayout(QPageSize(portrait, QPageSize::Point, QString(), QPageSize::FuzzyMatch),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
 LedgerPage LedgerPrintLayout::page(int index) const {
@@ -308,11 +327,11 @@ LedgerPage LedgerPrintLayout::page(int index) const {
     page.paper = m_paper;
     m_grid.notifyPageStart(page.number, slice.firstRow);
 
-    const double left = m_grid.leftMargin();
-    const double width = m_paper.width() - m_grid.leftMargin() - m_grid.rightMargin();
+    const double left = m_left;
+    const double width = m_paper.width() - m_left - m_right;
 
     // Text lines above the table.
-    double y = m_grid.topMargin();
+    double y = m_top;
     for (int line = 1; line <= 5; ++line) {
         if (!lineShown(line, 0))
             continue;  // keeps the table where pagination put it
@@ -443,7 +462,7 @@ LedgerPage LedgerPrintLayout::page(int index) const {
     for (int line = 6; line <= LedgerGrid::kTextLines; ++line)
         if (lineShown(line, 0))
             footer += lineHeight(line);
-    double fy = m_paper.height() - m_grid.bottomMargin() - footer;
+    double fy = m_paper.height() - m_bottom - footer;
     for (int line = 6; line <= LedgerGrid::kTextLines; ++line) {
         if (!lineShown(line, 0))
             continue;
@@ -483,9 +502,9 @@ void PaintLedgerPage(QPainter& painter, const LedgerPage& page, double scale, bo
     painter.restore();
 }
 
-int PrintLedger(const LedgerGrid& grid, QPagedPaintDevice& device) {
-    device.setPageLayout(LedgerPrintLayout::pageLayoutOf(grid));
-    LedgerPrintLayout layout(grid);
+int PrintLedger(const LedgerGrid& grid, QPagedPaintDevice& device, const std::optional<LedgerPaper>& paper) {
+    device.setPageLayout(LedgerPrintLayout::pageLayoutOf(grid, paper));
+    LedgerPrintLayout layout(grid, paper);
     QPainter painter;
     if (!painter.begin(&device))
         return 0;
@@ -501,11 +520,12 @@ int PrintLedger(const LedgerGrid& grid, QPagedPaintDevice& device) {
     return printed;
 }
 
-bool PrintLedgerToPdf(const LedgerGrid& grid, const QString& path, int* pages) {
+bool PrintLedgerToPdf(const LedgerGrid& grid, const QString& path, int* pages,
+                      const std::optional<LedgerPaper>& paper) {
     QPdfWriter writer(path);
     writer.setResolution(600);
     writer.setTitle(grid.ledgerName());
-    const int printed = PrintLedger(grid, writer);
+    const int printed = PrintLedger(grid, writer, paper);
     if (pages)
         *pages = printed;
     return printed > 0;

@@ -18,6 +18,7 @@
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -73,10 +74,22 @@ struct LedgerPage {
     bool hasCarryRow(int carry) const;
 };
 
+// The sheet a print uses in place of the grid's own page: the window's print
+// setting (paper and orientation, and its margins when it names them).
+// Sizes in twips, as the paper lies in portrait; landscape turns it.
+struct LedgerPaper {
+    double width = 0;
+    double height = 0;
+    bool landscape = false;
+    bool hasMargins = false;
+    double left = 0, right = 0, top = 0, bottom = 0;
+};
+
 class LedgerPrintLayout {
 public:
     // The grid must outlive the layout and must not change while it is used.
-    explicit LedgerPrintLayout(const LedgerGrid& grid);
+    // paper: the print setting's sheet, which overrides the grid's page.
+    explicit LedgerPrintLayout(const LedgerGrid& grid, const std::optional<LedgerPaper>& paper = std::nullopt);
 
     // Paper size in twips, already turned for the orientation.
     QSizeF paperSize() const { return m_paper; }
@@ -87,8 +100,9 @@ public:
     int bodyRowsPerPage() const { return m_rowsPerPage; }
     int bandCount() const { return int(m_bands.size()); }
 
-    // The QPageLayout of the grid's paper, orientation and margins.
-    static QPageLayout pageLayoutOf(const LedgerGrid& grid);
+    // The QPageLayout of the sheet: the print setting's, else the grid's
+    // paper and orientation; no margins (the layout draws inside its own).
+    static QPageLayout pageLayoutOf(const LedgerGrid& grid, const std::optional<LedgerPaper>& paper = std::nullopt);
 
 private:
     // One vertical page: its rows, its carry rows, and the index of the
@@ -102,6 +116,7 @@ private:
     };
     const LedgerGrid& m_grid;
     QSizeF m_paper;
+    double m_left = 0, m_right = 0, m_top = 0, m_bottom = 0;  // twips
     int m_rowHeight = 0;
     int m_rowsPerPage = 1;
     double m_tableTop = 0;
@@ -130,8 +145,10 @@ void PaintLedgerPage(QPainter& painter, const LedgerPage& page, double scale, bo
 
 // Prints every page of the grid on the device (a QPrinter or QPdfWriter),
 // one page laid out at a time.  Returns the number of pages printed.
-int PrintLedger(const LedgerGrid& grid, QPagedPaintDevice& device);
+int PrintLedger(const LedgerGrid& grid, QPagedPaintDevice& device,
+                const std::optional<LedgerPaper>& paper = std::nullopt);
 // Convenience: prints to a PDF file; false when the file cannot be written.
-bool PrintLedgerToPdf(const LedgerGrid& grid, const QString& path, int* pages = nullptr);
+bool PrintLedgerToPdf(const LedgerGrid& grid, const QString& path, int* pages = nullptr,
+                      const std::optional<LedgerPaper>& paper = std::nullopt);
 
 }  // namespace qb

@@ -5,13 +5,23 @@
 #include "admin/frmOperationLog.h"
 #include "common/app_session.h"
 #include "common/ledger_layouts.h"
+#include "common/print_settings.h"
 #include "db/schema/schema.h"
 #include "db/schema/template.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/ledger_grid/ledger_print_layout.h"
+#include "platform/ledger_grid/print_engine.h"
 #include "platform/sql/db.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTimer>
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
@@ -188,6 +198,89 @@ TEST_F(OpLogViewerTest, PrintedPagesCarryTitlePageNumbersAndOperator) {
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+}
+
+// The A3 landscape the user set for the viewer reaches the printed PDF and
+// the preview: the window's setting, not the grid's A4 portrait page.
+class OpLogPrintSettingTest : public OpLogViewerTest {
+protected:
+    void SetUp() override {
+        OpLogViewerTest::SetUp();
+        auto prn = common::OpenPrintConfigDb(m_dir.filePath("PrnCnfg.prn"));
+        ASSERT_TRUE(prn);
+        m_prn = std::move(*prn);
+        common::SetPrintConfigDb(m_prn.get());
+        m_before = CurrentPrintSetting();
+    }
+    void TearDown() override {
+        InstallPrinterSetupDialog({});
+        SetCurrentPrintSetting(m_before);
+        common::SetPrintConfigDb(nullptr);
+        OpLogViewerTest::TearDown();
+    }
+    // pdfinfo's "Page size: W x H pts" of the first page.
+    static QSizeF PdfPageSize(const QString& pdf) {
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        if (!info.waitForFinished(10000))
+            return {};
+        const QString out = QString::fromUtf8(info.readAllStandardOutput());
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(out);
+        return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+    }
+    std::unique_ptr<Db> m_prn;
+    QByteArray m_before;
+};
+
+TEST_F(OpLogPrintSettingTest, AnA3LandscapeSettingGivesA3LandscapePagesInThePdfAndThePreview) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    for (int i = 0; i < 80; ++i)
+        log("2005-03-01 08:00:00", "a", "F001", 3);
+    frmShowLog w(*m_db);
+    w.show();
+    const QString pdf = m_dir.filePath("a3.pdf");
+    // The window's print setting: A3, landscape, printed into a PDF file.
+    InstallPrinterSetupDialog([&](QPrinter& printer) {
+        printer.setPageSize(QPageSize(QPageSize::A3));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return 1;
+    });
+    ASSERT_TRUE(w.runCommand("PrintSetup"));
+    SetCurrentPrintSetting(QByteArray());  // printing must load the window's own setting
+
+    ASSERT_TRUE(w.runCommand("ButtonPrint"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QSizeF page = PdfPageSize(pdf);
+    EXPECT_NEAR(page.width(), 1190.55, 1.0);  // 420 mm
+    EXPECT_NEAR(page.height(), 841.89, 1.0);  // 297 mm
+
+    // The preview lays its first page out on the same sheet.
+    QSizeF previewed;
+    int previewPages = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        auto* view = dialog ? dialog->findChild<QPrintPreviewWidget*>() : nullptr;
+        if (!view || view->pageCount() == 0)
+            return;
+        previewPages = view->pageCount();
+        previewed = dialog->printer()->pageLayout().fullRectPoints().size();
+        dialog->reject();
+    });
+    poll.start(20);
+    QTimer::singleShot(10000, [] {
+        if (QWidget* stuck = QApplication::activeModalWidget())
+            stuck->close();
+    });
+    ASSERT_TRUE(w.runCommand("PrintPre"));
+    poll.stop();
+    EXPECT_GT(previewPages, 0);
+    EXPECT_NEAR(previewed.width(), 1190.55, 1.0);
+    EXPECT_NEAR(previewed.height(), 841.89, 1.0);
 }
 
 // The shared filter dialog's log page, and the viewer filtered through it.

@@ -3,12 +3,15 @@
 // cases, the consolidation page and the template check.
 #include "admin/account_set.h"
 #include "admin/admin_globals.h"
+#include "app/help_folder.h"
 #include "app/options/dlgOptions.h"
 #include "app/options/options_cashier.h"
 #include "app/options/options_consolidation.h"
 #include "app/options/options_save.h"
 #include "common/app_session.h"
 #include "common/file_dialogs.h"
+#include "common/help.h"
+#include "common/os_services.h"
 #include "common/ui_service.h"
 #include "db/calendar.h"
 #include "db/current_db.h"
@@ -21,6 +24,8 @@
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -61,6 +66,32 @@ protected:
     QString file;
     Db* db = nullptr;
 };
+
+// F1 opens the dialog's own page of the help that ships with the program
+// (copied beside the built program).
+TEST_F(Options, F1OpensTheShippedPageOfTheDialog) {
+    const QString folder = FindHelpFolder(QStringLiteral(QB_PROGRAM_DIR));
+    ASSERT_FALSE(folder.isEmpty()) << "no help pages beside " << QB_PROGRAM_DIR;
+    common::SetHelpFolder(folder);
+    std::vector<QUrl> opened;
+    common::UrlOpener previous = common::InstallUrlOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    {
+        dlgOptions dlg(*db);
+        dlg.show();
+        QTest::keyClick(&dlg, Qt::Key_F1);
+    }
+    common::InstallUrlOpener(previous);
+    common::SetHelpFolder(QString());
+    ASSERT_EQ(opened.size(), 1u);
+    const QFileInfo page(opened[0].toLocalFile());
+    EXPECT_TRUE(page.isFile()) << page.filePath().toStdString();
+    EXPECT_EQ(page.fileName(), QStringLiteral("options.html"));
+    EXPECT_EQ(opened[0].fragment(), QStringLiteral("options"));
+    EXPECT_TRUE(ui.boxes().empty());
+}
 
 TEST_F(Options, CheckBeforePostingTurnsAutomaticPostingOffAndOkStoresIt) {
     grantOptionsRight();

@@ -2,6 +2,7 @@
 // road from a bar click to a launcher, the refusal without a right, the
 // child-command forwarding, the bars, the close of the set and the exit.
 #include "admin/account_set.h"
+#include "admin/admin_commands.h"
 #include "admin/frmOperationLog.h"
 #include "admin/key_lock.h"
 #include "admin/password.h"
@@ -10,12 +11,17 @@
 #include "app/MainFrame.h"
 #include "app/MainSwitchNew.h"
 #include "app/launcher.h"
-#include "app/navigator_commands.h"
+#include "app/options/options_commands.h"
+#include "basedata/basedata_commands.h"
 #include "app/product.h"
 #include "app/shell_commands.h"
 #include "app/start_road.h"
 #include "common/app_session.h"
 #include "common/child_commands.h"
+#include "common/commands/command_table.h"
+#include "common/commands/launch_plan.h"
+#include "common/export/export_protocol.h"
+#include "common/file_dialogs.h"
 #include "common/help.h"
 #include "common/messages.h"
 #include "common/ui_service.h"
@@ -23,9 +29,11 @@
 #include "platform/command_bar/command_bar.h"
 #include "tests/admin/admin_fixture.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QMdiArea>
@@ -37,6 +45,35 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolBox>
+#include <QToolButton>
+#include <functional>
+
+// A module as every later one is built: it opens its window through the
+// launcher and registers its one navigator command.
+namespace qb::probe {
+
+inline constexpr char kProbeFunction[] = "T900";
+
+common::LaunchOutcome OpenProbeWindow() {
+    common::LaunchPlan plan;
+    plan.objectType = admin::kShowLogObjectType;
+    plan.object = admin::kShowLogObject;
+    plan.accessMask = admin::kShowLogMask;
+    plan.functionId = QString::fromLatin1(kProbeFunction);
+    plan.windowName = QStringLiteral("frmProbe");
+    plan.create = [] {
+        auto* w = new QWidget;
+        w->setObjectName(QStringLiteral("frmProbe"));
+        return w;
+    };
+    return common::LaunchWindow(plan);
+}
+
+void RegisterProbeCommands() {
+    common::RegisterNavigatorCommand({"RPT", "mnuProbe", QString::fromUtf8("探针(&P)..."), [] { OpenProbeWindow(); }});
+}
+
+}  // namespace qb::probe
 
 namespace qb::app {
 namespace {
@@ -59,7 +96,10 @@ protected:
     void SetUp() override {
         test::AdminFixture::SetUp();
         admin::InitPasswordHashing();
-        RegisterShellCommands();
+        InstallFrameLauncher();
+        basedata::RegisterBaseDataCommands();
+        admin::RegisterAdminCommands();
+        RegisterOptionsCommands();
         file = newSet();
         frame = std::make_unique<MainFrame>();
         common::InstallUiService(&ui);  // the frame installs the Qt service: record boxes instead
@@ -85,12 +125,12 @@ protected:
     void clickShowLog() { frame->bar().tool("mnuGroupMAIN", "mnuWAdminLog")->trigger(); }
     admin::frmShowLog* openLog() const { return frame->findChild<admin::frmShowLog*>(); }
     void grantLogRight() {
-        if (admin::HasAccess(kShowLogObjectType, kShowLogObject, kShowLogMask, false))
+        if (admin::HasAccess(admin::kShowLogObjectType, admin::kShowLogObject, admin::kShowLogMask, false))
             return;
         ASSERT_TRUE(db::CurrentDb()
                         ->exec(QStringLiteral("INSERT INTO GLUserAccess (FBinUser, FObjectTypeID, FObjectID, "
                                               "FAccessMask) VALUES (?, ?, ?, ?)"),
-                               {common::CurrentSession.FbinPID, kShowLogObjectType, kShowLogObject, kShowLogMask})
+                               {common::CurrentSession.FbinPID, admin::kShowLogObjectType, admin::kShowLogObject, admin::kShowLogMask})
                         .ok());
     }
 
@@ -104,9 +144,10 @@ TEST_F(Shell, TheNavigatorShowsItsGroupsAndTheWorkMenuItsCommands) {
     QToolBox* groups = navigator()->groups();
     QStringList captions;
     for (int i = 0; i < groups->count(); ++i) captions << groups->itemText(i);
-    EXPECT_EQ(captions, (QStringList{"账务处理", "固定资产", "工资核算", "往来管理", "报表分析", "出纳管理", "系统维护"}));
+    // Only the groups with commands have a page: no empty page, no dead end.
+    EXPECT_EQ(captions, (QStringList{"账务处理", "系统维护"}));
     // The MAIN page carries the log button; the same command is in the work menu.
-    EXPECT_NE(groups->widget(6)->findChild<QWidget*>(QStringLiteral("mnuWAdminLog")), nullptr);
+    EXPECT_NE(groups->widget(1)->findChild<QWidget*>(QStringLiteral("mnuWAdminLog")), nullptr);
     EXPECT_TRUE(frame->bar().isBandVisible("mnuWork"));
     ASSERT_NE(frame->bar().tool("mnuGroupMAIN", "mnuWAdminLog"), nullptr);
     // Groups with nothing built stay out of the work menu.
@@ -157,7 +198,7 @@ TEST_P(ShellFilter, TheLogViewerIsLaunchedThroughItsGroupAndLogged) {
     });
     clickShowLog();
     EXPECT_EQ(asked, 1);
-    EXPECT_EQ(logStates(kShowLogFunctionId), GetParam().states);
+    EXPECT_EQ(logStates(admin::kShowLogFunctionId), GetParam().states);
     EXPECT_EQ(openLog() != nullptr, GetParam().opened);
     if (!GetParam().opened)
         return;
@@ -168,7 +209,7 @@ TEST_P(ShellFilter, TheLogViewerIsLaunchedThroughItsGroupAndLogged) {
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(frame->findChildren<admin::frmShowLog*>().size(), 1);
     EXPECT_EQ(frame->mdiArea()->activeSubWindow(), sub);
-    EXPECT_EQ(logStates(kShowLogFunctionId), GetParam().states);
+    EXPECT_EQ(logStates(admin::kShowLogFunctionId), GetParam().states);
 }
 
 INSTANTIATE_TEST_SUITE_P(Filter, ShellFilter,
@@ -198,42 +239,149 @@ TEST_F(Shell, TheLauncherLogsAFailedWindowAndOpensOneWithoutFilterAtOnce) {
     EXPECT_EQ(frame->mdiArea()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmPlain"));
 }
 
+TEST_F(Shell, AModulesCommandRunsAlikeFromTheNavigatorTheWorkMenuAndTheLauncher) {
+    probe::RegisterProbeCommands();
+    navigator()->refreshCommands();
+    frame->refreshWorkMenu();
+    EXPECT_EQ(navigator()->groups()->itemText(1), QString::fromUtf8("报表分析"));  // the group has a page now
+    struct Road {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Road roads[] = {
+        {"navigator", [&] { navigator()->findChild<QToolButton*>(QStringLiteral("mnuProbe"))->click(); }},
+        {"work menu", [&] { frame->bar().tool("mnuGroupRPT", "mnuProbe")->trigger(); }},
+        {"launcher", [] { probe::OpenProbeWindow(); }},
+    };
+    auto probeWindow = [&] { return frame->findChild<QWidget*>(QStringLiteral("frmProbe")); };
+    grantLogRight();
+    std::vector<std::int64_t> expected;
+    for (const Road& road : roads) {
+        road.run();
+        QWidget* w = probeWindow();
+        ASSERT_NE(w, nullptr) << road.name;
+        expected.insert(expected.end(), {1, 3});
+        EXPECT_EQ(logStates(probe::kProbeFunction), expected) << road.name;
+        w->parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Without the right every road is refused the same way, and nothing is logged.
+    common::CurrentSession.FbinPID = QByteArray("no such user");
+    for (const Road& road : roads) {
+        const std::size_t boxes = ui.boxes().size();
+        road.run();
+        ASSERT_EQ(ui.boxes().size(), boxes + 1) << road.name;
+        EXPECT_TRUE(ui.lastBox().prompt.startsWith(QString::fromUtf8("没有权限［"))) << road.name;
+        EXPECT_EQ(probeWindow(), nullptr) << road.name;
+    }
+    EXPECT_EQ(logStates(probe::kProbeFunction), expected);
+    common::UnregisterNavigatorCommand(QStringLiteral("mnuProbe"));
+}
+
+class ScriptedFiles : public common::FileDialogService {
+public:
+    common::FileDialogAnswer ask(const common::FileDialogRequest&) override {
+        common::FileDialogAnswer answer;
+        answer.status = common::FileDialogAnswer::Status::Chosen;
+        answer.fileName = next;
+        return answer;
+    }
+    QString next;
+};
+
+TEST_F(Shell, TheLogViewersExportWritesCsvAndXlsxFromTheFrameMenuAndShowsAFailedWrite) {
+    grantLogRight();
+    clickShowLog();
+    ASSERT_NE(openLog(), nullptr);
+    ScriptedFiles files;
+    common::FileDialogService* previous = common::InstallFileDialogService(&files);
+    QAction* exportTool = frame->bar().tool("mnuFile", "Export");
+    ASSERT_NE(exportTool, nullptr);
+
+    files.next = path(QStringLiteral("log.csv"));
+    ui.answer(common::MsgResult::No);  // UTF-8
+    exportTool->trigger();
+    QFile csv(files.next);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(csv.readAll());
+    EXPECT_TRUE(text.contains(QString::fromUtf8("日期/时间"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("打开账套"))) << text.toStdString();  // the opening's log row
+
+    files.next = path(QStringLiteral("log.xlsx"));
+    const std::size_t boxes = ui.boxes().size();
+    frame->bar().tool("LedgerBar", "Export")->trigger();
+    QFile xlsx(files.next);
+    ASSERT_TRUE(xlsx.open(QIODevice::ReadOnly));
+    EXPECT_EQ(xlsx.read(2), QByteArray("PK"));
+    EXPECT_EQ(ui.boxes().size(), boxes);  // no message on success
+
+    // A folder nobody may write into (and, for root, a folder that is missing in it).
+    const QString locked = path(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkpath(locked));
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    files.next = locked + QStringLiteral("/missing/log.xlsx");
+    exportTool->trigger();
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_EQ(ui.boxes().size(), boxes + 1);
+    EXPECT_TRUE(ui.lastBox().prompt.startsWith(QString::fromUtf8(common::kExportFailedText)));
+    EXPECT_GT(ui.lastBox().prompt.size(), QString::fromUtf8(common::kExportFailedText).size());  // with its cause
+    EXPECT_FALSE(QFile::exists(files.next));
+    common::InstallFileDialogService(previous);
+}
+
 TEST_F(Shell, AUserWithoutTheRightIsRefusedAndNothingOpens) {
     common::CurrentSession.FbinPID = QByteArray("no such user");
     clickShowLog();
     ASSERT_FALSE(ui.boxes().empty());
     EXPECT_EQ(ui.lastBox().prompt, QString::fromUtf8("没有权限［系统 - 上机日志］！"));
     EXPECT_EQ(openLog(), nullptr);
-    EXPECT_TRUE(logStates(kShowLogFunctionId).empty());
+    EXPECT_TRUE(logStates(admin::kShowLogFunctionId).empty());
 }
 
 TEST_F(Shell, ACommandOfAnotherGroupIsNotRunByThisGroup) {
-    EXPECT_FALSE(RunGroupCommand("Account", "mnuWAdminLog"));
-    EXPECT_FALSE(RunGroupCommand("MAIN", "NoSuchCommand"));
-    EXPECT_FALSE(RegisterNavigatorCommand({"Nowhere", "x", "x", [] {}}));
+    EXPECT_FALSE(common::RunGroupCommand("Account", "mnuWAdminLog"));
+    EXPECT_FALSE(common::RunGroupCommand("MAIN", "NoSuchCommand"));
+    EXPECT_FALSE(common::RegisterNavigatorCommand({"Nowhere", "x", "x", [] {}}));
     EXPECT_EQ(openLog(), nullptr);
 }
 
-// A document window that records the commands the frame forwards.
+// A document window that records the commands the frame forwards and
+// enables the ones a test gives it.
 class RecordingWindow : public QWidget, public common::ChildCommands {
 public:
-    RecordingWindow() {
+    explicit RecordingWindow(QStringList enabledCommands) : enabled(std::move(enabledCommands)) {
         bar.addBand("mnuEdit", "edit", CommandBar::BandKind::Menu);
         bar.addTool("mnuEdit", "Check", QString::fromUtf8("审核"));
     }
     bool runChildCommand(const QString& command) override {
         commands << command;
-        return command != QLatin1String("Refresh");
+        return true;
     }
+    bool childCommandEnabled(const QString& command) const override { return enabled.contains(command); }
     CommandBar* childBar() override { return &bar; }
     common::ToolbarKind toolbarKind() const override { return common::ToolbarKind::Entry; }
-    bool offersFilter() const override { return true; }
+    void setEnabledCommands(QStringList now) {
+        enabled = std::move(now);
+        notifyChildCommandsChanged();
+    }
+    QStringList enabled;
     QStringList commands;
     CommandBar bar;
 };
 
+// Whether every frame tool of that name (menus and tool bars) is enabled.
+bool FrameToolEnabled(const CommandBar& bar, const QString& name) {
+    bool found = false, enabled = true;
+    for (const QString& band : bar.bandNames())
+        if (bar.toolNames(band).contains(name)) {
+            found = true;
+            enabled = enabled && bar.isEnabled(band, name);
+        }
+    return found && enabled;
+}
+
 TEST_F(Shell, FrameButtonsRunTheActiveChildsCommandAndItsBarIsMergedWhileActive) {
-    auto* child = new RecordingWindow;
+    auto* child = new RecordingWindow({"Print", "PrintPre", "Add", "Modify", "Delete", "First", "Filter"});
     QMdiSubWindow* sub = frame->mdiArea()->addSubWindow(child);
     sub->show();
     frame->mdiArea()->setActiveSubWindow(sub);
@@ -241,21 +389,62 @@ TEST_F(Shell, FrameButtonsRunTheActiveChildsCommandAndItsBarIsMergedWhileActive)
     EXPECT_TRUE(frame->btnFilter()->isVisible());
     EXPECT_EQ(frame->toolbarPage(), 1);
     ASSERT_NE(frame->bar().tool("mnuEdit", "Check"), nullptr);
+    EXPECT_FALSE(FrameToolEnabled(frame->bar(), "Refresh"));
+    EXPECT_FALSE(frame->btnMoveNextLdg()->isEnabled());
 
-    for (const char* tool : {"Print", "PrintPre", "Add", "Modify", "Delete"})
-        frame->bar().tool("Standard", tool)->trigger();
-    frame->btnMoveFirstLdg()->setEnabled(true);
+    for (const char* tool : {"Print", "PrintPre", "Add", "Modify", "Delete", "Refresh"})
+        frame->bar().tool("Standard", tool) ? frame->bar().tool("Standard", tool)->trigger()
+                                            : frame->bar().tool("mnuView", tool)->trigger();
     frame->btnMoveFirstLdg()->trigger();
+    frame->btnMoveNextLdg()->trigger();  // disabled: never reaches the window
     frame->btnFilter()->trigger();
     EXPECT_EQ(child->commands, (QStringList{"Print", "PrintPre", "Add", "Modify", "Delete", "First", "Filter"}));
+
+    // The window changes its mind: the frame follows at once.
+    child->setEnabledCommands({"Refresh"});
+    EXPECT_FALSE(FrameToolEnabled(frame->bar(), "Add"));
+    EXPECT_FALSE(FrameToolEnabled(frame->bar(), "Print"));
+    EXPECT_TRUE(FrameToolEnabled(frame->bar(), "Refresh"));
 
     // Back to the navigator: the child's tools leave the frame's bar.
     frame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(navigator()->parentWidget()));
     EXPECT_EQ(ActiveToolbarKind, common::ToolbarKind::Ordinary);
     EXPECT_EQ(frame->bar().tool("mnuEdit", "Check"), nullptr);
     EXPECT_FALSE(frame->btnFilter()->isVisible());
+    for (const char* tool : {"Add", "Modify", "Delete", "Print", "PrintPre", "Filter", "Refresh", "First"})
+        EXPECT_FALSE(FrameToolEnabled(frame->bar(), tool)) << tool;
     frame->bar().tool("Standard", "Print")->trigger();
     EXPECT_EQ(child->commands.size(), 7);  // the navigator has no print
+}
+
+TEST_F(Shell, WithoutAChildTheDocumentToolsAreOffAndTheLogViewerEnablesItsOwn) {
+    for (const char* tool : {"Add", "Modify", "Delete", "Print", "PrintPre", "Filter", "Refresh"})
+        EXPECT_FALSE(FrameToolEnabled(frame->bar(), tool)) << tool;
+    EXPECT_FALSE(frame->bar().isVisible("mnuFile", "Export"));
+    EXPECT_FALSE(frame->bar().isVisible("mnuView", "PageSetup"));
+
+    grantLogRight();
+    clickShowLog();
+    ASSERT_NE(openLog(), nullptr);
+    for (const char* tool : {"Print", "PrintPre", "Filter", "Refresh"})
+        EXPECT_TRUE(FrameToolEnabled(frame->bar(), tool)) << tool;
+    for (const char* tool : {"Add", "Modify", "Delete", "First", "Next"})
+        EXPECT_FALSE(FrameToolEnabled(frame->bar(), tool)) << tool;
+    EXPECT_TRUE(frame->btnFilter()->isVisible());
+    // The shared ledger commands show while the viewer is active; its own
+    // bar adds its close command, and it has no button strip of its own.
+    for (const char* tool : {"PageSetup", "TitleFont", "Font", "ColWidth"})
+        EXPECT_TRUE(frame->bar().isVisible("mnuView", tool)) << tool;
+    EXPECT_TRUE(frame->bar().isVisible("mnuFile", "Export"));
+    EXPECT_TRUE(frame->bar().isVisible("LedgerBar", "Export"));
+    ASSERT_NE(frame->bar().tool("mnuFile", "Close"), nullptr);
+    EXPECT_TRUE(openLog()->findChildren<QAbstractButton*>().isEmpty());
+
+    frame->bar().tool("mnuFile", "Close")->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(openLog(), nullptr);
+    EXPECT_FALSE(FrameToolEnabled(frame->bar(), "Print"));
+    EXPECT_FALSE(frame->bar().isVisible("mnuFile", "Export"));
 }
 
 struct LockCase {

@@ -1,5 +1,6 @@
 #include "app/MainFrame.h"
-#include "app/navigator_commands.h"
+#include "app/options/options_commands.h"
+#include "common/commands/command_table.h"
 #include "app/options/advanced_sysopt.h"
 #include "app/options/dlgSysOptions.h"
 #include "app/shell_commands.h"
@@ -120,12 +121,12 @@ namespace {
 // The two launchers are reachable from the frame's tools menu and tool bar
 // and from the navigator's "系统维护" group.
 TEST_F(SystemSettings, TheLaunchersAreWiredIntoTheFrameAndTheNavigator) {
-    RegisterShellCommands();
-    const NavigatorCommand* setup = FindNavigatorCommand("SystemSetup");
+    RegisterOptionsCommands();
+    const common::NavigatorCommand* setup = common::FindNavigatorCommand("SystemSetup");
     ASSERT_NE(setup, nullptr);
     EXPECT_EQ(setup->group, "MAIN");
     EXPECT_EQ(setup->caption, QString::fromUtf8("系统设置(&S)..."));
-    const NavigatorCommand* options = FindNavigatorCommand("mnuAisOptions");
+    const common::NavigatorCommand* options = common::FindNavigatorCommand("mnuAisOptions");
     ASSERT_NE(options, nullptr);
     EXPECT_EQ(options->group, "MAIN");
     EXPECT_EQ(options->caption, QString::fromUtf8("账套选项(&O)"));
@@ -152,7 +153,7 @@ TEST_F(SystemSettings, TheLaunchersAreWiredIntoTheFrameAndTheNavigator) {
     EXPECT_EQ(key("UpgradeAIS"), "<missing>");
     // Without an open set the options entry does nothing.
     EXPECT_TRUE(frame.onBarClick("mnuTools", "MAisOptions"));
-    EXPECT_TRUE(RunGroupCommand("MAIN", "mnuAisOptions"));
+    EXPECT_TRUE(common::RunGroupCommand("MAIN", "mnuAisOptions"));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 

@@ -182,12 +182,12 @@ TEST_F(StandardKeys, F1OpensTheWindowsHelpTopic) {
     HelpSandbox sandbox;
     ScriptedUi ui;
     ScopedUi installed(ui);
+    QDir().mkpath(HelpFolder());  // the topic map lives beside the pages
     {
         QFile ini(HelpTopicIniPath());
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write("[dlgTest]\nFileName=test.htm\n[dlgTestFind]\nFileName=find.htm\n");
     }
-    QDir().mkpath(HelpFolder());
     QFile page(HelpFolder() + "find.htm");
     ASSERT_TRUE(page.open(QIODevice::WriteOnly));
     page.close();

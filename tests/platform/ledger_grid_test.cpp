@@ -91,6 +91,46 @@ TEST(LedgerGridVirtual, ReloadAsksAgain) {
     EXPECT_EQ(grid.cellText(2, 1), "2");
 }
 
+// A book scrolled sideways keeps its frozen date and voucher columns as they
+// were: the long 摘要 of the scrolled columns never paints over them.
+TEST(LedgerGridFrozen, TheFrozenBandIsTheSameAtEveryHorizontalPosition) {
+    LedgerGrid grid;
+    grid.setCols(6);
+    grid.setFixedRows(1);
+    grid.setRows(30);
+    for (int c = 1; c <= 6; ++c)
+        grid.setColWidth(c, c <= 2 ? 900 : 2600);
+    grid.setFrozenCols(2);
+    grid.setRowRequest([](int row, QString& text, QColor&) {
+        if (row == 1) {
+            text = QStringLiteral("日期|凭证字号|摘要|借方|贷方|余额|");
+            return;
+        }
+        text.clear();
+        text += QStringLiteral("01-%1").arg(row) + kNul + QStringLiteral("记-%1").arg(row) + kNul;
+        text += QStringLiteral("摘要摘要摘要摘要摘要摘要摘要摘要%1").arg(row) + kNul;
+        text += QStringLiteral("%1.00").arg(row * 100) + kNul + QString() + kNul + QStringLiteral("9,999.00") + kNul;
+    });
+    grid.resize(360, 240);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QScrollBar* bar = grid.horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const int frozenPx = (900 + 900) * grid.logicalDpiX() / 1440;
+    auto frozenBand = [&](int position) {
+        bar->setValue(position);
+        QApplication::processEvents();
+        return grid.viewport()->grab().toImage().copy(0, 0, frozenPx - 1, grid.viewport()->height());
+    };
+    const QImage atStart = frozenBand(0);
+    // Some of the scrolled text is drawn (the grab is not blank) ...
+    EXPECT_NE(atStart.pixel(5, atStart.height() / 2), atStart.pixel(frozenPx / 2, 2));
+    // ... and the band stays the same wherever the scrolled columns are.
+    for (const int position : {bar->maximum() / 3, bar->maximum() / 2 + 7, bar->maximum()}) {
+        EXPECT_TRUE(frozenBand(position) == atStart) << "scrolled to " << position;
+    }
+}
+
 TEST(LedgerGridColumns, OutOfRangeColumnsReadAsDefaultsAndIgnoreWrites) {
     LedgerGrid grid;
     grid.setCols(3);

@@ -12,11 +12,8 @@
 // The creator is the manager database's user "Manager".  Exit 0 on success.
 
 #include "admin/account_register.h"
-#include "admin/create_account_set.h"
-#include "common/app_session.h"
+#include "admin/sample_set.h"
 #include "common/ui_service.h"
-#include "db/schema/template.h"
-#include "platform/profile/app_paths.h"
 #include "platform/sql/db.h"
 
 #include "tools/qbtool/console_ui.h"
@@ -91,37 +88,9 @@ int RunCreateCommand(const QStringList& args) {
     auto manager = qb::admin::OpenManagerDatabase();
     if (!manager)
         return fail(manager.error().text);
-    QString registerPath;
-    if (!qb::admin::GetManagerDbLocation(**manager, registerPath)) {
-        registerPath = qb::DataFolder() + QStringLiteral("VxAisMng.QVM");
-        if (auto r = qb::admin::EnsureRegisterFile(registerPath); !r)
-            return fail(r.error().text);
-        if (auto r = qb::admin::SetManagerDbLocation(**manager, registerPath); !r)
-            return fail(r.error().text);
-    }
-    if (auto t = qb::db::EnsureTemplateAccountSet(); !t)
-        return fail(t.error().text);
-
-    auto user = (*manager)->prepare(QStringLiteral("SELECT FUser, FbinPID FROM SysUsers WHERE FUser = ?"));
-    if (!user)
-        return fail(user.error().text);
-    user->bind(1, QStringLiteral("Manager"));
-    auto found = user->next();
-    if (!found || !*found)
-        return fail(QStringLiteral("the manager database has no user Manager"));
-
-    qb::admin::CreationContext ctx;
-    ctx.manager = manager->get();
-    ctx.templatePath = qb::db::TemplateAccountSetPath();
-    ctx.userName = user->getText(0);
-    ctx.userId = user->getBlob(1);
-    user->reset();
-    qb::common::CurrentSession.userName = ctx.userName;
-    qb::common::CurrentSession.FbinPID = ctx.userId;
-
     qb::tools::ConsoleUi ui(false);
     qb::common::InstallUiService(&ui);
-    const bool ok = qb::admin::CreateAccountSet(path, desc, ctx);
+    const bool ok = qb::admin::CreateAccountSetAsManager(**manager, path, desc).ok();
     qb::common::InstallUiService(nullptr);
     return ok ? 0 : 1;
 }

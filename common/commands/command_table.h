@@ -1,17 +1,20 @@
 #pragma once
-// The navigator's command table.  Each command belongs to one group of the
-// navigator (Account, FA, Pay, STM, RPT, TR, MAIN) and carries the handler
-// that calls its subsystem's launcher.  A subsystem registers its commands
-// once it is built; commands never registered are not shown.  The frame's
-// work menu and the navigator's buttons both run a command through its
-// group (RunGroupCommand), so every command takes the same road.
+// The command table of the navigator and the frame's work menu.  Each
+// command belongs to one navigator group (Account, FA, Pay, STM, RPT, TR,
+// MAIN) and carries the handler that opens its window, as a rule through
+// the window launcher (common/commands/launch_plan.h).  Every module
+// registers its own commands once at start-up (admin::RegisterAdminCommands,
+// basedata::RegisterBaseDataCommands, ...); a command never registered is
+// not shown anywhere, so no menu item leads to a window that is not built.
+// The navigator's buttons and the frame's work menu both run a command
+// through RunGroupCommand, so every command takes the same road.
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <vector>
 
-namespace qb::app {
+namespace qb::common {
 
 // The group names, in the navigator's order.
 QStringList NavigatorGroups();
@@ -25,7 +28,8 @@ struct NavigatorCommand {
     std::function<void()> handler;
 };
 
-// Registers (or replaces, by name) a command; false for an unknown group.
+// Registers (or replaces, by name) a command; false for an unknown group,
+// an empty name or a missing handler.
 bool RegisterNavigatorCommand(NavigatorCommand command);
 void UnregisterNavigatorCommand(const QString& name);
 std::vector<NavigatorCommand> CommandsOfGroup(const QString& group);
@@ -33,4 +37,4 @@ const NavigatorCommand* FindNavigatorCommand(const QString& name);
 // The group's menu handler: runs the command when it belongs to the group.
 bool RunGroupCommand(const QString& group, const QString& name);
 
-}  // namespace qb::app
+}  // namespace qb::common

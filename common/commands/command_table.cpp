@@ -1,6 +1,6 @@
-#include "app/navigator_commands.h"
+#include "common/commands/command_table.h"
 
-namespace qb::app {
+namespace qb::common {
 
 namespace {
 
@@ -35,7 +35,7 @@ QString GroupCaption(const QString& group) {
 }
 
 bool RegisterNavigatorCommand(NavigatorCommand command) {
-    if (GroupCaption(command.group).isEmpty() || command.name.isEmpty())
+    if (GroupCaption(command.group).isEmpty() || command.name.isEmpty() || !command.handler)
         return false;
     for (NavigatorCommand& existing : table())
         if (existing.name == command.name) {
@@ -75,4 +75,4 @@ bool RunGroupCommand(const QString& group, const QString& name) {
     return true;
 }
 
-}  // namespace qb::app
+}  // namespace qb::common

@@ -1,0 +1,19 @@
+#include "app/options/options_commands.h"
+
+#include "admin/account_set.h"
+#include "app/options/dlgOptions.h"
+#include "app/options/dlgSysOptions.h"
+#include "common/commands/command_table.h"
+
+namespace qb::app {
+
+void RegisterOptionsCommands() {
+    using common::RegisterNavigatorCommand;
+    RegisterNavigatorCommand({"MAIN", "mnuAisOptions", QStringLiteral("账套选项(&O)"), [] {
+                                  if (admin::IsAccountSetOpen()) OpenAccountSetOptions();
+                              }});
+    // The navigator's tool "SystemSetup" and its menu entry are one command.
+    RegisterNavigatorCommand({"MAIN", "SystemSetup", QStringLiteral("系统设置(&S)..."), [] { ShowSystemSettings(); }});
+}
+
+}  // namespace qb::app

@@ -1,0 +1,33 @@
+#include "basedata/basedata_commands.h"
+
+#include "basedata/dlgListAcct.h"
+#include "basedata/dlgListCy.h"
+#include "basedata/dlgListObj.h"
+#include "common/commands/command_table.h"
+#include "db/current_db.h"
+
+#include <QApplication>
+
+namespace qb::basedata {
+
+namespace {
+
+// The list dialogs need an open set; they are modal over the frame.
+template <typename Dialog>
+void runList() {
+    if (Db* db = db::CurrentDb()) {
+        Dialog dialog(*db, QApplication::activeWindow());
+        dialog.exec();
+    }
+}
+
+}  // namespace
+
+void RegisterBaseDataCommands() {
+    using common::RegisterNavigatorCommand;
+    RegisterNavigatorCommand({"Account", "mnuWAdminAcct", QStringLiteral("会计科目(&A)..."), &runList<dlgListAcct>});
+    RegisterNavigatorCommand({"Account", "mnuWAdminObj", QStringLiteral("核算项目(&O)..."), &runList<dlgListObj>});
+    RegisterNavigatorCommand({"Account", "mnuWAdminCy", QStringLiteral("币别(&C)..."), &runList<dlgListCy>});
+}
+
+}  // namespace qb::basedata
