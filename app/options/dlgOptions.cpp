@@ -57,13 +57,20 @@ W* named(W* w, const char* name) {
     return w;
 }
 
-// A line edit cut to a length in GBK bytes, as names are measured.
-QLineEdit* byteLimitedEdit(QWidget* parent, const char* name, int maxBytes) {
-    auto* edit = named(new QLineEdit(parent), name);
+// Cuts what is typed or pasted into a line edit to a length in GBK bytes,
+// as names are measured (and as the columns behind the boxes hold them).
+void limitBytes(QLineEdit* edit, int maxBytes) {
+    if (maxBytes <= 0)
+        return;
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, maxBytes](const QString& text) {
         if (common::ByteLen(text) > maxBytes)
             edit->setText(common::LeftBytes(text, maxBytes));
     });
+}
+
+QLineEdit* byteLimitedEdit(QWidget* parent, const char* name, int maxBytes) {
+    auto* edit = named(new QLineEdit(parent), name);
+    limitBytes(edit, maxBytes);
     return edit;
 }
 
@@ -93,7 +100,7 @@ void dlgOptions::buildPages() {
     auto* page0 = new QWidget;
     auto* setup = new QGroupBox(QStringLiteral("建账设置"), page0);
     auto* form0 = new QFormLayout(setup);
-    m_company = byteLimitedEdit(setup, "txtCompany", 100);
+    m_company = byteLimitedEdit(setup, "txtCompany", PrefTextLimit(m_db, 2, 100));
     form0->addRow(QStringLiteral("账套名称："), m_company);
     const std::pair<const char*, QString> shown[] = {
         {"记账本位币：　　　", d.baseCurrency},   {"科目级数：　　　　", d.codeLevels},
@@ -139,7 +146,8 @@ void dlgOptions::buildPages() {
     lists->addWidget(groupFrame, 2);
     auto* settleFrame = new QGroupBox(QStringLiteral("结算方式"), options);
     auto* sl = new QGridLayout(settleFrame);
-    m_newSettle = byteLimitedEdit(settleFrame, "txtNewSettle", 8);
+    m_newSettle = byteLimitedEdit(settleFrame, "txtNewSettle",
+                                  ColumnTextLimit(m_db, QStringLiteral("GLSettle"), QStringLiteral("FSettCode"), 8));
     m_addSettle = named(new QPushButton(QStringLiteral("新增>>"), settleFrame), "btnAddSettle");
     m_settles = named(new QListWidget(settleFrame), "lstSettles");
     m_delSettle = named(new QPushButton(QStringLiteral("删除"), settleFrame), "btnDelSettle");
@@ -224,10 +232,10 @@ void dlgOptions::buildPages() {
     auto* l4 = new QVBoxLayout(page4);
     auto* company = new QGroupBox(QStringLiteral("企业信息"), page4);
     auto* f4 = new QFormLayout(company);
-    m_tax = byteLimitedEdit(company, "txtTax", 15);
-    m_bank = byteLimitedEdit(company, "txtBank", 40);
-    m_address = byteLimitedEdit(company, "txtAddress", 50);
-    m_phone = byteLimitedEdit(company, "txtphone", 40);
+    m_tax = byteLimitedEdit(company, "txtTax", PrefTextLimit(m_db, 56, 15));
+    m_bank = byteLimitedEdit(company, "txtBank", PrefTextLimit(m_db, 57, 40));
+    m_address = byteLimitedEdit(company, "txtAddress", PrefTextLimit(m_db, 54, 50));
+    m_phone = byteLimitedEdit(company, "txtphone", PrefTextLimit(m_db, 55, 40));
     f4->addRow(QStringLiteral("税务登记号："), m_tax);
     f4->addRow(QStringLiteral("开户银行及账号："), m_bank);
     f4->addRow(QStringLiteral("地址："), m_address);
@@ -266,6 +274,7 @@ void dlgOptions::buildPages() {
     m_csCompanyLabel = named(new QLabel(QStringLiteral("合并范围内本单位内部代码："), m_csFrame), "lblCsCompany");
     m_csCompany = named(new QComboBox(m_csFrame), "lstCompany");
     m_csCompany->setEditable(true);
+    limitBytes(m_csCompany->lineEdit(), PrefTextLimit(m_db, 50, 0));
     m_csCaption = named(new QLabel(m_csFrame), "lblCsPeriod");
     m_recvTemplate = named(new QPushButton(QStringLiteral("接收新模板..."), m_csFrame), "btnRecvTemplate");
     csl->addWidget(m_csCycleLabel, 0, 0);
@@ -350,6 +359,10 @@ QWidget* dlgOptions::buildPurchasePage() {
     panel->addLayout(rate);
     panel->addWidget(itemAccountFrame("存货暂估入库", "对方科目代码：", "TempStore", m_tempStore));
     panel->addWidget(itemAccountFrame("购货溢余、短缺", "待处理财产损益科目代码：", "DCAPL", m_dcapl));
+    limitBytes(m_tempStore.account, PrefTextLimit(m_db, 33, 0));
+    limitBytes(m_tempStore.item, PrefTextLimit(m_db, 34, 0));
+    limitBytes(m_dcapl.account, PrefTextLimit(m_db, 35, 0));
+    limitBytes(m_dcapl.item, PrefTextLimit(m_db, 36, 0));
     m_itemIterant = checkBox(m_gxcPanel, "ItemIterantCheck", "销售类单据上存货可以重复出现");
     panel->addWidget(m_itemIterant);
 
@@ -380,8 +393,8 @@ QWidget* dlgOptions::buildPurchasePage() {
 
     auto* stockFrame = new QGroupBox(QStringLiteral("存货存放地点"), page);
     auto* stl = new QGridLayout(stockFrame);
-    m_stockName = named(new QLineEdit(stockFrame), "txtStock");
-    m_stockName->setMaxLength(20);
+    m_stockName = byteLimitedEdit(stockFrame, "txtStock",
+                                  ColumnTextLimit(m_db, QStringLiteral("ICStock"), QStringLiteral("FStockName"), 20));
     m_addStock = named(new QPushButton(QStringLiteral("新增>>"), stockFrame), "btnAddStock");
     m_stock = named(new QListWidget(stockFrame), "lstStock");
     m_renameStock = named(new QPushButton(QStringLiteral("重命名..."), stockFrame), "btnRenameStock");
@@ -854,8 +867,6 @@ OptionValues dlgOptions::readValues() const {
 void dlgOptions::btnOK_Click() {
     if (!m_right)
         return;
-    if (voucher::DsPrefPresent(m_db))
-        voucher::SetAccountAlert(m_db, m_acctAlert->isChecked());
 
     OptionsSave save;
     const YearPeriod entered = enteredCashierStart();
@@ -903,11 +914,16 @@ void dlgOptions::btnOK_Click() {
     const int cycle = m_csPeriod->currentIndex();
     save.csPeriodsPerYear = cycle >= 0 ? kConsolidationCycles[cycle].periodsPerYear : 12;
 
+    // All or nothing: after a failure the dialog stays open with what the
+    // user typed, and the account set is as it was.
     auto saved = SaveAccountSetOptions(m_db, save);
     if (!saved.ok()) {
-        common::ShowCurrentError();
+        if (saved.error().code != kOptionWriteReported)
+            common::ShowCurrentError();
         return;
     }
+    if (voucher::DsPrefPresent(m_db))
+        voucher::SetAccountAlert(m_db, m_acctAlert->isChecked());
     for (const QString& notice : *saved) common::ShowInfo(notice);
     accept();
 }

@@ -1,5 +1,6 @@
 #include "app/options/options_consolidation.h"
 
+#include "app/options/options_values.h"
 #include "db/glpref.h"
 #include "platform/sql/db.h"
 
@@ -57,12 +58,11 @@ Result<void> SaveConsolidation(Db& db, bool attend, const QString& companyId, in
     auto companies = db.scalar(QStringLiteral("SELECT COUNT(*) FROM MMCompany"));
     if (!companies.ok())
         return companies.error();
-    if (companies->toInt() > 0) {
-        db::SetPref(49, attend);
-        db::SetPref(50, companyId);
-    } else {
-        db::SetPref(49, false);
-    }
+    // SetPref has reported a refused write; the caller rolls back.
+    const bool written = companies->toInt() > 0 ? db::SetPref(49, attend) && db::SetPref(50, companyId)
+                                                 : db::SetPref(49, false);
+    if (!written)
+        return ReportedOptionWriteError();
     bool hasRow = false;
     storedPeriodsPerYear(db, &hasRow);
     auto r = hasRow ? db.exec(QStringLiteral("UPDATE MMVersion SET FCsPeriodsPerYear = ? WHERE FID = "

@@ -27,7 +27,8 @@ Result<QStringList> SaveAccountSetOptions(Db& db, const OptionsSave& s) {
         if (auto r = ClearBankReconciliation(db); !r.ok())
             return r.error();
 
-    SaveOptionValues(db, s.values, s.bankStatement);
+    if (auto r = SaveOptionValues(db, s.values, s.bankStatement); !r.ok())
+        return r.error();
 
     QStringList notices;
     const QString groupLog = VoucherGroupLogId(s.groups.mark);

@@ -4,6 +4,7 @@
 #include "db/gloptions.h"
 #include "db/glpref.h"
 #include "db/oplog.h"
+#include "platform/current_error.h"
 #include "platform/sql/db.h"
 
 #include <algorithm>
@@ -59,15 +60,24 @@ OptionValues LoadOptionValues() {
     return v;
 }
 
-void SaveOptionValues(Db& db, const OptionValues& v, const std::optional<QDate>& bankStatement) {
+Result<void> SaveOptionValues(Db& db, const OptionValues& v, const std::optional<QDate>& bankStatement) {
     const QString logId = QStringLiteral("D001000");
     db::WriteLog(db, logId, db::LogState::Started);
-    // A field the account set's layout lacks (older sets have no FUseGXC, for
-    // one) is skipped: the save goes on past it without an error box.
-    const auto setPref = [&db](int index, const Value& value) {
+    // The first refused write ends the save (SetPref or SetOption has shown
+    // it); the caller's transaction then takes back everything written.  A
+    // field the account set's layout lacks (older sets have no FUseGXC, for
+    // one) and an option it does not carry are skipped without an error box.
+    bool failed = false;
+    const auto setPref = [&](int index, const Value& value) {
+        if (failed)
+            return;
         const db::PrefField* f = db::FindPrefField(index);
         if (f && db.columnExists(QStringLiteral("GLPref"), QString::fromLatin1(f->column)))
-            db::SetPref(index, value);
+            failed = !db::SetPref(index, value);
+    };
+    const auto setOption = [&](const auto& option, const auto& value) {
+        if (!failed && !option.set(value))
+            failed = !db::GetOption(QString::fromLatin1(option.name)).isEmpty();
     };
     setPref(2, v.company);
     setPref(41, v.checkVch);
@@ -76,8 +86,8 @@ void SaveOptionValues(Db& db, const OptionValues& v, const std::optional<QDate>&
     setPref(66, v.converseCal);
     setPref(67, v.autoNum);
     setPref(51, v.entrySort == 1);
-    kEntrySort.set(v.entrySort);
-    kWarningNegPrice.set(v.warningNegPrice ? 1 : 0);
+    setOption(kEntrySort, v.entrySort);
+    setOption(kWarningNegPrice, v.warningNegPrice ? 1 : 0);
     setPref(64, v.printJnl);
     setPref(45, v.bankCheck);
     if (bankStatement)
@@ -100,8 +110,29 @@ void SaveOptionValues(Db& db, const OptionValues& v, const std::optional<QDate>&
     setPref(36, v.dcaplObj);
     setPref(96, box(v.useGXC));
     setPref(70, box(v.singleEntry));
-    kAutoPost.set(v.autoPost && !v.checkVch);
+    setOption(kAutoPost, v.autoPost && !v.checkVch);
+    if (failed)
+        return ReportedOptionWriteError();
     db::WriteLog(db, logId, db::LogState::Succeeded);
+    return {};
+}
+
+Error ReportedOptionWriteError() {
+    return Error{kOptionWriteReported, CurrentError().text};
+}
+
+int ColumnTextLimit(Db& db, const QString& table, const QString& column, int designLimit) {
+    const auto info = db.columnInfo(table, column);
+    ClearCurrentError();  // a missing table or column leaves the design limit
+    if (!info || info->textWidth <= 0)
+        return designLimit;
+    return designLimit > 0 ? std::min(designLimit, info->textWidth) : info->textWidth;
+}
+
+int PrefTextLimit(Db& db, int index, int designLimit) {
+    const db::PrefField* f = db::FindPrefField(index);
+    return f ? ColumnTextLimit(db, QStringLiteral("GLPref"), QString::fromLatin1(f->column), designLimit)
+             : designLimit;
 }
 
 QString CodeStructureText(const std::array<int, 6>& lengths, int levels) {

@@ -4,6 +4,7 @@
 // the ordered write of its OK.  All of them work on the current account set.
 
 #include "common/app_session.h"
+#include "platform/result.h"
 
 #include <QDate>
 #include <QString>
@@ -51,9 +52,23 @@ OptionValues LoadOptionValues();
 
 // Writes the values in the dialog's fixed order between the operation-log
 // entries "D001000" state 1 and 3; FBankStatement only when given.  Meant to
-// run inside the caller's transaction.  A value that cannot be written has
-// been reported by SetPref/SetOption; the others are still written.
-void SaveOptionValues(Db& db, const OptionValues& values, const std::optional<QDate>& bankStatement);
+// run inside the caller's transaction.  The first value that cannot be
+// written (reported by SetPref or SetOption) ends it with an error of code
+// kOptionWriteReported, and the caller rolls the whole save back.
+Result<void> SaveOptionValues(Db& db, const OptionValues& values, const std::optional<QDate>& bankStatement);
+
+// The error of a SetPref or SetOption write that has already told the user
+// ("设置系统参数时发生错误"): the dialog shows nothing more.
+inline constexpr int kOptionWriteReported = 10110;
+Error ReportedOptionWriteError();
+
+// The length limit in GBK bytes of an edit box bound to a text column: its
+// design limit, but never more than the column's declared width (TEXT(30)
+// takes 30), so what can be typed can be stored.  A design limit of 0 means
+// the column's width alone; a column that is not there leaves the design
+// limit.  PrefTextLimit is the same for the column of GLPref field `index`.
+int ColumnTextLimit(Db& db, const QString& table, const QString& column, int designLimit);
+int PrefTextLimit(Db& db, int index, int designLimit);
 
 // The item class of an account of the purchase-sales-inventory page, whose
 // item box is shown only while the account has one: the GLAcct FClsID of the

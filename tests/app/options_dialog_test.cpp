@@ -22,6 +22,8 @@
 #include "tests/admin/admin_fixture.h"
 
 #include <QCheckBox>
+#include <algorithm>
+#include <QFile>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
@@ -34,6 +36,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace qb::app {
 namespace {
@@ -123,6 +126,134 @@ TEST_F(Options, CheckBeforePostingTurnsAutomaticPostingOffAndOkStoresIt) {
     EXPECT_EQ(text("SELECT group_concat(FStatement) FROM GLLog WHERE FFunctionID = 'D001000'"), "1,3");
     // The voucher groups were not edited: no rewrite, no log.
     EXPECT_EQ(number("SELECT COUNT(*) FROM GLLog WHERE FFunctionID LIKE 'D01000%'"), 0);
+}
+
+// FPhone is TEXT(30): a box that took 40 let the save refuse 31 to 40
+// characters while the dialog said it saved.
+TEST_F(Options, TextBoxesTakeNoMoreThanTheirColumnsHold) {
+    grantOptionsRight();
+    dlgOptions dlg(*db);
+    auto* phone = dlg.control<QLineEdit>("txtphone");
+    QTest::keyClicks(phone, QString(35, QLatin1Char('8')));
+    EXPECT_EQ(phone->text(), QString(30, QLatin1Char('8')));
+    phone->setText(QString(16, QChar(0x7535)));  // 电: two bytes each, pasted
+    EXPECT_EQ(phone->text(), QString(15, QChar(0x7535)));
+
+    // Each box takes its design limit or its column's declared width,
+    // whichever is smaller.
+    struct Box {
+        const char* name;
+        const char* table;
+        const char* column;
+        int design;  // 0: none
+    };
+    for (const Box& b : {Box{"txtCompany", "GLPref", "FCompany", 100}, Box{"txtTax", "GLPref", "FTax", 15},
+                         Box{"txtBank", "GLPref", "FBank", 40}, Box{"txtAddress", "GLPref", "FAddress", 50},
+                         Box{"txtphone", "GLPref", "FPhone", 40}, Box{"txtNewSettle", "GLSettle", "FSettCode", 8},
+                         Box{"txtStock", "ICStock", "FStockName", 20},
+                         Box{"txtTempStoreObj", "GLPref", "FTempStoreObj", 0},
+                         Box{"txtDCAPLAcct", "GLPref", "FDCAPLAcct", 0}}) {
+        const auto info = db->columnInfo(b.table, b.column);
+        ASSERT_TRUE(info) << b.column;
+        const int want = b.design > 0 ? std::min(b.design, info->textWidth) : info->textWidth;
+        auto* edit = dlg.control<QLineEdit>(b.name);
+        ASSERT_NE(edit, nullptr) << b.name;
+        edit->setText(QString(want + 5, QLatin1Char('x')));
+        EXPECT_EQ(edit->text().size(), want) << b.name;
+    }
+    auto* code = dlg.control<QComboBox>("lstCompany");
+    code->lineEdit()->setText(QString(80, QLatin1Char('c')));
+    EXPECT_EQ(code->currentText().size(), db->columnInfo("GLPref", "FCompanyID")->textWidth);
+
+    // What the boxes hold can be stored.
+    dlg.control<QLineEdit>("txtCompany")->setText(QString(30, QChar(0x516C)));  // 公: 60 bytes
+    dlg.control<QPushButton>("btnOK")->click();
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(db::GetPref(55).toText(), QString(15, QChar(0x7535)));
+    EXPECT_EQ(db::GetPref(2).toText(), QString(30, QChar(0x516C)));
+}
+
+// One refused write ends the save: every value stays as it was in the set
+// and in the dialog, which stays open.  Failing each step of the save in
+// turn, on a fresh copy of the set each time, shows it for every write, the
+// SetPref calls among them.
+TEST_F(Options, AFailedWriteRollsTheWholeSaveBackAndKeepsTheDialogOpen) {
+    grantOptionsRight();
+    admin::DetachAccountSet();
+    const QString pristine = path("pristine.AIS");
+    ASSERT_TRUE(QFile::copy(file, pristine));
+    auto fresh = [&] {
+        admin::DetachAccountSet();
+        QFile::remove(file);
+        EXPECT_TRUE(QFile::copy(pristine, file));
+        EXPECT_TRUE(admin::AttachAccountSet(file));
+        db = db::CurrentDb();
+    };
+    auto snapshot = [&] {
+        QStringList rows;
+        for (const char* table : {"GLPref", "GLOptions", "GLVchGroup", "GLSettle"}) {
+            auto q = db->prepare(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table));
+            EXPECT_TRUE(q.ok());
+            if (!q)
+                continue;
+            EXPECT_TRUE(q->forEach([&] {
+                QStringList cells;
+                for (int c = 0; c < q->columnCount(); ++c) cells << q->value(c).toText();
+                rows << QString::fromLatin1(table) + ':' + cells.join('|');
+            }).ok());
+        }
+        return rows;
+    };
+    // Edits a dialog and presses OK, the step-th statement step from the
+    // press failing (0: none); true when the dialog accepted.
+    auto edit = [&](dlgOptions& dlg) {
+        dlg.control<QLineEdit>("txtCompany")->setText(QString::fromUtf8("新名称"));
+        dlg.control<QLineEdit>("txtphone")->setText("010-12345678");
+        dlg.control<QCheckBox>("chkCheckVch")->click();
+        dlg.control<QLineEdit>("txtNewSettle")->setText(QString::fromUtf8("电汇"));
+        dlg.control<QPushButton>("btnAddSettle")->click();
+    };
+
+    fresh();
+    const QStringList before = snapshot();
+    std::uint64_t steps = 0;
+    {
+        dlgOptions dlg(*db);
+        edit(dlg);
+        const std::uint64_t from = Db::successfulSteps();
+        dlg.control<QPushButton>("btnOK")->click();
+        steps = Db::successfulSteps() - from;
+        ASSERT_EQ(dlg.result(), int(QDialog::Accepted)) << ui.prompts().join("|").toStdString();
+        ASSERT_NE(snapshot(), before);
+    }
+    ASSERT_GT(steps, 20u);
+
+    int failedSaves = 0;
+    for (int step = 1; step <= int(steps); ++step) {
+        fresh();
+        ui.clearRecords();
+        dlgOptions dlg(*db);
+        edit(dlg);
+        db->injectFailure(SQLITE_FULL, step);
+        dlg.control<QPushButton>("btnOK")->click();
+        db->injectFailure(0);
+        if (dlg.result() == int(QDialog::Accepted)) {
+            // Only a write nobody waits for (the operation log) may fail
+            // without failing the save, and then everything else is stored.
+            EXPECT_EQ(db::GetPref(2).toText(), QString::fromUtf8("新名称")) << step;
+            EXPECT_EQ(db::GetPref(55).toText(), "010-12345678") << step;
+            EXPECT_TRUE(db::GetPref(41).toBool()) << step;
+            EXPECT_EQ(number("SELECT COUNT(*) FROM GLSettle WHERE FSettCode = ?", {QString::fromUtf8("电汇")}), 1)
+                << step;
+            continue;
+        }
+        ++failedSaves;
+        EXPECT_FALSE(ui.boxes().empty()) << step;  // the failure was shown
+        EXPECT_EQ(snapshot(), before) << step;
+        EXPECT_EQ(dlg.control<QLineEdit>("txtCompany")->text(), QString::fromUtf8("新名称")) << step;
+        EXPECT_EQ(dlg.control<QLineEdit>("txtphone")->text(), "010-12345678") << step;
+    }
+    EXPECT_GT(failedSaves, int(steps) / 2);
 }
 
 TEST_F(Options, WithoutTheRightTheDialogIsAView) {
