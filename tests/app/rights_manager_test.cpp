@@ -2,6 +2,7 @@
 // and logged on to the program's way: what a clerk may then open, and what
 // the operation log keeps of the grant.
 #include "admin/account_set.h"
+#include "admin/admin_commands.h"
 #include "admin/dlgAccessManager.h"
 #include "admin/dlgUsers.h"
 #include "admin/frmOperationLog.h"
@@ -87,7 +88,7 @@ TEST_F(RightsManager, AClerkGrantedOnlyTheLogRightOpensTheLogAndNotTheOptions) {
     ASSERT_TRUE(logOnAndOpen(file, "clerk"));
     EXPECT_TRUE(admin::HasAccess(90, 0, 256, false));
     EXPECT_FALSE(admin::HasAccess(90, 0, 128, false));
-    ShowOperationLog();
+    admin::ShowOperationLog();
     EXPECT_TRUE(ui.boxes().empty()) << ui.prompts().join('|').toStdString();
     bool viewer = false;
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -111,7 +112,7 @@ TEST_F(RightsManager, AClerkGrantedOnlyTheLogRightOpensTheLogAndNotTheOptions) {
 
 TEST_F(RightsManager, WithoutTheLogRightTheViewerIsRefusedByName) {
     ASSERT_TRUE(logOnAndOpen(file, "clerk"));
-    ShowOperationLog();
+    admin::ShowOperationLog();
     EXPECT_EQ(ui.prompts(), QStringList{QString::fromUtf8("没有权限［系统 - 上机日志］！")});
 }
 
