@@ -1,5 +1,8 @@
 #include "platform/sql/schema_statement.h"
 
+#include <map>
+#include <mutex>
+
 #include "platform/sql/db.h"
 #include "platform/sql/sql_internal.h"
 
@@ -87,6 +90,49 @@ std::optional<SchemaObjectKind> SchemaObjectKindFromType(const QString& type) {
     return std::nullopt;
 }
 
+namespace {
+
+struct Standing {
+    SqlAuthorizer fn = nullptr;
+    void* context = nullptr;
+};
+
+std::mutex& standingMutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::map<void*, Standing>& standingAuthorizers() {
+    static std::map<void*, Standing> m;
+    return m;
+}
+
+void restoreStanding(sqlite3* h) {
+    Standing standing;
+    {
+        std::lock_guard lock(standingMutex());
+        const auto it = standingAuthorizers().find(h);
+        if (it != standingAuthorizers().end())
+            standing = it->second;
+    }
+    sqlite3_set_authorizer(h, standing.fn, standing.context);
+}
+
+}  // namespace
+
+void SetStandingAuthorizer(void* sqliteHandle, SqlAuthorizer fn, void* context) {
+    {
+        std::lock_guard lock(standingMutex());
+        standingAuthorizers()[sqliteHandle] = Standing{fn, context};
+    }
+    sqlite3_set_authorizer(static_cast<sqlite3*>(sqliteHandle), fn, context);
+}
+
+void ForgetStandingAuthorizer(void* sqliteHandle) {
+    std::lock_guard lock(standingMutex());
+    standingAuthorizers().erase(sqliteHandle);
+}
+
 Result<void> ExecSchemaStatement(Db& db, const QString& sql, SchemaObjectKind kind) {
     sqlite3* h = db.handle().getHandle();
     const QByteArray utf8 = sql.toUtf8();
@@ -103,7 +149,7 @@ Result<void> ExecSchemaStatement(Db& db, const QString& sql, SchemaObjectKind ki
     int restRc = SQLITE_OK;
     if (rc == SQLITE_OK && stmt && tail && *tail)
         restRc = sqlite3_prepare_v2(h, tail, -1, &rest, nullptr);
-    sqlite3_set_authorizer(h, nullptr, nullptr);
+    restoreStanding(h);
 
     const QString message = QString::fromUtf8(sqlite3_errmsg(h));
     const bool restEmpty = restRc == SQLITE_OK && rest == nullptr;

@@ -30,4 +30,12 @@ std::optional<SchemaObjectKind> SchemaObjectKindFromType(const QString& type);
 // DataError naming the statement's first words; nothing has changed then.
 Result<void> ExecSchemaStatement(Db& db, const QString& sql, SchemaObjectKind kind);
 
+// A connection may carry a standing authorizer of its own (a test watching
+// what the upgrade writes).  The schema check installs its guard only while it
+// prepares and then puts the standing one back; set it through here so the
+// check knows it.  Forget it before the connection closes.
+using SqlAuthorizer = int (*)(void*, int, const char*, const char*, const char*, const char*);
+void SetStandingAuthorizer(void* sqliteHandle, SqlAuthorizer fn, void* context);
+void ForgetStandingAuthorizer(void* sqliteHandle);
+
 }  // namespace qb

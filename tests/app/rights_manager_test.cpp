@@ -9,6 +9,7 @@
 #include "admin/rights.h"
 #include "admin/users_groups.h"
 #include "app/options/dlgOptions.h"
+#include "app/launcher.h"
 #include "app/shell_commands.h"
 #include "common/app_session.h"
 #include "db/current_db.h"
@@ -27,6 +28,8 @@ class RightsManager : public test::AdminFixture {
 protected:
     void SetUp() override {
         test::AdminFixture::SetUp();
+        // Commands open their windows through the program's one launcher.
+        InstallFrameLauncher();
         file = createSet();
         ASSERT_TRUE(logOnAndOpen(file, "Manager"));
         admin::NewUser clerk;

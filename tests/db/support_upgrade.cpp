@@ -1,5 +1,7 @@
 #include "tests/db/support_upgrade.h"
 
+#include "platform/sql/schema_statement.h"
+
 #include "db/ini_settings.h"
 #include "db/schema/schema_dump.h"
 #include "db/schema/template.h"
@@ -123,12 +125,15 @@ UpgradeWatch::UpgradeWatch() {
         m_connections.push_back(std::make_unique<Connection>(Connection{this, &db}));
         sqlite3* handle = db.handle().getHandle();
         sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, traceStatement, m_connections.back().get());
-        sqlite3_set_authorizer(handle, authorize, m_connections.back().get());
+        SetStandingAuthorizer(handle, authorize, m_connections.back().get());
+        m_handles.push_back(handle);
     });
 }
 
 UpgradeWatch::~UpgradeWatch() {
     db::SetUpgradeConnectionHook({});
+    for (void* handle : m_handles)
+        ForgetStandingAuthorizer(handle);
 }
 
 }  // namespace qb::test

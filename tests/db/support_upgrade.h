@@ -62,6 +62,7 @@ public:
     };
 
 private:
+    std::vector<void*> m_handles;
     std::vector<std::unique_ptr<Connection>> m_connections;
 };
 
