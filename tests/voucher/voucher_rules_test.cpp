@@ -38,10 +38,10 @@ TEST_P(GroupRules, FirstViolationOnly) {
     setPref("FSymmetry", c.symmetry);
     VoucherHeader h = header("记", 5);
     std::vector<VoucherEntry> e;
-    for (const char* spec : c.entries) {
-        const QStringList parts = QString::fromUtf8(spec).split(':');
+    for (const char* line : c.entries) {
+        const QStringList fields = QString::fromUtf8(line).split(':');
         const Money one = yuan(1);
-        e.push_back(entry(parts[0], parts[1] == "D" ? one : Money(), parts[1] == "C" ? one : Money()));
+        e.push_back(entry(fields[0], fields[1] == "D" ? one : Money(), fields[1] == "C" ? one : Money()));
     }
     const QString want = QString::fromUtf8(c.message);
     EXPECT_EQ(CheckVoucherGroupRules(*db, h, e, true), want.isEmpty());
