@@ -23,6 +23,13 @@ function(qb_precompile_qt target)
         "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/qb_pch.h>")
 endfunction()
 
+# The test executables' prefix header adds GoogleTest, QTest and the common
+# widgets to the core one (test files may depend on widgets).
+function(qb_precompile_tests target)
+    target_precompile_headers(${target} PRIVATE
+        "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/qb_test_pch.h>")
+endfunction()
+
 # qb_add_test(<name> SOURCES... DEPENDS...): one GoogleTest executable per module.
 function(qb_add_test name)
     cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
@@ -34,7 +41,7 @@ function(qb_add_test name)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} qb_test_support
                           GTest::gtest GTest::gmock)
-    qb_precompile_qt(${name})
+    qb_precompile_tests(${name})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
                          PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
