@@ -1,5 +1,7 @@
 #include "db/table_rebuild.h"
 
+#include <QSet>
+
 #include "platform/sql/db.h"
 #include "platform/sql/schema_statement.h"
 
@@ -221,8 +223,18 @@ Result<void> rebuildInTransaction(Db& db, const StoredTable& old, const TableDef
 
     const QString temp = old.name + QStringLiteral("__rebuild");
     if (auto r = ExecSchemaStatement(db, def.createSql(temp), SchemaObjectKind::Table); !r) return r;
-    if (auto r = done(db.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2")
-                                  .arg(Db::quoteName(temp), Db::quoteName(old.name))));
+    // Columns are copied by name, so a definition may also move a column.
+    QSet<QString> oldColumns;
+    for (const ColumnInfo& col : db.columns(old.name))
+        oldColumns.insert(col.name.toLower());
+    QStringList shared;
+    for (const ColumnInfo& col : db.columns(temp)) {
+        if (oldColumns.contains(col.name.toLower()))
+            shared << Db::quoteName(col.name);
+    }
+    const QString list = shared.join(QStringLiteral(", "));
+    if (auto r = done(db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                                  .arg(Db::quoteName(temp), list, Db::quoteName(old.name))));
         !r)
         return r;
     if (auto r = done(db.exec(QStringLiteral("DROP TABLE ") + Db::quoteName(old.name))); !r) return r;

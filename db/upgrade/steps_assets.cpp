@@ -78,18 +78,30 @@ Result<void> CreateImpairmentTables(QString& step, Db& db) {
 
     step = u("往FABalDept增加FDevalueRate");
     if (db.tableExists("FABalDept") && !db.columnExists("FABalDept", "FDevalueRate")) {
+        // The column and its values together: a later run tests the column.
+        WriteTransaction tx(db);
+        if (!tx.active())
+            return tx.beginError();
         if (auto r = db.addColumn("FABalDept", ColumnDef{QStringLiteral("FDevalueRate"), dbl, false, zero}); !r)
             return r;
         if (auto r = exec(db, QStringLiteral("UPDATE FABalDept SET FDevalueRate = FRate")); !r)
+            return r;
+        if (auto r = tx.commit(); !r)
             return r;
     }
     if (auto r = addColumn(step, db, u("往FABalDept增加FDevalue"), "FABalDept", "FDevalue", dbl, zero); !r)
         return r;
     step = u("往FAVchDept增加FDevalueRate");
     if (db.tableExists("FAVchDept") && !db.columnExists("FAVchDept", "FDevalueRate")) {
+        // The column and its values together: a later run tests the column.
+        WriteTransaction tx(db);
+        if (!tx.active())
+            return tx.beginError();
         if (auto r = db.addColumn("FAVchDept", ColumnDef{QStringLiteral("FDevalueRate"), dbl, false, zero}); !r)
             return r;
         if (auto r = exec(db, QStringLiteral("UPDATE FAVchDept SET FDevalueRate = FRate")); !r)
+            return r;
+        if (auto r = tx.commit(); !r)
             return r;
     }
     if (auto r = addColumn(step, db, u("往FAInitBal增加FYtdDevalue"), "FAInitBal", "FYtdDevalue", "MONEY", zero); !r)
@@ -184,32 +196,25 @@ void AssetCardProduceColumns(UpgradeRun& run) {
 }
 
 void ContractAndImpairment(UpgradeRun& run) {
-    // Neither result is acted on: what did not happen now is done by the
-    // next upgrade.  Both make relations by table rebuilds.
-    if (!run.leaveBatch())
-        return;
-    (void)CreateContractTables(run.db());
+    // Their relations are made by rebuilding tables the steps have just
+    // created, which nothing refers to yet, so both run inside the batch
+    // instead of committing every statement.  A failure of the moment (a
+    // lock, a full disk) stops the run with the old stamp, so the next
+    // opening does what did not happen now.
+    run.act([&] { return CreateContractTables(run.db()); });
     QString step;
-    (void)CreateImpairmentTables(step, run.db());
+    run.act([&] { return CreateImpairmentTables(step, run.db()); });
     run.setStep(step);
-    ClearCurrentError();
 }
 
 void FixedAssetCountsToDouble(UpgradeRun& run) {
-    Db& db = run.db();
-    auto toDouble = [&](const char* table, const char* column) {
-        if (db.columnExists(table, column) && !ColumnHasType(db, table, column, "DOUBLE") && run.leaveBatch())
-            run.act([&] { return ChangeColumnType(db, table, column, "DOUBLE"); });
-    };
-    // Each column is tested on its own, so a run stopped half-way through a
-    // table converts the rest next time.
-    for (const char* table : {"FABal", "FAEndBal"}) {
-        for (const char* column : {"FLife", "FPeriods", "FLifeA", "FPeriodsA"})
-            toDouble(table, column);
-    }
-    toDouble("FAJob", "FJob");
-    toDouble("FAVch", "FLife");
-    toDouble("FACard", "FPeriodsBeforeService");
+    // Each table is rebuilt once with all its columns still to convert; a
+    // run stopped half-way converts the rest next time.
+    ToDoubleByRebuild(run, "FABal", {"FLife", "FPeriods", "FLifeA", "FPeriodsA"});
+    ToDoubleByRebuild(run, "FAEndBal", {"FLife", "FPeriods", "FLifeA", "FPeriodsA"});
+    ToDoubleByRebuild(run, "FAJob", {"FJob"});
+    ToDoubleByRebuild(run, "FAVch", {"FLife"});
+    ToDoubleByRebuild(run, "FACard", {"FPeriodsBeforeService"});
 }
 
 void AssetCardAccounts(UpgradeRun& run) {

@@ -5,30 +5,23 @@
 
 namespace qb::db::steps {
 
-namespace {
-
-const char* const kQuantityColumns[] = {"FBegQty", "FDebit", "FCredit", "FYTDDebit", "FYTDCredit", "FEndQty"};
-
-}  // namespace
-
 void QuantityColumnsToDouble(UpgradeRun& run) {
     Db& db = run.db();
-    // Each column is tested on its own, so a run stopped half-way converts
-    // the rest next time.
-    for (const char* table : {"GLQtyBal", "GLQtyBalHist", "GLQtyBalUnposted", "GLQtyUnposted"}) {
-        for (const char* column : kQuantityColumns) {
+    // One rebuild per table with every column still to convert, so a run
+    // stopped half-way converts the rest next time.  The rebuild switches
+    // foreign keys off, which only works outside a transaction.
+    auto convert = [&](const char* table, std::initializer_list<const char*> columns) {
+        std::vector<ColumnRetype> pending;
+        for (const char* column : columns) {
             if (db.columnExists(table, column) && !ColumnHasType(db, table, column, "DOUBLE"))
-                run.act([&] {
-                    return ReplaceColumnByCopy(db, table, column, "DOUBLE", QString::fromUtf8(column) + "1");
-                });
+                pending.push_back({QString::fromUtf8(column), QStringLiteral("DOUBLE"), QString::fromUtf8(column) + "1"});
         }
-    }
-    for (const char* column : {"FDebitQty", "FCreditQty", "FBalQty"}) {
-        if (db.columnExists("GLSubLdg", column) && !ColumnHasType(db, "GLSubLdg", column, "DOUBLE"))
-            run.act([&] {
-                return ReplaceColumnByCopy(db, "GLSubLdg", column, "DOUBLE", QString::fromUtf8(column) + "1");
-            });
-    }
+        if (!pending.empty() && run.leaveBatch())
+            run.act([&] { return ReplaceColumnsByCopy(db, table, pending); });
+    };
+    for (const char* table : {"GLQtyBal", "GLQtyBalHist", "GLQtyBalUnposted", "GLQtyUnposted"})
+        convert(table, {"FBegQty", "FDebit", "FCredit", "FYTDDebit", "FYTDCredit", "FEndQty"});
+    convert("GLSubLdg", {"FDebitQty", "FCreditQty", "FBalQty"});
 }
 
 void AccountWarningTable(UpgradeRun& run) {
@@ -37,36 +30,36 @@ void AccountWarningTable(UpgradeRun& run) {
 
 void RateHistoryToDouble(UpgradeRun& run) {
     Db& db = run.db();
+    std::vector<ColumnRetype> pending;
     for (const char* column : {"FBegRate", "FEndRate"}) {
         if (db.columnExists("GLRateAdjHist", column) && !ColumnHasType(db, "GLRateAdjHist", column, "DOUBLE"))
-            run.act([&] {
-                return ReplaceColumnByCopy(db, "GLRateAdjHist", column, "DOUBLE DEFAULT 0",
-                                           QString::fromUtf8(column) + "1");
-            });
+            pending.push_back({QString::fromUtf8(column), QStringLiteral("DOUBLE DEFAULT 0"), QString::fromUtf8(column) + "1"});
     }
+    if (!pending.empty() && run.leaveBatch())
+        run.act([&] { return ReplaceColumnsByCopy(db, "GLRateAdjHist", pending); });
 }
 
-// The amounts of an opening-data table become doubles in place.
-void openingToDouble(UpgradeRun& run, const QString& table, std::initializer_list<const char*> columns) {
+void ToDoubleByRebuild(UpgradeRun& run, const QString& table, std::initializer_list<const char*> columns) {
     Db& db = run.db();
-    // Each column is tested on its own, so a run stopped half-way through
-    // the table converts the rest next time.
+    std::vector<ColumnRetype> pending;
     for (const char* column : columns) {
-        if (db.columnExists(table, column) && !ColumnHasType(db, table, column, "DOUBLE") && run.leaveBatch())
-            run.act([&] { return ChangeColumnType(db, table, column, "DOUBLE"); });
+        if (db.columnExists(table, column) && !ColumnHasType(db, table, column, "DOUBLE"))
+            pending.push_back({QString::fromUtf8(column), QStringLiteral("DOUBLE")});
     }
+    if (!pending.empty() && run.leaveBatch())
+        run.act([&] { return ChangeColumnTypes(db, table, pending); });
 }
 
 void OpeningAmountsToDouble(UpgradeRun& run) {
-    openingToDouble(run, "GLInitBal",
+    ToDoubleByRebuild(run, "GLInitBal",
                     {"FDebit", "FDebitFor", "FCredit", "FCreditFor", "FBal", "FBalFor", "FFcyYTD", "FYTD"});
-    openingToDouble(run, "GLInitBalTemp", {"FDebit", "FDebitFor", "FCredit", "FCreditFor", "FBal", "FBalFor"});
-    openingToDouble(run, "GLInitData",
+    ToDoubleByRebuild(run, "GLInitBalTemp", {"FDebit", "FDebitFor", "FCredit", "FCreditFor", "FBal", "FBalFor"});
+    ToDoubleByRebuild(run, "GLInitData",
                     {"FDebit", "FDebitFor", "FCredit", "FCreditFor", "FBal", "FBalFor", "FFcyYTD", "FYTD"});
 }
 
 void ItemOpeningToDouble(UpgradeRun& run) {
-    openingToDouble(run, "GLInitObjBal",
+    ToDoubleByRebuild(run, "GLInitObjBal",
                     {"FDebit", "FDebitFor", "FCredit", "FCreditFor", "FBal", "FBalFor", "FFcyYtd", "FYtd"});
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace qb::db::steps {
@@ -48,6 +49,11 @@ bool AddColFilled(UpgradeRun& run, const QString& table, const QString& column, 
                   const std::vector<Fill>& fills, const QString& defaultSql = QString());
 // Runs `body` as one action inside one savepoint: all of it or nothing.
 bool Atomic(UpgradeRun& run, const std::function<Result<void>()>& body);
+
+// The columns of a table that are not DOUBLE yet become DOUBLE in place, in
+// one rebuild of the table (outside the batch: the rebuild switches foreign
+// keys off), as an action.
+void ToDoubleByRebuild(UpgradeRun& run, const QString& table, std::initializer_list<const char*> columns);
 
 // Creates a table of the current layout when missing, as an action; true
 // when it was created.

@@ -359,11 +359,15 @@ void LedgerToItemColumns(UpgradeRun& run) {
 }
 
 void TailColumns(UpgradeRun& run) {
-    // It rebuilds tables.
-    if (!run.leaveBatch())
-        return;
-    (void)UpgradeAccountSetTailColumns(run.db());
-    ClearCurrentError();
+    Db& db = run.db();
+    // The one rebuild of a table that others may refer to runs outside the
+    // batch, where foreign keys can be switched off; the rest of the step
+    // runs inside it instead of committing every column.
+    if (db.columnExists("FAExtra", "FQty") && !ColumnHasType(db, "FAExtra", "FQty", "DOUBLE") && run.leaveBatch()) {
+        run.act([&] { return ChangeColumnType(db, "FAExtra", "FQty", "DOUBLE"); });
+        run.enterBatch();
+    }
+    run.act([&] { return UpgradeAccountSetTailColumns(db); });
 }
 
 }  // namespace steps

@@ -106,8 +106,13 @@ void MclDataColumns(UpgradeRun& run) {
     Db& db = run.db();
     if (!db.tableExists("GLMclData") || db.columnExists("GLMclData", "FCol200"))
         return;
+    // A hundred and sixty columns: one rebuild of the table, outside the
+    // batch, rather than as many changes of the catalogue.
+    std::vector<ColumnDef> columns;
     for (int i = 41; i <= 200; ++i)
-        AddCol(run, "GLMclData", QStringLiteral("FCol%1").arg(i), "MONEY");
+        columns.push_back(ColumnDef{QStringLiteral("FCol%1").arg(i), QStringLiteral("MONEY"), false, {}});
+    if (run.leaveBatch())
+        run.act([&] { return AddColumnsByRebuild(db, "GLMclData", columns); });
 }
 
 void ReportCellData(UpgradeRun& run) {

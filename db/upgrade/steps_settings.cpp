@@ -128,11 +128,15 @@ void LedgerPageMode(UpgradeRun& run) {
 
 void PrefCompanyWidths(UpgradeRun& run) {
     Db& db = run.db();
-    if (ColumnWidth(db, "GLPref", "FCompanyID") == 10 && run.leaveBatch())
-        run.act([&] { return ChangeColumnType(db, "GLPref", "FCompanyID", "TEXT(50)"); });
+    // Both widths in one rebuild of the table.
+    std::vector<ColumnRetype> pending;
+    if (ColumnWidth(db, "GLPref", "FCompanyID") == 10)
+        pending.push_back({QStringLiteral("FCompanyID"), QStringLiteral("TEXT(50)")});
     const int company = ColumnWidth(db, "GLPref", "FCompany");
-    if (company != 0 && company != 100 && run.leaveBatch())
-        run.act([&] { return ChangeColumnType(db, "GLPref", "FCompany", "TEXT(100)"); });
+    if (company != 0 && company != 100)
+        pending.push_back({QStringLiteral("FCompany"), QStringLiteral("TEXT(100)")});
+    if (!pending.empty() && run.leaveBatch())
+        run.act([&] { return ChangeColumnTypes(db, "GLPref", pending); });
 }
 
 void GraphShowMode(UpgradeRun& run) {

@@ -182,38 +182,117 @@ Result<void> RebuildTableWithColumns(Db& db, const QString& table,
     return tx.commit();
 }
 
-Result<void> ChangeColumnType(Db& db, const QString& table, const QString& column,
-                              const QString& newType) {
+namespace {
+
+bool isMoneyType(const QString& baseType) {
+    return baseType == QLatin1String("MONEY") || baseType == QLatin1String("CURRENCY");
+}
+
+QString baseTypeOf(const QString& declared) {
+    return declared.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('('), 0, 0).toUpper();
+}
+
+// The index after the last column definition: where ADD COLUMN puts a column
+// as far as the column order goes.
+int afterLastColumn(const TableDefinition& definition) {
+    for (int k = int(definition.items.size()); k > 0; --k) {
+        if (definition.columnItem(FirstIdentifier(definition.items[k - 1])) == k - 1)
+            return k;
+    }
+    return 0;
+}
+
+}  // namespace
+
+Result<void> AddColumnsByRebuild(Db& db, const QString& table, const std::vector<ColumnDef>& columns) {
     const auto stored = FindStoredTable(db, table);
     if (!stored)
         return Error{Error::SetupError, QStringLiteral("no table %1").arg(table)};
     auto definition = TableDefinition::parse(stored->sql);
-    const int item = definition ? definition->columnItem(column) : -1;
-    if (item < 0)
-        return Error{Error::SetupError, QStringLiteral("no column %1 in %2").arg(column, table)};
-    // The item is the name, the type and the column's constraints: keep the
-    // constraints from the first word that cannot belong to a type name.
-    QString rest;
-    const QString name = FirstIdentifier(definition->items[item], &rest);
-    static const QRegularExpression type(
-        QStringLiteral("^\\s*[A-Za-z]+(\\s*\\(\\s*\\d+(\\s*,\\s*\\d+)?\\s*\\))?"));
-    rest.remove(type);
-    definition->items[item] = Db::quoteName(name) + QLatin1Char(' ') + newType + rest;
+    if (!definition)
+        return Error{Error::SetupError, QStringLiteral("unreadable layout of %1").arg(table)};
+    bool added = false;
+    int at = afterLastColumn(*definition);
+    for (const ColumnDef& c : columns) {
+        if (definition->columnItem(c.name) >= 0)
+            continue;
+        QString item = Db::quoteName(c.name) + QLatin1Char(' ') + c.type;
+        if (c.notNull)
+            item += QStringLiteral(" NOT NULL");
+        if (!c.defaultSql.isEmpty())
+            item += QStringLiteral(" DEFAULT ") + c.defaultSql;
+        definition->items.insert(at++, item);
+        added = true;
+    }
+    if (!added)
+        return {};
+    return RebuildTable(db, stored->name, *definition);
+}
+
+Result<void> ReplaceColumnsByCopy(Db& db, const QString& table, const std::vector<ColumnRetype>& columns) {
+    const auto stored = FindStoredTable(db, table);
+    if (!stored)
+        return Error{Error::SetupError, QStringLiteral("no table %1").arg(table)};
+    auto definition = TableDefinition::parse(stored->sql);
+    if (!definition)
+        return Error{Error::SetupError, QStringLiteral("unreadable layout of %1").arg(table)};
+    for (const ColumnRetype& c : columns) {
+        if (!c.tempName.isEmpty()) {
+            if (const int temp = definition->columnItem(c.tempName); temp >= 0)
+                definition->items.removeAt(temp);
+        }
+        const int item = definition->columnItem(c.column);
+        if (item < 0)
+            return Error{Error::SetupError, QStringLiteral("no column %1 in %2").arg(c.column, table)};
+        const QString name = FirstIdentifier(definition->items[item]);
+        definition->items.removeAt(item);
+        definition->items.insert(afterLastColumn(*definition), Db::quoteName(name) + QLatin1Char(' ') + c.newType);
+    }
+    return RebuildTable(db, stored->name, *definition);
+}
+
+Result<void> ChangeColumnType(Db& db, const QString& table, const QString& column,
+                              const QString& newType) {
+    return ChangeColumnTypes(db, table, {ColumnRetype{column, newType}});
+}
+
+Result<void> ChangeColumnTypes(Db& db, const QString& table, const std::vector<ColumnRetype>& columns) {
+    const auto stored = FindStoredTable(db, table);
+    if (!stored)
+        return Error{Error::SetupError, QStringLiteral("no table %1").arg(table)};
+    auto definition = TableDefinition::parse(stored->sql);
+    if (!definition)
+        return Error{Error::SetupError, QStringLiteral("unreadable layout of %1").arg(table)};
     // Money is stored in ten-thousandths; a plain number holds the amount.
-    const auto info = db.columnInfo(table, column);
-    const QString newBase = newType.section(QLatin1Char(' '), 0, 0).section(QLatin1Char('('), 0, 0).toUpper();
-    const bool fromMoney = info && (info->baseType == QLatin1String("MONEY") ||
-                                    info->baseType == QLatin1String("CURRENCY"));
-    const bool toNumber = newBase == QLatin1String("DOUBLE") || newBase == QLatin1String("FLOAT");
-    if (!(fromMoney && toNumber))
+    QStringList unscale;
+    for (const ColumnRetype& c : columns) {
+        const int item = definition->columnItem(c.column);
+        if (item < 0)
+            return Error{Error::SetupError, QStringLiteral("no column %1 in %2").arg(c.column, table)};
+        // The item is the name, the type and the column's constraints: keep
+        // the constraints from the first word that cannot belong to a type
+        // name.
+        QString rest;
+        const QString name = FirstIdentifier(definition->items[item], &rest);
+        static const QRegularExpression type(
+            QStringLiteral("^\\s*[A-Za-z]+(\\s*\\(\\s*\\d+(\\s*,\\s*\\d+)?\\s*\\))?"));
+        rest.remove(type);
+        definition->items[item] = Db::quoteName(name) + QLatin1Char(' ') + c.newType + rest;
+        const auto info = db.columnInfo(table, c.column);
+        const QString newBase = baseTypeOf(c.newType);
+        if (info && isMoneyType(info->baseType) &&
+            (newBase == QLatin1String("DOUBLE") || newBase == QLatin1String("FLOAT")))
+            unscale << QStringLiteral("%1 = %1 / 10000.0").arg(Db::quoteName(name));
+    }
+    if (unscale.isEmpty())
         return RebuildTable(db, stored->name, *definition);
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();
     if (auto r = RebuildTable(db, stored->name, *definition); !r)
         return r;
-    if (auto r = db.exec(QStringLiteral("UPDATE %1 SET %2 = %2 / 10000.0")
-                             .arg(Db::quoteName(stored->name), Db::quoteName(name)));
+    if (auto r = db.exec(QStringLiteral("UPDATE %1 SET %2")
+                             .arg(Db::quoteName(stored->name), unscale.join(QStringLiteral(", "))));
         !r)
         return r.error();
     return tx.commit();

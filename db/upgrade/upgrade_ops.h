@@ -10,9 +10,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace qb {
 class Db;
+struct ColumnDef;
 }
 
 namespace qb::db {
@@ -21,6 +23,12 @@ namespace qb::db {
 // false when the table is missing or already has the column.
 Result<bool> AddColumnIfMissing(Db& db, const QString& table, const QString& column,
                                 const QString& type, const QString& defaultSql = QString());
+
+// Adds the columns the table lacks in one rebuild of the table, in the order
+// given, each where ADD COLUMN would have put it: for many columns at once,
+// where every ADD COLUMN would reload the catalogue.  Must run outside a
+// transaction when other tables refer to this one (table_rebuild.h).
+Result<void> AddColumnsByRebuild(Db& db, const QString& table, const std::vector<ColumnDef>& columns);
 
 // True when the column's declared base type (upper case, no width) is the one
 // given; false when the table or column is missing.
@@ -36,6 +44,21 @@ int ColumnWidth(Db& db, const QString& table, const QString& column);
 Result<void> ReplaceColumnByCopy(Db& db, const QString& table, const QString& column,
                                  const QString& newType, const QString& tempName,
                                  const QStringList& indexDdl = {});
+
+// One column's new declared type; `tempName` is the scratch column of the
+// six-move rebuild that an interrupted older run may have left behind.
+struct ColumnRetype {
+    QString column;
+    QString newType;
+    QString tempName = {};
+};
+
+// ReplaceColumnByCopy of several columns of one table in a single table
+// rebuild: the same columns, types and order as replacing them one after
+// another in the order given (each moved to the end), at the cost of one
+// rebuild instead of six schema changes per column.  Leftover scratch
+// columns go.  The indexes that name a moved column are kept.
+Result<void> ReplaceColumnsByCopy(Db& db, const QString& table, const std::vector<ColumnRetype>& columns);
 
 // Rebuilds a table whose column set changes (a column added in the middle,
 // a new row key): the new table is made from the changed CREATE TABLE text
@@ -55,6 +78,10 @@ Result<void> RebuildTableWithColumns(
 // position), for the changes that old files made by ALTER COLUMN.
 Result<void> ChangeColumnType(Db& db, const QString& table, const QString& column,
                               const QString& newType);
+// Several columns of one table at once, in one rebuild: every rebuild copies
+// the whole table and reloads the catalogue, so a table is rebuilt once with
+// all its changes rather than once per column.  All or none change.
+Result<void> ChangeColumnTypes(Db& db, const QString& table, const std::vector<ColumnRetype>& columns);
 
 // The CREATE TABLE text of a table as stored, empty when missing.
 QString TableSql(Db& db, const QString& table);
