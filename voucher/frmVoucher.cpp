@@ -1,5 +1,40 @@
 #include "voucher/frmVoucher.h"
 
+#include "admin/rights.h"
+#include "common/app_session.h"
+#include "common/messages.h"
+#include "common/progress.h"
+#include "common/toolbar_helpers.h"
+#include "common/ui_service.h"
+#include "db/account_codes.h"
+#include "db/calendar.h"
+#include "db/current_db.h"
+#include "db/gloptions.h"
+#include "db/glpref.h"
+#include "db/oplog.h"
+#include "platform/command_bar/command_bar.h"
+#include "platform/entry_form/amount_box.h"
+#include "platform/entry_form/date_box.h"
+#include "platform/entry_form/integer_box.h"
+#include "platform/sql/db.h"
+#include "voucher/entry_hooks.h"
+#include "voucher/store/voucher_numbering.h"
+#include "voucher/store/voucher_settings.h"
+#include "voucher/store/voucher_store.h"
+#include "voucher/voucher_groups.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
 namespace qb::voucher {
 
 VoucherHeader SharedVoucherHeader;
@@ -7,8 +42,741 @@ std::vector<VoucherEntry> SharedVoucherEntries;
 std::int16_t FAChangeMode = 0;
 ContactVoucherLinkRecord ContactVoucherLink;
 
-void ShowVoucher() {}
-void EnterNewVoucher() {}
-void OpenVoucherAudit() {}
+namespace {
+
+constexpr int kPrefCurrPeriod = 6;
+constexpr int kPrefCheckVch = 41;        // fCheckVch: vouchers are checked before posting
+constexpr int kPrefGroupVch = 40;        // FGroupVch
+constexpr int kPrefModifyVchNum = 47;    // fModifyVchNum
+constexpr int kPrefAddAfterSave = 61;    // FAddAfterSave
+constexpr int kPrefCheckAcctInVoucher = 59;
+constexpr int kPrefChkSngEntryVch = 70;
+
+// Rights on the voucher object (type 0, object 1).
+constexpr int kRightView = 2;
+constexpr int kRightNew = 4;
+constexpr int kRightCheck = 32;
+constexpr int kRightOthers = 1024;
+
+const QString kBand = QStringLiteral("Voucher");
+
+bool prefOn(int index) { return db::GetPref(index).toBool(); }
+
+bool optionOn(const char* name) {
+    const Value v = db::GetOption(QString::fromLatin1(name));
+    return !v.isMissing() && v.toInt() != 0;
+}
+
+bool isBlank(const QString& s) { return s.trimmed().isEmpty(); }
+
+QString typeName(int type) {
+    switch (type) {
+    case 0: return QStringLiteral("收款凭证");
+    case 1: return QStringLiteral("付款凭证");
+    case 2: return QStringLiteral("转账凭证");
+    case 3: return QStringLiteral("其它凭证");
+    default: return {};
+    }
+}
+
+// The voucher's key for messages: "记字12" / "12".
+QString groupNumberText(const QString& group, int number) {
+    return (isBlank(group) ? QString() : group + QStringLiteral("字")) + QString::number(number);
+}
+
+}  // namespace
+
+QString EntryErrorText(int code, const VoucherEntry& e, const EntryErrorContext& c) {
+    const QString groupType = c.group + QStringLiteral("字") + typeName(c.groupType);
+    switch (code) {
+    case 1: return QStringLiteral("科目代码不能为空。");
+    case 2: return QStringLiteral("科目 '") + e.FAcctID + QStringLiteral("' 不存在。");
+    case 3: return QStringLiteral("科目 '") + e.FAcctID + QStringLiteral("' 不是一个明细科目。");
+    case 5: return QStringLiteral("核算项目代码不能为空。");
+    case 6:
+        return QStringLiteral("核算项目 '") + e.FObjID + QStringLiteral("' 在") + c.className +
+               QStringLiteral("中不存在或者已经被禁用。");
+    case 7: return QStringLiteral("会计分录金额不能为零。");
+    case 8: return QStringLiteral("借贷双方不能同时有金额。");
+    case 9: return QStringLiteral("货币 '") + e.FCyID + QStringLiteral("' 不存在。");
+    case 10: return QStringLiteral("科目 ") + e.FAcctID + QStringLiteral(" 不能对该币别进行核算。");
+    case 11: return QStringLiteral("汇率必须是一个正数。");
+    case 12: return QStringLiteral("请输入正确的数量。");
+    case 13: return QStringLiteral("请输入正确的单价。");
+    case 14: return QStringLiteral("记账凭证借贷不平衡。");
+    case 15: return QStringLiteral("记账凭证缺少会计分录。");
+    case 16:
+        return QStringLiteral("%1年%2月").arg(c.date.year()).arg(c.date.month()) +
+               QStringLiteral("已结账，不能再输入记账凭证。");
+    case 17: return QStringLiteral("必须输入凭证类别，请从凭证字列表中选择一个凭证字。");
+    case 18: return QStringLiteral("凭证编号必须是一个大于零的整数。");
+    case 20: return QStringLiteral("借方合计金额太大。");
+    case 21: return QStringLiteral("贷方合计金额太大。");
+    case 25: return QStringLiteral("凭证第一条分录无摘要！");
+    case 27: return QStringLiteral("往来业务编号不能为“*”或“**”。");
+    case 28: return QStringLiteral("往来业务编号中不能包含单引号“'”。");
+    case 29: return QStringLiteral("您目前无权使用此科目，请系统管理员授权后再录入。");
+    case 30: return QStringLiteral("多核算科目的核算项目代码不正确。");
+    case 32: return groupType + QStringLiteral("的借方科目不能多于一个。");
+    case 33: return groupType + QStringLiteral("的贷方科目不能多于一个。");
+    case 34: return groupType + QStringLiteral("的第一条贷方分录无摘要。");
+    case 35: return groupType + QStringLiteral("的第一条借方分录无摘要。");
+    case 38: return QStringLiteral("表外科目与表内科目不能混合使用！");
+    case 39: return QStringLiteral("集团应用模板要求每条凭证分录必需有摘要");
+    case 40: return QStringLiteral("集团应用模块要求银行存款科目必需输入结算方式。");
+    case 41: return QStringLiteral("集团应用模块要求银行存款科目必需输入结算号。");
+    case 42: return QStringLiteral("顺序号重复，请输入一个新的顺序号。");
+    case 108:
+        return QStringLiteral("您在账套选项中选择了凭证输入时不能输入非明细核算项目，请输入最明细的核算项目。");
+    case -1: return QStringLiteral("警告：原币金额折合本位币金额与借方或贷方金额不相等，是否继续?");
+    case -2: return QStringLiteral("警告：数量和单价的乘积与原币金额不相等，是否继续?");
+    case -3: return QStringLiteral("警告：往来业务编号为空，是否继续?");
+    case -7: return QStringLiteral("警告：") + c.pendingWarning + QStringLiteral("，是否继续?");
+    case -9:
+        return QStringLiteral("警告：数量和单价的乘积与原币金额不相等，且") + c.pendingWarning +
+               QStringLiteral("，是否继续?");
+    default: return QStringLiteral("未知错误。");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Opening roads
+
+void ShowVoucher() {
+    Db* db = db::CurrentDb();
+    if (!db)
+        return;
+    common::Ui().setWaitCursor(true);
+    auto window = std::make_unique<frmVoucher>(*db, QApplication::activeWindow());
+    const bool shown = window->loadVoucherWindow();
+    common::Ui().setWaitCursor(false);
+    if (shown)
+        window->exec();
+}
+
+void EnterNewVoucher() {
+    Db* db = db::CurrentDb();
+    if (!db || !admin::HasAccess(0, 1, kRightNew, true))
+        return;
+    db::WriteLog(*db, QStringLiteral("F001009"), 1);
+    const VoucherKey saved = VoucherToOpen;
+    VoucherToOpen.mode = VoucherMode::New;
+    ShowVoucher();
+    VoucherToOpen = saved;
+    db::WriteLog(*db, QStringLiteral("F001009"), 3);
+}
+
+void OpenVoucherAudit() {
+    // The walk shows vouchers: without the right to view them it opens nothing.
+    if (!db::CurrentDb() || !admin::HasAccess(0, 1, kRightView, true))
+        return;
+    VoucherToOpen.mode = VoucherMode::CheckWalk;
+    ShowVoucher();
+}
+
+// ---------------------------------------------------------------------------
+// Window
+
+frmVoucher::frmVoucher(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
+    setWindowTitle(QStringLiteral("记账凭证"));
+    setObjectName(QStringLiteral("frmVoucher"));
+    buildBar();
+    buildControls();
+    common::ActiveToolbarKind = common::ToolbarKind::Entry;
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this,
+                                [this](QWidget* old, QWidget* now) { onFocusChanged(old, now); });
+}
+
+frmVoucher::~frmVoucher() { unloadWindow(); }
+
+void frmVoucher::unloadWindow() {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    disconnect(m_focusConnection);
+    if (JournalStale) {
+        if (const auto& hook = EntryHooks().refreshJournal)
+            hook(QStringLiteral("VchEntry"));
+    }
+    common::Ui().setStatusText(QString());
+    common::ActiveToolbarKind = common::ToolbarKind::Ordinary;
+}
+
+void frmVoucher::buildBar() {
+    m_bar = new CommandBar(nullptr, this);
+    m_bar->addBand(kBand, QStringLiteral("凭证"), CommandBar::BandKind::ToolBar);
+    m_bar->addTool(kBand, QStringLiteral("New"), QStringLiteral("新增(&N)"));
+    m_bar->addTool(kBand, QStringLiteral("Save"), QStringLiteral("保存凭证(&S)"));
+    m_bar->addTool(kBand, QStringLiteral("Check"), QStringLiteral("审核(&K)"));
+    m_bar->addTool(kBand, QStringLiteral("Close"), QStringLiteral("退出(&X)"));
+    connect(m_bar, &CommandBar::toolClicked, this, &frmVoucher::onTool);
+}
+
+void frmVoucher::runTool(const QString& name) { onTool(kBand, name); }
+
+void frmVoucher::onTool(const QString&, const QString& name) {
+    try {
+        if (name == QLatin1String("Save")) {
+            if (SaveVoucherFromWindow() && AccountAlertOn)
+                m_rememberedDate = txtDate->date();
+        } else if (name == QLatin1String("Check")) {
+            CheckVoucherToggle();
+        } else if (name == QLatin1String("Close")) {
+            close();
+        } else if (name == QLatin1String("New")) {
+            if (!CanLeaveVoucher())
+                return;
+            VoucherToOpen.mode = VoucherMode::New;
+            StartNewVoucher(VchHeader.FGroup, DefaultVoucherDate(m_db));
+            ApplyReadOnlyCells();
+            ShowVoucherInWindow(true);
+            focusOn(txtExp[0]);
+        }
+    } catch (const std::exception& e) {
+        common::ReportError(QString::fromUtf8(e.what()));
+    }
+}
+
+void frmVoucher::buildControls() {
+    auto* top = new QVBoxLayout(this);
+    auto* toolRow = new QHBoxLayout;
+    for (const QString& name : m_bar->toolNames(kBand)) {
+        auto* b = new QPushButton(m_bar->caption(kBand, name), this);
+        b->setObjectName(QStringLiteral("tool") + name);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAutoDefault(false);
+        QAction* action = m_bar->tool(kBand, name);
+        connect(b, &QPushButton::clicked, action, &QAction::trigger);
+        connect(action, &QAction::changed, b, [b, action] {
+            b->setEnabled(action->isEnabled());
+            b->setVisible(action->isVisible());
+        });
+        toolRow->addWidget(b);
+    }
+    toolRow->addStretch();
+    top->addLayout(toolRow);
+
+    auto* title = new QLabel(QStringLiteral("记账凭证"), this);
+    title->setAlignment(Qt::AlignCenter);
+    QFont f = title->font();
+    f.setPointSize(f.pointSize() + 6);
+    f.setBold(true);
+    title->setFont(f);
+    top->addWidget(title);
+
+    auto* head = new QHBoxLayout;
+    auto tagged = [](QWidget* w, const char* tag) { w->setProperty("tag", QString::fromLatin1(tag)); };
+    lblVchGroup = new QLabel(QStringLiteral("凭证字"), this);
+    lstVchGroup = new QComboBox(this);
+    lstVchGroup->setObjectName(QStringLiteral("lstVchGroup"));
+    tagged(lstVchGroup, "Group");
+    txtVchNum = new IntegerBox(this);
+    txtVchNum->setObjectName(QStringLiteral("txtVchNum"));
+    txtVchNum->setRange(0, 32767);
+    tagged(txtVchNum, "Num");
+    txtDate = new DateBox(this);
+    txtDate->setObjectName(QStringLiteral("txtDate"));
+    txtDate->setDateOrder(common::CurrentSession.dateOrder, common::CurrentSession.dateSeparator);
+    tagged(txtDate, "Date");
+    txtAttachment = new IntegerBox(this);
+    txtAttachment->setObjectName(QStringLiteral("txtAttachment"));
+    tagged(txtAttachment, "Attachment");
+    txtSerialNum = new IntegerBox(this);
+    txtSerialNum->setObjectName(QStringLiteral("txtSerialNum"));
+    tagged(txtSerialNum, "Serial");
+    lblPeriod = new QLabel(this);
+    head->addWidget(lblVchGroup);
+    head->addWidget(lstVchGroup);
+    head->addWidget(new QLabel(QStringLiteral("凭证号"), this));
+    head->addWidget(txtVchNum);
+    head->addWidget(new QLabel(QStringLiteral("日期："), this));
+    head->addWidget(txtDate);
+    head->addWidget(lblPeriod);
+    head->addStretch();
+    head->addWidget(new QLabel(QStringLiteral("顺序号："), this));
+    head->addWidget(txtSerialNum);
+    head->addWidget(new QLabel(QStringLiteral("附单据"), this));
+    head->addWidget(txtAttachment);
+    head->addWidget(new QLabel(QStringLiteral("张"), this));
+    top->addLayout(head);
+
+    auto* gridRow = new QHBoxLayout;
+    auto* grid = new QGridLayout;
+    grid->setSpacing(1);
+    grid->addWidget(new QLabel(QStringLiteral("摘    要"), this), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("科目代码"), this), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("会  计  科  目"), this), 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("借方金额"), this), 0, 3);
+    grid->addWidget(new QLabel(QStringLiteral("贷方金额"), this), 0, 4);
+    for (int r = 0; r < kRows; ++r) {
+        auto cell = [&](QLineEdit* w, const char* name, const char* tag, int col) {
+            w->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(r));
+            w->setProperty("tag", QString::fromLatin1(tag));
+            w->setProperty("row", r);
+            grid->addWidget(w, r + 1, col);
+            w->installEventFilter(this);
+        };
+        txtExp[r] = new QLineEdit(this);
+        cell(txtExp[r], "txtExp", "Exp", 0);
+        txtAcctID[r] = new QLineEdit(this);
+        cell(txtAcctID[r], "txtAcctID", "AcctID", 1);
+        txtAcctName[r] = new QLineEdit(this);
+        cell(txtAcctName[r], "txtAcctName", "AcctName", 2);
+        txtAcctName[r]->setReadOnly(true);
+        txtAcctName[r]->setFocusPolicy(Qt::NoFocus);
+        txtDebit[r] = new AmountBox(this);
+        cell(txtDebit[r], "txtDebit", "Debit", 3);
+        txtCredit[r] = new AmountBox(this);
+        cell(txtCredit[r], "txtCredit", "Credit", 4);
+        connect(txtExp[r], &QLineEdit::textEdited, this, [this, r] { onExpChanged(r); });
+        connect(txtAcctID[r], &QLineEdit::textEdited, this, [this, r] { onAcctChanged(r); });
+        connect(txtDebit[r], &AmountBox::valueChanged, this, [this, r] { onAmountChanged(r, true); });
+        connect(txtCredit[r], &AmountBox::valueChanged, this, [this, r] { onAmountChanged(r, false); });
+        connect(txtDebit[r], &EntryLineEdit::keyPressed, this, [this, r](int& k) { onAmountKeyPress(r, true, k); });
+        connect(txtCredit[r], &EntryLineEdit::keyPressed, this, [this, r](int& k) { onAmountKeyPress(r, false, k); });
+        connect(txtDebit[r], &EntryLineEdit::keyDown, this,
+                [this, r](int& k, Qt::KeyboardModifiers m) { onAmountKeyDown(r, true, k, m); });
+        connect(txtCredit[r], &EntryLineEdit::keyDown, this,
+                [this, r](int& k, Qt::KeyboardModifiers m) { onAmountKeyDown(r, false, k, m); });
+    }
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(2, 3);
+    grid->setColumnStretch(3, 2);
+    grid->setColumnStretch(4, 2);
+    grid->addWidget(new QLabel(QStringLiteral("合计"), this), kRows + 1, 2, Qt::AlignRight);
+    txtTotalDebit = new AmountBox(this);
+    txtTotalDebit->setObjectName(QStringLiteral("txtTotalDebit"));
+    txtTotalDebit->setReadOnly(true);
+    txtTotalDebit->setFocusPolicy(Qt::NoFocus);
+    txtTotalCredit = new AmountBox(this);
+    txtTotalCredit->setObjectName(QStringLiteral("txtTotalCredit"));
+    txtTotalCredit->setReadOnly(true);
+    txtTotalCredit->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(txtTotalDebit, kRows + 1, 3);
+    grid->addWidget(txtTotalCredit, kRows + 1, 4);
+    gridRow->addLayout(grid, 1);
+    sbEntry = new QScrollBar(Qt::Vertical, this);
+    sbEntry->setObjectName(QStringLiteral("sbEntry"));
+    sbEntry->setFocusPolicy(Qt::NoFocus);
+    connect(sbEntry, &QScrollBar::valueChanged, this, &frmVoucher::onScroll);
+    gridRow->addWidget(sbEntry);
+    top->addLayout(gridRow);
+
+    auto* foot = new QHBoxLayout;
+    lblPreparer = new QLabel(this);
+    lblChecker = new QLabel(this);
+    lblPoster = new QLabel(this);
+    imgDeleted = new QLabel(QStringLiteral("作废"), this);
+    imgDeleted->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    imgDeleted->hide();
+    foot->addWidget(new QLabel(QStringLiteral("过账："), this));
+    foot->addWidget(lblPoster);
+    foot->addStretch();
+    foot->addWidget(new QLabel(QStringLiteral("审核："), this));
+    foot->addWidget(lblChecker);
+    foot->addStretch();
+    foot->addWidget(new QLabel(QStringLiteral("制单："), this));
+    foot->addWidget(lblPreparer);
+    foot->addWidget(imgDeleted);
+    top->addLayout(foot);
+
+    // Enter and Esc reach the entry logic through two buttons the user never
+    // sees: Enter clicks the default button, Esc the cancel button.
+    btnTab = new QPushButton(this);
+    btnTab->setObjectName(QStringLiteral("btnTab"));
+    btnTab->setProperty("tag", QStringLiteral("btnTab"));
+    btnTab->setDefault(true);
+    btnTab->setFixedSize(1, 1);
+    btnTab->move(-10, -10);
+    btnTab->installEventFilter(this);
+    connect(btnTab, &QPushButton::clicked, this, &frmVoucher::onTabClick);
+    btnUndo = new QPushButton(this);
+    btnUndo->setObjectName(QStringLiteral("btnUndo"));
+    btnUndo->setProperty("tag", QStringLiteral("btnUndo"));
+    btnUndo->setAutoDefault(false);
+    btnUndo->setFixedSize(1, 1);
+    btnUndo->move(-10, -10);
+
+    for (QWidget* box : std::initializer_list<QWidget*>{txtDate, txtVchNum, txtAttachment, txtSerialNum}) {
+        box->installEventFilter(this);
+        connect(static_cast<QLineEdit*>(box), &QLineEdit::textChanged, this, [this, box] { onHeaderChanged(box); });
+    }
+    lstVchGroup->installEventFilter(this);
+    connect(lstVchGroup, &QComboBox::currentIndexChanged, this, [this] { onHeaderChanged(lstVchGroup); });
+
+    setTabOrder(txtDate, txtAttachment);
+    resize(900, 420);
+}
+
+// ---------------------------------------------------------------------------
+// Modes and editability
+
+bool frmVoucher::isVoided() const {
+    return IsVoucherVoided(m_db, VchHeader.FPeriod, VchHeader.FGroup, VchHeader.FNum);
+}
+
+bool frmVoucher::IsVoucherEditable() const {
+    if (!isBlank(VchHeader.FPoster))
+        return false;
+    if (mode() == VoucherMode::New)
+        return true;
+    if (mode() != VoucherMode::Edit || !isBlank(VchHeader.FChecker) || isVoided())
+        return false;
+    if (VchEntries.empty())
+        return true;
+    if (!optionOn("ICModifyBillVch")) {
+        static const QStringList source{"IC", "BI", "BT", "BP", "SA", "ST"};
+        for (const VoucherEntry& e : VchEntries)
+            if (source.contains(e.FModule))
+                return false;
+    }
+    if (VchEntries[0].FModule == QLatin1String("CT") && ContactVoucherLink.state != 2)
+        return false;
+    return VchEntries[0].FModule != QLatin1String("IT");
+}
+
+bool frmVoucher::MayUserEditVoucher() const {
+    if (!isBlank(VchHeader.FPoster))
+        return false;
+    if (mode() == VoucherMode::New)
+        return true;
+    if (mode() != VoucherMode::Edit || !isBlank(VchHeader.FChecker) || isVoided())
+        return false;
+    if (!VchEntries.empty() && !optionOn("ICModifyBillVch")) {
+        static const QStringList source{"IC", "BI", "BT", "BP", "SA", "ST"};
+        for (const VoucherEntry& e : VchEntries)
+            if (source.contains(e.FModule))
+                return false;
+    }
+    if (VchHeader.FPreparer.trimmed() != common::CurrentSession.userName.trimmed() &&
+        !admin::HasAccess(0, 1, kRightOthers, false))
+        return false;
+    return true;
+}
+
+bool frmVoucher::HasFixedAssetEntry() const {
+    for (const VoucherEntry& e : VchEntries)
+        if (IsFixedAssetEntry(e))
+            return true;
+    return false;
+}
+
+void frmVoucher::SetModified(bool on) {
+    if (IsVoucherEditable())
+        m_modified = on;
+}
+
+void frmVoucher::SetToolStates() {
+    if (!m_bar)
+        return;
+    const int m = mode();
+    const bool mayEdit = MayUserEditVoucher();
+    const bool saveOn = (m == VoucherMode::New || m == VoucherMode::Reverse ||
+                         (m == VoucherMode::Edit && mayEdit));
+    m_bar->setEnabled(kBand, QStringLiteral("Save"), saveOn);
+    const bool checkOn = (m == VoucherMode::Check || m == VoucherMode::CheckWalk) && !isVoided();
+    m_bar->setEnabled(kBand, QStringLiteral("Check"), checkOn);
+    m_bar->setCaption(kBand, QStringLiteral("Check"),
+                      isBlank(VchHeader.FChecker) ? QStringLiteral("审核(&K)") : QStringLiteral("反审核(&K)"));
+    m_bar->setEnabled(kBand, QStringLiteral("New"),
+                      admin::HasAccess(0, 1, kRightNew, false) && !IsFAHandOver() &&
+                          ContactVoucherLink.state == 0 && m != VoucherMode::Check && m != VoucherMode::CheckWalk &&
+                          m != VoucherMode::View);
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+bool frmVoucher::loadVoucherWindow() {
+    m_loaded = true;
+    if (mode() == VoucherMode::CheckWalk) {
+        const int period = int(db::GetPref(kPrefCurrPeriod).toInt());
+        auto q = m_db.prepare(QStringLiteral(
+            "SELECT FGroup, FNum FROM GLVch WHERE FPeriod = ? AND FPosted = 0 AND FDeleted = 0 "
+            "AND (FChecker IS NULL OR trim(FChecker) = '') AND FEntryID = 0 ORDER BY FGroup, FNum"));
+        if (q) {
+            q->bind(1, period);
+            (void)q->forEach([&] { m_auditList.emplace_back(q->getText(0), int(q->getInt(1))); });
+        }
+        if (m_auditList.empty()) {
+            common::ShowInfo(QStringLiteral("没有需要审核的凭证！"));
+            return false;
+        }
+        VoucherToOpen.FPeriod = period;
+        VoucherToOpen.FGroup = m_auditList[0].first;
+        VoucherToOpen.FNum = m_auditList[0].second;
+    }
+    fillGroupList();
+    const bool modifyNum = prefOn(kPrefModifyVchNum);
+    LoadVoucherIntoWindow();
+    lstVchGroup->setEnabled(!modifyNum ? false : IsVoucherEditable());
+    txtVchNum->setEnabled(modifyNum && (mode() == VoucherMode::New || mode() == VoucherMode::Edit) &&
+                          IsVoucherEditable());
+    if (ContactVoucherLink.state == 1)
+        BuildContractVoucher();
+    else
+        ShowVoucherInWindow(true);
+    return true;
+}
+
+void frmVoucher::fillGroupList() {
+    FillingControls = true;
+    lstVchGroup->clear();
+    const bool groups = prefOn(kPrefGroupVch);
+    lstVchGroup->setVisible(groups);
+    lblVchGroup->setVisible(groups);
+    if (groups) {
+        auto q = m_db.prepare(QStringLiteral("SELECT FGroup FROM GLVchGroup ORDER BY FOrder"));
+        if (q)
+            (void)q->forEach([&] { lstVchGroup->addItem(q->getText(0)); });
+        if (lstVchGroup->count() > 0)
+            lstVchGroup->setCurrentIndex(0);
+    }
+    FillingControls = false;
+}
+
+void frmVoucher::LoadVoucherIntoWindow() {
+    m_modified = false;
+    const QDate defaultDate = DefaultVoucherDate(m_db);
+    const QString currentGroup =
+        lstVchGroup->isVisible() || prefOn(kPrefGroupVch) ? lstVchGroup->currentText() : kNoGroup;
+    if (IsFAHandOver()) {
+        VchHeader = SharedVoucherHeader;
+        VchEntries = SharedVoucherEntries;
+        SharedVoucherHeader.handBack = 0;
+    } else if (mode() == VoucherMode::New) {
+        StartNewVoucher(currentGroup.isEmpty() ? kNoGroup : currentGroup, defaultDate);
+    } else {
+        VchHeader = {};
+        VchEntries.clear();
+        VchHeader.FPeriod = VoucherToOpen.FPeriod;
+        VchHeader.FGroup = VoucherToOpen.FGroup;
+        VchHeader.FNum = VoucherToOpen.FNum;
+        if (!LoadVoucher(m_db, VchHeader, VchEntries)) {
+            VoucherToOpen.mode = VoucherMode::New;
+            StartNewVoucher(VoucherToOpen.FGroup.isEmpty() ? currentGroup : VoucherToOpen.FGroup, defaultDate);
+        } else if (mode() == VoucherMode::Reverse) {
+            const QDate oldDate = VchHeader.FDate.toDate();
+            QString summary = QStringLiteral("冲") + oldDate.toString(QStringLiteral("yyyy-M-d"));
+            if (!isBlank(VchHeader.FGroup))
+                summary += VchHeader.FGroup + QStringLiteral("字");
+            summary += QStringLiteral("第") + QString::number(VchHeader.FNum) + QStringLiteral("号凭证");
+            if (!VchEntries.empty())
+                VchEntries[0].FExp = summary;
+            for (VoucherEntry& e : VchEntries) {
+                e.FFcyAmt = -e.FFcyAmt;
+                e.FDebit = -e.FDebit;
+                e.FCredit = -e.FCredit;
+                if (!e.FQty.isMissing())
+                    e.FQty = Value(-e.FQty.toDouble());
+                e.FID = 0;
+            }
+            VchHeader.FDate = defaultDate;
+            VchHeader.FPeriod = int(db::GetPref(kPrefCurrPeriod).toInt());
+            VchHeader.FNum = ProposeVoucherNumber(m_db, VchHeader.FPeriod, VchHeader.FGroup).value_or(1);
+            if (auto serial = ReserveSerialNumber(m_db))
+                VchHeader.FSerialNum = *serial;
+            VchHeader.FPreparer = common::CurrentSession.userName;
+            VchHeader.FChecker.clear();
+            VchHeader.FPoster.clear();
+            VchHeader.FPosted = false;
+            VoucherToOpen.mode = VoucherMode::New;
+            m_modified = true;
+        }
+    }
+    CurEntry = VchEntries.empty() ? BlankVoucherEntry : VchEntries[0];
+    CurEntry.changed = 0;
+    CurEntry.checkCode = 0;
+    CurEntryMessage.clear();
+    OffBalanceVoucher = false;
+    if (!VchEntries.empty()) {
+        auto g = m_db.scalar(QStringLiteral("SELECT FGroup FROM GLAcct WHERE FAcctID = ?"), {VchEntries[0].FAcctID});
+        OffBalanceVoucher = g && !g->isMissing() && g->toInt() == 600;
+    }
+    CurRow = 0;
+    NewEntryPending = false;
+    ApplyReadOnlyCells();
+}
+
+void frmVoucher::StartNewVoucher(const QString& group, const QDate& date) {
+    VchHeader = {};
+    VchHeader.FDate = date;
+    VchHeader.FPeriod = db::PeriodOfDate(m_db, date);
+    VchHeader.FGroup = group;
+    VoucherToOpen.mode = VoucherMode::New;
+    VchHeader.FNum = ProposeVoucherNumber(m_db, VchHeader.FPeriod, group).value_or(1);
+    if (auto serial = ReserveSerialNumber(m_db))
+        VchHeader.FSerialNum = *serial;
+    VchHeader.FAttachment = Value::null();
+    VchHeader.FPreparer = common::CurrentSession.userName;
+    VchEntries.clear();
+    CurRow = 0;
+    CurEntry = BlankVoucherEntry;
+    CurEntryMessage.clear();
+    NewEntryPending = false;
+    m_modified = false;
+}
+
+void frmVoucher::BuildContractVoucher() {
+    ContactVoucherLink.state = 2;
+    VchHeader.FAttachment = 0;
+    if (ContactVoucherLink.date.isValid())
+        VchHeader.FDate = ContactVoucherLink.date;
+    if (!ContactVoucherLink.group.isEmpty())
+        VchHeader.FGroup = ContactVoucherLink.group;
+    VchHeader.FPeriod = db::PeriodOfDate(m_db, VchHeader.FDate.toDate());
+    VchHeader.FNum = ProposeVoucherNumber(m_db, VchHeader.FPeriod, VchHeader.FGroup).value_or(1);
+    auto make = [&](const QString& acct, std::int32_t cls, Money debit, Money credit) {
+        VoucherEntry e = BlankVoucherEntry;
+        e.FModule = QStringLiteral("CT");
+        e.FAcctID = acct;
+        e.FClsID = cls == 0 ? Value::null() : Value(cls);
+        e.FCyID = common::CurrentSession.baseCurrency;
+        e.FExchRate = 1;
+        e.FDebit = debit;
+        e.FCredit = credit;
+        e.FExp = ContactVoucherLink.summary;
+        return e;
+    };
+    const auto& l = ContactVoucherLink;
+    VchEntries.clear();
+    if (!l.amount1.isZero()) {
+        VchEntries.push_back(make(l.acct2, l.cls2, l.amount1, {}));
+        VchEntries.push_back(make(l.acct1, l.cls1, {}, l.amount1));
+    } else {
+        VchEntries.push_back(make(l.acct1, l.cls1, l.amount2, {}));
+        VchEntries.push_back(make(l.acct2, l.cls2, {}, l.amount2));
+    }
+    CurRow = 0;
+    CurEntry = VchEntries[0];
+    m_modified = true;
+    ShowVoucherInWindow(true);
+    focusOn(txtExp[0]);
+}
+
+void frmVoucher::ApplyReadOnlyCells() {
+    SetToolStates();
+    const bool readOnly = isVoided() || !IsVoucherEditable();
+    imgDeleted->setVisible(isVoided());
+    for (int r = 0; r < kRows; ++r) {
+        txtAcctID[r]->setReadOnly(readOnly);
+        txtDebit[r]->setReadOnly(readOnly);
+        txtCredit[r]->setReadOnly(readOnly);
+        txtExp[r]->setReadOnly(readOnly && !MayUserEditVoucher());
+    }
+}
+
+void frmVoucher::refreshPeriodLabel() {
+    lblPeriod->setText(QStringLiteral("期间：") + QString::number(db::PeriodOfDate(m_db, VchHeader.FDate.toDate())));
+}
+
+void frmVoucher::ShowVoucherInWindow(bool withHeader) {
+    if (withHeader) {
+        FillingControls = true;
+        txtDate->setDate(VchHeader.FDate.toDate());
+        if (AccountAlertOn)
+            m_rememberedDate = VchHeader.FDate.toDate();
+        lblPeriod->setText(QStringLiteral("期间：") + QString::number(VchHeader.FPeriod));
+        SelectVoucherGroup(VchHeader.FGroup);
+        txtVchNum->setValue(VchHeader.FNum);
+        if (VchHeader.FAttachment.isMissing())
+            txtAttachment->clear();
+        else
+            txtAttachment->setValue(VchHeader.FAttachment.toInt());
+        lblPreparer->setText(VchHeader.FPreparer);
+        lblChecker->setText(VchHeader.FChecker);
+        lblPoster->setText(VchHeader.FPoster);
+        txtSerialNum->setValue(VchHeader.FSerialNum);
+        for (QWidget* w : std::initializer_list<QWidget*>{txtDate, txtVchNum, txtAttachment, txtSerialNum, lstVchGroup})
+            w->setProperty("editMark", QString());
+        FillingControls = false;
+        UpdateEntryScrollRange();
+        SettingScroll = true;
+        sbEntry->setValue(0);
+        SettingScroll = false;
+        LastScrollValue = 0;
+        if (CurRow != 0) {
+            CommitCurrentEntry(nullptr, CurRow, false);
+            SelectCurrentEntry(0);
+        }
+    }
+    for (int r = 0; r < kRows; ++r)
+        ShowEntryRow(sbEntry->value() + r);
+    UpdateVoucherTotals();
+    SetToolStates();
+}
+
+void frmVoucher::SelectVoucherGroup(const QString& group) {
+    if (isBlank(group))
+        return;
+    if (lstVchGroup->findText(VchHeader.FGroup) < 0 && !isBlank(VchHeader.FGroup) && prefOn(kPrefGroupVch)) {
+        // A voucher whose group was removed from the list brings it back, at the end.
+        (void)m_db.exec(QStringLiteral("INSERT INTO GLVchGroup (FGroup, FOrder) "
+                                       "SELECT ?, COALESCE(MAX(FOrder), -1) + 1 FROM GLVchGroup"),
+                        {VchHeader.FGroup});
+        const bool filling = FillingControls;
+        fillGroupList();
+        FillingControls = filling;
+    }
+    const bool filling = FillingControls;
+    FillingControls = true;
+    lstVchGroup->setCurrentIndex(lstVchGroup->findText(group));
+    FillingControls = filling;
+}
+
+void frmVoucher::UpdateEntryScrollRange() {
+    const int needed = int(VchEntries.size()) + (IsVoucherEditable() ? 1 : 0);
+    const bool filling = SettingScroll;
+    SettingScroll = true;
+    if (needed > kRows) {
+        sbEntry->setRange(0, needed - kRows);
+        sbEntry->setEnabled(true);
+    } else {
+        sbEntry->setRange(0, 0);
+        sbEntry->setEnabled(false);
+    }
+    SettingScroll = filling;
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+
+bool frmVoucher::CanLeaveVoucher() {
+    if (!MayUserEditVoucher())
+        return true;
+    if (!focusOn(btnUndo))
+        return false;
+    focusOn(txtDate);
+    txtDate->selectAll();
+    if (!IsModified())
+        return true;
+    common::Ui().beep();
+    const int answer = common::ShowMessageBox(
+        QStringLiteral("第") + groupNumberText(VchHeader.FGroup, VchHeader.FNum) +
+            QStringLiteral("号凭证已经过修改，是否保存修改后的记账凭证？"),
+        common::MsgStyle::YesNoCancel | common::MsgStyle::Question, QStringLiteral("信息提示"));
+    if (answer == common::MsgResult::Cancel)
+        return false;
+    if (answer == common::MsgResult::No)
+        return true;
+    return SaveVoucherFromWindow();
+}
+
+void frmVoucher::closeEvent(QCloseEvent* event) {
+    if (m_closing || CanLeaveVoucher()) {
+        m_closing = true;
+        event->accept();
+        unloadWindow();
+        QDialog::closeEvent(event);
+    } else {
+        event->ignore();
+    }
+}
+
+// Esc is the undo of the field being edited, never a way to drop the voucher.
+void frmVoucher::reject() {
+    if (m_closing)
+        QDialog::reject();
+}
 
 }  // namespace qb::voucher

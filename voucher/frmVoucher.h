@@ -3,9 +3,35 @@
 // Every road to a single voucher goes through ShowVoucher after the caller
 // has filled VoucherToOpen (mode and key); when the window closes,
 // VoucherToOpen holds the mode and key of the voucher last shown or saved.
+//
+// The window keeps its own copy of the voucher (VchHeader, VchEntries).
+// Five grid rows show the entries from the scroll bar's value on; the row
+// that holds the focus edits CurEntry, a working copy of its entry that is
+// checked and written back when the focus leaves the row (decided from the
+// old and the new focus widget).  A check code that stands keeps the focus
+// in the row.  Every message goes through the user-interface service.
 
 #include "voucher/store/voucher_record.h"
 #include "voucher/voucher_handover.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <array>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+
+namespace qb {
+class AmountBox;
+class CommandBar;
+class DateBox;
+class Db;
+class IntegerBox;
+}  // namespace qb
 
 namespace qb::voucher {
 
@@ -19,5 +45,176 @@ void EnterNewVoucher();
 // The navigator's "单张审核(&S)": the walk over the unchecked vouchers of
 // the current period (needs the right to view vouchers).
 void OpenVoucherAudit();
+
+// Texts of the window's check codes (positive errors, negative warnings);
+// "" for a code without a text of its own.  Codes 32 to 35 need the group
+// and its type name, code 16 the voucher date, 6 the class name.
+struct EntryErrorContext {
+    QString group;
+    int groupType = -1;
+    QDate date;
+    QString className;
+    QString pendingWarning;  // PendingWarningText
+};
+QString EntryErrorText(int code, const VoucherEntry& entry, const EntryErrorContext& context);
+
+class frmVoucher : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kRows = 5;
+    static constexpr int kDeclined = 10000;  // the user answered No to an error question
+
+    explicit frmVoucher(Db& db, QWidget* parent = nullptr);
+    ~frmVoucher() override;
+
+    // Reads VoucherToOpen and shows the voucher (the load trigger).  False
+    // when there is nothing to show (an empty audit walk, the message shown).
+    bool loadVoucherWindow();
+
+    // --- the voucher and the working state --------------------------------
+    VoucherHeader VchHeader;
+    std::vector<VoucherEntry> VchEntries;
+    int CurRow = 0;
+    VoucherEntry CurEntry;
+    QString CurEntryMessage;  // prepared message of CurEntry's code
+    bool NewEntryPending = false;
+    bool FillingControls = false;
+    bool SettingScroll = false;
+    bool SkipNextCommit = false;
+    bool CommitRunning = false;
+    bool HoldEntryCommit = false;
+    bool JournalStale = false;
+    bool OffBalanceVoucher = false;
+    int LastScrollValue = 0;
+    int FocusRow = 0;
+    QString PendingWarningText;
+    bool BalanceCheckRunning = false;
+
+    int mode() const { return VoucherToOpen.mode; }
+    bool IsVoucherEditable() const;
+    bool MayUserEditVoucher() const;
+    bool IsFAHandOver() const { return FAChangeMode != 0; }
+    bool HasFixedAssetEntry() const;
+    void SetModified(bool on);
+    bool IsModified() const { return m_modified; }
+
+    // --- loading and drawing ---------------------------------------------
+    void LoadVoucherIntoWindow();
+    void StartNewVoucher(const QString& group, const QDate& date);
+    void ApplyReadOnlyCells();
+    void ShowVoucherInWindow(bool withHeader);
+    void SelectVoucherGroup(const QString& group);
+    void BuildContractVoucher();
+    void UpdateEntryScrollRange();
+    void SetToolStates();
+
+    // --- grid ------------------------------------------------------------
+    int EntryOfRow(int row) const;
+    int RowOfEntry(int entry, bool clamp) const;
+    void ShowEntryRow(int entry);
+    void SelectCurrentEntry(int entry);
+    void CommitCurrentEntry(QWidget* leaving, int entry, bool force);
+    void BeginEntryEdit(QWidget* changed);
+    bool MoveCurrentEntry(int delta);
+    void UpdateVoucherTotals();
+    void BalanceEntryAmount(int row);
+    // Runs the entry check on `entry` (index i) and leaves its code.
+    void RunEntryCheck(int i, VoucherEntry& entry, QString& message, bool withQuantity);
+
+    // --- errors ----------------------------------------------------------
+    // 0 when nothing stands (accepted or no code), -1 when the code stands.
+    int ReportEntryError(int code, int entryIndex, VoucherEntry& entry, QString* message = nullptr);
+    QWidget* ErrorFocusTarget(int row, int code);
+
+    // --- header ----------------------------------------------------------
+    int CheckVoucherPeriodOpen(const QDate& date, bool withMessage);
+    void RenumberVoucher();
+    bool commitDateBox();
+    bool commitGroupList();
+    bool commitNumberBox();
+    bool commitAttachmentBox();
+    bool commitSerialBox();
+
+    // --- saving, checking, leaving ----------------------------------------
+    bool SaveVoucherFromWindow();
+    bool CheckVoucherInWindow();
+    void CheckVoucherToggle();
+    bool CanLeaveVoucher();
+    bool HasAcctVchBefore(int period, const QString& account, std::int32_t itemClass, const QString& item,
+                          const QString& currency, const QString& group, int number);
+    bool Continue(QString& warningText);
+
+    // --- controls (named as the window's code and the tests address them) -
+    DateBox* txtDate = nullptr;
+    QComboBox* lstVchGroup = nullptr;
+    QLabel* lblVchGroup = nullptr;
+    IntegerBox* txtVchNum = nullptr;
+    IntegerBox* txtAttachment = nullptr;
+    IntegerBox* txtSerialNum = nullptr;
+    QLabel* lblPeriod = nullptr;
+    QLabel* lblPreparer = nullptr;
+    QLabel* lblChecker = nullptr;
+    QLabel* lblPoster = nullptr;
+    QLabel* imgDeleted = nullptr;
+    std::array<QLineEdit*, kRows> txtExp{};
+    std::array<QLineEdit*, kRows> txtAcctID{};
+    std::array<QLineEdit*, kRows> txtAcctName{};
+    std::array<AmountBox*, kRows> txtDebit{};
+    std::array<AmountBox*, kRows> txtCredit{};
+    AmountBox* txtTotalDebit = nullptr;
+    AmountBox* txtTotalCredit = nullptr;
+    QScrollBar* sbEntry = nullptr;
+    QPushButton* btnTab = nullptr;
+    QPushButton* btnUndo = nullptr;
+    CommandBar* bar() const { return m_bar; }
+
+    // Runs a tool of the window's bar as a click would.
+    void runTool(const QString& name);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildBar();
+    void onFocusChanged(QWidget* old, QWidget* now);
+    void onTool(const QString& band, const QString& name);
+    void onScroll(int value);
+    void onTabFocus();
+    void onTabClick();
+    void onExpChanged(int row);
+    void onAcctChanged(int row);
+    void onAmountChanged(int row, bool debit);
+    void onAmountKeyPress(int row, bool debit, int& key);
+    void onAmountKeyDown(int row, bool debit, int& key, Qt::KeyboardModifiers modifiers);
+    void onCellKeyDown(int row, int& key);
+    void onHeaderChanged(QWidget* box);
+    bool headerBoxMayChange(QWidget* box) const;
+    void undoHeaderBox(QWidget* box);
+    bool commitHeaderBox(QWidget* box);
+    void fillGroupList();
+    void unloadWindow();
+    bool focusOn(QWidget* w);
+    bool isRowCell(const QWidget* w) const;
+    bool isHeaderControl(const QWidget* w) const;
+    int rowOf(const QWidget* w) const;
+    QString tagOf(const QWidget* w) const;
+    EntryErrorContext errorContext(const VoucherEntry& entry) const;
+    bool isVoided() const;
+    void refreshPeriodLabel();
+
+    Db& m_db;
+    CommandBar* m_bar = nullptr;
+    bool m_modified = false;
+    bool m_loaded = false;
+    bool m_unloaded = false;
+    bool m_closing = false;
+    QDate m_rememberedDate;
+    std::vector<std::pair<QString, int>> m_auditList;  // group, number
+    int m_auditPos = 0;
+    QMetaObject::Connection m_focusConnection;
+};
 
 }  // namespace qb::voucher

@@ -1,0 +1,1253 @@
+// The entry grid, the header boxes, error reporting, saving and checking of
+// the voucher entry window.
+
+#include "voucher/frmVoucher.h"
+
+#include "admin/rights.h"
+#include "common/app_session.h"
+#include "common/messages.h"
+#include "common/ui_service.h"
+#include "db/account_codes.h"
+#include "db/calendar.h"
+#include "db/gloptions.h"
+#include "db/glpref.h"
+#include "db/group_flags.h"
+#include "db/lookups.h"
+#include "platform/entry_form/amount_box.h"
+#include "platform/entry_form/date_box.h"
+#include "platform/entry_form/integer_box.h"
+#include "platform/sql/db.h"
+#include "voucher/account_alert.h"
+#include "voucher/entry_hooks.h"
+#include "voucher/rules/counter_accounts.h"
+#include "voucher/rules/group_rules.h"
+#include "voucher/store/voucher_numbering.h"
+#include "voucher/store/voucher_store.h"
+#include "voucher/voucher_groups.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace qb::voucher {
+
+namespace {
+
+constexpr int kPrefCurrPeriod = 6;
+constexpr int kPrefGroupVch = 40;
+constexpr int kPrefCheckVch = 41;
+constexpr int kPrefModifyVchNum = 47;
+constexpr int kPrefCheckAcctInVoucher = 59;
+constexpr int kPrefAddAfterSave = 61;
+constexpr int kPrefChkSngEntryVch = 70;
+constexpr int kFlagSettleType = 5;
+constexpr int kFlagUseModel = 8;
+constexpr int kFlagExpEach = 4;
+
+const Money kLimit = Money::fromRaw(99999999999999900);  // 9999999999999.99
+
+bool prefOn(int index) { return db::GetPref(index).toBool(); }
+
+bool optionOn(const char* name) {
+    const Value v = db::GetOption(QString::fromLatin1(name));
+    return !v.isMissing() && v.toInt() != 0;
+}
+
+bool isBlank(const QString& s) { return s.trimmed().isEmpty(); }
+
+Money absMoney(Money m) { return m.isNegative() ? -m : m; }
+
+EntryWindowHooks& hookStore() {
+    static EntryWindowHooks hooks;
+    return hooks;
+}
+
+}  // namespace
+
+void SetEntryWindowHooks(const EntryWindowHooks& hooks) { hookStore() = hooks; }
+const EntryWindowHooks& EntryHooks() { return hookStore(); }
+
+// ---------------------------------------------------------------------------
+// Controls
+
+QString frmVoucher::tagOf(const QWidget* w) const { return w ? w->property("tag").toString() : QString(); }
+
+int frmVoucher::rowOf(const QWidget* w) const {
+    const QVariant r = w ? w->property("row") : QVariant();
+    return r.isValid() ? r.toInt() : -1;
+}
+
+bool frmVoucher::isRowCell(const QWidget* w) const { return w && w->window() == this && rowOf(w) >= 0; }
+
+bool frmVoucher::isHeaderControl(const QWidget* w) const {
+    return w == txtDate || w == txtVchNum || w == txtSerialNum || w == txtAttachment || w == lstVchGroup ||
+           w == btnUndo;
+}
+
+bool frmVoucher::focusOn(QWidget* w) {
+    if (!w || !w->isVisible() || !w->isEnabled())
+        return false;
+    w->setFocus(Qt::OtherFocusReason);
+    return QApplication::focusWidget() == w || !isActiveWindow();
+}
+
+int frmVoucher::EntryOfRow(int row) const { return sbEntry->value() + row; }
+
+int frmVoucher::RowOfEntry(int entry, bool clamp) const {
+    const int r = entry - sbEntry->value();
+    return clamp ? std::clamp(r, 0, kRows - 1) : r;
+}
+
+// ---------------------------------------------------------------------------
+// Focus: the one place where leaving a row and entering one are decided
+
+void frmVoucher::onFocusChanged(QWidget* old, QWidget* now) {
+    if (m_unloaded || !m_loaded)
+        return;
+    try {
+        if (old && old->window() == this) {
+            if (isRowCell(old)) {
+                if (HoldEntryCommit && txtAcctID[rowOf(old)] == old)
+                    HoldEntryCommit = false;
+                else
+                    CommitCurrentEntry(old, EntryOfRow(rowOf(old)), false);
+            } else if (isHeaderControl(old) && old != btnUndo &&
+                       old->property("editMark").toString() == QLatin1String("M")) {
+                if (!commitHeaderBox(old))
+                    QMetaObject::invokeMethod(this, [this, old] { focusOn(old); }, Qt::QueuedConnection);
+            }
+        }
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && focus == now && isRowCell(now))
+            SelectCurrentEntry(EntryOfRow(rowOf(now)));
+        if (now == btnTab)
+            onTabFocus();
+    } catch (const std::exception& e) {
+        common::ReportError(QString::fromUtf8(e.what()));
+    }
+}
+
+bool frmVoucher::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* w = qobject_cast<QWidget*>(watched);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (isHeaderControl(w)) {
+        if (key->key() == Qt::Key_Escape) {
+            undoHeaderBox(w);
+            return true;
+        }
+        const bool edit = w != lstVchGroup;
+        const bool typing = !key->text().isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Return &&
+                            key->key() != Qt::Key_Enter && key->key() != Qt::Key_Backtab;
+        if (edit && typing && !IsVoucherEditable())
+            return true;
+        return QDialog::eventFilter(watched, event);
+    }
+    if (isRowCell(w) && (w == txtExp[rowOf(w)] || w == txtAcctID[rowOf(w)])) {
+        int k = key->key();
+        onCellKeyDown(rowOf(w), k);
+        if (k == 0)
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmVoucher::onCellKeyDown(int row, int& key) {
+    int delta = 0;
+    switch (key) {
+    case Qt::Key_Up: delta = -1; break;
+    case Qt::Key_Down: delta = 1; break;
+    case Qt::Key_PageUp: delta = -4; break;
+    case Qt::Key_PageDown: delta = 4; break;
+    case Qt::Key_F7:
+        if (txtAcctID[row]->hasFocus() && !txtAcctID[row]->isReadOnly()) {
+            QString code = txtAcctID[row]->text().trimmed();
+            bool detailOnly = true;
+            if (db::PickAccount(m_db, code, detailOnly)) {
+                txtAcctID[row]->setText(code);
+                onAcctChanged(row);
+            }
+            key = 0;
+        }
+        return;
+    default: return;
+    }
+    QWidget* focused = QApplication::focusWidget();
+    const bool exp = focused == txtExp[row];
+    if (MoveCurrentEntry(delta)) {
+        const int r = RowOfEntry(CurRow, true);
+        focusOn(exp ? txtExp[r] : txtAcctID[r]);
+    }
+    key = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+void frmVoucher::ShowEntryRow(int e) {
+    const int r = e - sbEntry->value();
+    if (r < 0 || r >= kRows)
+        return;
+    const bool filling = FillingControls;
+    FillingControls = true;
+    const int count = int(VchEntries.size());
+    const bool editable = IsVoucherEditable();
+    const bool enabled = e < count || (e == count && editable);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtExp[r], txtAcctID[r], txtAcctName[r], txtDebit[r], txtCredit[r]})
+        w->setEnabled(enabled);
+    bool locked = false;
+    if (e < count) {
+        const VoucherEntry& entry = e == CurRow ? CurEntry : VchEntries[e];
+        txtExp[r]->setText(entry.FExp);
+        txtAcctID[r]->setText(entry.FAcctID);
+        txtAcctName[r]->setText(db::AccountNamePath(m_db, entry.FAcctID));
+        QPalette p = txtAcctName[r]->palette();
+        p.setColor(QPalette::Text, IsMachineEntry(entry) ? QColor(0, 0, 128) : palette().color(QPalette::Text));
+        txtAcctName[r]->setPalette(p);
+        txtDebit[r]->setValue(entry.FDebit);
+        txtCredit[r]->setValue(entry.FCredit);
+        static const QStringList unlocked{"AZ", "GL", "RA", "PA"};
+        locked = IsMachineEntry(entry) && !unlocked.contains(entry.FModule);
+    } else {
+        txtExp[r]->clear();
+        txtAcctID[r]->clear();
+        txtAcctName[r]->clear();
+        txtAcctName[r]->setPalette(palette());
+        txtDebit[r]->setValue({});
+        txtCredit[r]->setValue({});
+    }
+    if (editable) {
+        txtAcctID[r]->setReadOnly(locked);
+        txtDebit[r]->setReadOnly(locked);
+        txtCredit[r]->setReadOnly(locked);
+    }
+    FillingControls = filling;
+}
+
+void frmVoucher::SelectCurrentEntry(int e) {
+    if (e != CurRow && CurEntry.checkCode == 0) {
+        CurRow = e;
+        CurEntry = e < int(VchEntries.size()) ? VchEntries[e] : BlankVoucherEntry;
+        CurEntry.changed = 0;
+        CurEntry.checkCode = 0;
+        CurEntryMessage.clear();
+    }
+    SetToolStates();
+}
+
+void frmVoucher::CommitCurrentEntry(QWidget* leaving, int e, bool force) {
+    if (SkipNextCommit) {
+        SkipNextCommit = false;
+        return;
+    }
+    if (CurEntry.changed == 0 || CommitRunning) {
+        SetToolStates();
+        return;
+    }
+    CommitRunning = true;
+    bool left = force;
+    if (!force) {
+        QWidget* a = QApplication::focusWidget();
+        if (!a || a->window() != this)
+            left = false;
+        else if (isHeaderControl(a))
+            left = true;
+        else if (a == btnTab || tagOf(a) == QLatin1String("Aux") || tagOf(a) == QLatin1String("ToolBar"))
+            left = false;
+        else
+            left = (isRowCell(a) ? EntryOfRow(rowOf(a)) : 0) != e;
+    }
+    if (!left) {
+        const int r = RowOfEntry(e, true);
+        if (leaving == txtAcctID[r] && txtAcctID[r]->text() != CurEntry.FAcctID) {
+            FillingControls = true;
+            txtAcctID[r]->setText(CurEntry.FAcctID);
+            FillingControls = false;
+        }
+        CommitRunning = false;
+        return;
+    }
+    while (true) {
+        if (CurEntry.checkCode != 0) {
+            QWidget* remembered = nullptr;
+            if (leaving && leaving->isVisible() && leaving->isEnabled()) {
+                remembered = QApplication::focusWidget();
+                focusOn(leaving);
+            }
+            if (ReportEntryError(CurEntry.checkCode, CurRow, CurEntry, &CurEntryMessage) != 0) {
+                CommitRunning = false;
+                return;
+            }
+            if (remembered)
+                focusOn(remembered);
+        }
+        if (db::GetControlFlag(m_db, kFlagSettleType) && db::GetControlFlag(m_db, kFlagUseModel)) {
+            auto bank = m_db.scalar(QStringLiteral("SELECT FBank FROM GLAcct WHERE FAcctID = ?"), {CurEntry.FAcctID});
+            if (bank && bank->toBool()) {
+                if (isBlank(CurEntry.FSettleCode)) {
+                    CurEntry.checkCode = 40;
+                    continue;
+                }
+                if (isBlank(CurEntry.FSettleNo)) {
+                    CurEntry.checkCode = 41;
+                    continue;
+                }
+            }
+        }
+        if (CurEntry.changed == 0)
+            break;
+        // Currency: the base currency when blank; a foreign one as GLCy spells it.
+        const QString base = common::CurrentSession.baseCurrency;
+        CurEntry.FCyID = CurEntry.FCyID.trimmed();
+        if (CurEntry.FCyID.isEmpty())
+            CurEntry.FCyID = base;
+        if (CurEntry.FCyID.compare(base, Qt::CaseInsensitive) == 0) {
+            CurEntry.FCyID = base;
+            CurEntry.FExchRate = 1;
+            CurEntry.FFcyAmt = CurEntry.FDebit + CurEntry.FCredit;
+        } else {
+            auto q = m_db.prepare(QStringLiteral("SELECT FCyID, FBegRate FROM GLCy WHERE FCyID = ?"));
+            bool found = false;
+            if (q) {
+                q->bind(1, CurEntry.FCyID);
+                if (auto more = q->next(); more && *more) {
+                    found = true;
+                    CurEntry.FCyID = q->getText(0);
+                    if (CurEntry.FExchRate <= 0)
+                        CurEntry.FExchRate = q->getDouble(1);
+                }
+            }
+            if (!found) {
+                CurEntry.checkCode = 9;
+                continue;
+            }
+        }
+        // Items of a single-class account.
+        if (CurEntry.FClsID.isNull()) {
+            CurEntry.FObjID.clear();
+        } else if (CurEntry.FClsID.toInt() != 0 && IsMultiClassAccount(m_db, CurEntry.FAcctID) == 0) {
+            auto q = m_db.prepare(QStringLiteral("SELECT FObjID FROM GLObj WHERE FClsID = ? AND FObjID = ?"));
+            bool found = false;
+            if (q) {
+                q->bind(1, CurEntry.FClsID).bind(2, CurEntry.FObjID);
+                if (auto more = q->next(); more && *more) {
+                    found = true;
+                    CurEntry.FObjID = q->getText(0);
+                }
+            }
+            if (!found) {
+                CurEntry.checkCode = isBlank(CurEntry.FObjID) ? 5 : 6;
+                continue;
+            }
+        }
+        SetModified(true);
+        VoucherEntry stored = CurEntry;
+        stored.changed = 0;
+        stored.checkCode = 0;
+        if (e < int(VchEntries.size()))
+            VchEntries[e] = stored;
+        CurEntry.changed = 0;
+        ShowEntryRow(e);
+        NewEntryPending = false;
+        break;
+    }
+    CommitRunning = false;
+}
+
+void frmVoucher::BeginEntryEdit(QWidget* changed) {
+    Q_UNUSED(changed);
+    if (CurRow >= int(VchEntries.size())) {
+        VoucherEntry blank = BlankVoucherEntry;
+        blank.FCyID = common::CurrentSession.baseCurrency;
+        blank.FExchRate = 1;
+        VchEntries.resize(CurRow + 1, blank);
+        VchEntries[CurRow] = blank;
+        const QString exp = CurEntry.FExp, acct = CurEntry.FAcctID;
+        const Money debit = CurEntry.FDebit, credit = CurEntry.FCredit;
+        CurEntry = blank;
+        CurEntry.FExp = exp;
+        CurEntry.FAcctID = acct;
+        CurEntry.FDebit = debit;
+        CurEntry.FCredit = credit;
+        NewEntryPending = true;
+        UpdateEntryScrollRange();
+        ShowEntryRow(CurRow + 1);
+    }
+    if (NewEntryPending && isBlank(CurEntry.FCyID))
+        CurEntry.FCyID = common::CurrentSession.baseCurrency;
+    CurEntry.changed = -1;
+}
+
+void frmVoucher::onExpChanged(int row) {
+    if (FillingControls)
+        return;
+    BeginEntryEdit(txtExp[row]);
+    CurEntry.FExp = txtExp[row]->text();
+    RunEntryCheck(CurRow, CurEntry, CurEntryMessage, true);
+}
+
+void frmVoucher::onAcctChanged(int row) {
+    if (FillingControls)
+        return;
+    BeginEntryEdit(txtAcctID[row]);
+    CurEntry.FAcctID = txtAcctID[row]->text();
+    auto cls = m_db.scalar(QStringLiteral("SELECT FClsID FROM GLAcct WHERE FAcctID = ?"), {CurEntry.FAcctID.trimmed()});
+    CurEntry.FClsID = cls && !cls->isEmpty() ? *cls : Value::null();
+    RunEntryCheck(CurRow, CurEntry, CurEntryMessage, true);
+    const bool filling = FillingControls;
+    FillingControls = true;
+    txtAcctName[row]->setText(db::AccountNamePath(m_db, CurEntry.FAcctID));
+    FillingControls = filling;
+}
+
+void frmVoucher::onAmountChanged(int row, bool debit) {
+    if (FillingControls)
+        return;
+    AmountBox* cell = debit ? txtDebit[row] : txtCredit[row];
+    BeginEntryEdit(cell);
+    (debit ? CurEntry.FDebit : CurEntry.FCredit) = cell->value().rounded(2);
+    UpdateVoucherTotals();
+    RunEntryCheck(CurRow, CurEntry, CurEntryMessage, true);
+}
+
+void frmVoucher::onAmountKeyPress(int row, bool debit, int& key) {
+    AmountBox* self = debit ? txtDebit[row] : txtCredit[row];
+    if (key == ' ' && !self->isReadOnly()) {
+        key = 0;
+        if (!CurEntry.FDebit.isZero()) {
+            const Money m = CurEntry.FDebit;
+            txtCredit[row]->setValue(m);
+            txtDebit[row]->setValue({});
+            focusOn(txtCredit[row]);
+        } else if (!CurEntry.FCredit.isZero()) {
+            const Money m = CurEntry.FCredit;
+            txtDebit[row]->setValue(m);
+            txtCredit[row]->setValue({});
+            focusOn(txtDebit[row]);
+        }
+        return;
+    }
+    if (key == 8 || key == 9 || key == 13 || key == 27)
+        return;
+    const Money other = debit ? CurEntry.FCredit : CurEntry.FDebit;
+    if (!other.isZero()) {
+        common::Ui().beep();
+        key = 0;
+    }
+}
+
+void frmVoucher::onAmountKeyDown(int row, bool debit, int& key, Qt::KeyboardModifiers modifiers) {
+    AmountBox* self = debit ? txtDebit[row] : txtCredit[row];
+    switch (key) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Up:
+    case Qt::Key_Down: {
+        const int delta = key == Qt::Key_PageUp ? -4 : key == Qt::Key_PageDown ? 4 : key == Qt::Key_Up ? -1 : 1;
+        key = 0;
+        if (MoveCurrentEntry(delta)) {
+            const int r = RowOfEntry(CurRow, true);
+            AmountBox* target = debit ? txtDebit[r] : txtCredit[r];
+            focusOn(target);
+            if (delta == 1 || delta == -1)
+                target->setCaretDigitPosition(2);
+        }
+        return;
+    }
+    case Qt::Key_Left:
+        if (modifiers & Qt::ShiftModifier)
+            return;
+        if (debit) {
+            if (self->caretAtFirstDigit() || self->amountText() == QLatin1String(".00")) {
+                focusOn(txtAcctID[row]);
+                key = 0;
+            }
+        } else if (self->caretAtFirstDigit() || self->amountText() == QLatin1String(".00")) {
+            focusOn(txtDebit[row]);
+            key = 0;
+        }
+        return;
+    case Qt::Key_Right:
+        if (debit && !(modifiers & Qt::ShiftModifier) && self->caretAtLastDigit()) {
+            focusOn(txtCredit[row]);
+            key = 0;
+        }
+        return;
+    case Qt::Key_Delete:
+        if (!self->isReadOnly() && IsVoucherEditable())
+            self->setValue({});
+        return;
+    case Qt::Key_F7:
+        if (modifiers & Qt::ControlModifier) {
+            key = 0;
+            BalanceEntryAmount(row);
+        }
+        return;
+    default: return;
+    }
+}
+
+bool frmVoucher::MoveCurrentEntry(int delta) {
+    if (CurEntry.checkCode != 0 && ReportEntryError(CurEntry.checkCode, CurRow, CurEntry, &CurEntryMessage) != 0)
+        return false;
+    const int count = int(VchEntries.size());
+    int t = std::max(0, CurRow + delta);
+    if (t >= count)
+        t = IsVoucherEditable() ? count : count - 1;
+    if (t == CurRow || t < 0)
+        return false;
+    SettingScroll = true;
+    const int d = t - sbEntry->value();
+    if (d < 0)
+        sbEntry->setValue(sbEntry->value() + d);
+    else if (d > kRows - 1)
+        sbEntry->setValue(sbEntry->value() + d - (kRows - 1));
+    LastScrollValue = sbEntry->value();
+    SettingScroll = false;
+    CommitCurrentEntry(nullptr, CurRow, true);
+    SelectCurrentEntry(t);
+    ShowVoucherInWindow(false);
+    return true;
+}
+
+void frmVoucher::UpdateVoucherTotals() {
+    Money debit, credit;
+    for (int i = 0; i < int(VchEntries.size()); ++i) {
+        const VoucherEntry& e = i == CurRow ? CurEntry : VchEntries[i];
+        debit += e.FDebit;
+        credit += e.FCredit;
+    }
+    VchHeader.debitTotal = debit;
+    VchHeader.creditTotal = credit;
+    if (absMoney(debit) > kLimit || absMoney(credit) > kLimit)
+        return;
+    const bool filling = FillingControls;
+    FillingControls = true;
+    txtTotalDebit->setValue(debit);
+    txtTotalCredit->setValue(credit);
+    FillingControls = filling;
+}
+
+void frmVoucher::BalanceEntryAmount(int row) {
+    if (!IsVoucherEditable() || txtDebit[row]->isReadOnly() || txtCredit[row]->isReadOnly())
+        return;
+    Money d;
+    for (int i = 0; i < int(VchEntries.size()); ++i)
+        if (i != CurRow)
+            d += VchEntries[i].FDebit - VchEntries[i].FCredit;
+    if (absMoney(d) > kLimit) {
+        common::ShowInfo(QStringLiteral("数值太大，不能自动完成计算。"));
+        return;
+    }
+    if (d <= Money()) {
+        txtCredit[row]->setValue({});
+        txtDebit[row]->setValue(-d);
+        if (d.isZero())
+            onAmountChanged(row, true);
+        focusOn(txtDebit[row]);
+    } else {
+        txtDebit[row]->setValue({});
+        txtCredit[row]->setValue(d);
+        focusOn(txtCredit[row]);
+    }
+}
+
+void frmVoucher::onScroll(int value) {
+    if (SettingScroll)
+        return;
+    const bool m = m_modified;
+    const int a = std::clamp(CurRow - value, 0, kRows - 1);
+    const int b = a + value;
+    QWidget* active = QApplication::focusWidget();
+    const QString tag = tagOf(active);
+    if (b == CurRow) {
+        ShowVoucherInWindow(false);
+        QWidget* cell = tag == QLatin1String("Debit")    ? static_cast<QWidget*>(txtDebit[a])
+                        : tag == QLatin1String("Credit") ? static_cast<QWidget*>(txtCredit[a])
+                        : tag == QLatin1String("AcctID") ? static_cast<QWidget*>(txtAcctID[a])
+                        : tag == QLatin1String("Exp")    ? static_cast<QWidget*>(txtExp[a])
+                                                         : nullptr;
+        if (cell && cell != active) {
+            SkipNextCommit = true;
+            if (!focusOn(cell))
+                focusOn(txtExp[a]);
+        }
+    } else {
+        bool undone = false;
+        if (CurEntry.checkCode != 0 && ReportEntryError(CurEntry.checkCode, CurRow, CurEntry, &CurEntryMessage) != 0) {
+            SettingScroll = true;
+            sbEntry->setValue(LastScrollValue);
+            SettingScroll = false;
+            undone = true;
+        } else {
+            CommitCurrentEntry(active, CurRow, true);
+            SelectCurrentEntry(b);
+        }
+        if (CurEntry.checkCode == kDeclined)
+            CurEntry.checkCode = 0;
+        else
+            ShowVoucherInWindow(false);
+        if (!undone && isRowCell(active)) {
+            QWidget* cell = tag == QLatin1String("Debit")    ? static_cast<QWidget*>(txtDebit[a])
+                            : tag == QLatin1String("Credit") ? static_cast<QWidget*>(txtCredit[a])
+                            : tag == QLatin1String("AcctID") ? static_cast<QWidget*>(txtAcctID[a])
+                                                             : static_cast<QWidget*>(txtExp[a]);
+            SkipNextCommit = true;
+            focusOn(cell);
+            SkipNextCommit = false;
+        }
+    }
+    LastScrollValue = sbEntry->value();
+    m_modified = m;
+}
+
+// Enter: the next cell of the row, then the next row's summary.
+void frmVoucher::onTabClick() {
+    QWidget* w = QApplication::focusWidget();
+    if (isHeaderControl(w) || !isRowCell(w)) {
+        focusNextChild();
+        return;
+    }
+    const int r = rowOf(w);
+    if (w == txtExp[r])
+        focusOn(txtAcctID[r]) || focusOn(txtDebit[r]);
+    else if (w == txtAcctID[r])
+        focusOn(txtDebit[r]);
+    else if (w == txtDebit[r])
+        focusOn(txtCredit[r]);
+    else
+        focusOn(btnTab);
+}
+
+void frmVoucher::onTabFocus() {
+    const int count = int(VchEntries.size());
+    if (CurRow < count && (CurRow + 1 < count || IsVoucherEditable())) {
+        if (RowOfEntry(CurRow + 1, false) < kRows) {
+            if (CurEntry.checkCode != 0 &&
+                ReportEntryError(CurEntry.checkCode, CurRow, CurEntry, &CurEntryMessage) != 0)
+                return;
+            CommitCurrentEntry(nullptr, CurRow, true);
+            if (RowOfEntry(CurRow, false) == kRows - 1) {
+                MoveCurrentEntry(1);
+                focusOn(txtExp[RowOfEntry(CurRow, true)]);
+                return;
+            }
+            focusOn(txtExp[RowOfEntry(CurRow + 1, true)]);
+        } else {
+            if (!MoveCurrentEntry(1))
+                return;
+            focusOn(txtExp[RowOfEntry(CurRow, true)]);
+        }
+    } else {
+        focusOn(txtDate);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Errors
+
+EntryErrorContext frmVoucher::errorContext(const VoucherEntry& entry) const {
+    EntryErrorContext c;
+    c.group = VchHeader.FGroup;
+    c.groupType = GetVoucherGroupType(m_db, VchHeader.FGroup);
+    c.date = VchHeader.FDate.toDate();
+    if (!entry.FClsID.isMissing())
+        c.className = db::GetItemClassName(m_db, std::int32_t(entry.FClsID.toInt()));
+    c.pendingWarning = PendingWarningText;
+    return c;
+}
+
+int frmVoucher::ReportEntryError(int c, int e, VoucherEntry& p, QString* message) {
+    QString text = message && !isBlank(*message) ? *message : QString();
+    if (text.isEmpty()) {
+        if (c == 0)
+            return 0;
+        text = EntryErrorText(c, p, errorContext(p));
+    }
+    const int row = std::clamp(e < 0 ? 0 : RowOfEntry(e, true), 0, kRows - 1);
+    if (c < 0) {
+        if (common::AskYesNo(text, 0)) {
+            p.checkCode = 0;
+            if (message)
+                message->clear();
+            return 0;
+        }
+    } else if (text.startsWith(QStringLiteral("核算项目")) && !text.startsWith(QStringLiteral("核算项目代码"))) {
+        // The item cells come with the item column; until then the question
+        // offers the picker on the entry's own item.
+        if (common::AskYesNo(text + QStringLiteral("是否追加？"), 1)) {
+            db::PickerFromVoucher = -1;
+            db::PickerTypedCode = CurEntry.FObjID;
+            QString code;
+            bool needDetail = false;
+            db::PickItemOfClass(m_db, std::int32_t(CurEntry.FClsID.toInt()), code, needDetail);
+            db::PickerFromVoucher = 0;
+        } else {
+            CurEntry.FObjID.clear();
+        }
+        auto found = m_db.scalar(QStringLiteral("SELECT 1 FROM GLObj o JOIN GLAcct a ON a.FClsID = o.FClsID "
+                                                "WHERE a.FAcctID = ? AND o.FObjID = ?"),
+                                 {CurEntry.FAcctID, CurEntry.FObjID});
+        if (!found || found->isMissing())
+            CurEntry.FObjID.clear();
+        else
+            CurEntry.checkCode = CurEntry.FDebit.isZero() && CurEntry.FCredit.isZero() ? 7 : 0;
+    } else if (c == 3 && !BalanceCheckRunning) {
+        QString code = p.FAcctID;
+        bool detailOnly = true;
+        if (db::PickAccount(m_db, code, detailOnly)) {
+            txtAcctID[row]->setText(code);
+            onAcctChanged(row);
+        }
+    } else if (message && message->endsWith(QStringLiteral("是否继续？"))) {
+        if (common::AskYesNo(text, 1)) {
+            p.checkCode = 0;
+            message->clear();
+            return 0;
+        }
+        CurEntry.checkCode = kDeclined;
+    } else {
+        common::ShowInfo(text);
+    }
+    QWidget* target = ErrorFocusTarget(row, c);
+    if (target && target->isVisible() && target->isEnabled()) {
+        QApplication::processEvents();
+        focusOn(target);
+        QApplication::processEvents();
+    }
+    return -1;
+}
+
+QWidget* frmVoucher::ErrorFocusTarget(int r, int c) {
+    r = std::clamp(r, 0, kRows - 1);
+    QWidget* target = nullptr;
+    switch (c) {
+    case 14: target = txtDebit[0]; break;
+    case 15: target = txtExp[0]; break;
+    case 16: target = txtDate; break;
+    case 17: target = lstVchGroup; break;
+    case 18: target = txtVchNum; break;
+    case 1: case 2: case 3: case 5: case 6: case 27: case 28: case 29: case 30:
+    case -3: case -4: case -5:
+        target = txtAcctID[r];
+        break;
+    case 7: case 8: case 20: target = c == 20 ? txtDebit[r] : txtDebit[r]; break;
+    case 21: target = txtCredit[r]; break;
+    case -7: target = !CurEntry.FCredit.isZero() ? txtCredit[r] : txtDebit[r]; break;
+    default: target = txtExp[r]; break;
+    }
+    if (!target || !target->isVisible() || !target->isEnabled())
+        target = txtExp[r];
+    return target;
+}
+
+// ---------------------------------------------------------------------------
+// Header boxes
+
+bool frmVoucher::headerBoxMayChange(QWidget* box) const {
+    const bool editable = IsVoucherEditable();
+    if (box == txtAttachment || box == txtSerialNum)
+        return editable;
+    const bool assetFree = IsFAHandOver() || !HasFixedAssetEntry();
+    if (editable && assetFree)
+        return true;
+    if (box != txtVchNum || !assetFree || VchEntries.empty())
+        return false;
+    const QString module = VchEntries[0].FModule;
+    static const QStringList periodEnd{"AZ", "FD", "RA", "GL"};
+    return module == QLatin1String("PA") || (periodEnd.contains(module) && prefOn(kPrefModifyVchNum) && !editable);
+}
+
+void frmVoucher::onHeaderChanged(QWidget* box) {
+    if (FillingControls || m_unloaded)
+        return;
+    if (!headerBoxMayChange(box)) {
+        undoHeaderBox(box);
+        return;
+    }
+    box->setProperty("editMark", QStringLiteral("M"));
+    if (box == lstVchGroup)
+        RenumberVoucher();
+    if (box == txtDate && AccountAlertOn && m_rememberedDate.isValid()) {
+        const QDate d = txtDate->date();
+        if (d.isValid() && d < m_rememberedDate) {
+            FillingControls = true;
+            txtDate->setDate(m_rememberedDate);
+            FillingControls = false;
+        }
+    }
+}
+
+void frmVoucher::undoHeaderBox(QWidget* box) {
+    FillingControls = true;
+    if (box == txtDate)
+        txtDate->setDate(VchHeader.FDate.toDate());
+    else if (box == txtVchNum)
+        txtVchNum->setValue(VchHeader.FNum);
+    else if (box == txtSerialNum)
+        txtSerialNum->setValue(VchHeader.FSerialNum);
+    else if (box == txtAttachment) {
+        if (VchHeader.FAttachment.isMissing())
+            txtAttachment->clear();
+        else
+            txtAttachment->setValue(VchHeader.FAttachment.toInt());
+    } else if (box == lstVchGroup) {
+        SelectVoucherGroup(VchHeader.FGroup);
+        // the number the group change proposed goes too
+        txtVchNum->setValue(VchHeader.FNum);
+        txtVchNum->setProperty("editMark", QString());
+    }
+    FillingControls = false;
+    box->setProperty("editMark", QString());
+    if (auto* edit = qobject_cast<QLineEdit*>(box))
+        edit->selectAll();
+}
+
+bool frmVoucher::commitHeaderBox(QWidget* box) {
+    if (box == txtDate)
+        return commitDateBox();
+    if (box == lstVchGroup)
+        return commitGroupList();
+    if (box == txtVchNum)
+        return commitNumberBox();
+    if (box == txtAttachment)
+        return commitAttachmentBox();
+    if (box == txtSerialNum)
+        return commitSerialBox();
+    return true;
+}
+
+int frmVoucher::CheckVoucherPeriodOpen(const QDate& date, bool withMessage) {
+    const int period = db::PeriodOfDate(m_db, date);
+    if (period >= int(db::GetPref(kPrefCurrPeriod).toInt()))
+        return 0;
+    focusOn(txtDate);
+    if (withMessage)
+        common::ShowInfo(QStringLiteral("%1年%2月%3日(第%4期)已结账，不能再输入记账凭证。")
+                             .arg(date.year())
+                             .arg(date.month())
+                             .arg(date.day())
+                             .arg(period));
+    return 16;
+}
+
+bool frmVoucher::commitDateBox() {
+    if (txtDate->property("editMark").toString() != QLatin1String("M"))
+        return true;
+    const QDate date = txtDate->date();
+    if (!date.isValid()) {
+        common::ShowInfo(QStringLiteral("请输入正确的日期。"));
+        focusOn(txtDate);
+        return false;
+    }
+    const int period = db::PeriodOfDate(m_db, date);
+    if (period <= 0) {  // outside the calendar: PeriodOfDate has said so
+        focusOn(txtDate);
+        return false;
+    }
+    if (CheckVoucherPeriodOpen(date, true) != 0)
+        return false;
+    if (mode() == VoucherMode::Edit && period != VoucherToOpen.FPeriod && !prefOn(kPrefModifyVchNum)) {
+        common::ShowInfo(QStringLiteral("日期修改不能跨期间！如果要跨期间修改日期，请先在账套选项中设置凭证字号允许修改。"));
+        undoHeaderBox(txtDate);
+        focusOn(txtDate);
+        return false;
+    }
+    VchHeader.FDate = date;
+    VchHeader.FPeriod = period;
+    SetModified(true);
+    FillingControls = true;
+    txtDate->setDate(date);
+    FillingControls = false;
+    txtDate->setProperty("editMark", QString());
+    lblPeriod->setText(QStringLiteral("期间：") + QString::number(period));
+    RenumberVoucher();
+    return commitNumberBox();
+}
+
+bool frmVoucher::commitGroupList() {
+    if (lstVchGroup->property("editMark").toString() != QLatin1String("M"))
+        return true;
+    if (lstVchGroup->currentIndex() < 0) {
+        focusOn(lstVchGroup);
+        common::ShowInfo(QStringLiteral("请从列表中选择一个凭证字。"));
+        lstVchGroup->showPopup();
+        return false;
+    }
+    VchHeader.FGroup = lstVchGroup->currentText();
+    SetModified(true);
+    lstVchGroup->setProperty("editMark", QString());
+    return commitNumberBox();
+}
+
+bool frmVoucher::commitNumberBox() {
+    if (txtVchNum->property("editMark").toString() != QLatin1String("M"))
+        return true;
+    if (txtVchNum->isBlank() || txtVchNum->value() < 1) {
+        common::ShowInfo(QStringLiteral("凭证编号必须从1开始顺序编号。"));
+        focusOn(txtVchNum);
+        return false;
+    }
+    VchHeader.FNum = int(txtVchNum->value());
+    if (IsVoucherEditable())
+        SetModified(true);
+    else
+        m_modified = true;  // a period-end voucher's number may be changed on its own
+    txtVchNum->setProperty("editMark", QString());
+    return true;
+}
+
+bool frmVoucher::commitAttachmentBox() {
+    VchHeader.FAttachment = txtAttachment->isBlank() ? Value::null() : Value(qint64(txtAttachment->value()));
+    SetModified(true);
+    txtAttachment->setProperty("editMark", QString());
+    return true;
+}
+
+bool frmVoucher::commitSerialBox() {
+    if (txtSerialNum->isBlank() || txtSerialNum->value() < 0) {
+        focusOn(txtSerialNum);
+        return false;
+    }
+    VchHeader.FSerialNum = std::int32_t(txtSerialNum->value());
+    SetModified(true);
+    txtSerialNum->setProperty("editMark", QString());
+    return true;
+}
+
+void frmVoucher::RenumberVoucher() {
+    const QString text = lstVchGroup->isVisible() ? lstVchGroup->currentText().trimmed() : QString();
+    if (!text.isEmpty()) {
+        auto known = m_db.scalar(QStringLiteral("SELECT 1 FROM GLVchGroup WHERE FGroup = ?"), {text});
+        if (!known || known->isMissing()) {
+            txtVchNum->clear();
+            return;
+        }
+    }
+    const QString group = text.isEmpty() ? kNoGroup : text;
+    const QDate date = txtDate->date().isValid() ? txtDate->date() : VchHeader.FDate.toDate();
+    const int period = db::PeriodOfDate(m_db, date);
+    int proposal = NextFreeVoucherNumber(m_db, period, group);
+    if (mode() == VoucherMode::Edit && period == VoucherToOpen.FPeriod && group == VoucherToOpen.FGroup &&
+        VoucherToOpen.FNum < proposal)
+        proposal = VoucherToOpen.FNum;
+    txtVchNum->setValue(proposal);
+    txtVchNum->setProperty("editMark", QStringLiteral("M"));
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+bool frmVoucher::SaveVoucherFromWindow() {
+    if (!MayUserEditVoucher())
+        return true;
+    const QDate boxDate = txtDate->date().isValid() ? txtDate->date() : VchHeader.FDate.toDate();
+    if (db::PeriodOfDate(m_db, boxDate) < int(db::GetPref(kPrefCurrPeriod).toInt()) &&
+        !common::AskYesNo(QStringLiteral("凭证日期所处的期间小于当前期间，是否继续?"), 0)) {
+        focusOn(txtDate);
+        return false;
+    }
+    if (!commitDateBox())
+        return false;
+    for (QWidget* box : std::initializer_list<QWidget*>{lstVchGroup, txtVchNum, txtAttachment, txtSerialNum})
+        if (box->property("editMark").toString() == QLatin1String("M") && !commitHeaderBox(box))
+            return false;
+    if (!CheckVoucherInWindow())
+        return false;
+    if (const auto& alert = EntryHooks().accountAlert; alert && AccountAlertOn && !alert(*this))
+        return false;
+    if (!CheckEntryAccountCharacters(VchEntries))
+        return false;
+    if (IsFAHandOver()) {
+        SharedVoucherHeader = VchHeader;
+        SharedVoucherEntries = VchEntries;
+        SharedVoucherHeader.handBack = -1;
+    } else {
+        const int result = SaveVoucher(m_db, VoucherToOpen, VchHeader, VchEntries, true);
+        if (result == SaveResult::KeyTaken) {
+            const QString text = QStringLiteral("凭证号") + QString::number(VchHeader.FNum) +
+                                 QStringLiteral("重复，凭证保存不成功。");
+            txtVchNum->setProperty("editMark", QString());
+            RenumberVoucher();
+            commitNumberBox();
+            common::ShowInfo(text + QStringLiteral("系统重新编号为") + QString::number(VchHeader.FNum) +
+                             QStringLiteral("。"));
+            focusOn(txtVchNum);
+            return false;
+        }
+        if (result != SaveResult::Saved)
+            return false;
+        if (ContactVoucherLink.state == 2) {
+            ContactVoucherLink.FGroup = VchHeader.FGroup;
+            ContactVoucherLink.FNum = VchHeader.FNum;
+            ContactVoucherLink.FPeriod = VchHeader.FPeriod;
+            ContactVoucherLink.FDate = VchHeader.FDate.toDate();
+        }
+        if (!prefOn(kPrefCheckVch) && optionOn("GL_AutoPost")) {
+            if (const auto& posting = EntryHooks().posting)
+                posting(m_db);
+        }
+        if (txtDate->isEnabled())
+            focusOn(txtDate);
+        JournalStale = true;
+    }
+    m_modified = false;
+    if (mode() == VoucherMode::New) {
+        if (!prefOn(kPrefAddAfterSave) || ContactVoucherLink.state == 2) {
+            VoucherToOpen.mode = VoucherMode::Edit;
+            VoucherToOpen.FPeriod = VchHeader.FPeriod;
+            VoucherToOpen.FGroup = VchHeader.FGroup;
+            VoucherToOpen.FNum = VchHeader.FNum;
+            LoadVoucher(m_db, VchHeader, VchEntries);
+        } else {
+            StartNewVoucher(VchHeader.FGroup, VchHeader.FDate.toDate());
+        }
+    } else if (mode() == VoucherMode::Edit && !IsFAHandOver()) {
+        VoucherToOpen.FPeriod = db::PeriodOfDate(m_db, VchHeader.FDate.toDate());
+        VoucherToOpen.FGroup = VchHeader.FGroup;
+        VoucherToOpen.FNum = VchHeader.FNum;
+    }
+    CurRow = 0;
+    CurEntry = VchEntries.empty() ? BlankVoucherEntry : VchEntries[0];
+    CurEntry.changed = 0;
+    CurEntry.checkCode = 0;
+    NewEntryPending = false;
+    ApplyReadOnlyCells();
+    ShowVoucherInWindow(true);
+    return true;
+}
+
+bool frmVoucher::CheckVoucherInWindow() {
+    if (!IsVoucherEditable())
+        return true;
+    // The cell being edited runs its own check when it loses the focus.
+    if (!focusOn(btnUndo))
+        return false;
+    QApplication::processEvents();
+    if (QApplication::focusWidget() != btnUndo && isActiveWindow())
+        return false;
+    if (CurEntry.checkCode != 0)
+        return false;
+    if (CurEntry.changed != 0)
+        CommitCurrentEntry(nullptr, CurRow, true);
+    if (CurEntry.checkCode != 0)
+        return false;
+    focusOn(txtDate);
+    txtDate->selectAll();
+
+    const int groupType = GetVoucherGroupType(m_db, VchHeader.FGroup);
+    const bool noExpNoSave = optionOn("GL_VchNoExpNoSave");
+    const bool expEach = db::GetControlFlag(m_db, kFlagExpEach) && db::GetControlFlag(m_db, kFlagUseModel);
+    Money debit, credit;
+    int debits = 0, credits = 0;
+    int code = 0;
+    int at = -1;
+    bool firstCreditSeen = false, firstDebitSeen = false;
+    QString message;
+    for (int i = 0; i < int(VchEntries.size()) && code == 0; ++i) {
+        VoucherEntry& e = VchEntries[i];
+        if (expEach && isBlank(e.FExp)) {
+            code = 39;
+        } else if (groupType > 1 && noExpNoSave && i == 0 && isBlank(e.FExp)) {
+            code = 25;
+        } else {
+            message.clear();
+            RunEntryCheck(i, e, message, true);
+            if (e.checkCode > 0) {
+                code = e.checkCode;
+            } else {
+                const bool isDebit = !e.FDebit.isZero();
+                if (groupType == 0 && !isDebit && !firstCreditSeen) {
+                    firstCreditSeen = true;
+                    if (noExpNoSave && isBlank(e.FExp))
+                        code = 34;
+                }
+                if (groupType == 1 && isDebit && !firstDebitSeen) {
+                    firstDebitSeen = true;
+                    if (noExpNoSave && isBlank(e.FExp))
+                        code = 35;
+                }
+            }
+        }
+        (e.FDebit.isZero() ? credits : debits) += 1;
+        debit += e.FDebit;
+        credit += e.FCredit;
+        at = i;
+        if (code > 0 && code != 25 && code != 34 && code != 35 && code != 39)
+            break;
+        if (code != 0)
+            message.clear();
+    }
+    if (code > 0 && code != 25 && code != 34 && code != 35 && code != 39) {
+        // the entry's own check stopped the walk; keep its prepared message
+    } else {
+        message.clear();
+    }
+    if (absMoney(debit) > kLimit)
+        code = 20;
+    else if (absMoney(credit) > kLimit)
+        code = 21;
+    if (code == 0) {
+        if (VchEntries.size() > 1) {
+            if (debit != credit && !OffBalanceVoucher)
+                code = 14;
+            else if (prefOn(kPrefGroupVch) && isBlank(VchHeader.FGroup))
+                code = 17;
+            else if (VchHeader.FNum < 1)
+                code = 18;
+            else
+                code = CheckVoucherPeriodOpen(VchHeader.FDate.toDate(), false);
+        } else if (VchEntries.empty()) {
+            // A voucher without entries is never saved, whatever ChkSngEntryVch says.
+            code = 15;
+        } else if (prefOn(kPrefChkSngEntryVch) && !OffBalanceVoucher) {
+            code = 15;
+        }
+    }
+    if (code == 0 && mode() == VoucherMode::New && !txtSerialNum->isBlank()) {
+        auto dup = m_db.scalar(QStringLiteral("SELECT FSerialNum FROM GLVch WHERE FSerialNum = ?"),
+                               {qint64(txtSerialNum->value())});
+        if (!dup || !dup->isMissing())
+            code = 42;
+    }
+    if (code != 0) {
+        const bool voucherLevel = code == 14 || code == 15 || code == 16 || code == 17 || code == 18 || code == 42;
+        VoucherEntry blank = BlankVoucherEntry;
+        VoucherEntry& target = voucherLevel || at < 0 ? blank : VchEntries[at];
+        if (voucherLevel || at < 0)
+            ReportEntryError(code, -1, blank, nullptr);
+        else
+            ReportEntryError(code, at, target, &message);
+        return false;
+    }
+    if (prefOn(kPrefCheckAcctInVoucher) && !CheckCounterAccounts(m_db, VchHeader, VchEntries, false))
+        return false;
+    return CheckVoucherGroupRules(m_db, VchHeader, VchEntries, false);
+}
+
+void frmVoucher::CheckVoucherToggle() {
+    const QString user = common::CurrentSession.userName;
+    if (lblPreparer->text().trimmed() == user.trimmed()) {
+        common::ShowInfo(QStringLiteral("制单与审核不能是同一个人。"));
+        return;
+    }
+    if (!admin::HasAccess(0, 1, 32, true))
+        return;
+    const int period = VoucherToOpen.FPeriod;
+    const QString group = VoucherToOpen.FGroup;
+    const int number = VoucherToOpen.FNum;
+    // The stored voucher decides: one posted or removed meanwhile is left alone.
+    auto q = m_db.prepare(QStringLiteral("SELECT FPosted, FDeleted, FChecker FROM GLVch "
+                                         "WHERE FPeriod = ? AND FGroup = ? AND FNum = ? AND FEntryID = 0"));
+    bool found = false, posted = false, voided = false;
+    QString storedChecker;
+    if (q) {
+        q->bind(1, period).bind(2, group).bind(3, number);
+        if (auto more = q->next(); more && *more) {
+            found = true;
+            posted = q->getBool(0);
+            voided = q->getBool(1);
+            storedChecker = q->getText(2);
+        }
+    }
+    if (!found || voided) {
+        common::ShowInfo(QStringLiteral("该凭证已被删除或作废，不能审核。"));
+        return;
+    }
+    if (posted) {
+        common::ShowInfo(QStringLiteral("该凭证已经过账，不能审核或反审核。"));
+        return;
+    }
+    Value value;
+    if (isBlank(storedChecker)) {
+        value = Value(user);
+    } else {
+        if (optionOn("GL_OnlyUnCheckMySelfVch") && storedChecker.trimmed() != user.trimmed()) {
+            common::ShowInfo(QStringLiteral("反审核人必须与审核人相同。"));
+            return;
+        }
+        value = Value::null();
+    }
+    auto r = m_db.exec(QStringLiteral("UPDATE GLVch SET FChecker = ? WHERE FPeriod = ? AND FGroup = ? AND FNum = ?"),
+                       {value, period, group, number});
+    if (!r) {
+        common::ReportError(r.error().text);
+        return;
+    }
+    VchHeader.FChecker = value.isNull() ? QString() : user;
+    lblChecker->setText(VchHeader.FChecker);
+    JournalStale = true;
+    SetToolStates();
+}
+
+bool frmVoucher::HasAcctVchBefore(int period, const QString& account, std::int32_t itemClass, const QString& item,
+                                  const QString& currency, const QString& group, int number) {
+    QString sql = QStringLiteral("SELECT 1 FROM GLVch WHERE FPeriod = ? AND FAcctID = ?");
+    Params params{period, account};
+    if (itemClass != 0) {
+        sql += QStringLiteral(" AND FClsID = ?");
+        params.push_back(itemClass);
+    }
+    if (item != QLatin1String("*")) {
+        sql += QStringLiteral(" AND FObjID = ?");
+        params.push_back(item);
+    }
+    sql += QStringLiteral(" AND FCyID = ? AND NOT (FGroup = ? AND FNum = ?) LIMIT 1");
+    params.push_back(currency);
+    params.push_back(group);
+    params.push_back(number);
+    auto r = m_db.scalar(sql, params);
+    return !r || !r->isMissing();
+}
+
+// ---------------------------------------------------------------------------
+// The entry check
+
+void frmVoucher::RunEntryCheck(int i, VoucherEntry& e, QString& message, bool withQuantity) {
+    Q_UNUSED(i);
+    Q_UNUSED(withQuantity);
+    message.clear();
+    e.checkCode = 0;
+    e.FAcctID = e.FAcctID.trimmed();
+    if (e.FAcctID.isEmpty()) {
+        e.checkCode = 1;
+        return;
+    }
+    auto q = m_db.prepare(QStringLiteral("SELECT FAcctID FROM GLAcct WHERE FAcctID = ?"));
+    bool found = false;
+    if (q) {
+        q->bind(1, e.FAcctID);
+        if (auto more = q->next(); more && *more) {
+            found = true;
+            e.FAcctID = q->getText(0);
+        }
+    }
+    if (!found) {
+        e.checkCode = 2;
+        return;
+    }
+    if (!db::IsDetailAccount(m_db, e.FAcctID)) {
+        e.checkCode = 3;
+        return;
+    }
+    if (e.FDebit.isZero() && e.FCredit.isZero() && !IsMachineEntry(e)) {
+        e.checkCode = 7;
+        return;
+    }
+    if (!e.FDebit.isZero() && !e.FCredit.isZero())
+        e.checkCode = 8;
+}
+
+}  // namespace qb::voucher
+
+namespace qb::voucher {
+
+// The warning checks ask through here whether the save goes on.
+bool frmVoucher::Continue(QString& warningText) { return common::AskYesNo(warningText, 1); }
+
+}  // namespace qb::voucher
