@@ -17,6 +17,7 @@
 #include "platform/entry_form/date_box.h"
 #include "platform/entry_form/integer_box.h"
 #include "platform/sql/db.h"
+#include "voucher/account_alert.h"
 #include "voucher/entry_hooks.h"
 #include "voucher/store/voucher_numbering.h"
 #include "voucher/store/voucher_settings.h"
@@ -573,7 +574,7 @@ void frmVoucher::LoadVoucherIntoWindow() {
             }
             VchHeader.FDate = defaultDate;
             VchHeader.FPeriod = int(db::GetPref(kPrefCurrPeriod).toInt());
-            VchHeader.FNum = ProposeVoucherNumber(m_db, VchHeader.FPeriod, VchHeader.FGroup).value_or(1);
+            VchHeader.FNum = ProposeVoucherNumber(m_db, VchHeader.FPeriod, VchHeader.FGroup).valueOr(1);
             if (auto serial = ReserveSerialNumber(m_db))
                 VchHeader.FSerialNum = *serial;
             VchHeader.FPreparer = common::CurrentSession.userName;
@@ -604,7 +605,7 @@ void frmVoucher::StartNewVoucher(const QString& group, const QDate& date) {
     VchHeader.FPeriod = db::PeriodOfDate(m_db, date);
     VchHeader.FGroup = group;
     VoucherToOpen.mode = VoucherMode::New;
-    VchHeader.FNum = ProposeVoucherNumber(m_db, VchHeader.FPeriod, group).value_or(1);
+    VchHeader.FNum = ProposeVoucherNumber(m_db, VchHeader.FPeriod, group).valueOr(1);
     if (auto serial = ReserveSerialNumber(m_db))
         VchHeader.FSerialNum = *serial;
     VchHeader.FAttachment = Value::null();
@@ -625,7 +626,7 @@ void frmVoucher::BuildContractVoucher() {
     if (!ContactVoucherLink.group.isEmpty())
         VchHeader.FGroup = ContactVoucherLink.group;
     VchHeader.FPeriod = db::PeriodOfDate(m_db, VchHeader.FDate.toDate());
-    VchHeader.FNum = ProposeVoucherNumber(m_db, VchHeader.FPeriod, VchHeader.FGroup).value_or(1);
+    VchHeader.FNum = ProposeVoucherNumber(m_db, VchHeader.FPeriod, VchHeader.FGroup).valueOr(1);
     auto make = [&](const QString& acct, std::int32_t cls, Money debit, Money credit) {
         VoucherEntry e = BlankVoucherEntry;
         e.FModule = QStringLiteral("CT");

@@ -330,7 +330,7 @@ void frmVoucher::CommitCurrentEntry(QWidget* leaving, int e, bool force) {
         // Items of a single-class account.
         if (CurEntry.FClsID.isNull()) {
             CurEntry.FObjID.clear();
-        } else if (CurEntry.FClsID.toInt() != 0 && IsMultiClassAccount(m_db, CurEntry.FAcctID) == 0) {
+        } else if (CurEntry.FClsID.toInt() != 0 && db::IsMultiClassAccount(m_db, CurEntry.FAcctID) == 0) {
             auto q = m_db.prepare(QStringLiteral("SELECT FObjID FROM GLObj WHERE FClsID = ? AND FObjID = ?"));
             bool found = false;
             if (q) {
@@ -1230,6 +1230,16 @@ void frmVoucher::RunEntryCheck(int i, VoucherEntry& e, QString& message, bool wi
     if (!found) {
         e.checkCode = 2;
         return;
+    }
+    auto group = m_db.scalar(QStringLiteral("SELECT FGroup FROM GLAcct WHERE FAcctID = ?"), {e.FAcctID});
+    const bool offBalance = group && !group->isMissing() && group->toInt() == 600;
+    if (VchEntries.size() != 1 && i != 0) {
+        if (offBalance != OffBalanceVoucher) {
+            e.checkCode = 38;
+            return;
+        }
+    } else {
+        OffBalanceVoucher = offBalance;
     }
     if (!db::IsDetailAccount(m_db, e.FAcctID)) {
         e.checkCode = 3;

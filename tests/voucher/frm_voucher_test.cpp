@@ -1,0 +1,449 @@
+// The voucher entry window driven through its cells and tools on a set made
+// by CreateAccountSet and opened by OpenAccountSet.
+
+#include "common/app_session.h"
+#include "common/ui_service.h"
+#include "db/current_db.h"
+#include "db/gloptions.h"
+#include "db/schema/template.h"
+#include "platform/command_bar/command_bar.h"
+#include "platform/entry_form/amount_box.h"
+#include "platform/entry_form/date_box.h"
+#include "platform/entry_form/integer_box.h"
+#include "tests/voucher/store_fixture.h"
+#include "voucher/frmVoucher.h"
+#include "voucher/store/voucher_store.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+
+namespace qb::test {
+namespace {
+
+namespace MsgResult = common::MsgResult;
+using voucher::frmVoucher;
+namespace VoucherMode = voucher::VoucherMode;
+using voucher::VoucherToOpen;
+
+class FrmVoucherTest : public VoucherStoreFixture {
+protected:
+    // The set is made as the wizard makes it and opened after a real logon
+    // of "Manager", so the window meets the rights he really holds.
+    void SetUp() override {
+        AdminFixture::SetUp();
+        ASSERT_TRUE(db::EnsureTemplateAccountSet().ok());
+        file = createSet(QStringLiteral("entry.AIS"));
+        ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+        db = db::CurrentDb();
+        ASSERT_TRUE(db);
+        addAccount("100201", QStringLiteral("工行"));
+        addAccount("5501", QStringLiteral("管理费用"));
+        addAccount("1122", QStringLiteral("应收账款"), 1, true);
+        ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES (?, 9)",
+                             {QStringLiteral("记")}).ok());
+        for (const char* off : {"fModifyVchNum", "FAutoNum", "FSymmetry", "FCheckAcctInVoucher", "FAddAfterSave"})
+            setPref(off, false);
+        setPref("FVchNeedDecimal", true);
+        voucher::VoucherToOpen = {};
+        ui.clearRecords();
+        addAccount("8001", QStringLiteral("表外一"));
+        addAccount("8002", QStringLiteral("表外二"));
+        ASSERT_TRUE(db->exec("UPDATE GLAcct SET FGroup = 600 WHERE FAcctID IN ('8001', '8002')").ok());
+        setPref("FGroupVch", true);
+        ASSERT_TRUE(db->exec("DELETE FROM GLVchGroup WHERE FGroup <> ?", {QStringLiteral("记")}).ok());
+    }
+    void TearDown() override {
+        if (w) {
+            w->FillingControls = true;  // nothing more to commit
+            w->SetModified(false);
+            w->close();
+            w.reset();
+        }
+        VoucherStoreFixture::TearDown();
+    }
+
+    frmVoucher& open(int mode, const QString& group = {}, int number = 0, int period = 1) {
+        VoucherToOpen = {};
+        VoucherToOpen.mode = mode;
+        VoucherToOpen.FPeriod = period;
+        VoucherToOpen.FGroup = group;
+        VoucherToOpen.FNum = number;
+        w = std::make_unique<frmVoucher>(*db);
+        EXPECT_TRUE(w->loadVoucherWindow());
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        return *w;
+    }
+
+    void click(QWidget* cell) {
+        cell->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+    }
+    void type(QWidget* cell, const QString& text) {
+        click(cell);
+        // Chinese characters come as key events that carry only their text,
+        // as an input method delivers them.
+        for (const QChar ch : text) {
+            if (ch.unicode() < 128) {
+                QTest::keyClick(cell, ch.toLatin1());
+            } else {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(cell, &press);
+            }
+        }
+    }
+    // Types one entry into grid row r.
+    void typeEntry(int r, const QString& exp, const QString& account, const QString& debit, const QString& credit) {
+        type(w->txtExp[r], exp);
+        type(w->txtAcctID[r], account);
+        if (!debit.isEmpty())
+            type(w->txtDebit[r], debit);
+        if (!credit.isEmpty())
+            type(w->txtCredit[r], credit);
+    }
+    // Stores a balanced voucher of the group and number in period 1.
+    void storeVoucher(const QString& group, int number, Money amount, const QString& exp = QStringLiteral("购料")) {
+        setPref("fModifyVchNum", true);
+        auto h = header(group, number);
+        auto d = entry("5501", amount, {});
+        d.FExp = exp;
+        d.FQty = 2.0;
+        std::vector<voucher::VoucherEntry> e = {d, entry("100201", {}, amount)};
+        ASSERT_EQ(save(VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+        setPref("fModifyVchNum", false);
+    }
+
+    std::unique_ptr<frmVoucher> w;
+};
+
+TEST_F(FrmVoucherTest, UnbalancedVoucherIsRefusedWithFocusOnTheFirstDebit) {
+    open(VoucherMode::New);
+    typeEntry(0, QStringLiteral("付费用"), "5501", "100", {});
+    typeEntry(1, QStringLiteral("付费用"), "100201", {}, "90");
+    ui.clearRecords();
+    w->runTool("Save");
+    ASSERT_EQ(ui.prompts(), QStringList{QStringLiteral("记账凭证借贷不平衡。")});
+    EXPECT_EQ(QApplication::focusWidget(), w->txtDebit[0]);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), 0);
+    EXPECT_TRUE(w->IsModified());
+}
+
+TEST_F(FrmVoucherTest, BalancedVoucherIsStoredAsTyped) {
+    open(VoucherMode::New);
+    EXPECT_EQ(w->txtVchNum->value(), 1);
+    typeEntry(0, QStringLiteral("付费用"), "5501", "100", {});
+    typeEntry(1, QStringLiteral("付银行"), "100201", {}, "100");
+    w->runTool("Save");
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    auto prepared = db->prepare("SELECT FEntryID, FExp, FAcctID, FDebit, FCredit, FGroup, FNum, FPeriod, FPreparer "
+                          "FROM GLVch ORDER BY FEntryID");
+    ASSERT_TRUE(prepared.ok());
+    Query& q = *prepared;
+    struct Row { QString exp, acct; Money debit, credit; };
+    const std::vector<Row> want = {{QStringLiteral("付费用"), "5501", Money::units(100), {}},
+                                   {QStringLiteral("付银行"), "100201", {}, Money::units(100)}};
+    size_t n = 0;
+    ASSERT_TRUE(q.forEach([&] {
+                     ASSERT_LT(n, want.size());
+                     EXPECT_EQ(q.getInt(0), int(n));
+                     EXPECT_EQ(q.getText(1), want[n].exp);
+                     EXPECT_EQ(q.getText(2), want[n].acct);
+                     EXPECT_EQ(q.getMoney(3), want[n].debit);
+                     EXPECT_EQ(q.getMoney(4), want[n].credit);
+                     EXPECT_EQ(q.getText(5), QStringLiteral("记"));
+                     EXPECT_EQ(q.getInt(6), 1);
+                     EXPECT_EQ(q.getInt(7), 1);
+                     EXPECT_EQ(q.getText(8), common::CurrentSession.userName);
+                     ++n;
+                 }).ok());
+    EXPECT_EQ(n, want.size());
+    // Without "add after save" the window stays on the saved voucher.
+    EXPECT_EQ(VoucherToOpen.mode, VoucherMode::Edit);
+    EXPECT_EQ(VoucherToOpen.FNum, 1);
+    EXPECT_FALSE(w->IsModified());
+}
+
+TEST_F(FrmVoucherTest, OffBalanceVoucherPassesTheBalanceTest) {
+    open(VoucherMode::New);
+    typeEntry(0, QStringLiteral("备查"), "8001", "100", {});
+    typeEntry(1, QStringLiteral("备查"), "8002", {}, "90");
+    w->runTool("Save");
+    EXPECT_FALSE(ui.prompts().contains(QStringLiteral("记账凭证借贷不平衡。"))) << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(w->OffBalanceVoucher);
+}
+
+TEST_F(FrmVoucherTest, NumberTakenMeanwhileIsRenumbered) {
+    setPref("fModifyVchNum", true);
+    storeNumbers(QStringLiteral("记"), {1, 2, 3, 4, 5, 6});
+    setPref("fModifyVchNum", true);
+    open(VoucherMode::New);
+    ASSERT_EQ(w->txtVchNum->value(), 7);
+    typeEntry(0, QStringLiteral("付费用"), "5501", "50", {});
+    typeEntry(1, QStringLiteral("付银行"), "100201", {}, "50");
+    storeNumbers(QStringLiteral("记"), {7});  // another workstation
+    setPref("fModifyVchNum", true);
+    const auto before = count("SELECT COUNT(*) FROM GLVch");
+    ui.clearRecords();
+    w->runTool("Save");
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("凭证号7重复，凭证保存不成功。系统重新编号为8。")});
+    EXPECT_EQ(w->txtVchNum->value(), 8);
+    EXPECT_EQ(w->VchHeader.FNum, 8);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), before);
+    EXPECT_EQ(VoucherToOpen.mode, VoucherMode::New);
+    EXPECT_EQ(QApplication::focusWidget(), w->txtVchNum);
+}
+
+TEST_F(FrmVoucherTest, AmountKeys) {
+    open(VoucherMode::New);
+    typeEntry(0, QStringLiteral("a"), "5501", "500", {});
+    typeEntry(1, QStringLiteral("b"), "100201", {}, "200");
+    // Ctrl+F7 on the blank row balances into the credit.
+    click(w->txtDebit[2]);
+    QTest::keyClick(w->txtDebit[2], Qt::Key_F7, Qt::ControlModifier);
+    EXPECT_EQ(w->txtCredit[2]->value(), Money::units(300));
+    EXPECT_EQ(w->CurEntry.FCredit, Money::units(300));
+    // On the credit row it leaves that row out: 500.00 into the credit.
+    w->CurEntry.checkCode = 0;  // the new third entry has no account yet
+    w->FillingControls = true;
+    w->VchEntries.pop_back();
+    w->CurRow = 2;
+    w->FillingControls = false;
+    w->ShowVoucherInWindow(false);
+    click(w->txtCredit[1]);
+    w->CurEntry.checkCode = 0;
+    w->SelectCurrentEntry(1);
+    QTest::keyClick(w->txtCredit[1], Qt::Key_F7, Qt::ControlModifier);
+    EXPECT_EQ(w->txtCredit[1]->value(), Money::units(500));
+    // Space in the credit cell of a debit entry moves the amount across.
+    open(VoucherMode::New);
+    typeEntry(0, QStringLiteral("a"), "5501", "80", {});
+    click(w->txtCredit[0]);
+    QTest::keyClick(w->txtCredit[0], Qt::Key_Space);
+    EXPECT_EQ(w->CurEntry.FCredit, Money::units(80));
+    EXPECT_TRUE(w->CurEntry.FDebit.isZero());
+    EXPECT_EQ(QApplication::focusWidget(), w->txtCredit[0]);
+    // Typing into the debit of a credit entry beeps and changes nothing.
+    const int beeps = ui.beeps();
+    click(w->txtDebit[0]);
+    QTest::keyClicks(w->txtDebit[0], "5");
+    EXPECT_EQ(ui.beeps(), beeps + 1);
+    EXPECT_TRUE(w->CurEntry.FDebit.isZero());
+    // A typed amount keeps two decimals.
+    open(VoucherMode::New);
+    typeEntry(0, QStringLiteral("a"), "5501", "12.347", {});
+    EXPECT_EQ(w->CurEntry.FDebit, Money::fromRaw(123500));
+}
+
+TEST_F(FrmVoucherTest, DebitTotalLimit) {
+    open(VoucherMode::New);
+    const Money top = Money::fromRaw(99999999999999900);
+    auto d = entry("5501", top, {});
+    auto c = entry("100201", {}, top);
+    w->VchEntries = {d, c};
+    w->CurEntry = d;
+    w->CurRow = 0;
+    w->ShowVoucherInWindow(false);
+    EXPECT_TRUE(w->CheckVoucherInWindow()) << ui.prompts().join("|").toStdString();
+    ui.clearRecords();
+    w->VchEntries = {d, entry("5501", Money::fromRaw(100), {}), entry("100201", {}, top)};
+    w->CurEntry = w->VchEntries[0];
+    w->ShowVoucherInWindow(false);
+    EXPECT_FALSE(w->CheckVoucherInWindow());
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("借方合计金额太大。")});
+}
+
+TEST_F(FrmVoucherTest, PendingZeroAmountKeepsTheRow) {
+    open(VoucherMode::New);
+    typeEntry(0, QStringLiteral("付费用"), "5501", {}, {});
+    ASSERT_EQ(w->CurEntry.checkCode, 7);
+    ui.clearRecords();
+    click(w->txtExp[1]);
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("会计分录金额不能为零。")});
+    EXPECT_EQ(QApplication::focusWidget(), w->txtDebit[0]);
+    EXPECT_EQ(w->CurRow, 0);
+    // The scroll bar cannot take the entry out of view either: it is off
+    // with two rows needed.
+    EXPECT_FALSE(w->sbEntry->isEnabled());
+}
+
+TEST_F(FrmVoucherTest, ScrollRangeFollowsTheEntries) {
+    storeVoucher(QStringLiteral("记"), 3, Money::units(10));
+    open(VoucherMode::Edit, QStringLiteral("记"), 3);
+    auto e = w->VchEntries[0];
+    e.FDebit = Money::units(1);
+    w->VchEntries.assign(9, e);
+    w->ShowVoucherInWindow(true);
+    EXPECT_TRUE(w->sbEntry->isEnabled());
+    EXPECT_EQ(w->sbEntry->minimum(), 0);
+    EXPECT_EQ(w->sbEntry->maximum(), 5);
+    w->VchEntries.resize(4);
+    w->ShowVoucherInWindow(true);
+    EXPECT_FALSE(w->sbEntry->isEnabled());
+    EXPECT_EQ(w->sbEntry->maximum(), 0);
+    // The blank row stands after the four entries; the rows below are off.
+    EXPECT_TRUE(w->txtExp[4]->isEnabled());
+    EXPECT_TRUE(w->txtExp[4]->text().isEmpty());
+}
+
+struct ErrorCase {
+    const char* name;
+    int code;
+    const char* want;
+};
+
+TEST_F(FrmVoucherTest, ReportEntryErrorTexts) {
+    open(VoucherMode::New);
+    const ErrorCase cases[] = {
+        {"unknown", 99, "未知错误。"},
+        {"balance", 14, "记账凭证借贷不平衡。"},
+        {"no_entries", 15, "记账凭证缺少会计分录。"},
+        {"zero", 7, "会计分录金额不能为零。"},
+    };
+    for (const ErrorCase& c : cases) {
+        ui.clearRecords();
+        voucher::VoucherEntry e = voucher::BlankVoucherEntry;
+        EXPECT_EQ(w->ReportEntryError(c.code, 0, e), -1) << c.name;
+        EXPECT_EQ(ui.prompts(), QStringList{QString::fromUtf8(c.want)}) << c.name;
+    }
+    // Code 16 names the voucher's month.
+    w->VchHeader.FDate = QDate(2005, 3, 15);
+    ui.clearRecords();
+    voucher::VoucherEntry e = voucher::BlankVoucherEntry;
+    w->ReportEntryError(16, -1, e);
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("2005年3月已结账，不能再输入记账凭证。")});
+    EXPECT_EQ(QApplication::focusWidget(), w->txtDate);
+    // Code 3 opens the account picker instead of a message.
+    ui.clearRecords();
+    e.FAcctID = "1002";
+    EXPECT_EQ(w->ReportEntryError(3, 0, e), -1);
+    EXPECT_TRUE(ui.prompts().isEmpty());
+    // A warning accepted clears the code.
+    e.checkCode = -3;
+    ui.answer(MsgResult::Yes);
+    EXPECT_EQ(w->ReportEntryError(-3, 0, e), 0);
+    EXPECT_EQ(e.checkCode, 0);
+}
+
+TEST_F(FrmVoucherTest, MissingItemAsksToAddAndNoEmptiesIt) {
+    open(VoucherMode::New);
+    w->CurEntry = entry("1122", Money::units(5), {});
+    w->CurEntry.FClsID = 1;
+    w->CurEntry.FObjID = "C099";
+    ASSERT_TRUE(db->exec("UPDATE GLCls SET FClsName = ? WHERE FClsID = 1", {QStringLiteral("往来单位")}).ok());
+    ui.answer(MsgResult::No);
+    EXPECT_EQ(w->ReportEntryError(6, 0, w->CurEntry), -1);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].prompt,
+              QStringLiteral("核算项目 'C099' 在往来单位中不存在或者已经被禁用。是否追加？"));
+    EXPECT_TRUE(w->CurEntry.FObjID.isEmpty());
+}
+
+TEST_F(FrmVoucherTest, CheckToggle) {
+    storeVoucher(QStringLiteral("记"), 5, Money::units(10));
+    // The preparer may not check his own voucher.
+    open(VoucherMode::Check, QStringLiteral("记"), 5);
+    ui.clearRecords();
+    w->runTool("Check");
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("制单与审核不能是同一个人。")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FChecker IS NOT NULL AND FChecker <> ''"), 0);
+    // Another user's voucher is checked and unchecked.
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FPreparer = ?", {QStringLiteral("张三")}).ok());
+    open(VoucherMode::Check, QStringLiteral("记"), 5);
+    ui.clearRecords();
+    w->runTool("Check");
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FChecker = ?", {common::CurrentSession.userName}), 2);
+    EXPECT_TRUE(w->JournalStale);
+    w->runTool("Check");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FChecker IS NULL"), 2);
+    // With GL_OnlyUnCheckMySelfVch only the checker unchecks.
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FChecker = ?", {QStringLiteral("李四")}).ok());
+    ASSERT_TRUE(db::SetOption("GL_OnlyUnCheckMySelfVch", 1));
+    open(VoucherMode::Check, QStringLiteral("记"), 5);
+    ui.clearRecords();
+    w->runTool("Check");
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("反审核人必须与审核人相同。")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FChecker = ?", {QStringLiteral("李四")}), 2);
+}
+
+TEST_F(FrmVoucherTest, CheckToggleRefusesAPostedVoucher) {
+    storeVoucher(QStringLiteral("记"), 5, Money::units(10));
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FPreparer = ?", {QStringLiteral("张三")}).ok());
+    open(VoucherMode::Check, QStringLiteral("记"), 5);
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FPosted = 1").ok());  // posted meanwhile
+    ui.clearRecords();
+    w->runTool("Check");
+    EXPECT_EQ(ui.prompts().size(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FChecker IS NOT NULL AND FChecker <> ''"), 0);
+}
+
+TEST_F(FrmVoucherTest, CloseQuestion) {
+    storeVoucher(QStringLiteral("记"), 12, Money::units(10));
+    const QString question = QStringLiteral("第记字12号凭证已经过修改，是否保存修改后的记账凭证？");
+    auto modify = [&] {
+        open(VoucherMode::Edit, QStringLiteral("记"), 12);
+        type(w->txtExp[0], QStringLiteral("改"));
+        click(w->txtExp[1]);
+        ASSERT_TRUE(w->IsModified());
+        ui.clearRecords();
+    };
+    modify();
+    ui.answer(MsgResult::Cancel);
+    w->close();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(ui.prompts(), QStringList{question});
+    ui.answer(MsgResult::No);
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FExp LIKE '%改'"), 0);
+    w.reset();
+
+    modify();
+    ui.answer(MsgResult::Yes);
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FExp LIKE '%改'"), 1);
+    w.reset();
+
+    // Yes with a save that fails keeps the window.
+    modify();
+    w->VchEntries[1].FCredit = Money::units(9);
+    ui.answer(MsgResult::Yes);
+    w->close();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(ui.prompts().contains(QStringLiteral("记账凭证借贷不平衡。")));
+}
+
+TEST_F(FrmVoucherTest, ReversingCopy) {
+    storeVoucher(QStringLiteral("记"), 12, Money::units(10));
+    open(VoucherMode::Reverse, QStringLiteral("记"), 12);
+    EXPECT_EQ(VoucherToOpen.mode, VoucherMode::New);
+    EXPECT_TRUE(w->IsModified());
+    ASSERT_EQ(w->VchEntries.size(), 2u);
+    const QString exp = w->VchEntries[0].FExp;
+    EXPECT_TRUE(exp.startsWith(QStringLiteral("冲"))) << exp.toStdString();
+    EXPECT_TRUE(exp.endsWith(QStringLiteral("记字第12号凭证"))) << exp.toStdString();
+    EXPECT_EQ(w->VchEntries[0].FDebit, -Money::units(10));
+    EXPECT_EQ(w->VchEntries[1].FCredit, -Money::units(10));
+    EXPECT_DOUBLE_EQ(w->VchEntries[0].FQty.toDouble(), -2.0);
+    EXPECT_EQ(w->VchHeader.FNum, 13);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), 2);  // nothing saved yet
+}
+
+TEST_F(FrmVoucherTest, PostedVoucherIsReadOnly) {
+    storeVoucher(QStringLiteral("记"), 4, Money::units(10));
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FPosted = 1, FPoster = ?", {QStringLiteral("王五")}).ok());
+    open(VoucherMode::Edit, QStringLiteral("记"), 4);
+    EXPECT_FALSE(w->IsVoucherEditable());
+    EXPECT_FALSE(w->MayUserEditVoucher());
+    EXPECT_FALSE(w->bar()->isEnabled("Voucher", "Save"));
+    EXPECT_TRUE(w->txtDebit[0]->isReadOnly());
+    EXPECT_FALSE(w->txtExp[2]->isEnabled());  // no blank row
+}
+
+}  // namespace
+}  // namespace qb::test
