@@ -11,6 +11,7 @@
 #include "db/current_db.h"
 #include "db/gloptions.h"
 #include "db/glpref.h"
+#include "db/ini_settings.h"
 #include "db/oplog.h"
 #include "platform/command_bar/command_bar.h"
 #include "platform/entry_form/amount_box.h"
@@ -490,6 +491,9 @@ void frmVoucher::SetToolStates() {
 
 bool frmVoucher::loadVoucherWindow() {
     m_loaded = true;
+    m_useDetailItems = optionOn("GL_VchUseDetailObj");
+    m_entryWarningsOn = db::ReadStdIni(QStringLiteral("凭证设置"), QStringLiteral("启用科目预警功能"),
+                                       QStringLiteral("0")).trimmed() != QLatin1String("0");
     if (mode() == VoucherMode::CheckWalk) {
         const int period = int(db::GetPref(kPrefCurrPeriod).toInt());
         auto q = m_db.prepare(QStringLiteral(

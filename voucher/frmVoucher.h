@@ -208,6 +208,8 @@ private:
     Db& m_db;
     CommandBar* m_bar = nullptr;
     bool m_modified = false;
+    bool m_useDetailItems = false;  // option GL_VchUseDetailObj
+    bool m_entryWarningsOn = false; // "启用科目预警功能" of VxwinStd.ini
     bool m_loaded = false;
     bool m_unloaded = false;
     bool m_closing = false;

@@ -18,6 +18,7 @@
 #include "platform/entry_form/integer_box.h"
 #include "platform/sql/db.h"
 #include "voucher/account_alert.h"
+#include "voucher/entry_check.h"
 #include "voucher/entry_hooks.h"
 #include "voucher/rules/counter_accounts.h"
 #include "voucher/rules/group_rules.h"
@@ -1209,48 +1210,20 @@ bool frmVoucher::HasAcctVchBefore(int period, const QString& account, std::int32
 // The entry check
 
 void frmVoucher::RunEntryCheck(int i, VoucherEntry& e, QString& message, bool withQuantity) {
-    Q_UNUSED(i);
-    Q_UNUSED(withQuantity);
-    message.clear();
-    e.checkCode = 0;
-    e.FAcctID = e.FAcctID.trimmed();
-    if (e.FAcctID.isEmpty()) {
-        e.checkCode = 1;
-        return;
-    }
-    auto q = m_db.prepare(QStringLiteral("SELECT FAcctID FROM GLAcct WHERE FAcctID = ?"));
-    bool found = false;
-    if (q) {
-        q->bind(1, e.FAcctID);
-        if (auto more = q->next(); more && *more) {
-            found = true;
-            e.FAcctID = q->getText(0);
-        }
-    }
-    if (!found) {
-        e.checkCode = 2;
-        return;
-    }
-    auto group = m_db.scalar(QStringLiteral("SELECT FGroup FROM GLAcct WHERE FAcctID = ?"), {e.FAcctID});
-    const bool offBalance = group && !group->isMissing() && group->toInt() == 600;
-    if (VchEntries.size() != 1 && i != 0) {
-        if (offBalance != OffBalanceVoucher) {
-            e.checkCode = 38;
-            return;
-        }
-    } else {
-        OffBalanceVoucher = offBalance;
-    }
-    if (!db::IsDetailAccount(m_db, e.FAcctID)) {
-        e.checkCode = 3;
-        return;
-    }
-    if (e.FDebit.isZero() && e.FCredit.isZero() && !IsMachineEntry(e)) {
-        e.checkCode = 7;
-        return;
-    }
-    if (!e.FDebit.isZero() && !e.FCredit.isZero())
-        e.checkCode = 8;
+    EntryCheckContext context;
+    context.db = &m_db;
+    context.entryCount = int(VchEntries.size());
+    context.debitTotal = VchHeader.debitTotal;
+    context.creditTotal = VchHeader.creditTotal;
+    context.offBalanceVoucher = &OffBalanceVoucher;
+    context.accountWarningsOn = m_entryWarningsOn;
+    context.compareQuantity = withQuantity;
+    context.useDetailItems = m_useDetailItems;
+    context.voucher = VoucherToOpen;
+    const EntryCheckResult result = CheckEntry(context, i, e);
+    message = result.preparedMessage;
+    if (!result.warningText.isEmpty())
+        PendingWarningText = result.warningText;
 }
 
 }  // namespace qb::voucher
