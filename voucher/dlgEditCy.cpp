@@ -148,8 +148,14 @@ bool EditVoucherGroup(QWidget* parent, VoucherGroupList& list, int index) {
     dlgEditCy dlg(parent);
     dlg.openVoucherGroupPage(list, index);
     if (answerer()) {
+        // Shown as exec() would show it: a window that was never shown has
+        // laid nothing out, so its buttons have no area to click on.
+        dlg.setWindowModality(Qt::ApplicationModal);
+        dlg.show();
         answerer()(dlg);
-        return dlg.result() == QDialog::Accepted;
+        const bool accepted = dlg.result() == QDialog::Accepted;
+        dlg.hide();
+        return accepted;
     }
     return dlg.exec() == QDialog::Accepted;
 }

@@ -34,9 +34,7 @@ protected:
     }
 };
 
-// Disabled: the add through the edit page is not stored in this run (the list
-// keeps its count); to be found before it runs again.
-TEST_F(GroupWindow, DISABLED_AddKeepsALongRangeWholeAndCancelSavesNothing) {
+TEST_F(GroupWindow, AddKeepsALongRangeWholeAndCancelSavesNothing) {
     dlgEditVoucherGroup dlg(*db);
     const int before = dlg.lstVchGroup()->count();
     ASSERT_GT(before, 0);
