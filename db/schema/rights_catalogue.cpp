@@ -58,86 +58,101 @@ const std::vector<CatalogueObject> kObjects = {
 // positions; the rest came with the current model.
 const std::vector<CatalogueRight> kRights = [] {
     std::vector<CatalogueRight> r = {
-        {0, 1, 2, "查看", kNoOldRight},
+        {0, 1, 2, "查看"},
         {0, 1, 4, "新增", 0},
-        {0, 1, 8, "修改", kNoOldRight},
-        {0, 1, 16, "删除", kNoOldRight},
+        {0, 1, 8, "修改"},
+        {0, 1, 16, "删除"},
         {0, 1, 32, "审核", 1},
-        {0, 1, 64, "凭证检查", kNoOldRight},
+        {0, 1, 64, "凭证检查"},
         {0, 1, 128, "过账", 2},
-        {0, 1, 256, "打印", kNoOldRight},
-        {0, 1, 512, "冲销", kNoOldRight},
+        {0, 1, 256, "打印"},
+        {0, 1, 512, "冲销"},
         {0, 1, 1024, "修改他人凭证", 57},
-        {0, 2, 2, "结账", kNoOldRight},
-        {0, 2, 4, "自动转账", kNoOldRight},
-        {0, 2, 8, "结转损益", kNoOldRight},
-        {0, 2, 16, "期末调汇", kNoOldRight},
-        {0, 3, 2, "预警查询", kNoOldRight},
-        {1, 0, 2, "工资项目", kNoOldRight},
-        {1, 0, 4, "工资数据录入", kNoOldRight},
-        {1, 0, 8, "费用分配", kNoOldRight},
-        {2, 0, 2, "查看", kNoOldRight},
-        {2, 0, 4, "增加", kNoOldRight},
-        {2, 0, 8, "修改", kNoOldRight},
-        {2, 0, 16, "删除", kNoOldRight},
-        {2, 0, 32, "审核", kNoOldRight},
-        {2, 0, 256, "打印", kNoOldRight},
-        {2, 0, 512, "减少", kNoOldRight},
-        {2, 0, 1024, "其他变动", kNoOldRight},
-        {2, 0, 2048, "工作量输入", kNoOldRight},
-        {2, 0, 4096, "计提折旧", kNoOldRight},
-        {2, 0, 16384, "修改折旧方法", kNoOldRight},
-        {3, 0, 2, "合同类别", kNoOldRight},
-        {3, 0, 4, "新增合同", kNoOldRight},
-        {3, 0, 8, "审核合同", kNoOldRight},
-        {3, 0, 16, "查询合同", kNoOldRight},
-        {3, 0, 32, "结束合同", kNoOldRight},
-        {3, 0, 64, "往来核销", kNoOldRight},
-        {3, 0, 128, "往来对账单", kNoOldRight},
-        {4, 0, 2, "出纳初始数据", kNoOldRight},
+        {0, 2, 2, "结账"},
+        {0, 2, 4, "自动转账"},
+        {0, 2, 8, "结转损益"},
+        {0, 2, 16, "期末调汇"},
+        {0, 3, 2, "预警查询"},
+        {1, 0, 2, "工资项目"},
+        {1, 0, 4, "工资数据录入"},
+        {1, 0, 8, "费用分配"},
+        {2, 0, 2, "查看"},
+        {2, 0, 4, "增加"},
+        {2, 0, 8, "修改"},
+        {2, 0, 16, "删除"},
+        {2, 0, 32, "审核"},
+        {2, 0, 256, "打印"},
+        {2, 0, 512, "减少"},
+        {2, 0, 1024, "其他变动"},
+        {2, 0, 2048, "工作量输入"},
+        {2, 0, 4096, "计提折旧"},
+        {2, 0, 16384, "修改折旧方法"},
+        {3, 0, 2, "合同类别"},
+        {3, 0, 4, "新增合同"},
+        {3, 0, 8, "审核合同"},
+        {3, 0, 16, "查询合同"},
+        {3, 0, 32, "结束合同"},
+        {3, 0, 64, "往来核销"},
+        {3, 0, 128, "往来对账单"},
+        {4, 0, 2, "出纳初始数据"},
         {4, 0, 4, "现金日记账", 61},
-        {4, 0, 8, "修改现金日记账", kNoOldRight},
-        {4, 0, 16, "现金盘点", kNoOldRight},
-        {4, 0, 32, "银行日记账", kNoOldRight},
-        {4, 0, 64, "修改银行日记账", kNoOldRight},
-        {4, 0, 128, "银行对账单", kNoOldRight},
+        {4, 0, 8, "修改现金日记账"},
+        {4, 0, 16, "现金盘点"},
+        {4, 0, 32, "银行日记账"},
+        {4, 0, 64, "修改银行日记账"},
+        {4, 0, 128, "银行对账单"},
         {4, 0, 256, "银行对账", 62},
-        {4, 0, 512, "出纳结账", kNoOldRight},
-        {4, 0, 1024, "支票管理", kNoOldRight},
-        {4, 0, 2048, "引入日记账", kNoOldRight},
+        {4, 0, 512, "出纳结账"},
+        {4, 0, 1024, "支票管理"},
+        {4, 0, 2048, "引入日记账"},
         {90, 0, 1, "登录", -999},
-        {90, 0, 2, "凭证字", kNoOldRight},
-        {90, 0, 64, "摘要库", kNoOldRight},
-        {90, 0, 128, "账套选项", kNoOldRight},
-        {90, 0, 256, "上机日志", kNoOldRight},
-        {90, 0, 1024, "仓库", kNoOldRight},
+        {90, 0, 2, "凭证字"},
+        {90, 0, 64, "摘要库"},
+        {90, 0, 128, "账套选项"},
+        {90, 0, 256, "上机日志"},
+        {90, 0, 1024, "仓库"},
     };
     // Every book opens with 2 and prints and exports with 256.
     for (int book = 1; book <= 14; ++book) {
         r.push_back({110, book, 2, "查询", book == 4 ? 3 : kNoOldRight});
-        r.push_back({110, book, 256, "打印", kNoOldRight});
+        r.push_back({110, book, 256, "打印"});
     }
-    r.push_back({111, 0, 2, "查询", kNoOldRight});
-    r.push_back({111, 0, 256, "打印", kNoOldRight});
-    r.push_back({112, 0, 2, "查询", kNoOldRight});
-    r.push_back({112, 0, 256, "打印", kNoOldRight});
+    r.push_back({111, 0, 2, "查询"});
+    r.push_back({111, 0, 256, "打印"});
+    r.push_back({112, 0, 2, "查询"});
+    r.push_back({112, 0, 256, "打印"});
     for (int report = 1; report <= 4; ++report) {
-        r.push_back({113, report, 2, "查询", kNoOldRight});
-        r.push_back({113, report, 256, "打印", kNoOldRight});
+        r.push_back({113, report, 2, "查询"});
+        r.push_back({113, report, 256, "打印"});
     }
-    r.push_back({114, 0, 2, "查询", kNoOldRight});
-    r.push_back({114, 0, 256, "打印", kNoOldRight});
+    r.push_back({114, 0, 2, "查询"});
+    r.push_back({114, 0, 256, "打印"});
     r.push_back({115, 1, 2, "查询", -1});
     r.push_back({115, 2, 2, "查询", -2});
-    r.push_back({115, 3, 4, "新建", kNoOldRight});
-    r.push_back({115, 4, 8, "设计", kNoOldRight});
-    r.push_back({115, 4, 256, "打印", kNoOldRight});
-    r.push_back({115, 5, 256, "打印", kNoOldRight});
-    r.push_back({115, 6, 8, "设计", kNoOldRight});
-    r.push_back({115, 6, 256, "打印", kNoOldRight});
-    r.push_back({115, 7, 4, "新建", kNoOldRight});
+    r.push_back({115, 3, 4, "新建"});
+    r.push_back({115, 4, 8, "设计"});
+    r.push_back({115, 4, 256, "打印"});
+    r.push_back({115, 5, 256, "打印"});
+    r.push_back({115, 6, 8, "设计"});
+    r.push_back({115, 6, 256, "打印"});
+    r.push_back({115, 7, 4, "新建"});
     return r;
 }();
+
+// The function ids the administration windows log.  The names of the user
+// and group commands are the titles of their own dialogs.
+const std::vector<LogFunctionName> kAdminLogFunctions = {
+    {"A003", "修复账套"},
+    {"A009", "查看上机日志"},
+    {"D002001", "修改密码"},
+    {"D002002", "增加用户组"},
+    {"D002003", "修改用户组名"},
+    {"D002004", "删除用户组"},
+    {"D002005", "增加用户"},
+    {"D002006", "修改用户所属组别"},
+    {"D002007", "删除用户"},
+    {"D002008", "用户授权"},
+};
 
 // A catalogue row as stored: the index is the access type's place within
 // its object, in catalogue order.
@@ -227,6 +242,41 @@ const std::vector<CatalogueRight>& CatalogueRights() {
     return kRights;
 }
 
+const std::vector<LogFunctionName>& AdminLogFunctions() {
+    return kAdminLogFunctions;
+}
+
+Result<void> EnsureAdminLogFunctions(Db& db) {
+    if (!db.tableExists(QStringLiteral("GLFunction")))
+        return {};
+    auto q = db.prepare(QStringLiteral("SELECT FFunctionID FROM GLFunction"));
+    if (!q)
+        return q.error();
+    QSet<QString> held;
+    if (auto walked = q->forEach([&] { held.insert(q->getText(0).toUpper()); }); !walked)
+        return walked.error();
+    std::vector<const LogFunctionName*> missing;
+    for (const LogFunctionName& f : kAdminLogFunctions) {
+        if (!held.contains(QString::fromLatin1(f.id)))
+            missing.push_back(&f);
+    }
+    if (missing.empty())
+        return {};
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return tx.beginError();
+    auto insert = db.prepare(QStringLiteral("INSERT INTO GLFunction (FFunctionID, FFunctionName) VALUES (?, ?)"));
+    if (!insert)
+        return insert.error();
+    for (const LogFunctionName* f : missing) {
+        insert->reset();
+        insert->bindAll({QString::fromLatin1(f->id), QString::fromUtf8(f->name)});
+        if (auto r = insert->exec(); !r)
+            return r.error();
+    }
+    return tx.commit();
+}
+
 Result<void> SeedRightsCatalogue(Db& db) {
     auto obj = db.prepare(QStringLiteral("INSERT INTO GLAccessObject (FMainVersion, FObjectTypeID, FObjectID, "
                                          "FName, FDescription) VALUES (?, ?, ?, ?, ?)"));
@@ -254,6 +304,8 @@ Result<void> SeedRightsCatalogue(Db& db) {
 }
 
 Result<void> SyncRightsCatalogue(Db& db) {
+    if (auto r = EnsureAdminLogFunctions(db); !r)
+        return r;
     for (const char* table : {"GLAccessObject", "GLAccessType", "GLUserAccess"}) {
         if (!db.tableExists(QString::fromLatin1(table)))
             return {};  // the upgrade makes the rights tables; nothing to bring up yet

@@ -25,6 +25,8 @@ struct CatalogueObject {
     const char* description;
 };
 
+inline constexpr std::int32_t kNoOldRight = 999;
+
 struct CatalogueRight {
     std::int32_t objectType;
     std::int32_t object;
@@ -34,13 +36,24 @@ struct CatalogueRight {
     // conversion of them: 0..30 FRight, 31..60 FRight2 (57 a refusal),
     // 61.. FRightTR; -999 always; other negatives a report's id;
     // kNoOldRight when the old words had no such right.
-    std::int32_t oldIndex;
+    std::int32_t oldIndex = kNoOldRight;
 };
-
-inline constexpr std::int32_t kNoOldRight = 999;
 
 const std::vector<CatalogueObject>& CatalogueObjects();
 const std::vector<CatalogueRight>& CatalogueRights();
+
+// The operation-log viewer lists only entries whose function id GLFunction
+// names: the ids the administration windows log (users, groups, passwords,
+// rights, the repair, the viewer itself), with their names.
+struct LogFunctionName {
+    const char* id;
+    const char* name;
+};
+const std::vector<LogFunctionName>& AdminLogFunctions();
+
+// Adds the rows of AdminLogFunctions that GLFunction lacks (a name the set
+// already holds stays).  Reads only, when none is missing.
+Result<void> EnsureAdminLogFunctions(Db& db);
 
 // Writes the catalogue rows of main version 1 (into empty tables).
 Result<void> SeedRightsCatalogue(Db& db);
@@ -50,7 +63,8 @@ Result<void> SeedRightsCatalogue(Db& db);
 // PruneAccessCatalogue take out what the set's edition does not use.
 // Every administrator of the set (role bit 1, with an identity) is granted
 // the triples the catalogue did not offer before, as the creator of a new
-// set holds every right.  Reads only, when the catalogue is already ours.
+// set holds every right.  Also EnsureAdminLogFunctions.  Reads only, when
+// the catalogue is already ours.
 Result<void> SyncRightsCatalogue(Db& db);
 
 }  // namespace qb::db

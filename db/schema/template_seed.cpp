@@ -22,9 +22,12 @@ Result<void> insertRows(Db& db, const QString& sql, const std::vector<Params>& r
     return {};
 }
 
-// The rights catalogue (rights_catalogue.cpp) and the rights of reports.
+// The rights catalogue (rights_catalogue.cpp), the names of the functions
+// the administration logs and the rights of reports.
 Result<void> seedCatalogue(Db& db) {
     if (auto r = SeedRightsCatalogue(db); !r)
+        return r;
+    if (auto r = EnsureAdminLogFunctions(db); !r)
         return r;
     return insertRows(db,
                       "INSERT INTO GLAccessTypeRpt (FRightID, FRightName, FRightUse) "

@@ -120,6 +120,32 @@ TEST_F(MadeSet, ASetLeftByTheOldCreationIsRepairedAtOpening) {
     EXPECT_EQ(db.execScript("PRAGMA integrity_check").ok(), true);
 }
 
+// The log viewer names what the user and rights windows log, in a new set
+// and in one made before the names were there; a name the set holds stays.
+TEST_F(MadeSet, TheLogFunctionsOfTheAdministrationAreNamed) {
+    ASSERT_TRUE(logOnAndOpen(file, "Manager"));
+    auto names = [](Db& db) {
+        QStringList rows;
+        for (const db::LogFunctionName& f : db::AdminLogFunctions())
+            rows << QString::fromLatin1(f.id) + "=" +
+                        db.scalar("SELECT FFunctionName FROM GLFunction WHERE FFunctionID = ?",
+                                  {QString::fromLatin1(f.id)})->toText();
+        return rows.join('|');
+    };
+    EXPECT_TRUE(names(*db::CurrentDb()).contains(u8("D002008=用户授权"))) << names(*db::CurrentDb()).toStdString();
+    EXPECT_TRUE(names(*db::CurrentDb()).contains(u8("D002001=修改密码")));
+    DetachAccountSet();
+
+    execOn(file, "DELETE FROM GLFunction WHERE FFunctionID LIKE 'D002%' AND FFunctionID <> 'D002001'");
+    execOn(file, "UPDATE GLFunction SET FFunctionName = ? WHERE FFunctionID = 'D002001'", {u8("改密码")});
+    ASSERT_TRUE(logOnAndOpen(file, "Manager"));
+    const QString after = names(*db::CurrentDb());
+    EXPECT_TRUE(after.contains(u8("D002008=用户授权"))) << after.toStdString();
+    EXPECT_TRUE(after.contains(u8("D002005=增加用户")));
+    EXPECT_TRUE(after.contains(u8("D002001=改密码")));
+    EXPECT_FALSE(after.contains(u8("=|"))) << after.toStdString();
+}
+
 TEST_F(MadeSet, ARefusedOpeningLeavesTheOldSetAndSession) {
     const QString other = createSet(QStringLiteral("b.AIS"));
     ASSERT_TRUE(logOnAndOpen(file, "Manager"));
@@ -278,6 +304,10 @@ TEST_F(MadeSet, OnlyAnAdministratorGrantsAndTheLastOneKeepsEveryRight) {
     EXPECT_EQ(held->byAll, (std::set<AccessTriple>{{90, 0, 256}}));
     EXPECT_EQ(held->bySome, (std::set<AccessTriple>{{0, 1, 2}}));
     EXPECT_EQ(db.scalar("SELECT count(*) FROM GLLog WHERE FFunctionID = 'D002008' AND FStatement = 3")->toInt(), 2);
+    // The viewer lists only entries whose function GLFunction names.
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM GLFunction INNER JOIN GLLog ON GLFunction.FFunctionID = "
+                        "GLLog.FFunctionID WHERE GLLog.FFunctionID = 'D002008' AND "
+                        "GLFunction.FFunctionName = ?", {u8("用户授权")})->toInt(), 2);
 
     auto manager = UserSubject(db, "Manager");
     auto refused = SaveAccess(db, *manager, {}, {{90, 0, 256}});
