@@ -22,6 +22,9 @@ void AdminFixture::SetUp() {
     QDir(m_dir.path()).mkpath("config");
     qputenv("QUILLBOOK_HOME", (m_dir.path() + "/home/").toUtf8());
     qputenv("QUILLBOOK_CONFIG", (m_dir.path() + "/config/").toUtf8());
+    m_oldSession = common::CurrentSession;
+    m_oldDriftRegime = admin::DriftRegime;
+    m_oldAcctRightsOn = admin::AcctRightsOn;
     m_scoped = std::make_unique<ScopedUi>(ui);
     modules::RegisterModules();
     ASSERT_TRUE(admin::OpenManagerDb().ok());
@@ -42,6 +45,9 @@ void AdminFixture::TearDown() {
     admin::DetachAccountSet();
     admin::CloseManagerDb();
     m_scoped.reset();
+    common::CurrentSession = m_oldSession;
+    admin::DriftRegime = m_oldDriftRegime;
+    admin::AcctRightsOn = m_oldAcctRightsOn;
     qputenv("QUILLBOOK_HOME", m_oldHome);
     qputenv("QUILLBOOK_CONFIG", m_oldConfig);
 }

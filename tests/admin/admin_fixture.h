@@ -1,9 +1,11 @@
 #pragma once
 // A private data and config folder per test with the manager database open,
 // the register located, the scripted UI installed and the session reset to
-// the built-in user "Manager" (empty password).  Account sets are copied
+// the built-in user "Manager" (empty password); TearDown gives the session
+// and the opening's globals back as SetUp found them.  Account sets are copied
 // from the template.
 
+#include "common/app_session.h"
 #include "platform/sql/db.h"
 #include "tests/support/scripted_ui.h"
 
@@ -41,6 +43,11 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_oldHome;
     QByteArray m_oldConfig;
+    // What SetUp and the tests change in the process, put back by TearDown:
+    // the next fixture in the same executable starts from what it expects.
+    common::AppSession m_oldSession;
+    bool m_oldDriftRegime = false;
+    bool m_oldAcctRightsOn = false;
     std::unique_ptr<ScopedUi> m_scoped;
 };
 
