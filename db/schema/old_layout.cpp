@@ -186,6 +186,21 @@ CREATE INDEX GLVch_TransID ON GLVch (FTransID))"},
     FDebit MONEY, FCredit MONEY, FYtdDebit MONEY, FYtdCredit MONEY, FEndBal MONEY,
     CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase)))"},
 
+        // Period balances that posting writes and every book reads through
+        // the balance key; amounts signed debit minus credit.
+        {"GLBal", R"(CREATE TABLE GLBal (
+    FPeriod SMALLINT NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL,
+    FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL,
+    FCyID TEXT(6) COLLATE NOCASE NOT NULL, FBase YESNO NOT NULL, FBegBal MONEY,
+    FDebit MONEY, FCredit MONEY, FYtdDebit MONEY, FYtdCredit MONEY, FEndBal MONEY,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase)))"},
+        // Profit-and-loss movement before the period's transfer, same key.
+        {"GLPnL", R"(CREATE TABLE GLPnL (
+    FPeriod SMALLINT NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL,
+    FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL,
+    FCyID TEXT(6) COLLATE NOCASE NOT NULL, FBase YESNO NOT NULL, fAmt MONEY, FYTD MONEY,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase)))"},
+
         {"GLInitObjBal", R"(CREATE TABLE GLInitObjBal (
     FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FClsID INTEGER NOT NULL,
     FObjID TEXT(20) COLLATE NOCASE NOT NULL, FCyID TEXT(6) COLLATE NOCASE NOT NULL,

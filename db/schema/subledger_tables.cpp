@@ -236,18 +236,36 @@ std::vector<TableDdl> makeOldLayout() {
     FAssetID TEXT(20) COLLATE NOCASE NOT NULL, FAssetName TEXT(60), FGroupID INTEGER,
     FDeptID TEXT(20) COLLATE NOCASE, FDate DATE, FOrgVal MONEY, FSalvage MONEY, FLife SMALLINT,
     FPeriodsBeforeService SMALLINT, FDeprMethod SMALLINT, FStatus SMALLINT,
+    FDeprAll YESNO, FServiceDate DATE, FFormularyType SMALLINT,
     CONSTRAINT PrimaryKey PRIMARY KEY (FAssetID)))"},
+        // Period 0 is the asset's current state, the others one row per
+        // period; the impairment columns come with the upgrade.
         {"FABal", R"(CREATE TABLE FABal (
     FPeriod SMALLINT NOT NULL, FAssetID TEXT(20) COLLATE NOCASE NOT NULL, FOrgVal MONEY,
     FAccumDepr MONEY, FDepr MONEY, FLife INTEGER, FPeriods INTEGER, FLifeA INTEGER,
-    FPeriodsA INTEGER,
+    FPeriodsA INTEGER, FSalVage MONEY, FDeprMethod SMALLINT, FGroupID INTEGER,
+    FStatus SMALLINT, FService YESNO, FPost SMALLINT, FYtdDepr MONEY,
+    FDebitOrg MONEY, FYtdDebitOrg MONEY, FCreditOrg MONEY, FYtdCreditOrg MONEY,
+    FDebitDepr MONEY, FYtdDebitDepr MONEY, FCreditDepr MONEY, FYtdCreditDepr MONEY,
+    FOrgValA MONEY, FAccumDeprA MONEY, FDeprPerPeriod MONEY,
     CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FAssetID)))"},
+        // Currency components of an asset's original value.
+        {"FABalFor", R"(CREATE TABLE FABalFor (
+    FPeriod SMALLINT NOT NULL, FAssetID TEXT(20) COLLATE NOCASE NOT NULL,
+    FCyID TEXT(6) COLLATE NOCASE NOT NULL, FExchRate DOUBLE, FOrgValFor MONEY, FOrgVal MONEY,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FAssetID, FCyID)))"},
+        {"FAVchFor", R"(CREATE TABLE FAVchFor (
+    FPeriod SMALLINT NOT NULL, FType SMALLINT NOT NULL, FTypeNum SMALLINT NOT NULL,
+    FAssetID TEXT(20) COLLATE NOCASE NOT NULL, FCyID TEXT(6) COLLATE NOCASE NOT NULL,
+    FExchRate DOUBLE, FOrgValFor MONEY, FOrgVal MONEY,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FType, FTypeNum, FAssetID, FCyID)))"},
         // Change documents; FGroup and FNum name the document's voucher
         // (in FPeriod), which deleting the voucher looks them up by.
         {"FAVch", R"(CREATE TABLE FAVch (
     FPeriod SMALLINT NOT NULL, FType SMALLINT NOT NULL, FTypeNum SMALLINT NOT NULL,
     FAssetID TEXT(20) COLLATE NOCASE NOT NULL, FOrgVal MONEY, FAccumDepr MONEY, FLife SMALLINT,
-    FGroup TEXT(8) COLLATE NOCASE, FNum SMALLINT,
+    FGroup TEXT(8) COLLATE NOCASE, FNum SMALLINT, FSalVage MONEY, FDeprMethod SMALLINT,
+    FAdjType SMALLINT, FGroupID INTEGER, FStatus SMALLINT, FPosted YESNO, FPoster TEXT(16),
     CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FType, FTypeNum, FAssetID));
 CREATE INDEX FAVch_VchKey ON FAVch (FPeriod, FGroup, FNum))"},
         {"FABalDept", R"(CREATE TABLE FABalDept (

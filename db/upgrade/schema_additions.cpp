@@ -12,7 +12,7 @@ namespace qb::db {
 namespace {
 
 // Core tables that later builds added to the template.
-constexpr const char* kAddedTables[] = {"GLCy", "GLPeriod"};
+constexpr const char* kAddedTables[] = {"GLCy", "GLPeriod", "GLBal", "GLPnL", "FABalFor", "FAVchFor"};
 
 // Columns and indexes that later builds added to core tables of the
 // template (the columns the set creation used to add itself, and those the
@@ -34,6 +34,17 @@ constexpr AddedColumn kAddedColumns[] = {
     {"GLRateAdjHist", "FAcctID"},  {"GLRateAdjHist", "FClsID"},   {"GLRateAdjHist", "FObjID"},
     {"GLRateAdjHist", "FBalFor"},  {"GLRateAdjHist", "FBalBase"}, {"GLRateAdjHist", "FBalAdj"},
     {"FAVch", "FGroup"},           {"FAVch", "FNum"},
+    // What posting reads and writes of the fixed-asset tables.
+    {"FACard", "FDeprAll"},        {"FACard", "FServiceDate"},    {"FACard", "FFormularyType"},
+    {"FABal", "FSalVage"},         {"FABal", "FDeprMethod"},      {"FABal", "FGroupID"},
+    {"FABal", "FStatus"},          {"FABal", "FService"},         {"FABal", "FPost"},
+    {"FABal", "FYtdDepr"},         {"FABal", "FDebitOrg"},        {"FABal", "FYtdDebitOrg"},
+    {"FABal", "FCreditOrg"},       {"FABal", "FYtdCreditOrg"},    {"FABal", "FDebitDepr"},
+    {"FABal", "FYtdDebitDepr"},    {"FABal", "FCreditDepr"},      {"FABal", "FYtdCreditDepr"},
+    {"FABal", "FOrgValA"},         {"FABal", "FAccumDeprA"},      {"FABal", "FDeprPerPeriod"},
+    {"FAVch", "FSalVage"},         {"FAVch", "FDeprMethod"},      {"FAVch", "FAdjType"},
+    {"FAVch", "FGroupID"},         {"FAVch", "FStatus"},          {"FAVch", "FPosted"},
+    {"FAVch", "FPoster"},
 };
 constexpr AddedColumn kAddedIndexes[] = {
     {"GLVch", "GLVch_SerialNum"},
