@@ -203,6 +203,7 @@ private:
     QString tagOf(const QWidget* w) const;
     EntryErrorContext errorContext(const VoucherEntry& entry) const;
     bool isVoided() const;
+    QString accountText(const VoucherEntry& entry) const;
     void refreshPeriodLabel();
 
     Db& m_db;

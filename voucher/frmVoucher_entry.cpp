@@ -20,6 +20,8 @@
 #include "voucher/account_alert.h"
 #include "voucher/entry_check.h"
 #include "voucher/entry_hooks.h"
+#include "voucher/frmAcctLimitMsg.h"
+#include "voucher/store/voucher_lookups.h"
 #include "voucher/rules/counter_accounts.h"
 #include "voucher/rules/group_rules.h"
 #include "voucher/store/voucher_numbering.h"
@@ -190,6 +192,11 @@ void frmVoucher::onCellKeyDown(int row, int& key) {
 // ---------------------------------------------------------------------------
 // Rows
 
+QString frmVoucher::accountText(const VoucherEntry& entry) const {
+    const Value order = db::GetOption(QStringLiteral("GL_MtlObjSortInAcctName"));
+    return EntryAccountFullName(m_db, entry, order.isMissing() ? QString() : order.toText(), false);
+}
+
 void frmVoucher::ShowEntryRow(int e) {
     const int r = e - sbEntry->value();
     if (r < 0 || r >= kRows)
@@ -206,7 +213,7 @@ void frmVoucher::ShowEntryRow(int e) {
         const VoucherEntry& entry = e == CurRow ? CurEntry : VchEntries[e];
         txtExp[r]->setText(entry.FExp);
         txtAcctID[r]->setText(entry.FAcctID);
-        txtAcctName[r]->setText(db::AccountNamePath(m_db, entry.FAcctID));
+        txtAcctName[r]->setText(accountText(entry));
         QPalette p = txtAcctName[r]->palette();
         p.setColor(QPalette::Text, IsMachineEntry(entry) ? QColor(0, 0, 128) : palette().color(QPalette::Text));
         txtAcctName[r]->setPalette(p);
@@ -402,7 +409,7 @@ void frmVoucher::onAcctChanged(int row) {
     RunEntryCheck(CurRow, CurEntry, CurEntryMessage, true);
     const bool filling = FillingControls;
     FillingControls = true;
-    txtAcctName[row]->setText(db::AccountNamePath(m_db, CurEntry.FAcctID));
+    txtAcctName[row]->setText(accountText(CurEntry));
     FillingControls = filling;
 }
 
@@ -1231,6 +1238,6 @@ void frmVoucher::RunEntryCheck(int i, VoucherEntry& e, QString& message, bool wi
 namespace qb::voucher {
 
 // The warning checks ask through here whether the save goes on.
-bool frmVoucher::Continue(QString& warningText) { return common::AskYesNo(warningText, 1); }
+bool frmVoucher::Continue(QString& warningText) { return ContinueAfterAccountWarning(this, warningText); }
 
 }  // namespace qb::voucher

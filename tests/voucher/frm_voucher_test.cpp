@@ -11,12 +11,17 @@
 #include "platform/entry_form/date_box.h"
 #include "platform/entry_form/integer_box.h"
 #include "tests/voucher/store_fixture.h"
+#include "voucher/account_alert.h"
+#include "voucher/entry_hooks.h"
+#include "voucher/frmAcctLimitMsg.h"
 #include "voucher/frmVoucher.h"
 #include "voucher/store/voucher_store.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -432,6 +437,74 @@ TEST_F(FrmVoucherTest, ReversingCopy) {
     EXPECT_DOUBLE_EQ(w->VchEntries[0].FQty.toDouble(), -2.0);
     EXPECT_EQ(w->VchHeader.FNum, 13);
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), 2);  // nothing saved yet
+}
+
+TEST_F(FrmVoucherTest, AccountWarningAnsweredNoStopsTheSave) {
+    voucher::AccountAlertOn = true;
+    QString shown;
+    voucher::EntryWindowHooks hooks;
+    hooks.accountAlert = [](frmVoucher& window) {
+        QString text = QStringLiteral("科目5501超出预算。");
+        return window.Continue(text);
+    };
+    voucher::SetEntryWindowHooks(hooks);
+    auto previous = voucher::SetAcctLimitMsgAnswerer([&](voucher::frmAcctLimitMsg& dialog) {
+        shown = dialog.txtMsg->toPlainText();
+        dialog.cmdNo->click();
+    });
+    open(VoucherMode::New);
+    typeEntry(0, QStringLiteral("a"), "5501", "10", {});
+    typeEntry(1, QStringLiteral("b"), "100201", {}, "10");
+    w->runTool("Save");
+    voucher::SetAcctLimitMsgAnswerer(previous);
+    voucher::SetEntryWindowHooks({});
+    voucher::AccountAlertOn = false;
+    EXPECT_EQ(shown, QStringLiteral("科目5501超出预算。"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), 0);
+    EXPECT_TRUE(w->IsModified());
+}
+
+TEST_F(FrmVoucherTest, FixedAssetVoucherIsHandedBackNotSaved) {
+    voucher::SharedVoucherHeader = header(QStringLiteral("记"), 1);
+    voucher::SharedVoucherHeader.FDate = QDate(2024, 1, 20);
+    voucher::SharedVoucherEntries = {entry("5501", Money::units(30), {}), entry("100201", {}, Money::units(30))};
+    voucher::FAChangeMode = 1;
+    open(VoucherMode::Edit);
+    type(w->txtExp[0], "x");
+    click(w->txtExp[1]);
+    w->runTool("Save");
+    voucher::FAChangeMode = 0;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), 0);
+    EXPECT_EQ(voucher::SharedVoucherHeader.handBack, -1);
+    ASSERT_EQ(voucher::SharedVoucherEntries.size(), 2u);
+    EXPECT_EQ(voucher::SharedVoucherEntries[0].FExp, QStringLiteral("摘要x"));
+    EXPECT_FALSE(w->JournalStale);
+}
+
+TEST_F(FrmVoucherTest, ContractVoucherIsBuiltAndItsKeyWrittenBack) {
+    voucher::ContactVoucherLink = {};
+    voucher::ContactVoucherLink.state = 1;
+    voucher::ContactVoucherLink.acct1 = "100201";
+    voucher::ContactVoucherLink.acct2 = "5501";
+    voucher::ContactVoucherLink.amount1 = Money::units(40);
+    voucher::ContactVoucherLink.summary = QStringLiteral("合同执行");
+    voucher::ContactVoucherLink.date = QDate(2024, 1, 25);
+    open(VoucherMode::New);
+    EXPECT_EQ(voucher::ContactVoucherLink.state, 2);
+    ASSERT_EQ(w->VchEntries.size(), 2u);
+    EXPECT_EQ(w->VchEntries[0].FAcctID, "5501");
+    EXPECT_EQ(w->VchEntries[0].FDebit, Money::units(40));
+    EXPECT_EQ(w->VchEntries[1].FAcctID, "100201");
+    EXPECT_EQ(w->VchEntries[1].FCredit, Money::units(40));
+    EXPECT_EQ(w->VchEntries[0].FModule, "CT");
+    EXPECT_TRUE(w->IsModified());
+    w->runTool("Save");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FModule = 'CT'"), 2) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(voucher::ContactVoucherLink.FNum, 1);
+    EXPECT_EQ(voucher::ContactVoucherLink.FGroup, QStringLiteral("记"));
+    EXPECT_EQ(voucher::ContactVoucherLink.FDate, QDate(2024, 1, 25));
+    EXPECT_EQ(VoucherToOpen.mode, VoucherMode::Edit);  // stays on the saved voucher
+    voucher::ContactVoucherLink = {};
 }
 
 TEST_F(FrmVoucherTest, PostedVoucherIsReadOnly) {
