@@ -24,6 +24,7 @@
 #include "common/messages.h"
 #include "db/schema/template.h"
 #include "modules/module_list.h"
+#include "voucher/rules/voucher_group_commands.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     qb::basedata::RegisterBaseDataCommands();
     qb::admin::RegisterAdminCommands();
     qb::app::RegisterOptionsCommands();
+    qb::voucher::RegisterVoucherGroupCommand();
     qb::app::InstallNewSetWizard([] { qb::admin::RunNewAccountSetWizard(); });
 
     qb::app::MainFrame frame;

@@ -2,13 +2,16 @@
 #include "tests/voucher/store_fixture.h"
 
 #include "common/app_session.h"
+#include "common/commands/command_table.h"
 #include "voucher/dlgEditCy.h"
 #include "voucher/rules/dlgEditVoucherGroup.h"
+#include "voucher/rules/voucher_group_commands.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace qb::voucher {
@@ -91,6 +94,26 @@ TEST_F(GroupWindow, UsedGroupIsNotDeletedAndAnUnusedOneIsAfterTheQuestion) {
     dlg.show();
     QTest::keyClick(&dlg, Qt::Key_Escape);
     EXPECT_FALSE(dlg.isVisible());
+}
+
+TEST_F(GroupWindow, NavigatorCommandShowsTheListModally) {
+    RegisterVoucherGroupCommand();
+    const common::NavigatorCommand* command = common::FindNavigatorCommand("mnuWAdminVoucherGroup");
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->group, "Account");
+    QString shown;
+    int rows = -1;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        shown = modal->objectName();
+        if (auto* dlg = qobject_cast<dlgEditVoucherGroup*>(modal)) rows = dlg->lstVchGroup()->count();
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(common::RunGroupCommand("Account", "mnuWAdminVoucherGroup"));
+    EXPECT_EQ(shown, "dlgEditVoucherGroup");
+    EXPECT_EQ(rows, count("SELECT count(*) FROM GLVchGroup"));
+    common::UnregisterNavigatorCommand("mnuWAdminVoucherGroup");
 }
 
 }  // namespace
