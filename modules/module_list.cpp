@@ -2,6 +2,7 @@
 
 #include "assets/asset_vouchers.h"
 #include "cashier/bank_statements.h"
+#include "period/posting_run.h"
 #include "period/rate_adjustment.h"
 #include "voucher/voucher_schema.h"
 
@@ -10,6 +11,7 @@ namespace qb::modules {
 void RegisterModules() {
     voucher::RegisterVoucherTables();
     period::RegisterPeriodModule();
+    period::RegisterPostingModule();
     cashier::RegisterCashierModule();
     assets::RegisterAssetsModule();
 }
