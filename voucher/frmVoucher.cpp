@@ -413,9 +413,9 @@ void frmVoucher::buildControls() {
 // ---------------------------------------------------------------------------
 // Modes and editability
 
-bool frmVoucher::isVoided() const {
-    return IsVoucherVoided(m_db, VchHeader.FPeriod, VchHeader.FGroup, VchHeader.FNum);
-}
+// Read once per voucher shown (ApplyReadOnlyCells): the editability tests
+// run on every focus change and row drawn.
+bool frmVoucher::isVoided() const { return m_voided; }
 
 bool frmVoucher::IsVoucherEditable() const {
     if (!isBlank(VchHeader.FPoster))
@@ -660,6 +660,7 @@ void frmVoucher::BuildContractVoucher() {
 }
 
 void frmVoucher::ApplyReadOnlyCells() {
+    m_voided = IsVoucherVoided(m_db, VchHeader.FPeriod, VchHeader.FGroup, VchHeader.FNum);
     SetToolStates();
     const bool readOnly = isVoided() || !IsVoucherEditable();
     imgDeleted->setVisible(isVoided());

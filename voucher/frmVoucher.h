@@ -209,6 +209,7 @@ private:
     Db& m_db;
     CommandBar* m_bar = nullptr;
     bool m_modified = false;
+    bool m_voided = false;
     bool m_useDetailItems = false;  // option GL_VchUseDetailObj
     bool m_entryWarningsOn = false; // "启用科目预警功能" of VxwinStd.ini
     bool m_loaded = false;

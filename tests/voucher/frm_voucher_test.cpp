@@ -507,6 +507,61 @@ TEST_F(FrmVoucherTest, ContractVoucherIsBuiltAndItsKeyWrittenBack) {
     voucher::ContactVoucherLink = {};
 }
 
+TEST_F(FrmVoucherTest, DateMovesAcrossPeriodsOnlyWhenNumbersMayChange) {
+    storeVoucher(QStringLiteral("记"), 3, Money::units(10));
+    auto editDate = [&](const QDate& date) {
+        click(w->txtDate);
+        w->txtDate->setDate(date);  // a change like typing: the box is marked
+        EXPECT_EQ(w->txtDate->property("editMark").toString(), "M");
+        return w->commitDateBox();
+    };
+    open(VoucherMode::Edit, QStringLiteral("记"), 3);
+    ui.clearRecords();
+    EXPECT_FALSE(editDate(QDate(2024, 2, 10)));
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral(
+                                "日期修改不能跨期间！如果要跨期间修改日期，请先在账套选项中设置凭证字号允许修改。")});
+    EXPECT_EQ(w->txtDate->date(), QDate(2024, 1, 15));
+    EXPECT_EQ(w->VchHeader.FPeriod, 1);
+
+    setPref("fModifyVchNum", true);
+    storeNumbers(QStringLiteral("记"), {1, 2, 4});
+    setPref("fModifyVchNum", true);
+    open(VoucherMode::Edit, QStringLiteral("记"), 3);
+    ui.clearRecords();
+    EXPECT_TRUE(editDate(QDate(2024, 2, 10)));
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(w->VchHeader.FPeriod, 2);
+    EXPECT_EQ(w->VchHeader.FNum, 1);  // the first number of period 2
+    // Back in its own period and group it gets its own number again.
+    EXPECT_TRUE(editDate(QDate(2024, 1, 20)));
+    EXPECT_EQ(w->VchHeader.FNum, 3);
+    EXPECT_EQ(w->txtVchNum->value(), 3);
+}
+
+TEST_F(FrmVoucherTest, DateInAClosedPeriodIsRefused) {
+    open(VoucherMode::New);
+    ASSERT_TRUE(db->exec("UPDATE GLPref SET FCurrPeriod = 2").ok());
+    ui.clearRecords();
+    click(w->txtDate);
+    w->txtDate->setDate(QDate(2024, 1, 31));
+    EXPECT_FALSE(w->commitDateBox());
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("2024年1月31日(第1期)已结账，不能再输入记账凭证。")});
+    EXPECT_EQ(w->txtDate->property("editMark").toString(), "M");
+    EXPECT_EQ(QApplication::focusWidget(), w->txtDate);
+}
+
+TEST_F(FrmVoucherTest, HasAcctVchBeforeBindsItsValues) {
+    storeVoucher(QStringLiteral("记"), 3, Money::units(10));
+    open(VoucherMode::New);
+    const QString rmb = "RMB";
+    const QString g = QStringLiteral("记");
+    EXPECT_TRUE(w->HasAcctVchBefore(1, "5501", 0, "*", rmb, g, 9));
+    EXPECT_FALSE(w->HasAcctVchBefore(1, "5501", 0, "*", rmb, g, 3));  // its own voucher
+    EXPECT_FALSE(w->HasAcctVchBefore(2, "5501", 0, "*", rmb, g, 9));
+    EXPECT_FALSE(w->HasAcctVchBefore(1, "5501' OR '1'='1", 0, "*", rmb, g, 9));
+    EXPECT_FALSE(w->HasAcctVchBefore(1, "5501", 0, "C01", rmb, g, 9));
+}
+
 TEST_F(FrmVoucherTest, PostedVoucherIsReadOnly) {
     storeVoucher(QStringLiteral("记"), 4, Money::units(10));
     ASSERT_TRUE(db->exec("UPDATE GLVch SET FPosted = 1, FPoster = ?", {QStringLiteral("王五")}).ok());
