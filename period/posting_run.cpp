@@ -13,6 +13,7 @@
 #include "voucher/rules/counter_accounts.h"
 #include "voucher/rules/group_rules.h"
 #include "voucher/rules/rule_messages.h"
+#include "voucher/voucher_groups.h"
 
 #include <QHash>
 #include <QSet>
@@ -270,6 +271,7 @@ private:
     QString m_baseCy;
     bool m_checkVch = false, m_symmetry = false, m_checkAccounts = false, m_inputItems = false;
     bool m_hasDc = false, m_detailQty = false;
+    QSet<QString> m_ruledGroups;          // groups with a range rule (folded)
     QSet<QPair<QString, int>> m_numbers;  // (group folded, number) of the period's vouchers
     int m_selected = 0, m_maximum = 0;
     std::optional<Refusal> m_refusal;
@@ -295,6 +297,29 @@ Result<void> Run::prepare() {
     m_detailQty = m_db.columnExists("GLVchDetail", "FQty");
     if (auto r = m_chart.load(m_db); !r)
         return r;
+    // A group whose range lists are all blank passes its rules whatever the
+    // voucher holds: the stored voucher need not be read for it.
+    {
+        QStringList cols;
+        for (int r = 0; r < voucher::kRangeRuleCount; ++r) {
+            const QString c = QString::fromUtf8(voucher::RangeColumn(r));
+            if (m_db.columnExists("GLVchGroup", c))
+                cols << QStringLiteral("TRIM(IFNULL(%1, '')) <> ''").arg(c);
+        }
+        if (!cols.isEmpty()) {
+            auto g = m_db.prepare(QStringLiteral("SELECT FGroup FROM GLVchGroup WHERE %1").arg(cols.join(" OR ")));
+            if (!g)
+                return g.error();
+            while (true) {
+                auto more = g->next();
+                if (!more)
+                    return more.error();
+                if (!*more)
+                    break;
+                m_ruledGroups.insert(g->getText(0).toUpper());
+            }
+        }
+    }
     auto q = m_db.prepare("SELECT FGroup, FNum FROM GLVch WHERE FPeriod = ? AND FEntryID = 0");
     if (!q)
         return q.error();
@@ -590,7 +615,8 @@ Result<bool> Run::checkPass() {
             lastGroup = e.group;
             lastNumber = e.number;
             voucher::OffBalanceVoucher = a.group == 600;
-            if (!voucher::CheckStoredVoucherGroupRules(m_db, m_period, e.group, e.number, true)) {
+            if (m_ruledGroups.contains(e.group.toUpper()) &&
+                !voucher::CheckStoredVoucherGroupRules(m_db, m_period, e.group, e.number, true)) {
                 m_refusal = Refusal{voucher::PendingMessage};
                 return false;
             }

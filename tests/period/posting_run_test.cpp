@@ -6,11 +6,13 @@
 #include "common/app_session.h"
 #include "common/ui_service.h"
 #include "db/gloptions.h"
+#include "period/entries_import.h"
 #include "period/posting_run.h"
 #include "voucher/store/voucher_store.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <map>
 
@@ -357,6 +359,59 @@ TEST_F(Posting, AutoPostFollowsTheCheckRuleAndTheOption) {
     AutoPost(*db);
     EXPECT_EQ(ui.prompts().join("|"), u("记字第3号凭证有错误：记字第3号凭证的凭证号不连续!"));
     EXPECT_EQ(posted(), 0);
+}
+
+}  // namespace
+}  // namespace qb::period
+
+namespace qb::period {
+namespace {
+
+// ---- entries from a CSV --------------------------------------------------
+
+class EntriesImport : public Posting {
+protected:
+    QString csv(const QString& body) {
+        const QString name = path("entries.csv");
+        QFile f(name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("period,group,num,entry,date,account,debit,credit,summary\n" + body).toUtf8());
+        return name;
+    }
+};
+
+TEST_F(EntriesImport, MalformedLineRefusesTheWholeFileWithItsNumber) {
+    const struct {
+        const char* line;
+    } bad[] = {{"1,记,2,0,2024-01-40,1001,5.00,0,x"},
+               {"1,记,2,0,2024-01-15,1001,1.5e3,0,x"},
+               {"1,记,2,0,2024-01-15,10'01,5.00,0,x"},
+               {"1,记,2,0,2024-01-15,1001"},
+               {"1,记,1,1,2024-01-15,1001,5.00,0,dup"}};
+    for (const auto& b : bad) {
+        auto r = ImportEntriesCsv(*db, csv(u("1,记,1,0,2024-01-15,1001,5.00,0,a\n1,记,1,1,2024-01-15,2202,0,5.00,a\n") +
+                                           u(b.line) + "\n"),
+                                  "Manager");
+        ASSERT_FALSE(r.ok()) << b.line;
+        EXPECT_TRUE(r.error().text.startsWith(u("第4行"))) << r.error().text.toStdString();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), 0);
+    }
+}
+
+TEST_F(EntriesImport, AddsAccountsWithParentsAndPostsToTheLines) {
+    auto r = ImportEntriesCsv(*db,
+                              csv(u("1,记,1,0,2024-01-15,11220101,12.34,0,a\n"
+                                    "1,记,1,1,2024-01-15,1001,0,12.34,a\n"
+                                    "1,记,2,0,2024-01-16,11220102,1.00,0,b\n"
+                                    "1,记,2,1,2024-01-16,1001,0,1.00,b\n")),
+                              "Manager");
+    ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+    EXPECT_EQ(r->vouchers, 2);
+    EXPECT_EQ(r->entries, 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLAcct WHERE FAcctID IN ('112201', '11220101', '11220102')"), 3);
+    ASSERT_EQ(post().outcome, PostingOutcome::Posted) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(bal("1122", 0, "*", "*", false, "FDebit"), Money::fromRaw(133400));
+    EXPECT_EQ(bal("1001", 0, "*", "*", false, "FCredit"), Money::fromRaw(133400));
 }
 
 }  // namespace

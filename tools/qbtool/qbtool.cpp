@@ -5,6 +5,9 @@
 //                         is answered Yes; messages go to stderr)
 //   qbtool create PATH [options]   a new account set made by CreateAccountSet
 //                         (options: create_command.cpp)
+//   qbtool import-entries SET CSV, qbtool post SET, qbtool balances SET
+//                         PERIOD: posting from the command line
+//                         (posting_commands.cpp)
 //   qbtool dump PATH      the schema (tables, columns with declared types,
 //                         indexes, relations, views) and every row, in a
 //                         stable sorted text form, so two files compare with diff
@@ -27,7 +30,9 @@
 namespace {
 
 int usage() {
-    QTextStream(stderr) << "usage: qbtool new-set PATH | qbtool dump PATH" << Qt::endl;
+    QTextStream(stderr) << "usage: qbtool new-set PATH | qbtool create PATH [options] | qbtool dump PATH | "
+                           "qbtool import-entries SET CSV | qbtool post SET | qbtool balances SET PERIOD"
+                        << Qt::endl;
     return 2;
 }
 
@@ -61,6 +66,7 @@ int newSet(const QString& path) {
 }  // namespace
 
 int RunCreateCommand(const QStringList& args);
+int RunPostingCommand(const QString& command, const QStringList& args);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -70,6 +76,9 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     if (args.size() >= 3 && args.at(1) == QLatin1String("create"))
         return RunCreateCommand(args.mid(2));
+    if (args.size() >= 2 && (args.at(1) == QLatin1String("import-entries") || args.at(1) == QLatin1String("post") ||
+                             args.at(1) == QLatin1String("balances")))
+        return RunPostingCommand(args.at(1), args.mid(2));
     if (args.size() != 3)
         return usage();
     const QString command = args.at(1);

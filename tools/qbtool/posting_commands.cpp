@@ -1,0 +1,134 @@
+// qbtool subcommands over an existing account set, opened as the manager
+// database's user "Manager" (every question answered Yes):
+//
+//   qbtool import-entries SET CSV   unposted vouchers from a CSV of entries
+//                                   (period,group,num,entry,date,account,
+//                                   debit,credit,summary); missing accounts
+//                                   are added with their parents
+//   qbtool post SET                 the posting run of the current period
+//   qbtool balances SET PERIOD      code, opening, debit, credit, closing of
+//                                   every account (GLBal, all currencies in
+//                                   base currency, no item), tab-separated,
+//                                   sorted by code
+
+#include "admin/account_set.h"
+#include "admin/account_register.h"
+#include "admin/admin_globals.h"
+#include "admin/manager_db.h"
+#include "common/app_session.h"
+#include "db/current_db.h"
+#include "period/entries_import.h"
+#include "period/posting_run.h"
+#include "platform/sql/db.h"
+
+#include "tools/qbtool/console_ui.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+
+using namespace qb;
+
+int fail(const QString& text) {
+    QTextStream(stderr) << "qbtool: " << text << Qt::endl;
+    return 1;
+}
+
+// Opens the set as "Manager" with the console answering Yes.
+class OpenedSet {
+public:
+    explicit OpenedSet(const QString& path) : m_ui(true) {
+        common::InstallUiService(&m_ui);
+        if (!QFileInfo::exists(path) || !admin::OpenManagerDb() || !admin::EnsureRegisterLocation())
+            return;
+        auto manager = admin::OpenManagerDatabase();
+        if (!manager)
+            return;
+        auto q = (*manager)->prepare(QStringLiteral("SELECT FUser, FbinPID FROM SysUsers WHERE FUser = ?"));
+        if (!q)
+            return;
+        q->bind(1, QStringLiteral("Manager"));
+        if (!q->next().valueOr(false))
+            return;
+        common::CurrentSession.userName = q->getText(0);
+        common::CurrentSession.FbinPID = q->value(1).toBlob();
+        m_open = admin::OpenAccountSet(path, false);
+    }
+    ~OpenedSet() {
+        if (m_open)
+            admin::DetachAccountSet();
+        common::InstallUiService(nullptr);
+    }
+    explicit operator bool() const { return m_open && db::CurrentDb(); }
+    Db& db() const { return *db::CurrentDb(); }
+
+private:
+    tools::ConsoleUi m_ui;
+    bool m_open = false;
+};
+
+QString cents(Money m) {
+    return period::FormatPostingAmount(m);
+}
+
+}  // namespace
+
+int RunPostingCommand(const QString& command, const QStringList& args) {
+    QTextStream out(stdout);
+    if (command == QLatin1String("import-entries")) {
+        if (args.size() != 2)
+            return fail(QStringLiteral("usage: qbtool import-entries SET CSV"));
+        OpenedSet set(args.at(0));
+        if (!set)
+            return fail(QStringLiteral("cannot open %1").arg(args.at(0)));
+        auto r = period::ImportEntriesCsv(set.db(), args.at(1), common::CurrentSession.userName);
+        if (!r)
+            return fail(r.error().text);
+        out << r->vouchers << " vouchers, " << r->entries << " entries, " << r->accountsAdded << " accounts added"
+            << Qt::endl;
+        return 0;
+    }
+    if (command == QLatin1String("post")) {
+        if (args.size() != 1)
+            return fail(QStringLiteral("usage: qbtool post SET"));
+        OpenedSet set(args.at(0));
+        if (!set)
+            return fail(QStringLiteral("cannot open %1").arg(args.at(0)));
+        period::PostingRequest request;
+        request.gapRule = period::GapRule::Warn;  // every question is answered Yes
+        QElapsedTimer timer;
+        timer.start();
+        const period::PostingResult r = period::RunPosting(set.db(), request);
+        const qint64 ms = timer.elapsed();
+        if (r.outcome != period::PostingOutcome::Posted)
+            return 1;
+        out << QString(r.summary).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << Qt::endl;
+        out << r.totals.postedEntries << " entries in " << ms << " ms" << Qt::endl;
+        return 0;
+    }
+    if (command == QLatin1String("balances")) {
+        bool ok = false;
+        const int period = args.size() == 2 ? args.at(1).toInt(&ok) : 0;
+        if (!ok)
+            return fail(QStringLiteral("usage: qbtool balances SET PERIOD"));
+        OpenedSet set(args.at(0));
+        if (!set)
+            return fail(QStringLiteral("cannot open %1").arg(args.at(0)));
+        auto q = set.db().prepare(
+            "SELECT FAcctID, FBegBal, FDebit, FCredit, FEndBal FROM GLBal WHERE FPeriod = ? AND FClsID = 0 AND "
+            "FObjID = '*' AND FCyID = '*' AND FBase = 0 ORDER BY FAcctID");
+        if (!q)
+            return fail(q.error().text);
+        q->bind(1, period);
+        while (q->next().valueOr(false)) {
+            out << q->getText(0) << '\t' << cents(q->getMoney(1)) << '\t' << cents(q->getMoney(2)) << '\t'
+                << cents(q->getMoney(3)) << '\t' << cents(q->getMoney(4)) << '\n';
+        }
+        out.flush();
+        return 0;
+    }
+    return fail(QStringLiteral("unknown command %1").arg(command));
+}
