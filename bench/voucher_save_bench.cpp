@@ -1,25 +1,38 @@
 // Saving vouchers into a large account set: 10,000 three-entry vouchers
-// saved one by one (key lock, numbering, rows, counter) into a set of
-// 100,000 vouchers (300,000 entries) on 1,000 accounts, with the first-gap
-// numbering (FAutoNum) on and off.  The set is made once by CreateAccountSet
-// and filled with rows generated from a fixed seed.
+// saved one by one through SaveVoucher (checks, key lock, numbering, rows,
+// counter) into a set of 100,000 vouchers (300,000 entries) on 1,000
+// accounts, with the first-gap numbering (FAutoNum) on and off.
+//
+// The set is made once per run the way the program makes one
+// (CreateAccountSet by the manager database's Manager, then a real logon and
+// OpenAccountSet), and filled in bulk: one transaction, one prepared
+// statement per table, the rows SaveVoucher itself writes (same columns and
+// values), no per-voucher checks.  Each benchmark works on a copy of it.
+// Numbers run 1, 2, ... per period and group with every 50th left out, so
+// the first-gap numbering has gaps to find.
+//
+// Run: build/bench/qb_bench --benchmark_filter=SaveVouchers
 
 #include "admin/account_set.h"
-#include "admin/admin_globals.h"
 #include "admin/create_account_set.h"
+#include "admin/logon.h"
 #include "admin/manager_db.h"
 #include "common/app_session.h"
+#include "common/ui_service.h"
 #include "db/current_db.h"
 #include "db/schema/template.h"
 #include "modules/module_list.h"
+#include "platform/current_error.h"
 #include "platform/sql/db.h"
 #include "voucher/store/voucher_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <random>
 
 namespace {
@@ -30,10 +43,42 @@ constexpr int kAccounts = 1000;
 constexpr int kStoredVouchers = 100000;
 constexpr int kEntries = 3;
 constexpr int kSaved = 10000;
+constexpr int kGapEvery = 50;  // every 50th number of a period and group is missing
 const QStringList kGroups = {QStringLiteral("记"), QStringLiteral("收"), QStringLiteral("付"), QStringLiteral("转")};
 
+// Accounts 6001 .. 6999 and 7000: first-level detail accounts (levels 4/2/2).
 QString accountCode(int i) {
-    return QStringLiteral("9%1").arg(i, 3, 10, QLatin1Char('0'));
+    return QString::number(6001 + i);
+}
+
+// Answers every box with its default button and keeps the last prompt, so a
+// failed set-up can say why.
+class BenchUi : public common::UiService {
+public:
+    int messageBox(const QString& prompt, int style, const QString&) override {
+        last = prompt;
+        return common::DefaultButtonResult(style);
+    }
+    void beep() override {}
+    void setWaitCursor(bool) override {}
+    void setStatusText(const QString& text) override { m_status = text; }
+    QString statusText() const override { return m_status; }
+    void showProgress(int, int, int) override {}
+    void setProgressValue(int) override {}
+    void hideProgress() override {}
+    bool escapePressed() override { return false; }
+    void resetEscape() override {}
+
+    QString last;
+
+private:
+    QString m_status;
+};
+
+[[noreturn]] void giveUp(const char* what, const BenchUi& ui) {
+    std::fprintf(stderr, "voucher_save_bench: %s: %s %s\n", what, qPrintable(ui.last),
+                 qPrintable(CurrentError().text));
+    std::abort();
 }
 
 // The big set, made once per run; each benchmark works on a copy.
@@ -54,17 +99,22 @@ private:
             static char* argv[] = {name, nullptr};
             static QCoreApplication app(argc, argv);
         }
+        common::InstallUiService(&m_ui);
         qputenv("QUILLBOOK_HOME", (m_dir.path() + "/home/").toUtf8());
         qputenv("QUILLBOOK_CONFIG", (m_dir.path() + "/config/").toUtf8());
         QDir(m_dir.path()).mkpath("home");
         QDir(m_dir.path()).mkpath("config");
         modules::RegisterModules();
-        (void)admin::OpenManagerDb();
-        (void)admin::EnsureRegisterLocation();
-        common::CurrentSession.userName = QStringLiteral("Manager");
+        if (!admin::OpenManagerDb() || !admin::EnsureRegisterLocation()) giveUp("manager database", m_ui);
+        if (!db::EnsureTemplateAccountSet()) giveUp("template", m_ui);
+
+        // The wizard's road: the manager database's Manager creates the set.
+        admin::VerifiedUser manager;
+        if (!admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager))
+            giveUp("manager user", m_ui);
+        admin::ApplyVerifiedUser(manager);
         admin::NewAccountSetPlan plan;
         plan.company = QStringLiteral("基准公司");
-        plan.presetChart = -1;
         plan.baseCyID = "RMB";
         plan.baseCyName = QStringLiteral("人民币");
         plan.codeLevels = 3;
@@ -72,48 +122,86 @@ private:
         plan.startYear = 2024;
         plan.startPeriod = 1;
         m_master = m_dir.filePath(QStringLiteral("big.AIS"));
-        (void)db::EnsureTemplateAccountSet();
-        if (!admin::CreateAccountSet(m_master, plan, false) || !admin::OpenAccountSet(m_master, false))
-            std::abort();
-        fill(*db::CurrentDb());
+        if (!admin::CreateAccountSet(m_master, plan, false)) giveUp("create", m_ui);
+        logOnAndOpen(m_master);
+
+        QElapsedTimer timer;
+        timer.start();
+        if (auto r = fill(*db::CurrentDb()); !r) giveUp(qPrintable(r.error().text), m_ui);
+        std::fprintf(stderr, "voucher_save_bench: %d vouchers, %d entries, %d accounts written in %.1f s\n",
+                     kStoredVouchers, kStoredVouchers * kEntries, kAccounts, timer.elapsed() / 1000.0);
         admin::DetachAccountSet();
     }
 
-    static void fill(Db& db) {
+public:
+    void logOnAndOpen(const QString& file) {
+        admin::LogonAttempts attempts;
+        if (attempts.verify(file, QStringLiteral("Manager"), QString()) != admin::LogonOutcome::Accepted)
+            giveUp("logon", m_ui);
+        admin::ApplyVerifiedUser(attempts.user());
+        if (!admin::OpenAccountSet(file, false)) giveUp("open", m_ui);
+    }
+
+private:
+    // The rows SaveVoucher writes for a new balanced voucher of the base
+    // currency, without its checks, in one transaction.
+    static Result<void> fill(Db& db) {
         std::mt19937 random(20240101);
         WriteTransaction tx(db);
-        for (int i = 0; i < kAccounts; ++i)
-            (void)db.exec("INSERT INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC) VALUES (?, ?, 1, 1, 'D')",
-                          {accountCode(i), QStringLiteral("科目%1").arg(i)});
-        for (const QString& g : kGroups)
-            (void)db.exec("INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES (?, 9)", {g});
-        auto insert = db.prepare("INSERT INTO GLVch (FPeriod, FGroup, FNum, FEntryID, FSerialNum, FDate, FExp, "
-                                 "FAcctID, FCyID, FExchRate, FFcyAmt, FDebit, FCredit, FPreparer, FPosted, FDeleted) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, '摘要', ?, 'RMB', 1, ?, ?, ?, 'Manager', 0, 0)");
+        if (!tx.active()) return tx.beginError();
+
+        auto account = db.prepare("INSERT INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, FDeleted, "
+                                  "FMutiCls) VALUES (?, ?, 1, 1, 1, 0, 0)");
+        if (!account) return account.error();
+        for (int i = 0; i < kAccounts; ++i) {
+            account->reset();
+            account->bindAll({accountCode(i), QStringLiteral("科目%1").arg(i)});
+            if (auto r = account->exec(); !r) return r.error();
+        }
+        for (const QString& g : kGroups) {
+            if (auto r = db.exec("INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES (?, 9)", {g}); !r)
+                return r.error();
+        }
+
+        const QString user = common::CurrentSession.userName;
+        auto entry = db.prepare(
+            "INSERT INTO GLVch (FDate, FPeriod, FGroup, FNum, FEntryID, FPreparer, FChecker, FPoster, FPosted, "
+            "FExp, FAcctID, FCyID, FExchRate, FFcyAmt, FDebit, FCredit, FSettleCode, FSettleNo, FModule, "
+            "FSerialNum, FAttachment) "
+            "VALUES (?, ?, ?, ?, ?, ?, NULL, NULL, 0, '摘要', ?, 'RMB', 1, ?, ?, ?, '', '', '', ?, 1)");
+        if (!entry) return entry.error();
         std::vector<int> next(12 * kGroups.size(), 1);
-        std::uniform_int_distribution<int> account(0, kAccounts - 1), cents(1, 10000000);
+        std::uniform_int_distribution<int> pickAccount(0, kAccounts - 1), cents(1, 10000000);
         for (int v = 0; v < kStoredVouchers; ++v) {
             const int period = 1 + v % 12;
             const int g = (v / 12) % int(kGroups.size());
-            const int number = next[std::size_t((period - 1) * kGroups.size() + g)]++;
+            int& counter = next[std::size_t((period - 1) * kGroups.size() + g)];
+            if (counter % kGapEvery == 0) ++counter;
+            const int number = counter++;
             const Money amount = Money::fromRaw(std::int64_t(cents(random)) * 100);
             for (int e = 0; e < kEntries; ++e) {
                 const Money debit = e == 0 ? amount + amount : Money();
                 const Money credit = e == 0 ? Money() : amount;
-                insert->reset();
-                insert->bindAll({period, kGroups[g], number, e, v + 1, QDate(2024, period, 10),
-                                 accountCode(account(random)), debit + credit, debit, credit});
-                (void)insert->exec();
+                entry->reset();
+                entry->bindAll({QDate(2024, period, 10), period, kGroups[g], number, e, user,
+                                accountCode(pickAccount(random)), debit + credit, debit, credit, v + 1});
+                if (auto r = entry->exec(); !r) return r.error();
             }
         }
-        (void)db.exec("INSERT INTO GLVchMaxNum (FPeriod, FGroup, FNum) "
-                      "SELECT FPeriod, FGroup, max(FNum) FROM GLVch GROUP BY FPeriod, FGroup");
-        (void)db.exec("INSERT INTO GLVchSerialNum (FVchSerialNum) VALUES (?)", {kStoredVouchers});
-        (void)tx.commit();
+        if (auto r = db.exec("INSERT INTO GLVchMaxNum (FPeriod, FGroup, FNum) "
+                             "SELECT FPeriod, FGroup, max(FNum) FROM GLVch GROUP BY FPeriod, FGroup "
+                             "ON CONFLICT (FPeriod, FGroup) DO UPDATE SET FNum = excluded.FNum");
+            !r)
+            return r.error();
+        if (auto r = db.exec("DELETE FROM GLVchSerialNum"); !r) return r.error();
+        if (auto r = db.exec("INSERT INTO GLVchSerialNum (FVchSerialNum) VALUES (?)", {kStoredVouchers}); !r)
+            return r.error();
+        return tx.commit();
     }
 
     QTemporaryDir m_dir;
     QString m_master;
+    BenchUi m_ui;
 };
 
 void SaveVouchers(benchmark::State& state) {
@@ -122,11 +210,11 @@ void SaveVouchers(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(big.workFile());
-        QFile::copy(big.masterFile(), big.workFile());
-        if (!admin::OpenAccountSet(big.workFile(), false)) {
-            state.SkipWithError("cannot open the set");
+        if (!QFile::copy(big.masterFile(), big.workFile())) {
+            state.SkipWithError("cannot copy the set");
             return;
         }
+        big.logOnAndOpen(big.workFile());
         Db& db = *db::CurrentDb();
         (void)db.exec("UPDATE GLPref SET FAutoNum = ?, fModifyVchNum = 0", {autoNum});
         std::mt19937 random(7);
@@ -137,15 +225,19 @@ void SaveVouchers(benchmark::State& state) {
             h.FPeriod = 6;
             h.FGroup = kGroups[i % kGroups.size()];
             h.FDate = QDate(2024, 6, 15);
+            h.FAttachment = 1;
             const Money amount = Money::fromRaw(std::int64_t(cents(random)) * 100);
             std::vector<voucher::VoucherEntry> entries(kEntries);
             for (int e = 0; e < kEntries; ++e) {
-                entries[std::size_t(e)].FAcctID = accountCode(account(random));
-                entries[std::size_t(e)].FCyID = "RMB";
-                entries[std::size_t(e)].FExchRate = 1;
-                (e == 0 ? entries[0].FDebit : entries[std::size_t(e)].FCredit) = e == 0 ? amount + amount : amount;
+                voucher::VoucherEntry& x = entries[std::size_t(e)];
+                x.FExp = QStringLiteral("摘要");
+                x.FAcctID = accountCode(account(random));
+                x.FCyID = "RMB";
+                x.FExchRate = 1;
+                (e == 0 ? x.FDebit : x.FCredit) = e == 0 ? amount + amount : amount;
             }
-            if (voucher::SaveVoucher(db, {voucher::VoucherMode::New, 6, h.FGroup, 0}, h, entries) != 0) {
+            if (voucher::SaveVoucher(db, {voucher::VoucherMode::New, 6, h.FGroup, 0}, h, entries) !=
+                voucher::SaveResult::Saved) {
                 state.SkipWithError("a save failed");
                 break;
             }
