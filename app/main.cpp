@@ -24,7 +24,7 @@
 #include "common/messages.h"
 #include "db/schema/template.h"
 #include "modules/module_list.h"
-#include "voucher/rules/voucher_group_commands.h"
+#include "voucher/voucher_commands.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -52,9 +52,9 @@ int main(int argc, char** argv) {
     // opens their windows.
     qb::app::InstallFrameLauncher();
     qb::basedata::RegisterBaseDataCommands();
+    qb::voucher::RegisterVoucherCommands();
     qb::admin::RegisterAdminCommands();
     qb::app::RegisterOptionsCommands();
-    qb::voucher::RegisterVoucherGroupCommand();
     qb::app::InstallNewSetWizard([] { qb::admin::RunNewAccountSetWizard(); });
 
     qb::app::MainFrame frame;

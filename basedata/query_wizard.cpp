@@ -41,19 +41,6 @@ Value DateValue(const Value& v) {
     return d.isValid() ? Value(d) : Value(v.toText());
 }
 
-// The typed text inside a LIKE pattern: the pattern's own characters and the
-// escape character lose their meaning.
-QString EscapeLike(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out;
-}
-
 QString LikeValue(const Value& v) {
     if (v.type() == Value::Type::Bool) return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     return v.toText();
@@ -70,6 +57,17 @@ QString ChoppedJoin(QString s) {
 }
 
 }  // namespace
+
+QString EscapeLike(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
 
 int FieldTypeOfDeclared(const QString& baseType) {
     static const struct {

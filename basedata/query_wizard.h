@@ -102,6 +102,10 @@ struct BoundSql {
     bool isEmpty() const { return sql.isEmpty(); }
 };
 
+// The typed text inside a LIKE pattern: "%", "_" and "\" are escaped with
+// "\", for "LIKE ? ESCAPE '\'".
+QString EscapeLike(const QString& text);
+
 // The condition of one entry row, or nullopt when its comparison or value is
 // empty (such a row is not stored).  "与" gives the join "AND", "或" "OR".
 std::optional<QueryCondition> RowCondition(const QString& caption, int row,

@@ -4,7 +4,8 @@
 namespace qb::voucher {
 
 // Adds the voucher store's tables to the template (the serial-number counter
-// GLVchSerialNum, the counter-account rules GLAcctCheck).  Registering twice
+// GLVchSerialNum, the counter-account rules GLAcctCheck, the journal's
+// selection GLVchFilter).  Registering twice
 // changes nothing.
 void RegisterVoucherTables();
 

@@ -283,7 +283,7 @@ bool VoucherExists(Db& db, int period, const QString& group, int number) {
 }
 
 bool DeleteVoucher(Db& db, int period, const QString& group, int number, bool newDeletion, bool ask, bool commit,
-                   bool force) {
+                   bool force, const std::function<Result<void>(Db&)>& alsoInTransaction) {
     const VoucherId id{period, group, number};
     const int mask = FindLinkedSourceRecords(db, period, group, number);
     auto row0 = db.prepare("SELECT FPosted, FChecker, FDeleted FROM GLVch "
@@ -404,6 +404,9 @@ bool DeleteVoucher(Db& db, int period, const QString& group, int number, bool ne
             if (!c)
                 return c.error();
         }
+        if (alsoInTransaction)
+            if (auto also = alsoInTransaction(db); !also)
+                return also.error();
         return tx.commit();
     };
     if (auto r = write(); !r) {

@@ -4,7 +4,10 @@
 #include "voucher/store/voucher_hooks.h"
 #include "voucher/store/voucher_record.h"
 
+#include "platform/result.h"
+
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace qb {
@@ -78,8 +81,11 @@ extern std::vector<VoucherId> DeletionList;
 // the list of every voucher that goes.  The deletion is planned and
 // confirmed first, then written in one transaction (with `commit` its own;
 // otherwise inside the caller's, which the caller commits or rolls back).
-// True when the voucher was deleted or voided.
+// True when the voucher was deleted or voided.  `alsoInTransaction`, when
+// given, runs inside the deletion's transaction after the voucher's rows
+// went; its failure rolls the whole deletion back.
 bool DeleteVoucher(Db& db, int period, const QString& group, int number, bool newDeletion, bool ask,
-                   bool commit, bool force);
+                   bool commit, bool force,
+                   const std::function<Result<void>(Db&)>& alsoInTransaction = {});
 
 }  // namespace qb::voucher

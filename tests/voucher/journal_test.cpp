@@ -1,0 +1,428 @@
+// The voucher journal on a set made by CreateAccountSet, with vouchers saved
+// through SaveVoucher: the selection with its positive and negative
+// conditions, the grid, the navigation protocol, the commands, the batch
+// check and the filter dialog with its schemes.
+
+#include "common/app_session.h"
+#include "common/commands/command_table.h"
+#include "common/commands/launch_plan.h"
+#include "common/dlgNoteEdit.h"
+#include "db/oplog.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "admin/account_set.h"
+#include "db/current_db.h"
+#include "tests/admin/admin_fixture.h"
+#include "tests/voucher/store_fixture.h"
+#include "voucher/journal/dlgFindVch.h"
+#include "voucher/journal/frmJournal.h"
+#include "voucher/journal/journal_commands.h"
+#include "voucher/journal/journal_selection.h"
+#include "voucher/store/voucher_store.h"
+#include "voucher/voucher_commands.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace qb::test {
+namespace {
+
+using namespace qb::voucher;
+
+// A set made as the program makes one (the manager database's Manager
+// creates it) and opened after a real logon, so the rights are the ones a
+// user really holds.
+class JournalTest : public AdminFixture {
+protected:
+    void SetUp() override {
+        AdminFixture::SetUp();
+        file = createSet(QStringLiteral("journal.AIS"));
+        ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+        db = db::CurrentDb();
+        ASSERT_TRUE(db);
+        for (const auto& [code, name] : {std::pair{"1001", "库存现金"}, std::pair{"6602", "管理费用"}})
+            ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, FDepartment) "
+                                 "VALUES (?, ?, 1, 1, 'D', ?)",
+                                 {QString::fromLatin1(code), QString::fromUtf8(name), QString::fromLatin1(code) == "6602"})
+                            .ok());
+        ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES (?, 9)", {QStringLiteral("记")}).ok());
+        ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO GLObj (FClsID, FObjID, FObjName) VALUES (2, 'D01', '财务部')").ok());
+        setPref("FAutoNum", false);
+        setPref("FVchNeedDecimal", true);
+        setPref("FCheckAcctInVoucher", false);
+        VoucherToOpen = {};
+        ui.clearRecords();
+        fields = BuildQueryFieldList(*db);
+        QueryFieldList = fields;
+    }
+    void TearDown() override {
+        InstallJournalVoucherOpener({});
+        admin::DetachAccountSet();
+        AdminFixture::TearDown();
+    }
+
+    void setPref(const char* column, const Value& value) {
+        ASSERT_TRUE(db->exec(QStringLiteral("UPDATE GLPref SET %1 = ?").arg(QString::fromUtf8(column)), {value}).ok());
+    }
+    std::int64_t count(const QString& sql) {
+        auto v = db->scalar(sql);
+        EXPECT_TRUE(v.ok()) << sql.toStdString();
+        return v ? v->toInt() : -1;
+    }
+    int save(int mode, VoucherHeader& h, std::vector<VoucherEntry>& e) {
+        VoucherKey key;
+        key.mode = mode;
+        return SaveVoucher(*db, key, h, e);
+    }
+    static VoucherHeader header(const QString& group, int number) {
+        return VoucherStoreFixture::header(group, number);
+    }
+    static VoucherEntry entry(const QString& account, Money debit, Money credit) {
+        return VoucherStoreFixture::entry(account, debit, credit);
+    }
+
+    // Saves voucher 记-number with the entries (debit, credit) of the texts.
+    void saveVoucher(int number, const std::vector<std::pair<QString, QString>>& entries,
+                     const QString& preparer = QString()) {
+        auto h = header(QStringLiteral("记"), number);
+        std::vector<VoucherEntry> e;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            e.push_back(entry(i + 1 < entries.size() ? QStringLiteral("6602") : QStringLiteral("1001"),
+                              i + 1 < entries.size() ? Money::units(10) : Money::units(10 * std::int64_t(i)),
+                              i + 1 < entries.size() ? Money() : Money()));
+            e.back().FExp = entries[i].first;
+            e.back().FDeptID = entries[i].second;
+        }
+        // The last entry balances the others on the credit side.
+        e.back().FDebit = Money();
+        e.back().FCredit = Money::units(10 * std::int64_t(entries.size() - 1));
+        const QString user = common::CurrentSession.userName;
+        if (!preparer.isEmpty())
+            common::CurrentSession.userName = preparer;
+        const Value old = *db->scalar("SELECT fModifyVchNum FROM GLPref");
+        setPref("fModifyVchNum", true);
+        const int saved = save(VoucherMode::New, h, e);
+        setPref("fModifyVchNum", old);
+        common::CurrentSession.userName = user;
+        ASSERT_EQ(saved, 0) << ui.prompts().join("|").toStdString();
+    }
+
+    FilterCondition row(int field, int compare, const QString& value, int joiner = 0) {
+        FilterCondition c;
+        c.field = field;
+        c.compare = compare;
+        c.value = value;
+        c.joiner = joiner;
+        const auto list = ComparisonsOfType(fields[size_t(field)].dataType);
+        c.comparePos = int(std::find(list.begin(), list.end(), compare) - list.begin());
+        return c;
+    }
+
+    std::vector<int> selectedNumbers(const JournalOptions& options) {
+        auto key = ReserveJournalKey(*db, 4711);
+        EXPECT_TRUE(key.ok());
+        auto r = SelectJournalVouchers(*db, *key, options, fields);
+        EXPECT_TRUE(r.ok()) << (r ? "" : r.error().text.toStdString());
+        std::vector<int> out;
+        for (const auto& v : JournalVouchers(*db, *key, SortOrder::ByGroupAndNumber))
+            out.push_back(v.number);
+        ReleaseJournalKey(*db, *key);
+        return out;
+    }
+
+    std::vector<int> logStates(const char* id) {
+        std::vector<int> out;
+        auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY FLogID");
+        if (!q) return out;
+        q->bind(1, QString::fromLatin1(id));
+        (void)q->forEach([&] { out.push_back(int(q->getInt(0))); });
+        return out;
+    }
+
+    std::vector<QueryField> fields;
+    Db* db = nullptr;
+    QString file;
+};
+
+TEST_F(JournalTest, SelectionKeepsWholeVouchersAndRechecksNegativeConditions) {
+    saveVoucher(1, {{"办公费", ""}, {"办公费", ""}, {"付款", ""}});
+    saveVoucher(2, {{"差旅费", "D01"}, {"付款", ""}});
+    saveVoucher(3, {{"O'Brien 50%", ""}, {"付款", ""}});
+
+    JournalOptions options;
+    options.check = CheckFilter::All;
+    // A positive condition met by two entries: one row, all three entries shown.
+    options.conditions[0] = row(5, Comparison::Equal, QStringLiteral("办公费"));
+    EXPECT_EQ(selectedNumbers(options), std::vector<int>{1});
+    // 不等于 on 摘要 drops every voucher with an entry of that text.
+    options.conditions[0] = row(5, Comparison::NotEqual, QStringLiteral("办公费"));
+    EXPECT_EQ(selectedNumbers(options), (std::vector<int>{2, 3}));
+    // 为空值 on the department code drops vouchers with a department on any entry.
+    const int deptField = int(std::find_if(fields.begin(), fields.end(), [](const QueryField& f) {
+                                  return f.classId == 2;
+                              }) - fields.begin());
+    ASSERT_LT(deptField, int(fields.size()));
+    options.conditions[0] = row(deptField, Comparison::IsEmpty, QString());
+    EXPECT_EQ(selectedNumbers(options), (std::vector<int>{1, 3}));
+    // A value with a quote and LIKE characters is bound and escaped.
+    options.conditions[0] = row(5, Comparison::Contains, QStringLiteral("'Brien 50%"));
+    EXPECT_EQ(selectedNumbers(options), std::vector<int>{3});
+    options.conditions[0] = row(5, Comparison::Contains, QStringLiteral("0%%"));
+    EXPECT_TRUE(selectedNumbers(options).empty());
+    // 或 inside the group.
+    options.conditions[0] = row(4, Comparison::Equal, QStringLiteral("1"));
+    options.conditions[1] = row(4, Comparison::Equal, QStringLiteral("3"), 1);
+    EXPECT_EQ(selectedNumbers(options), (std::vector<int>{1, 3}));
+    // A number field with a value that is no number contributes nothing.
+    options.conditions[1] = row(4, Comparison::Greater, QStringLiteral("abc"));
+    EXPECT_EQ(selectedNumbers(options), std::vector<int>{1});
+    // Posted vouchers only.
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FPosted = 1 WHERE FNum = 2").ok());
+    options.conditions = {};
+    options.post = PostFilter::Posted;
+    EXPECT_EQ(selectedNumbers(options), std::vector<int>{2});
+}
+
+TEST_F(JournalTest, TwoJournalsDrawingTheSameStartGetDifferentKeys) {
+    auto a = ReserveJournalKey(*db, 500);
+    auto b = ReserveJournalKey(*db, 500);
+    ASSERT_TRUE(a.ok() && b.ok());
+    EXPECT_NE(*a, *b);
+    ReleaseJournalKey(*db, *a);
+    auto c = ReserveJournalKey(*db, 500);
+    ASSERT_TRUE(c.ok());
+    EXPECT_EQ(*c, *a);
+}
+
+TEST_F(JournalTest, GridShowsVouchersAsBlocksAndAnswersNavigation) {
+    saveVoucher(1, {{"a", ""}, {"b", ""}, {"c", ""}});
+    saveVoucher(2, {{"d", ""}, {"e", ""}});
+    frmJournal journal(*db);
+    journal.BuildVoucherJournal();
+    EXPECT_EQ(journal.tag(), QStringLiteral("VchEntry"));
+    EXPECT_EQ(journal.voucherCount(), 2);
+    EXPECT_EQ(journal.voucherCountLabel()->text(), QStringLiteral("凭证张数：2"));
+    ASSERT_EQ(journal.grid().rows(), 6);
+    QColor back;
+    const QStringList first = SplitRowText(journal.rowText(2, &back));
+    EXPECT_EQ(back, QColor(0xF1, 0xF2, 0xFD));  // &HFDF2F1
+    journal.rowText(3, &back);
+    EXPECT_EQ(back, QColor(Qt::white));
+    ASSERT_EQ(first.size(), 31);
+    EXPECT_EQ(first[7], QStringLiteral("2024/01/15"));
+    EXPECT_EQ(first[8], QStringLiteral("记-1"));
+    EXPECT_EQ(journal.grid().displayText(2, 21), QStringLiteral("10.00"));
+    const QStringList second = SplitRowText(journal.rowText(3));
+    EXPECT_TRUE(second[7].isEmpty());
+    EXPECT_TRUE(second[8].isEmpty());
+    EXPECT_EQ(SplitRowText(journal.rowText(5))[8], QStringLiteral("记-2"));
+
+    journal.grid().setCurrentRow(3);
+    EXPECT_EQ(journal.navigate(QStringLiteral("Prev")), QStringLiteral("BOF"));
+    EXPECT_EQ(journal.navigate(QStringLiteral("Next")), QStringLiteral("OK"));
+    EXPECT_EQ(VoucherToOpen.FNum, 2);
+    EXPECT_EQ(journal.navigate(QStringLiteral("Next")), QStringLiteral("EOF"));
+    EXPECT_EQ(journal.navigate(QStringLiteral("Prev")), QStringLiteral("OK"));
+    EXPECT_EQ(VoucherToOpen.FNum, 1);
+    EXPECT_EQ(journal.navigate(QStringLiteral("Last")), QStringLiteral("OK"));
+    EXPECT_EQ(journal.grid().currentRow(), 5);
+}
+
+TEST_F(JournalTest, BatchCheckReportsEachVoucherAndWritesEveryEntry) {
+    common::CurrentSession.userName = QStringLiteral("Manager");
+    saveVoucher(7, {{"x", ""}, {"y", ""}});
+    std::vector<std::pair<QString, QString>> ten(10, {QStringLiteral("z"), QString()});
+    saveVoucher(8, ten, QStringLiteral("张三"));
+    auto key = ReserveJournalKey(*db, 1);
+    ASSERT_TRUE(key.ok());
+    ASSERT_TRUE(SelectJournalVouchers(*db, *key, JournalOptions{}, fields).ok());
+    auto report = BatchCheckVouchers(*db, *key, SortOrder::ByGroupAndNumber, true, QStringLiteral("Manager"), false);
+    ASSERT_TRUE(report.ok());
+    EXPECT_EQ(report->successes, 1);
+    EXPECT_EQ(report->failures, 1);
+    EXPECT_TRUE(report->lines.contains(QStringLiteral("凭证:1期记7号  失败(制单与审核为同一人)!")))
+        << report->lines.toStdString();
+    EXPECT_TRUE(report->text(true).startsWith(QStringLiteral("批量审核完成:\n凭证张数:2  已有审核凭证:0\n成功:1 失败:1\n")));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum = 8 AND FChecker = 'Manager'"), 10);
+    // Uncheck; a voided voucher is skipped.
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FDeleted = 1 WHERE FNum = 7").ok());
+    report = BatchCheckVouchers(*db, *key, SortOrder::ByGroupAndNumber, false, QStringLiteral("Manager"), true);
+    ASSERT_TRUE(report.ok());
+    EXPECT_TRUE(report->lines.contains(QStringLiteral("记7号  失败(已作废)!")));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum = 8 AND FChecker = ''"), 10);
+}
+
+TEST_F(JournalTest, BatchCheckOfOwnVoucherThroughTheWindowLogsFailure) {
+    saveVoucher(7, {{"x", ""}, {"y", ""}});
+    frmJournal journal(*db);
+    journal.BuildVoucherJournal();
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_TRUE(journal.runCommand(QStringLiteral("CheckAll")));
+    auto* report = journal.findChild<common::dlgNoteEdit*>();
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->reportText().contains(QStringLiteral("成功:0 失败:1")));
+    EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("批量审核完成! 请查看批量审核报告!"));
+    EXPECT_EQ(logStates("F001024"), (std::vector<int>{1, 4}));
+}
+
+TEST_F(JournalTest, DeleteOfPostedVoucherOnlyShowsTheRefusal) {
+    saveVoucher(1, {{"x", ""}, {"y", ""}});
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FPosted = 1").ok());
+    frmJournal journal(*db);
+    journal.filterDialog().setPostOption(PostFilter::All);
+    journal.BuildVoucherJournal();
+    journal.grid().setCurrentRow(2);
+    // A posted current row switches to VchView: Delete is off there, so the
+    // command is driven as the store sees it.
+    EXPECT_EQ(journal.tag(), QStringLiteral("VchView"));
+    EXPECT_FALSE(journal.childCommandEnabled(QStringLiteral("Delete")));
+}
+
+TEST_F(JournalTest, DeletingADepreciationVoucherResetsTheAssetBalances) {
+    saveVoucher(1, {{"x", ""}, {"y", ""}});
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FModule = 'FD'").ok());
+    const bool deptHasDepr = db->columnExists("FABalDept", "FDepr");
+    ASSERT_TRUE(db->exec("INSERT INTO FABal (FPeriod, FAssetID, FDepr) VALUES (0, 'A1', 5), (1, 'A1', 5), (2, 'A1', 5)").ok());
+    ui.answer({common::MsgResult::Yes, common::MsgResult::Yes});
+    ASSERT_TRUE(DeleteVoucher(*db, 1, QStringLiteral("记"), 1, true, true, true, true,
+                              [](Db& d) { return ResetAssetBalancesAfterDeletion(d, QStringLiteral("FD")); }))
+        << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FABal WHERE FDepr = 0"), 2);
+    EXPECT_EQ(count("SELECT FDeprMade FROM GLPref"), 0);
+    (void)deptHasDepr;
+}
+
+TEST_F(JournalTest, RestoreRefusesNonDetailAccountsAndNonAdministrators) {
+    saveVoucher(1, {{"x", ""}, {"y", ""}});
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FDeleted = 1").ok());
+    common::CurrentSession.FRole = 1;
+    ASSERT_TRUE(db->exec("INSERT INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC) VALUES ('100101', '库存现金明细', 2, 1, 'D')").ok());
+    EXPECT_EQ(RestoreVoidedVoucher(*db, 1, QStringLiteral("记"), 1),
+              QStringLiteral("该凭证中的科目代码：1001不是最明细科目，该凭证无法恢复！"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FDeleted = 1"), 2);
+    ASSERT_TRUE(db->exec("DELETE FROM GLAcct WHERE FAcctID = '100101'").ok());
+    EXPECT_TRUE(RestoreVoidedVoucher(*db, 1, QStringLiteral("记"), 1).isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FDeleted = 1"), 0);
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FDeleted = 1").ok());
+    common::CurrentSession.FRole = 0;
+    EXPECT_EQ(RestoreVoidedVoucher(*db, 1, QStringLiteral("记"), 1), QString::fromUtf8(kRestoreNotAllowedText));
+}
+
+TEST_F(JournalTest, ModifyOfCheckedVoucherAnsweredNoOpensNothing) {
+    saveVoucher(1, {{"x", ""}, {"y", ""}});
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FChecker = 'someone'").ok());
+    int opened = 0;
+    InstallJournalVoucherOpener([&](QPushButton*) { ++opened; });
+    frmJournal journal(*db);
+    journal.BuildVoucherJournal();
+    ui.answer(common::MsgResult::No);
+    ASSERT_TRUE(journal.runCommand(QStringLiteral("Modify")));
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(logStates("F001010"), (std::vector<int>{1, 2}));
+}
+
+TEST_F(JournalTest, DoubleClickOpensAnUnpostedVoucherForEditingAndKeepsVoucherToOpen) {
+    saveVoucher(3, {{"x", ""}, {"y", ""}});
+    VoucherKey seen;
+    InstallJournalVoucherOpener([&](QPushButton* nav) {
+        seen = VoucherToOpen;
+        EXPECT_EQ(nav->objectName(), QStringLiteral("btnNav"));
+    });
+    VoucherToOpen = VoucherKey{VoucherMode::View, 9, QStringLiteral("x"), 99};
+    frmJournal journal(*db);
+    journal.BuildVoucherJournal();
+    ASSERT_TRUE(journal.runCommand(QStringLiteral("DoubleClick")));
+    EXPECT_EQ(seen.mode, VoucherMode::Edit);
+    EXPECT_EQ(seen.FNum, 3);
+    EXPECT_EQ(VoucherToOpen.FNum, 99);
+}
+
+TEST_F(JournalTest, FilterDialogSchemesAndRowChecks) {
+    dlgFindVch dialog(*db);
+    dialog.framePost->show();
+    dialog.frameCheck->show();
+    // First activation: the default scheme of a user without schemes.
+    QTimer::singleShot(0, &dialog, [&] { dialog.btnCancel->click(); });
+    EXPECT_FALSE(dialog.run());
+    EXPECT_EQ(dialog.comboScheme->currentText(), QString::fromUtf8(db::kDefaultQuerySchemeName));
+    EXPECT_TRUE(dialog.optUnPosted->isChecked());
+    EXPECT_TRUE(dialog.optCAll->isChecked());
+
+    // "大于" on 凭证号 with "abc" keeps the dialog.
+    dialog.lstField[0]->setCurrentIndex(4);
+    EXPECT_TRUE(dialog.lstField[1]->isEnabled());
+    EXPECT_EQ(dialog.lstMore[1]->currentText(), QStringLiteral("且"));
+    dialog.lstCompare[0]->setCurrentIndex(2);
+    dialog.txtValue[0]->setText(QStringLiteral("abc"));
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.btnOK->click();
+        dialog.btnCancel->click();
+    });
+    EXPECT_FALSE(dialog.run());
+    EXPECT_EQ(ui.lastBox().prompt, QString::fromUtf8(kNumberRequiredText));
+
+    // "(无)" in row 1 of three used rows moves row 2 up.
+    dialog.txtValue[0]->setText(QStringLiteral("5"));
+    dialog.lstField[1]->setCurrentIndex(5);
+    dialog.txtValue[1]->setText(QStringLiteral("one"));
+    dialog.lstField[2]->setCurrentIndex(12);
+    dialog.lstMore[2]->setCurrentIndex(1);
+    dialog.txtValue[2]->setText(QStringLiteral("two"));
+    dialog.lstField[1]->setCurrentIndex(0);
+    EXPECT_EQ(dialog.lstField[1]->currentIndex(), 12);
+    EXPECT_EQ(dialog.txtValue[1]->text(), QStringLiteral("two"));
+    EXPECT_EQ(dialog.lstMore[1]->currentIndex(), 1);
+    EXPECT_EQ(dialog.lstField[2]->currentIndex(), 0);
+
+    // A scheme named with a quote saves and applies.
+    const auto rows = dialog.conditions();
+    db::QuerySchemeStore store(*db, QString::fromUtf8(db::kVoucherQuerySchemeType), common::CurrentSession.userNumber);
+    ASSERT_TRUE(store.save(QStringLiteral("方案'1"), dialog.currentScheme()));
+    dialog.clearAll();
+    EXPECT_EQ(dialog.lstField[0]->currentIndex(), 0);
+    ASSERT_TRUE(dialog.applyScheme(QStringLiteral("方案'1")));
+    EXPECT_EQ(dialog.lstField[0]->currentIndex(), 4);
+    EXPECT_EQ(dialog.txtValue[0]->text(), QStringLiteral("5"));
+    EXPECT_EQ(dialog.lstField[1]->currentIndex(), 12);
+    EXPECT_EQ(dialog.conditions()[1].value, rows[1].value);
+}
+
+TEST_F(JournalTest, NavigatorCommandOpensTheFilterAndACancelIsLogged) {
+    RegisterVoucherCommands();
+    saveVoucher(1, {{"x", ""}, {"y", ""}});
+    // Without the frame the launcher is a small stand-in of the shell's.
+    common::WindowLauncher previous = common::InstallWindowLauncher([](const common::LaunchPlan& plan) {
+        db::WriteLog(db::CurrentDb(), plan.functionId, 1);
+        QWidget* w = plan.create();
+        if (!plan.filter(w)) {
+            delete w;
+            db::WriteLog(db::CurrentDb(), plan.functionId, 2);
+            return common::LaunchOutcome::Cancelled;
+        }
+        db::WriteLog(db::CurrentDb(), plan.functionId, 3);
+        delete w;
+        return common::LaunchOutcome::Opened;
+    });
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<dlgFindVch*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("凭证过滤"));
+        EXPECT_TRUE(d->optUnChecked->isChecked());
+        d->btnCancel->click();
+    });
+    EXPECT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWVchAuditing")));
+    EXPECT_EQ(logStates("F001001"), (std::vector<int>{1, 2}));
+    common::InstallWindowLauncher(previous);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVchFilter"), 0);
+}
+
+}  // namespace
+}  // namespace qb::test

@@ -1,0 +1,892 @@
+#include "voucher/journal/frmJournal.h"
+
+#include "admin/rights.h"
+#include "common/app_session.h"
+#include "common/coded_list.h"
+#include "common/dlgNoteEdit.h"
+#include "common/form_helpers.h"
+#include "common/ledger_headers.h"
+#include "common/messages.h"
+#include "common/progress.h"
+#include "db/account_codes.h"
+#include "db/db_utils.h"
+#include "db/glpref.h"
+#include "db/gloptions.h"
+#include "db/group_flags.h"
+#include "db/lookups.h"
+#include "db/oplog.h"
+#include "platform/command_bar/command_bar.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "platform/sql/db.h"
+#include "platform/text/vb_format.h"
+#include "voucher/journal/dlgFindVch.h"
+#include "voucher/journal/dlgVchDetail.h"
+#include "voucher/journal/dlgVchSort.h"
+#include "voucher/journal/journal_commands.h"
+#include "voucher/store/voucher_store.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qb::voucher {
+
+namespace {
+
+JournalVoucherOpener& Opener() {
+    static JournalVoucherOpener opener;
+    return opener;
+}
+
+const QChar kNul(QChar::Null);
+constexpr int kCols = 31;
+
+// Rights on the voucher object.
+bool Right(int mask) { return admin::HasAccess(0, 1, mask, false); }
+
+void Log(Db& db, const char* id, int state) { db::WriteLog(db, QString::fromLatin1(id), state); }
+
+QString Blankish(const QString& s) { return s.trimmed().isEmpty() ? QStringLiteral(" ") : s; }
+
+QString MoneyCell(const Value& v) { return v.isMissing() ? QString() : v.toMoney().toString(4); }
+
+QString VoucherText(const QString& group, int number) {
+    return group.trimmed().isEmpty() ? QString::number(number) : group + QLatin1Char('-') + QString::number(number);
+}
+
+const char* const kEditTools[][2] = {
+    {"New", "新增(&N)"},         {"Modify", "修改(&O)..."},          {"View", "查看(&V)"},
+    {"Delete", "删除凭证(&D)"}, {"Undelete", "恢复已删除凭证(&U)"}, {"Edit_ViewDetail", "查看核算项目明细"},
+    {"Check", "审核凭证(&C)"},  {"CheckAll", "成批审核(&K)"},       {"BatchUnCheck", "成批销章(&U)"},
+    {"congx", "冲销(&E)"},
+};
+const char* const kToolbarTools[][2] = {
+    {"New", "新增"},   {"Delete", "删除"},  {"Undelete", "恢复"}, {"Modify", "修改"}, {"Check", "审核"},
+    {"CheckAll", "批审"}, {"Filter", "过滤"}, {"Refresh", "刷新"}, {"Close", "关闭"},
+};
+
+}  // namespace
+
+JournalVoucherOpener InstallJournalVoucherOpener(JournalVoucherOpener opener) {
+    JournalVoucherOpener previous = std::move(Opener());
+    Opener() = std::move(opener);
+    return previous;
+}
+
+struct frmJournal::RowRecord {
+    std::int64_t fid = 0;
+    int period = 0;
+    QString group;
+    int number = 0;
+    int entryId = 0;
+    bool posted = false, deleted = false;
+    QString checker, preparer, poster;
+    QDate date;
+    QString exp, acct, cust, dept, empl, obj, trans, cy, settleCode, settleNo, settleDate;
+    Value cls, rate, fcy, debit, credit, qty, price, attachment;
+};
+
+frmJournal::frmJournal(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
+    setObjectName(QStringLiteral("frmJournal"));
+    setWindowTitle(QString::fromUtf8(kJournalCaption));
+    setProperty("Tag", QStringLiteral("VchEntry"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* top = new QHBoxLayout;
+    lblDateRange = new QLabel(this);
+    lblDateRange->hide();
+    lblVchCount = new QLabel(QStringLiteral("凭证张数："), this);
+    lblVchCount->setObjectName(QStringLiteral("lblVchCount"));
+    top->addWidget(lblDateRange);
+    top->addStretch();
+    top->addWidget(lblVchCount);
+    top->setContentsMargins(6, 2, 10, 2);
+    layout->addLayout(top);
+    ldg = new LedgerGrid(this);
+    ldg->setObjectName(QStringLiteral("ldg"));
+    layout->addWidget(ldg, 1);
+    ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    connect(ldg, &LedgerGrid::rowChanged, this, [this](int) { currentRowChanged(); });
+    connect(ldg, &LedgerGrid::rowDoubleClicked, this, [this](int) { runCommand(QStringLiteral("DoubleClick")); });
+    connect(ldg, &LedgerGrid::keyPressed, this, [this](int key, int) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            runCommand(QStringLiteral("DoubleClick"));
+    });
+
+    // Hidden buttons through which other windows drive the journal.
+    btnRefresh = new QPushButton(this);
+    btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
+    btnDelayRefresh = new QPushButton(this);
+    btnDelayRefresh->setObjectName(QStringLiteral("btnDelayRefresh"));
+    btnDelayRefresh->setCheckable(true);
+    btnNav = new QPushButton(this);
+    btnNav->setObjectName(QStringLiteral("btnNav"));
+    for (QPushButton* b : {btnRefresh, btnDelayRefresh, btnNav})
+        b->hide();
+    connect(btnRefresh, &QPushButton::clicked, this, [this] { BuildVoucherJournal(); });
+    connect(btnNav, &QPushButton::clicked, this, [this] {
+        btnNav->setProperty("Tag", navigate(btnNav->property("Tag").toString()));
+    });
+
+    m_bar = new CommandBar(nullptr, this);
+    m_bar->addBand(QStringLiteral("mnuFile"), QStringLiteral("文件(&F)"), CommandBar::BandKind::Menu);
+    m_bar->addBand(QStringLiteral("mnuEdit"), QStringLiteral("编辑(&E)"), CommandBar::BandKind::Menu);
+    m_bar->addBand(QStringLiteral("mnuView"), QStringLiteral("查看(&V)"), CommandBar::BandKind::Menu);
+    m_bar->addBand(QStringLiteral("JournalToolbar"), QStringLiteral("会计分录序时簿工具条"),
+                   CommandBar::BandKind::ToolBar);
+    m_bar->addTool(QStringLiteral("mnuFile"), QStringLiteral("Close"), QStringLiteral("关闭"));
+    for (const auto& t : kEditTools)
+        m_bar->addTool(QStringLiteral("mnuEdit"), QString::fromLatin1(t[0]), QString::fromUtf8(t[1]));
+    m_bar->addTool(QStringLiteral("mnuView"), QStringLiteral("Refresh"), QStringLiteral("刷新"));
+    m_bar->addTool(QStringLiteral("mnuView"), QStringLiteral("Sort"), QStringLiteral("排序(&S)..."));
+    m_bar->addTool(QStringLiteral("mnuView"), QStringLiteral("Filter"), QStringLiteral("过滤条件(&I)..."));
+    for (const auto& t : kToolbarTools)
+        m_bar->addTool(QStringLiteral("JournalToolbar"), QString::fromLatin1(t[0]), QString::fromUtf8(t[1]));
+    connect(m_bar, &CommandBar::toolClicked, this, [this](const QString&, const QString& name) { runCommand(name); });
+
+    m_filter = new dlgFindVch(m_db, this);
+    m_key = ReserveJournalKey(m_db, db::NewScratchKey(QStringLiteral("VchFilter"), m_db)).valueOr(-1);
+    m_baseCurrency = db::GetPrefOfDatabase(m_db, 19).toText();
+    setColumnFormats();
+    if (!common::LoadLedgerLayout(m_db, QString::fromUtf8(kJournalLayoutId), m_page, *ldg) || ldg->colHidden(1))
+        resetColumnWidths();
+    ldg->setLedgerName(QString::fromUtf8(kJournalCaption));
+    if (ldg->textLineText(1).isEmpty())
+        ldg->setTextLineText(1, ldg->ledgerName());
+    common::SetLedgerFooter(*ldg, 0);
+    ldg->setFixedRows(1);
+    ldg->setRows(1);
+    updateTools();
+}
+
+frmJournal::~frmJournal() {
+    if (!m_saved)
+        saveLedgerLayout();
+    if (m_key >= 0)
+        ReleaseJournalKey(m_db, m_key);
+}
+
+QString frmJournal::tag() const { return property("Tag").toString(); }
+
+void frmJournal::setTag(const QString& tag) { setProperty("Tag", tag); }
+
+void frmJournal::setColumnFormats() {
+    ldg->setCols(kCols);
+    ldg->setFixedCols(9);
+    const QString amount = QStringLiteral("#,###,###,##0.00;-#,###,###,##0.00; ");
+    const bool decimals = db::GetPref(69).toBool();
+    const QString quantity = QStringLiteral("#,###,###,##0.00######;-#,###,###,##0.00######;");
+    ldg->setColFormat(19, QStringLiteral("######0.00######"));
+    ldg->setColFormat(20, amount);
+    ldg->setColFormat(21, decimals ? amount : QStringLiteral("###,###,###,###,###"));
+    ldg->setColFormat(22, ldg->colFormat(21));
+    ldg->setColFormat(29, quantity);
+    ldg->setColFormat(30, quantity);
+    ldg->setColAlignment(18, 2);
+    for (int c : {19, 20, 21, 22, 28, 29, 30, 31})
+        ldg->setColAlignment(c, 1);
+}
+
+void frmJournal::resetColumnWidths() {
+    ldg->setFrozenCols(9);
+    const double u = 12 * ldg->bodyFont().pointSizeF();
+    const double widths[kCols] = {3.5, 0, 0, 0, 3.5, 3.5, 3.5, 8, 8, 20, 10, 25, 8, 8, 8, 8,
+                                  8,   5, 10, 14, 14, 14, 8,  8, 8, 8, 8,  8,  8, 8, 8};
+    for (int c = 1; c <= kCols; ++c) {
+        ldg->setColHidden(c, c >= 2 && c <= 4);
+        if (widths[c - 1] > 0)
+            ldg->setColWidth(c, int(widths[c - 1] * u));
+    }
+}
+
+void frmJournal::saveLedgerLayout() {
+    common::SaveLedgerLayout(m_db, QString::fromUtf8(kJournalLayoutId), m_page, *ldg);
+}
+
+bool frmJournal::runOpeningFilter(int mode) {
+    m_filter->setWindowTitle(QStringLiteral("凭证过滤"));
+    m_filter->framePost->show();
+    m_filter->frameCheck->show();
+    if (mode == 1)
+        m_filter->setCheckOption(CheckFilter::Unchecked);
+    m_filter->bAudit = mode == 1;
+    if (!m_filter->run())
+        return false;
+    BuildVoucherJournal();
+    return true;
+}
+
+bool frmJournal::readRow(int index, RowRecord& r) {
+    if (index < 0 || index >= int(m_rows.size()))
+        return false;
+    if (!m_rowQuery) {
+        auto q = m_db.prepare(QStringLiteral("SELECT * FROM GLVch WHERE FID = ?"));
+        if (!q)
+            return false;
+        m_rowQuery = std::make_unique<Query>(std::move(*q));
+    }
+    Query& q = *m_rowQuery;
+    q.reset();
+    q.bind(1, m_rows[size_t(index)].entryFid);
+    auto more = q.next();
+    if (!more || !*more) {
+        q.reset();
+        return false;
+    }
+    const auto text = [&](const char* name) { return q.value(QString::fromLatin1(name)).toText(); };
+    const auto value = [&](const char* name) { return q.value(QString::fromLatin1(name)); };
+    r.fid = value("FID").toInt();
+    r.period = int(value("FPeriod").toInt());
+    r.group = text("FGroup");
+    r.number = int(value("FNum").toInt());
+    r.entryId = int(value("FEntryID").toInt());
+    r.posted = value("FPosted").toBool();
+    r.deleted = value("FDeleted").toBool();
+    r.checker = text("FChecker");
+    r.preparer = text("FPreparer");
+    r.poster = text("FPoster");
+    r.date = value("FDate").toDate();
+    r.exp = text("FExp");
+    r.acct = text("FAcctID");
+    r.cust = text("FCustID");
+    r.dept = text("FDeptID");
+    r.empl = text("FEmplID");
+    r.obj = text("FObjID");
+    r.cls = value("FClsID");
+    r.trans = text("FTransID");
+    r.cy = text("FCyID");
+    r.rate = value("FExchRate");
+    r.fcy = value("FFcyAmt");
+    r.debit = value("FDebit");
+    r.credit = value("FCredit");
+    r.qty = value("FQty");
+    r.price = value("FPrice");
+    r.attachment = value("FAttachment");
+    r.settleCode = text("FSettleCode");
+    r.settleNo = text("FSettleNo");
+    r.settleDate = text("FSettleDate");
+    q.reset();
+    return true;
+}
+
+QString frmJournal::rowText(int row, QColor* back) {
+    if (back) {
+        const unsigned rgb = common::RowBackColor(row);
+        *back = QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
+    }
+    if (row <= 1)
+        return QString::fromUtf8(kJournalHeading);
+    RowRecord r;
+    if (!readRow(dataRow(row), r))
+        return QString();
+    const QString dateText = r.date.isValid() ? VbFormatDate(r.date, QStringLiteral("yyyy/mm/dd")) : QString();
+    const QString vchText = VoucherText(r.group, r.number);
+    bool repeat = false;
+    if (dataRow(row) > 0) {
+        RowRecord p;
+        if (readRow(dataRow(row) - 1, p))
+            repeat = (p.date.isValid() ? VbFormatDate(p.date, QStringLiteral("yyyy/mm/dd")) : QString()) == dateText &&
+                     VoucherText(p.group, p.number) == vchText;
+    }
+    const auto itemName = [&](int cls, const QString& code) -> QString {
+        if (code.trimmed().isEmpty())
+            return QString();
+        const QString key = QString::number(cls) + QLatin1Char('\t') + code;
+        auto it = m_itemNames.find(key);
+        if (it == m_itemNames.end())
+            it = m_itemNames.insert(key, db::GetItemName(m_db, cls, code));
+        return *it;
+    };
+    auto acct = m_accountNames.find(r.acct);
+    if (acct == m_accountNames.end())
+        acct = m_accountNames.insert(r.acct, db::AccountNamePath(m_db, r.acct));
+    const int cls = r.cls.isMissing() ? 0 : int(r.cls.toInt());
+    const auto zeroBlank = [](const Value& v, bool money) {
+        if (v.isMissing() || v.toDouble() == 0)
+            return QStringLiteral(" ");
+        return money ? v.toMoney().toString(4) : v.toText();
+    };
+    const QString cells[kCols] = {
+        QString::number(r.period),
+        r.group,
+        QString::number(r.number),
+        QString::number(r.entryId),
+        r.posted ? QStringLiteral("*") : QStringLiteral(" "),
+        r.checker.trimmed().isEmpty() ? QStringLiteral(" ") : QStringLiteral("*"),
+        r.deleted ? QStringLiteral(" X") : QStringLiteral("  "),
+        repeat ? QString() : dateText,
+        repeat ? QString() : vchText,
+        r.exp.trimmed().isEmpty() ? QString() : r.exp,
+        r.acct,
+        *acct,
+        itemName(1, r.cust),
+        itemName(2, r.dept),
+        itemName(3, r.empl),
+        cls > 3 ? itemName(cls, r.obj) : QString(),
+        r.trans,
+        m_currencies.contains(r.cy, Qt::CaseInsensitive) ? r.cy : QString(),
+        r.cy.compare(m_baseCurrency, Qt::CaseInsensitive) != 0 && !r.rate.isMissing() ? r.rate.toText() : QString(),
+        MoneyCell(r.fcy),
+        MoneyCell(r.debit),
+        MoneyCell(r.credit),
+        Blankish(r.preparer),
+        Blankish(r.checker),
+        Blankish(r.poster),
+        Blankish(r.settleCode),
+        Blankish(r.settleNo),
+        Blankish(r.settleDate),
+        zeroBlank(r.qty, false),
+        zeroBlank(r.price, true),
+        zeroBlank(r.attachment, false),
+    };
+    QString text;
+    for (const QString& c : cells)
+        text += c + kNul;
+    return text;
+}
+
+void frmJournal::BuildVoucherJournal() {
+    common::BeginWait();
+    common::SetStatusText(QStringLiteral("正在生成会计分录序时簿..."));
+    if (m_pendingConditions) {
+        m_pendingConditions = false;
+        m_conditions = m_filter->conditions();
+    }
+    setTag(m_filter->postOption() == PostFilter::Posted ? QStringLiteral("VchView") : QStringLiteral("VchEntry"));
+    JournalOptions options;
+    options.post = m_filter->postOption();
+    options.check = m_filter->checkOption();
+    options.conditions = m_conditions;
+    common::SetStatusText(QStringLiteral("正在执行查询..."));
+    bool progressShown = false;
+    const auto outcome = SelectJournalVouchers(
+        m_db, m_key, options, QueryFieldList, [] { return common::EscapePressed(); },
+        [&](int done, int total) {
+            if (!progressShown) {
+                common::BeginProgress(QStringLiteral("正在生成会计分录序时簿(ESC中断)..."), 0, total);
+                progressShown = true;
+            }
+            common::SetProgress(done);
+        });
+    if (progressShown)
+        common::EndProgress();
+    if (!outcome) {
+        common::ShowInfo(QString::fromUtf8(kBadQueryText));
+        common::SetStatusText(QString());
+        common::EndWait();
+        return;
+    }
+    m_buildMode = tag();
+    m_rowQuery.reset();
+    m_accountNames.clear();
+    m_itemNames.clear();
+    m_currencies.clear();
+    if (auto q = m_db.prepare(QStringLiteral("SELECT FCyID FROM GLCy")))
+        (void)q->forEach([&] { m_currencies << q->getText(0); });
+
+    auto rows = JournalDisplayRows(m_db, m_key, m_sortOrder);
+    m_rows = rows ? std::move(*rows) : std::vector<JournalRow>();
+    ldg->setRows(1);
+    ldg->setFixedRows(0);
+    ldg->setFixedRows(1);
+    bool tooMany = int(m_rows.size()) > kMaxJournalRows;
+    if (tooMany) {
+        m_rows.clear();
+        common::ShowInfo(QString::fromUtf8(kTooManyRowsText));
+    }
+    m_listEmpty = m_rows.empty();
+    m_voucherCount = tooMany ? 0 : JournalVoucherCount(m_db, m_key);
+    if (m_voucherCount == 0)
+        m_rows.clear(), m_listEmpty = true;
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        const bool joined = i + 1 < int(m_rows.size()) && m_rows[size_t(i) + 1].entryId != 0;
+        ldg->setRowHideHorzLine(i + 2, joined);
+    }
+    ldg->setRows(1 + int(m_rows.size()));
+    ldg->setCurrentRow(m_rows.empty() ? 1 : 2);
+    ldg->reloadRows();
+    lblVchCount->setText(QStringLiteral("凭证张数：") + QString::number(m_voucherCount));
+    currentRowChanged();
+    common::SetStatusText(QString());
+    common::EndWait();
+}
+
+std::optional<JournalVoucherKey> frmJournal::currentVoucher() const {
+    const int row = ldg->currentRow();
+    if (m_listEmpty || row < 2 || dataRow(row) >= int(m_rows.size()))
+        return std::nullopt;
+    RowRecord r;
+    if (!const_cast<frmJournal*>(this)->readRow(dataRow(row), r))
+        return std::nullopt;
+    return JournalVoucherKey{r.period, r.group, r.number};
+}
+
+void frmJournal::currentRowChanged() {
+    if (!m_listEmpty) {
+        if (const auto v = currentVoucher()) {
+            const auto facts = ReadVoucherFacts(m_db, v->period, v->group, v->number);
+            if (facts)
+                setTag(facts->posted ? QStringLiteral("VchView") : m_buildMode);
+        }
+    }
+    updateTools();
+}
+
+void frmJournal::updateTools() {
+    const bool entry = tag() == QLatin1String("VchEntry");
+    const bool r4 = Right(4), r8 = Right(8), r16 = Right(16), r32 = Right(32), r512 = Right(512), r2 = Right(2);
+    const bool opener = bool(Opener());
+    bool restorable = false;
+    std::optional<VoucherFacts> facts;
+    if (const auto v = currentVoucher())
+        facts = ReadVoucherFacts(m_db, v->period, v->group, v->number);
+    if (admin::HasRole(admin::kAdministratorRole) && facts)
+        restorable = facts->voided && !facts->posted && facts->checker.trimmed().isEmpty();
+    bool detail = false;
+    if (!m_listEmpty && ldg->currentRow() >= 2 && dataRow(ldg->currentRow()) < int(m_rows.size())) {
+        auto d = m_db.scalar(QStringLiteral("SELECT 1 FROM GLVchDetail WHERE FID = ? LIMIT 1"),
+                             {m_rows[size_t(dataRow(ldg->currentRow()))].entryFid});
+        detail = d && !d->isMissing();
+    }
+    bool reversible = !entry && r512 && !m_listEmpty && opener;
+    if (reversible && facts) {
+        const QString accounts[] = {db::GetPrefOfDatabase(m_db, 22).toText(), db::GetPrefOfDatabase(m_db, 23).toText(),
+                                    db::GetPref(73).toText()};
+        auto q = m_db.prepare(QStringLiteral("SELECT FAcctID FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ?"));
+        if (q) {
+            q->bindAll({facts->period, facts->group, facts->number});
+            (void)q->forEach([&] {
+                for (const QString& a : accounts)
+                    if (!a.trimmed().isEmpty() && db::IsUnderAccount(q->getText(0), a))
+                        reversible = false;
+            });
+        }
+    }
+    const bool check = entry && r32 && !m_listEmpty;
+    const struct {
+        const char* name;
+        bool visible;
+        bool enabled;
+    } states[] = {
+        {"New", opener, r4},
+        {"Modify", opener, entry && r8 && !m_listEmpty},
+        {"View", opener, r2 && !m_listEmpty},
+        {"Delete", true, entry && r16 && !m_listEmpty},
+        {"Undelete", true, entry && r16 && restorable},
+        {"Edit_ViewDetail", true, detail},
+        {"Check", opener, check && opener},
+        {"CheckAll", true, check},
+        {"BatchUnCheck", true, check},
+        {"congx", opener, reversible},
+        {"Filter", true, true},
+        {"Refresh", true, true},
+        {"Sort", true, true},
+        {"Close", true, true},
+    };
+    for (const auto& s : states) {
+        const QString name = QString::fromLatin1(s.name);
+        for (const QString& band : m_bar->bandNames()) {
+            if (!m_bar->tool(band, name))
+                continue;
+            m_bar->setVisible(band, name, s.visible);
+            m_bar->setEnabled(band, name, s.visible && s.enabled);
+        }
+    }
+    notifyChildCommandsChanged();
+}
+
+bool frmJournal::childCommandEnabled(const QString& command) const {
+    using namespace common::ChildCommand;
+    const auto enabled = [&](const char* tool) {
+        const QString name = QString::fromLatin1(tool);
+        for (const QString& band : m_bar->bandNames())
+            if (m_bar->tool(band, name))
+                return m_bar->isVisible(band, name) && m_bar->isEnabled(band, name);
+        return false;
+    };
+    if (command == QLatin1String(Add))
+        return enabled("New");
+    if (command == QLatin1String(Modify))
+        return enabled("Modify");
+    if (command == QLatin1String(Delete))
+        return enabled("Delete");
+    if (command == QLatin1String(Filter) || command == QLatin1String(Refresh))
+        return true;
+    return false;
+}
+
+bool frmJournal::runChildCommand(const QString& command) {
+    if (!childCommandEnabled(command))
+        return false;
+    return runCommand(command == QLatin1String(common::ChildCommand::Add) ? QStringLiteral("New") : command);
+}
+
+bool frmJournal::runCommand(const QString& tool) {
+    const auto enabled = [&](const QString& name) {
+        for (const QString& band : m_bar->bandNames())
+            if (m_bar->tool(band, name))
+                return m_bar->isVisible(band, name) && m_bar->isEnabled(band, name);
+        return false;
+    };
+    if (tool == QLatin1String("Refresh"))
+        BuildVoucherJournal();
+    else if (tool == QLatin1String("Filter"))
+        filter();
+    else if (tool == QLatin1String("Sort"))
+        sort();
+    else if (tool == QLatin1String("Close")) {
+        auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+        sub ? sub->close() : close();
+    } else if (tool == QLatin1String("DoubleClick")) {
+        if (m_listEmpty)
+            return false;
+        if (tag() == QLatin1String("VchEntry") && Right(8))
+            return runCommand(QStringLiteral("Modify"));
+        return runCommand(QStringLiteral("View"));
+    } else if (common::IsLedgerCommand(tool)) {
+        return common::RunLedgerCommand(*this, tool);
+    } else if (!enabled(tool)) {
+        return false;
+    } else if (tool == QLatin1String("New"))
+        openVoucher(VoucherMode::New, "F001009", false);
+    else if (tool == QLatin1String("Modify"))
+        modify();
+    else if (tool == QLatin1String("View"))
+        openVoucher(VoucherMode::View, "F001012", true);
+    else if (tool == QLatin1String("Check"))
+        checkOne();
+    else if (tool == QLatin1String("congx"))
+        openVoucher(VoucherMode::Reverse, "F001014", true);
+    else if (tool == QLatin1String("Delete"))
+        deleteVoucher();
+    else if (tool == QLatin1String("Undelete"))
+        restoreVoided();
+    else if (tool == QLatin1String("Edit_ViewDetail"))
+        viewDetail();
+    else if (tool == QLatin1String("CheckAll"))
+        batchCheck(true);
+    else if (tool == QLatin1String("BatchUnCheck"))
+        batchCheck(false);
+    else
+        return false;
+    return true;
+}
+
+// The opening road of New, Modify, View, Check and Reverse: VoucherToOpen
+// is left as the command found it.
+void frmJournal::openVoucher(int mode, const QString& functionId, bool needsRow) {
+    if (needsRow && m_listEmpty)
+        return;
+    std::optional<JournalVoucherKey> v;
+    if (needsRow && !(v = currentVoucher()))
+        return;
+    db::WriteLog(m_db, functionId, db::LogState::Started);
+    const VoucherKey kept = VoucherToOpen;
+    VoucherToOpen = VoucherKey{};
+    VoucherToOpen.mode = mode;
+    if (v) {
+        VoucherToOpen.FPeriod = v->period;
+        VoucherToOpen.FGroup = v->group;
+        VoucherToOpen.FNum = v->number;
+    }
+    if (Opener())
+        Opener()(btnNav);
+    VoucherToOpen = kept;
+    db::WriteLog(m_db, functionId, db::LogState::Succeeded);
+}
+
+void frmJournal::openVoucher(int mode, const char* functionId, bool needsRow) {
+    openVoucher(mode, QString::fromLatin1(functionId), needsRow);
+}
+
+void frmJournal::modify() {
+    if (m_listEmpty)
+        return;
+    const auto v = currentVoucher();
+    if (!v)
+        return;
+    Log(m_db, "F001010", db::LogState::Started);
+    const auto facts = ReadVoucherFacts(m_db, v->period, v->group, v->number);
+    if (!facts) {
+        Log(m_db, "F001010", db::LogState::Failed);
+        return;
+    }
+    const QString description = VoucherDescription(v->period, v->group, v->number);
+    int mode = VoucherMode::Edit;
+    const QString look = QStringLiteral("\n\n是否要查看此凭证的内容？");
+    if (facts->voided || !facts->checker.trimmed().isEmpty()) {
+        const QString why = facts->voided ? QStringLiteral("已作废，不能修改。") : QStringLiteral("已经过审核，必须先销章后才能修改。");
+        if (!common::AskYesNo(description + why + look, 1)) {
+            Log(m_db, "F001010", db::LogState::Cancelled);
+            return;
+        }
+        mode = VoucherMode::View;
+    }
+    if (facts->preparer != common::CurrentSession.userName && !Right(1024)) {
+        common::ShowInfo(QStringLiteral("没有修改其他用户凭证的权限，只能查看凭证的内容。"));
+        mode = VoucherMode::View;
+    }
+    if (!db::GetOption(QStringLiteral("ICModifyBillVch")).toBool() &&
+        HasBusinessDocumentEntry(m_db, v->period, v->group, v->number)) {
+        common::ShowInfo(QStringLiteral("由业务单据生成的凭证（%1-%2）不允许修改，只能查看凭证的内容！")
+                             .arg(v->group)
+                             .arg(v->number));
+        mode = VoucherMode::View;
+    }
+    const VoucherKey kept = VoucherToOpen;
+    VoucherToOpen = VoucherKey{mode, v->period, v->group, v->number};
+    if (Opener())
+        Opener()(btnNav);
+    VoucherToOpen = kept;
+    Log(m_db, "F001010", db::LogState::Succeeded);
+}
+
+void frmJournal::checkOne() {
+    if (m_listEmpty)
+        return;
+    const auto v = currentVoucher();
+    if (!v)
+        return;
+    const auto facts = ReadVoucherFacts(m_db, v->period, v->group, v->number);
+    if (!facts) {
+        Log(m_db, "F001013", db::LogState::Failed);
+        return;
+    }
+    if (facts->voided) {
+        Log(m_db, "F001013", db::LogState::Started);
+        common::ShowInfo(VoucherDescription(v->period, v->group, v->number) + QStringLiteral("已作废，不能进行审核！"));
+        Log(m_db, "F001013", db::LogState::Failed);
+        return;
+    }
+    openVoucher(VoucherMode::Check, "F001013", true);
+}
+
+void frmJournal::deleteVoucher() {
+    if (m_listEmpty || ldg->rows() <= ldg->fixedRows() || ldg->currentRow() <= ldg->fixedRows())
+        return;
+    const auto v = currentVoucher();
+    if (!v)
+        return;
+    Log(m_db, "F001011", db::LogState::Started);
+    const auto facts = ReadVoucherFacts(m_db, v->period, v->group, v->number);
+    if (facts) {
+        if (facts->posted) {
+            common::ShowInfo(QStringLiteral("凭证已过账，不能删除。"));
+            return;
+        }
+        if (facts->preparer != common::CurrentSession.userName && !admin::HasAccess(0, 1, 1024, true))
+            return;
+    }
+    const QString module = facts ? facts->module : QString();
+    const bool assetVoucher = module == QLatin1String("FD") || module == QLatin1String("DV");
+    if (!db::GetPref(75).toBool() && HasBusinessDocumentEntry(m_db, v->period, v->group, v->number)) {
+        common::ShowInfo(QStringLiteral("由业务单据生成的凭证（%1-%2）不允许删除！").arg(v->group).arg(v->number));
+        return;
+    }
+    common::BeginWait();
+    // The asset balances of a depreciation or impairment voucher are reset
+    // in the deletion's own transaction: both go, or neither.
+    const bool deleted = DeleteVoucher(m_db, v->period, v->group, v->number, true, true, true, assetVoucher,
+                                       assetVoucher ? std::function<Result<void>(Db&)>([module](Db& db) {
+                                           return ResetAssetBalancesAfterDeletion(db, module);
+                                       })
+                                                    : std::function<Result<void>(Db&)>());
+    common::EndWait();
+    Log(m_db, "F001011", deleted ? db::LogState::Succeeded : db::LogState::Failed);
+    if (deleted && tag() != QLatin1String("VchEntry"))
+        BuildVoucherJournal();
+}
+
+void frmJournal::restoreVoided() {
+    const auto v = currentVoucher();
+    if (!v)
+        return;
+    Log(m_db, "F001034", db::LogState::Started);
+    const QString refusal = RestoreVoidedVoucher(m_db, v->period, v->group, v->number);
+    if (!refusal.isEmpty()) {
+        common::ShowInfo(refusal);
+        return;
+    }
+    Log(m_db, "F001034", db::LogState::Succeeded);
+    BuildVoucherJournal();
+}
+
+void frmJournal::viewDetail() {
+    const int row = ldg->currentRow();
+    if (m_listEmpty || row < 2 || dataRow(row) >= int(m_rows.size()))
+        return;
+    Log(m_db, "F001035", db::LogState::Started);
+    dlgVchDetail dialog(m_db, m_rows[size_t(dataRow(row))].entryFid, this);
+    if (!dialog.failed())
+        dialog.exec();
+    Log(m_db, "F001035", db::LogState::Succeeded);
+}
+
+void frmJournal::batchCheck(bool check) {
+    if (m_listEmpty)
+        return;
+    if (!admin::HasAccess(0, 1, 32, true))
+        return;
+    if (check && db::GetControlFlag(m_db, 7) && db::GetControlFlag(m_db, 8)) {
+        common::ShowInfo(QStringLiteral("集团应用模板禁止凭证批量审核。"));
+        return;
+    }
+    const QString word = check ? QStringLiteral("批量审核") : QStringLiteral("批量销章");
+    const char* id = check ? "F001024" : "F001025";
+    if (!common::AskYesNo(word + QStringLiteral("序时簿中的凭证吗？"), 1))
+        return;
+    Log(m_db, id, db::LogState::Started);
+    auto* report = new common::dlgNoteEdit(this);
+    report->setTag(QStringLiteral("BatCheck"));
+    report->setReportCaption(word + QStringLiteral("报告"));
+    report->setProgressRange(m_voucherCount);
+    report->show();
+    QApplication::processEvents();
+    common::BeginWait();
+    const auto result = BatchCheckVouchers(m_db, m_key, m_sortOrder, check, common::CurrentSession.userName,
+                                           !check && db::GetOption(QStringLiteral("GL_OnlyUnCheckMySelfVch")).toBool(),
+                                           [report](int done, int) { report->setProgress(done); });
+    common::EndWait();
+    report->setProgressVisible(false);
+    if (!result) {
+        report->setReportText(word + QStringLiteral("失败：") + result.error().text);
+        common::ReportError(word + QStringLiteral("失败。"));
+        Log(m_db, id, db::LogState::Failed);
+        return;
+    }
+    report->setReportText(result->text(check));
+    common::ShowInfo(word + QStringLiteral("完成! 请查看") + word + QStringLiteral("报告!"));
+    if (result->successes == 0) {
+        Log(m_db, id, db::LogState::Failed);
+    } else {
+        Log(m_db, id, db::LogState::Succeeded);
+        BuildVoucherJournal();
+    }
+    report->btnCancel->setFocus();
+}
+
+void frmJournal::filter() {
+    common::BeginWait();
+    switch (admin::GetUserRightLevel(common::CurrentSession.userName)) {
+    case 0: m_filter->setWindowTitle(QStringLiteral("凭证过滤 - 所有用户制作的凭证")); break;
+    case 1: m_filter->setWindowTitle(QStringLiteral("凭证过滤 - 本组用户制作的凭证")); break;
+    case 2: m_filter->setWindowTitle(QStringLiteral("凭证过滤 - 本用户制作的凭证")); break;
+    default: break;
+    }
+    m_filter->framePost->show();
+    m_filter->frameCheck->show();
+    m_filter->setConditions(m_conditions);
+    common::EndWait();
+    if (!m_filter->run())
+        return;
+    m_conditions = m_filter->conditions();
+    m_pendingConditions = false;
+    BuildVoucherJournal();
+}
+
+void frmJournal::sort() {
+    Log(m_db, "F001005", db::LogState::Started);
+    dlgVchSort dialog(this);
+    dialog.setOrder(m_sortOrder);
+    dialog.exec();
+    if (dialog.tag() != QLatin1String("OK")) {
+        Log(m_db, "F001005", db::LogState::Cancelled);
+        return;
+    }
+    m_sortOrder = dialog.order();
+    BuildVoucherJournal();
+    Log(m_db, "F001005", db::LogState::Succeeded);
+}
+
+QString frmJournal::navigate(const QString& direction) {
+    if (m_listEmpty)
+        return QStringLiteral("EOF");
+    const int first = 2;
+    const int last = 1 + int(m_rows.size());
+    const auto entryOf = [&](int row) { return m_rows[size_t(dataRow(row))].entryId; };
+    int target = -1;
+    if (direction == QLatin1String("First"))
+        target = first;
+    else if (direction == QLatin1String("Last")) {
+        target = last;
+        while (target > first && entryOf(target) != 0)
+            --target;
+    } else if (direction == QLatin1String("Next")) {
+        for (int r = qMax(ldg->currentRow(), first - 1) + 1; r <= last; ++r)
+            if (entryOf(r) == 0) {
+                target = r;
+                break;
+            }
+        if (target < 0)
+            return QStringLiteral("EOF");
+    } else if (direction == QLatin1String("Prev")) {
+        int r = qBound(first, ldg->currentRow(), last);
+        while (r > first && entryOf(r) != 0)
+            --r;
+        if (r == first)
+            return QStringLiteral("BOF");
+        for (int up = r - 1; up >= first; --up)
+            if (entryOf(up) == 0) {
+                target = up;
+                break;
+            }
+        if (target < 0)
+            return QStringLiteral("BOF");
+    } else {
+        return direction;
+    }
+    ldg->setCurrentRow(target);
+    if (const auto v = currentVoucher()) {
+        VoucherToOpen.FPeriod = v->period;
+        VoucherToOpen.FGroup = v->group;
+        VoucherToOpen.FNum = v->number;
+    }
+    currentRowChanged();
+    return QStringLiteral("OK");
+}
+
+void frmJournal::activated() {
+    updateTools();
+    if (btnDelayRefresh->isChecked()) {
+        btnDelayRefresh->setChecked(false);
+        BuildVoucherJournal();
+    }
+}
+
+void frmJournal::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_connected) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            if (QMdiArea* area = sub->mdiArea()) {
+                connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
+                    if (active == sub)
+                        activated();
+                });
+                m_connected = true;
+            }
+    }
+    activated();
+}
+
+void frmJournal::closeEvent(QCloseEvent* event) {
+    saveLedgerLayout();
+    m_saved = true;
+    QWidget::closeEvent(event);
+}
+
+void frmJournal::keyPressEvent(QKeyEvent* event) {
+    if (common::HelpOnF1(event->key(), objectName(), m_filter->bAudit ? QStringLiteral("Audit") : QStringLiteral("Find")))
+        return;
+    if (common::HandleCalculatorKeys(this, event->key()))
+        return;
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace qb::voucher

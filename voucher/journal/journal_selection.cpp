@@ -1,0 +1,238 @@
+#include "voucher/journal/journal_selection.h"
+
+#include "admin/admin_globals.h"
+#include "admin/rights.h"
+#include "platform/sql/db.h"
+#include "platform/sql/db_error.h"
+
+#include <QHash>
+#include <optional>
+
+namespace qb::voucher {
+
+namespace {
+
+using basedata::BoundSql;
+
+// The reservation row of a key carries this period, which no voucher has.
+constexpr int kReservationPeriod = -1;
+
+struct Candidate {
+    int period;
+    QString group;
+    int number;
+};
+
+QString DisplayOrder(int sortOrder) {
+    switch (sortOrder) {
+    case SortOrder::ByDateAndSerial:
+        return QStringLiteral(" ORDER BY GLVch.FPeriod, GLVch.FDate, GLVch.FSerialNum, GLVch.FGroup, GLVch.FNum, "
+                              "GLVch.FEntryID");
+    case SortOrder::ByGroupAndNumber:
+        return QStringLiteral(" ORDER BY GLVch.FPeriod, GLVchGroup.FOrder, GLVch.FGroup, GLVch.FNum, GLVch.FEntryID");
+    default:
+        // No order asked: the order of selection, a voucher's entries together.
+        return QStringLiteral(" ORDER BY GLVchFilter.rowid, GLVch.FEntryID");
+    }
+}
+
+const QString kDisplayFrom = QStringLiteral(
+    " FROM (GLVchFilter LEFT JOIN GLVchGroup ON GLVchFilter.FGroup = GLVchGroup.FGroup)"
+    " INNER JOIN GLVch ON GLVchFilter.FNum = GLVch.FNum AND GLVchFilter.FGroup = GLVch.FGroup"
+    " AND GLVchFilter.FPeriod = GLVch.FPeriod WHERE GLVchFilter.FUID = ?");
+
+}  // namespace
+
+BoundSql SelectionQuery(const JournalOptions& options, const std::vector<QueryField>& fields) {
+    BoundSql q;
+    q.sql = QStringLiteral("SELECT DISTINCT GLVch.FPeriod, GLVch.FGroup, GLVch.FNum FROM GLVch WHERE (");
+    switch (options.post) {
+    case PostFilter::Posted: q.sql += QStringLiteral("coalesce(GLVch.FPosted, 0) <> 0"); break;
+    case PostFilter::All: q.sql += QStringLiteral("1 = 1"); break;
+    default: q.sql += QStringLiteral("coalesce(GLVch.FPosted, 0) = 0"); break;
+    }
+    if (options.check == CheckFilter::Checked)
+        q.sql += QStringLiteral(" AND (GLVch.FChecker IS NOT NULL AND GLVch.FChecker <> '')");
+    else if (options.check == CheckFilter::Unchecked)
+        q.sql += QStringLiteral(" AND (GLVch.FChecker IS NULL OR GLVch.FChecker = '')");
+    const BoundSql group = ConditionGroup(options.conditions, fields);
+    q.sql += group.sql + QStringLiteral(")");
+    q.params = group.params;
+    const admin::SqlCondition preparer = admin::PreparerFilterClause(QStringLiteral("GLVch"));
+    q.sql += preparer.sql;
+    q.params.insert(q.params.end(), preparer.params.begin(), preparer.params.end());
+    q.sql += QStringLiteral(" ORDER BY GLVch.FPeriod, GLVch.FGroup, GLVch.FNum");
+    return q;
+}
+
+Result<SelectionOutcome> SelectJournalVouchers(Db& db, std::int32_t key, const JournalOptions& options,
+                                               const std::vector<QueryField>& fields,
+                                               const std::function<bool()>& escape,
+                                               const std::function<void(int, int)>& progress) {
+    const auto clear = [&] {
+        return db.exec(QStringLiteral("DELETE FROM GLVchFilter WHERE FUID = ? AND FPeriod <> ?"),
+                       {key, kReservationPeriod});
+    };
+    const BoundSql select = SelectionQuery(options, fields);
+    std::vector<Candidate> candidates;
+    {
+        auto q = db.prepare(select.sql);
+        Result<void> read = q ? Result<void>() : Result<void>(q.error());
+        if (q) {
+            q->bindAll(select.params);
+            read = q->forEach([&] { candidates.push_back({int(q->getInt(0)), q->getText(1), int(q->getInt(2))}); });
+        }
+        if (!read) {
+            (void)clear();
+            return read.error();
+        }
+    }
+
+    const std::vector<FilterCondition> negative = NegativeRows(options.conditions, fields);
+    const bool rights = admin::AcctRightsOn;
+    std::optional<Query> entries;
+    if (!negative.empty() || rights) {
+        auto q = db.prepare(QStringLiteral("SELECT %1 FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? "
+                                           "ORDER BY FEntryID")
+                                .arg(QString::fromLatin1(kEntryCheckColumns)));
+        if (!q)
+            return q.error();
+        entries.emplace(std::move(*q));
+    }
+    QHash<QString, bool> accountRight;
+    const auto passes = [&](const Candidate& c) -> bool {
+        if (!entries)
+            return true;
+        Query& e = *entries;
+        e.reset();
+        e.bindAll({c.period, c.group, c.number});
+        bool failed = false;
+        bool any = false;
+        auto walked = e.forEach([&] {
+            if (failed)
+                return;
+            any = true;
+            EntryFacts f;
+            f.FAcctID = e.getText(0);
+            f.FExp = e.getText(1);
+            f.FTransID = e.getText(2);
+            f.FSettleCode = e.getText(3);
+            f.FSettleNo = e.getText(4);
+            f.FCyID = e.getText(5);
+            f.FCustID = e.getText(6);
+            f.FDeptID = e.getText(7);
+            f.FEmplID = e.getText(8);
+            f.FObjID = e.getText(9);
+            f.FClsID = e.value(10);
+            f.FQty = e.value(11);
+            f.FPrice = e.value(12);
+            f.FDebit = e.value(13);
+            f.FFcyAmt = e.value(14);
+            f.FCredit = e.value(15);
+            for (const FilterCondition& row : negative)
+                if (EntryContradicts(row, fields[size_t(row.field)], f)) {
+                    failed = true;
+                    return;
+                }
+            if (rights) {
+                auto it = accountRight.find(f.FAcctID);
+                if (it == accountRight.end())
+                    it = accountRight.insert(f.FAcctID, admin::HasAccountRight(f.FAcctID));
+                if (!*it)
+                    failed = true;
+            }
+        });
+        return walked.ok() && any && !failed;
+    };
+
+    SelectionOutcome outcome;
+    std::vector<const Candidate*> chosen;
+    chosen.reserve(candidates.size());
+    const int total = int(candidates.size());
+    for (int i = 0; i < total; ++i) {
+        if (escape && escape()) {
+            outcome.cancelled = true;
+            break;
+        }
+        if (passes(candidates[size_t(i)]))
+            chosen.push_back(&candidates[size_t(i)]);
+        if (progress && (i % 256 == 0 || i + 1 == total))
+            progress(i + 1, total);
+    }
+    entries.reset();
+
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return tx.beginError();
+    if (auto r = clear(); !r)
+        return r.error();
+    {
+        auto ins = db.prepare(
+            QStringLiteral("INSERT OR IGNORE INTO GLVchFilter (FUID, FPeriod, FGroup, FNum) VALUES (?, ?, ?, ?)"));
+        if (!ins)
+            return ins.error();
+        for (const Candidate* c : chosen) {
+            ins->reset();
+            ins->bindAll({key, c->period, c->group, c->number});
+            if (auto r = ins->exec(); !r)
+                return r.error();
+        }
+    }
+    if (auto r = tx.commit(); !r)
+        return r.error();
+    outcome.vouchers = int(chosen.size());
+    return outcome;
+}
+
+Result<std::int32_t> ReserveJournalKey(Db& db, std::int32_t start) {
+    for (std::int32_t key = start < 0 ? 0 : start;; ++key) {
+        auto r = db.exec(QStringLiteral("INSERT INTO GLVchFilter (FUID, FPeriod, FGroup, FNum) VALUES (?, ?, '', -1)"),
+                         {key, kReservationPeriod});
+        if (r)
+            return key;
+        if (r.error().code != DbErrc::DuplicateKey)
+            return r.error();
+    }
+}
+
+void ReleaseJournalKey(Db& db, std::int32_t key) {
+    (void)db.exec(QStringLiteral("DELETE FROM GLVchFilter WHERE FUID = ?"), {key});
+}
+
+Result<std::vector<JournalRow>> JournalDisplayRows(Db& db, std::int32_t key, int sortOrder, int limit) {
+    auto q = db.prepare(QStringLiteral("SELECT GLVch.FID, GLVch.FEntryID") + kDisplayFrom + DisplayOrder(sortOrder));
+    if (!q)
+        return q.error();
+    q->bind(1, key);
+    std::vector<JournalRow> rows;
+    while (true) {
+        auto more = q->next();
+        if (!more)
+            return more.error();
+        if (!*more)
+            break;
+        rows.push_back({q->getInt(0), std::int32_t(q->getInt(1))});
+        if (int(rows.size()) > limit)
+            break;
+    }
+    return rows;
+}
+
+int JournalVoucherCount(Db& db, std::int32_t key) {
+    auto v = db.scalar(QStringLiteral("SELECT COUNT(*) FROM GLVchFilter WHERE FUID = ? AND FPeriod <> ?"),
+                       {key, kReservationPeriod});
+    return v && !v->isMissing() ? int(v->toInt()) : 0;
+}
+
+std::vector<JournalVoucherKey> JournalVouchers(Db& db, std::int32_t key, int sortOrder) {
+    std::vector<JournalVoucherKey> out;
+    auto q = db.prepare(QStringLiteral("SELECT GLVch.FPeriod, GLVch.FGroup, GLVch.FNum") + kDisplayFrom +
+                        QStringLiteral(" AND GLVch.FEntryID = 0") + DisplayOrder(sortOrder));
+    if (!q)
+        return out;
+    q->bind(1, key);
+    (void)q->forEach([&] { out.push_back({int(q->getInt(0)), q->getText(1), int(q->getInt(2))}); });
+    return out;
+}
+
+}  // namespace qb::voucher

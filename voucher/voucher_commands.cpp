@@ -1,0 +1,37 @@
+#include "voucher/voucher_commands.h"
+
+#include "common/commands/command_table.h"
+#include "common/commands/launch_plan.h"
+#include "db/current_db.h"
+#include "voucher/journal/frmJournal.h"
+#include "voucher/rules/voucher_group_commands.h"
+
+#include <QApplication>
+
+namespace qb::voucher {
+
+void OpenVoucherFilter(int mode) {
+    Db* db = db::CurrentDb();
+    if (!db)
+        return;
+    common::LaunchPlan plan;
+    plan.objectType = 0;
+    plan.object = 1;
+    plan.accessMask = 2;
+    plan.functionId = QStringLiteral("F001001");
+    plan.windowName = QStringLiteral("frmJournal");
+    plan.create = [db] { return new frmJournal(*db); };
+    plan.filter = [mode](QWidget* window) { return static_cast<frmJournal*>(window)->runOpeningFilter(mode); };
+    common::LaunchWindow(plan);
+}
+
+void RegisterVoucherCommands() {
+    using common::RegisterNavigatorCommand;
+    RegisterNavigatorCommand({"Account", "mnuWVchView", QStringLiteral("凭证查询(&V)"), [] { OpenVoucherFilter(0); }});
+    RegisterNavigatorCommand({"Account", "mnuWVchAuditing", QStringLiteral("凭证审核(&A)"), [] { OpenVoucherFilter(1); }});
+    RegisterNavigatorCommand(
+        {"Account", "mnuWVchAuditingBatch", QStringLiteral("成批审核(&B)"), [] { OpenVoucherFilter(1); }});
+    RegisterVoucherGroupCommand();
+}
+
+}  // namespace qb::voucher
