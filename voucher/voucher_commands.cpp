@@ -3,6 +3,7 @@
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "db/current_db.h"
+#include "voucher/frmVoucher.h"
 #include "voucher/journal/frmJournal.h"
 #include "voucher/rules/voucher_group_commands.h"
 
@@ -27,6 +28,9 @@ void OpenVoucherFilter(int mode) {
 
 void RegisterVoucherCommands() {
     using common::RegisterNavigatorCommand;
+    // The journal opens its vouchers in the entry window.
+    InstallJournalVoucherOpener([](QPushButton*) { ShowVoucher(); });
+    RegisterNavigatorCommand({"Account", "mnuWVchEntry", QStringLiteral("凭证录入(&E)"), [] { EnterNewVoucher(); }});
     RegisterNavigatorCommand({"Account", "mnuWVchView", QStringLiteral("凭证查询(&V)"), [] { OpenVoucherFilter(0); }});
     RegisterNavigatorCommand({"Account", "mnuWVchAuditing", QStringLiteral("凭证审核(&A)"), [] { OpenVoucherFilter(1); }});
     RegisterNavigatorCommand(

@@ -1,8 +1,8 @@
 #pragma once
 // The voucher menu's commands of the navigator and the work menu:
-// 凭证查询 and 凭证审核 / 成批审核 (the voucher filter, then the journal),
-// and the voucher-group list.  凭证录入 shows once a voucher opener is
-// installed (the entry window's).
+// 凭证录入 (a new voucher in the entry window), 凭证查询 and 凭证审核 /
+// 成批审核 (the voucher filter, then the journal), and the voucher-group
+// list.  It also makes the journal open its vouchers in the entry window.
 
 namespace qb::voucher {
 
