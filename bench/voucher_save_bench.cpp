@@ -13,6 +13,8 @@
 //
 // Run: build/bench/qb_bench --benchmark_filter=SaveVouchers
 
+#include "bench/big_set.h"
+
 #include "admin/account_set.h"
 #include "admin/create_account_set.h"
 #include "admin/logon.h"
@@ -38,171 +40,9 @@
 namespace {
 
 using namespace qb;
+using namespace qb::bench;
 
-constexpr int kAccounts = 1000;
-constexpr int kStoredVouchers = 100000;
-constexpr int kEntries = 3;
 constexpr int kSaved = 10000;
-constexpr int kGapEvery = 50;  // every 50th number of a period and group is missing
-const QStringList kGroups = {QStringLiteral("记"), QStringLiteral("收"), QStringLiteral("付"), QStringLiteral("转")};
-
-// Accounts 6001 .. 6999 and 7000: first-level detail accounts (levels 4/2/2).
-QString accountCode(int i) {
-    return QString::number(6001 + i);
-}
-
-// Answers every box with its default button and keeps the last prompt, so a
-// failed set-up can say why.
-class BenchUi : public common::UiService {
-public:
-    int messageBox(const QString& prompt, int style, const QString&) override {
-        last = prompt;
-        return common::DefaultButtonResult(style);
-    }
-    void beep() override {}
-    void setWaitCursor(bool) override {}
-    void setStatusText(const QString& text) override { m_status = text; }
-    QString statusText() const override { return m_status; }
-    void showProgress(int, int, int) override {}
-    void setProgressValue(int) override {}
-    void hideProgress() override {}
-    bool escapePressed() override { return false; }
-    void resetEscape() override {}
-
-    QString last;
-
-private:
-    QString m_status;
-};
-
-[[noreturn]] void giveUp(const char* what, const BenchUi& ui) {
-    std::fprintf(stderr, "voucher_save_bench: %s: %s %s\n", what, qPrintable(ui.last),
-                 qPrintable(CurrentError().text));
-    std::abort();
-}
-
-// The big set, made once per run; each benchmark works on a copy.
-class BigSet {
-public:
-    static BigSet& instance() {
-        static BigSet set;
-        return set;
-    }
-    QString masterFile() const { return m_master; }
-    QString workFile() const { return m_dir.filePath(QStringLiteral("work.AIS")); }
-
-private:
-    BigSet() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "qb_bench";
-            static char* argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
-        common::InstallUiService(&m_ui);
-        qputenv("QUILLBOOK_HOME", (m_dir.path() + "/home/").toUtf8());
-        qputenv("QUILLBOOK_CONFIG", (m_dir.path() + "/config/").toUtf8());
-        QDir(m_dir.path()).mkpath("home");
-        QDir(m_dir.path()).mkpath("config");
-        modules::RegisterModules();
-        if (!admin::OpenManagerDb() || !admin::EnsureRegisterLocation()) giveUp("manager database", m_ui);
-        if (!db::EnsureTemplateAccountSet()) giveUp("template", m_ui);
-
-        // The wizard's road: the manager database's Manager creates the set.
-        admin::VerifiedUser manager;
-        if (!admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager))
-            giveUp("manager user", m_ui);
-        admin::ApplyVerifiedUser(manager);
-        admin::NewAccountSetPlan plan;
-        plan.company = QStringLiteral("基准公司");
-        plan.baseCyID = "RMB";
-        plan.baseCyName = QStringLiteral("人民币");
-        plan.codeLevels = 3;
-        plan.levelLengths = {4, 2, 2};
-        plan.startYear = 2024;
-        plan.startPeriod = 1;
-        m_master = m_dir.filePath(QStringLiteral("big.AIS"));
-        if (!admin::CreateAccountSet(m_master, plan, false)) giveUp("create", m_ui);
-        logOnAndOpen(m_master);
-
-        QElapsedTimer timer;
-        timer.start();
-        if (auto r = fill(*db::CurrentDb()); !r) giveUp(qPrintable(r.error().text), m_ui);
-        std::fprintf(stderr, "voucher_save_bench: %d vouchers, %d entries, %d accounts written in %.1f s\n",
-                     kStoredVouchers, kStoredVouchers * kEntries, kAccounts, timer.elapsed() / 1000.0);
-        admin::DetachAccountSet();
-    }
-
-public:
-    void logOnAndOpen(const QString& file) {
-        admin::LogonAttempts attempts;
-        if (attempts.verify(file, QStringLiteral("Manager"), QString()) != admin::LogonOutcome::Accepted)
-            giveUp("logon", m_ui);
-        admin::ApplyVerifiedUser(attempts.user());
-        if (!admin::OpenAccountSet(file, false)) giveUp("open", m_ui);
-    }
-
-private:
-    // The rows SaveVoucher writes for a new balanced voucher of the base
-    // currency, without its checks, in one transaction.
-    static Result<void> fill(Db& db) {
-        std::mt19937 random(20240101);
-        WriteTransaction tx(db);
-        if (!tx.active()) return tx.beginError();
-
-        auto account = db.prepare("INSERT INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, FDeleted, "
-                                  "FMutiCls) VALUES (?, ?, 1, 1, 1, 0, 0)");
-        if (!account) return account.error();
-        for (int i = 0; i < kAccounts; ++i) {
-            account->reset();
-            account->bindAll({accountCode(i), QStringLiteral("科目%1").arg(i)});
-            if (auto r = account->exec(); !r) return r.error();
-        }
-        for (const QString& g : kGroups) {
-            if (auto r = db.exec("INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES (?, 9)", {g}); !r)
-                return r.error();
-        }
-
-        const QString user = common::CurrentSession.userName;
-        auto entry = db.prepare(
-            "INSERT INTO GLVch (FDate, FPeriod, FGroup, FNum, FEntryID, FPreparer, FChecker, FPoster, FPosted, "
-            "FExp, FAcctID, FCyID, FExchRate, FFcyAmt, FDebit, FCredit, FSettleCode, FSettleNo, FModule, "
-            "FSerialNum, FAttachment) "
-            "VALUES (?, ?, ?, ?, ?, ?, NULL, NULL, 0, '摘要', ?, 'RMB', 1, ?, ?, ?, '', '', '', ?, 1)");
-        if (!entry) return entry.error();
-        std::vector<int> next(12 * kGroups.size(), 1);
-        std::uniform_int_distribution<int> pickAccount(0, kAccounts - 1), cents(1, 10000000);
-        for (int v = 0; v < kStoredVouchers; ++v) {
-            const int period = 1 + v % 12;
-            const int g = (v / 12) % int(kGroups.size());
-            int& counter = next[std::size_t((period - 1) * kGroups.size() + g)];
-            if (counter % kGapEvery == 0) ++counter;
-            const int number = counter++;
-            const Money amount = Money::fromRaw(std::int64_t(cents(random)) * 100);
-            for (int e = 0; e < kEntries; ++e) {
-                const Money debit = e == 0 ? amount + amount : Money();
-                const Money credit = e == 0 ? Money() : amount;
-                entry->reset();
-                entry->bindAll({QDate(2024, period, 10), period, kGroups[g], number, e, user,
-                                accountCode(pickAccount(random)), debit + credit, debit, credit, v + 1});
-                if (auto r = entry->exec(); !r) return r.error();
-            }
-        }
-        if (auto r = db.exec("INSERT INTO GLVchMaxNum (FPeriod, FGroup, FNum) "
-                             "SELECT FPeriod, FGroup, max(FNum) FROM GLVch GROUP BY FPeriod, FGroup "
-                             "ON CONFLICT (FPeriod, FGroup) DO UPDATE SET FNum = excluded.FNum");
-            !r)
-            return r.error();
-        if (auto r = db.exec("DELETE FROM GLVchSerialNum"); !r) return r.error();
-        if (auto r = db.exec("INSERT INTO GLVchSerialNum (FVchSerialNum) VALUES (?)", {kStoredVouchers}); !r)
-            return r.error();
-        return tx.commit();
-    }
-
-    QTemporaryDir m_dir;
-    QString m_master;
-    BenchUi m_ui;
-};
 
 void SaveVouchers(benchmark::State& state) {
     BigSet& big = BigSet::instance();
