@@ -497,7 +497,8 @@ bool frmVoucher::loadVoucherWindow() {
     if (mode() == VoucherMode::CheckWalk) {
         const int period = int(db::GetPref(kPrefCurrPeriod).toInt());
         auto q = m_db.prepare(QStringLiteral(
-            "SELECT FGroup, FNum FROM GLVch WHERE FPeriod = ? AND FPosted = 0 AND FDeleted = 0 "
+            "SELECT FGroup, FNum FROM GLVch WHERE FPeriod = ? AND COALESCE(FPosted, 0) = 0 "
+            "AND COALESCE(FDeleted, 0) = 0 "
             "AND (FChecker IS NULL OR trim(FChecker) = '') AND FEntryID = 0 ORDER BY FGroup, FNum"));
         if (q) {
             q->bind(1, period);

@@ -562,6 +562,44 @@ TEST_F(FrmVoucherTest, HasAcctVchBeforeBindsItsValues) {
     EXPECT_FALSE(w->HasAcctVchBefore(1, "5501", 0, "C01", rmb, g, 9));
 }
 
+TEST_F(FrmVoucherTest, PageDownScrollsTheCurrentEntryIntoTheLastRow) {
+    setPref("fModifyVchNum", true);
+    auto h = header(QStringLiteral("记"), 2);
+    std::vector<voucher::VoucherEntry> e;
+    for (int i = 0; i < 9; ++i)
+        e.push_back(entry("5501", Money::units(i + 1), {}));
+    e.push_back(entry("100201", {}, Money::units(45)));
+    ASSERT_EQ(save(VoucherMode::New, h, e), 0);
+    setPref("fModifyVchNum", false);
+    open(VoucherMode::Edit, QStringLiteral("记"), 2);
+    ASSERT_EQ(w->sbEntry->maximum(), 6);  // ten entries and the blank row
+    click(w->txtDebit[2]);
+    ASSERT_EQ(w->CurRow, 2);
+    QTest::keyClick(w->txtDebit[2], Qt::Key_PageDown);
+    EXPECT_EQ(w->CurRow, 6);
+    EXPECT_EQ(w->sbEntry->value(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), w->txtDebit[4]);
+    EXPECT_EQ(w->txtDebit[4]->value(), Money::units(7));
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+}
+
+TEST_F(FrmVoucherTest, AuditWalkWithoutUncheckedVouchersShowsNoWindow) {
+    VoucherToOpen = {};
+    VoucherToOpen.mode = VoucherMode::CheckWalk;
+    frmVoucher window(*db);
+    EXPECT_FALSE(window.loadVoucherWindow());
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("没有需要审核的凭证！")});
+    // With one it opens on that voucher, in the current period.
+    storeVoucher(QStringLiteral("记"), 8, Money::units(10));
+    ui.clearRecords();
+    VoucherToOpen.mode = VoucherMode::CheckWalk;
+    frmVoucher second(*db);
+    EXPECT_TRUE(second.loadVoucherWindow());
+    EXPECT_EQ(second.VchHeader.FNum, 8);
+    EXPECT_EQ(second.VchEntries.size(), 2u);
+    EXPECT_FALSE(second.IsVoucherEditable());
+}
+
 TEST_F(FrmVoucherTest, PostedVoucherIsReadOnly) {
     storeVoucher(QStringLiteral("记"), 4, Money::units(10));
     ASSERT_TRUE(db->exec("UPDATE GLVch SET FPosted = 1, FPoster = ?", {QStringLiteral("王五")}).ok());
