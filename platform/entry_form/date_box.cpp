@@ -109,8 +109,14 @@ bool DateBox::setDate(const QDate& date) {
 void DateBox::focusInEvent(QFocusEvent* event) {
     EntryLineEdit::focusInEvent(event);
     if (event->reason() == Qt::MouseFocusReason) return;  // the click places the caret
-    const Part year = yearPart();
-    setSelection(year.start, year.length);
+    // The first part (the year of year-month-day dates): a whole date typed
+    // from here fills the box in its order.  A blank box takes it from the start.
+    if (isBlank()) {
+        setCursorPosition(0);
+        return;
+    }
+    const Part first = partsInOrder()[0];
+    setSelection(first.start, first.length);
 }
 
 int DateBox::partIndexAt(int position) const {

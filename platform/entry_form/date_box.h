@@ -13,7 +13,8 @@
 //   acceptable stays in the box: the form decides what to say.
 // - setDate refuses (false, nothing changed) a date outside the range, and
 //   a null date unless the box may be empty (a null date empties it).
-// - Getting the focus selects the year.  Left and Right without a modifier
+// - Getting the focus (not by a click) selects the first part, the year of
+//   year-month-day dates; a blank box puts the caret at its start.  Left and Right without a modifier
 //   move the selection from part to part (the part holding the selection
 //   start, with the separator after it, to the whole next or previous part);
 //   from the last part Right, and from the first part Left, are the line

@@ -282,14 +282,28 @@ TEST(DateBox, ArrowsSelectThePartsOfTheDate) {
     EXPECT_EQ(box.selectedText(), "2");
 }
 
-TEST(DateBox, FocusSelectsTheYear) {
-    DateBox box;
-    box.setDateOrder(1, ".");
-    box.setDate(QDate(2005, 3, 15));
-    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(&box, &in);
-    EXPECT_EQ(box.selectedText(), "2005");
-    EXPECT_EQ(box.selectionStart(), 6);
+// Tabbing in selects the first part, so a whole date typed in the box's
+// order fills it; a blank box is typed from the start.
+TEST(DateBox, FocusSelectsTheFirstPart) {
+    struct Case { int order; const char* selected; const char* typed; };
+    for (const Case& c : {Case{3, "2005", "20060102"}, Case{1, "15", "02012006"}, Case{2, "03", "01022006"}}) {
+        DateBox box;
+        box.setDateOrder(c.order, ".");
+        box.setDate(QDate(2005, 3, 15));
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(&box, &in);
+        EXPECT_EQ(box.selectionStart(), 0) << c.order;
+        EXPECT_EQ(box.selectedText(), QString::fromLatin1(c.selected)) << c.order;
+        QTest::keyClicks(&box, QString::fromLatin1(c.typed));
+        EXPECT_EQ(box.date(), QDate(2006, 1, 2)) << c.order;
+
+        box.clear();
+        box.setCursorPosition(5);
+        QApplication::sendEvent(&box, &in);
+        EXPECT_EQ(box.cursorPosition(), 0) << c.order;
+        QTest::keyClicks(&box, QString::fromLatin1(c.typed));
+        EXPECT_EQ(box.date(), QDate(2006, 1, 2)) << c.order;
+    }
 }
 
 }  // namespace
