@@ -24,6 +24,7 @@
 #include "common/messages.h"
 #include "db/schema/template.h"
 #include "modules/module_list.h"
+#include "period/dlgPosting.h"
 #include "voucher/voucher_commands.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     qb::voucher::RegisterVoucherCommands();
     qb::admin::RegisterAdminCommands();
     qb::app::RegisterOptionsCommands();
+    qb::period::RegisterPeriodCommands();
     qb::app::InstallNewSetWizard([] { qb::admin::RunNewAccountSetWizard(); });
 
     qb::app::MainFrame frame;

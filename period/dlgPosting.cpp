@@ -1,0 +1,448 @@
+#include "period/dlgPosting.h"
+
+#include "admin/rights.h"
+#include "common/commands/command_table.h"
+#include "common/messages.h"
+#include "db/current_db.h"
+#include "db/ini_settings.h"
+#include "platform/sql/db.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace qb::period {
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QLabel* wrapped(const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    return l;
+}
+
+constexpr int kGroupField = 2;  // 凭证字: a list of the set's voucher groups
+
+}  // namespace
+
+dlgPosting::dlgPosting(QWidget* parent) : QDialog(parent), m_fields(conditions::VoucherWizardFields(false)) {
+    setObjectName(QStringLiteral("dlgPosting"));
+    setWindowTitle(u("凭证过账"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    m_pages = new QStackedWidget(this);
+    layout->addWidget(m_pages);
+
+    // Page 0: introduction.
+    auto* intro = new QWidget(m_pages);
+    auto* introLayout = new QVBoxLayout(intro);
+    introLayout->addWidget(wrapped(u("本指南将根据本期输入或生成的记账凭证，逐笔登记各总分类账户及明细分类账户，以便于查询账簿和输出报表。"), intro));
+    introLayout->addWidget(wrapped(u("凭证一旦过账，就不能再修改，如果发现错误，只能采用补充凭证或红字冲销的方法更正。因此，在过账之前，你一定要仔细检查输入的凭证是否都完全正确无误。如果你现在想改变主意，可以按取消按钮。"), intro));
+    introLayout->addStretch();
+    m_pages->addWidget(intro);
+
+    // Page 1: the gap rule and partial posting.
+    auto* rule = new QWidget(m_pages);
+    auto* ruleLayout = new QVBoxLayout(rule);
+    m_ruleLabel = wrapped(u("关于凭证号的连续性，你可以选择："), rule);
+    m_ruleLabel->setObjectName(QStringLiteral("Label8"));
+    ruleLayout->addWidget(m_ruleLabel);
+    const char* const captions[] = {"当发现凭证号不连续时终止过账", "当发现凭证号不连续时给予警告",
+                                    "允许凭证号不连续的凭证过账"};
+    for (int i = 0; i < 3; ++i) {
+        m_opt[std::size_t(i)] = new QRadioButton(u(captions[i]), rule);
+        m_opt[std::size_t(i)]->setObjectName(QStringLiteral("opt%1").arg(i));
+        ruleLayout->addWidget(m_opt[std::size_t(i)]);
+    }
+    m_opt[0]->setChecked(true);
+    // With the special-function file a gap always stops the run.
+    if (db::HasSpecFunIni()) {
+        for (QRadioButton* b : m_opt)
+            b->hide();
+        m_ruleLabel->setText(u("如果凭证号不连续，系统将停止过账。"));
+    }
+    m_partial = new QCheckBox(u("部分凭证过账"), rule);
+    m_partial->setObjectName(QStringLiteral("chkPartialy"));
+    ruleLayout->addWidget(m_partial);
+    ruleLayout->addStretch();
+    m_pages->addWidget(rule);
+
+    // Page 2: six filter rows.
+    auto* filter = new QWidget(m_pages);
+    auto* grid = new QGridLayout(filter);
+    grid->addWidget(new QLabel(u("内容："), filter), 0, 1);
+    grid->addWidget(new QLabel(u("比较关系："), filter), 0, 2);
+    grid->addWidget(new QLabel(u("比较值："), filter), 0, 3);
+    QStringList groups;
+    if (Db* db = db::CurrentDb()) {
+        if (auto q = db->prepare("SELECT FGroup FROM GLVchGroup WHERE FGroup IS NOT NULL ORDER BY FOrder, FGroup")) {
+            while (q->next().valueOr(false))
+                groups << q->getText(0);
+        }
+    }
+    for (int i = 0; i < kRows; ++i) {
+        Row& r = m_rows[std::size_t(i)];
+        if (i > 0) {
+            r.more = new QComboBox(filter);
+            r.more->setObjectName(QStringLiteral("lstMore%1").arg(i));
+            r.more->addItems({u("且"), u("或")});
+            grid->addWidget(r.more, i + 1, 0);
+        }
+        r.field = new QComboBox(filter);
+        r.field->setObjectName(QStringLiteral("lstField%1").arg(i));
+        r.compare = new QComboBox(filter);
+        r.compare->setObjectName(QStringLiteral("lstCompare%1").arg(i));
+        r.text = new QLineEdit(filter);
+        r.text->setObjectName(QStringLiteral("txtValue%1").arg(i));
+        r.list = new QComboBox(filter);
+        r.list->setObjectName(QStringLiteral("lstValue%1").arg(i));
+        r.list->addItems(groups);
+        r.list->hide();
+        grid->addWidget(r.field, i + 1, 1);
+        grid->addWidget(r.compare, i + 1, 2);
+        grid->addWidget(r.text, i + 1, 3);
+        grid->addWidget(r.list, i + 1, 3);
+        connect(r.field, &QComboBox::activated, this, [this, i] { fieldChosen(i); });
+        connect(r.compare, &QComboBox::activated, this, [this, i] { operatorChosen(i); });
+        connect(r.list, &QComboBox::currentTextChanged, this, [this, i](const QString& t) {
+            m_rows[std::size_t(i)].text->setText(t);
+        });
+        closeRow(i);
+    }
+    // Row 0 offers its fields from the start.
+    for (const conditions::QueryField& f : m_fields)
+        m_rows[0].field->addItem(f.caption);
+    m_rows[0].field->setEnabled(true);
+    m_rows[0].field->setCurrentIndex(0);
+    grid->setRowStretch(kRows + 1, 1);
+    m_pages->addWidget(filter);
+
+    // Page 3: the run.
+    auto* last = new QWidget(m_pages);
+    auto* lastLayout = new QVBoxLayout(last);
+    m_prompt = new QLabel(u("按“完成”按钮开始过账。"), last);
+    m_prompt->setObjectName(QStringLiteral("lblPrompt"));
+    m_status = wrapped(u("正在过账..."), last);
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    m_status->hide();
+    m_progress = new QProgressBar(last);
+    m_progress->setObjectName(QStringLiteral("Progress"));
+    m_progress->hide();
+    lastLayout->addWidget(m_prompt);
+    lastLayout->addWidget(m_status);
+    lastLayout->addWidget(m_progress);
+    lastLayout->addStretch();
+    m_pages->addWidget(last);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_back = new QPushButton(u("< 后退"), this);
+    m_back->setObjectName(QStringLiteral("btnBack"));
+    m_ok = new QPushButton(u("前进 >"), this);
+    m_ok->setObjectName(QStringLiteral("btnOK"));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(u("取消"), this);
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addWidget(m_back);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    layout->addLayout(buttons);
+    connect(m_ok, &QPushButton::clicked, this, &dlgPosting::forward);
+    connect(m_back, &QPushButton::clicked, this, &dlgPosting::back);
+    connect(m_cancel, &QPushButton::clicked, this, &dlgPosting::cancel);
+    m_back->setEnabled(false);
+    showPage(0);
+    resize(560, 360);
+}
+
+void dlgPosting::showPage(int page) {
+    m_pages->setCurrentIndex(page);
+}
+
+void dlgPosting::forward() {
+    switch (m_state) {
+    case 1:
+        showPage(1);
+        m_back->setEnabled(true);
+        m_state = 2;
+        break;
+    case 2:
+        if (m_partial->isChecked()) {
+            showPage(2);
+            m_state = 3;
+            break;
+        }
+        [[fallthrough]];
+    case 3: {
+        if (m_state == 3) {
+            // A row that cannot be read would drop out and widen the run.
+            QString message;
+            const int bad = conditions::FirstInvalidRow(m_fields, filterRows(), &message);
+            if (bad >= 0) {
+                common::ShowInfo(message);
+                m_rows[std::size_t(bad)].text->setFocus();
+                return;
+            }
+        }
+        showPage(3);
+        m_ok->setText(u("完成"));
+        m_ok->setFocus();
+        m_state = 4;
+        break;
+    }
+    case 4:
+        Posting();
+        break;
+    case 5:
+        accept();
+        break;
+    }
+}
+
+void dlgPosting::back() {
+    if (m_state == 3 || m_state == 4) {
+        showPage(1);
+        m_ok->setText(u("前进 >"));
+        m_state = 2;
+    } else if (m_state == 2) {
+        showPage(0);
+        m_back->setEnabled(false);
+        m_ok->setFocus();
+        m_state = 1;
+    }
+}
+
+void dlgPosting::cancel() {
+    if (!m_running) {
+        QDialog::reject();
+        return;
+    }
+    if (common::AskYesNo(u("是否中断过账过程？"), 0))
+        m_cancelFlag = true;
+}
+
+void dlgPosting::reject() {
+    // Esc and the close box act as the Cancel button.
+    if (m_cancel->isEnabled())
+        cancel();
+}
+
+void dlgPosting::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    reject();
+}
+
+std::vector<conditions::FilterCondition> dlgPosting::filterRows() const {
+    std::vector<conditions::FilterCondition> rows;
+    for (int i = 0; i < kRows; ++i) {
+        const Row& r = m_rows[std::size_t(i)];
+        conditions::FilterCondition c;
+        c.field = r.field->currentIndex();
+        c.op = r.compare->currentIndex() >= 0 ? r.compare->currentData().toInt() : 0;
+        c.value = r.text->text();
+        c.orJoint = r.more && r.more->currentIndex() == 1;
+        rows.push_back(c);
+    }
+    return rows;
+}
+
+void dlgPosting::Posting() {
+    PostingRequest request;
+    request.gapRule = db::HasSpecFunIni() || m_opt[0]->isChecked() ? GapRule::Stop
+                      : m_opt[1]->isChecked()                      ? GapRule::Warn
+                                                                   : GapRule::Allow;
+    if (m_partial->isChecked()) {
+        const basedata::BoundSql bound = conditions::BoundConditionSql(m_fields, filterRows());
+        // The builder's text begins with " And ( ": behind a true condition
+        // it is one whole condition.
+        if (!bound.isEmpty()) {
+            request.filterSql = QStringLiteral("1 = 1") + bound.sql;
+            request.filterParams = bound.params;
+        }
+    }
+    m_cancelFlag = false;
+    request.cancelRequested = [this] { return m_cancelFlag; };
+    request.progress = [this](int value, int maximum) {
+        m_progress->setRange(0, std::max(1, maximum));
+        m_progress->setValue(std::min(value, maximum));
+        QApplication::processEvents();
+    };
+    Db* db = db::CurrentDb();
+    if (!db)
+        return;
+    m_ok->setEnabled(false);
+    m_back->setEnabled(false);
+    m_prompt->hide();
+    m_status->setText(u("正在过账..."));
+    m_status->show();
+    m_progress->setValue(0);
+    m_progress->show();
+    m_running = true;
+    QApplication::processEvents();
+    const PostingResult r = RunPosting(*db, request);
+    m_running = false;
+    m_progress->hide();
+    if (r.outcome == PostingOutcome::Posted) {
+        m_status->setText(QString(r.summary).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        m_ok->setText(u("完成"));
+        m_ok->setEnabled(true);
+        m_cancel->setEnabled(false);
+        m_state = 5;
+        return;
+    }
+    m_status->hide();
+    m_prompt->show();
+    m_ok->setEnabled(true);
+    // After a refused key lock only 完成 comes back.
+    m_back->setEnabled(r.outcome != PostingOutcome::LockRefused);
+}
+
+void dlgPosting::closeRow(int row) {
+    Row& r = m_rows[std::size_t(row)];
+    if (r.more) {
+        r.more->setCurrentIndex(0);
+        r.more->setEnabled(false);
+    }
+    r.field->clear();
+    r.field->setEnabled(false);
+    r.compare->clear();
+    r.compare->setEnabled(false);
+    r.text->clear();
+    r.text->setEnabled(false);
+    r.text->show();
+    r.list->hide();
+}
+
+void dlgPosting::setRowField(int row, int field, int op, const QString& value) {
+    Row& r = m_rows[std::size_t(row)];
+    r.field->setCurrentIndex(field);
+    fieldChosen(row);
+    const int opIndex = r.compare->findData(op);
+    if (opIndex >= 0)
+        r.compare->setCurrentIndex(opIndex);
+    operatorChosen(row);
+    if (r.list->isVisible() || field == kGroupField)
+        r.list->setCurrentText(value);
+    r.text->setText(value);
+}
+
+void dlgPosting::fieldChosen(int row) {
+    if (m_inFieldClick)
+        return;
+    m_inFieldClick = true;
+    Row& r = m_rows[std::size_t(row)];
+    const int field = r.field->currentIndex();
+    if (field < 1) {
+        r.compare->clear();
+        r.compare->setEnabled(false);
+        r.list->hide();
+        r.text->show();
+        r.text->clear();
+        r.text->setEnabled(false);
+        if (row < kLastRow) {
+            Row& next = m_rows[std::size_t(row + 1)];
+            if (next.field->currentIndex() >= 1) {
+                // The rows below move up one place.
+                int i = row;
+                for (; i < kLastRow && m_rows[std::size_t(i + 1)].field->currentIndex() >= 1; ++i) {
+                    const Row& below = m_rows[std::size_t(i + 1)];
+                    const int f = below.field->currentIndex();
+                    const int op = below.compare->currentData().toInt();
+                    const QString v = below.text->text();
+                    const int joint = below.more ? below.more->currentIndex() : 0;
+                    m_inFieldClick = false;
+                    setRowField(i, f, op, v);
+                    m_inFieldClick = true;
+                    if (m_rows[std::size_t(i)].more)
+                        m_rows[std::size_t(i)].more->setCurrentIndex(joint);
+                }
+                m_inFieldClick = false;
+                m_rows[std::size_t(i)].field->setCurrentIndex(0);
+                fieldChosen(i);
+                return;
+            }
+            closeRow(row + 1);
+        }
+        m_inFieldClick = false;
+        return;
+    }
+    const conditions::QueryField& f = m_fields[std::size_t(field)];
+    r.compare->clear();
+    for (int code : conditions::OperatorsFor(f.type))
+        r.compare->addItem(conditions::OperatorCaption(code), code);
+    r.compare->setCurrentIndex(0);
+    r.compare->setEnabled(true);
+    r.text->clear();
+    if (field == kGroupField) {
+        r.list->show();
+        r.text->hide();
+        if (r.list->count() > 0) {
+            r.list->setCurrentIndex(0);
+            r.text->setText(r.list->currentText());
+        }
+        r.list->setEnabled(true);
+    } else {
+        r.list->hide();
+        r.text->show();
+        r.text->setEnabled(true);
+    }
+    if (row < kLastRow) {
+        Row& next = m_rows[std::size_t(row + 1)];
+        if (next.field->count() == 0) {
+            next.more->setEnabled(true);
+            next.more->setCurrentIndex(0);
+            for (const conditions::QueryField& q : m_fields)
+                next.field->addItem(q.caption);
+            next.field->setCurrentIndex(0);
+            next.field->setEnabled(true);
+        }
+    }
+    m_inFieldClick = false;
+}
+
+void dlgPosting::operatorChosen(int row) {
+    Row& r = m_rows[std::size_t(row)];
+    const int code = r.compare->currentData().toInt();
+    if (code == conditions::IsNull || code == conditions::IsNotNull) {
+        r.list->hide();
+        r.text->show();
+        r.text->clear();
+        r.text->setEnabled(false);
+    } else if (r.field->currentIndex() == kGroupField) {
+        r.text->hide();
+        r.list->show();
+        if (r.list->count() > 0 && r.list->currentIndex() < 0)
+            r.list->setCurrentIndex(0);
+        r.text->setText(r.list->currentText());
+        r.text->setEnabled(true);
+    } else {
+        r.text->setEnabled(true);
+    }
+}
+
+void OpenPostingDialog() {
+    if (!admin::HasAccess(0, 1, 128, true))
+        return;
+    dlgPosting dialog(QApplication::activeWindow());
+    dialog.exec();
+}
+
+void RegisterPeriodCommands() {
+    common::RegisterNavigatorCommand({"Account", "mnuWVchPosting", u("凭证过账"), [] { OpenPostingDialog(); }});
+}
+
+}  // namespace qb::period

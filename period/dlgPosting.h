@@ -1,0 +1,87 @@
+#pragma once
+// 凭证过账: the posting wizard.  Four pages: the introduction, the gap rule
+// with the choice of partial posting, six filter rows (only when partial
+// posting is ticked) and the last page, whose 完成 starts the run and then
+// shows its summary.  Cancel during a run asks "是否中断过账过程？"; Yes
+// stops the run before it commits, so nothing is written.
+
+#include "basedata/condition_builder.h"
+#include "period/posting_run.h"
+
+#include <QDialog>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+
+namespace qb::period {
+
+class dlgPosting : public QDialog {
+    Q_OBJECT
+public:
+    explicit dlgPosting(QWidget* parent = nullptr);
+
+    // 1 introduction, 2 rule page, 3 filter page, 4 last page, 5 posted.
+    int state() const { return m_state; }
+    // The run with the wizard's choices (also what a caller of the loaded,
+    // never shown form calls).
+    void Posting();
+
+    // The six filter rows as the builder reads them.
+    std::vector<conditions::FilterCondition> filterRows() const;
+
+    static constexpr int kRows = 6;
+    static constexpr int kLastRow = kRows - 1;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void forward();
+    void back();
+    void cancel();
+    void showPage(int page);
+    void fieldChosen(int row);
+    void operatorChosen(int row);
+    void closeRow(int row);
+    void setRowField(int row, int field, int op, const QString& value);
+
+    struct Row {
+        QComboBox* more = nullptr;  // rows 1..5
+        QComboBox* field = nullptr;
+        QComboBox* compare = nullptr;
+        QLineEdit* text = nullptr;
+        QComboBox* list = nullptr;
+    };
+
+    std::vector<conditions::QueryField> m_fields;
+    std::array<Row, kRows> m_rows;
+    bool m_inFieldClick = false;
+    QStackedWidget* m_pages = nullptr;
+    std::array<QRadioButton*, 3> m_opt{};
+    QLabel* m_ruleLabel = nullptr;
+    QCheckBox* m_partial = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_prompt = nullptr;
+    QLabel* m_status = nullptr;
+    QPushButton* m_back = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+    int m_state = 1;
+    bool m_running = false;
+    bool m_cancelFlag = false;
+};
+
+// The launcher of 凭证过账: the right (posting, bit 128) and the modal wizard.
+void OpenPostingDialog();
+// Registers 凭证过账 (mnuWVchPosting) with the navigator.
+void RegisterPeriodCommands();
+
+}  // namespace qb::period
