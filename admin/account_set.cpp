@@ -22,6 +22,7 @@
 
 #include "admin/account_set_version.h"
 #include "admin/admin_globals.h"
+#include "admin/create_account_set.h"
 #include "admin/key_lock.h"
 #include "admin/logon.h"
 #include "admin/manager_db.h"
@@ -50,6 +51,7 @@
 #include "platform/sql/db_error.h"
 
 #include <QDate>
+#include <QFileInfo>
 #include <memory>
 
 namespace qb::admin {
@@ -302,8 +304,10 @@ bool OpenAccountSet(const QString& path, bool closeWindows) {
     QString registerPath;
     if (!GetManagerDbLocation(registerPath))
         return false;
-    // A compact or repair that died leaves its working files; the set is
-    // put right before anything reads it.
+    // A creation, compact or repair that died leaves its working files; the
+    // set is put right before anything reads it.
+    for (const QString& message : RecoverInterruptedCreations(QFileInfo(path).absolutePath(), registerPath))
+        common::ShowInfo(message);
     if (const QString recovered = RecoverInterruptedReplacement(path); !recovered.isEmpty())
         common::ShowInfo(recovered);
     WaitScope wait;

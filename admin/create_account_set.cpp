@@ -11,12 +11,15 @@
 #include "db/schema/template.h"
 #include "db/upgrade/schema_additions.h"
 #include "platform/current_error.h"
+#include "platform/file_use_lock.h"
 #include "platform/sql/db.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <map>
 
 namespace qb::admin {
 
@@ -455,6 +458,67 @@ struct WaitScope {
     ~WaitScope() { common::EndWait(); }
 };
 
+// The register's rows by account-set number, read before any building file
+// is looked at: the reading rolls back what a killed creation left
+// uncommitted in the register, so its journal is gone after it.
+std::multimap<std::int64_t, QString> registerPaths(const QString& registerPath) {
+    db::KeepCurrentError keep;
+    std::multimap<std::int64_t, QString> rows;
+    auto reg = Db::open(registerPath);
+    if (!reg)
+        return rows;
+    auto q = (*reg)->prepare("SELECT FAisNo, FFullPath FROM SysAisMngr");
+    if (q)
+        (void)q->forEach([&] { rows.emplace(q->getInt(0), QDir::cleanPath(QFileInfo(q->getText(1)).absoluteFilePath())); });
+    return rows;
+}
+
+// What a building file left by a creation that did not finish holds.  The
+// opening rolls back what its transaction had not committed.
+struct LeftBuilding {
+    bool committed = false;   // its creation's transaction committed
+    bool registered = false;  // with the register row that names `target`
+};
+
+LeftBuilding inspectBuilding(const QString& building, const QString& target,
+                             const std::multimap<std::int64_t, QString>& registered) {
+    db::KeepCurrentError keep;
+    LeftBuilding left;
+    auto set = Db::open(building);
+    if (!set)
+        return left;
+    auto done = (*set)->scalar("SELECT count(*) FROM GLLog WHERE FFunctionID = 'A001' AND FStatement = ?",
+                               {int(db::LogState::Succeeded)});
+    left.committed = done && done->toInt() > 0;
+    auto aisNo = (*set)->scalar("SELECT FAisNo FROM GLPref");
+    if (aisNo && !aisNo->isNull() && !aisNo->isEmpty()) {
+        const QString wanted = QDir::cleanPath(QFileInfo(target).absoluteFilePath());
+        const auto [from, to] = registered.equal_range(aisNo->toInt());
+        for (auto it = from; it != to; ++it)
+            left.registered = left.registered || it->second == wanted;
+    }
+    // The register row and the set's rows commit together.
+    left.committed = left.committed || left.registered;
+    return left;
+}
+
+// What else a building file leaves beside it once it is dealt with: a
+// journal without its file, and the super-journal of a commit that tied
+// its journal to the register's.  A super-journal goes only while neither
+// journal is left: as long as one is, its existence is what tells SQLite
+// that the transaction never committed, and the register's half would stay.
+void removeBuildingLeftovers(const QString& building, const QString& registerPath) {
+    const QString journal = building + QStringLiteral("-journal");
+    if (!QFileInfo::exists(building))
+        QFile::remove(journal);
+    if (QFileInfo::exists(journal) || QFileInfo::exists(registerPath + QStringLiteral("-journal")))
+        return;
+    const QFileInfo info(building);
+    for (const QString& name :
+         info.dir().entryList({info.fileName() + QStringLiteral("-mj*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(info.dir().filePath(name));
+}
+
 }  // namespace
 
 std::optional<CodeStructureProblem> CheckCodeStructure(int levels, const std::array<int, 7>& lengths,
@@ -582,14 +646,25 @@ bool CreateAccountSet(const QString& path, const NewAccountSetPlan& desc, const 
         common::ShowInfo(QString::fromUtf8(kCannotCreateFileText));
         return false;
     }
+    QString registerPath;
+    if (GetManagerDbLocation(*ctx.manager, registerPath)) {
+        for (const QString& message : RecoverInterruptedCreations(QFileInfo(path).absolutePath(), registerPath))
+            common::ShowInfo(message);
+        if (QFileInfo::exists(path)) {
+            common::ShowInfo(QString::fromUtf8(kCannotCreateFileText));
+            return false;
+        }
+    }
     const QString building = BuildingFileName(path);
+    // Held until the set has its name: a recovery in another process leaves
+    // the building file alone while its creator is at work.
+    auto creator = FileUseLock::tryAcquire(building, FileUseLock::Mode::Exclusive);
     if (!CopyTemplateFile(ctx.templatePath, building)) {
         removeSetFile(building);
         return false;
     }
 
     Error error;
-    QString registerPath;
     std::int32_t aisNo = 0;
     bool committed = false;
     {
@@ -647,6 +722,54 @@ bool CreateAccountSet(const QString& path, const NewAccountSetPlan& desc, const 
     common::ReportFileError(path);
     removeSetFile(building);
     return false;
+}
+
+QStringList RecoverInterruptedCreations(const QString& folder, const QString& registerPath) {
+    // A building file, or what its creator left of it (its use lock, its
+    // journal, a super-journal) when killed before or after it existed.
+    static const QRegularExpression building(
+        QStringLiteral("^(\\.(.+)\\.[0-9a-f]{8}\\.creating)(-lock|-journal|-mj[0-9A-Fa-f]+)?$"));
+    const QDir dir(folder);
+    QStringList buildings;
+    for (const QString& name : dir.entryList({QStringLiteral(".*.creating*")}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = building.match(name);
+        if (m.hasMatch() && !buildings.contains(m.captured(1)))
+            buildings << m.captured(1);
+    }
+    // Its creator holds the use lock of a building file for as long as he
+    // works on it; what we take goes (with its lock file) when we let go.
+    std::vector<std::pair<QString, std::unique_ptr<FileUseLock>>> abandoned;
+    for (const QString& name : buildings) {
+        if (auto creatorGone = FileUseLock::tryAcquire(dir.filePath(name), FileUseLock::Mode::Exclusive))
+            abandoned.emplace_back(name, std::move(creatorGone));
+    }
+    if (abandoned.empty())
+        return {};
+    const auto registered = registerPaths(registerPath);
+    QStringList messages;
+    for (const auto& [name, lock] : abandoned) {
+        const QString file = dir.filePath(name);
+        const QString target = dir.filePath(building.match(name).captured(2));
+        if (QFileInfo::exists(file)) {
+            const LeftBuilding left = inspectBuilding(file, target, registered);
+            if (!left.committed) {
+                removeSetFile(file);
+            } else if (left.registered && !QFileInfo::exists(target) && QFile::rename(file, target)) {
+                // QFile::rename never replaces a file.
+                messages << QStringLiteral("账套文件'") + target +
+                                QStringLiteral("'的创建上次在最后一步中断，现已完成。");
+            }
+        }
+        removeBuildingLeftovers(file, registerPath);
+    }
+    return messages;
+}
+
+QStringList RecoverInterruptedCreations(const QString& folder) {
+    QString registerPath;
+    if (!GetManagerDbLocation(registerPath))
+        return {};
+    return RecoverInterruptedCreations(folder, registerPath);
 }
 
 QString BuildingFileName(const QString& path) {

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <optional>
@@ -107,6 +108,17 @@ bool CopyTemplateFile(const QString& templatePath, const QString& newPath);
 // The temporary name a new set is built under, in its target's folder (so
 // the final rename stays on one file system): ".<name>.<random>.creating".
 QString BuildingFileName(const QString& path);
+
+// After creations that did not finish (a killed or cut-off process), in
+// `folder`: every building file whose creator is gone (its use lock is
+// free) becomes the set it was made for when its transaction committed
+// with the register row naming it and nothing has taken the name since;
+// one that never committed is removed.  A committed file without its
+// register row, or whose name is taken, is left alone: it may be someone's
+// only copy.  Returns a message per set put in place.  The register is the
+// one `registerPath` names, or the manager database's.
+QStringList RecoverInterruptedCreations(const QString& folder, const QString& registerPath);
+QStringList RecoverInterruptedCreations(const QString& folder);
 
 // The creation; true when the new file exists, is registered and filled and
 // the transaction committed.  Every failure has been reported.

@@ -2,6 +2,7 @@
 
 #include "admin/account_set.h"
 #include "admin/account_set_version.h"
+#include "admin/create_account_set.h"
 #include "admin/manager_db.h"
 #include "admin/password.h"
 #include "admin/rights.h"
@@ -126,6 +127,9 @@ LogonOutcome LogonAttempts::verify(const QString& pathIn, const QString& userIn,
     std::unique_ptr<Db> own;
     Db* db = nullptr;
     if (!path.isEmpty()) {
+        // A creation cut off before its last step is finished first.
+        for (const QString& message : RecoverInterruptedCreations(QFileInfo(path).absolutePath()))
+            common::ShowInfo(message);
         if (!common::FileExists(path)) {
             common::ShowInfo(u8(LogonText::FileMissing));
             return LogonOutcome::FileMissing;

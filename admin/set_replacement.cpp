@@ -63,11 +63,9 @@ QString RecoverInterruptedReplacement(const QString& path) {
         return {};
     // A compact or repair still at work holds the lock; so does anyone who
     // has the set open, and then the leftovers wait for a later opening.
-    auto lock = FileUseLock::acquire(path, FileUseLock::Mode::Exclusive);
-    if (!lock) {
-        ClearCurrentError();
+    auto lock = FileUseLock::tryAcquire(path, FileUseLock::Mode::Exclusive);
+    if (!lock)
         return {};
-    }
     removeDbFile(compact);
     removeDbFile(repair);
     if (!QFileInfo::exists(path) && QFileInfo::exists(old)) {

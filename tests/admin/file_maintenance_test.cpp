@@ -341,8 +341,15 @@ TEST_F(FileMaintenance, DataCheckReportsADamagedPageAndOffersTheRepair) {
 
 TEST_F(FileMaintenance, CompactIsRefusedWhileAnotherWorkstationHoldsTheSetIdle) {
     const QString file = makeSet("shared.AIS");
+    EXPECT_FALSE(QFileInfo::exists(FileUseLock::lockPath(file)));  // its last holder removed it
     QProcess* other = child("hold", file);
     ASSERT_EQ(readLine(other), "ready");
+    // Opening and closing it here leaves the other workstation's lock as it is.
+    ASSERT_TRUE(logOnAndOpen(file));
+    admin::DetachAccountSet();
+    EXPECT_TRUE(QFileInfo::exists(FileUseLock::lockPath(file)));
+    FileUseLock::removeIfUnused(file);
+    EXPECT_TRUE(QFileInfo::exists(FileUseLock::lockPath(file)));
     const QString before = dump(file);
 
     EXPECT_FALSE(admin::CompactAccountSetWithTools(file));
@@ -356,9 +363,11 @@ TEST_F(FileMaintenance, CompactIsRefusedWhileAnotherWorkstationHoldsTheSetIdle) 
     EXPECT_EQ(readLine(other), "ok");
     other->closeWriteChannel();
     ASSERT_TRUE(other->waitForFinished(20000));
+    EXPECT_FALSE(QFileInfo::exists(FileUseLock::lockPath(file)));
     // Once it has closed the set, the compact goes through.
     EXPECT_TRUE(admin::CompactAccountSetWithTools(file));
     EXPECT_EQ(m_scripted.lastBox().prompt, u8("整理账套碎片完毕。"));
+    EXPECT_FALSE(QFileInfo::exists(FileUseLock::lockPath(file)));
 }
 
 TEST_F(FileMaintenance, AnAttachIsRefusedWhileACompactHoldsTheSet) {

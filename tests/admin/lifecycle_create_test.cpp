@@ -3,7 +3,9 @@
 
 #include "tests/admin/lifecycle_fixture.h"
 
+#include "admin/manager_db.h"
 #include "db/current_db.h"
+#include "platform/file_use_lock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -185,20 +187,40 @@ TEST(CreationHelper, CreateForTheKillTest) {
     std::fflush(stdout);
 }
 
+// Starts the creating process of CreationHelper on `target`; true once it
+// is ready to create.
+bool startCreator(QProcess& child, const QString& target, const QString& killAt) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QB_CREATE_TARGET", target);
+    env.insert("QB_CREATE_KILL_AT", killAt);
+    env.remove("GTEST_TOTAL_SHARDS");  // the child runs its one test whatever shard this is
+    env.remove("GTEST_SHARD_INDEX");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CreationHelper.CreateForTheKillTest"});
+    QByteArray out;
+    while (!out.contains("READY") && child.waitForReadyRead(60000))
+        out += child.readAllStandardOutput();
+    return out.contains("READY");
+}
+
+QStringList leftovers(const QString& folder) {
+    QStringList names;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        if (name.contains(".creating") || name.endsWith("-lock") || name.endsWith("-journal") ||
+            name.contains("-mj"))
+            names << name;
+    }
+    return names;
+}
+
 // A creation killed at any point (at each step boundary, then at random
 // moments) leaves either nothing under the target name, or the whole set with
 // its register row.  Never a bare template that opens and blocks a retry.
+// The next look into the folder finishes what committed and removes the rest:
+// then every set is both file and register row, or neither.
 TEST_F(Creation, AKilledCreationLeavesNoHalfMadeSetUnderItsName) {
-    auto start = [&](QProcess& child, const QString& target, const QString& killAt) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QB_CREATE_TARGET", target);
-        env.insert("QB_CREATE_KILL_AT", killAt);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CreationHelper.CreateForTheKillTest"});
-        QByteArray out;
-        while (!out.contains("READY") && child.waitForReadyRead(60000))
-            out += child.readAllStandardOutput();
-        return out.contains("READY");
+    auto start = [](QProcess& child, const QString& target, const QString& killAt) {
+        return startCreator(child, target, killAt);
     };
     int whole = 0, nothing = 0;
     auto check = [&](const QString& target, const std::string& how) {
@@ -256,13 +278,69 @@ TEST_F(Creation, AKilledCreationLeavesNoHalfMadeSetUnderItsName) {
     EXPECT_GT(nothing, 10);
     EXPECT_GE(whole, 1);
 
-    // A retry under a name a killed run left free succeeds.
+    // Leftovers are the temporary files only, never under a set's name.
+    for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_TRUE(name.endsWith(".AIS") || name.contains(".creating") || name.endsWith("-lock") ||
+                    name.contains("-mj") || name.endsWith("-journal"))
+            << name.toStdString();
+
+    // A retry under a name a killed run left free succeeds.  Every creation
+    // looks into its folder first: the run killed between its commit and
+    // its rename ("publish") was put in place by the next one, the others'
+    // building files went.
     ASSERT_FALSE(QFileInfo::exists(path("k1.AIS")));
     auto desc = plainPlan();
     EXPECT_TRUE(admin::CreateAccountSet(path("k1.AIS"), desc, context()));
-    // Leftovers are the temporary files only, never under a set's name.
-    for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden))
-        EXPECT_TRUE(name.endsWith(".AIS") || name.contains(".creating")) << name.toStdString();
+    auto reg = open(m_registerPath);
+    for (int i = 1; i <= run; ++i) {
+        const QString target = path(QStringLiteral("k%1.AIS").arg(i));
+        const auto rows = reg->scalar("SELECT count(*) FROM SysAisMngr WHERE FFullPath = ?", {target})->toInt();
+        EXPECT_EQ(rows, QFileInfo::exists(target) ? 1 : 0) << target.toStdString();
+        if (QFileInfo::exists(target) && i > 1)
+            check(target, "finished " + target.toStdString());
+    }
+    EXPECT_TRUE(QFileInfo::exists(path("k10.AIS")));
+    EXPECT_EQ(leftovers(m_dir.path()), QStringList()) << leftovers(m_dir.path()).join(' ').toStdString();
+}
+
+// The logon looks into the set's folder before it looks for the set: a
+// creation killed after its commit is finished, one killed before it goes,
+// and the building file of a creator still at work is left alone.
+TEST_F(Creation, TheLogonFinishesACreationKilledBeforeItsRename) {
+    ASSERT_TRUE(admin::OpenManagerDb(db::ManagerDatabasePath()).ok());
+    struct CloseManager {
+        ~CloseManager() { admin::CloseManagerDb(); }
+    } closeManager;
+    const QString target = path("late.AIS");
+    // The second creation would finish the first one: the one cut before
+    // its commit goes first.
+    for (const char* step : {"chart", "publish"}) {
+        QProcess child;
+        ASSERT_TRUE(startCreator(child, step == std::string("publish") ? target : path("cut.AIS"),
+                                 QString::fromLatin1(step)));
+        ASSERT_TRUE(child.waitForFinished(120000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << step;
+    }
+    ASSERT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(registerRows(), 1);  // the register row of late.AIS, committed with its set
+    const QString live = path(".busy.AIS.0badcafe.creating");
+    {
+        QFile f(live);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    auto creator = FileUseLock::tryAcquire(live, FileUseLock::Mode::Exclusive);
+    ASSERT_TRUE(creator);
+
+    admin::LogonAttempts logon;
+    EXPECT_EQ(logon.verify(target, "Manager", ""), admin::LogonOutcome::Accepted)
+        << m_scripted.prompts().join('|').toStdString();
+    EXPECT_EQ(m_scripted.prompts().value(0), "账套文件'" + target + "'的创建上次在最后一步中断，现已完成。");
+    auto set = open(target);
+    expectSound(*set);
+    EXPECT_EQ(set->scalar("SELECT FCompany FROM GLPref")->toText(), "中断公司");
+    set.reset();
+    EXPECT_FALSE(QFileInfo::exists(path("cut.AIS")));
+    EXPECT_EQ(leftovers(m_dir.path()), QStringList({".busy.AIS.0badcafe.creating", ".busy.AIS.0badcafe.creating-lock"}));
 }
 
 TEST_F(Creation, RefusesAnExistingFileAndAMissingRegisterWithoutTouchingThem) {
