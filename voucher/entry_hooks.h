@@ -1,8 +1,8 @@
 #pragma once
 // What the entry window reaches in modules that come after the voucher
-// store: the posting run after a save, the save-time account warnings of
-// the budget module, and the journal's refresh (the entry-time warning is
-// CheckEntry's, voucher/entry_check.h).  Those modules install the hooks at
+// store: the posting run after a save and the save-time account warnings
+// of the budget module (the entry-time warning is CheckEntry's,
+// voucher/entry_check.h).  Those modules install the hooks at
 // start-up (modules/module_list.cpp); a hook left empty does nothing: no
 // posting, no warning, no refresh.
 
@@ -25,9 +25,6 @@ struct EntryWindowHooks {
     // The save-time account warnings (VAcctAlert): false when the user chose
     // not to go on.  The window's Continue asks the question of one warning.
     std::function<bool(frmVoucher&)> accountAlert;
-    // The journal window tagged `tag` rebuilds (at once when it is active,
-    // else at its next activation).
-    std::function<void(const QString& tag)> refreshJournal;
 };
 
 void SetEntryWindowHooks(const EntryWindowHooks& hooks);

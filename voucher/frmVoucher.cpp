@@ -2,6 +2,7 @@
 
 #include "admin/rights.h"
 #include "common/app_session.h"
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/progress.h"
 #include "common/toolbar_helpers.h"
@@ -196,10 +197,10 @@ void frmVoucher::unloadWindow() {
         return;
     m_unloaded = true;
     disconnect(m_focusConnection);
-    if (JournalStale) {
-        if (const auto& hook = EntryHooks().refreshJournal)
-            hook(QStringLiteral("VchEntry"));
-    }
+    // The journal shows what was saved or checked here: at once when it is
+    // the active window, else when it is next activated.
+    if (JournalStale)
+        common::RefreshWindowByTag(QStringLiteral("VchEntry"));
     common::Ui().setStatusText(QString());
     common::ActiveToolbarKind = common::ToolbarKind::Ordinary;
 }
