@@ -14,6 +14,8 @@
 #include "tests/admin/admin_fixture.h"
 #include "tests/voucher/store_fixture.h"
 #include "voucher/journal/dlgFindVch.h"
+#include "voucher/journal/dlgVchGoto.h"
+#include "voucher/journal/dlgVchPaste.h"
 #include "voucher/journal/frmJournal.h"
 #include "voucher/journal/journal_commands.h"
 #include "voucher/journal/journal_selection.h"
@@ -422,6 +424,39 @@ TEST_F(JournalTest, NavigatorCommandOpensTheFilterAndACancelIsLogged) {
     EXPECT_EQ(logStates("F001001"), (std::vector<int>{1, 2}));
     common::InstallWindowLauncher(previous);
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVchFilter"), 0);
+}
+
+TEST_F(JournalTest, GotoFindsTheVoucherOfAnyGroupAndAsksForAMissingOne) {
+    saveVoucher(4, {{"x", ""}, {"y", ""}});
+    dlgVchGoto go(*db);
+    go.cmbPeriod->setEditText(QStringLiteral("1"));
+    go.cmbVchGroup->setEditText(QString());
+    go.txtVchNum->setText(QStringLiteral("4"));
+    go.onOk();
+    EXPECT_EQ(go.tag(), QStringLiteral("OK"));
+    EXPECT_EQ(go.cmbVchGroup->currentText(), QStringLiteral("记"));
+
+    dlgVchGoto missing(*db);
+    missing.cmbPeriod->setEditText(QStringLiteral("1"));
+    missing.txtVchNum->setText(QStringLiteral("99"));
+    ui.answer(common::MsgResult::No);
+    missing.onOk();
+    EXPECT_TRUE(missing.tag().isEmpty());
+    EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("未找到符合条件的凭证,是否新增凭证 ?"));
+    EXPECT_EQ(ui.lastBox().title, QStringLiteral("凭证跳转"));
+}
+
+TEST_F(JournalTest, PasteRefusesADateOfAClosedPeriod) {
+    ASSERT_TRUE(db->exec("UPDATE GLPref SET FCurrPeriod = 2").ok());
+    dlgVchPaste paste(*db);
+    paste.txtDate->setText(QStringLiteral("2024-01-20"));
+    paste.onOk();
+    EXPECT_TRUE(paste.tag().isEmpty());
+    EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("2024年1月已结账，不能再输入记账凭证。"));
+    paste.txtDate->setText(QStringLiteral("2024-02-03"));
+    paste.onOk();
+    EXPECT_EQ(paste.tag(), QStringLiteral("OK"));
+    EXPECT_EQ(paste.date(), QDate(2024, 2, 3));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/profile/settings_store.h"
 #include "platform/sql/db.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -215,6 +216,13 @@ QString dlgFindVch::rememberedKey() const {
 
 bool dlgFindVch::run() {
     m_tag.clear();
+    // Before its window is shown the journal cannot place the dialog: it
+    // goes over the window the user works in.
+    if (parentWidget() && !parentWidget()->isVisible())
+        if (QWidget* active = QApplication::activeWindow()) {
+            adjustSize();
+            move(active->geometry().center() - rect().center());
+        }
     exec();
     return m_tag == QLatin1String("OK");
 }
