@@ -183,6 +183,7 @@ void dlgPosting::forward() {
     case 2:
         if (m_partial->isChecked()) {
             showPage(2);
+            m_rows[0].field->setFocus();
             m_state = 3;
             break;
         }

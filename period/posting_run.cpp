@@ -279,6 +279,24 @@ private:
     bool m_haveCurrent = false;
     bool m_cancelled = false;
     std::optional<Query> m_detailQuery;
+    // Entries without items or quantities, summed per account, currency and
+    // profit-and-loss choice before the walk over the levels: one map step
+    // per entry instead of one per level, view and table.
+    struct PlainKey {
+        int account = 0;
+        QString cy;  // folded
+        bool pnl = false;
+        bool operator==(const PlainKey& o) const { return account == o.account && pnl == o.pnl && cy == o.cy; }
+    };
+    struct PlainKeyHash {
+        size_t operator()(const PlainKey& k) const noexcept { return qHashMulti(0, k.account, k.cy, k.pnl); }
+    };
+    struct PlainSum {
+        QString cy;  // as first met
+        std::int64_t d = 0, c = 0, fd = 0, fc = 0;
+    };
+    std::unordered_map<PlainKey, PlainSum, PlainKeyHash> m_plain;
+    void expandPlain();
 };
 
 Result<void> Run::prepare() {
@@ -649,17 +667,48 @@ Result<bool> Run::checkPass() {
             m_refusal = Refusal{u("科目 ") + a.missingLevel + u(" 不存在!")};
             return false;
         }
-        if (auto r = addEntry(e, a, ownItems); !r)
+        if (!e.cls && !a.multiClass && !a.qtyAux) {
+            auto [it, added] = m_plain.try_emplace(PlainKey{ai, e.cy.toUpper(), e.module != QStringLiteral("GL")});
+            if (added)
+                it->second.cy = e.cy;
+            it->second.d += e.debit.raw();
+            it->second.c += e.credit.raw();
+            (e.debit.isZero() ? it->second.fc : it->second.fd) += e.fcy.raw();
+        } else if (auto r = addEntry(e, a, ownItems); !r) {
             return r.error();
+        }
         ++m_totals.postedEntries;
     }
     m_haveCurrent = false;
+    expandPlain();
     common::ErrorPosition = 7;
     if (m_symmetry && m_totals.inDebit != m_totals.inCredit) {
         m_refusal = Refusal{u("过账过程中遇到错误：凭证借贷方总额不平衡。可通过账套选项中的有关凭证设置来忽略此错误。"), true};
         return false;
     }
     return true;
+}
+
+void Run::expandPlain() {
+    const QString star = QStringLiteral("*");
+    for (const auto& [key, sum] : m_plain) {
+        const Account& own = m_chart.at(key.account);
+        const bool foreign = sum.cy.compare(m_baseCy, Qt::CaseInsensitive) != 0;
+        for (int level : own.levels) {
+            const Account& a = m_chart.at(level);
+            m_moves.addBalance(a.code, 0, star, star, false, sum.d, sum.c);
+            m_moves.addBalance(a.code, 0, star, sum.cy, foreign, sum.d, sum.c);
+            if (foreign)
+                m_moves.addBalance(a.code, 0, star, sum.cy, false, sum.fd, sum.fc);
+            if (key.pnl && a.group >= 500) {
+                m_moves.addPnl(a.code, 0, star, star, false, sum.d - sum.c);
+                m_moves.addPnl(a.code, 0, star, sum.cy, foreign, sum.d - sum.c);
+                if (foreign)
+                    m_moves.addPnl(a.code, 0, star, sum.cy, false, sum.fd - sum.fc);
+            }
+        }
+    }
+    m_plain.clear();
 }
 
 Result<bool> Run::writePass() {
