@@ -77,14 +77,32 @@ void AmountBox::showValue() {
     setText(shown);
 }
 
+// A number put in by the program or pasted from the clipboard in another
+// form: "1,234.50", "1e3", more than four decimals.
+std::optional<Money> AmountBox::readForeignNumber(const QString& text) {
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    if (std::optional<Money> exact = Money::parse(t)) return exact->rounded(2, Rounding::HalfAwayFromZero);
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return Money::fromDouble(v, 2, Rounding::HalfAwayFromZero);
+}
+
 void AmountBox::onTextChanged(const QString& text) {
-    const std::optional<Money> amount = readAmount(text);
-    // setText by a caller bypasses the validator: text that is no amount
-    // leaves the value as it was and is shown normalised on leaving.
-    if (!amount || !WithinLimit(*amount)) return;
-    if (*amount == m_value) return;
+    std::optional<Money> amount = readAmount(text);
+    // setText bypasses the validator: a number in another form is taken and
+    // shown as the box shows amounts; anything else puts the value back.
+    const bool typedForm = amount.has_value();
+    if (!amount) amount = readForeignNumber(text);
+    if (!amount || !WithinLimit(*amount)) {
+        showValue();
+        return;
+    }
+    const bool changed = *amount != m_value;
     m_value = *amount;
-    Q_EMIT valueChanged(m_value);
+    if (!typedForm) showValue();
+    if (changed) Q_EMIT valueChanged(m_value);
 }
 
 void AmountBox::focusOutEvent(QFocusEvent* event) {

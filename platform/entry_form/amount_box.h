@@ -14,6 +14,10 @@
 //   QLineEdit::text() stays what is shown.
 // - Limit: 9999999999999.99 either way; a longer number cannot be typed and
 //   setValue refuses it.
+// - Text put in by the program (setText, a paste from the clipboard) in
+//   another form of a number ("1,234.565", "1e3") is read, rounded to cents
+//   and shown as the box shows amounts; text that is no number, or past the
+//   limit, leaves the value and shows it again.
 // - Caret in digit positions counted from the right: position p puts the
 //   caret on the digit that has p digits to its right (0 the last digit, 2
 //   the units digit of a two-decimal text); the caret at the end of the
@@ -61,6 +65,7 @@ protected:
 
 private:
     void onTextChanged(const QString& text);
+    static std::optional<Money> readForeignNumber(const QString& text);
     void showValue();
 
     Money m_value;

@@ -74,6 +74,28 @@ TEST(AmountBox, ValueSetShowsTwoDecimalsAndRefusesPastTheLimit) {
     EXPECT_EQ(changed.last().at(0).value<Money>(), Money());
 }
 
+// What the program or a clipboard paste puts in (F12 pastes any text that
+// reads as a number) is shown as the box shows amounts, never left standing
+// beside a different value.
+TEST(AmountBox, NumbersPutInByTheProgram) {
+    struct Case { const char* text; const char* shown; const char* value; };
+    const Case cases[] = {
+        {"1,234.565", "1234.57", "1234.57"},
+        {"1e3", "1000.00", "1000"},
+        {"-0.00004", "", "0"},
+        {"abc", "80.00", "80"},                       // no number: the value stays
+        {"99999999999999", "80.00", "80"},            // past the limit
+        {"12.5", "12.5", "12.5"},                     // the typed form is left as it is
+    };
+    for (const Case& c : cases) {
+        AmountBox box;
+        box.setValue(*Money::parse("80"));
+        box.setText(QString::fromLatin1(c.text));
+        EXPECT_EQ(box.QLineEdit::text(), QString::fromLatin1(c.shown)) << c.text;
+        EXPECT_EQ(box.value(), *Money::parse(QString::fromLatin1(c.value))) << c.text;
+    }
+}
+
 TEST(AmountBox, TypingAndClearingSignalTheValue) {
     AmountBox box;
     QSignalSpy changed(&box, &AmountBox::valueChanged);
