@@ -26,6 +26,9 @@ dlgAisTool::dlgAisTool(const QString& caption, const QString& tooltip, const cha
     m_openFile->setToolTip(tooltip);
     m_start = new QPushButton(startText, this);
     m_start->setObjectName(QLatin1String(startName));
+    // Enter in the path box starts the work; the file picker is the first
+    // button made and would otherwise take Enter.
+    m_start->setDefault(true);
     m_close = new QPushButton(QStringLiteral("关闭(&C)"), this);
     m_close->setObjectName(QStringLiteral("cmdClose"));
     auto* row = new QHBoxLayout;

@@ -53,6 +53,7 @@ dlgBackup::dlgBackup(QWidget* parent) : QDialog(parent) {
     (settings.compress ? m_zip : m_noZip)->setChecked(true);
     m_ok = new QPushButton(QStringLiteral("确定"), this);
     m_ok->setObjectName(QStringLiteral("btnOK"));
+    m_ok->setDefault(true);
     m_cancel = new QPushButton(QStringLiteral("取消"), this);
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
 

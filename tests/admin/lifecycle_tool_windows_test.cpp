@@ -23,6 +23,7 @@ TEST_F(ToolWindows, CompactRunsOnceAndTheSwitchIsWrittenOnClose) {
     ASSERT_TRUE(admin::CreateAccountSet(file, plainPlan(), context()));
     admin::dlgCompact dialog;
     dialog.show();
+    EXPECT_TRUE(dialog.startButton()->isDefault());
     EXPECT_FALSE(dialog.chkCompactDB()->isChecked());
     dialog.txtPath()->setText(file);
     QTest::mouseClick(dialog.startButton(), Qt::LeftButton);
@@ -38,6 +39,12 @@ TEST_F(ToolWindows, RepairNamesAMissingOrBlankFile) {
     admin::dlgRepairDB dialog;
     dialog.show();
     dialog.txtPath()->clear();
+    // Enter in the path box starts the repair, never the file picker.
+    ASSERT_TRUE(dialog.startButton()->isDefault());
+    dialog.txtPath()->setFocus();
+    QTest::keyClick(dialog.txtPath(), Qt::Key_Return);
+    EXPECT_EQ(m_scripted.lastBox().prompt, "没有指定账套文件！");
+    m_scripted.clearRecords();
     QTest::mouseClick(dialog.startButton(), Qt::LeftButton);
     EXPECT_EQ(m_scripted.lastBox().prompt, "没有指定账套文件！");
     dialog.txtPath()->setText(path("gone.AIS"));
