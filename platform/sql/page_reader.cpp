@@ -193,13 +193,11 @@ bool PageReader::decodeRecord(const QByteArray& bytes, std::vector<Value>* value
     return true;
 }
 
-TreeWalk PageReader::walkTable(std::int64_t root, const RowFn& onRow) const {
-    TreeWalk walk;
+void PageReader::walkTree(std::int64_t root, bool table, TreeWalk& walk, const PageFn& onPage) const {
+    const unsigned char interior = table ? kInteriorTable : kInteriorIndex;
+    const unsigned char leaf = table ? kLeafTable : kLeafIndex;
     QSet<std::int64_t> seen;
     std::vector<std::int64_t> stack{root};
-    QByteArray bytes;
-    std::vector<Value> values;
-    const std::int64_t maxLocal = m_usable - 35;
     while (!stack.empty()) {
         const std::int64_t number = stack.back();
         stack.pop_back();
@@ -210,26 +208,29 @@ TreeWalk PageReader::walkTable(std::int64_t root, const RowFn& onRow) const {
         }
         seen.insert(number);
         const unsigned char* h = pg + (number == 1 ? 100 : 0);
-        const unsigned char* end = pg + m_usable;
+        TreePage p;
+        p.page = pg;
+        p.end = pg + m_usable;
         const unsigned char type = h[0];
-        if (type != kInteriorTable && type != kLeafTable) {
+        if (type != interior && type != leaf) {
             ++walk.damagedPages;
             continue;
         }
-        const int headerSize = type == kLeafTable ? 8 : 12;
-        const std::uint32_t cells = be16(h + 3);
-        const unsigned char* pointers = h + headerSize;
-        if (pointers + 2 * cells > end) {
+        p.leaf = type == leaf;
+        p.cells = be16(h + 3);
+        p.pointers = h + (p.leaf ? 8 : 12);
+        p.contentStart = p.pointers + 2 * p.cells;
+        if (p.contentStart > p.end) {
             ++walk.damagedPages;
             continue;
         }
-        const unsigned char* contentStart = pointers + 2 * cells;
-        if (type == kInteriorTable) {
+        if (!p.leaf) {
+            // Every cell of an interior page starts with its child's number.
             std::vector<std::int64_t> children;
             bool bad = false;
-            for (std::uint32_t i = 0; i < cells && !bad; ++i) {
-                const unsigned char* c = pg + be16(pointers + 2 * i);
-                bad = c < contentStart || c + 4 > end;
+            for (std::uint32_t i = 0; i < p.cells && !bad; ++i) {
+                const unsigned char* c = p.cell(i);
+                bad = c < p.contentStart || c + 4 > p.end;
                 if (!bad)
                     children.push_back(be32(c));
             }
@@ -241,66 +242,38 @@ TreeWalk PageReader::walkTable(std::int64_t root, const RowFn& onRow) const {
             // Pushed in reverse, so rows come in key order.
             for (auto it = children.rbegin(); it != children.rend(); ++it)
                 stack.push_back(*it);
-            continue;
         }
-        for (std::uint32_t i = 0; i < cells; ++i) {
-            const unsigned char* c = pg + be16(pointers + 2 * i);
+        onPage(p);
+    }
+}
+
+TreeWalk PageReader::walkTable(std::int64_t root, const RowFn& onRow) const {
+    TreeWalk walk;
+    QByteArray bytes;
+    std::vector<Value> values;
+    const std::int64_t maxLocal = m_usable - 35;
+    walkTree(root, true, walk, [&](const TreePage& p) {
+        if (!p.leaf)
+            return;
+        for (std::uint32_t i = 0; i < p.cells; ++i) {
+            const unsigned char* c = p.cell(i);
             std::int64_t size = 0, rowid = 0;
-            if (c < contentStart || c >= end || !varint(c, end, &size) || !varint(c, end, &rowid) ||
-                !payload(c, end, size, maxLocal, &bytes) || !decodeRecord(bytes, &values)) {
+            if (c < p.contentStart || c >= p.end || !varint(c, p.end, &size) || !varint(c, p.end, &rowid) ||
+                !payload(c, p.end, size, maxLocal, &bytes) || !decodeRecord(bytes, &values)) {
                 ++walk.damagedCells;
                 continue;
             }
             ++walk.rows;
             onRow(rowid, values);
         }
-    }
+    });
     return walk;
 }
 
 TreeWalk PageReader::countIndex(std::int64_t root) const {
     TreeWalk walk;
-    QSet<std::int64_t> seen;
-    std::vector<std::int64_t> stack{root};
-    while (!stack.empty()) {
-        const std::int64_t number = stack.back();
-        stack.pop_back();
-        const unsigned char* pg = page(number);
-        if (!pg || seen.contains(number)) {
-            ++walk.damagedPages;
-            continue;
-        }
-        seen.insert(number);
-        const unsigned char* h = pg + (number == 1 ? 100 : 0);
-        const unsigned char* end = pg + m_usable;
-        const unsigned char type = h[0];
-        if (type != kInteriorIndex && type != kLeafIndex) {
-            ++walk.damagedPages;
-            continue;
-        }
-        const int headerSize = type == kLeafIndex ? 8 : 12;
-        const std::uint32_t cells = be16(h + 3);
-        const unsigned char* pointers = h + headerSize;
-        if (pointers + 2 * cells > end) {
-            ++walk.damagedPages;
-            continue;
-        }
-        walk.rows += cells;
-        if (type == kInteriorIndex) {
-            bool bad = false;
-            for (std::uint32_t i = 0; i < cells && !bad; ++i) {
-                const unsigned char* c = pg + be16(pointers + 2 * i);
-                bad = c < pointers + 2 * cells || c + 4 > end;
-                if (!bad)
-                    stack.push_back(be32(c));
-            }
-            if (bad) {
-                ++walk.damagedPages;
-                continue;
-            }
-            stack.push_back(be32(h + 8));
-        }
-    }
+    // An index holds entries on its interior pages too.
+    walkTree(root, false, walk, [&](const TreePage& p) { walk.rows += p.cells; });
     return walk;
 }
 

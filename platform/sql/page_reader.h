@@ -69,6 +69,25 @@ private:
                  QByteArray* out) const;
     bool decodeRecord(const QByteArray& bytes, std::vector<Value>* values) const;
 
+    // A page of a b-tree that holds together: its cells' pointers lie within it.
+    struct TreePage {
+        const unsigned char* page = nullptr;
+        const unsigned char* pointers = nullptr;
+        const unsigned char* contentStart = nullptr;  // just after the pointers
+        const unsigned char* end = nullptr;           // end of the usable bytes
+        std::uint32_t cells = 0;
+        bool leaf = false;
+        const unsigned char* cell(std::uint32_t i) const {
+            return page + ((pointers[2 * i] << 8) | pointers[2 * i + 1]);
+        }
+    };
+    using PageFn = std::function<void(const TreePage&)>;
+    // Walks the table (or index) tree at `root` depth first, children in key
+    // order, calling onPage for every page that holds together; a page that
+    // does not (wrong type, pointers or children outside it, seen before)
+    // counts in walk.damagedPages and is skipped with what hangs below it.
+    void walkTree(std::int64_t root, bool table, TreeWalk& walk, const PageFn& onPage) const;
+
     QFile m_file;
     const unsigned char* m_data = nullptr;
     std::int64_t m_size = 0;
