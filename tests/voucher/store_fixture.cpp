@@ -1,5 +1,7 @@
 #include "tests/voucher/store_fixture.h"
 
+#include "admin/logon.h"
+#include "admin/manager_db.h"
 #include "common/app_session.h"
 #include "db/schema/template.h"
 #include "voucher/store/voucher_store.h"
@@ -19,11 +21,14 @@ void VoucherStoreFixture::SetUp() {
     plan.startYear = 2024;
     plan.startPeriod = 1;
     file = path("vouchers.AIS");
-    // The creator's rights rows are keyed by the logged-on identity.
-    common::CurrentSession.FbinPID = QByteArray(16, '\x07');
+    // The wizard's road: the manager database's Manager creates the set,
+    // then logs on to it and opens it.
     EXPECT_TRUE(db::EnsureTemplateAccountSet().ok());
+    admin::VerifiedUser manager;
+    ASSERT_TRUE(admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager));
+    admin::ApplyVerifiedUser(manager);
     ASSERT_TRUE(admin::CreateAccountSet(file, plan, false)) << ui.prompts().join("|").toStdString();
-    ASSERT_TRUE(admin::OpenAccountSet(file, true)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     ASSERT_TRUE(db);
     addAccount("100201", QStringLiteral("工行"));

@@ -1,7 +1,8 @@
 #pragma once
 // An account set made by CreateAccountSet (enterprise chart, RMB, 2024
-// from period 1) and opened by OpenAccountSet as the logged-on "Manager",
-// with a few accounts of our own and the voucher group "记".
+// from period 1) as the manager database's "Manager", who then logs on to it
+// and opens it (OpenAccountSet), with a few accounts of our own and the
+// voucher group "记".
 
 #include "admin/account_set.h"
 #include "admin/create_account_set.h"

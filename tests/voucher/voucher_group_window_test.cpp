@@ -19,15 +19,7 @@ namespace {
 
 class GroupWindow : public test::VoucherStoreFixture {
 protected:
-    void SetUp() override {
-        VoucherStoreFixture::SetUp();
-        // The group list is kept by users with the right (90, 0, 2); the
-        // logged-on user gets it as the rights window would give it.
-        ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO GLUserAccess (FBinUser, FObjectTypeID, FObjectID, FAccessMask) "
-                             "VALUES (?, 90, 0, 2)",
-                             {common::CurrentSession.FbinPID})
-                        .ok());
-    }
+    // The creator of the set, logged on, keeps the group list (right 90, 0, 2).
     void TearDown() override {
         SetEditCyAnswerer({});
         VoucherStoreFixture::TearDown();
