@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace qb::admin {
 
@@ -40,7 +42,27 @@ dlgBackup::dlgBackup(QWidget* parent) : QDialog(parent) {
     m_dirs->setModel(m_model);
     for (int c = 1; c < m_model->columnCount(); ++c)
         m_dirs->hideColumn(c);
-    m_dirs->setCurrentIndex(m_model->index(folder));
+    // The tree opens on the folder last used: its parents expanded and the
+    // row in view.  The model reads folders in the background, so this is
+    // done again as each folder on the way down has been read.
+    const QString clean = QDir::cleanPath(folder);  // the model knows no trailing "/"
+    auto showStart = [this, clean] {
+        const QModelIndex start = m_model->index(clean);
+        m_dirs->setCurrentIndex(start);
+        m_dirs->scrollTo(start);
+    };
+    showStart();
+    // Until the folder itself is read or the user picks another one.
+    auto following = std::make_shared<bool>(true);
+    connect(m_model, &QFileSystemModel::directoryLoaded, m_dirs, [showStart, clean, following](const QString& loaded) {
+        const QString dir = QDir::cleanPath(loaded);
+        if (!*following ||
+            !(clean == dir || clean.startsWith(dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/'))))
+            return;
+        showStart();
+        *following = clean != dir;
+    });
+    connect(m_dirs, &QTreeView::clicked, m_dirs, [following] { *following = false; });
     m_path = new QLineEdit(QDir::toNativeSeparators(folder), this);
     m_path->setObjectName(QStringLiteral("txtPath"));
     m_compact = new QCheckBox(QStringLiteral("整理账套碎片"), this);

@@ -9,6 +9,8 @@
 #include "common/file_dialogs.h"
 
 #include <QCheckBox>
+#include <QFileSystemModel>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +78,16 @@ TEST_F(BackupWindow, BacksUpTheOpenSetAndRestoresItBesideIt) {
     EXPECT_EQ(admin::CurrentAccountSetPath(), m_file);  // attached again
     const auto saved = admin::ReadBackupSettings();
     EXPECT_EQ(saved.folder, folder);
+    {
+        // The next backup opens its folder tree on the folder used.
+        admin::dlgBackup again;
+        auto* tree = again.findChild<QTreeView*>("Dir1");
+        ASSERT_TRUE(tree);
+        auto* model = qobject_cast<QFileSystemModel*>(tree->model());
+        ASSERT_TRUE(model);
+        EXPECT_EQ(model->filePath(tree->currentIndex()), folder);
+        EXPECT_TRUE(tree->isExpanded(model->index(m_dir.path())));
+    }
     EXPECT_FALSE(saved.compact);
     EXPECT_TRUE(saved.compress);
 
