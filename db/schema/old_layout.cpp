@@ -235,22 +235,28 @@ CREATE INDEX GLVch_TransID ON GLVch (FTransID))"},
     FDebitQty FLOAT, FCreditQty FLOAT, FBalQty FLOAT,
     CONSTRAINT PrimaryKey PRIMARY KEY (FUID, FRow)))"},
 
-        // Opening data with money amounts (the current layout holds doubles).
+        // Opening data with money amounts (the current layout holds doubles),
+        // one row per account, item class, item and currency.  The key and
+        // FQty come first: every column after FQty is an amount.
         {"GLInitBal", R"(CREATE TABLE GLInitBal (
-    FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FCyID TEXT(6) COLLATE NOCASE NOT NULL,
-    FDebit MONEY, FDebitFor MONEY, FCredit MONEY, FCreditFor MONEY, FBal MONEY,
-    FBalFor MONEY, FFcyYTD MONEY, FYTD MONEY,
-    CONSTRAINT PrimaryKey PRIMARY KEY (FAcctID, FCyID)))"},
+    FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FClsID INTEGER NOT NULL DEFAULT 0,
+    FObjID TEXT(20) COLLATE NOCASE NOT NULL DEFAULT '*', FCyID TEXT(6) COLLATE NOCASE NOT NULL,
+    FQty YESNO DEFAULT 0, FDebit MONEY DEFAULT 0, FDebitFor MONEY DEFAULT 0, FCredit MONEY DEFAULT 0,
+    FCreditFor MONEY DEFAULT 0, FBal MONEY DEFAULT 0, FBalFor MONEY DEFAULT 0,
+    FFcyYTD MONEY DEFAULT 0, FYTD MONEY DEFAULT 0,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FAcctID, FClsID, FObjID, FCyID)))"},
         {"GLInitBalTemp", R"(CREATE TABLE GLInitBalTemp (
-    FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FCyID TEXT(6) COLLATE NOCASE NOT NULL,
-    FDebit MONEY, FDebitFor MONEY, FCredit MONEY, FCreditFor MONEY, FBal MONEY,
-    FBalFor MONEY,
-    CONSTRAINT PrimaryKey PRIMARY KEY (FAcctID, FCyID)))"},
+    FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FClsID INTEGER NOT NULL DEFAULT 0,
+    FObjID TEXT(20) COLLATE NOCASE NOT NULL DEFAULT '*', FCyID TEXT(6) COLLATE NOCASE NOT NULL,
+    FQty YESNO DEFAULT 0, FDebit MONEY DEFAULT 0, FDebitFor MONEY DEFAULT 0, FCredit MONEY DEFAULT 0,
+    FCreditFor MONEY DEFAULT 0, FBal MONEY DEFAULT 0, FBalFor MONEY DEFAULT 0,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FAcctID, FClsID, FObjID, FCyID)))"},
         {"GLInitData", R"(CREATE TABLE GLInitData (
     FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FClsID INTEGER NOT NULL,
     FObjID TEXT(20) COLLATE NOCASE NOT NULL, FCyID TEXT(6) COLLATE NOCASE NOT NULL,
-    FDebit MONEY, FDebitFor MONEY, FCredit MONEY, FCreditFor MONEY, FBal MONEY,
-    FBalFor MONEY, FFcyYTD MONEY, FYTD MONEY,
+    FQty YESNO DEFAULT 0, FDebit MONEY DEFAULT 0, FDebitFor MONEY DEFAULT 0, FCredit MONEY DEFAULT 0,
+    FCreditFor MONEY DEFAULT 0, FBal MONEY DEFAULT 0, FBalFor MONEY DEFAULT 0,
+    FFcyYTD MONEY DEFAULT 0, FYTD MONEY DEFAULT 0,
     CONSTRAINT PrimaryKey PRIMARY KEY (FAcctID, FClsID, FObjID, FCyID)))"},
         // One row per foreign-currency entry of a rate-adjustment voucher,
         // keyed by the voucher and the entry's account, item and currency;

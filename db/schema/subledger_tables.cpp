@@ -236,8 +236,13 @@ std::vector<TableDdl> makeOldLayout() {
     FAssetID TEXT(20) COLLATE NOCASE NOT NULL, FAssetName TEXT(60), FGroupID INTEGER,
     FDeptID TEXT(20) COLLATE NOCASE, FDate DATE, FOrgVal MONEY, FSalvage MONEY, FLife SMALLINT,
     FPeriodsBeforeService SMALLINT, FDeprMethod SMALLINT, FStatus SMALLINT,
-    FDeprAll YESNO, FServiceDate DATE, FFormularyType SMALLINT,
+    FDeprAll YESNO, FServiceDate DATE, FFormularyType SMALLINT, FOrgValService MONEY DEFAULT 0,
+    FDeprService MONEY DEFAULT 0,
     CONSTRAINT PrimaryKey PRIMARY KEY (FAssetID)))"},
+        // Asset categories.
+        {"FAGroup", R"(CREATE TABLE FAGroup (
+    FGroupID INTEGER NOT NULL, FGroupName TEXT(40),
+    CONSTRAINT PrimaryKey PRIMARY KEY (FGroupID)))"},
         // Period 0 is the asset's current state, the others one row per
         // period; the impairment columns come with the upgrade.
         {"FABal", R"(CREATE TABLE FABal (
@@ -293,7 +298,8 @@ CREATE INDEX FABalExpense_FABalKey ON FABalExpense (FPeriod, FAssetID))"},
                                        FExpenseClsID, FExpenseObjID));
 CREATE INDEX FAVchExpense_FAVchKey ON FAVchExpense (FPeriod, FType, FTypeNum, FAssetID))"},
         {"FAInitBal", R"(CREATE TABLE FAInitBal (
-    FAssetID TEXT(20) COLLATE NOCASE NOT NULL, FYtdDepr MONEY,
+    FAssetID TEXT(20) COLLATE NOCASE NOT NULL, FYtdDepr MONEY, FDebitOrg MONEY DEFAULT 0,
+    FCreditOrg MONEY DEFAULT 0, FDebitDepr MONEY DEFAULT 0, FCreditDepr MONEY DEFAULT 0,
     CONSTRAINT PrimaryKey PRIMARY KEY (FAssetID)))"},
         {"FASubLdg", R"(CREATE TABLE FASubLdg (
     FUID INTEGER NOT NULL, FRow INTEGER NOT NULL, FAssetID TEXT(20), FDebit MONEY, FCredit MONEY,
@@ -324,8 +330,13 @@ CREATE INDEX FAVchExpense_FAVchKey ON FAVchExpense (FPeriod, FType, FTypeNum, FA
     CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FClsID, FEmpID, FItemID)))"},
 
         // Inventory documents and layers before the cost and signature columns.
+        // FAcctID is the inventory account that carries the item's amounts,
+        // FTrack its costing method (0 moving average .. 5 planned cost).
         {"ICItem", R"(CREATE TABLE ICItem (
-    FItemID TEXT(20) COLLATE NOCASE NOT NULL, FItemName TEXT(60),
+    FItemID TEXT(20) COLLATE NOCASE NOT NULL, FItemName TEXT(60), FModel TEXT(40), FUnit TEXT(10),
+    FAcctID TEXT(15) COLLATE NOCASE, FTrack SMALLINT DEFAULT 0, FLowLimit DOUBLE, FHighLimit DOUBLE,
+    FCost DOUBLE, FPrice DOUBLE, FForSale YESNO, FSaleAcctID TEXT(15) COLLATE NOCASE,
+    FCOGSAcctID TEXT(15) COLLATE NOCASE,
     CONSTRAINT PrimaryKey PRIMARY KEY (FItemID)))"},
         {"ICStock", R"(CREATE TABLE ICStock (
     FStockID INTEGER PRIMARY KEY AUTOINCREMENT, FStockName TEXT(20)))"},
@@ -348,12 +359,34 @@ CREATE INDEX ICInitData_SecondaryKey ON ICInitData (FStockID, FItemID))"},
     CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FNum, FEntryID)))"},
         {"ICQueue", R"(CREATE TABLE ICQueue (
     FItemID TEXT(20) COLLATE NOCASE NOT NULL, FSerial SMALLINT NOT NULL, FQty DOUBLE,
-    FAmount MONEY,
+    FAmount MONEY, FRsvVchPeriod SMALLINT, FRsvVchNum SMALLINT, FRsvQty DOUBLE, FRsvAmount MONEY,
     CONSTRAINT PrimaryKey PRIMARY KEY (FItemID, FSerial)))"},
         {"ICQueueHist", R"(CREATE TABLE ICQueueHist (
     FYear SMALLINT NOT NULL, FItemID TEXT(20) COLLATE NOCASE NOT NULL, FSerial SMALLINT NOT NULL,
-    FQty DOUBLE, FAmount MONEY,
+    FQty DOUBLE, FAmount MONEY, FPeriod SMALLINT, FRsvQty DOUBLE, FRsvAmount MONEY,
     CONSTRAINT PrimaryKey PRIMARY KEY (FYear, FItemID, FSerial)))"},
+        // Inventory balances per period, location (0: all locations) and item.
+        {"ICBal", R"(CREATE TABLE ICBal (
+    FPeriod SMALLINT NOT NULL, FStockID INTEGER NOT NULL, FItemID TEXT(20) COLLATE NOCASE NOT NULL,
+    FBegQty DOUBLE DEFAULT 0, FReceive DOUBLE DEFAULT 0, FSend DOUBLE DEFAULT 0,
+    FYtdReceive DOUBLE DEFAULT 0, FYtdSend DOUBLE DEFAULT 0, FEndQty DOUBLE DEFAULT 0,
+    FBegBal MONEY DEFAULT 0, FDebit MONEY DEFAULT 0, FCredit MONEY DEFAULT 0,
+    FYtdDebit MONEY DEFAULT 0, FYtdCredit MONEY DEFAULT 0, FEndBal MONEY DEFAULT 0,
+    FBegDiff MONEY DEFAULT 0,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FStockID, FItemID)))"},
+        // Opening batches of batch-identified items.
+        {"ICIdentBal", R"(CREATE TABLE ICIdentBal (
+    FItemID TEXT(20) COLLATE NOCASE NOT NULL, FIdent TEXT(20) COLLATE NOCASE NOT NULL,
+    FPeriod SMALLINT NOT NULL, FStockID INTEGER NOT NULL, FBegQty DOUBLE DEFAULT 0,
+    FPrice DOUBLE DEFAULT 0, FBegAmt MONEY DEFAULT 0, FQty DOUBLE DEFAULT 0, FAmount MONEY DEFAULT 0,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FItemID, FIdent, FPeriod, FStockID)))"},
+        // First and last cost layer of an item, now and per period.
+        {"ICTrack", R"(CREATE TABLE ICTrack (
+    FItemID TEXT(20) COLLATE NOCASE NOT NULL, ffirst SMALLINT, FLast SMALLINT,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FItemID)))"},
+        {"ICTrackHist", R"(CREATE TABLE ICTrackHist (
+    FPeriod SMALLINT NOT NULL, FItemID TEXT(20) COLLATE NOCASE NOT NULL, ffirst SMALLINT, FLast SMALLINT,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FItemID)))"},
 
         // Consolidation: the companies and cycle of a received template.
         {"MMCompany", R"(CREATE TABLE MMCompany (

@@ -2,6 +2,7 @@
 
 #include "db/schema/schema.h"
 #include "db/schema/template.h"
+#include "db/table_rebuild.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 
@@ -12,7 +13,14 @@ namespace qb::db {
 namespace {
 
 // Core tables that later builds added to the template.
-constexpr const char* kAddedTables[] = {"GLCy", "GLPeriod", "GLBal", "GLPnL", "FABalFor", "FAVchFor"};
+constexpr const char* kAddedTables[] = {"GLCy",  "GLPeriod",   "GLBal",   "GLPnL",       "FABalFor",
+                                        "FAVchFor", "ICBal", "ICIdentBal", "ICTrack", "ICTrackHist",
+                                        "FAGroup"};
+
+// Opening-balance tables once keyed by account and currency alone: they get
+// the item key (FClsID, FObjID) and FQty by a rebuild that keeps their rows
+// (an old row becomes the account row (0, "*")).
+constexpr const char* kRekeyedTables[] = {"GLInitBal", "GLInitBalTemp", "GLInitData"};
 
 // Columns and indexes that later builds added to core tables of the
 // template (the columns the set creation used to add itself, and those the
@@ -45,6 +53,15 @@ constexpr AddedColumn kAddedColumns[] = {
     {"FAVch", "FSalVage"},         {"FAVch", "FDeprMethod"},      {"FAVch", "FAdjType"},
     {"FAVch", "FGroupID"},         {"FAVch", "FStatus"},          {"FAVch", "FPosted"},
     {"FAVch", "FPoster"},
+    // What the opening data and enabling read and write.
+    {"FACard", "FOrgValService"},  {"FACard", "FDeprService"},    {"FAInitBal", "FDebitOrg"},
+    {"FAInitBal", "FCreditOrg"},   {"FAInitBal", "FDebitDepr"},   {"FAInitBal", "FCreditDepr"},
+    {"ICItem", "FModel"},          {"ICItem", "FUnit"},           {"ICItem", "FAcctID"},
+    {"ICItem", "FTrack"},          {"ICItem", "FLowLimit"},       {"ICItem", "FHighLimit"},
+    {"ICItem", "FCost"},           {"ICItem", "FPrice"},          {"ICItem", "FForSale"},
+    {"ICItem", "FSaleAcctID"},     {"ICItem", "FCOGSAcctID"},     {"ICQueue", "FRsvVchPeriod"},
+    {"ICQueue", "FRsvVchNum"},     {"ICQueue", "FRsvQty"},        {"ICQueue", "FRsvAmount"},
+    {"ICQueueHist", "FPeriod"},    {"ICQueueHist", "FRsvQty"},    {"ICQueueHist", "FRsvAmount"},
 };
 constexpr AddedColumn kAddedIndexes[] = {
     {"GLVch", "GLVch_SerialNum"},
@@ -126,7 +143,7 @@ private:
 
 // One thing to add, found before any write.
 struct Addition {
-    enum Kind { Table, Column, Index } kind;
+    enum Kind { Table, Column, Index, Rekey } kind;
     QString table;
     QString sql;     // Table: the DDL script; Index: CREATE INDEX
     ColumnDef column;
@@ -164,6 +181,42 @@ void planTable(Db& db, const QString& table, const QString& ddl, bool allColumns
     }
 }
 
+// The stored definition with the columns the opening-balance key needs, in
+// their place: FClsID and FObjID after FAcctID, FQty after FCyID.  The stored
+// amount columns keep their declared types (money or, after the upgrade,
+// doubles).  nullopt when nothing is missing.
+std::optional<TableDefinition> rekeyedDefinition(Db& db, const QString& table) {
+    if (!db.tableExists(table) ||
+        (db.columnExists(table, "FClsID") && db.columnExists(table, "FObjID") && db.columnExists(table, "FQty")))
+        return std::nullopt;
+    const auto stored = FindStoredTable(db, table);
+    if (!stored)
+        return std::nullopt;
+    auto def = TableDefinition::parse(stored->sql);
+    if (!def)
+        return std::nullopt;
+    TableDefinition out;
+    out.tail = def->tail;
+    for (const QString& item : def->items) {
+        const QString first = FirstIdentifier(item);
+        if (first.compare(QStringLiteral("CONSTRAINT"), Qt::CaseInsensitive) == 0 ||
+            first.compare(QStringLiteral("PRIMARY"), Qt::CaseInsensitive) == 0)
+            continue;
+        out.items << item;
+        if (first.compare(QStringLiteral("FAcctID"), Qt::CaseInsensitive) == 0) {
+            if (!db.columnExists(table, "FClsID"))
+                out.items << QStringLiteral("FClsID INTEGER NOT NULL DEFAULT 0");
+            if (!db.columnExists(table, "FObjID"))
+                out.items << QStringLiteral("FObjID TEXT(20) COLLATE NOCASE NOT NULL DEFAULT '*'");
+        } else if (first.compare(QStringLiteral("FCyID"), Qt::CaseInsensitive) == 0 &&
+                   !db.columnExists(table, "FQty")) {
+            out.items << QStringLiteral("FQty YESNO DEFAULT 0");
+        }
+    }
+    out.items << QStringLiteral("CONSTRAINT PrimaryKey PRIMARY KEY (FAcctID, FClsID, FObjID, FCyID)");
+    return out;
+}
+
 std::vector<Addition> findMissing(Db& db) {
     std::vector<Addition> plan;
     for (const char* t : kAddedTables)
@@ -191,6 +244,11 @@ std::vector<Addition> findMissing(Db& db) {
     for (const TemplateContribution& c : TemplateContributions()) {
         for (const TableDdl& t : c.tables)
             planTable(db, t.name, t.ddl, true, {}, plan);
+    }
+    // Last: the rebuild reads GLAcct columns added above.
+    for (const char* t : kRekeyedTables) {
+        if (rekeyedDefinition(db, u(t)))
+            plan.push_back({Addition::Rekey, u(t), {}, {}, u(t) + QStringLiteral(" key")});
     }
     return plan;
 }
@@ -221,6 +279,21 @@ Result<QStringList> AddMissingTemplateSchema(Db& db) {
             if (auto r = db.addColumn(a.table, a.column); !r)
                 return r.error();
             break;
+        case Addition::Rekey: {
+            const auto def = rekeyedDefinition(db, a.table);
+            if (!def)
+                continue;
+            if (auto r = RebuildTable(db, a.table, *def); !r)
+                return r.error();
+            // A kept row is the account row; it carries quantities when its
+            // account does.
+            if (auto r = db.exec(QStringLiteral("UPDATE %1 SET FQty = COALESCE((SELECT FQtyAux FROM GLAcct "
+                                                "WHERE GLAcct.FAcctID = %1.FAcctID), 0)")
+                                     .arg(Db::quoteName(a.table)));
+                !r)
+                return r.error();
+            break;
+        }
         case Addition::Index:
             // Rows that break a unique index keep the set without it.
             if (auto r = db.exec(a.sql); !r) {
