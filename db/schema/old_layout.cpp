@@ -34,7 +34,7 @@ std::vector<TableDdl> makeOldLayout() {
     FUseMode INTEGER, FIsDriftVer YESNO, FIsAdmin INTEGER, FIsTypeGH SMALLINT, FCoType SMALLINT,
     FWorkBalAc TEXT(15), FOperationBalAc TEXT(15), FICStartYear SMALLINT,
     FICstartPeriod SMALLINT, FICCurrYear SMALLINT, FICCurrPeriod SMALLINT,
-    FDevalueAc TEXT(15)))"},
+    FDevalueAc TEXT(15), FICClosed YESNO))"},
 
         {"GLOptions", R"(CREATE TABLE GLOptions (
     OptionName TEXT(40) COLLATE NOCASE NOT NULL, OptionValue TEXT(255),

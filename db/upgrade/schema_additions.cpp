@@ -34,6 +34,7 @@ constexpr AddedColumn kAddedColumns[] = {
     {"GLPref", "FIsTypeGH"},       {"GLPref", "FCoType"},         {"GLPref", "FWorkBalAc"},
     {"GLPref", "FOperationBalAc"}, {"GLPref", "FICStartYear"},    {"GLPref", "FICstartPeriod"},
     {"GLPref", "FICCurrYear"},     {"GLPref", "FICCurrPeriod"},   {"GLPref", "FDevalueAc"},
+    {"GLPref", "FICClosed"},
     {"GLAcct", "FGroup"},          {"GLAcct", "FJrnl"},           {"GLAcct", "FBank"},
     {"GLAcct", "FInventory"},      {"GLAcct", "FTrans"},          {"GLAcct", "FQtyAux"},
     {"GLAcct", "FForCy"},          {"GLCy", "FEndRate"},          {"GLVch", "FAttachment"},
