@@ -1,0 +1,153 @@
+// The voucher journal in the frame: the navigator's 凭证查询 shows the
+// filter, 确定 opens the journal with its bar merged into the frame's, the
+// frame's Delete follows the delete right, and the menu again only brings
+// the open journal forward.
+
+#include "admin/account_set.h"
+#include "admin/password.h"
+#include "admin/shell_hooks.h"
+#include "app/MainFrame.h"
+#include "app/MainSwitchNew.h"
+#include "app/launcher.h"
+#include "app/start_road.h"
+#include "common/app_session.h"
+#include "common/commands/command_table.h"
+#include "common/ui_service.h"
+#include "db/current_db.h"
+#include "platform/command_bar/command_bar.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "tests/admin/admin_fixture.h"
+#include "voucher/journal/dlgFindVch.h"
+#include "voucher/journal/frmJournal.h"
+#include "voucher/store/voucher_store.h"
+#include "voucher/voucher_commands.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace qb::app {
+namespace {
+
+bool ToolEnabled(const CommandBar& bar, const QString& name) {
+    bool found = false, enabled = true;
+    for (const QString& band : bar.bandNames())
+        if (bar.toolNames(band).contains(name)) {
+            found = true;
+            enabled = enabled && bar.isEnabled(band, name);
+        }
+    return found && enabled;
+}
+
+class JournalShell : public test::AdminFixture {
+protected:
+    void SetUp() override {
+        test::AdminFixture::SetUp();
+        admin::InitPasswordHashing();
+        InstallFrameLauncher();
+        voucher::RegisterVoucherCommands();
+        file = createSet(QStringLiteral("journal.AIS"));
+        frame = std::make_unique<MainFrame>();
+        common::InstallUiService(&ui);
+        shell = std::make_unique<FrameShell>(*frame);
+        admin::InstallShellWindows(shell.get());
+        frame->show();
+        ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+        ShowNavigator(*frame);
+    }
+    void TearDown() override {
+        voucher::InstallJournalVoucherOpener({});
+        frame.reset();
+        admin::CloseCurrentAccountSet(true, true);
+        admin::InstallShellWindows(nullptr);
+        test::AdminFixture::TearDown();
+    }
+    std::int64_t logCount(const QString& id) {
+        auto v = db::CurrentDb()->scalar("SELECT COUNT(*) FROM GLLog WHERE FFunctionID = ?", {id});
+        return v ? v->toInt() : -1;
+    }
+    // Runs the command and answers the filter with 确定.
+    void openJournal() {
+        QTimer::singleShot(0, [] {
+            auto* d = qobject_cast<voucher::dlgFindVch*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d);
+            EXPECT_EQ(d->windowTitle(), QStringLiteral("凭证过滤"));
+            d->btnOK->click();
+        });
+        ASSERT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWVchView")));
+    }
+
+    QString file;
+    std::unique_ptr<MainFrame> frame;
+    std::unique_ptr<FrameShell> shell;
+};
+
+TEST_F(JournalShell, TheFilterOpensTheJournalMergedIntoTheFrameAndTheMenuOnlyBringsItForward) {
+    openJournal();
+    auto* journal = frame->findChild<voucher::frmJournal*>();
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->windowTitle(), QStringLiteral("会计分录序时簿"));
+    EXPECT_EQ(journal->tag(), QStringLiteral("VchEntry"));
+    EXPECT_NE(frame->bar().tool(QStringLiteral("mnuEdit"), QStringLiteral("CheckAll")), nullptr);
+    EXPECT_EQ(logCount(QStringLiteral("F001001")), 2);  // started, succeeded
+    // An empty list: nothing to delete, the filter always there.
+    EXPECT_FALSE(ToolEnabled(frame->bar(), QStringLiteral("Delete")));
+    EXPECT_TRUE(ToolEnabled(frame->bar(), QStringLiteral("Filter")));
+
+    // Again from the menu: brought forward, nothing logged, no filter shown.
+    ASSERT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWVchView")));
+    EXPECT_EQ(frame->findChildren<voucher::frmJournal*>().size(), 1);
+    EXPECT_EQ(logCount(QStringLiteral("F001001")), 2);
+}
+
+TEST_F(JournalShell, TheFramesDeleteFollowsTheDeleteRight) {
+    Db& db = *db::CurrentDb();
+    ASSERT_TRUE(db.exec("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC) VALUES "
+                        "('1001', '现金', 1, 1, 'D'), ('1002', '银行存款', 1, 1, 'D')").ok());
+    ASSERT_TRUE(db.exec("INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES ('记', 1)").ok());
+    voucher::VoucherHeader h;
+    h.FPeriod = 1;
+    h.FGroup = QStringLiteral("记");
+    h.FNum = 1;
+    h.FDate = QDate(db.scalar("SELECT FCurrYear FROM GLPref")->toInt(), 1, 10);
+    std::vector<voucher::VoucherEntry> e(2);
+    for (int i = 0; i < 2; ++i) {
+        e[size_t(i)].FAcctID = i == 0 ? QStringLiteral("1001") : QStringLiteral("1002");
+        e[size_t(i)].FCyID = db.scalar("SELECT FBaseCy FROM GLPref")->toText();
+        e[size_t(i)].FExchRate = 1;
+        (i == 0 ? e[0].FDebit : e[1].FCredit) = Money::units(5);
+    }
+    voucher::VoucherKey key;
+    key.mode = voucher::VoucherMode::New;
+    ASSERT_EQ(voucher::SaveVoucher(db, key, h, e), 0) << ui.prompts().join("|").toStdString();
+
+    openJournal();
+    auto* journal = frame->findChild<voucher::frmJournal*>();
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->voucherCount(), 1);
+    EXPECT_TRUE(ToolEnabled(frame->bar(), QStringLiteral("Delete")));
+    ASSERT_TRUE(db.exec("DELETE FROM GLUserAccess WHERE FBinUser = ? AND FObjectTypeID = 0 AND FObjectID = 1 "
+                        "AND FAccessMask = 16",
+                        {common::CurrentSession.FbinPID})
+                    .ok());
+    ASSERT_TRUE(journal->runCommand(QStringLiteral("Refresh")));
+    EXPECT_FALSE(ToolEnabled(frame->bar(), QStringLiteral("Delete")));
+}
+
+TEST_F(JournalShell, ACancelledFilterLogsTheCancelAndOpensNothing) {
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<voucher::dlgFindVch*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        d->btnCancel->click();
+    });
+    ASSERT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWVchView")));
+    EXPECT_EQ(frame->findChild<voucher::frmJournal*>(), nullptr);
+    auto v = db::CurrentDb()->scalar("SELECT group_concat(FStatement) FROM GLLog WHERE FFunctionID = 'F001001'");
+    EXPECT_EQ(v->toText(), QStringLiteral("1,2"));
+}
+
+}  // namespace
+}  // namespace qb::app
