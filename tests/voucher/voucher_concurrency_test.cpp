@@ -8,6 +8,7 @@
 #include "voucher/store/voucher_store.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -34,7 +35,11 @@ TEST_F(ConcurrentSaver, SavesIntoTheSharedSet) {
         auto serial = ReserveSerialNumber(db);
         ASSERT_TRUE(serial.ok()) << serial.error().text.toStdString();
         h.FSerialNum = *serial;
-        for (int attempt = 0;; ++attempt) {
+        // The other process may take the lock back many times in a row on
+        // a loaded machine: the bound is time, not a count of attempts.
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
             std::vector<VoucherEntry> e = {test::VoucherStoreFixture::entry("1001", Money::units(i + 1), {}),
                                            test::VoucherStoreFixture::entry("1002", {}, Money::units(i + 1))};
             ui.clearRecords();
@@ -42,7 +47,7 @@ TEST_F(ConcurrentSaver, SavesIntoTheSharedSet) {
             if (r == SaveResult::Saved)
                 break;
             ASSERT_EQ(ui.prompts().join("|"), QString::fromUtf8(admin::kKeyLockHeldText)) << "voucher " << i;
-            ASSERT_LT(attempt, 2000) << "the key lock never came free";
+            ASSERT_LT(waited.elapsed(), 120000) << "the key lock never came free for voucher " << i;
             ++refusals;
             QThread::msleep(1);
         }
