@@ -1,6 +1,7 @@
 #include "period/init_enable.h"
 
 #include "admin/key_lock.h"
+#include "basedata/init_item_rollup.h"
 #include "common/messages.h"
 #include "common/ui_service.h"
 #include "db/account_codes.h"
@@ -92,27 +93,11 @@ Result<void> EnableRun::trialSums() {
 }
 
 bool EnableRun::multiClassCheck() {
-    // Class totals and the account row agree in the "*" currency.
-    for (const InitAccount& a : m_chart.accounts) {
-        if (!a.multiClass)
-            continue;
-        auto rows = LoadInitRows(m_db, "GLInitBal", "FAcctID = ? AND FObjID = '*' AND FCyID = '*'", {a.code});
-        if (!rows)
-            continue;
-        const InitRow* first = nullptr;
-        for (const auto& [k, row] : *rows) {
-            if (!first) {
-                first = &row;
-                continue;
-            }
-            if (row.v[kDebit] != first->v[kDebit] || row.v[kCredit] != first->v[kCredit] ||
-                row.v[kBal] != first->v[kBal]) {
-                m_rep.setMessage(u("科目") + a.code + u("的核算项目初始数据不平衡，不能启用此账套。"), QColor(Qt::black));
-                return false;
-            }
-        }
-    }
-    return true;
+    QString acct;
+    if (basedata::CheckMultiClassInitTotals(m_db, &acct))
+        return true;
+    m_rep.setMessage(u("科目") + acct + u("的核算项目初始数据不平衡，不能启用此账套。"), QColor(Qt::black));
+    return false;
 }
 
 Result<void> EnableRun::inventory() {

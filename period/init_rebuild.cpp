@@ -1,5 +1,6 @@
 #include "period/init_rebuild.h"
 
+#include "basedata/init_item_rollup.h"
 #include "common/messages.h"
 #include "db/account_codes.h"
 #include "db/glpref.h"
@@ -246,6 +247,8 @@ bool RebuildInitBalances(Db& db, InitProgress* progress) {
         const int levels = int(db::GetPrefOfDatabase(db, 12).toInt());
         const InitRows bal = resum(*chart, data, levels, progress);
         if (auto r = ReplaceInitRows(db, QStringLiteral("GLInitBal"), bal); !r)
+            return fail(r.error());
+        if (auto r = basedata::RollUpInitItemBalances(db); !r)
             return fail(r.error());
     }
     if (auto r = db.exec("UPDATE GLPref SET FInitChanged = 0"); !r)

@@ -128,6 +128,27 @@ TEST_F(InitRebuild, QuantityAccountKeepsItsQuantitiesInTheTotalRow) {
     EXPECT_EQ(count("SELECT FQty FROM GLInitBal WHERE FAcctID = '1197' AND FCyID = '*'"), 1);
 }
 
+// The item-hierarchy view: a parent item holds its detail items' sums, its
+// own figures count for nothing.
+TEST_F(InitRebuild, ParentItemsSumTheirDetailItemsInTheHierarchyView) {
+    ASSERT_TRUE(db->exec("INSERT INTO GLObj (FClsID, FObjID, FObjName, FDetail) VALUES (1, 'CP', 'CP', 0)").ok());
+    ASSERT_TRUE(db->exec("UPDATE GLObj SET FParentID = 'CP' WHERE FClsID = 1 AND FObjID IN ('C1', 'C2')").ok());
+    account("1199", 0);
+    account("119901", 1);
+    typed("119901", 1, "C1", "RMB", kBal, 100);
+    typed("119901", 1, "C2", "RMB", kBal, 50);
+    typed("119901", 1, "CP", "RMB", kBal, 999);
+    ASSERT_TRUE(RebuildInitBalances(*db));
+    EXPECT_EQ(row("119901", 1, "CP", "RMB"), "0,0,0,0,0,0,0,0");
+    EXPECT_EQ(row("119901", 0, "*", "RMB"), "0,0,0,0,150,150,0,0");
+    EXPECT_EQ(db->scalar("SELECT FBal FROM GLInitObjBal WHERE FAcctID = '119901' AND FObjID = 'CP' AND FCyID = 'RMB'")
+                  ->toDouble(),
+              150.0);
+    EXPECT_EQ(db->scalar("SELECT FBal FROM GLInitObjBal WHERE FAcctID = '119901' AND FObjID = 'CP' AND FCyID = '*'")
+                  ->toDouble(),
+              150.0);
+}
+
 // A set made before the item key: its rows become account rows.
 TEST_F(InitRebuild, OlderSetGetsTheItemKeyAndKeepsItsRows) {
     ASSERT_TRUE(db->execScript("DROP TABLE GLInitBal; CREATE TABLE GLInitBal (FAcctID TEXT(15) COLLATE NOCASE NOT NULL, "
