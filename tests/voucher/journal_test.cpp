@@ -10,6 +10,7 @@
 #include "db/oplog.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "admin/account_set.h"
+#include "admin/admin_globals.h"
 #include "db/current_db.h"
 #include "tests/admin/admin_fixture.h"
 #include "tests/voucher/store_fixture.h"
@@ -457,6 +458,28 @@ TEST_F(JournalTest, PasteRefusesADateOfAClosedPeriod) {
     paste.onOk();
     EXPECT_EQ(paste.tag(), QStringLiteral("OK"));
     EXPECT_EQ(paste.date(), QDate(2024, 2, 3));
+}
+
+TEST_F(JournalTest, WithAccountRightsAVoucherNeedsTheRightOnEveryEntry) {
+    saveVoucher(1, {{"x", ""}, {"y", ""}});
+    const bool old = admin::AcctRightsOn;
+    admin::AcctRightsOn = true;
+    const bool byIdentity = db->columnExists("GLAcctRight", "FBinUser");
+    const auto grant = [&](const char* account, bool right) {
+        ASSERT_TRUE((byIdentity
+                         ? db->exec("INSERT OR REPLACE INTO GLAcctRight (FID, FBinUser, FAcctID, FRight) VALUES (?, ?, ?, ?)",
+                                    {common::CurrentSession.userNumber, common::CurrentSession.FbinPID,
+                                     QString::fromLatin1(account), right})
+                         : db->exec("INSERT OR REPLACE INTO GLAcctRight (FID, FAcctID, FRight) VALUES (?, ?, ?)",
+                                    {common::CurrentSession.userNumber, QString::fromLatin1(account), right}))
+                        .ok());
+    };
+    grant("6602", true);
+    grant("1001", true);
+    EXPECT_EQ(selectedNumbers(JournalOptions{}), std::vector<int>{1});
+    grant("1001", false);
+    EXPECT_TRUE(selectedNumbers(JournalOptions{}).empty());
+    admin::AcctRightsOn = old;
 }
 
 }  // namespace
