@@ -39,6 +39,8 @@ class Statement;
 namespace qb {
 
 class Db;
+enum class SchemaObjectKind;
+Result<void> ExecSchemaStatement(Db& db, const QString& sql, SchemaObjectKind kind);
 
 using Params = std::vector<Value>;
 
@@ -204,6 +206,8 @@ public:
 private:
     friend class Query;
     friend class WriteTransaction;
+    // Runs its one checked statement as a statement step of this database.
+    friend Result<void> ExecSchemaStatement(Db& db, const QString& sql, SchemaObjectKind kind);
     explicit Db(std::unique_ptr<SQLite::Database> db);
     Error fail(int sqliteExtendedCode, const QString& message);  // maps, sets current error
     Error failFromException(const std::exception& e);

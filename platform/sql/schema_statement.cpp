@@ -166,13 +166,24 @@ Result<void> ExecSchemaStatement(Db& db, const QString& sql, SchemaObjectKind ki
         sqlite3_finalize(stmt);
         return refusal(sql, QStringLiteral("not the statement its catalogue row names"));
     }
+    // From here on it is a statement like any other of the connection: it
+    // takes an injected failure and counts as a step, and a failure of the
+    // engine (a lock, a full disk) keeps its own code, so callers can tell it
+    // from a refused text.
+    int injected = 0;
+    if (db.consumeInjectedFailure(&injected)) {
+        sqlite3_finalize(stmt);
+        return db.fail(injected, sqlinternal::codeText(injected) + sqlinternal::sqlHead(sql));
+    }
     do rc = sqlite3_step(stmt);
     while (rc == SQLITE_ROW);
     if (rc != SQLITE_DONE) {
+        const int code = sqlite3_extended_errcode(h);
         const QString failed = QString::fromUtf8(sqlite3_errmsg(h));
         sqlite3_finalize(stmt);
-        return refusal(sql, failed);
+        return db.fail((code & 0xff) == (rc & 0xff) ? code : rc, failed + sqlinternal::sqlHead(sql));
     }
+    ++sqlinternal::g_successfulSteps;
     sqlite3_finalize(stmt);
     return {};
 }

@@ -90,34 +90,45 @@ TEST_F(UpgradeResume, KilledAtAnyStatementTheNextOpeningCompletesTheSameFile) {
 }
 
 // Every column the upgrade adds and then fills: a failure of the fill (a
-// full disk) stops the upgrade with the old stamp and no column half-made;
-// the next opening gives the same file as a clean run.
-// Disabled: the pairs it finds still include columns that a table rebuild
-// re-adds (GLVchCheck.FExp), where the injected failure lands outside the
-// step's savepoint; the pair finder must learn the rebuilds before this runs.
-TEST_F(UpgradeResume, DISABLED_FailedFillAfterAnAddedColumnIsCompletedByTheNextOpening) {
+// full disk) stops the upgrade with the old stamp and no column half-made,
+// and the next opening completes it.  The openings are chained: the opening
+// that completes one interrupted fill is itself interrupted at the next
+// column, so every column is tested for the price of one upgrade and one
+// short rerun per column; the last opening must give the file of a clean run.
+TEST_F(UpgradeResume, FailedFillAfterAnAddedColumnIsCompletedByTheNextOpening) {
     const QString clean = cleanDump();
 
-    // The columns that the clean run adds and fills right after.
     static const QRegularExpression add(
         QStringLiteral("^ALTER TABLE \"([^\"]+)\" ADD COLUMN \"([^\"]+)\""));
+    static const QRegularExpression drop(
+        QStringLiteral("^ALTER TABLE \"([^\"]+)\" DROP COLUMN \"([^\"]+)\""));
     struct AddThenFill {
         QString table;
         QString column;
+        bool operator==(const AddThenFill&) const = default;
     };
+    // The columns a clean run adds and fills right after.  A column added
+    // again after it was dropped (a changed type or width) is part of a
+    // rebuild, which is one transaction of its own and is covered by the
+    // kill test above.
     std::vector<AddThenFill> pairs;
     {
         const QString set = newSetFromTemplate(QStringLiteral("count.AIS"));
         std::optional<AddThenFill> lastAdd;
+        std::vector<AddThenFill> dropped;
         UpgradeWatch watch;
         watch.onStatement = [&](const QString& sql, Db&) {
-            const auto m = add.match(sql);
-            if (m.hasMatch()) {
-                lastAdd = AddThenFill{m.captured(1), m.captured(2)};
+            if (const auto m = drop.match(sql); m.hasMatch())
+                dropped.push_back({m.captured(1), m.captured(2)});
+            if (const auto m = add.match(sql); m.hasMatch()) {
+                const AddThenFill p{m.captured(1), m.captured(2)};
+                const bool again = std::find(dropped.begin(), dropped.end(), p) != dropped.end();
+                lastAdd = again ? std::nullopt : std::optional(p);
                 return;
             }
             if (lastAdd && sql.startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive) &&
-                sql.contains(lastAdd->table, Qt::CaseInsensitive))
+                sql.contains(lastAdd->table, Qt::CaseInsensitive) &&
+                std::find(pairs.begin(), pairs.end(), *lastAdd) == pairs.end())
                 pairs.push_back(*lastAdd);
             if (!sql.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) &&
                 !sql.startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive))
@@ -125,55 +136,58 @@ TEST_F(UpgradeResume, DISABLED_FailedFillAfterAnAddedColumnIsCompletedByTheNextO
         };
         ASSERT_EQ(db::UpgradeAccountSetIfNeeded(set), UpgradeOutcome::Upgraded);
     }
-    // Only the columns the upgrade brings new: a changed type re-adds a
-    // column inside a table rebuild, which is one transaction of its own and
-    // is covered by the kill test above.  Each column once.
+    // Only the columns the upgrade brings new and keeps: scratch columns of
+    // a six-move copy are gone at the end.
     {
-        const QString set = newSetFromTemplate(QStringLiteral("before.AIS"));
-        auto db = open(set);
-        std::vector<AddThenFill> added;
-        for (const AddThenFill& p : pairs) {
-            const bool seen = std::any_of(added.begin(), added.end(), [&](const AddThenFill& a) {
-                return a.table == p.table && a.column == p.column;
-            });
-            if (!seen && !db->columnInfo(p.table, p.column))
-                added.push_back(p);
-        }
-        pairs.swap(added);
+        const QString before = newSetFromTemplate(QStringLiteral("before.AIS"));
+        auto old = open(before);
+        const QString after = newSetFromTemplate(QStringLiteral("after.AIS"));
+        ASSERT_EQ(db::UpgradeAccountSetIfNeeded(after), UpgradeOutcome::Upgraded);
+        auto upgraded = open(after);
+        std::erase_if(pairs, [&](const AddThenFill& p) {
+            return old->columnInfo(p.table, p.column) || !upgraded->columnInfo(p.table, p.column);
+        });
     }
     ASSERT_GE(pairs.size(), 5u);
 
-    for (const AddThenFill& p : pairs) {
-        SCOPED_TRACE(QString(p.table + QLatin1Char('.') + p.column).toStdString());
-        const QString set = newSetFromTemplate(QStringLiteral("failed.AIS"));
-        // A changed type re-adds a column that was there; a new column was not.
-        const auto before = open(set)->columnInfo(p.table, p.column);
+    const QString set = newSetFromTemplate(QStringLiteral("failed.AIS"));
+    std::size_t next = 0;  // the first column not yet interrupted
+    for (int opening = 0; next < pairs.size(); ++opening) {
+        ASSERT_LE(opening, int(pairs.size())) << "no opening reached the next column";
         ui.clearRecords();
+        std::optional<AddThenFill> injectedAt;
         {
-            bool injected = false;
             UpgradeWatch watch;
             watch.onStatement = [&](const QString& sql, Db& db) {
                 const auto m = add.match(sql);
-                if (!injected && m.hasMatch() && m.captured(1) == p.table && m.captured(2) == p.column) {
-                    injected = true;
-                    db.injectFailure(SQLITE_FULL);  // the next statement: the fill
-                }
+                if (injectedAt || !m.hasMatch())
+                    return;
+                const auto it = std::find(pairs.begin() + next, pairs.end(), AddThenFill{m.captured(1), m.captured(2)});
+                if (it == pairs.end())
+                    return;
+                injectedAt = *it;
+                next = std::size_t(it - pairs.begin()) + 1;
+                db.injectFailure(SQLITE_FULL);  // the next statement: the fill
             };
-            EXPECT_EQ(db::UpgradeAccountSetIfNeeded(set), UpgradeOutcome::Failed);
-            EXPECT_TRUE(injected);
+            const UpgradeOutcome outcome = db::UpgradeAccountSetIfNeeded(set);
+            if (!injectedAt) {
+                ADD_FAILURE() << "no column of " << (pairs.size() - next) << " left was added again";
+                break;
+            }
+            SCOPED_TRACE(QString(injectedAt->table + QLatin1Char('.') + injectedAt->column).toStdString());
+            EXPECT_EQ(outcome, UpgradeOutcome::Failed);
         }
+        SCOPED_TRACE(QString(injectedAt->table + QLatin1Char('.') + injectedAt->column).toStdString());
         EXPECT_EQ(ui.boxes().size(), 1u);
         EXPECT_EQ(stamp(set).toInt(), 0);
-        // Nothing half-made: the column as it was before the upgrade.
-        const auto after = open(set)->columnInfo(p.table, p.column);
-        EXPECT_EQ(after.has_value(), before.has_value());
-        if (before && after)
-            EXPECT_EQ(after->declaredType, before->declaredType);
-
-        EXPECT_EQ(db::UpgradeAccountSetIfNeeded(set), UpgradeOutcome::Upgraded);
-        EXPECT_EQ(stamp(set).toInt(), db::kCurrentWriterStamp);
-        EXPECT_EQ(DumpText(set), clean);
+        // Nothing half-made: a column left without its values would never
+        // be filled, since the next run finds it.
+        EXPECT_FALSE(open(set)->columnInfo(injectedAt->table, injectedAt->column).has_value());
     }
+    EXPECT_EQ(db::UpgradeAccountSetIfNeeded(set), UpgradeOutcome::Upgraded);
+    EXPECT_EQ(stamp(set).toInt(), db::kCurrentWriterStamp);
+    EXPECT_EQ(DumpText(set), clean);
+    expectSound(set);
 }
 
 // A stamp column whose value never came (the run was cut off between adding

@@ -1,7 +1,10 @@
 // Schema text read from a file runs only as the one CREATE it claims to be.
 
 #include "platform/sql/db.h"
+#include "platform/sql/db_error.h"
 #include "platform/sql/schema_statement.h"
+
+#include <sqlite3.h>
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -82,6 +85,23 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"pragma", "PRAGMA writable_schema = ON", SchemaObjectKind::Table, false},
         Case{"empty", "  -- nothing", SchemaObjectKind::Table, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Once the text is accepted it runs as a statement of the connection: a
+// failure injected there is that statement's failure, with the engine's code
+// (a full disk is a failure of the moment, not a refused text), and a run
+// that succeeds counts as a step.
+TEST_F(SchemaStatement, AcceptedTextRunsAsAStatementStepOfItsConnection) {
+    m_db->injectFailure(SQLITE_FULL);
+    const auto failed = ExecSchemaStatement(*m_db, "CREATE TABLE T (a)", SchemaObjectKind::Table);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().code, DbErrc::OtherBase + SQLITE_FULL);
+    EXPECT_FALSE(m_db->tableExists("T"));
+
+    const auto steps = Db::successfulSteps();
+    EXPECT_TRUE(ExecSchemaStatement(*m_db, "CREATE TABLE T (a)", SchemaObjectKind::Table).ok());
+    EXPECT_EQ(Db::successfulSteps(), steps + 1);
+    EXPECT_TRUE(m_db->tableExists("T"));
+}
 
 }  // namespace
 }  // namespace qb
