@@ -65,6 +65,9 @@ QString AskNewAccountSetFileName() {
     request.filter = QStringLiteral("账套文件 (*.AIS)|*.AIS");
     request.defaultExt = QStringLiteral("AIS");
     request.save = true;
+    // An existing file is refused below with our own message; Qt's question
+    // whether to replace it would come first and mean nothing.
+    request.confirmOverwrite = false;
     while (true) {
         const common::FileDialogAnswer answer = common::FileDialogs().ask(request);
         if (answer.status == common::FileDialogAnswer::Status::Failed) {

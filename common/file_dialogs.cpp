@@ -62,6 +62,7 @@ public:
         CheckedFileDialog dialog(QApplication::activeWindow(), r.title);
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
         dialog.setFileMode(r.save ? QFileDialog::AnyFile
                                   : (r.fileMustExist ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile));
@@ -118,7 +119,15 @@ QString QtNameFilters(const QString& filter) {
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << parts[i] + QStringLiteral(" (") + patterns + QStringLiteral(")");
+        patterns = patterns.simplified();
+        const QString& description = parts[i];
+        const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+        const bool named = open >= 0 && description.trimmed().endsWith(QLatin1Char(')')) &&
+                           description.mid(open + 1, description.trimmed().size() - open - 2)
+                                   .replace(QLatin1Char(';'), QLatin1Char(' '))
+                                   .simplified()
+                                   .compare(patterns, Qt::CaseInsensitive) == 0;
+        out << (named ? description.trimmed() : description + QStringLiteral(" (") + patterns + QStringLiteral(")"));
     }
     return out.join(QStringLiteral(";;"));
 }

@@ -16,6 +16,9 @@ struct FileDialogRequest {
     QString fileName;    // the name the dialog opens on
     bool save = false;
     bool fileMustExist = false;
+    // A save dialog asks before an existing file is replaced; a caller that
+    // refuses existing names with its own message turns the question off.
+    bool confirmOverwrite = true;
 };
 
 struct FileDialogAnswer {
@@ -47,6 +50,8 @@ FileDialogService& FileDialogs();
 FileDialogService* InstallFileDialogService(FileDialogService* service);
 
 // "description|pattern|..." as a Qt name filter list ("description (pattern);;...").
+// A description that already ends with its patterns ("账套文件 (*.AIS)") is
+// taken as it is.
 QString QtNameFilters(const QString& filter);
 
 // Asks for a file of one extension with the title as its only filter:

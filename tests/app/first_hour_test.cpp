@@ -3,6 +3,7 @@
 // says what is missing, and the file dialogs open where the user's files are
 // and refuse names a shared folder cannot hold.
 #include "admin/account_set.h"
+#include "admin/account_set_commands.h"
 #include "admin/admin_globals.h"
 #include "admin/create_account_set.h"
 #include "admin/dlgLogon.h"
@@ -40,6 +41,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <functional>
 
 namespace qb::app {
 namespace {
@@ -289,6 +291,48 @@ TEST_F(FirstHour, FileDialogsOpenInTheDataFolderAndRefuseNamesWithAQuote) {
     ASSERT_EQ(seen.size(), 3);
     EXPECT_EQ(seen[0], QDir(DataFolder()).absolutePath());
     EXPECT_EQ(seen[2], QDir(other).absolutePath());
+}
+
+// The new-set dialog names its filter once, and an existing name meets our
+// one message (then the dialog again), never Qt's replace question first.
+TEST_F(FirstHour, NewSetDialogAsksOnlyOurQuestionForAnExistingName) {
+    QFile existing(DataFolder() + QStringLiteral("taken.AIS"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    QStringList filters;
+    int qtQuestions = 0;
+    std::function<void(QStringList)> drive = [&](QStringList names) {
+        QTimer::singleShot(0, [&, names]() mutable {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "no file dialog";
+                return;
+            }
+            filters = dialog->nameFilters();
+            // Qt's question would be a modal box over the dialog: count it
+            // and close it, so a failing run ends instead of waiting.
+            QTimer::singleShot(200, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    ++qtQuestions;
+                    box->reject();
+                }
+            });
+            auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            box->setText(names.takeFirst());
+            QTest::keyClick(box, Qt::Key_Return);
+            if (!names.isEmpty())
+                drive(names);  // the dialog shown again after our message
+        });
+    };
+    drive({QStringLiteral("taken"), QStringLiteral("fresh")});
+    const QString chosen = admin::AskNewAccountSetFileName();
+    QTest::qWait(300);  // lets a stray question timer run
+
+    EXPECT_EQ(chosen, DataFolder() + QStringLiteral("fresh.AIS"));
+    EXPECT_EQ(qtQuestions, 0);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_TRUE(ui.lastBox().prompt.contains(QStringLiteral("taken.AIS")));
+    EXPECT_EQ(filters, QStringList{QString::fromUtf8("账套文件 (*.AIS)")});
 }
 
 struct NameCase {

@@ -193,11 +193,17 @@ TEST_F(FileDialogTest, AskOpenFileNameGivesThePathOnlyWhenChosen) {
     EXPECT_TRUE(ui.boxes().empty());
 }
 
+// A description that already shows its patterns keeps them once.
 TEST(FileDialogFilters, PipePairsBecomeQtNameFilters) {
-    EXPECT_EQ(QtNameFilters(QStringLiteral("引出凭证(*.txt)|*.txt")),
-              QStringLiteral("引出凭证(*.txt) (*.txt)"));
-    EXPECT_EQ(QtNameFilters("A|*.a;*.b|B|*.c"), "A (*.a *.b);;B (*.c)");
-    EXPECT_EQ(QtNameFilters(""), "");
+    const std::pair<const char*, const char*> cases[] = {
+        {"引出凭证(*.txt)|*.txt", "引出凭证(*.txt)"},
+        {"账套文件 (*.AIS)|*.AIS|所有文件 (*.*)|*.*", "账套文件 (*.AIS);;所有文件 (*.*)"},
+        {"文本(*.txt)|*.txt;*.csv", "文本(*.txt) (*.txt *.csv)"},
+        {"A|*.a;*.b|B|*.c", "A (*.a *.b);;B (*.c)"},
+        {"", ""},
+    };
+    for (const auto& [filter, expected] : cases)
+        EXPECT_EQ(QtNameFilters(QString::fromUtf8(filter)), QString::fromUtf8(expected)) << filter;
 }
 
 }  // namespace
