@@ -43,6 +43,7 @@
 #include <QSet>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolBox>
 #include <QToolButton>
@@ -506,8 +507,17 @@ TEST_F(Shell, LeavingAsksFirstAndNoKeepsTheProgram) {
     EXPECT_TRUE(frame->isVisible());
     EXPECT_NE(db::CurrentDb(), nullptr);
 
+    // Yes ends the program's loop with 0.  Run inside the loop as the
+    // program does: ending it outside any loop would leave every later
+    // dialog of this process returning at once.
     ui.answer(common::MsgResult::Yes);
-    frame->ExitProgram();
+    QTimer::singleShot(0, frame.get(), [&] { frame->ExitProgram(); });
+    QTimer giveUp;  // stopped with the test, so it cannot end a later loop
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    giveUp.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    giveUp.stop();
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(db::CurrentDb(), nullptr);  // the navigator's unload closed the set
     // The frame was hidden first; the bars the user had are stored all the same.
