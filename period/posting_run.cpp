@@ -2,6 +2,7 @@
 
 #include "admin/key_lock.h"
 #include "common/app_session.h"
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/ui_service.h"
 #include "db/account_codes.h"
@@ -910,6 +911,9 @@ PostingResult Run::run() {
         return result;
     }
     progress(m_maximum);
+    // Open voucher and asset windows show the posted state.
+    for (const char* tag : {"VchEntry", "VchView", "FAEntry", "FAView"})
+        common::RefreshWindowByTag(QString::fromLatin1(tag));
     db::WriteLog(m_db, kLogId, 3);
     result.outcome = PostingOutcome::Posted;
     result.totals = m_totals;
