@@ -50,7 +50,7 @@ Result<InitChart> LoadInitChart(Db& db) {
     chart.baseCy = db::GetPrefOfDatabase(db, 19).toText().trimmed();
     auto a = db.prepare(
         "SELECT FAcctID, FMutiCls, FClsID, FCustomer, FDepartment, FEmployee, FForCy, FQtyAux, FGroup, "
-        "FInventory, FDC FROM GLAcct ORDER BY FAcctID");
+        "FInventory, FDC, FTrans FROM GLAcct ORDER BY FAcctID");
     if (!a)
         return a.error();
     auto r = a->forEach([&] {
@@ -66,6 +66,7 @@ Result<InitChart> LoadInitChart(Db& db) {
         acc.group = int(a->getInt(8));
         acc.inventory = a->getBool(9);
         acc.dc = a->getText(10);
+        acc.trans = a->getBool(11);
         chart.accounts.push_back(acc);
     });
     if (!r)
@@ -93,10 +94,13 @@ Result<InitChart> LoadInitChart(Db& db) {
         if (!r)
             return r.error();
     }
-    auto cy = db.prepare("SELECT FCyID FROM GLCy ORDER BY FCyID");
+    auto cy = db.prepare("SELECT FCyID, FOper, FBegRate FROM GLCy ORDER BY FCyID");
     if (!cy)
         return cy.error();
-    r = cy->forEach([&] { chart.currencies << cy->getText(0); });
+    r = cy->forEach([&] {
+        chart.currencies << cy->getText(0);
+        chart.rates.insert(cy->getText(0).toUpper(), {cy->getText(1).trimmed() == QLatin1String("/"), cy->getDouble(2)});
+    });
     if (!r)
         return r.error();
     return chart;

@@ -22,6 +22,7 @@ struct InitAccount {
     bool qtyAux = false;
     int group = 0;
     bool inventory = false;
+    bool trans = false;  // kept by business number (open items)
     QString dc;
     bool hasItems() const { return customer || department || employee || clsId != 0; }
     // The classes whose items the account keeps, in order.
@@ -40,6 +41,11 @@ struct InitChart {
     QHash<int, bool> clsQty;                // GLCls.FQtyAux
     QStringList currencies;                 // GLCy in code order ("*" included)
     QString baseCy;
+    struct Rate {
+        bool divide = false;  // FOper "/"
+        double rate = 1;
+    };
+    QHash<QString, Rate> rates;  // upper-cased currency -> opening rate
 
     const InitAccount* account(const QString& code) const;
     // nullptr when the item is no GLObj entry of the class.

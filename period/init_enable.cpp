@@ -8,6 +8,7 @@
 #include "db/calendar.h"
 #include "db/glpref.h"
 #include "period/init_chart.h"
+#include "period/init_open_items.h"
 #include "period/init_rows.h"
 #include "platform/current_error.h"
 
@@ -570,6 +571,11 @@ bool EnableAccountSet(Db& db, EnableReporter& reporter) {
     // checks read stale until a rebuild.
     if (!RebuildInitBalances(db, &reporter))
         return false;
+    if (!PostOpenItemsToInitBalances(db)) {
+        reporter.setMessage(u(kEnableFailedText), kAlarm);
+        common::ReportError(u(kEnableFailedText));
+        return false;
+    }
     if (CheckInitProfitAndLoss(db) != 0)
         return false;
     EnableRun run(db, reporter);
