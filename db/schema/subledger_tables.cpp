@@ -275,7 +275,7 @@ std::vector<TableDdl> makeOldLayout() {
 CREATE INDEX FAVch_VchKey ON FAVch (FPeriod, FGroup, FNum))"},
         {"FABalDept", R"(CREATE TABLE FABalDept (
     FPeriod SMALLINT NOT NULL, FAssetID TEXT(20) COLLATE NOCASE NOT NULL,
-    FDeptID TEXT(20) COLLATE NOCASE NOT NULL, FRate DOUBLE,
+    FDeptID TEXT(20) COLLATE NOCASE NOT NULL, FRate DOUBLE, FDepr MONEY,
     CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FAssetID, FDeptID)))"},
         {"FAVchDept", R"(CREATE TABLE FAVchDept (
     FPeriod SMALLINT NOT NULL, FType SMALLINT NOT NULL, FTypeNum SMALLINT NOT NULL,
@@ -285,7 +285,7 @@ CREATE INDEX FAVch_VchKey ON FAVch (FPeriod, FGroup, FNum))"},
         {"FABalExpense", R"(CREATE TABLE FABalExpense (
     FPeriod SMALLINT NOT NULL, FAssetID TEXT(20) COLLATE NOCASE NOT NULL,
     FExpenseAcctID TEXT(15) COLLATE NOCASE NOT NULL, FExpenseClsID INTEGER NOT NULL DEFAULT 0,
-    FExpenseObjID TEXT(20) COLLATE NOCASE NOT NULL, FRate DOUBLE DEFAULT 0,
+    FExpenseObjID TEXT(20) COLLATE NOCASE NOT NULL, FRate DOUBLE DEFAULT 0, FDepr MONEY,
     CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FAssetID, FExpenseAcctID, FExpenseClsID,
                                        FExpenseObjID));
 CREATE INDEX FABalExpense_FABalKey ON FABalExpense (FPeriod, FAssetID))"},

@@ -53,7 +53,7 @@ constexpr AddedColumn kAddedColumns[] = {
     {"FABal", "FOrgValA"},         {"FABal", "FAccumDeprA"},      {"FABal", "FDeprPerPeriod"},
     {"FAVch", "FSalVage"},         {"FAVch", "FDeprMethod"},      {"FAVch", "FAdjType"},
     {"FAVch", "FGroupID"},         {"FAVch", "FStatus"},          {"FAVch", "FPosted"},
-    {"FAVch", "FPoster"},
+    {"FAVch", "FPoster"},          {"FABalDept", "FDepr"},        {"FABalExpense", "FDepr"},
     // What the opening data and enabling read and write.
     {"FACard", "FOrgValService"},  {"FACard", "FDeprService"},    {"FAInitBal", "FDebitOrg"},
     {"FAInitBal", "FCreditOrg"},   {"FAInitBal", "FDebitDepr"},   {"FAInitBal", "FCreditDepr"},

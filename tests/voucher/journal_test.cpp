@@ -291,16 +291,21 @@ TEST_F(JournalTest, DeleteOfPostedVoucherOnlyShowsTheRefusal) {
 TEST_F(JournalTest, DeletingADepreciationVoucherResetsTheAssetBalances) {
     saveVoucher(1, {{"x", ""}, {"y", ""}});
     ASSERT_TRUE(db->exec("UPDATE GLVch SET FModule = 'FD'").ok());
-    const bool deptHasDepr = db->columnExists("FABalDept", "FDepr");
     ASSERT_TRUE(db->exec("INSERT INTO FABal (FPeriod, FAssetID, FDepr) VALUES (0, 'A1', 5), (1, 'A1', 5), (2, 'A1', 5)").ok());
+    ASSERT_TRUE(db->exec("INSERT INTO FABalDept (FPeriod, FAssetID, FDeptID, FDepr) "
+                         "VALUES (1, 'A1', 'D1', 5), (2, 'A1', 'D1', 5)").ok());
+    ASSERT_TRUE(db->exec("INSERT INTO FABalExpense (FPeriod, FAssetID, FExpenseAcctID, FExpenseObjID, FDepr) "
+                         "VALUES (1, 'A1', '5501', '*', 5), (2, 'A1', '5501', '*', 5)").ok());
     ui.answer({common::MsgResult::Yes, common::MsgResult::Yes});
     ASSERT_TRUE(DeleteVoucher(*db, 1, QStringLiteral("记"), 1, true, true, true, true,
                               [](Db& d) { return ResetAssetBalancesAfterDeletion(d, QStringLiteral("FD")); }))
         << ui.prompts().join("|").toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM FABal WHERE FDepr = 0"), 2);
+    // The department and expense shares of the current period are reset too.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FABalDept WHERE FDepr = 0"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FABalExpense WHERE FDepr = 0"), 1);
     EXPECT_EQ(count("SELECT FDeprMade FROM GLPref"), 0);
-    (void)deptHasDepr;
 }
 
 TEST_F(JournalTest, RestoreRefusesNonDetailAccountsAndNonAdministrators) {
