@@ -480,6 +480,9 @@ void RestoreAccountSet() {
     save.filter = QStringLiteral("账套文件 (*.AIS)|*.AIS");
     save.defaultExt = QStringLiteral("AIS");
     save.save = true;
+    // An existing name is refused below with our own message; Qt's replace
+    // question would only come first and mislead.
+    save.confirmOverwrite = false;
     save.fileName = DataFolder() + base;
     QString target;
     while (true) {
