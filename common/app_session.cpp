@@ -12,7 +12,11 @@ QString DateFormatFor(int order, const QString& separator) {
     }
 }
 
-void InitDateSettings(AppSession& session, const QLocale& locale) {
+void InitDateSettings(AppSession& session, const QLocale& given) {
+    // The C locale is no user's regional setting (a bare machine, a
+    // container): it would give day-month-year with a blank between.  The
+    // program's own Chinese convention stands in for it.
+    const QLocale locale = given.language() == QLocale::C ? QLocale(QLocale::Chinese, QLocale::China) : given;
     const QString format = locale.dateFormat(QLocale::ShortFormat);
     const qsizetype d = format.indexOf(QLatin1Char('d'));
     const qsizetype m = format.indexOf(QLatin1Char('M'));

@@ -164,6 +164,9 @@ TEST_F(DateSettings, InitDateSettingsFromTheLocale) {
     InitDateSettings(s, QLocale(QLocale::Slovak, QLocale::Slovakia));  // "d. M. yyyy"
     EXPECT_EQ(s.dateSeparator, "/");  // two characters fall back
     EXPECT_EQ(s.dateOrder, 1);
+
+    InitDateSettings(s, QLocale::c());  // no regional setting at all
+    EXPECT_EQ(s.dateFormat, "yyyy/mm/dd");
 }
 
 }  // namespace
