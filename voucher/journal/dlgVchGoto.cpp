@@ -1,5 +1,6 @@
 #include "voucher/journal/dlgVchGoto.h"
 
+#include "voucher/journal/dialog_buttons.h"
 #include "admin/rights.h"
 #include "common/ui_service.h"
 #include "common/messages.h"
@@ -11,7 +12,6 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,16 +36,7 @@ dlgVchGoto::dlgVchGoto(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     form->addRow(QStringLiteral("凭证字："), cmbVchGroup);
     form->addRow(QStringLiteral("凭证号："), txtVchNum);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    ok->setObjectName(QStringLiteral("cmdOK"));
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
-    ok->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    const auto [ok, cancel] = AddOkCancelRow(this, layout, QStringLiteral("cmdOK"), QStringLiteral("cmdCancel"));
     connect(ok, &QPushButton::clicked, this, [this] { onOk(); });
     connect(cancel, &QPushButton::clicked, this, [this] {
         m_tag = QStringLiteral("CANCEL");

@@ -1,5 +1,6 @@
 #include "voucher/journal/dlgVchPaste.h"
 
+#include "voucher/journal/dialog_buttons.h"
 #include "common/date_helpers.h"
 #include "common/messages.h"
 #include "db/calendar.h"
@@ -9,7 +10,6 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,16 +33,7 @@ dlgVchPaste::dlgVchPaste(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     form->addRow(groupLabel, lstVchGroup);
     form->addRow(lblPeriod);
     layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    ok->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    const auto [ok, cancel] = AddOkCancelRow(this, layout, QStringLiteral("btnOK"), QStringLiteral("btnCancel"));
     connect(ok, &QPushButton::clicked, this, [this] { onOk(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(txtDate, &QLineEdit::editingFinished, this, [this] {

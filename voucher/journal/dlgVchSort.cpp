@@ -1,9 +1,9 @@
 #include "voucher/journal/dlgVchSort.h"
 
+#include "voucher/journal/dialog_buttons.h"
 #include "voucher/journal/journal_selection.h"
 
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -22,16 +22,7 @@ dlgVchSort::dlgVchSort(QWidget* parent) : QDialog(parent) {
     for (QRadioButton* b : {optNoSort, optSortByNum, optSortBySerialNum})
         options->addWidget(b);
     layout->addWidget(frame);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    ok->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    const auto [ok, cancel] = AddOkCancelRow(this, layout, QStringLiteral("btnOK"), QStringLiteral("btnCancel"));
     connect(ok, &QPushButton::clicked, this, [this] {
         m_tag = QStringLiteral("OK");
         accept();
