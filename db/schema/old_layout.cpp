@@ -155,7 +155,7 @@ CREATE INDEX GLVch_TransID ON GLVch (FTransID))"},
     FCyID TEXT(6) COLLATE NOCASE NOT NULL, FTransID TEXT(20) COLLATE NOCASE NOT NULL,
     FDate DATE NOT NULL, FSerialNum INTEGER NOT NULL, FPeriod SMALLINT, FGroup TEXT(8),
     FNum SMALLINT, FEntryID SMALLINT, FExp TEXT(60), FDebit MONEY, FCredit MONEY,
-    FDebitFor MONEY, FCreditFor MONEY, FBal MONEY,
+    FDebitFor MONEY, FCreditFor MONEY, FBal MONEY, FDue YESNO DEFAULT 0,
     CONSTRAINT PrimaryKey PRIMARY KEY (FAcctID, FClsID, FObjID, FCustID, FDeptID, FEmplID,
                                        FCyID, FTransID, FDate, FSerialNum)))"},
 

@@ -62,7 +62,7 @@ constexpr AddedColumn kAddedColumns[] = {
     {"ICItem", "FCost"},           {"ICItem", "FPrice"},          {"ICItem", "FForSale"},
     {"ICItem", "FSaleAcctID"},     {"ICItem", "FCOGSAcctID"},     {"ICQueue", "FRsvVchPeriod"},
     {"ICQueue", "FRsvVchNum"},     {"ICQueue", "FRsvQty"},        {"ICQueue", "FRsvAmount"},
-    {"GLTrans", "FBal"},           {"ICQueueHist", "FPeriod"},    {"ICQueueHist", "FRsvQty"},    {"ICQueueHist", "FRsvAmount"},
+    {"GLTrans", "FBal"},           {"GLTrans", "FDue"},           {"ICQueueHist", "FPeriod"},    {"ICQueueHist", "FRsvQty"},    {"ICQueueHist", "FRsvAmount"},
 };
 constexpr AddedColumn kAddedIndexes[] = {
     {"GLVch", "GLVch_SerialNum"},
