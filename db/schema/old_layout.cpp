@@ -87,6 +87,13 @@ CREATE INDEX GLAcct_HelperCode ON GLAcct (FHelperCode))"},
     FCyID TEXT(3) COLLATE NOCASE NOT NULL, FCyName TEXT(20), FOper TEXT(1), FBegRate DOUBLE,
     FEndRate DOUBLE, CONSTRAINT PrimaryKey PRIMARY KEY (FCyID)))"},
 
+        // The rates of each currency in each period of the year: the voucher
+        // entry takes the rate of a voucher's own period from here, and the
+        // period close carries the next period's rates into GLCy.
+        {"GLRate", R"(CREATE TABLE GLRate (
+    FCyID TEXT(3) COLLATE NOCASE NOT NULL, FPeriod SMALLINT NOT NULL, FBegRate DOUBLE,
+    FEndRate DOUBLE, CONSTRAINT PrimaryKey PRIMARY KEY (FCyID, FPeriod)))"},
+
         // The calendar of a set whose periods are not calendar months.
         {"GLPeriod", R"(CREATE TABLE GLPeriod (
     FYear SMALLINT NOT NULL, FPeriod SMALLINT NOT NULL, FStartDate DATE, FEndDate DATE,

@@ -15,7 +15,7 @@ namespace {
 // Core tables that later builds added to the template.
 constexpr const char* kAddedTables[] = {"GLCy",  "GLPeriod",   "GLBal",   "GLPnL",       "FABalFor",
                                         "FAVchFor", "ICBal", "ICIdentBal", "ICTrack", "ICTrackHist",
-                                        "FAGroup"};
+                                        "FAGroup",  "GLRate"};
 
 // Opening-balance tables once keyed by account and currency alone: they get
 // the item key (FClsID, FObjID) and FQty by a rebuild that keeps their rows

@@ -14,7 +14,7 @@ class SchemaAdditions : public UpgradeFixture {};
 TEST_F(SchemaAdditions, TemplateCarriesTheVoucherStoreTables) {
     const QString file = newSetFromTemplate();
     auto db = open(file);
-    for (const char* t : {"GLVchSerialNum", "GLAcctCheck", "GLCy", "GLPeriod"})
+    for (const char* t : {"GLVchSerialNum", "GLAcctCheck", "GLCy", "GLPeriod", "GLRate"})
         EXPECT_TRUE(db->tableExists(t)) << t;
     for (const char* c : {"FTrans", "FQtyAux", "FForCy", "FBank", "FJrnl"})
         EXPECT_TRUE(db->columnExists("GLAcct", c)) << c;
@@ -34,6 +34,7 @@ TEST_F(SchemaAdditions, SetOfAnEarlierBuildIsCompletedAndKeepsItsRows) {
         ASSERT_TRUE(db->dropTable("GLVchSerialNum").ok());
         ASSERT_TRUE(db->dropTable("GLAcctCheck").ok());
         ASSERT_TRUE(db->dropTable("GLPeriod").ok());
+        ASSERT_TRUE(db->dropTable("GLRate").ok());
         ASSERT_TRUE(db->dropIndex("GLVch_SerialNum").ok());
         ASSERT_TRUE(db->dropColumn("GLAcct", "FTrans").ok());
         ASSERT_TRUE(db->dropColumn("GLAcct", "FForCy").ok());
@@ -43,7 +44,7 @@ TEST_F(SchemaAdditions, SetOfAnEarlierBuildIsCompletedAndKeepsItsRows) {
     auto db = open(file);
     auto added = db::AddMissingTemplateSchema(*db);
     ASSERT_TRUE(added.ok()) << added.error().text.toStdString();
-    EXPECT_EQ(added->join(","), "GLPeriod,GLAcct.FTrans,GLAcct.FForCy,GLVch.FInterCompanyID,index GLVch_SerialNum,"
+    EXPECT_EQ(added->join(","), "GLPeriod,GLRate,GLAcct.FTrans,GLAcct.FForCy,GLVch.FInterCompanyID,index GLVch_SerialNum,"
                                 "GLVchSerialNum,GLAcctCheck");
     EXPECT_TRUE(db->columnExists("GLAcct", "FTrans"));
     EXPECT_EQ(db->columnInfo("GLAcct", "FForCy")->declaredType, "TEXT(6)");
