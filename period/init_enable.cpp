@@ -61,6 +61,8 @@ private:
     bool multiClassCheck();
     Result<void> trialSums();
     Result<void> inventory();
+    // false with the message shown; m_error for a database failure.
+    Result<bool> inventoryAccounts(bool upgraded);
     Result<void> ledger();
     Result<void> assets();
     Result<void> cleanup();
@@ -183,6 +185,131 @@ Result<void> EnableRun::inventory() {
             return e.error();
     }
     return {};
+}
+
+Result<bool> EnableRun::inventoryAccounts(bool upgraded) {
+    const QString target = upgraded ? QStringLiteral("GLInitBalTemp") : QStringLiteral("GLInitBal");
+    const char* clear = upgraded ? "DELETE FROM GLInitBalTemp"
+                                 : "DELETE FROM GLInitBal WHERE FAcctID IN (SELECT FAcctID FROM GLAcct WHERE FInventory <> 0)";
+    if (auto r = m_db.exec(QString::fromUtf8(clear)); !r)
+        return r.error();
+    // The enabling period's all-locations balances into the inventory
+    // accounts' base-currency rows.
+    auto n = m_db.prepare("SELECT B.FItemID, I.FAcctID, I.FTrack, B.FYtdDebit, B.FYtdCredit, B.FBegBal FROM ICBal B "
+                          "LEFT JOIN ICItem I ON I.FItemID = B.FItemID WHERE B.FPeriod = ? AND B.FStockID = 0 "
+                          "ORDER BY B.FItemID");
+    if (!n)
+        return n.error();
+    n->bindAll({m_period});
+    struct Item {
+        QString id, acct;
+        int track = 0;
+        Money debit, credit, bal;
+        bool known = false;
+    };
+    std::vector<Item> items;
+    auto r = n->forEach([&] {
+        items.push_back({n->getText(0), n->getText(1), int(n->getInt(2)), AmountOf(*n, 3), AmountOf(*n, 4),
+                         AmountOf(*n, 5), !n->isNull(1)});
+    });
+    if (!r)
+        return r.error();
+    m_max += int(items.size());
+    m_rep.setRange(m_max);
+    InitRows sums;
+    bool layersCopied = false;
+    const int year = int(db::GetPrefOfDatabase(m_db, 5).toInt());
+    for (const Item& it : items) {
+        if (m_rep.cancelRequested())
+            return true;
+        tick();
+        if (!it.known)
+            return Error{Error::DataError, u("存货") + it.id + u("不存在")};
+        InitRow& row = sums[{it.acct, 0, kAll, m_chart.baseCy}];
+        row.v[kDebit] += it.debit;
+        row.v[kCredit] += it.credit;
+        row.v[kBal] += it.bal;
+        if (it.track != 2 && it.track != 3)
+            continue;
+        // First-in-first-out and last-in-first-out items open with their
+        // cost layers: the opening layers of every item become the queue.
+        if (!layersCopied) {
+            for (const char* sql : {"DELETE FROM ICQueue",
+                                    "INSERT INTO ICQueue (FItemID, FSerial, FRsvVchPeriod, FRsvVchNum, FRsvQty, FRsvAmount, "
+                                    "FQty, FAmount) SELECT FItemID, FSerial, FRsvVchPeriod, FRsvVchNum, FRsvQty, "
+                                    "FRsvAmount, FQty, FAmount FROM ICQueueInit ORDER BY FItemID, FSerial"}) {
+                if (auto e = m_db.exec(QString::fromUtf8(sql)); !e)
+                    return e.error();
+            }
+            layersCopied = true;
+        }
+        auto h = m_db.exec("INSERT OR REPLACE INTO ICQueueHist (FYear, FPeriod, FItemID, FSerial, FRsvQty, FRsvAmount, FQty, "
+                           "FAmount) SELECT ?, ?, FItemID, FSerial, FRsvQty, FRsvAmount, FQty, FAmount FROM ICQueue "
+                           "WHERE FItemID = ? ORDER BY FSerial",
+                           {year, m_period, it.id});
+        if (!h)
+            return h.error();
+        for (const char* sql :
+             {"INSERT OR REPLACE INTO ICTrack (FItemID, ffirst, FLast) SELECT ?, MIN(FSerial), MAX(FSerial) FROM ICQueue "
+              "WHERE FItemID = ?",
+              "INSERT OR REPLACE INTO ICTrackHist (FPeriod, FItemID, ffirst, FLast) SELECT ?, ?, MIN(FSerial), "
+              "MAX(FSerial) FROM ICQueue WHERE FItemID = ?"}) {
+            const bool hist = QString::fromUtf8(sql).contains(QLatin1String("ICTrackHist"));
+            auto e = hist ? m_db.exec(QString::fromUtf8(sql), {m_period, it.id, it.id})
+                          : m_db.exec(QString::fromUtf8(sql), {it.id, it.id});
+            if (!e)
+                return e.error();
+        }
+    }
+    const bool money = HasMoneyColumns(m_db, target);
+    // The work copy of an upgraded set has no year-to-date columns.
+    const bool ytd = m_db.columnExists(target, "FFcyYTD");
+    for (const auto& [key, row] : sums) {
+        auto e = m_db.exec(QStringLiteral("INSERT OR IGNORE INTO %1 (FAcctID, FClsID, FObjID, FCyID, FQty, FDebit, "
+                                          "FDebitFor, FCredit, FCreditFor, FBal, FBalFor%2) VALUES (?, 0, "
+                                          "'*', ?, 0, 0, 0, 0, 0, 0, 0%3)")
+                               .arg(target, ytd ? QStringLiteral(", FFcyYTD, FYTD") : QString(),
+                                    ytd ? QStringLiteral(", 0, 0") : QString()),
+                           {key.acct, key.cy});
+        if (!e)
+            return e.error();
+        e = m_db.exec(QStringLiteral("UPDATE %1 SET FDebit = FDebit + ?, FCredit = FCredit + ?, FBal = FBal + ? "
+                                     "WHERE FAcctID = ? AND FClsID = 0 AND FObjID = '*' AND FCyID = ?")
+                          .arg(target),
+                      {AmountValue(row.v[kDebit], money), AmountValue(row.v[kCredit], money),
+                       AmountValue(row.v[kBal], money), key.acct, key.cy});
+        if (!e)
+            return e.error();
+    }
+    if (!upgraded)
+        return true;
+    // An upgraded set keeps its account balances: they must agree with the
+    // inventory data.
+    auto init = LoadInitRows(m_db, QStringLiteral("GLInitBal"),
+                             QStringLiteral("FAcctID IN (SELECT FAcctID FROM GLAcct WHERE FInventory <> 0)"));
+    if (!init)
+        return init.error();
+    auto temp = LoadInitRows(m_db, QStringLiteral("GLInitBalTemp"));
+    if (!temp)
+        return temp.error();
+    for (const auto& [key, row] : *init) {
+        const InitAccount* a = m_chart.account(key.acct);
+        if (!a || !a->detail)
+            continue;
+        const bool other = key.cy != kAll && !same(key.cy, m_chart.baseCy);
+        const auto t = temp->find({key.acct, 0, kAll, m_chart.baseCy});
+        bool agrees;
+        if (other || t == temp->end())
+            agrees = row.v[kBal].isZero() && row.v[kCredit].isZero() && row.v[kDebit].isZero();
+        else
+            agrees = row.qty == t->second.qty && row.v[kDebit] == t->second.v[kDebit] &&
+                     row.v[kCredit] == t->second.v[kCredit] && row.v[kBal] == t->second.v[kBal];
+        if (!agrees) {
+            m_rep.setMessage(u("科目") + key.acct + u("的存货项目初始数据与科目初始数据不吻合！"), kAlarm);
+            return false;
+        }
+    }
+    return true;
 }
 
 Result<void> EnableRun::ledger() {
@@ -445,20 +572,7 @@ Result<void> EnableRun::cleanup() {
         if (auto r = m_db.exec(QString::fromUtf8(sql)); !r)
             return r.error();
     }
-    // The enabling period's item-"*" quantity rows take the sums of the
-    // item rows of the first class of their account.
-    auto r = m_db.exec(
-        "UPDATE GLQtyBal AS T SET (FBegQty, FDebit, FCredit, FYTDDebit, FYTDCredit, FEndQty) = "
-        "(SELECT SUM(S.FBegQty), SUM(S.FDebit), SUM(S.FCredit), SUM(S.FYTDDebit), SUM(S.FYTDCredit), SUM(S.FEndQty) "
-        "FROM GLQtyBal S WHERE S.FPeriod = T.FPeriod AND S.FAcctID = T.FAcctID AND S.FClsID <> 0 AND S.FObjID <> '*' "
-        "AND S.FClsID = (SELECT MIN(X.FClsID) FROM GLQtyBal X WHERE X.FPeriod = T.FPeriod AND X.FAcctID = T.FAcctID "
-        "AND X.FClsID <> 0 AND X.FObjID <> '*')) "
-        "WHERE T.FPeriod = ? AND T.FObjID = '*' AND EXISTS (SELECT 1 FROM GLQtyBal S WHERE S.FPeriod = T.FPeriod "
-        "AND S.FAcctID = T.FAcctID AND S.FClsID <> 0 AND S.FObjID <> '*')",
-        {m_period});
-    if (!r)
-        return r.error();
-    return {};
+    return SumItemQuantitiesToAccounts(m_db);
 }
 
 Result<void> EnableRun::clearInitialTables() {
@@ -504,6 +618,15 @@ bool EnableRun::run() {
     m_rep.setRange(m_max);
     if (!inventory())
         return failed();
+    if (useMode > 1) {
+        auto agreed = inventoryAccounts(upgraded);
+        if (!agreed)
+            return failed();
+        if (!*agreed) {
+            m_rep.setStatus(QString());
+            return false;  // the guard rolls back
+        }
+    }
     if (!upgraded) {
         if (!ledger())
             return failed();
@@ -535,6 +658,25 @@ bool EnableRun::run() {
 }
 
 }  // namespace
+
+Result<void> SumItemQuantitiesToAccounts(Db& db) {
+    // The current period's item-"*" rows (account rows and class totals)
+    // take the sums of the item rows of the first class of their account;
+    // accounts without item rows keep theirs.
+    const int period = std::max(1, int(db::GetPrefOfDatabase(db, 6).toInt()));
+    auto r = db.exec(
+        "UPDATE GLQtyBal AS T SET (FBegQty, FDebit, FCredit, FYTDDebit, FYTDCredit, FEndQty) = "
+        "(SELECT SUM(S.FBegQty), SUM(S.FDebit), SUM(S.FCredit), SUM(S.FYTDDebit), SUM(S.FYTDCredit), SUM(S.FEndQty) "
+        "FROM GLQtyBal S WHERE S.FPeriod = T.FPeriod AND S.FAcctID = T.FAcctID AND S.FClsID <> 0 AND S.FObjID <> '*' "
+        "AND S.FClsID = (SELECT MIN(X.FClsID) FROM GLQtyBal X WHERE X.FPeriod = T.FPeriod AND X.FAcctID = T.FAcctID "
+        "AND X.FClsID <> 0 AND X.FObjID <> '*')) "
+        "WHERE T.FPeriod = ? AND T.FObjID = '*' AND EXISTS (SELECT 1 FROM GLQtyBal S WHERE S.FPeriod = T.FPeriod "
+        "AND S.FAcctID = T.FAcctID AND S.FClsID <> 0 AND S.FObjID <> '*')",
+        {period});
+    if (!r)
+        return r.error();
+    return {};
+}
 
 int CheckInitProfitAndLoss(Db& db) {
     if (int(db::GetPrefOfDatabase(db, 6).toInt()) <= 1)

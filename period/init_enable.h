@@ -27,6 +27,11 @@ inline constexpr char kTrialBalanceText[] = "初始数据试算表不平衡，�
 // True when the set was enabled.
 bool EnableAccountSet(Db& db, EnableReporter& reporter);
 
+// The current period's quantity totals in GLQtyBal (account rows and class
+// totals) set to the sums of their account's item rows (of its first item
+// class); runs inside the caller's transaction.
+Result<void> SumItemQuantitiesToAccounts(Db& db);
+
 // 0 to go on, non-zero to stop (the user refused after the question).
 int CheckInitProfitAndLoss(Db& db);
 

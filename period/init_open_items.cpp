@@ -1,9 +1,15 @@
 #include "period/init_open_items.h"
 
+#include "admin/key_lock.h"
+#include "common/messages.h"
 #include "db/account_codes.h"
+#include "db/calendar.h"
+#include "db/glpref.h"
 #include "period/init_chart.h"
 #include "period/init_rows.h"
 
+#include <QDate>
+#include <array>
 #include <map>
 #include <set>
 
@@ -214,6 +220,263 @@ bool PostOpenItemsToInitBalances(Db& db) {
             return false;
     }
     return bool(tx.commit());
+}
+
+}  // namespace qb::period
+
+namespace qb::period {
+
+namespace {
+
+struct Business {
+    Money bal, baseBal, yearDebit, yearCredit, baseYearDebit, baseYearCredit;
+    double qtyBal = 0, qtyDebit = 0, qtyCredit = 0;
+};
+
+struct TransLine {
+    std::int64_t rowid = 0;
+    QString transId, cust, dept, empl, obj;
+    int cls = 0;
+    QDate date;
+    Money debit, credit, bal, debitBase, creditBase, balBase;
+    double qty = 0;
+};
+
+bool sameBusiness(const TransLine& a, const TransLine& b) {
+    auto eq = [](const QString& x, const QString& y) { return x.compare(y, Qt::CaseInsensitive) == 0; };
+    return eq(a.transId, b.transId) && eq(a.cust, b.cust) && eq(a.dept, b.dept) && eq(a.empl, b.empl) &&
+           eq(a.obj, b.obj) && a.cls == b.cls;
+}
+
+Money cents(Money m) {
+    return Money::fromDouble(m.toDouble(), 2).value_or(m);
+}
+
+// Adds a business's totals into the currency row and the "*" row of one key.
+Result<void> postBusiness(Db& db, const QString& acct, int cls, const QString& obj, const QString& cy,
+                          const Business& b, const std::array<Money, 3>& base, bool qtyAccount, bool money) {
+    const std::array<Money, 3> own{b.bal, b.yearDebit, b.yearCredit};
+    const std::array<double, 3> qty{b.qtyBal, b.qtyDebit, b.qtyCredit};
+    for (const QString& rowCy : {cy, QStringLiteral("*")}) {
+        const bool all = rowCy == QLatin1String("*");
+        auto flag = db.scalar("SELECT FQty FROM GLInitBal WHERE FAcctID = ? AND FClsID = ? AND FObjID = ? AND FCyID = ?",
+                              {acct, cls, obj, rowCy});
+        if (!flag)
+            return flag.error();
+        if (flag->isEmpty()) {
+            // A new row: base figures, and the currency figures (the
+            // quantities in the "*" row) in the For columns.
+            Params p{acct, cls, obj, rowCy, qtyAccount, AmountValue(base[1], money), AmountValue(base[2], money),
+                     AmountValue(base[0], money)};
+            if (all) {
+                p.push_back(qty[1]);
+                p.push_back(qty[2]);
+                p.push_back(qty[0]);
+            } else {
+                p.push_back(AmountValue(own[1], money));
+                p.push_back(AmountValue(own[2], money));
+                p.push_back(AmountValue(own[0], money));
+            }
+            auto r = db.exec("INSERT INTO GLInitBal (FAcctID, FClsID, FObjID, FCyID, FQty, FDebit, FCredit, FBal, "
+                             "FDebitFor, FCreditFor, FBalFor, FFcyYTD, FYTD) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)",
+                             p);
+            if (!r)
+                return r.error();
+            continue;
+        }
+        const bool rowQty = flag->toBool();
+        Params p{AmountValue(base[1], money), AmountValue(base[2], money), AmountValue(base[0], money)};
+        QString forPart;
+        if (!rowQty) {
+            forPart = QStringLiteral(", FDebitFor = FDebitFor + ?, FCreditFor = FCreditFor + ?, FBalFor = FBalFor + ?");
+            p.push_back(AmountValue(own[1], money));
+            p.push_back(AmountValue(own[2], money));
+            p.push_back(AmountValue(own[0], money));
+        } else if (all) {
+            forPart = QStringLiteral(", FDebitFor = FDebitFor + ?, FCreditFor = FCreditFor + ?, FBalFor = FBalFor + ?");
+            p.push_back(qty[1]);
+            p.push_back(qty[2]);
+            p.push_back(qty[0]);
+        }
+        for (const Value& v : Params{acct, cls, obj, rowCy})
+            p.push_back(v);
+        auto r = db.exec(QStringLiteral("UPDATE GLInitBal SET FDebit = FDebit + ?, FCredit = FCredit + ?, FBal = FBal + ?%1 "
+                                        "WHERE FAcctID = ? AND FClsID = ? AND FObjID = ? AND FCyID = ?")
+                             .arg(forPart),
+                         p);
+        if (!r)
+            return r.error();
+    }
+    return {};
+}
+
+Result<void> sumTrans(Db& db, const QString& acct, const QString& cy) {
+    auto chart = LoadInitChart(db);
+    if (!chart)
+        return chart.error();
+    const InitAccount* a = chart->account(acct);
+    if (!a)
+        return Error{Error::DataError, QStringLiteral("no account ") + acct};
+    const bool money = HasMoneyColumns(db, QStringLiteral("GLInitBal"));
+    const bool isBase = cy.compare(chart->baseCy, Qt::CaseInsensitive) == 0;
+    const bool multiClass = db::IsMultiClassAccount(db, acct) == -1;
+    // The year begins on the first day of period 1 of the start year.
+    const int startYear = int(db::GetPrefOfDatabase(db, 3).toInt());
+    const QDate yearStart = db::PeriodDate(db, startYear, 1, 1);
+
+    // Clear the account's figures in the currency and the matching "*" rows.
+    const QString zero = money ? QStringLiteral("0") : QStringLiteral("0.0");
+    const QString six = QStringLiteral("FDebitFor = %1, FCreditFor = %1, FBalFor = %1, FDebit = %1, FCredit = %1, "
+                                       "FBal = %1")
+                            .arg(zero);
+    auto r = db.exec(QStringLiteral("UPDATE GLInitBal AS S SET %1 WHERE S.FAcctID = ? AND S.FCyID = '*' AND EXISTS "
+                                    "(SELECT 1 FROM GLInitBal C WHERE C.FAcctID = S.FAcctID AND C.FClsID = S.FClsID AND "
+                                    "C.FObjID = S.FObjID AND C.FCyID = ?)")
+                         .arg(six),
+                     {acct, cy});
+    if (!r)
+        return r.error();
+    r = db.exec(QStringLiteral("UPDATE GLInitBal SET %1 WHERE FAcctID = ? AND FCyID = ?").arg(six), {acct, cy});
+    if (!r)
+        return r.error();
+
+    std::vector<TransLine> lines;
+    auto q = db.prepare("SELECT rowid, FTransID, FCustID, FDeptID, FEmplID, FObjID, FClsID, FDate, FDebit, FCredit, "
+                        "FBal, FDebitBase, FCreditBase, FBalBase, FQty FROM GLTrans WHERE FAcctID = ? AND FCyID = ? "
+                        "ORDER BY FTransID, FDate, FSerialNum");
+    if (!q)
+        return q.error();
+    q->bindAll({acct, cy});
+    auto read = q->forEach([&] {
+        TransLine t;
+        t.rowid = q->getInt(0);
+        t.transId = q->getText(1);
+        t.cust = starred(q->getText(2));
+        t.dept = starred(q->getText(3));
+        t.empl = starred(q->getText(4));
+        t.obj = starred(q->getText(5));
+        t.cls = int(q->getInt(6));
+        t.date = q->getDate(7);
+        t.debit = q->getMoney(8);
+        t.credit = q->getMoney(9);
+        t.bal = q->getMoney(10);
+        t.debitBase = q->getMoney(11);
+        t.creditBase = q->getMoney(12);
+        t.balBase = q->getMoney(13);
+        t.qty = q->getDouble(14);
+        lines.push_back(t);
+    });
+    if (!read)
+        return read;
+
+    Business b;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TransLine& t = lines[i];
+        const bool first = i == 0 || !sameBusiness(lines[i - 1], t);
+        const bool inYear = !yearStart.isValid() || (t.date.isValid() && t.date >= yearStart);
+        if (first) {
+            b = {};
+            b.bal = t.bal;
+            b.baseBal = t.balBase;
+            b.qtyBal = t.debit.isZero() ? -t.qty : t.qty;
+            if (inYear) {
+                b.yearDebit = t.debit;
+                b.yearCredit = t.credit;
+                b.baseYearDebit = t.debitBase;
+                b.baseYearCredit = t.creditBase;
+                (b.yearDebit.isZero() ? b.qtyCredit : b.qtyDebit) += t.qty;
+            }
+        } else {
+            b.bal += t.debit - t.credit;
+            b.baseBal += t.debitBase - t.creditBase;
+            b.qtyBal += t.debit.isZero() ? -t.qty : t.qty;
+            if (inYear) {
+                b.yearDebit += t.debit;
+                b.baseYearDebit += t.debitBase;
+                b.yearCredit += t.credit;
+                b.baseYearCredit += t.creditBase;
+                (t.debit.isZero() ? b.qtyCredit : b.qtyDebit) += t.qty;
+            }
+        }
+        if (!isBase) {
+            b.baseBal = cents(b.baseBal);
+            b.baseYearDebit = cents(b.baseYearDebit);
+            b.baseYearCredit = cents(b.baseYearCredit);
+        }
+        const Money runningBase = isBase ? b.bal : b.baseBal;
+        if (auto w = db.exec("UPDATE GLTrans SET FBal = ?, FBaseCyBal = ? WHERE rowid = ?", {b.bal, runningBase, t.rowid});
+            !w)
+            return w.error();
+        if (i + 1 < lines.size() && sameBusiness(t, lines[i + 1]))
+            continue;
+        // The business ends: its totals go to each target it reaches.
+        const std::array<Money, 3> base = isBase ? std::array<Money, 3>{b.bal, b.yearDebit, b.yearCredit}
+                                                 : std::array<Money, 3>{b.baseBal, b.baseYearDebit, b.baseYearCredit};
+        std::vector<std::pair<int, QString>> targets;
+        const QString codes[3] = {t.cust, t.dept, t.empl};
+        for (int c = 0; c < 3; ++c) {
+            if (codes[c] != kAll) {
+                targets.emplace_back(c + 1, codes[c]);
+                targets.emplace_back(c + 1, kAll);
+            }
+        }
+        if (t.cls > 3 && t.obj != kAll) {
+            targets.emplace_back(t.cls, t.obj);
+            targets.emplace_back(t.cls, kAll);
+        }
+        targets.emplace_back(0, kAll);
+        for (const auto& [cls, obj] : targets) {
+            if (cls != 0 && obj == kAll && !multiClass)
+                continue;  // class totals belong to multi-class accounts
+            if (auto w = postBusiness(db, acct, cls, obj, cy, b, base, a->qtyAux, money); !w)
+                return w;
+        }
+    }
+
+    // Ancestors, each from its direct sub-accounts, per currency and "*".
+    for (QString parent = db::ParentAccountCode(acct); !parent.isEmpty(); parent = db::ParentAccountCode(parent)) {
+        QStringList children;
+        for (const InitAccount& c : chart->accounts)
+            if (db::ParentAccountCode(c.code).compare(parent, Qt::CaseInsensitive) == 0)
+                children << c.code;
+        const InitRows rows =
+            LoadInitRows(db, QStringLiteral("GLInitBal"), QStringLiteral("FClsID = 0 AND FObjID = '*'")).valueOr(InitRows{});
+        std::map<QString, InitRow> sums;  // upper-cased currency
+        QStringList currencies;
+        for (const auto& [k, row] : rows) {
+            if (!children.contains(k.acct, Qt::CaseInsensitive))
+                continue;
+            if (!sums.count(k.cy.toUpper()))
+                currencies << k.cy;
+            sums[k.cy.toUpper()].add(row);
+        }
+        for (const QString& c : currencies) {
+            const InitKey key{parent, 0, kAll, c};
+            const auto it = rows.find(key);
+            if (it == rows.end())
+                return Error{Error::DataError, QStringLiteral("no parent row ") + parent + QLatin1Char('/') + c};
+            InitRow parentRow = it->second;
+            parentRow.v = sums[c.toUpper()].v;
+            if (auto w = StoreInitRow(db, QStringLiteral("GLInitBal"), key, parentRow); !w)
+                return w;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+bool SumInitTransToBalances(Db& db, const QString& acct, const QString& cy) {
+    admin::KeyLockGuard lock(true);
+    if (!lock)
+        return false;
+    WriteTransaction tx(db);
+    bool ok = tx.active() && sumTrans(db, acct, cy) && tx.commit();
+    if (!ok) {
+        tx.rollback();
+        common::ReportError(QString::fromUtf8("更新往来科目余额时出未知错误！"));
+    }
+    return ok;
 }
 
 }  // namespace qb::period

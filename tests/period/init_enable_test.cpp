@@ -257,5 +257,61 @@ TEST_F(InitEnable, AssetInServiceDuringTheYearOpensPeriodOneAtZero) {
               "10000000,10000000");
 }
 
+// With the inventory module in use the inventory accounts open with the
+// sums of their items' balances, and first-in-first-out items with their
+// opening cost layers.
+class InitEnableInventory : public InitEnable {
+protected:
+    void SetUp() override {
+        InitEnable::SetUp();
+        setPref("FCurrPeriod", 5);
+        account("1496", 100);
+        account("2196", 200);
+        for (const char* sql :
+             {"UPDATE GLAcct SET FInventory = 1, FDC = 'D' WHERE FAcctID = '1496'",
+              "INSERT INTO ICItem (FItemID, FItemName, FAcctID, FTrack) VALUES ('I1', 'I1', '1496', 2)",
+              "INSERT INTO ICItem (FItemID, FItemName, FAcctID, FTrack) VALUES ('I2', 'I2', '1496', 0)",
+              "INSERT INTO ICStock (FStockID, FStockName) VALUES (1, 'A')",
+              "INSERT INTO ICQueueInit (FItemID, FSerial, FQty, FAmount) VALUES ('I1', 1, 2, 200000)",
+              "INSERT INTO ICQueueInit (FItemID, FSerial, FQty, FAmount) VALUES ('I1', 2, 1, 150000)",
+              "INSERT INTO ICQueueInit (FItemID, FSerial, FQty, FAmount) VALUES ('I2', 1, 4, 400000)",
+              "UPDATE GLPref SET FUseMode = 2, FICClosed = 0"})
+            ASSERT_TRUE(db->exec(u(sql)).ok()) << sql;
+        const char* insert = "INSERT INTO ICInitData (FStockID, FItemID, FBegQty, FBegBal, FReceive, FDebit) "
+                             "VALUES (1, ?, ?, ?, 1, ?)";
+        ASSERT_TRUE(db->exec(insert, {"I1", 3.0, Money::units(35), Money::units(10)}).ok());
+        ASSERT_TRUE(db->exec(insert, {"I2", 4.0, Money::units(40), Money::units(0)}).ok());
+        // What the inventory roll-up puts into the account before enabling.
+        typed("1496", "RMB", {{kDebit, 10}, {kBal, 75}});
+        typed("2196", "RMB", {{kCredit, 10}, {kBal, -75}});
+    }
+};
+
+TEST_F(InitEnableInventory, AccountsTakeTheItemSumsAndFifoItemsTheirLayers) {
+    ASSERT_TRUE(EnableAccountSet(*db, rep)) << rep.message.toStdString();
+    EXPECT_EQ(db->scalar("SELECT FBegBal || ',' || FDebit FROM GLBal WHERE FPeriod = 5 AND FAcctID = '1496' AND "
+                         "FCyID = 'RMB' AND FClsID = 0")
+                  ->toText(),
+              "750000,0");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ICQueue"), 3);  // every item's opening layers
+    EXPECT_EQ(db->scalar("SELECT group_concat(FSerial || ':' || FPeriod, ' ') FROM ICQueueHist WHERE FItemID = 'I1'")
+                  ->toText(),
+              "1:5 2:5");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ICQueueHist WHERE FItemID = 'I2'"), 0);  // moving average: no history
+    EXPECT_EQ(db->scalar("SELECT ffirst || '-' || FLast FROM ICTrack WHERE FItemID = 'I1'")->toText(), "1-2");
+    EXPECT_EQ(db->scalar("SELECT FPeriod || ':' || ffirst || '-' || FLast FROM ICTrackHist")->toText(), "5:1-2");
+    EXPECT_TRUE(db->scalar("SELECT FICClosed FROM GLPref")->toBool());
+}
+
+TEST_F(InitEnableInventory, AnUpgradedSetWhoseAccountDisagreesIsNotEnabled) {
+    setPref("FUpgrade", 1);
+    typed("1496", "RMB", {{kDebit, 10}, {kBal, 70}});
+    typed("2196", "RMB", {{kCredit, 10}, {kBal, -70}});
+    EXPECT_FALSE(EnableAccountSet(*db, rep));
+    EXPECT_EQ(rep.message, u("科目1496的存货项目初始数据与科目初始数据不吻合！"));
+    EXPECT_FALSE(closed());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ICBal"), 0);
+}
+
 }  // namespace
 }  // namespace qb::period
