@@ -270,5 +270,23 @@ TEST_F(InitPageTest, RangeLimitsTheRowsAndAnInventoryPageListsItsItems) {
     EXPECT_EQ(RefreshInitPage(*db, {K::Inventory, {}, "149602"}).items, QStringList({"B"}));
 }
 
+TEST_F(InitPageTest, QuantityPageWarnsWhenClassQuantitiesDisagree) {
+    ASSERT_TRUE(db->exec(u("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, FGroup, FMutiCls, "
+                           "FCustomer, FDepartment, FQtyAux) VALUES ('1198', '多', 1, 1, 'D', 100, 1, 1, 1, 1)"))
+                    .ok());
+    InitRow one, two;
+    one.qty = two.qty = true;
+    one.v[kBalFor] = Money::units(3);
+    two.v[kBalFor] = Money::units(4);
+    ASSERT_TRUE(StoreInitRow(*db, "GLInitBal", {"1198", 0, "*", "*"}, one).ok());
+    ASSERT_TRUE(StoreInitRow(*db, "GLInitBal", {"1198", 1, "*", "*"}, one).ok());
+    ASSERT_TRUE(StoreInitRow(*db, "GLInitBal", {"1198", 2, "*", "*"}, one).ok());
+    EXPECT_EQ(RefreshInitPage(*db, {K::Quantity}).status, QString());
+    ASSERT_TRUE(StoreInitRow(*db, "GLInitBal", {"1198", 2, "*", "*"}, two).ok());
+    const InitPage page = RefreshInitPage(*db, {K::Quantity});
+    EXPECT_EQ(page.status, u("科目1198下设的核算项目数据不平衡！"));
+    EXPECT_TRUE(page.statusAlarm);
+}
+
 }  // namespace
 }  // namespace qb::period
