@@ -12,7 +12,6 @@
 #include "app/help_folder.h"
 #include "app/launcher.h"
 #include "app/options/options_commands.h"
-#include "app/scratch_db.h"
 #include "app/single_instance.h"
 #include "app/start_road.h"
 #include "app/startup.h"
@@ -23,6 +22,7 @@
 #include "common/calculator.h"
 #include "common/messages.h"
 #include "db/schema/template.h"
+#include "db/scratch_db.h"
 #include "modules/module_list.h"
 #include "period/dlgPosting.h"
 #include "voucher/voucher_commands.h"
@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
     qb::admin::InstallShellWindows(&shell);
 
     const QString folder = qb::common::CurrentSession.programFolder;
-    if (auto scratch = qb::app::OpenScratchDatabase(folder); !scratch)
-        qb::common::ReportFileError(folder + QString::fromLatin1(qb::app::kScratchDbName));
+    if (auto scratch = qb::db::OpenScratchDatabase(folder); !scratch)
+        qb::common::ReportFileError(folder + QString::fromLatin1(qb::db::kScratchDbName));
     qb::app::EnsureReportFolder(folder);
     (void)qb::db::EnsureTemplateAccountSet();
     const bool firstStart = !QFileInfo::exists(qb::db::ManagerDatabasePath());
@@ -84,6 +84,6 @@ int main(int argc, char** argv) {
         rc = app.exec();
     qb::admin::InstallShellWindows(nullptr);
     qb::admin::CloseManagerDb();
-    qb::app::CloseScratchDatabase();
+    qb::db::CloseScratchDatabase();
     return rc;
 }

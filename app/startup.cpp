@@ -7,6 +7,7 @@
 #include "platform/profile/ini_file.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSysInfo>
@@ -42,6 +43,10 @@ QTranslator* InstallChineseTranslations() {
     }
     QCoreApplication::installTranslator(translator);
     return translator;
+}
+
+bool EnsureReportFolder(const QString& folder) {
+    return QDir(folder).mkpath(QStringLiteral("Report"));
 }
 
 }  // namespace qb::app

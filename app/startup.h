@@ -1,5 +1,6 @@
 #pragma once
 
+class QString;
 class QTranslator;
 
 namespace qb::app {
@@ -16,5 +17,8 @@ void InitProgramSettings();
 // installed catalogue (owned by the application), or nullptr when it was not
 // found and Qt's English texts remain.  Called once, by InitProgramSettings.
 QTranslator* InstallChineseTranslations();
+
+// Creates folder/Report when missing; false when it cannot be made.
+bool EnsureReportFolder(const QString& folder);
 
 }  // namespace qb::app

@@ -1,11 +1,21 @@
 #include "voucher/voucher_schema.h"
 
 #include "db/schema/template.h"
+#include "db/scratch_db.h"
 
 namespace qb::voucher {
 
 void RegisterVoucherTables() {
     const QString owner = QStringLiteral("voucher");
+    // The voucher summary's rows: one per first-level account under the
+    // summary window's key, numbered in the order the accounts first occur
+    // (PrimaryKey shows them in that order, SecondaryKey finds an account's
+    // row while summing).
+    db::RegisterScratchTables({owner, {{"GLVchSum", R"(CREATE TABLE GLVchSum (
+    FUID INTEGER NOT NULL, FRID INTEGER NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL,
+    FAcctName TEXT(60), FDebit MONEY NOT NULL DEFAULT 0, FCredit MONEY NOT NULL DEFAULT 0,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FUID, FRID));
+CREATE UNIQUE INDEX GLVchSum_SecondaryKey ON GLVchSum (FUID, FAcctID))"}}});
     if (db::HasTemplateContribution(owner))
         return;
     db::TemplateContribution c;

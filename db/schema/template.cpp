@@ -1,13 +1,11 @@
 #include "db/schema/template.h"
 
+#include "db/schema/schema_file.h"
 #include "db/schema/template_seed.h"
 #include "platform/profile/app_paths.h"
 #include "platform/sql/db.h"
 
-#include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
-#include <QDir>
 
 namespace qb::db {
 
@@ -20,54 +18,6 @@ std::vector<TemplateContribution>& contributions() {
 
 // Bump when the core seed rows change without a DDL change.
 constexpr int kCoreSeedVersion = 2;
-
-Result<void> createTables(Db& db, const std::vector<TableDdl>& tables) {
-    for (const TableDdl& t : tables) {
-        if (auto r = db.execScript(t.ddl); !r)
-            return Error{r.error().code,
-                         QStringLiteral("%1: %2").arg(t.name, r.error().text)};
-    }
-    return {};
-}
-
-// Builds into a file beside the target and renames it over the target at the
-// end, so a failed build never leaves a half-made template in place.
-Result<void> buildInto(const QString& path,
-                       const std::function<Result<void>(Db&)>& fill,
-                       std::uint32_t version) {
-    const QString temp = path + QStringLiteral(".new");
-    QFile::remove(temp);
-    {
-        auto opened = Db::open(temp, Db::Options{Db::Mode::Create});
-        if (!opened)
-            return opened.error();
-        Db& db = **opened;
-        WriteTransaction tx(db);
-        if (!tx.active())
-            return tx.beginError();
-        if (auto r = fill(db); !r)
-            return r;
-        if (auto r = tx.commit(); !r)
-            return r;
-        if (auto r = db.exec(QStringLiteral("PRAGMA user_version = %1").arg(qint64(version)));
-            !r)
-            return r.error();
-    }
-    QFile::remove(path);
-    if (!QFile::rename(temp, path)) {
-        QFile::remove(temp);
-        return Error{Error::SetupError, QStringLiteral("cannot write %1").arg(path)};
-    }
-    return {};
-}
-
-std::uint32_t fileVersion(const QString& path) {
-    auto opened = Db::open(path, Db::Options{Db::Mode::ReadOnly});
-    if (!opened)
-        return 0;
-    auto v = (*opened)->scalar(QStringLiteral("PRAGMA user_version"));
-    return v ? std::uint32_t(v->toInt()) : 0;
-}
 
 }  // namespace
 
@@ -92,8 +42,8 @@ const std::vector<TemplateContribution>& TemplateContributions() {
 }
 
 std::uint32_t TemplateVersion() {
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    auto add = [&hash](const QString& s) { hash.addData(s.toUtf8()); hash.addData(QByteArrayView("\n")); };
+    SchemaFingerprint fingerprint;
+    auto add = [&fingerprint](const QString& s) { fingerprint.add(s); };
     add(QString::number(kCoreSeedVersion));
     for (const TableDdl& t : OldLayoutTables()) {
         add(t.name);
@@ -107,13 +57,7 @@ std::uint32_t TemplateVersion() {
             add(t.ddl);
         }
     }
-    const QByteArray digest = hash.result();
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v = (v << 8) | std::uint8_t(digest[i]);
-    // user_version is a signed 32-bit number; 0 means "not made by us".
-    v &= 0x7fffffffu;
-    return v == 0 ? 1 : v;
+    return fingerprint.result();
 }
 
 QString TemplateAccountSetPath() {
@@ -125,11 +69,11 @@ QString ManagerDatabasePath() {
 }
 
 Result<void> BuildTemplateAccountSet(const QString& path) {
-    return buildInto(path, [](Db& db) -> Result<void> {
-        if (auto r = createTables(db, OldLayoutTables()); !r)
+    return BuildSchemaFile(path, [](Db& db) -> Result<void> {
+        if (auto r = CreateSchemaTables(db, OldLayoutTables()); !r)
             return r;
         for (const TemplateContribution& c : contributions()) {
-            if (auto r = createTables(db, c.tables); !r)
+            if (auto r = CreateSchemaTables(db, c.tables); !r)
                 return Error{r.error().code, c.owner + QStringLiteral(": ") + r.error().text};
         }
         if (auto r = SeedTemplateCore(db); !r)
@@ -145,7 +89,7 @@ Result<void> BuildTemplateAccountSet(const QString& path) {
 }
 
 Result<bool> EnsureTemplateAccountSet(const QString& path) {
-    if (QFileInfo::exists(path) && fileVersion(path) == TemplateVersion())
+    if (QFileInfo::exists(path) && SchemaFileVersion(path) == TemplateVersion())
         return false;
     if (auto r = BuildTemplateAccountSet(path); !r)
         return r.error();
@@ -157,7 +101,7 @@ Result<bool> EnsureTemplateAccountSet() {
 }
 
 Result<void> BuildManagerDatabase(const QString& path) {
-    return buildInto(path, [](Db& db) -> Result<void> {
+    return BuildSchemaFile(path, [](Db& db) -> Result<void> {
         if (auto r = CreateCurrentTable(db, QStringLiteral("SysUsers")); !r)
             return r;
         return SeedManagerDatabase(db);

@@ -1,0 +1,113 @@
+#include "db/scratch_db.h"
+
+#include "platform/sql/db.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace qb::db {
+namespace {
+
+// Each test starts from its own registrations and puts the process's back.
+class ScratchDb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearScratchContributions();
+        RegisterScratchTables({QStringLiteral("books"),
+                               {{"GLWork", "CREATE TABLE GLWork (FUID INTEGER, FText TEXT(20))"}}});
+    }
+    void TearDown() override {
+        CloseScratchDatabase();
+        ClearScratchContributions();
+    }
+    QString file(const char* name) const { return QDir(dir.path()).filePath(QString::fromLatin1(name)); }
+    bool hasTable(Db& db, const char* table) {
+        auto n = db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = ?"),
+                           {QString::fromLatin1(table)});
+        return n && n->toInt() == 1;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ScratchDb, IsMadeAnewFromItsCleanCopyAndHeldExclusively) {
+    {
+        Db::Options create;
+        create.mode = Db::Mode::Create;
+        auto left = Db::open(file(kScratchDbName), create);
+        ASSERT_TRUE(left.ok());
+        ASSERT_TRUE((*left)->execScript(QStringLiteral("CREATE TABLE Leftover (x INTEGER); "
+                                                       "INSERT INTO Leftover VALUES (1);")).ok());
+    }
+    ASSERT_TRUE(OpenScratchDatabase(dir.path()).ok());
+    ASSERT_NE(TempDb(), nullptr);
+    EXPECT_TRUE(QFile::exists(file(kScratchCleanName)));
+    // The rows of the last run are gone; the registered tables are there.
+    EXPECT_TRUE(TempDb()->exec(QStringLiteral("INSERT INTO GLWork VALUES (?, ?)"), {1, QStringLiteral("a")}).ok());
+    EXPECT_FALSE(hasTable(*TempDb(), "Leftover"));
+
+    // Another connection (another instance) cannot use it.
+    Db::Options quick;
+    quick.busyTimeoutMs = 50;
+    auto other = Db::open(file(kScratchDbName), quick);
+    const bool blocked = !other.ok() || !(*other)->exec(QStringLiteral("SELECT count(*) FROM GLWork")).ok();
+    EXPECT_TRUE(blocked);
+
+    // The working rows never reach the clean copy.
+    CloseScratchDatabase();
+    EXPECT_EQ(TempDb(), nullptr);
+    auto clean = Db::open(file(kScratchCleanName), Db::Options{Db::Mode::ReadOnly});
+    ASSERT_TRUE(clean.ok());
+    EXPECT_EQ((*clean)->scalar(QStringLiteral("SELECT count(*) FROM GLWork"))->toInt(), 0);
+}
+
+TEST_F(ScratchDb, TheCleanCopyIsRebuiltOnlyWhenTheRegisteredDdlChanges) {
+    const QString clean = file(kScratchCleanName);
+    ASSERT_TRUE(EnsureScratchCleanCopy(clean).ok());
+    EXPECT_FALSE(*EnsureScratchCleanCopy(clean));  // same DDL: left alone
+
+    // A module registering its tables later (or a changed DDL) makes the
+    // next start rebuild the copy with every module's tables.
+    const std::uint32_t before = ScratchVersion();
+    RegisterScratchTables({QStringLiteral("voucher"),
+                           {{"GLSum", "CREATE TABLE GLSum (FUID INTEGER, FRID INTEGER, "
+                                      "CONSTRAINT PrimaryKey PRIMARY KEY (FUID, FRID))"}}});
+    EXPECT_NE(ScratchVersion(), before);
+    ASSERT_TRUE(OpenScratchDatabase(dir.path()).ok());
+    EXPECT_TRUE(hasTable(*TempDb(), "GLWork"));
+    EXPECT_TRUE(hasTable(*TempDb(), "GLSum"));
+    EXPECT_FALSE(*EnsureScratchCleanCopy(clean));
+
+    // A second registration of the same module changes nothing.
+    const std::uint32_t now = ScratchVersion();
+    RegisterScratchTables({QStringLiteral("voucher"), {{"Other", "CREATE TABLE Other (x INTEGER)"}}});
+    EXPECT_EQ(ScratchVersion(), now);
+}
+
+TEST_F(ScratchDb, AnOldEmptyCleanCopyIsReplaced) {
+    {
+        Db::Options create;
+        create.mode = Db::Mode::Create;
+        ASSERT_TRUE(Db::open(file(kScratchCleanName), create).ok());  // what older builds made
+    }
+    ASSERT_TRUE(OpenScratchDatabase(dir.path()).ok());
+    EXPECT_TRUE(hasTable(*TempDb(), "GLWork"));
+}
+
+TEST_F(ScratchDb, ABadDdlKeepsTheOldCleanCopyAndOpensNothing) {
+    ASSERT_TRUE(OpenScratchDatabase(dir.path()).ok());
+    CloseScratchDatabase();
+    RegisterScratchTables({QStringLiteral("broken"), {{"Bad", "CREATE TABLE Bad ("}}});
+    auto opened = OpenScratchDatabase(dir.path());
+    ASSERT_FALSE(opened.ok());
+    EXPECT_TRUE(opened.error().text.contains(QStringLiteral("broken")));
+    EXPECT_EQ(TempDb(), nullptr);
+    EXPECT_FALSE(QFile::exists(file(kScratchCleanName) + QStringLiteral(".new")));
+    auto clean = Db::open(file(kScratchCleanName), Db::Options{Db::Mode::ReadOnly});
+    ASSERT_TRUE(clean.ok());
+    EXPECT_TRUE(hasTable(**clean, "GLWork"));
+}
+
+}  // namespace
+}  // namespace qb::db
