@@ -131,7 +131,8 @@ CREATE INDEX GLVchGroup_Order ON GLVchGroup (FOrder))"},
 CREATE INDEX GLVch_SerialNum ON GLVch (FSerialNum);
 CREATE INDEX GLVch_Module ON GLVch (FPeriod, FModule, FEntryID, FDeleted);
 CREATE INDEX GLVch_Settle ON GLVch (FSettleCode, FSettleNo);
-CREATE INDEX GLVch_TransID ON GLVch (FTransID))"},
+CREATE INDEX GLVch_TransID ON GLVch (FTransID);
+CREATE INDEX GLVch_Account ON GLVch (FAcctID, FPeriod))"},
 
         {"GLVchTemplate", R"(CREATE TABLE GLVchTemplate (
     FTemplateID TEXT(20) COLLATE NOCASE NOT NULL, FTemplateName TEXT(60), FGroup TEXT(8),

@@ -66,6 +66,8 @@ constexpr AddedColumn kAddedColumns[] = {
 };
 constexpr AddedColumn kAddedIndexes[] = {
     {"GLVch", "GLVch_SerialNum"},
+    // The books read one account's entries at a time.
+    {"GLVch", "GLVch_Account"},
     {"GLRateAdjHist", "GLRateAdjHist_SecondaryKey"},
     {"FAVch", "FAVch_VchKey"},
 };
