@@ -126,6 +126,37 @@ QString PeriodRangeCaption(const PeriodCalendar& calendar, int year, int fromPer
     return caption;
 }
 
+QString PeriodDateRangeCaption(const PeriodCalendar& calendar, int year, int fromPeriod, int toPeriod) {
+    if (year == 0) year = calendar.currentYear();
+    if (fromPeriod == 0) fromPeriod = calendar.currentPeriod();
+    if (toPeriod == 0) toPeriod = fromPeriod;
+    const QDate first = calendar.periodStart(year, fromPeriod);
+    const QDate last = calendar.periodEnd(year, toPeriod);
+    if (!first.isValid() || !last.isValid()) return QString();
+    const auto monthDay = [](const QDate& d) -> QString {
+        return QString::number(d.month()) + QStringLiteral("月") + QString::number(d.day()) + QStringLiteral("日");
+    };
+    QString caption = QString::number(first.year()) + QStringLiteral("年") + monthDay(first) + QStringLiteral("至");
+    if (last.year() != first.year())
+        caption += QString::number(last.year()) + QStringLiteral("年");
+    return caption + monthDay(last);
+}
+
+QString UnclosedSuffix(const PeriodCalendar& calendar, int period) {
+    return period > calendar.currentPeriod() ? QStringLiteral("(未结账)") : QString();
+}
+
+QString DateEditText(const QDate& date, int order) {
+    if (!date.isValid()) return QString();
+    switch (order) {
+    case 0: return date.toString(QStringLiteral("dd/M/yyyy"));
+    case 1: return date.toString(QStringLiteral("dd/MM/yyyy"));
+    case 2: return date.toString(QStringLiteral("MM/dd/yyyy"));
+    case 3: return date.toString(QStringLiteral("yyyy/MM/dd"));
+    default: return QString();
+    }
+}
+
 namespace {
 // The first day of the m-th month counted from January of year y (m may run
 // past 12 or below 1).

@@ -47,6 +47,21 @@ int ExpandTwoDigitYear(int year);
 QString PeriodRangeCaption(const PeriodCalendar& calendar, int year, int fromPeriod,
                            int toPeriod, bool withPeriodNumbers);
 
+// "2005年3月1日至5月31日": the first day of the from-period to the last day
+// of the to-period, the year written again after "至" only when the last
+// day lies in another year.  Year 0 is the current year, period 0 the
+// current period, a to-period of 0 the from-period.  "" when the calendar
+// gives no date.
+QString PeriodDateRangeCaption(const PeriodCalendar& calendar, int year, int fromPeriod, int toPeriod);
+
+// "(未结账)" for a period after the current one, else "".
+QString UnclosedSuffix(const PeriodCalendar& calendar, int period);
+
+// The text a date box of display order `order` shows for the date: 0
+// "DD/M/YYYY", 1 "DD/MM/YYYY", 2 "MM/DD/YYYY", 3 "YYYY/MM/DD"; "" for another
+// order or an invalid date (the box is then left as it is).
+QString DateEditText(const QDate& date, int order);
+
 // The parameter values the period bounds below read.
 struct PeriodPrefs {
     int currentYear = 0;       // FCurrYear

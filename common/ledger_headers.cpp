@@ -55,6 +55,38 @@ QString FillTwoRowHeader(LedgerGrid& ledger, int row, const QString& captions) {
     return result;
 }
 
+QString FillThreeRowHeader(LedgerGrid& ledger, int row, const QString& captions) {
+    if (captions.isEmpty())
+        return captions;
+    const QChar separator = captions.back();
+    const QStringList list = captions.left(captions.size() - 1).split(separator);
+    if (ledger.cols() < list.size())
+        ledger.setCols(int(list.size()));
+
+    QString result;
+    int runStart = 0;
+    int col = 1;
+    for (QString caption : list) {
+        if (caption.endsWith(QLatin1Char('$'))) {
+            caption.chop(1);
+            ledger.merge(1, col, 3, col);
+        } else if (caption.endsWith(QLatin1Char('%'))) {
+            caption.chop(1);
+            ledger.merge(2, col, 3, col);
+        } else if (caption.endsWith(QLatin1Char('+'))) {
+            caption.chop(1);
+            if (runStart == 0)
+                runStart = col;
+        } else if (runStart != 0) {
+            ledger.merge(row, runStart, row, col);
+            runStart = 0;
+        }
+        result += caption + separator;
+        ++col;
+    }
+    return result;
+}
+
 QString GetColumnCaption(LedgerGrid& ledger, int col) {
     const int fixed = ledger.fixedRows();
     if (fixed == 1) {

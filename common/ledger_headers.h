@@ -21,6 +21,12 @@ inline constexpr char kPrintSettingsSection[] = "PrintSetting";
 // marker or an empty caption.  Grows Cols to the number of captions.
 // Returns the list without its markers.
 QString FillTwoRowHeader(LedgerGrid& ledger, int row, const QString& captions);
+// The three heading rows of a multi-column ledger, one call per row (2 and
+// 3): "$" merges the column over heading rows 1 to 3, "%" over rows 2 to 3,
+// "+" opens a run of this row merged up to the next caption without a mark
+// (an empty one too).  Merges of earlier calls stay; Cols grows to the
+// number of captions.  Returns the list without its marks.
+QString FillThreeRowHeader(LedgerGrid& ledger, int row, const QString& captions);
 // The caption of a column: with two heading rows the upper caption (taken
 // from the left while blank, the text of a merged group standing in its first
 // column) followed by the lower one.

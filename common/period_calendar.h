@@ -16,6 +16,13 @@ public:
     virtual bool isNaturalYearMonthly() const = 0;
     // First day of a period of a year; invalid when it cannot be computed.
     virtual QDate periodStart(int year, int period) const = 0;
+    // Last day of a period: by default the day before the next period
+    // begins (the calendar counts periods past the year's last into the
+    // next year).
+    virtual QDate periodEnd(int year, int period) const {
+        const QDate next = periodStart(year, period + 1);
+        return next.isValid() ? next.addDays(-1) : QDate();
+    }
 };
 
 }  // namespace qb::common

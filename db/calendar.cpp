@@ -392,5 +392,8 @@ bool AccountSetCalendar::isNaturalYearMonthly() const { return IsNaturalYearMont
 QDate AccountSetCalendar::periodStart(int year, int period) const {
     return PeriodDate(m_db, year, period, 1);
 }
+QDate AccountSetCalendar::periodEnd(int year, int period) const {
+    return PeriodDate(m_db, year, period, 31);
+}
 
 }  // namespace qb::db

@@ -84,6 +84,7 @@ public:
     int currentPeriod() const override;
     bool isNaturalYearMonthly() const override;
     QDate periodStart(int year, int period) const override;
+    QDate periodEnd(int year, int period) const override;
 
 private:
     Db& m_db;

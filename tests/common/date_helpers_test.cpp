@@ -103,6 +103,27 @@ TEST(DateHelpers, PeriodRangeCaption) {
     EXPECT_EQ(PeriodRangeCaption(april, 2005, 10, 12, false), "2006年1月");  // the start's own year
 }
 
+TEST(DateHelpers, PeriodDateRangeCaptionRepeatsTheYearOnlyAcrossAYearEnd) {
+    FakeCalendar april;  // periods from 1 April
+    EXPECT_EQ(PeriodDateRangeCaption(april, 2005, 2, 4), "2005年5月1日至7月31日");
+    EXPECT_EQ(PeriodDateRangeCaption(april, 2005, 8, 10), "2005年11月1日至2006年1月31日");
+    EXPECT_EQ(PeriodDateRangeCaption(april, 2005, 10, 12), "2006年1月1日至3月31日");
+    EXPECT_EQ(PeriodDateRangeCaption(april, 0, 0, 0), "2005年7月1日至7月31日");  // current year and period
+}
+
+TEST(DateHelpers, UnclosedSuffixAndDateEditText) {
+    FakeCalendar calendar;  // current period 4
+    EXPECT_EQ(UnclosedSuffix(calendar, 4), "");
+    EXPECT_EQ(UnclosedSuffix(calendar, 3), "");
+    EXPECT_EQ(UnclosedSuffix(calendar, 5), "(未结账)");
+    const QDate march5(2005, 3, 5);
+    EXPECT_EQ(DateEditText(march5, 0), "05/3/2005");
+    EXPECT_EQ(DateEditText(march5, 1), "05/03/2005");
+    EXPECT_EQ(DateEditText(march5, 2), "03/05/2005");
+    EXPECT_EQ(DateEditText(march5, 3), "2005/03/05");
+    EXPECT_EQ(DateEditText(march5, 4), "");
+}
+
 TEST(DateHelpers, PeriodBoundsFromPrefs) {
     PeriodPrefs natural{2005, 4, 1, -1, 0};
     int p = 10;

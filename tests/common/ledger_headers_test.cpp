@@ -38,6 +38,22 @@ TEST(LedgerHeaders, GroupsCloseAtEmptyCaptionsAndAnOpenGroupAtTheEndStaysUnmerge
     EXPECT_TRUE(grid.merges().empty());
 }
 
+TEST(LedgerHeaders, ThreeRowHeaderMergesDownAndAcrossAndKeepsEarlierMerges) {
+    LedgerGrid grid;
+    grid.setFixedRows(3);
+    EXPECT_EQ(FillThreeRowHeader(grid, 2, "日期$|摘要$|金额+|+|余额|"), "日期|摘要|金额||余额|");
+    EXPECT_EQ(grid.cols(), 5);
+    EXPECT_EQ(grid.spanAt(3, 1).row1, 1);  // 日期 over rows 1 to 3
+    EXPECT_EQ(grid.spanAt(3, 2).row1, 1);
+    EXPECT_EQ(grid.spanAt(2, 5).col1, 3);  // the given row's columns 3 to 5
+    EXPECT_EQ(grid.spanAt(2, 3).col2, 5);
+    EXPECT_EQ(grid.merges().size(), 3u);
+    // Row 3 after row 2: "%" merges rows 2 and 3, row 2's merges stay.
+    FillThreeRowHeader(grid, 3, "|||x%|y|");
+    EXPECT_EQ(grid.spanAt(3, 4).row1, 2);
+    EXPECT_EQ(grid.spanAt(3, 1).row1, 1);
+}
+
 TEST(LedgerHeaders, CaptionOfAGroupColumnTakesTheUpperTextFromTheLeft) {
     LedgerGrid grid;
     grid.setCols(4);
