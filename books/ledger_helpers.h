@@ -1,0 +1,45 @@
+#pragma once
+// Helpers the book windows of several modules share: the detail flags of the
+// chart, the cover page of a printed book, the title of a quantity-amount
+// ledger page and writing a date into a date box.  None keeps state.
+
+#include "platform/result.h"
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+
+class QLineEdit;
+class QWidget;
+
+namespace qb {
+class Db;
+class LedgerGrid;
+}
+
+namespace qb::books {
+
+// GLAcctIDList (FAcctID, FDetail) of this connection: every account of
+// GLAcct, FDetail false when the next code in code order begins with the
+// account's code.  A temporary table, so it shadows a shared table of that
+// name for this connection only and workstations never rewrite each
+// other's list.  The page list of the detail ledger reads it.
+Result<void> RebuildAcctIDList(Db& db);
+
+// Lays the cover page of a printed book ("账簿启用表及经管本账簿人员一览表")
+// into the cover grid; `window` gives the area the grid fills.
+void LayoutLedgerCoverPage(const QString& bookName, LedgerGrid& grid, QWidget* window);
+
+// "root - ... - account" and, for an account with several item classes, the
+// names of the items the order text picks ("1" to "4": items of classes 1,
+// 2, 3 and the further class), then " " and the suffix.  "" for an account
+// missing in GLAcct; "?" for a missing parent.
+QString QtyLedgerPageTitle(Db& db, const QString& account, const QString& item1, const QString& item2,
+                           const QString& item3, std::int32_t clsId, const QString& item, const QString& suffix,
+                           const QString& order);
+
+// Writes the date into a date box in the box's display order (0 to 3, see
+// common::DateEditText); another order leaves the box alone.
+void SetDateEditValue(QLineEdit* box, int displayOrder, const QDate& date);
+
+}  // namespace qb::books

@@ -1,0 +1,61 @@
+#pragma once
+// An account set made the way the program makes it (the voucher store's
+// fixture), with a small chart for the detail ledger, vouchers saved through
+// SaveVoucher, and a scratch database in memory.
+
+#include "books/subledger_filter.h"
+#include "books/subledger_generator.h"
+#include "tests/voucher/store_fixture.h"
+
+#include <memory>
+
+namespace qb::test {
+
+// One stored ledger line, as the tests compare it.
+struct LedgerLine {
+    int rid = 0;
+    QString acct;
+    int cls = 0;
+    QString obj;
+    Value period;
+    QString exp;
+    QString side;
+    Money debit, credit;
+    QString dc;
+    Money bal;
+};
+
+class LedgerFixture : public VoucherStoreFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A detail account; dc "D" or "C".
+    void account(const QString& code, const QString& dc, bool journal = false, bool bank = false, int cls = 0);
+    // Saves a voucher of the period (dated the 15th of its month unless a
+    // day is given); entries are (account, debit, credit, explanation).
+    struct E {
+        QString acct;
+        double debit = 0, credit = 0;
+        QString exp = QStringLiteral("摘要");
+        QString customer = {};
+    };
+    void voucher(int period, int number, std::vector<E> entries, int day = 15);
+    // Posts every unposted voucher of the period.
+    void post(int period);
+    // Writes a balance row as posting and closing leave it.
+    void balanceRow(int period, const QString& acct, Money beg, Money debit, Money credit, Money ytdDebit,
+                    Money ytdCredit, Money end, const QString& cy = QStringLiteral("RMB"), int cls = 0,
+                    const QString& obj = QStringLiteral("*"));
+
+    // A filter over one account (or a range) in base currency.
+    books::SubLedgerFilter filter(const QString& from, const QString& to, int start, int end) const;
+    // Runs the generator over the whole filter under `key`.
+    Result<books::SubLedgerRun> build(const books::SubLedgerFilter& f, std::int32_t key = 7);
+    std::vector<LedgerLine> lines(std::int32_t key = 7);
+    std::vector<QString> texts(std::int32_t key = 7);
+
+    std::unique_ptr<Db> scratch;
+};
+
+}  // namespace qb::test
