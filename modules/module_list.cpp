@@ -1,6 +1,7 @@
 #include "modules/module_list.h"
 
 #include "assets/asset_vouchers.h"
+#include "books/subledger_tables.h"
 #include "cashier/bank_statements.h"
 #include "period/posting_run.h"
 #include "period/rate_adjustment.h"
@@ -14,6 +15,7 @@ void RegisterModules() {
     period::RegisterPostingModule();
     cashier::RegisterCashierModule();
     assets::RegisterAssetsModule();
+    books::RegisterBooksModule();
 }
 
 }  // namespace qb::modules

@@ -2,6 +2,7 @@
 
 #include "books/ledger_helpers.h"
 #include "books/subledger_tables.h"
+#include "db/scratch_db.h"
 #include "period/posting_run.h"
 #include "voucher/store/voucher_store.h"
 
@@ -11,10 +12,14 @@ namespace qb::test {
 
 void LedgerFixture::SetUp() {
     VoucherStoreFixture::SetUp();
-    auto mem = Db::openMemory();
-    ASSERT_TRUE(mem.ok());
-    scratch = std::move(*mem);
-    ASSERT_TRUE(books::EnsureSubLedgerTables(*scratch).ok());
+    // The scratch database as the program makes it: from the clean copy of
+    // the registered scratch tables.
+    const QString clean = path("PlumeTempDB.bak");
+    ASSERT_TRUE(db::BuildScratchCleanCopy(clean).ok());
+    auto opened = Db::open(clean);
+    ASSERT_TRUE(opened.ok());
+    scratch = std::move(*opened);
+    ASSERT_TRUE(scratch->tableExists("GLSubLdg") && scratch->tableExists("GLSLNav"));
     setPref("fCheckVch", false);
     setPref("fModifyVchNum", true);
     setPref("FCashAc", QStringLiteral("1001"));
