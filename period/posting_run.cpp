@@ -1,5 +1,7 @@
 #include "period/posting_run.h"
 
+#include "period/posting_assets.h"
+
 #include "admin/key_lock.h"
 #include "common/app_session.h"
 #include "common/form_helpers.h"
@@ -275,6 +277,8 @@ private:
     QSet<QString> m_ruledGroups;          // groups with a range rule (folded)
     QSet<QPair<QString, int>> m_numbers;  // (group folded, number) of the period's vouchers
     int m_selected = 0, m_maximum = 0;
+    std::optional<AssetPosting> m_assets;  // the period's fixed-asset change records
+    bool m_depreciationVoucher = false;    // an "FD" voucher is among those posted
     std::optional<Refusal> m_refusal;
     Entry m_current;
     bool m_haveCurrent = false;
@@ -614,6 +618,8 @@ Result<bool> Run::checkPass() {
             return false;
         }
         progress(++done);
+        if (e.module.compare(QStringLiteral("FD"), Qt::CaseInsensitive) == 0)
+            m_depreciationVoucher = true;
 
         const int ai = m_chart.find(e.acct);
         if (ai < 0 || !m_chart.at(ai).detail) {
@@ -687,6 +693,20 @@ Result<bool> Run::checkPass() {
         m_refusal = Refusal{u("过账过程中遇到错误：凭证借贷方总额不平衡。可通过账套选项中的有关凭证设置来忽略此错误。"), true};
         return false;
     }
+    common::ErrorPosition = 8;
+    QString refusal;
+    auto assets = m_assets->check(m_depreciationVoucher, refusal);
+    if (!assets)
+        return assets.error();
+    if (*assets == AssetPosting::CheckOutcome::Refused) {
+        m_refusal = Refusal{refusal, true};
+        return false;
+    }
+    if (*assets == AssetPosting::CheckOutcome::Declined) {
+        m_cancelled = true;
+        return false;
+    }
+    m_totals.changeDocuments = m_assets->changeDocuments();
     return true;
 }
 
@@ -833,6 +853,17 @@ Result<bool> Run::writePass() {
         return marked.error();
     if (*marked != m_selected)
         return Error::data(u("凭证在过账期间被修改。"));
+
+    auto assets = m_assets->write(m_depreciationVoucher, common::CurrentSession.userName, [&] {
+        progress(m_maximum);
+        return !cancelled();
+    });
+    if (!assets)
+        return assets.error();
+    if (!*assets) {
+        m_cancelled = true;
+        return false;
+    }
     if (cancelled()) {
         m_cancelled = true;
         return false;
@@ -874,13 +905,17 @@ PostingResult Run::run() {
     if (!count)
         return failDb(count.error());
     m_selected = *count;
-    if (m_selected == 0) {
+    m_assets.emplace(m_db, m_period);
+    auto records = m_assets->load();
+    if (!records)
+        return failDb(records.error());
+    if (m_selected == 0 && *records == 0) {
         common::ShowInfo(u("没有需要过账的凭证。"));
         db::WriteLog(m_db, kLogId, 2);
         result.outcome = PostingOutcome::NothingToPost;
         return result;
     }
-    m_maximum = m_selected;
+    m_maximum = m_selected + *records;
     progress(0);
 
     auto checked = checkPass();

@@ -1,4 +1,5 @@
 #include "app/options/advanced_impairment.h"
+#include "assets/depreciation.h"
 
 #include "common/messages.h"
 #include "common/progress.h"
@@ -65,9 +66,7 @@ struct Card {
 
 // The formula type a blank balance row takes from its card.
 Value formularyTypeFor(Db& db, const Card& card) {
-    if (IsBeforeStartPeriod(db, card.serviceDate.toDate()))
-        return card.formularyType;
-    return Value(!card.formularyType.isMissing() && card.formularyType.toInt() == 0 ? 1 : 2);
+    return assets::FormularyTypeFromCard(db, card.serviceDate.toDate(), card.formularyType);
 }
 
 Result<void> upgradeCard(Db& db, const Card& card, const QString& impairment, const QString& counter) {
@@ -149,18 +148,6 @@ ImpairmentPanel CheckImpairmentAccounts(Db& db, const QString& impairmentAccount
                              !db::IsUnderAccount(counter, deprAccount) && !db::IsUnderAccount(counter, assetAccount);
     ClearCurrentError();
     return panel;
-}
-
-bool IsBeforeStartPeriod(Db& db, const QDate& date) {
-    // A date that cannot be read counts as before the start: such a card
-    // keeps its own formula type.
-    if (!date.isValid())
-        return true;
-    const int year = int(db::GetPrefOfDatabase(db, 3).toInt());
-    const int period = int(db::GetPrefOfDatabase(db, 4).toInt());
-    // Compared as numbers, so a start period beyond 12 (a calendar of 13
-    // periods) still orders every month of its year before it.
-    return date.year() < year || (date.year() == year && date.month() < period);
 }
 
 Result<int> UpgradeCardsForImpairment(Db& db, const QString& impairmentAccount, const QString& counterAccount) {

@@ -25,11 +25,6 @@ struct ImpairmentPanel {
 ImpairmentPanel CheckImpairmentAccounts(Db& db, const QString& impairmentAccount,
                                         const QString& counterAccount);
 
-// True when the date lies before the set's start year and start period (the
-// period taken as the month: an earlier year, or the start year and an
-// earlier month); true also for a null date.
-bool IsBeforeStartPeriod(Db& db, const QDate& date);
-
 // The upgrade itself, in one transaction: each card that lacks its
 // impairment account gets it; its department splits take the impairment
 // rate from the depreciation rate; each period (and each change document)

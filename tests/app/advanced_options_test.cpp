@@ -2,6 +2,7 @@
 #include "admin/admin_globals.h"
 #include "admin/key_lock.h"
 #include "app/options/advanced_impairment.h"
+#include "assets/depreciation.h"
 #include "app/options/advanced_options.h"
 #include "app/options/dlgAdvance.h"
 #include "common/app_session.h"
@@ -487,15 +488,15 @@ TEST_F(CardUpgrade, AFailingStepRollsEverythingBack) {
 
 TEST_F(CardUpgrade, TheStartPeriodComparesYearAndMonthAndAnUnreadableDateCountsAsBefore) {
     exec("UPDATE GLPref SET FStartYear = 2006, FstartPeriod = 3");
-    EXPECT_TRUE(IsBeforeStartPeriod(*db, QDate(2005, 12, 31)));
-    EXPECT_TRUE(IsBeforeStartPeriod(*db, QDate(2006, 2, 28)));
-    EXPECT_FALSE(IsBeforeStartPeriod(*db, QDate(2006, 3, 1)));
-    EXPECT_FALSE(IsBeforeStartPeriod(*db, QDate(2007, 1, 1)));
-    EXPECT_TRUE(IsBeforeStartPeriod(*db, QDate()));
+    EXPECT_TRUE(assets::IsBeforeStartPeriod(*db, QDate(2005, 12, 31)));
+    EXPECT_TRUE(assets::IsBeforeStartPeriod(*db, QDate(2006, 2, 28)));
+    EXPECT_FALSE(assets::IsBeforeStartPeriod(*db, QDate(2006, 3, 1)));
+    EXPECT_FALSE(assets::IsBeforeStartPeriod(*db, QDate(2007, 1, 1)));
+    EXPECT_TRUE(assets::IsBeforeStartPeriod(*db, QDate()));
     // A calendar of 13 periods starting in period 13: every month of the
     // start year lies before it.
     exec("UPDATE GLPref SET FstartPeriod = 13");
-    EXPECT_TRUE(IsBeforeStartPeriod(*db, QDate(2006, 12, 31)));
+    EXPECT_TRUE(assets::IsBeforeStartPeriod(*db, QDate(2006, 12, 31)));
 
     // A card without a service date keeps its own formula type.
     exec("UPDATE GLPref SET FstartPeriod = 3");
