@@ -1,5 +1,7 @@
 #include "voucher/entry_check.h"
 
+#include "voucher/entry_currency.h"
+
 #include "admin/admin_globals.h"
 #include "admin/rights.h"
 #include "common/app_session.h"
@@ -107,10 +109,7 @@ bool Missing(const Value& v) { return v.isMissing() || v.toText().trimmed().isEm
 // A product or quotient of an amount and a rate, computed in long double and
 // rounded by ρ; nullopt when it is no amount at all.
 std::optional<Money> ConvertedAmount(Money amount, double rate, bool multiply, bool needDecimal) {
-    const long double units = (long double)amount.raw() / Money::Scale;
-    const long double converted = multiply ? units * rate : units / rate;
-    if (!std::isfinite(double(converted))) return std::nullopt;
-    const std::optional<Money> cents = Money::fromDouble(double(converted), 2, Rounding::HalfAwayFromZero);
+    const std::optional<Money> cents = ConvertByRate(amount, rate, multiply);
     if (!cents) return std::nullopt;
     return needDecimal ? *cents : common::RoundToWhole(*cents);
 }

@@ -145,12 +145,13 @@ QString EntryErrorText(int code, const VoucherEntry& e, const EntryErrorContext&
 // ---------------------------------------------------------------------------
 // Opening roads
 
-void ShowVoucher() {
+void ShowVoucher(QPushButton* callerNav) {
     Db* db = db::CurrentDb();
     if (!db)
         return;
     common::Ui().setWaitCursor(true);
     auto window = std::make_unique<frmVoucher>(*db, QApplication::activeWindow());
+    window->CallerVoucherNav = callerNav;
     const bool shown = window->loadVoucherWindow();
     common::Ui().setWaitCursor(false);
     if (shown)
@@ -212,6 +213,7 @@ void frmVoucher::buildBar() {
     m_bar->addTool(kBand, QStringLiteral("Save"), QStringLiteral("保存凭证(&S)"));
     m_bar->addTool(kBand, QStringLiteral("Check"), QStringLiteral("审核(&K)"));
     m_bar->addTool(kBand, QStringLiteral("Close"), QStringLiteral("退出(&X)"));
+    addEntryTools();
     connect(m_bar, &CommandBar::toolClicked, this, &frmVoucher::onTool);
 }
 
@@ -219,6 +221,8 @@ void frmVoucher::runTool(const QString& name) { onTool(kBand, name); }
 
 void frmVoucher::onTool(const QString&, const QString& name) {
     try {
+        if (runEntryTool(name))
+            return;
         if (name == QLatin1String("Save")) {
             if (SaveVoucherFromWindow() && AccountAlertOn)
                 m_rememberedDate = txtDate->date();
@@ -309,8 +313,22 @@ void frmVoucher::buildControls() {
     grid->addWidget(new QLabel(QStringLiteral("摘    要"), this), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("科目代码"), this), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("会  计  科  目"), this), 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("借方金额"), this), 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("贷方金额"), this), 0, 4);
+    {
+        auto* heads = new QWidget(this);
+        auto* g = new QGridLayout(heads);
+        g->setContentsMargins(0, 0, 0, 0);
+        lblCy = new QLabel(QStringLiteral("币别"), heads);
+        lblExchRate = new QLabel(QStringLiteral("汇率"), heads);
+        lblFcyAmt = new QLabel(QStringLiteral("原币金额"), heads);
+        g->addWidget(lblCy, 0, 0);
+        g->addWidget(lblExchRate, 0, 1);
+        g->addWidget(lblFcyAmt, 1, 0, 1, 2);
+        for (QLabel* l : {lblCy, lblExchRate, lblFcyAmt})
+            l->setVisible(false);
+        grid->addWidget(heads, 0, 3);
+    }
+    grid->addWidget(new QLabel(QStringLiteral("借方金额"), this), 0, 4);
+    grid->addWidget(new QLabel(QStringLiteral("贷方金额"), this), 0, 5);
     for (int r = 0; r < kRows; ++r) {
         auto cell = [&](QLineEdit* w, const char* name, const char* tag, int col) {
             w->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(r));
@@ -327,10 +345,11 @@ void frmVoucher::buildControls() {
         cell(txtAcctName[r], "txtAcctName", "AcctName", 2);
         txtAcctName[r]->setReadOnly(true);
         txtAcctName[r]->setFocusPolicy(Qt::NoFocus);
+        grid->addWidget(buildCurrencyCells(r), r + 1, 3);
         txtDebit[r] = new AmountBox(this);
-        cell(txtDebit[r], "txtDebit", "Debit", 3);
+        cell(txtDebit[r], "txtDebit", "Debit", 4);
         txtCredit[r] = new AmountBox(this);
-        cell(txtCredit[r], "txtCredit", "Credit", 4);
+        cell(txtCredit[r], "txtCredit", "Credit", 5);
         connect(txtExp[r], &QLineEdit::textEdited, this, [this, r] { onExpChanged(r); });
         connect(txtAcctID[r], &QLineEdit::textEdited, this, [this, r] { onAcctChanged(r); });
         connect(txtDebit[r], &AmountBox::valueChanged, this, [this, r] { onAmountChanged(r, true); });
@@ -346,6 +365,7 @@ void frmVoucher::buildControls() {
     grid->setColumnStretch(2, 3);
     grid->setColumnStretch(3, 2);
     grid->setColumnStretch(4, 2);
+    grid->setColumnStretch(5, 2);
     grid->addWidget(new QLabel(QStringLiteral("合计"), this), kRows + 1, 2, Qt::AlignRight);
     txtTotalDebit = new AmountBox(this);
     txtTotalDebit->setObjectName(QStringLiteral("txtTotalDebit"));
@@ -355,8 +375,8 @@ void frmVoucher::buildControls() {
     txtTotalCredit->setObjectName(QStringLiteral("txtTotalCredit"));
     txtTotalCredit->setReadOnly(true);
     txtTotalCredit->setFocusPolicy(Qt::NoFocus);
-    grid->addWidget(txtTotalDebit, kRows + 1, 3);
-    grid->addWidget(txtTotalCredit, kRows + 1, 4);
+    grid->addWidget(txtTotalDebit, kRows + 1, 4);
+    grid->addWidget(txtTotalCredit, kRows + 1, 5);
     gridRow->addLayout(grid, 1);
     sbEntry = new QScrollBar(Qt::Vertical, this);
     sbEntry->setObjectName(QStringLiteral("sbEntry"));
@@ -364,6 +384,7 @@ void frmVoucher::buildControls() {
     connect(sbEntry, &QScrollBar::valueChanged, this, &frmVoucher::onScroll);
     gridRow->addWidget(sbEntry);
     top->addLayout(gridRow);
+    top->addWidget(buildDetailStrip());
 
     auto* foot = new QHBoxLayout;
     lblPreparer = new QLabel(this);
@@ -399,6 +420,7 @@ void frmVoucher::buildControls() {
     btnUndo->setAutoDefault(false);
     btnUndo->setFixedSize(1, 1);
     btnUndo->move(-10, -10);
+    connect(btnUndo, &QPushButton::clicked, this, &frmVoucher::UndoFocusedField);
 
     for (QWidget* box : std::initializer_list<QWidget*>{txtDate, txtVchNum, txtAttachment, txtSerialNum}) {
         box->installEventFilter(this);
@@ -485,6 +507,7 @@ void frmVoucher::SetToolStates() {
                       admin::HasAccess(0, 1, kRightNew, false) && !IsFAHandOver() &&
                           ContactVoucherLink.state == 0 && m != VoucherMode::Check && m != VoucherMode::CheckWalk &&
                           m != VoucherMode::View);
+    setEntryToolStates();
 }
 
 // ---------------------------------------------------------------------------
@@ -493,6 +516,7 @@ void frmVoucher::SetToolStates() {
 bool frmVoucher::loadVoucherWindow() {
     m_loaded = true;
     m_useDetailItems = optionOn("GL_VchUseDetailObj");
+    ReadQuantitySettings();
     m_entryWarningsOn = db::ReadStdIni(QStringLiteral("凭证设置"), QStringLiteral("启用科目预警功能"),
                                        QStringLiteral("0")).trimmed() != QLatin1String("0");
     if (mode() == VoucherMode::CheckWalk) {
@@ -523,6 +547,7 @@ bool frmVoucher::loadVoucherWindow() {
         BuildContractVoucher();
     else
         ShowVoucherInWindow(true);
+    ChooseCurrencyLayout();
     return true;
 }
 
@@ -711,6 +736,7 @@ void frmVoucher::ShowVoucherInWindow(bool withHeader) {
     for (int r = 0; r < kRows; ++r)
         ShowEntryRow(sbEntry->value() + r);
     UpdateVoucherTotals();
+    ShowEntryDetailStrip();
     SetToolStates();
 }
 
@@ -785,6 +811,8 @@ void frmVoucher::closeEvent(QCloseEvent* event) {
 void frmVoucher::reject() {
     if (m_closing)
         QDialog::reject();
+    else
+        UndoFocusedField();
 }
 
 }  // namespace qb::voucher

@@ -20,6 +20,7 @@
 #include <vector>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -37,7 +38,8 @@ namespace qb::voucher {
 
 // Opens the window on the open account set as VoucherToOpen says and waits
 // until it closes.
-void ShowVoucher();
+// `callerNav` is the caller's navigation button (CallerVoucherNav), if any.
+void ShowVoucher(QPushButton* callerNav = nullptr);
 
 // The navigator's "凭证录入(&E)": the right to add vouchers, log F001009,
 // a new voucher; VoucherToOpen is given back afterwards.
@@ -144,6 +146,50 @@ public:
                           const QString& currency, const QString& group, int number);
     bool Continue(QString& warningText);
 
+    // --- currency, rate and foreign amount (frmVoucher_currency.cpp) -------
+    bool CurrencyLayout = false;          // the currency columns are shown
+    bool ConvertingToForeign = false;     // ForeignFromAmount is writing
+    bool ConvertingFromForeign = false;   // ConvertRowAmount is writing
+    void ToggleCurrencyLayout();
+    // Shows the currency columns exactly when the voucher needs them.
+    void ChooseCurrencyLayout();
+    // fromForeign: `target` (an amount cell) gets CurEntry's foreign amount
+    // converted, `other` (or none) is emptied; otherwise the foreign-amount
+    // cell gets the converted debit + credit.
+    void ConvertRowAmount(int row, AmountBox* target, AmountBox* other, bool fromForeign);
+    void ForeignFromAmount(int row);
+    // The Enter key's checks of the currency and the rate cell of a row:
+    // true when the focus may move on (a refusal has been shown).
+    bool CheckCurrencyCellOnEnter(int row);
+    bool CheckRateCellOnEnter(int row);
+
+    // --- quantity, unit price, settlement (frmVoucher_quantity.cpp) ---------
+    int QtyDecimals = 2;          // option GL_QtyNum
+    bool WarnNegativePrice = false;
+    int PrintFormatChoice = 2;    // decimals of a unit price
+    void ReadQuantitySettings();
+    void ShowEntryDetailStrip();
+    QString FormatUnitPrice(const Value& price) const;
+    void AmountFromQtyPrice(int row, bool keepExisting);
+    // The unit price follows a changed amount (debit or credit side).
+    void PriceFromAmount(int row, bool debitChanged);
+
+    // --- navigation, go-to, undo, entry tools (frmVoucher_navigation.cpp) ---
+    // The caller's navigation button (the journal's btnNav), or none.
+    QPointer<QPushButton> CallerVoucherNav;
+    bool VchGotoMode = false;  // this window was opened by the go-to command
+    VoucherEntry CopiedEntry;
+    int EntryCopied = 0;       // row (from 1) of the entry copied last; 0 none
+    // Directions 0 "First", 1 "Prev", 2 "Next", 3 "Last".
+    void NavigateVoucher(int direction);
+    void GotoVoucher();
+    void RestoreVoucher();
+    void UndoFocusedField();
+    void InsertEntry();
+    void DeleteEntry();
+    void CopyEntry();
+    void PasteEntry();
+
     // --- controls (named as the window's code and the tests address them) -
     DateBox* txtDate = nullptr;
     QComboBox* lstVchGroup = nullptr;
@@ -164,6 +210,22 @@ public:
     AmountBox* txtTotalDebit = nullptr;
     AmountBox* txtTotalCredit = nullptr;
     QScrollBar* sbEntry = nullptr;
+    std::array<QLineEdit*, kRows> txtCyID{};
+    std::array<QLineEdit*, kRows> txtExchRate{};
+    std::array<AmountBox*, kRows> txtFcyAmt{};
+    QLabel* lblCy = nullptr;
+    QLabel* lblExchRate = nullptr;
+    QLabel* lblFcyAmt = nullptr;
+    QLabel* lblQty = nullptr;
+    QLineEdit* txtQty = nullptr;
+    QLabel* lblPrice = nullptr;
+    QLineEdit* txtPrice = nullptr;
+    QLabel* lblSettleCode = nullptr;
+    QComboBox* lstSettleCode = nullptr;
+    QLabel* lblSettleNo = nullptr;
+    QLineEdit* txtSettleNo = nullptr;
+    QLabel* lblSettledate = nullptr;
+    DateBox* txtSettleDate = nullptr;
     QPushButton* btnTab = nullptr;
     QPushButton* btnUndo = nullptr;
     CommandBar* bar() const { return m_bar; }
@@ -178,6 +240,29 @@ protected:
 
 private:
     void buildControls();
+    QWidget* buildCurrencyCells(int row);
+    void showCurrencyCells(int row, int entry, bool enabled, bool locked);
+    void applyDefaultCurrency(QWidget* changed);
+    void detailStripLeft(QWidget* control);
+    QWidget* buildDetailStrip();
+    bool currencyKeyDown(QWidget* cell, QKeyEvent* event);
+    bool detailStripKey(QWidget* box, QKeyEvent* event);
+    void onCurrencyChanged(int row);
+    void onRateChanged(int row);
+    void onRateLeft(int row);
+    void onForeignAmountChanged(int row);
+    void onForeignAmountKeyDown(int row, int& key, Qt::KeyboardModifiers modifiers);
+    void onQtyPriceChanged(bool quantity);
+    void onQtyLeft();
+    void onPriceLeft();
+    void onSettlementChanged(QWidget* control);
+    void reloadAfterMove();
+    void addEntryTools();
+    bool runEntryTool(const QString& name);
+    void setEntryToolStates();
+    bool navigationKey(int key);
+    bool entryToolsAllowed() const;
+    bool entryErrorStands();
     void buildBar();
     void onFocusChanged(QWidget* old, QWidget* now);
     void onTool(const QString& band, const QString& name);

@@ -113,6 +113,8 @@ void frmVoucher::onFocusChanged(QWidget* old, QWidget* now) {
         return;
     try {
         if (old && old->window() == this) {
+            if (tagOf(old) == QLatin1String("ExchRate") && isRowCell(old))
+                onRateLeft(rowOf(old));
             if (isRowCell(old)) {
                 if (HoldEntryCommit && txtAcctID[rowOf(old)] == old)
                     HoldEntryCommit = false;
@@ -122,8 +124,14 @@ void frmVoucher::onFocusChanged(QWidget* old, QWidget* now) {
                        old->property("editMark").toString() == QLatin1String("M")) {
                 if (!commitHeaderBox(old))
                     QMetaObject::invokeMethod(this, [this, old] { focusOn(old); }, Qt::QueuedConnection);
+            } else if (old->parentWidget() && tagOf(old->parentWidget()) == QLatin1String("Aux")) {
+                detailStripLeft(old);  // the line edit of the settlement list
+            } else if (tagOf(old) == QLatin1String("Aux")) {
+                detailStripLeft(old);
             }
         }
+        if (now == txtPrice && !txtPrice->text().isEmpty())
+            txtPrice->selectAll();
         QWidget* focus = QApplication::focusWidget();
         if (focus && focus == now && isRowCell(now))
             SelectCurrentEntry(EntryOfRow(rowOf(now)));
@@ -149,8 +157,14 @@ bool frmVoucher::eventFilter(QObject* watched, QEvent* event) {
                             key->key() != Qt::Key_Enter && key->key() != Qt::Key_Backtab;
         if (edit && typing && !IsVoucherEditable())
             return true;
+        if (w != btnUndo && navigationKey(key->key()))
+            return true;
         return QDialog::eventFilter(watched, event);
     }
+    if (isRowCell(w) && currencyKeyDown(w, key))
+        return true;
+    if (tagOf(w) == QLatin1String("Aux") && detailStripKey(w, key))
+        return true;
     if (isRowCell(w) && (w == txtExp[rowOf(w)] || w == txtAcctID[rowOf(w)])) {
         int k = key->key();
         onCellKeyDown(rowOf(w), k);
@@ -234,6 +248,7 @@ void frmVoucher::ShowEntryRow(int e) {
         txtDebit[r]->setReadOnly(locked);
         txtCredit[r]->setReadOnly(locked);
     }
+    showCurrencyCells(r, e, enabled, locked);
     FillingControls = filling;
 }
 
@@ -244,6 +259,7 @@ void frmVoucher::SelectCurrentEntry(int e) {
         CurEntry.changed = 0;
         CurEntry.checkCode = 0;
         CurEntryMessage.clear();
+        ShowEntryDetailStrip();
     }
     SetToolStates();
 }
@@ -368,7 +384,6 @@ void frmVoucher::CommitCurrentEntry(QWidget* leaving, int e, bool force) {
 }
 
 void frmVoucher::BeginEntryEdit(QWidget* changed) {
-    Q_UNUSED(changed);
     if (CurRow >= int(VchEntries.size())) {
         VoucherEntry blank = BlankVoucherEntry;
         blank.FCyID = common::CurrentSession.baseCurrency;
@@ -386,8 +401,7 @@ void frmVoucher::BeginEntryEdit(QWidget* changed) {
         UpdateEntryScrollRange();
         ShowEntryRow(CurRow + 1);
     }
-    if (NewEntryPending && isBlank(CurEntry.FCyID))
-        CurEntry.FCyID = common::CurrentSession.baseCurrency;
+    applyDefaultCurrency(changed);
     CurEntry.changed = -1;
 }
 
@@ -411,6 +425,7 @@ void frmVoucher::onAcctChanged(int row) {
     FillingControls = true;
     txtAcctName[row]->setText(accountText(CurEntry));
     FillingControls = filling;
+    ShowEntryDetailStrip();
 }
 
 void frmVoucher::onAmountChanged(int row, bool debit) {
@@ -421,6 +436,10 @@ void frmVoucher::onAmountChanged(int row, bool debit) {
     (debit ? CurEntry.FDebit : CurEntry.FCredit) = cell->value().rounded(2);
     UpdateVoucherTotals();
     RunEntryCheck(CurRow, CurEntry, CurEntryMessage, true);
+    if (CurrencyLayout && !ConvertingFromForeign)
+        ForeignFromAmount(row);
+    if (txtQty->isEnabled() && optionOn("GL_AutoCalcVchEntPrice"))
+        PriceFromAmount(row, debit);
 }
 
 void frmVoucher::onAmountKeyPress(int row, bool debit, int& key) {
@@ -471,10 +490,13 @@ void frmVoucher::onAmountKeyDown(int row, bool debit, int& key, Qt::KeyboardModi
         if (modifiers & Qt::ShiftModifier)
             return;
         if (debit) {
-            if (self->caretAtFirstDigit() || self->amountText() == QLatin1String(".00")) {
-                focusOn(txtAcctID[row]);
+            QWidget* target = !CurrencyLayout                 ? static_cast<QWidget*>(txtAcctID[row])
+                              : txtExchRate[row]->isEnabled() ? static_cast<QWidget*>(txtExchRate[row])
+                                                              : static_cast<QWidget*>(txtCyID[row]);
+            if (self->amountText() == QLatin1String(".00") && CurrencyLayout)
+                target = txtCyID[row];
+            if ((self->caretAtFirstDigit() || self->amountText() == QLatin1String(".00")) && focusOn(target))
                 key = 0;
-            }
         } else if (self->caretAtFirstDigit() || self->amountText() == QLatin1String(".00")) {
             focusOn(txtDebit[row]);
             key = 0;
@@ -494,6 +516,9 @@ void frmVoucher::onAmountKeyDown(int row, bool debit, int& key, Qt::KeyboardModi
         if (modifiers & Qt::ControlModifier) {
             key = 0;
             BalanceEntryAmount(row);
+        } else if (!(modifiers & (Qt::ShiftModifier | Qt::AltModifier))) {
+            key = 0;
+            ConvertRowAmount(row, self, debit ? txtCredit[row] : txtDebit[row], true);
         }
         return;
     default: return;
@@ -579,6 +604,10 @@ void frmVoucher::onScroll(int value) {
                         : tag == QLatin1String("Credit") ? static_cast<QWidget*>(txtCredit[a])
                         : tag == QLatin1String("AcctID") ? static_cast<QWidget*>(txtAcctID[a])
                         : tag == QLatin1String("Exp")    ? static_cast<QWidget*>(txtExp[a])
+                        : tag == QLatin1String("Aux")    ? static_cast<QWidget*>(txtExp[a])
+                        : tag == QLatin1String("CyID")   ? static_cast<QWidget*>(txtCyID[a])
+                        : tag == QLatin1String("ExchRate") ? static_cast<QWidget*>(txtExchRate[a])
+                        : tag == QLatin1String("FcyAmt") ? static_cast<QWidget*>(txtFcyAmt[a])
                                                          : nullptr;
         if (cell && cell != active) {
             SkipNextCommit = true;

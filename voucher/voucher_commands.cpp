@@ -29,7 +29,7 @@ void OpenVoucherFilter(int mode) {
 void RegisterVoucherCommands() {
     using common::RegisterNavigatorCommand;
     // The journal opens its vouchers in the entry window.
-    InstallJournalVoucherOpener([](QPushButton*) { ShowVoucher(); });
+    InstallJournalVoucherOpener([](QPushButton* navButton) { ShowVoucher(navButton); });
     RegisterNavigatorCommand({"Account", "mnuWVchEntry", QStringLiteral("凭证录入(&E)"), [] { EnterNewVoucher(); }});
     RegisterNavigatorCommand({"Account", "mnuWVchView", QStringLiteral("凭证查询(&V)"), [] { OpenVoucherFilter(0); }});
     RegisterNavigatorCommand({"Account", "mnuWVchAuditing", QStringLiteral("凭证审核(&A)"), [] { OpenVoucherFilter(1); }});

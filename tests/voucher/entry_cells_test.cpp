@@ -1,0 +1,608 @@
+// The currency, quantity and settlement cells of the entry window, moving
+// between vouchers and the entry tools, on a set made by CreateAccountSet
+// and opened by OpenAccountSet.
+
+#include "common/app_session.h"
+#include "common/ui_service.h"
+#include "db/current_db.h"
+#include "db/gloptions.h"
+#include "db/schema/template.h"
+#include "platform/entry_form/amount_box.h"
+#include "platform/entry_form/date_box.h"
+#include "tests/voucher/store_fixture.h"
+#include "voucher/entry_currency.h"
+#include "voucher/entry_quantity.h"
+#include "voucher/frmVoucher.h"
+#include "voucher/journal/dlgVchGoto.h"
+#include "voucher/store/voucher_store.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+namespace qb::test {
+namespace {
+
+using voucher::frmVoucher;
+using voucher::VoucherToOpen;
+namespace VoucherMode = voucher::VoucherMode;
+
+// ---------------------------------------------------------------------------
+// The arithmetic without a window
+
+struct ConversionCase {
+    const char* source;
+    double rate;
+    const char* oper;
+    bool fromForeign;
+    const char* expected;  // nullptr: nothing may be written
+};
+
+TEST(EntryCurrency, ConvertAmount) {
+    const ConversionCase cases[] = {
+        {"100", 6.8, "*", true, "680.00"},
+        {"100", 6.8275, "*", true, "682.75"},
+        {"680", 6.8, "*", false, "100.00"},
+        {"1000", 16, "/", true, "62.50"},
+        {"62.50", 16, "/", false, "1000.00"},
+        {"-100", 6.8, "*", true, "-680.00"},
+        {"100", 0, "*", true, nullptr},
+        {"100", -1, "*", true, nullptr},
+        {"9999999999999", 10, "*", true, nullptr},  // past 9999999999999.99
+    };
+    for (const ConversionCase& c : cases) {
+        const auto got = voucher::ConvertAmount(*Money::parse(QString::fromLatin1(c.source)), c.rate,
+                                                QString::fromLatin1(c.oper), c.fromForeign);
+        if (!c.expected) {
+            EXPECT_FALSE(got) << c.source << " " << c.rate;
+        } else {
+            ASSERT_TRUE(got) << c.source << " " << c.rate;
+            EXPECT_EQ(got->toString(2), QString::fromLatin1(c.expected)) << c.source << " " << c.rate;
+        }
+    }
+}
+
+TEST(EntryCurrency, SideRuleAndTexts) {
+    // The side that holds an amount, the debit first; neither: row 0 debit.
+    EXPECT_TRUE(voucher::ConversionGoesToDebit(Money::units(5), {}, 3));
+    EXPECT_FALSE(voucher::ConversionGoesToDebit({}, Money::units(5), 0));
+    EXPECT_TRUE(voucher::ConversionGoesToDebit({}, {}, 0));
+    for (int row = 1; row < 5; ++row)
+        EXPECT_FALSE(voucher::ConversionGoesToDebit({}, {}, row));
+    EXPECT_EQ(voucher::FormatRate(6.8), "6.80");
+    EXPECT_EQ(voucher::FormatRate(6.8275), "6.8275");
+    EXPECT_EQ(voucher::FormatRate(1.0 / 3), "0.33333333");
+    EXPECT_EQ(voucher::FormatUnitPrice(100, 2), "100.00");
+    EXPECT_EQ(voucher::FormatUnitPrice(-12.345, 2), "-12.35");
+    EXPECT_EQ(voucher::FormatUnitPrice(12.5, 0), "13");
+    EXPECT_EQ(voucher::FormatUnitPrice(2.5, 3), "2.500");
+    // The 0.99 tolerance between an amount and quantity x price.
+    EXPECT_TRUE(voucher::AmountDiffersFromQtyPrice(Money::units(98), 8, 12.5));
+    EXPECT_FALSE(voucher::AmountDiffersFromQtyPrice(*Money::parse("99.50"), 8, 12.5));
+    EXPECT_FALSE(voucher::AmountDiffersFromQtyPrice(*Money::parse("99.01"), 8, 12.5));
+}
+
+// ---------------------------------------------------------------------------
+// The window
+
+class EntryCellsTest : public VoucherStoreFixture {
+protected:
+    void SetUp() override {
+        VoucherStoreFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        base = common::CurrentSession.baseCurrency;
+        addAccount("5501", QStringLiteral("管理费用"));
+        addAccount("5502", QStringLiteral("材料"));  // kept in quantities
+        addAccount("100201", QStringLiteral("工行"));
+        ASSERT_TRUE(db->exec("UPDATE GLAcct SET FForCy = '*' WHERE FAcctID IN ('5501', '5502', '100201')").ok());
+        ASSERT_TRUE(db->exec("UPDATE GLAcct SET FQtyAux = 1 WHERE FAcctID = '5502'").ok());
+        ASSERT_TRUE(db->exec("UPDATE GLAcct SET FBank = 1 WHERE FAcctID = '100201'").ok());
+        struct Rate {
+            const char* code;
+            const char* oper;
+            double rate;
+        };
+        for (const Rate& c : {Rate{"USD", "*", 6.8}, Rate{"EUR", "*", 7.5}, Rate{"JPY", "/", 16.0}})
+            ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) "
+                                 "VALUES (?, ?, ?, ?, ?)",
+                                 {QString::fromLatin1(c.code), QString::fromLatin1(c.code),
+                                  QString::fromLatin1(c.oper), c.rate, c.rate})
+                            .ok());
+        setPref("FGroupVch", true);
+        setPref("FConverseCal", false);
+        db::SetOption(QStringLiteral("GL_AutoCalcVchEntPrice"), true);
+        db::SetOption(QStringLiteral("GL_AmtExistNotCalc"), false);
+        db::SetOption(QStringLiteral("GL_VouchWarningNegPrice"), 0);
+        ui.clearRecords();
+    }
+    void TearDown() override {
+        if (w) {
+            w->FillingControls = true;
+            w->SetModified(false);
+            w->close();
+            w.reset();
+        }
+        VoucherStoreFixture::TearDown();
+    }
+
+    frmVoucher& open(int mode, const QString& group = {}, int number = 0) {
+        if (w) {
+            w->FillingControls = true;
+            w->SetModified(false);
+            w->close();
+            w.reset();
+        }
+        VoucherToOpen = {};
+        VoucherToOpen.mode = mode;
+        VoucherToOpen.FPeriod = 1;
+        VoucherToOpen.FGroup = group;
+        VoucherToOpen.FNum = number;
+        w = std::make_unique<frmVoucher>(*db);
+        w->CallerVoucherNav = nav;
+        EXPECT_TRUE(w->loadVoucherWindow());
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        return *w;
+    }
+    void click(QWidget* cell) {
+        cell->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+    }
+    void type(QWidget* cell, const QString& text) {
+        click(cell);
+        if (auto* e = qobject_cast<QLineEdit*>(cell))
+            e->selectAll();
+        for (const QChar ch : text)
+            QTest::keyClick(cell, ch.toLatin1());
+    }
+    // Summary and account of grid row r, then the currency columns shown.
+    void startEntry(int r, const QString& account) {
+        type(w->txtExp[r], QStringLiteral("x"));
+        type(w->txtAcctID[r], account);
+        if (!w->CurrencyLayout)
+            w->runTool("CyView");
+    }
+    void addGLRate(const char* code, int period, double rate) {
+        ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLRate (FCyID, FPeriod, FBegRate, FEndRate) VALUES (?, ?, ?, ?)",
+                             {QString::fromLatin1(code), period, rate, rate})
+                        .ok());
+    }
+    // A balanced voucher of `entries` entries on 5501 / 100201.
+    void storeVoucher(int number, int entries, const QString& module = {}) {
+        setPref("fModifyVchNum", true);
+        auto h = header(QStringLiteral("记"), number);
+        std::vector<voucher::VoucherEntry> e;
+        for (int i = 0; i + 1 < entries; ++i) {
+            auto d = entry("5501", Money::units(10), {});
+            d.FExp = QStringLiteral("第%1条").arg(i);
+            d.FModule = module;
+            e.push_back(d);
+        }
+        auto c = entry("100201", {}, Money::units(10 * (entries - 1)));
+        c.FExp = QStringLiteral("付款");
+        e.push_back(c);
+        ASSERT_EQ(save(VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+        setPref("fModifyVchNum", false);
+    }
+
+    QString base;
+    QPushButton* nav = nullptr;
+    std::unique_ptr<frmVoucher> w;
+};
+
+TEST_F(EntryCellsTest, ForeignAmountGivesTheAmountOnTheSideOfItsRow) {
+    open(VoucherMode::New);
+    startEntry(0, "5501");
+    type(w->txtCyID[0], "USD");
+    EXPECT_EQ(w->txtExchRate[0]->text(), "6.80");
+    type(w->txtFcyAmt[0], "100");
+    EXPECT_EQ(w->txtDebit[0]->value(), Money::units(680));
+    EXPECT_EQ(w->CurEntry.FDebit, Money::units(680));
+    EXPECT_FALSE(w->ConvertingFromForeign);
+    EXPECT_FALSE(w->ConvertingToForeign);
+    // Rows 1 to 4 take the credit when neither side holds an amount.
+    type(w->txtExp[1], "y");
+    type(w->txtAcctID[1], "100201");
+    type(w->txtCredit[1], "1");
+    type(w->txtExp[2], "z");
+    type(w->txtAcctID[2], "5501");
+    type(w->txtCyID[2], "USD");
+    type(w->txtFcyAmt[2], "100");
+    EXPECT_EQ(w->txtCredit[2]->value(), Money::units(680));
+    EXPECT_FALSE(w->txtDebit[2]->hasAmount());
+}
+
+TEST_F(EntryCellsTest, WholeUnitsAndTheDividingOperator) {
+    setPref("FVchNeedDecimal", false);
+    open(VoucherMode::New);
+    startEntry(0, "5501");
+    type(w->txtCyID[0], "USD");
+    type(w->txtExchRate[0], "6.8275");
+    type(w->txtFcyAmt[0], "100");
+    EXPECT_EQ(w->txtDebit[0]->value(), Money::units(683));
+
+    setPref("FVchNeedDecimal", true);
+    open(VoucherMode::New);
+    startEntry(0, "5501");
+    type(w->txtCyID[0], "JPY");
+    type(w->txtFcyAmt[0], "1000");
+    EXPECT_EQ(w->txtDebit[0]->value(), *Money::parse("62.50"));
+    // F7 in the foreign amount turns the amount back into it.
+    w->FillingControls = true;
+    w->txtFcyAmt[0]->setValue({});
+    w->FillingControls = false;
+    EXPECT_EQ(w->CurEntry.FDebit, *Money::parse("62.50"));
+    QTest::keyClick(w->txtFcyAmt[0], Qt::Key_F7);
+    EXPECT_EQ(w->txtFcyAmt[0]->value(), Money::units(1000));
+    EXPECT_EQ(w->txtDebit[0]->value(), *Money::parse("62.50"));
+    // A new rate moves the amount when the rate cell is left.
+    type(w->txtExchRate[0], "20");
+    click(w->txtDebit[0]);
+    EXPECT_EQ(w->txtDebit[0]->value(), Money::units(50));
+    EXPECT_EQ(w->txtExchRate[0]->text(), "20.00");
+}
+
+TEST_F(EntryCellsTest, TypedAmountGivesTheForeignAmountWhenTheSetAsksForIt) {
+    setPref("FConverseCal", true);
+    open(VoucherMode::New);
+    startEntry(0, "5501");
+    type(w->txtCyID[0], "USD");
+    type(w->txtDebit[0], "680");
+    EXPECT_EQ(w->txtFcyAmt[0]->value(), Money::units(100));
+    EXPECT_EQ(w->CurEntry.FFcyAmt, Money::units(100));
+    EXPECT_EQ(w->txtDebit[0]->value(), Money::units(680));
+}
+
+TEST_F(EntryCellsTest, ConversionPastTheLimitWritesNothing) {
+    open(VoucherMode::New);
+    startEntry(0, "5501");
+    type(w->txtCyID[0], "USD");
+    type(w->txtDebit[0], "9999999999999");
+    ui.clearRecords();
+    QTest::keyClick(w->txtFcyAmt[0], Qt::Key_F7);  // foreign from the amount: fine
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    w->txtFcyAmt[0]->setValue(*Money::parse("9999999999999"));
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("数值太大，不能自动完成计算。")});
+    EXPECT_EQ(w->txtDebit[0]->value(), *Money::parse("9999999999999"));
+    EXPECT_FALSE(w->ConvertingFromForeign);
+}
+
+TEST_F(EntryCellsTest, CurrencyChangesTakeTheRateOfTheVouchersPeriod) {
+    setPref("FCurrPeriod", 5);
+    addGLRate("EUR", 3, 7.2);
+    addGLRate("USD", 3, 6.5);
+    open(VoucherMode::New);
+    w->FillingControls = true;
+    w->txtDate->setDate(QDate(2024, 3, 15));
+    w->FillingControls = false;
+    startEntry(0, "5501");
+    // From the base currency to a foreign one: the rate of GLCy.
+    type(w->txtDebit[0], "750");
+    click(w->txtCyID[0]);
+    w->txtCyID[0]->setText(base);
+    w->txtCyID[0]->setText(QStringLiteral("EUR"));
+    EXPECT_DOUBLE_EQ(w->CurEntry.FExchRate, 7.5);
+    EXPECT_EQ(w->txtFcyAmt[0]->value(), Money::units(100));
+    // From one foreign currency to another: the period's rate of GLRate,
+    // the foreign amount stays and the amount follows.
+    w->txtCyID[0]->setText(QStringLiteral("USD"));
+    EXPECT_DOUBLE_EQ(w->CurEntry.FExchRate, 6.5);
+    EXPECT_EQ(w->txtExchRate[0]->text(), "6.50");
+    EXPECT_EQ(w->txtFcyAmt[0]->value(), Money::units(100));
+    EXPECT_EQ(w->txtDebit[0]->value(), Money::units(650));
+    w->txtCyID[0]->setText(QStringLiteral("EUR"));
+    EXPECT_DOUBLE_EQ(w->CurEntry.FExchRate, 7.2);
+    EXPECT_EQ(w->txtDebit[0]->value(), Money::units(720));
+    // Back to the base currency: rate 1, the foreign amount is the amount.
+    w->txtCyID[0]->setText(base);
+    EXPECT_DOUBLE_EQ(w->CurEntry.FExchRate, 1);
+    EXPECT_FALSE(w->txtExchRate[0]->isEnabled());
+    EXPECT_EQ(w->CurEntry.FFcyAmt, Money::units(720));
+}
+
+TEST_F(EntryCellsTest, CurrencyCellKeysAndCopyFromTheRowAbove) {
+    open(VoucherMode::New);
+    startEntry(0, "5501");
+    type(w->txtCyID[0], "USD");
+    type(w->txtFcyAmt[0], "10");
+    type(w->txtExp[1], "y");
+    type(w->txtAcctID[1], "5501");
+    type(w->txtCyID[1], "..");
+    type(w->txtFcyAmt[1], "10");
+    EXPECT_EQ(w->txtCyID[1]->text(), "USD");
+    EXPECT_EQ(w->CurEntry.FCyID, "USD");
+    EXPECT_EQ(w->txtCredit[1]->value(), Money::units(68));
+    // ".." in row 0 has no row above and stays.
+    click(w->txtCyID[0]);
+    w->txtCyID[0]->setText(QStringLiteral(".."));
+    EXPECT_EQ(w->txtCyID[0]->text(), "..");
+    w->txtCyID[0]->setText(QStringLiteral("USD"));
+    // The Enter checks of the two cells.
+    w->txtExchRate[0]->setText(QStringLiteral("0"));
+    ui.clearRecords();
+    EXPECT_FALSE(w->CheckRateCellOnEnter(0));
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("汇率必须是一个正数。")});
+    w->txtCyID[0]->setText(QStringLiteral("XX'"));
+    ui.clearRecords();
+    EXPECT_FALSE(w->CheckCurrencyCellOnEnter(0));
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("货币XX'不存在！")});
+    // Hiding the columns with the focus in them: the summary takes it.
+    click(w->txtExchRate[0]);
+    w->runTool("CyView");
+    EXPECT_EQ(QApplication::focusWidget(), w->txtExp[0]);
+}
+
+TEST_F(EntryCellsTest, PeriodRateBindsItsValues) {
+    addGLRate("USD", 3, 6.5);
+    EXPECT_EQ(voucher::PeriodRate(*db, "USD", 3).value_or(-1), 6.5);
+    EXPECT_FALSE(voucher::PeriodRate(*db, "USD' OR '1'='1", 3));
+    EXPECT_FALSE(voucher::PeriodRate(*db, "USD", 4));
+}
+
+TEST_F(EntryCellsTest, PriceFollowsTheAmountAndTheAmountFollowsQuantityTimesPrice) {
+    open(VoucherMode::New);
+    type(w->txtExp[0], QStringLiteral("x"));
+    type(w->txtAcctID[0], "5502");
+    ASSERT_TRUE(w->txtQty->isEnabled());
+    type(w->txtDebit[0], "1000");
+    type(w->txtQty, "10");
+    click(w->txtExp[0]);
+    EXPECT_EQ(w->txtPrice->text(), "100.00");
+
+    struct Case {
+        const char* debit;
+        bool keepExisting;
+        const char* after;
+    } cases[] = {{"98", false, "100.00"}, {"99.5", false, "99.50"}, {"98", true, "98.00"}};
+    for (const Case& c : cases) {
+        db::SetOption(QStringLiteral("GL_AmtExistNotCalc"), c.keepExisting);
+        open(VoucherMode::New);
+        type(w->txtExp[0], QStringLiteral("x"));
+        type(w->txtAcctID[0], "5502");
+        type(w->txtDebit[0], c.debit);
+        type(w->txtQty, "8");
+        type(w->txtPrice, "12.5");
+        click(w->txtExp[0]);
+        EXPECT_EQ(w->txtDebit[0]->value().toString(2), QString::fromLatin1(c.after)) << c.debit;
+    }
+}
+
+TEST_F(EntryCellsTest, QuantityTimesPriceGoesToTheDebitOfTheFirstEntryElseTheCredit) {
+    open(VoucherMode::New);
+    for (int r = 0; r < 2; ++r) {
+        type(w->txtExp[r], QStringLiteral("x"));
+        type(w->txtAcctID[r], "5502");
+        type(w->txtQty, "2");
+        type(w->txtPrice, "3");
+        click(w->txtExp[r]);
+    }
+    EXPECT_EQ(w->VchEntries[0].FDebit, Money::units(6));
+    EXPECT_TRUE(w->VchEntries[0].FCredit.isZero());
+    EXPECT_EQ(w->txtCredit[1]->value(), Money::units(6));
+    EXPECT_TRUE(w->txtDebit[1]->value().isZero());
+}
+
+TEST_F(EntryCellsTest, NegativePriceRule) {
+    db::SetOption(QStringLiteral("GL_VouchWarningNegPrice"), 1);
+    open(VoucherMode::New);
+    type(w->txtExp[0], QStringLiteral("x"));
+    type(w->txtAcctID[0], "5502");
+    type(w->txtPrice, "-5");
+    EXPECT_EQ(w->txtPrice->text(), "-5");
+    click(w->txtExp[0]);
+    EXPECT_EQ(w->txtPrice->text(), "5.00");
+    // The minus sign of a price goes onto the quantity.
+    type(w->txtQty, "3");
+    w->txtPrice->setText(QStringLiteral("-5"));
+    click(w->txtExp[0]);
+    EXPECT_EQ(w->txtQty->text(), "-3");
+    // A typed amount shows the price without its sign.
+    open(VoucherMode::New);
+    type(w->txtExp[0], QStringLiteral("x"));
+    type(w->txtAcctID[0], "5502");
+    type(w->txtQty, "-4");
+    type(w->txtDebit[0], "100");
+    EXPECT_EQ(w->txtPrice->text(), "25.00");
+}
+
+TEST_F(EntryCellsTest, QuantityDecimalsAndSettlementCode) {
+    db::SetOption(QStringLiteral("GL_QtyNum"), 2);
+    ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLSettle (FSettCode, FSettName) VALUES ('ZP', ?)",
+                         {QStringLiteral("转账支票")}).ok());
+    open(VoucherMode::New);
+    type(w->txtExp[0], QStringLiteral("x"));
+    type(w->txtAcctID[0], "5502");
+    type(w->txtQty, "1.234");
+    EXPECT_EQ(w->txtQty->text(), "1.23");
+    // A bank account enables the settlement fields.
+    open(VoucherMode::New);
+    type(w->txtExp[0], QStringLiteral("y"));
+    type(w->txtAcctID[0], "100201");
+    ASSERT_TRUE(w->lstSettleCode->isEnabled());
+    EXPECT_FALSE(w->txtQty->isEnabled());
+    w->lstSettleCode->setEditText(QStringLiteral("ZP"));
+    EXPECT_EQ(w->CurEntry.FSettleCode, "ZP");
+    const int beeps = ui.beeps();
+    w->lstSettleCode->setEditText(QStringLiteral("123456789"));
+    EXPECT_EQ(ui.beeps(), beeps + 1);
+    EXPECT_EQ(w->lstSettleCode->currentText(), "ZP");
+    EXPECT_EQ(w->CurEntry.FSettleCode, "ZP");
+}
+
+// ---------------------------------------------------------------------------
+// Entry tools and undo
+
+TEST_F(EntryCellsTest, InsertedEntryIsBlankAndUndoRemovesIt) {
+    storeVoucher(1, 5);
+    open(VoucherMode::Edit, QStringLiteral("记"), 1);
+    const auto before = w->VchEntries;
+    click(w->txtExp[3]);
+    w->runTool("InsertEnt");
+    ASSERT_EQ(w->VchEntries.size(), 6u);
+    EXPECT_TRUE(w->VchEntries[3].FAcctID.isEmpty());
+    EXPECT_EQ(w->VchEntries[4].FExp, before[3].FExp);
+    EXPECT_TRUE(w->NewEntryPending);
+    EXPECT_EQ(w->sbEntry->maximum(), 2);  // six entries and the blank row
+    QTest::keyClick(w->txtExp[3], Qt::Key_Escape);
+    ASSERT_EQ(w->VchEntries.size(), 5u);
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(w->VchEntries[i].FExp, before[i].FExp) << i;
+    // No tool works while the focus is in the header.
+    click(w->txtDate);
+    w->runTool("InsertEnt");
+    w->runTool("DeleteEnt");
+    EXPECT_EQ(w->VchEntries.size(), 5u);
+}
+
+TEST_F(EntryCellsTest, UndoPutsBackTheStoredEntry) {
+    storeVoucher(1, 2);
+    open(VoucherMode::Edit, QStringLiteral("记"), 1);
+    type(w->txtExp[0], QStringLiteral("changed"));
+    EXPECT_EQ(w->CurEntry.FExp, "changed");
+    QTest::keyClick(w->txtExp[0], Qt::Key_Escape);
+    EXPECT_EQ(w->CurEntry.FExp, QStringLiteral("第0条"));
+    EXPECT_EQ(w->txtExp[0]->text(), QStringLiteral("第0条"));
+    EXPECT_EQ(w->CurEntry.changed, 0);
+}
+
+TEST_F(EntryCellsTest, DeleteAndPaste) {
+    storeVoucher(1, 3);
+    open(VoucherMode::Edit, QStringLiteral("记"), 1);
+    // Copy entry 0, change it further, paste on the blank row: the copy as
+    // it was when copied is appended.
+    click(w->txtExp[0]);
+    w->runTool("CopyEnt");
+    type(w->txtExp[0], QStringLiteral("later"));
+    click(w->txtExp[3]);
+    w->runTool("PasteEnt");
+    ASSERT_EQ(w->VchEntries.size(), 4u);
+    EXPECT_EQ(w->VchEntries[3].FExp, QStringLiteral("第0条"));
+    EXPECT_EQ(w->VchEntries[3].FID, 0);
+    EXPECT_TRUE(w->IsModified());
+    // Deleting the last entry leaves the current row on the blank row.
+    click(w->txtExp[3]);
+    w->runTool("DeleteEnt");
+    ASSERT_EQ(w->VchEntries.size(), 3u);
+    EXPECT_EQ(w->CurRow, 3);
+    EXPECT_TRUE(w->txtAcctID[3]->text().isEmpty());
+}
+
+TEST_F(EntryCellsTest, EntriesOfBusinessModulesAreNotDeleted) {
+    open(VoucherMode::New);
+    for (const char* module : {"IC", "PA"}) {
+        auto e = entry("5501", Money::units(1), {});
+        e.FModule = QString::fromLatin1(module);
+        w->VchEntries = {e, entry("100201", {}, Money::units(1))};
+        w->CurRow = 0;
+        w->CurEntry = e;
+        w->ShowVoucherInWindow(false);
+        click(w->txtExp[0]);
+        w->SelectCurrentEntry(0);
+        w->runTool("DeleteEnt");
+        EXPECT_EQ(w->VchEntries.size(), 2u) << module;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Moving between vouchers
+
+TEST_F(EntryCellsTest, AuditWalkStopsAtBothEnds) {
+    storeVoucher(1, 2);
+    storeVoucher(2, 2);
+    VoucherToOpen = {};
+    VoucherToOpen.mode = VoucherMode::CheckWalk;
+    w = std::make_unique<frmVoucher>(*db);
+    ASSERT_TRUE(w->loadVoucherWindow());
+    w->show();
+    ASSERT_EQ(w->VchHeader.FNum, 1);
+    // A marker in the window's copy shows whether anything was reloaded.
+    w->VchEntries[0].FExp = QStringLiteral("marker");
+    w->runTool("Prev");
+    EXPECT_EQ(w->VchEntries[0].FExp, "marker");
+    EXPECT_EQ(VoucherToOpen.FNum, 1);
+    w->runTool("Next");
+    EXPECT_EQ(w->VchHeader.FNum, 2);
+    w->VchEntries[0].FExp = QStringLiteral("marker");
+    w->runTool("Next");
+    EXPECT_EQ(w->VchEntries[0].FExp, "marker");
+    w->runTool("First");
+    EXPECT_EQ(w->VchHeader.FNum, 1);
+}
+
+TEST_F(EntryCellsTest, CallerListAnswersTheDirection) {
+    storeVoucher(1, 2);
+    storeVoucher(2, 2);
+    QPushButton caller;
+    QStringList asked;
+    QObject::connect(&caller, &QPushButton::clicked, [&] {
+        const QString direction = caller.property("Tag").toString();
+        asked << direction;
+        if (direction == QLatin1String("Next") && VoucherToOpen.FNum == 1) {
+            VoucherToOpen.FNum = 2;
+            caller.setProperty("Tag", QStringLiteral("OK"));
+        } else {
+            caller.setProperty("Tag", QStringLiteral("EOF"));
+        }
+    });
+    nav = &caller;
+    open(VoucherMode::View, QStringLiteral("记"), 1);
+    ASSERT_TRUE(w->bar());
+    w->runTool("Next");
+    EXPECT_EQ(w->VchHeader.FNum, 2);
+    const int beeps = ui.beeps();
+    w->runTool("Next");
+    EXPECT_EQ(ui.beeps(), beeps + 1);
+    EXPECT_EQ(w->VchHeader.FNum, 2);
+    EXPECT_EQ(asked, (QStringList{"Next", "Next"}));
+    // Page Down in the date box is the same command; in a cell it is not.
+    click(w->txtDate);
+    QTest::keyClick(w->txtDate, Qt::Key_PageDown);
+    EXPECT_EQ(asked.size(), 3);
+    click(w->txtExp[0]);
+    QTest::keyClick(w->txtExp[0], Qt::Key_PageDown);
+    EXPECT_EQ(asked.size(), 3);
+    nav = nullptr;
+}
+
+TEST_F(EntryCellsTest, GotoFromANewVoucherOpensTheChosenOneForEditing) {
+    storeVoucher(3, 2);
+    open(VoucherMode::New);
+    int secondMode = -1;
+    bool secondGoto = false;
+    int secondNumber = 0;
+    // The go-to dialog, then the second window, are answered when they show.
+    QTimer poll;
+    bool dialogDone = false;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<voucher::dlgVchGoto*>(modal); dialog && !dialogDone) {
+            dialogDone = true;
+            dialog->cmbPeriod->setEditText(QStringLiteral("1"));
+            dialog->cmbVchGroup->setEditText(QStringLiteral("记"));
+            dialog->txtVchNum->setText(QStringLiteral("3"));
+            dialog->onOk();
+        } else if (auto* second = qobject_cast<frmVoucher*>(modal); second && second != w.get()) {
+            poll.stop();
+            secondMode = second->mode();
+            secondGoto = second->VchGotoMode;
+            secondNumber = second->VchHeader.FNum;
+            second->close();
+        }
+    });
+    poll.start(10);
+    w->runTool("Goto");
+    poll.stop();
+    EXPECT_EQ(secondMode, VoucherMode::Edit);
+    EXPECT_TRUE(secondGoto);
+    EXPECT_EQ(secondNumber, 3);
+}
+
+}  // namespace
+}  // namespace qb::test

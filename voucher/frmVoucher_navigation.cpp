@@ -1,0 +1,314 @@
+// Moving from voucher to voucher in the entry window (the caller's list or
+// the audit walk), the go-to command, restore and undo, and the four tools
+// that insert, delete, copy and paste entries.
+
+#include "voucher/frmVoucher.h"
+
+#include "admin/rights.h"
+#include "common/messages.h"
+#include "common/ui_service.h"
+#include "db/gloptions.h"
+#include "db/glpref.h"
+#include "platform/command_bar/command_bar.h"
+#include "platform/entry_form/amount_box.h"
+#include "platform/entry_form/date_box.h"
+#include "platform/entry_form/integer_box.h"
+#include "voucher/journal/dlgVchGoto.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qb::voucher {
+
+namespace {
+
+const QString kBand = QStringLiteral("Voucher");
+constexpr int kRightModify = 8;
+
+const char* const kDirections[] = {"First", "Prev", "Next", "Last"};
+
+bool isGridTag(const QString& tag) {
+    static const QStringList tags{"Exp", "AcctID", "ObjID", "TransID", "AcctName", "CyID", "FcyAmt", "ExchRate",
+                                  "Debit", "Credit"};
+    return !tag.isEmpty() && tags.contains(tag);
+}
+
+}  // namespace
+
+void frmVoucher::addEntryTools() {
+    const QStringList tools[] = {
+        {"Restore", "复原"},     {"First", "第一"},        {"Prev", "上一"},        {"Next", "下一"},
+        {"Last", "最后"},        {"Goto", "跳转到.."},     {"CyView", "变换"},      {"InsertEnt", "插入"},
+        {"DeleteEnt", "删除"},   {"CopyEnt", "拷贝"},      {"PasteEnt", "粘贴"},
+    };
+    for (const QStringList& t : tools)
+        m_bar->addTool(kBand, t[0], t[1]);
+    m_bar->addTool(kBand, QStringLiteral("AutoCalcVchEntPrice"), QStringLiteral("数量金额自动计算"), {}, true);
+    m_bar->addTool(kBand, QStringLiteral("AmtExistNotCalc"), QStringLiteral("金额存在时不跟随单价重算"), {}, true);
+    for (const char* option : {"AutoCalcVchEntPrice", "AmtExistNotCalc"}) {
+        const Value v = db::GetOption(QStringLiteral("GL_") + QLatin1String(option));
+        m_bar->setChecked(kBand, QLatin1String(option), !v.isMissing() && v.toInt() != 0);
+    }
+}
+
+// True when the tool was one of these and has run.
+bool frmVoucher::runEntryTool(const QString& name) {
+    for (int d = 0; d < 4; ++d) {
+        if (name == QLatin1String(kDirections[d])) {
+            if (m_bar->isEnabled(kBand, name))
+                NavigateVoucher(d);
+            return true;
+        }
+    }
+    if (name == QLatin1String("Goto"))
+        GotoVoucher();
+    else if (name == QLatin1String("Restore"))
+        RestoreVoucher();
+    else if (name == QLatin1String("CyView"))
+        ToggleCurrencyLayout();
+    else if (name == QLatin1String("InsertEnt"))
+        InsertEntry();
+    else if (name == QLatin1String("DeleteEnt"))
+        DeleteEntry();
+    else if (name == QLatin1String("CopyEnt"))
+        CopyEntry();
+    else if (name == QLatin1String("PasteEnt"))
+        PasteEntry();
+    else if (name == QLatin1String("AutoCalcVchEntPrice") || name == QLatin1String("AmtExistNotCalc")) {
+        const QString option = QStringLiteral("GL_") + name;
+        const Value v = db::GetOption(option);
+        const bool on = v.isMissing() || v.toInt() == 0;
+        db::SetOption(option, on);
+        m_bar->setChecked(kBand, name, on);
+    } else
+        return false;
+    return true;
+}
+
+void frmVoucher::setEntryToolStates() {
+    const int m = mode();
+    const QString tag = tagOf(QApplication::focusWidget());
+    const bool gridFocus = isGridTag(tag) && QApplication::focusWidget()->window() == this;
+    const bool editable = IsVoucherEditable();
+    const bool belowCount = CurRow < int(VchEntries.size());
+    bool restore = false, nav = false, insert = false, remove = false;
+    switch (m) {
+    case VoucherMode::View: nav = !VchGotoMode; break;
+    case VoucherMode::New:
+    case VoucherMode::Reverse:
+        restore = true;
+        insert = gridFocus && belowCount;
+        remove = gridFocus && !IsMachineEntry(CurEntry);
+        break;
+    case VoucherMode::Edit:
+        restore = MayUserEditVoucher();
+        nav = !VchGotoMode;
+        insert = editable && gridFocus && belowCount;
+        remove = editable && gridFocus && !IsMachineEntry(CurEntry);
+        break;
+    default: nav = true; break;  // checking, the audit walk
+    }
+    if (m != VoucherMode::CheckWalk && (!CallerVoucherNav || IsFAHandOver()))
+        nav = false;
+    m_bar->setEnabled(kBand, QStringLiteral("Restore"), restore);
+    for (const char* d : kDirections)
+        m_bar->setEnabled(kBand, QLatin1String(d), nav);
+    m_bar->setEnabled(kBand, QStringLiteral("InsertEnt"), insert);
+    m_bar->setEnabled(kBand, QStringLiteral("DeleteEnt"), remove);
+    m_bar->setEnabled(kBand, QStringLiteral("CopyEnt"), gridFocus && editable);
+    m_bar->setEnabled(kBand, QStringLiteral("PasteEnt"), gridFocus && editable);
+}
+
+// ---------------------------------------------------------------------------
+// Moving
+
+void frmVoucher::reloadAfterMove() {
+    focusOn(txtDate);
+    LoadVoucherIntoWindow();
+    ShowVoucherInWindow(true);
+    ShowEntryDetailStrip();
+    ChooseCurrencyLayout();
+    txtDate->selectAll();
+}
+
+void frmVoucher::NavigateVoucher(int direction) {
+    if (direction < 0 || direction > 3 || !CanLeaveVoucher())
+        return;
+    if (mode() == VoucherMode::CheckWalk) {
+        const int count = int(m_auditList.size());
+        int pos = m_auditPos;
+        switch (direction) {
+        case 0: pos = 0; break;
+        case 1: pos = m_auditPos - 1; break;
+        case 2: pos = m_auditPos + 1; break;
+        default: pos = count - 1; break;
+        }
+        // Before the first or past the last: nothing moves, nothing reloads.
+        if (pos < 0 || pos >= count)
+            return;
+        m_auditPos = pos;
+        VoucherToOpen.FGroup = m_auditList[pos].first;
+        VoucherToOpen.FNum = m_auditList[pos].second;
+    } else {
+        if (!CallerVoucherNav) {
+            common::Ui().beep();
+            return;
+        }
+        CallerVoucherNav->setProperty("Tag", QLatin1String(kDirections[direction]));
+        CallerVoucherNav->click();
+        if (!CallerVoucherNav || CallerVoucherNav->property("Tag").toString() != QLatin1String("OK")) {
+            common::Ui().beep();
+            return;
+        }
+    }
+    reloadAfterMove();
+}
+
+// Home, Page Up, Page Down and End in a header control move to the first,
+// previous, next or last voucher while that tool is on.
+bool frmVoucher::navigationKey(int key) {
+    int direction = -1;
+    switch (key) {
+    case Qt::Key_Home: direction = 0; break;
+    case Qt::Key_PageUp: direction = 1; break;
+    case Qt::Key_PageDown: direction = 2; break;
+    case Qt::Key_End: direction = 3; break;
+    default: return false;
+    }
+    if (!m_bar->isEnabled(kBand, QLatin1String(kDirections[direction])))
+        return false;
+    NavigateVoucher(direction);
+    return true;
+}
+
+void frmVoucher::GotoVoucher() {
+    if (IsVoucherEditable() && common::AskYesNo(QStringLiteral("保存当前凭证吗？"), 1))
+        SaveVoucherFromWindow();
+    RestoreVoucher();
+    dlgVchGoto dialog(m_db, this);
+    dialog.exec();
+    if (dialog.tag() != QLatin1String("OK"))
+        return;  // cancelled, or the dialog opened a new voucher itself
+    const VoucherKey remembered = VoucherToOpen;
+    VoucherToOpen.FPeriod = dialog.cmbPeriod->currentText().trimmed().toInt();
+    VoucherToOpen.FGroup = dialog.cmbVchGroup->currentText();
+    VoucherToOpen.FNum = dialog.txtVchNum->text().trimmed().toInt();
+    if (VoucherToOpen.mode == VoucherMode::New)
+        VoucherToOpen.mode = admin::HasAccess(0, 1, kRightModify, false) ? VoucherMode::Edit : VoucherMode::View;
+    {
+        common::Ui().setWaitCursor(true);
+        frmVoucher second(m_db, this);
+        second.VchGotoMode = true;
+        const bool shown = second.loadVoucherWindow();
+        common::Ui().setWaitCursor(false);
+        if (shown)
+            second.exec();
+    }
+    VoucherToOpen.FPeriod = remembered.FPeriod;
+    VoucherToOpen.FGroup = remembered.FGroup;
+    VoucherToOpen.FNum = remembered.FNum;
+    reloadAfterMove();
+}
+
+void frmVoucher::RestoreVoucher() {
+    UndoFocusedField();
+    reloadAfterMove();
+}
+
+// Esc and btnUndo: take back the edit of the focused field.
+void frmVoucher::UndoFocusedField() {
+    QWidget* w = QApplication::focusWidget();
+    if (w == txtDate || qobject_cast<IntegerBox*>(w) || w == lstVchGroup) {
+        undoHeaderBox(w);
+        return;
+    }
+    if (CurEntry.changed == 0)
+        return;
+    if (NewEntryPending) {
+        DeleteEntry();
+        return;
+    }
+    if (CurRow < int(VchEntries.size())) {
+        CurEntry = VchEntries[CurRow];
+        CurEntry.changed = 0;
+        CurEntry.checkCode = 0;
+        CurEntryMessage.clear();
+    }
+    ShowEntryRow(CurRow);
+    UpdateVoucherTotals();
+    ShowEntryDetailStrip();
+}
+
+// ---------------------------------------------------------------------------
+// Entry tools
+
+bool frmVoucher::entryToolsAllowed() const {
+    return IsVoucherEditable() && !isHeaderControl(QApplication::focusWidget());
+}
+
+bool frmVoucher::entryErrorStands() {
+    return CurEntry.checkCode != 0 && ReportEntryError(CurEntry.checkCode, CurRow, CurEntry, &CurEntryMessage) != 0;
+}
+
+void frmVoucher::InsertEntry() {
+    if (!entryToolsAllowed() || entryErrorStands() || CurRow >= int(VchEntries.size()))
+        return;
+    // The edits of the current entry go back into the list before it moves.
+    CommitCurrentEntry(nullptr, CurRow, true);
+    if (CurEntry.checkCode != 0)
+        return;
+    VchEntries.insert(VchEntries.begin() + CurRow, BlankVoucherEntry);
+    CurEntry = BlankVoucherEntry;
+    CurEntry.changed = -1;
+    CurEntryMessage.clear();
+    NewEntryPending = true;
+    RunEntryCheck(CurRow, CurEntry, CurEntryMessage, true);
+    UpdateEntryScrollRange();
+    ShowVoucherInWindow(false);
+    ShowEntryDetailStrip();
+}
+
+void frmVoucher::DeleteEntry() {
+    if (!entryToolsAllowed() || CurRow >= int(VchEntries.size()) || IsMachineEntry(CurEntry))
+        return;
+    VchEntries.erase(VchEntries.begin() + CurRow);
+    CurEntry = CurRow < int(VchEntries.size()) ? VchEntries[CurRow] : BlankVoucherEntry;
+    CurEntry.changed = 0;
+    CurEntry.checkCode = 0;
+    CurEntryMessage.clear();
+    SetModified(true);
+    NewEntryPending = false;
+    UpdateEntryScrollRange();
+    ShowVoucherInWindow(false);
+    ShowEntryDetailStrip();
+}
+
+void frmVoucher::CopyEntry() {
+    EntryCopied = CurRow + 1;
+    CopiedEntry = CurEntry;
+}
+
+void frmVoucher::PasteEntry() {
+    if (EntryCopied == 0 || !entryToolsAllowed() || entryErrorStands() || CurRow > int(VchEntries.size()))
+        return;
+    CommitCurrentEntry(nullptr, CurRow, true);
+    if (CurEntry.checkCode != 0)
+        return;
+    VoucherEntry copy = CopiedEntry;
+    copy.changed = 0;
+    copy.checkCode = 0;
+    // A copy is a new row: it must not take over the stored row's details.
+    copy.FID = 0;
+    VchEntries.insert(VchEntries.begin() + CurRow, copy);
+    CurEntry = copy;
+    CurEntryMessage.clear();
+    NewEntryPending = false;
+    SetModified(true);
+    UpdateEntryScrollRange();
+    ShowVoucherInWindow(false);
+    ShowEntryDetailStrip();
+}
+
+}  // namespace qb::voucher
