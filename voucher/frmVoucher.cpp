@@ -254,11 +254,19 @@ void frmVoucher::buildControls() {
         b->setAutoDefault(false);
         QAction* action = m_bar->tool(kBand, name);
         connect(b, &QPushButton::clicked, action, &QAction::trigger);
+        b->setCheckable(action->isCheckable());  // the option switches
+        b->setChecked(action->isChecked());
         connect(action, &QAction::changed, b, [b, action] {
             b->setEnabled(action->isEnabled());
             b->setVisible(action->isVisible());
+            b->setChecked(action->isChecked());
         });
         toolRow->addWidget(b);
+        if (toolRow->count() == 10) {  // the entry tools go on a second row
+            toolRow->addStretch();
+            top->addLayout(toolRow);
+            toolRow = new QHBoxLayout;
+        }
     }
     toolRow->addStretch();
     top->addLayout(toolRow);
@@ -323,8 +331,7 @@ void frmVoucher::buildControls() {
         g->addWidget(lblCy, 0, 0);
         g->addWidget(lblExchRate, 0, 1);
         g->addWidget(lblFcyAmt, 1, 0, 1, 2);
-        for (QLabel* l : {lblCy, lblExchRate, lblFcyAmt})
-            l->setVisible(false);
+        heads->setVisible(false);
         grid->addWidget(heads, 0, 3);
     }
     grid->addWidget(new QLabel(QStringLiteral("借方金额"), this), 0, 4);

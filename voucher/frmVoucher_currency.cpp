@@ -102,8 +102,8 @@ QWidget* frmVoucher::buildCurrencyCells(int r) {
 void frmVoucher::ToggleCurrencyLayout() {
     CurrencyLayout = !CurrencyLayout;
     for (QLabel* l : {lblCy, lblExchRate, lblFcyAmt})
-        if (l)
-            l->setVisible(CurrencyLayout);
+        l->setVisible(CurrencyLayout);
+    lblCy->parentWidget()->setVisible(CurrencyLayout);  // the headings' box
     if (!CurrencyLayout) {
         QWidget* active = QApplication::focusWidget();
         const QString tag = tagOf(active);
