@@ -184,7 +184,8 @@ bool frmVoucher::navigationKey(int key) {
 }
 
 void frmVoucher::GotoVoucher() {
-    if (IsVoucherEditable() && common::AskYesNo(QStringLiteral("保存当前凭证吗？"), 1))
+    // An untouched voucher has nothing to save: no question.
+    if (IsVoucherEditable() && IsModified() && common::AskYesNo(QStringLiteral("保存当前凭证吗？"), 1))
         SaveVoucherFromWindow();
     RestoreVoucher();
     dlgVchGoto dialog(m_db, this);
