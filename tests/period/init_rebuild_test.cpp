@@ -12,10 +12,6 @@
 namespace qb::period {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
 class InitRebuild : public test::VoucherStoreFixture {
 protected:
     void SetUp() override {

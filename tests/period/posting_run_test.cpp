@@ -52,10 +52,11 @@ protected:
         ASSERT_EQ(save(voucher::VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
         setPref("fModifyVchNum", old);
         // Checked as the check command marks it.
-        if (!checker.isEmpty())
+        if (!checker.isEmpty()) {
             ASSERT_TRUE(db->exec("UPDATE GLVch SET FChecker = ?, FChecked = 1 WHERE FGroup = ? AND FNum = ?",
                                  {checker, group, number})
                             .ok());
+        }
         ui.clearRecords();
     }
     std::int64_t posted() { return count("SELECT COUNT(*) FROM GLVch WHERE FPosted <> 0"); }
@@ -319,8 +320,9 @@ TEST_F(Posting, BalancesAgreeWithASlowRecomputationFromTheEntries) {
         }
         e.push_back(entry(detail[int(rng.bounded(detail.size()))], {}, Money::fromRaw(total * 100)));
         saveVoucher(u("记"), v, e);
-        if (v == 30)
+        if (v == 30) {
             ASSERT_EQ(post().outcome, PostingOutcome::Posted) << ui.prompts().join("|").toStdString();
+        }
     }
     ASSERT_EQ(post().outcome, PostingOutcome::Posted) << ui.prompts().join("|").toStdString();
 
