@@ -2,6 +2,7 @@
 
 #include "db/schema/template.h"
 #include "db/scratch_db.h"
+#include "platform/sql/db.h"
 
 namespace qb::voucher {
 
@@ -37,6 +38,48 @@ CREATE UNIQUE INDEX GLVchSum_SecondaryKey ON GLVchSum (FUID, FAcctID))"}}});
     FUID INTEGER NOT NULL, FPeriod SMALLINT NOT NULL, FGroup TEXT(8) COLLATE NOCASE NOT NULL,
     FNum SMALLINT NOT NULL,
     CONSTRAINT PrimaryKey PRIMARY KEY (FUID, FPeriod, FGroup, FNum)))"},
+        // The copy lists (联) of multi-part print formats: FCataNum counts
+        // from 1, at most 50 per list.
+        {"GLPrnCata", R"(CREATE TABLE GLPrnCata (
+    FCataID INTEGER NOT NULL, FCataNum SMALLINT NOT NULL, FCataName TEXT(40), fPrint YESNO,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FCataID, FCataNum));
+CREATE INDEX GLPrnCata_CataID ON GLPrnCata (FCataID))"},
+        // Fallback font names of printed vouchers, by key ("[Header]",
+        // "[Default]", "Journal"); the program only reads it.
+        {"GLFont", R"(CREATE TABLE GLFont (
+    FKey TEXT(40) COLLATE NOCASE NOT NULL, FFontName TEXT(64),
+    CONSTRAINT PrimaryKey PRIMARY KEY (FKey)))"},
+    };
+    // The two voucher document types of pre-printed printing: base-currency
+    // and foreign-currency layouts.  Their FID is the code's number, which the
+    // print dialogs match; type 2 also lends its layouts to the receipt and
+    // payment vouchers.
+    c.seed = [](Db& db) -> Result<void> {
+        WriteTransaction tx(db);
+        const struct {
+            int id;
+            const char* code;
+            const char* name;
+        } types[] = {{1, "001", "记账凭证(本位币)"}, {2, "002", "记账凭证(外币)"}};
+        for (const auto& t : types) {
+            if (auto r = db.exec(QStringLiteral("INSERT OR IGNORE INTO GLNoteType (FID, FCode, FNoteType, "
+                                                "FNotePrintID, FInUse, fPrintTable, FLeft, FTop) "
+                                                "VALUES (?, ?, ?, 0, 0, 0, 0, 0)"),
+                                 {t.id, QString::fromUtf8(t.code), QString::fromUtf8(t.name)});
+                !r)
+                return r.error();
+        }
+        const struct {
+            const char* key;
+            const char* font;
+        } fonts[] = {{"[Header]", "黑体"}, {"[Default]", "宋体"}, {"Journal", "宋体"}};
+        for (const auto& f : fonts) {
+            if (auto r = db.exec(QStringLiteral("INSERT OR IGNORE INTO GLFont (FKey, FFontName) VALUES (?, ?)"),
+                                 {QString::fromUtf8(f.key), QString::fromUtf8(f.font)});
+                !r)
+                return r.error();
+        }
+        return tx.commit();
     };
     db::RegisterTemplateTables(std::move(c));
 }

@@ -396,16 +396,34 @@ CREATE INDEX ICInitData_SecondaryKey ON ICInitData (FStockID, FItemID))"},
     FID INTEGER PRIMARY KEY AUTOINCREMENT, FMotherID TEXT(20) COLLATE NOCASE,
     FCsPeriodsPerYear SMALLINT))"},
 
-        // Voucher print formats with the cover columns of the old layout,
-        // form types keyed by a 16-bit number, print definitions as memo.
+        // Voucher print formats with the cover columns of the old layout (the
+        // upgrade adds the receipt widths and the print level), one list of
+        // formats per document kind and type; form types keyed by a 16-bit
+        // number, print definitions as memo.  Lengths are twips.
         {"GLPrnFormat", R"(CREATE TABLE GLPrnFormat (
+    FNote SMALLINT NOT NULL DEFAULT 0, fType SMALLINT NOT NULL DEFAULT -1,
     FID INTEGER NOT NULL, FName TEXT(40), FWCover1 SMALLINT, FPrintInHead YESNO,
-    FPrintCover YESNO, FWCover2 SMALLINT,
-    CONSTRAINT PrimaryKey PRIMARY KEY (FID)))"},
+    FPrintCover YESNO, FWCover2 SMALLINT, FDefaultID INTEGER, FUnit SMALLINT,
+    FW1 SMALLINT, FW2 SMALLINT, FW3 SMALLINT, FW4 SMALLINT, FW5 SMALLINT, FW6 SMALLINT, FW7 SMALLINT,
+    FLeftMargin INTEGER, FRightMargin INTEGER, FTopMargin INTEGER, FBottomMargin INTEGER,
+    FHLine INTEGER, FLinesPerNote INTEGER, FH0 INTEGER, FH1 INTEGER, FH2 INTEGER, FH3 INTEGER,
+    FH4 INTEGER, FH5 INTEGER, FH6 INTEGER, FH7 INTEGER, FH8 INTEGER,
+    FEntryBorder SMALLINT, FFrameBorder SMALLINT, FPrintQty SMALLINT, FPrintFcy SMALLINT,
+    FPrintCata YESNO, FCataID INTEGER, FPrintCataMode YESNO,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FNote, fType, FID));
+CREATE INDEX GLPrnFormat_Type ON GLPrnFormat (FNote, fType))"},
         {"GLPrnFormatSave", R"(CREATE TABLE GLPrnFormatSave (
+    FNote SMALLINT NOT NULL DEFAULT 0, fType SMALLINT NOT NULL DEFAULT -1,
     FID INTEGER NOT NULL, FName TEXT(40), FWCover1 SMALLINT, FPrintInHead YESNO,
-    FPrintCover YESNO, FWCover2 SMALLINT,
-    CONSTRAINT PrimaryKey PRIMARY KEY (FID)))"},
+    FPrintCover YESNO, FWCover2 SMALLINT, FDefaultID INTEGER, FUnit SMALLINT,
+    FW1 SMALLINT, FW2 SMALLINT, FW3 SMALLINT, FW4 SMALLINT, FW5 SMALLINT, FW6 SMALLINT, FW7 SMALLINT,
+    FLeftMargin INTEGER, FRightMargin INTEGER, FTopMargin INTEGER, FBottomMargin INTEGER,
+    FHLine INTEGER, FLinesPerNote INTEGER, FH0 INTEGER, FH1 INTEGER, FH2 INTEGER, FH3 INTEGER,
+    FH4 INTEGER, FH5 INTEGER, FH6 INTEGER, FH7 INTEGER, FH8 INTEGER,
+    FEntryBorder SMALLINT, FFrameBorder SMALLINT, FPrintQty SMALLINT, FPrintFcy SMALLINT,
+    FPrintCata YESNO, FCataID INTEGER, FPrintCataMode YESNO,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FNote, fType, FID));
+CREATE INDEX GLPrnFormatSave_Type ON GLPrnFormatSave (FNote, fType))"},
         {"GLNoteType", R"(CREATE TABLE GLNoteType (
     FID SMALLINT NOT NULL, FCode TEXT(3), FNoteType TEXT(40), FNotePrintID INTEGER,
     FInUse YESNO, fPrintTable YESNO, FLeft INTEGER, FTop INTEGER,

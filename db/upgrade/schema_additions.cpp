@@ -62,6 +62,24 @@ constexpr AddedColumn kAddedColumns[] = {
     {"ICItem", "FCost"},           {"ICItem", "FPrice"},          {"ICItem", "FForSale"},
     {"ICItem", "FSaleAcctID"},     {"ICItem", "FCOGSAcctID"},     {"ICQueue", "FRsvVchPeriod"},
     {"ICQueue", "FRsvVchNum"},     {"ICQueue", "FRsvQty"},        {"ICQueue", "FRsvAmount"},
+    // The voucher print format's page measures and its document kind.
+    {"GLPrnFormat", "FNote"}, {"GLPrnFormat", "fType"}, {"GLPrnFormat", "FDefaultID"}, {"GLPrnFormat", "FUnit"},
+    {"GLPrnFormat", "FW1"}, {"GLPrnFormat", "FW2"}, {"GLPrnFormat", "FW3"}, {"GLPrnFormat", "FW4"},
+    {"GLPrnFormat", "FW5"}, {"GLPrnFormat", "FW6"}, {"GLPrnFormat", "FW7"}, {"GLPrnFormat", "FLeftMargin"},
+    {"GLPrnFormat", "FRightMargin"}, {"GLPrnFormat", "FTopMargin"}, {"GLPrnFormat", "FBottomMargin"}, {"GLPrnFormat", "FHLine"},
+    {"GLPrnFormat", "FLinesPerNote"}, {"GLPrnFormat", "FH0"}, {"GLPrnFormat", "FH1"}, {"GLPrnFormat", "FH2"},
+    {"GLPrnFormat", "FH3"}, {"GLPrnFormat", "FH4"}, {"GLPrnFormat", "FH5"}, {"GLPrnFormat", "FH6"},
+    {"GLPrnFormat", "FH7"}, {"GLPrnFormat", "FH8"}, {"GLPrnFormat", "FEntryBorder"}, {"GLPrnFormat", "FFrameBorder"},
+    {"GLPrnFormat", "FPrintQty"}, {"GLPrnFormat", "FPrintFcy"}, {"GLPrnFormat", "FPrintCata"}, {"GLPrnFormat", "FCataID"},
+    {"GLPrnFormat", "FPrintCataMode"}, {"GLPrnFormatSave", "FNote"}, {"GLPrnFormatSave", "fType"}, {"GLPrnFormatSave", "FDefaultID"},
+    {"GLPrnFormatSave", "FUnit"}, {"GLPrnFormatSave", "FW1"}, {"GLPrnFormatSave", "FW2"}, {"GLPrnFormatSave", "FW3"},
+    {"GLPrnFormatSave", "FW4"}, {"GLPrnFormatSave", "FW5"}, {"GLPrnFormatSave", "FW6"}, {"GLPrnFormatSave", "FW7"},
+    {"GLPrnFormatSave", "FLeftMargin"}, {"GLPrnFormatSave", "FRightMargin"}, {"GLPrnFormatSave", "FTopMargin"}, {"GLPrnFormatSave", "FBottomMargin"},
+    {"GLPrnFormatSave", "FHLine"}, {"GLPrnFormatSave", "FLinesPerNote"}, {"GLPrnFormatSave", "FH0"}, {"GLPrnFormatSave", "FH1"},
+    {"GLPrnFormatSave", "FH2"}, {"GLPrnFormatSave", "FH3"}, {"GLPrnFormatSave", "FH4"}, {"GLPrnFormatSave", "FH5"},
+    {"GLPrnFormatSave", "FH6"}, {"GLPrnFormatSave", "FH7"}, {"GLPrnFormatSave", "FH8"}, {"GLPrnFormatSave", "FEntryBorder"},
+    {"GLPrnFormatSave", "FFrameBorder"}, {"GLPrnFormatSave", "FPrintQty"}, {"GLPrnFormatSave", "FPrintFcy"}, {"GLPrnFormatSave", "FPrintCata"},
+    {"GLPrnFormatSave", "FCataID"}, {"GLPrnFormatSave", "FPrintCataMode"},
     {"GLTrans", "FBal"},           {"GLTrans", "FDue"},           {"ICQueueHist", "FPeriod"},    {"ICQueueHist", "FRsvQty"},    {"ICQueueHist", "FRsvAmount"},
 };
 constexpr AddedColumn kAddedIndexes[] = {
@@ -70,6 +88,8 @@ constexpr AddedColumn kAddedIndexes[] = {
     {"GLVch", "GLVch_Account"},
     {"GLRateAdjHist", "GLRateAdjHist_SecondaryKey"},
     {"FAVch", "FAVch_VchKey"},
+    {"GLPrnFormat", "GLPrnFormat_Type"},
+    {"GLPrnFormatSave", "GLPrnFormatSave_Type"},
 };
 
 QString u(const char* s) {
