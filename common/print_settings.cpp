@@ -1,12 +1,13 @@
 #include "common/print_settings.h"
 
 #include "common/messages.h"
+#include "platform/ledger_grid/ledger_print_layout.h"
 #include "platform/ledger_grid/print_engine.h"
 #include "platform/sql/db.h"
 #include "platform/text/gbk_text.h"
 
-#include <QFontMetrics>
-#include <QPainter>
+#include <QFontMetricsF>
+#include <algorithm>
 #include <cmath>
 
 namespace qb::common {
@@ -14,8 +15,6 @@ namespace qb::common {
 namespace {
 
 Db* g_printDb = nullptr;
-
-int ToDevice(float twips) { return int(std::nearbyint(double(twips) * kDeviceUnitsPerTwip)); }
 
 }  // namespace
 
@@ -98,33 +97,58 @@ int ShowPrintSetupDialog(void*) { return RunPrinterSetupDialog(); }
 void ShowPrinterSetup() { RunPrinterSetupDialog(); }
 
 void MoveToTwips(PageDc& dc, float x, float y) {
-    dc.x = ToDevice(x);
-    dc.y = ToDevice(y);
+    dc.x = x;
+    dc.y = y;
 }
 
 void DrawLineToTwips(PageDc& dc, float x, float y) {
-    const int tx = ToDevice(x), ty = ToDevice(y);
-    if (dc.painter)
-        dc.painter->drawLine(dc.x, dc.y, tx, ty);
-    dc.x = tx;
-    dc.y = ty;
+    if (dc.page)
+        (dc.dotted ? dc.page->dottedLines : dc.page->lines).emplace_back(dc.x, dc.y, x, y);
+    dc.x = x;
+    dc.y = y;
+}
+
+void DrawRectTwips(PageDc& dc, float x1, float y1, float x2, float y2) {
+    if (!dc.page)
+        return;
+    LedgerPageBox box;
+    box.rect = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
+    dc.page->boxes.push_back(box);
 }
 
 void DrawTextTwips(PageDc& dc, float x, float y, const QString& text, int length) {
-    if (!dc.painter)
+    if (!dc.page)
         return;
     const QString shown = length < 0 ? text : LeftBytes(text, length);
-    const QFontMetrics metrics(dc.painter->font());
-    dc.painter->drawText(ToDevice(x), ToDevice(y) + metrics.ascent(), shown);
+    if (shown.isEmpty())
+        return;
+    const QFontMetricsF metrics(TwipFont(dc.font));
+    // A little room on the open side, so that a printer's rounding of the
+    // glyph advances never clips the last character.
+    const double width = metrics.horizontalAdvance(shown) * 1.02 + 1;
+    const double height = metrics.height();
+    double left = x;
+    int align = Qt::AlignLeft;
+    if (dc.align & Qt::AlignHCenter) {
+        left = x - width / 2;
+        align = Qt::AlignHCenter;
+    } else if (dc.align & Qt::AlignRight) {
+        left = x - width;
+        align = Qt::AlignRight;
+    }
+    LedgerPageText t;
+    t.rect = QRectF(left, y, width, height);
+    t.text = shown;
+    t.font = dc.font;
+    t.align = align | Qt::AlignTop;
+    dc.page->texts.push_back(std::move(t));
 }
 
 std::int32_t MeasureTextTwips(PageDc& dc, const QString& text, int length) {
-    if (!dc.painter || !dc.painter->isActive())
-        return 0;
     const QString shown = length < 0 ? text : LeftBytes(text, length);
-    const QFontMetrics metrics(dc.painter->font(), dc.painter->device());
-    const int w = int(metrics.horizontalAdvance(shown) / kDeviceUnitsPerTwip);
-    const int h = int(metrics.height() / kDeviceUnitsPerTwip);
+    const QFontMetricsF metrics(TwipFont(dc.font));
+    const int w = std::clamp(int(std::lround(metrics.horizontalAdvance(shown))), 0, 0xFFFF);
+    const int h = std::clamp(int(std::lround(metrics.height())), 0, 0x7FFF);
     return std::int32_t(w + h * 65536);
 }
 

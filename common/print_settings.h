@@ -1,16 +1,14 @@
 #pragma once
 // Print settings per window, kept in the workstation's print-settings
 // database PrnCnfg.prn (table GLPrnFmt, keyed by the window's name followed
-// by its caption), and the small drawing helpers that draw into a page
-// measured in tenths of a millimetre from twips.
+// by its caption), and the small drawing helpers of free-layout pages.
+#include "platform/ledger_grid/page_dc.h"
 #include "platform/result.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <memory>
-
-class QPainter;
 
 namespace qb {
 class Db;
@@ -40,18 +38,23 @@ int GetPrintSetting(QByteArray& setting);
 int ShowPrintSetupDialog(void* ownerWindow = nullptr);
 void ShowPrinterSetup();
 
-// Drawing into a page whose device unit is 0.1 mm.
-struct PageDc {
-    QPainter* painter = nullptr;
-    int x = 0;  // current point, device units
-    int y = 0;
-};
-inline constexpr double kDeviceUnitsPerTwip = 0.1764;
+// Drawing a free-layout page in twips: the helpers record texts and lines
+// onto the laid-out page of the context (platform/ledger_grid/page_dc.h),
+// which the print host paints on the printer, the PDF or the preview.
+using qb::PageDc;
 void MoveToTwips(PageDc& dc, float x, float y);
+// A line from the current point, which moves to its end; dotted while
+// dc.dotted is set.
 void DrawLineToTwips(PageDc& dc, float x, float y);
-// Draws the first `length` GBK bytes of the text (length < 0: the whole text).
+// A rectangle outline between two corners.
+void DrawRectTwips(PageDc& dc, float x1, float y1, float x2, float y2);
+// Draws the first `length` GBK bytes of the text (length < 0: the whole
+// text) in the selected font, its top at y and x placed by dc.align.
 void DrawTextTwips(PageDc& dc, float x, float y, const QString& text, int length);
-// Width + height * 65536 in twips; 0 on failure.
+// Width + height * 65536 in twips, in the selected font.
 std::int32_t MeasureTextTwips(PageDc& dc, const QString& text, int length);
+// The two halves of a MeasureTextTwips result.
+inline int MeasuredWidth(std::int32_t measure) { return int(measure & 0xFFFF); }
+inline int MeasuredHeight(std::int32_t measure) { return int((measure >> 16) & 0xFFFF); }
 
 }  // namespace qb::common

@@ -73,15 +73,22 @@ constexpr int Preview = 7;
 }  // namespace PrintAction
 
 class LedgerGrid;
+class LedgerPageSource;
 
 // How print actions reach the user: Qt's page-setup, print and preview
-// dialogs by default; tests install a recorder.
+// dialogs by default; tests install a recorder.  Grids and every other page
+// source (vouchers, forms) go through the one host.
 class LedgerPrintHost {
 public:
     virtual ~LedgerPrintHost() = default;
     virtual bool pageSetup(LedgerGrid& grid) = 0;
     virtual bool print(LedgerGrid& grid, int action) = 0;
     virtual void preview(LedgerGrid& grid) = 0;
+    // Prints the source's pages: action 5 asks for the printer first, 3 and
+    // 6 print at once.  True when pages were printed.  A host that leaves
+    // page sources alone (a grid-only test host) prints nothing.
+    virtual bool printPages(LedgerPageSource& source, int action, QWidget* parent);
+    virtual void previewPages(LedgerPageSource& source, QWidget* parent);
 };
 LedgerPrintHost& LedgerPrinting();
 // Installs a host (not owned); nullptr restores the Qt host.  Returns the previous one.

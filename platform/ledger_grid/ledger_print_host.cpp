@@ -1,5 +1,6 @@
 // The Qt host of the grid's print actions: page setup, print and preview.
 #include "platform/ledger_grid/ledger_grid.h"
+#include "platform/ledger_grid/ledger_page_source.h"
 #include "platform/ledger_grid/ledger_print_layout.h"
 #include "platform/ledger_grid/print_engine.h"
 
@@ -70,7 +71,39 @@ public:
                 return false;
             paper = SheetOf(printer, paper);  // what the user left in the dialog
         }
-        return PrintLedger(grid, printer, paper) > 0;
+        LedgerGridPageSource source(grid, paper);
+        return PrintPages(source, printer) > 0;
+    }
+
+    bool printPages(LedgerPageSource& source, int action, QWidget* parent) override {
+        QPrinter printer(QPrinter::HighResolution);
+        ApplyCurrentPrintSetting(printer);
+        printer.setFullPage(true);
+        printer.setDocName(source.documentName());
+        printer.setColorMode(source.colorPrint() ? QPrinter::Color : QPrinter::GrayScale);
+        printer.setPageLayout(source.pageLayout());
+        bool chosen = false;
+        if (action == PrintAction::MenuPrint) {
+            QPrintDialog dialog(&printer, parent);
+            if (dialog.exec() != QDialog::Accepted)
+                return false;
+            chosen = true;
+        }
+        return PrintPages(source, printer, chosen) > 0;
+    }
+
+    void previewPages(LedgerPageSource& source, QWidget* parent) override {
+        QPrinter printer(QPrinter::HighResolution);
+        ApplyCurrentPrintSetting(printer);
+        printer.setFullPage(true);
+        printer.setDocName(source.documentName());
+        printer.setColorMode(source.colorPrint() ? QPrinter::Color : QPrinter::GrayScale);
+        printer.setPageLayout(source.pageLayout());
+        QPrintPreviewDialog dialog(&printer, parent);
+        dialog.setWindowTitle(source.documentName());
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                         [&source](QPrinter* p) { PrintPages(source, *p); });
+        dialog.exec();
     }
 
     void preview(LedgerGrid& grid) override {
@@ -91,6 +124,9 @@ public:
 LedgerPrintHost* g_host = nullptr;
 
 }  // namespace
+
+bool LedgerPrintHost::printPages(LedgerPageSource&, int, QWidget*) { return false; }
+void LedgerPrintHost::previewPages(LedgerPageSource&, QWidget*) {}
 
 LedgerPrintHost& LedgerPrinting() {
     static QtLedgerPrintHost qtHost;

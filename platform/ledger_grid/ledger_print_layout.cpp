@@ -1,6 +1,7 @@
 #include "platform/ledger_grid/ledger_print_layout.h"
 
 #include "platform/ledger_grid/ledger_grid.h"
+#include "platform/ledger_grid/ledger_page_source.h"
 #include "platform/money.h"
 
 #include <QFontMetricsF>
@@ -492,6 +493,15 @@ void PaintLedgerPage(QPainter& painter, const LedgerPage& page, double scale, bo
     painter.setPen(pen);
     for (const QLineF& line : page.lines)
         painter.drawLine(line);
+    if (!page.dottedLines.empty()) {
+        QPen dots(Qt::black);
+        dots.setWidthF(10);
+        dots.setStyle(Qt::DotLine);
+        painter.setPen(dots);
+        for (const QLineF& line : page.dottedLines)
+            painter.drawLine(line);
+        painter.setPen(pen);
+    }
     for (const LedgerPageText& t : page.texts) {
         // Fonts are sized in twips so that the page's scale applies to them.
         QFont font = t.font;
@@ -502,33 +512,41 @@ void PaintLedgerPage(QPainter& painter, const LedgerPage& page, double scale, bo
     painter.restore();
 }
 
+LedgerGridPageSource::LedgerGridPageSource(const LedgerGrid& grid, const std::optional<LedgerPaper>& paper)
+    : m_grid(grid), m_paper(paper), m_layout(grid, paper) {}
+
+LedgerPage LedgerGridPageSource::page(int index) { return m_layout.page(index); }
+
+QPageLayout LedgerGridPageSource::pageLayout() { return LedgerPrintLayout::pageLayoutOf(m_grid, m_paper); }
+
+QString LedgerGridPageSource::documentName() const { return m_grid.ledgerName(); }
+
+bool LedgerGridPageSource::colorPrint() const { return m_grid.colorPrint(); }
+
 int PrintLedger(const LedgerGrid& grid, QPagedPaintDevice& device, const std::optional<LedgerPaper>& paper) {
-    device.setPageLayout(LedgerPrintLayout::pageLayoutOf(grid, paper));
-    LedgerPrintLayout layout(grid, paper);
-    QPainter painter;
-    if (!painter.begin(&device))
-        return 0;
-    const double scale = device.logicalDpiX() / 1440.0;
-    int printed = 0;
-    for (int i = 0; i < layout.pageCount(); ++i) {
-        if (i > 0 && !device.newPage())
-            break;
-        PaintLedgerPage(painter, layout.page(i), scale, grid.colorPrint());
-        ++printed;
-    }
-    painter.end();
-    return printed;
+    LedgerGridPageSource source(grid, paper);
+    return PrintPages(source, device);
 }
 
 bool PrintLedgerToPdf(const LedgerGrid& grid, const QString& path, int* pages,
                       const std::optional<LedgerPaper>& paper) {
-    QPdfWriter writer(path);
-    writer.setResolution(600);
-    writer.setTitle(grid.ledgerName());
-    const int printed = PrintLedger(grid, writer, paper);
-    if (pages)
-        *pages = printed;
-    return printed > 0;
+    LedgerGridPageSource source(grid, paper);
+    return PrintPagesToPdf(source, path, pages);
+}
+
+QStringList LedgerPage::allTexts() const {
+    QStringList out;
+    for (const LedgerPageText& t : texts)
+        out << t.text;
+    return out;
+}
+
+const LedgerPageText* LedgerPage::findText(const QString& text) const {
+    for (const LedgerPageText& t : texts) {
+        if (t.text == text)
+            return &t;
+    }
+    return nullptr;
 }
 
 }  // namespace qb

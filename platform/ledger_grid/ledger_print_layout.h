@@ -61,10 +61,15 @@ struct LedgerPage {
     QSizeF paper;         // twips
     std::vector<LedgerPageText> texts;
     std::vector<QLineF> lines;
+    std::vector<QLineF> dottedLines;  // drawn with the dotted pen
     std::vector<LedgerPageBox> boxes;
 
     // Convenience for tests and callers: the texts of one text line.
     QStringList lineTexts(int line) const;
+    // Every text laid out, in drawing order (free-layout pages).
+    QStringList allTexts() const;
+    // The first text equal to `text`, or nullptr.
+    const LedgerPageText* findText(const QString& text) const;
     // The cell text laid out for (row, col), or a null string.
     QString cellText(int row, int col) const;
     // The text laid out in body line `slot` (0-based) and column `col`.

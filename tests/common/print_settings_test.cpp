@@ -149,28 +149,52 @@ TEST_F(PrintSettingsTest, AMissingOrDamagedSettingsFileIsReportedAndPrintingGoes
     EXPECT_FALSE(OpenPrintConfigDb(junk));
 }
 
-TEST_F(PrintSettingsTest, TwipsBecomeTenthsOfAMillimetre) {
-    QImage image(2000, 2000, QImage::Format_ARGB32);
-    QPainter painter(&image);
-    QFont font("宋体");
-    font.setPixelSize(40);
-    painter.setFont(font);
-    PageDc dc{&painter};
+TEST_F(PrintSettingsTest, HelpersRecordTwipsOntoTheLaidOutPage) {
+    LedgerPage page;
+    PageDc dc;
+    dc.page = &page;
+    dc.font = QFont("宋体");
+    dc.font.setPointSizeF(12);
     MoveToTwips(dc, 1000, 2000);
-    EXPECT_EQ(dc.x, 176);  // 176.4
-    EXPECT_EQ(dc.y, 353);  // 352.8
-    DrawLineToTwips(dc, 0, 0);
-    EXPECT_EQ(dc.x, 0);
+    DrawLineToTwips(dc, 3000, 2000);
+    dc.dotted = true;
+    DrawLineToTwips(dc, 3000, 2500);
+    ASSERT_EQ(page.lines.size(), 1u);
+    EXPECT_EQ(page.lines[0], QLineF(1000, 2000, 3000, 2000));
+    ASSERT_EQ(page.dottedLines.size(), 1u);
+    EXPECT_EQ(page.dottedLines[0], QLineF(3000, 2000, 3000, 2500));
+    DrawRectTwips(dc, 500, 600, 100, 200);
+    ASSERT_EQ(page.boxes.size(), 1u);
+    EXPECT_EQ(page.boxes[0].rect, QRectF(100, 200, 400, 400));
 
-    const std::int32_t empty = MeasureTextTwips(dc, "", -1);
-    EXPECT_EQ(empty & 0xFFFF, 0);
-    EXPECT_GT(empty >> 16, 0);  // the font's height
-    const int whole = MeasureTextTwips(dc, "中文", -1) & 0xFFFF;
-    const int first = MeasureTextTwips(dc, "中文", 2) & 0xFFFF;  // one character, two bytes
-    EXPECT_EQ(first, MeasureTextTwips(dc, "中", -1) & 0xFFFF);
-    EXPECT_GT(whole, first);
-    painter.end();
-    EXPECT_EQ(MeasureTextTwips(dc, "中", -1), 0);  // no active page
+    // Sizes are twips of the font's point size: 12 points are 240 twips high
+    // or a little more, whatever the screen.
+    const std::int32_t m = MeasureTextTwips(dc, "中文", -1);
+    EXPECT_GE(MeasuredHeight(m), 240);
+    EXPECT_LT(MeasuredHeight(m), 400);
+    EXPECT_EQ(MeasuredWidth(MeasureTextTwips(dc, "中文", 2)), MeasuredWidth(MeasureTextTwips(dc, "中", -1)));
+    EXPECT_EQ(MeasuredWidth(MeasureTextTwips(dc, "", -1)), 0);
+
+    // The alignment places x at the left edge, the centre or the right edge.
+    for (const int align : {int(Qt::AlignLeft), int(Qt::AlignHCenter), int(Qt::AlignRight)}) {
+        dc.align = align;
+        DrawTextTwips(dc, 5000, 700, "合计", -1);
+    }
+    DrawTextTwips(dc, 5000, 700, "中文", 3);  // cut at whole characters: "中"
+    ASSERT_EQ(page.texts.size(), 4u);
+    const QRectF left = page.texts[0].rect, centre = page.texts[1].rect, right = page.texts[2].rect;
+    EXPECT_DOUBLE_EQ(left.left(), 5000);
+    EXPECT_DOUBLE_EQ(centre.center().x(), 5000);
+    EXPECT_DOUBLE_EQ(right.right(), 5000);
+    EXPECT_DOUBLE_EQ(left.top(), 700);
+    EXPECT_EQ(page.texts[3].text, "中");
+    EXPECT_EQ(page.texts[0].font.pointSizeF(), 12);
+
+    // Without a page nothing is recorded and nothing fails.
+    PageDc none;
+    DrawTextTwips(none, 0, 0, "x", -1);
+    DrawLineToTwips(none, 10, 10);
+    EXPECT_EQ(none.x, 10);
 }
 
 }  // namespace
