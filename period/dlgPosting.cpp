@@ -2,6 +2,7 @@
 
 #include "admin/rights.h"
 #include "common/commands/command_table.h"
+#include "period/frmInitData.h"
 #include "common/messages.h"
 #include "db/current_db.h"
 #include "db/ini_settings.h"
@@ -444,6 +445,7 @@ void OpenPostingDialog() {
 
 void RegisterPeriodCommands() {
     common::RegisterNavigatorCommand({"Account", "mnuWVchPosting", u("凭证过账"), [] { OpenPostingDialog(); }});
+    RegisterInitDataCommands();
 }
 
 }  // namespace qb::period
