@@ -130,13 +130,15 @@ void frmVoucher::onFocusChanged(QWidget* old, QWidget* now) {
                 detailStripLeft(old);
             }
         }
-        if (now == txtPrice && !txtPrice->text().isEmpty())
-            txtPrice->selectAll();
+        if ((now == txtPrice || tagOf(now) == QLatin1String("CyID")) && !static_cast<QLineEdit*>(now)->text().isEmpty())
+            static_cast<QLineEdit*>(now)->selectAll();
         QWidget* focus = QApplication::focusWidget();
         if (focus && focus == now && isRowCell(now))
             SelectCurrentEntry(EntryOfRow(rowOf(now)));
         if (now == btnTab)
             onTabFocus();
+        else if (now && now->window() == this && (isHeaderControl(now) || tagOf(now) == QLatin1String("Aux")))
+            SetToolStates();  // the entry tools follow the focus out of the grid
     } catch (const std::exception& e) {
         common::ReportError(QString::fromUtf8(e.what()));
     }

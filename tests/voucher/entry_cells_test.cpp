@@ -2,11 +2,15 @@
 // between vouchers and the entry tools, on a set made by CreateAccountSet
 // and opened by OpenAccountSet.
 
+#include "admin/manager_db.h"
+#include "admin/rights.h"
+#include "admin/users_groups.h"
 #include "common/app_session.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
 #include "db/gloptions.h"
 #include "db/schema/template.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/entry_form/amount_box.h"
 #include "platform/entry_form/date_box.h"
 #include "tests/voucher/store_fixture.h"
@@ -454,8 +458,11 @@ TEST_F(EntryCellsTest, InsertedEntryIsBlankAndUndoRemovesIt) {
     ASSERT_EQ(w->VchEntries.size(), 5u);
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(w->VchEntries[i].FExp, before[i].FExp) << i;
-    // No tool works while the focus is in the header.
+    // No tool works while the focus is in the header, and all four are off.
+    EXPECT_TRUE(w->bar()->isEnabled(QStringLiteral("Voucher"), QStringLiteral("InsertEnt")));
     click(w->txtDate);
+    for (const char* tool : {"InsertEnt", "DeleteEnt", "CopyEnt", "PasteEnt"})
+        EXPECT_FALSE(w->bar()->isEnabled(QStringLiteral("Voucher"), QString::fromLatin1(tool))) << tool;
     w->runTool("InsertEnt");
     w->runTool("DeleteEnt");
     EXPECT_EQ(w->VchEntries.size(), 5u);
@@ -571,12 +578,16 @@ TEST_F(EntryCellsTest, CallerListAnswersTheDirection) {
     nav = nullptr;
 }
 
-TEST_F(EntryCellsTest, GotoFromANewVoucherOpensTheChosenOneForEditing) {
-    storeVoucher(3, 2);
-    open(VoucherMode::New);
-    int secondMode = -1;
-    bool secondGoto = false;
-    int secondNumber = 0;
+// Runs the go-to command from a new voucher to voucher `number` of period 1
+// and reports the mode and key the second window showed.
+struct GotoSeen {
+    int mode = -1;
+    bool gotoMode = false;
+    int number = 0;
+};
+
+GotoSeen runGoto(frmVoucher& window, int number) {
+    GotoSeen seen;
     // The go-to dialog, then the second window, are answered when they show.
     QTimer poll;
     bool dialogDone = false;
@@ -586,22 +597,45 @@ TEST_F(EntryCellsTest, GotoFromANewVoucherOpensTheChosenOneForEditing) {
             dialogDone = true;
             dialog->cmbPeriod->setEditText(QStringLiteral("1"));
             dialog->cmbVchGroup->setEditText(QStringLiteral("记"));
-            dialog->txtVchNum->setText(QStringLiteral("3"));
+            dialog->txtVchNum->setText(QString::number(number));
             dialog->onOk();
-        } else if (auto* second = qobject_cast<frmVoucher*>(modal); second && second != w.get()) {
+        } else if (auto* second = qobject_cast<frmVoucher*>(modal); second && second != &window) {
             poll.stop();
-            secondMode = second->mode();
-            secondGoto = second->VchGotoMode;
-            secondNumber = second->VchHeader.FNum;
+            seen = {second->mode(), second->VchGotoMode, second->VchHeader.FNum};
             second->close();
         }
     });
     poll.start(10);
-    w->runTool("Goto");
+    window.runTool("Goto");
     poll.stop();
-    EXPECT_EQ(secondMode, VoucherMode::Edit);
-    EXPECT_TRUE(secondGoto);
-    EXPECT_EQ(secondNumber, 3);
+    return seen;
+}
+
+TEST_F(EntryCellsTest, GotoFromANewVoucherOpensTheChosenOneForEditing) {
+    storeVoucher(3, 2);
+    open(VoucherMode::New);
+    const GotoSeen seen = runGoto(*w, 3);
+    EXPECT_EQ(seen.mode, VoucherMode::Edit);
+    EXPECT_TRUE(seen.gotoMode);
+    EXPECT_EQ(seen.number, 3);
+    // This window is left as it was: a new voucher.
+    EXPECT_EQ(w->mode(), VoucherMode::New);
+}
+
+TEST_F(EntryCellsTest, GotoWithoutTheRightToModifyOpensTheVoucherForViewing) {
+    admin::NewUser clerk;
+    clerk.name = QStringLiteral("clerk");
+    clerk.securityCode = QStringLiteral("code-clerk");
+    clerk.group = 1;
+    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    ASSERT_FALSE(admin::HasAccess(0, 1, 8, false));
+    storeVoucher(3, 2);  // prepared by the clerk, so his go-to finds it
+    open(VoucherMode::New);
+    const GotoSeen seen = runGoto(*w, 3);
+    EXPECT_EQ(seen.mode, VoucherMode::View);
+    EXPECT_EQ(seen.number, 3);
 }
 
 }  // namespace
