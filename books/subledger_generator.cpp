@@ -132,7 +132,7 @@ private:
     Stated state(Money base, Money cur, bool zero) const;
     Stated runningState(int entryColumn) const;
     QDate periodDate(int period, bool end);
-    BoundSql entryConditions() const;
+    BoundSql entryConditions(bool accountsBounded = true) const;
     BoundSql memberExpression(const LedgerPage& p) const;
     void recordMultiColumn(std::int32_t rid, const std::vector<Money>& balances);
 
@@ -183,13 +183,15 @@ QDate Run::periodDate(int period, bool end) {
     return end ? it->second.second : it->second.first;
 }
 
-BoundSql Run::entryConditions() const {
+// With the accounts bounded the period terms carry "+", which keeps the
+// planner on the account index: a period index would walk the whole year.
+BoundSql Run::entryConditions(bool accountsBounded) const {
     BoundSql c;
+    const QString period = accountsBounded ? QStringLiteral("+GLVch.FPeriod") : QStringLiteral("GLVch.FPeriod");
     if (m_f.startPeriod == m_f.endPeriod)
-        add(c, QStringLiteral(" GLVch.FPeriod = ? "), {Value(m_f.startPeriod)});
+        add(c, QStringLiteral(" %1 = ? ").arg(period), {Value(m_f.startPeriod)});
     else
-        add(c, QStringLiteral(" GLVch.FPeriod >= ? AND GLVch.FPeriod <= ? "),
-            {Value(m_f.startPeriod), Value(m_f.endPeriod)});
+        add(c, QStringLiteral(" %1 >= ? AND %1 <= ? ").arg(period), {Value(m_f.startPeriod), Value(m_f.endPeriod)});
     add(c, AccountRightsClause(m_set, QStringLiteral("GLVch.FAcctID")));
     if (m_cy != QLatin1String("*"))
         add(c, QStringLiteral(" AND GLVch.FCyID = ? "), {m_cy});
@@ -286,7 +288,8 @@ Result<void> Run::prepare() {
                                    : QStringLiteral("substr(GLVch.FAcctID, 1, %1)")
                                          .arg(m_s.generalAcct.isEmpty() ? m_len1 : int(m_s.generalAcct.size()));
     BoundSql last{QStringLiteral("SELECT %1, GLVch.FPeriod FROM GLVch WHERE ").arg(key), {}};
-    add(last, entryConditions());
+    add(last, entryConditions(m_s.detail ? !(m_s.acctFrom.isEmpty() && m_s.acctTo.isEmpty())
+                                         : !m_s.generalAcct.isEmpty()));
     if (m_s.detail) {
         if (!m_s.acctFrom.isEmpty())
             add(last, QStringLiteral(" AND GLVch.FAcctID >= ? "), {m_s.acctFrom});

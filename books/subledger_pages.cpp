@@ -22,7 +22,12 @@ void add(BoundSql& to, const BoundSql& part) {
     add(to, part.sql, part.params);
 }
 
-BoundSql periodClause(const SubLedgerFilter& f, const QString& column) {
+// With the accounts bounded, "+" keeps the planner off the period indexes:
+// the account index (FAcctID, FPeriod) finds one account's rows, a period
+// index would walk the whole year.
+BoundSql periodClause(const SubLedgerFilter& f, QString column, bool accountsBounded = false) {
+    if (accountsBounded)
+        column.prepend(QLatin1Char('+'));
     if (f.startPeriod == f.endPeriod)
         return {QStringLiteral(" WHERE %1 = ? ").arg(column), {Value(f.startPeriod)}};
     return {QStringLiteral(" WHERE %1 >= ? AND %1 <= ? ").arg(column), {Value(f.startPeriod), Value(f.endPeriod)}};
@@ -244,7 +249,8 @@ Result<std::vector<LedgerPage>> BuildSubLedgerPageList(Db& db, const SubLedgerFi
     }
 
     if (voucherPart) {
-        BoundSql c = periodClause(f, QStringLiteral("GLVch.FPeriod"));
+        const bool bounded = s.detail ? !(s.acctFrom.isEmpty() && s.acctTo.isEmpty()) : !s.generalAcct.isEmpty();
+        BoundSql c = periodClause(f, QStringLiteral("GLVch.FPeriod"), bounded);
         if (s.detail) {
             if (!s.acctFrom.isEmpty())
                 add(c, QStringLiteral("AND GLVch.FAcctID >= ? "), {s.acctFrom});

@@ -145,6 +145,78 @@ TEST_F(SubLedger, AnEntryWithoutExplanationTakesTheNearestEarlierOne) {
     EXPECT_EQ(l[2].exp, u("收款"));
 }
 
+TEST_F(SubLedger, GeneralAccountPageHoldsItsSubAccountsEntries) {
+    voucher(1, 1, {{"100201", 80, 0, u("存入")}, {"6001", 0, 80}});
+    auto f = filter("", "", 1, 1);
+    f.detail = false;
+    f.generalAcct = "1002";
+    f.includeUnposted = true;
+    ASSERT_TRUE(build(f).ok());
+    const auto l = lines();
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[1].acct, "1002");
+    EXPECT_EQ(l[1].exp, u("存入"));
+    EXPECT_EQ(l[1].side, "6001");
+    EXPECT_EQ(l[1].bal, yuan(80));
+}
+
+TEST_F(SubLedger, SortOptionThreeOrdersByVoucherNotByDate) {
+    voucher(1, 1, {{"6602", 1, 0, u("二十日")}, {"2202", 0, 1}}, 20);
+    voucher(1, 2, {{"6602", 2, 0, u("十日")}, {"2202", 0, 2}}, 10);
+    auto f = filter("6602", "6602", 1, 1);
+    f.includeUnposted = true;
+    ASSERT_TRUE(build(f).ok());
+    EXPECT_EQ(lines()[1].exp, u("十日"));
+    ASSERT_TRUE(db->exec("UPDATE GLOptions SET LongNumVal = 3 WHERE OptionName = 'GL_EntrySortOnSubLdg'").ok());
+    ASSERT_TRUE(build(f).ok());
+    EXPECT_EQ(lines()[1].exp, u("二十日"));
+}
+
+TEST_F(SubLedger, AllCurrenciesStateTheBaseBalanceOverEveryCurrency) {
+    ASSERT_TRUE(db->exec("INSERT INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) VALUES ('USD', ?, '*', 7, 7)",
+                         {u("美元")})
+                    .ok());
+    // Opening rows of the bank account: 100 RMB, 10 USD worth 70.
+    balanceRow(1, "100201", yuan(100), {}, {}, {}, {}, yuan(100), "RMB");
+    balanceRow(1, "100201", yuan(10), {}, {}, {}, {}, yuan(10), "USD");
+    ASSERT_TRUE(db->exec("INSERT INTO GLBal (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, FBegBal, FDebit, "
+                         "FCredit, FYtdDebit, FYtdCredit, FEndBal) VALUES (1, '100201', 0, '*', 'USD', 1, ?, 0, 0, 0, "
+                         "0, ?)",
+                         {yuan(70), yuan(70)})
+                    .ok());
+    balanceRow(1, "100201", yuan(170), {}, {}, {}, {}, yuan(170), "*");
+    voucher(1, 1, {{"100201", 30, 0}, {"6001", 0, 30}});
+    auto f = filter("100201", "100201", 1, 1);
+    f.currencies = {"RMB", "USD"};
+    f.includeUnposted = true;
+
+    f.currencyMode = CurrencyMode::Foreign;
+    f.currency = "USD";
+    ASSERT_TRUE(build(f).ok());
+    auto l = lines();
+    ASSERT_EQ(l.size(), 3u);  // no USD entry: opening and totals
+    EXPECT_EQ(l[0].bal, yuan(70));
+
+    f.currencyMode = CurrencyMode::All;
+    ASSERT_TRUE(build(f).ok());
+    l = lines();
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[0].bal, yuan(170));
+    // After the first entry the all-currency balance is the sum of the
+    // currency columns: 100 + 30 in RMB and 70 for the dollars.
+    EXPECT_EQ(l[1].bal, yuan(200));
+
+    f.currencyMode = CurrencyMode::AllInColumns;
+    auto run = build(f);
+    ASSERT_TRUE(run.ok());
+    const MultiColumnState& mc = run->multiColumn;
+    EXPECT_EQ(mc.summaryRowIds, (std::vector<std::int32_t>{0, 2, 3}));
+    ASSERT_EQ(mc.balanceByCy.size(), 4u);
+    EXPECT_EQ(mc.balanceByCy[1], (std::vector<Money>{yuan(130), yuan(10), yuan(200)}));
+    EXPECT_EQ(mc.summaryDebitByCy[1], (std::vector<Money>{yuan(30), Money(), yuan(30)}));
+    EXPECT_EQ(lines()[2].side, "*");
+}
+
 // --- Opposite accounts --------------------------------------------------
 
 struct SideCase {
