@@ -10,6 +10,7 @@
 #include "db/current_db.h"
 #include "db/glpref.h"
 #include "db/lookups.h"
+#include "period/dlgCloseInit.h"
 #include "period/init_open_items.h"
 #include "period/init_rebuild.h"
 #include "platform/entry_grid/entry_grid.h"
@@ -651,6 +652,7 @@ void OpenInitialData() {
 
 void RegisterInitDataCommands() {
     common::RegisterNavigatorCommand({"Account", "mnuWInitData", u("初始数据录入"), [] { OpenInitialData(); }});
+    common::RegisterNavigatorCommand({"Account", "mnuWCloseInit", u("启用账套"), [] { OpenEnableAccountSet(); }});
 }
 
 }  // namespace qb::period
