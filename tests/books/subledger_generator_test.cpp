@@ -72,6 +72,23 @@ TEST_F(SubLedger, WithUnpostedVouchersTheOpeningWalksBackOverEmptyRows) {
     EXPECT_TRUE(lines(9).empty());
 }
 
+TEST_F(SubLedger, PeriodOneOfASetStartedMidYearShowsItsBalanceRowAmounts) {
+    setPref("FStartYear", *db->scalar("SELECT FCurrYear FROM GLPref"));
+    setPref("FstartPeriod", 4);
+    // What the opening data put into period 1 of a set enabled in April.
+    balanceRow(1, "6602", yuan(100), yuan(50), yuan(20), yuan(50), yuan(20), yuan(130));
+    ASSERT_TRUE(build(filter("6602", "6602", 1, 1)).ok());
+    const auto l = lines();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0].exp, u("    上 年 结 转"));
+    EXPECT_EQ(l[0].bal, yuan(100));
+    EXPECT_EQ(l[1].debit, yuan(50));   // the period total of the stored row
+    EXPECT_EQ(l[1].credit, yuan(20));
+    EXPECT_EQ(l[1].bal, yuan(130));
+    EXPECT_EQ(l[2].debit, yuan(50));   // year to date
+    EXPECT_EQ(l[2].bal, yuan(130));
+}
+
 // --- Lines of a page ----------------------------------------------------
 
 TEST_F(SubLedger, CashAccountWithDailyTotalsGivesOneTotalPerDay) {
