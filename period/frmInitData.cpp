@@ -256,7 +256,10 @@ int frmInitData::FindPageIndex(InitPageKind kind, const QString& key) const {
 
 void frmInitData::RefreshPageList() {
     m_closeAtActivation = false;
-    if (prefSet(m_db, 38) || prefSet(m_db, 39)) {
+    // A set just made has no opening rows yet: it is built like a flagged one.
+    const auto anyRow = m_db.scalar("SELECT 1 FROM GLInitBal LIMIT 1");
+    const bool empty = anyRow && anyRow->isEmpty();
+    if (prefSet(m_db, 38) || prefSet(m_db, 39) || empty) {
         admin::KeyLockGuard lock(true);
         if (!lock) {
             m_closeAtActivation = true;

@@ -242,6 +242,13 @@ TEST_F(InitWindow, SearchFilterAndShiftF10) {
     EXPECT_EQ(w.iCategory(), K::TrialBalance);
 }
 
+TEST_F(InitWindow, ASetWithoutOpeningRowsGetsThemWhenTheWindowOpens) {
+    ASSERT_TRUE(db->exec("DELETE FROM GLInitBal").ok());
+    frmInitData w(*db);
+    EXPECT_GT(w.grid()->rows(), 0);
+    EXPECT_EQ(rowOf(w, "224101") > 0, true);
+}
+
 TEST_F(InitWindow, ReadOnlyPagesTakeNoInput) {
     frmInitData w(*db);
     w.show();
