@@ -5,6 +5,8 @@
 #include "db/current_db.h"
 #include "voucher/frmVoucher.h"
 #include "voucher/journal/frmJournal.h"
+#include "voucher/journal/frmVchSum.h"
+#include "voucher/journal/frmVchcheck.h"
 #include "voucher/rules/voucher_group_commands.h"
 
 #include <QApplication>
@@ -35,6 +37,8 @@ void RegisterVoucherCommands() {
     RegisterNavigatorCommand({"Account", "mnuWVchAuditing", QStringLiteral("凭证审核(&A)"), [] { OpenVoucherFilter(1); }});
     RegisterNavigatorCommand(
         {"Account", "mnuWVchAuditingBatch", QStringLiteral("成批审核(&B)"), [] { OpenVoucherFilter(1); }});
+    RegisterNavigatorCommand({"Account", "mnuWVchCheck", QStringLiteral("凭证检查(&C)"), [] { OpenVoucherCheck(); }});
+    RegisterNavigatorCommand({"Account", "mnuWVchSum", QStringLiteral("凭证汇总(&S)"), [] { OpenVoucherSummary(); }});
     RegisterVoucherGroupCommand();
 }
 

@@ -23,6 +23,7 @@
 #include "voucher/journal/dlgVchDetail.h"
 #include "voucher/journal/dlgVchSort.h"
 #include "voucher/journal/journal_commands.h"
+#include "voucher/journal/journal_tools.h"
 #include "voucher/store/voucher_store.h"
 
 #include <QApplication>
@@ -149,6 +150,8 @@ frmJournal::frmJournal(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     m_bar->addTool(QStringLiteral("mnuView"), QStringLiteral("Filter"), QStringLiteral("过滤条件(&I)..."));
     for (const auto& t : kToolbarTools)
         m_bar->addTool(QStringLiteral("JournalToolbar"), QString::fromLatin1(t[0]), QString::fromUtf8(t[1]));
+    m_tools = std::make_unique<JournalTools>(*this, m_db);
+    m_tools->addTools(*m_bar);
     connect(m_bar, &CommandBar::toolClicked, this, [this](const QString&, const QString& name) { runCommand(name); });
 
     m_filter = new dlgFindVch(m_db, this);
@@ -499,6 +502,8 @@ void frmJournal::updateTools() {
             m_bar->setEnabled(band, name, s.visible && s.enabled);
         }
     }
+    if (m_tools)
+        m_tools->updateStates(*m_bar);
     notifyChildCommandsChanged();
 }
 
@@ -519,13 +524,26 @@ bool frmJournal::childCommandEnabled(const QString& command) const {
         return enabled("Delete");
     if (command == QLatin1String(Filter) || command == QLatin1String(Refresh))
         return true;
+    if (command == QLatin1String(Print) || command == QLatin1String(PrintPreview))
+        return admin::HasAccess(0, 1, 256, false);
     return false;
 }
 
 bool frmJournal::runChildCommand(const QString& command) {
     if (!childCommandEnabled(command))
         return false;
+    // The frame's print and preview buttons skip the empty-list test.
+    if (command == QLatin1String(common::ChildCommand::Print))
+        return runCommand(QStringLiteral("ButtonPrint"));
+    if (command == QLatin1String(common::ChildCommand::PrintPreview))
+        return runCommand(QStringLiteral("ButtonPrintPre"));
     return runCommand(command == QLatin1String(common::ChildCommand::Add) ? QStringLiteral("New") : command);
+}
+
+void frmJournal::describeExport(common::ExpData& exp) { m_tools->describeExport(exp); }
+
+void frmJournal::ExpData_LoadData(std::int32_t nRow, common::ColData& colData) {
+    m_tools->loadExportRow(nRow, colData);
 }
 
 bool frmJournal::runCommand(const QString& tool) {
@@ -550,6 +568,8 @@ bool frmJournal::runCommand(const QString& tool) {
         if (tag() == QLatin1String("VchEntry") && Right(8))
             return runCommand(QStringLiteral("Modify"));
         return runCommand(QStringLiteral("View"));
+    } else if (m_tools->handles(tool)) {
+        return m_tools->run(tool);
     } else if (common::IsLedgerCommand(tool)) {
         return common::RunLedgerCommand(*this, tool);
     } else if (!enabled(tool)) {

@@ -35,6 +35,7 @@ class LedgerGrid;
 namespace qb::voucher {
 
 class dlgFindVch;
+class JournalTools;
 
 inline constexpr char kJournalCaption[] = "会计分录序时簿";
 inline constexpr char kJournalLayoutId[] = "Journal";
@@ -80,6 +81,8 @@ public:
     // The current row's voucher (period, group, number); nullopt without one.
     std::optional<JournalVoucherKey> currentVoucher() const;
     CommandBar* bar() { return m_bar; }
+    // Find, clipboard, print, export and voucher font tools.
+    JournalTools* tools() { return m_tools.get(); }
     QLabel* voucherCountLabel() { return lblVchCount; }
     // The 31 cells and back colour of a grid row (row 1 the heading).
     QString rowText(int row, QColor* back = nullptr);
@@ -95,6 +98,9 @@ public:
     QString exportTitle() const override { return QString::fromUtf8(kJournalCaption); }
     void resetColumnWidths() override;
     void saveLedgerLayout() override;
+    // The journal's own export layout (27 columns).
+    void describeExport(common::ExpData& exp) override;
+    void ExpData_LoadData(std::int32_t nRow, common::ColData& colData) override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -145,6 +151,7 @@ private:
     QHash<QString, QString> m_accountNames;
     QHash<QString, QString> m_itemNames;
     std::unique_ptr<Query> m_rowQuery;
+    std::unique_ptr<JournalTools> m_tools;
     bool m_saved = false;
     bool m_connected = false;
 };
