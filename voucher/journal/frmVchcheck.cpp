@@ -121,7 +121,9 @@ void frmVchcheck::RefreshVoucherCheck() {
     ldg->setFixedRows(0);
     ldg->setFixedRows(1);
     ldg->setRows(1 + int(m_lines.size()));
-    ldg->setColWidth(1, qMax(ldg->width(), 600) * 6 / 10);
+    // The report column takes 1.2 x half the grid's width (in twips, 15 a
+    // pixel), at least the width of a long line.
+    ldg->setColWidth(1, qMax(ldg->width(), 800) * 15 * 6 / 10);
     ldg->setCurrentRow(m_lines.isEmpty() ? 1 : 2);
     ldg->reloadRows();
     m_built = true;
