@@ -42,6 +42,9 @@ function(qb_add_test name)
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} qb_test_support
                           GTest::gtest GTest::gmock)
     qb_precompile_tests(${name})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    # Listing the tests at ctest time, not as a build step: on a loaded
+    # machine the listing run of an executable could pass the timeout and
+    # fail the build.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
