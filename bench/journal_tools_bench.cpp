@@ -4,6 +4,11 @@
 // database, and the voucher check tool over one period (about 8,300
 // vouchers, gaps every 50th number).
 //
+// Figures (this machine, shared, load about 7): summary of one period
+// 619 ms, of the whole year 955 ms (1,000 rows each); the check tool over
+// one period 23.3 s (171 report lines).  The check's time goes into the
+// per-voucher rule checks, which read each voucher and its group again.
+//
 // Run: build/bench/qb_bench --benchmark_filter='VoucherSummary|VoucherCheck'
 
 #include "bench/big_set.h"
