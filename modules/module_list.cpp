@@ -3,6 +3,8 @@
 #include "assets/asset_vouchers.h"
 #include "books/subledger_tables.h"
 #include "cashier/bank_statements.h"
+#include "contacts/dlgListTrans.h"
+#include "exchange/description_import.h"
 #include "period/posting_run.h"
 #include "period/rate_adjustment.h"
 #include "voucher/voucher_schema.h"
@@ -16,6 +18,8 @@ void RegisterModules() {
     cashier::RegisterCashierModule();
     assets::RegisterAssetsModule();
     books::RegisterBooksModule();
+    contacts::RegisterContactsModule();
+    exchange::RegisterExchangeModule();
 }
 
 }  // namespace qb::modules

@@ -3,6 +3,7 @@
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "db/current_db.h"
+#include "voucher/descriptions/dlgFindExp.h"
 #include "voucher/frmVoucher.h"
 #include "voucher/journal/frmJournal.h"
 #include "voucher/journal/frmVchSum.h"
@@ -40,6 +41,8 @@ void RegisterVoucherCommands() {
     RegisterNavigatorCommand({"Account", "mnuWVchCheck", QStringLiteral("凭证检查(&C)"), [] { OpenVoucherCheck(); }});
     RegisterNavigatorCommand({"Account", "mnuWVchSum", QStringLiteral("凭证汇总(&S)"), [] { OpenVoucherSummary(); }});
     RegisterVoucherGroupCommand();
+    RegisterNavigatorCommand({"Account", "mnuWAdminExp", QStringLiteral("摘要库(&E)..."), [] { ShowExplanations(); }});
+    RegisterDescriptionPicker();
 }
 
 }  // namespace qb::voucher

@@ -49,6 +49,14 @@ CREATE INDEX GLPrnCata_CataID ON GLPrnCata (FCataID))"},
         {"GLFont", R"(CREATE TABLE GLFont (
     FKey TEXT(40) COLLATE NOCASE NOT NULL, FFontName TEXT(64),
     CONSTRAINT PrimaryKey PRIMARY KEY (FKey)))"},
+        // Standard descriptions and their groups.  Deleting a group leaves
+        // its descriptions under the old id (listed only under all groups).
+        {"GLExp", R"(CREATE TABLE GLExp (
+    FExpID INTEGER PRIMARY KEY AUTOINCREMENT, FExp TEXT(40), FExpGroupID INTEGER);
+CREATE INDEX GLExp_FExpGroupID ON GLExp (FExpGroupID))"},
+        {"GLExpGroup", R"(CREATE TABLE GLExpGroup (
+    FExpGroupID INTEGER PRIMARY KEY AUTOINCREMENT, FExpGroupName TEXT(10));
+CREATE INDEX GLExpGroup_FExpGroupName ON GLExpGroup (FExpGroupName))"},
     };
     // The two voucher document types of pre-printed printing: base-currency
     // and foreign-currency layouts.  Their FID is the code's number, which the
