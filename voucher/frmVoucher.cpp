@@ -348,6 +348,7 @@ void frmVoucher::buildControls() {
         cell(txtExp[r], "txtExp", "Exp", 0);
         txtAcctID[r] = new QLineEdit(this);
         cell(txtAcctID[r], "txtAcctID", "AcctID", 1);
+        buildEntryCells(r, grid);
         txtAcctName[r] = new QLineEdit(this);
         cell(txtAcctName[r], "txtAcctName", "AcctName", 2);
         txtAcctName[r]->setReadOnly(true);
@@ -437,6 +438,7 @@ void frmVoucher::buildControls() {
     connect(lstVchGroup, &QComboBox::currentIndexChanged, this, [this] { onHeaderChanged(lstVchGroup); });
 
     setTabOrder(txtDate, txtAttachment);
+    buildItemPanel();
     resize(900, 420);
 }
 
@@ -524,6 +526,9 @@ bool frmVoucher::loadVoucherWindow() {
     m_loaded = true;
     m_useDetailItems = optionOn("GL_VchUseDetailObj");
     ReadQuantitySettings();
+    HelperCodePrompt = db::GetPref(74).toBool();  // FChkHelperCode
+    if (HelperCodePrompt)
+        BuildHelperCodePrompt();
     m_entryWarningsOn = db::ReadStdIni(QStringLiteral("凭证设置"), QStringLiteral("启用科目预警功能"),
                                        QStringLiteral("0")).trimmed() != QLatin1String("0");
     if (mode() == VoucherMode::CheckWalk) {

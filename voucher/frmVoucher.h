@@ -21,6 +21,8 @@
 
 class QComboBox;
 class QKeyEvent;
+class QFrame;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -33,6 +35,10 @@ class DateBox;
 class Db;
 class IntegerBox;
 }  // namespace qb
+
+namespace qb::basedata {
+class dlgListAcctByHelperCode;
+}
 
 namespace qb::voucher {
 
@@ -127,6 +133,40 @@ public:
     // 0 when nothing stands (accepted or no code), -1 when the code stands.
     int ReportEntryError(int code, int entryIndex, VoucherEntry& entry, QString* message = nullptr);
     QWidget* ErrorFocusTarget(int row, int code);
+
+    // --- item and business-number cells, the multi-item panel, the
+    //     helper-code prompt and the Enter advance (entry_cells/) ---------
+    std::array<QLineEdit*, kRows> txtObjID{};
+    std::array<QLineEdit*, kRows> txtTransID{};
+    QLabel* lblObjID = nullptr;
+    QLabel* lblTransID = nullptr;
+    QFrame* PicObjs = nullptr;
+    QLabel* lblCls = nullptr;
+    QLineEdit* txtCustID = nullptr;
+    QLineEdit* txtDeptID = nullptr;
+    QLineEdit* txtEmplID = nullptr;
+    QLineEdit* txtMObjID = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    bool PanelOpening = false;
+    bool AccountPickerOpen = false;
+    bool SettingAmounts = false;
+    bool HelperCodePrompt = false;  // GLPref FChkHelperCode
+    std::int64_t DetailEntryId = 0;
+    basedata::dlgListAcctByHelperCode* helperCodeList() const { return m_helperList; }
+    void BuildHelperCodePrompt();
+    void ShowHelperCodePrompt(int row);
+    // Code, "-" and item code when there is one, " ", the account's full
+    // name with the item, " ", the business number.
+    QString EntryAccountLabel(const QString& account, std::int32_t itemClass, const QString& item,
+                              const QString& businessNumber) const;
+    void ShowItemPanel();
+    bool MultiItemCodesValid(const VoucherEntry& entry);
+    void AdvanceOnEnter();
+    void AdvanceOnEnterReadOnly();
+    void OpenAccountPicker(int row);
+    void OpenOpenItemList(int row);
+    void PickSummaryDescription(int row);
 
     // --- header ----------------------------------------------------------
     int CheckVoucherPeriodOpen(const QDate& date, bool withMessage);
@@ -270,6 +310,25 @@ private:
     void onTabFocus();
     void onTabClick();
     void onExpChanged(int row);
+    void buildEntryCells(int row, QGridLayout* grid);
+    void buildItemPanel();
+    void showEntryItemCells(int entry, int row);
+    void applyAccountToRow(int row);
+    bool applySummaryShortcut(int row);
+    void onObjChanged(int row);
+    void onTransChanged(int row);
+    bool onEntryCellKey(QWidget* cell, int key, Qt::KeyboardModifiers modifiers);
+    void advance();
+    void placeItemPanel(int row, bool above);
+    void confirmItemPanel();
+    void clearItemPanel();
+    bool enterOnAccount(int row);
+    void enterOnItem(int row);
+    void enterOnBusinessNumber(int row);
+    void enterOnPanelField(QLineEdit* box);
+    void moveInPanel(QLineEdit* box, bool down);
+    void itemNameSearch(QLineEdit* box, std::int32_t itemClass);
+    void pickItemInto(QLineEdit* box, std::int32_t itemClass);
     void onAcctChanged(int row);
     void onAmountChanged(int row, bool debit);
     void onAmountKeyPress(int row, bool debit, int& key);
@@ -304,6 +363,9 @@ private:
     std::vector<std::pair<QString, int>> m_auditList;  // group, number
     int m_auditPos = 0;
     QMetaObject::Connection m_focusConnection;
+    basedata::dlgListAcctByHelperCode* m_helperList = nullptr;
+    int m_helperRows = 0;
+    QLineEdit* m_helperAttached = nullptr;
 };
 
 }  // namespace qb::voucher

@@ -4,6 +4,7 @@
 #include "voucher/frmVoucher.h"
 
 #include "admin/rights.h"
+#include "basedata/dlgListAcctByHelperCode.h"
 #include "common/app_session.h"
 #include "common/messages.h"
 #include "common/ui_service.h"
@@ -17,6 +18,7 @@
 #include "platform/entry_form/date_box.h"
 #include "platform/entry_form/integer_box.h"
 #include "platform/sql/db.h"
+#include "platform/text/gbk_text.h"
 #include "voucher/account_alert.h"
 #include "voucher/entry_check.h"
 #include "voucher/entry_hooks.h"
@@ -35,6 +37,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 namespace qb::voucher {
 
@@ -135,6 +138,13 @@ void frmVoucher::onFocusChanged(QWidget* old, QWidget* now) {
         QWidget* focus = QApplication::focusWidget();
         if (focus && focus == now && isRowCell(now))
             SelectCurrentEntry(EntryOfRow(rowOf(now)));
+        // The helper-code prompt follows the account code boxes.
+        if (now && tagOf(now) == QLatin1String("AcctID")) {
+            FocusRow = rowOf(now);
+            ShowHelperCodePrompt(FocusRow);
+        }
+        else if (m_helperList && now && now->window() == this)
+            m_helperList->hide();
         if (now == btnTab)
             onTabFocus();
         else if (now && now->window() == this && (isHeaderControl(now) || tagOf(now) == QLatin1String("Aux")))
@@ -166,6 +176,8 @@ bool frmVoucher::eventFilter(QObject* watched, QEvent* event) {
     if (isRowCell(w) && currencyKeyDown(w, key))
         return true;
     if (tagOf(w) == QLatin1String("Aux") && detailStripKey(w, key))
+        return true;
+    if (onEntryCellKey(w, key->key(), key->modifiers()))
         return true;
     if (isRowCell(w) && (w == txtExp[rowOf(w)] || w == txtAcctID[rowOf(w)])) {
         int k = key->key();
@@ -209,8 +221,12 @@ void frmVoucher::onCellKeyDown(int row, int& key) {
 // Rows
 
 QString frmVoucher::accountText(const VoucherEntry& entry) const {
-    const Value order = db::GetOption(QStringLiteral("GL_MtlObjSortInAcctName"));
-    return EntryAccountFullName(m_db, entry, order.isMissing() ? QString() : order.toText(), false);
+    if (db::IsMultiClassAccount(m_db, entry.FAcctID.trimmed()) == -1) {
+        const Value order = db::GetOption(QStringLiteral("GL_MtlObjSortInAcctName"));
+        return EntryAccountFullName(m_db, entry, order.isMissing() ? QString() : order.toText(), false);
+    }
+    return EntryAccountLabel(entry.FAcctID, entry.FClsID.isMissing() ? 0 : std::int32_t(entry.FClsID.toInt()),
+                             entry.FObjID, entry.FTransID);
 }
 
 void frmVoucher::ShowEntryRow(int e) {
@@ -251,6 +267,7 @@ void frmVoucher::ShowEntryRow(int e) {
         txtCredit[r]->setReadOnly(locked);
     }
     showCurrencyCells(r, e, enabled, locked);
+    showEntryItemCells(e, r);
     FillingControls = filling;
 }
 
@@ -353,8 +370,14 @@ void frmVoucher::CommitCurrentEntry(QWidget* leaving, int e, bool force) {
                 continue;
             }
         }
-        // Items of a single-class account.
-        if (CurEntry.FClsID.isNull()) {
+        // Items: every code of an account with several classes, else the
+        // one item of its class.
+        if (db::IsMultiClassAccount(m_db, CurEntry.FAcctID.trimmed()) == -1) {
+            if (isBlank(CurEntry.FModule) && !MultiItemCodesValid(CurEntry)) {
+                CurEntry.checkCode = 30;
+                continue;
+            }
+        } else if (CurEntry.FClsID.isNull()) {
             CurEntry.FObjID.clear();
         } else if (CurEntry.FClsID.toInt() != 0 && db::IsMultiClassAccount(m_db, CurEntry.FAcctID) == 0) {
             auto q = m_db.prepare(QStringLiteral("SELECT FObjID FROM GLObj WHERE FClsID = ? AND FObjID = ?"));
@@ -410,12 +433,26 @@ void frmVoucher::BeginEntryEdit(QWidget* changed) {
 void frmVoucher::onExpChanged(int row) {
     if (FillingControls)
         return;
+    applySummaryShortcut(row);
     BeginEntryEdit(txtExp[row]);
     CurEntry.FExp = txtExp[row]->text();
     RunEntryCheck(CurRow, CurEntry, CurEntryMessage, true);
 }
 
 void frmVoucher::onAcctChanged(int row) {
+    if (SettingAmounts)
+        return;
+    {
+        // Trimmed and as the code page will store it; the caret stays.
+        QLineEdit* box = txtAcctID[row];
+        const int caret = box->cursorPosition();
+        const QString normal = FromGbk(ToGbk(box->text().trimmed()));
+        if (normal != box->text()) {
+            const QSignalBlocker block(box);
+            box->setText(normal);
+            box->setCursorPosition(std::min<int>(caret, int(normal.size())));
+        }
+    }
     if (FillingControls)
         return;
     BeginEntryEdit(txtAcctID[row]);
@@ -423,11 +460,10 @@ void frmVoucher::onAcctChanged(int row) {
     auto cls = m_db.scalar(QStringLiteral("SELECT FClsID FROM GLAcct WHERE FAcctID = ?"), {CurEntry.FAcctID.trimmed()});
     CurEntry.FClsID = cls && !cls->isEmpty() ? *cls : Value::null();
     RunEntryCheck(CurRow, CurEntry, CurEntryMessage, true);
-    const bool filling = FillingControls;
-    FillingControls = true;
-    txtAcctName[row]->setText(accountText(CurEntry));
-    FillingControls = filling;
+    applyAccountToRow(row);
     ShowEntryDetailStrip();
+    if (m_helperList && m_helperList->isVisible())
+        ShowHelperCodePrompt(row);
 }
 
 void frmVoucher::onAmountChanged(int row, bool debit) {
@@ -645,22 +681,16 @@ void frmVoucher::onScroll(int value) {
     m_modified = m;
 }
 
-// Enter: the next cell of the row, then the next row's summary.
+// Enter: the advance of the focused field (voucher/entry_cells/).
 void frmVoucher::onTabClick() {
-    QWidget* w = QApplication::focusWidget();
-    if (isHeaderControl(w) || !isRowCell(w)) {
-        focusNextChild();
-        return;
+    try {
+        if (IsVoucherEditable())
+            AdvanceOnEnter();
+        else
+            AdvanceOnEnterReadOnly();
+    } catch (const std::exception& e) {
+        common::ReportError(QString::fromUtf8(e.what()));
     }
-    const int r = rowOf(w);
-    if (w == txtExp[r])
-        focusOn(txtAcctID[r]) || focusOn(txtDebit[r]);
-    else if (w == txtAcctID[r])
-        focusOn(txtDebit[r]);
-    else if (w == txtDebit[r])
-        focusOn(txtCredit[r]);
-    else
-        focusOn(btnTab);
 }
 
 void frmVoucher::onTabFocus() {
@@ -771,8 +801,13 @@ QWidget* frmVoucher::ErrorFocusTarget(int r, int c) {
     case 16: target = txtDate; break;
     case 17: target = lstVchGroup; break;
     case 18: target = txtVchNum; break;
-    case 1: case 2: case 3: case 5: case 6: case 27: case 28: case 29: case 30:
-    case -3: case -4: case -5:
+    case 5: case 6:
+        target = txtObjID[r]->isVisible() && txtObjID[r]->isEnabled() ? txtObjID[r] : txtAcctID[r];
+        break;
+    case 27: case 28: case -3: case -4: case -5:
+        target = txtTransID[r]->isVisible() && txtTransID[r]->isEnabled() ? txtTransID[r] : txtAcctID[r];
+        break;
+    case 1: case 2: case 3: case 29: case 30:
         target = txtAcctID[r];
         break;
     case 7: case 8: case 20: target = c == 20 ? txtDebit[r] : txtDebit[r]; break;

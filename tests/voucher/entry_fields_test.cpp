@@ -1,0 +1,396 @@
+// The summary, account, item and business-number cells of the entry
+// window, the multi-item panel and the Enter advance, driven by keys on a
+// set made by CreateAccountSet and opened after a real logon.
+
+#include "common/pickers.h"
+#include "common/ui_service.h"
+#include "db/current_db.h"
+#include "db/gloptions.h"
+#include "platform/entry_form/amount_box.h"
+#include "platform/entry_form/integer_box.h"
+#include "tests/voucher/store_fixture.h"
+#include "voucher/entry_cells/open_items.h"
+#include "voucher/frmVoucher.h"
+#include "voucher/store/voucher_store.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace qb::test {
+namespace {
+
+namespace MsgResult = common::MsgResult;
+using voucher::frmVoucher;
+namespace VoucherMode = voucher::VoucherMode;
+using voucher::VoucherToOpen;
+
+class EntryFieldsTest : public VoucherStoreFixture {
+protected:
+    void SetUp() override {
+        VoucherStoreFixture::SetUp();
+        addAccount("1002", QStringLiteral("银行存款"));
+        addAccount("100201", QStringLiteral("工行"));
+        addAccount("8001", QStringLiteral("表外一"));
+        ASSERT_TRUE(db->exec("UPDATE GLAcct SET FDetail = 0 WHERE FAcctID = '1002'").ok());
+        ASSERT_TRUE(db->exec("UPDATE GLAcct SET FGroup = 600 WHERE FAcctID = '8001'").ok());
+        ASSERT_TRUE(db->exec("UPDATE GLAcct SET FHelperCode = 'glfy' WHERE FAcctID = '5501'").ok());
+        // 2241: customers and employees on one account, with business numbers.
+        addAccount("2241", QStringLiteral("其他应付款"));
+        ASSERT_TRUE(db->exec("UPDATE GLAcct SET FMutiCls = 1, FCustomer = 1, FEmployee = 1, FTrans = 1 "
+                             "WHERE FAcctID = '2241'")
+                        .ok());
+        for (const auto& [cls, code, name, detail] :
+             {std::tuple{1, "C01", "华东客户", false}, std::tuple{1, "C0101", "上海公司", true},
+              std::tuple{3, "E01", "张三", true}}) {
+            ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLObj (FClsID, FObjID, FObjName, FDeleted, FDetail) "
+                                 "VALUES (?, ?, ?, 0, ?)",
+                                 {cls, QString::fromUtf8(code), QString::fromUtf8(name), detail})
+                            .ok());
+        }
+        setPref("FGroupVch", true);
+        ASSERT_TRUE(db->exec("DELETE FROM GLVchGroup WHERE FGroup <> ?", {QStringLiteral("记")}).ok());
+        ui.clearRecords();
+    }
+    void TearDown() override {
+        if (w) {
+            w->FillingControls = true;
+            w->SetModified(false);
+            w->close();
+            w.reset();
+        }
+        common::SetDescriptionPickerHook({});
+        VoucherStoreFixture::TearDown();
+    }
+    void option(const char* name, const QString& value) {
+        ASSERT_TRUE(db::SetOption(QString::fromLatin1(name), value));
+    }
+    frmVoucher& openNew() {
+        VoucherToOpen = {};
+        VoucherToOpen.mode = VoucherMode::New;
+        w = std::make_unique<frmVoucher>(*db);
+        EXPECT_TRUE(w->loadVoucherWindow());
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        return *w;
+    }
+    void type(QWidget* cell, const QString& text) {
+        cell->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        for (const QChar ch : text) {
+            if (ch.unicode() < 128) {
+                QTest::keyClick(cell, ch.toLatin1());
+            } else {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(cell, &press);
+            }
+        }
+    }
+    // Enter on the focused control, as the user presses it.
+    QWidget* enter() {
+        QWidget* f = QApplication::focusWidget();
+        EXPECT_NE(f, nullptr);
+        if (f)
+            QTest::keyClick(f, Qt::Key_Return);
+        QApplication::processEvents();
+        return QApplication::focusWidget();
+    }
+    void key(int k) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k));
+        QApplication::processEvents();
+    }
+    void storeLine(int number, const QString& account, const QString& trans, Money debit, Money credit,
+                   bool voided = false, bool due = false) {
+        ASSERT_TRUE(db->exec("INSERT INTO GLVch (FPeriod, FGroup, FNum, FEntryID, FDate, FAcctID, FClsID, FObjID, "
+                             "FTransID, FCyID, FExchRate, FFcyAmt, FDebit, FCredit, FDeleted, FDue) "
+                             "VALUES (1, '记', ?, 0, '2024-01-10', ?, 1, 'C0101', ?, 'RMB', 1, ?, ?, ?, ?, ?)",
+                             {number, account, trans, debit + credit, debit, credit, voided, due})
+                        .ok());
+    }
+    void storeOpenItem(const QString& trans, Money debit, Money credit, bool due = false) {
+        static int serial = 0;
+        auto r = db->exec("INSERT INTO GLTrans (FAcctID, FClsID, FObjID, FCustID, FDeptID, FEmplID, FCyID, "
+                             "FTransID, FDate, FSerialNum, FDebit, FCredit, FDebitFor, FCreditFor, FBaseCyBal, FDue) "
+                             "VALUES ('1122', 1, 'C0101', 'C0101', '*', '*', 'RMB', ?, '2023-12-31', ?, ?, ?, ?, ?, "
+                             "?, ?)",
+                             {trans, ++serial, debit, credit, debit, credit, debit - credit, due});
+        ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+    }
+
+    std::unique_ptr<frmVoucher> w;
+};
+
+// ---------------------------------------------------------------------------
+// Summary
+
+TEST_F(EntryFieldsTest, SummaryShortcutsCopyAnEarlierSummaryOutsideTheFirstRow) {
+    openNew();
+    type(w->txtExp[0], QStringLiteral("//"));
+    EXPECT_EQ(w->txtExp[0]->text(), QStringLiteral("//"));  // row 0 keeps what was typed
+    w->txtExp[0]->clear();
+    type(w->txtExp[0], QStringLiteral("提现"));
+    type(w->txtAcctID[0], "5501");
+    type(w->txtDebit[0], "100");
+    type(w->txtExp[1], QStringLiteral("//"));
+    EXPECT_EQ(w->txtExp[1]->text(), QStringLiteral("提现"));
+    EXPECT_EQ(w->CurEntry.FExp, QStringLiteral("提现"));
+    w->txtExp[1]->clear();
+    type(w->txtExp[1], QStringLiteral("付款"));
+    type(w->txtAcctID[1], "5501");
+    type(w->txtDebit[1], "1");
+    type(w->txtExp[2], QStringLiteral(".."));
+    EXPECT_EQ(w->txtExp[2]->text(), QStringLiteral("付款"));
+}
+
+TEST_F(EntryFieldsTest, F7InTheSummaryReplacesOnlyTheSelectionWithTheChosenDescription) {
+    openNew();
+    type(w->txtExp[0], QStringLiteral("支付房租费"));
+    QString answer = QStringLiteral("水电");
+    common::SetDescriptionPickerHook([&] { return answer; });
+    w->txtExp[0]->setSelection(2, 2);
+    key(Qt::Key_F7);
+    EXPECT_EQ(w->txtExp[0]->text(), QStringLiteral("支付水电费"));
+    EXPECT_EQ(w->CurEntry.FExp, QStringLiteral("支付水电费"));
+    answer.clear();  // cancelled: text and selection stay
+    w->txtExp[0]->setSelection(0, 2);
+    key(Qt::Key_F7);
+    EXPECT_EQ(w->txtExp[0]->text(), QStringLiteral("支付水电费"));
+    EXPECT_EQ(w->txtExp[0]->selectedText(), QStringLiteral("支付"));
+}
+
+// ---------------------------------------------------------------------------
+// The Enter walk
+
+TEST_F(EntryFieldsTest, EnterWalkChecksEachFieldItLeaves) {
+    setPref("fModifyVchNum", true);  // the number box takes typing
+    openNew();
+    w->txtVchNum->setFocus();
+    w->txtVchNum->setText("0");
+    EXPECT_EQ(enter(), w->txtVchNum);
+    EXPECT_EQ(ui.prompts(), QStringList{"凭证编号必须是一个大于零的整数。"});
+    w->txtVchNum->setText("1");
+    // The first entry needs a summary; the second does not.
+    w->txtExp[0]->setFocus();
+    EXPECT_EQ(enter(), w->txtExp[0]);
+    type(w->txtExp[0], QStringLiteral("费用"));
+    EXPECT_EQ(enter(), w->txtAcctID[0]);
+    // A helper code becomes its account and the walk goes on.
+    type(w->txtAcctID[0], "glfy");
+    enter();
+    EXPECT_EQ(w->txtAcctID[0]->text(), QStringLiteral("5501"));
+    EXPECT_EQ(w->CurEntry.FAcctID, QStringLiteral("5501"));
+    EXPECT_EQ(QApplication::focusWidget(), w->txtDebit[0]);
+    type(w->txtDebit[0], "100");
+    enter();
+    EXPECT_EQ(QApplication::focusWidget(), w->txtExp[1]);
+    EXPECT_EQ(enter(), w->txtAcctID[1]);  // the second entry's summary may stay empty
+
+    // A parent account is no detail account: the message, then the picker.
+    ui.clearRecords();
+    type(w->txtAcctID[1], "1002");
+    EXPECT_EQ(enter(), w->txtAcctID[1]);
+    EXPECT_EQ(ui.prompts(), QStringList{"科目 '1002' 不是一个明细科目。"});
+    w->txtAcctID[1]->clear();
+    ui.clearRecords();
+    type(w->txtAcctID[1], "9999");
+    EXPECT_EQ(enter(), w->txtAcctID[1]);
+    EXPECT_EQ(ui.prompts(), QStringList{"科目 '9999' 不存在。"});
+    EXPECT_EQ(w->txtAcctID[1]->selectedText(), QStringLiteral("9999"));
+
+}
+
+TEST_F(EntryFieldsTest, OffBalanceAccountsDoNotMixWithOrdinaryOnes) {
+    openNew();
+    type(w->txtExp[0], QStringLiteral("备查"));
+    type(w->txtAcctID[0], "8001");
+    ui.clearRecords();
+    // While off-balance accounts may not be used they do not exist for the user.
+    EXPECT_EQ(enter(), w->txtAcctID[0]);
+    EXPECT_EQ(ui.prompts(), QStringList{"科目 '8001' 不存在。"});
+    option("GL_TableOutside", "1");
+    EXPECT_EQ(enter(), w->txtDebit[0]);
+    EXPECT_TRUE(w->OffBalanceVoucher);
+    type(w->txtDebit[0], "10");
+    type(w->txtAcctID[1], "5501");
+    ui.clearRecords();
+    EXPECT_EQ(enter(), w->txtAcctID[1]);
+    EXPECT_EQ(ui.prompts(), QStringList{"表外科目与表内科目不能混合使用！"});
+}
+
+TEST_F(EntryFieldsTest, AccountCodesAreTrimmedAndPassThroughTheCodePage) {
+    openNew();
+    type(w->txtAcctID[0], " 5501 ");
+    EXPECT_EQ(w->txtAcctID[0]->text(), QStringLiteral("5501"));
+    EXPECT_EQ(w->CurEntry.FAcctID, QStringLiteral("5501"));
+    w->txtAcctID[0]->clear();
+    type(w->txtAcctID[0], QStringLiteral("55\u0e01"));  // a Thai letter has no GBK code
+    EXPECT_EQ(w->txtAcctID[0]->text(), QStringLiteral("55?"));
+}
+
+// ---------------------------------------------------------------------------
+// Business number
+
+TEST_F(EntryFieldsTest, OpenItemBalanceCountsLiveLinesAndOpeningItemsOnce) {
+    storeLine(1, "1122", "T1", Money::units(800), {});
+    storeLine(2, "1122", "T1", {}, Money::units(300));
+    storeLine(3, "1122", "T1", Money::units(1000), {}, true);        // voided
+    storeLine(4, "1122", "T1", Money::units(70), {}, false, true);   // written off
+    storeOpenItem("T2", {}, Money::units(300));
+    storeOpenItem("T2", {}, Money::units(5), true);                  // written off
+    voucher::OpenItemKey key;
+    key.acctId = "1122";
+    key.classId = 1;
+    key.objId = "C0101";
+    key.cyId = "RMB";
+    struct Case {
+        const char* trans;
+        Money base;
+    };
+    for (const Case c : {Case{"T1", Money::units(500)}, Case{"T2", -Money::units(300)}, Case{"T9", Money()},
+                         Case{"T1' OR '1'='1", Money()}}) {
+        key.transId = QString::fromUtf8(c.trans);
+        auto sums = voucher::OpenItemBalance(*db, key);
+        ASSERT_TRUE(sums.ok()) << c.trans;
+        EXPECT_EQ(sums->base, c.base) << c.trans;
+    }
+    key.transId = "T2";
+    EXPECT_EQ(voucher::OpenItemBalance(*db, key)->foreign, -Money::units(300));
+    auto list = voucher::ListOpenItems(*db, key);
+    ASSERT_TRUE(list.ok());
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_EQ((*list)[0].transId, QStringLiteral("T1"));
+    EXPECT_EQ((*list)[1].balance.base, -Money::units(300));
+}
+
+TEST_F(EntryFieldsTest, EnterOnABusinessNumberSettlesItsOpenItem) {
+    storeLine(1, "1122", "T1", Money::units(500), {});
+    storeOpenItem("T2", {}, Money::units(300));
+    openNew();
+    type(w->txtExp[0], QStringLiteral("收款"));
+    type(w->txtAcctID[0], "1122");
+    ASSERT_TRUE(w->txtObjID[0]->isEnabled());
+    ASSERT_TRUE(w->txtTransID[0]->isEnabled());
+    type(w->txtObjID[0], "C0101");
+    EXPECT_EQ(w->CurEntry.FCustID, QStringLiteral("C0101"));
+    type(w->txtTransID[0], "T1");
+    enter();
+    EXPECT_EQ(w->txtCredit[0]->value(), Money::units(500));
+    EXPECT_EQ(w->CurEntry.FCredit, Money::units(500));
+    EXPECT_EQ(w->CurEntry.checkCode, 0);
+
+    type(w->txtExp[1], QStringLiteral("付款"));
+    type(w->txtAcctID[1], "1122");
+    type(w->txtObjID[1], "C0101");
+    type(w->txtTransID[1], "T2");
+    enter();
+    EXPECT_EQ(w->txtDebit[1]->value(), Money::units(300));
+}
+
+TEST_F(EntryFieldsTest, NewOrQuotedBusinessNumbersAreStoppedOnEnter) {
+    openNew();
+    type(w->txtExp[0], QStringLiteral("收款"));
+    type(w->txtAcctID[0], "1122");
+    type(w->txtObjID[0], "C0101");
+    type(w->txtTransID[0], "A'B");
+    ui.clearRecords();
+    EXPECT_EQ(enter(), w->txtTransID[0]);
+    EXPECT_EQ(ui.prompts(), QStringList{"往来业务编号中不能包含单引号“'”。"});
+    EXPECT_EQ(w->txtTransID[0]->selectedText(), QStringLiteral("A'B"));
+    w->txtTransID[0]->clear();
+    type(w->txtTransID[0], "NEW1");
+    enter();
+    EXPECT_EQ(w->CurEntry.checkCode, 7);
+    ui.clearRecords();
+    w->txtExp[1]->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(ui.prompts(), QStringList{"会计分录金额不能为零。"});
+    EXPECT_EQ(QApplication::focusWidget(), w->txtDebit[0]);
+}
+
+// ---------------------------------------------------------------------------
+// Multi-item panel
+
+TEST_F(EntryFieldsTest, PanelEnablesTheAccountsClassesAndWalksThemWithUpAndDown) {
+    openNew();
+    type(w->txtExp[0], QStringLiteral("代垫"));
+    type(w->txtAcctID[0], "2241");
+    ASSERT_TRUE(w->PicObjs->isVisible());
+    EXPECT_TRUE(w->txtCustID->isEnabled());
+    EXPECT_FALSE(w->txtDeptID->isEnabled());
+    EXPECT_TRUE(w->txtEmplID->isEnabled());
+    EXPECT_FALSE(w->txtMObjID->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), w->txtCustID);
+    EXPECT_GE(w->PicObjs->y(), w->txtAcctID[0]->mapTo(w.get(), QPoint(0, 0)).y());  // below the box
+    key(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), w->txtEmplID);
+    key(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), w->cmdOK);
+    w->txtEmplID->setFocus();
+    key(Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), w->txtCustID);
+
+    // With detail items required a parent customer is refused and emptied.
+    w->close();
+    w.reset();
+    option("GL_VchUseDetailObj", "1");
+    openNew();
+    type(w->txtExp[0], QStringLiteral("代垫"));
+    type(w->txtAcctID[0], "2241");
+    type(w->txtCustID, "C01");
+    ui.clearRecords();
+    enter();
+    EXPECT_EQ(ui.prompts(), QStringList{"往来单位代码不是明细往来单位。"});
+    EXPECT_TRUE(w->txtCustID->text().isEmpty());
+    type(w->txtCustID, "C0101");
+    EXPECT_EQ(enter(), w->txtEmplID);
+    type(w->txtEmplID, "E01");
+    EXPECT_EQ(enter(), w->cmdOK);
+    w->cmdOK->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(w->PicObjs->isVisible());
+    EXPECT_EQ(w->CurEntry.FCustID, QStringLiteral("C0101"));
+    EXPECT_EQ(w->CurEntry.FEmplID, QStringLiteral("E01"));
+    EXPECT_EQ(QApplication::focusWidget(), w->txtTransID[0]);  // the account keeps open items
+}
+
+TEST_F(EntryFieldsTest, PanelOpensAboveTheLowerRowsAndClearEmptiesTheAccount) {
+    openNew();
+    for (int r = 0; r < 4; ++r) {
+        type(w->txtExp[r], QStringLiteral("费用"));
+        type(w->txtAcctID[r], "5501");
+        type(w->txtDebit[r], "1");
+    }
+    type(w->txtExp[4], QStringLiteral("代垫"));
+    type(w->txtAcctID[4], "2241");
+    ASSERT_TRUE(w->PicObjs->isVisible());
+    EXPECT_LE(w->PicObjs->y() + w->PicObjs->height(), w->txtAcctID[4]->mapTo(w.get(), QPoint(0, 0)).y());
+    type(w->txtCustID, "C0101");
+    w->cmdCancel->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(w->PicObjs->isVisible());
+    EXPECT_TRUE(w->txtAcctID[4]->text().isEmpty());
+    EXPECT_TRUE(w->CurEntry.FAcctID.isEmpty());
+    EXPECT_TRUE(w->CurEntry.FCustID.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), w->txtAcctID[4]);
+}
+
+TEST_F(EntryFieldsTest, UnknownItemOnEnterOffersTheItemPickerAndNoEmptiesTheCell) {
+    openNew();
+    type(w->txtExp[0], QStringLiteral("收款"));
+    type(w->txtAcctID[0], "1122");
+    type(w->txtObjID[0], "C099");
+    ui.clearRecords();
+    ui.answer(MsgResult::No);
+    EXPECT_EQ(enter(), w->txtObjID[0]);
+    ASSERT_EQ(ui.prompts().size(), 1);
+    EXPECT_TRUE(ui.prompts()[0].startsWith(QStringLiteral("核算项目 'C099' 在")));
+    EXPECT_TRUE(ui.prompts()[0].endsWith(QStringLiteral("中不存在或者已经被禁用。是否追加？")));
+    EXPECT_TRUE(w->txtObjID[0]->text().isEmpty());
+}
+
+}  // namespace
+}  // namespace qb::test
