@@ -24,6 +24,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QTimer>
 #include <QPushButton>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -179,7 +181,7 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
         connect(a, &QAction::triggered, this, slot);
         return a;
     };
-    tool("Close", "关闭", [this] { close(); });
+    tool("Close", "关闭", [this] { closeWindow(); });
     m_find = tool("Find", "查找", [this] { runFind(); });
     m_filter = tool("Filter", "过滤", [this] { runFilter(); });
     m_refreshAndSum = tool("RefreshAndSum", "刷新并汇总", [this] { refreshAndSum(); });
@@ -625,11 +627,17 @@ void frmInitData::refreshAndSum() {
     RefreshInitPage();
 }
 
+void frmInitData::closeWindow() {
+    // In the frame the window lives in a document sub-window: close that.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    sub ? sub->close() : close();
+}
+
 bool frmInitData::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) {
         if (m_closeAtActivation) {
-            close();
-            return true;
+            QTimer::singleShot(0, this, &frmInitData::closeWindow);
+            return QWidget::event(e);
         }
         if (prefSet(m_db, 38) || prefSet(m_db, 39))
             RefreshPageList();

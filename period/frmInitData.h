@@ -87,6 +87,8 @@ public:
     void refreshAndSum();
     bool autoRefresh() const { return m_autoRefresh; }
     bool closeAtActivation() const { return m_closeAtActivation; }
+    // 关闭: the window (and its document sub-window in the frame).
+    void closeWindow();
 
 protected:
     bool event(QEvent* e) override;

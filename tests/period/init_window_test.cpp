@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 namespace qb::period {
@@ -247,6 +248,22 @@ TEST_F(InitWindow, ASetWithoutOpeningRowsGetsThemWhenTheWindowOpens) {
     frmInitData w(*db);
     EXPECT_GT(w.grid()->rows(), 0);
     EXPECT_EQ(rowOf(w, "224101") > 0, true);
+}
+
+TEST_F(InitWindow, FlaggedDataWithTheLockHeldElsewhereIsNotRebuiltAndTheWindowCloses) {
+    ASSERT_TRUE(db->exec("UPDATE GLInitBal SET FBal = 7 WHERE FAcctID = '2241' AND FCyID = 'RMB'").ok());
+    setPref("FInitChanged", true);
+    ASSERT_TRUE(db->exec("UPDATE GLOptions SET LongNumVal = 1, TextVal = 'other' WHERE OptionName = 'SYS_KeyLock'")
+                    .ok());
+    QWidget host;
+    auto* w = new frmInitData(*db, &host);
+    QPointer<frmInitData> alive(w);
+    EXPECT_TRUE(w->closeAtActivation());
+    EXPECT_EQ(bal("2241", "RMB"), m(7));  // not summed again
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    QTRY_VERIFY(!alive || !alive->isVisible());
 }
 
 TEST_F(InitWindow, ReadOnlyPagesTakeNoInput) {
