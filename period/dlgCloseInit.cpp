@@ -139,7 +139,8 @@ void OpenEnableAccountSet() {
     Db* db = db::CurrentDb();
     if (!db)
         return;
-    if (db::GetPrefOfDatabase(*db, 98).toInt() == 2 || db::GetPrefOfDatabase(*db, 97).toBool()) {
+    if (db::GetPrefOfDatabase(*db, 98).toInt() == 2 || db::GetPrefOfDatabase(*db, 97).toBool() ||
+        db::GetPrefOfDatabase(*db, 37).toBool()) {
         common::ShowInfo(u("账套已经启用或只使用业务模块，不能在此启用账套。"));
         return;
     }
