@@ -155,6 +155,10 @@ void frmVoucher::buildEntryCells(int r, QGridLayout* grid) {
         lblObjID->setObjectName(QStringLiteral("lblObjID"));
         lblTransID = new QLabel(this);
         lblTransID->setObjectName(QStringLiteral("lblTransID"));
+        // The column headings carry the item and business-number captions
+        // only in the edit view, which this layout does not switch to.
+        lblObjID->hide();
+        lblTransID->hide();
     }
 }
 
