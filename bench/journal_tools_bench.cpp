@@ -6,8 +6,9 @@
 //
 // Figures (this machine, shared, load about 7): summary of one period
 // 619 ms, of the whole year 955 ms (1,000 rows each); the check tool over
-// one period 23.3 s (171 report lines).  The check's time goes into the
-// per-voucher rule checks, which read each voucher and its group again.
+// one period 176 ms (171 report lines).  Before the check skipped the group
+// rules of groups that have none, it took 23.3 s: the stored-voucher rule
+// check reads the voucher, the group and GLPref's layout again per voucher.
 //
 // Run: build/bench/qb_bench --benchmark_filter='VoucherSummary|VoucherCheck'
 

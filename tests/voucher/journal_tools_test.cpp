@@ -30,6 +30,7 @@
 #include "voucher/journal/voucher_summary.h"
 #include "voucher/store/voucher_store.h"
 #include "voucher/voucher_commands.h"
+#include "voucher/voucher_groups.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -145,6 +146,18 @@ TEST_F(JournalToolsTest, CheckReportsAnUnbalancedVoucherAndTheGrandTotals) {
               QStringLiteral("记字第2号凭证借方合计10.00不等于贷方合计7.00。\r\n"
                              "借贷总计不等：借方：20.00, 贷方：17.00。\r\n"
                              "共检查 2 张记账凭证\r\n  借方金额合计：20.00\r\n  贷方金额合计：17.00\r\n"));
+}
+
+TEST_F(JournalToolsTest, CheckReportsABrokenGroupRuleOnTwoRows) {
+    store({1});
+    // 借方必无 5501: the voucher's debit entry breaks it.
+    ASSERT_TRUE(db->exec(QStringLiteral("UPDATE GLVchGroup SET %1 = '5501' WHERE FGroup = '记'")
+                             .arg(QString::fromUtf8(RangeColumn(3))))
+                    .ok());
+    const QStringList lines = ReportLines(*RunVoucherCheck(*db, january()));
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("凭证 记字第1号 凭证(记-1) 包括科目(5501)"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("不符合 "))) << lines[1].toStdString();
 }
 
 TEST_F(JournalToolsTest, CheckReportsAccountsAndItemsThatDoNotFit) {

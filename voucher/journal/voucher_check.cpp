@@ -7,6 +7,8 @@
 #include "voucher/rules/counter_accounts.h"
 #include "voucher/rules/group_rules.h"
 #include "voucher/rules/rule_messages.h"
+#include "voucher/store/voucher_settings.h"
+#include "voucher/voucher_groups.h"
 
 #include <QHash>
 #include <QSet>
@@ -113,7 +115,7 @@ public:
             // balance-sheet vouchers only: this voucher's own first account
             // decides.
             OffBalanceVoucher = m_chart.account(e.account).offBalance;
-            if (!CheckStoredVoucherGroupRules(m_db, e.period, e.group, e.number, true))
+            if (groupHasRules(e.group) && !CheckStoredVoucherGroupRules(m_db, e.period, e.group, e.number, true))
                 add(QStringLiteral("凭证 %1字第%2号 ").arg(e.group).arg(e.number) + PendingMessage);
             if (counterRules && !CheckStoredVoucherCounterAccounts(m_db, e.period, e.group, e.number, true))
                 add(QStringLiteral("凭证 %1字第%2号 ").arg(e.group).arg(e.number) + PendingMessage);
@@ -178,6 +180,30 @@ public:
 
 private:
     void add(const QString& line) { report += line + kCrLf; }
+
+    // Whether the group rules can refuse a voucher of the group: a range
+    // list of the group or the debit/credit side test.  A group without
+    // either passes every voucher, so its vouchers are not read again.
+    bool groupHasRules(const QString& group) {
+        if (!m_symmetry)
+            m_symmetry = ReadVoucherSettings(m_db).symmetry;
+        if (*m_symmetry)
+            return true;
+        const QString key = group.toUpper();
+        auto it = m_groupRules.find(key);
+        if (it == m_groupRules.end()) {
+            bool any = false;
+            for (int r = 0; r < kRangeRuleCount; ++r) {
+                const QString column = QString::fromUtf8(RangeColumn(r));
+                if (!m_db.columnExists(QStringLiteral("GLVchGroup"), column))
+                    continue;
+                auto v = m_db.scalar(QStringLiteral("SELECT %1 FROM GLVchGroup WHERE FGroup = ?").arg(column), {group});
+                any = any || (v && !v->toText().trimmed().isEmpty());
+            }
+            it = m_groupRules.insert(key, any);
+        }
+        return *it;
+    }
 
     void compareVoucher() {
         if (m_debit != m_credit)
@@ -275,6 +301,8 @@ private:
     Chart m_chart;
     int m_period;
     QSet<QString> m_numbers;
+    QHash<QString, bool> m_groupRules;
+    std::optional<bool> m_symmetry;
     bool m_havePrevious = false;
     QString m_group;
     int m_number = 0;
