@@ -222,6 +222,7 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     m_grid->setMarkColor(kTotalsMark, QColor(128, 255, 255));
     connect(m_grid, &EntryGrid::editModeChanged, this, &frmInitData::editModeChanged);
     connect(m_grid, &EntryGrid::keyDown, this, &frmInitData::keyDown, Qt::DirectConnection);
+    connect(m_grid, &EntryGrid::cellDoubleClicked, this, &frmInitData::doubleClicked);
     connect(m_grid, &EntryGrid::leaveCell, this, [this](int, int, int row, int) { showRowStatus(row); });
     connect(m_grid, &EntryGrid::focusEntered, this, [this] { showRowStatus(m_grid->activeRow()); });
     connect(m_grid, &EntryGrid::focusLeft, this, [] { common::SetStatusText(QString()); });
@@ -549,6 +550,29 @@ void frmInitData::rereadRows(const QStringList& accounts) {
         if (m_grid->cells().rowLoaded(r))
             applyRows(r, m_page.loadRows(r, 1));
     }
+}
+
+void frmInitData::doubleClicked(int row, int) {
+    if ((m_page.kind != K::Base && m_page.kind != K::Foreign) || row < 1 || row > int(m_page.rows.size()))
+        return;
+    const QString code = m_page.rows[size_t(row - 1)].key.acct.trimmed();
+    const InitAccountInfo a = m_page.accounts.value(code.toUpper());
+    if (!a.inventory)
+        return;
+    // An inventory account's stock is entered on its own page: the page of
+    // the account, else the last one the account lies under.
+    int target = FindPageIndex(K::Inventory, code);
+    // Pages are in code order: the last page the account lies under is its
+    // nearest parent's.
+    for (int j = m_pages->count() - 1; target < 0 && j >= 0; --j) {
+        if (m_pages->itemData(j).toInt() == int(K::Inventory) && code.startsWith(PageKey(j)))
+            target = j;
+    }
+    if (target < 0)
+        return;
+    if (m_grid->editMode())
+        m_grid->endEdit(false);
+    m_pages->setCurrentIndex(target);
 }
 
 void frmInitData::enterNext() {

@@ -103,6 +103,7 @@ private:
     void editModeChanged(int row, int col, bool editing, bool changed);
     void keyDown(int& key, Qt::KeyboardModifiers modifiers);
     void enterNext();
+    void doubleClicked(int row, int col);
     void showRowStatus(int row);
     void showStatusLine();
     void rereadRows(const QStringList& accounts);

@@ -266,6 +266,15 @@ TEST_F(InitWindow, FlaggedDataWithTheLockHeldElsewhereIsNotRebuiltAndTheWindowCl
     QTRY_VERIFY(!alive || !alive->isVisible());
 }
 
+TEST_F(InitWindow, DoubleClickOnAnInventoryAccountShowsItsPage) {
+    frmInitData w(*db);
+    w.show();
+    Q_EMIT w.grid()->cellDoubleClicked(rowOf(w, "199901"), 9);
+    EXPECT_EQ(w.iCategory(), K::Base);
+    Q_EMIT w.grid()->cellDoubleClicked(rowOf(w, "1405"), 9);
+    EXPECT_EQ(w.iCategory(), K::Inventory);
+}
+
 TEST_F(InitWindow, ReadOnlyPagesTakeNoInput) {
     frmInitData w(*db);
     w.show();
