@@ -13,6 +13,7 @@
 #include "common/progress.h"
 #include "common/qt_ui_service.h"
 #include "platform/command_bar/command_bar.h"
+#include "voucher/print/dlgNotePrintSetup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -120,6 +121,7 @@ void MainFrame::buildBars() {
     b.addTool("mnuFile", "PrintPre", u8("打印预览(&V)"), "File");
     // With a ledger window active the print set-up is that window's own.
     b.addTool("mnuFile", "PrintSetup", u8("打印设置(&R)..."), "File");
+    b.addTool("mnuFile", "NotePrintSetup", u8("套打设置(&T)..."), "File");
     common::AddLedgerTools(b, "mnuFile", common::LedgerToolSet::File);
     b.addSeparator("mnuFile");
     b.addTool("mnuFile", "ExitSystem", u8("退出(&X)"), "File");
@@ -239,6 +241,7 @@ void MainFrame::refreshWorkMenu() {
     // The account-set options need an open set; the system settings do not.
     b.setEnabled("mnuTools", "MAisOptions", open);
     b.setEnabled("Standard", "MAisOptions", open);
+    b.setEnabled("mnuFile", "NotePrintSetup", open);
     GetStatus(1);
 }
 
@@ -374,6 +377,11 @@ bool MainFrame::onBarClick(const QString& band, const QString& name) {
     if (name == QLatin1String("MAisOptions")) {
         if (admin::IsAccountSetOpen())
             OpenAccountSetOptions();
+        return true;
+    }
+    if (name == QLatin1String("NotePrintSetup")) {
+        if (admin::IsAccountSetOpen())
+            voucher::OpenNotePrintSetup(this);
         return true;
     }
     if (name == QLatin1String("MSystemSetup")) {

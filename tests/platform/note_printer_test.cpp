@@ -1,0 +1,273 @@
+// The pre-printed form engine: layout files, paging of records over sheets,
+// the laid-out sheet and the events that fill it.
+#include "platform/note_print/note_layout.h"
+#include "platform/note_print/note_print_host.h"
+#include "platform/note_print/note_printer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace qb::note {
+namespace {
+
+NoteObject Field(const QString& name, double x, double y, bool detail = false, const QString& format = {}) {
+    NoteObject o;
+    o.type = ObjectType::Field;
+    o.name = name;
+    o.x = x;
+    o.y = y;
+    o.w = 300;
+    o.h = 50;
+    o.detail = detail;
+    o.format = format;
+    return o;
+}
+
+NoteObject Line(double x, double y, double x2, double y2, bool detail = false) {
+    NoteObject o;
+    o.type = ObjectType::Form;
+    o.line = true;
+    o.x = x;
+    o.y = y;
+    o.x2 = x2;
+    o.y2 = y2;
+    o.detail = detail;
+    return o;
+}
+
+NoteLayout SampleLayout(int rows = 5) {
+    NoteLayout l;
+    l.name = QStringLiteral("记账凭证 \"A\"\\B");
+    l.typeCode = QStringLiteral("1");
+    l.paperWidth = 2100;
+    l.paperHeight = 1400;
+    l.detailRows = rows;
+    l.rowPitch = 80;
+    l.objects.push_back(Field(QStringLiteral("PAGENO"), 1500, 100));
+    l.objects.push_back(Field(QStringLiteral("EXP"), 100, 400, true));
+    l.objects.push_back(Field(QStringLiteral("DEBIT"), 1200, 400, true, QStringLiteral("#,##0.00")));
+    l.objects.push_back(Field(QStringLiteral("TotalDebit"), 1200, 900));
+    l.objects.push_back(Line(100, 380, 2000, 380, true));
+    NoteObject caption;
+    caption.type = ObjectType::Form;
+    caption.text = QStringLiteral("记 账 凭 证");
+    caption.x = 800;
+    caption.y = 50;
+    caption.w = 500;
+    caption.h = 80;
+    caption.size = 16;
+    caption.bold = true;
+    caption.align = NoteAlign::Center;
+    l.objects.push_back(caption);
+    return l;
+}
+
+TEST(NoteLayoutFile, SavesAndLoadsBackUnchanged) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("voucher.NDF"));
+    NoteLayout l = SampleLayout();
+    l.landscape = true;
+    l.carryForward = true;
+    l.objects[1].italic = true;
+    l.objects[1].font = QStringLiteral("Noto Sans CJK SC");
+    l.objects[1].size = 9.5;
+    l.objects[4].dotted = true;
+    l.objects[3].printVisible = false;
+    ASSERT_TRUE(WriteNoteLayoutFile(path, l).ok());
+    auto back = ReadNoteLayoutFile(path);
+    ASSERT_TRUE(back.ok()) << back.error().text.toStdString();
+    EXPECT_EQ(WriteNoteLayout(*back), WriteNoteLayout(l));
+    EXPECT_EQ(back->name, l.name);
+    EXPECT_TRUE(back->landscape);
+    EXPECT_EQ(back->objects.size(), l.objects.size());
+    EXPECT_EQ(back->objects[5].type, ObjectType::Form);
+    EXPECT_EQ(back->objects[5].align, NoteAlign::Center);
+    EXPECT_TRUE(back->objects[4].dotted);
+    EXPECT_FALSE(back->objects[3].printVisible);
+    EXPECT_DOUBLE_EQ(back->objects[1].size, 9.5);
+}
+
+TEST(NoteLayoutFile, RefusesWhatIsNotOurs) {
+    struct Case {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"other_format", "PK\x03\x04 binary"},
+        {"empty", ""},
+        {"newer_version", "QBNDF 9\nlayout name=\"x\" type=1\n"},
+        {"no_layout_line", "QBNDF 1\nfield name=A x=1 y=1\n"},
+        {"open_quote", "QBNDF 1\nlayout name=\"x type=1\n"},
+        {"bad_number", "QBNDF 1\nlayout name=x type=1\nfield name=A x=abc y=1\n"},
+        {"unknown_object", "QBNDF 1\nlayout name=x type=1\ncircle r=5\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(ParseNoteLayout(QString::fromUtf8(c.text)).ok()) << c.name;
+    // A byte-order mark in front of the first word is accepted.
+    EXPECT_TRUE(ParseNoteLayout(QStringLiteral("\uFEFFQBNDF 1\nlayout name=x type=19\n")).ok());
+}
+
+TEST(NoteLayoutFile, LoadFailureLeavesNoLayout) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bad.NDF"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a layout");
+    f.close();
+    NotePrinter p;
+    p.setLayout(SampleLayout());
+    EXPECT_FALSE(p.loadLayout(path));
+    EXPECT_FALSE(p.hasLayout());
+    EXPECT_TRUE(p.layoutName().isEmpty());
+    EXPECT_FALSE(p.loadLayout(dir.filePath(QStringLiteral("missing.NDF"))));
+}
+
+// A printer of one layout whose records have the given entry counts, whose
+// field answers are "name:record:entry" and whose PAGENO and totals follow
+// the run-time values, as the program's helpers answer them.
+struct Fixture {
+    NotePrinter p;
+    explicit Fixture(std::vector<int> entries, int rows = 5) {
+        p.setLayout(SampleLayout(rows));
+        p.onBeforePrint = [this, entries](bool, bool&) {
+            p.setRecordCount(int(entries.size()));
+            for (size_t i = 0; i < entries.size(); ++i)
+                p.setEntryCount(int(i) + 1, entries[i]);
+        };
+        p.onFieldValue = [this](const QString& name, int r, int e, QString& v) {
+            if (name == QLatin1String("PAGENO"))
+                v = QStringLiteral("%1/%2 of %3/%4")
+                        .arg(p.runtimeValue(QStringLiteral("NoteNoInRcd")).toInt())
+                        .arg(p.runtimeValue(QStringLiteral("NotesInRcd")).toInt())
+                        .arg(p.runtimeValue(QStringLiteral("PageNo")).toInt())
+                        .arg(p.runtimeValue(QStringLiteral("PageCount")).toInt());
+            else
+                v = QStringLiteral("%1:%2:%3").arg(name).arg(r).arg(e);
+        };
+    }
+};
+
+TEST(NotePaging, SpreadsEachRecordOverItsOwnSheets) {
+    Fixture f({7, 0, 5});
+    ASSERT_TRUE(f.p.beginPrint());
+    ASSERT_EQ(f.p.pageCount(), 4);  // 7 at 5 rows: 2; an empty record: 1; 5: 1
+    EXPECT_EQ(f.p.sheet(1).firstEntry, 5);
+    EXPECT_EQ(f.p.sheet(1).entries, 2);
+    EXPECT_EQ(f.p.sheet(2).record, 2);
+    EXPECT_EQ(f.p.sheet(2).entries, 0);
+
+    const LaidOutNote second = f.p.layoutNote(1);
+    EXPECT_EQ(second.field(QStringLiteral("PAGENO")), QStringLiteral("2/2 of 2/4"));
+    EXPECT_EQ(second.field(QStringLiteral("EXP"), 0), QStringLiteral("EXP:1:6"));
+    EXPECT_EQ(second.field(QStringLiteral("EXP"), 1), QStringLiteral("EXP:1:7"));
+    EXPECT_TRUE(second.field(QStringLiteral("EXP"), 2).isNull());  // blank rows ask for nothing
+    // The head of a sheet is asked with the sheet's first entry.
+    EXPECT_EQ(second.field(QStringLiteral("TotalDebit")), QStringLiteral("TotalDebit:1:6"));
+    EXPECT_EQ(f.p.layoutNote(3).field(QStringLiteral("PAGENO")), QStringLiteral("1/1 of 4/4"));
+    // Outside a sheet there are no run-time values.
+    EXPECT_FALSE(f.p.runtimeValue(QStringLiteral("PageNo")).isValid());
+}
+
+TEST(NoteSheetLayout, PlacesObjectsInTwipsWithTheOffsets) {
+    Fixture f({2});
+    f.p.setLeftOffset(10);
+    f.p.setTopOffset(-20);
+    ASSERT_TRUE(f.p.beginPrint());
+    const LaidOutNote note = f.p.layoutNote(0);
+    const double k = kTwipsPerTenthMm;
+    EXPECT_NEAR(note.page.paper.width(), 2100 * k, 1e-6);
+    bool found = false;
+    for (size_t i = 0; i < note.page.texts.size(); ++i) {
+        if (note.fieldOf[i] == QLatin1String("DEBIT") && note.page.texts[i].slot == 1) {
+            EXPECT_NEAR(note.page.texts[i].rect.left(), (1200 + 10) * k, 1e-6);
+            EXPECT_NEAR(note.page.texts[i].rect.top(), (400 + 80 - 20) * k, 1e-6);
+            found = true;
+        }
+    }
+    EXPECT_TRUE(found);
+    // Detail lines repeat on every row of the sheet, filled or not.
+    EXPECT_EQ(note.page.lines.size(), 5u);
+    EXPECT_NEAR(note.page.lines[4].y1(), (380 + 4 * 80 - 20) * k, 1e-6);
+    // The form's caption prints with the table.
+    EXPECT_EQ(note.page.texts.back().text, QStringLiteral("记 账 凭 证"));
+}
+
+TEST(NoteSheetLayout, FormObjectsHideWhenTheTableIsOff) {
+    Fixture f({1});
+    EXPECT_EQ(f.p.selectObjects(QStringLiteral("Type"), ObjectType::Form), 2);
+    f.p.setSelectedProperty(QStringLiteral("PrintVisible"), false);
+    ASSERT_TRUE(f.p.beginPrint());
+    const LaidOutNote note = f.p.layoutNote(0);
+    EXPECT_TRUE(note.page.lines.empty());
+    for (const auto& t : note.page.texts)
+        EXPECT_NE(t.text, QStringLiteral("记 账 凭 证"));
+    EXPECT_FALSE(note.field(QStringLiteral("EXP"), 0).isNull());  // fields still print
+}
+
+TEST(NoteSheetLayout, FormatsFieldsThatHaveAFormat) {
+    Fixture f({1});
+    std::vector<std::pair<double, QString>> asked;
+    f.p.onFieldValue = [](const QString& name, int, int, QString& v) {
+        v = name == QLatin1String("DEBIT") ? QStringLiteral("1,234.5") : QStringLiteral("x");
+    };
+    f.p.onFormatValue = [&](const QString&, double number, const QString& format, QString& v) {
+        asked.emplace_back(number, format);
+        v = QStringLiteral("[%1]").arg(v);
+    };
+    ASSERT_TRUE(f.p.beginPrint());
+    const LaidOutNote note = f.p.layoutNote(0);
+    ASSERT_EQ(asked.size(), 1u);  // only the field with a format
+    EXPECT_DOUBLE_EQ(asked[0].first, 1234.5);
+    EXPECT_EQ(asked[0].second, QStringLiteral("#,##0.00"));
+    EXPECT_EQ(note.field(QStringLiteral("DEBIT"), 0), QStringLiteral("[1,234.5]"));
+}
+
+TEST(NoteSheetLayout, CarryRowsTakeARowOfContinuedSheets) {
+    Fixture f({9}, 4);
+    NoteLayout l = SampleLayout(4);
+    l.carryForward = true;
+    f.p.setLayout(l);
+    std::vector<std::tuple<bool, int>> carries;
+    f.p.onCarryValue = [&](const QString& name, int, bool in, int rows, QString& v) {
+        if (name == QLatin1String("EXP")) {
+            carries.emplace_back(in, rows);
+            v = in ? QStringLiteral("承前页") : QStringLiteral("过次页");
+        }
+    };
+    ASSERT_TRUE(f.p.beginPrint());
+    // 3 + carry-out; carry-in, 2, carry-out (twice); carry-in and the last 2.
+    ASSERT_EQ(f.p.pageCount(), 4);
+    EXPECT_EQ(f.p.sheet(0).entries, 3);
+    EXPECT_EQ(f.p.sheet(1).entries, 2);
+    EXPECT_EQ(f.p.sheet(3).entries, 2);
+    EXPECT_FALSE(f.p.sheet(3).carryOut);
+    const LaidOutNote second = f.p.layoutNote(1);
+    EXPECT_EQ(second.field(QStringLiteral("EXP"), 0), QStringLiteral("承前页"));
+    EXPECT_EQ(second.field(QStringLiteral("EXP"), 1), QStringLiteral("EXP:1:4"));
+    EXPECT_EQ(second.field(QStringLiteral("EXP"), 3), QStringLiteral("过次页"));
+    ASSERT_EQ(carries.size(), 2u);
+    EXPECT_EQ(carries[0], std::make_tuple(true, 3));
+    EXPECT_EQ(carries[1], std::make_tuple(false, 5));
+}
+
+TEST(NoteActions, PrintRunsTheBeforeEventAndDeliversThePagedSheets) {
+    Fixture f({7});
+    std::vector<std::pair<int, int>> delivered;  // action, pages
+    const NoteDelivery previous = InstallNoteDelivery([&](const NotePrinter& p, int action) {
+        delivered.emplace_back(action, p.pageCount());
+        return true;
+    });
+    EXPECT_TRUE(f.p.runAction(NoteAction::Preview));
+    EXPECT_TRUE(f.p.runAction(NoteAction::PrintDirect));
+    // A cancelled before-print event delivers nothing.
+    f.p.onBeforePrint = [](bool, bool& cancel) { cancel = true; };
+    EXPECT_FALSE(f.p.runAction(NoteAction::Print));
+    EXPECT_FALSE(f.p.runAction(99));  // not an action of the engine
+    InstallNoteDelivery(previous);
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0], std::make_pair(NoteAction::Preview, 2));
+    EXPECT_EQ(delivered[1], std::make_pair(NoteAction::PrintDirect, 2));
+}
+
+}  // namespace
+}  // namespace qb::note
