@@ -19,7 +19,7 @@ struct FormatCase {
 };
 
 TEST(FormatNoteValue, FormatsAsTheFieldsAsk) {
-    InstallCapitalAmountText([](const QString& s) { return QStringLiteral("capitals of ") + s; });
+    InstallCapitalAmountText([](const QString& s) -> QString { return QStringLiteral("capitals of ") + s; });
     const FormatCase cases[] = {
         {"percent_drops_its_sign", "0.5", "0.00%", "50.00", "0.5"},
         {"percent_rounds", "0.12345", "0.00%", "12.35", "0.12345"},
@@ -54,7 +54,7 @@ TEST(NoteActionCode, MapsPrintActionsToEngineActions) {
 class GridFields : public ::testing::Test {
 protected:
     void SetUp() override {
-        db = std::move(*Db::openMemory());
+        db = Db::openMemory().value();
         note::NoteLayout l;
         l.detailRows = 5;
         for (const char* name : {"PAGENO", "TotalDebit", "VCHNO", "TOTALNOTE", "ENTRIES"}) {

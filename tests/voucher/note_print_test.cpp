@@ -193,6 +193,7 @@ class VoucherNoteFields : public VoucherStoreFixture {};
 
 TEST_F(VoucherNoteFields, AnswersHeaderAndEntryPlaceholders) {
     voucher::VoucherHeader h = header(QStringLiteral("记"), 12);
+    h.FAttachment = Value::null();
     h.debitTotal = Money::fromRaw(12345000);
     h.creditTotal = Money::fromRaw(12345000);
     std::vector<voucher::VoucherEntry> e{entry("5501", Money::fromRaw(12345000), {}),
@@ -214,7 +215,7 @@ TEST_F(VoucherNoteFields, AnswersHeaderAndEntryPlaceholders) {
         {1, "DEBIT", "in"},  // unchanged
         {0, "FDC", "借"},
         {0, "TOTALDEBIT", "1,234.50"},
-        {0, "SETTLE", "支票 123 , 汇票 456"},
+        {0, "SETTLE", "in支票 123 , 汇票 456"},  // appended to what came in
         {0, "VCHCY", "in"},  // base currency: unchanged
         {0, "VCHRATE", "in"},
         {0, "ATTACHMENT", "0"},
