@@ -1,6 +1,7 @@
 #include "common/note_print_fields.h"
 
 #include "common/app_session.h"
+#include "common/china_number.h"
 #include "platform/current_error.h"
 #include "platform/note_print/note_printer.h"
 #include "platform/sql/db.h"
@@ -12,8 +13,6 @@
 namespace qb::common {
 
 namespace {
-
-CapitalAmountText g_capitals;
 
 QString PrefText(Db& db, const char* column) {
     auto v = db.scalar(QStringLiteral("SELECT %1 FROM GLPref").arg(QString::fromLatin1(column)));
@@ -55,9 +54,7 @@ void Format(const QString& format, QString& value, bool percentPlain) {
         return;
     }
     if (format.compare(QLatin1String("CHINAFormat"), Qt::CaseInsensitive) == 0) {
-        QString plain = s.trimmed();
-        plain.remove(u',');
-        value = g_capitals ? g_capitals(plain) : s;
+        value = ChineseCapitalAmount(number);
         return;
     }
     if (!format.endsWith(u'%')) {
@@ -74,10 +71,6 @@ void Format(const QString& format, QString& value, bool percentPlain) {
 }
 
 }  // namespace
-
-void InstallCapitalAmountText(CapitalAmountText converter) {
-    g_capitals = std::move(converter);
-}
 
 bool FillStandardNoteField(Db& db, const note::NotePrinter& printer, const QString& name, int record,
                            std::int32_t entry, QString& value, const QString& periodText) {

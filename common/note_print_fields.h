@@ -37,10 +37,4 @@ void FillGridNoteField(Db& db, const note::NotePrinter& printer, const VoucherCe
 void FormatNoteValue(const QString& name, double number, const QString& format, QString& value);
 void FormatNoteValuePlain(const QString& name, double number, const QString& format, QString& value);
 
-// The amount in Chinese capitals, supplied by the voucher printing module
-// (a number text in, capitals out).  Until one is installed, capitals print
-// the number as it came.
-using CapitalAmountText = std::function<QString(const QString& amount)>;
-void InstallCapitalAmountText(CapitalAmountText converter);
-
 }  // namespace qb::common

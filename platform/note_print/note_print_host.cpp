@@ -1,66 +1,47 @@
 #include "platform/note_print/note_print_host.h"
 
+#include "platform/ledger_grid/ledger_grid.h"
 #include "platform/ledger_grid/print_engine.h"
 #include "platform/note_print/note_printer.h"
 
-#include <QPageLayout>
 #include <QPageSize>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 
 namespace qb::note {
 
-namespace {
+int NotePageSource::pageCount() {
+    return m_printer.pageCount();
+}
 
-NoteDelivery g_delivery;
+LedgerPage NotePageSource::page(int index) {
+    return m_printer.page(index);
+}
 
-void PreparePrinter(QPrinter& printer, const NotePrinter& notes) {
-    const QByteArray saved = CurrentPrintSetting();
-    if (!notes.printSetting().isEmpty())
-        SetCurrentPrintSetting(notes.printSetting());
-    ApplyCurrentPrintSetting(printer);
-    SetCurrentPrintSetting(saved);
-    printer.setFullPage(true);
-    printer.setDocName(notes.layoutName());
-    // The sheet is the layout's: the form on the paper decides it.
-    const QSizeF paper = notes.paperSize() / 20.0;  // points
+// The sheet is the layout's: the form on the paper decides it.
+QPageLayout NotePageSource::pageLayout() {
+    const QSizeF paper = m_printer.paperSize() / 20.0;  // points
     const QPageSize size(QSizeF(qMin(paper.width(), paper.height()), qMax(paper.width(), paper.height())),
                          QPageSize::Point, QString(), QPageSize::ExactMatch);
-    printer.setPageLayout(QPageLayout(size, paper.width() > paper.height() ? QPageLayout::Landscape
-                                                                           : QPageLayout::Portrait,
-                                      QMarginsF()));
+    return QPageLayout(size, paper.width() > paper.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF());
 }
 
-bool QtDeliver(const NotePrinter& notes, int action) {
-    QPrinter printer(QPrinter::HighResolution);
-    PreparePrinter(printer, notes);
-    if (action == NoteAction::Preview) {
-        QPrintPreviewDialog dialog(&printer);
-        dialog.setWindowTitle(notes.layoutName());
-        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                         [&notes](QPrinter* p) { notes.printTo(*p); });
-        dialog.exec();
-        return true;
-    }
-    if (action == NoteAction::PrintAsk) {
-        QPrintDialog dialog(&printer);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-    }
-    return notes.printTo(printer) > 0;
+QString NotePageSource::documentName() const {
+    return m_printer.layoutName();
 }
-
-}  // namespace
 
 bool DeliverNotes(const NotePrinter& printer, int action) {
-    return g_delivery ? g_delivery(printer, action) : QtDeliver(printer, action);
-}
-
-NoteDelivery InstallNoteDelivery(NoteDelivery delivery) {
-    NoteDelivery previous = std::move(g_delivery);
-    g_delivery = std::move(delivery);
-    return previous;
+    // The registration's printer setting holds for this print only.
+    const QByteArray saved = CurrentPrintSetting();
+    if (!printer.printSetting().isEmpty())
+        SetCurrentPrintSetting(printer.printSetting());
+    NotePageSource source(printer);
+    bool done = true;
+    if (action == NoteAction::Preview)
+        LedgerPrinting().previewPages(source, nullptr);
+    else
+        done = LedgerPrinting().printPages(source, action == NoteAction::PrintAsk ? 5 : 6, nullptr);
+    SetCurrentPrintSetting(saved);
+    return done;
 }
 
 }  // namespace qb::note

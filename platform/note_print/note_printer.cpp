@@ -3,8 +3,6 @@
 #include "platform/ledger_grid/print_engine.h"
 #include "platform/note_print/note_print_host.h"
 
-#include <QPagedPaintDevice>
-#include <QPainter>
 #include <cmath>
 
 namespace qb::note {
@@ -248,7 +246,7 @@ LaidOutNote NotePrinter::layoutNote(int index) const {
             const double shift = o.detail ? slot * m_layout.rowPitch : 0;
             if (o.line) {
                 const QLineF line((o.x + dx) * k, (o.y + shift + dy) * k, (o.x2 + dx) * k, (o.y2 + shift + dy) * k);
-                page.lines.push_back(line);
+                (o.dotted ? page.dottedLines : page.lines).push_back(line);
                 continue;
             }
             if (o.type != ObjectType::Field) {
@@ -276,23 +274,6 @@ LaidOutNote NotePrinter::layoutNote(int index) const {
     int used = s.entries + (s.carryIn ? 1 : 0) + (s.carryOut ? 1 : 0);
     page.bodyLines = used;
     return out;
-}
-
-int NotePrinter::printTo(QPagedPaintDevice& device) const {
-    QPainter painter;
-    if (!painter.begin(&device))
-        return 0;
-    const double scale = device.logicalDpiX() / 1440.0;
-    int printed = 0;
-    for (int i = 0; i < pageCount(); ++i) {
-        if (i > 0 && !device.newPage())
-            break;
-        const LedgerPage page = layoutNote(i).page;
-        PaintLedgerPage(painter, page, scale, false);
-        ++printed;
-    }
-    painter.end();
-    return printed;
 }
 
 bool NotePrinter::runAction(int code) {

@@ -16,8 +16,6 @@
 #include <functional>
 #include <vector>
 
-class QPagedPaintDevice;
-
 namespace qb::note {
 
 // Action codes the engine runs.
@@ -95,7 +93,8 @@ public:
 
     // Runs an action (NoteAction).  Printing raises onBeforePrint (which
     // loads the layout and sets the counts), pages, and hands the sheets to
-    // the print host.  False when cancelled or nothing printed.
+    // the one print host (LedgerPrinting(), as a NotePageSource).  False when
+    // cancelled or nothing printed.
     bool runAction(int code);
 
     // The steps of a print, for the host and for tests: raise onBeforePrint
@@ -108,9 +107,6 @@ public:
     LedgerPage page(int index) const { return layoutNote(index).page; }
     // The sheet in twips, turned for landscape.
     QSizeF paperSize() const;
-    // Prints every sheet on the device, one laid out at a time; the number
-    // of sheets printed.
-    int printTo(QPagedPaintDevice& device) const;
 
     // Events.  Values are texts; a field that no handler fills prints empty.
     // Field value: (placeholder, record, entry, value out), record and entry

@@ -1,5 +1,6 @@
 // The shared answers of the pre-printed form engine: common placeholders,
 // totals on a record's last sheet only, and the number formats of fields.
+#include "common/china_number.h"
 #include "common/note_print_fields.h"
 #include "common/note_print_setup.h"
 #include "platform/note_print/note_printer.h"
@@ -19,13 +20,13 @@ struct FormatCase {
 };
 
 TEST(FormatNoteValue, FormatsAsTheFieldsAsk) {
-    InstallCapitalAmountText([](const QString& s) -> QString { return QStringLiteral("capitals of ") + s; });
+    const std::string capitals = ChineseCapitalAmount(1.5).toStdString();
     const FormatCase cases[] = {
         {"percent_drops_its_sign", "0.5", "0.00%", "50.00", "0.5"},
         {"percent_rounds", "0.12345", "0.00%", "12.35", "0.12345"},
         {"zero_prints_blank", "0", "#,##0.00", "", ""},
         {"zero_text_blank_whatever_format", "0.00", "CHINAFormat", "", ""},
-        {"capitals", "1.5", "chinaformat", "capitals of 1.5", "capitals of 1.5"},
+        {"capitals", "1.5", "chinaformat", capitals.c_str(), capitals.c_str()},
         {"grouped_input", "1,234.5", "#,##0.00", "1,234.50", "1,234.50"},
         {"negative", "-12.345", "0.00", "-12.35", "-12.35"},
         {"text_stays", "作废", "0.00", "作废", "作废"},
@@ -39,7 +40,6 @@ TEST(FormatNoteValue, FormatsAsTheFieldsAsk) {
         FormatNoteValuePlain(QStringLiteral("F"), 0, QString::fromUtf8(c.format), p);
         EXPECT_EQ(p, QString::fromUtf8(c.wantPlain)) << c.name << " (plain)";
     }
-    InstallCapitalAmountText({});
 }
 
 TEST(NoteActionCode, MapsPrintActionsToEngineActions) {

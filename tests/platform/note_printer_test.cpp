@@ -1,10 +1,12 @@
 // The pre-printed form engine: layout files, paging of records over sheets,
 // the laid-out sheet and the events that fill it.
+#include "platform/ledger_grid/ledger_grid.h"
 #include "platform/note_print/note_layout.h"
 #include "platform/note_print/note_print_host.h"
 #include "platform/note_print/note_printer.h"
 
 #include <QFile>
+#include <QPageLayout>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -250,23 +252,48 @@ TEST(NoteSheetLayout, CarryRowsTakeARowOfContinuedSheets) {
     EXPECT_EQ(carries[1], std::make_tuple(false, 5));
 }
 
-TEST(NoteActions, PrintRunsTheBeforeEventAndDeliversThePagedSheets) {
-    Fixture f({7});
-    std::vector<std::pair<int, int>> delivered;  // action, pages
-    const NoteDelivery previous = InstallNoteDelivery([&](const NotePrinter& p, int action) {
-        delivered.emplace_back(action, p.pageCount());
+// Records what reaches the one print host.
+class RecordingHost : public LedgerPrintHost {
+public:
+    bool pageSetup(LedgerGrid&) override { return false; }
+    bool print(LedgerGrid&, int) override { return false; }
+    void preview(LedgerGrid&) override {}
+    bool printPages(LedgerPageSource& source, int action, QWidget*) override {
+        calls.emplace_back(action, source.pageCount());
         return true;
-    });
+    }
+    void previewPages(LedgerPageSource& source, QWidget*) override { calls.emplace_back(-1, source.pageCount()); }
+    std::vector<std::pair<int, int>> calls;  // action (-1 preview), pages
+};
+
+TEST(NoteActions, PrintRunsTheBeforeEventAndHandsThePagedSheetsToThePrintHost) {
+    Fixture f({7});
+    RecordingHost host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
     EXPECT_TRUE(f.p.runAction(NoteAction::Preview));
     EXPECT_TRUE(f.p.runAction(NoteAction::PrintDirect));
-    // A cancelled before-print event delivers nothing.
+    EXPECT_TRUE(f.p.runAction(NoteAction::PrintAsk));
+    // A cancelled before-print event prints nothing.
     f.p.onBeforePrint = [](bool, bool& cancel) { cancel = true; };
     EXPECT_FALSE(f.p.runAction(NoteAction::Print));
     EXPECT_FALSE(f.p.runAction(99));  // not an action of the engine
-    InstallNoteDelivery(previous);
-    ASSERT_EQ(delivered.size(), 2u);
-    EXPECT_EQ(delivered[0], std::make_pair(NoteAction::Preview, 2));
-    EXPECT_EQ(delivered[1], std::make_pair(NoteAction::PrintDirect, 2));
+    InstallLedgerPrintHost(previous);
+    const std::vector<std::pair<int, int>> want{{-1, 2}, {6, 2}, {5, 2}};
+    EXPECT_EQ(host.calls, want);
+}
+
+TEST(NoteActions, PdfHasTheLaidOutSheets) {
+    QTemporaryDir dir;
+    Fixture f({7, 3});
+    ASSERT_TRUE(f.p.beginPrint());
+    NotePageSource source(f.p);
+    EXPECT_EQ(source.pageLayout().fullRectPoints().width(), qRound(2100 * kTwipsPerTenthMm / 20));
+    int pages = 0;
+    ASSERT_TRUE(PrintPagesToPdf(source, dir.filePath(QStringLiteral("notes.pdf")), &pages));
+    EXPECT_EQ(pages, 3);
+    QFile pdf(dir.filePath(QStringLiteral("notes.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.readAll().count("/Type /Page\n"), 3);  // one page object per sheet
 }
 
 }  // namespace

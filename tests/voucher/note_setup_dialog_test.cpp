@@ -42,6 +42,31 @@ protected:
     }
 };
 
+TEST_F(NoteSetupDialog, RegisteringAndBindingAReceiptLayout) {
+    voucher::dlgNotePrintSetup d(*db);
+    const QString receipt = writeLayout(QStringLiteral("00A"), QStringLiteral("receipt.NDF"));
+    registerThroughPage(d, receipt);
+    EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("登记单据\"标准收款凭证\"成功！"));
+    EXPECT_TRUE(d.txtFileName()->text().isEmpty());
+    EXPECT_FALSE(d.btnImport()->isEnabled());
+    EXPECT_EQ(d.btnOK()->text(), QStringLiteral("确认"));
+
+    // The receipt type lists the voucher type's registrations; binding one
+    // stores it on the receipt type.
+    d.tabs()->setCurrentIndex(0);
+    selectType(d, QStringLiteral("收款凭证"));
+    ASSERT_EQ(d.lstNotePrint()->count(), 1);
+    d.lstNotePrint()->setCurrentRow(0);
+    d.chkUse()->setChecked(true);
+    d.txtLeft()->setText(QStringLiteral("12.5"));
+    EXPECT_EQ(db->scalar("SELECT FNotePrintID || ',' || FInUse || ',' || FLeft FROM GLNoteType WHERE FID = 24")->toText(),
+              db->scalar("SELECT FID FROM GLNoteFile")->toText() + QStringLiteral(",1,12.5"));
+    EXPECT_TRUE(common::PrepareNotePrint(*db, QStringLiteral("00A"), false));
+    d.btnSave()->click();
+    EXPECT_EQ(d.btnOK()->text(), QStringLiteral("关闭"));
+    EXPECT_FALSE(d.btnCancel()->isEnabled());
+}
+
 TEST_F(NoteSetupDialog, RefusesLongPathsAndFilesOfAnotherFormat) {
     voucher::dlgNotePrintSetup d(*db);
     d.tabs()->setCurrentIndex(2);
