@@ -1,5 +1,7 @@
 #include "voucher/frmVoucher.h"
 
+#include "voucher/print/frmVoucherGZ.h"
+
 #include "admin/rights.h"
 #include "common/app_session.h"
 #include "common/form_helpers.h"
@@ -212,6 +214,8 @@ void frmVoucher::buildBar() {
     m_bar->addTool(kBand, QStringLiteral("New"), QStringLiteral("新增(&N)"));
     m_bar->addTool(kBand, QStringLiteral("Save"), QStringLiteral("保存凭证(&S)"));
     m_bar->addTool(kBand, QStringLiteral("Check"), QStringLiteral("审核(&K)"));
+    m_bar->addTool(kBand, QStringLiteral("Receipt"), QStringLiteral("收据(&R)"));
+    m_bar->addTool(kBand, QStringLiteral("Requisition"), QStringLiteral("通知单(&Q)"));
     m_bar->addTool(kBand, QStringLiteral("Close"), QStringLiteral("退出(&X)"));
     addEntryTools();
     connect(m_bar, &CommandBar::toolClicked, this, &frmVoucher::onTool);
@@ -228,6 +232,13 @@ void frmVoucher::onTool(const QString&, const QString& name) {
                 m_rememberedDate = txtDate->date();
         } else if (name == QLatin1String("Check")) {
             CheckVoucherToggle();
+        } else if (name == QLatin1String("Receipt") || name == QLatin1String("Requisition")) {
+            // The receipt window shows this window's voucher, the entry being
+            // edited included; it hands nothing back.
+            std::vector<VoucherEntry> handed = VchEntries;
+            if (CurRow >= 0 && std::size_t(CurRow) < handed.size())
+                handed[std::size_t(CurRow)] = CurEntry;
+            ShowReceiptWindow(m_db, VchHeader, handed, name == QLatin1String("Receipt"), this);
         } else if (name == QLatin1String("Close")) {
             close();
         } else if (name == QLatin1String("New")) {

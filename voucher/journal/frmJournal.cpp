@@ -24,6 +24,7 @@
 #include "voucher/journal/dlgVchSort.h"
 #include "voucher/journal/journal_commands.h"
 #include "voucher/journal/journal_tools.h"
+#include "voucher/print/dlgPrintVch.h"
 #include "voucher/store/voucher_store.h"
 
 #include <QApplication>
@@ -142,6 +143,7 @@ frmJournal::frmJournal(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     m_bar->addBand(QStringLiteral("mnuView"), QStringLiteral("查看(&V)"), CommandBar::BandKind::Menu);
     m_bar->addBand(QStringLiteral("JournalToolbar"), QStringLiteral("会计分录序时簿工具条"),
                    CommandBar::BandKind::ToolBar);
+    m_bar->addTool(QStringLiteral("mnuFile"), QStringLiteral("PrintVch"), QStringLiteral("打印凭证(&U)..."));
     m_bar->addTool(QStringLiteral("mnuFile"), QStringLiteral("Close"), QStringLiteral("关闭"));
     for (const auto& t : kEditTools)
         m_bar->addTool(QStringLiteral("mnuEdit"), QString::fromLatin1(t[0]), QString::fromUtf8(t[1]));
@@ -489,6 +491,7 @@ void frmJournal::updateTools() {
         {"BatchUnCheck", true, check},
         {"congx", opener, reversible},
         {"Filter", true, true},
+        {"PrintVch", true, m_key >= 0},
         {"Refresh", true, true},
         {"Sort", true, true},
         {"Close", true, true},
@@ -594,7 +597,13 @@ bool frmJournal::runCommand(const QString& tool) {
         batchCheck(true);
     else if (tool == QLatin1String("BatchUnCheck"))
         batchCheck(false);
-    else
+    else if (tool == QLatin1String("PrintVch")) {
+        // Every voucher the journal lists, in one print job.
+        db::WriteLog(m_db, QStringLiteral("F001015"), db::LogState::Started);
+        dlgPrintVch dialog(m_db, m_key, this);
+        dialog.exec();
+        db::WriteLog(m_db, QStringLiteral("F001015"), db::LogState::Succeeded);
+    } else
         return false;
     return true;
 }

@@ -1,0 +1,390 @@
+// Voucher printing: formats and fonts, the standard page laid out by the
+// print engine, summing to the print level, the cash entry, and the batch
+// print of what the journal lists.
+#include "tests/voucher/store_fixture.h"
+
+#include "common/app_session.h"
+#include "common/print_settings.h"
+#include "db/gloptions.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "platform/ledger_grid/ledger_page_source.h"
+#include "platform/ledger_grid/voucher_print_job.h"
+#include "voucher/print/batch_print.h"
+#include "voucher/print/print_entries.h"
+#include "voucher/print/voucher_page.h"
+#include "voucher/print/voucher_print_format.h"
+#include "voucher/store/voucher_store.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace qb::voucher {
+namespace {
+
+Money Yuan(std::int64_t y) { return Money::units(y); }
+
+// The voucher format the editor creates first (twips), as the default of
+// the voucher kind.
+void InsertDefaultFormat(Db& db, int linesPerNote = 5, int level = -1, bool includeObj = true) {
+    auto r = db.exec(
+        "INSERT INTO GLPrnFormat (FNote, fType, FID, FName, FDefaultID, FUnit, FW1, FW2, FW3, FW4, FW5, FW6, FW7, "
+        "FLeftMargin, FRightMargin, FTopMargin, FBottomMargin, FHLine, FLinesPerNote, FH0, FH1, FH2, FH3, "
+        "FH4, FH5, FH6, FH7, FH8, FEntryBorder, FFrameBorder, FPrintQty, FPrintFcy, FPrnAcctLevel, FIncludeObj, "
+        "FPutDCEntryOnHead, FPrintCata, FCataID) VALUES (0, -1, 1, ?, 1, 0, 1400, 2400, 800, 1400, 1200, 1400, 1400, "
+        "1440, 720, 720, 720, 450, ?, 360, 360, 720, 360, 0, 0, 0, 0, 0, 50, 30, 0, 0, ?, ?, 0, 0, -1)",
+        {QString::fromUtf8("新增格式"), linesPerNote, level, includeObj});
+    ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+}
+
+class VoucherPrint : public test::VoucherStoreFixture {
+protected:
+    void SetUp() override {
+        VoucherStoreFixture::SetUp();
+        if (HasFatalFailure()) return;
+        setPref("fModifyVchNum", true);  // vouchers keep the numbers given
+        ReceiptPrintMode = false;
+        ReceiptTickCount = 0;
+        PrintAsReceipt = false;
+        RegionalVoucherPrint = false;
+    }
+
+    // A stored voucher of `n` entries (n >= 2): debits of 10, 20, … on 1001
+    // and the balancing credit on 1002.
+    void storeVoucher(const QString& group, int number, int n) {
+        VoucherHeader h = header(group, number);
+        std::vector<VoucherEntry> e;
+        Money total;
+        for (int k = 0; k + 1 < n; ++k) {
+            e.push_back(entry("1001", Yuan(10 * (k + 1)), Money()));
+            total += Yuan(10 * (k + 1));
+        }
+        e.push_back(entry("1002", Money(), total));
+        ASSERT_EQ(save(VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+    }
+
+    void listInJournal(std::int32_t key, const QString& group, int number) {
+        ASSERT_TRUE(db->exec("INSERT INTO GLVchFilter (FUID, FPeriod, FGroup, FNum) VALUES (?, 1, ?, ?)",
+                             {key, group, number})
+                        .ok());
+    }
+
+    // Lays out page `page` of a one-voucher job over the stored voucher.
+    LedgerPage standardPage(const QString& group, int number, int page) {
+        const auto format = LoadDefaultVoucherFormat(*db);
+        EXPECT_TRUE(format);
+        VoucherHeader h = header(group, number);
+        std::vector<VoucherEntry> entries;
+        EXPECT_TRUE(LoadVoucher(*db, h, entries));
+        VoucherPrintJob job;
+        job.setVoucherCount(1);
+        auto& v = job.voucher(0);
+        v.period = 1;
+        v.group = group;
+        v.number = number;
+        v.entryCount = int(entries.size());
+        ApplyPrintColumnLayout(job, *format, 0);
+        job.setPageEvent([&](PageDc& dc, int i, int, int p, int pages, int top) {
+            PrintVoucherPage(VoucherPageCall{*db, job, dc, i, p, pages, top, *format}, h, entries);
+        });
+        EXPECT_EQ(job.pageCount(), job.pagesOfVoucher(0));
+        return job.page(page);
+    }
+};
+
+TEST_F(VoucherPrint, FormatHeightWidthsAndMarginsGoToTheJob) {
+    InsertDefaultFormat(*db);
+    auto format = LoadDefaultVoucherFormat(*db);
+    ASSERT_TRUE(format);
+    EXPECT_EQ(format->voucherHeight(), 4950);  // 360 + 7 × 450 + 360 + 720 + 360
+
+    VoucherPrintJob job;
+    job.setVoucherCount(2);
+    ApplyPrintColumnLayout(job, *format, 1);
+    EXPECT_EQ(job.voucher(1).width, 10000);
+    EXPECT_EQ(job.voucher(1).height, 4950);
+    EXPECT_EQ(job.voucher(1).leftMargin, 1440);
+    EXPECT_EQ(job.voucher(1).linesPerPage, 5);
+    EXPECT_EQ(job.voucher(0).width, 0);  // other vouchers untouched
+
+    // An empty column counts 0; the receipt widths rule while receipts print,
+    // and empty receipt widths give a width of 0.
+    ASSERT_TRUE(db->exec("UPDATE GLPrnFormat SET FW3 = NULL").ok());
+    format = LoadDefaultVoucherFormat(*db);
+    ApplyPrintColumnLayout(job, *format, 0);
+    EXPECT_EQ(job.voucher(0).width, 9200);
+    ReceiptPrintMode = true;
+    ApplyPrintColumnLayout(job, *format, 0);
+    EXPECT_EQ(job.voucher(0).width, 0);
+
+    // Receipt widths filled from the standard ones: (2400 + 800 + 1400 + 1200
+    // + 1400) / 2 in the middle.
+    ASSERT_TRUE(db->exec("UPDATE GLPrnFormat SET FW3 = 800").ok());
+    ASSERT_TRUE(FillMissingReceiptWidths(*db).ok());
+    format = LoadDefaultVoucherFormat(*db);
+    EXPECT_EQ(format->fww, (std::array<int, 4>{1400, 3600, 3600, 1400}));
+    ASSERT_TRUE(db->exec("UPDATE GLPrnFormat SET fww2 = 100").ok());
+    ASSERT_TRUE(FillMissingReceiptWidths(*db).ok());  // all set: left alone
+    EXPECT_EQ(LoadDefaultVoucherFormat(*db)->fww[1], 100);
+}
+
+TEST_F(VoucherPrint, NoDefaultFormatBeforeOneExistsOrWhenTheDefaultRowIsGone) {
+    EXPECT_FALSE(LoadDefaultVoucherFormat(*db));
+    InsertDefaultFormat(*db);
+    ASSERT_TRUE(db->exec("UPDATE GLPrnFormat SET FDefaultID = 7").ok());
+    EXPECT_FALSE(LoadDefaultVoucherFormat(*db));
+}
+
+TEST_F(VoucherPrint, FallbackFontNamesOnlyForNamelessFonts) {
+    VoucherPrintJob job;
+    job.TitleFont.name = QStringLiteral("楷体");
+    job.BodyFont.name = QString();
+    ASSERT_TRUE(db->exec("DELETE FROM GLFont").ok());
+    ASSERT_TRUE(db->exec("INSERT INTO GLFont (FKey, FFontName) VALUES ('Journal', '仿宋'), ('[Header]', '黑体')").ok());
+    ApplyDefaultPrintFonts(*db, job, QStringLiteral("Journal"));
+    EXPECT_EQ(job.TitleFont.name, "楷体");
+    EXPECT_EQ(job.BodyFont.name, "仿宋");
+
+    ASSERT_TRUE(db->exec("DELETE FROM GLFont").ok());
+    job.TitleFont.name.clear();
+    job.BodyFont.name = QStringLiteral(" ");
+    ApplyDefaultPrintFonts(*db, job, QStringLiteral("Journal"));
+    EXPECT_EQ(job.TitleFont.name, "");
+    EXPECT_EQ(job.BodyFont.name, "");
+}
+
+TEST_F(VoucherPrint, StandardPageTotalsOnlyOnTheLastPage) {
+    InsertDefaultFormat(*db);
+    storeVoucher("记", 12, 7);
+    const LedgerPage first = standardPage("记", 12, 0);
+    const LedgerPage second = standardPage("记", 12, 1);
+    EXPECT_TRUE(first.findText(QString::fromUtf8("记字第12号（1/2）")));
+    EXPECT_TRUE(second.findText(QString::fromUtf8("记字第12号（2/2）")));
+    EXPECT_TRUE(first.findText(QString::fromUtf8("记  账  凭  证")));
+    EXPECT_TRUE(first.findText(QString::fromUtf8("测试公司")));
+    // Totals of 210 on both sides only on page 2 (beside the credit entry
+    // of 210); the captions of the totals row on both.
+    EXPECT_EQ(first.allTexts().count(QStringLiteral("210.00")), 0);
+    EXPECT_EQ(second.allTexts().count(QStringLiteral("210.00")), 3);
+    for (const LedgerPage* p : {&first, &second})
+        EXPECT_TRUE(p->findText(QString::fromUtf8("合计  ")));
+    // Page 1 holds entries 1 to 5 (debits 10 to 50), page 2 entries 6 and
+    // 7; the table keeps its 5 entry rows: 8 horizontal rules.
+    EXPECT_TRUE(first.findText(QStringLiteral("50.00")));
+    EXPECT_FALSE(second.findText(QStringLiteral("50.00")));
+    int horizontal = 0;
+    for (const QLineF& l : second.lines)
+        horizontal += l.dy() == 0 && l.length() == 10000;
+    EXPECT_EQ(horizontal, 8);
+    EXPECT_EQ(second.boxes.size(), 1u);  // the frame
+    EXPECT_FALSE(first.findText(QString::fromUtf8("作废")));
+}
+
+TEST_F(VoucherPrint, StandardPageNumberTextVoidMarksAndSignatures) {
+    InsertDefaultFormat(*db);
+    setPref("FGroupVch", false);  // no voucher groups: the group is four blanks
+    storeVoucher(QStringLiteral("    "), 12, 2);
+    LedgerPage page = standardPage(QStringLiteral("    "), 12, 0);
+    EXPECT_TRUE(page.findText(QString::fromUtf8("    第12号（1/1）")));
+    EXPECT_TRUE(page.findText(QString::fromUtf8("会计主管：")));
+
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FDeleted = 1 WHERE FNum = 12").ok());
+    ASSERT_TRUE(db::SetOption("GL_ShowVchBottom", Value(false)));
+    page = standardPage(QStringLiteral("    "), 12, 0);
+    EXPECT_EQ(page.allTexts().count(QString::fromUtf8("作废")), 2);
+    EXPECT_FALSE(page.findText(QString::fromUtf8("会计主管：")));
+}
+
+TEST_F(VoucherPrint, PagesOfAVoucherFollowItsEntryCount) {
+    struct Case {
+        int entries, lines, pages;
+    } cases[] = {{0, 5, 1}, {1, 5, 1}, {5, 5, 1}, {6, 5, 2}, {15, 5, 3}, {3, 0, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(VoucherPrintJob::PagesOf(c.entries, c.lines), c.pages) << c.entries << "/" << c.lines;
+}
+
+TEST_F(VoucherPrint, PageEventsRunOncePerPageInsideRunAction) {
+    VoucherPrintJob job;
+    job.setVoucherCount(3);
+    const int counts[] = {7, 0, 11};
+    for (int i = 0; i < 3; ++i) {
+        job.voucher(i).entryCount = counts[i];
+        job.voucher(i).linesPerPage = 5;
+        job.voucher(i).width = 10000;
+        job.voucher(i).height = 4950;
+    }
+    std::vector<std::pair<int, int>> seen;
+    job.setPageEvent([&](PageDc& dc, int i, int, int page, int pages, int) {
+        seen.emplace_back(i, page);
+        EXPECT_EQ(pages, VoucherPrintJob::PagesOf(counts[i], 5));
+        common::DrawTextTwips(dc, 0, 0, QString::number(i), -1);
+    });
+    QTemporaryDir dir;
+    int printed = 0;
+    ASSERT_TRUE(PrintPagesToPdf(job, dir.filePath("job.pdf"), &printed));
+    EXPECT_EQ(printed, 6);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {1, 0}, {2, 0}, {2, 1}, {2, 2}}));
+}
+
+// --- Summing and the cash entry ------------------------------------------
+
+TEST_F(VoucherPrint, SummingToLevelOneFoldsSubAccountsAndNetsSides) {
+    common::CurrentSession.codeLevels = 2;
+    common::CurrentSession.codeLengths = {4, 6, 0, 0, 0, 0};
+    PrintFormat format;
+    format.FPrnAcctLevel = 1;
+    format.FIncludeObj = true;
+    VoucherHeader h = header("记", 1);
+    std::vector<VoucherEntry> e{entry("100101", Yuan(100), Money()), entry("100102", Yuan(50), Money()),
+                                entry("2001", Money(), Yuan(150))};
+    EXPECT_EQ(CountEntriesFoldedAtLevel(e, 4, true), 1);
+    EXPECT_EQ(MergeEntriesByPrintLevel(h, e, format), 1);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].FAcctID, "1001");
+    EXPECT_EQ(e[0].FDebit, Yuan(150));
+    EXPECT_EQ(e[1].FAcctID, "2001");
+    EXPECT_EQ(h.debitTotal, Yuan(150));
+    EXPECT_EQ(h.creditTotal, Yuan(150));
+
+    // One account debited 100 and credited 30 nets to a debit of 70; 50 and
+    // 50 stay on both sides.
+    std::vector<VoucherEntry> n{entry("100101", Yuan(100), Money()), entry("100102", Money(), Yuan(30)),
+                                entry("550101", Yuan(50), Money()), entry("550102", Money(), Yuan(50)),
+                                entry("2001", Money(), Yuan(70))};
+    MergeEntriesByPrintLevel(h, n, format);
+    ASSERT_EQ(n.size(), 3u);
+    EXPECT_EQ(n[0].FDebit, Yuan(70));
+    EXPECT_TRUE(n[0].FCredit.isZero());
+    EXPECT_EQ(n[1].FDebit, Yuan(50));
+    EXPECT_EQ(n[1].FCredit, Yuan(50));
+
+    // Entries that all share the prefix stay as entered.
+    std::vector<VoucherEntry> same{entry("100101", Yuan(10), Money()), entry("100102", Money(), Yuan(10))};
+    EXPECT_EQ(MergeEntriesByPrintLevel(h, same, format), 0);
+    EXPECT_EQ(same[0].FAcctID, "100101");
+
+    // Blank or -1 level: nothing.
+    format.FPrnAcctLevel.reset();
+    std::vector<VoucherEntry> kept = e;
+    EXPECT_EQ(MergeEntriesByPrintLevel(h, kept, format), 0);
+}
+
+TEST_F(VoucherPrint, SummingByItemKeepsDifferentItemsApart) {
+    common::CurrentSession.codeLevels = 2;
+    common::CurrentSession.codeLengths = {4, 6, 0, 0, 0, 0};
+    PrintFormat format;
+    format.FPrnAcctLevel = 1;
+    auto withItem = [](VoucherEntry e, const char* customer) {
+        e.FClsID = Value(1);
+        e.FObjID = QString::fromLatin1(customer);
+        e.FCustID = e.FObjID;
+        return e;
+    };
+    VoucherHeader h = header("记", 1);
+    const std::vector<VoucherEntry> entries{withItem(entry("112201", Yuan(10), Money()), "C01"),
+                                            withItem(entry("112202", Yuan(20), Money()), "C02"),
+                                            entry("2001", Money(), Yuan(30))};
+    format.FIncludeObj = false;
+    std::vector<VoucherEntry> byItem = entries;
+    EXPECT_EQ(MergeEntriesByPrintLevel(h, byItem, format), 0);
+    ASSERT_EQ(byItem.size(), 3u);
+    EXPECT_EQ(byItem[0].FAcctID, "1122");
+    EXPECT_EQ(byItem[0].FObjID, "C01");
+    format.FIncludeObj = true;
+    std::vector<VoucherEntry> across = entries;
+    EXPECT_EQ(MergeEntriesByPrintLevel(h, across, format), 1);
+    EXPECT_EQ(across[0].FDebit, Yuan(30));
+    EXPECT_TRUE(across[0].FObjID.isEmpty());
+    EXPECT_TRUE(across[0].FCustID.isEmpty());
+}
+
+TEST_F(VoucherPrint, CashEntryTakenOnlyFromReceiptsAndPayments) {
+    ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLVchGroup (FGroup, FGroupType, FOrder) VALUES "
+                         "('收', 0, 1), ('付', 1, 2), ('转', 2, 3)")
+                    .ok());
+    const std::vector<VoucherEntry> entries{entry("5501", Yuan(5), Money()), entry("1001", Money(), Yuan(5)),
+                                            entry("1002", Money(), Yuan(1))};
+    std::vector<VoucherEntry> others;
+    VoucherEntry cash;
+    EXPECT_TRUE(TakeCashEntry(*db, header("付", 1), entries, others, cash));
+    EXPECT_EQ(cash.FAcctID, "1001");
+    ASSERT_EQ(others.size(), 2u);
+    EXPECT_EQ(others[0].FAcctID, "5501");
+    EXPECT_EQ(others[1].FAcctID, "1002");
+    // A transfer voucher, or a receipt without a debit, drops nothing.
+    EXPECT_FALSE(TakeCashEntry(*db, header("转", 1), entries, others, cash));
+    EXPECT_EQ(others.size(), 3u);
+    EXPECT_TRUE(cash.FAcctID.isEmpty());
+    const std::vector<VoucherEntry> credits{entry("1001", Money(), Yuan(5))};
+    EXPECT_FALSE(TakeCashEntry(*db, header("收", 1), credits, others, cash));
+    EXPECT_EQ(others.size(), 1u);
+}
+
+// --- Batch printing --------------------------------------------------------
+
+TEST_F(VoucherPrint, BatchRefusesWithoutFormatAndWithoutVouchers) {
+    BatchVoucherPrint batch(*db);
+    EXPECT_FALSE(batch.prepare(77));
+    ASSERT_EQ(ui.prompts().size(), 1);
+    EXPECT_EQ(ui.prompts().back(), QString::fromUtf8("请先设置打印格式。"));
+    InsertDefaultFormat(*db);
+    EXPECT_FALSE(batch.prepare(77));
+    EXPECT_EQ(ui.prompts().back(), QString::fromUtf8("要打印的凭证数为零。"));
+}
+
+TEST_F(VoucherPrint, BatchSumsToTheFormatLevelAndCountsPagesOfWhatPrints) {
+    InsertDefaultFormat(*db, 5, 1, true);
+    addAccount("100101", QStringLiteral("现金一"));
+    addAccount("100102", QStringLiteral("现金二"));
+    addAccount("2001", QStringLiteral("短期借款"));
+    VoucherHeader h = header("记", 3);
+    std::vector<VoucherEntry> e{entry("100101", Yuan(100), Money()), entry("100102", Yuan(50), Money()),
+                                entry("2001", Money(), Yuan(150))};
+    ASSERT_EQ(save(VoucherMode::New, h, e), 0);
+    storeVoucher("记", 4, 7);
+    listInJournal(77, "记", 3);
+    listInJournal(77, "记", 4);
+    listInJournal(78, "记", 4);  // another journal's selection
+
+    BatchVoucherPrint batch(*db);
+    ASSERT_TRUE(batch.prepare(77));
+    ASSERT_EQ(batch.vouchers().size(), 2u);
+    EXPECT_EQ(batch.vouchers()[0].entryRows, 3);
+    EXPECT_EQ(batch.vouchers()[0].folded, 1);
+    EXPECT_EQ(batch.job().voucher(0).entryCount, 2);
+    // Voucher 4: 1001 and 1002 alternate; level 1 folds them to two lines.
+    EXPECT_EQ(batch.job().voucher(1).entryCount, 2);
+    EXPECT_EQ(batch.job().pageCount(), 2);
+
+    const LedgerPage page = batch.job().page(0);
+    EXPECT_TRUE(page.findText(QString::fromUtf8("记字第3号（1/1）")));
+    // 1001 debit and 2001 credit of 150, and both totals.
+    EXPECT_EQ(page.allTexts().count(QStringLiteral("150.00")), 4);
+    EXPECT_EQ(batch.job().voucher(0).entryCount, 2);  // put back after the page
+
+    // One group only: none of the listed vouchers is of group 转.
+    BatchVoucherPrint one(*db);
+    EXPECT_FALSE(one.prepare(77, QStringLiteral("转")));
+    EXPECT_EQ(ui.prompts().back(), QString::fromUtf8("要打印的凭证数为零。"));
+    ASSERT_TRUE(one.prepare(77, QStringLiteral("记")));
+    EXPECT_EQ(one.vouchers().size(), 2u);
+}
+
+TEST_F(VoucherPrint, BatchOfTwentyVouchersRendersItsPagesToPdf) {
+    InsertDefaultFormat(*db);
+    for (int k = 1; k <= 20; ++k) {
+        storeVoucher("记", k, k == 20 ? 7 : 3);
+        listInJournal(5, "记", k);
+    }
+    BatchVoucherPrint batch(*db);
+    ASSERT_TRUE(batch.prepare(5));
+    QTemporaryDir dir;
+    int pages = 0;
+    ASSERT_TRUE(PrintPagesToPdf(batch.job(), dir.filePath("batch.pdf"), &pages));
+    EXPECT_EQ(pages, 21);
+    EXPECT_EQ(pages, batch.job().pageCount());
+    EXPECT_GT(QFileInfo(dir.filePath("batch.pdf")).size(), 1000);
+}
+
+}  // namespace
+}  // namespace qb::voucher

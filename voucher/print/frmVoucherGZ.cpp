@@ -1,0 +1,342 @@
+#include "voucher/print/frmVoucherGZ.h"
+
+#include "common/app_session.h"
+#include "common/progress.h"
+#include "common/ui_service.h"
+#include "db/account_codes.h"
+#include "db/gloptions.h"
+#include "db/glpref.h"
+#include "platform/command_bar/command_bar.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "platform/text/vb_format.h"
+#include "voucher/print/receipt_print.h"
+#include "voucher/print/voucher_print_format.h"
+#include "voucher/store/voucher_lookups.h"
+#include "voucher/store/voucher_store.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace qb::voucher {
+
+namespace {
+
+const QString kBand = QStringLiteral("VoucherToolbar");
+constexpr int kPrefExchangeAccount = 31;
+
+QString FixedText(Money amount) {
+    return amount.isZero() ? QString() : VbFormat(amount, QStringLiteral("Fixed"));
+}
+
+QLineEdit* ReadOnlyBox(QWidget* parent) {
+    auto* box = new QLineEdit(parent);
+    box->setReadOnly(true);
+    box->setEnabled(false);
+    return box;
+}
+
+}  // namespace
+
+frmVoucherGZ::frmVoucherGZ(Db& db, bool asReceipt, QWidget* parent) : QDialog(parent), m_db(db) {
+    setObjectName(QStringLiteral("frmVoucherGZ"));
+    setWindowTitle(QString::fromUtf8("收据/通知单"));
+    PrintAsReceipt = asReceipt;
+    m_baseCurrency = common::CurrentSession.baseCurrency;
+    m_bar = new CommandBar(nullptr, this);
+    m_bar->addBand(kBand, QString::fromUtf8("凭证编辑工具条"), CommandBar::BandKind::ToolBar);
+    m_bar->addTool(kBand, QStringLiteral("Print"), QString::fromUtf8("打印"));
+    m_bar->addTool(kBand, QStringLiteral("PrintPreview"), QString::fromUtf8("预览"));
+    m_bar->addTool(kBand, QStringLiteral("Close"), QString::fromUtf8("关闭"));
+    connect(m_bar, &CommandBar::toolClicked, this, [this](const QString&, const QString& name) { runTool(name); });
+    buildControls();
+    Image_1->setVisible(asReceipt);
+    Image_2->setVisible(!asReceipt);
+}
+
+frmVoucherGZ::~frmVoucherGZ() {
+    // The print state lives only while the window does.
+    ReceiptPrintMode = false;
+    ReceiptTickCount = 0;
+    PrintAsReceipt = false;
+}
+
+void frmVoucherGZ::buildControls() {
+    auto* top = new QVBoxLayout(this);
+    auto* tools = new QHBoxLayout;
+    for (const QString& name : m_bar->toolNames(kBand)) {
+        auto* b = new QPushButton(m_bar->caption(kBand, name), this);
+        b->setObjectName(QStringLiteral("tool") + name);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QPushButton::clicked, m_bar->tool(kBand, name), &QAction::trigger);
+        tools->addWidget(b);
+    }
+    tools->addStretch();
+    top->addLayout(tools);
+
+    QFont titleFont = font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.8);
+    titleFont.setBold(true);
+    Image_1 = new QLabel(QString::fromUtf8("收 据"), this);
+    Image_2 = new QLabel(QString::fromUtf8("通 知 单"), this);
+    for (QLabel* l : {Image_1, Image_2}) {
+        l->setFont(titleFont);
+        l->setAlignment(Qt::AlignCenter);
+        top->addWidget(l);
+    }
+
+    auto* head = new QHBoxLayout;
+    auto add = [&](const char* caption, QLineEdit*& box, int width) {
+        head->addWidget(new QLabel(QString::fromUtf8(caption), this));
+        box = ReadOnlyBox(this);
+        box->setMaximumWidth(width);
+        head->addWidget(box);
+    };
+    add("凭证字", lstVchGroup, 60);
+    add("凭证号", txtVchNum, 60);
+    add("日期：", txtDate, 110);
+    add("附件", txtAttachment, 40);
+    head->addWidget(new QLabel(QString::fromUtf8("张"), this));
+    add("顺序号：", txtSerialNum, 70);
+    head->addStretch();
+    top->addLayout(head);
+
+    auto* grid = new QGridLayout;
+    const char* headings[] = {"", "摘要", "会计科目", "币别", "汇率", "原币金额", "借方金额", "贷方金额"};
+    for (int c = 0; c < 8; ++c) {
+        auto* l = new QLabel(QString::fromUtf8(headings[c]), this);
+        l->setAlignment(Qt::AlignCenter);
+        grid->addWidget(l, 0, c);
+        if (c >= 3 && c <= 5)
+            m_currencyLabels[std::size_t(c - 3)] = l;
+    }
+    for (int r = 0; r < kRows; ++r) {
+        Check[r] = new QCheckBox(QStringLiteral(" "), this);
+        Check[r]->setToolTip(QString::fromUtf8("拆分标志"));
+        connect(Check[r], &QCheckBox::toggled, this, [this, r](bool on) { onTick(r, on); });
+        txtExp[r] = ReadOnlyBox(this);
+        txtAcctName[r] = ReadOnlyBox(this);
+        txtCyID[r] = ReadOnlyBox(this);
+        txtExchRate[r] = ReadOnlyBox(this);
+        txtFcyAmt[r] = ReadOnlyBox(this);
+        txtDebit[r] = ReadOnlyBox(this);
+        txtCredit[r] = ReadOnlyBox(this);
+        for (QLineEdit* amount : {txtExchRate[r], txtFcyAmt[r], txtDebit[r], txtCredit[r]})
+            amount->setAlignment(Qt::AlignRight);
+        QWidget* cells[] = {Check[r], txtExp[r], txtAcctName[r], txtCyID[r], txtExchRate[r],
+                            txtFcyAmt[r], txtDebit[r], txtCredit[r]};
+        for (int c = 0; c < 8; ++c)
+            grid->addWidget(cells[c], r + 1, c);
+    }
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(2, 3);
+    grid->setColumnStretch(6, 1);
+    grid->setColumnStretch(7, 1);
+    sbEntry = new QScrollBar(Qt::Vertical, this);
+    sbEntry->setRange(0, 0);
+    sbEntry->setEnabled(false);
+    connect(sbEntry, &QScrollBar::valueChanged, this, [this] { showRows(); });
+    grid->addWidget(sbEntry, 1, 8, kRows, 1);
+    grid->addWidget(new QLabel(QString::fromUtf8("合计"), this), kRows + 1, 2);
+    txtTotalDebit = ReadOnlyBox(this);
+    txtTotalCredit = ReadOnlyBox(this);
+    txtTotalDebit->setAlignment(Qt::AlignRight);
+    txtTotalCredit->setAlignment(Qt::AlignRight);
+    grid->addWidget(txtTotalDebit, kRows + 1, 6);
+    grid->addWidget(txtTotalCredit, kRows + 1, 7);
+    top->addLayout(grid);
+
+    auto* foot = new QHBoxLayout;
+    lblPreparer = new QLabel(this);
+    lblChecker = new QLabel(this);
+    lblPoster = new QLabel(this);
+    for (auto [caption, label] : {std::pair{"制证：", lblPreparer}, {"审核：", lblChecker}, {"过账：", lblPoster}}) {
+        foot->addWidget(new QLabel(QString::fromUtf8(caption), this));
+        foot->addWidget(label);
+        foot->addSpacing(30);
+    }
+    foot->addStretch();
+    top->addLayout(foot);
+    resize(820, 460);
+}
+
+void frmVoucherGZ::loadVoucher(const VoucherHeader& handedHeader, const std::vector<VoucherEntry>& handedEntries) {
+    common::BeginWait();
+    if (VoucherToOpen.mode == VoucherMode::New) {
+        m_header = handedHeader;
+        m_entries = handedEntries;
+        for (VoucherEntry& e : m_entries) {
+            e.changed = 0;
+            e.checkCode = 0;
+        }
+    } else {
+        // Read again from the set; a voucher that cannot be read (deleted
+        // meanwhile) shows empty and takes nothing: no number, no serial
+        // number, no group row.
+        m_header = VoucherHeader{};
+        m_header.FPeriod = VoucherToOpen.FPeriod;
+        m_header.FGroup = VoucherToOpen.FGroup;
+        m_header.FNum = VoucherToOpen.FNum;
+        m_entries.clear();
+        if (!LoadVoucher(m_db, m_header, m_entries))
+            m_entries.clear();
+    }
+    m_ticks.assign(m_entries.size() + 4, false);
+    ReceiptTickCount = 0;
+    ReceiptPrintMode = false;
+    showVoucher();
+    chooseCurrencyLayout();
+    common::EndWait();
+}
+
+void frmVoucherGZ::showVoucher() {
+    lstVchGroup->setText(m_header.FGroup);
+    txtVchNum->setText(m_header.FNum > 0 ? QString::number(m_header.FNum) : QString());
+    const QDate date = m_header.FDate.toDate();
+    txtDate->setText(date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+    txtAttachment->setText(m_header.FAttachment.isNull() ? QString() : m_header.FAttachment.toText());
+    txtSerialNum->setText(m_header.FSerialNum > 0 ? QString::number(m_header.FSerialNum) : QString());
+    lblPreparer->setText(m_header.FPreparer);
+    lblChecker->setText(m_header.FChecker);
+    lblPoster->setText(m_header.FPoster);
+    const int n = int(m_entries.size());
+    m_guard = true;
+    sbEntry->setRange(0, std::max(0, n - kRows));
+    sbEntry->setEnabled(n > kRows);
+    sbEntry->setValue(0);
+    m_guard = false;
+    Money debit, credit;
+    for (const VoucherEntry& e : m_entries) {
+        debit += e.FDebit;
+        credit += e.FCredit;
+    }
+    m_header.debitTotal = debit;
+    m_header.creditTotal = credit;
+    const Money limit = Money::parse(QStringLiteral("9999999999999.99")).value_or(Money());
+    const auto abs = [](Money m) { return m.isNegative() ? -m : m; };
+    if (abs(debit) <= limit && abs(credit) <= limit) {
+        txtTotalDebit->setText(VbFormat(debit, QStringLiteral("Fixed")));
+        txtTotalCredit->setText(VbFormat(credit, QStringLiteral("Fixed")));
+    }
+    showRows();
+}
+
+void frmVoucherGZ::showRows() {
+    const int first = sbEntry->value();
+    const QString order = db::GetOption(QStringLiteral("GL_MtlObjSortInAcctName")).toText();
+    m_guard = true;
+    for (int r = 0; r < kRows; ++r) {
+        const std::size_t b = std::size_t(first + r);
+        const bool has = b < m_entries.size();
+        Check[r]->setEnabled(has);
+        Check[r]->setChecked(b < m_ticks.size() && m_ticks[b]);
+        if (!has) {
+            for (QLineEdit* box : {txtExp[r], txtAcctName[r], txtCyID[r], txtExchRate[r], txtFcyAmt[r], txtDebit[r],
+                                   txtCredit[r]})
+                box->clear();
+            continue;
+        }
+        const VoucherEntry& e = m_entries[b];
+        txtExp[r]->setText(e.FExp);
+        QString account;
+        if (db::IsMultiClassAccount(m_db, e.FAcctID) == -1) {
+            account = EntryAccountFullName(m_db, e, order, false);
+        } else {
+            const std::int32_t cls = e.FClsID.isNull() ? 0 : std::int32_t(e.FClsID.toInt());
+            account = e.FAcctID + (e.FObjID.trimmed().isEmpty() ? QString() : QLatin1Char('-') + e.FObjID) +
+                      QLatin1Char(' ') + db::AccountFullName(m_db, e.FAcctID, cls, e.FObjID, false, false) +
+                      QLatin1Char(' ') + e.FTransID;
+        }
+        txtAcctName[r]->setText(account.trimmed());
+        const bool foreign =
+            !e.FCyID.trimmed().isEmpty() && e.FCyID.compare(m_baseCurrency, Qt::CaseInsensitive) != 0;
+        txtCyID[r]->setText(e.FCyID);
+        txtExchRate[r]->setText(foreign ? VbFormat(e.FExchRate, QStringLiteral("######0.00######")) : QString());
+        txtFcyAmt[r]->setText(foreign ? VbFormat(e.FFcyAmt, QStringLiteral("Fixed")) : QString());
+        txtDebit[r]->setText(FixedText(e.FDebit));
+        txtCredit[r]->setText(FixedText(e.FCredit));
+    }
+    m_guard = false;
+}
+
+void frmVoucherGZ::chooseCurrencyLayout() {
+    const QString exchange = db::GetPref(kPrefExchangeAccount).toText();
+    bool wanted = false;
+    for (const VoucherEntry& e : m_entries) {
+        if (!exchange.isEmpty() && e.FAcctID == exchange)
+            break;
+        if (!e.FCyID.trimmed().isEmpty() && e.FCyID.compare(m_baseCurrency, Qt::CaseInsensitive) != 0) {
+            wanted = true;
+            break;
+        }
+    }
+    m_currencyLayout = wanted;
+    for (QLabel* l : m_currencyLabels)
+        l->setVisible(wanted);
+    for (int r = 0; r < kRows; ++r) {
+        txtCyID[r]->setVisible(wanted);
+        txtExchRate[r]->setVisible(wanted);
+        txtFcyAmt[r]->setVisible(wanted);
+    }
+}
+
+void frmVoucherGZ::onTick(int row, bool on) {
+    if (m_guard)
+        return;
+    const std::size_t b = std::size_t(row + sbEntry->value());
+    if (b >= m_ticks.size())
+        return;
+    if (m_ticks[b] == on)
+        return;
+    m_ticks[b] = on;
+    ReceiptTickCount += on ? 1 : -1;
+    ReceiptPrintMode = ReceiptTickCount > 0;
+}
+
+bool frmVoucherGZ::printVoucher(int action) {
+    ReceiptVoucherPrint job(m_db, m_header, m_entries, m_ticks);
+    if (!job.prepare())
+        return false;
+    return job.run(action, this);
+}
+
+void frmVoucherGZ::runTool(const QString& name) {
+    if (name == QLatin1String("Print"))
+        printVoucher(PrintAction::MenuPrint);
+    else if (name == QLatin1String("PrintPreview"))
+        printVoucher(PrintAction::Preview);
+    else if (name == QLatin1String("Close"))
+        close();
+}
+
+void frmVoucherGZ::keyPressEvent(QKeyEvent* event) {
+    // Enter moves on as Tab does: nothing here is edited.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmVoucherGZ::closeEvent(QCloseEvent* event) {
+    common::Ui().setStatusText(QString());
+    QDialog::closeEvent(event);
+}
+
+void ShowReceiptWindow(Db& db, const VoucherHeader& header, const std::vector<VoucherEntry>& entries, bool asReceipt,
+                       QWidget* parent) {
+    frmVoucherGZ window(db, asReceipt, parent);
+    window.loadVoucher(header, entries);
+    window.exec();
+}
+
+}  // namespace qb::voucher

@@ -1,0 +1,153 @@
+#include "voucher/print/print_entries.h"
+
+#include "common/app_session.h"
+#include "voucher/print/voucher_print_format.h"
+#include "voucher/voucher_groups.h"
+
+namespace qb::voucher {
+
+namespace {
+
+std::int64_t ClassOf(const VoucherEntry& e) {
+    return e.FClsID.isNull() || e.FClsID.toText().trimmed().isEmpty() ? 0 : e.FClsID.toInt();
+}
+
+QString ItemOf(const VoucherEntry& e) {
+    return e.FObjID.trimmed().isEmpty() ? QStringLiteral("*") : e.FObjID;
+}
+
+bool Mergeable(const VoucherEntry& a, const VoucherEntry& b, int length, bool includeObj) {
+    if (a.FAcctID.left(length).compare(b.FAcctID.left(length), Qt::CaseInsensitive) != 0)
+        return false;
+    if (a.FCyID.compare(b.FCyID, Qt::CaseInsensitive) != 0)
+        return false;
+    return includeObj || (ClassOf(a) == ClassOf(b) && ItemOf(a).compare(ItemOf(b), Qt::CaseInsensitive) == 0);
+}
+
+bool AllSharePrefix(const std::vector<VoucherEntry>& entries, int length) {
+    for (const VoucherEntry& e : entries) {
+        if (e.FAcctID.left(length).compare(entries.front().FAcctID.left(length), Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Marks, for each entry, the index of the line it folds into (its own index
+// when it stays).
+std::vector<std::size_t> FoldTargets(const std::vector<VoucherEntry>& entries, int length, bool includeObj) {
+    std::vector<std::size_t> target(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        target[i] = i;
+    for (std::size_t j = 0; j < entries.size(); ++j) {
+        if (target[j] != j)
+            continue;
+        for (std::size_t k = j + 1; k < entries.size(); ++k) {
+            if (target[k] == k && Mergeable(entries[j], entries[k], length, includeObj))
+                target[k] = j;
+        }
+    }
+    return target;
+}
+
+double QtyOf(const VoucherEntry& e) {
+    return e.FQty.isNull() ? 0.0 : e.FQty.toDouble();
+}
+
+}  // namespace
+
+std::optional<int> PrintLevelCodeLength(const std::optional<int>& level) {
+    if (!level || *level < 0)
+        return std::nullopt;
+    const auto& session = common::CurrentSession;
+    const int levels = std::min(session.codeLevels, int(session.codeLengths.size()));
+    const int n = *level == 0 ? levels : *level;
+    if (n < 1 || n > levels)
+        return std::nullopt;
+    const int length = session.codeLengths[std::size_t(n - 1)];
+    return length > 0 ? std::optional<int>(length) : std::nullopt;
+}
+
+int CountEntriesFoldedAtLevel(const std::vector<VoucherEntry>& entries, int codeLength, bool includeObj) {
+    if (entries.empty() || AllSharePrefix(entries, codeLength))
+        return 0;
+    const auto target = FoldTargets(entries, codeLength, includeObj);
+    int folded = 0;
+    for (std::size_t i = 0; i < target.size(); ++i)
+        folded += target[i] != i;
+    return folded;
+}
+
+int MergeEntriesByPrintLevel(VoucherHeader& header, std::vector<VoucherEntry>& entries, const PrintFormat& format) {
+    const auto length = PrintLevelCodeLength(format.FPrnAcctLevel);
+    if (!length || entries.empty() || AllSharePrefix(entries, *length))
+        return 0;
+    const bool includeObj = format.FIncludeObj;
+    const auto target = FoldTargets(entries, *length, includeObj);
+    std::vector<VoucherEntry> merged;
+    std::vector<std::size_t> position(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (target[i] == i) {
+            position[i] = merged.size();
+            merged.push_back(entries[i]);
+            continue;
+        }
+        VoucherEntry& line = merged[position[target[i]]];
+        const VoucherEntry& e = entries[i];
+        line.FDebit += e.FDebit;
+        line.FCredit += e.FCredit;
+        line.FFcyAmt += e.FFcyAmt;
+        if (!e.FQty.isNull() || !line.FQty.isNull())
+            line.FQty = Value(QtyOf(line) + QtyOf(e));
+    }
+    const int folded = int(entries.size() - merged.size());
+    Money debit, credit;
+    for (VoucherEntry& line : merged) {
+        line.FAcctID = line.FAcctID.left(*length);
+        if (includeObj) {
+            line.FClsID = Value::null();
+            line.FObjID.clear();
+            line.FCustID.clear();
+            line.FDeptID.clear();
+            line.FEmplID.clear();
+        }
+        if (folded > 0 && !line.FDebit.isZero() && !line.FCredit.isZero() && line.FDebit != line.FCredit) {
+            if (line.FDebit > line.FCredit) {
+                line.FDebit -= line.FCredit;
+                line.FCredit = Money();
+            } else {
+                line.FCredit -= line.FDebit;
+                line.FDebit = Money();
+            }
+        }
+        debit += line.FDebit;
+        credit += line.FCredit;
+    }
+    entries = std::move(merged);
+    header.debitTotal = debit;
+    header.creditTotal = credit;
+    return folded;
+}
+
+bool TakeCashEntry(Db& db, const VoucherHeader& header, const std::vector<VoucherEntry>& entries,
+                   std::vector<VoucherEntry>& others, VoucherEntry& cash) {
+    cash = VoucherEntry{};
+    others = entries;
+    const int type = GetVoucherGroupType(db, header.FGroup);
+    if (type != 0 && type != 1)
+        return false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const Money& side = type == 0 ? entries[i].FDebit : entries[i].FCredit;
+        if (!side.isZero()) {
+            cash = entries[i];
+            others.erase(others.begin() + std::ptrdiff_t(i));
+            for (VoucherEntry& e : others) {
+                e.changed = 0;
+                e.checkCode = 0;
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace qb::voucher

@@ -1,0 +1,49 @@
+#pragma once
+// The print job of the receipt and notice window: the whole voucher in the
+// standard (or regional) layout, or, with ticked entries, one receipt or
+// notice page per ticked entry.  The job works on its own copy of the
+// voucher, so the window's voucher is never changed by printing.
+#include "platform/ledger_grid/voucher_print_job.h"
+#include "voucher/print/voucher_print_format.h"
+#include "voucher/store/voucher_record.h"
+
+#include <vector>
+
+class QWidget;
+
+namespace qb {
+class Db;
+}
+
+namespace qb::voucher {
+
+class ReceiptVoucherPrint {
+public:
+    // ticks: one flag per entry position of the voucher as the window shows it.
+    ReceiptVoucherPrint(Db& db, const VoucherHeader& header, const std::vector<VoucherEntry>& entries,
+                        const std::vector<bool>& ticks);
+
+    // Positions on the default voucher format and sets the job up; false
+    // after the message when there is no format.
+    bool prepare();
+    bool run(int action, QWidget* parent = nullptr);
+    VoucherPrintJob& job() { return m_job; }
+
+    // The receipt list: FLinesPerNote × ticks blank entries with the k-th
+    // ticked entry at index k × FLinesPerNote.
+    static std::vector<VoucherEntry> ReceiptList(const std::vector<VoucherEntry>& entries,
+                                                 const std::vector<bool>& ticks, int linesPerNote);
+
+private:
+    Db& m_db;
+    VoucherHeader m_header;
+    std::vector<VoucherEntry> m_entries;  // as the window shows them
+    std::vector<VoucherEntry> m_merged;   // summed to the print level
+    std::vector<bool> m_ticks;
+    PrintFormat m_format;
+    VoucherPrintJob m_job;
+    bool m_cashApart = false;
+    void renderPage(PageDc& dc, int i, int page, int pages, int top);
+};
+
+}  // namespace qb::voucher

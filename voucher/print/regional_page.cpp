@@ -1,0 +1,432 @@
+// The regional bilingual voucher page: every caption in Chinese with its
+// English caption, the title by the group's type, a receipt's or payment's
+// cash entry above the table and a vertical caption in the left margin.
+#include "common/app_session.h"
+#include "common/ui_service.h"
+#include "common/print_settings.h"
+#include "common/text_helpers.h"
+#include "db/account_codes.h"
+#include "db/ini_settings.h"
+#include "db/lookups.h"
+#include "platform/ledger_grid/voucher_print_job.h"
+#include "platform/text/gbk_text.h"
+#include "platform/text/vb_format.h"
+#include "voucher/print/page_common.h"
+#include "voucher/print/voucher_page.h"
+#include "voucher/print/voucher_print_format.h"
+#include "voucher/store/voucher_numbering.h"
+#include "voucher/voucher_groups.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qb::voucher {
+
+namespace {
+
+double Rnd(double x) { return std::nearbyint(x); }
+
+void Line(PageDc& dc, double x1, double y1, double x2, double y2) {
+    common::MoveToTwips(dc, float(x1), float(y1));
+    common::DrawLineToTwips(dc, float(x2), float(y2));
+}
+
+void Text(PageDc& dc, double x, double y, const QString& text, int align) {
+    dc.align = align;
+    common::DrawTextTwips(dc, float(x), float(y), text, -1);
+}
+
+QString U(const char* s) { return QString::fromUtf8(s); }
+
+// One of the three fonts this page builds from the INI section "凭证设置";
+// the size is rounded to whole points, halves to even.
+QFont IniFont(const char* prefix, const PrintFont& base, const char* boldDefault) {
+    const QString section = U("凭证设置"), p = U(prefix);
+    QFont font = base.toFont();
+    const QString name = db::ReadStdIni(section, p + U("字体名称"), base.name);
+    if (!name.trimmed().isEmpty())
+        font.setFamily(name);
+    bool ok = false;
+    const double size = db::ReadStdIni(section, p + U("字体大小"), QString::number(base.size)).toDouble(&ok);
+    if (ok && size > 0)
+        font.setPointSizeF(std::nearbyint(size));
+    const auto flag = [&](const char* key, const char* fallback) {
+        const QString t = db::ReadStdIni(section, p + U(key), U(fallback)).trimmed();
+        return t == QLatin1String("1") || t == QLatin1String("-1") || t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    };
+    font.setBold(flag("是否粗体", boldDefault));
+    font.setItalic(flag("是否斜体", "0"));
+    return font;
+}
+
+// Draws an English caption in `font`, keeping the Chinese font current.
+void English(PageDc& dc, const QFont& font, double x, double y, const QString& text, int align) {
+    const QFont previous = VoucherPrintJob::SelectFont(font, dc);
+    Text(dc, x, y, text, align);
+    VoucherPrintJob::SelectFont(previous, dc);
+}
+
+// s from its byte p + 3 on (bytes counted from 1), p the byte length of the
+// first-level name: drops that name and "- " of the separator behind it.
+QString CutFirstLevel(const QString& s, int p) { return MidBytes(s, p + 3); }
+
+bool Blank(const QString& s) { return s.trimmed().isEmpty(); }
+
+}  // namespace
+
+QString RegionalAccountText(Db& db, const QString& account, const QString& customer, const QString& department,
+                            const QString& employee, std::int32_t cls, const QString& item,
+                            const QString& businessNumber, const QString& itemOrder) {
+    const QString path = db::AccountNamePath(db, account);
+    if (path.isEmpty())
+        return QString();
+    if (db::IsMultiClassAccount(db, account) != -1)
+        return path;
+    auto part = [&db](std::int32_t c, const QString& code) {
+        if (code.trimmed().isEmpty())
+            return QString();
+        const QString name = db::GetItemName(db, c, code);
+        return name.isEmpty() ? QString() : QStringLiteral(" - ") + name;
+    };
+    const QString parts[] = {part(1, customer), part(2, department), part(3, employee),
+                             cls != 0 ? part(cls, item) : QString()};
+    const QString order = itemOrder.trimmed();
+    if (order.isEmpty())
+        return account + path + QLatin1Char(' ') + businessNumber;
+    QString text = path;
+    for (const QChar c : order.left(4)) {
+        const int k = c.digitValue();
+        if (k >= 1 && k <= 4)
+            text += parts[k - 1];
+        else
+            common::Ui().beep();
+    }
+    return text + QLatin1Char(' ') + businessNumber;
+}
+
+void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& header,
+                              const std::vector<VoucherEntry>& entries, const VoucherEntry& cash) {
+    PageDc& dc = call.dc;
+    const PrintFormat& f = call.format;
+    VoucherPrintJob& job = call.control;
+    if (call.voucher < 0 || call.voucher >= job.voucherCount())
+        return;
+    const auto& v = job.voucher(call.voucher);
+    const PageOptions options = PageOptions::Read();
+
+    const double L = v.leftMargin, W = v.width, V = call.top, H = f.FHLine;
+    const int LPP = v.linesPerPage;
+    const double B = f.FFrameBorder, E = f.FEntryBorder;
+    const double FW1 = f.FW[0], FW2 = f.FW[1], FW3 = f.FW[2], FW4 = f.FW[3], FW5 = f.FW[4], FW6 = f.FW[5],
+                 FW7 = f.FW[6];
+    const double FH0 = f.FH[0], FH1 = f.FH[1], FH2 = f.FH[2], FH3 = f.FH[3];
+    const double C1 = L + FW1, C2 = C1 + FW2, C3 = C2 + FW3, C4 = C3 + FW4, C5 = C4 + FW5, C6 = C5 + FW6;
+
+    // 1-3.
+    const int count = std::min(v.entryCount, int(entries.size()));
+    const int first = LPP * call.page;
+    const int n = std::clamp(count - first, 0, std::max(LPP, 0));
+    bool fcy = f.FPrintFcy == 2, qty = f.FPrintQty == 2;
+    for (int k = 0; k < count; ++k) {
+        const VoucherEntry& e = entries[std::size_t(k)];
+        if (f.FPrintFcy == 1 && !Blank(e.FCyID) && e.FCyID.compare(options.baseCurrency, Qt::CaseInsensitive) != 0)
+            fcy = true;
+        if (f.FPrintQty == 1 && (NumberOf(e.FQty) != 0 || NumberOf(e.FPrice) != 0))
+            qty = true;
+    }
+    const double A = (fcy || qty) ? FW2 : FW2 + FW3 + FW4 + FW5;
+    const double T = Rnd(V + FH1 + FH2 + 3 * FH3 / 2);
+    const double yB = T + (LPP + 3) * H;
+    const int t = GetVoucherGroupType(call.db, header.FGroup);
+    const bool cashType = t == 0 || t == 1;
+
+    // 4-8: title block.
+    const QFont entryFont = job.SelectFont(job.BodyFont, dc);
+    job.SelectFont(job.TitleFont, dc);
+    double y = Rnd(V + FH1 / 2);
+    if (IsStoredVoucherVoided(call.db, v.period, v.group, v.number)) {
+        Text(dc, Rnd(L + W / 16), y, U("作废"), Qt::AlignLeft);
+        Text(dc, Rnd(L + 15 * W / 16), y, U("作废"), Qt::AlignRight);
+    }
+    const double x = Rnd(L + W / 2);
+    QString title, english;
+    switch (t) {
+    case 0: title = U("收  款  凭  证"); english = U("RECEIVING VOUCHER"); break;
+    case 1: title = U("付  款  凭  证"); english = U("PAYMENT VOUCHER"); break;
+    case 2: title = U("转  账  凭  证"); english = U("TRANSFER VOUCHER"); break;
+    default: title = U("记  账  凭  证"); english = U("VOUCHER"); break;
+    }
+    if (fcy) {
+        title += U(" （复  币） ");
+        english += U("（MULTI-CURRENCIES）");
+    }
+    Text(dc, x, y, title, Qt::AlignHCenter);
+    const std::int32_t size = common::MeasureTextTwips(dc, title, -1);
+    const double tw = common::MeasuredWidth(size), th = common::MeasuredHeight(size);
+    y = y + th + 30;
+    English(dc, IniFont("英文标题", job.TitleFont, "1"), x, y, english, Qt::AlignHCenter);
+    const QFont englishBody = IniFont("英文正文", job.BodyFont, "0");
+    job.SelectFont(job.TitleFont, dc);
+    Line(dc, Rnd(L + (W - tw) / 2), y + th - 60, Rnd(L + (W + tw) / 2), y + th - 60);
+    Line(dc, Rnd(L + (W - tw) / 2), y + th, Rnd(L + (W + tw) / 2), y + th);
+
+    // 9-10: date.
+    job.SelectFont(job.BodyFont, dc);
+    const int hM = MHeight(dc);
+    y = Rnd(V + FH1 + FH2 - 6 * B + hM / 2.0);
+    const QDate date = header.FDate.toDate();
+    if (date.isValid())
+        Text(dc, x, y + hM / 4.0, VbFormatDate(date, U("日期： yyyy 年 mm 月 dd 日")), Qt::AlignHCenter);
+    y = Rnd(V + FH1 + FH2 + 2 * B + hM / 2.0);
+    English(dc, englishBody, x, y, QStringLiteral("Y"), Qt::AlignHCenter);
+    English(dc, englishBody, x + 3 * hM, y, QStringLiteral("M"), Qt::AlignHCenter);
+    English(dc, englishBody, x + 6 * hM, y, QStringLiteral("D"), Qt::AlignHCenter);
+
+    // 11-14: number block and cash block.
+    const double yN = std::max(V + FH1 + FH2 - 6 * B, V + FH1 + FH2 + FH3 - 2 * B - hM);
+    const QString pg = U("（") + QString::number(call.page + 1) + QLatin1Char('/') + QString::number(call.pages) + U("）");
+    const QString pad(ByteLen(pg), QLatin1Char(' '));
+    if (cashType) {
+        const int last = NextVoucherNumber(call.db, header.FPeriod, header.FGroup, false) - 1;
+        Text(dc, L + W, V + FH1 + FH2 / 2 + hM / 2.0, U("总 ") + QString::number(last) + U(" 号") + pad, Qt::AlignRight);
+        English(dc, englishBody, L + W - 2 * hM, V + FH1 + FH2 / 2 + 6 * B + hM / 2.0, U("GEN NO.") + pad,
+                Qt::AlignRight);
+    }
+    const QString number = U("第 ") + QString::number(v.number) + U(" 号") + pg;
+    Text(dc, L + W, yN, number, Qt::AlignRight);
+    English(dc, englishBody, L + W - common::MeasuredWidth(common::MeasureTextTwips(dc, number, -1)),
+            V + FH1 + FH2 + FH3 + 4 * B - hM, cashType ? U("VOUCHER NO.") : U("NO."), Qt::AlignLeft);
+    if (cashType) {
+        const double x0 = L + 2 * B, y0 = Rnd(V + FH1 + FH2 - 3 * FH2 / 5);
+        Text(dc, x0, y0, (t == 0 ? U("借方科目        ") : U("贷方科目        ")) + cash.FAcctID, Qt::AlignLeft);
+        English(dc, englishBody, x0, Rnd(y0 + hM), t == 0 ? U("DEBIT ACCOUNT__________") : U("CREDIT ACCOUNT__________"),
+                Qt::AlignLeft);
+        Text(dc, x0, Rnd(y0 + 2 * hM), U("银行及账号"), Qt::AlignLeft);
+        Text(dc, x0, Rnd(y0 + 3 * hM), U("BANK & A/C NO. ___________"), Qt::AlignLeft);
+    }
+
+    // 16-19: rules.
+    Line(dc, L, T, L + W, T);
+    for (int k = 2; k <= LPP + 3; ++k)
+        Line(dc, L, T + k * H, L + W, T + k * H);
+    if (cashType)
+        Line(dc, C1, T + H, fcy ? C4 : C5, T + H);
+    else if (fcy)
+        Line(dc, C2, T + H, C4, T + H);
+    if (fcy && qty) {
+        dc.dotted = true;
+        for (int k = 0; k <= LPP; ++k)
+            Line(dc, C2, T + 3 * H / 2 + k * H, C5, T + 3 * H / 2 + k * H);
+        dc.dotted = false;
+    }
+    Line(dc, L, T, L, yB);
+    Line(dc, C1, T, C1, yB);
+    Line(dc, Rnd(C1 + A / 2), cashType ? T + H : T, Rnd(C1 + A / 2), yB - H);
+    if (fcy || qty) {
+        Line(dc, C2, T, C2, yB);
+        Line(dc, C3, (qty && !fcy) ? T : T + H, C3, yB);
+        Line(dc, C4, T, C4, yB);
+    }
+    Line(dc, C5, T, C5, yB);
+    if (!cashType)
+        Line(dc, C6, T, C6, yB);
+    Line(dc, L + W, T, L + W, yB);
+
+    // 20-26: headings.
+    job.SelectFont(job.HeaderFont, dc);
+    double hx = Rnd(L + FW1 / 2), hy = Rnd(T + (H - hM) / 2);
+    Text(dc, hx, hy + H / 4, U("摘   要"), Qt::AlignHCenter);
+    English(dc, englishBody, hx, Rnd(hy + 3 * H / 4), U("DESCRIPTION"), Qt::AlignHCenter);
+    if (cashType) {
+        const double ax = Rnd(C1 + A / 4);
+        Text(dc, ax, hy, t == 0 ? U("贷方科目") : U("借方科目"), Qt::AlignHCenter);
+        English(dc, englishBody, ax + 6 * hM, hy, t == 0 ? U("CREDIT ACCOUNT") : U("DEBIT ACCOUNT"), Qt::AlignHCenter);
+    }
+    const double xg = Rnd(C1 + A / 4), xd = Rnd(C1 + 3 * A / 4), ya = Rnd(T + H + (H - hM) / 6);
+    const double yg = cashType ? ya : ya + hM - H, ye = cashType ? ya + H / 2 - hM / 4.0 : ya + hM - H / 2;
+    Text(dc, xg, yg, U("总账科目"), Qt::AlignHCenter);
+    English(dc, englishBody, xg, ye, U("GEN.LED.A/C"), Qt::AlignHCenter);
+    Text(dc, xd, yg, U("明细科目"), Qt::AlignHCenter);
+    English(dc, englishBody, xd, ye, U("SUB.LED.A/C"), Qt::AlignHCenter);
+    double q = 0;
+    if (fcy && qty)
+        q = Rnd(Rnd(T + H + (H / 2 - hM) / 2) + H / 2);
+    else if (qty)
+        q = Rnd(T + H + (H - hM) / 2) - H;
+    if (fcy) {
+        double fy = Rnd(ya + H / 4 - (qty ? H / 4 : 0));
+        if (!qty)
+            fy = Rnd(fy - H / 4);
+        Text(dc, Rnd(C2 + FW3 / 2), fy, qty ? U("币别 CY.") : U("币别"), Qt::AlignHCenter);
+        Text(dc, Rnd(C3 + FW4 / 2), fy, qty ? U("金额 AMOUNT") : U("金额"), Qt::AlignHCenter);
+        if (!qty) {
+            fy = Rnd(fy + H / 2);
+            English(dc, englishBody, Rnd(C2 + FW3 / 2), fy - hM / 4.0, U("CY."), Qt::AlignHCenter);
+            English(dc, englishBody, Rnd(C3 + FW4 / 2), fy - hM / 4.0, U("AMOUNT"), Qt::AlignHCenter);
+            fy = Rnd(fy - H / 2);
+        }
+        fy = Rnd(fy - H + (H - hM) / 2);
+        const double ox = Rnd(C2 + (FW3 + FW4) / 2);
+        Text(dc, ox, fy - H / 4, U("原币金额"), Qt::AlignHCenter);
+        English(dc, englishBody, ox, fy + H / 4 - hM / 4.0, U("ORIGINAL CY."), Qt::AlignHCenter);
+        const double d = qty ? H / 4 : 0, rx = Rnd(C4 + FW5 / 2);
+        Text(dc, rx, fy - d, U("汇率"), Qt::AlignHCenter);
+        English(dc, englishBody, rx, fy + H / 2 - d - hM / 4.0, U("EX."), Qt::AlignHCenter);
+        English(dc, englishBody, rx, fy + H - d - hM / 2.0, U("RATE"), Qt::AlignHCenter);
+    }
+    if (qty) {
+        const double xs[] = {Rnd(C2 + FW3 / 2), Rnd(C3 + FW4 / 2), Rnd(C4 + FW5 / 2)};
+        const char* cn[] = {"单位", "数量", "单价"};
+        const char* en[] = {"UNIT", "QTY.", "PRICE"};
+        for (int k = 0; k < 3; ++k) {
+            Text(dc, xs[k], q, U(cn[k]), Qt::AlignHCenter);
+            if (!fcy)
+                English(dc, englishBody, xs[k], q + H, U(en[k]), Qt::AlignHCenter);
+        }
+    }
+    double my = Rnd(Rnd(T + (H - hM) / 2) + H / 4);
+    if (cashType) {
+        const double mx = Rnd((C5 + L + W) / 2);
+        Text(dc, mx, my, fcy ? U("本位币金额") : U("金    额"), Qt::AlignHCenter);
+        English(dc, englishBody, mx, Rnd(my + H / 2), fcy ? U("BASE CY. AMOUNT") : U("AMOUNT"), Qt::AlignHCenter);
+    } else {
+        const double dx = Rnd(C5 + FW6 / 2), cx = Rnd((C6 + L + W) / 2);
+        Text(dc, dx, my, fcy ? U("借方本位币") : U("借方金额"), Qt::AlignHCenter);
+        English(dc, englishBody, dx, Rnd(my + H / 2), fcy ? U("DEBIT BASE CY.") : U("DEBIT AMT."), Qt::AlignHCenter);
+        Text(dc, cx, my, fcy ? U("贷方本位币") : U("贷方金额"), Qt::AlignHCenter);
+        English(dc, englishBody, cx, Rnd(my + H / 2), fcy ? U("CREDIT BASE CY.") : U("CREDIT AMT."), Qt::AlignHCenter);
+    }
+
+    // 27-29: totals row.
+    job.SelectFont(job.BodyFont, dc);
+    const double yt = Rnd(T + (LPP + 2) * H + (H - hM) / 2);
+    const QString attachments = header.FAttachment.isNull() || Blank(header.FAttachment.toText())
+                                    ? QStringLiteral("0")
+                                    : header.FAttachment.toText();
+    Text(dc, L + E, yt, U("附单据 ") + attachments + U(" 张"), Qt::AlignLeft);
+    English(dc, englishBody, L + E + 6 * hM, yt, U("ATTACHMENTS"), Qt::AlignLeft);
+    const double xt = (fcy || qty) ? Rnd(C1 + FW2 / 3 - E) : Rnd(C1 + FW2 / 3 + FW3 + FW4 + FW5 - E);
+    Text(dc, xt, yt, U("合  计"), Qt::AlignRight);
+    English(dc, englishBody, xt + 4 * hM, yt, U("TOTAL "), Qt::AlignRight);
+    if (call.page + 1 == call.pages) {
+        const auto money = [](Money m) { return VbFormat(m, QStringLiteral("Standard")); };
+        if (t == 0)
+            Text(dc, L + W - E, yt, money(header.creditTotal), Qt::AlignRight);
+        else if (t == 1)
+            Text(dc, L + W - E, yt, money(header.debitTotal), Qt::AlignRight);
+        else {
+            Text(dc, C6 - E, yt, money(header.debitTotal), Qt::AlignRight);
+            Text(dc, C6 + FW7 - E, yt, money(header.creditTotal), Qt::AlignRight);
+        }
+    }
+
+    // 30-31: frame and margin caption.
+    Line(dc, L - B, T - B, L + W + B, T - B);
+    common::DrawLineToTwips(dc, float(L + W + B), float(yB + B));
+    common::DrawLineToTwips(dc, float(L - B), float(yB + B));
+    common::DrawLineToTwips(dc, float(L - B), float(T - B));
+    VoucherPrintJob::SelectFont(IniFont("深圳_左缘", job.TitleFont, "1"), dc);
+    const int hm = MHeight(dc);
+    const double cx = Rnd(L - B - E - tw / 18);
+    double cy = Rnd(T - B + hm / 2.0);
+    const QString caption = U("深圳市统一会计凭证账簿系列") + QLatin1Char(' ') + U("Corvane财务软件");
+    for (const QChar c : caption) {
+        if (c != QLatin1Char(' '))
+            Text(dc, cx, cy, QString(c), Qt::AlignLeft);
+        cy = Rnd(cy + hm + hm / 8.0);
+    }
+    job.SelectFont(job.BodyFont, dc);
+
+    // 32: signature line.
+    if (options.showBottom) {
+        double sy = Rnd(V + H + v.height + B - FH0 + hM / 4.0 + FH3 / 2 + (t == 2 ? hM / 2.0 : 0));
+        const int slots = t == 2 ? 4 : 5;
+        const double w0 = common::MeasuredWidth(common::MeasureTextTwips(dc, U("核   准："), -1));
+        auto slotX = [&](int k) { return k == 0 ? L : Rnd(L + w0 + (W - w0) * k / slots); };
+        QStringList cn{U("核   准："), U("复  核：") + header.FChecker, U("记  账：") + header.FPoster};
+        QStringList en{U("APPROVED"), U("CHECKED"), U("ENTERED")};
+        if (t != 2) {
+            cn << U("出  纳：");
+            en << U("CASHIER");
+        }
+        cn << U("制   单：") + header.FPreparer;
+        en << U("PREPARED");
+        for (int k = 0; k < slots; ++k)
+            Text(dc, slotX(k), sy, cn[k], Qt::AlignLeft);
+        sy = Rnd(sy + H / 4 + hM / 2.0);
+        for (int k = 0; k < slots; ++k)
+            English(dc, englishBody, slotX(k), sy, en[k], Qt::AlignLeft);
+    }
+
+    // 33-41: entry rows.
+    const int lenFirst = common::CurrentSession.codeLengths[0];
+    double r0 = T + 2 * H;
+    for (int k = first; k < first + n; ++k) {
+        const VoucherEntry& e = entries[std::size_t(k)];
+        if ((t == 0 && !e.FDebit.isZero()) || (t == 1 && !e.FCredit.isZero()))
+            continue;
+        job.SelectFont(job.BodyFont, dc);
+        DrawWrappedText(dc, L + E, r0 + E, FW1 - 2 * E, hM, EntryExplanation(e, false));
+        const QString c1 = LeftBytes(e.FAcctID, lenFirst);
+        const QString rest = e.FAcctID.mid(c1.size());
+        const QString firstName = db::AccountNamePath(call.db, c1);
+        DrawWrappedText(dc, C1 + E, r0 + E, Rnd(A / 2 - 2 * E), hM, options.printAcctId ? c1 + firstName : firstName);
+        const int p = ByteLen(firstName);
+        const std::int32_t cls = EntryClass(e);
+        QString detail;
+        if (IsSingleItemEntry(e)) {
+            const QString full = db::AccountFullName(call.db, e.FAcctID, cls, e.FObjID, false, false);
+            QString lead = e.FObjID;
+            if (options.printAcctId)
+                lead = rest + (!Blank(rest) && !Blank(e.FObjID) ? U(" - ") : QString()) + e.FObjID;
+            detail = lead + QLatin1Char(' ') + CutFirstLevel(full, p) +
+                     (Blank(e.FTransID) ? QString() : U(" - ") + e.FTransID);
+        } else {
+            const QString J = (!Blank(rest) && !Blank(e.FCustID) ? U(" - ") : QString()) + e.FCustID +
+                              (!Blank(e.FDeptID) ? U(" - ") : QString()) + e.FDeptID +
+                              (!Blank(e.FEmplID) ? U(" - ") : QString()) + e.FEmplID +
+                              (!Blank(e.FObjID) ? U(" - ") : QString()) + e.FObjID;
+            const QString text = RegionalAccountText(call.db, e.FAcctID, e.FCustID, e.FDeptID, e.FEmplID, cls,
+                                                     e.FObjID, e.FTransID, options.itemOrder);
+            detail = (options.printAcctId ? rest : QString()) + J + QLatin1Char(' ') + CutFirstLevel(text, p);
+        }
+        DrawWrappedText(dc, Rnd(C1 + A / 2 + E), r0 + E, Rnd(A / 2 - 2 * E), hM, detail);
+
+        const double y1 = (fcy && qty) ? Rnd(r0 + (H / 2 - hM) / 2) : Rnd(r0 + (H - hM) / 2);
+        const double y2 = (fcy && qty) ? Rnd(y1 + H / 2) : y1;
+        if (fcy && !Blank(e.FCyID) && e.FCyID.compare(options.baseCurrency, Qt::CaseInsensitive) != 0) {
+            Text(dc, Rnd(C2 + FW3 / 2), y1, e.FCyID, Qt::AlignHCenter);
+            if (std::llabs(e.FFcyAmt.raw()) >= 50)
+                Text(dc, C4 - E, y1, VbFormat(e.FFcyAmt, QStringLiteral("Standard")), Qt::AlignRight);
+            const QString rate = VbFormat(e.FExchRate, QStringLiteral("General Number")).trimmed();
+            if (rate != QLatin1String("0"))
+                Text(dc, C5 - E, y1, rate, Qt::AlignRight);
+        }
+        if (qty) {
+            if (const auto unit = EntryQuantityUnit(call.db, e)) {
+                Text(dc, Rnd(C2 + FW3 / 2), y2, *unit, Qt::AlignHCenter);
+                if (NumberOf(e.FQty) != 0)
+                    Text(dc, C4 - E, y2, VbFormat(NumberOf(e.FQty), QStringLiteral("General Number")), Qt::AlignRight);
+                if (NumberOf(e.FPrice) != 0)
+                    Text(dc, C5 - E, y2, VbFormat(NumberOf(e.FPrice), QStringLiteral("General Number")), Qt::AlignRight);
+            }
+        }
+        const double ya2 = Rnd(r0 + (H - hM) / 2);
+        const auto money = [](Money m) { return VbFormat(m, QStringLiteral("Standard")); };
+        if (t == 0 && !e.FCredit.isZero())
+            Text(dc, L + W - E, ya2, money(e.FCredit), Qt::AlignRight);
+        else if (t == 1 && !e.FDebit.isZero())
+            Text(dc, L + W - E, ya2, money(e.FDebit), Qt::AlignRight);
+        else if (!cashType) {
+            if (!e.FDebit.isZero())
+                Text(dc, C6 - E, ya2, money(e.FDebit), Qt::AlignRight);
+            if (!e.FCredit.isZero())
+                Text(dc, L + W - E, ya2, money(e.FCredit), Qt::AlignRight);
+        }
+        r0 += H;
+    }
+    VoucherPrintJob::SelectFont(entryFont, dc);
+    dc.align = Qt::AlignLeft;
+}
+
+}  // namespace qb::voucher

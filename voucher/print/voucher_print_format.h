@@ -1,0 +1,85 @@
+#pragma once
+// Voucher print formats (GLPrnFormat rows, lengths in twips) and what a
+// voucher print job takes from them and from the print fonts: the column
+// layout and margins per voucher, the fallback font names of GLFont and the
+// fonts of the INI section "凭证设置".
+#include "platform/result.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace qb {
+class Db;
+class VoucherPrintJob;
+}
+
+namespace qb::voucher {
+
+// The print state of the receipt and notice window, read by every voucher
+// print job while it is open: at least one entry ticked, the number of
+// ticked entries, opened as a receipt (not a notice).  All 0 when the window
+// is closed.
+extern bool ReceiptPrintMode;
+extern int ReceiptTickCount;
+extern bool PrintAsReceipt;
+// The option GL_VchPntUseShenZhenFmt: vouchers print in the regional
+// bilingual layout.  Read when an account set opens.
+extern bool RegionalVoucherPrint;
+
+// One GLPrnFormat row; a length that is empty or unreadable counts 0.
+struct PrintFormat {
+    int FNote = 0;
+    int fType = -1;
+    int FID = 0;
+    QString FName;
+    int FDefaultID = 0;
+    int FUnit = 0;
+    std::array<int, 7> FW{};   // FW1 … FW7
+    std::array<int, 4> fww{};  // fww1 … fww4
+    std::array<bool, 4> fwwSet{};  // which receipt widths hold a value
+    int FLeftMargin = 0, FRightMargin = 0, FTopMargin = 0, FBottomMargin = 0;
+    int FHLine = 0;
+    int FLinesPerNote = 0;
+    std::array<int, 9> FH{};   // FH0 … FH8
+    int FEntryBorder = 0;
+    int FFrameBorder = 0;
+    int FPrintQty = 0;
+    int FPrintFcy = 0;
+    std::optional<int> FPrnAcctLevel;  // nullopt: blank
+    bool FIncludeObj = false;
+
+    int standardWidth() const;  // FW1 + … + FW7
+    int receiptWidth() const;   // fww1 + … + fww4
+    // FH0 + (FLinesPerNote + 2) × FHLine + FH1 + FH2 + FH3: the column
+    // heading row and the totals row are the two extra rows.
+    int voucherHeight() const;
+};
+
+// The format (kind, type, FID); nullopt when missing or unreadable.
+std::optional<PrintFormat> LoadPrintFormat(Db& db, int kind, int type, int id);
+// The default voucher format (kind 0, type -1); nullopt when there is none.
+std::optional<PrintFormat> LoadDefaultVoucherFormat(Db& db);
+
+// The per-voucher layout of voucher `i`: width (the receipt widths while
+// ReceiptPrintMode is set), height, margins, lines per page, no copies.
+void ApplyPrintColumnLayout(VoucherPrintJob& job, const PrintFormat& format, int i);
+void ApplyPrintMargins(VoucherPrintJob& job, const PrintFormat& format, int i);
+// Gives the title and body fonts a name from GLFont when they have none:
+// the title "[Header]", else "[Default]"; the body the row of `key`, else
+// "[Default]"; "" when neither row exists.  Names already set stay.
+void ApplyDefaultPrintFonts(Db& db, VoucherPrintJob& job, const QString& key);
+// The four job fonts from the INI section "凭证设置" (at every page): a
+// missing name or size keeps the font's own; a missing bold or italic takes
+// the font's default ("1" for title and header, "0" otherwise).
+void ApplyIniPrintFonts(VoucherPrintJob& job);
+
+// The unit-price decimals of printed vouchers ("QNumber", default "2").
+QString UnitPriceDecimals();
+
+// Fills the receipt widths of the first format row when any is blank:
+// fww1 = FW1, fww2 = fww3 = (FW2 + … + FW6) / 2 rounded down, fww4 = FW7.
+Result<void> FillMissingReceiptWidths(Db& db);
+
+}  // namespace qb::voucher
