@@ -49,6 +49,7 @@ dlgPrintVch::dlgPrintVch(Db& db, std::int32_t journalKey, QWidget* parent)
     Frame3D1->setVisible(false);
     btnFormatSetup->setVisible(false);
 
+    setMinimumWidth(280);  // room for the caption
     btnPrint->setDefault(true);
     connect(btnPrint, &QPushButton::clicked, this, [this] { printJob(PrintAction::MenuPrint); });
     connect(btnPrintPreview, &QPushButton::clicked, this, [this] { printJob(PrintAction::Preview); });
