@@ -386,5 +386,33 @@ TEST_F(VoucherPrint, BatchOfTwentyVouchersRendersItsPagesToPdf) {
     EXPECT_GT(QFileInfo(dir.filePath("batch.pdf")).size(), 1000);
 }
 
+TEST_F(VoucherPrint, RegionalReceiptPrintsTheCashEntryAboveTheTable) {
+    InsertDefaultFormat(*db);
+    ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLVchGroup (FGroup, FGroupType, FOrder) VALUES ('收', 0, 1)").ok());
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FAcctName = ? WHERE FAcctID = '1002'", {QString::fromUtf8("银行存款")}).ok());
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FAcctName = ? WHERE FAcctID = '100201'", {QString::fromUtf8("工商银行")}).ok());
+    addAccount("6001", QString::fromUtf8("主营业务收入"));
+    ASSERT_TRUE(db::SetOption("GL_PrintAcctIdInVch", Value(1)));
+    VoucherHeader h = header("收", 5);
+    std::vector<VoucherEntry> e{entry("1001", Yuan(60), Money()), entry("100201", Money(), Yuan(10)),
+                                entry("5501", Money(), Yuan(20)), entry("6001", Money(), Yuan(30))};
+    ASSERT_EQ(save(VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+    listInJournal(9, "收", 5);
+
+    RegionalVoucherPrint = true;
+    BatchVoucherPrint batch(*db);
+    ASSERT_TRUE(batch.prepare(9));
+    EXPECT_EQ(batch.job().voucher(0).entryCount, 3);  // the cash entry prints apart
+    const LedgerPage page = batch.job().page(0);
+    EXPECT_TRUE(page.findText(QString::fromUtf8("收  款  凭  证")));
+    EXPECT_TRUE(page.findText(QString::fromUtf8("借方科目        1001")));
+    EXPECT_TRUE(page.findText(QString::fromUtf8("1002银行存款")));
+    EXPECT_TRUE(page.findText(QString::fromUtf8("01  工商银行")));
+    for (const char* amount : {"10.00", "20.00", "30.00", "60.00"})
+        EXPECT_TRUE(page.findText(QString::fromLatin1(amount))) << amount;
+    EXPECT_FALSE(page.findText(QString::fromUtf8("借方金额")));  // one amount column
+    RegionalVoucherPrint = false;
+}
+
 }  // namespace
 }  // namespace qb::voucher
