@@ -163,7 +163,7 @@ CREATE INDEX GLVch_Account ON GLVch (FAcctID, FPeriod))"},
     FCyID TEXT(6) COLLATE NOCASE NOT NULL, FTransID TEXT(20) COLLATE NOCASE NOT NULL,
     FDate DATE NOT NULL, FSerialNum INTEGER NOT NULL, FPeriod SMALLINT, FGroup TEXT(8),
     FNum SMALLINT, FEntryID SMALLINT, FExp TEXT(60), FDebit MONEY, FCredit MONEY,
-    FDebitFor MONEY, FCreditFor MONEY, FBal MONEY, FDue YESNO DEFAULT 0,
+    FDebitFor MONEY, FCreditFor MONEY, FBal MONEY, FDue YESNO DEFAULT 0, FSrc YESNO,
     CONSTRAINT PrimaryKey PRIMARY KEY (FAcctID, FClsID, FObjID, FCustID, FDeptID, FEmplID,
                                        FCyID, FTransID, FDate, FSerialNum)))"},
 
@@ -222,6 +222,19 @@ CREATE INDEX GLVch_Account ON GLVch (FAcctID, FPeriod))"},
     FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL, FBegQty FLOAT,
     FDebit FLOAT, FCredit FLOAT, FYTDDebit FLOAT, FYTDCredit FLOAT, FEndQty FLOAT,
     CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FAcctID, FClsID, FObjID)))"},
+        // The closed years' balance and profit-and-loss rows, written by the
+        // year-end close under the year they belong to.
+        {"GLBalHist", R"(CREATE TABLE GLBalHist (
+    FYear SMALLINT NOT NULL, FPeriod SMALLINT NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL,
+    FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL,
+    FCyID TEXT(6) COLLATE NOCASE NOT NULL, FBase YESNO NOT NULL, FBegBal MONEY,
+    FDebit MONEY, FCredit MONEY, FYtdDebit MONEY, FYtdCredit MONEY, FEndBal MONEY,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FYear, FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase)))"},
+        {"GLPnLHist", R"(CREATE TABLE GLPnLHist (
+    FYear SMALLINT NOT NULL, FPeriod SMALLINT NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL,
+    FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL,
+    FCyID TEXT(6) COLLATE NOCASE NOT NULL, FBase YESNO NOT NULL, fAmt MONEY, FYTD MONEY,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FYear, FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase)))"},
         {"GLQtyBalHist", R"(CREATE TABLE GLQtyBalHist (
     FYear SMALLINT NOT NULL, FPeriod SMALLINT NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL,
     FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL, FBegQty FLOAT,

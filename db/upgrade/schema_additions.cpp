@@ -15,7 +15,7 @@ namespace {
 // Core tables that later builds added to the template.
 constexpr const char* kAddedTables[] = {"GLCy",  "GLPeriod",   "GLBal",   "GLPnL",       "FABalFor",
                                         "FAVchFor", "ICBal", "ICIdentBal", "ICTrack", "ICTrackHist",
-                                        "FAGroup",  "GLRate"};
+                                        "FAGroup",  "GLRate", "GLBalHist", "GLPnLHist"};
 
 // Opening-balance tables once keyed by account and currency alone: they get
 // the item key (FClsID, FObjID) and FQty by a rebuild that keeps their rows
@@ -80,7 +80,8 @@ constexpr AddedColumn kAddedColumns[] = {
     {"GLPrnFormatSave", "FH6"}, {"GLPrnFormatSave", "FH7"}, {"GLPrnFormatSave", "FH8"}, {"GLPrnFormatSave", "FEntryBorder"},
     {"GLPrnFormatSave", "FFrameBorder"}, {"GLPrnFormatSave", "FPrintQty"}, {"GLPrnFormatSave", "FPrintFcy"}, {"GLPrnFormatSave", "FPrintCata"},
     {"GLPrnFormatSave", "FCataID"}, {"GLPrnFormatSave", "FPrintCataMode"},
-    {"GLTrans", "FBal"},           {"GLTrans", "FDue"},           {"ICQueueHist", "FPeriod"},    {"ICQueueHist", "FRsvQty"},    {"ICQueueHist", "FRsvAmount"},
+    {"GLTrans", "FBal"},           {"GLTrans", "FDue"},           {"GLTrans", "FSrc"},
+    {"ICQueueHist", "FPeriod"},    {"ICQueueHist", "FRsvQty"},    {"ICQueueHist", "FRsvAmount"},
 };
 constexpr AddedColumn kAddedIndexes[] = {
     {"GLVch", "GLVch_SerialNum"},
