@@ -1,5 +1,7 @@
 #include "period/dlgPosting.h"
 
+#include "period/condition_rows.h"
+#include "period/dlgUnposting.h"
 #include "admin/rights.h"
 #include "common/commands/command_table.h"
 #include "period/frmInitData.h"
@@ -35,8 +37,6 @@ QLabel* wrapped(const QString& text, QWidget* parent) {
     l->setWordWrap(true);
     return l;
 }
-
-constexpr int kGroupField = 2;  // 凭证字: a list of the set's voucher groups
 
 }  // namespace
 
@@ -84,52 +84,9 @@ dlgPosting::dlgPosting(QWidget* parent) : QDialog(parent), m_fields(conditions::
 
     // Page 2: six filter rows.
     auto* filter = new QWidget(m_pages);
-    auto* grid = new QGridLayout(filter);
-    grid->addWidget(new QLabel(u("内容："), filter), 0, 1);
-    grid->addWidget(new QLabel(u("比较关系："), filter), 0, 2);
-    grid->addWidget(new QLabel(u("比较值："), filter), 0, 3);
-    QStringList groups;
-    if (Db* db = db::CurrentDb()) {
-        if (auto q = db->prepare("SELECT FGroup FROM GLVchGroup WHERE FGroup IS NOT NULL ORDER BY FOrder, FGroup")) {
-            while (q->next().valueOr(false))
-                groups << q->getText(0);
-        }
-    }
-    for (int i = 0; i < kRows; ++i) {
-        Row& r = m_rows[std::size_t(i)];
-        if (i > 0) {
-            r.more = new QComboBox(filter);
-            r.more->setObjectName(QStringLiteral("lstMore%1").arg(i));
-            r.more->addItems({u("且"), u("或")});
-            grid->addWidget(r.more, i + 1, 0);
-        }
-        r.field = new QComboBox(filter);
-        r.field->setObjectName(QStringLiteral("lstField%1").arg(i));
-        r.compare = new QComboBox(filter);
-        r.compare->setObjectName(QStringLiteral("lstCompare%1").arg(i));
-        r.text = new QLineEdit(filter);
-        r.text->setObjectName(QStringLiteral("txtValue%1").arg(i));
-        r.list = new QComboBox(filter);
-        r.list->setObjectName(QStringLiteral("lstValue%1").arg(i));
-        r.list->addItems(groups);
-        r.list->hide();
-        grid->addWidget(r.field, i + 1, 1);
-        grid->addWidget(r.compare, i + 1, 2);
-        grid->addWidget(r.text, i + 1, 3);
-        grid->addWidget(r.list, i + 1, 3);
-        connect(r.field, &QComboBox::activated, this, [this, i] { fieldChosen(i); });
-        connect(r.compare, &QComboBox::activated, this, [this, i] { operatorChosen(i); });
-        connect(r.list, &QComboBox::currentTextChanged, this, [this, i](const QString& t) {
-            m_rows[std::size_t(i)].text->setText(t);
-        });
-        closeRow(i);
-    }
-    // Row 0 offers its fields from the start.
-    for (const conditions::QueryField& f : m_fields)
-        m_rows[0].field->addItem(f.caption);
-    m_rows[0].field->setEnabled(true);
-    m_rows[0].field->setCurrentIndex(0);
-    grid->setRowStretch(kRows + 1, 1);
+    auto* filterLayout = new QVBoxLayout(filter);
+    m_conditions = new ConditionRows(m_fields, filter);
+    filterLayout->addWidget(m_conditions);
     m_pages->addWidget(filter);
 
     // Page 3: the run.
@@ -184,7 +141,7 @@ void dlgPosting::forward() {
     case 2:
         if (m_partial->isChecked()) {
             showPage(2);
-            m_rows[0].field->setFocus();
+            m_conditions->focusField(0);
             m_state = 3;
             break;
         }
@@ -196,7 +153,7 @@ void dlgPosting::forward() {
             const int bad = conditions::FirstInvalidRow(m_fields, filterRows(), &message);
             if (bad >= 0) {
                 common::ShowInfo(message);
-                m_rows[std::size_t(bad)].text->setFocus();
+                m_conditions->focusValue(bad);
                 return;
             }
         }
@@ -249,17 +206,7 @@ void dlgPosting::closeEvent(QCloseEvent* event) {
 }
 
 std::vector<conditions::FilterCondition> dlgPosting::filterRows() const {
-    std::vector<conditions::FilterCondition> rows;
-    for (int i = 0; i < kRows; ++i) {
-        const Row& r = m_rows[std::size_t(i)];
-        conditions::FilterCondition c;
-        c.field = r.field->currentIndex();
-        c.op = r.compare->currentIndex() >= 0 ? r.compare->currentData().toInt() : 0;
-        c.value = r.text->text();
-        c.orJoint = r.more && r.more->currentIndex() == 1;
-        rows.push_back(c);
-    }
-    return rows;
+    return m_conditions->rows();
 }
 
 void dlgPosting::Posting() {
@@ -313,129 +260,6 @@ void dlgPosting::Posting() {
     m_back->setEnabled(r.outcome != PostingOutcome::LockRefused);
 }
 
-void dlgPosting::closeRow(int row) {
-    Row& r = m_rows[std::size_t(row)];
-    if (r.more) {
-        r.more->setCurrentIndex(0);
-        r.more->setEnabled(false);
-    }
-    r.field->clear();
-    r.field->setEnabled(false);
-    r.compare->clear();
-    r.compare->setEnabled(false);
-    r.text->clear();
-    r.text->setEnabled(false);
-    r.text->show();
-    r.list->hide();
-}
-
-void dlgPosting::setRowField(int row, int field, int op, const QString& value) {
-    Row& r = m_rows[std::size_t(row)];
-    r.field->setCurrentIndex(field);
-    fieldChosen(row);
-    const int opIndex = r.compare->findData(op);
-    if (opIndex >= 0)
-        r.compare->setCurrentIndex(opIndex);
-    operatorChosen(row);
-    if (r.list->isVisible() || field == kGroupField)
-        r.list->setCurrentText(value);
-    r.text->setText(value);
-}
-
-void dlgPosting::fieldChosen(int row) {
-    if (m_inFieldClick)
-        return;
-    m_inFieldClick = true;
-    Row& r = m_rows[std::size_t(row)];
-    const int field = r.field->currentIndex();
-    if (field < 1) {
-        r.compare->clear();
-        r.compare->setEnabled(false);
-        r.list->hide();
-        r.text->show();
-        r.text->clear();
-        r.text->setEnabled(false);
-        if (row < kLastRow) {
-            Row& next = m_rows[std::size_t(row + 1)];
-            if (next.field->currentIndex() >= 1) {
-                // The rows below move up one place.
-                int i = row;
-                for (; i < kLastRow && m_rows[std::size_t(i + 1)].field->currentIndex() >= 1; ++i) {
-                    const Row& below = m_rows[std::size_t(i + 1)];
-                    const int f = below.field->currentIndex();
-                    const int op = below.compare->currentData().toInt();
-                    const QString v = below.text->text();
-                    const int joint = below.more ? below.more->currentIndex() : 0;
-                    m_inFieldClick = false;
-                    setRowField(i, f, op, v);
-                    m_inFieldClick = true;
-                    if (m_rows[std::size_t(i)].more)
-                        m_rows[std::size_t(i)].more->setCurrentIndex(joint);
-                }
-                m_inFieldClick = false;
-                m_rows[std::size_t(i)].field->setCurrentIndex(0);
-                fieldChosen(i);
-                return;
-            }
-            closeRow(row + 1);
-        }
-        m_inFieldClick = false;
-        return;
-    }
-    const conditions::QueryField& f = m_fields[std::size_t(field)];
-    r.compare->clear();
-    for (int code : conditions::OperatorsFor(f.type))
-        r.compare->addItem(conditions::OperatorCaption(code), code);
-    r.compare->setCurrentIndex(0);
-    r.compare->setEnabled(true);
-    r.text->clear();
-    if (field == kGroupField) {
-        r.list->show();
-        r.text->hide();
-        if (r.list->count() > 0) {
-            r.list->setCurrentIndex(0);
-            r.text->setText(r.list->currentText());
-        }
-        r.list->setEnabled(true);
-    } else {
-        r.list->hide();
-        r.text->show();
-        r.text->setEnabled(true);
-    }
-    if (row < kLastRow) {
-        Row& next = m_rows[std::size_t(row + 1)];
-        if (next.field->count() == 0) {
-            next.more->setEnabled(true);
-            next.more->setCurrentIndex(0);
-            for (const conditions::QueryField& q : m_fields)
-                next.field->addItem(q.caption);
-            next.field->setCurrentIndex(0);
-            next.field->setEnabled(true);
-        }
-    }
-    m_inFieldClick = false;
-}
-
-void dlgPosting::operatorChosen(int row) {
-    Row& r = m_rows[std::size_t(row)];
-    const int code = r.compare->currentData().toInt();
-    if (code == conditions::IsNull || code == conditions::IsNotNull) {
-        r.list->hide();
-        r.text->show();
-        r.text->clear();
-        r.text->setEnabled(false);
-    } else if (r.field->currentIndex() == kGroupField) {
-        r.text->hide();
-        r.list->show();
-        if (r.list->count() > 0 && r.list->currentIndex() < 0)
-            r.list->setCurrentIndex(0);
-        r.text->setText(r.list->currentText());
-        r.text->setEnabled(true);
-    } else {
-        r.text->setEnabled(true);
-    }
-}
-
 void OpenPostingDialog() {
     if (!admin::HasAccess(0, 1, 128, true))
         return;
@@ -446,6 +270,7 @@ void OpenPostingDialog() {
 void RegisterPeriodCommands() {
     common::RegisterNavigatorCommand({"Account", "mnuWVchPosting", u("凭证过账"), [] { OpenPostingDialog(); }});
     RegisterInitDataCommands();
+    RegisterClosingCommands();
 }
 
 }  // namespace qb::period

@@ -22,6 +22,8 @@ class QStackedWidget;
 
 namespace qb::period {
 
+class ConditionRows;
+
 class dlgPosting : public QDialog {
     Q_OBJECT
 public:
@@ -36,9 +38,6 @@ public:
     // The six filter rows as the builder reads them.
     std::vector<conditions::FilterCondition> filterRows() const;
 
-    static constexpr int kRows = 6;
-    static constexpr int kLastRow = kRows - 1;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
@@ -48,22 +47,9 @@ private:
     void back();
     void cancel();
     void showPage(int page);
-    void fieldChosen(int row);
-    void operatorChosen(int row);
-    void closeRow(int row);
-    void setRowField(int row, int field, int op, const QString& value);
-
-    struct Row {
-        QComboBox* more = nullptr;  // rows 1..5
-        QComboBox* field = nullptr;
-        QComboBox* compare = nullptr;
-        QLineEdit* text = nullptr;
-        QComboBox* list = nullptr;
-    };
 
     std::vector<conditions::QueryField> m_fields;
-    std::array<Row, kRows> m_rows;
-    bool m_inFieldClick = false;
+    ConditionRows* m_conditions = nullptr;
     QStackedWidget* m_pages = nullptr;
     std::array<QRadioButton*, 3> m_opt{};
     QLabel* m_ruleLabel = nullptr;
@@ -81,7 +67,8 @@ private:
 
 // The launcher of 凭证过账: the right (posting, bit 128) and the modal wizard.
 void OpenPostingDialog();
-// Registers 凭证过账 (mnuWVchPosting) with the navigator.
+// Registers 凭证过账 (mnuWVchPosting) with the navigator, and the closing
+// commands (结账, 反过账, 反结账).
 void RegisterPeriodCommands();
 
 }  // namespace qb::period

@@ -1,0 +1,264 @@
+#include "period/dlgUnposting.h"
+
+#include "period/wizard_widgets.h"
+#include "common/app_session.h"
+#include "common/commands/command_table.h"
+#include "common/messages.h"
+#include "db/current_db.h"
+#include "db/group_flags.h"
+#include "period/condition_rows.h"
+#include "period/dlgClosing.h"
+#include "period/reverse_closing.h"
+#include "period/unposting.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qb::period {
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+RunFeedback feedbackOf(QProgressBar* progress, QLabel* status, const bool* cancel) {
+    RunFeedback f;
+    f.cancelRequested = [cancel] {
+        QApplication::processEvents();
+        return *cancel;
+    };
+    f.progress = [progress](int value, int maximum) {
+        progress->show();
+        progress->setRange(0, std::max(1, maximum));
+        progress->setValue(std::min(value, maximum));
+        QApplication::processEvents();
+    };
+    f.status = [status](const QString& text) {
+        status->setText(text);
+        QApplication::processEvents();
+    };
+    return f;
+}
+
+}  // namespace
+
+dlgUnposting::dlgUnposting(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("dlgUnposting"));
+    setWindowTitle(u("反过账"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* intro = WrappedLabel(u("你可以利用“反过账”工具将本期输入的所有或部分的记账凭证都恢复成过账以前的状态。你应当慎重使用反过账功能，限制此功能只允许系统管理员使用"),
+                          this);
+    intro->setObjectName(QStringLiteral("Label1"));
+    layout->addWidget(intro);
+    m_partial = new QCheckBox(u("部分凭证反过账"), this);
+    m_partial->setObjectName(QStringLiteral("chkPartialy"));
+    layout->addWidget(m_partial);
+    m_page = new QWidget(this);
+    m_page->setObjectName(QStringLiteral("ExtPage"));
+    auto* pageLayout = new QVBoxLayout(m_page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    m_conditions = new ConditionRows(conditions::VoucherWizardFields(true), m_page);
+    pageLayout->addWidget(m_conditions);
+    m_page->hide();
+    layout->addWidget(m_page);
+    m_status = new QLabel(u("按完成按钮开始反过账。"), this);
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    layout->addWidget(m_status);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("Progress"));
+    m_progress->hide();
+    layout->addWidget(m_progress);
+    layout->addStretch();
+    const OkCancelButtons buttons = AddOkCancelRow(layout, this, u("完成"));
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    connect(m_partial, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            showConditions();
+    });
+    connect(m_ok, &QPushButton::clicked, this, &dlgUnposting::start);
+    connect(m_cancel, &QPushButton::clicked, this, &dlgUnposting::cancel);
+    resize(560, 200);
+}
+
+void dlgUnposting::showConditions() {
+    // No way back to the full unposting but closing the dialog.
+    m_partial->hide();
+    m_page->show();
+    m_conditions->focusField(0);
+    adjustSize();
+}
+
+void dlgUnposting::start() {
+    Db* db = db::CurrentDb();
+    if (!db)
+        return;
+    const bool partial = m_page->isVisible();
+    basedata::BoundSql condition;
+    if (partial) {
+        // A row that cannot be read would drop out and widen the run.
+        QString message;
+        const auto rows = m_conditions->rows();
+        const int bad = conditions::FirstInvalidRow(m_conditions->fields(), rows, &message);
+        if (bad >= 0) {
+            common::ShowInfo(message);
+            m_conditions->focusValue(bad);
+            return;
+        }
+        condition = conditions::BoundConditionSql(m_conditions->fields(), rows);
+    }
+    m_ok->setEnabled(false);
+    m_page->hide();
+    QApplication::processEvents();
+    m_running = true;
+    m_cancelFlag = false;
+    m_outcome = StartUnposting(*db, partial, condition, feedbackOf(m_progress, m_status, &m_cancelFlag));
+    m_running = false;
+    accept();
+}
+
+void dlgUnposting::cancel() {
+    if (!m_running) {
+        QDialog::reject();
+        return;
+    }
+    if (common::AskYesNo(u("是否中断反过账？"), 1))
+        m_cancelFlag = true;
+}
+
+void dlgUnposting::reject() {
+    cancel();
+}
+
+void dlgUnposting::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    cancel();
+}
+
+dlgUnclosing::dlgUnclosing(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("dlgUnclosing"));
+    setWindowTitle(u("反结账"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* intro = WrappedLabel(u("你可以利用“反结账”工具将当前会计期间返回到已结账的期间。你应当慎重使用反结账功能，限制此功能只允许系统管理员使用。"),
+                          this);
+    intro->setObjectName(QStringLiteral("Label1"));
+    layout->addWidget(intro);
+    auto* row = new QHBoxLayout;
+    auto* ask = new QLabel(u("为慎重起见，请输入你的用户口令："), this);
+    ask->setObjectName(QStringLiteral("Label2"));
+    row->addWidget(ask);
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("txtPWD"));
+    m_password->setEchoMode(QLineEdit::Password);
+    row->addWidget(m_password);
+    layout->addLayout(row);
+    m_status = new QLabel(u("按完成按钮开始反结账。"), this);
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    layout->addWidget(m_status);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("Progress"));
+    m_progress->hide();
+    layout->addWidget(m_progress);
+    const OkCancelButtons buttons = AddOkCancelRow(layout, this, u("完成"));
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    connect(m_ok, &QPushButton::clicked, this, &dlgUnclosing::start);
+    connect(m_cancel, &QPushButton::clicked, this, &dlgUnclosing::cancel);
+    resize(480, 180);
+}
+
+void dlgUnclosing::start() {
+    Db* db = db::CurrentDb();
+    if (!db)
+        return;
+    if (!CheckUserPassword(*db, m_password->text())) {
+        common::ShowInfo(u("口令输入错误。"));
+        m_password->setFocus();
+        m_password->selectAll();
+        return;
+    }
+    m_ok->setEnabled(false);
+    m_password->setEnabled(false);
+    QApplication::processEvents();
+    m_running = true;
+    m_cancelFlag = false;
+    UnclosePeriod(*db, feedbackOf(m_progress, m_status, &m_cancelFlag));
+    m_running = false;
+    accept();
+}
+
+void dlgUnclosing::cancel() {
+    if (!m_running) {
+        QDialog::reject();
+        return;
+    }
+    if (common::AskYesNo(u("是否中断反结账？"), 0))
+        m_cancelFlag = true;
+}
+
+void dlgUnclosing::reject() {
+    cancel();
+}
+
+void dlgUnclosing::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    cancel();
+}
+
+namespace {
+
+// The menu's own refusals; true when the command may go on.
+bool mayReverse(int groupFlag, const char* customCalendar, const char* groupTemplate, const char* noRight) {
+    Db* db = db::CurrentDb();
+    if (!db)
+        return false;
+    if (PrefColumn(*db, "FPeriodByMonth").toInt() == 1) {
+        common::ShowInfo(u(customCalendar));
+        return false;
+    }
+    if (db::GetControlFlag(*db, groupFlag) && db::GetControlFlag(*db, 8)) {
+        common::ShowInfo(u(groupTemplate));
+        return false;
+    }
+    if (!common::CurrentSession.isAdministrator()) {
+        common::ShowInfo(u(noRight));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void OpenUnposting() {
+    if (!mayReverse(2, "对于自定义会计期间的账套，系统不支持反过账功能！", "集团应用模板禁止反过账功能",
+                    "您没有反过账的权限。"))
+        return;
+    dlgUnposting dialog(QApplication::activeWindow());
+    dialog.exec();
+}
+
+void OpenUnclosing() {
+    if (!mayReverse(3, "对于自定义会计期间的账套，系统不支持反结账功能！", "集团应用模板禁止反结账功能。",
+                    "您没有反结账的权限。"))
+        return;
+    dlgUnclosing dialog(QApplication::activeWindow());
+    dialog.exec();
+}
+
+void RegisterClosingCommands() {
+    common::RegisterNavigatorCommand({"Account", "mnuWClosing", u("结账"), [] { OpenPeriodClosing(); }});
+    common::RegisterNavigatorCommand({"Account", "mnuTUnPosting", u("反过账"), [] { OpenUnposting(); }});
+    common::RegisterNavigatorCommand({"Account", "mnuTUnClosing", u("反结账"), [] { OpenUnclosing(); }});
+}
+
+}  // namespace qb::period

@@ -1,0 +1,79 @@
+#pragma once
+// 反过账: full unposting of the current period, or, with "部分凭证反过账"
+// ticked, of the posted entries the six condition rows select.  完成 runs
+// once and closes the dialog; Cancel during a run asks "是否中断反过账？".
+
+#include "period/closing_support.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace qb::period {
+
+class ConditionRows;
+
+class dlgUnposting : public QDialog {
+    Q_OBJECT
+public:
+    explicit dlgUnposting(QWidget* parent = nullptr);
+
+    ConditionRows* conditions() const { return m_conditions; }
+    RunOutcome outcome() const { return m_outcome; }
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void start();
+    void cancel();
+    void showConditions();
+
+    QCheckBox* m_partial = nullptr;
+    QWidget* m_page = nullptr;
+    ConditionRows* m_conditions = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_status = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+    bool m_running = false;
+    bool m_cancelFlag = false;
+    RunOutcome m_outcome = RunOutcome::Refused;
+};
+
+// 反结账: the password, then the reverse close.
+class dlgUnclosing : public QDialog {
+    Q_OBJECT
+public:
+    explicit dlgUnclosing(QWidget* parent = nullptr);
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void start();
+    void cancel();
+
+    QLineEdit* m_password = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_status = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+    bool m_running = false;
+    bool m_cancelFlag = false;
+};
+
+// The menu's 反过账 and 反结账 with their refusals (a custom calendar, the
+// group template, a user who is not an administrator).
+void OpenUnposting();
+void OpenUnclosing();
+// Registers 结账, 反过账 and 反结账 with the navigator.
+void RegisterClosingCommands();
+
+}  // namespace qb::period

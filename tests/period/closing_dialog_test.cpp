@@ -1,0 +1,204 @@
+// The closing wizard, the unposting dialog and the reverse-closing dialog
+// driven offscreen, and the menu commands that open them.
+#include "tests/period/closing_fixture.h"
+
+#include "common/app_session.h"
+#include "common/commands/command_table.h"
+#include "common/ui_service.h"
+#include "db/gloptions.h"
+#include "period/condition_rows.h"
+#include "period/dlgClosing.h"
+#include "period/dlgPosting.h"
+#include "period/dlgUnposting.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace qb::period {
+namespace {
+
+namespace MsgResult = common::MsgResult;
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+template <class T>
+T* child(QWidget& w, const char* name) {
+    T* c = w.findChild<T*>(QString::fromUtf8(name));
+    EXPECT_TRUE(c) << name;
+    return c;
+}
+
+class ClosingDialogs : public test::ClosingFixture {
+protected:
+    void SetUp() override {
+        ClosingFixture::SetUp();
+        m_old = SetClosingBackupRunner([this](bool hideCancel) {
+            backups << hideCancel;
+            return true;
+        });
+    }
+    void TearDown() override {
+        SetClosingBackupRunner(m_old);
+        ClosingFixture::TearDown();
+    }
+    QList<bool> backups;
+
+private:
+    ClosingBackupRunner m_old;
+};
+
+TEST_F(ClosingDialogs, TheMenuCommandsAreRegistered) {
+    RegisterPeriodCommands();
+    for (const char* name : {"mnuWClosing", "mnuTUnPosting", "mnuTUnClosing"}) {
+        const auto* command = common::FindNavigatorCommand(QString::fromLatin1(name));
+        ASSERT_TRUE(command) << name;
+        EXPECT_EQ(command->group, QStringLiteral("Account"));
+    }
+    EXPECT_EQ(common::FindNavigatorCommand(QStringLiteral("mnuWClosing"))->caption, u("结账"));
+}
+
+TEST_F(ClosingDialogs, WizardClosesPeriodThreeAfterThePasswordAndTheBackup) {
+    ASSERT_TRUE(db::SetOption(QStringLiteral("PeriodEndBack"), false));
+    setPeriod(3);
+    standardVouchers(3);
+    post();
+    dlgClosing d;
+    d.show();
+    EXPECT_EQ(d.windowTitle(), u("期末结账"));
+    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+    EXPECT_EQ(d.page(), 1);
+    EXPECT_EQ(child<QPushButton>(d, "btnOK")->text(), u("完成"));
+
+    child<QLineEdit>(d, "txtPwd")->setText(QStringLiteral("wrong"));
+    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+    EXPECT_EQ(ui.prompts(), QStringList{u("密码输入错误。")});
+    EXPECT_TRUE(d.isVisible());
+
+    ui.clearRecords();
+    ui.answer(MsgResult::Yes);  // the period-end tasks
+    child<QLineEdit>(d, "txtPwd")->clear();  // Manager's password is empty
+    QTest::keyClick(child<QLineEdit>(d, "txtPwd"), Qt::Key_Return);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(backups, QList<bool>{false});
+    EXPECT_EQ(count("SELECT FCurrPeriod FROM GLPref"), 4);
+    EXPECT_EQ(logStates("F005004"), QStringList({"1", "3"}));
+}
+
+TEST_F(ClosingDialogs, CompulsoryBackupNotMadeLeavesOnlyCancel) {
+    ASSERT_TRUE(db::SetOption(QStringLiteral("PeriodEndBack"), true));
+    SetClosingBackupRunner([this](bool hideCancel) {
+        backups << hideCancel;
+        return false;
+    });
+    dlgClosing d;
+    d.show();
+    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+    EXPECT_EQ(backups, QList<bool>{true});
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(child<QPushButton>(d, "btnOK")->isEnabled());
+    EXPECT_EQ(count("SELECT FCurrPeriod FROM GLPref"), 1);
+    ui.answer(MsgResult::Yes);
+    QTest::mouseClick(child<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+    EXPECT_EQ(ui.prompts().last(), u("是否中断结账过程？"));
+    EXPECT_FALSE(d.isVisible());
+}
+
+TEST_F(ClosingDialogs, AtTheLastPeriodThePasswordPageLeadsToTheYearEndPage) {
+    setPeriod(12);
+    dlgClosing d;
+    d.show();
+    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+    EXPECT_EQ(child<QPushButton>(d, "btnOK")->text(), u("前进 >"));
+    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+    EXPECT_EQ(d.page(), 2);
+    EXPECT_EQ(child<QPushButton>(d, "btnOK")->text(), u("完成"));
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    // 取消 before a run closes at once.
+    QTest::mouseClick(child<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_TRUE(ui.prompts().isEmpty());
+}
+
+class UnpostingDialog : public ClosingDialogs {
+protected:
+    // Module "FA" on 记 2: a fixed-asset voucher without change records.
+    void SetUp() override {
+        ClosingDialogs::SetUp();
+        standardVouchers();
+        ASSERT_TRUE(db->exec("UPDATE GLVch SET FModule = 'FA' WHERE FGroup = ? AND FNum = 2", {u("记")}).ok());
+        post();
+    }
+    // Partial unposting with 凭证号 大于 `number`.
+    void run(int number) {
+        dlgUnposting d;
+        d.show();
+        child<QCheckBox>(d, "chkPartialy")->setChecked(true);
+        auto* field = child<QComboBox>(d, "lstField0");
+        field->setCurrentIndex(3);
+        Q_EMIT field->activated(3);
+        auto* op = child<QComboBox>(d, "lstCompare0");
+        op->setCurrentIndex(op->findData(int(conditions::Greater)));
+        Q_EMIT op->activated(op->currentIndex());
+        child<QLineEdit>(d, "txtValue0")->setText(QString::number(number));
+        QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+        EXPECT_FALSE(d.isVisible());
+    }
+    std::int64_t unposted() { return count("SELECT COUNT(*) FROM GLVch WHERE FPosted = 0"); }
+};
+
+TEST_F(UnpostingDialog, AFilterKeepingEveryPostedEntryRunsTheFullUnposting) {
+    run(0);
+    EXPECT_EQ(unposted(), 7);
+    EXPECT_EQ(balanceDump(), QString());
+    // No question about the fixed-asset voucher: not a partial run.
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+}
+
+TEST_F(UnpostingDialog, TheFixedAssetQuestionDecidesForEveryLaterAssetEntry) {
+    struct Case {
+        int answer;
+        std::int64_t unposted;
+        const char* log;
+    };
+    for (const Case& c : {Case{MsgResult::Yes, 2, "3"}, Case{MsgResult::No, 0, "3"}, Case{MsgResult::Cancel, 0, "2"}}) {
+        ui.clearRecords();
+        ui.answer(c.answer);
+        run(1);  // 记 2 only
+        EXPECT_EQ(ui.boxes().size(), 1u);
+        EXPECT_TRUE(ui.prompts().value(0).startsWith(u("过账范围中包含固定资产的凭证"))) << ui.prompts().join("|").toStdString();
+        EXPECT_EQ(unposted(), c.unposted);
+        EXPECT_EQ(logStates("F005005").last(), QString::fromLatin1(c.log));
+        if (c.unposted > 0)
+            post();
+    }
+}
+
+TEST_F(ClosingDialogs, UnclosingChecksThePasswordAndTheMenuChecksTheRole) {
+    {
+        dlgUnclosing d;
+        d.show();
+        child<QLineEdit>(d, "txtPWD")->setText(QStringLiteral("wrong"));
+        QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+        EXPECT_EQ(ui.prompts(), QStringList{u("口令输入错误。")});
+        EXPECT_TRUE(d.isVisible());
+    }
+    ui.clearRecords();
+    const auto role = common::CurrentSession.FRole;
+    common::CurrentSession.FRole = 0;
+    OpenUnclosing();
+    OpenUnposting();
+    common::CurrentSession.FRole = role;
+    EXPECT_EQ(ui.prompts(), QStringList({u("您没有反结账的权限。"), u("您没有反过账的权限。")}));
+}
+
+}  // namespace
+}  // namespace qb::period
