@@ -1,6 +1,7 @@
 #include "period/posting_run.h"
 
 #include "period/posting_assets.h"
+#include "period/posting_plan.h"
 
 #include "admin/key_lock.h"
 #include "common/app_session.h"
@@ -40,192 +41,6 @@ bool blank(const QString& s) {
     return s.trimmed().isEmpty();
 }
 
-// ---- accounts, read once per run ----------------------------------------
-
-struct Account {
-    QString code;  // as stored
-    bool multiClass = false, customer = false, department = false, employee = false;
-    std::optional<std::int64_t> classId;  // FClsID; none when Null
-    bool qtyAux = false;
-    int group = 0;  // account class (600 off-table, 500 and above profit and loss)
-    bool detail = false;
-    std::vector<int> levels;  // this account and its parents, when all exist
-    QString missingLevel;     // the first level code not found
-};
-
-class Chart {
-public:
-    Result<void> load(Db& db) {
-        auto q = db.prepare(
-            "SELECT FAcctID, FMutiCls, FCustomer, FDepartment, FEmployee, FClsID, FQtyAux, FGroup "
-            "FROM GLAcct WHERE FAcctID IS NOT NULL ORDER BY UPPER(FAcctID)");
-        if (!q)
-            return q.error();
-        while (true) {
-            auto more = q->next();
-            if (!more)
-                return more.error();
-            if (!*more)
-                break;
-            Account a;
-            a.code = q->getText(0);
-            a.multiClass = q->getBool(1);
-            a.customer = q->getBool(2);
-            a.department = q->getBool(3);
-            a.employee = q->getBool(4);
-            if (!q->isNull(5))
-                a.classId = q->value(5).toInt();
-            a.qtyAux = q->getBool(6);
-            a.group = int(q->value(7).toInt());
-            m_index.insert(a.code.toUpper(), int(m_accounts.size()));
-            m_accounts.push_back(std::move(a));
-        }
-        // A detail account is one whose next account in code order does not
-        // lie under it.
-        for (size_t i = 0; i < m_accounts.size(); ++i) {
-            m_accounts[i].detail = i + 1 == m_accounts.size() ||
-                                   !m_accounts[i + 1].code.startsWith(m_accounts[i].code, Qt::CaseInsensitive);
-        }
-        for (Account& a : m_accounts) {
-            QString level = a.code;
-            while (!level.isEmpty()) {
-                const int i = find(level);
-                if (i < 0) {
-                    a.missingLevel = level;
-                    break;
-                }
-                a.levels.push_back(i);
-                level = db::ParentAccountCode(level);
-            }
-        }
-        return {};
-    }
-    int find(const QString& code) const { return m_index.value(code.toUpper(), -1); }
-    const Account& at(int i) const { return m_accounts[size_t(i)]; }
-
-private:
-    std::vector<Account> m_accounts;
-    QHash<QString, int> m_index;
-};
-
-// ---- the movements of a run, one total per balance row ------------------
-
-struct BalanceKey {
-    QString acct, obj, cy;  // folded to upper case: the columns compare without case
-    std::int64_t cls = 0;
-    bool base = false;
-    bool operator==(const BalanceKey& o) const {
-        return cls == o.cls && base == o.base && acct == o.acct && obj == o.obj && cy == o.cy;
-    }
-};
-struct BalanceKeyHash {
-    size_t operator()(const BalanceKey& k) const noexcept {
-        return qHashMulti(0, k.acct, k.obj, k.cy, k.cls, k.base);
-    }
-};
-
-struct BalanceMove {
-    QString acct, obj, cy;  // as first met, for a new row
-    std::int64_t debit = 0, credit = 0;  // ten-thousandths
-    // Reactivation of a deleted item: the original clears the mark when the
-    // row's balance after an entry is non-zero.  With the running sums of
-    // the run p1..pn, that is when start + pk != 0 for some k: always when
-    // two of them differ, else when start != -p1.
-    std::int64_t firstRunning = 0;
-    bool seen = false, runningVaries = false;
-};
-
-struct PnlMove {
-    QString acct, obj, cy;
-    std::int64_t amount = 0;
-};
-
-struct QtyKey {
-    QString acct, obj;
-    std::int64_t cls = 0;
-    bool operator==(const QtyKey& o) const { return cls == o.cls && acct == o.acct && obj == o.obj; }
-};
-struct QtyKeyHash {
-    size_t operator()(const QtyKey& k) const noexcept { return qHashMulti(0, k.acct, k.obj, k.cls); }
-};
-struct QtyMove {
-    QString acct, obj;
-    double debit = 0, credit = 0, end = 0;
-};
-
-// The map's row for the key, added with the spelling first met.
-template <class Map>
-typename Map::mapped_type& slot(Map& map, BalanceKey key, const QString& acct, const QString& obj,
-                                const QString& cy) {
-    auto [it, added] = map.try_emplace(std::move(key));
-    if (added) {
-        it->second.acct = acct;
-        it->second.obj = obj;
-        it->second.cy = cy;
-    }
-    return it->second;
-}
-
-class Movements {
-public:
-    void addBalance(const QString& acct, std::int64_t cls, const QString& obj, const QString& cy, bool base,
-                    std::int64_t d, std::int64_t c) {
-        BalanceMove& m = slot(m_balances, BalanceKey{acct.toUpper(), obj.toUpper(), cy.toUpper(), cls, base}, acct,
-                              obj, cy);
-        m.debit += d;
-        m.credit += c;
-        const std::int64_t running = m.debit - m.credit;
-        if (!m.seen) {
-            m.seen = true;
-            m.firstRunning = running;
-        } else if (running != m.firstRunning) {
-            m.runningVaries = true;
-        }
-    }
-    void addPnl(const QString& acct, std::int64_t cls, const QString& obj, const QString& cy, bool base,
-                std::int64_t amount) {
-        PnlMove& m = slot(m_pnl, BalanceKey{acct.toUpper(), obj.toUpper(), cy.toUpper(), cls, base}, acct, obj, cy);
-        m.amount += amount;
-    }
-    void addQty(const QString& acct, std::int64_t cls, const QString& obj, double debit, double credit, double end) {
-        auto [it, added] = m_qty.try_emplace(QtyKey{acct.toUpper(), obj.toUpper(), cls});
-        if (added) {
-            it->second.acct = acct;
-            it->second.obj = obj;
-        }
-        it->second.debit += debit;
-        it->second.credit += credit;
-        it->second.end += end;
-    }
-    size_t rowCount() const { return m_balances.size() + m_pnl.size() + m_qty.size(); }
-
-    std::unordered_map<BalanceKey, BalanceMove, BalanceKeyHash> m_balances;
-    std::unordered_map<BalanceKey, PnlMove, BalanceKeyHash> m_pnl;
-    std::unordered_map<QtyKey, QtyMove, QtyKeyHash> m_qty;
-
-};
-
-// ---- one selected entry -------------------------------------------------
-
-struct Entry {
-    std::int64_t id = 0;
-    QString group;
-    int number = 0;
-    int entryId = 0;
-    QString acct, cust, dept, empl, obj, cy, module, checker, dc;
-    std::optional<std::int64_t> cls;
-    Money fcy, debit, credit;
-    double qty = 0;
-    bool deleted = false;
-};
-
-struct Breakdown {
-    std::int64_t cls = 0;
-    QString obj;
-    Money amount, fcy;
-    double qty = 0;
-};
-
 // A voucher's failure: the prepared text, shown after the voucher's name.
 struct Refusal {
     QString text;
@@ -243,10 +58,8 @@ private:
     Result<int> countSelection();
     // The check pass: false with m_refusal/m_cancelled set, or an error.
     Result<bool> checkPass();
-    std::optional<Refusal> checkEntry(const Entry& e, const Account& a, bool ownItems);
-    Result<std::vector<Breakdown>> breakdown(std::int64_t id, std::optional<std::int64_t> cls = std::nullopt);
-    std::optional<Refusal> continuity(const Entry& e);
-    Result<void> addEntry(const Entry& e, const Account& a, bool ownItems);
+    std::optional<Refusal> checkEntry(const PlanEntry& e, const PlanAccount& a, bool ownItems);
+    std::optional<Refusal> continuity(const PlanEntry& e);
     Result<bool> writePass();
     bool cancelled() const { return m_request.cancelRequested && m_request.cancelRequested(); }
     void progress(int value) {
@@ -267,41 +80,19 @@ private:
 
     Db& m_db;
     const PostingRequest& m_request;
-    Chart m_chart;
-    Movements m_moves;
+    PostingPlan m_plan{m_db};  // the balance movements, one total per row
     PostingTotals m_totals;
     int m_period = 0;
-    QString m_baseCy;
-    bool m_checkVch = false, m_symmetry = false, m_checkAccounts = false, m_inputItems = false;
-    bool m_hasDc = false, m_detailQty = false;
+    bool m_checkVch = false, m_symmetry = false, m_checkAccounts = false;
     QSet<QString> m_ruledGroups;          // groups with a range rule (folded)
     QSet<QPair<QString, int>> m_numbers;  // (group folded, number) of the period's vouchers
     int m_selected = 0, m_maximum = 0;
     std::optional<AssetPosting> m_assets;  // the period's fixed-asset change records
     bool m_depreciationVoucher = false;    // an "FD" voucher is among those posted
     std::optional<Refusal> m_refusal;
-    Entry m_current;
+    PlanEntry m_current;
     bool m_haveCurrent = false;
     bool m_cancelled = false;
-    std::optional<Query> m_detailQuery;
-    // Entries without items or quantities, summed per account, currency and
-    // profit-and-loss choice before the walk over the levels: one map step
-    // per entry instead of one per level, view and table.
-    struct PlainKey {
-        int account = 0;
-        QString cy;  // folded
-        bool pnl = false;
-        bool operator==(const PlainKey& o) const { return account == o.account && pnl == o.pnl && cy == o.cy; }
-    };
-    struct PlainKeyHash {
-        size_t operator()(const PlainKey& k) const noexcept { return qHashMulti(0, k.account, k.cy, k.pnl); }
-    };
-    struct PlainSum {
-        QString cy;  // as first met
-        std::int64_t d = 0, c = 0, fd = 0, fc = 0;
-    };
-    std::unordered_map<PlainKey, PlainSum, PlainKeyHash> m_plain;
-    void expandPlain();
 };
 
 Result<void> Run::prepare() {
@@ -309,16 +100,7 @@ Result<void> Run::prepare() {
     m_checkVch = db::GetPrefOfDatabase(m_db, 41).toBool() && !m_request.ignoreCheckRule;
     m_symmetry = db::GetPrefOfDatabase(m_db, 52).toBool();
     m_checkAccounts = db::GetPrefOfDatabase(m_db, 60).toBool();
-    m_inputItems = db::GetOption(QStringLiteral("GL_UseInputMobjForJZVch"))
-                       .toText()
-                       .compare(QStringLiteral("YES"), Qt::CaseInsensitive) == 0;
-    m_baseCy = common::CurrentSession.baseCurrency;
-    if (m_baseCy.isEmpty())
-        m_baseCy = db::GetPrefOfDatabase(m_db, 19).toText();
-    // Older sets keep no quantity side on the entry or the breakdown.
-    m_hasDc = m_db.columnExists("GLVch", "FDC");
-    m_detailQty = m_db.columnExists("GLVchDetail", "FQty");
-    if (auto r = m_chart.load(m_db); !r)
+    if (auto r = m_plan.load(); !r)
         return r;
     // A group whose range lists are all blank passes its rules whatever the
     // voucher holds: the stored voucher need not be read for it.
@@ -365,38 +147,7 @@ Result<int> Run::countSelection() {
     return int(v->toInt());
 }
 
-Result<std::vector<Breakdown>> Run::breakdown(std::int64_t id, std::optional<std::int64_t> cls) {
-    std::vector<Breakdown> rows;
-    if (!m_detailQuery) {
-        auto q = m_db.prepare(m_detailQty ? "SELECT FClsID, FObjID, FAmt, FFcyAmt, FQty FROM GLVchDetail WHERE FID = ?"
-                                          : "SELECT FClsID, FObjID, FAmt, FFcyAmt, 0 FROM GLVchDetail WHERE FID = ?");
-        if (!q)
-            return q.error();
-        m_detailQuery.emplace(std::move(*q));
-    }
-    Query& q = *m_detailQuery;
-    q.reset();
-    q.bind(1, id);
-    while (true) {
-        auto more = q.next();
-        if (!more)
-            return more.error();
-        if (!*more)
-            break;
-        Breakdown b;
-        b.cls = q.value(0).toInt();
-        b.obj = q.getText(1);
-        b.amount = q.getMoney(2);
-        b.fcy = q.getMoney(3);
-        b.qty = q.value(4).toDouble();
-        if (cls && (b.cls != *cls || q.isNull(1)))
-            continue;
-        rows.push_back(std::move(b));
-    }
-    return rows;
-}
-
-std::optional<Refusal> Run::checkEntry(const Entry& e, const Account& a, bool ownItems) {
+std::optional<Refusal> Run::checkEntry(const PlanEntry& e, const PlanAccount& a, bool ownItems) {
     const QString acct = e.acct;
     const QString n = QString::number(e.entryId + 1);
     if (a.multiClass && ownItems) {
@@ -428,12 +179,12 @@ std::optional<Refusal> Run::checkEntry(const Entry& e, const Account& a, bool ow
         for (const ClassCheck& c : checks) {
             if (c.kept)
                 continue;
-            auto rows = breakdown(e.id, c.cls);
+            auto rows = m_plan.breakdown(e.id, c.cls);
             if (rows && !rows->empty())
                 return Refusal{acct + u(c.text)};
         }
         if (!a.classId) {
-            auto rows = breakdown(e.id, 0);
+            auto rows = m_plan.breakdown(e.id, 0);
             if (rows && !rows->empty())
                 return Refusal{acct + u(" 科目未下设核算项目-（") + e.obj + u(")!")};
         }
@@ -448,7 +199,7 @@ std::optional<Refusal> Run::checkEntry(const Entry& e, const Account& a, bool ow
     return std::nullopt;
 }
 
-std::optional<Refusal> Run::continuity(const Entry& e) {
+std::optional<Refusal> Run::continuity(const PlanEntry& e) {
     if (m_request.gapRule == GapRule::Allow || e.entryId != 0 || e.number <= 1)
         return std::nullopt;
     if (m_numbers.contains({e.group.toUpper(), e.number - 1}))
@@ -460,118 +211,8 @@ std::optional<Refusal> Run::continuity(const Entry& e) {
     return Refusal{text};
 }
 
-Result<void> Run::addEntry(const Entry& e, const Account& own, bool ownItems) {
-    const bool foreign = e.cy.compare(m_baseCy, Qt::CaseInsensitive) != 0;
-    const bool debitSide = !e.debit.isZero();
-    struct Amounts {
-        std::int64_t d = 0, c = 0, fd = 0, fc = 0;
-    };
-    auto entryAmounts = [&] {
-        Amounts a{e.debit.raw(), e.credit.raw(), 0, 0};
-        (debitSide ? a.fd : a.fc) = e.fcy.raw();
-        return a;
-    };
-    auto splitAmounts = [&](const Breakdown& b) {
-        Amounts a;
-        (debitSide ? a.d : a.c) = b.amount.raw();
-        (debitSide ? a.fd : a.fc) = b.fcy.raw();
-        return a;
-    };
-    struct Row {
-        std::int64_t cls;
-        QString obj;
-        Amounts amounts;
-        const Breakdown* split = nullptr;
-    };
-    // The rows of the entry's own account beyond its total.
-    std::vector<Row> ownRows;
-    std::vector<Breakdown> splits;
-    const Amounts whole = entryAmounts();
-    if (!own.multiClass) {
-        if (e.cls)
-            ownRows.push_back({*e.cls, e.obj, whole});
-    } else if (ownItems) {
-        const std::pair<std::int64_t, const QString*> items[] = {{1, &e.cust}, {2, &e.dept}, {3, &e.empl}};
-        for (const auto& [cls, obj] : items) {
-            if (!blank(*obj)) {
-                ownRows.push_back({cls, QStringLiteral("*"), whole});
-                ownRows.push_back({cls, *obj, whole});
-            }
-        }
-        if (e.cls) {
-            ownRows.push_back({*e.cls, QStringLiteral("*"), whole});
-            ownRows.push_back({*e.cls, e.obj, whole});
-        }
-    } else {
-        auto rows = breakdown(e.id);
-        if (!rows)
-            return rows.error();
-        splits = std::move(*rows);
-        for (const Breakdown& b : splits) {
-            ownRows.push_back({b.cls, QStringLiteral("*"), splitAmounts(b)});
-            ownRows.push_back({b.cls, b.obj, splitAmounts(b), &b});
-        }
-    }
-
-    const bool pnlWanted = e.module.compare(QStringLiteral("GL"), Qt::CaseSensitive) != 0;
-    const QString star = QStringLiteral("*");
-    auto passes = [&](const QString& acct, std::int64_t cls, const QString& obj, const Amounts& a, bool pnl) {
-        if (pnl) {
-            m_moves.addPnl(acct, cls, obj, star, false, a.d - a.c);
-            m_moves.addPnl(acct, cls, obj, e.cy, foreign, a.d - a.c);
-            if (foreign)
-                m_moves.addPnl(acct, cls, obj, e.cy, false, a.fd - a.fc);
-        } else {
-            m_moves.addBalance(acct, cls, obj, star, false, a.d, a.c);
-            m_moves.addBalance(acct, cls, obj, e.cy, foreign, a.d, a.c);
-            if (foreign)
-                m_moves.addBalance(acct, cls, obj, e.cy, false, a.fd, a.fc);
-        }
-    };
-    const bool qtyDebit = debitSide || e.dc == QStringLiteral("D");
-    const bool qtyCredit = !e.credit.isZero() || e.dc == QStringLiteral("C");
-    for (size_t level = 0; level < own.levels.size(); ++level) {
-        const Account& a = m_chart.at(own.levels[level]);
-        for (bool pnl : {false, true}) {
-            if (pnl && (!pnlWanted || a.group < 500))
-                continue;
-            passes(a.code, 0, star, whole, pnl);
-            if (level != 0)
-                continue;
-            for (const Row& r : ownRows) {
-                passes(a.code, r.cls, r.obj, r.amounts, pnl);
-                // The breakdown's own quantity, in the balance pass only.
-                if (!pnl && r.split && own.qtyAux) {
-                    const double q = r.split->qty;
-                    m_moves.addQty(a.code, r.cls, r.obj, debitSide || e.dc == QStringLiteral("D") ? q : 0,
-                                   debitSide || e.dc == QStringLiteral("D") ? 0 : q,
-                                   debitSide || e.dc == QStringLiteral("D") ? q : -q);
-                }
-            }
-        }
-    }
-    if (own.qtyAux) {
-        const double q = e.qty;
-        const double dq = qtyDebit ? q : 0, cq = qtyCredit ? q : 0, end = qtyDebit ? q : -q;
-        if (e.cls.value_or(0) != 0)
-            m_moves.addQty(own.code, *e.cls, e.obj, dq, cq, end);
-        if (own.multiClass) {
-            const std::pair<std::int64_t, const QString*> items[] = {{1, &e.cust}, {2, &e.dept}, {3, &e.empl}};
-            for (const auto& [cls, obj] : items) {
-                if (!obj->isEmpty())
-                    m_moves.addQty(own.code, cls, *obj, dq, cq, end);
-            }
-        }
-        m_moves.addQty(own.code, 0, star, dq, cq, end);
-    }
-    return {};
-}
-
 Result<bool> Run::checkPass() {
-    const QString columns = QStringLiteral(
-        "FID, FGroup, FNum, FEntryID, FAcctID, FCustID, FDeptID, FEmplID, FClsID, FObjID, FCyID, FFcyAmt, "
-        "FDebit, FCredit, FQty, FModule, FChecker, FDeleted, %1")
-                                .arg(m_hasDc ? QStringLiteral("FDC") : QStringLiteral("NULL"));
+    const QString columns = PlanEntryColumns(m_db);
     auto q = m_db.prepare(QStringLiteral("SELECT %1 FROM GLVch WHERE %2 ORDER BY FPeriod, FGroup, FNum, FEntryID")
                               .arg(columns, selectionWhere()));
     if (!q)
@@ -587,27 +228,7 @@ Result<bool> Run::checkPass() {
             return more.error();
         if (!*more)
             break;
-        Entry e;
-        e.id = q->value(0).toInt();
-        e.group = q->getText(1);
-        e.number = int(q->value(2).toInt());
-        e.entryId = int(q->value(3).toInt());
-        e.acct = q->getText(4);
-        e.cust = q->getText(5);
-        e.dept = q->getText(6);
-        e.empl = q->getText(7);
-        if (!q->isNull(8))
-            e.cls = q->value(8).toInt();
-        e.obj = q->getText(9);
-        e.cy = q->getText(10);
-        e.fcy = q->getMoney(11);
-        e.debit = q->getMoney(12);
-        e.credit = q->getMoney(13);
-        e.qty = q->value(14).toDouble();
-        e.module = q->getText(15);
-        e.checker = q->getText(16);
-        e.deleted = q->getBool(17);
-        e.dc = q->getText(18).trimmed().toUpper();
+        const PlanEntry e = ReadPlanEntry(*q);
         m_current = e;
         m_haveCurrent = true;
         // A voided entry is only marked posted (with the others, below).
@@ -621,13 +242,14 @@ Result<bool> Run::checkPass() {
         if (e.module.compare(QStringLiteral("FD"), Qt::CaseInsensitive) == 0)
             m_depreciationVoucher = true;
 
-        const int ai = m_chart.find(e.acct);
-        if (ai < 0 || !m_chart.at(ai).detail) {
+        const PlanChart& chart = m_plan.chart();
+        const int ai = chart.find(e.acct);
+        if (ai < 0 || !chart.at(ai).detail) {
             m_refusal = Refusal{e.acct + u(" 科目不是一个明细科目!")};
             return false;
         }
-        const Account& a = m_chart.at(ai);
-        const bool ownItems = blank(e.module) || m_inputItems;
+        const PlanAccount& a = chart.at(ai);
+        const bool ownItems = m_plan.ownItems(e);
         if (auto r = checkEntry(e, a, ownItems)) {
             m_refusal = r;
             return false;
@@ -674,20 +296,11 @@ Result<bool> Run::checkPass() {
             m_refusal = Refusal{u("科目 ") + a.missingLevel + u(" 不存在!")};
             return false;
         }
-        if (!e.cls && !a.multiClass && !a.qtyAux) {
-            auto [it, added] = m_plain.try_emplace(PlainKey{ai, e.cy.toUpper(), e.module != QStringLiteral("GL")});
-            if (added)
-                it->second.cy = e.cy;
-            it->second.d += e.debit.raw();
-            it->second.c += e.credit.raw();
-            (e.debit.isZero() ? it->second.fc : it->second.fd) += e.fcy.raw();
-        } else if (auto r = addEntry(e, a, ownItems); !r) {
+        if (auto r = m_plan.add(e, ai); !r)
             return r.error();
-        }
         ++m_totals.postedEntries;
     }
     m_haveCurrent = false;
-    expandPlain();
     common::ErrorPosition = 7;
     if (m_symmetry && m_totals.inDebit != m_totals.inCredit) {
         m_refusal = Refusal{u("过账过程中遇到错误：凭证借贷方总额不平衡。可通过账套选项中的有关凭证设置来忽略此错误。"), true};
@@ -710,28 +323,6 @@ Result<bool> Run::checkPass() {
     return true;
 }
 
-void Run::expandPlain() {
-    const QString star = QStringLiteral("*");
-    for (const auto& [key, sum] : m_plain) {
-        const Account& own = m_chart.at(key.account);
-        const bool foreign = sum.cy.compare(m_baseCy, Qt::CaseInsensitive) != 0;
-        for (int level : own.levels) {
-            const Account& a = m_chart.at(level);
-            m_moves.addBalance(a.code, 0, star, star, false, sum.d, sum.c);
-            m_moves.addBalance(a.code, 0, star, sum.cy, foreign, sum.d, sum.c);
-            if (foreign)
-                m_moves.addBalance(a.code, 0, star, sum.cy, false, sum.fd, sum.fc);
-            if (key.pnl && a.group >= 500) {
-                m_moves.addPnl(a.code, 0, star, star, false, sum.d - sum.c);
-                m_moves.addPnl(a.code, 0, star, sum.cy, foreign, sum.d - sum.c);
-                if (foreign)
-                    m_moves.addPnl(a.code, 0, star, sum.cy, false, sum.fd - sum.fc);
-            }
-        }
-    }
-    m_plain.clear();
-}
-
 Result<bool> Run::writePass() {
     WriteTransaction tx(m_db);
     if (!tx.active())
@@ -749,93 +340,11 @@ Result<bool> Run::writePass() {
         return true;
     };
 
-    common::ErrorPosition = 12;
-    auto bal = m_db.prepare(
-        "INSERT INTO GLBal (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, FBegBal, FDebit, FCredit, "
-        "FYtdDebit, FYtdCredit, FEndBal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?8, ?7, ?8, ?7 - ?8) "
-        "ON CONFLICT (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase) DO UPDATE SET "
-        "FDebit = IFNULL(FDebit, 0) + excluded.FDebit, FCredit = IFNULL(FCredit, 0) + excluded.FCredit, "
-        "FYtdDebit = IFNULL(FYtdDebit, 0) + excluded.FDebit, "
-        "FYtdCredit = IFNULL(FYtdCredit, 0) + excluded.FCredit, "
-        "FEndBal = IFNULL(FEndBal, 0) + excluded.FEndBal RETURNING FEndBal");
-    if (!bal)
-        return bal.error();
-    auto revive = m_db.prepare("UPDATE GLObj SET FDeleted = 0 WHERE FClsID = ? AND FObjID = ? AND FDeleted <> 0");
-    if (!revive)
-        return revive.error();
-    for (const auto& [key, m] : m_moves.m_balances) {
-        bal->reset();
-        bal->bindAll({m_period, m.acct, key.cls, m.obj, m.cy, key.base, Money::fromRaw(m.debit),
-                      Money::fromRaw(m.credit)});
-        auto row = bal->next();
-        if (!row)
-            return row.error();
-        const std::int64_t end = *row ? bal->getMoney(0).raw() : 0;
-        while (*row) {
-            row = bal->next();
-            if (!row)
-                return row.error();
-        }
-        if (key.cls != 0 && m.obj != QStringLiteral("*")) {
-            const std::int64_t start = end - (m.debit - m.credit);
-            const bool nonZeroSomewhere = m.runningVaries || start + m.firstRunning != 0;
-            if (nonZeroSomewhere) {
-                revive->reset();
-                revive->bindAll({key.cls, m.obj});
-                if (auto r = revive->exec(); !r)
-                    return r.error();
-            }
-        }
-        if (!tick())
-            return false;
-    }
-
-    common::ErrorPosition = 13;
-    auto pnl = m_db.prepare(
-        "INSERT INTO GLPnL (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, fAmt, FYTD) VALUES (?1, ?2, ?3, ?4, ?5, ?6, "
-        "?7, ?7) ON CONFLICT (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase) DO UPDATE SET "
-        "fAmt = IFNULL(fAmt, 0) + excluded.fAmt, FYTD = IFNULL(FYTD, 0) + excluded.fAmt");
-    if (!pnl)
-        return pnl.error();
-    for (const auto& [key, m] : m_moves.m_pnl) {
-        pnl->reset();
-        pnl->bindAll({m_period, m.acct, key.cls, m.obj, m.cy, key.base, Money::fromRaw(m.amount)});
-        if (auto r = pnl->exec(); !r)
-            return r.error();
-        if (!tick())
-            return false;
-    }
-
-    common::ErrorPosition = 5;
-    auto qty = m_db.prepare(
-        "INSERT INTO GLQtyBal (FPeriod, FAcctID, FClsID, FObjID, FBegQty, FDebit, FCredit, FYTDDebit, FYTDCredit, "
-        "FEndQty) VALUES (?1, ?2, ?3, ?4, 0, ?5, ?6, ?5, ?6, ?7) ON CONFLICT (FPeriod, FAcctID, FClsID, FObjID) DO UPDATE "
-        "SET FDebit = IFNULL(FDebit, 0) + excluded.FDebit, FCredit = IFNULL(FCredit, 0) + excluded.FCredit, "
-        "FYTDDebit = IFNULL(FYTDDebit, 0) + excluded.FDebit, FYTDCredit = IFNULL(FYTDCredit, 0) + excluded.FCredit, "
-        "FEndQty = IFNULL(FEndQty, 0) + excluded.FEndQty");
-    if (!qty)
-        return qty.error();
-    auto clean = m_db.prepare(
-        "UPDATE GLQtyBal SET FDebit = CASE WHEN ABS(FDebit) < 1e-9 THEN 0 ELSE FDebit END, "
-        "FCredit = CASE WHEN ABS(FCredit) < 1e-9 THEN 0 ELSE FCredit END, "
-        "FYTDDebit = CASE WHEN ABS(FYTDDebit) < 1e-9 THEN 0 ELSE FYTDDebit END, "
-        "FYTDCredit = CASE WHEN ABS(FYTDCredit) < 1e-9 THEN 0 ELSE FYTDCredit END, "
-        "FEndQty = CASE WHEN ABS(FEndQty) < 1e-9 THEN 0 ELSE FEndQty END "
-        "WHERE FPeriod = ? AND FAcctID = ? AND FClsID = ? AND FObjID = ?");
-    if (!clean)
-        return clean.error();
-    for (const auto& [key, m] : m_moves.m_qty) {
-        qty->reset();
-        qty->bindAll({m_period, m.acct, key.cls, m.obj, m.debit, m.credit, m.end});
-        if (auto r = qty->exec(); !r)
-            return r.error();
-        clean->reset();
-        clean->bindAll({m_period, m.acct, key.cls, m.obj});
-        if (auto r = clean->exec(); !r)
-            return r.error();
-        if (!tick())
-            return false;
-    }
+    auto rows = m_plan.write(m_period, 1, tick);
+    if (!rows)
+        return rows.error();
+    if (!*rows)
+        return false;
 
     common::ErrorPosition = 6;
     // Every selected entry at once: those with amounts get the poster,

@@ -106,10 +106,6 @@ QString storedItemCode(Db& db, std::int32_t itemClass, const QString& code) {
     return r && !r->isMissing() ? r->toText() : QString();
 }
 
-// Characters the ANSI code page cannot hold become "?", as they will when
-// the code is stored.
-QString throughCodePage(const QString& text) { return FromGbk(ToGbk(text)); }
-
 bool caretAtStart(const QLineEdit* box) {
     return (box->hasSelectedText() && box->selectedText() == box->text()) ||
            (!box->hasSelectedText() && box->cursorPosition() == 0);
