@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace qb::period {
@@ -64,6 +65,10 @@ struct InitTrialTotals {
 };
 
 struct InitPageRequest {
+    InitPageRequest(InitPageKind pageKind = InitPageKind::Base, QString currency = {}, QString account = {},
+                    QString from = {}, QString to = {})
+        : kind(pageKind), cy(std::move(currency)), acct(std::move(account)), fromAcct(std::move(from)),
+          toAcct(std::move(to)) {}
     InitPageKind kind = InitPageKind::Base;
     QString cy;      // the currency code of a foreign page
     QString acct;    // the account code of an inventory page

@@ -128,7 +128,7 @@ public:
         q->bind(1, m_table).bind(2, name);
         if (!q->next().valueOr(false))
             return std::nullopt;
-        ColumnDef def{q->getText(0), q->getText(1)};
+        ColumnDef def{q->getText(0), q->getText(1), false, QString()};
         if (!q->isNull(2))
             def.defaultSql = q->getText(2);
         // pragma_table_info leaves the collation out of the type.

@@ -103,7 +103,9 @@ TEST_F(EntryCheckTest, CodesOfSingleEntries) {
         const auto result = CheckEntry(context, 0, e);
         EXPECT_EQ(result.code, c.code) << c.name;
         EXPECT_EQ(e.checkCode, c.code) << c.name;
-        if (c.account) EXPECT_EQ(e.FAcctID, QString::fromLatin1(c.account)) << c.name;
+        if (c.account) {
+            EXPECT_EQ(e.FAcctID, QString::fromLatin1(c.account)) << c.name;
+        }
     }
 }
 

@@ -584,8 +584,9 @@ TEST_F(JournalWindowTools, ExportSendsEveryEntryAsTwentySevenValues) {
         journal->ExpData_LoadData(r, data);
         for (int c = 1; c <= 27; ++c)
             EXPECT_FALSE(std::holds_alternative<std::monostate>(data.value(c))) << r << ":" << c;
-        if (r == 1)
+        if (r == 1) {
             EXPECT_EQ(std::get<Money>(data.value(18)), Money::units(10));
+        }
     }
 }
 
