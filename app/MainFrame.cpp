@@ -245,6 +245,12 @@ void MainFrame::refreshWorkMenu() {
     GetStatus(1);
 }
 
+void MainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        GetStatus(1);
+}
+
 void MainFrame::GetStatus(int kind) {
     if (kind != 1)
         return;

@@ -108,6 +108,9 @@ protected:
     // account set); a window that refuses keeps the frame open.  A close the
     // user asked for through the window system asks first.
     void closeEvent(QCloseEvent* event) override;
+    // The year and period panel follows the set: a close, a reverse close
+    // or a year-end run in a dialog changes them while the frame waits.
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildBars();

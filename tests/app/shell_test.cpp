@@ -17,6 +17,7 @@
 #include "app/shell_commands.h"
 #include "app/start_road.h"
 #include "common/app_session.h"
+#include "db/glpref.h"
 #include "common/child_commands.h"
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
@@ -156,6 +157,17 @@ TEST_F(Shell, TheNavigatorShowsItsGroupsAndTheWorkMenuItsCommands) {
     // The status bar names the user and the set's current period.
     EXPECT_EQ(frame->userPanel()->text(), QStringLiteral("Manager"));
     EXPECT_TRUE(frame->periodPanel()->text().contains(QString::fromUtf8("期")));
+}
+
+TEST_F(Shell, ThePeriodPanelFollowsTheSetWhenTheFrameIsActivatedAgain) {
+    // A closing dialog moved the set on while the frame waited behind it.
+    ASSERT_TRUE(db::SetPref(6, 7));
+    QApplication::setActiveWindow(frame.get());
+    ASSERT_TRUE(frame->isActiveWindow());
+    QEvent activation(QEvent::ActivationChange);
+    QApplication::sendEvent(frame.get(), &activation);
+    EXPECT_TRUE(frame->periodPanel()->text().endsWith(QString::fromUtf8("第7期")))
+        << frame->periodPanel()->text().toStdString();
 }
 
 TEST_F(Shell, WindowCommandsArrangeTheChildrenAndHelpWithoutPagesSaysSo) {
