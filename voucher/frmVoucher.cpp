@@ -653,7 +653,7 @@ void frmVoucher::LoadVoucherIntoWindow() {
     ApplyReadOnlyCells();
 }
 
-void frmVoucher::StartNewVoucher(const QString& group, const QDate& date) {
+void frmVoucher::StartNewVoucher(QString group, QDate date) {
     VchHeader = {};
     VchHeader.FDate = date;
     VchHeader.FPeriod = db::PeriodOfDate(m_db, date);

@@ -108,7 +108,9 @@ public:
 
     // --- loading and drawing ---------------------------------------------
     void LoadVoucherIntoWindow();
-    void StartNewVoucher(const QString& group, const QDate& date);
+    // Takes its arguments by value: callers pass fields of VchHeader, which
+    // it clears first.
+    void StartNewVoucher(QString group, QDate date);
     void ApplyReadOnlyCells();
     void ShowVoucherInWindow(bool withHeader);
     void SelectVoucherGroup(const QString& group);

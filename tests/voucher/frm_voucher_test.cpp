@@ -172,6 +172,18 @@ TEST_F(FrmVoucherTest, BalancedVoucherIsStoredAsTyped) {
     EXPECT_FALSE(w->IsModified());
 }
 
+TEST_F(FrmVoucherTest, AddAfterSaveProposesTheNextNumber) {
+    setPref("FAddAfterSave", true);
+    open(VoucherMode::New);
+    EXPECT_EQ(w->txtVchNum->value(), 1);
+    typeEntry(0, QStringLiteral("付费用"), "5501", "100", {});
+    typeEntry(1, QStringLiteral("付银行"), "100201", {}, "100");
+    w->runTool("Save");
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(VoucherToOpen.mode, VoucherMode::New);
+    EXPECT_EQ(w->txtVchNum->value(), 2);
+}
+
 TEST_F(FrmVoucherTest, OffBalanceVoucherPassesTheBalanceTest) {
     open(VoucherMode::New);
     typeEntry(0, QStringLiteral("备查"), "8001", "100", {});
