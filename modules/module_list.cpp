@@ -1,6 +1,7 @@
 #include "modules/module_list.h"
 
 #include "assets/asset_vouchers.h"
+#include "books/general_book_types.h"
 #include "books/subledger_tables.h"
 #include "cashier/bank_statements.h"
 #include "contacts/dlgListTrans.h"
@@ -18,6 +19,7 @@ void RegisterModules() {
     cashier::RegisterCashierModule();
     assets::RegisterAssetsModule();
     books::RegisterBooksModule();
+    books::RegisterGeneralBookNoteTypes();
     contacts::RegisterContactsModule();
     exchange::RegisterExchangeModule();
 }
