@@ -1,0 +1,89 @@
+#include "books/balance_window_helpers.h"
+
+#include "books/book_settings.h"
+#include "common/coded_list.h"
+#include "platform/ledger_grid/ledger_grid.h"
+
+namespace qb::books {
+
+QColor RowColor(int row) {
+    const unsigned rgb = common::RowBackColor(row);
+    return QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
+}
+
+void MirrorGrid(const LedgerGrid& from, LedgerGrid& to) {
+    to.setRows(0);
+    to.setFixedRows(0);
+    to.unmergeAll();
+    to.setCols(from.cols());
+    for (int c = 1; c <= from.cols(); ++c) {
+        const LedgerColumn& k = from.column(c);
+        to.setColWidth(c, k.width);
+        to.setColHidden(c, k.hidden);
+        to.setColAlignment(c, k.alignment);
+        to.setColFormat(c, k.format);
+        to.setColMaskOverflow(c, k.maskOverflow);
+        to.setColNoPageSum(c, k.noPageSum);
+    }
+    to.setRows(from.rows());
+    to.setFixedRows(from.fixedRows());
+    to.setFrozenCols(from.frozenCols());
+    to.setFixedCols(from.fixedCols());
+    for (const LedgerMerge& m : from.merges())
+        to.merge(m.row1, m.col1, m.row2, m.col2);
+    for (int r = 1; r <= from.rows(); ++r) {
+        to.setRowHideHorzLine(r, from.rowHideHorzLine(r));
+        to.setRowPageBreak(r, from.rowPageBreak(r));
+    }
+    for (int line = 1; line <= LedgerGrid::kTextLines; ++line) {
+        to.setTextLineText(line, from.textLineText(line));
+        to.setTextLineFont(line, from.textLineFont(line));
+    }
+    to.setBodyFont(from.bodyFont());
+    to.setDefaultRowHeight(from.defaultRowHeight());
+    to.setLedgerName(from.ledgerName());
+    to.setForwardLines(from.forwardLines());
+    to.setRenumberPages(from.renumberPages());
+    to.setPageMode(from.pageMode());
+    to.setColorPrint(from.colorPrint());
+    to.setLeftMargin(from.leftMargin());
+    to.setRightMargin(from.rightMargin());
+    to.setTopMargin(from.topMargin());
+    to.setBottomMargin(from.bottomMargin());
+    to.setPageWidth(from.pageWidth());
+    to.setPageHeight(from.pageHeight());
+    to.setPageOrientation(from.pageOrientation());
+    to.reloadRows();
+}
+
+int WidthUnit(const LedgerGrid& grid) {
+    const double size = grid.bodyFont().pointSizeF() > 0 ? grid.bodyFont().pointSizeF() : 9.0;
+    return int(12 * size + 0.5);
+}
+
+void ApplyMaskOption(Db& db, LedgerGrid& grid, int firstCol) {
+    if (OptionValue(db, "GL_MasOverLongNumInLdg", Value()).toInt() == 0)
+        return;
+    for (int c = firstCol; c <= grid.cols(); ++c)
+        grid.setColMaskOverflow(c, true);
+}
+
+}  // namespace qb::books
+
+#include "platform/command_bar/command_bar.h"
+
+namespace qb::books {
+
+void HideUnusedShellTools(CommandBar& bar, bool cover) {
+    const QString file = QStringLiteral("mnuFile"), view = QStringLiteral("mnuView");
+    for (const char* t : {"PrintCurr", "PrintPreviewCurr", "UseNotePrint"})
+        bar.setVisible(file, QLatin1String(t), false);
+    if (cover)
+        return;
+    for (const char* t : {"PrintCover", "PrintPreviewCover"})
+        bar.setVisible(file, QLatin1String(t), false);
+    for (const char* t : {"CoverTitleFont", "CoverFont"})
+        bar.setVisible(view, QLatin1String(t), false);
+}
+
+}  // namespace qb::books

@@ -1,0 +1,140 @@
+// The filter dialogs of the general ledger, the account balance sheet and
+// the trial balance: their lists, period rules and OK checks.
+#include "tests/books/ledger_fixture.h"
+
+#include "books/balance_filters.h"
+#include "platform/entry_form/integer_box.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+
+namespace qb::books {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+class BalanceFilters : public test::LedgerFixture {
+protected:
+    void addUsd() {
+        ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO GLCy (FCyID, FCyName) VALUES ('USD', '美元')").ok());
+    }
+};
+
+TEST_F(BalanceFilters, CurrencyListsFollowTheCurrenciesOfTheSet) {
+    {
+        dlgGLFilter gl(*db);
+        EXPECT_EQ(gl.currencyList()->count(), 1);
+        dlgTBFilter tb(*db);
+        EXPECT_EQ(tb.currencyList()->count(), 1);
+        EXPECT_FALSE(tb.settings().composite);
+        EXPECT_EQ(tb.settings().cyCode, "RMB");
+    }
+    addUsd();
+    dlgGLFilter gl(*db);
+    ASSERT_EQ(gl.currencyList()->count(), 4);
+    EXPECT_EQ(gl.currencyList()->itemText(3).trimmed(), u("(所有币别多栏式)"));
+    gl.currencyList()->setCurrentIndex(3);
+    const GeneralLedgerSettings s = gl.settings();
+    EXPECT_EQ(s.mode, BookCyMode::AllColumns);
+    ASSERT_EQ(s.currencies.size(), 2u);
+    EXPECT_EQ(s.currencies[0].code, "RMB");
+    dlgTBFilter tb(*db);
+    EXPECT_TRUE(tb.settings().composite);  // the last entry
+    dlgAcctBalFLT ab(*db);
+    EXPECT_EQ(ab.currencyList()->count(), 4);  // with "(所有币别)"
+}
+
+TEST_F(BalanceFilters, GeneralLedgerPeriodBoundsFollowEachOther) {
+    setPref("FCurrPeriod", 8);
+    setPref("FClosed", true);
+    dlgGLFilter d(*db);
+    d.setEndPeriod(3);
+    EXPECT_EQ(d.startPeriodBox()->value(), 3);  // lowered with the end
+    d.setStartPeriod(5);
+    EXPECT_EQ(d.endPeriodBox()->value(), 5);  // raised to the start
+    d.setEndPeriod(3);
+    EXPECT_EQ(d.startPeriodBox()->value(), 3);
+    d.ok();
+    EXPECT_EQ(d.tag(), "OK");
+    EXPECT_EQ(d.settings().startPeriod, 3);
+}
+
+TEST_F(BalanceFilters, GeneralLedgerInASetEnabledMidYear) {
+    setPref("FStartYear", 2024);
+    setPref("FCurrYear", 2024);
+    setPref("FStartPeriod", 6);
+    setPref("FCurrPeriod", 8);
+    setPref("FClosed", true);
+    dlgGLFilter d(*db);
+    EXPECT_EQ(d.endPeriodBox()->minimum(), 5);
+    d.setStartPeriod(3);  // down from 8: to 1
+    EXPECT_EQ(d.startPeriodBox()->value(), 1);
+    d.setStartPeriod(2);  // up from 1: to the start period
+    EXPECT_EQ(d.startPeriodBox()->value(), 6);
+    d.setStartPeriod(1);
+    d.endPeriodBox()->setText("4");
+    d.ok();
+    EXPECT_NE(d.tag(), "OK");
+    ASSERT_EQ(ui.prompts().size(), 1);
+    EXPECT_EQ(ui.prompts()[0], u("本账套本年度总账查询终止期间必须大于等于：5 。"));
+    EXPECT_EQ(d.endPeriodBox()->value(), 5);
+}
+
+TEST_F(BalanceFilters, PeriodsStayAtTheCurrentPeriodBeforeEnabling) {
+    setPref("FClosed", false);
+    dlgGLFilter gl(*db);
+    dlgAcctBalFLT ab(*db);
+    dlgTBFilter tb(*db);
+    EXPECT_FALSE(gl.startPeriodBox()->isEnabled());
+    EXPECT_FALSE(ab.periodBox(1)->isEnabled());
+    EXPECT_FALSE(tb.periodBox()->isEnabled());
+}
+
+TEST_F(BalanceFilters, AccountBalanceUnpostedAndAllCurrenciesExcludeEachOther) {
+    addUsd();
+    setPref("FCurrPeriod", 4);
+    setPref("FClosed", true);
+    dlgAcctBalFLT d(*db);
+    d.setPeriod(0, 2);
+    d.unpostedBox()->setChecked(true);
+    EXPECT_EQ(d.periodBox(0)->value(), 4);
+    EXPECT_EQ(d.periodBox(0)->minimum(), 4);
+    EXPECT_EQ(d.periodBox(1)->maximum(), 4);
+    EXPECT_TRUE(d.zeroRowsBox()->isChecked());
+    d.currencyList()->setCurrentIndex(d.currencyList()->count() - 1);  // "(所有币别)"
+    EXPECT_FALSE(d.unpostedBox()->isChecked());
+    EXPECT_EQ(d.periodBox(0)->minimum(), 1);
+    d.unpostedBox()->setChecked(true);
+    EXPECT_EQ(d.currencyList()->currentIndex(), 0);
+
+    d.unpostedBox()->setChecked(false);
+    d.periodBox(0)->setText("3");
+    d.periodBox(1)->setText("2");
+    d.ok();
+    EXPECT_NE(d.tag(), "OK");
+    d.levelBox()->clear();
+    d.ok();
+    EXPECT_EQ(ui.prompts(), (QStringList{u("请重新设置会计期间上下限！"), u("科目级别不能为空")}));
+    d.levelBox()->setText("1");
+    d.periodBox(1)->setText("3");
+    d.ok();
+    EXPECT_EQ(d.tag(), "OK");
+    EXPECT_EQ(d.settings().lastPeriod, 3);
+}
+
+TEST_F(BalanceFilters, TrialBalanceTakesLevelZeroAsOne) {
+    dlgTBFilter d(*db);
+    d.levelBox()->setText("0");
+    d.ok();
+    EXPECT_EQ(d.tag(), "OK");
+    EXPECT_EQ(d.settings().acctLevel, 1);
+    EXPECT_FALSE(d.dateRangeLabel()->isVisibleTo(&d));
+}
+
+}  // namespace
+}  // namespace qb::books
