@@ -134,19 +134,22 @@ CREATE INDEX GLVch_Settle ON GLVch (FSettleCode, FSettleNo);
 CREATE INDEX GLVch_TransID ON GLVch (FTransID);
 CREATE INDEX GLVch_Account ON GLVch (FAcctID, FPeriod))"},
 
+        // Voucher templates: a header keyed by an automatic id and its entry
+        // lines by (template, position).  The upgrade adds the type, the
+        // frequent flag and the settlement dates and widens the summary.
         {"GLVchTemplate", R"(CREATE TABLE GLVchTemplate (
-    FTemplateID TEXT(20) COLLATE NOCASE NOT NULL, FTemplateName TEXT(60), FGroup TEXT(8),
-    FAttachments SMALLINT,
-    CONSTRAINT PrimaryKey PRIMARY KEY (FTemplateID)))"},
+    FID INTEGER PRIMARY KEY AUTOINCREMENT, FName TEXT(20) COLLATE NOCASE, FVchGroup TEXT(8),
+    fDate DATE, FAttachment INTEGER, FCreater TEXT(20));
+CREATE INDEX GLVchTemplate_FName ON GLVchTemplate (FName))"},
 
         {"GLVchTemplate1", R"(CREATE TABLE GLVchTemplate1 (
-    FTemplateID TEXT(20) COLLATE NOCASE NOT NULL, FEntryID SMALLINT NOT NULL, FExp TEXT(60),
+    FGroupID INTEGER NOT NULL, FIndex SMALLINT NOT NULL, FExp TEXT(60),
     FAcctID TEXT(15) COLLATE NOCASE, FClsID INTEGER, FObjID TEXT(20) COLLATE NOCASE,
     FCustID TEXT(20) COLLATE NOCASE, FDeptID TEXT(20) COLLATE NOCASE,
-    FEmplID TEXT(20) COLLATE NOCASE, FCyID TEXT(6), FExchRate DOUBLE, FFcyAmt MONEY,
-    FDebit MONEY, FCredit MONEY, FQty DOUBLE, FPrice MONEY, FSettleCode TEXT(10),
-    FSettleNo TEXT(10),
-    CONSTRAINT PrimaryKey PRIMARY KEY (FTemplateID, FEntryID)))"},
+    FEmplID TEXT(20) COLLATE NOCASE, FTransID TEXT(20), FCyID TEXT(6), FExchrate DOUBLE, FFcyAmt MONEY, FQty DOUBLE,
+    FPrice DOUBLE, FSettleCode TEXT(10), FSettleNo TEXT(20), FDebit MONEY, FCredit MONEY,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FGroupID, FIndex),
+    CONSTRAINT GroupID FOREIGN KEY (FGroupID) REFERENCES GLVchTemplate (FID) ON DELETE CASCADE))"},
 
         {"GLVchDetail", R"(CREATE TABLE GLVchDetail (
     FID INTEGER NOT NULL, FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL,

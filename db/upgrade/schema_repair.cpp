@@ -46,9 +46,111 @@ void ensureKey(Db& db, const QString& table, const QStringList& columns) {
                            quoted.join(QStringLiteral(", "))));
 }
 
+QString oldTemplateDdl(const QString& table) {
+    for (const TableDdl& t : OldLayoutTables()) {
+        if (t.name == table)
+            return t.ddl;
+    }
+    return {};
+}
+
+// Sets made by earlier builds of this program keep their voucher templates
+// keyed by a text id, under column names of our own.  The two tables get the
+// templates' layout with the columns the upgrade has added since; every row
+// is kept (the old row id becomes the template id, the lines are numbered
+// from 0 in their old order, the price becomes a number of yuan).
+Result<void> relayoutTemplateTables(Db& db) {
+    if (!db.tableExists("GLVchTemplate") || !db.columnExists("GLVchTemplate", "FTemplateID"))
+        return {};
+    const bool lines = db.tableExists("GLVchTemplate1") && db.columnExists("GLVchTemplate1", "FTemplateID");
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return tx.beginError();
+    auto run = [&](const QString& sql) -> Result<void> {
+        auto r = db.exec(sql);
+        if (!r)
+            return r.error();
+        return {};
+    };
+    if (auto r = run(QStringLiteral("ALTER TABLE GLVchTemplate RENAME TO GLVchTemplate_Prev")); !r)
+        return r;
+    if (lines) {
+        if (auto r = run(QStringLiteral("ALTER TABLE GLVchTemplate1 RENAME TO GLVchTemplate1_Prev")); !r)
+            return r;
+    } else if (db.tableExists("GLVchTemplate1")) {
+        if (auto r = run(QStringLiteral("DROP TABLE GLVchTemplate1")); !r)
+            return r;
+    }
+    QString linesDdl = oldTemplateDdl(QStringLiteral("GLVchTemplate1"));
+    const auto prevExp = lines ? db.columnInfo("GLVchTemplate1_Prev", "FExp") : std::nullopt;
+    if (prevExp && prevExp->textWidth > 60)
+        linesDdl.replace(QStringLiteral("FExp TEXT(60)"), QStringLiteral("FExp TEXT(%1)").arg(prevExp->textWidth));
+    if (auto r = db.execScript(oldTemplateDdl(QStringLiteral("GLVchTemplate"))); !r)
+        return r;
+    if (auto r = db.execScript(linesDdl); !r)
+        return r;
+
+    // The columns the upgrade adds, copied where the old table had them.
+    struct Later {
+        const char* table;
+        const char* column;
+        const char* type;
+    };
+    const Later later[] = {{"GLVchTemplate", "FTypeID", "INTEGER"},
+                           {"GLVchTemplate", "FDaily", "YESNO"},
+                           {"GLVchTemplate", "FSettleDate", "DATE"},
+                           {"GLVchTemplate1", "FSettleDate", "DATE"}};
+    QStringList headTo = {"FID", "FName", "FVchGroup", "FAttachment"};
+    QStringList headFrom = {"rowid", "FTemplateName", "FGroup", "FAttachments"};
+    QStringList lineTo = {"FGroupID", "FIndex", "FExp", "FAcctID", "FClsID", "FObjID", "FCyID", "FExchrate",
+                          "FFcyAmt", "FQty", "FPrice", "FSettleCode", "FSettleNo", "FDebit", "FCredit",
+                          "FCustID", "FDeptID", "FEmplID"};
+    QStringList lineFrom = {"p.rowid",
+                            "(SELECT count(*) FROM GLVchTemplate1_Prev AS o WHERE o.FTemplateID = l.FTemplateID "
+                            "AND o.FEntryID < l.FEntryID)",
+                            "l.FExp", "l.FAcctID", "l.FClsID", "l.FObjID", "l.FCyID", "l.FExchRate", "l.FFcyAmt",
+                            "l.FQty", "l.FPrice / 10000.0", "l.FSettleCode", "l.FSettleNo", "l.FDebit", "l.FCredit",
+                            "l.FCustID", "l.FDeptID", "l.FEmplID"};
+    for (const Later& c : later) {
+        const QString table = QString::fromUtf8(c.table);
+        const QString prev = table + QStringLiteral("_Prev");
+        if (!db.tableExists(prev) || !db.columnExists(prev, c.column))
+            continue;
+        if (auto r = db.addColumn(table, ColumnDef{QString::fromUtf8(c.column), QString::fromUtf8(c.type), false,
+                                                   QString()});
+            !r)
+            return r;
+        if (table == QLatin1String("GLVchTemplate")) {
+            headTo << QString::fromUtf8(c.column);
+            headFrom << QString::fromUtf8(c.column);
+        } else {
+            lineTo << QString::fromUtf8(c.column);
+            lineFrom << QStringLiteral("l.") + QString::fromUtf8(c.column);
+        }
+    }
+    if (auto r = run(QStringLiteral("INSERT INTO GLVchTemplate (%1) SELECT %2 FROM GLVchTemplate_Prev")
+                         .arg(headTo.join(QStringLiteral(", ")), headFrom.join(QStringLiteral(", "))));
+        !r)
+        return r;
+    if (lines) {
+        if (auto r = run(QStringLiteral("INSERT INTO GLVchTemplate1 (%1) SELECT %2 FROM GLVchTemplate1_Prev AS l "
+                                        "INNER JOIN GLVchTemplate_Prev AS p ON p.FTemplateID = l.FTemplateID")
+                             .arg(lineTo.join(QStringLiteral(", ")), lineFrom.join(QStringLiteral(", "))));
+            !r)
+            return r;
+        if (auto r = run(QStringLiteral("DROP TABLE GLVchTemplate1_Prev")); !r)
+            return r;
+    }
+    if (auto r = run(QStringLiteral("DROP TABLE GLVchTemplate_Prev")); !r)
+        return r;
+    return tx.commit();
+}
+
 }  // namespace
 
 void RunSchemaRepair(Db& db) {
+    // Older template tables first: the additions below look at them.
+    (void)relayoutTemplateTables(db);
     // What later builds added to the template comes first: the key repairs
     // below may name it.  A set that cannot be written now (another
     // workstation holds it) is completed at a later opening.
