@@ -47,6 +47,8 @@ struct FilterCondition {
 // The fields of the posting and unposting wizards (with 过账人 when
 // `withPoster`): "(无)", 日期, 凭证字, 凭证号, 制单人, 审核人.
 std::vector<QueryField> VoucherWizardFields(bool withPoster);
+// 凭证字 in those fields: its value is chosen from the set's voucher groups.
+inline constexpr int kWizardGroupField = 2;
 
 // A number read whole: optional sign, digits, at most one decimal point and
 // nothing else.  "1,500" is not a number.

@@ -1,7 +1,7 @@
 #include "books/dlgSLFilter.h"
 
 #include "basedata/lookup_lists.h"
-#include "books/condition_rows.h"
+#include "basedata/condition_rows.h"
 #include "common/app_session.h"
 #include "common/coded_list_widgets.h"
 #include "common/date_helpers.h"
@@ -224,7 +224,8 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
     // The condition rows.
     auto* conditionsPage = new QWidget(m_frames);
     auto* conditionsLayout = new QVBoxLayout(conditionsPage);
-    m_rows = new ConditionRows(SubLedgerQueryFields(), kConditionRows, conditionsPage);
+    m_rows = new conditions::ConditionRows(SubLedgerQueryFields(), kConditionRows, conditionsPage,
+                                           conditions::ConditionRows::JointCaption::Shown);
     conditionsLayout->addWidget(m_rows);
     auto* clear = new QPushButton(u("全部清除"), conditionsPage);
     clear->setObjectName(QStringLiteral("btnClearAll"));
@@ -234,7 +235,7 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
     clearRow->addWidget(clear);
     conditionsLayout->addLayout(clearRow);
     m_frames->addWidget(conditionsPage);
-    connect(clear, &QPushButton::clicked, m_rows, &ConditionRows::clearAll);
+    connect(clear, &QPushButton::clicked, m_rows, &conditions::ConditionRows::clearAll);
 
     auto* buttons = new QHBoxLayout;
     m_ok = new QPushButton(u("确定"), this);

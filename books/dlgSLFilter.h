@@ -24,9 +24,12 @@ namespace qb {
 class IntegerBox;
 }
 
+namespace qb::conditions {
+class ConditionRows;
+}
+
 namespace qb::books {
 
-class ConditionRows;
 
 // The print row distance last loaded or confirmed (RPT_SubldgRowDistance).
 extern int SubLedgerRowDistance;
@@ -75,7 +78,7 @@ public:
     int startPeriod() const;
     int endPeriod() const;
 
-    ConditionRows* conditionRows() const { return m_rows; }
+    conditions::ConditionRows* conditionRows() const { return m_rows; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -125,7 +128,7 @@ private:
     QCheckBox* m_moreSideAc = nullptr;
     QCheckBox* m_forwardNext = nullptr;
     IntegerBox* m_rowDistance = nullptr;
-    ConditionRows* m_rows = nullptr;
+    conditions::ConditionRows* m_rows = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
 

@@ -2,6 +2,7 @@
 
 #include "common/form_helpers.h"
 #include "common/messages.h"
+#include "db/current_db.h"
 #include "db/oplog.h"
 #include "platform/current_error.h"
 
@@ -98,6 +99,17 @@ void RefreshVoucherWindows(bool documentsToo) {
              << QStringLiteral("SaleJournal") << QStringLiteral("ICJournal");
     for (const QString& tag : tags)
         common::RefreshWindowByTag(tag);
+}
+
+QStringList VoucherGroupNames() {
+    QStringList groups;
+    if (Db* db = db::CurrentDb()) {
+        if (auto q = db->prepare("SELECT FGroup FROM GLVchGroup WHERE FGroup IS NOT NULL ORDER BY FOrder, FGroup")) {
+            while (q->next().valueOr(false))
+                groups << q->getText(0);
+        }
+    }
+    return groups;
 }
 
 }  // namespace qb::period

@@ -6,6 +6,7 @@
 #include "platform/sql/db.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace qb::period {
@@ -70,5 +71,10 @@ Result<void> TakeRatesOfPeriod(Db& db, int period);
 
 // The open windows that show vouchers or documents see the run's result.
 void RefreshVoucherWindows(bool documentsToo);
+
+// The posting and unposting wizards filter with six condition rows; 凭证字
+// offers the set's voucher groups in their order.
+inline constexpr int kWizardConditionRows = 6;
+QStringList VoucherGroupNames();
 
 }  // namespace qb::period

@@ -1,6 +1,6 @@
 #include "period/dlgPosting.h"
 
-#include "period/condition_rows.h"
+#include "basedata/condition_rows.h"
 #include "period/dlgUnposting.h"
 #include "admin/rights.h"
 #include "common/commands/command_table.h"
@@ -85,7 +85,8 @@ dlgPosting::dlgPosting(QWidget* parent) : QDialog(parent), m_fields(conditions::
     // Page 2: six filter rows.
     auto* filter = new QWidget(m_pages);
     auto* filterLayout = new QVBoxLayout(filter);
-    m_conditions = new ConditionRows(m_fields, filter);
+    m_conditions = new conditions::ConditionRows(m_fields, kWizardConditionRows, filter);
+    m_conditions->setValueList(conditions::kWizardGroupField, VoucherGroupNames(), 0);
     filterLayout->addWidget(m_conditions);
     m_pages->addWidget(filter);
 

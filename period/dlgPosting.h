@@ -20,9 +20,12 @@ class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 
+namespace qb::conditions {
+class ConditionRows;
+}
+
 namespace qb::period {
 
-class ConditionRows;
 
 class dlgPosting : public QDialog {
     Q_OBJECT
@@ -49,7 +52,7 @@ private:
     void showPage(int page);
 
     std::vector<conditions::QueryField> m_fields;
-    ConditionRows* m_conditions = nullptr;
+    conditions::ConditionRows* m_conditions = nullptr;
     QStackedWidget* m_pages = nullptr;
     std::array<QRadioButton*, 3> m_opt{};
     QLabel* m_ruleLabel = nullptr;

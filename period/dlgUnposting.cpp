@@ -1,12 +1,13 @@
 #include "period/dlgUnposting.h"
 
+#include "basedata/condition_rows.h"
+
 #include "period/wizard_widgets.h"
 #include "common/app_session.h"
 #include "common/commands/command_table.h"
 #include "common/messages.h"
 #include "db/current_db.h"
 #include "db/group_flags.h"
-#include "period/condition_rows.h"
 #include "period/dlgClosing.h"
 #include "period/reverse_closing.h"
 #include "period/unposting.h"
@@ -66,7 +67,8 @@ dlgUnposting::dlgUnposting(QWidget* parent) : QDialog(parent) {
     m_page->setObjectName(QStringLiteral("ExtPage"));
     auto* pageLayout = new QVBoxLayout(m_page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
-    m_conditions = new ConditionRows(conditions::VoucherWizardFields(true), m_page);
+    m_conditions = new conditions::ConditionRows(conditions::VoucherWizardFields(true), kWizardConditionRows, m_page);
+    m_conditions->setValueList(conditions::kWizardGroupField, VoucherGroupNames(), 0);
     pageLayout->addWidget(m_conditions);
     m_page->hide();
     layout->addWidget(m_page);

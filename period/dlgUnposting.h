@@ -13,16 +13,19 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
+namespace qb::conditions {
+class ConditionRows;
+}
+
 namespace qb::period {
 
-class ConditionRows;
 
 class dlgUnposting : public QDialog {
     Q_OBJECT
 public:
     explicit dlgUnposting(QWidget* parent = nullptr);
 
-    ConditionRows* conditions() const { return m_conditions; }
+    qb::conditions::ConditionRows* conditions() const { return m_conditions; }
     RunOutcome outcome() const { return m_outcome; }
 
 protected:
@@ -36,7 +39,7 @@ private:
 
     QCheckBox* m_partial = nullptr;
     QWidget* m_page = nullptr;
-    ConditionRows* m_conditions = nullptr;
+    qb::conditions::ConditionRows* m_conditions = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_status = nullptr;
     QPushButton* m_ok = nullptr;

@@ -2,7 +2,7 @@
 // checks, what OK stores and the values it hands to the generator.
 #include "tests/books/ledger_fixture.h"
 
-#include "books/condition_rows.h"
+#include "basedata/condition_rows.h"
 #include "books/dlgSLFilter.h"
 #include "common/qt_ui_service.h"
 #include "platform/entry_form/integer_box.h"
@@ -179,7 +179,7 @@ TEST_F(SLFilterDialog, PresetOfADrillInFillsTheDialogAndMarksItOk) {
 
 TEST_F(SLFilterDialog, ClearAllEmptiesEveryRow) {
     dlgSLFilter d;
-    ConditionRows* rows = d.conditionRows();
+    conditions::ConditionRows* rows = d.conditionRows();
     rows->setRow(0, 5, conditions::Contains, "a");
     rows->setRow(1, 4, conditions::Equal, "1");
     rows->setRow(2, 2, conditions::Equal, "1");

@@ -6,7 +6,7 @@
 #include "common/commands/command_table.h"
 #include "common/ui_service.h"
 #include "db/gloptions.h"
-#include "period/condition_rows.h"
+#include "basedata/condition_rows.h"
 #include "period/dlgClosing.h"
 #include "period/dlgPosting.h"
 #include "period/dlgUnposting.h"
