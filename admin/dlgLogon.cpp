@@ -86,7 +86,10 @@ dlgLogon::dlgLogon(QWidget* parent) : QDialog(parent) {
     connect(m_imgNew, &QPushButton::pressed, this, [this] { m_txtUser->setEditText(QStringLiteral("Manager")); });
     connect(m_imgNew, &QPushButton::clicked, this, &dlgLogon::onNew);
     connect(m_imgCancel, &QPushButton::clicked, this, &dlgLogon::onCancel);
-    // Enter in the user or password box verifies, as OK does.
+    // Enter in any of the three boxes verifies, as OK does (the set box too:
+    // a user who types the path and presses Enter expects to log on, and the
+    // dialog has no default button that would otherwise take the key).
+    connect(m_txtAis, &QLineEdit::returnPressed, this, &dlgLogon::onOk);
     connect(m_txtPassword, &QLineEdit::returnPressed, this, &dlgLogon::onOk);
     connect(m_txtUser->lineEdit(), &QLineEdit::returnPressed, this, &dlgLogon::onOk);
     connect(m_txtAis, &QLineEdit::textEdited, this, [this](const QString& text) {

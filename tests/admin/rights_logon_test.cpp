@@ -152,6 +152,20 @@ TEST_F(RightsFixture, LogonWindowRefusesThenLogsOn) {
     InstallProgramEnder(previous);
 }
 
+TEST_F(RightsFixture, EnterInTheSetBoxLogsOn) {
+    FirstLogon = -1;
+    dlgLogon dialog;
+    dialog.show();
+    dialog.txtUser()->setEditText("wang");
+    QTest::keyClicks(dialog.txtPassword(), "pw");
+    dialog.txtAis()->setText(file);
+    QTest::keyClick(dialog.txtAis(), Qt::Key_Return);
+    EXPECT_EQ(dialog.okTag(), "OK");
+    EXPECT_EQ(dialog.tag(), "wang");
+    EXPECT_EQ(PendingAccountSetPath, file);
+    FirstLogon = 0;
+}
+
 TEST_F(RightsFixture, ChangeOperatorNeedsARightsRow) {
     actAs("Manager");
     VerifiedUser li;
