@@ -6,6 +6,7 @@
 #include "db/current_db.h"
 #include "db/glpref.h"
 #include "db/oplog.h"
+#include "period/init_inventory.h"
 #include "period/init_open_items.h"
 
 #include <QApplication>
@@ -146,6 +147,8 @@ void OpenEnableAccountSet() {
     }
     if (db::GetPrefOfDatabase(*db, 38).toBool() || db::GetPrefOfDatabase(*db, 39).toBool()) {
         admin::KeyLockGuard lock(true);
+        if (lock && db::GetPrefOfDatabase(*db, 39).toBool())
+            (void)SumInitInventoryToBalances(*db);
         if (lock && RebuildInitBalances(*db))
             (void)PostOpenItemsToInitBalances(*db);
     }

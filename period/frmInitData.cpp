@@ -11,6 +11,7 @@
 #include "db/glpref.h"
 #include "db/lookups.h"
 #include "period/dlgCloseInit.h"
+#include "period/init_inventory.h"
 #include "period/init_open_items.h"
 #include "period/init_rebuild.h"
 #include "platform/entry_grid/entry_grid.h"
@@ -267,6 +268,8 @@ void frmInitData::RefreshPageList() {
         if (!lock) {
             m_closeAtActivation = true;
         } else {
+            if (prefSet(m_db, 39))
+                (void)SumInitInventoryToBalances(m_db);
             if (RebuildInitBalances(m_db))
                 (void)PostOpenItemsToInitBalances(m_db);
         }
