@@ -89,6 +89,26 @@ Result<void> SeedTemplateCore(Db& db) {
                             {{"GLShowTrans"}, {"GLTransBal"}, {"GLSubLdg"}});
         !r)
         return r;
+    // Pre-printed document types of the detail ledger: base currency, one
+    // foreign currency, all currencies, for other, cash and bank accounts;
+    // all start switched off without a layout.  FID is the code's number,
+    // as for the other book types, except that "007" takes 6: type 7 is the
+    // quantity-amount ledger ("006"), whose layouts page through their own
+    // table.
+    if (auto r = insertRows(db,
+                            "INSERT INTO GLNoteType (FID, FCode, FNoteType, FNotePrintID, FInUse, fPrintTable, "
+                            "FLeft, FTop) VALUES (?, ?, ?, 0, 0, 0, 0, 0)",
+                            {{4, "004", "明细账(本位币)"},
+                             {6, "007", "现金日记账(本位币)"},
+                             {9, "009", "银行存款日记账(本位币)"},
+                             {10, "010", "现金日记账(外币)"},
+                             {11, "011", "银行存款日记账(外币)"},
+                             {12, "012", "明细账(外币)"},
+                             {13, "013", "现金日记账(所有币别)"},
+                             {14, "014", "银行存款日记账(所有币别)"},
+                             {15, "015", "明细账(所有币别)"}});
+        !r)
+        return r;
     if (auto r = insertRows(db,
                             "INSERT INTO GraphWork (FAnalysisID, FTypeID, FAcctName, FShowMode) "
                             "VALUES (?, ?, ?, ?)",
