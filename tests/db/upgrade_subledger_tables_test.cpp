@@ -130,7 +130,7 @@ TEST_F(SubledgerUpgrade, ColumnStepRewritesFormTypesAndAddsPrintAndQueryColumns)
     const QString set = newSetFromTemplate();
     {
         auto db = open(set);
-        ASSERT_TRUE(db->execScript("INSERT INTO GLNoteType (FID, FCode, FNoteType, FInUse) VALUES (3, '003', 'x', 1);"
+        ASSERT_TRUE(db->execScript("INSERT INTO GLNoteType (FID, FCode, FNoteType, FInUse) VALUES (5, '005', 'x', 1);"
                                    "INSERT INTO GLMclData (FUID, FRow, FCol40) VALUES (1, 1, 400);")
                         .ok());
     }
@@ -152,8 +152,8 @@ TEST_F(SubledgerUpgrade, ColumnStepRewritesFormTypesAndAddsPrintAndQueryColumns)
               QStringList({"21", "22", "24", "25", "26", "27", "28", "29", "30"}));
     EXPECT_EQ(db->scalar("SELECT FInUse || FLeft || fPrintTable FROM GLNoteType WHERE FID = 24")->toText(), "000");
     EXPECT_EQ(db->scalar("SELECT FTop || FNotePrintID FROM GLNoteType WHERE FID = 22")->toText(), "302");
-    // Type 3 was switched off once, when the layout-file table was created.
-    EXPECT_EQ(db->scalar("SELECT FInUse FROM GLNoteType WHERE FID = 3")->toInt(), 0);
+    // Type 5 was switched off once, when the layout-file table was created.
+    EXPECT_EQ(db->scalar("SELECT FInUse FROM GLNoteType WHERE FID = 5")->toInt(), 0);
 
     EXPECT_TRUE(db->columnExists("GLMclData", "FCol200"));
     EXPECT_EQ(db->columns("GLMclData").size(), 3u + 200u);
