@@ -3,13 +3,12 @@
 // from a workbook, and the failure of a write.
 #include "tests/books/ledger_fixture.h"
 #include "tests/books/ledger_print_grid.h"
+#include "tests/support/xlsx_sheet.h"
 
 #include "books/subledger_export.h"
 #include "common/export/export_protocol.h"
 #include "platform/ledger_grid/ledger_grid.h"
 
-#include <QProcess>
-#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace qb::books {
@@ -19,22 +18,7 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-// The first sheet of a workbook as rows of its non-empty cell texts.
-std::vector<QStringList> ReadSheet(const QString& xlsx) {
-    QProcess unzip;
-    unzip.start("unzip", {"-p", xlsx, "xl/worksheets/sheet1.xml"});
-    unzip.waitForFinished();
-    QXmlStreamReader xml(unzip.readAllStandardOutput());
-    std::vector<QStringList> rows;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("row"))
-            rows.emplace_back();
-        else if (xml.isStartElement() && (xml.name() == QLatin1String("t") || xml.name() == QLatin1String("v")))
-            rows.back() << xml.readElementText();
-    }
-    return rows;
-}
+using test::ReadSheet;
 
 class SubLedgerExporting : public test::LedgerFixture {
 protected:

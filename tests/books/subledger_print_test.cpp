@@ -30,23 +30,23 @@ protected:
         ASSERT_TRUE(db->exec("UPDATE GLAcct SET FAcctName = '库存现金' WHERE FAcctID = '1001'").ok());
         ASSERT_TRUE(db->exec("UPDATE GLAcct SET FAcctName = '管理费用' WHERE FAcctID = '6602'").ok());
     }
-    // Fourteen entries on 6602 in period 1: with eight body rows a page, the
-    // account fills three printed pages.
-    void fourteenEntries() {
+    // Fourteen entries on 6602 in period 1 with carry rows on, in a print
+    // grid of eight body rows a page: the account fills three printed pages.
+    void threePageLedger() {
         for (int i = 1; i <= 14; ++i)
             voucher(1, i, {{"6602", 10.0 * i, 0}, {"2202", 0, 10.0 * i}});
+        f = filter("6602", "6602", 1, 1);
+        f.includeUnposted = true;
+        f.forwardLines = true;
+        ASSERT_TRUE(build(f).ok());
+        test::FillPrintGrid(grid, *scratch, 7, 8);
     }
     SubLedgerFilter f;
     LedgerGrid grid;
 };
 
 TEST_F(SubLedgerPrint, CarryRowsCarryPageSumsAndLastBalanceIntoTheNextPage) {
-    fourteenEntries();
-    f = filter("6602", "6602", 1, 1);
-    f.includeUnposted = true;
-    f.forwardLines = true;
-    ASSERT_TRUE(build(f).ok());
-    test::FillPrintGrid(grid, *scratch, 7, 8);
+    threePageLedger();
     SubLedgerPrinting printing(*db, *scratch, 7, f);
     printing.attachPrintGrid(grid);
     printing.beginPrint(grid);
@@ -84,12 +84,7 @@ TEST_F(SubLedgerPrint, CarryRowsCarryPageSumsAndLastBalanceIntoTheNextPage) {
 }
 
 TEST_F(SubLedgerPrint, AllCurrenciesInColumnsPrintNoCarryRows) {
-    fourteenEntries();
-    f = filter("6602", "6602", 1, 1);
-    f.includeUnposted = true;
-    f.forwardLines = true;
-    ASSERT_TRUE(build(f).ok());
-    test::FillPrintGrid(grid, *scratch, 7, 8);
+    threePageLedger();
     f.currencyMode = CurrencyMode::AllInColumns;
     SubLedgerPrinting printing(*db, *scratch, 7, f);
     printing.attachPrintGrid(grid);
@@ -137,12 +132,7 @@ TEST_F(SubLedgerPrint, EveryAccountPageStartsASheetWithItsOwnTitle) {
 }
 
 TEST_F(SubLedgerPrint, WholeLedgerRendersAsPdf) {
-    fourteenEntries();
-    f = filter("6602", "6602", 1, 1);
-    f.includeUnposted = true;
-    f.forwardLines = true;
-    ASSERT_TRUE(build(f).ok());
-    test::FillPrintGrid(grid, *scratch, 7, 8);
+    threePageLedger();
     SubLedgerPrinting printing(*db, *scratch, 7, f);
     printing.attachPrintGrid(grid);
     printing.beginPrint(grid);

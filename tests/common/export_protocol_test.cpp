@@ -4,11 +4,11 @@
 #include "common/file_dialogs.h"
 #include "platform/text/gbk_text.h"
 #include "tests/support/scripted_ui.h"
+#include "tests/support/xlsx_sheet.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace qb::common {
@@ -19,22 +19,7 @@ QByteArray ReadFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The first sheet of a workbook as rows of cell texts (inline strings or numbers).
-std::vector<QStringList> ReadSheet(const QString& xlsx) {
-    QProcess unzip;
-    unzip.start("unzip", {"-p", xlsx, "xl/worksheets/sheet1.xml"});
-    unzip.waitForFinished();
-    QXmlStreamReader xml(unzip.readAllStandardOutput());
-    std::vector<QStringList> rows;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("row"))
-            rows.emplace_back();
-        else if (xml.isStartElement() && (xml.name() == QLatin1String("t") || xml.name() == QLatin1String("v")))
-            rows.back() << xml.readElementText();
-    }
-    return rows;
-}
+using test::ReadSheet;
 
 ExpData Sample(int rows) {
     ExpData exp;
