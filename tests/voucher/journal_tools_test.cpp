@@ -23,6 +23,9 @@
 #include "voucher/journal/dlgVchSum.h"
 #include "voucher/journal/frmJournal.h"
 #include "voucher/journal/frmVchSum.h"
+#include "voucher/print/note_setup.h"
+#include "tests/voucher/recording_print_host.h"
+#include "common/note_print_setup.h"
 #include "voucher/journal/journal_find.h"
 #include "voucher/journal/journal_tools.h"
 #include "voucher/journal/voucher_check.h"
@@ -348,6 +351,37 @@ TEST_F(JournalToolsTest, SummaryWithoutThePrintRightDisablesPrintAndExport) {
     EXPECT_FALSE(w.runCommand(QStringLiteral("Export")));
     EXPECT_FALSE(w.childCommandEnabled(QStringLiteral("Print")));
     EXPECT_TRUE(w.runCommand(QStringLiteral("Refresh")));
+}
+
+TEST_F(JournalToolsTest, SummaryMenuPreviewUsesTheSummaryFormWhenItIsInUse) {
+    store({1, 2, 3});
+    RecordingPrintHost host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+    frmVchSum w(*db, *db::TempDb(), new dlgVchSum(*db));
+    w.show();
+    ASSERT_EQ(w.summary().rows, 2);
+    ASSERT_TRUE(w.runCommand(QStringLiteral("PrintPre")));
+    EXPECT_EQ(host.gridActions.size(), 1u);  // no form in use: the grid
+    EXPECT_TRUE(host.pages.empty());
+
+    ASSERT_TRUE(AutoSetNote(*db, path(QStringLiteral("layouts")), true));
+    common::SetNoteTypeInUse(*db, QString::fromLatin1(kSummaryNoteType), true);
+    ASSERT_TRUE(w.runCommand(QStringLiteral("PrintPre")));
+    ASSERT_EQ(host.pages.size(), 1u) << ui.prompts().join("|").toStdString();
+    const LedgerPage& page = host.pages[0];
+    for (const QString& text : {QStringLiteral("1001"), QStringLiteral("库存现金"), QStringLiteral("5501"),
+                                QStringLiteral("管理费用"), QStringLiteral("30.00"), QStringLiteral("合计"),
+                                w.summary().dateRangeText, w.summary().voucherRangeText})
+        EXPECT_TRUE(page.findText(text)) << text.toStdString();
+    // The account rows in code order, the totals line after them.
+    const auto y = [&](const QString& text) { return page.findText(text)->rect.top(); };
+    EXPECT_LT(y(QStringLiteral("1001")), y(QStringLiteral("5501")));
+    EXPECT_LT(y(QStringLiteral("5501")), y(QStringLiteral("合计")));
+
+    // The frame's preview button always previews the grid.
+    EXPECT_TRUE(w.runChildCommand(QString::fromLatin1(common::ChildCommand::PrintPreview)));
+    EXPECT_EQ(host.gridActions.size(), 2u);
+    InstallLedgerPrintHost(previous);
 }
 
 TEST_F(JournalToolsTest, SummaryFilterRefusesRangesOutOfOrder) {

@@ -1,47 +1,37 @@
 // The receipt and notice window and the batch print dialog, offscreen: what
 // their previews lay out (a recording print host stands in for Qt's preview).
+#include "tests/voucher/recording_print_host.h"
 #include "tests/voucher/store_fixture.h"
 
+#include "common/note_print_setup.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/ledger_grid/ledger_page_source.h"
+#include "voucher/print/dlgNotePrintSetup.h"
+#include "voucher/print/dlgPrintFormat.h"
 #include "voucher/print/dlgPrintVch.h"
 #include "voucher/print/frmVoucherGZ.h"
+#include "voucher/print/note_setup.h"
+#include "voucher/print/receipt_print.h"
 #include "voucher/print/voucher_print_format.h"
 #include "voucher/store/voucher_store.h"
+#include "voucher/voucher_groups.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace qb::voucher {
 namespace {
 
-// Lays out every page of what is printed or previewed, as the Qt host would.
-class RecordingHost : public LedgerPrintHost {
-public:
-    bool pageSetup(LedgerGrid&) override { return false; }
-    bool print(LedgerGrid&, int) override { return false; }
-    void preview(LedgerGrid&) override {}
-    bool printPages(LedgerPageSource& source, int action, QWidget*) override {
-        actions.push_back(action);
-        record(source);
-        return !pages.empty();
-    }
-    void previewPages(LedgerPageSource& source, QWidget*) override {
-        actions.push_back(PrintAction::Preview);
-        record(source);
-    }
-    void record(LedgerPageSource& source) {
-        pages.clear();
-        const int n = source.pageCount();
-        for (int i = 0; i < n; ++i)
-            pages.push_back(source.page(i));
-    }
-    std::vector<int> actions;
-    std::vector<LedgerPage> pages;
-};
+using RecordingHost = test::RecordingPrintHost;
 
 class VoucherPrintWindows : public test::VoucherStoreFixture {
 protected:
@@ -76,6 +66,57 @@ protected:
         InstallLedgerPrintHost(m_previous);
         VoucherStoreFixture::TearDown();
     }
+
+    // The standard forms registered ("自动设置") and the types switched on.
+    void useForms(std::initializer_list<const char*> types) {
+        ASSERT_TRUE(AutoSetNote(*db, path(QStringLiteral("layouts")), true));
+        for (const char* t : types)
+            common::SetNoteTypeInUse(*db, QLatin1String(t), true);
+    }
+    void listInJournal(std::int32_t key, const QString& group, int number) {
+        ASSERT_TRUE(db->exec("INSERT INTO GLVchFilter (FUID, FPeriod, FGroup, FNum) VALUES (?, 1, ?, ?)",
+                             {key, group, number})
+                        .ok());
+    }
+    // A voucher of `debits` debit entries on 1001 (10, 20, …) and the credit
+    // on 1002.
+    void storeVoucher(const QString& group, int number, int debits) {
+        VoucherHeader h = header(group, number);
+        std::vector<VoucherEntry> e;
+        Money total;
+        for (int k = 1; k <= debits; ++k) {
+            e.push_back(entry("1001", Money::units(10 * k), Money()));
+            total += Money::units(10 * k);
+        }
+        e.push_back(entry("1002", Money(), total));
+        ASSERT_EQ(save(VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+    }
+    void addGroup(const QString& group, int type) {
+        ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLVchGroup (FGroup, FGroupType, FOrder) VALUES (?, ?, ?)",
+                             {group, type, type + 1})
+                        .ok());
+    }
+    // Runs `check` on the modal dialog `open` shows, then closes it.
+    template <class Dialog>
+    static bool checkModal(const std::function<void()>& open, const std::function<void(Dialog&)>& check) {
+        bool seen = false;
+        QTimer timer;  // gone with this call, should no dialog open
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+                seen = true;
+                check(*d);
+                d->reject();
+            } else if (QWidget* other = QApplication::activeModalWidget()) {
+                other->close();
+            }
+        });
+        timer.start(0);
+        open();
+        return seen;
+    }
+    static bool pageHas(const LedgerPage& page, const char* text) { return page.findText(QString::fromUtf8(text)); }
+
     RecordingHost host;
 
 private:
@@ -168,7 +209,6 @@ TEST_F(VoucherPrintWindows, BatchDialogPreviewsWhatTheJournalLists) {
     ASSERT_TRUE(db->exec("INSERT INTO GLVchFilter (FUID, FPeriod, FGroup, FNum) VALUES (31, 1, '记', 12)").ok());
     dlgPrintVch dialog(*db, 31);
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("打印记账凭证"));
-    EXPECT_FALSE(dialog.chkUseNotePrint->isVisible());
     QTest::mouseClick(dialog.btnPrintPreview, Qt::LeftButton);
     ASSERT_EQ(host.pages.size(), 1u);
     EXPECT_EQ(host.actions.back(), PrintAction::Preview);
@@ -179,6 +219,219 @@ TEST_F(VoucherPrintWindows, BatchDialogPreviewsWhatTheJournalLists) {
     dlgPrintVch empty(*db, 32);
     QTest::mouseClick(empty.btnPrintPreview, Qt::LeftButton);
     EXPECT_EQ(ui.prompts().back(), QString::fromUtf8("要打印的凭证数为零。"));
+}
+
+// --- pre-printed forms -------------------------------------------------------
+
+TEST_F(VoucherPrintWindows, BatchOnFormsPrintsOneRecordPerVoucherWithItsFields) {
+    addGroup(QStringLiteral("记"), GroupType::Other);
+    storeVoucher(QStringLiteral("记"), 13, 6);  // seven entries: two notes
+    listInJournal(31, QStringLiteral("记"), 12);
+    listInJournal(31, QStringLiteral("记"), 13);
+    useForms({"001", "002"});
+    dlgPrintVch dialog(*db, 31);
+    EXPECT_FALSE(dialog.chkUseNotePrint->isHidden());
+    EXPECT_FALSE(dialog.btnFormatSetup->isHidden());
+    EXPECT_TRUE(dialog.optAuto->isChecked());
+    EXPECT_TRUE(dialog.chkUseNotePrint->isChecked());  // both types print on forms
+
+    QTest::mouseClick(dialog.btnPrintPreview, Qt::LeftButton);
+    ASSERT_EQ(host.pages.size(), 3u) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(host.actions.back(), PrintAction::Preview);
+    const LedgerPage& first = host.pages[0];
+    EXPECT_TRUE(pageHas(first, "记字 第12号"));
+    EXPECT_TRUE(pageHas(first, "第1笔"));
+    EXPECT_TRUE(pageHas(first, "40.00"));
+    EXPECT_TRUE(pageHas(first, "1/1"));
+    EXPECT_TRUE(pageHas(first, "壹佰元整"));
+    // 记-13 on two notes: its totals only on the second.
+    EXPECT_TRUE(pageHas(host.pages[1], "记字 第13号"));
+    EXPECT_TRUE(pageHas(host.pages[1], "1/2"));
+    EXPECT_FALSE(pageHas(host.pages[1], "210.00"));
+    EXPECT_TRUE(pageHas(host.pages[2], "2/2"));
+    EXPECT_TRUE(pageHas(host.pages[2], "60.00"));
+    EXPECT_TRUE(pageHas(host.pages[2], "210.00"));
+
+    // Printing goes to the printer at once, without the printer dialog.
+    QTest::mouseClick(dialog.btnPrint, Qt::LeftButton);
+    EXPECT_EQ(host.actions.back(), PrintAction::ButtonPrint);
+}
+
+TEST_F(VoucherPrintWindows, BatchOnFormsRefusesWithoutSetupAndOverSeveralGroupTypes) {
+    listInJournal(31, QStringLiteral("记"), 12);
+    dlgPrintVch dialog(*db, 31);
+    EXPECT_FALSE(dialog.chkUseNotePrint->isChecked());
+    QTest::mouseClick(dialog.chkUseNotePrint, Qt::LeftButton);  // switches 001 and 002 on
+    QTest::mouseClick(dialog.btnPrintPreview, Qt::LeftButton);
+    EXPECT_EQ(ui.prompts().back(), QString::fromUtf8("无套打设置"));
+    EXPECT_TRUE(host.pages.empty());
+
+    useForms({"001"});
+    addGroup(QStringLiteral("收"), 0);
+    addGroup(QStringLiteral("付"), 1);
+    storeVoucher(QStringLiteral("收"), 1, 1);
+    storeVoucher(QStringLiteral("付"), 1, 1);
+    listInJournal(32, QStringLiteral("收"), 1);
+    listInJournal(32, QStringLiteral("付"), 1);
+    BatchVoucherPrint batch(*db);
+    ASSERT_TRUE(batch.prepareNotes(32, QStringLiteral("001")));
+    EXPECT_EQ(batch.JobGroupTypeState(), 2);
+    EXPECT_FALSE(batch.runNotes(common::PrintActionPreview));
+    EXPECT_EQ(ui.prompts().back(), QString::fromUtf8("在套打状态下，只能对一种类型的凭证进行连续打印，\n\n"
+                                                     "     请在过滤条件中进行过滤后再打印 ！"));
+    EXPECT_TRUE(host.pages.empty());
+}
+
+TEST_F(VoucherPrintWindows, BatchReceiptVouchersPrintOnTheReceiptFormWithoutTheirCashEntry) {
+    addGroup(QStringLiteral("收"), 0);
+    addAccount("6001", QString::fromUtf8("主营业务收入"));
+    // 收-5: cash 60 in, 20 and 40 out; 收-6 has two debits and does not fit.
+    VoucherHeader h = header(QStringLiteral("收"), 5);
+    std::vector<VoucherEntry> e{entry("1001", Money::units(60), Money()), entry("5501", Money(), Money::units(20)),
+                                entry("6001", Money(), Money::units(40))};
+    e[0].FExp = QString::fromUtf8("收回货款");
+    e[1].FExp = QString();
+    ASSERT_EQ(save(VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+    storeVoucher(QStringLiteral("收"), 6, 2);
+    listInJournal(33, QStringLiteral("收"), 5);
+    listInJournal(33, QStringLiteral("收"), 6);
+    useForms({"001", "00A"});
+
+    BatchVoucherPrint batch(*db);
+    ASSERT_TRUE(batch.prepareNotes(33, QStringLiteral("001")));
+    EXPECT_EQ(batch.job().voucher(0).entryCount, 2);  // the cash entry prints in the head
+    EXPECT_EQ(BatchVoucherPrint::NoteTypeOfGroup(*db, QStringLiteral("001"), 0), QStringLiteral("00A"));
+    ASSERT_TRUE(batch.runNotes(common::PrintActionPreview));
+    ASSERT_EQ(host.pages.size(), 2u);
+    const LedgerPage& receipt = host.pages[0];
+    // The receipt form's head names the cash account.
+    bool cashInHead = false;
+    for (const LedgerPageText& t : receipt.texts)
+        cashInHead |= t.text.startsWith(QStringLiteral("1001 "));
+    EXPECT_TRUE(cashInHead);
+    EXPECT_TRUE(pageHas(receipt, "20.00"));
+    EXPECT_TRUE(pageHas(receipt, "40.00"));
+    EXPECT_TRUE(pageHas(receipt, "收回货款"));  // the first other entry takes the voucher's summary
+    EXPECT_TRUE(pageHas(host.pages[1], "套打格式不符"));
+}
+
+TEST_F(VoucherPrintWindows, ReceiptWindowPrintsTheWholeVoucherOnItsFormWhateverTheTicks) {
+    addGroup(QStringLiteral("记"), GroupType::Other);
+    frmVoucherGZ window(*db, true);
+    window.loadVoucher({}, {});
+    window.Check[1]->click();
+    window.Check[2]->click();
+    useForms({"001"});
+    window.refreshNoteTool();
+    EXPECT_TRUE(window.bar()->isChecked(QStringLiteral("mnuFile"), QStringLiteral("UseNotePrint")));
+    window.runTool(QStringLiteral("PrintPreview"));
+    ASSERT_EQ(host.pages.size(), 1u);
+    EXPECT_TRUE(pageHas(host.pages[0], "第1笔"));
+    EXPECT_TRUE(pageHas(host.pages[0], "第5笔"));
+    EXPECT_TRUE(pageHas(host.pages[0], "100.00"));
+
+    // Switched off from the window: the ticks print their receipts again.
+    window.runTool(QStringLiteral("UseNotePrint"));
+    EXPECT_FALSE(common::PrepareNotePrint(*db, QStringLiteral("001"), false));
+    window.runTool(QStringLiteral("PrintPreview"));
+    EXPECT_EQ(host.pages.size(), 2u);
+}
+
+TEST_F(VoucherPrintWindows, PrintedVoucherFieldsAnswerTheDataEvent) {
+    VoucherHeader h = header("记", 12);
+    std::vector<VoucherEntry> entries;
+    ASSERT_TRUE(LoadVoucher(*db, h, entries));
+    ReceiptVoucherPrint print(*db, h, entries, {});
+    ASSERT_TRUE(print.prepare());
+    EXPECT_EQ(print.job().CellText(0, QStringLiteral("VCHNO"), 0), QString::fromUtf8("记字 第12号"));
+    EXPECT_EQ(print.job().CellText(0, QStringLiteral("FDC"), 4), QString::fromUtf8("贷"));
+    EXPECT_EQ(print.job().CellText(0, QStringLiteral("CREDIT"), 4), QStringLiteral("100.00"));
+    EXPECT_EQ(print.job().CellText(0, QStringLiteral("DEBIT"), 4), QString());
+}
+
+TEST_F(VoucherPrintWindows, ReceiptWindowStepsThroughTheCallersListKeepingTicks) {
+    storeVoucher(QStringLiteral("记"), 13, 1);
+    // The journal's navigation button: moves over 12 and 13.
+    QPushButton nav;
+    const std::vector<int> list{12, 13};
+    int pos = 0;
+    QObject::connect(&nav, &QPushButton::clicked, [&] {
+        const QString d = nav.property("Tag").toString();
+        int next = d == QLatin1String("First") ? 0 : d == QLatin1String("Last") ? 1
+                 : d == QLatin1String("Next")  ? pos + 1
+                                               : pos - 1;
+        if (next < 0 || next > 1) {
+            nav.setProperty("Tag", next < 0 ? QStringLiteral("BOF") : QStringLiteral("EOF"));
+            return;
+        }
+        pos = next;
+        VoucherToOpen.FNum = list[std::size_t(pos)];
+        nav.setProperty("Tag", QStringLiteral("OK"));
+    });
+
+    frmVoucherGZ window(*db, true);
+    window.loadVoucher({}, {});
+    EXPECT_FALSE(window.bar()->isEnabled(QStringLiteral("VoucherToolbar"), QStringLiteral("Next")));  // no list
+    window.setCallerNav(&nav);
+    EXPECT_TRUE(window.bar()->isEnabled(QStringLiteral("VoucherToolbar"), QStringLiteral("Next")));
+    window.Check[4]->click();
+
+    window.runTool(QStringLiteral("Next"));
+    EXPECT_EQ(window.txtVchNum->text(), QStringLiteral("13"));
+    EXPECT_EQ(window.entries().size(), 2u);
+    EXPECT_TRUE(window.ticks()[4]);  // ticks stay with their positions
+    EXPECT_EQ(ReceiptTickCount, 1);
+    EXPECT_FALSE(window.Check[4]->isEnabled());
+
+    const int beeps = ui.beeps();
+    window.runTool(QStringLiteral("Next"));  // past the last: refused
+    EXPECT_EQ(ui.beeps(), beeps + 1);
+    EXPECT_EQ(window.txtVchNum->text(), QStringLiteral("13"));
+
+    // Home from the document number box steps to the first voucher.
+    window.show();
+    window.txtNum->setFocus();
+    QTest::keyClick(window.txtNum, Qt::Key_Home);
+    EXPECT_EQ(window.txtVchNum->text(), QStringLiteral("12"));
+    EXPECT_EQ(window.entries().size(), 5u);
+    EXPECT_TRUE(window.Check[4]->isChecked());
+
+    // A voucher new in the entry window has nothing to step through.
+    VoucherToOpen.mode = VoucherMode::New;
+    frmVoucherGZ fresh(*db, false);
+    fresh.setCallerNav(&nav);
+    EXPECT_FALSE(fresh.bar()->isEnabled(QStringLiteral("mnuView"), QStringLiteral("First")));
+}
+
+TEST_F(VoucherPrintWindows, PrintSetupOpensTheFormatEditorOrTheFormSetupOfTheType) {
+    listInJournal(31, QStringLiteral("记"), 12);
+    {
+        dlgPrintVch dialog(*db, 31);
+        EXPECT_TRUE(checkModal<dlgPrintFormat>([&] { QTest::mouseClick(dialog.btnFormatSetup, Qt::LeftButton); },
+                                               [](dlgPrintFormat&) {}));
+    }
+    frmVoucherGZ window(*db, true);
+    window.loadVoucher({}, {});
+    EXPECT_TRUE(checkModal<dlgPrintFormat>([&] { window.runTool(QStringLiteral("SetupFormat")); },
+                                           [](dlgPrintFormat&) {}));
+
+    useForms({"001"});
+    common::PrepareNotePrint(*db, QStringLiteral("001"), true);
+    const std::int32_t type001 = common::NoteTypeId;
+    const auto onType = [&](dlgNotePrintSetup& d) {
+        ASSERT_TRUE(d.lstNoteType()->currentItem());
+        EXPECT_EQ(d.lstNoteType()->currentItem()->data(Qt::UserRole).toInt(), type001);
+        EXPECT_EQ(common::NotePrintSetupDialog.data(), &d);
+    };
+    EXPECT_TRUE(checkModal<dlgNotePrintSetup>([&] { window.runTool(QStringLiteral("SetupFormat")); }, onType));
+    dlgPrintVch dialog(*db, 31);
+    dialog.optBaseCy->click();
+    ASSERT_TRUE(dialog.chkUseNotePrint->isChecked());
+    EXPECT_TRUE(checkModal<dlgNotePrintSetup>([&] { QTest::mouseClick(dialog.btnFormatSetup, Qt::LeftButton); },
+                                              onType));
+    // Only the base-currency form exists: the other options are off.
+    EXPECT_FALSE(dialog.optForCy->isEnabled());
+    EXPECT_TRUE(dialog.optBaseCy->isChecked());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "common/form_helpers.h"
 #include "common/ledger_headers.h"
 #include "common/messages.h"
+#include "common/note_print_setup.h"
 #include "common/print_settings.h"
 #include "common/progress.h"
 #include "db/current_db.h"
@@ -19,6 +20,7 @@
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
 #include "voucher/journal/dlgVchSum.h"
+#include "voucher/journal/summary_note_print.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -304,7 +306,14 @@ bool frmVchSum::runCommand(const QString& tool) {
     } else if (tool == QLatin1String("Print")) {
         print(PrintAction::MenuPrint);
     } else if (tool == QLatin1String("PrintPre")) {
-        print(PrintAction::Preview);
+        // The menu's preview goes to the summary's form when that is in use.
+        if (common::PrepareNotePrint(m_db, QString::fromLatin1(kSummaryNoteType), false)) {
+            common::LoadFormPrintSettings(m_ledger->printKey());
+            common::ApplyPrintFooter(*ldg);
+            SummaryNotePrint(m_db, m_temp, m_key, m_summary).run(common::PrintActionPreview);
+        } else {
+            print(PrintAction::Preview);
+        }
     } else if (tool == QLatin1String("Export")) {
         common::ExportLedger(*m_ledger);
     } else if (common::IsLedgerCommand(tool)) {

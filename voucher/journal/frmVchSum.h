@@ -6,7 +6,8 @@
 // database under the window's own key and go when the window closes.
 //
 // The print, preview, print-setting and export tools need the print right
-// of the summary (object type 110, object 7, mask 256).
+// of the summary (object type 110, object 7, mask 256).  The menu's preview
+// uses the summary's pre-printed form when that is in use.
 
 #include "common/child_commands.h"
 #include "common/ledger_commands.h"
@@ -38,6 +39,7 @@ inline constexpr char kSummaryCaption[] = "凭证汇总表";
 inline constexpr char kSummaryLayoutId[] = "VchSum";
 inline constexpr char kSummaryHeading[] = "科目代码|科目名称|借方金额|贷方金额|";
 inline constexpr char kSummaryTotalText[] = "    合  计";
+inline constexpr char kSummaryNoteType[] = "019";  // its pre-printed document type
 
 // The voucher menu's "凭证汇总(&S)": the right (110, 7, 2), an open summary
 // brought to the front, else the filter and the window (log F001017).

@@ -3,6 +3,7 @@
 #include "common/file_dialogs.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
+#include "common/note_print_setup.h"
 #include "common/path_helpers.h"
 #include "common/print_settings.h"
 #include "common/progress.h"
@@ -434,6 +435,14 @@ void dlgNotePrintSetup::showPage(int index) {
     } else {
         fileNameChanged();
     }
+}
+
+void ShowNotePrintSetupForType(Db& db, std::int32_t typeId, QWidget* parent) {
+    dlgNotePrintSetup dialog(db, parent);
+    dialog.setTag(QString::number(typeId));
+    common::SendNoteSetupCommand(&dialog, QStringLiteral("SetNoteType"));
+    common::NotePrintSetupDialog = &dialog;
+    dialog.exec();
 }
 
 void OpenNotePrintSetup(QWidget* parent) {

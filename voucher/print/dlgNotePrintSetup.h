@@ -98,6 +98,10 @@ private:
 };
 
 // Opens the dialog modally on the open account set (nothing without one).
+// The print set-up of a window that prints on forms: the dialog positioned
+// on the document type `typeId` (GLNoteType.FID), shown modally and kept as
+// NotePrintSetupDialog while it is open.
+void ShowNotePrintSetupForType(Db& db, std::int32_t typeId, QWidget* parent);
 void OpenNotePrintSetup(QWidget* parent);
 
 }  // namespace qb::voucher

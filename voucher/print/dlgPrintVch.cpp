@@ -1,6 +1,9 @@
 #include "voucher/print/dlgPrintVch.h"
 
+#include "common/note_print_setup.h"
 #include "platform/ledger_grid/ledger_grid.h"
+#include "voucher/print/dlgNotePrintSetup.h"
+#include "voucher/print/dlgPrintFormat.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -43,24 +46,89 @@ dlgPrintVch::dlgPrintVch(Db& db, std::int32_t journalKey, QWidget* parent)
     grid->addWidget(chkUseNotePrint, 0, 1);
     grid->addWidget(Frame3D1, 1, 1, 3, 1);
 
-    // Printing onto pre-printed forms and the format editor come with their
-    // own engines; until then their controls are not offered.
-    chkUseNotePrint->setVisible(false);
-    Frame3D1->setVisible(false);
-    btnFormatSetup->setVisible(false);
-
     setMinimumWidth(280);  // room for the caption
     btnPrint->setDefault(true);
     connect(btnPrint, &QPushButton::clicked, this, [this] { printJob(PrintAction::MenuPrint); });
     connect(btnPrintPreview, &QPushButton::clicked, this, [this] { printJob(PrintAction::Preview); });
+    connect(btnFormatSetup, &QPushButton::clicked, this, &dlgPrintVch::setupFormat);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    for (QRadioButton* o : {optBaseCy, optForCy, optAuto})
+        connect(o, &QRadioButton::clicked, this, &dlgPrintVch::optionClicked);
+    connect(chkUseNotePrint, &QCheckBox::clicked, this, &dlgPrintVch::useNoteClicked);
+    // The automatic choice first; the check box follows whether its types
+    // print on forms.
+    optionClicked();
+}
+
+QString dlgPrintVch::NoteTypeOfOption() const {
+    return optForCy->isChecked() ? QStringLiteral("002") : QStringLiteral("001");
+}
+
+void dlgPrintVch::optionClicked() {
+    m_guard = true;
+    const auto inUse = [this](const char* code) { return common::PrepareNotePrint(m_db, QLatin1String(code), false); };
+    bool on = false;
+    if (optBaseCy->isChecked())
+        on = inUse("001");
+    else if (optForCy->isChecked())
+        on = inUse("002");
+    else
+        on = inUse("001") && inUse("002");
+    chkUseNotePrint->setChecked(on);
+    m_guard = false;
+}
+
+void dlgPrintVch::useNoteClicked() {
+    if (m_guard)
+        return;
+    const bool on = chkUseNotePrint->isChecked();
+    if (optBaseCy->isChecked() || optAuto->isChecked())
+        common::SetNoteTypeInUse(m_db, QStringLiteral("001"), on);
+    if (optForCy->isChecked() || optAuto->isChecked())
+        common::SetNoteTypeInUse(m_db, QStringLiteral("002"), on);
+}
+
+void dlgPrintVch::RefreshNoteOptions() {
+    const bool fcy = common::PrepareNotePrint(m_db, QStringLiteral("002"), true);
+    const bool base = common::PrepareNotePrint(m_db, QStringLiteral("001"), true);
+    optForCy->setEnabled(fcy);
+    optBaseCy->setEnabled(base);
+    optAuto->setEnabled(fcy && base);
+    // The base-currency option wins over the others.
+    for (QRadioButton* o : {optAuto, optForCy, optBaseCy})
+        if (o->isEnabled())
+            o->setChecked(true);
+    chkUseNotePrint->setEnabled(base || fcy);
+    if (chkUseNotePrint->isEnabled() && chkUseNotePrint->isChecked()) {
+        optBaseCy->setChecked(true);
+        optAuto->setEnabled(false);
+        optForCy->setEnabled(false);
+    }
 }
 
 bool dlgPrintVch::printJob(int action) {
     BatchVoucherPrint batch(m_db);
+    if (chkUseNotePrint->isChecked()) {
+        if (!batch.prepareNotes(m_key, NoteTypeOfOption()))
+            return false;
+        return batch.runNotes(action == PrintAction::Preview ? common::PrintActionPreview : common::PrintActionPrint);
+    }
     if (!batch.prepare(m_key))
         return false;
     return batch.run(action, this);
+}
+
+void dlgPrintVch::setupFormat() {
+    if (chkUseNotePrint->isChecked()) {
+        // Positions the selection on the type the options choose, so the
+        // set-up opens on it.
+        common::PrepareNotePrint(m_db, NoteTypeOfOption(), true);
+        ShowNotePrintSetupForType(m_db, common::NoteTypeId, this);
+        RefreshNoteOptions();
+        return;
+    }
+    dlgPrintFormat editor(m_db, false, this);
+    editor.exec();
 }
 
 }  // namespace qb::voucher

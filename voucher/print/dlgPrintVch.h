@@ -1,6 +1,7 @@
 #pragma once
 // 凭证打印: prints or previews, in one job, every voucher the voucher
-// journal lists (its selection under the journal's key).  Opened by the
+// journal lists (its selection under the journal's key), in the print
+// format's layout or on pre-printed forms ("套打凭证").  Opened by the
 // journal's 打印凭证 command.
 #include "voucher/print/batch_print.h"
 
@@ -22,9 +23,19 @@ class dlgPrintVch : public QDialog {
 public:
     dlgPrintVch(Db& db, std::int32_t journalKey, QWidget* parent = nullptr);
 
-    // The print commands: a print action (5 print, 7 preview).  False when
-    // nothing printed (no format, nothing listed, cancelled).
+    // The print commands: a print action (5 print, 7 preview); on forms
+    // when "套打凭证" is ticked.  False when nothing printed (no format,
+    // nothing listed, cancelled).
     bool printJob(int action);
+    // "打印设置...": the form set-up of the chosen type when printing on
+    // forms, else the print format editor.
+    void setupFormat();
+    // The form document type the options choose: "002" for the foreign
+    // currency layout, else "001".
+    QString NoteTypeOfOption() const;
+    // Enables the layout options by the types that have a form, and the
+    // check box with them.
+    void RefreshNoteOptions();
 
     QPushButton* btnPrint = nullptr;
     QPushButton* btnPrintPreview = nullptr;
@@ -39,6 +50,9 @@ public:
 private:
     Db& m_db;
     std::int32_t m_key;
+    bool m_guard = false;  // an option sets the check box
+    void optionClicked();
+    void useNoteClicked();
 };
 
 }  // namespace qb::voucher

@@ -1,6 +1,8 @@
 #include "voucher/print/frmVoucherGZ.h"
 
 #include "common/app_session.h"
+#include "common/note_print_setup.h"
+#include "common/print_settings.h"
 #include "common/progress.h"
 #include "common/ui_service.h"
 #include "db/account_codes.h"
@@ -9,10 +11,14 @@
 #include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/text/vb_format.h"
+#include "voucher/frmVoucher.h"
+#include "voucher/print/dlgNotePrintSetup.h"
+#include "voucher/print/dlgPrintFormat.h"
 #include "voucher/print/receipt_print.h"
 #include "voucher/print/voucher_print_format.h"
 #include "voucher/store/voucher_lookups.h"
 #include "voucher/store/voucher_store.h"
+#include "voucher/voucher_handover.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,6 +27,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -30,7 +38,10 @@ namespace qb::voucher {
 namespace {
 
 const QString kBand = QStringLiteral("VoucherToolbar");
+const QString kFileMenu = QStringLiteral("mnuFile");
+const QString kViewMenu = QStringLiteral("mnuView");
 constexpr int kPrefExchangeAccount = 31;
+const char* const kDirections[] = {"First", "Prev", "Next", "Last"};
 
 QString FixedText(Money amount) {
     return amount.isZero() ? QString() : VbFormat(amount, QStringLiteral("Fixed"));
@@ -50,15 +61,43 @@ frmVoucherGZ::frmVoucherGZ(Db& db, bool asReceipt, QWidget* parent) : QDialog(pa
     setWindowTitle(QString::fromUtf8("收据/通知单"));
     PrintAsReceipt = asReceipt;
     m_baseCurrency = common::CurrentSession.baseCurrency;
-    m_bar = new CommandBar(nullptr, this);
-    m_bar->addBand(kBand, QString::fromUtf8("凭证编辑工具条"), CommandBar::BandKind::ToolBar);
-    m_bar->addTool(kBand, QStringLiteral("Print"), QString::fromUtf8("打印"));
-    m_bar->addTool(kBand, QStringLiteral("PrintPreview"), QString::fromUtf8("预览"));
-    m_bar->addTool(kBand, QStringLiteral("Close"), QString::fromUtf8("关闭"));
-    connect(m_bar, &CommandBar::toolClicked, this, [this](const QString&, const QString& name) { runTool(name); });
+    buildTools();
     buildControls();
     Image_1->setVisible(asReceipt);
     Image_2->setVisible(!asReceipt);
+    updateNavTools();
+}
+
+void frmVoucherGZ::buildTools() {
+    m_bar = new CommandBar(nullptr, this);
+    m_bar->addBand(kFileMenu, QString::fromUtf8("文件(&F)"), CommandBar::BandKind::Menu);
+    m_bar->addBand(kViewMenu, QString::fromUtf8("查看(&V)"), CommandBar::BandKind::Menu);
+    m_bar->addBand(kBand, QString::fromUtf8("凭证编辑工具条"), CommandBar::BandKind::ToolBar);
+    const auto tool = [this](const QString& band, const char* name, const char* caption, const char* tip,
+                             bool checkable = false) {
+        if (QAction* a = m_bar->addTool(band, QLatin1String(name), QString::fromUtf8(caption), QString(), checkable))
+            a->setToolTip(QString::fromUtf8(tip));
+    };
+    tool(kFileMenu, "UseNotePrint", "使用套打(&T)", "使用套打", true);
+    tool(kFileMenu, "print", "打印(&P)...", "打印凭证");
+    tool(kFileMenu, "PrintPreview", "打印预览(&V)...", "打印预览");
+    tool(kFileMenu, "SetupFormat", "打印设置(&R)...", "打印机设置");
+    m_bar->addSeparator(kFileMenu);
+    tool(kFileMenu, "Close", "关闭(&C)", "关闭窗口");
+    tool(kViewMenu, "First", "第一张凭证(&F)", "第一张凭证");
+    tool(kViewMenu, "Prev", "上一张凭证(&P)", "上一张凭证");
+    tool(kViewMenu, "Next", "下一张凭证(&N)", "下一张凭证");
+    tool(kViewMenu, "Last", "最后一张凭证(&L)", "最后一张凭证");
+    tool(kBand, "Print", "打印", "打印凭证");
+    tool(kBand, "PrintPreview", "预览", "打印预览");
+    tool(kBand, "First", "第一", "第一张凭证");
+    tool(kBand, "Prev", "上一", "上一张凭证");
+    tool(kBand, "Next", "下一", "下一张凭证");
+    tool(kBand, "Last", "最后", "最后一张凭证");
+    tool(kBand, "Close", "关闭", "关闭窗口");
+    connect(m_bar, &CommandBar::toolClicked, this, [this](const QString&, const QString& name) { runTool(name); });
+    if (QMenu* file = m_bar->menu(kFileMenu))
+        connect(file, &QMenu::aboutToShow, this, &frmVoucherGZ::refreshNoteTool);
 }
 
 frmVoucherGZ::~frmVoucherGZ() {
@@ -70,13 +109,21 @@ frmVoucherGZ::~frmVoucherGZ() {
 
 void frmVoucherGZ::buildControls() {
     auto* top = new QVBoxLayout(this);
+    m_menuBar = new QMenuBar(this);
+    for (const QString& band : {kFileMenu, kViewMenu})
+        if (QMenu* menu = m_bar->menu(band))
+            m_menuBar->addMenu(menu);
+    top->setMenuBar(m_menuBar);
     auto* tools = new QHBoxLayout;
     for (const QString& name : m_bar->toolNames(kBand)) {
+        QAction* action = m_bar->tool(kBand, name);
         auto* b = new QPushButton(m_bar->caption(kBand, name), this);
         b->setObjectName(QStringLiteral("tool") + name);
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
-        connect(b, &QPushButton::clicked, m_bar->tool(kBand, name), &QAction::trigger);
+        b->setToolTip(action->toolTip());
+        connect(b, &QPushButton::clicked, action, &QAction::trigger);
+        connect(action, &QAction::changed, b, [b, action] { b->setEnabled(action->isEnabled()); });
         tools->addWidget(b);
     }
     tools->addStretch();
@@ -106,6 +153,10 @@ void frmVoucherGZ::buildControls() {
     add("附件", txtAttachment, 40);
     head->addWidget(new QLabel(QString::fromUtf8("张"), this));
     add("顺序号：", txtSerialNum, 70);
+    add("单据号", txtNum, 80);
+    txtNum->setReadOnly(false);
+    txtNum->setEnabled(true);
+    txtNum->installEventFilter(this);  // the stepping keys before the box's own
     head->addStretch();
     top->addLayout(head);
 
@@ -178,23 +229,100 @@ void frmVoucherGZ::loadVoucher(const VoucherHeader& handedHeader, const std::vec
             e.checkCode = 0;
         }
     } else {
-        // Read again from the set; a voucher that cannot be read (deleted
-        // meanwhile) shows empty and takes nothing: no number, no serial
-        // number, no group row.
-        m_header = VoucherHeader{};
-        m_header.FPeriod = VoucherToOpen.FPeriod;
-        m_header.FGroup = VoucherToOpen.FGroup;
-        m_header.FNum = VoucherToOpen.FNum;
-        m_entries.clear();
-        if (!LoadVoucher(m_db, m_header, m_entries))
-            m_entries.clear();
+        readVoucher();
     }
     m_ticks.assign(m_entries.size() + 4, false);
     ReceiptTickCount = 0;
     ReceiptPrintMode = false;
     showVoucher();
     chooseCurrencyLayout();
+    updateNavTools();
     common::EndWait();
+}
+
+void frmVoucherGZ::readVoucher() {
+    // Read again from the set; a voucher that cannot be read (deleted
+    // meanwhile) shows empty and takes nothing: no number, no serial number,
+    // no group row.
+    m_header = VoucherHeader{};
+    m_header.FPeriod = VoucherToOpen.FPeriod;
+    m_header.FGroup = VoucherToOpen.FGroup;
+    m_header.FNum = VoucherToOpen.FNum;
+    m_entries.clear();
+    if (!LoadVoucher(m_db, m_header, m_entries))
+        m_entries.clear();
+}
+
+void frmVoucherGZ::setCallerNav(QPushButton* nav) {
+    m_callerNav = nav;
+    updateNavTools();
+}
+
+void frmVoucherGZ::updateNavTools() {
+    const int mode = VoucherToOpen.mode;
+    bool on = mode != VoucherMode::New && mode != VoucherMode::Reverse;
+    if (mode != VoucherMode::CheckWalk && (!m_callerNav || FAChangeMode != 0))
+        on = false;
+    for (const char* d : kDirections) {
+        m_bar->setEnabled(kBand, QLatin1String(d), on);
+        m_bar->setEnabled(kViewMenu, QLatin1String(d), on);
+    }
+}
+
+void frmVoucherGZ::NavigateVoucher(int direction) {
+    if (direction < 0 || direction > 3)
+        return;
+    if (!m_callerNav) {
+        common::Ui().beep();
+        return;
+    }
+    // The caller's list moves and names the voucher in VoucherToOpen.
+    m_callerNav->setProperty("Tag", QLatin1String(kDirections[direction]));
+    m_callerNav->click();
+    if (!m_callerNav || m_callerNav->property("Tag").toString() != QLatin1String("OK")) {
+        common::Ui().beep();
+        return;
+    }
+    common::BeginWait();
+    readVoucher();
+    // The ticks belong to entry positions and stay as they are.
+    if (m_ticks.size() < m_entries.size() + 4)
+        m_ticks.resize(m_entries.size() + 4, false);
+    showVoucher();
+    chooseCurrencyLayout();
+    common::EndWait();
+}
+
+bool frmVoucherGZ::navigationKey(int key) {
+    int direction = -1;
+    switch (key) {
+    case Qt::Key_Home: direction = 0; break;
+    case Qt::Key_PageUp: direction = 1; break;
+    case Qt::Key_PageDown: direction = 2; break;
+    case Qt::Key_End: direction = 3; break;
+    default: return false;
+    }
+    // Only from the header's boxes (of which the document number takes the
+    // focus here): the scroll bar and the tick boxes keep their own keys.
+    if (focusWidget() != txtNum || !m_bar->isEnabled(kBand, QLatin1String(kDirections[direction])))
+        return false;
+    NavigateVoucher(direction);
+    return true;
+}
+
+void frmVoucherGZ::refreshNoteTool() {
+    const QString type = GetNoteType();
+    m_bar->setEnabled(kFileMenu, QStringLiteral("UseNotePrint"), common::PrepareNotePrint(m_db, type, true));
+    m_bar->setChecked(kFileMenu, QStringLiteral("UseNotePrint"), common::PrepareNotePrint(m_db, type, false));
+}
+
+void frmVoucherGZ::setupFormat() {
+    if (common::PrepareNotePrint(m_db, GetNoteType(), false)) {
+        ShowNotePrintSetupForType(m_db, common::NoteTypeId, this);
+        return;
+    }
+    dlgPrintFormat editor(m_db, ReceiptPrintMode, this);
+    editor.exec();
 }
 
 void frmVoucherGZ::showVoucher() {
@@ -302,22 +430,41 @@ void frmVoucherGZ::onTick(int row, bool on) {
 }
 
 bool frmVoucherGZ::printVoucher(int action) {
+    common::LoadFormPrintSettings(objectName() + windowTitle());
     ReceiptVoucherPrint job(m_db, m_header, m_entries, m_ticks);
     if (!job.prepare())
         return false;
+    // On its form the whole voucher prints, whatever the ticks.
+    if (common::PrepareNotePrint(m_db, GetNoteType(), false))
+        return job.runNotes(action);
     return job.run(action, this);
 }
 
 void frmVoucherGZ::runTool(const QString& name) {
-    if (name == QLatin1String("Print"))
+    if (name == QLatin1String("Print") || name == QLatin1String("print")) {
         printVoucher(PrintAction::MenuPrint);
-    else if (name == QLatin1String("PrintPreview"))
+    } else if (name == QLatin1String("PrintPreview")) {
         printVoucher(PrintAction::Preview);
-    else if (name == QLatin1String("Close"))
+    } else if (name == QLatin1String("SetupFormat")) {
+        setupFormat();
+    } else if (name == QLatin1String("UseNotePrint")) {
+        const bool on = !common::PrepareNotePrint(m_db, GetNoteType(), false);
+        common::SetNoteTypeInUse(m_db, GetNoteType(), on);
+        m_bar->setChecked(kFileMenu, name, on);
+    } else if (name == QLatin1String("Close")) {
         close();
+    } else {
+        for (int d = 0; d < 4; ++d)
+            if (name == QLatin1String(kDirections[d]) && m_bar->isEnabled(kBand, name))
+                NavigateVoucher(d);
+    }
 }
 
 void frmVoucherGZ::keyPressEvent(QKeyEvent* event) {
+    if (navigationKey(event->key())) {
+        event->accept();
+        return;
+    }
     // Enter moves on as Tab does: nothing here is edited.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         focusNextChild();
@@ -325,6 +472,13 @@ void frmVoucherGZ::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool frmVoucherGZ::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtNum && event->type() == QEvent::KeyPress &&
+        navigationKey(static_cast<QKeyEvent*>(event)->key()))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmVoucherGZ::closeEvent(QCloseEvent* event) {
@@ -335,8 +489,15 @@ void frmVoucherGZ::closeEvent(QCloseEvent* event) {
 void ShowReceiptWindow(Db& db, const VoucherHeader& header, const std::vector<VoucherEntry>& entries, bool asReceipt,
                        QWidget* parent) {
     frmVoucherGZ window(db, asReceipt, parent);
+    if (auto* entry = qobject_cast<frmVoucher*>(parent))
+        window.setCallerNav(entry->CallerVoucherNav);
+    // Stepping moves the caller's list and VoucherToOpen with it; the entry
+    // window still holds its own voucher and saves under VoucherToOpen's
+    // key, so the key goes back when the window closes.
+    const VoucherKey opened = VoucherToOpen;
     window.loadVoucher(header, entries);
     window.exec();
+    VoucherToOpen = opened;
 }
 
 }  // namespace qb::voucher

@@ -7,12 +7,14 @@
 #include "voucher/store/voucher_record.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <array>
 #include <vector>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QPushButton;
 class QScrollBar;
 
@@ -40,9 +42,22 @@ public:
     // "002" in the foreign-currency layout, else "001".
     QString GetNoteType() const { return m_currencyLayout ? QStringLiteral("002") : QStringLiteral("001"); }
 
+    // The navigation button of the list that opened the entry window: the
+    // window steps through that list with it.  None: stepping beeps.
+    void setCallerNav(QPushButton* nav);
+    // Steps to the first (0), previous, next or last (3) voucher of the
+    // caller's list; the ticks stay with their positions.  A refused step
+    // beeps and changes nothing.
+    void NavigateVoucher(int direction);
+
     // Print (5) or preview (7); false when nothing printed.
     bool printVoucher(int action);
+    // Tools by name: Print, print, PrintPreview, SetupFormat, UseNotePrint,
+    // Close, First, Prev, Next, Last.
     void runTool(const QString& name);
+    CommandBar* bar() const { return m_bar; }
+    // Refreshes "使用套打" as the file menu does when it opens.
+    void refreshNoteTool();
 
     const VoucherHeader& header() const { return m_header; }
     const std::vector<VoucherEntry>& entries() const { return m_entries; }
@@ -63,6 +78,7 @@ public:
     QLineEdit* txtDate = nullptr;
     QLineEdit* txtAttachment = nullptr;
     QLineEdit* txtSerialNum = nullptr;
+    QLineEdit* txtNum = nullptr;  // 单据号: typed, never read
     QLineEdit* txtTotalDebit = nullptr;
     QLineEdit* txtTotalCredit = nullptr;
     QLabel* lblPreparer = nullptr;
@@ -72,11 +88,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     Db& m_db;
     CommandBar* m_bar = nullptr;
+    QMenuBar* m_menuBar = nullptr;
+    QPointer<QPushButton> m_callerNav;
     VoucherHeader m_header;
     std::vector<VoucherEntry> m_entries;
     std::vector<bool> m_ticks;
@@ -85,7 +104,12 @@ private:
     QString m_baseCurrency;
     std::array<QLabel*, 3> m_currencyLabels{};
 
+    void buildTools();
     void buildControls();
+    void readVoucher();
+    void updateNavTools();
+    bool navigationKey(int key);
+    void setupFormat();
     void showVoucher();
     void showRows();
     void chooseCurrencyLayout();

@@ -1,7 +1,10 @@
 #include "voucher/print/receipt_print.h"
 
 #include "common/messages.h"
+#include "common/note_print_fields.h"
+#include "common/note_print_setup.h"
 #include "common/ui_service.h"
+#include "voucher/print/note_voucher_fields.h"
 #include "voucher/print/print_entries.h"
 #include "voucher/print/voucher_page.h"
 #include "voucher/voucher_groups.h"
@@ -14,23 +17,39 @@ ReceiptVoucherPrint::ReceiptVoucherPrint(Db& db, const VoucherHeader& header, co
     m_job.setPageEvent([this](PageDc& dc, int i, int, int page, int pages, int top) {
         renderPage(dc, i, page, pages, top);
     });
+    m_job.setDataEvent([this](int, int row, const QString& name) { return dataText(row, name); });
+    m_notes.onBeforePrint = [this](bool flag, bool& cancel) {
+        const bool split = m_groupType == 0 || m_groupType == 1;
+        common::BeginNotePrint(m_db, m_notes, flag, cancel, int(m_merged.size()) - (split ? 1 : 0),
+                               split ? m_groupType : -1);
+    };
+    m_notes.onFieldValue = [this](const QString& name, int record, int entry, QString& value) {
+        common::FillGridNoteField(
+            m_db, m_notes, [this](int voucher, const QString& n, int row) { return m_job.CellText(voucher, n, row); },
+            name, record, entry, value);
+    };
+    m_notes.onFormatValue = [](const QString& name, double number, const QString& format, QString& value) {
+        common::FormatNoteValue(name, number, format, value);
+    };
 }
 
 std::vector<VoucherEntry> ReceiptVoucherPrint::ReceiptList(const std::vector<VoucherEntry>& entries,
                                                            const std::vector<bool>& ticks, int linesPerNote) {
     int ticked = 0;
-    for (std::size_t k = 0; k < ticks.size() && k < entries.size(); ++k)
-        ticked += ticks[k];
+    for (const bool t : ticks)
+        ticked += t;
     const int step = std::max(linesPerNote, 1);
     std::vector<VoucherEntry> list(std::size_t(step * ticked + 1));
     int k = 0;
-    for (std::size_t j = 0; j < ticks.size() && j < entries.size(); ++j) {
+    for (std::size_t j = 0; j < ticks.size(); ++j) {
         if (!ticks[j])
             continue;
-        VoucherEntry e = entries[j];
-        e.changed = 0;
-        e.checkCode = 0;
-        list[std::size_t(k * step)] = e;
+        if (j < entries.size()) {
+            VoucherEntry e = entries[j];
+            e.changed = 0;
+            e.checkCode = 0;
+            list[std::size_t(k * step)] = e;
+        }
         ++k;
     }
     return list;
@@ -59,6 +78,7 @@ bool ReceiptVoucherPrint::prepare() {
     m_header.creditTotal = merged.creditTotal;
 
     const int type = GetVoucherGroupType(m_db, m_header.FGroup);
+    m_groupType = type;
     m_cashApart = false;
     if (RegionalVoucherPrint && (type == 0 || type == 1)) {
         int onCashSide = 0;
@@ -83,7 +103,27 @@ bool ReceiptVoucherPrint::prepare() {
     return true;
 }
 
-bool ReceiptVoucherPrint::run(int action, QWidget* parent) { return m_job.RunAction(action, parent); }
+bool ReceiptVoucherPrint::run(int action, QWidget* parent) {
+    m_onForm = false;
+    return m_job.RunAction(action, parent);
+}
+
+bool ReceiptVoucherPrint::runNotes(int action) {
+    m_onForm = true;
+    m_split.clear();
+    if ((m_groupType == 0 || m_groupType == 1) && !ExtractCashEntry(m_db, m_header, m_merged, m_split)) {
+        common::ShowInfo(QString::fromUtf8("此凭证不符合收、付款凭证套打格式！"));
+        return false;
+    }
+    return common::RunNoteAction(m_db, m_notes, action);
+}
+
+QString ReceiptVoucherPrint::dataText(int row, const QString& name) {
+    QString value;
+    const bool split = m_onForm && (m_groupType == 0 || m_groupType == 1);
+    FillVoucherNoteField(m_db, row, name, value, m_header, split ? m_split : m_merged);
+    return value;
+}
 
 void ReceiptVoucherPrint::renderPage(PageDc& dc, int i, int page, int pages, int top) {
     ApplyIniPrintFonts(m_job);
