@@ -18,7 +18,9 @@
 #include "admin/account_set.h"
 #include "admin/create_account_set.h"
 #include "admin/manager_db.h"
+#include "books/trial_balance_book.h"
 #include "common/app_session.h"
+#include "db/calendar.h"
 #include "db/current_db.h"
 #include "db/schema/template.h"
 #include "modules/module_list.h"
@@ -123,13 +125,18 @@ double peakMegabytes() {
     return double(r.ru_maxrss) / 1024.0;
 }
 
-// First-level accounts, all currencies in base currency, no item.
+// The trial balance window's query: first-level accounts, all currencies in
+// base currency, no item.
 std::pair<Money, Money> TrialBalance(Db& db) {
-    auto q = db.prepare("SELECT SUM(FDebit), SUM(FCredit) FROM GLBal WHERE FPeriod = 1 AND LENGTH(FAcctID) = 4 AND "
-                        "FClsID = 0 AND FObjID = '*' AND FCyID = '*' AND FBase = 0");
-    if (!q || !q->next().valueOr(false))
+    db::AccountSetCalendar calendar(db);
+    books::TrialBalanceSettings s;
+    s.period = 1;
+    s.acctLevel = 1;
+    s.composite = true;
+    books::TrialBalanceBook book;
+    if (!book.query(db, calendar, s))
         return {};
-    return {q->getMoney(0), q->getMoney(1)};
+    return {book.totals()[2], book.totals()[3]};
 }
 
 void PostingAndTrialBalance(benchmark::State& state) {
