@@ -75,7 +75,7 @@ public:
         if (m_s.mode == BookCyMode::Base || m_s.mode == BookCyMode::Foreign)
             c.add(QStringLiteral("AND FCyID = ? COLLATE NOCASE "), {m_s.cyCode});
         if (bothBlank)
-            c.add(QStringLiteral("AND FAcctID IN (SELECT FAcctID FROM GLAcct WHERE FGroup < 600) "));
+            c.add(QStringLiteral("AND FAcctID IN (SELECT FAcctID FROM GLAcct WHERE COALESCE(FGroup, 0) < 600) "));
         auto q = m_db.prepare(QStringLiteral("SELECT FID, FPeriod, FAcctID, FCyID, FDebit, FCredit, FFcyAmt, FModule, "
                                              "FCustID, FDeptID, FEmplID, FClsID, FObjID FROM GLVch %1"
                                              "AND NOT COALESCE(FPosted, 0) AND NOT COALESCE(FDeleted, 0)")
@@ -242,7 +242,7 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
     if (!s.includeZeroRows && !s.includeUnposted)
         c.add(QStringLiteral("AND (COALESCE(FEndBal, 0) <> 0 OR COALESCE(FDebit, 0) <> 0 OR COALESCE(FCredit, 0) <> 0) "));
     if (bothBlank)
-        c.add(QStringLiteral("AND FAcctID IN (SELECT FAcctID FROM GLAcct WHERE FGroup < 600) "));
+        c.add(QStringLiteral("AND FAcctID IN (SELECT FAcctID FROM GLAcct WHERE COALESCE(FGroup, 0) < 600) "));
     const QString order = s.accountFirst
                               ? QStringLiteral("ORDER BY FAcctID, FPeriod, FClsID, FObjID, FCyID DESC, FBase DESC")
                               : QStringLiteral("ORDER BY FPeriod, FAcctID, FClsID, FObjID, FCyID DESC, FBase DESC");

@@ -199,18 +199,23 @@ TEST_F(BalanceBooks, VoucherCellListsPostedVouchersOfTheAccountBranch) {
     // The period-total row shows it; a period without movement does not.
     GeneralLedgerBook book;
     ASSERT_EQ(book.query(*db, *calendar, ledgerSettings(2, 2)), GeneralLedgerOutcome::Done);
+    int found = 0;
     for (int r = 1; r <= book.bodyRows(); ++r) {
         const QStringList c = book.bodyCells(r);
-        if (c[0] == "1002" && c[10] == u("本 期 合 计"))
+        if (c[0] == "1002" && c[10] == u("本 期 合 计")) {
+            ++found;
             EXPECT_EQ(c[9], u("记1～25,现3"));
+        }
     }
+    EXPECT_EQ(found, 1);
 }
 
 TEST_F(BalanceBooks, GeneralLedgerWithoutTheAccountRightMasksAmounts) {
     balanceRow(3, "1002", yuan(100), yuan(50), yuan(20), yuan(50), yuan(20), yuan(130));
     admin::AcctRightsOn = true;
-    if (db->tableExists("GLAcctRight"))
+    if (db->tableExists("GLAcctRight")) {
         ASSERT_TRUE(db->exec("DELETE FROM GLAcctRight WHERE FAcctID = '1002'").ok());
+    }
     GeneralLedgerBook book;
     ASSERT_EQ(book.query(*db, *calendar, ledgerSettings(3, 3)), GeneralLedgerOutcome::Done);
     const QStringList opening = book.bodyCells(1);
@@ -247,6 +252,8 @@ protected:
         balanceRow(1, "100301", yuan(5), {}, {}, {}, {}, yuan(5));
         balanceRow(1, "7001", yuan(9), {}, {}, {}, {}, yuan(9));
         balanceRow(1, "2202", {}, {}, {}, {}, yuan(30), {});  // year-to-date only
+        // An account without a group is no off-balance account.
+        ASSERT_TRUE(db->exec("UPDATE GLAcct SET FGroup = NULL WHERE FAcctID = '2202'").ok());
     }
 };
 
