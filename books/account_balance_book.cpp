@@ -10,7 +10,6 @@
 
 #include <QSet>
 #include <algorithm>
-#include <map>
 #include <tuple>
 
 namespace qb::books {
@@ -52,44 +51,85 @@ bool InBounds(const QString& code, const QString& start, const QString& end) {
     return true;
 }
 
-using Key = std::tuple<int, QString, std::int32_t, QString, QString, bool>;
-
-Key KeyOf(const BalanceRow& r) {
-    return {r.period, r.acct.toUpper(), r.cls, r.obj.toUpper(), r.cy.toUpper(), r.base};
+// The parent of an account code; ASCII codes (all of them in practice) are
+// cut by the level lengths directly, others go through the byte measure.
+QString ParentCode(const QString& code) {
+    for (QChar ch : code)
+        if (ch.unicode() >= 0x80)
+            return db::ParentAccountCode(code);
+    const auto& s = common::CurrentSession;
+    for (int n = 2; n <= qMin(s.codeLevels, 6); ++n)
+        if (s.codeLengths[std::size_t(n - 1)] == code.size())
+            return code.left(s.codeLengths[std::size_t(n - 2)]);
+    return QString();
 }
 
-// The unposted lines of the periods added to the selected rows.
+QString KeyText(int period, const QString& acct, std::int32_t cls, const QString& obj, const QString& cy, bool base) {
+    return QString::number(period) + QLatin1Char('|') + acct.toUpper() + QLatin1Char('|') + QString::number(cls) +
+           QLatin1Char('|') + obj.toUpper() + QLatin1Char('|') + cy.toUpper() + (base ? QLatin1String("|1") : QLatin1String("|0"));
+}
+
+// The unposted lines of the periods added to the selected rows: the account
+// rows from the lines summed per period, account and currency, then, with
+// items, the item rows line by line.
 class Replay {
 public:
     Replay(Db& db, std::vector<BalanceRow>& rows, const BookLookups& lookups, const AccountBalanceSettings& s)
         : m_db(db), m_rows(rows), m_lookups(lookups), m_s(s) {
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            m_keys.emplace(KeyOf(rows[i]), i);
+        m_keys.reserve(qsizetype(rows.size()));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const BalanceRow& r = rows[i];
+            m_keys.insert(KeyText(r.period, r.acct, r.cls, r.obj, r.cy, r.base), i);
+        }
     }
 
     Result<void> run(int p0, int p1, bool bothBlank) {
         Condition c;
         c.add(QStringLiteral("WHERE 1=1 "));
         AddAccountBounds(c, QStringLiteral("FAcctID"), m_s.startAcct, m_s.endAcct);
-        c.add(QStringLiteral("AND FPeriod >= ? AND FPeriod <= ? "), {p0, p1});
+        // One period (the filter's rule with unposted vouchers) is an
+        // equality, so the period index finds the lines.
+        if (p0 == p1)
+            c.add(QStringLiteral("AND FPeriod = ? "), {p0});
+        else
+            c.add(QStringLiteral("AND FPeriod >= ? AND FPeriod <= ? "), {p0, p1});
         if (m_s.mode == BookCyMode::Base || m_s.mode == BookCyMode::Foreign)
             c.add(QStringLiteral("AND FCyID = ? COLLATE NOCASE "), {m_s.cyCode});
         if (bothBlank)
             c.add(QStringLiteral("AND FAcctID IN (SELECT FAcctID FROM GLAcct WHERE COALESCE(FGroup, 0) < 600) "));
-        auto q = m_db.prepare(QStringLiteral("SELECT FID, FPeriod, FAcctID, FCyID, FDebit, FCredit, FFcyAmt, FModule, "
-                                             "FCustID, FDeptID, FEmplID, FClsID, FObjID FROM GLVch %1"
-                                             "AND NOT COALESCE(FPosted, 0) AND NOT COALESCE(FDeleted, 0)")
+        c.add(QStringLiteral("AND NOT COALESCE(FPosted, 0) AND NOT COALESCE(FDeleted, 0) "));
+        const QString option = OptionValue(m_db, "GL_UseInputMobjForJZVch", Value()).toText().trimmed();
+        m_useInputItems = option.compare(QStringLiteral("YES"), Qt::CaseInsensitive) == 0;
+
+        auto sums = m_db.prepare(QStringLiteral(
+            "SELECT FPeriod, FAcctID, FCyID, SUM(COALESCE(FDebit, 0)), SUM(COALESCE(FCredit, 0)), "
+            "SUM(CASE WHEN COALESCE(FDebit, 0) <> 0 THEN COALESCE(FFcyAmt, 0) ELSE 0 END), "
+            "SUM(CASE WHEN COALESCE(FCredit, 0) <> 0 THEN COALESCE(FFcyAmt, 0) ELSE 0 END) "
+            "FROM GLVch %1GROUP BY FPeriod, FAcctID, FCyID").arg(c.sql));
+        if (!sums)
+            return sums.error();
+        sums->bindAll(c.params);
+        if (auto r = sums->forEach([&] {
+                const auto [d, cr, k] = amounts(*sums, 3, 4, 5, 6, sums->getText(2));
+                const int period = int(sums->getInt(0));
+                for (QString a = sums->getText(1); !a.isEmpty(); a = ParentCode(a))
+                    add(period, a, 0, QStringLiteral("*"), k, d, cr);
+            });
+            !r)
+            return r;
+        if (!m_s.includeItems)
+            return {};
+
+        auto q = m_db.prepare(QStringLiteral("SELECT FID, FPeriod, FAcctID, FCyID, FDebit, FCredit, FFcyAmt, FFcyAmt, "
+                                             "FModule, FCustID, FDeptID, FEmplID, FClsID, FObjID FROM GLVch %1")
                                   .arg(c.sql));
         if (!q)
             return q.error();
         q->bindAll(c.params);
-        const QString option = OptionValue(m_db, "GL_UseInputMobjForJZVch", Value()).toText().trimmed();
-        m_useInputItems = option.compare(QStringLiteral("YES"), Qt::CaseInsensitive) == 0;
         Result<void> failed;
         auto walk = q->forEach([&] {
-            if (!failed)
-                return;
-            failed = line(*q);
+            if (failed)
+                failed = itemLine(*q);
         });
         if (!walk)
             return walk;
@@ -97,89 +137,94 @@ public:
     }
 
 private:
-    Result<void> line(const Query& q) {
-        const std::int64_t id = q.getInt(0);
-        const int period = int(q.getInt(1));
-        const QString account = q.getText(2);
-        const Money fDebit = q.getMoney(4), fCredit = q.getMoney(5), fcy = q.getMoney(6);
-        Money d, c;
-        QString k = q.getText(3);
+    // (debit, credit, currency key) of a line or a sum by the currency mode:
+    // the foreign amount on its side in modes 1 and 3, "*" in mode 2.
+    std::tuple<Money, Money, QString> amounts(const Query& q, int debitCol, int creditCol, int fcyDebitCol,
+                                              int fcyCreditCol, const QString& cy) const {
         switch (m_s.mode) {
         case BookCyMode::Foreign:
         case BookCyMode::All:
-            d = fDebit.isZero() ? Money() : fcy;
-            c = fCredit.isZero() ? Money() : fcy;
-            break;
+            return {q.getMoney(fcyDebitCol), q.getMoney(fcyCreditCol), cy};
         case BookCyMode::Composite:
-            d = fDebit;
-            c = fCredit;
-            k = QStringLiteral("*");
-            break;
+            return {q.getMoney(debitCol), q.getMoney(creditCol), QStringLiteral("*")};
         default:
-            d = fDebit;
-            c = fCredit;
+            return {q.getMoney(debitCol), q.getMoney(creditCol), cy};
         }
-        for (QString a = account; !a.isEmpty(); a = db::ParentAccountCode(a)) {
-            add(period, a, 0, QStringLiteral("*"), k, d, c);
-            const BookAccount* acct = m_lookups.account(a);
-            if (!m_s.includeItems || !acct || !acct->detail)
-                continue;
-            if (!acct->multiClass) {
-                const QString obj = q.getText(12);
-                if (acct->cls != 0 && !obj.isEmpty())
-                    add(period, a, acct->cls, obj, k, d, c);
-                continue;
-            }
-            const QString module = q.getText(7).trimmed();
-            if (module.isEmpty() || m_useInputItems) {
-                QSet<QString> done;
-                auto item = [&](std::int32_t cls, const QString& obj) {
-                    if (cls == 0 || obj.trimmed().isEmpty())
-                        return;
-                    const QString key = QString::number(cls) + QLatin1Char('|') + obj.toUpper();
-                    if (done.contains(key))
-                        return;  // the line's own class repeats one of the three
-                    done.insert(key);
-                    add(period, a, cls, QStringLiteral("*"), k, d, c);
-                    add(period, a, cls, obj, k, d, c);
-                };
-                item(1, q.getText(8));
-                item(2, q.getText(9));
-                item(3, q.getText(10));
-                item(q.isNull(11) ? 0 : std::int32_t(q.getInt(11)), q.getText(12));
-                continue;
-            }
-            auto detail = m_db.prepare(QStringLiteral("SELECT FClsID, FObjID, FAmt FROM GLVchDetail WHERE FID = ?"));
-            if (!detail)
-                return detail.error();
-            detail->bind(1, Value(id));
-            const bool debitSide = !fDebit.isZero();
-            if (auto r = detail->forEach([&] {
-                    const std::int32_t cls = std::int32_t(detail->getInt(0));
-                    const Money amt = detail->getMoney(2);
-                    add(period, a, cls, QStringLiteral("*"), k, debitSide ? amt : Money(), debitSide ? Money() : amt);
-                    add(period, a, cls, detail->getText(1), k, debitSide ? amt : Money(),
-                        debitSide ? Money() : amt);
-                });
-                !r)
-                return r;
+    }
+
+    // The item rows of one line at its own account, when that is a detail account.
+    Result<void> itemLine(const Query& q) {
+        const QString a = q.getText(2);
+        const BookAccount* acct = m_lookups.account(a);
+        if (!acct || !acct->detail || (!acct->multiClass && acct->cls == 0))
+            return {};
+        const int period = int(q.getInt(1));
+        const Money fDebit = q.getMoney(4), fCredit = q.getMoney(5);
+        Money d = fDebit, c = fCredit;
+        QString k = q.getText(3);
+        if (m_s.mode == BookCyMode::Foreign || m_s.mode == BookCyMode::All) {
+            d = fDebit.isZero() ? Money() : q.getMoney(6);
+            c = fCredit.isZero() ? Money() : q.getMoney(7);
+        } else if (m_s.mode == BookCyMode::Composite) {
+            k = QStringLiteral("*");
         }
-        return {};
+        if (!acct->multiClass) {
+            const QString obj = q.getText(13);
+            if (!obj.isEmpty())
+                add(period, a, acct->cls, obj, k, d, c);
+            return {};
+        }
+        const QString module = q.getText(8).trimmed();
+        if (module.isEmpty() || m_useInputItems) {
+            QSet<QString> done;
+            auto item = [&](std::int32_t cls, const QString& obj) {
+                if (cls == 0 || obj.trimmed().isEmpty())
+                    return;
+                const QString key = QString::number(cls) + QLatin1Char('|') + obj.toUpper();
+                if (done.contains(key))
+                    return;  // the line's own class repeats one of the three
+                done.insert(key);
+                add(period, a, cls, QStringLiteral("*"), k, d, c);
+                add(period, a, cls, obj, k, d, c);
+            };
+            item(1, q.getText(9));
+            item(2, q.getText(10));
+            item(3, q.getText(11));
+            item(q.isNull(12) ? 0 : std::int32_t(q.getInt(12)), q.getText(13));
+            return {};
+        }
+        auto detail = m_db.prepare(QStringLiteral("SELECT FClsID, FObjID, FAmt FROM GLVchDetail WHERE FID = ?"));
+        if (!detail)
+            return detail.error();
+        detail->bind(1, Value(q.getInt(0)));
+        const bool debitSide = !fDebit.isZero();
+        return detail->forEach([&] {
+            const std::int32_t cls = std::int32_t(detail->getInt(0));
+            const Money amt = detail->getMoney(2);
+            add(period, a, cls, QStringLiteral("*"), k, debitSide ? amt : Money(), debitSide ? Money() : amt);
+            add(period, a, cls, detail->getText(1), k, debitSide ? amt : Money(), debitSide ? Money() : amt);
+        });
     }
 
     void add(int period, const QString& acct, std::int32_t cls, const QString& obj, const QString& cy, Money d,
              Money c) {
-        BalanceRow probe;
-        probe.period = period;
-        probe.acct = acct;
-        probe.cls = cls;
-        probe.obj = obj;
-        probe.cy = cy;
-        probe.base = false;
-        auto [it, created] = m_keys.emplace(KeyOf(probe), m_rows.size());
-        if (created)
-            m_rows.push_back(probe);  // opening 0
-        BalanceRow& r = m_rows[it->second];
+        const QString key = KeyText(period, acct, cls, obj, cy, false);
+        auto it = m_keys.constFind(key);
+        std::size_t index;
+        if (it == m_keys.constEnd()) {
+            BalanceRow r;  // opening 0
+            r.period = period;
+            r.acct = acct;
+            r.cls = cls;
+            r.obj = obj;
+            r.cy = cy;
+            index = m_rows.size();
+            m_rows.push_back(r);
+            m_keys.insert(key, index);
+        } else {
+            index = it.value();
+        }
+        BalanceRow& r = m_rows[index];
         r.debit += d;
         r.credit += c;
         r.ytdDebit += d;
@@ -191,7 +236,7 @@ private:
     std::vector<BalanceRow>& m_rows;
     const BookLookups& m_lookups;
     const AccountBalanceSettings& m_s;
-    std::map<Key, std::size_t> m_keys;
+    QHash<QString, std::size_t> m_keys;
     bool m_useInputItems = false;
 };
 
@@ -297,12 +342,12 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
     if (s.mode != BookCyMode::All) {
         QSet<QString> parents;
         auto groupKey = [](const BalanceRow& r, const QString& acct) {
-            return QStringLiteral("%1|%2|%3|%4").arg(r.period).arg(r.cy.toUpper()).arg(int(r.base)).arg(acct.toUpper());
+            return KeyText(r.period, acct, 0, QString(), r.cy, r.base);
         };
         for (const BalanceRow& r : rows) {
             if (r.cls != 0)
                 continue;
-            for (QString p = db::ParentAccountCode(r.acct); !p.isEmpty(); p = db::ParentAccountCode(p))
+            for (QString p = ParentCode(r.acct); !p.isEmpty(); p = ParentCode(p))
                 parents.insert(groupKey(r, p));
         }
         for (const BalanceRow& r : rows) {
