@@ -9,6 +9,9 @@
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/ledger_grid/ledger_page_source.h"
 #include "platform/ledger_grid/voucher_print_job.h"
+#include "platform/note_print/note_print_host.h"
+#include "common/note_print_setup.h"
+#include "voucher/print/note_setup.h"
 #include "voucher/print/batch_print.h"
 #include "voucher/print/print_entries.h"
 #include "voucher/print/voucher_page.h"
@@ -384,6 +387,25 @@ TEST_F(VoucherPrint, BatchOfTwentyVouchersRendersItsPagesToPdf) {
     EXPECT_EQ(pages, 21);
     EXPECT_EQ(pages, batch.job().pageCount());
     EXPECT_GT(QFileInfo(dir.filePath("batch.pdf")).size(), 1000);
+}
+
+TEST_F(VoucherPrint, BatchOnFormsRendersItsNotesToPdf) {
+    for (int k = 1; k <= 20; ++k) {
+        storeVoucher("记", k, k == 20 ? 7 : 3);
+        listInJournal(6, "记", k);
+    }
+    ASSERT_TRUE(db->exec("UPDATE GLVchGroup SET FGroupType = 3 WHERE FGroup = ?", {QString::fromUtf8("记")}).ok());
+    ASSERT_TRUE(AutoSetNote(*db, path(QStringLiteral("layouts")), true));
+    common::SetNoteTypeInUse(*db, QStringLiteral("001"), true);
+    BatchVoucherPrint batch(*db);
+    ASSERT_TRUE(batch.prepareNotes(6, QStringLiteral("001")));
+    ASSERT_TRUE(batch.notes().beginPrint());
+    note::NotePageSource source(batch.notes());
+    QTemporaryDir dir;
+    int pages = 0;
+    ASSERT_TRUE(PrintPagesToPdf(source, dir.filePath("notes.pdf"), &pages));
+    EXPECT_EQ(pages, 21);  // five rows a note: the voucher of seven entries takes two
+    EXPECT_GT(QFileInfo(dir.filePath("notes.pdf")).size(), 1000);
 }
 
 TEST_F(VoucherPrint, RegionalReceiptPrintsTheCashEntryAboveTheTable) {
