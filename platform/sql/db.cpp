@@ -142,7 +142,11 @@ Result<std::unique_ptr<Db>> Db::open(const QString& path, const Options& options
 
     // sqlite3_open does not read the file: the first read below tells a
     // garbage file (NOTADB) or another connection's exclusive lock (BUSY).
-    std::vector<const char*> setup = {"PRAGMA foreign_keys=ON"};
+    // A page cache of up to 64 MB (SQLite's default is 2 MB): posting a
+    // period or rebuilding a book rewrites tens of megabytes of pages in one
+    // transaction, and a small cache spills them to the file before the
+    // commit and reads them back.  The cache grows only as pages are used.
+    std::vector<const char*> setup = {"PRAGMA foreign_keys=ON", "PRAGMA cache_size=-65536"};
     if (options.exclusive) setup.push_back("PRAGMA locking_mode=EXCLUSIVE");
     setup.push_back("SELECT count(*) FROM sqlite_schema");
     if (options.mode != Mode::ReadOnly) setup.push_back("PRAGMA journal_mode=DELETE");
