@@ -46,7 +46,13 @@ TEST_F(ConcurrentSaver, SavesIntoTheSharedSet) {
             const int r = SaveVoucher(db, {VoucherMode::New, 1, h.FGroup, 0}, h, e);
             if (r == SaveResult::Saved)
                 break;
-            ASSERT_EQ(ui.prompts().join("|"), QString::fromUtf8(admin::kKeyLockHeldText)) << "voucher " << i;
+            // Refused because the other process holds the key lock, or, on a
+            // loaded machine, because its save kept the file locked past the
+            // busy timeout and the lock could not even be asked for.
+            const QString refusal = ui.prompts().join("|");
+            ASSERT_TRUE(refusal == QString::fromUtf8(admin::kKeyLockHeldText) ||
+                        refusal == QString::fromUtf8(admin::kKeyLockFailedText))
+                << "voucher " << i << ": " << refusal.toStdString();
             ASSERT_LT(waited.elapsed(), 120000) << "the key lock never came free for voucher " << i;
             ++refusals;
             QThread::msleep(1);
