@@ -9,6 +9,7 @@
 #include "admin/shell_hooks.h"
 #include "admin/wizNewDb.h"
 #include "app/MainFrame.h"
+#include "app/entry_window_hooks.h"
 #include "app/help_folder.h"
 #include "app/launcher.h"
 #include "app/options/options_commands.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
 
     qb::admin::InitPasswordHashing();
     qb::modules::RegisterModules();
+    qb::app::InstallEntryWindowHooks();
     qb::basedata::RegisterBaseDataPickers();
     qb::common::RegisterCalculator();
     // Every module registers its own navigator commands; the frame's launcher

@@ -120,6 +120,11 @@ bool Exceeds(long double units) { return std::fabs((double)units) > double(kLimi
 
 void SetEntryWarningCheck(EntryWarningCheck check) { WarningCheck() = std::move(check); }
 
+EntryCheckResult CheckEntryForBalance(EntryCheckContext context, int entryIndex, VoucherEntry& entry) {
+    context.forBalance = true;
+    return CheckEntry(context, entryIndex, entry);
+}
+
 bool MultiItemCodesValid(Db& db, const VoucherEntry& entry, bool useDetailItems) {
     auto account = FindAccount(db, entry.FAcctID.trimmed());
     if (!account) return false;
@@ -177,12 +182,13 @@ EntryCheckResult CheckEntry(const EntryCheckContext& context, int entryIndex, Vo
     }
 
     // 8.
-    if (context.accountPickerOpen) return finish(0);
+    if (context.accountPickerOpen && !context.forBalance) return finish(0);
 
     int code = 0;
 
     // 9. Items.
-    if (account->multiClass && (entry.FModule.isEmpty() || entry.FModule == QLatin1String("CT"))) {
+    const bool contractEntry = entry.FModule == QLatin1String("CT") && !context.forBalance;
+    if (account->multiClass && (entry.FModule.isEmpty() || contractEntry)) {
         if (!MultiItemCodesValid(db, entry, context.useDetailItems)) return finish(30);
     } else if (!account->clsId.isNull()) {
         if (entry.FObjID.trimmed().isEmpty() || entry.FClsID.isMissing() ||
@@ -192,7 +198,7 @@ EntryCheckResult CheckEntry(const EntryCheckContext& context, int entryIndex, Vo
     }
 
     // 10. Business number of an open-item account.
-    if (account->trans) {
+    if (account->trans && !context.forBalance) {
         const QString number = entry.FTransID;
         if (number.trimmed().isEmpty()) {
             code = -3;
@@ -227,8 +233,10 @@ EntryCheckResult CheckEntry(const EntryCheckContext& context, int entryIndex, Vo
     }
 
     // 11. Amounts.
-    if (entry.FDebit.isZero() && entry.FCredit.isZero() && !IsMachineEntry(entry)) return finish(7);
-    if (!entry.FDebit.isZero() && !entry.FCredit.isZero()) return finish(8);
+    if (!context.forBalance) {
+        if (entry.FDebit.isZero() && entry.FCredit.isZero() && !IsMachineEntry(entry)) return finish(7);
+        if (!entry.FDebit.isZero() && !entry.FCredit.isZero()) return finish(8);
+    }
 
     // 12. Currency.
     VoucherSettings settings;
@@ -274,7 +282,9 @@ EntryCheckResult CheckEntry(const EntryCheckContext& context, int entryIndex, Vo
         const Money amount = entry.FDebit + entry.FCredit;
         const std::optional<Money> converted = ConvertedAmount(entry.FFcyAmt, rate, multiply, needDecimal);
         if (!converted || amount != *converted) {
-            const std::optional<Money> back = ConvertedAmount(amount, rate, !multiply, needDecimal);
+            // The balance check makes only the first comparison.
+            const std::optional<Money> back =
+                context.forBalance ? std::nullopt : ConvertedAmount(amount, rate, !multiply, needDecimal);
             if (!back || *back != entry.FFcyAmt) {
                 code = -1;
                 result.preparedMessage.clear();
@@ -303,7 +313,7 @@ EntryCheckResult CheckEntry(const EntryCheckContext& context, int entryIndex, Vo
                       {Value(account->clsId.toInt())}))
             quantities = true;
     }
-    if (quantities) {
+    if (quantities && !context.forBalance) {
         if (Missing(entry.FQty)) return finish(12);
         if (Missing(entry.FPrice)) return finish(13);
         if (context.compareQuantity) {

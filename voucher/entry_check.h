@@ -67,6 +67,12 @@ struct EntryCheckContext {
     VoucherKey voucher;
     // The user whose account rights apply; empty: the session's user.
     QString userName;
+    // The check before the account balance is shown: it goes past the open
+    // account picker, a contract entry of a several-class account takes the
+    // single-class rule, the business number, the amounts and the
+    // quantities are not checked, and foreign amounts only have to convert
+    // to the amount (-1 otherwise, no back conversion).
+    bool forBalance = false;
 };
 
 struct EntryCheckResult {
@@ -80,6 +86,9 @@ struct EntryCheckResult {
 // Runs the checks on `entry`, the entry at `entryIndex` of the voucher, and
 // stores the code in entry.checkCode as well.
 EntryCheckResult CheckEntry(const EntryCheckContext& context, int entryIndex, VoucherEntry& entry);
+
+// CheckEntry with forBalance set.
+EntryCheckResult CheckEntryForBalance(EntryCheckContext context, int entryIndex, VoucherEntry& entry);
 
 // The item codes of an entry on an account with several item classes: for
 // every class the account carries (customers FCustID, departments FDeptID,

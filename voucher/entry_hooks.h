@@ -9,6 +9,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace qb {
 class Db;
 }
@@ -16,6 +18,7 @@ class Db;
 namespace qb::voucher {
 
 class frmVoucher;
+struct AccountBalanceView;
 
 struct EntryWindowHooks {
     // After a saved voucher when vouchers need no check before posting and
@@ -25,6 +28,10 @@ struct EntryWindowHooks {
     // The save-time account warnings (VAcctAlert): false when the user chose
     // not to go on.  The window's Continue asks the question of one warning.
     std::function<bool(frmVoucher&)> accountAlert;
+    // Shows the balance of the current entry's account (科目余额) modally
+    // over the window; the balance window belongs to the books module.
+    // Without it the tool 科目余额 is hidden.
+    std::function<void(const AccountBalanceView&, QWidget* parent)> accountBalance;
 };
 
 void SetEntryWindowHooks(const EntryWindowHooks& hooks);

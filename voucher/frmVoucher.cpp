@@ -1,6 +1,5 @@
 #include "voucher/frmVoucher.h"
 
-#include "voucher/print/frmVoucherGZ.h"
 
 #include "admin/rights.h"
 #include "common/app_session.h"
@@ -28,6 +27,7 @@
 #include "voucher/store/voucher_store.h"
 #include "voucher/voucher_groups.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -208,79 +208,19 @@ void frmVoucher::unloadWindow() {
     common::ActiveToolbarKind = common::ToolbarKind::Ordinary;
 }
 
-void frmVoucher::buildBar() {
-    m_bar = new CommandBar(nullptr, this);
-    m_bar->addBand(kBand, QStringLiteral("凭证"), CommandBar::BandKind::ToolBar);
-    m_bar->addTool(kBand, QStringLiteral("New"), QStringLiteral("新增(&N)"));
-    m_bar->addTool(kBand, QStringLiteral("Save"), QStringLiteral("保存凭证(&S)"));
-    m_bar->addTool(kBand, QStringLiteral("Check"), QStringLiteral("审核(&K)"));
-    m_bar->addTool(kBand, QStringLiteral("Receipt"), QStringLiteral("收据(&R)"));
-    m_bar->addTool(kBand, QStringLiteral("Requisition"), QStringLiteral("通知单(&Q)"));
-    m_bar->addTool(kBand, QStringLiteral("Close"), QStringLiteral("退出(&X)"));
-    addEntryTools();
-    connect(m_bar, &CommandBar::toolClicked, this, &frmVoucher::onTool);
-}
-
-void frmVoucher::runTool(const QString& name) { onTool(kBand, name); }
-
-void frmVoucher::onTool(const QString&, const QString& name) {
-    try {
-        if (runEntryTool(name))
-            return;
-        if (name == QLatin1String("Save")) {
-            if (SaveVoucherFromWindow() && AccountAlertOn)
-                m_rememberedDate = txtDate->date();
-        } else if (name == QLatin1String("Check")) {
-            CheckVoucherToggle();
-        } else if (name == QLatin1String("Receipt") || name == QLatin1String("Requisition")) {
-            // The receipt window shows this window's voucher, the entry being
-            // edited included; it hands nothing back.
-            std::vector<VoucherEntry> handed = VchEntries;
-            if (CurRow >= 0 && std::size_t(CurRow) < handed.size())
-                handed[std::size_t(CurRow)] = CurEntry;
-            ShowReceiptWindow(m_db, VchHeader, handed, name == QLatin1String("Receipt"), this);
-        } else if (name == QLatin1String("Close")) {
-            close();
-        } else if (name == QLatin1String("New")) {
-            if (!CanLeaveVoucher())
-                return;
-            VoucherToOpen.mode = VoucherMode::New;
-            StartNewVoucher(VchHeader.FGroup, DefaultVoucherDate(m_db));
-            ApplyReadOnlyCells();
-            ShowVoucherInWindow(true);
-            focusOn(txtExp[0]);
-        }
-    } catch (const std::exception& e) {
-        common::ReportError(QString::fromUtf8(e.what()));
-    }
+void frmVoucher::StartNewVoucherFromTool() {
+    if (!CanLeaveVoucher())
+        return;
+    VoucherToOpen.mode = VoucherMode::New;
+    StartNewVoucher(VchHeader.FGroup, DefaultVoucherDate(m_db));
+    ApplyReadOnlyCells();
+    ShowVoucherInWindow(true);
+    focusOn(txtExp[0]);
 }
 
 void frmVoucher::buildControls() {
     auto* top = new QVBoxLayout(this);
-    auto* toolRow = new QHBoxLayout;
-    for (const QString& name : m_bar->toolNames(kBand)) {
-        auto* b = new QPushButton(m_bar->caption(kBand, name), this);
-        b->setObjectName(QStringLiteral("tool") + name);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
-        QAction* action = m_bar->tool(kBand, name);
-        connect(b, &QPushButton::clicked, action, &QAction::trigger);
-        b->setCheckable(action->isCheckable());  // the option switches
-        b->setChecked(action->isChecked());
-        connect(action, &QAction::changed, b, [b, action] {
-            b->setEnabled(action->isEnabled());
-            b->setVisible(action->isVisible());
-            b->setChecked(action->isChecked());
-        });
-        toolRow->addWidget(b);
-        if (toolRow->count() == 10) {  // the entry tools go on a second row
-            toolRow->addStretch();
-            top->addLayout(toolRow);
-            toolRow = new QHBoxLayout;
-        }
-    }
-    toolRow->addStretch();
-    top->addLayout(toolRow);
+    buildToolStrip(top);
 
     auto* title = new QLabel(QStringLiteral("记账凭证"), this);
     title->setAlignment(Qt::AlignCenter);
@@ -521,12 +461,16 @@ void frmVoucher::SetToolStates() {
     m_bar->setEnabled(kBand, QStringLiteral("Save"), saveOn);
     const bool checkOn = (m == VoucherMode::Check || m == VoucherMode::CheckWalk) && !isVoided();
     m_bar->setEnabled(kBand, QStringLiteral("Check"), checkOn);
-    m_bar->setCaption(kBand, QStringLiteral("Check"),
-                      isBlank(VchHeader.FChecker) ? QStringLiteral("审核(&K)") : QStringLiteral("反审核(&K)"));
-    m_bar->setEnabled(kBand, QStringLiteral("New"),
+    const bool checked = !isBlank(VchHeader.FChecker);
+    m_bar->setCaption(kBand, QStringLiteral("Check"), checked ? QStringLiteral("反审核(&K)") : QStringLiteral("审核(&K)"));
+    m_bar->tool(kBand, QStringLiteral("Check"))->setIconText(checked ? QStringLiteral("反审核") : QStringLiteral("审核"));
+    m_bar->setEnabled(kBand, QStringLiteral("AddNew"),
                       admin::HasAccess(0, 1, kRightNew, false) && !IsFAHandOver() &&
                           ContactVoucherLink.state == 0 && m != VoucherMode::Check && m != VoucherMode::CheckWalk &&
                           m != VoucherMode::View);
+    setPrintToolStates();
+    if (imgDeleted)
+        imgDeleted->setVisible(isVoided());
     setEntryToolStates();
 }
 
@@ -540,8 +484,6 @@ bool frmVoucher::loadVoucherWindow() {
     HelperCodePrompt = db::GetPref(74).toBool();  // FChkHelperCode
     if (HelperCodePrompt)
         BuildHelperCodePrompt();
-    m_entryWarningsOn = db::ReadStdIni(QStringLiteral("凭证设置"), QStringLiteral("启用科目预警功能"),
-                                       QStringLiteral("0")).trimmed() != QLatin1String("0");
     if (mode() == VoucherMode::CheckWalk) {
         const int period = int(db::GetPref(kPrefCurrPeriod).toInt());
         auto q = m_db.prepare(QStringLiteral(
@@ -710,7 +652,10 @@ void frmVoucher::BuildContractVoucher() {
 }
 
 void frmVoucher::ApplyReadOnlyCells() {
-    m_voided = IsVoucherVoided(m_db, VchHeader.FPeriod, VchHeader.FGroup, VchHeader.FNum);
+    // A voucher being entered is never voided, whatever a stored voucher
+    // of its number is.
+    m_voided = mode() != VoucherMode::New &&
+               IsVoucherVoided(m_db, VchHeader.FPeriod, VchHeader.FGroup, VchHeader.FNum);
     SetToolStates();
     const bool readOnly = isVoided() || !IsVoucherEditable();
     imgDeleted->setVisible(isVoided());

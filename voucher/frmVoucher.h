@@ -27,6 +27,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
+class QVBoxLayout;
 
 namespace qb {
 class AmountBox;
@@ -41,6 +42,8 @@ class dlgListAcctByHelperCode;
 }
 
 namespace qb::voucher {
+
+struct EntryCheckContext;
 
 // Opens the window on the open account set as VoucherToOpen says and waits
 // until it closes.
@@ -275,6 +278,26 @@ public:
     // Runs a tool of the window's bar as a click would.
     void runTool(const QString& name);
 
+    // --- tool bar, printing, receipts, account balance ---------------------
+    // The pre-printed document type: "002" in the currency layout, else "001".
+    QString GetNoteType() const;
+    // The File menu's refresh: 使用套打 enabled when the type has a layout,
+    // checked when it is also in use.
+    void RefreshNotePrintTool();
+    void ToggleNotePrint();
+    // 打印 / 打印预览: the voucher on screen, checked first when it is new or
+    // modified (never saved by printing).
+    void PrintFromTool(bool toPrinter);
+    bool PrintVoucherFromWindow(int action);
+    // 打印设置: the pre-printed setup of the type in use, else the print
+    // format editor.
+    void SetupPrintFormat();
+    // 收据 / 通知单 over the voucher as shown, the entry being edited included.
+    void ShowReceiptView(bool asReceipt);
+    // 科目余额 of the current entry.
+    void ShowEntryAccountBalance();
+    int CheckEntryForBalance(int entryIndex, VoucherEntry& entry);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
@@ -299,13 +322,18 @@ private:
     void onPriceLeft();
     void onSettlementChanged(QWidget* control);
     void reloadAfterMove();
-    void addEntryTools();
     bool runEntryTool(const QString& name);
     void setEntryToolStates();
     bool navigationKey(int key);
     bool entryToolsAllowed() const;
     bool entryErrorStands();
     void buildBar();
+    void buildToolStrip(QVBoxLayout* top);
+    // The entry check's view of this window (voucher, totals, switches).
+    EntryCheckContext entryCheckContext();
+    void setPrintToolStates();
+    void setLookupState(QWidget* now);
+    void StartNewVoucherFromTool();
     void onFocusChanged(QWidget* old, QWidget* now);
     void onTool(const QString& band, const QString& name);
     void onScroll(int value);

@@ -149,6 +149,7 @@ void frmVoucher::onFocusChanged(QWidget* old, QWidget* now) {
             onTabFocus();
         else if (now && now->window() == this && (isHeaderControl(now) || tagOf(now) == QLatin1String("Aux")))
             SetToolStates();  // the entry tools follow the focus out of the grid
+        setLookupState(now);
     } catch (const std::exception& e) {
         common::ReportError(QString::fromUtf8(e.what()));
     }
@@ -1282,7 +1283,7 @@ bool frmVoucher::HasAcctVchBefore(int period, const QString& account, std::int32
 // ---------------------------------------------------------------------------
 // The entry check
 
-void frmVoucher::RunEntryCheck(int i, VoucherEntry& e, QString& message, bool withQuantity) {
+EntryCheckContext frmVoucher::entryCheckContext() {
     EntryCheckContext context;
     context.db = &m_db;
     context.entryCount = int(VchEntries.size());
@@ -1290,9 +1291,14 @@ void frmVoucher::RunEntryCheck(int i, VoucherEntry& e, QString& message, bool wi
     context.creditTotal = VchHeader.creditTotal;
     context.offBalanceVoucher = &OffBalanceVoucher;
     context.accountWarningsOn = m_entryWarningsOn;
-    context.compareQuantity = withQuantity;
     context.useDetailItems = m_useDetailItems;
     context.voucher = VoucherToOpen;
+    return context;
+}
+
+void frmVoucher::RunEntryCheck(int i, VoucherEntry& e, QString& message, bool withQuantity) {
+    EntryCheckContext context = entryCheckContext();
+    context.compareQuantity = withQuantity;
     const EntryCheckResult result = CheckEntry(context, i, e);
     message = result.preparedMessage;
     if (!result.warningText.isEmpty())

@@ -37,22 +37,6 @@ bool isGridTag(const QString& tag) {
 
 }  // namespace
 
-void frmVoucher::addEntryTools() {
-    const QStringList tools[] = {
-        {"Restore", "复原"},     {"First", "第一"},        {"Prev", "上一"},        {"Next", "下一"},
-        {"Last", "最后"},        {"Goto", "跳转到.."},     {"CyView", "变换"},      {"InsertEnt", "插入"},
-        {"DeleteEnt", "删除"},   {"CopyEnt", "拷贝"},      {"PasteEnt", "粘贴"},
-    };
-    for (const QStringList& t : tools)
-        m_bar->addTool(kBand, t[0], t[1]);
-    m_bar->addTool(kBand, QStringLiteral("AutoCalcVchEntPrice"), QStringLiteral("数量金额自动计算"), {}, true);
-    m_bar->addTool(kBand, QStringLiteral("AmtExistNotCalc"), QStringLiteral("金额存在时不跟随单价重算"), {}, true);
-    for (const char* option : {"AutoCalcVchEntPrice", "AmtExistNotCalc"}) {
-        const Value v = db::GetOption(QStringLiteral("GL_") + QLatin1String(option));
-        m_bar->setChecked(kBand, QLatin1String(option), !v.isMissing() && v.toInt() != 0);
-    }
-}
-
 // True when the tool was one of these and has run.
 bool frmVoucher::runEntryTool(const QString& name) {
     for (int d = 0; d < 4; ++d) {

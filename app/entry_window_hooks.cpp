@@ -1,0 +1,14 @@
+#include "app/entry_window_hooks.h"
+
+#include "books/dlgAcctBal.h"
+#include "voucher/entry_hooks.h"
+
+namespace qb::app {
+
+void InstallEntryWindowHooks() {
+    voucher::EntryWindowHooks hooks = voucher::EntryHooks();
+    hooks.accountBalance = books::ShowAccountBalance;
+    voucher::SetEntryWindowHooks(hooks);
+}
+
+}  // namespace qb::app
