@@ -40,7 +40,8 @@ QLabel* wrapped(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-dlgPosting::dlgPosting(QWidget* parent) : QDialog(parent), m_fields(conditions::VoucherWizardFields(false)) {
+dlgPosting::dlgPosting(QWidget* parent)
+    : InterruptibleDialog(u("是否中断过账过程？"), 0, parent), m_fields(conditions::VoucherWizardFields(false)) {
     setObjectName(QStringLiteral("dlgPosting"));
     setWindowTitle(u("凭证过账"));
     setModal(true);
@@ -186,24 +187,10 @@ void dlgPosting::back() {
     }
 }
 
-void dlgPosting::cancel() {
-    if (!m_running) {
-        QDialog::reject();
-        return;
-    }
-    if (common::AskYesNo(u("是否中断过账过程？"), 0))
-        m_cancelFlag = true;
-}
-
 void dlgPosting::reject() {
     // Esc and the close box act as the Cancel button.
     if (m_cancel->isEnabled())
         cancel();
-}
-
-void dlgPosting::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    reject();
 }
 
 std::vector<conditions::FilterCondition> dlgPosting::filterRows() const {

@@ -7,6 +7,7 @@
 
 #include "basedata/condition_builder.h"
 #include "period/posting_run.h"
+#include "period/wizard_widgets.h"
 
 #include <QDialog>
 #include <array>
@@ -27,7 +28,7 @@ class ConditionRows;
 namespace qb::period {
 
 
-class dlgPosting : public QDialog {
+class dlgPosting : public InterruptibleDialog {
     Q_OBJECT
 public:
     explicit dlgPosting(QWidget* parent = nullptr);
@@ -42,13 +43,11 @@ public:
     std::vector<conditions::FilterCondition> filterRows() const;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
 private:
     void forward();
     void back();
-    void cancel();
     void showPage(int page);
 
     std::vector<conditions::QueryField> m_fields;
@@ -64,8 +63,6 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     int m_state = 1;
-    bool m_running = false;
-    bool m_cancelFlag = false;
 };
 
 // The launcher of 凭证过账: the right (posting, bit 128) and the modal wizard.

@@ -51,7 +51,7 @@ RunFeedback feedbackOf(QProgressBar* progress, QLabel* status, const bool* cance
 
 }  // namespace
 
-dlgUnposting::dlgUnposting(QWidget* parent) : QDialog(parent) {
+dlgUnposting::dlgUnposting(QWidget* parent) : InterruptibleDialog(u("是否中断反过账？"), 1, parent) {
     setObjectName(QStringLiteral("dlgUnposting"));
     setWindowTitle(u("反过账"));
     setModal(true);
@@ -128,25 +128,7 @@ void dlgUnposting::start() {
     accept();
 }
 
-void dlgUnposting::cancel() {
-    if (!m_running) {
-        QDialog::reject();
-        return;
-    }
-    if (common::AskYesNo(u("是否中断反过账？"), 1))
-        m_cancelFlag = true;
-}
-
-void dlgUnposting::reject() {
-    cancel();
-}
-
-void dlgUnposting::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    cancel();
-}
-
-dlgUnclosing::dlgUnclosing(QWidget* parent) : QDialog(parent) {
+dlgUnclosing::dlgUnclosing(QWidget* parent) : InterruptibleDialog(u("是否中断反结账？"), 0, parent) {
     setObjectName(QStringLiteral("dlgUnclosing"));
     setWindowTitle(u("反结账"));
     setModal(true);
@@ -197,24 +179,6 @@ void dlgUnclosing::start() {
     UnclosePeriod(*db, feedbackOf(m_progress, m_status, &m_cancelFlag));
     m_running = false;
     accept();
-}
-
-void dlgUnclosing::cancel() {
-    if (!m_running) {
-        QDialog::reject();
-        return;
-    }
-    if (common::AskYesNo(u("是否中断反结账？"), 0))
-        m_cancelFlag = true;
-}
-
-void dlgUnclosing::reject() {
-    cancel();
-}
-
-void dlgUnclosing::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    cancel();
 }
 
 namespace {

@@ -4,6 +4,7 @@
 // once and closes the dialog; Cancel during a run asks "是否中断反过账？".
 
 #include "period/closing_support.h"
+#include "period/wizard_widgets.h"
 
 #include <QDialog>
 
@@ -20,7 +21,7 @@ class ConditionRows;
 namespace qb::period {
 
 
-class dlgUnposting : public QDialog {
+class dlgUnposting : public InterruptibleDialog {
     Q_OBJECT
 public:
     explicit dlgUnposting(QWidget* parent = nullptr);
@@ -28,13 +29,8 @@ public:
     qb::conditions::ConditionRows* conditions() const { return m_conditions; }
     RunOutcome outcome() const { return m_outcome; }
 
-protected:
-    void reject() override;
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void start();
-    void cancel();
     void showConditions();
 
     QCheckBox* m_partial = nullptr;
@@ -44,32 +40,23 @@ private:
     QLabel* m_status = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
-    bool m_running = false;
-    bool m_cancelFlag = false;
     RunOutcome m_outcome = RunOutcome::Refused;
 };
 
 // 反结账: the password, then the reverse close.
-class dlgUnclosing : public QDialog {
+class dlgUnclosing : public InterruptibleDialog {
     Q_OBJECT
 public:
     explicit dlgUnclosing(QWidget* parent = nullptr);
 
-protected:
-    void reject() override;
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void start();
-    void cancel();
 
     QLineEdit* m_password = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_status = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
-    bool m_running = false;
-    bool m_cancelFlag = false;
 };
 
 // The menu's 反过账 and 反结账 with their refusals (a custom calendar, the

@@ -1,6 +1,9 @@
 #include "period/wizard_widgets.h"
 
+#include "common/messages.h"
+
 #include <QBoxLayout>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -25,6 +28,27 @@ OkCancelButtons AddOkCancelRow(QBoxLayout* layout, QWidget* parent, const QStrin
     row->addWidget(b.cancel);
     layout->addLayout(row);
     return b;
+}
+
+InterruptibleDialog::InterruptibleDialog(QString question, int defaultButton, QWidget* parent)
+    : QDialog(parent), m_question(std::move(question)), m_defaultButton(defaultButton) {}
+
+void InterruptibleDialog::cancel() {
+    if (!m_running) {
+        QDialog::reject();
+        return;
+    }
+    if (common::AskYesNo(m_question, m_defaultButton))
+        m_cancelFlag = true;
+}
+
+void InterruptibleDialog::reject() {
+    cancel();
+}
+
+void InterruptibleDialog::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    reject();
 }
 
 }  // namespace qb::period
