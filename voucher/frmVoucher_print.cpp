@@ -48,11 +48,7 @@ bool frmVoucher::PrintVoucherFromWindow(int action) {
 
 void frmVoucher::SetupPrintFormat() {
     if (common::PrepareNotePrint(m_db, GetNoteType(), false)) {
-        dlgNotePrintSetup dialog(m_db, this);
-        dialog.setTag(QString::number(common::NoteTypeId));
-        common::SendNoteSetupCommand(&dialog, QStringLiteral("SetNoteType"));
-        common::NotePrintSetupDialog = &dialog;
-        dialog.exec();
+        ShowNotePrintSetupForType(m_db, common::NoteTypeId, this);
     } else {
         dlgPrintFormat dialog(m_db, false, this);
         dialog.setParentName(kPrintKey);
