@@ -51,8 +51,7 @@ bool IsNumber(const QString& text) {
 }
 
 bool IsDate(const QString& text) {
-    const QString t = text.trimmed();
-    return QDate::fromString(t, Qt::ISODate).isValid() || common::ParseDateText(t).isValid();
+    return common::ParseDateText(text).isValid();  // ISO dates too
 }
 
 QStringList ColumnTexts(Db& db, const QString& sql) {

@@ -56,9 +56,8 @@ dlgVchPaste::dlgVchPaste(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
 }
 
 QDate dlgVchPaste::date() const {
-    const QString t = txtDate->text().trimmed();
-    const QDate iso = QDate::fromString(t, Qt::ISODate);
-    return iso.isValid() ? iso : common::ParseDateText(t);
+    // ISO dates and the user's date order alike.
+    return common::ParseDateText(txtDate->text());
 }
 
 QString dlgVchPaste::group() const { return lstVchGroup->currentText(); }

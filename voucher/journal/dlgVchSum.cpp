@@ -108,9 +108,8 @@ void dlgVchSum::groupChosen() {
 }
 
 QDate dlgVchSum::dateOf(const QLineEdit* box) const {
-    const QString t = box->text().trimmed();
-    const QDate iso = QDate::fromString(t, Qt::ISODate);
-    return iso.isValid() ? iso : common::ParseDateText(t);
+    // ISO dates and the user's date order alike.
+    return common::ParseDateText(box->text());
 }
 
 VoucherSummaryFilter dlgVchSum::filter() const {

@@ -110,9 +110,8 @@ void dlgVchcheckFilter::groupChosen() {
 }
 
 QDate dlgVchcheckFilter::dateOf(const QLineEdit* box) const {
-    const QString t = box->text().trimmed();
-    const QDate iso = QDate::fromString(t, Qt::ISODate);
-    return iso.isValid() ? iso : common::ParseDateText(t);
+    // ISO dates and the user's date order alike.
+    return common::ParseDateText(box->text());
 }
 
 // The dates stay within the current period and in order.
