@@ -9,6 +9,7 @@
 #include "voucher/journal/frmVchSum.h"
 #include "voucher/journal/frmVchcheck.h"
 #include "voucher/rules/voucher_group_commands.h"
+#include "voucher/templates/dlgVchTemp.h"
 
 #include <QApplication>
 
@@ -40,6 +41,7 @@ void RegisterVoucherCommands() {
         {"Account", "mnuWVchAuditingBatch", QStringLiteral("成批审核(&B)"), [] { OpenVoucherFilter(1); }});
     RegisterNavigatorCommand({"Account", "mnuWVchCheck", QStringLiteral("凭证检查(&C)"), [] { OpenVoucherCheck(); }});
     RegisterNavigatorCommand({"Account", "mnuWVchSum", QStringLiteral("凭证汇总(&S)"), [] { OpenVoucherSummary(); }});
+    RegisterNavigatorCommand({"Account", "mnuWVchModal", QStringLiteral("模式凭证(&M)"), [] { OpenVoucherTemplates(); }});
     RegisterVoucherGroupCommand();
     RegisterNavigatorCommand({"Account", "mnuWAdminExp", QStringLiteral("摘要库(&E)..."), [] { ShowExplanations(); }});
     RegisterDescriptionPicker();
