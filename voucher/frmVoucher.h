@@ -235,6 +235,21 @@ public:
     void CopyEntry();
     void PasteEntry();
 
+    // --- templates (frmVoucher_templates.cpp) ------------------------------
+    // The template applied again after each save of a new voucher; 0 none.
+    std::int64_t KeptTemplateId = 0;
+    // "保持模式凭证": on whenever the window loads, stored nowhere.
+    bool KeepTemplate = true;
+    // Fills the voucher from the template; false (voucher kept, message
+    // shown) when it is gone.
+    bool LoadTemplateIntoWindow(std::int64_t id);
+    // "调入模式凭证": a new voucher that may be edited picks a template.
+    void LoadTemplateTool();
+    // "保存为模式凭证": the voucher on screen, the entry being edited included.
+    void SaveAsTemplateTool();
+    // After a save started the next new voucher.
+    void ApplyKeptTemplate();
+
     // --- controls (named as the window's code and the tests address them) -
     DateBox* txtDate = nullptr;
     QComboBox* lstVchGroup = nullptr;

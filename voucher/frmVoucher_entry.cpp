@@ -1081,6 +1081,7 @@ bool frmVoucher::SaveVoucherFromWindow() {
             LoadVoucher(m_db, VchHeader, VchEntries);
         } else {
             StartNewVoucher(VchHeader.FGroup, VchHeader.FDate.toDate());
+            ApplyKeptTemplate();
         }
     } else if (mode() == VoucherMode::Edit && !IsFAHandOver()) {
         VoucherToOpen.FPeriod = db::PeriodOfDate(m_db, VchHeader.FDate.toDate());

@@ -21,6 +21,7 @@
 #include "voucher/journal/journal_commands.h"
 #include "voucher/journal/journal_selection.h"
 #include "voucher/store/voucher_store.h"
+#include "voucher/templates/template_dialogs.h"
 #include "voucher/voucher_commands.h"
 
 #include <QApplication>
@@ -322,6 +323,24 @@ TEST_F(JournalTest, RestoreRefusesNonDetailAccountsAndNonAdministrators) {
     ASSERT_TRUE(db->exec("UPDATE GLVch SET FDeleted = 1").ok());
     common::CurrentSession.FRole = 0;
     EXPECT_EQ(RestoreVoidedVoucher(*db, 1, QStringLiteral("记"), 1), QString::fromUtf8(kRestoreNotAllowedText));
+}
+
+TEST_F(JournalTest, SaveAsTemplateStoresTheCurrentVoucher) {
+    saveVoucher(7, {{QStringLiteral("房租"), ""}, {"y", ""}});
+    frmJournal journal(*db);
+    journal.BuildVoucherJournal();
+    journal.grid().setCurrentRow(2);
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<voucher::dlgVchTempSave*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->txtName->text(), QStringLiteral("房租"));
+        d->lstType->setCurrentIndex(0);  // "（无）"
+        d->btnOK->click();
+    });
+    ASSERT_TRUE(journal.runCommand(QStringLiteral("SaveVchTemp")));
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM GLVchTemplate WHERE FName = ?", {QStringLiteral("房租")})->toInt(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVchTemplate1 WHERE FAcctID IN ('6602', '1001')"), 2);
+    EXPECT_EQ(logStates("F001026"), (std::vector<int>{1, 3}));
 }
 
 TEST_F(JournalTest, ModifyOfCheckedVoucherAnsweredNoOpensNothing) {

@@ -26,6 +26,7 @@
 #include "voucher/journal/journal_tools.h"
 #include "voucher/print/dlgPrintVch.h"
 #include "voucher/store/voucher_store.h"
+#include "voucher/templates/template_dialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -67,7 +68,7 @@ const char* const kEditTools[][2] = {
     {"New", "新增(&N)"},         {"Modify", "修改(&O)..."},          {"View", "查看(&V)"},
     {"Delete", "删除凭证(&D)"}, {"Undelete", "恢复已删除凭证(&U)"}, {"Edit_ViewDetail", "查看核算项目明细"},
     {"Check", "审核凭证(&C)"},  {"CheckAll", "成批审核(&K)"},       {"BatchUnCheck", "成批销章(&U)"},
-    {"congx", "冲销(&E)"},
+    {"congx", "冲销(&E)"},        {"SaveVchTemp", "保存为模式凭证(&S)"},
 };
 const char* const kToolbarTools[][2] = {
     {"New", "新增"},   {"Delete", "删除"},  {"Undelete", "恢复"}, {"Modify", "修改"}, {"Check", "审核"},
@@ -490,6 +491,7 @@ void frmJournal::updateTools() {
         {"CheckAll", true, check},
         {"BatchUnCheck", true, check},
         {"congx", opener, reversible},
+        {"SaveVchTemp", true, !m_listEmpty},
         {"Filter", true, true},
         {"PrintVch", true, m_key >= 0},
         {"Refresh", true, true},
@@ -593,7 +595,14 @@ bool frmJournal::runCommand(const QString& tool) {
         restoreVoided();
     else if (tool == QLatin1String("Edit_ViewDetail"))
         viewDetail();
-    else if (tool == QLatin1String("CheckAll"))
+    else if (tool == QLatin1String("SaveVchTemp")) {
+        Log(m_db, "F001026", db::LogState::Started);
+        const auto v = currentVoucher();
+        if (!v)
+            return true;
+        SaveStoredVoucherAsTemplate(m_db, v->period, v->group, v->number, this);
+        Log(m_db, "F001026", db::LogState::Succeeded);
+    } else if (tool == QLatin1String("CheckAll"))
         batchCheck(true);
     else if (tool == QLatin1String("BatchUnCheck"))
         batchCheck(false);
