@@ -361,6 +361,15 @@ void dlgEditVchTempType::deleteType() {
     log(m_db, "C004008", db::LogState::Succeeded);
 }
 
+void dlgEditVchTempType::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && m_state != Browsing) {
+        cancel();
+        lstTempType->setFocus();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 bool dlgEditVchTempType::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtTypeName && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

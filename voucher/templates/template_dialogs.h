@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QKeyEvent;
 class QListWidget;
 class QPushButton;
 
@@ -78,6 +79,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Esc abandons an add or a rename first; while browsing it closes.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setState(State s);
