@@ -2,6 +2,9 @@
 // real logon: storing a voucher as a template, reading one back, the check
 // and save of the editor, the types, the list and the entry window's use.
 
+#include "admin/manager_db.h"
+#include "admin/rights.h"
+#include "admin/users_groups.h"
 #include "common/app_session.h"
 #include "common/ui_service.h"
 #include "platform/entry_form/integer_box.h"
@@ -394,6 +397,22 @@ TEST_F(TemplatesTest, PickingReturnsTheChoiceAndTheDefaultFlag) {
     whenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     EXPECT_FALSE(dlgVchTemp::ShowLookup(*db, chosen, makeDefault));
     EXPECT_EQ(chosen, 0);
+}
+
+TEST_F(TemplatesTest, LauncherRefusesAUserWhoMayNotModifyVouchers) {
+    admin::NewUser clerk;
+    clerk.name = QStringLiteral("clerk");
+    clerk.securityCode = QStringLiteral("code-clerk");
+    clerk.group = 1;
+    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    ASSERT_FALSE(admin::HasAccess(0, 1, 8, false));
+    ui.clearRecords();
+    OpenVoucherTemplates();  // refused before any window opens
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("您没有凭证新增或凭证修改的权限，不能使用模式凭证管理功能！")});
+    EXPECT_EQ(count("SELECT count(*) FROM GLLog WHERE FFunctionID = 'C004' AND FStatement = 2"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM GLLog WHERE FFunctionID = 'C004' AND FStatement <> 2"), 0);
 }
 
 // --- editor ----------------------------------------------------------------
