@@ -469,6 +469,8 @@ void frmVoucher::SetToolStates() {
                           ContactVoucherLink.state == 0 && m != VoucherMode::Check && m != VoucherMode::CheckWalk &&
                           m != VoucherMode::View);
     setPrintToolStates();
+    // Templates fill only a new voucher that may be edited.
+    m_bar->setEnabled(kBand, QStringLiteral("VchTempLoad"), m == VoucherMode::New && IsVoucherEditable());
     if (imgDeleted)
         imgDeleted->setVisible(isVoided());
     setEntryToolStates();

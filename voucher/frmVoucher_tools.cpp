@@ -135,9 +135,6 @@ void frmVoucher::buildBar() {
     m_bar->setVisible(kBand, QStringLiteral("Requisition"), optionOn("GL_VchCanMakeReq"));
     // Shown only when the balance window is there to show it.
     m_bar->setVisible(kBand, QStringLiteral("AcctBal"), bool(EntryHooks().accountBalance));
-    // The templates arrive with their own module.
-    for (const char* name : {"KeepVchTemp", "VchTempLoad", "VchTempSave"})
-        m_bar->setEnabled(kBand, QLatin1String(name), false);
 
     connect(m_bar->menu(QStringLiteral("mnuFile")), &QMenu::aboutToShow, this, &frmVoucher::RefreshNotePrintTool);
     connect(m_bar, &CommandBar::toolClicked, this, &frmVoucher::onTool);
@@ -206,6 +203,13 @@ void frmVoucher::onTool(const QString&, const QString& name) {
             ShowEntryAccountBalance();
         } else if (name == QLatin1String("Calculator")) {
             common::ShowCalculator();
+        } else if (name == QLatin1String("VchTempLoad")) {
+            LoadTemplateTool();
+        } else if (name == QLatin1String("VchTempSave")) {
+            SaveAsTemplateTool();
+        } else if (name == QLatin1String("KeepVchTemp")) {
+            KeepTemplate = !KeepTemplate;
+            m_bar->setChecked(kBand, name, KeepTemplate);
         } else if (name == QLatin1String("EnabledAcctWarn")) {
             m_entryWarningsOn = !m_entryWarningsOn;
             db::WriteStdIni(db::StdIni::AccountWarning,

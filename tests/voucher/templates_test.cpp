@@ -7,6 +7,7 @@
 #include "admin/users_groups.h"
 #include "common/app_session.h"
 #include "common/ui_service.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/entry_form/integer_box.h"
 #include "platform/entry_grid/entry_grid.h"
 #include "tests/voucher/store_fixture.h"
@@ -600,13 +601,16 @@ TEST_F(TemplateEntryTest, KeptTemplateFillsTheNextNewVoucherOnlyWhileKeepIsOn) {
     const auto id = storeTemplate(QStringLiteral("费用"), 0, true);
     openNew();
     for (bool keep : {true, false}) {
-        w->KeepTemplate = keep;
+        if (!keep)
+            w->runTool("KeepVchTemp");  // the switch starts on
+        EXPECT_EQ(w->KeepTemplate, keep);
+        EXPECT_EQ(w->bar()->isChecked("Voucher", "KeepVchTemp"), keep);
         whenModal([](QWidget* d) {
             auto* list = qobject_cast<dlgVchTemp*>(d);
             ASSERT_NE(list, nullptr);
             list->btnOK->click();
         });
-        w->LoadTemplateTool();
+        w->runTool("VchTempLoad");
         EXPECT_EQ(w->KeptTemplateId, id);
         ASSERT_EQ(w->VchEntries.size(), 2u);
         EXPECT_EQ(w->txtExp[0]->text(), QStringLiteral("付费用"));
