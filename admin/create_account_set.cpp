@@ -1,6 +1,7 @@
 #include "admin/create_account_set.h"
 
 #include "admin/account_register.h"
+#include "admin/dlgCorrectSpecAcct.h"
 #include "admin/manager_db.h"
 #include "common/app_session.h"
 #include "common/messages.h"
@@ -803,6 +804,7 @@ bool CreateAccountSet(const QString& path, const NewAccountSetPlan& desc, bool d
     ctx.userId = common::CurrentSession.FbinPID;
     ctx.driftRegime = driftRegime;
     ctx.periods = DefinedPeriods;
+    ctx.correctSpecialAccounts = SpecialAccountCorrection(manager, desc.presetChart != 0 ? desc.companyType + 1 : 0);
     return CreateAccountSet(path, desc, ctx);
 }
 

@@ -4,6 +4,7 @@
 #include "admin/account_set.h"
 #include "admin/account_set_commands.h"
 #include "admin/admin_globals.h"
+#include "admin/dlgCorrectSpecAcct.h"
 #include "admin/dlgPeriodDef.h"
 #include "admin/manager_db.h"
 #include "admin/shell_hooks.h"
@@ -132,9 +133,7 @@ void wizNewDb::buildPages() {
     p2->addWidget(m_lstCoType);
     p2->addWidget(m_btnAcctDetail);
     p2->addWidget(m_optNoPreset);
-    // The preset-chart window belongs to the opening-data module, which
-    // installs it; without it the button has nothing to show.
-    m_btnAcctDetail->setEnabled(false);
+    connect(m_btnAcctDetail, &QPushButton::clicked, this, &wizNewDb::showPresetChart);
 
     addPage({QStringLiteral("标准模式")});  // the use-mode page is never shown
 
@@ -262,7 +261,10 @@ void wizNewDb::buildPages() {
     connect(m_btnPrev, &QPushButton::clicked, this, &wizNewDb::onPrev);
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(m_lstCoType, &QListWidget::currentRowChanged, this, &wizNewDb::onTypeSelected);
-    connect(m_optNoPreset, &QCheckBox::toggled, this, [this](bool on) { m_lstCoType->setEnabled(!on); });
+    connect(m_optNoPreset, &QCheckBox::toggled, this, [this](bool on) {
+        m_lstCoType->setEnabled(!on);
+        m_btnAcctDetail->setEnabled(!on && m_lstCoType->currentItem());
+    });
 }
 
 void wizNewDb::fillTypes() {
@@ -282,9 +284,20 @@ void wizNewDb::fillTypes() {
         m_lstCoType->setCurrentRow(0);
 }
 
+void wizNewDb::showPresetChart() {
+    onTypeSelected();
+    Db* manager = ManagerDb();
+    QListWidgetItem* item = m_lstCoType->currentItem();
+    if (!manager || !item || m_optNoPreset->isChecked())
+        return;
+    dlgInitAcct dialog(*manager, chosenCoType(), item->text().trimmed(), this);
+    dialog.exec();
+}
+
 void wizNewDb::onTypeSelected() {
     Db* manager = ManagerDb();
     QListWidgetItem* item = m_lstCoType->currentItem();
+    m_btnAcctDetail->setEnabled(manager && item && !m_optNoPreset->isChecked());
     if (!manager || !item)
         return;
     auto v = manager->scalar(QStringLiteral("SELECT FCoType FROM SysCoType WHERE FTypeName = ?"),

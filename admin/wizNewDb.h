@@ -70,6 +70,7 @@ public:
     QPushButton* btnPrev() const { return m_btnPrev; }
     QPushButton* btnNext() const { return m_btnNext; }
     QPushButton* btnCancel() const { return m_btnCancel; }
+    QPushButton* btnAcctDetail() const { return m_btnAcctDetail; }
 
 public Q_SLOTS:
     // Escape and the title bar's close: once something was typed, asks
@@ -80,6 +81,8 @@ private:
     void buildPages();
     void fillTypes();
     void onTypeSelected();
+    // 详细资料...: the chosen industry's preset chart.
+    void showPresetChart();
     void onLevelsChanged();
     void onNext();
     void onPrev();

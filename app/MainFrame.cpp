@@ -1,6 +1,7 @@
 #include "app/MainFrame.h"
 
 #include "admin/account_set.h"
+#include "app/MainSwitchNew.h"
 #include "app/options/dlgOptions.h"
 #include "app/options/dlgSysOptions.h"
 #include "app/product.h"
@@ -88,6 +89,12 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
             [this](const QString& band, const QString& name) { onBarClick(band, name); });
     g_frame = this;
     m_previousHost = common::InstallToolbarHost(this);
+    common::SetNavigatorRefresh([this] {
+        for (MainSwitchNew* navigator : findChildren<MainSwitchNew*>(QStringLiteral("MainSwitchNew")))
+            if (!navigator->unloaded())
+                navigator->refreshCommands();
+        refreshWorkMenu();
+    });
 
     resize(1024, 720);
 }
@@ -95,8 +102,10 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
 MainFrame::~MainFrame() {
     // The child windows close after this body, while the bar is gone.
     disconnect(m_mdi, nullptr, this, nullptr);
-    if (g_frame == this)
+    if (g_frame == this) {
         g_frame = nullptr;
+        common::SetNavigatorRefresh({});
+    }
     if (common::CurrentToolbarHost() == this)
         common::InstallToolbarHost(m_previousHost);
     m_bar->merge(nullptr);
@@ -232,8 +241,13 @@ void MainFrame::refreshWorkMenu() {
         const auto commands = common::CommandsOfGroup(group);
         if (!b.hasBand(band))
             b.addBand(band, common::GroupCaption(group), Kind::Menu, kWorkBand);
-        for (const common::NavigatorCommand& c : commands)
+        // A command no longer shown (the set's state changed) is hidden.
+        for (const QString& name : b.toolNames(band))
+            b.setVisible(band, name, false);
+        for (const common::NavigatorCommand& c : commands) {
             b.addTool(band, c.name, c.caption, group);
+            b.setVisible(band, c.name, true);
+        }
         b.menu(band)->menuAction()->setVisible(!commands.empty());
     }
     b.setBandVisible(kWorkBand, open);

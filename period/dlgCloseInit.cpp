@@ -2,6 +2,8 @@
 
 #include "admin/backup_restore.h"
 #include "admin/key_lock.h"
+#include "admin/shell_hooks.h"
+#include "common/commands/command_table.h"
 #include "common/messages.h"
 #include "db/current_db.h"
 #include "db/glpref.h"
@@ -152,8 +154,18 @@ void OpenEnableAccountSet() {
         if (lock && RebuildInitBalances(*db))
             (void)PostOpenItemsToInitBalances(*db);
     }
-    dlgCloseInit dialog(*db, QApplication::activeWindow());
-    dialog.exec();
+    bool enabled = false;
+    {
+        dlgCloseInit dialog(*db, QApplication::activeWindow());
+        dialog.exec();
+        enabled = dialog.tag() == QLatin1String("OK");
+    }
+    if (!enabled)
+        return;
+    // The windows of the opening data are done with; the navigator now
+    // offers the daily work instead of the opening data.
+    (void)admin::Shell().closeOtherWindows(true);
+    common::RefreshNavigator();
 }
 
 }  // namespace qb::period

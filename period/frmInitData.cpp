@@ -15,6 +15,7 @@
 #include "period/init_open_items.h"
 #include "period/init_rebuild.h"
 #include "platform/entry_grid/entry_grid.h"
+#include "platform/ledger_grid/ledger_grid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -188,6 +189,11 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     m_refreshAndSum = tool("RefreshAndSum", "刷新并汇总", [this] { refreshAndSum(); });
     m_autoRefreshAction = tool("AutoRefresh", "自动刷新", [this](bool on) { m_autoRefresh = on; });
     m_autoRefreshAction->setCheckable(true);
+    m_delete = tool("Delete", "删除", [this] { deleteAssetCard(); });
+    m_print = tool("Print", "打印", [this] { printPage(PrintAction::ButtonPrint); });
+    m_preview = tool("PrintPre", "打印预览", [this] { printPage(PrintAction::Preview); });
+    m_printSetup = tool("PrintSetup", "打印设置", [this] { printSetup(); });
+    m_export = tool("Export", "引出", [this] { exportPage(); });
 
     m_pages = new QComboBox(this);
     m_pages->setObjectName(QStringLiteral("lstCategory"));
@@ -210,6 +216,9 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     layout->addWidget(m_bar);
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
+    setUpPrintGrid();
+    setUpAssetGrid();
+    layout->addWidget(m_ldgFA, 1);
     layout->addWidget(m_msg);
 
     m_grid->setCols(kInitGridCols);
@@ -340,6 +349,12 @@ void frmInitData::pageChosen(int index) {
     m_stock->setVisible(inventory);
     m_stockLabel->setVisible(inventory);
     updateTools();
+    if (kind == K::TrialBalance) {
+        // The totals the trial balance adds up are summed again first.
+        admin::KeyLockGuard lock(true);
+        if (lock)
+            (void)RebuildInitBalances(m_db);
+    }
     RefreshInitPage();
 }
 
@@ -348,6 +363,9 @@ void frmInitData::updateTools() {
     m_filter->setVisible(isAccountPage(k));
     m_find->setVisible(isAccountPage(k));
     m_refreshAndSum->setEnabled(isAccountPage(k));
+    m_export->setVisible(k != K::Assets);
+    m_printSetup->setVisible(true);
+    updateAssetTools();
 }
 
 void frmInitData::setUpColumns() {
@@ -376,6 +394,12 @@ void frmInitData::RefreshInitPage() {
     const int row = m_grid->activeRow(), col = m_grid->activeCol();
     const bool samePage = m_page.kind == m_request.kind;
     m_page = period::RefreshInitPage(m_db, m_request);
+    showAssetGrid(m_page.kind == K::Assets);
+    if (m_page.kind == K::Assets) {
+        refreshAssetPage();
+        showStatusLine();
+        return;
+    }
     setUpColumns();
     m_grid->setRows(m_page.rowCount());
     m_grid->setRowRequest([this](int first, int count, bool& atEnd) { return provideRows(first, count, atEnd); });
@@ -689,8 +713,15 @@ void OpenInitialData() {
 }
 
 void RegisterInitDataCommands() {
+    // Both belong to the set's opening: once it is enabled they go.
+    const auto opening = [] {
+        Db* db = db::CurrentDb();
+        return !db || !prefSet(*db, 37);
+    };
     common::RegisterNavigatorCommand({"Account", "mnuWInitData", u("初始数据录入"), [] { OpenInitialData(); }});
     common::RegisterNavigatorCommand({"Account", "mnuWCloseInit", u("启用账套"), [] { OpenEnableAccountSet(); }});
+    common::SetNavigatorCommandShown(QStringLiteral("mnuWInitData"), opening);
+    common::SetNavigatorCommandShown(QStringLiteral("mnuWCloseInit"), opening);
 }
 
 }  // namespace qb::period

@@ -6,12 +6,16 @@
 // account.  Every finished cell edit is stored at once through
 // SumInitParentRows (under the key lock); the window writes nothing else.
 
+#include "period/init_assets.h"
 #include "period/init_cell_store.h"
 #include "period/init_page.h"
+#include "period/init_print.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -21,6 +25,12 @@ class QToolBar;
 
 namespace qb {
 class EntryGrid;
+class LedgerGrid;
+}
+
+namespace qb::common {
+class ColData;
+class ExpData;
 }
 
 namespace qb::period {
@@ -90,6 +100,31 @@ public:
     // 关闭: the window (and its document sub-window in the frame).
     void closeWindow();
 
+    // Printing and export of the shown page through the hidden print grid.
+    // The print command (打印, 打印预览): logs the page's print id and runs
+    // PrepareInitPrint with the action (6 print, 7 preview).
+    void printPage(int action);
+    // Fills the print grid (asking the print filter on account pages) and
+    // runs the print action (0: fill only).  False when nothing is printed:
+    // the filter was cancelled or selected no rows.
+    bool PrepareInitPrint(int action);
+    void printSetup();
+    // 引出: the print grid's shown columns into a file.
+    void exportPage();
+    // The export's columns and rows, and its row request (from 1).
+    void describeExport(common::ExpData& exp);
+    void ExpData_LoadData(std::int32_t nRow, common::ColData& colData);
+    // Answers the print filter; by default the modal 初始数据过滤 dialog.
+    // Tests replace it.
+    std::function<InitPrintOptions(InitPageKind kind)> askPrintFilter;
+    LedgerGrid* printGrid() const { return m_ldg; }
+
+    // The fixed-asset page: its ledger and what its last refresh read.
+    LedgerGrid* assetGrid() const { return m_ldgFA; }
+    const InitAssetPage& assetPage() const { return m_assetPage; }
+    // Deletes the opening card of the ledger's current row (after asking).
+    void deleteAssetCard();
+
 protected:
     bool event(QEvent* e) override;
 
@@ -111,6 +146,12 @@ private:
     void runFilter();
     void updateTools();
     QString accountRowCaption(int row) const;
+    void setUpPrintGrid();
+    void setUpAssetGrid();
+    void refreshAssetPage();
+    QString assetRowText(int row) const;
+    void updateAssetTools();
+    void showAssetGrid(bool shown);
 
     Db& m_db;
     InitPageRequest m_request;
@@ -126,6 +167,20 @@ private:
     QAction* m_filter = nullptr;
     QAction* m_refreshAndSum = nullptr;
     QAction* m_autoRefreshAction = nullptr;
+    QAction* m_delete = nullptr;
+    QAction* m_print = nullptr;
+    QAction* m_preview = nullptr;
+    QAction* m_printSetup = nullptr;
+    QAction* m_export = nullptr;
+    LedgerGrid* m_ldg = nullptr;
+    LedgerGrid* m_ldgFA = nullptr;
+    std::unique_ptr<InitPrintRows> m_printRows;
+    std::vector<int> m_exportCols;
+    bool m_printCancelled = false;
+    InitAssetPage m_assetPage;
+    // The fixed-asset rows: per body row the card (>= 0), a category's
+    // subtotal (-1 - category) or the total (INT_MIN).
+    std::vector<int> m_assetRows;
     dlgFindInitAcct* m_findDlg = nullptr;
     dlgFilterInitAcct* m_filterDlg = nullptr;
     // The remembered active cell of each page (kind and key).

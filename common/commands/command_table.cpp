@@ -18,6 +18,18 @@ std::vector<NavigatorCommand>& table() {
     return commands;
 }
 
+std::vector<std::pair<QString, std::function<bool()>>>& shownTests() {
+    static std::vector<std::pair<QString, std::function<bool()>>> tests;
+    return tests;
+}
+
+bool commandShown(const QString& name) {
+    for (const auto& [command, shown] : shownTests())
+        if (command == name)
+            return !shown || shown();
+    return true;
+}
+
 }  // namespace
 
 QStringList NavigatorGroups() {
@@ -53,7 +65,7 @@ void UnregisterNavigatorCommand(const QString& name) {
 std::vector<NavigatorCommand> CommandsOfGroup(const QString& group) {
     std::vector<NavigatorCommand> out;
     for (const NavigatorCommand& c : table())
-        if (c.group == group)
+        if (c.group == group && commandShown(c.name))
             out.push_back(c);
     return out;
 }
@@ -73,6 +85,34 @@ bool RunGroupCommand(const QString& group, const QString& name) {
     const auto handler = command->handler;
     handler();
     return true;
+}
+
+namespace {
+
+std::function<void()>& navigatorRefresh() {
+    static std::function<void()> refresh;
+    return refresh;
+}
+
+}  // namespace
+
+void SetNavigatorRefresh(std::function<void()> refresh) {
+    navigatorRefresh() = std::move(refresh);
+}
+
+void SetNavigatorCommandShown(const QString& name, std::function<bool()> shown) {
+    for (auto& [command, test] : shownTests())
+        if (command == name) {
+            test = std::move(shown);
+            return;
+        }
+    shownTests().emplace_back(name, std::move(shown));
+}
+
+void RefreshNavigator() {
+    // A copy: the refresh may install another.
+    if (const auto refresh = navigatorRefresh())
+        refresh();
 }
 
 }  // namespace qb::common

@@ -32,9 +32,19 @@ struct NavigatorCommand {
 // an empty name or a missing handler.
 bool RegisterNavigatorCommand(NavigatorCommand command);
 void UnregisterNavigatorCommand(const QString& name);
+// The group's commands that are shown now, in registration order.
 std::vector<NavigatorCommand> CommandsOfGroup(const QString& group);
 const NavigatorCommand* FindNavigatorCommand(const QString& name);
 // The group's menu handler: runs the command when it belongs to the group.
 bool RunGroupCommand(const QString& group, const QString& name);
+
+// After a change that decides which commands are shown (the set enabled):
+// the shell's navigator and work menu are built again.  The shell installs
+// the refresh; without one nothing happens.
+void SetNavigatorRefresh(std::function<void()> refresh);
+void RefreshNavigator();
+// Whether the navigator and the work menu show the command now (the state
+// of the open set may decide); a command without one is always shown.
+void SetNavigatorCommandShown(const QString& name, std::function<bool()> shown);
 
 }  // namespace qb::common
