@@ -101,8 +101,6 @@ bool frmInitData::PrepareInitPrint(int action) {
 void frmInitData::printPage(int action) {
     common::LoadFormPrintSettings(printKey());
     if (m_page.kind == K::Assets) {
-        if (m_ldgFA->rows() <= m_ldgFA->fixedRows())
-            return;
         m_ldgFA->setTextLineText(1, u("初始数据表(固定资产)"));
         m_ldgFA->setTextLineText(2, u("|第&[页]页"));
         common::ApplyPrintFooter(*m_ldgFA);
@@ -180,7 +178,7 @@ void frmInitData::setUpAssetGrid() {
     common::SetLedgerFooter(*m_ldgFA, 0);
     m_ldgFA->setCols(kAssetCols);
     for (int c = 1; c <= kAssetCols; ++c) {
-        m_ldgFA->setColWidth(c, c == 1 ? 1400 : c == 2 ? 1200 : c == 3 ? 2000 : 1440);
+        m_ldgFA->setColWidth(c, c == 1 ? 1400 : c == 2 ? 1200 : c == 3 ? 2000 : c == 12 ? 2200 : 1440);
         if (c >= 4) {
             m_ldgFA->setColAlignment(c, 1);
             m_ldgFA->setColFormat(c, QString::fromUtf8(kInitPrintAmountFormat));

@@ -67,7 +67,7 @@ void setTitles(Db& db, InitPrintRows& rows, const InitPage& page, const QString&
     }
     const int year = int(db::GetPrefOfDatabase(db, 5).toInt());
     const int period = int(db::GetPrefOfDatabase(db, 6).toInt());
-    const QDate start = db::PeriodDate(db, year, period, 0);
+    const QDate start = db::PeriodDate(db, year, period, 1);
     const QString date = start.isValid() ? QStringLiteral("%1年%2月%3日").arg(start.year()).arg(start.month()).arg(start.day())
                                          : QString();
     rows.title3 = u("单位名称：") + db::GetPrefOfDatabase(db, 2).toText().trimmed() + u("|日期：") + date + u("|");

@@ -185,6 +185,8 @@ TEST_F(InitPrint, PrintedPageCarriesTheTitlesAndAnEmptySelectionPrintsNothing) {
     EXPECT_TRUE(host.first.lineTexts(2).contains(u("第1页"))) << host.first.lineTexts(2).join('|').toStdString();
     EXPECT_TRUE(host.first.lineTexts(2).join('|').contains(u("币别："))) << host.first.lineTexts(2).join('|').toStdString();
     EXPECT_TRUE(host.first.lineTexts(3).join('|').contains(u("样本公司")));
+    EXPECT_TRUE(host.first.lineTexts(3).join('|').contains(u("日期：2024年1月1日")))
+        << host.first.lineTexts(3).join('|').toStdString();
     EXPECT_EQ(logStates("E001002"), "1,3");
 
     // Nothing but zeros: nothing prints, and the user is told.
