@@ -261,6 +261,34 @@ TEST_F(InitPrint, ColumnsHiddenOnScreenAreNeitherPrintedNorExported) {
     EXPECT_TRUE(text.contains(u("224101,  测试224101,贷,100"))) << text.toStdString();
 }
 
+TEST_F(InitPrint, InventoryPagePrintsTheItemsOfTheChosenLocation) {
+    for (const char* sql :
+         {"UPDATE GLAcct SET FInventory = 1 WHERE FAcctID = '199901'",
+          "INSERT INTO ICItem (FItemID, FItemName, FModel, FAcctID, FTrack) VALUES ('I1', '钢材', 'A3', '199901', 0)",
+          "INSERT INTO ICStock (FStockID, FStockName) VALUES (1, '一库')",
+          "INSERT INTO ICInitData (FStockID, FItemID, FIdent, FReceive, FDebit, FSend, FCredit, FBegQty, FBegBal) "
+          "VALUES (1, 'I1', ' ', 2, 200000, 1, 100000, 3, 300000)",
+          // A batch row at the location counts in the opening stock.
+          "INSERT INTO ICInitData (FStockID, FItemID, FIdent, FBegQty, FBegBal) VALUES (1, 'I1', 'B7', 1, 50000)"})
+        ASSERT_TRUE(db->exec(u(sql)).ok()) << sql;
+    frmInitData w(*db);
+    const int i = w.FindPageIndex(K::Inventory, QStringLiteral("199901"));
+    ASSERT_GE(i, 0);
+    w.pageList()->setCurrentIndex(i);
+    auto* stock = w.findChild<QComboBox*>(QStringLiteral("lstStock"));
+    ASSERT_TRUE(stock);
+    stock->setCurrentIndex(stock->findData(1));
+    w.askPrintFilter = [](K) { return O{}; };
+    w.printPage(PrintAction::Preview);
+    ASSERT_EQ(host.actions, std::vector<int>{PrintAction::Preview});
+    EXPECT_EQ(host.first.lineTexts(1).join('|'), u("初始数据表(存货)"));
+    LedgerGrid* g = w.printGrid();
+    ASSERT_EQ(g->rows(), g->fixedRows() + 1);
+    QStringList cells = g->rowCells(g->rows());
+    EXPECT_EQ(cells.mid(0, 9).join('/'), u("I1/钢材 A3/2/20/1/10//4/35"));
+    EXPECT_EQ(logStates("E003002"), "1,3");
+}
+
 TEST_F(InitPrint, FixedAssetPageListsTheCardsAndDeletesOneAfterAsking) {
     for (const char* sql :
          {"UPDATE GLPref SET FAssetAc = '1601', FDeprAc = '1602'",
