@@ -168,6 +168,11 @@ void LedgerGrid::setColNoPageSum(int col, bool on) {
         m_columns[std::size_t(col - 1)].noPageSum = on;
 }
 
+void LedgerGrid::setColPrint(int col, bool on) {
+    if (col >= 1 && col <= cols())
+        m_columns[std::size_t(col - 1)].print = on;
+}
+
 bool LedgerGrid::colIsNumeric(int col) const {
     const QString& format = column(col).format;
     return !format.isEmpty() && format != QLatin1String("@");

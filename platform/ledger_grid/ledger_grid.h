@@ -49,6 +49,7 @@ struct LedgerColumn {
     QString format;        // VB number format; "" or "@" shows the text as it is
     bool maskOverflow = false;  // a number too wide for the column shows as "###"
     bool noPageSum = false;     // no page sum in carry rows (summary and balance columns)
+    bool print = true;          // printed (a column may show on screen and stay off paper)
 };
 
 struct LedgerTextLine {
@@ -145,6 +146,11 @@ public:
     void setColMaskOverflow(int col, bool on);
     bool colNoPageSum(int col) const { return column(col).noPageSum; }
     void setColNoPageSum(int col, bool on);
+    // Whether a shown column is printed; a hidden column is never printed.
+    bool colPrint(int col) const { return column(col).print; }
+    void setColPrint(int col, bool on);
+    // Shown and printed.
+    bool colPrinted(int col) const { return !column(col).hidden && column(col).print; }
     // True when the column shows numbers: its format is neither "" nor "@".
     bool colIsNumeric(int col) const;
 

@@ -142,7 +142,7 @@ LedgerPrintLayout::LedgerPrintLayout(const LedgerGrid& grid, const std::optional
     std::vector<int> frozen, rest;
     double frozenWidth = 0;
     for (int c = 1; c <= grid.cols(); ++c) {
-        if (grid.colHidden(c))
+        if (!grid.colPrinted(c))
             continue;
         if (c <= grid.frozenCols()) {
             frozen.push_back(c);
@@ -241,7 +241,7 @@ QString LedgerPrintLayout::defaultCarryText(int slice, int carry) const {
     int labelCol = 0;
     for (int pass = 0; pass < 2 && labelCol == 0; ++pass)
         for (int c = 1; c <= m_grid.cols() && labelCol == 0; ++c)
-            if (!m_grid.colHidden(c) && !m_grid.colIsNumeric(c) && (pass == 1 || m_grid.colNoPageSum(c)))
+            if (m_grid.colPrinted(c) && !m_grid.colIsNumeric(c) && (pass == 1 || m_grid.colNoPageSum(c)))
                 labelCol = c;
     const std::vector<double>& sums = pageSums(carry == CarryRow::In ? slice - 1 : slice);
     QString text;

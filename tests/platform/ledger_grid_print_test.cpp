@@ -175,6 +175,28 @@ TEST(LedgerPrintLayout, WideTablesSplitIntoBandsRepeatingFrozenColumns) {
     EXPECT_EQ(LedgerPrintLayout(book.grid).page(1).lineTexts(1), QStringList{"上机日志"});
 }
 
+TEST(LedgerPrintLayout, ColumnsOffPaperShowOnScreenButTakeNoRoomInPrint) {
+    Book book(3, 12);  // two bands while every column prints
+    for (int c = 2; c <= 6; ++c)
+        book.grid.setColPrint(c, false);
+    EXPECT_FALSE(book.grid.colHidden(2));
+    EXPECT_EQ(book.grid.cellText(2, 2), "2.2");  // the screen still has it
+    LedgerPrintLayout layout(book.grid);
+    EXPECT_EQ(layout.bandCount(), 1);  // 7 printed columns fit one sheet
+    const LedgerPage page = layout.page(0);
+    EXPECT_EQ(page.cellText(2, 1), "2.1");
+    EXPECT_EQ(page.cellText(2, 2), "");
+    EXPECT_EQ(page.cellText(2, 7), "2.7");
+    // The carry row's label goes to the first printed text column.
+    book.grid.setColPrint(1, false);
+    book.grid.setForwardLines(true);
+    book.grid.setRows(book.grid.fixedRows() + 3 * LedgerPrintLayout(book.grid).bodyRowsPerPage());
+    const LedgerPage first = LedgerPrintLayout(book.grid).page(0);
+    ASSERT_TRUE(first.hasCarryRow(CarryRow::Out));
+    EXPECT_EQ(first.carryCell(CarryRow::Out, 7), "过次页");
+    EXPECT_EQ(first.carryCell(CarryRow::Out, 1), "");
+}
+
 TEST(LedgerPrintLayout, LayingOutAPageOfAMillionRowsAsksOnlyForItsRows) {
     Book book(1000000);
     LedgerPrintLayout layout(book.grid);
