@@ -19,6 +19,7 @@
 #include "app/test_script.h"
 #include "basedata/basedata_commands.h"
 #include "basedata/lookup_lists.h"
+#include "books/frmSubLdg.h"
 #include "common/app_session.h"
 #include "common/calculator.h"
 #include "common/messages.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     qb::admin::RegisterAdminCommands();
     qb::app::RegisterOptionsCommands();
     qb::period::RegisterPeriodCommands();
+    qb::books::RegisterBooksCommands();
     qb::app::InstallNewSetWizard([] { qb::admin::RunNewAccountSetWizard(); });
 
     qb::app::MainFrame frame;

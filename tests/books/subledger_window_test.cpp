@@ -1,0 +1,521 @@
+// The detail-ledger window offscreen: the opener and its limit, columns and
+// headings per currency mode and account, balance cells, pages and their
+// tools, drill-down and the voucher-stepping button, and the shell's
+// commands (tool names in any case, the print right, page setup).
+#include "tests/books/ledger_fixture.h"
+
+#include "admin/account_set.h"
+#include "admin/admin_globals.h"
+#include "admin/rights.h"
+#include "admin/manager_db.h"
+#include "admin/users_groups.h"
+#include "books/dlgSLFilter.h"
+#include "books/frmSubLdg.h"
+#include "common/commands/command_table.h"
+#include "common/commands/launch_plan.h"
+#include "common/page_setup.h"
+#include "db/current_db.h"
+#include "db/oplog.h"
+#include "db/scratch_db.h"
+#include "platform/command_bar/command_bar.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "platform/ledger_grid/ledger_print_layout.h"
+#include "voucher/store/voucher_record.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace qb::books {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// Answers the next modal dialog with the named button (unposted vouchers
+// ticked first when asked).
+void PressInNextModal(const char* button, bool unposted = false) {
+    QTimer::singleShot(0, [button, unposted] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_TRUE(w);
+        if (unposted)
+            w->findChild<QCheckBox*>("optUnposted")->setChecked(true);
+        auto* b = w->findChild<QPushButton*>(QString::fromLatin1(button));
+        ASSERT_TRUE(b);
+        b->click();
+    });
+}
+
+// Records the prints the shell starts instead of showing Qt's dialogs.
+struct RecordingHost : LedgerPrintHost {
+    std::vector<std::pair<const LedgerGrid*, int>> actions;
+    bool pageSetup(LedgerGrid&) override { return true; }
+    bool print(LedgerGrid& grid, int action) override {
+        actions.emplace_back(&grid, action);
+        return true;
+    }
+    void preview(LedgerGrid& grid) override { actions.emplace_back(&grid, PrintAction::Preview); }
+};
+
+class SubLedgerWindow : public test::LedgerFixture {
+protected:
+    void SetUp() override {
+        LedgerFixture::SetUp();
+        OpenSubLedgerCount = 0;
+        m_previousHost = InstallLedgerPrintHost(&host);
+    }
+    void TearDown() override {
+        windows.clear();
+        UnloadSubLedgerFilter();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        OpenSubLedgerCount = 0;
+        InstallLedgerPrintHost(m_previousHost);
+        LedgerFixture::TearDown();
+    }
+
+    // A window over the filter, refreshed as the opener leaves it.
+    frmSubLdg& open(const SubLedgerFilter& f, bool balancesOnEveryRow = true) {
+        dlgSLFilter& d = SharedSubLedgerFilter();
+        d.applySnapshot(f);
+        d.findChild<QCheckBox*>("chkDisplayMoney")->setChecked(balancesOnEveryRow);
+        d.findChild<QCheckBox*>("optUnposted")->setChecked(true);
+        windows.push_back(std::make_unique<frmSubLdg>(*db, *scratch));
+        frmSubLdg& w = *windows.back();
+        w.takeFilter();
+        w.RefreshSubLedger(0);
+        return w;
+    }
+    SubLedgerFilter range(const QString& from, const QString& to, int start = 1, int end = 3) {
+        SubLedgerFilter f = filter(from, to, start, end);
+        f.includeUnposted = true;
+        return f;
+    }
+    std::vector<int> logStates(const char* id) {
+        std::vector<int> out;
+        auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY FLogID");
+        if (!q)
+            return out;
+        q->bind(1, QString::fromLatin1(id));
+        while (q->next().valueOr(false))
+            out.push_back(int(q->getInt(0)));
+        return out;
+    }
+    // Three vouchers on 1001/6001 in periods 1 and 2, one touching 100201.
+    void someVouchers() {
+        voucher(1, 1, {{"1001", 100, 0, "收款"}, {"6001", 0, 100, "收款"}});
+        voucher(1, 2, {{"6602", 30, 0, "付费"}, {"1001", 0, 30, "付费"}});
+        voucher(2, 3, {{"100201", 50, 0, "存入"}, {"1001", 0, 50, "存入"}});
+    }
+    std::vector<std::unique_ptr<frmSubLdg>> windows;
+    RecordingHost host;
+
+private:
+    LedgerPrintHost* m_previousHost = nullptr;
+};
+
+TEST_F(SubLedgerWindow, OpenerNeedsTheRightKeepsToFourWindowsAndUnloadsACancelledDialog) {
+    ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
+    std::vector<QWidget*> opened;
+    common::WindowLauncher previous = common::InstallWindowLauncher([&opened](const common::LaunchPlan& plan) {
+        // A stand-in of the frame's runner: right, log 1, create, filter.
+        if (plan.accessMask && !admin::HasAccess(plan.objectType, plan.object, plan.accessMask, true))
+            return common::LaunchOutcome::Refused;
+        db::WriteLog(db::CurrentDb(), plan.functionId, 1);
+        QWidget* w = plan.create();
+        if (!w) {
+            db::WriteLog(db::CurrentDb(), plan.functionId, 4);
+            return common::LaunchOutcome::Failed;
+        }
+        if (!plan.filter(w)) {
+            delete w;
+            db::WriteLog(db::CurrentDb(), plan.functionId, 2);
+            return common::LaunchOutcome::Cancelled;
+        }
+        opened.push_back(w);
+        db::WriteLog(db::CurrentDb(), plan.functionId, 3);
+        return common::LaunchOutcome::Opened;
+    });
+    RegisterBooksCommands();
+    someVouchers();
+
+    // Cancelled: log 1, 2, and the dialog goes with no ledger left.
+    PressInNextModal("btnCancel");
+    EXPECT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWSubLdg")));
+    EXPECT_EQ(logStates("F003006"), (std::vector<int>{1, 2}));
+    EXPECT_FALSE(SharedSubLedgerFilterLoaded());
+    EXPECT_TRUE(opened.empty());
+
+    // Confirmed: the window is built before it is shown.
+    PressInNextModal("btnOK", true);
+    OpenSubLedger();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(OpenSubLedgerCount, 1);
+    auto* w = static_cast<frmSubLdg*>(opened[0]);
+    EXPECT_GT(w->pageCount(), 0);
+    EXPECT_GT(w->screenGrid().rows(), w->screenGrid().fixedRows());
+    EXPECT_EQ(logStates("F003006"), (std::vector<int>{1, 2, 1, 3}));
+
+    // A fifth: the limit message, log 4, no dialog.
+    OpenSubLedgerCount = 4;
+    ui.clearRecords();
+    OpenSubLedger();
+    EXPECT_EQ(ui.lastBox().prompt, u("同时打开的明细账窗口最多只能有4个。"));
+    EXPECT_EQ(logStates("F003006").back(), 4);
+    EXPECT_EQ(opened.size(), 1u);
+    OpenSubLedgerCount = 1;
+
+    // The window counts until it goes; the last one unloads the dialog.
+    delete w;
+    EXPECT_EQ(OpenSubLedgerCount, 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(SharedSubLedgerFilterLoaded());
+
+    // Without the right: the refusal and no window.
+    admin::NewUser clerk;
+    clerk.name = QStringLiteral("clerk");
+    clerk.securityCode = QStringLiteral("code-clerk");
+    clerk.group = 1;
+    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    ASSERT_FALSE(admin::HasAccess(110, 4, 2, false));
+    ui.clearRecords();
+    OpenSubLedger();
+    ASSERT_FALSE(ui.boxes().empty());
+    EXPECT_TRUE(ui.lastBox().prompt.startsWith(u("没有权限［"))) << ui.lastBox().prompt.toStdString();
+    EXPECT_EQ(opened.size(), 1u);
+    common::InstallWindowLauncher(previous);
+    common::UnregisterNavigatorCommand(QStringLiteral("mnuWSubLdg"));
+}
+
+TEST_F(SubLedgerWindow, HeadingRowsPerCurrencyMode) {
+    ASSERT_TRUE(db->exec("INSERT INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) VALUES ('USD', ?, '*', 7, 7)",
+                         {u("美元")})
+                    .ok());
+    someVouchers();
+    SubLedgerFilter f = range("1001", "1001");
+    frmSubLdg& base = open(f);
+    EXPECT_EQ(base.screenGrid().fixedRows(), 1);
+    EXPECT_EQ(base.screenGrid().cols(), 21);
+    EXPECT_TRUE(base.screenGrid().colHidden(15));   // no foreign amounts in base currency
+    EXPECT_FALSE(base.screenGrid().colHidden(16));
+
+    f.currencyMode = CurrencyMode::Foreign;
+    f.currency = QStringLiteral("USD");
+    frmSubLdg& foreign = open(f);
+    LedgerGrid& g = foreign.screenGrid();
+    ASSERT_EQ(g.fixedRows(), 2);
+    EXPECT_EQ(g.cellText(1, 15), u("借方金额"));
+    EXPECT_EQ(g.cellText(2, 15), u("原币"));
+    EXPECT_EQ(g.cellText(2, 16), u("本位币"));
+    EXPECT_EQ(g.cellText(2, 17), u("原币"));
+    EXPECT_EQ(g.cellText(2, 20), u("原币"));
+    EXPECT_EQ(g.cellText(2, 21), u("本位币"));
+    EXPECT_EQ(g.spanAt(1, 4).row2, 2);       // 日期 spans both heading rows
+    EXPECT_EQ(g.spanAt(1, 15).col2, 16);     // 借方金额 over its two columns
+
+    // All currencies in columns: n = 3 (RMB, USD, 本位币): 12 + 3n columns.
+    f.currencyMode = CurrencyMode::AllInColumns;
+    frmSubLdg& columns = open(f);
+    LedgerGrid& m = columns.screenGrid();
+    EXPECT_EQ(m.cols(), 21);
+    EXPECT_EQ(m.fixedRows(), 2);
+    EXPECT_EQ(m.cellText(1, 12), u("借方金额"));
+    EXPECT_EQ(m.cellText(2, 13), u("美元"));
+    EXPECT_EQ(m.cellText(2, 14), u("本位币"));
+    EXPECT_EQ(m.cellText(1, 15), u("贷方金额"));
+    EXPECT_EQ(m.cellText(1, 18), u("余额"));  // over the direction and the balances
+    EXPECT_EQ(m.spanAt(1, 18).col2, 21);
+    EXPECT_EQ(m.cellText(2, 18), QString());
+    EXPECT_EQ(m.cellText(2, 21), u("本位币"));
+    EXPECT_EQ(m.colAlignment(18), 2);  // the direction column
+}
+
+TEST_F(SubLedgerWindow, AccountColumnsFollowTheAccountKind) {
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FTrans = 1 WHERE FAcctID = '6602'").ok());
+    someVouchers();
+    struct Case {
+        const char* acct;
+        std::vector<int> hidden, shown;
+    } cases[] = {
+        {"1001", {7, 8, 9, 11}, {10}},          // cash
+        {"100201", {11}, {7, 8, 9, 10}},        // bank
+        {"6001", {7, 8, 9, 10, 11}, {}},        // other, no business numbers
+        {"6602", {7, 8, 9, 10}, {11}},          // other, with business numbers
+    };
+    for (const Case& c : cases) {
+        frmSubLdg& w = open(range(c.acct, c.acct));
+        for (int col : c.hidden)
+            EXPECT_TRUE(w.screenGrid().colHidden(col)) << c.acct << " col " << col;
+        for (int col : c.shown)
+            EXPECT_FALSE(w.screenGrid().colHidden(col)) << c.acct << " col " << col;
+    }
+}
+
+TEST_F(SubLedgerWindow, BalancesOnMarkerRowsAndAmountFormats) {
+    setPref("FVchNeedDecimal", false);
+    someVouchers();
+    frmSubLdg& w = open(range("1001", "1001"), false);
+    LedgerGrid& g = w.screenGrid();
+    EXPECT_EQ(g.colFormat(16), QStringLiteral("###,###,###,###,###"));
+    EXPECT_EQ(g.colFormat(15), QStringLiteral("#,###,###,##0.00;-#,###,###,##0.00; "));
+    int entries = 0, markers = 0;
+    for (int r = g.fixedRows() + 1; r <= g.rows(); ++r) {
+        QColor back;
+        const QStringList cells = g.rowCells(r, &back);
+        const bool entry = !cells.value(2).trimmed().isEmpty();
+        if (entry) {
+            ++entries;
+            EXPECT_TRUE(cells.value(20).isEmpty()) << r;  // no balance on an entry row
+        } else {
+            ++markers;
+            EXPECT_FALSE(cells.value(18).isEmpty()) << r;  // its direction
+            EXPECT_EQ(back, QColor(0xFF, 0xFF, 0xC0)) << r;
+        }
+    }
+    EXPECT_EQ(entries, 3);
+    EXPECT_GT(markers, 0);
+    // The base amount without decimals.
+    EXPECT_EQ(g.displayText(g.fixedRows() + 2, 16), QStringLiteral("100"));
+}
+
+TEST_F(SubLedgerWindow, PagesToolsAndEmptyRange) {
+    someVouchers();
+    frmSubLdg& w = open(range("1001", "6602"));
+    ASSERT_GE(w.pageCount(), 3);
+    for (const char* t : {"First", "Prev"})
+        EXPECT_FALSE(w.childCommandEnabled(QString::fromLatin1(t))) << t;
+    EXPECT_FALSE(w.bar()->isEnabled(QLatin1String(kOwnToolBand), QStringLiteral("Prev")));
+    EXPECT_TRUE(w.childCommandEnabled(QStringLiteral("Next")));
+    const QString first = w.pages()[0].acctId;
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("nExT")));  // any case
+    EXPECT_EQ(w.pageIndex(), 1);
+    EXPECT_TRUE(w.childCommandEnabled(QStringLiteral("Prev")));
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("Last")));
+    EXPECT_FALSE(w.childCommandEnabled(QStringLiteral("Next")));
+    EXPECT_FALSE(w.Bar_Click(QStringLiteral("Next")));  // beyond the end: the page stays
+    EXPECT_EQ(w.pageIndex(), w.pageCount() - 1);
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("First")));
+    EXPECT_TRUE(w.findChild<QLabel*>("lblAcctName")->text().startsWith(QStringLiteral("(") + first + ")"));
+    EXPECT_FALSE(w.Bar_Click(QStringLiteral("NoSuchTool")));
+
+    frmSubLdg& none = open(range("2202", "2202"));
+    EXPECT_EQ(none.pageCount(), 0);
+    EXPECT_TRUE(none.findChild<QLabel*>("lblAcctName")->text().isEmpty());
+    EXPECT_EQ(none.screenGrid().rows(), none.screenGrid().fixedRows());
+    for (const char* t : {"First", "Prev", "Next", "Last"})
+        EXPECT_FALSE(none.childCommandEnabled(QString::fromLatin1(t))) << t;
+}
+
+TEST_F(SubLedgerWindow, TwoWindowsEachRefreshTheirOwnRange) {
+    voucher(1, 1, {{"1001", 10, 0}, {"6001", 0, 10}});
+    voucher(5, 2, {{"1001", 20, 0}, {"6001", 0, 20}});
+    frmSubLdg& early = open(range("1001", "1001", 1, 3));
+    frmSubLdg& late = open(range("1001", "1001", 4, 6));
+    early.Bar_Click(QStringLiteral("Refresh"));
+    EXPECT_EQ(early.runFilter().startPeriod, 1);
+    EXPECT_EQ(early.runFilter().endPeriod, 3);
+    late.Bar_Click(QStringLiteral("Refresh"));
+    EXPECT_EQ(late.runFilter().startPeriod, 4);
+    EXPECT_EQ(late.runFilter().endPeriod, 6);
+    // Each window's rows are its own.
+    bool sawFive = false;
+    for (int r = late.screenGrid().fixedRows() + 1; r <= late.screenGrid().rows(); ++r)
+        sawFive |= late.screenGrid().cellText(r, 3) == QStringLiteral("2");
+    EXPECT_TRUE(sawFive);
+}
+
+TEST_F(SubLedgerWindow, DrillDownOpensTheRowsVoucherAndStepsThroughThePage) {
+    someVouchers();
+    frmSubLdg& w = open(range("1001", "1001"));
+    LedgerGrid& g = w.screenGrid();
+    std::vector<voucher::VoucherKey> shown;
+    QPushButton* nav = nullptr;
+    SubLedgerVoucherOpener previous = InstallSubLedgerVoucherOpener([&](QPushButton* b) {
+        nav = b;
+        shown.push_back(voucher::VoucherToOpen);
+    });
+    // The opening row has no voucher.
+    g.setCurrentRow(g.fixedRows() + 1);
+    Q_EMIT g.rowChanged(g.currentRow());
+    EXPECT_FALSE(w.childCommandEnabled(QStringLiteral("Voucher")));
+    EXPECT_FALSE(w.Bar_Click(QStringLiteral("Voucher")));
+    EXPECT_TRUE(shown.empty());
+    // The first entry row: voucher 记-1 of period 1, opened to view.
+    g.setCurrentRow(g.fixedRows() + 2);
+    Q_EMIT g.rowChanged(g.currentRow());
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("Voucher")));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].FPeriod, 1);
+    EXPECT_EQ(shown[0].FNum, 1);
+    EXPECT_EQ(shown[0].mode, voucher::VoucherMode::View);
+    EXPECT_EQ(nav, w.voucherNavButton());
+
+    // Stepping: Last finds the last entry row, Next from there is EOF and
+    // leaves the selection.
+    EXPECT_EQ(w.navigate(QStringLiteral("Last")), QStringLiteral("OK"));
+    const int lastRow = g.currentRow();
+    EXPECT_EQ(voucher::VoucherToOpen.FNum, 3);
+    nav->setProperty("Tag", QStringLiteral("Next"));
+    nav->click();
+    EXPECT_EQ(nav->property("Tag").toString(), QStringLiteral("EOF"));
+    EXPECT_EQ(g.currentRow(), lastRow);
+    EXPECT_EQ(w.navigate(QStringLiteral("Prev")), QStringLiteral("OK"));
+    EXPECT_EQ(voucher::VoucherToOpen.FNum, 2);
+    EXPECT_EQ(w.navigate(QStringLiteral("First")), QStringLiteral("OK"));
+    EXPECT_EQ(w.navigate(QStringLiteral("Prev")), QStringLiteral("BOF"));
+    EXPECT_EQ(w.navigate(QStringLiteral("Other")), QStringLiteral("Other"));
+    InstallSubLedgerVoucherOpener(previous);
+}
+
+TEST_F(SubLedgerWindow, DrillDownRefusesAVoucherWithAnAccountTheUserMayNotUse) {
+    someVouchers();
+    // Voucher 3 as a set without voucher groups stores it: a blank word.
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FGroup = '    ' WHERE FNum = 3").ok());
+    frmSubLdg& w = open(range("1001", "1001"));
+    int opened = 0;
+    SubLedgerVoucherOpener previous = InstallSubLedgerVoucherOpener([&](QPushButton*) { ++opened; });
+    const bool wasOn = admin::AcctRightsOn;
+    admin::AcctRightsOn = true;
+    // The user keeps his right on the cash account only.
+    ASSERT_TRUE(db->exec("DELETE FROM GLAcctRight WHERE FAcctID <> '1001'").ok());
+    ASSERT_TRUE(admin::HasAccountRight(QStringLiteral("1001")));
+    LedgerGrid& g = w.screenGrid();
+    auto select = [&](int number) {
+        for (int r = g.fixedRows() + 1; r <= g.rows(); ++r)
+            if (g.cellText(r, 3) == QString::number(number))
+                g.setCurrentRow(r);
+        Q_EMIT g.rowChanged(g.currentRow());
+    };
+    select(1);
+    ui.clearRecords();
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("Voucher")));
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.lastBox().prompt, u("在第1期 记字第1号凭证中有您无权使用的科目。"));
+    select(3);
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("Voucher")));
+    ASSERT_EQ(ui.boxes().size(), 2u);
+    EXPECT_EQ(ui.lastBox().prompt, u("在第2期 第3号凭证中有您无权使用的科目。"));
+    EXPECT_EQ(opened, 0);
+    admin::AcctRightsOn = wasOn;
+    InstallSubLedgerVoucherOpener(previous);
+}
+
+TEST_F(SubLedgerWindow, OppositeAccountLedgerOpensOnTheRowsSideAccount) {
+    someVouchers();
+    frmSubLdg& w = open(range("1001", "1001", 1, 2));
+    std::vector<std::unique_ptr<QWidget>> opened;
+    common::WindowLauncher previous = common::InstallWindowLauncher([&opened](const common::LaunchPlan& plan) {
+        QWidget* window = plan.create();
+        EXPECT_TRUE(plan.filter(window));
+        opened.emplace_back(window);
+        return common::LaunchOutcome::Opened;
+    });
+    OpenSubLedgerCount = 1;
+    LedgerGrid& g = w.screenGrid();
+    // The opening row has no opposite account: nothing happens.
+    g.setCurrentRow(g.fixedRows() + 1);
+    Q_EMIT g.rowChanged(g.currentRow());
+    EXPECT_FALSE(w.childCommandEnabled(QStringLiteral("OppAcSubLdg")));
+    // Voucher 1's row: its opposite account 6001, the dialog confirmed.
+    g.setCurrentRow(g.fixedRows() + 2);
+    Q_EMIT g.rowChanged(g.currentRow());
+    ASSERT_TRUE(w.childCommandEnabled(QStringLiteral("OppAcSubLdg")));
+    PressInNextModal("btnOK");
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("OppAcSubLdg")));
+    ASSERT_EQ(opened.size(), 1u);
+    auto* second = static_cast<frmSubLdg*>(opened[0].get());
+    EXPECT_EQ(second->snapshot().acctFrom, QStringLiteral("6001"));
+    EXPECT_EQ(second->snapshot().startPeriod, 1);
+    EXPECT_EQ(second->snapshot().endPeriod, 2);
+    EXPECT_TRUE(second->snapshot().includeUnposted);
+    ASSERT_EQ(second->pageCount(), 1);
+    EXPECT_EQ(OpenSubLedgerCount, 2);
+    // At the limit: the message, nothing opens.
+    OpenSubLedgerCount = 4;
+    ui.clearRecords();
+    w.Bar_Click(QStringLiteral("OppAcSubLdg"));
+    EXPECT_EQ(ui.lastBox().prompt, u("同时打开的明细账窗口最多只能有4个。"));
+    EXPECT_EQ(opened.size(), 1u);
+    OpenSubLedgerCount = 2;
+    opened.clear();
+    common::InstallWindowLauncher(previous);
+}
+
+TEST_F(SubLedgerWindow, ShellCommandsFollowThePrintRightAndLog) {
+    someVouchers();
+    frmSubLdg& w = open(range("1001", "1001"));
+    // Preview by any case of the tool name.
+    host.actions.clear();
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("printpre")));
+    ASSERT_FALSE(host.actions.empty());
+    EXPECT_EQ(host.actions.back().first, &w.printGrid());
+    EXPECT_EQ(host.actions.back().second, PrintAction::Preview);
+    EXPECT_EQ(w.pageModeBuilt(), -1);  // every page built for the print
+    EXPECT_GT(w.printGrid().rows(), w.printGrid().fixedRows());
+    // The screen still shows its page only.
+    EXPECT_EQ(w.screenGrid().rows() - w.screenGrid().fixedRows(), w.pageLength());
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("PrintCurr")));
+    EXPECT_EQ(host.actions.back().first, &w.screenGrid());
+    EXPECT_EQ(host.actions.back().second, PrintAction::MenuPrint);
+    EXPECT_EQ(logStates("F003010"), (std::vector<int>{1, 3, 1, 3}));
+
+    // Page setup cancelled: log 2, neither grid changes.
+    const int left = w.screenGrid().leftMargin(), printLeft = w.printGrid().leftMargin();
+    common::PageSetupAnswer before = common::InstallPageSetupAnswer([](common::dlgPageSetup& d) {
+        d.txtLeftMargin->setValue(d.txtLeftMargin->value() + 1);
+        d.btnCancel->click();
+    });
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("PageSetup")));
+    EXPECT_EQ(logStates("F003007"), (std::vector<int>{1, 2}));
+    EXPECT_EQ(w.screenGrid().leftMargin(), left);
+    EXPECT_EQ(w.printGrid().leftMargin(), printLeft);
+    // Confirmed in centimetres: the cover gets 1.1, 1.27 and 3 cm.
+    common::InstallPageSetupAnswer([](common::dlgPageSetup& d) {
+        d.optUnitCM->setChecked(true);
+        d.btnOK->click();
+    });
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("PageSetup")));
+    EXPECT_EQ(w.coverGrid().leftMargin(), qRound(1.1 * common::kTwipsPerCm));
+    EXPECT_EQ(w.coverGrid().rightMargin(), qRound(1.27 * common::kTwipsPerCm));
+    EXPECT_EQ(w.coverGrid().topMargin(), qRound(3 * common::kTwipsPerCm));
+    EXPECT_EQ(logStates("F003007"), (std::vector<int>{1, 2, 1, 3}));
+    common::InstallPageSetupAnswer([](common::dlgPageSetup& d) {
+        d.optUnitInch->setChecked(true);
+        d.btnOK->click();
+    });
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("PageSetup")));
+    EXPECT_EQ(w.coverGrid().topMargin(), 3 * 1440);
+    common::InstallPageSetupAnswer(before);
+}
+
+TEST_F(SubLedgerWindow, WithoutThePrintRightPrintAndExportToolsAreOff) {
+    someVouchers();
+    admin::NewUser clerk;
+    clerk.name = QStringLiteral("clerk");
+    clerk.securityCode = QStringLiteral("code-clerk");
+    clerk.group = 1;
+    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+    ASSERT_TRUE(db->exec("INSERT INTO GLUserAccess SELECT FbinPID, 110, 4, 2 FROM SysUsers WHERE FUser = 'clerk'").ok());
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    ASSERT_FALSE(admin::HasAccess(110, 4, 256, false));
+    frmSubLdg& w = open(range("1001", "1001"));
+    for (const char* t : {"Print", "PrintPre", "PrintSetup", "PrintCurr", "PrintPreviewCurr", "PrintCover",
+                          "PrintPreviewCover", "Export", "ExportCur"})
+        EXPECT_FALSE(w.toolEnabled(QString::fromLatin1(t))) << t;
+    EXPECT_FALSE(w.bar()->isEnabled(QLatin1String(kFileBand), QStringLiteral("PrintCover")));
+    host.actions.clear();
+    EXPECT_FALSE(w.Bar_Click(QStringLiteral("PrintPre")));
+    EXPECT_TRUE(host.actions.empty());
+    EXPECT_TRUE(w.toolEnabled(QStringLiteral("Refresh")));
+}
+
+}  // namespace
+}  // namespace qb::books
