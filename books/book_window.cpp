@@ -109,7 +109,6 @@ BookWindow::BookWindow(Db& db, BookWindowSpec spec, QWidget* parent)
     m_bar = new CommandBar(nullptr, this);
     m_bar->addBand(QLatin1String(kFileBand), u("文件(&F)"), CommandBar::BandKind::Menu);
     m_bar->addBand(QLatin1String(kViewBand), u("查看(&V)"), CommandBar::BandKind::Menu);
-    m_bar->addBand(QLatin1String(kOwnToolBand), u("工具条"), CommandBar::BandKind::ToolBar);
     for (const ShellTool& t : kShellTools) {
         QString caption = t.caption ? u(t.caption) : QString();
         if (qstrcmp(t.name, "PrintCurr") == 0)
@@ -121,11 +120,6 @@ BookWindow::BookWindow(Db& db, BookWindowSpec spec, QWidget* parent)
                                                                           : QStringLiteral("View"),
                        qstrcmp(t.name, "UseNotePrint") == 0);
     }
-    // The page tools on the window's own band (hidden on the window; the
-    // frame's ledger band shows the same commands).
-    for (const char* t : {"First", "Prev", "Next", "Last"})
-        m_bar->addTool(QLatin1String(kOwnToolBand), QLatin1String(t), QLatin1String(t), QStringLiteral("View"));
-    m_bar->setBandVisible(QLatin1String(kOwnToolBand), false);
     connect(m_bar, &CommandBar::toolClicked, this, [this](const QString&, const QString& name) { Bar_Click(name); });
 
     for (std::size_t i = 0; i < std::size(kHiddenButtons); ++i) {
@@ -156,11 +150,9 @@ QPushButton* BookWindow::hiddenButton(const QString& name) const {
     return findChild<QPushButton*>(name, Qt::FindDirectChildrenOnly);
 }
 
-void BookWindow::addContentTool(const QString& band, const QString& name, const QString& caption, bool onToolBand) {
+void BookWindow::addContentTool(const QString& band, const QString& name, const QString& caption) {
     m_bar->addTool(band, name, caption, band == QLatin1String(kFileBand) ? QStringLiteral("File")
                                                                           : QStringLiteral("View"));
-    if (onToolBand)
-        m_bar->addTool(QLatin1String(kOwnToolBand), name, caption, QStringLiteral("View"));
     if (!m_contentTools.contains(name))
         m_contentTools << name;
 }
@@ -269,7 +261,7 @@ void BookWindow::updateTools() {
     m_bar->setChecked(QLatin1String(kFileBand), QStringLiteral("UseNotePrint"), notePrintInUse());
     for (const QString& band : m_bar->bandNames())
         for (const QString& name : m_bar->toolNames(band))
-            if (m_contentTools.contains(name) || band == QLatin1String(kOwnToolBand))
+            if (m_contentTools.contains(name))
                 m_bar->setEnabled(band, name, !IsPrintTool(name) || right ? contentToolEnabled(name) : false);
     notifyChildCommandsChanged();
 }

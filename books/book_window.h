@@ -8,9 +8,11 @@
 //     (the ledger start table);
 //   - labels `lblPeriod` and `lblCy` at the top right, and a top row a
 //     window may add its own labels to (topRow());
-//   - its own CommandBar (File and View menus and a tool band
-//     "StandardToolbar", all hidden on the window itself: the frame shows
-//     the bar while the window is active, through ChildCommands);
+//   - its own CommandBar (File and View menus; the frame shows them while
+//     the window is active, through ChildCommands).  The frame's own menus
+//     and ledger tool bar carry Print, PrintPre, Filter, Refresh and the
+//     page moves and forward them (runChildCommand), so the window's bar
+//     does not repeat them;
 //   - hidden buttons btnFilter, btnRefresh, btnPrint, btnPrintPreview,
 //     btnMoveFirst/Prev/Next/Last that other windows press.
 //
@@ -32,7 +34,8 @@
 //   1. derives from BookWindow, passing its BookWindowSpec;
 //   2. sets up the columns and row requests of ldg (and ldgPrint) itself;
 //   3. adds its content tools with addContentTool() and runs them in
-//      runContentCommand();
+//      runContentCommand() (Filter, Refresh, First, Prev, Next, Last come
+//      from the frame and need no tool of their own);
 //   4. answers contentToolEnabled() (page tools, drill-down, ...) and calls
 //      updateTools() whenever those answers change;
 //   5. overrides the hooks it needs:
@@ -94,7 +97,6 @@ struct BookWindowSpec {
 // The frame's menu band names the shell's tools go into.
 inline constexpr char kFileBand[] = "mnuFile";
 inline constexpr char kViewBand[] = "mnuView";
-inline constexpr char kOwnToolBand[] = "StandardToolbar";
 
 class BookWindow : public QWidget, public common::ChildCommands {
     Q_OBJECT
@@ -134,10 +136,8 @@ public:
     bool offersFilter() const override { return true; }
 
 protected:
-    // Adds a content tool to a menu band (kFileBand or kViewBand) and,
-    // with onToolBand, to the window's own tool band too.
-    void addContentTool(const QString& band, const QString& name, const QString& caption,
-                        bool onToolBand = false);
+    // Adds a content tool to a menu band (kFileBand or kViewBand).
+    void addContentTool(const QString& band, const QString& name, const QString& caption);
     void addSeparator(const QString& band);
     // The row above the grid; lblPeriod and lblCy sit at its right end.
     QHBoxLayout* topRow() { return m_top; }

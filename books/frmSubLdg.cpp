@@ -222,8 +222,6 @@ frmSubLdg::frmSubLdg(Db& db, Db& temp, QWidget* parent)
     addContentTool(QLatin1String(kViewBand), QStringLiteral("OppAcSubLdg"), u("对方科目明细账(&U)"));
     addContentTool(QLatin1String(kViewBand), QStringLiteral("Voucher"), u("记账凭证(&V)"));
     addContentTool(QLatin1String(kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(&R)"));
-    for (const char* t : {"Filter", "Refresh", "First", "Prev", "Next", "Last"})
-        addContentTool(QLatin1String(kOwnToolBand), QLatin1String(t), QLatin1String(t));
     // Printing on forms and the export come with their own modules: until
     // they are installed their items are not shown.
     m_bar->setVisible(QLatin1String(kFileBand), QStringLiteral("UseNotePrint"), bool(Hooks().noteType));

@@ -449,8 +449,13 @@ void LedgerGrid::paintEvent(QPaintEvent*) {
                 if (column(c).hidden || (pass == 0) == (c <= m_frozenCols))
                     continue;
                 const LedgerMerge span = heading ? spanAt(row, c) : LedgerMerge{row, c, row, c};
-                if (span.col1 != c || span.row1 != row)
-                    continue;  // drawn with its merge's first cell
+                // A merge is drawn by its first shown column, so a heading
+                // whose first column is hidden keeps its caption.
+                int firstShown = span.col1;
+                while (firstShown < span.col2 && column(firstShown).hidden)
+                    ++firstShown;
+                if (firstShown != c || span.row1 != row)
+                    continue;
                 int w = 0;
                 for (int k = span.col1; k <= span.col2; ++k)
                     w += width[k];
@@ -462,7 +467,7 @@ void LedgerGrid::paintEvent(QPaintEvent*) {
                     p.fillRect(cell, palette().button());
                 p.setPen(row == m_currentRow && !heading ? palette().highlightedText().color()
                                                          : palette().text().color());
-                QString text = heading ? (c <= cells.size() ? cells.at(c - 1) : QString())
+                QString text = heading ? (span.col1 <= cells.size() ? cells.at(span.col1 - 1) : QString())
                                        : displayText(row, c);
                 if (!heading && column(c).maskOverflow)
                     text = MaskedNumber(text, metrics, w - 6);

@@ -291,7 +291,6 @@ TEST_F(SubLedgerWindow, PagesToolsAndEmptyRange) {
     ASSERT_GE(w.pageCount(), 3);
     for (const char* t : {"First", "Prev"})
         EXPECT_FALSE(w.childCommandEnabled(QString::fromLatin1(t))) << t;
-    EXPECT_FALSE(w.bar()->isEnabled(QLatin1String(kOwnToolBand), QStringLiteral("Prev")));
     EXPECT_TRUE(w.childCommandEnabled(QStringLiteral("Next")));
     const QString first = w.pages()[0].acctId;
     EXPECT_TRUE(w.Bar_Click(QStringLiteral("nExT")));  // any case
