@@ -7,6 +7,7 @@
 #include "books/side_account_summary.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace qb::books {
 namespace {
@@ -204,6 +205,65 @@ TEST_F(SideSum, PagesAreTheCashAndBankAccountsAndTheSetIsLeftAsItWas) {
     ASSERT_TRUE(run.ok());
     EXPECT_EQ(run->pagesWritten, 0);
     EXPECT_TRUE(lines(9).empty());
+}
+
+TEST_F(SideSum, EscapeAfterTheFirstPageFoldsAndKeepsThePagesWritten) {
+    voucher(1, 1, {{"1001", 100, 0}, {"6001", 0, 100}});
+    voucher(1, 2, {{"100201", 100, 0}, {"6001", 0, 100}});
+    ui.escapeAfterPolls(2);
+    auto run = make(sumFilter("", "", 1, 1));
+    ASSERT_TRUE(run.ok());
+    EXPECT_TRUE(run->cancelled);
+    const auto l = lines();
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[1].acct, "1001");
+    EXPECT_EQ(l[1].exp, u(kGroupedExp));
+    EXPECT_EQ(nav("100201").first, -1);
+}
+
+TEST_F(SideSum, AFailingStatementStopsTheRunWithAMessage) {
+    voucher(1, 1, {{"1001", 100, 0}, {"6001", 0, 100}});
+    ASSERT_TRUE(RebuildAcctIDList(*db).ok());
+    SideAcctSumGenerator g(*db, *scratch, 7);
+    scratch->injectFailure(SQLITE_FULL, 4);
+    auto run = g.run(sumFilter("1001", "1001", 1, 1));
+    scratch->injectFailure(0);
+    EXPECT_FALSE(run.ok());
+    EXPECT_TRUE(ui.prompts().join("|").contains(u("生成对应科目汇总表时发生错误。"))) << ui.prompts().join("|").toStdString();
+}
+
+TEST_F(SideSum, AllCurrenciesInBaseStateTheSumAndTheEntrysOwnCurrency) {
+    ASSERT_TRUE(db->exec("INSERT INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) VALUES ('USD', ?, '*', 7, 7)",
+                         {u("美元")})
+                    .ok());
+    balanceRow(1, "100201", yuan(100), {}, {}, {}, {}, yuan(100), "RMB");
+    balanceRow(1, "100201", yuan(10), {}, {}, {}, {}, yuan(10), "USD");
+    ASSERT_TRUE(db->exec("INSERT INTO GLBal (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, FBegBal, FDebit, "
+                         "FCredit, FYtdDebit, FYtdCredit, FEndBal) VALUES (1, '100201', 0, '*', 'USD', 1, ?, 0, 0, 0, "
+                         "0, ?)",
+                         {yuan(70), yuan(70)})
+                    .ok());
+    balanceRow(1, "100201", yuan(170), {}, {}, {}, {}, yuan(170), "*");
+    voucher(1, 1, {{"100201", 30, 0}, {"6001", 0, 30}});
+    auto f = sumFilter("100201", "100201", 1, 1);
+    f.base.currencies = {"RMB", "USD"};
+    f.base.currencyMode = CurrencyMode::All;
+    ASSERT_TRUE(make(f, false).ok());
+    auto l = lines();
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[0].bal, yuan(170));
+    EXPECT_EQ(l[1].bal, yuan(200));
+    EXPECT_EQ(*scratch->scalar("SELECT FBalFor FROM GLSubLdg WHERE FUID = 7 AND FRID = 1"), Value(yuan(130)));
+
+    // One foreign currency: the dollars' page has no entry; level only
+    // when both amounts are.
+    f.base.currencyMode = CurrencyMode::Foreign;
+    f.base.currency = "USD";
+    ASSERT_TRUE(make(f, false).ok());
+    l = lines();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0].dc, u("借"));
+    EXPECT_EQ(l[0].bal, yuan(70));
 }
 
 // --- Folding ----------------------------------------------------------------
