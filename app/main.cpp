@@ -20,6 +20,7 @@
 #include "basedata/basedata_commands.h"
 #include "basedata/lookup_lists.h"
 #include "books/frmSubLdg.h"
+#include "books/subledger_print_hooks.h"
 #include "common/app_session.h"
 #include "common/calculator.h"
 #include "common/messages.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     qb::app::RegisterOptionsCommands();
     qb::period::RegisterPeriodCommands();
     qb::books::RegisterBooksCommands();
+    qb::books::InstallSubLedgerPrinting();
     qb::app::InstallNewSetWizard([] { qb::admin::RunNewAccountSetWizard(); });
 
     qb::app::MainFrame frame;

@@ -5,6 +5,7 @@
 #include "books/dlgSLFilter.h"
 #include "books/ledger_helpers.h"
 #include "books/subledger_pages.h"
+#include "books/subledger_print.h"
 #include "books/subledger_tables.h"
 #include "common/app_session.h"
 #include "common/coded_list.h"
@@ -1141,6 +1142,10 @@ void frmSubLdg::beforePrint(LedgerGrid& source, bool allPages) {
     }
     if (Hooks().preparePrint)
         Hooks().preparePrint(*this, source, allPages);
+}
+
+QString frmSubLdg::columnCaption(int col) {
+    return SubLedgerColumnCaption(*ldg, col, currencyMode(), currencyCount());
 }
 
 QString frmSubLdg::noteDocumentType() const {

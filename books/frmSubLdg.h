@@ -164,13 +164,17 @@ public:
     bool counted() const { return m_counted; }
     void setCounted(bool on) { m_counted = on; }
 
+    // Every page into the print grid (built again only when the last run
+    // built one); the all-pages export runs it too.
+    void buildAllPages() override;
+
 protected:
     bool runContentCommand(const QString& tool) override;
     bool contentToolEnabled(const QString& tool) const override;
     QString layoutId() const override { return m_layoutId; }
     void saveLayoutIfApplied() override;
     void saveLayout() override;
-    void buildAllPages() override;
+    QString columnCaption(int col) override;
     void beforePrint(LedgerGrid& source, bool allPages) override;
     QString noteDocumentType() const override;
     bool printOnNote(int action, LedgerGrid& source) override;
