@@ -266,6 +266,18 @@ TEST_F(SideSum, AllCurrenciesInBaseStateTheSumAndTheEntrysOwnCurrency) {
     EXPECT_EQ(l[0].bal, yuan(70));
 }
 
+TEST_F(SideSum, AVoucherConditionSelectsTheEntriesBeforeFolding) {
+    voucher(1, 1, {{"1001", 100, 0}, {"6001", 0, 100}});
+    voucher(1, 2, {{"1001", 7, 0}, {"6001", 0, 7}});
+    auto f = sumFilter("1001", "1001", 1, 1);
+    f.base.condition = {QStringLiteral(" AND GLVch.FNum = ? "), {Value(2)}};
+    ASSERT_TRUE(make(f).ok());
+    const auto l = lines();
+    ASSERT_EQ(l.size(), 4u);
+    EXPECT_EQ(l[1].exp, u(kGroupedExp));
+    EXPECT_EQ(l[1].debit, yuan(7));
+}
+
 // --- Folding ----------------------------------------------------------------
 
 TEST_F(SideSum, ADaysRowsFoldPerOppositeAccountAtTheChosenLevel) {
