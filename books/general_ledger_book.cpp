@@ -124,7 +124,12 @@ GeneralLedgerOutcome GeneralLedgerBook::query(Db& db, const common::PeriodCalend
 
     // The query stands: from here the book is the new one.
     m_db = &db;
-    m_calendar = &calendar;
+    m_periodStart.assign(std::size_t(prefs.periodsPerYear + 1), QDate());
+    m_periodEnd.assign(std::size_t(prefs.periodsPerYear + 1), QDate());
+    for (int p = 1; p <= prefs.periodsPerYear; ++p) {
+        m_periodStart[std::size_t(p)] = calendar.periodStart(prefs.currYear, p);
+        m_periodEnd[std::size_t(p)] = calendar.periodEnd(prefs.currYear, p);
+    }
     m_settings = s;
     m_prefs = prefs;
     m_lookups = std::move(lookups);
@@ -241,16 +246,19 @@ std::optional<BalanceRow> GeneralLedgerBook::lookup(const BalanceRow& row, const
 }
 
 QStringList GeneralLedgerBook::monthDayCells(int period, bool end) const {
-    const int year = m_prefs.currYear;
-    const QDate date = end ? m_calendar->periodEnd(year, period) : m_calendar->periodStart(year, period);
+    auto dateOf = [this](int p, bool last) {
+        const auto& dates = last ? m_periodEnd : m_periodStart;
+        return p >= 1 && p < int(dates.size()) ? dates[std::size_t(p)] : QDate();
+    };
+    const QDate date = dateOf(period, end);
     if (!date.isValid())
         return {QString(), QString()};
     if (end && period == 1 && m_prefs.currYear == m_prefs.startYear && m_prefs.startPeriod > 1) {
         // Period 1 of the enabling year stands for the periods before the
         // start: "1-3" and the last day of the period before the start.
         const int m = date.month();
-        const QDate startEnd = m_calendar->periodEnd(year, m_prefs.startPeriod);
-        const QDate before = m_calendar->periodEnd(year, m_prefs.startPeriod - 1);
+        const QDate startEnd = dateOf(m_prefs.startPeriod, true);
+        const QDate before = dateOf(m_prefs.startPeriod - 1, true);
         const int k = startEnd.isValid() ? startEnd.month() - 1 : m;
         const QString month = m == k ? QString::number(m) : QStringLiteral("%1-%2").arg(m).arg(k);
         return {month, before.isValid() ? QString::number(before.day()) : QString::number(date.day())};

@@ -65,7 +65,7 @@ public:
 
     // Runs the query.  QueryFailed keeps the former rows (the caller shows
     // kBadQueryText); TooManyRows leaves no body rows (kTooManyRowsText).
-    // The set must outlive the book.
+    // The set must outlive the book; the calendar is read here only.
     GeneralLedgerOutcome query(Db& db, const common::PeriodCalendar& calendar, const GeneralLedgerSettings& settings);
 
     const GeneralLedgerSettings& settings() const { return m_settings; }
@@ -107,7 +107,9 @@ private:
     QStringList monthDayCells(int period, bool end) const;
 
     Db* m_db = nullptr;
-    const common::PeriodCalendar* m_calendar = nullptr;
+    // First and last day of every period of the current year, read at the
+    // query (index = period).
+    std::vector<QDate> m_periodStart, m_periodEnd;
     GeneralLedgerSettings m_settings;
     BookPrefs m_prefs;
     BookLookups m_lookups;
