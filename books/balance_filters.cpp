@@ -174,7 +174,7 @@ dlgGLFilter::dlgGLFilter(Db& db, QWidget* parent) : BookFilterDialog(db, parent)
     grid->addLayout(Row({txtStartAcct, lookStart, new QLabel(u("至："), this), txtEndAcct, lookEnd}), row++, 1);
     txtAcctLevel = intBox(this, "txtAcctLevel");
     txtAcctLevel->setRange(0, qMax(1, common::CurrentSession.codeLevels));
-    txtAcctLevel->setValue(1);
+    txtAcctLevel->setValue(qMax(1, common::CurrentSession.codeLevels));
     grid->addWidget(new QLabel(u("科目级别："), this), row, 0);
     grid->addWidget(txtAcctLevel, row++, 1);
 

@@ -56,6 +56,21 @@ void MirrorGrid(const LedgerGrid& from, LedgerGrid& to) {
     to.reloadRows();
 }
 
+QString MergedHeading(const LedgerGrid& grid, const QString& row1, const QString& row2) {
+    QStringList upper = row1.split(QLatin1Char('|'));
+    const QStringList lower = row2.split(QLatin1Char('|'));
+    for (int c = 1; c <= upper.size(); ++c) {
+        const LedgerMerge m = grid.spanAt(1, c);
+        if (m.row1 != 1 || m.col1 != c || m.row2 < 2 || m.col2 != c)
+            continue;
+        QString below = lower.value(c - 1);
+        below.remove(QLatin1Char('+'));
+        if (!upper[c - 1].contains(below))
+            upper[c - 1] += below;
+    }
+    return upper.join(QLatin1Char('|'));
+}
+
 int WidthUnit(const LedgerGrid& grid) {
     const double size = grid.bodyFont().pointSizeF() > 0 ? grid.bodyFont().pointSizeF() : 9.0;
     return int(12 * size + 0.5);

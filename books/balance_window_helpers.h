@@ -20,6 +20,10 @@ QColor RowColor(int row);
 // Columns, merges, rows and their marks, text lines, fonts and page of `from`
 // into `to`; the row request is the caller's.
 void MirrorGrid(const LedgerGrid& from, LedgerGrid& to);
+// Heading row 1 as shown: a cell merged down over row 2 shows its own
+// caption followed by row 2's ("凭证" over "字号" reads "凭证字号"; an empty
+// one shows row 2's), since the merged cell hides row 2.
+QString MergedHeading(const LedgerGrid& grid, const QString& row1, const QString& row2);
 // 12 times the body font's size in points, in twips.
 int WidthUnit(const LedgerGrid& grid);
 // Masks amounts too wide for their column from `firstCol` on when the

@@ -1,0 +1,279 @@
+#include "books/frmAcctBal.h"
+
+#include "admin/rights.h"
+#include "books/balance_window_helpers.h"
+#include "books/dlgSLFilter.h"
+#include "books/frmSubLdg.h"
+#include "common/app_session.h"
+#include "common/coded_list_widgets.h"
+#include "common/commands/launch_plan.h"
+#include "common/export/export_protocol.h"
+#include "common/ledger_headers.h"
+#include "common/messages.h"
+#include "common/progress.h"
+#include "db/calendar.h"
+#include "db/current_db.h"
+#include "db/lookups.h"
+#include "db/oplog.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "platform/sql/db.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+namespace qb::books {
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+BookWindowSpec AccountBalanceSpec() {
+    BookWindowSpec s;
+    s.windowName = QStringLiteral("frmAcctBal");
+    s.rightsObject = 10;
+    s.logPrint = QStringLiteral("F004020");
+    s.logPageSetup = QStringLiteral("F004017");
+    s.logTitleFont = QStringLiteral("F004018");
+    s.logFont = QStringLiteral("F004019");
+    s.exportCaption = u("引出...");
+    return s;
+}
+
+// The position of a currency in the detail-ledger filter's list; -1 (the
+// last entry, all currencies) for "*" and base-currency equivalents.
+int DetailLedgerCurrencyIndex(Db& db, const QString& code) {
+    if (code.isEmpty() || code == QLatin1String("*"))
+        return -1;
+    if (auto entries = db::CurrencyEntries(db, common::CurrentSession.baseCurrency, false, true))
+        for (std::size_t i = 0; i < entries->size(); ++i)
+            if ((*entries)[i].code.compare(code, Qt::CaseInsensitive) == 0)
+                return int(i);
+    return 0;
+}
+
+}  // namespace
+
+void OpenAccountBalanceSheet() {
+    Db* db = db::CurrentDb();
+    if (!db)
+        return;
+    common::LaunchPlan plan;
+    plan.objectType = 110;
+    plan.object = 10;
+    plan.accessMask = 2;
+    plan.functionId = QStringLiteral("F004016");
+    plan.windowName = QStringLiteral("frmAcctBal");
+    plan.create = [db] { return new frmAcctBal(*db, new dlgAcctBalFLT(*db)); };
+    plan.filter = [](QWidget* window) {
+        auto* w = static_cast<frmAcctBal*>(window);
+        if (!w->filterDialog().run())
+            return false;
+        w->QueryAccountBalance();
+        return true;
+    };
+    common::LaunchWindow(plan);
+}
+
+frmAcctBal::frmAcctBal(Db& db, dlgAcctBalFLT* filter, QWidget* parent)
+    : BookWindow(db, AccountBalanceSpec(), parent), m_filter(filter) {
+    setWindowTitle(u(kAccountBalanceCaption));
+    m_filter->setParent(this, m_filter->windowFlags());
+    HideUnusedShellTools(*m_bar, false);
+    addContentTool(QLatin1String(kFileBand), QStringLiteral("Export"), u("引出..."));
+    addSeparator(QLatin1String(kViewBand));
+    addContentTool(QLatin1String(kViewBand), QStringLiteral("SubLdg"), u("明细账(&S)"));
+    addContentTool(QLatin1String(kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(W)"));
+    ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    connect(ldg, &LedgerGrid::rowDoubleClicked, this, [this](int) { Bar_Click(QStringLiteral("SubLdg")); });
+    connect(ldg, &LedgerGrid::keyPressed, this, [this](int key, int) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            Bar_Click(QStringLiteral("SubLdg"));
+    });
+    connect(ldg, &LedgerGrid::rowChanged, this, [this](int) { updateTools(); });
+    common::SetLedgerFooter(*ldg, 0);
+    ldg->setTextLineText(1, u(kAccountBalanceCaption));
+    ldg->setTextLineText(4, u("编制单位|会计期间"));
+}
+
+frmAcctBal::~frmAcctBal() = default;
+
+void frmAcctBal::QueryAccountBalance() {
+    m_layoutId = BalanceLayoutId(int(m_filter->settings().mode));
+    ldg->setRows(0);
+    ldg->setCols(AccountBalanceBook::kCols);
+    for (int c = 1; c <= AccountBalanceBook::kCols; ++c) {
+        const bool amount = c >= 5;
+        ldg->setColAlignment(c, amount ? 1 : 0);
+        ldg->setColFormat(c, amount ? QStringLiteral("#,##0.00;-#,##0.00; ") : QString());
+    }
+    runQuery();
+    ldg->setCurrentRow(ldg->fixedRows() + 1);
+    updateTools();
+}
+
+void frmAcctBal::ApplyDefaultBalanceColumns() {
+    const int w = WidthUnit(*ldg);
+    for (int c = 1; c <= ldg->cols(); ++c) {
+        ldg->setColHidden(c, false);
+        ldg->setColWidth(c, 14 * w);
+    }
+    ldg->setFixedCols(4);
+    ldg->setColWidth(1, 6 * w);
+    ldg->setColWidth(2, 10 * w);
+    ldg->setColWidth(3, 12 * w);
+    ldg->setColWidth(4, 12 * w);
+    ldg->setColHidden(4, m_filter->settings().mode != BookCyMode::All);
+}
+
+void frmAcctBal::runQuery() {
+    common::BeginWait();
+    if (!common::LoadLedgerLayout(db(), m_layoutId, m_page, *ldg))
+        ApplyDefaultBalanceColumns();
+    db::AccountSetCalendar calendar(db());
+    if (m_book.query(db(), calendar, m_filter->settings()) != AccountBalanceOutcome::Done) {
+        common::EndWait();
+        common::ShowInfo(kBadQueryText);
+        return;
+    }
+    ldg->setColHidden(1, !m_book.showPeriodColumn());
+    if (m_book.showPeriodColumn())
+        ldg->setColWidth(1, 6 * WidthUnit(*ldg));
+    lblPeriod->setText(m_book.periodLabel());
+    lblCy->setText(m_book.currencyLabel());
+    ldg->setTextLineText(1, u(kAccountBalanceCaption) + m_book.titleSuffix());
+    ldg->setTextLineText(3, m_book.periodLabel());
+    ldg->setTextLineText(4, m_book.printLine4());
+    ldg->setRows(2);
+    m_header1 = common::FillTwoRowHeader(*ldg, 1, AccountBalanceBook::headerText(1));
+    ldg->setFixedRows(2);
+    ldg->setRows(2 + m_book.bodyRows());
+    ldg->reloadRows();
+    common::EndWait();
+}
+
+QString frmAcctBal::rowText(int row, QColor* back) {
+    const int fixed = ldg->fixedRows();
+    if (back)
+        *back = m_book.hasTotalRow() && row == ldg->rows() && row > fixed ? TotalRowColor() : RowColor(row);
+    if (row == fixed + 1)
+        ApplyMaskOption(db(), *ldg, 5);
+    if (row == 1)
+        return m_header1;
+    if (row == 2)
+        return AccountBalanceBook::headerText(2);
+    const QStringList cells = m_book.bodyCells(row - fixed);
+    return cells.isEmpty() ? QString() : JoinCells(cells, QChar(QChar::Null));
+}
+
+bool frmAcctBal::runContentCommand(const QString& tool) {
+    if (tool == QLatin1String("Filter")) {
+        filterCommand();
+    } else if (tool == QLatin1String("Refresh")) {
+        saveLayout();
+        runQuery();
+        updateTools();
+    } else if (tool == QLatin1String("ColWidth")) {
+        ApplyDefaultBalanceColumns();
+        saveLayout();
+        runQuery();
+    } else if (tool == QLatin1String("SubLdg")) {
+        drillDown();
+    } else if (tool == QLatin1String("Export")) {
+        exportCommand();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool frmAcctBal::contentToolEnabled(const QString& tool) const {
+    if (tool == QLatin1String("SubLdg")) {
+        const int r = ldg->currentRow() - ldg->fixedRows();
+        return r >= 1 && r <= m_book.recordCount();
+    }
+    if (tool == QLatin1String("Export"))
+        return printRight();
+    return tool == QLatin1String("Filter") || tool == QLatin1String("Refresh") || tool == QLatin1String("ColWidth");
+}
+
+void frmAcctBal::filterCommand() {
+    m_filter->setTag(QString());
+    if (!m_filter->run())
+        return;
+    saveLayout();
+    QueryAccountBalance();
+}
+
+void frmAcctBal::drillDown() {
+    if (!admin::HasAccess(110, 4, 2, true))
+        return;
+    const int pos = ldg->currentRow() - ldg->fixedRows() - 1;
+    if (pos < 0 || pos >= m_book.recordCount())
+        return;
+    // The row's own record, not its cells: repeated codes are blank on screen.
+    const BalanceRow& r = m_book.row(pos);
+    const AccountBalanceSettings& s = m_book.settings();
+    SubLedgerPreset preset;
+    preset.startPeriod = preset.endPeriod = r.period;
+    if (s.mode == BookCyMode::All)
+        preset.currencyIndex = r.base ? -1 : DetailLedgerCurrencyIndex(db(), r.cy);
+    else
+        preset.currencyIndex = s.mode == BookCyMode::Composite ? -1 : DetailLedgerCurrencyIndex(db(), s.cyCode);
+    preset.account = r.acct;
+    if (s.includeItems) {
+        preset.clsId = r.cls;
+        preset.item = r.obj == QLatin1String("*") ? QString() : r.obj;
+    }
+    preset.includeUnposted = true;
+    OpenSubLedgerWithPreset(preset, false);
+}
+
+void frmAcctBal::describeExport(common::ExpData& exp) {
+    exp.SetColumnCount(AccountBalanceBook::kCols);
+    for (int c = 1; c <= AccountBalanceBook::kCols; ++c) {
+        exp.SetColumnCaption(c, BalanceColumnCaption(c));
+        exp.SetColumnType(c, c == 1 ? common::ExportType::Integer
+                                    : c <= 4 ? common::ExportType::Text : common::ExportType::Double);
+    }
+    exp.SetColumnWidth(2, 50);
+    exp.SetColumnWidth(3, 80);
+    exp.SetColumnWidth(4, 30);
+    exp.SetRowCount(m_book.bodyRows());
+}
+
+void frmAcctBal::ExpData_LoadData(std::int32_t nRow, common::ColData& colData) {
+    const QStringList cells = m_book.bodyCells(nRow);
+    for (int c = 1; c <= AccountBalanceBook::kCols; ++c) {
+        const QString text = cells.value(c - 1);
+        if (c == 1 && !text.isEmpty())
+            colData.setValue(c, double(text.toInt()));
+        else if (c >= 5 && Money::parse(text))
+            colData.setValue(c, *Money::parse(text));
+        else
+            colData.setValue(c, text);
+    }
+}
+
+void frmAcctBal::exportCommand() {
+    const QString id = QStringLiteral("F004046");
+    db::WriteLog(db(), id, db::LogState::Started);
+    common::ExpData exp;
+    describeExport(exp);
+    exp.LoadData = [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); };
+    std::int16_t result = 0;
+    if (auto r = exp.RunExport(u(kAccountBalanceCaption), result); !r) {
+        common::ReportError(QString::fromUtf8(common::kExportFailedText));
+        db::WriteLog(db(), id, db::LogState::Failed);
+        return;
+    }
+    db::WriteLog(db(), id, result == 1 ? db::LogState::Succeeded : db::LogState::Cancelled);
+}
+
+void frmAcctBal::buildAllPages() {
+    MirrorGrid(*ldg, *ldgPrint);
+}
+
+}  // namespace qb::books

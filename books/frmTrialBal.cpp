@@ -1,0 +1,207 @@
+#include "books/frmTrialBal.h"
+
+#include "books/balance_window_helpers.h"
+#include "common/commands/launch_plan.h"
+#include "common/export/export_protocol.h"
+#include "common/ledger_headers.h"
+#include "common/messages.h"
+#include "common/progress.h"
+#include "db/calendar.h"
+#include "db/current_db.h"
+#include "db/oplog.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "platform/sql/db.h"
+
+#include <QLabel>
+
+namespace qb::books {
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+BookWindowSpec TrialBalanceSpec() {
+    BookWindowSpec s;
+    s.windowName = QStringLiteral("frmTrialBal");
+    s.rightsObject = 9;
+    s.logPrint = QStringLiteral("F004005");
+    s.logPageSetup = QStringLiteral("F004002");
+    s.logTitleFont = QStringLiteral("F004003");
+    s.logFont = QStringLiteral("F004004");
+    s.exportCaption = u("引出...");
+    return s;
+}
+
+}  // namespace
+
+void OpenTrialBalance() {
+    Db* db = db::CurrentDb();
+    if (!db)
+        return;
+    common::LaunchPlan plan;
+    plan.objectType = 110;
+    plan.object = 9;
+    plan.accessMask = 2;
+    plan.functionId = QStringLiteral("F004001");
+    plan.windowName = QStringLiteral("frmTrialBal");
+    plan.create = [db] { return new frmTrialBal(*db, new dlgTBFilter(*db)); };
+    plan.filter = [](QWidget* window) {
+        auto* w = static_cast<frmTrialBal*>(window);
+        if (!w->filterDialog().run())
+            return false;
+        w->QueryTrialBalance();
+        return true;
+    };
+    common::LaunchWindow(plan);
+}
+
+frmTrialBal::frmTrialBal(Db& db, dlgTBFilter* filter, QWidget* parent)
+    : BookWindow(db, TrialBalanceSpec(), parent), m_filter(filter) {
+    setWindowTitle(u(kTrialBalanceCaption));
+    m_filter->setParent(this, m_filter->windowFlags());
+    HideUnusedShellTools(*m_bar, false);
+    addContentTool(QLatin1String(kFileBand), QStringLiteral("Export"), u("引出..."));
+    addSeparator(QLatin1String(kViewBand));
+    addContentTool(QLatin1String(kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(&W)"));
+    ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    common::SetLedgerFooter(*ldg, 0);
+    ldg->setTextLineText(1, u(kTrialBalanceCaption));
+    ldg->setTextLineText(2, QStringLiteral("A"));
+    ldg->setCols(TrialBalanceBook::kCols);
+    for (int c = 3; c <= TrialBalanceBook::kCols; ++c) {
+        ldg->setColAlignment(c, 1);
+        ldg->setColFormat(c, kAmountFormat);
+    }
+}
+
+frmTrialBal::~frmTrialBal() = default;
+
+void frmTrialBal::QueryTrialBalance() {
+    common::BeginWait();
+    db::AccountSetCalendar calendar(db());
+    if (!m_book.query(db(), calendar, m_filter->settings())) {
+        common::EndWait();
+        common::ShowInfo(kBadQueryText);
+        return;
+    }
+    lblPeriod->setText(m_book.periodLabel());
+    lblCy->setText(m_book.currencyLabel());
+    ldg->setRows(2);
+    m_header1 = common::FillTwoRowHeader(*ldg, 1, TrialBalanceBook::headerText(1));
+    ldg->setFixedRows(2);
+    ldg->setRows(2 + m_book.bodyRows());
+    common::GroupRowLines(*ldg, 0, 0, 3);
+    if (!common::LoadLedgerLayout(db(), layoutId(), m_page, *ldg))
+        ApplyDefaultTrialBalanceColumns();
+    ldg->setTextLineText(1, u(kTrialBalanceCaption) + m_book.titleSuffix());
+    ldg->setTextLineText(3, m_book.printLine3());
+    ldg->reloadRows();
+    ldg->setCurrentRow(ldg->fixedRows() + 1);
+    common::EndWait();
+    updateTools();
+}
+
+void frmTrialBal::ApplyDefaultTrialBalanceColumns() {
+    const int w = WidthUnit(*ldg);
+    ldg->setFixedCols(2);
+    for (int c = 1; c <= ldg->cols(); ++c) {
+        ldg->setColHidden(c, false);
+        ldg->setColWidth(c, c == 1 ? 10 * w : c == 2 ? 20 * w : 14 * w);
+    }
+}
+
+QString frmTrialBal::rowText(int row, QColor* back) {
+    const int fixed = ldg->fixedRows();
+    if (back)
+        *back = row == ldg->rows() && row > fixed ? TotalRowColor() : RowColor(row);
+    if (row == fixed + 1)
+        ApplyMaskOption(db(), *ldg, 3);
+    if (row == 1)
+        return m_header1;
+    if (row == 2)
+        return TrialBalanceBook::headerText(2);
+    const QStringList cells = m_book.bodyCells(row - fixed);
+    return cells.isEmpty() ? QString() : JoinCells(cells, QChar(QChar::Null));
+}
+
+bool frmTrialBal::runContentCommand(const QString& tool) {
+    if (tool == QLatin1String("Filter")) {
+        filterCommand();
+    } else if (tool == QLatin1String("Refresh")) {
+        saveLayout();
+        QueryTrialBalance();
+    } else if (tool == QLatin1String("ColWidth")) {
+        ApplyDefaultTrialBalanceColumns();
+        saveLayout();
+    } else if (tool == QLatin1String("Export")) {
+        exportCommand();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool frmTrialBal::contentToolEnabled(const QString& tool) const {
+    if (tool == QLatin1String("Export"))
+        return printRight();
+    return tool == QLatin1String("Filter") || tool == QLatin1String("Refresh") || tool == QLatin1String("ColWidth");
+}
+
+void frmTrialBal::filterCommand() {
+    m_filter->setTag(QString());
+    if (!m_filter->run())
+        return;
+    QueryTrialBalance();
+}
+
+void frmTrialBal::describeExport(common::ExpData& exp) {
+    exp.SetColumnCount(10);
+    exp.SetColumnCaption(1, u("期间"));
+    exp.SetColumnType(1, common::ExportType::Integer);
+    exp.SetColumnCaption(2, u("币别"));
+    exp.SetColumnType(2, common::ExportType::Text);
+    exp.SetColumnWidth(2, 20);
+    for (int c = 1; c <= TrialBalanceBook::kCols; ++c) {
+        exp.SetColumnCaption(c + 2, TrialBalanceColumnCaption(c));
+        exp.SetColumnType(c + 2, c <= 2 ? common::ExportType::Text : common::ExportType::Double);
+        if (c <= 2)
+            exp.SetColumnWidth(c + 2, 40);
+    }
+    exp.SetRowCount(m_book.bodyRows());
+}
+
+void frmTrialBal::ExpData_LoadData(std::int32_t nRow, common::ColData& colData) {
+    const QStringList fields = m_book.exportFields(nRow);
+    for (int i = 0; i < fields.size(); ++i) {
+        if (i == 0)
+            colData.setValue(1, double(fields[0].toInt()));
+        else if (i >= 4 && Money::parse(fields[i]))
+            colData.setValue(i + 1, *Money::parse(fields[i]));
+        else
+            colData.setValue(i + 1, fields[i]);
+    }
+}
+
+void frmTrialBal::exportCommand() {
+    const QString id = QStringLiteral("F004039");
+    db::WriteLog(db(), id, db::LogState::Started);
+    common::ExpData exp;
+    describeExport(exp);
+    exp.LoadData = [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); };
+    std::int16_t result = 0;
+    if (auto r = exp.RunExport(u(kTrialBalanceCaption), result); !r) {
+        common::ReportError(QString::fromUtf8(common::kExportFailedText));
+        db::WriteLog(db(), id, db::LogState::Failed);
+        return;
+    }
+    db::WriteLog(db(), id, result == 1 ? db::LogState::Succeeded : db::LogState::Cancelled);
+}
+
+void frmTrialBal::buildAllPages() {
+    MirrorGrid(*ldg, *ldgPrint);
+}
+
+}  // namespace qb::books

@@ -1,0 +1,53 @@
+#pragma once
+// frmTrialBal (试算平衡表): the trial balance in a book window.  The rows
+// come from TrialBalanceBook; the filter dialog dlgTBFilter stays with the
+// window and is read at every query.  No drill-down.
+
+#include "books/balance_filters.h"
+#include "books/book_window.h"
+#include "books/trial_balance_book.h"
+
+namespace qb::common {
+class ColData;
+class ExpData;
+}
+
+namespace qb::books {
+
+inline constexpr char kTrialBalanceCaption[] = "试算平衡表";
+
+// The navigator's 试算平衡表: the right (110, 9, 2), an open window brought
+// to the front, else the filter and the window (log F004001).
+void OpenTrialBalance();
+
+class frmTrialBal : public BookWindow {
+    Q_OBJECT
+public:
+    frmTrialBal(Db& db, dlgTBFilter* filter, QWidget* parent = nullptr);
+    ~frmTrialBal() override;
+
+    dlgTBFilter& filterDialog() { return *m_filter; }
+    const TrialBalanceBook& book() const { return m_book; }
+    void QueryTrialBalance();
+    void ApplyDefaultTrialBalanceColumns();
+    void describeExport(common::ExpData& exp);
+    void ExpData_LoadData(std::int32_t nRow, common::ColData& colData);
+
+protected:
+    bool runContentCommand(const QString& tool) override;
+    bool contentToolEnabled(const QString& tool) const override;
+    QString layoutId() const override { return QStringLiteral("TriBal"); }
+    QString columnCaption(int col) override { return TrialBalanceColumnCaption(col); }
+    void buildAllPages() override;
+
+private:
+    QString rowText(int row, QColor* back);
+    void filterCommand();
+    void exportCommand();
+
+    dlgTBFilter* m_filter = nullptr;
+    TrialBalanceBook m_book;
+    QString m_header1;
+};
+
+}  // namespace qb::books

@@ -1,0 +1,244 @@
+// The balance-book windows offscreen: openers with their rights and log,
+// rows after the filter, print rights, the drill-down into the detail
+// ledger, printing the general ledger by account, and the trial balance's
+// export fields.
+#include "tests/books/ledger_fixture.h"
+
+#include "admin/manager_db.h"
+#include "admin/rights.h"
+#include "admin/users_groups.h"
+#include "books/dlgSLFilter.h"
+#include "books/frmAcctBal.h"
+#include "books/frmGenLdg.h"
+#include "books/frmSubLdg.h"
+#include "books/frmTrialBal.h"
+#include "common/commands/command_table.h"
+#include "common/commands/launch_plan.h"
+#include "common/export/export_protocol.h"
+#include "db/current_db.h"
+#include "db/oplog.h"
+#include "db/scratch_db.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "platform/ledger_grid/ledger_print_layout.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace qb::books {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// Answers the next modal dialog with the named button, after `prepare`.
+void PressInNextModal(const char* button, std::function<void(QWidget*)> prepare = {}) {
+    QTimer::singleShot(0, [button, prepare] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_TRUE(w);
+        if (prepare)
+            prepare(w);
+        auto* b = w->findChild<QPushButton*>(QString::fromLatin1(button));
+        ASSERT_TRUE(b);
+        b->click();
+    });
+}
+
+struct RecordingHost : LedgerPrintHost {
+    std::vector<std::pair<const LedgerGrid*, int>> actions;
+    bool pageSetup(LedgerGrid&) override { return true; }
+    bool print(LedgerGrid& grid, int action) override {
+        actions.emplace_back(&grid, action);
+        return true;
+    }
+    void preview(LedgerGrid& grid) override { actions.emplace_back(&grid, PrintAction::Preview); }
+};
+
+class BalanceWindows : public test::LedgerFixture {
+protected:
+    void SetUp() override {
+        LedgerFixture::SetUp();
+        OpenSubLedgerCount = 0;
+        m_previousHost = InstallLedgerPrintHost(&host);
+        m_previousLauncher = common::InstallWindowLauncher([this](const common::LaunchPlan& plan) {
+            // A stand-in of the frame's runner: right, log 1, create, filter.
+            if (plan.accessMask && !admin::HasAccess(plan.objectType, plan.object, plan.accessMask, true))
+                return common::LaunchOutcome::Refused;
+            db::WriteLog(db::CurrentDb(), plan.functionId, 1);
+            QWidget* w = plan.create();
+            if (!plan.filter(w)) {
+                delete w;
+                db::WriteLog(db::CurrentDb(), plan.functionId, 2);
+                return common::LaunchOutcome::Cancelled;
+            }
+            opened.emplace_back(w);
+            db::WriteLog(db::CurrentDb(), plan.functionId, 3);
+            return common::LaunchOutcome::Opened;
+        });
+        RegisterBalanceBookCommands();
+        account("100202", "D");
+        voucher(1, 1, {{"100201", 100, 0, u("存入")}, {"6001", 0, 100, u("收入")}});
+        voucher(1, 2, {{"6602", 30, 0, u("付费")}, {"100202", 0, 30, u("付费")}});
+        post(1);
+        ASSERT_TRUE(db->exec("UPDATE GLAcct SET FAcctName = ? WHERE FAcctID = '1002'", {u("银行存款")}).ok());
+    }
+    void TearDown() override {
+        opened.clear();
+        UnloadSubLedgerFilter();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        common::InstallWindowLauncher(m_previousLauncher);
+        for (const char* c : {"mnuWGenLdg", "mnuWAcctBal", "mnuWTrailBal"})
+            common::UnregisterNavigatorCommand(QString::fromLatin1(c));
+        InstallLedgerPrintHost(m_previousHost);
+        OpenSubLedgerCount = 0;
+        LedgerFixture::TearDown();
+    }
+    std::vector<int> logStates(const char* id) {
+        std::vector<int> out;
+        auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY FLogID");
+        q->bind(1, QString::fromLatin1(id));
+        while (q->next().valueOr(false))
+            out.push_back(int(q->getInt(0)));
+        return out;
+    }
+    // A clerk with only the given rights of object type 110, logged on.
+    void logOnAsClerk(std::initializer_list<std::pair<int, int>> rights) {
+        admin::NewUser clerk;
+        clerk.name = QStringLiteral("clerk");
+        clerk.securityCode = QStringLiteral("code-clerk");
+        clerk.group = 1;
+        ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+        for (const auto& [object, mask] : rights)
+            ASSERT_TRUE(db->exec("INSERT INTO GLUserAccess SELECT FbinPID, 110, ?, ? FROM SysUsers WHERE FUser = 'clerk'",
+                                 {object, mask})
+                            .ok());
+        ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
+        db = db::CurrentDb();
+    }
+    QStringList rowCells(LedgerGrid& g, int row) { return g.rowCells(row); }
+
+    std::vector<std::unique_ptr<QWidget>> opened;
+    RecordingHost host;
+
+private:
+    LedgerPrintHost* m_previousHost = nullptr;
+    common::WindowLauncher m_previousLauncher;
+};
+
+TEST_F(BalanceWindows, AccountBalanceFromTheNavigatorLogsAndListsRows) {
+    PressInNextModal("btnCancel");
+    EXPECT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWAcctBal")));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(logStates("F004016"), (std::vector<int>{1, 2}));
+
+    PressInNextModal("btnOK");
+    EXPECT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWAcctBal")));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(logStates("F004016"), (std::vector<int>{1, 2, 1, 3}));
+    auto* w = static_cast<frmAcctBal*>(opened[0].get());
+    LedgerGrid& g = w->screenGrid();
+    ASSERT_GT(g.rows(), g.fixedRows() + 1);
+    EXPECT_EQ(w->windowTitle(), u("科目余额表"));
+    QStringList codes;
+    for (int r = g.fixedRows() + 1; r < g.rows(); ++r)
+        codes << g.cellText(r, 2);
+    EXPECT_EQ(codes, (QStringList{"1002", "100201", "100202", "6001", "6602"}));
+    EXPECT_EQ(g.cellText(g.rows(), 3), u("   合   计  "));
+    EXPECT_TRUE(w->toolEnabled(QStringLiteral("Export")));
+    EXPECT_TRUE(w->toolEnabled(QStringLiteral("Print")));
+}
+
+TEST_F(BalanceWindows, OpenersRefuseWithoutTheRight) {
+    logOnAsClerk({});
+    for (const char* command : {"mnuWGenLdg", "mnuWAcctBal", "mnuWTrailBal"}) {
+        ui.clearRecords();
+        EXPECT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QString::fromLatin1(command)));
+        ASSERT_FALSE(ui.boxes().empty()) << command;
+        EXPECT_TRUE(ui.lastBox().prompt.startsWith(u("没有权限［"))) << ui.lastBox().prompt.toStdString();
+    }
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(BalanceWindows, WithoutThePrintRightPrintAndExportAreOff) {
+    logOnAsClerk({{10, 2}, {1, 2}, {9, 2}});
+    for (const char* command : {"mnuWGenLdg", "mnuWAcctBal", "mnuWTrailBal"}) {
+        PressInNextModal("btnOK");
+        common::RunGroupCommand(QStringLiteral("Account"), QString::fromLatin1(command));
+    }
+    ASSERT_EQ(opened.size(), 3u);
+    for (auto& window : opened) {
+        auto* w = static_cast<BookWindow*>(window.get());
+        for (const char* t : {"Print", "PrintPre", "PrintSetup", "Export"})
+            EXPECT_FALSE(w->toolEnabled(QString::fromLatin1(t))) << t << " " << w->objectName().toStdString();
+        EXPECT_TRUE(w->toolEnabled(QStringLiteral("Refresh")));
+    }
+}
+
+TEST_F(BalanceWindows, AccountBalanceDoubleClickOpensThePresetDetailLedger) {
+    ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
+    PressInNextModal("btnOK");
+    OpenAccountBalanceSheet();
+    ASSERT_EQ(opened.size(), 1u);
+    auto* w = static_cast<frmAcctBal*>(opened[0].get());
+    LedgerGrid& g = w->screenGrid();
+    int row = 0;
+    for (int r = g.fixedRows() + 1; r < g.rows(); ++r)
+        if (g.cellText(r, 2) == "100201")
+            row = r;
+    ASSERT_GT(row, 0);
+    g.setCurrentRow(row);
+    Q_EMIT g.rowDoubleClicked(row);
+    EXPECT_EQ(OpenSubLedgerCount, 1);
+    const SubLedgerFilter f = SharedSubLedgerFilter().filter();
+    EXPECT_EQ(f.startPeriod, 1);
+    EXPECT_EQ(f.endPeriod, 1);
+    EXPECT_EQ(f.acctFrom, "100201");
+    EXPECT_EQ(f.currency, "RMB");
+    EXPECT_TRUE(f.includeUnposted);
+}
+
+TEST_F(BalanceWindows, GeneralLedgerPrintedByAccountNamesEachPagesAccount) {
+    PressInNextModal("btnOK", [](QWidget* d) { d->findChild<QCheckBox*>("chkPrintByPage")->setChecked(true); });
+    OpenGeneralLedger();
+    ASSERT_EQ(opened.size(), 1u);
+    auto* w = static_cast<frmGenLdg*>(opened[0].get());
+    LedgerGrid& g = w->screenGrid();
+    ASSERT_GT(g.rows(), g.fixedRows());
+    EXPECT_TRUE(g.colHidden(8));  // one period: no month and day
+    EXPECT_EQ(w->book().layoutId(), u("GLBaseCy"));
+    w->setPageBase(9);
+    g.setTextLineText(2, QStringLiteral("|第 &[页] 页"));
+    host.actions.clear();
+    EXPECT_TRUE(w->Bar_Click(QStringLiteral("Print")));
+    ASSERT_EQ(host.actions.size(), 1u);
+    LedgerPrintLayout layout(w->printGrid());
+    ASSERT_GE(layout.pageCount(), 2);
+    const qb::LedgerPage first = layout.page(0);
+    EXPECT_TRUE(first.lineTexts(3).join("").contains(u("会计科目及编号: 1002 银行存款"))) << first.lineTexts(3).join("|").toStdString();
+    EXPECT_TRUE(first.lineTexts(2).join("").contains(u("第 10 页"))) << first.lineTexts(2).join("|").toStdString();
+    // The screen keeps its code and name columns.
+    EXPECT_FALSE(g.colHidden(5));
+    EXPECT_FALSE(g.colHidden(6));
+}
+
+TEST_F(BalanceWindows, TrialBalanceExportsTenFields) {
+    PressInNextModal("btnOK");
+    OpenTrialBalance();
+    ASSERT_EQ(opened.size(), 1u);
+    auto* w = static_cast<frmTrialBal*>(opened[0].get());
+    common::ExpData exp;
+    w->describeExport(exp);
+    EXPECT_EQ(exp.ColumnCount(), 10);
+    EXPECT_EQ(exp.RowCount(), w->book().bodyRows());
+    common::ColData row(10);
+    w->ExpData_LoadData(1, row);
+    EXPECT_EQ(std::get<QString>(row.value(3)), "1002");
+    EXPECT_EQ(w->screenGrid().cellText(w->screenGrid().rows(), 2), u("    合  计"));
+}
+
+}  // namespace
+}  // namespace qb::books
