@@ -19,6 +19,7 @@
 #include "app/test_script.h"
 #include "basedata/basedata_commands.h"
 #include "basedata/lookup_lists.h"
+#include "books/frmGenLdg.h"
 #include "books/frmSubLdg.h"
 #include "books/subledger_print_hooks.h"
 #include "common/app_session.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     qb::period::RegisterPeriodCommands();
     qb::books::RegisterBooksCommands();
     qb::books::InstallSubLedgerPrinting();
+    qb::books::RegisterBalanceBookCommands();
     qb::app::InstallNewSetWizard([] { qb::admin::RunNewAccountSetWizard(); });
 
     qb::app::MainFrame frame;

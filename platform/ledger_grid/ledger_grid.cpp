@@ -484,7 +484,9 @@ void LedgerGrid::paintEvent(QPaintEvent*) {
     int y = m_fixedRows * rowPx;
     for (int row = topRow(); row <= m_rows && y < viewport()->height(); ++row, y += rowPx)
         paintRow(row, y, false);
-    for (int row = 1; row <= qMin(m_fixedRows, m_rows); ++row)
+    // Lower heading rows first: a cell merged down from a row above then
+    // paints over their background instead of being cut by it.
+    for (int row = qMin(m_fixedRows, m_rows); row >= 1; --row)
         paintRow(row, (row - 1) * rowPx, true);
 }
 
