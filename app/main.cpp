@@ -25,10 +25,12 @@
 #include "common/app_session.h"
 #include "common/calculator.h"
 #include "common/messages.h"
+#include "contacts/dlgListTrans.h"
 #include "db/schema/template.h"
 #include "db/scratch_db.h"
 #include "modules/module_list.h"
 #include "period/dlgPosting.h"
+#include "period/init_detail_routes.h"
 #include "voucher/voucher_commands.h"
 
 #include <QApplication>
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
     qb::app::InstallEntryWindowHooks();
     qb::basedata::RegisterBaseDataPickers();
     qb::common::RegisterCalculator();
+    // The opening open items of the initial-data window are the contacts'.
+    qb::period::SetInitOpenItemsHook(qb::contacts::ShowInitOpenItems);
     // Every module registers its own navigator commands; the frame's launcher
     // opens their windows.
     qb::app::InstallFrameLauncher();

@@ -1,6 +1,9 @@
 #include "contacts/dlgListTrans.h"
 
 #include "common/messages.h"
+#include "contacts/dlgInitTrans.h"
+#include "db/account_codes.h"
+#include "platform/text/vb_format.h"
 #include "db/current_db.h"
 #include "platform/sql/db.h"
 
@@ -36,6 +39,17 @@ dlgListTrans::dlgListTrans(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     grdTrans->setMinimumSize(640, 300);
     layout->addWidget(grdTrans);
     auto* buttons = new QHBoxLayout;
+    btnAdd = new QPushButton(QStringLiteral("增加..."), this);
+    btnAdd->setObjectName(QStringLiteral("btnAdd"));
+    btnModify = new QPushButton(QStringLiteral("修改..."), this);
+    btnModify->setObjectName(QStringLiteral("btnModify"));
+    btnDelete = new QPushButton(QStringLiteral("删除"), this);
+    btnDelete->setObjectName(QStringLiteral("btnDelete"));
+    for (QPushButton* b : {btnAdd, btnModify, btnDelete}) {
+        b->setAutoDefault(false);
+        b->setVisible(false);
+        buttons->addWidget(b);
+    }
     buttons->addStretch();
     btnOK = new QPushButton(QStringLiteral("确定"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
@@ -48,9 +62,24 @@ dlgListTrans::dlgListTrans(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     layout->addLayout(buttons);
     connect(btnOK, &QPushButton::clicked, this, [this] { ok(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(grdTrans, &QTableWidget::cellDoubleClicked, this, [this] { ok(); });
-    connect(grdTrans, &QTableWidget::currentCellChanged, this,
-            [this](int row) { btnOK->setEnabled(row >= 0 && row < int(m_lines.size())); });
+    connect(btnAdd, &QPushButton::clicked, this, &dlgListTrans::addRecords);
+    connect(btnModify, &QPushButton::clicked, this, &dlgListTrans::modifyRecord);
+    connect(btnDelete, &QPushButton::clicked, this, &dlgListTrans::deleteRecord);
+    connect(grdTrans, &QTableWidget::cellDoubleClicked, this, [this] {
+        if (m_opening)
+            modifyRecord();
+        else
+            ok();
+    });
+    connect(grdTrans, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (m_opening) {
+            const bool any = row >= 0 && row < int(m_records.size());
+            btnModify->setEnabled(any);
+            btnDelete->setEnabled(any);
+            return;
+        }
+        btnOK->setEnabled(row >= 0 && row < int(m_lines.size()));
+    });
 }
 
 void dlgListTrans::load() {
@@ -89,6 +118,11 @@ void dlgListTrans::load() {
 }
 
 void dlgListTrans::ok() {
+    if (m_opening) {
+        m_tag = QStringLiteral("OK");
+        accept();
+        return;
+    }
     const int row = grdTrans->currentRow();
     if (row < 0 || row >= int(m_lines.size()))
         return;
@@ -100,6 +134,102 @@ void dlgListTrans::ok() {
     key.objId = codeText(l.objId);
     m_tag = QStringLiteral("OK");
     accept();
+}
+
+void dlgListTrans::setOpening(const QString& acct, const QString& cy) {
+    m_opening = true;
+    m_acct = acct.trimmed();
+    m_cy = cy.trimmed();
+    auto cls = m_db.scalar("SELECT FClsID FROM GLAcct WHERE FAcctID = ?", {m_acct});
+    m_cls = cls && !cls->isEmpty() && !cls->isNull() ? int(cls->toInt()) : 0;
+    for (QPushButton* b : {btnAdd, btnModify, btnDelete})
+        b->setVisible(true);
+    btnOK->setEnabled(true);
+    btnCancel->setText(QStringLiteral("关闭"));
+    grdTrans->setColumnCount(11);
+    grdTrans->setHorizontalHeaderLabels({QStringLiteral("业务编号"), QStringLiteral("日期"), QStringLiteral("顺序号"),
+                                         QStringLiteral("往来单位"), QStringLiteral("部门"), QStringLiteral("职员"),
+                                         QStringLiteral("核算项目"), QStringLiteral("摘要"), QStringLiteral("借方"),
+                                         QStringLiteral("贷方"), QStringLiteral("余额")});
+    loadOpening();
+}
+
+void dlgListTrans::loadOpening() {
+    const int keep = grdTrans->currentRow();
+    auto records = ListInitTrans(m_db, m_acct, m_cy);
+    if (!records) {
+        common::ReportError(records.error().text);
+        m_records.clear();
+    } else {
+        m_records = std::move(*records);
+    }
+    grdTrans->setRowCount(int(m_records.size()));
+    const QString money = QStringLiteral("#,##0.00;-#,##0.00; ");
+    for (int i = 0; i < int(m_records.size()); ++i) {
+        const InitTransRecord& r = m_records[std::size_t(i)];
+        const QStringList cells{codeText(r.transId), r.date.toString(QStringLiteral("yyyy-MM-dd")),
+                                QString::number(r.serial), codeText(r.cust), codeText(r.dept), codeText(r.empl),
+                                codeText(r.obj), r.exp, VbFormat(r.debit, money), VbFormat(r.credit, money),
+                                VbFormat(r.bal, money)};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            if (c >= 8 || c == 2)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grdTrans->setItem(i, c, item);
+        }
+    }
+    grdTrans->resizeColumnsToContents();
+    const int row = m_records.empty() ? -1 : std::clamp(keep, 0, int(m_records.size()) - 1);
+    grdTrans->setCurrentCell(row, 0);
+    btnModify->setEnabled(row >= 0);
+    btnDelete->setEnabled(row >= 0);
+}
+
+void dlgListTrans::addRecords() {
+    InitTransContext ctx{m_acct, m_cy, m_cls, {}};
+    dlgInitTrans editor(m_db, ctx, QStringLiteral("Add"), this);
+    runEditor(editor);
+    if (editor.savedCount() > 0)
+        m_tag = QStringLiteral("OK");
+    loadOpening();
+}
+
+void dlgListTrans::modifyRecord() {
+    const int row = grdTrans->currentRow();
+    if (row < 0 || row >= int(m_records.size()))
+        return;
+    InitTransContext ctx{m_acct, m_cy, m_cls, m_records[std::size_t(row)]};
+    dlgInitTrans editor(m_db, ctx, QStringLiteral("M"), this);
+    runEditor(editor);
+    if (editor.tag() == QLatin1String("OK"))
+        m_tag = QStringLiteral("OK");
+    loadOpening();
+}
+
+void dlgListTrans::deleteRecord() {
+    const int row = grdTrans->currentRow();
+    if (row < 0 || row >= int(m_records.size()))
+        return;
+    if (!common::AskYesNo(QStringLiteral("确实要删除选定的往来业务吗？"), 0))
+        return;
+    if (!DeleteInitTrans(m_db, m_records[std::size_t(row)])) {
+        common::ReportError(QStringLiteral("删除往来业务时发生错误。"));
+        return;
+    }
+    m_tag = QStringLiteral("OK");
+    loadOpening();
+}
+
+bool ShowInitOpenItems(Db& db, const QString& acct, const QString& cy, QWidget* parent) {
+    dlgListTrans list(db, parent ? parent : QApplication::activeWindow());
+    QString cyName = cy;
+    if (auto n = db.scalar("SELECT FCyName FROM GLCy WHERE FCyID = ?", {cy}); n && !n->isEmpty() && !n->toText().trimmed().isEmpty())
+        cyName = n->toText().trimmed();
+    list.setWindowTitle(QStringLiteral("初始") + list.windowTitle() + QStringLiteral("：") +
+                        db::AccountFullName(db, acct, 0, QString(), false, false) + QStringLiteral(" - ") + cyName);
+    list.setOpening(acct, cy);
+    list.exec();
+    return list.tag() == QLatin1String("OK");
 }
 
 void RegisterContactsModule() {

@@ -11,7 +11,10 @@
 #include "db/glpref.h"
 #include "db/lookups.h"
 #include "period/dlgCloseInit.h"
+#include "period/dlgEditICStock.h"
+#include "period/init_detail_routes.h"
 #include "period/init_inventory.h"
+#include "period/init_qty_checks.h"
 #include "period/init_open_items.h"
 #include "period/init_rebuild.h"
 #include "platform/entry_grid/entry_grid.h"
@@ -194,6 +197,8 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     m_preview = tool("PrintPre", "打印预览", [this] { printPage(PrintAction::Preview); });
     m_printSetup = tool("PrintSetup", "打印设置", [this] { printSetup(); });
     m_export = tool("Export", "引出", [this] { exportPage(); });
+    m_supplement = tool("ReNew", "补充资料", [this] { openRowDetail(m_grid->activeRow()); });
+    tool("VerifyInitQty", "往来数量检查", [this] { VerifyInitOpenItemQuantities(m_db, true, this); });
 
     m_pages = new QComboBox(this);
     m_pages->setObjectName(QStringLiteral("lstCategory"));
@@ -212,6 +217,16 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     top->addStretch(1);
     top->addWidget(m_stockLabel);
     top->addWidget(m_stock);
+    m_editStock = new QPushButton(u("存货地点..."), this);
+    m_editStock->setObjectName(QStringLiteral("btnEditICStock"));
+    m_editStock->setAutoDefault(false);
+    top->addWidget(m_editStock);
+    connect(m_editStock, &QPushButton::clicked, this, [this] {
+        dlgEditICStock dlg(m_db, this);
+        dlg.exec();
+        if (dlg.changed())
+            RefreshPageList();
+    });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_bar);
     layout->addLayout(top);
@@ -234,6 +249,9 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     connect(m_grid, &EntryGrid::keyDown, this, &frmInitData::keyDown, Qt::DirectConnection);
     connect(m_grid, &EntryGrid::cellDoubleClicked, this, &frmInitData::doubleClicked);
     connect(m_grid, &EntryGrid::leaveCell, this, [this](int, int, int row, int) { showRowStatus(row); });
+    connect(m_grid, &EntryGrid::leaveCell, this, [this](int, int, int row, int col) {
+        m_supplement->setEnabled(m_grid->mark(row, col) == int(M::OpenItems));
+    });
     connect(m_grid, &EntryGrid::focusEntered, this, [this] { showRowStatus(m_grid->activeRow()); });
     connect(m_grid, &EntryGrid::focusLeft, this, [] { common::SetStatusText(QString()); });
     connect(m_pages, &QComboBox::currentIndexChanged, this, &frmInitData::pageChosen);
@@ -348,6 +366,7 @@ void frmInitData::pageChosen(int index) {
     const bool inventory = kind == K::Inventory;
     m_stock->setVisible(inventory);
     m_stockLabel->setVisible(inventory);
+    m_editStock->setVisible(inventory);
     updateTools();
     if (kind == K::TrialBalance) {
         // The totals the trial balance adds up are summed again first.
@@ -366,6 +385,8 @@ void frmInitData::updateTools() {
     m_export->setVisible(k != K::Assets);
     m_printSetup->setVisible(true);
     updateAssetTools();
+    m_supplement->setVisible(isAccountPage(k));
+    m_supplement->setEnabled(m_grid->mark(m_grid->activeRow(), m_grid->activeCol()) == int(M::OpenItems));
 }
 
 void frmInitData::setUpColumns() {
@@ -584,8 +605,10 @@ void frmInitData::doubleClicked(int row, int) {
         return;
     const QString code = m_page.rows[size_t(row - 1)].key.acct.trimmed();
     const InitAccountInfo a = m_page.accounts.value(code.toUpper());
-    if (!a.inventory)
+    if (!a.inventory) {
+        openRowDetail(row);
         return;
+    }
     // An inventory account's stock is entered on its own page: the page of
     // the account, else the last one the account lies under.
     int target = FindPageIndex(K::Inventory, code);
@@ -600,6 +623,17 @@ void frmInitData::doubleClicked(int row, int) {
     if (m_grid->editMode())
         m_grid->endEdit(false);
     m_pages->setCurrentIndex(target);
+}
+
+void frmInitData::openRowDetail(int row) {
+    if (row < 1 || row > int(m_page.rows.size()))
+        return;
+    const InitKey& key = m_page.rows[size_t(row - 1)].key;
+    const bool openItemCell = m_grid->mark(row, m_grid->activeCol()) == int(M::OpenItems);
+    if (m_grid->editMode())
+        m_grid->endEdit(false);
+    if (OpenInitAccountDetail(m_db, key.acct.trimmed(), key.cy, m_grid->text(row, 12) == u("√"), openItemCell, this))
+        RefreshInitPage();
 }
 
 void frmInitData::enterNext() {
@@ -623,6 +657,10 @@ void frmInitData::keyDown(int& key, Qt::KeyboardModifiers modifiers) {
     } else if ((shift && (key == Qt::Key_Insert || key == Qt::Key_Delete)) ||
                (ctrl && (key == Qt::Key_V || key == Qt::Key_X))) {
         key = 0;  // no clipboard paste or cut in the grid
+    } else if (key == Qt::Key_F8 && isAccountPage(m_page.kind)) {
+        key = 0;
+        if (m_grid->mark(m_grid->activeRow(), m_grid->activeCol()) == int(M::OpenItems))
+            openRowDetail(m_grid->activeRow());
     } else if (key == Qt::Key_F10 && (shift || ctrl || alt)) {
         key = 0;
         const int i = FindPageIndex(K::TrialBalance, {});

@@ -21,6 +21,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QToolBar;
 
 namespace qb {
@@ -139,6 +140,8 @@ private:
     void keyDown(int& key, Qt::KeyboardModifiers modifiers);
     void enterNext();
     void doubleClicked(int row, int col);
+    // The item balances or open items behind an account row.
+    void openRowDetail(int row);
     void showRowStatus(int row);
     void showStatusLine();
     void rereadRows(const QStringList& accounts);
@@ -181,6 +184,8 @@ private:
     // The fixed-asset rows: per body row the card (>= 0), a category's
     // subtotal (-1 - category) or the total (INT_MIN).
     std::vector<int> m_assetRows;
+    QAction* m_supplement = nullptr;
+    QPushButton* m_editStock = nullptr;
     dlgFindInitAcct* m_findDlg = nullptr;
     dlgFilterInitAcct* m_filterDlg = nullptr;
     // The remembered active cell of each page (kind and key).
