@@ -14,6 +14,7 @@
 #include "period/dlgEditICStock.h"
 #include "period/init_detail_routes.h"
 #include "period/init_inventory.h"
+#include "period/init_inventory_cells.h"
 #include "period/init_qty_checks.h"
 #include "period/init_open_items.h"
 #include "period/init_rebuild.h"
@@ -244,6 +245,8 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     m_grid->setMarkColor(int(M::InventoryRow), QColor(0, 255, 255));
     m_grid->setMarkColor(int(M::OpenItems), QColor(0, 255, 128));
     m_grid->setMarkColor(int(M::NotProfitAndLoss), QColor(192, 192, 192));
+    m_grid->setMarkColor(int(M::PlannedCost), QColor(128, 255, 255));
+    m_grid->setMarkColor(int(M::LayerItem), QColor(240, 255, 192));
     m_grid->setMarkColor(kTotalsMark, QColor(128, 255, 255));
     connect(m_grid, &EntryGrid::editModeChanged, this, &frmInitData::editModeChanged);
     connect(m_grid, &EntryGrid::keyDown, this, &frmInitData::keyDown, Qt::DirectConnection);
@@ -395,14 +398,16 @@ void frmInitData::setUpColumns() {
         m_grid->setColHeading(c, col.heading);
         m_grid->setColHidden(c, col.hidden);
         m_grid->setColWidth(c, col.width);
-        if (c <= 2 || c == 7 || c == 12 || m_page.kind == K::Inventory) {
+        if (c <= 2 || c == 7 || c == 12 || (m_page.kind == K::Inventory && c > kInvBegBalCol)) {
             m_grid->setColType(c, EntryCellType::StaticText);
-        } else if (m_page.kind == K::Quantity && (c == 3 || c == 5 || c == 8)) {
+        } else if ((m_page.kind == K::Quantity || m_page.kind == K::Inventory) && (c == 3 || c == 5 || c == 8)) {
             m_grid->setColType(c, EntryCellType::Text, 14);
             m_grid->setColAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         } else {
             m_grid->setColType(c, EntryCellType::Number);
-            m_grid->setColNumberRange(c, -9999999999999.99, 9999999999999.99, 2, true);
+            // What was received and issued is never negative.
+            const bool positive = m_page.kind == K::Inventory && (c == kInvDebitCol || c == kInvCreditCol);
+            m_grid->setColNumberRange(c, positive ? 0.0 : -9999999999999.99, 9999999999999.99, 2, true);
         }
     }
     m_grid->setColWidth(1, 1500);
@@ -521,20 +526,31 @@ std::vector<InitGridRow> frmInitData::trialRows(int first, int count) const {
 }
 
 std::vector<InitGridRow> frmInitData::inventoryRows(int first, int count) const {
-    // The stock by location is entered on this page once its dialogs exist;
-    // until then it lists the account's items, read only.
-    std::vector<InitGridRow> out;
-    for (int r = first; r < first + count && r <= int(m_page.items.size()); ++r) {
-        InitGridRow g;
-        g.locked.fill(true);
-        g.mark.fill(M::Derived);
-        const QString item = m_page.items[r - 1];
-        g.text[0] = item;
-        if (auto name = m_db.scalar("SELECT FItemName FROM ICItem WHERE FItemID = ?", {item}); name && !name->isEmpty())
-            g.text[1] = name->toText().trimmed();
-        out.push_back(g);
+    return InventoryRows(m_db, m_page.items, m_stock->currentData().toInt(), first, count);
+}
+
+void frmInitData::storeInventoryCell(int row, int col) {
+    if (row < 1 || row > int(m_page.items.size()) || m_grid->locked(row, col))
+        return;
+    const int stock = m_stock->currentData().toInt();
+    const InventoryCellResult r = SaveInventoryCell(m_db, stock, m_page.items[row - 1], col, m_grid->text(row, col));
+    switch (r.outcome) {
+    case InventoryCellOutcome::NotStored:
+        return;
+    case InventoryCellOutcome::NotANumber:
+        common::ShowInfo(u("请填入一个正确的数。"));
+        m_grid->setActiveCell(row, col);
+        m_grid->startEdit();
+        return;
+    case InventoryCellOutcome::Failed:
+        common::ReportError(u("保存存货初始数据时发生错误。"));
+        break;
+    case InventoryCellOutcome::Stored:
+        m_ancestorChanged = m_ancestorChanged || r.ancestorChanged;
+        break;
     }
-    return out;
+    // Show what the table holds now (the totals of the opening columns too).
+    applyRows(row, InventoryRows(m_db, m_page.items, stock, row, 1));
 }
 
 QString frmInitData::accountRowCaption(int row) const {
@@ -560,6 +576,10 @@ void frmInitData::editModeChanged(int row, int col, bool editing, bool changed) 
 }
 
 void frmInitData::storeCell(int row, int col) {
+    if (m_page.kind == K::Inventory) {
+        storeInventoryCell(row, col);
+        return;
+    }
     if (!isAccountPage(m_page.kind) || row < 1 || row > int(m_page.rows.size()))
         return;
     if (m_grid->locked(row, col))
@@ -651,7 +671,9 @@ void frmInitData::keyDown(int& key, Qt::KeyboardModifiers modifiers) {
     const bool shift = modifiers & Qt::ShiftModifier;
     const bool ctrl = modifiers & Qt::ControlModifier;
     const bool alt = modifiers & Qt::AltModifier;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (m_page.kind == K::Inventory && inventoryKeyRefused(key)) {
+        key = 0;
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         key = 0;
         enterNext();
     } else if ((shift && (key == Qt::Key_Insert || key == Qt::Key_Delete)) ||
@@ -667,6 +689,22 @@ void frmInitData::keyDown(int& key, Qt::KeyboardModifiers modifiers) {
         if (i >= 0 && m_request.kind != K::TrialBalance)
             m_pages->setCurrentIndex(i);
     }
+}
+
+bool frmInitData::inventoryKeyRefused(int key) const {
+    const int row = m_grid->activeRow(), col = m_grid->activeCol();
+    if (row < 1 || row > int(m_page.items.size()))
+        return false;
+    if (key == Qt::Key_Minus)
+        return !NegativeStockAllowed(m_db, m_page.items[row - 1]) || (m_grid->editMode() && IsInventoryQuantityColumn(col));
+    // While a quantity is being typed: digits, the point and corrections only.
+    if (!m_grid->editMode() || !IsInventoryQuantityColumn(col) || m_grid->locked(row, col))
+        return false;
+    const bool digit = key >= Qt::Key_0 && key <= Qt::Key_9;
+    return !(digit || key == Qt::Key_Period || key == Qt::Key_Backspace || key == Qt::Key_Delete ||
+             key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home || key == Qt::Key_End ||
+             key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab ||
+             key == Qt::Key_Escape || key == Qt::Key_Up || key == Qt::Key_Down);
 }
 
 bool frmInitData::findAccount(const QString& code) {

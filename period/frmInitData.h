@@ -135,6 +135,11 @@ private:
     void applyRows(int first, const std::vector<InitGridRow>& rows);
     std::vector<InitGridRow> trialRows(int first, int count) const;
     std::vector<InitGridRow> inventoryRows(int first, int count) const;
+    // Stores a typed cell of an inventory page (SaveInventoryCell).
+    void storeInventoryCell(int row, int col);
+    // True for a key an inventory page drops: a minus where the item may not
+    // go negative, anything but digits and the point in a quantity edit.
+    bool inventoryKeyRefused(int key) const;
     void setUpColumns();
     void editModeChanged(int row, int col, bool editing, bool changed);
     void keyDown(int& key, Qt::KeyboardModifiers modifiers);

@@ -33,7 +33,16 @@ enum class InitPageKind : int {
 // What a cell is.  The window paints: Derived light yellow (255,255,192),
 // FixedAsset light green (128,255,128), InventoryRow cyan (0,255,255),
 // OpenItems green (0,255,128), NotProfitAndLoss grey (192,192,192).
-enum class InitCellMark : int { Plain = 0, Derived, FixedAsset, InventoryRow, OpenItems, NotProfitAndLoss };
+enum class InitCellMark : int {
+    Plain = 0,
+    Derived,
+    FixedAsset,
+    InventoryRow,
+    OpenItems,
+    NotProfitAndLoss,
+    PlannedCost,  // an item at planned cost on an inventory page
+    LayerItem,    // the opening stock of a layer or batch item (its dialogs fill it)
+};
 
 inline constexpr int kInitGridCols = 12;
 

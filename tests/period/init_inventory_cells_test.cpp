@@ -1,0 +1,131 @@
+// Typed cells of the inventory pages: the location row, the all-locations
+// row, the opening balances of the item's account and its ancestors, what
+// quantities leave alone, the number rules and the locks by location and
+// valuation method.
+#include "tests/voucher/store_fixture.h"
+
+#include "period/init_inventory_cells.h"
+#include "period/init_rebuild.h"
+#include "period/init_rows.h"
+
+#include <gtest/gtest.h>
+
+namespace qb::period {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+class InitInventoryCells : public test::VoucherStoreFixture {
+protected:
+    void SetUp() override {
+        VoucherStoreFixture::SetUp();
+        for (const char* sql :
+             {"INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, FInventory) VALUES "
+              "('1405', '库存商品', 1, 0, 'D', 1)",
+              "INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, FInventory) VALUES "
+              "('140501', '甲类', 2, 1, 'D', 1)",
+              "INSERT INTO ICItem (FItemID, FItemName, FModel, FAcctID, FTrack) VALUES ('A1', '螺丝', 'M6', '140501', 1)",
+              "INSERT INTO ICItem (FItemID, FItemName, FAcctID, FTrack) VALUES ('L1', '层', '140501', 2)",
+              "INSERT INTO ICItem (FItemID, FItemName, FAcctID, FTrack) VALUES ('P1', '计划', '140501', 5)",
+              "DELETE FROM ICStock WHERE FStockID <> 0", "INSERT INTO ICStock (FStockName) VALUES ('一库')",
+              "DELETE FROM ICInitData", "DELETE FROM GLInitBal", "UPDATE GLPref SET FUpgrade = 0, FNegCheck = 0"})
+            ASSERT_TRUE(db->exec(u(sql)).ok()) << sql;
+        ASSERT_TRUE(RebuildInitBalances(*db));
+        stock = int(db->scalar("SELECT FStockID FROM ICStock WHERE FStockName = ?", {u("一库")})->toInt());
+        base = db->scalar("SELECT FBaseCy FROM GLPref")->toText().trimmed();
+    }
+    double init(const QString& acct, const QString& cy, const char* field) {
+        auto v = db->scalar(QStringLiteral("SELECT %1 FROM GLInitBal WHERE FAcctID = ? AND FClsID = 0 AND FObjID = '*' "
+                                           "AND FCyID = ?")
+                                .arg(QString::fromLatin1(field)),
+                            {acct, cy});
+        return v && !v->isEmpty() ? v->toDouble() : -999;
+    }
+    double ic(int stockId, const char* field) {
+        auto v = db->scalar(QStringLiteral("SELECT %1 FROM ICInitData WHERE FStockID = ? AND FItemID = 'A1' AND "
+                                           "FIdent = ' '")
+                                .arg(QString::fromLatin1(field)),
+                            {stockId});
+        return v && !v->isEmpty() && !v->isNull() ? v->toDouble() : -999;
+    }
+    int stock = 0;
+    QString base;
+};
+
+TEST_F(InitInventoryCells, AnAmountGoesToTheAllLocationsRowAndUpTheChart) {
+    auto r = SaveInventoryCell(*db, stock, "A1", kInvDebitCol, "10");
+    ASSERT_EQ(r.outcome, InventoryCellOutcome::Stored);
+    EXPECT_EQ(r.shown, "10");
+    EXPECT_TRUE(r.ancestorChanged);
+    EXPECT_DOUBLE_EQ(ic(stock, "FDebit"), 10);
+    EXPECT_DOUBLE_EQ(ic(0, "FDebit"), 10);
+    for (const char* acct : {"140501", "1405"})
+        for (const QString& cy : {base, QStringLiteral("*")})
+            EXPECT_DOUBLE_EQ(init(acct, cy, "FDebit"), 10) << acct << " " << cy.toStdString();
+    // A second store carries only the change.
+    ASSERT_EQ(SaveInventoryCell(*db, stock, "A1", kInvDebitCol, "25.5").outcome, InventoryCellOutcome::Stored);
+    EXPECT_DOUBLE_EQ(init("1405", "*", "FDebit"), 25.5);
+    EXPECT_DOUBLE_EQ(ic(0, "FDebit"), 25.5);
+}
+
+TEST_F(InitInventoryCells, QuantitiesMoveTheAllLocationsRowOnly) {
+    ASSERT_EQ(SaveInventoryCell(*db, stock, "A1", kInvReceiveCol, "5").outcome, InventoryCellOutcome::Stored);
+    ASSERT_EQ(SaveInventoryCell(*db, stock, "A1", kInvReceiveCol, "3").outcome, InventoryCellOutcome::Stored);
+    EXPECT_DOUBLE_EQ(ic(stock, "FReceive"), 3);
+    EXPECT_DOUBLE_EQ(ic(0, "FReceive"), 3);
+    EXPECT_DOUBLE_EQ(init("140501", base, "FDebit"), 0);
+    EXPECT_DOUBLE_EQ(init("140501", base, "FDebitFor"), 0);
+
+    struct Case {
+        const char* text;
+        InventoryCellOutcome outcome;
+        double stored;
+    } cases[] = {{"-", InventoryCellOutcome::Stored, 0},
+                 {"7", InventoryCellOutcome::Stored, 7},
+                 {"abc", InventoryCellOutcome::NotANumber, 7},
+                 {"", InventoryCellOutcome::Stored, 0}};
+    for (const Case& c : cases) {
+        const auto r = SaveInventoryCell(*db, stock, "A1", kInvReceiveCol, u(c.text));
+        EXPECT_EQ(r.outcome, c.outcome) << c.text;
+        EXPECT_DOUBLE_EQ(ic(stock, "FReceive"), c.stored) << c.text;
+        EXPECT_DOUBLE_EQ(ic(0, "FReceive"), c.stored) << c.text;
+    }
+}
+
+TEST_F(InitInventoryCells, LocksFollowTheLocationAndTheMethod) {
+    ASSERT_EQ(SaveInventoryCell(*db, stock, "A1", kInvBegQtyCol, "4").outcome, InventoryCellOutcome::Stored);
+    const QStringList items{"A1", "L1", "P1"};
+    const auto all = InventoryRows(*db, items, 0, 1, 3);
+    ASSERT_EQ(all.size(), 3u);
+    for (const InitGridRow& r : all)
+        for (bool l : r.locked)
+            EXPECT_TRUE(l);
+    EXPECT_EQ(all[0].text[7], "4.00");  // the all-locations row's opening quantity
+
+    const auto at = InventoryRows(*db, items, stock, 1, 3);
+    EXPECT_EQ(at[0].text[1], u("螺丝 M6"));
+    EXPECT_FALSE(at[0].locked[kInvBegQtyCol - 1]);
+    EXPECT_FALSE(at[0].locked[kInvDebitCol - 1]);
+    EXPECT_TRUE(at[1].locked[kInvBegQtyCol - 1]);  // layers: entered in their dialog
+    EXPECT_EQ(at[1].mark[kInvBegBalCol - 1], InitCellMark::LayerItem);
+    EXPECT_FALSE(at[1].locked[kInvReceiveCol - 1]);
+    EXPECT_EQ(at[2].mark[kInvBegQtyCol - 1], InitCellMark::PlannedCost);
+}
+
+TEST_F(InitInventoryCells, NegativeStockFollowsTheMethodsBit) {
+    struct Case {
+        const char* item;
+        int negCheck;
+        bool allowed;
+    } cases[] = {{"A1", 0, false}, {"A1", 1, true},  {"A1", 8, false}, {"L1", 2, true},
+                 {"L1", 1, false}, {"P1", 32, true}, {"ZZ", 255, false}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(db->exec("UPDATE GLPref SET FNegCheck = ?", {c.negCheck}).ok());
+        EXPECT_EQ(NegativeStockAllowed(*db, u(c.item)), c.allowed) << c.item << " " << c.negCheck;
+    }
+}
+
+}  // namespace
+}  // namespace qb::period
