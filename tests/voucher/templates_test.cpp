@@ -312,8 +312,8 @@ TEST_F(TemplatesTest, SaveDialogRefusesATakenNameAndStoresTypeZeroAfterYes) {
 }
 
 TEST_F(TemplatesTest, TypeDialogAddsTrimmedAndRefusesAnotherTypesName) {
-    AddTemplateType(*db, QStringLiteral("工资"));
-    AddTemplateType(*db, QStringLiteral("房租"));
+    ASSERT_TRUE(AddTemplateType(*db, QStringLiteral("工资")).ok());
+    ASSERT_TRUE(AddTemplateType(*db, QStringLiteral("房租")).ok());
     dlgEditVchTempType d(*db);
     ASSERT_EQ(d.lstTempType->count(), 2);
     EXPECT_EQ(d.txtTypeName->text(), QStringLiteral("工资"));
@@ -333,7 +333,7 @@ TEST_F(TemplatesTest, TypeDialogAddsTrimmedAndRefusesAnotherTypesName) {
     EXPECT_EQ(d.lstTempType->item(0)->text(), QStringLiteral("工资"));
     EXPECT_EQ(count("SELECT count(*) FROM GLVchTemplateType WHERE FTypeName = ?", {QStringLiteral("工资")}), 1);
     // The same type in other letter case is a rename.
-    AddTemplateType(*db, "abc");
+    ASSERT_TRUE(AddTemplateType(*db, "abc").ok());
     dlgEditVchTempType again(*db);
     again.lstTempType->setCurrentRow(3);
     again.rename();
