@@ -91,7 +91,7 @@ namespace qb::books {
 
 void HideUnusedShellTools(CommandBar& bar, bool cover) {
     const QString file = QStringLiteral("mnuFile"), view = QStringLiteral("mnuView");
-    for (const char* t : {"PrintCurr", "PrintPreviewCurr", "UseNotePrint"})
+    for (const char* t : {"PrintCurr", "PrintPreviewCurr"})
         bar.setVisible(file, QLatin1String(t), false);
     if (cover)
         return;

@@ -39,7 +39,7 @@ class CommandBar;
 namespace qb::books {
 
 // Hides the shell's tools a balance book does not offer: the current page
-// (the screen holds the whole book), the pre-printed forms, and with
+// (the screen holds the whole book) and, with
 // `cover` off the cover page.
 void HideUnusedShellTools(CommandBar& bar, bool cover);
 // The back colour of a total row.

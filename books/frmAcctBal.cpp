@@ -1,7 +1,10 @@
 #include "books/frmAcctBal.h"
 
 #include "admin/rights.h"
+#include "books/balance_note_print.h"
 #include "books/balance_window_helpers.h"
+#include "books/book_note_fields.h"
+#include "books/general_book_types.h"
 #include "books/dlgSLFilter.h"
 #include "books/frmSubLdg.h"
 #include "common/app_session.h"
@@ -10,6 +13,7 @@
 #include "common/export/export_protocol.h"
 #include "common/ledger_headers.h"
 #include "common/messages.h"
+#include "common/note_print_setup.h"
 #include "common/progress.h"
 #include "db/calendar.h"
 #include "db/current_db.h"
@@ -274,6 +278,29 @@ void frmAcctBal::exportCommand() {
 
 void frmAcctBal::buildAllPages() {
     MirrorGrid(*ldg, *ldgPrint);
+}
+
+QString frmAcctBal::noteDocumentType() const {
+    return kAccountBalanceNoteType;
+}
+
+bool frmAcctBal::printOnNote(int action, LedgerGrid&) {
+    if (!m_note) {
+        m_note = new BalanceNotePrint(db(), this);
+        m_note->blankEarlierTotals = false;
+        m_note->bodyRows = [this] { return qMax(0, ldg->rows() - ldg->fixedRows()); };
+        m_note->answer = [this](const QString& name, int bodyRow) -> std::optional<QString> {
+            if (name.compare(QLatin1String("CY"), Qt::CaseInsensitive) == 0)
+                return lblCy->text().mid(3);
+            if (name.compare(QLatin1String("CYID"), Qt::CaseInsensitive) == 0)
+                return m_filter->settings().cyCode;
+            if (name.compare(QLatin1String("DateRange"), Qt::CaseInsensitive) == 0)
+                return m_book.periodCaption();
+            // Names the sheet does not know print nothing.
+            return BalanceNoteFieldValue(name, m_book.bodyCells(bodyRow)).value_or(QString());
+        };
+    }
+    return m_note->run(action == PrintAction::Preview ? common::PrintActionPreview : common::PrintActionMenuPrint);
 }
 
 }  // namespace qb::books

@@ -16,6 +16,8 @@ class ExpData;
 
 namespace qb::books {
 
+class BalanceNotePrint;
+
 inline constexpr char kAccountBalanceCaption[] = "科目余额表";
 
 // The navigator's 科目余额表: the right (110, 10, 2), an open window brought
@@ -43,6 +45,8 @@ protected:
     QString layoutId() const override { return m_layoutId; }
     QString columnCaption(int col) override { return BalanceColumnCaption(col); }
     void buildAllPages() override;
+    QString noteDocumentType() const override;
+    bool printOnNote(int action, LedgerGrid& source) override;
 
 private:
     void runQuery();
@@ -54,6 +58,7 @@ private:
     AccountBalanceBook m_book;
     QString m_layoutId;
     QString m_header1;
+    BalanceNotePrint* m_note = nullptr;  // made on the first print on a form
 };
 
 }  // namespace qb::books

@@ -1,7 +1,10 @@
 #include "books/frmGenLdg.h"
 
 #include "admin/rights.h"
+#include "books/balance_note_print.h"
 #include "books/balance_window_helpers.h"
+#include "books/book_note_fields.h"
+#include "books/general_book_types.h"
 #include "books/dlgSLFilter.h"
 #include "books/frmSubLdg.h"
 #include "common/app_session.h"
@@ -512,6 +515,28 @@ void frmGenLdg::printPageStart(int page, int firstRow) {
         return;
     ldgPrint->setTextLineText(3, lblPeriod->text() + u("            会计科目及编号: ") + code + QLatin1Char(' ') + name +
                                      QStringLiteral("||"));
+}
+
+QString frmGenLdg::noteDocumentType() const {
+    return kGeneralLedgerNoteType;
+}
+
+bool frmGenLdg::printOnNote(int action, LedgerGrid&) {
+    if (!m_note) {
+        m_note = new BalanceNotePrint(db(), this);
+        m_note->carriedField = QStringLiteral("BALANCE");
+        m_note->bodyRows = [this] { return qMax(0, ldg->rows() - ldg->fixedRows()); };
+        m_note->answer = [this](const QString& name, int bodyRow) -> std::optional<QString> {
+            GeneralLedgerFieldContext context;
+            context.year = m_book.year();
+            context.currencyLabel = lblCy->text();
+            context.periodDate = [this](int period, bool end) { return m_book.periodDay(period, end); };
+            return GeneralLedgerNoteFieldValue(name, m_book.bodyCells(bodyRow), context);
+        };
+    }
+    m_note->periodText = lblPeriod->property("Tag").toString();
+    m_note->forwardLines = m_filter->settings().forwardLines;
+    return m_note->run(action == PrintAction::Preview ? common::PrintActionPreview : common::PrintActionPrint);
 }
 
 }  // namespace qb::books

@@ -15,6 +15,8 @@ class ExpData;
 
 namespace qb::books {
 
+class BalanceNotePrint;
+
 inline constexpr char kGeneralLedgerCaption[] = "总账";
 
 // The navigator's 总分类账: the right (110, 1, 2), an open window brought to
@@ -51,6 +53,8 @@ protected:
     QString layoutId() const override { return m_layoutId; }
     QString columnCaption(int col) override;
     void buildAllPages() override;
+    QString noteDocumentType() const override;
+    bool printOnNote(int action, LedgerGrid& source) override;
 
 private:
     void setUpColumns();
@@ -67,6 +71,7 @@ private:
     QString m_layoutId;
     QString m_header1, m_header2;
     int m_pageBase = 0;
+    BalanceNotePrint* m_note = nullptr;  // made on the first print on a form
 };
 
 }  // namespace qb::books

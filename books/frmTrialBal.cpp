@@ -1,10 +1,14 @@
 #include "books/frmTrialBal.h"
 
+#include "books/balance_note_print.h"
 #include "books/balance_window_helpers.h"
+#include "books/book_note_fields.h"
+#include "books/general_book_types.h"
 #include "common/commands/launch_plan.h"
 #include "common/export/export_protocol.h"
 #include "common/ledger_headers.h"
 #include "common/messages.h"
+#include "common/note_print_setup.h"
 #include "common/progress.h"
 #include "db/calendar.h"
 #include "db/current_db.h"
@@ -202,6 +206,22 @@ void frmTrialBal::exportCommand() {
 
 void frmTrialBal::buildAllPages() {
     MirrorGrid(*ldg, *ldgPrint);
+}
+
+QString frmTrialBal::noteDocumentType() const {
+    return kTrialBalanceNoteType;
+}
+
+bool frmTrialBal::printOnNote(int action, LedgerGrid&) {
+    if (!m_note) {
+        m_note = new BalanceNotePrint(db(), this);
+        m_note->bodyRows = [this] { return qMax(0, ldg->rows() - ldg->fixedRows()); };
+        m_note->answer = [this](const QString& name, int bodyRow) {
+            return TrialBalanceNoteFieldValue(name, m_book.bodyCells(bodyRow), lblPeriod->text(),
+                                              m_filter->settings().cyName);
+        };
+    }
+    return m_note->run(action == PrintAction::Preview ? common::PrintActionPreview : common::PrintActionPrint);
 }
 
 }  // namespace qb::books

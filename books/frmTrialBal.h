@@ -14,6 +14,8 @@ class ExpData;
 
 namespace qb::books {
 
+class BalanceNotePrint;
+
 inline constexpr char kTrialBalanceCaption[] = "试算平衡表";
 
 // The navigator's 试算平衡表: the right (110, 9, 2), an open window brought
@@ -39,6 +41,8 @@ protected:
     QString layoutId() const override { return QStringLiteral("TriBal"); }
     QString columnCaption(int col) override { return TrialBalanceColumnCaption(col); }
     void buildAllPages() override;
+    QString noteDocumentType() const override;
+    bool printOnNote(int action, LedgerGrid& source) override;
 
 private:
     QString rowText(int row, QColor* back);
@@ -48,6 +52,7 @@ private:
     dlgTBFilter* m_filter = nullptr;
     TrialBalanceBook m_book;
     QString m_header1;
+    BalanceNotePrint* m_note = nullptr;  // made on the first print on a form
 };
 
 }  // namespace qb::books

@@ -73,6 +73,13 @@ public:
     int endPeriod() const { return m_end; }
     bool periodRange() const { return m_start != m_end; }
     bool yearEnd() const { return m_yearEnd; }
+    int year() const { return m_prefs.currYear; }
+    // First (or with `end` last) day of a period of the current year; null
+    // for a period outside it.
+    QDate periodDay(int period, bool end) const {
+        const auto& days = end ? m_periodEnd : m_periodStart;
+        return period >= 0 && std::size_t(period) < days.size() ? days[std::size_t(period)] : QDate();
+    }
     QString layoutId() const { return GeneralLedgerLayoutId(m_settings.mode, periodRange()); }
     int blockCount() const;  // n of mode 4: the list's currencies and the total column
     int columnCount() const;  // 19, or 3n + 13 in mode 4

@@ -12,6 +12,7 @@
 #include "books/frmGenLdg.h"
 #include "books/frmSubLdg.h"
 #include "books/frmTrialBal.h"
+#include "books/general_book_types.h"
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "common/export/export_protocol.h"
@@ -19,7 +20,12 @@
 #include "db/oplog.h"
 #include "db/scratch_db.h"
 #include "platform/ledger_grid/ledger_grid.h"
+#include "common/note_print_setup.h"
+#include "platform/command_bar/command_bar.h"
+#include "platform/ledger_grid/ledger_page_source.h"
 #include "platform/ledger_grid/ledger_print_layout.h"
+#include "platform/note_print/note_layout.h"
+#include "voucher/print/note_setup.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -56,6 +62,10 @@ struct RecordingHost : LedgerPrintHost {
         return true;
     }
     void preview(LedgerGrid& grid) override { actions.emplace_back(&grid, PrintAction::Preview); }
+    void previewPages(LedgerPageSource& source, QWidget*) override {
+        firstSheet = source.pageCount() > 0 ? source.page(0).allTexts() : QStringList();
+    }
+    QStringList firstSheet;
 };
 
 class BalanceWindows : public test::LedgerFixture {
@@ -238,6 +248,68 @@ TEST_F(BalanceWindows, TrialBalanceExportsTenFields) {
     w->ExpData_LoadData(1, row);
     EXPECT_EQ(std::get<QString>(row.value(3)), "1002");
     EXPECT_EQ(w->screenGrid().cellText(w->screenGrid().rows(), 2), u("    合  计"));
+}
+
+// Each book prints on its own document type's form once a layout is
+// registered for it: "使用套打" is shown but off until then, and the preview
+// lays out the form with the book's field answers instead of the grid.
+TEST_F(BalanceWindows, PreprintedFormsOnceTheTypeHasALayout) {
+    const struct {
+        const char* command;
+        const QString& type;
+        const char* layoutType;
+        const char* headField;
+        const char* detailField;
+        const char* expected;
+    } cases[] = {
+        {"mnuWGenLdg", kGeneralLedgerNoteType, "3", "CYNAME", "ACCTNAME", "银行存款"},
+        {"mnuWAcctBal", kAccountBalanceNoteType, "29", "DateRange", "AcctName", "银行存款"},
+        {"mnuWTrailBal", kTrialBalanceNoteType, "8", "CYNAME", "ACCTNAME", "1002 银行存款"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        PressInNextModal("btnOK");
+        ASSERT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QString::fromLatin1(c.command)));
+        auto* w = static_cast<BookWindow*>(opened.back().get());
+        w->BarBandOpen(QStringLiteral("mnuFile"));
+        EXPECT_TRUE(w->bar()->isVisible(QStringLiteral("mnuFile"), QStringLiteral("UseNotePrint")));
+        EXPECT_FALSE(w->toolEnabled(QStringLiteral("UseNotePrint")));
+
+        note::NoteLayout l;
+        l.name = QStringLiteral("form") + c.type;
+        l.typeCode = QString::fromLatin1(c.layoutType);
+        l.detailRows = 20;
+        note::NoteObject o;
+        o.name = QString::fromLatin1(c.headField);
+        o.w = 800;
+        o.h = 50;
+        l.objects.push_back(o);
+        o.name = QString::fromLatin1(c.detailField);
+        o.y = 200;
+        o.detail = true;
+        l.objects.push_back(o);
+        const QString file = path(l.name + QStringLiteral(".ndf"));
+        ASSERT_TRUE(note::WriteNoteLayoutFile(file, l).ok());
+        ASSERT_TRUE(voucher::RegisterNoteFile(*db, l.name, file, l.name)) << ui.prompts().join("|").toStdString();
+        ASSERT_TRUE(db->exec("UPDATE GLNoteType SET FNotePrintID = (SELECT FID FROM GLNoteFile WHERE FName = ?) "
+                             "WHERE FCode = ?",
+                             {l.name, c.type})
+                        .ok());
+        w->BarBandOpen(QStringLiteral("mnuFile"));
+        ASSERT_TRUE(w->toolEnabled(QStringLiteral("UseNotePrint")));
+        ASSERT_TRUE(w->Bar_Click(QStringLiteral("UseNotePrint")));
+        EXPECT_TRUE(common::PrepareNotePrint(*db, c.type, false));
+
+        host.actions.clear();
+        host.firstSheet.clear();
+        ASSERT_TRUE(w->Bar_Click(QStringLiteral("PrintPre")));
+        EXPECT_TRUE(host.actions.empty());  // no grid print
+        const QString sheet = host.firstSheet.join(QLatin1Char('|'));
+        EXPECT_TRUE(host.firstSheet.contains(u(c.expected))) << sheet.toStdString();
+        // Every field is answered: no field prints its own name.
+        EXPECT_FALSE(sheet.contains(QString::fromLatin1(c.headField))) << sheet.toStdString();
+        EXPECT_FALSE(sheet.contains(QString::fromLatin1(c.detailField))) << sheet.toStdString();
+    }
 }
 
 }  // namespace
