@@ -8,6 +8,7 @@
 #include "common/progress.h"
 #include "db/account_codes.h"
 #include "db/current_db.h"
+#include "db/gloptions.h"
 #include "db/glpref.h"
 #include "db/lookups.h"
 #include "period/dlgCloseInit.h"
@@ -33,6 +34,7 @@
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -200,6 +202,17 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     m_export = tool("Export", "引出", [this] { exportPage(); });
     m_supplement = tool("ReNew", "补充资料", [this] { openRowDetail(m_grid->activeRow()); });
     tool("VerifyInitQty", "往来数量检查", [this] { VerifyInitOpenItemQuantities(m_db, true, this); });
+    // Whether the open-item editor takes the base-currency amount by hand; the
+    // check mark shows the stored option and a refused write puts it back.
+    QAction* baseCy = tool("InitCAData", "手工输入初始往来业务本位币余额", [](bool) {});
+    baseCy->setCheckable(true);
+    baseCy->setChecked(db::GetOption(QStringLiteral("SMT_CanInputTransBal")).toBool());
+    connect(baseCy, &QAction::toggled, this, [baseCy](bool on) {
+        if (!db::SetOption(QStringLiteral("SMT_CanInputTransBal"), on)) {
+            const QSignalBlocker block(baseCy);
+            baseCy->setChecked(!on);
+        }
+    });
 
     m_pages = new QComboBox(this);
     m_pages->setObjectName(QStringLiteral("lstCategory"));

@@ -5,6 +5,7 @@
 #include "tests/voucher/store_fixture.h"
 
 #include "common/commands/command_table.h"
+#include "db/gloptions.h"
 #include "period/dlgPosting.h"
 #include "period/frmInitData.h"
 #include "period/init_rebuild.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -288,6 +290,23 @@ TEST_F(InitWindow, ReadOnlyPagesTakeNoInput) {
     show(w, K::Base);
     EXPECT_TRUE(w.grid()->locked(rowOf(w, "2241"), 9));
     EXPECT_FALSE(w.grid()->locked(rowOf(w, "224101"), 9));
+}
+
+
+TEST_F(InitWindow, BaseAmountToolShowsAndStoresTheOpenItemOption) {
+    ASSERT_TRUE(db::SetOption(QStringLiteral("SMT_CanInputTransBal"), true));
+    {
+        frmInitData w(*db);
+        auto* tool = w.findChild<QAction*>(QStringLiteral("InitCAData"));
+        ASSERT_NE(tool, nullptr);
+        EXPECT_TRUE(tool->isCheckable());
+        EXPECT_TRUE(tool->isChecked());
+        tool->trigger();
+        EXPECT_FALSE(tool->isChecked());
+        EXPECT_FALSE(db::GetOption(QStringLiteral("SMT_CanInputTransBal")).toBool());
+    }
+    frmInitData again(*db);
+    EXPECT_FALSE(again.findChild<QAction*>(QStringLiteral("InitCAData"))->isChecked());
 }
 
 }  // namespace
