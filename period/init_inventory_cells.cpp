@@ -245,4 +245,42 @@ InventoryCellResult SaveInventoryCell(Db& db, int stockId, const QString& item, 
     return result;
 }
 
+bool SavePlannedCostStock(Db& db, int stockId, const QString& item, double qty, Money amount, Money variance) {
+    if (stockId == 0 || item.trimmed().isEmpty() || !std::isfinite(qty))
+        return false;
+    const ItemInfo info = itemInfo(db, item);
+    if (!info.found)
+        return false;
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return false;
+    const auto ok = [](const InventoryCellResult& r) { return r.outcome == InventoryCellOutcome::Stored; };
+    if (!ok(SaveInventoryCell(db, stockId, item, kInvBegQtyCol, QString::number(qty, 'g', 17))) ||
+        !ok(SaveInventoryCell(db, stockId, item, kInvBegBalCol, InitAmountText(amount))))
+        return false;
+    auto old = db.scalar("SELECT FBegDiff FROM ICInitData WHERE FStockID = ? AND FItemID = ? AND FIdent = ?",
+                         {stockId, item, kNoBatch});
+    if (!old)
+        return false;
+    const Money change = variance - (old->isNull() || old->isEmpty() ? Money() : old->toMoney());
+    if (!db.exec("UPDATE ICInitData SET FBegDiff = ? WHERE FStockID = ? AND FItemID = ? AND FIdent = ?",
+                 {Value(variance), stockId, item, kNoBatch}) ||
+        !db.exec("UPDATE ICInitData SET FBegDiff = COALESCE(FBegDiff, 0) + ? WHERE FStockID = 0 AND FItemID = ? AND "
+                 "FIdent = ?",
+                 {Value(change), item, kNoBatch}))
+        return false;
+    const QString diffAcct = db::GetPrefOfDatabase(db, 27).toText().trimmed();
+    if (info.track == 5 && change != Money() && !diffAcct.isEmpty()) {
+        const bool moneyColumns = HasMoneyColumns(db, QStringLiteral("GLInitBal"));
+        const QString base = db::GetPrefOfDatabase(db, 19).toText().trimmed();
+        for (const QString& cy : {base, QStringLiteral("*")}) {
+            if (!db.exec("UPDATE GLInitBal SET FBal = COALESCE(FBal, 0) + ? WHERE FAcctID = ? AND FClsID = 0 AND "
+                         "FObjID = '*' AND FCyID = ?",
+                         {AmountValue(change, moneyColumns), diffAcct, cy}))
+                return false;
+        }
+    }
+    return bool(tx.commit());
+}
+
 }  // namespace qb::period

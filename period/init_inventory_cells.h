@@ -53,4 +53,12 @@ struct InventoryCellResult {
 // number gives NotANumber and stores nothing; blank and "-" are 0.
 InventoryCellResult SaveInventoryCell(Db& db, int stockId, const QString& item, int col, const QString& text);
 
+// Stores the opening stock of a planned-cost item at a location as one
+// transaction: quantity and amount as typed cells would (the amount carried
+// up the item's account chain), the cost variance into the location row, the
+// all-locations row and the cost-variance account's own base-currency and
+// all-currency rows (its ancestors untouched).  False and nothing stored on
+// any failure or for the all-locations entry (0).
+bool SavePlannedCostStock(Db& db, int stockId, const QString& item, double qty, Money amount, Money variance);
+
 }  // namespace qb::period

@@ -127,5 +127,37 @@ TEST_F(InitInventoryCells, NegativeStockFollowsTheMethodsBit) {
     }
 }
 
+TEST_F(InitInventoryCells, PlannedCostStockCarriesAmountUpAndVarianceToItsOwnAccountOnly) {
+    for (const char* sql : {"INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC) VALUES "
+                            "('1407', '差异', 1, 0, 'D')",
+                            "INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC) VALUES "
+                            "('140701', '材料差异', 2, 1, 'D')",
+                            "UPDATE GLPref SET FCostDiffAc = '140701'"})
+        ASSERT_TRUE(db->exec(u(sql)).ok()) << sql;
+    ASSERT_TRUE(RebuildInitBalances(*db));
+    auto p1 = [&](int stockId, const char* field) {
+        auto v = db->scalar(QStringLiteral("SELECT %1 FROM ICInitData WHERE FStockID = ? AND FItemID = 'P1' AND "
+                                           "FIdent = ' '")
+                                .arg(QString::fromLatin1(field)),
+                            {stockId});
+        return v && !v->isEmpty() && !v->isNull() ? v->toDouble() : -999;
+    };
+    ASSERT_TRUE(SavePlannedCostStock(*db, stock, "P1", 25, *Money::fromDouble(100), Money()));
+    ASSERT_TRUE(SavePlannedCostStock(*db, stock, "P1", 30, *Money::fromDouble(120), *Money::fromDouble(-5)));
+    for (const int s : {stock, 0}) {
+        EXPECT_DOUBLE_EQ(p1(s, "FBegQty"), 30) << s;
+        EXPECT_DOUBLE_EQ(p1(s, "FBegBal"), 120) << s;
+        EXPECT_DOUBLE_EQ(p1(s, "FBegDiff"), -5) << s;
+    }
+    for (const QString& cy : {base, QStringLiteral("*")}) {
+        for (const char* acct : {"140501", "1405"})
+            EXPECT_DOUBLE_EQ(init(acct, cy, "FBal"), 120) << acct;
+        EXPECT_DOUBLE_EQ(init("140701", cy, "FBal"), -5);
+        EXPECT_DOUBLE_EQ(init("1407", cy, "FBal"), 0);  // the variance stops at its own account
+    }
+    // The all-locations entry takes no typed stock.
+    EXPECT_FALSE(SavePlannedCostStock(*db, 0, "P1", 1, Money(), Money()));
+}
+
 }  // namespace
 }  // namespace qb::period
