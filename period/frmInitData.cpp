@@ -13,6 +13,7 @@
 #include "db/lookups.h"
 #include "period/dlgCloseInit.h"
 #include "period/dlgEditICStock.h"
+#include "period/dlgEditPlanned.h"
 #include "period/init_detail_routes.h"
 #include "period/init_inventory.h"
 #include "period/init_inventory_cells.h"
@@ -633,7 +634,19 @@ void frmInitData::rereadRows(const QStringList& accounts) {
     }
 }
 
-void frmInitData::doubleClicked(int row, int) {
+void frmInitData::doubleClicked(int row, int col) {
+    if (m_page.kind == K::Inventory) {
+        const int stock = m_stock->currentData().toInt();
+        if (stock == 0 || row < 1 || row > int(m_page.items.size()) || m_grid->mark(row, col) != int(M::PlannedCost))
+            return;
+        if (m_grid->editMode())
+            m_grid->endEdit(true);
+        const QString item = m_page.items[std::size_t(row - 1)];
+        dlgEditPlanned dlg(m_db, stock, item, u("存货: ") + item + QLatin1Char(' ') + m_grid->text(row, 2), this);
+        if (dlg.exec() == QDialog::Accepted)
+            RefreshInitPage();
+        return;
+    }
     if ((m_page.kind != K::Base && m_page.kind != K::Foreign) || row < 1 || row > int(m_page.rows.size()))
         return;
     const QString code = m_page.rows[size_t(row - 1)].key.acct.trimmed();

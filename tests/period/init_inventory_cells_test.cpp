@@ -4,11 +4,14 @@
 // valuation method.
 #include "tests/voucher/store_fixture.h"
 
+#include "period/dlgEditPlanned.h"
 #include "period/init_inventory_cells.h"
 #include "period/init_rebuild.h"
 #include "period/init_rows.h"
 
 #include <gtest/gtest.h>
+
+#include <QLineEdit>
 
 namespace qb::period {
 namespace {
@@ -157,6 +160,41 @@ TEST_F(InitInventoryCells, PlannedCostStockCarriesAmountUpAndVarianceToItsOwnAcc
     }
     // The all-locations entry takes no typed stock.
     EXPECT_FALSE(SavePlannedCostStock(*db, 0, "P1", 1, Money(), Money()));
+}
+
+TEST_F(InitInventoryCells, PlannedCostDialogConvertsAtThePlannedCostAndSaves) {
+    ASSERT_TRUE(db->exec("UPDATE ICItem SET FCost = 4 WHERE FItemID = 'P1'").ok());
+    auto box = [](QDialog& d, const char* name) { return d.findChild<QLineEdit*>(QString::fromLatin1(name)); };
+    auto typeInto = [](QLineEdit* e, const QString& text) {
+        e->setText(text);
+        e->setModified(true);
+        Q_EMIT e->editingFinished();
+    };
+    {
+        dlgEditPlanned dlg(*db, stock, "P1", u("存货: P1"));
+        typeInto(box(dlg, "txtQty"), "5");
+        EXPECT_EQ(box(dlg, "txtAmount")->text(), "20.00");
+        typeInto(box(dlg, "txtAmount"), "36");
+        EXPECT_EQ(box(dlg, "txtQty")->text().toDouble(), 9);
+        box(dlg, "txtDiffAmount")->setText("abc");
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), QDialog::Rejected);  // a bad number keeps the dialog open
+        EXPECT_TRUE(ui.prompts().contains(u("请填入一个正确的数。")));
+        box(dlg, "txtDiffAmount")->setText("-1.5");
+        dlg.accept();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    }
+    dlgEditPlanned again(*db, stock, "P1", QString());
+    EXPECT_EQ(box(again, "txtQty")->text().toDouble(), 9);
+    EXPECT_EQ(box(again, "txtAmount")->text(), "36.00");
+    EXPECT_EQ(box(again, "txtDiffAmount")->text(), "-1.50");
+    // Without a planned cost nothing is converted.
+    ASSERT_TRUE(db->exec("UPDATE ICItem SET FCost = 0 WHERE FItemID = 'P1'").ok());
+    dlgEditPlanned noCost(*db, stock, "P1", QString());
+    ui.clearRecords();
+    typeInto(box(noCost, "txtQty"), "7");
+    EXPECT_EQ(box(noCost, "txtAmount")->text(), "36.00");
+    EXPECT_EQ(ui.prompts().size(), 1);
 }
 
 }  // namespace
