@@ -14,6 +14,16 @@ BalanceNotePrint::BalanceNotePrint(Db& db, QObject* parent) : QObject(parent), m
         common::BeginNotePrint(m_db, *p, flag, cancel, rows, -1);
         if (cancel)
             return;
+        m_starts = recordStarts ? recordStarts() : std::vector<int>();
+        if (m_starts.empty())
+            m_starts.push_back(1);
+        if (m_starts.size() > 1) {
+            p->setRecordCount(int(m_starts.size()));
+            for (std::size_t i = 0; i < m_starts.size(); ++i) {
+                const int end = i + 1 < m_starts.size() ? m_starts[i + 1] : rows + 1;
+                p->setEntryCount(int(i) + 1, end - m_starts[i]);
+            }
+        }
         note::NoteLayout layout = p->layout();
         layout.carryForward = forwardLines;
         p->setLayout(std::move(layout));
@@ -33,8 +43,10 @@ BalanceNotePrint::BalanceNotePrint(Db& db, QObject* parent) : QObject(parent), m
         }
         if (!answer)
             return;
-        // A field of the sheet's head reads the first body row.
-        if (const std::optional<QString> v = answer(name, entry >= 1 ? entry : 1))
+        // Entries count from the record's first body row; a field of the
+        // sheet's head reads that row.
+        const int start = record >= 1 && std::size_t(record) <= m_starts.size() ? m_starts[std::size_t(record) - 1] : 1;
+        if (const std::optional<QString> v = answer(name, start + qMax(entry, 1) - 1))
             value = *v;
     };
     m_printer.onFormatValue = [this](const QString& name, double number, const QString& format, QString& value) {

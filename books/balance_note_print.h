@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace qb {
 class Db;
@@ -28,6 +29,10 @@ public:
 
     FieldAnswer answer;
     std::function<int()> bodyRows;
+    // Splits the body rows into records (one per printed account): the
+    // first body row of each record, ascending from 1.  Empty hook or an
+    // empty answer: one record of all body rows.
+    std::function<std::vector<int>()> recordStarts;
     QString periodText;          // the period handed to the common placeholders
     bool blankEarlierTotals = true;
     bool forwardLines = false;   // continued sheets carry "承前页"/"过次页" rows
@@ -43,6 +48,7 @@ public:
 private:
     Db& m_db;
     note::NotePrinter m_printer;
+    std::vector<int> m_starts;  // first body row of each record
     QString m_carriedFormat;
     double m_carriedValue = 0;
     bool m_carriedSeen = false;

@@ -526,6 +526,23 @@ bool frmGenLdg::printOnNote(int action, LedgerGrid&) {
         m_note = new BalanceNotePrint(db(), this);
         m_note->carriedField = QStringLiteral("BALANCE");
         m_note->bodyRows = [this] { return qMax(0, ldg->rows() - ldg->fixedRows()); };
+        m_note->recordStarts = [this] {
+            // Printed by account: a record starts at each new account code.
+            std::vector<int> starts;
+            if (!m_filter->settings().printByPage)
+                return starts;
+            QString last;
+            for (int r = 1; r <= m_book.bodyRows(); ++r) {
+                const QString code = m_book.bodyCells(r).value(4).trimmed();
+                if (!code.isEmpty() && code != last) {
+                    starts.push_back(r);
+                    last = code;
+                }
+            }
+            if (!starts.empty() && starts.front() != 1)
+                starts.insert(starts.begin(), 1);
+            return starts;
+        };
         m_note->answer = [this](const QString& name, int bodyRow) -> std::optional<QString> {
             GeneralLedgerFieldContext context;
             context.year = m_book.year();

@@ -63,9 +63,12 @@ struct RecordingHost : LedgerPrintHost {
     }
     void preview(LedgerGrid& grid) override { actions.emplace_back(&grid, PrintAction::Preview); }
     void previewPages(LedgerPageSource& source, QWidget*) override {
-        firstSheet = source.pageCount() > 0 ? source.page(0).allTexts() : QStringList();
+        sheets = source.pageCount();
+        firstSheet = sheets > 0 ? source.page(0).allTexts() : QStringList();
+        lastSheet = sheets > 0 ? source.page(sheets - 1).allTexts() : QStringList();
     }
-    QStringList firstSheet;
+    int sheets = 0;
+    QStringList firstSheet, lastSheet;
 };
 
 class BalanceWindows : public test::LedgerFixture {
@@ -130,6 +133,30 @@ protected:
         db = db::CurrentDb();
     }
     QStringList rowCells(LedgerGrid& g, int row) { return g.rowCells(row); }
+    // Registers a form of one head and one detail field for the document
+    // type and binds the type to it (switched off).
+    void registerForm(const QString& type, const char* layoutType, const char* headField, const char* detailField) {
+        note::NoteLayout l;
+        l.name = QStringLiteral("form") + type;
+        l.typeCode = QString::fromLatin1(layoutType);
+        l.detailRows = 20;
+        note::NoteObject o;
+        o.name = QString::fromLatin1(headField);
+        o.w = 800;
+        o.h = 50;
+        l.objects.push_back(o);
+        o.name = QString::fromLatin1(detailField);
+        o.y = 200;
+        o.detail = true;
+        l.objects.push_back(o);
+        const QString file = path(l.name + QStringLiteral(".ndf"));
+        ASSERT_TRUE(note::WriteNoteLayoutFile(file, l).ok());
+        ASSERT_TRUE(voucher::RegisterNoteFile(*db, l.name, file, l.name)) << ui.prompts().join("|").toStdString();
+        ASSERT_TRUE(db->exec("UPDATE GLNoteType SET FNotePrintID = (SELECT FID FROM GLNoteFile WHERE FName = ?) "
+                             "WHERE FCode = ?",
+                             {l.name, type})
+                        .ok());
+    }
 
     std::vector<std::unique_ptr<QWidget>> opened;
     RecordingHost host;
@@ -275,26 +302,7 @@ TEST_F(BalanceWindows, PreprintedFormsOnceTheTypeHasALayout) {
         EXPECT_TRUE(w->bar()->isVisible(QStringLiteral("mnuFile"), QStringLiteral("UseNotePrint")));
         EXPECT_FALSE(w->toolEnabled(QStringLiteral("UseNotePrint")));
 
-        note::NoteLayout l;
-        l.name = QStringLiteral("form") + c.type;
-        l.typeCode = QString::fromLatin1(c.layoutType);
-        l.detailRows = 20;
-        note::NoteObject o;
-        o.name = QString::fromLatin1(c.headField);
-        o.w = 800;
-        o.h = 50;
-        l.objects.push_back(o);
-        o.name = QString::fromLatin1(c.detailField);
-        o.y = 200;
-        o.detail = true;
-        l.objects.push_back(o);
-        const QString file = path(l.name + QStringLiteral(".ndf"));
-        ASSERT_TRUE(note::WriteNoteLayoutFile(file, l).ok());
-        ASSERT_TRUE(voucher::RegisterNoteFile(*db, l.name, file, l.name)) << ui.prompts().join("|").toStdString();
-        ASSERT_TRUE(db->exec("UPDATE GLNoteType SET FNotePrintID = (SELECT FID FROM GLNoteFile WHERE FName = ?) "
-                             "WHERE FCode = ?",
-                             {l.name, c.type})
-                        .ok());
+        ASSERT_NO_FATAL_FAILURE(registerForm(c.type, c.layoutType, c.headField, c.detailField));
         w->BarBandOpen(QStringLiteral("mnuFile"));
         ASSERT_TRUE(w->toolEnabled(QStringLiteral("UseNotePrint")));
         ASSERT_TRUE(w->Bar_Click(QStringLiteral("UseNotePrint")));
@@ -309,6 +317,34 @@ TEST_F(BalanceWindows, PreprintedFormsOnceTheTypeHasALayout) {
         // Every field is answered: no field prints its own name.
         EXPECT_FALSE(sheet.contains(QString::fromLatin1(c.headField))) << sheet.toStdString();
         EXPECT_FALSE(sheet.contains(QString::fromLatin1(c.detailField))) << sheet.toStdString();
+    }
+}
+
+// Printed by account, the general ledger's form gives each account its own
+// record: its sheets name that account in the head.
+TEST_F(BalanceWindows, GeneralLedgerFormsByAccountStartARecordPerAccount) {
+    ASSERT_NO_FATAL_FAILURE(registerForm(kGeneralLedgerNoteType, "3", "ACCTNAME", "EXP"));
+    common::SetNoteTypeInUse(*db, kGeneralLedgerNoteType, true);
+    for (const bool byAccount : {false, true}) {
+        SCOPED_TRACE(byAccount);
+        PressInNextModal("btnOK",
+                         [byAccount](QWidget* d) { d->findChild<QCheckBox*>("chkPrintByPage")->setChecked(byAccount); });
+        OpenGeneralLedger();
+        auto* w = static_cast<frmGenLdg*>(opened.back().get());
+        QStringList accounts;
+        for (int r = 1; r <= w->book().bodyRows(); ++r)
+            if (const QString code = w->book().bodyCells(r).value(4).trimmed(); !code.isEmpty() && !accounts.contains(code))
+                accounts << code;
+        ASSERT_GE(accounts.size(), 2);
+        host.sheets = 0;
+        ASSERT_TRUE(w->Bar_Click(QStringLiteral("PrintPre")));
+        // Each account has a few rows: one sheet holds all of them, or one
+        // account's rows.
+        EXPECT_EQ(host.sheets, byAccount ? int(accounts.size()) : 1) << accounts.join(",").toStdString();
+        EXPECT_TRUE(host.firstSheet.contains(u("银行存款"))) << host.firstSheet.join("|").toStdString();
+        if (byAccount)
+            EXPECT_FALSE(host.lastSheet.contains(u("银行存款"))) << host.lastSheet.join("|").toStdString();
+        opened.clear();
     }
 }
 
