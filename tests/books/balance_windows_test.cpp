@@ -342,8 +342,9 @@ TEST_F(BalanceWindows, GeneralLedgerFormsByAccountStartARecordPerAccount) {
         // account's rows.
         EXPECT_EQ(host.sheets, byAccount ? int(accounts.size()) : 1) << accounts.join(",").toStdString();
         EXPECT_TRUE(host.firstSheet.contains(u("银行存款"))) << host.firstSheet.join("|").toStdString();
-        if (byAccount)
+        if (byAccount) {
             EXPECT_FALSE(host.lastSheet.contains(u("银行存款"))) << host.lastSheet.join("|").toStdString();
+        }
         opened.clear();
     }
 }
