@@ -77,9 +77,9 @@ bool IsPrintTool(const QString& tool) {
 
 }  // namespace
 
-BookWindow::BookWindow(Db& db, BookWindowSpec spec, QWidget* parent)
-    : QWidget(parent), m_db(db), m_spec(std::move(spec)) {
-    setObjectName(m_spec.windowName);
+BookWindow::BookWindow(Db& db, BookWindowSetup setup, QWidget* parent)
+    : QWidget(parent), m_db(db), m_setup(std::move(setup)) {
+    setObjectName(m_setup.windowName);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -112,9 +112,9 @@ BookWindow::BookWindow(Db& db, BookWindowSpec spec, QWidget* parent)
     for (const ShellTool& t : kShellTools) {
         QString caption = t.caption ? u(t.caption) : QString();
         if (qstrcmp(t.name, "PrintCurr") == 0)
-            caption = m_spec.printCurrCaption;
+            caption = m_setup.printCurrCaption;
         else if (qstrcmp(t.name, "PrintPreviewCurr") == 0)
-            caption = m_spec.previewCurrCaption;
+            caption = m_setup.previewCurrCaption;
         m_bar->addTool(QLatin1String(t.band), QLatin1String(t.name), caption,
                        QLatin1String(t.band) == QLatin1String(kFileBand) ? QStringLiteral("File")
                                                                           : QStringLiteral("View"),
@@ -162,7 +162,7 @@ void BookWindow::addSeparator(const QString& band) {
 }
 
 bool BookWindow::printRight() const {
-    return admin::HasAccess(110, m_spec.rightsObject, 256, false);
+    return admin::HasAccess(110, m_setup.rightsObject, 256, false);
 }
 
 QString BookWindow::canonicalTool(const QString& tool) const {
@@ -319,7 +319,7 @@ void BookWindow::printPages(bool allPages, bool preview) {
         buildAllPages();
     LedgerGrid& source = allPages ? *ldgPrint : *ldg;
     beforePrint(source, allPages);
-    log(m_spec.logPrint, db::LogState::Started);
+    log(m_setup.logPrint, db::LogState::Started);
     if (preview && allPages)
         saveLayout();
     else
@@ -334,16 +334,16 @@ void BookWindow::printPages(bool allPages, bool preview) {
     }
     if (preview)
         common::EndWait();
-    log(m_spec.logPrint, db::LogState::Succeeded);
+    log(m_setup.logPrint, db::LogState::Succeeded);
 }
 
 void BookWindow::printCover(bool preview) {
-    const QString id = preview ? m_spec.logCoverPreview : m_spec.logCoverPrint;
+    const QString id = preview ? m_setup.logCoverPreview : m_setup.logCoverPrint;
     log(id, db::LogState::Started);
     if (preview)
         common::BeginWait();
     saveLayoutIfApplied();
-    LayoutLedgerCoverPage(m_spec.coverTitle, *LdgCover, this);
+    LayoutLedgerCoverPage(m_setup.coverTitle, *LdgCover, this);
     LdgCover->hide();
     LdgCover->setPrintAction(preview ? PrintAction::Preview : PrintAction::MenuPrint);
     if (preview)
@@ -352,7 +352,7 @@ void BookWindow::printCover(bool preview) {
 }
 
 void BookWindow::pageSetup() {
-    log(m_spec.logPageSetup, db::LogState::Started);
+    log(m_setup.logPageSetup, db::LogState::Started);
     common::dlgPageSetup dialog(this);
     dialog.FillPageSetup(m_page, *ldg, 1);
     int row = 0;
@@ -370,7 +370,7 @@ void BookWindow::pageSetup() {
         dialog.exec();
     }
     if (dialog.tag() != QLatin1String("OK")) {
-        log(m_spec.logPageSetup, db::LogState::Cancelled);
+        log(m_setup.logPageSetup, db::LogState::Cancelled);
         return;
     }
     dialog.ApplyPageSetup(m_page, *ldg);
@@ -402,13 +402,13 @@ void BookWindow::pageSetup() {
     LdgCover->setRightMargin(int(1.27 * unit + 0.5));
     LdgCover->setTopMargin(int(3 * unit + 0.5));
     saveLayout();
-    log(m_spec.logPageSetup, db::LogState::Succeeded);
+    log(m_setup.logPageSetup, db::LogState::Succeeded);
 }
 
 void BookWindow::chooseFont(bool title, bool cover) {
     LedgerGrid& grid = cover ? *LdgCover : *ldg;
-    const QString id = cover ? (title ? m_spec.logCoverTitleFont : m_spec.logCoverFont)
-                             : (title ? m_spec.logTitleFont : m_spec.logFont);
+    const QString id = cover ? (title ? m_setup.logCoverTitleFont : m_setup.logCoverFont)
+                             : (title ? m_setup.logTitleFont : m_setup.logFont);
     log(id, db::LogState::Started);
     const bool chosen = title ? common::ChooseTitleFont(grid) : common::ChooseLedgerFont(grid, !cover);
     if (!chosen) {
@@ -438,7 +438,7 @@ void BookWindow::closeEvent(QCloseEvent* event) {
 }
 
 void BookWindow::keyPressEvent(QKeyEvent* event) {
-    const QString topic = m_spec.helpTopic.isEmpty() ? objectName() : m_spec.helpTopic;
+    const QString topic = m_setup.helpTopic.isEmpty() ? objectName() : m_setup.helpTopic;
     if (common::HelpOnF1(event->key(), topic, QString()))
         return;
     if (common::HandleCalculatorKeys(this, event->key()))

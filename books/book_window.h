@@ -25,13 +25,13 @@
 // overrides (Filter, Refresh, First, Prev, Next, Last, ColWidth, Export,
 // ExportCur and the window's own commands).
 //
-// The print right is HasAccess(110, spec.rightsObject, 256): without it the
+// The print right is HasAccess(110, setup.rightsObject, 256): without it the
 // print, preview, print set-up, export and cover tools are disabled.  The
-// operation log takes the ids of BookWindowSpec (states 1 started, 2
+// operation log takes the ids of BookWindowSetup (states 1 started, 2
 // cancelled, 3 done, 4 failed).
 //
 // A window built on the shell:
-//   1. derives from BookWindow, passing its BookWindowSpec;
+//   1. derives from BookWindow, passing its BookWindowSetup;
 //   2. sets up the columns and row requests of ldg (and ldgPrint) itself;
 //   3. adds its content tools with addContentTool() and runs them in
 //      runContentCommand() (Filter, Refresh, First, Prev, Next, Last come
@@ -50,7 +50,7 @@
 // Printing without a pre-printed form: the print grid (all pages) or the
 // screen grid (current page) gets the print footer and its print action (5
 // print, 7 preview), which goes through LedgerPrinting() (tests install a
-// recording host).  The cover: LayoutLedgerCoverPage(spec.coverTitle).
+// recording host).  The cover: LayoutLedgerCoverPage(setup.coverTitle).
 
 #include "common/child_commands.h"
 #include "common/ledger_layouts.h"
@@ -73,7 +73,7 @@ class LedgerGrid;
 namespace qb::books {
 
 // What a book window gives the shell.  Defaults are the detail ledger's.
-struct BookWindowSpec {
+struct BookWindowSetup {
     QString windowName = QStringLiteral("frmSubLdg");  // object name; starts the print-settings key
     std::int32_t rightsObject = 4;                       // HasAccess(110, object, 256)
     // Operation-log function ids.
@@ -101,7 +101,7 @@ inline constexpr char kViewBand[] = "mnuView";
 class BookWindow : public QWidget, public common::ChildCommands {
     Q_OBJECT
 public:
-    BookWindow(Db& db, BookWindowSpec spec, QWidget* parent = nullptr);
+    BookWindow(Db& db, BookWindowSetup setup, QWidget* parent = nullptr);
     ~BookWindow() override;
 
     // The command road: runs the tool (any letter case).  False for an
@@ -120,7 +120,7 @@ public:
     LedgerGrid& coverGrid() { return *LdgCover; }
     CommandBar* bar() { return m_bar; }
     common::LedgerPageSettings& pageSettings() { return m_page; }
-    const BookWindowSpec& spec() const { return m_spec; }
+    const BookWindowSetup& setup() const { return m_setup; }
     Db& db() { return m_db; }
     // "<window name><caption>": the key of the window's print settings.
     QString printKey() const;
@@ -198,7 +198,7 @@ private:
     void log(const QString& id, int state) const;
 
     Db& m_db;
-    BookWindowSpec m_spec;
+    BookWindowSetup m_setup;
     QHBoxLayout* m_top = nullptr;
     QStringList m_contentTools;
     bool m_closing = false;

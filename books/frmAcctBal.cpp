@@ -33,8 +33,8 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-BookWindowSpec AccountBalanceSpec() {
-    BookWindowSpec s;
+BookWindowSetup AccountBalanceSetup() {
+    BookWindowSetup s;
     s.windowName = QStringLiteral("frmAcctBal");
     s.rightsObject = 10;
     s.logPrint = QStringLiteral("F004020");
@@ -81,7 +81,7 @@ void OpenAccountBalanceSheet() {
 }
 
 frmAcctBal::frmAcctBal(Db& db, dlgAcctBalFLT* filter, QWidget* parent)
-    : BookWindow(db, AccountBalanceSpec(), parent), m_filter(filter) {
+    : BookWindow(db, AccountBalanceSetup(), parent), m_filter(filter) {
     setWindowTitle(u(kAccountBalanceCaption));
     m_filter->setParent(this, m_filter->windowFlags());
     HideUnusedShellTools(*m_bar, false);

@@ -33,8 +33,8 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-BookWindowSpec GeneralLedgerSpec() {
-    BookWindowSpec s;
+BookWindowSetup GeneralLedgerSetup() {
+    BookWindowSetup s;
     s.windowName = QStringLiteral("frmGenLdg");
     s.rightsObject = 1;
     s.logPrint = QStringLiteral("F003005");
@@ -90,7 +90,7 @@ void OpenGeneralLedger() {
 }
 
 frmGenLdg::frmGenLdg(Db& db, dlgGLFilter* filter, QWidget* parent)
-    : BookWindow(db, GeneralLedgerSpec(), parent), m_filter(filter) {
+    : BookWindow(db, GeneralLedgerSetup(), parent), m_filter(filter) {
     setWindowTitle(u(kGeneralLedgerCaption));
     m_filter->setParent(this, m_filter->windowFlags());
     HideUnusedShellTools(*m_bar, true);

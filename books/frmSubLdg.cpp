@@ -206,7 +206,7 @@ void RegisterBooksCommands() {
 // ---------------------------------------------------------------------------
 
 frmSubLdg::frmSubLdg(Db& db, Db& temp, QWidget* parent)
-    : BookWindow(db, BookWindowSpec{}, parent), m_temp(temp) {
+    : BookWindow(db, BookWindowSetup{}, parent), m_temp(temp) {
     setWindowTitle(u("明细账"));
     lblAcctName = new QLabel(this);
     lblAcctName->setObjectName(QStringLiteral("lblAcctName"));
@@ -217,8 +217,8 @@ frmSubLdg::frmSubLdg(Db& db, Db& temp, QWidget* parent)
     btnVchNav->hide();
     connect(btnVchNav, &QPushButton::clicked, this,
             [this] { btnVchNav->setProperty("Tag", navigate(btnVchNav->property("Tag").toString())); });
-    addContentTool(QLatin1String(kFileBand), QStringLiteral("Export"), spec().exportCaption);
-    addContentTool(QLatin1String(kFileBand), QStringLiteral("ExportCur"), spec().exportCurCaption);
+    addContentTool(QLatin1String(kFileBand), QStringLiteral("Export"), setup().exportCaption);
+    addContentTool(QLatin1String(kFileBand), QStringLiteral("ExportCur"), setup().exportCurCaption);
     addSeparator(QLatin1String(kViewBand));
     addContentTool(QLatin1String(kViewBand), QStringLiteral("OppAcSubLdg"), u("对方科目明细账(&U)"));
     addContentTool(QLatin1String(kViewBand), QStringLiteral("Voucher"), u("记账凭证(&V)"));

@@ -26,8 +26,8 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-BookWindowSpec TrialBalanceSpec() {
-    BookWindowSpec s;
+BookWindowSetup TrialBalanceSetup() {
+    BookWindowSetup s;
     s.windowName = QStringLiteral("frmTrialBal");
     s.rightsObject = 9;
     s.logPrint = QStringLiteral("F004005");
@@ -62,7 +62,7 @@ void OpenTrialBalance() {
 }
 
 frmTrialBal::frmTrialBal(Db& db, dlgTBFilter* filter, QWidget* parent)
-    : BookWindow(db, TrialBalanceSpec(), parent), m_filter(filter) {
+    : BookWindow(db, TrialBalanceSetup(), parent), m_filter(filter) {
     setWindowTitle(u(kTrialBalanceCaption));
     m_filter->setParent(this, m_filter->windowFlags());
     HideUnusedShellTools(*m_bar, false);
