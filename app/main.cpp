@@ -20,6 +20,7 @@
 #include "basedata/basedata_commands.h"
 #include "basedata/lookup_lists.h"
 #include "books/frmGenLdg.h"
+#include "books/frmSideAcctSum.h"
 #include "books/frmSubLdg.h"
 #include "books/subledger_print_hooks.h"
 #include "common/app_session.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
     qb::books::RegisterBooksCommands();
     qb::books::InstallSubLedgerPrinting();
     qb::books::RegisterBalanceBookCommands();
+    qb::books::RegisterSideAcctSumCommands();
     qb::app::InstallNewSetWizard([] { qb::admin::RunNewAccountSetWizard(); });
 
     qb::app::MainFrame frame;

@@ -917,19 +917,10 @@ bool frmSubLdg::selectedHasSideAccount() {
 
 // --- drill-down ----------------------------------------------------------------
 
-void frmSubLdg::openVoucher() {
-    if (!admin::HasAccess(0, 1, 2, true))
-        return;
-    if (!selectedHasVoucher())
-        return;
-    const int row = ldg->currentRow();
-    const voucher::VoucherKey saved = voucher::VoucherToOpen;
-    const int period = ldg->cellText(row, 1).toInt();
-    const QString group = ldg->cellText(row, 2);
-    const int number = ldg->cellText(row, 3).toInt();
+void OpenLedgerVoucher(Db& db, int period, const QString& group, int number, QPushButton* nav) {
     if (admin::AcctRightsOn) {
-        if (auto q = db().prepare(QStringLiteral("SELECT FAcctID FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND "
-                                                 "FNum = ? ORDER BY FEntryID"))) {
+        if (auto q = db.prepare(QStringLiteral("SELECT FAcctID FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND "
+                                               "FNum = ? ORDER BY FEntryID"))) {
             q->bindAll({period, group, number});
             while (q->next().valueOr(false)) {
                 if (!admin::UserHasAccountRight(common::CurrentSession.userName, q->getText(0))) {
@@ -943,15 +934,26 @@ void frmSubLdg::openVoucher() {
             }
         }
     }
+    const voucher::VoucherKey saved = voucher::VoucherToOpen;
     voucher::VoucherToOpen.FPeriod = period;
     voucher::VoucherToOpen.FGroup = group;
     voucher::VoucherToOpen.FNum = number;
     voucher::VoucherToOpen.mode = voucher::VoucherMode::View;
     if (VoucherOpener())
-        VoucherOpener()(btnVchNav);
+        VoucherOpener()(nav);
     else
-        voucher::ShowVoucher(btnVchNav);
+        voucher::ShowVoucher(nav);
     voucher::VoucherToOpen = saved;
+}
+
+void frmSubLdg::openVoucher() {
+    if (!admin::HasAccess(0, 1, 2, true))
+        return;
+    if (!selectedHasVoucher())
+        return;
+    const int row = ldg->currentRow();
+    OpenLedgerVoucher(db(), ldg->cellText(row, 1).toInt(), ldg->cellText(row, 2), ldg->cellText(row, 3).toInt(),
+                      btnVchNav);
 }
 
 void frmSubLdg::openOppositeLedger() {

@@ -70,6 +70,10 @@ frmSubLdg* OpenSubLedgerWithPreset(const SubLedgerPreset& preset, bool showDialo
 // tests install their own).  `nav` is the window's btnVchNav.
 using SubLedgerVoucherOpener = std::function<void(QPushButton* nav)>;
 SubLedgerVoucherOpener InstallSubLedgerVoucherOpener(SubLedgerVoucherOpener opener);
+// Opens the voucher (period, group, number) behind a book row in view mode,
+// after the account-right test of its entries (refused: the message); `nav`
+// is the window's btnVchNav.
+void OpenLedgerVoucher(Db& db, int period, const QString& group, int number, QPushButton* nav);
 
 struct SubLedgerPrintHooks {
     std::function<void(frmSubLdg&, LedgerGrid&, bool allPages)> preparePrint;

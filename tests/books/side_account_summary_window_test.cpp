@@ -1,0 +1,449 @@
+// The counter-account summary window and its filter offscreen: the opener
+// (right, one window), the filter's snapshot across cancel and refresh, the
+// page tools, the menu-only row commands, the current-page export, and the
+// filter dialog's own rules.
+#include "tests/books/ledger_fixture.h"
+
+#include "admin/manager_db.h"
+#include "admin/rights.h"
+#include "admin/users_groups.h"
+#include "books/dlgSLFilter.h"
+#include "books/dlgSideAcSumFlt.h"
+#include "books/frmSideAcctSum.h"
+#include "books/frmSubLdg.h"
+#include "common/commands/command_table.h"
+#include "common/commands/launch_plan.h"
+#include "common/export/export_protocol.h"
+#include "common/messages.h"
+#include "db/scratch_db.h"
+#include "platform/command_bar/command_bar.h"
+#include "platform/entry_form/integer_box.h"
+#include "platform/ledger_grid/ledger_grid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace qb::books {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// Runs `fill` on the next modal dialog, then presses its button.
+void AnswerNextModal(const char* button, std::function<void(QWidget*)> fill = {}) {
+    QTimer::singleShot(0, [button, fill] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_TRUE(w);
+        if (fill)
+            fill(w);
+        auto* b = w->findChild<QPushButton*>(QString::fromLatin1(button));
+        ASSERT_TRUE(b);
+        b->click();
+    });
+}
+
+class SideSumWindow : public test::LedgerFixture {
+protected:
+    void SetUp() override {
+        LedgerFixture::SetUp();
+        OpenSubLedgerCount = 0;
+    }
+    void TearDown() override {
+        window.reset();
+        UnloadSideAcSumFilter();
+        UnloadSubLedgerFilter();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        OpenSubLedgerCount = 0;
+        LedgerFixture::TearDown();
+    }
+
+    // Cash receipts and a bank deposit in periods 1 and 2.
+    void someVouchers() {
+        voucher(1, 1, {{"1001", 100, 0, "收款"}, {"6001", 0, 100, "收款"}});
+        voucher(1, 2, {{"6602", 30, 0, "付费"}, {"1001", 0, 30, "付费"}});
+        voucher(2, 3, {{"100201", 50, 0, "存入"}, {"1001", 0, 50, "存入"}});
+    }
+    // The dialog set as a user leaves it, then a window built from it.
+    frmSideAcctSum& open(const QString& from, const QString& to, int start = 1, int end = 3, int cyIndex = 0) {
+        window.reset();  // its dialog goes with it
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        dlgSideAcSumFlt& d = SideAcSumFilterDialog();
+        d.applySnapshot({start, end, cyIndex, from, to, true});
+        window = std::make_unique<frmSideAcctSum>(*db, *scratch);
+        window->takeFilter();
+        window->BuildSideAcctSum();
+        return *window;
+    }
+    void addDollar() {
+        ASSERT_TRUE(db->exec("INSERT INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) VALUES ('USD', ?, '*', 7, 7)",
+                             {u("美元")})
+                        .ok());
+    }
+    QAction* menuItem(frmSideAcctSum& w, const char* name) {
+        return w.bar()->tool(QLatin1String(kViewBand), QLatin1String(name));
+    }
+
+    std::unique_ptr<frmSideAcctSum> window;
+};
+
+TEST_F(SideSumWindow, OpenerNeedsTheRightAndKeepsOneWindow) {
+    ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
+    std::vector<QWidget*> opened;
+    common::WindowLauncher previous = common::InstallWindowLauncher([&opened](const common::LaunchPlan& plan) {
+        // A stand-in of the frame's runner: create, filter, show.
+        QWidget* w = plan.create();
+        if (!plan.filter(w)) {
+            delete w;
+            return common::LaunchOutcome::Cancelled;
+        }
+        opened.push_back(w);
+        w->show();
+        return common::LaunchOutcome::Opened;
+    });
+    RegisterSideAcctSumCommands();
+    someVouchers();
+
+    // Cancelled: no window, and the dialog goes with it.
+    AnswerNextModal("btnCancel");
+    EXPECT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWSideAcctSumRpt")));
+    EXPECT_TRUE(opened.empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(SideAcSumFilterLoaded());
+    EXPECT_EQ(OpenSideAcctSumWindow(), nullptr);
+
+    // Confirmed: built before it shows.
+    AnswerNextModal("btnOK", [](QWidget* d) {
+        d->findChild<QCheckBox*>("optUnposted")->setChecked(true);
+        d->findChild<QLineEdit*>("txtEndPeriod")->setText(QStringLiteral("2"));
+    });
+    OpenSideAccountSummary();
+    ASSERT_EQ(opened.size(), 1u);
+    auto* w = static_cast<frmSideAcctSum*>(opened[0]);
+    EXPECT_EQ(OpenSideAcctSumWindow(), w);
+    EXPECT_EQ(w->pageCount(), 2);  // 1001 and 100201
+    EXPECT_GT(w->screenGrid().rows(), w->screenGrid().fixedRows());
+
+    // A second open brings the window forward: no dialog, no new window.
+    w->hide();
+    OpenSideAccountSummary();
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // Closing it deletes its rows and unloads its dialog.
+    const std::int32_t key = w->scratchKey();
+    delete w;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(OpenSideAcctSumWindow(), nullptr);
+    EXPECT_FALSE(SideAcSumFilterLoaded());
+    EXPECT_EQ(db::TempDb()->scalar("SELECT COUNT(*) FROM GLSubLdg WHERE FUID = ?", {key})->toInt(), 0);
+
+    // Without (110, 14, 2): the refusal and nothing opens.
+    admin::NewUser clerk;
+    clerk.name = QStringLiteral("clerk");
+    clerk.securityCode = QStringLiteral("code-clerk");
+    clerk.group = 1;
+    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    ASSERT_FALSE(admin::HasAccess(110, 14, 2, false));
+    ui.clearRecords();
+    OpenSideAccountSummary();
+    ASSERT_FALSE(ui.boxes().empty());
+    EXPECT_TRUE(ui.lastBox().prompt.startsWith(u("没有权限［"))) << ui.lastBox().prompt.toStdString();
+    EXPECT_FALSE(SideAcSumFilterLoaded());
+    EXPECT_EQ(opened.size(), 1u);
+    common::InstallWindowLauncher(previous);
+    common::UnregisterNavigatorCommand(QStringLiteral("mnuWSideAcctSumRpt"));
+}
+
+TEST_F(SideSumWindow, ACancelledFilterKeepsTheSnapshotAndRefreshRebuildsIt) {
+    someVouchers();
+    frmSideAcctSum& w = open(QStringLiteral("1001"), QStringLiteral("1001"), 1, 1);
+    const SideAcctSumSnapshot before = w.snapshot();
+    const int rows = w.screenGrid().rows();
+    dlgSideAcSumFlt& d = w.filterDialog();
+
+    // Edited, then cancelled: nothing changes.
+    AnswerNextModal("btnCancel", [](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>("txtEndAcct")->setText(QStringLiteral("100201"));
+        dialog->findChild<QLineEdit*>("txtEndPeriod")->setText(QStringLiteral("3"));
+    });
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("filter")));
+    EXPECT_EQ(w.snapshot(), before);
+    EXPECT_EQ(w.pageCount(), 1);
+    EXPECT_EQ(w.screenGrid().rows(), rows);
+    EXPECT_EQ(d.snapshot().acctTo, QStringLiteral("100201"));  // the dialog was left edited
+
+    // Shown again: the snapshot's values, not the edited ones.
+    QString shownEnd;
+    AnswerNextModal("btnCancel", [&shownEnd](QWidget* dialog) {
+        shownEnd = dialog->findChild<QLineEdit*>("txtEndAcct")->text();
+    });
+    w.Bar_Click(QStringLiteral("Filter"));
+    EXPECT_EQ(shownEnd, QStringLiteral("1001"));
+
+    // Edited and cancelled once more: 刷新 builds the snapshot's range.
+    AnswerNextModal("btnCancel", [](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>("txtEndAcct")->setText(QStringLiteral("100201"));
+    });
+    w.Bar_Click(QStringLiteral("Filter"));
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("REFRESH")));
+    EXPECT_EQ(w.pageCount(), 1);
+    EXPECT_EQ(w.pageAccount(), QStringLiteral("1001"));
+    EXPECT_EQ(w.runFilter().base.acctTo, QStringLiteral("1001"));
+
+    // Confirmed: the new range is built and kept.
+    AnswerNextModal("btnOK", [](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>("txtEndAcct")->setText(QStringLiteral("100201"));
+        dialog->findChild<QLineEdit*>("txtEndPeriod")->setText(QStringLiteral("2"));
+    });
+    w.Bar_Click(QStringLiteral("Filter"));
+    EXPECT_EQ(w.pageCount(), 2);
+    EXPECT_EQ(w.snapshot().acctTo, QStringLiteral("100201"));
+}
+
+TEST_F(SideSumWindow, PageToolsFollowThePages) {
+    someVouchers();
+    {
+        frmSideAcctSum& one = open(QStringLiteral("1001"), QStringLiteral("1001"));
+        ASSERT_EQ(one.pageCount(), 1);
+        for (const char* tool : {"First", "Prev", "Next", "Last"})
+            EXPECT_FALSE(one.toolEnabled(QLatin1String(tool))) << tool;
+    }
+    frmSideAcctSum& none = open(QStringLiteral("6001"), QStringLiteral("6602"));  // no cash or bank account
+    EXPECT_EQ(none.pageCount(), 0);
+    EXPECT_EQ(none.screenGrid().rows(), none.screenGrid().fixedRows());
+    EXPECT_TRUE(none.accountLabel()->text().isEmpty());
+    for (const char* tool : {"First", "Prev", "Next", "Last"})
+        EXPECT_FALSE(none.toolEnabled(QLatin1String(tool))) << tool;
+
+    frmSideAcctSum& w = open(QString(), QString());
+    ASSERT_EQ(w.pageCount(), 2);
+    EXPECT_EQ(w.pageAccount(), QStringLiteral("1001"));
+    EXPECT_FALSE(w.toolEnabled(QStringLiteral("Prev")));
+    EXPECT_TRUE(w.toolEnabled(QStringLiteral("Last")));
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("next")));
+    EXPECT_EQ(w.pageAccount(), QStringLiteral("100201"));
+    EXPECT_EQ(w.accountLabel()->text(), QStringLiteral("(100201)1002 - 100201"));
+    EXPECT_EQ(w.windowTitle(), u("对应科目汇总表 : (100201)1002 - 100201"));
+    EXPECT_TRUE(w.toolEnabled(QStringLiteral("First")));
+    EXPECT_FALSE(w.toolEnabled(QStringLiteral("Next")));
+    EXPECT_FALSE(w.Bar_Click(QStringLiteral("Next")));  // disabled: nothing happens
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("First")));
+    EXPECT_EQ(w.pageAccount(), QStringLiteral("1001"));
+}
+
+TEST_F(SideSumWindow, RowCommandsAnswerTheirMenuItemsOnly) {
+    someVouchers();
+    frmSideAcctSum& w = open(QStringLiteral("1001"), QStringLiteral("1001"));
+    LedgerGrid& g = w.screenGrid();
+    // The folded row of revenue 6001 on 2024-01-15.
+    int row = 0;
+    for (int r = g.fixedRows() + 1; r <= g.rows() && !row; ++r)
+        if (g.cellText(r, 9) == QStringLiteral("6001"))
+            row = r;
+    ASSERT_GT(row, 0);
+    g.setCurrentRow(row);
+
+    // The tool names do nothing here.
+    EXPECT_FALSE(w.Bar_Click(QStringLiteral("OppAcSubLdg")));
+    EXPECT_FALSE(w.Bar_Click(QStringLiteral("voucher")));
+    EXPECT_FALSE(SharedSubLedgerFilterLoaded());
+
+    // The menu item opens the opposite account's ledger filter, preset.
+    QAction* item = menuItem(w, "OppAcSubLdg");
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isEnabled());
+    QString from, to;
+    AnswerNextModal("btnCancel", [&](QWidget* d) {
+        from = d->findChild<QLineEdit*>("txtStartAcct")->text();
+        to = d->findChild<QLineEdit*>("txtEndAcct")->text();
+    });
+    item->trigger();
+    EXPECT_EQ(from, QStringLiteral("6001"));
+    EXPECT_EQ(to, QStringLiteral("6001"));
+    EXPECT_EQ(OpenSubLedgerCount, 0);  // cancelled: no ledger
+
+    // With four ledgers open: the limit message and no dialog.
+    OpenSubLedgerCount = 4;
+    ui.clearRecords();
+    item->trigger();
+    EXPECT_EQ(ui.lastBox().prompt, u("同时打开的明细账窗口最多只能有4个。"));
+
+    // An opening row has no single opposite account: nothing to open.
+    g.setCurrentRow(g.fixedRows() + 1);
+    EXPECT_FALSE(w.rowCommandEnabled(QStringLiteral("OppAcSubLdg")));
+
+    // Folded rows carry no voucher: the voucher item stays disabled.
+    g.setCurrentRow(row);
+    EXPECT_FALSE(w.rowCommandEnabled(QStringLiteral("Voucher")));
+    EXPECT_FALSE(menuItem(w, "Voucher")->isEnabled());
+}
+
+TEST_F(SideSumWindow, CurrentPageExportNamesTheSpannedColumns) {
+    someVouchers();
+    frmSideAcctSum& base = open(QStringLiteral("1001"), QStringLiteral("1001"));
+    // The debit in base currency spans two columns under "借方金额"; the
+    // direction stands under "余额".
+    LedgerGrid& g = base.screenGrid();
+    g.setColHidden(15, false);
+    g.setColHidden(19, false);
+    QStringList captions;
+    std::vector<common::ColData> rows;
+    base.exportRun = [&](common::ExpData& exp, const QString& title) -> Result<int> {
+        EXPECT_EQ(title, u("当前对应科目汇总表"));
+        for (int c = 1; c <= exp.ColumnCount(); ++c)
+            captions << exp.ColumnCaption(c);
+        for (int r = 1; r <= exp.RowCount(); ++r) {
+            common::ColData data(exp.ColumnCount());
+            exp.LoadData(r, data);
+            rows.push_back(data);
+        }
+        return 1;
+    };
+    EXPECT_EQ(base.exportCurrent(), 1);
+    EXPECT_EQ(captions, (QStringList{u("明细科目"), u("核算币别"), u("日期"), u("摘要"), u("对方科目代码"),
+                                     u("对方科目名称"), u("借方金额"), u("借方金额2"), u("贷方金额2"), u("余额方向")}));
+    ASSERT_EQ(int(rows.size()), g.rows() - g.fixedRows());
+    EXPECT_EQ(std::get<QString>(rows[0].value(1)).trimmed(), base.accountLabel()->text());
+    EXPECT_EQ(std::get<QString>(rows[0].value(2)).trimmed(), u("人民币"));
+    // An amount goes over as an amount.
+    bool sawAmount = false;
+    for (const common::ColData& r : rows)
+        if (const auto* m = std::get_if<Money>(&r.value(8)); m && *m == *Money::fromDouble(100))
+            sawAmount = true;
+    EXPECT_TRUE(sawAmount);
+
+    // A failed export says so, and nothing else.
+    base.exportRun = [](common::ExpData&, const QString&) -> Result<int> { return Error{3044, QStringLiteral("x")}; };
+    ui.clearRecords();
+    EXPECT_EQ(base.Bar_Click(QStringLiteral("ExportCur")), true);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.lastBox().prompt, QString::fromUtf8(common::kExportFailedText));
+}
+
+TEST_F(SideSumWindow, DefaultColumnsPerCurrencyMode) {
+    addDollar();
+    someVouchers();
+    struct Case {
+        int cyIndex;  // 0 RMB, 1 USD, 2 所有币别, 3 多栏式
+        int cols, fixed;
+        std::vector<int> shown, hidden;
+    } cases[] = {
+        {0, 21, 1, {4, 6, 9, 10, 16, 18}, {1, 2, 3, 5, 7, 8, 11, 12, 13, 14, 15, 17, 19, 20, 21}},
+        {1, 21, 2, {4, 6, 13, 15, 16, 17, 18}, {12, 14, 19, 20, 21}},
+        {2, 21, 1, {12, 13, 14, 16, 18}, {15, 17, 19, 20, 21}},
+        // n = 3: debit 12-14, credit 15-17, direction 18, balances 19-21.
+        {3, 21, 2, {12, 13, 14, 15, 16, 17}, {18, 19, 20, 21}},
+    };
+    for (const Case& c : cases) {
+        frmSideAcctSum& w = open(QStringLiteral("1001"), QStringLiteral("1001"), 1, 3, c.cyIndex);
+        LedgerGrid& g = w.screenGrid();
+        EXPECT_EQ(g.cols(), c.cols) << c.cyIndex;
+        EXPECT_EQ(g.fixedRows(), c.fixed) << c.cyIndex;
+        for (int col : c.shown)
+            EXPECT_FALSE(g.colHidden(col)) << c.cyIndex << " col " << col;
+        for (int col : c.hidden)
+            EXPECT_TRUE(g.colHidden(col)) << c.cyIndex << " col " << col;
+    }
+    frmSideAcctSum& m = open(QStringLiteral("1001"), QStringLiteral("1001"), 1, 3, 3);
+    EXPECT_EQ(m.currentLayoutId(), QStringLiteral("SideAcAllCyMC"));
+    EXPECT_EQ(m.screenGrid().cellText(1, 12), u("借方金额"));
+    EXPECT_EQ(m.screenGrid().cellText(2, 13), u("美元"));
+    EXPECT_EQ(m.screenGrid().cellText(2, 14), u("本位币"));
+    EXPECT_EQ(m.screenGrid().cellText(1, 18), u("余额"));
+    EXPECT_EQ(m.SideAcctSumColumnCaption(13), u("借方美元"));
+    EXPECT_EQ(m.SideAcctSumColumnCaption(18), u("余额借贷"));
+}
+
+TEST_F(SideSumWindow, PagesShowFoldedRowsAndTheirTitles) {
+    someVouchers();
+    voucher(1, 4, {{"1001", 20, 0, "收款"}, {"6001", 0, 20, "收款"}});
+    frmSideAcctSum& w = open(QStringLiteral("1001"), QStringLiteral("1001"), 1, 1);
+    LedgerGrid& g = w.screenGrid();
+    EXPECT_EQ(g.textLineText(1), u("1001对应科目汇总表"));
+    EXPECT_TRUE(g.textLineText(4).startsWith(u("明细科目：(1001)1001|币别："))) << g.textLineText(4).toStdString();
+    QStringList exps;
+    for (int r = g.fixedRows() + 1; r <= g.rows(); ++r)
+        exps << g.cellText(r, 6).trimmed() + QLatin1Char('/') + g.cellText(r, 9) + QLatin1Char('/') +
+                    g.displayText(r, 16).trimmed() + QLatin1Char('/') + g.displayText(r, 18).trimmed();
+    // Both receipts of the day fold into one revenue row.
+    EXPECT_TRUE(exps.contains(u(".../6001/120.00/"))) << exps.join(" | ").toStdString();
+    EXPECT_TRUE(exps.contains(u(".../6602//30.00"))) << exps.join(" | ").toStdString();
+    // The print grid holds every row, the screen one page.
+    EXPECT_EQ(w.printGrid().rows() - w.printGrid().fixedRows(), g.rows() - g.fixedRows());
+}
+
+// --- the filter dialog -----------------------------------------------------------
+
+class SideSumFilterDialog : public test::LedgerFixture {};
+
+TEST_F(SideSumFilterDialog, PeriodsAreMendedOnOk) {
+    setPref("FCurrPeriod", 4);
+    struct Case {
+        const char *start, *end;
+        int wantStart, wantEnd;
+    } cases[] = {
+        {"0", "0", 4, 4},  // left at 0: the current period
+        {"", "6", 4, 6},   // blank reads 0
+        {"3", "1", 1, 3},  // reversed: accepted the right way round
+        {"2", "5", 2, 5},
+    };
+    for (const Case& c : cases) {
+        dlgSideAcSumFlt d;
+        d.findChild<QLineEdit*>("txtStartPeriod")->setText(QString::fromLatin1(c.start));
+        d.findChild<QLineEdit*>("txtEndPeriod")->setText(QString::fromLatin1(c.end));
+        d.findChild<QPushButton*>("btnOK")->click();
+        EXPECT_EQ(d.tag(), QStringLiteral("OK"));
+        EXPECT_EQ(d.startPeriod(), c.wantStart) << c.start << "-" << c.end;
+        EXPECT_EQ(d.endPeriod(), c.wantEnd) << c.start << "-" << c.end;
+    }
+}
+
+TEST_F(SideSumFilterDialog, CurrencyListAndCancel) {
+    {
+        dlgSideAcSumFlt d;
+        EXPECT_EQ(d.findChild<QComboBox*>("lstCy")->count(), 1);  // base currency only
+        EXPECT_EQ(d.filter().base.currencyMode, CurrencyMode::Base);
+        d.findChild<QLineEdit*>("txtStartAcct")->setText(QStringLiteral("1001"));
+        d.findChild<QPushButton*>("btnCancel")->click();
+        EXPECT_TRUE(d.tag().isEmpty());
+    }
+    ASSERT_TRUE(db->exec("INSERT INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) VALUES ('USD', ?, '*', 7, 7)",
+                         {u("美元")})
+                    .ok());
+    dlgSideAcSumFlt d;
+    auto* cy = d.findChild<QComboBox*>("lstCy");
+    ASSERT_EQ(cy->count(), 4);
+    EXPECT_EQ(cy->itemData(2).toInt(), 3);
+    EXPECT_EQ(cy->itemText(3), u("(所有币别多栏式)"));
+    EXPECT_EQ(cy->itemData(3).toInt(), 4);
+    cy->setCurrentIndex(3);
+    const SideAcctSumFilter f = d.filter();
+    EXPECT_EQ(f.base.currencyMode, CurrencyMode::AllInColumns);
+    EXPECT_EQ(f.base.currencyCount(), 3);
+    EXPECT_EQ(f.sideCodeLength, 4);  // level 1 of the 4-2-2 chart
+}
+
+TEST_F(SideSumFilterDialog, OkStoresTheSplitChoice) {
+    for (bool on : {true, false}) {
+        dlgSideAcSumFlt d;
+        d.findChild<QCheckBox*>("optMoreSideAcRecord")->setChecked(on);
+        d.findChild<QPushButton*>("btnOK")->click();
+        EXPECT_EQ(db->scalar("SELECT FSubLdgMoreSideAcRecord FROM GLPref")->toBool(), on);
+        dlgSideAcSumFlt again;
+        EXPECT_EQ(again.findChild<QCheckBox*>("optMoreSideAcRecord")->isChecked(), on);
+    }
+}
+
+}  // namespace
+}  // namespace qb::books
