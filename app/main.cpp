@@ -21,6 +21,7 @@
 #include "basedata/lookup_lists.h"
 #include "books/frmGenLdg.h"
 #include "books/frmSideAcctSum.h"
+#include "books/frmObjGenLdg.h"
 #include "books/frmSubLdg.h"
 #include "books/subledger_print_hooks.h"
 #include "common/app_session.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     qb::books::InstallSubLedgerPrinting();
     qb::books::RegisterBalanceBookCommands();
     qb::books::RegisterSideAcctSumCommands();
+    qb::books::RegisterItemGeneralLedgerCommands();
     qb::app::InstallNewSetWizard([] { qb::admin::RunNewAccountSetWizard(); });
 
     qb::app::MainFrame frame;

@@ -1,0 +1,447 @@
+// The item general ledger: its pages (code ranges bound, a start code alone
+// selecting that one code), the three rows per account with their direction
+// in each currency mode, masked amounts, and the window offscreen: page
+// moves, the launcher with an open window, the drill-down into the detail
+// ledger.  Account sets are made by the program; items are posted through
+// vouchers, the rows of other currencies written as posting leaves them.
+#include "tests/books/ledger_fixture.h"
+
+#include "admin/admin_globals.h"
+#include "admin/rights.h"
+#include "books/dlgAGLFilter.h"
+#include "books/dlgSLFilter.h"
+#include "books/frmObjGenLdg.h"
+#include "books/frmSubLdg.h"
+#include "books/object_general_ledger.h"
+#include "common/commands/command_table.h"
+#include "common/commands/launch_plan.h"
+#include "db/calendar.h"
+#include "db/oplog.h"
+#include "db/scratch_db.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "platform/sql/db.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace qb::books {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+Money yuan(double v) {
+    return *Money::fromDouble(v);
+}
+
+class ItemLedger : public test::LedgerFixture {
+protected:
+    void SetUp() override {
+        LedgerFixture::SetUp();
+        account("1122", "D", false, false, 1);
+        account("2202", "C", false, false, 1);
+        for (const char* code : {"01", "0101", "02"})
+            ASSERT_TRUE(db->exec("INSERT INTO GLObj (FClsID, FObjID, FObjName, FDetail, FDeleted, FLevel) "
+                                 "VALUES (1, ?, ?, 1, 0, 1)",
+                                 {QString::fromLatin1(code), u("客户") + QString::fromLatin1(code)})
+                            .ok());
+        voucher(1, 1, {{"1122", 100, 0, u("销售"), "01"}, {"6001", 0, 100, u("销售")}});
+        voucher(1, 2, {{"1122", 50, 0, u("销售"), "0101"}, {"6001", 0, 50, u("销售")}});
+        voucher(1, 3, {{"6602", 30, 0, u("费用")}, {"2202", 0, 30, u("费用"), "02"}});
+        post(1);
+        calendar = std::make_unique<db::AccountSetCalendar>(*db);
+    }
+    void TearDown() override {
+        admin::AcctRightsOn = false;
+        calendar.reset();
+        LedgerFixture::TearDown();
+    }
+    ItemLedgerSettings settings(int period = 1) const {
+        ItemLedgerSettings s;
+        s.period = period;
+        s.cls = 1;
+        s.cyCode = QStringLiteral("RMB");
+        s.cyName = u("人民币");
+        s.currencies = {{QStringLiteral("RMB"), u("人民币")}};
+        return s;
+    }
+    static QStringList pages(const ItemGeneralLedger& book) {
+        QStringList out;
+        for (int i = 0; i < book.pageCount(); ++i)
+            out << book.page(i).obj;
+        return out;
+    }
+    void addUsd() {
+        ASSERT_TRUE(db->exec("INSERT INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) VALUES ('USD', ?, '*', 7, 7)",
+                             {u("美元")})
+                        .ok());
+    }
+    // A balance row of either value (FBase 1: the base equivalent of a
+    // foreign row), as posting writes it.
+    void row(int period, const char* acct, const char* obj, const char* cy, bool base, double beg, double debit,
+             double credit, double end) {
+        auto r = db->exec("INSERT OR REPLACE INTO GLBal (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, FBegBal, "
+                          "FDebit, FCredit, FYtdDebit, FYtdCredit, FEndBal) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                          {period, QString::fromLatin1(acct), QString::fromLatin1(obj), QString::fromLatin1(cy), base,
+                           yuan(beg), yuan(debit), yuan(credit), yuan(debit), yuan(credit), yuan(end)});
+        ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+    }
+    std::unique_ptr<db::AccountSetCalendar> calendar;
+};
+
+// --- Pages -------------------------------------------------------------------
+
+TEST_F(ItemLedger, PagesFollowTheRangesAndAStartCodeAloneSelectsThatCode) {
+    // 1002 and its sub-account 100201 carry items too.
+    row(1, "1002", "01", "RMB", false, 0, 5, 0, 5);
+    row(1, "100201", "02", "RMB", false, 0, 5, 0, 5);
+    struct Case {
+        const char* name;
+        const char *fromObj, *toObj, *fromAcct, *toAcct;
+        QStringList want;
+    } cases[] = {
+        {"start item alone", "01", "", "", "", {"01"}},
+        {"start equals end", "01", "01", "", "", {"01"}},
+        {"item range", "01", "02", "", "", {"01", "0101", "02"}},
+        {"end item only", "", "0101", "", "", {"01", "0101"}},
+        {"start account alone", "", "", "2202", "", {"02"}},
+        {"end account 1002 leaves 100201 out", "", "", "1001", "1002", {"01"}},
+        {"quote is a value, not SQL", "0'1", "", "", "", {}},
+        {"no bounds", "", "", "", "", {"01", "0101", "02"}},
+    };
+    for (const Case& c : cases) {
+        ItemLedgerSettings s = settings();
+        s.fromObj = QString::fromLatin1(c.fromObj);
+        s.toObj = QString::fromLatin1(c.toObj);
+        s.fromAcct = QString::fromLatin1(c.fromAcct);
+        s.toAcct = QString::fromLatin1(c.toAcct);
+        ItemGeneralLedger book;
+        ASSERT_EQ(book.query(*db, *calendar, s), ItemLedgerOutcome::Done) << c.name;
+        EXPECT_EQ(pages(book), c.want) << c.name;
+    }
+    // The account bound holds for the page's rows too.
+    ItemLedgerSettings s = settings();
+    s.fromObj = QStringLiteral("01");
+    ItemGeneralLedger book;
+    ASSERT_EQ(book.query(*db, *calendar, s), ItemLedgerOutcome::Done);
+    EXPECT_EQ(book.accountRows(), 2);  // 1002 and 1122
+    s.toAcct = QStringLiteral("1002");
+    s.fromAcct = QStringLiteral("1001");
+    ASSERT_EQ(book.query(*db, *calendar, s), ItemLedgerOutcome::Done);
+    ASSERT_EQ(book.accountRows(), 1);
+    EXPECT_EQ(book.accountRow(0).acct, "1002");
+}
+
+TEST_F(ItemLedger, AnItemWithRowsOnlyInAnotherCurrencyHasNoPage) {
+    addUsd();
+    row(1, "1122", "02", "USD", false, 0, 10, 0, 10);
+    ItemLedgerSettings s = settings();
+    s.fromAcct = QStringLiteral("1122");
+    ItemGeneralLedger book;
+    ASSERT_EQ(book.query(*db, *calendar, s), ItemLedgerOutcome::Done);
+    EXPECT_EQ(pages(book), (QStringList{"01", "0101"}));
+    s.mode = BookCyMode::Foreign;
+    s.cyCode = QStringLiteral("USD");
+    ASSERT_EQ(book.query(*db, *calendar, s), ItemLedgerOutcome::Done);
+    EXPECT_EQ(pages(book), (QStringList{"02"}));
+}
+
+// --- Rows --------------------------------------------------------------------
+
+TEST_F(ItemLedger, ThreeRowsPerAccountInBaseCurrency) {
+    ItemGeneralLedger book;
+    ASSERT_EQ(book.query(*db, *calendar, settings()), ItemLedgerOutcome::Done);
+    ASSERT_EQ(book.pageCount(), 3);
+    EXPECT_EQ(book.fixedRows(), 1);
+    EXPECT_EQ(book.columnCount(), 15);
+    EXPECT_EQ(book.itemLabel(), u("(客户：01)客户01"));
+    EXPECT_EQ(book.currencyLabel(), u("币别：人民币"));
+    EXPECT_EQ(book.printLine4(), u("核算项目：(客户：01)客户01|币别：人民币"));
+    ASSERT_EQ(book.bodyRows(), 3);
+    const QStringList opening = book.bodyCells(1), period = book.bodyCells(2), ytd = book.bodyCells(3);
+    EXPECT_EQ(opening.mid(0, 5), (QStringList{"1122", "1", "01", "RMB", "1122"}));
+    EXPECT_EQ(opening[7], u("期 初 余 额"));
+    EXPECT_EQ(opening.mid(8), (QStringList{"", "", "", "", u("平"), "", "0"}));
+    EXPECT_EQ(period.mid(4), (QStringList{"", "", "", u("本 期 合 计"), "", "100", "", "0", u("借"), "", "100"}));
+    EXPECT_EQ(ytd.mid(4), (QStringList{"", "", "", u("本 年 累 计"), "", "100", "", "0"}));
+
+    // The credit account on the last page.
+    ASSERT_TRUE(book.loadPage(2));
+    EXPECT_EQ(book.itemLabel(), u("(客户：02)客户02"));
+    EXPECT_EQ(book.bodyCells(2).mid(12), (QStringList{u("贷"), "", "30"}));
+    EXPECT_FALSE(book.loadPage(3));
+    EXPECT_EQ(book.pageIndex(), 2);
+}
+
+TEST_F(ItemLedger, DirectionOfTheBalance) {
+    struct Case {
+        const char* name;
+        bool autoBalDC;
+        const char* acct;
+        double end;
+        const char* direction;
+        const char* shown;
+    } cases[] = {
+        {"debit account, credit balance, by the account", false, "1122", -20, "借", "-20"},
+        {"debit account, credit balance, by the sign", true, "1122", -20, "贷", "20"},
+        {"credit account by the account", false, "2202", -30, "贷", "30"},
+        {"credit account, debit balance, by the sign", true, "2202", 30, "借", "30"},
+        {"under half a cent is flat", false, "2202", 0.004, "平", "0.004"},
+    };
+    for (const Case& c : cases) {
+        setPref("FAutoBalDC", c.autoBalDC);
+        row(2, c.acct, "02", "RMB", false, 0, 0, 0, c.end);
+        ItemLedgerSettings s = settings(2);
+        s.fromAcct = QString::fromLatin1(c.acct);
+        ItemGeneralLedger book;
+        ASSERT_EQ(book.query(*db, *calendar, s), ItemLedgerOutcome::Done) << c.name;
+        ASSERT_EQ(book.bodyRows(), 3) << c.name;
+        EXPECT_EQ(book.bodyCells(2).mid(12), (QStringList{u(c.direction), "", QString::fromLatin1(c.shown)})) << c.name;
+        ASSERT_TRUE(db->exec("DELETE FROM GLBal WHERE FPeriod = 2").ok());
+    }
+}
+
+TEST_F(ItemLedger, ForeignCurrencyRowsCarryTheirBaseTwins) {
+    addUsd();
+    row(1, "2202", "02", "USD", false, -5, 0, 10, -15);
+    row(1, "2202", "02", "USD", true, -35, 0, 70, -105);
+    ItemLedgerSettings s = settings();
+    s.mode = BookCyMode::Foreign;
+    s.cyCode = QStringLiteral("USD");
+    s.cyName = u("美元");
+    ItemGeneralLedger book;
+    ASSERT_EQ(book.query(*db, *calendar, s), ItemLedgerOutcome::Done);
+    ASSERT_EQ(pages(book), (QStringList{"02"}));
+    EXPECT_EQ(book.fixedRows(), 2);
+    EXPECT_EQ(book.headerText(2), u("||||||||原币|本位币|原币|本位币||原币|本位币|"));
+    EXPECT_EQ(book.bodyCells(1)[6], u("美元"));
+    // Credit balances shown positive, the twin with the same treatment.
+    EXPECT_EQ(book.bodyCells(1).mid(8), (QStringList{"", "", "", "", u("贷"), "5", "35"}));
+    EXPECT_EQ(book.bodyCells(2).mid(8), (QStringList{"0", "0", "10", "70", u("贷"), "15", "105"}));
+    EXPECT_EQ(book.bodyCells(3).mid(8), (QStringList{"0", "0", "10", "70"}));
+    EXPECT_EQ(book.columnCaption(10), u("本位币借方"));
+
+    // Without a twin the base cells stay empty.
+    ASSERT_TRUE(db->exec("DELETE FROM GLBal WHERE FCyID = 'USD' AND FBase").ok());
+    ASSERT_EQ(book.query(*db, *calendar, s), ItemLedgerOutcome::Done);
+    EXPECT_EQ(book.bodyCells(2).mid(8), (QStringList{"0", "", "10", "", u("贷"), "15", ""}));
+}
+
+TEST_F(ItemLedger, AllCurrenciesInColumns) {
+    addUsd();
+    row(1, "1122", "01", "USD", false, 0, 10, 0, 10);
+    row(1, "1122", "01", "*", false, 0, 170, 0, 170);
+    row(1, "2202", "02", "*", false, 0, 0, 0, 0);
+    ItemLedgerSettings s = settings();
+    s.mode = BookCyMode::AllColumns;
+    s.currencies = {{QStringLiteral("RMB"), u("人民币")}, {QStringLiteral("USD"), u("美元")}};
+    ItemGeneralLedger book;
+    ASSERT_EQ(book.query(*db, *calendar, s), ItemLedgerOutcome::Done);
+    ASSERT_EQ(pages(book), (QStringList{"01", "02"}));
+    EXPECT_EQ(book.columnCount(), 18);
+    EXPECT_EQ(book.headerText(1), u("||||科目代码$|科目名称$|币别$|摘要$|借方+|+||贷方+|+||余额+|+|+||"));
+    EXPECT_EQ(book.headerText(1).count('|'), 18);
+    EXPECT_EQ(book.headerText(2), u("||||||||人民币|美元|本位币|人民币|美元|本位币||人民币|美元|本位币|"));
+    EXPECT_EQ(book.columnCaption(14), u("美元贷方"));
+    EXPECT_EQ(book.columnCaption(15), u("余额借贷"));
+    EXPECT_EQ(book.currencyLabel(), u("币别：所有货币"));
+    // Page 01: RMB 100 posted, USD 10, the total 170.
+    EXPECT_EQ(book.bodyCells(2).mid(7), (QStringList{u("本 期 合 计"), "100", "10", "170", "0", "0", "0", u("借"),
+                                                     "100", "10", "170"}));
+    EXPECT_EQ(book.bodyCells(3).size(), 14);
+    // Page 02: a credit account; the direction by the account, amounts negated.
+    ASSERT_TRUE(book.loadPage(1));
+    EXPECT_EQ(book.bodyCells(1).mid(7), (QStringList{u("期 初 余 额"), "", "", "", "", "", "", u("平"), "0", "0", "0"}));
+    EXPECT_EQ(book.bodyCells(2)[14], u("贷"));
+    EXPECT_EQ(book.bodyCells(2).mid(15), (QStringList{"30", "0", "0"}));
+}
+
+TEST_F(ItemLedger, WithoutTheAccountRightAmountsAreMasked) {
+    admin::AcctRightsOn = true;
+    if (db->tableExists("GLAcctRight")) {
+        ASSERT_TRUE(db->exec("DELETE FROM GLAcctRight WHERE FAcctID = '1122'").ok());
+    }
+    ASSERT_FALSE(admin::HasAccountRight(QStringLiteral("1122")));
+    ItemGeneralLedger book;
+    ASSERT_EQ(book.query(*db, *calendar, settings()), ItemLedgerOutcome::Done);
+    EXPECT_EQ(book.bodyCells(1).mid(7), (QStringList{u("期 初 余 额"), "", "", "", "", "**", "", "*****"}));
+    EXPECT_EQ(book.bodyCells(3).mid(7),
+              (QStringList{u("本 年 累 计"), "", "*****", "", "*****", "**", "", "*****"}));
+}
+
+// --- Window ------------------------------------------------------------------
+
+// Answers the next modal dialog with the named button, after `prepare`.
+void PressInNextModal(const char* button, std::function<void(QWidget*)> prepare = {}) {
+    QTimer::singleShot(0, [button, prepare] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_TRUE(w);
+        if (prepare)
+            prepare(w);
+        auto* b = w->findChild<QPushButton*>(QString::fromLatin1(button));
+        ASSERT_TRUE(b);
+        b->click();
+    });
+}
+
+class ItemLedgerWindow : public ItemLedger {
+protected:
+    void SetUp() override {
+        ItemLedger::SetUp();
+        OpenSubLedgerCount = 0;
+        m_previous = common::InstallWindowLauncher([this](const common::LaunchPlan& plan) {
+            // A stand-in of the frame's runner: right, an open window of the
+            // name brought up, else log 1, create, filter, log 3 or 2.
+            if (plan.accessMask && !admin::HasAccess(plan.objectType, plan.object, plan.accessMask, true))
+                return common::LaunchOutcome::Refused;
+            for (const auto& w : opened)
+                if (!plan.windowName.isEmpty() && w->objectName() == plan.windowName) {
+                    w->raise();
+                    return common::LaunchOutcome::BroughtToFront;
+                }
+            db::WriteLog(db::CurrentDb(), plan.functionId, 1);
+            QWidget* w = plan.create();
+            if (!plan.filter(w)) {
+                delete w;
+                db::WriteLog(db::CurrentDb(), plan.functionId, 2);
+                return common::LaunchOutcome::Cancelled;
+            }
+            opened.emplace_back(w);
+            db::WriteLog(db::CurrentDb(), plan.functionId, 3);
+            return common::LaunchOutcome::Opened;
+        });
+        RegisterItemGeneralLedgerCommands();
+    }
+    void TearDown() override {
+        opened.clear();
+        UnloadSubLedgerFilter();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        common::InstallWindowLauncher(m_previous);
+        common::UnregisterNavigatorCommand(QStringLiteral("mnuWObjGenLdg"));
+        OpenSubLedgerCount = 0;
+        ItemLedger::TearDown();
+    }
+    std::vector<int> logStates(const char* id) {
+        std::vector<int> out;
+        auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY FLogID");
+        q->bind(1, QString::fromLatin1(id));
+        while (q->next().valueOr(false))
+            out.push_back(int(q->getInt(0)));
+        return out;
+    }
+    frmObjGenLdg* open(std::function<void(QWidget*)> prepare = {}) {
+        PressInNextModal("btnOK", std::move(prepare));
+        common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWObjGenLdg"));
+        return opened.empty() ? nullptr : static_cast<frmObjGenLdg*>(opened.back().get());
+    }
+    void press(frmObjGenLdg* w, const char* button) { w->hiddenButton(QString::fromLatin1(button))->click(); }
+    std::vector<std::unique_ptr<QWidget>> opened;
+
+private:
+    common::WindowLauncher m_previous;
+};
+
+TEST_F(ItemLedgerWindow, PageMovesBeepPastTheEndAndKeepThePage) {
+    frmObjGenLdg* w = open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(logStates("F003011"), (std::vector<int>{1, 3}));
+    LedgerGrid& g = w->screenGrid();
+    EXPECT_EQ(w->book().pageCount(), 3);
+    EXPECT_EQ(g.rows(), g.fixedRows() + 3);
+    EXPECT_EQ(w->itemLabel()->text(), u("(客户：01)客户01"));
+    EXPECT_EQ(g.cellText(g.fixedRows() + 1, 5), "1122");
+    EXPECT_FALSE(w->toolEnabled("First"));
+    EXPECT_FALSE(w->toolEnabled("Prev"));
+    EXPECT_TRUE(w->toolEnabled("Next"));
+    EXPECT_TRUE(w->toolEnabled("Last"));
+
+    EXPECT_TRUE(w->Bar_Click("Last"));
+    EXPECT_EQ(w->book().pageIndex(), 2);
+    EXPECT_EQ(w->itemLabel()->text(), u("(客户：02)客户02"));
+    const int beeps = ui.beeps();
+    press(w, "btnMoveNext");
+    EXPECT_EQ(ui.beeps(), beeps + 1);
+    EXPECT_EQ(w->book().pageIndex(), 2);
+    EXPECT_EQ(w->itemLabel()->text(), u("(客户：02)客户02"));
+    EXPECT_TRUE(w->toolEnabled("First"));
+    EXPECT_TRUE(w->toolEnabled("Prev"));
+    EXPECT_FALSE(w->toolEnabled("Next"));
+    EXPECT_FALSE(w->toolEnabled("Last"));
+
+    press(w, "btnMovePrev");
+    EXPECT_EQ(w->book().pageIndex(), 1);
+    EXPECT_TRUE(w->toolEnabled("Next"));
+    press(w, "btnMoveFirst");
+    press(w, "btnMovePrev");
+    EXPECT_EQ(ui.beeps(), beeps + 2);
+    EXPECT_EQ(w->book().pageIndex(), 0);
+
+    // A refresh that finds no page clears the item and leaves no rows.
+    ASSERT_TRUE(db->exec("DELETE FROM GLBal WHERE FClsID = 1").ok());
+    EXPECT_TRUE(w->Bar_Click("Refresh"));
+    EXPECT_EQ(w->book().pageCount(), 0);
+    EXPECT_EQ(w->itemLabel()->text(), QString());
+    EXPECT_EQ(g.rows(), g.fixedRows());
+    EXPECT_FALSE(w->toolEnabled("Next"));
+    EXPECT_FALSE(w->toolEnabled("SubLdg"));
+}
+
+TEST_F(ItemLedgerWindow, LauncherWithTheWindowOpenBringsItUpAndLogsNothing) {
+    frmObjGenLdg* w = open([](QWidget* d) { d->findChild<QLineEdit*>("txtStartObj")->setText("01"); });
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->book().pageCount(), 1);
+    const std::vector<int> before = logStates("F003011");
+    ui.clearRecords();
+    // A filter dialog shown now would be a fault: cancel it rather than hang.
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            d->reject();
+    });
+    OpenItemGeneralLedger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(logStates("F003011"), before);
+    EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST_F(ItemLedgerWindow, DrillDownFromACompositeRowOpensAllCurrenciesInColumns) {
+    ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
+    addUsd();
+    row(1, "1122", "01", "*", false, 0, 100, 0, 100);
+    frmObjGenLdg* w = open([](QWidget* d) {
+        auto* cy = d->findChild<QComboBox*>("lstCy");
+        cy->setCurrentIndex(cy->findText(u("(综合本位币)"), Qt::MatchStartsWith));
+    });
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->book().settings().mode, BookCyMode::Composite);
+    LedgerGrid& g = w->screenGrid();
+    ASSERT_EQ(g.rows(), g.fixedRows() + 3);
+    EXPECT_EQ(g.cellText(g.fixedRows() + 2, 4), "*");
+
+    // A heading row does nothing.
+    g.setCurrentRow(1);
+    w->drillDown();
+    EXPECT_EQ(OpenSubLedgerCount, 0);
+
+    g.setCurrentRow(g.fixedRows() + 2);
+    Q_EMIT g.rowDoubleClicked(g.fixedRows() + 2);
+    ASSERT_EQ(OpenSubLedgerCount, 1);
+    const SubLedgerFilter f = SharedSubLedgerFilter().filter();
+    EXPECT_EQ(f.currencyMode, CurrencyMode::AllInColumns);
+    EXPECT_EQ(f.startPeriod, 1);
+    EXPECT_EQ(f.endPeriod, 1);
+    EXPECT_EQ(f.acctFrom, "1122");
+    EXPECT_EQ(f.acctTo, "1122");
+    ASSERT_EQ(opened.size(), 2u);
+    auto* ledger = static_cast<frmSubLdg*>(opened.back().get());
+    EXPECT_EQ(ledger->currencyLabel()->text(), u("币别：(所有币别多栏式)"));
+}
+
+}  // namespace
+}  // namespace qb::books
