@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <iterator>
 
 namespace qb::books {
 
@@ -111,11 +112,8 @@ frmObjGenLdg::frmObjGenLdg(Db& db, dlgAGLFilter* filter, QWidget* parent)
 
     ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
     ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    // The grid reports Enter on a body row as a double click too.
     connect(ldg, &LedgerGrid::rowDoubleClicked, this, [this](int) { Bar_Click(QStringLiteral("SubLdg")); });
-    connect(ldg, &LedgerGrid::keyPressed, this, [this](int key, int) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            Bar_Click(QStringLiteral("SubLdg"));
-    });
     connect(ldg, &LedgerGrid::rowChanged, this, [this](int) { updateTools(); });
     common::SetLedgerFooter(*ldg, 0);
     ldg->setTextLineText(1, u("核算项目分类总账"));

@@ -14,6 +14,7 @@
 
 #include "books/balance_books.h"
 #include "books/general_ledger_book.h"
+#include "platform/sql/db.h"
 
 #include <QHash>
 #include <optional>

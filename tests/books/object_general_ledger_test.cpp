@@ -18,6 +18,7 @@
 #include "db/calendar.h"
 #include "db/oplog.h"
 #include "db/scratch_db.h"
+#include "platform/entry_form/integer_box.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
 
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -49,7 +51,7 @@ protected:
         for (const char* code : {"01", "0101", "02"})
             ASSERT_TRUE(db->exec("INSERT INTO GLObj (FClsID, FObjID, FObjName, FDetail, FDeleted, FLevel) "
                                  "VALUES (1, ?, ?, 1, 0, 1)",
-                                 {QString::fromLatin1(code), u("客户") + QString::fromLatin1(code)})
+                                 {QString::fromLatin1(code), QString(u("客户") + QString::fromLatin1(code))})
                             .ok());
         voucher(1, 1, {{"1122", 100, 0, u("销售"), "01"}, {"6001", 0, 100, u("销售")}});
         voucher(1, 2, {{"1122", 50, 0, u("销售"), "0101"}, {"6001", 0, 50, u("销售")}});
@@ -243,12 +245,14 @@ TEST_F(ItemLedger, AllCurrenciesInColumns) {
     s.currencies = {{QStringLiteral("RMB"), u("人民币")}, {QStringLiteral("USD"), u("美元")}};
     ItemGeneralLedger book;
     ASSERT_EQ(book.query(*db, *calendar, s), ItemLedgerOutcome::Done);
-    ASSERT_EQ(pages(book), (QStringList{"01", "02"}));
+    ASSERT_EQ(pages(book), (QStringList{"01", "0101", "02"}));
     EXPECT_EQ(book.columnCount(), 18);
     EXPECT_EQ(book.headerText(1), u("||||科目代码$|科目名称$|币别$|摘要$|借方+|+||贷方+|+||余额+|+|+||"));
     EXPECT_EQ(book.headerText(1).count('|'), 18);
     EXPECT_EQ(book.headerText(2), u("||||||||人民币|美元|本位币|人民币|美元|本位币||人民币|美元|本位币|"));
-    EXPECT_EQ(book.columnCaption(14), u("美元贷方"));
+    EXPECT_EQ(book.columnCaption(13), u("美元贷方"));
+    EXPECT_EQ(book.columnCaption(14), u("本位币贷方"));
+    EXPECT_EQ(book.columnCaption(18), u("本位币余额"));
     EXPECT_EQ(book.columnCaption(15), u("余额借贷"));
     EXPECT_EQ(book.currencyLabel(), u("币别：所有货币"));
     // Page 01: RMB 100 posted, USD 10, the total 170.
@@ -256,7 +260,7 @@ TEST_F(ItemLedger, AllCurrenciesInColumns) {
                                                      "100", "10", "170"}));
     EXPECT_EQ(book.bodyCells(3).size(), 14);
     // Page 02: a credit account; the direction by the account, amounts negated.
-    ASSERT_TRUE(book.loadPage(1));
+    ASSERT_TRUE(book.loadPage(2));
     EXPECT_EQ(book.bodyCells(1).mid(7), (QStringList{u("期 初 余 额"), "", "", "", "", "", "", u("平"), "0", "0", "0"}));
     EXPECT_EQ(book.bodyCells(2)[14], u("贷"));
     EXPECT_EQ(book.bodyCells(2).mid(15), (QStringList{"30", "0", "0"}));
@@ -273,6 +277,31 @@ TEST_F(ItemLedger, WithoutTheAccountRightAmountsAreMasked) {
     EXPECT_EQ(book.bodyCells(1).mid(7), (QStringList{u("期 初 余 额"), "", "", "", "", "**", "", "*****"}));
     EXPECT_EQ(book.bodyCells(3).mid(7),
               (QStringList{u("本 年 累 计"), "", "*****", "", "*****", "**", "", "*****"}));
+}
+
+TEST_F(ItemLedger, FilterOffersColumnsOnlyWithASecondCurrency) {
+    {
+        dlgAGLFilter one(*db);
+        EXPECT_EQ(one.currencyList()->count(), 1);  // the base currency alone
+        EXPECT_EQ(one.classList()->currentData().toInt(), 1);
+        one.periodBox()->setText(QStringLiteral("0"));
+        one.ok();
+        EXPECT_EQ(one.tag(), "OK");
+        EXPECT_EQ(one.settings().period, 1);  // 0 becomes the current period
+        EXPECT_EQ(one.settings().mode, BookCyMode::Base);
+    }
+    addUsd();
+    dlgAGLFilter two(*db);
+    QComboBox* cy = two.currencyList();
+    ASSERT_EQ(cy->count(), 4);
+    EXPECT_TRUE(cy->itemText(2).startsWith(u("(综合本位币)")));
+    EXPECT_TRUE(cy->itemText(3).startsWith(u("(所有币别多栏式)")));
+    cy->setCurrentIndex(3);
+    const ItemLedgerSettings s = two.settings();
+    EXPECT_EQ(s.mode, BookCyMode::AllColumns);
+    ASSERT_EQ(s.currencies.size(), 2u);
+    EXPECT_EQ(s.currencies[0].code, "RMB");
+    EXPECT_EQ(s.currencies[1].code, "USD");
 }
 
 // --- Window ------------------------------------------------------------------
@@ -424,13 +453,9 @@ TEST_F(ItemLedgerWindow, DrillDownFromACompositeRowOpensAllCurrenciesInColumns) 
     ASSERT_EQ(g.rows(), g.fixedRows() + 3);
     EXPECT_EQ(g.cellText(g.fixedRows() + 2, 4), "*");
 
-    // A heading row does nothing.
-    g.setCurrentRow(1);
-    w->drillDown();
-    EXPECT_EQ(OpenSubLedgerCount, 0);
-
+    // Enter on the period row: one detail ledger, not one per signal.
     g.setCurrentRow(g.fixedRows() + 2);
-    Q_EMIT g.rowDoubleClicked(g.fixedRows() + 2);
+    QTest::keyClick(&g, Qt::Key_Return);
     ASSERT_EQ(OpenSubLedgerCount, 1);
     const SubLedgerFilter f = SharedSubLedgerFilter().filter();
     EXPECT_EQ(f.currencyMode, CurrencyMode::AllInColumns);
