@@ -94,7 +94,6 @@ dlgAGLFilter::dlgAGLFilter(Db& db, QWidget* parent) : BookFilterDialog(db, paren
 
     ChkHierObjs = new QCheckBox(u("汇总下级项目"), this);
     ChkHierObjs->setObjectName(QStringLiteral("ChkHierObjs"));
-    ChkHierObjs->setEnabled(false);  // until the item roll-up is there
     grid->addWidget(ChkHierObjs, row++, 0, 1, 2);
 
     auto* okButton = new QPushButton(u("确定"), this);

@@ -1,6 +1,7 @@
 #include "books/object_general_ledger.h"
 
 #include "admin/rights.h"
+#include "basedata/init_item_rollup.h"
 #include "common/date_helpers.h"
 #include "common/period_calendar.h"
 #include "db/account_codes.h"
@@ -59,13 +60,6 @@ QString ItemLedgerLayoutId(BookCyMode mode) {
     }
 }
 
-// Rolls the item tree up for the period into the connection's own table;
-// its name, or nothing when the roll-up failed (it reported why).
-static std::optional<QString> RollUpForPeriod(Db& db, int period) {
-    (void)db;
-    (void)period;
-    return std::nullopt;
-}
 
 ItemLedgerOutcome ItemGeneralLedger::query(Db& db, const common::PeriodCalendar& calendar,
                                            const ItemLedgerSettings& s) {
@@ -73,9 +67,9 @@ ItemLedgerOutcome ItemGeneralLedger::query(Db& db, const common::PeriodCalendar&
     const int period = s.period < 1 ? prefs.currPeriod : s.period;
     QString source = QStringLiteral("GLBal");
     if (s.rollUp) {
+        // Into the connection's own table, never the file's shared GLObjBal.
         // The roll-up reports its own failure; nothing half-rolled is read.
-        const std::optional<QString> table = RollUpForPeriod(db, period);
-        if (!table) {
+        if (!basedata::RollUpItemBalances(db, period, period)) {
             m_db = &db;
             m_settings = s;
             m_prefs = prefs;
@@ -86,7 +80,7 @@ ItemLedgerOutcome ItemGeneralLedger::query(Db& db, const common::PeriodCalendar&
             m_all.clear();
             return ItemLedgerOutcome::RollUpFailed;
         }
-        source = *table;
+        source = basedata::ItemRollupTable();
     }
 
     QString sql = QStringLiteral("SELECT DISTINCT FClsID, FObjID FROM %1 WHERE FPeriod = ? AND FClsID = ? ").arg(source);

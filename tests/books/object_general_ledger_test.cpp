@@ -304,6 +304,41 @@ TEST_F(ItemLedger, FilterOffersColumnsOnlyWithASecondCurrency) {
     EXPECT_EQ(s.currencies[1].code, "USD");
 }
 
+TEST_F(ItemLedger, RollUpSumsDescendantsIntoTheParentAndLeavesGLObjBalAlone) {
+    // 0101 becomes the child of 01, which turns into a parent item.
+    ASSERT_TRUE(db->exec("UPDATE GLObj SET FParentID = '01', FLevel = 2 WHERE FClsID = 1 AND FObjID = '0101'").ok());
+    ASSERT_TRUE(db->exec("UPDATE GLObj SET FDetail = 0 WHERE FClsID = 1 AND FObjID = '01'").ok());
+    addUsd();
+    row(1, "1122", "0101", "USD", false, 0, 10, 0, 10);
+    row(1, "1122", "0101", "USD", true, 0, 70, 0, 70);
+    const std::int64_t shared = count("SELECT count(*) FROM GLObjBal");
+    ItemLedgerSettings s = settings();
+    s.rollUp = true;
+    s.fromObj = QStringLiteral("01");
+    ItemGeneralLedger book;
+    ASSERT_EQ(book.query(*db, *calendar, s), ItemLedgerOutcome::Done);
+    ASSERT_EQ(pages(book), (QStringList{"01"}));
+    // The parent's own posted 100 is zeroed; it carries its child's 50.
+    EXPECT_EQ(book.bodyCells(2).mid(8), (QStringList{"", "50", "", "0", u("借"), "", "50"}));
+
+    // The base twins come from the rolled-up rows too.
+    s.mode = BookCyMode::Foreign;
+    s.cyCode = QStringLiteral("USD");
+    s.cyName = u("美元");
+    ASSERT_EQ(book.query(*db, *calendar, s), ItemLedgerOutcome::Done);
+    ASSERT_EQ(pages(book), (QStringList{"01"}));
+    EXPECT_EQ(book.bodyCells(2).mid(8), (QStringList{"10", "70", "0", "0", u("借"), "10", "70"}));
+    EXPECT_EQ(count("SELECT count(*) FROM GLObjBal"), shared);
+
+    // A parent code that names no item: the roll-up's message, an empty book.
+    ASSERT_TRUE(db->exec("UPDATE GLObj SET FParentID = '09' WHERE FClsID = 1 AND FObjID = '0101'").ok());
+    ui.clearRecords();
+    EXPECT_EQ(book.query(*db, *calendar, s), ItemLedgerOutcome::RollUpFailed);
+    EXPECT_EQ(book.pageCount(), 0);
+    ASSERT_FALSE(ui.boxes().empty());
+    EXPECT_TRUE(ui.lastBox().prompt.contains("0101")) << ui.lastBox().prompt.toStdString();
+}
+
 // --- Window ------------------------------------------------------------------
 
 // Answers the next modal dialog with the named button, after `prepare`.
