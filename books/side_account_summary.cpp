@@ -1,6 +1,7 @@
 #include "books/side_account_summary.h"
 
 #include "books/book_settings.h"
+#include "books/ledger_rows.h"
 #include "books/subledger_pages.h"
 #include "books/subledger_tables.h"
 #include "common/app_session.h"
@@ -19,49 +20,12 @@ namespace qb::books {
 namespace {
 
 using basedata::BoundSql;
+using Acc = LedgerAcc;
+using Stated = StatedBalance;
 
 QString u(const char* s) {
     return QString::fromUtf8(s);
 }
-
-void add(BoundSql& to, const QString& sql, const Params& params = {}) {
-    to.sql += sql;
-    to.params.insert(to.params.end(), params.begin(), params.end());
-}
-void add(BoundSql& to, const BoundSql& part) {
-    add(to, part.sql, part.params);
-}
-
-bool on(const Value& v) {
-    return !v.isMissing() && v.toBool();
-}
-
-// Below half a cent a balance reads as level.
-bool level(Money m) {
-    return m.raw() < 50 && m.raw() > -50;
-}
-
-// One currency column's accumulators: the column's own currency (plain
-// name) and the base currency (suffix B).
-struct Acc {
-    Money O, OB;    // opening of the range
-    Money R, RB;    // running balance, debit positive
-    Money YD, YDB;  // year to date
-    Money YC, YCB;
-    Money PD, PDB;  // period
-    Money PC, PCB;
-    Money DD, DDB;  // day
-    Money DC, DCB;
-};
-
-struct BalanceRow {
-    Money beg, debit, credit, ytdDebit, ytdCredit, end;
-    bool present = false;
-    bool empty() const {
-        return !present || (beg.isZero() && debit.isZero() && credit.isZero() && ytdDebit.isZero() &&
-                            ytdCredit.isZero() && end.isZero());
-    }
-};
 
 struct Entry {
     int period = 0;
@@ -83,11 +47,6 @@ struct Other {
     QString acct;
     Money debit, credit, fcy;
     Value exp;
-};
-
-struct Stated {
-    QString dc;
-    Money bal, balFor;
 };
 
 struct Line {
@@ -112,19 +71,17 @@ private:
     Result<std::vector<QString>> pages();
     Result<void> prepare();
     Result<void> page(const QString& acct);
-    Result<BalanceRow> balance(int period, const QString& cy, bool base);
+    BalanceRowSource balanceRows(const QString& cy);
     Result<void> opening();
     Result<void> seedPeriodOne();
     Result<bool> next(Entry& e);
     Result<void> entry(const Entry& e);
     Result<void> write(const Line& line);
     Result<void> summary(const QString& exp, Value period, const QDate& date, int kind);
-    void recomputeStar();
     Stated rule(Money base, Money cur) const;
     Stated openingState() const;
     bool selected(int column) const;
     QString columnCode(int column) const;
-    QDate periodDate(int period, bool end);
     BoundSql periodClause(const QString& column) const;
     void recordBalances(std::int32_t rid, std::vector<Money> balances);
     std::vector<Money> runningBalances() const;
@@ -136,11 +93,10 @@ private:
     int m_sideLength;
     SideAcctSumRun m_out;
 
-    QString m_baseCy, m_cashAc, m_cy, m_bankColumn;
-    bool m_autoBalDC = false, m_printJnl = false, m_byMonth = true, m_periodOneRule = false;
-    int m_year = 0, m_sort = 1, m_len1 = 4;
+    LedgerRunSettings m_cfg;
+    QString m_cy;
     bool m_columns = false;
-    std::map<int, std::pair<QDate, QDate>> m_periodDates;
+    std::optional<PeriodDates> m_dates;
 
     // Page state.
     QString m_acct;
@@ -151,18 +107,9 @@ private:
     std::int32_t m_nextRid = 0;
     std::int32_t m_navStart = 0;
     QDate m_day;
-    std::optional<Query> m_entries, m_insert, m_balance, m_voucher;
+    std::optional<Query> m_entries, m_insert, m_voucher;
+    LedgerBalanceReader m_balance;
 };
-
-QDate Run::periodDate(int period, bool end) {
-    auto it = m_periodDates.find(period);
-    if (it == m_periodDates.end())
-        it = m_periodDates
-                 .emplace(period, std::make_pair(db::PeriodDate(m_set, m_year, period, 1),
-                                                 db::PeriodDate(m_set, m_year, period, 31)))
-                 .first;
-    return end ? it->second.second : it->second.first;
-}
 
 BoundSql Run::periodClause(const QString& column) const {
     if (m_f.startPeriod == m_f.endPeriod)
@@ -184,32 +131,32 @@ QString Run::columnCode(int column) const {
 // the balance table stays as it is).
 Result<std::vector<QString>> Run::pages() {
     BoundSql cashOrBank{QStringLiteral(" AND ("), {}};
-    if (!m_cashAc.isEmpty())
-        add(cashOrBank, QStringLiteral("substr(%1, 1, ?) = ? OR ").arg(QStringLiteral("X.FAcctID")),
-            {Value(m_len1), m_cashAc});
-    if (m_bankColumn.isEmpty())
-        add(cashOrBank, QStringLiteral("0) "));
+    if (!m_cfg.cashAc.isEmpty())
+        AppendSql(cashOrBank, QStringLiteral("substr(%1, 1, ?) = ? OR ").arg(QStringLiteral("X.FAcctID")),
+                  {Value(m_cfg.len1), m_cfg.cashAc});
+    if (m_cfg.bankColumn.isEmpty())
+        AppendSql(cashOrBank, QStringLiteral("0) "));
     else
-        add(cashOrBank,
-            QStringLiteral("X.FAcctID IN (SELECT FAcctID FROM GLAcct WHERE COALESCE(%1, 0) <> 0)) ").arg(m_bankColumn));
+        AppendSql(cashOrBank, QStringLiteral("X.FAcctID IN (SELECT FAcctID FROM GLAcct WHERE COALESCE(%1, 0) <> 0)) ")
+                                  .arg(m_cfg.bankColumn));
     BoundSql range;
     if (!m_f.acctFrom.trimmed().isEmpty())
-        add(range, QStringLiteral(" AND X.FAcctID >= ? "), {m_f.acctFrom.trimmed()});
+        AppendSql(range, QStringLiteral(" AND X.FAcctID >= ? "), {m_f.acctFrom.trimmed()});
     if (!m_f.acctTo.trimmed().isEmpty())
-        add(range, QStringLiteral(" AND X.FAcctID <= ? "), {m_f.acctTo.trimmed()});
-    add(range, AccountRightsClause(m_set, QStringLiteral("X.FAcctID")));
-    add(range, cashOrBank);
+        AppendSql(range, QStringLiteral(" AND X.FAcctID <= ? "), {m_f.acctTo.trimmed()});
+    AppendSql(range, AccountRightsClause(m_set, QStringLiteral("X.FAcctID")));
+    AppendSql(range, cashOrBank);
 
     BoundSql sql{QStringLiteral("SELECT DISTINCT X.FAcctID FROM GLBal AS X WHERE X.FClsID = 0 AND X.FCyID = ? AND "),
                  {m_cy}};
-    add(sql, periodClause(QStringLiteral("X.FPeriod")));
-    add(sql, range);
+    AppendSql(sql, periodClause(QStringLiteral("X.FPeriod")));
+    AppendSql(sql, range);
     if (m_f.includeUnposted) {
-        add(sql, QStringLiteral(" UNION SELECT X.FAcctID FROM GLAcct AS X WHERE EXISTS (SELECT 1 FROM GLVch WHERE "
-                                "GLVch.FAcctID = X.FAcctID) "));
-        add(sql, range);
+        AppendSql(sql, QStringLiteral(" UNION SELECT X.FAcctID FROM GLAcct AS X WHERE EXISTS (SELECT 1 FROM GLVch "
+                                      "WHERE GLVch.FAcctID = X.FAcctID) "));
+        AppendSql(sql, range);
     }
-    add(sql, QStringLiteral(" ORDER BY 1"));
+    AppendSql(sql, QStringLiteral(" ORDER BY 1"));
     auto q = m_set.prepare(sql.sql);
     if (!q)
         return q.error();
@@ -227,27 +174,12 @@ Result<std::vector<QString>> Run::pages() {
 }
 
 Result<void> Run::prepare() {
-    m_baseCy = PrefColumn(m_set, "FBaseCy").toText().trimmed();
-    m_autoBalDC = on(PrefColumn(m_set, "FAutoBalDC"));
-    m_printJnl = on(PrefColumn(m_set, "FPrintJnl"));
-    m_cashAc = PrefColumn(m_set, "FCashAc").toText().trimmed();
-    const db::CalendarSettings cal = db::ReadCalendarSettings(m_set);
-    m_year = cal.currentYear;
-    m_byMonth = cal.mode == db::kCalendarNaturalMonths;
-    m_periodOneRule =
-        PrefColumn(m_set, "FStartYear").toInt() == m_year && PrefColumn(m_set, "FstartPeriod").toInt() != 1;
-    m_sort = int(OptionValue(m_set, "GL_EntrySortOnSubLdg", 1).toInt());
-    if (m_sort < 1 || m_sort > 4)
-        m_sort = 1;
-    m_len1 = common::CurrentSession.codeLengths[0] > 0 ? common::CurrentSession.codeLengths[0] : 4;
+    m_cfg = ReadLedgerRunSettings(m_set);
+    m_dates.emplace(m_set, m_cfg.year);
     m_cy = m_f.currencyCode();
     m_star = m_f.currencyCount() - 1;
     m_sel = m_f.currencyColumnIndex(m_cy);
     m_columns = m_f.currencyMode == CurrencyMode::AllInColumns;
-    for (const char* c : {"FIsBankAc", "FBank"}) {
-        if (m_bankColumn.isEmpty() && m_set.columnExists(QStringLiteral("GLAcct"), QString::fromLatin1(c)))
-            m_bankColumn = QString::fromLatin1(c);
-    }
 
     // The settlement date is left empty in this book.
     auto ins = m_scratch.prepare(QStringLiteral(
@@ -257,12 +189,8 @@ Result<void> Run::prepare() {
     if (!ins)
         return ins.error();
     m_insert.emplace(std::move(*ins));
-    auto bal = m_set.prepare(QStringLiteral(
-        "SELECT FBegBal, FDebit, FCredit, FYtdDebit, FYtdCredit, FEndBal FROM GLBal WHERE FPeriod = ? AND "
-        "FAcctID = ? AND FClsID = 0 AND FObjID = '*' AND FCyID = ? AND FBase = ?"));
-    if (!bal)
-        return bal.error();
-    m_balance.emplace(std::move(*bal));
+    if (auto r = m_balance.prepare(m_set); !r)
+        return r;
     auto vch = m_set.prepare(QStringLiteral("SELECT FEntryID, FAcctID, FDebit, FCredit, FFcyAmt, FExp FROM GLVch "
                                             "WHERE FPeriod = ? AND FGroup = ? AND FNum = ? ORDER BY FEntryID"));
     if (!vch)
@@ -271,114 +199,39 @@ Result<void> Run::prepare() {
     return {};
 }
 
-Result<BalanceRow> Run::balance(int period, const QString& cy, bool base) {
-    Query& q = *m_balance;
-    q.bind(1, period).bind(2, m_acct).bind(3, cy).bind(4, base);
-    BalanceRow row;
-    auto more = q.next();
-    if (!more)
-        return more.error();
-    if (*more)
-        row = {q.getMoney(0), q.getMoney(1), q.getMoney(2), q.getMoney(3), q.getMoney(4), q.getMoney(5), true};
-    q.reset();
-    return row;
+BalanceRowSource Run::balanceRows(const QString& cy) {
+    return [this, cy](int period, bool base) {
+        return m_balance.read(period, m_acct, 0, QStringLiteral("*"), cy, base);
+    };
 }
 
+// Posted only, the start period's row; with unposted vouchers the walk goes
+// back to the latest period holding amounts.
 Result<void> Run::opening() {
     for (int c = 0; c <= m_star; ++c) {
         if (!selected(c))
             continue;
         const QString code = columnCode(c);
-        const bool baseOrAll = code == QLatin1String("*") || code.compare(m_baseCy, Qt::CaseInsensitive) == 0;
-        Acc& a = m_acc[std::size_t(c)];
-        // Posted only, the start period's row; with unposted vouchers the
-        // walk goes back to the latest period holding amounts.
-        auto read = [&](bool base, Money& o, Money& yd, Money& yc) -> Result<void> {
-            for (int period = m_f.startPeriod; period >= 1; --period) {
-                auto row = balance(period, code, base);
-                if (!row)
-                    return row.error();
-                if (!row->empty()) {
-                    if (period == m_f.startPeriod) {
-                        o = row->beg;
-                        yd = row->ytdDebit - row->debit;
-                        yc = row->ytdCredit - row->credit;
-                    } else {
-                        o = row->end;
-                        yd = row->ytdDebit;
-                        yc = row->ytdCredit;
-                    }
-                    return {};
-                }
-                if (!m_f.includeUnposted)
-                    break;
-            }
-            return {};
-        };
-        if (auto r = read(false, a.O, a.YD, a.YC); !r)
+        if (auto r = ReadOpening(m_acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), m_f.startPeriod,
+                                 m_f.includeUnposted, balanceRows(code));
+            !r)
             return r;
-        if (baseOrAll) {
-            a.OB = a.O;
-            a.YDB = a.YD;
-            a.YCB = a.YC;
-        } else if (auto r = read(true, a.OB, a.YDB, a.YCB); !r) {
-            return r;
-        }
-        a.R = a.O;
-        a.RB = a.OB;
     }
     return {};
 }
 
-// A set whose first year began after period 1 keeps that period's amounts in
-// its balance row only: they stand as the period's movement.
+// The period-1 movement of a set whose first year began later; a column
+// without a balance row keeps none.
 Result<void> Run::seedPeriodOne() {
     for (int c = 0; c <= m_star; ++c) {
         if (!selected(c))
             continue;
         const QString code = columnCode(c);
-        Acc& a = m_acc[std::size_t(c)];
-        auto row = balance(1, code, false);
-        if (!row)
-            return row.error();
-        if (row->empty())
-            continue;
-        a.PD = row->debit;
-        a.PC = row->credit;
-        if (code == QLatin1String("*") || code.compare(m_baseCy, Qt::CaseInsensitive) == 0) {
-            a.PDB = a.PD;
-            a.PCB = a.PC;
-        } else {
-            auto b = balance(1, code, true);
-            if (!b)
-                return b.error();
-            a.PDB = b->debit;
-            a.PCB = b->credit;
-        }
+        if (auto r = SeedPeriodOne(m_acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), true, balanceRows(code));
+            !r)
+            return r;
     }
     return {};
-}
-
-void Run::recomputeStar() {
-    Acc& s = m_acc[std::size_t(m_star)];
-    s.RB = s.YDB = s.YCB = s.PDB = s.PCB = s.DDB = s.DCB = Money();
-    for (int c = 0; c < m_star; ++c) {
-        const Acc& a = m_acc[std::size_t(c)];
-        s.RB += a.RB;
-        s.YDB += a.YDB;
-        s.YCB += a.YCB;
-        s.PDB += a.PDB;
-        s.PCB += a.PCB;
-        s.DDB += a.DDB;
-        s.DCB += a.DCB;
-    }
-    s.R = s.RB;
-    s.YD = s.YDB;
-    s.YC = s.YCB;
-    s.PD = s.PDB;
-    s.PC = s.PCB;
-    s.DD = s.DDB;
-    s.DC = s.DCB;
 }
 
 // The stated balance of a row from its debit-positive balance: one foreign
@@ -386,13 +239,13 @@ void Run::recomputeStar() {
 // amounts are; the other modes may follow the sign (FAutoBalDC).
 Stated Run::rule(Money base, Money cur) const {
     if (m_f.currencyMode == CurrencyMode::Foreign) {
-        if (level(base) && level(cur))
-            return {u("平"), Money(), Money()};
+        if (IsLevel(base) && IsLevel(cur))
+            return LevelBalance();
         return m_debitSide ? Stated{u("借"), base, cur} : Stated{u("贷"), -base, -cur};
     }
-    if (level(base))
-        return {u("平"), Money(), Money()};
-    const bool debit = m_autoBalDC ? !base.isNegative() : m_debitSide;
+    if (IsLevel(base))
+        return LevelBalance();
+    const bool debit = m_cfg.autoBalDC ? !base.isNegative() : m_debitSide;
     return debit ? Stated{u("借"), base, cur} : Stated{u("贷"), -base, -cur};
 }
 
@@ -457,22 +310,11 @@ Result<void> Run::summary(const QString& exp, Value period, const QDate& date, i
     if (m_columns)
         l.sideAc = QStringLiteral("*");
     l.balance = kind == 0 ? openingState() : rule(a.RB, a.R);
-    if (kind == 1) {
-        l.debitFor = a.DD;
-        l.creditFor = a.DC;
-        l.debit = a.DDB;
-        l.credit = a.DCB;
-    } else if (kind == 2) {
-        l.debitFor = a.PD;
-        l.creditFor = a.PC;
-        l.debit = a.PDB;
-        l.credit = a.PCB;
-    } else if (kind == 3) {
-        l.debitFor = a.YD;
-        l.creditFor = a.YC;
-        l.debit = a.YDB;
-        l.credit = a.YCB;
-    }
+    const LedgerAcc::Totals t = a.totals(kind);
+    l.debitFor = t.debitFor;
+    l.creditFor = t.creditFor;
+    l.debit = t.debit;
+    l.credit = t.credit;
     const std::int32_t rid = m_nextRid;
     if (auto r = write(l); !r)
         return r;
@@ -483,14 +325,11 @@ Result<void> Run::summary(const QString& exp, Value period, const QDate& date, i
         std::vector<Money> debit(n), credit(n), bal(n);
         for (std::size_t c = 0; c + 1 < n; ++c) {
             const Acc& x = m_acc[c];
-            const Money d = kind == 1 ? x.DD : kind == 2 ? x.PD : kind == 3 ? x.YD : Money();
-            const Money dB = kind == 1 ? x.DDB : kind == 2 ? x.PDB : kind == 3 ? x.YDB : Money();
-            const Money k = kind == 1 ? x.DC : kind == 2 ? x.PC : kind == 3 ? x.YC : Money();
-            const Money kB = kind == 1 ? x.DCB : kind == 2 ? x.PCB : kind == 3 ? x.YCB : Money();
-            debit[c] = d;
-            credit[c] = k;
-            debit[n - 1] += dB;
-            credit[n - 1] += kB;
+            const LedgerAcc::Totals t = x.totals(kind);
+            debit[c] = t.debitFor.value_or(Money());
+            credit[c] = t.creditFor.value_or(Money());
+            debit[n - 1] += t.debit.value_or(Money());
+            credit[n - 1] += t.credit.value_or(Money());
             bal[c] = kind == 0 ? x.O : x.R;
             bal[n - 1] += kind == 0 ? x.OB : x.RB;
         }
@@ -564,14 +403,8 @@ Result<void> Run::entry(const Entry& e) {
     const Money b = e.debit.isZero() ? e.credit : e.debit;
     const bool debit = !e.debit.isZero();
     Acc& a = m_acc[std::size_t(c)];
-    if (debit) {
-        a.PD += f; a.YD += f; a.DD += f; a.R += f;
-        a.PDB += b; a.YDB += b; a.DDB += b; a.RB += b;
-    } else {
-        a.PC += f; a.YC += f; a.DC += f; a.R -= f;
-        a.PCB += b; a.YCB += b; a.DCB += b; a.RB -= b;
-    }
-    recomputeStar();
+    a.post(debit, f, b);
+    SumIntoLastColumn(m_acc);
 
     // An entry without explanation takes the nearest earlier one of its
     // voucher; the first entry keeps none.
@@ -638,8 +471,7 @@ Result<void> Run::entry(const Entry& e) {
         for (const Other* later : others) {
             if (later->entryId <= o->entryId)
                 continue;
-            base += later->debit - later->credit;
-            cur += later->debit.isZero() ? -later->fcy : later->fcy;
+            AddEntryToBalance(base, cur, later->debit, later->credit, later->fcy);
         }
         part.balance = rule(base, cur);
         if (auto r = write(part); !r)
@@ -651,8 +483,9 @@ Result<void> Run::entry(const Entry& e) {
 Result<void> Run::page(const QString& acct) {
     m_acct = acct;
     auto info = m_set.prepare(QStringLiteral("SELECT FDC, FJrnl, %1 FROM GLAcct WHERE FAcctID = ?")
-                                  .arg(m_bankColumn.isEmpty() ? QStringLiteral("0")
-                                                              : QStringLiteral("COALESCE(%1, 0)").arg(m_bankColumn)));
+                                  .arg(m_cfg.bankColumn.isEmpty()
+                                           ? QStringLiteral("0")
+                                           : QStringLiteral("COALESCE(%1, 0)").arg(m_cfg.bankColumn)));
     if (!info)
         return info.error();
     info->bind(1, acct);
@@ -662,7 +495,8 @@ Result<void> Run::page(const QString& acct) {
     if (!*found)
         return {};
     m_debitSide = info->getText(0).trimmed().compare(QStringLiteral("D"), Qt::CaseInsensitive) == 0;
-    m_cashLike = info->getBool(1) || info->getBool(2) || (!m_cashAc.isEmpty() && db::IsUnderAccount(acct, m_cashAc));
+    m_cashLike = info->getBool(1) || info->getBool(2) ||
+                 (!m_cfg.cashAc.isEmpty() && db::IsUnderAccount(acct, m_cfg.cashAc));
     info->reset();
 
     m_acc.assign(std::size_t(m_star) + 1, Acc{});
@@ -674,19 +508,14 @@ Result<void> Run::page(const QString& acct) {
                                 "GLVch.FDebit, GLVch.FCredit, GLVch.FSettleCode, GLVch.FSettleNo FROM GLVch LEFT "
                                 "JOIN GLVchGroup ON GLVchGroup.FGroup = GLVch.FGroup WHERE GLVch.FAcctID = ? AND "),
                  {acct}};
-    add(sql, periodClause(QStringLiteral("+GLVch.FPeriod")));
+    AppendSql(sql, periodClause(QStringLiteral("+GLVch.FPeriod")));
     if (m_cy != QLatin1String("*"))
-        add(sql, QStringLiteral(" AND GLVch.FCyID = ? "), {m_cy});
-    add(sql, m_f.condition);
+        AppendSql(sql, QStringLiteral(" AND GLVch.FCyID = ? "), {m_cy});
+    AppendSql(sql, m_f.condition);
     if (!m_f.includeUnposted)
-        add(sql, QStringLiteral(" AND GLVch.FPosted <> 0 "));
-    add(sql, QStringLiteral(" AND NOT COALESCE(GLVch.FDeleted, 0) "));
-    static const char* const orders[] = {
-        "GLVch.FPeriod, GLVch.FDate, GLVchGroup.FOrder, GLVch.FGroup, GLVch.FNum, GLVch.FEntryID",
-        "GLVch.FPeriod, GLVch.FDate, GLVch.FSerialNum, GLVchGroup.FOrder, GLVch.FGroup, GLVch.FNum, GLVch.FEntryID",
-        "GLVch.FPeriod, GLVchGroup.FOrder, GLVch.FGroup, GLVch.FNum, GLVch.FEntryID, GLVch.FDate",
-        "GLVch.FPeriod, GLVchGroup.FOrder, GLVch.FGroup, GLVch.FNum, GLVch.FEntryID, GLVch.FSerialNum, GLVch.FDate"};
-    add(sql, QStringLiteral(" ORDER BY ") + QString::fromLatin1(orders[m_sort - 1]));
+        AppendSql(sql, QStringLiteral(" AND GLVch.FPosted <> 0 "));
+    AppendSql(sql, QStringLiteral(" AND NOT COALESCE(GLVch.FDeleted, 0) "));
+    AppendSql(sql, EntryOrderBy(m_cfg.sort));
     auto q = m_set.prepare(sql.sql);
     if (!q)
         return q.error();
@@ -715,16 +544,14 @@ Result<void> Run::page(const QString& acct) {
             if (openingZero() && !rows)
                 show = false;
             else {
-                auto r = m_scratch.exec(QStringLiteral("INSERT OR IGNORE INTO GLSLNav (FUID, FAcctID, FClsID, FObjID, "
-                                                       "FStart, FLen) VALUES (?, ?, 0, '*', ?, 0)"),
-                                        {Value(m_key), acct, Value(m_nextRid)});
-                if (!r)
-                    return r.error();
-                if (*r > 0)
+                auto added = OpenNavPage(m_scratch, m_key, acct, 0, QStringLiteral("*"), m_nextRid);
+                if (!added)
+                    return added.error();
+                if (*added)
                     ++m_out.pagesWritten;
                 m_navStart = m_nextRid;
                 if (auto w = summary(period == 1 ? u(kYearOpeningText) : u(kOpeningText), period,
-                                     periodDate(period, false), 0);
+                                     m_dates->date(period, false), 0);
                     !w)
                     return w;
                 opened = show = true;
@@ -732,19 +559,19 @@ Result<void> Run::page(const QString& acct) {
         }
         if (show) {
             for (Acc& a : m_acc)
-                a.PD = a.PDB = a.PC = a.PCB = a.DD = a.DDB = a.DC = a.DCB = Money();
-            const bool seeded = m_periodOneRule && period == 1;
+                a.clearPeriod();
+            const bool seeded = m_cfg.periodOneRule && period == 1;
             if (seeded) {
                 if (auto r = seedPeriodOne(); !r)
                     return r;
             }
             m_day = QDate();
-            const bool dayTotals = m_printJnl && m_cashLike;
+            const bool dayTotals = m_cfg.printJnl && m_cashLike;
             auto dayTotal = [&]() -> Result<void> {
                 if (auto r = summary(u(kDayTotalText), Value::null(), m_day, 1); !r)
                     return r;
                 for (Acc& a : m_acc)
-                    a.DD = a.DDB = a.DC = a.DCB = Money();
+                    a.clearDay();
                 return {};
             };
             while (*has && e.period == period) {
@@ -764,30 +591,16 @@ Result<void> Run::page(const QString& acct) {
                     return r;
             }
             if (seeded) {
-                for (int c = 0; c < m_star; ++c) {
-                    Acc& a = m_acc[std::size_t(c)];
-                    a.R += a.PD - a.PC;
-                    a.YD += a.PD;
-                    a.YC += a.PC;
-                    a.RB += a.PDB - a.PCB;
-                    a.YDB += a.PDB;
-                    a.YCB += a.PCB;
-                }
-                recomputeStar();
+                FoldPeriodIntoYear(m_acc);
             }
-            QString total = u(kPeriodTotalText);
-            if (!m_byMonth)
-                total += QStringLiteral(" (") + QString::number(period) + QStringLiteral(")");
-            const QDate end = periodDate(period, true);
+            const QString total = PeriodTotalText(period, m_cfg.byMonth);
+            const QDate end = m_dates->date(period, true);
             if (auto r = summary(total, period, end, 2); !r)
                 return r;
             if (auto r = summary(u(kYearTotalText), period, end, 3); !r)
                 return r;
-            auto r = m_scratch.exec(QStringLiteral("UPDATE GLSLNav SET FLen = ? WHERE FUID = ? AND FAcctID = ? AND "
-                                                   "FClsID = 0 AND FObjID = '*'"),
-                                    {Value(m_nextRid - m_navStart), Value(m_key), acct});
-            if (!r)
-                return r.error();
+            if (auto r = SetNavLength(m_scratch, m_key, acct, 0, QStringLiteral("*"), m_nextRid - m_navStart); !r)
+                return r;
         }
         while (*has && e.period <= period) {
             has = next(e);

@@ -1,6 +1,7 @@
 #include "books/subledger_generator.h"
 
 #include "books/book_settings.h"
+#include "books/ledger_rows.h"
 #include "books/side_account.h"
 #include "books/subledger_pages.h"
 #include "books/subledger_tables.h"
@@ -21,47 +22,12 @@ namespace qb::books {
 namespace {
 
 using basedata::BoundSql;
+using Acc = LedgerAcc;
+using Stated = StatedBalance;
 
 QString u(const char* s) {
     return QString::fromUtf8(s);
 }
-
-void add(BoundSql& to, const QString& sql, const Params& params = {}) {
-    to.sql += sql;
-    to.params.insert(to.params.end(), params.begin(), params.end());
-}
-void add(BoundSql& to, const BoundSql& part) {
-    add(to, part.sql, part.params);
-}
-
-bool on(const Value& v) {
-    return !v.isMissing() && v.toBool();
-}
-
-// Below half a cent the balance reads as level.
-bool level(Money m) {
-    return m.raw() < 50 && m.raw() > -50;
-}
-
-// One currency column's accumulators, currency amount and base amount.
-struct Acc {
-    Money O, OB;    // opening of the range
-    Money R, RB;    // running balance, debit positive
-    Money YD, YDB;  // year to date
-    Money YC, YCB;
-    Money PD, PDB;  // period
-    Money PC, PCB;
-    Money DD, DDB;  // day
-    Money DC, DCB;
-};
-
-struct BalanceRow {
-    Money beg, debit, credit, ytdDebit, ytdCredit, end;
-    bool empty() const {
-        return beg.isZero() && debit.isZero() && credit.isZero() && ytdDebit.isZero() && ytdCredit.isZero() &&
-               end.isZero();
-    }
-};
 
 struct AccountInfo {
     bool found = false;
@@ -90,12 +56,6 @@ struct Entry {
     bool member = true;
 };
 
-// The balance a line states.
-struct Stated {
-    QString dc;
-    Money bal, balFor;
-};
-
 struct Line {
     Value period;
     QDate date;
@@ -118,7 +78,7 @@ private:
     Result<void> prepare();
     Result<void> page(const LedgerPage& p);
     Result<AccountInfo> accountInfo(const QString& acct);
-    Result<BalanceRow> balance(int period, const LedgerPage& p, const QString& cy, bool base);
+    BalanceRowSource balanceRows(const LedgerPage& p, const QString& cy);
     Result<void> opening(const LedgerPage& p);
     Result<void> periodOneRule(const LedgerPage& p);
     Result<bool> memberInPeriod(int period);
@@ -128,10 +88,8 @@ private:
     Result<void> write(const Line& line);
     Result<void> summary(const QString& exp, Value period, const QDate& date, int kind);
     Result<void> dayTotal();
-    void recomputeStar();
     Stated state(Money base, Money cur, bool zero) const;
     Stated runningState(int entryColumn) const;
-    QDate periodDate(int period, bool end);
     BoundSql entryConditions(bool accountsBounded = true) const;
     BoundSql memberExpression(const LedgerPage& p) const;
     void recordMultiColumn(std::int32_t rid, const std::vector<Money>& balances);
@@ -144,12 +102,11 @@ private:
     SubLedgerRun m_out;
 
     // Settings of the run.
-    QString m_baseCy, m_earnAc, m_cashAc, m_cy;
-    bool m_autoBalDC = false, m_printJnl = false, m_byMonth = true, m_periodOneRule = false;
-    int m_periodsPerYear = 12, m_year = 0, m_sort = 1, m_len1 = 4;
+    LedgerRunSettings m_cfg;
+    QString m_earnAc, m_cy;
+    int m_periodsPerYear = 12;
     bool m_hasSettleDate = false;
-    QString m_bankColumn;
-    std::map<int, std::pair<QDate, QDate>> m_periodDates;
+    std::optional<PeriodDates> m_dates;
     std::optional<std::pair<QString, int>> m_last;  // key and period of the last entry of the run
 
     // Page state.
@@ -164,7 +121,7 @@ private:
     bool m_entriesInDay = false;
     std::optional<Query> m_entries;
     std::optional<Query> m_insert;
-    std::optional<Query> m_balance;
+    LedgerBalanceReader m_balance;
     std::optional<Query> m_voucher;
     std::optional<Query> m_detailAmount;
     std::optional<Query> m_memberExists;
@@ -173,34 +130,25 @@ private:
     std::vector<VoucherLine> m_voucherLines;
 };
 
-QDate Run::periodDate(int period, bool end) {
-    auto it = m_periodDates.find(period);
-    if (it == m_periodDates.end())
-        it = m_periodDates
-                 .emplace(period, std::make_pair(db::PeriodDate(m_set, m_year, period, 1),
-                                                 db::PeriodDate(m_set, m_year, period, 31)))
-                 .first;
-    return end ? it->second.second : it->second.first;
-}
-
 // With the accounts bounded the period terms carry "+", which keeps the
 // planner on the account index: a period index would walk the whole year.
 BoundSql Run::entryConditions(bool accountsBounded) const {
     BoundSql c;
     const QString period = accountsBounded ? QStringLiteral("+GLVch.FPeriod") : QStringLiteral("GLVch.FPeriod");
     if (m_f.startPeriod == m_f.endPeriod)
-        add(c, QStringLiteral(" %1 = ? ").arg(period), {Value(m_f.startPeriod)});
+        AppendSql(c, QStringLiteral(" %1 = ? ").arg(period), {Value(m_f.startPeriod)});
     else
-        add(c, QStringLiteral(" %1 >= ? AND %1 <= ? ").arg(period), {Value(m_f.startPeriod), Value(m_f.endPeriod)});
-    add(c, AccountRightsClause(m_set, QStringLiteral("GLVch.FAcctID")));
+        AppendSql(c, QStringLiteral(" %1 >= ? AND %1 <= ? ").arg(period),
+                  {Value(m_f.startPeriod), Value(m_f.endPeriod)});
+    AppendSql(c, AccountRightsClause(m_set, QStringLiteral("GLVch.FAcctID")));
     if (m_cy != QLatin1String("*"))
-        add(c, QStringLiteral(" AND GLVch.FCyID = ? "), {m_cy});
+        AppendSql(c, QStringLiteral(" AND GLVch.FCyID = ? "), {m_cy});
     if (m_s.withItem && m_s.clsId > 0)
-        add(c, SubLedgerItemClause(m_s.clsId, m_s.objFrom, m_s.objTo));
-    add(c, m_f.condition);
+        AppendSql(c, SubLedgerItemClause(m_s.clsId, m_s.objFrom, m_s.objTo));
+    AppendSql(c, m_f.condition);
     if (!m_f.includeUnposted)
-        add(c, QStringLiteral(" AND GLVch.FPosted <> 0 "));
-    add(c, QStringLiteral(" AND NOT COALESCE(GLVch.FDeleted, 0) "));
+        AppendSql(c, QStringLiteral(" AND GLVch.FPosted <> 0 "));
+    AppendSql(c, QStringLiteral(" AND NOT COALESCE(GLVch.FDeleted, 0) "));
     return c;
 }
 
@@ -219,43 +167,28 @@ BoundSql Run::memberExpression(const LedgerPage& p) const {
     static const char* const columns[] = {"FCustID", "FDeptID", "FEmplID"};
     if (p.clsId <= 3) {
         if (flags[p.clsId - 1])
-            add(e, QStringLiteral("(COALESCE(GLVch.%1, '') <> '' AND GLVch.%1 = ?)")
-                       .arg(QString::fromLatin1(columns[p.clsId - 1])),
-                {p.objId});
+            AppendSql(e, QStringLiteral("(COALESCE(GLVch.%1, '') <> '' AND GLVch.%1 = ?)")
+                             .arg(QString::fromLatin1(columns[p.clsId - 1])),
+                      {p.objId});
         else
-            add(e, QStringLiteral("0"));
+            AppendSql(e, QStringLiteral("0"));
     } else {
-        add(e, own);
+        AppendSql(e, own);
     }
-    add(e, QStringLiteral(" END"));
+    AppendSql(e, QStringLiteral(" END"));
     return e;
 }
 
 Result<void> Run::prepare() {
-    m_baseCy = PrefColumn(m_set, "FBaseCy").toText().trimmed();
-    m_autoBalDC = on(PrefColumn(m_set, "FAutoBalDC"));
-    m_printJnl = on(PrefColumn(m_set, "FPrintJnl"));
+    m_cfg = ReadLedgerRunSettings(m_set);
+    m_dates.emplace(m_set, m_cfg.year);
     m_earnAc = PrefColumn(m_set, "FEarnAc").toText().trimmed();
-    m_cashAc = PrefColumn(m_set, "FCashAc").toText().trimmed();
-    const db::CalendarSettings cal = db::ReadCalendarSettings(m_set);
-    m_year = cal.currentYear;
-    m_byMonth = cal.mode == db::kCalendarNaturalMonths;
-    int year = m_year;
+    int year = m_cfg.year;
     m_periodsPerYear = db::PeriodsInYear(m_set, year);
-    m_periodOneRule = PrefColumn(m_set, "FStartYear").toInt() == m_year &&
-                      PrefColumn(m_set, "FstartPeriod").toInt() != 1;
-    m_sort = int(OptionValue(m_set, "GL_EntrySortOnSubLdg", 1).toInt());
-    if (m_sort < 1 || m_sort > 4)
-        m_sort = 1;
-    m_len1 = common::CurrentSession.codeLengths[0] > 0 ? common::CurrentSession.codeLengths[0] : 4;
     m_cy = m_f.currencyCode();
     m_star = m_f.currencyCount() - 1;
     m_sel = m_f.currencyColumnIndex(m_cy);
     m_hasSettleDate = m_set.columnExists(QStringLiteral("GLVch"), QStringLiteral("FSettleDate"));
-    for (const char* c : {"FIsBankAc", "FBank"}) {
-        if (m_bankColumn.isEmpty() && m_set.columnExists(QStringLiteral("GLAcct"), QString::fromLatin1(c)))
-            m_bankColumn = QString::fromLatin1(c);
-    }
 
     auto ins = m_scratch.prepare(QStringLiteral(
         "INSERT INTO GLSubLdg (FUID, FRID, FAcctID, FClsID, FObjID, FPeriod, fDate, FGroup, FNum, FTransID, FExp, "
@@ -264,12 +197,8 @@ Result<void> Run::prepare() {
     if (!ins)
         return ins.error();
     m_insert.emplace(std::move(*ins));
-    auto bal = m_set.prepare(QStringLiteral(
-        "SELECT FBegBal, FDebit, FCredit, FYtdDebit, FYtdCredit, FEndBal FROM GLBal WHERE FPeriod = ? AND "
-        "FAcctID = ? AND FClsID = ? AND FObjID = ? AND FCyID = ? AND FBase = ?"));
-    if (!bal)
-        return bal.error();
-    m_balance.emplace(std::move(*bal));
+    if (auto r = m_balance.prepare(m_set); !r)
+        return r;
     auto vch = m_set.prepare(QStringLiteral(
         "SELECT FEntryID, FAcctID, FDebit, FCredit, FCyID, FFcyAmt, FExp, FModule FROM GLVch WHERE FPeriod = ? "
         "AND FGroup = ? AND FNum = ? ORDER BY FEntryID"));
@@ -286,20 +215,20 @@ Result<void> Run::prepare() {
     // period of the year depends on it.
     const QString key = m_s.detail ? QStringLiteral("GLVch.FAcctID")
                                    : QStringLiteral("substr(GLVch.FAcctID, 1, %1)")
-                                         .arg(m_s.generalAcct.isEmpty() ? m_len1 : int(m_s.generalAcct.size()));
+                                         .arg(m_s.generalAcct.isEmpty() ? m_cfg.len1 : int(m_s.generalAcct.size()));
     BoundSql last{QStringLiteral("SELECT %1, GLVch.FPeriod FROM GLVch WHERE ").arg(key), {}};
-    add(last, entryConditions(m_s.detail ? !(m_s.acctFrom.isEmpty() && m_s.acctTo.isEmpty())
-                                         : !m_s.generalAcct.isEmpty()));
+    AppendSql(last, entryConditions(m_s.detail ? !(m_s.acctFrom.isEmpty() && m_s.acctTo.isEmpty())
+                                               : !m_s.generalAcct.isEmpty()));
     if (m_s.detail) {
         if (!m_s.acctFrom.isEmpty())
-            add(last, QStringLiteral(" AND GLVch.FAcctID >= ? "), {m_s.acctFrom});
+            AppendSql(last, QStringLiteral(" AND GLVch.FAcctID >= ? "), {m_s.acctFrom});
         if (!m_s.acctTo.isEmpty())
-            add(last, QStringLiteral(" AND GLVch.FAcctID <= ? "), {m_s.acctTo});
+            AppendSql(last, QStringLiteral(" AND GLVch.FAcctID <= ? "), {m_s.acctTo});
     } else if (!m_s.generalAcct.isEmpty()) {
-        add(last, QStringLiteral(" AND GLVch.FAcctID >= ? AND GLVch.FAcctID < ? || char(1114111) "),
-            {m_s.generalAcct, m_s.generalAcct});
+        AppendSql(last, QStringLiteral(" AND GLVch.FAcctID >= ? AND GLVch.FAcctID < ? || char(1114111) "),
+                  {m_s.generalAcct, m_s.generalAcct});
     }
-    add(last, QStringLiteral(" ORDER BY 1 DESC, 2 DESC LIMIT 1"));
+    AppendSql(last, QStringLiteral(" ORDER BY 1 DESC, 2 DESC LIMIT 1"));
     auto q = m_set.prepare(last.sql);
     if (!q)
         return q.error();
@@ -314,7 +243,8 @@ Result<void> Run::prepare() {
 
 Result<AccountInfo> Run::accountInfo(const QString& acct) {
     AccountInfo info;
-    const QString bank = m_bankColumn.isEmpty() ? QStringLiteral("0") : QStringLiteral("COALESCE(%1, 0)").arg(m_bankColumn);
+    const QString bank =
+        m_cfg.bankColumn.isEmpty() ? QStringLiteral("0") : QStringLiteral("COALESCE(%1, 0)").arg(m_cfg.bankColumn);
     auto q = m_set.prepare(QStringLiteral("SELECT FDC, FMutiCls, FJrnl, FCustomer, FDepartment, FEmployee, %1 "
                                           "FROM GLAcct WHERE FAcctID = ?")
                                .arg(bank));
@@ -333,22 +263,15 @@ Result<AccountInfo> Run::accountInfo(const QString& acct) {
         info.employee = q->getBool(5);
         info.cashLike = q->getBool(2) || q->getBool(6);
     }
-    if (!m_cashAc.isEmpty() && db::IsUnderAccount(acct, m_cashAc))
+    if (!m_cfg.cashAc.isEmpty() && db::IsUnderAccount(acct, m_cfg.cashAc))
         info.cashLike = true;
     return info;
 }
 
-Result<BalanceRow> Run::balance(int period, const LedgerPage& p, const QString& cy, bool base) {
-    Query& q = *m_balance;
-    q.bind(1, period).bind(2, p.acctId).bind(3, p.clsId).bind(4, p.objId).bind(5, cy).bind(6, base);
-    BalanceRow row;
-    auto more = q.next();
-    if (!more)
-        return more.error();
-    if (*more)
-        row = {q.getMoney(0), q.getMoney(1), q.getMoney(2), q.getMoney(3), q.getMoney(4), q.getMoney(5)};
-    q.reset();
-    return row;
+BalanceRowSource Run::balanceRows(const LedgerPage& p, const QString& cy) {
+    return [this, p, cy](int period, bool base) {
+        return m_balance.read(period, p.acctId, p.clsId, p.objId, cy, base);
+    };
 }
 
 Result<void> Run::opening(const LedgerPage& p) {
@@ -356,43 +279,12 @@ Result<void> Run::opening(const LedgerPage& p) {
         const QString code = c == m_star ? QStringLiteral("*") : m_f.currencies[c];
         if (m_cy != QLatin1String("*") && code.compare(m_cy, Qt::CaseInsensitive) != 0)
             continue;
-        const bool baseOnly = code == QLatin1String("*") || code.compare(m_baseCy, Qt::CaseInsensitive) == 0;
-        Acc& a = m_acc[std::size_t(c)];
-        // Opening and year-to-date of one row kind: with unposted vouchers
-        // the walk goes back to the latest period holding amounts.
-        auto read = [&](bool base, Money& o, Money& yd, Money& yc) -> Result<void> {
-            for (int period = m_f.startPeriod; period >= 1; --period) {
-                auto row = balance(period, p, code, base);
-                if (!row)
-                    return row.error();
-                if (!row->empty()) {
-                    if (period == m_f.startPeriod) {
-                        o = row->beg;
-                        yd = row->ytdDebit - row->debit;
-                        yc = row->ytdCredit - row->credit;
-                    } else {
-                        o = row->end;
-                        yd = row->ytdDebit;
-                        yc = row->ytdCredit;
-                    }
-                    return {};
-                }
-                if (!m_f.includeUnposted)
-                    break;
-            }
-            return {};
-        };
-        if (auto r = read(false, a.O, a.YD, a.YC); !r)
+        // With unposted vouchers the walk goes back to the latest period
+        // holding amounts.
+        if (auto r = ReadOpening(m_acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), m_f.startPeriod,
+                                 m_f.includeUnposted, balanceRows(p, code));
+            !r)
             return r;
-        if (baseOnly) {
-            a.OB = a.O;
-            a.YDB = a.YD;
-            a.YCB = a.YC;
-        } else if (auto r = read(true, a.OB, a.YDB, a.YCB); !r) {
-            return r;
-        }
-        a.R = a.O;
-        a.RB = a.OB;
     }
     return {};
 }
@@ -402,53 +294,19 @@ Result<void> Run::periodOneRule(const LedgerPage& p) {
         const QString code = c == m_star ? QStringLiteral("*") : m_f.currencies[c];
         if (m_cy != QLatin1String("*") && code.compare(m_cy, Qt::CaseInsensitive) != 0)
             continue;
-        Acc& a = m_acc[std::size_t(c)];
-        auto row = balance(1, p, code, false);
-        if (!row)
-            return row.error();
-        a.PD = row->debit;
-        a.PC = row->credit;
-        if (code == QLatin1String("*") || code.compare(m_baseCy, Qt::CaseInsensitive) == 0) {
-            a.PDB = a.PD;
-            a.PCB = a.PC;
-        } else {
-            auto b = balance(1, p, code, true);
-            if (!b)
-                return b.error();
-            a.PDB = b->debit;
-            a.PCB = b->credit;
-        }
+        if (auto r = SeedPeriodOne(m_acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), false,
+                                   balanceRows(p, code));
+            !r)
+            return r;
     }
     return {};
 }
 
-void Run::recomputeStar() {
-    Acc& s = m_acc[std::size_t(m_star)];
-    s.RB = s.YDB = s.YCB = s.PDB = s.PCB = s.DDB = s.DCB = Money();
-    for (int c = 0; c < m_star; ++c) {
-        const Acc& a = m_acc[std::size_t(c)];
-        s.RB += a.RB;
-        s.YDB += a.YDB;
-        s.YCB += a.YCB;
-        s.PDB += a.PDB;
-        s.PCB += a.PCB;
-        s.DDB += a.DDB;
-        s.DCB += a.DCB;
-    }
-    s.R = s.RB;
-    s.YD = s.YDB;
-    s.YC = s.YCB;
-    s.PD = s.PDB;
-    s.PC = s.PCB;
-    s.DD = s.DDB;
-    s.DC = s.DCB;
-}
-
 Stated Run::state(Money base, Money cur, bool zero) const {
     if (zero)
-        return {u("平"), Money(), Money()};
+        return LevelBalance();
     Stated s = m_acct.debitSide ? Stated{u("借"), base, cur} : Stated{u("贷"), -base, -cur};
-    if (m_autoBalDC && s.bal.isNegative()) {
+    if (m_cfg.autoBalDC && s.bal.isNegative()) {
         s.dc = s.dc == u("借") ? u("贷") : u("借");
         s.bal = -s.bal;
         s.balFor = -s.balFor;
@@ -462,11 +320,11 @@ Stated Run::runningState(int entryColumn) const {
     const Acc& sel = m_acc[std::size_t(m_sel)];
     const Acc& star = m_acc[std::size_t(m_star)];
     switch (m_f.currencyMode) {
-    case CurrencyMode::Base: return state(sel.RB, sel.R, level(sel.RB));
-    case CurrencyMode::Foreign: return state(sel.RB, sel.R, level(sel.RB) && level(sel.R));
+    case CurrencyMode::Base: return state(sel.RB, sel.R, IsLevel(sel.RB));
+    case CurrencyMode::Foreign: return state(sel.RB, sel.R, IsLevel(sel.RB) && IsLevel(sel.R));
     case CurrencyMode::All:
-        return state(star.RB, entryColumn >= 0 ? m_acc[std::size_t(entryColumn)].R : star.R, level(star.RB));
-    case CurrencyMode::AllInColumns: return state(star.RB, star.R, level(star.RB));
+        return state(star.RB, entryColumn >= 0 ? m_acc[std::size_t(entryColumn)].R : star.R, IsLevel(star.RB));
+    case CurrencyMode::AllInColumns: return state(star.RB, star.R, IsLevel(star.RB));
     }
     return {};
 }
@@ -526,29 +384,18 @@ Result<void> Run::summary(const QString& exp, Value period, const QDate& date, i
     if (kind == 0) {
         const Acc& star = m_acc[std::size_t(m_star)];
         switch (m_f.currencyMode) {
-        case CurrencyMode::Base: l.balance = state(a.OB, a.O, level(a.OB)); break;
-        case CurrencyMode::Foreign: l.balance = state(a.OB, a.O, level(a.OB) && level(a.O)); break;
-        default: l.balance = state(star.OB, star.O, level(star.OB)); break;
+        case CurrencyMode::Base: l.balance = state(a.OB, a.O, IsLevel(a.OB)); break;
+        case CurrencyMode::Foreign: l.balance = state(a.OB, a.O, IsLevel(a.OB) && IsLevel(a.O)); break;
+        default: l.balance = state(star.OB, star.O, IsLevel(star.OB)); break;
         }
     } else {
         l.balance = runningState(-1);
     }
-    if (kind == 1) {
-        l.debitFor = a.DD;
-        l.creditFor = a.DC;
-        l.debit = a.DDB;
-        l.credit = a.DCB;
-    } else if (kind == 2) {
-        l.debitFor = a.PD;
-        l.creditFor = a.PC;
-        l.debit = a.PDB;
-        l.credit = a.PCB;
-    } else if (kind == 3) {
-        l.debitFor = a.YD;
-        l.creditFor = a.YC;
-        l.debit = a.YDB;
-        l.credit = a.YCB;
-    }
+    const LedgerAcc::Totals t = a.totals(kind);
+    l.debitFor = t.debitFor;
+    l.creditFor = t.creditFor;
+    l.debit = t.debit;
+    l.credit = t.credit;
     const std::int32_t rid = m_nextRid;
     if (auto r = write(l); !r)
         return r;
@@ -590,7 +437,7 @@ Result<void> Run::dayTotal() {
     if (auto r = summary(u(kDayTotalText), Value::null(), m_day, 1); !r)
         return r;
     for (Acc& a : m_acc)
-        a.DD = a.DDB = a.DC = a.DCB = Money();
+        a.clearDay();
     return {};
 }
 
@@ -659,7 +506,7 @@ Result<const std::vector<VoucherLine>*> Run::voucherOf(const Entry& e) {
 }
 
 Result<void> Run::entry(const Entry& e) {
-    if (m_printJnl && m_acct.cashLike) {
+    if (m_cfg.printJnl && m_acct.cashLike) {
         if (m_day.isValid() && e.date != m_day) {
             if (auto r = dayTotal(); !r)
                 return r;
@@ -698,14 +545,8 @@ Result<void> Run::entry(const Entry& e) {
     }
     const bool debit = !e.debit.isZero();
     Acc& a = m_acc[std::size_t(c)];
-    if (debit) {
-        a.PD += f; a.YD += f; a.DD += f; a.R += f;
-        a.PDB += b; a.YDB += b; a.DDB += b; a.RB += b;
-    } else {
-        a.PC += f; a.YC += f; a.DC += f; a.R -= f;
-        a.PCB += b; a.YCB += b; a.DCB += b; a.RB -= b;
-    }
-    recomputeStar();
+    a.post(debit, f, b);
+    SumIntoLastColumn(m_acc);
 
     // The explanation; an entry without one takes the nearest earlier
     // entry's of its voucher (never the first entry).
@@ -784,11 +625,10 @@ Result<void> Run::entry(const Entry& e) {
             const VoucherLine& later = lines[k];
             if (k == self || later.entryId <= em.entryId)
                 continue;
-            base += later.debit - later.credit;
-            cur += later.debit.isZero() ? -later.fcyAmt : later.fcyAmt;
+            AddEntryToBalance(base, cur, later.debit, later.credit, later.fcyAmt);
         }
-        if (level(base)) {
-            part.balance = {u("平"), Money(), Money()};
+        if (IsLevel(base)) {
+            part.balance = LevelBalance();
         } else {
             Stated s = m_acct.debitSide ? Stated{u("借"), base, cur} : Stated{u("贷"), -base, -cur};
             if (s.bal.isNegative()) {
@@ -832,22 +672,17 @@ Result<void> Run::page(const LedgerPage& p) {
                      .arg(m_hasSettleDate ? QStringLiteral("GLVch.FSettleDate") : QStringLiteral("NULL")),
                  {}};
     const BoundSql member = memberExpression(p);
-    add(sql, member);
-    add(sql, QStringLiteral(" FROM GLVch LEFT JOIN GLVchGroup ON GLVchGroup.FGroup = GLVch.FGroup WHERE "));
+    AppendSql(sql, member);
+    AppendSql(sql, QStringLiteral(" FROM GLVch LEFT JOIN GLVchGroup ON GLVchGroup.FGroup = GLVch.FGroup WHERE "));
     BoundSql where;
     if (m_s.detail)
-        add(where, QStringLiteral("GLVch.FAcctID = ? AND "), {p.acctId});
+        AppendSql(where, QStringLiteral("GLVch.FAcctID = ? AND "), {p.acctId});
     else
-        add(where, QStringLiteral("GLVch.FAcctID >= ? AND GLVch.FAcctID < ? || char(1114111) AND "),
-            {p.acctId, p.acctId});
-    add(where, entryConditions());
-    add(sql, where);
-    static const char* const orders[] = {
-        "GLVch.FPeriod, GLVch.FDate, GLVchGroup.FOrder, GLVch.FGroup, GLVch.FNum, GLVch.FEntryID",
-        "GLVch.FPeriod, GLVch.FDate, GLVch.FSerialNum, GLVchGroup.FOrder, GLVch.FGroup, GLVch.FNum, GLVch.FEntryID",
-        "GLVch.FPeriod, GLVchGroup.FOrder, GLVch.FGroup, GLVch.FNum, GLVch.FEntryID, GLVch.FDate",
-        "GLVch.FPeriod, GLVchGroup.FOrder, GLVch.FGroup, GLVch.FNum, GLVch.FEntryID, GLVch.FSerialNum, GLVch.FDate"};
-    add(sql, QStringLiteral(" ORDER BY ") + QString::fromLatin1(orders[m_sort - 1]));
+        AppendSql(where, QStringLiteral("GLVch.FAcctID >= ? AND GLVch.FAcctID < ? || char(1114111) AND "),
+                  {p.acctId, p.acctId});
+    AppendSql(where, entryConditions());
+    AppendSql(sql, where);
+    AppendSql(sql, EntryOrderBy(m_cfg.sort));
     auto q = m_set.prepare(sql.sql);
     if (!q)
         return q.error();
@@ -856,10 +691,10 @@ Result<void> Run::page(const LedgerPage& p) {
     m_memberExists.reset();
     if (member.sql != QLatin1String("1")) {
         BoundSql exists{QStringLiteral("SELECT 1 FROM GLVch WHERE GLVch.FPeriod = ? AND "), {}};
-        add(exists, where);
-        add(exists, QStringLiteral(" AND "));
-        add(exists, member);
-        add(exists, QStringLiteral(" LIMIT 1"));
+        AppendSql(exists, where);
+        AppendSql(exists, QStringLiteral(" AND "));
+        AppendSql(exists, member);
+        AppendSql(exists, QStringLiteral(" LIMIT 1"));
         auto e = m_set.prepare(exists.sql);
         if (!e)
             return e.error();
@@ -890,12 +725,7 @@ Result<void> Run::page(const LedgerPage& p) {
         return a.RB.isZero() && a.YDB.isZero() && a.YCB.isZero();
     };
     auto updateNav = [&]() -> Result<void> {
-        auto r = m_scratch.exec(QStringLiteral("UPDATE GLSLNav SET FLen = ? WHERE FUID = ? AND FAcctID = ? AND "
-                                               "FClsID = ? AND FObjID = ?"),
-                                {Value(m_nextRid - m_navStart), Value(m_key), p.acctId, Value(p.clsId), p.objId});
-        if (!r)
-            return r.error();
-        return {};
+        return SetNavLength(m_scratch, m_key, p.acctId, p.clsId, p.objId, m_nextRid - m_navStart);
     };
 
     Entry e;
@@ -913,24 +743,21 @@ Result<void> Run::page(const LedgerPage& p) {
         }
         bool firstPeriod = false;
         if (!opened && (entriesInP || !openingZero())) {
-            auto r = m_scratch.exec(QStringLiteral("INSERT OR IGNORE INTO GLSLNav (FUID, FAcctID, FClsID, FObjID, "
-                                                   "FStart, FLen) VALUES (?, ?, ?, ?, ?, 0)"),
-                                    {Value(m_key), p.acctId, Value(p.clsId), p.objId, Value(m_nextRid)});
-            if (!r)
-                return r.error();
-            if (*r > 0)
+            auto added = OpenNavPage(m_scratch, m_key, p.acctId, p.clsId, p.objId, m_nextRid);
+            if (!added)
+                return added.error();
+            if (*added)
                 ++m_out.pagesWritten;
             m_navStart = m_nextRid;
-            if (auto w = summary(period == 1 ? u(kCarriedInText) : u(kOpeningText), period, periodDate(period, false),
-                                 0);
-                !w)
+            const QString opening = period == 1 ? u(kCarriedInText) : u(kOpeningText);
+            if (auto w = summary(opening, period, m_dates->date(period, false), 0); !w)
                 return w;
             opened = firstPeriod = true;
         }
         if (opened && (firstPeriod || entriesInP)) {
             for (Acc& a : m_acc)
-                a.PD = a.PDB = a.PC = a.PCB = a.DD = a.DDB = a.DC = a.DCB = Money();
-            if (m_periodOneRule && period == 1) {
+                a.clearPeriod();
+            if (m_cfg.periodOneRule && period == 1) {
                 if (auto r = periodOneRule(p); !r)
                     return r;
             }
@@ -944,33 +771,22 @@ Result<void> Run::page(const LedgerPage& p) {
                 if (!has)
                     return has.error();
             }
-            if (m_printJnl && m_acct.cashLike && m_day.isValid()) {
+            if (m_cfg.printJnl && m_acct.cashLike && m_day.isValid()) {
                 if (auto r = dayTotal(); !r)
                     return r;
                 m_day = QDate();
             }
-            if (m_periodOneRule && period == 1) {
-                for (int c = 0; c < m_star; ++c) {
-                    Acc& a = m_acc[std::size_t(c)];
-                    a.R += a.PD - a.PC;
-                    a.YD += a.PD;
-                    a.YC += a.PC;
-                    a.RB += a.PDB - a.PCB;
-                    a.YDB += a.PDB;
-                    a.YCB += a.PCB;
-                }
-                recomputeStar();
+            if (m_cfg.periodOneRule && period == 1) {
+                FoldPeriodIntoYear(m_acc);
             }
-            QString total = u(kPeriodTotalText);
-            if (!m_byMonth)
-                total += QStringLiteral(" (") + QString::number(period) + QStringLiteral(")");
-            const QDate end = periodDate(period, true);
+            const QString total = PeriodTotalText(period, m_cfg.byMonth);
+            const QDate end = m_dates->date(period, true);
             if (auto r = summary(total, period, end, 2); !r)
                 return r;
             if (auto r = summary(u(kYearTotalText), period, end, 3); !r)
                 return r;
             if (period == m_periodsPerYear || (cursorAtEnd(period) && m_f.endPeriod == m_periodsPerYear)) {
-                if (auto r = summary(u(kCarryOverText), period, periodDate(m_f.endPeriod, true), 4); !r)
+                if (auto r = summary(u(kCarryOverText), period, m_dates->date(m_f.endPeriod, true), 4); !r)
                     return r;
             }
             if (auto r = updateNav(); !r)

@@ -3,6 +3,7 @@
 #include "admin/admin_globals.h"
 #include "books/book_settings.h"
 #include "books/ledger_helpers.h"
+#include "books/ledger_rows.h"
 #include "common/app_session.h"
 #include "platform/sql/db.h"
 
@@ -13,14 +14,6 @@ namespace qb::books {
 namespace {
 
 using basedata::BoundSql;
-
-void add(BoundSql& to, const QString& sql, const Params& params = {}) {
-    to.sql += sql;
-    to.params.insert(to.params.end(), params.begin(), params.end());
-}
-void add(BoundSql& to, const BoundSql& part) {
-    add(to, part.sql, part.params);
-}
 
 // With the accounts bounded, "+" keeps the planner off the period indexes:
 // the account index (FAcctID, FPeriod) finds one account's rows, a period
@@ -78,11 +71,11 @@ Result<std::vector<LedgerPage>> candidatePages(Db& db, const PageScope& s, bool 
         "AND EXISTS (SELECT 1 FROM GLVch AS v WHERE v.FAcctID >= a.FAcctID AND v.FAcctID < a.FAcctID || char(1114111)) "),
                  {}};
     if (!s.acctFrom.isEmpty())
-        add(sql, QStringLiteral("AND a.FAcctID >= ? "), {s.acctFrom});
+        AppendSql(sql, QStringLiteral("AND a.FAcctID >= ? "), {s.acctFrom});
     if (!s.acctTo.isEmpty())
-        add(sql, QStringLiteral("AND a.FAcctID <= ? "), {s.acctTo});
-    add(sql, AccountRightsClause(db, QStringLiteral("a.FAcctID")));
-    add(sql, QStringLiteral(" ORDER BY a.FAcctID"));
+        AppendSql(sql, QStringLiteral("AND a.FAcctID <= ? "), {s.acctTo});
+    AppendSql(sql, AccountRightsClause(db, QStringLiteral("a.FAcctID")));
+    AppendSql(sql, QStringLiteral(" ORDER BY a.FAcctID"));
     auto q = db.prepare(sql.sql);
     if (!q)
         return q.error();
@@ -157,28 +150,28 @@ BoundSql SubLedgerItemClause(std::int32_t clsId, const QString& objFrom, const Q
     const QString to = objTo.trimmed();
     if (const ItemColumn* fixed = fixedClass(clsId)) {
         const QString col = QStringLiteral("GLVch.") + QString::fromLatin1(fixed->vchColumn);
-        add(c, QStringLiteral(" AND ((%1 IS NOT NULL ").arg(col));
+        AppendSql(c, QStringLiteral(" AND ((%1 IS NOT NULL ").arg(col));
         if (from.isEmpty() || (!to.isEmpty() && to.compare(from, Qt::CaseInsensitive) != 0)) {
             if (!from.isEmpty())
-                add(c, QStringLiteral("AND %1 >= ? ").arg(col), {from});
+                AppendSql(c, QStringLiteral("AND %1 >= ? ").arg(col), {from});
             if (!to.isEmpty())
-                add(c, QStringLiteral("AND %1 <= ? ").arg(col), {to});
+                AppendSql(c, QStringLiteral("AND %1 <= ? ").arg(col), {to});
         } else {
-            add(c, QStringLiteral("AND %1 = ? ").arg(col), {from});
+            AppendSql(c, QStringLiteral("AND %1 = ? ").arg(col), {from});
         }
     } else {
-        add(c, QStringLiteral(" AND ((COALESCE(GLVch.FClsID, 0) = ? "), {Value(clsId)});
+        AppendSql(c, QStringLiteral(" AND ((COALESCE(GLVch.FClsID, 0) = ? "), {Value(clsId)});
         if (!from.isEmpty())
-            add(c, QStringLiteral("AND GLVch.FObjID >= ? "), {from});
+            AppendSql(c, QStringLiteral("AND GLVch.FObjID >= ? "), {from});
         if (!to.isEmpty())
-            add(c, QStringLiteral("AND GLVch.FObjID <= ? "), {to});
+            AppendSql(c, QStringLiteral("AND GLVch.FObjID <= ? "), {to});
     }
-    add(c, QStringLiteral(") OR (GLVch.FID IN (SELECT FID FROM GLVchDetail WHERE FClsID = ? "), {Value(clsId)});
+    AppendSql(c, QStringLiteral(") OR (GLVch.FID IN (SELECT FID FROM GLVchDetail WHERE FClsID = ? "), {Value(clsId)});
     if (!from.isEmpty())
-        add(c, QStringLiteral("AND FObjID >= ? "), {from});
+        AppendSql(c, QStringLiteral("AND FObjID >= ? "), {from});
     if (!to.isEmpty())
-        add(c, QStringLiteral("AND FObjID <= ? "), {to});
-    add(c, QStringLiteral(")) ) "));
+        AppendSql(c, QStringLiteral("AND FObjID <= ? "), {to});
+    AppendSql(c, QStringLiteral(")) ) "));
     return c;
 }
 
@@ -202,40 +195,40 @@ Result<std::vector<LedgerPage>> BuildSubLedgerPageList(Db& db, const SubLedgerFi
                               : QStringLiteral("SELECT DISTINCT GLBal.FAcctID AS FAcctID, 0 AS FClsID1, "
                                                "'*' AS FObjID1 FROM GLBal"),
                    {}};
-        add(b, periodClause(f, QStringLiteral("FPeriod")));
+        AppendSql(b, periodClause(f, QStringLiteral("FPeriod")));
         if (!s.detail) {
             if (s.generalAcct.isEmpty())
-                add(b, QStringLiteral("AND length(FAcctID) = ? "), {Value(len1)});
+                AppendSql(b, QStringLiteral("AND length(FAcctID) = ? "), {Value(len1)});
             else
-                add(b, QStringLiteral("AND FAcctID = ? "), {s.generalAcct});
+                AppendSql(b, QStringLiteral("AND FAcctID = ? "), {s.generalAcct});
         } else {
             if (!s.acctFrom.isEmpty())
-                add(b, QStringLiteral("AND FAcctID >= ? "), {s.acctFrom});
+                AppendSql(b, QStringLiteral("AND FAcctID >= ? "), {s.acctFrom});
             if (!s.acctTo.isEmpty())
-                add(b, QStringLiteral("AND FAcctID <= ? "), {s.acctTo});
-            add(b, QStringLiteral(" AND FAcctID IN (SELECT FAcctID FROM GLAcctIDList WHERE FDetail <> 0) "));
+                AppendSql(b, QStringLiteral("AND FAcctID <= ? "), {s.acctTo});
+            AppendSql(b, QStringLiteral(" AND FAcctID IN (SELECT FAcctID FROM GLAcctIDList WHERE FDetail <> 0) "));
         }
-        add(b, AccountRightsClause(db, QStringLiteral("FAcctID")));
-        add(b, QStringLiteral(" AND FCyID = ? "), {cy});
+        AppendSql(b, AccountRightsClause(db, QStringLiteral("FAcctID")));
+        AppendSql(b, QStringLiteral(" AND FCyID = ? "), {cy});
         if (s.withItem) {
             if (s.clsId > 0) {
-                add(b, QStringLiteral("AND FClsID = ? "), {Value(s.clsId)});
+                AppendSql(b, QStringLiteral("AND FClsID = ? "), {Value(s.clsId)});
                 if (!s.objFrom.isEmpty())
-                    add(b, QStringLiteral("AND FObjID >= ? "), {s.objFrom});
+                    AppendSql(b, QStringLiteral("AND FObjID >= ? "), {s.objFrom});
                 if (!s.objTo.isEmpty())
-                    add(b, QStringLiteral("AND FObjID <= ? "), {s.objTo});
+                    AppendSql(b, QStringLiteral("AND FObjID <= ? "), {s.objTo});
             }
-            add(b, QStringLiteral("AND ((FClsID = 0 AND FObjID = '*') OR (FClsID > 0 AND FObjID <> '*')) "));
+            AppendSql(b, QStringLiteral("AND ((FClsID = 0 AND FObjID = '*') OR (FClsID > 0 AND FObjID <> '*')) "));
         }
         if (f.movementAndBalance) {
-            add(b, QStringLiteral(" AND ((FDebit <> 0 OR FCredit <> 0) AND FEndBal <> 0) "));
+            AppendSql(b, QStringLiteral(" AND ((FDebit <> 0 OR FCredit <> 0) AND FEndBal <> 0) "));
         } else if (f.onlyWithMovement) {
-            add(b, QStringLiteral(" AND (FDebit <> 0 OR FCredit <> 0) "));
+            AppendSql(b, QStringLiteral(" AND (FDebit <> 0 OR FCredit <> 0) "));
         } else if (!showZero) {
             // An item row of zeros counts when a voucher of its period,
             // account, item and currency exists; the item of the three fixed
             // classes stands in the entry's own column.
-            add(b, QStringLiteral(
+            AppendSql(b, QStringLiteral(
                        " AND (FClsID = 0 OR FObjID = '*' OR FBegBal <> 0 OR FDebit <> 0 OR FCredit <> 0 OR FEndBal <> 0"
                        " OR EXISTS (SELECT 1 FROM GLVch AS vch WHERE vch.FAcctID = GLBal.FAcctID"
                        " AND vch.FPeriod = GLBal.FPeriod"
@@ -253,22 +246,22 @@ Result<std::vector<LedgerPage>> BuildSubLedgerPageList(Db& db, const SubLedgerFi
         BoundSql c = periodClause(f, QStringLiteral("GLVch.FPeriod"), bounded);
         if (s.detail) {
             if (!s.acctFrom.isEmpty())
-                add(c, QStringLiteral("AND GLVch.FAcctID >= ? "), {s.acctFrom});
+                AppendSql(c, QStringLiteral("AND GLVch.FAcctID >= ? "), {s.acctFrom});
             if (!s.acctTo.isEmpty())
-                add(c, QStringLiteral("AND GLVch.FAcctID <= ? "), {s.acctTo});
+                AppendSql(c, QStringLiteral("AND GLVch.FAcctID <= ? "), {s.acctTo});
         } else if (!s.generalAcct.isEmpty()) {
-            add(c, QStringLiteral("AND substr(GLVch.FAcctID, 1, ?) = ? "),
-                {Value(int(s.generalAcct.size())), s.generalAcct});
+            AppendSql(c, QStringLiteral("AND substr(GLVch.FAcctID, 1, ?) = ? "),
+                      {Value(int(s.generalAcct.size())), s.generalAcct});
         }
         if (balancePart)
-            add(c, QStringLiteral(" AND COALESCE(GLVch.FPosted, 0) = 0 "));
+            AppendSql(c, QStringLiteral(" AND COALESCE(GLVch.FPosted, 0) = 0 "));
         else if (!f.includeUnposted)
-            add(c, QStringLiteral(" AND GLVch.FPosted <> 0 "));
-        add(c, AccountRightsClause(db, QStringLiteral("GLVch.FAcctID")));
+            AppendSql(c, QStringLiteral(" AND GLVch.FPosted <> 0 "));
+        AppendSql(c, AccountRightsClause(db, QStringLiteral("GLVch.FAcctID")));
         if (cy != QLatin1String("*"))
-            add(c, QStringLiteral(" AND GLVch.FCyID = ? "), {cy});
-        add(c, f.condition);
-        add(c, QStringLiteral(" AND NOT COALESCE(GLVch.FDeleted, 0) "));
+            AppendSql(c, QStringLiteral(" AND GLVch.FCyID = ? "), {cy});
+        AppendSql(c, f.condition);
+        AppendSql(c, QStringLiteral(" AND NOT COALESCE(GLVch.FDeleted, 0) "));
         if (s.detail && s.withItem) {
             std::vector<std::int32_t> classes;
             auto q = db.prepare(s.clsId > 0 ? QStringLiteral("SELECT FClsID FROM GLCls WHERE FClsID = ?")
@@ -282,34 +275,35 @@ Result<std::vector<LedgerPage>> BuildSubLedgerPageList(Db& db, const SubLedgerFi
             for (std::int32_t cls : classes) {
                 BoundSql v;
                 if (const ItemColumn* fixed = fixedClass(cls)) {
-                    add(v, QStringLiteral("SELECT DISTINCT GLVch.FAcctID AS FAcctID, %1 AS FClsID1, "
-                                          "COALESCE(GLVch.%2, '*') AS FObjID1 FROM GLVch")
-                               .arg(cls)
-                               .arg(QString::fromLatin1(fixed->vchColumn)));
+                    AppendSql(v, QStringLiteral("SELECT DISTINCT GLVch.FAcctID AS FAcctID, %1 AS FClsID1, "
+                                                "COALESCE(GLVch.%2, '*') AS FObjID1 FROM GLVch")
+                                     .arg(cls)
+                                     .arg(QString::fromLatin1(fixed->vchColumn)));
                 } else {
-                    add(v, QStringLiteral("SELECT DISTINCT GLVch.FAcctID AS FAcctID, COALESCE(GLVch.FClsID, 0) AS "
-                                          "FClsID1, COALESCE(GLVch.FObjID, '*') AS FObjID1 FROM GLVch"));
+                    AppendSql(v, QStringLiteral("SELECT DISTINCT GLVch.FAcctID AS FAcctID, COALESCE(GLVch.FClsID, 0) "
+                                                "AS FClsID1, COALESCE(GLVch.FObjID, '*') AS FObjID1 FROM GLVch"));
                 }
-                add(v, c);
-                add(v, SubLedgerItemClause(cls, s.objFrom, s.objTo));
+                AppendSql(v, c);
+                AppendSql(v, SubLedgerItemClause(cls, s.objFrom, s.objTo));
                 if (const ItemColumn* fixed = fixedClass(cls))
-                    add(v, QStringLiteral(" AND GLVch.FAcctID IN (SELECT FAcctID FROM GLAcct WHERE %1 <> 0)")
-                               .arg(QString::fromLatin1(fixed->acctFlag)));
+                    AppendSql(v, QStringLiteral(" AND GLVch.FAcctID IN (SELECT FAcctID FROM GLAcct WHERE %1 <> 0)")
+                                     .arg(QString::fromLatin1(fixed->acctFlag)));
                 else
-                    add(v, QStringLiteral(" AND GLVch.FAcctID IN (SELECT FAcctID FROM GLAcct WHERE FClsID = ?)"),
-                        {Value(cls)});
+                    AppendSql(v,
+                              QStringLiteral(" AND GLVch.FAcctID IN (SELECT FAcctID FROM GLAcct WHERE FClsID = ?)"),
+                              {Value(cls)});
                 parts.push_back(v);
             }
         } else {
             BoundSql v;
             if (s.detail)
-                add(v, QStringLiteral("SELECT DISTINCT GLVch.FAcctID AS FAcctID, 0 AS FClsID1, '*' AS FObjID1 "
-                                      "FROM GLVch"));
+                AppendSql(v, QStringLiteral("SELECT DISTINCT GLVch.FAcctID AS FAcctID, 0 AS FClsID1, '*' AS FObjID1 "
+                                            "FROM GLVch"));
             else
-                add(v, QStringLiteral("SELECT DISTINCT substr(GLVch.FAcctID, 1, %1) AS FAcctID, 0 AS FClsID1, "
-                                      "'*' AS FObjID1 FROM GLVch")
-                           .arg(s.generalAcct.isEmpty() ? len1 : int(s.generalAcct.size())));
-            add(v, c);
+                AppendSql(v, QStringLiteral("SELECT DISTINCT substr(GLVch.FAcctID, 1, %1) AS FAcctID, 0 AS FClsID1, "
+                                            "'*' AS FObjID1 FROM GLVch")
+                                 .arg(s.generalAcct.isEmpty() ? len1 : int(s.generalAcct.size())));
+            AppendSql(v, c);
             parts.push_back(v);
         }
     }
@@ -319,11 +313,11 @@ Result<std::vector<LedgerPage>> BuildSubLedgerPageList(Db& db, const SubLedgerFi
         BoundSql all{QStringLiteral("SELECT FAcctID, FClsID1, FObjID1 FROM ("), {}};
         for (std::size_t i = 0; i < parts.size(); ++i) {
             if (i > 0)
-                add(all, QStringLiteral(" UNION "));
-            add(all, parts[i]);
+                AppendSql(all, QStringLiteral(" UNION "));
+            AppendSql(all, parts[i]);
         }
-        add(all, s.withItem ? QStringLiteral(") AS t ORDER BY FAcctID, FClsID1, FObjID1")
-                            : QStringLiteral(") AS t ORDER BY FAcctID"));
+        AppendSql(all, s.withItem ? QStringLiteral(") AS t ORDER BY FAcctID, FClsID1, FObjID1")
+                                  : QStringLiteral(") AS t ORDER BY FAcctID"));
         auto q = db.prepare(all.sql);
         if (!q)
             return q.error();

@@ -1,0 +1,164 @@
+#pragma once
+// The pieces the line-writing books (the detail ledger and the
+// counter-account summary) share: settings of a run, the per-currency
+// accumulators, the balance rows an opening is read from, the period dates,
+// the entry orders and the page index.  Each book keeps its own rules on top
+// (which balance a line states, which lines a page gets).
+
+#include "basedata/query_wizard.h"
+#include "platform/money.h"
+#include "platform/result.h"
+#include "platform/sql/db.h"
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace qb::books {
+
+// Appends SQL text and its bound values.
+void AppendSql(basedata::BoundSql& to, const QString& sql, const Params& params = {});
+void AppendSql(basedata::BoundSql& to, const basedata::BoundSql& part);
+
+// A yes/no column read as set; NULL and a missing column read as not set.
+bool IsOn(const Value& v);
+
+// Below half a cent a balance reads as level.
+bool IsLevel(Money m);
+
+// The kinds of summary line, as both books number them.
+inline constexpr int kSummaryOpening = 0;
+inline constexpr int kSummaryDay = 1;
+inline constexpr int kSummaryPeriod = 2;
+inline constexpr int kSummaryYear = 3;
+
+// One currency column's accumulators: the column's own currency (plain
+// name) and the base currency (suffix B).  The last column of a run holds
+// the base-currency sums of the real ones (see SumIntoLastColumn).
+struct LedgerAcc {
+    Money O, OB;    // opening of the range
+    Money R, RB;    // running balance, debit positive
+    Money YD, YDB;  // year to date
+    Money YC, YCB;
+    Money PD, PDB;  // period
+    Money PC, PCB;
+    Money DD, DDB;  // day
+    Money DC, DCB;
+
+    // One entry: `cur` in the column's currency, `base` in base currency.
+    void post(bool debit, Money cur, Money base);
+    void clearPeriod();  // period and day
+    void clearDay();
+
+    // Debit and credit of a day, period or year summary line; nothing for
+    // the opening.
+    struct Totals {
+        std::optional<Money> debitFor, creditFor, debit, credit;
+    };
+    Totals totals(int kind) const;
+};
+
+// Sets the last column to the base-currency sums of the others; its own
+// currency amounts equal them.
+void SumIntoLastColumn(std::vector<LedgerAcc>& acc);
+
+// The period's movement of every real column joins its running and
+// year-to-date amounts (a period whose movement was seeded from its balance
+// row), then the last column is summed again.
+void FoldPeriodIntoYear(std::vector<LedgerAcc>& acc);
+
+// What a balance line states: "借", "贷" or "平" and the amounts.
+struct StatedBalance {
+    QString dc;
+    Money bal, balFor;
+};
+
+// The level statement.
+StatedBalance LevelBalance();
+
+// Adds an entry's effect to a debit-positive balance pair.
+void AddEntryToBalance(Money& base, Money& cur, Money debit, Money credit, Money fcy);
+
+// One GLBal row; `present` false when there is none.
+struct LedgerBalanceRow {
+    Money beg, debit, credit, ytdDebit, ytdCredit, end;
+    bool present = false;
+    bool empty() const {
+        return !present || (beg.isZero() && debit.isZero() && credit.isZero() && ytdDebit.isZero() &&
+                            ytdCredit.isZero() && end.isZero());
+    }
+};
+
+// Reads GLBal rows through one prepared statement.
+class LedgerBalanceReader {
+public:
+    Result<void> prepare(Db& set);
+    Result<LedgerBalanceRow> read(int period, const QString& acct, std::int32_t clsId, const QString& objId,
+                                  const QString& cy, bool base);
+
+private:
+    std::optional<Query> m_q;
+};
+
+using BalanceRowSource = std::function<Result<LedgerBalanceRow>(int period, bool base)>;
+
+// The opening and year-to-date amounts of a column from the start period's
+// balance row; with `walkBack` (unposted vouchers count) from the latest
+// earlier period holding amounts.  A base-currency or all-currencies column
+// copies its amounts to the base side.  Sets the running balance to the
+// opening.
+Result<void> ReadOpening(LedgerAcc& a, bool baseOnly, int startPeriod, bool walkBack,
+                         const BalanceRowSource& row);
+
+// A set whose first year began after period 1 keeps that period's amounts
+// in its balance row only: they stand as the period's movement.  With
+// `skipEmpty` an empty own-currency row leaves the column alone.
+Result<void> SeedPeriodOne(LedgerAcc& a, bool baseOnly, bool skipEmpty, const BalanceRowSource& row);
+
+// The settings every line-writing run reads first.
+struct LedgerRunSettings {
+    QString baseCy;      // FBaseCy
+    QString cashAc;      // FCashAc
+    QString bankColumn;  // the bank flag's column of GLAcct; empty when none
+    bool autoBalDC = false;
+    bool printJnl = false;
+    bool byMonth = true;         // periods are calendar months
+    bool periodOneRule = false;  // the first year began after period 1
+    int year = 0;
+    int sort = 1;  // GL_EntrySortOnSubLdg, 1 to 4
+    int len1 = 4;  // level-1 code length
+};
+LedgerRunSettings ReadLedgerRunSettings(Db& set);
+
+// Whether the code names the base currency or all currencies ("*").
+bool IsBaseOrAll(const QString& code, const QString& baseCy);
+
+// First and last date of the periods of one year, read once each.
+class PeriodDates {
+public:
+    PeriodDates(Db& set, int year) : m_set(set), m_year(year) {}
+    QDate date(int period, bool end);
+
+private:
+    Db& m_set;
+    int m_year;
+    std::map<int, std::pair<QDate, QDate>> m_dates;
+};
+
+// " ORDER BY ..." of the entries query for the entry-order option (1 to 4).
+QString EntryOrderBy(int sort);
+
+// "本 期 合 计", with the period number when periods are not months.
+QString PeriodTotalText(int period, bool byMonth);
+
+// Adds the page to GLSLNav starting at `start`; true when it is new.
+Result<bool> OpenNavPage(Db& scratch, std::int32_t key, const QString& acct, std::int32_t clsId,
+                         const QString& objId, std::int32_t start);
+Result<void> SetNavLength(Db& scratch, std::int32_t key, const QString& acct, std::int32_t clsId,
+                          const QString& objId, std::int32_t length);
+
+}  // namespace qb::books
