@@ -6,24 +6,14 @@
 // rows SaveVoucher itself writes.  Numbers run 1, 2, ... per period and
 // group with every 50th left out.
 
-#include "admin/account_set.h"
-#include "admin/create_account_set.h"
-#include "admin/logon.h"
-#include "admin/manager_db.h"
+#include "bench_set.h"
+
 #include "common/app_session.h"
-#include "common/ui_service.h"
 #include "db/current_db.h"
-#include "db/schema/template.h"
-#include "modules/module_list.h"
-#include "platform/current_error.h"
 #include "platform/sql/db.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 
 namespace qb::bench {
@@ -39,36 +29,6 @@ inline QString accountCode(int i) {
     return QString::number(6001 + i);
 }
 
-// Answers every box with its default button and keeps the last prompt, so a
-// failed set-up can say why.
-class BenchUi : public common::UiService {
-public:
-    int messageBox(const QString& prompt, int style, const QString&) override {
-        last = prompt;
-        return common::DefaultButtonResult(style);
-    }
-    void beep() override {}
-    void setWaitCursor(bool) override {}
-    void setStatusText(const QString& text) override { m_status = text; }
-    QString statusText() const override { return m_status; }
-    void showProgress(int, int, int) override {}
-    void setProgressValue(int) override {}
-    void hideProgress() override {}
-    bool escapePressed() override { return false; }
-    void resetEscape() override {}
-
-    QString last;
-
-private:
-    QString m_status;
-};
-
-[[noreturn]] inline void giveUp(const char* what, const BenchUi& ui) {
-    std::fprintf(stderr, "big set: %s: %s %s\n", what, qPrintable(ui.last),
-                 qPrintable(CurrentError().text));
-    std::abort();
-}
-
 // The big set, made once per run; each benchmark works on a copy.
 class BigSet {
 public:
@@ -77,58 +37,24 @@ public:
         return set;
     }
     QString masterFile() const { return m_master; }
-    QString workFile() const { return m_dir.filePath(QStringLiteral("work.AIS")); }
+    QString workFile() const { return BenchHome::instance().filePath(QStringLiteral("work.AIS")); }
 
 private:
     BigSet() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "qb_bench";
-            static char* argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
-        common::InstallUiService(&m_ui);
-        qputenv("QUILLBOOK_HOME", (m_dir.path() + "/home/").toUtf8());
-        qputenv("QUILLBOOK_CONFIG", (m_dir.path() + "/config/").toUtf8());
-        QDir(m_dir.path()).mkpath("home");
-        QDir(m_dir.path()).mkpath("config");
-        modules::RegisterModules();
-        if (!admin::OpenManagerDb() || !admin::EnsureRegisterLocation()) giveUp("manager database", m_ui);
-        if (!db::EnsureTemplateAccountSet()) giveUp("template", m_ui);
-
-        // The wizard's road: the manager database's Manager creates the set.
-        admin::VerifiedUser manager;
-        if (!admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager))
-            giveUp("manager user", m_ui);
-        admin::ApplyVerifiedUser(manager);
-        admin::NewAccountSetPlan plan;
-        plan.company = QStringLiteral("基准公司");
-        plan.baseCyID = "RMB";
-        plan.baseCyName = QStringLiteral("人民币");
-        plan.codeLevels = 3;
-        plan.levelLengths = {4, 2, 2};
-        plan.startYear = 2024;
-        plan.startPeriod = 1;
-        m_master = m_dir.filePath(QStringLiteral("big.AIS"));
-        if (!admin::CreateAccountSet(m_master, plan, false)) giveUp("create", m_ui);
-        logOnAndOpen(m_master);
+        BenchHome& home = BenchHome::instance();
+        m_master = home.filePath(QStringLiteral("big.AIS"));
+        home.createAndOpen(m_master, SetPlan{2024, 0});
 
         QElapsedTimer timer;
         timer.start();
-        if (auto r = fill(*db::CurrentDb()); !r) giveUp(qPrintable(r.error().text), m_ui);
+        if (auto r = fill(*db::CurrentDb()); !r) home.giveUp(qPrintable(r.error().text));
         std::fprintf(stderr, "big set: %d vouchers, %d entries, %d accounts written in %.1f s\n",
                      kStoredVouchers, kStoredVouchers * kEntries, kAccounts, timer.elapsed() / 1000.0);
         admin::DetachAccountSet();
     }
 
 public:
-    void logOnAndOpen(const QString& file) {
-        admin::LogonAttempts attempts;
-        if (attempts.verify(file, QStringLiteral("Manager"), QString()) != admin::LogonOutcome::Accepted)
-            giveUp("logon", m_ui);
-        admin::ApplyVerifiedUser(attempts.user());
-        if (!admin::OpenAccountSet(file, false)) giveUp("open", m_ui);
-    }
+    void logOnAndOpen(const QString& file) { BenchHome::instance().logOnAndOpen(file); }
 
 private:
     // The rows SaveVoucher writes for a new balanced voucher of the base
@@ -187,9 +113,7 @@ private:
         return tx.commit();
     }
 
-    QTemporaryDir m_dir;
     QString m_master;
-    BenchUi m_ui;
 };
 
 }  // namespace qb::bench

@@ -14,29 +14,18 @@
 // first-level accounts from GLBal, ledger's time on the same journal, and
 // the process's peak memory.
 
-#include "admin/account_register.h"
-#include "admin/account_set.h"
-#include "admin/create_account_set.h"
-#include "admin/manager_db.h"
+#include "bench_set.h"
+
 #include "books/trial_balance_book.h"
-#include "common/app_session.h"
 #include "db/calendar.h"
 #include "db/current_db.h"
-#include "db/schema/template.h"
-#include "modules/module_list.h"
-#include "period/entries_import.h"
 #include "period/posting_run.h"
 #include "platform/sql/db.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -45,6 +34,7 @@ using namespace qb;
 constexpr int kVouchers = 100000;
 constexpr int kAccounts = 1000;
 
+// The books in one set, made once; each iteration posts a copy.
 class Books {
 public:
     static Books& instance() {
@@ -52,78 +42,17 @@ public:
         return books;
     }
     bool ok() const { return m_ok; }
-    QString master() const { return m_dir.filePath(QStringLiteral("books.AIS")); }
-    QString work() const { return m_dir.filePath(QStringLiteral("work.AIS")); }
-    QString journal() const { return m_dir.filePath(QStringLiteral("books.journal")); }
+    QString master() const { return bench::BenchHome::instance().filePath(QStringLiteral("books.AIS")); }
+    QString work() const { return bench::BenchHome::instance().filePath(QStringLiteral("books_work.AIS")); }
+    QString journal() const { return bench::BenchHome::instance().filePath(QStringLiteral("books.journal")); }
 
 private:
     Books() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "qb_bench";
-            static char* argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
-        qputenv("QUILLBOOK_HOME", (m_dir.path() + "/home/").toUtf8());
-        qputenv("QUILLBOOK_CONFIG", (m_dir.path() + "/config/").toUtf8());
-        QDir(m_dir.path()).mkpath("home");
-        QDir(m_dir.path()).mkpath("config");
-        QString script = qEnvironmentVariable("QB_GEN_BOOKS");
-        // Beside the repository, or beside the folder of work trees.
-        for (const char* where : {QB_SOURCE_DIR "/../shared/bench/gen_books.py",
-                                  QB_SOURCE_DIR "/../../shared/bench/gen_books.py"}) {
-            if (script.isEmpty() && QFile::exists(QString::fromUtf8(where)))
-                script = QString::fromUtf8(where);
-        }
-        const QString out = m_dir.filePath(QStringLiteral("books"));
-        if (QProcess::execute(QStringLiteral("python3"), {script, QString::number(kVouchers),
-                                                           QString::number(kAccounts), out, QStringLiteral("1")}) != 0) {
-            std::fprintf(stderr, "gen_books.py failed: %s\n", qPrintable(script));
-            return;
-        }
-        modules::RegisterModules();
-        (void)admin::OpenManagerDb();
-        (void)admin::EnsureRegisterLocation();
-        // The creator and the user who opens: the manager database's Manager.
-        if (auto manager = admin::OpenManagerDatabase()) {
-            if (auto q = (*manager)->prepare(QStringLiteral("SELECT FUser, FbinPID FROM SysUsers WHERE FUser = ?"))) {
-                q->bind(1, QStringLiteral("Manager"));
-                if (q->next().valueOr(false)) {
-                    common::CurrentSession.userName = q->getText(0);
-                    common::CurrentSession.FbinPID = q->value(1).toBlob();
-                }
-            }
-        }
-        admin::NewAccountSetPlan plan;
-        plan.company = QStringLiteral("基准公司");
-        plan.presetChart = -1;
-        plan.baseCyID = "RMB";
-        plan.baseCyName = QStringLiteral("人民币");
-        plan.codeLevels = 3;
-        plan.levelLengths = {4, 2, 2};
-        plan.startYear = 2026;
-        plan.startPeriod = 1;
-        (void)db::EnsureTemplateAccountSet();
-        if (!admin::CreateAccountSet(master(), plan, false) || !admin::OpenAccountSet(master(), false)) {
-            std::fprintf(stderr, "cannot make the set\n");
-            return;
-        }
-        auto imported = period::ImportEntriesCsv(*db::CurrentDb(), out + ".csv", QStringLiteral("Manager"));
-        if (!imported)
-            std::fprintf(stderr, "import: %s\n", qPrintable(imported.error().text));
-        m_ok = imported.ok();
+        m_ok = bench::BenchHome::instance().createGeneratedSet(QStringLiteral("books"), kVouchers, kAccounts, 1);
         admin::DetachAccountSet();
     }
-
-    QTemporaryDir m_dir;
     bool m_ok = false;
 };
-
-double peakMegabytes() {
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return double(r.ru_maxrss) / 1024.0;
-}
 
 // The trial balance window's query: first-level accounts, all currencies in
 // base currency, no item.
@@ -181,7 +110,7 @@ void PostingAndTrialBalance(benchmark::State& state) {
     state.counters["trial_ms"] = trialSeconds / n * 1000;
     state.counters["debit_total"] = totals.first.toDouble();
     state.counters["credit_total"] = totals.second.toDouble();
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = bench::peakMegabytes();
 }
 BENCHMARK(PostingAndTrialBalance)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
