@@ -13,6 +13,9 @@
 #include "books/frmObjGenLdg.h"
 #include "books/frmSubLdg.h"
 #include "books/object_general_ledger.h"
+#include "common/export/export_protocol.h"
+#include "admin/manager_db.h"
+#include "admin/users_groups.h"
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "db/calendar.h"
@@ -501,6 +504,47 @@ TEST_F(ItemLedgerWindow, DrillDownFromACompositeRowOpensAllCurrenciesInColumns) 
     ASSERT_EQ(opened.size(), 2u);
     auto* ledger = static_cast<frmSubLdg*>(opened.back().get());
     EXPECT_EQ(ledger->currencyLabel()->text(), u("币别：(所有币别多栏式)"));
+}
+
+TEST_F(ItemLedgerWindow, ExportHandsOverTheShownColumnsWithExactAmounts) {
+    frmObjGenLdg* w = open();
+    ASSERT_TRUE(w);
+    common::ExpData exp;
+    w->describeExport(exp);
+    // Code, name, caption, debit, credit, direction, balance: the hidden
+    // keys, currency and foreign columns stay out.
+    ASSERT_EQ(exp.ColumnCount(), 7);
+    QStringList captions;
+    for (int c = 1; c <= exp.ColumnCount(); ++c)
+        captions << exp.ColumnCaption(c);
+    EXPECT_EQ(captions, (QStringList{u("科目代码"), u("科目名称"), u("摘要"), u("借方"), u("贷方"), u("余额借贷"), u("余额")}));
+    EXPECT_EQ(exp.ColumnType(4), common::ExportType::Double);
+    EXPECT_EQ(exp.ColumnType(6), common::ExportType::Text);
+    EXPECT_EQ(exp.RowCount(), 3);
+    common::ColData period(7);
+    w->ExpData_LoadData(2, period);
+    EXPECT_EQ(std::get<QString>(period.value(3)), u("本 期 合 计"));
+    EXPECT_EQ(std::get<Money>(period.value(4)), yuan(100));
+    EXPECT_EQ(std::get<QString>(period.value(6)), u("借"));
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(period.value(1)));  // only the opening row names the account
+}
+
+TEST_F(ItemLedgerWindow, LauncherRefusesWithoutTheRight) {
+    admin::NewUser clerk;
+    clerk.name = QStringLiteral("clerk");
+    clerk.securityCode = QStringLiteral("code-clerk");
+    clerk.group = 1;
+    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+    // The general ledger's right is not the item ledger's.
+    ASSERT_TRUE(db->exec("INSERT INTO GLUserAccess SELECT FbinPID, 110, 1, 2 FROM SysUsers WHERE FUser = 'clerk'").ok());
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    ui.clearRecords();
+    OpenItemGeneralLedger();
+    ASSERT_FALSE(ui.boxes().empty());
+    EXPECT_TRUE(ui.lastBox().prompt.startsWith(u("没有权限［"))) << ui.lastBox().prompt.toStdString();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(logStates("F003011").empty());
 }
 
 }  // namespace
