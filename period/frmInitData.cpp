@@ -14,12 +14,15 @@
 #include "period/dlgCloseInit.h"
 #include "period/dlgEditICStock.h"
 #include "period/dlgEditPlanned.h"
+#include "period/dlgFoInit.h"
+#include "period/dlgideninit.h"
 #include "period/init_detail_routes.h"
 #include "period/init_inventory.h"
 #include "period/init_inventory_cells.h"
 #include "period/init_qty_checks.h"
 #include "period/init_open_items.h"
 #include "period/init_rebuild.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/entry_grid/entry_grid.h"
 #include "platform/ledger_grid/ledger_grid.h"
 
@@ -203,6 +206,17 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     m_export = tool("Export", "引出", [this] { exportPage(); });
     m_supplement = tool("ReNew", "补充资料", [this] { openRowDetail(m_grid->activeRow()); });
     tool("VerifyInitQty", "往来数量检查", [this] { VerifyInitOpenItemQuantities(m_db, true, this); });
+    // 编辑计划成本存货 is also an item of the edit menu, which the frame
+    // shows while the window is active; the tool bar carries the same action.
+    m_cmdBar = new CommandBar(nullptr, this);
+    m_cmdBar->addBand(QStringLiteral("mnuEdit"), u("编辑(&E)"), CommandBar::BandKind::Menu);
+    m_editPlanCost = m_cmdBar->addTool(QStringLiteral("mnuEdit"), QStringLiteral("EditPlanCost"),
+                                       u("编辑计划成本存货(&E)"), QStringLiteral("Edit"));
+    m_bar->addAction(m_editPlanCost);
+    connect(m_cmdBar, &CommandBar::toolClicked, this, [this](const QString&, const QString& name) {
+        if (name == QLatin1String("EditPlanCost"))
+            editPlanCost();
+    });
     // Whether the open-item editor takes the base-currency amount by hand; the
     // check mark shows the stored option and a refused write puts it back.
     QAction* baseCy = tool("InitCAData", "手工输入初始往来业务本位币余额", [](bool) {});
@@ -266,9 +280,7 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     connect(m_grid, &EntryGrid::keyDown, this, &frmInitData::keyDown, Qt::DirectConnection);
     connect(m_grid, &EntryGrid::cellDoubleClicked, this, &frmInitData::doubleClicked);
     connect(m_grid, &EntryGrid::leaveCell, this, [this](int, int, int row, int) { showRowStatus(row); });
-    connect(m_grid, &EntryGrid::leaveCell, this, [this](int, int, int row, int col) {
-        m_supplement->setEnabled(m_grid->mark(row, col) == int(M::OpenItems));
-    });
+    connect(m_grid, &EntryGrid::leaveCell, this, [this](int, int, int row, int col) { updateCellTools(row, col); });
     connect(m_grid, &EntryGrid::focusEntered, this, [this] { showRowStatus(m_grid->activeRow()); });
     connect(m_grid, &EntryGrid::focusLeft, this, [] { common::SetStatusText(QString()); });
     connect(m_pages, &QComboBox::currentIndexChanged, this, &frmInitData::pageChosen);
@@ -403,7 +415,15 @@ void frmInitData::updateTools() {
     m_printSetup->setVisible(true);
     updateAssetTools();
     m_supplement->setVisible(isAccountPage(k));
-    m_supplement->setEnabled(m_grid->mark(m_grid->activeRow(), m_grid->activeCol()) == int(M::OpenItems));
+    m_editPlanCost->setVisible(k == K::Inventory);
+    updateCellTools(m_grid->activeRow(), m_grid->activeCol());
+}
+
+void frmInitData::updateCellTools(int row, int col) {
+    const int mark = m_grid->mark(row, col);
+    m_supplement->setEnabled(isAccountPage(m_request.kind) && mark == int(M::OpenItems));
+    m_editPlanCost->setEnabled(m_request.kind == K::Inventory && m_page.kind == K::Inventory &&
+                               mark == int(M::PlannedCost));
 }
 
 void frmInitData::setUpColumns() {
@@ -452,6 +472,7 @@ void frmInitData::RefreshInitPage() {
         m_grid->setActiveCell(std::min(std::max(1, remembered.first), m_grid->rows()),
                               std::max(1, remembered.second));
     showRowStatus(m_grid->activeRow());
+    updateCellTools(m_grid->activeRow(), m_grid->activeCol());
 }
 
 void frmInitData::showStatusLine() {
@@ -636,15 +657,7 @@ void frmInitData::rereadRows(const QStringList& accounts) {
 
 void frmInitData::doubleClicked(int row, int col) {
     if (m_page.kind == K::Inventory) {
-        const int stock = m_stock->currentData().toInt();
-        if (stock == 0 || row < 1 || row > int(m_page.items.size()) || m_grid->mark(row, col) != int(M::PlannedCost))
-            return;
-        if (m_grid->editMode())
-            m_grid->endEdit(true);
-        const QString item = m_page.items[std::size_t(row - 1)];
-        dlgEditPlanned dlg(m_db, stock, item, u("存货: ") + item + QLatin1Char(' ') + m_grid->text(row, 2), this);
-        if (dlg.exec() == QDialog::Accepted)
-            RefreshInitPage();
+        inventoryDoubleClicked(row, col);
         return;
     }
     if ((m_page.kind != K::Base && m_page.kind != K::Foreign) || row < 1 || row > int(m_page.rows.size()))
@@ -669,6 +682,54 @@ void frmInitData::doubleClicked(int row, int col) {
     if (m_grid->editMode())
         m_grid->endEdit(false);
     m_pages->setCurrentIndex(target);
+}
+
+void frmInitData::inventoryDoubleClicked(int row, int col) {
+    if (row < 1 || row > int(m_page.items.size()))
+        return;
+    const QString item = m_page.items[std::size_t(row - 1)];
+    const auto track = m_db.scalar("SELECT FTrack FROM ICItem WHERE FItemID = ?", {item});
+    if (item.trimmed().isEmpty() || !track || track->isEmpty())
+        return;
+    const int method = track->isNull() ? 0 : int(track->toInt());
+    const int stock = m_stock->currentData().toInt();
+    if ((col == kInvBegQtyCol || col == kInvBegBalCol) && stock != 0 && method >= 2 && method <= 4) {
+        if (m_grid->editMode())
+            m_grid->endEdit(false);
+        std::unique_ptr<InitStockDialog> dlg;
+        if (method == 4)
+            dlg = std::make_unique<dlgideninit>(m_db, this);
+        else
+            dlg = std::make_unique<dlgFoInit>(m_db, this);
+        dlg->strItemID = item;
+        dlg->intStockID = stock;
+        dlg->exec();
+        if (dlg->m_blnNeedSave) {
+            dlg->m_blnNeedSave = false;
+            // The item's opening columns take the totals of its layers or
+            // batches; those columns stay locked to typing.
+            if (StoreOpeningStockTotals(m_db, stock, item, dlg->dblEndQty, dlg->endAmount))
+                m_ancestorChanged = true;
+            else
+                common::ReportError(u("保存存货初始数据时发生错误。"));
+            applyRows(row, InventoryRows(m_db, m_page.items, stock, row, 1));
+        }
+        return;
+    }
+    if (stock == 0 || m_grid->mark(row, col) != int(M::PlannedCost))
+        return;
+    if (m_grid->editMode())
+        m_grid->endEdit(true);
+    dlgEditPlanned dlg(m_db, stock, item, u("存货: ") + item + u(" (") + m_grid->text(row, 2).trimmed() + u(")"), this);
+    if (dlg.exec() == QDialog::Accepted)
+        RefreshInitPage();
+}
+
+void frmInitData::editPlanCost() {
+    const int row = m_grid->activeRow(), col = m_grid->activeCol();
+    if (m_page.kind != K::Inventory || m_grid->mark(row, col) != int(M::PlannedCost))
+        return;
+    inventoryDoubleClicked(row, col);
 }
 
 void frmInitData::openRowDetail(int row) {
@@ -705,6 +766,14 @@ void frmInitData::keyDown(int& key, Qt::KeyboardModifiers modifiers) {
     } else if ((shift && (key == Qt::Key_Insert || key == Qt::Key_Delete)) ||
                (ctrl && (key == Qt::Key_V || key == Qt::Key_X))) {
         key = 0;  // no clipboard paste or cut in the grid
+    } else if (key == Qt::Key_F8 && (m_page.kind == K::Inventory || m_page.kind == K::TrialBalance)) {
+        key = 0;
+        // A planned-cost cell opens its dialog; anywhere else F8 goes back
+        // to the first page.
+        if (m_page.kind == K::Inventory && m_grid->mark(m_grid->activeRow(), m_grid->activeCol()) == int(M::PlannedCost))
+            editPlanCost();
+        else
+            m_pages->setCurrentIndex(0);
     } else if (key == Qt::Key_F8 && isAccountPage(m_page.kind)) {
         key = 0;
         if (m_grid->mark(m_grid->activeRow(), m_grid->activeCol()) == int(M::OpenItems))

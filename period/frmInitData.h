@@ -6,6 +6,7 @@
 // account.  Every finished cell edit is stored at once through
 // SumInitParentRows (under the key lock); the window writes nothing else.
 
+#include "common/child_commands.h"
 #include "period/init_assets.h"
 #include "period/init_cell_store.h"
 #include "period/init_page.h"
@@ -25,6 +26,7 @@ class QPushButton;
 class QToolBar;
 
 namespace qb {
+class CommandBar;
 class EntryGrid;
 class LedgerGrid;
 }
@@ -64,11 +66,17 @@ private:
     QLineEdit* m_end;
 };
 
-class frmInitData : public QWidget {
+class frmInitData : public QWidget, public common::ChildCommands {
     Q_OBJECT
 public:
     explicit frmInitData(Db& db, QWidget* parent = nullptr);
     ~frmInitData() override;
+
+    // The frame's shared commands (add, print, filter ...) stay the window's
+    // own tools; the frame only merges the window's bar.
+    bool runChildCommand(const QString&) override { return false; }
+    bool childCommandEnabled(const QString&) const override { return false; }
+    CommandBar* childBar() override { return m_cmdBar; }
 
     // The kind of the shown page.
     InitPageKind iCategory() const { return m_request.kind; }
@@ -126,6 +134,10 @@ public:
     // Deletes the opening card of the ledger's current row (after asking).
     void deleteAssetCard();
 
+    // 编辑计划成本存货: on an inventory page, what a double-click on the
+    // active cell does when it belongs to a planned-cost item.
+    void editPlanCost();
+
 protected:
     bool event(QEvent* e) override;
 
@@ -145,6 +157,12 @@ private:
     void keyDown(int& key, Qt::KeyboardModifiers modifiers);
     void enterNext();
     void doubleClicked(int row, int col);
+    // A double-click (or F8) on an inventory page: the layer or batch dialog
+    // for the opening columns of such items, the planned-cost dialog for a
+    // planned-cost item's cells.
+    void inventoryDoubleClicked(int row, int col);
+    // The tools that depend on the active cell.
+    void updateCellTools(int row, int col);
     // The item balances or open items behind an account row.
     void openRowDetail(int row);
     void showRowStatus(int row);
@@ -190,6 +208,8 @@ private:
     // subtotal (-1 - category) or the total (INT_MIN).
     std::vector<int> m_assetRows;
     QAction* m_supplement = nullptr;
+    CommandBar* m_cmdBar = nullptr;
+    QAction* m_editPlanCost = nullptr;
     QPushButton* m_editStock = nullptr;
     dlgFindInitAcct* m_findDlg = nullptr;
     dlgFilterInitAcct* m_filterDlg = nullptr;

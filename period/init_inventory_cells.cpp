@@ -245,11 +245,8 @@ InventoryCellResult SaveInventoryCell(Db& db, int stockId, const QString& item, 
     return result;
 }
 
-bool SavePlannedCostStock(Db& db, int stockId, const QString& item, double qty, Money amount, Money variance) {
+bool StoreOpeningStockTotals(Db& db, int stockId, const QString& item, double qty, Money amount) {
     if (stockId == 0 || item.trimmed().isEmpty() || !std::isfinite(qty))
-        return false;
-    const ItemInfo info = itemInfo(db, item);
-    if (!info.found)
         return false;
     WriteTransaction tx(db);
     if (!tx.active())
@@ -257,6 +254,18 @@ bool SavePlannedCostStock(Db& db, int stockId, const QString& item, double qty, 
     const auto ok = [](const InventoryCellResult& r) { return r.outcome == InventoryCellOutcome::Stored; };
     if (!ok(SaveInventoryCell(db, stockId, item, kInvBegQtyCol, QString::number(qty, 'g', 17))) ||
         !ok(SaveInventoryCell(db, stockId, item, kInvBegBalCol, InitAmountText(amount))))
+        return false;
+    return bool(tx.commit());
+}
+
+bool SavePlannedCostStock(Db& db, int stockId, const QString& item, double qty, Money amount, Money variance) {
+    if (stockId == 0 || item.trimmed().isEmpty() || !std::isfinite(qty))
+        return false;
+    const ItemInfo info = itemInfo(db, item);
+    if (!info.found)
+        return false;
+    WriteTransaction tx(db);
+    if (!tx.active() || !StoreOpeningStockTotals(db, stockId, item, qty, amount))
         return false;
     auto old = db.scalar("SELECT FBegDiff FROM ICInitData WHERE FStockID = ? AND FItemID = ? AND FIdent = ?",
                          {stockId, item, kNoBatch});

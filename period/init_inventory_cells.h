@@ -53,6 +53,12 @@ struct InventoryCellResult {
 // number gives NotANumber and stores nothing; blank and "-" are 0.
 InventoryCellResult SaveInventoryCell(Db& db, int stockId, const QString& item, int col, const QString& text);
 
+// Stores the item's opening quantity and amount at the location as two typed
+// opening cells would, in one transaction: what the layer and batch dialogs
+// hand back.  False and nothing stored on any failure or for the
+// all-locations entry (0).
+bool StoreOpeningStockTotals(Db& db, int stockId, const QString& item, double qty, Money amount);
+
 // Stores the opening stock of a planned-cost item at a location as one
 // transaction: quantity and amount as typed cells would (the amount carried
 // up the item's account chain), the cost variance into the location row, the
