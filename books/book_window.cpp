@@ -120,7 +120,7 @@ BookWindow::BookWindow(Db& db, BookWindowSetup setup, QWidget* parent)
                                                                           : QStringLiteral("View"),
                        qstrcmp(t.name, "UseNotePrint") == 0);
     }
-    connect(m_bar, &CommandBar::toolClicked, this, [this](const QString&, const QString& name) { Bar_Click(name); });
+    connect(m_bar, &CommandBar::toolClicked, this, [this](const QString&, const QString& name) { runTool(name); });
 
     for (std::size_t i = 0; i < std::size(kHiddenButtons); ++i) {
         auto* b = new QPushButton(this);
@@ -207,6 +207,13 @@ bool BookWindow::runChildCommand(const QString& command) {
 }
 
 bool BookWindow::Bar_Click(const QString& tool) {
+    for (const QString& t : m_setup.menuOnlyTools)
+        if (tool.compare(t, Qt::CaseInsensitive) == 0)
+            return false;
+    return runTool(tool);
+}
+
+bool BookWindow::runTool(const QString& tool) {
     const QString name = canonicalTool(tool);
     if (name.isEmpty() || !toolEnabled(name))
         return false;

@@ -23,7 +23,8 @@
 //   CoverTitleFont, CoverFont
 // and hands every other name to runContentCommand(), which the window
 // overrides (Filter, Refresh, First, Prev, Next, Last, ColWidth, Export,
-// ExportCur and the window's own commands).
+// ExportCur and the window's own commands).  Tools a window lists in
+// setup.menuOnlyTools run from its menus only: Bar_Click answers false.
 //
 // The print right is HasAccess(110, setup.rightsObject, 256): without it the
 // print, preview, print set-up, export and cover tools are disabled.  The
@@ -92,6 +93,8 @@ struct BookWindowSetup {
     QString exportCaption = QStringLiteral("引出明细账");
     QString exportCurCaption = QStringLiteral("引出当前明细账");
     QString helpTopic;  // F1; empty: the window's object name
+    // Tools the window's menus run but Bar_Click does not (it answers false).
+    QStringList menuOnlyTools;
 };
 
 // The frame's menu band names the shell's tools go into.
@@ -187,6 +190,7 @@ protected:
 
 private:
     QString canonicalTool(const QString& tool) const;
+    bool runTool(const QString& tool);
     bool runShellCommand(const QString& tool);
     void printPages(bool allPages, bool preview);
     void printCover(bool preview);

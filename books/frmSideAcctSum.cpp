@@ -88,6 +88,10 @@ int ExportType(const LedgerGrid& grid, int col) {
                                                                                    : common::ExportType::Text;
 }
 
+// The row commands, run from the menus and the grid only.
+constexpr char kVoucherTool[] = "Voucher";
+constexpr char kOppositeTool[] = "OppAcSubLdg";
+
 BookWindowSetup SummarySetup() {
     BookWindowSetup s;
     s.windowName = QStringLiteral("frmSideAcctSum");
@@ -99,12 +103,11 @@ BookWindowSetup SummarySetup() {
     s.previewCurrCaption = u("预览当前汇总表(&U)...");
     s.exportCaption = u("引出汇总表");
     s.exportCurCaption = u("引出当前汇总表");
+    // Reached through the menus (and the grid) only.
+    s.menuOnlyTools = {QStringLiteral("UseNotePrint"), QStringLiteral("PrintCover"),
+                       QStringLiteral("PrintPreviewCover"), QLatin1String(kOppositeTool), QLatin1String(kVoucherTool)};
     return s;
 }
-
-// The menu-only row commands: Bar_Click does not know them.
-constexpr char kVoucherTool[] = "Voucher";
-constexpr char kOppositeTool[] = "OppAcSubLdg";
 
 }  // namespace
 
@@ -193,16 +196,9 @@ frmSideAcctSum::frmSideAcctSum(Db& db, Db& temp, QWidget* parent)
     addContentTool(QLatin1String(kFileBand), QStringLiteral("Export"), setup().exportCaption);
     addContentTool(QLatin1String(kFileBand), QStringLiteral("ExportCur"), setup().exportCurCaption);
     addSeparator(QLatin1String(kViewBand));
-    // Menu items only: the window runs them itself, Bar_Click never does.
-    m_bar->addTool(QLatin1String(kViewBand), QLatin1String(kOppositeTool), u("对方科目明细账(&U)"), QStringLiteral("View"));
-    m_bar->addTool(QLatin1String(kViewBand), QLatin1String(kVoucherTool), u("记账凭证(&V)"), QStringLiteral("View"));
+    addContentTool(QLatin1String(kViewBand), QLatin1String(kOppositeTool), u("对方科目明细账(&U)"));
+    addContentTool(QLatin1String(kViewBand), QLatin1String(kVoucherTool), u("记账凭证(&V)"));
     addContentTool(QLatin1String(kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(&R)"));
-    connect(m_bar, &CommandBar::toolClicked, this, [this](const QString&, const QString& name) {
-        if (name == QLatin1String(kVoucherTool))
-            openVoucher();
-        else if (name == QLatin1String(kOppositeTool))
-            openOppositeLedger();
-    });
     // The summary prints on plain paper only.
     m_bar->setVisible(QLatin1String(kFileBand), QStringLiteral("UseNotePrint"), false);
 
@@ -692,9 +688,6 @@ bool frmSideAcctSum::movePage(const QString& move) {
 
 void frmSideAcctSum::updatePageTools() {
     updateTools();
-    m_bar->setEnabled(QLatin1String(kViewBand), QLatin1String(kVoucherTool), rowCommandEnabled(QLatin1String(kVoucherTool)));
-    m_bar->setEnabled(QLatin1String(kViewBand), QLatin1String(kOppositeTool),
-                      rowCommandEnabled(QLatin1String(kOppositeTool)));
 }
 
 // --- row texts -----------------------------------------------------------------
@@ -880,6 +873,10 @@ bool frmSideAcctSum::runContentCommand(const QString& tool) {
         return movePage(tool);
     } else if (tool == QLatin1String("ColWidth")) {
         resetColumnWidths();
+    } else if (tool == QLatin1String(kVoucherTool)) {
+        openVoucher();
+    } else if (tool == QLatin1String(kOppositeTool)) {
+        openOppositeLedger();
     } else if (tool == QLatin1String("Export")) {
         exportAll();
     } else if (tool == QLatin1String("ExportCur")) {
@@ -894,6 +891,8 @@ bool frmSideAcctSum::contentToolEnabled(const QString& tool) const {
     if (tool == QLatin1String("Filter") || tool == QLatin1String("Refresh") || tool == QLatin1String("ColWidth") ||
         tool == QLatin1String("Export") || tool == QLatin1String("ExportCur"))
         return true;
+    if (tool == QLatin1String(kVoucherTool) || tool == QLatin1String(kOppositeTool))
+        return const_cast<frmSideAcctSum*>(this)->rowCommandEnabled(tool);
     const bool page = m_pageIndex >= 0 && m_pageIndex < int(m_pages.size());
     if (tool == QLatin1String("First") || tool == QLatin1String("Prev"))
         return page && m_pageIndex > 0;

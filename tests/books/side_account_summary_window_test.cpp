@@ -19,6 +19,7 @@
 #include "platform/command_bar/command_bar.h"
 #include "platform/entry_form/integer_box.h"
 #include "platform/ledger_grid/ledger_grid.h"
+#include "platform/ledger_grid/ledger_print_layout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,6 +50,17 @@ void AnswerNextModal(const char* button, std::function<void(QWidget*)> fill = {}
         b->click();
     });
 }
+
+// Records the prints the shell starts instead of showing Qt's dialogs.
+struct RecordingHost : LedgerPrintHost {
+    std::vector<std::pair<const LedgerGrid*, int>> actions;
+    bool pageSetup(LedgerGrid&) override { return true; }
+    bool print(LedgerGrid& grid, int action) override {
+        actions.emplace_back(&grid, action);
+        return true;
+    }
+    void preview(LedgerGrid& grid) override { actions.emplace_back(&grid, PrintAction::Preview); }
+};
 
 class SideSumWindow : public test::LedgerFixture {
 protected:
@@ -258,6 +270,16 @@ TEST_F(SideSumWindow, RowCommandsAnswerTheirMenuItemsOnly) {
     EXPECT_FALSE(w.Bar_Click(QStringLiteral("OppAcSubLdg")));
     EXPECT_FALSE(w.Bar_Click(QStringLiteral("voucher")));
     EXPECT_FALSE(SharedSubLedgerFilterLoaded());
+    RecordingHost host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+    for (const char* tool : {"PrintCover", "printpreviewcover", "UseNotePrint"})
+        EXPECT_FALSE(w.Bar_Click(QLatin1String(tool))) << tool;
+    EXPECT_TRUE(host.actions.empty());
+    // The cover's menu item prints.
+    w.bar()->tool(QLatin1String(kFileBand), QStringLiteral("PrintPreviewCover"))->trigger();
+    ASSERT_EQ(host.actions.size(), 1u);
+    EXPECT_EQ(host.actions[0].first, &w.coverGrid());
+    InstallLedgerPrintHost(previous);
 
     // The menu item opens the opposite account's ledger filter, preset.
     QAction* item = menuItem(w, "OppAcSubLdg");
