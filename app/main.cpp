@@ -20,6 +20,7 @@
 #include "basedata/basedata_commands.h"
 #include "basedata/lookup_lists.h"
 #include "books/frmGenLdg.h"
+#include "books/frmObjSubRpt.h"
 #include "books/frmSideAcctSum.h"
 #include "books/frmObjGenLdg.h"
 #include "books/frmSubLdg.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     qb::books::RegisterBalanceBookCommands();
     qb::books::RegisterSideAcctSumCommands();
     qb::books::RegisterItemGeneralLedgerCommands();
+    qb::books::RegisterItemDetailReportCommands();
     qb::app::InstallNewSetWizard([] { qb::admin::RunNewAccountSetWizard(); });
 
     qb::app::MainFrame frame;

@@ -1,0 +1,255 @@
+// The item detail report: its pages, rows and totals, its filter, and its
+// window's navigation and work table.
+#include "books/dlgObjFLT.h"
+#include "books/frmObjSubRpt.h"
+#include "books/item_detail_report.h"
+#include "db/calendar.h"
+#include "platform/entry_form/integer_box.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "tests/books/ledger_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace qb::books {
+namespace {
+
+Money Y(int yuan) {
+    return Money::units(yuan);
+}
+
+class ItemDetail : public test::LedgerFixture {
+protected:
+    void SetUp() override {
+        LedgerFixture::SetUp();
+        setPref("FClosed", true);
+        setPref("FCurrPeriod", 2);
+        ui.clearRecords();
+    }
+    void item(const char* code, const char* parent = "*", bool detail = true) {
+        ASSERT_TRUE(db->exec("INSERT INTO GLObj (FClsID, FObjID, FObjName, FParentID, FDetail) VALUES (1, ?, ?, ?, ?)",
+                             {QString::fromLatin1(code), QString(QStringLiteral("客户") + QString::fromLatin1(code)),
+                              QString::fromLatin1(parent), detail})
+                        .ok());
+    }
+    // One period's row of a customer: opening, movements, and what follows.
+    void itemBal(int period, const QString& acct, const char* obj, int beg, int debit = 0, int credit = 0,
+                 int ytdDebit = 0, int ytdCredit = 0) {
+        balanceRow(period, acct, Y(beg), Y(debit), Y(credit), Y(ytdDebit), Y(ytdCredit), Y(beg + debit - credit),
+                   QStringLiteral("RMB"), 1, QString::fromLatin1(obj));
+    }
+    ItemDetailSettings settings(int start, int end) const {
+        ItemDetailSettings s;
+        s.startPeriod = start;
+        s.endPeriod = end;
+        s.cls = 1;
+        s.clsName = QStringLiteral("客户");
+        s.cyCode = QStringLiteral("RMB");
+        s.cyName = QStringLiteral("人民币");
+        return s;
+    }
+    static QStringList pageItems(const ItemDetailReport& r) {
+        QStringList out;
+        for (int i = 0; i < r.pageCount(); ++i)
+            out << QStringLiteral("%1:%2").arg(r.page(i).period).arg(r.page(i).obj);
+        return out;
+    }
+    static QStringList rowAccounts(const ItemDetailReport& r) {
+        QStringList out;
+        for (int i = 0; i < r.rowCount(); ++i)
+            out << r.row(i).acct;
+        return out;
+    }
+    std::int64_t tempTables() {
+        return db->scalar("SELECT count(*) FROM temp.sqlite_master WHERE name LIKE 'Tmp\\_%' ESCAPE '\\'")->toInt() +
+               db->scalar("SELECT count(*) FROM sqlite_master WHERE name LIKE 'Tmp\\_%' ESCAPE '\\'")->toInt();
+    }
+};
+
+TEST_F(ItemDetail, StartItemAloneSelectsEveryCodeFromItOnAndTheEndAccountTakesItsSubAccounts) {
+    for (const char* code : {"00", "01", "0101", "02"}) {
+        item(code);
+        itemBal(1, "1122", code, 10);
+    }
+    itemBal(1, "100201", "01", 5);
+    itemBal(1, "1003", "01", 7);
+    db::AccountSetCalendar calendar(*db);
+    ItemDetailReport r(*db);
+
+    ItemDetailSettings s = settings(1, 1);
+    s.startObj = QStringLiteral("01");
+    ASSERT_TRUE(r.queryPages(calendar, s));
+    EXPECT_EQ(pageItems(r).join(',').toStdString(), "1:01,1:0101,1:02");
+
+    s.endObj = QStringLiteral("01");  // no "Z" for items: 0101 lies after 01
+    s.endAcct = QStringLiteral("1002");
+    ASSERT_TRUE(r.queryPages(calendar, s));
+    EXPECT_EQ(pageItems(r).join(',').toStdString(), "1:01");
+    ASSERT_TRUE(r.buildPage(s, 0));
+    EXPECT_EQ(rowAccounts(r).join(',').toStdString(), "100201");
+    EXPECT_EQ(r.itemCaption().toStdString(), "01 - 客户01");
+
+    // A typed quote is a value like any other: it matches nothing.
+    s.startObj.clear();
+    s.endObj = QStringLiteral("0' OR '1'='1");
+    ASSERT_TRUE(r.queryPages(calendar, s));
+    EXPECT_EQ(r.pageCount(), 0);
+}
+
+TEST_F(ItemDetail, BalancesGoToTheirSideByAccountOrBySign) {
+    item("01");
+    itemBal(1, "2202", "01", 100);  // a credit account with a debit-signed balance
+    itemBal(1, "1122", "01", -50);  // a debit account with a credit-signed balance
+    struct Case {
+        bool autoBalDC;
+        const char* cells2202;  // opening debit|opening credit
+        const char* cells1122;
+        int begDebit, begCredit;
+    };
+    for (const Case& c : {Case{false, "|-100", "-50|", -50, -100}, Case{true, "100|", "|50", 100, 50}}) {
+        SCOPED_TRACE(c.autoBalDC);
+        setPref("FAutoBalDC", c.autoBalDC);
+        db::AccountSetCalendar calendar(*db);
+        ItemDetailReport r(*db);
+        const ItemDetailSettings s = settings(1, 1);
+        ASSERT_TRUE(r.queryPages(calendar, s));
+        ASSERT_TRUE(r.buildPage(s, 0));
+        ASSERT_EQ(rowAccounts(r).join(',').toStdString(), "1122,2202");
+        const QStringList a = r.bodyCells(0), b = r.bodyCells(1);
+        EXPECT_EQ(QString(a[3] + "|" + a[4]).toStdString(), c.cells1122);
+        EXPECT_EQ(QString(b[3] + "|" + b[4]).toStdString(), c.cells2202);
+        EXPECT_EQ(QString(b[9] + "|" + b[10]).toStdString(), c.cells2202);  // the closing goes the same way
+        EXPECT_EQ(r.totals().begDebit, Y(c.begDebit));
+        EXPECT_EQ(r.totals().begCredit, Y(c.begCredit));
+        EXPECT_EQ(r.totals().endCredit, Y(c.begCredit));
+        const QStringList t = r.totalCells();
+        EXPECT_EQ(t[0], " ");
+        EXPECT_EQ(t[2], QStringLiteral("   合  计"));
+    }
+}
+
+TEST_F(ItemDetail, UnpostedVouchersJoinTheRangeAsOneRowPerAccountAndDeletedOnesCountNothing) {
+    item("01", "*", false);
+    item("0101", "01");
+    itemBal(1, "1122", "0101", 100, 10, 0, 10, 0);
+    itemBal(2, "1122", "0101", 110, 5, 2, 15, 2);
+    voucher(2, 1, {{"1122", 7, 0, "赊销", "0101"}, {"6001", 0, 7}});
+    voucher(2, 2, {{"1122", 1000, 0, "作废", "0101"}, {"6001", 0, 1000}});
+    voucher(2, 3, {{"1122", 0, 3, "收款", "0101"}, {"1001", 3, 0}});
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FDeleted = 1 WHERE FNum = 2").ok());
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FDeleted = NULL WHERE FNum = 3").ok());
+    db::AccountSetCalendar calendar(*db);
+    ItemDetailReport r(*db);
+
+    ItemDetailSettings s = settings(1, 2);
+    s.startObj = s.endObj = QStringLiteral("0101");
+    s.unposted = true;
+    ASSERT_TRUE(r.queryPages(calendar, s));
+    EXPECT_EQ(pageItems(r).join(',').toStdString(), "1:0101,2:0101");
+    // Opening of the first period, movements summed with the unposted lines,
+    // year to date and closing of the last period moved by them.
+    const char* expected = "1|1122|100|22|5|22|5|117";
+    auto summary = [&] {
+        const BalanceRow& x = r.row(0);
+        return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+            .arg(x.period)
+            .arg(x.acct, AmountText(x.beg), AmountText(x.debit), AmountText(x.credit), AmountText(x.ytdDebit),
+                 AmountText(x.ytdCredit), AmountText(x.end))
+            .toStdString();
+    };
+    ASSERT_TRUE(r.buildPage(s, 0));
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(summary(), expected);
+    EXPECT_EQ(tempTables(), 1);
+
+    // Summed lower items: the parent's page reads the connection's roll-up
+    // and takes the unposted lines of its descendants; GLObjBal stays empty.
+    s.startObj = s.endObj = QStringLiteral("01");
+    s.rollUp = true;
+    ASSERT_TRUE(r.queryPages(calendar, s));
+    EXPECT_EQ(pageItems(r).join(',').toStdString(), "1:01,2:01");
+    ASSERT_TRUE(r.buildPage(s, 0));
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(summary(), expected);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM GLObjBal")->toInt(), 0);
+
+    // Accounts summed to level 1 without unposted lines: labelled with the end period.
+    s.unposted = false;
+    s.sumAccounts = true;
+    s.acctLevel = 1;
+    ASSERT_TRUE(r.queryPages(calendar, s));
+    ASSERT_TRUE(r.buildPage(s, 0));
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(summary(), "2|1122|100|15|2|15|2|113");
+
+    r.dropWorkTable();
+    EXPECT_EQ(tempTables(), 0);
+}
+
+TEST_F(ItemDetail, FilterRefusesQuotesAndReversedPeriods) {
+    dlgObjFLT dlg(*db);
+    EXPECT_EQ(dlg.classList()->currentData().toInt(), 2);  // departments first
+    // Typing a start period moves the end period with it.
+    dlg.periodBox(0)->selectAll();
+    QTest::keyClicks(dlg.periodBox(0), "1");
+    EXPECT_EQ(dlg.periodBox(1)->text(), "1");
+    dlg.periodBox(0)->setText("2");
+    dlg.ok();
+    EXPECT_EQ(ui.prompts().join('|'), QStringLiteral("请重新设置会计期间上下限！"));
+    EXPECT_NE(dlg.tag(), "OK");
+    ui.clearRecords();
+    dlg.periodBox(1)->setText("2");
+    dlg.startItemBox()->setText("0'1");
+    dlg.ok();
+    EXPECT_EQ(ui.prompts().join('|'), kBadQueryText);
+    EXPECT_NE(dlg.tag(), "OK");
+    dlg.startItemBox()->clear();
+    dlg.ok();
+    EXPECT_EQ(dlg.tag(), "OK");
+    const ItemDetailSettings s = dlg.settings();
+    EXPECT_EQ(s.startPeriod, 2);
+    EXPECT_EQ(s.endPeriod, 2);
+
+    // The level box follows its tick box.
+    EXPECT_FALSE(dlg.levelBox()->isEnabled());
+    dlg.sumAccountsBox()->setChecked(true);
+    EXPECT_TRUE(dlg.levelBox()->isEnabled());
+}
+
+TEST_F(ItemDetail, WindowBeepsPastTheLastPageAndLeavesNoWorkTable) {
+    item("01");
+    itemBal(1, "1122", "01", 100);
+    voucher(1, 1, {{"1122", 7, 0, "赊销", "01"}, {"6001", 0, 7}});
+    auto* filter = new dlgObjFLT(*db);
+    filter->classList()->setCurrentIndex(filter->classList()->findData(1));
+    filter->setStartPeriod(1);
+    filter->unpostedBox()->setChecked(true);
+    {
+        frmObjSubRpt w(*db, filter);
+        w.QueryItemDetailPages();
+        ASSERT_EQ(w.report().pageCount(), 1);
+        EXPECT_EQ(w.screenGrid().rows(), 2 + 1 + 1);  // headers, one account, the total row
+        EXPECT_TRUE(w.toolEnabled("Next"));
+        EXPECT_FALSE(w.toolEnabled("Prev"));
+        EXPECT_EQ(tempTables(), 1);
+        const int beeps = ui.beeps();
+        EXPECT_TRUE(w.Bar_Click("Next"));
+        EXPECT_EQ(ui.beeps(), beeps + 1);
+        EXPECT_EQ(w.report().currentPage(), 0);
+        EXPECT_TRUE(w.toolEnabled("First"));
+        EXPECT_TRUE(w.toolEnabled("Prev"));
+        EXPECT_FALSE(w.toolEnabled("Next"));
+        EXPECT_FALSE(w.toolEnabled("Last"));
+        EXPECT_EQ(w.itemLabel()->text(), QStringLiteral("客户:01 - 客户01"));
+        w.close();
+        EXPECT_EQ(tempTables(), 0);
+    }
+    EXPECT_EQ(tempTables(), 0);
+}
+
+}  // namespace
+}  // namespace qb::books
