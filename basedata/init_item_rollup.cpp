@@ -141,13 +141,8 @@ QString MissingParentItemMessage(const QString& itemCode) {
 
 namespace {
 
-Result<void> rollUpPeriods(Db& db, int first, int last) {
-    WriteTransaction tx(db);
-    if (!tx.active())
-        return tx.beginError();
-    const QString table = ItemRollupTable();
-    const QString columns = QStringLiteral("FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, FBegBal, FDebit, FCredit, "
-                                           "FYtdDebit, FYtdCredit, FEndBal");
+// Makes the connection's roll-up table when missing, and empties it.
+Result<void> emptyRollupTable(Db& db) {
     const QStringList steps = {
         QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (FPeriod SMALLINT NOT NULL, FAcctID TEXT(15) COLLATE NOCASE "
                        "NOT NULL, FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL, FCyID TEXT(6) "
@@ -155,12 +150,24 @@ Result<void> rollUpPeriods(Db& db, int first, int last) {
                        "FYtdDebit MONEY, FYtdCredit MONEY, FEndBal MONEY, PRIMARY KEY (FPeriod, FAcctID, FClsID, "
                        "FObjID, FCyID, FBase))")
             .arg(QString::fromUtf8(kRollupName)),
-        QStringLiteral("DELETE FROM %1").arg(table),
+        QStringLiteral("DELETE FROM %1").arg(ItemRollupTable()),
     };
     for (const QString& s : steps) {
         if (auto r = db.exec(s); !r)
             return r.error();
     }
+    return {};
+}
+
+Result<void> rollUpPeriods(Db& db, int first, int last) {
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return tx.beginError();
+    const QString table = ItemRollupTable();
+    const QString columns = QStringLiteral("FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, FBegBal, FDebit, FCredit, "
+                                           "FYtdDebit, FYtdCredit, FEndBal");
+    if (auto r = emptyRollupTable(db); !r)
+        return r;
     const Params range{Value(first), Value(last)};
     if (auto r = db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM GLBal WHERE FPeriod BETWEEN ? AND ?")
                              .arg(table, columns),
@@ -190,12 +197,16 @@ bool RollUpItemBalances(Db& db, int firstPeriod, int lastPeriod) {
     if (first <= 0)
         first = int(db::GetPrefOfDatabase(db, 6).toInt());
     const int last = lastPeriod <= 0 ? first : std::max(first, lastPeriod);
+    // A failed roll-up leaves the table empty: figures of an earlier range
+    // must not pass for this one.
     if (const QString bad = FirstItemWithMissingParent(db); !bad.isEmpty()) {
+        (void)emptyRollupTable(db);
         common::ShowInfo(MissingParentItemMessage(bad));
         return false;
     }
     if (auto r = rollUpPeriods(db, first, last); !r) {
         common::ReportError(QString::fromUtf8("汇总核算项目余额时出错。"));
+        (void)emptyRollupTable(db);
         return false;
     }
     return true;

@@ -44,7 +44,8 @@ QString ItemRollupTable();
 // account, currency and FBase; missing ancestor rows are made).  Nothing is
 // written to the file.  An item whose parent item is missing shows
 // "核算项目：<code>或其上级核算项目可能有错误。" with the support line and
-// gives false; any other failure is reported and gives false.
+// gives false; any other failure is reported and gives false.  After a
+// failure the table is empty.
 bool RollUpItemBalances(Db& db, int firstPeriod = 0, int lastPeriod = 0);
 
 // The first item (class order, then code) whose parent item code names no

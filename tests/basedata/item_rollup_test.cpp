@@ -96,9 +96,12 @@ TEST_F(ItemRollup, TwoConnectionsEachSeeTheirOwnPeriodsAndTheFileIsUntouched) {
 }
 
 TEST_F(ItemRollup, AMissingParentItemIsReportedAndStopsTheRollUp) {
+    bal(*db, 3, "010101", 100, 10, 0);
+    ASSERT_TRUE(RollUpItemBalances(*db, 3));
     item("0301", "03", true);
     bal(*db, 3, "0301", 1, 0, 0);
     EXPECT_FALSE(RollUpItemBalances(*db, 3));
+    EXPECT_EQ(rolled(*db), QString());  // nothing of the earlier run is left to read
     ASSERT_EQ(ui.prompts().size(), 1);
     EXPECT_EQ(ui.prompts()[0], QString::fromUtf8("核算项目：0301或其上级核算项目可能有错误。\r\n"
                                                  "请您联系Corvane技术支持人员进行处理。"));
