@@ -85,6 +85,14 @@ void BookFilterDialog::accepted() {
     accept();
 }
 
+QHBoxLayout* BookFilterDialog::widgetRow(std::initializer_list<QWidget*> widgets) {
+    return Row(widgets);
+}
+
+QHBoxLayout* BookFilterDialog::okCancelRow(QPushButton*& ok, QPushButton*& cancel) {
+    return Buttons(this, ok, cancel);
+}
+
 QPushButton* BookFilterDialog::lookButton(const char* name) {
     auto* b = new QPushButton(QStringLiteral("..."), this);
     b->setObjectName(QString::fromLatin1(name));

@@ -10,9 +10,11 @@
 #include "books/trial_balance_book.h"
 
 #include <QDialog>
+#include <initializer_list>
 
 class QCheckBox;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,6 +40,10 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     QPushButton* lookButton(const char* name);
+    // The widgets side by side, then a stretch.
+    static QHBoxLayout* widgetRow(std::initializer_list<QWidget*> widgets);
+    // "确定" (btnOK, the default) and "取消" (btnCancel, rejects) at the right.
+    QHBoxLayout* okCancelRow(QPushButton*& ok, QPushButton*& cancel);
     QLineEdit* accountBox(const char* name, QPushButton* look);
     void accepted();
 

@@ -32,14 +32,6 @@ int boxValue(const IntegerBox* b) {
     return b->isBlank() ? 0 : int(b->value());
 }
 
-QHBoxLayout* Row(std::initializer_list<QWidget*> widgets) {
-    auto* l = new QHBoxLayout;
-    for (QWidget* w : widgets)
-        l->addWidget(w);
-    l->addStretch();
-    return l;
-}
-
 }  // namespace
 
 dlgObjFLT::dlgObjFLT(Db& db, QWidget* parent) : BookFilterDialog(db, parent) {
@@ -61,14 +53,14 @@ dlgObjFLT::dlgObjFLT(Db& db, QWidget* parent) : BookFilterDialog(db, parent) {
     lblDateRange = new QLabel(this);
     lblDateRange->setObjectName(QStringLiteral("lblDateRange"));
     grid->addWidget(new QLabel(u("会计期间："), this), row, 0);
-    grid->addLayout(Row({txtPeriod[0], new QLabel(u("至："), this), txtPeriod[1], lblDateRange}), row++, 1);
+    grid->addLayout(widgetRow({txtPeriod[0], new QLabel(u("至："), this), txtPeriod[1], lblDateRange}), row++, 1);
 
     QPushButton* lookStart = lookButton("btnLookStartAcct");
     QPushButton* lookEnd = lookButton("btnLookEndAcct");
     txtStartAcct = accountBox("txtStartAcct", lookStart);
     txtEndAcct = accountBox("txtEndAcct", lookEnd);
     grid->addWidget(new QLabel(u("会计科目："), this), row, 0);
-    grid->addLayout(Row({txtStartAcct, lookStart, new QLabel(u("　　　至"), this), txtEndAcct, lookEnd}), row++, 1);
+    grid->addLayout(widgetRow({txtStartAcct, lookStart, new QLabel(u("　　　至"), this), txtEndAcct, lookEnd}), row++, 1);
 
     lstCls = new QComboBox(this);
     lstCls->setObjectName(QStringLiteral("lstCls"));
@@ -83,7 +75,7 @@ dlgObjFLT::dlgObjFLT(Db& db, QWidget* parent) : BookFilterDialog(db, parent) {
     txtStartObj = itemBox("txtStartObj", lookStartObj);
     txtEndObj = itemBox("txtEndObj", lookEndObj);
     grid->addWidget(new QLabel(u("项目代码："), this), row, 0);
-    grid->addLayout(Row({txtStartObj, lookStartObj, new QLabel(u("　　　至"), this), txtEndObj, lookEndObj}), row++, 1);
+    grid->addLayout(widgetRow({txtStartObj, lookStartObj, new QLabel(u("　　　至"), this), txtEndObj, lookEndObj}), row++, 1);
 
     lstCy = new QComboBox(this);
     lstCy->setObjectName(QStringLiteral("lstCy"));
@@ -105,7 +97,7 @@ dlgObjFLT::dlgObjFLT(Db& db, QWidget* parent) : BookFilterDialog(db, parent) {
     txtAcctLevel->setRange(1, qMax(1, common::CurrentSession.codeLevels - 1));
     txtAcctLevel->setValue(1);
     txtAcctLevel->setEnabled(false);
-    grid->addLayout(Row({chkSumGenAcct, txtAcctLevel, new QLabel(u("级科目"), this)}), row++, 0, 1, 2);
+    grid->addLayout(widgetRow({chkSumGenAcct, txtAcctLevel, new QLabel(u("级科目"), this)}), row++, 0, 1, 2);
     chkIncludeUnPostedVch = new QCheckBox(u("包括未过账凭证"), this);
     chkIncludeUnPostedVch->setObjectName(QStringLiteral("chkIncludeUnPostedVch"));
     grid->addWidget(chkIncludeUnPostedVch, row++, 0, 1, 2);
@@ -113,21 +105,13 @@ dlgObjFLT::dlgObjFLT(Db& db, QWidget* parent) : BookFilterDialog(db, parent) {
     ChkHierObjs->setObjectName(QStringLiteral("ChkHierObjs"));
     grid->addWidget(ChkHierObjs, row++, 0, 1, 2);
 
-    auto* okButton = new QPushButton(u("确定"), this);
-    okButton->setObjectName(QStringLiteral("btnOK"));
-    okButton->setDefault(true);
-    auto* cancelButton = new QPushButton(u("取消"), this);
-    cancelButton->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
+    QPushButton *okButton = nullptr, *cancelButton = nullptr;
+    auto* buttons = okCancelRow(okButton, cancelButton);
     auto* main = new QVBoxLayout(this);
     main->addLayout(grid);
     main->addLayout(buttons);
 
     connect(okButton, &QPushButton::clicked, this, [this] { ok(); });
-    connect(cancelButton, &QPushButton::clicked, this, [this] { reject(); });
     connect(txtPeriod[0], &QLineEdit::textEdited, this, [this] {
         txtPeriod[1]->setText(txtPeriod[0]->text());
         UpdateItemDetailDateRange();
