@@ -3,6 +3,7 @@
 #include "books/dlgObjFLT.h"
 #include "books/frmObjSubRpt.h"
 #include "books/item_detail_report.h"
+#include "common/export/export_protocol.h"
 #include "db/calendar.h"
 #include "platform/entry_form/integer_box.h"
 #include "platform/ledger_grid/ledger_grid.h"
@@ -10,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -190,6 +193,44 @@ TEST_F(ItemDetail, UnpostedVouchersJoinTheRangeAsOneRowPerAccountAndDeletedOnesC
     EXPECT_EQ(tempTables(), 0);
 }
 
+TEST_F(ItemDetail, AForeignCurrencyReportTakesTheForeignAmountOfConvertedUnpostedLines) {
+    ASSERT_TRUE(db->exec("INSERT INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) VALUES ('USD', ?, '*', 7, 7)",
+                         {QStringLiteral("美元")})
+                    .ok());
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FForCy = '*' WHERE FAcctID IN ('1122', '6001')").ok());
+    item("01");
+    voucher::VoucherHeader h = header(QStringLiteral("记"), 1);
+    h.FPeriod = 2;
+    h.FDate = QDate(2024, 2, 15);
+    auto debit = entry("1122", Y(70), Money());
+    debit.FCyID = QStringLiteral("USD");
+    debit.FExchRate = 7;
+    debit.FFcyAmt = Y(10);
+    debit.FClsID = 1;
+    debit.FObjID = debit.FCustID = QStringLiteral("01");
+    auto credit = entry("6001", Money(), Y(70));
+    credit.FCyID = QStringLiteral("USD");
+    credit.FExchRate = 7;
+    credit.FFcyAmt = Y(10);
+    std::vector<voucher::VoucherEntry> es{debit, credit};
+    ASSERT_EQ(save(voucher::VoucherMode::New, h, es), 0) << ui.prompts().join("|").toStdString();
+
+    db::AccountSetCalendar calendar(*db);
+    ItemDetailReport r(*db);
+    ItemDetailSettings s = settings(2, 2);
+    s.mode = BookCyMode::Foreign;
+    s.cyCode = QStringLiteral("USD");
+    s.cyName = QStringLiteral("美元");
+    s.unposted = true;
+    ASSERT_TRUE(r.queryPages(calendar, s));
+    ASSERT_EQ(pageItems(r).join(',').toStdString(), "2:01");
+    ASSERT_TRUE(r.buildPage(s, 0));
+    ASSERT_EQ(r.rowCount(), 1);
+    EXPECT_EQ(r.row(0).debit, Y(10));
+    EXPECT_EQ(r.row(0).end, Y(10));
+    EXPECT_EQ(r.currencyCaption(), QStringLiteral("币别：美元"));
+}
+
 TEST_F(ItemDetail, FilterRefusesQuotesAndReversedPeriods) {
     dlgObjFLT dlg(*db);
     EXPECT_EQ(dlg.classList()->currentData().toInt(), 2);  // departments first
@@ -218,6 +259,31 @@ TEST_F(ItemDetail, FilterRefusesQuotesAndReversedPeriods) {
     EXPECT_FALSE(dlg.levelBox()->isEnabled());
     dlg.sumAccountsBox()->setChecked(true);
     EXPECT_TRUE(dlg.levelBox()->isEnabled());
+}
+
+TEST_F(ItemDetail, ExportCarriesEachRowsOwnPeriodAndZerosForEmptyAmounts) {
+    item("01");
+    itemBal(1, "1122", "01", 100, 10, 0, 10, 0);
+    itemBal(2, "1122", "01", 110, 0, 30, 10, 30);
+    auto* filter = new dlgObjFLT(*db);
+    filter->classList()->setCurrentIndex(filter->classList()->findData(1));
+    filter->setStartPeriod(1);
+    filter->periodBox(1)->setText("2");
+    frmObjSubRpt w(*db, filter);
+    w.QueryItemDetailPages();
+    common::ExpData exp;
+    w.describeExport(exp);
+    exp.LoadData = [&w](std::int32_t nRow, common::ColData& colData) { w.ExpData_LoadData(nRow, colData); };
+    const QString file = path("detail.csv");
+    ASSERT_TRUE(exp.RunExportTo(file, common::ExportFormat::CsvUtf8, QStringLiteral("核算项目明细表")).ok());
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QRegularExpression("\\r?\\n"), Qt::SkipEmptyParts);
+    // Heading, two periods of 1122, the total row (no period of its own).
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[1], QStringLiteral("1,人民币,1122,应收账款,100.00,0.00,10.00,0.00,10.00,0.00,110.00,0.00"));
+    EXPECT_EQ(lines[2], QStringLiteral("2,人民币,1122,应收账款,110.00,0.00,0.00,30.00,10.00,30.00,80.00,0.00"));
+    EXPECT_TRUE(lines[3].startsWith(QStringLiteral(",人民币, ,   合  计,"))) << lines[3].toStdString();
 }
 
 TEST_F(ItemDetail, WindowBeepsPastTheLastPageAndLeavesNoWorkTable) {
