@@ -60,7 +60,7 @@ constexpr char kWholeFormat[] = "###,###,###,###,###";
 constexpr char kRateFormat[] = "######0.00######";
 constexpr int kExportCellWidth = 80;
 constexpr int kExportAccountWidth = 120;
-// How long a build waits out a locked scratch table before it gives up.
+// How long closing waits out a locked scratch table before it goes on.
 constexpr int kLockRetryMs = 3000;
 
 QPointer<dlgSideAcSumFlt>& FilterDialog() {
@@ -550,25 +550,12 @@ void frmSideAcctSum::BuildSideAcctSum() {
     m_lastRun = {};
     m_view.columns = nullptr;
     SideAcctSumGenerator generator(db(), m_temp, m_key);
-    // Another instance of the program (or a slow disk) may hold the scratch
-    // file for a moment: wait it out a few seconds, then give up.
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        auto run = generator.run(m_run);
-        if (run) {
-            m_lastRun = std::move(*run);
-            break;
-        }
-        if (!DbErrc::isLock(run.error().code))
-            break;  // reported by the generator
-        if (timer.elapsed() > kLockRetryMs) {
-            common::ReportError(QString::fromUtf8(common::kNetworkConflictText));
-            break;
-        }
-        common::Ui().beep();
-        QThread::msleep(100);
-    }
+    // Each statement has already waited out another user's lock for the
+    // database's busy time; a lock still there ends the build.
+    if (auto run = generator.run(m_run))
+        m_lastRun = std::move(*run);
+    else if (DbErrc::isLock(run.error().code))
+        common::ReportError(QString::fromUtf8(common::kNetworkConflictText));
     m_view.columns = &m_lastRun.multiColumn;
     readPages();
     m_pageIndex = m_pages.empty() ? -1 : 0;

@@ -10,6 +10,7 @@
 #include "db/account_codes.h"
 #include "db/calendar.h"
 #include "platform/sql/db.h"
+#include "platform/sql/db_error.h"
 
 #include <map>
 #include <optional>
@@ -646,7 +647,9 @@ Result<SideAcctSumRun> Run::go(bool fold) {
         ~EndWait() { common::EndWait(); }
     } endWait;
     auto fail = [](const Error& e) -> Result<SideAcctSumRun> {
-        common::ReportError(u("生成对应科目汇总表时发生错误。"));
+        // A lock another user holds past the wait is the caller's to report.
+        if (!DbErrc::isLock(e.code))
+            common::ReportError(u("生成对应科目汇总表时发生错误。"));
         return e;
     };
     if (auto r = EnsureSubLedgerTables(m_scratch); !r)

@@ -52,7 +52,8 @@ public:
     // account in range with a balance row of the currency, or with vouchers
     // when unposted ones count), writes them page after page reading Escape
     // between pages, then folds the lines.  A failing statement ends the run
-    // with ReportError; GLBal is never written.
+    // with ReportError, except a lock still held after the database's wait,
+    // which is left to the caller to report; GLBal is never written.
     Result<SideAcctSumRun> run(const SideAcctSumFilter& filter);
     // The same run without the folding: every entry line as written.
     Result<SideAcctSumRun> writePages(const SideAcctSumFilter& filter);

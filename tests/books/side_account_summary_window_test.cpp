@@ -405,6 +405,33 @@ TEST_F(SideSumWindow, PagesShowFoldedRowsAndTheirTitles) {
     EXPECT_EQ(w.printGrid().rows() - w.printGrid().fixedRows(), g.rows() - g.fixedRows());
 }
 
+TEST_F(SideSumWindow, ABuildMeetingALockedScratchGivesTheNetworkConflictOnce) {
+    someVouchers();
+    Db::Options quick;
+    quick.busyTimeoutMs = 200;
+    auto mine = Db::open(path("PlumeTempDB.bak"), quick);
+    ASSERT_TRUE(mine.ok());
+    SideAcSumFilterDialog().applySnapshot({1, 3, 0, QString(), QString(), true});
+    frmSideAcctSum w(*db, **mine);
+    w.takeFilter();
+    {
+        // Another connection holds the scratch file's write lock.
+        auto other = Db::open(path("PlumeTempDB.bak"));
+        ASSERT_TRUE(other.ok());
+        WriteTransaction hold(**other);
+        ui.clearRecords();
+        w.BuildSideAcctSum();
+        ASSERT_EQ(ui.boxes().size(), 1u) << ui.prompts().join("|").toStdString();
+        EXPECT_EQ(ui.lastBox().prompt, QString::fromUtf8(common::kNetworkConflictText));
+        EXPECT_EQ(w.pageCount(), 0);
+    }
+    // Released: the same command builds.
+    ui.clearRecords();
+    w.BuildSideAcctSum();
+    EXPECT_TRUE(ui.boxes().empty()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(w.pageCount(), 2);
+}
+
 // --- the filter dialog -----------------------------------------------------------
 
 class SideSumFilterDialog : public test::LedgerFixture {};
