@@ -65,10 +65,12 @@ bool dlgFoInit::checkRows() {
     if (check.refusedRow > 0) {
         inform(u("存在数量<0或金额<0的批次，请将该批次合并，使批次尽可能保持数量>0且金额>0"));
         m_grid->setActiveCell(check.refusedRow, kQtyCol);
+        m_grid->setFocus();
         return false;
     }
     if (!LayerTotalsAllowed(m_db, strItemID, check.totals)) {
         inform(u("请确定数量及金额数都要大于零"));
+        m_grid->setFocus();
         return false;
     }
     return true;

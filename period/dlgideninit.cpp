@@ -30,9 +30,9 @@ void dlgideninit::setUpColumns(const ItemDecimals& decimals) {
     m_grid->setColNumberRange(kQtyCol, 0, kLargest, decimals.qty, true);
     m_grid->setColType(kPriceCol, EntryCellType::Number);
     m_grid->setColNumberRange(kPriceCol, 0, kLargest, decimals.price, true);
-    m_grid->setColWidth(kCodeCol, 1800);
-    m_grid->setColWidth(kQtyCol, 1800);
-    m_grid->setColWidth(kPriceCol, 1800);
+    m_grid->setColWidth(kCodeCol, 1500);
+    m_grid->setColWidth(kQtyCol, 1500);
+    m_grid->setColWidth(kPriceCol, 1500);
 }
 
 Result<int> dlgideninit::loadRows() {

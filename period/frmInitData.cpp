@@ -212,6 +212,7 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     m_cmdBar->addBand(QStringLiteral("mnuEdit"), u("编辑(&E)"), CommandBar::BandKind::Menu);
     m_editPlanCost = m_cmdBar->addTool(QStringLiteral("mnuEdit"), QStringLiteral("EditPlanCost"),
                                        u("编辑计划成本存货(&E)"), QStringLiteral("Edit"));
+    m_editPlanCost->setIconText(u("编辑计划成本存货"));
     m_bar->addAction(m_editPlanCost);
     connect(m_cmdBar, &CommandBar::toolClicked, this, [this](const QString&, const QString& name) {
         if (name == QLatin1String("EditPlanCost"))
@@ -436,7 +437,7 @@ void frmInitData::setUpColumns() {
             m_grid->setColType(c, EntryCellType::StaticText);
         } else if ((m_page.kind == K::Quantity || m_page.kind == K::Inventory) && (c == 3 || c == 5 || c == 8)) {
             m_grid->setColType(c, EntryCellType::Text, 14);
-            m_grid->setColAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
+            m_grid->setColAlignment(c, 1);  // right
         } else {
             m_grid->setColType(c, EntryCellType::Number);
             // What was received and issued is never negative.

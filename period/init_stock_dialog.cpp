@@ -58,7 +58,7 @@ InitStockDialog::InitStockDialog(Db& db, const QString& objectName, const QStrin
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
-    resize(460, 300);
+    resize(500, 300);
     common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
@@ -124,6 +124,7 @@ bool InitStockDialog::save() {
     auto totals = saveRows();
     if (!totals) {
         common::ShowInfo(OpeningStockErrorText(totals.error()));
+        m_grid->setFocus();  // back to the rows to correct
         return false;
     }
     dblEndQty = totals->qty;

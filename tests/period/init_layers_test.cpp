@@ -460,6 +460,9 @@ TEST_F(InitLayersWindow, DoubleClickOnTheOpeningOfALayerItemStoresTheDialogsTota
     Q_EMIT w.grid()->cellDoubleClicked(r, kInvBegQtyCol);
     EXPECT_EQ(seen, "dlgFoInit");
     EXPECT_EQ(w.grid()->text(r, kInvBegQtyCol), "15.00");
+    // Quantities stand right as amounts do.
+    const auto align = w.grid()->model()->index(r - 1, kInvBegQtyCol - 1).data(Qt::TextAlignmentRole);
+    EXPECT_TRUE(align.value<Qt::Alignment>() & Qt::AlignRight);
     EXPECT_EQ(w.grid()->text(r, kInvBegBalCol), "160");
     EXPECT_DOUBLE_EQ(ic("F1", stock, "FBegQty"), 15);
     EXPECT_DOUBLE_EQ(ic("F1", 0, "FBegBal"), 160);
