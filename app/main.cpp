@@ -23,6 +23,7 @@
 #include "books/frmObjSubRpt.h"
 #include "books/frmSideAcctSum.h"
 #include "books/frmObjGenLdg.h"
+#include "books/frmObjItemBalRpt.h"
 #include "books/frmSubLdg.h"
 #include "books/subledger_print_hooks.h"
 #include "common/app_session.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     qb::books::RegisterSideAcctSumCommands();
     qb::books::RegisterItemGeneralLedgerCommands();
     qb::books::RegisterItemDetailReportCommands();
+    qb::books::RegisterItemBalanceCommands();
     qb::app::InstallNewSetWizard([] { qb::admin::RunNewAccountSetWizard(); });
 
     qb::app::MainFrame frame;
