@@ -51,10 +51,9 @@ void FillItemClassList(QComboBox* list, Query& classes) {
         list->setCurrentIndex(0);
 }
 
-void FillItemBalanceCurrencyList(QComboBox* list, Query& currencies) {
+void FillItemBalanceCurrencyList(QComboBox* list, Query& currencies, bool composite) {
     list->clear();
     const QString base = common::CurrentSession.baseCurrency;
-    bool composite = false;
     int listed = 0;
     (void)currencies.forEach([&] {
         const QString code = currencies.getText(0);
@@ -115,7 +114,7 @@ dlgObjBalFLT::dlgObjBalFLT(Db& db, QWidget* parent) : BookFilterDialog(db, paren
     grid->addWidget(txtObjLevel, row++, 1);
 
     QPushButton* lookAcct = lookButton("btnLookAcct");
-    txtAcct = accountBox("txtAcct", lookAcct);
+    txtAcct = BookFilterDialog::accountBox("txtAcct", lookAcct);
     grid->addWidget(new QLabel(u("会计科目："), this), row, 0);
     grid->addLayout(Row({txtAcct, lookAcct}), row++, 1);
 
@@ -178,7 +177,7 @@ void dlgObjBalFLT::fillAll() {
     if (auto q = m_db.prepare(QStringLiteral("SELECT FClsID, FClsName FROM GLCls ORDER BY FClsID")))
         FillItemClassList(lstCls, *q);
     if (auto q = m_db.prepare(QStringLiteral("SELECT FCyID, FCyName FROM GLCy ORDER BY rowid")))
-        FillItemBalanceCurrencyList(lstCy, *q);
+        FillItemBalanceCurrencyList(lstCy, *q, true);
 }
 
 void dlgObjBalFLT::accountChanged() {
@@ -225,7 +224,7 @@ void dlgObjBalFLT::accountChanged() {
     }
     if (auto q = m_db.prepare(QStringLiteral("SELECT FCyID, FCyName FROM GLCy %1ORDER BY rowid").arg(cyWhere))) {
         q->bindAll(cyParams);
-        FillItemBalanceCurrencyList(lstCy, *q);
+        FillItemBalanceCurrencyList(lstCy, *q, !forCy.isEmpty());
     }
 }
 

@@ -67,8 +67,9 @@ private:
 void FillItemClassList(QComboBox* list, Query& classes);
 // The currency list from the currencies the query returns: the base
 // currency (of the session) first with mode 0, the others with 1, then
-// "(综合本位币)" (2) when the "*" row was among them and "(所有币别)" (3)
-// when more than one currency was listed.
-void FillItemBalanceCurrencyList(QComboBox* list, Query& currencies);
+// "(综合本位币)" (2) when `composite` or the "*" row was among them, and
+// "(所有币别)" (3) when more than one currency was listed.  Sets made by
+// the program keep no "*" row in GLCy, so callers say where it belongs.
+void FillItemBalanceCurrencyList(QComboBox* list, Query& currencies, bool composite);
 
 }  // namespace qb::books

@@ -212,6 +212,7 @@ bool frmObjBal::contentToolEnabled(const QString& tool) const {
 
 void frmObjBal::filterCommand() {
     m_filter->setTag(QString());
+    m_filter->hide();  // shown modeless by the launcher: modal from here
     m_filter->setModal(true);
     if (!m_filter->run())
         return;

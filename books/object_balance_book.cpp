@@ -42,9 +42,9 @@ Sql Conditions(const ItemBalanceSettings& s, int p0, int p1, Part part, bool wit
         c.add(QStringLiteral("AND GLObj.FClsID = ? "), {s.cls});
     if (withCurrency) {
         if (s.mode == BookCyMode::Base || s.mode == BookCyMode::Foreign)
-            c.add(QStringLiteral("AND GLCy.FCyID = ? "), {s.cyCode});
+            c.add(QStringLiteral("AND %1.FCyID = ? ").arg(t), {s.cyCode});
         else if (s.mode == BookCyMode::Composite)
-            c.add(QStringLiteral("AND GLCy.FCyID = '*' "));
+            c.add(QStringLiteral("AND %1.FCyID = '*' ").arg(t));
     }
     return c;
 }
@@ -78,15 +78,16 @@ Sql ItemBalanceSql(const ItemBalanceSettings& s, int p0, int p1, const QString& 
     parts.add(QStringLiteral(
         "SELECT GLBal.FPeriod AS FPeriod, GLObj.FObjID AS FObjID, GLObj.FObjName AS FObjName, "
         "CASE WHEN COALESCE(GLBal.FBase, 0) THEN '-1' ELSE GLBal.FCyID END AS FCyID, "
-        "CASE WHEN COALESCE(GLBal.FBase, 0) THEN GLCy.FCyName || '(折合本位币)' "
-        "WHEN GLBal.FCyID = '*' THEN '综合本位币' ELSE GLCy.FCyName || '(原币)' END AS FCyName, "
+        "CASE WHEN COALESCE(GLBal.FBase, 0) THEN COALESCE(GLCy.FCyName, GLBal.FCyID) || '(折合本位币)' "
+        "WHEN GLBal.FCyID = '*' THEN '综合本位币' ELSE COALESCE(GLCy.FCyName, GLBal.FCyID) || '(原币)' END AS FCyName, "
         "CASE WHEN GLBal.FBegBal > 0 THEN GLBal.FBegBal ELSE 0 END AS dBeg, "
         "CASE WHEN GLBal.FBegBal < 0 THEN -GLBal.FBegBal ELSE 0 END AS cBeg, "
         "COALESCE(GLBal.FDebit, 0) AS dPeriod, COALESCE(GLBal.FCredit, 0) AS cPeriod, "
         "COALESCE(GLBal.FYtdDebit, 0) AS dYtd, COALESCE(GLBal.FYtdCredit, 0) AS cYtd, "
         "CASE WHEN GLBal.FEndBal > 0 THEN GLBal.FEndBal ELSE 0 END AS dEnd, "
         "CASE WHEN GLBal.FEndBal < 0 THEN -GLBal.FEndBal ELSE 0 END AS cEnd "
-        "FROM GLBal INNER JOIN GLCy ON GLCy.FCyID = GLBal.FCyID "
+        // Sets keep no currency row for "*", the composite's code.
+        "FROM GLBal LEFT JOIN GLCy ON GLCy.FCyID = GLBal.FCyID "
         "INNER JOIN GLObj ON GLObj.FClsID = GLBal.FClsID AND GLObj.FObjID = GLBal.FObjID "
         "INNER JOIN GLAcct ON GLAcct.FAcctID = GLBal.FAcctID "
         "WHERE GLObj.FObjID <> '*' "));

@@ -139,7 +139,7 @@ TEST_F(ItemBalance, ItemConditionsLevelAndAccountPrefix) {
     EXPECT_EQ(cells.mid(4), (QStringList{"0", "0", "0", "5", "0", "5", "0", "5"}));
     ASSERT_EQ(book.totalCount(), 1);
     EXPECT_EQ(book.bodyCells(2).mid(2, 2), (QStringList{u("   合    计  "), u("   人民币(原币)")}));
-    EXPECT_EQ(book.periodLabel(), u("会计期间：2024年1期"));
+    EXPECT_EQ(book.periodLabel(), u("会计期间：2024年1月初始数据"));
     EXPECT_FALSE(book.showPeriodColumn());
 }
 
@@ -223,7 +223,6 @@ TEST_F(ItemBalance, UnpostedVouchersAddToEachSideAndDeletedOnesNothing) {
 
 TEST_F(ItemBalance, FilterCurrencyListFollowsTheAccount) {
     addUsd();
-    ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO GLCy (FCyID, FCyName) VALUES ('*', ?)", {u("综合本位币")}).ok());
     ASSERT_TRUE(db->exec("UPDATE GLAcct SET FForCy = 'USD' WHERE FAcctID = '1122'").ok());
     dlgObjBalFLT d(*db);
     auto entries = [&] {
@@ -272,10 +271,13 @@ TEST_F(ItemBalance, FilterInASetWhoseBaseCurrencyIsNotRmb) {
     d.accountBox()->setText("1122");
     ASSERT_EQ(d.currencyList()->count(), 1);
     EXPECT_EQ(common::ComboItemCode(d.currencyList()), "CNY");
+    EXPECT_EQ(common::GetComboItemData(d.currencyList()), 0);
     d.accountBox()->setText("112201");
-    ASSERT_GE(d.currencyList()->count(), 1);
+    ASSERT_EQ(d.currencyList()->count(), 2);
     EXPECT_EQ(common::ComboItemCode(d.currencyList(), 0), "USD");
     EXPECT_EQ(common::GetComboItemData(d.currencyList(), 0), 1);
+    EXPECT_EQ(common::ComboItemName(d.currencyList(), 1), u("(综合本位币)"));
+    EXPECT_EQ(common::GetComboItemData(d.currencyList(), 1), 2);
 }
 
 TEST_F(ItemBalance, FilterChecksOnOk) {
@@ -359,7 +361,7 @@ TEST_F(ItemBalanceWindow, LauncherOpensTheWindowAndAgainShowsItsFilter) {
     EXPECT_EQ(g.cellText(4, 2), "02");
     EXPECT_EQ(g.cellText(5, 3), u("   合    计  "));
     EXPECT_EQ(g.cellText(5, 11), "30");
-    EXPECT_EQ(w->periodLabel()->text(), u("会计期间：2024年1期"));
+    EXPECT_EQ(w->periodLabel()->text(), u("会计期间：2024年1月初始数据"));
     EXPECT_EQ(logCount(1), 1);
     EXPECT_EQ(logCount(3), 1);
 

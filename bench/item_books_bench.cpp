@@ -1,0 +1,130 @@
+// The item books on the large set of the voucher benchmarks (100,000
+// vouchers, 300,000 entries) with 500 customers: half of the vouchers
+// carry one entry on the customer account 1131 (about 50,000 entries, some
+// 100 per customer), periods 1 to 11 posted, period 12 current and
+// unposted.
+//
+//   build/bench/qb_bench --benchmark_filter=Item
+//
+// Reported: the item balance sheet of the customers over periods 1 to 12
+// with the unposted vouchers, with the row texts of its first screen (40
+// rows); the rows listed and the process's peak memory.
+
+#include "big_set.h"
+
+#include "books/object_balance_book.h"
+#include "db/calendar.h"
+#include "period/posting_run.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace qb;
+
+constexpr int kCustomers = 500;
+constexpr int kScreenRows = 40;
+
+double PeakMegabytes() {
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return double(r.ru_maxrss) / 1024.0;
+}
+
+// The big set with its customers, in a file of its own, made once.
+class ItemSet {
+public:
+    static ItemSet& instance() {
+        static ItemSet set;
+        return set;
+    }
+    bool ok() const { return m_ok; }
+    // The set, opened again when another benchmark opened its own since.
+    Db& db() {
+        Db* open = db::CurrentDb();
+        if (!open || open->path() != m_file) {
+            bench::BigSet::instance().logOnAndOpen(m_file);
+            open = db::CurrentDb();
+        }
+        return *open;
+    }
+
+private:
+    ItemSet() {
+        bench::BigSet& big = bench::BigSet::instance();
+        const QString file = QFileInfo(big.workFile()).dir().filePath(QStringLiteral("items.AIS"));
+        m_file = file;
+        QFile::remove(file);
+        QFile::copy(big.masterFile(), file);
+        big.logOnAndOpen(file);
+        Db& db = *db::CurrentDb();
+        const QString customer = QStringLiteral("printf('C%03d', 1 + FSerialNum % 500)");
+        m_ok = db.exec(QStringLiteral("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, "
+                                      "FDeleted, FMutiCls, FClsID, FCustomer) VALUES ('1131', '应收客户', 1, 1, 'D', 0, "
+                                      "0, 1, 1)"))
+                   .ok();
+        for (int i = 1; m_ok && i <= kCustomers; ++i)
+            m_ok = db.exec(QStringLiteral("INSERT OR REPLACE INTO GLObj (FClsID, FObjID, FObjName, FDetail, FLevel, "
+                                          "FDeleted) VALUES (1, ?, ?, 1, 1, 0)"),
+                           {QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("客户%1").arg(i)})
+                       .ok();
+        // The debit entry of every fourth voucher and a credit entry of the
+        // next one go to a customer.
+        m_ok = m_ok &&
+               db.exec(QStringLiteral("UPDATE GLVch SET FAcctID = '1131', FClsID = 1, FObjID = %1, FCustID = %1 "
+                                      "WHERE (FEntryID = 0 AND FSerialNum % 4 = 0) OR (FEntryID = 1 AND FSerialNum % 4 = 1)")
+                           .arg(customer))
+                   .ok();
+        for (int period = 1; m_ok && period <= 11; ++period) {
+            m_ok = db.exec(QStringLiteral("UPDATE GLPref SET FCurrPeriod = ?"), {period}).ok();
+            period::PostingRequest request;
+            request.gapRule = period::GapRule::Allow;
+            request.ignoreCheckRule = true;
+            m_ok = m_ok && period::RunPosting(db, request).outcome == period::PostingOutcome::Posted;
+        }
+        m_ok = m_ok && db.exec(QStringLiteral("UPDATE GLPref SET FCurrPeriod = 12, FClosed = 1")).ok();
+        if (!m_ok)
+            std::fprintf(stderr, "item set: %s\n", qPrintable(CurrentError().text));
+    }
+    bool m_ok = false;
+    QString m_file;
+};
+
+void ItemBalanceSheetYearWithUnposted(benchmark::State& state) {
+    if (!ItemSet::instance().ok()) {
+        state.SkipWithError("the set could not be made");
+        return;
+    }
+    Db& db = ItemSet::instance().db();
+    db::AccountSetCalendar calendar(db);
+    books::ItemBalanceSettings s;
+    s.firstPeriod = 1;
+    s.lastPeriod = 12;
+    s.itemLevel = 1;
+    s.cls = 1;
+    s.cyCode = QStringLiteral("RMB");
+    s.cyName = QStringLiteral("人民币");
+    s.includeUnposted = true;
+    books::ItemBalanceBook book;
+    for (auto _ : state) {
+        if (book.query(db, calendar, s) != books::ItemBalanceOutcome::Done) {
+            state.SkipWithError("the query failed");
+            return;
+        }
+        int cells = 0;
+        for (int r = 1; r <= qMin(kScreenRows, book.bodyRows()); ++r)
+            cells += int(book.bodyCells(r).size());
+        benchmark::DoNotOptimize(cells);
+    }
+    state.counters["rows"] = book.recordCount();
+    state.counters["peak_MB"] = PeakMegabytes();
+    if (book.totalCount() > 0)
+        state.counters["period_debit"] = book.total(0).amounts[2].toDouble();
+}
+BENCHMARK(ItemBalanceSheetYearWithUnposted)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
