@@ -1,14 +1,14 @@
 // The item books on the large set of the voucher benchmarks (100,000
-// vouchers, 300,000 entries) with 500 customers: half of the vouchers
-// carry one entry on the customer account 1131 (about 50,000 entries, some
-// 100 per customer), periods 1 to 11 posted, period 12 current and
-// unposted.
+// vouchers, 300,000 entries) with 500 customers: two in five vouchers
+// carry one entry on the customer account 1131 (40,000 entries, 80 per
+// customer), periods 1 to 11 posted, period 12 current and unposted.
 //
 //   build/bench/qb_bench --benchmark_filter=Item
 //
 // Reported: the item balance sheet of the customers over periods 1 to 12
-// with the unposted vouchers, with the row texts of its first screen (40
-// rows); the rows listed and the process's peak memory.
+// with and without the unposted vouchers and of the current period with
+// them, with the row texts of its first screen (40 rows); the rows listed
+// and the process's peak memory.
 
 #include "big_set.h"
 
@@ -62,7 +62,7 @@ private:
         QFile::copy(big.masterFile(), file);
         big.logOnAndOpen(file);
         Db& db = *db::CurrentDb();
-        const QString customer = QStringLiteral("printf('C%03d', 1 + FSerialNum % 500)");
+        const QString customer = QStringLiteral("printf('C%03d', 1 + (FSerialNum / 60) % 500)");
         m_ok = db.exec(QStringLiteral("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, "
                                       "FDeleted, FMutiCls, FClsID, FCustomer) VALUES ('1131', '应收客户', 1, 1, 'D', 0, "
                                       "0, 1, 1)"))
@@ -72,11 +72,12 @@ private:
                                           "FDeleted) VALUES (1, ?, ?, 1, 1, 0)"),
                            {QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("客户%1").arg(i)})
                        .ok();
-        // The debit entry of every fourth voucher and a credit entry of the
-        // next one go to a customer.
+        // The debit entry of every fifth voucher and a credit entry of the
+        // next one go to a customer, each customer taking runs of 60
+        // vouchers, which span the twelve periods.
         m_ok = m_ok &&
                db.exec(QStringLiteral("UPDATE GLVch SET FAcctID = '1131', FClsID = 1, FObjID = %1, FCustID = %1 "
-                                      "WHERE (FEntryID = 0 AND FSerialNum % 4 = 0) OR (FEntryID = 1 AND FSerialNum % 4 = 1)")
+                                      "WHERE (FEntryID = 0 AND FSerialNum % 5 = 0) OR (FEntryID = 1 AND FSerialNum % 5 = 1)")
                            .arg(customer))
                    .ok();
         for (int period = 1; m_ok && period <= 11; ++period) {
@@ -94,7 +95,7 @@ private:
     QString m_file;
 };
 
-void ItemBalanceSheetYearWithUnposted(benchmark::State& state) {
+void RunItemBalanceSheet(benchmark::State& state, int firstPeriod, bool unposted) {
     if (!ItemSet::instance().ok()) {
         state.SkipWithError("the set could not be made");
         return;
@@ -102,13 +103,13 @@ void ItemBalanceSheetYearWithUnposted(benchmark::State& state) {
     Db& db = ItemSet::instance().db();
     db::AccountSetCalendar calendar(db);
     books::ItemBalanceSettings s;
-    s.firstPeriod = 1;
+    s.firstPeriod = firstPeriod;
     s.lastPeriod = 12;
     s.itemLevel = 1;
     s.cls = 1;
     s.cyCode = QStringLiteral("RMB");
     s.cyName = QStringLiteral("人民币");
-    s.includeUnposted = true;
+    s.includeUnposted = unposted;
     books::ItemBalanceBook book;
     for (auto _ : state) {
         if (book.query(db, calendar, s) != books::ItemBalanceOutcome::Done) {
@@ -125,6 +126,21 @@ void ItemBalanceSheetYearWithUnposted(benchmark::State& state) {
     if (book.totalCount() > 0)
         state.counters["period_debit"] = book.total(0).amounts[2].toDouble();
 }
+
+void ItemBalanceSheetYearWithUnposted(benchmark::State& state) {
+    RunItemBalanceSheet(state, 1, true);
+}
 BENCHMARK(ItemBalanceSheetYearWithUnposted)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ItemBalanceSheetYearPosted(benchmark::State& state) {
+    RunItemBalanceSheet(state, 1, false);
+}
+BENCHMARK(ItemBalanceSheetYearPosted)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the filter allows with unposted vouchers: the current period alone.
+void ItemBalanceSheetCurrentWithUnposted(benchmark::State& state) {
+    RunItemBalanceSheet(state, 12, true);
+}
+BENCHMARK(ItemBalanceSheetCurrentWithUnposted)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -24,12 +24,28 @@ struct Sql {
 
 enum class Part { Balance, Unposted };
 
+// The chosen currency line: one currency in modes 0 and 1, the composite
+// "*" in mode 2, every currency in mode 3.
+Sql CurrencyCondition(const ItemBalanceSettings& s, const QString& table) {
+    Sql c;
+    if (s.mode == BookCyMode::Base || s.mode == BookCyMode::Foreign)
+        c.add(QStringLiteral("AND %1.FCyID = ? ").arg(table), {s.cyCode});
+    else if (s.mode == BookCyMode::Composite)
+        c.add(QStringLiteral("AND %1.FCyID = '*' ").arg(table));
+    return c;
+}
+
 // The filter's conditions on one part of the union; `withCurrency` off for
-// the composite lines of the unposted vouchers.
+// the unposted lines, whose parts each take their own.
 Sql Conditions(const ItemBalanceSettings& s, int p0, int p1, Part part, bool withCurrency) {
     const QString t = part == Part::Balance ? QStringLiteral("GLBal") : QStringLiteral("GLVch");
     Sql c;
-    c.add(QStringLiteral("AND %1.FPeriod >= ? AND %1.FPeriod <= ? ").arg(t), {p0, p1});
+    if (part == Part::Unposted && p0 != p1)
+        // Over several periods a walk of the whole table beats the period
+        // index, which would fetch every line of the range row by row.
+        c.add(QStringLiteral("AND +GLVch.FPeriod >= ? AND +GLVch.FPeriod <= ? "), {p0, p1});
+    else
+        c.add(QStringLiteral("AND %1.FPeriod >= ? AND %1.FPeriod <= ? ").arg(t), {p0, p1});
     c.add(QStringLiteral("AND (GLObj.FLevel <= ? OR GLObj.FLevel IS NULL) "), {s.itemLevel});
     if (const QString a = s.account.trimmed(); !a.isEmpty())
         c.add(QStringLiteral("AND substr(%1.FAcctID, 1, ?) = ? COLLATE NOCASE ").arg(t), {int(a.size()), a});
@@ -40,12 +56,8 @@ Sql Conditions(const ItemBalanceSettings& s, int p0, int p1, Part part, bool wit
         c.add(QStringLiteral("AND substr(GLObj.FObjID, 1, ?) = ? COLLATE NOCASE "), {int(start.size()), start});
     if (s.cls > 0)
         c.add(QStringLiteral("AND GLObj.FClsID = ? "), {s.cls});
-    if (withCurrency) {
-        if (s.mode == BookCyMode::Base || s.mode == BookCyMode::Foreign)
-            c.add(QStringLiteral("AND %1.FCyID = ? ").arg(t), {s.cyCode});
-        else if (s.mode == BookCyMode::Composite)
-            c.add(QStringLiteral("AND %1.FCyID = '*' ").arg(t));
-    }
+    if (withCurrency)
+        c.add(CurrencyCondition(s, t));
     return c;
 }
 
@@ -97,53 +109,42 @@ Sql ItemBalanceSql(const ItemBalanceSettings& s, int p0, int p1, const QString& 
     if (s.mode == BookCyMode::Base || s.mode == BookCyMode::Composite)
         parts.add(QStringLiteral("AND NOT COALESCE(GLBal.FBase, 0) "));
 
+    Sql unposted;  // the unposted lines of the periods, read once for every part
     if (s.includeUnposted) {
-        const Sql join = ItemJoin(s.cls);
-        auto from = [&](Sql& q) {
-            q.add(QStringLiteral("FROM GLVch INNER JOIN GLCy ON GLCy.FCyID = GLVch.FCyID INNER JOIN GLObj ON "));
-            q.add(join);
-            q.add(QStringLiteral(" INNER JOIN GLAcct ON GLAcct.FAcctID = GLVch.FAcctID "
-                                 "WHERE NOT COALESCE(GLVch.FPosted, 0) AND NOT COALESCE(GLVch.FDeleted, 0) "
-                                 "AND GLObj.FObjID <> '*' "));
-        };
+        unposted.add(QStringLiteral(
+            "WITH u AS MATERIALIZED (SELECT GLVch.FPeriod AS FPeriod, GLObj.FObjID AS FObjID, "
+            "GLObj.FObjName AS FObjName, GLVch.FCyID AS FCyID, GLCy.FCyName AS FCyName, COALESCE(GLVch.FDebit, 0) AS d, "
+            "COALESCE(GLVch.FCredit, 0) AS c, COALESCE(GLVch.FFcyAmt, 0) AS f "
+            "FROM GLVch INNER JOIN GLCy ON GLCy.FCyID = GLVch.FCyID INNER JOIN GLObj ON "));
+        unposted.add(ItemJoin(s.cls));
+        unposted.add(QStringLiteral(" INNER JOIN GLAcct ON GLAcct.FAcctID = GLVch.FAcctID "
+                                    "WHERE NOT COALESCE(GLVch.FPosted, 0) AND NOT COALESCE(GLVch.FDeleted, 0) "
+                                    "AND GLObj.FObjID <> '*' "));
+        unposted.add(Conditions(s, p0, p1, Part::Unposted, false));
+        unposted.add(QStringLiteral(") "));
+
         // The line's own currency: its foreign amount on its side.
         parts.add(QStringLiteral(
-            " UNION ALL SELECT GLVch.FPeriod, GLObj.FObjID, GLObj.FObjName, GLCy.FCyID, GLCy.FCyName || '(原币)', 0, 0, "
-            "CASE WHEN COALESCE(GLVch.FDebit, 0) <> 0 THEN COALESCE(GLVch.FFcyAmt, 0) ELSE 0 END, "
-            "CASE WHEN COALESCE(GLVch.FCredit, 0) <> 0 THEN COALESCE(GLVch.FFcyAmt, 0) ELSE 0 END, "
-            "CASE WHEN COALESCE(GLVch.FDebit, 0) <> 0 THEN COALESCE(GLVch.FFcyAmt, 0) ELSE 0 END, "
-            "CASE WHEN COALESCE(GLVch.FCredit, 0) <> 0 THEN COALESCE(GLVch.FFcyAmt, 0) ELSE 0 END, "
-            "CASE WHEN COALESCE(GLVch.FDebit, 0) <> 0 THEN COALESCE(GLVch.FFcyAmt, 0) ELSE 0 END, "
-            "CASE WHEN COALESCE(GLVch.FCredit, 0) <> 0 THEN COALESCE(GLVch.FFcyAmt, 0) ELSE 0 END "));
-        from(parts);
-        parts.add(Conditions(s, p0, p1, Part::Unposted, true));
+            " UNION ALL SELECT FPeriod, FObjID, FObjName, FCyID, FCyName || '(原币)', 0, 0, "
+            "CASE WHEN d <> 0 THEN f ELSE 0 END, CASE WHEN c <> 0 THEN f ELSE 0 END, "
+            "CASE WHEN d <> 0 THEN f ELSE 0 END, CASE WHEN c <> 0 THEN f ELSE 0 END, "
+            "CASE WHEN d <> 0 THEN f ELSE 0 END, CASE WHEN c <> 0 THEN f ELSE 0 END FROM u WHERE 1 = 1 "));
+        parts.add(CurrencyCondition(s, QStringLiteral("u")));
 
         const QString baseAmounts = QStringLiteral(
-            "COALESCE(GLVch.FDebit, 0), COALESCE(GLVch.FCredit, 0), COALESCE(GLVch.FDebit, 0), "
-            "COALESCE(GLVch.FCredit, 0), "
-            "CASE WHEN COALESCE(GLVch.FDebit, 0) > COALESCE(GLVch.FCredit, 0) "
-            "THEN COALESCE(GLVch.FDebit, 0) - COALESCE(GLVch.FCredit, 0) ELSE 0 END, "
-            "CASE WHEN COALESCE(GLVch.FCredit, 0) > COALESCE(GLVch.FDebit, 0) "
-            "THEN COALESCE(GLVch.FCredit, 0) - COALESCE(GLVch.FDebit, 0) ELSE 0 END ");
+            "d, c, d, c, CASE WHEN d > c THEN d - c ELSE 0 END, CASE WHEN c > d THEN c - d ELSE 0 END FROM u ");
         // Base-currency equivalents of foreign lines, foreign as posting
         // takes it: any currency but the base one.
-        parts.add(QStringLiteral(" UNION ALL SELECT GLVch.FPeriod, GLObj.FObjID, GLObj.FObjName, '-1', "
-                                 "GLCy.FCyName || '(折合本位币)', 0, 0, ") +
-                  baseAmounts);
-        from(parts);
-        parts.add(QStringLiteral("AND GLVch.FCyID <> ? COLLATE NOCASE "), {baseCy});
-        parts.add(Conditions(s, p0, p1, Part::Unposted, true));
-
-        if (s.mode == BookCyMode::Composite || s.mode == BookCyMode::All) {
-            parts.add(QStringLiteral(" UNION ALL SELECT GLVch.FPeriod, GLObj.FObjID, GLObj.FObjName, '*', "
-                                     "'综合本位币', 0, 0, ") +
+        parts.add(QStringLiteral(" UNION ALL SELECT FPeriod, FObjID, FObjName, '-1', FCyName || '(折合本位币)', 0, 0, ") +
+                  baseAmounts + QStringLiteral("WHERE FCyID <> ? COLLATE NOCASE "),
+                  {baseCy});
+        parts.add(CurrencyCondition(s, QStringLiteral("u")));
+        if (s.mode == BookCyMode::Composite || s.mode == BookCyMode::All)
+            parts.add(QStringLiteral(" UNION ALL SELECT FPeriod, FObjID, FObjName, '*', '综合本位币', 0, 0, ") +
                       baseAmounts);
-            from(parts);
-            parts.add(Conditions(s, p0, p1, Part::Unposted, false));
-        }
     }
 
-    Sql q;
+    Sql q = unposted;
     q.add(QStringLiteral("SELECT FPeriod, FObjID, FObjName, FCyID, FCyName, SUM(dBeg), SUM(cBeg), SUM(dPeriod), "
                          "SUM(cPeriod), SUM(dYtd), SUM(cYtd), SUM(dEnd), SUM(cEnd) FROM ("));
     q.add(parts);
