@@ -1,7 +1,8 @@
-// The item books on the large set of the voucher benchmarks (100,000
-// vouchers, 300,000 entries) with 500 customers: two in five vouchers
-// carry one entry on the customer account 1131 (40,000 entries, 80 per
-// customer), periods 1 to 11 posted, period 12 current and unposted.
+// The item books on the balance books' set (balance_set.h: 100,000
+// vouchers, 300,000 entries, a three-level chart) with 500 customers: two
+// in five vouchers carry one entry on the customer account 1131 (40,000
+// entries, 80 per customer), periods 1 to 11 posted, period 12 current and
+// unposted.
 //
 //   build/bench/qb_bench --benchmark_filter=Item
 //
@@ -10,17 +11,12 @@
 // them, with the row texts of its first screen (40 rows); the rows listed
 // and the process's peak memory.
 
-#include "big_set.h"
+#include "balance_set.h"
 
 #include "books/object_balance_book.h"
 #include "db/calendar.h"
-#include "period/posting_run.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -29,13 +25,27 @@ using namespace qb;
 constexpr int kCustomers = 500;
 constexpr int kScreenRows = 40;
 
-double PeakMegabytes() {
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return double(r.ru_maxrss) / 1024.0;
+// The customers on the vouchers of the balance set, before they are posted.
+bool AddCustomers(Db& db) {
+    if (!db.exec(QStringLiteral("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, FDeleted, "
+                                "FMutiCls, FClsID, FCustomer) VALUES ('1131', '应收客户', 1, 1, 'D', 0, 0, 1, 1)")))
+        return false;
+    for (int i = 1; i <= kCustomers; ++i)
+        if (!db.exec(QStringLiteral("INSERT OR REPLACE INTO GLObj (FClsID, FObjID, FObjName, FDetail, FLevel, FDeleted) "
+                                    "VALUES (1, ?, ?, 1, 1, 0)"),
+                     {QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("客户%1").arg(i)}))
+            return false;
+    // The debit entry of every fifth voucher and a credit entry of the next
+    // one go to a customer, each customer taking runs of 60 vouchers, which
+    // span the twelve periods.
+    const QString customer = QStringLiteral("printf('C%03d', 1 + (FSerialNum / 60) % 500)");
+    return db.exec(QStringLiteral("UPDATE GLVch SET FAcctID = '1131', FClsID = 1, FObjID = %1, FCustID = %1 "
+                                  "WHERE (FEntryID = 0 AND FSerialNum % 5 = 0) OR (FEntryID = 1 AND FSerialNum % 5 = 1)")
+                       .arg(customer))
+        .ok();
 }
 
-// The big set with its customers, in a file of its own, made once.
+// The balance set with its customers, in a file of its own, made once.
 class ItemSet {
 public:
     static ItemSet& instance() {
@@ -43,56 +53,20 @@ public:
         return set;
     }
     bool ok() const { return m_ok; }
+    static QString file() { return bench::BenchHome::instance().filePath(QStringLiteral("items.AIS")); }
     // The set, opened again when another benchmark opened its own since.
     Db& db() {
         Db* open = db::CurrentDb();
-        if (!open || open->path() != m_file) {
-            bench::BigSet::instance().logOnAndOpen(m_file);
+        if (!open || open->path() != file()) {
+            bench::BigSet::instance().logOnAndOpen(file());
             open = db::CurrentDb();
         }
         return *open;
     }
 
 private:
-    ItemSet() {
-        bench::BigSet& big = bench::BigSet::instance();
-        const QString file = QFileInfo(big.workFile()).dir().filePath(QStringLiteral("items.AIS"));
-        m_file = file;
-        QFile::remove(file);
-        QFile::copy(big.masterFile(), file);
-        big.logOnAndOpen(file);
-        Db& db = *db::CurrentDb();
-        const QString customer = QStringLiteral("printf('C%03d', 1 + (FSerialNum / 60) % 500)");
-        m_ok = db.exec(QStringLiteral("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, "
-                                      "FDeleted, FMutiCls, FClsID, FCustomer) VALUES ('1131', '应收客户', 1, 1, 'D', 0, "
-                                      "0, 1, 1)"))
-                   .ok();
-        for (int i = 1; m_ok && i <= kCustomers; ++i)
-            m_ok = db.exec(QStringLiteral("INSERT OR REPLACE INTO GLObj (FClsID, FObjID, FObjName, FDetail, FLevel, "
-                                          "FDeleted) VALUES (1, ?, ?, 1, 1, 0)"),
-                           {QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("客户%1").arg(i)})
-                       .ok();
-        // The debit entry of every fifth voucher and a credit entry of the
-        // next one go to a customer, each customer taking runs of 60
-        // vouchers, which span the twelve periods.
-        m_ok = m_ok &&
-               db.exec(QStringLiteral("UPDATE GLVch SET FAcctID = '1131', FClsID = 1, FObjID = %1, FCustID = %1 "
-                                      "WHERE (FEntryID = 0 AND FSerialNum % 5 = 0) OR (FEntryID = 1 AND FSerialNum % 5 = 1)")
-                           .arg(customer))
-                   .ok();
-        for (int period = 1; m_ok && period <= 11; ++period) {
-            m_ok = db.exec(QStringLiteral("UPDATE GLPref SET FCurrPeriod = ?"), {period}).ok();
-            period::PostingRequest request;
-            request.gapRule = period::GapRule::Allow;
-            request.ignoreCheckRule = true;
-            m_ok = m_ok && period::RunPosting(db, request).outcome == period::PostingOutcome::Posted;
-        }
-        m_ok = m_ok && db.exec(QStringLiteral("UPDATE GLPref SET FCurrPeriod = 12, FClosed = 1")).ok();
-        if (!m_ok)
-            std::fprintf(stderr, "item set: %s\n", qPrintable(CurrentError().text));
-    }
+    ItemSet() : m_ok(bench::MakeBalanceSet(file(), AddCustomers)) {}
     bool m_ok = false;
-    QString m_file;
 };
 
 void RunItemBalanceSheet(benchmark::State& state, int firstPeriod, bool unposted) {
@@ -122,7 +96,7 @@ void RunItemBalanceSheet(benchmark::State& state, int firstPeriod, bool unposted
         benchmark::DoNotOptimize(cells);
     }
     state.counters["rows"] = book.recordCount();
-    state.counters["peak_MB"] = PeakMegabytes();
+    state.counters["peak_MB"] = bench::peakMegabytes();
     if (book.totalCount() > 0)
         state.counters["period_debit"] = book.total(0).amounts[2].toDouble();
 }
