@@ -8,11 +8,14 @@
 //
 // Reported: the item balance sheet of the customers over periods 1 to 12
 // with and without the unposted vouchers and of the current period with
-// them, with the row texts of its first screen (40 rows); the rows listed
-// and the process's peak memory.
+// them, with the row texts of its first screen (40 rows); the item detail
+// report of one customer over periods 1 to 12 with the unposted vouchers,
+// every page built with its cells; the rows listed and the process's peak
+// memory.
 
 #include "balance_set.h"
 
+#include "books/item_detail_report.h"
 #include "books/object_balance_book.h"
 #include "db/calendar.h"
 
@@ -118,3 +121,43 @@ void ItemBalanceSheetCurrentWithUnposted(benchmark::State& state) {
 BENCHMARK(ItemBalanceSheetCurrentWithUnposted)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+void ItemDetailReportOneCustomer(benchmark::State& state) {
+    if (!ItemSet::instance().ok()) {
+        state.SkipWithError("the set could not be made");
+        return;
+    }
+    Db& db = ItemSet::instance().db();
+    db::AccountSetCalendar calendar(db);
+    books::ItemDetailSettings s;
+    s.startPeriod = 1;
+    s.endPeriod = 12;
+    s.cls = 1;
+    s.startObj = s.endObj = QStringLiteral("C001");
+    s.cyCode = QStringLiteral("RMB");
+    s.cyName = QStringLiteral("人民币");
+    s.unposted = true;
+    int rows = 0, pages = 0;
+    for (auto _ : state) {
+        books::ItemDetailReport report(db);
+        if (!report.queryPages(calendar, s)) {
+            state.SkipWithError("the pages could not be read");
+            return;
+        }
+        rows = 0;
+        pages = report.pageCount();
+        for (int p = 0; p < report.pageCount(); ++p) {
+            if (!report.buildPage(s, p)) {
+                state.SkipWithError("a page could not be built");
+                return;
+            }
+            for (int r = 0; r < report.rowCount(); ++r)
+                benchmark::DoNotOptimize(report.bodyCells(r));
+            rows += report.rowCount();
+        }
+    }
+    state.counters["pages"] = pages;
+    state.counters["rows"] = rows;
+    state.counters["peak_MB"] = bench::peakMegabytes();
+}
+BENCHMARK(ItemDetailReportOneCustomer)->Unit(benchmark::kMillisecond)->UseRealTime();
