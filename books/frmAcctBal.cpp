@@ -91,11 +91,8 @@ frmAcctBal::frmAcctBal(Db& db, dlgAcctBalFLT* filter, QWidget* parent)
     addContentTool(QLatin1String(kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(W)"));
     ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
     ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    // The grid reports Enter on a body row as a double click too.
     connect(ldg, &LedgerGrid::rowDoubleClicked, this, [this](int) { Bar_Click(QStringLiteral("SubLdg")); });
-    connect(ldg, &LedgerGrid::keyPressed, this, [this](int key, int) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            Bar_Click(QStringLiteral("SubLdg"));
-    });
     connect(ldg, &LedgerGrid::rowChanged, this, [this](int) { updateTools(); });
     common::SetLedgerFooter(*ldg, 0);
     ldg->setTextLineText(1, u(kAccountBalanceCaption));

@@ -103,11 +103,8 @@ frmGenLdg::frmGenLdg(Db& db, dlgGLFilter* filter, QWidget* parent)
     ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
     ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
     ldgPrint->setPageStart([this](int page, int firstRow) { printPageStart(page, firstRow); });
+    // The grid reports Enter on a body row as a double click too.
     connect(ldg, &LedgerGrid::rowDoubleClicked, this, [this](int) { Bar_Click(QStringLiteral("SubLedger")); });
-    connect(ldg, &LedgerGrid::keyPressed, this, [this](int key, int) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            Bar_Click(QStringLiteral("SubLedger"));
-    });
     connect(ldg, &LedgerGrid::rowChanged, this, [this](int) { updateTools(); });
     common::SetLedgerFooter(*ldg, 0);
     ldg->setTextLineText(1, u(kGeneralLedgerCaption));

@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -236,6 +237,26 @@ TEST_F(BalanceWindows, AccountBalanceDoubleClickOpensThePresetDetailLedger) {
     EXPECT_EQ(f.acctFrom, "100201");
     EXPECT_EQ(f.currency, "RMB");
     EXPECT_TRUE(f.includeUnposted);
+}
+
+TEST_F(BalanceWindows, EnterOnARowOpensOneDetailLedger) {
+    // The grid reports Enter on a body row as a double click; a second
+    // handler of the key would open a second ledger.
+    ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
+    PressInNextModal("btnOK");
+    OpenAccountBalanceSheet();
+    PressInNextModal("btnOK");
+    OpenGeneralLedger();
+    ASSERT_EQ(opened.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        auto* w = static_cast<BookWindow*>(opened[std::size_t(i)].get());
+        LedgerGrid& g = w->screenGrid();
+        ASSERT_GT(g.rows(), g.fixedRows()) << w->objectName().toStdString();
+        g.setCurrentRow(g.fixedRows() + 1);
+        const int before = OpenSubLedgerCount;
+        QTest::keyClick(&g, Qt::Key_Return);
+        EXPECT_EQ(OpenSubLedgerCount, before + 1) << w->objectName().toStdString();
+    }
 }
 
 TEST_F(BalanceWindows, GeneralLedgerPrintedByAccountNamesEachPagesAccount) {

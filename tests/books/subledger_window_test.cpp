@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace qb::books {
@@ -370,6 +371,36 @@ TEST_F(SubLedgerWindow, DrillDownOpensTheRowsVoucherAndStepsThroughThePage) {
     EXPECT_EQ(w.navigate(QStringLiteral("First")), QStringLiteral("OK"));
     EXPECT_EQ(w.navigate(QStringLiteral("Prev")), QStringLiteral("BOF"));
     EXPECT_EQ(w.navigate(QStringLiteral("Other")), QStringLiteral("Other"));
+    InstallSubLedgerVoucherOpener(previous);
+}
+
+TEST_F(SubLedgerWindow, EnterOnAnEntryRowOpensItsVoucherOnce) {
+    // The grid reports Enter on a body row as a double click as well.
+    someVouchers();
+    frmSubLdg& w = open(range("1001", "1001"));
+    LedgerGrid& g = w.screenGrid();
+    int shown = 0;
+    SubLedgerVoucherOpener previous = InstallSubLedgerVoucherOpener([&](QPushButton*) { ++shown; });
+    g.setCurrentRow(g.fixedRows() + 2);
+    Q_EMIT g.rowChanged(g.currentRow());
+    QTest::keyClick(&g, Qt::Key_Return);
+    EXPECT_EQ(shown, 1);
+
+    // Ctrl+Enter: one opposite-account ledger and no voucher.
+    std::vector<std::unique_ptr<QWidget>> opened;
+    common::WindowLauncher launcher = common::InstallWindowLauncher([&opened](const common::LaunchPlan& plan) {
+        QWidget* window = plan.create();
+        EXPECT_TRUE(plan.filter(window));
+        opened.emplace_back(window);
+        return common::LaunchOutcome::Opened;
+    });
+    OpenSubLedgerCount = 1;
+    PressInNextModal("btnOK");
+    QTest::keyClick(&g, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(shown, 1);
+    opened.clear();
+    common::InstallWindowLauncher(launcher);
     InstallSubLedgerVoucherOpener(previous);
 }
 
