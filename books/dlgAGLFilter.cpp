@@ -29,16 +29,6 @@ int BoxValue(const IntegerBox* b) {
     return b->isBlank() ? 0 : int(b->value());
 }
 
-QHBoxLayout* Range(QWidget* parent, QLineEdit* from, QPushButton* lookFrom, QLineEdit* to, QPushButton* lookTo) {
-    auto* l = new QHBoxLayout;
-    l->addWidget(from);
-    l->addWidget(lookFrom);
-    l->addWidget(new QLabel(QString::fromUtf8("至："), parent));
-    l->addWidget(to);
-    l->addWidget(lookTo);
-    return l;
-}
-
 }  // namespace
 
 dlgAGLFilter::dlgAGLFilter(Db& db, QWidget* parent) : BookFilterDialog(db, parent) {
@@ -56,12 +46,8 @@ dlgAGLFilter::dlgAGLFilter(Db& db, QWidget* parent) : BookFilterDialog(db, paren
     lblDateRange = new QLabel(this);
     lblDateRange->setObjectName(QStringLiteral("lblDateRange"));
     m_naturalMonths = db::IsNaturalYearMonthly(db);
-    auto* periodRow = new QHBoxLayout;
-    periodRow->addWidget(txtPeriod);
-    periodRow->addWidget(lblDateRange);
-    periodRow->addStretch();
     grid->addWidget(new QLabel(u("会计期间："), this), row, 0);
-    grid->addLayout(periodRow, row++, 1);
+    grid->addLayout(widgetRow({txtPeriod, lblDateRange}), row++, 1);
 
     lstCls = new QComboBox(this);
     lstCls->setObjectName(QStringLiteral("lstCls"));
@@ -74,14 +60,14 @@ dlgAGLFilter::dlgAGLFilter(Db& db, QWidget* parent) : BookFilterDialog(db, paren
     txtStartObj = itemBox("txtStartObj", lookStartObj);
     txtEndObj = itemBox("txtEndObj", lookEndObj);
     grid->addWidget(new QLabel(u("项目代码："), this), row, 0);
-    grid->addLayout(Range(this, txtStartObj, lookStartObj, txtEndObj, lookEndObj), row++, 1);
+    grid->addLayout(widgetRow({txtStartObj, lookStartObj, new QLabel(u("至："), this), txtEndObj, lookEndObj}), row++, 1);
 
     QPushButton* lookStartAcct = lookButton("btnLookStartAcct");
     QPushButton* lookEndAcct = lookButton("btnLookEndAcct");
     txtStartAcct = accountBox("txtStartAcct", lookStartAcct);
     txtEndAcct = accountBox("txtEndAcct", lookEndAcct);
     grid->addWidget(new QLabel(u("会计科目："), this), row, 0);
-    grid->addLayout(Range(this, txtStartAcct, lookStartAcct, txtEndAcct, lookEndAcct), row++, 1);
+    grid->addLayout(widgetRow({txtStartAcct, lookStartAcct, new QLabel(u("至："), this), txtEndAcct, lookEndAcct}), row++, 1);
 
     lstCy = new QComboBox(this);
     lstCy->setObjectName(QStringLiteral("lstCy"));
@@ -96,20 +82,11 @@ dlgAGLFilter::dlgAGLFilter(Db& db, QWidget* parent) : BookFilterDialog(db, paren
     ChkHierObjs->setObjectName(QStringLiteral("ChkHierObjs"));
     grid->addWidget(ChkHierObjs, row++, 0, 1, 2);
 
-    auto* okButton = new QPushButton(u("确定"), this);
-    okButton->setObjectName(QStringLiteral("btnOK"));
-    okButton->setDefault(true);
-    auto* cancelButton = new QPushButton(u("取消"), this);
-    cancelButton->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
+    QPushButton *okButton = nullptr, *cancelButton = nullptr;
     auto* main = new QVBoxLayout(this);
     main->addLayout(grid);
-    main->addLayout(buttons);
+    main->addLayout(okCancelRow(okButton, cancelButton));
     connect(okButton, &QPushButton::clicked, this, [this] { ok(); });
-    connect(cancelButton, &QPushButton::clicked, this, [this] { reject(); });
     connect(txtPeriod, &QLineEdit::textChanged, this, [this] { UpdateItemLedgerDateRange(); });
     UpdateItemLedgerDateRange();
     common::PrepareForm(this, common::FormFlags::Dialog);
