@@ -1,17 +1,23 @@
 #include "admin/dlgPrintAcctFilter.h"
 
 #include "admin/admin_globals.h"
+#include "common/app_session.h"
+#include "common/code_ranges.h"
 #include "common/form_helpers.h"
 #include "common/widget_helpers.h"
+#include "platform/entry_form/integer_box.h"
 #include "platform/sql/db.h"
 
 #include <QComboBox>
+#include <QButtonGroup>
 #include <QDateEdit>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -25,6 +31,7 @@ dlgPrintAcctFilter::Answer& AnswerHook() {
 }
 
 const QString kLogTag = QStringLiteral("Log");
+constexpr int kMaxAccountLevel = 6;
 
 void Fill(QComboBox* list, const std::vector<FilterListEntry>& entries) {
     for (const FilterListEntry& e : entries)
@@ -74,6 +81,50 @@ QStringList LogUserNames(Db& db) {
     return users;
 }
 
+void BoundCondition::append(const BoundCondition& other) {
+    sql += other.sql;
+    params.insert(params.end(), other.params.begin(), other.params.end());
+}
+
+BoundCondition CodeRangeCondition(const QString& ranges, const QString& column) {
+    BoundCondition c;
+    common::CodeRangeList list;
+    if (!list.begin(ranges))
+        return c;
+    QStringList terms;
+    QString from, to;
+    while (list.next(from, to)) {
+        if (from == to) {
+            terms << QStringLiteral("%1 = ?").arg(column);
+            c.params.push_back(from);
+        } else if (to.isEmpty()) {
+            terms << QStringLiteral("%1 >= ?").arg(column);
+            c.params.push_back(from);
+        } else if (from.isEmpty()) {
+            terms << QStringLiteral("%1 <= ?").arg(column);
+            c.params.push_back(to);
+        } else {
+            terms << QStringLiteral("(%1 >= ? AND %1 <= ?)").arg(column);
+            c.params.push_back(from);
+            c.params.push_back(to);
+        }
+    }
+    if (!terms.isEmpty())
+        c.sql = QStringLiteral(" AND (") + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    return c;
+}
+
+BoundCondition AccountLevelCondition(int level, const QString& column) {
+    BoundCondition c;
+    const auto& s = common::CurrentSession;
+    const int last = qMin(s.codeLevels, int(s.codeLengths.size()));
+    if (level < 1 || last < 1)
+        return c;
+    c.sql = QStringLiteral(" AND length(%1) <= ?").arg(column);
+    c.params.push_back(s.codeLengths[std::size_t(qMin(level, last) - 1)]);
+    return c;
+}
+
 QDate EarliestLogDate(Db& db) {
     auto value = db.scalar(QStringLiteral("SELECT Min(FDate) AS MinDate FROM GLLog"));
     const QDate date = value ? value->toDate() : QDate();
@@ -85,24 +136,26 @@ dlgPrintAcctFilter::dlgPrintAcctFilter(Db& db, QWidget* parent) : QDialog(parent
     setModal(true);
     auto* top = new QVBoxLayout(this);
 
-    auto* prompts = new QHBoxLayout;
-    lblPrompt = new QLabel(this);
+    auto* prompts = new QVBoxLayout;
+    lblPrompt = new QLabel(QStringLiteral("代码范围："), this);
     lblPrompt->setObjectName(QStringLiteral("lblPrompt"));
     txtAcctID = new QLineEdit(this);
     txtAcctID->setObjectName(QStringLiteral("txtAcctID"));
-    lblPrompt2 = new QLabel(this);
+    txtAcctID->setMinimumWidth(300);
+    lblPrompt->setBuddy(txtAcctID);
+    lblPrompt2 = new QLabel(QStringLiteral("科目级别："), this);
     lblPrompt2->setObjectName(QStringLiteral("lblPrompt2"));
-    lblMsg = new QLabel(this);
+    lblMsg = new QLabel(QStringLiteral("输入代码代码范围（以逗号分隔），如：101-109,203"), this);
     lblMsg->setObjectName(QStringLiteral("lblMsg"));
     prompts->addWidget(lblPrompt);
     prompts->addWidget(txtAcctID);
-    prompts->addWidget(lblPrompt2);
     prompts->addWidget(lblMsg);
     top->addLayout(prompts);
 
     m_pages = new QStackedWidget(this);
     top->addWidget(m_pages);
     buildLogPage(db);
+    buildListPages();
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -165,6 +218,95 @@ void dlgPrintAcctFilter::buildLogPage(Db& db) {
     addPage(pageLog);
 }
 
+void dlgPrintAcctFilter::buildListPages() {
+    pic0 = new QWidget(m_pages);
+    pic0->setObjectName(QStringLiteral("pic0"));
+    auto* level = new QHBoxLayout(pic0);
+    level->setContentsMargins(0, 0, 0, 0);
+    txtAcctLevel = new IntegerBox(pic0);
+    txtAcctLevel->setObjectName(QStringLiteral("txtAcctLevel"));
+    txtAcctLevel->setRange(1, kMaxAccountLevel);
+    txtAcctLevel->setValue(1);
+    txtAcctLevel->setMaximumWidth(60);
+    lblPrompt2->setParent(pic0);
+    lblPrompt2->setBuddy(txtAcctLevel);
+    level->addWidget(lblPrompt2);
+    level->addWidget(txtAcctLevel);
+    level->addStretch();
+    addPage(pic0);
+
+    pageObj = new QWidget(m_pages);
+    pageObj->setObjectName(QStringLiteral("pageObj"));
+    auto* objLayout = new QVBoxLayout(pageObj);
+    objLayout->setContentsMargins(0, 0, 0, 0);
+    Shape1 = new QFrame(pageObj);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setFrameShape(QFrame::StyledPanel);
+    auto* options = new QVBoxLayout(Shape1);
+    optPrintAllObj = new QRadioButton(QStringLiteral("打印所有核算项目"), Shape1);
+    optPrintAllObj->setObjectName(QStringLiteral("optPrintAllObj"));
+    optPrintUndeletedObj = new QRadioButton(QStringLiteral("打印未删除的核算项目"), Shape1);
+    optPrintUndeletedObj->setObjectName(QStringLiteral("optPrintUndeletedObj"));
+    optPrintDeletedObj = new QRadioButton(QStringLiteral("打印已删除的核算项目"), Shape1);
+    optPrintDeletedObj->setObjectName(QStringLiteral("optPrintDeletedObj"));
+    auto* group = new QButtonGroup(Shape1);
+    for (QRadioButton* o : {optPrintAllObj, optPrintUndeletedObj, optPrintDeletedObj}) {
+        group->addButton(o);
+        options->addWidget(o);
+    }
+    optPrintUndeletedObj->setChecked(true);
+    Shape2 = new QFrame(pageObj);
+    Shape2->setObjectName(QStringLiteral("Shape2"));
+    Shape2->setFrameShape(QFrame::HLine);
+    objLayout->addWidget(Shape1);
+    objLayout->addWidget(Shape2);
+    addPage(pageObj);
+}
+
+void dlgPrintAcctFilter::prepareListFace(ListFace face, const QString& className) {
+    m_face = face;
+    m_tag.clear();
+    switch (face) {
+    case ListFace::Accounts: setWindowTitle(QStringLiteral("科目表")); break;
+    case ListFace::Currencies: setWindowTitle(QStringLiteral("货币表")); break;
+    case ListFace::InventoryItems: setWindowTitle(QStringLiteral("存货表")); break;
+    case ListFace::Items: setWindowTitle(QStringLiteral("核算项目表：") + className); break;
+    }
+    for (QWidget* w : {static_cast<QWidget*>(lblPrompt), static_cast<QWidget*>(txtAcctID),
+                       static_cast<QWidget*>(lblMsg), static_cast<QWidget*>(lblPrompt2)})
+        w->show();
+    if (face == ListFace::Accounts) {
+        showPage(QStringLiteral("pic0"));
+    } else if (face == ListFace::Items) {
+        optPrintUndeletedObj->setChecked(true);
+        showPage(QStringLiteral("pageObj"));
+    } else {
+        m_pages->hide();
+    }
+    // The face decides the height: the level row or the option frame.
+    adjustSize();
+    txtAcctID->setFocus();
+}
+
+ItemChoice dlgPrintAcctFilter::itemChoice() const {
+    if (optPrintAllObj->isChecked())
+        return ItemChoice::All;
+    return optPrintDeletedObj->isChecked() ? ItemChoice::Deleted : ItemChoice::Undeleted;
+}
+
+BoundCondition dlgPrintAcctFilter::listCondition(const QString& codeColumn) const {
+    BoundCondition c = CodeRangeCondition(txtAcctID->text(), codeColumn);
+    if (m_face == ListFace::Accounts)
+        c.append(AccountLevelCondition(int(txtAcctLevel->isBlank() ? 1 : txtAcctLevel->value()), codeColumn));
+    if (m_face == ListFace::Items) {
+        if (itemChoice() == ItemChoice::Deleted)
+            c.sql += QStringLiteral(" AND GLObj.FDeleted");
+        else if (itemChoice() == ItemChoice::Undeleted)
+            c.sql += QStringLiteral(" AND NOT COALESCE(GLObj.FDeleted, 0)");
+    }
+    return c;
+}
+
 void dlgPrintAcctFilter::addPage(QWidget* page) { m_pages->addWidget(page); }
 
 QWidget* dlgPrintAcctFilter::page(const QString& name) const {
@@ -175,8 +317,10 @@ QWidget* dlgPrintAcctFilter::page(const QString& name) const {
 }
 
 void dlgPrintAcctFilter::showPage(const QString& name) {
-    if (QWidget* w = page(name))
+    if (QWidget* w = page(name)) {
         m_pages->setCurrentWidget(w);
+        m_pages->show();
+    }
 }
 
 QWidget* dlgPrintAcctFilter::currentPage() const { return m_pages->currentWidget(); }

@@ -5,6 +5,12 @@
 // log page (pageLog) chooses a user, a function group, a state and a date
 // range.  Pages are widgets named by their objectName (addPage, showPage).
 //
+// The base-data faces (prepareListFace) show the code-range box with, for
+// the chart, the account-level box of page "pic0" and, for the items of a
+// class, the three item options of page "pageObj".  Callers turn what was
+// chosen into bound conditions (listCondition); nothing typed is pasted
+// into SQL.
+//
 // Tag protocol: the caller sets the dialog's tag (the log viewer sets
 // "Log"); "确定" sets it to "OK" and hides the dialog; "取消" (and Escape)
 // empties a "Log" tag and hides it.
@@ -15,7 +21,11 @@
 #include <functional>
 #include <vector>
 
+#include "platform/value.h"
+
 class QComboBox;
+class QFrame;
+class QRadioButton;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -24,6 +34,7 @@ class QStackedWidget;
 
 namespace qb {
 class Db;
+class IntegerBox;
 }
 
 namespace qb::admin {
@@ -47,6 +58,26 @@ QStringList LogUserNames(Db& db);
 // The date of the earliest log entry; today when the log is empty or unreadable.
 QDate EarliestLogDate(Db& db);
 
+// The base-data lists the dialog filters.
+enum class ListFace { Accounts, Currencies, InventoryItems, Items };
+
+// A WHERE fragment (empty, or beginning with " AND ") with its parameters.
+struct BoundCondition {
+    QString sql;
+    std::vector<Value> params;
+    void append(const BoundCondition& other);
+};
+
+// " AND (col = ? OR (col >= ? AND col <= ?) ...)" for a list such as
+// "101-109,203": a single code matches itself, a pair every code between
+// its bounds (an open bound does not limit); empty for a blank list.
+BoundCondition CodeRangeCondition(const QString& ranges, const QString& column);
+// Codes no longer than the cumulative code length of the level.
+BoundCondition AccountLevelCondition(int level, const QString& column);
+
+// The chosen item option.
+enum class ItemChoice { All, Undeleted, Deleted };
+
 class dlgPrintAcctFilter : public QDialog {
     Q_OBJECT
 public:
@@ -66,11 +97,30 @@ public:
     // Shows the dialog modally; true when it was left with "确定".
     bool run();
 
+    // Prepares a base-data face before a show: caption, the parts shown,
+    // the size.  The items face chooses "打印未删除的核算项目" every time.
+    void prepareListFace(ListFace face, const QString& className = QString());
+    ListFace listFace() const { return m_face; }
+    ItemChoice itemChoice() const;
+    // The conditions of the face on a code column: the code ranges, the
+    // account level (chart only) and the deleted flag of GLObj (items only).
+    BoundCondition listCondition(const QString& codeColumn) const;
+
     // The prompts and the code box of the base-data pages, above the pages.
     QLabel* lblPrompt;
     QLabel* lblPrompt2;
     QLineEdit* txtAcctID;
     QLabel* lblMsg;
+    // Page "pic0": the account level, 1 to the levels of the set (at most 6).
+    QWidget* pic0;
+    IntegerBox* txtAcctLevel;
+    // Page "pageObj": the item options in the frames Shape1 and Shape2.
+    QWidget* pageObj;
+    QFrame* Shape1;
+    QFrame* Shape2;
+    QRadioButton* optPrintAllObj;
+    QRadioButton* optPrintUndeletedObj;
+    QRadioButton* optPrintDeletedObj;
     // The log page.
     QWidget* pageLog;
     QComboBox* lstUser;
@@ -91,10 +141,12 @@ public Q_SLOTS:
 
 private:
     void buildLogPage(Db& db);
+    void buildListPages();
     void onOk();
 
     QStackedWidget* m_pages;
     QString m_tag;
+    ListFace m_face = ListFace::Accounts;
 };
 
 }  // namespace qb::admin

@@ -19,6 +19,7 @@
 #include "app/test_script.h"
 #include "basedata/basedata_commands.h"
 #include "basedata/lookup_lists.h"
+#include "books/frmDayRpt.h"
 #include "books/frmGenLdg.h"
 #include "books/frmObjSubRpt.h"
 #include "books/frmSideAcctSum.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
     qb::books::RegisterItemGeneralLedgerCommands();
     qb::books::RegisterItemDetailReportCommands();
     qb::books::RegisterItemBalanceCommands();
+    qb::books::RegisterDailyReportCommand();
     qb::app::InstallNewSetWizard([] { qb::admin::RunNewAccountSetWizard(); });
 
     qb::app::MainFrame frame;
