@@ -379,7 +379,7 @@ std::optional<DailyAccountList> DailyAccountList::parse(const QString& text) {
     };
     for (const QString& raw : all.split(QLatin1Char(','))) {
         const QString piece = raw.trimmed();
-        if (piece.isEmpty() || piece.contains(QLatin1Char(' ')))
+        if (piece.isEmpty())
             return std::nullopt;
         Item item;
         const int dash = piece.indexOf(QLatin1Char('-'));
@@ -392,6 +392,9 @@ std::optional<DailyAccountList> DailyAccountList::parse(const QString& text) {
         } else {
             item.low = item.high = piece;
         }
+        // Blanks may surround a code, never stand inside one.
+        if (item.low.contains(QLatin1Char(' ')) || item.high.contains(QLatin1Char(' ')))
+            return std::nullopt;
         addParents(item.low);
         list.m_items.push_back(item);
     }

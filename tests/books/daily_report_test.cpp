@@ -43,7 +43,7 @@ Money yuan(double v) {
 // --- The account list ----------------------------------------------------------
 
 TEST(DailyAccountListTest, RefusesQuotesEmptyItemsSpacesAndDoubleRanges) {
-    for (const char* bad : {"1001,,1002", "1001,", ",1001", "10'1", "10\"1", "1-2-3", "10 01", "1001-", "-1002"})
+    for (const char* bad : {"1001,,1002", "1001,", ",1001", "10'1", "10\"1", "1-2-3", "10 01", "1001-", "-1002", "10 01-1002"})
         EXPECT_FALSE(DailyAccountList::parse(u(bad))) << bad;
     for (const char* good : {"", "  ", "1001", " 1001 , 1002 - 1122 ", "1002-1122,2202"})
         EXPECT_TRUE(DailyAccountList::parse(u(good))) << good;
@@ -116,16 +116,16 @@ TEST_F(DailyReportTest, AZeroEntryOnTheDayIsOneCreditEntry) {
 TEST_F(DailyReportTest, OpensFromTheLatestPeriodWithRowsAndReplaysEntriesFromThere) {
     // Posted period 1 is superseded by the rows of period 2; the rows stop
     // there, so period 3 is replayed from period 2's opening.
-    voucher(1, 1, {{"1002", 40, 0}, {"6001", 0, 40}});
+    voucher(1, 1, {{"1001", 40, 0}, {"6001", 0, 40}});
     post(1);
-    balanceRow(2, "1002", yuan(500), {}, {}, {}, {}, yuan(500));
-    voucher(2, 1, {{"1002", 10, 0}, {"6001", 0, 10}}, 5);
-    voucher(3, 1, {{"1002", 20, 0}, {"6001", 0, 20}}, 10);
-    voucher(3, 2, {{"1002", 0, 600}, {"6602", 600, 0}}, 20);
-    voucher(3, 3, {{"1002", 7, 0}, {"6001", 0, 7}}, 21);
+    balanceRow(2, "1001", yuan(500), {}, {}, {}, {}, yuan(500));
+    voucher(2, 1, {{"1001", 10, 0}, {"6001", 0, 10}}, 5);
+    voucher(3, 1, {{"1001", 20, 0}, {"6001", 0, 20}}, 10);
+    voucher(3, 2, {{"1001", 0, 600}, {"6602", 600, 0}}, 20);
+    voucher(3, 3, {{"1001", 7, 0}, {"6001", 0, 7}}, 21);
     auto report = BuildDailyReport(*db, filter(QDate(2024, 3, 20)));
     ASSERT_TRUE(report);
-    const DailyReportRow* r = row(*report, "1002");
+    const DailyReportRow* r = row(*report, "1001");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->yesterdayDir, u("借"));
     EXPECT_EQ(r->yesterday, yuan(530));  // 500 + 10 + 20
@@ -139,11 +139,11 @@ TEST_F(DailyReportTest, OpensFromTheLatestPeriodWithRowsAndReplaysEntriesFromThe
     posted.includeUnposted = false;
     auto onlyPosted = BuildDailyReport(*db, posted);
     ASSERT_TRUE(onlyPosted);
-    ASSERT_TRUE(row(*onlyPosted, "1002"));
-    EXPECT_EQ(row(*onlyPosted, "1002")->today, yuan(500));
+    ASSERT_TRUE(row(*onlyPosted, "1001"));
+    EXPECT_EQ(row(*onlyPosted, "1001")->today, yuan(500));
     // ... and without movement the row is left out when asked.
     posted.showNoMovement = false;
-    EXPECT_FALSE(row(*BuildDailyReport(*db, posted), "1002"));
+    EXPECT_FALSE(row(*BuildDailyReport(*db, posted), "1001"));
 }
 
 TEST_F(DailyReportTest, DirectionGoesByTheExactSignOfTheBaseAmount) {
