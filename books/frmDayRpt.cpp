@@ -134,7 +134,7 @@ void frmLine::ResetDailyReportColumnWidths() {
         else if (c == 2)
             units = 16;
         else if (m_report.isTextColumn(c))
-            units = 2;
+            units = 3;  // two units clip "借" in our grid's cell padding
         else if (m_report.isCountColumn(c))
             units = 4;
         ldg->setColWidth(c, units * w);

@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace qb::books {
 namespace {
@@ -184,6 +185,32 @@ TEST_F(DailyReportTest, SideBySideModeHasFourColumnsPerCurrencyPlusTen) {
     ASSERT_EQ(r->slots.size(), 3u);
     EXPECT_EQ(r->slots[0].debit, yuan(100));  // the RMB slot comes first
     EXPECT_EQ(report->rowCells(0).size(), 22);
+}
+
+// Item rows follow their detail account in item-code order; deleted items
+// are left out while their account keeps its row.
+TEST_F(DailyReportTest, ItemRowsFollowTheirDetailAccount) {
+    for (auto [code, name, deleted] : {std::tuple{"C02", "乙公司", false}, {"C01", "甲公司", false},
+                                       {"C03", "丙公司", true}})
+        ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLObj (FClsID, FObjID, FObjName, FDeleted, FLevel, FDetail) "
+                             "VALUES (1, ?, ?, ?, 1, 1)",
+                             {u(code), u(name), deleted})
+                        .ok());
+    E c1{"1122", 60, 0};
+    c1.customer = "C01";
+    E c2{"1122", 40, 0};
+    c2.customer = "C02";
+    voucher(3, 1, {c1, c2, {"6001", 0, 100}}, 20);
+    DailyReportFilter f = filter(QDate(2024, 3, 20));
+    f.includeItems = true;
+    f.showNoMovement = false;
+    auto report = BuildDailyReport(*db, f);
+    ASSERT_TRUE(report);
+    QStringList codes;
+    for (const DailyReportRow& r : report->rows())
+        codes << r.code + "=" + AmountText(r.debit) + "/" + QString::number(r.debitCount);
+    EXPECT_EQ(codes, (QStringList{"1122=100/2", "1122-C01=60/1", "1122-C02=40/1", "6001=0/0"}));
+    EXPECT_EQ(row(*report, "1122-C01")->name, u("  甲公司"));
 }
 
 // --- The filter dialog -------------------------------------------------------------
