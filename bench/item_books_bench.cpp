@@ -10,11 +10,13 @@
 // with and without the unposted vouchers and of the current period with
 // them, with the row texts of its first screen (40 rows); the item detail
 // report of one customer over periods 1 to 12 with the unposted vouchers,
-// every page built with its cells; the rows listed and the process's peak
-// memory.
+// every page built with its cells; the daily report of the balance set's
+// 1,000 detail accounts in base currency; the rows listed and the
+// process's peak memory.
 
 #include "balance_set.h"
 
+#include "books/daily_report.h"
 #include "books/item_detail_report.h"
 #include "books/object_balance_book.h"
 #include "db/calendar.h"
@@ -161,3 +163,36 @@ void ItemDetailReportOneCustomer(benchmark::State& state) {
     state.counters["peak_MB"] = bench::peakMegabytes();
 }
 BENCHMARK(ItemDetailReportOneCustomer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The daily report of the balance set's 1,000 detail accounts in base
+// currency on a day of the current, unposted period: each opens from its
+// latest balance and replays the period's entries up to the day.
+void DailyReportThousandAccounts(benchmark::State& state) {
+    if (!bench::BalanceSet::instance().ok()) {
+        state.SkipWithError("the set could not be made");
+        return;
+    }
+    Db* db = db::CurrentDb();
+    if (!db || db->path() != bench::BalanceSet::file()) {
+        bench::BigSet::instance().logOnAndOpen(bench::BalanceSet::file());
+        db = db::CurrentDb();
+    }
+    books::DailyReportFilter f;
+    f.date = QDate(2024, 12, 10);
+    f.lowLevel = f.highLevel = 3;
+    f.includeUnposted = true;
+    f.showNoMovement = true;
+    f.cyCode = QStringLiteral("RMB");
+    f.cyName = QStringLiteral("人民币");
+    books::DailyReport report;
+    for (auto _ : state) {
+        report.prepare(*db, f);
+        if (!report.build(*db, f)) {
+            state.SkipWithError("the report could not be built");
+            return;
+        }
+    }
+    state.counters["rows"] = double(report.rows().size());
+    state.counters["peak_MB"] = bench::peakMegabytes();
+}
+BENCHMARK(DailyReportThousandAccounts)->Unit(benchmark::kMillisecond)->UseRealTime();
