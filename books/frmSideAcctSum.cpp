@@ -601,8 +601,15 @@ QString frmSideAcctSum::pageAccount() const {
 }
 
 QString frmSideAcctSum::accountText(const QString& account, bool withPath) {
-    return QStringLiteral("(") + account + QStringLiteral(")") +
-           db::AccountFullName(db(), account, 0, QStringLiteral("*"), withPath, false);
+    QString name;
+    if (withPath) {
+        name = db::AccountFullName(db(), account, 0, QStringLiteral("*"), false, false);
+    } else if (auto q = db().prepare(QStringLiteral("SELECT FAcctName FROM GLAcct WHERE FAcctID = ?"))) {
+        q->bind(1, account);
+        if (q->next().valueOr(false))
+            name = q->getText(0);
+    }
+    return QStringLiteral("(") + account + QStringLiteral(")") + name;
 }
 
 QString frmSideAcctSum::pageTitle(const QString& account) {

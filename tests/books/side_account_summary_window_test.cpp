@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace qb::books {
 namespace {
@@ -403,6 +404,35 @@ TEST_F(SideSumWindow, PagesShowFoldedRowsAndTheirTitles) {
     EXPECT_TRUE(exps.contains(u(".../6602//30.00"))) << exps.join(" | ").toStdString();
     // The print grid holds every row, the screen one page.
     EXPECT_EQ(w.printGrid().rows() - w.printGrid().fixedRows(), g.rows() - g.fixedRows());
+}
+
+TEST_F(SideSumWindow, ThePrintGridHoldsEveryPageEachOnItsOwnSheet) {
+    someVouchers();
+    dlgSideAcSumFlt& d = SideAcSumFilterDialog();
+    d.findChild<QCheckBox*>("optForwardNext")->setChecked(true);
+    frmSideAcctSum& w = open(QString(), QString());
+    ASSERT_EQ(w.pageCount(), 2);
+    LedgerGrid& p = w.printGrid();
+    const int fixed = p.fixedRows();
+    // 1001 first, then 100201 starting a sheet of its own.
+    const int firstOfBank = fixed + 1 +
+                            int(scratch->scalar("SELECT MIN(FRID) FROM GLSubLdg WHERE FUID = ? AND FAcctID = '100201'",
+                                                {w.scratchKey()})
+                                    ->toInt());
+    EXPECT_EQ(p.pageBreakRows(), (std::set<int>{firstOfBank}));
+    EXPECT_EQ(p.rows() - fixed,
+              scratch->scalar("SELECT COUNT(*) FROM GLSubLdg WHERE FUID = ?", {w.scratchKey()})->toInt());
+    // Each sheet takes its account's title and heading line.
+    p.notifyPageStart(2, firstOfBank);
+    EXPECT_EQ(p.textLineText(1), u("1002对应科目汇总表"));
+    EXPECT_TRUE(p.textLineText(4).startsWith(u("明细科目：(100201)100201|"))) << p.textLineText(4).toStdString();
+    // Carry rows: labels alone on screen, none on paper.
+    EXPECT_TRUE(w.screenGrid().forwardLines());
+    EXPECT_FALSE(p.forwardLines());
+    QString in, out;
+    w.screenGrid().requestCarryRows(2, 10, 20, false, in, out);
+    EXPECT_TRUE(in.startsWith(u("|||||(承前页)|"))) << in.toStdString();
+    EXPECT_TRUE(out.isEmpty() || out.startsWith(u("|||||(过次页)|")));
 }
 
 TEST_F(SideSumWindow, ABuildMeetingALockedScratchGivesTheNetworkConflictOnce) {
