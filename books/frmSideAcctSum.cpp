@@ -219,15 +219,20 @@ frmSideAcctSum::frmSideAcctSum(Db& db, Db& temp, QWidget* parent)
         out = !noCarry && lastRow < ldg->rows() ? u("|||||(过次页)|") + tail : QString();
     });
     connect(ldg, &LedgerGrid::rowChanged, this, [this](int) { selectionChanged(); });
+    // The grid reports Enter on a body row as a double click right after the
+    // key itself: the key only notes its modifiers, so Enter opens one
+    // voucher (Ctrl+Enter one opposite ledger), as a double click does.
     connect(ldg, &LedgerGrid::rowDoubleClicked, this, [this](int) {
-        if (QApplication::keyboardModifiers() & Qt::ControlModifier)
+        const int modifiers = m_enterModifiers >= 0 ? m_enterModifiers : int(QApplication::keyboardModifiers());
+        m_enterModifiers = -1;
+        if (modifiers & Qt::ControlModifier)
             openOppositeLedger();
         else
             openVoucher();
     });
     connect(ldg, &LedgerGrid::keyPressed, this, [this](int key, int modifiers) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            (modifiers & Qt::ControlModifier) ? openOppositeLedger() : openVoucher();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        m_enterModifiers = enter && ldg->currentRow() > ldg->fixedRows() ? modifiers : -1;
     });
 
     m_key = db::NewScratchKey(QStringLiteral("SubLdg"), m_temp);

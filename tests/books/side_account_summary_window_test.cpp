@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <set>
@@ -295,6 +296,19 @@ TEST_F(SideSumWindow, RowCommandsAnswerTheirMenuItemsOnly) {
     EXPECT_EQ(from, QStringLiteral("6001"));
     EXPECT_EQ(to, QStringLiteral("6001"));
     EXPECT_EQ(OpenSubLedgerCount, 0);  // cancelled: no ledger
+
+    // Ctrl+Enter on the row: one dialog, as a double click with Ctrl.
+    int dialogs = 0;
+    for (int delay : {0, 300})
+        QTimer::singleShot(delay, [&dialogs] {
+            if (QWidget* d = QApplication::activeModalWidget()) {
+                ++dialogs;
+                d->findChild<QPushButton*>("btnCancel")->click();
+            }
+        });
+    QTest::keyClick(&g, Qt::Key_Return, Qt::ControlModifier);
+    QTest::qWait(400);
+    EXPECT_EQ(dialogs, 1);
 
     // With four ledgers open: the limit message and no dialog.
     OpenSubLedgerCount = 4;
