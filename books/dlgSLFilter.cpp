@@ -2,6 +2,7 @@
 
 #include "basedata/lookup_lists.h"
 #include "basedata/condition_rows.h"
+#include "books/ledger_helpers.h"
 #include "common/app_session.h"
 #include "common/coded_list_widgets.h"
 #include "common/date_helpers.h"
@@ -47,26 +48,6 @@ constexpr int kExpField = 5;
 constexpr int kAccountField = 6;
 constexpr int kCurrencyField = 7;
 constexpr int kSettleField = 13;
-
-QStringList firstColumn(Db* db, const char* sql) {
-    QStringList out;
-    if (!db)
-        return out;
-    if (auto q = db->prepare(QString::fromUtf8(sql))) {
-        while (q->next().valueOr(false))
-            out << q->getText(0);
-    }
-    return out;
-}
-
-QPushButton* lookButton(QWidget* parent, const char* name) {
-    auto* b = new QPushButton(QStringLiteral("..."), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setCheckable(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setFixedWidth(28);
-    return b;
-}
 
 }  // namespace
 
@@ -146,8 +127,8 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
     m_startAcct->setObjectName(QStringLiteral("txtStartAcct"));
     m_endAcct = new QLineEdit(ranges);
     m_endAcct->setObjectName(QStringLiteral("txtEndAcct"));
-    m_lookStartAcct = lookButton(ranges, "btnLookStartAcct");
-    m_lookEndAcct = lookButton(ranges, "btnLookEndAcct");
+    m_lookStartAcct = MakeLookButton(ranges, "btnLookStartAcct", true);
+    m_lookEndAcct = MakeLookButton(ranges, "btnLookEndAcct", true);
     m_acctTo = new QLabel(u("至"), ranges);
     auto* accts = new QHBoxLayout;
     accts->addWidget(m_startAcct);
@@ -164,7 +145,7 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
     m_generalLabel = new QLabel(u("科目代码："), ranges);
     m_generalAcct = new QLineEdit(ranges);
     m_generalAcct->setObjectName(QStringLiteral("txtGeneralAcct"));
-    m_lookGeneralAcct = lookButton(ranges, "btnLookGeneralAcct");
+    m_lookGeneralAcct = MakeLookButton(ranges, "btnLookGeneralAcct", true);
     auto* general = new QHBoxLayout;
     general->addWidget(m_generalAcct);
     general->addWidget(m_lookGeneralAcct);
@@ -185,8 +166,8 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
     m_startObj->setObjectName(QStringLiteral("txtStartObj"));
     m_endObj = new QLineEdit(ranges);
     m_endObj->setObjectName(QStringLiteral("txtEndObj"));
-    m_lookStartObj = lookButton(ranges, "btnLookStartObj");
-    m_lookEndObj = lookButton(ranges, "btnLookEndObj");
+    m_lookStartObj = MakeLookButton(ranges, "btnLookStartObj", true);
+    m_lookEndObj = MakeLookButton(ranges, "btnLookEndObj", true);
     m_objTo = new QLabel(u("至"), ranges);
     auto* objs = new QHBoxLayout;
     objs->addWidget(m_startObj);
@@ -286,9 +267,13 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
     for (int p = 1; p <= m_periods; ++p)
         periodsList << QString::number(p);
     m_rows->setValueList(kPeriodField, periodsList, m_currPeriod - 1);
-    m_rows->setValueList(kGroupField, firstColumn(db, "SELECT FGroup FROM GLVchGroup WHERE FGroup IS NOT NULL ORDER BY rowid"), 0);
-    m_rows->setValueList(kCurrencyField, firstColumn(db, "SELECT FCyID FROM GLCy WHERE FCyID <> '*' ORDER BY rowid"), 0);
-    m_rows->setValueList(kSettleField, firstColumn(db, "SELECT FSettCode FROM GLSettle ORDER BY rowid"), 0);
+    auto texts = [db](const char* sql) {
+        return db ? FirstColumnTexts(*db, QString::fromUtf8(sql)) : QStringList();
+    };
+    m_rows->setValueList(kGroupField, texts("SELECT FGroup FROM GLVchGroup WHERE FGroup IS NOT NULL ORDER BY rowid"),
+                         0);
+    m_rows->setValueList(kCurrencyField, texts("SELECT FCyID FROM GLCy WHERE FCyID <> '*' ORDER BY rowid"), 0);
+    m_rows->setValueList(kSettleField, texts("SELECT FSettCode FROM GLSettle ORDER BY rowid"), 0);
     m_rows->setF7Handler([this](int r, int field, QLineEdit* box) { conditionF7(r, field, box); });
 
     connect(m_startPeriod, &QLineEdit::editingFinished, this, [this] { startPeriodChanged(); });

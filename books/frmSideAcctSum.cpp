@@ -2,6 +2,7 @@
 
 #include "admin/rights.h"
 #include "books/dlgSLFilter.h"
+#include "books/dlgSubLdg.h"
 #include "books/frmSubLdg.h"
 #include "books/ledger_helpers.h"
 #include "books/subledger_tables.h"
@@ -641,6 +642,10 @@ void frmSideAcctSum::LoadSideAcctSumPage() {
         return;
     }
     const Page& p = m_pages[std::size_t(m_pageIndex)];
+    // The ledgers' row filter holds the page on screen while this window is open.
+    if (!RowFilter())
+        LoadRowFilter(m_run.base);
+    RowFilter()->setPage(p.acct, 0, QStringLiteral("*"));
     const QString label = accountText(p.acct, true);
     lblAcctName->setText(label);
     setWindowTitle(u(kSideAcctSumCaption) + QStringLiteral(" : ") + label);
@@ -1036,6 +1041,8 @@ void frmSideAcctSum::unload() {
     if (FilterDialog())
         FilterDialog()->deleteLater();
     FilterDialog() = nullptr;
+    if (OpenSubLedgerCount <= 0)
+        UnloadRowFilter();
     m_view.columns = nullptr;
     m_lastRun = {};
     if (OpenWindow() == this)

@@ -3,6 +3,7 @@
 #include "admin/admin_globals.h"
 #include "admin/rights.h"
 #include "books/dlgSLFilter.h"
+#include "books/dlgSubLdg.h"
 #include "books/ledger_helpers.h"
 #include "books/subledger_pages.h"
 #include "books/subledger_print.h"
@@ -271,6 +272,12 @@ frmSubLdg::~frmSubLdg() {
     unload();
 }
 
+void frmSubLdg::setCounted(bool on) {
+    m_counted = on;
+    if (on)
+        LoadRowFilter(filterDialog().filter());
+}
+
 void frmSubLdg::takeFilter() {
     m_snapshot = filterDialog().filter();
     m_run = m_snapshot;
@@ -513,6 +520,8 @@ void frmSubLdg::RefreshSubLedger(int pageMode) {
     }
     m_pageMode = pageMode;
     m_run = filterDialog().filter();
+    if (dlgSubLdg* rows = RowFilter())
+        rows->setLedgerFilter(m_run);
     ldg->setForwardLines(m_run.forwardLines);
     ldgPrint->setForwardLines(m_run.forwardLines);
     for (LedgerGrid* g : {ldg, ldgPrint}) {
@@ -623,6 +632,8 @@ void frmSubLdg::FilterSubLedgerRows() {
         return;
     }
     const LedgerPage& p = m_pages[std::size_t(m_pageIndex)];
+    if (dlgSubLdg* rows = RowFilter())
+        rows->setPage(p.acctId, p.clsId, p.objId);
     const QString label = accountLabel();
     lblAcctName->setText(label);
     setWindowTitle(u("明细账 : ") + label);
@@ -1202,6 +1213,7 @@ void frmSubLdg::unload() {
             if (SharedFilter())
                 SharedFilter()->deleteLater();
             SharedFilter() = nullptr;
+            UnloadRowFilter();
         }
     }
     m_multi = {};

@@ -166,7 +166,8 @@ public:
     QString pageTitle(const QString& account);
 
     bool counted() const { return m_counted; }
-    void setCounted(bool on) { m_counted = on; }
+    // A counted window keeps the shared row filter loaded.
+    void setCounted(bool on);
 
     // Every page into the print grid (built again only when the last run
     // built one); the all-pages export runs it too.

@@ -7,6 +7,7 @@
 #include "platform/sql/db.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
 
 #include <optional>
@@ -120,6 +121,25 @@ void SetDateEditValue(QLineEdit* box, int displayOrder, const QDate& date) {
     const QString text = common::DateEditText(date, displayOrder);
     if (box && !text.isEmpty())
         box->setText(text);
+}
+
+QStringList FirstColumnTexts(Db& db, const QString& sql) {
+    QStringList out;
+    if (auto q = db.prepare(sql)) {
+        while (q->next().valueOr(false))
+            out << q->getText(0);
+    }
+    return out;
+}
+
+QPushButton* MakeLookButton(QWidget* parent, const char* name, bool checkable) {
+    auto* b = new QPushButton(QStringLiteral("..."), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setCheckable(checkable);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    b->setFixedWidth(28);
+    return b;
 }
 
 }  // namespace qb::books

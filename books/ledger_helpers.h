@@ -7,9 +7,11 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace qb {
@@ -37,6 +39,15 @@ void LayoutLedgerCoverPage(const QString& bookName, LedgerGrid& grid, QWidget* w
 QString QtyLedgerPageTitle(Db& db, const QString& account, const QString& item1, const QString& item2,
                            const QString& item3, std::int32_t clsId, const QString& item, const QString& suffix,
                            const QString& order);
+
+// The first column of every row the query returns, as text; empty when the
+// rows cannot be read (the lists of the filter dialogs).
+QStringList FirstColumnTexts(Db& db, const QString& sql);
+
+// The "..." button beside a look-up box of a filter dialog: no focus, no
+// default, 28 pixels wide; `checkable` for the look-ups that act only while
+// the button is pressed (common::LookUpAccountIntoBox).
+QPushButton* MakeLookButton(QWidget* parent, const char* name, bool checkable);
 
 // Writes the date into a date box in the box's display order (0 to 3, see
 // common::DateEditText); another order leaves the box alone.

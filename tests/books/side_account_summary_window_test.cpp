@@ -7,6 +7,7 @@
 #include "admin/manager_db.h"
 #include "admin/rights.h"
 #include "admin/users_groups.h"
+#include "books/dlgSubLdg.h"
 #include "books/dlgSLFilter.h"
 #include "books/dlgSideAcSumFlt.h"
 #include "books/frmSideAcctSum.h"
@@ -74,6 +75,7 @@ protected:
         window.reset();
         UnloadSideAcSumFilter();
         UnloadSubLedgerFilter();
+        UnloadRowFilter();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         OpenSubLedgerCount = 0;
         LedgerFixture::TearDown();
@@ -247,6 +249,9 @@ TEST_F(SideSumWindow, PageToolsFollowThePages) {
     EXPECT_TRUE(w.toolEnabled(QStringLiteral("Last")));
     EXPECT_TRUE(w.Bar_Click(QStringLiteral("next")));
     EXPECT_EQ(w.pageAccount(), QStringLiteral("100201"));
+    // The ledgers' row filter holds the page on screen.
+    ASSERT_TRUE(RowFilter());
+    EXPECT_EQ(RowFilter()->findChild<QLineEdit*>("txtAcct")->text(), QStringLiteral("100201"));
     EXPECT_EQ(w.accountLabel()->text(), QStringLiteral("(100201)1002 - 100201"));
     EXPECT_EQ(w.windowTitle(), u("对应科目汇总表 : (100201)1002 - 100201"));
     EXPECT_TRUE(w.toolEnabled(QStringLiteral("First")));

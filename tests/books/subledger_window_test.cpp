@@ -10,6 +10,7 @@
 #include "admin/manager_db.h"
 #include "admin/users_groups.h"
 #include "books/dlgSLFilter.h"
+#include "books/dlgSubLdg.h"
 #include "books/frmSubLdg.h"
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
@@ -26,6 +27,7 @@
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -74,6 +76,7 @@ protected:
     void TearDown() override {
         windows.clear();
         UnloadSubLedgerFilter();
+        UnloadRowFilter();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         OpenSubLedgerCount = 0;
         InstallLedgerPrintHost(m_previousHost);
@@ -161,6 +164,15 @@ TEST_F(SubLedgerWindow, OpenerNeedsTheRightKeepsToFourWindowsAndUnloadsACancelle
     EXPECT_GT(w->pageCount(), 0);
     EXPECT_GT(w->screenGrid().rows(), w->screenGrid().fixedRows());
     EXPECT_EQ(logStates("F003006"), (std::vector<int>{1, 2, 1, 3}));
+    // The row filter is loaded with the window and holds the page on screen.
+    ASSERT_TRUE(RowFilter());
+    auto* pageAcct = RowFilter()->findChild<QLineEdit*>("txtAcct");
+    ASSERT_TRUE(pageAcct);
+    EXPECT_EQ(pageAcct->text(), w->pages()[0].acctId);
+    if (w->pageCount() > 1) {
+        EXPECT_TRUE(w->Bar_Click(QStringLiteral("Next")));
+        EXPECT_EQ(pageAcct->text(), w->pages()[1].acctId);
+    }
 
     // A fifth: the limit message, log 4, no dialog.
     OpenSubLedgerCount = 4;
@@ -176,6 +188,7 @@ TEST_F(SubLedgerWindow, OpenerNeedsTheRightKeepsToFourWindowsAndUnloadsACancelle
     EXPECT_EQ(OpenSubLedgerCount, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(SharedSubLedgerFilterLoaded());
+    EXPECT_FALSE(RowFilter());
 
     // Without the right: the refusal and no window.
     admin::NewUser clerk;
