@@ -786,16 +786,15 @@ Result<std::int32_t> CollectSideAcctSum(Db& scratch, std::int32_t key, int codeL
         !r)
         return r.error();
 
-    // The page index: first line and line count of every page that has one.
+    // The page index: first line and line count of every page that has one,
+    // from one grouped pass over the key's lines (a lookup per page would
+    // walk all of them again for every page).
     if (auto r = scratch.exec(
-            QStringLiteral("UPDATE GLSLNav SET FStart = (SELECT MIN(FRID) FROM GLSubLdg AS s WHERE s.FUID = "
-                           "GLSLNav.FUID AND s.FAcctID = GLSLNav.FAcctID AND s.FClsID = GLSLNav.FClsID AND "
-                           "s.FObjID = GLSLNav.FObjID), FLen = (SELECT MAX(FRID) - MIN(FRID) + 1 FROM GLSubLdg AS s "
-                           "WHERE s.FUID = GLSLNav.FUID AND s.FAcctID = GLSLNav.FAcctID AND s.FClsID = "
-                           "GLSLNav.FClsID AND s.FObjID = GLSLNav.FObjID) WHERE FUID = ? AND EXISTS (SELECT 1 FROM "
-                           "GLSubLdg AS s WHERE s.FUID = GLSLNav.FUID AND s.FAcctID = GLSLNav.FAcctID AND s.FClsID "
-                           "= GLSLNav.FClsID AND s.FObjID = GLSLNav.FObjID)"),
-            {Value(key)});
+            QStringLiteral("UPDATE GLSLNav SET FStart = g.FFirst, FLen = g.FLast - g.FFirst + 1 FROM (SELECT FAcctID, "
+                           "FClsID, FObjID, MIN(FRID) AS FFirst, MAX(FRID) AS FLast FROM GLSubLdg WHERE FUID = ? "
+                           "GROUP BY FAcctID, FClsID, FObjID) AS g WHERE GLSLNav.FUID = ? AND GLSLNav.FAcctID = "
+                           "g.FAcctID AND GLSLNav.FClsID = g.FClsID AND GLSLNav.FObjID = g.FObjID"),
+            {Value(key), Value(key)});
         !r)
         return r.error();
 
