@@ -13,6 +13,7 @@
 #include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
+#include "voucher/print/dlgNotePrintSetup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -295,7 +296,7 @@ bool BookWindow::runShellCommand(const QString& tool) {
     } else if (tool == QLatin1String("PrintPreviewCover")) {
         printCover(true);
     } else if (tool == QLatin1String("PrintSetup")) {
-        common::SaveFormPrintSettings(printKey());
+        printSetup();
     } else if (tool == QLatin1String("PageSetup")) {
         pageSetup();
     } else if (tool == QLatin1String("TitleFont")) {
@@ -337,11 +338,20 @@ void BookWindow::printPages(bool allPages, bool preview) {
     const QString type = noteDocumentType();
     if (type.isEmpty() || !common::PrepareNotePrint(m_db, type, false) || !printOnNote(action, source)) {
         common::ApplyPrintFooter(source);
+        beforeGridPrint(source, preview);
         source.setPrintAction(action);
+        afterGridPrint(source);
     }
     if (preview)
         common::EndWait();
     log(m_setup.logPrint, db::LogState::Succeeded);
+}
+
+void BookWindow::printSetup() {
+    if (notePrintInUse())
+        voucher::ShowNotePrintSetupForType(m_db, common::NoteTypeId, this);
+    else
+        common::SaveFormPrintSettings(printKey());
 }
 
 void BookWindow::printCover(bool preview) {

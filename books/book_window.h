@@ -46,7 +46,14 @@
 //        noteDocumentType() the pre-printed document type of the page
 //                           (empty: none, "使用套打" stays disabled);
 //        printOnNote()      prints or previews on the pre-printed form;
-//                           false falls back to the grid print.
+//                           false falls back to the grid print;
+//        beforeGridPrint()/afterGridPrint()  around a print or preview
+//                           of the grid (never around one on a form).
+//
+// Print set-up: with pre-printed forms in use for the window's document
+// type, the form set-up of that type; otherwise the printer settings stored
+// under printKey().  The frame's own 打印设置 item gives way to the
+// window's while the window is active.
 //
 // Printing without a pre-printed form: the print grid (all pages) or the
 // screen grid (current page) gets the print footer and its print action (5
@@ -169,6 +176,12 @@ protected:
         (void)source;
         return false;
     }
+    // The footer is applied; the print action follows.
+    virtual void beforeGridPrint(LedgerGrid& source, bool preview) {
+        (void)source;
+        (void)preview;
+    }
+    virtual void afterGridPrint(LedgerGrid& source) { (void)source; }
 
     // Re-reads every tool state (print right, pre-printed item, content
     // tools) and tells the frame.
@@ -194,6 +207,7 @@ private:
     bool runShellCommand(const QString& tool);
     void printPages(bool allPages, bool preview);
     void printCover(bool preview);
+    void printSetup();
     void pageSetup();
     void chooseFont(bool title, bool cover);
     void toggleNotePrint();

@@ -12,6 +12,7 @@
 #include "common/export/export_protocol.h"
 #include "common/input_box.h"
 #include "common/ledger_headers.h"
+#include "common/ledger_layouts.h"
 #include "common/messages.h"
 #include "common/note_print_setup.h"
 #include "common/progress.h"
@@ -504,14 +505,43 @@ void frmGenLdg::printPageStart(int page, int firstRow) {
     const bool numbered = !ldg->textLineText(2).trimmed().isEmpty();
     if (numbered)
         ldgPrint->setTextLineText(2, u("|第 ") + QString::number(m_pageBase + page) + u(" 页"));
-    if (!m_filter->settings().printByPage)
+    if (!m_filter->settings().printByPage) {
+        applyPreviewFontSize();
         return;
+    }
     const QString code = ldgPrint->cellText(firstRow, 1).trimmed();
     const QString name = code.isEmpty() ? QString() : common::AccountNameOf(db(), code);
     if (code.isEmpty() || name.isEmpty())
         return;
     ldgPrint->setTextLineText(3, lblPeriod->text() + u("            会计科目及编号: ") + code + QLatin1Char(' ') + name +
                                      QStringLiteral("||"));
+    applyPreviewFontSize();
+}
+
+void frmGenLdg::applyPreviewFontSize() {
+    if (m_previewFontSize <= 0 || ldgPrint->bodyFont().pointSizeF() == m_previewFontSize)
+        return;
+    QFont font = ldgPrint->bodyFont();
+    font.setPointSizeF(m_previewFontSize);
+    ldgPrint->setBodyFont(font);
+}
+
+void frmGenLdg::beforeGridPrint(LedgerGrid& source, bool preview) {
+    if (!preview)
+        return;
+    // The preview fixes the size its pages are drawn in; later prints keep
+    // it page by page (printPageStart).
+    const QFont font = ldg->bodyFont();
+    m_previewFontSize = font.pointSizeF();
+    common::SetLedgerFont(source, font.family(), float(m_previewFontSize), font.bold(), font.italic(), true);
+}
+
+void frmGenLdg::afterGridPrint(LedgerGrid&) {
+    // Printing by account hides the code and name columns of the print grid
+    // (buildAllPages); on the screen they are shown after any print,
+    // whatever they were before.
+    ldg->setColHidden(5, false);
+    ldg->setColHidden(6, false);
 }
 
 QString frmGenLdg::noteDocumentType() const {

@@ -35,6 +35,9 @@ public:
     dlgGLFilter& filterDialog() { return *m_filter; }
     const GeneralLedgerBook& book() const { return m_book; }
     int pageBase() const { return m_pageBase; }
+    // The body font size of the last preview (0 before the first): every
+    // printed page takes it.
+    double previewFontSize() const { return m_previewFontSize; }
     void setPageBase(int base) { m_pageBase = base; }
 
     // Columns for the filter's mode, then the query; the first body row current.
@@ -55,12 +58,15 @@ protected:
     void buildAllPages() override;
     QString noteDocumentType() const override;
     bool printOnNote(int action, LedgerGrid& source) override;
+    void beforeGridPrint(LedgerGrid& source, bool preview) override;
+    void afterGridPrint(LedgerGrid& source) override;
 
 private:
     void setUpColumns();
     void runQuery();
     QString rowText(int row, QColor* back);
     void printPageStart(int page, int firstRow);
+    void applyPreviewFontSize();
     void filterCommand();
     void exportCommand();
     void pageBaseCommand();
@@ -71,6 +77,7 @@ private:
     QString m_layoutId;
     QString m_header1, m_header2;
     int m_pageBase = 0;
+    double m_previewFontSize = 0;
     BalanceNotePrint* m_note = nullptr;  // made on the first print on a form
 };
 

@@ -430,6 +430,33 @@ TEST_F(Shell, FrameButtonsRunTheActiveChildsCommandAndItsBarIsMergedWhileActive)
     EXPECT_EQ(child->commands.size(), 7);  // the navigator has no print
 }
 
+// A child with its own print set-up (the book windows, the journal): the
+// file menu shows that one alone while it is active, the frame's again
+// afterwards.
+TEST_F(Shell, AChildsOwnPrintSetupReplacesTheFramesWhileActive) {
+    const QString caption = QString::fromUtf8("打印设置(&R)...");
+    const auto shownPrintSetups = [&] {
+        QList<QAction*> shown;
+        for (QAction* a : frame->bar().menu("mnuFile")->actions())
+            if (a->isVisible() && a->text() == caption)
+                shown << a;
+        return shown;
+    };
+    ASSERT_EQ(shownPrintSetups().size(), 1);
+    QAction* frameOwn = shownPrintSetups().front();
+
+    auto* child = new RecordingWindow({});
+    child->bar.addBand("mnuFile", "file", CommandBar::BandKind::Menu);
+    QAction* childOwn = child->bar.addTool("mnuFile", "PrintSetup", caption);
+    QMdiSubWindow* sub = frame->mdiArea()->addSubWindow(child);
+    sub->show();
+    frame->mdiArea()->setActiveSubWindow(sub);
+    EXPECT_EQ(shownPrintSetups(), QList<QAction*>{childOwn});
+
+    frame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(navigator()->parentWidget()));
+    EXPECT_EQ(shownPrintSetups(), QList<QAction*>{frameOwn});
+}
+
 TEST_F(Shell, WithoutAChildTheDocumentToolsAreOffAndTheLogViewerEnablesItsOwn) {
     for (const char* tool : {"Add", "Modify", "Delete", "Print", "PrintPre", "Filter", "Refresh"})
         EXPECT_FALSE(FrameToolEnabled(frame->bar(), tool)) << tool;

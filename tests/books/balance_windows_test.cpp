@@ -20,19 +20,23 @@
 #include "db/oplog.h"
 #include "db/scratch_db.h"
 #include "platform/ledger_grid/ledger_grid.h"
+#include "common/ledger_layouts.h"
 #include "common/note_print_setup.h"
 #include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_page_source.h"
 #include "platform/ledger_grid/ledger_print_layout.h"
 #include "platform/note_print/note_layout.h"
+#include "voucher/print/dlgNotePrintSetup.h"
 #include "voucher/print/note_setup.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QListWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace qb::books {
@@ -270,6 +274,7 @@ TEST_F(BalanceWindows, GeneralLedgerPrintedByAccountNamesEachPagesAccount) {
     EXPECT_EQ(w->book().layoutId(), u("GLBaseCy"));
     w->setPageBase(9);
     g.setTextLineText(2, QStringLiteral("|第 &[页] 页"));
+    g.setColHidden(6, true);  // hidden by the user: shown again after printing
     host.actions.clear();
     EXPECT_TRUE(w->Bar_Click(QStringLiteral("Print")));
     ASSERT_EQ(host.actions.size(), 1u);
@@ -281,6 +286,58 @@ TEST_F(BalanceWindows, GeneralLedgerPrintedByAccountNamesEachPagesAccount) {
     // The screen keeps its code and name columns.
     EXPECT_FALSE(g.colHidden(5));
     EXPECT_FALSE(g.colHidden(6));
+}
+
+// The size of the body font at a preview is kept by every page printed
+// afterwards, by account or not, even when the table font changed since.
+TEST_F(BalanceWindows, GeneralLedgerPagesKeepTheFontSizeOfTheLastPreview) {
+    for (const bool byAccount : {false, true}) {
+        SCOPED_TRACE(byAccount);
+        PressInNextModal("btnOK",
+                         [byAccount](QWidget* d) { d->findChild<QCheckBox*>("chkPrintByPage")->setChecked(byAccount); });
+        OpenGeneralLedger();
+        auto* w = static_cast<frmGenLdg*>(opened.back().get());
+        LedgerGrid& g = w->screenGrid();
+        const QString family = g.bodyFont().family();
+        common::SetLedgerFont(g, family, 12, false, false, true);
+        EXPECT_EQ(w->previewFontSize(), 0);
+        ASSERT_TRUE(w->Bar_Click(QStringLiteral("PrintPre")));
+        EXPECT_EQ(w->previewFontSize(), 12);
+
+        common::SetLedgerFont(g, family, 9, false, false, true);
+        ASSERT_TRUE(w->Bar_Click(QStringLiteral("Print")));
+        LedgerPrintLayout layout(w->printGrid());
+        ASSERT_GE(layout.pageCount(), 1);
+        const qb::LedgerPage page = layout.page(0);
+        const auto cell = std::find_if(page.texts.begin(), page.texts.end(),
+                                       [](const LedgerPageText& t) { return t.line == 0 && t.row > 2 && !t.text.isEmpty(); });
+        ASSERT_NE(cell, page.texts.end());
+        EXPECT_EQ(cell->font.pointSizeF(), 12) << cell->text.toStdString();
+        opened.clear();
+    }
+}
+
+// Print set-up: the form set-up on the general ledger's document type
+// while its forms are in use.
+TEST_F(BalanceWindows, PrintSetupWithFormsInUseOpensTheFormSetupOfTheType) {
+    ASSERT_NO_FATAL_FAILURE(registerForm(kGeneralLedgerNoteType, "3", "ACCTNAME", "EXP"));
+    common::SetNoteTypeInUse(*db, kGeneralLedgerNoteType, true);
+    ASSERT_TRUE(common::PrepareNotePrint(*db, kGeneralLedgerNoteType, false));
+    const std::int32_t type = common::NoteTypeId;
+    PressInNextModal("btnOK");
+    OpenGeneralLedger();
+    auto* w = static_cast<frmGenLdg*>(opened.back().get());
+    common::NoteTypeId = 0;
+    int shownType = -1;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<voucher::dlgNotePrintSetup*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(d->lstNoteType()->currentItem());
+        shownType = d->lstNoteType()->currentItem()->data(Qt::UserRole).toInt();
+        d->reject();
+    });
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("PrintSetup")));
+    EXPECT_EQ(shownType, type);
 }
 
 TEST_F(BalanceWindows, TrialBalanceExportsTenFields) {
