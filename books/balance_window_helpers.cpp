@@ -1,7 +1,15 @@
 #include "books/balance_window_helpers.h"
 
+#include "books/balance_filters.h"
 #include "books/book_settings.h"
 #include "common/coded_list.h"
+#include "common/commands/launch_plan.h"
+#include "common/export/export_protocol.h"
+#include "common/ledger_headers.h"
+#include "common/messages.h"
+#include "db/current_db.h"
+#include "db/oplog.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
 
 namespace qb::books {
@@ -99,6 +107,104 @@ void HideUnusedShellTools(CommandBar& bar, bool cover) {
         bar.setVisible(file, QLatin1String(t), false);
     for (const char* t : {"CoverTitleFont", "CoverFont"})
         bar.setVisible(view, QLatin1String(t), false);
+}
+
+void LaunchBalanceBook(const BalanceBookLaunch& launch) {
+    Db* db = db::CurrentDb();
+    if (!db)
+        return;
+    common::LaunchPlan plan;
+    plan.objectType = 110;
+    plan.object = launch.object;
+    plan.accessMask = 2;
+    plan.functionId = launch.functionId;
+    plan.windowName = launch.windowName;
+    plan.create = [db, create = launch.create] { return create(*db); };
+    plan.filter = [filter = launch.filter, query = launch.query](QWidget* window) {
+        auto* w = static_cast<BookWindow*>(window);
+        if (!filter(*w).run())
+            return false;
+        query(*w);
+        return true;
+    };
+    common::LaunchWindow(plan);
+}
+
+BalanceBookWindow::BalanceBookWindow(Db& db, BookWindowSetup setup, const QString& caption, BookFilterDialog* filter,
+                                     BalanceBookTools tools, QWidget* parent)
+    : BookWindow(db, std::move(setup), parent), m_caption(caption), m_filterDialog(filter), m_tools(std::move(tools)) {
+    setWindowTitle(caption);
+    m_filterDialog->setParent(this, m_filterDialog->windowFlags());
+    HideUnusedShellTools(*m_bar, m_tools.cover);
+    const QString file = QLatin1String(kFileBand), view = QLatin1String(kViewBand);
+    if (m_tools.pageBase)
+        addContentTool(file, QStringLiteral("PageBeginNo"), QString::fromUtf8("打印页号基准"));
+    addContentTool(file, QStringLiteral("Export"), QString::fromUtf8("引出..."));
+    addSeparator(view);
+    if (!m_tools.drillTool.isEmpty()) {
+        addContentTool(view, m_tools.drillTool, m_tools.drillCaption);
+        // The grid reports Enter on a body row as a double click too.
+        connect(ldg, &LedgerGrid::rowDoubleClicked, this, [this](int) { Bar_Click(m_tools.drillTool); });
+        connect(ldg, &LedgerGrid::rowChanged, this, [this](int) { updateTools(); });
+    }
+    addContentTool(view, QStringLiteral("ColWidth"), m_tools.colWidthCaption);
+    ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    common::SetLedgerFooter(*ldg, 0);
+    ldg->setTextLineText(1, caption);
+}
+
+bool BalanceBookWindow::runContentCommand(const QString& tool) {
+    if (tool == QLatin1String("Filter")) {
+        filterCommand();
+    } else if (tool == QLatin1String("Refresh")) {
+        saveLayout();
+        refresh();
+        updateTools();
+    } else if (tool == QLatin1String("ColWidth")) {
+        resetColumns();
+    } else if (tool == QLatin1String("Export")) {
+        exportCommand();
+    } else if (!m_tools.drillTool.isEmpty() && tool == m_tools.drillTool) {
+        drillDown();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool BalanceBookWindow::contentToolEnabled(const QString& tool) const {
+    if (!m_tools.drillTool.isEmpty() && tool == m_tools.drillTool)
+        return drillDownEnabled();
+    if (tool == QLatin1String("Export"))
+        return printRight();
+    return tool == QLatin1String("Filter") || tool == QLatin1String("Refresh") || tool == QLatin1String("ColWidth");
+}
+
+void BalanceBookWindow::buildAllPages() {
+    MirrorGrid(*ldg, *ldgPrint);
+}
+
+void BalanceBookWindow::filterCommand() {
+    m_filterDialog->setTag(QString());
+    if (!m_filterDialog->run())
+        return;
+    filterAccepted();
+}
+
+void BalanceBookWindow::exportCommand() {
+    const QString& id = m_tools.exportLogId;
+    db::WriteLog(db(), id, db::LogState::Started);
+    common::ExpData exp;
+    describeExport(exp);
+    exp.LoadData = [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); };
+    std::int16_t result = 0;
+    if (auto r = exp.RunExport(m_caption, result); !r) {
+        common::ReportError(QString::fromUtf8(common::kExportFailedText));
+        db::WriteLog(db(), id, db::LogState::Failed);
+        return;
+    }
+    db::WriteLog(db(), id, result == 1 ? db::LogState::Succeeded : db::LogState::Cancelled);
 }
 
 }  // namespace qb::books

@@ -48,3 +48,81 @@ inline QColor TotalRowColor() {
 }
 
 }  // namespace qb::books
+
+#include "books/book_window.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace qb::common {
+class ColData;
+class ExpData;
+}  // namespace qb::common
+
+namespace qb::books {
+
+class BookFilterDialog;
+
+// The opener of a balance book: the right (110, object, 2), an open window
+// brought to the front, else the window made by `create` and its filter
+// dialog; OK runs `query` on the window (log `functionId`: 1, 3, or 2 when
+// cancelled).
+struct BalanceBookLaunch {
+    std::int32_t object = 0;
+    QString functionId;
+    QString windowName;
+    std::function<BookWindow*(Db&)> create;
+    std::function<BookFilterDialog&(BookWindow&)> filter;
+    std::function<void(BookWindow&)> query;
+};
+void LaunchBalanceBook(const BalanceBookLaunch& launch);
+
+// What the balance-book windows (general ledger, account balance sheet,
+// trial balance) do alike on top of the shell: the caption and the title
+// line, the filter dialog kept hidden with the window, the row text of
+// both grids from rowText(), the Export tool (the print right, logged
+// export), the column-width tool, the optional drill-down tool (a double
+// click, or Enter, which the grid reports as one, runs it), Filter (the dialog shown again with its tag
+// cleared; OK runs filterAccepted()) and the print grid as a copy of the
+// screen.
+struct BalanceBookTools {
+    QString exportLogId;                  // states 1, 3, 2 cancelled, 4 failed
+    QString drillTool, drillCaption;      // empty: no drill-down
+    QString colWidthCaption = QString::fromUtf8("恢复预设列宽(&W)");
+    bool cover = false;                   // the cover tools stay
+    bool pageBase = false;                // 打印页号基准 before Export (run by the window)
+};
+
+class BalanceBookWindow : public BookWindow {
+public:
+    virtual void describeExport(common::ExpData& exp) = 0;
+    virtual void ExpData_LoadData(std::int32_t nRow, common::ColData& colData) = 0;
+
+protected:
+    BalanceBookWindow(Db& db, BookWindowSetup setup, const QString& caption, BookFilterDialog* filter,
+                      BalanceBookTools tools, QWidget* parent);
+
+    virtual QString rowText(int row, QColor* back) = 0;
+    // After the filter's OK.
+    virtual void filterAccepted() = 0;
+    // Refresh (F9), after the layout is stored; the tools are read again after.
+    virtual void refresh() = 0;
+    // 恢复预设列宽: the default columns, stored.
+    virtual void resetColumns() = 0;
+    virtual void drillDown() {}
+    virtual bool drillDownEnabled() const { return false; }
+
+    bool runContentCommand(const QString& tool) override;
+    bool contentToolEnabled(const QString& tool) const override;
+    void buildAllPages() override;
+
+private:
+    void filterCommand();
+    void exportCommand();
+
+    QString m_caption;
+    BookFilterDialog* m_filterDialog;
+    BalanceBookTools m_tools;
+};
+
+}  // namespace qb::books

@@ -57,45 +57,31 @@ int DetailLedgerCurrencyIndex(Db& db, const QString& code) {
     return 0;
 }
 
+BalanceBookTools AccountBalanceTools() {
+    BalanceBookTools t;
+    t.exportLogId = QStringLiteral("F004046");
+    t.drillTool = QStringLiteral("SubLdg");
+    t.drillCaption = u("明细账(&S)");
+    t.colWidthCaption = u("恢复预设列宽(W)");
+    return t;
+}
+
 }  // namespace
 
 void OpenAccountBalanceSheet() {
-    Db* db = db::CurrentDb();
-    if (!db)
-        return;
-    common::LaunchPlan plan;
-    plan.objectType = 110;
-    plan.object = 10;
-    plan.accessMask = 2;
-    plan.functionId = QStringLiteral("F004016");
-    plan.windowName = QStringLiteral("frmAcctBal");
-    plan.create = [db] { return new frmAcctBal(*db, new dlgAcctBalFLT(*db)); };
-    plan.filter = [](QWidget* window) {
-        auto* w = static_cast<frmAcctBal*>(window);
-        if (!w->filterDialog().run())
-            return false;
-        w->QueryAccountBalance();
-        return true;
-    };
-    common::LaunchWindow(plan);
+    BalanceBookLaunch launch;
+    launch.object = 10;
+    launch.functionId = QStringLiteral("F004016");
+    launch.windowName = QStringLiteral("frmAcctBal");
+    launch.create = [](Db& db) { return new frmAcctBal(db, new dlgAcctBalFLT(db)); };
+    launch.filter = [](BookWindow& w) -> BookFilterDialog& { return static_cast<frmAcctBal&>(w).filterDialog(); };
+    launch.query = [](BookWindow& w) { static_cast<frmAcctBal&>(w).QueryAccountBalance(); };
+    LaunchBalanceBook(launch);
 }
 
 frmAcctBal::frmAcctBal(Db& db, dlgAcctBalFLT* filter, QWidget* parent)
-    : BookWindow(db, AccountBalanceSetup(), parent), m_filter(filter) {
-    setWindowTitle(u(kAccountBalanceCaption));
-    m_filter->setParent(this, m_filter->windowFlags());
-    HideUnusedShellTools(*m_bar, false);
-    addContentTool(QLatin1String(kFileBand), QStringLiteral("Export"), u("引出..."));
-    addSeparator(QLatin1String(kViewBand));
-    addContentTool(QLatin1String(kViewBand), QStringLiteral("SubLdg"), u("明细账(&S)"));
-    addContentTool(QLatin1String(kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(W)"));
-    ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
-    ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
-    // The grid reports Enter on a body row as a double click too.
-    connect(ldg, &LedgerGrid::rowDoubleClicked, this, [this](int) { Bar_Click(QStringLiteral("SubLdg")); });
-    connect(ldg, &LedgerGrid::rowChanged, this, [this](int) { updateTools(); });
-    common::SetLedgerFooter(*ldg, 0);
-    ldg->setTextLineText(1, u(kAccountBalanceCaption));
+    : BalanceBookWindow(db, AccountBalanceSetup(), u(kAccountBalanceCaption), filter, AccountBalanceTools(), parent),
+      m_filter(filter) {
     ldg->setTextLineText(4, u("编制单位|会计期间"));
 }
 
@@ -169,41 +155,18 @@ QString frmAcctBal::rowText(int row, QColor* back) {
     return cells.isEmpty() ? QString() : JoinCells(cells, QChar(QChar::Null));
 }
 
-bool frmAcctBal::runContentCommand(const QString& tool) {
-    if (tool == QLatin1String("Filter")) {
-        filterCommand();
-    } else if (tool == QLatin1String("Refresh")) {
-        saveLayout();
-        runQuery();
-        updateTools();
-    } else if (tool == QLatin1String("ColWidth")) {
-        ApplyDefaultBalanceColumns();
-        saveLayout();
-        runQuery();
-    } else if (tool == QLatin1String("SubLdg")) {
-        drillDown();
-    } else if (tool == QLatin1String("Export")) {
-        exportCommand();
-    } else {
-        return false;
-    }
-    return true;
+void frmAcctBal::resetColumns() {
+    ApplyDefaultBalanceColumns();
+    saveLayout();
+    runQuery();
 }
 
-bool frmAcctBal::contentToolEnabled(const QString& tool) const {
-    if (tool == QLatin1String("SubLdg")) {
-        const int r = ldg->currentRow() - ldg->fixedRows();
-        return r >= 1 && r <= m_book.recordCount();
-    }
-    if (tool == QLatin1String("Export"))
-        return printRight();
-    return tool == QLatin1String("Filter") || tool == QLatin1String("Refresh") || tool == QLatin1String("ColWidth");
+bool frmAcctBal::drillDownEnabled() const {
+    const int r = ldg->currentRow() - ldg->fixedRows();
+    return r >= 1 && r <= m_book.recordCount();
 }
 
-void frmAcctBal::filterCommand() {
-    m_filter->setTag(QString());
-    if (!m_filter->run())
-        return;
+void frmAcctBal::filterAccepted() {
     saveLayout();
     QueryAccountBalance();
 }
@@ -256,25 +219,6 @@ void frmAcctBal::ExpData_LoadData(std::int32_t nRow, common::ColData& colData) {
         else
             colData.setValue(c, text);
     }
-}
-
-void frmAcctBal::exportCommand() {
-    const QString id = QStringLiteral("F004046");
-    db::WriteLog(db(), id, db::LogState::Started);
-    common::ExpData exp;
-    describeExport(exp);
-    exp.LoadData = [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); };
-    std::int16_t result = 0;
-    if (auto r = exp.RunExport(u(kAccountBalanceCaption), result); !r) {
-        common::ReportError(QString::fromUtf8(common::kExportFailedText));
-        db::WriteLog(db(), id, db::LogState::Failed);
-        return;
-    }
-    db::WriteLog(db(), id, result == 1 ? db::LogState::Succeeded : db::LogState::Cancelled);
-}
-
-void frmAcctBal::buildAllPages() {
-    MirrorGrid(*ldg, *ldgPrint);
 }
 
 QString frmAcctBal::noteDocumentType() const {

@@ -7,7 +7,7 @@
 
 #include "books/account_balance_book.h"
 #include "books/balance_filters.h"
-#include "books/book_window.h"
+#include "books/balance_window_helpers.h"
 
 namespace qb::common {
 class ColData;
@@ -24,7 +24,7 @@ inline constexpr char kAccountBalanceCaption[] = "科目余额表";
 // to the front, else the filter and the window (log F004016).
 void OpenAccountBalanceSheet();
 
-class frmAcctBal : public BookWindow {
+class frmAcctBal : public BalanceBookWindow {
     Q_OBJECT
 public:
     frmAcctBal(Db& db, dlgAcctBalFLT* filter, QWidget* parent = nullptr);
@@ -35,24 +35,23 @@ public:
     // Mode and layout from the filter, the amount formats, the query.
     void QueryAccountBalance();
     void ApplyDefaultBalanceColumns();
-    void drillDown();
-    void describeExport(common::ExpData& exp);
-    void ExpData_LoadData(std::int32_t nRow, common::ColData& colData);
+    void drillDown() override;
+    void describeExport(common::ExpData& exp) override;
+    void ExpData_LoadData(std::int32_t nRow, common::ColData& colData) override;
 
 protected:
-    bool runContentCommand(const QString& tool) override;
-    bool contentToolEnabled(const QString& tool) const override;
     QString layoutId() const override { return m_layoutId; }
     QString columnCaption(int col) override { return BalanceColumnCaption(col); }
-    void buildAllPages() override;
     QString noteDocumentType() const override;
     bool printOnNote(int action, LedgerGrid& source) override;
+    QString rowText(int row, QColor* back) override;
+    void filterAccepted() override;
+    void refresh() override { runQuery(); }
+    void resetColumns() override;
+    bool drillDownEnabled() const override;
 
 private:
     void runQuery();
-    QString rowText(int row, QColor* back);
-    void filterCommand();
-    void exportCommand();
 
     dlgAcctBalFLT* m_filter = nullptr;
     AccountBalanceBook m_book;

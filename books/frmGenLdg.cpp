@@ -51,6 +51,16 @@ BookWindowSetup GeneralLedgerSetup() {
     return s;
 }
 
+BalanceBookTools GeneralLedgerTools() {
+    BalanceBookTools t;
+    t.exportLogId = QStringLiteral("F003032");
+    t.drillTool = QStringLiteral("SubLedger");
+    t.drillCaption = u("明细账(&S)");
+    t.cover = true;
+    t.pageBase = true;
+    return t;
+}
+
 // Periods as the query takes them: below 1 the current period, the end at
 // least the start.
 std::pair<int, int> EffectivePeriods(const GeneralLedgerSettings& s, int current) {
@@ -70,45 +80,20 @@ int LeadingNumber(const QString& text) {
 }  // namespace
 
 void OpenGeneralLedger() {
-    Db* db = db::CurrentDb();
-    if (!db)
-        return;
-    common::LaunchPlan plan;
-    plan.objectType = 110;
-    plan.object = 1;
-    plan.accessMask = 2;
-    plan.functionId = QStringLiteral("F003001");
-    plan.windowName = QStringLiteral("frmGenLdg");
-    plan.create = [db] { return new frmGenLdg(*db, new dlgGLFilter(*db)); };
-    plan.filter = [](QWidget* window) {
-        auto* w = static_cast<frmGenLdg*>(window);
-        if (!w->filterDialog().run())
-            return false;
-        w->QueryGeneralLedger();
-        return true;
-    };
-    common::LaunchWindow(plan);
+    BalanceBookLaunch launch;
+    launch.object = 1;
+    launch.functionId = QStringLiteral("F003001");
+    launch.windowName = QStringLiteral("frmGenLdg");
+    launch.create = [](Db& db) { return new frmGenLdg(db, new dlgGLFilter(db)); };
+    launch.filter = [](BookWindow& w) -> BookFilterDialog& { return static_cast<frmGenLdg&>(w).filterDialog(); };
+    launch.query = [](BookWindow& w) { static_cast<frmGenLdg&>(w).QueryGeneralLedger(); };
+    LaunchBalanceBook(launch);
 }
 
 frmGenLdg::frmGenLdg(Db& db, dlgGLFilter* filter, QWidget* parent)
-    : BookWindow(db, GeneralLedgerSetup(), parent), m_filter(filter) {
-    setWindowTitle(u(kGeneralLedgerCaption));
-    m_filter->setParent(this, m_filter->windowFlags());
-    HideUnusedShellTools(*m_bar, true);
-    addContentTool(QLatin1String(kFileBand), QStringLiteral("PageBeginNo"), u("打印页号基准"));
-    addContentTool(QLatin1String(kFileBand), QStringLiteral("Export"), u("引出..."));
-    addSeparator(QLatin1String(kViewBand));
-    addContentTool(QLatin1String(kViewBand), QStringLiteral("SubLedger"), u("明细账(&S)"));
-    addContentTool(QLatin1String(kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(&W)"));
-
-    ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
-    ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    : BalanceBookWindow(db, GeneralLedgerSetup(), u(kGeneralLedgerCaption), filter, GeneralLedgerTools(), parent),
+      m_filter(filter) {
     ldgPrint->setPageStart([this](int page, int firstRow) { printPageStart(page, firstRow); });
-    // The grid reports Enter on a body row as a double click too.
-    connect(ldg, &LedgerGrid::rowDoubleClicked, this, [this](int) { Bar_Click(QStringLiteral("SubLedger")); });
-    connect(ldg, &LedgerGrid::rowChanged, this, [this](int) { updateTools(); });
-    common::SetLedgerFooter(*ldg, 0);
-    ldg->setTextLineText(1, u(kGeneralLedgerCaption));
     ldg->setTextLineText(4, QStringLiteral("A"));
 }
 
@@ -328,39 +313,29 @@ QString frmGenLdg::columnCaption(int col) {
 }
 
 bool frmGenLdg::runContentCommand(const QString& tool) {
-    if (tool == QLatin1String("Filter")) {
-        filterCommand();
-    } else if (tool == QLatin1String("Refresh")) {
-        saveLayout();
-        runQuery();
-        updateTools();
-    } else if (tool == QLatin1String("ColWidth")) {
-        DefaultGeneralLedgerLayout();
-        saveLayout();
-    } else if (tool == QLatin1String("SubLedger")) {
-        drillDown();
-    } else if (tool == QLatin1String("Export")) {
-        exportCommand();
-    } else if (tool == QLatin1String("PageBeginNo")) {
+    if (tool == QLatin1String("PageBeginNo")) {
         pageBaseCommand();
-    } else {
-        return false;
+        return true;
     }
-    return true;
+    return BalanceBookWindow::runContentCommand(tool);
 }
 
 bool frmGenLdg::contentToolEnabled(const QString& tool) const {
-    if (tool == QLatin1String("SubLedger"))
-        return ldg->currentRow() > ldg->fixedRows() && m_book.bodyRows() > 0;
-    if (tool == QLatin1String("Export") || tool == QLatin1String("PageBeginNo"))
+    if (tool == QLatin1String("PageBeginNo"))
         return printRight();
-    return tool == QLatin1String("Filter") || tool == QLatin1String("Refresh") || tool == QLatin1String("ColWidth");
+    return BalanceBookWindow::contentToolEnabled(tool);
 }
 
-void frmGenLdg::filterCommand() {
-    m_filter->setTag(QString());
-    if (!m_filter->run())
-        return;
+bool frmGenLdg::drillDownEnabled() const {
+    return ldg->currentRow() > ldg->fixedRows() && m_book.bodyRows() > 0;
+}
+
+void frmGenLdg::resetColumns() {
+    DefaultGeneralLedgerLayout();
+    saveLayout();
+}
+
+void frmGenLdg::filterAccepted() {
     saveLayout();
     QueryGeneralLedger();
 }
@@ -463,21 +438,6 @@ void frmGenLdg::ExpData_LoadData(std::int32_t nRow, common::ColData& colData) {
     (void)row;
 }
 
-void frmGenLdg::exportCommand() {
-    const QString id = QStringLiteral("F003032");
-    db::WriteLog(db(), id, db::LogState::Started);
-    common::ExpData exp;
-    describeExport(exp);
-    exp.LoadData = [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); };
-    std::int16_t result = 0;
-    if (auto r = exp.RunExport(u(kGeneralLedgerCaption), result); !r) {
-        common::ReportError(QString::fromUtf8(common::kExportFailedText));
-        db::WriteLog(db(), id, db::LogState::Failed);
-        return;
-    }
-    db::WriteLog(db(), id, result == 1 ? db::LogState::Succeeded : db::LogState::Cancelled);
-}
-
 void frmGenLdg::pageBaseCommand() {
     const auto text = common::InputText(u("请输入打印页号基准（打印的页号将以此数字为基准向上累加）"), u("基准"), 10,
                                         false, Value(QString::number(m_pageBase + 1)));
@@ -493,7 +453,7 @@ void frmGenLdg::pageBaseCommand() {
 }
 
 void frmGenLdg::buildAllPages() {
-    MirrorGrid(*ldg, *ldgPrint);
+    BalanceBookWindow::buildAllPages();
     if (m_filter->settings().printByPage) {
         // Each account prints on its own pages, named in line 3.
         ldgPrint->setColHidden(5, true);

@@ -5,7 +5,7 @@
 // preset to the row's period, account, item and currency.
 
 #include "books/balance_filters.h"
-#include "books/book_window.h"
+#include "books/balance_window_helpers.h"
 #include "books/general_ledger_book.h"
 
 namespace qb::common {
@@ -25,7 +25,7 @@ void OpenGeneralLedger();
 // mnuWGenLdg, mnuWAcctBal and mnuWTrailBal.
 void RegisterBalanceBookCommands();
 
-class frmGenLdg : public BookWindow {
+class frmGenLdg : public BalanceBookWindow {
     Q_OBJECT
 public:
     // Takes the filter dialog over (it stays hidden while the window lives).
@@ -46,9 +46,9 @@ public:
     void HideCol();
     void DefaultGeneralLedgerLayout();
     // The detail ledger of the current row.
-    void drillDown();
-    void describeExport(common::ExpData& exp);
-    void ExpData_LoadData(std::int32_t nRow, common::ColData& colData);
+    void drillDown() override;
+    void describeExport(common::ExpData& exp) override;
+    void ExpData_LoadData(std::int32_t nRow, common::ColData& colData) override;
 
 protected:
     bool runContentCommand(const QString& tool) override;
@@ -60,15 +60,17 @@ protected:
     bool printOnNote(int action, LedgerGrid& source) override;
     void beforeGridPrint(LedgerGrid& source, bool preview) override;
     void afterGridPrint(LedgerGrid& source) override;
+    QString rowText(int row, QColor* back) override;
+    void filterAccepted() override;
+    void refresh() override { runQuery(); }
+    void resetColumns() override;
+    bool drillDownEnabled() const override;
 
 private:
     void setUpColumns();
     void runQuery();
-    QString rowText(int row, QColor* back);
     void printPageStart(int page, int firstRow);
     void applyPreviewFontSize();
-    void filterCommand();
-    void exportCommand();
     void pageBaseCommand();
     bool isAmountColumn(int col) const;
 

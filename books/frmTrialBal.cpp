@@ -38,41 +38,28 @@ BookWindowSetup TrialBalanceSetup() {
     return s;
 }
 
+BalanceBookTools TrialBalanceTools() {
+    BalanceBookTools t;
+    t.exportLogId = QStringLiteral("F004039");
+    return t;
+}
+
 }  // namespace
 
 void OpenTrialBalance() {
-    Db* db = db::CurrentDb();
-    if (!db)
-        return;
-    common::LaunchPlan plan;
-    plan.objectType = 110;
-    plan.object = 9;
-    plan.accessMask = 2;
-    plan.functionId = QStringLiteral("F004001");
-    plan.windowName = QStringLiteral("frmTrialBal");
-    plan.create = [db] { return new frmTrialBal(*db, new dlgTBFilter(*db)); };
-    plan.filter = [](QWidget* window) {
-        auto* w = static_cast<frmTrialBal*>(window);
-        if (!w->filterDialog().run())
-            return false;
-        w->QueryTrialBalance();
-        return true;
-    };
-    common::LaunchWindow(plan);
+    BalanceBookLaunch launch;
+    launch.object = 9;
+    launch.functionId = QStringLiteral("F004001");
+    launch.windowName = QStringLiteral("frmTrialBal");
+    launch.create = [](Db& db) { return new frmTrialBal(db, new dlgTBFilter(db)); };
+    launch.filter = [](BookWindow& w) -> BookFilterDialog& { return static_cast<frmTrialBal&>(w).filterDialog(); };
+    launch.query = [](BookWindow& w) { static_cast<frmTrialBal&>(w).QueryTrialBalance(); };
+    LaunchBalanceBook(launch);
 }
 
 frmTrialBal::frmTrialBal(Db& db, dlgTBFilter* filter, QWidget* parent)
-    : BookWindow(db, TrialBalanceSetup(), parent), m_filter(filter) {
-    setWindowTitle(u(kTrialBalanceCaption));
-    m_filter->setParent(this, m_filter->windowFlags());
-    HideUnusedShellTools(*m_bar, false);
-    addContentTool(QLatin1String(kFileBand), QStringLiteral("Export"), u("引出..."));
-    addSeparator(QLatin1String(kViewBand));
-    addContentTool(QLatin1String(kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(&W)"));
-    ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
-    ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
-    common::SetLedgerFooter(*ldg, 0);
-    ldg->setTextLineText(1, u(kTrialBalanceCaption));
+    : BalanceBookWindow(db, TrialBalanceSetup(), u(kTrialBalanceCaption), filter, TrialBalanceTools(), parent),
+      m_filter(filter) {
     ldg->setTextLineText(2, QStringLiteral("A"));
     ldg->setCols(TrialBalanceBook::kCols);
     for (int c = 3; c <= TrialBalanceBook::kCols; ++c) {
@@ -131,34 +118,9 @@ QString frmTrialBal::rowText(int row, QColor* back) {
     return cells.isEmpty() ? QString() : JoinCells(cells, QChar(QChar::Null));
 }
 
-bool frmTrialBal::runContentCommand(const QString& tool) {
-    if (tool == QLatin1String("Filter")) {
-        filterCommand();
-    } else if (tool == QLatin1String("Refresh")) {
-        saveLayout();
-        QueryTrialBalance();
-    } else if (tool == QLatin1String("ColWidth")) {
-        ApplyDefaultTrialBalanceColumns();
-        saveLayout();
-    } else if (tool == QLatin1String("Export")) {
-        exportCommand();
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool frmTrialBal::contentToolEnabled(const QString& tool) const {
-    if (tool == QLatin1String("Export"))
-        return printRight();
-    return tool == QLatin1String("Filter") || tool == QLatin1String("Refresh") || tool == QLatin1String("ColWidth");
-}
-
-void frmTrialBal::filterCommand() {
-    m_filter->setTag(QString());
-    if (!m_filter->run())
-        return;
-    QueryTrialBalance();
+void frmTrialBal::resetColumns() {
+    ApplyDefaultTrialBalanceColumns();
+    saveLayout();
 }
 
 void frmTrialBal::describeExport(common::ExpData& exp) {
@@ -187,25 +149,6 @@ void frmTrialBal::ExpData_LoadData(std::int32_t nRow, common::ColData& colData) 
         else
             colData.setValue(i + 1, fields[i]);
     }
-}
-
-void frmTrialBal::exportCommand() {
-    const QString id = QStringLiteral("F004039");
-    db::WriteLog(db(), id, db::LogState::Started);
-    common::ExpData exp;
-    describeExport(exp);
-    exp.LoadData = [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); };
-    std::int16_t result = 0;
-    if (auto r = exp.RunExport(u(kTrialBalanceCaption), result); !r) {
-        common::ReportError(QString::fromUtf8(common::kExportFailedText));
-        db::WriteLog(db(), id, db::LogState::Failed);
-        return;
-    }
-    db::WriteLog(db(), id, result == 1 ? db::LogState::Succeeded : db::LogState::Cancelled);
-}
-
-void frmTrialBal::buildAllPages() {
-    MirrorGrid(*ldg, *ldgPrint);
 }
 
 QString frmTrialBal::noteDocumentType() const {

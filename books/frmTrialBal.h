@@ -4,7 +4,7 @@
 // window and is read at every query.  No drill-down.
 
 #include "books/balance_filters.h"
-#include "books/book_window.h"
+#include "books/balance_window_helpers.h"
 #include "books/trial_balance_book.h"
 
 namespace qb::common {
@@ -22,7 +22,7 @@ inline constexpr char kTrialBalanceCaption[] = "试算平衡表";
 // to the front, else the filter and the window (log F004001).
 void OpenTrialBalance();
 
-class frmTrialBal : public BookWindow {
+class frmTrialBal : public BalanceBookWindow {
     Q_OBJECT
 public:
     frmTrialBal(Db& db, dlgTBFilter* filter, QWidget* parent = nullptr);
@@ -32,22 +32,20 @@ public:
     const TrialBalanceBook& book() const { return m_book; }
     void QueryTrialBalance();
     void ApplyDefaultTrialBalanceColumns();
-    void describeExport(common::ExpData& exp);
-    void ExpData_LoadData(std::int32_t nRow, common::ColData& colData);
+    void describeExport(common::ExpData& exp) override;
+    void ExpData_LoadData(std::int32_t nRow, common::ColData& colData) override;
 
 protected:
-    bool runContentCommand(const QString& tool) override;
-    bool contentToolEnabled(const QString& tool) const override;
     QString layoutId() const override { return QStringLiteral("TriBal"); }
     QString columnCaption(int col) override { return TrialBalanceColumnCaption(col); }
-    void buildAllPages() override;
     QString noteDocumentType() const override;
     bool printOnNote(int action, LedgerGrid& source) override;
+    QString rowText(int row, QColor* back) override;
+    void filterAccepted() override { QueryTrialBalance(); }
+    void refresh() override { QueryTrialBalance(); }
+    void resetColumns() override;
 
 private:
-    QString rowText(int row, QColor* back);
-    void filterCommand();
-    void exportCommand();
 
     dlgTBFilter* m_filter = nullptr;
     TrialBalanceBook m_book;
