@@ -64,9 +64,24 @@ QString ParentCode(const QString& code) {
     return QString();
 }
 
-QString KeyText(int period, const QString& acct, std::int32_t cls, const QString& obj, const QString& cy, bool base) {
-    return QString::number(period) + QLatin1Char('|') + acct.toUpper() + QLatin1Char('|') + QString::number(cls) +
-           QLatin1Char('|') + obj.toUpper() + QLatin1Char('|') + cy.toUpper() + (base ? QLatin1String("|1") : QLatin1String("|0"));
+// A balance row's key; codes compare without regard to case.  Upper-casing
+// a code of digits shares the string, so a key costs no text building.
+struct RowKey {
+    int period = 0;
+    QString acct;
+    std::int32_t cls = 0;
+    QString obj;
+    QString cy;
+    bool base = false;
+    friend bool operator==(const RowKey&, const RowKey&) = default;
+};
+
+size_t qHash(const RowKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.period, k.acct, k.cls, k.obj, k.cy, k.base);
+}
+
+RowKey KeyOf(int period, const QString& acct, std::int32_t cls, const QString& obj, const QString& cy, bool base) {
+    return RowKey{period, acct.toUpper(), cls, obj.toUpper(), cy.toUpper(), base};
 }
 
 // The unposted lines of the periods added to the selected rows: the account
@@ -79,7 +94,7 @@ public:
         m_keys.reserve(qsizetype(rows.size()));
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const BalanceRow& r = rows[i];
-            m_keys.insert(KeyText(r.period, r.acct, r.cls, r.obj, r.cy, r.base), i);
+            m_keys.insert(KeyOf(r.period, r.acct, r.cls, r.obj, r.cy, r.base), i);
         }
     }
 
@@ -208,7 +223,7 @@ private:
 
     void add(int period, const QString& acct, std::int32_t cls, const QString& obj, const QString& cy, Money d,
              Money c) {
-        const QString key = KeyText(period, acct, cls, obj, cy, false);
+        const RowKey key = KeyOf(period, acct, cls, obj, cy, false);
         auto it = m_keys.constFind(key);
         std::size_t index;
         if (it == m_keys.constEnd()) {
@@ -236,7 +251,7 @@ private:
     std::vector<BalanceRow>& m_rows;
     const BookLookups& m_lookups;
     const AccountBalanceSettings& m_s;
-    QHash<QString, std::size_t> m_keys;
+    QHash<RowKey, std::size_t> m_keys;
     bool m_useInputItems = false;
 };
 
@@ -340,9 +355,10 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
     // its children never both count.
     std::array<Money, 8> totals{};
     if (s.mode != BookCyMode::All) {
-        QSet<QString> parents;
+        QSet<RowKey> parents;
+        parents.reserve(qsizetype(rows.size()));
         auto groupKey = [](const BalanceRow& r, const QString& acct) {
-            return KeyText(r.period, acct, 0, QString(), r.cy, r.base);
+            return KeyOf(r.period, acct, 0, QString(), r.cy, r.base);
         };
         for (const BalanceRow& r : rows) {
             if (r.cls != 0)

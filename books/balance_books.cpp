@@ -7,6 +7,7 @@
 #include "platform/sql/db.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace qb::books {
 
@@ -42,10 +43,16 @@ Result<void> BookLookups::load(Db& db) {
     m_classes.clear();
     m_items.clear();
     m_currencies.clear();
-    const bool hasMulti = db.columnExists(QStringLiteral("GLAcct"), QStringLiteral("FMutiCls"));
-    auto q = db.prepare(QStringLiteral("SELECT FAcctID, FAcctName, FDC, FGroup, %1, FClsID FROM GLAcct "
-                                       "ORDER BY FAcctID")
-                            .arg(hasMulti ? QStringLiteral("FMutiCls") : QStringLiteral("0")));
+    // Older layouts lack the multi-class flag: asked for directly (a catalogue
+    // look-up at every query cost more than the chart itself), its absence
+    // makes the statement fail and the flag reads 0.
+    const QString sql = QStringLiteral("SELECT FAcctID, FAcctName, FDC, FGroup, %1, FClsID FROM GLAcct ORDER BY FAcctID");
+    auto q = [&] {
+        db::KeepCurrentError keep;
+        return db.prepare(sql.arg(QStringLiteral("FMutiCls")));
+    }();
+    if (!q)
+        q = db.prepare(sql.arg(QStringLiteral("0")));
     if (!q)
         return q.error();
     QString previous;
@@ -141,20 +148,34 @@ QString AmountText(Money m) {
 }
 
 BookPrefs ReadBookPrefs(Db& db) {
+    // One read of the parameter row: the books ask at every query, and a
+    // catalogue look-up per column cost more than the balance rows.  A
+    // column an older layout lacks reads as missing.
+    std::optional<Query> row;
+    {
+        db::KeepCurrentError keep;
+        auto q = db.prepare(QStringLiteral("SELECT * FROM GLPref LIMIT 1"));
+        if (q && q->next().valueOr(false))
+            row.emplace(std::move(*q));
+    }
+    auto column = [&](const char* name) {
+        const int i = row ? row->columnIndex(QString::fromLatin1(name)) : -1;
+        return i < 0 ? Value() : row->value(i);
+    };
     BookPrefs p;
-    p.autoBalDC = PrefColumn(db, "FAutoBalDC").toBool();
-    p.enabled = PrefColumn(db, "FClosed").toBool();
-    const Value decimals = PrefColumn(db, "FVchNeedDecimal");
+    p.autoBalDC = column("FAutoBalDC").toBool();
+    p.enabled = column("FClosed").toBool();
+    const Value decimals = column("FVchNeedDecimal");
     p.vchNeedDecimal = decimals.isMissing() || decimals.toBool();
-    p.currYear = int(PrefColumn(db, "FCurrYear").toInt());
-    p.currPeriod = int(PrefColumn(db, "FCurrPeriod").toInt());
-    p.startYear = int(PrefColumn(db, "FStartYear").toInt());
-    p.startPeriod = int(PrefColumn(db, "FStartPeriod").toInt());
+    p.currYear = int(column("FCurrYear").toInt());
+    p.currPeriod = int(column("FCurrPeriod").toInt());
+    p.startYear = int(column("FStartYear").toInt());
+    p.startPeriod = int(column("FStartPeriod").toInt());
+    p.company = column("FCompany").toText();
+    p.baseCy = column("FBaseCy").toText().trimmed();
     int year = 0;
     const int perYear = db::PeriodsInYear(db, year);
     p.periodsPerYear = perYear > 0 ? perYear : 12;
-    p.company = PrefColumn(db, "FCompany").toText();
-    p.baseCy = PrefColumn(db, "FBaseCy").toText().trimmed();
     return p;
 }
 
