@@ -135,6 +135,21 @@ public:
         if (!m_s.includeItems)
             return {};
 
+        // The item split of the lines a module made, read at once for every
+        // selected line rather than by a query per line.
+        auto details = m_db.prepare(QStringLiteral("SELECT FID, FClsID, FObjID, FAmt FROM GLVchDetail "
+                                                   "WHERE FID IN (SELECT FID FROM GLVch %1) ORDER BY FID, FClsID, FObjID")
+                                        .arg(c.sql));
+        if (!details)
+            return details.error();
+        details->bindAll(c.params);
+        if (auto r = details->forEach([&] {
+                m_details[details->getInt(0)].push_back(
+                    ItemAmount{std::int32_t(details->getInt(1)), details->getText(2), details->getMoney(3)});
+            });
+            !r)
+            return r;
+
         auto q = m_db.prepare(QStringLiteral("SELECT FID, FPeriod, FAcctID, FCyID, FDebit, FCredit, FFcyAmt, FFcyAmt, "
                                              "FModule, FCustID, FDeptID, FEmplID, FClsID, FObjID FROM GLVch %1")
                                   .arg(c.sql));
@@ -208,17 +223,15 @@ private:
             item(q.isNull(12) ? 0 : std::int32_t(q.getInt(12)), q.getText(13));
             return {};
         }
-        auto detail = m_db.prepare(QStringLiteral("SELECT FClsID, FObjID, FAmt FROM GLVchDetail WHERE FID = ?"));
-        if (!detail)
-            return detail.error();
-        detail->bind(1, Value(q.getInt(0)));
         const bool debitSide = !fDebit.isZero();
-        return detail->forEach([&] {
-            const std::int32_t cls = std::int32_t(detail->getInt(0));
-            const Money amt = detail->getMoney(2);
-            add(period, a, cls, QStringLiteral("*"), k, debitSide ? amt : Money(), debitSide ? Money() : amt);
-            add(period, a, cls, detail->getText(1), k, debitSide ? amt : Money(), debitSide ? Money() : amt);
-        });
+        const auto found = m_details.constFind(q.getInt(0));
+        if (found == m_details.constEnd())
+            return {};
+        for (const ItemAmount& d : found.value()) {
+            add(period, a, d.cls, QStringLiteral("*"), k, debitSide ? d.amount : Money(), debitSide ? Money() : d.amount);
+            add(period, a, d.cls, d.obj, k, debitSide ? d.amount : Money(), debitSide ? Money() : d.amount);
+        }
+        return {};
     }
 
     void add(int period, const QString& acct, std::int32_t cls, const QString& obj, const QString& cy, Money d,
@@ -252,6 +265,12 @@ private:
     const BookLookups& m_lookups;
     const AccountBalanceSettings& m_s;
     QHash<RowKey, std::size_t> m_keys;
+    struct ItemAmount {
+        std::int32_t cls;
+        QString obj;
+        Money amount;
+    };
+    QHash<std::int64_t, std::vector<ItemAmount>> m_details;  // by GLVch.FID
     bool m_useInputItems = false;
 };
 
