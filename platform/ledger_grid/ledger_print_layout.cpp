@@ -45,9 +45,20 @@ void AddTextLine(LedgerPage& page, int line, const QString& text, const QFont& f
     const QStringList parts = text.split(QLatin1Char('|'));
     const int n = int(parts.size());
     const double slot = width / n;
+    const auto blank = [&](int k) { return parts.at(k).trimmed().isEmpty(); };
     for (int k = 0; k < n; ++k) {
-        if (parts.at(k).trimmed().isEmpty())
+        if (blank(k))
             continue;
+        // The first part grows to the right and the last to the left over
+        // the blank parts beside them, so a long left text ("period and
+        // account||") is not cut at a third of the line.
+        int first = k, last = k;
+        if (n > 1 && k == 0)
+            while (last + 1 < n && blank(last + 1))
+                ++last;
+        if (n > 1 && k == n - 1)
+            while (first - 1 >= 0 && blank(first - 1))
+                --first;
         int align = Qt::AlignVCenter;
         if (n == 1)
             align |= Qt::AlignHCenter;
@@ -58,7 +69,7 @@ void AddTextLine(LedgerPage& page, int line, const QString& text, const QFont& f
         else
             align |= Qt::AlignHCenter;
         LedgerPageText t;
-        t.rect = QRectF(x + k * slot, y, slot, height);
+        t.rect = QRectF(x + first * slot, y, (last - first + 1) * slot, height);
         t.text = parts.at(k);
         t.font = font;
         t.align = align;

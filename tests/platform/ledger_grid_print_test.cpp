@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace qb {
 namespace {
@@ -84,6 +85,31 @@ TEST(LedgerPrintLayout, TitleLineAloneIsCentredAndPartsSpreadOverTheWidth) {
             EXPECT_TRUE(t.align & Qt::AlignRight);
         }
     }
+}
+
+// A first or last part takes the room of the blank parts beside it: the
+// general ledger's "period and account||" line is not cut at a third of the
+// line.
+TEST(LedgerPrintLayout, AnEdgePartSpreadsOverTheBlankPartsBesideIt) {
+    Book book(1);
+    book.grid.setTextLineText(3, QStringLiteral("会计期间：2026年1月            会计科目及编号: 1002 银行存款||"));
+    book.grid.setTextLineText(4, QStringLiteral("左|中|右"));
+    book.grid.setTextLineText(5, QStringLiteral("||右"));
+    const LedgerPage page = LedgerPrintLayout(book.grid).page(0);
+    std::map<QString, QRectF> rects;
+    for (const auto& t : page.texts)
+        if (t.line >= 3 && t.line <= 5)
+            rects[QString::number(t.line) + t.text] = t.rect;
+    const QRectF wide = rects.at(QStringLiteral("3会计期间：2026年1月            会计科目及编号: 1002 银行存款"));
+    const QRectF left = rects.at(QStringLiteral("4左")), middle = rects.at(QStringLiteral("4中")),
+                 right = rects.at(QStringLiteral("4右"));
+    EXPECT_DOUBLE_EQ(wide.left(), left.left());
+    EXPECT_DOUBLE_EQ(wide.width(), 3 * left.width());
+    EXPECT_DOUBLE_EQ(middle.width(), left.width());  // three filled parts keep a third each
+    EXPECT_DOUBLE_EQ(right.width(), left.width());
+    const QRectF lone = rects.at(QStringLiteral("5右"));
+    EXPECT_DOUBLE_EQ(lone.right(), right.right());
+    EXPECT_DOUBLE_EQ(lone.width(), wide.width());
 }
 
 TEST(LedgerPrintLayout, ForcedBreaksStartPagesAndPageModesKeepOddOrEven) {
