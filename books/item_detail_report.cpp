@@ -118,6 +118,7 @@ ItemDetailReport::~ItemDetailReport() {
 }
 
 void ItemDetailReport::dropWorkTable() {
+    m_filledFor.clear();
     (void)m_db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.%1").arg(m_workTable));
 }
 
@@ -190,6 +191,9 @@ bool ItemDetailReport::queryPages(const common::PeriodCalendar& calendar, const 
 
     m_rollUp = rollUp;
     m_unposted = s.unposted;
+    // The balances or vouchers may have changed since the last fill.
+    m_filledFor.clear();
+    m_tree.reset();
     m_pages = std::move(pages);
     m_current = m_pages.empty() ? -1 : 0;
     m_rows.clear();
@@ -214,17 +218,35 @@ bool ItemDetailReport::queryPages(const common::PeriodCalendar& calendar, const 
     return true;
 }
 
-Result<void> ItemDetailReport::fillWorkTable(const ItemDetailSettings& s, const ItemDetailPage& p,
-                                             const QString& balanceWhere, const Params& balanceParams) {
+namespace {
+
+// What the work table's contents depend on, beyond the query's own flags.
+QString FillKey(const ItemDetailSettings& s, bool rollUp, bool unposted) {
+    return QStringList{QString::number(s.startPeriod), QString::number(s.endPeriod), QString::number(s.cls),
+                       s.startObj.trimmed(), s.endObj.trimmed(), s.startAcct.trimmed(), s.endAcct.trimmed(),
+                       QString::number(int(s.mode)), s.cyCode, QString::number(rollUp), QString::number(unposted)}
+        .join(QChar(0x1f));
+}
+
+}  // namespace
+
+Result<void> ItemDetailReport::fillWorkTable(const ItemDetailSettings& s) {
+    const QString key = FillKey(s, m_rollUp, m_unposted);
+    if (m_filledFor == key)
+        return {};
+    m_filledFor.clear();
     const QString table = QStringLiteral("temp.") + m_workTable;
     WriteTransaction tx(m_db);
     if (!tx.active())
         return tx.beginError();
+    // FCyID keeps the voucher column's exact comparison; balance rows are
+    // matched on it case-blind, as in their own table.
     const QStringList steps = {
         QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (FAcctID TEXT COLLATE NOCASE, FKind INTEGER, FPeriod "
-                       "INTEGER, FBegBal MONEY, FDebit MONEY, FCredit MONEY, FYtdDebit MONEY, FYtdCredit MONEY, "
-                       "FEndBal MONEY)")
+                       "INTEGER, FObjID TEXT COLLATE NOCASE, FCyID TEXT, FBase YESNO, FBegBal MONEY, FDebit MONEY, "
+                       "FCredit MONEY, FYtdDebit MONEY, FYtdCredit MONEY, FEndBal MONEY)")
             .arg(m_workTable),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS temp.Idx%1 ON %1 (FObjID)").arg(m_workTable),
         QStringLiteral("DELETE FROM %1").arg(table),
     };
     for (const QString& st : steps) {
@@ -242,41 +264,66 @@ Result<void> ItemDetailReport::fillWorkTable(const ItemDetailSettings& s, const 
                                   "COALESCE(FFcyAmt, 0) ELSE COALESCE(%1, 0) END")
                 .arg(c);
         };
+        const QString col = ItemColumn(s.cls);
         QString where = QStringLiteral(" COALESCE(FPosted, 0) = 0 AND COALESCE(FDeleted, 0) = 0 AND");
         Params params;
         AddRangeConditions(s, where, params);
-        where += QStringLiteral(" AND FCyID = ?");
-        params << Value(p.cy);
-        const QString col = ItemColumn(p.cls);
-        if (p.cls < 1 || p.cls > 3) {
+        if (s.mode != BookCyMode::All) {
+            // Pages may spell the currency in another case than the filter.
+            where += QStringLiteral(" AND FCyID = ? COLLATE NOCASE");
+            params << Value(s.mode == BookCyMode::Composite ? QStringLiteral("*") : s.cyCode);
+        }
+        if (s.cls < 1 || s.cls > 3) {
             where += QStringLiteral(" AND FClsID = ?");
-            params << Value(p.cls);
+            params << Value(s.cls);
         }
-        QStringList items{p.obj};
-        if (m_rollUp) {
-            basedata::CObjsTree tree;
-            if (tree.GenerateTree(m_db, p.cls))
-                items = tree.ItemAndDescendants(p.obj);
-        }
-        where += QStringLiteral(" AND %1 IN (%2)").arg(col, Placeholders(int(items.size())));
-        for (const QString& i : items)
-            params << Value(i);
+        where += QStringLiteral(" AND %1 IS NOT NULL AND %1 <> ''").arg(col);
+        // A rolled-up page takes the lines of items below it, which may lie
+        // outside the item range.
+        if (!m_rollUp)
+            AddItemRange(s, col, where, params);
         const QString sql = QStringLiteral(
-                                "INSERT INTO %1 (FAcctID, FKind, FPeriod, FBegBal, FDebit, FCredit, FYtdDebit, "
-                                "FYtdCredit, FEndBal) SELECT FAcctID, 1, FPeriod, 0, D, C, D, C, D - C FROM (SELECT "
-                                "FAcctID, FPeriod, %2 AS D, %3 AS C FROM GLVch WHERE%4)")
-                                .arg(table, side("FDebit"), side("FCredit"), where);
+                                "INSERT INTO %1 (FAcctID, FKind, FPeriod, FObjID, FCyID, FBase, FBegBal, FDebit, "
+                                "FCredit, FYtdDebit, FYtdCredit, FEndBal) SELECT FAcctID, 1, FPeriod, %2, FCyID, 0, 0, "
+                                "D, C, D, C, D - C FROM (SELECT FAcctID, FPeriod, %2, FCyID, %3 AS D, %4 AS C FROM "
+                                "GLVch WHERE%5)")
+                                .arg(table, col, side("FDebit"), side("FCredit"), where);
         if (auto r = m_db.exec(sql, params); !r)
             return r.error();
     }
-    if (auto r = m_db.exec(QStringLiteral("INSERT INTO %1 (FAcctID, FKind, FPeriod, FBegBal, FDebit, FCredit, "
-                                          "FYtdDebit, FYtdCredit, FEndBal) SELECT FAcctID, 0, FPeriod, FBegBal, "
-                                          "FDebit, FCredit, FYtdDebit, FYtdCredit, FEndBal FROM %2 WHERE%3")
-                               .arg(table, balanceTable(), balanceWhere),
-                           balanceParams);
+    QString where;
+    Params params;
+    AddRangeConditions(s, where, params);
+    where += QStringLiteral(" AND FClsID = ?");
+    params << Value(s.cls);
+    AddItemRange(s, QStringLiteral("FObjID"), where, params);
+    AddCurrency(s, where, params);
+    if (s.mode != BookCyMode::All)
+        where += QStringLiteral(" AND FBase = 0");
+    if (auto r = m_db.exec(QStringLiteral("INSERT INTO %1 (FAcctID, FKind, FPeriod, FObjID, FCyID, FBase, FBegBal, "
+                                          "FDebit, FCredit, FYtdDebit, FYtdCredit, FEndBal) SELECT FAcctID, 0, "
+                                          "FPeriod, FObjID, FCyID, FBase, FBegBal, FDebit, FCredit, FYtdDebit, "
+                                          "FYtdCredit, FEndBal FROM %2 WHERE%3")
+                               .arg(table, balanceTable(), where),
+                           params);
         !r)
         return r.error();
-    return tx.commit();
+    if (auto r = tx.commit(); !r)
+        return r;
+    m_filledFor = key;
+    return {};
+}
+
+QStringList ItemDetailReport::pageItems(const ItemDetailPage& p) {
+    if (!m_rollUp)
+        return {p.obj};
+    if (!m_tree) {
+        auto tree = std::make_unique<basedata::CObjsTree>();
+        if (!tree->GenerateTree(m_db, p.cls))
+            return {p.obj};
+        m_tree = std::move(tree);
+    }
+    return m_tree->ItemAndDescendants(p.obj);
 }
 
 Result<void> ItemDetailReport::readRows(const ItemDetailSettings& s, const ItemDetailPage& p) {
@@ -302,15 +349,23 @@ Result<void> ItemDetailReport::readRows(const ItemDetailSettings& s, const ItemD
     }
 
     // Grouped rows go through the work table.
-    if (auto r = fillWorkTable(s, p, where, params); !r)
+    if (auto r = fillWorkTable(s); !r)
         return r;
     const int n = s.sumAccounts ? LevelCodeLength(s.acctLevel) : 0;
     const int label = m_unposted ? p.period : s.endPeriod;
+    Params pick;
+    pick << Value(p.obj) << Value(p.cy) << Value(p.base) << Value(p.cy);
+    const QStringList items = pageItems(p);
+    for (const QString& i : items)
+        pick << Value(i);
     auto q = m_db.prepare(QStringLiteral("SELECT FAcctID, FKind, FBegBal, FDebit, FCredit, FYtdDebit, FYtdCredit, "
-                                         "FEndBal FROM temp.%1 ORDER BY FAcctID, FKind, FPeriod")
-                              .arg(m_workTable));
+                                         "FEndBal FROM temp.%1 WHERE (FKind = 0 AND FObjID = ? AND FCyID = ? COLLATE "
+                                         "NOCASE AND FBase = ?) OR (FKind = 1 AND FCyID = ? AND FObjID IN (%2)) "
+                                         "ORDER BY FAcctID, FKind, FPeriod")
+                              .arg(m_workTable, Placeholders(int(items.size()))));
     if (!q)
         return q.error();
+    BindAll(*q, pick);
     std::map<QString, BalanceRow> groups;  // by upper-case group code
     QString lastAcct;
     bool lastWasBalance = false;

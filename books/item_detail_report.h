@@ -9,8 +9,11 @@
 // rows always cover the whole period range.  With "汇总下级项目" the balances
 // come from the connection's own rolled-up table (RollUpItemBalances over
 // the whole range), never from the file's shared GLObjBal.  Unposted voucher
-// lines (deleted vouchers left out) go with the page's balance rows into a
-// TEMP work table of the connection, dropped with the report.
+// lines (deleted vouchers left out) go with the balance rows into a TEMP
+// work table of the connection, dropped with the report.  The table is
+// filled once for every page of a query (the voucher table has no index on
+// the item columns, so each fill reads all of it) and each page then picks
+// its own item, currency and base out of it.
 //
 // Grouped rows (accounts summed to a level, or unposted vouchers included)
 // take per account the opening of its first period, the movements summed,
@@ -25,8 +28,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
+namespace qb::basedata {
+class CObjsTree;
+}
 namespace qb::common {
 class PeriodCalendar;
 }
@@ -112,8 +119,10 @@ public:
 private:
     QString balanceTable() const;
     Result<void> readRows(const ItemDetailSettings& s, const ItemDetailPage& p);
-    Result<void> fillWorkTable(const ItemDetailSettings& s, const ItemDetailPage& p, const QString& balanceWhere,
-                               const Params& balanceParams);
+    // Fills the work table for every page of the settings, unless it
+    // already holds them.
+    Result<void> fillWorkTable(const ItemDetailSettings& s);
+    QStringList pageItems(const ItemDetailPage& p);
 
     Db& m_db;
     BookPrefs m_prefs;
@@ -127,6 +136,8 @@ private:
     ItemDetailTotals m_totals;
     QString m_periodCaption, m_cyCaption, m_title, m_itemCaption, m_classItemCaption;
     bool m_showPeriodColumn = false;
+    QString m_filledFor;  // the settings the work table holds; empty: none
+    std::unique_ptr<basedata::CObjsTree> m_tree;  // the class's items, for the roll-up's pages
 };
 
 }  // namespace qb::books
