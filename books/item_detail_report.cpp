@@ -44,9 +44,15 @@ QString ItemColumn(std::int32_t cls) {
     }
 }
 
-// Periods and accounts, the same in every query of the report.
-void AddRangeConditions(const ItemDetailSettings& s, QString& where, Params& params) {
-    where += QStringLiteral(" FPeriod >= ? AND FPeriod <= ?");
+// Periods and accounts, the same in every query of the report.  The
+// voucher table's period index is worth following only for a few periods:
+// over more of the year it costs a row lookup for nearly every line, far
+// more than reading the table straight through, so the voucher queries
+// then write the period as an expression the index does not serve.
+void AddRangeConditions(const ItemDetailSettings& s, QString& where, Params& params, bool vouchers = false) {
+    constexpr int kIndexedPeriods = 3;
+    const bool scan = vouchers && s.endPeriod - s.startPeriod + 1 > kIndexedPeriods;
+    where += scan ? QStringLiteral(" +FPeriod >= ? AND +FPeriod <= ?") : QStringLiteral(" FPeriod >= ? AND FPeriod <= ?");
     params << Value(s.startPeriod) << Value(s.endPeriod);
     if (!s.startAcct.trimmed().isEmpty()) {
         where += QStringLiteral(" AND FAcctID >= ?");
@@ -158,7 +164,7 @@ bool ItemDetailReport::queryPages(const common::PeriodCalendar& calendar, const 
             QStringLiteral("SELECT DISTINCT FPeriod, ? AS FClsID, %1 AS FObjID, FCyID, 0 AS FBase FROM GLVch WHERE")
                 .arg(col);
         params << Value(s.cls);
-        AddRangeConditions(s, vouchers, params);
+        AddRangeConditions(s, vouchers, params, true);
         if (s.cls >= 1 && s.cls <= 3) {
             vouchers += QStringLiteral(" AND %1 IS NOT NULL AND %1 <> ''").arg(col);
         } else {
@@ -267,7 +273,7 @@ Result<void> ItemDetailReport::fillWorkTable(const ItemDetailSettings& s) {
         const QString col = ItemColumn(s.cls);
         QString where = QStringLiteral(" COALESCE(FPosted, 0) = 0 AND COALESCE(FDeleted, 0) = 0 AND");
         Params params;
-        AddRangeConditions(s, where, params);
+        AddRangeConditions(s, where, params, true);
         if (s.mode != BookCyMode::All) {
             // Pages may spell the currency in another case than the filter.
             where += QStringLiteral(" AND FCyID = ? COLLATE NOCASE");
