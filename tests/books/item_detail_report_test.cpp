@@ -193,6 +193,56 @@ TEST_F(ItemDetail, UnpostedVouchersJoinTheRangeAsOneRowPerAccountAndDeletedOnesC
     EXPECT_EQ(tempTables(), 0);
 }
 
+// One work table serves every page of a query: each page must pick its own
+// item's balances and lines, a rolled-up parent those of items outside the
+// typed range, and a new query must see vouchers entered since the last one.
+TEST_F(ItemDetail, EveryPageOfAQueryReadsItsOwnItemFromTheSharedWorkTable) {
+    item("01", "*", false);
+    item("0101", "01");
+    item("0102", "01");
+    item("02");
+    itemBal(1, "1122", "0101", 100);
+    itemBal(1, "1122", "02", 50);
+    voucher(2, 1, {{"1122", 7, 0, "赊销", "0101"}, {"6001", 0, 7}});
+    voucher(2, 2, {{"1122", 0, 3, "收款", "0102"}, {"1001", 3, 0}});
+    voucher(2, 3, {{"1122", 20, 0, "赊销", "02"}, {"6001", 0, 20}});
+    db::AccountSetCalendar calendar(*db);
+    ItemDetailReport r(*db);
+    auto pages = [&](const ItemDetailSettings& s) {
+        QStringList out;
+        for (int i = 0; i < r.pageCount(); ++i) {
+            if (!r.buildPage(s, i))
+                return QStringLiteral("page %1 failed").arg(i).toStdString();
+            for (int k = 0; k < r.rowCount(); ++k) {
+                const BalanceRow& x = r.row(k);
+                out << QStringLiteral("%1:%2|%3|%4|%5|%6|%7")
+                           .arg(x.period)
+                           .arg(r.page(i).obj, x.acct, AmountText(x.beg), AmountText(x.debit), AmountText(x.credit),
+                                AmountText(x.end));
+            }
+        }
+        return out.join(',').toStdString();
+    };
+
+    ItemDetailSettings s = settings(1, 2);
+    s.unposted = true;
+    ASSERT_TRUE(r.queryPages(calendar, s));
+    EXPECT_EQ(pages(s),
+              "1:0101|1122|100|7|0|107,2:0101|1122|100|7|0|107,2:0102|1122|0|0|3|-3,"
+              "1:02|1122|50|20|0|70,2:02|1122|50|20|0|70");
+
+    s.startObj = s.endObj = QStringLiteral("01");
+    s.rollUp = true;
+    ASSERT_TRUE(r.queryPages(calendar, s));
+    EXPECT_EQ(pages(s), "1:01|1122|100|7|3|104");  // no balance or line of 01 itself in period 2
+
+    voucher(2, 4, {{"1122", 5, 0, "赊销", "02"}, {"6001", 0, 5}});
+    s.startObj = s.endObj = QStringLiteral("02");
+    s.rollUp = false;
+    ASSERT_TRUE(r.queryPages(calendar, s));
+    EXPECT_EQ(pages(s), "1:02|1122|50|25|0|75,2:02|1122|50|25|0|75");
+}
+
 TEST_F(ItemDetail, AForeignCurrencyReportTakesTheForeignAmountOfConvertedUnpostedLines) {
     ASSERT_TRUE(db->exec("INSERT INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) VALUES ('USD', ?, '*', 7, 7)",
                          {QStringLiteral("美元")})
