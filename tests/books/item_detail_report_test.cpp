@@ -224,12 +224,19 @@ TEST_F(ItemDetail, EveryPageOfAQueryReadsItsOwnItemFromTheSharedWorkTable) {
         return out.join(',').toStdString();
     };
 
-    ItemDetailSettings s = settings(1, 2);
+    // A short range follows the voucher table's period index, a long one reads it through.
+    ItemDetailSettings s;
+    for (int end : {2, 12}) {
+        s = settings(1, end);
+        s.unposted = true;
+        ASSERT_TRUE(r.queryPages(calendar, s));
+        EXPECT_EQ(pages(s),
+                  "1:0101|1122|100|7|0|107,2:0101|1122|100|7|0|107,2:0102|1122|0|0|3|-3,"
+                  "1:02|1122|50|20|0|70,2:02|1122|50|20|0|70")
+            << end;
+    }
+    s = settings(1, 2);
     s.unposted = true;
-    ASSERT_TRUE(r.queryPages(calendar, s));
-    EXPECT_EQ(pages(s),
-              "1:0101|1122|100|7|0|107,2:0101|1122|100|7|0|107,2:0102|1122|0|0|3|-3,"
-              "1:02|1122|50|20|0|70,2:02|1122|50|20|0|70");
 
     s.startObj = s.endObj = QStringLiteral("01");
     s.rollUp = true;
