@@ -12,6 +12,8 @@
 #include <QToolBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
+#include <vector>
 
 namespace qb::app {
 
@@ -29,17 +31,35 @@ MainSwitchNew::MainSwitchNew(QWidget* parent) : QWidget(parent) {
 }
 
 void MainSwitchNew::refreshCommands() {
+    // This runs on every show, and a show comes from inside a click of one
+    // of these very buttons (the window it opens takes the maximised place
+    // and the navigator is shown again).  Pages that would look the same
+    // stay; pages that go are deleted later, once that click is handled.
+    std::vector<std::pair<QString, std::vector<common::NavigatorCommand>>> groups;
+    QStringList shown;
+    for (const QString& group : common::NavigatorGroups()) {
+        // A group with nothing built shows no page: no dead end.
+        auto commands = common::CommandsOfGroup(group);
+        if (commands.empty())
+            continue;
+        shown << group;
+        for (const common::NavigatorCommand& command : commands)
+            shown << command.name + QLatin1Char('\n') + command.caption;
+        groups.emplace_back(group, std::move(commands));
+    }
+    if (m_built && shown == m_shown)
+        return;
+    m_built = true;
+    m_shown = shown;
     const int current = m_groups->currentIndex();
     while (m_groups->count() > 0) {
         QWidget* page = m_groups->widget(0);
         m_groups->removeItem(0);
-        delete page;
+        page->hide();
+        page->setParent(nullptr);  // out of the navigator at once
+        page->deleteLater();
     }
-    for (const QString& group : common::NavigatorGroups()) {
-        // A group with nothing built shows no page: no dead end.
-        const auto commands = common::CommandsOfGroup(group);
-        if (commands.empty())
-            continue;
+    for (const auto& [group, commands] : groups) {
         auto* page = new QWidget;
         page->setObjectName(group);
         auto* column = new QVBoxLayout(page);

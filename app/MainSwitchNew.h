@@ -5,6 +5,7 @@
 // a button runs its command through the group, as the frame's work menu does.  Its presence means "a set is open";
 // its unload closes the set.
 
+#include <QStringList>
 #include <QWidget>
 
 class QToolBox;
@@ -33,6 +34,8 @@ protected:
 
 private:
     QToolBox* m_groups = nullptr;
+    QStringList m_shown;  // the groups and commands the pages were built from
+    bool m_built = false;
     bool m_unloaded = false;
 };
 

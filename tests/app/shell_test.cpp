@@ -41,6 +41,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSet>
 #include <QStatusBar>
 #include <QTest>
@@ -288,6 +289,53 @@ TEST_F(Shell, AModulesCommandRunsAlikeFromTheNavigatorTheWorkMenuAndTheLauncher)
         EXPECT_EQ(probeWindow(), nullptr) << road.name;
     }
     EXPECT_EQ(logStates(probe::kProbeFunction), expected);
+    common::UnregisterNavigatorCommand(QStringLiteral("mnuProbe"));
+}
+
+// A click on a navigator button opens a window that takes the maximised
+// place, which shows the navigator again while the button is still handling
+// its mouse release: that button must outlive its own click.  When the
+// commands did change meanwhile, the new page is there at once.
+TEST_F(Shell, ANavigatorButtonOutlivesTheClickThatShowsTheNavigatorAgain) {
+    probe::RegisterProbeCommands();
+    navigator()->refreshCommands();
+    grantLogRight();
+    QPointer<QToolButton> button = navigator()->findChild<QToolButton*>(QStringLiteral("mnuProbe"));
+    ASSERT_NE(button, nullptr);
+    QToolBox* groups = navigator()->groups();
+    groups->setCurrentIndex(groups->indexOf(button->parentWidget()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    ASSERT_TRUE(button->isVisible());
+
+    int shows = 0;
+    struct ShowCounter : QObject {
+        int* count;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Show)
+                ++*count;
+            return false;
+        }
+    } counter;
+    counter.count = &shows;
+    navigator()->installEventFilter(&counter);
+    QTest::mouseClick(button, Qt::LeftButton);
+    navigator()->removeEventFilter(&counter);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QWidget* opened = frame->findChild<QWidget*>(QStringLiteral("frmProbe"));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_GT(shows, 0);  // the road this test is about was taken
+    EXPECT_FALSE(button.isNull());
+    opened->parentWidget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A command shown from now on: the pages are built again, without a
+    // second copy of the old ones left among the navigator's children.
+    common::RegisterNavigatorCommand({"RPT", "mnuProbe2", QString::fromUtf8("探针二"), [] {}});
+    navigator()->refreshCommands();
+    EXPECT_NE(navigator()->findChild<QToolButton*>(QStringLiteral("mnuProbe2")), nullptr);
+    EXPECT_EQ(navigator()->findChildren<QToolButton*>(QStringLiteral("mnuProbe")).size(), 1);
+    common::UnregisterNavigatorCommand(QStringLiteral("mnuProbe2"));
     common::UnregisterNavigatorCommand(QStringLiteral("mnuProbe"));
 }
 
