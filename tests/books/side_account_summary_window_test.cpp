@@ -262,6 +262,8 @@ TEST_F(SideSumWindow, PageToolsFollowThePages) {
 }
 
 TEST_F(SideSumWindow, RowCommandsAnswerTheirMenuItemsOnly) {
+    // The opposite account's ledger opens on the program's scratch database.
+    ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
     someVouchers();
     frmSideAcctSum& w = open(QStringLiteral("1001"), QStringLiteral("1001"));
     LedgerGrid& g = w.screenGrid();
