@@ -126,9 +126,9 @@ void MainFrame::buildBars() {
 
     AddAccountSetTools(b, "mnuFile");
     b.addSeparator("mnuFile");
+    // These three are hidden while the active child has its own (SetToolBar).
     b.addTool("mnuFile", "Print", u8("打印(&P)..."), "File");
     b.addTool("mnuFile", "PrintPre", u8("打印预览(&V)"), "File");
-    // Hidden while the active child has its own (SetToolBar).
     b.addTool("mnuFile", "PrintSetup", u8("打印设置(&R)..."), "File");
     b.addTool("mnuFile", "NotePrintSetup", u8("套打设置(&T)..."), "File");
     common::AddLedgerTools(b, "mnuFile", common::LedgerToolSet::File);
@@ -281,11 +281,14 @@ void MainFrame::GetStatus(int kind) {
 
 void MainFrame::SetToolBar(CommandBar* childBar) {
     m_bar->merge(childBar);
-    // A child with a print set-up of its own in the file menu (the book
-    // windows', the journal's) shows only that one: the frame's would stand
-    // beside it under the same caption and set up the printer alone.
-    const bool childOwn = childBar && childBar->tool(QStringLiteral("mnuFile"), QStringLiteral("PrintSetup"));
-    m_bar->setVisible(QStringLiteral("mnuFile"), QStringLiteral("PrintSetup"), !childOwn);
+    // A child with its own print, preview or print set-up in the file menu
+    // (the book windows, the journal) shows only its own: the frame's would
+    // stand beside it under the same caption.
+    for (const char* name : {"Print", "PrintPre", "PrintSetup"}) {
+        const QString tool = QLatin1String(name);
+        const bool childOwn = childBar && childBar->tool(QStringLiteral("mnuFile"), tool);
+        m_bar->setVisible(QStringLiteral("mnuFile"), tool, !childOwn);
+    }
 }
 
 void MainFrame::ShowToolbarPage(int page) {

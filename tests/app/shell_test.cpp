@@ -478,31 +478,40 @@ TEST_F(Shell, FrameButtonsRunTheActiveChildsCommandAndItsBarIsMergedWhileActive)
     EXPECT_EQ(child->commands.size(), 7);  // the navigator has no print
 }
 
-// A child with its own print set-up (the book windows, the journal): the
-// file menu shows that one alone while it is active, the frame's again
-// afterwards.
-TEST_F(Shell, AChildsOwnPrintSetupReplacesTheFramesWhileActive) {
-    const QString caption = QString::fromUtf8("打印设置(&R)...");
-    const auto shownPrintSetups = [&] {
-        QList<QAction*> shown;
-        for (QAction* a : frame->bar().menu("mnuFile")->actions())
-            if (a->isVisible() && a->text() == caption)
-                shown << a;
-        return shown;
+// A child with its own print, preview or print set-up (the book windows,
+// the journal): the file menu shows that one alone while it is active, the
+// frame's again afterwards.
+TEST_F(Shell, AChildsOwnPrintToolsReplaceTheFramesWhileActive) {
+    struct Case {
+        const char* tool;
+        const char* caption;
     };
-    ASSERT_EQ(shownPrintSetups().size(), 1);
-    QAction* frameOwn = shownPrintSetups().front();
+    for (const Case& c : {Case{"Print", "打印(&P)..."}, Case{"PrintPre", "打印预览(&V)"},
+                          Case{"PrintSetup", "打印设置(&R)..."}}) {
+        SCOPED_TRACE(c.tool);
+        const QString caption = QString::fromUtf8(c.caption);
+        const auto shown = [&] {
+            QList<QAction*> list;
+            for (QAction* a : frame->bar().menu("mnuFile")->actions())
+                if (a->isVisible() && a->text() == caption)
+                    list << a;
+            return list;
+        };
+        ASSERT_EQ(shown().size(), 1);
+        QAction* frameOwn = shown().front();
 
-    auto* child = new RecordingWindow({});
-    child->bar.addBand("mnuFile", "file", CommandBar::BandKind::Menu);
-    QAction* childOwn = child->bar.addTool("mnuFile", "PrintSetup", caption);
-    QMdiSubWindow* sub = frame->mdiArea()->addSubWindow(child);
-    sub->show();
-    frame->mdiArea()->setActiveSubWindow(sub);
-    EXPECT_EQ(shownPrintSetups(), QList<QAction*>{childOwn});
+        auto* child = new RecordingWindow({});
+        child->bar.addBand("mnuFile", "file", CommandBar::BandKind::Menu);
+        QAction* childOwn = child->bar.addTool("mnuFile", c.tool, caption);
+        QMdiSubWindow* sub = frame->mdiArea()->addSubWindow(child);
+        sub->show();
+        frame->mdiArea()->setActiveSubWindow(sub);
+        EXPECT_EQ(shown(), QList<QAction*>{childOwn});
 
-    frame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(navigator()->parentWidget()));
-    EXPECT_EQ(shownPrintSetups(), QList<QAction*>{frameOwn});
+        frame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(navigator()->parentWidget()));
+        EXPECT_EQ(shown(), QList<QAction*>{frameOwn});
+        delete sub;
+    }
 }
 
 TEST_F(Shell, WithoutAChildTheDocumentToolsAreOffAndTheLogViewerEnablesItsOwn) {
