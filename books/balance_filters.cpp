@@ -37,10 +37,6 @@ IntegerBox* intBox(QWidget* parent, const char* name) {
     return b;
 }
 
-int boxValue(const IntegerBox* b) {
-    return b->isBlank() ? 0 : int(b->value());
-}
-
 // The set was enabled in the current year at a period other than 1: the
 // periods between 1 and the start period hold nothing of their own.
 int MidYearStart(const BookPrefs& p) {
@@ -91,6 +87,10 @@ QHBoxLayout* BookFilterDialog::widgetRow(std::initializer_list<QWidget*> widgets
 
 QHBoxLayout* BookFilterDialog::okCancelRow(QPushButton*& ok, QPushButton*& cancel) {
     return Buttons(this, ok, cancel);
+}
+
+int BookFilterDialog::boxValue(const IntegerBox* b) {
+    return b->isBlank() ? 0 : int(b->value());
 }
 
 QPushButton* BookFilterDialog::lookButton(const char* name) {

@@ -44,6 +44,8 @@ protected:
     static QHBoxLayout* widgetRow(std::initializer_list<QWidget*> widgets);
     // "确定" (btnOK, the default) and "取消" (btnCancel, rejects) at the right.
     QHBoxLayout* okCancelRow(QPushButton*& ok, QPushButton*& cancel);
+    // A period or level box's number; 0 when blank.
+    static int boxValue(const IntegerBox* b);
     QLineEdit* accountBox(const char* name, QPushButton* look);
     void accepted();
 

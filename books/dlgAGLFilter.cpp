@@ -25,10 +25,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-int BoxValue(const IntegerBox* b) {
-    return b->isBlank() ? 0 : int(b->value());
-}
-
 }  // namespace
 
 dlgAGLFilter::dlgAGLFilter(Db& db, QWidget* parent) : BookFilterDialog(db, parent) {
@@ -111,7 +107,7 @@ QLineEdit* dlgAGLFilter::itemBox(const char* name, QPushButton* look) {
 }
 
 void dlgAGLFilter::UpdateItemLedgerDateRange() {
-    int period = BoxValue(txtPeriod);
+    int period = boxValue(txtPeriod);
     if (period == 0)
         period = m_prefs.currPeriod;
     if (period > 0 && !m_naturalMonths) {
@@ -126,14 +122,14 @@ void dlgAGLFilter::UpdateItemLedgerDateRange() {
 }
 
 void dlgAGLFilter::ok() {
-    if (BoxValue(txtPeriod) <= 0)
+    if (boxValue(txtPeriod) <= 0)
         txtPeriod->setText(QString::number(m_prefs.currPeriod));
     accepted();
 }
 
 ItemLedgerSettings dlgAGLFilter::settings() const {
     ItemLedgerSettings s;
-    s.period = BoxValue(txtPeriod);
+    s.period = boxValue(txtPeriod);
     s.cls = std::int32_t(lstCls->currentData().toInt());
     s.fromObj = txtStartObj->text().trimmed();
     s.toObj = txtEndObj->text().trimmed();

@@ -26,18 +26,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-int BoxValue(const IntegerBox* b) {
-    return b->isBlank() ? 0 : int(b->value());
-}
-
-QHBoxLayout* Row(std::initializer_list<QWidget*> widgets) {
-    auto* l = new QHBoxLayout;
-    for (QWidget* w : widgets)
-        l->addWidget(w);
-    l->addStretch();
-    return l;
-}
-
 }  // namespace
 
 void FillItemClassList(QComboBox* list, Query& classes) {
@@ -103,7 +91,7 @@ dlgObjBalFLT::dlgObjBalFLT(Db& db, QWidget* parent) : BookFilterDialog(db, paren
     if (m_prefs.currYear == m_prefs.startYear && m_prefs.startPeriod > 1)
         txtPeriod[1]->setMinimum(m_prefs.startPeriod - 1);
     grid->addWidget(new QLabel(u("会计期间："), this), row, 0);
-    grid->addLayout(Row({txtPeriod[0], new QLabel(u("至："), this), txtPeriod[1]}), row++, 1);
+    grid->addLayout(widgetRow({txtPeriod[0], new QLabel(u("至："), this), txtPeriod[1]}), row++, 1);
 
     txtObjLevel = new IntegerBox(this);
     txtObjLevel->setObjectName(QStringLiteral("txtObjLevel"));
@@ -116,7 +104,7 @@ dlgObjBalFLT::dlgObjBalFLT(Db& db, QWidget* parent) : BookFilterDialog(db, paren
     QPushButton* lookAcct = lookButton("btnLookAcct");
     txtAcct = BookFilterDialog::accountBox("txtAcct", lookAcct);
     grid->addWidget(new QLabel(u("会计科目："), this), row, 0);
-    grid->addLayout(Row({txtAcct, lookAcct}), row++, 1);
+    grid->addLayout(widgetRow({txtAcct, lookAcct}), row++, 1);
 
     lstCls = new QComboBox(this);
     lstCls->setObjectName(QStringLiteral("lstCls"));
@@ -134,7 +122,7 @@ dlgObjBalFLT::dlgObjBalFLT(Db& db, QWidget* parent) : BookFilterDialog(db, paren
         m_lookups.push_back({box, button});  // F7
     }
     grid->addWidget(new QLabel(u("项目代码："), this), row, 0);
-    grid->addLayout(Row({txtStartObj, lookStart, new QLabel(u("至："), this), txtEndObj, lookEnd}), row++, 1);
+    grid->addLayout(widgetRow({txtStartObj, lookStart, new QLabel(u("至："), this), txtEndObj, lookEnd}), row++, 1);
 
     lstCy = new QComboBox(this);
     lstCy->setObjectName(QStringLiteral("lstCy"));
@@ -196,11 +184,11 @@ void dlgObjBalFLT::accountChanged() {
     }
     Params classes;
     if (!acct->isNull(0) && acct->getInt(0) > 0)
-        classes.push_back(Value(acct->getInt(0)));
+        classes.emplace_back(acct->getInt(0));
     if (acct->getBool(1)) {
         for (int c = 1; c <= 3; ++c)
             if (acct->getBool(1 + c))
-                classes.push_back(Value(c));
+                classes.emplace_back(c);
     }
     QStringList marks;
     for (std::size_t i = 0; i < classes.size(); ++i)
@@ -248,14 +236,14 @@ void dlgObjBalFLT::setPeriod(int i, int period) {
 }
 
 void dlgObjBalFLT::firstChanged() {
-    const int first = BoxValue(txtPeriod[0]);
-    if (first > BoxValue(txtPeriod[1]))
+    const int first = boxValue(txtPeriod[0]);
+    if (first > boxValue(txtPeriod[1]))
         txtPeriod[1]->setText(QString::number(first));
 }
 
 void dlgObjBalFLT::lastChanged() {
-    const int last = BoxValue(txtPeriod[1]);
-    if (last > 0 && last < BoxValue(txtPeriod[0]))
+    const int last = boxValue(txtPeriod[1]);
+    if (last > 0 && last < boxValue(txtPeriod[0]))
         txtPeriod[0]->setText(QString::number(last));
 }
 
@@ -276,9 +264,9 @@ void dlgObjBalFLT::unpostedToggled(bool on) {
 
 void dlgObjBalFLT::ok() {
     for (IntegerBox* b : txtPeriod)
-        if (BoxValue(b) <= 0)
+        if (boxValue(b) <= 0)
             b->setText(QString::number(m_prefs.currPeriod));
-    if (BoxValue(txtPeriod[1]) < BoxValue(txtPeriod[0])) {
+    if (boxValue(txtPeriod[1]) < boxValue(txtPeriod[0])) {
         txtPeriod[0]->setFocus();
         common::ShowInfo(u("请重新设置会计期间上下限！"));
         return;
@@ -293,9 +281,9 @@ void dlgObjBalFLT::ok() {
 
 ItemBalanceSettings dlgObjBalFLT::settings() const {
     ItemBalanceSettings s;
-    s.firstPeriod = BoxValue(txtPeriod[0]);
-    s.lastPeriod = BoxValue(txtPeriod[1]);
-    s.itemLevel = qMax(1, BoxValue(txtObjLevel));
+    s.firstPeriod = boxValue(txtPeriod[0]);
+    s.lastPeriod = boxValue(txtPeriod[1]);
+    s.itemLevel = qMax(1, boxValue(txtObjLevel));
     s.account = txtAcct->text().trimmed();
     s.startItem = txtStartObj->text().trimmed();
     s.endItem = txtEndObj->text().trimmed();

@@ -28,10 +28,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-int boxValue(const IntegerBox* b) {
-    return b->isBlank() ? 0 : int(b->value());
-}
-
 }  // namespace
 
 dlgObjFLT::dlgObjFLT(Db& db, QWidget* parent) : BookFilterDialog(db, parent) {
