@@ -1,6 +1,6 @@
 #include "app/entry_window_hooks.h"
 
-#include "books/dlgAcctBal.h"
+#include "books/balances/dlgAcctBal.h"
 #include "voucher/entry_hooks.h"
 
 namespace qb::app {

@@ -19,14 +19,14 @@
 #include "app/test_script.h"
 #include "basedata/basedata_commands.h"
 #include "basedata/lookup_lists.h"
-#include "books/frmDayRpt.h"
-#include "books/frmGenLdg.h"
-#include "books/frmObjSubRpt.h"
-#include "books/frmSideAcctSum.h"
-#include "books/frmObjGenLdg.h"
-#include "books/frmObjItemBalRpt.h"
-#include "books/frmSubLdg.h"
-#include "books/subledger_print_hooks.h"
+#include "books/daily/frmDayRpt.h"
+#include "books/balances/frmGenLdg.h"
+#include "books/items/frmObjSubRpt.h"
+#include "books/counter/frmSideAcctSum.h"
+#include "books/items/frmObjGenLdg.h"
+#include "books/items/frmObjItemBalRpt.h"
+#include "books/subledger/frmSubLdg.h"
+#include "books/subledger/subledger_print_hooks.h"
 #include "common/app_session.h"
 #include "common/calculator.h"
 #include "common/messages.h"
@@ -35,7 +35,7 @@
 #include "db/scratch_db.h"
 #include "modules/module_list.h"
 #include "period/dlgPosting.h"
-#include "period/init_detail_routes.h"
+#include "opening/init_detail_routes.h"
 #include "voucher/voucher_commands.h"
 
 #include <QApplication>
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     qb::basedata::RegisterBaseDataPickers();
     qb::common::RegisterCalculator();
     // The opening open items of the initial-data window are the contacts'.
-    qb::period::SetInitOpenItemsHook(qb::contacts::ShowInitOpenItems);
+    qb::opening::SetInitOpenItemsHook(qb::contacts::ShowInitOpenItems);
     // Every module registers its own navigator commands; the frame's launcher
     // opens their windows.
     qb::app::InstallFrameLauncher();

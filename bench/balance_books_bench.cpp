@@ -12,8 +12,8 @@
 
 #include "balance_set.h"
 
-#include "books/account_balance_book.h"
-#include "books/trial_balance_book.h"
+#include "books/balances/account_balance_book.h"
+#include "books/balances/trial_balance_book.h"
 #include "db/calendar.h"
 
 #include <benchmark/benchmark.h>

@@ -10,8 +10,8 @@
 
 #include "bench/big_set.h"
 
-#include "period/init_enable.h"
-#include "period/init_rebuild.h"
+#include "opening/init_enable.h"
+#include "opening/init_rebuild.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>
@@ -24,7 +24,7 @@ using namespace qb::bench;
 constexpr int kReceivables = 50;
 constexpr int kCustomers = 500;
 
-class SilentReporter : public period::EnableReporter {
+class SilentReporter : public opening::EnableReporter {
 public:
     void setStatus(const QString&) override {}
     void setRange(int) override {}
@@ -114,7 +114,7 @@ void InitRebuild(benchmark::State& state) {
         if (!prepareCopy(state))
             return;
         state.ResumeTiming();
-        if (!period::RebuildInitBalances(*db::CurrentDb())) {
+        if (!opening::RebuildInitBalances(*db::CurrentDb())) {
             state.SkipWithError("rebuild failed");
             return;
         }
@@ -133,7 +133,7 @@ void InitEnable(benchmark::State& state) {
             return;
         SilentReporter reporter;
         state.ResumeTiming();
-        if (!period::EnableAccountSet(*db::CurrentDb(), reporter)) {
+        if (!opening::EnableAccountSet(*db::CurrentDb(), reporter)) {
             state.SkipWithError(qPrintable(QStringLiteral("enabling failed: ") + reporter.message));
             return;
         }

@@ -16,9 +16,9 @@
 
 #include "balance_set.h"
 
-#include "books/daily_report.h"
-#include "books/item_detail_report.h"
-#include "books/object_balance_book.h"
+#include "books/daily/daily_report.h"
+#include "books/items/item_detail_report.h"
+#include "books/items/object_balance_book.h"
 #include "db/calendar.h"
 
 #include <benchmark/benchmark.h>

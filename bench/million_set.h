@@ -7,9 +7,9 @@
 
 #include "bench_set.h"
 
-#include "books/ledger_helpers.h"
-#include "books/subledger_generator.h"
-#include "books/subledger_tables.h"
+#include "books/shell/ledger_helpers.h"
+#include "books/subledger/subledger_generator.h"
+#include "books/subledger/subledger_tables.h"
 #include "db/current_db.h"
 #include "period/posting_run.h"
 #include "platform/sql/db.h"

@@ -16,7 +16,7 @@
 
 #include "bench_set.h"
 
-#include "books/trial_balance_book.h"
+#include "books/balances/trial_balance_book.h"
 #include "db/calendar.h"
 #include "db/current_db.h"
 #include "period/posting_run.h"

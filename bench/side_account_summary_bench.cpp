@@ -11,7 +11,7 @@
 // after folding, the pages and the peak memory.
 
 #include "bench/million_set.h"
-#include "books/side_account_summary.h"
+#include "books/counter/side_account_summary.h"
 #include "db/current_db.h"
 
 #include <benchmark/benchmark.h>

@@ -10,7 +10,7 @@
 // memory should not grow with them).
 
 #include "bench/million_set.h"
-#include "books/subledger_generator.h"
+#include "books/subledger/subledger_generator.h"
 #include "db/current_db.h"
 
 #include <benchmark/benchmark.h>

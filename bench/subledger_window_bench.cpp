@@ -11,8 +11,8 @@
 // the peak should stay that of the set-up.
 
 #include "bench/million_set.h"
-#include "books/dlgSLFilter.h"
-#include "books/frmSubLdg.h"
+#include "books/subledger/dlgSLFilter.h"
+#include "books/subledger/frmSubLdg.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/ledger_grid/ledger_print_layout.h"
 

@@ -1,8 +1,8 @@
 #include "modules/module_list.h"
 
 #include "assets/asset_vouchers.h"
-#include "books/general_book_types.h"
-#include "books/subledger_tables.h"
+#include "books/balances/general_book_types.h"
+#include "books/subledger/subledger_tables.h"
 #include "cashier/bank_statements.h"
 #include "contacts/dlgListTrans.h"
 #include "exchange/description_import.h"

@@ -4,7 +4,7 @@
 #include "period/dlgUnposting.h"
 #include "admin/rights.h"
 #include "common/commands/command_table.h"
-#include "period/frmInitData.h"
+#include "opening/frmInitData.h"
 #include "common/messages.h"
 #include "db/current_db.h"
 #include "db/ini_settings.h"
@@ -257,7 +257,7 @@ void OpenPostingDialog() {
 
 void RegisterPeriodCommands() {
     common::RegisterNavigatorCommand({"Account", "mnuWVchPosting", u("凭证过账"), [] { OpenPostingDialog(); }});
-    RegisterInitDataCommands();
+    opening::RegisterInitDataCommands();
     RegisterClosingCommands();
 }
 

@@ -2,7 +2,7 @@
 // the trial balance: their lists, period rules and OK checks.
 #include "tests/books/ledger_fixture.h"
 
-#include "books/balance_filters.h"
+#include "books/balances/balance_filters.h"
 #include "platform/entry_form/integer_box.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The account balance window lays out what the entry window hands it: one
 // column per account or item, the eight amounts below the name.
-#include "books/dlgAcctBal.h"
+#include "books/balances/dlgAcctBal.h"
 #include "voucher/entry_balance.h"
 
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "tests/books/ledger_fixture.h"
 
 #include "basedata/condition_rows.h"
-#include "books/dlgSLFilter.h"
+#include "books/subledger/dlgSLFilter.h"
 #include "common/qt_ui_service.h"
 #include "platform/entry_form/integer_box.h"
 

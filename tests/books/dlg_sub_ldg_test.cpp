@@ -3,7 +3,7 @@
 // the ledger, and OK/Cancel.
 #include "tests/books/ledger_fixture.h"
 
-#include "books/dlgSubLdg.h"
+#include "books/shell/dlgSubLdg.h"
 #include "platform/entry_form/date_box.h"
 #include "platform/entry_form/integer_box.h"
 

@@ -1,8 +1,8 @@
 // The item detail report: its pages, rows and totals, its filter, and its
 // window's navigation and work table.
-#include "books/dlgObjFLT.h"
-#include "books/frmObjSubRpt.h"
-#include "books/item_detail_report.h"
+#include "books/items/dlgObjFLT.h"
+#include "books/items/frmObjSubRpt.h"
+#include "books/items/item_detail_report.h"
 #include "common/export/export_protocol.h"
 #include "db/calendar.h"
 #include "platform/entry_form/integer_box.h"

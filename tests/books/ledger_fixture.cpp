@@ -1,7 +1,7 @@
 #include "tests/books/ledger_fixture.h"
 
-#include "books/ledger_helpers.h"
-#include "books/subledger_tables.h"
+#include "books/shell/ledger_helpers.h"
+#include "books/subledger/subledger_tables.h"
 #include "db/scratch_db.h"
 #include "period/posting_run.h"
 #include "voucher/store/voucher_store.h"

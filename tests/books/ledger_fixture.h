@@ -3,8 +3,8 @@
 // fixture), with a small chart for the detail ledger, vouchers saved through
 // SaveVoucher, and a scratch database in memory.
 
-#include "books/subledger_filter.h"
-#include "books/subledger_generator.h"
+#include "books/subledger/subledger_filter.h"
+#include "books/subledger/subledger_generator.h"
 #include "tests/voucher/store_fixture.h"
 
 #include <memory>

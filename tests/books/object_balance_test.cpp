@@ -5,9 +5,9 @@
 
 #include "admin/account_set.h"
 #include "admin/manager_db.h"
-#include "books/dlgObjBalFLT.h"
-#include "books/frmObjItemBalRpt.h"
-#include "books/object_balance_book.h"
+#include "books/items/dlgObjBalFLT.h"
+#include "books/items/frmObjItemBalRpt.h"
+#include "books/items/object_balance_book.h"
 #include "common/app_session.h"
 #include "common/coded_list_widgets.h"
 #include "common/commands/command_table.h"

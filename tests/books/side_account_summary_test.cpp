@@ -3,8 +3,8 @@
 // the account set left untouched, on account sets made by the program.
 #include "tests/books/ledger_fixture.h"
 
-#include "books/ledger_helpers.h"
-#include "books/side_account_summary.h"
+#include "books/shell/ledger_helpers.h"
+#include "books/counter/side_account_summary.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -5,7 +5,7 @@
 #include "tests/books/ledger_print_grid.h"
 #include "tests/support/xlsx_sheet.h"
 
-#include "books/subledger_export.h"
+#include "books/subledger/subledger_export.h"
 #include "common/export/export_protocol.h"
 #include "platform/ledger_grid/ledger_grid.h"
 

@@ -2,10 +2,10 @@
 // pages, scratch keys and Escape, on account sets made by the program.
 #include "tests/books/ledger_fixture.h"
 
-#include "books/ledger_helpers.h"
-#include "books/side_account.h"
-#include "books/subledger_pages.h"
-#include "books/subledger_tables.h"
+#include "books/shell/ledger_helpers.h"
+#include "books/subledger/side_account.h"
+#include "books/subledger/subledger_pages.h"
+#include "books/subledger/subledger_tables.h"
 #include "db/gloptions.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "tests/books/ledger_fixture.h"
 #include "tests/books/ledger_print_grid.h"
 
-#include "books/subledger_note_fields.h"
-#include "books/subledger_print.h"
+#include "books/subledger/subledger_note_fields.h"
+#include "books/subledger/subledger_print.h"
 #include "common/note_print_setup.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/ledger_grid/ledger_print_layout.h"

@@ -3,8 +3,8 @@
 // and a file that cannot be written.
 #include "tests/books/ledger_fixture.h"
 
-#include "books/subledger_print.h"
-#include "books/subledger_text_export.h"
+#include "books/subledger/subledger_print.h"
+#include "books/subledger/subledger_text_export.h"
 #include "common/export/grid_text_export.h"
 #include "common/file_dialogs.h"
 #include "common/ui_service.h"

@@ -1,0 +1,509 @@
+#include "books/balances/account_balance_book.h"
+
+#include "books/shell/book_settings.h"
+#include "common/app_session.h"
+#include "common/date_helpers.h"
+#include "common/period_calendar.h"
+#include "db/account_codes.h"
+#include "db/column_values.h"
+#include "platform/sql/db.h"
+
+#include <QSet>
+#include <algorithm>
+#include <tuple>
+
+namespace qb::books {
+
+namespace {
+
+QString Spaces(int n) {
+    return QString(qMax(0, n), QLatin1Char(' '));
+}
+
+struct Condition {
+    QString sql;
+    Params params;
+    void add(const QString& text, const Params& values = {}) {
+        sql += text;
+        params.insert(params.end(), values.begin(), values.end());
+    }
+};
+
+// The account bounds: a start alone is a prefix (the account and its
+// branch); the end takes in its own sub-accounts.
+void AddAccountBounds(Condition& c, const QString& column, const QString& start, const QString& end) {
+    if (!start.isEmpty() && end.isEmpty())
+        c.add(QStringLiteral("AND %1 >= ? AND substr(%1, 1, ?) = ? COLLATE NOCASE ").arg(column),
+              {start, int(start.size()), start});
+    else if (!start.isEmpty())
+        c.add(QStringLiteral("AND %1 >= ? ").arg(column), {start});
+    if (!end.isEmpty())
+        c.add(QStringLiteral("AND %1 <= ? ").arg(column), {Value(end + QLatin1Char('Z'))});
+}
+
+bool InBounds(const QString& code, const QString& start, const QString& end) {
+    if (!start.isEmpty() && end.isEmpty())
+        return code.startsWith(start, Qt::CaseInsensitive);
+    if (!start.isEmpty() && code.compare(start, Qt::CaseInsensitive) < 0)
+        return false;
+    if (!end.isEmpty() && code.compare(end + QLatin1Char('Z'), Qt::CaseInsensitive) > 0)
+        return false;
+    return true;
+}
+
+// The parent of an account code; ASCII codes (all of them in practice) are
+// cut by the level lengths directly, others go through the byte measure.
+QString ParentCode(const QString& code) {
+    for (QChar ch : code)
+        if (ch.unicode() >= 0x80)
+            return db::ParentAccountCode(code);
+    const auto& s = common::CurrentSession;
+    for (int n = 2; n <= qMin(s.codeLevels, 6); ++n)
+        if (s.codeLengths[std::size_t(n - 1)] == code.size())
+            return code.left(s.codeLengths[std::size_t(n - 2)]);
+    return QString();
+}
+
+// A balance row's key; codes compare without regard to case.  Upper-casing
+// a code of digits shares the string, so a key costs no text building.
+struct RowKey {
+    int period = 0;
+    QString acct;
+    std::int32_t cls = 0;
+    QString obj;
+    QString cy;
+    bool base = false;
+    friend bool operator==(const RowKey&, const RowKey&) = default;
+};
+
+size_t qHash(const RowKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.period, k.acct, k.cls, k.obj, k.cy, k.base);
+}
+
+RowKey KeyOf(int period, const QString& acct, std::int32_t cls, const QString& obj, const QString& cy, bool base) {
+    return RowKey{period, acct.toUpper(), cls, obj.toUpper(), cy.toUpper(), base};
+}
+
+// The unposted lines of the periods added to the selected rows: the account
+// rows from the lines summed per period, account and currency, then, with
+// items, the item rows line by line.
+class Replay {
+public:
+    Replay(Db& db, std::vector<BalanceRow>& rows, const BookLookups& lookups, const AccountBalanceSettings& s)
+        : m_db(db), m_rows(rows), m_lookups(lookups), m_s(s) {
+        m_keys.reserve(qsizetype(rows.size()));
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const BalanceRow& r = rows[i];
+            m_keys.insert(KeyOf(r.period, r.acct, r.cls, r.obj, r.cy, r.base), i);
+        }
+    }
+
+    Result<void> run(int p0, int p1, bool bothBlank) {
+        Condition c;
+        c.add(QStringLiteral("WHERE 1=1 "));
+        AddAccountBounds(c, QStringLiteral("FAcctID"), m_s.startAcct, m_s.endAcct);
+        // One period (the filter's rule with unposted vouchers) is an
+        // equality, so the period index finds the lines.
+        if (p0 == p1)
+            c.add(QStringLiteral("AND FPeriod = ? "), {p0});
+        else
+            c.add(QStringLiteral("AND FPeriod >= ? AND FPeriod <= ? "), {p0, p1});
+        if (m_s.mode == BookCyMode::Base || m_s.mode == BookCyMode::Foreign)
+            c.add(QStringLiteral("AND FCyID = ? COLLATE NOCASE "), {m_s.cyCode});
+        if (bothBlank)
+            c.add(QStringLiteral("AND FAcctID IN (SELECT FAcctID FROM GLAcct WHERE COALESCE(FGroup, 0) < 600) "));
+        c.add(QStringLiteral("AND NOT COALESCE(FPosted, 0) AND NOT COALESCE(FDeleted, 0) "));
+        const QString option = OptionValue(m_db, "GL_UseInputMobjForJZVch", Value()).toText().trimmed();
+        m_useInputItems = option.compare(QStringLiteral("YES"), Qt::CaseInsensitive) == 0;
+
+        auto sums = m_db.prepare(QStringLiteral(
+            "SELECT FPeriod, FAcctID, FCyID, SUM(COALESCE(FDebit, 0)), SUM(COALESCE(FCredit, 0)), "
+            "SUM(CASE WHEN COALESCE(FDebit, 0) <> 0 THEN COALESCE(FFcyAmt, 0) ELSE 0 END), "
+            "SUM(CASE WHEN COALESCE(FCredit, 0) <> 0 THEN COALESCE(FFcyAmt, 0) ELSE 0 END) "
+            "FROM GLVch %1GROUP BY FPeriod, FAcctID, FCyID").arg(c.sql));
+        if (!sums)
+            return sums.error();
+        sums->bindAll(c.params);
+        if (auto r = sums->forEach([&] {
+                const auto [d, cr, k] = amounts(*sums, 3, 4, 5, 6, sums->getText(2));
+                const int period = int(sums->getInt(0));
+                for (QString a = sums->getText(1); !a.isEmpty(); a = ParentCode(a))
+                    add(period, a, 0, QStringLiteral("*"), k, d, cr);
+            });
+            !r)
+            return r;
+        if (!m_s.includeItems)
+            return {};
+
+        // The item split of the lines a module made, read at once for every
+        // selected line rather than by a query per line.
+        auto details = m_db.prepare(QStringLiteral("SELECT FID, FClsID, FObjID, FAmt FROM GLVchDetail "
+                                                   "WHERE FID IN (SELECT FID FROM GLVch %1) ORDER BY FID, FClsID, FObjID")
+                                        .arg(c.sql));
+        if (!details)
+            return details.error();
+        details->bindAll(c.params);
+        if (auto r = details->forEach([&] {
+                m_details[details->getInt(0)].push_back(
+                    ItemAmount{std::int32_t(details->getInt(1)), details->getText(2), details->getMoney(3)});
+            });
+            !r)
+            return r;
+
+        auto q = m_db.prepare(QStringLiteral("SELECT FID, FPeriod, FAcctID, FCyID, FDebit, FCredit, FFcyAmt, FFcyAmt, "
+                                             "FModule, FCustID, FDeptID, FEmplID, FClsID, FObjID FROM GLVch %1")
+                                  .arg(c.sql));
+        if (!q)
+            return q.error();
+        q->bindAll(c.params);
+        Result<void> failed;
+        auto walk = q->forEach([&] {
+            if (failed)
+                failed = itemLine(*q);
+        });
+        if (!walk)
+            return walk;
+        return failed;
+    }
+
+private:
+    // (debit, credit, currency key) of a line or a sum by the currency mode:
+    // the foreign amount on its side in modes 1 and 3, "*" in mode 2.
+    std::tuple<Money, Money, QString> amounts(const Query& q, int debitCol, int creditCol, int fcyDebitCol,
+                                              int fcyCreditCol, const QString& cy) const {
+        switch (m_s.mode) {
+        case BookCyMode::Foreign:
+        case BookCyMode::All:
+            return {q.getMoney(fcyDebitCol), q.getMoney(fcyCreditCol), cy};
+        case BookCyMode::Composite:
+            return {q.getMoney(debitCol), q.getMoney(creditCol), QStringLiteral("*")};
+        default:
+            return {q.getMoney(debitCol), q.getMoney(creditCol), cy};
+        }
+    }
+
+    // The item rows of one line at its own account, when that is a detail account.
+    Result<void> itemLine(const Query& q) {
+        const QString a = q.getText(2);
+        const BookAccount* acct = m_lookups.account(a);
+        if (!acct || !acct->detail || (!acct->multiClass && acct->cls == 0))
+            return {};
+        const int period = int(q.getInt(1));
+        const Money fDebit = q.getMoney(4), fCredit = q.getMoney(5);
+        Money d = fDebit, c = fCredit;
+        QString k = q.getText(3);
+        if (m_s.mode == BookCyMode::Foreign || m_s.mode == BookCyMode::All) {
+            d = fDebit.isZero() ? Money() : q.getMoney(6);
+            c = fCredit.isZero() ? Money() : q.getMoney(7);
+        } else if (m_s.mode == BookCyMode::Composite) {
+            k = QStringLiteral("*");
+        }
+        if (!acct->multiClass) {
+            const QString obj = q.getText(13);
+            if (!obj.isEmpty())
+                add(period, a, acct->cls, obj, k, d, c);
+            return {};
+        }
+        const QString module = q.getText(8).trimmed();
+        if (module.isEmpty() || m_useInputItems) {
+            QSet<QString> done;
+            auto item = [&](std::int32_t cls, const QString& obj) {
+                if (cls == 0 || obj.trimmed().isEmpty())
+                    return;
+                const QString key = QString::number(cls) + QLatin1Char('|') + obj.toUpper();
+                if (done.contains(key))
+                    return;  // the line's own class repeats one of the three
+                done.insert(key);
+                add(period, a, cls, QStringLiteral("*"), k, d, c);
+                add(period, a, cls, obj, k, d, c);
+            };
+            item(1, q.getText(9));
+            item(2, q.getText(10));
+            item(3, q.getText(11));
+            item(q.isNull(12) ? 0 : std::int32_t(q.getInt(12)), q.getText(13));
+            return {};
+        }
+        const bool debitSide = !fDebit.isZero();
+        const auto found = m_details.constFind(q.getInt(0));
+        if (found == m_details.constEnd())
+            return {};
+        for (const ItemAmount& d : found.value()) {
+            add(period, a, d.cls, QStringLiteral("*"), k, debitSide ? d.amount : Money(), debitSide ? Money() : d.amount);
+            add(period, a, d.cls, d.obj, k, debitSide ? d.amount : Money(), debitSide ? Money() : d.amount);
+        }
+        return {};
+    }
+
+    void add(int period, const QString& acct, std::int32_t cls, const QString& obj, const QString& cy, Money d,
+             Money c) {
+        const RowKey key = KeyOf(period, acct, cls, obj, cy, false);
+        auto it = m_keys.constFind(key);
+        std::size_t index;
+        if (it == m_keys.constEnd()) {
+            BalanceRow r;  // opening 0
+            r.period = period;
+            r.acct = acct;
+            r.cls = cls;
+            r.obj = obj;
+            r.cy = cy;
+            index = m_rows.size();
+            m_rows.push_back(r);
+            m_keys.insert(key, index);
+        } else {
+            index = it.value();
+        }
+        BalanceRow& r = m_rows[index];
+        r.debit += d;
+        r.credit += c;
+        r.ytdDebit += d;
+        r.ytdCredit += c;
+        r.end += d - c;
+    }
+
+    Db& m_db;
+    std::vector<BalanceRow>& m_rows;
+    const BookLookups& m_lookups;
+    const AccountBalanceSettings& m_s;
+    QHash<RowKey, std::size_t> m_keys;
+    struct ItemAmount {
+        std::int32_t cls;
+        QString obj;
+        Money amount;
+    };
+    QHash<std::int64_t, std::vector<ItemAmount>> m_details;  // by GLVch.FID
+    bool m_useInputItems = false;
+};
+
+}  // namespace
+
+QString BalanceLayoutId(int mode) {
+    switch (mode) {
+    case 0: return QStringLiteral("GLACBaseCy2");
+    case 1: return QStringLiteral("GLACForCy2");
+    case 2: return QStringLiteral("GLACSumCy2");
+    case 3: return QStringLiteral("GLACAllCy2");
+    case 4: return QStringLiteral("GLACAllCyMC2");
+    default: return QString();
+    }
+}
+
+QString BalanceColumnCaption(int col) {
+    static const char* const captions[] = {"期间", "科目代码", "科目名称", "币别", "期初余额(借方)", "期初余额(贷方)",
+                                           "本期发生额(借方)", "本期发生额(贷方)", "本年累计发生额(借方)",
+                                           "本年累计发生额(贷方)", "期末余额(借方)", "期末余额(贷方)"};
+    return col >= 1 && col <= 12 ? QString::fromUtf8(captions[col - 1]) : QString();
+}
+
+AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCalendar& calendar,
+                                                const AccountBalanceSettings& s) {
+    const BookPrefs prefs = ReadBookPrefs(db);
+    const int p0 = s.firstPeriod < 1 ? prefs.currPeriod : s.firstPeriod;
+    const int p1 = s.lastPeriod < 1 ? prefs.currPeriod : s.lastPeriod;
+    const QString start = s.startAcct.trimmed(), end = s.endAcct.trimmed();
+    const bool bothBlank = start.isEmpty() && end.isEmpty();
+    const int levelLength =
+        s.acctLevel >= 1 && s.acctLevel < common::CurrentSession.codeLevels ? LevelCodeLength(s.acctLevel) : 0;
+
+    Condition c;
+    c.add(QStringLiteral("WHERE FPeriod >= ? AND FPeriod <= ? "), {p0, p1});
+    AddAccountBounds(c, QStringLiteral("FAcctID"), start, end);
+    if (!s.includeItems)
+        c.add(QStringLiteral("AND COALESCE(FClsID, 0) = 0 "));
+    if (s.mode == BookCyMode::Base || s.mode == BookCyMode::Foreign)
+        c.add(QStringLiteral("AND FCyID = ? "), {s.cyCode});
+    else if (s.mode == BookCyMode::Composite)
+        c.add(QStringLiteral("AND FCyID = '*' "));
+    if (levelLength > 0)
+        c.add(QStringLiteral("AND length(FAcctID) <= ? "), {levelLength});
+    if (s.mode != BookCyMode::All)
+        c.add(QStringLiteral("AND NOT COALESCE(FBase, 0) "));
+    // Zero rows are dropped after the replay, which may give them movement.
+    if (!s.includeZeroRows && !s.includeUnposted)
+        c.add(QStringLiteral("AND (COALESCE(FEndBal, 0) <> 0 OR COALESCE(FDebit, 0) <> 0 OR COALESCE(FCredit, 0) <> 0) "));
+    if (bothBlank)
+        c.add(QStringLiteral("AND FAcctID IN (SELECT FAcctID FROM GLAcct WHERE COALESCE(FGroup, 0) < 600) "));
+    const QString order = s.accountFirst
+                              ? QStringLiteral("ORDER BY FAcctID, FPeriod, FClsID, FObjID, FCyID DESC, FBase DESC")
+                              : QStringLiteral("ORDER BY FPeriod, FAcctID, FClsID, FObjID, FCyID DESC, FBase DESC");
+    auto q = db.prepare(QStringLiteral("SELECT %1 FROM GLBal %2%3").arg(BalanceColumns(), c.sql, order));
+    if (!q)
+        return AccountBalanceOutcome::QueryFailed;
+    q->bindAll(c.params);
+    std::vector<BalanceRow> rows;
+    if (auto r = q->forEach([&] { rows.push_back(ReadBalanceRow(*q)); }); !r)
+        return AccountBalanceOutcome::QueryFailed;
+    BookLookups lookups;
+    if (auto r = lookups.load(db); !r)
+        return AccountBalanceOutcome::QueryFailed;
+
+    if (s.includeUnposted) {
+        const std::size_t before = rows.size();
+        Replay replay(db, rows, lookups, s);
+        if (auto r = replay.run(p0, p1, bothBlank); !r)
+            return AccountBalanceOutcome::QueryFailed;
+        // The rows the walk up the chart made obey the same condition.
+        std::vector<BalanceRow> kept;
+        kept.reserve(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const BalanceRow& r = rows[i];
+            if (i >= before && (!InBounds(r.acct, start, end) || (levelLength > 0 && r.acct.size() > levelLength)))
+                continue;
+            if (!s.includeZeroRows && r.end.isZero() && r.debit.isZero() && r.credit.isZero())
+                continue;
+            kept.push_back(r);
+        }
+        rows = std::move(kept);
+        auto less = [&](const BalanceRow& a, const BalanceRow& b) {
+            const int acct = a.acct.compare(b.acct, Qt::CaseInsensitive);
+            if (s.accountFirst ? acct != 0 : a.period != b.period)
+                return s.accountFirst ? acct < 0 : a.period < b.period;
+            if (s.accountFirst ? a.period != b.period : acct != 0)
+                return s.accountFirst ? a.period < b.period : acct < 0;
+            if (a.cls != b.cls)
+                return a.cls < b.cls;
+            if (const int o = a.obj.compare(b.obj, Qt::CaseInsensitive); o != 0)
+                return o < 0;
+            if (const int y = a.cy.compare(b.cy, Qt::CaseInsensitive); y != 0)
+                return y > 0;
+            return a.base && !b.base;
+        };
+        std::stable_sort(rows.begin(), rows.end(), less);
+    }
+
+    // Totals: account rows without a listed sub-account, so a parent and
+    // its children never both count.
+    std::array<Money, 8> totals{};
+    if (s.mode != BookCyMode::All) {
+        QSet<RowKey> parents;
+        parents.reserve(qsizetype(rows.size()));
+        auto groupKey = [](const BalanceRow& r, const QString& acct) {
+            return KeyOf(r.period, acct, 0, QString(), r.cy, r.base);
+        };
+        for (const BalanceRow& r : rows) {
+            if (r.cls != 0)
+                continue;
+            for (QString p = ParentCode(r.acct); !p.isEmpty(); p = ParentCode(p))
+                parents.insert(groupKey(r, p));
+        }
+        for (const BalanceRow& r : rows) {
+            if (r.cls != 0 || parents.contains(groupKey(r, r.acct)))
+                continue;
+            if (const BookAccount* a = lookups.account(r.acct)) {
+                const BalanceSides open = SplitBalance(r.beg, prefs.autoBalDC, a->debitSide);
+                const BalanceSides close = SplitBalance(r.end, prefs.autoBalDC, a->debitSide);
+                totals[0] += open.debit.value_or(Money());
+                totals[1] += open.credit.value_or(Money());
+                totals[6] += close.debit.value_or(Money());
+                totals[7] += close.credit.value_or(Money());
+            }
+            totals[2] += r.debit;
+            totals[3] += r.credit;
+            totals[4] += r.ytdDebit;
+            totals[5] += r.ytdCredit;
+        }
+    }
+
+    m_db = &db;
+    m_settings = s;
+    m_settings.firstPeriod = p0;
+    m_settings.lastPeriod = p1;
+    m_prefs = prefs;
+    m_lookups = std::move(lookups);
+    m_rows = std::move(rows);
+    m_totals = totals;
+
+    const QString first = common::PeriodRangeCaption(calendar, prefs.currYear, p0, p0, true);
+    const QString last = common::PeriodRangeCaption(calendar, prefs.currYear, p1, p1, true);
+    m_periodCaption = first;
+    m_showPeriod = last != first;
+    if (m_showPeriod)
+        m_periodCaption += QLatin1Char('-') + last;
+    if (!prefs.enabled)
+        m_periodCaption += QStringLiteral("初始数据");
+    m_periodLabel = QStringLiteral("会计期间：") + m_periodCaption;
+    if (s.mode == BookCyMode::All)
+        m_cyLabel = QStringLiteral("币别：所有币别");
+    else if (s.mode == BookCyMode::Composite)
+        m_cyLabel = QStringLiteral("币别：综合本位币");
+    else
+        m_cyLabel = QStringLiteral("币别：") + s.cyName;
+    m_titleSuffix = common::UnclosedSuffix(calendar, p0);
+    return AccountBalanceOutcome::Done;
+}
+
+QString AccountBalanceBook::printLine4() const {
+    return QStringLiteral("单位：") + m_prefs.company + QLatin1Char('|') + m_cyLabel;
+}
+
+QString AccountBalanceBook::headerText(int row) {
+    if (row == 1)
+        return QStringLiteral("期间$|科目代码$|科目名称$|币别$|期初余额+||本期发生额+||本年累计发生额+||期末余额+||");
+    return QStringLiteral("||||借方|贷方|借方|贷方|借方|贷方|借方|贷方|");
+}
+
+QString AccountBalanceBook::indentedName(const BalanceRow& r) const {
+    const BookAccount* a = m_lookups.account(r.acct);
+    QString name;
+    if (r.cls != 0 && m_lookups.hasItem(r.cls, r.obj))
+        name = m_lookups.itemName(r.cls, r.obj);
+    else
+        name = a ? a->name : QString();
+    return Spaces(2 * (db::AccountLevelOfCode(r.acct) - 1) + (r.cls != 0 ? 2 : 0)) + name;
+}
+
+QString AccountBalanceBook::codeKey(const BalanceRow& r) {
+    return r.cls != 0 ? r.acct + QLatin1Char('-') + r.obj : r.acct;
+}
+
+QStringList AccountBalanceBook::bodyCells(int bodyRow) const {
+    QStringList cells;
+    if (bodyRow < 1 || bodyRow > bodyRows())
+        return cells;
+    if (hasTotalRow() && bodyRow == bodyRows()) {
+        cells << QString() << QString() << QStringLiteral("   合   计  ") << QString();
+        for (const Money& m : m_totals)
+            cells << AmountText(m);
+        return cells;
+    }
+    const int pos = bodyRow - 1;
+    const BalanceRow& r = m_rows[std::size_t(pos)];
+    const BookAccount* a = m_lookups.account(r.acct);
+    const bool all = m_settings.mode == BookCyMode::All;
+    if (!a || (all && r.cy != QLatin1String("*") && !m_lookups.hasCurrency(r.cy)))
+        return cells;
+    QString code = r.acct;
+    if (r.obj != QLatin1String("*"))
+        code += QLatin1Char('-') + r.obj;
+    QString name = indentedName(r);
+    if (all && pos > 0) {
+        // The rows of one account and item repeat neither code nor name.
+        const BalanceRow& above = m_rows[std::size_t(pos - 1)];
+        if (codeKey(above).compare(codeKey(r), Qt::CaseInsensitive) == 0) {
+            code.clear();
+            if (indentedName(above) == name)
+                name.clear();
+        }
+    }
+    QString cy;
+    if (all)
+        cy = r.base ? QStringLiteral("  折合本位币")
+                    : r.cy == QLatin1String("*") ? QStringLiteral("综合本位币") : r.cy;
+    cells << QString::number(r.period) << code << name << cy;
+    auto sides = [&](Money m) {
+        if (all) {
+            if (a->debitSide)
+                cells << AmountText(m) << QString();
+            else
+                cells << QString() << AmountText(-m);
+            return;
+        }
+        const BalanceSides s = SplitBalance(m, m_prefs.autoBalDC, a->debitSide);
+        cells << (s.debit ? AmountText(*s.debit) : QString()) << (s.credit ? AmountText(*s.credit) : QString());
+    };
+    sides(r.beg);
+    cells << AmountText(r.debit) << AmountText(r.credit) << AmountText(r.ytdDebit) << AmountText(r.ytdCredit);
+    sides(r.end);
+    return cells;
+}
+
+}  // namespace qb::books

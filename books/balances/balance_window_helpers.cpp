@@ -1,0 +1,210 @@
+#include "books/balances/balance_window_helpers.h"
+
+#include "books/balances/balance_filters.h"
+#include "books/shell/book_settings.h"
+#include "common/coded_list.h"
+#include "common/commands/launch_plan.h"
+#include "common/export/export_protocol.h"
+#include "common/ledger_headers.h"
+#include "common/messages.h"
+#include "db/current_db.h"
+#include "db/oplog.h"
+#include "platform/command_bar/command_bar.h"
+#include "platform/ledger_grid/ledger_grid.h"
+
+namespace qb::books {
+
+QColor RowColor(int row) {
+    const unsigned rgb = common::RowBackColor(row);
+    return QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
+}
+
+void MirrorGrid(const LedgerGrid& from, LedgerGrid& to) {
+    to.setRows(0);
+    to.setFixedRows(0);
+    to.unmergeAll();
+    to.setCols(from.cols());
+    for (int c = 1; c <= from.cols(); ++c) {
+        const LedgerColumn& k = from.column(c);
+        to.setColWidth(c, k.width);
+        to.setColHidden(c, k.hidden);
+        to.setColAlignment(c, k.alignment);
+        to.setColFormat(c, k.format);
+        to.setColMaskOverflow(c, k.maskOverflow);
+        to.setColNoPageSum(c, k.noPageSum);
+    }
+    to.setRows(from.rows());
+    to.setFixedRows(from.fixedRows());
+    to.setFrozenCols(from.frozenCols());
+    to.setFixedCols(from.fixedCols());
+    for (const LedgerMerge& m : from.merges())
+        to.merge(m.row1, m.col1, m.row2, m.col2);
+    for (int r = 1; r <= from.rows(); ++r) {
+        to.setRowHideHorzLine(r, from.rowHideHorzLine(r));
+        to.setRowPageBreak(r, from.rowPageBreak(r));
+    }
+    for (int line = 1; line <= LedgerGrid::kTextLines; ++line) {
+        to.setTextLineText(line, from.textLineText(line));
+        to.setTextLineFont(line, from.textLineFont(line));
+    }
+    to.setBodyFont(from.bodyFont());
+    to.setDefaultRowHeight(from.defaultRowHeight());
+    to.setLedgerName(from.ledgerName());
+    to.setForwardLines(from.forwardLines());
+    to.setRenumberPages(from.renumberPages());
+    to.setPageMode(from.pageMode());
+    to.setColorPrint(from.colorPrint());
+    to.setLeftMargin(from.leftMargin());
+    to.setRightMargin(from.rightMargin());
+    to.setTopMargin(from.topMargin());
+    to.setBottomMargin(from.bottomMargin());
+    to.setPageWidth(from.pageWidth());
+    to.setPageHeight(from.pageHeight());
+    to.setPageOrientation(from.pageOrientation());
+    to.reloadRows();
+}
+
+QString MergedHeading(const LedgerGrid& grid, const QString& row1, const QString& row2) {
+    QStringList upper = row1.split(QLatin1Char('|'));
+    const QStringList lower = row2.split(QLatin1Char('|'));
+    for (int c = 1; c <= upper.size(); ++c) {
+        const LedgerMerge m = grid.spanAt(1, c);
+        if (m.row1 != 1 || m.col1 != c || m.row2 < 2 || m.col2 != c)
+            continue;
+        QString below = lower.value(c - 1);
+        below.remove(QLatin1Char('+'));
+        if (!upper[c - 1].contains(below))
+            upper[c - 1] += below;
+    }
+    return upper.join(QLatin1Char('|'));
+}
+
+int WidthUnit(const LedgerGrid& grid) {
+    const double size = grid.bodyFont().pointSizeF() > 0 ? grid.bodyFont().pointSizeF() : 9.0;
+    return int(12 * size + 0.5);
+}
+
+void ApplyMaskOption(Db& db, LedgerGrid& grid, int firstCol) {
+    if (OptionValue(db, "GL_MasOverLongNumInLdg", Value()).toInt() == 0)
+        return;
+    for (int c = firstCol; c <= grid.cols(); ++c)
+        grid.setColMaskOverflow(c, true);
+}
+
+}  // namespace qb::books
+
+#include "platform/command_bar/command_bar.h"
+
+namespace qb::books {
+
+void HideUnusedShellTools(CommandBar& bar, bool cover) {
+    const QString file = QStringLiteral("mnuFile"), view = QStringLiteral("mnuView");
+    for (const char* t : {"PrintCurr", "PrintPreviewCurr"})
+        bar.setVisible(file, QLatin1String(t), false);
+    if (cover)
+        return;
+    for (const char* t : {"PrintCover", "PrintPreviewCover"})
+        bar.setVisible(file, QLatin1String(t), false);
+    for (const char* t : {"CoverTitleFont", "CoverFont"})
+        bar.setVisible(view, QLatin1String(t), false);
+}
+
+void LaunchBalanceBook(const BalanceBookLaunch& launch) {
+    Db* db = db::CurrentDb();
+    if (!db)
+        return;
+    common::LaunchPlan plan;
+    plan.objectType = 110;
+    plan.object = launch.object;
+    plan.accessMask = 2;
+    plan.functionId = launch.functionId;
+    plan.windowName = launch.windowName;
+    plan.create = [db, create = launch.create] { return create(*db); };
+    plan.filter = [filter = launch.filter, query = launch.query](QWidget* window) {
+        auto* w = static_cast<BookWindow*>(window);
+        if (!filter(*w).run())
+            return false;
+        query(*w);
+        return true;
+    };
+    common::LaunchWindow(plan);
+}
+
+BalanceBookWindow::BalanceBookWindow(Db& db, BookWindowSetup setup, const QString& caption, BookFilterDialog* filter,
+                                     BalanceBookTools tools, QWidget* parent)
+    : BookWindow(db, std::move(setup), parent), m_caption(caption), m_filterDialog(filter), m_tools(std::move(tools)) {
+    setWindowTitle(caption);
+    m_filterDialog->setParent(this, m_filterDialog->windowFlags());
+    HideUnusedShellTools(*m_bar, m_tools.cover);
+    const QString file = QLatin1String(kFileBand), view = QLatin1String(kViewBand);
+    if (m_tools.pageBase)
+        addContentTool(file, QStringLiteral("PageBeginNo"), QString::fromUtf8("打印页号基准"));
+    addContentTool(file, QStringLiteral("Export"), QString::fromUtf8("引出..."));
+    addSeparator(view);
+    if (!m_tools.drillTool.isEmpty()) {
+        addContentTool(view, m_tools.drillTool, m_tools.drillCaption);
+        // The grid reports Enter on a body row as a double click too.
+        connect(ldg, &LedgerGrid::rowDoubleClicked, this, [this](int) { Bar_Click(m_tools.drillTool); });
+        connect(ldg, &LedgerGrid::rowChanged, this, [this](int) { updateTools(); });
+    }
+    addContentTool(view, QStringLiteral("ColWidth"), m_tools.colWidthCaption);
+    ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    common::SetLedgerFooter(*ldg, 0);
+    ldg->setTextLineText(1, caption);
+}
+
+bool BalanceBookWindow::runContentCommand(const QString& tool) {
+    if (tool == QLatin1String("Filter")) {
+        filterCommand();
+    } else if (tool == QLatin1String("Refresh")) {
+        saveLayout();
+        refresh();
+        updateTools();
+    } else if (tool == QLatin1String("ColWidth")) {
+        resetColumns();
+    } else if (tool == QLatin1String("Export")) {
+        exportCommand();
+    } else if (!m_tools.drillTool.isEmpty() && tool == m_tools.drillTool) {
+        drillDown();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool BalanceBookWindow::contentToolEnabled(const QString& tool) const {
+    if (!m_tools.drillTool.isEmpty() && tool == m_tools.drillTool)
+        return drillDownEnabled();
+    if (tool == QLatin1String("Export"))
+        return printRight();
+    return tool == QLatin1String("Filter") || tool == QLatin1String("Refresh") || tool == QLatin1String("ColWidth");
+}
+
+void BalanceBookWindow::buildAllPages() {
+    MirrorGrid(*ldg, *ldgPrint);
+}
+
+void BalanceBookWindow::filterCommand() {
+    m_filterDialog->setTag(QString());
+    if (!m_filterDialog->run())
+        return;
+    filterAccepted();
+}
+
+void BalanceBookWindow::exportCommand() {
+    const QString& id = m_tools.exportLogId;
+    db::WriteLog(db(), id, db::LogState::Started);
+    common::ExpData exp;
+    describeExport(exp);
+    exp.LoadData = [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); };
+    std::int16_t result = 0;
+    if (auto r = exp.RunExport(m_caption, result); !r) {
+        common::ReportError(QString::fromUtf8(common::kExportFailedText));
+        db::WriteLog(db(), id, db::LogState::Failed);
+        return;
+    }
+    db::WriteLog(db(), id, result == 1 ? db::LogState::Succeeded : db::LogState::Cancelled);
+}
+
+}  // namespace qb::books

@@ -1,0 +1,128 @@
+#pragma once
+// What the balance-book windows share: the grid's row colour, copying the
+// screen grid into the print grid (these books print every row the screen
+// holds), number formats and the heading rows.
+
+#include <QColor>
+#include <QString>
+
+namespace qb {
+class Db;
+class LedgerGrid;
+}
+
+namespace qb::books {
+
+inline const QString kAmountFormat = QStringLiteral("#,###,###,##0.00;-#,###,###,##0.00; ");
+inline const QString kWholeAmountFormat = QStringLiteral("###,###,###,###,###");
+
+QColor RowColor(int row);
+// Columns, merges, rows and their marks, text lines, fonts and page of `from`
+// into `to`; the row request is the caller's.
+void MirrorGrid(const LedgerGrid& from, LedgerGrid& to);
+// Heading row 1 as shown: a cell merged down over row 2 shows its own
+// caption followed by row 2's ("凭证" over "字号" reads "凭证字号"; an empty
+// one shows row 2's), since the merged cell hides row 2.
+QString MergedHeading(const LedgerGrid& grid, const QString& row1, const QString& row2);
+// 12 times the body font's size in points, in twips.
+int WidthUnit(const LedgerGrid& grid);
+// Masks amounts too wide for their column from `firstCol` on when the
+// option GL_MasOverLongNumInLdg is set.
+void ApplyMaskOption(Db& db, LedgerGrid& grid, int firstCol);
+
+}  // namespace qb::books
+
+namespace qb {
+class CommandBar;
+}
+
+namespace qb::books {
+
+// Hides the shell's tools a balance book does not offer: the current page
+// (the screen holds the whole book) and, with
+// `cover` off the cover page.
+void HideUnusedShellTools(CommandBar& bar, bool cover);
+// The back colour of a total row.
+inline QColor TotalRowColor() {
+    return QColor(255, 255, 192);
+}
+
+}  // namespace qb::books
+
+#include "books/shell/book_window.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace qb::common {
+class ColData;
+class ExpData;
+}  // namespace qb::common
+
+namespace qb::books {
+
+class BookFilterDialog;
+
+// The opener of a balance book: the right (110, object, 2), an open window
+// brought to the front, else the window made by `create` and its filter
+// dialog; OK runs `query` on the window (log `functionId`: 1, 3, or 2 when
+// cancelled).
+struct BalanceBookLaunch {
+    std::int32_t object = 0;
+    QString functionId;
+    QString windowName;
+    std::function<BookWindow*(Db&)> create;
+    std::function<BookFilterDialog&(BookWindow&)> filter;
+    std::function<void(BookWindow&)> query;
+};
+void LaunchBalanceBook(const BalanceBookLaunch& launch);
+
+// What the balance-book windows (general ledger, account balance sheet,
+// trial balance) do alike on top of the shell: the caption and the title
+// line, the filter dialog kept hidden with the window, the row text of
+// both grids from rowText(), the Export tool (the print right, logged
+// export), the column-width tool, the optional drill-down tool (a double
+// click, or Enter, which the grid reports as one, runs it), Filter (the dialog shown again with its tag
+// cleared; OK runs filterAccepted()) and the print grid as a copy of the
+// screen.
+struct BalanceBookTools {
+    QString exportLogId;                  // states 1, 3, 2 cancelled, 4 failed
+    QString drillTool, drillCaption;      // empty: no drill-down
+    QString colWidthCaption = QString::fromUtf8("恢复预设列宽(&W)");
+    bool cover = false;                   // the cover tools stay
+    bool pageBase = false;                // 打印页号基准 before Export (run by the window)
+};
+
+class BalanceBookWindow : public BookWindow {
+public:
+    virtual void describeExport(common::ExpData& exp) = 0;
+    virtual void ExpData_LoadData(std::int32_t nRow, common::ColData& colData) = 0;
+
+protected:
+    BalanceBookWindow(Db& db, BookWindowSetup setup, const QString& caption, BookFilterDialog* filter,
+                      BalanceBookTools tools, QWidget* parent);
+
+    virtual QString rowText(int row, QColor* back) = 0;
+    // After the filter's OK.
+    virtual void filterAccepted() = 0;
+    // Refresh (F9), after the layout is stored; the tools are read again after.
+    virtual void refresh() = 0;
+    // 恢复预设列宽: the default columns, stored.
+    virtual void resetColumns() = 0;
+    virtual void drillDown() {}
+    virtual bool drillDownEnabled() const { return false; }
+
+    bool runContentCommand(const QString& tool) override;
+    bool contentToolEnabled(const QString& tool) const override;
+    void buildAllPages() override;
+
+private:
+    void filterCommand();
+    void exportCommand();
+
+    QString m_caption;
+    BookFilterDialog* m_filterDialog;
+    BalanceBookTools m_tools;
+};
+
+}  // namespace qb::books

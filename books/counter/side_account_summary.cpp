@@ -1,0 +1,828 @@
+#include "books/counter/side_account_summary.h"
+
+#include "books/shell/book_settings.h"
+#include "books/shell/ledger_rows.h"
+#include "books/subledger/subledger_pages.h"
+#include "books/subledger/subledger_tables.h"
+#include "common/app_session.h"
+#include "common/messages.h"
+#include "common/progress.h"
+#include "db/account_codes.h"
+#include "db/calendar.h"
+#include "platform/sql/db.h"
+#include "platform/sql/db_error.h"
+
+#include <map>
+#include <optional>
+#include <set>
+
+namespace qb::books {
+
+namespace {
+
+using basedata::BoundSql;
+using Acc = LedgerAcc;
+using Stated = StatedBalance;
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+struct Entry {
+    int period = 0;
+    QString group;
+    int num = 0;
+    int entryId = 0;
+    QDate date;
+    Value exp;
+    Value transId;
+    QString cy;
+    Value rate;
+    Money fcy, debit, credit;
+    Value settCode, settNo;
+};
+
+// One other entry of a voucher, as the opposite list reads it.
+struct Other {
+    int entryId = 0;
+    QString acct;
+    Money debit, credit, fcy;
+    Value exp;
+};
+
+struct Line {
+    Value period;
+    QDate date;
+    Value group, num, transId;
+    Value exp;
+    Value sideAc;
+    std::optional<Money> debit, credit, debitFor, creditFor;
+    Stated balance;
+    Value cy, fcy, rate, settCode, settNo;
+};
+
+class Run {
+public:
+    Run(Db& set, Db& scratch, std::int32_t key, const SideAcctSumFilter& f)
+        : m_set(set), m_scratch(scratch), m_key(key), m_f(f.base), m_sideLength(f.sideCodeLength) {}
+
+    Result<SideAcctSumRun> go(bool fold);
+
+private:
+    Result<std::vector<QString>> pages();
+    Result<void> prepare();
+    Result<void> page(const QString& acct);
+    BalanceRowSource balanceRows(const QString& cy);
+    Result<void> opening();
+    Result<void> seedPeriodOne();
+    Result<bool> next(Entry& e);
+    Result<void> entry(const Entry& e);
+    Result<void> write(const Line& line);
+    Result<void> summary(const QString& exp, Value period, const QDate& date, int kind);
+    Stated rule(Money base, Money cur) const;
+    Stated openingState() const;
+    bool selected(int column) const;
+    QString columnCode(int column) const;
+    BoundSql periodClause(const QString& column) const;
+    void recordBalances(std::int32_t rid, std::vector<Money> balances);
+    std::vector<Money> runningBalances() const;
+
+    Db& m_set;
+    Db& m_scratch;
+    std::int32_t m_key;
+    const SubLedgerFilter& m_f;
+    int m_sideLength;
+    SideAcctSumRun m_out;
+
+    LedgerRunSettings m_cfg;
+    QString m_cy;
+    bool m_columns = false;
+    std::optional<PeriodDates> m_dates;
+
+    // Page state.
+    QString m_acct;
+    bool m_debitSide = false, m_cashLike = false;
+    std::vector<Acc> m_acc;
+    int m_sel = 0;
+    int m_star = 0;
+    std::int32_t m_nextRid = 0;
+    std::int32_t m_navStart = 0;
+    QDate m_day;
+    std::optional<Query> m_entries, m_insert, m_voucher;
+    LedgerBalanceReader m_balance;
+};
+
+BoundSql Run::periodClause(const QString& column) const {
+    if (m_f.startPeriod == m_f.endPeriod)
+        return {QStringLiteral(" %1 = ? ").arg(column), {Value(m_f.startPeriod)}};
+    return {QStringLiteral(" %1 >= ? AND %1 <= ? ").arg(column), {Value(m_f.startPeriod), Value(m_f.endPeriod)}};
+}
+
+bool Run::selected(int column) const {
+    return m_cy == QLatin1String("*") || column == m_sel;
+}
+
+QString Run::columnCode(int column) const {
+    return column == m_star ? QStringLiteral("*") : m_f.currencies[column];
+}
+
+// The cash and bank accounts of the range with a balance row of the
+// currency in the periods and a right of the user; with unposted vouchers
+// also those that have vouchers but no balance row yet (listed from memory,
+// the balance table stays as it is).
+Result<std::vector<QString>> Run::pages() {
+    BoundSql cashOrBank{QStringLiteral(" AND ("), {}};
+    if (!m_cfg.cashAc.isEmpty())
+        AppendSql(cashOrBank, QStringLiteral("substr(%1, 1, ?) = ? OR ").arg(QStringLiteral("X.FAcctID")),
+                  {Value(m_cfg.len1), m_cfg.cashAc});
+    if (m_cfg.bankColumn.isEmpty())
+        AppendSql(cashOrBank, QStringLiteral("0) "));
+    else
+        AppendSql(cashOrBank, QStringLiteral("X.FAcctID IN (SELECT FAcctID FROM GLAcct WHERE COALESCE(%1, 0) <> 0)) ")
+                                  .arg(m_cfg.bankColumn));
+    BoundSql range;
+    if (!m_f.acctFrom.trimmed().isEmpty())
+        AppendSql(range, QStringLiteral(" AND X.FAcctID >= ? "), {m_f.acctFrom.trimmed()});
+    if (!m_f.acctTo.trimmed().isEmpty())
+        AppendSql(range, QStringLiteral(" AND X.FAcctID <= ? "), {m_f.acctTo.trimmed()});
+    AppendSql(range, AccountRightsClause(m_set, QStringLiteral("X.FAcctID")));
+    AppendSql(range, cashOrBank);
+
+    BoundSql sql{QStringLiteral("SELECT DISTINCT X.FAcctID FROM GLBal AS X WHERE X.FClsID = 0 AND X.FCyID = ? AND "),
+                 {m_cy}};
+    AppendSql(sql, periodClause(QStringLiteral("X.FPeriod")));
+    AppendSql(sql, range);
+    if (m_f.includeUnposted) {
+        AppendSql(sql, QStringLiteral(" UNION SELECT X.FAcctID FROM GLAcct AS X WHERE EXISTS (SELECT 1 FROM GLVch "
+                                      "WHERE GLVch.FAcctID = X.FAcctID) "));
+        AppendSql(sql, range);
+    }
+    AppendSql(sql, QStringLiteral(" ORDER BY 1"));
+    auto q = m_set.prepare(sql.sql);
+    if (!q)
+        return q.error();
+    q->bindAll(sql.params);
+    std::vector<QString> out;
+    std::set<QString> seen;
+    auto read = q->forEach([&] {
+        const QString acct = q->getText(0);
+        if (seen.insert(acct.toUpper()).second)
+            out.push_back(acct);
+    });
+    if (!read)
+        return read.error();
+    return out;
+}
+
+Result<void> Run::prepare() {
+    m_cfg = ReadLedgerRunSettings(m_set);
+    m_dates.emplace(m_set, m_cfg.year);
+    m_cy = m_f.currencyCode();
+    m_star = m_f.currencyCount() - 1;
+    m_sel = m_f.currencyColumnIndex(m_cy);
+    m_columns = m_f.currencyMode == CurrencyMode::AllInColumns;
+
+    // The settlement date is left empty in this book.
+    auto ins = m_scratch.prepare(QStringLiteral(
+        "INSERT INTO GLSubLdg (FUID, FRID, FAcctID, FClsID, FObjID, FPeriod, fDate, FGroup, FNum, FTransID, FExp, "
+        "FSideAc, FDebit, FCredit, FDebitFor, FCreditFor, FDC, FBal, FBalFor, FCyID, FFcyAmt, FExchRate, FSettCode, "
+        "FSettNo) VALUES (?, ?, ?, 0, '*', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    if (!ins)
+        return ins.error();
+    m_insert.emplace(std::move(*ins));
+    if (auto r = m_balance.prepare(m_set); !r)
+        return r;
+    auto vch = m_set.prepare(QStringLiteral("SELECT FEntryID, FAcctID, FDebit, FCredit, FFcyAmt, FExp FROM GLVch "
+                                            "WHERE FPeriod = ? AND FGroup = ? AND FNum = ? ORDER BY FEntryID"));
+    if (!vch)
+        return vch.error();
+    m_voucher.emplace(std::move(*vch));
+    return {};
+}
+
+BalanceRowSource Run::balanceRows(const QString& cy) {
+    return [this, cy](int period, bool base) {
+        return m_balance.read(period, m_acct, 0, QStringLiteral("*"), cy, base);
+    };
+}
+
+// Posted only, the start period's row; with unposted vouchers the walk goes
+// back to the latest period holding amounts.
+Result<void> Run::opening() {
+    for (int c = 0; c <= m_star; ++c) {
+        if (!selected(c))
+            continue;
+        const QString code = columnCode(c);
+        if (auto r = ReadOpening(m_acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), m_f.startPeriod,
+                                 m_f.includeUnposted, balanceRows(code));
+            !r)
+            return r;
+    }
+    return {};
+}
+
+// The period-1 movement of a set whose first year began later; a column
+// without a balance row keeps none.
+Result<void> Run::seedPeriodOne() {
+    for (int c = 0; c <= m_star; ++c) {
+        if (!selected(c))
+            continue;
+        const QString code = columnCode(c);
+        if (auto r = SeedPeriodOne(m_acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), true, balanceRows(code));
+            !r)
+            return r;
+    }
+    return {};
+}
+
+// The stated balance of a row from its debit-positive balance: one foreign
+// currency follows the account's direction and is level only when both
+// amounts are; the other modes may follow the sign (FAutoBalDC).
+Stated Run::rule(Money base, Money cur) const {
+    if (m_f.currencyMode == CurrencyMode::Foreign) {
+        if (IsLevel(base) && IsLevel(cur))
+            return LevelBalance();
+        return m_debitSide ? Stated{u("借"), base, cur} : Stated{u("贷"), -base, -cur};
+    }
+    if (IsLevel(base))
+        return LevelBalance();
+    const bool debit = m_cfg.autoBalDC ? !base.isNegative() : m_debitSide;
+    return debit ? Stated{u("借"), base, cur} : Stated{u("贷"), -base, -cur};
+}
+
+Stated Run::openingState() const {
+    const Acc& a = m_acc[std::size_t(m_sel)];
+    return rule(a.OB, a.O);
+}
+
+std::vector<Money> Run::runningBalances() const {
+    std::vector<Money> out;
+    for (const Acc& a : m_acc)
+        out.push_back(a.R);
+    return out;
+}
+
+void Run::recordBalances(std::int32_t rid, std::vector<Money> balances) {
+    auto& b = m_out.multiColumn.balanceByCy;
+    if (b.size() <= std::size_t(rid))
+        b.resize(std::size_t(rid) + 1);
+    b[std::size_t(rid)] = std::move(balances);
+}
+
+Result<void> Run::write(const Line& l) {
+    Query& q = *m_insert;
+    auto money = [](const std::optional<Money>& m) { return m ? Value(*m) : Value::null(); };
+    q.bind(1, m_key)
+        .bind(2, m_nextRid)
+        .bind(3, m_acct)
+        .bind(4, l.period)
+        .bind(5, l.date.isValid() ? Value(l.date) : Value::null())
+        .bind(6, l.group)
+        .bind(7, l.num)
+        .bind(8, l.transId)
+        .bind(9, l.exp.isMissing() ? Value::null() : Value(l.exp.toText().left(120)))
+        .bind(10, l.sideAc)
+        .bind(11, money(l.debit))
+        .bind(12, money(l.credit))
+        .bind(13, money(l.debitFor))
+        .bind(14, money(l.creditFor))
+        .bind(15, l.balance.dc)
+        .bind(16, l.balance.bal)
+        .bind(17, l.balance.balFor)
+        .bind(18, l.cy)
+        .bind(19, l.fcy)
+        .bind(20, l.rate)
+        .bind(21, l.settCode)
+        .bind(22, l.settNo);
+    if (auto r = q.exec(); !r)
+        return r.error();
+    ++m_nextRid;
+    ++m_out.linesWritten;
+    return {};
+}
+
+// kind: 0 opening, 1 day, 2 period, 3 year.
+Result<void> Run::summary(const QString& exp, Value period, const QDate& date, int kind) {
+    const Acc& a = m_acc[std::size_t(m_sel)];
+    Line l;
+    l.period = period;
+    l.date = date;
+    l.exp = exp;
+    if (m_columns)
+        l.sideAc = QStringLiteral("*");
+    l.balance = kind == 0 ? openingState() : rule(a.RB, a.R);
+    const LedgerAcc::Totals t = a.totals(kind);
+    l.debitFor = t.debitFor;
+    l.creditFor = t.creditFor;
+    l.debit = t.debit;
+    l.credit = t.credit;
+    const std::int32_t rid = m_nextRid;
+    if (auto r = write(l); !r)
+        return r;
+    if (m_columns) {
+        // Real columns in their own currency, the last one in base currency
+        // summed over the real ones.
+        const std::size_t n = std::size_t(m_star) + 1;
+        std::vector<Money> debit(n), credit(n), bal(n);
+        for (std::size_t c = 0; c + 1 < n; ++c) {
+            const Acc& x = m_acc[c];
+            const LedgerAcc::Totals t = x.totals(kind);
+            debit[c] = t.debitFor.value_or(Money());
+            credit[c] = t.creditFor.value_or(Money());
+            debit[n - 1] += t.debit.value_or(Money());
+            credit[n - 1] += t.credit.value_or(Money());
+            bal[c] = kind == 0 ? x.O : x.R;
+            bal[n - 1] += kind == 0 ? x.OB : x.RB;
+        }
+        MultiColumnState& mc = m_out.multiColumn;
+        mc.summaryRowIds.push_back(rid);
+        mc.summaryDebitByCy.push_back(std::move(debit));
+        mc.summaryCreditByCy.push_back(std::move(credit));
+        recordBalances(rid, std::move(bal));
+    }
+    return {};
+}
+
+Result<bool> Run::next(Entry& e) {
+    Query& q = *m_entries;
+    auto more = q.next();
+    if (!more)
+        return more.error();
+    if (!*more)
+        return false;
+    e.period = int(q.getInt(0));
+    e.group = q.getText(1);
+    e.num = int(q.getInt(2));
+    e.entryId = int(q.getInt(3));
+    e.date = q.getDate(4);
+    e.exp = q.value(5);
+    e.transId = q.value(6);
+    e.cy = q.getText(7);
+    e.rate = q.value(8);
+    e.fcy = q.getMoney(9);
+    e.debit = q.getMoney(10);
+    e.credit = q.getMoney(11);
+    e.settCode = q.value(12);
+    e.settNo = q.value(13);
+    return true;
+}
+
+Result<void> Run::entry(const Entry& e) {
+    // The voucher's other entries, in entry order.
+    std::vector<Other> all;
+    Query& v = *m_voucher;
+    v.bind(1, e.period).bind(2, e.group).bind(3, e.num);
+    auto read = v.forEach([&] {
+        all.push_back({int(v.getInt(0)), v.getText(1), v.getMoney(2), v.getMoney(3), v.getMoney(4), v.value(5)});
+    });
+    v.reset();
+    if (!read)
+        return read.error();
+    std::vector<const Other*> others;
+    for (const Other& o : all)
+        if (o.entryId != e.entryId)
+            others.push_back(&o);
+
+    // The opposite list: the first entry that exactly balances this one on
+    // the other side stands alone; else every other entry.
+    std::vector<const Other*> listed;
+    for (const Other* o : others) {
+        if ((!o->debit.isZero() && o->debit == e.credit) || (!o->credit.isZero() && o->credit == e.debit)) {
+            listed.push_back(o);
+            break;
+        }
+    }
+    if (listed.empty())
+        listed = others;
+
+    const int c = m_f.currencyColumnIndex(e.cy);
+    if (c < 0 || c == m_star) {
+        ++m_out.passedOverEntries;
+        return {};
+    }
+    const Money f = e.fcy;
+    const Money b = e.debit.isZero() ? e.credit : e.debit;
+    const bool debit = !e.debit.isZero();
+    Acc& a = m_acc[std::size_t(c)];
+    a.post(debit, f, b);
+    SumIntoLastColumn(m_acc);
+
+    // An entry without explanation takes the nearest earlier one of its
+    // voucher; the first entry keeps none.
+    Value exp = e.exp;
+    if (exp.isMissing() || exp.toText().isEmpty()) {
+        if (e.entryId != 0) {
+            exp = QString();
+            for (auto it = all.rbegin(); it != all.rend(); ++it) {
+                if (it->entryId < e.entryId && !it->exp.isMissing() && !it->exp.toText().isEmpty()) {
+                    exp = it->exp;
+                    break;
+                }
+            }
+        } else {
+            exp = Value::null();
+        }
+    }
+
+    Line l;
+    l.period = e.period;
+    l.date = e.date;
+    l.group = e.group;
+    l.num = e.num;
+    l.transId = e.transId;
+    l.exp = exp;
+    l.cy = e.cy;
+    l.fcy = f;
+    l.rate = e.rate;
+    l.settCode = e.settCode;
+    l.settNo = e.settNo;
+    l.debitFor = debit ? f : Money();
+    l.debit = debit ? b : Money();
+    l.creditFor = debit ? Money() : f;
+    l.credit = debit ? Money() : b;
+
+    // The debit-positive balance the row states: the entry's column, with
+    // several currencies in base currency the sum over all.
+    const Money runBase = m_f.currencyMode == CurrencyMode::All ? m_acc[std::size_t(m_star)].RB : a.RB;
+    const Money runCur = a.R;
+    l.balance = rule(runBase, runCur);
+
+    const std::int32_t first = m_nextRid;
+    if (m_columns)
+        recordBalances(first, runningBalances());
+
+    if (!m_cashLike || listed.size() <= 1) {
+        l.sideAc = listed.empty() ? QString() : listed.front()->acct;
+        return write(l);
+    }
+
+    // A cash-like page shows one row per opposite entry, with that entry's
+    // amounts mirrored and the balance before the later opposite entries.
+    for (const Other* o : listed) {
+        Line part = l;
+        part.sideAc = o->acct;
+        const bool oDebit = !o->debit.isZero();
+        part.debitFor = oDebit ? Money() : o->fcy;
+        part.creditFor = oDebit ? o->fcy : Money();
+        part.debit = o->credit;
+        part.credit = o->debit;
+        if (!o->exp.isMissing() && !o->exp.toText().trimmed().isEmpty())
+            part.exp = o->exp;
+        Money base = runBase, cur = runCur;
+        for (const Other* later : others) {
+            if (later->entryId <= o->entryId)
+                continue;
+            AddEntryToBalance(base, cur, later->debit, later->credit, later->fcy);
+        }
+        part.balance = rule(base, cur);
+        if (auto r = write(part); !r)
+            return r;
+    }
+    return {};
+}
+
+Result<void> Run::page(const QString& acct) {
+    m_acct = acct;
+    auto info = m_set.prepare(QStringLiteral("SELECT FDC, FJrnl, %1 FROM GLAcct WHERE FAcctID = ?")
+                                  .arg(m_cfg.bankColumn.isEmpty()
+                                           ? QStringLiteral("0")
+                                           : QStringLiteral("COALESCE(%1, 0)").arg(m_cfg.bankColumn)));
+    if (!info)
+        return info.error();
+    info->bind(1, acct);
+    auto found = info->next();
+    if (!found)
+        return found.error();
+    if (!*found)
+        return {};
+    m_debitSide = info->getText(0).trimmed().compare(QStringLiteral("D"), Qt::CaseInsensitive) == 0;
+    m_cashLike = info->getBool(1) || info->getBool(2) ||
+                 (!m_cfg.cashAc.isEmpty() && db::IsUnderAccount(acct, m_cfg.cashAc));
+    info->reset();
+
+    m_acc.assign(std::size_t(m_star) + 1, Acc{});
+    if (auto r = opening(); !r)
+        return r;
+
+    BoundSql sql{QStringLiteral("SELECT GLVch.FPeriod, GLVch.FGroup, GLVch.FNum, GLVch.FEntryID, GLVch.FDate, "
+                                "GLVch.FExp, GLVch.FTransID, GLVch.FCyID, GLVch.FExchRate, GLVch.FFcyAmt, "
+                                "GLVch.FDebit, GLVch.FCredit, GLVch.FSettleCode, GLVch.FSettleNo FROM GLVch LEFT "
+                                "JOIN GLVchGroup ON GLVchGroup.FGroup = GLVch.FGroup WHERE GLVch.FAcctID = ? AND "),
+                 {acct}};
+    AppendSql(sql, periodClause(QStringLiteral("+GLVch.FPeriod")));
+    if (m_cy != QLatin1String("*"))
+        AppendSql(sql, QStringLiteral(" AND GLVch.FCyID = ? "), {m_cy});
+    AppendSql(sql, m_f.condition);
+    if (!m_f.includeUnposted)
+        AppendSql(sql, QStringLiteral(" AND GLVch.FPosted <> 0 "));
+    AppendSql(sql, QStringLiteral(" AND NOT COALESCE(GLVch.FDeleted, 0) "));
+    AppendSql(sql, EntryOrderBy(m_cfg.sort));
+    auto q = m_set.prepare(sql.sql);
+    if (!q)
+        return q.error();
+    q->bindAll(sql.params);
+    m_entries.emplace(std::move(*q));
+
+    const auto openingZero = [&] {
+        if (m_columns) {
+            for (const Acc& a : m_acc)
+                if (!a.RB.isZero())
+                    return false;
+            return true;
+        }
+        return m_acc[std::size_t(m_sel)].RB.isZero();
+    };
+
+    Entry e;
+    auto has = next(e);
+    if (!has)
+        return has.error();
+    bool opened = false;
+    for (int period = m_f.startPeriod; period <= m_f.endPeriod; ++period) {
+        const bool rows = *has && e.period == period;
+        bool show = rows;
+        if (!opened) {
+            if (openingZero() && !rows)
+                show = false;
+            else {
+                auto added = OpenNavPage(m_scratch, m_key, acct, 0, QStringLiteral("*"), m_nextRid);
+                if (!added)
+                    return added.error();
+                if (*added)
+                    ++m_out.pagesWritten;
+                m_navStart = m_nextRid;
+                if (auto w = summary(period == 1 ? u(kYearOpeningText) : u(kOpeningText), period,
+                                     m_dates->date(period, false), 0);
+                    !w)
+                    return w;
+                opened = show = true;
+            }
+        }
+        if (show) {
+            for (Acc& a : m_acc)
+                a.clearPeriod();
+            const bool seeded = m_cfg.periodOneRule && period == 1;
+            if (seeded) {
+                if (auto r = seedPeriodOne(); !r)
+                    return r;
+            }
+            m_day = QDate();
+            const bool dayTotals = m_cfg.printJnl && m_cashLike;
+            auto dayTotal = [&]() -> Result<void> {
+                if (auto r = summary(u(kDayTotalText), Value::null(), m_day, 1); !r)
+                    return r;
+                for (Acc& a : m_acc)
+                    a.clearDay();
+                return {};
+            };
+            while (*has && e.period == period) {
+                if (dayTotals && m_day.isValid() && e.date != m_day) {
+                    if (auto r = dayTotal(); !r)
+                        return r;
+                }
+                if (auto r = entry(e); !r)
+                    return r;
+                m_day = e.date;
+                has = next(e);
+                if (!has)
+                    return has.error();
+            }
+            if (dayTotals && m_day.isValid()) {
+                if (auto r = dayTotal(); !r)
+                    return r;
+            }
+            if (seeded) {
+                FoldPeriodIntoYear(m_acc);
+            }
+            const QString total = PeriodTotalText(period, m_cfg.byMonth);
+            const QDate end = m_dates->date(period, true);
+            if (auto r = summary(total, period, end, 2); !r)
+                return r;
+            if (auto r = summary(u(kYearTotalText), period, end, 3); !r)
+                return r;
+            if (auto r = SetNavLength(m_scratch, m_key, acct, 0, QStringLiteral("*"), m_nextRid - m_navStart); !r)
+                return r;
+        }
+        while (*has && e.period <= period) {
+            has = next(e);
+            if (!has)
+                return has.error();
+        }
+        if (!*has)
+            break;
+    }
+    m_entries.reset();
+    return {};
+}
+
+// Moves the multi-column store from the numbers the lines were written
+// under to their numbers after folding.
+void Remap(MultiColumnState& mc, const std::vector<std::int32_t>& renumbered) {
+    auto newOf = [&](std::int32_t rid) {
+        return rid >= 0 && std::size_t(rid) < renumbered.size() ? renumbered[std::size_t(rid)] : -1;
+    };
+    MultiColumnState out;
+    for (std::size_t k = 0; k < mc.summaryRowIds.size(); ++k) {
+        const std::int32_t n = newOf(mc.summaryRowIds[k]);
+        if (n < 0)
+            continue;
+        out.summaryRowIds.push_back(n);
+        out.summaryDebitByCy.push_back(std::move(mc.summaryDebitByCy[k]));
+        out.summaryCreditByCy.push_back(std::move(mc.summaryCreditByCy[k]));
+    }
+    for (std::size_t rid = 0; rid < mc.balanceByCy.size(); ++rid) {
+        const std::int32_t n = newOf(std::int32_t(rid));
+        if (n < 0)
+            continue;
+        if (out.balanceByCy.size() <= std::size_t(n))
+            out.balanceByCy.resize(std::size_t(n) + 1);
+        out.balanceByCy[std::size_t(n)] = std::move(mc.balanceByCy[rid]);
+    }
+    mc = std::move(out);
+}
+
+Result<SideAcctSumRun> Run::go(bool fold) {
+    common::BeginWait();
+    struct EndWait {
+        ~EndWait() { common::EndWait(); }
+    } endWait;
+    auto fail = [](const Error& e) -> Result<SideAcctSumRun> {
+        // A lock another user holds past the wait is the caller's to report.
+        if (!DbErrc::isLock(e.code))
+            common::ReportError(u("生成对应科目汇总表时发生错误。"));
+        return e;
+    };
+    if (auto r = EnsureSubLedgerTables(m_scratch); !r)
+        return fail(r.error());
+    if (auto r = DeleteSubLedgerRows(m_scratch, m_key); !r)
+        return fail(r.error());
+    if (auto r = prepare(); !r)
+        return fail(r.error());
+    if (m_sel < 0 || m_f.startPeriod < 1 || m_f.endPeriod < m_f.startPeriod)
+        return m_out;
+    auto list = pages();
+    if (!list)
+        return fail(list.error());
+    if (list->empty())
+        return m_out;
+
+    common::BeginProgress(u("生成对应科目汇总表(按ESC取消)..."), 0,
+                          std::max<std::int32_t>(1, std::int32_t(list->size())));
+    Result<void> failed;
+    int done = 0;
+    for (const QString& acct : *list) {
+        if (common::EscapePressed()) {
+            m_out.cancelled = true;
+            break;
+        }
+        if (!db::IsDetailAccount(m_set, acct)) {
+            common::SetProgress(++done);
+            continue;
+        }
+        // One transaction per page: Escape and failures keep the pages
+        // written before.
+        WriteTransaction tx(m_scratch);
+        failed = page(acct);
+        if (auto c = tx.commit(); failed && !c)
+            failed = c;
+        if (!failed)
+            break;
+        common::SetProgress(++done);
+    }
+    m_entries.reset();
+    common::EndProgress();
+    if (!failed)
+        return fail(failed.error());
+    if (!fold)
+        return m_out;
+
+    std::vector<std::int32_t> renumbered;
+    auto left = CollectSideAcctSum(m_scratch, m_key, m_sideLength, m_columns ? &renumbered : nullptr);
+    if (!left)
+        return fail(left.error());
+    m_out.linesAfterGrouping = *left;
+    if (m_columns)
+        Remap(m_out.multiColumn, renumbered);
+    common::SetStatusText(u("查询完毕，共") + QString::number(*left) + u("条记录"));
+    return m_out;
+}
+
+}  // namespace
+
+SideAcctSumGenerator::SideAcctSumGenerator(Db& set, Db& scratch, std::int32_t key)
+    : m_set(set), m_scratch(scratch), m_key(key) {}
+
+Result<SideAcctSumRun> SideAcctSumGenerator::run(const SideAcctSumFilter& filter) {
+    Run r(m_set, m_scratch, m_key, filter);
+    return r.go(true);
+}
+
+Result<SideAcctSumRun> SideAcctSumGenerator::writePages(const SideAcctSumFilter& filter) {
+    Run r(m_set, m_scratch, m_key, filter);
+    return r.go(false);
+}
+
+Result<std::int32_t> CollectSideAcctSum(Db& scratch, std::int32_t key, int codeLength,
+                                        std::vector<std::int32_t>* renumbered) {
+    const int n = std::max(1, codeLength);
+    WriteTransaction tx(scratch);
+    if (!tx.active())
+        return tx.beginError();
+    const QString entryRows =
+        QStringLiteral(" FUID = ? AND COALESCE(FGroup, '') <> '' AND FNum IS NOT NULL ");
+    static const char* const sums =
+        "FFcyAmt, FDebitFor, FDebit, FDebitQty, FDebitPrice, FCreditFor, FCredit, FCreditQty, FCreditPrice, "
+        "FBalFor, FBal, FBalQty, FBalPrice";
+    QString sumList;
+    for (const QString& c : QString::fromLatin1(sums).split(QStringLiteral(", ")))
+        sumList += QStringLiteral(", SUM(%1)").arg(c);
+    const QStringList steps = {
+        QStringLiteral("DROP TABLE IF EXISTS temp.SideSumFold"),
+        QStringLiteral("DROP TABLE IF EXISTS temp.SideSumNum"),
+        QStringLiteral("CREATE TEMP TABLE SideSumFold (FRID INTEGER, fDate DATE, FPeriod SMALLINT, FAcctID TEXT, "
+                       "FCyID TEXT, FSideAc TEXT, FFcyAmt MONEY, FDebitFor MONEY, FDebit MONEY, FDebitQty DOUBLE, "
+                       "FDebitPrice DOUBLE, FCreditFor MONEY, FCredit MONEY, FCreditQty DOUBLE, FCreditPrice DOUBLE, "
+                       "FBalFor MONEY, FBal MONEY, FBalQty DOUBLE, FBalPrice DOUBLE)"),
+        QStringLiteral("CREATE TEMP TABLE SideSumNum (FOld INTEGER PRIMARY KEY, FNew INTEGER)"),
+    };
+    for (const QString& s : steps) {
+        if (auto r = scratch.exec(s); !r)
+            return r.error();
+    }
+    // One pass collects every group with its first line's number; the
+    // groups then replace their lines in two set statements.
+    const QString cut = QStringLiteral("substr(COALESCE(FSideAc, ''), 1, %1)").arg(n);
+    if (auto r = scratch.exec(QStringLiteral("INSERT INTO SideSumFold SELECT MIN(FRID), fDate, FPeriod, FAcctID, "
+                                             "FCyID, %1%2 FROM GLSubLdg WHERE %3 GROUP BY fDate, FPeriod, FAcctID, "
+                                             "FCyID, %1")
+                                  .arg(cut, sumList, entryRows),
+                              {Value(key)});
+        !r)
+        return r.error();
+    if (auto r = scratch.exec(QStringLiteral("DELETE FROM GLSubLdg WHERE") + entryRows, {Value(key)}); !r)
+        return r.error();
+    if (auto r = scratch.exec(QStringLiteral("INSERT INTO GLSubLdg (FUID, FRID, fDate, FPeriod, FAcctID, FCyID, FExp, "
+                                             "FClsID, FObjID, FSideAc, %1, FDC) SELECT ?, FRID, fDate, FPeriod, "
+                                             "FAcctID, FCyID, ?, 0, '*', FSideAc, %1, ? FROM SideSumFold")
+                                  .arg(QString::fromLatin1(sums)),
+                              {Value(key), u(kGroupedExp), u(kGroupedDC)});
+        !r)
+        return r.error();
+
+    // Renumbering from 0 without gaps: first to negative numbers, which no
+    // line holds, then back, so no two lines ever share a key.
+    if (auto r = scratch.exec(QStringLiteral("INSERT INTO SideSumNum SELECT FRID, ROW_NUMBER() OVER (ORDER BY FRID) "
+                                             "- 1 FROM GLSubLdg WHERE FUID = ?"),
+                              {Value(key)});
+        !r)
+        return r.error();
+    if (auto r = scratch.exec(QStringLiteral("UPDATE GLSubLdg SET FRID = -1 - (SELECT FNew FROM SideSumNum WHERE "
+                                             "FOld = GLSubLdg.FRID) WHERE FUID = ?"),
+                              {Value(key)});
+        !r)
+        return r.error();
+    if (auto r = scratch.exec(QStringLiteral("UPDATE GLSubLdg SET FRID = -1 - FRID WHERE FUID = ? AND FRID < 0"),
+                              {Value(key)});
+        !r)
+        return r.error();
+
+    // The page index: first line and line count of every page that has one,
+    // from one grouped pass over the key's lines (a lookup per page would
+    // walk all of them again for every page).
+    if (auto r = scratch.exec(
+            QStringLiteral("UPDATE GLSLNav SET FStart = g.FFirst, FLen = g.FLast - g.FFirst + 1 FROM (SELECT FAcctID, "
+                           "FClsID, FObjID, MIN(FRID) AS FFirst, MAX(FRID) AS FLast FROM GLSubLdg WHERE FUID = ? "
+                           "GROUP BY FAcctID, FClsID, FObjID) AS g WHERE GLSLNav.FUID = ? AND GLSLNav.FAcctID = "
+                           "g.FAcctID AND GLSLNav.FClsID = g.FClsID AND GLSLNav.FObjID = g.FObjID"),
+            {Value(key), Value(key)});
+        !r)
+        return r.error();
+
+    std::int32_t left = 0;
+    auto q = scratch.prepare(QStringLiteral("SELECT FOld, FNew FROM SideSumNum ORDER BY FOld"));
+    if (!q)
+        return q.error();
+    if (renumbered)
+        renumbered->clear();
+    auto read = q->forEach([&] {
+        ++left;
+        if (!renumbered)
+            return;
+        const auto old = std::size_t(q->getInt(0));
+        if (renumbered->size() <= old)
+            renumbered->resize(old + 1, -1);
+        (*renumbered)[old] = std::int32_t(q->getInt(1));
+    });
+    q->reset();
+    if (!read)
+        return read.error();
+    for (const QString& s : {QStringLiteral("DROP TABLE temp.SideSumFold"), QStringLiteral("DROP TABLE temp.SideSumNum")}) {
+        if (auto r = scratch.exec(s); !r)
+            return r.error();
+    }
+    if (auto r = tx.commit(); !r)
+        return r.error();
+    return left;
+}
+
+}  // namespace qb::books

@@ -1,0 +1,316 @@
+#include "books/daily/frmDayRpt.h"
+
+#include "books/balances/balance_window_helpers.h"
+#include "common/commands/command_table.h"
+#include "common/commands/launch_plan.h"
+#include "common/export/export_protocol.h"
+#include "common/ledger_headers.h"
+#include "common/messages.h"
+#include "common/progress.h"
+#include "common/ui_service.h"
+#include "db/current_db.h"
+#include "db/oplog.h"
+#include "platform/ledger_grid/ledger_grid.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+
+namespace qb::books {
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+const QString kWindowName = QStringLiteral("frmLine");
+
+BookWindowSetup DailyReportSetup() {
+    BookWindowSetup s;
+    s.windowName = kWindowName;
+    s.rightsObject = 8;
+    s.logPrint = QStringLiteral("F004044");
+    s.logPageSetup = QStringLiteral("F004041");
+    s.logTitleFont = QStringLiteral("F004042");
+    s.logFont = QStringLiteral("F004043");
+    s.exportCaption = u("引出(&E)...");
+    return s;
+}
+
+}  // namespace
+
+void OpenDailyAccountReport() {
+    Db* db = db::CurrentDb();
+    if (!db)
+        return;
+    common::LaunchPlan plan;
+    plan.objectType = 110;
+    plan.object = 8;
+    plan.accessMask = 2;
+    plan.functionId = QStringLiteral("F004040");
+    plan.windowName = kWindowName;
+    plan.create = [db] { return new frmLine(*db, new dlgLine(*db)); };
+    plan.filter = [](QWidget* window) {
+        auto* w = static_cast<frmLine*>(window);
+        if (!w->filterDialog().run())
+            return false;
+        w->firstBuild();
+        return true;
+    };
+    common::LaunchWindow(plan);
+}
+
+void RegisterDailyReportCommand() {
+    common::RegisterNavigatorCommand({QStringLiteral("Account"), QStringLiteral("mnuWDayRpt"), u("日报表"),
+                                      [] { OpenDailyAccountReport(); }});
+}
+
+frmLine::frmLine(Db& db, dlgLine* filter, QWidget* parent)
+    : BookWindow(db, DailyReportSetup(), parent), m_filter(filter) {
+    setWindowTitle(u(kDailyReportCaption));
+    m_filter->setParent(this, m_filter->windowFlags());
+    HideUnusedShellTools(*m_bar, false);
+    addContentTool(QLatin1String(kFileBand), QStringLiteral("Export"), u("引出(&E)..."));
+    addSeparator(QLatin1String(kViewBand));
+    addContentTool(QLatin1String(kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(&W)"));
+    ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = ProvideDailyReportRow(row, &back); });
+    ldgPrint->setRowRequest(
+        [this](int row, QString& text, QColor& back) { text = ProvideDailyReportRow(row, &back); });
+    ldg->setTextLineText(1, u(kDailyReportCaption));
+}
+
+frmLine::~frmLine() = default;
+
+void frmLine::firstBuild() {
+    ReadDailyReportFilter();
+    common::SetLedgerFooter(*ldg, 0);
+    SetDailyReportColumns();
+    BuildDailyReportRows();
+    ldg->setCurrentRow(ldg->fixedRows() + 1);
+    updateTools();
+}
+
+void frmLine::ReadDailyReportFilter() {
+    m_report.prepare(db(), m_filter->filter());
+    const int cols = m_report.columnCount();
+    const int mode = int(m_report.filter().mode);
+    if (mode != m_previousMode || ldg->cols() != cols) {
+        ldg->setFixedRows(0);
+        ldg->setCols(cols);
+        ldg->setRows(2);
+        ldg->setFixedRows(2);
+    }
+    m_previousMode = mode;
+    m_layoutId = m_report.layoutId();
+}
+
+void frmLine::SetDailyReportColumns() {
+    ldg->setRows(ldg->fixedRows());
+    for (int c = 1; c <= ldg->cols(); ++c) {
+        if (c <= 2) {
+            ldg->setColAlignment(c, 0);
+            ldg->setColFormat(c, QString());
+        } else if (m_report.isTextColumn(c)) {
+            ldg->setColAlignment(c, 2);
+            ldg->setColFormat(c, QString());
+        } else if (m_report.isCountColumn(c)) {
+            ldg->setColAlignment(c, 1);
+            ldg->setColFormat(c, QStringLiteral("#,###;-#,### "));
+        } else {
+            ldg->setColAlignment(c, 1);
+            ldg->setColFormat(c, kAmountFormat);
+        }
+    }
+}
+
+void frmLine::ResetDailyReportColumnWidths() {
+    const int w = WidthUnit(*ldg);
+    ldg->setFixedCols(1);
+    for (int c = 1; c <= ldg->cols(); ++c) {
+        ldg->setColHidden(c, false);
+        int units = 10;
+        if (c == 1)
+            units = 8;
+        else if (c == 2)
+            units = 16;
+        else if (m_report.isTextColumn(c))
+            units = 3;  // two units clip "借" in our grid's cell padding
+        else if (m_report.isCountColumn(c))
+            units = 4;
+        ldg->setColWidth(c, units * w);
+    }
+}
+
+bool frmLine::askStop(int done, int count) {
+    if (done == 1)
+        common::BeginProgress(u(kDailyReportProgress), 0, count);
+    common::SetProgress(done);
+    if (!common::EscapePressed())
+        return false;
+    const int answer = common::ShowMessageBox(u(kDailyReportStopQuestion),
+                                              common::MsgStyle::YesNo | common::MsgStyle::Question, QString());
+    if (answer == common::MsgResult::Yes)
+        return true;
+    common::Ui().resetEscape();
+    return false;
+}
+
+void frmLine::BuildDailyReportRows() {
+    common::BeginWait();
+    ReadDailyReportFilter();
+    if (!common::LoadLedgerLayout(db(), m_layoutId, m_page, *ldg))
+        ResetDailyReportColumnWidths();
+    ldg->setRows(ldg->fixedRows());
+    m_header1 = common::FillTwoRowHeader(*ldg, 1, m_report.headerRow1());
+    lblCy->setText(m_report.currencyLabel());
+    lblPeriod->setText(m_report.dateLabel());
+    ldg->reloadRows();
+    const DailyReportFilter f = m_report.filter();
+    if (auto r = m_report.build(db(), f, [this](int done, int count) { return askStop(done, count); }); !r)
+        common::ReportError(r.error().text);
+    common::EndProgress();
+    ldg->setLedgerName(u(kDailyReportCaption));
+    ldg->setTextLineText(3, u("|") + m_report.dateLabel() + u("|"));
+    ldg->setTextLineText(4, u("单位名称：") + ReadBookPrefs(db()).company + u("||") +
+                                m_report.currencyLabel());
+    const int rows = int(m_report.rows().size()) + (m_report.hasTotalRow() ? 1 : 0);
+    if (rows > 0) {
+        ldg->setRows(rows + ldg->fixedRows());
+        ldg->setFrozenCols(ldg->fixedCols() + 1);
+    }
+    ldg->reloadRows();
+    common::EndWait();
+}
+
+QString frmLine::ProvideDailyReportRow(int r, QColor* back) {
+    if (back)
+        *back = RowColor(r);
+    const int fixed = ldg->fixedRows();
+    if (r == fixed + 1) {
+        ApplyMaskOption(db(), *ldg, 4);
+        for (int c : {ldg->cols() - 1, ldg->cols(), m_report.todayDirectionColumn()})
+            ldg->setColMaskOverflow(c, false);
+    }
+    if (r == 1)
+        return m_header1;
+    if (r == 2)
+        return m_report.headerRow2();
+    const int k = r - fixed - 1;
+    const int stored = int(m_report.rows().size());
+    if (k < 0)
+        return QString();
+    if (k < stored)
+        return JoinCells(m_report.rowCells(k), QChar(QChar::Null));
+    if (k == stored && m_report.hasTotalRow()) {
+        if (back)
+            *back = TotalRowColor();
+        return JoinCells(m_report.totalCells(), QChar(QChar::Null));
+    }
+    return QString();
+}
+
+bool frmLine::runContentCommand(const QString& tool) {
+    if (tool == QLatin1String("Filter")) {
+        filterCommand();
+    } else if (tool == QLatin1String("Refresh")) {
+        // The dialog's controls as they stand, with the columns set up again
+        // in case the currency was changed in a cancelled filter.
+        saveLayout();
+        ReadDailyReportFilter();
+        SetDailyReportColumns();
+        BuildDailyReportRows();
+        updateTools();
+    } else if (tool == QLatin1String("ColWidth")) {
+        ResetDailyReportColumnWidths();
+        saveLayout();
+    } else if (tool == QLatin1String("Export")) {
+        exportCommand();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool frmLine::contentToolEnabled(const QString& tool) const {
+    if (tool == QLatin1String("Export"))
+        return printRight();
+    return tool == QLatin1String("Filter") || tool == QLatin1String("Refresh") || tool == QLatin1String("ColWidth");
+}
+
+void frmLine::filterCommand() {
+    m_filter->setTag(QString());
+    if (!m_filter->run())
+        return;
+    saveLayout();
+    ReadDailyReportFilter();
+    SetDailyReportColumns();
+    BuildDailyReportRows();
+    ldg->setCurrentRow(ldg->fixedRows() + 1);
+    updateTools();
+}
+
+void frmLine::describeExport(common::ExpData& exp) {
+    const int cols = ldg->cols();
+    const QStringList top = m_header1.split(QLatin1Char('|'));
+    const QStringList bottom = m_report.headerRow2().split(QLatin1Char('|'));
+    exp.SetColumnCount(cols);
+    QString last;
+    for (int c = 1; c <= cols; ++c) {
+        QString caption = top.value(c - 1).trimmed();
+        if (caption.isEmpty())
+            caption = last;
+        else
+            last = caption;
+        if (ldg->fixedRows() != 1)
+            caption += bottom.value(c - 1).trimmed();
+        if (c == 3)
+            caption = u("方 向");
+        exp.SetColumnCaption(c, caption);
+        const bool text = c <= 3 || caption == u("方向");
+        exp.SetColumnType(c, text ? common::ExportType::Text : common::ExportType::Double);
+        if (text)
+            exp.SetColumnWidth(c, 40);
+    }
+    exp.SetRowCount(ldg->rows() - ldg->fixedRows());
+}
+
+void frmLine::ExpData_LoadData(std::int32_t nRow, common::ColData& colData) {
+    const QStringList cells = ProvideDailyReportRow(nRow + ldg->fixedRows(), nullptr).split(QChar(QChar::Null));
+    for (int c = 1; c <= ldg->cols(); ++c) {
+        const QString text = cells.value(c - 1);
+        if (m_report.isTextColumn(c))
+            colData.setValue(c, text);
+        else if (text.isEmpty())
+            colData.setValue(c, Money());
+        else if (auto m = Money::parse(text))
+            colData.setValue(c, *m);
+        else
+            colData.setValue(c, text);
+    }
+}
+
+void frmLine::exportCommand() {
+    const QString id = QStringLiteral("F004045");
+    db::WriteLog(db(), id, db::LogState::Started);
+    common::ExpData exp;
+    describeExport(exp);
+    exp.LoadData = [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); };
+    std::int16_t result = 0;
+    if (auto r = exp.RunExport(u(kDailyReportCaption), result); !r) {
+        common::ShowInfo(QString::fromUtf8(common::kExportFailedText));
+        db::WriteLog(db(), id, db::LogState::Failed);
+        return;
+    }
+    db::WriteLog(db(), id, result == 1 ? db::LogState::Succeeded : db::LogState::Cancelled);
+}
+
+void frmLine::buildAllPages() {
+    MirrorGrid(*ldg, *ldgPrint);
+}
+
+void frmLine::closeEvent(QCloseEvent* event) {
+    saveLayout();
+    BookWindow::closeEvent(event);
+}
+
+}  // namespace qb::books

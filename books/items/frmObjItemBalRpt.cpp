@@ -1,0 +1,276 @@
+#include "books/items/frmObjItemBalRpt.h"
+
+#include "admin/rights.h"
+#include "books/balances/balance_window_helpers.h"
+#include "common/commands/command_table.h"
+#include "common/commands/launch_plan.h"
+#include "common/export/export_protocol.h"
+#include "common/ledger_headers.h"
+#include "common/messages.h"
+#include "common/progress.h"
+#include "common/text_helpers.h"
+#include "db/calendar.h"
+#include "db/current_db.h"
+#include "db/oplog.h"
+#include "platform/ledger_grid/ledger_grid.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPointer>
+
+namespace qb::books {
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QPointer<frmObjBal> g_open;
+
+BookWindowSetup ItemBalanceSetup() {
+    BookWindowSetup s;
+    s.windowName = QStringLiteral("frmObjBal");
+    s.rightsObject = 11;
+    s.logPrint = QStringLiteral("F004020");
+    s.logPageSetup = QStringLiteral("F004017");
+    s.logTitleFont = QStringLiteral("F004018");
+    s.logFont = QStringLiteral("F004019");
+    s.exportCaption = u("引出...");
+    return s;
+}
+
+constexpr int kTextWidths[] = {50, 80, 30};  // columns 2, 3 and 4 of the export
+
+}  // namespace
+
+void OpenItemBalanceSheet() {
+    Db* db = db::CurrentDb();
+    if (!db)
+        return;
+    if (frmObjBal* open = frmObjBal::openWindow()) {
+        if (!admin::HasAccess(110, 11, 2, true))
+            return;
+        // The filter over the open window; its OK only stores the
+        // conditions, which the window reads at its next refresh.
+        dlgObjBalFLT& filter = open->filterDialog();
+        filter.setTag(QString());
+        filter.setModal(false);
+        filter.show();
+        filter.raise();
+        filter.activateWindow();
+        return;
+    }
+    common::LaunchPlan plan;
+    plan.objectType = 110;
+    plan.object = 11;
+    plan.accessMask = 2;
+    plan.functionId = QStringLiteral("F004021");
+    plan.windowName = QStringLiteral("frmObjBal");
+    plan.create = [db] { return new frmObjBal(*db, new dlgObjBalFLT(*db)); };
+    plan.filter = [](QWidget* window) {
+        auto* w = static_cast<frmObjBal*>(window);
+        if (!w->filterDialog().run())
+            return false;
+        w->applyFilter();
+        return true;
+    };
+    common::LaunchWindow(plan);
+}
+
+void RegisterItemBalanceCommands() {
+    common::RegisterNavigatorCommand({QStringLiteral("Account"), QStringLiteral("mnuWObjItemBalRpt"),
+                                      u(kItemBalanceCaption), [] { OpenItemBalanceSheet(); }});
+}
+
+frmObjBal* frmObjBal::openWindow() {
+    return g_open.data();
+}
+
+frmObjBal::frmObjBal(Db& db, dlgObjBalFLT* filter, QWidget* parent)
+    : BookWindow(db, ItemBalanceSetup(), parent), m_filter(filter) {
+    setWindowTitle(u(kItemBalanceCaption));
+    m_filter->setParent(this, m_filter->windowFlags());
+    HideUnusedShellTools(*m_bar, false);
+    addContentTool(QLatin1String(kFileBand), QStringLiteral("Export"), u("引出..."));
+    addSeparator(QLatin1String(kViewBand));
+    addContentTool(QLatin1String(kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(W)"));
+    ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = ProvideItemBalanceRow(row, &back); });
+    ldgPrint->setRowRequest(
+        [this](int row, QString& text, QColor& back) { text = ProvideItemBalanceRow(row, &back); });
+    common::SetLedgerFooter(*ldg, 0);
+    ldg->setTextLineText(1, u(kItemBalanceCaption));
+    ldg->setTextLineText(4, u("编制单位|会计期间"));
+    g_open = this;
+}
+
+frmObjBal::~frmObjBal() = default;
+
+void frmObjBal::applyFilter() {
+    const ItemBalanceSettings s = m_filter->settings();
+    m_mode = s.mode;
+    m_cyCode = s.cyCode;
+    m_cyName = s.cyName;
+    SetItemBalanceFormats();
+    QueryItemBalance();
+    ldg->setCurrentRow(ldg->fixedRows() + 1);
+    updateTools();
+}
+
+void frmObjBal::SetItemBalanceFormats() {
+    ldg->setRows(0);
+    ldg->setCols(ItemBalanceBook::kCols);
+    for (int c = 1; c <= ItemBalanceBook::kCols; ++c) {
+        const bool amount = c >= 5;
+        ldg->setColAlignment(c, amount ? 1 : 0);
+        ldg->setColFormat(c, amount ? QStringLiteral("#,##0.00;-#,##0.00; ") : QString());
+    }
+}
+
+void frmObjBal::ResetItemBalanceColumnWidths() {
+    const int w = WidthUnit(*ldg);
+    for (int c = 1; c <= ldg->cols(); ++c) {
+        ldg->setColHidden(c, false);
+        ldg->setColWidth(c, 14 * w);
+    }
+    ldg->setFixedCols(4);
+    ldg->setColWidth(1, 6 * w);
+    ldg->setColWidth(2, 10 * w);
+    ldg->setColWidth(3, 12 * w);
+    ldg->setColWidth(4, 12 * w);
+    ldg->setColHidden(4, !(m_mode == BookCyMode::Foreign || m_mode == BookCyMode::All));
+}
+
+void frmObjBal::QueryItemBalance() {
+    common::BeginWait();
+    if (!common::LoadLedgerLayout(db(), layoutId(), m_page, *ldg))
+        ResetItemBalanceColumnWidths();
+    ItemBalanceSettings s = m_filter->settings();
+    s.mode = m_mode;
+    s.cyCode = m_cyCode;
+    s.cyName = m_cyName;
+    db::AccountSetCalendar calendar(db());
+    if (m_book.query(db(), calendar, s) != ItemBalanceOutcome::Done) {
+        common::EndWait();
+        common::ShowInfo(kBadQueryText);
+        return;
+    }
+    ldg->setColHidden(1, !m_book.showPeriodColumn());
+    if (m_book.showPeriodColumn())
+        ldg->setColWidth(1, 6 * WidthUnit(*ldg));
+    lblPeriod->setText(m_book.periodLabel());
+    lblCy->setText(m_book.currencyLabel());
+    ldg->setTextLineText(1, u(kItemBalanceCaption) + m_book.titleSuffix());
+    ldg->setTextLineText(3, m_book.periodLabel());
+    ldg->setTextLineText(4, m_book.printLine4());
+    ldg->setRows(2);
+    m_header1 = common::FillTwoRowHeader(*ldg, 1, ItemBalanceBook::headerText(1));
+    ldg->setFixedRows(2);
+    ldg->setRows(2 + m_book.bodyRows());
+    ldg->reloadRows();
+    common::EndWait();
+}
+
+QString frmObjBal::ProvideItemBalanceRow(int row, QColor* back) {
+    const int fixed = ldg->fixedRows();
+    if (back)
+        *back = row > fixed + m_book.recordCount() ? TotalRowColor() : RowColor(row);
+    if (row == fixed + 1)
+        ApplyMaskOption(db(), *ldg, 5);
+    if (row == 1)
+        return m_header1;
+    if (row == 2)
+        return ItemBalanceBook::headerText(2);
+    const QStringList cells = m_book.bodyCells(row - fixed);
+    return cells.isEmpty() ? QString() : JoinCells(cells, QChar(QChar::Null));
+}
+
+bool frmObjBal::runContentCommand(const QString& tool) {
+    if (tool == QLatin1String("Filter")) {
+        filterCommand();
+    } else if (tool == QLatin1String("Refresh")) {
+        saveLayout();
+        QueryItemBalance();
+        updateTools();
+    } else if (tool == QLatin1String("ColWidth")) {
+        ResetItemBalanceColumnWidths();
+        saveLayout();
+        QueryItemBalance();
+    } else if (tool == QLatin1String("Export")) {
+        exportCommand();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool frmObjBal::contentToolEnabled(const QString& tool) const {
+    if (tool == QLatin1String("Export"))
+        return printRight();
+    return tool == QLatin1String("Filter") || tool == QLatin1String("Refresh") || tool == QLatin1String("ColWidth");
+}
+
+void frmObjBal::filterCommand() {
+    m_filter->setTag(QString());
+    m_filter->hide();  // shown modeless by the launcher: modal from here
+    m_filter->setModal(true);
+    if (!m_filter->run())
+        return;
+    saveLayout();
+    applyFilter();
+}
+
+void frmObjBal::describeExport(common::ExpData& exp) {
+    exp.SetColumnCount(ItemBalanceBook::kCols);
+    for (int c = 1; c <= ItemBalanceBook::kCols; ++c) {
+        exp.SetColumnCaption(c, ItemBalanceColumnCaption(c));
+        exp.SetColumnType(c, c == 1 ? common::ExportType::Integer
+                                    : c <= 4 ? common::ExportType::Text : common::ExportType::Double);
+    }
+    for (int c = 2; c <= 4; ++c)
+        exp.SetColumnWidth(c, kTextWidths[c - 2]);
+    exp.SetRowCount(m_book.bodyRows());
+}
+
+void frmObjBal::ExpData_LoadData(std::int32_t nRow, common::ColData& colData) {
+    // The row's cells as the grid shows them, hidden columns included.
+    const QStringList cells = m_book.bodyCells(nRow);
+    for (int c = 1; c <= ItemBalanceBook::kCols; ++c) {
+        const QString text = cells.value(c - 1);
+        if (c == 1 && !text.isEmpty())
+            colData.setValue(c, double(text.toInt()));
+        else if (c >= 2 && c <= 4)
+            colData.setValue(c, common::PadToWidth(text, kTextWidths[c - 2]));
+        else if (c >= 5 && Money::parse(text))
+            colData.setValue(c, *Money::parse(text));
+        else
+            colData.setValue(c, text);
+    }
+}
+
+void frmObjBal::exportCommand() {
+    const QString id = QStringLiteral("F004046");
+    db::WriteLog(db(), id, db::LogState::Started);
+    common::ExpData exp;
+    describeExport(exp);
+    exp.LoadData = [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); };
+    std::int16_t result = 0;
+    if (auto r = exp.RunExport(u(kItemBalanceCaption), result); !r) {
+        common::ReportError(QString::fromUtf8(common::kExportFailedText));
+        db::WriteLog(db(), id, db::LogState::Failed);
+        return;
+    }
+    db::WriteLog(db(), id, result == 1 ? db::LogState::Succeeded : db::LogState::Cancelled);
+}
+
+void frmObjBal::closeEvent(QCloseEvent* event) {
+    saveLayout();
+    m_filter->hide();
+    BookWindow::closeEvent(event);
+}
+
+void frmObjBal::buildAllPages() {
+    MirrorGrid(*ldg, *ldgPrint);
+}
+
+}  // namespace qb::books

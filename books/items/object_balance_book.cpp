@@ -1,0 +1,284 @@
+#include "books/items/object_balance_book.h"
+
+#include "common/app_session.h"
+#include "common/date_helpers.h"
+#include "common/period_calendar.h"
+#include "platform/sql/db.h"
+
+#include <map>
+
+namespace qb::books {
+
+namespace {
+
+// A piece of SQL and the values its placeholders take, in order.
+struct Sql {
+    QString text;
+    Params params;
+    void add(const QString& t, const Params& values = {}) {
+        text += t;
+        params.insert(params.end(), values.begin(), values.end());
+    }
+    void add(const Sql& other) { add(other.text, other.params); }
+};
+
+enum class Part { Balance, Unposted };
+
+// The chosen currency line: one currency in modes 0 and 1, the composite
+// "*" in mode 2, every currency in mode 3.
+Sql CurrencyCondition(const ItemBalanceSettings& s, const QString& table) {
+    Sql c;
+    if (s.mode == BookCyMode::Base || s.mode == BookCyMode::Foreign)
+        c.add(QStringLiteral("AND %1.FCyID = ? ").arg(table), {s.cyCode});
+    else if (s.mode == BookCyMode::Composite)
+        c.add(QStringLiteral("AND %1.FCyID = '*' ").arg(table));
+    return c;
+}
+
+// The filter's conditions on one part of the union; `withCurrency` off for
+// the unposted lines, whose parts each take their own.
+Sql Conditions(const ItemBalanceSettings& s, int p0, int p1, Part part, bool withCurrency) {
+    const QString t = part == Part::Balance ? QStringLiteral("GLBal") : QStringLiteral("GLVch");
+    Sql c;
+    if (part == Part::Unposted && p0 != p1)
+        // Over several periods a walk of the whole table beats the period
+        // index, which would fetch every line of the range row by row.
+        c.add(QStringLiteral("AND +GLVch.FPeriod >= ? AND +GLVch.FPeriod <= ? "), {p0, p1});
+    else
+        c.add(QStringLiteral("AND %1.FPeriod >= ? AND %1.FPeriod <= ? ").arg(t), {p0, p1});
+    c.add(QStringLiteral("AND (GLObj.FLevel <= ? OR GLObj.FLevel IS NULL) "), {s.itemLevel});
+    if (const QString a = s.account.trimmed(); !a.isEmpty())
+        c.add(QStringLiteral("AND substr(%1.FAcctID, 1, ?) = ? COLLATE NOCASE ").arg(t), {int(a.size()), a});
+    const QString start = s.startItem.trimmed(), end = s.endItem.trimmed();
+    if (!start.isEmpty() && !end.isEmpty())
+        c.add(QStringLiteral("AND GLObj.FObjID >= ? AND GLObj.FObjID <= ? "), {start, end});
+    else if (!start.isEmpty())
+        c.add(QStringLiteral("AND substr(GLObj.FObjID, 1, ?) = ? COLLATE NOCASE "), {int(start.size()), start});
+    if (s.cls > 0)
+        c.add(QStringLiteral("AND GLObj.FClsID = ? "), {s.cls});
+    if (withCurrency)
+        c.add(CurrencyCondition(s, t));
+    return c;
+}
+
+// How an unposted line reaches its item: its own class and item, or the
+// customer, department or employee it names (classes 1, 2 and 3).  With the
+// class known the item code is one of two values of the line, which the
+// item table's key finds.
+Sql ItemJoin(std::int32_t cls) {
+    Sql j;
+    const char* extra = cls == 1 ? "FCustID" : cls == 2 ? "FDeptID" : cls == 3 ? "FEmplID" : nullptr;
+    if (cls > 0 && extra) {
+        j.add(QStringLiteral("GLObj.FClsID = ? AND GLObj.FObjID IN (CASE WHEN GLVch.FClsID = ? THEN GLVch.FObjID END, "
+                             "GLVch.%1)")
+                  .arg(QLatin1String(extra)),
+              {cls, cls});
+    } else if (cls > 0) {
+        j.add(QStringLiteral("GLObj.FClsID = ? AND GLVch.FClsID = ? AND GLObj.FObjID = GLVch.FObjID"), {cls, cls});
+    } else {
+        j.add(QStringLiteral("(GLObj.FObjID = GLVch.FObjID AND GLObj.FClsID = GLVch.FClsID) OR "
+                             "(GLObj.FObjID = GLVch.FCustID AND GLObj.FClsID = 1) OR "
+                             "(GLObj.FObjID = GLVch.FDeptID AND GLObj.FClsID = 2) OR "
+                             "(GLObj.FObjID = GLVch.FEmplID AND GLObj.FClsID = 3)"));
+    }
+    return j;
+}
+
+// The whole grouped query: posted balances, then the unposted parts.
+Sql ItemBalanceSql(const ItemBalanceSettings& s, int p0, int p1, const QString& baseCy) {
+    Sql parts;
+    parts.add(QStringLiteral(
+        "SELECT GLBal.FPeriod AS FPeriod, GLObj.FObjID AS FObjID, GLObj.FObjName AS FObjName, "
+        "CASE WHEN COALESCE(GLBal.FBase, 0) THEN '-1' ELSE GLBal.FCyID END AS FCyID, "
+        "CASE WHEN COALESCE(GLBal.FBase, 0) THEN COALESCE(GLCy.FCyName, GLBal.FCyID) || '(折合本位币)' "
+        "WHEN GLBal.FCyID = '*' THEN '综合本位币' ELSE COALESCE(GLCy.FCyName, GLBal.FCyID) || '(原币)' END AS FCyName, "
+        "CASE WHEN GLBal.FBegBal > 0 THEN GLBal.FBegBal ELSE 0 END AS dBeg, "
+        "CASE WHEN GLBal.FBegBal < 0 THEN -GLBal.FBegBal ELSE 0 END AS cBeg, "
+        "COALESCE(GLBal.FDebit, 0) AS dPeriod, COALESCE(GLBal.FCredit, 0) AS cPeriod, "
+        "COALESCE(GLBal.FYtdDebit, 0) AS dYtd, COALESCE(GLBal.FYtdCredit, 0) AS cYtd, "
+        "CASE WHEN GLBal.FEndBal > 0 THEN GLBal.FEndBal ELSE 0 END AS dEnd, "
+        "CASE WHEN GLBal.FEndBal < 0 THEN -GLBal.FEndBal ELSE 0 END AS cEnd "
+        // Sets keep no currency row for "*", the composite's code.
+        "FROM GLBal LEFT JOIN GLCy ON GLCy.FCyID = GLBal.FCyID "
+        "INNER JOIN GLObj ON GLObj.FClsID = GLBal.FClsID AND GLObj.FObjID = GLBal.FObjID "
+        "INNER JOIN GLAcct ON GLAcct.FAcctID = GLBal.FAcctID "
+        "WHERE GLObj.FObjID <> '*' "));
+    parts.add(Conditions(s, p0, p1, Part::Balance, true));
+    // Base-currency equivalents of foreign balances only where a currency
+    // column shows which line is which.
+    if (s.mode == BookCyMode::Base || s.mode == BookCyMode::Composite)
+        parts.add(QStringLiteral("AND NOT COALESCE(GLBal.FBase, 0) "));
+
+    Sql unposted;  // the unposted lines of the periods, read once for every part
+    if (s.includeUnposted) {
+        unposted.add(QStringLiteral(
+            "WITH u AS MATERIALIZED (SELECT GLVch.FPeriod AS FPeriod, GLObj.FObjID AS FObjID, "
+            "GLObj.FObjName AS FObjName, GLVch.FCyID AS FCyID, GLCy.FCyName AS FCyName, COALESCE(GLVch.FDebit, 0) AS d, "
+            "COALESCE(GLVch.FCredit, 0) AS c, COALESCE(GLVch.FFcyAmt, 0) AS f "
+            "FROM GLVch INNER JOIN GLCy ON GLCy.FCyID = GLVch.FCyID INNER JOIN GLObj ON "));
+        unposted.add(ItemJoin(s.cls));
+        unposted.add(QStringLiteral(" INNER JOIN GLAcct ON GLAcct.FAcctID = GLVch.FAcctID "
+                                    "WHERE NOT COALESCE(GLVch.FPosted, 0) AND NOT COALESCE(GLVch.FDeleted, 0) "
+                                    "AND GLObj.FObjID <> '*' "));
+        unposted.add(Conditions(s, p0, p1, Part::Unposted, false));
+        unposted.add(QStringLiteral(") "));
+
+        // The line's own currency: its foreign amount on its side.
+        parts.add(QStringLiteral(
+            " UNION ALL SELECT FPeriod, FObjID, FObjName, FCyID, FCyName || '(原币)', 0, 0, "
+            "CASE WHEN d <> 0 THEN f ELSE 0 END, CASE WHEN c <> 0 THEN f ELSE 0 END, "
+            "CASE WHEN d <> 0 THEN f ELSE 0 END, CASE WHEN c <> 0 THEN f ELSE 0 END, "
+            "CASE WHEN d <> 0 THEN f ELSE 0 END, CASE WHEN c <> 0 THEN f ELSE 0 END FROM u WHERE 1 = 1 "));
+        parts.add(CurrencyCondition(s, QStringLiteral("u")));
+
+        const QString baseAmounts = QStringLiteral(
+            "d, c, d, c, CASE WHEN d > c THEN d - c ELSE 0 END, CASE WHEN c > d THEN c - d ELSE 0 END FROM u ");
+        // Base-currency equivalents of foreign lines, foreign as posting
+        // takes it: any currency but the base one.
+        parts.add(QStringLiteral(" UNION ALL SELECT FPeriod, FObjID, FObjName, '-1', FCyName || '(折合本位币)', 0, 0, ") +
+                  baseAmounts + QStringLiteral("WHERE FCyID <> ? COLLATE NOCASE "),
+                  {baseCy});
+        parts.add(CurrencyCondition(s, QStringLiteral("u")));
+        if (s.mode == BookCyMode::Composite || s.mode == BookCyMode::All)
+            parts.add(QStringLiteral(" UNION ALL SELECT FPeriod, FObjID, FObjName, '*', '综合本位币', 0, 0, ") +
+                      baseAmounts);
+    }
+
+    Sql q = unposted;
+    q.add(QStringLiteral("SELECT FPeriod, FObjID, FObjName, FCyID, FCyName, SUM(dBeg), SUM(cBeg), SUM(dPeriod), "
+                         "SUM(cPeriod), SUM(dYtd), SUM(cYtd), SUM(dEnd), SUM(cEnd) FROM ("));
+    q.add(parts);
+    q.add(QStringLiteral(") GROUP BY FPeriod, FObjID, FObjName, FCyID, FCyName "));
+    QStringList having;
+    if (s.hideZeroBalance)
+        having << QStringLiteral("(SUM(dEnd) <> 0 OR SUM(cEnd) <> 0)");
+    if (s.hideZeroMovement)
+        having << QStringLiteral("(SUM(dPeriod) <> 0 OR SUM(cPeriod) <> 0)");
+    if (!having.isEmpty())
+        q.add(QStringLiteral("HAVING ") + having.join(QStringLiteral(" AND ")) + QLatin1Char(' '));
+    q.add(QStringLiteral("ORDER BY FPeriod, FObjID, FObjName, FCyName"));
+    return q;
+}
+
+}  // namespace
+
+QString ItemBalanceLayoutId(int mode) {
+    switch (mode) {
+    case 0: return QStringLiteral("GLObjACBaseCy2");
+    case 1: return QStringLiteral("GLObjACForCy2");
+    case 2: return QStringLiteral("GLObjACSumCy2");
+    case 3: return QStringLiteral("GLObjACAllCy2");
+    default: return QString();
+    }
+}
+
+QString ItemBalanceColumnCaption(int col) {
+    static const char* const captions[] = {"期间", "项目代码", "项目名称", "币别", "期初余额(借方)", "期初余额(贷方)",
+                                           "本期发生额(借方)", "本期发生额(贷方)", "本年累计发生额(借方)",
+                                           "本年累计发生额(贷方)", "期末余额(借方)", "期末余额(贷方)"};
+    return col >= 1 && col <= 12 ? QString::fromUtf8(captions[col - 1]) : QString();
+}
+
+ItemBalanceOutcome ItemBalanceBook::query(Db& db, const common::PeriodCalendar& calendar,
+                                          const ItemBalanceSettings& s) {
+    const BookPrefs prefs = ReadBookPrefs(db);
+    const int p0 = s.firstPeriod < 1 ? prefs.currPeriod : s.firstPeriod;
+    const int p1 = s.lastPeriod < 1 ? prefs.currPeriod : s.lastPeriod;
+    const Sql sql = ItemBalanceSql(s, p0, p1, common::CurrentSession.baseCurrency);
+    auto q = db.prepare(sql.text);
+    if (!q)
+        return ItemBalanceOutcome::QueryFailed;
+    q->bindAll(sql.params);
+    std::vector<ItemBalanceRow> rows;
+    // One total per currency line, in the order of the names.
+    std::map<QString, ItemBalanceAmounts> sums;
+    const auto read = q->forEach([&] {
+        ItemBalanceRow r;
+        r.period = int(q->getInt(0));
+        r.obj = q->getText(1);
+        r.objName = q->getText(2);
+        r.cy = q->getText(3);
+        r.cyName = q->getText(4);
+        ItemBalanceAmounts& total = sums[r.cyName];
+        for (std::size_t i = 0; i < r.amounts.size(); ++i) {
+            r.amounts[i] = q->getMoney(int(5 + i));
+            total[i] += r.amounts[i];
+        }
+        rows.push_back(std::move(r));
+    });
+    if (!read)
+        return ItemBalanceOutcome::QueryFailed;
+
+    m_settings = s;
+    m_settings.firstPeriod = p0;
+    m_settings.lastPeriod = p1;
+    m_prefs = prefs;
+    m_rows = std::move(rows);
+    m_totals.clear();
+    for (const auto& [name, amounts] : sums)
+        m_totals.push_back({name, amounts});
+
+    const QString first = common::PeriodRangeCaption(calendar, prefs.currYear, p0, p0, true);
+    const QString last = common::PeriodRangeCaption(calendar, prefs.currYear, p1, p1, true);
+    m_showPeriod = first != last;
+    m_periodLabel = QStringLiteral("会计期间：") + first;
+    if (m_showPeriod)
+        m_periodLabel += QLatin1Char('-') + last;
+    if (!prefs.enabled)
+        m_periodLabel += QStringLiteral("初始数据");
+    if (s.mode == BookCyMode::All)
+        m_cyLabel = QStringLiteral("币别：所有货币");
+    else if (s.mode == BookCyMode::Composite)
+        m_cyLabel = QStringLiteral("币别：综合本位币");
+    else
+        m_cyLabel = QStringLiteral("币别：") + s.cyName;
+    m_titleSuffix = common::UnclosedSuffix(calendar, p0);
+    return ItemBalanceOutcome::Done;
+}
+
+QString ItemBalanceBook::printLine4() const {
+    return QStringLiteral("单位：") + m_prefs.company + QLatin1Char('|') + m_cyLabel;
+}
+
+QString ItemBalanceBook::headerText(int row) {
+    if (row == 1)
+        return QStringLiteral("期间$|项目代码$|项目名称$|币别$|期初余额+||本期发生额+||本年累计发生额+||期末余额+||");
+    return QStringLiteral("||||借方|贷方|借方|贷方|借方|贷方|借方|贷方|");
+}
+
+bool ItemBalanceBook::IsRepeatedItemRow(int pos) const {
+    if (pos <= 0 || pos >= recordCount())
+        return false;
+    const ItemBalanceRow& r = m_rows[std::size_t(pos)];
+    const ItemBalanceRow& above = m_rows[std::size_t(pos - 1)];
+    return r.period == above.period && r.obj == above.obj && r.objName == above.objName;
+}
+
+QStringList ItemBalanceBook::bodyCells(int bodyRow) const {
+    QStringList cells;
+    if (bodyRow < 1 || bodyRow > bodyRows())
+        return cells;
+    if (bodyRow > recordCount()) {
+        const ItemBalanceTotal& t = m_totals[std::size_t(bodyRow - recordCount() - 1)];
+        cells << QString() << QString() << QStringLiteral("   合    计  ") << QStringLiteral("   ") + t.cyName;
+        for (const Money& m : t.amounts)
+            cells << AmountText(m);
+        return cells;
+    }
+    const int pos = bodyRow - 1;
+    const ItemBalanceRow& r = m_rows[std::size_t(pos)];
+    if (showCurrencyColumn()) {
+        if (IsRepeatedItemRow(pos))
+            cells << QString() << QString() << QString();
+        else
+            cells << QString::number(r.period) << r.obj << r.objName;
+        cells << r.cyName;
+    } else {
+        cells << QString::number(r.period) << r.obj << r.objName << QString();
+    }
+    for (const Money& m : r.amounts)
+        cells << AmountText(m);
+    return cells;
+}
+
+}  // namespace qb::books

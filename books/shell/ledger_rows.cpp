@@ -1,0 +1,256 @@
+#include "books/shell/ledger_rows.h"
+
+#include "books/shell/book_settings.h"
+#include "books/subledger/subledger_generator.h"
+#include "common/app_session.h"
+#include "db/calendar.h"
+
+namespace qb::books {
+
+void AppendSql(basedata::BoundSql& to, const QString& sql, const Params& params) {
+    to.sql += sql;
+    to.params.insert(to.params.end(), params.begin(), params.end());
+}
+
+void AppendSql(basedata::BoundSql& to, const basedata::BoundSql& part) {
+    AppendSql(to, part.sql, part.params);
+}
+
+bool IsOn(const Value& v) {
+    return !v.isMissing() && v.toBool();
+}
+
+bool IsLevel(Money m) {
+    return m.raw() < 50 && m.raw() > -50;
+}
+
+void LedgerAcc::post(bool debit, Money cur, Money base) {
+    if (debit) {
+        PD += cur; YD += cur; DD += cur; R += cur;
+        PDB += base; YDB += base; DDB += base; RB += base;
+    } else {
+        PC += cur; YC += cur; DC += cur; R -= cur;
+        PCB += base; YCB += base; DCB += base; RB -= base;
+    }
+}
+
+void LedgerAcc::clearPeriod() {
+    PD = PDB = PC = PCB = Money();
+    clearDay();
+}
+
+void LedgerAcc::clearDay() {
+    DD = DDB = DC = DCB = Money();
+}
+
+LedgerAcc::Totals LedgerAcc::totals(int kind) const {
+    switch (kind) {
+    case kSummaryDay: return {DD, DC, DDB, DCB};
+    case kSummaryPeriod: return {PD, PC, PDB, PCB};
+    case kSummaryYear: return {YD, YC, YDB, YCB};
+    default: return {};
+    }
+}
+
+void SumIntoLastColumn(std::vector<LedgerAcc>& acc) {
+    if (acc.empty())
+        return;
+    LedgerAcc& s = acc.back();
+    s.RB = s.YDB = s.YCB = s.PDB = s.PCB = s.DDB = s.DCB = Money();
+    for (std::size_t c = 0; c + 1 < acc.size(); ++c) {
+        const LedgerAcc& a = acc[c];
+        s.RB += a.RB;
+        s.YDB += a.YDB;
+        s.YCB += a.YCB;
+        s.PDB += a.PDB;
+        s.PCB += a.PCB;
+        s.DDB += a.DDB;
+        s.DCB += a.DCB;
+    }
+    s.R = s.RB;
+    s.YD = s.YDB;
+    s.YC = s.YCB;
+    s.PD = s.PDB;
+    s.PC = s.PCB;
+    s.DD = s.DDB;
+    s.DC = s.DCB;
+}
+
+void FoldPeriodIntoYear(std::vector<LedgerAcc>& acc) {
+    for (std::size_t c = 0; c + 1 < acc.size(); ++c) {
+        LedgerAcc& a = acc[c];
+        a.R += a.PD - a.PC;
+        a.YD += a.PD;
+        a.YC += a.PC;
+        a.RB += a.PDB - a.PCB;
+        a.YDB += a.PDB;
+        a.YCB += a.PCB;
+    }
+    SumIntoLastColumn(acc);
+}
+
+StatedBalance LevelBalance() {
+    return {QStringLiteral("平"), Money(), Money()};
+}
+
+void AddEntryToBalance(Money& base, Money& cur, Money debit, Money credit, Money fcy) {
+    base += debit - credit;
+    cur += debit.isZero() ? -fcy : fcy;
+}
+
+Result<void> LedgerBalanceReader::prepare(Db& set) {
+    auto q = set.prepare(QStringLiteral(
+        "SELECT FBegBal, FDebit, FCredit, FYtdDebit, FYtdCredit, FEndBal FROM GLBal WHERE FPeriod = ? AND "
+        "FAcctID = ? AND FClsID = ? AND FObjID = ? AND FCyID = ? AND FBase = ?"));
+    if (!q)
+        return q.error();
+    m_q.emplace(std::move(*q));
+    return {};
+}
+
+Result<LedgerBalanceRow> LedgerBalanceReader::read(int period, const QString& acct, std::int32_t clsId,
+                                                   const QString& objId, const QString& cy, bool base) {
+    Query& q = *m_q;
+    q.bind(1, period).bind(2, acct).bind(3, clsId).bind(4, objId).bind(5, cy).bind(6, base);
+    LedgerBalanceRow row;
+    auto more = q.next();
+    if (!more)
+        return more.error();
+    if (*more)
+        row = {q.getMoney(0), q.getMoney(1), q.getMoney(2), q.getMoney(3), q.getMoney(4), q.getMoney(5), true};
+    q.reset();
+    return row;
+}
+
+Result<void> ReadOpening(LedgerAcc& a, bool baseOnly, int startPeriod, bool walkBack, const BalanceRowSource& source) {
+    auto read = [&](bool base, Money& o, Money& yd, Money& yc) -> Result<void> {
+        for (int period = startPeriod; period >= 1; --period) {
+            auto row = source(period, base);
+            if (!row)
+                return row.error();
+            if (!row->empty()) {
+                if (period == startPeriod) {
+                    o = row->beg;
+                    yd = row->ytdDebit - row->debit;
+                    yc = row->ytdCredit - row->credit;
+                } else {
+                    o = row->end;
+                    yd = row->ytdDebit;
+                    yc = row->ytdCredit;
+                }
+                return {};
+            }
+            if (!walkBack)
+                break;
+        }
+        return {};
+    };
+    if (auto r = read(false, a.O, a.YD, a.YC); !r)
+        return r;
+    if (baseOnly) {
+        a.OB = a.O;
+        a.YDB = a.YD;
+        a.YCB = a.YC;
+    } else if (auto r = read(true, a.OB, a.YDB, a.YCB); !r) {
+        return r;
+    }
+    a.R = a.O;
+    a.RB = a.OB;
+    return {};
+}
+
+Result<void> SeedPeriodOne(LedgerAcc& a, bool baseOnly, bool skipEmpty, const BalanceRowSource& source) {
+    auto row = source(1, false);
+    if (!row)
+        return row.error();
+    if (skipEmpty && row->empty())
+        return {};
+    a.PD = row->debit;
+    a.PC = row->credit;
+    if (baseOnly) {
+        a.PDB = a.PD;
+        a.PCB = a.PC;
+        return {};
+    }
+    auto b = source(1, true);
+    if (!b)
+        return b.error();
+    a.PDB = b->debit;
+    a.PCB = b->credit;
+    return {};
+}
+
+LedgerRunSettings ReadLedgerRunSettings(Db& set) {
+    LedgerRunSettings s;
+    s.baseCy = PrefColumn(set, "FBaseCy").toText().trimmed();
+    s.autoBalDC = IsOn(PrefColumn(set, "FAutoBalDC"));
+    s.printJnl = IsOn(PrefColumn(set, "FPrintJnl"));
+    s.cashAc = PrefColumn(set, "FCashAc").toText().trimmed();
+    const db::CalendarSettings cal = db::ReadCalendarSettings(set);
+    s.year = cal.currentYear;
+    s.byMonth = cal.mode == db::kCalendarNaturalMonths;
+    s.periodOneRule =
+        PrefColumn(set, "FStartYear").toInt() == s.year && PrefColumn(set, "FstartPeriod").toInt() != 1;
+    s.sort = int(OptionValue(set, "GL_EntrySortOnSubLdg", 1).toInt());
+    if (s.sort < 1 || s.sort > 4)
+        s.sort = 1;
+    s.len1 = common::CurrentSession.codeLengths[0] > 0 ? common::CurrentSession.codeLengths[0] : 4;
+    for (const char* c : {"FIsBankAc", "FBank"}) {
+        if (s.bankColumn.isEmpty() && set.columnExists(QStringLiteral("GLAcct"), QString::fromLatin1(c)))
+            s.bankColumn = QString::fromLatin1(c);
+    }
+    return s;
+}
+
+bool IsBaseOrAll(const QString& code, const QString& baseCy) {
+    return code == QLatin1String("*") || code.compare(baseCy, Qt::CaseInsensitive) == 0;
+}
+
+QDate PeriodDates::date(int period, bool end) {
+    auto it = m_dates.find(period);
+    if (it == m_dates.end())
+        it = m_dates
+                 .emplace(period, std::make_pair(db::PeriodDate(m_set, m_year, period, 1),
+                                                 db::PeriodDate(m_set, m_year, period, 31)))
+                 .first;
+    return end ? it->second.second : it->second.first;
+}
+
+QString EntryOrderBy(int sort) {
+    static const char* const orders[] = {
+        "GLVch.FPeriod, GLVch.FDate, GLVchGroup.FOrder, GLVch.FGroup, GLVch.FNum, GLVch.FEntryID",
+        "GLVch.FPeriod, GLVch.FDate, GLVch.FSerialNum, GLVchGroup.FOrder, GLVch.FGroup, GLVch.FNum, GLVch.FEntryID",
+        "GLVch.FPeriod, GLVchGroup.FOrder, GLVch.FGroup, GLVch.FNum, GLVch.FEntryID, GLVch.FDate",
+        "GLVch.FPeriod, GLVchGroup.FOrder, GLVch.FGroup, GLVch.FNum, GLVch.FEntryID, GLVch.FSerialNum, GLVch.FDate"};
+    const int k = sort >= 1 && sort <= 4 ? sort - 1 : 0;
+    return QStringLiteral(" ORDER BY ") + QString::fromLatin1(orders[k]);
+}
+
+QString PeriodTotalText(int period, bool byMonth) {
+    QString total = QString::fromUtf8(kPeriodTotalText);
+    if (!byMonth)
+        total += QStringLiteral(" (") + QString::number(period) + QStringLiteral(")");
+    return total;
+}
+
+Result<bool> OpenNavPage(Db& scratch, std::int32_t key, const QString& acct, std::int32_t clsId,
+                         const QString& objId, std::int32_t start) {
+    auto r = scratch.exec(QStringLiteral("INSERT OR IGNORE INTO GLSLNav (FUID, FAcctID, FClsID, FObjID, FStart, FLen) "
+                                         "VALUES (?, ?, ?, ?, ?, 0)"),
+                          {Value(key), acct, Value(clsId), objId, Value(start)});
+    if (!r)
+        return r.error();
+    return *r > 0;
+}
+
+Result<void> SetNavLength(Db& scratch, std::int32_t key, const QString& acct, std::int32_t clsId,
+                          const QString& objId, std::int32_t length) {
+    auto r = scratch.exec(QStringLiteral("UPDATE GLSLNav SET FLen = ? WHERE FUID = ? AND FAcctID = ? AND FClsID = ? "
+                                         "AND FObjID = ?"),
+                          {Value(length), Value(key), acct, Value(clsId), objId});
+    if (!r)
+        return r.error();
+    return {};
+}
+
+}  // namespace qb::books

@@ -1,0 +1,600 @@
+#include "books/subledger/dlgSLFilter.h"
+
+#include "basedata/lookup_lists.h"
+#include "basedata/condition_rows.h"
+#include "books/shell/ledger_helpers.h"
+#include "common/app_session.h"
+#include "common/coded_list_widgets.h"
+#include "common/date_helpers.h"
+#include "common/form_helpers.h"
+#include "common/messages.h"
+#include "common/pickers.h"
+#include "db/calendar.h"
+#include "db/current_db.h"
+#include "db/gloptions.h"
+#include "db/glpref.h"
+#include "db/lookups.h"
+#include "platform/entry_form/integer_box.h"
+#include "platform/sql/db.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace qb::books {
+
+int SubLedgerRowDistance = 5;
+int OpenSubLedgerCount = 0;
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+constexpr int kConditionRows = 9;
+constexpr int kPeriodField = 2;
+constexpr int kGroupField = 3;
+constexpr int kExpField = 5;
+constexpr int kAccountField = 6;
+constexpr int kCurrencyField = 7;
+constexpr int kSettleField = 13;
+
+}  // namespace
+
+bool SubLedgerWindowAvailable() {
+    if (OpenSubLedgerCount < kMaxSubLedgerWindows)
+        return true;
+    common::ShowInfo(u("同时打开的明细账窗口最多只能有") + QString::number(kMaxSubLedgerWindows) + u("个。"));
+    return false;
+}
+
+std::vector<conditions::QueryField> SubLedgerQueryFields() {
+    using conditions::DataType;
+    return {{{}, u("(无)"), DataType::None, 0},
+            {QStringLiteral("FDate"), u("日期"), DataType::Date, 0},
+            {QStringLiteral("FPeriod"), u("会计期间"), DataType::Number, 0},
+            {QStringLiteral("FGroup"), u("凭证字"), DataType::Text, 0},
+            {QStringLiteral("FNum"), u("凭证号"), DataType::Number, 0},
+            {QStringLiteral("FExp"), u("摘要"), DataType::Text, 0},
+            {QStringLiteral("FAcctID"), u("会计科目"), DataType::Account, 0},
+            {QStringLiteral("FCyID"), u("币别"), DataType::Currency, 0},
+            {QStringLiteral("FFcyAmt"), u("原币金额"), DataType::Number, 0},
+            {QStringLiteral("FExchRate"), u("汇率"), DataType::Number, 0},
+            {QStringLiteral("FQty"), u("数量"), DataType::Number, 0},
+            {QStringLiteral("FPrice"), u("单价"), DataType::Number, 0},
+            {QStringLiteral("FTransID"), u("业务编号"), DataType::Text, 0},
+            {QStringLiteral("FSettleCode"), u("结算方式"), DataType::Text, 0},
+            {QStringLiteral("FSettleNo"), u("结算号"), DataType::Text, 0},
+            {QStringLiteral("FSettleDate"), u("结算日期"), DataType::Date, 0},
+            {QStringLiteral("FDebit"), u("借方金额"), DataType::Number, 0},
+            {QStringLiteral("FCredit"), u("贷方金额"), DataType::Number, 0}};
+}
+
+dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("dlgSLFilter"));
+    setWindowTitle(u("过滤条件"));
+    Db* db = db::CurrentDb();
+
+    auto* main = new QVBoxLayout(this);
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("TabStrip1"));
+    m_tabs->addTab(u("过滤条件"));
+    m_tabs->addTab(u("筛选条件"));
+    main->addWidget(m_tabs);
+    m_frames = new QStackedWidget(this);
+    main->addWidget(m_frames);
+    connect(m_tabs, &QTabBar::currentChanged, m_frames, &QStackedWidget::setCurrentIndex);
+
+    // The ranges and options.
+    auto* ranges = new QWidget(m_frames);
+    auto* grid = new QGridLayout(ranges);
+    int row = 0;
+    m_startPeriod = new IntegerBox(ranges);
+    m_startPeriod->setObjectName(QStringLiteral("txtStartPeriod"));
+    m_endPeriod = new IntegerBox(ranges);
+    m_endPeriod->setObjectName(QStringLiteral("txtEndPeriod"));
+    m_dateRange = new QLabel(ranges);
+    m_dateRange->setObjectName(QStringLiteral("lblDateRange"));
+    auto* periods = new QHBoxLayout;
+    periods->addWidget(m_startPeriod);
+    periods->addWidget(new QLabel(u("至"), ranges));
+    periods->addWidget(m_endPeriod);
+    periods->addWidget(m_dateRange);
+    periods->addStretch();
+    grid->addWidget(new QLabel(u("会计期间："), ranges), row, 0);
+    grid->addLayout(periods, row++, 1, 1, 3);
+
+    m_cy = new QComboBox(ranges);
+    m_cy->setObjectName(QStringLiteral("lstCy"));
+    grid->addWidget(new QLabel(u("币别："), ranges), row, 0);
+    grid->addWidget(m_cy, row++, 1, 1, 3);
+
+    m_detail = new QRadioButton(u("明细科目范围"), ranges);
+    m_detail->setObjectName(QStringLiteral("optDetail"));
+    grid->addWidget(m_detail, row++, 0, 1, 4);
+    m_acctLabel = new QLabel(u("科目代码："), ranges);
+    m_startAcct = new QLineEdit(ranges);
+    m_startAcct->setObjectName(QStringLiteral("txtStartAcct"));
+    m_endAcct = new QLineEdit(ranges);
+    m_endAcct->setObjectName(QStringLiteral("txtEndAcct"));
+    m_lookStartAcct = MakeLookButton(ranges, "btnLookStartAcct", true);
+    m_lookEndAcct = MakeLookButton(ranges, "btnLookEndAcct", true);
+    m_acctTo = new QLabel(u("至"), ranges);
+    auto* accts = new QHBoxLayout;
+    accts->addWidget(m_startAcct);
+    accts->addWidget(m_lookStartAcct);
+    accts->addWidget(m_acctTo);
+    accts->addWidget(m_endAcct);
+    accts->addWidget(m_lookEndAcct);
+    grid->addWidget(m_acctLabel, row, 0);
+    grid->addLayout(accts, row++, 1, 1, 3);
+
+    m_general = new QRadioButton(u("非明细科目"), ranges);
+    m_general->setObjectName(QStringLiteral("optGeneral"));
+    grid->addWidget(m_general, row++, 0, 1, 4);
+    m_generalLabel = new QLabel(u("科目代码："), ranges);
+    m_generalAcct = new QLineEdit(ranges);
+    m_generalAcct->setObjectName(QStringLiteral("txtGeneralAcct"));
+    m_lookGeneralAcct = MakeLookButton(ranges, "btnLookGeneralAcct", true);
+    auto* general = new QHBoxLayout;
+    general->addWidget(m_generalAcct);
+    general->addWidget(m_lookGeneralAcct);
+    general->addStretch();
+    grid->addWidget(m_generalLabel, row, 0);
+    grid->addLayout(general, row++, 1, 1, 3);
+
+    m_includeObj = new QCheckBox(u("包括核算项目"), ranges);
+    m_includeObj->setObjectName(QStringLiteral("optIncludeObj"));
+    grid->addWidget(m_includeObj, row++, 0, 1, 4);
+    m_clsLabel = new QLabel(u("项目类别："), ranges);
+    m_cls = new QComboBox(ranges);
+    m_cls->setObjectName(QStringLiteral("lstCls"));
+    grid->addWidget(m_clsLabel, row, 0);
+    grid->addWidget(m_cls, row++, 1, 1, 3);
+    m_objLabel = new QLabel(u("项目代码："), ranges);
+    m_startObj = new QLineEdit(ranges);
+    m_startObj->setObjectName(QStringLiteral("txtStartObj"));
+    m_endObj = new QLineEdit(ranges);
+    m_endObj->setObjectName(QStringLiteral("txtEndObj"));
+    m_lookStartObj = MakeLookButton(ranges, "btnLookStartObj", true);
+    m_lookEndObj = MakeLookButton(ranges, "btnLookEndObj", true);
+    m_objTo = new QLabel(u("至"), ranges);
+    auto* objs = new QHBoxLayout;
+    objs->addWidget(m_startObj);
+    objs->addWidget(m_lookStartObj);
+    objs->addWidget(m_objTo);
+    objs->addWidget(m_endObj);
+    objs->addWidget(m_lookEndObj);
+    grid->addWidget(m_objLabel, row, 0);
+    grid->addLayout(objs, row++, 1, 1, 3);
+
+    auto check = [&](const char* name, const char* caption) {
+        auto* c = new QCheckBox(u(caption), ranges);
+        c->setObjectName(QString::fromLatin1(name));
+        grid->addWidget(c, row++, 0, 1, 4);
+        return c;
+    };
+    m_unposted = check("optUnposted", "包括未过账凭证");
+    m_showDCMoney = check("chkShowDCMoney", "本期有发生且期末余额不为零");
+    m_onlyShowDC = check("chkOnlyShowDC", "无发生额不显示");
+    m_displayMoney = check("chkDisplayMoney", "逐笔显示余额");
+    m_moreSideAc = check("optMoreSideAcRecord", "现金类科目分行显示多个对方科目记录");
+    m_forwardNext = check("optForwardNext", "打印“承前页/过次页”");
+    m_rowDistance = new IntegerBox(ranges);
+    m_rowDistance->setObjectName(QStringLiteral("txtRowDistance"));
+    m_rowDistance->setRange(0, 999);
+    auto* distance = new QHBoxLayout;
+    distance->addWidget(new QLabel(u("报表预览和打印时"), ranges));
+    distance->addWidget(m_rowDistance);
+    distance->addWidget(new QLabel(u("行显示一条间隔线"), ranges));
+    distance->addStretch();
+    grid->addLayout(distance, row++, 0, 1, 4);
+    grid->setRowStretch(row, 1);
+    m_frames->addWidget(ranges);
+
+    // The condition rows.
+    auto* conditionsPage = new QWidget(m_frames);
+    auto* conditionsLayout = new QVBoxLayout(conditionsPage);
+    m_rows = new conditions::ConditionRows(SubLedgerQueryFields(), kConditionRows, conditionsPage,
+                                           conditions::ConditionRows::JointCaption::Shown);
+    conditionsLayout->addWidget(m_rows);
+    auto* clear = new QPushButton(u("全部清除"), conditionsPage);
+    clear->setObjectName(QStringLiteral("btnClearAll"));
+    clear->setAutoDefault(false);
+    auto* clearRow = new QHBoxLayout;
+    clearRow->addStretch();
+    clearRow->addWidget(clear);
+    conditionsLayout->addLayout(clearRow);
+    m_frames->addWidget(conditionsPage);
+    connect(clear, &QPushButton::clicked, m_rows, &conditions::ConditionRows::clearAll);
+
+    auto* buttons = new QHBoxLayout;
+    m_ok = new QPushButton(u("确定"), this);
+    m_ok->setObjectName(QStringLiteral("btnOK"));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(u("取消"), this);
+    m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    m_cancel->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    main->addLayout(buttons);
+    connect(m_ok, &QPushButton::clicked, this, [this] { ok(); });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Load: the currency list, the period bounds, the row distance, the
+    // classes, the split option, the account scope and the condition rows.
+    if (db) {
+        basedata::FillCurrencyCombo(m_cy, *db, false, true);
+        if (m_cy->count() >= 2)
+            m_cy->addItem(u("(所有币别多栏式)"), 4);
+        const int currYear = db::GetPref(5).toInt();
+        m_currPeriod = std::max(1, int(db::GetPref(6).toInt()));
+        const Value startYear = db->scalar(QStringLiteral("SELECT FStartYear FROM GLPref")).valueOr(Value());
+        const Value startPeriod = db->scalar(QStringLiteral("SELECT FstartPeriod FROM GLPref")).valueOr(Value());
+        m_lowest = startYear.toInt() == currYear && startPeriod.toInt() > 0 ? int(startPeriod.toInt()) : 1;
+        int year = 0;
+        m_periods = std::max(1, db::PeriodsInYear(*db, year));
+        SubLedgerRowDistance = int(db::GetOption(QStringLiteral("RPT_SubldgRowDistance")).toInt());
+        m_cls->addItem(u("(全部)"), 0);
+        if (auto q = db->prepare(QStringLiteral("SELECT FClsName, FClsID FROM GLCls WHERE FClsID <> 0 ORDER BY rowid"))) {
+            while (q->next().valueOr(false))
+                m_cls->addItem(q->getText(0), int(q->getInt(1)));
+        }
+        const Value split = db->scalar(QStringLiteral("SELECT FSubLdgMoreSideAcRecord FROM GLPref")).valueOr(Value());
+        m_moreSideAc->setChecked(!split.isMissing() && split.toBool());
+    }
+    m_cls->setCurrentIndex(0);
+    for (IntegerBox* box : {m_startPeriod, m_endPeriod}) {
+        box->setRange(m_lowest, m_periods);
+        box->setValue(std::clamp(m_currPeriod, m_lowest, m_periods));
+    }
+    m_rowDistance->setValue(SubLedgerRowDistance);
+    m_displayMoney->setChecked(true);
+    m_detail->setChecked(true);
+
+    QStringList periodsList;
+    for (int p = 1; p <= m_periods; ++p)
+        periodsList << QString::number(p);
+    m_rows->setValueList(kPeriodField, periodsList, m_currPeriod - 1);
+    auto texts = [db](const char* sql) {
+        return db ? FirstColumnTexts(*db, QString::fromUtf8(sql)) : QStringList();
+    };
+    m_rows->setValueList(kGroupField, texts("SELECT FGroup FROM GLVchGroup WHERE FGroup IS NOT NULL ORDER BY rowid"),
+                         0);
+    m_rows->setValueList(kCurrencyField, texts("SELECT FCyID FROM GLCy WHERE FCyID <> '*' ORDER BY rowid"), 0);
+    m_rows->setValueList(kSettleField, texts("SELECT FSettCode FROM GLSettle ORDER BY rowid"), 0);
+    m_rows->setF7Handler([this](int r, int field, QLineEdit* box) { conditionF7(r, field, box); });
+
+    connect(m_startPeriod, &QLineEdit::editingFinished, this, [this] { startPeriodChanged(); });
+    connect(m_endPeriod, &QLineEdit::editingFinished, this, [this] { endPeriodChanged(); });
+    connect(m_unposted, &QCheckBox::clicked, this, [this](bool on) { unpostedClicked(on); });
+    connect(m_showDCMoney, &QCheckBox::clicked, this, [this](bool on) { unpostedClicked(on); });
+    connect(m_detail, &QRadioButton::toggled, this, [this] { enableAccountScope(); });
+    connect(m_includeObj, &QCheckBox::toggled, this, [this] { enableAccountScope(); });
+    connect(m_cls, &QComboBox::currentIndexChanged, this, [this] { itemRule(); });
+    connect(m_lookStartAcct, &QPushButton::clicked, this, [this] { common::LookUpAccountIntoBox(m_startAcct, m_lookStartAcct); });
+    connect(m_lookEndAcct, &QPushButton::clicked, this, [this] { common::LookUpAccountIntoBox(m_endAcct, m_lookEndAcct); });
+    connect(m_lookGeneralAcct, &QPushButton::clicked, this,
+            [this] { common::LookUpAccountIntoBox(m_generalAcct, m_lookGeneralAcct); });
+    connect(m_lookStartObj, &QPushButton::clicked, this, [this] { lookUpItem(m_startObj, m_lookStartObj); });
+    connect(m_lookEndObj, &QPushButton::clicked, this, [this] { lookUpItem(m_endObj, m_lookEndObj); });
+
+    enableAccountScope();
+    refreshDateRangeLabel();
+    common::PrepareForm(this, common::FormFlags::Dialog);
+}
+
+QString dlgSLFilter::SqlWhere() const {
+    return conditions::ConditionText(m_rows->fields(), m_rows->rows());
+}
+
+QString dlgSLFilter::SqlWhere_GLVch() const {
+    return conditions::ConditionText(m_rows->fields(), m_rows->rows(), QStringLiteral("GLVch."));
+}
+
+int dlgSLFilter::startPeriod() const {
+    return int(m_startPeriod->value());
+}
+int dlgSLFilter::endPeriod() const {
+    return int(m_endPeriod->value());
+}
+
+void dlgSLFilter::setStartPeriod(int period) {
+    m_startPeriod->setText(QString::number(period));
+    startPeriodChanged();
+}
+
+void dlgSLFilter::setEndPeriod(int period) {
+    m_endPeriod->setText(QString::number(period));
+    endPeriodChanged();
+}
+
+void dlgSLFilter::startPeriodChanged() {
+    if (m_startPeriod->isBlank())
+        return refreshDateRangeLabel();
+    int start = int(m_startPeriod->value());
+    if (start < m_lowest)
+        start = m_lowest;
+    if (start > m_startPeriod->maximum())
+        start = int(m_startPeriod->maximum());
+    if (start != m_startPeriod->value())
+        m_startPeriod->setText(QString::number(start));
+    if (!m_endPeriod->isBlank() && m_endPeriod->value() < start)
+        m_endPeriod->setText(QString::number(start));
+    refreshDateRangeLabel();
+}
+
+void dlgSLFilter::endPeriodChanged() {
+    if (!m_endPeriod->isBlank() && !m_startPeriod->isBlank() && m_endPeriod->value() < m_startPeriod->value()) {
+        m_startPeriod->setText(QString::number(m_endPeriod->value()));
+        startPeriodChanged();
+        return;
+    }
+    refreshDateRangeLabel();
+}
+
+void dlgSLFilter::refreshDateRangeLabel() {
+    Db* db = db::CurrentDb();
+    int a = m_startPeriod->isBlank() ? 0 : int(m_startPeriod->value());
+    int b = m_endPeriod->isBlank() ? 0 : int(m_endPeriod->value());
+    if (a == 0)
+        a = m_currPeriod;
+    if (b == 0)
+        b = m_currPeriod;
+    if (a > b)
+        std::swap(a, b);
+    if (db && a > 0 && b > 0 && !db::IsNaturalYearMonthly(*db)) {
+        db::AccountSetCalendar calendar(*db);
+        m_dateRange->setText(QStringLiteral("(") + common::PeriodDateRangeCaption(calendar, 0, a, b) +
+                             QStringLiteral(")"));
+        m_dateRange->setVisible(true);
+    } else {
+        m_dateRange->clear();
+        m_dateRange->setVisible(false);
+    }
+}
+
+void dlgSLFilter::unpostedClicked(bool on) {
+    if (on) {
+        if (m_startPeriod->value() > m_currPeriod)
+            m_startPeriod->setText(QString::number(m_currPeriod));
+        m_startPeriod->setMaximum(m_currPeriod);
+    } else if (!m_unposted->isChecked() && !m_showDCMoney->isChecked()) {
+        m_startPeriod->setMaximum(m_periods);
+    }
+    refreshDateRangeLabel();
+}
+
+void dlgSLFilter::enableAccountScope() {
+    const bool detail = m_detail->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_acctLabel, m_startAcct, m_endAcct, m_lookStartAcct,
+                                                      m_lookEndAcct, m_acctTo, m_includeObj})
+        common::EnableOrGrey(w, detail);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_generalLabel, m_generalAcct, m_lookGeneralAcct})
+        common::EnableOrGrey(w, !detail);
+    const bool items = detail && m_includeObj->isChecked();
+    common::EnableOrGrey(m_cls, items);
+    common::EnableOrGrey(m_clsLabel, items);
+    itemRule();
+}
+
+void dlgSLFilter::itemRule() {
+    const bool on = m_cls->isEnabled() && m_includeObj->isChecked() && m_cls->currentData().toInt() != 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{m_objLabel, m_objTo, m_startObj, m_endObj, m_lookStartObj,
+                                                      m_lookEndObj})
+        common::EnableOrGrey(w, on);
+}
+
+void dlgSLFilter::lookUpItem(QLineEdit* box, QPushButton* button) {
+    if (!button->isChecked())
+        return;
+    button->setChecked(false);
+    box->setFocus();
+    Db* db = db::CurrentDb();
+    if (!db)
+        return;
+    QString code = box->text().trimmed();
+    bool needDetail = false;
+    if (db::PickItemOfClass(*db, m_cls->currentData().toInt(), code, needDetail))
+        box->setText(code);
+}
+
+void dlgSLFilter::conditionF7(int row, int field, QLineEdit* box) {
+    (void)row;
+    if (field == kExpField) {
+        const int start = box->selectionStart();
+        const int length = box->selectedText().size();
+        const QString chosen = common::PickStandardDescription();
+        if (chosen.trimmed().isEmpty())
+            return;
+        QString text = box->text();
+        if (start >= 0)
+            text.replace(start, length, chosen);
+        else
+            text.insert(box->cursorPosition(), chosen);
+        box->setText(text);
+    } else if (field == kAccountField) {
+        auto* button = new QPushButton(this);
+        button->setCheckable(true);
+        button->setChecked(true);
+        common::LookUpAccountIntoBox(box, button);
+        button->deleteLater();
+    }
+}
+
+SubLedgerFilter dlgSLFilter::filter() const {
+    SubLedgerFilter f;
+    f.startPeriod = startPeriod();
+    f.endPeriod = endPeriod();
+    const int mode = m_cy->currentData().toInt();
+    f.currencyMode = mode == 1 ? CurrencyMode::Foreign
+                     : mode == 3 ? CurrencyMode::All
+                     : mode == 4 ? CurrencyMode::AllInColumns
+                                 : CurrencyMode::Base;
+    f.currency = common::ComboItemCode(m_cy);
+    for (int i = 0; i < m_cy->count(); ++i) {
+        const int data = m_cy->itemData(i).toInt();
+        if (data == 0 || data == 1)
+            f.currencies << common::ComboItemCode(m_cy, i);
+    }
+    f.detail = m_detail->isChecked();
+    f.acctFrom = m_startAcct->text().trimmed();
+    f.acctTo = m_endAcct->text().trimmed();
+    f.generalAcct = m_generalAcct->text().trimmed();
+    f.includeItems = m_includeObj->isChecked();
+    f.clsId = m_cls->currentData().toInt();
+    f.objFrom = m_startObj->text().trimmed();
+    f.objTo = m_endObj->text().trimmed();
+    f.includeUnposted = m_unposted->isChecked();
+    f.onlyWithMovement = m_onlyShowDC->isChecked();
+    f.movementAndBalance = m_showDCMoney->isChecked();
+    f.splitSideAccounts = m_moreSideAc->isChecked();
+    f.showBalanceOnEveryRow = m_displayMoney->isChecked();
+    f.forwardLines = m_forwardNext->isChecked();
+    f.condition = conditions::BoundConditionSql(m_rows->fields(), m_rows->rows(), QStringLiteral("GLVch."));
+    return f;
+}
+
+void dlgSLFilter::applySnapshot(const SubLedgerFilter& s) {
+    m_unposted->setChecked(s.includeUnposted);
+    unpostedClicked(s.includeUnposted || m_showDCMoney->isChecked());
+    m_startPeriod->setText(QString::number(s.startPeriod));
+    m_endPeriod->setText(QString::number(s.endPeriod));
+    refreshDateRangeLabel();
+    for (int i = 0; i < m_cy->count(); ++i) {
+        const int data = m_cy->itemData(i).toInt();
+        if (data == int(s.currencyMode) &&
+            (data > 1 || common::ComboItemCode(m_cy, i).compare(s.currency, Qt::CaseInsensitive) == 0)) {
+            m_cy->setCurrentIndex(i);
+            break;
+        }
+    }
+    (s.detail ? m_detail : m_general)->setChecked(true);
+    m_startAcct->setText(s.acctFrom);
+    m_endAcct->setText(s.acctTo);
+    m_generalAcct->setText(s.generalAcct);
+    m_includeObj->setChecked(s.includeItems);
+    const int cls = m_cls->findData(s.clsId);
+    m_cls->setCurrentIndex(cls >= 0 ? cls : 0);
+    m_startObj->setText(s.objFrom);
+    m_endObj->setText(s.objTo);
+    enableAccountScope();
+}
+
+void dlgSLFilter::preset(const SubLedgerPreset& v) {
+    m_unposted->setChecked(v.includeUnposted);
+    unpostedClicked(v.includeUnposted);
+    setStartPeriod(v.startPeriod);
+    setEndPeriod(v.endPeriod > 0 ? v.endPeriod : v.startPeriod);
+    m_cy->setCurrentIndex(v.currencyIndex < 0 ? m_cy->count() - 1 : std::min(v.currencyIndex, m_cy->count() - 1));
+    if (v.general) {
+        m_general->setChecked(true);
+        m_generalAcct->setText(v.account);
+    } else {
+        m_detail->setChecked(true);
+        m_startAcct->setText(v.account);
+        m_endAcct->setText(v.account);
+    }
+    if (v.clsId > 0 && !v.general) {
+        m_includeObj->setChecked(true);
+        const int cls = m_cls->findData(v.clsId);
+        m_cls->setCurrentIndex(cls >= 0 ? cls : 0);
+        m_startObj->setText(v.item);
+        m_endObj->setText(v.item);
+    }
+    enableAccountScope();
+    m_tag = QStringLiteral("OK");
+}
+
+void dlgSLFilter::ok() {
+    if (m_startPeriod->isBlank() || m_startPeriod->value() <= 0)
+        m_startPeriod->setText(QString::number(m_currPeriod));
+    if (m_endPeriod->isBlank() || m_endPeriod->value() <= 0)
+        m_endPeriod->setText(QString::number(m_currPeriod));
+    if (m_endPeriod->value() < m_startPeriod->value()) {
+        const QString a = m_startPeriod->text();
+        m_startPeriod->setText(m_endPeriod->text());
+        m_endPeriod->setText(a);
+    }
+    QString message;
+    const int bad = conditions::FirstInvalidRow(m_rows->fields(), m_rows->rows(), &message);
+    if (bad >= 0) {
+        m_tabs->setCurrentIndex(1);
+        m_rows->focusValue(bad);
+        common::ShowInfo(message);
+        return;
+    }
+    Db* db = db::CurrentDb();
+    if (!db)
+        return;
+    SubLedgerRowDistance = int(m_rowDistance->value());
+    WriteTransaction tx(*db);
+    if (auto r = db->exec(QStringLiteral("UPDATE GLPref SET FSubLdgMoreSideAcRecord = ?"), {m_moreSideAc->isChecked()});
+        !r) {
+        common::ReportError(u("保存明细账选项时发生错误。"));
+        return;
+    }
+    auto row = db->scalar(QStringLiteral("SELECT 1 FROM GLOptions WHERE OptionName = 'RPT_SubldgRowDistance'"));
+    if (!row) {
+        common::ReportError(u("保存明细账选项时发生错误。"));
+        return;
+    }
+    if (row->isEmpty()) {
+        // The split option stays saved; the set lacks the option row.
+        (void)tx.commit();
+        common::ShowInfo(u("该账套需强行升级。"));
+        return;
+    }
+    if (auto r = db->exec(QStringLiteral("UPDATE GLOptions SET LongNumVal = ? WHERE OptionName = "
+                                         "'RPT_SubldgRowDistance'"),
+                          {SubLedgerRowDistance});
+        !r) {
+        common::ReportError(u("保存明细账选项时发生错误。"));
+        return;
+    }
+    if (auto r = tx.commit(); !r) {
+        common::ReportError(u("保存明细账选项时发生错误。"));
+        return;
+    }
+    m_tag = QStringLiteral("OK");
+    accept();
+}
+
+void dlgSLFilter::showEvent(QShowEvent* event) {
+    m_rowDistance->setValue(SubLedgerRowDistance);
+    QDialog::showEvent(event);
+}
+
+void dlgSLFilter::keyPressEvent(QKeyEvent* event) {
+    if (common::HelpOnF1(event->key(), QStringLiteral("dlgSLFilter"), QString()) ||
+        common::HandleCalculatorKeys(this, event->key()))
+        return;
+    if (event->key() == Qt::Key_F7) {
+        QWidget* focus = focusWidget();
+        const std::pair<QWidget*, QPushButton*> boxes[] = {{m_startAcct, m_lookStartAcct}, {m_endAcct, m_lookEndAcct},
+                                                           {m_generalAcct, m_lookGeneralAcct},
+                                                           {m_startObj, m_lookStartObj}, {m_endObj, m_lookEndObj}};
+        for (const auto& [box, button] : boxes) {
+            if (focus == box && button->isEnabled()) {
+                // A click presses the look-up button, whose handler releases it.
+                button->setChecked(false);
+                button->click();
+                return;
+            }
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace qb::books

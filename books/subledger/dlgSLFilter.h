@@ -1,0 +1,141 @@
+#pragma once
+// dlgSLFilter (过滤条件): the choices a detail ledger is built from, the
+// periods, the currency, the accounts, the items, the display and print
+// options and the nine condition rows.  It hides on OK (Tag "OK") and on
+// Cancel (Tag left as it was) and stays loaded for the windows that use it;
+// they take its values as a SubLedgerFilter and write a kept copy back with
+// applySnapshot before showing it again.
+
+#include "basedata/condition_builder.h"
+#include "books/subledger/subledger_filter.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTabBar;
+
+namespace qb {
+class IntegerBox;
+}
+
+namespace qb::conditions {
+class ConditionRows;
+}
+
+namespace qb::books {
+
+
+// The print row distance last loaded or confirmed (RPT_SubldgRowDistance).
+extern int SubLedgerRowDistance;
+// Detail-ledger windows open now; at most kMaxSubLedgerWindows.
+extern int OpenSubLedgerCount;
+inline constexpr int kMaxSubLedgerWindows = 4;
+// False, with the message of the limit, when no further window may open.
+bool SubLedgerWindowAvailable();
+
+// The voucher columns the condition rows offer, "(无)" first.
+std::vector<conditions::QueryField> SubLedgerQueryFields();
+
+// What a drill-in of another book writes into the dialog.
+struct SubLedgerPreset {
+    int startPeriod = 0;
+    int endPeriod = 0;
+    int currencyIndex = 0;  // position in the currency list; -1 the last ("(所有币别多栏式)")
+    bool general = false;   // a non-detail account
+    QString account;
+    std::int32_t clsId = 0;  // 0: no item
+    QString item;
+    bool includeUnposted = false;
+};
+
+class dlgSLFilter : public QDialog {
+    Q_OBJECT
+public:
+    explicit dlgSLFilter(QWidget* parent = nullptr);
+
+    QString tag() const { return m_tag; }
+    void setTag(const QString& tag) { m_tag = tag; }
+
+    // The condition of the rows over plain columns, and over "GLVch." columns.
+    QString SqlWhere() const;
+    QString SqlWhere_GLVch() const;
+    // The dialog's values as the generator takes them.
+    SubLedgerFilter filter() const;
+    // Writes a window's kept range choices back into the controls.
+    void applySnapshot(const SubLedgerFilter& snapshot);
+    // Fills the controls for a drill-in without showing the dialog; Tag "OK".
+    void preset(const SubLedgerPreset& values);
+
+    // The period boxes as the user leaves them (the bound rules run).
+    void setStartPeriod(int period);
+    void setEndPeriod(int period);
+    int startPeriod() const;
+    int endPeriod() const;
+
+    conditions::ConditionRows* conditionRows() const { return m_rows; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void startPeriodChanged();
+    void endPeriodChanged();
+    void refreshDateRangeLabel();
+    void unpostedClicked(bool on);
+    void enableAccountScope();
+    void itemRule();
+    void lookUpItem(QLineEdit* box, QPushButton* button);
+    void conditionF7(int row, int field, QLineEdit* box);
+    void ok();
+
+    QTabBar* m_tabs = nullptr;
+    QStackedWidget* m_frames = nullptr;
+    IntegerBox* m_startPeriod = nullptr;
+    IntegerBox* m_endPeriod = nullptr;
+    QLabel* m_dateRange = nullptr;
+    QComboBox* m_cy = nullptr;
+    QRadioButton* m_detail = nullptr;
+    QRadioButton* m_general = nullptr;
+    QLineEdit* m_startAcct = nullptr;
+    QLineEdit* m_endAcct = nullptr;
+    QLineEdit* m_generalAcct = nullptr;
+    QPushButton* m_lookStartAcct = nullptr;
+    QPushButton* m_lookEndAcct = nullptr;
+    QPushButton* m_lookGeneralAcct = nullptr;
+    QLabel* m_acctLabel = nullptr;
+    QLabel* m_acctTo = nullptr;
+    QLabel* m_generalLabel = nullptr;
+    QCheckBox* m_includeObj = nullptr;
+    QLabel* m_clsLabel = nullptr;
+    QComboBox* m_cls = nullptr;
+    QLabel* m_objLabel = nullptr;
+    QLabel* m_objTo = nullptr;
+    QLineEdit* m_startObj = nullptr;
+    QLineEdit* m_endObj = nullptr;
+    QPushButton* m_lookStartObj = nullptr;
+    QPushButton* m_lookEndObj = nullptr;
+    QCheckBox* m_unposted = nullptr;
+    QCheckBox* m_showDCMoney = nullptr;
+    QCheckBox* m_onlyShowDC = nullptr;
+    QCheckBox* m_displayMoney = nullptr;
+    QCheckBox* m_moreSideAc = nullptr;
+    QCheckBox* m_forwardNext = nullptr;
+    IntegerBox* m_rowDistance = nullptr;
+    conditions::ConditionRows* m_rows = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+
+    QString m_tag;
+    int m_currPeriod = 1;
+    int m_periods = 12;
+    int m_lowest = 1;
+};
+
+}  // namespace qb::books

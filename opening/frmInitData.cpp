@@ -1,0 +1,899 @@
+#include "opening/frmInitData.h"
+
+#include "admin/key_lock.h"
+#include "common/coded_list_widgets.h"
+#include "common/commands/command_table.h"
+#include "common/commands/launch_plan.h"
+#include "common/messages.h"
+#include "common/progress.h"
+#include "db/account_codes.h"
+#include "db/current_db.h"
+#include "db/gloptions.h"
+#include "db/glpref.h"
+#include "db/lookups.h"
+#include "opening/dlgCloseInit.h"
+#include "opening/dlgEditICStock.h"
+#include "opening/dlgEditPlanned.h"
+#include "opening/dlgFoInit.h"
+#include "opening/dlgideninit.h"
+#include "opening/init_detail_routes.h"
+#include "opening/init_inventory.h"
+#include "opening/init_inventory_cells.h"
+#include "opening/init_qty_checks.h"
+#include "opening/init_open_items.h"
+#include "opening/init_rebuild.h"
+#include "platform/command_bar/command_bar.h"
+#include "platform/entry_grid/entry_grid.h"
+#include "platform/ledger_grid/ledger_grid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace qb::opening {
+
+namespace {
+
+using K = InitPageKind;
+using M = InitCellMark;
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// The window's own mark for the totals row of the trial balance.
+constexpr int kTotalsMark = 100;
+
+bool isAccountPage(K k) {
+    return k != K::Inventory && k != K::Assets;
+}
+
+bool prefSet(Db& db, int index) {
+    return db::GetPrefOfDatabase(db, index).toBool();
+}
+
+QString cellKey(K kind, const QString& key) {
+    return QString::number(int(kind)) + QLatin1Char('|') + key;
+}
+
+bool accountExists(Db& db, const QString& code) {
+    auto v = db.scalar("SELECT COUNT(*) FROM GLAcct WHERE FAcctID = ?", {code});
+    return v && v->toInt() > 0;
+}
+
+// An entry of the page list: its text, kind (item data) and key.
+void addPage(QComboBox* list, const QString& text, K kind, const QString& key) {
+    list->addItem(text, int(kind));
+    list->setItemData(list->count() - 1, key, Qt::UserRole + 1);
+}
+
+// Trial-balance debit and credit sides of a balance (debit-positive).
+std::pair<Money, Money> sides(Money bal, bool autoBalDC, bool debitAccount) {
+    if (autoBalDC)
+        return bal > Money() ? std::pair{bal, Money()} : std::pair{Money(), -bal};
+    return debitAccount ? std::pair{bal, Money()} : std::pair{Money(), -bal};
+}
+
+}  // namespace
+
+// ---- 科目查找 ----------------------------------------------------------------
+
+dlgFindInitAcct::dlgFindInitAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
+    setObjectName(QStringLiteral("dlgFindInitAcct"));
+    setWindowTitle(u("科目查找"));
+    m_acct = new QComboBox(this);
+    m_acct->setObjectName(QStringLiteral("lstAcctID"));
+    m_acct->setEditable(true);
+    m_acct->setInsertPolicy(QComboBox::NoInsert);
+    auto* form = new QFormLayout;
+    form->addRow(u("科目代码："), m_acct);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(u("确定"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("btnOK"));
+    buttons->addButton(u("取消"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+QString dlgFindInitAcct::account() const {
+    return m_acct->currentText().trimmed();
+}
+
+void dlgFindInitAcct::accept() {
+    const QString code = account();
+    if (code.isEmpty()) {
+        common::ShowInfo(u("科目代码不能为空！"));
+        m_acct->setFocus();
+        return;
+    }
+    if (!accountExists(m_db, code)) {
+        common::ShowInfo(u("科目代码") + code + u("不存在！"));
+        m_acct->setFocus();
+        return;
+    }
+    // The last sixteen searches stay in the list.
+    if (m_acct->findText(code) < 0) {
+        if (m_acct->count() > 15)
+            m_acct->removeItem(0);
+        m_acct->addItem(code);
+    }
+    m_acct->setCurrentText(code);
+    QDialog::accept();
+}
+
+// ---- 科目过滤 ----------------------------------------------------------------
+
+dlgFilterInitAcct::dlgFilterInitAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
+    setObjectName(QStringLiteral("dlgFilterInitAcct"));
+    setWindowTitle(u("科目过滤"));
+    m_start = new QLineEdit(this);
+    m_start->setObjectName(QStringLiteral("txtStartAcct"));
+    m_end = new QLineEdit(this);
+    m_end->setObjectName(QStringLiteral("txtEndAcct"));
+    auto* form = new QFormLayout;
+    form->addRow(u("科目代码："), m_start);
+    form->addRow(u("至："), m_end);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(u("确定"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("btnOK"));
+    buttons->addButton(u("取消"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnCancel"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+QString dlgFilterInitAcct::startAcct() const {
+    return m_start->text().trimmed();
+}
+
+QString dlgFilterInitAcct::endAcct() const {
+    return m_end->text().trimmed();
+}
+
+void dlgFilterInitAcct::accept() {
+    for (QLineEdit* box : {m_start, m_end}) {
+        const QString code = box->text().trimmed();
+        box->setText(code);
+        if (!code.isEmpty() && !accountExists(m_db, code)) {
+            common::ShowInfo(u("科目代码") + code + u("不存在！"));
+            box->setFocus();
+            return;
+        }
+    }
+    QDialog::accept();
+}
+
+// ---- the window --------------------------------------------------------------
+
+frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
+    setObjectName(QStringLiteral("frmInitData"));
+    setWindowTitle(u("初始数据录入"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_bar = new QToolBar(this);
+    m_bar->setObjectName(QStringLiteral("Toolbar"));
+    auto tool = [this](const char* name, const char* caption, auto slot) {
+        QAction* a = m_bar->addAction(u(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    tool("Close", "关闭", [this] { closeWindow(); });
+    m_find = tool("Find", "查找", [this] { runFind(); });
+    m_filter = tool("Filter", "过滤", [this] { runFilter(); });
+    m_refreshAndSum = tool("RefreshAndSum", "刷新并汇总", [this] { refreshAndSum(); });
+    m_autoRefreshAction = tool("AutoRefresh", "自动刷新", [this](bool on) { m_autoRefresh = on; });
+    m_autoRefreshAction->setCheckable(true);
+    m_delete = tool("Delete", "删除", [this] { deleteAssetCard(); });
+    m_print = tool("Print", "打印", [this] { printPage(PrintAction::ButtonPrint); });
+    m_preview = tool("PrintPre", "打印预览", [this] { printPage(PrintAction::Preview); });
+    m_printSetup = tool("PrintSetup", "打印设置", [this] { printSetup(); });
+    m_export = tool("Export", "引出", [this] { exportPage(); });
+    m_supplement = tool("ReNew", "补充资料", [this] { openRowDetail(m_grid->activeRow()); });
+    tool("VerifyInitQty", "往来数量检查", [this] { VerifyInitOpenItemQuantities(m_db, true, this); });
+    // 编辑计划成本存货 is also an item of the edit menu, which the frame
+    // shows while the window is active; the tool bar carries the same action.
+    m_cmdBar = new CommandBar(nullptr, this);
+    m_cmdBar->addBand(QStringLiteral("mnuEdit"), u("编辑(&E)"), CommandBar::BandKind::Menu);
+    m_editPlanCost = m_cmdBar->addTool(QStringLiteral("mnuEdit"), QStringLiteral("EditPlanCost"),
+                                       u("编辑计划成本存货(&E)"), QStringLiteral("Edit"));
+    m_editPlanCost->setIconText(u("编辑计划成本存货"));
+    m_bar->addAction(m_editPlanCost);
+    connect(m_cmdBar, &CommandBar::toolClicked, this, [this](const QString&, const QString& name) {
+        if (name == QLatin1String("EditPlanCost"))
+            editPlanCost();
+    });
+    // Whether the open-item editor takes the base-currency amount by hand; the
+    // check mark shows the stored option and a refused write puts it back.
+    QAction* baseCy = tool("InitCAData", "手工输入初始往来业务本位币余额", [](bool) {});
+    baseCy->setCheckable(true);
+    baseCy->setChecked(db::GetOption(QStringLiteral("SMT_CanInputTransBal")).toBool());
+    connect(baseCy, &QAction::toggled, this, [baseCy](bool on) {
+        if (!db::SetOption(QStringLiteral("SMT_CanInputTransBal"), on)) {
+            const QSignalBlocker block(baseCy);
+            baseCy->setChecked(!on);
+        }
+    });
+
+    m_pages = new QComboBox(this);
+    m_pages->setObjectName(QStringLiteral("lstCategory"));
+    m_pages->setMinimumContentsLength(30);
+    m_stockLabel = new QLabel(u("存放地点："), this);
+    m_stockLabel->setObjectName(QStringLiteral("lblStock"));
+    m_stock = new QComboBox(this);
+    m_stock->setObjectName(QStringLiteral("lstStock"));
+    m_grid = new EntryGrid(this);
+    m_grid->setObjectName(QStringLiteral("grid"));
+    m_msg = new QLabel(this);
+    m_msg->setObjectName(QStringLiteral("lblMsg"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_pages);
+    top->addStretch(1);
+    top->addWidget(m_stockLabel);
+    top->addWidget(m_stock);
+    m_editStock = new QPushButton(u("存货地点..."), this);
+    m_editStock->setObjectName(QStringLiteral("btnEditICStock"));
+    m_editStock->setAutoDefault(false);
+    top->addWidget(m_editStock);
+    connect(m_editStock, &QPushButton::clicked, this, [this] {
+        dlgEditICStock dlg(m_db, this);
+        dlg.exec();
+        if (dlg.changed())
+            RefreshPageList();
+    });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_bar);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+    setUpPrintGrid();
+    setUpAssetGrid();
+    layout->addWidget(m_ldgFA, 1);
+    layout->addWidget(m_msg);
+
+    m_grid->setCols(kInitGridCols);
+    m_grid->setFrozenCols(2);
+    m_grid->setEnterAction(EntryGrid::EnterAction::None);  // the window moves (keyDown)
+    m_grid->setMarkColor(int(M::Derived), QColor(255, 255, 192));
+    m_grid->setMarkColor(int(M::FixedAsset), QColor(128, 255, 128));
+    m_grid->setMarkColor(int(M::InventoryRow), QColor(0, 255, 255));
+    m_grid->setMarkColor(int(M::OpenItems), QColor(0, 255, 128));
+    m_grid->setMarkColor(int(M::NotProfitAndLoss), QColor(192, 192, 192));
+    m_grid->setMarkColor(int(M::PlannedCost), QColor(128, 255, 255));
+    m_grid->setMarkColor(int(M::LayerItem), QColor(240, 255, 192));
+    m_grid->setMarkColor(kTotalsMark, QColor(128, 255, 255));
+    connect(m_grid, &EntryGrid::editModeChanged, this, &frmInitData::editModeChanged);
+    connect(m_grid, &EntryGrid::keyDown, this, &frmInitData::keyDown, Qt::DirectConnection);
+    connect(m_grid, &EntryGrid::cellDoubleClicked, this, &frmInitData::doubleClicked);
+    connect(m_grid, &EntryGrid::leaveCell, this, [this](int, int, int row, int) { showRowStatus(row); });
+    connect(m_grid, &EntryGrid::leaveCell, this, [this](int, int, int row, int col) { updateCellTools(row, col); });
+    connect(m_grid, &EntryGrid::focusEntered, this, [this] { showRowStatus(m_grid->activeRow()); });
+    connect(m_grid, &EntryGrid::focusLeft, this, [] { common::SetStatusText(QString()); });
+    connect(m_pages, &QComboBox::currentIndexChanged, this, &frmInitData::pageChosen);
+    connect(m_stock, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling && m_request.kind == K::Inventory)
+            RefreshInitPage();
+    });
+
+    m_findDlg = new dlgFindInitAcct(db, this);
+    m_filterDlg = new dlgFilterInitAcct(db, this);
+    m_autoBalDC = prefSet(db, 48);
+    RefreshPageList();
+    resize(900, 600);
+}
+
+frmInitData::~frmInitData() {
+    common::SetStatusText(QString());
+}
+
+QString frmInitData::PageKey(int index) const {
+    if (index < 0 || index >= m_pages->count())
+        return {};
+    return m_pages->itemData(index, Qt::UserRole + 1).toString();
+}
+
+int frmInitData::FindPageIndex(InitPageKind kind, const QString& key) const {
+    for (int i = 0; i < m_pages->count(); ++i) {
+        if (m_pages->itemData(i).toInt() == int(kind) && PageKey(i) == key)
+            return i;
+    }
+    return -1;
+}
+
+void frmInitData::RefreshPageList() {
+    m_closeAtActivation = false;
+    // A set just made has no opening rows yet: it is built like a flagged one.
+    const auto anyRow = m_db.scalar("SELECT 1 FROM GLInitBal LIMIT 1");
+    const bool empty = anyRow && anyRow->isEmpty();
+    if (prefSet(m_db, 38) || prefSet(m_db, 39) || empty) {
+        admin::KeyLockGuard lock(true);
+        if (!lock) {
+            m_closeAtActivation = true;
+        } else {
+            if (prefSet(m_db, 39))
+                (void)SumInitInventoryToBalances(m_db);
+            if (RebuildInitBalances(m_db))
+                (void)PostOpenItemsToInitBalances(m_db);
+        }
+    }
+
+    m_filling = true;
+    const K shownKind = m_request.kind;
+    const QString shownKey = m_pages->count() > 0 ? (shownKind == K::Foreign ? m_request.cy : m_request.acct) : QString();
+    const bool first = m_pages->count() == 0;
+    m_pages->clear();
+    const QString base = db::GetPrefOfDatabase(m_db, 19).toText().trimmed();
+    if (auto cys = db::CurrencyEntries(m_db, base, false, false)) {
+        for (const db::CodedEntry& e : *cys) {
+            if (e.code.trimmed() == QLatin1String("*"))
+                continue;
+            const bool isBase = e.code.trimmed().compare(base, Qt::CaseInsensitive) == 0;
+            common::AddComboItem(m_pages, e.name, e.code);
+            m_pages->setItemData(m_pages->count() - 1, int(isBase ? K::Base : K::Foreign));
+            m_pages->setItemData(m_pages->count() - 1, isBase ? QString() : e.code.trimmed(), Qt::UserRole + 1);
+        }
+    }
+    addPage(m_pages, u("-综合本位币-"), K::Combined, {});
+    addPage(m_pages, u("-数量-"), K::Quantity, {});
+    addPage(m_pages, u("-试算平衡表-"), K::TrialBalance, {});
+    addPage(m_pages, u("-多级核算项目汇总-"), K::ItemSummary, {});
+    if (!db::GetPrefOfDatabase(m_db, 22).toText().trimmed().isEmpty())
+        addPage(m_pages, u("固定资产"), K::Assets, {});
+    if (auto q = m_db.prepare("SELECT FAcctID, FAcctName FROM GLAcct WHERE FInventory <> 0 ORDER BY FAcctID")) {
+        (void)q->forEach([&] {
+            const QString code = q->getText(0).trimmed();
+            const int level = std::max(1, db::AccountLevelOfCode(code));
+            QString text = QString(2 * (level - 1), QLatin1Char(' ')) + q->getText(1).trimmed();
+            text = text.leftJustified(40, QLatin1Char(' '), true) + code;
+            addPage(m_pages, text, K::Inventory, code);
+        });
+    }
+
+    m_stock->clear();
+    if (auto q = m_db.prepare("SELECT FStockID, FStockName FROM ICStock WHERE FStockID <> 0 ORDER BY FStockID")) {
+        (void)q->forEach([&] { m_stock->addItem(q->getText(1).trimmed(), int(q->getInt(0))); });
+    }
+    m_stock->addItem(u("(全部)"), 0);
+    m_stock->setCurrentIndex(0);
+
+    int index = first ? 0 : FindPageIndex(shownKind, shownKey);
+    if (index < 0)
+        index = 0;
+    m_pages->setCurrentIndex(-1);
+    m_filling = false;
+    m_pages->setCurrentIndex(index);
+}
+
+void frmInitData::pageChosen(int index) {
+    if (m_filling || index < 0)
+        return;
+    if (m_grid->editMode())
+        m_grid->endEdit(true);
+    if (m_page.rows.size() > 0 || m_grid->rows() > 0)
+        m_cells[cellKey(m_request.kind, m_request.kind == K::Foreign ? m_request.cy : m_request.acct)] = {
+            m_grid->activeRow(), m_grid->activeCol()};
+    const K kind = K(m_pages->itemData(index).toInt());
+    m_request.kind = kind;
+    m_request.cy = kind == K::Foreign ? common::ComboItemCode(m_pages, index).trimmed() : QString();
+    if (kind == K::Foreign && m_request.cy.isEmpty())
+        m_request.cy = PageKey(index);
+    m_request.acct = kind == K::Inventory ? PageKey(index) : QString();
+    const bool inventory = kind == K::Inventory;
+    m_stock->setVisible(inventory);
+    m_stockLabel->setVisible(inventory);
+    m_editStock->setVisible(inventory);
+    updateTools();
+    if (kind == K::TrialBalance) {
+        // The totals the trial balance adds up are summed again first.
+        admin::KeyLockGuard lock(true);
+        if (lock)
+            (void)RebuildInitBalances(m_db);
+    }
+    RefreshInitPage();
+}
+
+void frmInitData::updateTools() {
+    const K k = m_request.kind;
+    m_filter->setVisible(isAccountPage(k));
+    m_find->setVisible(isAccountPage(k));
+    m_refreshAndSum->setEnabled(isAccountPage(k));
+    m_export->setVisible(k != K::Assets);
+    m_printSetup->setVisible(true);
+    updateAssetTools();
+    m_supplement->setVisible(isAccountPage(k));
+    m_editPlanCost->setVisible(k == K::Inventory);
+    updateCellTools(m_grid->activeRow(), m_grid->activeCol());
+}
+
+void frmInitData::updateCellTools(int row, int col) {
+    const int mark = m_grid->mark(row, col);
+    m_supplement->setEnabled(isAccountPage(m_request.kind) && mark == int(M::OpenItems));
+    m_editPlanCost->setEnabled(m_request.kind == K::Inventory && m_page.kind == K::Inventory &&
+                               mark == int(M::PlannedCost));
+}
+
+void frmInitData::setUpColumns() {
+    for (int c = 1; c <= kInitGridCols; ++c) {
+        const InitPageColumn& col = m_page.columns[size_t(c - 1)];
+        m_grid->setColHeading(c, col.heading);
+        m_grid->setColHidden(c, col.hidden);
+        m_grid->setColWidth(c, col.width);
+        if (c <= 2 || c == 7 || c == 12 || (m_page.kind == K::Inventory && c > kInvBegBalCol)) {
+            m_grid->setColType(c, EntryCellType::StaticText);
+        } else if ((m_page.kind == K::Quantity || m_page.kind == K::Inventory) && (c == 3 || c == 5 || c == 8)) {
+            m_grid->setColType(c, EntryCellType::Text, 14);
+            m_grid->setColAlignment(c, 1);  // right
+        } else {
+            m_grid->setColType(c, EntryCellType::Number);
+            // What was received and issued is never negative.
+            const bool positive = m_page.kind == K::Inventory && (c == kInvDebitCol || c == kInvCreditCol);
+            m_grid->setColNumberRange(c, positive ? 0.0 : -9999999999999.99, 9999999999999.99, 2, true);
+        }
+    }
+    m_grid->setColWidth(1, 1500);
+    m_grid->setColWidth(2, 3000);
+}
+
+void frmInitData::RefreshInitPage() {
+    if (m_grid->editMode())
+        m_grid->endEdit(true);
+    const int row = m_grid->activeRow(), col = m_grid->activeCol();
+    const bool samePage = m_page.kind == m_request.kind;
+    m_page = opening::RefreshInitPage(m_db, m_request);
+    showAssetGrid(m_page.kind == K::Assets);
+    if (m_page.kind == K::Assets) {
+        refreshAssetPage();
+        showStatusLine();
+        return;
+    }
+    setUpColumns();
+    m_grid->setRows(m_page.rowCount());
+    m_grid->setRowRequest([this](int first, int count, bool& atEnd) { return provideRows(first, count, atEnd); });
+    showStatusLine();
+    auto remembered = m_cells.value(cellKey(m_request.kind, m_request.kind == K::Foreign ? m_request.cy : m_request.acct),
+                                    {1, 1});
+    if (samePage && row > 0)
+        remembered = {row, col};
+    if (m_grid->rows() > 0)
+        m_grid->setActiveCell(std::min(std::max(1, remembered.first), m_grid->rows()),
+                              std::max(1, remembered.second));
+    showRowStatus(m_grid->activeRow());
+    updateCellTools(m_grid->activeRow(), m_grid->activeCol());
+}
+
+void frmInitData::showStatusLine() {
+    QString text = m_page.status;
+    if (!m_page.message.isEmpty())
+        text = text.isEmpty() ? m_page.message : text + u("；") + m_page.message;
+    m_msg->setText(text);
+    QPalette p = m_msg->palette();
+    p.setColor(QPalette::WindowText, m_page.statusAlarm ? QColor(255, 0, 0) : palette().color(QPalette::WindowText));
+    m_msg->setPalette(p);
+    m_msg->setVisible(!text.isEmpty());
+}
+
+int frmInitData::provideRows(int first, int count, bool& atEnd) {
+    std::vector<InitGridRow> rows;
+    if (m_page.kind == K::TrialBalance)
+        rows = trialRows(first, count);
+    else if (m_page.kind == K::Inventory)
+        rows = inventoryRows(first, count);
+    else
+        rows = m_page.loadRows(first, count);
+    applyRows(first, rows);
+    atEnd = first + int(rows.size()) > m_page.rowCount();
+    return int(rows.size());
+}
+
+void frmInitData::applyRows(int first, const std::vector<InitGridRow>& rows) {
+    if (rows.empty())
+        return;
+    m_grid->setBlockText(first, 1, InitPage::blockText(rows));
+    for (int i = 0; i < int(rows.size()); ++i) {
+        const InitGridRow& g = rows[size_t(i)];
+        for (int c = 1; c <= kInitGridCols; ++c) {
+            m_grid->setLocked(first + i, c, g.locked[size_t(c - 1)]);
+            m_grid->setMark(first + i, c, int(g.mark[size_t(c - 1)]));
+        }
+        m_grid->cells().setBlockForeColor(first + i, 7, first + i, 7,
+                                          g.creditDirection ? QColor(0, 0, 128) : QColor());
+    }
+}
+
+std::vector<InitGridRow> frmInitData::trialRows(int first, int count) const {
+    std::vector<InitGridRow> out;
+    const int accounts = int(m_page.rows.size());
+    for (int r = first; r < first + count && r <= accounts + 1; ++r) {
+        InitGridRow g;
+        g.locked.fill(true);
+        if (r == accounts + 1) {
+            const InitTrialTotals& t = m_page.totals;
+            g.mark.fill(M(kTotalsMark));
+            g.text[1] = u("    合    计");
+            g.text[2] = InitAmountText(t.yearDebit);
+            g.text[3] = InitAmountText(t.yearCredit);
+            g.text[4] = InitAmountText(t.debit);
+            g.text[5] = InitAmountText(t.credit);
+            g.text[7] = InitAmountText(t.openDebit);
+            g.text[8] = InitAmountText(t.openCredit);
+            out.push_back(g);
+            break;
+        }
+        const InitPageRow& pr = m_page.rows[size_t(r - 1)];
+        const QString code = pr.key.acct;
+        g.mark.fill(M::Derived);
+        g.text[0] = code;
+        const auto it = m_page.accounts.constFind(code.trimmed().toUpper());
+        bool debitAccount = true;
+        if (it == m_page.accounts.cend()) {
+            common::ShowInfo(u("科目：") + code + u("不存在。"));
+        } else {
+            g.text[1] = it->name;
+            debitAccount = it->dc.trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0;
+            g.text[6] = debitAccount ? u("借") : u("贷");
+        }
+        const Money debit = pr.row.v[kDebit], credit = pr.row.v[kCredit], bal = pr.row.v[kBal];
+        const auto [yd, yc] = sides(bal - (debit - credit), m_autoBalDC, debitAccount);
+        const auto [od, oc] = sides(bal, m_autoBalDC, debitAccount);
+        g.text[2] = InitAmountText(yd);
+        g.text[3] = InitAmountText(yc);
+        g.text[4] = InitAmountText(debit);
+        g.text[5] = InitAmountText(credit);
+        g.text[7] = InitAmountText(od);
+        g.text[8] = InitAmountText(oc);
+        out.push_back(g);
+    }
+    return out;
+}
+
+std::vector<InitGridRow> frmInitData::inventoryRows(int first, int count) const {
+    return InventoryRows(m_db, m_page.items, m_stock->currentData().toInt(), first, count);
+}
+
+void frmInitData::storeInventoryCell(int row, int col) {
+    if (row < 1 || row > int(m_page.items.size()) || m_grid->locked(row, col))
+        return;
+    const int stock = m_stock->currentData().toInt();
+    const InventoryCellResult r = SaveInventoryCell(m_db, stock, m_page.items[row - 1], col, m_grid->text(row, col));
+    switch (r.outcome) {
+    case InventoryCellOutcome::NotStored:
+        return;
+    case InventoryCellOutcome::NotANumber:
+        common::ShowInfo(u("请填入一个正确的数。"));
+        m_grid->setActiveCell(row, col);
+        m_grid->startEdit();
+        return;
+    case InventoryCellOutcome::Failed:
+        common::ReportError(u("保存存货初始数据时发生错误。"));
+        break;
+    case InventoryCellOutcome::Stored:
+        m_ancestorChanged = m_ancestorChanged || r.ancestorChanged;
+        break;
+    }
+    // Show what the table holds now (the totals of the opening columns too).
+    applyRows(row, InventoryRows(m_db, m_page.items, stock, row, 1));
+}
+
+QString frmInitData::accountRowCaption(int row) const {
+    if (row < 1 || row > int(m_page.rows.size()))
+        return {};
+    const QString code = m_page.rows[size_t(row - 1)].key.acct;
+    return code + u("(") + db::AccountFullName(m_db, code, 0, QString(), false, false) + u(")");
+}
+
+void frmInitData::showRowStatus(int row) {
+    if (m_page.kind == K::Inventory) {
+        const QString item = row >= 1 && row <= int(m_page.items.size()) ? m_page.items[row - 1] : QString();
+        common::SetStatusText(u("存货：") + item);
+        return;
+    }
+    common::SetStatusText(u("科目：") + accountRowCaption(row));
+}
+
+void frmInitData::editModeChanged(int row, int col, bool editing, bool changed) {
+    if (editing || !changed)
+        return;
+    storeCell(row, col);
+}
+
+void frmInitData::storeCell(int row, int col) {
+    if (m_page.kind == K::Inventory) {
+        storeInventoryCell(row, col);
+        return;
+    }
+    if (!isAccountPage(m_page.kind) || row < 1 || row > int(m_page.rows.size()))
+        return;
+    if (m_grid->locked(row, col))
+        return;
+    const InitCellResult r = SumInitParentRows(m_db, m_page, row, col, InitCellValue(m_grid->text(row, col)));
+    switch (r.outcome) {
+    case InitCellOutcome::NotStored:
+        return;
+    case InitCellOutcome::Refused:
+    case InitCellOutcome::Failed:
+        // The typed value was not stored: show what the table holds.
+        m_grid->setText(row, col, StoredInitCellText(m_db, m_page, row, col));
+        return;
+    case InitCellOutcome::Stored:
+        break;
+    }
+    m_ancestorChanged = m_ancestorChanged || r.ancestorChanged;
+    QStringList touched;
+    for (QString code = m_page.rows[size_t(row - 1)].key.acct; !code.isEmpty(); code = db::ParentAccountCode(code))
+        touched << code;
+    rereadRows(touched);
+    if (m_autoRefresh && m_ancestorChanged)
+        RefreshInitPage();
+}
+
+void frmInitData::rereadRows(const QStringList& accounts) {
+    for (int r = 1; r <= int(m_page.rows.size()); ++r) {
+        InitPageRow& pr = m_page.rows[size_t(r - 1)];
+        if (!accounts.contains(pr.key.acct))
+            continue;
+        auto rows = LoadInitRows(m_db, QStringLiteral("GLInitBal"),
+                                 QStringLiteral("FAcctID = ? AND FClsID = 0 AND FObjID = '*' AND FCyID = ?"),
+                                 {pr.key.acct, pr.key.cy});
+        if (rows && !rows->empty())
+            pr.row = rows->begin()->second;
+        if (m_grid->cells().rowLoaded(r))
+            applyRows(r, m_page.loadRows(r, 1));
+    }
+}
+
+void frmInitData::doubleClicked(int row, int col) {
+    if (m_page.kind == K::Inventory) {
+        inventoryDoubleClicked(row, col);
+        return;
+    }
+    if ((m_page.kind != K::Base && m_page.kind != K::Foreign) || row < 1 || row > int(m_page.rows.size()))
+        return;
+    const QString code = m_page.rows[size_t(row - 1)].key.acct.trimmed();
+    const InitAccountInfo a = m_page.accounts.value(code.toUpper());
+    if (!a.inventory) {
+        openRowDetail(row);
+        return;
+    }
+    // An inventory account's stock is entered on its own page: the page of
+    // the account, else the last one the account lies under.
+    int target = FindPageIndex(K::Inventory, code);
+    // Pages are in code order: the last page the account lies under is its
+    // nearest parent's.
+    for (int j = m_pages->count() - 1; target < 0 && j >= 0; --j) {
+        if (m_pages->itemData(j).toInt() == int(K::Inventory) && code.startsWith(PageKey(j)))
+            target = j;
+    }
+    if (target < 0)
+        return;
+    if (m_grid->editMode())
+        m_grid->endEdit(false);
+    m_pages->setCurrentIndex(target);
+}
+
+void frmInitData::inventoryDoubleClicked(int row, int col) {
+    if (row < 1 || row > int(m_page.items.size()))
+        return;
+    const QString item = m_page.items[std::size_t(row - 1)];
+    const auto track = m_db.scalar("SELECT FTrack FROM ICItem WHERE FItemID = ?", {item});
+    if (item.trimmed().isEmpty() || !track || track->isEmpty())
+        return;
+    const int method = track->isNull() ? 0 : int(track->toInt());
+    const int stock = m_stock->currentData().toInt();
+    if ((col == kInvBegQtyCol || col == kInvBegBalCol) && stock != 0 && method >= 2 && method <= 4) {
+        if (m_grid->editMode())
+            m_grid->endEdit(false);
+        std::unique_ptr<InitStockDialog> dlg;
+        if (method == 4)
+            dlg = std::make_unique<dlgideninit>(m_db, this);
+        else
+            dlg = std::make_unique<dlgFoInit>(m_db, this);
+        dlg->strItemID = item;
+        dlg->intStockID = stock;
+        dlg->exec();
+        if (dlg->m_blnNeedSave) {
+            dlg->m_blnNeedSave = false;
+            // The item's opening columns take the totals of its layers or
+            // batches; those columns stay locked to typing.
+            if (StoreOpeningStockTotals(m_db, stock, item, dlg->dblEndQty, dlg->endAmount))
+                m_ancestorChanged = true;
+            else
+                common::ReportError(u("保存存货初始数据时发生错误。"));
+            applyRows(row, InventoryRows(m_db, m_page.items, stock, row, 1));
+        }
+        return;
+    }
+    if (stock == 0 || m_grid->mark(row, col) != int(M::PlannedCost))
+        return;
+    if (m_grid->editMode())
+        m_grid->endEdit(true);
+    dlgEditPlanned dlg(m_db, stock, item, u("存货: ") + item + u(" (") + m_grid->text(row, 2).trimmed() + u(")"), this);
+    if (dlg.exec() == QDialog::Accepted)
+        RefreshInitPage();
+}
+
+void frmInitData::editPlanCost() {
+    const int row = m_grid->activeRow(), col = m_grid->activeCol();
+    if (m_page.kind != K::Inventory || m_grid->mark(row, col) != int(M::PlannedCost))
+        return;
+    inventoryDoubleClicked(row, col);
+}
+
+void frmInitData::openRowDetail(int row) {
+    if (row < 1 || row > int(m_page.rows.size()))
+        return;
+    const InitKey& key = m_page.rows[size_t(row - 1)].key;
+    const bool openItemCell = m_grid->mark(row, m_grid->activeCol()) == int(M::OpenItems);
+    if (m_grid->editMode())
+        m_grid->endEdit(false);
+    if (OpenInitAccountDetail(m_db, key.acct.trimmed(), key.cy, m_grid->text(row, 12) == u("√"), openItemCell, this))
+        RefreshInitPage();
+}
+
+void frmInitData::enterNext() {
+    if (m_grid->editMode())
+        m_grid->endEdit(true);
+    const int row = m_grid->activeRow(), col = m_grid->activeCol();
+    if (row < 1)
+        return;
+    const auto [r, c] = m_grid->nextInputCell(row, col, 3);
+    m_grid->setActiveCell(r, c);
+    showRowStatus(r);
+}
+
+void frmInitData::keyDown(int& key, Qt::KeyboardModifiers modifiers) {
+    const bool shift = modifiers & Qt::ShiftModifier;
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool alt = modifiers & Qt::AltModifier;
+    if (m_page.kind == K::Inventory && inventoryKeyRefused(key)) {
+        key = 0;
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        key = 0;
+        enterNext();
+    } else if ((shift && (key == Qt::Key_Insert || key == Qt::Key_Delete)) ||
+               (ctrl && (key == Qt::Key_V || key == Qt::Key_X))) {
+        key = 0;  // no clipboard paste or cut in the grid
+    } else if (key == Qt::Key_F8 && (m_page.kind == K::Inventory || m_page.kind == K::TrialBalance)) {
+        key = 0;
+        // A planned-cost cell opens its dialog; anywhere else F8 goes back
+        // to the first page.
+        if (m_page.kind == K::Inventory && m_grid->mark(m_grid->activeRow(), m_grid->activeCol()) == int(M::PlannedCost))
+            editPlanCost();
+        else
+            m_pages->setCurrentIndex(0);
+    } else if (key == Qt::Key_F8 && isAccountPage(m_page.kind)) {
+        key = 0;
+        if (m_grid->mark(m_grid->activeRow(), m_grid->activeCol()) == int(M::OpenItems))
+            openRowDetail(m_grid->activeRow());
+    } else if (key == Qt::Key_F10 && (shift || ctrl || alt)) {
+        key = 0;
+        const int i = FindPageIndex(K::TrialBalance, {});
+        if (i >= 0 && m_request.kind != K::TrialBalance)
+            m_pages->setCurrentIndex(i);
+    }
+}
+
+bool frmInitData::inventoryKeyRefused(int key) const {
+    const int row = m_grid->activeRow(), col = m_grid->activeCol();
+    if (row < 1 || row > int(m_page.items.size()))
+        return false;
+    if (key == Qt::Key_Minus)
+        return !NegativeStockAllowed(m_db, m_page.items[row - 1]) || (m_grid->editMode() && IsInventoryQuantityColumn(col));
+    // While a quantity is being typed: digits, the point and corrections only.
+    if (!m_grid->editMode() || !IsInventoryQuantityColumn(col) || m_grid->locked(row, col))
+        return false;
+    const bool digit = key >= Qt::Key_0 && key <= Qt::Key_9;
+    return !(digit || key == Qt::Key_Period || key == Qt::Key_Backspace || key == Qt::Key_Delete ||
+             key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Home || key == Qt::Key_End ||
+             key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab ||
+             key == Qt::Key_Escape || key == Qt::Key_Up || key == Qt::Key_Down);
+}
+
+bool frmInitData::findAccount(const QString& code) {
+    const QString sought = code.trimmed();
+    int target = -1;
+    for (int r = 1; r <= int(m_page.rows.size()); ++r) {
+        if (m_page.rows[size_t(r - 1)].key.acct.compare(sought, Qt::CaseInsensitive) == 0) {
+            target = r;
+            break;
+        }
+    }
+    if (target < 0 || !isAccountPage(m_page.kind)) {
+        common::ShowInfo(u("未找到科目“") + sought + u("”。"));
+        return false;
+    }
+    m_grid->setActiveCell(target, std::max(1, m_grid->activeCol()));
+    showRowStatus(target);
+    return true;
+}
+
+void frmInitData::runFind() {
+    if (m_findDlg->exec() == QDialog::Accepted)
+        findAccount(m_findDlg->account());
+}
+
+void frmInitData::runFilter() {
+    if (!isAccountPage(m_page.kind))
+        return;
+    if (m_filterDlg->exec() == QDialog::Accepted)
+        setAccountRange(m_filterDlg->startAcct(), m_filterDlg->endAcct());
+}
+
+void frmInitData::setAccountRange(const QString& from, const QString& to) {
+    m_request.fromAcct = from.trimmed();
+    m_request.toAcct = to.trimmed();
+    RefreshInitPage();
+}
+
+void frmInitData::refreshAndSum() {
+    if (m_grid->editMode())
+        m_grid->endEdit(true);  // stores the cell
+    admin::KeyLockGuard lock(true);
+    if (!lock)
+        return;
+    (void)RebuildInitBalances(m_db);
+    lock.release();
+    RefreshInitPage();
+}
+
+void frmInitData::closeWindow() {
+    // In the frame the window lives in a document sub-window: close that.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    sub ? sub->close() : close();
+}
+
+bool frmInitData::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) {
+        if (m_closeAtActivation) {
+            QTimer::singleShot(0, this, &frmInitData::closeWindow);
+            return QWidget::event(e);
+        }
+        if (prefSet(m_db, 38) || prefSet(m_db, 39))
+            RefreshPageList();
+    }
+    return QWidget::event(e);
+}
+
+// ---- the navigator's command -------------------------------------------------
+
+void OpenInitialData() {
+    Db* db = db::CurrentDb();
+    if (!db)
+        return;
+    if (prefSet(*db, 37)) {
+        common::ShowInfo(u("账套已经启用，不能再录入初始数据。"));
+        return;
+    }
+    common::LaunchPlan plan;
+    plan.windowName = QStringLiteral("frmInitData");
+    plan.create = [db] { return new frmInitData(*db); };
+    common::LaunchWindow(plan);
+}
+
+void RegisterInitDataCommands() {
+    // Both belong to the set's opening: once it is enabled they go.
+    const auto opening = [] {
+        Db* db = db::CurrentDb();
+        return !db || !prefSet(*db, 37);
+    };
+    common::RegisterNavigatorCommand({"Account", "mnuWInitData", u("初始数据录入"), [] { OpenInitialData(); }});
+    common::RegisterNavigatorCommand({"Account", "mnuWCloseInit", u("启用账套"), [] { OpenEnableAccountSet(); }});
+    common::SetNavigatorCommandShown(QStringLiteral("mnuWInitData"), opening);
+    common::SetNavigatorCommandShown(QStringLiteral("mnuWCloseInit"), opening);
+}
+
+}  // namespace qb::opening

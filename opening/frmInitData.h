@@ -1,0 +1,229 @@
+#pragma once
+// 初始数据录入: the opening data of an account set not yet enabled.  A
+// page list chooses what the entry grid shows: the balances of one currency
+// (typed here), the combined balances, the quantities, the opening trial
+// balance, the item summary, the fixed assets and one page per inventory
+// account.  Every finished cell edit is stored at once through
+// SumInitParentRows (under the key lock); the window writes nothing else.
+
+#include "common/child_commands.h"
+#include "opening/init_assets.h"
+#include "opening/init_cell_store.h"
+#include "opening/init_page.h"
+#include "opening/init_print.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolBar;
+
+namespace qb {
+class CommandBar;
+class EntryGrid;
+class LedgerGrid;
+}
+
+namespace qb::common {
+class ColData;
+class ExpData;
+}
+
+namespace qb::opening {
+
+// 科目查找: an account code (with a history of the last searches).
+class dlgFindInitAcct : public QDialog {
+    Q_OBJECT
+public:
+    explicit dlgFindInitAcct(Db& db, QWidget* parent = nullptr);
+    QString account() const;
+    void accept() override;
+
+private:
+    Db& m_db;
+    QComboBox* m_acct;
+};
+
+// 科目过滤: a range of account codes, either end may be blank.
+class dlgFilterInitAcct : public QDialog {
+    Q_OBJECT
+public:
+    explicit dlgFilterInitAcct(Db& db, QWidget* parent = nullptr);
+    QString startAcct() const;
+    QString endAcct() const;
+    void accept() override;
+
+private:
+    Db& m_db;
+    QLineEdit* m_start;
+    QLineEdit* m_end;
+};
+
+class frmInitData : public QWidget, public common::ChildCommands {
+    Q_OBJECT
+public:
+    explicit frmInitData(Db& db, QWidget* parent = nullptr);
+    ~frmInitData() override;
+
+    // The frame's shared commands (add, print, filter ...) stay the window's
+    // own tools; the frame only merges the window's bar.
+    bool runChildCommand(const QString&) override { return false; }
+    bool childCommandEnabled(const QString&) const override { return false; }
+    CommandBar* childBar() override { return m_cmdBar; }
+
+    // The kind of the shown page.
+    InitPageKind iCategory() const { return m_request.kind; }
+    const InitPage& page() const { return m_page; }
+    EntryGrid* grid() const { return m_grid; }
+    QComboBox* pageList() const { return m_pages; }
+
+    // Rebuilds the opening balances when they are flagged (under the key
+    // lock), fills the page list and shows the page shown before.
+    void RefreshPageList();
+    // The first entry of the kind and key; -1 when none.
+    int FindPageIndex(InitPageKind kind, const QString& key) const;
+    QString PageKey(int index) const;
+    // Shows the page of the list entry (what choosing it in the list does).
+    void showPage(int index);
+    // Commits the edit in progress, reads the shown page again and makes the
+    // active cell active again.
+    void RefreshInitPage();
+    // Stores the cell as a finished edit does.
+    void storeCell(int row, int col);
+    // Moves to the account row of `code` on the shown page; tells the user
+    // when the page has none.
+    bool findAccount(const QString& code);
+    // The window's account-code range; shows the page again.
+    void setAccountRange(const QString& from, const QString& to);
+    // 刷新并汇总: stores the active cell, rebuilds the balances and the page.
+    void refreshAndSum();
+    bool autoRefresh() const { return m_autoRefresh; }
+    bool closeAtActivation() const { return m_closeAtActivation; }
+    // 关闭: the window (and its document sub-window in the frame).
+    void closeWindow();
+
+    // Printing and export of the shown page through the hidden print grid.
+    // The print command (打印, 打印预览): logs the page's print id and runs
+    // PrepareInitPrint with the action (6 print, 7 preview).
+    void printPage(int action);
+    // Fills the print grid (asking the print filter on account pages) and
+    // runs the print action (0: fill only).  False when nothing is printed:
+    // the filter was cancelled or selected no rows.
+    bool PrepareInitPrint(int action);
+    void printSetup();
+    // 引出: the print grid's shown columns into a file.
+    void exportPage();
+    // The export's columns and rows, and its row request (from 1).
+    void describeExport(common::ExpData& exp);
+    void ExpData_LoadData(std::int32_t nRow, common::ColData& colData);
+    // Answers the print filter; by default the modal 初始数据过滤 dialog.
+    // Tests replace it.
+    std::function<InitPrintOptions(InitPageKind kind)> askPrintFilter;
+    LedgerGrid* printGrid() const { return m_ldg; }
+
+    // The fixed-asset page: its ledger and what its last refresh read.
+    LedgerGrid* assetGrid() const { return m_ldgFA; }
+    const InitAssetPage& assetPage() const { return m_assetPage; }
+    // Deletes the opening card of the ledger's current row (after asking).
+    void deleteAssetCard();
+
+    // 编辑计划成本存货: on an inventory page, what a double-click on the
+    // active cell does when it belongs to a planned-cost item.
+    void editPlanCost();
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void pageChosen(int index);
+    int provideRows(int first, int count, bool& atEnd);
+    void applyRows(int first, const std::vector<InitGridRow>& rows);
+    std::vector<InitGridRow> trialRows(int first, int count) const;
+    std::vector<InitGridRow> inventoryRows(int first, int count) const;
+    // Stores a typed cell of an inventory page (SaveInventoryCell).
+    void storeInventoryCell(int row, int col);
+    // True for a key an inventory page drops: a minus where the item may not
+    // go negative, anything but digits and the point in a quantity edit.
+    bool inventoryKeyRefused(int key) const;
+    void setUpColumns();
+    void editModeChanged(int row, int col, bool editing, bool changed);
+    void keyDown(int& key, Qt::KeyboardModifiers modifiers);
+    void enterNext();
+    void doubleClicked(int row, int col);
+    // A double-click (or F8) on an inventory page: the layer or batch dialog
+    // for the opening columns of such items, the planned-cost dialog for a
+    // planned-cost item's cells.
+    void inventoryDoubleClicked(int row, int col);
+    // The tools that depend on the active cell.
+    void updateCellTools(int row, int col);
+    // The item balances or open items behind an account row.
+    void openRowDetail(int row);
+    void showRowStatus(int row);
+    void showStatusLine();
+    void rereadRows(const QStringList& accounts);
+    void runFind();
+    void runFilter();
+    void updateTools();
+    QString accountRowCaption(int row) const;
+    void setUpPrintGrid();
+    void setUpAssetGrid();
+    void refreshAssetPage();
+    QString assetRowText(int row) const;
+    void updateAssetTools();
+    void showAssetGrid(bool shown);
+
+    Db& m_db;
+    InitPageRequest m_request;
+    InitPage m_page;
+    bool m_autoBalDC = false;
+    QComboBox* m_pages = nullptr;
+    QComboBox* m_stock = nullptr;
+    QLabel* m_stockLabel = nullptr;
+    EntryGrid* m_grid = nullptr;
+    QLabel* m_msg = nullptr;
+    QToolBar* m_bar = nullptr;
+    QAction* m_find = nullptr;
+    QAction* m_filter = nullptr;
+    QAction* m_refreshAndSum = nullptr;
+    QAction* m_autoRefreshAction = nullptr;
+    QAction* m_delete = nullptr;
+    QAction* m_print = nullptr;
+    QAction* m_preview = nullptr;
+    QAction* m_printSetup = nullptr;
+    QAction* m_export = nullptr;
+    LedgerGrid* m_ldg = nullptr;
+    LedgerGrid* m_ldgFA = nullptr;
+    std::unique_ptr<InitPrintRows> m_printRows;
+    std::vector<int> m_exportCols;
+    bool m_printCancelled = false;
+    InitAssetPage m_assetPage;
+    // The fixed-asset rows: per body row the card (>= 0), a category's
+    // subtotal (-1 - category) or the total (INT_MIN).
+    std::vector<int> m_assetRows;
+    QAction* m_supplement = nullptr;
+    CommandBar* m_cmdBar = nullptr;
+    QAction* m_editPlanCost = nullptr;
+    QPushButton* m_editStock = nullptr;
+    dlgFindInitAcct* m_findDlg = nullptr;
+    dlgFilterInitAcct* m_filterDlg = nullptr;
+    // The remembered active cell of each page (kind and key).
+    QHash<QString, QPair<int, int>> m_cells;
+    bool m_filling = false;
+    bool m_autoRefresh = false;
+    bool m_ancestorChanged = false;
+    bool m_closeAtActivation = false;
+};
+
+// 初始数据录入 from the navigator: the window while the set is not enabled.
+void OpenInitialData();
+// Registers 初始数据录入 with the navigator.
+void RegisterInitDataCommands();
+
+}  // namespace qb::opening

@@ -1,0 +1,202 @@
+#include "opening/init_assets.h"
+
+#include "admin/key_lock.h"
+#include "db/calendar.h"
+#include "db/glpref.h"
+#include "opening/init_rows.h"
+
+#include <map>
+
+namespace qb::opening {
+
+namespace {
+
+QString prefCode(Db& db, const char* column) {
+    if (!db.columnExists("GLPref", QString::fromLatin1(column)))
+        return {};
+    auto v = db.scalar(QStringLiteral("SELECT %1 FROM GLPref").arg(QString::fromLatin1(column)));
+    return v ? v->toText().trimmed() : QString();
+}
+
+struct Amounts {
+    Money debit, credit, bal;
+};
+
+// Adds into the base-currency and all-currency account rows; a missing row
+// is added first.
+Result<void> addInto(Db& db, const QString& acct, const QString& baseCy, const Amounts& a, bool money) {
+    for (const QString& cy : {baseCy, QStringLiteral("*")}) {
+        auto r = db.exec("INSERT OR IGNORE INTO GLInitBal (FAcctID, FClsID, FObjID, FCyID, FQty, FDebit, FDebitFor, "
+                         "FCredit, FCreditFor, FBal, FBalFor, FFcyYTD, FYTD) VALUES (?, 0, '*', ?, 0, 0, 0, 0, 0, 0, 0, "
+                         "0, 0)",
+                         {acct, cy});
+        if (!r)
+            return r.error();
+        r = db.exec("UPDATE GLInitBal SET FDebit = FDebit + ?, FCredit = FCredit + ?, FBal = FBal + ? "
+                    "WHERE FAcctID = ? AND FClsID = 0 AND FObjID = '*' AND FCyID = ?",
+                    {AmountValue(a.debit, money), AmountValue(a.credit, money), AmountValue(a.bal, money), acct, cy});
+        if (!r)
+            return r.error();
+        r = db.exec("UPDATE GLInitBal SET FDebitFor = FDebit, FCreditFor = FCredit, FBalFor = FBal "
+                    "WHERE FAcctID = ? AND FClsID = 0 AND FObjID = '*' AND FCyID = ?",
+                    {acct, cy});
+        if (!r)
+            return r.error();
+    }
+    return {};
+}
+
+// Sets debit, credit and balance of a first-level account's two rows.
+Result<void> setTotals(Db& db, const QString& acct, const QString& baseCy, const Amounts& a, bool money) {
+    for (const QString& cy : {baseCy, QStringLiteral("*")}) {
+        auto r = db.exec("INSERT OR IGNORE INTO GLInitBal (FAcctID, FClsID, FObjID, FCyID, FQty, FDebit, FDebitFor, "
+                         "FCredit, FCreditFor, FBal, FBalFor, FFcyYTD, FYTD) VALUES (?, 0, '*', ?, 0, 0, 0, 0, 0, 0, 0, "
+                         "0, 0)",
+                         {acct, cy});
+        if (!r)
+            return r.error();
+        r = db.exec("UPDATE GLInitBal SET FDebit = ?, FCredit = ?, FBal = ? "
+                    "WHERE FAcctID = ? AND FClsID = 0 AND FObjID = '*' AND FCyID = ?",
+                    {AmountValue(a.debit, money), AmountValue(a.credit, money), AmountValue(a.bal, money), acct, cy});
+        if (!r)
+            return r.error();
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<InitAssetPage> RefreshFAData(Db& db, bool depreciationOn) {
+    InitAssetPage page;
+    page.period = std::max(1, int(db::GetPrefOfDatabase(db, 6).toInt()));
+    const QString baseCy = db::GetPrefOfDatabase(db, 19).toText().trimmed();
+    const QString assetAc = prefCode(db, "FAssetAc"), deprAc = prefCode(db, "FDeprAc"),
+                  devalueAc = prefCode(db, "FDevalueAc");
+    const int firstLen = std::max(1, int(db::GetPrefOfDatabase(db, 13).toInt()));
+
+    // Cards with their year's figures, in category and code order.
+    auto q = db.prepare(
+        "SELECT C.FAssetID, C.FAssetName, B.FGroupID, C.FServiceDate, C.FOrgValService, C.FDeprService, "
+        "C.FDevalueService, C.FAssetAcID, C.FDeprAcID, C.FDevalueAcID, B.FOrgVal, B.FAccumDepr, B.FAccumDevalue, "
+        "I.FDebitOrg, I.FCreditOrg, I.FDebitDepr, I.FCreditDepr, I.FYtdDepr, I.FYtdDevalue "
+        "FROM FACard C JOIN FABal B ON B.FAssetID = C.FAssetID AND B.FPeriod = ? "
+        "JOIN FAInitBal I ON I.FAssetID = C.FAssetID ORDER BY B.FGroupID, C.FAssetID");
+    if (!q)
+        return q.error();
+    q->bindAll({page.period});
+    struct CardAccounts {
+        QString asset, depr, devalue;
+        Money orgDebit, orgCredit, orgOpen, deprDebit, deprCredit, deprOpen, devCredit, devOpen;
+    };
+    std::vector<CardAccounts> postings;
+    auto r = q->forEach([&] {
+        InitAssetCard card;
+        card.id = q->getText(0);
+        card.name = q->getText(1);
+        card.group = int(q->getInt(2));
+        const QDate service = q->getDate(3);
+        card.newThisYear = service.isValid() && db::PeriodOfDate(db, service) > 0;
+        const Money orgService = AmountOf(*q, 4), deprService = AmountOf(*q, 5), devService = AmountOf(*q, 6);
+        const Money org = AmountOf(*q, 10), accDepr = AmountOf(*q, 11), accDev = AmountOf(*q, 12);
+        const Money dOrg = AmountOf(*q, 13), cOrg = AmountOf(*q, 14), dDepr = AmountOf(*q, 15),
+                    cDepr = AmountOf(*q, 16), yDepr = AmountOf(*q, 17), yDev = AmountOf(*q, 18);
+        AssetFigures& f = card.figures;
+        f[kOrgDebit] = dOrg + (card.newThisYear ? orgService : Money());
+        f[kOrgCredit] = cOrg;
+        f[kOrgOpen] = org;
+        f[kDeprDebit] = cDepr;
+        f[kDeprCredit] = dDepr + yDepr + (card.newThisYear ? deprService : Money());
+        f[kDeprOpen] = accDepr;
+        f[kDevCredit] = yDev + (card.newThisYear ? devService : Money());
+        f[kDevOpen] = accDev;
+        if (!card.newThisYear) {
+            f[kOrgYear] = org - dOrg + cOrg;
+            f[kDeprYear] = accDepr - dDepr + cDepr - yDepr;
+            f[kDevYear] = accDev - yDev;
+        }
+        postings.push_back({q->getText(7).trimmed(), q->getText(8).trimmed(), q->getText(9).trimmed(),
+                            f[kOrgDebit], cOrg, org, cDepr, f[kDeprCredit], accDepr, f[kDevCredit], accDev});
+        if (page.categories.empty() || page.categories.back().group != card.group)
+            page.categories.push_back({card.group, {}, 0, {}});
+        InitAssetCategory& cat = page.categories.back();
+        ++cat.count;
+        for (int i = 0; i < kAssetFigures; ++i)
+            cat.figures[size_t(i)] += f[size_t(i)];
+        page.cards.push_back(card);
+    });
+    if (!r)
+        return r.error();
+    for (InitAssetCategory& cat : page.categories) {
+        auto name = db.scalar("SELECT FGroupName FROM FAGroup WHERE FGroupID = ?", {cat.group});
+        if (name)
+            cat.name = name->toText();
+    }
+
+    // Grand totals; the year openings follow from them.
+    AssetFigures& t = page.total;
+    for (const InitAssetCategory& cat : page.categories)
+        for (int i = 0; i < kAssetFigures; ++i)
+            t[size_t(i)] += cat.figures[size_t(i)];
+    t[kOrgYear] = t[kOrgOpen] - t[kOrgDebit] + t[kOrgCredit];
+    t[kDeprYear] = t[kDeprOpen] - t[kDeprCredit] + t[kDeprDebit];
+    t[kDevYear] = t[kDevOpen] - t[kDevCredit] + t[kDevDebit];
+
+    // The fixed-asset accounts' opening balances, rewritten from the cards.
+    admin::KeyLockGuard lock(true);
+    if (!lock) {
+        page.refused = true;
+        return page;
+    }
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return Error{Error::DataError, QStringLiteral("no transaction")};
+    const bool money = HasMoneyColumns(db, QStringLiteral("GLInitBal"));
+    for (const QString& special : {assetAc, deprAc, devalueAc}) {
+        if (special.isEmpty())
+            continue;
+        const QString head = special.left(firstLen);
+        auto c = db.exec("UPDATE GLInitBal SET FDebit = 0, FCredit = 0, FBal = 0, FDebitFor = 0, FCreditFor = 0, "
+                         "FBalFor = 0 WHERE substr(FAcctID, 1, length(?)) = ?",
+                         {head, head});
+        if (!c)
+            return c.error();
+    }
+    for (const CardAccounts& p : postings) {
+        if (!p.asset.isEmpty())
+            if (auto w = addInto(db, p.asset, baseCy, {p.orgDebit, p.orgCredit, p.orgOpen}, money); !w)
+                return w.error();
+        if (!p.depr.isEmpty())
+            if (auto w = addInto(db, p.depr, baseCy, {p.deprDebit, p.deprCredit, -p.deprOpen}, money); !w)
+                return w.error();
+        if (!p.devalue.isEmpty())
+            if (auto w = addInto(db, p.devalue, baseCy, {Money(), p.devCredit, -p.devOpen}, money); !w)
+                return w.error();
+    }
+    if (!assetAc.isEmpty())
+        if (auto w = setTotals(db, assetAc, baseCy, {t[kOrgDebit], t[kOrgCredit], t[kOrgOpen]}, money); !w)
+            return w.error();
+    if (!deprAc.isEmpty() && depreciationOn)
+        if (auto w = setTotals(db, deprAc, baseCy, {t[kDeprDebit], t[kDeprCredit], -t[kDeprOpen]}, money); !w)
+            return w.error();
+    if (!devalueAc.isEmpty())
+        if (auto w = setTotals(db, devalueAc, baseCy, {t[kDevDebit], t[kDevCredit], -t[kDevOpen]}, money); !w)
+            return w.error();
+    if (auto c = tx.commit(); !c)
+        return c.error();
+    return page;
+}
+
+Result<void> DeleteInitAssetCard(Db& db, const QString& assetId) {
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return Error{Error::DataError, QStringLiteral("no transaction")};
+    const int period = std::max(1, int(db::GetPrefOfDatabase(db, 6).toInt()));
+    for (const char* sql : {"DELETE FROM FACard WHERE FAssetID = ?", "DELETE FROM FAInitBal WHERE FAssetID = ?"})
+        if (auto r = db.exec(QString::fromUtf8(sql), {assetId}); !r)
+            return r.error();
+    if (auto r = db.exec("DELETE FROM FABal WHERE FPeriod = ? AND FAssetID = ?", {period, assetId}); !r)
+        return r.error();
+    return tx.commit();
+}
+
+}  // namespace qb::opening

@@ -1,0 +1,207 @@
+#include "opening/init_item_balance.h"
+
+#include "admin/key_lock.h"
+#include "common/messages.h"
+#include "db/account_codes.h"
+#include "db/glpref.h"
+#include "opening/init_rows.h"
+#include "platform/current_error.h"
+
+namespace qb::opening {
+
+namespace {
+
+const QString kAll = QStringLiteral("*");
+
+// The sums of the eight amounts over the rows the condition selects.
+Result<InitRow> sumRows(Db& db, bool money, const QString& where, const Params& params) {
+    QStringList sums;
+    for (const char* c : kInitColumnNames)
+        sums << QStringLiteral("SUM(B.%1)").arg(QString::fromUtf8(c));
+    auto q = db.prepare(QStringLiteral("SELECT %1 FROM GLInitBal B LEFT JOIN GLObj O ON O.FClsID = B.FClsID AND "
+                                       "O.FObjID = B.FObjID WHERE %2")
+                            .arg(sums.join(QStringLiteral(", ")), where));
+    if (!q)
+        return q.error();
+    q->bindAll(params);
+    auto more = q->next();
+    if (!more)
+        return more.error();
+    InitRow row;
+    if (*more) {
+        for (int i = 0; i < kInitColumns; ++i)
+            row.v[i] = money ? q->getMoney(i) : Money::fromDouble(q->getDouble(i)).value_or(Money());
+    }
+    return row;
+}
+
+// Replaces the eight amounts of an existing row; a missing row is left.
+Result<void> setRow(Db& db, bool money, const InitKey& k, const InitRow& row) {
+    Params p;
+    QStringList sets;
+    for (int i = 0; i < kInitColumns; ++i) {
+        sets << QStringLiteral("%1 = ?").arg(QString::fromUtf8(kInitColumnNames[i]));
+        p.push_back(AmountValue(row.v[i], money));
+    }
+    p.insert(p.end(), {k.acct, k.cls, k.obj, k.cy});
+    auto r = db.exec(QStringLiteral("UPDATE GLInitBal SET %1 WHERE FAcctID = ? AND FClsID = ? AND FObjID = ? AND "
+                                    "FCyID = ?")
+                         .arg(sets.join(QStringLiteral(", "))),
+                     p);
+    if (!r)
+        return r.error();
+    return {};
+}
+
+// The code as a LIKE prefix, its wildcards taken literally.
+QString escapedLike(QString code) {
+    return code.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+}
+
+const QString kDetailItems = QStringLiteral("B.FObjID <> '*' AND O.FDetail <> 0");
+
+}  // namespace
+
+Result<void> SaveItemBal(Db& db, const ItemBalLine& in) {
+    const bool money = HasMoneyColumns(db, QStringLiteral("GLInitBal"));
+    auto acct = db.prepare("SELECT FDC, FQtyAux FROM GLAcct WHERE FAcctID = ?");
+    if (!acct)
+        return acct.error();
+    acct->bind(1, in.acct);
+    auto found = acct->next();
+    if (!found)
+        return found.error();
+    if (!*found)
+        return {};  // no such account: nothing to store
+    const bool credit = acct->getText(0).trimmed().compare(QStringLiteral("C"), Qt::CaseInsensitive) == 0;
+    const bool qty = acct->getBool(1);
+    acct->reset();
+
+    ItemBalLine l = in;
+    if (credit) {
+        l.balFor = -l.balFor;
+        l.fcyYtd = -l.fcyYtd;
+        l.bal = -l.bal;
+        l.ytd = -l.ytd;
+        l.qtyBal = -l.qtyBal;
+    }
+    const QString baseCy = db::GetPrefOfDatabase(db, 19).toText().trimmed();
+    if (l.cy.compare(baseCy, Qt::CaseInsensitive) == 0) {
+        l.debit = l.debitFor;
+        l.credit = l.creditFor;
+        l.bal = l.balFor;
+        l.ytd = l.fcyYtd;
+    }
+    InitRow item;
+    item.v = {l.debit, l.debitFor, l.credit, l.creditFor, l.bal, l.balFor, l.fcyYtd, l.ytd};
+    if (auto r = setRow(db, money, {l.acct, l.cls, l.obj, l.cy}, item); !r)
+        return r;
+    InitRow all;
+    all.v = {l.debit, Money(), l.credit, Money(), l.bal, Money(), Money(), l.ytd};
+    if (qty) {
+        // Quantities ride in the amount columns of the "*" row.
+        all.v[kDebitFor] = Money::fromDouble(l.qtyDebit).value_or(Money());
+        all.v[kCreditFor] = Money::fromDouble(l.qtyCredit).value_or(Money());
+        all.v[kBalFor] = Money::fromDouble(l.qtyBal).value_or(Money());
+    }
+    if (auto r = setRow(db, money, {l.acct, l.cls, l.obj, kAll}, all); !r)
+        return r;
+
+    QString code = l.cls != 0 ? l.acct : db::ParentAccountCode(l.acct);
+    QString from = l.acct;
+    bool first = true;
+    while (!code.isEmpty()) {
+        const int cls = first ? l.cls : 0;
+        for (const QString& cy : {l.cy, kAll}) {
+            if (db::IsDetailAccount(db, code)) {
+                if (db::IsMultiClassAccount(db, code) == -1) {
+                    auto total = sumRows(db, money, QStringLiteral("B.FAcctID = ? AND B.FClsID = ? AND B.FCyID = ? AND ") +
+                                                        kDetailItems,
+                                         {code, cls, cy});
+                    if (!total)
+                        return total.error();
+                    if (auto r = setRow(db, money, {code, cls, kAll, cy}, *total); !r)
+                        return r;
+                    if (auto r = setRow(db, money, {code, 0, kAll, cy}, *total); !r)
+                        return r;
+                } else {
+                    auto total = sumRows(db, money, QStringLiteral("B.FAcctID = ? AND B.FClsID <> 0 AND B.FCyID = ? AND ") +
+                                                        kDetailItems,
+                                         {code, cy});
+                    if (!total)
+                        return total.error();
+                    if (auto r = setRow(db, money, {code, 0, kAll, cy}, *total); !r)
+                        return r;
+                }
+            } else {
+                auto total = sumRows(db, money,
+                                     QStringLiteral("B.FAcctID LIKE ? ESCAPE '\\' AND LENGTH(B.FAcctID) > ? AND "
+                                                    "LENGTH(B.FAcctID) <= ? AND B.FClsID = 0 AND B.FObjID = '*' AND "
+                                                    "B.FCyID = ?"),
+                                     {Value(escapedLike(code) + QLatin1Char('%')), Value(int(code.size())),
+                                      Value(int(from.size())), Value(cy)});
+                if (!total)
+                    return total.error();
+                if (auto r = setRow(db, money, {code, 0, kAll, cy}, *total); !r)
+                    return r;
+            }
+        }
+        first = false;
+        from = code;
+        code = db::ParentAccountCode(code);
+    }
+    return {};
+}
+
+ItemBalSaveResult SaveItemBalances(Db& db, const QString& acct, const QString& cy,
+                                   const std::vector<ItemBalLine>& lines) {
+    ItemBalSaveResult result;
+    admin::KeyLockGuard lock(true);
+    if (!lock)
+        return result;
+    auto failed = [&] {
+        common::ReportError(QString::fromUtf8("保存核算项目初始余额时发生错误。"));
+        result.skipped.clear();
+        return result;
+    };
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return failed();
+    const bool money = HasMoneyColumns(db, QStringLiteral("GLInitBal"));
+    QStringList zero;
+    for (const char* c : kInitColumnNames)
+        zero << QStringLiteral("%1 = %2").arg(QString::fromUtf8(c), money ? QStringLiteral("0") : QStringLiteral("0.0"));
+    if (!db.exec(QStringLiteral("UPDATE GLInitBal SET %1 WHERE FAcctID = ? AND FCyID = ?").arg(zero.join(", ")),
+                 {acct, cy}))
+        return failed();
+    for (const ItemBalLine& line : lines) {
+        const QString obj = line.obj.trimmed();
+        bool detail = false;
+        if (!obj.isEmpty() && obj != kAll) {
+            auto d = db.scalar("SELECT FDetail FROM GLObj WHERE FClsID = ? AND FObjID = ?", {line.cls, obj});
+            if (!d)
+                return failed();
+            detail = !d->isEmpty() && (d->isNull() || d->toBool());
+        }
+        if (!detail) {
+            result.skipped << QStringLiteral("%1/%2").arg(line.cls).arg(line.obj);
+            continue;
+        }
+        ItemBalLine l = line;
+        l.acct = acct;
+        l.cy = cy;
+        l.obj = obj;
+        if (!SaveItemBal(db, l))
+            return failed();
+    }
+    if (!db.exec("UPDATE GLPref SET FInitChanged = 1"))
+        return failed();
+    if (!tx.commit())
+        return failed();
+    result.saved = true;
+    return result;
+}
+
+}  // namespace qb::opening

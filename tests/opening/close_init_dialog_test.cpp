@@ -1,0 +1,125 @@
+// The enabling dialog offscreen with scripted answers: no backup, the run
+// with its log entries, an interruption, the profit-and-loss question.
+#include "tests/voucher/store_fixture.h"
+
+#include "common/commands/command_table.h"
+#include "opening/dlgCloseInit.h"
+#include "period/dlgPosting.h"
+#include "opening/init_rebuild.h"
+#include "opening/init_rows.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace qb::opening {
+namespace {
+
+namespace MsgResult = common::MsgResult;
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+class CloseInitDialog : public test::VoucherStoreFixture {
+protected:
+    void SetUp() override {
+        VoucherStoreFixture::SetUp();
+        for (const char* sql : {"INSERT OR IGNORE INTO GLCy (FCyID, FCyName) VALUES ('*', '*')",
+                                "DELETE FROM GLInitBal", "DELETE FROM GLLog", "UPDATE GLPref SET FClosed = 0"})
+            ASSERT_TRUE(db->exec(u(sql)).ok()) << sql;
+        ASSERT_TRUE(RebuildInitBalances(*db));
+    }
+    QString logStates() {
+        QStringList states;
+        auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = 'E004001' ORDER BY rowid");
+        EXPECT_TRUE(q.ok());
+        if (q)
+            (void)q->forEach([&] { states << q->getText(0); });
+        return states.join(',');
+    }
+    bool enabled() { return db->scalar("SELECT FClosed FROM GLPref")->toBool(); }
+    QPushButton* button(QWidget& d, const char* name) { return d.findChild<QPushButton*>(QString::fromLatin1(name)); }
+};
+
+TEST_F(CloseInitDialog, CommandIsRegistered) {
+    period::RegisterPeriodCommands();
+    const common::NavigatorCommand* c = common::FindNavigatorCommand(QStringLiteral("mnuWCloseInit"));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->caption, u("启用账套"));
+}
+
+TEST_F(CloseInitDialog, NoBackupLeavesTheDialogReadyAndTheSetAsItWas) {
+    dlgCloseInit d(*db);
+    int asked = 0;
+    d.backup = [&] { return ++asked, false; };
+    d.show();
+    QTest::mouseClick(button(d, "btnOK"), Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(d.state(), 1);
+    EXPECT_TRUE(button(d, "btnOK")->isVisible());
+    EXPECT_EQ(logStates(), QString());
+    EXPECT_FALSE(enabled());
+}
+
+TEST_F(CloseInitDialog, PeriodOneEnablesWithoutTheProfitAndLossQuestion) {
+    dlgCloseInit d(*db);
+    d.backup = [] { return true; };
+    d.show();
+    QTest::mouseClick(button(d, "btnOK"), Qt::LeftButton);
+    EXPECT_EQ(d.tag(), QStringLiteral("OK")) << d.findChild<QLabel*>("lblContinue")->text().toStdString();
+    EXPECT_EQ(d.state(), 2);
+    EXPECT_EQ(button(d, "btnCancel")->text(), u("完成"));
+    EXPECT_EQ(logStates(), QStringLiteral("1,3"));
+    EXPECT_TRUE(enabled());
+    for (const QString& p : ui.prompts())
+        EXPECT_FALSE(p.startsWith(u("损益类科目的本年实际发生额("))) << p.toStdString();
+    // 完成 closes it.
+    QTest::mouseClick(button(d, "btnCancel"), Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+}
+
+TEST_F(CloseInitDialog, InterruptionAnsweredYesLogsCancelAndEnablesNothing) {
+    dlgCloseInit d(*db);
+    d.backup = [] { return true; };
+    d.show();
+    ui.answer(MsgResult::Yes);
+    // The cancel is pressed while the run lets events through.
+    QTimer::singleShot(0, &d, [&] { QTest::mouseClick(button(d, "btnCancel"), Qt::LeftButton); });
+    QTest::mouseClick(button(d, "btnOK"), Qt::LeftButton);
+    EXPECT_TRUE(ui.prompts().contains(u("是否中断启用新账套？"))) << ui.prompts().join('|').toStdString();
+    EXPECT_EQ(logStates(), QStringLiteral("1,2"));
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.tag(), QString());
+    EXPECT_FALSE(enabled());
+}
+
+TEST_F(CloseInitDialog, ProfitAndLossMismatchAnsweredNoLeavesTheSetNotEnabled) {
+    setPref("FCurrPeriod", 4);
+    ASSERT_TRUE(db->exec("UPDATE GLPref SET FEarnAc = '4103'").ok());
+    // A year-to-date amount on a first-level profit-and-loss account with
+    // nothing to match it.
+    auto acct = db->scalar("SELECT FAcctID FROM GLAcct WHERE FGroup > 500 AND FGroup < 600 AND length(FAcctID) = 4 "
+                           "ORDER BY FAcctID LIMIT 1");
+    ASSERT_TRUE(acct && !acct->isEmpty());
+    ASSERT_TRUE(db->exec("UPDATE GLInitBal SET FYTD = 50 WHERE FAcctID = ? AND FCyID = 'RMB' AND FClsID = 0",
+                         {acct->toText()})
+                    .ok());
+    dlgCloseInit d(*db);
+    d.backup = [] { return true; };
+    d.show();
+    ui.answer(MsgResult::No);
+    QTest::mouseClick(button(d, "btnOK"), Qt::LeftButton);
+    ASSERT_FALSE(ui.prompts().isEmpty());
+    EXPECT_TRUE(ui.prompts().front().startsWith(u("损益类科目的本年实际发生额("))) << ui.prompts().front().toStdString();
+    EXPECT_EQ(d.tag(), QString());
+    EXPECT_FALSE(enabled());
+    EXPECT_EQ(logStates(), QStringLiteral("1"));
+    EXPECT_EQ(*db->scalar("SELECT COUNT(*) FROM GLBal"), Value(std::int64_t(0)));
+}
+
+}  // namespace
+}  // namespace qb::opening

@@ -1,0 +1,313 @@
+// The initial-data window offscreen on a set made by CreateAccountSet: the
+// page list, remembered cells, typing balances (signs, parents, the
+// all-currency rows, foreign conversion, the refused key lock), the
+// trial-balance page, search, filter and keys.
+#include "tests/voucher/store_fixture.h"
+
+#include "common/commands/command_table.h"
+#include "db/gloptions.h"
+#include "period/dlgPosting.h"
+#include "opening/frmInitData.h"
+#include "opening/init_rebuild.h"
+#include "opening/init_rows.h"
+#include "platform/entry_grid/entry_grid.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+namespace qb::opening {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+using K = InitPageKind;
+
+class InitWindow : public test::VoucherStoreFixture {
+protected:
+    void SetUp() override {
+        VoucherStoreFixture::SetUp();
+        for (const char* sql : {"INSERT OR IGNORE INTO GLCy (FCyID, FCyName) VALUES ('*', '*')",
+                                "INSERT OR REPLACE INTO GLCy (FCyID, FCyName, FBegRate, FOper) "
+                                "VALUES ('USD', '美元', 7, '*')",
+                                "DELETE FROM GLAcct WHERE FAcctID LIKE '2241%' OR FAcctID LIKE '1999%'",
+                                "UPDATE GLAcct SET FInventory = 0",
+                                "UPDATE GLAcct SET FInventory = 1 WHERE FAcctID = '1405'",
+                                "DELETE FROM GLInitBal"})
+            ASSERT_TRUE(db->exec(u(sql)).ok()) << sql;
+        // A credit parent with a credit detail account, and a debit pair,
+        // both in every currency.
+        account("2241", "C", false);
+        account("224101", "C", true);
+        account("1999", "D", false);
+        account("199901", "D", true);
+        setPref("FAssetAc", QStringLiteral("1601"));
+        ASSERT_TRUE(RebuildInitBalances(*db));
+    }
+    void account(const char* code, const char* dc, bool detail) {
+        const QString c = QString::fromLatin1(code);
+        auto r = db->exec("INSERT INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, FGroup, FQtyAux, FMutiCls, "
+                          "FForCy, FInventory, FTrans) VALUES (?, ?, ?, ?, ?, ?, 0, 0, '*', 0, 0)",
+                          {c, QString(u("测试") + c), int(c.size() <= 4 ? 1 : 2), detail, u(dc), dc[0] == 'C' ? 200 : 100});
+        ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+    }
+    Money bal(const QString& acct, const QString& cy, const char* field = "FBal") {
+        auto v = db->scalar(QStringLiteral("SELECT %1 FROM GLInitBal WHERE FAcctID = ? AND FClsID = 0 AND "
+                                           "FObjID = '*' AND FCyID = ?")
+                                .arg(QString::fromLatin1(field)),
+                            {acct, cy});
+        EXPECT_TRUE(v && !v->isEmpty()) << acct.toStdString() << " " << cy.toStdString();
+        return v && !v->isEmpty() ? Money::fromDouble(v->toDouble()).value_or(Money()) : Money();
+    }
+    static int rowOf(const frmInitData& w, const QString& acct) {
+        for (int r = 1; r <= int(w.page().rows.size()); ++r)
+            if (w.page().rows[size_t(r - 1)].key.acct == acct)
+                return r;
+        ADD_FAILURE() << "no row " << acct.toStdString();
+        return 1;
+    }
+    void show(frmInitData& w, K kind, const QString& key = {}) {
+        const int i = w.FindPageIndex(kind, key);
+        ASSERT_GE(i, 0);
+        w.pageList()->setCurrentIndex(i);
+    }
+    // Types the text into the cell as a user does and presses Enter.
+    void type(frmInitData& w, const QString& acct, int col, const QString& text) {
+        EntryGrid* g = w.grid();
+        if (!w.isActiveWindow()) {
+            w.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        }
+        g->setFocus();
+        g->setActiveCell(rowOf(w, acct), col);
+        for (const QChar ch : text)
+            QTest::keyClicks(focused(g), QString(ch));
+        ASSERT_TRUE(g->editMode()) << "the cell took no input";
+        QTest::keyClick(focused(g), Qt::Key_Return);
+        ASSERT_FALSE(g->editMode());
+    }
+    static QWidget* focused(QWidget* fallback) {
+        return QApplication::focusWidget() ? QApplication::focusWidget() : fallback;
+    }
+    QString cell(frmInitData& w, const QString& acct, int col) { return w.grid()->text(rowOf(w, acct), col); }
+
+    static Money m(double v) { return *Money::fromDouble(v); }
+};
+
+TEST_F(InitWindow, PageListAndTheRememberedCellOfEachPage) {
+    period::RegisterPeriodCommands();
+    const common::NavigatorCommand* command = common::FindNavigatorCommand(QStringLiteral("mnuWInitData"));
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->caption, u("初始数据录入"));
+
+    frmInitData w(*db);
+    w.show();
+    QStringList kinds, keys;
+    for (int i = 0; i < w.pageList()->count(); ++i) {
+        kinds << QString::number(w.pageList()->itemData(i).toInt());
+        keys << w.PageKey(i);
+    }
+    EXPECT_EQ(kinds.join(','), QStringLiteral("0,1,2,-3,-4,-5,-2,-1"));
+    EXPECT_EQ(keys.at(1), QStringLiteral("USD"));
+    EXPECT_EQ(keys.at(7), QStringLiteral("1405"));
+    QStringList fixed;
+    for (int i = 2; i <= 6; ++i)
+        fixed << w.pageList()->itemText(i);
+    EXPECT_EQ(fixed.join('|'), u("-综合本位币-|-数量-|-试算平衡表-|-多级核算项目汇总-|固定资产"));
+    EXPECT_TRUE(w.pageList()->itemText(7).endsWith(QStringLiteral("1405")));
+    EXPECT_EQ(w.iCategory(), K::Base);
+
+    w.grid()->setActiveCell(rowOf(w, "224101"), 9);
+    show(w, K::Foreign, "USD");
+    EXPECT_EQ(w.iCategory(), K::Foreign);
+    w.grid()->setActiveCell(rowOf(w, "199901"), 8);
+    show(w, K::Base);
+    EXPECT_EQ(w.grid()->activeRow(), rowOf(w, "224101"));
+    EXPECT_EQ(w.grid()->activeCol(), 9);
+    show(w, K::Foreign, "USD");
+    EXPECT_EQ(w.grid()->activeRow(), rowOf(w, "199901"));
+    EXPECT_EQ(w.grid()->activeCol(), 8);
+
+    // The list rebuilt keeps every page's cell.
+    w.RefreshPageList();
+    EXPECT_EQ(w.iCategory(), K::Foreign);
+    EXPECT_EQ(w.grid()->activeRow(), rowOf(w, "199901"));
+}
+
+TEST_F(InitWindow, TypedCreditBalanceIsStoredNegatedAndSummedIntoItsParent) {
+    frmInitData w(*db);
+    w.show();
+    type(w, "224101", 9, "100");
+    EXPECT_EQ(bal("224101", "RMB"), m(-100));
+    EXPECT_EQ(bal("224101", "*"), m(-100));
+    EXPECT_EQ(bal("2241", "RMB"), m(-100));
+    EXPECT_EQ(bal("2241", "*"), m(-100));
+    // The parent's row on screen shows it, credit-positive.
+    EXPECT_EQ(InitCellValue(cell(w, "2241", 9)), m(100));
+    // Enter moved on to the next cell that takes input.
+    EXPECT_EQ(w.grid()->activeRow(), rowOf(w, "224101") + 1);
+
+    // 0 empties the cell and stores 0.
+    type(w, "224101", 9, "0");
+    EXPECT_EQ(cell(w, "224101", 9), QString());
+    EXPECT_EQ(bal("224101", "RMB"), Money());
+    EXPECT_EQ(bal("2241", "*"), Money());
+}
+
+TEST_F(InitWindow, RefusedKeyLockStoresNothingAndShowsTheStoredValueAgain) {
+    frmInitData w(*db);
+    w.show();
+    type(w, "224101", 9, "100");
+    ASSERT_TRUE(db->exec("UPDATE GLOptions SET LongNumVal = 1, TextVal = 'other' WHERE OptionName = 'SYS_KeyLock'")
+                    .ok());
+    ui.clearRecords();
+    type(w, "224101", 9, "555");
+    EXPECT_TRUE(ui.prompts().contains(u("网络中其他用户正在进行关键操作，当前操作被取消。"))) << ui.prompts().join('|').toStdString();
+    EXPECT_EQ(bal("224101", "RMB"), m(-100));
+    EXPECT_EQ(bal("2241", "RMB"), m(-100));
+    EXPECT_EQ(InitCellValue(cell(w, "224101", 9)), m(100));
+}
+
+struct ForeignCase {
+    const char* oper;
+    double base;
+};
+
+class InitWindowForeign : public InitWindow, public ::testing::WithParamInterface<ForeignCase> {};
+
+TEST_P(InitWindowForeign, ForeignAmountGoesIntoTheBaseColumnAtTheOpeningRate) {
+    ASSERT_TRUE(db->exec("UPDATE GLCy SET FOper = ? WHERE FCyID = 'USD'", {u(GetParam().oper)}).ok());
+    frmInitData w(*db);
+    w.show();
+    show(w, K::Foreign, "USD");
+    type(w, "199901", 8, "30");
+    EXPECT_EQ(bal("199901", "USD", "FBalFor"), m(30));
+    EXPECT_EQ(bal("199901", "USD"), m(GetParam().base));
+    EXPECT_EQ(bal("199901", "*"), m(GetParam().base));
+    EXPECT_EQ(bal("1999", "USD"), m(GetParam().base));
+    EXPECT_EQ(InitCellValue(cell(w, "199901", 9)), m(GetParam().base));
+}
+
+INSTANTIATE_TEST_SUITE_P(Opers, InitWindowForeign, ::testing::Values(ForeignCase{"*", 210}, ForeignCase{"/", 4.29}));
+
+TEST_F(InitWindow, TrialBalancePageTotalsAndVerdict) {
+    frmInitData w(*db);
+    w.show();
+    type(w, "199901", 9, "1000");
+    type(w, "224101", 9, "1000");
+    show(w, K::TrialBalance);
+    const int totals = w.grid()->rows();
+    ASSERT_EQ(totals, int(w.page().rows.size()) + 1);
+    EXPECT_EQ(w.grid()->text(totals, 2), u("    合    计"));
+    EXPECT_EQ(InitCellValue(w.grid()->text(totals, 8)), m(1000));
+    EXPECT_EQ(InitCellValue(w.grid()->text(totals, 9)), m(1000));
+    auto* msg = w.findChild<QLabel*>(QStringLiteral("lblMsg"));
+    EXPECT_EQ(msg->text(), u("试算表已平衡。"));
+    EXPECT_TRUE(w.grid()->locked(1, 3));
+
+    show(w, K::Base);
+    type(w, "224101", 9, "1000.01");
+    show(w, K::TrialBalance);
+    EXPECT_EQ(msg->text(), u("试算表不平衡！"));
+    EXPECT_EQ(msg->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+}
+
+TEST_F(InitWindow, SearchFilterAndShiftF10) {
+    frmInitData w(*db);
+    w.show();
+    w.grid()->setActiveCell(1, 9);
+    ASSERT_TRUE(w.findAccount("224101"));
+    EXPECT_EQ(w.grid()->activeRow(), rowOf(w, "224101"));
+    ASSERT_TRUE(w.findAccount("1999"));
+    EXPECT_EQ(w.grid()->activeRow(), rowOf(w, "1999"));
+
+    // Only a start code: that account and every code after it.
+    w.setAccountRange("2241", "");
+    ASSERT_FALSE(w.page().rows.empty());
+    EXPECT_EQ(w.page().rows.front().key.acct, QStringLiteral("2241"));
+    for (const InitPageRow& r : w.page().rows)
+        EXPECT_GE(r.key.acct.compare(QStringLiteral("2241")), 0) << r.key.acct.toStdString();
+    ui.clearRecords();
+    EXPECT_FALSE(w.findAccount("1002"));
+    EXPECT_EQ(ui.prompts(), QStringList{u("未找到科目“1002”。")});
+
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.grid()->setFocus();
+    QTest::keyClick(focused(w.grid()), Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(w.iCategory(), K::TrialBalance);
+}
+
+TEST_F(InitWindow, ASetWithoutOpeningRowsGetsThemWhenTheWindowOpens) {
+    ASSERT_TRUE(db->exec("DELETE FROM GLInitBal").ok());
+    frmInitData w(*db);
+    EXPECT_GT(w.grid()->rows(), 0);
+    EXPECT_EQ(rowOf(w, "224101") > 0, true);
+}
+
+TEST_F(InitWindow, FlaggedDataWithTheLockHeldElsewhereIsNotRebuiltAndTheWindowCloses) {
+    ASSERT_TRUE(db->exec("UPDATE GLInitBal SET FBal = 7 WHERE FAcctID = '2241' AND FCyID = 'RMB'").ok());
+    setPref("FInitChanged", true);
+    ASSERT_TRUE(db->exec("UPDATE GLOptions SET LongNumVal = 1, TextVal = 'other' WHERE OptionName = 'SYS_KeyLock'")
+                    .ok());
+    QWidget host;
+    auto* w = new frmInitData(*db, &host);
+    QPointer<frmInitData> alive(w);
+    EXPECT_TRUE(w->closeAtActivation());
+    EXPECT_EQ(bal("2241", "RMB"), m(7));  // not summed again
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    QTRY_VERIFY(!alive || !alive->isVisible());
+}
+
+TEST_F(InitWindow, DoubleClickOnAnInventoryAccountShowsItsPage) {
+    frmInitData w(*db);
+    w.show();
+    Q_EMIT w.grid()->cellDoubleClicked(rowOf(w, "199901"), 9);
+    EXPECT_EQ(w.iCategory(), K::Base);
+    Q_EMIT w.grid()->cellDoubleClicked(rowOf(w, "1405"), 9);
+    EXPECT_EQ(w.iCategory(), K::Inventory);
+}
+
+TEST_F(InitWindow, ReadOnlyPagesTakeNoInput) {
+    frmInitData w(*db);
+    w.show();
+    for (K kind : {K::Combined, K::TrialBalance, K::ItemSummary}) {
+        show(w, kind);
+        for (int r = 1; r <= w.grid()->rows(); ++r)
+            for (int c = 3; c <= 11; ++c)
+                ASSERT_TRUE(w.grid()->locked(r, c)) << int(kind) << " " << r << "," << c;
+    }
+    // A parent row of the base page is summed, never typed.
+    show(w, K::Base);
+    EXPECT_TRUE(w.grid()->locked(rowOf(w, "2241"), 9));
+    EXPECT_FALSE(w.grid()->locked(rowOf(w, "224101"), 9));
+}
+
+
+TEST_F(InitWindow, BaseAmountToolShowsAndStoresTheOpenItemOption) {
+    ASSERT_TRUE(db::SetOption(QStringLiteral("SMT_CanInputTransBal"), true));
+    {
+        frmInitData w(*db);
+        auto* tool = w.findChild<QAction*>(QStringLiteral("InitCAData"));
+        ASSERT_NE(tool, nullptr);
+        EXPECT_TRUE(tool->isCheckable());
+        EXPECT_TRUE(tool->isChecked());
+        tool->trigger();
+        EXPECT_FALSE(tool->isChecked());
+        EXPECT_FALSE(db::GetOption(QStringLiteral("SMT_CanInputTransBal")).toBool());
+    }
+    frmInitData again(*db);
+    EXPECT_FALSE(again.findChild<QAction*>(QStringLiteral("InitCAData"))->isChecked());
+}
+
+}  // namespace
+}  // namespace qb::opening
