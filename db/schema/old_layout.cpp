@@ -52,7 +52,7 @@ std::vector<TableDdl> makeOldLayout() {
     FName TEXT(40) COLLATE NOCASE NOT NULL, CONSTRAINT PrimaryKey PRIMARY KEY (FName)))"},
 
         {"GLCls", R"(CREATE TABLE GLCls (
-    FClsID INTEGER NOT NULL, FClsName TEXT(40), FObjTableName TEXT(40),
+    FClsID INTEGER NOT NULL, FClsName TEXT(40), FObjTableName TEXT(40), FQtyAux YESNO,
     CONSTRAINT PrimaryKey PRIMARY KEY (FClsID)))"},
 
         {"GLAcct", R"(CREATE TABLE GLAcct (
@@ -60,13 +60,14 @@ std::vector<TableDdl> makeOldLayout() {
     FDetail YESNO, FDC SMALLINT, FClsID INTEGER, FCyID TEXT(6), FQtyUnit TEXT(10),
     FHasQty YESNO, FDeleted YESNO, FHelperCode TEXT(10), FMutiCls YESNO, FCustomer YESNO,
     FDepartment YESNO, FEmployee YESNO, FGroup INTEGER, FJrnl YESNO, FBank YESNO,
-    FInventory YESNO, FTrans YESNO, FQtyAux YESNO, FForCy TEXT(6),
+    FInventory YESNO, FTrans YESNO, FQtyAux YESNO, FForCy TEXT(6), FRateAdj YESNO,
     CONSTRAINT PrimaryKey PRIMARY KEY (FAcctID));
 CREATE INDEX GLAcct_HelperCode ON GLAcct (FHelperCode))"},
 
         {"GLObj", R"(CREATE TABLE GLObj (
     FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL, FObjName TEXT(60),
     FDeleted YESNO, FParentID TEXT(20) COLLATE NOCASE, FLevel INTEGER, FDetail YESNO,
+    FUnit TEXT(10), FCompanyID TEXT(20),
     CONSTRAINT PrimaryKey PRIMARY KEY (FClsID, FObjID)))"},
 
         {"GLCust", R"(CREATE TABLE GLCust (
@@ -78,8 +79,14 @@ CREATE INDEX GLAcct_HelperCode ON GLAcct (FHelperCode))"},
     FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL,
     FDeptObjID TEXT(20) COLLATE NOCASE, FEmpGroup SMALLINT, FSex YESNO, FBirthday DATE,
     FDegree TEXT(20), FAddress TEXT(80), FPhone TEXT(30), FId TEXT(15), FDuty TEXT(20),
-    FHireDate DATE, FLeaveDate DATE,
+    FHireDate DATE, FLeaveDate DATE, FDeptClsID INTEGER,
     CONSTRAINT PrimaryKey PRIMARY KEY (FClsID, FObjID)))"},
+
+        // Education degrees of employees; GLEmp.FDegree holds the code as
+        // text, as FDuty does for GLDuty.
+        {"GLDegree", R"(CREATE TABLE GLDegree (
+    FDegree SMALLINT NOT NULL, FDegreeName TEXT(255),
+    CONSTRAINT PrimaryKey PRIMARY KEY (FDegree)))"},
 
         // Currencies with their rates at the start and the end of the
         // current period; the base currency has 1 and 1.

@@ -107,6 +107,7 @@ const std::vector<CatalogueRight> kRights = [] {
         {4, 0, 2048, "引入日记账"},
         {90, 0, 1, "登录", -999},
         {90, 0, 2, "凭证字"},
+        {90, 0, 4, "基础资料"},
         {90, 0, 64, "摘要库"},
         {90, 0, 128, "账套选项"},
         {90, 0, 256, "上机日志"},
@@ -139,8 +140,8 @@ const std::vector<CatalogueRight> kRights = [] {
     return r;
 }();
 
-// The function ids the administration windows log.  The names of the user
-// and group commands are the titles of their own dialogs.
+// The function ids the administration and base-data windows log.  The names
+// of the user and group commands are the titles of their own dialogs.
 const std::vector<LogFunctionName> kAdminLogFunctions = {
     {"A003", "修复账套"},
     {"A009", "查看上机日志"},
@@ -152,6 +153,27 @@ const std::vector<LogFunctionName> kAdminLogFunctions = {
     {"D002006", "修改用户所属组别"},
     {"D002007", "删除用户"},
     {"D002008", "用户授权"},
+    {"D003002", "增加会计科目"},
+    {"D003003", "修改会计科目"},
+    {"D003004", "删除会计科目"},
+    {"D004001", "增加核算项目"},
+    {"D004002", "修改核算项目"},
+    {"D004003", "删除核算项目"},
+    {"D004004", "增加核算类别"},
+    {"D004005", "修改核算类别"},
+    {"D004006", "删除核算类别"},
+    {"D005001", "增加币别"},
+    {"D005002", "修改币别"},
+    {"D005003", "删除币别"},
+    {"D006001", "增加职员类别"},
+    {"D006002", "修改职员类别"},
+    {"D006003", "删除职员类别"},
+    {"D006004", "增加文化程度"},
+    {"D006005", "修改文化程度"},
+    {"D006006", "删除文化程度"},
+    {"D006007", "增加职务"},
+    {"D006008", "修改职务"},
+    {"D006009", "删除职务"},
 };
 
 // A catalogue row as stored: the index is the access type's place within

@@ -44,7 +44,8 @@ const std::vector<CatalogueRight>& CatalogueRights();
 
 // The operation-log viewer lists only entries whose function id GLFunction
 // names: the ids the administration windows log (users, groups, passwords,
-// rights, the repair, the viewer itself), with their names.
+// rights, the repair, the viewer itself) and the base-data editors (accounts,
+// items and classes, currencies, the employees' code lists), with their names.
 struct LogFunctionName {
     const char* id;
     const char* name;

@@ -15,7 +15,7 @@ namespace {
 // Core tables that later builds added to the template.
 constexpr const char* kAddedTables[] = {"GLCy",  "GLPeriod",   "GLBal",   "GLPnL",       "FABalFor",
                                         "FAVchFor", "ICBal", "ICIdentBal", "ICTrack", "ICTrackHist",
-                                        "FAGroup",  "GLRate", "GLBalHist", "GLPnLHist"};
+                                        "FAGroup",  "GLRate", "GLBalHist", "GLPnLHist", "GLDegree"};
 
 // Opening-balance tables once keyed by account and currency alone: they get
 // the item key (FClsID, FObjID) and FQty by a rebuild that keeps their rows
@@ -37,7 +37,13 @@ constexpr AddedColumn kAddedColumns[] = {
     {"GLPref", "FICClosed"},
     {"GLAcct", "FGroup"},          {"GLAcct", "FJrnl"},           {"GLAcct", "FBank"},
     {"GLAcct", "FInventory"},      {"GLAcct", "FTrans"},          {"GLAcct", "FQtyAux"},
-    {"GLAcct", "FForCy"},          {"GLCy", "FEndRate"},          {"GLVch", "FAttachment"},
+    {"GLAcct", "FForCy"},          {"GLCy", "FEndRate"},
+    // What the base-data editors keep: the account's part in the rate
+    // adjustment, an item's unit and internal company, an employee's
+    // department class, whether a class's items carry quantities.
+    {"GLAcct", "FRateAdj"},        {"GLObj", "FUnit"},            {"GLObj", "FCompanyID"},
+    {"GLEmp", "FDeptClsID"},       {"GLCls", "FQtyAux"},
+    {"GLVch", "FAttachment"},
     {"GLVch", "FInterCompanyID"},  {"GLVch", "FDue"},             {"GLVch", "FAutoChecked"},
     {"GLVch", "fSorted"},          {"GLRateAdjHist", "FGroup"},   {"GLRateAdjHist", "FNum"},
     {"GLRateAdjHist", "FAcctID"},  {"GLRateAdjHist", "FClsID"},   {"GLRateAdjHist", "FObjID"},

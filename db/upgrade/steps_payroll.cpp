@@ -69,7 +69,7 @@ void PayrollQueries(UpgradeRun& run) {
         db.tableExists("PAItem") && db.tableExists("GLEmpGroup")) {
         // Departments are items of class 2 where the employee row does not
         // name the department's class.
-        const QString deptCls = db.columnExists("GLEmp", "FDeptClsID") ? QStringLiteral("GLEmp.FDeptClsID")
+        const QString deptCls = db.columnExists("GLEmp", "FDeptClsID") ? QStringLiteral("coalesce(GLEmp.FDeptClsID, 2)")
                                                                        : QStringLiteral("2");
         QString sql = QStringLiteral(
             "CREATE VIEW PADataEmp AS SELECT DISTINCT PAData.FPeriod, PAData.FEmpID, Emp.FObjName AS FEmpName, "
