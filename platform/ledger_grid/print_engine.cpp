@@ -79,7 +79,20 @@ QByteArray PrintSettingOf(const QPrinter& printer) {
 }
 
 std::optional<LedgerPaper> CurrentPrintPaper() {
-    const QJsonObject o = QJsonDocument::fromJson(Current()).object();
+    return PrintPaperOf(Current());
+}
+
+QByteArray MakePrintSetting(int pageSizeId, bool landscape, double leftMm, double topMm, double rightMm,
+                            double bottomMm) {
+    QJsonObject o;
+    o.insert(QLatin1String("paper"), pageSizeId);
+    o.insert(QLatin1String("landscape"), landscape);
+    o.insert(QLatin1String("margins"), QJsonArray{leftMm, topMm, rightMm, bottomMm});
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+std::optional<LedgerPaper> PrintPaperOf(const QByteArray& setting) {
+    const QJsonObject o = QJsonDocument::fromJson(setting).object();
     if (!o.contains(QLatin1String("paper")))
         return std::nullopt;
     const QPageSize size(QPageSize::PageSizeId(o.value(QLatin1String("paper")).toInt()));

@@ -24,6 +24,13 @@ QByteArray PrintSettingOf(const QPrinter& printer);
 // (zero margins leave the ledger's own).  None when the setting names no
 // paper: the ledger's own page then holds.
 std::optional<LedgerPaper> CurrentPrintPaper();
+// The same for any setting, such as a spreadsheet's stored printer data
+// (its PrinterData is a setting of this form).
+std::optional<LedgerPaper> PrintPaperOf(const QByteArray& setting);
+// The setting of a sheet: paper (a QPageSize id), orientation and margins in
+// millimetres, as the printer set-up dialog records them.
+QByteArray MakePrintSetting(int pageSizeId, bool landscape, double leftMm, double topMm, double rightMm,
+                            double bottomMm);
 
 // The printer set-up dialog: 1 when the user accepted (the printer then holds
 // the choice), 0 when cancelled.  Qt's print dialog by default; tests install

@@ -325,6 +325,8 @@ QString formatDecimal(const Decimal& d, const QString& pattern) {
         effective = QStringLiteral("0.00");
     else if (named == u"percent")
         effective = QStringLiteral("0.00%");
+    else if (named == u"currency")
+        effective = QStringLiteral("\u00a5#,##0.00;\u00a5-#,##0.00");
 
     const QStringList parts = splitSections(effective);
     const Section first = parseSection(parts.at(0));

@@ -12,7 +12,8 @@
 // multiplies by 100, "\\x" and "..." are literals, other characters are
 // copied.  Rounding to the pattern's decimals is half away from zero on the
 // decimal text of the value (2.345 with "0.00" is "2.35").  Named formats:
-// "Standard" (#,##0.00), "Fixed" (0.00), "Percent" (0.00%), "General Number".
+// "Standard" (#,##0.00), "Fixed" (0.00), "Percent" (0.00%), "General Number",
+// "Currency" (the Chinese workstation's money form: "¥1,234.50", "¥-1,234.50").
 //
 // Dates: "yyyy" four-digit year, "yy" two digits, "m"/"mm" month (as a month
 // when not after an "h"), "d"/"dd" day, "h"/"hh", "n"/"nn" minutes, "s"/"ss",

@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"named_standard", 1234.567, u"Standard", u"1,234.57"},
         NumberCase{"named_fixed", 1234.567, u"Fixed", u"1234.57"},
         NumberCase{"named_percent", 0.25, u"percent", u"25.00%"},
+        NumberCase{"named_currency", 1234.5, u"Currency", u"\u00a51,234.50"},
+        NumberCase{"named_currency_negative", -1234.567, u"Currency", u"\u00a5-1,234.57"},
         NumberCase{"general_number", 1234.5, u"General Number", u"1234.5"},
         NumberCase{"general_number_big", 1e20, u"General Number", u"100000000000000000000"},
         NumberCase{"empty_pattern", -0.125, u"", u"-0.125"},
