@@ -117,6 +117,7 @@ void LogColumns(UpgradeRun& run);                  // 52
 void SysUsersTable(UpgradeRun& run);               // 8
 void CashierRightsWord(UpgradeRun& run);           // 11
 void RightsBinaryUser(UpgradeRun& run);            // 35
+void ReportRightsBinaryUser(UpgradeRun& run);      // 35
 
 // Business numbers, item balances, voucher details.
 void ShowTransQuantity(UpgradeRun& run);           // 20

@@ -61,4 +61,44 @@ void RightsBinaryUser(UpgradeRun& run) {
     });
 }
 
+void ReportRightsBinaryUser(UpgradeRun& run) {
+    Db& db = run.db();
+    if (!db.tableExists("GLRptRight") || db.columnExists("GLRptRight", "FbinUser") ||
+        !db.columnExists("GLRptRight", "FUser"))
+        return;
+    run.setStep(MainUpgradeSteps()[34].names.value(1));
+    // As for GLRight: the binary user key goes in front of FUser, is filled
+    // with the bytes of the name (the opening re-keys those rows by the
+    // user's identity) and, with the report, becomes the row key.
+    if (!run.leaveBatch())  // a rebuild switches foreign keys off
+        return;
+    run.act([&] {
+        return RebuildTableWithColumns(
+            db, "GLRptRight",
+            [](const QString& sql) {
+                auto def = TableDefinition::parse(sql);
+                if (!def)
+                    return sql;
+                static const QRegularExpression pk(QStringLiteral("\\bPRIMARY\\s+KEY\\s*(\\([^)]*\\))?"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+                static const QRegularExpression named(QStringLiteral("^\\s*CONSTRAINT\\s+\\S+\\s+PRIMARY\\s+KEY"),
+                                                      QRegularExpression::CaseInsensitiveOption);
+                // The old key, on a column or as a constraint, gives way to
+                // the new one.
+                for (qsizetype i = def->items.size() - 1; i >= 0; --i) {
+                    QString& item = def->items[i];
+                    if (named.match(item).hasMatch() || item.trimmed().startsWith(QLatin1String("PRIMARY"), Qt::CaseInsensitive))
+                        def->items.removeAt(i);
+                    else
+                        item.remove(pk);
+                }
+                const int user = def->columnItem(QStringLiteral("FUser"));
+                def->items.insert(user < 0 ? 0 : user, QStringLiteral("FbinUser BINARY(16) NOT NULL"));
+                def->items << QStringLiteral("CONSTRAINT PrimaryKey PRIMARY KEY (FRptID, FbinUser)");
+                return def->createSql(QStringLiteral("GLRptRight"));
+            },
+            {{QStringLiteral("FbinUser"), QStringLiteral("CAST(FUser AS BLOB)")}});
+    });
+}
+
 }  // namespace qb::db::steps

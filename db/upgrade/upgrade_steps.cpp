@@ -142,7 +142,7 @@ std::vector<UpgradeStep> makeSteps() {
         S{33, {"为TRBankJnl增加列", "为TRBankChkNote增加列", "为TRBankJnl增加FSettleDate"}, I, {CashierDateColumns}},
         S{34, {"为GLVchDetail增加列"}, I, {VoucherDetailQuantity}},
         S{35, {"更新GLRight", "更新GLRptRight", "更新GlTransBal的主键"}, I,
-          {RightsBinaryUser, TransBalKey}},
+          {RightsBinaryUser, ReportRightsBinaryUser, TransBalKey}},
         S{36, {"往GLPref增加列"}, I, {PrefTaxRate}},
         S{37, {"创建IcNegQty", "更新GLLdgPage"}, I, {InventoryNegativeQty, LedgerPageMode}},
         S{38, {}, I, {}},
