@@ -1,0 +1,230 @@
+#pragma once
+// The formula engine: one parser and evaluator for the formula languages of
+// the program (spreadsheet reports today; pay, transfer and analysis
+// formulas use the same engine with dialects of their own).
+//
+// A formula is parsed once into a tree (Node) and evaluated against an
+// EvalContext, which supplies cells, other sheets' cells, account figures,
+// period dates and the functions the engine leaves to its host.  A dialect
+// says which constructs its language has and holds its function table.
+//
+// Grammar (report dialect; blanks between tokens are ignored):
+//   expr    := term { ("+" | "-") term }
+//   term    := unary { ("*" | "/" | "\") unary }          "\" integer division
+//   unary   := ("-" | "+") unary | primary
+//   primary := number | "text" | cell | cell ":" cell
+//            | "[" sheet "]" "!" cell [":" cell]
+//            | NAME "(" [arg {"," arg}] ")"
+//            | "<" account-part ">" ["$" currency] ["." type] ["@" period-part]
+//            | "(" expr ")" | "#无效引用"
+//   cell    := one or two letters A..ZZ and a row number ("B12")
+//   period-part := p [":" p] | "(" y "," p [":" p] ")"      whole numbers, signed
+//
+// Values are numbers (double), texts, empty (a blank cell) or errors; an
+// error is a text beginning with "#" and travels through every operation
+// that meets it.
+
+#include <QString>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qb::formula {
+
+// ---------------------------------------------------------------- values
+
+struct FValue {
+    enum class Kind { Empty, Number, Text, Error };
+    Kind kind = Kind::Empty;
+    double number = 0;
+    QString text;  // Text: the text; Error: the "#" text
+
+    static FValue empty() { return {}; }
+    static FValue num(double v) { return FValue{Kind::Number, v, {}}; }
+    static FValue str(const QString& t) { return FValue{Kind::Text, 0, t}; }
+    static FValue err(const QString& t) { return FValue{Kind::Error, 0, t}; }
+    bool isEmpty() const { return kind == Kind::Empty; }
+    bool isNumber() const { return kind == Kind::Number; }
+    bool isText() const { return kind == Kind::Text; }
+    bool isError() const { return kind == Kind::Error; }
+    bool operator==(const FValue& o) const {
+        return kind == o.kind && (kind != Kind::Number || number == o.number) && text == o.text;
+    }
+};
+
+// The "#" texts of the engine.
+namespace Errors {
+inline const QString Syntax = QStringLiteral("#公式非法");
+inline const QString DivideByZero = QStringLiteral("#除数为零");
+inline const QString Circular = QStringLiteral("#循环引用");
+inline const QString BadReference = QStringLiteral("#无效引用");
+inline const QString NotANumber = QStringLiteral("#数据类型错");
+inline const QString NoSuchSheet = QStringLiteral("#无此报表");
+inline const QString TooDeep = QStringLiteral("#公式嵌套过深");
+inline const QString DateRefused = QStringLiteral("#日期参数错");
+}  // namespace Errors
+
+// The text shown for an error code of an account-data or function request
+// (the account figures' codes 209 to 217; any other code "#错误" and the
+// number).
+QString ErrorCodeText(int code);
+
+// General number text: the shortest decimal text that reads back as the
+// same double, no exponent, no thousands separators.
+QString NumberText(double value);
+// A constant typed into a cell: a number when the whole text reads as one
+// (blanks around it allowed, thousands separators allowed), else a text;
+// an empty text is empty.
+FValue ConstantValue(const QString& text);
+
+// ---------------------------------------------------------------- cells
+
+inline constexpr int kMaxColumns = 702;  // A .. ZZ
+inline constexpr int kMaxRows = 65535;
+
+// "A" for 1, "Z" for 26, "AA" for 27, "ZZ" for 702; "" outside.
+QString ColumnLetters(int col);
+// 1 for "A" (either case) ... 702 for "ZZ"; 0 when not one or two letters.
+int ColumnNumber(const QString& letters);
+QString CellAddress(int row, int col);
+// "B12" -> row 12, col 2; false when the text is not a cell address.
+bool ParseCellAddress(const QString& text, int* row, int* col);
+
+// ---------------------------------------------------------------- requests
+
+// An account formula as the report language writes it; the request the
+// host answers (AcctDataRequest) carries these fields.
+struct AccountRef {
+    QString acctSpec;   // the text between "<" and ">"
+    QString currency;   // after "$", "" when none
+    int valueType = 9;  // the number of the code after "." (none: 9, the closing balance)
+    int year = 0;       // as written, 0 when left out
+    int periodFrom = 0;
+    int periodTo = 32767;  // 32767: the same as periodFrom
+};
+
+// ---------------------------------------------------------------- tree
+
+struct Node;
+using NodePtr = std::unique_ptr<Node>;
+
+struct Node {
+    enum class Kind { Number, Text, Cell, Range, SheetCell, SheetRange, Negate, Binary, Call, Account, BadRef };
+    Kind kind = Kind::Number;
+    int pos = 0;    // 1-based position of the node's first character
+    int end = 0;    // 1-based position after its last character
+    double number = 0;
+    QString text;   // Text: the literal; Call: the name in capitals; Sheet*: the sheet name
+    int row1 = 0, col1 = 0, row2 = 0, col2 = 0;  // Cell: row1/col1; ranges: both corners
+    char16_t op = 0;  // Binary: + - * / \ .
+    std::vector<NodePtr> args;
+    AccountRef account;
+};
+
+// ---------------------------------------------------------------- dialects
+
+class EvalContext;
+class Evaluator;
+
+// A built-in function: evaluates its call node (the arguments through the
+// evaluator's helpers).
+using BuiltinFunction = std::function<FValue(Evaluator& eval, const Node& call)>;
+
+struct Dialect {
+    QString name;
+    bool cellReferences = true;
+    bool sheetReferences = false;
+    bool accountFormulas = false;
+    // Built-in functions by name in capitals.  A name not found goes to the
+    // host (EvalContext::external) when externalFunctions is set, else it is
+    // a syntax error at evaluation.
+    std::map<QString, BuiltinFunction> functions;
+    bool externalFunctions = false;
+    // Value-type codes of account formulas, in capitals.
+    std::map<QString, int> valueTypes;
+};
+
+// The language of spreadsheet reports: SUM, AVG, COUNT, MAX, MIN, the period
+// date functions (RptYear, CurPeriod, RptPeriod, PeriodDay, PeriodEndDay,
+// VchDay: the six kinds of the period-date request, arguments year and
+// period, both optional), cell and sheet references, account formulas;
+// every other function name goes to the host.
+const Dialect& ReportDialect();
+// The value type of an account-formula code ("JF" -> 5), nullopt when unknown.
+std::optional<int> ReportValueTypeOfCode(const QString& code);
+
+// ---------------------------------------------------------------- parsing
+
+struct ParseResult {
+    NodePtr root;       // null on an error
+    int errorPos = 0;   // 1-based position of the error, 0 when parsed
+};
+// `text` without the leading "=".
+ParseResult Parse(const QString& text, const Dialect& dialect);
+
+// ---------------------------------------------------------------- evaluating
+
+// What a formula reads outside itself.  Every member answers an error or a
+// value; none throws.
+class EvalContext {
+public:
+    virtual ~EvalContext() = default;
+    virtual FValue cell(int row, int col) = 0;
+    // Calls `each` for every cell of the block, row by row; stops when it
+    // returns false.  An error value of a cell is passed like any other.
+    virtual void range(int row1, int col1, int row2, int col2, const std::function<bool(const FValue&)>& each);
+    virtual FValue sheetCell(const QString& sheet, int row, int col);
+    virtual void sheetRange(const QString& sheet, int row1, int col1, int row2, int col2,
+                            const std::function<bool(const FValue&)>& each);
+    virtual FValue account(const AccountRef& ref);
+    // A function the dialect leaves to the host: name in capitals, the
+    // arguments as one comma-separated text without quotes.
+    virtual FValue external(const QString& name, const QString& params);
+    virtual FValue periodDate(int kind, int year, int period);
+};
+
+class Evaluator {
+public:
+    Evaluator(EvalContext& context, const Dialect& dialect) : m_ctx(context), m_dialect(dialect) {}
+    FValue evaluate(const Node& node);
+    // Every value of an argument: each cell of a range, else its one value.
+    void values(const Node& arg, const std::function<bool(const FValue&)>& each);
+    EvalContext& context() { return m_ctx; }
+
+private:
+    FValue binary(const Node& node);
+    FValue call(const Node& node);
+    EvalContext& m_ctx;
+    const Dialect& m_dialect;
+};
+
+// Parses and evaluates; a syntax error gives Errors::Syntax and its position.
+FValue EvaluateText(const QString& text, EvalContext& context, const Dialect& dialect, int* errorPos = nullptr);
+
+// ---------------------------------------------------------------- references
+
+// How a reference changes when rows or columns move: the new place of a
+// cell, or nullopt when it is gone.  A range keeps the cells that remain.
+struct ReferenceMap {
+    std::function<std::optional<std::pair<int, int>>(int row, int col)> cell;
+    // Optional: the new corners of a range (row1, col1, row2, col2); nullopt
+    // when nothing of it remains.  Unset: the corners move as cells.
+    std::function<std::optional<std::array<int, 4>>(int row1, int col1, int row2, int col2)> range;
+};
+// The formula text (without "=") with its own cell references moved; a
+// reference that is gone becomes "#无效引用".  References to other sheets
+// stay.  A text that does not parse comes back unchanged.
+QString MoveReferences(const QString& text, const ReferenceMap& map, const Dialect& dialect);
+// Every reference of the formula shifted by rows and columns (a pasted
+// copy); one that leaves the sheet becomes "#无效引用".
+QString ShiftReferences(const QString& text, int rows, int cols, const Dialect& dialect);
+// The cells and blocks a parsed formula reads on its own sheet.
+struct Precedent {
+    int row1, col1, row2, col2;
+};
+void CollectPrecedents(const Node& node, std::vector<Precedent>& out);
+
+}  // namespace qb::formula

@@ -1,0 +1,415 @@
+// The formula parser: recursive descent over the text, one character at a
+// time (the account formula and the sheet name have no tokens of their own
+// that a separate scanner could give).
+#include "platform/formula/formula.h"
+
+namespace qb::formula {
+
+namespace {
+
+bool isNameStart(QChar c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+}
+bool isNameChar(QChar c) {
+    return isNameStart(c) || (c >= u'0' && c <= u'9');
+}
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+class Parser {
+public:
+    Parser(const QString& text, const Dialect& dialect) : m_s(text), m_d(dialect) {}
+
+    ParseResult run() {
+        ParseResult r;
+        NodePtr root = expr();
+        skip();
+        if (!m_failed && m_i < m_s.size())
+            fail(m_i);
+        if (m_failed || !root) {
+            r.errorPos = m_errorPos;
+            return r;
+        }
+        r.root = std::move(root);
+        return r;
+    }
+
+private:
+    void skip() {
+        while (m_i < m_s.size() && (m_s.at(m_i) == u' ' || m_s.at(m_i) == u'\t' || m_s.at(m_i) == u'\u3000'))
+            ++m_i;
+    }
+    QChar peek() {
+        skip();
+        return m_i < m_s.size() ? m_s.at(m_i) : QChar();
+    }
+    NodePtr fail(qsizetype at) {
+        if (!m_failed) {
+            m_failed = true;
+            m_errorPos = int(at) + 1;
+        }
+        return nullptr;
+    }
+    NodePtr make(Node::Kind kind, qsizetype pos) {
+        auto n = std::make_unique<Node>();
+        n->kind = kind;
+        n->pos = int(pos) + 1;
+        return n;
+    }
+    void close(Node& n) { n.end = int(m_i) + 1; }
+
+    NodePtr expr() {
+        NodePtr left = term();
+        while (left && !m_failed) {
+            const QChar c = peek();
+            if (c != u'+' && c != u'-')
+                break;
+            const qsizetype at = m_i++;
+            NodePtr right = term();
+            if (!right)
+                return fail(m_i);
+            left = binary(c.unicode(), std::move(left), std::move(right), at);
+        }
+        return left;
+    }
+
+    NodePtr term() {
+        NodePtr left = unary();
+        while (left && !m_failed) {
+            const QChar c = peek();
+            if (c != u'*' && c != u'/' && c != u'\\')
+                break;
+            const qsizetype at = m_i++;
+            NodePtr right = unary();
+            if (!right)
+                return fail(m_i);
+            left = binary(c.unicode(), std::move(left), std::move(right), at);
+        }
+        return left;
+    }
+
+    NodePtr binary(char16_t op, NodePtr left, NodePtr right, qsizetype at) {
+        auto n = make(Node::Kind::Binary, at);
+        n->op = op;
+        n->pos = left->pos;
+        n->end = right->end;
+        n->args.push_back(std::move(left));
+        n->args.push_back(std::move(right));
+        return n;
+    }
+
+    NodePtr unary() {
+        const QChar c = peek();
+        if (c == u'-' || c == u'+') {
+            const qsizetype at = m_i++;
+            NodePtr inner = unary();
+            if (!inner)
+                return fail(m_i);
+            if (c == u'+')
+                return inner;
+            auto n = make(Node::Kind::Negate, at);
+            n->end = inner->end;
+            n->args.push_back(std::move(inner));
+            return n;
+        }
+        return primary();
+    }
+
+    NodePtr primary() {
+        const QChar c = peek();
+        const qsizetype at = m_i;
+        if (c.isNull())
+            return fail(m_i);
+        if (isDigit(c) || c == u'.')
+            return number();
+        if (c == u'"')
+            return text();
+        if (c == u'(') {
+            ++m_i;
+            NodePtr inner = expr();
+            if (!inner)
+                return fail(m_i);
+            if (peek() != u')')
+                return fail(m_i);
+            ++m_i;
+            return inner;
+        }
+        if (c == u'[' && m_d.sheetReferences)
+            return sheetReference();
+        if (c == u'<' && m_d.accountFormulas)
+            return accountFormula();
+        if (c == u'#' && QStringView(m_s).mid(m_i).startsWith(Errors::BadReference)) {
+            auto n = make(Node::Kind::BadRef, at);
+            m_i += Errors::BadReference.size();
+            close(*n);
+            return n;
+        }
+        if (isNameStart(c))
+            return nameOrCell();
+        return fail(at);
+    }
+
+    NodePtr number() {
+        const qsizetype at = m_i;
+        while (m_i < m_s.size() && isDigit(m_s.at(m_i)))
+            ++m_i;
+        if (m_i < m_s.size() && m_s.at(m_i) == u'.') {
+            ++m_i;
+            while (m_i < m_s.size() && isDigit(m_s.at(m_i)))
+                ++m_i;
+        }
+        bool ok = false;
+        const double v = QStringView(m_s).mid(at, m_i - at).toDouble(&ok);
+        if (!ok)
+            return fail(at);
+        auto n = make(Node::Kind::Number, at);
+        n->number = v;
+        close(*n);
+        return n;
+    }
+
+    NodePtr text() {
+        const qsizetype at = m_i++;
+        QString out;
+        while (true) {
+            if (m_i >= m_s.size())
+                return fail(at);
+            const QChar c = m_s.at(m_i++);
+            if (c == u'"') {
+                if (m_i < m_s.size() && m_s.at(m_i) == u'"') {
+                    out += c;
+                    ++m_i;
+                    continue;
+                }
+                break;
+            }
+            out += c;
+        }
+        auto n = make(Node::Kind::Text, at);
+        n->text = out;
+        close(*n);
+        return n;
+    }
+
+    // A cell address at the current position (no blanks skipped inside).
+    bool cellAt(int* row, int* col) {
+        qsizetype j = m_i;
+        while (j < m_s.size() && isNameStart(m_s.at(j)) && m_s.at(j) != u'_')
+            ++j;
+        const qsizetype letters = j - m_i;
+        if (letters < 1 || letters > 2)
+            return false;
+        const qsizetype digits = j;
+        while (j < m_s.size() && isDigit(m_s.at(j)))
+            ++j;
+        if (j == digits || (j < m_s.size() && isNameChar(m_s.at(j))))
+            return false;
+        const int c = ColumnNumber(m_s.mid(m_i, letters));
+        bool ok = false;
+        const int r = QStringView(m_s).mid(digits, j - digits).toInt(&ok);
+        if (c < 1 || !ok || r < 1 || r > kMaxRows)
+            return false;
+        *row = r;
+        *col = c;
+        m_i = j;
+        return true;
+    }
+
+    // After a first cell: an optional ":" and second cell make a range.
+    NodePtr cellOrRange(qsizetype at, int row, int col, Node::Kind cellKind, Node::Kind rangeKind) {
+        auto n = make(cellKind, at);
+        n->row1 = n->row2 = row;
+        n->col1 = n->col2 = col;
+        const qsizetype save = m_i;
+        if (peek() == u':') {
+            ++m_i;
+            skip();
+            int r2 = 0, c2 = 0;
+            if (!cellAt(&r2, &c2))
+                return fail(m_i);
+            n->kind = rangeKind;
+            n->row1 = std::min(row, r2);
+            n->row2 = std::max(row, r2);
+            n->col1 = std::min(col, c2);
+            n->col2 = std::max(col, c2);
+        } else {
+            m_i = save;
+        }
+        close(*n);
+        return n;
+    }
+
+    NodePtr nameOrCell() {
+        const qsizetype at = m_i;
+        int row = 0, col = 0;
+        if (m_d.cellReferences && cellAt(&row, &col)) {
+            // "AB12(" would be a call of a function named like a cell.
+            if (peek() != u'(')
+                return cellOrRange(at, row, col, Node::Kind::Cell, Node::Kind::Range);
+            m_i = at;
+        }
+        qsizetype j = m_i;
+        while (j < m_s.size() && isNameChar(m_s.at(j)))
+            ++j;
+        const QString name = m_s.mid(m_i, j - m_i).toUpper();
+        m_i = j;
+        if (peek() != u'(')
+            return fail(at);
+        ++m_i;
+        auto n = make(Node::Kind::Call, at);
+        n->text = name;
+        if (peek() == u')') {
+            ++m_i;
+            close(*n);
+            return n;
+        }
+        while (true) {
+            NodePtr arg;
+            const QChar c = peek();
+            if (c == u',' || c == u')') {
+                // An argument left out: an empty text.
+                arg = make(Node::Kind::Text, m_i);
+                close(*arg);
+            } else {
+                arg = expr();
+                if (!arg)
+                    return fail(m_i);
+            }
+            n->args.push_back(std::move(arg));
+            const QChar sep = peek();
+            if (sep == u',') {
+                ++m_i;
+                continue;
+            }
+            if (sep == u')') {
+                ++m_i;
+                break;
+            }
+            return fail(m_i);
+        }
+        close(*n);
+        return n;
+    }
+
+    NodePtr sheetReference() {
+        const qsizetype at = m_i++;
+        const qsizetype close = m_s.indexOf(u']', m_i);
+        if (close < 0)
+            return fail(at);
+        const QString name = m_s.mid(m_i, close - m_i).trimmed();
+        m_i = close + 1;
+        if (name.isEmpty())
+            return fail(at + 1);
+        if (peek() != u'!')
+            return fail(m_i);
+        ++m_i;
+        skip();
+        int row = 0, col = 0;
+        if (!cellAt(&row, &col))
+            return fail(m_i);
+        NodePtr n = cellOrRange(at, row, col, Node::Kind::SheetCell, Node::Kind::SheetRange);
+        if (n)
+            n->text = name;
+        return n;
+    }
+
+    bool signedInt(int* out) {
+        skip();
+        qsizetype j = m_i;
+        if (j < m_s.size() && (m_s.at(j) == u'-' || m_s.at(j) == u'+'))
+            ++j;
+        const qsizetype digits = j;
+        while (j < m_s.size() && isDigit(m_s.at(j)))
+            ++j;
+        if (j == digits)
+            return false;
+        bool ok = false;
+        const int v = QStringView(m_s).mid(m_i, j - m_i).toInt(&ok);
+        if (!ok || v < -32768 || v > 32767)
+            return false;
+        *out = v;
+        m_i = j;
+        return true;
+    }
+
+    // p [":" p]
+    bool periods(AccountRef& ref) {
+        if (!signedInt(&ref.periodFrom))
+            return false;
+        const qsizetype save = m_i;
+        if (peek() == u':') {
+            ++m_i;
+            if (!signedInt(&ref.periodTo))
+                return false;
+        } else {
+            m_i = save;
+        }
+        return true;
+    }
+
+    NodePtr accountFormula() {
+        const qsizetype at = m_i++;
+        const qsizetype close = m_s.indexOf(u'>', m_i);
+        if (close < 0)
+            return fail(at);
+        auto n = make(Node::Kind::Account, at);
+        AccountRef& ref = n->account;
+        ref.acctSpec = m_s.mid(m_i, close - m_i);
+        m_i = close + 1;
+        if (m_i < m_s.size() && m_s.at(m_i) == u'$') {
+            qsizetype j = ++m_i;
+            while (j < m_s.size() && (m_s.at(j).isLetterOrNumber() || m_s.at(j) == u'_'))
+                ++j;
+            if (j == m_i)
+                return fail(m_i);
+            ref.currency = m_s.mid(m_i, j - m_i);
+            m_i = j;
+        }
+        if (m_i < m_s.size() && m_s.at(m_i) == u'.') {
+            qsizetype j = ++m_i;
+            while (j < m_s.size() && isNameStart(m_s.at(j)))
+                ++j;
+            const auto type = m_d.valueTypes.find(m_s.mid(m_i, j - m_i).toUpper());
+            if (j == m_i || type == m_d.valueTypes.end())
+                return fail(m_i);
+            ref.valueType = type->second;
+            m_i = j;
+        }
+        if (m_i < m_s.size() && m_s.at(m_i) == u'@') {
+            ++m_i;
+            if (peek() == u'(') {
+                ++m_i;
+                if (!signedInt(&ref.year))
+                    return fail(m_i);
+                if (peek() != u',')
+                    return fail(m_i);
+                ++m_i;
+                if (!periods(ref))
+                    return fail(m_i);
+                if (peek() != u')')
+                    return fail(m_i);
+                ++m_i;
+            } else if (!periods(ref)) {
+                return fail(m_i);
+            }
+        }
+        this->close(*n);
+        return n;
+    }
+
+    const QString& m_s;
+    const Dialect& m_d;
+    qsizetype m_i = 0;
+    bool m_failed = false;
+    int m_errorPos = 0;
+};
+
+}  // namespace
+
+ParseResult Parse(const QString& text, const Dialect& dialect) {
+    Parser p(text, dialect);
+    return p.run();
+}
+
+}  // namespace qb::formula
