@@ -8,6 +8,7 @@
 #include "exchange/description_import.h"
 #include "period/posting_run.h"
 #include "period/rate_adjustment.h"
+#include "reports/reports_module.h"
 #include "voucher/voucher_schema.h"
 
 namespace qb::modules {
@@ -21,6 +22,7 @@ void RegisterModules() {
     books::RegisterBooksModule();
     books::RegisterGeneralBookNoteTypes();
     contacts::RegisterContactsModule();
+    reports::RegisterReportsModule();
     exchange::RegisterExchangeModule();
 }
 

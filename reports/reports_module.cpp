@@ -1,0 +1,23 @@
+#include "reports/reports_module.h"
+
+#include "common/report_hooks.h"
+#include "db/upgrade/upgrade_run.h"
+#include "platform/spreadsheet/sheet.h"
+#include "reports/grid_report.h"
+#include "reports/report_upgrade.h"
+
+namespace qb::reports {
+
+void RegisterReportsModule() {
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        db::AddUpgradeStepAction(38, UpgradeReportsStep);
+    }
+    common::SetSaveGridAsCustomReportHook([](LedgerGrid& grid) {
+        spreadsheet::Sheet sheet;
+        return SaveGridAsCustomReport(grid, sheet);
+    });
+}
+
+}  // namespace qb::reports

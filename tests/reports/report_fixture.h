@@ -1,0 +1,29 @@
+#pragma once
+// An account set made by CreateAccountSet with the first company type's
+// preset chart (what "qbtool create --type 1" and the wizard make, its
+// balance sheet in the old report layout), created by the manager
+// database's "Manager".  `open()` logs him on and opens it; the first
+// opening converts the report.
+
+#include "admin/create_account_set.h"
+#include "tests/admin/admin_fixture.h"
+
+namespace qb::test {
+
+class ReportSetFixture : public AdminFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The set file, made in SetUp and not yet opened.
+    QString set;
+    // Logs on as Manager and opens the set; db is then the open set.
+    bool openSet();
+    // Answers the next input boxes with these texts (OK), in order; an
+    // empty text cancels.
+    void answerInputs(const QStringList& texts);
+
+    Db* db = nullptr;
+    QStringList m_inputs;
+};
+
+}  // namespace qb::test
