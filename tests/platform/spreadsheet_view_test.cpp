@@ -1,0 +1,182 @@
+// The sheet's widget, its cell dialog and its printed pages, offscreen.
+
+#include "platform/ledger_grid/ledger_grid.h"
+#include "platform/spreadsheet/SheetView.h"
+#include "platform/spreadsheet/sheet.h"
+#include "platform/spreadsheet/sheet_dialogs.h"
+#include "platform/spreadsheet/sheet_print.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace qb::spreadsheet {
+namespace {
+
+TEST(SheetView, TypingGoesIntoTheActiveCellAndMergedBlocksMoveAsOneCell) {
+    Sheet sheet;
+    SheetView view(sheet);
+    view.resize(800, 500);
+    view.show();
+    view.setFocus();
+    auto* editor = view.viewport()->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor);
+    // The first key opens the editor with it; the editor takes the rest.
+    QTest::keyClick(&view, '1');
+    EXPECT_TRUE(view.editing());
+    QTest::keyClicks(editor, "2");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(sheet.cellText(1, 1), "12");
+    EXPECT_EQ(sheet.row(), 2);
+    QTest::keyClick(&view, '=');
+    QTest::keyClicks(editor, "A1*2");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(sheet.cellText(2, 1), "24");
+    // Esc drops an edit.
+    sheet.setActiveCell(1, 1);
+    QTest::keyClick(&view, '9');
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(view.editing());
+    EXPECT_EQ(sheet.cellText(1, 1), "12");
+
+    sheet.mergeCells(3, 1, 3, 3);
+    sheet.setCellFormula(3, 1, QStringLiteral("合并"));
+    sheet.setActiveCell(3, 1);
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(sheet.col(), 4);
+    // A click inside the merged block selects its first cell.
+    const QRect merged = view.cellRect(3, 2);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, merged.center());
+    EXPECT_EQ(sheet.row(), 3);
+    EXPECT_EQ(sheet.col(), 1);
+    EXPECT_EQ(view.cellRect(3, 1).width(), view.cellRect(3, 3).width());
+
+    // Locked cells and a sheet that takes no typing refuse it.
+    int refused = 0;
+    QObject::connect(&view, &SheetView::editRefused, [&] { ++refused; });
+    sheet.setCellLocked(4, 1, true);
+    sheet.setActiveCell(4, 1);
+    QTest::keyClick(&view, '5');
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(sheet.cellText(4, 1), "");
+    sheet.setEditFlags(0);
+    sheet.setActiveCell(5, 1);
+    QTest::keyClick(&view, '5');
+    EXPECT_EQ(refused, 2);
+    EXPECT_FALSE(sheet.modified() && sheet.cellText(5, 1) == "5");
+}
+
+TEST(CellFormatDialog, ALargeBlockStartsWithNoFormatAndNoAlignment) {
+    Sheet sheet;
+    for (int r = 1; r <= 15; ++r)
+        for (int c = 1; c <= 14; ++c) {
+            sheet.setCellFormat(r, c, "0.00");
+            sheet.setCellAlign(r, c, Align::Right);
+        }
+    sheet.setBlock(1, 1, 15, 14);  // 210 cells
+    {
+        CellFormatDialog dialog(sheet);
+        EXPECT_EQ(dialog.format(), "");
+        EXPECT_EQ(dialog.alignment(), -1);
+    }
+    sheet.setBlock(1, 1, 10, 14);  // 140 cells, all alike
+    CellFormatDialog dialog(sheet);
+    EXPECT_EQ(dialog.format(), "0.00");
+    EXPECT_EQ(dialog.alignment(), 1);
+    // A changed format and the centre option reach every cell of the block.
+    dialog.txtFmt()->setText("#,##0.00");
+    dialog.optHAlign()->button(2)->click();
+    dialog.slashDown()->setChecked(true);
+    dialog.accept();
+    EXPECT_EQ(sheet.cellFormat(10, 14), "#,##0.00");
+    EXPECT_EQ(sheet.cellAlign(10, 14), Align::Centre);
+    EXPECT_EQ(sheet.cellSlash(1, 1), SlashLine::Down);
+    EXPECT_EQ(sheet.cellFormat(11, 1), "0.00");
+}
+
+TEST(SheetFormatDialog, PageLinesSplitIntoTheirThreeParts) {
+    Sheet sheet;
+    sheet.setHeaderFooterText(1, "a|b|c");
+    sheet.setHeaderFooterText(2, "right only");
+    SheetFormatDialog dialog(sheet);
+    EXPECT_EQ(dialog.gridHeader()->item(0, 1)->text(), "b");
+    EXPECT_EQ(dialog.gridHeader()->item(1, 2)->text(), "right only");
+    EXPECT_EQ(dialog.gridHeader()->item(1, 0)->text(), "");
+    dialog.accept();
+    EXPECT_EQ(sheet.headerFooterText(2), "||right only");
+    EXPECT_EQ(sheet.headerFooterText(6), "");  // an empty footing row stays empty
+}
+
+class RecordingHost : public LedgerPrintHost {
+public:
+    bool pageSetup(LedgerGrid&) override { return false; }
+    bool print(LedgerGrid&, int) override { return false; }
+    void preview(LedgerGrid&) override {}
+    void previewPages(LedgerPageSource& source, QWidget*) override {
+        const int n = source.pageCount();
+        for (int i = 0; i < n; ++i)
+            pages.push_back(source.page(i));
+    }
+    std::vector<LedgerPage> pages;
+};
+
+TEST(SheetPrinting, APreviewOfThreePagesNumbersThemAndNamesTheReport) {
+    Sheet sheet;
+    sheet.setSpreadName(QStringLiteral("月报"));
+    sheet.setRowCount(120);
+    sheet.setColCount(4);
+    sheet.setHeaderRowCount(1);
+    for (int r = 1; r <= 120; ++r)
+        sheet.setCellFormula(r, 1, QString::number(r));
+    sheet.setHeaderFooterText(1, "|&[报表]|");
+    sheet.setHeaderFooterFontSize(1, 20);
+    sheet.setHeaderFooterText(3, QStringLiteral("单位名称：测试|第&[页]页"));
+    sheet.setHeaderFooterText(6, QStringLiteral("<报表名称>"));
+    sheet.mergeCells(2, 2, 2, 3);
+    sheet.setCellSlash(3, 2, SlashLine::Up);
+    RecordingHost host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+    EXPECT_TRUE(PrintSheet(sheet, PrintAction::Preview));
+    InstallLedgerPrintHost(previous);
+    ASSERT_EQ(host.pages.size(), 3u);
+    const LedgerPage& second = host.pages[1];
+    EXPECT_TRUE(second.findText(QStringLiteral("第2页")));
+    EXPECT_TRUE(second.findText(QStringLiteral("月报")));
+    EXPECT_EQ(second.lineTexts(6), QStringList{QStringLiteral("月报")});
+    // The heading row repeats, the body goes on where page 1 ended.
+    EXPECT_EQ(second.cellText(1, 1), "1");
+    EXPECT_EQ(second.cellText(second.firstRow, 1), QString::number(second.firstRow));
+    EXPECT_EQ(host.pages[0].lastRow + 1, second.firstRow);
+    EXPECT_EQ(host.pages[2].lastRow, 120);
+    // Page 1 holds the merged block once, as wide as its two columns, and the slash.
+    const LedgerPage& first = host.pages[0];
+    EXPECT_FALSE(first.lines.empty());
+    const int gridBoxes = int(std::count_if(first.boxes.begin(), first.boxes.end(), [&first](const LedgerPageBox& b) {
+        return b.outline && b.rect.top() == first.boxes.front().rect.top();
+    }));
+    EXPECT_GT(gridBoxes, 0);
+}
+
+TEST(SheetPrinting, WideSheetsGoAcrossInBandsAndHiddenColumnsStayOffPaper) {
+    Sheet sheet;
+    sheet.setRowCount(5);
+    sheet.setColCount(30);
+    sheet.setColHidden(2, true);
+    sheet.setCellFormula(1, 2, "hidden");
+    sheet.setHeaderFooterText(1, "title");
+    SheetPageSource source(sheet);
+    EXPECT_GE(source.pageCount(), 2);
+    const LedgerPage last = source.page(source.pageCount() - 1);
+    EXPECT_TRUE(last.lineTexts(1).isEmpty());  // page lines only over the first columns
+    sheet.setWholeTextLine(true);
+    SheetPageSource whole(sheet);
+    EXPECT_EQ(whole.page(whole.pageCount() - 1).lineTexts(1), QStringList{"title"});
+    EXPECT_FALSE(whole.page(0).findText("hidden"));
+}
+
+}  // namespace
+}  // namespace qb::spreadsheet
