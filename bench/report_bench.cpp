@@ -1,0 +1,161 @@
+// The spreadsheet engine and report storage on a report of 300 rows x 20
+// columns holding 4,000 account formulas (and sums over them), answered by
+// an instant fake handler: a full recalculation, the image written and
+// read, and SaveReport into a preset-chart set made by the program; and
+// the first opening of such a set, which converts its balance sheet.
+// Run: build/bench/qb_bench --benchmark_filter='Report|PresetChart'
+// Targets: recalculation < 100 ms, image save and load < 50 ms each,
+// SaveReport < 300 ms.
+
+#include "bench/bench_set.h"
+
+#include "db/upgrade/auto_upgrade.h"
+#include "platform/spreadsheet/sheet.h"
+#include "reports/report_storage.h"
+
+#include <benchmark/benchmark.h>
+
+namespace qb {
+namespace {
+
+class InstantHandler : public spreadsheet::SheetRequestHandler {
+public:
+    void sheetReference(spreadsheet::Sheet&, spreadsheet::SheetRefRequest&) override {}
+    void accountData(spreadsheet::Sheet&, spreadsheet::AcctDataRequest& r) override {
+        r.Value = double(r.AcctSpec.size() * 1000 + r.ValueType) + 0.25;
+    }
+    void periodDate(spreadsheet::Sheet&, spreadsheet::PeriodDateRequest& r) override { r.Result = 1; }
+    void function(spreadsheet::Sheet&, spreadsheet::FunctionRequest& r) override {
+        r.NumberResult = 1;
+        r.answered = true;
+    }
+};
+
+InstantHandler& handler() {
+    static InstantHandler h;
+    return h;
+}
+
+// 300 x 20: rows 1-2 headings, 4,000 account formulas in columns 1-14 of
+// the body, sums and arithmetic over them in columns 15-20.
+void fill(spreadsheet::Sheet& s) {
+    s.setRequestHandler(&handler());
+    s.setCalcMode(2);
+    s.setRowCount(300);
+    s.setColCount(20);
+    s.setHeaderRowCount(2);
+    s.setSpreadName(QStringLiteral("基准报表"));
+    const char* types[] = {"", ".JF", ".DF", ".C", ".SY@-1", "$USD.TY", ".JL@(0,3)"};
+    int made = 0;
+    for (int c = 1; c <= 20; ++c) {
+        s.setCellFormula(1, c, QStringLiteral("项目%1").arg(c));
+        s.setCellFormula(2, c, QStringLiteral("金额"));
+    }
+    for (int r = 3; r <= 300; ++r) {
+        for (int c = 1; c <= 14 && made < 4000; ++c, ++made) {
+            s.setCellFormula(r, c, QStringLiteral("=<%1%2>%3")
+                                       .arg(1001 + (made % 900))
+                                       .arg(made % 3 == 0 ? QStringLiteral("|客户|001:009") : QString())
+                                       .arg(QLatin1String(types[made % 7])));
+            s.setCellFormat(r, c, QStringLiteral("#,##0.00;-#,##0.00; "));
+        }
+        s.setCellFormula(r, 15, QStringLiteral("=SUM(A%1:N%1)").arg(r));
+        s.setCellFormula(r, 16, QStringLiteral("=O%1*2-A%1/3").arg(r));
+        s.setCellFormula(r, 17, QStringLiteral("=MAX(A%1:N%1)-MIN(A%1:N%1)").arg(r));
+        s.setCellFormula(r, 18, r > 3 ? QStringLiteral("=R%1+O%2").arg(r - 1).arg(r) : QStringLiteral("=O3"));
+        s.setCellName(r, 19, QStringLiteral("%1(0,0)").arg(100 + r));
+        s.setCellFormula(r, 19, QStringLiteral("=P%1").arg(r));
+    }
+    s.mergeCells(1, 1, 1, 4);
+    s.setHeaderFooterText(1, QStringLiteral("|&[报表]|"));
+}
+
+void BM_ReportRecalculation(benchmark::State& state) {
+    spreadsheet::Sheet s;
+    fill(s);
+    for (auto _ : state)
+        s.recalculate();
+    state.counters["cells"] = 300 * 20;
+}
+BENCHMARK(BM_ReportRecalculation)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReportImageSave(benchmark::State& state) {
+    spreadsheet::Sheet s;
+    fill(s);
+    s.recalculate();
+    qint64 bytes = 0;
+    for (auto _ : state)
+        bytes = s.image().size();
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_ReportImageSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReportImageLoad(benchmark::State& state) {
+    spreadsheet::Sheet s;
+    fill(s);
+    s.recalculate();
+    const QByteArray image = s.image();
+    spreadsheet::Sheet loaded;
+    for (auto _ : state)
+        if (!loaded.loadImage(image))
+            state.SkipWithError("not loaded");
+}
+BENCHMARK(BM_ReportImageLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ReportSave(benchmark::State& state) {
+    bench::BenchHome& home = bench::BenchHome::instance();
+    const QString file = home.filePath(QStringLiteral("report_save.AIS"));
+    if (!QFile::exists(file))
+        home.createAndOpen(file);
+    else
+        home.logOnAndOpen(file);
+    Db* db = db::CurrentDb();
+    spreadsheet::Sheet s;
+    fill(s);
+    s.recalculate();
+    for (auto _ : state) {
+        if (auto r = reports::SaveReport(*db, s, 1); !r)
+            state.SkipWithError(r.error().text.toStdString().c_str());
+    }
+}
+BENCHMARK(BM_ReportSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The first opening of a preset-chart set made by the program: the whole
+// upgrade, the conversion of its balance sheet among it.  Each iteration
+// opens a fresh copy of the never-opened set.
+void BM_PresetChartSetFirstOpening(benchmark::State& state) {
+    bench::BenchHome& home = bench::BenchHome::instance();
+    const QString made = home.filePath(QStringLiteral("preset_made.AIS"));
+    const QString copy = home.filePath(QStringLiteral("preset_first.AIS"));
+    if (!QFile::exists(made)) {
+        admin::VerifiedUser manager;
+        if (!admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager))
+            home.giveUp("manager user");
+        admin::ApplyVerifiedUser(manager);
+        admin::NewAccountSetPlan plan;
+        plan.company = QStringLiteral("基准公司");
+        plan.presetChart = -1;
+        plan.baseCyID = "RMB";
+        plan.baseCyName = QStringLiteral("人民币");
+        plan.codeLevels = 3;
+        plan.levelLengths = {4, 2, 2};
+        plan.startYear = 2026;
+        plan.startPeriod = 1;
+        if (!admin::CreateAccountSet(made, plan, false))
+            home.giveUp("create");
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(copy);
+        QFile::copy(made, copy);
+        state.ResumeTiming();
+        if (db::UpgradeAccountSetIfNeeded(copy) != db::UpgradeOutcome::Upgraded) {
+            state.SkipWithError("the upgrade did not complete");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_PresetChartSetFirstOpening)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
+}  // namespace qb
