@@ -32,6 +32,7 @@ Sheet::Sheet() : m_handle(nextHandle()) {
     registry()[m_handle] = this;
     setColCount(15);
     setRowCount(25);
+    m_modified = false;  // a new sheet holds nothing to save
 }
 
 Sheet::~Sheet() {

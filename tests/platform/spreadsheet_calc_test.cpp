@@ -110,6 +110,15 @@ TEST_F(SheetCalcTest, CircularReferencesEndInAnErrorOnBothCells) {
     EXPECT_EQ(sheet.cellText(1, 4), "#循环引用");
 }
 
+TEST(SheetState, ANewSheetIsUnmodifiedUntilACellChanges) {
+    Sheet s;
+    EXPECT_FALSE(s.modified());
+    EXPECT_EQ(s.rowCount(), 25);
+    EXPECT_EQ(s.colCount(), 15);
+    s.setCellFormula(1, 1, "1");
+    EXPECT_TRUE(s.modified());
+}
+
 TEST_F(SheetCalcTest, AutomaticModeRecalculatesDependantsManualModeWaits) {
     sheet.setCellFormula(4, 1, "=A1*2");
     sheet.setCellFormula(5, 1, "=A4+1");
