@@ -30,7 +30,7 @@
 #include "common/app_session.h"
 #include "common/calculator.h"
 #include "common/messages.h"
-#include "contacts/dlgListTrans.h"
+#include "contacts/openitems/dlgListTrans.h"
 #include "db/schema/template.h"
 #include "db/scratch_db.h"
 #include "modules/module_list.h"

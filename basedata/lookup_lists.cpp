@@ -1,5 +1,6 @@
 #include "basedata/lookup_lists.h"
 
+#include "basedata/account_lists.h"
 #include "basedata/dlgListAcct.h"
 #include "basedata/dlgListCy.h"
 #include "basedata/dlgListObj.h"
@@ -66,6 +67,32 @@ void FillAllItemClassesCombo(QComboBox* combo, Db& db, bool includeClass0) {
     if (!combo) return;
     combo->clear();
     for (const auto& e : entriesOrReport(db::ItemClassEntries(db, includeClass0)))
+        combo->addItem(e.name, e.data);
+    if (combo->count() == 0) return;
+    combo->setCurrentIndex(0);
+    const QString tag = combo->property("Tag").toString();
+    if (common::IsBlank(tag)) return;
+    const int i = combo->findText(tag, Qt::MatchExactly);
+    if (i >= 0) combo->setCurrentIndex(i);
+}
+
+void FillAccountCurrencyCombo(QComboBox* combo, Db& db, const QString& acct, bool withComposite) {
+    if (!combo) return;
+    combo->clear();
+    for (const auto& e : entriesOrReport(
+             AccountCurrencyEntries(db, acct, common::CurrentSession.baseCurrency, withComposite)))
+        common::AddComboItem(combo, e.name, e.code, e.data);
+    if (combo->count() > 0) combo->setCurrentIndex(0);
+}
+
+void FillItemClassCombo(QComboBox* combo, Db& db, const QString& acct) {
+    if (!combo) return;
+    combo->clear();
+    combo->setEnabled(false);
+    const ItemClassChoice choice = AccountItemClassEntries(db, acct);
+    if (!choice.enabled) return;
+    combo->setEnabled(true);
+    for (const auto& e : choice.entries)
         combo->addItem(e.name, e.data);
     if (combo->count() == 0) return;
     combo->setCurrentIndex(0);

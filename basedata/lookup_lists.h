@@ -8,6 +8,7 @@
 #include "db/account_codes.h"
 #include "platform/result.h"
 
+#include <QString>
 #include <cstdint>
 
 class QComboBox;
@@ -33,6 +34,14 @@ void FillCurrencyCombo(QComboBox* combo, Db& db, bool addComposite, bool addAllC
 // The item classes with their ids as item data; the first entry is selected,
 // then the first whose text equals the combo's "Tag" property, if any.
 void FillAllItemClassesCombo(QComboBox* combo, Db& db, bool includeClass0);
+
+// The currencies an account may use (AccountCurrencyEntries), the first
+// selected; nothing selected for an account that does not exist.
+void FillAccountCurrencyCombo(QComboBox* combo, Db& db, const QString& acct, bool withComposite);
+// The item classes of an account (AccountItemClassEntries): cleared and
+// disabled, then enabled and filled when it carries any; the first entry is
+// selected, or the one whose text equals the combo's "Tag" property.
+void FillItemClassCombo(QComboBox* combo, Db& db, const QString& acct);
 
 // A list whose rows could not all be read shows nothing and this message
 // (with the error's details when they are switched on).

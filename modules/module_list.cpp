@@ -4,7 +4,7 @@
 #include "books/balances/general_book_types.h"
 #include "books/subledger/subledger_tables.h"
 #include "cashier/bank_statements.h"
-#include "contacts/dlgListTrans.h"
+#include "contacts/contacts_module.h"
 #include "exchange/description_import.h"
 #include "period/posting_run.h"
 #include "period/rate_adjustment.h"

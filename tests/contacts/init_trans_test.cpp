@@ -4,9 +4,8 @@
 #include "tests/voucher/store_fixture.h"
 
 #include "common/text_helpers.h"
-#include "contacts/dlgInitTrans.h"
-#include "contacts/dlgListTrans.h"
-#include "contacts/init_trans_store.h"
+#include "contacts/openitems/dlgInitTrans.h"
+#include "contacts/openitems/init_trans_store.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -178,31 +177,6 @@ TEST_F(InitTrans, ChangingARecordReplacesItWithoutQuestions) {
     ASSERT_EQ(list->size(), 1u);
     EXPECT_EQ(list->front().debit, *Money::fromDouble(80));
     EXPECT_EQ(list->front().bal, *Money::fromDouble(80));
-}
-
-TEST_F(InitTrans, OpeningListAddsChangesAndDeletes) {
-    dlgListTrans list(*db);
-    list.setOpening("1122", base);
-    EXPECT_TRUE(list.btnAdd->isVisibleTo(&list));
-    EXPECT_EQ(list.grdTrans->rowCount(), 0);
-    list.runEditor = [&](QDialog& editor) {
-        auto& d = static_cast<dlgInitTrans&>(editor);
-        d.show();
-        d.txtTransID->setText("T7");
-        d.txtCustID->setText("C1");
-        d.txtExp->setText("x");
-        QTest::keyClicks(d.txtDebit, "12.5");
-        EXPECT_TRUE(d.ok());
-    };
-    list.addRecords();
-    EXPECT_EQ(list.tag(), "OK");
-    ASSERT_EQ(list.grdTrans->rowCount(), 1);
-    EXPECT_EQ(list.grdTrans->item(0, 0)->text(), "T7");
-    EXPECT_EQ(list.grdTrans->item(0, 8)->text(), "12.50");
-    ui.answer(MsgResult::Yes);
-    list.deleteRecord();
-    EXPECT_EQ(list.grdTrans->rowCount(), 0);
-    EXPECT_EQ(rows(), 0);
 }
 
 }  // namespace

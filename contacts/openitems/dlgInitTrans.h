@@ -5,7 +5,7 @@
 // questions about a business number already used elsewhere are asked before
 // that transaction begins, so no write waits on the user.
 
-#include "contacts/init_trans_store.h"
+#include "contacts/openitems/init_trans_store.h"
 
 #include <QDialog>
 

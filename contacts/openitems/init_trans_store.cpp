@@ -1,4 +1,4 @@
-#include "contacts/init_trans_store.h"
+#include "contacts/openitems/init_trans_store.h"
 
 namespace qb::contacts {
 

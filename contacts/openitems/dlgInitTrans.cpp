@@ -1,4 +1,4 @@
-#include "contacts/dlgInitTrans.h"
+#include "contacts/openitems/dlgInitTrans.h"
 
 #include "common/messages.h"
 #include "common/text_helpers.h"
