@@ -432,35 +432,39 @@ void PostingPlan::Impl::expandPlain() {
     m_plain.clear();
 }
 
-Result<bool> PostingPlan::write(int period, int sign, const std::function<bool()>& tick) {
+Result<bool> PostingPlan::write(int period, int sign, const std::function<bool()>& tick, const PlanTarget& target) {
     d->expandPlain();
     Db& db = d->db;
     Movements& moves = d->m_moves;
     const bool add = sign > 0;
-    auto missing = [](const char* table) {
-        return Error::data(QStringLiteral("%1 has no row for an entry taken back").arg(QLatin1String(table)));
+    auto missing = [](const QString& table) {
+        return Error::data(QStringLiteral("%1 has no row for an entry taken back").arg(table));
     };
     auto ticked = [&] { return !tick || tick(); };
+    auto wanted = [&](const QString& acct) { return !target.accepts || target.accepts(acct); };
+    const QString balTable = target.balances, pnlTable = target.profitAndLoss, qtyTable = target.quantities;
 
     common::ErrorPosition = 12;
-    auto bal = db.prepare(
-        add ? "INSERT INTO GLBal (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, FBegBal, FDebit, FCredit, "
+    auto bal = db.prepare(QString::fromLatin1(
+        add ? "INSERT INTO %1 (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, FBegBal, FDebit, FCredit, "
               "FYtdDebit, FYtdCredit, FEndBal) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7, ?8, ?7, ?8, ?7 - ?8) "
               "ON CONFLICT (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase) DO UPDATE SET "
               "FDebit = IFNULL(FDebit, 0) + excluded.FDebit, FCredit = IFNULL(FCredit, 0) + excluded.FCredit, "
               "FYtdDebit = IFNULL(FYtdDebit, 0) + excluded.FDebit, "
               "FYtdCredit = IFNULL(FYtdCredit, 0) + excluded.FCredit, "
               "FEndBal = IFNULL(FEndBal, 0) + excluded.FEndBal RETURNING FEndBal"
-            : "UPDATE GLBal SET FDebit = IFNULL(FDebit, 0) + ?7, FCredit = IFNULL(FCredit, 0) + ?8, "
+            : "UPDATE %1 SET FDebit = IFNULL(FDebit, 0) + ?7, FCredit = IFNULL(FCredit, 0) + ?8, "
               "FYtdDebit = IFNULL(FYtdDebit, 0) + ?7, FYtdCredit = IFNULL(FYtdCredit, 0) + ?8, "
               "FEndBal = IFNULL(FEndBal, 0) + ?7 - ?8 WHERE FPeriod = ?1 AND FAcctID = ?2 AND FClsID = ?3 AND "
-              "FObjID = ?4 AND FCyID = ?5 AND FBase = ?6 RETURNING FEndBal");
+              "FObjID = ?4 AND FCyID = ?5 AND FBase = ?6 RETURNING FEndBal").arg(balTable));
     if (!bal)
         return bal.error();
     auto revive = db.prepare("UPDATE GLObj SET FDeleted = 0 WHERE FClsID = ? AND FObjID = ? AND FDeleted <> 0");
     if (!revive)
         return revive.error();
     for (const auto& [key, m] : moves.m_balances) {
+        if (!wanted(m.acct))
+            continue;
         const std::int64_t debit = sign * m.debit, credit = sign * m.credit;
         bal->reset();
         bal->bindAll({period, m.acct, key.cls, m.obj, m.cy, key.base, Money::fromRaw(debit), Money::fromRaw(credit)});
@@ -468,14 +472,14 @@ Result<bool> PostingPlan::write(int period, int sign, const std::function<bool()
         if (!row)
             return row.error();
         if (!*row)
-            return missing("GLBal");
+            return missing(balTable);
         const std::int64_t end = bal->getMoney(0).raw();
         while (*row) {
             row = bal->next();
             if (!row)
                 return row.error();
         }
-        if (key.cls != 0 && m.obj != QStringLiteral("*")) {
+        if (target.reviveItems && key.cls != 0 && m.obj != QStringLiteral("*")) {
             // Non-zero after one of the entries: start + running sum k.
             const std::int64_t start = end - (debit - credit);
             const bool nonZeroSomewhere = m.runningVaries || start + sign * m.firstRunning != 0;
@@ -491,55 +495,60 @@ Result<bool> PostingPlan::write(int period, int sign, const std::function<bool()
     }
 
     common::ErrorPosition = 13;
-    auto pnl = db.prepare(
-        add ? "INSERT INTO GLPnL (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, fAmt, FYTD) VALUES (?1, ?2, ?3, ?4, ?5, "
+    auto pnl = db.prepare(QString::fromLatin1(
+        add ? "INSERT INTO %1 (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, fAmt, FYTD) VALUES (?1, ?2, ?3, ?4, ?5, "
               "?6, ?7, ?7) ON CONFLICT (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase) DO UPDATE SET "
               "fAmt = IFNULL(fAmt, 0) + excluded.fAmt, FYTD = IFNULL(FYTD, 0) + excluded.fAmt"
-            : "UPDATE GLPnL SET fAmt = IFNULL(fAmt, 0) + ?7, FYTD = IFNULL(FYTD, 0) + ?7 WHERE FPeriod = ?1 AND "
-              "FAcctID = ?2 AND FClsID = ?3 AND FObjID = ?4 AND FCyID = ?5 AND FBase = ?6");
+            : "UPDATE %1 SET fAmt = IFNULL(fAmt, 0) + ?7, FYTD = IFNULL(FYTD, 0) + ?7 WHERE FPeriod = ?1 AND "
+              "FAcctID = ?2 AND FClsID = ?3 AND FObjID = ?4 AND FCyID = ?5 AND FBase = ?6").arg(pnlTable));
     if (!pnl)
         return pnl.error();
     for (const auto& [key, m] : moves.m_pnl) {
+        if (!wanted(m.acct))
+            continue;
         pnl->reset();
         pnl->bindAll({period, m.acct, key.cls, m.obj, m.cy, key.base, Money::fromRaw(sign * m.amount)});
         auto r = pnl->exec();
         if (!r)
             return r.error();
         if (*r == 0)
-            return missing("GLPnL");
+            return missing(pnlTable);
         if (!ticked())
             return false;
     }
 
     common::ErrorPosition = 5;
-    auto qty = db.prepare(
-        add ? "INSERT INTO GLQtyBal (FPeriod, FAcctID, FClsID, FObjID, FBegQty, FDebit, FCredit, FYTDDebit, FYTDCredit, "
+    auto qty = db.prepare(QString::fromLatin1(
+        add ? "INSERT INTO %1 (FPeriod, FAcctID, FClsID, FObjID, FBegQty, FDebit, FCredit, FYTDDebit, FYTDCredit, "
               "FEndQty) VALUES (?1, ?2, ?3, ?4, 0, ?5, ?6, ?5, ?6, ?7) ON CONFLICT (FPeriod, FAcctID, FClsID, FObjID) DO "
               "UPDATE SET FDebit = IFNULL(FDebit, 0) + excluded.FDebit, FCredit = IFNULL(FCredit, 0) + excluded.FCredit, "
               "FYTDDebit = IFNULL(FYTDDebit, 0) + excluded.FDebit, FYTDCredit = IFNULL(FYTDCredit, 0) + "
               "excluded.FCredit, FEndQty = IFNULL(FEndQty, 0) + excluded.FEndQty"
-            : "UPDATE GLQtyBal SET FDebit = IFNULL(FDebit, 0) + ?5, FCredit = IFNULL(FCredit, 0) + ?6, "
+            : "UPDATE %1 SET FDebit = IFNULL(FDebit, 0) + ?5, FCredit = IFNULL(FCredit, 0) + ?6, "
               "FYTDDebit = IFNULL(FYTDDebit, 0) + ?5, FYTDCredit = IFNULL(FYTDCredit, 0) + ?6, "
-              "FEndQty = IFNULL(FEndQty, 0) + ?7 WHERE FPeriod = ?1 AND FAcctID = ?2 AND FClsID = ?3 AND FObjID = ?4");
+              "FEndQty = IFNULL(FEndQty, 0) + ?7 WHERE FPeriod = ?1 AND FAcctID = ?2 AND FClsID = ?3 AND FObjID = ?4")
+                              .arg(qtyTable));
     if (!qty)
         return qty.error();
-    auto clean = db.prepare(
-        "UPDATE GLQtyBal SET FDebit = CASE WHEN ABS(FDebit) < 1e-9 THEN 0 ELSE FDebit END, "
+    auto clean = db.prepare(QString::fromLatin1(
+        "UPDATE %1 SET FDebit = CASE WHEN ABS(FDebit) < 1e-9 THEN 0 ELSE FDebit END, "
         "FCredit = CASE WHEN ABS(FCredit) < 1e-9 THEN 0 ELSE FCredit END, "
         "FYTDDebit = CASE WHEN ABS(FYTDDebit) < 1e-9 THEN 0 ELSE FYTDDebit END, "
         "FYTDCredit = CASE WHEN ABS(FYTDCredit) < 1e-9 THEN 0 ELSE FYTDCredit END, "
         "FEndQty = CASE WHEN ABS(FEndQty) < 1e-9 THEN 0 ELSE FEndQty END "
-        "WHERE FPeriod = ? AND FAcctID = ? AND FClsID = ? AND FObjID = ?");
+        "WHERE FPeriod = ? AND FAcctID = ? AND FClsID = ? AND FObjID = ?").arg(qtyTable));
     if (!clean)
         return clean.error();
     for (const auto& [key, m] : moves.m_qty) {
+        if (!wanted(m.acct))
+            continue;
         qty->reset();
         qty->bindAll({period, m.acct, key.cls, m.obj, sign * m.debit, sign * m.credit, sign * m.end});
         auto r = qty->exec();
         if (!r)
             return r.error();
         if (*r == 0)
-            return missing("GLQtyBal");
+            return missing(qtyTable);
         clean->reset();
         clean->bindAll({period, m.acct, key.cls, m.obj});
         if (auto c = clean->exec(); !c)

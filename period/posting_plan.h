@@ -61,6 +61,20 @@ struct PlanEntry {
 QString PlanEntryColumns(Db& db);
 PlanEntry ReadPlanEntry(const Query& q);
 
+// Where a plan is written.  Posting writes the set's balance tables and
+// reactivates deleted items; the report engine's simulated posting writes
+// copies of the tables (its own temporary tables), leaves GLObj alone and may
+// keep to the accounts its copies hold.  Table names are our own, never
+// outside text.
+struct PlanTarget {
+    QString balances = QStringLiteral("GLBal");
+    QString profitAndLoss = QStringLiteral("GLPnL");
+    QString quantities = QStringLiteral("GLQtyBal");
+    bool reviveItems = true;
+    // Rows of the accounts it refuses are not written; unset: every account.
+    std::function<bool(const QString& account)> accepts;
+};
+
 // One GLVchDetail row of an entry.
 struct PlanBreakdown {
     std::int64_t cls = 0;
@@ -94,7 +108,9 @@ public:
     // deleted item whose row stands non-zero after one of the entries is
     // active again.  `tick` is called after each row; false stops the write
     // (the caller's transaction is then rolled back).  False when stopped.
-    Result<bool> write(int period, int sign, const std::function<bool()>& tick = {});
+    // A plan may be written more than once (to several targets).
+    Result<bool> write(int period, int sign, const std::function<bool()>& tick = {},
+                       const PlanTarget& target = {});
     size_t rowCount() const;
 
 private:

@@ -431,13 +431,19 @@ CREATE INDEX GLPrnFormatSave_Type ON GLPrnFormatSave (FNote, fType))"},
         {"GLNotePrint", R"(CREATE TABLE GLNotePrint (
     FID INTEGER NOT NULL, FNoteType SMALLINT, FPrintSetting LONGTEXT,
     CONSTRAINT PrimaryKey PRIMARY KEY (FID)))"},
+        // Budgets by period, account, item and currency row (the balance
+        // key); the closed years' under their year.  The upgrade adds the
+        // adjustment FAdjust; the budget that counts is FBudget + FAdjust.
         {"GLBudget", R"(CREATE TABLE GLBudget (
-    FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FPeriod SMALLINT NOT NULL, FAmount MONEY,
-    CONSTRAINT PrimaryKey PRIMARY KEY (FAcctID, FPeriod)))"},
+    FPeriod SMALLINT NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL,
+    FClsID INTEGER NOT NULL DEFAULT 0, FObjID TEXT(20) COLLATE NOCASE NOT NULL DEFAULT '*',
+    FCyID TEXT(6) COLLATE NOCASE NOT NULL DEFAULT '*', FBase YESNO NOT NULL DEFAULT 0, FBudget MONEY,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase)))"},
         {"GLBudgetHist", R"(CREATE TABLE GLBudgetHist (
-    FYear SMALLINT NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FPeriod SMALLINT NOT NULL,
-    FAmount MONEY,
-    CONSTRAINT PrimaryKey PRIMARY KEY (FYear, FAcctID, FPeriod)))"},
+    FYear SMALLINT NOT NULL, FPeriod SMALLINT NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL,
+    FClsID INTEGER NOT NULL DEFAULT 0, FObjID TEXT(20) COLLATE NOCASE NOT NULL DEFAULT '*',
+    FCyID TEXT(6) COLLATE NOCASE NOT NULL DEFAULT '*', FBase YESNO NOT NULL DEFAULT 0, FBudget MONEY,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FYear, FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase)))"},
         {"GLMclData", [] {
              QString cols;
              for (int i = 1; i <= 40; ++i)

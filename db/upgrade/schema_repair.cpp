@@ -146,11 +146,50 @@ Result<void> relayoutTemplateTables(Db& db) {
     return tx.commit();
 }
 
+// Sets made by earlier builds hold the budget tables as placeholders keyed
+// by account and period with one amount FAmount.  They get the budget
+// layout (the balance key); every row is kept as the account row of all
+// currencies, its amount as FBudget, an adjustment where the set had one.
+Result<void> relayoutBudgetTables(Db& db) {
+    for (const char* name : {"GLBudget", "GLBudgetHist"}) {
+        const QString table = QString::fromLatin1(name);
+        if (!db.tableExists(table) || !db.columnExists(table, "FAmount") || db.columnExists(table, "FBudget"))
+            continue;
+        WriteTransaction tx(db);
+        if (!tx.active())
+            return tx.beginError();
+        const QString prev = table + QStringLiteral("_Prev");
+        const bool hist = table == QLatin1String("GLBudgetHist");
+        const bool adjust = db.columnExists(table, "FAdjust");
+        if (auto r = db.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(table, prev)); !r)
+            return r.error();
+        if (auto r = db.execScript(oldTemplateDdl(table)); !r)
+            return r;
+        if (adjust) {
+            if (auto r = db.addColumn(table, ColumnDef{QStringLiteral("FAdjust"), QStringLiteral("MONEY"), false, {}}); !r)
+                return r;
+        }
+        const QString year = hist ? QStringLiteral("FYear, ") : QString();
+        const QString adj = adjust ? QStringLiteral(", FAdjust") : QString();
+        if (auto r = db.exec(QStringLiteral("INSERT INTO %1 (%2FPeriod, FAcctID, FBudget%3) SELECT %2FPeriod, FAcctID, "
+                                            "FAmount%3 FROM %4")
+                                 .arg(table, year, adj, prev));
+            !r)
+            return r.error();
+        if (auto r = db.exec(QStringLiteral("DROP TABLE %1").arg(prev)); !r)
+            return r.error();
+        if (auto r = tx.commit(); !r)
+            return r;
+    }
+    return {};
+}
+
 }  // namespace
 
 void RunSchemaRepair(Db& db) {
     // Older template tables first: the additions below look at them.
     (void)relayoutTemplateTables(db);
+    (void)relayoutBudgetTables(db);
     // What later builds added to the template comes first: the key repairs
     // below may name it.  A set that cannot be written now (another
     // workstation holds it) is completed at a later opening.

@@ -59,5 +59,50 @@ TEST_F(SchemaRepair, RepairsTheOpenSetOnlyWhenOneIsOpen) {
     EXPECT_TRUE(db->indexExists("GLOptions", "GLOptions_PrimaryKey"));
 }
 
+// The budget tables of sets made by earlier builds: placeholders keyed by
+// account and period with one amount.
+constexpr char kBudgetPlaceholders[] = R"(
+CREATE TABLE GLBudget (FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FPeriod SMALLINT NOT NULL, FAmount MONEY,
+    FAdjust MONEY, CONSTRAINT PrimaryKey PRIMARY KEY (FAcctID, FPeriod));
+INSERT INTO GLBudget VALUES ('6602', 3, 1250000, 50000), ('1001', 1, 10000, NULL);
+CREATE TABLE GLBudgetHist (FYear SMALLINT NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL,
+    FPeriod SMALLINT NOT NULL, FAmount MONEY, CONSTRAINT PrimaryKey PRIMARY KEY (FYear, FAcctID, FPeriod));
+INSERT INTO GLBudgetHist VALUES (2023, '6602', 12, 990000);
+)";
+
+TEST_F(SchemaRepair, BudgetPlaceholdersTakeTheBudgetLayoutKeepingTheirRows) {
+    const QString file = newFile("repair.AIS", kBudgetPlaceholders);
+    auto db = open(file);
+
+    db::RunSchemaRepair(*db);
+
+    for (const char* t : {"GLBudget", "GLBudgetHist"}) {
+        EXPECT_FALSE(db->columnExists(t, "FAmount")) << t;
+        for (const char* c : {"FPeriod", "FAcctID", "FClsID", "FObjID", "FCyID", "FBase", "FBudget"})
+            EXPECT_TRUE(db->columnExists(t, c)) << t << "." << c;
+        EXPECT_FALSE(db->tableExists(QString::fromLatin1(t) + "_Prev"));
+    }
+    // The adjustment stays where the set had it; the history had none.
+    EXPECT_TRUE(db->columnExists("GLBudget", "FAdjust"));
+    EXPECT_FALSE(db->columnExists("GLBudgetHist", "FAdjust"));
+    EXPECT_EQ(db->scalar("SELECT group_concat(FPeriod || FAcctID || FClsID || FObjID || FCyID || FBase || ':' || "
+                         "FBudget || ':' || IFNULL(FAdjust, 'null'), ' ') FROM (SELECT * FROM GLBudget ORDER BY FAcctID)")
+                  ->toText(),
+              "110010**0:10000:null 366020**0:1250000:50000");
+    EXPECT_EQ(db->scalar("SELECT FYear || FPeriod || FAcctID || FClsID || FObjID || FCyID || FBase || ':' || FBudget "
+                         "FROM GLBudgetHist")
+                  ->toText(),
+              "2023126602" "0**0:990000");
+    // Keyed by the balance key: one row per item and currency row.
+    EXPECT_TRUE(db->exec("INSERT INTO GLBudget (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, FBudget) "
+                         "VALUES (3, '6602', 1, '001', 'USD', 1, 1)")
+                    .ok());
+    EXPECT_FALSE(db->exec("INSERT INTO GLBudget (FPeriod, FAcctID, FBudget) VALUES (3, '6602', 1)").ok());
+
+    // A second repair leaves the layout as it is.
+    db::RunSchemaRepair(*db);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM GLBudget")->toInt(), 3);
+}
+
 }  // namespace
 }  // namespace qb::test
