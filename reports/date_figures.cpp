@@ -1,0 +1,550 @@
+// RPTDATE: account figures between two dates, from the period balances and
+// the posted entries of the current year.
+#include "common/text_helpers.h"
+#include "db/account_codes.h"
+#include "db/calendar.h"
+#include "reports/formula_figures.h"
+#include "reports/report_functions.h"
+#include "reports/report_lookups.h"
+
+#include <QRegularExpression>
+#include <stdexcept>
+
+namespace qb::reports {
+
+namespace {
+
+bool blank(const QString& s) {
+    return s.trimmed().isEmpty();
+}
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// "yyyy-m-d" (the form the formula wizard writes, whatever the locale); an
+// invalid date for anything else or a day the calendar lacks.
+QDate parseDate(const QString& text) {
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,5})-(\\d{1,2})-(\\d{1,2})\\s*$"));
+    const auto m = form.match(text);
+    if (!m.hasMatch())
+        return {};
+    const int y = m.captured(1).toInt(), mo = m.captured(2).toInt(), d = m.captured(3).toInt();
+    if (y < 1 || y >= 10000)
+        return {};
+    return QDate(y, mo, d);  // invalid for a month above 12 or a day past the month's last
+}
+
+// The movements of posted entries: the currency's own amounts (by side),
+// base amounts and quantities (by side).
+struct Movement {
+    std::int64_t fcy = 0, base = 0;
+    double qty = 0;
+};
+
+constexpr char kMovementColumns[] =
+    "SUM(CASE WHEN IFNULL(FDebit, 0) <> 0 THEN IFNULL(FFcyAmt, 0) ELSE 0 END) - "
+    "SUM(CASE WHEN IFNULL(FDebit, 0) = 0 AND IFNULL(FCredit, 0) <> 0 THEN IFNULL(FFcyAmt, 0) ELSE 0 END), "
+    "SUM(IFNULL(FDebit, 0)) - SUM(IFNULL(FCredit, 0)), "
+    "SUM(CASE WHEN IFNULL(FDebit, 0) <> 0 THEN IFNULL(FQty, 0) ELSE 0 END) - "
+    "SUM(CASE WHEN IFNULL(FDebit, 0) = 0 AND IFNULL(FCredit, 0) <> 0 THEN IFNULL(FQty, 0) ELSE 0 END)";
+
+struct Counted {
+    const ChartAccount* account;
+    std::int32_t cls;
+};
+
+struct DateRequest {
+    DateRequest(Db& d, ReportLookups& lookups, int period, double& n, QString& t)
+        : db(d), l(lookups), reportPeriod(period), number(n), text(t) {}
+    Db& db;
+    ReportLookups& l;
+    int reportPeriod;
+    double& number;
+    QString& text;
+
+    QString acctFrom, acctTo, className, itemFrom, itemTo, dateFrom, dateTo, cy;
+    std::int32_t cls = 0;
+    int type = 9;
+
+    bool refuse(const char* t) {
+        text = u(t);
+        return false;
+    }
+
+    // The movements of one account's posted entries in the periods and
+    // dates given, per item (class 0: one total under "*").
+    Result<QHash<QString, Movement>> movements(const QString& account, std::int32_t c, const QString& periodOp,
+                                               int period, const QString& dateOp, const QDate& date) {
+        QString sql = QStringLiteral("SELECT %1, %2 FROM GLVch WHERE FAcctID = ? AND FPeriod %3 ? AND FDate %4 ? AND "
+                                     "IFNULL(FPosted, 0) <> 0 AND IFNULL(FDeleted, 0) = 0")
+                          .arg(c == 0 ? QStringLiteral("'*'") : QStringLiteral("FObjID"),
+                               QString::fromLatin1(kMovementColumns), periodOp, dateOp);
+        if (c != 0)
+            sql += QStringLiteral(" AND FClsID = ?");
+        if (cy != QLatin1String("*"))
+            sql += QStringLiteral(" AND FCyID = ?");
+        if (c != 0)
+            sql += QStringLiteral(" GROUP BY FObjID");
+        auto q = l.statement(sql);
+        if (!q)
+            return q.error();
+        Query& st = **q;
+        int i = 1;
+        st.bind(i++, account);
+        st.bind(i++, period);
+        st.bind(i++, date);
+        if (c != 0)
+            st.bind(i++, c);
+        if (cy != QLatin1String("*"))
+            st.bind(i++, cy);
+        QHash<QString, Movement> out;
+        auto r = st.forEach([&] {
+            if (st.isNull(1) && st.isNull(2))
+                return;  // no entries: the aggregate row of nothing
+            out.insert(st.getText(0).toUpper(), Movement{st.getMoney(1).raw(), st.getMoney(2).raw(), st.getDouble(3)});
+        });
+        st.reset();
+        if (!r)
+            return r.error();
+        return out;
+    }
+
+    bool parse(const QString& params) {
+        const QStringList parts = params.split(u',');
+        QString accountPart = parts.value(0);
+        if (parts.size() >= 2)
+            className = parts.size() >= 3 ? common::TrimBlanks(parts[1]) : parts[1];
+        QString dates, data;
+        if (parts.size() >= 4) {
+            common::SplitAtColon(parts[2], itemFrom, itemTo);
+            dates = parts[3];
+        }
+        if (parts.size() >= 5)
+            data = parts[4].trimmed();
+        common::SplitAtColon(accountPart, acctFrom, acctTo);
+        common::SplitAtColon(dates, dateFrom, dateTo);
+        if (blank(dateFrom))
+            return refuse(FunctionText::NoDate);
+        if (blank(dateTo))
+            dateTo = dateFrom;
+
+        // The data part: [$]currency[.type][@(year,period)].
+        if (data.startsWith(u'$'))
+            data = data.mid(1);
+        QString periodPart;
+        if (const qsizetype at = data.indexOf(u'@'); at >= 0) {
+            periodPart = data.mid(at + 1).trimmed();
+            data = data.left(at);
+        }
+        QString code;
+        if (const qsizetype dot = data.indexOf(u'.'); dot >= 0) {
+            cy = data.left(dot).trimmed();
+            code = data.mid(dot + 1).trimmed();
+        } else {
+            cy = data.trimmed();
+            code = cy;
+        }
+        type = blank(code) ? 9 : ValueTypeOfCode(code);
+        if (blank(cy))
+            cy = QStringLiteral("*");
+        int year = 0, period = reportPeriod;
+        if (!periodPart.isEmpty()) {
+            QString inner = periodPart;
+            if (inner.startsWith(u'('))
+                inner = inner.mid(1, inner.size() - 2);
+            const qsizetype comma = inner.indexOf(u',');
+            if (comma >= 0) {
+                year = inner.left(comma).trimmed().toInt();
+                period = inner.mid(comma + 1).trimmed().toInt();
+            } else {
+                period = inner.trimmed().toInt();
+            }
+        }
+        // The data part's period is only checked: the dates choose the rows.
+        year = FormulaYear(year, l.currentYear());
+        if (period < 1)
+            period += reportPeriod;
+        if (period > l.periodsInYear())
+            return refuse(FunctionText::BadPeriod);
+        return true;
+    }
+
+    bool checkAccounts() {
+        const auto& accounts = l.accounts();
+        const int start = blank(acctFrom) ? 0 : l.lowerBound(acctFrom);
+        const QString toKey = blank(acctTo) ? QString() : acctTo.toUpper();
+        if (!blank(className)) {
+            if (!blank(acctFrom) && l.accountIndex(acctFrom) < 0)
+                return refuse(FunctionText::NoAccount);
+            bool keeps = false;
+            for (size_t i = size_t(start); i < accounts.size() && !keeps; ++i) {
+                const ChartAccount& a = accounts[i];
+                if (!toKey.isEmpty() && a.key > toKey && !a.key.startsWith(toKey))
+                    break;
+                keeps = a.detail && (a.multiClass || a.classId != 0);
+            }
+            if (!keeps)
+                return refuse(FunctionText::NoItemsKept);
+        }
+        if (!l.findItemClassByName(className, cls))
+            return refuse(FunctionText::BadClass);
+        if (cls != 0) {
+            if (!blank(acctFrom) && l.accountIndex(acctFrom) < 0)
+                return refuse(FunctionText::NoAccount);
+            bool kept = false;
+            for (size_t i = size_t(start); !toKey.isEmpty() && i < accounts.size() && accounts[i].key <= toKey && !kept;
+                 ++i) {
+                const ChartAccount& a = accounts[i];
+                kept = a.detail && (a.classId == cls || (a.multiClass && cls <= 3 && a.keepsClass(cls)));
+            }
+            if (!kept)
+                return refuse(FunctionText::ClassNotKept);
+        }
+        return true;
+    }
+
+    Result<bool> checkItems() {
+        for (const QString* end : {&itemFrom, &itemTo}) {
+            if (blank(*end))
+                continue;
+            if (cls == 0)
+                return refuse(FunctionText::BadItem);
+            auto exists = l.itemExists(cls, *end);
+            if (!exists)
+                return exists.error();
+            if (!*exists)
+                return refuse(FunctionText::BadItem);
+        }
+        if (!blank(itemFrom) && !blank(itemTo) && itemFrom.toUpper() > itemTo.toUpper())
+            std::swap(itemFrom, itemTo);
+        if (cls != 0) {
+            auto items = l.items(cls);
+            if (!items)
+                return items.error();
+            if ((*items)->codes.empty())
+                return refuse(FunctionText::ClassWithoutItems);
+        }
+        return true;
+    }
+
+    // The type refusals, at the first row met.
+    bool refusedType(const QDate& d1, const QDate& d2) {
+        switch (type) {
+        case 15: return !refuse(FunctionText::DateBudget);
+        case 13: return !refuse(FunctionText::DatePnl);
+        case 28: return !refuse(FunctionText::DateBasePnl);
+        case 14: return !refuse(FunctionText::DatePnlYtd);
+        case 29: return !refuse(FunctionText::DateBasePnlYtd);
+        case 34:
+        case 35: return !refuse(FunctionText::DateQtyYtd);
+        case 7: case 8: case 22: case 23:
+            if (d1 != d2)
+                return !refuse(FunctionText::YtdOverDates);
+            return false;
+        default: return false;
+        }
+    }
+
+    Result<bool> run(const QString& params) {
+        if (!parse(params) || !checkAccounts())
+            return false;
+        auto items = checkItems();
+        if (!items || !*items)
+            return items;
+        QDate d1 = parseDate(dateFrom), d2 = parseDate(dateTo);
+        if (!d1.isValid() || !d2.isValid())
+            return refuse(FunctionText::BadDate);
+        if (d2 < d1)
+            std::swap(d1, d2);
+        const int n = l.periodsInYear();
+        const int p1 = db::PeriodOfDate(db, d1), p2 = db::PeriodOfDate(db, d2);
+        const bool d1Current = p1 >= 1 && p1 <= n, d2Current = p2 >= 1 && p2 <= n;
+
+        const auto& accounts = l.accounts();
+        const int start = blank(acctFrom) ? 0 : l.lowerBound(acctFrom);
+        const bool credit = size_t(start) < accounts.size() && accounts[size_t(start)].credit;
+        const QString toKey = blank(acctTo) ? QString() : acctTo.toUpper();
+        const bool sides = type == 2 || type == 3 || type == 10 || type == 11 || type == 17 || type == 18 ||
+                           type == 25 || type == 26;
+        const bool qty = type >= 31 && type <= 36;
+        const bool ytd = type == 7 || type == 8 || type == 22 || type == 23;
+        const bool foreign = cy != QLatin1String("*") && cy.compare(l.baseCurrency(), Qt::CaseInsensitive) != 0;
+
+        // The accounts counted and their class.
+        std::vector<Counted> counted;
+        if (cls != 0 || sides || qty) {
+            for (size_t i = size_t(start); i < accounts.size(); ++i) {
+                const ChartAccount& a = accounts[i];
+                if (!toKey.isEmpty() && a.key > toKey && !a.key.startsWith(toKey))
+                    break;
+                if (a.detail)
+                    counted.push_back({&a, sides ? a.classId : cls});
+            }
+        } else if (ytd) {
+            QString parent;
+            if (!blank(acctFrom))
+                parent = db::ParentAccountCode(acctFrom).toUpper();
+            else if (!blank(acctTo))
+                parent = db::ParentAccountCode(acctTo).toUpper();
+            for (size_t i = size_t(start); i < accounts.size(); ++i) {
+                const ChartAccount& a = accounts[i];
+                if (!toKey.isEmpty() && a.key > toKey)
+                    break;
+                if (a.parent == parent)
+                    counted.push_back({&a, 0});
+            }
+        } else {
+            // A blank first account, or any other range: the detail accounts
+            // up to AcctTo and beneath it, each on its account total.
+            for (size_t i = size_t(start); i < accounts.size(); ++i) {
+                const ChartAccount& a = accounts[i];
+                if (!toKey.isEmpty() && a.key > toKey && !a.key.startsWith(toKey))
+                    break;
+                if (a.detail)
+                    counted.push_back({&a, 0});
+            }
+        }
+
+        Money total;
+        bool first = true;
+        const QString fromItem = itemFrom.toUpper(), toItem = itemTo.toUpper();
+        FigureReader reader(l, l.currentYear(), false, cy, type >= 16 && type <= 27 && foreign);
+        if (!counted.empty())
+            reader.setAccountBounds(counted.front().account->key, counted.back().account->key);
+        for (const Counted& c : counted) {
+            std::vector<QString> rows;
+            if (c.cls == 0) {
+                rows.push_back(QStringLiteral("*"));
+            } else {
+                auto list = l.items(c.cls);
+                if (!list)
+                    return list.error();
+                for (size_t k = 0; k < (*list)->keys.size(); ++k) {
+                    const QString& key = (*list)->keys[k];
+                    if ((fromItem.isEmpty() || key >= fromItem) && (toItem.isEmpty() || key <= toItem))
+                        rows.push_back((*list)->codes[k]);
+                }
+                if (rows.empty())
+                    continue;
+            }
+            if (first) {
+                first = false;
+                if (refusedType(d1, d2))
+                    return false;
+                if (type == 5 || type == 6 || type == 20 || type == 21 || type == 32 || type == 33) {
+                    auto amount = amountGroup(c, d1, d2, foreign);
+                    if (!amount)
+                        return amount.error();
+                    number = amount->toDouble();
+                    return true;
+                }
+            }
+            auto add = rowsFigure(reader, c.account, c.cls, rows, d1, d2, p1, p2, d1Current, d2Current, foreign);
+            if (!add)
+                return add.error();
+            total += *add;
+        }
+        if ((type == 1 || type == 9 || type == 16 || type == 24) && credit)
+            total = -total;
+        number = total.toDouble();
+        return true;
+    }
+
+    // The opening, closing and year-to-date figures of an account's rows.
+    Result<Money> rowsFigure(FigureReader& reader, const ChartAccount* a, std::int32_t c, const std::vector<QString>& rows,
+                             const QDate& d1, const QDate& d2, int p1, int p2, bool d1Current, bool d2Current,
+                             bool foreign) {
+        const bool opening = (type >= 1 && type <= 4) || (type >= 16 && type <= 19) || type == 31;
+        const bool closing = (type >= 9 && type <= 12) || (type >= 24 && type <= 27) || type == 36;
+        const bool ytd = type == 7 || type == 8 || type == 22 || type == 23;
+        const bool qty = type == 31 || type == 36;
+        const bool baseMovement = type >= 16;  // the twins move in base currency
+        Money sum;
+        auto movementOf = [&](const Movement& m) -> Money {
+            if (qty)
+                return Money::fromDouble(m.qty, Money::Decimals, Rounding::HalfAwayFromZero).value_or(Money());
+            return Money::fromRaw(foreign && !baseMovement ? m.fcy : m.base);
+        };
+        auto clip = [&](Money v) {
+            if (type == 2 || type == 17 || type == 10 || type == 25)
+                return v.raw() > 0 ? v : Money();
+            if (type == 3 || type == 18 || type == 11 || type == 26)
+                return v.raw() < 0 ? -v : Money();
+            return v;
+        };
+        if (opening) {
+            if (!d1Current)
+                return sum;
+            auto moves = movements(a->code, c, QStringLiteral("="), p1, QStringLiteral("<"), d1);
+            if (!moves)
+                return moves.error();
+            for (const QString& item : rows) {
+                auto row = reader.find(qty ? FigureSource::Quantities : FigureSource::Balances, a->code, c, item, p1);
+                if (!row)
+                    return row.error();
+                if (!*row)
+                    continue;
+                Money v = qty ? Money::fromDouble((*row)->qty[0], Money::Decimals, Rounding::HalfAwayFromZero)
+                                    .value_or(Money())
+                              : Money::fromRaw((*row)->money[0]);
+                v += movementOf(moves->value(item.toUpper()));
+                sum += clip(v);
+            }
+            return sum;
+        }
+        if (closing) {
+            if (!d2Current || !a->detail)
+                return sum;
+            auto moves = movements(a->code, c, QStringLiteral("<="), p2, QStringLiteral(">"), d2);
+            if (!moves)
+                return moves.error();
+            for (const QString& item : rows) {
+                auto row = reader.find(qty ? FigureSource::Quantities : FigureSource::Balances, a->code, c, item, p2);
+                if (!row)
+                    return row.error();
+                if (!*row)
+                    continue;
+                Money v = qty ? Money::fromDouble((*row)->qty[5], Money::Decimals, Rounding::HalfAwayFromZero)
+                                    .value_or(Money())
+                              : Money::fromRaw((*row)->money[5]);
+                v -= movementOf(moves->value(item.toUpper()));
+                sum += clip(v);
+            }
+            return sum;
+        }
+        if (ytd) {
+            // The date's own year: the current year's rows, or its year's
+            // history.
+            int year = l.currentYear(), period = p1;
+            MoveIntoYear(year, period, l.periodsInYear());
+            if (period > l.periodsInYear()) {
+                year += (period - 1) / l.periodsInYear();
+                period = (period - 1) % l.periodsInYear() + 1;
+            }
+            FigureReader yearReader(l, year, false, cy, (type == 22 || type == 23) && foreign);
+            yearReader.setAccountBounds(a->code, a->code);
+            const int column = (type == 7 || type == 22) ? 3 : 4;
+            for (const QString& item : rows) {
+                for (int p = period; p >= 1; --p) {
+                    auto row = yearReader.find(FigureSource::Balances, a->code, c, item, p);
+                    if (!row)
+                        return row.error();
+                    if (*row) {
+                        sum += Money::fromRaw((*row)->money[size_t(column)]);
+                        break;
+                    }
+                }
+            }
+            return sum;
+        }
+        return sum;
+    }
+
+    // The debit or credit amounts of the whole range in one query.
+    Result<Money> amountGroup(const Counted& firstCounted, const QDate& d1, const QDate& d2, bool foreign) {
+        QString sql = QStringLiteral(
+            "SELECT SUM(IFNULL(FFcyAmt, 0)), SUM(IFNULL(FDebit, 0)), SUM(IFNULL(FCredit, 0)), SUM(IFNULL(FQty, 0)) "
+            "FROM GLVch WHERE FDate >= ? AND FDate <= ?");
+        Params params{d1, d2};
+        if (!blank(acctFrom)) {
+            sql += QStringLiteral(" AND FAcctID >= ?");
+            params.push_back(acctFrom);
+        }
+        if (!blank(acctTo)) {
+            const int to = l.accountIndex(acctTo);
+            const auto& accounts = l.accounts();
+            if (to >= 0 && accounts[size_t(to)].detail) {
+                sql += QStringLiteral(" AND FAcctID <= ?");
+                params.push_back(acctTo);
+            } else {
+                const QString toKey = acctTo.toUpper();
+                size_t i = size_t(l.lowerBound(acctTo));
+                while (i < accounts.size() && accounts[i].key.startsWith(toKey))
+                    ++i;
+                if (i < accounts.size()) {
+                    sql += QStringLiteral(" AND FAcctID < ?");
+                    params.push_back(accounts[i].code);
+                }
+            }
+        }
+        const char* itemColumn = nullptr;
+        if (firstCounted.account->multiClass) {
+            itemColumn = cls == 1 ? "FCustID" : cls == 2 ? "FDeptID" : cls == 3 ? "FEmplID" : nullptr;
+        } else {
+            if (cls != 0) {
+                sql += QStringLiteral(" AND FClsID = ?");
+                params.emplace_back(std::int64_t(cls));
+            }
+            itemColumn = "FObjID";
+        }
+        if (itemColumn && !blank(itemFrom)) {
+            sql += QStringLiteral(" AND %1 >= ?").arg(QLatin1String(itemColumn));
+            params.push_back(itemFrom);
+        }
+        if (itemColumn && !blank(itemTo)) {
+            sql += QStringLiteral(" AND %1 <= ?").arg(QLatin1String(itemColumn));
+            params.push_back(itemTo);
+        }
+        if (cy != QLatin1String("*")) {
+            sql += QStringLiteral(" AND FCyID = ?");
+            params.push_back(cy);
+        }
+        if (type == 5 || type == 32)
+            sql += QStringLiteral(" AND IFNULL(FDebit, 0) <> 0");
+        if (type == 6 || type == 33)
+            sql += QStringLiteral(" AND IFNULL(FCredit, 0) <> 0");
+        sql += QStringLiteral(" AND IFNULL(FPosted, 0) <> 0 AND IFNULL(FDeleted, 0) = 0");
+        auto q = l.statement(sql);
+        if (!q)
+            return q.error();
+        Query& st = **q;
+        st.bindAll(params);
+        auto row = st.next();
+        if (!row)
+            return row.error();
+        Money v;
+        if (*row) {
+            switch (type) {
+            case 5: v = foreign ? st.getMoney(0) : st.getMoney(1); break;
+            case 6: v = foreign ? st.getMoney(0) : st.getMoney(2); break;
+            case 20: v = st.getMoney(1); break;
+            case 21: v = st.getMoney(2); break;
+            default:
+                v = Money::fromDouble(st.isNull(3) ? 0.0 : st.getDouble(3), Money::Decimals,
+                                      Rounding::HalfAwayFromZero)
+                        .value_or(Money());
+                break;
+            }
+        }
+        st.reset();
+        return v;
+    }
+};
+
+}  // namespace
+
+void RequestAcctDataByDate(Db& db, int reportPeriod, const QString& params, double& number, QString& text) {
+    LookupsUse l(db);
+    if (auto r = l->refresh(); !r) {
+        text = QString::fromUtf8(kReadFailedText);
+        return;
+    }
+    double result = number;
+    QString answer = text;
+    DateRequest req(db, *l, reportPeriod, result, answer);
+    try {
+        auto done = req.run(params);
+        if (!done) {
+            text = QString::fromUtf8(kReadFailedText);
+            return;
+        }
+    } catch (const std::overflow_error&) {
+        text = QStringLiteral("#溢出");
+        return;
+    }
+    number = result;
+    text = answer;
+}
+
+}  // namespace qb::reports
