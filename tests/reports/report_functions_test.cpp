@@ -1,0 +1,208 @@
+// RPTDATE, MATCHCHR and the item property functions on a set made by the
+// program: their refusals in order, posted entries only, patterns, and
+// values that reach SQL only as bound values.
+
+#include "tests/reports/formula_fixture.h"
+
+#include "reports/report_functions.h"
+
+#include <QFile>
+
+namespace qb::test {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+struct Reply {
+    double number = -1;
+    QString text;
+};
+
+class ReportFunctions : public FormulaFixture {
+protected:
+    Reply byDate(const QString& params, int reportPeriod = 1) {
+        Reply r;
+        reports::RequestAcctDataByDate(*db, reportPeriod, params, r.number, r.text);
+        return r;
+    }
+    Reply byMatch(const QString& params, int reportPeriod = 1) {
+        Reply r;
+        reports::RequestAcctDataByMatchChr(*db, reportPeriod, params, r.number, r.text);
+        return r;
+    }
+    Reply property(const QString& name, const QString& params) {
+        Reply r;
+        r.number = 0;
+        reports::RequestItemProperty(*db, name, params, r.number, r.text);
+        return r;
+    }
+};
+
+TEST_F(ReportFunctions, RptDateCombinesBalancesWithPostedEntriesOfTheDays) {
+    // 1001 in January: opening 800, credit 200 on the 20th (posted), debit 30
+    // on the 5th and credit 40 on the 25th (posted), debit 7 on the 10th
+    // left unposted.
+    importEntries({u("1,记,8,0,2024-01-05,1001,30,0,a"), u("1,记,8,1,2024-01-05,6001,0,30,a"),
+                   u("1,记,9,0,2024-01-25,1001,0,40,b"), u("1,记,9,1,2024-01-25,6001,40,0,b")});
+    post();
+    importEntries({u("1,记,10,0,2024-01-10,1001,7,0,c"), u("1,记,10,1,2024-01-10,6001,0,7,c")});
+    struct Case {
+        const char* name;
+        const char* params;
+        const char* text;
+        double number;
+    };
+    const Case cases[] = {
+        {"closing_by_default_on_the_first", "1001,,,2024-1-1", "", 800},
+        {"opening_on_the_sixteenth", "1001,,,2024-1-16,.C", "", 830},
+        {"closing_on_the_last_day", "1001,,,2024-1-31,.Y", "", 590},
+        {"closing_on_the_twentieth", "1001,,,2024-1-20", "", 630},
+        {"debits_between", "1001,,,2024-1-5:2024-1-20,.JF", "", 30},
+        {"dates_either_way", "1001,,,2024-1-20:2024-1-5,.DF", "", 200},
+        {"credit_account_by_direction", "2202,,,2024-1-31", "", 800},
+        {"credit_side_without_direction", "220201:220202,,,2024-1-31,.DY", "", 800},
+        {"customers_between", "1122,客户,001:002,2024-1-1:2024-1-31,.JF", "", 150},
+        {"closing_of_last_year_is_nothing", "1001,,,2023-12-31", "", 0},
+        {"ytd_of_the_days_period", "1122,,,2024-1-9,.JL", "", 150},
+        {"sixth_argument_ignored", "1001,,,2024-1-1,,xyz", "", 800},
+        {"no_date", "1001,,,,.Y", "#按时间段取数要有日期参数", -1},
+        {"ytd_over_two_dates", "1001,,,2024-1-1:2024-1-9,.JL", "#求本年累计不能跨日期", -1},
+        {"no_such_day", "1001,,,2024-2-30", "#日期错", -1},
+        {"no_such_month", "1001,,,2024-13-1", "#日期错", -1},
+        {"budget_refused", "1001,,,2024-1-1,.B", "#按日期(段)不能取科目预算数！", -1},
+        {"pnl_refused", "6602,,,2024-1-1,.SY", "#按日期(段)不能取损益科目实际发生额！", -1},
+        {"qty_ytd_refused", "1001,,,2024-1-1,.QJL", "#日期段取数不能求本年累计", -1},
+        {"period_above_the_year", "1001,,,2024-1-1,.Y@(13)", "#期间错", -1},
+        {"class_unknown", "1122,无此类,,2024-1-1", "#核算项目类别非法", -1},
+        {"class_over_accounts_without_items", "1001,客户,,2024-1-1", "#科目未下设核算项目", -1},
+        {"no_account_with_a_class", "9999,客户,,2024-1-1", "#科目不存在", -1},
+        {"no_such_item", "1122,客户,999,2024-1-1", "#核算项目代码非法", -1},
+    };
+    for (const Case& c : cases) {
+        const Reply r = byDate(u(c.params));
+        EXPECT_EQ(r.text, u(c.text)) << c.name;
+        EXPECT_DOUBLE_EQ(r.number, c.number) << c.name;
+    }
+}
+
+TEST_F(ReportFunctions, RptDateCodesAreBoundValues) {
+    const QString before = db->scalar("SELECT group_concat(FAcctID || FEndBal, ' ') FROM GLBal")->toText();
+    for (const char* params : {"1001' OR '1'='1,,,2024-1-1:2024-1-31,.JF", "1001');DROP TABLE GLBal;--,,,2024-1-1",
+                               "1122,客户,0' OR FObjID<>'',2024-1-1:2024-1-31,.JF"}) {
+        const Reply r = byDate(u(params));
+        EXPECT_TRUE(r.text.isEmpty() || r.text.startsWith(u'#')) << params;
+        if (r.text.isEmpty()) {
+            EXPECT_DOUBLE_EQ(r.number, 0) << params << ": a code holding a quote matches nothing";
+        }
+    }
+    EXPECT_EQ(db->scalar("SELECT group_concat(FAcctID || FEndBal, ' ') FROM GLBal")->toText(), before);
+}
+
+TEST_F(ReportFunctions, MatchChrOverPatterns) {
+    struct Case {
+        const char* name;
+        const char* params;
+        const char* text;
+        double number;
+    };
+    const Case cases[] = {
+        // 66## lists 6601 .. 6604, never the six-character 660201.
+        {"pattern_of_one_level", "66##,,,.SY", "", 200},
+        {"pattern_of_sub_accounts", "6602##,,,.SY", "", 200},
+        {"customers_by_pattern_closing_by_default", "1122,客户,00#,", "", 150},
+        {"customer_debits_by_pattern", "1122,客户,00#,.JF", "", 150},
+        {"credit_side_of_sub_accounts", "2202##,,,.DY", "", 800},
+        {"last_years_period", "2202,,,.Y@(-1,12)", "#请设置通配符（“#”）", -1},
+        {"last_year_by_pattern", "22##,,,.AY@(-1,12)", "", -800},
+        {"no_wildcard", "6601:6602,,,", "#请设置通配符（“#”）", -1},
+        {"space_in_pattern", "6 ##,,,", "#科目错", -1},
+        {"chinese_in_pattern", "6费##,,,", "#科目错", -1},
+        {"pattern_with_a_range", "66##:6699,,,", "#通配符取数不允许有科目起止范围！", -1},
+        {"no_item_fits", "1122,客户,9##,", "#核算项目匹配数为0", -1},
+        {"no_account_fits", "99##,,,", "#科目匹配数为0", -1},
+        {"unknown_class", "1122,无此类,00#,", "#核算项目类别错", -1},
+        {"class_without_an_account", ",客户,00#,", "#核算项目类别错", -1},
+        {"period_above_the_year", "66##,,,.SY@13", "#期间错", -1},
+    };
+    for (const Case& c : cases) {
+        const Reply r = byMatch(u(c.params));
+        EXPECT_EQ(r.text, u(c.text)) << c.name;
+        EXPECT_DOUBLE_EQ(r.number, c.number) << c.name;
+    }
+}
+
+class ItemProperties : public ReportFunctions {
+protected:
+    void SetUp() override {
+        ReportFunctions::SetUp();
+        if (HasFailure())
+            return;
+        // A user class with its property table and three items, and the
+        // account that keeps it, as the class, item and account editors
+        // store them (until they are on the main line).
+        for (const char* sql : {
+                 "INSERT INTO GLCls (FClsID, FClsName, FObjTableName, FQtyAux) VALUES (4, '项目', 'Cstm_004', 0)",
+                 "CREATE TABLE \"Cstm_004\" (FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL, "
+                 "\"开工日期\" DATE, \"地点\" TEXT(40), \"预算\" DOUBLE, CONSTRAINT PrimaryKey PRIMARY KEY (FClsID, FObjID))",
+                 "INSERT INTO GLObj (FClsID, FObjID, FObjName, FLevel, FDetail, FDeleted) VALUES (4, '*', '项目小计', 0, 0, 0)",
+                 "UPDATE GLAcct SET FClsID = 4, FMutiCls = 0 WHERE FAcctID = '1221'"})
+            ASSERT_TRUE(db->exec(u(sql)).ok()) << sql;
+        struct Item {
+            const char* code;
+            QDate start;
+            const char* place;
+            double budget;
+        };
+        const Item items[] = {{"001", QDate(2005, 3, 1), "北京", 100.5},
+                              {"002", QDate(), "", 20},
+                              {"003", QDate(2006, 1, 2), "上海", 0.25}};
+        for (const Item& i : items) {
+            ASSERT_TRUE(db->exec("INSERT INTO GLObj (FClsID, FObjID, FObjName, FParentID, FLevel, FDetail, FDeleted) "
+                                 "VALUES (4, ?, ?, '*', 1, 1, 0)",
+                                 {QString::fromLatin1(i.code), QString::fromLatin1(i.code)})
+                            .ok());
+            ASSERT_TRUE(db->exec("INSERT INTO Cstm_004 VALUES (4, ?, ?, ?, ?)",
+                                 {QString::fromLatin1(i.code), i.start.isValid() ? Value(i.start) : Value::null(),
+                                  u(i.place), i.budget})
+                            .ok());
+        }
+    }
+};
+
+TEST_F(ItemProperties, PropertiesOfItemsAndTheirRefusals) {
+    struct Case {
+        const char* name;
+        const char* function;
+        const char* params;
+        const char* text;
+        double number;
+    };
+    const Case cases[] = {
+        {"date_property", "PA", "1221,项目,001", "2005-03-01", 0},
+        {"dates_joined", "PA", "1221,项目,001:003", "2005-03-01 2006-01-02", 0},
+        {"texts_joined_without_empty_ones", "PB", "1221,项目,001:003", "北京 上海", 0},
+        {"numbers_added", "PC", "1221,项目,001:003", "", 120.75},
+        {"range_swapped", "PC", "1221,项目,003:002", "", 20.25},
+        {"beyond_the_properties", "PD", "1221,项目,001", "#核算项目属性值超出范围", 0},
+        {"after_pt", "PU", "1221,项目,001", "#函数定义错误", 0},
+        {"lower_case_name", "pa", "1221,项目,001", "#函数定义错误", 0},
+        {"without_a_class", "PA", "1221", "#取核算项目属性值要求有相应的核算项目", 0},
+        {"item_without_a_class", "PA", "1221,,001", "#核算项目代码非法", 0},
+        {"unknown_class_before_the_name", "PU", "1221,无此类,001", "#核算项目类别非法", 0},
+        {"class_not_kept", "PA", "1122,项目,001", "#科目与核算项目类别不对应", 0},
+        {"account_without_items", "PA", "1001,项目,001", "#科目未下设核算项目", 0},
+        {"no_such_account", "PA", "9999,项目,001", "#科目不存在", 0},
+        {"no_such_item", "PA", "1221,项目,999", "#核算项目代码非法", 0},
+        {"class_without_a_table", "PA", "1122,客户,001", "#无对应的核算项目类别", 0},
+    };
+    for (const Case& c : cases) {
+        const Reply r = property(QString::fromLatin1(c.function), u(c.params));
+        EXPECT_EQ(r.text, u(c.text)) << c.name;
+        EXPECT_DOUBLE_EQ(r.number, c.number) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace qb::test
