@@ -79,6 +79,7 @@ void Run(benchmark::State& state, bool simulate, bool wholeCopies) {
     }
     state.counters["formulas"] = double(formulas.size());
     state.counters["errors"] = errors;
+    state.counters["sum"] = total;  // the same with whole and range copies
     state.counters["peak_MB"] = bench::peakMegabytes();
 }
 

@@ -78,25 +78,53 @@ Result<void> readPlan(ReportLookups& l, ReportLookups::Simulation& sim) {
     return {};
 }
 
-Result<void> copyTables(Db& db, bool whole, const QString& from, const QString& to) {
+// The first account code after `to` and its sub-accounts in the chart, ""
+// when none follows.
+QString codeAfter(const ReportLookups& l, const QString& to) {
+    const auto& accounts = l.accounts();
+    const QString key = to.toUpper();
+    size_t i = size_t(l.lowerBound(to));
+    while (i < accounts.size() && (accounts[i].key <= key || accounts[i].key.startsWith(key)))
+        ++i;
+    return i < accounts.size() ? accounts[i].code : QString();
+}
+
+// Empties the copies (made once per connection) and fills them from the
+// set's tables: every row, or the rows of the range.  The range is read
+// period by period on the tables' keys (period, account).
+Result<void> copyTables(ReportLookups& l, bool whole, const QString& from, const QString& to) {
+    Db& db = l.db();
     QString where;
     Params params;
-    if (!whole && !blank(from)) {
-        where += QStringLiteral(" AND FAcctID >= ?");
-        params.push_back(from);
-    }
-    if (!whole && !blank(to)) {
-        where += QStringLiteral(" AND (FAcctID <= ? OR substr(FAcctID, 1, length(?)) = ? COLLATE NOCASE)");
-        params.insert(params.end(), {to, to, to});
+    if (!whole) {
+        QStringList periods;
+        for (int p = 1; p <= std::max(l.periodsInYear(), 1); ++p)
+            periods << QString::number(p);
+        where = QStringLiteral(" WHERE FPeriod IN (%1)").arg(periods.join(QLatin1Char(',')));
+        if (!blank(from)) {
+            where += QStringLiteral(" AND FAcctID >= ?");
+            params.push_back(from);
+        }
+        const QString after = blank(to) ? QString() : codeAfter(l, to);
+        if (!after.isEmpty()) {
+            where += QStringLiteral(" AND FAcctID < ?");
+            params.push_back(after);
+        }
     }
     for (int i = 0; i < 3; ++i) {
         const QString name = QString::fromLatin1(kCopyNames[i]);
-        if (auto r = db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.") + name); !r)
+        auto made = db.scalar(QStringLiteral("SELECT count(*) FROM temp.sqlite_master WHERE type = 'table' AND name = ?"),
+                              {name});
+        if (!made)
+            return made.error();
+        if (made->toInt() == 0) {
+            if (auto r = db.exec(QString::fromLatin1(kCopyDdl[i])); !r)
+                return r.error();
+        } else if (auto r = db.exec(QStringLiteral("DELETE FROM temp.") + name); !r) {
             return r.error();
-        if (auto r = db.exec(QString::fromLatin1(kCopyDdl[i])); !r)
-            return r.error();
+        }
         const QString columns = QString::fromLatin1(kCopyColumns[i]);
-        if (auto r = db.exec(QStringLiteral("INSERT INTO temp.%1 (%2) SELECT %2 FROM main.%3 WHERE 1%4")
+        if (auto r = db.exec(QStringLiteral("INSERT INTO temp.%1 (%2) SELECT %2 FROM main.%3%4")
                                  .arg(name, columns, QString::fromLatin1(kSources[i]), where),
                              params);
             !r)
@@ -127,7 +155,10 @@ bool InSimulationRange(const QString& account, const QString& from, const QStrin
 Result<void> PrepareSimulation(ReportLookups& l, bool whole, const QString& from, const QString& to) {
     ReportLookups::Simulation& sim = l.simulation();
     const QString f = from.trimmed().toUpper(), t = to.trimmed().toUpper();
-    if (sim.plan && sim.copied && (sim.whole || (!whole && sim.from == f && sim.to == t)))
+    // Copies of a range hold every range within it.
+    const bool covered = sim.whole || (!whole && (sim.from.isEmpty() || (!f.isEmpty() && f >= sim.from)) &&
+                                       (sim.to.isEmpty() || (!t.isEmpty() && (t <= sim.to || t.startsWith(sim.to)))));
+    if (sim.plan && sim.copied && covered)
         return {};
     if (!sim.plan) {
         if (auto r = readPlan(l, sim); !r)
@@ -140,7 +171,7 @@ Result<void> PrepareSimulation(ReportLookups& l, bool whole, const QString& from
     if (auto r = db.exec(QStringLiteral("SAVEPOINT rpt_simulation")); !r)
         return r.error();
     auto written = [&]() -> Result<void> {
-        if (auto r = copyTables(db, whole, f, t); !r)
+        if (auto r = copyTables(l, whole, f, t); !r)
             return r;
         period::PlanTarget target;
         target.balances = QString::fromLatin1(kSimBalances);
