@@ -130,8 +130,36 @@ dlgReportGuide::dlgReportGuide(Db& db, QWidget* parent) : QDialog(parent), m_db(
     for (int page = 0; page < 2; ++page)
         connect(m_cls[size_t(page)], &QComboBox::currentIndexChanged, this, [this, page] { classChanged(page); });
 
+    // The formula box's selection, kept while the box has no focus (a line
+    // edit drops it when the focus leaves).
+    auto keep = [this] {
+        if (m_formula->hasSelectedText())
+            m_keptSelection = {m_formula->selectionStart(), int(m_formula->selectedText().size())};
+        else if (m_formula->hasFocus())
+            m_keptSelection = {m_formula->cursorPosition(), 0};
+    };
+    connect(m_formula, &QLineEdit::selectionChanged, this, keep);
+    connect(m_formula, &QLineEdit::cursorPositionChanged, this, keep);
+    connect(m_formula, &QLineEdit::textChanged, this, [this] {
+        if (!m_formula->hasSelectedText())
+            m_keptSelection = {m_formula->cursorPosition(), 0};
+    });
+    // Tab runs through each page in reading order.
+    auto chain = [](std::initializer_list<QWidget*> widgets) {
+        const QWidget* previous = nullptr;
+        for (QWidget* w : widgets) {
+            if (previous)
+                QWidget::setTabOrder(const_cast<QWidget*>(previous), w);
+            previous = w;
+        }
+    };
+    chain({m_acct[0], m_acct[1], m_cls[0], m_obj[0], m_obj[1], m_cy[0], m_param[0], m_year, m_period, m_apply[0],
+           m_clear[0]});
+    chain({m_acct[2], m_acct[3], m_cls[1], m_obj[2], m_obj[3], m_cy[1], m_param[1], m_date[0], m_date[1], m_apply[3],
+           m_clear[3]});
+
     fillLists();
-    common::PrepareForm(this, common::FormFlags::Dialog);
+    common::PrepareForm(this, common::FormFlags::Dialog | common::FormFlags::DateOrder);
 }
 
 dlgReportGuide::~dlgReportGuide() = default;
@@ -397,6 +425,16 @@ void dlgReportGuide::setAutoTransMode() {
 }
 
 void dlgReportGuide::insertPiece(const QString& piece) {
+    // A line edit drops its selection when it loses the focus; the piece
+    // goes over the selection the box had then (the caller's whole formula
+    // until the user clicks into the box).
+    if (!m_formula->hasFocus() && m_keptSelection.length >= 0) {
+        const int start = std::min<int>(m_keptSelection.start, int(m_formula->text().size()));
+        if (m_keptSelection.length > 0)
+            m_formula->setSelection(start, m_keptSelection.length);
+        else
+            m_formula->setCursorPosition(start);
+    }
     m_formula->insert(piece);  // over the selection, the caret after it
     m_formula->setFocus();
 }

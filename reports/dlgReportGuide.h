@@ -101,6 +101,11 @@ private:
 
     Db& m_db;
     QString m_tag;
+    // The formula box's last selection or caret (length -1: none yet).
+    struct Selection {
+        int start = 0;
+        int length = -1;
+    } m_keptSelection;
     QTabWidget* m_tabs = nullptr;
     QLineEdit* m_formula = nullptr;
     // Boxes by page: [0], [1] the account-data page, [2], [3] the date page.

@@ -133,6 +133,13 @@ TEST_F(ReportGuide, PagesInsertTheirPiecesAtTheSelection) {
     EXPECT_EQ(dlg.txtFormula()->text(), "A1");
     ui.clearRecords();
 
+    // Working in the other boxes takes the focus from the formula box; the
+    // piece still goes over its selection.
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    dlg.txtFormula()->setFocus();
+    QTest::mouseClick(dlg.txtStartAcct(), Qt::LeftButton);
+    ASSERT_TRUE(dlg.txtStartAcct()->hasFocus());
     QTest::keyClicks(dlg.txtStartAcct(), "6601");
     dlg.txtEndAcct()->setText("6603");
     dlg.lstParam()->setCurrentText(u("贷方发生额"));
