@@ -49,6 +49,8 @@ void SetProgress(std::int32_t value) { Ui().setProgressValue(value); }
 void EndProgress() {
     SetStatusText(QString());
     Ui().hideProgress();
+    // The Escape that ended this run cancels no later one.
+    Ui().resetEscape();
 }
 
 bool EscapePressed() { return Ui().escapePressed(); }

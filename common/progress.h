@@ -40,11 +40,14 @@ void SetStatusText(const Value& text);
 // is active re-ranges the same bar.
 void BeginProgress(const QString& caption, std::int32_t minimum, std::int32_t maximum);
 void SetProgress(std::int32_t value);
-// Status back to "就绪", progress bar hidden.
+// Status back to "就绪", progress bar hidden, the run's Escape forgotten.
 void EndProgress();
 
-// True when the user has pressed Escape since the run began; long runs poll
-// it before each record and leave their loop at once when it is true.
+// True when the user has pressed Escape during the run (since its
+// BeginProgress, or since the last EndProgress for a run that polls before
+// it shows its bar); long runs poll it before each record and leave their
+// loop at once when it is true.  An Escape pressed outside a run, in a
+// dialog or a menu, never counts.
 bool EscapePressed();
 
 inline constexpr char kReadyText[] = "就绪";

@@ -159,14 +159,15 @@ bool isUserInput(QEvent::Type type) {
 }  // namespace
 
 bool QtUiService::eventFilter(QObject* watched, QEvent* event) {
+    // Inside a poll only; a dialog opened meanwhile runs its own loop (one
+    // level deeper) and gets its input, its Escape included.
+    if (!m_polling || QThread::currentThread()->loopLevel() > m_pollLevel)
+        return QObject::eventFilter(watched, event);
     // A key press is delivered to several objects on its way (window, then
     // focus widget); noting it more than once does no harm.
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
         m_escape = true;
-    // Inside a poll only; a dialog opened meanwhile runs its own loop (one
-    // level deeper) and gets its input.
-    if (m_polling && QThread::currentThread()->loopLevel() <= m_pollLevel && isUserInput(event->type()))
+    if (isUserInput(event->type()))
         return true;
     return QObject::eventFilter(watched, event);
 }

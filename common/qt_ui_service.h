@@ -3,12 +3,14 @@
 // dialogs, the wait cursor is the application's override cursor, and the
 // status text and progress go to the two widgets of the frame's status bar.
 //
-// Escape: an event filter on the application notes every Escape key press.
-// escapePressed() lets pending events run first, so a long run that polls it
-// before each record sees a key typed meanwhile; during that poll the filter
-// swallows user input (keys, clicks, shortcuts), so nothing
-// else starts inside a long run.  Outside a poll every key still reaches the
-// focused widget.
+// Escape: escapePressed() lets pending events run first, so a long run that
+// polls it before each record sees a key typed meanwhile.  Only an Escape
+// that arrives during such a poll counts: while a run works the event loop
+// waits, so its keys arrive at its next poll, and an Escape pressed before
+// the run (a dialog's cancel, a closed menu) has reached its own widget
+// already and cancels nothing later.  During the poll the filter swallows
+// user input (keys, clicks, shortcuts), so nothing else starts inside a long
+// run.  Outside a poll every key reaches the focused widget untouched.
 
 #include "common/ui_service.h"
 

@@ -61,9 +61,10 @@ public:
     virtual void hideProgress() = 0;
 
     // Polled by long runs before each record: true when the user has pressed
-    // Escape since the run began.  The key still reaches the focused window.
+    // Escape during the run, i.e. an Escape that arrived during one of its
+    // polls; an Escape a dialog or a menu took before does not count.
     virtual bool escapePressed() = 0;
-    // Forget an Escape seen earlier; called when a run begins.
+    // Forget an Escape seen earlier; called when a run begins and ends.
     virtual void resetEscape() = 0;
 };
 

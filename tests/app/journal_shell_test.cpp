@@ -12,6 +12,7 @@
 #include "app/start_road.h"
 #include "common/app_session.h"
 #include "common/commands/command_table.h"
+#include "common/qt_ui_service.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
 #include "platform/command_bar/command_bar.h"
@@ -23,9 +24,13 @@
 #include "voucher/voucher_commands.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -80,6 +85,31 @@ protected:
         ASSERT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWVchView")));
     }
 
+    // Stores `count` balanced vouchers 记1, 记2, ... of period 1.
+    void saveVouchers(int count) {
+        Db& db = *db::CurrentDb();
+        ASSERT_TRUE(db.exec("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC) VALUES "
+                            "('1001', '现金', 1, 1, 'D'), ('1002', '银行存款', 1, 1, 'D')").ok());
+        ASSERT_TRUE(db.exec("INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES ('记', 1)").ok());
+        for (int n = 1; n <= count; ++n) {
+            voucher::VoucherHeader h;
+            h.FPeriod = 1;
+            h.FGroup = QStringLiteral("记");
+            h.FNum = n;
+            h.FDate = QDate(db.scalar("SELECT FCurrYear FROM GLPref")->toInt(), 1, 10);
+            std::vector<voucher::VoucherEntry> e(2);
+            for (int i = 0; i < 2; ++i) {
+                e[size_t(i)].FAcctID = i == 0 ? QStringLiteral("1001") : QStringLiteral("1002");
+                e[size_t(i)].FCyID = db.scalar("SELECT FBaseCy FROM GLPref")->toText();
+                e[size_t(i)].FExchRate = 1;
+                (i == 0 ? e[0].FDebit : e[1].FCredit) = Money::units(5);
+            }
+            voucher::VoucherKey key;
+            key.mode = voucher::VoucherMode::New;
+            ASSERT_EQ(voucher::SaveVoucher(db, key, h, e), 0) << ui.prompts().join("|").toStdString();
+        }
+    }
+
     QString file;
     std::unique_ptr<MainFrame> frame;
     std::unique_ptr<FrameShell> shell;
@@ -104,26 +134,8 @@ TEST_F(JournalShell, TheFilterOpensTheJournalMergedIntoTheFrameAndTheMenuOnlyBri
 }
 
 TEST_F(JournalShell, TheFramesDeleteFollowsTheDeleteRight) {
+    saveVouchers(1);
     Db& db = *db::CurrentDb();
-    ASSERT_TRUE(db.exec("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC) VALUES "
-                        "('1001', '现金', 1, 1, 'D'), ('1002', '银行存款', 1, 1, 'D')").ok());
-    ASSERT_TRUE(db.exec("INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES ('记', 1)").ok());
-    voucher::VoucherHeader h;
-    h.FPeriod = 1;
-    h.FGroup = QStringLiteral("记");
-    h.FNum = 1;
-    h.FDate = QDate(db.scalar("SELECT FCurrYear FROM GLPref")->toInt(), 1, 10);
-    std::vector<voucher::VoucherEntry> e(2);
-    for (int i = 0; i < 2; ++i) {
-        e[size_t(i)].FAcctID = i == 0 ? QStringLiteral("1001") : QStringLiteral("1002");
-        e[size_t(i)].FCyID = db.scalar("SELECT FBaseCy FROM GLPref")->toText();
-        e[size_t(i)].FExchRate = 1;
-        (i == 0 ? e[0].FDebit : e[1].FCredit) = Money::units(5);
-    }
-    voucher::VoucherKey key;
-    key.mode = voucher::VoucherMode::New;
-    ASSERT_EQ(voucher::SaveVoucher(db, key, h, e), 0) << ui.prompts().join("|").toStdString();
-
     openJournal();
     auto* journal = frame->findChild<voucher::frmJournal*>();
     ASSERT_TRUE(journal);
@@ -135,6 +147,47 @@ TEST_F(JournalShell, TheFramesDeleteFollowsTheDeleteRight) {
                     .ok());
     ASSERT_TRUE(journal->runCommand(QStringLiteral("Refresh")));
     EXPECT_FALSE(ToolEnabled(frame->bar(), QStringLiteral("Delete")));
+}
+
+// The cancel key belongs to one run.  With the frame's own UI service: an
+// Escape that closed a dialog before (it once stayed noted and every later
+// list came up with no voucher and no word) leaves 凭证查询 with 全部 listing
+// every voucher; an Escape that arrives during the walk stops it, and the
+// count says the list is only a part.
+TEST_F(JournalShell, OnlyAnEscapeDuringTheWalkStopsItAndAStoppedListSaysSo) {
+    saveVouchers(3);
+    common::QtUiService real;
+    common::InstallUiService(&real);
+    {
+        QDialog dialog;
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<voucher::dlgFindVch*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        d->optAll->setChecked(true);
+        d->btnOK->click();
+    });
+    ASSERT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWVchView")));
+    auto* journal = frame->findChild<voucher::frmJournal*>();
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->voucherCount(), 3);
+    auto* count = journal->findChild<QLabel*>(QStringLiteral("lblVchCount"));
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->text(), QStringLiteral("凭证张数：3"));
+
+    // Typed while the walk runs: waiting in the queue when it polls.
+    QCoreApplication::postEvent(journal, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    ASSERT_TRUE(journal->runCommand(QStringLiteral("Refresh")));
+    EXPECT_EQ(count->text(), QStringLiteral("凭证张数：0") + QString::fromUtf8(voucher::kCancelledListText));
+    EXPECT_TRUE(journal->isVisible());  // the Escape was the run's, not the window's
+
+    // And the next refresh lists all again.
+    ASSERT_TRUE(journal->runCommand(QStringLiteral("Refresh")));
+    EXPECT_EQ(count->text(), QStringLiteral("凭证张数：3"));
+    common::InstallUiService(&ui);
 }
 
 TEST_F(JournalShell, ACancelledFilterLogsTheCancelAndOpensNothing) {

@@ -107,5 +107,13 @@ TEST_F(Progress, EscapeStopsARunBeforeTheNextRecord) {
     EXPECT_EQ(runRecords(10), 10);
 }
 
+// A run that polls before it shows its bar (the journal's selection) must
+// not see the Escape that ended the run before it.
+TEST_F(Progress, TheEscapeOfAnEndedRunIsForgotten) {
+    ui.escapeAfterPolls(1);
+    EXPECT_EQ(runRecords(5), 0);
+    EXPECT_FALSE(EscapePressed());
+}
+
 }  // namespace
 }  // namespace qb::common

@@ -75,7 +75,10 @@ TEST(QtUiService, WaitCursorIsTheOverrideCursor) {
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST(QtUiService, EscapeIsNotedAndOutsideAPollReachesTheFocusedWidget) {
+// Only an Escape that arrives during a poll counts.  One pressed before a
+// run (a dialog's cancel, a menu closed) went to its widget and must not
+// cancel the next list, which the journal once showed empty after any Esc.
+TEST(QtUiService, OnlyAnEscapeArrivingDuringAPollCounts) {
     QtUiService service;
     KeyCounter window;
     window.setFocusPolicy(Qt::StrongFocus);
@@ -88,16 +91,17 @@ TEST(QtUiService, EscapeIsNotedAndOutsideAPollReachesTheFocusedWidget) {
     EXPECT_FALSE(service.escapePressed());
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_EQ(window.escapes, 1);
-    EXPECT_TRUE(service.escapePressed());
+    EXPECT_FALSE(service.escapePressed());
 
     // A key still waiting in the queue counts: the poll lets it arrive, notes
     // it and keeps it from the window, whose own Escape (closing a dialog)
     // must not act in the middle of the run.
-    service.resetEscape();
-    EXPECT_FALSE(service.escapePressed());
     QCoreApplication::postEvent(&window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     EXPECT_TRUE(service.escapePressed());
+    EXPECT_TRUE(service.escapePressed());  // until the run is over
     EXPECT_EQ(window.escapes, 1);
+    service.resetEscape();
+    EXPECT_FALSE(service.escapePressed());
 }
 
 // During a long run only the Escape check may take input: a click on a
@@ -149,7 +153,8 @@ TEST(QtUiService, ADialogOpenedDuringAPollStillTakesItsKeys) {
         });
         result = dialog.exec();
     });
-    service.escapePressed();
+    // The dialog's Escape was the dialog's: it cancels no run.
+    EXPECT_FALSE(service.escapePressed());
     EXPECT_FALSE(forced);
     EXPECT_EQ(result, int(QDialog::Rejected));
 }

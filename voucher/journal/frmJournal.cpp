@@ -418,7 +418,10 @@ void frmJournal::BuildVoucherJournal() {
     ldg->setRows(1 + int(m_rows.size()));
     ldg->setCurrentRow(m_rows.empty() ? 1 : 2);
     ldg->reloadRows();
-    lblVchCount->setText(QStringLiteral("凭证张数：") + QString::number(m_voucherCount));
+    // A walk stopped with ESC lists the vouchers found before it: the count
+    // says so, so the part is never taken for the whole.
+    lblVchCount->setText(QStringLiteral("凭证张数：") + QString::number(m_voucherCount) +
+                         (outcome->cancelled ? QString::fromUtf8(kCancelledListText) : QString()));
     currentRowChanged();
     common::SetStatusText(QString());
     common::EndWait();

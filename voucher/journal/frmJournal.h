@@ -43,6 +43,8 @@ inline constexpr char kJournalHeading[] =
     "期间||||过账|审核|作废|日期|凭证字号|摘要|科目代码|科目名称|往来单位|部门|职员|自定义项目|业务编号|币别|汇率|"
     "原币金额|借方金额|贷方金额|制单人|审核人|过账人|结算方式|结算号|结算日期|数量|单价|附件数|";
 inline constexpr char kTooManyRowsText[] = "凭证张数太多，系统无法显示！请重新设置过滤条件！";
+// After the voucher count when ESC stopped the selection.
+inline constexpr char kCancelledListText[] = "（已按ESC中断，只列出部分凭证）";
 inline constexpr char kBadQueryText[] =
     "查询包含有保留字符(如“ '”)或不合理的条件子句，请检查并重新设置查询条件。";
 

@@ -149,6 +149,9 @@ Result<SelectionOutcome> SelectJournalVouchers(Db& db, std::int32_t key, const J
     std::vector<const Candidate*> chosen;
     chosen.reserve(candidates.size());
     const int total = int(candidates.size());
+    // The bar first: it begins the run, and an Escape counts from there.
+    if (progress)
+        progress(0, total);
     for (int i = 0; i < total; ++i) {
         if (escape && escape()) {
             outcome.cancelled = true;
