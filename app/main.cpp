@@ -30,6 +30,7 @@
 #include "common/app_session.h"
 #include "common/calculator.h"
 #include "common/messages.h"
+#include "contacts/contacts_module.h"
 #include "contacts/openitems/dlgListTrans.h"
 #include "db/schema/template.h"
 #include "db/scratch_db.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     qb::books::RegisterItemDetailReportCommands();
     qb::books::RegisterItemBalanceCommands();
     qb::books::RegisterDailyReportCommand();
+    qb::contacts::RegisterContactsCommands();
     qb::app::InstallNewSetWizard([] { qb::admin::RunNewAccountSetWizard(); });
 
     qb::app::MainFrame frame;

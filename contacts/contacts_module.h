@@ -8,8 +8,8 @@ namespace qb::contacts {
 // BuildContactBalances behind the account editor's hook.
 void RegisterContactsModule();
 
-// The navigator's 核销往来业务 (mnuWTSListTrans), 往来对账单 (mnuWTSStmt) and
-// 账龄分析表 (mnuWTSAging), group "STM".
+// The navigator's contact commands, group "STM": 核销往来业务
+// (mnuWTSListTrans).
 void RegisterContactsCommands();
 
 }  // namespace qb::contacts

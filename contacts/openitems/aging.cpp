@@ -232,7 +232,7 @@ Result<void> AgingReport::build(Db& db, Db& temp, std::int32_t key, const AgingF
     };
     auto keys = [](const char* a) {
         const QString al = QLatin1String(a);
-        auto col = [&al](const char* c) { return al + QLatin1Char('.') + QLatin1String(c); };
+        auto col = [&al](const char* c) -> QString { return al + QLatin1Char('.') + QLatin1String(c); };
         return QStringLiteral("%1, %2, %3, %4, %5, %6, COALESCE(%7, ''), %8")
             .arg(col("FAcctID"), ZeroSql(col("FClsID")), StarSql(col("FObjID")), StarSql(col("FCustID")),
                  StarSql(col("FDeptID")), StarSql(col("FEmplID")), col("FCyID"), StarSql(col("FTransID")));

@@ -13,6 +13,7 @@
 #include "common/widget_helpers.h"
 #include "contacts/openitems/contact_balances.h"
 #include "contacts/openitems/dlgInitTrans.h"
+#include "contacts/openitems/grid_units.h"
 #include "contacts/openitems/open_item_tables.h"
 #include "contacts/openitems/write_off.h"
 #include "db/account_codes.h"
@@ -82,6 +83,7 @@ dlgListTrans::dlgListTrans(Db& db, Db& temp, QWidget* parent) : QDialog(parent),
     btnLookupObj->setObjectName(QStringLiteral("btnLookupObj"));
     btnLookupObj->setAutoDefault(false);
     btnLookupObj->setFixedWidth(28);
+    btnLookupObj->setFocusPolicy(Qt::NoFocus);  // Tab runs over the boxes; F7 looks up
     lblCy = new QLabel(u("币别："), this);
     lblCy->setObjectName(QStringLiteral("lblCy"));
     lstCy = new QComboBox(this);
@@ -177,7 +179,7 @@ void dlgListTrans::setUpGrid() {
     ldg->setFixedRows(1);
     ldg->setRows(1);
     common::SetLedgerFont(*ldg, u("宋体"), 9, false, false, false);
-    const int unit = 12 * 9;  // 12 x the point size of the font
+    const int unit = GridWidthUnit(*ldg);
     for (int c = 1; c <= kCols; ++c) {
         ldg->setColWidth(c, kWidths[c - 1] * unit);
         ldg->setColHidden(c, c <= 4);
@@ -292,6 +294,9 @@ void dlgListTrans::firstActivation() {
         }
     }
     UpdateListButtons();
+    // Enter picks the current line: the grid has the focus once it lists any.
+    if (!m_opening && m_list->count() > 0)
+        ldg->setFocus();
 }
 
 void dlgListTrans::RefreshTransList() {
@@ -461,8 +466,17 @@ void dlgListTrans::deleteItem() {
     if (found && found->has_value()) {
         if (!common::AskYesNo(u("是否删除该往来业务资料 ？"), 0))
             return;
-        if (!DeleteInitTrans(m_db, **found))
+        switch (DeleteInitTransAsSeen(m_db, **found)) {
+        case InitTransDeleteOutcome::Deleted:
+        case InitTransDeleteOutcome::Gone:
+            break;
+        case InitTransDeleteOutcome::Changed:
+            common::ShowInfo(u(kInitTransChangedText));
+            break;
+        case InitTransDeleteOutcome::Failed:
             common::ReportError(u("删除往来业务时发生错误。"));
+            break;
+        }
     }
     RefreshTransList();
     if (ldg->rows() >= row)

@@ -37,6 +37,10 @@ class LedgerGrid;
 
 namespace qb::contacts {
 
+// A delete refused because another workstation changed the record while the
+// question was open.
+inline constexpr char kInitTransChangedText[] = "该往来业务资料已被其他用户修改，没有删除。请查看后重试。";
+
 class dlgListTrans : public QDialog {
     Q_OBJECT
 public:

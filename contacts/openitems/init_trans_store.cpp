@@ -187,4 +187,24 @@ bool DeleteInitTrans(Db& db, const InitTransRecord& rec) {
     return bool(db.exec(QStringLiteral("DELETE FROM GLTrans WHERE %1").arg(QString::fromLatin1(kKeyWhere)), keyParams(rec)));
 }
 
+InitTransDeleteOutcome DeleteInitTransAsSeen(Db& db, const InitTransRecord& seen) {
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return InitTransDeleteOutcome::Failed;
+    auto now = FindInitTrans(db, seen);
+    if (!now)
+        return InitTransDeleteOutcome::Failed;
+    if (!now->has_value())
+        return InitTransDeleteOutcome::Gone;
+    const InitTransRecord& r = **now;
+    const bool same = r.exp == seen.exp && r.debit == seen.debit && r.credit == seen.credit && r.bal == seen.bal &&
+                      r.debitBase == seen.debitBase && r.creditBase == seen.creditBase && r.balBase == seen.balBase &&
+                      r.baseCyBal == seen.baseCyBal && r.qty == seen.qty && r.price == seen.price;
+    if (!same)
+        return InitTransDeleteOutcome::Changed;
+    if (!DeleteInitTrans(db, r) || !tx.commit())
+        return InitTransDeleteOutcome::Failed;
+    return InitTransDeleteOutcome::Deleted;
+}
+
 }  // namespace qb::contacts

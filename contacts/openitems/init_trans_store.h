@@ -67,5 +67,10 @@ enum class InitTransSaveOutcome { Saved, Duplicate, NotFound, Failed };
 InitTransSaveOutcome SaveInitTrans(Db& db, const InitTransRecord& rec, const InitTransRecord* replaced);
 // Deletes the record; false after a failure (the error is the current one).
 bool DeleteInitTrans(Db& db, const InitTransRecord& rec);
+// The delete after a question: in one transaction the record is read again
+// and deleted only while it is still as the user saw it (another
+// workstation may have changed or deleted it while the question was open).
+enum class InitTransDeleteOutcome { Deleted, Gone, Changed, Failed };
+InitTransDeleteOutcome DeleteInitTransAsSeen(Db& db, const InitTransRecord& seen);
 
 }  // namespace qb::contacts

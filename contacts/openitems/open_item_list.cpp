@@ -75,7 +75,7 @@ Result<void> OpenItemList::buildEnabled() {
     // The condition on one source table (alias a).
     auto where = [&f](const char* a) {
         const QString al = QLatin1String(a);
-        auto col = [&al](const char* c) { return al + QLatin1Char('.') + QLatin1String(c); };
+        auto col = [&al](const char* c) -> QString { return al + QLatin1Char('.') + QLatin1String(c); };
         QString w = QStringLiteral(" WHERE %1 = :acct").arg(col("FAcctID"));
         if (given(f.obj) || given(f.cust) || given(f.dept) || given(f.empl)) {
             if (f.classId == 1 && !f.cust.isEmpty())
@@ -95,7 +95,7 @@ Result<void> OpenItemList::buildEnabled() {
     };
     auto keys = [](const char* a) {
         const QString al = QLatin1String(a);
-        auto col = [&al](const char* c) { return al + QLatin1Char('.') + QLatin1String(c); };
+        auto col = [&al](const char* c) -> QString { return al + QLatin1Char('.') + QLatin1String(c); };
         return QStringLiteral("%1, %2, %3, %4, %5, %6, COALESCE(%7, '')")
             .arg(col("FAcctID"), ZeroSql(col("FClsID")), StarSql(col("FObjID")), StarSql(col("FCustID")),
                  StarSql(col("FDeptID")), StarSql(col("FEmplID")), col("FCyID"));

@@ -19,7 +19,7 @@ QString u(const char* s) {
 // The conditions of one source table (alias "v" for GLVch, "t" for GLTrans)
 // with named parameters.
 QString conditions(const StatementFilter& f, const QString& a, bool voucher) {
-    auto col = [&a](const char* c) { return a + QLatin1Char('.') + QLatin1String(c); };
+    auto col = [&a](const char* c) -> QString { return a + QLatin1Char('.') + QLatin1String(c); };
     QString w = QStringLiteral(" AND %1 <= :close").arg(col("FDate"));
     if (!f.currency.isEmpty())
         w += QStringLiteral(" AND %1 = :cy COLLATE NOCASE").arg(col("FCyID"));
@@ -54,7 +54,7 @@ QString conditions(const StatementFilter& f, const QString& a, bool voucher) {
 }
 
 QString keyColumns(const QString& a) {
-    auto col = [&a](const char* c) { return a + QLatin1Char('.') + QLatin1String(c); };
+    auto col = [&a](const char* c) -> QString { return a + QLatin1Char('.') + QLatin1String(c); };
     return QStringLiteral("%1 AS acct, %2 AS cls, %3 AS obj, %4 AS cust, %5 AS dept, %6 AS empl, %7 AS cy")
         .arg(col("FAcctID"), ZeroSql(col("FClsID")), StarSql(col("FObjID")), StarSql(col("FCustID")),
              StarSql(col("FDeptID")), StarSql(col("FEmplID")), QStringLiteral("COALESCE(%1, '')").arg(col("FCyID")));
