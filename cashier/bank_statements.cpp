@@ -2,7 +2,6 @@
 
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
-#include "voucher/store/voucher_hooks.h"
 
 namespace qb::cashier {
 
@@ -12,14 +11,6 @@ void UnlinkBankStatementLines(Db& db, int period, const QString& group, int numb
                   "FVNum = NULL WHERE FVPeriod = ? AND FVGroup = ? AND FVNum = ?",
                   {period, stored, number});
     ClearCurrentError();
-}
-
-void RegisterCashierModule() {
-    voucher::VoucherStoreHooks hooks = voucher::StoreHooks();
-    hooks.unlinkBankStatementLines = [](Db& db, const voucher::VoucherId& v) {
-        UnlinkBankStatementLines(db, v.period, v.group, v.number);
-    };
-    voucher::SetVoucherStoreHooks(hooks);
 }
 
 }  // namespace qb::cashier

@@ -14,7 +14,4 @@ namespace qb::cashier {
 // inside the caller's transaction; errors are passed over.
 void UnlinkBankStatementLines(Db& db, int period, const QString& group, int number);
 
-// Installs the voucher store's hook to UnlinkBankStatementLines.
-void RegisterCashierModule();
-
 }  // namespace qb::cashier

@@ -1,5 +1,8 @@
 #pragma once
-// What the ledger's period close asks of the cashier's day close.
+// What the entry dialogs, the imports and the ledger's period close ask of
+// the cashier's day close.
+
+#include "platform/result.h"
 
 namespace qb {
 class Db;
@@ -9,9 +12,9 @@ namespace qb::cashier {
 
 // The last period of `year` up to which the cashier has closed its cash
 // (kind 1, TRCashJnl) or bank (kind 2, TRBankJnl) journal: the highest
-// period among the year's closed lines, at least the period of the cashier's
-// closing date (GLPref FTRClosedDate); that period alone when no line is
-// closed.  0 when nothing tells.
-int LastClosedCashierPeriod(Db& db, int year, int kind);
+// period among the closed rows dated in that calendar year, at least the
+// period of the cashier's closing date (GLPref FTRClosedDate); 0 when
+// neither tells.  A failed read is an error, never a 0.
+Result<int> LastClosedCashierPeriod(Db& db, int year, int kind);
 
 }  // namespace qb::cashier

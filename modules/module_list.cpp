@@ -3,7 +3,7 @@
 #include "assets/asset_vouchers.h"
 #include "books/balances/general_book_types.h"
 #include "books/subledger/subledger_tables.h"
-#include "cashier/bank_statements.h"
+#include "cashier/cashier_module.h"
 #include "contacts/contacts_module.h"
 #include "exchange/description_import.h"
 #include "period/posting_run.h"

@@ -79,9 +79,14 @@ int PeriodEndTaskBits(Db& db) {
     int bits = 0;
     if (common::CurrentSession.regimeMode != 0 && depreciationMissing(db, p))
         bits |= 1;
-    if (PrefColumn(db, "FBankCheck").toBool() &&
-        (cashier::LastClosedCashierPeriod(db, y, 1) < p || cashier::LastClosedCashierPeriod(db, y, 2) < p))
-        bits |= 16;
+    if (PrefColumn(db, "FBankCheck").toBool()) {
+        // A cashier close that cannot be read counts as not done: the
+        // question then names it and the user decides.
+        const auto cash = cashier::LastClosedCashierPeriod(db, y, 1);
+        const auto bank = cashier::LastClosedCashierPeriod(db, y, 2);
+        if (!cash || !bank || *cash < p || *bank < p)
+            bits |= 16;
+    }
     auto currencies = Count(db, "SELECT COUNT(*) FROM GLCy");
     if (currencies && *currencies >= 3) {
         auto ra = HasModuleVoucher(db, p, QStringLiteral("RA"));

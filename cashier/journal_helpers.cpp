@@ -1,0 +1,316 @@
+#include "cashier/journal_helpers.h"
+
+#include "cashier/cashier_prefs.h"
+#include "db/calendar.h"
+#include "platform/sql/db.h"
+
+#include <cmath>
+
+namespace qb::cashier {
+
+namespace {
+
+// A code that begins the account codes it sums: "FAcctID beginning with it",
+// letter case aside, as codes compare everywhere.
+const char kUnderCode[] = "substr(FAcctID, 1, length(?)) = ? COLLATE NOCASE";
+
+Result<Money> sumOf(Db& db, const QString& sql, const Params& params) {
+    auto q = db.prepare(sql);
+    if (!q)
+        return q.error();
+    q->bindAll(params);
+    auto row = q->next();
+    if (!row)
+        return row.error();
+    return *row ? q->getMoney(0) : Money();
+}
+
+// Detail account: it exists and no account below it follows in key order.
+Result<bool> isDetail(Db& db, const QString& code) {
+    auto own = db.scalar(QStringLiteral("SELECT 1 FROM GLAcct WHERE FAcctID = ?"), {code});
+    if (!own)
+        return own.error();
+    if (own->isMissing())
+        return false;
+    auto below = db.scalar(QStringLiteral("SELECT 1 FROM GLAcct WHERE FAcctID > ? AND FAcctID <> ? AND %1 LIMIT 1")
+                               .arg(QLatin1String(kUnderCode)),
+                           {code, code, code, code});
+    if (!below)
+        return below.error();
+    return below->isMissing();
+}
+
+}  // namespace
+
+QString JournalTable(JournalKind kind) {
+    switch (kind) {
+    case JournalKind::Cash:
+        return QStringLiteral("TRCashJnl");
+    case JournalKind::Bank:
+        return QStringLiteral("TRBankJnl");
+    case JournalKind::Statement:
+        break;
+    }
+    return QStringLiteral("TRBankChkNote");
+}
+
+QString BalanceTable(JournalKind kind) {
+    return kind == JournalKind::Statement ? QStringLiteral("TRBankChkBal") : QStringLiteral("TRBankJnlBal");
+}
+
+Result<bool> HasBankJournalBalances(Db& db) {
+    auto v = db.scalar(QStringLiteral("SELECT 1 FROM TRBankJnlBal LIMIT 1"));
+    if (!v)
+        return v.error();
+    return !v->isMissing();
+}
+
+Result<QDate> CashierStartDate(Db& db) {
+    auto v = PrefValue(db, "FBankStatement");
+    if (!v)
+        return v.error();
+    return v->toDate();
+}
+
+Result<QDate> CashierClosedDate(Db& db) {
+    auto v = PrefValue(db, "FTRClosedDate");
+    if (!v)
+        return v.error();
+    return v->toDate();
+}
+
+Result<bool> IsBankStatementStartAtCurrentPeriod(Db& db) {
+    auto start = CashierStartDate(db);
+    if (!start)
+        return start.error();
+    if (!start->isValid())
+        return false;
+    auto prefs = ReadCashierPrefs(db);
+    if (!prefs)
+        return prefs.error();
+    return *start == db::PeriodDate(db, prefs->currentYear, prefs->currentPeriod, 1);
+}
+
+Result<bool> CashierEnabled(Db& db) {
+    auto balances = HasBankJournalBalances(db);
+    if (!balances)
+        return balances.error();
+    if (*balances)
+        return true;
+    return IsBankStatementStartAtCurrentPeriod(db);
+}
+
+Result<Money> JournalBalanceAt(Db& db, JournalKind kind, const QString& account, const QString& currency,
+                               const QDate& date, int order) {
+    const QString balances = BalanceTable(kind);
+    auto last = db.scalar(QStringLiteral("SELECT MAX(FPeriod) FROM %1").arg(balances));
+    if (!last)
+        return last.error();
+    auto prefs = ReadCashierPrefs(db);
+    if (!prefs)
+        return prefs.error();
+    int p = std::min(int(last->toInt()), db::PeriodOfDate(db, date));
+    if (p < 1)
+        p = 1;
+    auto detail = isDetail(db, account);
+    if (!detail)
+        return detail.error();
+    const QString acctTest = *detail ? QStringLiteral("FAcctID = ?") : QString::fromLatin1(kUnderCode);
+    const Params acctParams = *detail ? Params{account} : Params{account, account};
+
+    Params openingParams{p};
+    openingParams.insert(openingParams.end(), acctParams.begin(), acctParams.end());
+    openingParams.emplace_back(currency);
+    auto opening = sumOf(db,
+                         QStringLiteral("SELECT SUM(FBegBal) FROM %1 WHERE FPeriod = ? AND %2 AND FCyID = ? AND "
+                                        "IFNULL(FBase, 0) = 0")
+                             .arg(balances, acctTest),
+                         openingParams);
+    if (!opening)
+        return opening.error();
+
+    const QDate from = db::PeriodDate(db, prefs->currentYear, p, 1);
+    const QString amount = kind == JournalKind::Statement
+                               ? QStringLiteral("CASE WHEN FDC = 'D' THEN -IFNULL(FAmount, 0) ELSE IFNULL(FAmount, 0) END")
+                               : QStringLiteral("IFNULL(FDebit, 0) - IFNULL(FCredit, 0)");
+    QString upTo = QStringLiteral("FDate < ?");
+    Params rowParams = acctParams;
+    rowParams.emplace_back(currency);
+    rowParams.emplace_back(from);
+    rowParams.emplace_back(date);
+    if (order >= 1) {
+        upTo = QStringLiteral("(FDate < ? OR (FDate = ? AND FOrderID <= ?))");
+        rowParams.emplace_back(date);
+        rowParams.emplace_back(order);
+    }
+    auto moves = sumOf(db,
+                       QStringLiteral("SELECT SUM(%1) FROM %2 WHERE %3 AND FCyID = ? AND FDate >= ? AND %4")
+                           .arg(amount, JournalTable(kind), acctTest, upTo),
+                       rowParams);
+    if (!moves)
+        return moves.error();
+    return *opening + *moves;
+}
+
+Result<int> NextJournalOrderId(Db& db, JournalKind kind, const QDate& date) {
+    auto v = db.scalar(QStringLiteral("SELECT MAX(FOrderID) FROM %1 WHERE FDate = ?").arg(JournalTable(kind)), {date});
+    if (!v)
+        return v.error();
+    return int(v->toInt()) + 1;
+}
+
+Result<QDate> DefaultJournalDate(Db& db, JournalKind kind, bool openingItems) {
+    auto prefs = ReadCashierPrefs(db);
+    if (!prefs)
+        return prefs.error();
+    Result<Value> latest = Value();
+    if (openingItems) {
+        auto start = CashierStartDate(db);
+        if (!start)
+            return start.error();
+        latest = db.scalar(QStringLiteral("SELECT MAX(FDate) FROM %1 WHERE FDate < ?").arg(JournalTable(kind)),
+                           {start->isValid() ? Value(*start) : Value::null()});
+    } else {
+        latest = db.scalar(QStringLiteral("SELECT MAX(FDate) FROM %1").arg(JournalTable(kind)));
+    }
+    if (!latest)
+        return latest.error();
+    const QDate last = latest->toDate();
+    if (openingItems) {
+        if (last.isValid())
+            return last;
+        return db::PeriodDate(db, prefs->currentYear, prefs->currentPeriod - 1, 1);
+    }
+    const QDate first = db::PeriodDate(db, prefs->currentYear, prefs->currentPeriod, 1);
+    const QDate end = db::PeriodDate(db, prefs->currentYear, prefs->currentPeriod, 31);
+    if (!last.isValid() || last < first)
+        return first;
+    if (last > end)
+        return end;
+    return last;
+}
+
+Result<bool> IsCashierPeriodClosed(Db& db, int period, int journal) {
+    const QString table = journal == 1 ? QStringLiteral("TRCashJnl") : QStringLiteral("TRBankJnl");
+    auto v = db.scalar(
+        QStringLiteral("SELECT 1 FROM %1 WHERE FPeriod = ? AND IFNULL(FBeenClosed, 0) = 0 LIMIT 1").arg(table), {period});
+    if (!v)
+        return v.error();
+    return v->isMissing();
+}
+
+Result<Money> SumUnreconciledAmount(Db& db, bool statementLines, const QString& account, const QString& currency,
+                                    const QDate& date, bool debitSide) {
+    const QString open = QStringLiteral(
+        "((FCheckedDate IS NULL OR FCheckedDate <= ?) AND IFNULL(FChecked, 0) = 0 AND IFNULL(FAutoChecked, 0) = 0 "
+        "OR FCheckedDate > ?)");
+    if (statementLines)
+        return sumOf(db,
+                     QStringLiteral("SELECT SUM(FAmount) FROM TRBankChkNote WHERE FAcctID = ? AND FCyID = ? AND "
+                                    "FDate <= ? AND FDC = ? AND %1")
+                         .arg(open),
+                     {account, currency, date, debitSide ? QStringLiteral("D") : QStringLiteral("C"), date, date});
+    const QString column = debitSide ? QStringLiteral("FDebit") : QStringLiteral("FCredit");
+    return sumOf(db,
+                 QStringLiteral("SELECT SUM(%1) FROM TRBankJnl WHERE FAcctID = ? AND FCyID = ? AND FDate <= ? AND "
+                                "IFNULL(%1, 0) <> 0 AND %2")
+                     .arg(column, open),
+                 {account, currency, date, date, date});
+}
+
+Result<Money> SumJournalMovement(Db& db, bool byPeriod, JournalKind kind, const QString& account,
+                                 const QString& currency, const QDate& date, bool debitSide) {
+    QString when = QStringLiteral("FDate = ?");
+    Params params{account, currency};
+    if (byPeriod) {
+        auto prefs = ReadCashierPrefs(db);
+        if (!prefs)
+            return prefs.error();
+        const int p = db::PeriodOfDate(db, date);
+        when = QStringLiteral("FPeriod = ? AND FDate >= ? AND FDate <= ?");
+        params.emplace_back(p);
+        params.emplace_back(db::PeriodDate(db, prefs->currentYear, p, 1));
+        params.emplace_back(db::PeriodDate(db, prefs->currentYear, p, 31));
+    } else {
+        params.emplace_back(date);
+    }
+    if (kind == JournalKind::Statement) {
+        params.emplace_back(debitSide ? QStringLiteral("D") : QStringLiteral("C"));
+        return sumOf(db,
+                     QStringLiteral("SELECT SUM(FAmount) FROM TRBankChkNote WHERE FAcctID = ? AND FCyID = ? AND %1 "
+                                    "AND FDC = ?")
+                         .arg(when),
+                     params);
+    }
+    const QString column = debitSide ? QStringLiteral("FDebit") : QStringLiteral("FCredit");
+    return sumOf(db,
+                 QStringLiteral("SELECT SUM(%1) FROM %2 WHERE FAcctID = ? AND FCyID = ? AND %3 AND IFNULL(%1, 0) <> 0")
+                     .arg(column, JournalTable(kind), when),
+                 params);
+}
+
+Result<Money> YearToDateBroughtForward(Db& db, JournalKind kind, const QString& account, const QString& currency,
+                                       const QDate& date, bool debitSide) {
+    auto prefs = ReadCashierPrefs(db);
+    if (!prefs)
+        return prefs.error();
+    auto start = CashierStartDate(db);
+    if (!start)
+        return start.error();
+    const int p = db::PeriodOfDate(db, date);
+    const int s = start->isValid() ? db::PeriodOfDate(db, *start) : 0;
+    const int period = (p == 1 || (prefs->currentYear == prefs->startYear && p == s)) ? p : p - 1;
+    const QString column = debitSide ? QStringLiteral("FYtdDebit") : QStringLiteral("FYtdCredit");
+    return sumOf(db,
+                 QStringLiteral("SELECT %1 FROM %2 WHERE FPeriod = ? AND FAcctID = ? AND FCyID = ? AND "
+                                "IFNULL(FBase, 0) = 0")
+                     .arg(column, BalanceTable(kind)),
+                 {period, account, currency});
+}
+
+Result<double> RateFactor(Db& db, const QString& currency, double rate) {
+    auto q = db.prepare(QStringLiteral("SELECT FOper FROM GLCy WHERE FCyID = ?"));
+    if (!q)
+        return q.error();
+    q->bind(1, currency.trimmed());
+    auto row = q->next();
+    if (!row)
+        return row.error();
+    if (*row && q->getText(0) != QLatin1String("*"))
+        return rate == 0 ? 0.0 : 1.0 / rate;
+    return rate;
+}
+
+Result<LinkedVoucherEntry> ReadLinkedVoucherEntry(Db& db, const QString& currency, int period, const QString& group,
+                                                  int number, int entry) {
+    LinkedVoucherEntry out;
+    auto base = PrefValue(db, "FBaseCy");
+    if (!base)
+        return base.error();
+    auto q = db.prepare(QStringLiteral("SELECT FDebit, FCredit, FFcyAmt, FPreparer, FExp, FSettleCode, FSettleNo "
+                                       "FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? AND FEntryID = ?"));
+    if (!q)
+        return q.error();
+    q->bindAll({period, group, number, entry});
+    auto row = q->next();
+    if (!row)
+        return row.error();
+    if (!*row)
+        return out;
+    out.found = true;
+    const Money debit = q->getMoney(0), credit = q->getMoney(1), foreign = q->getMoney(2);
+    if (currency.compare(base->toText(), Qt::CaseInsensitive) == 0) {
+        out.debit = debit;
+        out.credit = credit;
+    } else {
+        out.debit = debit.rounded(2).isZero() ? Money() : foreign;
+        out.credit = credit.rounded(2).isZero() ? Money() : foreign;
+    }
+    out.preparer = q->getText(3);
+    out.description = q->getText(4);
+    out.settleCode = q->getText(5);
+    out.settleNo = q->getText(6);
+    return out;
+}
+
+}  // namespace qb::cashier

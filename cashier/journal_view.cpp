@@ -1,0 +1,524 @@
+#include "cashier/journal_view.h"
+
+#include "books/balances/balance_books.h"
+#include "cashier/cashier_prefs.h"
+#include "common/date_helpers.h"
+#include "db/calendar.h"
+#include "db/db_utils.h"
+#include "platform/sql/db.h"
+#include "platform/text/vb_format.h"
+
+namespace qb::cashier {
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QString longDate(const QDate& d) {
+    return VbFormatDate(d, u("yyyy年m月d日"));
+}
+
+// The columns of a display row, in insert order.
+const char kShowColumns[] =
+    "FUID, FID, FDate, FOrderID, FPeriod, FGroup, FNum, FEntryID, FAcctID, FCyID, FSettleCode, FSettleNo, FDebit, "
+    "FCredit, FBalance, FAcctIDSide, FHandler, FExp, FChecked, FAutoChecked, FCheckedDate, FSettleDate, FBeenClosed";
+constexpr int kShowColumnCount = 23;
+
+// Writes the display rows of one build under the key, numbering FID.
+class RowWriter {
+public:
+    RowWriter(Db& scratch, std::int32_t key) : m_key(key) {
+        QStringList marks;
+        for (int i = 0; i < kShowColumnCount; ++i)
+            marks << QStringLiteral("?");
+        auto q = scratch.prepare(QStringLiteral("INSERT INTO TRCashBankJnlShow (%1) VALUES (%2)")
+                                     .arg(QLatin1String(kShowColumns), marks.join(QStringLiteral(", "))));
+        if (q)
+            m_insert = std::make_unique<Query>(std::move(*q));
+        else
+            m_error = q.error();
+    }
+    bool ok() const { return m_insert != nullptr; }
+    const Error& error() const { return m_error; }
+    int written() const { return m_next; }
+
+    // A total or opening row: only the description and the amounts.
+    Result<void> summary(const QString& text, Money debit, Money credit, Money balance, bool bank) {
+        const Value blank = bank ? Value(QString()) : Value::null();
+        return write({m_key, m_next, Value::null(), Value::null(), Value::null(), Value::null(), Value::null(),
+                      Value::null(), Value::null(), Value::null(), blank, blank, debit, credit, balance, Value::null(),
+                      blank, text, Value::null(), Value::null(), Value::null(), Value::null(), Value::null()});
+    }
+    // A journal row: the columns of the source query, after FUID and FID.
+    Result<void> copy(const Query& source, int columns) {
+        Params values{m_key, m_next};
+        for (int c = 0; c < columns; ++c)
+            values.emplace_back(source.value(c));
+        return write(values);
+    }
+
+private:
+    Result<void> write(const Params& values) {
+        m_insert->bindAll(values);
+        auto r = m_insert->exec();
+        m_insert->reset();
+        if (!r)
+            return r.error();
+        ++m_next;
+        return {};
+    }
+
+    std::int32_t m_key;
+    std::unique_ptr<Query> m_insert;
+    Error m_error;
+    int m_next = 0;
+};
+
+// The journal columns copied into a display row (kShowColumns after FUID and
+// FID); the cash journal has no settlement or reconciliation columns.
+QString sourceColumns(JournalKind kind) {
+    if (kind == JournalKind::Bank)
+        return QStringLiteral(
+            "FDate, FOrderID, FPeriod, FGroup, FNum, FEntryID, FAcctID, FCyID, FSettleCode, FSettleNo, FDebit, "
+            "FCredit, FBalance, FAcctIDSide, FHandler, FExp, FChecked, FAutoChecked, FCheckedDate, FSettleDate, "
+            "FBeenClosed");
+    return QStringLiteral(
+        "FDate, FOrderID, FPeriod, FGroup, FNum, FEntryID, FAcctID, FCyID, NULL, NULL, FDebit, FCredit, FBalance, "
+        "FAcctIDSide, FHandler, FExp, NULL, NULL, NULL, NULL, FBeenClosed");
+}
+constexpr int kSourceColumnCount = 21;
+
+// The row condition of the filter, every value bound.
+QString rowCondition(const JournalFilter& f, const JournalRange& range, Params& params) {
+    QString w = QStringLiteral(" WHERE FAcctID = ? AND FCyID = ?");
+    params = {f.account, f.currency};
+    if (f.kind == JournalKind::Bank && f.style == RangeStyle::ByDays) {
+        w += QStringLiteral(" AND FDate <= ?");
+        params.emplace_back(range.start);
+    } else {
+        w += QStringLiteral(" AND FDate >= ? AND FDate <= ?");
+        params.emplace_back(range.start);
+        params.emplace_back(range.end);
+    }
+    if (f.kind == JournalKind::Bank) {
+        if (f.include == 0)
+            w += QStringLiteral(" AND IFNULL(FChecked, 0) = 0 AND IFNULL(FAutoChecked, 0) = 0");
+        else if (f.include == 1)
+            w += QStringLiteral(" AND (IFNULL(FChecked, 0) <> 0 OR IFNULL(FAutoChecked, 0) <> 0)");
+        if (!f.settleCode.trimmed().isEmpty()) {
+            w += QStringLiteral(" AND FSettleCode = ?");
+            params.emplace_back(f.settleCode.trimmed());
+        }
+        QString from = f.settleNoFrom.trimmed(), to = f.settleNoTo.trimmed();
+        if (!from.isEmpty() && !to.isEmpty() && to < from)
+            std::swap(from, to);
+        if (!from.isEmpty()) {
+            w += QStringLiteral(" AND FSettleNo >= ?");
+            params.emplace_back(from);
+        }
+        if (!to.isEmpty()) {
+            w += QStringLiteral(" AND FSettleNo <= ?");
+            params.emplace_back(to);
+        }
+    }
+    if (f.direction == 0)
+        w += QStringLiteral(" AND IFNULL(FDebit, 0) <> 0");
+    else if (f.direction == 1)
+        w += QStringLiteral(" AND IFNULL(FCredit, 0) <> 0");
+    // An amount bound passes only a row with one side zero and the other
+    // side within the bound.
+    if (!f.lower.isZero()) {
+        w += QStringLiteral(" AND ((IFNULL(FDebit, 0) = 0 AND FCredit >= ?) OR (IFNULL(FCredit, 0) = 0 AND FDebit >= ?))");
+        params.emplace_back(f.lower);
+        params.emplace_back(f.lower);
+    }
+    if (!f.upper.isZero()) {
+        w += QStringLiteral(" AND ((IFNULL(FDebit, 0) = 0 AND FCredit <= ?) OR (IFNULL(FCredit, 0) = 0 AND FDebit <= ?))");
+        params.emplace_back(f.upper);
+        params.emplace_back(f.upper);
+    }
+    return w;
+}
+
+Result<int> countOf(Db& db, const QString& sql, const Params& params) {
+    auto v = db.scalar(sql, params);
+    if (!v)
+        return v.error();
+    return int(v->toInt());
+}
+
+}  // namespace
+
+JournalRange ResolveJournalRange(Db& db, const JournalFilter& f) {
+    JournalRange r;
+    switch (f.style) {
+    case RangeStyle::ByPeriod:
+        r.start = db::PeriodDate(db, f.startYear, f.startPeriod, 1);
+        r.end = db::PeriodDate(db, f.endYear, f.endPeriod, 31);
+        r.caption = QString::number(f.startYear) + u("年第") + QString::number(f.startPeriod) + u("期");
+        if (f.startYear != f.endYear || f.startPeriod != f.endPeriod)
+            r.caption += u("至") + QString::number(f.endYear) + u("年第") + QString::number(f.endPeriod) + u("期");
+        r.openingText = u(f.startPeriod == 1 ? " (年初余额)" : " (期初余额)");
+        break;
+    case RangeStyle::ByDate:
+        r.start = f.startDate;
+        r.end = f.endDate;
+        r.caption = longDate(f.startDate) + u(" - ") + longDate(f.endDate);
+        r.openingText = u(" (昨日余额)");
+        break;
+    case RangeStyle::ByDays:
+        r.start = f.cutOff.addDays(-f.days);
+        r.caption = u("截止") + longDate(f.cutOff) + u("未达账天数") + QString::number(f.days) + u("天以上");
+        r.openingText = u(" (昨日余额)");
+        break;
+    }
+    return r;
+}
+
+Result<BalancePassResult> RunBalancePass(Db& db, JournalKind kind, const QString& account, const QString& currency,
+                                         const QDate& rangeStart, const JournalProgress& progress) {
+    BalancePassResult out;
+    auto prefs = ReadCashierPrefs(db);
+    if (!prefs)
+        return prefs.error();
+    auto cashierStart = CashierStartDate(db);
+    if (!cashierStart)
+        return cashierStart.error();
+    const QDate yearStart = db::PeriodDate(db, prefs->currentYear, 1, 1);
+    if (rangeStart < yearStart)
+        out.passStart = yearStart;
+    else
+        out.passStart = cashierStart->isValid() ? std::max(rangeStart, *cashierStart) : rangeStart;
+    // Bank rows of periods before the cashier's start period stand at 0.
+    const bool bank = kind == JournalKind::Bank;
+    const int startPeriod = bank && cashierStart->isValid() ? db::PeriodOfDate(db, *cashierStart) : 0;
+
+    const QString table = JournalTable(kind);
+    const QString where = QStringLiteral(" WHERE FDate >= ? AND FAcctID = ? AND FCyID = ?");
+    const Params params{rangeStart, account, currency};
+    auto count = countOf(db, QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(table, where), params);
+    if (!count)
+        return count.error();
+    if (progress)
+        progress(u(kCheckingBalancesText), 0, *count);
+
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return tx.beginError();
+    auto opening = JournalBalanceAt(db, kind, account, currency, out.passStart, -1);
+    if (!opening)
+        return opening.error();
+    out.opening = *opening;
+    auto rows = db.prepare(QStringLiteral("SELECT rowid, FDate, FDebit, FCredit, FBalance, IFNULL(FBeenClosed, 0), "
+                                          "FPeriod FROM %1%2 ORDER BY FDate, FOrderID")
+                               .arg(table, where));
+    if (!rows)
+        return rows.error();
+    rows->bindAll(params);
+    auto update = db.prepare(QStringLiteral("UPDATE %1 SET FBalance = ? WHERE rowid = ?").arg(table));
+    if (!update)
+        return update.error();
+    Money running = out.opening;
+    Result<void> failure;
+    auto setBalance = [&](std::int64_t rowid, const Value& stored, Money value) {
+        if (!stored.isNull() && stored.toMoney() == value)
+            return true;
+        update->bindAll({value, rowid});
+        auto r = update->exec();
+        update->reset();
+        if (!r) {
+            failure = r.error();
+            return false;
+        }
+        ++out.balancesWritten;
+        return true;
+    };
+    auto walked = rows->forEach([&] {
+        if (!failure.ok())
+            return;
+        ++out.rowsRead;
+        if (progress)
+            progress(u(kCheckingBalancesText), out.rowsRead, *count);
+        const QDate date = rows->getDate(1);
+        if (date < yearStart)
+            return;
+        const std::int64_t rowid = rows->getInt(0);
+        const Value stored = rows->value(4);
+        if (bank && startPeriod > 0 && rows->getInt(6) < startPeriod) {
+            setBalance(rowid, stored, Money());
+            return;
+        }
+        const Money next = running + rows->getMoney(2) - rows->getMoney(3);
+        if (!rows->getBool(5))
+            setBalance(rowid, stored, next);
+        running = next;
+    });
+    if (!walked)
+        return walked.error();
+    if (!failure.ok())
+        return failure.error();
+    rows->reset();
+    if (auto c = tx.commit(); !c)
+        return c.error();
+    return out;
+}
+
+std::int32_t NewJournalViewKey(Db& scratch) {
+    std::int32_t key = db::NewScratchKey(QStringLiteral("BankJnl"), scratch);
+    for (;;) {
+        auto used = scratch.scalar(QStringLiteral("SELECT 1 FROM TRCashBankJnlShow WHERE FUID = ? LIMIT 1"), {key});
+        if (!used || used->isMissing())
+            return key;
+        key = db::NewScratchKeyFrom(QStringLiteral("BankJnl"), scratch, key + 1);
+    }
+}
+
+Result<void> DeleteJournalViewRows(Db& scratch, std::int32_t key) {
+    for (const char* table : {"TRCashBankJnlTemp", "TRCashBankJnlShow"})
+        if (auto r = scratch.exec(QStringLiteral("DELETE FROM %1 WHERE FUID = ?").arg(QLatin1String(table)), {key});
+            !r)
+            return r.error();
+    return {};
+}
+
+Result<JournalViewResult> BuildJournalView(Db& db, Db& scratch, std::int32_t key, const JournalFilter& f,
+                                           const JournalProgress& progress) {
+    JournalViewResult out;
+    const JournalRange range = ResolveJournalRange(db, f);
+    out.caption = range.caption;
+    auto prefs = ReadCashierPrefs(db);
+    if (!prefs)
+        return prefs.error();
+    const QDate yearStart = db::PeriodDate(db, prefs->currentYear, 1, 1);
+
+    auto pass = RunBalancePass(db, f.kind, f.account, f.currency, range.start, progress);
+    if (!pass)
+        return pass.error();
+    out.balancesWritten = pass->balancesWritten;
+    out.opening = range.start < yearStart ? Money() : pass->opening;
+
+    Params params;
+    const QString w = rowCondition(f, range, params);
+    const QString table = JournalTable(f.kind);
+    auto count = countOf(db, QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(table, w), params);
+    if (!count)
+        return count.error();
+    if (progress)
+        progress(u(kBuildingJournalText), 0, *count);
+    auto rows = db.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY FDate, FOrderID")
+                               .arg(sourceColumns(f.kind), table, w));
+    if (!rows)
+        return rows.error();
+    rows->bindAll(params);
+
+    WriteTransaction tx(scratch);
+    if (!tx.active())
+        return tx.beginError();
+    if (auto r = DeleteJournalViewRows(scratch, key); !r)
+        return r.error();
+    RowWriter writer(scratch, key);
+    if (!writer.ok())
+        return writer.error();
+    const bool bank = f.kind == JournalKind::Bank;
+    if (auto r = writer.summary(range.openingText, Money(), Money(), out.opening, bank); !r)
+        return r.error();
+
+    struct Sums {
+        Money debit, credit;
+    } day, period, grand;
+    QDate lastDate;
+    Value lastPeriod;
+    Money lastBalance;
+    Result<void> failure;
+    auto total = [&](const char* text, Sums& s) {
+        if (!failure.ok())
+            return;
+        if (auto r = writer.summary(u(text), s.debit, s.credit, lastBalance, bank); !r)
+            failure = r.error();
+        s = Sums{};
+    };
+    auto walked = rows->forEach([&] {
+        if (!failure.ok())
+            return;
+        const QDate date = rows->getDate(0);
+        const Value periodValue = rows->value(2);
+        if (out.shownRows > 0) {
+            if (date != lastDate)
+                total(kDayTotalText, day);
+            if (!(periodValue == lastPeriod))
+                total(kPeriodTotalText, period);
+        }
+        if (!failure.ok())
+            return;
+        if (auto r = writer.copy(*rows, kSourceColumnCount); !r) {
+            failure = r.error();
+            return;
+        }
+        const Money debit = rows->getMoney(10), credit = rows->getMoney(11);
+        for (Sums* s : {&day, &period, &grand}) {
+            s->debit += debit;
+            s->credit += credit;
+        }
+        lastDate = date;
+        lastPeriod = periodValue;
+        lastBalance = rows->getMoney(12);  // a Null balance counts 0
+        ++out.shownRows;
+        if (progress)
+            progress(u(kBuildingJournalText), out.shownRows, *count);
+    });
+    if (!walked)
+        return walked.error();
+    if (!failure.ok())
+        return failure.error();
+    rows->reset();
+    if (out.shownRows > 0) {
+        total(kDayTotalText, day);
+        total(kPeriodTotalText, period);
+        total(kGrandTotalText, grand);
+        if (!failure.ok())
+            return failure.error();
+    }
+    out.displayRows = writer.written();
+    if (auto c = tx.commit(); !c)
+        return c.error();
+    return out;
+}
+
+Result<JournalViewResult> BuildOpeningItemsView(Db& db, Db& scratch, std::int32_t key, const QString& account,
+                                                const QString& currency) {
+    JournalViewResult out;
+    auto start = CashierStartDate(db);
+    if (!start)
+        return start.error();
+    auto rows = db.prepare(QStringLiteral("SELECT %1 FROM TRBankJnl WHERE FAcctID = ? AND FCyID = ? AND FDate < ? "
+                                          "ORDER BY FDate, FOrderID")
+                               .arg(sourceColumns(JournalKind::Bank)));
+    if (!rows)
+        return rows.error();
+    rows->bindAll({account, currency, start->isValid() ? Value(*start) : Value::null()});
+    WriteTransaction tx(scratch);
+    if (!tx.active())
+        return tx.beginError();
+    if (auto r = DeleteJournalViewRows(scratch, key); !r)
+        return r.error();
+    RowWriter writer(scratch, key);
+    if (!writer.ok())
+        return writer.error();
+    Result<void> failure;
+    auto walked = rows->forEach([&] {
+        if (!failure.ok())
+            return;
+        if (auto r = writer.copy(*rows, kSourceColumnCount); !r)
+            failure = r.error();
+        else
+            ++out.shownRows;
+    });
+    if (!walked)
+        return walked.error();
+    if (!failure.ok())
+        return failure.error();
+    rows->reset();
+    out.displayRows = writer.written();
+    if (auto c = tx.commit(); !c)
+        return c.error();
+    return out;
+}
+
+// --- reading ---------------------------------------------------------------
+
+JournalViewReader::JournalViewReader(Db& scratch, std::int32_t key) : m_scratch(scratch), m_key(key) {}
+
+JournalViewReader::~JournalViewReader() = default;
+
+int JournalViewReader::count() {
+    auto v = m_scratch.scalar(QStringLiteral("SELECT COUNT(*) FROM TRCashBankJnlShow WHERE FUID = ?"), {m_key});
+    return v ? int(v->toInt()) : 0;
+}
+
+JournalDisplayRow JournalViewReader::row(int fid) {
+    JournalDisplayRow r;
+    if (!m_query) {
+        auto q = m_scratch.prepare(
+            QStringLiteral("SELECT FDate, FOrderID, FPeriod, FGroup, FNum, FEntryID, FAcctID, FCyID, FSettleCode, "
+                           "FSettleNo, FDebit, FCredit, FBalance, FHandler, FExp, FChecked, FAutoChecked, "
+                           "FSettleDate, FBeenClosed FROM TRCashBankJnlShow WHERE FUID = ? AND FID = ?"));
+        if (!q)
+            return r;
+        m_query = std::make_unique<Query>(std::move(*q));
+    }
+    m_query->bindAll({m_key, fid});
+    if (m_query->next().valueOr(false)) {
+        r.found = true;
+        r.date = m_query->getDate(0);
+        r.order = m_query->value(1);
+        r.period = m_query->value(2);
+        r.group = m_query->getText(3);
+        r.number = m_query->value(4);
+        r.entry = m_query->value(5);
+        r.account = m_query->getText(6);
+        r.currency = m_query->getText(7);
+        r.settleCode = m_query->getText(8);
+        r.settleNo = m_query->getText(9);
+        r.debit = m_query->getMoney(10);
+        r.credit = m_query->getMoney(11);
+        r.balance = m_query->value(12);
+        r.handler = m_query->getText(13);
+        r.description = m_query->getText(14);
+        r.checked = m_query->getBool(15);
+        r.autoChecked = m_query->getBool(16);
+        r.settleDate = m_query->getDate(17);
+        r.closed = m_query->getBool(18);
+    }
+    m_query->reset();
+    return r;
+}
+
+QString BalanceDirectionText(const JournalDisplayRow& r, const QDate& cashierStart) {
+    if (!r.date.isValid() || (cashierStart.isValid() && r.date < cashierStart))
+        return QString();
+    const Money b = r.balance.toMoney();
+    if (b.isZero())
+        return u("平");
+    return u(b.isNegative() ? "贷" : "借");
+}
+
+QStringList JournalRowCells(JournalKind kind, const JournalDisplayRow& r, const QDate& cashierStart) {
+    auto text = [](const Value& v) { return v.isMissing() ? QString() : v.toText(); };
+    QString voucher, entry;
+    if (!r.group.isEmpty())
+        voucher = r.group + u("-") + text(r.number);
+    else
+        voucher = text(r.number);
+    entry = text(r.entry);
+    if (r.group.isEmpty() && r.entry.isMissing())
+        entry = QStringLiteral("0");
+    // Both amounts when both are given, else only the side that is.
+    QString debit, credit;
+    if (!r.debit.isZero() && !r.credit.isZero()) {
+        debit = books::AmountText(r.debit);
+        credit = books::AmountText(r.credit);
+    } else if (r.debit.isZero()) {
+        credit = books::AmountText(r.credit);
+    } else {
+        debit = books::AmountText(r.debit);
+    }
+    const Money balance = r.balance.toMoney();
+    const QString absolute = books::AmountText(balance.isNegative() ? -balance : balance);
+    const QString direction = BalanceDirectionText(r, cashierStart);
+    const QString date = common::FormatDate(r.date);
+    if (kind != JournalKind::Bank)
+        return {date,  text(r.order), text(r.period), r.description, voucher, entry,
+                debit, credit,        direction,      absolute,      r.handler};
+    QString mark;
+    if (r.checked)
+        mark = QStringLiteral("**");
+    else if (r.autoChecked)
+        mark = QStringLiteral("*");
+    return {mark,    date,  common::FormatDate(r.settleDate), text(r.order), text(r.period), r.description,
+            voucher, entry, r.settleCode,                     r.settleNo,    debit,          credit,
+            direction, absolute, r.handler};
+}
+
+}  // namespace qb::cashier
