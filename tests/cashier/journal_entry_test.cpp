@@ -1,0 +1,429 @@
+// The save of a journal row (the entry dialogs' rules) and the dialogs
+// dlgEditCashJnl and dlgEditBankJnl driven through their boxes.
+#include "tests/cashier/cashier_fixture.h"
+
+#include "cashier/dlgEditBankJnl.h"
+#include "cashier/dlgEditCashJnl.h"
+#include "cashier/journal_entry.h"
+#include "common/coded_list_widgets.h"
+#include "common/date_helpers.h"
+#include "common/ui_service.h"
+#include "db/gloptions.h"
+#include "db/glpref.h"
+#include "platform/entry_form/amount_box.h"
+#include "platform/entry_form/date_box.h"
+#include "platform/entry_form/integer_box.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace qb::cashier {
+namespace {
+
+using test::CashierFixture;
+using Kind = EntryOutcome::Kind;
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+class JournalEntrySave : public CashierFixture {
+protected:
+    std::int64_t rows(const char* table = "TRCashJnl") {
+        return count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+    }
+};
+
+TEST_F(JournalEntrySave, OnlyThePeriodsAfterTheLastCloseTakeRows) {
+    struct Case {
+        const char* name;
+        QDate closedThrough;
+        QDate date;
+        QString refusal;  // empty: accepted
+    } cases[] = {
+        {"closed3_period4", {2024, 3, 31}, {2024, 4, 10}, {}},
+        {"closed3_period5", {2024, 3, 31}, {2024, 5, 10}, {}},
+        {"closed3_period6", {2024, 3, 31}, {2024, 6, 10}, OpenPeriodsText(true, 4)},
+        {"closed11_period12", {2024, 11, 30}, {2024, 12, 10}, {}},
+        {"closed11_next_year_first", {2024, 11, 30}, {2025, 1, 10}, LastPeriodOfYearText(true, 12)},
+        {"closed11_next_year_second", {2024, 11, 30}, {2025, 2, 10}, OpenPeriodsText(true, 12)},
+    };
+    for (const Case& c : cases) {
+        closeThrough(c.closedThrough);
+        const EntryOutcome o = CheckJournalEntry(*db, entry(JournalKind::Cash, "100101", c.date, 10, 0));
+        if (c.refusal.isEmpty()) {
+            EXPECT_EQ(o.kind, Kind::Passed) << c.name << " " << o.message.toStdString();
+        } else {
+            EXPECT_EQ(o.kind, Kind::Refused) << c.name;
+            EXPECT_EQ(o.message, c.refusal) << c.name;
+            EXPECT_EQ(o.focus, EntryField::Date) << c.name;
+            EXPECT_TRUE(o.resetDate.has_value()) << c.name;
+        }
+    }
+    EXPECT_EQ(OpenPeriodsText(true, 4), u("期间[4]没有扎账，只能输入本期或下期期间现金日记账"));
+    EXPECT_EQ(LastPeriodOfYearText(false, 12),
+              u("期间[12]为本年年度最后会计期间且没有扎账，只能输入本期银行存款日记账"));
+}
+
+TEST_F(JournalEntrySave, AmountsStartDateAndVoucherNumberAreChecked) {
+    struct Case {
+        const char* name;
+        double debit, credit;
+        QDate date;
+        const char* message;
+        EntryField focus;
+    } cases[] = {
+        {"both_zero", 0, 0, {2024, 1, 10}, kBothZeroText, EntryField::Debit},
+        {"both_given", 100, 100, {2024, 1, 10}, kBothGivenText, EntryField::Debit},
+        {"debit_only", 100, 0, {2024, 1, 10}, nullptr, EntryField::None},
+        {"credit_only", 0, 5, {2024, 1, 10}, nullptr, EntryField::None},
+    };
+    for (const Case& c : cases) {
+        const EntryOutcome o = CheckJournalEntry(*db, entry(JournalKind::Cash, "100101", c.date, c.debit, c.credit));
+        EXPECT_EQ(o.message, c.message ? u(c.message) : QString()) << c.name;
+        EXPECT_EQ(o.focus, c.focus) << c.name;
+    }
+    // A cashier started in February: a January cash row comes before it.
+    ASSERT_TRUE(db::SetPref(46, QDate(2024, 2, 1)));
+    const EntryOutcome early = CheckJournalEntry(*db, entry(JournalKind::Cash, "100101", {2024, 1, 31}, 1, 0));
+    EXPECT_EQ(early.message, u(kBeforeStartText));
+    // With the link check on, a chosen group needs a number of at least 1.
+    ASSERT_TRUE(db::SetOption(kCheckLinkOption, true));
+    JournalEntry e = entry(JournalKind::Cash, "100101", {2024, 2, 2}, 1, 0);
+    e.firstGroup = false;
+    e.group = u("记");
+    e.number = 0;
+    EXPECT_EQ(CheckJournalEntry(*db, e).message, u(kNumberBelowOneText));
+    e.number = 1;
+    EXPECT_EQ(CheckJournalEntry(*db, e).kind, Kind::Passed);
+}
+
+TEST_F(JournalEntrySave, KeysAreUniquePerDayAndOrder) {
+    cash({2024, 1, 10}, 10, 0, 1);
+    JournalEntry e = entry(JournalKind::Cash, "100101", {2024, 1, 10}, 20, 0, 1);
+    const EntryOutcome clash = SaveJournalEntry(*db, e, false);
+    EXPECT_EQ(clash.kind, Kind::Refused);
+    EXPECT_EQ(clash.message, u(kKeyClashText));
+    EXPECT_EQ(clash.focus, EntryField::Order);
+    EXPECT_EQ(clash.proposedOrder, 2);
+    EXPECT_EQ(rows(), 1);
+
+    // A clash only the database finds (another workstation between the
+    // check and the write): the fresh number is proposed, nothing written.
+    bool found = false;
+    for (int step = 1; step <= 40 && !found; ++step) {
+        e.order = 2;
+        db->injectFailure(SQLITE_CONSTRAINT_UNIQUE, step);
+        const EntryOutcome o = SaveJournalEntry(*db, e, false);
+        db->injectFailure(0);
+        if (o.message == u(kKeyTakenMeanwhileText)) {
+            found = true;
+            EXPECT_EQ(o.proposedOrder, 2);
+            EXPECT_EQ(o.focus, EntryField::Order);
+            EXPECT_EQ(rows(), 1);
+        } else if (o.kind == Kind::Saved) {
+            ASSERT_TRUE(db->exec("DELETE FROM TRCashJnl WHERE FOrderID = 2").ok());
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(db->scalar("PRAGMA integrity_check")->toText(), "ok");
+}
+
+TEST_F(JournalEntrySave, ClosedDaysTakeRowsOnlyByTheCtrlOverride) {
+    cash({2024, 1, 5}, 10, 0);
+    closeThrough({2024, 1, 31});
+    JournalEntry e = entry(JournalKind::Cash, "100101", {2024, 1, 31}, 30, 0);
+    const EntryOutcome refused = SaveJournalEntry(*db, e, false);
+    EXPECT_EQ(refused.message, u(kDateClosedText));
+    EXPECT_EQ(refused.focus, EntryField::Date);
+    e.ctrlHeld = true;
+    const EntryOutcome ask = SaveJournalEntry(*db, e, false);
+    EXPECT_EQ(ask.kind, Kind::AskClosed);
+    EXPECT_EQ(ask.message, u(kAskAddClosedText));
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(SaveJournalEntry(*db, e, true).kind, Kind::Saved);
+    EXPECT_EQ(count("SELECT FBeenClosed FROM TRCashJnl WHERE FDate = '2024-01-31'"), 1);
+    // A new row after the close date is open.
+    cash({2024, 2, 1}, 1, 0);
+    EXPECT_EQ(count("SELECT FBeenClosed FROM TRCashJnl WHERE FDate = '2024-02-01'"), 0);
+
+    // Moving an open row onto a closed day is refused the same way.
+    JournalEntry move = entry(JournalKind::Cash, "100101", {2024, 1, 20}, 1, 0, 9);
+    move.modify = true;
+    move.oldAccount = "100101";
+    move.oldCurrency = "RMB";
+    move.oldDate = {2024, 2, 1};
+    move.oldOrder = 1;
+    EXPECT_EQ(SaveJournalEntry(*db, move, false).message, u(kDateClosedText));
+    move.ctrlHeld = true;
+    EXPECT_EQ(SaveJournalEntry(*db, move, false).kind, Kind::AskClosed);
+    EXPECT_EQ(SaveJournalEntry(*db, move, true).kind, Kind::Saved);
+    EXPECT_EQ(count("SELECT FBeenClosed FROM TRCashJnl WHERE FDate = '2024-01-20' AND FOrderID = 9"), 1);
+
+    // A bank opening item lies before the start: no close refuses it.
+    ASSERT_TRUE(db::SetPref(46, QDate(2024, 2, 1)));
+    JournalEntry opening = entry(JournalKind::Bank, "100201", {2024, 1, 15}, 5, 0);
+    opening.openingItems = true;
+    EXPECT_EQ(CheckJournalEntry(*db, opening).kind, Kind::Passed);
+    EXPECT_EQ(SaveJournalEntry(*db, opening, false).kind, Kind::Saved);
+    EXPECT_EQ(count("SELECT FBeenClosed FROM TRBankJnl"), 0);
+    opening.date = {2024, 2, 1};
+    EXPECT_EQ(CheckJournalEntry(*db, opening).message, u(kOpeningAfterStartText));
+}
+
+TEST_F(JournalEntrySave, ModifyChecksTheKeyOnlyWhenItChangesAndFindsAGoneRow) {
+    cash({2024, 1, 10}, 10, 0, 1);
+    cash({2024, 1, 10}, 20, 0, 2);
+    JournalEntry e = entry(JournalKind::Cash, "100101", {2024, 1, 10}, 15, 0, 1);
+    e.modify = true;
+    e.oldAccount = "100101";
+    e.oldCurrency = "RMB";
+    e.oldDate = {2024, 1, 10};
+    e.oldOrder = 1;
+    EXPECT_EQ(SaveJournalEntry(*db, e, false).kind, Kind::Saved);  // same key: no clash with itself
+    EXPECT_EQ(*db->scalar("SELECT FDebit FROM TRCashJnl WHERE FOrderID = 1"), Value(Money::units(15)));
+    e.order = 2;  // onto the second row
+    EXPECT_EQ(SaveJournalEntry(*db, e, false).message, u(kKeyClashText));
+    ASSERT_TRUE(db->exec("DELETE FROM TRCashJnl WHERE FOrderID = 1").ok());
+    e.order = 1;
+    const EntryOutcome gone = SaveJournalEntry(*db, e, false);
+    EXPECT_EQ(gone.kind, Kind::RowGone);
+    EXPECT_EQ(gone.message, u(kRowGoneOnSaveText));
+}
+
+TEST_F(JournalEntrySave, VoucherLinksAreUniqueWithTheOption) {
+    JournalEntry e = entry(JournalKind::Cash, "100101", {2024, 1, 10}, 10, 0);
+    e.firstGroup = false;
+    e.group = u("记");
+    e.number = 3;
+    e.entry = 1;
+    EXPECT_EQ(SaveJournalEntry(*db, e, false).kind, Kind::Saved);
+    e.order = 2;
+    EXPECT_EQ(SaveJournalEntry(*db, e, false).kind, Kind::Saved);  // option off: accepted
+    ASSERT_TRUE(db::SetOption(kCheckLinkOption, true));
+    e.order = 3;
+    EXPECT_EQ(SaveJournalEntry(*db, e, false).message, u(kLinkClashText));
+    e.firstGroup = true;  // without a group the check never runs
+    EXPECT_EQ(SaveJournalEntry(*db, e, false).kind, Kind::Saved);
+    EXPECT_EQ(count("SELECT FGroup FROM TRCashJnl WHERE FOrderID = 3"), 0);
+    EXPECT_EQ(*db->scalar("SELECT FGroup FROM TRCashJnl WHERE FOrderID = 3"), Value(QStringLiteral(" ")));
+}
+
+// --- the dialogs ---------------------------------------------------------------
+
+class JournalEntryDialogs : public CashierFixture {
+protected:
+    // A cash dialog in add mode for the account and currency, shown.
+    std::unique_ptr<dlgEditCashJnl> addDialog(const QString& account = QStringLiteral("100101"),
+                                              const QString& currency = QStringLiteral("RMB")) {
+        auto d = std::make_unique<dlgEditCashJnl>(*db);
+        d->setTag(QStringLiteral("0"));
+        d->lstAcctID->setProperty("Tag", account);
+        d->lstCy->setProperty("Tag", currency);
+        d->show();
+        return d;
+    }
+};
+
+TEST_F(JournalEntryDialogs, TwoAddsGiveTheNextNumbers) {
+    auto d = addDialog();
+    EXPECT_EQ(d->lstAcctID->currentText(), "100101");
+    EXPECT_EQ(d->windowTitle(), u("现金日记账 - 库存现金 - 人民币现金"));
+    EXPECT_FALSE(d->lstCy->isEnabled());  // the account keeps the base currency
+    EXPECT_EQ(d->txtDate->date(), QDate(2024, 1, 1));
+    EXPECT_EQ(d->txtOrderID->value(), 1);
+    d->txtEntryID->setValue(4);
+    d->txtDebit->setValue(Money::units(100));
+    d->txtHandler->setText(u("张三"));
+    d->txtExp->setText(u("收款"));
+    d->btnOK->click();
+    EXPECT_TRUE(ui.boxes().empty()) << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(d->isVisible());  // the cash dialog stays for the next row
+    EXPECT_EQ(d->txtOrderID->value(), 2);
+    EXPECT_EQ(d->txtEntryID->value(), 5);
+    EXPECT_EQ(d->txtNum->value(), 0);
+    EXPECT_FALSE(d->txtDebit->hasAmount());
+    d->txtCredit->setValue(Money::units(30));
+    d->txtHandler->setText(u("张三"));
+    d->txtExp->setText(u("付款"));
+    d->btnOK->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRCashJnl WHERE FDate = '2024-01-01' AND FOrderID IN (1, 2)"), 2);
+    EXPECT_EQ(count("SELECT FEntryID FROM TRCashJnl WHERE FOrderID = 2"), 5);
+    // The running balance after the row: 100 - 30.
+    d->txtDebit->setValue(Money::units(1));
+    Q_EMIT d->txtDebit->editingFinished();
+    EXPECT_EQ(d->txtBalance->value(), Money::units(71));
+}
+
+TEST_F(JournalEntryDialogs, RefusalsAndQuestions) {
+    auto d = addDialog();
+    d->btnOK->click();
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.lastBox().prompt, u(kBothZeroText));
+    EXPECT_EQ(ui.lastBox().title, u("信息提示"));
+    // Blank handler and description: asked; Cancel keeps the dialog.
+    d->txtDebit->setValue(Money::units(5));
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Cancel);
+    d->btnOK->click();
+    EXPECT_EQ(ui.prompts(), QStringList{u(kBlankHandlerQuestion)});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRCashJnl"), 0);
+    ui.clearRecords();
+    ui.answer({common::MsgResult::Ok, common::MsgResult::Ok});
+    d->btnOK->click();
+    EXPECT_EQ(ui.prompts(), (QStringList{u(kBlankHandlerQuestion), u(kBlankDescriptionQuestion)}));
+    EXPECT_EQ(*db->scalar("SELECT FHandler || '|' || FExp FROM TRCashJnl"), Value(QStringLiteral(" | ")));
+    // An existing date and order: refused with the day's next number.
+    d->txtOrderID->setValue(1);
+    d->txtDebit->setValue(Money::units(5));
+    d->txtHandler->setText(u("李四"));
+    d->txtExp->setText(u("x"));
+    ui.clearRecords();
+    d->btnOK->click();
+    EXPECT_EQ(ui.prompts(), QStringList{u(kKeyClashText)});
+    EXPECT_EQ(d->txtOrderID->value(), 2);
+}
+
+TEST_F(JournalEntryDialogs, ForeignCurrencyCodesAreSavedWhole) {
+    auto d = addDialog(QStringLiteral("100102"), QStringLiteral("RMB"));
+    EXPECT_TRUE(d->lstCy->isEnabled());  // "*": any currency
+    common::SelectComboByCode(d->lstCy, QStringLiteral("USD2"));
+    d->txtDebit->setValue(Money::units(12));
+    d->txtHandler->setText(u("王五"));
+    d->txtExp->setText(u("外币"));
+    d->btnOK->click();
+    EXPECT_EQ(*db->scalar("SELECT FCyID FROM TRCashJnl"), Value(QStringLiteral("USD2")));
+    // Choosing an account kept in one foreign currency locks the list on it.
+    auto other = addDialog();
+    other->lstAcctID->setCurrentIndex(other->lstAcctID->findText("100103"));
+    Q_EMIT other->lstAcctID->activated(other->lstAcctID->currentIndex());
+    EXPECT_FALSE(other->lstCy->isEnabled());
+    EXPECT_EQ(common::ComboItemCode(other->lstCy), "USD");
+}
+
+TEST_F(JournalEntryDialogs, ClosedDateWithCtrlAsksAndStoresClosed) {
+    closeThrough({2024, 1, 31});
+    setPref("FCurrPeriod", 2);
+    auto d = addDialog();
+    d->txtDate->setDate({2024, 1, 20});
+    d->txtDebit->setValue(Money::units(8));
+    d->txtHandler->setText(u("张三"));
+    d->txtExp->setText(u("补记"));
+    d->btnOK->click();
+    EXPECT_EQ(ui.prompts(), QStringList{u(kDateClosedText)});
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    QTest::keyPress(d.get(), Qt::Key_Control, Qt::ControlModifier);
+    EXPECT_TRUE(d->ctrlHeld());
+    d->save();
+    QTest::keyRelease(d.get(), Qt::Key_Control);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.lastBox().prompt, u(kAskAddClosedText));
+    EXPECT_EQ(ui.lastBox().title, u("系统提示"));
+    EXPECT_EQ(common::DefaultButtonResult(ui.lastBox().style), common::MsgResult::Yes);
+    EXPECT_EQ(count("SELECT FBeenClosed FROM TRCashJnl WHERE FDate = '2024-01-20'"), 1);
+    EXPECT_FALSE(d->ctrlHeld());
+}
+
+// The other workstation of the next test: saves one row into the set named
+// by the environment, with the key it names.
+constexpr char kSetVariable[] = "QB_CASHIER_SET";
+
+class CashierOtherWorkstation : public test::AdminFixture {};
+
+TEST_F(CashierOtherWorkstation, SavesTheSameKey) {
+    const QString file = qEnvironmentVariable(kSetVariable);
+    if (file.isEmpty())
+        GTEST_SKIP() << "started by JournalEntryDialogs.AnotherWorkstationSavesWhileTheQuestionIsOpen only";
+    ASSERT_TRUE(admin::OpenAccountSet(file, true)) << ui.prompts().join("|").toStdString();
+    JournalEntry e;
+    e.account = "100101";
+    e.currency = "RMB";
+    e.date = {2024, 1, 20};
+    e.order = 1;
+    e.debit = Money::units(1);
+    e.handler = e.description = QStringLiteral("x");
+    e.ctrlHeld = true;
+    EXPECT_EQ(SaveJournalEntry(*db::CurrentDb(), e, true).kind, Kind::Saved);
+    admin::DetachAccountSet();
+}
+
+// Answers the closed-day question only after another process has saved a
+// row with the same key.
+class OtherWorkstationUi : public test::ScriptedUi {
+public:
+    QString file;
+    bool ran = false;
+    int messageBox(const QString& prompt, int style, const QString& title) override {
+        if (prompt == u(kAskAddClosedText) && !ran) {
+            ran = true;
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(kSetVariable, file);
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            p.setProcessEnvironment(env);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CashierOtherWorkstation.SavesTheSameKey"});
+            p.waitForFinished(120000);
+            output = p.readAll();
+        }
+        return ScriptedUi::messageBox(prompt, style, title);
+    }
+    QByteArray output;
+};
+
+TEST_F(JournalEntryDialogs, AnotherWorkstationSavesWhileTheQuestionIsOpen) {
+    closeThrough({2024, 1, 31});
+    OtherWorkstationUi other;
+    other.file = file;
+    test::ScopedUi scoped(other);
+    auto d = addDialog();
+    d->txtDate->setDate({2024, 1, 20});
+    d->txtOrderID->setValue(1);
+    d->txtDebit->setValue(Money::units(8));
+    d->txtHandler->setText(u("张三"));
+    d->txtExp->setText(u("补记"));
+    other.answer(common::MsgResult::Yes);
+    QTest::keyPress(d.get(), Qt::Key_Control, Qt::ControlModifier);
+    d->save();
+    QTest::keyRelease(d.get(), Qt::Key_Control);
+    ASSERT_TRUE(other.ran);
+    EXPECT_TRUE(other.output.contains("[  PASSED  ] 1 test")) << other.output.toStdString();
+    // The save checked the key again under its transaction.
+    EXPECT_EQ(other.prompts(), (QStringList{u(kAskAddClosedText), u(kKeyClashText)}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRCashJnl"), 1);
+    EXPECT_EQ(*db->scalar("SELECT FDebit FROM TRCashJnl"), Value(Money::units(1)));
+    EXPECT_EQ(d->txtOrderID->value(), 2);
+}
+
+TEST_F(JournalEntryDialogs, BankDialogModifiesARowAndSettlesIt) {
+    ASSERT_TRUE(db->exec("INSERT INTO GLSettle (FSettCode) VALUES ('CHK')").ok());
+    bank({2024, 1, 12}, 0, 40);
+    auto d = std::make_unique<dlgEditBankJnl>(*db);
+    d->setTag(QStringLiteral("1"));
+    d->lstAcctID->setProperty("Tag", QStringLiteral("100201"));
+    d->lstCy->setProperty("Tag", QStringLiteral("RMB"));
+    d->txtDate->setProperty("Tag", common::FormatDate(QDate(2024, 1, 12)));
+    d->txtOrderID->setProperty("Tag", QStringLiteral("1"));
+    d->show();
+    EXPECT_EQ(d->txtCredit->value(), Money::units(40));
+    EXPECT_EQ(d->lstSettleCode->currentText(), u("(无)"));
+    d->lstSettleCode->setCurrentIndex(d->lstSettleCode->findText("CHK"));
+    d->txtSettleNo->setText("0042");
+    d->txtSettleDate->setDate({2024, 1, 13});
+    d->btnOK->click();
+    EXPECT_TRUE(ui.boxes().empty()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(d->tag(), "OK");
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(*db->scalar("SELECT FSettleCode || '/' || FSettleNo || '/' || FSettleDate FROM TRBankJnl"),
+              Value(QStringLiteral("CHK/0042/2024-01-13")));
+}
+
+}  // namespace
+}  // namespace qb::cashier
