@@ -187,10 +187,12 @@ Result<BalancePassResult> RunBalancePass(Db& db, JournalKind kind, const QString
     if (!cashierStart)
         return cashierStart.error();
     const QDate yearStart = db::PeriodDate(db, prefs->currentYear, 1, 1);
-    if (rangeStart < yearStart)
-        out.passStart = yearStart;
-    else
-        out.passStart = cashierStart->isValid() ? std::max(rangeStart, *cashierStart) : rangeStart;
+    // The pass starts at the range start, never before the year or the
+    // cashier start: the running balance of a row must not depend on the
+    // range a view asked for.
+    out.passStart = std::max(rangeStart, yearStart);
+    if (cashierStart->isValid())
+        out.passStart = std::max(out.passStart, *cashierStart);
     // Bank rows of periods before the cashier's start period stand at 0.
     const bool bank = kind == JournalKind::Bank;
     const int startPeriod = bank && cashierStart->isValid() ? db::PeriodOfDate(db, *cashierStart) : 0;
@@ -486,13 +488,12 @@ QString BalanceDirectionText(const JournalDisplayRow& r, const QDate& cashierSta
 
 QStringList JournalRowCells(JournalKind kind, const JournalDisplayRow& r, const QDate& cashierStart) {
     auto text = [](const Value& v) { return v.isMissing() ? QString() : v.toText(); };
-    QString voucher, entry;
-    if (!r.group.isEmpty())
-        voucher = r.group + u("-") + text(r.number);
-    else
-        voucher = text(r.number);
-    entry = text(r.entry);
-    if (r.group.isEmpty() && r.entry.isMissing())
+    // A row without voucher word (the cash dialog stores one blank) shows
+    // the number alone.
+    const bool noGroup = r.group.trimmed().isEmpty();
+    QString voucher = noGroup ? text(r.number) : r.group + u("-") + text(r.number);
+    QString entry = text(r.entry);
+    if (noGroup && r.entry.isMissing())
         entry = QStringLiteral("0");
     // Both amounts when both are given, else only the side that is.
     QString debit, credit;

@@ -5,8 +5,8 @@
 // A view is built in two steps:
 //   1. the balance pass recomputes FBalance, the running balance every row
 //      of the account and currency stores, from the pass start on (the
-//      later of the range start and the cashier start, or the year start
-//      when the range begins in an earlier year); rows of earlier years are
+//      latest of the range start, the year start and the cashier start:
+//      a row's balance never depends on the range); rows of earlier years are
 //      left alone, closed rows keep their stored balance but move the running
 //      one, and bank rows of periods before the cashier's start period get 0
 //      and move nothing.  The pass writes only balances that changed, in one

@@ -1,0 +1,279 @@
+// The journal windows' view: the balance pass over the stored rows and the
+// display rows under a window key, on journals made by the entry save.
+#include "tests/cashier/cashier_fixture.h"
+
+#include "cashier/journal_view.h"
+#include "db/glpref.h"
+
+#include <gtest/gtest.h>
+
+namespace qb::cashier {
+namespace {
+
+using test::CashierFixture;
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+struct Shown {
+    QString exp;
+    QDate date;
+    Money debit, credit, balance;
+};
+
+class JournalView : public CashierFixture {
+protected:
+    static constexpr std::int32_t kKey = 77;
+
+    JournalFilter byPeriod(JournalKind kind, const QString& account, int from, int to) const {
+        JournalFilter f;
+        f.kind = kind;
+        f.account = account;
+        f.currency = "RMB";
+        f.startYear = f.endYear = 2024;
+        f.startPeriod = from;
+        f.endPeriod = to;
+        return f;
+    }
+    JournalViewResult build(const JournalFilter& f) {
+        auto r = BuildJournalView(*db, *scratch, kKey, f);
+        EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error().text.toStdString());
+        return r.valueOr({});
+    }
+    std::vector<Shown> shown() {
+        std::vector<Shown> out;
+        JournalViewReader reader(*scratch, kKey);
+        for (int i = 0;; ++i) {
+            const JournalDisplayRow r = reader.row(i);
+            if (!r.found)
+                break;
+            out.push_back({r.description, r.date, r.debit, r.credit, r.balance.toMoney()});
+        }
+        return out;
+    }
+    static std::vector<QString> texts(const std::vector<Shown>& rows) {
+        std::vector<QString> out;
+        for (const Shown& s : rows)
+            out.push_back(s.exp);
+        return out;
+    }
+    void described(JournalKind kind, const QDate& date, double debit, double credit, const char* exp,
+                   const QString& account) {
+        JournalEntry e = entry(kind, account, date, debit, credit);
+        e.description = u(exp);
+        ASSERT_EQ(SaveJournalEntry(*db, e, false).kind, EntryOutcome::Kind::Saved);
+    }
+};
+
+TEST_F(JournalView, DaysAndPeriodsGetTheirTotals) {
+    described(JournalKind::Cash, {2024, 1, 20}, 500, 0, "一月", "100101");
+    described(JournalKind::Cash, {2024, 2, 5}, 100, 0, "a", "100101");
+    described(JournalKind::Cash, {2024, 2, 5}, 0, 30, "b", "100101");
+    described(JournalKind::Cash, {2024, 2, 6}, 7, 0, "c", "100101");
+    described(JournalKind::Cash, {2024, 2, 6}, 9, 0, "other account", "100102");
+    const JournalViewResult r = build(byPeriod(JournalKind::Cash, "100101", 2, 2));
+    EXPECT_EQ(r.caption, u("2024年第2期"));
+    EXPECT_EQ(r.shownRows, 3);
+    const auto rows = shown();
+    EXPECT_EQ(texts(rows), (std::vector<QString>{u(" (期初余额)"), "a", "b", u(kDayTotalText), "c", u(kDayTotalText),
+                                                 u(kPeriodTotalText), u(kGrandTotalText)}));
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[0].balance, m(500));
+    EXPECT_EQ(rows[1].balance, m(600));
+    EXPECT_EQ(rows[2].balance, m(570));
+    EXPECT_EQ(rows[3].debit, m(100));
+    EXPECT_EQ(rows[3].credit, m(30));
+    EXPECT_EQ(rows[3].balance, m(570));
+    EXPECT_EQ(rows[5].debit, m(7));
+    EXPECT_EQ(rows[6].debit, m(107));
+    EXPECT_EQ(rows[7].balance, m(577));
+    // The pass stored the running balance.
+    EXPECT_EQ(storedBalance(JournalKind::Cash, "100101", {2024, 2, 6}, 1), m(577));
+
+    // A range from period 1 opens the year; no row at all: the opening row.
+    build(byPeriod(JournalKind::Cash, "100101", 1, 1));
+    EXPECT_EQ(shown().front().exp, u(" (年初余额)"));
+    build(byPeriod(JournalKind::Cash, "100103", 2, 2));
+    EXPECT_EQ(texts(shown()), std::vector<QString>{u(" (期初余额)")});
+}
+
+TEST_F(JournalView, FiltersHideRowsButBalancesStayTheAccounts) {
+    described(JournalKind::Cash, {2024, 1, 5}, 100, 0, "d1", "100101");
+    described(JournalKind::Cash, {2024, 1, 5}, 0, 30, "c1", "100101");
+    described(JournalKind::Cash, {2024, 1, 6}, 60, 0, "d2", "100101");
+    JournalFilter f = byPeriod(JournalKind::Cash, "100101", 1, 1);
+    f.direction = 0;
+    build(f);
+    auto rows = shown();
+    EXPECT_EQ(texts(rows), (std::vector<QString>{u(" (年初余额)"), "d1", u(kDayTotalText), "d2", u(kDayTotalText),
+                                                 u(kPeriodTotalText), u(kGrandTotalText)}));
+    EXPECT_EQ(rows[1].balance, m(100));
+    EXPECT_EQ(rows[3].balance, m(130));  // the hidden credit still counts
+    EXPECT_EQ(rows.back().debit, m(160));
+    EXPECT_EQ(rows.back().credit, m(0));
+    f.direction = 2;
+    f.lower = m(50);
+    f.upper = m(80);
+    build(f);
+    EXPECT_EQ(texts(shown())[1], "d2");
+    // By date, with the day before as the opening.
+    f = byPeriod(JournalKind::Cash, "100101", 1, 1);
+    f.style = RangeStyle::ByDate;
+    f.startDate = {2024, 1, 6};
+    f.endDate = {2024, 1, 31};
+    const JournalViewResult r = build(f);
+    EXPECT_EQ(r.caption, u("2024年1月6日 - 2024年1月31日"));
+    rows = shown();
+    EXPECT_EQ(rows[0].exp, u(" (昨日余额)"));
+    EXPECT_EQ(rows[0].balance, m(70));
+}
+
+TEST_F(JournalView, BalancePassKeepsClosedRowsAndWritesOnlyChanges) {
+    cash({2024, 1, 5}, 100, 0);
+    cash({2024, 1, 6}, 0, 30);
+    const JournalFilter f = byPeriod(JournalKind::Cash, "100101", 1, 1);
+    EXPECT_EQ(build(f).balancesWritten, 2);
+    EXPECT_EQ(build(f).balancesWritten, 0);  // a second refresh writes nothing
+    closeThrough({2024, 1, 5});
+    // The opening balance entered afterwards: the closed row keeps its
+    // stored balance, the open one follows, moved by the closed row.
+    balanceRow(1, "100101", 500);
+    EXPECT_EQ(build(f).balancesWritten, 1);
+    EXPECT_EQ(storedBalance(JournalKind::Cash, "100101", {2024, 1, 5}, 1), m(100));
+    EXPECT_EQ(storedBalance(JournalKind::Cash, "100101", {2024, 1, 6}, 1), m(570));
+    EXPECT_EQ(db->scalar("PRAGMA integrity_check")->toText(), "ok");
+}
+
+TEST_F(JournalView, EarlierYearsAndBankRowsBeforeTheStartPeriod) {
+    // The cashier moved to February: January is before its start.
+    ASSERT_TRUE(db::SetPref(46, QDate(2024, 2, 1)));
+    ASSERT_TRUE(db::SetPref(65, QDate(2024, 1, 31)));
+    JournalEntry old = entry(JournalKind::Bank, "100201", {2023, 12, 20}, 40, 0);
+    old.openingItems = true;
+    ASSERT_EQ(SaveJournalEntry(*db, old, false).kind, EntryOutcome::Kind::Saved);
+    JournalEntry january = entry(JournalKind::Bank, "100201", {2024, 1, 15}, 25, 0);
+    january.openingItems = true;
+    ASSERT_EQ(SaveJournalEntry(*db, january, false).kind, EntryOutcome::Kind::Saved);
+    ASSERT_TRUE(db->exec("UPDATE TRBankJnl SET FBalance = 123 WHERE FDate = '2024-01-15'").ok());
+    balanceRow(2, "100201", 1000);
+    bank({2024, 2, 3}, 10, 0);
+
+    JournalFilter f = byPeriod(JournalKind::Bank, "100201", 1, 2);
+    f.style = RangeStyle::ByDate;
+    f.startDate = {2023, 12, 1};
+    f.endDate = {2024, 2, 29};
+    build(f);
+    const auto rows = shown();
+    ASSERT_GE(rows.size(), 4u);
+    EXPECT_EQ(rows[0].balance, m(0));  // a start before the year: opening 0
+    // The 2023 row is left alone; the January row stands at 0 and moves
+    // nothing; February runs on from the balance at the start.
+    EXPECT_TRUE(db->scalar("SELECT FBalance FROM TRBankJnl WHERE FDate = '2023-12-20'")->isNull());
+    EXPECT_EQ(storedBalance(JournalKind::Bank, "100201", {2024, 1, 15}, 1), m(0));
+    EXPECT_EQ(storedBalance(JournalKind::Bank, "100201", {2024, 2, 3}, 1), m(1010));
+    // Bank cells: no direction before the cashier start.
+    JournalViewReader reader(*scratch, kKey);
+    const JournalDisplayRow first = reader.row(1);
+    ASSERT_EQ(first.date, QDate(2023, 12, 20));
+    const QStringList cells = JournalRowCells(JournalKind::Bank, first, QDate(2024, 2, 1));
+    ASSERT_EQ(cells.size(), 15);
+    EXPECT_EQ(cells[12], QString());
+    EXPECT_EQ(cells[6], "0");  // "(无)": the number alone
+}
+
+TEST_F(JournalView, OpeningItemsListsOnlyRowsBeforeTheStartAndKeepsBalances) {
+    ASSERT_TRUE(db::SetPref(46, QDate(2024, 2, 1)));
+    ASSERT_TRUE(db::SetPref(65, QDate(2024, 1, 31)));
+    JournalEntry item = entry(JournalKind::Bank, "100201", {2024, 1, 15}, 25, 0);
+    item.openingItems = true;
+    ASSERT_EQ(SaveJournalEntry(*db, item, false).kind, EntryOutcome::Kind::Saved);
+    bank({2024, 2, 3}, 10, 0);
+    ASSERT_TRUE(db->exec("UPDATE TRBankJnl SET FBalance = 90000")
+                    .ok());
+    auto r = BuildOpeningItemsView(*db, *scratch, kKey, "100201", "RMB");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->displayRows, 1);
+    EXPECT_EQ(texts(shown()), std::vector<QString>{u("摘要")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRBankJnl WHERE FBalance = 90000"), 2);
+}
+
+TEST_F(JournalView, BankFilters) {
+    ASSERT_TRUE(db->exec("INSERT INTO GLSettle (FSettCode) VALUES ('CHK'), ('TT')").ok());
+    auto settled = [&](const QDate& date, double debit, const char* code, const char* no) {
+        JournalEntry e = entry(JournalKind::Bank, "100201", date, debit, 0);
+        e.settleNone = false;
+        e.settleCode = QString::fromLatin1(code);
+        e.settleNo = QString::fromLatin1(no);
+        e.description = QString::fromLatin1(no);
+        ASSERT_EQ(SaveJournalEntry(*db, e, false).kind, EntryOutcome::Kind::Saved);
+    };
+    settled({2024, 1, 3}, 10, "CHK", "003");
+    settled({2024, 1, 5}, 20, "CHK", "005");
+    settled({2024, 1, 9}, 30, "TT", "009");
+    ASSERT_TRUE(db->exec("UPDATE TRBankJnl SET FChecked = 1 WHERE FSettleNo = '005'").ok());
+    JournalFilter f = byPeriod(JournalKind::Bank, "100201", 1, 1);
+    auto listed = [&](const JournalFilter& filter) {
+        build(filter);
+        QStringList out;
+        for (const Shown& s : shown())
+            if (s.date.isValid())
+                out << s.exp;
+        return out;
+    };
+    f.include = 0;
+    EXPECT_EQ(listed(f), (QStringList{"003", "009"}));
+    f.include = 1;
+    EXPECT_EQ(listed(f), QStringList{"005"});
+    f.include = 2;
+    f.settleCode = "CHK";
+    EXPECT_EQ(listed(f), (QStringList{"003", "005"}));
+    f.settleCode.clear();
+    // A settlement-number range in reverse order lists the same rows.
+    f.settleNoFrom = "009";
+    f.settleNoTo = "004";
+    EXPECT_EQ(listed(f), (QStringList{"005", "009"}));
+    f.settleNoTo.clear();
+    EXPECT_EQ(listed(f), QStringList{"009"});
+    // A quote in a filter value is a value like any other.
+    f.settleNoFrom = "9' OR '1'='1";
+    EXPECT_EQ(listed(f), QStringList{});
+    // Outstanding for 5 days and more at 10 January: rows up to 5 January.
+    f = byPeriod(JournalKind::Bank, "100201", 1, 1);
+    f.style = RangeStyle::ByDays;
+    f.cutOff = {2024, 1, 10};
+    f.days = 5;
+    f.include = 0;
+    EXPECT_EQ(listed(f), QStringList{"003"});
+    EXPECT_EQ(ResolveJournalRange(*db, f).caption, u("截止2024年1月10日未达账天数5天以上"));
+}
+
+TEST(JournalCells, VoucherAndEntryCells) {
+    JournalDisplayRow r;
+    r.found = true;
+    r.date = {2024, 1, 5};
+    r.group = " ";
+    r.number = 0;
+    r.entry = Value::null();
+    r.debit = Money::units(5);
+    r.balance = Money::units(-5);
+    QStringList cells = JournalRowCells(JournalKind::Cash, r, {2024, 1, 1});
+    ASSERT_EQ(cells.size(), 11);
+    EXPECT_EQ(cells[4], "0");
+    EXPECT_EQ(cells[5], "0");
+    EXPECT_EQ(cells[6], "5");
+    EXPECT_EQ(cells[7], "");
+    EXPECT_EQ(cells[8], QString::fromUtf8("贷"));
+    EXPECT_EQ(cells[9], "5");
+    r.group = QString::fromUtf8("记");
+    r.number = 12;
+    r.entry = 2;
+    r.balance = Money();
+    cells = JournalRowCells(JournalKind::Cash, r, {2024, 1, 1});
+    EXPECT_EQ(cells[4], QString::fromUtf8("记-12"));
+    EXPECT_EQ(cells[5], "2");
+    EXPECT_EQ(cells[8], QString::fromUtf8("平"));
+}
+
+}  // namespace
+}  // namespace qb::cashier
