@@ -3,7 +3,6 @@
 #include "common/progress.h"
 #include "common/text_helpers.h"
 #include "contacts/openitems/open_item_tables.h"
-#include "contacts/openitems/show_trans_writer.h"
 #include "db/account_codes.h"
 #include "db/lookups.h"
 #include "platform/sql/db.h"
@@ -11,6 +10,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <map>
 #include <cmath>
 
 namespace qb::contacts {
@@ -119,15 +119,7 @@ QString foldedItem(std::int32_t cls, const QString& code) {
 
 // Row order of the crosstab: the grouping columns, codes without case.
 bool rowLess(const AgingRow& a, const AgingRow& b) {
-    auto cmp = [](const QString& x, const QString& y) { return x.compare(y, Qt::CaseInsensitive); };
-    if (int c = cmp(a.key.acct, b.key.acct))
-        return c < 0;
-    if (a.key.cls != b.key.cls)
-        return a.key.cls < b.key.cls;
-    for (auto m : {&ItemKey::obj, &ItemKey::cust, &ItemKey::dept, &ItemKey::empl, &ItemKey::cy})
-        if (int c = cmp(a.key.*m, b.key.*m))
-            return c < 0;
-    return false;
+    return ItemKeyLess()(a.key, b.key);
 }
 
 struct WaitGuard {
@@ -217,14 +209,16 @@ Result<void> AgingReport::build(Db& db, Db& temp, std::int32_t key, const AgingF
         h += filter.groups.titles[std::size_t(g)] + QLatin1Char('|');
     m_heading = h;
 
-    WriteTransaction tx(temp);
-    if (!tx.active())
-        return tx.beginError();
+    // The crosstab is summed in code while the lines are read, so no line
+    // goes through the scratch table; rows left under the key go.
     DeleteScratchRows(temp, key);
 
     auto cond = [&](const char* a) {
         const QString al = QLatin1String(a);
-        QString w = QStringLiteral(" WHERE substr(%1.FAcctID, 1, :plen) = :acct COLLATE NOCASE").arg(al);
+        // The range lets the account index serve; substr keeps it a prefix.
+        QString w = QStringLiteral(" WHERE %1.FAcctID >= :lo AND %1.FAcctID < :hi AND substr(%1.FAcctID, 1, :plen) = "
+                                   ":acct COLLATE NOCASE")
+                        .arg(al);
         if (one)
             w += QStringLiteral(" AND %1.FCyID = :cy COLLATE NOCASE").arg(al);
         w += QStringLiteral(" AND %1.FDate <= :cut AND COALESCE(%1.FDue, 0) = 0").arg(al);
@@ -254,6 +248,8 @@ Result<void> AgingReport::build(Db& db, Db& temp, std::int32_t key, const AgingF
     auto bind = [&](Query& q, bool withBase) {
         q.bind(QStringLiteral(":plen"), int(filter.acct.size()));
         q.bind(QStringLiteral(":acct"), filter.acct);
+        q.bind(QStringLiteral(":lo"), filter.acct);
+        q.bind(QStringLiteral(":hi"), QString(filter.acct + QChar(0xFFFF)));
         if (one)
             q.bind(QStringLiteral(":cy"), filter.currency);
         q.bind(QStringLiteral(":cut"), filter.cutoff);
@@ -274,27 +270,19 @@ Result<void> AgingReport::build(Db& db, Db& temp, std::int32_t key, const AgingF
         total = *row ? c->getInt(0) : 0;
         c->reset();
     }
-    auto q = db.prepare(vch + QStringLiteral(" UNION ALL ") + trans +
-                        QStringLiteral(" ORDER BY 1 COLLATE NOCASE, 2, 3 COLLATE NOCASE, 4 COLLATE NOCASE, "
-                                       "5 COLLATE NOCASE, 6 COLLATE NOCASE, 7 COLLATE NOCASE, 8 COLLATE NOCASE, "
-                                       "9, 10, 11, 12, 13"));
+    // The sums do not depend on the order of the lines: no sort.
+    auto q = db.prepare(vch + QStringLiteral(" UNION ALL ") + trans);
     if (!q)
         return q.error();
     bind(*q, true);
     common::BeginProgress(u("生成账龄分析表："), 0, std::int32_t(total));
 
-    ShowTransWriter writer(temp, key);
-    QHash<QString, std::size_t> rowOf;
+    std::map<ItemKey, std::size_t, ItemKeyLess> rowOf;
     const qint64 cut = filter.cutoff.toJulianDay();
-    Result<void> failed;
     auto walked = q->forEach([&] {
-        if (!failed.ok())
-            return;
-        ShowTransRow r;
-        r.key = {q->getText(0), std::int32_t(q->getInt(1)), q->getText(2), q->getText(3), q->getText(4),
-                 q->getText(5), q->getText(6)};
-        r.transId = q->getText(7);
-        r.firstDate = q->getDate(8);
+        const ItemKey key{q->getText(0), std::int32_t(q->getInt(1)), q->getText(2), q->getText(3), q->getText(4),
+                          q->getText(5), q->getText(6)};
+        const QDate date = q->getDate(8);
         const Money debit = q->getMoney(13), credit = q->getMoney(14);
         const bool opening = q->getInt(17) == 1;
         // The amount in the line's own currency, and in base currency.
@@ -311,44 +299,37 @@ Result<void> AgingReport::build(Db& db, Db& temp, std::int32_t key, const AgingF
             else
                 baseAmount = (-baseBal).scaled(credit.toDouble() / storedBal.toDouble(), Rounding::HalfAwayFromZero);
         }
-        r.bal = filter.mode == AgingCurrencyMode::Composite && !SameCode(r.key.cy, base) ? baseAmount : own;
-        r.row = m_lines;
-        if (failed = writer.write(r); !failed.ok())
-            return;
+        const Money amount =
+            filter.mode == AgingCurrencyMode::Composite && !SameCode(key.cy, base) ? baseAmount : own;
         // The group: the first whose bound is at least the age, else the last.
-        const qint64 age = r.firstDate.isValid() ? cut - r.firstDate.toJulianDay() : 0;
+        const qint64 age = date.isValid() ? cut - date.toJulianDay() : 0;
         int g = n - 1;
         for (int i = 0; i < n - 1; ++i)
             if (age <= filter.groups.bounds[std::size_t(i)]) {
                 g = i;
                 break;
             }
-        const QString folded = FoldedKey(r.key);
-        auto it = rowOf.constFind(folded);
+        auto it = rowOf.find(key);
         std::size_t at;
-        if (it == rowOf.constEnd()) {
+        if (it == rowOf.end()) {
             at = m_rows.size();
-            rowOf.insert(folded, at);
-            m_rows.push_back(AgingRow{r.key, {}, {}});
+            rowOf.emplace(key, at);
+            m_rows.push_back(AgingRow{key, {}, {}});
         } else {
-            at = it.value();
+            at = it->second;
         }
         AgingRow& row = m_rows[at];
-        row.values[std::size_t(g)] += r.bal;
+        row.values[std::size_t(g)] += amount;
         row.has[std::size_t(g)] = true;
         m_occurs[std::size_t(g)] = true;
-        m_totals[std::size_t(g)] += r.bal;
-        m_grand += r.bal;
+        m_totals[std::size_t(g)] += amount;
+        m_grand += amount;
         if (++m_lines % 20 == 0)
             common::SetProgress(m_lines);
     });
     if (!walked)
         return walked.error();
-    if (!failed.ok())
-        return failed;
     std::sort(m_rows.begin(), m_rows.end(), rowLess);
-    if (auto r = tx.commit(); !r)
-        return r;
 
     // Names shown in the rows, read once.
     {

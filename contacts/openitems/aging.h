@@ -10,9 +10,9 @@
 // currency (that currency's lines in their own amounts), composite (every
 // currency in base amounts; an opening row's base balance shared in
 // proportion to its debit or credit), or all currencies (each in its own).
-// One scratch row per line (GLShowTrans: FFirstDate the line's date, FBal
-// its amount); the crosstab sums them per item key and age group.  A group
-// no line falls into has no column.  Every amount shown is multiplied by
+// The crosstab sums the lines per item key and age group as they are read
+// (no line goes through the scratch table).  A group no line falls into has
+// no column.  Every amount shown is multiplied by
 // the direction of the account (+1 for "D", else -1).
 
 #include "contacts/openitems/open_item_key.h"

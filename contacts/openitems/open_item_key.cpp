@@ -76,6 +76,17 @@ int PeriodIndex::periodOf(const QDate& date) {
     return p;
 }
 
+bool ItemKeyLess::operator()(const ItemKey& a, const ItemKey& b) const {
+    if (int c = a.acct.compare(b.acct, Qt::CaseInsensitive))
+        return c < 0;
+    if (a.cls != b.cls)
+        return a.cls < b.cls;
+    for (auto m : {&ItemKey::obj, &ItemKey::cust, &ItemKey::dept, &ItemKey::empl, &ItemKey::cy})
+        if (int c = (a.*m).compare(b.*m, Qt::CaseInsensitive))
+            return c < 0;
+    return false;
+}
+
 QString FoldedKey(const ItemKey& k) {
     const QString key = k.acct + QChar(1) + QString::number(k.cls) + QChar(1) + k.obj + QChar(1) + k.cust + QChar(1) +
                         k.dept + QChar(1) + k.empl + QChar(1) + k.cy;

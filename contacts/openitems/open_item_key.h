@@ -66,6 +66,11 @@ private:
     QHash<qint64, int> m_cache;
 };
 
+// Item keys in the order of their columns, codes without case.
+struct ItemKeyLess {
+    bool operator()(const ItemKey& a, const ItemKey& b) const;
+};
+
 // The text key of an item key (codes folded to lower case), for hashing.
 QString FoldedKey(const ItemKey& key);
 

@@ -10,7 +10,8 @@ std::vector<db::TableDdl> OpenItemScratchTables() {
         // FRow numbers the rows of an item key (the statement) or of the
         // whole build (the list, the aging), in the order the builder wrote
         // them; a list's subtotal row shares FRow with the next line and is
-        // kept apart by its empty FCustID.
+        // kept apart by its empty FCustID.  The list reads its rows back by
+        // row id, in the order it wrote them, so no second index is kept.
         {QStringLiteral("GLShowTrans"), QStringLiteral(R"(CREATE TABLE GLShowTrans (
     FUID INTEGER NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FClsID INTEGER NOT NULL,
     FObjID TEXT(20) COLLATE NOCASE NOT NULL, FCustID TEXT(20) COLLATE NOCASE NOT NULL,
@@ -20,8 +21,7 @@ std::vector<db::TableDdl> OpenItemScratchTables() {
     FEntryID SMALLINT, FExp TEXT(60), FDebit MONEY, FCredit MONEY, FBal MONEY, FFirstDate DATE,
     FQty DOUBLE,
     CONSTRAINT PrimaryKey PRIMARY KEY (FUID, FAcctID, FClsID, FObjID, FCustID, FDeptID, FEmplID,
-                                       FCyID, FRow));
-CREATE INDEX GLShowTrans_Row ON GLShowTrans (FUID, FRow, FTransID))")},
+                                       FCyID, FRow)))")},
         // One row per item key; FTransID is "*" in every row written here.
         {QStringLiteral("GLTransBal"), QStringLiteral(R"(CREATE TABLE GLTransBal (
     FUID INTEGER NOT NULL, FAcctID TEXT(15) COLLATE NOCASE NOT NULL, FClsID INTEGER NOT NULL,

@@ -26,10 +26,13 @@ Result<void> ShowTransWriter::write(const ShowTransRow& r) {
     }
     Query& q = *m_insert;
     q.reset();
-    q.bindAll({m_uid, r.key.acct, r.key.cls, r.key.obj, r.key.cust, r.key.dept, r.key.empl, r.key.cy, r.row,
-               textOrNull(r.transId), dateOrNull(r.date), r.serial ? Value(*r.serial) : Value::null(), r.period,
-               textOrNull(r.group), r.num, r.entry, r.exp, r.debit, r.credit, r.bal, dateOrNull(r.firstDate),
-               r.qty ? Value(*r.qty) : Value::null()});
+    // One bind per column: no list of values is made for every row.
+    q.bind(1, m_uid).bind(2, r.key.acct).bind(3, r.key.cls).bind(4, r.key.obj).bind(5, r.key.cust);
+    q.bind(6, r.key.dept).bind(7, r.key.empl).bind(8, r.key.cy).bind(9, r.row).bind(10, textOrNull(r.transId));
+    q.bind(11, dateOrNull(r.date)).bind(12, r.serial ? Value(*r.serial) : Value::null()).bind(13, r.period);
+    q.bind(14, textOrNull(r.group)).bind(15, r.num).bind(16, r.entry).bind(17, r.exp).bind(18, r.debit);
+    q.bind(19, r.credit).bind(20, r.bal).bind(21, dateOrNull(r.firstDate));
+    q.bind(22, r.qty ? Value(*r.qty) : Value::null());
     if (auto e = q.exec(); !e)
         return e.error();
     return {};

@@ -112,6 +112,10 @@ QString serialKey(const ItemKey& k, const QString& trans, const QDate& date, std
            QChar(1) + QString::number(serial);
 }
 
+qint64 dayAndSerial(const QDate& date, std::int64_t serial) {
+    return date.toJulianDay() * 1000003 + serial;
+}
+
 class StatementWalk {
 public:
     StatementWalk(Db& db, Db& temp, std::int32_t key, const StatementFilter& f)
@@ -125,7 +129,10 @@ public:
             return q.error();
         q->bind(1, m_f.closeDate);
         return q->forEach([&] {
-            m_openingSerials.insert(serialKey(readKey(*q, 0), q->getText(7), q->getDate(8), q->getInt(9)));
+            const QDate date = q->getDate(8);
+            const std::int64_t serial = q->getInt(9);
+            m_openingSerials.insert(serialKey(readKey(*q, 0), q->getText(7), date, serial));
+            m_openingDays.insert(dayAndSerial(date, serial));
         });
     }
 
@@ -142,7 +149,10 @@ public:
     Result<void> line(const StmtLine& l, const StmtLine* next) {
         // Serial raised past the opening rows of the same business and date.
         std::int64_t serial = l.serial;
-        while (m_openingSerials.contains(serialKey(l.key, l.trans, l.date, serial)))
+        // Most lines share no date and serial with an opening row: the full
+        // key is built only when they do.
+        while (m_openingDays.contains(dayAndSerial(l.date, serial)) &&
+               m_openingSerials.contains(serialKey(l.key, l.trans, l.date, serial)))
             ++serial;
         QString exp = l.exp;
         const int period = m_periods.periodOf(l.date);
@@ -249,6 +259,7 @@ private:
     ShowTransWriter m_rows;
     std::optional<Query> m_summary;
     QSet<QString> m_openingSerials;
+    QSet<qint64> m_openingDays;  // date and serial of the same rows
     std::int32_t m_row = 0;
     Money m_run, m_runDebit, m_runCredit, m_itemDebit, m_itemCredit, m_itemBal;
     QDate m_firstDate;

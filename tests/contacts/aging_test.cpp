@@ -64,7 +64,6 @@ TEST_F(Aging, LinesFallIntoTheGroupsOfTheirOwnAge) {
     const QStringList share = report.shareCells();
     EXPECT_EQ(share.mid(10, 3), (QStringList{"100%", "159.70%", "-59.70%"}));
     EXPECT_EQ(report.lineCount(), 3);
-    EXPECT_EQ(temp->scalar("SELECT COUNT(*) FROM GLShowTrans WHERE FUID = 5 AND FFirstDate IS NOT NULL")->toInt(), 3);
     // A written-off line and a line after the cut-off are not taken either.
     ASSERT_TRUE(db->exec("UPDATE GLVch SET FDue = 1 WHERE FNum = 1 AND FAcctID = '1122'").ok());
     AgingFilter f = filter("1122", {"30", "..."});
