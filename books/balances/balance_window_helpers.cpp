@@ -97,18 +97,6 @@ void ApplyMaskOption(Db& db, LedgerGrid& grid, int firstCol) {
 
 namespace qb::books {
 
-void HideUnusedShellTools(CommandBar& bar, bool cover) {
-    const QString file = QStringLiteral("mnuFile"), view = QStringLiteral("mnuView");
-    for (const char* t : {"PrintCurr", "PrintPreviewCurr"})
-        bar.setVisible(file, QLatin1String(t), false);
-    if (cover)
-        return;
-    for (const char* t : {"PrintCover", "PrintPreviewCover"})
-        bar.setVisible(file, QLatin1String(t), false);
-    for (const char* t : {"CoverTitleFont", "CoverFont"})
-        bar.setVisible(view, QLatin1String(t), false);
-}
-
 void LaunchBalanceBook(const BalanceBookLaunch& launch) {
     Db* db = db::CurrentDb();
     if (!db)
@@ -135,7 +123,6 @@ BalanceBookWindow::BalanceBookWindow(Db& db, BookWindowSetup setup, const QStrin
     : BookWindow(db, std::move(setup), parent), m_caption(caption), m_filterDialog(filter), m_tools(std::move(tools)) {
     setWindowTitle(caption);
     m_filterDialog->setParent(this, m_filterDialog->windowFlags());
-    HideUnusedShellTools(*m_bar, m_tools.cover);
     const QString file = QLatin1String(kFileBand), view = QLatin1String(kViewBand);
     if (m_tools.pageBase)
         addContentTool(file, QStringLiteral("PageBeginNo"), QString::fromUtf8("打印页号基准"));
@@ -164,7 +151,8 @@ bool BalanceBookWindow::runContentCommand(const QString& tool) {
     } else if (tool == QLatin1String("ColWidth")) {
         resetColumns();
     } else if (tool == QLatin1String("Export")) {
-        exportCommand();
+        exportBook(m_caption, m_tools.exportLogId, [this](common::ExpData& exp) { describeExport(exp); },
+                   [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); });
     } else if (!m_tools.drillTool.isEmpty() && tool == m_tools.drillTool) {
         drillDown();
     } else {
@@ -190,21 +178,6 @@ void BalanceBookWindow::filterCommand() {
     if (!m_filterDialog->run())
         return;
     filterAccepted();
-}
-
-void BalanceBookWindow::exportCommand() {
-    const QString& id = m_tools.exportLogId;
-    db::WriteLog(db(), id, db::LogState::Started);
-    common::ExpData exp;
-    describeExport(exp);
-    exp.LoadData = [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); };
-    std::int16_t result = 0;
-    if (auto r = exp.RunExport(m_caption, result); !r) {
-        common::ReportError(QString::fromUtf8(common::kExportFailedText));
-        db::WriteLog(db(), id, db::LogState::Failed);
-        return;
-    }
-    db::WriteLog(db(), id, result == 1 ? db::LogState::Succeeded : db::LogState::Cancelled);
 }
 
 }  // namespace qb::books

@@ -32,16 +32,8 @@ void ApplyMaskOption(Db& db, LedgerGrid& grid, int firstCol);
 
 }  // namespace qb::books
 
-namespace qb {
-class CommandBar;
-}
-
 namespace qb::books {
 
-// Hides the shell's tools a balance book does not offer: the current page
-// (the screen holds the whole book) and, with
-// `cover` off the cover page.
-void HideUnusedShellTools(CommandBar& bar, bool cover);
 // The back colour of a total row.
 inline QColor TotalRowColor() {
     return QColor(255, 255, 192);
@@ -89,7 +81,6 @@ struct BalanceBookTools {
     QString exportLogId;                  // states 1, 3, 2 cancelled, 4 failed
     QString drillTool, drillCaption;      // empty: no drill-down
     QString colWidthCaption = QString::fromUtf8("恢复预设列宽(&W)");
-    bool cover = false;                   // the cover tools stay
     bool pageBase = false;                // 打印页号基准 before Export (run by the window)
 };
 
@@ -118,7 +109,6 @@ protected:
 
 private:
     void filterCommand();
-    void exportCommand();
 
     QString m_caption;
     BookFilterDialog* m_filterDialog;

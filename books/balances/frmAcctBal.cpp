@@ -36,11 +36,13 @@ QString u(const char* s) {
 BookWindowSetup AccountBalanceSetup() {
     BookWindowSetup s;
     s.windowName = QStringLiteral("frmAcctBal");
-    s.rightsObject = 10;
-    s.logPrint = QStringLiteral("F004020");
-    s.logPageSetup = QStringLiteral("F004017");
-    s.logTitleFont = QStringLiteral("F004018");
-    s.logFont = QStringLiteral("F004019");
+    s.printRight = BookPrintRight::book(10);
+    s.tools.cover = false;
+    s.tools.currentPage = false;
+    s.log.print = QStringLiteral("F004020");
+    s.log.pageSetup = QStringLiteral("F004017");
+    s.log.titleFont = QStringLiteral("F004018");
+    s.log.font = QStringLiteral("F004019");
     s.exportCaption = u("引出...");
     return s;
 }

@@ -37,15 +37,16 @@ QString u(const char* s) {
 BookWindowSetup GeneralLedgerSetup() {
     BookWindowSetup s;
     s.windowName = QStringLiteral("frmGenLdg");
-    s.rightsObject = 1;
-    s.logPrint = QStringLiteral("F003005");
-    s.logCoverPrint = QStringLiteral("F003031");
-    s.logCoverPreview = QStringLiteral("F003005");
-    s.logPageSetup = QStringLiteral("F003002");
-    s.logTitleFont = QStringLiteral("F003003");
-    s.logFont = QStringLiteral("F003034");
-    s.logCoverTitleFont = QStringLiteral("F003033");
-    s.logCoverFont = QStringLiteral("F003009");
+    s.printRight = BookPrintRight::book(1);
+    s.log.print = QStringLiteral("F003005");
+    s.log.coverPrint = QStringLiteral("F003031");
+    s.log.coverPreview = QStringLiteral("F003005");
+    s.log.pageSetup = QStringLiteral("F003002");
+    s.log.titleFont = QStringLiteral("F003003");
+    s.log.font = QStringLiteral("F003034");
+    s.log.coverTitleFont = QStringLiteral("F003033");
+    s.log.coverFont = QStringLiteral("F003009");
+    s.tools.currentPage = false;  // the screen holds the whole book
     s.coverTitle = u("总  分  类  账");
     s.exportCaption = u("引出...");
     return s;
@@ -56,7 +57,6 @@ BalanceBookTools GeneralLedgerTools() {
     t.exportLogId = QStringLiteral("F003032");
     t.drillTool = QStringLiteral("SubLedger");
     t.drillCaption = u("明细账(&S)");
-    t.cover = true;
     t.pageBase = true;
     return t;
 }

@@ -96,16 +96,17 @@ constexpr char kOppositeTool[] = "OppAcSubLdg";
 BookWindowSetup SummarySetup() {
     BookWindowSetup s;
     s.windowName = QStringLiteral("frmSideAcctSum");
-    s.rightsObject = 14;
-    s.logCoverPrint = QStringLiteral("F003010");
-    s.logCoverTitleFont = QStringLiteral("F003008");
-    s.logCoverFont = QStringLiteral("F003009");
+    s.printRight = BookPrintRight::book(14);
+    s.tools.notePrint = false;  // the summary prints on plain paper only
+    s.log.coverPrint = QStringLiteral("F003010");
+    s.log.coverTitleFont = QStringLiteral("F003008");
+    s.log.coverFont = QStringLiteral("F003009");
     s.printCurrCaption = u("打印当前汇总表(&C)...");
     s.previewCurrCaption = u("预览当前汇总表(&U)...");
     s.exportCaption = u("引出汇总表");
     s.exportCurCaption = u("引出当前汇总表");
     // Reached through the menus (and the grid) only.
-    s.menuOnlyTools = {QStringLiteral("UseNotePrint"), QStringLiteral("PrintCover"),
+    s.menuOnlyTools = {QStringLiteral("PrintCover"),
                        QStringLiteral("PrintPreviewCover"), QLatin1String(kOppositeTool), QLatin1String(kVoucherTool)};
     return s;
 }
@@ -200,8 +201,6 @@ frmSideAcctSum::frmSideAcctSum(Db& db, Db& temp, QWidget* parent)
     addContentTool(QLatin1String(kViewBand), QLatin1String(kOppositeTool), u("对方科目明细账(&U)"));
     addContentTool(QLatin1String(kViewBand), QLatin1String(kVoucherTool), u("记账凭证(&V)"));
     addContentTool(QLatin1String(kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(&R)"));
-    // The summary prints on plain paper only.
-    m_bar->setVisible(QLatin1String(kFileBand), QStringLiteral("UseNotePrint"), false);
 
     ldg->setRowRequest([this](int row, QString& text, QColor& back) {
         const unsigned rgb = common::RowBackColor(row);
@@ -908,7 +907,18 @@ bool frmSideAcctSum::contentToolEnabled(const QString& tool) const {
 // --- export ------------------------------------------------------------------------
 
 int frmSideAcctSum::runExport(LedgerGrid& grid, bool allPages) {
-    common::ExpData exp;
+    m_exportKind = u(allPages ? kExportSideAcctSumKind : kExportCurrentSideAcctSumKind);
+    m_exportGrid = &grid;
+    const QString title = allPages ? u(kSideAcctSumCaption) : u("当前对应科目汇总表");
+    const int outcome = exportBook(
+        title, QString(), [&](common::ExpData& exp) { describeExport(exp, grid, allPages); },
+        [this](std::int32_t nRow, common::ColData& data) { ExpData_LoadData(nRow, data); });
+    m_exportKind.clear();
+    m_exportGrid = nullptr;
+    return outcome;
+}
+
+void frmSideAcctSum::describeExport(common::ExpData& exp, const LedgerGrid& grid, bool allPages) {
     m_exportColumns.clear();
     for (int c = 1; c <= grid.cols(); ++c)
         if (Exportable(grid, c))
@@ -938,28 +948,6 @@ int frmSideAcctSum::runExport(LedgerGrid& grid, bool allPages) {
         exp.SetColumnType(i + 3, ExportType(grid, col));
     }
     exp.SetRowCount(qMax(0, grid.rows() - grid.fixedRows()));
-    exp.LoadData = [this](std::int32_t nRow, common::ColData& data) { ExpData_LoadData(nRow, data); };
-    m_exportKind = u(allPages ? kExportSideAcctSumKind : kExportCurrentSideAcctSumKind);
-    m_exportGrid = &grid;
-    const QString title = allPages ? u(kSideAcctSumCaption) : u("当前对应科目汇总表");
-    Result<int> result = 0;
-    if (exportRun) {
-        result = exportRun(exp, title);
-    } else {
-        std::int16_t written = 0;
-        if (auto r = exp.RunExport(title, written); !r)
-            result = r.error();
-        else
-            result = int(written);
-    }
-    m_exportKind.clear();
-    m_exportGrid = nullptr;
-    if (!result) {
-        // Never a silent failure: the user must know the file is not there.
-        common::ReportError(QString::fromUtf8(common::kExportFailedText));
-        return -1;
-    }
-    return *result;
 }
 
 int frmSideAcctSum::exportAll() {

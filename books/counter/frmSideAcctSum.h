@@ -97,10 +97,9 @@ public:
     // Whether a menu item of the window is enabled now ("Voucher", "OppAcSubLdg").
     bool rowCommandEnabled(const QString& tool);
 
-    // Exports ("引出对应科目汇总表", "引出当前对应科目汇总表").  How an
-    // export meets its file: the protocol's own run (the save dialog) unless
-    // replaced.  1 written, 0 cancelled, -1 failed (the failure was shown).
-    std::function<Result<int>(common::ExpData& exp, const QString& title)> exportRun;
+    // Exports ("引出对应科目汇总表", "引出当前对应科目汇总表"), through the
+    // shell's exportRun.  1 written, 0 cancelled, -1 failed (the failure
+    // was shown).
     int exportAll();
     int exportCurrent();
     void ExpData_LoadData(std::int32_t nRow, common::ColData& colData);
@@ -146,6 +145,7 @@ private:
     QString accountText(const QString& account, bool withPath);
     void SaveSubLedgerLayout(LedgerGrid& grid);
     int runExport(LedgerGrid& grid, bool allPages);
+    void describeExport(common::ExpData& exp, const LedgerGrid& grid, bool allPages);
     void unload();
 
     struct Page {

@@ -28,11 +28,14 @@ const QString kWindowName = QStringLiteral("frmLine");
 BookWindowSetup DailyReportSetup() {
     BookWindowSetup s;
     s.windowName = kWindowName;
-    s.rightsObject = 8;
-    s.logPrint = QStringLiteral("F004044");
-    s.logPageSetup = QStringLiteral("F004041");
-    s.logTitleFont = QStringLiteral("F004042");
-    s.logFont = QStringLiteral("F004043");
+    s.printRight = BookPrintRight::book(8);
+    s.tools.cover = false;
+    s.tools.currentPage = false;
+    s.exportErrorDetail = false;
+    s.log.print = QStringLiteral("F004044");
+    s.log.pageSetup = QStringLiteral("F004041");
+    s.log.titleFont = QStringLiteral("F004042");
+    s.log.font = QStringLiteral("F004043");
     s.exportCaption = u("引出(&E)...");
     return s;
 }
@@ -69,7 +72,6 @@ frmLine::frmLine(Db& db, dlgLine* filter, QWidget* parent)
     : BookWindow(db, DailyReportSetup(), parent), m_filter(filter) {
     setWindowTitle(u(kDailyReportCaption));
     m_filter->setParent(this, m_filter->windowFlags());
-    HideUnusedShellTools(*m_bar, false);
     addContentTool(QLatin1String(kFileBand), QStringLiteral("Export"), u("引出(&E)..."));
     addSeparator(QLatin1String(kViewBand));
     addContentTool(QLatin1String(kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(&W)"));
@@ -290,18 +292,8 @@ void frmLine::ExpData_LoadData(std::int32_t nRow, common::ColData& colData) {
 }
 
 void frmLine::exportCommand() {
-    const QString id = QStringLiteral("F004045");
-    db::WriteLog(db(), id, db::LogState::Started);
-    common::ExpData exp;
-    describeExport(exp);
-    exp.LoadData = [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); };
-    std::int16_t result = 0;
-    if (auto r = exp.RunExport(u(kDailyReportCaption), result); !r) {
-        common::ShowInfo(QString::fromUtf8(common::kExportFailedText));
-        db::WriteLog(db(), id, db::LogState::Failed);
-        return;
-    }
-    db::WriteLog(db(), id, result == 1 ? db::LogState::Succeeded : db::LogState::Cancelled);
+    exportBook(u(kDailyReportCaption), QStringLiteral("F004045"), [this](common::ExpData& exp) { describeExport(exp); },
+               [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); });
 }
 
 void frmLine::buildAllPages() {

@@ -37,15 +37,17 @@ QString u(const char* s) {
 BookWindowSetup ItemLedgerSetup() {
     BookWindowSetup s;
     s.windowName = QStringLiteral("frmObjGenLdg");
-    s.rightsObject = 3;
-    s.logPrint = QStringLiteral("F003015");
-    s.logCoverPrint = QStringLiteral("F003054");
-    s.logCoverPreview = QStringLiteral("F003015");
-    s.logPageSetup = QStringLiteral("F003012");
-    s.logTitleFont = QStringLiteral("F003013");
-    s.logFont = QStringLiteral("F003014");
-    s.logCoverTitleFont = QStringLiteral("F003055");
-    s.logCoverFont = QStringLiteral("F003056");
+    s.printRight = BookPrintRight::book(3);
+    s.tools.currentPage = false;
+    s.tools.notePrint = false;  // no pre-printed form type for this book
+    s.log.print = QStringLiteral("F003015");
+    s.log.coverPrint = QStringLiteral("F003054");
+    s.log.coverPreview = QStringLiteral("F003015");
+    s.log.pageSetup = QStringLiteral("F003012");
+    s.log.titleFont = QStringLiteral("F003013");
+    s.log.font = QStringLiteral("F003014");
+    s.log.coverTitleFont = QStringLiteral("F003055");
+    s.log.coverFont = QStringLiteral("F003056");
     s.coverTitle = u(kItemLedgerCaption);
     s.exportCaption = u("引出...");
     return s;
@@ -86,9 +88,6 @@ frmObjGenLdg::frmObjGenLdg(Db& db, dlgAGLFilter* filter, QWidget* parent)
     : BookWindow(db, ItemLedgerSetup(), parent), m_filter(filter) {
     setWindowTitle(u(kItemLedgerCaption));
     m_filter->setParent(this, m_filter->windowFlags());
-    HideUnusedShellTools(*m_bar, true);
-    // No pre-printed form type for this book.
-    m_bar->setVisible(QLatin1String(kFileBand), QStringLiteral("UseNotePrint"), false);
     addContentTool(QLatin1String(kFileBand), QStringLiteral("Export"), u("引出..."));
     addSeparator(QLatin1String(kViewBand));
     addContentTool(QLatin1String(kViewBand), QStringLiteral("SubLdg"), u("明细账(&S)"));
@@ -359,12 +358,8 @@ void frmObjGenLdg::ExpData_LoadData(std::int32_t nRow, common::ColData& colData)
 }
 
 void frmObjGenLdg::exportCommand() {
-    common::ExpData exp;
-    describeExport(exp);
-    exp.LoadData = [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); };
-    std::int16_t result = 0;
-    if (auto r = exp.RunExport(u(kItemLedgerCaption), result); !r)
-        common::ReportError(QString::fromUtf8(common::kExportFailedText));
+    exportBook(u(kItemLedgerCaption), QString(), [this](common::ExpData& exp) { describeExport(exp); },
+               [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); });
 }
 
 void frmObjGenLdg::buildAllPages() {

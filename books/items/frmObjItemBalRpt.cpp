@@ -31,11 +31,13 @@ QPointer<frmObjBal> g_open;
 BookWindowSetup ItemBalanceSetup() {
     BookWindowSetup s;
     s.windowName = QStringLiteral("frmObjBal");
-    s.rightsObject = 11;
-    s.logPrint = QStringLiteral("F004020");
-    s.logPageSetup = QStringLiteral("F004017");
-    s.logTitleFont = QStringLiteral("F004018");
-    s.logFont = QStringLiteral("F004019");
+    s.printRight = BookPrintRight::book(11);
+    s.tools.cover = false;
+    s.tools.currentPage = false;
+    s.log.print = QStringLiteral("F004020");
+    s.log.pageSetup = QStringLiteral("F004017");
+    s.log.titleFont = QStringLiteral("F004018");
+    s.log.font = QStringLiteral("F004019");
     s.exportCaption = u("引出...");
     return s;
 }
@@ -91,7 +93,6 @@ frmObjBal::frmObjBal(Db& db, dlgObjBalFLT* filter, QWidget* parent)
     : BookWindow(db, ItemBalanceSetup(), parent), m_filter(filter) {
     setWindowTitle(u(kItemBalanceCaption));
     m_filter->setParent(this, m_filter->windowFlags());
-    HideUnusedShellTools(*m_bar, false);
     addContentTool(QLatin1String(kFileBand), QStringLiteral("Export"), u("引出..."));
     addSeparator(QLatin1String(kViewBand));
     addContentTool(QLatin1String(kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(W)"));
@@ -249,18 +250,8 @@ void frmObjBal::ExpData_LoadData(std::int32_t nRow, common::ColData& colData) {
 }
 
 void frmObjBal::exportCommand() {
-    const QString id = QStringLiteral("F004046");
-    db::WriteLog(db(), id, db::LogState::Started);
-    common::ExpData exp;
-    describeExport(exp);
-    exp.LoadData = [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); };
-    std::int16_t result = 0;
-    if (auto r = exp.RunExport(u(kItemBalanceCaption), result); !r) {
-        common::ReportError(QString::fromUtf8(common::kExportFailedText));
-        db::WriteLog(db(), id, db::LogState::Failed);
-        return;
-    }
-    db::WriteLog(db(), id, result == 1 ? db::LogState::Succeeded : db::LogState::Cancelled);
+    exportBook(u(kItemBalanceCaption), QStringLiteral("F004046"), [this](common::ExpData& exp) { describeExport(exp); },
+               [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); });
 }
 
 void frmObjBal::closeEvent(QCloseEvent* event) {

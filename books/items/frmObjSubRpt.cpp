@@ -40,11 +40,13 @@ constexpr const char* kNavCommands[] = {"First", "Prev", "Next", "Last"};
 BookWindowSetup ItemDetailSetup() {
     BookWindowSetup s;
     s.windowName = QStringLiteral("frmObjSubRpt");
-    s.rightsObject = 12;
-    s.logPrint = QStringLiteral("F004025");
-    s.logPageSetup = QStringLiteral("F004022");
-    s.logTitleFont = QStringLiteral("F004023");
-    s.logFont = QStringLiteral("F004024");
+    s.printRight = BookPrintRight::book(12);
+    s.tools.cover = false;
+    s.tools.currentPage = false;
+    s.log.print = QStringLiteral("F004025");
+    s.log.pageSetup = QStringLiteral("F004022");
+    s.log.titleFont = QStringLiteral("F004023");
+    s.log.font = QStringLiteral("F004024");
     s.exportCaption = u("引出...");
     return s;
 }
@@ -102,7 +104,6 @@ frmObjSubRpt::frmObjSubRpt(Db& db, dlgObjFLT* filter, QWidget* parent)
     : BookWindow(db, ItemDetailSetup(), parent), m_filter(filter), m_report(std::make_unique<ItemDetailReport>(db)) {
     setWindowTitle(u(kItemDetailCaption));
     m_filter->setParent(this, m_filter->windowFlags());
-    HideUnusedShellTools(*m_bar, false);
     addContentTool(QLatin1String(kFileBand), QStringLiteral("Export"), u("引出..."));
     addSeparator(QLatin1String(kViewBand));
     addContentTool(QLatin1String(kViewBand), QStringLiteral("SubLdg"), u("明细账(&S)"));
@@ -367,18 +368,8 @@ void frmObjSubRpt::ExpData_LoadData(std::int32_t nRow, common::ColData& colData)
 }
 
 void frmObjSubRpt::exportCommand() {
-    const QString id = QStringLiteral("F004047");
-    db::WriteLog(db(), id, db::LogState::Started);
-    common::ExpData exp;
-    describeExport(exp);
-    exp.LoadData = [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); };
-    std::int16_t result = 0;
-    if (auto r = exp.RunExport(u(kItemDetailCaption), result); !r) {
-        common::ReportError(QString::fromUtf8(common::kExportFailedText));
-        db::WriteLog(db(), id, db::LogState::Failed);
-        return;
-    }
-    db::WriteLog(db(), id, result == 1 ? db::LogState::Succeeded : db::LogState::Cancelled);
+    exportBook(u(kItemDetailCaption), QStringLiteral("F004047"), [this](common::ExpData& exp) { describeExport(exp); },
+               [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); });
 }
 
 void frmObjSubRpt::buildAllPages() {

@@ -2,11 +2,13 @@
 
 #include "admin/rights.h"
 #include "books/shell/ledger_helpers.h"
+#include "common/export/export_protocol.h"
 #include "common/form_helpers.h"
 #include "common/ledger_headers.h"
 #include "common/note_print_setup.h"
 #include "common/page_setup.h"
 #include "common/print_settings.h"
+#include "common/messages.h"
 #include "common/progress.h"
 #include "common/toolbar_helpers.h"
 #include "db/oplog.h"
@@ -37,10 +39,13 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
+enum class ToolGroup { Always, Cover, CurrentPage, NotePrint };
+
 struct ShellTool {
     const char* band;
     const char* name;
     const char* caption;
+    ToolGroup group = ToolGroup::Always;
 };
 
 // The shell's own commands, in menu order.  The frame's own menus already
@@ -48,20 +53,22 @@ struct ShellTool {
 // them to the active window), so those stay off the merged menus.
 const ShellTool kShellTools[] = {
     {kFileBand, "Close", "关闭(&C)"},
-    {kFileBand, "UseNotePrint", "使用套打(&N)"},
-    {kFileBand, "PrintCover", "封面打印"},
-    {kFileBand, "PrintPreviewCover", "封面打印预览"},
-    {kFileBand, "PrintCurr", nullptr},
-    {kFileBand, "PrintPreviewCurr", nullptr},
+    {kFileBand, "UseNotePrint", "使用套打(&N)", ToolGroup::NotePrint},
+    {kFileBand, "PrintCover", "封面打印", ToolGroup::Cover},
+    {kFileBand, "PrintPreviewCover", "封面打印预览", ToolGroup::Cover},
+    {kFileBand, "PrintCurr", nullptr, ToolGroup::CurrentPage},
+    {kFileBand, "PrintPreviewCurr", nullptr, ToolGroup::CurrentPage},
     {kFileBand, "PrintSetup", "打印设置(&R)..."},
     {kViewBand, "PageSetup", "页面设置(&G)..."},
     {kViewBand, "TitleFont", "标题字体(&T)..."},
     {kViewBand, "Font", "表格字体(&F)..."},
-    {kViewBand, "CoverTitleFont", "封面标题字体..."},
-    {kViewBand, "CoverFont", "封面表格字体..."},
+    {kViewBand, "CoverTitleFont", "封面标题字体...", ToolGroup::Cover},
+    {kViewBand, "CoverFont", "封面表格字体...", ToolGroup::Cover},
 };
 // Commands the frame forwards (ChildCommands), run by the shell or the window.
 const char* const kForwarded[] = {"Print", "PrintPre", "Filter", "Refresh", "First", "Prev", "Next", "Last"};
+// The frame's row commands, there when the window gives a handler.
+const char* const kRowCommands[] = {"Add", "Modify", "Delete"};
 // Tools that need the print right.
 const char* const kPrintTools[] = {"Print",  "PrintPre",  "PrintSetup", "PrintCurr",        "PrintPreviewCurr",
                                    "Export", "ExportCur", "PrintCover", "PrintPreviewCover", "UseNotePrint"};
@@ -76,7 +83,57 @@ bool IsPrintTool(const QString& tool) {
     return false;
 }
 
+bool HasGroup(const BookShellTools& tools, ToolGroup group) {
+    switch (group) {
+    case ToolGroup::Always: return true;
+    case ToolGroup::Cover: return tools.cover;
+    case ToolGroup::CurrentPage: return tools.currentPage;
+    case ToolGroup::NotePrint: return tools.notePrint;
+    }
+    return true;
+}
+
+const std::function<void()>& RowHandler(const BookRowCommands& rows, const QString& name) {
+    if (name == QLatin1String("Add"))
+        return rows.add;
+    if (name == QLatin1String("Modify"))
+        return rows.modify;
+    return rows.remove;
+}
+
 }  // namespace
+
+BookPrintRight BookPrintRight::access(std::int32_t objectType, std::int32_t object, std::int32_t mask) {
+    BookPrintRight r;
+    r.m_kind = Kind::Access;
+    r.m_objectType = objectType;
+    r.m_object = object;
+    r.m_mask = mask;
+    return r;
+}
+
+BookPrintRight BookPrintRight::test(std::function<bool()> test) {
+    BookPrintRight r;
+    r.m_kind = Kind::Test;
+    r.m_test = std::move(test);
+    return r;
+}
+
+BookPrintRight BookPrintRight::none() {
+    BookPrintRight r;
+    r.m_kind = Kind::None;
+    return r;
+}
+
+bool BookPrintRight::granted() const {
+    switch (m_kind) {
+    case Kind::Access: return admin::HasAccess(m_objectType, m_object, m_mask, false);
+    case Kind::Test: return m_test && m_test();
+    case Kind::None: return true;
+    }
+    return false;
+}
+
 
 BookWindow::BookWindow(Db& db, BookWindowSetup setup, QWidget* parent)
     : QWidget(parent), m_db(db), m_setup(std::move(setup)) {
@@ -111,6 +168,8 @@ BookWindow::BookWindow(Db& db, BookWindowSetup setup, QWidget* parent)
     m_bar->addBand(QLatin1String(kFileBand), u("文件(&F)"), CommandBar::BandKind::Menu);
     m_bar->addBand(QLatin1String(kViewBand), u("查看(&V)"), CommandBar::BandKind::Menu);
     for (const ShellTool& t : kShellTools) {
+        if (!HasGroup(m_setup.tools, t.group))
+            continue;
         QString caption = t.caption ? u(t.caption) : QString();
         if (qstrcmp(t.name, "PrintCurr") == 0)
             caption = m_setup.printCurrCaption;
@@ -163,15 +222,32 @@ void BookWindow::addSeparator(const QString& band) {
 }
 
 bool BookWindow::printRight() const {
-    return admin::HasAccess(110, m_setup.rightsObject, 256, false);
+    return m_setup.printRight.granted();
+}
+
+void BookWindow::setPrintRight(BookPrintRight right) {
+    m_setup.printRight = std::move(right);
+    updateTools();
+}
+
+void BookWindow::setLogIds(BookLogIds ids) {
+    m_setup.log = std::move(ids);
+}
+
+void BookWindow::setRowCommands(BookRowCommands commands) {
+    m_setup.rows = std::move(commands);
+    notifyChildCommandsChanged();
 }
 
 QString BookWindow::canonicalTool(const QString& tool) const {
     for (const ShellTool& t : kShellTools)
-        if (tool.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
+        if (HasGroup(m_setup.tools, t.group) && tool.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
             return QLatin1String(t.name);
     for (const char* t : kForwarded)
         if (tool.compare(QLatin1String(t), Qt::CaseInsensitive) == 0)
+            return QLatin1String(t);
+    for (const char* t : kRowCommands)
+        if (tool.compare(QLatin1String(t), Qt::CaseInsensitive) == 0 && RowHandler(m_setup.rows, QLatin1String(t)))
             return QLatin1String(t);
     for (const QString& t : m_contentTools)
         if (tool.compare(t, Qt::CaseInsensitive) == 0)
@@ -192,7 +268,16 @@ bool BookWindow::toolEnabled(const QString& tool) const {
             return true;
     if (name == QLatin1String("Print") || name == QLatin1String("PrintPre"))
         return true;
+    for (const char* t : kRowCommands)
+        if (name == QLatin1String(t))
+            return rowCommandEnabled(name);
     return contentToolEnabled(name);
+}
+
+bool BookWindow::rowCommandEnabled(const QString& name) const {
+    if (!RowHandler(m_setup.rows, name))
+        return false;
+    return !m_setup.rows.enabled || m_setup.rows.enabled(name);
 }
 
 bool BookWindow::childCommandEnabled(const QString& command) const {
@@ -307,10 +392,29 @@ bool BookWindow::runShellCommand(const QString& tool) {
         chooseFont(true, true);
     } else if (tool == QLatin1String("CoverFont")) {
         chooseFont(false, true);
+    } else if (tool == QLatin1String("Add") || tool == QLatin1String("Modify") || tool == QLatin1String("Delete")) {
+        // A copy: the handler may set other commands.
+        const std::function<void()> handler = RowHandler(m_setup.rows, tool);
+        handler();
+        updateTools();
     } else {
         return false;
     }
     return true;
+}
+
+int BookWindow::exportBook(const QString& title, const QString& logId,
+                           const std::function<void(common::ExpData&)>& describe,
+                           std::function<void(std::int32_t row, common::ColData& data)> load) {
+    log(logId, db::LogState::Started);
+    common::ExpData exp;
+    describe(exp);
+    exp.LoadData = std::move(load);
+    const int outcome = RunBookExport(exp, title, exportRun, m_setup.exportErrorDetail);
+    log(logId, outcome < 0    ? db::LogState::Failed
+               : outcome == 1 ? db::LogState::Succeeded
+                              : db::LogState::Cancelled);
+    return outcome;
 }
 
 void BookWindow::toggleNotePrint() {
@@ -327,7 +431,7 @@ void BookWindow::printPages(bool allPages, bool preview) {
         buildAllPages();
     LedgerGrid& source = allPages ? *ldgPrint : *ldg;
     beforePrint(source, allPages);
-    log(m_setup.logPrint, db::LogState::Started);
+    log(m_setup.log.print, db::LogState::Started);
     if (preview && allPages)
         saveLayout();
     else
@@ -344,7 +448,7 @@ void BookWindow::printPages(bool allPages, bool preview) {
     }
     if (preview)
         common::EndWait();
-    log(m_setup.logPrint, db::LogState::Succeeded);
+    log(m_setup.log.print, db::LogState::Succeeded);
 }
 
 void BookWindow::printSetup() {
@@ -355,7 +459,7 @@ void BookWindow::printSetup() {
 }
 
 void BookWindow::printCover(bool preview) {
-    const QString id = preview ? m_setup.logCoverPreview : m_setup.logCoverPrint;
+    const QString id = preview ? m_setup.log.coverPreview : m_setup.log.coverPrint;
     log(id, db::LogState::Started);
     if (preview)
         common::BeginWait();
@@ -369,7 +473,7 @@ void BookWindow::printCover(bool preview) {
 }
 
 void BookWindow::pageSetup() {
-    log(m_setup.logPageSetup, db::LogState::Started);
+    log(m_setup.log.pageSetup, db::LogState::Started);
     common::dlgPageSetup dialog(this);
     dialog.FillPageSetup(m_page, *ldg, 1);
     int row = 0;
@@ -387,7 +491,7 @@ void BookWindow::pageSetup() {
         dialog.exec();
     }
     if (dialog.tag() != QLatin1String("OK")) {
-        log(m_setup.logPageSetup, db::LogState::Cancelled);
+        log(m_setup.log.pageSetup, db::LogState::Cancelled);
         return;
     }
     dialog.ApplyPageSetup(m_page, *ldg);
@@ -419,13 +523,13 @@ void BookWindow::pageSetup() {
     LdgCover->setRightMargin(int(1.27 * unit + 0.5));
     LdgCover->setTopMargin(int(3 * unit + 0.5));
     saveLayout();
-    log(m_setup.logPageSetup, db::LogState::Succeeded);
+    log(m_setup.log.pageSetup, db::LogState::Succeeded);
 }
 
 void BookWindow::chooseFont(bool title, bool cover) {
     LedgerGrid& grid = cover ? *LdgCover : *ldg;
-    const QString id = cover ? (title ? m_setup.logCoverTitleFont : m_setup.logCoverFont)
-                             : (title ? m_setup.logTitleFont : m_setup.logFont);
+    const QString id = cover ? (title ? m_setup.log.coverTitleFont : m_setup.log.coverFont)
+                             : (title ? m_setup.log.titleFont : m_setup.log.font);
     log(id, db::LogState::Started);
     const bool chosen = title ? common::ChooseTitleFont(grid) : common::ChooseLedgerFont(grid, !cover);
     if (!chosen) {
@@ -469,6 +573,12 @@ void BookWindow::keyPressEvent(QKeyEvent* event) {
         // command does.
         Bar_Click(QStringLiteral("Close"));
         return;
+    case Qt::Key_Delete:
+        if (event->modifiers() == Qt::NoModifier && m_setup.rows.remove) {
+            Bar_Click(QStringLiteral("Delete"));
+            return;
+        }
+        break;
     default:
         break;
     }

@@ -20,16 +20,28 @@
 // to case; an unknown name does nothing).  The shell runs these itself:
 //   Close, UseNotePrint, PrintCover, PrintPreviewCover, Print, PrintPre,
 //   PrintCurr, PrintPreviewCurr, PrintSetup, PageSetup, TitleFont, Font,
-//   CoverTitleFont, CoverFont
+//   CoverTitleFont, CoverFont, and Add, Modify, Delete when the window
+//   gives their handlers (setup.rows)
 // and hands every other name to runContentCommand(), which the window
 // overrides (Filter, Refresh, First, Prev, Next, Last, ColWidth, Export,
 // ExportCur and the window's own commands).  Tools a window lists in
 // setup.menuOnlyTools run from its menus only: Bar_Click answers false.
+// The tools a window does without (setup.tools: the cover, the current
+// page, pre-printed forms) are not made at all: their names are unknown.
 //
-// The print right is HasAccess(110, setup.rightsObject, 256): without it the
-// print, preview, print set-up, export and cover tools are disabled.  The
-// operation log takes the ids of BookWindowSetup (states 1 started, 2
-// cancelled, 3 done, 4 failed).
+// The print right is data (setup.printRight): a rights triple (the general
+// books ask HasAccess(110, object, 256)), a test of the window's own, or
+// none.  Without it the print, preview, print set-up, export and cover
+// tools are disabled.  The operation log takes the ids of setup.log
+// (states 1 started, 2 cancelled, 3 done, 4 failed).  Both may change while
+// the window is open (setPrintRight, setLogIds), as a window that switches
+// between reports does.
+//
+// Add, Modify and Delete: with a handler the frame's tools of that name run
+// it, and the Delete key on the grid runs the delete handler.
+//
+// Export: exportBook() runs the export protocol (common::ExpData) with the
+// window's columns and rows, logs it and reports a failure.
 //
 // A window built on the shell:
 //   1. derives from BookWindow, passing its BookWindowSetup;
@@ -61,12 +73,14 @@
 // recording host).  The cover: LayoutLedgerCoverPage(setup.coverTitle).
 
 #include "common/child_commands.h"
+#include "books/shell/book_export.h"
 #include "common/ledger_layouts.h"
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 class QHBoxLayout;
 class QLabel;
@@ -78,21 +92,70 @@ class Db;
 class LedgerGrid;
 }  // namespace qb
 
+namespace qb::common {
+class ColData;
+class ExpData;
+}  // namespace qb::common
+
 namespace qb::books {
+
+// Who may print: a rights triple asked without a message, a test of the
+// window's own (a report whose right depends on the report open), or no one
+// is asked.
+class BookPrintRight {
+public:
+    // HasAccess(objectType, object, mask).
+    static BookPrintRight access(std::int32_t objectType, std::int32_t object, std::int32_t mask);
+    // The general books' right: HasAccess(110, object, 256).
+    static BookPrintRight book(std::int32_t object) { return access(110, object, 256); }
+    static BookPrintRight test(std::function<bool()> test);
+    static BookPrintRight none();
+
+    bool granted() const;
+    bool asksNothing() const { return m_kind == Kind::None; }
+
+private:
+    enum class Kind { Access, Test, None };
+    Kind m_kind = Kind::Access;
+    std::int32_t m_objectType = 110, m_object = 4, m_mask = 256;
+    std::function<bool()> m_test;
+};
+
+// Operation-log function ids of the shell's commands; an empty id is not
+// logged.
+struct BookLogIds {
+    QString print = QStringLiteral("F003010");  // print, preview, current page
+    QString coverPrint = QStringLiteral("F003035");
+    QString coverPreview = QStringLiteral("F003010");
+    QString pageSetup = QStringLiteral("F003007");
+    QString titleFont = QStringLiteral("F003008");
+    QString font = QStringLiteral("F003009");
+    QString coverTitleFont = QStringLiteral("F003037");
+    QString coverFont = QStringLiteral("F003038");
+};
+
+// Which of the shell's own tools a window has.
+struct BookShellTools {
+    bool cover = true;        // 封面打印, 封面打印预览 and the two cover fonts
+    bool currentPage = true;  // print and preview of the page on screen
+    bool notePrint = true;    // 使用套打
+};
+
+// The frame's Add, Modify and Delete: a handler makes the command exist
+// (Delete also takes the Delete key); `enabled`, when given, is asked with
+// "Add", "Modify" or "Delete" before the command runs.
+struct BookRowCommands {
+    std::function<void()> add, modify, remove;
+    std::function<bool(const QString& command)> enabled;
+};
 
 // What a book window gives the shell.  Defaults are the detail ledger's.
 struct BookWindowSetup {
     QString windowName = QStringLiteral("frmSubLdg");  // object name; starts the print-settings key
-    std::int32_t rightsObject = 4;                       // HasAccess(110, object, 256)
-    // Operation-log function ids.
-    QString logPrint = QStringLiteral("F003010");        // print, preview, current page
-    QString logCoverPrint = QStringLiteral("F003035");
-    QString logCoverPreview = QStringLiteral("F003010");
-    QString logPageSetup = QStringLiteral("F003007");
-    QString logTitleFont = QStringLiteral("F003008");
-    QString logFont = QStringLiteral("F003009");
-    QString logCoverTitleFont = QStringLiteral("F003037");
-    QString logCoverFont = QStringLiteral("F003038");
+    BookPrintRight printRight = BookPrintRight::book(4);
+    BookLogIds log;
+    BookShellTools tools;
+    BookRowCommands rows;
     QString coverTitle = QStringLiteral(" 明 细 账");
     // Captions of the current-page and export items.
     QString printCurrCaption = QStringLiteral("打印当前明细账(&E)...");
@@ -100,6 +163,9 @@ struct BookWindowSetup {
     QString exportCaption = QStringLiteral("引出明细账");
     QString exportCurCaption = QStringLiteral("引出当前明细账");
     QString helpTopic;  // F1; empty: the window's object name
+    // A failed export names the error (with detailed errors on); off: the
+    // plain message only.
+    bool exportErrorDetail = true;
     // Tools the window's menus run but Bar_Click does not (it answers false).
     QStringList menuOnlyTools;
 };
@@ -122,8 +188,16 @@ public:
 
     // Whether a tool of the window's bar is enabled now (false when unknown).
     bool toolEnabled(const QString& tool) const;
-    // The print right of the window's rights object, without a message.
+    // The window's print right, without a message.
     bool printRight() const;
+    // A window that switches report changes its right and log ids; the
+    // tools follow at once.
+    void setPrintRight(BookPrintRight right);
+    void setLogIds(BookLogIds ids);
+    void setRowCommands(BookRowCommands commands);
+
+    // How exportBook() meets its file (empty: the save dialog).
+    BookExportRunner exportRun;
 
     LedgerGrid& screenGrid() { return *ldg; }
     LedgerGrid& printGrid() { return *ldgPrint; }
@@ -187,6 +261,13 @@ protected:
     // tools) and tells the frame.
     void updateTools();
 
+    // The export protocol over the window's rows: `describe` sets the
+    // columns and the row count, `load` answers each row.  Logged under
+    // `logId` when given (1, then 3 written, 2 cancelled, 4 failed); a
+    // failure is reported.  1 written, 0 cancelled, -1 failed.
+    int exportBook(const QString& title, const QString& logId, const std::function<void(common::ExpData&)>& describe,
+                   std::function<void(std::int32_t row, common::ColData& data)> load);
+
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -213,6 +294,7 @@ private:
     void toggleNotePrint();
     bool notePrintAvailable() const;
     bool notePrintInUse() const;
+    bool rowCommandEnabled(const QString& name) const;
     void log(const QString& id, int state) const;
 
     Db& m_db;

@@ -99,6 +99,14 @@ double UnitOf(const LedgerGrid& grid) {
     return 12 * (points > 0 ? points : 9);
 }
 
+BookWindowSetup SubLedgerSetup() {
+    BookWindowSetup s;
+    // Printing on forms comes with its own module: until it is installed
+    // the window has no such item.
+    s.tools.notePrint = bool(Hooks().noteType);
+    return s;
+}
+
 // How the window's refresh runs after the launcher: press its btnRefresh.
 bool RunFilterForNewWindow(frmSubLdg& window) {
     dlgSLFilter& dialog = SharedSubLedgerFilter();
@@ -207,7 +215,7 @@ void RegisterBooksCommands() {
 // ---------------------------------------------------------------------------
 
 frmSubLdg::frmSubLdg(Db& db, Db& temp, QWidget* parent)
-    : BookWindow(db, BookWindowSetup{}, parent), m_temp(temp) {
+    : BookWindow(db, SubLedgerSetup(), parent), m_temp(temp) {
     setWindowTitle(u("明细账"));
     lblAcctName = new QLabel(this);
     lblAcctName->setObjectName(QStringLiteral("lblAcctName"));
@@ -224,9 +232,8 @@ frmSubLdg::frmSubLdg(Db& db, Db& temp, QWidget* parent)
     addContentTool(QLatin1String(kViewBand), QStringLiteral("OppAcSubLdg"), u("对方科目明细账(&U)"));
     addContentTool(QLatin1String(kViewBand), QStringLiteral("Voucher"), u("记账凭证(&V)"));
     addContentTool(QLatin1String(kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(&R)"));
-    // Printing on forms and the export come with their own modules: until
-    // they are installed their items are not shown.
-    m_bar->setVisible(QLatin1String(kFileBand), QStringLiteral("UseNotePrint"), bool(Hooks().noteType));
+    // The export comes with its own module: until it is installed its
+    // items are not shown.
     for (const char* t : {"Export", "ExportCur"})
         m_bar->setVisible(QLatin1String(kFileBand), QLatin1String(t), bool(Hooks().exportLedger));
 

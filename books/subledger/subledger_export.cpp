@@ -1,5 +1,6 @@
 #include "books/subledger/subledger_export.h"
 
+#include "books/shell/book_export.h"
 #include "common/export/export_protocol.h"
 #include "common/messages.h"
 #include "common/text_helpers.h"
@@ -91,23 +92,10 @@ int SubLedgerExport::runExport(const LedgerGrid& grid, bool allPages) {
     exp.LoadData = [this](std::int32_t nRow, common::ColData& data) { ExpData_LoadData(nRow, data); };
     m_kind = QString::fromUtf8(allPages ? kExportAllKind : kExportCurrentKind);
     const QString title = allPages ? QStringLiteral("明细账") : QStringLiteral("当前明细账");
-    Result<int> result = 0;
-    if (run) {
-        result = run(exp, title);
-    } else {
-        std::int16_t written = 0;
-        if (auto r = exp.RunExport(title, written); !r)
-            result = r.error();
-        else
-            result = int(written);
-    }
+    const int outcome = RunBookExport(exp, title, run);
     m_kind.clear();
     m_grid = nullptr;
-    if (!result) {
-        common::ReportError(QString::fromUtf8(common::kExportFailedText));
-        return -1;
-    }
-    return *result;
+    return outcome;
 }
 
 int SubLedgerExport::exportAll(const LedgerGrid& printGrid, bool onePageBuilt,

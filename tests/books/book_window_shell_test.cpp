@@ -1,0 +1,220 @@
+// A small window on the book-window shell, set up as a sub-ledger window
+// would be: no print right asked, its own log ids, Add/Modify/Delete
+// handlers, no cover tools.  Each setting must take effect for a clerk who
+// holds no right of the general books.
+
+#include "admin/rights.h"
+#include "admin/manager_db.h"
+#include "admin/users_groups.h"
+#include "books/shell/book_window.h"
+#include "common/export/export_protocol.h"
+#include "common/ledger_headers.h"
+#include "platform/command_bar/command_bar.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "platform/ledger_grid/ledger_print_layout.h"
+#include "tests/books/ledger_fixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace qb::books {
+namespace {
+
+struct RecordingHost : LedgerPrintHost {
+    std::vector<int> actions;
+    bool pageSetup(LedgerGrid&) override { return true; }
+    bool print(LedgerGrid&, int action) override {
+        actions.push_back(action);
+        return true;
+    }
+    void preview(LedgerGrid&) override { actions.push_back(PrintAction::Preview); }
+};
+
+// What a sub-ledger window gives the shell, in the smallest form.
+class TestBookWindow : public BookWindow {
+public:
+    static BookWindowSetup Setup() {
+        BookWindowSetup s;
+        s.windowName = QStringLiteral("frmShellTest");
+        s.printRight = BookPrintRight::none();
+        s.log.print = QStringLiteral("Z001001");
+        s.tools.cover = false;
+        return s;
+    }
+    explicit TestBookWindow(Db& db) : BookWindow(db, Setup()) {
+        setWindowTitle(QStringLiteral("测试账"));
+        ldg->setCols(2);
+        ldg->setRows(4);
+        ldg->setFixedRows(1);
+        ldg->setRowRequest([](int row, QString& text, QColor&) { text = QStringLiteral("|%1").arg(row); });
+        setRowCommands({[this] { ++added; }, [this] { ++modified; }, [this] { ++deleted; },
+                        [this](const QString& command) { return command != QLatin1String("Delete") || canDelete; }});
+        addContentTool(QLatin1String(kFileBand), QStringLiteral("Export"), QStringLiteral("引出..."));
+    }
+    int exportNow() {
+        return exportBook(QStringLiteral("测试账"), QStringLiteral("Z001002"),
+                          [this](common::ExpData& exp) {
+                              exp.SetColumnCount(1);
+                              exp.SetRowCount(ldg->rows() - ldg->fixedRows());
+                          },
+                          [](std::int32_t row, common::ColData& data) { data.setValue(1, QString::number(row)); });
+    }
+
+    int added = 0, modified = 0, deleted = 0;
+    bool canDelete = true;
+
+protected:
+    bool runContentCommand(const QString& tool) override { return tool == QLatin1String("Export") && exportNow() >= 0; }
+    bool contentToolEnabled(const QString& tool) const override {
+        return tool == QLatin1String("Export") && printRight();
+    }
+};
+
+class BookShell : public test::LedgerFixture {
+protected:
+    void SetUp() override {
+        LedgerFixture::SetUp();
+        previousHost = InstallLedgerPrintHost(&host);
+    }
+    void TearDown() override {
+        window.reset();
+        InstallLedgerPrintHost(previousHost);
+        LedgerFixture::TearDown();
+    }
+    // A clerk of the ordinary users' group: no right of the general books.
+    void logOnAsClerk() {
+        admin::NewUser clerk;
+        clerk.name = QStringLiteral("clerk");
+        clerk.securityCode = QStringLiteral("code-clerk");
+        clerk.group = 1;
+        ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+        ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
+        db = db::CurrentDb();
+        ASSERT_FALSE(admin::HasAccess(110, 4, 256, false));
+    }
+    std::vector<int> states(const char* id) {
+        std::vector<int> out;
+        auto q = db->prepare(QStringLiteral("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY rowid"));
+        q->bind(1, QString::fromLatin1(id));
+        while (q->next().valueOr(false))
+            out.push_back(int(q->getInt(0)));
+        return out;
+    }
+
+    RecordingHost host;
+    LedgerPrintHost* previousHost = nullptr;
+    std::unique_ptr<TestBookWindow> window;
+};
+
+TEST_F(BookShell, NoPrintRightAskedAndTheRightCanChangeWhileOpen) {
+    logOnAsClerk();
+    window = std::make_unique<TestBookWindow>(*db);
+    window->show();
+    ui.clearRecords();
+    for (const char* t : {"Print", "PrintPre", "PrintSetup", "PrintCurr", "Export"})
+        EXPECT_TRUE(window->toolEnabled(QLatin1String(t))) << t;
+    ASSERT_TRUE(window->Bar_Click(QStringLiteral("PrintPre")));
+    EXPECT_EQ(host.actions, std::vector<int>{PrintAction::Preview});
+    EXPECT_TRUE(ui.boxes().empty());
+
+    // A report switched to one that needs a right the clerk lacks.
+    window->setPrintRight(BookPrintRight::book(4));
+    EXPECT_FALSE(window->toolEnabled(QStringLiteral("Print")));
+    EXPECT_FALSE(window->bar()->isEnabled(QLatin1String(kFileBand), QStringLiteral("Export")));
+    EXPECT_FALSE(window->Bar_Click(QStringLiteral("Print")));
+    EXPECT_EQ(host.actions.size(), 1u);
+    // A test of the window's own decides as it answers now.
+    bool allowed = false;
+    window->setPrintRight(BookPrintRight::test([&allowed] { return allowed; }));
+    EXPECT_FALSE(window->toolEnabled(QStringLiteral("PrintPre")));
+    allowed = true;
+    EXPECT_TRUE(window->toolEnabled(QStringLiteral("PrintPre")));
+}
+
+TEST_F(BookShell, PrintsAndExportsUnderItsOwnLogIds) {
+    window = std::make_unique<TestBookWindow>(*db);
+    ASSERT_TRUE(window->Bar_Click(QStringLiteral("Print")));
+    EXPECT_EQ(states("Z001001"), (std::vector<int>{1, 3}));
+    EXPECT_TRUE(states("F003010").empty());
+
+    // The ids change with the report while the window stays open.
+    BookLogIds ids = window->setup().log;
+    ids.print = QStringLiteral("Z002001");
+    window->setLogIds(ids);
+    ASSERT_TRUE(window->Bar_Click(QStringLiteral("PrintCurr")));
+    EXPECT_EQ(states("Z002001"), (std::vector<int>{1, 3}));
+    EXPECT_EQ(states("Z001001").size(), 2u);
+
+    // Export: written, cancelled and failed, each logged and the failure shown.
+    std::vector<QString> firstCells;
+    window->exportRun = [&](common::ExpData& exp, const QString& title) -> Result<int> {
+        EXPECT_EQ(title, QStringLiteral("测试账"));
+        common::ColData data(exp.ColumnCount());
+        exp.LoadData(1, data);
+        firstCells.push_back(std::get<QString>(data.value(1)));
+        return 1;
+    };
+    EXPECT_EQ(window->exportNow(), 1);
+    EXPECT_EQ(firstCells, std::vector<QString>{QStringLiteral("1")});
+    window->exportRun = [](common::ExpData&, const QString&) -> Result<int> { return 0; };
+    EXPECT_EQ(window->exportNow(), 0);
+    ui.clearRecords();
+    window->exportRun = [](common::ExpData&, const QString&) -> Result<int> { return Error{3044, QStringLiteral("x")}; };
+    EXPECT_EQ(window->exportNow(), -1);
+    ASSERT_FALSE(ui.boxes().empty());
+    EXPECT_TRUE(ui.lastBox().prompt.startsWith(QString::fromUtf8(common::kExportFailedText)));
+    EXPECT_EQ(states("Z001002"), (std::vector<int>{1, 3, 1, 2, 1, 4}));
+}
+
+TEST_F(BookShell, RowCommandsReachTheirHandlersFromTheFrameAndTheDeleteKey) {
+    window = std::make_unique<TestBookWindow>(*db);
+    window->show();
+    common::ChildCommands& child = *window;
+    QSignalSpy changed(child.commandsNotifier(), &common::ChildCommandsNotifier::enabledChanged);
+    for (const char* c : {"Add", "Modify", "Delete"})
+        EXPECT_TRUE(child.childCommandEnabled(QLatin1String(c))) << c;
+    EXPECT_TRUE(child.runChildCommand(QStringLiteral("Add")));
+    EXPECT_TRUE(child.runChildCommand(QStringLiteral("modify")));
+    EXPECT_EQ(window->added, 1);
+    EXPECT_EQ(window->modified, 1);
+    EXPECT_GE(changed.count(), 1);  // the frame reads the tools again after a command
+
+    // The Delete key on the grid reaches the delete handler; other keys do not.
+    window->screenGrid().setFocus();
+    QTest::keyClick(&window->screenGrid(), Qt::Key_Delete);
+    EXPECT_EQ(window->deleted, 1);
+    QTest::keyClick(&window->screenGrid(), Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(window->deleted, 1);
+
+    // A handler that says no: the frame's tool is off and the key does nothing.
+    window->canDelete = false;
+    EXPECT_FALSE(child.childCommandEnabled(QStringLiteral("Delete")));
+    EXPECT_FALSE(child.runChildCommand(QStringLiteral("Delete")));
+    QTest::keyClick(&window->screenGrid(), Qt::Key_Delete);
+    EXPECT_EQ(window->deleted, 1);
+
+    // Without handlers the commands do not exist.
+    window->setRowCommands({});
+    for (const char* c : {"Add", "Modify", "Delete"})
+        EXPECT_FALSE(child.childCommandEnabled(QLatin1String(c))) << c;
+    EXPECT_FALSE(window->Bar_Click(QStringLiteral("Add")));
+    EXPECT_EQ(window->added, 1);
+}
+
+TEST_F(BookShell, ToolsTheWindowDoesWithoutAreNotThere) {
+    window = std::make_unique<TestBookWindow>(*db);
+    for (const char* t : {"PrintCover", "PrintPreviewCover"}) {
+        EXPECT_EQ(window->bar()->tool(QLatin1String(kFileBand), QLatin1String(t)), nullptr) << t;
+        EXPECT_FALSE(window->Bar_Click(QLatin1String(t))) << t;
+    }
+    for (const char* t : {"CoverTitleFont", "CoverFont"})
+        EXPECT_EQ(window->bar()->tool(QLatin1String(kViewBand), QLatin1String(t)), nullptr) << t;
+    EXPECT_TRUE(host.actions.empty());
+    // The page tools stay.
+    EXPECT_NE(window->bar()->tool(QLatin1String(kFileBand), QStringLiteral("PrintCurr")), nullptr);
+    EXPECT_NE(window->bar()->tool(QLatin1String(kViewBand), QStringLiteral("PageSetup")), nullptr);
+}
+
+}  // namespace
+}  // namespace qb::books
