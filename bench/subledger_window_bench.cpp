@@ -66,7 +66,7 @@ void SubLedgerWindowBank(benchmark::State& state) {
         return;
     }
     Db& db = *db::CurrentDb();
-    books::dlgSLFilter& dialog = books::SharedSubLedgerFilter();
+    books::dlgSLFilter& dialog = books::SubLedgerLauncher::filter();
     dialog.applySnapshot(bankFilter());
     LayoutHost host;
     LedgerPrintHost* previous = InstallLedgerPrintHost(&host);

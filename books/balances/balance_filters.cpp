@@ -1,6 +1,7 @@
 #include "books/balances/balance_filters.h"
 
 #include "basedata/lookup_lists.h"
+#include "books/shell/filter_rows.h"
 #include "common/app_session.h"
 #include "common/coded_list_widgets.h"
 #include "common/date_helpers.h"
@@ -30,39 +31,10 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-IntegerBox* intBox(QWidget* parent, const char* name) {
-    auto* b = new IntegerBox(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMaximumWidth(70);
-    return b;
-}
-
 // The set was enabled in the current year at a period other than 1: the
 // periods between 1 and the start period hold nothing of their own.
 int MidYearStart(const BookPrefs& p) {
     return p.currYear == p.startYear && p.startPeriod > 1 ? p.startPeriod : 0;
-}
-
-QHBoxLayout* Row(std::initializer_list<QWidget*> widgets) {
-    auto* l = new QHBoxLayout;
-    for (QWidget* w : widgets)
-        l->addWidget(w);
-    l->addStretch();
-    return l;
-}
-
-QHBoxLayout* Buttons(QDialog* d, QPushButton*& ok, QPushButton*& cancel) {
-    ok = new QPushButton(u("确定"), d);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    cancel = new QPushButton(u("取消"), d);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* l = new QHBoxLayout;
-    l->addStretch();
-    l->addWidget(ok);
-    l->addWidget(cancel);
-    QObject::connect(cancel, &QPushButton::clicked, d, [d] { d->reject(); });
-    return l;
 }
 
 }  // namespace
@@ -82,24 +54,43 @@ void BookFilterDialog::accepted() {
 }
 
 QHBoxLayout* BookFilterDialog::widgetRow(std::initializer_list<QWidget*> widgets) {
-    return Row(widgets);
-}
-
-QHBoxLayout* BookFilterDialog::okCancelRow(QPushButton*& ok, QPushButton*& cancel) {
-    return Buttons(this, ok, cancel);
+    return FilterRow(widgets);
 }
 
 int BookFilterDialog::boxValue(const IntegerBox* b) {
-    return b->isBlank() ? 0 : int(b->value());
+    return BoxValue(b);
+}
+
+int BookFilterDialog::midYearStart() const {
+    return MidYearStart(m_prefs);
 }
 
 QPushButton* BookFilterDialog::lookButton(const char* name) {
-    auto* b = new QPushButton(QStringLiteral("..."), this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setCheckable(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setFixedWidth(28);
-    return b;
+    return MakeLookButton(this, name);
+}
+
+QLineEdit* BookFilterDialog::itemBox(const char* name, QPushButton* look, std::function<std::int32_t()> cls) {
+    QLineEdit* box = ItemCodeBox(this, name, look, m_db, std::move(cls));
+    m_lookups.push_back({box, look});
+    return box;
+}
+
+QComboBox* BookFilterDialog::ledgerCurrencyList(bool allInColumns) {
+    auto* list = new QComboBox(this);
+    list->setObjectName(QStringLiteral("lstCy"));
+    basedata::FillCurrencyCombo(list, m_db, true, false);
+    if (allInColumns && list->count() >= 2)
+        common::AddComboItem(list, u("(所有币别多栏式)"), QString(), 4);
+    list->setCurrentIndex(0);
+    return list;
+}
+
+QComboBox* BookFilterDialog::makeOrderList() {
+    auto* list = new QComboBox(this);
+    list->setObjectName(QStringLiteral("lstOrder"));
+    list->addItem(u("期间,科目"), 0);
+    list->addItem(u("科目,期间"), 1);
+    return list;
 }
 
 QLineEdit* BookFilterDialog::accountBox(const char* name, QPushButton* look) {
@@ -146,17 +137,12 @@ dlgGLFilter::dlgGLFilter(Db& db, QWidget* parent) : BookFilterDialog(db, parent)
     setWindowTitle(u("总账"));
     auto* grid = new QGridLayout;
     int row = 0;
-    lstCy = new QComboBox(this);
-    lstCy->setObjectName(QStringLiteral("lstCy"));
-    basedata::FillCurrencyCombo(lstCy, db, true, false);
-    if (lstCy->count() >= 2)
-        common::AddComboItem(lstCy, u("(所有币别多栏式)"), QString(), 4);
-    lstCy->setCurrentIndex(0);
+    lstCy = ledgerCurrencyList(true);
     grid->addWidget(new QLabel(u("币别："), this), row, 0);
     grid->addWidget(lstCy, row++, 1);
 
-    txtPeriod = intBox(this, "txtPeriod");
-    txtPeriod2 = intBox(this, "txtPeriod2");
+    txtPeriod = FilterNumberBox(this, "txtPeriod");
+    txtPeriod2 = FilterNumberBox(this, "txtPeriod2");
     lblDateRange = new QLabel(this);
     lblDateRange->setObjectName(QStringLiteral("lblDateRange"));
     int year = 0;
@@ -170,7 +156,7 @@ dlgGLFilter::dlgGLFilter(Db& db, QWidget* parent) : BookFilterDialog(db, parent)
         txtPeriod2->setMinimum(s - 1);
     m_lastStart = m_prefs.currPeriod;
     grid->addWidget(new QLabel(u("会计期间："), this), row, 0);
-    grid->addLayout(Row({txtPeriod, new QLabel(u("至"), this), txtPeriod2}), row++, 1);
+    grid->addLayout(FilterRow({txtPeriod, new QLabel(u("至"), this), txtPeriod2}), row++, 1);
     grid->addWidget(new QLabel(u("日期范围："), this), row, 0);
     grid->addWidget(lblDateRange, row++, 1);
 
@@ -179,8 +165,8 @@ dlgGLFilter::dlgGLFilter(Db& db, QWidget* parent) : BookFilterDialog(db, parent)
     txtStartAcct = accountBox("txtStartAcct", lookStart);
     txtEndAcct = accountBox("txtEndAcct", lookEnd);
     grid->addWidget(new QLabel(u("会计科目："), this), row, 0);
-    grid->addLayout(Row({txtStartAcct, lookStart, new QLabel(u("至："), this), txtEndAcct, lookEnd}), row++, 1);
-    txtAcctLevel = intBox(this, "txtAcctLevel");
+    grid->addLayout(FilterRow({txtStartAcct, lookStart, new QLabel(u("至："), this), txtEndAcct, lookEnd}), row++, 1);
+    txtAcctLevel = FilterNumberBox(this, "txtAcctLevel");
     txtAcctLevel->setRange(0, qMax(1, common::CurrentSession.codeLevels));
     txtAcctLevel->setValue(qMax(1, common::CurrentSession.codeLevels));
     grid->addWidget(new QLabel(u("科目级别："), this), row, 0);
@@ -197,11 +183,9 @@ dlgGLFilter::dlgGLFilter(Db& db, QWidget* parent) : BookFilterDialog(db, parent)
     for (QCheckBox* c : {optObj, chkAmount, chkPrintByPage, optForwardNext})
         grid->addWidget(c, row++, 0, 1, 2);
 
-    QPushButton *okButton = nullptr, *cancelButton = nullptr;
     auto* main = new QVBoxLayout(this);
     main->addLayout(grid);
-    main->addLayout(Buttons(this, okButton, cancelButton));
-    connect(okButton, &QPushButton::clicked, this, [this] { ok(); });
+    main->addLayout(MakeOkCancelRow(this, [this] { ok(); }).row);
     connect(txtPeriod, &QLineEdit::editingFinished, this, [this] { startChanged(); });
     connect(txtPeriod2, &QLineEdit::editingFinished, this, [this] { endChanged(); });
     showDateRange();
@@ -267,11 +251,7 @@ GeneralLedgerSettings dlgGLFilter::settings() const {
     s.mode = data == 4 ? BookCyMode::AllColumns : BookCyMode(qBound(0, data, 2));
     s.cyCode = common::ComboItemCode(lstCy);
     s.cyName = common::ComboItemName(lstCy);
-    for (int i = 0; i < lstCy->count(); ++i) {
-        const int d = common::GetComboItemData(lstCy, i);
-        if (d == 0 || d == 1)
-            s.currencies.push_back({common::ComboItemCode(lstCy, i), common::ComboItemName(lstCy, i)});
-    }
+    s.currencies = ListedCurrencies(lstCy);
     s.startPeriod = boxValue(txtPeriod);
     s.endPeriod = boxValue(txtPeriod2);
     s.fromAcct = txtStartAcct->text().trimmed();
@@ -291,8 +271,8 @@ dlgAcctBalFLT::dlgAcctBalFLT(Db& db, QWidget* parent) : BookFilterDialog(db, par
     setWindowTitle(u("科目余额表"));
     auto* grid = new QGridLayout;
     int row = 0;
-    txtPeriod[0] = intBox(this, "txtPeriod0");
-    txtPeriod[1] = intBox(this, "txtPeriod1");
+    txtPeriod[0] = FilterNumberBox(this, "txtPeriod0");
+    txtPeriod[1] = FilterNumberBox(this, "txtPeriod1");
     const int current = qMax(1, m_prefs.currPeriod);
     txtPeriod[0]->setRange(1, current);
     txtPeriod[0]->setValue(current);
@@ -304,15 +284,15 @@ dlgAcctBalFLT::dlgAcctBalFLT(Db& db, QWidget* parent) : BookFilterDialog(db, par
         b->setEnabled(m_prefs.enabled);
     m_lastFirst = current;
     grid->addWidget(new QLabel(u("会计期间："), this), row, 0);
-    grid->addLayout(Row({txtPeriod[0], new QLabel(u("至："), this), txtPeriod[1]}), row++, 1);
+    grid->addLayout(FilterRow({txtPeriod[0], new QLabel(u("至："), this), txtPeriod[1]}), row++, 1);
 
     QPushButton* lookStart = lookButton("btnLookStartAcct");
     QPushButton* lookEnd = lookButton("btnLookEndAcct");
     txtStartAcct = accountBox("txtStartAcct", lookStart);
     txtEndAcct = accountBox("txtEndAcct", lookEnd);
     grid->addWidget(new QLabel(u("会计科目："), this), row, 0);
-    grid->addLayout(Row({txtStartAcct, lookStart, new QLabel(u("至："), this), txtEndAcct, lookEnd}), row++, 1);
-    txtAcctLevel = intBox(this, "txtAcctLevel");
+    grid->addLayout(FilterRow({txtStartAcct, lookStart, new QLabel(u("至："), this), txtEndAcct, lookEnd}), row++, 1);
+    txtAcctLevel = FilterNumberBox(this, "txtAcctLevel");
     txtAcctLevel->setRange(1, qMax(1, common::CurrentSession.codeLevels));
     txtAcctLevel->setValue(qMax(1, common::CurrentSession.codeLevels));
     grid->addWidget(new QLabel(u("科目级别："), this), row, 0);
@@ -322,10 +302,7 @@ dlgAcctBalFLT::dlgAcctBalFLT(Db& db, QWidget* parent) : BookFilterDialog(db, par
     basedata::FillCurrencyCombo(lstCy, db, true, true);
     grid->addWidget(new QLabel(u("币别："), this), row, 0);
     grid->addWidget(lstCy, row++, 1);
-    lstOrder = new QComboBox(this);
-    lstOrder->setObjectName(QStringLiteral("lstOrder"));
-    lstOrder->addItem(u("期间,科目"), 0);
-    lstOrder->addItem(u("科目,期间"), 1);
+    lstOrder = makeOrderList();
     grid->addWidget(new QLabel(u("排序："), this), row, 0);
     grid->addWidget(lstOrder, row++, 1);
 
@@ -343,8 +320,7 @@ dlgAcctBalFLT::dlgAcctBalFLT(Db& db, QWidget* parent) : BookFilterDialog(db, par
         lower->addWidget(c);
     m_lower->setVisible(false);
 
-    QPushButton *okButton = nullptr, *cancelButton = nullptr;
-    auto* buttons = Buttons(this, okButton, cancelButton);
+    auto* buttons = MakeOkCancelRow(this, [this] { ok(); }).row;
     btnAdvanced = new QPushButton(u("高级"), this);
     btnAdvanced->setObjectName(QStringLiteral("btnAdvanced"));
     buttons->insertWidget(0, btnAdvanced);
@@ -352,7 +328,6 @@ dlgAcctBalFLT::dlgAcctBalFLT(Db& db, QWidget* parent) : BookFilterDialog(db, par
     main->addLayout(grid);
     main->addWidget(m_lower);
     main->addLayout(buttons);
-    connect(okButton, &QPushButton::clicked, this, [this] { ok(); });
     connect(btnAdvanced, &QPushButton::clicked, this, [this] {
         btnAdvanced->setEnabled(false);
         m_lower->setVisible(true);
@@ -423,14 +398,9 @@ void dlgAcctBalFLT::ok() {
         common::ShowInfo(u("科目级别不能为空"));
         return;
     }
-    for (IntegerBox* b : txtPeriod) {
-        if (boxValue(b) <= 0)
-            b->setText(QString::number(m_prefs.currPeriod));
-    }
-    if (boxValue(txtPeriod[1]) < boxValue(txtPeriod[0])) {
-        common::ShowInfo(u("请重新设置会计期间上下限！"));
+    FillBlankPeriods({txtPeriod[0], txtPeriod[1]}, m_prefs.currPeriod);
+    if (!PeriodsInOrder(txtPeriod[0], txtPeriod[1]))
         return;
-    }
     accepted();
 }
 
@@ -458,7 +428,7 @@ dlgTBFilter::dlgTBFilter(Db& db, QWidget* parent) : BookFilterDialog(db, parent)
     setWindowTitle(u("试算平衡表"));
     auto* grid = new QGridLayout;
     int row = 0;
-    txtPeriod = intBox(this, "txtPeriod");
+    txtPeriod = FilterNumberBox(this, "txtPeriod");
     int year = 0;
     txtPeriod->setRange(1, qMax(1, db::PeriodsInYear(db, year)));
     txtPeriod->setValue(m_prefs.currPeriod);
@@ -466,8 +436,8 @@ dlgTBFilter::dlgTBFilter(Db& db, QWidget* parent) : BookFilterDialog(db, parent)
     lblDateRange = new QLabel(this);
     lblDateRange->setObjectName(QStringLiteral("lblDateRange"));
     grid->addWidget(new QLabel(u("会计期间："), this), row, 0);
-    grid->addLayout(Row({txtPeriod, lblDateRange}), row++, 1);
-    txtAcctLevel = intBox(this, "txtAcctLevel");
+    grid->addLayout(FilterRow({txtPeriod, lblDateRange}), row++, 1);
+    txtAcctLevel = FilterNumberBox(this, "txtAcctLevel");
     txtAcctLevel->setRange(0, qMax(1, common::CurrentSession.codeLevels));
     txtAcctLevel->setValue(1);
     grid->addWidget(new QLabel(u("科目级别："), this), row, 0);
@@ -481,11 +451,9 @@ dlgTBFilter::dlgTBFilter(Db& db, QWidget* parent) : BookFilterDialog(db, parent)
     optObj = new QCheckBox(u("包括核算项目(&I)"), this);
     optObj->setObjectName(QStringLiteral("optObj"));
     grid->addWidget(optObj, row++, 0, 1, 2);
-    QPushButton *okButton = nullptr, *cancelButton = nullptr;
     auto* main = new QVBoxLayout(this);
     main->addLayout(grid);
-    main->addLayout(Buttons(this, okButton, cancelButton));
-    connect(okButton, &QPushButton::clicked, this, [this] { ok(); });
+    main->addLayout(MakeOkCancelRow(this, [this] { ok(); }).row);
     connect(txtPeriod, &QLineEdit::textChanged, this, [this] { showPeriodDates(); });
     showPeriodDates();
     common::PrepareForm(this, common::FormFlags::Dialog);

@@ -10,6 +10,8 @@
 #include "books/balances/trial_balance_book.h"
 
 #include <QDialog>
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 
 class QCheckBox;
@@ -27,7 +29,9 @@ class IntegerBox;
 
 namespace qb::books {
 
-// What the three dialogs share: the tag, Enter as Tab, F1, F7 on an account box.
+// What the book filter dialogs share: the tag, Enter as Tab, F1, F7 on a
+// code box with a look-up button, and the rows of books/shell/filter_rows.h
+// bound to the dialog.
 class BookFilterDialog : public QDialog {
     Q_OBJECT
 public:
@@ -42,11 +46,19 @@ protected:
     QPushButton* lookButton(const char* name);
     // The widgets side by side, then a stretch.
     static QHBoxLayout* widgetRow(std::initializer_list<QWidget*> widgets);
-    // "确定" (btnOK, the default) and "取消" (btnCancel, rejects) at the right.
-    QHBoxLayout* okCancelRow(QPushButton*& ok, QPushButton*& cancel);
     // A period or level box's number; 0 when blank.
     static int boxValue(const IntegerBox* b);
+    // The first period of a set enabled this year after period 1 (the
+    // periods before hold nothing of their own); 0 otherwise.
+    int midYearStart() const;
     QLineEdit* accountBox(const char* name, QPushButton* look);
+    // An item-code box picking from the class `cls()` gives (F7 too).
+    QLineEdit* itemBox(const char* name, QPushButton* look, std::function<std::int32_t()> cls);
+    // "lstCy" with the set's currencies (base first), and with
+    // `allInColumns` "(所有币别多栏式)" (data 4) when there are two or more.
+    QComboBox* ledgerCurrencyList(bool allInColumns);
+    // "lstOrder": "期间,科目" (0), "科目,期间" (1).
+    QComboBox* makeOrderList();
     void accepted();
 
     Db& m_db;

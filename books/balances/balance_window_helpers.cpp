@@ -97,26 +97,6 @@ void ApplyMaskOption(Db& db, LedgerGrid& grid, int firstCol) {
 
 namespace qb::books {
 
-void LaunchBalanceBook(const BalanceBookLaunch& launch) {
-    Db* db = db::CurrentDb();
-    if (!db)
-        return;
-    common::LaunchPlan plan;
-    plan.objectType = 110;
-    plan.object = launch.object;
-    plan.accessMask = 2;
-    plan.functionId = launch.functionId;
-    plan.windowName = launch.windowName;
-    plan.create = [db, create = launch.create] { return create(*db); };
-    plan.filter = [filter = launch.filter, query = launch.query](QWidget* window) {
-        auto* w = static_cast<BookWindow*>(window);
-        if (!filter(*w).run())
-            return false;
-        query(*w);
-        return true;
-    };
-    common::LaunchWindow(plan);
-}
 
 BalanceBookWindow::BalanceBookWindow(Db& db, BookWindowSetup setup, const QString& caption, BookFilterDialog* filter,
                                      BalanceBookTools tools, QWidget* parent)

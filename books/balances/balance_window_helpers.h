@@ -55,19 +55,6 @@ namespace qb::books {
 
 class BookFilterDialog;
 
-// The opener of a balance book: the right (110, object, 2), an open window
-// brought to the front, else the window made by `create` and its filter
-// dialog; OK runs `query` on the window (log `functionId`: 1, 3, or 2 when
-// cancelled).
-struct BalanceBookLaunch {
-    std::int32_t object = 0;
-    QString functionId;
-    QString windowName;
-    std::function<BookWindow*(Db&)> create;
-    std::function<BookFilterDialog&(BookWindow&)> filter;
-    std::function<void(BookWindow&)> query;
-};
-void LaunchBalanceBook(const BalanceBookLaunch& launch);
 
 // What the balance-book windows (general ledger, account balance sheet,
 // trial balance) do alike on top of the shell: the caption and the title

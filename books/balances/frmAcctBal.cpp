@@ -71,14 +71,8 @@ BalanceBookTools AccountBalanceTools() {
 }  // namespace
 
 void OpenAccountBalanceSheet() {
-    BalanceBookLaunch launch;
-    launch.object = 10;
-    launch.functionId = QStringLiteral("F004016");
-    launch.windowName = QStringLiteral("frmAcctBal");
-    launch.create = [](Db& db) { return new frmAcctBal(db, new dlgAcctBalFLT(db)); };
-    launch.filter = [](BookWindow& w) -> BookFilterDialog& { return static_cast<frmAcctBal&>(w).filterDialog(); };
-    launch.query = [](BookWindow& w) { static_cast<frmAcctBal&>(w).QueryAccountBalance(); };
-    LaunchBalanceBook(launch);
+    AccountBalanceLauncher::openOwningFilter({10, QStringLiteral("F004016"), QStringLiteral("frmAcctBal")},
+                                 [](frmAcctBal& w) { w.QueryAccountBalance(); });
 }
 
 frmAcctBal::frmAcctBal(Db& db, dlgAcctBalFLT* filter, QWidget* parent)
@@ -88,6 +82,10 @@ frmAcctBal::frmAcctBal(Db& db, dlgAcctBalFLT* filter, QWidget* parent)
 }
 
 frmAcctBal::~frmAcctBal() = default;
+
+dlgAcctBalFLT* frmAcctBal::makeFilterDialog() {
+    return new dlgAcctBalFLT(*db::CurrentDb());
+}
 
 void frmAcctBal::QueryAccountBalance() {
     m_layoutId = BalanceLayoutId(int(m_filter->settings().mode));

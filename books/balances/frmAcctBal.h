@@ -8,6 +8,7 @@
 #include "books/balances/account_balance_book.h"
 #include "books/balances/balance_filters.h"
 #include "books/balances/balance_window_helpers.h"
+#include "books/shell/book_launcher.h"
 
 namespace qb::common {
 class ColData;
@@ -15,6 +16,9 @@ class ExpData;
 }
 
 namespace qb::books {
+
+class frmAcctBal;
+using AccountBalanceLauncher = BookLauncher<frmAcctBal, dlgAcctBalFLT>;
 
 class BalanceNotePrint;
 
@@ -29,6 +33,7 @@ class frmAcctBal : public BalanceBookWindow {
 public:
     frmAcctBal(Db& db, dlgAcctBalFLT* filter, QWidget* parent = nullptr);
     ~frmAcctBal() override;
+    static dlgAcctBalFLT* makeFilterDialog();
 
     dlgAcctBalFLT& filterDialog() { return *m_filter; }
     const AccountBalanceBook& book() const { return m_book; }

@@ -80,14 +80,8 @@ int LeadingNumber(const QString& text) {
 }  // namespace
 
 void OpenGeneralLedger() {
-    BalanceBookLaunch launch;
-    launch.object = 1;
-    launch.functionId = QStringLiteral("F003001");
-    launch.windowName = QStringLiteral("frmGenLdg");
-    launch.create = [](Db& db) { return new frmGenLdg(db, new dlgGLFilter(db)); };
-    launch.filter = [](BookWindow& w) -> BookFilterDialog& { return static_cast<frmGenLdg&>(w).filterDialog(); };
-    launch.query = [](BookWindow& w) { static_cast<frmGenLdg&>(w).QueryGeneralLedger(); };
-    LaunchBalanceBook(launch);
+    GeneralLedgerLauncher::openOwningFilter({1, QStringLiteral("F003001"), QStringLiteral("frmGenLdg")},
+                                 [](frmGenLdg& w) { w.QueryGeneralLedger(); });
 }
 
 frmGenLdg::frmGenLdg(Db& db, dlgGLFilter* filter, QWidget* parent)
@@ -98,6 +92,10 @@ frmGenLdg::frmGenLdg(Db& db, dlgGLFilter* filter, QWidget* parent)
 }
 
 frmGenLdg::~frmGenLdg() = default;
+
+dlgGLFilter* frmGenLdg::makeFilterDialog() {
+    return new dlgGLFilter(*db::CurrentDb());
+}
 
 void frmGenLdg::QueryGeneralLedger() {
     const GeneralLedgerSettings s = m_filter->settings();

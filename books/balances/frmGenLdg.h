@@ -6,6 +6,7 @@
 
 #include "books/balances/balance_filters.h"
 #include "books/balances/balance_window_helpers.h"
+#include "books/shell/book_launcher.h"
 #include "books/balances/general_ledger_book.h"
 
 namespace qb::common {
@@ -14,6 +15,9 @@ class ExpData;
 }
 
 namespace qb::books {
+
+class frmGenLdg;
+using GeneralLedgerLauncher = BookLauncher<frmGenLdg, dlgGLFilter>;
 
 class BalanceNotePrint;
 
@@ -31,6 +35,7 @@ public:
     // Takes the filter dialog over (it stays hidden while the window lives).
     frmGenLdg(Db& db, dlgGLFilter* filter, QWidget* parent = nullptr);
     ~frmGenLdg() override;
+    static dlgGLFilter* makeFilterDialog();
 
     dlgGLFilter& filterDialog() { return *m_filter; }
     const GeneralLedgerBook& book() const { return m_book; }

@@ -49,14 +49,8 @@ BalanceBookTools TrialBalanceTools() {
 }  // namespace
 
 void OpenTrialBalance() {
-    BalanceBookLaunch launch;
-    launch.object = 9;
-    launch.functionId = QStringLiteral("F004001");
-    launch.windowName = QStringLiteral("frmTrialBal");
-    launch.create = [](Db& db) { return new frmTrialBal(db, new dlgTBFilter(db)); };
-    launch.filter = [](BookWindow& w) -> BookFilterDialog& { return static_cast<frmTrialBal&>(w).filterDialog(); };
-    launch.query = [](BookWindow& w) { static_cast<frmTrialBal&>(w).QueryTrialBalance(); };
-    LaunchBalanceBook(launch);
+    TrialBalanceLauncher::openOwningFilter({9, QStringLiteral("F004001"), QStringLiteral("frmTrialBal")},
+                                 [](frmTrialBal& w) { w.QueryTrialBalance(); });
 }
 
 frmTrialBal::frmTrialBal(Db& db, dlgTBFilter* filter, QWidget* parent)
@@ -71,6 +65,10 @@ frmTrialBal::frmTrialBal(Db& db, dlgTBFilter* filter, QWidget* parent)
 }
 
 frmTrialBal::~frmTrialBal() = default;
+
+dlgTBFilter* frmTrialBal::makeFilterDialog() {
+    return new dlgTBFilter(*db::CurrentDb());
+}
 
 void frmTrialBal::QueryTrialBalance() {
     common::BeginWait();

@@ -5,6 +5,7 @@
 
 #include "books/balances/balance_filters.h"
 #include "books/balances/balance_window_helpers.h"
+#include "books/shell/book_launcher.h"
 #include "books/balances/trial_balance_book.h"
 
 namespace qb::common {
@@ -13,6 +14,9 @@ class ExpData;
 }
 
 namespace qb::books {
+
+class frmTrialBal;
+using TrialBalanceLauncher = BookLauncher<frmTrialBal, dlgTBFilter>;
 
 class BalanceNotePrint;
 
@@ -27,6 +31,7 @@ class frmTrialBal : public BalanceBookWindow {
 public:
     frmTrialBal(Db& db, dlgTBFilter* filter, QWidget* parent = nullptr);
     ~frmTrialBal() override;
+    static dlgTBFilter* makeFilterDialog();
 
     dlgTBFilter& filterDialog() { return *m_filter; }
     const TrialBalanceBook& book() const { return m_book; }

@@ -10,6 +10,7 @@
 // so tests read the book without a window.
 
 #include "books/balances/balance_books.h"
+#include "books/shell/book_settings.h"
 
 #include <QDate>
 #include <vector>
@@ -26,9 +27,7 @@ struct GeneralLedgerSettings {
     QString cyName;
     // The currencies of the filter's list in list order, base first (the
     // blocks of mode 4).
-    struct Currency {
-        QString code, name;
-    };
+    using Currency = BookCurrency;
     std::vector<Currency> currencies;
     int startPeriod = 0, endPeriod = 0;  // below 1: the current period
     QString fromAcct, toAcct;            // blank: no bound

@@ -3,6 +3,7 @@
 #include "basedata/lookup_lists.h"
 #include "books/balances/balance_books.h"
 #include "books/subledger/dlgSLFilter.h"
+#include "books/shell/filter_rows.h"
 #include "books/subledger/frmSubLdg.h"
 #include "common/app_session.h"
 #include "common/coded_list_widgets.h"
@@ -33,15 +34,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QPushButton* lookButton(QWidget* parent, const char* name) {
-    auto* b = new QPushButton(QStringLiteral("..."), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setCheckable(true);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setFixedWidth(28);
-    return b;
-}
-
 }  // namespace
 
 dlgSideAcSumFlt::dlgSideAcSumFlt(QWidget* parent) : QDialog(parent) {
@@ -62,8 +54,8 @@ dlgSideAcSumFlt::dlgSideAcSumFlt(QWidget* parent) : QDialog(parent) {
     m_startAcct->setObjectName(QStringLiteral("txtStartAcct"));
     m_endAcct = new QLineEdit(frame);
     m_endAcct->setObjectName(QStringLiteral("txtEndAcct"));
-    m_lookStartAcct = lookButton(frame, "btnLookStartAcct");
-    m_lookEndAcct = lookButton(frame, "btnLookEndAcct");
+    m_lookStartAcct = MakeLookButton(frame, "btnLookStartAcct");
+    m_lookEndAcct = MakeLookButton(frame, "btnLookEndAcct");
     auto* to = new QLabel(u("至"), frame);
     to->setObjectName(QStringLiteral("lblEndAcct"));
     auto* accts = new QHBoxLayout;
@@ -80,14 +72,8 @@ dlgSideAcSumFlt::dlgSideAcSumFlt(QWidget* parent) : QDialog(parent) {
     m_endPeriod->setObjectName(QStringLiteral("txtEndPeriod"));
     m_dateRange = new QLabel(frame);
     m_dateRange->setObjectName(QStringLiteral("lblDateRange"));
-    auto* periods = new QHBoxLayout;
-    periods->addWidget(m_startPeriod);
-    periods->addWidget(new QLabel(u("至"), frame));
-    periods->addWidget(m_endPeriod);
-    periods->addWidget(m_dateRange);
-    periods->addStretch();
     grid->addWidget(new QLabel(u("会计期间："), frame), row, 0);
-    grid->addLayout(periods, row++, 1);
+    grid->addLayout(FilterRow({m_startPeriod, new QLabel(u("至"), frame), m_endPeriod, m_dateRange}), row++, 1);
 
     m_cy = new QComboBox(frame);
     m_cy->setObjectName(QStringLiteral("lstCy"));
@@ -113,19 +99,12 @@ dlgSideAcSumFlt::dlgSideAcSumFlt(QWidget* parent) : QDialog(parent) {
     m_unposted = check("optUnposted", "包括未过账凭证");
     main->addWidget(frame);
 
-    auto* buttons = new QHBoxLayout;
-    m_ok = new QPushButton(u("确定"), this);
-    m_ok->setObjectName(QStringLiteral("btnOK"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(u("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    m_cancel->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    main->addLayout(buttons);
-    connect(m_ok, &QPushButton::clicked, this, [this] { ok(); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    OkCancelNames names;
+    names.cancelTakesEnter = false;
+    const OkCancelRow buttons = MakeOkCancelRow(this, [this] { ok(); }, names);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    main->addLayout(buttons.row);
 
     // Load: the currency list, the period and level bounds, the split option.
     int periodCount = 12;
@@ -161,7 +140,7 @@ dlgSideAcSumFlt::dlgSideAcSumFlt(QWidget* parent) : QDialog(parent) {
 
 QString dlgSideAcSumFlt::SqlWhere() const {
     // A detail-ledger filter that was never loaded has no condition rows.
-    return SharedSubLedgerFilterLoaded() ? SharedSubLedgerFilter().SqlWhere() : QString();
+    return SubLedgerLauncher::filterLoaded() ? SubLedgerLauncher::filter().SqlWhere() : QString();
 }
 
 int dlgSideAcSumFlt::startPeriod() const {
@@ -225,8 +204,8 @@ SideAcctSumFilter dlgSideAcSumFlt::filter() const {
     b.includeUnposted = m_unposted->isChecked();
     b.splitSideAccounts = m_moreSideAc->isChecked();
     b.forwardLines = m_forwardNext->isChecked();
-    if (SharedSubLedgerFilterLoaded())
-        b.condition = SharedSubLedgerFilter().filter().condition;
+    if (SubLedgerLauncher::filterLoaded())
+        b.condition = SubLedgerLauncher::filter().filter().condition;
     const int length = LevelCodeLength(accountLevel());
     if (length > 0)
         f.sideCodeLength = length;
@@ -254,24 +233,7 @@ void dlgSideAcSumFlt::applySnapshot(const SideAcctSumSnapshot& s) {
 }
 
 void dlgSideAcSumFlt::refreshDateRangeLabel() {
-    Db* db = db::CurrentDb();
-    int a = startPeriod();
-    int b = endPeriod();
-    if (a == 0)
-        a = m_currPeriod;
-    if (b == 0)
-        b = m_currPeriod;
-    if (a > b)
-        std::swap(a, b);
-    if (db && a > 0 && b > 0 && !db::IsNaturalYearMonthly(*db)) {
-        db::AccountSetCalendar calendar(*db);
-        m_dateRange->setText(QStringLiteral("(") + common::PeriodDateRangeCaption(calendar, 0, a, b) +
-                             QStringLiteral(")"));
-        m_dateRange->setVisible(true);
-    } else {
-        m_dateRange->clear();
-        m_dateRange->setVisible(false);
-    }
+    ShowPeriodDates(m_dateRange, db::CurrentDb(), startPeriod(), endPeriod(), m_currPeriod);
 }
 
 void dlgSideAcSumFlt::ok() {

@@ -64,16 +64,6 @@ constexpr int kExportAccountWidth = 120;
 // How long closing waits out a locked scratch table before it goes on.
 constexpr int kLockRetryMs = 3000;
 
-QPointer<dlgSideAcSumFlt>& FilterDialog() {
-    static QPointer<dlgSideAcSumFlt> dialog;
-    return dialog;
-}
-
-QPointer<frmSideAcctSum>& OpenWindow() {
-    static QPointer<frmSideAcctSum> window;
-    return window;
-}
-
 double UnitOf(const LedgerGrid& grid) {
     const double points = grid.bodyFont().pointSizeF();
     return 12 * (points > 0 ? points : 9);
@@ -113,62 +103,21 @@ BookWindowSetup SummarySetup() {
 
 }  // namespace
 
-dlgSideAcSumFlt& SideAcSumFilterDialog() {
-    if (!FilterDialog())
-        FilterDialog() = new dlgSideAcSumFlt(nullptr);
-    return *FilterDialog();
-}
-
-bool SideAcSumFilterLoaded() {
-    return !FilterDialog().isNull();
-}
-
-void UnloadSideAcSumFilter() {
-    delete FilterDialog().data();
-    FilterDialog() = nullptr;
-}
-
-frmSideAcctSum* OpenSideAcctSumWindow() {
-    return OpenWindow().data();
-}
-
 void OpenSideAccountSummary() {
-    Db* db = db::CurrentDb();
-    Db* temp = db::TempDb();
-    if (!db || !temp)
+    if (!db::TempDb())
         return;
-    if (!admin::HasAccess(110, 14, 2, true))
-        return;
-    if (frmSideAcctSum* open = OpenWindow()) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget())) {
-            if (sub->isMinimized())
-                sub->showNormal();
-            sub->show();
-            if (sub->mdiArea())
-                sub->mdiArea()->setActiveSubWindow(sub);
-        } else {
-            open->show();
-            open->raise();
-            open->activateWindow();
-        }
-        return;
-    }
-    common::LaunchPlan plan;
-    plan.windowName = QStringLiteral("frmSideAcctSum");  // the right was asked above; no log
-    plan.create = [db, temp]() -> QWidget* { return new frmSideAcctSum(*db, *temp); };
-    plan.filter = [](QWidget* window) {
-        auto* w = static_cast<frmSideAcctSum*>(window);
-        dlgSideAcSumFlt& dialog = w->filterDialog();
-        dialog.setTag(QString());
-        dialog.exec();
-        if (dialog.tag() != QLatin1String("OK"))
-            return false;  // the window goes and takes the dialog with it
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        w->takeFilter();
-        w->hiddenButton(QStringLiteral("btnRefresh"))->click();
-        return true;
+    BookLaunch launch;
+    launch.object = 14;
+    launch.windowName = QStringLiteral("frmSideAcctSum");  // no log of its own
+    BookOpening<frmSideAcctSum> o;
+    o.create = [](Db& db) { return new frmSideAcctSum(db, *db::TempDb()); };
+    // Cancelled: the window goes and takes the dialog with it.
+    o.accepted = [](frmSideAcctSum& w) {
+        SettleAfterDialog();
+        w.takeFilter();
+        w.hiddenButton(QStringLiteral("btnRefresh"))->click();
     };
-    common::LaunchWindow(plan);
+    SideAcctSumLauncher::open(launch, o);
 }
 
 void RegisterSideAcctSumCommands() {
@@ -180,7 +129,6 @@ void RegisterSideAcctSumCommands() {
 
 frmSideAcctSum::frmSideAcctSum(Db& db, Db& temp, QWidget* parent)
     : BookWindow(db, SummarySetup(), parent), m_temp(temp) {
-    OpenWindow() = this;
     setWindowTitle(u(kSideAcctSumCaption));
     auto* label1 = new QLabel(u("明细科目："), this);
     label1->setObjectName(QStringLiteral("Label1"));
@@ -250,7 +198,11 @@ frmSideAcctSum::~frmSideAcctSum() {
 }
 
 dlgSideAcSumFlt& frmSideAcctSum::filterDialog() {
-    return SideAcSumFilterDialog();
+    return SideAcctSumLauncher::filter();
+}
+
+dlgSideAcSumFlt* frmSideAcctSum::makeFilterDialog() {
+    return new dlgSideAcSumFlt(nullptr);
 }
 
 int frmSideAcctSum::currencyCount() const {
@@ -1026,15 +978,12 @@ void frmSideAcctSum::unload() {
         SaveSubLedgerLayout(*ldg);
     m_pageRows.clear();
     // The dialog goes later: this window may be inside its exec.
-    if (FilterDialog())
-        FilterDialog()->deleteLater();
-    FilterDialog() = nullptr;
+    SideAcctSumLauncher::unloadFilterLater();
     if (OpenSubLedgerCount <= 0)
         UnloadRowFilter();
     m_view.columns = nullptr;
     m_lastRun = {};
-    if (OpenWindow() == this)
-        OpenWindow() = nullptr;
+    SideAcctSumLauncher::forget(this);
     common::EndWait();
 }
 

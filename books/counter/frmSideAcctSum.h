@@ -15,6 +15,7 @@
 // Bar_Click: the voucher and the opposite account's ledger are reached from
 // the menus, the double click (Ctrl: the ledger) and Enter only.
 
+#include "books/shell/book_launcher.h"
 #include "books/shell/book_window.h"
 #include "books/counter/dlgSideAcSumFlt.h"
 #include "books/counter/side_account_summary.h"
@@ -41,14 +42,10 @@ inline constexpr char kExportCurrentSideAcctSumKind[] = "引出当前对应科�
 inline constexpr char kTooManyCurrenciesText[] =
     "币种太多，没有足够的栏目输出。请删除不必要的外币后，再输出此对应科目汇总表。";
 
-// The summary's filter dialog, made on first use; unloaded with the window
-// (or by the opener when the user cancels before a window exists).
-dlgSideAcSumFlt& SideAcSumFilterDialog();
-bool SideAcSumFilterLoaded();
-void UnloadSideAcSumFilter();
-
-// The window open now, or nullptr.
-frmSideAcctSum* OpenSideAcctSumWindow();
+// The summary's launcher: its filter dialog (made on first use, unloaded
+// with the window, which also goes when the user cancels the dialog before
+// it shows) and the window open now (window(), or nullptr).
+using SideAcctSumLauncher = BookLauncher<frmSideAcctSum, dlgSideAcSumFlt>;
 
 // The navigator's 对应科目汇总表: the right (110, 14, 2); an open window is
 // brought forward; else the filter dialog and, on OK, the window.
@@ -62,6 +59,7 @@ public:
     // `temp` is the scratch database.
     frmSideAcctSum(Db& db, Db& temp, QWidget* parent = nullptr);
     ~frmSideAcctSum() override;
+    static dlgSideAcSumFlt* makeFilterDialog();
 
     // Takes the dialog's values as this window's own: currency mode, layout
     // id, column formats and the snapshot.

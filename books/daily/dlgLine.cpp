@@ -1,6 +1,7 @@
 #include "books/daily/dlgLine.h"
 
 #include "basedata/lookup_lists.h"
+#include "books/shell/filter_rows.h"
 #include "common/app_session.h"
 #include "common/coded_list_widgets.h"
 #include "common/form_helpers.h"
@@ -33,9 +34,7 @@ QString u(const char* s) {
 constexpr int kMaxSideBySideEntries = 10;
 
 IntegerBox* LevelBox(QWidget* parent, const char* name) {
-    auto* b = new IntegerBox(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setMaximumWidth(50);
+    IntegerBox* b = FilterNumberBox(parent, name, 50);
     b->setRange(1, qMax(1, common::CurrentSession.codeLevels));
     b->setValue(1);
     return b;
@@ -67,14 +66,8 @@ dlgLine::dlgLine(Db& db, QWidget* parent) : BookFilterDialog(db, parent) {
 
     txtAcctLo = LevelBox(this, "txtAcctLo");
     txtAcctHi = LevelBox(this, "txtAcctHi");
-    auto* levels = new QHBoxLayout;
-    levels->addWidget(txtAcctLo);
-    levels->addWidget(new QLabel(u("级到"), this));
-    levels->addWidget(txtAcctHi);
-    levels->addWidget(new QLabel(u("级"), this));
-    levels->addStretch();
     grid->addWidget(new QLabel(u("科目级次：从"), this), row, 0);
-    grid->addLayout(levels, row++, 1);
+    grid->addLayout(widgetRow({txtAcctLo, new QLabel(u("级到"), this), txtAcctHi, new QLabel(u("级"), this)}), row++, 1);
 
     lstCy = new QComboBox(this);
     lstCy->setObjectName(QStringLiteral("lstCy"));
@@ -109,24 +102,14 @@ dlgLine::dlgLine(Db& db, QWidget* parent) : BookFilterDialog(db, parent) {
     options->addWidget(ckTotal, 1, 1);
     grid->addLayout(options, row++, 0, 1, 2);
 
-    btnOK = new QPushButton(u("确定"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(u("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    const OkCancelRow buttons = MakeOkCancelRow(this, [this] { ok(); });
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
     auto* main = new QVBoxLayout(this);
     main->addLayout(grid);
-    main->addLayout(buttons);
-
-    connect(btnOK, &QPushButton::clicked, this, [this] { ok(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] {
-        m_tag.clear();
-        reject();
-    });
+    main->addLayout(buttons.row);
+    // Cancel also forgets an OK given before.
+    connect(btnCancel, &QPushButton::clicked, this, [this] { m_tag.clear(); });
     connect(btnLookup, &QPushButton::clicked, this, [this] { lookUp(); });
     connect(txtAcctLo, &QLineEdit::textEdited, this, [this] { lowChanged(); });
     connect(txtAcctHi, &QLineEdit::textEdited, this, [this] { highChanged(); });

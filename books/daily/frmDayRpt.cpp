@@ -43,29 +43,17 @@ BookWindowSetup DailyReportSetup() {
 }  // namespace
 
 void OpenDailyAccountReport() {
-    Db* db = db::CurrentDb();
-    if (!db)
-        return;
-    common::LaunchPlan plan;
-    plan.objectType = 110;
-    plan.object = 8;
-    plan.accessMask = 2;
-    plan.functionId = QStringLiteral("F004040");
-    plan.windowName = kWindowName;
-    plan.create = [db] { return new frmLine(*db, new dlgLine(*db)); };
-    plan.filter = [](QWidget* window) {
-        auto* w = static_cast<frmLine*>(window);
-        if (!w->filterDialog().run())
-            return false;
-        w->firstBuild();
-        return true;
-    };
-    common::LaunchWindow(plan);
+    DailyReportLauncher::openOwningFilter({8, QStringLiteral("F004040"), kWindowName},
+                                          [](frmLine& w) { w.firstBuild(); });
 }
 
 void RegisterDailyReportCommand() {
     common::RegisterNavigatorCommand({QStringLiteral("Account"), QStringLiteral("mnuWDayRpt"), u("日报表"),
                                       [] { OpenDailyAccountReport(); }});
+}
+
+dlgLine* frmLine::makeFilterDialog() {
+    return new dlgLine(*db::CurrentDb());
 }
 
 frmLine::frmLine(Db& db, dlgLine* filter, QWidget* parent)

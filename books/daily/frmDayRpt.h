@@ -5,6 +5,7 @@
 // pre-printed form.  ESC during a build asks whether to stop; a stopped
 // build keeps its rows and shows no totals row.
 
+#include "books/shell/book_launcher.h"
 #include "books/shell/book_window.h"
 #include "books/daily/daily_report.h"
 #include "books/daily/dlgLine.h"
@@ -16,6 +17,9 @@ class ExpData;
 
 namespace qb::books {
 
+class frmLine;
+using DailyReportLauncher = BookLauncher<frmLine, dlgLine>;
+
 // The navigator's 日报表: the right (110, 8, 2), an open window brought to
 // the front, else the filter and the window (log F004040).
 void OpenDailyAccountReport();
@@ -25,6 +29,7 @@ class frmLine : public BookWindow {
     Q_OBJECT
 public:
     frmLine(Db& db, dlgLine* filter, QWidget* parent = nullptr);
+    static dlgLine* makeFilterDialog();
     ~frmLine() override;
 
     dlgLine& filterDialog() { return *m_filter; }

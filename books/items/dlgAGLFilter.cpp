@@ -1,6 +1,7 @@
 #include "books/items/dlgAGLFilter.h"
 
 #include "basedata/lookup_lists.h"
+#include "books/shell/filter_rows.h"
 #include "common/coded_list_widgets.h"
 #include "common/date_helpers.h"
 #include "common/form_helpers.h"
@@ -33,9 +34,7 @@ dlgAGLFilter::dlgAGLFilter(Db& db, QWidget* parent) : BookFilterDialog(db, paren
     auto* grid = new QGridLayout;
     int row = 0;
 
-    txtPeriod = new IntegerBox(this);
-    txtPeriod->setObjectName(QStringLiteral("txtPeriod"));
-    txtPeriod->setMaximumWidth(70);
+    txtPeriod = FilterNumberBox(this, "txtPeriod");
     int year = 0;
     txtPeriod->setRange(0, qMax(1, db::PeriodsInYear(db, year)));
     txtPeriod->setValue(m_prefs.currPeriod);
@@ -53,8 +52,9 @@ dlgAGLFilter::dlgAGLFilter(Db& db, QWidget* parent) : BookFilterDialog(db, paren
 
     QPushButton* lookStartObj = lookButton("btnLookStartObj");
     QPushButton* lookEndObj = lookButton("btnLookEndObj");
-    txtStartObj = itemBox("txtStartObj", lookStartObj);
-    txtEndObj = itemBox("txtEndObj", lookEndObj);
+    const auto cls = [this] { return std::int32_t(lstCls->currentData().toInt()); };
+    txtStartObj = itemBox("txtStartObj", lookStartObj, cls);
+    txtEndObj = itemBox("txtEndObj", lookEndObj, cls);
     grid->addWidget(new QLabel(u("项目代码："), this), row, 0);
     grid->addLayout(widgetRow({txtStartObj, lookStartObj, new QLabel(u("至："), this), txtEndObj, lookEndObj}), row++, 1);
 
@@ -65,12 +65,7 @@ dlgAGLFilter::dlgAGLFilter(Db& db, QWidget* parent) : BookFilterDialog(db, paren
     grid->addWidget(new QLabel(u("会计科目："), this), row, 0);
     grid->addLayout(widgetRow({txtStartAcct, lookStartAcct, new QLabel(u("至："), this), txtEndAcct, lookEndAcct}), row++, 1);
 
-    lstCy = new QComboBox(this);
-    lstCy->setObjectName(QStringLiteral("lstCy"));
-    basedata::FillCurrencyCombo(lstCy, db, true, false);
-    if (lstCy->count() >= 2)
-        common::AddComboItem(lstCy, u("(所有币别多栏式)"), QString(), 4);
-    lstCy->setCurrentIndex(0);
+    lstCy = ledgerCurrencyList(true);
     grid->addWidget(new QLabel(u("币别："), this), row, 0);
     grid->addWidget(lstCy, row++, 1);
 
@@ -78,32 +73,12 @@ dlgAGLFilter::dlgAGLFilter(Db& db, QWidget* parent) : BookFilterDialog(db, paren
     ChkHierObjs->setObjectName(QStringLiteral("ChkHierObjs"));
     grid->addWidget(ChkHierObjs, row++, 0, 1, 2);
 
-    QPushButton *okButton = nullptr, *cancelButton = nullptr;
     auto* main = new QVBoxLayout(this);
     main->addLayout(grid);
-    main->addLayout(okCancelRow(okButton, cancelButton));
-    connect(okButton, &QPushButton::clicked, this, [this] { ok(); });
+    main->addLayout(MakeOkCancelRow(this, [this] { ok(); }).row);
     connect(txtPeriod, &QLineEdit::textChanged, this, [this] { UpdateItemLedgerDateRange(); });
     UpdateItemLedgerDateRange();
     common::PrepareForm(this, common::FormFlags::Dialog);
-}
-
-QLineEdit* dlgAGLFilter::itemBox(const char* name, QPushButton* look) {
-    auto* box = new QLineEdit(this);
-    box->setObjectName(QString::fromLatin1(name));
-    connect(look, &QPushButton::clicked, this, [this, box, look] {
-        // The button springs back; the picker opens at the typed code.
-        if (!look->isChecked())
-            return;
-        look->setChecked(false);
-        box->setFocus();
-        QString code = box->text().trimmed();
-        bool needDetail = false;
-        if (db::PickItemOfClass(m_db, std::int32_t(lstCls->currentData().toInt()), code, needDetail))
-            box->setText(code);
-    });
-    m_lookups.push_back({box, look});
-    return box;
 }
 
 void dlgAGLFilter::UpdateItemLedgerDateRange() {
@@ -139,11 +114,7 @@ ItemLedgerSettings dlgAGLFilter::settings() const {
     s.mode = data == 4 ? BookCyMode::AllColumns : BookCyMode(qBound(0, data, 2));
     s.cyCode = common::ComboItemCode(lstCy);
     s.cyName = common::ComboItemName(lstCy);
-    for (int i = 0; i < lstCy->count(); ++i) {
-        const int d = common::GetComboItemData(lstCy, i);
-        if (d == 0 || d == 1)
-            s.currencies.push_back({common::ComboItemCode(lstCy, i), common::ComboItemName(lstCy, i)});
-    }
+    s.currencies = ListedCurrencies(lstCy);
     s.rollUp = ChkHierObjs->isChecked();
     return s;
 }

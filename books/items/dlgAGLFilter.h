@@ -27,7 +27,6 @@ public:
     void ok();
 
 private:
-    QLineEdit* itemBox(const char* name, QPushButton* look);
     void UpdateItemLedgerDateRange();
 
     IntegerBox* txtPeriod = nullptr;

@@ -1,5 +1,6 @@
 #include "books/items/dlgObjBalFLT.h"
 
+#include "books/shell/filter_rows.h"
 #include "common/app_session.h"
 #include "common/coded_list_widgets.h"
 #include "common/form_helpers.h"
@@ -79,23 +80,19 @@ dlgObjBalFLT::dlgObjBalFLT(Db& db, QWidget* parent) : BookFilterDialog(db, paren
     m_periods = qMax(1, db::PeriodsInYear(db, year));
     const int current = qBound(1, m_prefs.currPeriod, m_periods);
     for (int i = 0; i < 2; ++i) {
-        txtPeriod[i] = new IntegerBox(this);
-        txtPeriod[i]->setObjectName(QStringLiteral("txtPeriod%1").arg(i));
-        txtPeriod[i]->setMaximumWidth(70);
+        txtPeriod[i] = FilterNumberBox(this, i == 0 ? "txtPeriod0" : "txtPeriod1");
         txtPeriod[i]->setRange(1, m_periods);
         txtPeriod[i]->setValue(current);
         txtPeriod[i]->setEnabled(m_prefs.enabled);
     }
     // A set begun after period 1 of this year holds nothing of its own
     // before its start period.
-    if (m_prefs.currYear == m_prefs.startYear && m_prefs.startPeriod > 1)
-        txtPeriod[1]->setMinimum(m_prefs.startPeriod - 1);
+    if (const int s = midYearStart())
+        txtPeriod[1]->setMinimum(s - 1);
     grid->addWidget(new QLabel(u("会计期间："), this), row, 0);
     grid->addLayout(widgetRow({txtPeriod[0], new QLabel(u("至："), this), txtPeriod[1]}), row++, 1);
 
-    txtObjLevel = new IntegerBox(this);
-    txtObjLevel->setObjectName(QStringLiteral("txtObjLevel"));
-    txtObjLevel->setMaximumWidth(70);
+    txtObjLevel = FilterNumberBox(this, "txtObjLevel");
     txtObjLevel->setRange(1, 20);
     txtObjLevel->setText(QStringLiteral("1"));
     grid->addWidget(new QLabel(u("项目级次："), this), row, 0);
@@ -113,14 +110,9 @@ dlgObjBalFLT::dlgObjBalFLT(Db& db, QWidget* parent) : BookFilterDialog(db, paren
 
     QPushButton* lookStart = lookButton("btnLookStartObj");
     QPushButton* lookEnd = lookButton("btnLookEndObj");
-    txtStartObj = new QLineEdit(this);
-    txtStartObj->setObjectName(QStringLiteral("txtStartObj"));
-    txtEndObj = new QLineEdit(this);
-    txtEndObj->setObjectName(QStringLiteral("txtEndObj"));
-    for (auto [box, button] : {std::pair{txtStartObj, lookStart}, std::pair{txtEndObj, lookEnd}}) {
-        connect(button, &QPushButton::clicked, this, [this, box, button] { lookUpItem(box, button); });
-        m_lookups.push_back({box, button});  // F7
-    }
+    const auto cls = [this] { return lstCls->currentIndex() < 0 ? -1 : std::int32_t(lstCls->currentData().toInt()); };
+    txtStartObj = itemBox("txtStartObj", lookStart, cls);
+    txtEndObj = itemBox("txtEndObj", lookEnd, cls);
     grid->addWidget(new QLabel(u("项目代码："), this), row, 0);
     grid->addLayout(widgetRow({txtStartObj, lookStart, new QLabel(u("至："), this), txtEndObj, lookEnd}), row++, 1);
 
@@ -138,21 +130,13 @@ dlgObjBalFLT::dlgObjBalFLT(Db& db, QWidget* parent) : BookFilterDialog(db, paren
     for (QCheckBox* c : {chkNp, chkNdz, chkDz})
         grid->addWidget(c, row++, 0, 1, 2);
 
-    auto* cmdYes = new QPushButton(u("确定"), this);
-    cmdYes->setObjectName(QStringLiteral("cmdYes"));
-    cmdYes->setDefault(true);
-    auto* cmdNo = new QPushButton(u("取消"), this);
-    cmdNo->setObjectName(QStringLiteral("cmdNo"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdYes);
-    buttons->addWidget(cmdNo);
+    OkCancelNames names;
+    names.ok = "cmdYes";
+    names.cancel = "cmdNo";
     auto* main = new QVBoxLayout(this);
     main->addLayout(grid);
-    main->addLayout(buttons);
+    main->addLayout(MakeOkCancelRow(this, [this] { ok(); }, names).row);
 
-    connect(cmdYes, &QPushButton::clicked, this, [this] { ok(); });
-    connect(cmdNo, &QPushButton::clicked, this, [this] { reject(); });
     connect(txtPeriod[0], &QLineEdit::editingFinished, this, [this] { firstChanged(); });
     connect(txtPeriod[1], &QLineEdit::editingFinished, this, [this] { lastChanged(); });
     connect(chkNp, &QCheckBox::toggled, this, [this](bool on) { unpostedToggled(on); });
@@ -216,20 +200,6 @@ void dlgObjBalFLT::accountChanged() {
     }
 }
 
-void dlgObjBalFLT::lookUpItem(QLineEdit* box, QPushButton* button) {
-    // The button stays pressed until the picker is done with it.
-    if (!button->isChecked())
-        return;
-    button->setChecked(false);
-    box->setFocus();
-    if (lstCls->currentIndex() < 0)
-        return;
-    QString code = box->text().trimmed();
-    bool needDetail = false;
-    if (db::PickItemOfClass(m_db, std::int32_t(lstCls->currentData().toInt()), code, needDetail))
-        box->setText(code);
-}
-
 void dlgObjBalFLT::setPeriod(int i, int period) {
     txtPeriod[i]->setText(QString::number(period));
     i == 0 ? firstChanged() : lastChanged();
@@ -258,19 +228,16 @@ void dlgObjBalFLT::unpostedToggled(bool on) {
             b->setRange(1, m_periods);
         }
     }
-    if (!on && m_prefs.currYear == m_prefs.startYear && m_prefs.startPeriod > 1)
-        txtPeriod[1]->setMinimum(m_prefs.startPeriod - 1);
+    if (const int s = midYearStart(); !on && s > 0)
+        txtPeriod[1]->setMinimum(s - 1);
 }
 
 void dlgObjBalFLT::ok() {
-    for (IntegerBox* b : txtPeriod)
-        if (boxValue(b) <= 0)
-            b->setText(QString::number(m_prefs.currPeriod));
-    if (boxValue(txtPeriod[1]) < boxValue(txtPeriod[0])) {
+    FillBlankPeriods({txtPeriod[0], txtPeriod[1]}, m_prefs.currPeriod);
+    if (boxValue(txtPeriod[1]) < boxValue(txtPeriod[0]))
         txtPeriod[0]->setFocus();
-        common::ShowInfo(u("请重新设置会计期间上下限！"));
+    if (!PeriodsInOrder(txtPeriod[0], txtPeriod[1]))
         return;
-    }
     if (txtObjLevel->isBlank()) {
         txtObjLevel->setFocus();
         common::ShowInfo(u("项目级次不能为空"));

@@ -47,7 +47,6 @@ private:
     void unpostedToggled(bool on);
     void accountChanged();
     void fillAll();
-    void lookUpItem(QLineEdit* box, QPushButton* button);
 
     IntegerBox* txtPeriod[2] = {nullptr, nullptr};
     IntegerBox* txtObjLevel = nullptr;

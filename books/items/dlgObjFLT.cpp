@@ -1,6 +1,7 @@
 #include "books/items/dlgObjFLT.h"
 
 #include "basedata/lookup_lists.h"
+#include "books/shell/filter_rows.h"
 #include "common/app_session.h"
 #include "common/coded_list_widgets.h"
 #include "common/date_helpers.h"
@@ -39,9 +40,7 @@ dlgObjFLT::dlgObjFLT(Db& db, QWidget* parent) : BookFilterDialog(db, parent) {
     const int periods = qMax(1, db::PeriodsInYear(db, year));
     const int current = qBound(1, m_prefs.currPeriod, periods);
     for (int i = 0; i < 2; ++i) {
-        txtPeriod[i] = new IntegerBox(this);
-        txtPeriod[i]->setObjectName(QStringLiteral("txtPeriod%1").arg(i));
-        txtPeriod[i]->setMaximumWidth(70);
+        txtPeriod[i] = FilterNumberBox(this, i == 0 ? "txtPeriod0" : "txtPeriod1");
         txtPeriod[i]->setRange(0, periods);
         txtPeriod[i]->setValue(current);
         txtPeriod[i]->setEnabled(m_prefs.enabled);
@@ -68,8 +67,9 @@ dlgObjFLT::dlgObjFLT(Db& db, QWidget* parent) : BookFilterDialog(db, parent) {
 
     QPushButton* lookStartObj = lookButton("btnLookStartObj");
     QPushButton* lookEndObj = lookButton("btnLookEndObj");
-    txtStartObj = itemBox("txtStartObj", lookStartObj);
-    txtEndObj = itemBox("txtEndObj", lookEndObj);
+    const auto cls = [this] { return std::int32_t(common::GetComboItemData(lstCls)); };
+    txtStartObj = itemBox("txtStartObj", lookStartObj, cls);
+    txtEndObj = itemBox("txtEndObj", lookEndObj, cls);
     grid->addWidget(new QLabel(u("项目代码："), this), row, 0);
     grid->addLayout(widgetRow({txtStartObj, lookStartObj, new QLabel(u("　　　至"), this), txtEndObj, lookEndObj}), row++, 1);
 
@@ -78,18 +78,13 @@ dlgObjFLT::dlgObjFLT(Db& db, QWidget* parent) : BookFilterDialog(db, parent) {
     basedata::FillCurrencyCombo(lstCy, db, true, false);
     grid->addWidget(new QLabel(u("币别："), this), row, 0);
     grid->addWidget(lstCy, row++, 1);
-    lstOrder = new QComboBox(this);
-    lstOrder->setObjectName(QStringLiteral("lstOrder"));
-    lstOrder->addItem(u("期间,科目"), 0);
-    lstOrder->addItem(u("科目,期间"), 1);
+    lstOrder = makeOrderList();
     grid->addWidget(new QLabel(u("排序："), this), row, 0);
     grid->addWidget(lstOrder, row++, 1);
 
     chkSumGenAcct = new QCheckBox(u("汇总到第"), this);
     chkSumGenAcct->setObjectName(QStringLiteral("chkSumGenAcct"));
-    txtAcctLevel = new IntegerBox(this);
-    txtAcctLevel->setObjectName(QStringLiteral("txtAcctLevel"));
-    txtAcctLevel->setMaximumWidth(50);
+    txtAcctLevel = FilterNumberBox(this, "txtAcctLevel", 50);
     txtAcctLevel->setRange(1, qMax(1, common::CurrentSession.codeLevels - 1));
     txtAcctLevel->setValue(1);
     txtAcctLevel->setEnabled(false);
@@ -101,13 +96,10 @@ dlgObjFLT::dlgObjFLT(Db& db, QWidget* parent) : BookFilterDialog(db, parent) {
     ChkHierObjs->setObjectName(QStringLiteral("ChkHierObjs"));
     grid->addWidget(ChkHierObjs, row++, 0, 1, 2);
 
-    QPushButton *okButton = nullptr, *cancelButton = nullptr;
-    auto* buttons = okCancelRow(okButton, cancelButton);
     auto* main = new QVBoxLayout(this);
     main->addLayout(grid);
-    main->addLayout(buttons);
+    main->addLayout(MakeOkCancelRow(this, [this] { ok(); }).row);
 
-    connect(okButton, &QPushButton::clicked, this, [this] { ok(); });
     connect(txtPeriod[0], &QLineEdit::textEdited, this, [this] {
         txtPeriod[1]->setText(txtPeriod[0]->text());
         UpdateItemDetailDateRange();
@@ -117,23 +109,6 @@ dlgObjFLT::dlgObjFLT(Db& db, QWidget* parent) : BookFilterDialog(db, parent) {
     connect(lstCy, &QComboBox::currentIndexChanged, this, [this] { currencyChanged(); });
     UpdateItemDetailDateRange();
     common::PrepareForm(this, common::FormFlags::Dialog);
-}
-
-QLineEdit* dlgObjFLT::itemBox(const char* name, QPushButton* look) {
-    auto* box = new QLineEdit(this);
-    box->setObjectName(QString::fromLatin1(name));
-    connect(look, &QPushButton::clicked, this, [this, box, look] {
-        if (!look->isChecked())
-            return;
-        look->setChecked(false);
-        box->setFocus();
-        QString code = box->text().trimmed();
-        bool detail = false;
-        if (db::PickItemOfClass(m_db, std::int32_t(common::GetComboItemData(lstCls)), code, detail))
-            box->setText(code);
-    });
-    m_lookups.push_back({box, look});
-    return box;
 }
 
 void dlgObjFLT::setStartPeriod(int period) {
@@ -171,14 +146,9 @@ void dlgObjFLT::currencyChanged() {
 }
 
 void dlgObjFLT::ok() {
-    for (IntegerBox* b : txtPeriod) {
-        if (boxValue(b) <= 0)
-            b->setText(QString::number(m_prefs.currPeriod));
-    }
-    if (boxValue(txtPeriod[1]) < boxValue(txtPeriod[0])) {
-        common::ShowInfo(u("请重新设置会计期间上下限！"));
+    FillBlankPeriods({txtPeriod[0], txtPeriod[1]}, m_prefs.currPeriod);
+    if (!PeriodsInOrder(txtPeriod[0], txtPeriod[1]))
         return;
-    }
     for (const QLineEdit* box : {txtStartAcct, txtEndAcct, txtStartObj, txtEndObj}) {
         if (box->text().contains(QLatin1Char('\''))) {
             common::ShowInfo(kBadQueryText);

@@ -34,7 +34,6 @@ public:
     void UpdateItemDetailDateRange();
 
 private:
-    QLineEdit* itemBox(const char* name, QPushButton* look);
     void currencyChanged();
 
     IntegerBox* txtPeriod[2] = {nullptr, nullptr};

@@ -59,24 +59,8 @@ const char* const kMoveButtons[] = {"btnMoveFirst", "btnMovePrev", "btnMoveNext"
 }  // namespace
 
 void OpenItemGeneralLedger() {
-    Db* db = db::CurrentDb();
-    if (!db)
-        return;
-    common::LaunchPlan plan;
-    plan.objectType = 110;
-    plan.object = 3;
-    plan.accessMask = 2;
-    plan.functionId = QStringLiteral("F003011");
-    plan.windowName = QStringLiteral("frmObjGenLdg");
-    plan.create = [db] { return new frmObjGenLdg(*db, new dlgAGLFilter(*db)); };
-    plan.filter = [](QWidget* window) {
-        auto* w = static_cast<frmObjGenLdg*>(window);
-        if (!w->filterDialog().run())
-            return false;
-        w->QueryItemLedgerPages();
-        return true;
-    };
-    common::LaunchWindow(plan);
+    ItemLedgerLauncher::openOwningFilter({3, QStringLiteral("F003011"), QStringLiteral("frmObjGenLdg")},
+                                         [](frmObjGenLdg& w) { w.QueryItemLedgerPages(); });
 }
 
 void RegisterItemGeneralLedgerCommands() {
@@ -119,6 +103,10 @@ frmObjGenLdg::frmObjGenLdg(Db& db, dlgAGLFilter* filter, QWidget* parent)
 }
 
 frmObjGenLdg::~frmObjGenLdg() = default;
+
+dlgAGLFilter* frmObjGenLdg::makeFilterDialog() {
+    return new dlgAGLFilter(*db::CurrentDb());
+}
 
 void frmObjGenLdg::closeEvent(QCloseEvent* event) {
     if (!m_layoutId.isEmpty())

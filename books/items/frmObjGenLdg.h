@@ -5,6 +5,7 @@
 // is read at every query.  A double click (or 明细账) opens the detail ledger
 // of the row's account and the page's item for the period.
 
+#include "books/shell/book_launcher.h"
 #include "books/shell/book_window.h"
 #include "books/items/object_general_ledger.h"
 
@@ -18,8 +19,11 @@ class ExpData;
 namespace qb::books {
 
 class dlgAGLFilter;
+class frmObjGenLdg;
 
 inline constexpr char kItemLedgerCaption[] = "核算项目总账";
+
+using ItemLedgerLauncher = BookLauncher<frmObjGenLdg, dlgAGLFilter>;
 
 // The navigator's 核算项目总账: the right (110, 3, 2), an open window brought
 // to the front, else the filter and the window (log F003011).
@@ -33,6 +37,7 @@ public:
     // Takes the filter dialog over (it stays hidden while the window lives).
     frmObjGenLdg(Db& db, dlgAGLFilter* filter, QWidget* parent = nullptr);
     ~frmObjGenLdg() override;
+    static dlgAGLFilter* makeFilterDialog();
 
     dlgAGLFilter& filterDialog() { return *m_filter; }
     const ItemGeneralLedger& book() const { return m_book; }

@@ -26,8 +26,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QPointer<frmObjBal> g_open;
-
 BookWindowSetup ItemBalanceSetup() {
     BookWindowSetup s;
     s.windowName = QStringLiteral("frmObjBal");
@@ -47,37 +45,21 @@ constexpr int kTextWidths[] = {50, 80, 30};  // columns 2, 3 and 4 of the export
 }  // namespace
 
 void OpenItemBalanceSheet() {
-    Db* db = db::CurrentDb();
-    if (!db)
-        return;
-    if (frmObjBal* open = frmObjBal::openWindow()) {
-        if (!admin::HasAccess(110, 11, 2, true))
-            return;
-        // The filter over the open window; its OK only stores the
-        // conditions, which the window reads at its next refresh.
-        dlgObjBalFLT& filter = open->filterDialog();
+    BookOpening<frmObjBal> o;
+    o.create = [](Db& db) { return new frmObjBal(db, &ItemBalanceLauncher::filter()); };
+    o.accepted = [](frmObjBal& w) { w.applyFilter(); };
+    // Open already: the filter over the window, modeless; its OK only
+    // stores the conditions, which the window reads at its next refresh.
+    o.whenOpen = [](frmObjBal& open) {
+        dlgObjBalFLT& filter = open.filterDialog();
         filter.setTag(QString());
         filter.setModal(false);
         filter.show();
         filter.raise();
         filter.activateWindow();
-        return;
-    }
-    common::LaunchPlan plan;
-    plan.objectType = 110;
-    plan.object = 11;
-    plan.accessMask = 2;
-    plan.functionId = QStringLiteral("F004021");
-    plan.windowName = QStringLiteral("frmObjBal");
-    plan.create = [db] { return new frmObjBal(*db, new dlgObjBalFLT(*db)); };
-    plan.filter = [](QWidget* window) {
-        auto* w = static_cast<frmObjBal*>(window);
-        if (!w->filterDialog().run())
-            return false;
-        w->applyFilter();
         return true;
     };
-    common::LaunchWindow(plan);
+    ItemBalanceLauncher::open({11, QStringLiteral("F004021"), QStringLiteral("frmObjBal")}, o);
 }
 
 void RegisterItemBalanceCommands() {
@@ -86,7 +68,11 @@ void RegisterItemBalanceCommands() {
 }
 
 frmObjBal* frmObjBal::openWindow() {
-    return g_open.data();
+    return ItemBalanceLauncher::window();
+}
+
+dlgObjBalFLT* frmObjBal::makeFilterDialog() {
+    return new dlgObjBalFLT(*db::CurrentDb());
 }
 
 frmObjBal::frmObjBal(Db& db, dlgObjBalFLT* filter, QWidget* parent)
@@ -102,7 +88,6 @@ frmObjBal::frmObjBal(Db& db, dlgObjBalFLT* filter, QWidget* parent)
     common::SetLedgerFooter(*ldg, 0);
     ldg->setTextLineText(1, u(kItemBalanceCaption));
     ldg->setTextLineText(4, u("编制单位|会计期间"));
-    g_open = this;
 }
 
 frmObjBal::~frmObjBal() = default;

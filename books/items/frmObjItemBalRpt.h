@@ -5,6 +5,7 @@
 // is read at every query, while the currency line (mode, code and name) and
 // with it the layout id are those of the last filter run from the window.
 
+#include "books/shell/book_launcher.h"
 #include "books/shell/book_window.h"
 #include "books/items/dlgObjBalFLT.h"
 #include "books/items/object_balance_book.h"
@@ -17,6 +18,9 @@ class ExpData;
 namespace qb::books {
 
 inline constexpr char kItemBalanceCaption[] = "核算项目余额表";
+
+class frmObjBal;
+using ItemBalanceLauncher = BookLauncher<frmObjBal, dlgObjBalFLT>;
 
 // The navigator's 核算项目余额表: the right (110, 11, 2); with the window
 // open its filter dialog comes to the front, modeless (nothing logged);
@@ -43,6 +47,7 @@ public:
     void ExpData_LoadData(std::int32_t nRow, common::ColData& colData);
     // The open window, if any.
     static frmObjBal* openWindow();
+    static dlgObjBalFLT* makeFilterDialog();
 
 protected:
     bool runContentCommand(const QString& tool) override;

@@ -75,24 +75,8 @@ int DetailLedgerCurrencyIndex(Db& db, BookCyMode mode, const QString& code) {
 }  // namespace
 
 void OpenItemDetailReport() {
-    Db* db = db::CurrentDb();
-    if (!db)
-        return;
-    common::LaunchPlan plan;
-    plan.objectType = 110;
-    plan.object = 12;
-    plan.accessMask = 2;
-    plan.functionId = QStringLiteral("F004021");
-    plan.windowName = QStringLiteral("frmObjSubRpt");
-    plan.create = [db] { return new frmObjSubRpt(*db, new dlgObjFLT(*db)); };
-    plan.filter = [](QWidget* window) {
-        auto* w = static_cast<frmObjSubRpt*>(window);
-        if (!w->filterDialog().run())
-            return false;
-        w->QueryItemDetailPages();
-        return true;
-    };
-    common::LaunchWindow(plan);
+    ItemDetailLauncher::openOwningFilter({12, QStringLiteral("F004021"), QStringLiteral("frmObjSubRpt")},
+                                         [](frmObjSubRpt& w) { w.QueryItemDetailPages(); });
 }
 
 void RegisterItemDetailReportCommands() {
@@ -125,6 +109,10 @@ frmObjSubRpt::frmObjSubRpt(Db& db, dlgObjFLT* filter, QWidget* parent)
 }
 
 frmObjSubRpt::~frmObjSubRpt() = default;
+
+dlgObjFLT* frmObjSubRpt::makeFilterDialog() {
+    return new dlgObjFLT(*db::CurrentDb());
+}
 
 void frmObjSubRpt::takeMode() {
     m_layoutId = ItemDetailLayoutId(int(m_filter->settings().mode));

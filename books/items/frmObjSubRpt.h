@@ -5,6 +5,7 @@
 // every page build.  A double click (or 明细账) opens the detail ledger of
 // the row's period, account and item.
 
+#include "books/shell/book_launcher.h"
 #include "books/shell/book_window.h"
 #include "books/items/item_detail_report.h"
 
@@ -16,6 +17,9 @@ class ExpData;
 namespace qb::books {
 
 class dlgObjFLT;
+class frmObjSubRpt;
+
+using ItemDetailLauncher = BookLauncher<frmObjSubRpt, dlgObjFLT>;
 
 // The navigator's 核算项目明细表: the right (110, 12, 2), an open window
 // brought to the front, else the filter and the window (log F004021).
@@ -28,6 +32,7 @@ class frmObjSubRpt : public BookWindow {
 public:
     frmObjSubRpt(Db& db, dlgObjFLT* filter, QWidget* parent = nullptr);
     ~frmObjSubRpt() override;
+    static dlgObjFLT* makeFilterDialog();
 
     dlgObjFLT& filterDialog() { return *m_filter; }
     const ItemDetailReport& report() const { return *m_report; }

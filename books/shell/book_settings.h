@@ -12,6 +12,11 @@ class Db;
 
 namespace qb::books {
 
+// A currency of a book's currency list (the blocks of a book in columns).
+struct BookCurrency {
+    QString code, name;
+};
+
 // The GLPref column's value; Empty when the column or the row is missing.
 Value PrefColumn(Db& db, const char* column);
 // The option's value by its type; `fallback` when the row is missing.

@@ -1,6 +1,7 @@
 #include "books/shell/dlgSubLdg.h"
 
 #include "basedata/lookup_lists.h"
+#include "books/shell/filter_rows.h"
 #include "books/shell/ledger_helpers.h"
 #include "common/app_session.h"
 #include "common/coded_list_widgets.h"
@@ -165,18 +166,13 @@ dlgSubLdg::dlgSubLdg(const SubLedgerFilter& ledger, QWidget* parent) : QDialog(p
     for (QLineEdit* hidden : {m_acct, m_clsId, m_objId})
         hidden->hide();
 
-    auto* buttons = new QHBoxLayout;
-    m_ok = static_cast<QPushButton*>(named(new QPushButton(u("确定"), this), "btnOK"));
-    m_ok->setDefault(true);
-    m_cancel = static_cast<QPushButton*>(named(new QPushButton(u("取消"), this), "btnCancel"));
-    m_cancel->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    main->addLayout(buttons);
+    OkCancelNames names;
+    names.cancelTakesEnter = false;
+    const OkCancelRow buttons = MakeOkCancelRow(this, [this] { ok(); }, names);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    main->addLayout(buttons.row);
 
-    connect(m_ok, &QPushButton::clicked, this, [this] { ok(); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_group, qOverload<int>(&QComboBox::activated), this, [this] { UpdateRowFilterControls(); });
     connect(m_settleCode, qOverload<int>(&QComboBox::activated), this, [this] { UpdateRowFilterControls(); });
     // The range rules run when the user leaves a box, so a number being

@@ -132,14 +132,4 @@ QStringList FirstColumnTexts(Db& db, const QString& sql) {
     return out;
 }
 
-QPushButton* MakeLookButton(QWidget* parent, const char* name, bool checkable) {
-    auto* b = new QPushButton(QStringLiteral("..."), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setCheckable(checkable);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoDefault(false);
-    b->setFixedWidth(28);
-    return b;
-}
-
 }  // namespace qb::books

@@ -44,11 +44,6 @@ QString QtyLedgerPageTitle(Db& db, const QString& account, const QString& item1,
 // rows cannot be read (the lists of the filter dialogs).
 QStringList FirstColumnTexts(Db& db, const QString& sql);
 
-// The "..." button beside a look-up box of a filter dialog: no focus, no
-// default, 28 pixels wide; `checkable` for the look-ups that act only while
-// the button is pressed (common::LookUpAccountIntoBox).
-QPushButton* MakeLookButton(QWidget* parent, const char* name, bool checkable);
-
 // Writes the date into a date box in the box's display order (0 to 3, see
 // common::DateEditText); another order leaves the box alone.
 void SetDateEditValue(QLineEdit* box, int displayOrder, const QDate& date);

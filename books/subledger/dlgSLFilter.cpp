@@ -2,6 +2,7 @@
 
 #include "basedata/lookup_lists.h"
 #include "basedata/condition_rows.h"
+#include "books/shell/filter_rows.h"
 #include "books/shell/ledger_helpers.h"
 #include "common/app_session.h"
 #include "common/coded_list_widgets.h"
@@ -105,14 +106,8 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
     m_endPeriod->setObjectName(QStringLiteral("txtEndPeriod"));
     m_dateRange = new QLabel(ranges);
     m_dateRange->setObjectName(QStringLiteral("lblDateRange"));
-    auto* periods = new QHBoxLayout;
-    periods->addWidget(m_startPeriod);
-    periods->addWidget(new QLabel(u("至"), ranges));
-    periods->addWidget(m_endPeriod);
-    periods->addWidget(m_dateRange);
-    periods->addStretch();
     grid->addWidget(new QLabel(u("会计期间："), ranges), row, 0);
-    grid->addLayout(periods, row++, 1, 1, 3);
+    grid->addLayout(FilterRow({m_startPeriod, new QLabel(u("至"), ranges), m_endPeriod, m_dateRange}), row++, 1, 1, 3);
 
     m_cy = new QComboBox(ranges);
     m_cy->setObjectName(QStringLiteral("lstCy"));
@@ -218,19 +213,12 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
     m_frames->addWidget(conditionsPage);
     connect(clear, &QPushButton::clicked, m_rows, &conditions::ConditionRows::clearAll);
 
-    auto* buttons = new QHBoxLayout;
-    m_ok = new QPushButton(u("确定"), this);
-    m_ok->setObjectName(QStringLiteral("btnOK"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(u("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    m_cancel->setAutoDefault(false);
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    main->addLayout(buttons);
-    connect(m_ok, &QPushButton::clicked, this, [this] { ok(); });
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    OkCancelNames names;
+    names.cancelTakesEnter = false;
+    const OkCancelRow buttons = MakeOkCancelRow(this, [this] { ok(); }, names);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
+    main->addLayout(buttons.row);
 
     // Load: the currency list, the period bounds, the row distance, the
     // classes, the split option, the account scope and the condition rows.
@@ -345,24 +333,8 @@ void dlgSLFilter::endPeriodChanged() {
 }
 
 void dlgSLFilter::refreshDateRangeLabel() {
-    Db* db = db::CurrentDb();
-    int a = m_startPeriod->isBlank() ? 0 : int(m_startPeriod->value());
-    int b = m_endPeriod->isBlank() ? 0 : int(m_endPeriod->value());
-    if (a == 0)
-        a = m_currPeriod;
-    if (b == 0)
-        b = m_currPeriod;
-    if (a > b)
-        std::swap(a, b);
-    if (db && a > 0 && b > 0 && !db::IsNaturalYearMonthly(*db)) {
-        db::AccountSetCalendar calendar(*db);
-        m_dateRange->setText(QStringLiteral("(") + common::PeriodDateRangeCaption(calendar, 0, a, b) +
-                             QStringLiteral(")"));
-        m_dateRange->setVisible(true);
-    } else {
-        m_dateRange->clear();
-        m_dateRange->setVisible(false);
-    }
+    ShowPeriodDates(m_dateRange, db::CurrentDb(), m_startPeriod->isBlank() ? 0 : int(m_startPeriod->value()),
+                    m_endPeriod->isBlank() ? 0 : int(m_endPeriod->value()), m_currPeriod);
 }
 
 void dlgSLFilter::unpostedClicked(bool on) {

@@ -63,11 +63,6 @@ const char* const kMarkers[] = {" 初 余 额", "合 计", "累 计", "结 转",
 constexpr int kFirstAccountCol = 7;
 constexpr int kLastAccountCol = 11;
 
-QPointer<dlgSLFilter>& SharedFilter() {
-    static QPointer<dlgSLFilter> dialog;
-    return dialog;
-}
-
 SubLedgerVoucherOpener& VoucherOpener() {
     static SubLedgerVoucherOpener opener;
     return opener;
@@ -107,41 +102,25 @@ BookWindowSetup SubLedgerSetup() {
     return s;
 }
 
-// How the window's refresh runs after the launcher: press its btnRefresh.
-bool RunFilterForNewWindow(frmSubLdg& window) {
-    dlgSLFilter& dialog = SharedSubLedgerFilter();
-    dialog.setTag(QString());
-    dialog.exec();
-    if (dialog.tag() != QLatin1String("OK")) {
-        if (OpenSubLedgerCount <= 0)
-            UnloadSubLedgerFilter();
-        return false;
-    }
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+// A new ledger counts, keeps the row filter loaded and is built before it
+// shows (its btnRefresh pressed).
+void CountAndBuild(frmSubLdg& window) {
     ++OpenSubLedgerCount;
     window.setCounted(true);
     window.takeFilter();
     if (QPushButton* refresh = window.hiddenButton(QStringLiteral("btnRefresh")))
         refresh->click();
-    return true;
+}
+
+// A ledger opened from another book, preset: on the scratch database given.
+BookOpening<frmSubLdg> PresetOpening(Db* set, Db& temp) {
+    BookOpening<frmSubLdg> o;
+    o.create = [set, temp = &temp](Db& db) { return new frmSubLdg(set ? *set : db, *temp); };
+    o.accepted = CountAndBuild;
+    return o;
 }
 
 }  // namespace
-
-dlgSLFilter& SharedSubLedgerFilter() {
-    if (!SharedFilter())
-        SharedFilter() = new dlgSLFilter(nullptr);
-    return *SharedFilter();
-}
-
-bool SharedSubLedgerFilterLoaded() {
-    return !SharedFilter().isNull();
-}
-
-void UnloadSubLedgerFilter() {
-    delete SharedFilter().data();
-    SharedFilter() = nullptr;
-}
 
 SubLedgerVoucherOpener InstallSubLedgerVoucherOpener(SubLedgerVoucherOpener opener) {
     SubLedgerVoucherOpener previous = std::move(VoucherOpener());
@@ -156,55 +135,38 @@ SubLedgerPrintHooks InstallSubLedgerPrintHooks(SubLedgerPrintHooks hooks) {
 }
 
 void OpenSubLedger() {
-    Db* db = db::CurrentDb();
-    Db* temp = db::TempDb();
-    if (!db || !temp)
+    if (!db::TempDb())
         return;
-    common::LaunchPlan plan;
-    plan.objectType = 110;
-    plan.object = 4;
-    plan.accessMask = 2;
-    plan.functionId = QString::fromLatin1(kSubLedgerFunctionId);
-    // Several ledgers may be open: no window is brought up by name.
-    plan.create = [db, temp]() -> QWidget* {
+    BookLaunch launch;
+    launch.object = 4;
+    launch.functionId = QString::fromLatin1(kSubLedgerFunctionId);
+    launch.single = false;  // several ledgers may be open
+    BookOpening<frmSubLdg> o;
+    o.create = [](Db& db) -> frmSubLdg* {
         if (!SubLedgerWindowAvailable())
-            return nullptr;  // logged 4 by the launcher
+            return nullptr;  // logged 4 by the runner
         // A new ledger starts from the dialog's defaults.
         if (OpenSubLedgerCount > 0)
-            UnloadSubLedgerFilter();
-        return new frmSubLdg(*db, *temp);
+            SubLedgerLauncher::unloadFilter();
+        return new frmSubLdg(db, *db::TempDb());
     };
-    plan.filter = [](QWidget* window) { return RunFilterForNewWindow(*static_cast<frmSubLdg*>(window)); };
-    common::LaunchWindow(plan);
+    o.cancelled = [] {
+        if (OpenSubLedgerCount <= 0)
+            SubLedgerLauncher::unloadFilter();
+    };
+    o.accepted = [](frmSubLdg& w) {
+        SettleAfterDialog();
+        CountAndBuild(w);
+    };
+    SubLedgerLauncher::open(launch, o);
 }
 
 frmSubLdg* OpenSubLedgerWithPreset(const SubLedgerPreset& preset, bool showDialog) {
-    Db* db = db::CurrentDb();
     Db* temp = db::TempDb();
-    if (!db || !temp || !SubLedgerWindowAvailable())
+    if (!temp || !SubLedgerWindowAvailable())
         return nullptr;
-    dlgSLFilter& dialog = SharedSubLedgerFilter();
-    dialog.preset(preset);
-    if (showDialog) {
-        dialog.setTag(QString());
-        dialog.exec();
-        if (dialog.tag() != QLatin1String("OK"))
-            return nullptr;
-    }
-    frmSubLdg* opened = nullptr;
-    common::LaunchPlan plan;
-    plan.create = [db, temp]() -> QWidget* { return new frmSubLdg(*db, *temp); };
-    plan.filter = [&opened](QWidget* window) {
-        auto* w = static_cast<frmSubLdg*>(window);
-        ++OpenSubLedgerCount;
-        w->setCounted(true);
-        w->takeFilter();
-        w->hiddenButton(QStringLiteral("btnRefresh"))->click();
-        opened = w;
-        return true;
-    };
-    common::LaunchWindow(plan);
-    return opened;
+    return SubLedgerLauncher::openWithPreset([&preset](dlgSLFilter& d) { d.preset(preset); }, showDialog,
+                                             PresetOpening(nullptr, *temp));
 }
 
 void RegisterBooksCommands() {
@@ -301,7 +263,11 @@ void frmSubLdg::takeFilter() {
 dlgSLFilter& frmSubLdg::filterDialog() {
     // Never kept: a new ledger opened beside this one unloads the dialog and
     // every window then uses the one made afresh.
-    return SharedSubLedgerFilter();
+    return SubLedgerLauncher::filter();
+}
+
+dlgSLFilter* frmSubLdg::makeFilterDialog() {
+    return new dlgSLFilter(nullptr);
 }
 
 // --- columns ----------------------------------------------------------------
@@ -980,10 +946,8 @@ void frmSubLdg::openVoucher() {
 }
 
 void frmSubLdg::openOppositeLedger() {
-    if (OpenSubLedgerCount >= kMaxSubLedgerWindows) {
-        SubLedgerWindowAvailable();  // the limit message
+    if (!SubLedgerWindowAvailable())  // the limit message
         return;
-    }
     if (m_pageIndex < 0)
         return;
     const SubLedgerLine l = lineOfRow(ldg->currentRow());
@@ -996,24 +960,8 @@ void frmSubLdg::openOppositeLedger() {
     s.objFrom.clear();
     s.objTo.clear();
     s.generalAcct.clear();
-    filterDialog().applySnapshot(s);
-    filterDialog().setTag(QString());
-    filterDialog().exec();
-    if (filterDialog().tag() != QLatin1String("OK"))
-        return;
-    Db* temp = &m_temp;
-    Db* set = &db();
-    common::LaunchPlan plan;
-    plan.create = [set, temp]() -> QWidget* { return new frmSubLdg(*set, *temp); };
-    plan.filter = [](QWidget* window) {
-        auto* w = static_cast<frmSubLdg*>(window);
-        ++OpenSubLedgerCount;
-        w->setCounted(true);
-        w->takeFilter();
-        w->hiddenButton(QStringLiteral("btnRefresh"))->click();
-        return true;
-    };
-    common::LaunchWindow(plan);
+    SubLedgerLauncher::openWithPreset([&s](dlgSLFilter& d) { d.applySnapshot(s); }, true,
+                                      PresetOpening(&db(), m_temp));
 }
 
 QString frmSubLdg::navigate(const QString& direction) {
@@ -1217,9 +1165,7 @@ void frmSubLdg::unload() {
         if (OpenSubLedgerCount <= 0) {
             OpenSubLedgerCount = 0;
             // The dialog goes later: this window may be inside its exec.
-            if (SharedFilter())
-                SharedFilter()->deleteLater();
-            SharedFilter() = nullptr;
+            SubLedgerLauncher::unloadFilterLater();
             UnloadRowFilter();
         }
     }

@@ -7,7 +7,7 @@
 // of the scratch database under the window's own key.  The screen grid asks
 // for the rows it paints; a row costs one keyed read of GLSubLdg.
 //
-// Up to four windows share one filter dialog (SharedSubLedgerFilter); each
+// Up to four windows share one filter dialog (SubLedgerLauncher::filter()); each
 // keeps its own copy of the range choices (snapshot()) and writes it back
 // into the dialog before every refresh and before showing the dialog.
 //
@@ -24,6 +24,7 @@
 // The window already gives its print grid a page break and a title per
 // ledger page (printPageStart), which a hook may replace.
 
+#include "books/shell/book_launcher.h"
 #include "books/shell/book_window.h"
 #include "books/subledger/subledger_generator.h"
 #include "platform/value.h"
@@ -51,11 +52,10 @@ struct SubLedgerPreset;
 inline constexpr char kSubLedgerFunctionId[] = "F003006";
 inline constexpr char kSubLedgerLimitText[] = "同时打开的明细账窗口最多只能有";
 
-// The filter dialog the detail-ledger windows share, made on first use.
-dlgSLFilter& SharedSubLedgerFilter();
-bool SharedSubLedgerFilterLoaded();
-// Deletes the shared dialog (the next use makes it afresh with its defaults).
-void UnloadSubLedgerFilter();
+// The detail ledgers' launcher and the filter dialog they share
+// (SubLedgerLauncher::filter(); unloadFilter() makes the next use start
+// afresh with its defaults).
+using SubLedgerLauncher = BookLauncher<frmSubLdg, dlgSLFilter>;
 
 // The navigator's 明细账: the right (110, 4, 2), the limit of four windows
 // (log F003006 4), the filter dialog, the window (log 3) or nothing (log 2).
@@ -108,9 +108,10 @@ class frmSubLdg : public BookWindow {
     Q_OBJECT
 public:
     // `temp` is the scratch database.  The window uses the shared filter
-    // dialog (SharedSubLedgerFilter).
+    // dialog (SubLedgerLauncher::filter()).
     frmSubLdg(Db& db, Db& temp, QWidget* parent = nullptr);
     ~frmSubLdg() override;
+    static dlgSLFilter* makeFilterDialog();
 
     // Takes the dialog's values as this window's own and sets the columns
     // up for its currency mode (the load steps that read the filter).

@@ -106,7 +106,7 @@ protected:
     }
     void TearDown() override {
         opened.clear();
-        UnloadSubLedgerFilter();
+        SubLedgerLauncher::unloadFilter();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         common::InstallWindowLauncher(m_previousLauncher);
         for (const char* c : {"mnuWGenLdg", "mnuWAcctBal", "mnuWTrailBal"})
@@ -235,7 +235,7 @@ TEST_F(BalanceWindows, AccountBalanceDoubleClickOpensThePresetDetailLedger) {
     g.setCurrentRow(row);
     Q_EMIT g.rowDoubleClicked(row);
     EXPECT_EQ(OpenSubLedgerCount, 1);
-    const SubLedgerFilter f = SharedSubLedgerFilter().filter();
+    const SubLedgerFilter f = SubLedgerLauncher::filter().filter();
     EXPECT_EQ(f.startPeriod, 1);
     EXPECT_EQ(f.endPeriod, 1);
     EXPECT_EQ(f.acctFrom, "100201");

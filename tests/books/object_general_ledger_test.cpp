@@ -387,7 +387,7 @@ protected:
     }
     void TearDown() override {
         opened.clear();
-        UnloadSubLedgerFilter();
+        SubLedgerLauncher::unloadFilter();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         common::InstallWindowLauncher(m_previous);
         common::UnregisterNavigatorCommand(QStringLiteral("mnuWObjGenLdg"));
@@ -495,7 +495,7 @@ TEST_F(ItemLedgerWindow, DrillDownFromACompositeRowOpensAllCurrenciesInColumns) 
     g.setCurrentRow(g.fixedRows() + 2);
     QTest::keyClick(&g, Qt::Key_Return);
     ASSERT_EQ(OpenSubLedgerCount, 1);
-    const SubLedgerFilter f = SharedSubLedgerFilter().filter();
+    const SubLedgerFilter f = SubLedgerLauncher::filter().filter();
     EXPECT_EQ(f.currencyMode, CurrencyMode::AllInColumns);
     EXPECT_EQ(f.startPeriod, 1);
     EXPECT_EQ(f.endPeriod, 1);

@@ -73,8 +73,8 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        UnloadSideAcSumFilter();
-        UnloadSubLedgerFilter();
+        SideAcctSumLauncher::unloadFilter();
+        SubLedgerLauncher::unloadFilter();
         UnloadRowFilter();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         OpenSubLedgerCount = 0;
@@ -91,7 +91,7 @@ protected:
     frmSideAcctSum& open(const QString& from, const QString& to, int start = 1, int end = 3, int cyIndex = 0) {
         window.reset();  // its dialog goes with it
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        dlgSideAcSumFlt& d = SideAcSumFilterDialog();
+        dlgSideAcSumFlt& d = SideAcctSumLauncher::filter();
         d.applySnapshot({start, end, cyIndex, from, to, true});
         window = std::make_unique<frmSideAcctSum>(*db, *scratch);
         window->takeFilter();
@@ -132,8 +132,8 @@ TEST_F(SideSumWindow, OpenerNeedsTheRightAndKeepsOneWindow) {
     EXPECT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWSideAcctSumRpt")));
     EXPECT_TRUE(opened.empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(SideAcSumFilterLoaded());
-    EXPECT_EQ(OpenSideAcctSumWindow(), nullptr);
+    EXPECT_FALSE(SideAcctSumLauncher::filterLoaded());
+    EXPECT_EQ(SideAcctSumLauncher::window(), nullptr);
 
     // Confirmed: built before it shows.
     AnswerNextModal("btnOK", [](QWidget* d) {
@@ -143,7 +143,7 @@ TEST_F(SideSumWindow, OpenerNeedsTheRightAndKeepsOneWindow) {
     OpenSideAccountSummary();
     ASSERT_EQ(opened.size(), 1u);
     auto* w = static_cast<frmSideAcctSum*>(opened[0]);
-    EXPECT_EQ(OpenSideAcctSumWindow(), w);
+    EXPECT_EQ(SideAcctSumLauncher::window(), w);
     EXPECT_EQ(w->pageCount(), 2);  // 1001 and 100201
     EXPECT_GT(w->screenGrid().rows(), w->screenGrid().fixedRows());
 
@@ -158,8 +158,8 @@ TEST_F(SideSumWindow, OpenerNeedsTheRightAndKeepsOneWindow) {
     const std::int32_t key = w->scratchKey();
     delete w;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(OpenSideAcctSumWindow(), nullptr);
-    EXPECT_FALSE(SideAcSumFilterLoaded());
+    EXPECT_EQ(SideAcctSumLauncher::window(), nullptr);
+    EXPECT_FALSE(SideAcctSumLauncher::filterLoaded());
     EXPECT_EQ(db::TempDb()->scalar("SELECT COUNT(*) FROM GLSubLdg WHERE FUID = ?", {key})->toInt(), 0);
 
     // Without (110, 14, 2): the refusal and nothing opens.
@@ -175,7 +175,7 @@ TEST_F(SideSumWindow, OpenerNeedsTheRightAndKeepsOneWindow) {
     OpenSideAccountSummary();
     ASSERT_FALSE(ui.boxes().empty());
     EXPECT_TRUE(ui.lastBox().prompt.startsWith(u("没有权限［"))) << ui.lastBox().prompt.toStdString();
-    EXPECT_FALSE(SideAcSumFilterLoaded());
+    EXPECT_FALSE(SideAcctSumLauncher::filterLoaded());
     EXPECT_EQ(opened.size(), 1u);
     common::InstallWindowLauncher(previous);
     common::UnregisterNavigatorCommand(QStringLiteral("mnuWSideAcctSumRpt"));
@@ -278,7 +278,7 @@ TEST_F(SideSumWindow, RowCommandsAnswerTheirMenuItemsOnly) {
     // The tool names do nothing here.
     EXPECT_FALSE(w.Bar_Click(QStringLiteral("OppAcSubLdg")));
     EXPECT_FALSE(w.Bar_Click(QStringLiteral("voucher")));
-    EXPECT_FALSE(SharedSubLedgerFilterLoaded());
+    EXPECT_FALSE(SubLedgerLauncher::filterLoaded());
     RecordingHost host;
     LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
     for (const char* tool : {"PrintCover", "printpreviewcover", "UseNotePrint"})
@@ -429,7 +429,7 @@ TEST_F(SideSumWindow, PagesShowFoldedRowsAndTheirTitles) {
 
 TEST_F(SideSumWindow, ThePrintGridHoldsEveryPageEachOnItsOwnSheet) {
     someVouchers();
-    dlgSideAcSumFlt& d = SideAcSumFilterDialog();
+    dlgSideAcSumFlt& d = SideAcctSumLauncher::filter();
     d.findChild<QCheckBox*>("optForwardNext")->setChecked(true);
     frmSideAcctSum& w = open(QString(), QString());
     ASSERT_EQ(w.pageCount(), 2);
@@ -462,7 +462,7 @@ TEST_F(SideSumWindow, ABuildMeetingALockedScratchGivesTheNetworkConflictOnce) {
     quick.busyTimeoutMs = 200;
     auto mine = Db::open(path("PlumeTempDB.bak"), quick);
     ASSERT_TRUE(mine.ok());
-    SideAcSumFilterDialog().applySnapshot({1, 3, 0, QString(), QString(), true});
+    SideAcctSumLauncher::filter().applySnapshot({1, 3, 0, QString(), QString(), true});
     frmSideAcctSum w(*db, **mine);
     w.takeFilter();
     {

@@ -71,7 +71,7 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        UnloadSubLedgerFilter();
+        SubLedgerLauncher::unloadFilter();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         OpenSubLedgerCount = 0;
         common::InstallFileDialogService(m_previousFiles);
@@ -87,7 +87,7 @@ protected:
         SubLedgerFilter f = filter("1001", "6602", 1, 1);
         f.includeUnposted = true;
         f.forwardLines = true;
-        dlgSLFilter& d = SharedSubLedgerFilter();
+        dlgSLFilter& d = SubLedgerLauncher::filter();
         d.applySnapshot(f);
         d.findChild<QCheckBox*>("chkDisplayMoney")->setChecked(true);
         d.findChild<QCheckBox*>("optUnposted")->setChecked(true);

@@ -75,7 +75,7 @@ protected:
     }
     void TearDown() override {
         windows.clear();
-        UnloadSubLedgerFilter();
+        SubLedgerLauncher::unloadFilter();
         UnloadRowFilter();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         OpenSubLedgerCount = 0;
@@ -85,7 +85,7 @@ protected:
 
     // A window over the filter, refreshed as the opener leaves it.
     frmSubLdg& open(const SubLedgerFilter& f, bool balancesOnEveryRow = true) {
-        dlgSLFilter& d = SharedSubLedgerFilter();
+        dlgSLFilter& d = SubLedgerLauncher::filter();
         d.applySnapshot(f);
         d.findChild<QCheckBox*>("chkDisplayMoney")->setChecked(balancesOnEveryRow);
         d.findChild<QCheckBox*>("optUnposted")->setChecked(true);
@@ -152,7 +152,7 @@ TEST_F(SubLedgerWindow, OpenerNeedsTheRightKeepsToFourWindowsAndUnloadsACancelle
     PressInNextModal("btnCancel");
     EXPECT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWSubLdg")));
     EXPECT_EQ(logStates("F003006"), (std::vector<int>{1, 2}));
-    EXPECT_FALSE(SharedSubLedgerFilterLoaded());
+    EXPECT_FALSE(SubLedgerLauncher::filterLoaded());
     EXPECT_TRUE(opened.empty());
 
     // Confirmed: the window is built before it is shown.
@@ -187,7 +187,7 @@ TEST_F(SubLedgerWindow, OpenerNeedsTheRightKeepsToFourWindowsAndUnloadsACancelle
     delete w;
     EXPECT_EQ(OpenSubLedgerCount, 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(SharedSubLedgerFilterLoaded());
+    EXPECT_FALSE(SubLedgerLauncher::filterLoaded());
     EXPECT_FALSE(RowFilter());
 
     // Without the right: the refusal and no window.

@@ -1,0 +1,78 @@
+#pragma once
+// The rows the book windows' filter dialogs are made of, written once: the
+// number boxes of periods and levels, the "..." look-up button beside a code
+// box, an item-code box whose button picks from a class, a row of widgets,
+// the OK and Cancel row, the date range of a period range, the ledger
+// currency list's currencies and the period checks of OK.
+
+#include "books/shell/book_settings.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+class QComboBox;
+class QDialog;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace qb {
+class Db;
+class IntegerBox;
+}  // namespace qb
+
+namespace qb::books {
+
+// A period, level or number box: an IntegerBox `width` pixels wide at most.
+IntegerBox* FilterNumberBox(QWidget* parent, const char* name, int width = 70);
+// The box's number; 0 when blank.
+int BoxValue(const IntegerBox* box);
+
+// The "..." button beside a look-up box: no focus, no default, 28 pixels
+// wide; `checkable` for the look-ups that act only while the button is
+// pressed (common::LookUpAccountIntoBox, ItemCodeBox).
+QPushButton* MakeLookButton(QWidget* parent, const char* name, bool checkable = true);
+
+// The widgets side by side, then a stretch.
+QHBoxLayout* FilterRow(std::initializer_list<QWidget*> widgets);
+
+// "确定" (the default button, runs `ok`) and "取消" (rejects the dialog) at
+// the right of a row.
+struct OkCancelRow {
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    QHBoxLayout* row = nullptr;
+};
+struct OkCancelNames {
+    const char* ok = "btnOK";
+    const char* cancel = "btnCancel";
+    // False: Enter on a focused 取消 presses 确定 (the default) instead.
+    bool cancelTakesEnter = true;
+};
+OkCancelRow MakeOkCancelRow(QDialog* dialog, std::function<void()> ok, const OkCancelNames& names = {});
+
+// A code box whose pressed button picks an item of the class `cls()` gives
+// (the picker opens at the typed code); the button springs back.
+QLineEdit* ItemCodeBox(QWidget* parent, const char* name, QPushButton* look, Db& db,
+                       std::function<std::int32_t()> cls);
+
+// "(<first day> 至 <last day>)" of periods a to b (0: the current period;
+// in either order) on a set whose periods are not calendar months; the label
+// hides otherwise.
+void ShowPeriodDates(QLabel* label, Db* db, int a, int b, int currentPeriod);
+
+// The currencies of a ledger currency list, in list order: the entries of
+// data 0 (base) and 1 (foreign).
+std::vector<BookCurrency> ListedCurrencies(const QComboBox* list);
+
+// OK's period rules: blank boxes take the current period; false, with the
+// message "请重新设置会计期间上下限！", when the end comes before the start.
+void FillBlankPeriods(std::initializer_list<IntegerBox*> boxes, int currentPeriod);
+bool PeriodsInOrder(const IntegerBox* start, const IntegerBox* end);
+
+}  // namespace qb::books
