@@ -50,16 +50,7 @@ struct Other {
     Value exp;
 };
 
-struct Line {
-    Value period;
-    QDate date;
-    Value group, num, transId;
-    Value exp;
-    Value sideAc;
-    std::optional<Money> debit, credit, debitFor, creditFor;
-    Stated balance;
-    Value cy, fcy, rate, settCode, settNo;
-};
+using Line = LedgerLine;
 
 class Run {
 public:
@@ -81,10 +72,8 @@ private:
     Result<void> summary(const QString& exp, Value period, const QDate& date, int kind);
     Stated rule(Money base, Money cur) const;
     Stated openingState() const;
-    bool selected(int column) const;
-    QString columnCode(int column) const;
+    QStringList columnCodes() const;
     BoundSql periodClause(const QString& column) const;
-    void recordBalances(std::int32_t rid, std::vector<Money> balances);
     std::vector<Money> runningBalances() const;
 
     Db& m_set;
@@ -105,10 +94,10 @@ private:
     std::vector<Acc> m_acc;
     int m_sel = 0;
     int m_star = 0;
-    std::int32_t m_nextRid = 0;
     std::int32_t m_navStart = 0;
     QDate m_day;
-    std::optional<Query> m_entries, m_insert, m_voucher;
+    std::optional<Query> m_entries, m_voucher;
+    LedgerLineWriter m_writer;
     LedgerBalanceReader m_balance;
 };
 
@@ -118,12 +107,11 @@ BoundSql Run::periodClause(const QString& column) const {
     return {QStringLiteral(" %1 >= ? AND %1 <= ? ").arg(column), {Value(m_f.startPeriod), Value(m_f.endPeriod)}};
 }
 
-bool Run::selected(int column) const {
-    return m_cy == QLatin1String("*") || column == m_sel;
-}
-
-QString Run::columnCode(int column) const {
-    return column == m_star ? QStringLiteral("*") : m_f.currencies[column];
+QStringList Run::columnCodes() const {
+    QStringList codes = m_f.currencies;
+    codes.resize(m_star);
+    codes << QStringLiteral("*");
+    return codes;
 }
 
 // The cash and bank accounts of the range with a balance row of the
@@ -183,13 +171,8 @@ Result<void> Run::prepare() {
     m_columns = m_f.currencyMode == CurrencyMode::AllInColumns;
 
     // The settlement date is left empty in this book.
-    auto ins = m_scratch.prepare(QStringLiteral(
-        "INSERT INTO GLSubLdg (FUID, FRID, FAcctID, FClsID, FObjID, FPeriod, fDate, FGroup, FNum, FTransID, FExp, "
-        "FSideAc, FDebit, FCredit, FDebitFor, FCreditFor, FDC, FBal, FBalFor, FCyID, FFcyAmt, FExchRate, FSettCode, "
-        "FSettNo) VALUES (?, ?, ?, 0, '*', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    if (!ins)
-        return ins.error();
-    m_insert.emplace(std::move(*ins));
+    if (auto r = m_writer.prepare(m_scratch, m_key); !r)
+        return r;
     if (auto r = m_balance.prepare(m_set); !r)
         return r;
     auto vch = m_set.prepare(QStringLiteral("SELECT FEntryID, FAcctID, FDebit, FCredit, FFcyAmt, FExp FROM GLVch "
@@ -209,30 +192,18 @@ BalanceRowSource Run::balanceRows(const QString& cy) {
 // Posted only, the start period's row; with unposted vouchers the walk goes
 // back to the latest period holding amounts.
 Result<void> Run::opening() {
-    for (int c = 0; c <= m_star; ++c) {
-        if (!selected(c))
-            continue;
-        const QString code = columnCode(c);
-        if (auto r = ReadOpening(m_acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), m_f.startPeriod,
-                                 m_f.includeUnposted, balanceRows(code));
-            !r)
-            return r;
-    }
-    return {};
+    return ForStatedColumns(columnCodes(), m_cy, [&](int c, const QString& code) {
+        return ReadOpening(m_acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), m_f.startPeriod,
+                           m_f.includeUnposted, balanceRows(code));
+    });
 }
 
 // The period-1 movement of a set whose first year began later; a column
 // without a balance row keeps none.
 Result<void> Run::seedPeriodOne() {
-    for (int c = 0; c <= m_star; ++c) {
-        if (!selected(c))
-            continue;
-        const QString code = columnCode(c);
-        if (auto r = SeedPeriodOne(m_acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), true, balanceRows(code));
-            !r)
-            return r;
-    }
-    return {};
+    return ForStatedColumns(columnCodes(), m_cy, [&](int c, const QString& code) {
+        return SeedPeriodOne(m_acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), true, balanceRows(code));
+    });
 }
 
 // The stated balance of a row from its debit-positive balance: one foreign
@@ -262,41 +233,9 @@ std::vector<Money> Run::runningBalances() const {
     return out;
 }
 
-void Run::recordBalances(std::int32_t rid, std::vector<Money> balances) {
-    auto& b = m_out.multiColumn.balanceByCy;
-    if (b.size() <= std::size_t(rid))
-        b.resize(std::size_t(rid) + 1);
-    b[std::size_t(rid)] = std::move(balances);
-}
-
 Result<void> Run::write(const Line& l) {
-    Query& q = *m_insert;
-    auto money = [](const std::optional<Money>& m) { return m ? Value(*m) : Value::null(); };
-    q.bind(1, m_key)
-        .bind(2, m_nextRid)
-        .bind(3, m_acct)
-        .bind(4, l.period)
-        .bind(5, l.date.isValid() ? Value(l.date) : Value::null())
-        .bind(6, l.group)
-        .bind(7, l.num)
-        .bind(8, l.transId)
-        .bind(9, l.exp.isMissing() ? Value::null() : Value(l.exp.toText().left(120)))
-        .bind(10, l.sideAc)
-        .bind(11, money(l.debit))
-        .bind(12, money(l.credit))
-        .bind(13, money(l.debitFor))
-        .bind(14, money(l.creditFor))
-        .bind(15, l.balance.dc)
-        .bind(16, l.balance.bal)
-        .bind(17, l.balance.balFor)
-        .bind(18, l.cy)
-        .bind(19, l.fcy)
-        .bind(20, l.rate)
-        .bind(21, l.settCode)
-        .bind(22, l.settNo);
-    if (auto r = q.exec(); !r)
-        return r.error();
-    ++m_nextRid;
+    if (auto r = m_writer.write(l); !r)
+        return r;
     ++m_out.linesWritten;
     return {};
 }
@@ -316,7 +255,7 @@ Result<void> Run::summary(const QString& exp, Value period, const QDate& date, i
     l.creditFor = t.creditFor;
     l.debit = t.debit;
     l.credit = t.credit;
-    const std::int32_t rid = m_nextRid;
+    const std::int32_t rid = m_writer.nextRid();
     if (auto r = write(l); !r)
         return r;
     if (m_columns) {
@@ -334,11 +273,8 @@ Result<void> Run::summary(const QString& exp, Value period, const QDate& date, i
             bal[c] = kind == 0 ? x.O : x.R;
             bal[n - 1] += kind == 0 ? x.OB : x.RB;
         }
-        MultiColumnState& mc = m_out.multiColumn;
-        mc.summaryRowIds.push_back(rid);
-        mc.summaryDebitByCy.push_back(std::move(debit));
-        mc.summaryCreditByCy.push_back(std::move(credit));
-        recordBalances(rid, std::move(bal));
+        m_out.multiColumn.addSummary(rid, std::move(debit), std::move(credit));
+        m_out.multiColumn.setBalances(rid, std::move(bal));
     }
     return {};
 }
@@ -447,9 +383,9 @@ Result<void> Run::entry(const Entry& e) {
     const Money runCur = a.R;
     l.balance = rule(runBase, runCur);
 
-    const std::int32_t first = m_nextRid;
+    const std::int32_t first = m_writer.nextRid();
     if (m_columns)
-        recordBalances(first, runningBalances());
+        m_out.multiColumn.setBalances(first, runningBalances());
 
     if (!m_cashLike || listed.size() <= 1) {
         l.sideAc = listed.empty() ? QString() : listed.front()->acct;
@@ -483,6 +419,7 @@ Result<void> Run::entry(const Entry& e) {
 
 Result<void> Run::page(const QString& acct) {
     m_acct = acct;
+    m_writer.setPage(acct, 0, QStringLiteral("*"));
     auto info = m_set.prepare(QStringLiteral("SELECT FDC, FJrnl, %1 FROM GLAcct WHERE FAcctID = ?")
                                   .arg(m_cfg.bankColumn.isEmpty()
                                            ? QStringLiteral("0")
@@ -545,12 +482,12 @@ Result<void> Run::page(const QString& acct) {
             if (openingZero() && !rows)
                 show = false;
             else {
-                auto added = OpenNavPage(m_scratch, m_key, acct, 0, QStringLiteral("*"), m_nextRid);
+                auto added = OpenNavPage(m_scratch, m_key, acct, 0, QStringLiteral("*"), m_writer.nextRid());
                 if (!added)
                     return added.error();
                 if (*added)
                     ++m_out.pagesWritten;
-                m_navStart = m_nextRid;
+                m_navStart = m_writer.nextRid();
                 if (auto w = summary(period == 1 ? u(kYearOpeningText) : u(kOpeningText), period,
                                      m_dates->date(period, false), 0);
                     !w)
@@ -600,7 +537,7 @@ Result<void> Run::page(const QString& acct) {
                 return r;
             if (auto r = summary(u(kYearTotalText), period, end, 3); !r)
                 return r;
-            if (auto r = SetNavLength(m_scratch, m_key, acct, 0, QStringLiteral("*"), m_nextRid - m_navStart); !r)
+            if (auto r = SetNavLength(m_scratch, m_key, acct, 0, QStringLiteral("*"), m_writer.nextRid() - m_navStart); !r)
                 return r;
         }
         while (*has && e.period <= period) {
@@ -666,31 +603,11 @@ Result<SideAcctSumRun> Run::go(bool fold) {
     if (list->empty())
         return m_out;
 
-    common::BeginProgress(u("生成对应科目汇总表(按ESC取消)..."), 0,
-                          std::max<std::int32_t>(1, std::int32_t(list->size())));
-    Result<void> failed;
-    int done = 0;
-    for (const QString& acct : *list) {
-        if (common::EscapePressed()) {
-            m_out.cancelled = true;
-            break;
-        }
-        if (!db::IsDetailAccount(m_set, acct)) {
-            common::SetProgress(++done);
-            continue;
-        }
-        // One transaction per page: Escape and failures keep the pages
-        // written before.
-        WriteTransaction tx(m_scratch);
-        failed = page(acct);
-        if (auto c = tx.commit(); failed && !c)
-            failed = c;
-        if (!failed)
-            break;
-        common::SetProgress(++done);
-    }
+    const Result<void> failed = WriteLedgerPages<QString>(
+        m_scratch, u("生成对应科目汇总表(按ESC取消)..."), *list,
+        [this](const QString& acct) { return db::IsDetailAccount(m_set, acct); },
+        [this](const QString& acct) { return page(acct); }, m_out.cancelled);
     m_entries.reset();
-    common::EndProgress();
     if (!failed)
         return fail(failed.error());
     if (!fold)

@@ -3,6 +3,7 @@
 #include "books/shell/book_settings.h"
 #include "books/subledger/subledger_generator.h"
 #include "common/app_session.h"
+#include "common/progress.h"
 #include "db/calendar.h"
 
 namespace qb::books {
@@ -251,6 +252,86 @@ Result<void> SetNavLength(Db& scratch, std::int32_t key, const QString& acct, st
     if (!r)
         return r.error();
     return {};
+}
+
+Result<void> LedgerLineWriter::prepare(Db& scratch, std::int32_t key) {
+    auto ins = scratch.prepare(QStringLiteral(
+        "INSERT INTO GLSubLdg (FUID, FRID, FAcctID, FClsID, FObjID, FPeriod, fDate, FGroup, FNum, FTransID, FExp, "
+        "FSideAc, FDebit, FCredit, FDebitFor, FCreditFor, FDC, FBal, FBalFor, FCyID, FFcyAmt, FExchRate, FSettCode, "
+        "FSettNo, FSettleDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    if (!ins)
+        return ins.error();
+    m_insert.emplace(std::move(*ins));
+    m_key = key;
+    m_nextRid = 0;
+    return {};
+}
+
+void LedgerLineWriter::setPage(const QString& acct, std::int32_t clsId, const QString& objId) {
+    m_acct = acct;
+    m_cls = clsId;
+    m_obj = objId;
+}
+
+Result<void> LedgerLineWriter::write(const LedgerLine& l) {
+    Query& q = *m_insert;
+    auto money = [](const std::optional<Money>& m) { return m ? Value(*m) : Value::null(); };
+    q.bind(1, m_key)
+        .bind(2, m_nextRid)
+        .bind(3, m_acct)
+        .bind(4, m_cls)
+        .bind(5, m_obj)
+        .bind(6, l.period)
+        .bind(7, l.date.isValid() ? Value(l.date) : Value::null())
+        .bind(8, l.group)
+        .bind(9, l.num)
+        .bind(10, l.transId)
+        .bind(11, l.exp.isMissing() ? Value::null() : Value(l.exp.toText().left(120)))
+        .bind(12, l.sideAc)
+        .bind(13, money(l.debit))
+        .bind(14, money(l.credit))
+        .bind(15, money(l.debitFor))
+        .bind(16, money(l.creditFor))
+        .bind(17, l.balance.dc)
+        .bind(18, l.balance.bal)
+        .bind(19, l.balance.balFor)
+        .bind(20, l.cy)
+        .bind(21, l.fcy)
+        .bind(22, l.rate)
+        .bind(23, l.settCode)
+        .bind(24, l.settNo)
+        .bind(25, l.settDate);
+    if (auto r = q.exec(); !r)
+        return r.error();
+    ++m_nextRid;
+    return {};
+}
+
+Result<void> ForStatedColumns(const QStringList& codes, const QString& chosen,
+                              const std::function<Result<void>(int column, const QString& code)>& fn) {
+    for (int c = 0; c < codes.size(); ++c) {
+        if (chosen != QLatin1String("*") && codes[c].compare(chosen, Qt::CaseInsensitive) != 0)
+            continue;
+        if (auto r = fn(c, codes[c]); !r)
+            return r;
+    }
+    return {};
+}
+
+void BeginLedgerPages(const QString& caption, std::size_t count) {
+    common::BeginProgress(caption, 0, std::max<std::int32_t>(1, std::int32_t(count)));
+}
+
+bool LedgerPagesEscaped() {
+    return common::EscapePressed();
+}
+
+void LedgerPageDone(int done) {
+    common::SetProgress(done);
+}
+
+void EndLedgerPages() {
+    common::EndProgress();
 }
 
 }  // namespace qb::books

@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -155,10 +156,91 @@ QString EntryOrderBy(int sort);
 // "本 期 合 计", with the period number when periods are not months.
 QString PeriodTotalText(int period, bool byMonth);
 
+// One line of a page as the line-writing books write it into GLSubLdg.
+struct LedgerLine {
+    Value period;
+    QDate date;
+    Value group, num, transId;
+    Value exp;  // cut to 120 characters; missing: NULL
+    Value sideAc;
+    std::optional<Money> debit, credit, debitFor, creditFor;  // none: NULL
+    StatedBalance balance;
+    Value cy, fcy, rate, settCode, settNo, settDate;
+};
+
+// The prepared insert of a run's lines under one scratch key, numbered from
+// 0 in the order written.
+class LedgerLineWriter {
+public:
+    Result<void> prepare(Db& scratch, std::int32_t key);
+    // The page the next lines belong to.
+    void setPage(const QString& acct, std::int32_t clsId, const QString& objId);
+    Result<void> write(const LedgerLine& line);
+    // The number the next line takes.
+    std::int32_t nextRid() const { return m_nextRid; }
+
+private:
+    std::optional<Query> m_insert;
+    std::int32_t m_key = 0;
+    std::int32_t m_nextRid = 0;
+    QString m_acct, m_obj;
+    std::int32_t m_cls = 0;
+};
+
+// Runs `fn` for every currency column a run states: all of them when the
+// chosen currency is "*" (all currencies), else the chosen one's.  `codes`
+// are the columns' currency codes, the last one "*".
+Result<void> ForStatedColumns(const QStringList& codes, const QString& chosen,
+                              const std::function<Result<void>(int column, const QString& code)>& fn);
+
+// Writes a run's pages one after the other under a progress bar
+// (`caption`), each in a scratch transaction of its own, so Escape (read
+// between pages) and a failure keep the pages written before.  A page
+// `wanted` refuses is passed over.  The first failure ends the run;
+// `cancelled` tells an Escape.
+template <class Page>
+Result<void> WriteLedgerPages(Db& scratch, const QString& caption, const std::vector<Page>& pages,
+                              const std::function<bool(const Page&)>& wanted,
+                              const std::function<Result<void>(const Page&)>& write, bool& cancelled);
+
 // Adds the page to GLSLNav starting at `start`; true when it is new.
 Result<bool> OpenNavPage(Db& scratch, std::int32_t key, const QString& acct, std::int32_t clsId,
                          const QString& objId, std::int32_t start);
 Result<void> SetNavLength(Db& scratch, std::int32_t key, const QString& acct, std::int32_t clsId,
                           const QString& objId, std::int32_t length);
+
+// Progress and Escape of WriteLedgerPages, apart from the template.
+void BeginLedgerPages(const QString& caption, std::size_t count);
+bool LedgerPagesEscaped();
+void LedgerPageDone(int done);
+void EndLedgerPages();
+
+template <class Page>
+Result<void> WriteLedgerPages(Db& scratch, const QString& caption, const std::vector<Page>& pages,
+                              const std::function<bool(const Page&)>& wanted,
+                              const std::function<Result<void>(const Page&)>& write, bool& cancelled) {
+    BeginLedgerPages(caption, pages.size());
+    Result<void> failed;
+    int done = 0;
+    for (const Page& p : pages) {
+        if (LedgerPagesEscaped()) {
+            cancelled = true;
+            break;
+        }
+        if (wanted && !wanted(p)) {
+            LedgerPageDone(++done);
+            continue;
+        }
+        WriteTransaction tx(scratch);
+        failed = write(p);
+        if (auto c = tx.commit(); failed && !c)
+            failed = c;
+        if (!failed)
+            break;
+        LedgerPageDone(++done);
+    }
+    EndLedgerPages();
+    return failed;
+}
 
 }  // namespace qb::books

@@ -56,16 +56,7 @@ struct Entry {
     bool member = true;
 };
 
-struct Line {
-    Value period;
-    QDate date;
-    Value group, num, transId;
-    QString exp;
-    Value sideAc;
-    std::optional<Money> debit, credit, debitFor, creditFor;
-    Stated balance;
-    Value cy, fcy, rate, settCode, settNo, settDate;
-};
+using Line = LedgerLine;
 
 class Run {
 public:
@@ -86,13 +77,13 @@ private:
     Result<void> entry(const Entry& e);
     Result<const std::vector<VoucherLine>*> voucherOf(const Entry& e);
     Result<void> write(const Line& line);
+    QStringList columnCodes() const;
     Result<void> summary(const QString& exp, Value period, const QDate& date, int kind);
     Result<void> dayTotal();
     Stated state(Money base, Money cur, bool zero) const;
     Stated runningState(int entryColumn) const;
     BoundSql entryConditions(bool accountsBounded = true) const;
     BoundSql memberExpression(const LedgerPage& p) const;
-    void recordMultiColumn(std::int32_t rid, const std::vector<Money>& balances);
 
     Db& m_set;
     Db& m_scratch;
@@ -115,12 +106,11 @@ private:
     std::vector<Acc> m_acc;
     int m_sel = 0;  // selected column
     int m_star = 0;
-    std::int32_t m_nextRid = 0;
     std::int32_t m_navStart = -1;
     QDate m_day;
     bool m_entriesInDay = false;
     std::optional<Query> m_entries;
-    std::optional<Query> m_insert;
+    LedgerLineWriter m_writer;
     LedgerBalanceReader m_balance;
     std::optional<Query> m_voucher;
     std::optional<Query> m_detailAmount;
@@ -190,13 +180,8 @@ Result<void> Run::prepare() {
     m_sel = m_f.currencyColumnIndex(m_cy);
     m_hasSettleDate = m_set.columnExists(QStringLiteral("GLVch"), QStringLiteral("FSettleDate"));
 
-    auto ins = m_scratch.prepare(QStringLiteral(
-        "INSERT INTO GLSubLdg (FUID, FRID, FAcctID, FClsID, FObjID, FPeriod, fDate, FGroup, FNum, FTransID, FExp, "
-        "FSideAc, FDebit, FCredit, FDebitFor, FCreditFor, FDC, FBal, FBalFor, FCyID, FFcyAmt, FExchRate, FSettCode, "
-        "FSettNo, FSettleDate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    if (!ins)
-        return ins.error();
-    m_insert.emplace(std::move(*ins));
+    if (auto r = m_writer.prepare(m_scratch, m_key); !r)
+        return r;
     if (auto r = m_balance.prepare(m_set); !r)
         return r;
     auto vch = m_set.prepare(QStringLiteral(
@@ -274,32 +259,26 @@ BalanceRowSource Run::balanceRows(const LedgerPage& p, const QString& cy) {
     };
 }
 
+QStringList Run::columnCodes() const {
+    QStringList codes = m_f.currencies;
+    codes.resize(m_star);
+    codes << QStringLiteral("*");
+    return codes;
+}
+
 Result<void> Run::opening(const LedgerPage& p) {
-    for (int c = 0; c <= m_star; ++c) {
-        const QString code = c == m_star ? QStringLiteral("*") : m_f.currencies[c];
-        if (m_cy != QLatin1String("*") && code.compare(m_cy, Qt::CaseInsensitive) != 0)
-            continue;
-        // With unposted vouchers the walk goes back to the latest period
-        // holding amounts.
-        if (auto r = ReadOpening(m_acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), m_f.startPeriod,
-                                 m_f.includeUnposted, balanceRows(p, code));
-            !r)
-            return r;
-    }
-    return {};
+    // With unposted vouchers the walk goes back to the latest period holding
+    // amounts.
+    return ForStatedColumns(columnCodes(), m_cy, [&](int c, const QString& code) {
+        return ReadOpening(m_acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), m_f.startPeriod,
+                           m_f.includeUnposted, balanceRows(p, code));
+    });
 }
 
 Result<void> Run::periodOneRule(const LedgerPage& p) {
-    for (int c = 0; c <= m_star; ++c) {
-        const QString code = c == m_star ? QStringLiteral("*") : m_f.currencies[c];
-        if (m_cy != QLatin1String("*") && code.compare(m_cy, Qt::CaseInsensitive) != 0)
-            continue;
-        if (auto r = SeedPeriodOne(m_acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), false,
-                                   balanceRows(p, code));
-            !r)
-            return r;
-    }
-    return {};
+    return ForStatedColumns(columnCodes(), m_cy, [&](int c, const QString& code) {
+        return SeedPeriodOne(m_acc[std::size_t(c)], IsBaseOrAll(code, m_cfg.baseCy), false, balanceRows(p, code));
+    });
 }
 
 Stated Run::state(Money base, Money cur, bool zero) const {
@@ -330,45 +309,10 @@ Stated Run::runningState(int entryColumn) const {
 }
 
 Result<void> Run::write(const Line& l) {
-    Query& q = *m_insert;
-    auto money = [](const std::optional<Money>& m) { return m ? Value(*m) : Value::null(); };
-    q.bind(1, m_key)
-        .bind(2, m_nextRid)
-        .bind(3, m_page.acctId)
-        .bind(4, m_page.clsId)
-        .bind(5, m_page.objId)
-        .bind(6, l.period)
-        .bind(7, l.date.isValid() ? Value(l.date) : Value::null())
-        .bind(8, l.group)
-        .bind(9, l.num)
-        .bind(10, l.transId)
-        .bind(11, l.exp.left(120))
-        .bind(12, l.sideAc)
-        .bind(13, money(l.debit))
-        .bind(14, money(l.credit))
-        .bind(15, money(l.debitFor))
-        .bind(16, money(l.creditFor))
-        .bind(17, l.balance.dc)
-        .bind(18, l.balance.bal)
-        .bind(19, l.balance.balFor)
-        .bind(20, l.cy)
-        .bind(21, l.fcy)
-        .bind(22, l.rate)
-        .bind(23, l.settCode)
-        .bind(24, l.settNo)
-        .bind(25, l.settDate);
-    if (auto r = q.exec(); !r)
-        return r.error();
-    ++m_nextRid;
+    if (auto r = m_writer.write(l); !r)
+        return r;
     ++m_out.linesWritten;
     return {};
-}
-
-void Run::recordMultiColumn(std::int32_t rid, const std::vector<Money>& balances) {
-    auto& b = m_out.multiColumn.balanceByCy;
-    if (b.size() <= std::size_t(rid))
-        b.resize(std::size_t(rid) + 1);
-    b[std::size_t(rid)] = balances;
 }
 
 // kind: 0 opening, 1 day, 2 period, 3 year, 4 carry-over.
@@ -396,7 +340,7 @@ Result<void> Run::summary(const QString& exp, Value period, const QDate& date, i
     l.creditFor = t.creditFor;
     l.debit = t.debit;
     l.credit = t.credit;
-    const std::int32_t rid = m_nextRid;
+    const std::int32_t rid = m_writer.nextRid();
     if (auto r = write(l); !r)
         return r;
     if (columns) {
@@ -404,9 +348,9 @@ Result<void> Run::summary(const QString& exp, Value period, const QDate& date, i
         const std::size_t n = std::size_t(m_star) + 1;
         if (kind == 4) {
             // The carry-over repeats the year total's balances.
-            recordMultiColumn(rid, rid > 0 && std::size_t(rid - 1) < mc.balanceByCy.size()
-                                       ? mc.balanceByCy[std::size_t(rid - 1)]
-                                       : std::vector<Money>(n));
+            mc.setBalances(rid, rid > 0 && std::size_t(rid - 1) < mc.balanceByCy.size()
+                                    ? mc.balanceByCy[std::size_t(rid - 1)]
+                                    : std::vector<Money>(n));
             return {};
         }
         std::vector<Money> debit(n), credit(n), bal(n);
@@ -425,10 +369,8 @@ Result<void> Run::summary(const QString& exp, Value period, const QDate& date, i
             }
             bal[c] = kind == 0 ? (star ? x.OB : x.O) : (star ? x.RB : x.R);
         }
-        mc.summaryRowIds.push_back(rid);
-        mc.summaryDebitByCy.push_back(std::move(debit));
-        mc.summaryCreditByCy.push_back(std::move(credit));
-        recordMultiColumn(rid, bal);
+        mc.addSummary(rid, std::move(debit), std::move(credit));
+        mc.setBalances(rid, std::move(bal));
     }
     return {};
 }
@@ -588,11 +530,11 @@ Result<void> Run::entry(const Entry& e) {
 
     if (!SplitsIntoLines(side, m_acct.cashLike, m_f.splitSideAccounts)) {
         l.sideAc = side.acctId.isEmpty() ? Value::null() : Value(side.acctId);
-        const std::int32_t rid = m_nextRid;
+        const std::int32_t rid = m_writer.nextRid();
         if (auto r = write(l); !r)
             return r;
         if (columns)
-            recordMultiColumn(rid, rowBalances);
+            m_out.multiColumn.setBalances(rid, rowBalances);
         return {};
     }
 
@@ -638,14 +580,14 @@ Result<void> Run::entry(const Entry& e) {
             }
             part.balance = s;
         }
-        const std::int32_t rid = m_nextRid;
+        const std::int32_t rid = m_writer.nextRid();
         if (auto r = write(part); !r)
             return r;
         if (columns) {
             std::vector<Money> bals = rowBalances;
             bals[std::size_t(c)] = part.balance.balFor;
             bals[std::size_t(m_star)] = part.balance.bal;
-            recordMultiColumn(rid, bals);
+            m_out.multiColumn.setBalances(rid, bals);
         }
     }
     return {};
@@ -653,6 +595,7 @@ Result<void> Run::entry(const Entry& e) {
 
 Result<void> Run::page(const LedgerPage& p) {
     m_page = p;
+    m_writer.setPage(p.acctId, p.clsId, p.objId);
     auto info = accountInfo(p.acctId);
     if (!info)
         return info.error();
@@ -725,7 +668,7 @@ Result<void> Run::page(const LedgerPage& p) {
         return a.RB.isZero() && a.YDB.isZero() && a.YCB.isZero();
     };
     auto updateNav = [&]() -> Result<void> {
-        return SetNavLength(m_scratch, m_key, p.acctId, p.clsId, p.objId, m_nextRid - m_navStart);
+        return SetNavLength(m_scratch, m_key, p.acctId, p.clsId, p.objId, m_writer.nextRid() - m_navStart);
     };
 
     Entry e;
@@ -743,12 +686,12 @@ Result<void> Run::page(const LedgerPage& p) {
         }
         bool firstPeriod = false;
         if (!opened && (entriesInP || !openingZero())) {
-            auto added = OpenNavPage(m_scratch, m_key, p.acctId, p.clsId, p.objId, m_nextRid);
+            auto added = OpenNavPage(m_scratch, m_key, p.acctId, p.clsId, p.objId, m_writer.nextRid());
             if (!added)
                 return added.error();
             if (*added)
                 ++m_out.pagesWritten;
-            m_navStart = m_nextRid;
+            m_navStart = m_writer.nextRid();
             const QString opening = period == 1 ? u(kCarriedInText) : u(kOpeningText);
             if (auto w = summary(opening, period, m_dates->date(period, false), 0); !w)
                 return w;
@@ -825,27 +768,11 @@ Result<SubLedgerRun> Run::go() {
     if (m_sel < 0)
         return m_out;  // the chosen currency is no column: nothing can be stated
 
-    common::BeginProgress(u("生成明细账(按ESC取消)..."), 0, std::max<std::int32_t>(1, std::int32_t(pages->size())));
-    Result<void> failed;
-    int done = 0;
-    for (const LedgerPage& p : *pages) {
-        if (common::EscapePressed()) {
-            m_out.cancelled = true;
-            break;
-        }
-        // One transaction per page: Escape and failures keep the pages
-        // written before.
-        WriteTransaction tx(m_scratch);
-        failed = page(p);
-        if (auto c = tx.commit(); failed && !c)
-            failed = c;
-        if (!failed)
-            break;
-        common::SetProgress(++done);
-    }
+    const Result<void> failed = WriteLedgerPages<LedgerPage>(
+        m_scratch, u("生成明细账(按ESC取消)..."), *pages, {}, [this](const LedgerPage& p) { return page(p); },
+        m_out.cancelled);
     m_entries.reset();
     m_memberExists.reset();
-    common::EndProgress();
     if (!failed) {
         common::ReportError(u("生成明细账时发生错误。"));
         return failed.error();
@@ -858,6 +785,18 @@ Result<SubLedgerRun> Run::go() {
 }
 
 }  // namespace
+
+void MultiColumnState::setBalances(std::int32_t rid, std::vector<Money> balances) {
+    if (balanceByCy.size() <= std::size_t(rid))
+        balanceByCy.resize(std::size_t(rid) + 1);
+    balanceByCy[std::size_t(rid)] = std::move(balances);
+}
+
+void MultiColumnState::addSummary(std::int32_t rid, std::vector<Money> debit, std::vector<Money> credit) {
+    summaryRowIds.push_back(rid);
+    summaryDebitByCy.push_back(std::move(debit));
+    summaryCreditByCy.push_back(std::move(credit));
+}
 
 SubLedgerGenerator::SubLedgerGenerator(Db& set, Db& scratch, std::int32_t key)
     : m_set(set), m_scratch(scratch), m_key(key) {}

@@ -31,6 +31,11 @@ struct MultiColumnState {
     std::vector<std::vector<Money>> summaryDebitByCy;     // per summary line, per currency column
     std::vector<std::vector<Money>> summaryCreditByCy;
     std::vector<std::vector<Money>> balanceByCy;          // per FRID, per currency column
+
+    // The balances of line `rid`, per column.
+    void setBalances(std::int32_t rid, std::vector<Money> balances);
+    // A summary line's debit and credit, per column.
+    void addSummary(std::int32_t rid, std::vector<Money> debit, std::vector<Money> credit);
 };
 
 struct SubLedgerRun {
