@@ -9,7 +9,7 @@
 //   qbtool balances SET PERIOD      code, opening, debit, credit, closing of
 //                                   every account (GLBal, all currencies in
 //                                   base currency, no item), tab-separated,
-//                                   sorted by code
+//                                   sorted by code; a failed read exits 1
 
 #include "admin/account_set.h"
 #include "admin/account_register.h"
@@ -17,6 +17,7 @@
 #include "admin/manager_db.h"
 #include "common/app_session.h"
 #include "db/current_db.h"
+#include "period/balance_listing.h"
 #include "period/entries_import.h"
 #include "period/posting_run.h"
 #include "platform/sql/db.h"
@@ -117,17 +118,15 @@ int RunPostingCommand(const QString& command, const QStringList& args) {
         OpenedSet set(args.at(0));
         if (!set)
             return fail(QStringLiteral("cannot open %1").arg(args.at(0)));
-        auto q = set.db().prepare(
-            "SELECT FAcctID, FBegBal, FDebit, FCredit, FEndBal FROM GLBal WHERE FPeriod = ? AND FClsID = 0 AND "
-            "FObjID = '*' AND FCyID = '*' AND FBase = 0 ORDER BY FAcctID");
-        if (!q)
-            return fail(q.error().text);
-        q->bind(1, period);
-        while (q->next().valueOr(false)) {
-            out << q->getText(0) << '\t' << cents(q->getMoney(1)) << '\t' << cents(q->getMoney(2)) << '\t'
-                << cents(q->getMoney(3)) << '\t' << cents(q->getMoney(4)) << '\n';
-        }
+        auto listed = period::ListPeriodBalances(set.db(), period, [&out](const period::BalanceLine& l) {
+            out << l.account << '\t' << cents(l.opening) << '\t' << cents(l.debit) << '\t' << cents(l.credit)
+                << '\t' << cents(l.closing) << '\n';
+        });
         out.flush();
+        // A failed read is no end of the data: the lines so far would pass
+        // for all of them.
+        if (!listed)
+            return fail(QStringLiteral("reading the balances failed: %1").arg(listed.error().text));
         return 0;
     }
     return fail(QStringLiteral("unknown command %1").arg(command));
