@@ -37,10 +37,12 @@ const QChar kNul(QChar::Null);
 
 LogQuery BuildLogQuery(const std::optional<LogFilter>& filter, const QString& stateColumn) {
     LogQuery q;
-    // The inner join leaves out entries whose function id GLFunction lacks.
+    // Every entry is listed: one whose function id GLFunction does not name
+    // shows the id itself.
     q.sql = QStringLiteral(
-        "SELECT GLLog.FDate, GLLog.FUser, GLFunction.FFunctionName, GLLog.%1, GLLog.FComputer, GLLog.FOS "
-        "FROM GLFunction INNER JOIN GLLog ON GLFunction.FFunctionID = GLLog.FFunctionID WHERE 1 ")
+        "SELECT GLLog.FDate, GLLog.FUser, COALESCE(GLFunction.FFunctionName, GLLog.FFunctionID), GLLog.%1, "
+        "GLLog.FComputer, GLLog.FOS FROM GLLog LEFT JOIN GLFunction ON GLFunction.FFunctionID = GLLog.FFunctionID "
+        "WHERE 1 ")
                 .arg(stateColumn);
     if (filter) {
         if (filter->start.isValid()) {

@@ -1,7 +1,7 @@
 #pragma once
 // The operation log viewer (frmShowLog): the account set's GLLog as a
 // read-only list, newest first, with each entry's function name from
-// GLFunction, narrowed by a date range, a user, a function group and a
+// GLFunction (its id where GLFunction names none), narrowed by a date range, a user, a function group and a
 // state; printed, previewed and exported through the ledger grid.  It never
 // changes the log.
 //

@@ -6,6 +6,7 @@
 #include "common/ui_service.h"
 #include "db/current_db.h"
 #include "db/oplog.h"
+#include "db/schema/rights_catalogue.h"
 #include "platform/sql/db.h"
 #include "voucher/descriptions/dlgFindExp.h"
 
@@ -135,6 +136,9 @@ bool StartDescriptionImport(QString& groupName) {
     return false;
 }
 
-void RegisterExchangeModule() { voucher::SetDescriptionImportHook([](QString& name) { return StartDescriptionImport(name); }); }
+void RegisterExchangeModule() {
+    db::RegisterLogFunctionNames({{"K005", "从其他账套引入摘要"}});
+    voucher::SetDescriptionImportHook([](QString& name) { return StartDescriptionImport(name); });
+}
 
 }  // namespace qb::exchange

@@ -6,6 +6,7 @@
 #include "cashier/cashier_module.h"
 #include "contacts/contacts_module.h"
 #include "exchange/description_import.h"
+#include "opening/log_names.h"
 #include "period/posting_run.h"
 #include "period/rate_adjustment.h"
 #include "reports/reports_module.h"
@@ -19,6 +20,7 @@ void RegisterModules() {
     period::RegisterPostingModule();
     cashier::RegisterCashierModule();
     assets::RegisterAssetsModule();
+    opening::RegisterOpeningLogNames();
     books::RegisterBooksModule();
     books::RegisterGeneralBookNoteTypes();
     contacts::RegisterContactsModule();

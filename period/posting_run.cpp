@@ -517,6 +517,7 @@ void AutoPost(Db& db) {
 namespace qb::period {
 
 void RegisterPostingModule() {
+    RegisterPeriodLogNames();
     voucher::EntryWindowHooks hooks = voucher::EntryHooks();
     hooks.posting = [](Db& db) { AutoPost(db); };
     voucher::SetEntryWindowHooks(hooks);

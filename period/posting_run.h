@@ -86,5 +86,7 @@ namespace qb::period {
 // Installs AutoPost as the entry window's posting after a save (leaving the
 // window's other hooks as they are).
 void RegisterPostingModule();
+// The viewer's names of the posting and closing log ids (with the module).
+void RegisterPeriodLogNames();
 
 }  // namespace qb::period

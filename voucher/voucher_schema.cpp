@@ -1,12 +1,14 @@
 #include "voucher/voucher_schema.h"
 
 #include "db/schema/template.h"
+#include "voucher/log_names.h"
 #include "db/scratch_db.h"
 #include "platform/sql/db.h"
 
 namespace qb::voucher {
 
 void RegisterVoucherTables() {
+    RegisterVoucherLogNames();
     const QString owner = QStringLiteral("voucher");
     // The voucher summary's rows: one per first-level account under the
     // summary window's key, numbered in the order the accounts first occur

@@ -1,5 +1,6 @@
 #include "books/subledger/subledger_tables.h"
 
+#include "books/shell/log_names.h"
 #include "db/scratch_db.h"
 #include "platform/sql/db.h"
 
@@ -29,6 +30,7 @@ std::vector<db::TableDdl> SubLedgerScratchTables() {
 
 void RegisterBooksModule() {
     db::RegisterScratchTables({QStringLiteral("books"), SubLedgerScratchTables()});
+    RegisterBooksLogNames();
 }
 
 Result<void> EnsureSubLedgerTables(Db& scratch) {

@@ -268,6 +268,31 @@ const std::vector<LogFunctionName>& AdminLogFunctions() {
     return kAdminLogFunctions;
 }
 
+namespace {
+
+std::vector<LogFunctionName>& Registered() {
+    static std::vector<LogFunctionName> names;
+    return names;
+}
+
+}  // namespace
+
+void RegisterLogFunctionNames(std::initializer_list<LogFunctionName> names) {
+    std::vector<LogFunctionName>& all = Registered();
+    for (const LogFunctionName& n : names) {
+        const QString id = QString::fromLatin1(n.id);
+        const bool known = std::any_of(all.begin(), all.end(), [&](const LogFunctionName& f) {
+            return id.compare(QLatin1String(f.id), Qt::CaseInsensitive) == 0;
+        });
+        if (!known)
+            all.push_back(n);
+    }
+}
+
+const std::vector<LogFunctionName>& RegisteredLogFunctionNames() {
+    return Registered();
+}
+
 Result<void> EnsureAdminLogFunctions(Db& db) {
     if (!db.tableExists(QStringLiteral("GLFunction")))
         return {};
@@ -278,9 +303,15 @@ Result<void> EnsureAdminLogFunctions(Db& db) {
     if (auto walked = q->forEach([&] { held.insert(q->getText(0).toUpper()); }); !walked)
         return walked.error();
     std::vector<const LogFunctionName*> missing;
-    for (const LogFunctionName& f : kAdminLogFunctions) {
-        if (!held.contains(QString::fromLatin1(f.id)))
-            missing.push_back(&f);
+    const std::vector<LogFunctionName>* const lists[] = {&kAdminLogFunctions, &Registered()};
+    for (const std::vector<LogFunctionName>* list : lists) {
+        for (const LogFunctionName& f : *list) {
+            const QString id = QString::fromLatin1(f.id).toUpper();
+            if (!held.contains(id)) {
+                held.insert(id);
+                missing.push_back(&f);
+            }
+        }
     }
     if (missing.empty())
         return {};

@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace qb {
@@ -52,8 +53,16 @@ struct LogFunctionName {
 };
 const std::vector<LogFunctionName>& AdminLogFunctions();
 
-// Adds the rows of AdminLogFunctions that GLFunction lacks (a name the set
-// already holds stays).  Reads only, when none is missing.
+// The names of a module's log function ids, registered with the module
+// (modules/module_list.cpp): the viewer shows every entry, and one whose id
+// GLFunction does not name shows the bare id.  The first name registered
+// for an id holds.
+void RegisterLogFunctionNames(std::initializer_list<LogFunctionName> names);
+const std::vector<LogFunctionName>& RegisteredLogFunctionNames();
+
+// Adds the rows of AdminLogFunctions and of the registered names that
+// GLFunction lacks (a name the set already holds stays).  Reads only, when
+// none is missing.
 Result<void> EnsureAdminLogFunctions(Db& db);
 
 // Writes the catalogue rows of main version 1 (into empty tables).

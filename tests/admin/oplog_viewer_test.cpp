@@ -89,19 +89,20 @@ protected:
     std::unique_ptr<Db> m_db;
 };
 
-TEST_F(OpLogViewerTest, FirstDisplayListsTheWholeLogNewestFirstWithoutUnknownFunctions) {
+TEST_F(OpLogViewerTest, FirstDisplayListsTheWholeLogNewestFirst) {
     log("2005-03-01 08:00:00", "a", "F001", 1);
     log("2005-03-02 09:00:00", "b", "A002", 3);
     log("2005-03-02 09:00:00", "c", "F001", 4);  // same time, written later
-    log("2005-03-03 10:00:00", "d", "ZZZ", 3);   // no such function
+    log("2005-03-03 10:00:00", "d", "ZZZ", 3);   // no such function: listed by its id
     frmShowLog w(*m_db);
     w.show();
     EXPECT_EQ(w.windowTitle(), "上机日志");
     EXPECT_EQ(w.ledger().cols(), 6);
-    EXPECT_EQ(firstCells(w), (QStringList{"2005/03/02 9:00:00 c", "2005/03/02 9:00:00 b",
+    EXPECT_EQ(firstCells(w), (QStringList{"2005/03/03 10:00:00 d", "2005/03/02 9:00:00 c", "2005/03/02 9:00:00 b",
                                           "2005/03/01 8:00:00 a"}));
-    EXPECT_EQ(w.ledger().cellText(2, 3), "凭证录入");
-    EXPECT_EQ(w.ledger().cellText(2, 4), "操作失败");
+    EXPECT_EQ(w.ledger().cellText(2, 3), "ZZZ");
+    EXPECT_EQ(w.ledger().cellText(3, 3), "凭证录入");
+    EXPECT_EQ(w.ledger().cellText(3, 4), "操作失败");
     EXPECT_EQ(w.ledger().cellText(1, 5), "计算机名称");
     EXPECT_EQ(w.ledger().textLineText(6), "||操作员：张三        |【Plume】");
 }

@@ -3,10 +3,14 @@
 // handlers, no cover tools.  Each setting must take effect for a clerk who
 // holds no right of the general books.
 
+#include "admin/account_set.h"
+#include "admin/frmOperationLog.h"
 #include "admin/rights.h"
 #include "admin/manager_db.h"
 #include "admin/users_groups.h"
 #include "books/shell/book_window.h"
+#include "books/subledger/dlgSLFilter.h"
+#include "books/subledger/frmSubLdg.h"
 #include "common/export/export_protocol.h"
 #include "common/ledger_headers.h"
 #include "platform/command_bar/command_bar.h"
@@ -214,6 +218,46 @@ TEST_F(BookShell, ToolsTheWindowDoesWithoutAreNotThere) {
     // The page tools stay.
     EXPECT_NE(window->bar()->tool(QLatin1String(kFileBand), QStringLiteral("PrintCurr")), nullptr);
     EXPECT_NE(window->bar()->tool(QLatin1String(kViewBand), QStringLiteral("PageSetup")), nullptr);
+}
+
+// The log viewer lists what the posting run and a ledger wrote, by the names
+// their modules registered; a set opened again names what it lacks and keeps
+// the names it holds.
+TEST_F(BookShell, TheLogViewerListsThePostingRunAndTheLedger) {
+    voucher(1, 1, {{"1001", 100, 0}, {"6001", 0, 100}});
+    post(1);
+    {
+        SubLedgerLauncher::filter().applySnapshot(filter("1001", "1001", 1, 1));
+        frmSubLdg ledger(*db, *scratch);
+        ledger.takeFilter();
+        ledger.RefreshSubLedger(0);
+        ASSERT_TRUE(ledger.Bar_Click(QStringLiteral("PrintPre")));
+    }
+    SubLedgerLauncher::unloadFilter();
+    auto listed = [this] {
+        admin::frmShowLog viewer(*db);
+        QStringList names;
+        for (int r = viewer.ledger().fixedRows() + 1; r <= viewer.ledger().rows(); ++r)
+            names << viewer.ledger().cellText(r, 3) + QLatin1Char('/') + viewer.ledger().cellText(r, 4);
+        return names;
+    };
+    QStringList names = listed();
+    EXPECT_TRUE(names.contains(QString::fromUtf8("过账/操作成功"))) << names.join(' ').toStdString();
+    EXPECT_TRUE(names.contains(QString::fromUtf8("打印明细分类账/开始"))) << names.join(' ').toStdString();
+    EXPECT_TRUE(names.contains(QString::fromUtf8("打印明细分类账/操作成功"))) << names.join(' ').toStdString();
+
+    // A set of an older build: one name missing, one its users changed.
+    ASSERT_TRUE(db->exec("DELETE FROM GLFunction WHERE FFunctionID = 'F003010'").ok());
+    ASSERT_TRUE(db->exec("UPDATE GLFunction SET FFunctionName = ? WHERE FFunctionID = 'F001016'",
+                         {QString::fromUtf8("记账")})
+                    .ok());
+    names = listed();
+    EXPECT_TRUE(names.contains(QStringLiteral("F003010/") + QString::fromUtf8("操作成功"))) << names.join(' ').toStdString();
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager")));
+    db = db::CurrentDb();
+    names = listed();
+    EXPECT_TRUE(names.contains(QString::fromUtf8("打印明细分类账/操作成功"))) << names.join(' ').toStdString();
+    EXPECT_TRUE(names.contains(QString::fromUtf8("记账/操作成功"))) << names.join(' ').toStdString();
 }
 
 }  // namespace
