@@ -28,19 +28,7 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-struct Entry {
-    int period = 0;
-    QString group;
-    int num = 0;
-    int entryId = 0;
-    QDate date;
-    Value exp;
-    Value transId;
-    QString cy;
-    Value rate;
-    Money fcy, debit, credit;
-    Value settCode, settNo;
-};
+using Entry = LedgerEntry;
 
 // One other entry of a voucher, as the opposite list reads it.
 struct Other {
@@ -243,18 +231,8 @@ Result<void> Run::write(const Line& l) {
 // kind: 0 opening, 1 day, 2 period, 3 year.
 Result<void> Run::summary(const QString& exp, Value period, const QDate& date, int kind) {
     const Acc& a = m_acc[std::size_t(m_sel)];
-    Line l;
-    l.period = period;
-    l.date = date;
-    l.exp = exp;
-    if (m_columns)
-        l.sideAc = QStringLiteral("*");
+    Line l = SummaryLine(exp, period, date, a.totals(kind), m_columns);
     l.balance = kind == 0 ? openingState() : rule(a.RB, a.R);
-    const LedgerAcc::Totals t = a.totals(kind);
-    l.debitFor = t.debitFor;
-    l.creditFor = t.creditFor;
-    l.debit = t.debit;
-    l.credit = t.credit;
     const std::int32_t rid = m_writer.nextRid();
     if (auto r = write(l); !r)
         return r;
@@ -286,20 +264,7 @@ Result<bool> Run::next(Entry& e) {
         return more.error();
     if (!*more)
         return false;
-    e.period = int(q.getInt(0));
-    e.group = q.getText(1);
-    e.num = int(q.getInt(2));
-    e.entryId = int(q.getInt(3));
-    e.date = q.getDate(4);
-    e.exp = q.value(5);
-    e.transId = q.value(6);
-    e.cy = q.getText(7);
-    e.rate = q.value(8);
-    e.fcy = q.getMoney(9);
-    e.debit = q.getMoney(10);
-    e.credit = q.getMoney(11);
-    e.settCode = q.value(12);
-    e.settNo = q.value(13);
+    ReadLedgerEntry(q, 0, e);
     return true;
 }
 
@@ -360,22 +325,7 @@ Result<void> Run::entry(const Entry& e) {
         }
     }
 
-    Line l;
-    l.period = e.period;
-    l.date = e.date;
-    l.group = e.group;
-    l.num = e.num;
-    l.transId = e.transId;
-    l.exp = exp;
-    l.cy = e.cy;
-    l.fcy = f;
-    l.rate = e.rate;
-    l.settCode = e.settCode;
-    l.settNo = e.settNo;
-    l.debitFor = debit ? f : Money();
-    l.debit = debit ? b : Money();
-    l.creditFor = debit ? Money() : f;
-    l.credit = debit ? Money() : b;
+    Line l = EntryLine(e, exp, f, b);
 
     // The debit-positive balance the row states: the entry's column, with
     // several currencies in base currency the sum over all.
@@ -441,10 +391,9 @@ Result<void> Run::page(const QString& acct) {
     if (auto r = opening(); !r)
         return r;
 
-    BoundSql sql{QStringLiteral("SELECT GLVch.FPeriod, GLVch.FGroup, GLVch.FNum, GLVch.FEntryID, GLVch.FDate, "
-                                "GLVch.FExp, GLVch.FTransID, GLVch.FCyID, GLVch.FExchRate, GLVch.FFcyAmt, "
-                                "GLVch.FDebit, GLVch.FCredit, GLVch.FSettleCode, GLVch.FSettleNo FROM GLVch LEFT "
-                                "JOIN GLVchGroup ON GLVchGroup.FGroup = GLVch.FGroup WHERE GLVch.FAcctID = ? AND "),
+    BoundSql sql{QStringLiteral("SELECT %1 FROM GLVch LEFT JOIN GLVchGroup ON GLVchGroup.FGroup = GLVch.FGroup "
+                                "WHERE GLVch.FAcctID = ? AND ")
+                     .arg(QLatin1String(kLedgerEntryColumns)),
                  {acct}};
     AppendSql(sql, periodClause(QStringLiteral("+GLVch.FPeriod")));
     if (m_cy != QLatin1String("*"))

@@ -334,4 +334,57 @@ void EndLedgerPages() {
     common::EndProgress();
 }
 
+void ReadLedgerEntry(const Query& q, int first, LedgerEntry& e) {
+    e.period = int(q.getInt(first));
+    e.group = q.getText(first + 1);
+    e.num = int(q.getInt(first + 2));
+    e.entryId = int(q.getInt(first + 3));
+    e.date = q.getDate(first + 4);
+    e.exp = q.value(first + 5);
+    e.transId = q.value(first + 6);
+    e.cy = q.getText(first + 7);
+    e.rate = q.value(first + 8);
+    e.fcy = q.getMoney(first + 9);
+    e.debit = q.getMoney(first + 10);
+    e.credit = q.getMoney(first + 11);
+    e.settCode = q.value(first + 12);
+    e.settNo = q.value(first + 13);
+}
+
+LedgerLine EntryLine(const LedgerEntry& e, const Value& exp, Money cur, Money base) {
+    LedgerLine l;
+    l.period = e.period;
+    l.date = e.date;
+    l.group = e.group;
+    l.num = e.num;
+    l.transId = e.transId;
+    l.exp = exp;
+    l.cy = e.cy;
+    l.fcy = cur;
+    l.rate = e.rate;
+    l.settCode = e.settCode;
+    l.settNo = e.settNo;
+    const bool debit = !e.debit.isZero();
+    l.debitFor = debit ? cur : Money();
+    l.debit = debit ? base : Money();
+    l.creditFor = debit ? Money() : cur;
+    l.credit = debit ? Money() : base;
+    return l;
+}
+
+LedgerLine SummaryLine(const QString& exp, const Value& period, const QDate& date, const LedgerAcc::Totals& t,
+                       bool columns) {
+    LedgerLine l;
+    l.period = period;
+    l.date = date;
+    l.exp = exp;
+    if (columns)
+        l.sideAc = QStringLiteral("*");
+    l.debitFor = t.debitFor;
+    l.creditFor = t.creditFor;
+    l.debit = t.debit;
+    l.credit = t.credit;
+    return l;
+}
+
 }  // namespace qb::books

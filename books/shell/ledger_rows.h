@@ -168,6 +168,35 @@ struct LedgerLine {
     Value cy, fcy, rate, settCode, settNo, settDate;
 };
 
+// What both books read of a voucher entry, from the columns
+// kLedgerEntryColumns names in this order.
+struct LedgerEntry {
+    int period = 0;
+    QString group;
+    int num = 0;
+    int entryId = 0;
+    QDate date;
+    Value exp, transId;
+    QString cy;
+    Value rate;
+    Money fcy, debit, credit;
+    Value settCode, settNo;
+};
+inline constexpr char kLedgerEntryColumns[] =
+    "GLVch.FPeriod, GLVch.FGroup, GLVch.FNum, GLVch.FEntryID, GLVch.FDate, GLVch.FExp, GLVch.FTransID, "
+    "GLVch.FCyID, GLVch.FExchRate, GLVch.FFcyAmt, GLVch.FDebit, GLVch.FCredit, GLVch.FSettleCode, GLVch.FSettleNo";
+// Reads the entry from the row's columns `first` on.
+void ReadLedgerEntry(const Query& q, int first, LedgerEntry& e);
+
+// The line of an entry: its keys, explanation (`exp`) and currency, with
+// `cur` (in its currency) and `base` on its own side (the debit side when
+// its debit is not zero); the balance and opposite account are the book's.
+LedgerLine EntryLine(const LedgerEntry& e, const Value& exp, Money cur, Money base);
+// A summary line: explanation, period, date and the totals; `columns` (all
+// currencies in columns) marks its opposite account "*".
+LedgerLine SummaryLine(const QString& exp, const Value& period, const QDate& date, const LedgerAcc::Totals& t,
+                       bool columns);
+
 // The prepared insert of a run's lines under one scratch key, numbered from
 // 0 in the order written.
 class LedgerLineWriter {

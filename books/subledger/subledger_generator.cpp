@@ -38,20 +38,9 @@ struct AccountInfo {
 };
 
 // One entry of the entries query.
-struct Entry {
+struct Entry : LedgerEntry {
     std::int64_t fid = 0;
-    int period = 0;
-    QString group;
-    int num = 0;
-    int entryId = 0;
-    QDate date;
-    Value exp;
-    QString acct;
-    QString transId;
-    QString cy;
-    Value rate;
-    Money fcy, debit, credit;
-    Value settCode, settNo, settDate;
+    Value settDate;
     QString module;
     bool member = true;
 };
@@ -319,12 +308,7 @@ Result<void> Run::write(const Line& l) {
 Result<void> Run::summary(const QString& exp, Value period, const QDate& date, int kind) {
     const bool columns = m_f.currencyMode == CurrencyMode::AllInColumns;
     const Acc& a = m_acc[std::size_t(m_sel)];
-    Line l;
-    l.period = period;
-    l.date = date;
-    l.exp = exp;
-    if (columns)
-        l.sideAc = QStringLiteral("*");
+    Line l = SummaryLine(exp, period, date, a.totals(kind), columns);
     if (kind == 0) {
         const Acc& star = m_acc[std::size_t(m_star)];
         switch (m_f.currencyMode) {
@@ -335,11 +319,6 @@ Result<void> Run::summary(const QString& exp, Value period, const QDate& date, i
     } else {
         l.balance = runningState(-1);
     }
-    const LedgerAcc::Totals t = a.totals(kind);
-    l.debitFor = t.debitFor;
-    l.creditFor = t.creditFor;
-    l.debit = t.debit;
-    l.credit = t.credit;
     const std::int32_t rid = m_writer.nextRid();
     if (auto r = write(l); !r)
         return r;
@@ -396,24 +375,10 @@ Result<bool> Run::next(Entry& e) {
     if (!*more)
         return false;
     e.fid = q.getInt(0);
-    e.period = int(q.getInt(1));
-    e.group = q.getText(2);
-    e.num = int(q.getInt(3));
-    e.entryId = int(q.getInt(4));
-    e.date = q.getDate(5);
-    e.exp = q.value(6);
-    e.acct = q.getText(7);
-    e.transId = q.getText(8);
-    e.cy = q.getText(9);
-    e.rate = q.value(10);
-    e.fcy = q.getMoney(11);
-    e.debit = q.getMoney(12);
-    e.credit = q.getMoney(13);
-    e.settCode = q.value(14);
-    e.settNo = q.value(15);
-    e.settDate = q.value(16);
-    e.module = q.getText(17).trimmed();
-    e.member = q.getBool(18);
+    ReadLedgerEntry(q, 1, e);
+    e.settDate = q.value(15);
+    e.module = q.getText(16).trimmed();
+    e.member = q.getBool(17);
     return true;
 }
 
@@ -502,23 +467,11 @@ Result<void> Run::entry(const Entry& e) {
         }
     }
 
-    Line l;
-    l.period = e.period;
-    l.date = e.date;
-    l.group = e.group;
-    l.num = e.num;
-    l.transId = e.transId.isEmpty() ? Value::null() : Value(e.transId);
-    l.exp = exp;
-    l.cy = e.cy;
-    l.fcy = f;
-    l.rate = e.rate;
-    l.settCode = e.settCode;
-    l.settNo = e.settNo;
+    Line l = EntryLine(e, exp, f, b);
+    // A blank business number is stored as none.
+    const QString transId = e.transId.isMissing() ? QString() : e.transId.toText();
+    l.transId = transId.isEmpty() ? Value::null() : Value(transId);
     l.settDate = e.settDate;
-    l.debitFor = debit ? f : Money();
-    l.debit = debit ? b : Money();
-    l.creditFor = debit ? Money() : f;
-    l.credit = debit ? Money() : b;
     l.balance = runningState(c);
 
     const bool columns = m_f.currencyMode == CurrencyMode::AllInColumns;
@@ -608,11 +561,9 @@ Result<void> Run::page(const LedgerPage& p) {
         return r;
 
     // The page's entries, in the order the option asks.
-    BoundSql sql{QStringLiteral("SELECT GLVch.FID, GLVch.FPeriod, GLVch.FGroup, GLVch.FNum, GLVch.FEntryID, "
-                                "GLVch.FDate, GLVch.FExp, GLVch.FAcctID, GLVch.FTransID, GLVch.FCyID, "
-                                "GLVch.FExchRate, GLVch.FFcyAmt, GLVch.FDebit, GLVch.FCredit, GLVch.FSettleCode, "
-                                "GLVch.FSettleNo, %1, GLVch.FModule, ")
-                     .arg(m_hasSettleDate ? QStringLiteral("GLVch.FSettleDate") : QStringLiteral("NULL")),
+    BoundSql sql{QStringLiteral("SELECT GLVch.FID, %1, %2, GLVch.FModule, ")
+                     .arg(QLatin1String(kLedgerEntryColumns),
+                          m_hasSettleDate ? QStringLiteral("GLVch.FSettleDate") : QStringLiteral("NULL")),
                  {}};
     const BoundSql member = memberExpression(p);
     AppendSql(sql, member);
