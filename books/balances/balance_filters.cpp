@@ -105,19 +105,22 @@ QLineEdit* BookFilterDialog::accountBox(const char* name, QPushButton* look) {
     return box;
 }
 
+void BookFilterDialog::accountRangeRow(QGridLayout* grid, int& row, QLineEdit*& start, QLineEdit*& end,
+                                       const char* between) {
+    QPushButton* lookStart = lookButton("btnLookStartAcct");
+    QPushButton* lookEnd = lookButton("btnLookEndAcct");
+    start = accountBox("txtStartAcct", lookStart);
+    end = accountBox("txtEndAcct", lookEnd);
+    grid->addWidget(new QLabel(u("会计科目："), this), row, 0);
+    grid->addLayout(FilterRow({start, lookStart, new QLabel(u(between), this), end, lookEnd}), row++, 1);
+}
+
 void BookFilterDialog::keyPressEvent(QKeyEvent* event) {
     if (common::HelpOnF1(event->key(), objectName(), QString()) || common::HandleCalculatorKeys(this, event->key()))
         return;
     QWidget* focus = focusWidget();
-    if (event->key() == Qt::Key_F7) {
-        for (const auto& [box, button] : m_lookups) {
-            if (focus == box && button->isEnabled()) {
-                button->setChecked(true);
-                button->click();
-                return;
-            }
-        }
-    }
+    if (event->key() == Qt::Key_F7 && PressLookUpOf(focus, m_lookups))
+        return;
     // Enter moves on as Tab does; on a button it presses the button.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !qobject_cast<QPushButton*>(focus)) {
         focusNextChild();
@@ -160,26 +163,17 @@ dlgGLFilter::dlgGLFilter(Db& db, QWidget* parent) : BookFilterDialog(db, parent)
     grid->addWidget(new QLabel(u("日期范围："), this), row, 0);
     grid->addWidget(lblDateRange, row++, 1);
 
-    QPushButton* lookStart = lookButton("btnLookStartAcct");
-    QPushButton* lookEnd = lookButton("btnLookEndAcct");
-    txtStartAcct = accountBox("txtStartAcct", lookStart);
-    txtEndAcct = accountBox("txtEndAcct", lookEnd);
-    grid->addWidget(new QLabel(u("会计科目："), this), row, 0);
-    grid->addLayout(FilterRow({txtStartAcct, lookStart, new QLabel(u("至："), this), txtEndAcct, lookEnd}), row++, 1);
+    accountRangeRow(grid, row, txtStartAcct, txtEndAcct);
     txtAcctLevel = FilterNumberBox(this, "txtAcctLevel");
     txtAcctLevel->setRange(0, qMax(1, common::CurrentSession.codeLevels));
     txtAcctLevel->setValue(qMax(1, common::CurrentSession.codeLevels));
     grid->addWidget(new QLabel(u("科目级别："), this), row, 0);
     grid->addWidget(txtAcctLevel, row++, 1);
 
-    optObj = new QCheckBox(u("包括核算项目"), this);
-    optObj->setObjectName(QStringLiteral("optObj"));
-    chkAmount = new QCheckBox(u("无发生额不显示"), this);
-    chkAmount->setObjectName(QStringLiteral("chkAmount"));
-    chkPrintByPage = new QCheckBox(u("按科目分页打印"), this);
-    chkPrintByPage->setObjectName(QStringLiteral("chkPrintByPage"));
-    optForwardNext = new QCheckBox(u("打印“承前页/过次页”"), this);
-    optForwardNext->setObjectName(QStringLiteral("optForwardNext"));
+    optObj = FilterCheck(this, "optObj", "包括核算项目");
+    chkAmount = FilterCheck(this, "chkAmount", "无发生额不显示");
+    chkPrintByPage = FilterCheck(this, "chkPrintByPage", "按科目分页打印");
+    optForwardNext = FilterCheck(this, "optForwardNext", "打印“承前页/过次页”");
     for (QCheckBox* c : {optObj, chkAmount, chkPrintByPage, optForwardNext})
         grid->addWidget(c, row++, 0, 1, 2);
 
@@ -286,12 +280,7 @@ dlgAcctBalFLT::dlgAcctBalFLT(Db& db, QWidget* parent) : BookFilterDialog(db, par
     grid->addWidget(new QLabel(u("会计期间："), this), row, 0);
     grid->addLayout(FilterRow({txtPeriod[0], new QLabel(u("至："), this), txtPeriod[1]}), row++, 1);
 
-    QPushButton* lookStart = lookButton("btnLookStartAcct");
-    QPushButton* lookEnd = lookButton("btnLookEndAcct");
-    txtStartAcct = accountBox("txtStartAcct", lookStart);
-    txtEndAcct = accountBox("txtEndAcct", lookEnd);
-    grid->addWidget(new QLabel(u("会计科目："), this), row, 0);
-    grid->addLayout(FilterRow({txtStartAcct, lookStart, new QLabel(u("至："), this), txtEndAcct, lookEnd}), row++, 1);
+    accountRangeRow(grid, row, txtStartAcct, txtEndAcct);
     txtAcctLevel = FilterNumberBox(this, "txtAcctLevel");
     txtAcctLevel->setRange(1, qMax(1, common::CurrentSession.codeLevels));
     txtAcctLevel->setValue(qMax(1, common::CurrentSession.codeLevels));
@@ -310,12 +299,9 @@ dlgAcctBalFLT::dlgAcctBalFLT(Db& db, QWidget* parent) : BookFilterDialog(db, par
     m_lower = new QWidget(this);
     auto* lower = new QVBoxLayout(m_lower);
     lower->setContentsMargins(0, 0, 0, 0);
-    optObj = new QCheckBox(u("包括核算项目"), m_lower);
-    optObj->setObjectName(QStringLiteral("optObj"));
-    chkIncludeUnPostVoucher = new QCheckBox(u("包括未过账凭证"), m_lower);
-    chkIncludeUnPostVoucher->setObjectName(QStringLiteral("chkIncludeUnPostVoucher"));
-    chkIncNoEndBalDC = new QCheckBox(u("包括余额和本期发生额均为零的科目"), m_lower);
-    chkIncNoEndBalDC->setObjectName(QStringLiteral("chkIncNoEndBalDC"));
+    optObj = FilterCheck(m_lower, "optObj", "包括核算项目");
+    chkIncludeUnPostVoucher = FilterCheck(m_lower, "chkIncludeUnPostVoucher", "包括未过账凭证");
+    chkIncNoEndBalDC = FilterCheck(m_lower, "chkIncNoEndBalDC", "包括余额和本期发生额均为零的科目");
     for (QCheckBox* c : {optObj, chkIncludeUnPostVoucher, chkIncNoEndBalDC})
         lower->addWidget(c);
     m_lower->setVisible(false);
@@ -448,8 +434,7 @@ dlgTBFilter::dlgTBFilter(Db& db, QWidget* parent) : BookFilterDialog(db, parent)
     lstCy->setCurrentIndex(lstCy->count() - 1);
     grid->addWidget(new QLabel(u("币别："), this), row, 0);
     grid->addWidget(lstCy, row++, 1);
-    optObj = new QCheckBox(u("包括核算项目(&I)"), this);
-    optObj->setObjectName(QStringLiteral("optObj"));
+    optObj = FilterCheck(this, "optObj", "包括核算项目(&I)");
     grid->addWidget(optObj, row++, 0, 1, 2);
     auto* main = new QVBoxLayout(this);
     main->addLayout(grid);

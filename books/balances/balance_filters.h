@@ -8,6 +8,7 @@
 #include "books/balances/account_balance_book.h"
 #include "books/balances/general_ledger_book.h"
 #include "books/balances/trial_balance_book.h"
+#include "books/shell/filter_rows.h"
 
 #include <QDialog>
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -52,6 +54,9 @@ protected:
     // periods before hold nothing of their own); 0 otherwise.
     int midYearStart() const;
     QLineEdit* accountBox(const char* name, QPushButton* look);
+    // "会计科目：" txtStartAcct [...] `between` txtEndAcct [...] on a grid row.
+    void accountRangeRow(QGridLayout* grid, int& row, QLineEdit*& start, QLineEdit*& end,
+                         const char* between = "至：");
     // An item-code box picking from the class `cls()` gives (F7 too).
     QLineEdit* itemBox(const char* name, QPushButton* look, std::function<std::int32_t()> cls);
     // "lstCy" with the set's currencies (base first), and with
@@ -64,7 +69,7 @@ protected:
     Db& m_db;
     BookPrefs m_prefs;
     QString m_tag;
-    std::vector<std::pair<QLineEdit*, QPushButton*>> m_lookups;
+    LookUpPairs m_lookups;  // F7
 };
 
 class dlgGLFilter : public BookFilterDialog {

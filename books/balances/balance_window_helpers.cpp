@@ -1,5 +1,6 @@
 #include "books/balances/balance_window_helpers.h"
 
+#include "books/balances/balance_books.h"
 #include "books/balances/balance_filters.h"
 #include "books/shell/book_settings.h"
 #include "common/coded_list.h"
@@ -11,6 +12,8 @@
 #include "db/oplog.h"
 #include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
+
+#include <QLabel>
 
 namespace qb::books {
 
@@ -89,6 +92,50 @@ void ApplyMaskOption(Db& db, LedgerGrid& grid, int firstCol) {
         return;
     for (int c = firstCol; c <= grid.cols(); ++c)
         grid.setColMaskOverflow(c, true);
+}
+
+void ApplyBalanceSheetWidths(LedgerGrid& grid, bool currency) {
+    const int w = WidthUnit(grid);
+    for (int c = 1; c <= grid.cols(); ++c) {
+        grid.setColHidden(c, false);
+        grid.setColWidth(c, 14 * w);
+    }
+    grid.setFixedCols(4);
+    grid.setColWidth(1, 6 * w);
+    grid.setColWidth(2, 10 * w);
+    grid.setColWidth(3, 12 * w);
+    grid.setColWidth(4, 12 * w);
+    grid.setColHidden(4, !currency);
+}
+
+QString ShowBalanceSheet(LedgerGrid& grid, QLabel* period, QLabel* currency, const BalanceSheetView& view) {
+    grid.setColHidden(1, !view.periodColumn);
+    if (view.periodColumn)
+        grid.setColWidth(1, 6 * WidthUnit(grid));
+    period->setText(view.periodLabel);
+    currency->setText(view.currencyLabel);
+    grid.setTextLineText(1, view.title);
+    grid.setTextLineText(3, view.periodLabel);
+    grid.setTextLineText(4, view.printLine4);
+    grid.setRows(2);
+    const QString heading = common::FillTwoRowHeader(grid, 1, view.heading1);
+    grid.setFixedRows(2);
+    grid.setRows(2 + view.bodyRows);
+    grid.reloadRows();
+    return heading;
+}
+
+QString BalanceSheetRowText(Db& db, LedgerGrid& grid, int row, QColor* back, bool total, const QString& heading1,
+                            const QString& heading2, const QStringList& cells) {
+    if (back)
+        *back = total ? TotalRowColor() : RowColor(row);
+    if (row == grid.fixedRows() + 1)
+        ApplyMaskOption(db, grid, 5);
+    if (row == 1)
+        return heading1;
+    if (row == 2)
+        return heading2;
+    return cells.isEmpty() ? QString() : JoinCells(cells, QChar(QChar::Null));
 }
 
 }  // namespace qb::books

@@ -5,6 +5,9 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
+
+class QLabel;
 
 namespace qb {
 class Db;
@@ -38,6 +41,31 @@ namespace qb::books {
 inline QColor TotalRowColor() {
     return QColor(255, 255, 192);
 }
+
+// The default columns of the account and item balance sheets: 14 units
+// wide, the first four frozen (period 6, code 10, name 12, currency 12),
+// the currency column shown only when `currency`.
+void ApplyBalanceSheetWidths(LedgerGrid& grid, bool currency);
+
+// What a balance sheet shows of its book after a query.
+struct BalanceSheetView {
+    bool periodColumn = false;
+    QString periodLabel, currencyLabel, title, printLine4, heading1;
+    int bodyRows = 0;
+};
+// Period column, labels, title lines, the two heading rows and the body
+// row count; the shown heading row 1 (merged) is returned for the rows.
+QString ShowBalanceSheet(LedgerGrid& grid, QLabel* period, QLabel* currency, const BalanceSheetView& view);
+template <class Book>
+BalanceSheetView BalanceSheetOf(const Book& book, const QString& caption) {
+    return {book.showPeriodColumn(), book.periodLabel(), book.currencyLabel(), caption + book.titleSuffix(),
+            book.printLine4(), Book::headerText(1), book.bodyRows()};
+}
+// The text of a balance sheet's row: the heading rows, then the book's
+// cells; `total` colours the row as a total.  The first body row applies
+// the masking option to the amounts.
+QString BalanceSheetRowText(Db& db, LedgerGrid& grid, int row, QColor* back, bool total, const QString& heading1,
+                            const QString& heading2, const QStringList& cells);
 
 }  // namespace qb::books
 

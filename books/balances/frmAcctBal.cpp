@@ -102,17 +102,7 @@ void frmAcctBal::QueryAccountBalance() {
 }
 
 void frmAcctBal::ApplyDefaultBalanceColumns() {
-    const int w = WidthUnit(*ldg);
-    for (int c = 1; c <= ldg->cols(); ++c) {
-        ldg->setColHidden(c, false);
-        ldg->setColWidth(c, 14 * w);
-    }
-    ldg->setFixedCols(4);
-    ldg->setColWidth(1, 6 * w);
-    ldg->setColWidth(2, 10 * w);
-    ldg->setColWidth(3, 12 * w);
-    ldg->setColWidth(4, 12 * w);
-    ldg->setColHidden(4, m_filter->settings().mode != BookCyMode::All);
+    ApplyBalanceSheetWidths(*ldg, m_filter->settings().mode == BookCyMode::All);
 }
 
 void frmAcctBal::runQuery() {
@@ -125,34 +115,15 @@ void frmAcctBal::runQuery() {
         common::ShowInfo(kBadQueryText);
         return;
     }
-    ldg->setColHidden(1, !m_book.showPeriodColumn());
-    if (m_book.showPeriodColumn())
-        ldg->setColWidth(1, 6 * WidthUnit(*ldg));
-    lblPeriod->setText(m_book.periodLabel());
-    lblCy->setText(m_book.currencyLabel());
-    ldg->setTextLineText(1, u(kAccountBalanceCaption) + m_book.titleSuffix());
-    ldg->setTextLineText(3, m_book.periodLabel());
-    ldg->setTextLineText(4, m_book.printLine4());
-    ldg->setRows(2);
-    m_header1 = common::FillTwoRowHeader(*ldg, 1, AccountBalanceBook::headerText(1));
-    ldg->setFixedRows(2);
-    ldg->setRows(2 + m_book.bodyRows());
-    ldg->reloadRows();
+    m_header1 = ShowBalanceSheet(*ldg, lblPeriod, lblCy, BalanceSheetOf(m_book, u(kAccountBalanceCaption)));
     common::EndWait();
 }
 
 QString frmAcctBal::rowText(int row, QColor* back) {
     const int fixed = ldg->fixedRows();
-    if (back)
-        *back = m_book.hasTotalRow() && row == ldg->rows() && row > fixed ? TotalRowColor() : RowColor(row);
-    if (row == fixed + 1)
-        ApplyMaskOption(db(), *ldg, 5);
-    if (row == 1)
-        return m_header1;
-    if (row == 2)
-        return AccountBalanceBook::headerText(2);
-    const QStringList cells = m_book.bodyCells(row - fixed);
-    return cells.isEmpty() ? QString() : JoinCells(cells, QChar(QChar::Null));
+    const bool total = m_book.hasTotalRow() && row == ldg->rows() && row > fixed;
+    return BalanceSheetRowText(db(), *ldg, row, back, total, m_header1, AccountBalanceBook::headerText(2),
+                               row > fixed ? m_book.bodyCells(row - fixed) : QStringList());
 }
 
 void frmAcctBal::resetColumns() {

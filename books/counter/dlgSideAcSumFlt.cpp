@@ -89,8 +89,7 @@ dlgSideAcSumFlt::dlgSideAcSumFlt(QWidget* parent) : QDialog(parent) {
     grid->addLayout(level, row++, 1);
 
     auto check = [&](const char* name, const char* caption) {
-        auto* c = new QCheckBox(u(caption), frame);
-        c->setObjectName(QString::fromLatin1(name));
+        QCheckBox* c = FilterCheck(frame, name, caption);
         grid->addWidget(c, row++, 0, 1, 2);
         return c;
     };
@@ -99,9 +98,7 @@ dlgSideAcSumFlt::dlgSideAcSumFlt(QWidget* parent) : QDialog(parent) {
     m_unposted = check("optUnposted", "包括未过账凭证");
     main->addWidget(frame);
 
-    OkCancelNames names;
-    names.cancelTakesEnter = false;
-    const OkCancelRow buttons = MakeOkCancelRow(this, [this] { ok(); }, names);
+    const OkCancelRow buttons = MakeOkCancelRow(this, [this] { ok(); }, OkCancelNames::enterPressesOk());
     m_ok = buttons.ok;
     m_cancel = buttons.cancel;
     main->addLayout(buttons.row);
@@ -258,17 +255,9 @@ void dlgSideAcSumFlt::keyPressEvent(QKeyEvent* event) {
     if (common::HelpOnF1(event->key(), QStringLiteral("dlgSideAcSumFlt"), QString()) ||
         common::HandleCalculatorKeys(this, event->key()))
         return;
-    if (event->key() == Qt::Key_F7) {
-        QWidget* focus = focusWidget();
-        for (const auto& [box, button] : {std::pair<QWidget*, QPushButton*>{m_startAcct, m_lookStartAcct},
-                                          std::pair<QWidget*, QPushButton*>{m_endAcct, m_lookEndAcct}}) {
-            if (focus == box) {
-                button->setChecked(false);
-                button->click();
-                return;
-            }
-        }
-    }
+    if (event->key() == Qt::Key_F7 &&
+        PressLookUpOf(focusWidget(), {{m_startAcct, m_lookStartAcct}, {m_endAcct, m_lookEndAcct}}))
+        return;
     QDialog::keyPressEvent(event);
 }
 

@@ -34,14 +34,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QThread>
 #include <set>
 
 namespace qb::books {
@@ -61,8 +59,6 @@ constexpr char kWholeFormat[] = "###,###,###,###,###";
 constexpr char kRateFormat[] = "######0.00######";
 constexpr int kExportCellWidth = 80;
 constexpr int kExportAccountWidth = 120;
-// How long closing waits out a locked scratch table before it goes on.
-constexpr int kLockRetryMs = 3000;
 
 double UnitOf(const LedgerGrid& grid) {
     const double points = grid.bodyFont().pointSizeF();
@@ -137,11 +133,7 @@ frmSideAcctSum::frmSideAcctSum(Db& db, Db& temp, QWidget* parent)
     topRow()->insertWidget(0, label1);
     topRow()->insertWidget(1, lblAcctName);
 
-    btnVchNav = new QPushButton(this);
-    btnVchNav->setObjectName(QStringLiteral("btnVchNav"));
-    btnVchNav->hide();
-    connect(btnVchNav, &QPushButton::clicked, this,
-            [this] { btnVchNav->setProperty("Tag", navigate(btnVchNav->property("Tag").toString())); });
+    btnVchNav = addVoucherNavButton([this](const QString& step) { return navigate(step); });
 
     addContentTool(QLatin1String(kFileBand), QStringLiteral("Export"), setup().exportCaption);
     addContentTool(QLatin1String(kFileBand), QStringLiteral("ExportCur"), setup().exportCurCaption);
@@ -167,21 +159,8 @@ frmSideAcctSum::frmSideAcctSum(Db& db, Db& temp, QWidget* parent)
         out = !noCarry && lastRow < ldg->rows() ? u("|||||(过次页)|") + tail : QString();
     });
     connect(ldg, &LedgerGrid::rowChanged, this, [this](int) { selectionChanged(); });
-    // The grid reports Enter on a body row as a double click right after the
-    // key itself: the key only notes its modifiers, so Enter opens one
-    // voucher (Ctrl+Enter one opposite ledger), as a double click does.
-    connect(ldg, &LedgerGrid::rowDoubleClicked, this, [this](int) {
-        const int modifiers = m_enterModifiers >= 0 ? m_enterModifiers : int(QApplication::keyboardModifiers());
-        m_enterModifiers = -1;
-        if (modifiers & Qt::ControlModifier)
-            openOppositeLedger();
-        else
-            openVoucher();
-    });
-    connect(ldg, &LedgerGrid::keyPressed, this, [this](int key, int modifiers) {
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        m_enterModifiers = enter && ldg->currentRow() > ldg->fixedRows() ? modifiers : -1;
-    });
+    // A row opens its voucher, with Ctrl the opposite account's ledger.
+    onRowDrill([this] { openVoucher(); }, [this] { openOppositeLedger(); });
 
     m_key = db::NewScratchKey(QStringLiteral("SubLdg"), m_temp);
     (void)EnsureSubLedgerTables(m_temp);
@@ -338,20 +317,8 @@ void frmSideAcctSum::SetSideAcctSumDefaultWidths(LedgerGrid& grid) {
 }
 
 void frmSideAcctSum::ApplySideAcctSumAccountLayout(LedgerGrid& grid, const QString& account, int kind) {
-    int accountKind = 3;
-    bool trans = false;
-    const QString cash = db::GetPrefOfDatabase(db(), 20).toText();
-    if (!cash.isEmpty() && db::IsUnderAccount(account, cash))
-        accountKind = 1;
-    else if (voucher::IsBankAccount(db(), account))
-        accountKind = 2;
-    if (auto q = db().prepare(QStringLiteral("SELECT FTrans FROM GLAcct WHERE FAcctID = ?"))) {
-        q->bind(1, account);
-        if (q->next().valueOr(false) && q->getBool(0)) {
-            trans = true;
-            accountKind += 3;
-        }
-    }
+    const int accountKind = LedgerAccountKind(db(), account);
+    const bool trans = accountKind > 3;
     const bool screen = kind == 2;
     if (screen) {
         if (m_accountKind != 0 && m_accountKind != accountKind) {
@@ -763,35 +730,12 @@ void frmSideAcctSum::openOppositeLedger() {
 }
 
 QString frmSideAcctSum::navigate(const QString& direction) {
-    const int fixed = ldg->fixedRows();
-    const int last = ldg->rows();
-    if (last <= fixed || m_pageIndex < 0)
+    if (ldg->rows() <= ldg->fixedRows() || m_pageIndex < 0)
         return QStringLiteral("EOF");
-    int from = 0, to = 0, step = 1;
-    const int cur = ldg->currentRow();
-    if (direction == QLatin1String("First")) {
-        from = fixed + 1, to = last, step = 1;
-    } else if (direction == QLatin1String("Prev")) {
-        from = cur - 1, to = fixed + 1, step = -1;
-    } else if (direction == QLatin1String("Next")) {
-        from = cur + 1, to = last, step = 1;
-    } else if (direction == QLatin1String("Last")) {
-        from = last, to = fixed + 1, step = -1;
-    } else {
-        return direction;
-    }
-    for (int r = from; step > 0 ? r <= to : r >= to; r += step) {
-        if (r <= fixed || r > last || ldg->cellText(r, 3).trimmed().isEmpty())
-            continue;
-        voucher::VoucherToOpen.FPeriod = ldg->cellText(r, 1).toInt();
-        voucher::VoucherToOpen.FGroup = ldg->cellText(r, 2);
-        voucher::VoucherToOpen.FNum = ldg->cellText(r, 3).toInt();
-        ldg->setCurrentRow(r);
+    const QString answer = StepToVoucherRow(*ldg, direction);
+    if (answer == QLatin1String("OK"))
         selectionChanged();
-        return QStringLiteral("OK");
-    }
-    return direction == QLatin1String("First") || direction == QLatin1String("Next") ? QStringLiteral("EOF")
-                                                                                      : QStringLiteral("BOF");
+    return answer;
 }
 
 // --- commands ----------------------------------------------------------------------
@@ -965,15 +909,7 @@ void frmSideAcctSum::unload() {
         return;
     m_unloaded = true;
     common::BeginWait();
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        auto r = DeleteSubLedgerRows(m_temp, m_key);
-        if (r || timer.elapsed() > kLockRetryMs || !DbErrc::isLock(r.error().code))
-            break;
-        common::Ui().beep();
-        QThread::msleep(100);
-    }
+    DeleteScratchLinesPatiently(m_temp, m_key);
     if (m_layoutApplied)
         SaveSubLedgerLayout(*ldg);
     m_pageRows.clear();

@@ -174,7 +174,6 @@ private:
     QString m_exportKind;
     LedgerGrid* m_exportGrid = nullptr;
     std::vector<int> m_exportColumns;
-    int m_enterModifiers = -1;  // modifiers of the Enter the grid reports as a double click
     bool m_unloaded = false;
 };
 

@@ -41,8 +41,7 @@ IntegerBox* LevelBox(QWidget* parent, const char* name) {
 }
 
 QCheckBox* Check(QWidget* parent, const char* name, const char* caption, bool on) {
-    auto* c = new QCheckBox(QString::fromUtf8(caption), parent);
-    c->setObjectName(QString::fromLatin1(name));
+    QCheckBox* c = FilterCheck(parent, name, caption);
     c->setChecked(on);
     return c;
 }

@@ -58,19 +58,13 @@ dlgAGLFilter::dlgAGLFilter(Db& db, QWidget* parent) : BookFilterDialog(db, paren
     grid->addWidget(new QLabel(u("项目代码："), this), row, 0);
     grid->addLayout(widgetRow({txtStartObj, lookStartObj, new QLabel(u("至："), this), txtEndObj, lookEndObj}), row++, 1);
 
-    QPushButton* lookStartAcct = lookButton("btnLookStartAcct");
-    QPushButton* lookEndAcct = lookButton("btnLookEndAcct");
-    txtStartAcct = accountBox("txtStartAcct", lookStartAcct);
-    txtEndAcct = accountBox("txtEndAcct", lookEndAcct);
-    grid->addWidget(new QLabel(u("会计科目："), this), row, 0);
-    grid->addLayout(widgetRow({txtStartAcct, lookStartAcct, new QLabel(u("至："), this), txtEndAcct, lookEndAcct}), row++, 1);
+    accountRangeRow(grid, row, txtStartAcct, txtEndAcct);
 
     lstCy = ledgerCurrencyList(true);
     grid->addWidget(new QLabel(u("币别："), this), row, 0);
     grid->addWidget(lstCy, row++, 1);
 
-    ChkHierObjs = new QCheckBox(u("汇总下级项目"), this);
-    ChkHierObjs->setObjectName(QStringLiteral("ChkHierObjs"));
+    ChkHierObjs = FilterCheck(this, "ChkHierObjs", "汇总下级项目");
     grid->addWidget(ChkHierObjs, row++, 0, 1, 2);
 
     auto* main = new QVBoxLayout(this);

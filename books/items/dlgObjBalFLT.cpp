@@ -121,12 +121,9 @@ dlgObjBalFLT::dlgObjBalFLT(Db& db, QWidget* parent) : BookFilterDialog(db, paren
     grid->addWidget(new QLabel(u("币别："), this), row, 0);
     grid->addWidget(lstCy, row++, 1);
 
-    chkNp = new QCheckBox(u("包含未过账凭证"), this);
-    chkNp->setObjectName(QStringLiteral("chkNp"));
-    chkNdz = new QCheckBox(u("余额为零不显示"), this);
-    chkNdz->setObjectName(QStringLiteral("chkNdz"));
-    chkDz = new QCheckBox(u("发生额为零不显示"), this);
-    chkDz->setObjectName(QStringLiteral("chkDz"));
+    chkNp = FilterCheck(this, "chkNp", "包含未过账凭证");
+    chkNdz = FilterCheck(this, "chkNdz", "余额为零不显示");
+    chkDz = FilterCheck(this, "chkDz", "发生额为零不显示");
     for (QCheckBox* c : {chkNp, chkNdz, chkDz})
         grid->addWidget(c, row++, 0, 1, 2);
 

@@ -50,12 +50,7 @@ dlgObjFLT::dlgObjFLT(Db& db, QWidget* parent) : BookFilterDialog(db, parent) {
     grid->addWidget(new QLabel(u("会计期间："), this), row, 0);
     grid->addLayout(widgetRow({txtPeriod[0], new QLabel(u("至："), this), txtPeriod[1], lblDateRange}), row++, 1);
 
-    QPushButton* lookStart = lookButton("btnLookStartAcct");
-    QPushButton* lookEnd = lookButton("btnLookEndAcct");
-    txtStartAcct = accountBox("txtStartAcct", lookStart);
-    txtEndAcct = accountBox("txtEndAcct", lookEnd);
-    grid->addWidget(new QLabel(u("会计科目："), this), row, 0);
-    grid->addLayout(widgetRow({txtStartAcct, lookStart, new QLabel(u("　　　至"), this), txtEndAcct, lookEnd}), row++, 1);
+    accountRangeRow(grid, row, txtStartAcct, txtEndAcct, "　　　至");
 
     lstCls = new QComboBox(this);
     lstCls->setObjectName(QStringLiteral("lstCls"));
@@ -82,18 +77,15 @@ dlgObjFLT::dlgObjFLT(Db& db, QWidget* parent) : BookFilterDialog(db, parent) {
     grid->addWidget(new QLabel(u("排序："), this), row, 0);
     grid->addWidget(lstOrder, row++, 1);
 
-    chkSumGenAcct = new QCheckBox(u("汇总到第"), this);
-    chkSumGenAcct->setObjectName(QStringLiteral("chkSumGenAcct"));
+    chkSumGenAcct = FilterCheck(this, "chkSumGenAcct", "汇总到第");
     txtAcctLevel = FilterNumberBox(this, "txtAcctLevel", 50);
     txtAcctLevel->setRange(1, qMax(1, common::CurrentSession.codeLevels - 1));
     txtAcctLevel->setValue(1);
     txtAcctLevel->setEnabled(false);
     grid->addLayout(widgetRow({chkSumGenAcct, txtAcctLevel, new QLabel(u("级科目"), this)}), row++, 0, 1, 2);
-    chkIncludeUnPostedVch = new QCheckBox(u("包括未过账凭证"), this);
-    chkIncludeUnPostedVch->setObjectName(QStringLiteral("chkIncludeUnPostedVch"));
+    chkIncludeUnPostedVch = FilterCheck(this, "chkIncludeUnPostedVch", "包括未过账凭证");
     grid->addWidget(chkIncludeUnPostedVch, row++, 0, 1, 2);
-    ChkHierObjs = new QCheckBox(u("汇总下级项目"), this);
-    ChkHierObjs->setObjectName(QStringLiteral("ChkHierObjs"));
+    ChkHierObjs = FilterCheck(this, "ChkHierObjs", "汇总下级项目");
     grid->addWidget(ChkHierObjs, row++, 0, 1, 2);
 
     auto* main = new QVBoxLayout(this);

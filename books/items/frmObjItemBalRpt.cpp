@@ -114,17 +114,7 @@ void frmObjBal::SetItemBalanceFormats() {
 }
 
 void frmObjBal::ResetItemBalanceColumnWidths() {
-    const int w = WidthUnit(*ldg);
-    for (int c = 1; c <= ldg->cols(); ++c) {
-        ldg->setColHidden(c, false);
-        ldg->setColWidth(c, 14 * w);
-    }
-    ldg->setFixedCols(4);
-    ldg->setColWidth(1, 6 * w);
-    ldg->setColWidth(2, 10 * w);
-    ldg->setColWidth(3, 12 * w);
-    ldg->setColWidth(4, 12 * w);
-    ldg->setColHidden(4, !(m_mode == BookCyMode::Foreign || m_mode == BookCyMode::All));
+    ApplyBalanceSheetWidths(*ldg, m_mode == BookCyMode::Foreign || m_mode == BookCyMode::All);
 }
 
 void frmObjBal::QueryItemBalance() {
@@ -141,34 +131,15 @@ void frmObjBal::QueryItemBalance() {
         common::ShowInfo(kBadQueryText);
         return;
     }
-    ldg->setColHidden(1, !m_book.showPeriodColumn());
-    if (m_book.showPeriodColumn())
-        ldg->setColWidth(1, 6 * WidthUnit(*ldg));
-    lblPeriod->setText(m_book.periodLabel());
-    lblCy->setText(m_book.currencyLabel());
-    ldg->setTextLineText(1, u(kItemBalanceCaption) + m_book.titleSuffix());
-    ldg->setTextLineText(3, m_book.periodLabel());
-    ldg->setTextLineText(4, m_book.printLine4());
-    ldg->setRows(2);
-    m_header1 = common::FillTwoRowHeader(*ldg, 1, ItemBalanceBook::headerText(1));
-    ldg->setFixedRows(2);
-    ldg->setRows(2 + m_book.bodyRows());
-    ldg->reloadRows();
+    m_header1 = ShowBalanceSheet(*ldg, lblPeriod, lblCy, BalanceSheetOf(m_book, u(kItemBalanceCaption)));
     common::EndWait();
 }
 
 QString frmObjBal::ProvideItemBalanceRow(int row, QColor* back) {
     const int fixed = ldg->fixedRows();
-    if (back)
-        *back = row > fixed + m_book.recordCount() ? TotalRowColor() : RowColor(row);
-    if (row == fixed + 1)
-        ApplyMaskOption(db(), *ldg, 5);
-    if (row == 1)
-        return m_header1;
-    if (row == 2)
-        return ItemBalanceBook::headerText(2);
-    const QStringList cells = m_book.bodyCells(row - fixed);
-    return cells.isEmpty() ? QString() : JoinCells(cells, QChar(QChar::Null));
+    return BalanceSheetRowText(db(), *ldg, row, back, row > fixed + m_book.recordCount(), m_header1,
+                               ItemBalanceBook::headerText(2),
+                               row > fixed ? m_book.bodyCells(row - fixed) : QStringList());
 }
 
 bool frmObjBal::runContentCommand(const QString& tool) {

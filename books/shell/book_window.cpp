@@ -30,6 +30,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <iterator>
+#include <memory>
 
 namespace qb::books {
 
@@ -328,6 +329,32 @@ void BookWindow::saveLayout() {
 
 QString BookWindow::columnCaption(int col) {
     return common::GetColumnCaption(*ldg, col);
+}
+
+QPushButton* BookWindow::addVoucherNavButton(std::function<QString(const QString& step)> navigate) {
+    auto* b = new QPushButton(this);
+    b->setObjectName(QStringLiteral("btnVchNav"));
+    b->hide();
+    connect(b, &QPushButton::clicked, this,
+            [b, navigate = std::move(navigate)] { b->setProperty("Tag", navigate(b->property("Tag").toString())); });
+    return b;
+}
+
+void BookWindow::onRowDrill(std::function<void()> plain, std::function<void()> withCtrl) {
+    // The grid reports Enter on a body row as a double click right after
+    // the key itself: the key only notes its modifiers, so Enter opens one
+    // thing (Ctrl+Enter the other), as a double click does.
+    auto enterModifiers = std::make_shared<int>(-1);
+    connect(ldg, &LedgerGrid::rowDoubleClicked, this, [enterModifiers, plain = std::move(plain),
+                                                      withCtrl = std::move(withCtrl)](int) {
+        const int modifiers = *enterModifiers >= 0 ? *enterModifiers : int(QApplication::keyboardModifiers());
+        *enterModifiers = -1;
+        (modifiers & Qt::ControlModifier) ? withCtrl() : plain();
+    });
+    connect(ldg, &LedgerGrid::keyPressed, this, [this, enterModifiers](int key, int modifiers) {
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        *enterModifiers = enter && ldg->currentRow() > ldg->fixedRows() ? modifiers : -1;
+    });
 }
 
 void BookWindow::log(const QString& id, int state) const {

@@ -261,6 +261,14 @@ protected:
     // tools) and tells the frame.
     void updateTools();
 
+    // The hidden button btnVchNav the voucher window presses to step
+    // through the book's vouchers: its tag goes in as the step ("First",
+    // "Prev", "Next", "Last") and comes back as `navigate`'s answer.
+    QPushButton* addVoucherNavButton(std::function<QString(const QString& step)> navigate);
+    // A double click on a body row, and Enter (which the grid reports as
+    // one), runs `plain`; with Ctrl held, `withCtrl`.
+    void onRowDrill(std::function<void()> plain, std::function<void()> withCtrl);
+
     // The export protocol over the window's rows: `describe` sets the
     // columns and the row count, `load` answers each row.  Logged under
     // `logId` when given (1, then 3 written, 2 cancelled, 4 failed); a

@@ -166,9 +166,7 @@ dlgSubLdg::dlgSubLdg(const SubLedgerFilter& ledger, QWidget* parent) : QDialog(p
     for (QLineEdit* hidden : {m_acct, m_clsId, m_objId})
         hidden->hide();
 
-    OkCancelNames names;
-    names.cancelTakesEnter = false;
-    const OkCancelRow buttons = MakeOkCancelRow(this, [this] { ok(); }, names);
+    const OkCancelRow buttons = MakeOkCancelRow(this, [this] { ok(); }, OkCancelNames::enterPressesOk());
     m_ok = buttons.ok;
     m_cancel = buttons.cancel;
     main->addLayout(buttons.row);

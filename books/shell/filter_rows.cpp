@@ -7,6 +7,7 @@
 #include "db/lookups.h"
 #include "platform/entry_form/integer_box.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -36,6 +37,26 @@ QPushButton* MakeLookButton(QWidget* parent, const char* name, bool checkable) {
     b->setAutoDefault(false);
     b->setFixedWidth(28);
     return b;
+}
+
+bool PressLookUpOf(const QWidget* focus, const LookUpPairs& lookups) {
+    for (const auto& [box, button] : lookups) {
+        if (focus != box)
+            continue;
+        if (button->isEnabled()) {
+            // A click toggles the checkable button: it arrives pressed.
+            button->setChecked(false);
+            button->click();
+        }
+        return true;
+    }
+    return false;
+}
+
+QCheckBox* FilterCheck(QWidget* parent, const char* name, const char* caption) {
+    auto* c = new QCheckBox(QString::fromUtf8(caption), parent);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
 }
 
 QHBoxLayout* FilterRow(std::initializer_list<QWidget*> widgets) {

@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QDialog;
 class QHBoxLayout;
@@ -38,6 +40,15 @@ int BoxValue(const IntegerBox* box);
 // pressed (common::LookUpAccountIntoBox, ItemCodeBox).
 QPushButton* MakeLookButton(QWidget* parent, const char* name, bool checkable = true);
 
+// F7 on a code box: presses the box's enabled look-up button as a click
+// does (the button's handler sees it pressed and opens the picker).  True
+// when the focus was on one of the boxes.
+using LookUpPairs = std::vector<std::pair<QWidget*, QPushButton*>>;
+bool PressLookUpOf(const QWidget* focus, const LookUpPairs& lookups);
+
+// A check box with its object name.
+QCheckBox* FilterCheck(QWidget* parent, const char* name, const char* caption);
+
 // The widgets side by side, then a stretch.
 QHBoxLayout* FilterRow(std::initializer_list<QWidget*> widgets);
 
@@ -53,6 +64,11 @@ struct OkCancelNames {
     const char* cancel = "btnCancel";
     // False: Enter on a focused 取消 presses 确定 (the default) instead.
     bool cancelTakesEnter = true;
+    static OkCancelNames enterPressesOk() {
+        OkCancelNames n;
+        n.cancelTakesEnter = false;
+        return n;
+    }
 };
 OkCancelRow MakeOkCancelRow(QDialog* dialog, std::function<void()> ok, const OkCancelNames& names = {});
 

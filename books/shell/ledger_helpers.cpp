@@ -1,13 +1,20 @@
 #include "books/shell/ledger_helpers.h"
 
+#include "books/subledger/subledger_tables.h"
 #include "common/date_helpers.h"
 #include "common/ui_service.h"
 #include "db/account_codes.h"
+#include "db/glpref.h"
+#include "platform/sql/db_error.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
+#include "voucher/store/voucher_lookups.h"
+#include "voucher/store/voucher_record.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 #include <QWidget>
 
 #include <optional>
@@ -130,6 +137,62 @@ QStringList FirstColumnTexts(Db& db, const QString& sql) {
             out << q->getText(0);
     }
     return out;
+}
+
+int LedgerAccountKind(Db& db, const QString& account) {
+    int kind = 3;
+    const QString cash = db::GetPrefOfDatabase(db, 20).toText();
+    if (!cash.isEmpty() && db::IsUnderAccount(account, cash))
+        kind = 1;
+    else if (voucher::IsBankAccount(db, account))
+        kind = 2;
+    if (auto q = db.prepare(QStringLiteral("SELECT FTrans FROM GLAcct WHERE FAcctID = ?"))) {
+        q->bind(1, account);
+        if (q->next().valueOr(false) && q->getBool(0))
+            kind += 3;
+    }
+    return kind;
+}
+
+QString StepToVoucherRow(LedgerGrid& grid, const QString& step) {
+    const int fixed = grid.fixedRows();
+    const int last = grid.rows();
+    const int cur = grid.currentRow();
+    int from = 0, to = 0, by = 1;
+    if (step == QLatin1String("First")) {
+        from = fixed + 1, to = last, by = 1;
+    } else if (step == QLatin1String("Prev")) {
+        from = cur - 1, to = fixed + 1, by = -1;
+    } else if (step == QLatin1String("Next")) {
+        from = cur + 1, to = last, by = 1;
+    } else if (step == QLatin1String("Last")) {
+        from = last, to = fixed + 1, by = -1;
+    } else {
+        return step;  // not a step: left unanswered
+    }
+    for (int r = from; by > 0 ? r <= to : r >= to; r += by) {
+        if (r <= fixed || r > last || grid.cellText(r, 3).trimmed().isEmpty())
+            continue;
+        voucher::VoucherToOpen.FPeriod = grid.cellText(r, 1).toInt();
+        voucher::VoucherToOpen.FGroup = grid.cellText(r, 2);
+        voucher::VoucherToOpen.FNum = grid.cellText(r, 3).toInt();
+        grid.setCurrentRow(r);
+        return QStringLiteral("OK");
+    }
+    return step == QLatin1String("First") || step == QLatin1String("Next") ? QStringLiteral("EOF")
+                                                                           : QStringLiteral("BOF");
+}
+
+void DeleteScratchLinesPatiently(Db& scratch, std::int32_t key) {
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        auto r = DeleteSubLedgerRows(scratch, key);
+        if (r || timer.elapsed() > 3000 || !DbErrc::isLock(r.error().code))
+            break;
+        common::Ui().beep();
+        QThread::msleep(100);
+    }
 }
 
 }  // namespace qb::books

@@ -44,6 +44,24 @@ QString QtyLedgerPageTitle(Db& db, const QString& account, const QString& item1,
 // rows cannot be read (the lists of the filter dialogs).
 QStringList FirstColumnTexts(Db& db, const QString& sql);
 
+// The kind of an account's detail-ledger page: 1 cash (under FCashAc), 2
+// bank, 3 any other; 3 more when the account carries business numbers
+// (GLAcct.FTrans).
+int LedgerAccountKind(Db& db, const QString& account);
+
+// One step of the voucher window through the vouchers of a book page: the
+// body rows with a voucher number (column 3; period and group in columns 1
+// and 2).  "OK" when a row was found (it becomes the current row and the
+// voucher to open), "EOF" or "BOF" past either end, and any other step
+// comes back as it went in.
+QString StepToVoucherRow(LedgerGrid& grid, const QString& step);
+
+// Deletes the scratch lines of a closing book window, retrying a locked
+// delete for about three seconds (beeping), then going on: the scratch
+// database is renewed at the next start, and an endless retry could hang
+// the program.
+void DeleteScratchLinesPatiently(Db& scratch, std::int32_t key);
+
 // Writes the date into a date box in the box's display order (0 to 3, see
 // common::DateEditText); another order leaves the box alone.
 void SetDateEditValue(QLineEdit* box, int displayOrder, const QDate& date);

@@ -174,8 +174,7 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
     grid->addLayout(objs, row++, 1, 1, 3);
 
     auto check = [&](const char* name, const char* caption) {
-        auto* c = new QCheckBox(u(caption), ranges);
-        c->setObjectName(QString::fromLatin1(name));
+        QCheckBox* c = FilterCheck(ranges, name, caption);
         grid->addWidget(c, row++, 0, 1, 4);
         return c;
     };
@@ -213,9 +212,7 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
     m_frames->addWidget(conditionsPage);
     connect(clear, &QPushButton::clicked, m_rows, &conditions::ConditionRows::clearAll);
 
-    OkCancelNames names;
-    names.cancelTakesEnter = false;
-    const OkCancelRow buttons = MakeOkCancelRow(this, [this] { ok(); }, names);
+    const OkCancelRow buttons = MakeOkCancelRow(this, [this] { ok(); }, OkCancelNames::enterPressesOk());
     m_ok = buttons.ok;
     m_cancel = buttons.cancel;
     main->addLayout(buttons.row);
@@ -552,20 +549,13 @@ void dlgSLFilter::keyPressEvent(QKeyEvent* event) {
     if (common::HelpOnF1(event->key(), QStringLiteral("dlgSLFilter"), QString()) ||
         common::HandleCalculatorKeys(this, event->key()))
         return;
-    if (event->key() == Qt::Key_F7) {
-        QWidget* focus = focusWidget();
-        const std::pair<QWidget*, QPushButton*> boxes[] = {{m_startAcct, m_lookStartAcct}, {m_endAcct, m_lookEndAcct},
-                                                           {m_generalAcct, m_lookGeneralAcct},
-                                                           {m_startObj, m_lookStartObj}, {m_endObj, m_lookEndObj}};
-        for (const auto& [box, button] : boxes) {
-            if (focus == box && button->isEnabled()) {
-                // A click presses the look-up button, whose handler releases it.
-                button->setChecked(false);
-                button->click();
-                return;
-            }
-        }
-    }
+    if (event->key() == Qt::Key_F7 &&
+        PressLookUpOf(focusWidget(), {{m_startAcct, m_lookStartAcct},
+                                      {m_endAcct, m_lookEndAcct},
+                                      {m_generalAcct, m_lookGeneralAcct},
+                                      {m_startObj, m_lookStartObj},
+                                      {m_endObj, m_lookEndObj}}))
+        return;
     QDialog::keyPressEvent(event);
 }
 

@@ -35,12 +35,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QThread>
 #include <set>
 
 namespace qb::books {
@@ -183,11 +181,7 @@ frmSubLdg::frmSubLdg(Db& db, Db& temp, QWidget* parent)
     lblAcctName->setObjectName(QStringLiteral("lblAcctName"));
     topRow()->insertWidget(0, lblAcctName);
 
-    btnVchNav = new QPushButton(this);
-    btnVchNav->setObjectName(QStringLiteral("btnVchNav"));
-    btnVchNav->hide();
-    connect(btnVchNav, &QPushButton::clicked, this,
-            [this] { btnVchNav->setProperty("Tag", navigate(btnVchNav->property("Tag").toString())); });
+    btnVchNav = addVoucherNavButton([this](const QString& step) { return navigate(step); });
     addContentTool(QLatin1String(kFileBand), QStringLiteral("Export"), setup().exportCaption);
     addContentTool(QLatin1String(kFileBand), QStringLiteral("ExportCur"), setup().exportCurCaption);
     addSeparator(QLatin1String(kViewBand));
@@ -210,21 +204,8 @@ frmSubLdg::frmSubLdg(Db& db, Db& temp, QWidget* parent)
     ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = SubLedgerRowText(row, true, &back); });
     ldgPrint->setPageStart([this](int page, int firstRow) { printPageStart(page, firstRow); });
     connect(ldg, &LedgerGrid::rowChanged, this, [this](int) { selectionChanged(); });
-    // The grid reports Enter on a body row as a double click right after
-    // the key itself: the key only notes its modifiers, so Enter opens one
-    // voucher (Ctrl+Enter one opposite ledger), as a double click does.
-    connect(ldg, &LedgerGrid::rowDoubleClicked, this, [this](int) {
-        const int modifiers = m_enterModifiers >= 0 ? m_enterModifiers : int(QApplication::keyboardModifiers());
-        m_enterModifiers = -1;
-        if (modifiers & Qt::ControlModifier)
-            Bar_Click(QStringLiteral("OppAcSubLdg"));
-        else
-            Bar_Click(QStringLiteral("Voucher"));
-    });
-    connect(ldg, &LedgerGrid::keyPressed, this, [this](int key, int modifiers) {
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        m_enterModifiers = enter && ldg->currentRow() > ldg->fixedRows() ? modifiers : -1;
-    });
+    // A row opens its voucher, with Ctrl the opposite account's ledger.
+    onRowDrill([this] { Bar_Click(QStringLiteral("Voucher")); }, [this] { Bar_Click(QStringLiteral("OppAcSubLdg")); });
 
     m_key = db::NewScratchKey(QStringLiteral("SubLdg"), m_temp);
     (void)EnsureSubLedgerTables(m_temp);
@@ -407,17 +388,7 @@ QString frmSubLdg::pageTitle(const QString& account) {
 }
 
 void frmSubLdg::ApplyAccountLayout(LedgerGrid& grid, const QString& account, int kind) {
-    int accountKind = 3;
-    const QString cash = db::GetPrefOfDatabase(db(), 20).toText();
-    if (!cash.isEmpty() && db::IsUnderAccount(account, cash))
-        accountKind = 1;
-    else if (voucher::IsBankAccount(db(), account))
-        accountKind = 2;
-    if (auto q = db().prepare(QStringLiteral("SELECT FTrans FROM GLAcct WHERE FAcctID = ?"))) {
-        q->bind(1, account);
-        if (q->next().valueOr(false) && q->getBool(0))
-            accountKind += 3;
-    }
+    const int accountKind = LedgerAccountKind(db(), account);
     const bool screen = kind == 2;
     if (screen) {
         if (m_accountKind != 0 && m_accountKind != accountKind) {
@@ -965,37 +936,12 @@ void frmSubLdg::openOppositeLedger() {
 }
 
 QString frmSubLdg::navigate(const QString& direction) {
-    const int fixed = ldg->fixedRows();
-    const int last = ldg->rows();
-    if (last <= fixed || m_navStart < 0)
+    if (ldg->rows() <= ldg->fixedRows() || m_navStart < 0)
         return QStringLiteral("EOF");
-    int from = 0, to = 0, step = 1;
-    const int cur = ldg->currentRow();
-    if (direction == QLatin1String("First")) {
-        from = fixed + 1, to = last, step = 1;
-    } else if (direction == QLatin1String("Prev")) {
-        from = cur - 1, to = fixed + 1, step = -1;
-    } else if (direction == QLatin1String("Next")) {
-        from = cur + 1, to = last, step = 1;
-    } else if (direction == QLatin1String("Last")) {
-        from = last, to = fixed + 1, step = -1;
-    } else {
-        return direction;  // not a step: left unanswered
-    }
-    for (int r = from; step > 0 ? r <= to : r >= to; r += step) {
-        if (r <= fixed || r > last)
-            continue;
-        if (ldg->cellText(r, 3).trimmed().isEmpty())
-            continue;
-        voucher::VoucherToOpen.FPeriod = ldg->cellText(r, 1).toInt();
-        voucher::VoucherToOpen.FGroup = ldg->cellText(r, 2);
-        voucher::VoucherToOpen.FNum = ldg->cellText(r, 3).toInt();
-        ldg->setCurrentRow(r);
+    const QString answer = StepToVoucherRow(*ldg, direction);
+    if (answer == QLatin1String("OK"))
         selectionChanged();
-        return QStringLiteral("OK");
-    }
-    return direction == QLatin1String("First") || direction == QLatin1String("Next") ? QStringLiteral("EOF")
-                                                                                      : QStringLiteral("BOF");
+    return answer;
 }
 
 // --- commands ----------------------------------------------------------------
@@ -1143,20 +1089,8 @@ void frmSubLdg::unload() {
     common::BeginWait();
     m_lineQuery.reset();
     // Another workstation cannot hold the scratch file (it is ours), but a
-    // second program instance or a slow disk may: retry a locked delete for
-    // a few seconds, then go on (the scratch database is renewed at the next
-    // start), never hang the program.
-    QElapsedTimer timer;
-    timer.start();
-    for (;;) {
-        auto r = DeleteSubLedgerRows(m_temp, m_key);
-        if (r || timer.elapsed() > 3000)
-            break;
-        if (r.error().code != 3260 && r.error().code != 3218 && r.error().code != 3186)
-            break;
-        common::Ui().beep();
-        QThread::msleep(100);
-    }
+    // second program instance or a slow disk may.
+    DeleteScratchLinesPatiently(m_temp, m_key);
     if (m_layoutApplied)
         SaveSubLedgerLayout(*ldg);
     if (m_counted) {

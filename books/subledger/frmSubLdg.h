@@ -229,7 +229,6 @@ private:
     QHash<QString, QString> m_acctDc;
     std::unique_ptr<Query> m_lineQuery;
     bool m_counted = false;
-    int m_enterModifiers = -1;  // Enter pressed on a body row: its modifiers
     bool m_unloaded = false;
     QString m_baseCy;
 };

@@ -3,13 +3,16 @@
 #include "tests/books/ledger_fixture.h"
 
 #include "books/balances/balance_filters.h"
+#include "common/pickers.h"
 #include "platform/entry_form/integer_box.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace qb::books {
 namespace {
@@ -134,6 +137,35 @@ TEST_F(BalanceFilters, TrialBalanceTakesLevelZeroAsOne) {
     EXPECT_EQ(d.tag(), "OK");
     EXPECT_EQ(d.settings().acctLevel, 1);
     EXPECT_FALSE(d.dateRangeLabel()->isVisibleTo(&d));
+}
+
+}  // namespace
+}  // namespace qb::books
+
+namespace qb::books {
+namespace {
+
+// F7 on a code box opens its picker in every filter built on the base: the
+// account boxes of the balance books and the item boxes of the item books.
+TEST_F(BalanceFilters, F7OnACodeBoxOpensItsPicker) {
+    QStringList asked;
+    common::SetAccountPickerHook([&](QString& code, bool) {
+        asked << code;
+        code = QStringLiteral("1002");
+        return true;
+    });
+    dlgAcctBalFLT ab(*db);
+    ab.show();
+    ab.startAccountBox()->setText(QStringLiteral("10"));
+    ab.startAccountBox()->setFocus();
+    QTest::keyClick(&ab, Qt::Key_F7);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("10")});
+    EXPECT_EQ(ab.startAccountBox()->text(), QStringLiteral("1002"));
+    // Elsewhere F7 picks nothing.
+    ab.levelBox()->setFocus();
+    QTest::keyClick(&ab, Qt::Key_F7);
+    EXPECT_EQ(asked.size(), 1);
+    common::SetAccountPickerHook({});
 }
 
 }  // namespace
