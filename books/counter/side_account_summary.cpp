@@ -56,7 +56,6 @@ private:
     Result<void> seedPeriodOne();
     Result<bool> next(Entry& e);
     Result<void> entry(const Entry& e);
-    Result<void> write(const Line& line);
     Result<void> summary(const QString& exp, Value period, const QDate& date, int kind);
     Stated rule(Money base, Money cur) const;
     Stated openingState() const;
@@ -221,20 +220,13 @@ std::vector<Money> Run::runningBalances() const {
     return out;
 }
 
-Result<void> Run::write(const Line& l) {
-    if (auto r = m_writer.write(l); !r)
-        return r;
-    ++m_out.linesWritten;
-    return {};
-}
-
 // kind: 0 opening, 1 day, 2 period, 3 year.
 Result<void> Run::summary(const QString& exp, Value period, const QDate& date, int kind) {
     const Acc& a = m_acc[std::size_t(m_sel)];
     Line l = SummaryLine(exp, period, date, a.totals(kind), m_columns);
     l.balance = kind == 0 ? openingState() : rule(a.RB, a.R);
     const std::int32_t rid = m_writer.nextRid();
-    if (auto r = write(l); !r)
+    if (auto r = m_writer.write(l); !r)
         return r;
     if (m_columns) {
         // Real columns in their own currency, the last one in base currency
@@ -258,14 +250,7 @@ Result<void> Run::summary(const QString& exp, Value period, const QDate& date, i
 }
 
 Result<bool> Run::next(Entry& e) {
-    Query& q = *m_entries;
-    auto more = q.next();
-    if (!more)
-        return more.error();
-    if (!*more)
-        return false;
-    ReadLedgerEntry(q, 0, e);
-    return true;
+    return NextLedgerEntry(*m_entries, 0, e);
 }
 
 Result<void> Run::entry(const Entry& e) {
@@ -339,7 +324,7 @@ Result<void> Run::entry(const Entry& e) {
 
     if (!m_cashLike || listed.size() <= 1) {
         l.sideAc = listed.empty() ? QString() : listed.front()->acct;
-        return write(l);
+        return m_writer.write(l);
     }
 
     // A cash-like page shows one row per opposite entry, with that entry's
@@ -361,7 +346,7 @@ Result<void> Run::entry(const Entry& e) {
             AddEntryToBalance(base, cur, later->debit, later->credit, later->fcy);
         }
         part.balance = rule(base, cur);
-        if (auto r = write(part); !r)
+        if (auto r = m_writer.write(part); !r)
             return r;
     }
     return {};
@@ -403,10 +388,9 @@ Result<void> Run::page(const QString& acct) {
         AppendSql(sql, QStringLiteral(" AND GLVch.FPosted <> 0 "));
     AppendSql(sql, QStringLiteral(" AND NOT COALESCE(GLVch.FDeleted, 0) "));
     AppendSql(sql, EntryOrderBy(m_cfg.sort));
-    auto q = m_set.prepare(sql.sql);
+    auto q = PrepareBound(m_set, sql);
     if (!q)
         return q.error();
-    q->bindAll(sql.params);
     m_entries.emplace(std::move(*q));
 
     const auto openingZero = [&] {
@@ -557,6 +541,7 @@ Result<SideAcctSumRun> Run::go(bool fold) {
         [this](const QString& acct) { return db::IsDetailAccount(m_set, acct); },
         [this](const QString& acct) { return page(acct); }, m_out.cancelled);
     m_entries.reset();
+    m_out.linesWritten = m_writer.nextRid();
     if (!failed)
         return fail(failed.error());
     if (!fold)

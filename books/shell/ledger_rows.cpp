@@ -351,6 +351,23 @@ void ReadLedgerEntry(const Query& q, int first, LedgerEntry& e) {
     e.settNo = q.value(first + 13);
 }
 
+Result<bool> NextLedgerEntry(Query& q, int first, LedgerEntry& e) {
+    auto more = q.next();
+    if (!more)
+        return more.error();
+    if (*more)
+        ReadLedgerEntry(q, first, e);
+    return *more;
+}
+
+Result<Query> PrepareBound(Db& db, const basedata::BoundSql& sql) {
+    auto q = db.prepare(sql.sql);
+    if (!q)
+        return q.error();
+    q->bindAll(sql.params);
+    return std::move(*q);
+}
+
 LedgerLine EntryLine(const LedgerEntry& e, const Value& exp, Money cur, Money base) {
     LedgerLine l;
     l.period = e.period;

@@ -187,6 +187,10 @@ inline constexpr char kLedgerEntryColumns[] =
     "GLVch.FCyID, GLVch.FExchRate, GLVch.FFcyAmt, GLVch.FDebit, GLVch.FCredit, GLVch.FSettleCode, GLVch.FSettleNo";
 // Reads the entry from the row's columns `first` on.
 void ReadLedgerEntry(const Query& q, int first, LedgerEntry& e);
+// Steps the entries query and reads the next entry; false after the last.
+Result<bool> NextLedgerEntry(Query& q, int first, LedgerEntry& e);
+// The statement prepared with its values bound.
+Result<Query> PrepareBound(Db& db, const basedata::BoundSql& sql);
 
 // The line of an entry: its keys, explanation (`exp`) and currency, with
 // `cur` (in its currency) and `base` on its own side (the debit side when

@@ -65,7 +65,6 @@ private:
     Result<bool> next(Entry& e);
     Result<void> entry(const Entry& e);
     Result<const std::vector<VoucherLine>*> voucherOf(const Entry& e);
-    Result<void> write(const Line& line);
     QStringList columnCodes() const;
     Result<void> summary(const QString& exp, Value period, const QDate& date, int kind);
     Result<void> dayTotal();
@@ -297,13 +296,6 @@ Stated Run::runningState(int entryColumn) const {
     return {};
 }
 
-Result<void> Run::write(const Line& l) {
-    if (auto r = m_writer.write(l); !r)
-        return r;
-    ++m_out.linesWritten;
-    return {};
-}
-
 // kind: 0 opening, 1 day, 2 period, 3 year, 4 carry-over.
 Result<void> Run::summary(const QString& exp, Value period, const QDate& date, int kind) {
     const bool columns = m_f.currencyMode == CurrencyMode::AllInColumns;
@@ -320,7 +312,7 @@ Result<void> Run::summary(const QString& exp, Value period, const QDate& date, i
         l.balance = runningState(-1);
     }
     const std::int32_t rid = m_writer.nextRid();
-    if (auto r = write(l); !r)
+    if (auto r = m_writer.write(l); !r)
         return r;
     if (columns) {
         MultiColumnState& mc = m_out.multiColumn;
@@ -369,13 +361,10 @@ Result<bool> Run::next(Entry& e) {
         return true;
     }
     Query& q = *m_entries;
-    auto more = q.next();
-    if (!more)
-        return more.error();
-    if (!*more)
-        return false;
+    auto more = NextLedgerEntry(q, 1, e);
+    if (!more || !*more)
+        return more;
     e.fid = q.getInt(0);
-    ReadLedgerEntry(q, 1, e);
     e.settDate = q.value(15);
     e.module = q.getText(16).trimmed();
     e.member = q.getBool(17);
@@ -484,7 +473,7 @@ Result<void> Run::entry(const Entry& e) {
     if (!SplitsIntoLines(side, m_acct.cashLike, m_f.splitSideAccounts)) {
         l.sideAc = side.acctId.isEmpty() ? Value::null() : Value(side.acctId);
         const std::int32_t rid = m_writer.nextRid();
-        if (auto r = write(l); !r)
+        if (auto r = m_writer.write(l); !r)
             return r;
         if (columns)
             m_out.multiColumn.setBalances(rid, rowBalances);
@@ -534,7 +523,7 @@ Result<void> Run::entry(const Entry& e) {
             part.balance = s;
         }
         const std::int32_t rid = m_writer.nextRid();
-        if (auto r = write(part); !r)
+        if (auto r = m_writer.write(part); !r)
             return r;
         if (columns) {
             std::vector<Money> bals = rowBalances;
@@ -577,10 +566,9 @@ Result<void> Run::page(const LedgerPage& p) {
     AppendSql(where, entryConditions());
     AppendSql(sql, where);
     AppendSql(sql, EntryOrderBy(m_cfg.sort));
-    auto q = m_set.prepare(sql.sql);
+    auto q = PrepareBound(m_set, sql);
     if (!q)
         return q.error();
-    q->bindAll(sql.params);
     m_entries.emplace(std::move(*q));
     m_memberExists.reset();
     if (member.sql != QLatin1String("1")) {
@@ -724,6 +712,7 @@ Result<SubLedgerRun> Run::go() {
         m_out.cancelled);
     m_entries.reset();
     m_memberExists.reset();
+    m_out.linesWritten = m_writer.nextRid();
     if (!failed) {
         common::ReportError(u("生成明细账时发生错误。"));
         return failed.error();
