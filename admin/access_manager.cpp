@@ -101,6 +101,34 @@ Result<HeldAccess> ReadHeldAccess(Db& set, const AccessSubject& subject) {
     return held;
 }
 
+Result<std::optional<int>> ReadVoucherVisibility(Db& set, const AccessSubject& subject) {
+    auto q = set.prepare(QStringLiteral("SELECT (SELECT FLevel FROM GLRight WHERE FbinUser = u.FbinPID), "
+                                        "coalesce(u.FRole, 0) FROM SysUsers u WHERE u.FUser = ?"));
+    if (!q)
+        return q.error();
+    std::optional<int> common;
+    bool first = true;
+    for (const QString& user : subject.userNames) {
+        q->reset();
+        q->bind(1, user);
+        auto row = q->next();
+        if (!row)
+            return row.error();
+        if (!*row)
+            continue;
+        const Value stored = q->value(0);
+        int level = stored.isMissing() || !stored.isNumeric() ? -1 : int(std::int16_t(stored.toInt()));
+        if (level < VoucherVisibility::All || level > VoucherVisibility::Own)
+            level = (q->getInt(1) & kAdministratorRole) ? VoucherVisibility::All : VoucherVisibility::Own;
+        if (first)
+            common = level;
+        else if (common != level)
+            return std::optional<int>();
+        first = false;
+    }
+    return common;
+}
+
 bool IsLastAdministrator(Db& set, const QString& userName) {
     auto me = set.scalar(QStringLiteral("SELECT count(*) FROM SysUsers WHERE FUser = ? AND (FRole & 1) <> 0"),
                          {userName});
@@ -108,7 +136,7 @@ bool IsLastAdministrator(Db& set, const QString& userName) {
 }
 
 Result<void> SaveAccess(Db& set, const AccessSubject& subject, const std::set<AccessTriple>& grant,
-                        const std::set<AccessTriple>& revoke) {
+                        const std::set<AccessTriple>& revoke, std::optional<int> visibility) {
     if (!HasRole(kAdministratorRole))
         return refusal(AccessText::NotAdministrator);
     if (!revoke.empty()) {
@@ -142,6 +170,16 @@ Result<void> SaveAccess(Db& set, const AccessSubject& subject, const std::set<Ac
             remove->bindAll({id, type, object, mask});
             if (auto r = remove->exec(); !r)
                 return r.error();
+        }
+    }
+    if (visibility) {
+        if (*visibility < VoucherVisibility::All || *visibility > VoucherVisibility::Own)
+            return Error::data(QStringLiteral("voucher visibility %1 is no level").arg(*visibility));
+        for (std::size_t i = 0; i < subject.identities.size(); ++i) {
+            if (subject.identities[i].isEmpty())
+                continue;
+            if (auto r = SetVoucherVisibility(set, subject.userNames[i], subject.identities[i], *visibility); !r)
+                return r;
         }
     }
     db::WriteLog(set, QString::fromLatin1(kAccessFunctionId), db::LogState::Succeeded);

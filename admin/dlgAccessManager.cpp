@@ -8,6 +8,7 @@
 #include "db/current_db.h"
 #include "platform/sql/db.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -65,7 +66,18 @@ dlgAccessManager::dlgAccessManager(Db& set, AccessSubject subject, bool readOnly
     buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
+    m_level = new QComboBox(this);
+    m_level->setObjectName(QStringLiteral("cboVchLevel"));
+    for (const char* name : kVoucherVisibilityNames)
+        m_level->addItem(QString::fromUtf8(name));
+    m_level->setEnabled(!readOnly);
+    auto* levelRow = new QHBoxLayout;
+    auto* levelLabel = new QLabel(QStringLiteral("凭证查看范围(&V)："), this);
+    levelLabel->setBuddy(m_level);
+    levelRow->addWidget(levelLabel);
+    levelRow->addWidget(m_level, 1);
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(levelRow);
     if (m_subject.isGroup)
         layout->addWidget(new QLabel(QStringLiteral("对组中每个用户授权；部分用户具有的权限不改变。"), this));
     layout->addWidget(m_tree, 1);
@@ -86,10 +98,13 @@ dlgAccessManager::dlgAccessManager(Db& set, AccessSubject subject, bool readOnly
 void dlgAccessManager::load() {
     auto catalogue = ReadAccessCatalogue(m_db);
     auto held = catalogue ? ReadHeldAccess(m_db, m_subject) : Result<HeldAccess>(catalogue.error());
-    if (!held) {
-        common::ReportError(QStringLiteral("读取权限时发生错误。") + held.error().text);
+    auto level = held ? ReadVoucherVisibility(m_db, m_subject) : Result<std::optional<int>>(held.error());
+    if (!level) {
+        common::ReportError(QStringLiteral("读取权限时发生错误。") + level.error().text);
         return;
     }
+    m_loadedLevel = level->value_or(-1);
+    m_level->setCurrentIndex(m_loadedLevel);
     for (const AccessObjectEntry& object : *catalogue) {
         auto* parent = new QTreeWidgetItem(m_tree, {object.name});
         parent->setFlags(m_readOnly ? Qt::ItemIsEnabled
@@ -154,11 +169,14 @@ void dlgAccessManager::onOk() {
                 revoke.insert(t);
         }
     }
-    if (grant.empty() && revoke.empty()) {
+    std::optional<int> visibility;
+    if (m_level->currentIndex() >= 0 && m_level->currentIndex() != m_loadedLevel)
+        visibility = m_level->currentIndex();
+    if (grant.empty() && revoke.empty() && !visibility) {
         accept();
         return;
     }
-    if (auto saved = SaveAccess(m_db, m_subject, grant, revoke); !saved) {
+    if (auto saved = SaveAccess(m_db, m_subject, grant, revoke, visibility); !saved) {
         common::ShowInfo(saved.error().text);
         return;
     }

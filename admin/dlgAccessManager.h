@@ -4,11 +4,15 @@
 // every user of the group) holds it; a box ticked for only some users of a
 // group shows partly ticked and is left alone by the save.  "确定" saves
 // the changes (access_manager.h rules); read-only it only shows them.
+// Above the list, "凭证查看范围" chooses whose vouchers the user (every user
+// of the group) sees; a group whose users differ shows no choice, and is
+// left alone unless one is made.
 
 #include "admin/access_manager.h"
 
 #include <QDialog>
 
+class QComboBox;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -25,6 +29,7 @@ public:
     QPushButton* btnClearAll() const { return m_clearAll; }
     QPushButton* btnOK() const { return m_ok; }
     QPushButton* btnCancel() const { return m_cancel; }
+    QComboBox* cboVchLevel() const { return m_level; }
     // The item of a triple, for tests and the walk.
     QTreeWidgetItem* itemOf(const AccessTriple& triple) const;
     bool loaded() const { return m_loaded; }
@@ -43,6 +48,8 @@ private:
     QPushButton* m_clearAll = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
+    QComboBox* m_level = nullptr;
+    int m_loadedLevel = -1;  // the combo's index as loaded
 };
 
 // The rights manager for a user or a group of the open set, modal.  Read-only

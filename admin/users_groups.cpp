@@ -38,6 +38,38 @@ Result<std::vector<UserGroupRow>> ReadUserTree(Db& set) {
     return groups;
 }
 
+namespace {
+
+// A rights row with no old rights words and the given voucher visibility.
+Result<void> addRightsRow(Db& set, const QString& name, const QByteArray& id, int level) {
+    auto next = set.scalar("SELECT coalesce(max(FID), 0) + 1 FROM GLRight");
+    if (!next)
+        return next.error();
+    QStringList cols = {"FID", "FbinUser", "FRight", "FRight2", "FLevel"};
+    Params values = {*next, id, 0, 0, level};
+    if (set.columnExists("GLRight", "FUser")) {
+        cols << "FUser";
+        values.push_back(name);
+    }
+    if (auto r = set.exec(QStringLiteral("INSERT INTO GLRight (%1) VALUES (?, ?, ?, ?, ?%2)")
+                              .arg(cols.join(QLatin1Char(',')), cols.size() > 5 ? QStringLiteral(", ?") : QString()),
+                          values);
+        !r)
+        return r.error();
+    return {};
+}
+
+}  // namespace
+
+Result<void> SetVoucherVisibility(Db& set, const QString& user, const QByteArray& identity, int level) {
+    auto changed = set.exec("UPDATE GLRight SET FLevel = ? WHERE FbinUser = ?", {level, identity});
+    if (!changed)
+        return changed.error();
+    if (*changed > 0)
+        return {};
+    return addRightsRow(set, user, identity, level);
+}
+
 Result<void> AddUser(Db& set, Db* manager, const NewUser& user) {
     auto exists = set.scalar("SELECT count(*) FROM SysUsers WHERE FUser = ?", {user.name});
     if (!exists)
@@ -57,22 +89,9 @@ Result<void> AddUser(Db& set, Db* manager, const NewUser& user) {
         !r)
         return r.error();
     auto right = set.scalar("SELECT count(*) FROM GLRight WHERE FbinUser = ?", {id});
-    if (right && right->toInt() == 0) {
-        auto next = set.scalar("SELECT coalesce(max(FID), 0) + 1 FROM GLRight");
-        if (!next)
-            return next.error();
-        QStringList cols = {"FID", "FbinUser", "FRight", "FRight2", "FLevel"};
-        Params values = {*next, id, 0, 0, 2};
-        if (set.columnExists("GLRight", "FUser")) {
-            cols << "FUser";
-            values.push_back(user.name);
-        }
-        if (auto r = set.exec(QStringLiteral("INSERT INTO GLRight (%1) VALUES (?, ?, ?, ?, ?%2)")
-                                  .arg(cols.join(QLatin1Char(',')), cols.size() > 5 ? QStringLiteral(", ?") : QString()),
-                              values);
-            !r)
-            return r.error();
-    }
+    if (right && right->toInt() == 0)
+        if (auto r = addRightsRow(set, user.name, id, 2); !r)
+            return r;
     if (auto r = tx.commit(); !r)
         return r;
     if (manager) {

@@ -43,6 +43,10 @@ struct NewUser {
 // vouchers only.  Refused with "用户“name”已经存在。" when he exists.
 Result<void> AddUser(Db& set, Db* manager, const NewUser& user);
 
+// Sets the user's voucher visibility (GLRight.FLevel), adding his rights row
+// when he has none.  Runs inside the caller's transaction.
+Result<void> SetVoucherVisibility(Db& set, const QString& user, const QByteArray& identity, int level);
+
 // Moves a user to group g; out of group 0 only when another administrator
 // remains ("系统中必须至少有一个系统管理员。").  The new role bits.
 Result<int> ChangeUserGroup(Db& set, const QString& user, int group);

@@ -61,7 +61,7 @@ QString AdminFixture::newSet(const QString& name) {
     return file;
 }
 
-QString AdminFixture::createSet(const QString& name) {
+QString AdminFixture::createSet(const QString& name, int presetChart) {
     const QString file = path(name);
     QFile::remove(file);
     const common::AppSession saved = common::CurrentSession;
@@ -71,6 +71,7 @@ QString AdminFixture::createSet(const QString& name) {
     admin::ApplyVerifiedUser(manager);
     admin::NewAccountSetPlan plan;
     plan.company = QStringLiteral("测试公司");
+    plan.presetChart = presetChart;
     plan.baseCyID = QStringLiteral("RMB");
     plan.baseCyName = QStringLiteral("人民币");
     plan.codeLevels = 3;

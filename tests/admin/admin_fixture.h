@@ -26,8 +26,9 @@ protected:
     QString newSet(const QString& name = QStringLiteral("set.AIS"));
     // A new account set made the way the program makes one: the manager
     // database's "Manager" logs on to the manager database and
-    // CreateAccountSet writes the set (plain plan, no preset chart).
-    QString createSet(const QString& name = QStringLiteral("set.AIS"));
+    // CreateAccountSet writes the set (plain plan; no preset chart unless
+    // `presetChart` is -1, the enterprise chart with 1001, 1002, 5501 ...).
+    QString createSet(const QString& name = QStringLiteral("set.AIS"), int presetChart = 0);
     // A real logon: the user and password checked against the set's
     // SysUsers, the verified user put into the session.  True when accepted.
     bool logOn(const QString& file, const QString& user, const QString& password = QString());
