@@ -2,6 +2,8 @@
 
 #include "common/app_session.h"
 #include "common/messages.h"
+#include "common/os_services.h"
+#include "common/progress.h"
 #include "db/current_db.h"
 #include "db/gloptions.h"
 #include "platform/current_error.h"
@@ -22,21 +24,34 @@ const QString kOption = QStringLiteral("SYS_KeyLock");
 const QString kStampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 constexpr QChar kSep = QLatin1Char('|');
 
+QString thisWorkstation() {
+    QString host = QSysInfo::machineHostName().left(63);
+    host.replace(kSep, QLatin1Char('_'));
+    return host;
+}
+
 // "token|pid|since|workstation|user": the user comes last, so a "|" in a
 // user name cannot shift the other fields.  Host names carry no "|".
 QString newOwnerRecord() {
     const quint64 a = QRandomGenerator::system()->generate64();
     const quint64 b = QRandomGenerator::system()->generate64();
     const QString token = QStringLiteral("%1%2").arg(a, 16, 16, QLatin1Char('0')).arg(b, 16, 16, QLatin1Char('0'));
-    QString host = QSysInfo::machineHostName().left(63);
-    host.replace(kSep, QLatin1Char('_'));
     return QStringList{token, QString::number(QCoreApplication::applicationPid()),
-                       QDateTime::currentDateTime().toString(kStampFormat), host,
+                       QDateTime::currentDateTime().toString(kStampFormat), thisWorkstation(),
                        common::CurrentSession.userName.left(40)}
         .join(kSep);
 }
 
 }  // namespace
+
+bool IsThisWorkstation(const QString& workstation) {
+    return workstation.compare(thisWorkstation(), Qt::CaseInsensitive) == 0;
+}
+
+bool HolderIsGone(const KeyLockHolder& holder) {
+    return holder.set && holder.known && IsThisWorkstation(holder.workstation) &&
+           holder.processId != QCoreApplication::applicationPid() && !common::ProcessIsRunning(holder.processId);
+}
 
 bool AcquireKeyLock(bool showMessage) {
     Db* db = db::CurrentDb();
@@ -57,11 +72,32 @@ bool AcquireKeyLock(bool showMessage) {
         return true;
     }
     const bool rowExists = changed && !db::GetOption(kOption).isEmpty();
+    const KeyLockHolder holder = rowExists ? CurrentKeyLockHolder() : KeyLockHolder();
+    if (rowExists && HolderIsGone(holder)) {
+        // A program of this workstation that ended while holding the lock
+        // (killed, crashed): its operation can never finish, and its
+        // transaction was rolled back with it.  Taken over only while the
+        // row still carries that holding.
+        auto taken = db->exec(QStringLiteral("UPDATE GLOptions SET LongNumVal = 1, TextVal = ? WHERE OptionName = ? "
+                                             "AND coalesce(LongNumVal, 0) <> 0 AND coalesce(TextVal, '') = ?"),
+                              {record, kOption, holder.record});
+        if (taken && *taken == 1) {
+            g_heldRecord = record;
+            const QString note = QString::fromUtf8(kKeyLockTakenOverText).arg(holder.processId);
+            qInfo("%s %s", qPrintable(note), qPrintable(DescribeKeyLockHolder(holder)));
+            common::SetStatusText(note);
+            ClearCurrentError();
+            return true;
+        }
+    }
     if (showMessage) {
-        if (rowExists)
-            common::ReportError(QString::fromUtf8(kKeyLockHeldText));
-        else
+        if (!rowExists)
             common::ReportError(QString::fromUtf8(kKeyLockFailedText));
+        else if (holder.known && !IsThisWorkstation(holder.workstation))
+            common::ReportError(QString::fromUtf8(kKeyLockHeldText) + QStringLiteral("\n\n") +
+                                DescribeKeyLockHolder(holder));
+        else
+            common::ReportError(QString::fromUtf8(kKeyLockHeldText));
     }
     ClearCurrentError();
     return false;

@@ -10,6 +10,9 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <cerrno>
+#include <csignal>
+
 namespace qb::common {
 namespace {
 
@@ -62,6 +65,13 @@ QString MakeTempFileName(const QString& prefix) {
     file.setAutoRemove(false);
     if (!file.open()) return QString();
     return QFileInfo(file.fileName()).absoluteFilePath();
+}
+
+bool ProcessIsRunning(qint64 processId) {
+    if (processId <= 0 || processId != qint64(pid_t(processId)))
+        return false;
+    // Signal 0 only asks: delivered (or refused for rights) means it exists.
+    return ::kill(pid_t(processId), 0) == 0 || errno == EPERM;
 }
 
 QString GetComputerNameText() { return QSysInfo::machineHostName().trimmed(); }

@@ -39,6 +39,10 @@ void OpenMailTo(const QString& address);
 // removes the file.
 QString MakeTempFileName(const QString& prefix);
 
+// True when a process with this id runs on this computer now (one of
+// another user counts too).  An id of 0 or less is no process.
+bool ProcessIsRunning(qint64 processId);
+
 // This computer's name, trimmed; "" when unknown.
 QString GetComputerNameText();
 // The operating system and its version, e.g. "Debian GNU/Linux 12

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSysInfo>
 #include <iostream>
+#include <memory>
 #include <string>
 
 namespace qb::admin {
@@ -79,18 +80,82 @@ TEST_F(AdminFixture, KeyLockGoesToExactlyOneOfTwoProcesses) {
     EXPECT_TRUE(loser.contains(QString::fromUtf8("TEXT=") + QString::fromUtf8(kKeyLockHeldText)))
         << loser.toStdString();
 
-    // The winner's lock stays set after both have closed.
+    // The winner's lock stays set after both have closed; its process is
+    // gone, so this workstation takes it over.
     ASSERT_TRUE(AttachAccountSet(file));
     EXPECT_TRUE(KeyLockIsSet());
-    EXPECT_FALSE(AcquireKeyLock(false));
-    ClearKeyLock();
+    EXPECT_TRUE(AcquireKeyLock(false));
+    ReleaseKeyLock();
     EXPECT_FALSE(KeyLockIsSet());
 }
 
 // A takes the lock, the administrator clears it (A seemed gone), B takes
-// it, and then A's late release comes: it must not free B's lock, so C is
-// refused.
+// it and holds it, and then A's late release comes: it must not free B's
+// lock, so C is refused while B still works.
 TEST_F(AdminFixture, ALateReleaseLeavesTheNextHoldersLock) {
+    const QString file = newSet();
+    ASSERT_TRUE(OpenAccountSet(file, true));
+    DetachAccountSet();
+
+    auto holder = [&] {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QB_KEYLOCK_HOLD_FILE", file);
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=KeyLockHelper.HoldUntilToldThenRelease"});
+        QByteArray out;
+        while (!out.contains("KEYLOCK=") && p->waitForReadyRead(60000))
+            out += p->readAllStandardOutput();
+        return std::pair{std::move(p), out};
+    };
+    auto release = [](QProcess& p, QByteArray& out) {
+        p.write("release\n");
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(60000));
+        out += p.readAllStandardOutput();
+    };
+    auto [a, outA] = holder();
+    ASSERT_TRUE(outA.contains("KEYLOCK=1")) << outA.toStdString();
+
+    // The administrator sees who holds it and since when, and clears it.
+    ASSERT_TRUE(AttachAccountSet(file));
+    const KeyLockHolder shown = CurrentKeyLockHolder();
+    ASSERT_TRUE(shown.set && shown.known) << shown.record.toStdString();
+    EXPECT_EQ(shown.processId, a->processId());
+    EXPECT_EQ(shown.workstation, QSysInfo::machineHostName().left(63));
+    EXPECT_LE(qAbs(shown.since.secsTo(QDateTime::currentDateTime())), 120);
+    EXPECT_TRUE(DescribeKeyLockHolder(shown).contains(QString::number(a->processId())));
+    EXPECT_TRUE(ClearKeyLockOf(shown));
+    EXPECT_FALSE(KeyLockIsSet());
+
+    auto [b, outB] = holder();
+    ASSERT_TRUE(outB.contains("KEYLOCK=1")) << outB.toStdString();
+    const KeyLockHolder afterB = CurrentKeyLockHolder();
+    EXPECT_TRUE(afterB.known);
+    EXPECT_EQ(afterB.processId, b->processId());  // B's own record
+
+    // A clear of what was shown earlier no longer matches B's holding.
+    EXPECT_FALSE(ClearKeyLockOf(shown));
+    EXPECT_TRUE(KeyLockIsSet());
+
+    release(*a, outA);
+    EXPECT_TRUE(outA.contains("RELEASED STILLSET=1 BOXES=0")) << outA.toStdString();
+
+    std::unique_ptr<QProcess> c(startSecond(file));
+    ASSERT_TRUE(c->waitForFinished(60000));
+    const QString outC = QString::fromUtf8(c->readAllStandardOutput());
+    EXPECT_TRUE(outC.contains("KEYLOCK=0")) << outC.toStdString();
+    EXPECT_TRUE(outC.contains(QString::fromUtf8("TEXT=") + QString::fromUtf8(kKeyLockHeldText))) << outC.toStdString();
+    EXPECT_EQ(CurrentKeyLockHolder().record, afterB.record);
+    release(*b, outB);
+    EXPECT_TRUE(outB.contains("RELEASED STILLSET=0 BOXES=0")) << outB.toStdString();
+}
+
+// A holder of this workstation killed while it held the lock (kill -9 in the
+// middle of a save, a posting, an enabling): its process is gone, so the
+// next taker here goes on and says so.  The dead holder's late release, were
+// it ever to come, could not free the new holding.
+TEST_F(AdminFixture, AKilledHoldersLockIsTakenOverOnItsWorkstation) {
     const QString file = newSet();
     ASSERT_TRUE(OpenAccountSet(file, true));
     DetachAccountSet();
@@ -100,46 +165,55 @@ TEST_F(AdminFixture, ALateReleaseLeavesTheNextHoldersLock) {
     env.insert("QB_KEYLOCK_HOLD_FILE", file);
     a.setProcessEnvironment(env);
     a.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=KeyLockHelper.HoldUntilToldThenRelease"});
-    QByteArray outA;
-    while (!outA.contains("KEYLOCK=") && a.waitForReadyRead(60000))
-        outA += a.readAllStandardOutput();
-    ASSERT_TRUE(outA.contains("KEYLOCK=1")) << outA.toStdString();
+    QByteArray out;
+    while (!out.contains("KEYLOCK=") && a.waitForReadyRead(60000))
+        out += a.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("KEYLOCK=1")) << out.toStdString();
+    const qint64 killed = a.processId();
 
-    // The administrator sees who holds it and since when, and clears it.
     ASSERT_TRUE(AttachAccountSet(file));
-    const KeyLockHolder shown = CurrentKeyLockHolder();
-    ASSERT_TRUE(shown.set && shown.known) << shown.record.toStdString();
-    EXPECT_EQ(shown.processId, a.processId());
-    EXPECT_EQ(shown.workstation, QSysInfo::machineHostName().left(63));
-    EXPECT_LE(qAbs(shown.since.secsTo(QDateTime::currentDateTime())), 120);
-    EXPECT_TRUE(DescribeKeyLockHolder(shown).contains(QString::number(a.processId())));
-    EXPECT_TRUE(ClearKeyLockOf(shown));
-    EXPECT_FALSE(KeyLockIsSet());
+    ui.clearRecords();
+    // Alive, it is a holder like any other.
+    EXPECT_FALSE(AcquireKeyLock(true));
+    EXPECT_EQ(ui.prompts(), QStringList{QString::fromUtf8(kKeyLockHeldText)});
 
-    std::unique_ptr<QProcess> b(startSecond(file));
-    ASSERT_TRUE(b->waitForFinished(60000));
-    const QString outB = QString::fromUtf8(b->readAllStandardOutput());
-    ASSERT_TRUE(outB.contains("KEYLOCK=1")) << outB.toStdString();
-    const KeyLockHolder afterB = CurrentKeyLockHolder();
-    EXPECT_TRUE(afterB.known);
-    EXPECT_NE(afterB.processId, shown.processId);  // B's own record
-
-    // A clear of what was shown earlier no longer matches B's holding.
-    EXPECT_FALSE(ClearKeyLockOf(shown));
-    EXPECT_TRUE(KeyLockIsSet());
-
-    a.write("release\n");
-    a.closeWriteChannel();
+    a.kill();  // SIGKILL: no release, no rollback of the file's row
     ASSERT_TRUE(a.waitForFinished(60000));
-    outA += a.readAllStandardOutput();
-    EXPECT_TRUE(outA.contains("RELEASED STILLSET=1 BOXES=0")) << outA.toStdString();
+    ASSERT_TRUE(KeyLockIsSet());
+    ui.clearRecords();
+    EXPECT_TRUE(AcquireKeyLock(true));
+    EXPECT_TRUE(ui.boxes().empty()) << ui.prompts().join('|').toStdString();
+    EXPECT_EQ(ui.statusText(), QString::fromUtf8(kKeyLockTakenOverText).arg(killed));
+    const KeyLockHolder now = CurrentKeyLockHolder();
+    EXPECT_EQ(now.processId, QCoreApplication::applicationPid());
+    EXPECT_TRUE(KeyLockHeldHere());
+    ReleaseKeyLock();
+    EXPECT_FALSE(KeyLockIsSet());
+}
 
-    std::unique_ptr<QProcess> c(startSecond(file));
-    ASSERT_TRUE(c->waitForFinished(60000));
-    const QString outC = QString::fromUtf8(c->readAllStandardOutput());
-    EXPECT_TRUE(outC.contains("KEYLOCK=0")) << outC.toStdString();
-    EXPECT_TRUE(outC.contains(QString::fromUtf8("TEXT=") + QString::fromUtf8(kKeyLockHeldText))) << outC.toStdString();
-    EXPECT_EQ(CurrentKeyLockHolder().record, afterB.record);
+// What cannot be seen from here is not taken: a holder on another
+// workstation (the refusal names it, for the administrator's clear), and a
+// lock without an owner record (set by an older program).
+TEST_F(AdminFixture, ALockOfAnotherWorkstationOrWithoutARecordIsNotTakenOver) {
+    const QString file = newSet();
+    ASSERT_TRUE(OpenAccountSet(file, true));
+    ui.clearRecords();
+    // What another workstation writes when it takes the lock: token, process,
+    // time, workstation, user; that process does not run here.
+    const QString elsewhere = QStringLiteral("0123456789abcdef0123456789abcdef|999999999|2024-03-01 09:30:00|WS-EAST|李审核");
+    ASSERT_TRUE(db::CurrentDb()->exec("UPDATE GLOptions SET LongNumVal = 1, TextVal = ? WHERE OptionName = 'SYS_KeyLock'",
+                                      {elsewhere}).ok());
+    EXPECT_FALSE(AcquireKeyLock(true));
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.lastBox().prompt, QString::fromUtf8(kKeyLockHeldText) + QStringLiteral("\n\n") +
+                                       QString::fromUtf8("持有者：工作站 WS-EAST，进程 999999999，用户 李审核，"
+                                                         "加锁时间 2024-03-01 09:30:00。"));
+    EXPECT_EQ(CurrentKeyLockHolder().record, elsewhere);
+
+    ASSERT_TRUE(db::CurrentDb()->exec("UPDATE GLOptions SET LongNumVal = 1, TextVal = NULL WHERE OptionName = 'SYS_KeyLock'").ok());
+    ui.clearRecords();
+    EXPECT_FALSE(AcquireKeyLock(true));
+    EXPECT_EQ(ui.prompts(), QStringList{QString::fromUtf8(kKeyLockHeldText)});
     ClearKeyLock();
 }
 
