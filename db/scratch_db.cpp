@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <memory>
 
 namespace qb::db {
@@ -20,6 +22,57 @@ std::vector<ScratchContribution>& contributions() {
 std::unique_ptr<Db>& handle() {
     static std::unique_ptr<Db> temp;
     return temp;
+}
+
+// The claim on this instance's file, held while it is open.
+std::unique_ptr<QLockFile>& claim() {
+    static std::unique_ptr<QLockFile> lock;
+    return lock;
+}
+
+QString& openPath() {
+    static QString path;
+    return path;
+}
+
+// The k-th scratch file name of a folder: PlumeTempDB.dat, then
+// PlumeTempDB-2.dat, PlumeTempDB-3.dat ...
+QString scratchName(int k) {
+    if (k <= 1)
+        return QString::fromLatin1(kScratchDbName);
+    QString name = QString::fromLatin1(kScratchDbName);
+    return name.insert(name.lastIndexOf(QLatin1Char('.')), QStringLiteral("-%1").arg(k));
+}
+
+// A lock that only a running process of this computer keeps: QLockFile
+// takes over one whose process is gone, and never one by age alone.
+std::unique_ptr<QLockFile> tryClaim(const QString& file) {
+    auto lock = std::make_unique<QLockFile>(file + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0))
+        return nullptr;
+    return lock;
+}
+
+void removeScratchFiles(const QString& file) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+// The files of instances that are gone, other than the first name (which
+// the next instance reuses anyway): each is claimed before it is removed, so
+// a file in use is never touched.
+void cleanGoneInstances(const QDir& dir, const QString& mine) {
+    const QString pattern = QString::fromLatin1(kScratchDbName).replace(QStringLiteral(".dat"), QStringLiteral("-*.dat"));
+    for (const QString& name : dir.entryList({pattern}, QDir::Files)) {
+        const QString file = dir.filePath(name);
+        if (file == mine)
+            continue;
+        if (auto lock = tryClaim(file)) {
+            removeScratchFiles(file);
+            lock->unlock();
+        }
+    }
 }
 
 }  // namespace
@@ -75,12 +128,23 @@ Result<void> OpenScratchDatabase(const QString& folder) {
     CloseScratchDatabase();
     QDir dir(folder);
     const QString clean = dir.filePath(QString::fromLatin1(kScratchCleanName));
-    const QString file = dir.filePath(QString::fromLatin1(kScratchDbName));
     if (auto made = EnsureScratchCleanCopy(clean); !made)
         return made.error();
-    // Whatever the last run left behind goes: the scratch rows are worthless
-    // once their windows are gone.
-    if (QFile::exists(file) && !QFile::remove(file))
+    // The first file no running instance claims is this instance's; one in
+    // use by another instance of this data folder is left alone, and so is
+    // its journal.
+    QString file;
+    std::unique_ptr<QLockFile> lock;
+    for (int k = 1; !lock && k <= kMaxScratchInstances; ++k) {
+        file = dir.filePath(scratchName(k));
+        lock = tryClaim(file);
+    }
+    if (!lock)
+        return Error{DbErrc::OpenedExclusively, QString::fromUtf8("无法重建临时数据库：") + file};
+    // Whatever the last run of this file left behind goes: the scratch rows
+    // are worthless once their windows are gone.
+    removeScratchFiles(file);
+    if (QFile::exists(file))
         return Error{DbErrc::OpenedExclusively, QString::fromUtf8("无法重建临时数据库：") + file};
     if (!QFile::copy(clean, file))
         return Error{DbErrc::CannotOpen, QString::fromUtf8("无法重建临时数据库：") + file};
@@ -91,11 +155,26 @@ Result<void> OpenScratchDatabase(const QString& folder) {
     if (!opened)
         return opened.error();
     handle() = std::move(*opened);
+    claim() = std::move(lock);
+    openPath() = file;
+    cleanGoneInstances(dir, file);
     return {};
 }
 
 void CloseScratchDatabase() {
     handle().reset();
+    if (claim()) {
+        // A numbered file is this instance's alone: it goes with it.
+        if (openPath() != QFileInfo(openPath()).dir().filePath(scratchName(1)))
+            removeScratchFiles(openPath());
+        claim()->unlock();
+        claim().reset();
+    }
+    openPath().clear();
+}
+
+QString ScratchDatabasePath() {
+    return openPath();
 }
 
 Db* TempDb() {

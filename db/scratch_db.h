@@ -4,6 +4,14 @@
 // window key FUID (NewScratchKey).  It is made anew from its clean copy
 // PlumeTempDB.bak at every start and held exclusively until the program ends.
 //
+// Several instances may share a data folder (two users of one program
+// folder).  Each claims its own file with a lock file beside it
+// (PlumeTempDB.dat.lock, kept by a running process only): the first
+// PlumeTempDB.dat, a second one PlumeTempDB-2.dat and so on, so no instance
+// recreates a file, or shares a journal, another one uses.  A numbered file
+// goes when its instance closes it; one left by an instance that was killed
+// is removed by the next instance that opens its scratch database.
+//
 // Each module owns the DDL of its scratch tables and registers it with
 // RegisterScratchTables from its start-up registration, one call per module,
 // as it does for the template.  The clean copy is generated from the
@@ -27,6 +35,8 @@ namespace qb::db {
 
 inline constexpr char kScratchDbName[] = "PlumeTempDB.dat";
 inline constexpr char kScratchCleanName[] = "PlumeTempDB.bak";
+// Instances of one data folder that can run at once.
+inline constexpr int kMaxScratchInstances = 64;
 
 struct ScratchContribution {
     QString owner;                  // the module, for messages
@@ -50,10 +60,14 @@ Result<void> BuildScratchCleanCopy(const QString& path);
 // (re)written.
 Result<bool> EnsureScratchCleanCopy(const QString& path);
 
-// Ensures folder/PlumeTempDB.bak, recreates folder/PlumeTempDB.dat from it
-// and opens it exclusively as TempDb().  An older handle is closed first.
+// Ensures folder/PlumeTempDB.bak, claims the first scratch file of the
+// folder no running instance holds, recreates it from the clean copy and
+// opens it exclusively as TempDb(); then removes the numbered files of
+// instances that are gone.  An older handle is closed first.
 Result<void> OpenScratchDatabase(const QString& folder);
 void CloseScratchDatabase();
+// The file TempDb() is; empty while none is open.
+QString ScratchDatabasePath();
 // The open scratch database; nullptr before OpenScratchDatabase or after a
 // failed one.
 Db* TempDb();

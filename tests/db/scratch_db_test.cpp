@@ -2,10 +2,16 @@
 
 #include "platform/sql/db.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <memory>
+#include <string>
 
 namespace qb::db {
 namespace {
@@ -107,6 +113,73 @@ TEST_F(ScratchDb, ABadDdlKeepsTheOldCleanCopyAndOpensNothing) {
     auto clean = Db::open(file(kScratchCleanName), Db::Options{Db::Mode::ReadOnly});
     ASSERT_TRUE(clean.ok());
     EXPECT_TRUE(hasTable(**clean, "GLWork"));
+}
+
+// The second instance of a data folder: this test program run again with the
+// folder in QB_SCRATCH_FOLDER.  It opens its scratch database, says which
+// file it got, keeps a row in it and waits for a line on stdin (or to be
+// killed).
+TEST(ScratchInstance, OpensTheFolderAndWaits) {
+    const QString folder = qEnvironmentVariable("QB_SCRATCH_FOLDER");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "started by the two-instance test only";
+    ClearScratchContributions();
+    RegisterScratchTables({QStringLiteral("books"),
+                           {{"GLWork", "CREATE TABLE GLWork (FUID INTEGER, FText TEXT(20))"}}});
+    ASSERT_TRUE(OpenScratchDatabase(folder).ok());
+    ASSERT_TRUE(TempDb()->exec(QStringLiteral("INSERT INTO GLWork VALUES (2, 'second')")).ok());
+    std::printf("SCRATCH=%s\n", qPrintable(QFileInfo(ScratchDatabasePath()).fileName()));
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+    CloseScratchDatabase();
+    ClearScratchContributions();
+}
+
+// Two instances in one data folder (two users of one program folder): the
+// second one leaves the first one's file, and its journal, alone and works
+// in a file of its own; that file goes with it, and one left by an instance
+// that was killed is removed by the next start.
+TEST_F(ScratchDb, EachInstanceOfAFolderHasItsOwnFileAndAGoneOnesFileIsCleaned) {
+    ASSERT_TRUE(OpenScratchDatabase(dir.path()).ok());
+    EXPECT_EQ(ScratchDatabasePath(), file(kScratchDbName));
+    ASSERT_TRUE(TempDb()->exec(QStringLiteral("INSERT INTO GLWork VALUES (1, 'first')")).ok());
+
+    auto second = [&] {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QB_SCRATCH_FOLDER", dir.path());
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ScratchInstance.OpensTheFolderAndWaits"});
+        QByteArray out;
+        while (!out.contains("SCRATCH=") && p->waitForReadyRead(60000))
+            out += p->readAllStandardOutput();
+        while (!out.contains(".dat\n") && p->waitForReadyRead(10000))
+            out += p->readAllStandardOutput();
+        return std::pair{std::move(p), QString::fromUtf8(out)};
+    };
+
+    // A second instance that ends as it should: its own file, gone after it.
+    auto [a, outA] = second();
+    EXPECT_TRUE(outA.contains("SCRATCH=PlumeTempDB-2.dat\n")) << outA.toStdString();
+    EXPECT_EQ(TempDb()->scalar(QStringLiteral("SELECT group_concat(FText) FROM GLWork"))->toText(), "first");
+    a->write("end\n");
+    a->closeWriteChannel();
+    ASSERT_TRUE(a->waitForFinished(60000));
+    EXPECT_EQ(a->exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(file("PlumeTempDB-2.dat")));
+
+    // One that is killed leaves its file; the next start takes it away.
+    auto [b, outB] = second();
+    EXPECT_TRUE(outB.contains("SCRATCH=PlumeTempDB-2.dat\n")) << outB.toStdString();
+    b->kill();
+    ASSERT_TRUE(b->waitForFinished(60000));
+    EXPECT_TRUE(QFile::exists(file("PlumeTempDB-2.dat")));
+    EXPECT_EQ(TempDb()->scalar(QStringLiteral("SELECT group_concat(FText) FROM GLWork"))->toText(), "first");
+    ASSERT_TRUE(OpenScratchDatabase(dir.path()).ok());  // this instance's next start
+    EXPECT_EQ(ScratchDatabasePath(), file(kScratchDbName));
+    EXPECT_FALSE(QFile::exists(file("PlumeTempDB-2.dat")));
+    EXPECT_FALSE(QFile::exists(file("PlumeTempDB-2.dat.lock")));
 }
 
 }  // namespace
