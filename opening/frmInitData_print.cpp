@@ -3,6 +3,7 @@
 #include "opening/frmInitData.h"
 
 #include "admin/admin_globals.h"
+#include "admin/key_lock.h"
 #include "common/app_session.h"
 #include "common/export/export_protocol.h"
 #include "common/ledger_headers.h"
@@ -12,6 +13,8 @@
 #include "db/glpref.h"
 #include "db/oplog.h"
 #include "opening/DlgInitDataFilter.h"
+#include "opening/init_assets.h"
+#include "opening/init_rows.h"
 #include "platform/entry_grid/entry_grid.h"
 #include "platform/current_error.h"
 #include "platform/ledger_grid/ledger_grid.h"
@@ -316,11 +319,21 @@ void frmInitData::deleteAssetCard() {
         db::WriteLog(m_db, logId, 2);
         return;
     }
-    if (auto r = DeleteInitAssetCard(m_db, id); !r) {
-        common::ReportFileError(QString());
+    admin::KeyLockGuard lock(true);
+    if (!lock) {
         db::WriteLog(m_db, logId, 4);
         return;
     }
+    if (auto r = DeleteInitAssetCard(m_db, id); !r) {
+        lock.release();
+        if (r.error().code == kSetEnabledMeanwhile)
+            common::ShowInfo(r.error().text);
+        else
+            common::ReportFileError(QString());
+        db::WriteLog(m_db, logId, 4);
+        return;
+    }
+    lock.release();
     db::WriteLog(m_db, logId, 3);
     refreshAssetPage();
     m_ldgFA->setCurrentRow(std::min(row, m_ldgFA->rows()));

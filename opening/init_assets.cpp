@@ -190,6 +190,9 @@ Result<void> DeleteInitAssetCard(Db& db, const QString& assetId) {
     WriteTransaction tx(db);
     if (!tx.active())
         return Error{Error::DataError, QStringLiteral("no transaction")};
+    // Once the set is enabled the card is a live asset with its balances.
+    if (auto open = RequireSetNotEnabled(db); !open)
+        return open;
     const int period = std::max(1, int(db::GetPrefOfDatabase(db, 6).toInt()));
     for (const char* sql : {"DELETE FROM FACard WHERE FAssetID = ?", "DELETE FROM FAInitBal WHERE FAssetID = ?"})
         if (auto r = db.exec(QString::fromUtf8(sql), {assetId}); !r)

@@ -5,6 +5,7 @@
 #include "common/number_helpers.h"
 #include "db/account_codes.h"
 #include "db/glpref.h"
+#include "opening/init_rows.h"
 
 namespace qb::opening {
 
@@ -145,9 +146,16 @@ InitCellResult SumInitParentRows(Db& db, const InitPage& page, int row, int col,
 
     CellWriter w(db);
     bool failed = false;
+    bool enabled = false;
     {
         WriteTransaction tx(db);
         failed = !tx.active();
+        if (!failed) {
+            if (auto open = RequireSetNotEnabled(db); !open) {
+                failed = true;
+                enabled = open.error().code == kSetEnabledMeanwhile;
+            }
+        }
         if (!failed)
             failed = !storeField(w, key.acct, key.cy, field, value, resum, result.ancestorChanged);
         if (!failed && page.kind == K::Foreign && (col == 3 || col == 5 || col == 8 || col == 10)) {
@@ -174,7 +182,10 @@ InitCellResult SumInitParentRows(Db& db, const InitPage& page, int row, int col,
     }
     lock.release();
     if (failed) {
-        common::ReportError(u("在保存单元格数据时出现冲突或错误，请您稍后重试编辑保存。"));
+        if (enabled)
+            common::ShowInfo(u(kSetEnabledMeanwhileText));
+        else
+            common::ReportError(u("在保存单元格数据时出现冲突或错误，请您稍后重试编辑保存。"));
         result.outcome = InitCellOutcome::Failed;
         result.baseAmount.reset();
         result.ancestorChanged = false;

@@ -600,6 +600,17 @@ bool EnableRun::run() {
     WriteTransaction tx(m_db);
     if (!tx.active())
         return failed();
+    // Enabled by another workstation while this one's dialog was open: its
+    // opening tables are empty now and its balances live; nothing here may
+    // touch them.
+    if (auto open = RequireSetNotEnabled(m_db); !open) {
+        if (open.error().code != kSetEnabledMeanwhile)
+            return failed();
+        m_rep.setStatus(QString());
+        m_rep.setMessage(open.error().text, kAlarm);
+        common::ShowInfo(open.error().text);
+        return false;
+    }
     auto chart = LoadInitChart(m_db);
     if (!chart)
         return failed();
@@ -709,6 +720,12 @@ bool EnableAccountSet(Db& db, EnableReporter& reporter) {
     admin::KeyLockGuard lock(true);
     if (!lock)
         return false;
+    // Before the rebuild writes the opening totals; read again inside the run.
+    if (auto open = RequireSetNotEnabled(db); !open) {
+        reporter.setMessage(open.error().text, kAlarm);
+        common::ShowInfo(open.error().text);
+        return false;
+    }
     // Cell stores, item saves and open-item sums leave the totals that the
     // checks read stale until a rebuild.
     if (!RebuildInitBalances(db, &reporter))

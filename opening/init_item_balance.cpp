@@ -169,6 +169,14 @@ ItemBalSaveResult SaveItemBalances(Db& db, const QString& acct, const QString& c
     WriteTransaction tx(db);
     if (!tx.active())
         return failed();
+    if (auto open = RequireSetNotEnabled(db); !open) {
+        if (open.error().code != kSetEnabledMeanwhile)
+            return failed();
+        tx.rollback();
+        lock.release();
+        common::ShowInfo(open.error().text);
+        return result;
+    }
     const bool money = HasMoneyColumns(db, QStringLiteral("GLInitBal"));
     QStringList zero;
     for (const char* c : kInitColumnNames)

@@ -2,6 +2,7 @@
 
 #include "db/glpref.h"
 #include "opening/init_inventory.h"
+#include "opening/init_rows.h"
 #include "platform/sql/db_error.h"
 #include "platform/text/gbk_text.h"
 
@@ -47,6 +48,8 @@ Error tooWide(const QString& what) {
 }  // namespace
 
 QString OpeningStockErrorText(const Error& error) {
+    if (error.code == kSetEnabledMeanwhile)
+        return error.text;
     QString reason;
     if (error.code == DbErrc::DuplicateKey)
         reason = u("批号重复");
@@ -128,6 +131,8 @@ Result<OpeningStockTotals> SaveOpeningLayers(Db& db, const QString& item, int st
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();
+    if (auto open = RequireSetNotEnabled(db); !open)
+        return open.error();
     std::vector<int> stored;
     {
         auto q = db.prepare("SELECT FSerial FROM ICQueueInit WHERE FItemID = ? AND FStockID = ? ORDER BY FSerial");
@@ -205,6 +210,8 @@ Result<OpeningStockTotals> SaveOpeningBatches(Db& db, const QString& item, int s
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();
+    if (auto open = RequireSetNotEnabled(db); !open)
+        return open.error();
     QStringList stored;
     {
         auto q = db.prepare("SELECT FIdent FROM ICIdentBal WHERE FItemID = ? AND FPeriod = ? AND FStockID = ? "

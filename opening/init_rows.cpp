@@ -1,5 +1,7 @@
 #include "opening/init_rows.h"
 
+#include "platform/sql/db.h"
+
 #include <cmath>
 
 namespace qb::opening {
@@ -20,6 +22,15 @@ Value AmountValue(Money m, bool moneyColumns) {
     if (moneyColumns)
         return Value(m);
     return Value(m.toDouble());
+}
+
+Result<void> RequireSetNotEnabled(Db& db) {
+    auto enabled = db.scalar(QStringLiteral("SELECT FClosed FROM GLPref"));
+    if (!enabled)
+        return enabled.error();
+    if (!enabled->isMissing() && enabled->toBool())
+        return Error{kSetEnabledMeanwhile, QString::fromUtf8(kSetEnabledMeanwhileText)};
+    return {};
 }
 
 bool HasMoneyColumns(Db& db, const QString& table) {

@@ -17,6 +17,15 @@
 
 namespace qb::opening {
 
+// The opening data is written only while the set is not enabled.  Another
+// workstation may enable it while a question of this one is open (or while
+// a window of the opening data stays open): every write of the opening data
+// calls this inside its transaction, under the key lock where it takes one,
+// and writes nothing when it fails.
+inline constexpr int kSetEnabledMeanwhile = 10043;
+inline constexpr char kSetEnabledMeanwhileText[] = "账套已被其他用户启用，初始数据不能再修改，当前操作已取消。";
+Result<void> RequireSetNotEnabled(Db& db);
+
 // Columns after FQty, in table order.
 enum InitColumn { kDebit, kDebitFor, kCredit, kCreditFor, kBal, kBalFor, kFcyYTD, kYTD, kInitColumns };
 extern const std::array<const char*, kInitColumns> kInitColumnNames;

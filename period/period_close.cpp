@@ -127,19 +127,46 @@ bool CheckPeriodEndTasks(Db& db) {
     return !common::AskYesNo(PeriodEndTaskQuestion(bits), 0);
 }
 
-bool AskVoucherGaps(Db& db, int period, bool yearEnd) {
-    // One question per voucher whose number follows none of its own group.
+std::vector<QPair<QString, int>> VoucherGaps(Db& db, int period) {
+    std::vector<QPair<QString, int>> gaps;
     auto q = db.prepare(
         "SELECT DISTINCT a.FGroup, a.FNum FROM GLVch a WHERE a.FPeriod = ?1 AND a.FNum > 1 AND NOT EXISTS (SELECT 1 FROM "
         "GLVch b WHERE b.FPeriod = ?1 AND b.FGroup IS a.FGroup AND b.FNum = a.FNum - 1 AND b.FEntryID = 0) "
         "ORDER BY a.FGroup, a.FNum");
     if (!q)
-        return true;
+        return gaps;
     q->bind(1, period);
-    std::vector<QPair<QString, int>> gaps;
     while (q->next().valueOr(false))
         gaps.push_back({q->getText(0), int(q->value(1).toInt())});
-    for (const auto& [group, number] : gaps) {
+    ClearCurrentError();
+    return gaps;
+}
+
+CloseState ReadCloseState(Db& db, bool yearEnd) {
+    CloseState s;
+    s.year = int(PrefColumn(db, "FCurrYear").toInt());
+    s.period = currentPeriod(db);
+    s.unposted = HasUnpostedVouchers(db);
+    s.businessAhead = PrefColumn(db, "FICClosed").toBool() && db::GetOption(QStringLiteral("ICNoClose")).toBool() &&
+                      (yearEnd ? PrefColumn(db, "FICCurrYear").toInt() <= s.year
+                               : PrefColumn(db, "FICCurrPeriod").toInt() <= s.period);
+    s.tasks = PeriodEndTaskBits(db);
+    s.gaps = VoucherGaps(db, s.period);
+    ClearCurrentError();
+    return s;
+}
+
+QString CloseChangedText(const CloseState& plan, const CloseState& now, const char* unpostedText) {
+    if (now.year != plan.year || now.period != plan.period)
+        return u("当前会计期间已被其他用户改变，结账已取消，没有写入任何数据。");
+    if (now.unposted)
+        return u(unpostedText);
+    return QString::fromUtf8(admin::kChangedMeanwhileText);
+}
+
+bool AskVoucherGaps(Db& db, int period, bool yearEnd) {
+    // One question per voucher whose number follows none of its own group.
+    for (const auto& [group, number] : VoucherGaps(db, period)) {
         QString text = group.trimmed().isEmpty() ? QString() : group + u("字");
         text += u("第") + QString::number(number) +
                 (yearEnd ? u("号凭证的凭证号不连续，是否年结?") : u("号凭证的凭证号不连续,是否结账?"));
@@ -264,21 +291,22 @@ private:
 RunOutcome ClosePeriod(Db& db, const RunFeedback& feedback) {
     common::ErrorPosition = 0;
     db::WriteLog(db, kLogId, 1);
-    const int p = currentPeriod(db);
-    const int n = p + 1;
-    auto refuse = [&](const char* text) {
-        if (text)
-            common::ShowInfo(u(text));
+    const char* const unpostedText = "本期还有未过账的凭证，不能结账。";
+    auto refuse = [&](const QString& text) {
+        if (!text.isEmpty())
+            common::ShowInfo(text);
         db::WriteLog(db, kLogId, 4);
         return RunOutcome::Refused;
     };
-    if (HasUnpostedVouchers(db))
-        return refuse("本期还有未过账的凭证，不能结账。");
-    if (PrefColumn(db, "FICClosed").toBool() && db::GetOption(QStringLiteral("ICNoClose")).toBool() &&
-        PrefColumn(db, "FICCurrPeriod").toInt() <= p)
-        return refuse("业务模块当前期间小于等于账务当前期间，不能结账。");
-    if (CheckPeriodEndTasks(db))
-        return refuse(nullptr);
+    CloseState plan = ReadCloseState(db, false);
+    const int p = plan.period;
+    const int n = p + 1;
+    if (plan.unposted)
+        return refuse(u(unpostedText));
+    if (plan.businessAhead)
+        return refuse(u("业务模块当前期间小于等于账务当前期间，不能结账。"));
+    if (plan.tasks != 0 && !common::AskYesNo(PeriodEndTaskQuestion(plan.tasks), 0))
+        return refuse(QString());
     // The deleted employees stay deleted in the next period; this stays
     // whatever happens to the run.
     const QString nextFlag = QStringLiteral("A%1").arg(n), flag = QStringLiteral("A%1").arg(p);
@@ -295,7 +323,7 @@ RunOutcome ClosePeriod(Db& db, const RunFeedback& feedback) {
 
     admin::KeyLockGuard lock(true);
     if (!lock)
-        return refuse(nullptr);
+        return refuse(QString());
     common::ErrorPosition = 1;
     auto cancelled = [&] {
         db::WriteLog(db, kLogId, 2);
@@ -303,6 +331,7 @@ RunOutcome ClosePeriod(Db& db, const RunFeedback& feedback) {
     };
     // Every question before the write transaction.
     feedback.say(u("正在准备结账..."));
+    plan.gaps = VoucherGaps(db, p);
     if (!AskVoucherGaps(db, p, false))
         return cancelled();
     if (contacts::ConfirmContractVouchersDone(db))
@@ -311,6 +340,7 @@ RunOutcome ClosePeriod(Db& db, const RunFeedback& feedback) {
         return cancelled();
 
     Error error;
+    QString changed;
     RunOutcome outcome = RunOutcome::Done;
     {
         common::Ui().setWaitCursor(true);
@@ -320,6 +350,11 @@ RunOutcome ClosePeriod(Db& db, const RunFeedback& feedback) {
             if (!tx.active()) {
                 error = tx.beginError();
                 return RunOutcome::Failed;
+            }
+            // The questions were answered on what was read before them.
+            if (const CloseState now = ReadCloseState(db, false); now != plan) {
+                changed = CloseChangedText(plan, now, unpostedText);
+                return RunOutcome::Refused;
             }
             db::ClearScratchTables(db);
             common::ErrorPosition = 2;
@@ -339,6 +374,8 @@ RunOutcome ClosePeriod(Db& db, const RunFeedback& feedback) {
             return RunOutcome::Done;
         }();
     }
+    if (!changed.isEmpty())
+        return refuse(changed);
     return EndRun(db, kLogId, outcome, error, u("结账过程中遇到错误，操作失败。"));
 }
 

@@ -12,6 +12,9 @@
 
 #include "period/closing_support.h"
 
+#include <QPair>
+#include <vector>
+
 namespace qb::period {
 
 // The current period is the last of its year.
@@ -38,6 +41,30 @@ bool CheckPeriodEndTasks(Db& db);
 // at a period close, the year-end's own text at the year-end); false when
 // the user answers No to one of them.
 bool AskVoucherGaps(Db& db, int period, bool yearEnd);
+
+// The gaps AskVoucherGaps asks about: (group, number) of every voucher of
+// the period whose number follows no voucher of its group, in order.
+std::vector<QPair<QString, int>> VoucherGaps(Db& db, int period);
+
+// What a close plans on and asks about, read before its questions and again
+// under the key lock inside its write transaction: another workstation may
+// have saved or unposted a voucher, made or deleted a period-end voucher, or
+// closed the period itself meanwhile.
+struct CloseState {
+    int year = 0;
+    int period = 0;
+    bool unposted = false;  // HasUnpostedVouchers
+    bool businessAhead = false;  // the business module refuses the close
+    int tasks = 0;          // PeriodEndTaskBits
+    std::vector<QPair<QString, int>> gaps;
+    bool operator==(const CloseState&) const = default;
+};
+// `yearEnd`: the business module is compared by year, not by period.
+CloseState ReadCloseState(Db& db, bool yearEnd);
+// The refusal for a state read again under the lock that differs from the
+// plan's: the unposted text when a voucher is unposted now, the period's
+// when the period moved, otherwise the common one.
+QString CloseChangedText(const CloseState& plan, const CloseState& now, const char* unpostedText);
 
 // The run, logged under "F005004".
 RunOutcome ClosePeriod(Db& db, const RunFeedback& feedback = {});

@@ -169,6 +169,15 @@ QString PlanEntryColumns(Db& db) {
         .arg(db.columnExists("GLVch", "FDC") ? QStringLiteral("FDC") : QStringLiteral("NULL"));
 }
 
+void HashRowValues(QCryptographicHash& hash, const Query& q, int columns) {
+    for (int c = 0; c < columns; ++c) {
+        const Value v = q.value(c);
+        hash.addData(v.isNull() ? QByteArrayView("\x01") : QByteArrayView(v.toText().toUtf8()));
+        hash.addData(QByteArrayView("\0", 1));
+    }
+    hash.addData(QByteArrayView("\n"));
+}
+
 PlanEntry ReadPlanEntry(const Query& q) {
     PlanEntry e;
     e.id = q.value(0).toInt();

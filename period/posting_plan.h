@@ -10,6 +10,7 @@
 #include "platform/result.h"
 #include "platform/sql/db.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QString>
 #include <functional>
@@ -74,6 +75,11 @@ struct PlanTarget {
     // Rows of the accounts it refuses are not written; unset: every account.
     std::function<bool(const QString& account)> accepts;
 };
+
+// Adds the current row's first `columns` values to the hash, each with its
+// kind, so NULL, '' and 0 differ.  What a run planned on is hashed as it is
+// read and hashed again under the key lock before the run writes.
+void HashRowValues(QCryptographicHash& hash, const Query& q, int columns);
 
 // One GLVchDetail row of an entry.
 struct PlanBreakdown {

@@ -19,6 +19,7 @@
 #include "voucher/rules/rule_messages.h"
 #include "voucher/voucher_groups.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
 #include <cmath>
@@ -41,6 +42,11 @@ bool blank(const QString& s) {
     return s.trimmed().isEmpty();
 }
 
+QString gapText(const PlanEntry& e) {
+    QString text = blank(e.group) ? QString() : e.group + u("字");
+    return text + u("第") + QString::number(e.number) + u("号凭证的凭证号不连续!");
+}
+
 // A voucher's failure: the prepared text, shown after the voucher's name.
 struct Refusal {
     QString text;
@@ -60,7 +66,14 @@ private:
     Result<bool> checkPass();
     std::optional<Refusal> checkEntry(const PlanEntry& e, const PlanAccount& a, bool ownItems);
     std::optional<Refusal> continuity(const PlanEntry& e);
+    // The gap questions of the Warn rule, asked once the selection has been
+    // read to its end: a question never waits while a read of the set is
+    // open, which would hold every other workstation's writes back.
+    bool askGaps();
     Result<bool> writePass();
+    // Inside the write transaction: the selection and the period's voucher
+    // numbers hash as they did when the check pass read them.
+    Result<bool> unchangedSinceChecked();
     bool cancelled() const { return m_request.cancelRequested && m_request.cancelRequested(); }
     void progress(int value) {
         if (m_request.progress)
@@ -93,7 +106,14 @@ private:
     PlanEntry m_current;
     bool m_haveCurrent = false;
     bool m_cancelled = false;
+    // What the plan and the questions rest on, as the check pass read it.
+    QByteArray m_numbersRead, m_selectionRead;
+    bool m_changed = false;  // another workstation wrote since
+    std::vector<PlanEntry> m_gapsToAsk;  // first entries of vouchers after a gap
 };
+
+const QString kNumbersSql = QStringLiteral("SELECT FGroup, FNum FROM GLVch WHERE FPeriod = ? AND FEntryID = 0 "
+                                           "ORDER BY FGroup, FNum");
 
 Result<void> Run::prepare() {
     m_period = int(db::GetPrefOfDatabase(m_db, 6).toInt());
@@ -125,18 +145,21 @@ Result<void> Run::prepare() {
             }
         }
     }
-    auto q = m_db.prepare("SELECT FGroup, FNum FROM GLVch WHERE FPeriod = ? AND FEntryID = 0");
+    auto q = m_db.prepare(kNumbersSql);
     if (!q)
         return q.error();
     q->bind(1, m_period);
+    QCryptographicHash numbers(QCryptographicHash::Sha1);
     while (true) {
         auto more = q->next();
         if (!more)
             return more.error();
         if (!*more)
             break;
+        HashRowValues(numbers, *q, 2);
         m_numbers.insert({q->getText(0).toUpper(), int(q->value(1).toInt())});
     }
+    m_numbersRead = numbers.result();
     return {};
 }
 
@@ -204,11 +227,23 @@ std::optional<Refusal> Run::continuity(const PlanEntry& e) {
         return std::nullopt;
     if (m_numbers.contains({e.group.toUpper(), e.number - 1}))
         return std::nullopt;
-    QString text = blank(e.group) ? QString() : e.group + u("字");
-    text += u("第") + QString::number(e.number) + u("号凭证的凭证号不连续!");
-    if (m_request.gapRule == GapRule::Warn && common::AskYesNo(text + kCrLf + kCrLf + u("是否继续？"), 1))
+    if (m_request.gapRule == GapRule::Warn) {
+        m_gapsToAsk.push_back(e);
         return std::nullopt;
-    return Refusal{text};
+    }
+    return Refusal{gapText(e)};
+}
+
+bool Run::askGaps() {
+    for (const PlanEntry& e : m_gapsToAsk) {
+        if (common::AskYesNo(gapText(e) + kCrLf + kCrLf + u("是否继续？"), 1))
+            continue;
+        m_current = e;
+        m_haveCurrent = true;
+        m_refusal = Refusal{gapText(e)};
+        return false;
+    }
+    return true;
 }
 
 Result<bool> Run::checkPass() {
@@ -222,12 +257,15 @@ Result<bool> Run::checkPass() {
     int done = 0;
     QString lastGroup;
     int lastNumber = -1;
+    const int columnCount = q->columnCount();
+    QCryptographicHash selection(QCryptographicHash::Sha1);
     while (true) {
         auto more = q->next();
         if (!more)
             return more.error();
         if (!*more)
             break;
+        HashRowValues(selection, *q, columnCount);
         const PlanEntry e = ReadPlanEntry(*q);
         m_current = e;
         m_haveCurrent = true;
@@ -301,6 +339,10 @@ Result<bool> Run::checkPass() {
         ++m_totals.postedEntries;
     }
     m_haveCurrent = false;
+    m_selectionRead = selection.result();
+    q->reset();
+    if (!askGaps())
+        return false;
     common::ErrorPosition = 7;
     if (m_symmetry && m_totals.inDebit != m_totals.inCredit) {
         m_refusal = Refusal{u("过账过程中遇到错误：凭证借贷方总额不平衡。可通过账套选项中的有关凭证设置来忽略此错误。"), true};
@@ -323,10 +365,42 @@ Result<bool> Run::checkPass() {
     return true;
 }
 
+Result<bool> Run::unchangedSinceChecked() {
+    auto numbers = m_db.prepare(kNumbersSql);
+    if (!numbers)
+        return numbers.error();
+    numbers->bind(1, m_period);
+    QCryptographicHash n(QCryptographicHash::Sha1);
+    if (auto r = numbers->forEach([&] { HashRowValues(n, *numbers, 2); }); !r)
+        return r.error();
+    if (n.result() != m_numbersRead)
+        return false;
+    auto q = m_db.prepare(QStringLiteral("SELECT %1 FROM GLVch WHERE %2 ORDER BY FPeriod, FGroup, FNum, FEntryID")
+                              .arg(PlanEntryColumns(m_db), selectionWhere()));
+    if (!q)
+        return q.error();
+    q->bindAll(selectionParams());
+    const int columns = q->columnCount();
+    QCryptographicHash selection(QCryptographicHash::Sha1);
+    if (auto r = q->forEach([&] { HashRowValues(selection, *q, columns); }); !r)
+        return r.error();
+    return selection.result() == m_selectionRead;
+}
+
 Result<bool> Run::writePass() {
     WriteTransaction tx(m_db);
     if (!tx.active())
         return tx.beginError();
+    // The key lock keeps other postings and saves out, but a check, an
+    // uncheck, a void or a deletion of another workstation may have come
+    // while the gap question or an asset question was open.
+    auto unchanged = unchangedSinceChecked();
+    if (!unchanged)
+        return unchanged.error();
+    if (!*unchanged) {
+        m_changed = true;
+        return false;
+    }
     int written = 0;
     const int every = 2000;
     auto tick = [&]() {
@@ -449,6 +523,8 @@ PostingResult Run::run() {
     auto written = writePass();
     if (!written)
         return failDb(written.error());
+    if (m_changed)
+        return fail(QString::fromUtf8(admin::kChangedMeanwhileText));
     if (!*written) {
         db::WriteLog(m_db, kLogId, 2);
         result.outcome = PostingOutcome::Cancelled;

@@ -25,6 +25,7 @@ struct VoucherRef {
     QString group;
     int number = 0;
     bool checked = false;
+    bool operator==(const VoucherRef&) const = default;
 };
 
 // The period's voucher of the module (the first by group and number).
@@ -45,6 +46,39 @@ Result<std::optional<VoucherRef>> moduleVoucher(Db& db, int period, const char* 
 bool hasTableColumn(Db& db, const char* table, const char* column) {
     return db.tableExists(QString::fromLatin1(table)) &&
            db.columnExists(QString::fromLatin1(table), QString::fromLatin1(column));
+}
+
+// What the reverse close plans on and asks about: the period, its
+// depreciation and impairment vouchers, the items that come back.  Read
+// before the questions and again inside the write transaction.
+struct UncloseState {
+    int period = 0;
+    std::optional<VoucherRef> depreciation, impairment;
+    std::vector<QString> revived;
+    bool operator==(const UncloseState&) const = default;
+};
+
+Result<UncloseState> readUncloseState(Db& db, int p) {
+    UncloseState s;
+    s.period = int(PrefColumn(db, "FCurrPeriod").toInt());
+    auto depreciation = moduleVoucher(db, p, "FD");
+    if (!depreciation)
+        return depreciation.error();
+    s.depreciation = *depreciation;
+    auto impairment = moduleVoucher(db, p, "DV");
+    if (!impairment)
+        return impairment.error();
+    s.impairment = *impairment;
+    auto items = db.prepare(
+        "SELECT b.FClsID, b.FObjID FROM GLBal b JOIN GLObj o ON o.FClsID = b.FClsID AND o.FObjID = b.FObjID WHERE "
+        "b.FPeriod = ? AND IFNULL(b.FBegBal, 0) <> 0 AND b.FClsID <> 0 AND IFNULL(o.FDeleted, 0) <> 0 GROUP BY "
+        "b.FClsID, b.FObjID ORDER BY MIN(b.rowid)");
+    if (!items)
+        return items.error();
+    items->bind(1, p);
+    if (auto r = items->forEach([&] { s.revived.push_back(items->getText(1)); }); !r)
+        return r.error();
+    return s;
 }
 
 }  // namespace
@@ -82,12 +116,13 @@ RunOutcome UnclosePeriod(Db& db, const RunFeedback& feedback) {
 
     // The read pass: the two questions, the vouchers to delete, the items
     // that come back.
-    auto depreciation = moduleVoucher(db, p, "FD");
-    if (!depreciation)
-        return failed(depreciation.error());
-    auto impairment = moduleVoucher(db, p, "DV");
-    if (!impairment)
-        return failed(impairment.error());
+    auto plan = readUncloseState(db, p);
+    if (!plan)
+        return failed(plan.error());
+    if (plan->period != p)
+        return refuse("当前会计期间已被其他用户改变，反结账已取消，没有写入任何数据。");
+    const std::optional<VoucherRef>* depreciation = &plan->depreciation;
+    const std::optional<VoucherRef>* impairment = &plan->impairment;
     if (*depreciation && !common::AskYesNo(u("本期已计提折旧，反结账将删除本期计提折旧凭证，是否继续？"), 0))
         return cancelled();
     if (*impairment && !common::AskYesNo(u("本期已计提减值准备，反结账将删除本期计提减值准备凭证，是否继续？"), 0))
@@ -101,18 +136,7 @@ RunOutcome UnclosePeriod(Db& db, const RunFeedback& feedback) {
             return cancelled();
         }
     }
-    std::vector<QString> revived;
-    {
-        auto items = db.prepare(
-            "SELECT b.FClsID, b.FObjID FROM GLBal b JOIN GLObj o ON o.FClsID = b.FClsID AND o.FObjID = b.FObjID WHERE "
-            "b.FPeriod = ? AND IFNULL(b.FBegBal, 0) <> 0 AND b.FClsID <> 0 AND IFNULL(o.FDeleted, 0) <> 0 GROUP BY "
-            "b.FClsID, b.FObjID ORDER BY MIN(b.rowid)");
-        if (!items)
-            return failed(items.error());
-        items->bind(1, p);
-        if (auto r = items->forEach([&] { revived.push_back(items->getText(1)); }); !r)
-            return failed(r.error());
-    }
+    const std::vector<QString>& revived = plan->revived;
     if (feedback.cancelled())
         return cancelled();
 
@@ -131,6 +155,16 @@ RunOutcome UnclosePeriod(Db& db, const RunFeedback& feedback) {
         };
         if (!tx.active())
             return fail(tx.beginError());
+        // Another workstation may have closed, saved or checked while the
+        // questions were open.
+        auto now = readUncloseState(db, p);
+        if (!now)
+            return fail(now.error());
+        if (!(*now == *plan)) {
+            failureText = now->period != p ? u("当前会计期间已被其他用户改变，反结账已取消，没有写入任何数据。")
+                                           : QString::fromUtf8(admin::kChangedMeanwhileText);
+            return RunOutcome::Refused;
+        }
         feedback.say(u("正在反结账..."));
         common::ErrorPosition = 2;
         const int steps = 6;
@@ -248,6 +282,11 @@ RunOutcome UnclosePeriod(Db& db, const RunFeedback& feedback) {
             return fail(r.error());
         return RunOutcome::Done;
         }();
+    }
+    if (outcome == RunOutcome::Refused) {
+        common::ShowInfo(failureText);
+        db::WriteLog(db, kLogId, 4);
+        return outcome;
     }
     if (outcome != RunOutcome::Done)
         return EndRun(db, kLogId, outcome, error, failureText);

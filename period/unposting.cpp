@@ -68,7 +68,7 @@ Result<void> resetBalances(Db& db, int p) {
 
 }  // namespace
 
-RunOutcome UnpostAll(Db& db, const RunFeedback& feedback) {
+RunOutcome UnpostAll(Db& db, const RunFeedback& feedback, std::int64_t expectedPosted) {
     db::WriteLog(db, kLogId, 1);
     admin::KeyLockGuard lock(true);
     if (!lock) {
@@ -104,11 +104,21 @@ RunOutcome UnpostAll(Db& db, const RunFeedback& feedback) {
     };
     Error error;
     RunOutcome outcome;
+    bool changed = false;
     {
         WriteTransaction tx(db);
         outcome = [&] {
         if (!tx.active())
             return fail(error, tx.beginError());
+        if (expectedPosted >= 0) {
+            auto n = Count(db, "SELECT COUNT(*) FROM GLVch WHERE FPeriod = ? AND IFNULL(FPosted, 0) <> 0", {p});
+            if (!n)
+                return fail(error, n.error());
+            if (*n != expectedPosted) {
+                changed = true;
+                return RunOutcome::Refused;
+            }
+        }
         if (auto r = resetBalances(db, p); !r)
             return fail(error, r.error());
         if (!next())
@@ -151,6 +161,10 @@ RunOutcome UnpostAll(Db& db, const RunFeedback& feedback) {
         return RunOutcome::Done;
         }();
     }
+    if (changed) {
+        common::ShowInfo(QString::fromUtf8(admin::kChangedMeanwhileText));
+        return EndRun(db, kLogId, RunOutcome::Refused, {}, {});
+    }
     if (outcome != RunOutcome::Done)
         return EndRun(db, kLogId, outcome, error, u("反过账过程中遇到错误，操作失败。"));
     feedback.show(steps, steps);
@@ -182,7 +196,13 @@ RunOutcome UnpostSelected(Db& db, const basedata::BoundSql& condition, const Run
     q->bindAll(params);
     std::vector<std::int64_t> taken, voided;
     std::vector<PlanEntry> entries;
-    if (auto r = q->forEach([&] { entries.push_back(ReadPlanEntry(*q)); }); !r)
+    const int columns = q->columnCount();
+    QCryptographicHash read(QCryptographicHash::Sha1);
+    if (auto r = q->forEach([&] {
+            HashRowValues(read, *q, columns);
+            entries.push_back(ReadPlanEntry(*q));
+        });
+        !r)
         return failed(db, r.error());
     const bool hasFa = db.tableExists(QStringLiteral("FAVch"));
     enum class Answer { None, Yes, No } answer = Answer::None;
@@ -231,11 +251,23 @@ RunOutcome UnpostSelected(Db& db, const basedata::BoundSql& condition, const Run
 
     Error error;
     RunOutcome outcome;
+    bool changed = false;
     {
         WriteTransaction tx(db);
         outcome = [&] {
         if (!tx.active())
             return fail(error, tx.beginError());
+        // The selection as the plan and the asset question saw it: read again
+        // under the lock, inside the transaction.
+        q->reset();
+        q->bindAll(params);
+        QCryptographicHash now(QCryptographicHash::Sha1);
+        if (auto r = q->forEach([&] { HashRowValues(now, *q, columns); }); !r)
+            return fail(error, r.error());
+        if (now.result() != read.result()) {
+            changed = true;
+            return RunOutcome::Refused;
+        }
         auto written = plan.write(p, -1, [&] { return !feedback.cancelled(); });
         if (!written)
             return fail(error, written.error());
@@ -260,6 +292,10 @@ RunOutcome UnpostSelected(Db& db, const basedata::BoundSql& condition, const Run
             return fail(error, r.error());
         return RunOutcome::Done;
         }();
+    }
+    if (changed) {
+        common::ShowInfo(QString::fromUtf8(admin::kChangedMeanwhileText));
+        return EndRun(db, kLogId, RunOutcome::Refused, {}, {});
     }
     if (outcome != RunOutcome::Done)
         return EndRun(db, kLogId, outcome, error, u("反过账过程中遇到错误，操作失败。"));
@@ -287,7 +323,9 @@ RunOutcome StartUnposting(Db& db, bool partial, const basedata::BoundSql& condit
         common::ShowInfo(u("没有需要反过账的凭证。"));
         return RunOutcome::Refused;
     }
-    return a == s ? UnpostAll(db, feedback) : UnpostSelected(db, condition, feedback);
+    // A partial choice that covers every posted entry runs in full, but only
+    // over the entries counted here.
+    return a == s ? UnpostAll(db, feedback, a) : UnpostSelected(db, condition, feedback);
 }
 
 }  // namespace qb::period

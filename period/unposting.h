@@ -17,7 +17,11 @@
 
 namespace qb::period {
 
-RunOutcome UnpostAll(Db& db, const RunFeedback& feedback = {});
+// `expectedPosted` (when not negative): the number of posted entries of the
+// period the caller's choice of a full run rests on, read again under the
+// lock inside the transaction; when another workstation posted meanwhile,
+// nothing is written and the user is told.
+RunOutcome UnpostAll(Db& db, const RunFeedback& feedback = {}, std::int64_t expectedPosted = -1);
 // The posted entries of the current period that satisfy `condition` (a
 // bound condition over GLVch columns; empty: every posted entry).
 RunOutcome UnpostSelected(Db& db, const basedata::BoundSql& condition, const RunFeedback& feedback = {});

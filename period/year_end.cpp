@@ -642,39 +642,42 @@ RunOutcome CloseYear(Db& db, const QString& archivePath, const RunFeedback& feed
         return RunOutcome::Refused;
     common::ErrorPosition = 0;
     db::WriteLog(db, kLogId, 1);
-    const int y = int(PrefColumn(db, "FCurrYear").toInt());
-    const int p = int(PrefColumn(db, "FCurrPeriod").toInt());
+    const char* const unpostedText = "本期还有未过账的过账凭证，不能结账。";
     int year = 0;
     const int last = db::PeriodsInYear(db, year);
-    auto refuse = [&](const char* text) {
-        if (text)
-            common::ShowInfo(u(text));
+    auto refuse = [&](const QString& text) {
+        if (!text.isEmpty())
+            common::ShowInfo(text);
         db::WriteLog(db, kLogId, 4);
         return RunOutcome::Refused;
     };
-    if (HasUnpostedVouchers(db))
-        return refuse("本期还有未过账的过账凭证，不能结账。");
+    CloseState plan = ReadCloseState(db, true);
+    const int y = plan.year;
+    const int p = plan.period;
+    if (plan.unposted)
+        return refuse(u(unpostedText));
     if (contacts::ConfirmContractVouchersDone(db))
-        return refuse(nullptr);
-    if (PrefColumn(db, "FICClosed").toBool() && db::GetOption(QStringLiteral("ICNoClose")).toBool() &&
-        PrefColumn(db, "FICCurrYear").toInt() <= y)
-        return refuse("业务模块当前年度小于等于账务当前年度，不能结账。");
-    if (CheckPeriodEndTasks(db))
-        return refuse(nullptr);
+        return refuse(QString());
+    if (plan.businessAhead)
+        return refuse(u("业务模块当前年度小于等于账务当前年度，不能结账。"));
+    if (plan.tasks != 0 && !common::AskYesNo(PeriodEndTaskQuestion(plan.tasks), 0))
+        return refuse(QString());
     admin::KeyLockGuard lock(true);
     if (!lock)
-        return refuse(nullptr);
+        return refuse(QString());
     auto cancelled = [&] {
         db::WriteLog(db, kLogId, 2);
         return RunOutcome::Cancelled;
     };
     feedback.say(u("正在准备年末结账..."));
+    plan.gaps = VoucherGaps(db, p);
     if (!AskVoucherGaps(db, p, true))
         return cancelled();
     common::ErrorPosition = 1;
 
     YearEnd run(db, feedback);
     Error error;
+    QString changed;
     RunOutcome outcome;
     {
         common::Ui().setWaitCursor(true);
@@ -684,6 +687,11 @@ RunOutcome CloseYear(Db& db, const QString& archivePath, const RunFeedback& feed
         if (!tx.active()) {
             error = tx.beginError();
             return RunOutcome::Failed;
+        }
+        // The questions were answered on what was read before them.
+        if (const CloseState now = ReadCloseState(db, true); now != plan) {
+            changed = CloseChangedText(plan, now, unpostedText);
+            return RunOutcome::Refused;
         }
         db::ClearScratchTables(db);
         const bool customCalendar = PrefColumn(db, "FPeriodByMonth").toInt() == 1;
@@ -734,6 +742,8 @@ RunOutcome CloseYear(Db& db, const QString& archivePath, const RunFeedback& feed
         return RunOutcome::Done;
         }();
     }
+    if (!changed.isEmpty())
+        return refuse(changed);
     if (outcome != RunOutcome::Done)
         return EndRun(db, kLogId, outcome, error, u("结账过程中遇到了错误。"));
     feedback.show(YearEnd::kSteps, YearEnd::kSteps);

@@ -3,10 +3,13 @@
 // lock, inventory and asset opening rows.
 #include "tests/voucher/store_fixture.h"
 
+#include "admin/account_set.h"
 #include "admin/key_lock.h"
 #include "opening/init_enable.h"
 #include "opening/init_rows.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace qb::opening {
@@ -178,6 +181,51 @@ TEST_F(InitEnable, KeyLockHeldElsewhereRefusesBeforeAnyWrite) {
     EXPECT_FALSE(closed());
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLBal"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLInitData"), 0);  // not even rebuilt
+}
+
+// The other workstation: this program run again, enabling the set named in
+// QB_ENABLE_SET as Manager after a real logon.
+class OtherWorkstation : public test::AdminFixture {};
+
+TEST_F(OtherWorkstation, EnablesTheSet) {
+    const QString file = qEnvironmentVariable("QB_ENABLE_SET");
+    if (file.isEmpty())
+        GTEST_SKIP() << "started by the enabling test only";
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager")));
+    FakeReporter rep;
+    std::printf("ENABLED=%d\n", EnableAccountSet(*db::CurrentDb(), rep) ? 1 : 0);
+}
+
+// Enabled by another workstation while this one's enabling dialog stood open
+// (its backup question, its 继续): this one's run finds the opening tables
+// empty and the balances live, and must not build them again from nothing.
+TEST_F(InitEnable, ASetEnabledElsewhereMeanwhileIsNotEnabledAgain) {
+    incomeExample();
+    admin::DetachAccountSet();
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QB_ENABLE_SET", file);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    other.setProcessEnvironment(env);
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    other.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OtherWorkstation.EnablesTheSet"});
+    ASSERT_TRUE(other.waitForFinished(300000));
+    const QByteArray out = other.readAll();
+    ASSERT_TRUE(out.contains("ENABLED=1")) << out.toStdString();
+
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager")));
+    db = db::CurrentDb();
+    const auto balances = [&] {
+        return db->scalar("SELECT count(*) || '/' || total(FBegBal) || '/' || total(FEndBal) FROM GLBal")->toText();
+    };
+    const QString live = balances();
+    ASSERT_NE(live, QStringLiteral("0/0.0/0.0"));
+    EXPECT_FALSE(EnableAccountSet(*db, rep));
+    EXPECT_EQ(rep.message, u(kSetEnabledMeanwhileText));
+    EXPECT_EQ(ui.lastBox().prompt, u(kSetEnabledMeanwhileText));
+    EXPECT_EQ(balances(), live);
+    EXPECT_FALSE(admin::KeyLockIsSet());
+    EXPECT_EQ(db->scalar("PRAGMA integrity_check")->toText(), "ok");
 }
 
 TEST_F(InitEnable, CancelAndAFailureWhileClearingRollEverythingBack) {

@@ -20,6 +20,8 @@ void ScriptedUi::clearRecords() {
 }
 
 int ScriptedUi::messageBox(const QString& prompt, int style, const QString& title) {
+    if (m_whileOpen)
+        m_whileOpen(prompt);
     int result = qb::common::DefaultButtonResult(style);
     if (!m_answers.empty()) {
         result = m_answers.front();

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace qb::test {
@@ -35,6 +36,9 @@ public:
         m_answers.insert(m_answers.end(), results.begin(), results.end());
     }
     int pendingAnswers() const { return int(m_answers.size()); }
+    // Called with each box's prompt while the box is "open", before it is
+    // answered: what another workstation does while the user reads it.
+    void whileBoxOpen(std::function<void(const QString& prompt)> action) { m_whileOpen = std::move(action); }
 
     const std::vector<RecordedBox>& boxes() const { return m_boxes; }
     const RecordedBox& lastBox() const { return m_boxes.back(); }
@@ -75,6 +79,7 @@ public:
 
 private:
     std::deque<int> m_answers;
+    std::function<void(const QString&)> m_whileOpen;
     std::vector<RecordedBox> m_boxes;
     int m_beeps = 0;
     bool m_waitCursor = false;

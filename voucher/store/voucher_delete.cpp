@@ -2,6 +2,7 @@
 
 #include "voucher/store/voucher_store.h"
 
+#include "admin/key_lock.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/progress.h"
@@ -10,6 +11,7 @@
 #include "platform/sql/db.h"
 
 #include <QScopeGuard>
+#include <optional>
 
 namespace qb::voucher {
 
@@ -173,6 +175,93 @@ QString confirmation(int mask) {
            QStringLiteral("？");
 }
 
+// What a deletion plans on and asks about: the state of entry row 0, the
+// group's counter, the rows themselves, the linked source records and the
+// vouchers of the assets the voucher added.  Read once to plan and ask, and
+// again inside the write transaction: any difference means another
+// workstation wrote meanwhile.
+struct DeletionState {
+    bool found = false;
+    bool posted = false, checked = false, voided = false;
+    int last = 0;         // the group's counter (0: none, or a blank group)
+    bool isLast = false;  // the voucher holds that number: it goes back
+    int mask = 0;
+    std::vector<StoredRow> rows;
+    QByteArray content;  // every column of every row
+    QStringList assets;
+    bool linkedPlanned = true;
+    std::vector<VoucherId> linked;
+
+    bool operator==(const DeletionState& o) const {
+        return found == o.found && posted == o.posted && checked == o.checked && voided == o.voided &&
+               isLast == o.isLast && mask == o.mask && content == o.content && assets == o.assets &&
+               linkedPlanned == o.linkedPlanned && linked == o.linked;
+    }
+};
+
+// Every column of the voucher's rows in entry order, as one text.
+QByteArray rowsContent(Db& db, const VoucherId& id) {
+    QByteArray content;
+    auto q = db.prepare("SELECT * FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? ORDER BY FEntryID");
+    if (!q)
+        return content;
+    q->bind(1, id.period).bind(2, id.group).bind(3, id.number);
+    const int columns = q->columnCount();
+    (void)q->forEach([&] {
+        for (int c = 0; c < columns; ++c) {
+            const Value v = q->value(c);
+            content += v.isNull() ? QByteArray("\x01") : v.toText().toUtf8();
+            content += '\0';
+        }
+        content += '\n';
+    });
+    ClearCurrentError();
+    return content;
+}
+
+DeletionState readDeletionState(Db& db, const VoucherId& id, bool newDeletion) {
+    DeletionState s;
+    auto row0 = db.prepare("SELECT FPosted, FChecker, FDeleted FROM GLVch "
+                           "WHERE FPeriod = ? AND FGroup = ? AND FNum = ? AND FEntryID = 0");
+    if (!row0)
+        return s;
+    row0->bind(1, id.period).bind(2, id.group).bind(3, id.number);
+    if (!row0->next().valueOr(false))
+        return s;
+    s.found = true;
+    s.posted = row0->getBool(0);
+    s.checked = !row0->isNull(1);
+    s.voided = row0->getBool(2);
+    row0->reset();
+    s.mask = FindLinkedSourceRecords(db, id.period, id.group, id.number);
+    if (!id.group.trimmed().isEmpty()) {
+        auto counter = db.scalar("SELECT FNum FROM GLVchMaxNum WHERE FPeriod = ? AND FGroup = ?", {id.period, id.group});
+        if (counter && !counter->isMissing())
+            s.last = int(counter->toInt());
+        ClearCurrentError();
+    }
+    // Only whether the number goes back matters: a save of another number
+    // of the group while the question was open changes no plan.
+    s.isLast = s.last > 0 && s.last == id.number;
+    s.rows = storedRows(db, id);
+    s.content = rowsContent(db, id);
+    bool assetEntries = false;
+    for (const StoredRow& r : s.rows)
+        assetEntries = assetEntries || moduleIn(r.module, {"FA", "DA"});
+    s.assets = newDeletion && assetEntries ? additionAssets(db, id) : QStringList();
+    if (const auto& plan = hooks().planAssetLinkedVouchers) {
+        for (const QString& asset : s.assets) {
+            const auto linked = plan(db, asset, id);
+            if (!linked) {
+                s.linkedPlanned = false;
+                break;
+            }
+            s.linked.insert(s.linked.end(), linked->begin(), linked->end());
+        }
+    }
+    return s;
+}
+
 }  // namespace
 
 void SetVoucherStoreHooks(const VoucherStoreHooks& h) {
@@ -285,26 +374,17 @@ bool VoucherExists(Db& db, int period, const QString& group, int number) {
 bool DeleteVoucher(Db& db, int period, const QString& group, int number, bool newDeletion, bool ask, bool commit,
                    bool force, const std::function<Result<void>(Db&)>& alsoInTransaction) {
     const VoucherId id{period, group, number};
-    const int mask = FindLinkedSourceRecords(db, period, group, number);
-    auto row0 = db.prepare("SELECT FPosted, FChecker, FDeleted FROM GLVch "
-                           "WHERE FPeriod = ? AND FGroup = ? AND FNum = ? AND FEntryID = 0");
-    if (!row0)
-        return false;
-    row0->bind(1, period).bind(2, group).bind(3, number);
-    if (!row0->next().valueOr(false)) {
+    const QString name = VoucherDescription(period, group, number);
+    const DeletionState plan = readDeletionState(db, id, newDeletion);
+    if (!plan.found) {
         ClearCurrentError();
         return false;
     }
-    const bool posted = row0->getBool(0);
-    const bool checked = !row0->isNull(1);
-    const bool voided = row0->getBool(2);
-    row0->reset();
-    const QString name = VoucherDescription(period, group, number);
-    if (posted) {
+    if (plan.posted) {
         common::ShowInfo(name + QStringLiteral("已过账，不能删除！"));
         return false;
     }
-    if (checked) {
+    if (plan.checked) {
         common::ShowInfo(name + QStringLiteral("已经过审核，不能删除。"));
         return false;
     }
@@ -323,55 +403,59 @@ bool DeleteVoucher(Db& db, int period, const QString& group, int number, bool ne
     // The group's last number: only that number is given back to the
     // counter.  A blank group (a set without voucher groups) keeps its
     // counter.
-    int last = 0;
-    if (!group.trimmed().isEmpty()) {
-        auto counter = db.scalar("SELECT FNum FROM GLVchMaxNum WHERE FPeriod = ? AND FGroup = ?", {period, group});
-        if (counter && !counter->isMissing())
-            last = int(counter->toInt());
-        ClearCurrentError();
-    }
-    const bool deleteRows = force || number == last || voided;
+    const int last = plan.last;
+    const bool deleteRows = force || number == last || plan.voided;
     bool confirmed = !ask;
-    if (voided && !force && number != last && ask) {
+    if (plan.voided && !force && number != last && ask) {
         if (!common::AskYesNo(common::WrapText(name + QStringLiteral("已有作废标记。是否要真删除此凭证？"), 34), 0))
             return false;
         confirmed = true;
     }
 
-    const std::vector<StoredRow> rows = storedRows(db, id);
     bool assetEntries = false, inventoryEntries = false, rateEntries = false;
-    for (const StoredRow& r : rows) {
+    for (const StoredRow& r : plan.rows) {
         assetEntries = assetEntries || moduleIn(r.module, {"FA", "DA"});
         inventoryEntries = inventoryEntries || moduleIn(r.module, {"IC", "BI", "SA", "BT", "BP", "ST"});
         rateEntries = rateEntries || r.module == QLatin1String("RA");
     }
     // Plan: the vouchers of the assets added by this voucher go with it and
     // are named in the question, before anything is written.
-    const QStringList assets = newDeletion && assetEntries ? additionAssets(db, id) : QStringList();
-    if (const auto& plan = hooks().planAssetLinkedVouchers) {
-        for (const QString& asset : assets) {
-            const auto linked = plan(db, asset, id);
-            if (!linked)
-                return false;
-            for (const VoucherId& v : *linked) {
-                if (std::find(DeletionList.begin(), DeletionList.end(), v) == DeletionList.end())
-                    DeletionList.push_back(v);
-            }
-        }
+    if (!plan.linkedPlanned)
+        return false;
+    for (const VoucherId& v : plan.linked) {
+        if (std::find(DeletionList.begin(), DeletionList.end(), v) == DeletionList.end())
+            DeletionList.push_back(v);
     }
-    if (newDeletion && !confirmed && !common::AskYesNo(confirmation(mask), 0)) {
+    if (newDeletion && !confirmed && !common::AskYesNo(confirmation(plan.mask), 0)) {
         DeletionList.clear();
         return false;
     }
 
+    // Another workstation may have saved, posted, checked or voided while the
+    // question was open: the deletion that starts its own transaction takes
+    // the key lock, as saving and posting do, and everything the plan and
+    // the question rest on is read again inside the transaction.
+    std::optional<admin::KeyLockGuard> lock;
+    if (newDeletion && commit) {
+        lock.emplace(true);
+        if (!*lock) {
+            DeletionList.clear();
+            return false;
+        }
+    }
+    bool changed = false;
     auto write = [&]() -> Result<void> {
         WriteTransaction tx(db);
         if (!tx.active())
             return tx.beginError();
+        if (readDeletionState(db, id, newDeletion) != plan) {
+            changed = true;
+            return {};
+        }
         if (newDeletion) {
             if (assetEntries) {
                 if (const auto& remove = hooks().deleteAssetLinkedVouchers) {
-                    for (const QString& asset : assets) {
+                    for (const QString& asset : plan.assets) {
                         if (!remove(db, asset, id))
                             return Error::data(QStringLiteral("不能删除固定资产“") + asset + QStringLiteral("”的相关凭证"));
                     }
@@ -409,10 +493,18 @@ bool DeleteVoucher(Db& db, int period, const QString& group, int number, bool ne
                 return also.error();
         return tx.commit();
     };
-    if (auto r = write(); !r) {
+    const auto written = write();
+    lock.reset();
+    if (changed) {
+        DeletionList.clear();
+        if (newDeletion && commit)
+            common::ShowInfo(name + QString::fromUtf8(admin::kChangedMeanwhileTail));
+        return false;
+    }
+    if (!written) {
         if (newDeletion) {
             DeletionList.clear();
-            SetCurrentError(r.error());
+            SetCurrentError(written.error());
             common::ReportError(QStringLiteral("删除") + name + QStringLiteral("时发生错误。"));
         }
         return false;
@@ -421,6 +513,7 @@ bool DeleteVoucher(Db& db, int period, const QString& group, int number, bool ne
         return true;
     DeletionList.clear();
     if (commit) {
+        const int mask = plan.mask;
         common::RefreshWindowByTag(QStringLiteral("VchEntry"));
         if (mask & LinkedSource::FixedAsset)
             common::RefreshWindowByTag(QStringLiteral("FAEntry"));

@@ -79,8 +79,12 @@ extern std::vector<VoucherId> DeletionList;
 // (newDeletion) also removes what the voucher was made from (fixed-asset
 // documents, inventory links, rate history) and, with `ask`, confirms with
 // the list of every voucher that goes.  The deletion is planned and
-// confirmed first, then written in one transaction (with `commit` its own;
-// otherwise inside the caller's, which the caller commits or rolls back).
+// confirmed first, then written in one transaction (with `commit` its own,
+// under the key lock; otherwise inside the caller's, which the caller
+// commits or rolls back).  Inside the transaction the voucher, its counter
+// and its linked records are read again: when another workstation changed
+// them after the plan, nothing is written and (own transaction) the user is
+// told.
 // True when the voucher was deleted or voided.  `alsoInTransaction`, when
 // given, runs inside the deletion's transaction after the voucher's rows
 // went; its failure rolls the whole deletion back.
