@@ -551,6 +551,8 @@ void frmVoucher::LoadVoucherIntoWindow() {
         VchHeader.FPeriod = VoucherToOpen.FPeriod;
         VchHeader.FGroup = VoucherToOpen.FGroup;
         VchHeader.FNum = VoucherToOpen.FNum;
+        // The stored serial is shown and kept: saving an edit writes it again.
+        VchHeader.FSerialNum = StoredSerialNumber(m_db, VchHeader.FPeriod, VchHeader.FGroup, VchHeader.FNum).valueOr(0);
         if (!LoadVoucher(m_db, VchHeader, VchEntries)) {
             VoucherToOpen.mode = VoucherMode::New;
             StartNewVoucher(VoucherToOpen.FGroup.isEmpty() ? currentGroup : VoucherToOpen.FGroup, defaultDate);

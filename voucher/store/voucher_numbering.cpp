@@ -181,6 +181,19 @@ Result<void> WriteSerialCounter(Db& db, std::int32_t serial) {
     return tx.commit();
 }
 
+Result<std::int32_t> StoredSerialNumber(Db& db, int period, const QString& group, int number) {
+    auto q = db.prepare("SELECT FSerialNum FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? AND FEntryID = 0");
+    if (!q)
+        return q.error();
+    q->bind(1, period).bind(2, group).bind(3, number);
+    auto row = q->next();
+    if (!row)
+        return row.error();
+    if (!*row)
+        return Error::data(QStringLiteral("凭证不存在"));
+    return q->isNull(0) ? 1 : std::int32_t(q->getInt(0));
+}
+
 Result<std::int32_t> ReserveSerialNumber(Db& db) {
     WriteTransaction tx(db);
     if (!tx.active())

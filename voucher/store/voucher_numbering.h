@@ -66,6 +66,12 @@ Result<void> WriteSerialCounter(Db& db, std::int32_t serial);
 // of new vouchers call.
 Result<std::int32_t> ReserveSerialNumber(Db& db);
 
+// The serial number a stored voucher carries on its entry-0 row; a blank
+// one reads as 1.  What a window shows and keeps when it opens a stored
+// voucher (an edit saves it again under the same serial).  Fails when the
+// voucher has no entry 0 or the row cannot be read.
+Result<std::int32_t> StoredSerialNumber(Db& db, int period, const QString& group, int number);
+
 // Sorting vouchers by preparer has no effect; callers may invoke it freely.
 inline void SortVouchersByPreparer(const QString&) {}
 
