@@ -1007,7 +1007,7 @@ void frmVoucher::RenumberVoucher() {
     const QString group = text.isEmpty() ? kNoGroup : text;
     const QDate date = txtDate->date().isValid() ? txtDate->date() : VchHeader.FDate.toDate();
     const int period = db::PeriodOfDate(m_db, date);
-    int proposal = NextFreeVoucherNumber(m_db, period, group);
+    int proposal = NextFreeVoucherNumber(m_db, period, group).valueOr(1);
     if (mode() == VoucherMode::Edit && period == VoucherToOpen.FPeriod && group == VoucherToOpen.FGroup &&
         VoucherToOpen.FNum < proposal)
         proposal = VoucherToOpen.FNum;

@@ -33,10 +33,7 @@ struct NumberCase {
 class FirstGapRule : public testing::TestWithParam<NumberCase> {};
 TEST_P(FirstGapRule, ProposeNextFreeAndSaveDiffer) {
     const NumberCase& c = GetParam();
-    NumberState s;
-    s.counter = c.counter;
-    s.stored = c.stored;
-    s.highest = c.stored.empty() ? 0 : c.stored.back();
+    const NumberState s = SummarizeNumbers(c.counter, c.stored);
     EXPECT_EQ(ChooseVoucherNumber(s, c.autoNum, NumberUse::Propose).number, c.propose);
     EXPECT_EQ(ChooseVoucherNumber(s, c.autoNum, NumberUse::NextFree).number, c.nextFree);
     const NumberChoice saved = ChooseVoucherNumber(s, c.autoNum, NumberUse::Save);
@@ -155,18 +152,18 @@ TEST_F(VoucherNumbering, ProposalsFollowCounterAndGaps) {
     ASSERT_TRUE(StoreVoucherMaxNumber(*db, 1, "记", 5).ok());
     setPref("FAutoNum", true);
     EXPECT_EQ(*ProposeVoucherNumber(*db, 1, "记"), 3);
-    EXPECT_EQ(NextFreeVoucherNumber(*db, 1, "记"), 3);
+    EXPECT_EQ(*NextFreeVoucherNumber(*db, 1, "记"), 3);
     setPref("FAutoNum", false);
     EXPECT_EQ(*ProposeVoucherNumber(*db, 1, "记"), 6);
-    EXPECT_EQ(NextFreeVoucherNumber(*db, 1, "记"), 6);
+    EXPECT_EQ(*NextFreeVoucherNumber(*db, 1, "记"), 6);
     // Without a counter row: 1, whatever is stored; NextVoucherNumber still
     // follows the stored numbers.
     ASSERT_TRUE(db->exec("DELETE FROM GLVchMaxNum").ok());
     EXPECT_EQ(*ProposeVoucherNumber(*db, 1, "记"), 1);
-    EXPECT_EQ(NextVoucherNumber(*db, 1, "记", false), 6);
+    EXPECT_EQ(*NextVoucherNumber(*db, 1, "记", false), 6);
     EXPECT_EQ(count("SELECT count(*) FROM GLVchMaxNum"), 0);
     // Reserving on an empty period creates the counter row.
-    EXPECT_EQ(NextVoucherNumber(*db, 2, "记", true), 1);
+    EXPECT_EQ(*NextVoucherNumber(*db, 2, "记", true), 1);
     EXPECT_EQ(count("SELECT FNum FROM GLVchMaxNum WHERE FPeriod = 2 AND FGroup = ?", {"记"}), 1);
 }
 

@@ -187,7 +187,7 @@ void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& 
     const QString pg = U("（") + QString::number(call.page + 1) + QLatin1Char('/') + QString::number(call.pages) + U("）");
     const QString pad(ByteLen(pg), QLatin1Char(' '));
     if (cashType) {
-        const int last = NextVoucherNumber(call.db, header.FPeriod, header.FGroup, false) - 1;
+        const int last = NextVoucherNumber(call.db, header.FPeriod, header.FGroup, false).valueOr(1) - 1;
         Text(dc, L + W, V + FH1 + FH2 / 2 + hM / 2.0, U("总 ") + QString::number(last) + U(" 号") + pad, Qt::AlignRight);
         English(dc, englishBody, L + W - 2 * hM, V + FH1 + FH2 / 2 + 6 * B + hM / 2.0, U("GEN NO.") + pad,
                 Qt::AlignRight);

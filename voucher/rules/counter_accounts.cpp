@@ -10,18 +10,28 @@
 
 namespace qb::voucher {
 
-std::vector<AcctCheckRow> ReadAcctCheckRows(Db& db) {
+Result<std::vector<AcctCheckRow>> LoadAcctCheckRows(Db& db) {
     std::vector<AcctCheckRow> rows;
     if (!db.tableExists("GLAcctCheck"))
         return rows;
     auto q = db.prepare("SELECT FAcct, FValid, FInValid FROM GLAcctCheck ORDER BY FID");
-    if (q) {
-        (void)q->forEach([&] {
+    if (!q)
+        return q.error();
+    if (auto r = q->forEach([&] {
             rows.push_back({q->getText(0).trimmed(), q->getText(1).trimmed(), q->getText(2).trimmed()});
         });
-    }
-    ClearCurrentError();
+        !r)
+        return r.error();
     return rows;
+}
+
+std::vector<AcctCheckRow> ReadAcctCheckRows(Db& db) {
+    auto rows = LoadAcctCheckRows(db);
+    if (!rows) {
+        ClearCurrentError();
+        return {};
+    }
+    return std::move(*rows);
 }
 
 namespace {
@@ -54,15 +64,17 @@ QString firstViolation(const std::vector<AcctCheckRow>& rows, const std::vector<
 
 }  // namespace
 
+QString CounterAccountViolation(const std::vector<AcctCheckRow>& rows, const std::vector<VoucherEntry>& entries) {
+    if (rows.empty())
+        return {};
+    const QString violation = firstViolation(rows, entries, true);
+    return violation.isEmpty() ? firstViolation(rows, entries, false) : violation;
+}
+
 bool CheckCounterAccounts(Db& db, const VoucherHeader&, const std::vector<VoucherEntry>& entries, bool collect) {
     if (collect)
         PendingMessage.clear();
-    const std::vector<AcctCheckRow> rows = ReadAcctCheckRows(db);
-    if (rows.empty())
-        return true;
-    QString violation = firstViolation(rows, entries, true);
-    if (violation.isEmpty())
-        violation = firstViolation(rows, entries, false);
+    const QString violation = CounterAccountViolation(ReadAcctCheckRows(db), entries);
     if (violation.isEmpty())
         return true;
     ReportRuleMessage(violation, collect);

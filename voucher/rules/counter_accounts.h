@@ -6,6 +6,7 @@
 // then every credit account against every debit account, whichever entries
 // were meant to pair; the first violation is the one reported.
 
+#include "platform/result.h"
 #include "voucher/store/voucher_record.h"
 
 #include <vector>
@@ -23,7 +24,13 @@ struct AcctCheckRow {
     QString FInValid;
 };
 // The rows in their stored order; empty when the table is missing.
+Result<std::vector<AcctCheckRow>> LoadAcctCheckRows(Db& db);
+// The same, empty after a failure too.
 std::vector<AcctCheckRow> ReadAcctCheckRows(Db& db);
+
+// The first violation of the rows by the voucher's entries, as the text the
+// user is shown; empty when there is none.
+QString CounterAccountViolation(const std::vector<AcctCheckRow>& rows, const std::vector<VoucherEntry>& entries);
 
 // True when the voucher respects every restriction.  With collect the one
 // violation goes into PendingMessage (emptied first), else it is shown.

@@ -7,8 +7,6 @@
 #include "voucher/store/voucher_settings.h"
 #include "voucher/voucher_groups.h"
 
-#include <array>
-#include <optional>
 
 namespace qb::voucher {
 
@@ -23,42 +21,29 @@ void ReportRuleMessage(const QString& text, bool collect) {
     PendingMessage = PendingMessage.isEmpty() ? text : PendingMessage + QStringLiteral("\r\n") + text;
 }
 
-namespace {
-
-// The six range lists of the group; nullopt when the group is not in the
-// table.  A column the set lacks reads as blank, so its rule is skipped.
-std::optional<std::array<QString, kRangeRuleCount>> readRules(Db& db, const QString& group) {
-    QStringList cols;
-    for (int r = 0; r < kRangeRuleCount; ++r) {
-        const QString c = QString::fromUtf8(RangeColumn(r));
-        cols << (db.columnExists("GLVchGroup", c) ? c : QStringLiteral("NULL"));
-    }
-    auto q = db.prepare(QStringLiteral("SELECT %1 FROM GLVchGroup WHERE FGroup = ?").arg(cols.join(", ")));
-    if (!q) {
-        ClearCurrentError();
-        return std::nullopt;
-    }
+Result<std::optional<GroupRangeLists>> LoadGroupRules(Db& db, const QString& group) {
+    auto q = db.prepare(QStringLiteral("SELECT * FROM GLVchGroup WHERE FGroup = ?"));
+    if (!q)
+        return q.error();
     q->bind(1, group);
     auto more = q->next();
-    if (!more || !*more) {
-        ClearCurrentError();
-        return std::nullopt;
+    if (!more)
+        return more.error();
+    if (!*more)
+        return std::optional<GroupRangeLists>();
+    GroupRangeLists lists;
+    for (int r = 0; r < kRangeRuleCount; ++r) {
+        const int c = q->columnIndex(QString::fromUtf8(RangeColumn(r)));
+        if (c >= 0)
+            lists[std::size_t(r)] = q->getText(c).trimmed();
     }
-    std::array<QString, kRangeRuleCount> lists;
-    for (int r = 0; r < kRangeRuleCount; ++r)
-        lists[std::size_t(r)] = q->getText(r).trimmed();
-    return lists;
+    return std::optional<GroupRangeLists>(std::move(lists));
 }
 
-}  // namespace
-
-bool CheckVoucherGroupRules(Db& db, const VoucherHeader& header, const std::vector<VoucherEntry>& entries,
-                            bool collect) {
-    if (collect)
-        PendingMessage.clear();
-    const auto rules = readRules(db, header.FGroup);
+QString GroupRuleViolation(const std::optional<GroupRangeLists>& rules, bool symmetry, bool offBalance,
+                           const VoucherHeader& header, const std::vector<VoucherEntry>& entries) {
     if (!rules)
-        return true;
+        return {};
     const QString name = QStringLiteral("凭证(") + header.FGroup + QLatin1Char('-') + QString::number(header.FNum);
     const QString crlf = QStringLiteral("\r\n");
     auto debitSide = [](const VoucherEntry& e) { return !e.FDebit.isZero(); };
@@ -76,40 +61,48 @@ bool CheckVoucherGroupRules(Db& db, const VoucherHeader& header, const std::vect
             bool found = false;
             for (const VoucherEntry& e : entries)
                 found = found || (sides[r](e) && IsAccountInRangeList(e.FAcctID, list));
-            if (!found) {
-                ReportRuleMessage(name + QStringLiteral(") 不符合") + crlf + RangeCaption(r) +
-                                      QLatin1Char('(') + list + QStringLiteral(")的限制"),
-                                  collect);
-                return false;
-            }
+            if (!found)
+                return name + QStringLiteral(") 不符合") + crlf + RangeCaption(r) + QLatin1Char('(') + list +
+                       QStringLiteral(")的限制");
         } else {
             for (const VoucherEntry& e : entries) {
-                if (sides[r](e) && IsAccountInRangeList(e.FAcctID, list)) {
-                    ReportRuleMessage(name + QStringLiteral(") 包括科目(") + e.FAcctID + QLatin1Char(')') + crlf +
-                                          QStringLiteral("不符合 ") + RangeCaption(r) + QLatin1Char('(') + list +
-                                          QStringLiteral(")的限制"),
-                                      collect);
-                    return false;
-                }
+                if (sides[r](e) && IsAccountInRangeList(e.FAcctID, list))
+                    return name + QStringLiteral(") 包括科目(") + e.FAcctID + QLatin1Char(')') + crlf +
+                           QStringLiteral("不符合 ") + RangeCaption(r) + QLatin1Char('(') + list +
+                           QStringLiteral(")的限制");
             }
         }
     }
-    if (ReadVoucherSettings(db).symmetry && !OffBalanceVoucher) {
+    if (symmetry && !offBalance) {
         // An entry without a debit counts as a credit-side entry, also one
         // with both amounts zero.
         bool debit = false, credit = false;
         for (const VoucherEntry& e : entries)
             (e.FDebit.isZero() ? credit : debit) = true;
-        if (!debit) {
-            ReportRuleMessage(name + QStringLiteral(")无借方"), collect);
-            return false;
-        }
-        if (!credit) {
-            ReportRuleMessage(name + QStringLiteral(")无贷方"), collect);
-            return false;
-        }
+        if (!debit)
+            return name + QStringLiteral(")无借方");
+        if (!credit)
+            return name + QStringLiteral(")无贷方");
     }
-    return true;
+    return {};
+}
+
+bool CheckVoucherGroupRules(Db& db, const VoucherHeader& header, const std::vector<VoucherEntry>& entries,
+                            bool collect) {
+    if (collect)
+        PendingMessage.clear();
+    // A group that cannot be read passes, as a group missing from the table.
+    auto rules = LoadGroupRules(db, header.FGroup);
+    if (!rules)
+        ClearCurrentError();
+    if (!rules || !*rules)
+        return true;
+    const QString violation =
+        GroupRuleViolation(*rules, ReadVoucherSettings(db).symmetry, OffBalanceVoucher, header, entries);
+    if (violation.isEmpty())
+        return true;
+    ReportRuleMessage(violation, collect);
+    return false;
 }
 
 void ReadStoredVoucherAmounts(Db& db, int period, const QString& group, int number, VoucherHeader& header,

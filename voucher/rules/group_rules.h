@@ -11,8 +11,12 @@
 //   借和贷必无 (FNDCRange) no entry on a listed account
 // A group missing from GLVchGroup passes every test.
 
+#include "platform/result.h"
 #include "voucher/store/voucher_record.h"
+#include "voucher/voucher_groups.h"
 
+#include <array>
+#include <optional>
 #include <vector>
 
 namespace qb {
@@ -20,6 +24,17 @@ class Db;
 }
 
 namespace qb::voucher {
+
+// The six range lists of a group, trimmed; a column the set lacks reads as
+// blank (its rule is skipped).  nullopt when the group is not in the table.
+using GroupRangeLists = std::array<QString, kRangeRuleCount>;
+Result<std::optional<GroupRangeLists>> LoadGroupRules(Db& db, const QString& group);
+
+// The first violation of the lists (when the group has any) and of the
+// debit and credit side test (`symmetry`, skipped for an off-balance
+// voucher), as the text the user is shown; empty when the voucher passes.
+QString GroupRuleViolation(const std::optional<GroupRangeLists>& lists, bool symmetry, bool offBalance,
+                           const VoucherHeader& header, const std::vector<VoucherEntry>& entries);
 
 // True when the voucher satisfies its group's rules.  With collect the one
 // violation goes into PendingMessage (emptied first), else it is shown.

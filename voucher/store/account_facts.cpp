@@ -1,37 +1,49 @@
 #include "voucher/store/account_facts.h"
 
 #include "platform/current_error.h"
-#include "platform/sql/db.h"
 
 namespace qb::voucher {
 
-std::optional<AccountFacts> ReadAccountFacts(Db& db, const QString& account) {
-    // Columns an older set may lack read as Null.
-    auto col = [&db](const char* name) {
-        const QString c = QString::fromUtf8(name);
-        return db.columnExists("GLAcct", c) ? c : QStringLiteral("NULL");
-    };
-    auto q = db.prepare(QStringLiteral("SELECT FClsID, %1, %2, %3, %4, %5 FROM GLAcct WHERE FAcctID = ?")
-                            .arg(col("FCustomer"), col("FDepartment"), col("FEmployee"), col("FTrans"),
-                                 col("FForCy")));
-    if (!q) {
-        ClearCurrentError();
-        return std::nullopt;
+Result<std::optional<AccountFacts>> AccountFactsReader::read(const QString& account) {
+    if (!m_query) {
+        auto q = m_db.prepare(QStringLiteral("SELECT * FROM GLAcct WHERE FAcctID = ?"));
+        if (!q)
+            return q.error();
+        m_query.emplace(std::move(*q));
+        const char* const names[] = {"FClsID", "FCustomer", "FDepartment", "FEmployee", "FTrans", "FForCy", "FGroup"};
+        for (int i = 0; i < 7; ++i)
+            m_columns[i] = m_query->columnIndex(QString::fromUtf8(names[i]));
     }
-    q->bind(1, account);
-    auto more = q->next();
-    if (!more || !*more) {
-        ClearCurrentError();
-        return std::nullopt;
-    }
+    Query& q = *m_query;
+    q.reset();
+    q.bind(1, account);
+    auto more = q.next();
+    if (!more)
+        return more.error();
+    if (!*more)
+        return std::optional<AccountFacts>();
+    auto isNull = [&](int i) { return m_columns[i] < 0 || q.isNull(m_columns[i]); };
+    auto flag = [&](int i) { return m_columns[i] >= 0 && q.getBool(m_columns[i]); };
     AccountFacts f;
-    f.FClsID = q->isNull(0) ? Value::null() : Value(q->getInt(0));
-    f.customer = q->getBool(1);
-    f.department = q->getBool(2);
-    f.employee = q->getBool(3);
-    f.trans = q->getBool(4);
-    f.FForCy = q->isNull(5) ? Value::null() : Value(q->getText(5));
-    return f;
+    f.FClsID = isNull(0) ? Value::null() : Value(q.getInt(m_columns[0]));
+    f.customer = flag(1);
+    f.department = flag(2);
+    f.employee = flag(3);
+    f.trans = flag(4);
+    f.FForCy = isNull(5) ? Value::null() : Value(q.getText(m_columns[5]));
+    f.offBalance = !isNull(6) && q.getInt(m_columns[6]) == 600;
+    q.reset();
+    return std::optional<AccountFacts>(std::move(f));
+}
+
+std::optional<AccountFacts> ReadAccountFacts(Db& db, const QString& account) {
+    AccountFactsReader reader(db);
+    auto facts = reader.read(account);
+    if (!facts) {
+        ClearCurrentError();
+        return std::nullopt;
+    }
+    return *facts;
 }
 
 }  // namespace qb::voucher

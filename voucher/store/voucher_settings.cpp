@@ -5,33 +5,50 @@
 
 namespace qb::voucher {
 
-VoucherSettings ReadVoucherSettings(Db& db) {
+Result<VoucherSettings> LoadVoucherSettings(Db& db) {
     VoucherSettings s;
-    static const char* const kColumns[] = {"FCurrYear",           "FCurrPeriod",         "FBaseCy",
-                                           "FGroupVch",           "fModifyVchNum",       "FSymmetry",
-                                           "FCheckAcctInVoucher", "FCheckAcctInPosting", "FAutoNum",
-                                           "FVchNeedDecimal"};
-    QStringList select;
-    for (const char* c : kColumns) {
-        const QString name = QString::fromUtf8(c);
-        select << (db.columnExists("GLPref", name) ? name : QStringLiteral("NULL"));
-    }
-    auto q = db.prepare(QStringLiteral("SELECT %1 FROM GLPref LIMIT 1").arg(select.join(QStringLiteral(", "))));
-    if (!q || !q->next().valueOr(false)) {
-        ClearCurrentError();
+    // The whole row, each switch found by its name: a column an older set
+    // lacks is simply not there, with no catalogue question per column.
+    auto q = db.prepare(QStringLiteral("SELECT * FROM GLPref LIMIT 1"));
+    if (!q)
+        return q.error();
+    auto row = q->next();
+    if (!row)
+        return row.error();
+    if (!*row)
         return s;
-    }
-    s.currentYear = int(q->getInt(0));
-    s.currentPeriod = int(q->getInt(1));
-    s.baseCurrency = q->getText(2);
-    s.groupVch = q->getBool(3);
-    s.modifyVchNum = q->getBool(4);
-    s.symmetry = q->getBool(5);
-    s.checkAcctInVoucher = q->getBool(6);
-    s.checkAcctInPosting = q->getBool(7);
-    s.autoNum = q->getBool(8);
-    s.vchNeedDecimal = q->isNull(9) || q->getText(9).trimmed().isEmpty() || q->getBool(9);
+    auto col = [&q](const char* name) { return q->columnIndex(QString::fromUtf8(name)); };
+    auto integer = [&](const char* name) {
+        const int c = col(name);
+        return c < 0 ? 0 : int(q->getInt(c));
+    };
+    auto flag = [&](const char* name) {
+        const int c = col(name);
+        return c >= 0 && q->getBool(c);
+    };
+    s.currentYear = integer("FCurrYear");
+    s.currentPeriod = integer("FCurrPeriod");
+    if (const int c = col("FBaseCy"); c >= 0)
+        s.baseCurrency = q->getText(c);
+    s.groupVch = flag("FGroupVch");
+    s.modifyVchNum = flag("fModifyVchNum");
+    s.symmetry = flag("FSymmetry");
+    s.checkAcctInVoucher = flag("FCheckAcctInVoucher");
+    s.checkAcctInPosting = flag("FCheckAcctInPosting");
+    s.autoNum = flag("FAutoNum");
+    const int decimals = col("FVchNeedDecimal");
+    s.vchNeedDecimal =
+        decimals < 0 || q->isNull(decimals) || q->getText(decimals).trimmed().isEmpty() || q->getBool(decimals);
     return s;
+}
+
+VoucherSettings ReadVoucherSettings(Db& db) {
+    auto s = LoadVoucherSettings(db);
+    if (!s) {
+        ClearCurrentError();
+        return {};
+    }
+    return *s;
 }
 
 }  // namespace qb::voucher

@@ -3,6 +3,8 @@
 // it works on.  A switch the file lacks (an older set) reads as off; a Null
 // FVchNeedDecimal reads as on.
 
+#include "platform/result.h"
+
 #include <QString>
 
 namespace qb {
@@ -24,6 +26,10 @@ struct VoucherSettings {
     bool vchNeedDecimal = true;   // FVchNeedDecimal: amounts keep decimals
 };
 
+// Fails when the parameter row cannot be read (what a run inside a
+// transaction passes up); a set without a parameter row reads as defaults.
+Result<VoucherSettings> LoadVoucherSettings(Db& db);
+// The same, with the defaults after a failure (for windows and reports).
 VoucherSettings ReadVoucherSettings(Db& db);
 
 }  // namespace qb::voucher

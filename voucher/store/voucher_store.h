@@ -3,6 +3,7 @@
 
 #include "voucher/store/voucher_hooks.h"
 #include "voucher/store/voucher_record.h"
+#include "voucher/store/voucher_writer.h"
 
 #include "platform/result.h"
 
@@ -16,33 +17,27 @@ class Db;
 
 namespace qb::voucher {
 
-// Results of SaveVoucher.
-namespace SaveResult {
-constexpr int Saved = 0;
-constexpr int KeyTaken = 1;  // the target key belongs to another stored voucher; nothing written
-constexpr int Failed = -1;   // refused by a check, key lock not obtained, or a failed step (messages shown)
-}  // namespace SaveResult
-
-// Writes the voucher as GLVch rows, one per entry, replacing the stored
+// Saves one voucher for a window: the checks of VoucherWriter::check (a
+// refusal is shown), the key lock (unless this process holds it already),
+// then one WriteTransaction around VoucherWriter::save; its outcome is
+// shown after the transaction and the lock end.  Returns a SaveResult.
+//
+// The voucher is written as GLVch rows, one per entry, replacing the stored
 // voucher that `key` names in mode 2 (its item-detail rows move to the new
-// rows).  A number is generated in mode 4 and in mode 1 when users may not
-// type numbers (fModifyVchNum off): the first gap with FAutoNum, else the
-// counter + 1; a filled gap leaves the counter.  With fModifyVchNum on
-// (modes 1 and 2) the counters of the period are rebuilt from the stored
-// numbers.  Without a serial number (0) one is reserved.
+// rows); an edit finds that voucher posted, checked, voided or gone and is
+// refused with kVoucherChangedText.  A number is generated in mode 4 and in
+// mode 1 when users may not type numbers (fModifyVchNum off): the first gap
+// with FAutoNum, else the counter + 1; a filled gap leaves the counter.
+// With fModifyVchNum on (modes 1 and 2) the counters of the period are
+// rebuilt from the stored numbers.  Without a serial number (0) one is
+// reserved.  The period is the one of FDate (the header's when the date has
+// none).
 //
-// Refused before anything is written: a voucher without entries
-// ("记账凭证缺少会计分录。"), amounts that balance only before whole-unit
-// rounding when FVchNeedDecimal is off ("记账凭证借贷不平衡。"), a number
-// below 1, the group rules, the counter-account rules (FCheckAcctInVoucher),
-// the key lock.  A failed step rolls everything back and says
-// "在<step>时出现冲突或错误，凭证还没有被保存，请您稍后重试。".
-//
-// The caller's header and entries change: the header may get a generated
-// number, FPreparer (the current user) and an empty FChecker; entries lose
-// the item fields their accounts do not carry, and get their new FID.
-// Runs in one WriteTransaction (a savepoint inside the caller's:
-// ownTransaction false means the caller rolls back after a failure).
+// The caller's header and entries change only when the voucher is saved:
+// the header may get a generated number, FPreparer (the current user) and
+// an empty FChecker, and its period; entries lose the item fields their
+// accounts do not carry, and get their new FID.  Inside a caller's
+// transaction (ownTransaction false) the write is a savepoint of it.
 int SaveVoucher(Db& db, const VoucherKey& key, VoucherHeader& header, std::vector<VoucherEntry>& entries,
                 bool ownTransaction = true);
 // The same on the open account set with VoucherToOpen as the key.
