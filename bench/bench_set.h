@@ -31,6 +31,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
@@ -140,14 +141,49 @@ public:
             std::fprintf(stderr, "gen_books.py failed: %s\n", qPrintable(script));
             return false;
         }
+        if (!spreadNumbersOverGroups(out + QStringLiteral(".csv"))) {
+            std::fprintf(stderr, "cannot rewrite %s.csv\n", qPrintable(out));
+            return false;
+        }
         createAndOpen(out + QStringLiteral(".AIS"));
-        auto imported = period::ImportEntriesCsv(*db::CurrentDb(), out + QStringLiteral(".csv"),
-                                                 common::CurrentSession.userName);
+        auto imported = period::ImportEntriesCsv(*db::CurrentDb(), out + QStringLiteral(".csv"));
         if (!imported) {
             std::fprintf(stderr, "import: %s\n", qPrintable(imported.error().text));
             return false;
         }
         return true;
+    }
+
+    // Voucher numbers are 16-bit: the generator numbers a period's vouchers
+    // 1, 2, ... in one group, so a period of more than 32,767 vouchers goes
+    // on in the groups 收, 付 and 转 from 1 again.  Same vouchers, same
+    // entries.
+    static bool spreadNumbersOverGroups(const QString& csv) {
+        QFile file(csv);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        file.close();
+        const QByteArray groups[] = {"\xe8\xae\xb0", "\xe6\x94\xb6", "\xe4\xbb\x98", "\xe8\xbd\xac"};  // 记 收 付 转
+        QByteArray out;
+        out.reserve(qsizetype(lines.size()) * 64);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QByteArray& line = lines[i];
+            QList<QByteArray> f = i == 0 ? QList<QByteArray>() : line.split(',');
+            if (f.size() >= 3) {
+                const int n = f[2].toInt();
+                if (n > 32767) {
+                    f[1] = groups[std::min<int>((n - 1) / 32767, 3)];
+                    f[2] = QByteArray::number((n - 1) % 32767 + 1);
+                }
+                out += f.join(',');
+            } else {
+                out += line;
+            }
+            if (i + 1 < lines.size())
+                out += '\n';
+        }
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(out) == out.size();
     }
 
 private:

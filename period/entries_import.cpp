@@ -1,22 +1,36 @@
 #include "period/entries_import.h"
 
+#include "admin/key_lock.h"
 #include "db/account_codes.h"
-#include "db/glpref.h"
+#include "db/calendar.h"
 #include "platform/money.h"
 #include "platform/sql/db.h"
+#include "platform/text/gbk_text.h"
+#include "voucher/store/voucher_numbering.h"
+#include "voucher/store/voucher_settings.h"
+#include "voucher/store/voucher_writer.h"
 
 #include <QDate>
 #include <QFile>
 #include <QHash>
 #include <QSet>
-#include <QTextStream>
+#include <QStringDecoder>
+#include <map>
 #include <vector>
 
 namespace qb::period {
 
 namespace {
 
+const QString kHeader = QStringLiteral("period,group,num,entry,date,account,debit,credit,summary");
+constexpr int kFields = 9;
+constexpr int kSummaryBytes = 60;  // GLVch.FExp
+constexpr int kGroupBytes = 8;     // GLVch.FGroup
+// The largest amount a voucher may carry, in ten-thousandths (9999999999999.99).
+constexpr std::int64_t kLargestAmount = 99999999999999900LL;
+
 struct Line {
+    int line = 0;
     int period = 0, number = 0, entry = 0;
     QString group, account, summary;
     QDate date;
@@ -27,22 +41,116 @@ Error lineError(int line, const QString& what) {
     return Error::data(QStringLiteral("第%1行：%2").arg(line).arg(what));
 }
 
-// A whole decimal number with at most four decimals, no separators.
-std::optional<Money> amount(const QString& text) {
+// One line of fields as CSV quoting says, or the fault.
+Result<QStringList> splitFields(const QString& text) {
+    QStringList fields;
+    QString field;
+    int i = 0;
+    const int n = int(text.size());
+    for (;;) {
+        field.clear();
+        if (i < n && text[i] == QLatin1Char('"')) {
+            ++i;
+            for (;;) {
+                if (i >= n)
+                    return Error::data(QStringLiteral("引号没有结束"));
+                if (text[i] == QLatin1Char('"')) {
+                    if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
+                        field += QLatin1Char('"');
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += text[i++];
+            }
+            if (i < n && text[i] != QLatin1Char(','))
+                return Error::data(QStringLiteral("引号后面应是逗号"));
+        } else {
+            while (i < n && text[i] != QLatin1Char(',')) {
+                if (text[i] == QLatin1Char('"'))
+                    return Error::data(QStringLiteral("引号只能括住整个字段"));
+                field += text[i++];
+            }
+        }
+        fields << field;
+        if (i >= n)
+            return fields;
+        ++i;  // the comma
+    }
+}
+
+bool hasControlCharacter(const QString& text) {
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+// A whole number of ASCII digits within [low, high].
+std::optional<int> wholeNumber(const QString& text, int low, int high) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > 9)
+        return std::nullopt;
+    for (QChar c : t) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    const int v = t.toInt();
+    if (v < low || v > high)
+        return std::nullopt;
+    return v;
+}
+
+// An amount: an optional minus, ASCII digits, and at most four decimals
+// (what the set keeps); empty for zero.
+Result<Money> amount(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return Money();
-    for (QChar c : t) {
-        if (!c.isDigit() && c != QLatin1Char('.') && c != QLatin1Char('-'))
-            return std::nullopt;
+    int i = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    int digits = 0, decimals = -1;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == QLatin1Char('.') && decimals < 0) {
+            decimals = 0;
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            decimals < 0 ? ++digits : ++decimals;
+        } else {
+            return Error::data(QStringLiteral("金额无效"));
+        }
     }
-    return Money::parse(t);
+    if (digits == 0 || decimals == 0)
+        return Error::data(QStringLiteral("金额无效"));
+    if (decimals > Money::Decimals)
+        return Error::data(QStringLiteral("金额的小数超过%1位").arg(Money::Decimals));
+    const auto m = digits > 15 ? std::nullopt : Money::parse(t);
+    if (!m || m->raw() > kLargestAmount || m->raw() < -kLargestAmount)
+        return Error::data(QStringLiteral("金额太大"));
+    return *m;
 }
 
-// The account class of a new account: its parent's, or by the first digit
-// of a first-level code (1 assets .. 5 and 6 profit and loss).
+// An account code of the set's levels: ASCII letters and digits, as long as
+// one level's code.
+bool validAccountCode(const QString& code) {
+    if (code.isEmpty())
+        return false;
+    for (QChar c : code) {
+        const bool ascii = (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                           (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+        if (!ascii)
+            return false;
+    }
+    return db::AccountLevelOfCode(code) > 0;
+}
+
+// The class of a new first-level account by its first digit (1 assets ..
+// 5 and above profit and loss).
 int classOfNew(const QString& code) {
-    switch (code.isEmpty() ? char16_t(0) : code.at(0).unicode()) {
+    switch (code.at(0).unicode()) {
     case '1': return 101;
     case '2': return 201;
     case '3': return 301;
@@ -51,132 +159,339 @@ int classOfNew(const QString& code) {
     }
 }
 
-}  // namespace
-
-Result<ImportedEntries> ImportEntriesCsv(Db& db, const QString& csvPath, const QString& preparer) {
+// Reads and checks every line of the file.
+Result<std::vector<Line>> readLines(const QString& csvPath) {
     QFile file(csvPath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         return Error::data(QStringLiteral("不能打开文件 %1").arg(csvPath));
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
-    const QString header = in.readLine().trimmed();
-    if (header != QStringLiteral("period,group,num,entry,date,account,debit,credit,summary"))
-        return lineError(1, QStringLiteral("表头应为 period,group,num,entry,date,account,debit,credit,summary"));
+    const QByteArray bytes = file.readAll();
     std::vector<Line> lines;
-    QSet<QString> keys;
-    for (int n = 2; !in.atEnd(); ++n) {
-        const QString text = in.readLine();
+    qsizetype at = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    for (int n = 1; at < bytes.size(); ++n) {
+        qsizetype end = bytes.indexOf('\n', at);
+        if (end < 0)
+            end = bytes.size();
+        QByteArrayView raw(bytes.constData() + at, end - at);
+        at = end + 1;
+        if (raw.endsWith('\r'))
+            raw.chop(1);
+        if (raw.indexOf('\r') >= 0)
+            return lineError(n, QStringLiteral("行内有回车符（行尾应是换行符或回车换行）"));
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = utf8.decode(raw);
+        if (utf8.hasError())
+            return lineError(n, QStringLiteral("不是有效的UTF-8文字"));
+        if (n == 1) {
+            if (text != kHeader)
+                return lineError(1, QStringLiteral("表头应为 ") + kHeader);
+            continue;
+        }
         if (text.trimmed().isEmpty())
             continue;
-        const QStringList f = text.split(QLatin1Char(','));
-        if (f.size() < 9)
-            return lineError(n, QStringLiteral("字段不足"));
+        auto fields = splitFields(text);
+        if (!fields)
+            return lineError(n, fields.error().text);
+        if (fields->size() != kFields)
+            return lineError(n, QStringLiteral("应有%1个字段，这一行有%2个").arg(kFields).arg(fields->size()));
+        for (const QString& f : *fields) {
+            if (hasControlCharacter(f))
+                return lineError(n, QStringLiteral("含有控制字符"));
+        }
+        const QStringList& f = *fields;
         Line l;
-        bool ok1 = false, ok2 = false, ok3 = false;
-        l.period = f[0].trimmed().toInt(&ok1);
-        l.number = f[2].trimmed().toInt(&ok2);
-        l.entry = f[3].trimmed().toInt(&ok3);
-        if (!ok1 || l.period < 1 || l.period > 13 || !ok2 || l.number < 1 || !ok3 ||
-            l.entry < 0 || l.entry > 32767)
-            return lineError(n, QStringLiteral("期间、凭证号或分录号无效"));
+        l.line = n;
+        const auto period = wholeNumber(f[0], 1, 99);
+        if (!period)
+            return lineError(n, QStringLiteral("期间无效"));
+        l.period = *period;
         l.group = f[1].trimmed();
-        if (l.group.isEmpty() || l.group.size() > 8)
+        if (l.group.isEmpty() || ByteLen(l.group) > kGroupBytes || l.group.contains(QLatin1Char('\'')))
             return lineError(n, QStringLiteral("凭证字无效"));
-        l.date = QDate::fromString(f[4].trimmed(), Qt::ISODate);
+        const auto number = wholeNumber(f[2], 1, voucher::kHighestVoucherNumber);
+        if (!number)
+            return lineError(n, QStringLiteral("凭证号应在1到%1之间").arg(voucher::kHighestVoucherNumber));
+        l.number = *number;
+        const auto entry = wholeNumber(f[3], 0, voucher::kHighestVoucherNumber);
+        if (!entry)
+            return lineError(n, QStringLiteral("分录号无效"));
+        l.entry = *entry;
+        const QString date = f[4].trimmed();
+        l.date = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
         if (!l.date.isValid())
             return lineError(n, QStringLiteral("日期无效"));
         l.account = f[5].trimmed();
-        if (l.account.isEmpty() || l.account.size() > 15)
-            return lineError(n, QStringLiteral("科目代码无效"));
-        for (QChar c : l.account) {
-            if (!c.isLetterOrNumber())
-                return lineError(n, QStringLiteral("科目代码无效"));
-        }
-        const auto d = amount(f[6]), c = amount(f[7]);
-        if (!d || !c)
-            return lineError(n, QStringLiteral("金额无效"));
-        l.debit = *d;
-        l.credit = *c;
-        l.summary = f.mid(8).join(QLatin1Char(',')).left(60);
-        const QString key = QStringLiteral("%1/%2/%3/%4").arg(l.period).arg(l.group.toUpper()).arg(l.number).arg(l.entry);
-        if (keys.contains(key))
-            return lineError(n, QStringLiteral("分录重复"));
-        keys.insert(key);
+        if (!validAccountCode(l.account))
+            return lineError(n, QStringLiteral("科目代码“%1”不符合科目代码的级次").arg(l.account));
+        auto debit = amount(f[6]);
+        if (!debit)
+            return lineError(n, QStringLiteral("借方") + debit.error().text);
+        auto credit = amount(f[7]);
+        if (!credit)
+            return lineError(n, QStringLiteral("贷方") + credit.error().text);
+        l.debit = *debit;
+        l.credit = *credit;
+        l.summary = f[8];
+        if (ByteLen(l.summary) > kSummaryBytes)
+            return lineError(n, QStringLiteral("摘要超过%1个字节").arg(kSummaryBytes));
         lines.push_back(std::move(l));
     }
+    return lines;
+}
 
-    const QString baseCy = db::GetPrefOfDatabase(db, 19).toText();
-    ImportedEntries result;
+// One voucher of the file: its lines in entry order.
+struct FileVoucher {
+    std::vector<const Line*> lines;
+    int firstLine() const { return lines.front()->line; }
+};
+
+// Groups the lines into vouchers (in the order of their first lines) and
+// checks each voucher's entries, date and period.
+Result<std::vector<FileVoucher>> gatherVouchers(Db& db, const std::vector<Line>& lines) {
+    // Groups compare without regard to case: each spelling is upper-cased once.
+    QHash<QString, int> groupIds;
+    std::map<std::tuple<int, int, int>, std::size_t> index;
+    std::vector<FileVoucher> vouchers;
+    for (const Line& l : lines) {
+        auto id = groupIds.constFind(l.group);
+        if (id == groupIds.constEnd()) {
+            const QString upper = l.group.toUpper();
+            int same = int(groupIds.size());
+            for (auto g = groupIds.constBegin(); g != groupIds.constEnd(); ++g)
+                if (g.key().toUpper() == upper)
+                    same = g.value();
+            id = groupIds.insert(l.group, same);
+        }
+        const auto key = std::make_tuple(l.period, id.value(), l.number);
+        auto it = index.find(key);
+        if (it == index.end()) {
+            it = index.emplace(key, vouchers.size()).first;
+            vouchers.emplace_back();
+        }
+        vouchers[it->second].lines.push_back(&l);
+    }
+
+    const auto settings = voucher::LoadVoucherSettings(db);
+    if (!settings)
+        return settings.error();
+    int year = settings->currentYear;
+    const int periods = db::PeriodsInYear(db, year);
+    std::vector<std::pair<QDate, QDate>> spans(std::size_t(periods) + 1);
+    for (int p = 1; p <= periods; ++p)
+        spans[std::size_t(p)] = {db::PeriodDate(db, year, p, 1), db::PeriodDate(db, year, p, 2)};
+
+    for (FileVoucher& v : vouchers) {
+        std::sort(v.lines.begin(), v.lines.end(), [](const Line* a, const Line* b) {
+            return a->entry != b->entry ? a->entry < b->entry : a->line < b->line;
+        });
+        for (std::size_t i = 1; i < v.lines.size(); ++i) {
+            if (v.lines[i]->entry == v.lines[i - 1]->entry)
+                return lineError(v.lines[i]->line, QStringLiteral("分录重复"));
+        }
+        for (std::size_t i = 0; i < v.lines.size(); ++i) {
+            const Line& l = *v.lines[i];
+            if (l.entry != int(i))
+                return lineError(l.line, QStringLiteral("凭证的分录号应从0起连续编号，缺少分录%1").arg(i));
+            if (l.date != v.lines.front()->date)
+                return lineError(l.line, QStringLiteral("同一凭证的日期不一致"));
+        }
+        const Line& first = *v.lines.front();
+        if (first.period > periods)
+            return lineError(first.line, QStringLiteral("第%1期不是本年度的会计期间").arg(first.period));
+        if (first.period < settings->currentPeriod)
+            return lineError(first.line, QStringLiteral("第%1期已结账，不能再输入记账凭证").arg(first.period));
+        const auto& [start, end] = spans[std::size_t(first.period)];
+        if (!start.isValid() || !end.isValid() || first.date < start || first.date > end)
+            return lineError(first.line, QStringLiteral("日期%1不在第%2期内").arg(first.date.toString(Qt::ISODate)).arg(first.period));
+    }
+    return vouchers;
+}
+
+struct Account {
+    QString code;  // as stored
+    QString side;  // FDC
+    int kind = 0;  // FGroup
+};
+
+// Adds the accounts the lines name and the set lacks, with their missing
+// parents; refuses a line on an account that has or gets sub-accounts, and
+// a new sub-account of an account that already carries vouchers or
+// balances.  Inside the import's transaction.
+Result<int> addAccounts(Db& db, const std::vector<Line>& lines) {
+    QHash<QString, Account> known;  // by upper-case code
+    {
+        auto q = db.prepare("SELECT FAcctID, FDC, FGroup FROM GLAcct");
+        if (!q)
+            return q.error();
+        if (auto r = q->forEach([&] {
+                known.insert(q->getText(0).toUpper(), {q->getText(0), q->getText(1), int(q->getInt(2))});
+            });
+            !r)
+            return r.error();
+    }
+    QSet<QString> parents;  // upper-case codes with sub-accounts, existing or new
+    for (const Account& a : std::as_const(known)) {
+        for (QString p = db::ParentAccountCode(a.code); !p.isEmpty(); p = db::ParentAccountCode(p))
+            parents.insert(p.toUpper());
+    }
+    // The new accounts in the order lines name them, parents first; the
+    // existing account each new chain hangs under.
+    std::vector<QString> added;
+    QSet<QString> addedSet;
+    std::map<QString, int> newChildOf;  // upper-case existing parent -> first line that adds a child
+    for (const Line& l : lines) {
+        if (known.contains(l.account.toUpper()) || addedSet.contains(l.account.toUpper()))
+            continue;
+        QStringList chain;
+        QString c = l.account;
+        for (; !c.isEmpty() && !known.contains(c.toUpper()) && !addedSet.contains(c.toUpper());
+             c = db::ParentAccountCode(c))
+            chain.prepend(c);
+        if (!c.isEmpty() && known.contains(c.toUpper()))
+            newChildOf.emplace(c.toUpper(), l.line);
+        for (const QString& code : chain) {
+            added.push_back(code);
+            addedSet.insert(code.toUpper());
+            for (QString p = db::ParentAccountCode(code); !p.isEmpty(); p = db::ParentAccountCode(p))
+                parents.insert(p.toUpper());
+        }
+    }
+    for (const Line& l : lines) {
+        if (parents.contains(l.account.toUpper()))
+            return lineError(l.line, QStringLiteral("科目%1有下级科目，不是明细科目").arg(l.account));
+    }
+    if (!newChildOf.empty()) {
+        // An account with vouchers or balances keeps them: a sub-account
+        // under it would leave the parent's figures apart from its children's.
+        QSet<QString> withBalances;
+        auto q = db.prepare("SELECT DISTINCT FAcctID FROM GLBal WHERE coalesce(FBegBal, 0) <> 0 OR "
+                            "coalesce(FDebit, 0) <> 0 OR coalesce(FCredit, 0) <> 0 OR coalesce(FEndBal, 0) <> 0 OR "
+                            "coalesce(FYtdDebit, 0) <> 0 OR coalesce(FYtdCredit, 0) <> 0");
+        if (!q)
+            return q.error();
+        if (auto r = q->forEach([&] { withBalances.insert(q->getText(0).toUpper()); }); !r)
+            return r.error();
+        auto used = db.prepare("SELECT 1 FROM GLVch WHERE FAcctID = ? LIMIT 1");
+        if (!used)
+            return used.error();
+        for (const auto& [parent, line] : newChildOf) {
+            used->reset();
+            used->bind(1, known.value(parent).code);
+            auto row = used->next();
+            if (!row)
+                return row.error();
+            if (*row || withBalances.contains(parent))
+                return lineError(line, QStringLiteral("科目%1已有凭证或余额，不能增加下级科目").arg(known.value(parent).code));
+        }
+    }
+
+    auto insert = db.prepare("INSERT INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, FGroup, FDeleted) "
+                             "VALUES (?, ?, ?, 1, ?, ?, 0)");
+    auto notDetail = db.prepare("UPDATE GLAcct SET FDetail = 0 WHERE FAcctID = ?");
+    if (!insert || !notDetail)
+        return !insert ? insert.error() : notDetail.error();
+    for (const QString& code : added) {
+        const QString parent = db::ParentAccountCode(code);
+        Account a{code, QStringLiteral("D"), classOfNew(code)};
+        if (!parent.isEmpty()) {
+            const Account& p = known[parent.toUpper()];
+            a.side = p.side;
+            a.kind = p.kind;
+        }
+        insert->reset();
+        insert->bindAll({code, code, db::AccountLevelOfCode(code), a.side, a.kind});
+        if (auto r = insert->exec(); !r)
+            return r.error();
+        if (!parent.isEmpty()) {
+            notDetail->reset();
+            notDetail->bindAll({parent});
+            if (auto r = notDetail->exec(); !r)
+                return r.error();
+        }
+        known.insert(code.toUpper(), a);
+    }
+    return int(added.size());
+}
+
+}  // namespace
+
+Result<ImportedEntries> ImportEntriesCsv(Db& db, const QString& csvPath) {
+    auto lines = readLines(csvPath);
+    if (!lines)
+        return lines.error();
+    auto vouchers = gatherVouchers(db, *lines);
+    if (!vouchers)
+        return vouchers.error();
+    const auto settings = voucher::LoadVoucherSettings(db);
+    if (!settings)
+        return settings.error();
+
+    admin::KeyLockGuard lock(false);
+    if (!lock)
+        return Error::data(QString::fromUtf8(admin::KeyLockIsSet() ? admin::kKeyLockHeldText : admin::kKeyLockFailedText));
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();
 
-    // Accounts with their parents; a parent is no longer a detail account.
-    QHash<QString, int> known;
-    {
-        auto q = db.prepare("SELECT FAcctID, FGroup FROM GLAcct");
-        if (!q)
-            return q.error();
-        while (q->next().valueOr(false))
-            known.insert(q->getText(0).toUpper(), int(q->value(1).toInt()));
-    }
-    auto addAccount = db.prepare("INSERT INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, FGroup, FDeleted) "
-                                 "VALUES (?, ?, ?, 1, 'D', ?, 0)");
-    auto notDetail = db.prepare("UPDATE GLAcct SET FDetail = 0 WHERE FAcctID = ?");
-    if (!addAccount || !notDetail)
-        return !addAccount ? addAccount.error() : notDetail.error();
-    for (const Line& l : lines) {
-        if (known.contains(l.account.toUpper()))
+    ImportedEntries result;
+    auto added = addAccounts(db, *lines);
+    if (!added)
+        return added.error();
+    result.accountsAdded = *added;
+    QSet<QString> groups;
+    for (const Line& l : *lines) {
+        if (groups.contains(l.group.toUpper()))
             continue;
-        QStringList chain;
-        for (QString c = l.account; !c.isEmpty() && !known.contains(c.toUpper()); c = db::ParentAccountCode(c))
-            chain.prepend(c);
-        for (const QString& code : chain) {
-            const QString parent = db::ParentAccountCode(code);
-            const int group = parent.isEmpty() ? classOfNew(code) : known.value(parent.toUpper(), classOfNew(code));
-            addAccount->reset();
-            addAccount->bindAll({code, code, db::AccountLevelOfCode(code), group});
-            if (auto r = addAccount->exec(); !r)
-                return r.error();
-            if (!parent.isEmpty()) {
-                notDetail->reset();
-                notDetail->bindAll({parent});
-                if (auto r = notDetail->exec(); !r)
-                    return r.error();
-            }
-            known.insert(code.toUpper(), group);
-            ++result.accountsAdded;
-        }
+        groups.insert(l.group.toUpper());
+        if (auto r = db.exec("INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES (?, 9)", {l.group}); !r)
+            return r.error();
     }
 
-    QSet<QString> groups;
-    auto insert = db.prepare(
-        "INSERT INTO GLVch (FPeriod, FGroup, FNum, FEntryID, FDate, FAttachment, FExp, FAcctID, FCyID, FExchRate, "
-        "FFcyAmt, FDebit, FCredit, FPreparer, FChecker, FChecked, FPosted, FDeleted, FModule) "
-        "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, 1, ?, ?, ?, ?, '', 0, 0, 0, '')");
-    if (!insert)
-        return insert.error();
-    for (const Line& l : lines) {
-        insert->reset();
-        insert->bindAll({l.period, l.group, l.number, l.entry, l.date, l.summary, l.account, baseCy,
-                         l.debit + l.credit, l.debit, l.credit, preparer});
-        if (auto r = insert->exec(); !r)
-            return r.error();
-        if (l.entry == 0)
-            ++result.vouchers;
-        ++result.entries;
-        groups.insert(l.group);
+    voucher::VoucherWriter writer(db);
+    writer.setKeepNumbers(true);
+    std::map<std::pair<int, QString>, QString> touched;  // (period, upper group) -> group
+    for (const FileVoucher& v : *vouchers) {
+        const Line& first = *v.lines.front();
+        voucher::VoucherHeader h;
+        h.FPeriod = first.period;
+        h.FGroup = first.group;
+        h.FNum = first.number;
+        h.FDate = first.date;
+        h.FAttachment = 0;
+        std::vector<voucher::VoucherEntry> entries;
+        entries.reserve(v.lines.size());
+        for (const Line* l : v.lines) {
+            voucher::VoucherEntry e;
+            e.FExp = l->summary;
+            e.FAcctID = l->account;
+            e.FCyID = settings->baseCurrency;
+            e.FExchRate = 1;
+            e.FDebit = l->debit;
+            e.FCredit = l->credit;
+            entries.push_back(std::move(e));
+        }
+        const voucher::SaveOutcome saved = writer.save({voucher::VoucherMode::New, 0, QString(), 0}, h, entries);
+        if (saved.result == voucher::SaveResult::KeyTaken)
+            return lineError(first.line, QStringLiteral("第%1期%2字第%3号凭证已经存在")
+                                             .arg(first.period)
+                                             .arg(first.group)
+                                             .arg(first.number));
+        if (!saved.saved())
+            return lineError(first.line, saved.message);
+        touched.emplace(std::make_pair(first.period, first.group.toUpper()), first.group);
+        ++result.vouchers;
+        result.entries += int(v.lines.size());
     }
-    for (const QString& g : groups) {
-        if (auto r = db.exec("INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES (?, 9)", {g}); !r)
+    // The numbering goes on after the file's numbers; a counter already
+    // beyond them stays.
+    for (const auto& [key, group] : touched) {
+        auto state = voucher::ReadNumberState(db, key.first, group, false);
+        auto highest = voucher::NextVoucherNumber(db, key.first, group, false);
+        if (!state || !highest)
+            return !state ? state.error() : highest.error();
+        const int counter = std::max(state->counter.value_or(0), *highest - 1);
+        if (auto r = voucher::StoreVoucherMaxNumber(db, key.first, group, counter); !r)
             return r.error();
     }
-    // The numbering continues after the imported vouchers.
-    if (!db.tableExists("GLVchMaxNum")) {
-    } else if (auto r = db.exec("INSERT OR REPLACE INTO GLVchMaxNum (FPeriod, FGroup, FNum) "
-                         "SELECT FPeriod, FGroup, MAX(FNum) FROM GLVch GROUP BY FPeriod, FGroup");
-        !r)
-        return r.error();
     if (auto r = tx.commit(); !r)
         return r.error();
     return result;

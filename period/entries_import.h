@@ -1,9 +1,23 @@
 #pragma once
 // Unposted vouchers from a CSV of entries (one line per entry, header
 // "period,group,num,entry,date,account,debit,credit,summary"), as outside
-// tools and the benchmarks produce them.  Accounts the set lacks are added
-// with their parents.  Every line is checked before anything is written; a
-// malformed line refuses the whole file with its line number.
+// tools and the benchmarks produce them.
+//
+// The file is UTF-8 (a leading byte-order mark is passed over), its lines
+// end in LF or CR LF, and its fields follow CSV quoting: a field in double
+// quotes may hold commas, and "" in it stands for one quote.  Every line is
+// read and checked before anything is written, and the vouchers are then
+// saved through the voucher writer under the key lock in one transaction,
+// so they meet every check a save makes (balance, amount limits, group and
+// counter-account rules, a key that is free).  A fault refuses the
+// whole file, named with its line number ("第12行：…"); nothing is written.
+//
+// Accounts the set lacks are added with their missing parents, each under
+// the kind and side of its parent; an account that already carries
+// vouchers or balances gets no sub-account, and a voucher line may name
+// only an account without sub-accounts.  Vouchers keep the numbers the file
+// gives them; afterwards each period and group's counter stands at least at
+// its highest number.
 
 #include "platform/result.h"
 
@@ -21,8 +35,8 @@ struct ImportedEntries {
     int accountsAdded = 0;
 };
 
-// Reads `csvPath` and writes its entries into `db` (the open set) in one
-// transaction, in the set's base currency, prepared by `preparer`.
-Result<ImportedEntries> ImportEntriesCsv(Db& db, const QString& csvPath, const QString& preparer);
+// Reads `csvPath` and writes its vouchers into `db`, the open set, in its
+// base currency, prepared by the logged-on user.
+Result<ImportedEntries> ImportEntriesCsv(Db& db, const QString& csvPath);
 
 }  // namespace qb::period
