@@ -98,7 +98,11 @@ public:
         }
     }
 
-    Result<void> run(int p0, int p1, bool bothBlank) {
+    // `offBalanceOut`: lines of off-balance accounts (group 600 and up) and
+    // of accounts the chart lacks are left out, as the book leaves out
+    // their balance rows.
+    Result<void> run(int p0, int p1, bool offBalanceOut) {
+        m_offBalanceOut = offBalanceOut;
         Condition c;
         c.add(QStringLiteral("WHERE 1=1 "));
         AddAccountBounds(c, QStringLiteral("FAcctID"), m_s.startAcct, m_s.endAcct);
@@ -110,28 +114,55 @@ public:
             c.add(QStringLiteral("AND FPeriod >= ? AND FPeriod <= ? "), {p0, p1});
         if (m_s.mode == BookCyMode::Base || m_s.mode == BookCyMode::Foreign)
             c.add(QStringLiteral("AND FCyID = ? COLLATE NOCASE "), {m_s.cyCode});
-        if (bothBlank)
-            c.add(QStringLiteral("AND FAcctID IN (SELECT FAcctID FROM GLAcct WHERE COALESCE(FGroup, 0) < 600) "));
         c.add(QStringLiteral("AND NOT COALESCE(FPosted, 0) AND NOT COALESCE(FDeleted, 0) "));
         const QString option = OptionValue(m_db, "GL_UseInputMobjForJZVch", Value()).toText().trimmed();
         m_useInputItems = option.compare(QStringLiteral("YES"), Qt::CaseInsensitive) == 0;
 
-        auto sums = m_db.prepare(QStringLiteral(
-            "SELECT FPeriod, FAcctID, FCyID, SUM(COALESCE(FDebit, 0)), SUM(COALESCE(FCredit, 0)), "
-            "SUM(CASE WHEN COALESCE(FDebit, 0) <> 0 THEN COALESCE(FFcyAmt, 0) ELSE 0 END), "
-            "SUM(CASE WHEN COALESCE(FCredit, 0) <> 0 THEN COALESCE(FFcyAmt, 0) ELSE 0 END) "
-            "FROM GLVch %1GROUP BY FPeriod, FAcctID, FCyID").arg(c.sql));
-        if (!sums)
-            return sums.error();
-        sums->bindAll(c.params);
-        if (auto r = sums->forEach([&] {
-                const auto [d, cr, k] = amounts(*sums, 3, 4, 5, 6, sums->getText(2));
-                const int period = int(sums->getInt(0));
-                for (QString a = sums->getText(1); !a.isEmpty(); a = ParentCode(a))
-                    add(period, a, 0, QStringLiteral("*"), k, d, cr);
+        // The lines summed in memory by period, account and currency (a
+        // GROUP BY would sort them through a temporary tree first), then each
+        // sum added to its account and every account above it.
+        struct Sum {
+            int period;
+            QString acct, cy;
+            Money debit, credit;
+        };
+        QHash<RowKey, std::size_t> sumIndex;
+        std::vector<Sum> sums;
+        auto lines = m_db.prepare(QStringLiteral("SELECT FPeriod, FAcctID, FCyID, FDebit, FCredit, FFcyAmt FROM GLVch %1")
+                                      .arg(c.sql));
+        if (!lines)
+            return lines.error();
+        lines->bindAll(c.params);
+        if (auto r = lines->forEach([&] {
+                const QString acct = lines->getText(1);
+                if (m_offBalanceOut && !onBalance(acct))
+                    return;
+                const Money debit = lines->getMoney(3), credit = lines->getMoney(4);
+                Money d = debit, cr = credit;
+                QString k = lines->getText(2);
+                if (m_s.mode == BookCyMode::Foreign || m_s.mode == BookCyMode::All) {
+                    d = debit.isZero() ? Money() : lines->getMoney(5);
+                    cr = credit.isZero() ? Money() : lines->getMoney(5);
+                } else if (m_s.mode == BookCyMode::Composite) {
+                    k = QStringLiteral("*");
+                }
+                const int period = int(lines->getInt(0));
+                const RowKey key{period, acct.toUpper(), 0, QString(), k, false};
+                auto it = sumIndex.constFind(key);
+                if (it == sumIndex.constEnd()) {
+                    it = sumIndex.insert(key, sums.size());
+                    sums.push_back(Sum{period, acct, k, {}, {}});
+                }
+                Sum& sum = sums[it.value()];
+                sum.debit += d;
+                sum.credit += cr;
             });
             !r)
             return r;
+        for (const Sum& sum : sums) {
+            for (QString a = sum.acct; !a.isEmpty(); a = ParentCode(a))
+                add(sum.period, a, 0, QStringLiteral("*"), sum.cy, sum.debit, sum.credit);
+        }
         if (!m_s.includeItems)
             return {};
 
@@ -167,26 +198,16 @@ public:
     }
 
 private:
-    // (debit, credit, currency key) of a line or a sum by the currency mode:
-    // the foreign amount on its side in modes 1 and 3, "*" in mode 2.
-    std::tuple<Money, Money, QString> amounts(const Query& q, int debitCol, int creditCol, int fcyDebitCol,
-                                              int fcyCreditCol, const QString& cy) const {
-        switch (m_s.mode) {
-        case BookCyMode::Foreign:
-        case BookCyMode::All:
-            return {q.getMoney(fcyDebitCol), q.getMoney(fcyCreditCol), cy};
-        case BookCyMode::Composite:
-            return {q.getMoney(debitCol), q.getMoney(creditCol), QStringLiteral("*")};
-        default:
-            return {q.getMoney(debitCol), q.getMoney(creditCol), cy};
-        }
+    bool onBalance(const QString& acct) const {
+        const BookAccount* a = m_lookups.account(acct);
+        return a && a->group < 600;
     }
 
     // The item rows of one line at its own account, when that is a detail account.
     Result<void> itemLine(const Query& q) {
         const QString a = q.getText(2);
         const BookAccount* acct = m_lookups.account(a);
-        if (!acct || !acct->detail || (!acct->multiClass && acct->cls == 0))
+        if (!acct || !acct->detail || (!acct->multiClass && acct->cls == 0) || (m_offBalanceOut && acct->group >= 600))
             return {};
         const int period = int(q.getInt(1));
         const Money fDebit = q.getMoney(4), fCredit = q.getMoney(5);
@@ -272,6 +293,7 @@ private:
     };
     QHash<std::int64_t, std::vector<ItemAmount>> m_details;  // by GLVch.FID
     bool m_useInputItems = false;
+    bool m_offBalanceOut = false;
 };
 
 }  // namespace
@@ -309,10 +331,12 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
     AddAccountBounds(c, QStringLiteral("FAcctID"), start, end);
     if (!s.includeItems)
         c.add(QStringLiteral("AND COALESCE(FClsID, 0) = 0 "));
+    // The currency is tested row by row ("+"): as an index term it makes the
+    // planner sort the rows again after reading them in key order.
     if (s.mode == BookCyMode::Base || s.mode == BookCyMode::Foreign)
-        c.add(QStringLiteral("AND FCyID = ? "), {s.cyCode});
+        c.add(QStringLiteral("AND +FCyID = ? "), {s.cyCode});
     else if (s.mode == BookCyMode::Composite)
-        c.add(QStringLiteral("AND FCyID = '*' "));
+        c.add(QStringLiteral("AND +FCyID = '*' "));
     if (levelLength > 0)
         c.add(QStringLiteral("AND length(FAcctID) <= ? "), {levelLength});
     if (s.mode != BookCyMode::All)
@@ -320,22 +344,45 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
     // Zero rows are dropped after the replay, which may give them movement.
     if (!s.includeZeroRows && !s.includeUnposted)
         c.add(QStringLiteral("AND (COALESCE(FEndBal, 0) <> 0 OR COALESCE(FDebit, 0) <> 0 OR COALESCE(FCredit, 0) <> 0) "));
-    if (bothBlank)
-        c.add(QStringLiteral("AND FAcctID IN (SELECT FAcctID FROM GLAcct WHERE COALESCE(FGroup, 0) < 600) "));
-    const QString order = s.accountFirst
-                              ? QStringLiteral("ORDER BY FAcctID, FPeriod, FClsID, FObjID, FCyID DESC, FBase DESC")
-                              : QStringLiteral("ORDER BY FPeriod, FAcctID, FClsID, FObjID, FCyID DESC, FBase DESC");
-    auto q = db.prepare(QStringLiteral("SELECT %1 FROM GLBal %2%3").arg(BalanceColumns(), c.sql, order));
+    BookLookups lookups;
+    if (auto r = lookups.load(db); !r)
+        return AccountBalanceOutcome::QueryFailed;
+    // One pass along the balance key: no sort, and no look-up per row (the
+    // off-balance accounts are left out in memory, from the chart).
+    auto q = db.prepare(QStringLiteral("SELECT %1 FROM GLBal %2ORDER BY FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase")
+                            .arg(BalanceColumns(), c.sql));
     if (!q)
         return AccountBalanceOutcome::QueryFailed;
     q->bindAll(c.params);
     std::vector<BalanceRow> rows;
-    if (auto r = q->forEach([&] { rows.push_back(ReadBalanceRow(*q)); }); !r)
-        return AccountBalanceOutcome::QueryFailed;
-    BookLookups lookups;
-    if (auto r = lookups.load(db); !r)
+    auto onBalance = [&](const QString& acct) {
+        const BookAccount* a = lookups.account(acct);
+        return a && a->group < 600;
+    };
+    if (auto r = q->forEach([&] {
+            BalanceRow row = ReadBalanceRow(*q);
+            if (!bothBlank || onBalance(row.acct))
+                rows.push_back(std::move(row));
+        });
+        !r)
         return AccountBalanceOutcome::QueryFailed;
 
+    // The order of the sheet by period first: the key's, except that the
+    // currencies of an account run from the last to the first and its
+    // base-currency row comes before the others (all-currencies mode).
+    auto periodFirst = [](const BalanceRow& a, const BalanceRow& b) {
+        if (a.period != b.period)
+            return a.period < b.period;
+        if (const int acct = a.acct.compare(b.acct, Qt::CaseInsensitive); acct != 0)
+            return acct < 0;
+        if (a.cls != b.cls)
+            return a.cls < b.cls;
+        if (const int o = a.obj.compare(b.obj, Qt::CaseInsensitive); o != 0)
+            return o < 0;
+        if (const int y = a.cy.compare(b.cy, Qt::CaseInsensitive); y != 0)
+            return y > 0;
+        return a.base && !b.base;
+    };
     if (s.includeUnposted) {
         const std::size_t before = rows.size();
         Replay replay(db, rows, lookups, s);
@@ -353,41 +400,20 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
             kept.push_back(r);
         }
         rows = std::move(kept);
-        auto less = [&](const BalanceRow& a, const BalanceRow& b) {
-            const int acct = a.acct.compare(b.acct, Qt::CaseInsensitive);
-            if (s.accountFirst ? acct != 0 : a.period != b.period)
-                return s.accountFirst ? acct < 0 : a.period < b.period;
-            if (s.accountFirst ? a.period != b.period : acct != 0)
-                return s.accountFirst ? a.period < b.period : acct < 0;
-            if (a.cls != b.cls)
-                return a.cls < b.cls;
-            if (const int o = a.obj.compare(b.obj, Qt::CaseInsensitive); o != 0)
-                return o < 0;
-            if (const int y = a.cy.compare(b.cy, Qt::CaseInsensitive); y != 0)
-                return y > 0;
-            return a.base && !b.base;
-        };
-        std::stable_sort(rows.begin(), rows.end(), less);
+        std::stable_sort(rows.begin(), rows.end(), periodFirst);
+    } else if (s.mode == BookCyMode::All) {
+        // Several currencies of one account: only their order differs from the key's.
+        std::stable_sort(rows.begin(), rows.end(), periodFirst);
     }
 
     // Totals: account rows without a listed sub-account, so a parent and
-    // its children never both count.
+    // its children never both count.  In the key's order the accounts below
+    // a code follow it at once, so a row has a listed sub-account exactly
+    // when the next account row of its period lies below it.
     std::array<Money, 8> totals{};
     if (s.mode != BookCyMode::All) {
-        QSet<RowKey> parents;
-        parents.reserve(qsizetype(rows.size()));
-        auto groupKey = [](const BalanceRow& r, const QString& acct) {
-            return KeyOf(r.period, acct, 0, QString(), r.cy, r.base);
-        };
-        for (const BalanceRow& r : rows) {
-            if (r.cls != 0)
-                continue;
-            for (QString p = ParentCode(r.acct); !p.isEmpty(); p = ParentCode(p))
-                parents.insert(groupKey(r, p));
-        }
-        for (const BalanceRow& r : rows) {
-            if (r.cls != 0 || parents.contains(groupKey(r, r.acct)))
-                continue;
+        const BalanceRow* previous = nullptr;
+        auto count = [&](const BalanceRow& r) {
             if (const BookAccount* a = lookups.account(r.acct)) {
                 const BalanceSides open = SplitBalance(r.beg, prefs.autoBalDC, a->debitSide);
                 const BalanceSides close = SplitBalance(r.end, prefs.autoBalDC, a->debitSide);
@@ -400,7 +426,32 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
             totals[3] += r.credit;
             totals[4] += r.ytdDebit;
             totals[5] += r.ytdCredit;
+        };
+        for (const BalanceRow& r : rows) {
+            if (r.cls != 0)
+                continue;
+            if (previous && !(previous->period == r.period && r.acct.size() > previous->acct.size() &&
+                              r.acct.startsWith(previous->acct, Qt::CaseInsensitive)))
+                count(*previous);
+            previous = &r;
         }
+        if (previous)
+            count(*previous);
+    }
+    if (s.accountFirst) {
+        // By account, each account's periods in order: the rows keep their
+        // order within an account.
+        // Codes are folded once, then compared plainly.
+        std::vector<std::pair<QString, std::size_t>> order;
+        order.reserve(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            order.emplace_back(rows[i].acct.toUpper(), i);
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<BalanceRow> sorted;
+        sorted.reserve(rows.size());
+        for (const auto& o : order)
+            sorted.push_back(std::move(rows[o.second]));
+        rows = std::move(sorted);
     }
 
     m_db = &db;
