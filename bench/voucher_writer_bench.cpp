@@ -1,0 +1,166 @@
+// Vouchers written in bulk and one at a time on the large set of the
+// voucher benchmarks (100,000 vouchers, 300,000 entries, 1,000 accounts,
+// every 50th number of a period and group left out):
+//
+//  - BulkWriter: 10,000 three-entry vouchers through one VoucherWriter
+//    under one key lock in one transaction, with the first-gap numbering
+//    (FAutoNum) off and on (target: under 2 s);
+//  - InteractiveSave: one voucher through SaveVoucher as the entry window
+//    saves it, with its three commits (key lock, save, release) (target:
+//    under 25 ms);
+//  - ImportEntries: `qbtool import-entries` of the posting benchmark's
+//    books (100,000 vouchers of 2 to 4 entries from gen_books.py, 300,720
+//    entries, their numbers spread over four groups) into a new set.
+//
+//   build/bench/qb_bench --benchmark_filter='BulkWriter|InteractiveSave|ImportEntries'
+
+#include "bench/big_set.h"
+
+#include "admin/key_lock.h"
+#include "period/entries_import.h"
+#include "voucher/store/voucher_store.h"
+#include "voucher/store/voucher_writer.h"
+
+#include <QFile>
+#include <QProcess>
+#include <benchmark/benchmark.h>
+#include <random>
+
+namespace {
+
+using namespace qb;
+using namespace qb::bench;
+
+constexpr int kBulk = 10000;
+
+// A balanced three-entry voucher of period 6 on random accounts.
+struct VoucherMaker {
+    std::mt19937 random{7};
+    std::uniform_int_distribution<int> account{0, kAccounts - 1}, cents{1, 10000000};
+    void make(int i, voucher::VoucherHeader& h, std::vector<voucher::VoucherEntry>& entries) {
+        h = {};
+        h.FPeriod = 6;
+        h.FGroup = kGroups[i % kGroups.size()];
+        h.FDate = QDate(2024, 6, 15);
+        h.FAttachment = 1;
+        const Money amount = Money::fromRaw(std::int64_t(cents(random)) * 100);
+        entries.assign(kEntries, {});
+        for (int e = 0; e < kEntries; ++e) {
+            voucher::VoucherEntry& x = entries[std::size_t(e)];
+            x.FExp = QStringLiteral("摘要");
+            x.FAcctID = accountCode(account(random));
+            x.FCyID = "RMB";
+            x.FExchRate = 1;
+            (e == 0 ? x.FDebit : x.FCredit) = e == 0 ? amount + amount : amount;
+        }
+    }
+};
+
+void OpenWorkCopy(benchmark::State& state, bool autoNum) {
+    BigSet& big = BigSet::instance();
+    QFile::remove(big.workFile());
+    if (!QFile::copy(big.masterFile(), big.workFile())) {
+        state.SkipWithError("cannot copy the set");
+        return;
+    }
+    big.logOnAndOpen(big.workFile());
+    (void)db::CurrentDb()->exec("UPDATE GLPref SET FAutoNum = ?, fModifyVchNum = 0", {autoNum});
+}
+
+void BulkWriter(benchmark::State& state) {
+    const bool autoNum = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        OpenWorkCopy(state, autoNum);
+        Db& db = *db::CurrentDb();
+        VoucherMaker maker;
+        state.ResumeTiming();
+        {
+            admin::KeyLockGuard lock(false);
+            WriteTransaction tx(db);
+            voucher::VoucherWriter writer(db);
+            voucher::VoucherHeader h;
+            std::vector<voucher::VoucherEntry> entries;
+            for (int i = 0; i < kBulk; ++i) {
+                maker.make(i, h, entries);
+                const voucher::SaveOutcome o = writer.save({voucher::VoucherMode::New, 6, h.FGroup, 0}, h, entries);
+                if (!o.saved()) {
+                    state.SkipWithError(qPrintable(o.message));
+                    break;
+                }
+            }
+            if (!tx.commit())
+                state.SkipWithError("the commit failed");
+        }
+        state.PauseTiming();
+        admin::DetachAccountSet();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kBulk);
+}
+BENCHMARK(BulkWriter)->Arg(0)->Arg(1)->ArgName("FAutoNum")->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+void InteractiveSave(benchmark::State& state) {
+    const bool autoNum = state.range(0) != 0;
+    OpenWorkCopy(state, autoNum);
+    Db& db = *db::CurrentDb();
+    VoucherMaker maker;
+    voucher::VoucherHeader h;
+    std::vector<voucher::VoucherEntry> entries;
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        maker.make(i++, h, entries);
+        state.ResumeTiming();
+        if (voucher::SaveVoucher(db, {voucher::VoucherMode::New, 6, h.FGroup, 0}, h, entries) !=
+            voucher::SaveResult::Saved) {
+            state.SkipWithError("a save failed");
+            break;
+        }
+    }
+    admin::DetachAccountSet();
+}
+BENCHMARK(InteractiveSave)->Arg(0)->Arg(1)->ArgName("FAutoNum")->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The books of the posting benchmark imported into a new set each time.
+void ImportEntries(benchmark::State& state) {
+    BenchHome& home = BenchHome::instance();
+    const QString csv = home.filePath(QStringLiteral("import_books"));
+    QString script = qEnvironmentVariable("QB_GEN_BOOKS");
+    for (const char* where : {QB_SOURCE_DIR "/../shared/bench/gen_books.py",
+                              QB_SOURCE_DIR "/../../shared/bench/gen_books.py"}) {
+        if (script.isEmpty() && QFile::exists(QString::fromUtf8(where)))
+            script = QString::fromUtf8(where);
+    }
+    if (QProcess::execute(QStringLiteral("python3"), {script, QStringLiteral("100000"), QStringLiteral("1000"), csv,
+                                                       QStringLiteral("1")}) != 0 ||
+        !BenchHome::spreadNumbersOverGroups(csv + QStringLiteral(".csv"))) {
+        state.SkipWithError("gen_books.py failed (python3 and the script are needed)");
+        return;
+    }
+    int run = 0;
+    int vouchers = 0, entries = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString file = home.filePath(QStringLiteral("import_%1.AIS").arg(run++));
+        QFile::remove(file);
+        home.createAndOpen(file);
+        state.ResumeTiming();
+        auto r = period::ImportEntriesCsv(*db::CurrentDb(), csv + QStringLiteral(".csv"));
+        state.PauseTiming();
+        if (!r) {
+            state.SkipWithError(qPrintable(r.error().text));
+            break;
+        }
+        vouchers = r->vouchers;
+        entries = r->entries;
+        admin::DetachAccountSet();
+        QFile::remove(file);
+        state.ResumeTiming();
+    }
+    state.counters["vouchers"] = vouchers;
+    state.counters["entries"] = entries;
+}
+BENCHMARK(ImportEntries)->Iterations(2)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
