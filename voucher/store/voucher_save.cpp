@@ -9,6 +9,7 @@
 #include "common/ui_service.h"
 #include "db/calendar.h"
 #include "db/current_db.h"
+#include "platform/current_error.h"
 #include "platform/sql/db.h"
 
 #include <QScopeGuard>
@@ -36,10 +37,14 @@ int SaveVoucher(Db& db, const VoucherKey& key, VoucherHeader& header, std::vecto
     if (period > 0)
         h.FPeriod = period;
 
-    if (const SaveOutcome checked = writer.check(key, h, entries); !checked.saved()) {
+    // A refusal is told before the key lock is taken.  A read that fails
+    // here (another workstation committing) is no refusal: the same checks
+    // run again under the lock, where nobody else writes.
+    if (const SaveOutcome checked = writer.check(key, h, entries); !checked.saved() && checked.error.code == 0) {
         common::ShowInfo(checked.message);
         return SaveResult::Failed;
     }
+    ClearCurrentError();
 
     // A run that holds the key lock already saves under it.
     const bool takeLock = !admin::KeyLockHeldHere();
@@ -51,6 +56,18 @@ int SaveVoucher(Db& db, const VoucherKey& key, VoucherHeader& header, std::vecto
         if (takeLock)
             admin::ReleaseKeyLock();
     });
+
+    // Read again, now under the lock but before the write transaction
+    // begins: what the save reads is then in memory, and the file stays
+    // locked for other workstations only while the rows are written.
+    if (const SaveOutcome checked = writer.check(key, h, entries); !checked.saved() && checked.error.code == 0) {
+        release.dismiss();
+        if (takeLock)
+            admin::ReleaseKeyLock();
+        common::ShowInfo(checked.message);
+        return SaveResult::Failed;
+    }
+    ClearCurrentError();
 
     common::BeginWait();
     SaveOutcome outcome;
