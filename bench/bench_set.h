@@ -146,7 +146,8 @@ public:
             return false;
         }
         createAndOpen(out + QStringLiteral(".AIS"));
-        auto imported = period::ImportEntriesCsv(*db::CurrentDb(), out + QStringLiteral(".csv"));
+        auto imported = period::ImportEntriesCsv(*db::CurrentDb(), out + QStringLiteral(".csv"),
+                                                 common::CurrentSession.userName);
         if (!imported) {
             std::fprintf(stderr, "import: %s\n", qPrintable(imported.error().text));
             return false;

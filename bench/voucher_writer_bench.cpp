@@ -146,7 +146,7 @@ void ImportEntries(benchmark::State& state) {
         QFile::remove(file);
         home.createAndOpen(file);
         state.ResumeTiming();
-        auto r = period::ImportEntriesCsv(*db::CurrentDb(), csv + QStringLiteral(".csv"));
+        auto r = period::ImportEntriesCsv(*db::CurrentDb(), csv + QStringLiteral(".csv"), common::CurrentSession.userName);
         state.PauseTiming();
         if (!r) {
             state.SkipWithError(qPrintable(r.error().text));

@@ -414,7 +414,7 @@ Result<int> addAccounts(Db& db, const std::vector<Line>& lines) {
 
 }  // namespace
 
-Result<ImportedEntries> ImportEntriesCsv(Db& db, const QString& csvPath) {
+Result<ImportedEntries> ImportEntriesCsv(Db& db, const QString& csvPath, const QString& preparer) {
     auto lines = readLines(csvPath);
     if (!lines)
         return lines.error();
@@ -448,6 +448,7 @@ Result<ImportedEntries> ImportEntriesCsv(Db& db, const QString& csvPath) {
 
     voucher::VoucherWriter writer(db);
     writer.setKeepNumbers(true);
+    writer.setPreparer(preparer);
     std::map<std::pair<int, QString>, QString> touched;  // (period, upper group) -> group
     for (const FileVoucher& v : *vouchers) {
         const Line& first = *v.lines.front();

@@ -35,8 +35,9 @@ struct ImportedEntries {
     int accountsAdded = 0;
 };
 
-// Reads `csvPath` and writes its vouchers into `db`, the open set, in its
-// base currency, prepared by the logged-on user.
-Result<ImportedEntries> ImportEntriesCsv(Db& db, const QString& csvPath);
+// Reads `csvPath` and writes its vouchers into `db` (a connection to the
+// open set, whose key lock it takes) in its base currency, prepared by
+// `preparer`.
+Result<ImportedEntries> ImportEntriesCsv(Db& db, const QString& csvPath, const QString& preparer);
 
 }  // namespace qb::period

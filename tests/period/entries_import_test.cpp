@@ -144,7 +144,7 @@ TEST_F(EntriesImportFile, CraftedFilesAreRefusedWithTheirLineAndWriteNothing) {
             f.before(*this);
         const QString before = state();
         const QByteArray bytes = f.body.startsWith("period") ? f.body : kHeader + f.body;
-        auto r = ImportEntriesCsv(*db, write(bytes));
+        auto r = ImportEntriesCsv(*db, write(bytes), u("Manager"));
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error().text, QStringLiteral("第%1行：").arg(f.line) + u(f.says));
         EXPECT_EQ(state(), before);
@@ -169,16 +169,16 @@ TEST_F(EntriesImportFile, AFileWrittenAsCsvSaysIsStoredAsItSays) {
                             "1,转,1,1,2024-01-20,5501,0,3,b\n"
                             "1,转,1,0,2024-01-20,1002010,3,0,b\n";
     // 1,234.5678 is no plain amount: refused; the file with the plain one is taken.
-    auto refused = ImportEntriesCsv(*db, write(body));
+    auto refused = ImportEntriesCsv(*db, write(body), u("Manager"));
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().text, u("第2行：借方金额无效"));
     QByteArray fixed = body;
     fixed.replace("\"1,234.5678\"", "1234.5678");
-    auto refusedCode = ImportEntriesCsv(*db, write(fixed));
+    auto refusedCode = ImportEntriesCsv(*db, write(fixed), u("Manager"));
     ASSERT_FALSE(refusedCode.ok());
     EXPECT_EQ(refusedCode.error().text, u("第6行：科目代码“1002010”不符合科目代码的级次"));
     fixed.replace("1002010", "10020201");
-    auto r = ImportEntriesCsv(*db, write(fixed));
+    auto r = ImportEntriesCsv(*db, write(fixed), u("Manager"));
     ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
     EXPECT_EQ(r->vouchers, 2);
     EXPECT_EQ(r->entries, 4);

@@ -392,7 +392,8 @@ TEST_F(EntriesImport, MalformedLineRefusesTheWholeFileWithItsNumber) {
                {"1,记,1,1,2024-01-15,1001,5.00,0,dup"}};
     for (const auto& b : bad) {
         auto r = ImportEntriesCsv(*db, csv(u("1,记,1,0,2024-01-15,1001,5.00,0,a\n1,记,1,1,2024-01-15,2202,0,5.00,a\n") +
-                                           u(b.line) + "\n"));
+                                           u(b.line) + "\n"),
+                                  "Manager");
         ASSERT_FALSE(r.ok()) << b.line;
         EXPECT_TRUE(r.error().text.startsWith(u("第4行"))) << r.error().text.toStdString();
         EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), 0);
@@ -404,7 +405,8 @@ TEST_F(EntriesImport, AddsAccountsWithParentsAndPostsToTheLines) {
                               csv(u("1,记,1,0,2024-01-15,11220101,12.34,0,a\n"
                                     "1,记,1,1,2024-01-15,1001,0,12.34,a\n"
                                     "1,记,2,0,2024-01-16,11220102,1.00,0,b\n"
-                                    "1,记,2,1,2024-01-16,1001,0,1.00,b\n")));
+                                    "1,记,2,1,2024-01-16,1001,0,1.00,b\n")),
+                              "Manager");
     ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
     EXPECT_EQ(r->vouchers, 2);
     EXPECT_EQ(r->entries, 4);

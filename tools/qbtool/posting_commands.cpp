@@ -85,7 +85,7 @@ int RunPostingCommand(const QString& command, const QStringList& args) {
         OpenedSet set(args.at(0));
         if (!set)
             return fail(QStringLiteral("cannot open %1").arg(args.at(0)));
-        auto r = period::ImportEntriesCsv(set.db(), args.at(1));
+        auto r = period::ImportEntriesCsv(set.db(), args.at(1), common::CurrentSession.userName);
         if (!r)
             return fail(r.error().text);
         out << r->vouchers << " vouchers, " << r->entries << " entries, " << r->accountsAdded << " accounts added"

@@ -72,6 +72,7 @@ struct VoucherWriter::State {
     Db& db;
     std::function<void(const QString&)> observer;
     bool keepNumbers = false;
+    QString preparer;  // empty: the logged-on user
     QString step;
 
     // Read once per writer: the layout of the set does not change under it.
@@ -411,7 +412,7 @@ Result<std::int64_t> VoucherWriter::State::write(const VoucherKey& key, VoucherH
             return r.error();
     }
 
-    const QString user = common::CurrentSession.userName;
+    const QString user = preparer.isEmpty() ? common::CurrentSession.userName : preparer;
     auto orNull = [](const QString& text) { return text.isEmpty() ? Value::null() : Value(text); };
     std::int64_t lastRow = 0;
     for (std::size_t i = 0; i < e.size(); ++i) {
@@ -555,6 +556,10 @@ void VoucherWriter::setStepObserver(std::function<void(const QString&)> observer
     m->observer = std::move(observer);
 }
 
+void VoucherWriter::setPreparer(const QString& name) {
+    m->preparer = name;
+}
+
 void VoucherWriter::setKeepNumbers(bool keep) {
     m->keepNumbers = keep;
 }
@@ -673,7 +678,7 @@ SaveOutcome VoucherWriter::save(const VoucherKey& key, VoucherHeader& header, st
     SaveOutcome o;
     o.renumbered = generate && typed != 0 && typed != h.FNum;
     o.noSettleDate = !s.settleDate;
-    h.FPreparer = common::CurrentSession.userName;
+    h.FPreparer = s.preparer.isEmpty() ? common::CurrentSession.userName : s.preparer;
     h.FChecker.clear();
     header = std::move(h);
     entries = std::move(e);

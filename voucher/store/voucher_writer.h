@@ -82,6 +82,9 @@ public:
 
     // Called with the status text of each step (the window's status bar).
     void setStepObserver(std::function<void(const QString&)> observer);
+    // The name written as preparer (FPreparer); the logged-on user when
+    // none is given.
+    void setPreparer(const QString& name);
     // New vouchers keep the numbers their headers carry, whatever
     // fModifyVchNum says (a file of vouchers that brings its own numbers);
     // the counters are the caller's business then.
@@ -98,7 +101,7 @@ public:
     // header's FPeriod names (the caller keeps it equal to the period of
     // FDate).  Needs the key lock held by this process and an open
     // transaction.  On success the header gets its number, serial number,
-    // FPreparer (the current user) and an empty FChecker, and the entries
+    // FPreparer and an empty FChecker, and the entries
     // lose the item fields their accounts do not carry and get their new
     // FID; after anything else both are as they were.
     SaveOutcome save(const VoucherKey& key, VoucherHeader& header, std::vector<VoucherEntry>& entries);
