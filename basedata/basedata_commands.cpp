@@ -1,5 +1,6 @@
 #include "basedata/basedata_commands.h"
 
+#include "basedata/code_list_dialogs.h"
 #include "basedata/dlgListAcct.h"
 #include "basedata/dlgListCy.h"
 #include "basedata/dlgListObj.h"
@@ -28,6 +29,10 @@ void RegisterBaseDataCommands() {
     RegisterNavigatorCommand({"Account", "mnuWAdminAcct", QStringLiteral("会计科目(&A)..."), &runList<dlgListAcct>});
     RegisterNavigatorCommand({"Account", "mnuWAdminObj", QStringLiteral("核算项目(&O)..."), &runList<dlgListObj>});
     RegisterNavigatorCommand({"Account", "mnuWAdminCy", QStringLiteral("币别(&C)..."), &runList<dlgListCy>});
+    // The employees' code lists belong with the payroll's tools.
+    RegisterNavigatorCommand({"Pay", "MEmpGroup", QStringLiteral("职员类别(&G)..."), &runList<dlgListEmpGroup>});
+    RegisterNavigatorCommand({"Pay", "MEmpDegree", QStringLiteral("文化程度(&D)..."), &runList<dlgListDegree>});
+    RegisterNavigatorCommand({"Pay", "MEmpDuty", QStringLiteral("职务(&U)..."), &runList<dlgListDuty>});
 }
 
 }  // namespace qb::basedata

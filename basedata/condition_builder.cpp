@@ -197,7 +197,7 @@ basedata::BoundSql BoundConditionSql(const std::vector<QueryField>& fields, cons
         default: out.sql += joint + F + QString::fromLatin1(comparison(op)) + QStringLiteral("? "); break;
         }
         if (lit)
-            out.params.push_back(lit->bound);
+            out.params.emplace_back(lit->bound);
     });
     if (!out.sql.isEmpty())
         out.sql += QStringLiteral(" ) ");

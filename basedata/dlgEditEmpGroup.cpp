@@ -1,5 +1,7 @@
 #include "basedata/dlgEditEmpGroup.h"
 
+#include "basedata/code_lists.h"
+#include "basedata/maintenance_common.h"
 #include "basedata/stock_locations.h"
 #include "common/messages.h"
 #include "db/oplog.h"
@@ -62,6 +64,44 @@ bool dlgEditEmpGroup::ok() {
         m_changed = true;
         txtGroupName->clear();  // ready for the next location
         txtGroupName->setFocus();
+        return true;
+    }
+    for (const auto& [prefix, list] : {std::pair{"EmpGroup", CodeList::EmpGroup}, std::pair{"Degree", CodeList::Degree},
+                                       std::pair{"Duty", CodeList::Duty}}) {
+        const bool add = tag == QLatin1String(prefix) + QLatin1String("_Add");
+        const bool update = tag == QLatin1String(prefix) + QLatin1String("_Update");
+        if (!add && !update)
+            continue;
+        const QString logId = QStringLiteral("D00%1").arg(CodeListLogBase(list) + (add ? 0 : 1));
+        db::WriteLog(m_db, logId, db::LogState::Started);
+        Result<void> done;
+        if (add) {
+            auto code = AddCodeListRow(m_db, list, name);
+            if (code)
+                rowId = *code;
+            else
+                done = code.error();
+        } else {
+            done = RenameCodeListRow(m_db, list, int(rowId), name);
+        }
+        if (!done) {
+            db::WriteLog(m_db, logId, db::LogState::Failed);
+            if (IsRefusal(done.error()))
+                common::ShowInfo(done.error().text);
+            else
+                common::ReportError(QStringLiteral("保存时发生错误。"));
+            txtGroupName->selectAll();
+            txtGroupName->setFocus();
+            return false;
+        }
+        db::WriteLog(m_db, logId, db::LogState::Succeeded);
+        m_changed = true;
+        if (add) {
+            txtGroupName->clear();  // ready for the next row
+            txtGroupName->setFocus();
+        } else {
+            accept();
+        }
         return true;
     }
     if (tag == QLatin1String("ICStock_Update")) {

@@ -4,7 +4,11 @@
 // the button captions and, for a rename, the name and the row.  Tags:
 // "ICStock_Add" adds inventory locations one after another (the box is
 // emptied after each); "ICStock_Update" renames the location `rowId`.
-// A blank name or one another location has is refused.
+// A blank name or one another location has is refused.  The employees'
+// code lists work the same way: "EmpGroup_Add" / "EmpGroup_Update"
+// (categories), "Degree_Add" / "Degree_Update" (education degrees),
+// "Duty_Add" / "Duty_Update" (duties); after an add `rowId` is the number
+// of the row added last.
 
 #include "platform/sql/db.h"
 

@@ -1,7 +1,13 @@
 #include "basedata/dlgListAcct.h"
 
+#include "admin/rights.h"
+#include "basedata/account_maintenance.h"
+#include "basedata/dlgEditAcct.h"
 #include "basedata/lookup_lists.h"
+#include "basedata/maintenance_common.h"
 #include "common/form_helpers.h"
+#include "common/messages.h"
+#include "db/oplog.h"
 #include "db/account_codes.h"
 #include "platform/sql/db.h"
 
@@ -20,7 +26,7 @@ constexpr int kCodeRole = Qt::UserRole;
 constexpr int kKeepLoadedFrom = 1000;
 }  // namespace
 
-dlgListAcct::dlgListAcct(Db& db, QWidget* parent) : QDialog(parent) {
+dlgListAcct::dlgListAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     setObjectName(QStringLiteral("dlgListAcct"));
     setWindowTitle(QStringLiteral("会计科目"));
     m_tree = new QTreeWidget(this);
@@ -32,7 +38,18 @@ dlgListAcct::dlgListAcct(Db& db, QWidget* parent) : QDialog(parent) {
     m_ok->setDefault(true);
     m_cancel = new QPushButton(QStringLiteral("取消"), this);
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    m_add = new QPushButton(QStringLiteral("增加(&A)..."), this);
+    m_add->setObjectName(QStringLiteral("btnAdd"));
+    m_modify = new QPushButton(QStringLiteral("修改(&M)..."), this);
+    m_modify->setObjectName(QStringLiteral("btnModify"));
+    m_delete = new QPushButton(QStringLiteral("删除(&D)"), this);
+    m_delete->setObjectName(QStringLiteral("btnDelete"));
+    for (QPushButton* b : {m_add, m_modify, m_delete})
+        b->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_add);
+    buttons->addWidget(m_modify);
+    buttons->addWidget(m_delete);
     buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
@@ -42,6 +59,9 @@ dlgListAcct::dlgListAcct(Db& db, QWidget* parent) : QDialog(parent) {
     connect(m_ok, &QPushButton::clicked, this, [this] { confirm(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] { confirm(); });
+    connect(m_add, &QPushButton::clicked, this, [this] { addAccount(); });
+    connect(m_modify, &QPushButton::clicked, this, [this] { modifyAccount(); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { deleteAccount(); });
     load(db);
     common::PrepareForm(this, common::FormFlags::Dialog);
 }
@@ -91,6 +111,56 @@ void dlgListAcct::setTreeTag(const QString& code) {
 }
 
 QString dlgListAcct::selectedNodeTag() const { return nodeTag(m_tree->currentItem()); }
+
+void dlgListAcct::reload(const QString& code) {
+    m_tree->clear();
+    load(m_db);
+    const QString keep = m_tag;
+    setTreeTag(code);
+    m_tag = keep;
+}
+
+void dlgListAcct::addAccount() {
+    if (!admin::HasAccess(90, 0, 4, true))
+        return;
+    // The new code starts as the selected account's, to be completed.
+    const QString added = EditAccount(this, m_db, QString(), selectedNodeTag());
+    if (!added.isEmpty())
+        reload(added);
+}
+
+void dlgListAcct::modifyAccount() {
+    const QString code = selectedNodeTag();
+    if (code.isEmpty() || !admin::HasAccess(90, 0, 4, true))
+        return;
+    const QString stored = EditAccount(this, m_db, code);
+    if (!stored.isEmpty())
+        reload(stored);
+}
+
+void dlgListAcct::deleteAccount() {
+    QTreeWidgetItem* node = m_tree->currentItem();
+    const QString code = nodeTag(node);
+    if (code.isEmpty() || !admin::HasAccess(90, 0, 4, true))
+        return;
+    if (!common::AskYesNo(u8("是否删除科目") + code + QLatin1Char(' ') + node->text(1) + u8("？"), 0))
+        return;
+    const QString logId = QStringLiteral("D003004");
+    db::WriteLog(m_db, logId, db::LogState::Started);
+    auto done = DeleteAccount(m_db, code);
+    if (!done) {
+        db::WriteLog(m_db, logId, db::LogState::Failed);
+        if (IsRefusal(done.error()))
+            common::ShowInfo(done.error().text);
+        else
+            common::ReportError(u8("删除科目时发生错误。"));
+        return;
+    }
+    db::WriteLog(m_db, logId, db::LogState::Succeeded);
+    // Stand on the account before the deleted one.
+    QTreeWidgetItem* above = m_tree->itemAbove(node);
+    reload(above ? nodeTag(above) : QString());
+}
 
 void dlgListAcct::confirm() {
     if (!m_tree->currentItem()) return;

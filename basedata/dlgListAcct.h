@@ -2,7 +2,8 @@
 // The chart-of-accounts list (caption "会计科目"): the account tree as the
 // account picker shows it.  The tree opens positioned on the code in its tag;
 // a confirmed choice sets the window's tag to "OK" and leaves the chosen code
-// in the tag of the selected node.
+// in the tag of the selected node.  增加, 修改 and 删除 maintain the chart
+// (right "基础资料"), also while choosing.
 
 #include "db/lookups.h"
 
@@ -27,14 +28,28 @@ public:
     QTreeWidget* lstAcct() const { return m_tree; }
     QPushButton* btnOK() const { return m_ok; }
     QPushButton* btnCancel() const { return m_cancel; }
+    QPushButton* btnAdd() const { return m_add; }
+    QPushButton* btnModify() const { return m_modify; }
+    QPushButton* btnDelete() const { return m_delete; }
+
+    // 增加, 修改, 删除 of the selected account.
+    void addAccount();
+    void modifyAccount();
+    void deleteAccount();
     // The code a node stands for.
     static QString nodeTag(const QTreeWidgetItem* node);
 
 private:
     void load(Db& db);
+    // Reads the chart again and stands on the code.
+    void reload(const QString& code);
     void confirm();
 
+    Db& m_db;
     QTreeWidget* m_tree = nullptr;
+    QPushButton* m_add = nullptr;
+    QPushButton* m_modify = nullptr;
+    QPushButton* m_delete = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     QString m_tag;

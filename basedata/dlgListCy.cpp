@@ -1,7 +1,12 @@
 #include "basedata/dlgListCy.h"
 
+#include "admin/rights.h"
+#include "basedata/currency_maintenance.h"
 #include "basedata/lookup_lists.h"
+#include "basedata/maintenance_common.h"
 #include "common/form_helpers.h"
+#include "common/messages.h"
+#include "db/oplog.h"
 #include "platform/sql/db.h"
 
 #include <QHBoxLayout>
@@ -11,7 +16,18 @@
 
 namespace qb::basedata {
 
-dlgListCy::dlgListCy(Db& db, QWidget* parent) : QDialog(parent) {
+namespace {
+CurrencyEditorHook& editorHook() {
+    static CurrencyEditorHook hook;
+    return hook;
+}
+}  // namespace
+
+void SetCurrencyEditorHook(CurrencyEditorHook hook) {
+    editorHook() = std::move(hook);
+}
+
+dlgListCy::dlgListCy(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     setObjectName(QStringLiteral("dlgListCy"));
     setWindowTitle(QStringLiteral("币别"));
     m_list = new QTreeWidget(this);
@@ -24,7 +40,24 @@ dlgListCy::dlgListCy(Db& db, QWidget* parent) : QDialog(parent) {
     m_ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
+    m_add = new QPushButton(QStringLiteral("增加(&A)..."), this);
+    m_add->setObjectName(QStringLiteral("btnAdd"));
+    m_modify = new QPushButton(QStringLiteral("修改(&M)..."), this);
+    m_modify->setObjectName(QStringLiteral("btnModify"));
+    m_delete = new QPushButton(QStringLiteral("删除(&D)"), this);
+    m_delete->setObjectName(QStringLiteral("btnDelete"));
+    for (QPushButton* b : {m_add, m_modify, m_delete})
+        b->setAutoDefault(false);
+    const bool editor = bool(editorHook());
+    m_add->setVisible(editor);
+    m_modify->setVisible(editor);
+    const bool mayAddOrDelete = CurrenciesMayBeAddedOrDeleted(db);
+    m_add->setEnabled(mayAddOrDelete);
+    m_delete->setEnabled(mayAddOrDelete);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_add);
+    buttons->addWidget(m_modify);
+    buttons->addWidget(m_delete);
     buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(cancel);
@@ -34,8 +67,16 @@ dlgListCy::dlgListCy(Db& db, QWidget* parent) : QDialog(parent) {
     connect(m_ok, &QPushButton::clicked, this, [this] { confirm(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { confirm(); });
+    connect(m_add, &QPushButton::clicked, this, [this] { addCurrency(); });
+    connect(m_modify, &QPushButton::clicked, this, [this] { modifyCurrency(); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { deleteCurrency(); });
+    load(QString());
+    common::PrepareForm(this, common::FormFlags::Dialog);
+}
 
-    auto q = db.prepare(QStringLiteral(
+void dlgListCy::load(const QString& code) {
+    m_list->clear();
+    auto q = m_db.prepare(QStringLiteral(
         "SELECT FCyID, FCyName FROM GLCy WHERE FCyID <> '*' ORDER BY FCyID"));
     const Result<void> read =
         q ? q->forEach([&] { new QTreeWidgetItem(m_list, {q->getText(0), q->getText(1)}); }) : q.error();
@@ -43,8 +84,49 @@ dlgListCy::dlgListCy(Db& db, QWidget* parent) : QDialog(parent) {
         m_list->clear();
         ReportListReadFailure(read.error());
     }
-    if (m_list->topLevelItemCount() > 0) m_list->setCurrentItem(m_list->topLevelItem(0));
-    common::PrepareForm(this, common::FormFlags::Dialog);
+    QTreeWidgetItem* current = m_list->topLevelItemCount() > 0 ? m_list->topLevelItem(0) : nullptr;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        if (m_list->topLevelItem(i)->text(0).compare(code, Qt::CaseInsensitive) == 0)
+            current = m_list->topLevelItem(i);
+    if (current) m_list->setCurrentItem(current);
+}
+
+void dlgListCy::addCurrency() {
+    if (!editorHook() || !admin::HasAccess(90, 0, 4, true))
+        return;
+    const QString added = editorHook()(this, m_db, QString());
+    if (!added.isEmpty())
+        load(added);
+}
+
+void dlgListCy::modifyCurrency() {
+    const QString code = selectedFirstColumn();
+    if (code.isEmpty() || !editorHook() || !admin::HasAccess(90, 0, 4, true))
+        return;
+    const QString stored = editorHook()(this, m_db, code);
+    if (!stored.isEmpty())
+        load(stored);
+}
+
+void dlgListCy::deleteCurrency() {
+    const QString code = selectedFirstColumn();
+    if (code.isEmpty() || !admin::HasAccess(90, 0, 4, true))
+        return;
+    if (!common::AskYesNo(u8("是否删除币别") + code + QLatin1Char(' ') + m_list->currentItem()->text(1) + u8("？"), 0))
+        return;
+    const QString logId = QStringLiteral("D005003");
+    db::WriteLog(m_db, logId, db::LogState::Started);
+    auto done = DeleteCurrency(m_db, code);
+    if (!done) {
+        db::WriteLog(m_db, logId, db::LogState::Failed);
+        if (IsRefusal(done.error()))
+            common::ShowInfo(done.error().text);
+        else
+            common::ReportError(u8("删除币别时发生错误。"));
+        return;
+    }
+    db::WriteLog(m_db, logId, db::LogState::Succeeded);
+    load(QString());
 }
 
 int dlgListCy::rowCount() const { return m_list->topLevelItemCount(); }

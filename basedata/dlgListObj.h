@@ -2,13 +2,16 @@
 // The item list (caption "核算项目"): one tab per item class, the class's
 // items below.  In choosing mode the caller sets the tag "SEL", the class,
 // the code to stand on and whether only detail items may be chosen; a choice
-// sets the tag to "OK" and leaves the code in objectID().
+// sets the tag to "OK" and leaves the code in objectID().  增加, 修改 and
+// 删除 maintain the items of the current class through the customer,
+// employee or generic editor, the class buttons the classes (right
+// "基础资料"), also while choosing.  From a voucher cell (PickerFromVoucher)
+// 增加 offers the typed code (PickerTypedCode) as the new item's code.
 
 #include "basedata/query_wizard.h"
 #include "db/lookups.h"
 
 #include <QDialog>
-#include <functional>
 #include <vector>
 
 class QListWidget;
@@ -16,12 +19,6 @@ class QPushButton;
 class QTabBar;
 
 namespace qb::basedata {
-
-// The editor that adds an item of a class (customer, employee or generic
-// editor), registered by the windows that own them; the new item's code, or
-// "" when nothing was added.
-using ItemEditorHook = std::function<QString(QWidget* parent, std::int32_t classId)>;
-void SetItemEditorHook(ItemEditorHook hook);
 
 class dlgListObj : public QDialog, public db::ItemListWindow {
     Q_OBJECT
@@ -41,6 +38,11 @@ public:
     void showModal() override { exec(); }
 
     void btnAddObj_Click();
+    void btnModifyObj_Click();
+    void btnDeleteObj_Click();
+    void btnAddCls_Click();
+    void btnModifyCls_Click();
+    void btnDeleteCls_Click();
     // Runs the query wizard over the current class's columns and filters the
     // list with its condition; a cancelled wizard leaves the list as it was.
     void btnFind_Click();
@@ -52,9 +54,17 @@ public:
     QPushButton* btnOK() const { return m_ok; }
     QPushButton* btnAddObj() const { return m_add; }
     QPushButton* btnFind() const { return m_find; }
+    QPushButton* btnModifyObj() const { return m_modify; }
+    QPushButton* btnDeleteObj() const { return m_delete; }
+    QPushButton* btnAddCls() const { return m_addCls; }
+    QPushButton* btnModifyCls() const { return m_modifyCls; }
+    QPushButton* btnDeleteCls() const { return m_deleteCls; }
 
 private:
+    // The class tabs read again, standing on the class when it is there.
+    void loadTabs(std::int32_t classId);
     void loadClass();
+    QString currentCode() const;
     void updateOk();
     void confirm();
 
@@ -64,6 +74,11 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_add = nullptr;
     QPushButton* m_find = nullptr;
+    QPushButton* m_modify = nullptr;
+    QPushButton* m_delete = nullptr;
+    QPushButton* m_addCls = nullptr;
+    QPushButton* m_modifyCls = nullptr;
+    QPushButton* m_deleteCls = nullptr;
     std::vector<std::int32_t> m_classes;
     QString m_tag;
     QString m_chosen;

@@ -10,12 +10,14 @@
 #include "period/posting_run.h"
 #include "period/rate_adjustment.h"
 #include "reports/reports_module.h"
+#include "voucher/dlgEditCy.h"
 #include "voucher/voucher_schema.h"
 
 namespace qb::modules {
 
 void RegisterModules() {
     voucher::RegisterVoucherTables();
+    voucher::RegisterCurrencyEditor();
     period::RegisterPeriodModule();
     period::RegisterPostingModule();
     cashier::RegisterCashierModule();

@@ -1,11 +1,17 @@
 #include "voucher/dlgEditCy.h"
 
+#include "basedata/currency_maintenance.h"
+#include "basedata/dlgListCy.h"
+#include "basedata/maintenance_common.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "db/current_db.h"
+#include "db/glpref.h"
 #include "db/lookups.h"
+#include "db/oplog.h"
 
 #include <QButtonGroup>
+#include <QDoubleValidator>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -89,6 +95,7 @@ dlgEditCy::dlgEditCy(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(m_cancel);
     grid->addLayout(buttons, row, 0, 1, 3);
     m_pages->addWidget(page);
+    m_pages->addWidget(buildCurrencyPage());
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
@@ -101,6 +108,8 @@ void dlgEditCy::openVoucherGroupPage(VoucherGroupList& list, int index) {
     m_list = &list;
     m_index = index >= 0 && index < int(list.rows.size()) ? index : -1;
     m_pages->setCurrentIndex(0);
+    m_cyOk->setDefault(false);
+    m_ok->setDefault(true);
     VoucherGroup g;
     if (m_index >= 0)
         g = list.rows[size_t(m_index)];
@@ -142,6 +151,153 @@ void dlgEditCy::pickInto(int rule) {
     QLineEdit* box = m_ranges[size_t(rule)];
     box->insert(code.trimmed());  // at the caret, over a selection
     box->setFocus();
+}
+
+QWidget* dlgEditCy::buildCurrencyPage() {
+    auto* page = new QWidget(m_pages);
+    page->setObjectName(QStringLiteral("fraCy"));
+    auto* grid = new QGridLayout(page);
+    auto label = [page](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, page);
+        l->setBuddy(buddy);
+        return l;
+    };
+    m_cyId = new QLineEdit(page);
+    m_cyId->setObjectName(QStringLiteral("txtCyID"));
+    m_cyId->setMaxLength(3);
+    m_cyName = new QLineEdit(page);
+    m_cyName->setObjectName(QStringLiteral("txtCyName"));
+    m_cyName->setMaxLength(20);
+    m_rate = new QLineEdit(page);
+    m_rate->setObjectName(QStringLiteral("txtRate"));
+    auto* rateValidator = new QDoubleValidator(0, 1e9, 10, m_rate);
+    rateValidator->setNotation(QDoubleValidator::StandardNotation);
+    rateValidator->setLocale(QLocale::c());
+    m_rate->setValidator(rateValidator);
+    m_multiply = new QRadioButton(QStringLiteral("本位币 = 原币 × 汇率(&M)"), page);
+    m_multiply->setObjectName(QStringLiteral("optMultiply"));
+    m_divide = new QRadioButton(QStringLiteral("本位币 = 原币 ÷ 汇率(&V)"), page);
+    m_divide->setObjectName(QStringLiteral("optDivide"));
+    m_multiply->setChecked(true);
+    grid->addWidget(label(QStringLiteral("币别代码(&D)："), m_cyId), 0, 0);
+    grid->addWidget(m_cyId, 0, 1);
+    grid->addWidget(label(QStringLiteral("币别名称(&N)："), m_cyName), 1, 0);
+    grid->addWidget(m_cyName, 1, 1);
+    grid->addWidget(label(QStringLiteral("汇率(&R)："), m_rate), 2, 0);
+    grid->addWidget(m_rate, 2, 1);
+    auto* operFrame = new QGroupBox(QStringLiteral("折算方式"), page);
+    auto* operLayout = new QVBoxLayout(operFrame);
+    operLayout->addWidget(m_multiply);
+    operLayout->addWidget(m_divide);
+    grid->addWidget(operFrame, 3, 0, 1, 2);
+    m_cyOk = new QPushButton(QStringLiteral("确定"), page);
+    m_cyOk->setObjectName(QStringLiteral("btnCyOK"));
+    m_cyCancel = new QPushButton(QStringLiteral("取消"), page);
+    m_cyCancel->setObjectName(QStringLiteral("btnCyCancel"));
+    m_cyCancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cyOk);
+    buttons->addWidget(m_cyCancel);
+    grid->addLayout(buttons, 4, 0, 1, 2);
+    connect(m_cyOk, &QPushButton::clicked, this, [this] { onCurrencyOk(); });
+    connect(m_cyCancel, &QPushButton::clicked, this, [this] { reject(); });
+    return page;
+}
+
+bool dlgEditCy::openCurrencyPage(Db& db, const QString& code) {
+    m_db = &db;
+    m_cyCode = code.trimmed();
+    basedata::CurrencyRecord r;
+    if (!m_cyCode.isEmpty()) {
+        auto read = basedata::ReadCurrency(db, m_cyCode);
+        if (!read || !*read)
+            return false;
+        r = **read;
+    }
+    m_pages->setCurrentIndex(1);
+    m_ok->setDefault(false);
+    m_cyOk->setDefault(true);
+    setWindowTitle(m_cyCode.isEmpty() ? QStringLiteral("新增币别") : QStringLiteral("修改币别"));
+    m_cyId->setText(r.code);
+    m_cyId->setReadOnly(!m_cyCode.isEmpty());
+    m_cyName->setText(r.name);
+    m_rate->setText(m_cyCode.isEmpty() ? QString() : QString::number(r.rate, 'g', 12));
+    (r.oper == QLatin1String("/") ? m_divide : m_multiply)->setChecked(true);
+    // The base currency's rate is 1 for good.
+    const bool base = !m_cyCode.isEmpty() &&
+                      m_cyCode.compare(db::GetPrefOfDatabase(db, 19).toText().trimmed(), Qt::CaseInsensitive) == 0;
+    m_rate->setEnabled(!base);
+    common::SafeSetFocus(m_cyCode.isEmpty() ? m_cyId : m_cyName);
+    return true;
+}
+
+bool dlgEditCy::onCurrencyOk() {
+    if (!m_db)
+        return false;
+    basedata::CurrencyRecord r;
+    r.code = m_cyId->text().trimmed();
+    r.name = m_cyName->text().trimmed();
+    bool number = false;
+    r.rate = QLocale::c().toDouble(m_rate->text().trimmed(), &number);
+    if (!number)
+        r.rate = 0;
+    r.oper = m_divide->isChecked() ? QStringLiteral("/") : QStringLiteral("*");
+    const bool isNew = m_cyCode.isEmpty();
+    auto refusal = basedata::CheckCurrency(*m_db, r, isNew);
+    if (!refusal) {
+        common::ReportError(QStringLiteral("保存币别时发生错误。"));
+        return false;
+    }
+    if (*refusal) {
+        common::ShowInfo((*refusal)->text);
+        QLineEdit* box = (*refusal)->field == basedata::CurrencyField::Code   ? m_cyId
+                         : (*refusal)->field == basedata::CurrencyField::Name ? m_cyName
+                         : (*refusal)->field == basedata::CurrencyField::Rate ? m_rate
+                                                                               : nullptr;
+        if (box) {
+            common::SafeSetFocus(box);
+            box->selectAll();
+        }
+        return false;
+    }
+    const QString logId = isNew ? QStringLiteral("D005001") : QStringLiteral("D005002");
+    db::WriteLog(*m_db, logId, db::LogState::Started);
+    const Result<void> saved = isNew ? basedata::AddCurrency(*m_db, r) : basedata::ModifyCurrency(*m_db, r);
+    if (!saved) {
+        db::WriteLog(*m_db, logId, db::LogState::Failed);
+        if (basedata::IsRefusal(saved.error()))
+            common::ShowInfo(saved.error().text);
+        else
+            common::ReportError(QStringLiteral("保存币别时发生错误。"));
+        return false;
+    }
+    db::WriteLog(*m_db, logId, db::LogState::Succeeded);
+    m_savedCy = isNew ? r.code.toUpper() : m_cyCode;
+    accept();
+    return true;
+}
+
+QString EditCurrency(QWidget* parent, Db& db, const QString& code) {
+    dlgEditCy dlg(parent);
+    if (!dlg.openCurrencyPage(db, code)) {
+        common::ShowInfo(QStringLiteral("币别") + code + QStringLiteral("已不存在，可能已被其他用户删除。"));
+        return {};
+    }
+    if (answerer()) {
+        dlg.setWindowModality(Qt::ApplicationModal);
+        dlg.show();
+        answerer()(dlg);
+        dlg.hide();
+        return dlg.savedCurrency();
+    }
+    dlg.exec();
+    return dlg.savedCurrency();
+}
+
+void RegisterCurrencyEditor() {
+    basedata::SetCurrencyEditorHook(
+        [](QWidget* parent, Db& db, const QString& code) { return EditCurrency(parent, db, code); });
 }
 
 bool EditVoucherGroup(QWidget* parent, VoucherGroupList& list, int index) {

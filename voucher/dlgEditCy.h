@@ -2,7 +2,10 @@
 // The edit window of currencies and voucher groups.  Its voucher-group page
 // ("新增凭证字" / "凭证字修改") edits one row of a voucher-group list held by
 // the window that opens it; its OK checks the row (CheckVoucherGroupEdit)
-// and writes it into that list.
+// and writes it into that list.  Its currency page ("新增币别" / "修改币别")
+// edits a currency of the set (code, name, rate, operator) through the
+// base-data rules and logs "D005001" / "D005002"; the currency list reaches
+// it through the hook RegisterCurrencyEditor installs.
 
 #include "voucher/voucher_group_edit.h"
 
@@ -14,6 +17,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
+
+namespace qb {
+class Db;
+}
 
 namespace qb::voucher {
 
@@ -34,9 +41,25 @@ public:
     QPushButton* btnVchGroupOK() const { return m_ok; }
     QPushButton* btnVchGroupCancel() const { return m_cancel; }
 
+    // Switches to the currency page for the currency `code` of the set (""
+    // for a new one); false when that currency is gone.
+    bool openCurrencyPage(Db& db, const QString& code);
+    // The code the currency page stored ("" before).
+    QString savedCurrency() const { return m_savedCy; }
+    QLineEdit* txtCyID() const { return m_cyId; }
+    QLineEdit* txtCyName() const { return m_cyName; }
+    QLineEdit* txtRate() const { return m_rate; }
+    QRadioButton* optMultiply() const { return m_multiply; }
+    QRadioButton* optDivide() const { return m_divide; }
+    QPushButton* btnCyOK() const { return m_cyOk; }
+    QPushButton* btnCyCancel() const { return m_cyCancel; }
+    // 确定 of the currency page: true when the currency was stored.
+    bool onCurrencyOk();
+
 private:
     void onOk();
     void pickInto(int rule);
+    QWidget* buildCurrencyPage();
 
     QStackedWidget* m_pages = nullptr;
     QLineEdit* m_name = nullptr;
@@ -47,6 +70,17 @@ private:
     QPushButton* m_cancel = nullptr;
     VoucherGroupList* m_list = nullptr;
     int m_index = -1;
+
+    Db* m_db = nullptr;
+    QString m_cyCode;  // the currency edited ("" new)
+    QString m_savedCy;
+    QLineEdit* m_cyId = nullptr;
+    QLineEdit* m_cyName = nullptr;
+    QLineEdit* m_rate = nullptr;
+    QRadioButton* m_multiply = nullptr;
+    QRadioButton* m_divide = nullptr;
+    QPushButton* m_cyOk = nullptr;
+    QPushButton* m_cyCancel = nullptr;
 };
 
 // Shows the voucher-group page modally for row `index` (-1: new) of the
@@ -58,5 +92,11 @@ bool EditVoucherGroup(QWidget* parent, VoucherGroupList& list, int index);
 // empty function restores the modal show.
 using EditCyAnswerer = std::function<void(dlgEditCy&)>;
 EditCyAnswerer SetEditCyAnswerer(EditCyAnswerer answerer);
+
+// Shows the currency page modally for the currency `code` ("" new); the
+// stored code or "".  The answerer replaces the modal show as above.
+QString EditCurrency(QWidget* parent, Db& db, const QString& code);
+// Installs EditCurrency as the currency list's editor.
+void RegisterCurrencyEditor();
 
 }  // namespace qb::voucher
