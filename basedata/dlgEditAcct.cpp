@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -172,6 +173,7 @@ dlgEditAcct::dlgEditAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     connect(btnOK, &QPushButton::clicked, this, [this] { ok(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(txtAcctID, &QLineEdit::editingFinished, this, [this] { proposeFromParent(); });
+    txtAcctID->installEventFilter(this);
     connect(lstCls, &QComboBox::currentIndexChanged, this, [this] { updateEnabled(); });
     connect(lstCy, &QComboBox::currentIndexChanged, this, [this] { updateEnabled(); });
     connect(chkQtyAux, &QCheckBox::toggled, this, [this] { updateEnabled(); });
@@ -188,6 +190,20 @@ void dlgEditAcct::setNew(const QString& codeStart) {
     proposeFromParent();
     txtAcctID->setFocus();
     txtAcctID->end(false);
+    m_caretAtEnd = !codeStart.isEmpty();
+}
+
+bool dlgEditAcct::eventFilter(QObject* watched, QEvent* event) {
+    // The dialog gives its first box the focus as Tab would, which selects
+    // the whole text; the start of a new code is to be completed instead.
+    if (watched == txtAcctID && event->type() == QEvent::FocusIn && m_caretAtEnd) {
+        m_caretAtEnd = false;
+        static_cast<QObject*>(txtAcctID)->event(event);
+        txtAcctID->deselect();
+        txtAcctID->end(false);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool dlgEditAcct::setExisting(const QString& code) {

@@ -65,6 +65,9 @@ public:
     // 确定: true when the account was stored (the dialog then closes).
     bool ok();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void fill(const AccountRecord& r);
     void proposeFromParent();
@@ -77,6 +80,7 @@ private:
     QString m_saved;
     QWidget* m_multiBox = nullptr;
     int m_multiIndex = -1;  // the entry 多核算项目 of lstCls
+    bool m_caretAtEnd = false;  // the code box's next focus keeps the start
 };
 
 // Shows the editor modally.  `code` empty: a new account starting as
