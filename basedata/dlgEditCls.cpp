@@ -5,8 +5,12 @@
 #include "common/messages.h"
 #include "db/oplog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,11 +30,22 @@ dlgEditCls::dlgEditCls(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     txtClsName->setMaxLength(40);
     chkQtyAux = new QCheckBox(u8("数量核算(&Q)"), this);
     chkQtyAux->setObjectName(QStringLiteral("chkQtyAux"));
+    txtPropName = new QLineEdit(this);
+    txtPropName->setObjectName(QStringLiteral("txtPropName"));
+    txtPropName->setMaxLength(20);
+    lstPropKind = new QComboBox(this);
+    lstPropKind->setObjectName(QStringLiteral("lstPropKind"));
+    lstPropKind->addItems(PropertyKindNames());
+    spnPropWidth = new QSpinBox(this);
+    spnPropWidth->setObjectName(QStringLiteral("spnPropWidth"));
+    spnPropWidth->setRange(1, 255);
+    spnPropWidth->setValue(20);
     grdProperty = new QTableWidget(0, 3, this);
     grdProperty->setObjectName(QStringLiteral("grdProperty"));
     grdProperty->setHorizontalHeaderLabels({u8("属性名称"), u8("类型"), u8("宽度")});
     grdProperty->horizontalHeader()->setStretchLastSection(true);
     grdProperty->verticalHeader()->hide();
+    grdProperty->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdProperty->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdProperty->setSelectionMode(QAbstractItemView::SingleSelection);
     btnAddProperty = new QPushButton(u8("增加属性(&A)"), this);
@@ -45,14 +60,23 @@ dlgEditCls::dlgEditCls(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     for (QPushButton* b : {btnAddProperty, btnDeleteProperty, btnCancel})
         b->setAutoDefault(false);
 
+    auto label = [this](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
     auto* top = new QGridLayout;
-    auto* nameLabel = new QLabel(u8("类别名称(&N)："), this);
-    nameLabel->setBuddy(txtClsName);
-    top->addWidget(nameLabel, 0, 0);
-    top->addWidget(txtClsName, 0, 1);
-    top->addWidget(chkQtyAux, 0, 2);
-    auto* propLabel = new QLabel(u8("属性(&P)："), this);
-    propLabel->setBuddy(grdProperty);
+    top->addWidget(label(u8("类别名称(&N)："), txtClsName), 0, 0);
+    top->addWidget(txtClsName, 0, 1, 1, 3);
+    top->addWidget(chkQtyAux, 0, 4);
+    top->addWidget(label(u8("属性名称(&P)："), txtPropName), 1, 0);
+    top->addWidget(txtPropName, 1, 1);
+    top->addWidget(label(u8("类型(&T)："), lstPropKind), 1, 2);
+    top->addWidget(lstPropKind, 1, 3);
+    auto* widthRow = new QHBoxLayout;
+    widthRow->addWidget(label(u8("宽度(&W)："), spnPropWidth));
+    widthRow->addWidget(spnPropWidth);
+    top->addLayout(widthRow, 1, 4);
     auto* propButtons = new QHBoxLayout;
     propButtons->addWidget(btnAddProperty);
     propButtons->addWidget(btnDeleteProperty);
@@ -63,35 +87,50 @@ dlgEditCls::dlgEditCls(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(propLabel);
-    layout->addWidget(grdProperty);
     layout->addLayout(propButtons);
+    layout->addWidget(grdProperty);
     layout->addLayout(buttons);
-    connect(btnAddProperty, &QPushButton::clicked, this, [this] {
-        addPropertyRow();
-        grdProperty->setCurrentCell(grdProperty->rowCount() - 1, 0);
-        grdProperty->setFocus();
-        grdProperty->editItem(grdProperty->item(grdProperty->rowCount() - 1, 0));
-    });
+    setTabOrder(txtClsName, chkQtyAux);
+    setTabOrder(chkQtyAux, txtPropName);
+    setTabOrder(txtPropName, lstPropKind);
+    setTabOrder(lstPropKind, spnPropWidth);
+    setTabOrder(spnPropWidth, btnAddProperty);
+    connect(lstPropKind, &QComboBox::currentIndexChanged, this,
+            [this] { spnPropWidth->setEnabled(lstPropKind->currentIndex() == int(PropertyKind::Text)); });
+    connect(btnAddProperty, &QPushButton::clicked, this, [this] { addTypedProperty(); });
     connect(btnDeleteProperty, &QPushButton::clicked, this, [this] { removeCurrentProperty(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { ok(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    resize(460, 340);
+    // Enter in the property name adds the property instead of closing.
+    txtPropName->installEventFilter(this);
+    resize(520, 360);
     setNew();
     common::PrepareForm(this, common::FormFlags::Dialog);
+}
+
+bool dlgEditCls::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtPropName && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !txtPropName->text().trimmed().isEmpty()) {
+            addTypedProperty();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void dlgEditCls::setNew() {
     m_id = 0;
     m_storedRows = 0;
     m_dropped.clear();
+    m_properties.clear();
     setWindowTitle(u8("新增核算类别"));
     txtClsName->clear();
     chkQtyAux->setChecked(false);
     grdProperty->setRowCount(0);
-    grdProperty->setEnabled(true);
-    btnAddProperty->setEnabled(true);
-    btnDeleteProperty->setEnabled(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtPropName, lstPropKind, spnPropWidth, grdProperty,
+                                                      btnAddProperty, btnDeleteProperty})
+        w->setEnabled(true);
     txtClsName->setFocus();
 }
 
@@ -106,51 +145,58 @@ bool dlgEditCls::setExisting(int classId) {
     chkQtyAux->setChecked((*r)->qtyAux);
     for (const ClassProperty& p : (*r)->properties)
         addPropertyRow(p.name, int(p.kind), p.width);
-    m_storedRows = grdProperty->rowCount();
-    // A stored property keeps its name, kind and width: its column holds
-    // the items' values.
-    for (int row = 0; row < m_storedRows; ++row) {
-        grdProperty->item(row, 0)->setFlags(grdProperty->item(row, 0)->flags() & ~Qt::ItemIsEditable);
-        grdProperty->cellWidget(row, 1)->setEnabled(false);
-        grdProperty->cellWidget(row, 2)->setEnabled(false);
-    }
+    m_storedRows = int(m_properties.size());
     // The built-in classes keep their tables.
     const bool user = classId > 3;
-    grdProperty->setEnabled(user);
-    btnAddProperty->setEnabled(user);
-    btnDeleteProperty->setEnabled(user);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtPropName, lstPropKind, spnPropWidth, grdProperty,
+                                                      btnAddProperty, btnDeleteProperty})
+        w->setEnabled(user);
     return true;
 }
 
 void dlgEditCls::addPropertyRow(const QString& name, int kind, int width) {
+    ClassProperty p;
+    p.name = name.trimmed();
+    p.kind = PropertyKind(std::clamp(kind, 0, int(PropertyKind::Amount)));
+    p.width = p.kind == PropertyKind::Text ? width : 0;
+    m_properties.push_back(p);
     const int row = grdProperty->rowCount();
     grdProperty->insertRow(row);
-    auto* nameItem = new QTableWidgetItem(name);
-    grdProperty->setItem(row, 0, nameItem);
-    auto* kindBox = new QComboBox(grdProperty);
-    kindBox->addItems(PropertyKindNames());
-    kindBox->setCurrentIndex(kind);
-    grdProperty->setCellWidget(row, 1, kindBox);
-    auto* widthBox = new QSpinBox(grdProperty);
-    widthBox->setRange(1, 255);
-    widthBox->setValue(width > 0 ? width : 20);
-    grdProperty->setCellWidget(row, 2, widthBox);
-    auto enableWidth = [kindBox, widthBox] { widthBox->setEnabled(kindBox->currentIndex() == int(PropertyKind::Text)); };
-    connect(kindBox, &QComboBox::currentIndexChanged, widthBox, enableWidth);
-    enableWidth();
+    grdProperty->setItem(row, 0, new QTableWidgetItem(p.name));
+    grdProperty->setItem(row, 1, new QTableWidgetItem(PropertyKindName(p.kind)));
+    grdProperty->setItem(row, 2, new QTableWidgetItem(p.width > 0 ? QString::number(p.width) : QString()));
+    grdProperty->setCurrentCell(row, 0);
+}
+
+bool dlgEditCls::addTypedProperty() {
+    const QString name = txtPropName->text().trimmed();
+    QStringList others;
+    for (const ClassProperty& p : m_properties)
+        others << p.name;
+    if (const QString why = CheckPropertyName(name, others); !why.isEmpty()) {
+        common::ShowInfo(why);
+        txtPropName->setFocus();
+        txtPropName->selectAll();
+        return false;
+    }
+    addPropertyRow(name, lstPropKind->currentIndex(), spnPropWidth->value());
+    txtPropName->clear();
+    txtPropName->setFocus();
+    return true;
 }
 
 void dlgEditCls::removeCurrentProperty() {
     const int row = grdProperty->currentRow();
-    if (row < 0)
+    if (row < 0 || row >= int(m_properties.size()))
         return;
-    const QString name = grdProperty->item(row, 0) ? grdProperty->item(row, 0)->text().trimmed() : QString();
+    const QString name = m_properties[std::size_t(row)].name;
     if (row < m_storedRows) {
         if (!common::AskYesNo(u8("删除属性“") + name + u8("”将同时删除所有项目的该属性值，是否继续？"), 0))
             return;
         m_dropped << name;
         --m_storedRows;
     }
+    m_properties.erase(m_properties.begin() + row);
     grdProperty->removeRow(row);
 }
 
@@ -159,13 +205,7 @@ ClassRecord dlgEditCls::record() const {
     r.id = m_id;
     r.name = txtClsName->text().trimmed();
     r.qtyAux = chkQtyAux->isChecked();
-    for (int row = 0; row < grdProperty->rowCount(); ++row) {
-        ClassProperty p;
-        p.name = grdProperty->item(row, 0) ? grdProperty->item(row, 0)->text().trimmed() : QString();
-        p.kind = PropertyKind(static_cast<QComboBox*>(grdProperty->cellWidget(row, 1))->currentIndex());
-        p.width = static_cast<QSpinBox*>(grdProperty->cellWidget(row, 2))->value();
-        r.properties.push_back(p);
-    }
+    r.properties = m_properties;
     return r;
 }
 

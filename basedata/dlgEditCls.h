@@ -11,8 +11,10 @@
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTableWidget;
 
 namespace qb {
@@ -32,21 +34,31 @@ public:
 
     // A property row: a name, the kind's index in PropertyKindNames(), the
     // width of a text.
-    void addPropertyRow(const QString& name = QString(), int kind = 0, int width = 20);
+    void addPropertyRow(const QString& name, int kind, int width = 20);
+    // 增加属性: the property the boxes above the table hold, after the name
+    // checks; false (and a message) when it is refused.
+    bool addTypedProperty();
     void removeCurrentProperty();
     ClassRecord record() const;
     bool ok();
 
     QLineEdit* txtClsName = nullptr;
     QCheckBox* chkQtyAux = nullptr;
+    QLineEdit* txtPropName = nullptr;
+    QComboBox* lstPropKind = nullptr;
+    QSpinBox* spnPropWidth = nullptr;
     QTableWidget* grdProperty = nullptr;
     QPushButton* btnAddProperty = nullptr;
     QPushButton* btnDeleteProperty = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     Db& m_db;
+    std::vector<ClassProperty> m_properties;  // the rows of the table
     int m_id = 0;  // 0 for a new class
     int m_saved = 0;
     int m_storedRows = 0;  // the first rows are the stored properties

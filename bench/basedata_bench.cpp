@@ -112,7 +112,7 @@ private:
             if (detail)
                 m_details << code;
             account->reset();
-            account->bindAll({code, QStringLiteral("科目") + code, level, detail, detail ? Value(1) : Value::null(),
+            account->bindAll({code, QString(QStringLiteral("科目") + code), level, detail, detail ? Value(1) : Value::null(),
                               detail});
             if (auto r = account->exec(); !r)
                 return r.error();
@@ -129,7 +129,7 @@ private:
             return Error{0, QStringLiteral("prepare")};
         for (int i = 0; i < kCustomers; ++i) {
             item->reset();
-            item->bindAll({customer(i), QStringLiteral("客户%1").arg(i), QStringLiteral("1*") + customer(i)});
+            item->bindAll({customer(i), QStringLiteral("客户%1").arg(i), QString(QStringLiteral("1*") + customer(i))});
             if (auto r = item->exec(); !r)
                 return r.error();
             cust->reset();

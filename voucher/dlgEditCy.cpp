@@ -190,6 +190,7 @@ QWidget* dlgEditCy::buildCurrencyPage() {
     operLayout->addWidget(m_multiply);
     operLayout->addWidget(m_divide);
     grid->addWidget(operFrame, 3, 0, 1, 2);
+    grid->setRowStretch(4, 1);  // the page is as large as the voucher-group page
     m_cyOk = new QPushButton(QStringLiteral("确定"), page);
     m_cyOk->setObjectName(QStringLiteral("btnCyOK"));
     m_cyCancel = new QPushButton(QStringLiteral("取消"), page);
@@ -199,7 +200,7 @@ QWidget* dlgEditCy::buildCurrencyPage() {
     buttons->addStretch();
     buttons->addWidget(m_cyOk);
     buttons->addWidget(m_cyCancel);
-    grid->addLayout(buttons, 4, 0, 1, 2);
+    grid->addLayout(buttons, 5, 0, 1, 2);
     connect(m_cyOk, &QPushButton::clicked, this, [this] { onCurrencyOk(); });
     connect(m_cyCancel, &QPushButton::clicked, this, [this] { reject(); });
     return page;

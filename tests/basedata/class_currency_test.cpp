@@ -30,6 +30,7 @@
 #include <QSet>
 #include <QTableWidget>
 #include <QTabBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace qb::basedata {
@@ -45,10 +46,19 @@ class ClassesAndCurrencies : public BaseDataSet {};
 
 TEST_F(ClassesAndCurrencies, AUserClassGetsItsTableAndSubtotalRowAndStaysWhileAnAccountUsesIt) {
     dlgListObj list(*db);
-    WhenShown<dlgEditCls>([](dlgEditCls& e) {
+    WhenShown<dlgEditCls>([this](dlgEditCls& e) {
         e.txtClsName->setText(u8s("项目"));
-        e.addPropertyRow(u8s("预算"), int(PropertyKind::Number));
-        e.addPropertyRow(u8s("开工日期"), int(PropertyKind::Date));
+        // Enter in the property name adds the property the boxes hold.
+        for (const auto& [name, kind] : {std::pair{"预算", PropertyKind::Number}, std::pair{"开工日期", PropertyKind::Date}}) {
+            e.txtPropName->setText(u8s(name));
+            e.lstPropKind->setCurrentIndex(int(kind));
+            QTest::keyClick(e.txtPropName, Qt::Key_Return);
+        }
+        EXPECT_TRUE(e.isVisible());
+        e.txtPropName->setText("x'y");
+        EXPECT_FALSE(e.addTypedProperty());
+        EXPECT_EQ(ui.lastBox().prompt, u8s("属性名称“x'y”只能由字母、数字、汉字和下划线组成！"));
+        EXPECT_EQ(e.grdProperty->rowCount(), 2);
         e.btnOK->click();
     });
     list.btnAddCls()->click();
