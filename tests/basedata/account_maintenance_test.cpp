@@ -6,8 +6,10 @@
 #include "basedata/account_maintenance.h"
 #include "basedata/item_maintenance.h"
 #include "db/account_codes.h"
+#include "opening/init_enable.h"
 #include "opening/init_item_balance.h"
 #include "opening/init_rebuild.h"
+#include "opening/init_rows.h"
 #include "tests/basedata/maintenance_fixture.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +248,50 @@ TEST_F(OpenItemSwitch, AFailureLeavesTheAccountAsItWasWithoutRows) {
     }
     EXPECT_GT(failures, 5);
     EXPECT_EQ(count("SELECT count(*) FROM GLTrans"), 1);
+}
+
+class QuietEnabling : public opening::EnableReporter {
+public:
+    void setStatus(const QString&) override {}
+    void setRange(int) override {}
+    void setValue(int) override {}
+    void setMessage(const QString& text, const QColor&) override { message = text; }
+    QString message;
+};
+
+// After the set is enabled the opening open items come from the year's
+// first period, and the written-off flags are rebuilt over the periods
+// since, in the same change.
+TEST_F(OpenItemSwitch, AfterEnablingTakesTheFirstPeriodAndRebuildsTheFlags) {
+    opening::InitRow capital;
+    capital.v[opening::kBal] = Money::units(-500);
+    for (const char* cy : {"RMB", "*"})
+        ASSERT_TRUE(opening::StoreInitRow(*db, "GLInitBal", {"4001", 0, "*", QString::fromLatin1(cy)}, capital).ok());
+    ASSERT_TRUE(db->exec("UPDATE GLPref SET FCurrPeriod = 3").ok());
+    QuietEnabling reporter;
+    ASSERT_TRUE(opening::EnableAccountSet(*db, reporter)) << reporter.message.toStdString()
+                                                           << ui.prompts().join("|").toStdString();
+    struct Call {
+        int period, mode;
+        bool itemPassOnly, progress, inTransaction;
+    };
+    std::vector<Call> calls;
+    SetContactBalancesHook([&calls](Db& d, int period, int mode, bool itemPassOnly, bool progress) {
+        calls.push_back({period, mode, itemPassOnly, progress, d.inTransaction()});
+    });
+    AccountRecord r = **ReadAccount(*db, "1122");
+    r.trans = true;
+    const Result<void> switched = ModifyAccount(*db, "1122", r);
+    SetContactBalancesHook({});
+    ASSERT_TRUE(switched.ok()) << switched.error().text.toStdString();
+    EXPECT_EQ(text("SELECT group_concat(FCustID || '/' || FDate || '/' || FBal, '|') FROM GLTrans"),
+              "C01/2024-01-01/5000000");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].period, -2);
+    EXPECT_EQ(calls[0].mode, 2);
+    EXPECT_TRUE(calls[0].itemPassOnly);
+    EXPECT_TRUE(calls[0].progress);
+    EXPECT_TRUE(calls[0].inTransaction);
 }
 
 }  // namespace
