@@ -148,9 +148,9 @@ TEST_F(Shell, TheNavigatorShowsItsGroupsAndTheWorkMenuItsCommands) {
     QStringList captions;
     for (int i = 0; i < groups->count(); ++i) captions << groups->itemText(i);
     // Only the groups with commands have a page: no empty page, no dead end.
-    EXPECT_EQ(captions, (QStringList{"账务处理", "系统维护"}));
+    EXPECT_EQ(captions, (QStringList{"账务处理", "工资核算", "系统维护"}));
     // The MAIN page carries the log button; the same command is in the work menu.
-    EXPECT_NE(groups->widget(1)->findChild<QWidget*>(QStringLiteral("mnuWAdminLog")), nullptr);
+    EXPECT_NE(groups->widget(2)->findChild<QWidget*>(QStringLiteral("mnuWAdminLog")), nullptr);
     EXPECT_TRUE(frame->bar().isBandVisible("mnuWork"));
     ASSERT_NE(frame->bar().tool("mnuGroupMAIN", "mnuWAdminLog"), nullptr);
     // Groups with nothing built stay out of the work menu.
@@ -257,7 +257,7 @@ TEST_F(Shell, AModulesCommandRunsAlikeFromTheNavigatorTheWorkMenuAndTheLauncher)
     probe::RegisterProbeCommands();
     navigator()->refreshCommands();
     frame->refreshWorkMenu();
-    EXPECT_EQ(navigator()->groups()->itemText(1), QString::fromUtf8("报表分析"));  // the group has a page now
+    EXPECT_EQ(navigator()->groups()->itemText(2), QString::fromUtf8("报表分析"));  // the group has a page now
     struct Road {
         const char* name;
         std::function<void()> run;
