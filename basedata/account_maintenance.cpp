@@ -2,6 +2,7 @@
 
 #include "admin/key_lock.h"
 #include "basedata/code_columns.h"
+#include "basedata/contact_balances_hook.h"
 #include "basedata/maintenance_common.h"
 #include "db/account_codes.h"
 #include "db/calendar.h"
@@ -17,11 +18,6 @@
 namespace qb::basedata {
 
 namespace {
-
-ContactBalancesHook& contactBalancesHook() {
-    static ContactBalancesHook hook;
-    return hook;
-}
 
 constexpr const char* kColumns =
     "FAcctID, FAcctName, FHelperCode, FGroup, FDC, FClsID, FMutiCls, FCustomer, FDepartment, FEmployee, FForCy, "
@@ -392,10 +388,6 @@ Result<OpeningTrans> writeOpeningOpenItems(Db& db, const AccountRecord& a) {
 
 }  // namespace
 
-void SetContactBalancesHook(ContactBalancesHook hook) {
-    contactBalancesHook() = std::move(hook);
-}
-
 Result<std::optional<AccountRecord>> ReadAccount(Db& db, const QString& code) {
     auto q = db.prepare(QStringLiteral("SELECT %1 FROM GLAcct WHERE FAcctID = ?").arg(QLatin1String(kColumns)));
     if (!q)
@@ -600,8 +592,9 @@ Result<void> ModifyAccount(Db& db, const QString& oldCode, const AccountRecord& 
         if (!written)
             return written.error();
         const int current = CurrentPeriodOf(db);
-        if (written->rows > 0 && current > written->period && contactBalancesHook())
-            contactBalancesHook()(db, 1 - current, 2, true, true);
+        if (written->rows > 0 && current > written->period)
+            if (auto rebuilt = RunContactBalances(db, 1 - current, 2, true, true); !rebuilt)
+                return rebuilt;
     }
     if (auto m = MarkInitChanged(db); !m)
         return m;

@@ -17,12 +17,13 @@
 //   of the set follows (code_columns.h), under the key lock.
 // - An account in use or with sub-accounts is not deleted.
 // - Switching an account to open items writes its opening open items (one
-//   per item and currency of its opening balances), under the key lock.
+//   per item and currency of its opening balances) and has the open-item
+//   module rebuild the written-off flags (contact_balances_hook.h), in one
+//   transaction under the key lock.
 
 #include "platform/result.h"
 
 #include <QString>
-#include <functional>
 #include <optional>
 
 namespace qb {
@@ -84,12 +85,6 @@ Result<void> DeleteAccount(Db& db, const QString& code);
 
 // The question before a change of code.
 QString CodeChangeQuestion(const QString& oldCode, const QString& newCode);
-
-// The rebuild of the written-off flags of the open items (period, mode,
-// item pass only, show progress), installed by the open-item module; while
-// none is installed the switch to open items leaves the flags as written.
-using ContactBalancesHook = std::function<void(Db& db, int period, int mode, bool itemPassOnly, bool showProgress)>;
-void SetContactBalancesHook(ContactBalancesHook hook);
 
 // The summary of the opening open items the switch writes.
 inline constexpr char kOpeningTransExp[] = "    (余额)";

@@ -4,7 +4,9 @@
 
 #include "admin/key_lock.h"
 #include "basedata/account_maintenance.h"
+#include "basedata/contact_balances_hook.h"
 #include "basedata/item_maintenance.h"
+#include "contacts/openitems/contact_balances.h"
 #include "db/account_codes.h"
 #include "opening/init_enable.h"
 #include "opening/init_item_balance.h"
@@ -276,13 +278,15 @@ TEST_F(OpenItemSwitch, AfterEnablingTakesTheFirstPeriodAndRebuildsTheFlags) {
         bool itemPassOnly, progress, inTransaction;
     };
     std::vector<Call> calls;
+    // The open-item module's rebuild runs, watched on its way.
     SetContactBalancesHook([&calls](Db& d, int period, int mode, bool itemPassOnly, bool progress) {
         calls.push_back({period, mode, itemPassOnly, progress, d.inTransaction()});
+        return contacts::BuildContactBalances(d, period, mode, itemPassOnly, progress);
     });
     AccountRecord r = **ReadAccount(*db, "1122");
     r.trans = true;
     const Result<void> switched = ModifyAccount(*db, "1122", r);
-    SetContactBalancesHook({});
+    SetContactBalancesHook(contacts::BuildContactBalances);
     ASSERT_TRUE(switched.ok()) << switched.error().text.toStdString();
     EXPECT_EQ(text("SELECT group_concat(FCustID || '/' || FDate || '/' || FBal, '|') FROM GLTrans"),
               "C01/2024-01-01/5000000");
@@ -292,6 +296,20 @@ TEST_F(OpenItemSwitch, AfterEnablingTakesTheFirstPeriodAndRebuildsTheFlags) {
     EXPECT_TRUE(calls[0].itemPassOnly);
     EXPECT_TRUE(calls[0].progress);
     EXPECT_TRUE(calls[0].inTransaction);
+    EXPECT_EQ(count("SELECT coalesce(FDue, 0) FROM GLTrans"), 0);  // a balance of 500 stays open
+}
+
+// A failing rebuild takes the rows and the flag back with it.
+TEST_F(OpenItemSwitch, AFailingFlagRebuildUndoesTheSwitch) {
+    ASSERT_TRUE(db->exec("UPDATE GLPref SET FCurrPeriod = 2").ok());
+    SetContactBalancesHook([](Db&, int, int, bool, bool) -> Result<void> { return Error{1, "rebuild"}; });
+    AccountRecord r = **ReadAccount(*db, "1122");
+    r.trans = true;
+    const Result<void> switched = ModifyAccount(*db, "1122", r);
+    SetContactBalancesHook(contacts::BuildContactBalances);
+    EXPECT_FALSE(switched.ok());
+    EXPECT_EQ(count("SELECT coalesce(FTrans, 0) FROM GLAcct WHERE FAcctID = '1122'"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM GLTrans"), 0);
 }
 
 }  // namespace
