@@ -123,6 +123,8 @@ const std::vector<CodeColumn>& columns() {
         c.push_back(fixedItem("GLVchTemplate1", "FDeptID", 2, kTemplates));
         c.push_back(fixedItem("GLVchTemplate1", "FEmplID", 3, kTemplates));
         c.push_back(item("GLAcctWarning", "FObjID", "FClsID", kWarnings));
+        c.push_back(item("GLBudget", "FObjID", "FClsID", kBudgets));
+        c.push_back(item("GLBudgetHist", "FObjID", "FClsID", kBudgets));
         // An employee's department: class 2 unless the row names another.
         c.push_back({"GLEmp", "FDeptObjID", K::Item, "FDeptClsID", 2, kEmployees, W::Blocks, nullptr});
         c.push_back(item("PAData", "FEmpID", "FClsID", kPayroll));
@@ -153,6 +155,8 @@ const std::vector<CodeColumn>& columns() {
         c.push_back(cy("GLRateAdjHist", "FCyID", kRateAdjust));
         c.push_back(cy("GLVchTemplate1", "FCyID", kTemplates));
         c.push_back(cy("GLAcctWarning", "FCyID", kWarnings));
+        c.push_back(cy("GLBudget", "FCyID", kBudgets));
+        c.push_back(cy("GLBudgetHist", "FCyID", kBudgets));
         c.push_back(cy("TRBankAccount", "FCyID", kBankAccounts));
         c.push_back(cy("TRBankChkBal", "FCyID", kStatements));
         c.push_back(cy("TRBankChkNote", "FCyID", kStatements));
