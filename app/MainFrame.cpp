@@ -16,6 +16,8 @@
 #include "platform/command_bar/command_bar.h"
 #include "voucher/print/dlgNotePrintSetup.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -71,6 +73,13 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
     m_progress->hide();
     statusBar()->addWidget(m_messagePanel, 1);
     statusBar()->addWidget(m_progress, 0);
+    // The second panel: a document window's own text (a report's cell under
+    // the pointer), shown while such a window is loaded.
+    auto* panel2 = new QLabel(this);
+    panel2->setObjectName(QStringLiteral("StatBar2"));
+    panel2->setMinimumWidth(120);
+    panel2->hide();
+    statusBar()->addWidget(panel2, 0);
     m_periodPanel = new QLabel(this);
     m_periodPanel->setObjectName(QStringLiteral("StatPeriod"));
     m_userPanel = new QLabel(this);
@@ -80,6 +89,7 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
 
     m_ui = std::make_unique<common::QtUiService>();
     m_ui->attachStatusBar(m_messagePanel, m_progress);
+    m_ui->attachStatusPanel2(panel2);
     m_previousUi = common::InstallUiService(m_ui.get());
     common::SetStatusText(QString());
 
@@ -251,6 +261,25 @@ void MainFrame::refreshWorkMenu() {
         b.menu(band)->menuAction()->setVisible(!commands.empty());
     }
     b.setBandVisible(kWorkBand, open);
+    // Module commands the View menu lists (a report command), after the
+    // frame's own items; shown while a set is open.
+    const auto viewCommands = common::ViewMenuCommands();
+    for (const common::NavigatorCommand& c : viewCommands) {
+        if (!b.tool(QStringLiteral("mnuView"), c.name)) {
+            if (b.toolNames(QStringLiteral("mnuView")).size() && !m_viewSeparator) {
+                b.addSeparator(QStringLiteral("mnuView"));
+                m_viewSeparator = true;
+            }
+            b.addTool(QStringLiteral("mnuView"), c.name, c.caption, QStringLiteral("View"));
+        }
+    }
+    for (const QString& name : b.toolNames(QStringLiteral("mnuView"))) {
+        const common::NavigatorCommand* c = common::FindNavigatorCommand(name);
+        if (c && c->viewMenu)
+            b.setVisible(QStringLiteral("mnuView"), name,
+                         open && std::any_of(viewCommands.begin(), viewCommands.end(),
+                                             [&](const common::NavigatorCommand& v) { return v.name == name; }));
+    }
     UpdateAccountSetTools(b, open);
     // The account-set options need an open set; the system settings do not.
     b.setEnabled("mnuTools", "MAisOptions", open);
@@ -380,6 +409,11 @@ bool MainFrame::onBarClick(const QString& band, const QString& name) {
     // buttons do.
     if (band.startsWith(QLatin1String(kGroupBandPrefix)))
         return common::RunGroupCommand(band.mid(int(qstrlen(kGroupBandPrefix))), name);
+    if (band == QLatin1String("mnuView")) {
+        // A module's command in the View menu runs as from its group.
+        if (const common::NavigatorCommand* c = common::FindNavigatorCommand(name); c && c->viewMenu)
+            return common::RunGroupCommand(c->group, name);
+    }
     if (name == QLatin1String("ExitSystem")) {
         ExitProgram();
         return true;

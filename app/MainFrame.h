@@ -135,6 +135,7 @@ private:
     QMetaObject::Connection m_childNotice;
     int m_toolbarPage = 0;
     bool m_exitConfirmed = false;
+    bool m_viewSeparator = false;
 };
 
 // The frame of the running program (nullptr before it exists).

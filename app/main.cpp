@@ -36,6 +36,7 @@
 #include "db/scratch_db.h"
 #include "modules/module_list.h"
 #include "period/dlgPosting.h"
+#include "reports/report_commands.h"
 #include "opening/init_detail_routes.h"
 #include "voucher/voucher_commands.h"
 
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     qb::books::RegisterItemBalanceCommands();
     qb::books::RegisterDailyReportCommand();
     qb::contacts::RegisterContactsCommands();
+    qb::reports::RegisterReportCommands();
     qb::app::InstallNewSetWizard([] { qb::admin::RunNewAccountSetWizard(); });
 
     qb::app::MainFrame frame;

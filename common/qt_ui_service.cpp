@@ -61,6 +61,27 @@ void QtUiService::attachStatusBar(QLabel* messagePanel, QProgressBar* progress) 
     if (m_progress) m_progress->hide();
 }
 
+void QtUiService::attachStatusPanel2(QLabel* panel) {
+    m_panel2 = panel;
+    if (m_panel2) {
+        m_panel2->setText(statusPanel2Text());
+        m_panel2->setVisible(statusPanel2Shown());
+    }
+}
+
+void QtUiService::showStatusPanel2(bool shown) {
+    UiService::showStatusPanel2(shown);
+    if (m_panel2) {
+        m_panel2->setText(statusPanel2Text());
+        m_panel2->setVisible(shown);
+    }
+}
+
+void QtUiService::setStatusPanel2Text(const QString& text) {
+    UiService::setStatusPanel2Text(text);
+    if (m_panel2) m_panel2->setText(text);
+}
+
 int QtUiService::messageBox(const QString& prompt, int style, const QString& title) {
     // Boxes need a widget application; without one answer as Enter would.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return DefaultButtonResult(style);

@@ -32,6 +32,8 @@ public:
     // the status and progress calls only remember the status text.  The
     // progress bar is hidden until showProgress.
     void attachStatusBar(QLabel* messagePanel, QProgressBar* progress);
+    // The second panel (hidden until a window shows it).
+    void attachStatusPanel2(QLabel* panel);
 
     int messageBox(const QString& prompt, int style, const QString& title) override;
     void beep() override;
@@ -41,6 +43,8 @@ public:
     void showProgress(int minimum, int maximum, int value) override;
     void setProgressValue(int value) override;
     void hideProgress() override;
+    void showStatusPanel2(bool shown) override;
+    void setStatusPanel2Text(const QString& text) override;
     bool escapePressed() override;
     void resetEscape() override { m_escape = false; }
 
@@ -50,6 +54,7 @@ protected:
 private:
     QPointer<QLabel> m_panel;
     QPointer<QProgressBar> m_progress;
+    QPointer<QLabel> m_panel2;
     QString m_status;
     bool m_overrideCursor = false;
     bool m_escape = false;

@@ -56,6 +56,13 @@ public:
     virtual void setWaitCursor(bool on) = 0;
     virtual void setStatusText(const QString& text) = 0;
     virtual QString statusText() const = 0;
+    // The second status panel: a document window's own text beside the
+    // message panel (the cell under the pointer of a report).  Hidden until a
+    // window shows it; hiding it empties it.
+    virtual void showStatusPanel2(bool shown) { m_panel2Shown = shown; if (!shown) m_panel2.clear(); }
+    virtual void setStatusPanel2Text(const QString& text) { m_panel2 = text; }
+    virtual QString statusPanel2Text() const { return m_panel2; }
+    virtual bool statusPanel2Shown() const { return m_panel2Shown; }
     virtual void showProgress(int minimum, int maximum, int value) = 0;
     virtual void setProgressValue(int value) = 0;
     virtual void hideProgress() = 0;
@@ -66,6 +73,10 @@ public:
     virtual bool escapePressed() = 0;
     // Forget an Escape seen earlier; called when a run begins and ends.
     virtual void resetEscape() = 0;
+
+private:
+    QString m_panel2;
+    bool m_panel2Shown = false;
 };
 
 // The installed service.  Until one is installed a silent service answers

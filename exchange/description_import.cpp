@@ -8,6 +8,8 @@
 #include "db/oplog.h"
 #include "db/schema/rights_catalogue.h"
 #include "platform/sql/db.h"
+#include "exchange/report_import.h"
+#include "reports/report_dialogs.h"
 #include "voucher/descriptions/dlgFindExp.h"
 
 #include <QApplication>
@@ -39,6 +41,8 @@ void fail(Db& db, int state) {
 }  // namespace
 
 void SetSourceSetChooser(SourceSetChooser c) { chooser() = std::move(c); }
+
+QString ChooseSourceSet(const QString& title) { return chooser()(title); }
 
 bool ImportDescriptionsFromSet(Db& target, const QString& sourcePath) {
     db::WriteLog(target, QStringLiteral("K005"), 1);
@@ -139,6 +143,7 @@ bool StartDescriptionImport(QString& groupName) {
 void RegisterExchangeModule() {
     db::RegisterLogFunctionNames({{"K005", "从其他账套引入摘要"}});
     voucher::SetDescriptionImportHook([](QString& name) { return StartDescriptionImport(name); });
+    reports::SetReportImportHook([] { return StartReportImport(); });
 }
 
 }  // namespace qb::exchange

@@ -24,8 +24,11 @@ bool ImportDescriptionsFromSet(Db& target, const QString& sourcePath);
 // Chooses the source file ("" when cancelled); tests replace it.
 using SourceSetChooser = std::function<QString(const QString& title)>;
 void SetSourceSetChooser(SourceSetChooser chooser);
+// Runs the installed chooser.
+QString ChooseSourceSet(const QString& title);
 
-// Installs the import as the description list's import.
+// Installs the imports: descriptions into the description list, reports
+// into the report manager.
 void RegisterExchangeModule();
 
 }  // namespace qb::exchange

@@ -77,6 +77,14 @@ const NavigatorCommand* FindNavigatorCommand(const QString& name) {
     return nullptr;
 }
 
+std::vector<NavigatorCommand> ViewMenuCommands() {
+    std::vector<NavigatorCommand> out;
+    for (const NavigatorCommand& c : table())
+        if (c.viewMenu && commandShown(c.name))
+            out.push_back(c);
+    return out;
+}
+
 bool RunGroupCommand(const QString& group, const QString& name) {
     const NavigatorCommand* command = FindNavigatorCommand(name);
     if (!command || command->group != group || !command->handler)

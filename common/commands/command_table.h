@@ -26,6 +26,8 @@ struct NavigatorCommand {
     QString name;      // the menu item's name, also the frame's tool name
     QString caption;
     std::function<void()> handler;
+    // Also an item of the frame's View menu (under its own name there).
+    bool viewMenu = false;
 };
 
 // Registers (or replaces, by name) a command; false for an unknown group,
@@ -35,6 +37,8 @@ void UnregisterNavigatorCommand(const QString& name);
 // The group's commands that are shown now, in registration order.
 std::vector<NavigatorCommand> CommandsOfGroup(const QString& group);
 const NavigatorCommand* FindNavigatorCommand(const QString& name);
+// The commands the frame's View menu lists, in registration order.
+std::vector<NavigatorCommand> ViewMenuCommands();
 // The group's menu handler: runs the command when it belongs to the group.
 bool RunGroupCommand(const QString& group, const QString& name);
 

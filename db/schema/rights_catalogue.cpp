@@ -356,8 +356,40 @@ Result<void> SeedRightsCatalogue(Db& db) {
     return {};
 }
 
+namespace {
+
+// The names of the report rights by their bits (1 view, 2 print, 4 modify,
+// 8 delete); sets made by earlier builds carried 2, 4 and 8 in another order.
+Result<void> syncReportRightNames(Db& db) {
+    if (!db.tableExists(QStringLiteral("GLAccessTypeRpt")))
+        return {};
+    const std::pair<int, const char*> names[] = {{1, "查看"}, {2, "打印"}, {4, "修改"}, {8, "删除"}};
+    for (const auto& [id, name] : names) {
+        auto stored = db.scalar(QStringLiteral("SELECT FRightName FROM GLAccessTypeRpt WHERE FRightID = ?"), {id});
+        if (!stored)
+            return stored.error();
+        if (stored->isMissing()) {
+            if (auto r = db.exec(QStringLiteral("INSERT INTO GLAccessTypeRpt (FRightID, FRightName, FRightUse) "
+                                                "VALUES (?, ?, 1)"),
+                                 {id, QString::fromUtf8(name)});
+                !r)
+                return r.error();
+        } else if (stored->toText().trimmed() != QString::fromUtf8(name)) {
+            if (auto r = db.exec(QStringLiteral("UPDATE GLAccessTypeRpt SET FRightName = ? WHERE FRightID = ?"),
+                                 {QString::fromUtf8(name), id});
+                !r)
+                return r.error();
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 Result<void> SyncRightsCatalogue(Db& db) {
     if (auto r = EnsureAdminLogFunctions(db); !r)
+        return r;
+    if (auto r = syncReportRightNames(db); !r)
         return r;
     for (const char* table : {"GLAccessObject", "GLAccessType", "GLUserAccess"}) {
         if (!db.tableExists(QString::fromLatin1(table)))

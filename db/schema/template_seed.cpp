@@ -32,7 +32,7 @@ Result<void> seedCatalogue(Db& db) {
     return insertRows(db,
                       "INSERT INTO GLAccessTypeRpt (FRightID, FRightName, FRightUse) "
                       "VALUES (?, ?, ?)",
-                      {{1, "查看", 1}, {2, "修改", 1}, {4, "删除", 1}, {8, "打印", 1}});
+                      {{1, "查看", 1}, {2, "打印", 1}, {4, "修改", 1}, {8, "删除", 1}});
 }
 
 }  // namespace

@@ -408,6 +408,19 @@ void CommandBar::merge(CommandBar* child) {
             inserted.actions << action;
             applyLook(action);  // the frame's tool bar made a new button for it
         }
+        if (auto* menu = qobject_cast<QMenu*>(inserted.widget.data());
+            menu && m_created.size() && m_created.back() == inserted.widget) {
+            // A menu the merge made shows only while one of its tools does.
+            auto follow = [menu] {
+                bool any = false;
+                for (QAction* a : menu->actions())
+                    any = any || (!a->isSeparator() && a->isVisible());
+                menu->menuAction()->setVisible(any);
+            };
+            follow();
+            for (QAction* action : actions)
+                connect(action, &QAction::changed, menu, follow);
+        }
         m_inserted.push_back(std::move(inserted));
     }
 }

@@ -315,6 +315,8 @@ void SheetView::keyPressEvent(QKeyEvent* event) {
     }
     const QString text = event->text();
     if (!text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (typingFilter && typingFilter(text))
+            return;
         beginEdit(text, true);
         return;
     }
@@ -322,7 +324,7 @@ void SheetView::keyPressEvent(QKeyEvent* event) {
 }
 
 void SheetView::inputMethodEvent(QInputMethodEvent* event) {
-    if (!event->commitString().isEmpty())
+    if (!event->commitString().isEmpty() && !(typingFilter && typingFilter(event->commitString())))
         beginEdit(event->commitString(), true);
     event->accept();
 }

@@ -8,6 +8,7 @@
 // must outlive the view.
 
 #include <QAbstractScrollArea>
+#include <functional>
 
 class QLineEdit;
 
@@ -33,6 +34,10 @@ public:
     QRect cellRect(int row, int col) const;
     // Pixels per twip on screen.
     static constexpr double kScale = 96.0 / 1440.0;
+    // Text typed on the sheet (a key's text or an input method's commit),
+    // offered to the host before the cell editor opens with it; true when
+    // the host took it.
+    std::function<bool(const QString& text)> typingFilter;
 
 Q_SIGNALS:
     void cellChanged(int row, int col);

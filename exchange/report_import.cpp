@@ -1,0 +1,189 @@
+#include "exchange/report_import.h"
+
+#include "admin/account_set_version.h"
+#include "admin/admin_globals.h"
+#include "admin/rights.h"
+#include "common/app_session.h"
+#include "common/messages.h"
+#include "common/progress.h"
+#include "common/ui_service.h"
+#include "db/current_db.h"
+#include "exchange/description_import.h"
+#include "platform/current_error.h"
+#include "platform/sql/db.h"
+#include "reports/report_storage.h"
+
+#include <vector>
+
+namespace qb::exchange {
+
+namespace {
+
+struct SourceReport {
+    qint64 id = 0;
+    QString name;
+    QByteArray image;
+    QByteArray printer;
+};
+
+Result<void> plain(const Result<int>& r) {
+    if (!r)
+        return r.error();
+    return {};
+}
+
+Result<void> copyRows(Db& source, Db& target, const SourceReport& report, qint64 newId) {
+    // Named cells: the columns both sets know.
+    if (source.tableExists(QStringLiteral("GLRptCells"))) {
+        QStringList cols = {QStringLiteral("FRow"), QStringLiteral("FCol")};
+        for (const char* c : {"FCellName", "FCellYear", "FCellPeriod", "FIsAccuAmt", "FRealPeriod"})
+            if (source.columnExists("GLRptCells", QLatin1String(c)) && target.columnExists("GLRptCells", QLatin1String(c)))
+                cols << QLatin1String(c);
+        auto q = source.prepare(QStringLiteral("SELECT %1 FROM GLRptCells WHERE FRptID = ?").arg(cols.join(u',')));
+        if (!q)
+            return q.error();
+        q->bind(1, report.id);
+        QString marks = QStringLiteral("?");
+        for (int i = 0; i < cols.size(); ++i)
+            marks += QStringLiteral(", ?");
+        auto ins = target.prepare(
+            QStringLiteral("INSERT INTO GLRptCells (FRptID, %1) VALUES (%2)").arg(cols.join(u','), marks));
+        if (!ins)
+            return ins.error();
+        Result<void> inner;
+        auto walked = q->forEach([&] {
+            if (!inner)
+                return;
+            Params values = {newId};
+            for (int i = 0; i < cols.size(); ++i)
+                values.push_back(q->value(i));
+            ins->reset();
+            ins->bindAll(values);
+            inner = plain(ins->exec());
+        });
+        if (!walked)
+            return walked.error();
+        if (!inner)
+            return inner;
+    }
+    if (source.tableExists(QStringLiteral("GLRptCellData"))) {
+        auto q = source.prepare(QStringLiteral("SELECT FRow, FCol, FCellText FROM GLRptCellData WHERE FRptID = ?"));
+        if (!q)
+            return q.error();
+        q->bind(1, report.id);
+        auto ins = target.prepare(
+            QStringLiteral("INSERT OR REPLACE INTO GLRptCellData (FRptID, FRow, FCol, FCellText) VALUES (?, ?, ?, ?)"));
+        if (!ins)
+            return ins.error();
+        Result<void> inner;
+        auto walked = q->forEach([&] {
+            if (!inner)
+                return;
+            ins->reset();
+            ins->bindAll({newId, q->value(0), q->value(1), q->value(2)});
+            inner = plain(ins->exec());
+        });
+        if (!walked)
+            return walked.error();
+        if (!inner)
+            return inner;
+    }
+    QStringList cols = {QStringLiteral("FRptID"), QStringLiteral("FbinUser"), QStringLiteral("FRight")};
+    Params values = {newId, common::CurrentSession.FbinPID, 15};
+    if (target.columnExists("GLRptRight", "FUser")) {
+        cols << QStringLiteral("FUser");
+        values.push_back(common::CurrentSession.userName);
+    }
+    QStringList marks;
+    for (int i = 0; i < cols.size(); ++i)
+        marks << QStringLiteral("?");
+    return plain(target.exec(
+        QStringLiteral("INSERT OR REPLACE INTO GLRptRight (%1) VALUES (%2)").arg(cols.join(u','), marks.join(u',')),
+        values));
+}
+
+}  // namespace
+
+int ImportReportsFromSet(Db& target, const QString& sourcePath) {
+    Db::Options options;
+    options.mode = Db::Mode::ReadOnly;
+    auto opened = Db::open(sourcePath, options);
+    if (!opened) {
+        common::ReportError(opened.error().text);
+        return -1;
+    }
+    Db& source = **opened;
+    if (!source.tableExists(QStringLiteral("GLRpt")) || !source.columnExists("GLRpt", "FRptData")) {
+        common::ShowInfo(QStringLiteral("源账套中没有可引入的报表。"));
+        return 0;
+    }
+    if (auto r = reports::EnsureReportTables(target); !r) {
+        SetCurrentError(r.error());
+        common::ReportError(QStringLiteral("引入报表过程中遇到错误。"));
+        return -1;
+    }
+    std::vector<SourceReport> reports;
+    auto q = source.prepare(QStringLiteral("SELECT FRptID, FRptName, FRptData, FPrinterData FROM GLRpt "
+                                           "WHERE FRptType = 0 OR FRptType IS NULL ORDER BY FRptName, FRptID"));
+    if (!q) {
+        common::ReportError(q.error().text);
+        return -1;
+    }
+    (void)q->forEach([&] { reports.push_back({q->getInt(0), q->getText(1), q->getBlob(2), q->getBlob(3)}); });
+    common::BeginWait();
+    int copied = 0;
+    Result<void> result;
+    {
+        WriteTransaction tx(target);
+        if (!tx.active())
+            result = tx.beginError();
+        for (const SourceReport& report : reports) {
+            if (!result || report.name.trimmed().isEmpty())
+                continue;
+            auto taken = target.scalar(QStringLiteral("SELECT count(*) FROM GLRpt WHERE FRptName = ?"), {report.name});
+            if (!taken) {
+                result = taken.error();
+                break;
+            }
+            if (taken->toInt() > 0)
+                continue;  // a name the set already uses stays its own
+            result = plain(target.exec(QStringLiteral("INSERT INTO GLRpt (FRptName, FRptType, FRptData, FPrinterData) "
+                                                      "VALUES (?, 0, ?, ?)"),
+                                       {report.name, report.image, report.printer}));
+            if (!result)
+                break;
+            result = copyRows(source, target, report, target.lastInsertId());
+            ++copied;
+        }
+        if (result)
+            result = tx.commit();
+    }
+    common::EndWait();
+    if (!result) {
+        SetCurrentError(result.error());
+        common::ReportError(QStringLiteral("引入报表过程中遇到错误。"));
+        return -1;
+    }
+    common::ShowMessageBox(copied > 0 ? QStringLiteral("共引入%1张报表。").arg(copied)
+                                      : QStringLiteral("源账套中没有可引入的报表。"),
+                           common::MsgStyle::Information, QStringLiteral("信息提示"));
+    return copied;
+}
+
+bool StartReportImport() {
+    Db* db = db::CurrentDb();
+    if (!db || !admin::HasAccess(115, 3, 4, true))
+        return false;
+    const QString chosen = ChooseSourceSet(QStringLiteral("引入报表的源账套"));
+    if (chosen.isEmpty())
+        return false;
+    QString probe = chosen;
+    const int version = admin::DetectAccountSetVersion(probe);
+    if (!((version >= 512 && version <= 800) || version == 1024 || version == 1280)) {
+        common::ShowInfo(chosen + QStringLiteral("不是一个") + admin::ProductTitle() + QStringLiteral("的账套文件。"));
+        return false;
+    }
+    return ImportReportsFromSet(*db, chosen) > 0;
+}
+
+}  // namespace qb::exchange

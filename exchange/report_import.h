@@ -1,0 +1,23 @@
+#pragma once
+// The import of custom reports from another account set of this program:
+// its custom reports whose names the open set does not use yet arrive with
+// their image, printer data, named cells and shown texts; the importing
+// user holds every right on them.  One transaction: all of them or none.
+
+#include <QString>
+
+namespace qb {
+class Db;
+}
+
+namespace qb::exchange {
+
+// Needs the right to create reports; asks for the source account set
+// ("引入报表的源账套") and imports.  True when at least one report came in.
+bool StartReportImport();
+
+// The import itself: the number of reports copied, or -1 after a failure
+// (reported).  The source is opened read-only.
+int ImportReportsFromSet(Db& target, const QString& sourcePath);
+
+}  // namespace qb::exchange
