@@ -24,7 +24,9 @@ QApplication& App() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Never destroyed: a static application would be torn down after Qt's
     // own statics at exit and crash there.
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   : new QApplication(argc, argv);
     return *app;
 }
 

@@ -161,7 +161,12 @@ frmReport::frmReport(Db& db, QWidget* parent)
     shortcut(QKeySequence::Copy, spreadsheet::SheetAction::Copy);
     shortcut(QKeySequence::Paste, spreadsheet::SheetAction::Paste);
 
-    printAction = [this](spreadsheet::Sheet& sheet, int action) { spreadsheet::PrintSheet(sheet, action, this); };
+    printAction = [this](spreadsheet::Sheet& sheet, int action) {
+        if (printHook)
+            printHook(sheet, action);
+        else
+            spreadsheet::PrintSheet(sheet, action, this);
+    };
 
     m_timer = new QTimer(this);
     m_timer->setInterval(500);
@@ -901,7 +906,7 @@ void frmReport::FileOpen() {
         FileNew();
         return;
     }
-    db::WriteLog(m_db, admin::HasReportAccess(m_sheet->reportId(), ReportRight::Modify, false) ? QStringLiteral("F004032")
+    db::WriteLog(m_db, admin::HasReportAccess(c.id, ReportRight::Modify, false) ? QStringLiteral("F004032")
                                                                                                  : QStringLiteral("F004033"),
                  1);
     if (m_shown && m_sheet->spreadName().compare(c.name, Qt::CaseInsensitive) == 0 && m_sheet->reportId() == c.id) {
@@ -930,7 +935,7 @@ void frmReport::FileRptManage() {
         FileNew();
         return;
     }
-    db::WriteLog(m_db, admin::HasReportAccess(m_sheet->reportId(), ReportRight::Modify, false) ? QStringLiteral("F004032")
+    db::WriteLog(m_db, admin::HasReportAccess(c.id, ReportRight::Modify, false) ? QStringLiteral("F004032")
                                                                                                  : QStringLiteral("F004033"),
                  1);
     if (m_shown && m_sheet->spreadName().compare(c.name, Qt::CaseInsensitive) == 0 && m_sheet->reportId() == c.id) {

@@ -149,7 +149,9 @@ public:
     };
     Choice runChooser(bool manager, bool show);
     // Tests answer the choosers and the print actions.
-    std::function<void(QDialog& chooser)> chooserHook;
+    // (Shared by every window: tests set them before the window exists.)
+    static inline std::function<void(QDialog& chooser)> chooserHook;
+    static inline std::function<void(spreadsheet::Sheet&, int action)> printHook;
     std::function<void(spreadsheet::Sheet&, int action)> printAction;
 
     // Cell editing
@@ -163,8 +165,8 @@ public:
     // back; the cell takes it when the user confirms the formula bar.
     void EditWizard();
     dlgReportGuide* wizard() const;
-    std::function<void(QDialog& dialog)> wizardHook;
-    std::function<void(QDialog& dialog)> insDelHook;
+    static inline std::function<void(QDialog& dialog)> wizardHook;
+    static inline std::function<void(QDialog& dialog)> insDelHook;
     // Typed text on the sheet: true when the window took it (a formula cell
     // beeps; text other than a plain key is appended to the cell).
     bool cellTyped(const QString& text);

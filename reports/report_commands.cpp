@@ -74,7 +74,7 @@ void OpenCustomReport(int reportType) {
         window->FileNew();
         return;
     }
-    const QString id = admin::HasReportAccess(window->sheet().reportId(), ReportRight::Modify, false)
+    const QString id = admin::HasReportAccess(choice.id, ReportRight::Modify, false)
         ? QStringLiteral("F004032")
         : QStringLiteral("F004033");
     db::WriteLog(*db, id, 1);
