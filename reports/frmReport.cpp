@@ -209,6 +209,7 @@ void frmReport::buildBar() {
     CommandBar& b = *m_bar;
     using Kind = CommandBar::BandKind;
     b.addBand(kBar, QStringLiteral("报表"), Kind::ToolBar);
+    b.toolBar(QLatin1String(kBar))->setProperty("qbOwnRow", true);
     b.addBand(kFile, QStringLiteral("文件(&F)"), Kind::Menu);
     b.addBand(kEdit, QStringLiteral("编辑(&E)"), Kind::Menu);
     b.addBand(kView, QStringLiteral("查看(&V)"), Kind::Menu);
@@ -787,9 +788,17 @@ void frmReport::FileNew() {
     common::SetStatusText(QString());
 }
 
+void frmReport::closeWindow() {
+    // Inside the frame the document sub-window goes with it.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
 void frmReport::FileClose() {
     if (!m_shown) {
-        close();
+        closeWindow();
         return;
     }
     if (!QuerySaveChanges())
@@ -805,7 +814,7 @@ void frmReport::FileClose() {
         UpdateToolbarState();
     } else {
         m_rights = {};
-        close();
+        closeWindow();
     }
     common::SetStatusText(QString());
 }
@@ -1223,6 +1232,11 @@ void frmReport::ShowEqualFrm() {
             GetCellFormula();
             m_ok->setEnabled(false);
             m_cancel->setEnabled(false);
+            ShowEqualFrm();
+        });
+        // Esc in the result window closes it as its 取消 does.
+        connect(m_calcEqual, &QDialog::rejected, this, [this] {
+            m_equal->setChecked(false);
             ShowEqualFrm();
         });
         auto* follow = new QTimer(m_calcEqual);

@@ -202,6 +202,7 @@ private:
     bool toolChecked(const char* band, const char* name) const;
     void showPopup(int row, int col, Qt::MouseButton button);
     void finishOpen(const QString& name);
+    void closeWindow();
 
     Db& m_db;
     std::unique_ptr<spreadsheet::Sheet> m_sheet;

@@ -12,12 +12,14 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 
 namespace qb::reports {
 
 namespace {
 
 void bringToFront(frmReport* window) {
+    window->setFocus();
     if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()); sub && sub->mdiArea()) {
         if (sub->isMinimized())
             sub->showNormal();
@@ -51,6 +53,9 @@ void OpenCustomReport(int reportType) {
         return;
     bringToFront(window);
     const bool manager = window->Tag == QLatin1String("First");
+    // A modal chooser gives the activation back to whichever window had it:
+    // the report window comes to the front again once the command is done.
+    QTimer::singleShot(0, window, [window] { bringToFront(window); });
     frmReport::Choice choice = window->runChooser(manager, reportType == ReportType::Custom);
     if (manager && reportType == ReportType::Custom && choice.period > 0)
         window->setReportPeriod(choice.period);

@@ -16,6 +16,7 @@ const char kShortcutCode[] = "qbShortcutCode";
 const char kDisplayStyle[] = "qbDisplayStyle";
 const char kCaptionPosition[] = "qbCaptionPosition";
 const char kToolSize[] = "qbToolSize";
+const char kOwnRow[] = "qbOwnRow";
 
 // Whether a widget a merge put tools into is shown: a menu by its entry in
 // the menu bar (or parent menu), a tool bar unless hidden.
@@ -398,8 +399,12 @@ void CommandBar::merge(CommandBar* child) {
         } else {
             auto* bar = new QToolBar(childBand->caption);
             bar->setObjectName(childBand->name);
-            if (m_host)
+            if (m_host) {
+                // A child's long tool bar may ask for a row of its own.
+                if (source->property(kOwnRow).toBool())
+                    m_host->addToolBarBreak();
                 m_host->addToolBar(bar);
+            }
             m_created.emplace_back(bar);
             inserted.widget = bar;
         }
@@ -443,8 +448,11 @@ void CommandBar::unmerge() {
     for (const QPointer<QWidget>& widget : m_created) {
         if (!widget)
             continue;
-        if (auto* bar = qobject_cast<QToolBar*>(widget.data()); bar && m_host)
+        if (auto* bar = qobject_cast<QToolBar*>(widget.data()); bar && m_host) {
+            if (m_host->toolBarBreak(bar))
+                m_host->removeToolBarBreak(bar);
             m_host->removeToolBar(bar);
+        }
         delete widget.data();
     }
     m_created.clear();

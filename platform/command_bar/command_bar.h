@@ -104,6 +104,9 @@ public:
     void merge(CommandBar* child);
     CommandBar* mergedChild() const { return m_child.data(); }
 
+    // A tool band of a child bar whose tool bar carries the property
+    // "qbOwnRow" set starts a row of its own when merged.
+
     // Band names of the host's menu bar that merged menus go before (the
     // window and help menus stay last).
     void setMergeAnchor(const QString& band) { m_anchor = band; }
