@@ -333,6 +333,7 @@ Result<int> addAccounts(Db& db, const std::vector<Line>& lines) {
         for (QString p = db::ParentAccountCode(a.code); !p.isEmpty(); p = db::ParentAccountCode(p))
             parents.insert(p.toUpper());
     }
+    const QSet<QString> parentsBefore = parents;
     // The new accounts in the order lines name them, parents first; the
     // existing account each new chain hangs under.
     std::vector<QString> added;
@@ -346,7 +347,8 @@ Result<int> addAccounts(Db& db, const std::vector<Line>& lines) {
         for (; !c.isEmpty() && !known.contains(c.toUpper()) && !addedSet.contains(c.toUpper());
              c = db::ParentAccountCode(c))
             chain.prepend(c);
-        if (!c.isEmpty() && known.contains(c.toUpper()))
+        // An existing account that had no sub-account gets its first one.
+        if (!c.isEmpty() && known.contains(c.toUpper()) && !parentsBefore.contains(c.toUpper()))
             newChildOf.emplace(c.toUpper(), l.line);
         for (const QString& code : chain) {
             added.push_back(code);
@@ -360,8 +362,10 @@ Result<int> addAccounts(Db& db, const std::vector<Line>& lines) {
             return lineError(l.line, QStringLiteral("科目%1有下级科目，不是明细科目").arg(l.account));
     }
     if (!newChildOf.empty()) {
-        // An account with vouchers or balances keeps them: a sub-account
-        // under it would leave the parent's figures apart from its children's.
+        // A detail account with vouchers or balances keeps them: a first
+        // sub-account under it would leave the parent's figures apart from
+        // its children's.  (A parent's balances are its children's sums, so
+        // another sub-account beside them is no harm.)
         QSet<QString> withBalances;
         auto q = db.prepare("SELECT DISTINCT FAcctID FROM GLBal WHERE coalesce(FBegBal, 0) <> 0 OR "
                             "coalesce(FDebit, 0) <> 0 OR coalesce(FCredit, 0) <> 0 OR coalesce(FEndBal, 0) <> 0 OR "

@@ -168,6 +168,16 @@ TEST_F(EntriesImportFile, AFileWrittenAsCsvSaysIsStoredAsItSays) {
                             sixty.toUtf8() + "\r\n\r\n" +
                             "1,转,1,1,2024-01-20,5501,0,3,b\n"
                             "1,转,1,0,2024-01-20,1002010,3,0,b\n";
+    // 1002 already has a sub-account with a posted balance: another one
+    // beside it (100202) is no harm.
+    {
+        auto h = header(u("记"), 0);
+        std::vector<voucher::VoucherEntry> e = {entry("100201", Money::units(7), {}), entry("5501", {}, Money::units(7))};
+        ASSERT_EQ(voucher::SaveVoucher(*db, {voucher::VoucherMode::New, 1, h.FGroup, 0}, h, e), 0);
+        PostingRequest r;
+        r.gapRule = GapRule::Allow;
+        ASSERT_EQ(RunPosting(*db, r).outcome, PostingOutcome::Posted) << ui.prompts().join("|").toStdString();
+    }
     // 1,234.5678 is no plain amount: refused; the file with the plain one is taken.
     auto refused = ImportEntriesCsv(*db, write(body), u("Manager"));
     ASSERT_FALSE(refused.ok());
@@ -183,6 +193,7 @@ TEST_F(EntriesImportFile, AFileWrittenAsCsvSaysIsStoredAsItSays) {
     EXPECT_EQ(r->vouchers, 2);
     EXPECT_EQ(r->entries, 4);
     EXPECT_EQ(r->accountsAdded, 4);  // 100101, 10010101, 100202, 10020201
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FPreparer = 'Manager'"), 6);
     EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FExp = ?", {u("租金, \"一月\"")}), 1);
     EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FExp = ?", {sixty}), 1);
     EXPECT_EQ(db->scalar("SELECT FDebit FROM GLVch WHERE FNum = 7 AND FEntryID = 0")->toMoney(),
@@ -192,7 +203,7 @@ TEST_F(EntriesImportFile, AFileWrittenAsCsvSaysIsStoredAsItSays) {
               db->scalar("SELECT FDC || FGroup FROM GLAcct WHERE FAcctID = '1001'")->toText());
     EXPECT_EQ(count("SELECT count(*) FROM GLAcct WHERE FAcctID IN ('1001', '100101') AND FDetail = 0"), 2);
     // Each voucher has its serial; the counters stand at the file's numbers.
-    EXPECT_EQ(count("SELECT count(DISTINCT FSerialNum) FROM GLVch"), 2);
+    EXPECT_EQ(count("SELECT count(DISTINCT FSerialNum) FROM GLVch"), 3);
     EXPECT_EQ(count("SELECT FNum FROM GLVchMaxNum WHERE FGroup = ?", {u("记")}), 7);
     EXPECT_EQ(count("SELECT FNum FROM GLVchMaxNum WHERE FGroup = ?", {u("转")}), 1);
     EXPECT_EQ(count("SELECT count(*) FROM GLVchGroup WHERE FGroup = ?", {u("转")}), 1);
