@@ -4,6 +4,11 @@
 
 namespace qb {
 
+Value::Value(const Value& other) = default;
+Value::Value(Value&& other) noexcept = default;
+Value& Value::operator=(const Value& other) = default;
+Value& Value::operator=(Value&& other) noexcept = default;
+
 bool Value::isNumeric() const {
     switch (type()) {
     case Type::Bool:

@@ -40,6 +40,14 @@ public:
     Value(const QDateTime& v) : m_v(v) {}
     Value(const QByteArray& v) : m_v(v) {}
 
+    // Copy and move live in value.cpp, not inline: inlined into a caller,
+    // the variant's copy of its QString/QByteArray storage makes GCC warn
+    // -Wmaybe-uninitialized about alternatives the index rules out.
+    Value(const Value& other);
+    Value(Value&& other) noexcept;
+    Value& operator=(const Value& other);
+    Value& operator=(Value&& other) noexcept;
+
     Type type() const { return Type(m_v.index()); }
     bool isEmpty() const { return type() == Type::Empty; }
     bool isNull() const { return type() == Type::Null; }
