@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <cmath>
 
 namespace qb {
 
@@ -56,6 +57,26 @@ bool CellNumber(const QString& text, double* value) {
     return ok;
 }
 
+bool IsNumberLikeText(const QString& text) {
+    bool digit = false;
+    for (const QChar c : text) {
+        if (c.isDigit()) {
+            digit = true;
+            continue;
+        }
+        switch (c.unicode()) {
+        case ' ': case ',': case '.': case '-': case '+': case '/': case ':': case '(': case ')':
+        case '%': case 0x2212:  // minus sign
+        case 0x5E74: case 0x6708: case 0x65E5:  // 年 月 日
+        case 0xFFE5: case 0x00A5: case '$':     // currency signs
+            continue;
+        default:
+            return false;
+        }
+    }
+    return digit;
+}
+
 QString MaskedNumber(const QString& text, const QFontMetricsF& metrics, double room) {
     if (!CellNumber(text) || metrics.horizontalAdvance(text) <= room)
         return text;
@@ -97,7 +118,11 @@ void LedgerGrid::setRows(int rows) {
 }
 
 void LedgerGrid::setCols(int cols) {
+    // A window sets its columns anew when their meaning changes (another
+    // currency mode): what they held before is measured no more.
     m_columns.resize(std::size_t(qMax(0, cols)));
+    for (LedgerColumn& c : m_columns)
+        c.fit = 0;
     reloadRows();
     updateScrollBars();
 }
@@ -129,6 +154,13 @@ const LedgerColumn& LedgerGrid::column(int col) const {
     if (col < 1 || col > cols())
         return DefaultColumn();
     return m_columns[std::size_t(col - 1)];
+}
+
+int LedgerGrid::colWidth(int col) const {
+    const LedgerColumn& c = column(col);
+    if (c.width <= 0 || c.maskOverflow)
+        return c.width;
+    return qMax(c.width, c.fit);
 }
 
 void LedgerGrid::setColWidth(int col, int twips) {
@@ -307,6 +339,11 @@ void LedgerGrid::setTextLineFont(int line, const QFont& font) {
 void LedgerGrid::setBodyFont(const QFont& font) {
     m_bodyFont = font;
     setFont(font);
+    // Texts are measured again in the new font.
+    for (LedgerColumn& c : m_columns)
+        c.fit = 0;
+    for (auto& entry : m_cache)
+        entry.second.measured = false;
     updateScrollBars();
 }
 
@@ -374,7 +411,7 @@ void LedgerGrid::updateScrollBars() {
     for (int c = 1; c <= cols(); ++c) {
         if (column(c).hidden)
             continue;
-        (c <= m_frozenCols ? frozenWidth : scrollWidth) += twipsToPxX(column(c).width);
+        (c <= m_frozenCols ? frozenWidth : scrollWidth) += twipsToPxX(colWidth(c));
     }
     const int room = qMax(0, viewport()->width() - frozenWidth);
     horizontalScrollBar()->setRange(0, qMax(0, scrollWidth - room));
@@ -402,7 +439,78 @@ int LedgerGrid::rowAtY(int y) const {
     return row <= m_rows ? row : 0;
 }
 
+bool LedgerGrid::fitVisibleRows() {
+    const QFontMetricsF metrics(m_bodyFont, viewport());
+    const double dpi = qMax(1, logicalDpiX());
+    bool grew = false;
+    const int rowPx = qMax(1, twipsToPxY(effectiveRowHeight()));
+    const int last = qMin(m_rows, topRow() + viewport()->height() / rowPx);
+    for (int row = topRow(); row <= last; ++row) {
+        const CachedRow& cached = fetch(row);
+        if (cached.measured)
+            continue;
+        cached.measured = true;
+        for (int c = 1; c <= cols(); ++c) {
+            LedgerColumn& column = m_columns[std::size_t(c - 1)];
+            if (column.hidden || column.width <= 0 || column.maskOverflow)
+                continue;
+            const QString text = displayText(row, c);
+            if (text.isEmpty() || !IsNumberLikeText(text))
+                continue;
+            // The text's pixels, the 3 px inset on either side and the rule.
+            const double px = std::ceil(metrics.horizontalAdvance(text)) + 7;
+            const int twips = int(std::ceil(px * 1440.0 / dpi));
+            if (twips > column.fit) {
+                grew = grew || twips > qMax(column.width, column.fit);
+                column.fit = twips;
+            }
+        }
+    }
+    return grew;
+}
+
+std::vector<int> LedgerGrid::screenColumnLefts() const {
+    // Column x positions in the unscrolled table; index cols() + 1 is the end.
+    std::vector<int> left(std::size_t(cols() + 2), 0);
+    int x = 0;
+    for (int c = 1; c <= cols(); ++c) {
+        left[std::size_t(c)] = x;
+        if (!column(c).hidden)
+            x += twipsToPxX(colWidth(c));
+    }
+    left[std::size_t(cols() + 1)] = x;
+    return left;
+}
+
+QRect LedgerGrid::cellRect(int row, int col) const {
+    if (col < 1 || col > cols() || column(col).hidden || row < 1 || row > m_rows)
+        return {};
+    const int rowPx = qMax(1, twipsToPxY(effectiveRowHeight()));
+    int y = 0;
+    if (row <= m_fixedRows) {
+        y = (row - 1) * rowPx;
+    } else {
+        if (row < topRow())
+            return {};
+        y = (m_fixedRows + row - topRow()) * rowPx;
+        if (y >= viewport()->height())
+            return {};
+    }
+    const LedgerMerge span = row <= m_fixedRows ? spanAt(row, col) : LedgerMerge{row, col, row, col};
+    const std::vector<int> left = screenColumnLefts();
+    int x = left[std::size_t(span.col1)];
+    const int right = left[std::size_t(span.col2 + 1)];
+    if (span.col1 > m_frozenCols)
+        x -= horizontalScrollBar()->value();
+    return QRect(x, row <= m_fixedRows ? (span.row1 - 1) * rowPx : y, right - left[std::size_t(span.col1)],
+                 rowPx * (span.row2 - span.row1 + 1));
+}
+
 void LedgerGrid::paintEvent(QPaintEvent*) {
+    // Numbers and dates first raise the widths of their columns, so that
+    // none of them is painted cut.
+    if (fitVisibleRows())
+        updateScrollBars();
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), m_backColor);
     p.setFont(m_bodyFont);
@@ -415,7 +523,7 @@ void LedgerGrid::paintEvent(QPaintEvent*) {
     for (int c = 1; c <= cols(); ++c) {
         if (column(c).hidden)
             continue;
-        width[c] = twipsToPxX(column(c).width);
+        width[c] = twipsToPxX(colWidth(c));
         left[c] = x;
         x += width[c];
     }

@@ -50,6 +50,10 @@ struct LedgerColumn {
     bool maskOverflow = false;  // a number too wide for the column shows as "###"
     bool noPageSum = false;     // no page sum in carry rows (summary and balance columns)
     bool print = true;          // printed (a column may show on screen and stay off paper)
+    // Twips the widest number or date painted in the column needs, its
+    // padding included (0 until one is painted).  The shown width never
+    // falls below it; see LedgerGrid::colWidth.
+    int fit = 0;
 };
 
 struct LedgerTextLine {
@@ -134,8 +138,16 @@ public:
 
     // Columns (1-based; out-of-range columns read as defaults and ignore writes).
     const LedgerColumn& column(int col) const;
-    int colWidth(int col) const { return column(col).width; }
+    // The width the column shows with: the width set, raised to the widest
+    // number or date text painted in it so far (LedgerColumn::fit), so that
+    // a date or an amount is never cut at the current font and date order.
+    // A column set to 0 stays 0, and a column that masks long numbers
+    // (maskOverflow) keeps the width set.
+    int colWidth(int col) const;
     void setColWidth(int col, int twips);
+    // The screen position of a cell in viewport pixels (merged heading cells
+    // span their merge); an empty rectangle when the cell is not painted.
+    QRect cellRect(int row, int col) const;
     bool colHidden(int col) const { return column(col).hidden; }
     void setColHidden(int col, bool hidden);
     int colAlignment(int col) const { return column(col).alignment; }
@@ -267,7 +279,12 @@ private:
     struct CachedRow {
         QStringList cells;
         QColor back;
+        mutable bool measured = false;  // its number and date texts raised the column fits
     };
+    // Raises the fits of the columns to the number and date texts of the
+    // body rows on screen; true when a column grew.
+    bool fitVisibleRows();
+    std::vector<int> screenColumnLefts() const;
     const CachedRow& fetch(int row) const;
     void updateScrollBars();
     int twipsToPxX(int twips) const;
@@ -316,5 +333,9 @@ bool CellNumber(const QString& text, double* value = nullptr);
 // A number text wider than `room` (in the metrics' units) becomes a run of
 // "#" that fits; any other text is returned as it is.
 QString MaskedNumber(const QString& text, const QFontMetricsF& metrics, double room);
+// True for a text made only of digits and the signs numbers, amounts, rates
+// and dates are written with ("-1,234.50", "2026/01/05", "12.5%",
+// "2026年1月5日"), with at least one digit: a text that must never be cut.
+bool IsNumberLikeText(const QString& text);
 
 }  // namespace qb

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace qb {
@@ -147,6 +148,7 @@ LedgerPrintLayout::LedgerPrintLayout(const LedgerGrid& grid, const std::optional
         qMax(1, int((m_tableBottomLimit - m_tableTop - headingHeight) / qMax(1, m_rowHeight)));
 
     paginate();
+    fitColumns();
 
     // Column bands: the frozen columns repeat in every band.
     const double room = m_paper.width() - m_left - m_right;
@@ -157,7 +159,7 @@ LedgerPrintLayout::LedgerPrintLayout(const LedgerGrid& grid, const std::optional
             continue;
         if (c <= grid.frozenCols()) {
             frozen.push_back(c);
-            frozenWidth += grid.colWidth(c);
+            frozenWidth += m_widths[std::size_t(c)];
         } else {
             rest.push_back(c);
         }
@@ -166,14 +168,14 @@ LedgerPrintLayout::LedgerPrintLayout(const LedgerGrid& grid, const std::optional
     double used = frozenWidth;
     bool bandHasOwn = false;
     for (int c : rest) {
-        if (bandHasOwn && used + grid.colWidth(c) > room) {
+        if (bandHasOwn && used + m_widths[std::size_t(c)] > room) {
             m_bands.push_back(band);
             band = frozen;
             used = frozenWidth;
             bandHasOwn = false;
         }
         band.push_back(c);
-        used += grid.colWidth(c);
+        used += m_widths[std::size_t(c)];
         bandHasOwn = true;
     }
     if (bandHasOwn || m_bands.empty())
@@ -189,6 +191,47 @@ LedgerPrintLayout::LedgerPrintLayout(const LedgerGrid& grid, const std::optional
             continue;
         m_printed.push_back(p);
     }
+}
+
+namespace {
+
+// A font sized in twips, as PaintLedgerPage paints it.
+QFont TwipSized(const QFont& font) {
+    QFont sized = font;
+    sized.setPixelSize(qMax(1, int(font.pointSizeF() * 20.0 + 0.5)));
+    return sized;
+}
+
+// Twips a number or date needs in a printed cell: the text, a little room
+// for a printer's rounding of the advances, and the 40-twip inset on
+// either side.
+double NeededTwips(const QFontMetricsF& metrics, const QString& text) {
+    return std::ceil(metrics.horizontalAdvance(text) * 1.02) + 1 + 80;
+}
+
+}  // namespace
+
+void LedgerPrintLayout::fitColumns() {
+    m_widths.assign(std::size_t(m_grid.cols() + 1), 0.0);
+    std::vector<int> fitted;
+    for (int c = 1; c <= m_grid.cols(); ++c) {
+        m_widths[std::size_t(c)] = m_grid.colWidth(c);
+        if (m_grid.colPrinted(c) && m_grid.colWidth(c) > 0 && !m_grid.colMaskOverflow(c))
+            fitted.push_back(c);
+    }
+    const QFontMetricsF metrics(TwipSized(m_grid.bodyFont()));
+    auto measure = [&](const Slice& slice) {
+        for (int r = slice.firstRow; r > 0 && r <= slice.lastRow; ++r) {
+            for (int c : fitted) {
+                const QString text = m_grid.displayText(r, c);
+                if (!text.isEmpty() && IsNumberLikeText(text))
+                    m_widths[std::size_t(c)] = qMax(m_widths[std::size_t(c)], NeededTwips(metrics, text));
+            }
+        }
+    };
+    measure(m_slices.front());
+    if (m_slices.size() > 1)
+        measure(m_slices.back());
 }
 
 void LedgerPrintLayout::paginate() {
@@ -360,7 +403,7 @@ LedgerPage LedgerPrintLayout::page(int index) const {
     double x = left;
     for (int c : band) {
         xs.push_back(x);
-        x += m_grid.colWidth(c);
+        x += m_widths[std::size_t(c)];
     }
     xs.push_back(x);
     auto bandPos = [&](int col) {
@@ -409,9 +452,7 @@ LedgerPage LedgerPrintLayout::page(int index) const {
     QString carryIn, carryOut;
     if (m_grid.forwardLines())
         carryTexts(sliceIndex, carryIn, carryOut);
-    QFont measured = body;  // sized in twips, as painted
-    measured.setPixelSize(qMax(1, int(body.pointSizeF() * 20.0 + 0.5)));
-    const QFontMetricsF metrics(measured);
+    const QFontMetricsF metrics(TwipSized(body));
     const double bodyTop = y + m_grid.fixedRows() * rh;
     double rowY = bodyTop;
     int slot = 0;
@@ -423,8 +464,15 @@ LedgerPage LedgerPrintLayout::page(int index) const {
             return;
         LedgerPageText t;
         t.rect = QRectF(xs[k] + 40, rowY, xs[k + 1] - xs[k] - 80, rh);
-        t.text = std::move(text);
         t.font = body;
+        // A number or date wider than its cell (a page sum, an amount of a
+        // page that set no width) prints smaller, whole, inside the cell.
+        if (IsNumberLikeText(text)) {
+            const double needed = NeededTwips(metrics, text) - 80;
+            if (needed > t.rect.width() && t.rect.width() > 0)
+                t.font.setPointSizeF(qMax(1.0, body.pointSizeF() * t.rect.width() / needed));
+        }
+        t.text = std::move(text);
         t.align = CellAlignment(m_grid.colAlignment(c));
         t.row = row;
         t.col = c;

@@ -12,6 +12,12 @@
 // page of a summary item gives a body line to each carry row it prints.
 // A table wider than the paper is split into column bands; the frozen columns
 // repeat in every band.  Pages run across the bands first, then down.
+//
+// Numbers and dates are never cut: a column prints at least as wide as the
+// numbers and dates of the first and the last page need (the last page
+// holds a book's totals), and a number elsewhere that is still too wide for
+// its cell prints in a smaller size that fits.  Measuring every row would
+// cost a second pass over the whole book.
 #include <QColor>
 #include <QFont>
 #include <QLineF>
@@ -127,6 +133,9 @@ private:
     double m_tableTop = 0;
     double m_tableBottomLimit = 0;
     std::vector<Slice> m_slices;                 // vertical page slices
+    // Printed width of each column (index 0 unused): the grid's width,
+    // raised to the numbers and dates of the first and the last page.
+    std::vector<double> m_widths;
     std::vector<std::vector<int>> m_bands;       // visible columns of each band
     std::vector<int> m_printed;                  // physical page indexes printed
     // The last page sums made for a default carry row: the slice and one
@@ -137,6 +146,7 @@ private:
     double lineHeight(int line) const;
     bool lineShown(int line, int band) const;
     void paginate();
+    void fitColumns();
     const std::vector<double>& pageSums(int slice) const;
     QString defaultCarryText(int slice, int carry) const;
     void carryTexts(int slice, QString& carryIn, QString& carryOut) const;

@@ -3,6 +3,7 @@
 // ledger, printing the general ledger by account, and the trial balance's
 // export fields.
 #include "tests/books/ledger_fixture.h"
+#include "tests/support/painted_cells.h"
 
 #include "admin/manager_db.h"
 #include "admin/rights.h"
@@ -17,6 +18,7 @@
 #include "common/commands/launch_plan.h"
 #include "common/export/export_protocol.h"
 #include "db/current_db.h"
+#include "db/gloptions.h"
 #include "db/oplog.h"
 #include "db/scratch_db.h"
 #include "platform/ledger_grid/ledger_grid.h"
@@ -260,6 +262,35 @@ TEST_F(BalanceWindows, EnterOnARowOpensOneDetailLedger) {
         const int before = OpenSubLedgerCount;
         QTest::keyClick(&g, Qt::Key_Return);
         EXPECT_EQ(OpenSubLedgerCount, before + 1) << w->objectName().toStdString();
+    }
+}
+
+// The general ledger's dates, codes and amounts show whole on screen at the
+// default font and after the user chose a larger one.
+TEST_F(BalanceWindows, GeneralLedgerDatesAndAmountsShowWholeAtEveryFontSize) {
+    // An amount of thirteen digits: wider than the Part's width at either
+    // size.  The set's option to mask numbers that overflow with "#" is
+    // turned off, so the amounts must show whole.
+    voucher(1, 3, {{"100201", 1234567890123.45, 0, u("增资")}, {"6001", 0, 1234567890123.45, u("增资")}});
+    post(1);
+    ASSERT_TRUE(db::SetOption(QStringLiteral("GL_MasOverLongNumInLdg"), 0));
+    PressInNextModal("btnOK");
+    OpenGeneralLedger();
+    ASSERT_EQ(opened.size(), 1u);
+    auto* w = static_cast<frmGenLdg*>(opened[0].get());
+    w->resize(1200, 500);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    LedgerGrid& g = w->screenGrid();
+    ASSERT_GT(g.rows(), g.fixedRows());
+    g.setCurrentRow(g.rows());
+    for (const float size : {9.0f, 14.0f}) {
+        SCOPED_TRACE(size);
+        common::SetLedgerFont(g, g.bodyFont().family(), size, false, false, true);
+        int checked = 0;
+        const QStringList cut = test::CutNumberCells(g, &checked);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+        EXPECT_GE(checked, 4);
     }
 }
 

@@ -3,6 +3,8 @@
 // tools, drill-down and the voucher-stepping button, and the shell's
 // commands (tool names in any case, the print right, page setup).
 #include "tests/books/ledger_fixture.h"
+#include "tests/support/painted_cells.h"
+#include "common/ledger_layouts.h"
 
 #include "admin/account_set.h"
 #include "admin/admin_globals.h"
@@ -297,6 +299,27 @@ TEST_F(SubLedgerWindow, BalancesOnMarkerRowsAndAmountFormats) {
     EXPECT_GT(markers, 0);
     // The base amount without decimals.
     EXPECT_EQ(g.displayText(g.fixedRows() + 2, 16), QStringLiteral("100"));
+}
+
+// The detail ledger's dates, voucher numbers and amounts show whole on
+// screen at the default font and after the user chose a larger one.
+TEST_F(SubLedgerWindow, DatesAndAmountsShowWholeAtEveryFontSize) {
+    someVouchers();
+    voucher(2, 4, {{"1001", 1234567.89, 0, "大额收款"}, {"6001", 0, 1234567.89, "大额收款"}}, 28);
+    frmSubLdg& w = open(range("1001", "1001"));
+    w.resize(1200, 500);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    LedgerGrid& g = w.screenGrid();
+    g.setCurrentRow(g.rows());
+    for (const float size : {9.0f, 14.0f}) {
+        SCOPED_TRACE(size);
+        common::SetLedgerFont(g, g.bodyFont().family(), size, false, false, true);
+        int checked = 0;
+        const QStringList cut = test::CutNumberCells(g, &checked);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+        EXPECT_GE(checked, 8);
+    }
 }
 
 TEST_F(SubLedgerWindow, PagesToolsAndEmptyRange) {

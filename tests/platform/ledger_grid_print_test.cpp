@@ -4,6 +4,7 @@
 #include "platform/ledger_grid/ledger_print_layout.h"
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -256,6 +257,53 @@ TEST(LedgerPrintLayout, PageStartIsAnnouncedBeforeThePageIsLaidOut) {
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].first, 2);
     EXPECT_EQ(second.lineTexts(3), QStringList{QStringLiteral("页首 %1").arg(second.firstRow)});
+}
+
+// A printed date or amount is never cut: columns print as wide as the first
+// and the last page need, and a wider number elsewhere prints smaller inside
+// its cell.
+TEST(LedgerPrintLayout, NumbersAndDatesFitTheirPrintedCells) {
+    Book book(200, 3);
+    book.grid.setColWidth(1, 500);  // too narrow for a date
+    book.grid.setColWidth(3, 600);  // too narrow for the amounts
+    book.grid.setColFormat(3, QStringLiteral("#,##0.00"));
+    book.grid.setColAlignment(3, 1);
+    const int wide = 120;  // a row of a middle page with a far larger amount
+    book.grid.setRowRequest([&](int row, QString& text, QColor&) {
+        if (row == 1) {
+            text = QStringLiteral("日期|摘要|金额|");
+            return;
+        }
+        text = QStringLiteral("2026/12/28") + kNul + QStringLiteral("摘要") + kNul +
+               (row == wide ? QStringLiteral("987654321098.75") : QString::number(row * 1000.5, 'f', 2)) + kNul;
+    });
+    LedgerPrintLayout layout(book.grid);
+    QFont twips = book.grid.bodyFont();
+    twips.setPixelSize(int(twips.pointSizeF() * 20 + 0.5));
+    const QFontMetricsF metrics(twips);
+    int cells = 0, shrunk = 0;
+    for (int i = 0; i < layout.pageCount(); ++i) {
+        const LedgerPage page = layout.page(i);
+        for (const LedgerPageText& t : page.texts) {
+            if (t.line != 0 || t.row <= 1 || t.col == 2)
+                continue;
+            ++cells;
+            QFont font = t.font;
+            font.setPixelSize(int(font.pointSizeF() * 20 + 0.5));
+            const double width = QFontMetricsF(font).horizontalAdvance(t.text);
+            EXPECT_LE(width, t.rect.width()) << t.row << "," << t.col << " " << t.text.toStdString();
+            if (t.font.pointSizeF() < book.grid.bodyFont().pointSizeF())
+                ++shrunk;
+        }
+    }
+    EXPECT_EQ(cells, 2 * 200);
+    EXPECT_EQ(shrunk, 1);  // only the far larger amount of the middle page
+    // The first page set the widths: a date whole at the body size.
+    const LedgerPage first = layout.page(0);
+    const LedgerPageText* date = first.findText(QStringLiteral("2026/12/28"));
+    ASSERT_NE(date, nullptr);
+    EXPECT_GE(date->rect.width(), metrics.horizontalAdvance(date->text));
+    EXPECT_EQ(date->font.pointSizeF(), book.grid.bodyFont().pointSizeF());
 }
 
 TEST(LedgerPrintPdf, RendersEveryLaidOutPage) {

@@ -1,6 +1,7 @@
 // The ledger grid on screen: virtual rows, cell texts and formats, merges,
 // row marks and print actions.
 #include "platform/ledger_grid/ledger_grid.h"
+#include "tests/support/painted_cells.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -211,6 +212,90 @@ TEST(LedgerGridPrintActions, EachCodeReachesItsHostCall) {
         grid.setPrintAction(action);
     InstallLedgerPrintHost(previous);
     EXPECT_EQ(host.calls, (QStringList{"setup", "print3", "print5", "print6", "preview"}));
+}
+
+
+// Dates, amounts and codes are never painted cut: a column narrower than its
+// widest number or date grows to it, at whatever font, and a text column
+// keeps the width it was given.
+struct FitCase {
+    const char* name;
+    double points;
+};
+class LedgerGridFit : public testing::TestWithParam<FitCase> {};
+
+TEST_P(LedgerGridFit, NumbersAndDatesShowWholeAtTheFontSize) {
+    LedgerGrid grid;
+    QFont font = grid.bodyFont();
+    font.setPointSizeF(GetParam().points);
+    grid.setBodyFont(font);
+    grid.setCols(4);
+    grid.setFixedRows(1);
+    grid.setRows(12);
+    grid.setColFormat(3, QStringLiteral("#,###,###,##0.00;-#,###,###,##0.00; "));
+    grid.setColAlignment(3, 1);
+    const int unit = int(12 * GetParam().points);
+    grid.setColWidth(1, 6 * unit);   // narrower than a date
+    grid.setColWidth(2, 8 * unit);   // text
+    grid.setColWidth(3, 7 * unit);   // narrower than the amounts
+    grid.setColWidth(4, 40 * unit);  // wide enough already
+    grid.setRowRequest([](int row, QString& text, QColor&) {
+        if (row == 1) {
+            text = QStringLiteral("日期|摘要|金额|备注|");
+            return;
+        }
+        text = QStringLiteral("2026/12/%1").arg(row + 10) + kNul +
+               QStringLiteral("一段很长很长很长很长的摘要文字") + kNul +
+               QString::number(row * 123456789.25, 'f', 2) + kNul + QStringLiteral("1002.01") + kNul;
+    });
+    const int textWidth = grid.colWidth(2), wideWidth = grid.colWidth(4);
+    grid.resize(900, 400);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    int checked = 0;
+    EXPECT_EQ(test::CutNumberCells(grid, &checked), QStringList());
+    EXPECT_GE(checked, 3 * 10);
+    EXPECT_GT(grid.colWidth(1), 6 * unit);
+    EXPECT_GT(grid.colWidth(3), 7 * unit);
+    EXPECT_EQ(grid.colWidth(2), textWidth);  // the summary is cut as before
+    EXPECT_EQ(grid.colWidth(4), wideWidth);  // a wide column keeps its width
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, LedgerGridFit,
+                         testing::Values(FitCase{"default", 9}, FitCase{"larger", 14}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LedgerGridFitRules, MaskedAndEmptiedColumnsKeepTheirWidthAndAFontChangeMeasuresAgain) {
+    LedgerGrid grid;
+    grid.setCols(3);
+    grid.setFixedRows(1);
+    grid.setRows(6);
+    for (int c = 1; c <= 3; ++c)
+        grid.setColWidth(c, 300);
+    grid.setColWidth(3, 0);
+    grid.setColMaskOverflow(2, true);
+    grid.setColFormat(2, QStringLiteral("#,##0.00"));
+    grid.setRowRequest([](int row, QString& text, QColor&) {
+        text = row == 1 ? QStringLiteral("A|B|C|")
+                        : QStringLiteral("2026-01-05") + kNul + QStringLiteral("123456789") + kNul +
+                              QStringLiteral("99999") + kNul;
+    });
+    grid.resize(600, 300);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.repaint();
+    const int fitted = grid.colWidth(1);
+    EXPECT_GT(fitted, 300);
+    EXPECT_EQ(grid.colWidth(2), 300);  // shown as "###" by the set's option
+    EXPECT_EQ(grid.colWidth(3), 0);    // a column taken off screen stays off
+    EXPECT_EQ(grid.column(1).width, 300);  // the width set is kept beside the fit
+
+    QFont big = grid.bodyFont();
+    big.setPointSizeF(big.pointSizeF() * 2);
+    grid.setBodyFont(big);
+    EXPECT_EQ(grid.colWidth(1), 300);  // measured again at the next paint
+    grid.repaint();
+    EXPECT_GT(grid.colWidth(1), fitted);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "db/current_db.h"
 #include "tests/admin/admin_fixture.h"
 #include "tests/voucher/store_fixture.h"
+#include "tests/support/painted_cells.h"
+#include "common/ledger_layouts.h"
 #include "voucher/journal/dlgFindVch.h"
 #include "voucher/journal/dlgVchGoto.h"
 #include "voucher/journal/dlgVchPaste.h"
@@ -31,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -191,6 +194,28 @@ TEST_F(JournalTest, SelectionKeepsWholeVouchersAndRechecksNegativeConditions) {
     options.conditions = {};
     options.post = PostFilter::Posted;
     EXPECT_EQ(selectedNumbers(options), std::vector<int>{2});
+}
+
+// The journal's dates, numbers and amounts show whole on screen at the
+// default font and after the user chose a larger one.
+TEST_F(JournalTest, DatesAndAmountsShowWholeAtEveryFontSize) {
+    for (int n = 1; n <= 6; ++n)
+        saveVoucher(n, {{"办公用品", ""}, {"付现金", ""}});
+    frmJournal journal(*db);
+    journal.BuildVoucherJournal();
+    journal.resize(1200, 500);
+    journal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&journal));
+    LedgerGrid& g = journal.grid();
+    g.setCurrentRow(g.rows());
+    for (const float size : {9.0f, 14.0f}) {
+        SCOPED_TRACE(size);
+        common::SetLedgerFont(g, g.bodyFont().family(), size, false, false, true);
+        int checked = 0;
+        const QStringList cut = test::CutNumberCells(g, &checked);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+        EXPECT_GE(checked, 6);  // dates, voucher amounts at least
+    }
 }
 
 TEST_F(JournalTest, TwoJournalsDrawingTheSameStartGetDifferentKeys) {
