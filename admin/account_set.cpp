@@ -447,7 +447,7 @@ bool OpenAccountSet(const QString& path, bool closeWindows) {
     DriftRegime = readDriftRegime(current);
     db::WriteLog(current, QStringLiteral("A002"), db::LogState::Succeeded);
     RegionalVoucherPrint = std::int16_t(db::GetOption(QStringLiteral("GL_VchPntUseShenZhenFmt")).toInt());
-    VchNeedDecimal = db::GetPref(69).toBool();
+    VchNeedDecimal = db::VchNeedDecimalOf(current);
     copySpecFunSettings();
     ClearCurrentError();
     return true;

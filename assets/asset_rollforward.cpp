@@ -5,6 +5,7 @@
 #include "common/number_helpers.h"
 #include "db/calendar.h"
 #include "db/gloptions.h"
+#include "db/glpref.h"
 #include "platform/sql/db.h"
 
 #include <QHash>
@@ -386,7 +387,7 @@ Result<void> YearEndAssetEffects(Db& db, int period) {
         return r.error();
     int year = 0;
     const int p = db::PeriodsInYear(db, year);
-    const bool decimals = db.scalar("SELECT FVchNeedDecimal FROM GLPref").valueOr(Value(true)).toBool();
+    const bool decimals = db::VchNeedDecimalOf(db);
     for (const Row& w : rows) {
         QString type = field(w, "FFormularyType").toText().trimmed();
         if (type.isEmpty())

@@ -7,6 +7,11 @@
 
 namespace qb::common {
 
+QString BaseAmountFormat(bool vchNeedDecimal) {
+    return vchNeedDecimal ? QStringLiteral("#,###,###,##0.00;-#,###,###,##0.00; ")
+                          : QStringLiteral("###,###,###,###,###");
+}
+
 Money RoundMoney(Money amount) {
     try {
         return amount.rounded(2, Rounding::HalfAwayFromZero);

@@ -19,6 +19,13 @@ Money RoundMoney(Money amount);
 // 2.5 -> 3, -2.5 -> -2.  For account sets that keep no decimals.
 Money RoundToWhole(Money amount);
 
+// The format of base-currency amounts in books, journals and summaries:
+// two decimals with thousands separators and a zero shown blank
+// ("#,###,###,##0.00;-#,###,###,##0.00; "), or, for a set whose vouchers
+// keep no decimals (db::VchNeedDecimalOf false), whole units
+// ("###,###,###,###,###").
+QString BaseAmountFormat(bool vchNeedDecimal);
+
 // With fixed: exactly n decimals, and "" when that text reads as zero.
 // Otherwise: at most n decimals, no trailing "." and "" for zero
 // (2 -> "2", 2.50 -> "2.5").

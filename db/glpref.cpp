@@ -207,6 +207,12 @@ bool SetPref(int index, const Value& value) {
     return true;
 }
 
+bool VchNeedDecimalValue(const Value& stored) {
+    return stored.isMissing() || nullOrBlank(stored) || stored.toBool();
+}
+
+bool VchNeedDecimalOf(Db& db) { return VchNeedDecimalValue(readField(db, *FindPrefField(69))); }
+
 Value GetPrefOfDatabase(Db& db, int index) {
     const PrefField* f = FindPrefField(index);
     if (!f || !(f->access & PrefAccess::OtherDb)) return {};

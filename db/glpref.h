@@ -70,6 +70,14 @@ Value GetPref(int index);
 // value stays as it was.
 bool SetPref(int index, const Value& value);
 
+// Whether the vouchers of the database keep decimals (69 FVchNeedDecimal),
+// read as GetPref reads it: a null, blank or missing field is on.  Every
+// window and run that formats or rounds by the setting asks here, so that
+// none reads it another way.
+bool VchNeedDecimalOf(qb::Db& db);
+// The same rule on a value read with the rest of the row.
+bool VchNeedDecimalValue(const Value& stored);
+
 // The same read on the GLPref row of any open account-set database, without
 // the special readings of GetPref.  Knows the indexes 0 to 60 and 62 to 67;
 // any other index gives Empty.

@@ -493,7 +493,7 @@ Result<void> AssetPosting::postRecord(const Record& r, bool depreciationVoucherP
 Result<void> AssetPosting::rebaseImpaired() {
     const auto balTypes = DeclaredTypes(m_db, QStringLiteral("FABal"));
     const bool useDevalue = db::GetOption(QStringLiteral("FA_UseDevalue")).toBool();
-    const bool decimals = db::GetPrefOfDatabase(m_db, 69).toBool();
+    const bool decimals = db::VchNeedDecimalOf(m_db);
     int year = 0;
     const int periodsInYear = db::PeriodsInYear(m_db, year);
     QSet<QString> changed;

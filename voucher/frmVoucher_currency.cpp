@@ -30,7 +30,6 @@ namespace {
 constexpr int kPrefCurrPeriod = 6;
 constexpr int kPrefExchAc = 31;
 constexpr int kPrefConverseCal = 66;
-constexpr int kPrefVchNeedDecimal = 69;
 
 // Sets a flag for a scope and clears it on every way out.
 class FlagScope {
@@ -242,7 +241,7 @@ void frmVoucher::ConvertRowAmount(int r, AmountBox* target, AmountBox* other, bo
     }
     if (other)
         other->setValue({});
-    const bool decimals = db::GetPref(kPrefVchNeedDecimal).toBool();
+    const bool decimals = db::VchNeedDecimalOf(m_db);
     target->setValue(decimals ? *result : common::RoundToWhole(*result));
 }
 

@@ -4,6 +4,7 @@
 #include "common/app_session.h"
 #include "db/calendar.h"
 #include "db/column_values.h"
+#include "db/glpref.h"
 #include "platform/sql/db.h"
 
 #include <algorithm>
@@ -165,8 +166,7 @@ BookPrefs ReadBookPrefs(Db& db) {
     BookPrefs p;
     p.autoBalDC = column("FAutoBalDC").toBool();
     p.enabled = column("FClosed").toBool();
-    const Value decimals = column("FVchNeedDecimal");
-    p.vchNeedDecimal = decimals.isMissing() || decimals.toBool();
+    p.vchNeedDecimal = db::VchNeedDecimalValue(column("FVchNeedDecimal"));
     p.currYear = int(column("FCurrYear").toInt());
     p.currPeriod = int(column("FCurrPeriod").toInt());
     p.startYear = int(column("FStartYear").toInt());

@@ -18,6 +18,7 @@
 #include "common/progress.h"
 #include "db/account_codes.h"
 #include "db/calendar.h"
+#include "common/number_helpers.h"
 #include "db/current_db.h"
 #include "db/lookups.h"
 #include "db/oplog.h"
@@ -136,7 +137,7 @@ void frmGenLdg::setUpColumns() {
         // The base-currency columns: 13, 15, 18, or the last of each block.
         const bool base = multi ? (c == n + 11 || c == 2 * n + 11 || c == 3 * n + 12) : (c == 13 || c == 15 || c == 18);
         ldg->setColAlignment(c, 1);
-        ldg->setColFormat(c, base && whole ? kWholeAmountFormat : kAmountFormat);
+        ldg->setColFormat(c, base ? common::BaseAmountFormat(!whole) : kAmountFormat);
     }
     ldg->setRows(2);
     ldg->setFixedRows(2);

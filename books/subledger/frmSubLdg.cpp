@@ -20,6 +20,7 @@
 #include "common/ui_service.h"
 #include "db/account_codes.h"
 #include "db/calendar.h"
+#include "common/number_helpers.h"
 #include "db/current_db.h"
 #include "db/db_utils.h"
 #include "db/glpref.h"
@@ -52,7 +53,6 @@ QString u(const char* s) {
 const QChar kNul(QChar::Null);
 constexpr int kCols = 21;
 constexpr char kAmountFormat[] = "#,###,###,##0.00;-#,###,###,##0.00; ";
-constexpr char kWholeFormat[] = "###,###,###,###,###";
 constexpr char kRateFormat[] = "######0.00######";
 const QColor kMarkerBack(0xFF, 0xFF, 0xC0);  // &HC0FFFF
 // Texts of the opening, total and carry-over lines: their balances always show.
@@ -281,7 +281,7 @@ QString frmSubLdg::headingRow(int row) const {
 void frmSubLdg::SetSubLedgerColumnFormats(LedgerGrid& grid) {
     const bool columns = m_run.currencyMode == CurrencyMode::AllInColumns;
     const int n = m_run.currencyCount();
-    m_baseFormat = QString::fromLatin1(db::GetPrefOfDatabase(db(), 69).toBool() ? kAmountFormat : kWholeFormat);
+    m_baseFormat = common::BaseAmountFormat(db::VchNeedDecimalOf(db()));
     grid.setCols(columns ? 12 + 3 * n : kCols);
     for (int c = 1; c <= grid.cols(); ++c) {
         grid.setColFormat(c, QString());

@@ -179,6 +179,31 @@ TEST_F(AssetPostingTest, DepreciationVoucherAccumulatesAndRebasesImpairedAssetsB
     EXPECT_EQ(bal(0, "A1", "FOrgValA").toMoney(), M("12000"));
 }
 
+// A set whose vouchers keep decimals (as a new set does) keeps the cents of
+// an impaired asset's new depreciation per period; only a set without
+// decimals rounds it to whole units.
+class AssetPostingDecimals : public AssetPostingTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(AssetPostingDecimals, ImpairedAssetsKeepTheCentsOfTheirDepreciationUnlessVouchersKeepNone) {
+    const bool keepDecimals = GetParam();
+    exec(keepDecimals ? "UPDATE GLPref SET FVchNeedDecimal = 1" : "UPDATE GLPref SET FVchNeedDecimal = 0");
+    asset("A2");
+    exec("UPDATE FABal SET FDepr = 191 * 10000, FDevalue = 300.0, FAccumDevalue = 0, FYtdDevalue = 0, "
+         "FYtdDevalue2 = 0, FAccumDevalue2 = 0, FFormularyType = 2");
+    std::vector<voucher::VoucherEntry> e{entry("1001", M("191"), Money()), entry("1002", Money(), M("191"))};
+    voucher::VoucherHeader h = header(u("记"), 1);
+    ASSERT_EQ(save(voucher::VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+    exec("UPDATE GLVch SET FModule = 'FD'");
+    ui.clearRecords();
+    PostingResult r = post();
+    ASSERT_EQ(r.outcome, PostingOutcome::Posted) << ui.prompts().join("|").toStdString();
+    // (12000 - 2091 - 600) / 49 = 189.979...
+    EXPECT_EQ(bal(0, "A2", "FDeprPerPeriod").toMoney().toString(2), keepDecimals ? "189.98" : "190.00");
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, AssetPostingDecimals, testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "decimals" : "whole"); });
+
 TEST_F(AssetPostingTest, RecordsOfOneDocumentCountOnce) {
     asset("A1");
     asset("A2");

@@ -187,7 +187,7 @@ void frmJournal::setColumnFormats() {
     ldg->setCols(kCols);
     ldg->setFixedCols(9);
     const QString amount = QStringLiteral("#,###,###,##0.00;-#,###,###,##0.00; ");
-    const bool decimals = db::GetPref(69).toBool();
+    const bool decimals = db::VchNeedDecimalOf(m_db);
     const QString quantity = QStringLiteral("#,###,###,##0.00######;-#,###,###,##0.00######;");
     ldg->setColFormat(19, QStringLiteral("######0.00######"));
     ldg->setColFormat(20, amount);

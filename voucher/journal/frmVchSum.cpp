@@ -11,6 +11,7 @@
 #include "common/note_print_setup.h"
 #include "common/print_settings.h"
 #include "common/progress.h"
+#include "common/number_helpers.h"
 #include "db/current_db.h"
 #include "db/db_utils.h"
 #include "db/glpref.h"
@@ -146,7 +147,7 @@ frmVchSum::~frmVchSum() {
 void frmVchSum::setColumnFormats() {
     ldg->setCols(kCols);
     ldg->setFixedCols(0);
-    const QString amount = QString::fromUtf8(db::GetPref(69).toBool() ? kAmountFormat : kWholeFormat);
+    const QString amount = common::BaseAmountFormat(db::VchNeedDecimalOf(m_db));
     for (int c : {3, 4}) {
         ldg->setColFormat(c, amount);
         ldg->setColAlignment(c, 1);

@@ -4,6 +4,7 @@
 #include "common/print_settings.h"
 #include "common/text_helpers.h"
 #include "db/account_codes.h"
+#include "db/current_db.h"
 #include "db/gloptions.h"
 #include "db/glpref.h"
 #include "platform/sql/db.h"
@@ -17,7 +18,6 @@ namespace qb::voucher {
 namespace {
 
 constexpr int kPrefCompany = 2;
-constexpr int kPrefVchNeedDecimal = 69;
 
 QString TextOf(Db& db, const QString& sql, const Params& params) {
     auto v = db.scalar(sql, params);
@@ -35,8 +35,8 @@ PageOptions PageOptions::Read() {
     o.printAcctId = db::GetOption(QStringLiteral("GL_PrintAcctIdInVch")).toBool();
     const Value order = db::GetOption(QStringLiteral("GL_MtlObjSortInAcctName"));
     o.itemOrder = order.isMissing() ? QStringLiteral("1234") : order.toText();
-    const Value decimals = db::GetPref(kPrefVchNeedDecimal);
-    o.needDecimal = decimals.isMissing() || decimals.isNull() || decimals.toBool();
+    if (Db* db = db::CurrentDb())
+        o.needDecimal = db::VchNeedDecimalOf(*db);
     o.company = db::GetPref(kPrefCompany).toText();
     o.baseCurrency = common::CurrentSession.baseCurrency;
     return o;
