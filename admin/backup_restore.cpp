@@ -375,7 +375,7 @@ bool BackupAccountSetFile(const QString& source, const QString& folderIn, bool c
         return failWith(r.error());
     part.release();
     ClearCurrentError();
-    common::ShowInfo(u8("备份完成，请妥善保存备份的数据。"));
+    common::ShowNotice(u8("备份完成，请妥善保存备份的数据。"));
     SaveSetting(kApp, kSection, QStringLiteral("BackupFile"), base);
     return true;
 }

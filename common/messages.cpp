@@ -60,6 +60,8 @@ void ShowInfo(const QString& text) {
     ShowMessageBox(text, MsgStyle::Exclamation, kInfoTitle);
 }
 
+void ShowNotice(const QString& text) { ShowMessageBox(text, MsgStyle::Information, kInfoTitle); }
+
 bool AskYesNo(const QString& text, std::int16_t defaultIsYes) {
     Ui().beep();
     int style = MsgStyle::YesNo | MsgStyle::Question;

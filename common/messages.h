@@ -24,8 +24,13 @@ extern std::int32_t ErrorPosition;
 // A modal box with the caller's prompt, style (MsgStyle) and title; returns
 // the MsgResult of the button pressed.
 int ShowMessageBox(const QString& prompt, int style, const QString& title);
-// Beep and a warning box titled "信息提示".
+// Beep and a warning box titled "信息提示": a refusal, a missing input, a
+// condition the user must act on.
 void ShowInfo(const QString& text);
+// An information box titled "信息提示", without a beep: the outcome the
+// user asked for ("备份完成…", "审核完成!…").  Boxes take the icon of their
+// kind (MsgStyle): information, question, warning or error.
+void ShowNotice(const QString& text);
 // Beep and a Yes/No question titled "系统提示"; with defaultIsYes 0 the No
 // button is the default, so Enter answers No.  True when the answer is Yes.
 bool AskYesNo(const QString& text, std::int16_t defaultIsYes);

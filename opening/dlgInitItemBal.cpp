@@ -325,7 +325,10 @@ void dlgInitItemBal::check() {
     bool saved = false;
     if (!settleChanges(&saved) && !saved)
         return;
-    common::ShowInfo(CheckClsAcctBalance(m_db, m_acct) ? u("核算项目数据已经平衡") : u("核算项目数据不平衡"));
+    if (CheckClsAcctBalance(m_db, m_acct))
+        common::ShowNotice(u("核算项目数据已经平衡"));
+    else
+        common::ShowInfo(u("核算项目数据不平衡"));
 }
 
 void dlgInitItemBal::close_() {

@@ -40,6 +40,7 @@ TEST_F(Backup, SameDayBackupsGetTheDatedNameAndAskBeforeOverwriting) {
     ASSERT_TRUE(admin::BackupAccountSetFile(set, folder, false, false));
     EXPECT_TRUE(QFileInfo::exists(folder + "/Daily.AIB"));
     EXPECT_EQ(m_scripted.lastBox().prompt, "备份完成，请妥善保存备份的数据。");
+    EXPECT_EQ(m_scripted.lastBox().style, common::MsgStyle::Information);  // a success, not a warning
 
     m_scripted.answer(MsgResult::Yes);
     ASSERT_TRUE(admin::BackupAccountSetFile(set, folder + "/", false, true));

@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -131,6 +132,18 @@ TEST_F(JournalShell, TheFilterOpensTheJournalMergedIntoTheFrameAndTheMenuOnlyBri
     ASSERT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWVchView")));
     EXPECT_EQ(frame->findChildren<voucher::frmJournal*>().size(), 1);
     EXPECT_EQ(logCount(QStringLiteral("F001001")), 2);
+}
+
+// Esc in the journal's grid closes the journal, as it closes a book window.
+TEST_F(JournalShell, EscapeClosesTheJournal) {
+    openJournal();
+    auto* journal = frame->findChild<voucher::frmJournal*>();
+    ASSERT_TRUE(journal);
+    QPointer<voucher::frmJournal> watched = journal;
+    journal->grid().setFocus();
+    QTest::keyClick(&journal->grid(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull() || !watched->isVisible());
 }
 
 TEST_F(JournalShell, TheFramesDeleteFollowsTheDeleteRight) {

@@ -40,6 +40,14 @@ TEST_F(Messages, ShowInfoBeepsAndShowsAWarningTitled信息提示) {
     EXPECT_EQ(ui.lastBox().title, "信息提示");
 }
 
+TEST_F(Messages, ShowNoticeIsAnInformationBoxWithoutABeep) {
+    ShowNotice("备份完成，请妥善保存备份的数据。");
+    EXPECT_EQ(ui.beeps(), 0);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.lastBox().style, MsgStyle::Information);
+    EXPECT_EQ(ui.lastBox().title, "信息提示");
+}
+
 TEST_F(Messages, AskYesNoWithDefaultNoAnswersNoOnEnter) {
     EXPECT_FALSE(AskYesNo("是否确认退出", 0));
     EXPECT_EQ(ui.lastBox().style, 36 + 256);

@@ -181,6 +181,36 @@ TEST(QtUiService, BoxShowsStyleAndEnterPressesTheDefaultButton) {
     EXPECT_EQ(buttonCount, 2);
 }
 
+// The icon follows the kind of the message the style names.
+struct IconCase {
+    const char* name;
+    int style;
+    QMessageBox::Icon icon;
+};
+class QtUiServiceIcons : public testing::TestWithParam<IconCase> {};
+
+TEST_P(QtUiServiceIcons, TheBoxShowsTheIconOfItsKind) {
+    QtUiService service;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        icon = box->icon();
+        box->defaultButton() ? box->defaultButton()->click() : box->buttons().first()->click();
+    });
+    service.messageBox("x", GetParam().style, "信息提示");
+    EXPECT_EQ(icon, GetParam().icon);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, QtUiServiceIcons,
+                         testing::Values(IconCase{"error", MsgStyle::Critical, QMessageBox::Critical},
+                                         IconCase{"question", MsgStyle::YesNo | MsgStyle::Question,
+                                                  QMessageBox::Question},
+                                         IconCase{"warning", MsgStyle::Exclamation, QMessageBox::Warning},
+                                         IconCase{"information", MsgStyle::Information, QMessageBox::Information},
+                                         IconCase{"plain", MsgStyle::OkOnly, QMessageBox::NoIcon}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(QtUiService, BoxAnswersTheButtonClicked) {
     QtUiService service;
     QTimer::singleShot(0, [] {

@@ -171,12 +171,14 @@ TEST_F(InitItemDialog, ClassTotalsThatDisagreeAreReported) {
     ui.clearRecords();
     d.cmdCheck->click();
     EXPECT_EQ(ui.prompts(), QStringList{u("核算项目数据不平衡")});
+    EXPECT_EQ(ui.lastBox().style, common::MsgStyle::Exclamation);
     InitRow departments = customers;
     ASSERT_TRUE(StoreInitRow(*db, "GLInitBal", {"1221", 2, "*", "*"}, departments).ok());
     ASSERT_TRUE(StoreInitRow(*db, "GLInitBal", {"1221", 0, "*", "*"}, departments).ok());
     ui.clearRecords();
     d.cmdCheck->click();
     EXPECT_EQ(ui.prompts(), QStringList{u("核算项目数据已经平衡")});
+    EXPECT_EQ(ui.lastBox().style, common::MsgStyle::Information);
 }
 
 TEST_F(InitItemDialog, ClosingWithChangesAsksAndASaveKeepsTheDialogOpen) {

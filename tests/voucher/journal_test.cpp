@@ -298,6 +298,7 @@ TEST_F(JournalTest, BatchCheckOfOwnVoucherThroughTheWindowLogsFailure) {
     ASSERT_TRUE(report);
     EXPECT_TRUE(report->reportText().contains(QStringLiteral("成功:0 失败:1")));
     EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("批量审核完成! 请查看批量审核报告!"));
+    EXPECT_EQ(ui.lastBox().style, common::MsgStyle::Information);
     EXPECT_EQ(logStates("F001024"), (std::vector<int>{1, 4}));
 }
 

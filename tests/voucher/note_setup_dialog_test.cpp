@@ -123,6 +123,7 @@ TEST_F(NoteSetupDialog, AutomaticSetupAsksThenRegistersTheStandardLayouts) {
     ui.answer(common::MsgResult::No);
     d.btnAutoSet()->click();
     EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("自动设置成功！"));
+    EXPECT_EQ(ui.lastBox().style, common::MsgStyle::Information);
     EXPECT_GE(count("SELECT count(*) FROM GLNoteFile"), 1);
     EXPECT_TRUE(d.btnSave()->isEnabled());
 }

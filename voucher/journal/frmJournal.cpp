@@ -803,7 +803,7 @@ void frmJournal::batchCheck(bool check) {
         return;
     }
     report->setReportText(result->text(check));
-    common::ShowInfo(word + QStringLiteral("完成! 请查看") + word + QStringLiteral("报告!"));
+    common::ShowNotice(word + QStringLiteral("完成! 请查看") + word + QStringLiteral("报告!"));
     if (result->successes == 0) {
         Log(m_db, id, db::LogState::Failed);
     } else {
@@ -927,6 +927,12 @@ void frmJournal::keyPressEvent(QKeyEvent* event) {
         return;
     if (common::HandleCalculatorKeys(this, event->key()))
         return;
+    if (event->key() == Qt::Key_Escape) {
+        // The journal holds nothing typed: Esc closes it, as it closes the
+        // book windows.
+        runCommand(QStringLiteral("Close"));
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

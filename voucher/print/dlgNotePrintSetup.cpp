@@ -398,7 +398,7 @@ void dlgNotePrintSetup::autoSet() {
         common::ShowInfo(U("自动设置失败！"));
         return;
     }
-    common::ShowInfo(U("自动设置成功！"));
+    common::ShowNotice(U("自动设置成功！"));
     loadTypes();
     markChanged();
 }
