@@ -41,6 +41,8 @@ using Kind = CommandBar::BandKind;
 const char kWorkBand[] = "mnuWork";
 const char kGroupBandPrefix[] = "mnuGroup";
 const char kLedgerBand[] = "LedgerBar";
+// Child windows the window menu lists ("&1" to "&9").
+constexpr int kListedWindows = 9;
 
 QString u8(const char* text) {
     return QString::fromUtf8(text);
@@ -174,6 +176,13 @@ void MainFrame::buildBars() {
     b.addTool("mnuWindow", "Cascade", u8("层叠(&C)"), "Window");
     b.addTool("mnuWindow", "Tile", u8("平铺(&T)"), "Window");
     b.addTool("mnuWindow", "ArrangeIcons", u8("排列图标(&A)"), "Window");
+    b.addSeparator("mnuWindow");
+    for (int i = 1; i <= kListedWindows; ++i) {
+        const QString name = QStringLiteral("Window%1").arg(i);
+        b.addTool("mnuWindow", name, QString(), "Window", true);
+        b.setVisible("mnuWindow", name, false);
+    }
+    connect(b.menu("mnuWindow"), &QMenu::aboutToShow, this, &MainFrame::updateWindowList);
 
     AddHelpTools(b, "mnuHelp");
 
@@ -310,13 +319,28 @@ void MainFrame::GetStatus(int kind) {
 
 void MainFrame::SetToolBar(CommandBar* childBar) {
     m_bar->merge(childBar);
-    // A child with its own print, preview or print set-up in the file menu
-    // (the book windows, the journal) shows only its own: the frame's would
-    // stand beside it under the same caption.
-    for (const char* name : {"Print", "PrintPre", "PrintSetup"}) {
-        const QString tool = QLatin1String(name);
-        const bool childOwn = childBar && childBar->tool(QStringLiteral("mnuFile"), tool);
-        m_bar->setVisible(QStringLiteral("mnuFile"), tool, !childOwn);
+    // A child with a tool of its own in the file, edit or view menu (print,
+    // preview, print set-up, filter, refresh ...) shows only its own: the
+    // frame's would stand beside it under the same caption.
+    for (const char* band : {"mnuFile", "mnuEdit", "mnuView"}) {
+        const QString menu = QLatin1String(band);
+        for (const QString& tool : m_bar->toolNames(menu)) {
+            const bool childOwn = childBar && childBar->hasBand(menu) && childBar->toolNames(menu).contains(tool);
+            const QString key = menu + QLatin1Char('/') + tool;
+            // The ledger tools' visibility is the ledger window's
+            // (ShowLedgerTools, just before); the others come back as they were.
+            const bool ledgerTool = common::IsLedgerTool(common::LedgerToolSet::File, tool) ||
+                                    common::IsLedgerTool(common::LedgerToolSet::View, tool);
+            if (childOwn) {
+                if (!m_hiddenForChild.contains(key))
+                    m_hiddenForChild.insert(key, m_bar->isVisible(menu, tool));
+                m_bar->setVisible(menu, tool, false);
+            } else if (m_hiddenForChild.contains(key)) {
+                const bool wasVisible = m_hiddenForChild.take(key);
+                if (!ledgerTool)
+                    m_bar->setVisible(menu, tool, wasVisible);
+            }
+        }
     }
 }
 
@@ -372,14 +396,28 @@ void MainFrame::childActivated(QMdiSubWindow* sub) {
     if (child)
         m_childNotice = connect(child->commandsNotifier(), &common::ChildCommandsNotifier::enabledChanged, this,
                                 &MainFrame::updateChildTools);
-    SetToolBar(child ? child->childBar() : nullptr);
     ActiveToolbarKind = child ? child->toolbarKind() : common::ToolbarKind::Ordinary;
     const bool ledger = activeLedgerWindow() != nullptr;
     common::ShowLedgerTools(*m_bar, "mnuFile", common::LedgerToolSet::File, ledger);
     common::ShowLedgerTools(*m_bar, "mnuView", common::LedgerToolSet::View, ledger);
     common::ShowLedgerTools(*m_bar, kLedgerBand, common::LedgerToolSet::ToolBar, ledger);
+    SetToolBar(child ? child->childBar() : nullptr);
     updateChildTools();
+    updateWindowList();
     ShowToolbarPage(w && w->objectName() != QLatin1String("MainSwitchNew") ? 1 : 0);
+}
+
+void MainFrame::updateWindowList() {
+    const QList<QMdiSubWindow*> windows = m_mdi->subWindowList();
+    for (int i = 1; i <= kListedWindows; ++i) {
+        const QString name = QStringLiteral("Window%1").arg(i);
+        QMdiSubWindow* sub = i <= windows.size() ? windows.at(i - 1) : nullptr;
+        m_bar->setVisible("mnuWindow", name, sub != nullptr);
+        if (!sub)
+            continue;
+        m_bar->setCaption("mnuWindow", name, QStringLiteral("&%1 ").arg(i) + sub->windowTitle());
+        m_bar->setChecked("mnuWindow", name, sub == m_mdi->activeSubWindow());
+    }
 }
 
 common::ChildCommands* MainFrame::activeChild() const {
@@ -453,6 +491,17 @@ bool MainFrame::onBarClick(const QString& band, const QString& name) {
     if (name == QLatin1String("Cascade")) { ArrangeWindows(0); return true; }
     if (name == QLatin1String("Tile")) { ArrangeWindows(1); return true; }
     if (name == QLatin1String("ArrangeIcons")) { ArrangeWindows(3); return true; }
+    if (name.startsWith(QLatin1String("Window")) && name.mid(6).toInt() > 0) {
+        const int index = name.mid(6).toInt() - 1;
+        const QList<QMdiSubWindow*> windows = m_mdi->subWindowList();
+        if (index < windows.size()) {
+            if (windows.at(index)->isMinimized())
+                windows.at(index)->showNormal();
+            m_mdi->setActiveSubWindow(windows.at(index));
+            updateWindowList();
+        }
+        return true;
+    }
     if (common::IsChildCommand(name))
         return forwardToChild(name);
     if (common::LedgerWindow* ledger = activeLedgerWindow(); ledger && common::IsLedgerCommand(name))

@@ -18,6 +18,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QHash>
 #include <memory>
 
 class QAction;
@@ -121,6 +122,9 @@ private:
     // Enables each forwarded tool exactly when the active child can run it.
     void updateChildTools();
     bool forwardToChild(const QString& command);
+    // The window menu's list of the open child windows ("&1 导航" ...),
+    // the active one ticked; choosing one activates it.
+    void updateWindowList();
 
     QMdiArea* m_mdi = nullptr;
     QLabel* m_messagePanel = nullptr;
@@ -132,6 +136,9 @@ private:
     common::UiService* m_previousUi = nullptr;
     common::ToolbarHost* m_previousHost = nullptr;
     QPointer<QWidget> m_activeChild;
+    // Frame tools ("band/name") hidden because the active child has its own,
+    // with whether they were shown before.
+    QHash<QString, bool> m_hiddenForChild;
     QMetaObject::Connection m_childNotice;
     int m_toolbarPage = 0;
     bool m_exitConfirmed = false;

@@ -6,6 +6,7 @@
 #include "app/product.h"
 #include "common/commands/command_table.h"
 #include "db/lookups.h"
+#include "platform/command_bar/command_bar.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -63,10 +64,16 @@ void MainSwitchNew::refreshCommands() {
         auto* page = new QWidget;
         page->setObjectName(group);
         auto* column = new QVBoxLayout(page);
-        for (const common::NavigatorCommand& command : commands) {
+        // One page is one menu to the keyboard: no two buttons share a letter.
+        QStringList captions;
+        for (const common::NavigatorCommand& command : commands)
+            captions << command.caption;
+        const QStringList shown = UniqueMnemonics(captions);
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            const common::NavigatorCommand& command = commands[i];
             auto* button = new QToolButton(page);
             button->setObjectName(command.name);
-            button->setText(command.caption);
+            button->setText(shown.at(qsizetype(i)));
             button->setToolButtonStyle(Qt::ToolButtonTextOnly);
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             const QString name = command.name;

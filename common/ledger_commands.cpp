@@ -138,6 +138,13 @@ void AddLedgerTools(CommandBar& bar, const QString& band, LedgerToolSet set) {
     ShowLedgerTools(bar, band, set, false);
 }
 
+bool IsLedgerTool(LedgerToolSet set, const QString& name) {
+    for (const ToolDecl& t : ToolsOf(set))
+        if (name == QLatin1String(t.name))
+            return true;
+    return false;
+}
+
 void ShowLedgerTools(CommandBar& bar, const QString& band, LedgerToolSet set, bool shown) {
     for (const ToolDecl& t : ToolsOf(set))
         bar.setVisible(band, QLatin1String(t.name), shown);

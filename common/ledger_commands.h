@@ -72,5 +72,7 @@ int ExportLedger(LedgerWindow& window);
 enum class LedgerToolSet { File, View, ToolBar };
 void AddLedgerTools(CommandBar& bar, const QString& band, LedgerToolSet set);
 void ShowLedgerTools(CommandBar& bar, const QString& band, LedgerToolSet set, bool shown);
+// True for a tool of the set (its visibility follows ShowLedgerTools).
+bool IsLedgerTool(LedgerToolSet set, const QString& name);
 
 }  // namespace qb::common

@@ -146,6 +146,7 @@ void frmVoucher::buildToolStrip(QVBoxLayout* top) {
     menuBar->setObjectName(QStringLiteral("ab"));
     for (const char* band : {"mnuFile", "mnuEdit", "mnuView", "mnuTools"})
         menuBar->addMenu(m_bar->menu(QString::fromLatin1(band)));
+    MakeMnemonicsUnique(menuBar);
     top->setMenuBar(menuBar);
     auto* main = new QToolBar(QStringLiteral("VoucherToolbar"), this);
     main->setObjectName(QStringLiteral("VoucherToolbar"));

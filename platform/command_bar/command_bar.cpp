@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -17,6 +18,22 @@ const char kDisplayStyle[] = "qbDisplayStyle";
 const char kCaptionPosition[] = "qbCaptionPosition";
 const char kToolSize[] = "qbToolSize";
 const char kOwnRow[] = "qbOwnRow";
+const char kGivenCaption[] = "qbGivenCaption";
+const char kShownCaption[] = "qbShownCaption";
+
+// Position of the mnemonic letter in the caption, or -1.
+int MnemonicPosition(const QString& caption) {
+    for (int i = 0; i + 1 < caption.size(); ++i) {
+        if (caption.at(i) != QLatin1Char('&'))
+            continue;
+        if (caption.at(i + 1) == QLatin1Char('&')) {
+            ++i;  // "&&" is a plain "&"
+            continue;
+        }
+        return i + 1;
+    }
+    return -1;
+}
 
 // Whether a widget a merge put tools into is shown: a menu by its entry in
 // the menu bar (or parent menu), a tool bar unless hidden.
@@ -26,6 +43,71 @@ bool mergeTargetShown(const QWidget* widget) {
     return widget && !widget->isHidden();
 }
 }  // namespace
+
+QChar MnemonicOf(const QString& caption) {
+    const int at = MnemonicPosition(caption);
+    return at < 0 ? QChar() : caption.at(at).toUpper();
+}
+
+QStringList UniqueMnemonics(const QStringList& captions) {
+    QSet<QChar> claimed;
+    for (const QString& caption : captions)
+        if (const QChar letter = MnemonicOf(caption); !letter.isNull())
+            claimed.insert(letter);
+    QSet<QChar> held;
+    QStringList shown;
+    shown.reserve(captions.size());
+    for (const QString& caption : captions) {
+        const QChar letter = MnemonicOf(caption);
+        if (letter.isNull() || !held.contains(letter)) {
+            if (!letter.isNull())
+                held.insert(letter);
+            shown << caption;
+            continue;
+        }
+        QChar free;
+        for (char c = 'A'; c <= 'Z' && free.isNull(); ++c)
+            if (!claimed.contains(QLatin1Char(c)) && !held.contains(QLatin1Char(c)))
+                free = QLatin1Char(c);
+        if (free.isNull()) {
+            shown << caption;  // 26 letters taken: the repeat stays
+            continue;
+        }
+        held.insert(free);
+        QString changed = caption;
+        changed[MnemonicPosition(caption)] = free;
+        shown << changed;
+    }
+    return shown;
+}
+
+QString GivenCaption(const QAction* action) {
+    const QVariant shown = action->property(kShownCaption);
+    if (shown.isValid() && shown.toString() == action->text())
+        return action->property(kGivenCaption).toString();
+    return action->text();  // never changed, or given anew since
+}
+
+void MakeMnemonicsUnique(QWidget* menuOrBar) {
+    if (!menuOrBar)
+        return;
+    QList<QAction*> items;
+    QStringList given;
+    for (QAction* action : menuOrBar->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        items << action;
+        given << GivenCaption(action);
+    }
+    const QStringList shown = UniqueMnemonics(given);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        QAction* action = items.at(i);
+        action->setProperty(kGivenCaption, given.at(i));
+        action->setProperty(kShownCaption, shown.at(i));
+        if (action->text() != shown.at(i))
+            action->setText(shown.at(i));
+    }
+}
 
 struct CommandBar::Band {
     QString name;
@@ -92,6 +174,8 @@ bool CommandBar::addBand(const QString& name, const QString& caption, BandKind k
             band->ownsWidget = true;
         }
         band->menu->setObjectName(name);
+        QMenu* menu = band->menu;
+        connect(menu, &QMenu::aboutToShow, menu, [menu] { MakeMnemonicsUnique(menu); });
     } else {
         if (m_host) {
             band->toolBar = m_host->addToolBar(caption);
@@ -102,7 +186,13 @@ bool CommandBar::addBand(const QString& name, const QString& caption, BandKind k
         band->toolBar->setObjectName(name);
     }
     m_bands.push_back(std::move(band));
+    refreshMenuBarMnemonics();
     return true;
+}
+
+void CommandBar::refreshMenuBarMnemonics() {
+    if (m_host)
+        MakeMnemonicsUnique(qobject_cast<QMenuBar*>(m_host->menuWidget()));
 }
 
 QAction* CommandBar::addTool(const QString& bandName, const QString& name, const QString& caption,
@@ -232,7 +322,7 @@ bool CommandBar::isChecked(const QString& band, const QString& name) const {
 
 QString CommandBar::caption(const QString& band, const QString& name) const {
     QAction* action = tool(band, name);
-    return action ? action->text() : QString();
+    return action ? GivenCaption(action) : QString();
 }
 
 QString CommandBar::category(const QString& band, const QString& name) const {
@@ -244,9 +334,10 @@ bool CommandBar::setBandVisible(const QString& bandName, bool on) {
     Band* band = findBand(bandName);
     if (!band)
         return false;
-    if (band->menu)
+    if (band->menu) {
         band->menu->menuAction()->setVisible(on);
-    else if (band->ownsWidget)
+        refreshMenuBarMnemonics();
+    } else if (band->ownsWidget)
         band->hiddenUnhosted = !on;
     else if (band->toolBar)
         band->toolBar->setVisible(on);
@@ -277,10 +368,12 @@ bool CommandBar::setBandCaption(const QString& bandName, const QString& caption)
     if (!band)
         return false;
     band->caption = caption;
-    if (band->menu)
+    if (band->menu) {
         band->menu->setTitle(caption);
-    else if (band->toolBar)
+        refreshMenuBarMnemonics();
+    } else if (band->toolBar) {
         band->toolBar->setWindowTitle(caption);
+    }
     return true;
 }
 
@@ -387,6 +480,7 @@ void CommandBar::merge(CommandBar* child) {
         } else if (childBand->kind == BandKind::Menu) {
             auto* menu = new QMenu(childBand->caption);
             menu->setObjectName(childBand->name);
+            connect(menu, &QMenu::aboutToShow, menu, [menu] { MakeMnemonicsUnique(menu); });
             if (m_host) {
                 Band* anchor = m_anchor.isEmpty() ? nullptr : findBand(m_anchor);
                 if (anchor && anchor->menu)
@@ -428,6 +522,7 @@ void CommandBar::merge(CommandBar* child) {
         }
         m_inserted.push_back(std::move(inserted));
     }
+    refreshMenuBarMnemonics();
 }
 
 void CommandBar::unmerge() {
@@ -457,6 +552,7 @@ void CommandBar::unmerge() {
     }
     m_created.clear();
     m_child.clear();
+    refreshMenuBarMnemonics();
 }
 
 }  // namespace qb

@@ -29,6 +29,26 @@ class QToolBar;
 
 namespace qb {
 
+// Mnemonics (the letter after "&" that Alt or a key in an open menu
+// presses).  Within one menu no two items may share a letter: a shared
+// letter only moves the highlight.  Captions keep the letters they were
+// given; where one would repeat a letter an item before it holds, the
+// later item shows the first letter A-Z that no item of the menu claims.
+
+// The mnemonic letter of a caption, upper case ("会计科目(&A)..." -> 'A');
+// a null QChar when it has none ("&&" is a plain "&").
+QChar MnemonicOf(const QString& caption);
+// The captions as shown: each letter kept by its first holder, a repeated
+// one replaced as above; captions without a mnemonic stay as they are.
+QStringList UniqueMnemonics(const QStringList& captions);
+// Applies UniqueMnemonics to the shown items of a menu or a menu bar (its
+// actions, submenus included), each item keeping the caption it was given
+// to start from.  Menus of a CommandBar do this whenever they are about to
+// show; the bar's menu bar whenever its menus change.
+void MakeMnemonicsUnique(QWidget* menuOrBar);
+// The caption an action was given, before a menu changed its mnemonic.
+QString GivenCaption(const QAction* action);
+
 class CommandBar : public QObject {
     Q_OBJECT
 public:
@@ -120,6 +140,7 @@ private:
     Band* findBand(const QString& name) const;
     QAction* ownTool(const QString& band, const QString& name) const;
     void unmerge();
+    void refreshMenuBarMnemonics();
     static void applyLook(QAction* action);
 
     QMainWindow* m_host;

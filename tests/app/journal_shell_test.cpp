@@ -38,13 +38,20 @@
 namespace qb::app {
 namespace {
 
+// The tool as the user finds it: every shown tool of the name, the frame's
+// own and the merged window's; true when there is one and all are enabled.
 bool ToolEnabled(const CommandBar& bar, const QString& name) {
     bool found = false, enabled = true;
-    for (const QString& band : bar.bandNames())
-        if (bar.toolNames(band).contains(name)) {
+    for (const CommandBar* b : {&bar, static_cast<const CommandBar*>(bar.mergedChild())}) {
+        if (!b)
+            continue;
+        for (const QString& band : b->bandNames()) {
+            if (!b->toolNames(band).contains(name) || !b->isVisible(band, name))
+                continue;
             found = true;
-            enabled = enabled && bar.isEnabled(band, name);
+            enabled = enabled && b->isEnabled(band, name);
         }
+    }
     return found && enabled;
 }
 

@@ -1,0 +1,268 @@
+// Menus a keyboard can drive: within every menu of the frame, with each
+// child window the navigator opens merged into it, of the entry window and
+// of every navigator page, no two items share a mnemonic letter; the window
+// menu lists the open child windows and activates the one chosen.
+
+#include "admin/account_set.h"
+#include "admin/admin_commands.h"
+#include "admin/password.h"
+#include "admin/shell_hooks.h"
+#include "app/MainFrame.h"
+#include "app/MainSwitchNew.h"
+#include "app/entry_window_hooks.h"
+#include "app/launcher.h"
+#include "app/options/options_commands.h"
+#include "app/start_road.h"
+#include "basedata/basedata_commands.h"
+#include "basedata/lookup_lists.h"
+#include "books/balances/frmGenLdg.h"
+#include "books/counter/frmSideAcctSum.h"
+#include "books/daily/frmDayRpt.h"
+#include "books/items/frmObjGenLdg.h"
+#include "books/items/frmObjItemBalRpt.h"
+#include "books/items/frmObjSubRpt.h"
+#include "books/subledger/frmSubLdg.h"
+#include "books/subledger/subledger_print_hooks.h"
+#include "common/commands/command_table.h"
+#include "common/ui_service.h"
+#include "db/current_db.h"
+#include "db/scratch_db.h"
+#include "period/dlgPosting.h"
+#include "platform/command_bar/command_bar.h"
+#include "tests/admin/admin_fixture.h"
+#include "voucher/frmVoucher.h"
+#include "voucher/voucher_commands.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTimer>
+#include <QToolBox>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace qb::app {
+namespace {
+
+// The items of one menu (or menu bar, or navigator page) that share a
+// letter, as "path: caption, caption" lines.
+QStringList SharedLetters(const QStringList& captions, const QString& path) {
+    QMap<QChar, QStringList> byLetter;
+    for (const QString& caption : captions)
+        if (const QChar letter = MnemonicOf(caption); !letter.isNull())
+            byLetter[letter] << caption;
+    QStringList out;
+    for (auto it = byLetter.cbegin(); it != byLetter.cend(); ++it)
+        if (it.value().size() > 1)
+            out << path + QStringLiteral(": ") + it.value().join(QStringLiteral(", "));
+    // Nor does one menu show one command twice (a child's own beside the
+    // frame's of the same caption).
+    QSet<QString> plain;
+    for (const QString& caption : captions) {
+        QString bare = caption;
+        bare.remove(QRegularExpression(QStringLiteral("\\(&.\\)|&|\\.\\.\\.$")));
+        if (!bare.isEmpty() && plain.contains(bare))
+            out << path + QStringLiteral(": twice ") + bare;
+        plain.insert(bare);
+    }
+    return out;
+}
+
+// Walks a menu bar or menu and every submenu as a user opening them would
+// (each menu is about to show before its items are read).
+QStringList WalkMenus(QWidget* menuOrBar, const QString& path, int* menus) {
+    if (auto* menu = qobject_cast<QMenu*>(menuOrBar))
+        Q_EMIT menu->aboutToShow();
+    ++*menus;
+    QStringList captions, out;
+    for (QAction* action : menuOrBar->actions()) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        captions << action->text();
+        if (action->menu())
+            out << WalkMenus(action->menu(), path + QStringLiteral(" > ") + action->text(), menus);
+    }
+    out << SharedLetters(captions, path);
+    return out;
+}
+
+class MenuKeys : public test::AdminFixture {
+protected:
+    void SetUp() override {
+        test::AdminFixture::SetUp();
+        admin::InitPasswordHashing();
+        // The commands the program registers at start-up.
+        InstallEntryWindowHooks();
+        basedata::RegisterBaseDataPickers();
+        InstallFrameLauncher();
+        basedata::RegisterBaseDataCommands();
+        voucher::RegisterVoucherCommands();
+        admin::RegisterAdminCommands();
+        RegisterOptionsCommands();
+        period::RegisterPeriodCommands();
+        books::RegisterBooksCommands();
+        books::InstallSubLedgerPrinting();
+        books::RegisterBalanceBookCommands();
+        books::RegisterSideAcctSumCommands();
+        books::RegisterItemGeneralLedgerCommands();
+        books::RegisterItemDetailReportCommands();
+        books::RegisterItemBalanceCommands();
+        books::RegisterDailyReportCommand();
+        // The books write their lines into the scratch database, as at start-up.
+        ASSERT_TRUE(db::OpenScratchDatabase(QFileInfo(path(QStringLiteral("x"))).absolutePath() + QLatin1Char('/')).ok());
+        file = createSet(QStringLiteral("keys.AIS"));
+        frame = std::make_unique<MainFrame>();
+        common::InstallUiService(&ui);
+        shell = std::make_unique<FrameShell>(*frame);
+        admin::InstallShellWindows(shell.get());
+        frame->resize(1280, 800);
+        frame->show();
+        ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+        ShowNavigator(*frame);
+    }
+    void TearDown() override {
+        frame.reset();
+        db::CloseScratchDatabase();
+        admin::CloseCurrentAccountSet(true, true);
+        admin::InstallShellWindows(nullptr);
+        test::AdminFixture::TearDown();
+    }
+    QMdiArea* mdi() const { return frame->findChild<QMdiArea*>(); }
+
+    // Runs a navigator command as its button does.  Its filter dialog is
+    // confirmed; any other modal window is looked at by `modal` and then
+    // cancelled, so no command runs to its end.
+    void run(const QString& group, const QString& name, const std::function<void(QWidget*)>& modal) {
+        static const QStringList filters{"dlgFindVch", "dlgVchSum", "dlgVchcheckFilter", "dlgSLFilter",
+                                         "dlgGLFilter", "dlgAcctBalFLT", "dlgTBFilter", "dlgSideAcSumFlt",
+                                         "dlgAGLFilter", "dlgObjFLT", "dlgObjBalFLT", "dlgLine"};
+        QSet<QDialog*> confirmed;  // filters already confirmed: a refusal is not pressed again
+        QSet<QDialog*> looked;     // modal windows looked at and being closed
+        QTimer watchdog;
+        watchdog.setInterval(20);
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            auto* dialog = qobject_cast<QDialog*>(w);
+            if (!dialog)
+                return;
+            if (filters.contains(dialog->objectName())) {
+                QPushButton* ok = dialog->findChild<QPushButton*>(QStringLiteral("btnOK"));
+                for (QPushButton* b : dialog->findChildren<QPushButton*>())
+                    if (!ok && b->text() == QString::fromUtf8("确定"))
+                        ok = b;
+                if (ok && ok->isEnabled() && !confirmed.contains(dialog)) {
+                    confirmed.insert(dialog);
+                    ok->click();
+                    return;
+                }
+            }
+            if (looked.contains(dialog)) {
+                if (dialog->isVisible())
+                    dialog->close();
+                return;
+            }
+            looked.insert(dialog);
+            modal(dialog);
+            dialog->reject();
+            if (dialog->isVisible())
+                dialog->close();  // the entry window leaves by its close box only
+        });
+        watchdog.start();
+        common::RunGroupCommand(group, name);
+        watchdog.stop();
+        QApplication::processEvents();
+    }
+
+    QString file;
+    std::unique_ptr<MainFrame> frame;
+    std::unique_ptr<FrameShell> shell;
+};
+
+TEST_F(MenuKeys, NoMenuOfTheFrameOrOfAnyWindowGivesOneLetterToTwoItems) {
+    QStringList shared;
+    int menus = 0;
+    QStringList windows;
+    // The frame with the navigator, and the navigator's pages.
+    shared << WalkMenus(frame->menuBar(), QStringLiteral("导航"), &menus);
+    auto* navigator = frame->findChild<MainSwitchNew*>();
+    ASSERT_TRUE(navigator);
+    auto* pages = navigator->findChild<QToolBox*>();
+    ASSERT_TRUE(pages);
+    for (int i = 0; i < pages->count(); ++i) {
+        QStringList captions;
+        for (QToolButton* b : pages->widget(i)->findChildren<QToolButton*>())
+            captions << b->text();
+        shared << SharedLetters(captions, QStringLiteral("导航 page ") + pages->itemText(i));
+    }
+
+    // Every command: the frame's menus with the window it opened merged,
+    // and the menus of a modal window it showed.
+    for (const QString& group : common::NavigatorGroups()) {
+        for (const common::NavigatorCommand& command : common::CommandsOfGroup(group)) {
+            const auto before = mdi()->subWindowList();
+            run(group, command.name, [&](QWidget* dialog) {
+                for (QMenuBar* bar : dialog->findChildren<QMenuBar*>()) {
+                    windows << dialog->objectName();
+                    shared << WalkMenus(bar, dialog->objectName(), &menus);
+                }
+            });
+            for (QMdiSubWindow* sub : mdi()->subWindowList()) {
+                if (before.contains(sub))
+                    continue;
+                mdi()->setActiveSubWindow(sub);
+                QApplication::processEvents();
+                windows << sub->widget()->objectName();
+                shared << WalkMenus(frame->menuBar(), sub->windowTitle(), &menus);
+            }
+        }
+    }
+    EXPECT_TRUE(shared.isEmpty()) << shared.join("\n").toStdString();
+    // The walk met the windows of the road.
+    for (const char* name : {"frmJournal", "frmSubLdg", "frmGenLdg", "frmTrialBal", "frmVoucher"})
+        EXPECT_TRUE(windows.contains(QString::fromLatin1(name))) << name << " in " << windows.join(",").toStdString();
+    EXPECT_GT(menus, 50);
+}
+
+// The window menu lists the open child windows; choosing one activates it.
+TEST_F(MenuKeys, TheWindowMenuListsTheOpenWindowsAndActivatesTheChosenOne) {
+    run(QStringLiteral("Account"), QStringLiteral("mnuWVchView"), [](QWidget*) {});
+    run(QStringLiteral("Account"), QStringLiteral("mnuWSubLdg"), [](QWidget*) {});
+    const auto windows = mdi()->subWindowList();
+    ASSERT_EQ(windows.size(), 3) << ui.prompts().join("|").toStdString();  // the navigator, the journal, the detail ledger
+    QMenu* menu = frame->bar().menu(QStringLiteral("mnuWindow"));
+    ASSERT_TRUE(menu);
+    Q_EMIT menu->aboutToShow();
+    QStringList listed;
+    QAction* journal = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (!action->isVisible() || !action->objectName().startsWith(QLatin1String("Window")))
+            continue;
+        listed << action->text();
+        if (action->text().contains(QStringLiteral("会计分录序时簿")))
+            journal = action;
+    }
+    ASSERT_EQ(listed.size(), 3) << listed.join("|").toStdString();
+    EXPECT_TRUE(listed[0].startsWith(QStringLiteral("&1 ")));
+    EXPECT_TRUE(listed[2].startsWith(QStringLiteral("&3 ")));
+    ASSERT_TRUE(journal);
+    EXPECT_FALSE(journal->isChecked());  // the detail ledger, opened last, is active
+    journal->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(mdi()->activeSubWindow());
+    EXPECT_EQ(mdi()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmJournal"));
+    Q_EMIT menu->aboutToShow();
+    EXPECT_TRUE(journal->isChecked());
+}
+
+}  // namespace
+}  // namespace qb::app
