@@ -267,8 +267,17 @@ void frmVoucher::buildControls() {
     top->addLayout(head);
 
     auto* gridRow = new QHBoxLayout;
+    // The grid and its totals sit at the top of a box that takes the
+    // window's spare height; the rows it shows follow that height.
+    m_gridBox = new EntryGridBox(this);
+    m_gridBox->setObjectName(QStringLiteral("picEntry"));
+    auto* gridColumn = new QVBoxLayout(m_gridBox);
+    gridColumn->setContentsMargins(0, 0, 0, 0);
     auto* grid = new QGridLayout;
+    m_grid = grid;
     grid->setSpacing(1);
+    gridColumn->addLayout(grid);
+    gridColumn->addStretch(1);
     grid->addWidget(new QLabel(QStringLiteral("摘    要"), this), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("科目代码"), this), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("会  计  科  目"), this), 0, 2);
@@ -287,45 +296,22 @@ void frmVoucher::buildControls() {
     }
     grid->addWidget(new QLabel(QStringLiteral("借方金额"), this), 0, 4);
     grid->addWidget(new QLabel(QStringLiteral("贷方金额"), this), 0, 5);
-    for (int r = 0; r < kRows; ++r) {
-        auto cell = [&](QLineEdit* w, const char* name, const char* tag, int col) {
-            w->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(r));
-            w->setProperty("tag", QString::fromLatin1(tag));
-            w->setProperty("row", r);
-            grid->addWidget(w, r + 1, col);
-            w->installEventFilter(this);
-        };
-        txtExp[r] = new QLineEdit(this);
-        cell(txtExp[r], "txtExp", "Exp", 0);
-        txtAcctID[r] = new QLineEdit(this);
-        cell(txtAcctID[r], "txtAcctID", "AcctID", 1);
-        buildEntryCells(r, grid);
-        txtAcctName[r] = new QLineEdit(this);
-        cell(txtAcctName[r], "txtAcctName", "AcctName", 2);
-        txtAcctName[r]->setReadOnly(true);
-        txtAcctName[r]->setFocusPolicy(Qt::NoFocus);
-        grid->addWidget(buildCurrencyCells(r), r + 1, 3);
-        txtDebit[r] = new AmountBox(this);
-        cell(txtDebit[r], "txtDebit", "Debit", 4);
-        txtCredit[r] = new AmountBox(this);
-        cell(txtCredit[r], "txtCredit", "Credit", 5);
-        connect(txtExp[r], &QLineEdit::textEdited, this, [this, r] { onExpChanged(r); });
-        connect(txtAcctID[r], &QLineEdit::textEdited, this, [this, r] { onAcctChanged(r); });
-        connect(txtDebit[r], &AmountBox::valueChanged, this, [this, r] { onAmountChanged(r, true); });
-        connect(txtCredit[r], &AmountBox::valueChanged, this, [this, r] { onAmountChanged(r, false); });
-        connect(txtDebit[r], &EntryLineEdit::keyPressed, this, [this, r](int& k) { onAmountKeyPress(r, true, k); });
-        connect(txtCredit[r], &EntryLineEdit::keyPressed, this, [this, r](int& k) { onAmountKeyPress(r, false, k); });
-        connect(txtDebit[r], &EntryLineEdit::keyDown, this,
-                [this, r](int& k, Qt::KeyboardModifiers m) { onAmountKeyDown(r, true, k, m); });
-        connect(txtCredit[r], &EntryLineEdit::keyDown, this,
-                [this, r](int& k, Qt::KeyboardModifiers m) { onAmountKeyDown(r, false, k, m); });
-    }
+    m_totalLabel = new QLabel(QStringLiteral("合计"), this);
+    for (int r = 0; r < kRows; ++r)
+        addEntryRow(r);
+    // The columns share the width as the voucher's columns do; the currency
+    // column takes none while it is hidden (ToggleCurrencyLayout).
     grid->setColumnStretch(0, 3);
-    grid->setColumnStretch(2, 3);
-    grid->setColumnStretch(3, 2);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(2, 4);
+    grid->setColumnStretch(3, 0);
     grid->setColumnStretch(4, 2);
     grid->setColumnStretch(5, 2);
-    grid->addWidget(new QLabel(QStringLiteral("合计"), this), kRows + 1, 2, Qt::AlignRight);
+    grid->setColumnMinimumWidth(0, 120);
+    grid->setColumnMinimumWidth(1, 150);
+    grid->setColumnMinimumWidth(2, 160);
+    grid->setColumnMinimumWidth(4, 100);
+    grid->setColumnMinimumWidth(5, 100);
     txtTotalDebit = new AmountBox(this);
     txtTotalDebit->setObjectName(QStringLiteral("txtTotalDebit"));
     txtTotalDebit->setReadOnly(true);
@@ -334,15 +320,17 @@ void frmVoucher::buildControls() {
     txtTotalCredit->setObjectName(QStringLiteral("txtTotalCredit"));
     txtTotalCredit->setReadOnly(true);
     txtTotalCredit->setFocusPolicy(Qt::NoFocus);
+    grid->addWidget(m_totalLabel, kRows + 1, 2, Qt::AlignRight);
     grid->addWidget(txtTotalDebit, kRows + 1, 4);
     grid->addWidget(txtTotalCredit, kRows + 1, 5);
-    gridRow->addLayout(grid, 1);
+    m_gridBox->installEventFilter(this);
+    gridRow->addWidget(m_gridBox, 1);
     sbEntry = new QScrollBar(Qt::Vertical, this);
     sbEntry->setObjectName(QStringLiteral("sbEntry"));
     sbEntry->setFocusPolicy(Qt::NoFocus);
     connect(sbEntry, &QScrollBar::valueChanged, this, &frmVoucher::onScroll);
     gridRow->addWidget(sbEntry);
-    top->addLayout(gridRow);
+    top->addLayout(gridRow, 1);
     top->addWidget(buildDetailStrip());
 
     auto* foot = new QHBoxLayout;
@@ -388,11 +376,180 @@ void frmVoucher::buildControls() {
     lstVchGroup->installEventFilter(this);
     connect(lstVchGroup, &QComboBox::currentIndexChanged, this, [this] { onHeaderChanged(lstVchGroup); });
 
-    setTabOrder(txtDate, txtAttachment);
     buildItemPanel();
-    resize(900, 420);
+    applyTabOrder();
+    // Five rows at the start, as the voucher has always shown.
+    resize(900, sizeHint().height());
 }
 
+void frmVoucher::addEntryRow(int r) {
+    QGridLayout* grid = m_grid;
+    auto cell = [&](QLineEdit* w, const char* name, const char* tag, int col) {
+        w->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(name)).arg(r));
+        w->setProperty("tag", QString::fromLatin1(tag));
+        w->setProperty("row", r);
+        grid->addWidget(w, r + 1, col);
+        w->installEventFilter(this);
+    };
+    for (auto* cells : {&txtExp, &txtAcctID, &txtAcctName, &txtObjID, &txtTransID, &txtCyID, &txtExchRate})
+        cells->resize(std::size_t(r + 1), nullptr);
+    for (auto* cells : {&txtDebit, &txtCredit, &txtFcyAmt})
+        cells->resize(std::size_t(r + 1), nullptr);
+    txtExp[r] = new QLineEdit(this);
+    cell(txtExp[r], "txtExp", "Exp", 0);
+    txtAcctID[r] = new QLineEdit(this);
+    cell(txtAcctID[r], "txtAcctID", "AcctID", 1);
+    buildEntryCells(r, grid);
+    txtAcctName[r] = new QLineEdit(this);
+    cell(txtAcctName[r], "txtAcctName", "AcctName", 2);
+    txtAcctName[r]->setReadOnly(true);
+    txtAcctName[r]->setFocusPolicy(Qt::NoFocus);
+    // A long account shows its code and the start of its name; the whole
+    // text is the cell's tool tip.
+    QLineEdit* name = txtAcctName[r];
+    connect(name, &QLineEdit::textChanged, name, [name](const QString& text) { name->setToolTip(text); });
+    // The box never takes the focus: its caret only decides what part
+    // shows, and that is the start (a text set again moves it to the end).
+    connect(name, &QLineEdit::cursorPositionChanged, name, [name](int, int position) {
+        if (position != 0)
+            name->setCursorPosition(0);
+    });
+    grid->addWidget(buildCurrencyCells(r), r + 1, 3);
+    txtDebit[r] = new AmountBox(this);
+    cell(txtDebit[r], "txtDebit", "Debit", 4);
+    txtCredit[r] = new AmountBox(this);
+    cell(txtCredit[r], "txtCredit", "Credit", 5);
+    connect(txtExp[r], &QLineEdit::textEdited, this, [this, r] { onExpChanged(r); });
+    connect(txtAcctID[r], &QLineEdit::textEdited, this, [this, r] { onAcctChanged(r); });
+    connect(txtDebit[r], &AmountBox::valueChanged, this, [this, r] { onAmountChanged(r, true); });
+    connect(txtCredit[r], &AmountBox::valueChanged, this, [this, r] { onAmountChanged(r, false); });
+    connect(txtDebit[r], &EntryLineEdit::keyPressed, this, [this, r](int& k) { onAmountKeyPress(r, true, k); });
+    connect(txtCredit[r], &EntryLineEdit::keyPressed, this, [this, r](int& k) { onAmountKeyPress(r, false, k); });
+    connect(txtDebit[r], &EntryLineEdit::keyDown, this,
+            [this, r](int& k, Qt::KeyboardModifiers m) { onAmountKeyDown(r, true, k, m); });
+    connect(txtCredit[r], &EntryLineEdit::keyDown, this,
+            [this, r](int& k, Qt::KeyboardModifiers m) { onAmountKeyDown(r, false, k, m); });
+    // A row built when the window grew joins the focus chain after the row
+    // above it, not at its end.
+    if (r > 0) {
+        QWidget* previous = txtCredit[std::size_t(r - 1)];
+        for (QWidget* w : std::initializer_list<QWidget*>{txtExp[r], txtAcctID[r], txtObjID[r], txtTransID[r], txtCyID[r],
+                                                          txtExchRate[r], txtFcyAmt[r], txtDebit[r], txtCredit[r]}) {
+            setTabOrder(previous, w);
+            previous = w;
+        }
+    }
+}
+
+int frmVoucher::entryRowHeight() const {
+    // A row is as tall as its tallest cell (two lines with the currency
+    // columns).
+    int rowHeight = txtExp[0]->sizeHint().height();
+    if (CurrencyLayout)
+        rowHeight = qMax(rowHeight, txtCyID[0]->parentWidget()->sizeHint().height());
+    return rowHeight + qMax(0, m_grid->verticalSpacing());
+}
+
+int frmVoucher::gridHeightFor(int rows) const {
+    // The heading and the totals row take theirs first; the grid sits at
+    // the top of its box at its own size hint, so each row gets its hint.
+    const int spacing = qMax(0, m_grid->verticalSpacing());
+    int heading = 0;
+    for (int c = 0; c < m_grid->columnCount(); ++c) {
+        QLayoutItem* item = m_grid->itemAtPosition(0, c);
+        if (item && item->widget() && !item->widget()->isHidden())
+            heading = qMax(heading, item->sizeHint().height());
+    }
+    const int totals = txtTotalDebit->sizeHint().height();
+    return heading + totals + 2 * spacing + rows * entryRowHeight();
+}
+
+QSize frmVoucher::EntryGridBox::sizeHint() const {
+    // The box asks for the default rows whatever it shows now, so that the
+    // window's default size stays the same and a grown window can shrink.
+    QSize hint = QWidget::sizeHint();
+    if (auto* owner = qobject_cast<const frmVoucher*>(parentWidget()); owner && owner->m_grid && owner->txtTotalDebit)
+        hint.setHeight(owner->gridHeightFor(kRows));
+    return hint;
+}
+
+QSize frmVoucher::EntryGridBox::minimumSizeHint() const {
+    QSize hint = QWidget::minimumSizeHint();
+    if (auto* owner = qobject_cast<const frmVoucher*>(parentWidget()); owner && owner->m_grid && owner->txtTotalDebit)
+        hint.setHeight(owner->gridHeightFor(kRows));
+    return hint;
+}
+
+void frmVoucher::fitRowsToHeight() {
+    m_fitPending = false;
+    if (!m_grid || !m_gridBox)
+        return;
+    const int room = m_gridBox->height() - gridHeightFor(0);
+    const int wanted = std::clamp(room / qMax(1, entryRowHeight()), int(kRows), int(kMaxRows));
+    if (wanted == m_rowCount && int(txtExp.size()) >= wanted)
+        return;
+    const int built = int(txtExp.size());
+    for (int r = built; r < wanted; ++r)
+        addEntryRow(r);
+    m_grid->removeWidget(m_totalLabel);
+    m_grid->removeWidget(txtTotalDebit);
+    m_grid->removeWidget(txtTotalCredit);
+    m_grid->addWidget(m_totalLabel, wanted + 1, 2, Qt::AlignRight);
+    m_grid->addWidget(txtTotalDebit, wanted + 1, 4);
+    m_grid->addWidget(txtTotalCredit, wanted + 1, 5);
+    QWidget* focused = QApplication::focusWidget();
+    const QString focusTag = tagOf(focused);
+    // A cell about to be hidden gives the focus to the box first: hidden
+    // with the focus, it would pass it on to the next cell and so move the
+    // current entry.
+    const bool parked = isRowCell(focused) && rowOf(focused) >= wanted;
+    if (parked)
+        m_gridBox->setFocus();
+    m_rowCount = wanted;
+    for (int r = 0; r < int(txtExp.size()); ++r) {
+        const bool shown = r < m_rowCount;
+        for (QWidget* w : std::initializer_list<QWidget*>{txtExp[r], txtAcctID[r], txtObjID[r], txtTransID[r],
+                                                          txtAcctName[r], txtDebit[r], txtCredit[r]})
+            w->setVisible(shown);
+        txtCyID[r]->parentWidget()->setVisible(shown && CurrencyLayout);
+    }
+    if (built < wanted)
+        ApplyReadOnlyCells();
+    if (!m_loaded)
+        return;
+    // The current entry stays on screen: the grid scrolls so that its row
+    // is the last one shown when it would fall below.
+    UpdateEntryScrollRange();
+    const int row = CurRow - sbEntry->value();
+    if (row >= m_rowCount || sbEntry->value() > sbEntry->maximum()) {
+        SettingScroll = true;
+        sbEntry->setValue(std::clamp(CurRow - m_rowCount + 1, 0, sbEntry->maximum()));
+        SettingScroll = false;
+        LastScrollValue = sbEntry->value();
+    }
+    const bool filling = SkipNextCommit;
+    SkipNextCommit = true;
+    ShowVoucherInWindow(false);
+    if (parked) {
+        const int r = RowOfEntry(CurRow, true);
+        QWidget* same = focusTag == QLatin1String("Debit")    ? static_cast<QWidget*>(txtDebit[r])
+                        : focusTag == QLatin1String("Credit") ? static_cast<QWidget*>(txtCredit[r])
+                        : focusTag == QLatin1String("AcctID") ? static_cast<QWidget*>(txtAcctID[r])
+                                                              : static_cast<QWidget*>(txtExp[r]);
+        focusOn(same);
+    }
+    SkipNextCommit = filling;
+}
+
+void frmVoucher::applyTabOrder() {
+    // The chain is the order the controls were made in, and the Enter
+    // advance (focusNextChild) walks it too: the rows, the detail strip, then
+    // the hidden button that moves on to the next row.  The header runs
+    // group, number, serial number, date, attachments and on into the
+    // summary: the attachments are typed after the date.
+    setTabOrder(txtVchNum, txtSerialNum);
+    setTabOrder(txtDate, txtAttachment);
+}
 // ---------------------------------------------------------------------------
 // Modes and editability
 
@@ -663,7 +820,7 @@ void frmVoucher::ApplyReadOnlyCells() {
     SetToolStates();
     const bool readOnly = isVoided() || !IsVoucherEditable();
     imgDeleted->setVisible(isVoided());
-    for (int r = 0; r < kRows; ++r) {
+    for (int r = 0; r < int(txtExp.size()); ++r) {
         txtAcctID[r]->setReadOnly(readOnly);
         txtDebit[r]->setReadOnly(readOnly);
         txtCredit[r]->setReadOnly(readOnly);
@@ -705,7 +862,7 @@ void frmVoucher::ShowVoucherInWindow(bool withHeader) {
             SelectCurrentEntry(0);
         }
     }
-    for (int r = 0; r < kRows; ++r)
+    for (int r = 0; r < m_rowCount; ++r)
         ShowEntryRow(sbEntry->value() + r);
     UpdateVoucherTotals();
     ShowEntryDetailStrip();
@@ -734,8 +891,8 @@ void frmVoucher::UpdateEntryScrollRange() {
     const int needed = int(VchEntries.size()) + (IsVoucherEditable() ? 1 : 0);
     const bool filling = SettingScroll;
     SettingScroll = true;
-    if (needed > kRows) {
-        sbEntry->setRange(0, needed - kRows);
+    if (needed > m_rowCount) {
+        sbEntry->setRange(0, needed - m_rowCount);
         sbEntry->setEnabled(true);
     } else {
         sbEntry->setRange(0, 0);

@@ -5,7 +5,8 @@
 // VoucherToOpen holds the mode and key of the voucher last shown or saved.
 //
 // The window keeps its own copy of the voucher (VchHeader, VchEntries).
-// Five grid rows show the entries from the scroll bar's value on; the row
+// The grid rows (five, and as many more as the window's height holds) show
+// the entries from the scroll bar's value on; the row
 // that holds the focus edits CurEntry, a working copy of its entry that is
 // checked and written back when the focus leaves the row (decided from the
 // old and the new focus widget).  A check code that stands keeps the focus
@@ -72,7 +73,12 @@ QString EntryErrorText(int code, const VoucherEntry& entry, const EntryErrorCont
 class frmVoucher : public QDialog {
     Q_OBJECT
 public:
+    // The grid shows at least kRows rows and as many more as its height
+    // holds (visibleRows()); rows are built as the window first grows to
+    // need them, at most kMaxRows.
     static constexpr int kRows = 5;
+    static constexpr int kMaxRows = 60;
+    int visibleRows() const { return m_rowCount; }
     static constexpr int kDeclined = 10000;  // the user answered No to an error question
 
     explicit frmVoucher(Db& db, QWidget* parent = nullptr);
@@ -141,8 +147,8 @@ public:
 
     // --- item and business-number cells, the multi-item panel, the
     //     helper-code prompt and the Enter advance (entry_cells/) ---------
-    std::array<QLineEdit*, kRows> txtObjID{};
-    std::array<QLineEdit*, kRows> txtTransID{};
+    std::vector<QLineEdit*> txtObjID;
+    std::vector<QLineEdit*> txtTransID;
     QLabel* lblObjID = nullptr;
     QLabel* lblTransID = nullptr;
     QFrame* PicObjs = nullptr;
@@ -262,17 +268,17 @@ public:
     QLabel* lblChecker = nullptr;
     QLabel* lblPoster = nullptr;
     QLabel* imgDeleted = nullptr;
-    std::array<QLineEdit*, kRows> txtExp{};
-    std::array<QLineEdit*, kRows> txtAcctID{};
-    std::array<QLineEdit*, kRows> txtAcctName{};
-    std::array<AmountBox*, kRows> txtDebit{};
-    std::array<AmountBox*, kRows> txtCredit{};
+    std::vector<QLineEdit*> txtExp;
+    std::vector<QLineEdit*> txtAcctID;
+    std::vector<QLineEdit*> txtAcctName;
+    std::vector<AmountBox*> txtDebit;
+    std::vector<AmountBox*> txtCredit;
     AmountBox* txtTotalDebit = nullptr;
     AmountBox* txtTotalCredit = nullptr;
     QScrollBar* sbEntry = nullptr;
-    std::array<QLineEdit*, kRows> txtCyID{};
-    std::array<QLineEdit*, kRows> txtExchRate{};
-    std::array<AmountBox*, kRows> txtFcyAmt{};
+    std::vector<QLineEdit*> txtCyID;
+    std::vector<QLineEdit*> txtExchRate;
+    std::vector<AmountBox*> txtFcyAmt;
     QLabel* lblCy = nullptr;
     QLabel* lblExchRate = nullptr;
     QLabel* lblFcyAmt = nullptr;
@@ -356,6 +362,23 @@ private:
     void onTabClick();
     void onExpChanged(int row);
     void buildEntryCells(int row, QGridLayout* grid);
+    // Builds grid row r (0-based) with all its cells, hidden until shown.
+    void addEntryRow(int r);
+    // Shows as many rows as the grid's height holds (at least kRows).
+    void fitRowsToHeight();
+    int entryRowHeight() const;
+    int gridHeightFor(int rows) const;
+    // The box of the grid and its totals: its size hints are those of the
+    // default rows, whatever rows it shows.
+    class EntryGridBox : public QWidget {
+    public:
+        using QWidget::QWidget;
+        QSize sizeHint() const override;
+        QSize minimumSizeHint() const override;
+    };
+    // Tab: group, number, serial number, date, attachments, then the cells
+    // row by row and the detail strip.
+    void applyTabOrder();
     void buildItemPanel();
     void showEntryItemCells(int entry, int row);
     void applyAccountToRow(int row);
@@ -397,6 +420,11 @@ private:
 
     Db& m_db;
     CommandBar* m_bar = nullptr;
+    QWidget* m_gridBox = nullptr;   // the grid with the totals; grows with the window
+    QGridLayout* m_grid = nullptr;
+    QLabel* m_totalLabel = nullptr;
+    int m_rowCount = kRows;         // rows shown
+    bool m_fitPending = false;
     bool m_modified = false;
     bool m_voided = false;
     bool m_useDetailItems = false;  // option GL_VchUseDetailObj

@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace qb::voucher {
 
@@ -109,8 +110,15 @@ void frmVoucher::ToggleCurrencyLayout() {
         if (tag == QLatin1String("FcyAmt") || tag == QLatin1String("ExchRate") || tag == QLatin1String("CyID"))
             focusOn(txtExp[RowOfEntry(CurRow, true)]);
     }
-    for (int r = 0; r < kRows; ++r)
-        txtCyID[r]->parentWidget()->setVisible(CurrencyLayout);
+    for (int r = 0; r < int(txtCyID.size()); ++r)
+        txtCyID[r]->parentWidget()->setVisible(CurrencyLayout && r < m_rowCount);
+    // The currency column takes its share of the width only while shown,
+    // and its rows are two lines tall: the grid fits its rows again.
+    m_grid->setColumnStretch(3, CurrencyLayout ? 3 : 0);
+    if (!m_fitPending) {
+        m_fitPending = true;
+        QTimer::singleShot(0, this, [this] { fitRowsToHeight(); });
+    }
 }
 
 void frmVoucher::ChooseCurrencyLayout() {

@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTimer>
 
 namespace qb::voucher {
 
@@ -105,7 +106,7 @@ int frmVoucher::EntryOfRow(int row) const { return sbEntry->value() + row; }
 
 int frmVoucher::RowOfEntry(int entry, bool clamp) const {
     const int r = entry - sbEntry->value();
-    return clamp ? std::clamp(r, 0, kRows - 1) : r;
+    return clamp ? std::clamp(r, 0, m_rowCount - 1) : r;
 }
 
 // ---------------------------------------------------------------------------
@@ -156,6 +157,11 @@ void frmVoucher::onFocusChanged(QWidget* old, QWidget* now) {
 }
 
 bool frmVoucher::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_gridBox && event->type() == QEvent::Resize && !m_fitPending) {
+        // After the layout has settled: the rows follow the new height.
+        m_fitPending = true;
+        QTimer::singleShot(0, this, [this] { fitRowsToHeight(); });
+    }
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto* w = qobject_cast<QWidget*>(watched);
@@ -194,8 +200,8 @@ void frmVoucher::onCellKeyDown(int row, int& key) {
     switch (key) {
     case Qt::Key_Up: delta = -1; break;
     case Qt::Key_Down: delta = 1; break;
-    case Qt::Key_PageUp: delta = -4; break;
-    case Qt::Key_PageDown: delta = 4; break;
+    case Qt::Key_PageUp: delta = -(m_rowCount - 1); break;
+    case Qt::Key_PageDown: delta = m_rowCount - 1; break;
     case Qt::Key_F7:
         if (txtAcctID[row]->hasFocus() && !txtAcctID[row]->isReadOnly()) {
             QString code = txtAcctID[row]->text().trimmed();
@@ -232,7 +238,7 @@ QString frmVoucher::accountText(const VoucherEntry& entry) const {
 
 void frmVoucher::ShowEntryRow(int e) {
     const int r = e - sbEntry->value();
-    if (r < 0 || r >= kRows)
+    if (r < 0 || r >= m_rowCount)
         return;
     const bool filling = FillingControls;
     FillingControls = true;
@@ -577,8 +583,8 @@ bool frmVoucher::MoveCurrentEntry(int delta) {
     const int d = t - sbEntry->value();
     if (d < 0)
         sbEntry->setValue(sbEntry->value() + d);
-    else if (d > kRows - 1)
-        sbEntry->setValue(sbEntry->value() + d - (kRows - 1));
+    else if (d > m_rowCount - 1)
+        sbEntry->setValue(sbEntry->value() + d - (m_rowCount - 1));
     LastScrollValue = sbEntry->value();
     SettingScroll = false;
     CommitCurrentEntry(nullptr, CurRow, true);
@@ -633,7 +639,7 @@ void frmVoucher::onScroll(int value) {
     if (SettingScroll)
         return;
     const bool m = m_modified;
-    const int a = std::clamp(CurRow - value, 0, kRows - 1);
+    const int a = std::clamp(CurRow - value, 0, m_rowCount - 1);
     const int b = a + value;
     QWidget* active = QApplication::focusWidget();
     const QString tag = tagOf(active);
@@ -697,12 +703,12 @@ void frmVoucher::onTabClick() {
 void frmVoucher::onTabFocus() {
     const int count = int(VchEntries.size());
     if (CurRow < count && (CurRow + 1 < count || IsVoucherEditable())) {
-        if (RowOfEntry(CurRow + 1, false) < kRows) {
+        if (RowOfEntry(CurRow + 1, false) < m_rowCount) {
             if (CurEntry.checkCode != 0 &&
                 ReportEntryError(CurEntry.checkCode, CurRow, CurEntry, &CurEntryMessage) != 0)
                 return;
             CommitCurrentEntry(nullptr, CurRow, true);
-            if (RowOfEntry(CurRow, false) == kRows - 1) {
+            if (RowOfEntry(CurRow, false) == m_rowCount - 1) {
                 MoveCurrentEntry(1);
                 focusOn(txtExp[RowOfEntry(CurRow, true)]);
                 return;
@@ -739,7 +745,7 @@ int frmVoucher::ReportEntryError(int c, int e, VoucherEntry& p, QString* message
             return 0;
         text = EntryErrorText(c, p, errorContext(p));
     }
-    const int row = std::clamp(e < 0 ? 0 : RowOfEntry(e, true), 0, kRows - 1);
+    const int row = std::clamp(e < 0 ? 0 : RowOfEntry(e, true), 0, m_rowCount - 1);
     if (c < 0) {
         if (common::AskYesNo(text, 0)) {
             p.checkCode = 0;
@@ -794,7 +800,7 @@ int frmVoucher::ReportEntryError(int c, int e, VoucherEntry& p, QString* message
 }
 
 QWidget* frmVoucher::ErrorFocusTarget(int r, int c) {
-    r = std::clamp(r, 0, kRows - 1);
+    r = std::clamp(r, 0, m_rowCount - 1);
     QWidget* target = nullptr;
     switch (c) {
     case 14: target = txtDebit[0]; break;

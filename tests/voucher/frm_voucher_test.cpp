@@ -595,6 +595,107 @@ TEST_F(FrmVoucherTest, PageDownScrollsTheCurrentEntryIntoTheLastRow) {
     EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
 }
 
+// Maximised, the grid shows as many rows as its height holds and its
+// columns take the width; back at the default size it shows five rows again,
+// and the entry being edited stays on screen.
+TEST_F(FrmVoucherTest, TheGridGrowsWithTheWindowAndShrinksBack) {
+    setPref("fModifyVchNum", true);
+    auto h = header(QStringLiteral("记"), 2);
+    std::vector<voucher::VoucherEntry> e;
+    for (int i = 0; i < 39; ++i) {
+        e.push_back(entry("5501", Money::units(i + 1), {}));
+        e.back().FExp = QStringLiteral("费用%1").arg(i + 1);
+    }
+    e.push_back(entry("100201", {}, Money::units(780)));
+    ASSERT_EQ(save(VoucherMode::New, h, e), 0);
+    setPref("fModifyVchNum", false);
+    open(VoucherMode::Edit, QStringLiteral("记"), 2);
+    auto shownRows = [&] {
+        int n = 0;
+        while (n < int(w->txtExp.size()) && w->txtExp[std::size_t(n)]->isVisible())
+            ++n;
+        return n;
+    };
+    ASSERT_EQ(w->visibleRows(), 5);
+    EXPECT_EQ(shownRows(), 5);
+    EXPECT_EQ(w->sbEntry->maximum(), 41 - 5);  // forty entries and the blank row
+    const int debitWidth = w->txtDebit[0]->width();
+
+    w->resize(1280, 800);
+    QTest::qWait(50);
+    QApplication::processEvents();
+    const int rows = w->visibleRows();
+    ASSERT_GT(rows, 10);
+    ASSERT_LT(rows, 40);
+    EXPECT_EQ(shownRows(), rows);
+    EXPECT_EQ(w->sbEntry->maximum(), 41 - rows);
+    for (int r = 0; r < rows; ++r)
+        EXPECT_EQ(w->txtExp[std::size_t(r)]->text(), QStringLiteral("费用%1").arg(r + 1)) << r;
+    EXPECT_GT(w->txtDebit[0]->width(), debitWidth);
+    // The last row shown stands above the totals, not over them.
+    EXPECT_LT(w->txtDebit[std::size_t(rows - 1)]->geometry().bottom(), w->txtTotalDebit->geometry().top());
+
+    // Editing an entry low on the big grid, then back to the default size.
+    click(w->txtDebit[std::size_t(rows - 2)]);
+    ASSERT_EQ(w->CurRow, rows - 2);
+    w->resize(900, w->sizeHint().height());
+    QTest::qWait(50);
+    QApplication::processEvents();
+    EXPECT_EQ(w->visibleRows(), 5);
+    EXPECT_EQ(shownRows(), 5);
+    EXPECT_EQ(w->CurRow, rows - 2);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus->isVisible());
+    EXPECT_EQ(focus, w->txtDebit[std::size_t(w->RowOfEntry(w->CurRow, true))]);
+    EXPECT_EQ(w->txtDebit[std::size_t(w->RowOfEntry(w->CurRow, true))]->value(), Money::units(rows - 1));
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+}
+
+// Tab walks the header in the order the user fills it (date, attachments)
+// and goes on into the summary, then along the row.
+TEST_F(FrmVoucherTest, TabGoesFromTheDateToTheAttachmentsAndOnIntoTheRow) {
+    open(VoucherMode::New);
+    struct Step {
+        QWidget* from;
+        QWidget* to;
+    };
+    const std::vector<Step> steps = {{w->txtDate, w->txtAttachment},
+                                     {w->txtAttachment, w->txtExp[0]},
+                                     {w->txtExp[0], w->txtAcctID[0]},
+                                     {w->txtDebit[0], w->txtCredit[0]}};
+    for (const Step& s : steps) {
+        click(s.from);
+        ASSERT_EQ(QApplication::focusWidget(), s.from) << s.from->objectName().toStdString();
+        QTest::keyClick(s.from, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), s.to)
+            << s.from->objectName().toStdString() << " -> "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+    }
+    // The serial number is never between the attachments and the summary.
+    click(w->txtAttachment);
+    QTest::keyClick(w->txtAttachment, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), w->txtSerialNum);
+}
+
+// A long account shows its code and the start of its name; the whole text
+// is the cell's tool tip.
+TEST_F(FrmVoucherTest, ALongAccountShowsItsCodeAndTheStartOfItsName) {
+    ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC) VALUES "
+                         "('2221', '应交税费', 1, 0, 'C'), ('222101', '应交增值税', 2, 0, 'C'), "
+                         "('22210101', '销项税额（一般纳税人适用税率）', 3, 1, 'C')")
+                    .ok());
+    open(VoucherMode::New);
+    typeEntry(0, QStringLiteral("销售"), "22210101", {}, "13");
+    click(w->txtExp[1]);
+    QLineEdit* name = w->txtAcctName[0];
+    ASSERT_TRUE(name->text().contains(QStringLiteral("销项税额")));
+    EXPECT_GT(name->fontMetrics().horizontalAdvance(name->text()), name->width());  // too long to show whole
+    EXPECT_TRUE(name->text().startsWith(QStringLiteral("22210101")));
+    EXPECT_EQ(name->cursorPosition(), 0);  // the view starts at the code
+    EXPECT_EQ(name->toolTip(), name->text());
+}
+
 TEST_F(FrmVoucherTest, AuditWalkWithoutUncheckedVouchersShowsNoWindow) {
     VoucherToOpen = {};
     VoucherToOpen.mode = VoucherMode::CheckWalk;

@@ -446,7 +446,7 @@ bool frmVoucher::MultiItemCodesValid(const VoucherEntry& entry) {
 }
 
 void frmVoucher::confirmItemPanel() {
-    const int r = std::clamp(FocusRow, 0, kRows - 1);
+    const int r = std::clamp(FocusRow, 0, m_rowCount - 1);
     const AccountFacts a = readAccount(m_db, CurEntry.FAcctID);
     if (IsVoucherEditable()) {
         struct Field {
@@ -499,7 +499,7 @@ void frmVoucher::confirmItemPanel() {
 }
 
 void frmVoucher::clearItemPanel() {
-    const int r = std::clamp(FocusRow, 0, kRows - 1);
+    const int r = std::clamp(FocusRow, 0, m_rowCount - 1);
     CurEntry.FAcctID.clear();
     CurEntry.FCustID.clear();
     CurEntry.FDeptID.clear();
@@ -995,7 +995,7 @@ void frmVoucher::AdvanceOnEnter() {
     static const QStringList panelTags{"CustID", "DeptID", "EmplID", "MObjID", "Aux"};
     if (!panelTags.contains(tag) && rowOf(active) >= 0)
         FocusRow = rowOf(active);
-    const int r = std::clamp(FocusRow, 0, kRows - 1);
+    const int r = std::clamp(FocusRow, 0, m_rowCount - 1);
     if (m_helperList && m_helperList->isVisible()) {
         // Enter takes the highlighted account of the prompt for a typed helper code.
         const QString code = m_helperList->selectedCode();
@@ -1064,7 +1064,7 @@ void frmVoucher::AdvanceOnEnterReadOnly() {
     static const QStringList panelTags{"CustID", "DeptID", "EmplID", "MObjID"};
     if (!panelTags.contains(tag) && rowOf(active) >= 0)
         FocusRow = rowOf(active);
-    const int r = std::clamp(FocusRow, 0, kRows - 1);
+    const int r = std::clamp(FocusRow, 0, m_rowCount - 1);
     const bool credit = !txtCredit[r]->value().isZero();
     QWidget* foreign = txtFcyAmt[r];
     QWidget* rate = txtExchRate[r];
