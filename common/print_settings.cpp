@@ -144,6 +144,91 @@ void DrawTextTwips(PageDc& dc, float x, float y, const QString& text, int length
     dc.page->texts.push_back(std::move(t));
 }
 
+namespace {
+
+// The lines of the text at most `width` wide (a character that is wider
+// than the width alone takes a line of its own).
+QStringList WrapLines(const QString& text, const QFontMetricsF& metrics, double width, bool wrap) {
+    if (!wrap)
+        return {text};
+    QStringList lines;
+    QString line;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString ch = text.mid(i, n);
+        i += n - 1;
+        if (ch == QLatin1String("\n")) {
+            lines << line;
+            line.clear();
+            continue;
+        }
+        if (!line.isEmpty() && metrics.horizontalAdvance(line + ch) > width) {
+            lines << line;
+            line.clear();
+            if (ch == QLatin1String(" "))
+                continue;  // a blank at a break is not carried over
+        }
+        line += ch;
+    }
+    if (!line.isEmpty() || lines.isEmpty())
+        lines << line;
+    return lines;
+}
+
+}  // namespace
+
+int DrawTextInCell(PageDc& dc, const QRectF& cell, const QString& text, int align, bool wrap) {
+    if (!dc.page || text.trimmed().isEmpty() || cell.width() <= 0 || cell.height() <= 0)
+        return 0;
+    QFont font = dc.font;
+    const double size = font.pointSizeF() > 0 ? font.pointSizeF() : 9.0;
+    QStringList lines;
+    double lineHeight = 0;
+    bool fits = false;
+    // From the selected size down in half points until the text fits.
+    for (double points = size; !fits; points -= 0.5) {
+        if (points < kSmallestCellFontPoints)
+            points = kSmallestCellFontPoints;
+        font.setPointSizeF(points);
+        const QFontMetricsF metrics(TwipFont(font));
+        // A line's room: the font's height and a tenth more, since the ink
+        // of Chinese glyphs can reach past the font's ascent and descent.
+        lineHeight = metrics.height() * 1.1;
+        const int room = int(cell.height() / lineHeight);
+        lines = WrapLines(text, metrics, cell.width(), wrap);
+        bool wide = false;
+        for (const QString& line : lines)
+            wide = wide || metrics.horizontalAdvance(line) > cell.width();
+        fits = !wide && lines.size() <= room;
+        if (fits || points <= kSmallestCellFontPoints) {
+            if (!fits) {
+                // The smallest size still does not hold it: what fits is
+                // kept (one line at least), the rest cut with an ellipsis.
+                const int kept = wrap ? qMax(1, room) : 1;
+                QString rest = lines.mid(kept - 1).join(QString());
+                lines = lines.mid(0, kept - 1);
+                lines << metrics.elidedText(rest, Qt::ElideRight, cell.width());
+            }
+            break;
+        }
+    }
+    const double top = cell.top() + qMax(0.0, (cell.height() - lines.size() * lineHeight) / 2);
+    int across = Qt::AlignLeft;
+    if (align & Qt::AlignHCenter)
+        across = Qt::AlignHCenter;
+    else if (align & Qt::AlignRight)
+        across = Qt::AlignRight;
+    for (qsizetype k = 0; k < lines.size(); ++k) {
+        LedgerPageText t;
+        t.rect = QRectF(cell.left(), top + double(k) * lineHeight, cell.width(), lineHeight);
+        t.text = lines.at(k);
+        t.font = font;
+        t.align = across | Qt::AlignVCenter;
+        dc.page->texts.push_back(std::move(t));
+    }
+    return int(lines.size());
+}
+
 std::int32_t MeasureTextTwips(PageDc& dc, const QString& text, int length) {
     const QString shown = length < 0 ? text : LeftBytes(text, length);
     const QFontMetricsF metrics(TwipFont(dc.font));

@@ -51,6 +51,14 @@ void DrawRectTwips(PageDc& dc, float x1, float y1, float x2, float y2);
 // Draws the first `length` GBK bytes of the text (length < 0: the whole
 // text) in the selected font, its top at y and x placed by dc.align.
 void DrawTextTwips(PageDc& dc, float x, float y, const QString& text, int length);
+// Draws the text inside a cell (twips), never over its rules: wrapped (when
+// `wrap`) into as many lines as the cell's height holds in the selected
+// font; when it does not fit so, in a smaller size, down to
+// kSmallestCellFontPoints; what still does not fit is cut at the end with
+// "…".  `align` places the lines across (Qt::AlignLeft, AlignHCenter,
+// AlignRight); they stand centred down the cell.  Returns the lines drawn.
+inline constexpr double kSmallestCellFontPoints = 6.0;
+int DrawTextInCell(PageDc& dc, const QRectF& cell, const QString& text, int align, bool wrap);
 // Width + height * 65536 in twips, in the selected font.
 std::int32_t MeasureTextTwips(PageDc& dc, const QString& text, int length);
 // The two halves of a MeasureTextTwips result.

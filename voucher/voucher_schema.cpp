@@ -4,6 +4,7 @@
 #include "voucher/log_names.h"
 #include "db/scratch_db.h"
 #include "platform/sql/db.h"
+#include "voucher/print/voucher_print_format.h"
 
 namespace qb::voucher {
 
@@ -89,8 +90,12 @@ CREATE INDEX GLExpGroup_FExpGroupName ON GLExpGroup (FExpGroupName))"},
                 !r)
                 return r.error();
         }
+        // The default voucher format: a new set prints vouchers at once.
+        if (auto r = InsertDefaultVoucherFormat(db); !r)
+            return r.error();
         return tx.commit();
     };
+    c.seedVersion = 2;
     db::RegisterTemplateTables(std::move(c));
 }
 

@@ -1,7 +1,9 @@
 #include "platform/ledger_grid/voucher_print_job.h"
 
 #include "platform/ledger_grid/ledger_grid.h"
+#include "platform/ledger_grid/print_engine.h"
 
+#include <QLocale>
 #include <QPageSize>
 #include <algorithm>
 
@@ -97,26 +99,38 @@ LedgerPage VoucherPrintJob::page(int index) {
 }
 
 QSizeF VoucherPrintJob::sheet() const {
-    if (m_paper && m_paper->width > 0 && m_paper->height > 0) {
-        double w = m_paper->width, h = m_paper->height;
-        if (m_paper->landscape != (w > h))
+    // The paper set for the job, else the print setting made current (the
+    // window's, loaded before it prints).
+    const std::optional<LedgerPaper> paper = m_paper ? m_paper : CurrentPrintPaper();
+    if (paper && paper->width > 0 && paper->height > 0) {
+        double w = paper->width, h = paper->height;
+        if (paper->landscape != (w > h))
             std::swap(w, h);
         return {w, h};
     }
-    double w = 0, h = 0;
-    for (const Voucher& v : m_vouchers) {
+    // Without a print setting: the locale's paper (A4, Letter where the
+    // locale measures in US units), turned to landscape when the widest
+    // voucher area of the job does not fit across it upright.
+    double w = 0;
+    for (const Voucher& v : m_vouchers)
         w = std::max(w, double(v.leftMargin) + v.width + v.rightMargin);
-        h = std::max(h, double(v.topMargin) + v.height + v.bottomMargin);
-    }
-    // A sheet of at least one inch either way, so an empty format still prints.
-    return {std::max(w, 1440.0), std::max(h, 1440.0)};
+    const QSizeF locale = LocalePaperTwips();
+    return w > locale.width() ? locale.transposed() : locale;
+}
+
+QSizeF LocalePaperTwips() {
+    const QPageSize size(QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                                     : QPageSize::A4);
+    return size.size(QPageSize::Point) * 20.0;
 }
 
 QPageLayout VoucherPrintJob::pageLayout() {
     const QSizeF size = sheet();
     const bool landscape = size.width() > size.height();
     const QSizeF portrait = landscape ? size.transposed() : size;
-    const QPageSize pageSize(portrait / 20.0, QPageSize::Point, QString(), QPageSize::ExactMatch);
+    // A standard paper is named as such (a PDF page reads as A4, a printer
+    // takes its tray's A4), a sheet of another size as it is.
+    const QPageSize pageSize(portrait / 20.0, QPageSize::Point, QString(), QPageSize::FuzzyMatch);
     return QPageLayout(pageSize, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
 }
 

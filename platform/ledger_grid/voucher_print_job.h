@@ -8,9 +8,10 @@
 // rounded up, at least 1.
 //
 // Each voucher page takes a sheet of its own, the voucher area starting at
-// the voucher's top margin.  The sheet is the print setting's paper when the
-// window made one current, else a sheet cut to the largest voucher area of
-// the job (margins included).
+// the voucher's top margin.  The sheet is the paper set for the job, else
+// the print setting's paper when one is current (the window loads its own
+// before it prints), else the locale's paper (LocalePaperTwips),
+// landscape when the widest voucher area of the job does not fit upright.
 #include "platform/ledger_grid/ledger_page_source.h"
 #include "platform/ledger_grid/page_dc.h"
 
@@ -23,6 +24,10 @@
 class QWidget;
 
 namespace qb {
+
+// The paper of the locale in twips, upright: A4, or Letter where the locale
+// measures in US units.
+QSizeF LocalePaperTwips();
 
 // A font object of the engine: name, size in points, bold, italic.
 struct PrintFont {

@@ -2,12 +2,14 @@
 // accept and cancel, failures of the settings file, and the twips drawing
 // helpers.
 #include "common/print_settings.h"
+#include "platform/ledger_grid/ledger_print_layout.h"
 #include "platform/ledger_grid/print_engine.h"
 #include "platform/sql/db.h"
 #include "tests/support/scripted_ui.h"
 
 #include <QFile>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -196,6 +198,53 @@ TEST_F(PrintSettingsTest, HelpersRecordTwipsOntoTheLaidOutPage) {
     DrawLineToTwips(none, 10, 10);
     EXPECT_EQ(none.x, 10);
 }
+
+// A text in a cell stays inside it: as it is when it fits, wrapped when the
+// cell holds more lines, smaller when it must, and cut with "…" only at the
+// smallest size.
+struct CellCase {
+    const char* name;
+    double width, height;
+    const char* text;
+    bool wrap;
+    int lines;         // lines drawn
+    bool smaller;      // drawn below the selected size
+    bool cut;          // ends with "…"
+};
+class CellText : public testing::TestWithParam<CellCase> {};
+
+TEST_P(CellText, StaysInsideItsCell) {
+    const CellCase& c = GetParam();
+    LedgerPage page;
+    PageDc dc;
+    dc.page = &page;
+    dc.font = QFont("宋体");
+    dc.font.setPointSizeF(10.5);
+    const QRectF cell(1000, 2000, c.width, c.height);
+    EXPECT_EQ(DrawTextInCell(dc, cell, QString::fromUtf8(c.text), Qt::AlignLeft, c.wrap), c.lines);
+    ASSERT_EQ(int(page.texts.size()), c.lines);
+    QString joined;
+    for (const LedgerPageText& t : page.texts) {
+        EXPECT_TRUE(cell.adjusted(-0.5, -0.5, 0.5, 0.5).contains(t.rect)) << t.text.toStdString();
+        EXPECT_LE(QFontMetricsF(TwipFont(t.font)).horizontalAdvance(t.text), cell.width() + 0.5);
+        EXPECT_EQ(t.font.pointSizeF() < 10.5, c.smaller);
+        joined += t.text;
+    }
+    EXPECT_EQ(joined.endsWith(QChar(0x2026)), c.cut) << joined.toStdString();
+    if (!c.cut) {
+        EXPECT_EQ(joined, QString::fromUtf8(c.text));  // nothing lost
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CellText,
+    testing::Values(CellCase{"fits", 3000, 400, "应收账款", false, 1, false, false},
+                    CellCase{"wraps_in_a_tall_cell", 1200, 1400, "应交税费－应交增值税－销项税额", true, 3, false, false},
+                    CellCase{"shrinks_in_a_low_cell", 1200, 400, "应交税费－应交增值税－销项税额", true, 2, true, false},
+                    CellCase{"one_line_shrinks_across", 1200, 400, "98,765,432,109.87", false, 1, true, false},
+                    CellCase{"cut_at_the_smallest_size", 600, 200,
+                             "应交税费－应交增值税－销项税额（适用百分之十三税率的货物销售）", true, 1, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qb::common

@@ -15,8 +15,16 @@
 namespace qb::test {
 namespace {
 
+// The editor on a set without voucher formats (of an older release: a set
+// made now comes with one).
 class PrintFormatEditor : public VoucherStoreFixture {
 protected:
+    void SetUp() override {
+        VoucherStoreFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(db->exec("DELETE FROM GLPrnFormat").ok());
+    }
     std::int64_t formats() { return count("SELECT count(*) FROM GLPrnFormat"); }
     static QString cellText(QTableWidget* grid, int row) {
         return grid->item(row, grid->columnCount() - 1)->text();
@@ -48,6 +56,28 @@ TEST_F(PrintFormatEditor, FirstOpeningShowsTheDefaultFormatAndCancelStoresNothin
                          "FROM GLPrnFormat WHERE FNote = 0 AND fType = -1 AND FID = 1")
                   ->toText(),
               QStringLiteral("1400,801,451,1,5"));
+}
+
+// A set made now comes with the format the editor stores when it is
+// confirmed unchanged on a set without one: the same row.
+TEST_F(VoucherStoreFixture, ANewSetsVoucherFormatIsWhatTheEditorStores) {
+    const QString columns = QStringLiteral(
+        "FName, FDefaultID, FUnit, FW1, FW2, FW3, FW4, FW5, FW6, FW7, FLeftMargin, FRightMargin, FTopMargin, "
+        "FBottomMargin, FHLine, FLinesPerNote, FH0, FH1, FH2, FH3, FEntryBorder, FFrameBorder, FPrintQty, FPrintFcy");
+    auto row = [&] {
+        auto q = db->prepare(QStringLiteral("SELECT %1 FROM GLPrnFormat WHERE FNote = 0 AND fType = -1").arg(columns));
+        QStringList values;
+        EXPECT_TRUE(q && q->next().valueOr(false));
+        for (int c = 0; q && c < q->columnCount(); ++c)
+            values << q->value(c).toText();
+        return values.join(QLatin1Char(','));
+    };
+    const QString made = row();
+    EXPECT_TRUE(made.startsWith(QStringLiteral("新增格式,1,0,1400,2400,801,"))) << made.toStdString();
+    ASSERT_TRUE(db->exec("DELETE FROM GLPrnFormat").ok());
+    voucher::dlgPrintFormat editor(*db);
+    editor.btnOK()->click();
+    EXPECT_EQ(row(), made);
 }
 
 TEST_F(PrintFormatEditor, ConfirmRefusesWhatCannotPrint) {

@@ -128,6 +128,7 @@ TEST_F(VoucherLookups, DefaultPrintFormat) {
         if (db->columnExists("GLPrnFormat", QString::fromLatin1(column).section(' ', 0, 0))) continue;
         ASSERT_TRUE(db->exec(QStringLiteral("ALTER TABLE GLPrnFormat ADD COLUMN %1").arg(column)).ok());
     }
+    ASSERT_TRUE(db->exec("DELETE FROM GLPrnFormat").ok());  // a set of an older release
     EXPECT_FALSE(SeekDefaultPrintFormat(*db, 0, -1)) << "no format yet";
     ASSERT_TRUE(db->exec("INSERT INTO GLPrnFormat (FNote, fType, FID, FName, FDefaultID) VALUES "
                          "(0, -1, 1, 'A', 2), (0, -1, 2, 'B', 2), (1, -1, 3, 'C', 3)")

@@ -19,6 +19,11 @@
 #include "voucher/store/voucher_store.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -28,10 +33,10 @@ namespace {
 Money Yuan(std::int64_t y) { return Money::units(y); }
 
 // The voucher format the editor creates first (twips), as the default of
-// the voucher kind.
+// the voucher kind, in place of the one the set was made with.
 void InsertDefaultFormat(Db& db, int linesPerNote = 5, int level = -1, bool includeObj = true) {
     auto r = db.exec(
-        "INSERT INTO GLPrnFormat (FNote, fType, FID, FName, FDefaultID, FUnit, FW1, FW2, FW3, FW4, FW5, FW6, FW7, "
+        "INSERT OR REPLACE INTO GLPrnFormat (FNote, fType, FID, FName, FDefaultID, FUnit, FW1, FW2, FW3, FW4, FW5, FW6, FW7, "
         "FLeftMargin, FRightMargin, FTopMargin, FBottomMargin, FHLine, FLinesPerNote, FH0, FH1, FH2, FH3, "
         "FH4, FH5, FH6, FH7, FH8, FEntryBorder, FFrameBorder, FPrintQty, FPrintFcy, FPrnAcctLevel, FIncludeObj, "
         "FPutDCEntryOnHead, FPrintCata, FCataID) VALUES (0, -1, 1, ?, 1, 0, 1400, 2400, 800, 1400, 1200, 1400, 1400, "
@@ -132,11 +137,192 @@ TEST_F(VoucherPrint, FormatHeightWidthsAndMarginsGoToTheJob) {
 }
 
 TEST_F(VoucherPrint, NoDefaultFormatBeforeOneExistsOrWhenTheDefaultRowIsGone) {
+    ASSERT_TRUE(db->exec("DELETE FROM GLPrnFormat").ok());  // a set of an older release
     EXPECT_FALSE(LoadDefaultVoucherFormat(*db));
     InsertDefaultFormat(*db);
     ASSERT_TRUE(db->exec("UPDATE GLPrnFormat SET FDefaultID = 7").ok());
     EXPECT_FALSE(LoadDefaultVoucherFormat(*db));
 }
+
+// A set made by the program prints vouchers at once: it comes with the
+// format the editor would offer, stored as the editor stores it.
+TEST_F(VoucherPrint, ANewSetComesWithTheEditorsDefaultFormatAndPrintsAtOnce) {
+    const auto format = LoadDefaultVoucherFormat(*db);
+    ASSERT_TRUE(format);
+    EXPECT_EQ(format->FName, QString::fromUtf8("新增格式"));
+    EXPECT_EQ(format->FUnit, 0);
+    // Shown in inches with three decimals, times 1440: 0.556 -> 801, 0.313 -> 451.
+    EXPECT_EQ(format->FW, (std::array<int, 7>{1400, 2400, 801, 1400, 1200, 1400, 1400}));
+    EXPECT_EQ(format->FLeftMargin, 1440);
+    EXPECT_EQ(format->FRightMargin, 720);
+    EXPECT_EQ(format->FTopMargin, 720);
+    EXPECT_EQ(format->FBottomMargin, 720);
+    EXPECT_EQ(format->FHLine, 451);
+    EXPECT_EQ(format->FLinesPerNote, 5);
+    EXPECT_EQ(format->FPrintQty, 2);
+    EXPECT_EQ(format->FPrintFcy, 2);
+    EXPECT_FALSE(format->FPrnAcctLevel.has_value() && *format->FPrnAcctLevel >= 0);  // no summing
+
+    storeVoucher("记", 1, 2);
+    listInJournal(9, "记", 1);
+    BatchVoucherPrint batch(*db);
+    ASSERT_TRUE(batch.prepare(9)) << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+}
+
+// The printed voucher on paper: the locale's A4 (turned, since the default
+// format is wider than A4 upright), and no text over a rule of the table in
+// the rendered page, whatever the entry holds.
+struct PaperCase {
+    const char* name;
+    const char* account;
+    const char* explanation;
+    const char* currency;  // "" for the base currency
+    double foreign, rate, quantity, price, amount;
+};
+
+class VoucherOnPaper : public VoucherPrint, public testing::WithParamInterface<PaperCase> {};
+
+// Ink (dark pixels) along a rule of the laid-out page, a few pixels off it
+// on either side, away from the rules crossing it: a text drawn over the
+// rule.  `dpi` of the rendered image.
+QStringList InkOverRules(const QImage& image, const LedgerPage& page, double dpi) {
+    const double px = dpi / 1440.0;
+    std::vector<QLineF> rules(page.lines.begin(), page.lines.end());
+    rules.insert(rules.end(), page.dottedLines.begin(), page.dottedLines.end());
+    for (const LedgerPageBox& b : page.boxes) {
+        rules.emplace_back(b.rect.topLeft(), b.rect.topRight());
+        rules.emplace_back(b.rect.bottomLeft(), b.rect.bottomRight());
+        rules.emplace_back(b.rect.topLeft(), b.rect.bottomLeft());
+        rules.emplace_back(b.rect.topRight(), b.rect.bottomRight());
+    }
+    auto dark = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 128;
+    };
+    const int off = 3, keep = 5;  // pixels off the rule; distance kept from crossing rules
+    QStringList found;
+    for (const QLineF& rule : rules) {
+        const bool flat = std::abs(rule.dy()) < 1;
+        if (!flat && std::abs(rule.dx()) >= 1)
+            continue;
+        const double from = flat ? std::min(rule.x1(), rule.x2()) : std::min(rule.y1(), rule.y2());
+        const double to = flat ? std::max(rule.x1(), rule.x2()) : std::max(rule.y1(), rule.y2());
+        const int at = int(std::lround((flat ? rule.y1() : rule.x1()) * px));
+        for (int p = int(from * px) + keep; p <= int(to * px) - keep; ++p) {
+            bool nearCrossing = false;
+            for (const QLineF& other : rules) {
+                const bool otherFlat = std::abs(other.dy()) < 1;
+                if (otherFlat == flat)
+                    continue;
+                const double c = (otherFlat ? other.y1() : other.x1()) * px;
+                nearCrossing = nearCrossing || std::abs(c - p) <= keep;
+            }
+            if (nearCrossing)
+                continue;
+            for (const int side : {-off, off}) {
+                const int x = flat ? p : at + side, y = flat ? at + side : p;
+                if (dark(x, y))
+                    found << QStringLiteral("%1 rule at %2: ink at (%3, %4)")
+                                 .arg(flat ? "flat" : "upright").arg(at).arg(x).arg(y);
+            }
+        }
+    }
+    return found;
+}
+
+TEST_P(VoucherOnPaper, PrintsOnTheLocalesPaperWithNoTextOverARule) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdfinfo and pdftoppm (poppler-utils) are not installed";
+    const PaperCase& c = GetParam();
+    ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC) VALUES "
+                         "('2221', '应交税费', 1, 0, 'C'), ('222101', '应交增值税（一般纳税人）', 2, 0, 'C'), "
+                         "('22210101', '销项税额（适用百分之十三税率的货物销售及加工修理修配劳务）', 3, 1, 'C')")
+                    .ok());
+    addAccount("1403", QStringLiteral("原材料"));
+    const QString unitColumn = db->columnExists("GLAcct", "FUnit") ? QStringLiteral("FUnit") : QStringLiteral("FQtyUnit");
+    ASSERT_TRUE(db->exec(QStringLiteral("UPDATE GLAcct SET FQtyAux = 1, %1 = ? WHERE FAcctID = '1403'").arg(unitColumn),
+                         {QString::fromUtf8("千克")})
+                    .ok());
+    const auto format = LoadDefaultVoucherFormat(*db);
+    ASSERT_TRUE(format);
+
+    VoucherHeader h = header("记", 5);
+    VoucherEntry e = entry(QString::fromLatin1(c.account), *Money::fromDouble(c.amount), Money());
+    e.FExp = QString::fromUtf8(c.explanation);
+    if (*c.currency) {
+        e.FCyID = QString::fromLatin1(c.currency);
+        e.FExchRate = c.rate;
+        e.FFcyAmt = *Money::fromDouble(c.foreign);
+    }
+    if (c.quantity != 0) {
+        e.FQty = c.quantity;
+        e.FPrice = c.price;
+    }
+    VoucherEntry other = entry("1002", Money(), *Money::fromDouble(c.amount));
+    other.FExp = QString::fromUtf8("对方");
+    std::vector<VoucherEntry> entries{e, other};
+    h.debitTotal = e.FDebit;
+    h.creditTotal = other.FCredit;
+
+    VoucherPrintJob job;
+    job.setVoucherCount(1);
+    auto& v = job.voucher(0);
+    v.period = 1;
+    v.group = "记";
+    v.number = 5;
+    v.entryCount = 2;
+    ApplyPrintColumnLayout(job, *format, 0);
+    job.setPageEvent([&](PageDc& dc, int i, int, int p, int pages, int top) {
+        PrintVoucherPage(VoucherPageCall{*db, job, dc, i, p, pages, top, *format}, h, entries);
+    });
+
+    QTemporaryDir dir;
+    dir.setAutoRemove(qEnvironmentVariableIsEmpty("QB_KEEP_PDF"));
+    const QString pdf = dir.filePath("voucher.pdf");
+    int pages = 0;
+    ASSERT_TRUE(PrintPagesToPdf(job, pdf, &pages));
+    ASSERT_EQ(pages, 1);
+
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts")).match(infoText);
+    ASSERT_TRUE(size.hasMatch()) << infoText.toStdString();
+    EXPECT_NEAR(size.captured(1).toDouble(), 841.89, 1.0) << infoText.toStdString();  // A4 across
+    EXPECT_NEAR(size.captured(2).toDouble(), 595.28, 1.0) << infoText.toStdString();
+
+    const double dpi = 300;
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                                              QStringLiteral("1"), QStringLiteral("-singlefile"),
+                                              QStringLiteral("-png"), pdf, dir.filePath("page")});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    const QImage image(dir.filePath("page.png"));
+    ASSERT_FALSE(image.isNull()) << QString::fromUtf8(render.readAllStandardError()).toStdString();
+    const LedgerPage page = job.page(0);
+    const QStringList over = InkOverRules(image, page, dpi);
+    EXPECT_TRUE(over.isEmpty()) << over.mid(0, 12).join("\n").toStdString();
+
+    // And on the laid-out page: every text of the table fits its own
+    // rectangle in the font it prints with.
+    for (const LedgerPageText& t : page.texts) {
+        const double width = QFontMetricsF(TwipFont(t.font)).horizontalAdvance(t.text);
+        EXPECT_LE(width, t.rect.width() + 1) << t.text.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VoucherOnPaper,
+    testing::Values(PaperCase{"long_name", "22210101",
+                              "销售商品一批，开具增值税专用发票，按适用税率计算的销项税额，次月申报缴纳", "", 0, 0, 0,
+                              0, 12345.67},
+                    PaperCase{"foreign_currency", "1002", "收到外币货款", "USD", 12345.67, 7.1234, 0, 0, 87943.35},
+                    PaperCase{"quantity", "1403", "购入原材料", "", 0, 0, 1234.5678, 12.34, 15234.35},
+                    PaperCase{"big_amount", "1002", "收回投资", "", 0, 0, 0, 0, 98765432109.87}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VoucherPrint, FallbackFontNamesOnlyForNamelessFonts) {
     VoucherPrintJob job;
@@ -326,6 +512,7 @@ TEST_F(VoucherPrint, CashEntryTakenOnlyFromReceiptsAndPayments) {
 // --- Batch printing --------------------------------------------------------
 
 TEST_F(VoucherPrint, BatchRefusesWithoutFormatAndWithoutVouchers) {
+    ASSERT_TRUE(db->exec("DELETE FROM GLPrnFormat").ok());  // a set of an older release
     BatchVoucherPrint batch(*db);
     EXPECT_FALSE(batch.prepare(77));
     ASSERT_EQ(ui.prompts().size(), 1);

@@ -44,7 +44,7 @@ protected:
         ReceiptTickCount = 0;
         RegionalVoucherPrint = false;
         ASSERT_TRUE(db->exec(
-            "INSERT INTO GLPrnFormat (FNote, fType, FID, FName, FDefaultID, FUnit, FW1, FW2, FW3, FW4, FW5, FW6, "
+            "INSERT OR REPLACE INTO GLPrnFormat (FNote, fType, FID, FName, FDefaultID, FUnit, FW1, FW2, FW3, FW4, FW5, FW6, "
             "FW7, FLeftMargin, FRightMargin, FTopMargin, FBottomMargin, FHLine, FLinesPerNote, FH0, FH1, FH2, FH3, "
             "FEntryBorder, FFrameBorder, FPrintQty, FPrintFcy, FPrnAcctLevel, FIncludeObj, FCataID) VALUES "
             "(0, -1, 1, '新增格式', 1, 0, 1400, 2400, 800, 1400, 1200, 1400, 1400, 1440, 720, 720, 720, 450, 5, "

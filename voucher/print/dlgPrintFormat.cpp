@@ -9,6 +9,7 @@
 #include "db/glpref.h"
 #include "db/ini_settings.h"
 #include "platform/current_error.h"
+#include "voucher/print/voucher_print_format.h"
 #include "platform/profile/settings_store.h"
 #include "platform/sql/db.h"
 
@@ -42,11 +43,6 @@ const QString kApp = QStringLiteral("Quillbook");
 constexpr double kTwipsPerInch = 1440.0;
 constexpr double kTwipsPerCm = 1440.0 / 2.54;
 
-// Defaults of a new voucher format, in twips.
-constexpr int kDefaultWidths[7] = {1400, 2400, 800, 1400, 1200, 1400, 1400};
-constexpr double kDefaultMargins[4] = {1.0, 0.5, 0.5, 0.5};  // inches
-constexpr double kDefaultRowHeight = 0.3125;                 // inches
-constexpr int kDefaultEntryRows = 5;
 // Standard widths given to a format first edited in receipt mode.
 constexpr int kReceiptFillWidths[7] = {2393, 3120, 657, 1400, 624, 1296, 1400};
 
@@ -347,14 +343,14 @@ void dlgPrintFormat::loadFormat(int id) {
                 setCell(m_grid, r, 0);
         } else {
             for (int r = 0; r < 7; ++r)
-                setCell(m_grid, r, kDefaultWidths[r] / kTwipsPerInch);
+                setCell(m_grid, r, kDefaultVoucherWidths[r] / kTwipsPerInch);
         }
         for (int r = 0; r < 4; ++r)
-            setCell(m_margins, r, kDefaultMargins[r]);
-        m_hline->setText(Shown(kDefaultRowHeight, 0));
+            setCell(m_margins, r, kDefaultVoucherMargins[r]);
+        m_hline->setText(Shown(kDefaultVoucherRowHeight, 0));
         m_qty[2]->setChecked(true);
         m_fcy[2]->setChecked(true);
-        m_entryNum->setText(QString::number(kDefaultEntryRows));
+        m_entryNum->setText(QString::number(kDefaultVoucherEntryRows));
         m_level->setCurrentIndex(0);
     } else {
         const int unit = PrintFormatCopies::intOf(*row, "funit") == 1 ? 1 : 0;

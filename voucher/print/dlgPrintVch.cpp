@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -45,6 +46,15 @@ dlgPrintVch::dlgPrintVch(Db& db, std::int32_t journalKey, QWidget* parent)
     grid->addWidget(btnCancel, 3, 0);
     grid->addWidget(chkUseNotePrint, 0, 1);
     grid->addWidget(Frame3D1, 1, 1, 3, 1);
+    // The job is every voucher the journal lists: the dialog says so before
+    // anything is printed.
+    lblScope = new QLabel(this);
+    lblScope->setObjectName(QStringLiteral("lblScope"));
+    lblScope->setWordWrap(true);
+    const auto listed = SelectJobVouchers(m_db, m_key, std::nullopt);
+    lblScope->setText(QString::fromUtf8("打印范围：序时簿中列出的全部凭证，共 %1 张。")
+                          .arg(listed ? int(listed->size()) : 0));
+    grid->addWidget(lblScope, 4, 0, 1, 2);
 
     setMinimumWidth(280);  // room for the caption
     btnPrint->setDefault(true);

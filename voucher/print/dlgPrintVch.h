@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QPushButton;
 class QRadioButton;
 
@@ -46,6 +47,9 @@ public:
     QRadioButton* optBaseCy = nullptr;
     QRadioButton* optForCy = nullptr;
     QRadioButton* optAuto = nullptr;
+    // What the print commands print: every voucher the journal lists, and
+    // how many that is.
+    QLabel* lblScope = nullptr;
 
 private:
     Db& m_db;

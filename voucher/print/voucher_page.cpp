@@ -32,6 +32,18 @@ void Text(PageDc& dc, double x, double y, const QString& text, int align) {
 
 int TextWidth(PageDc& dc, const QString& text) { return MeasuredWidth(MeasureTextTwips(dc, text, -1)); }
 
+// Texts stand this far inside a row's rules.
+constexpr double kRowPad = 20;
+
+// A text inside the cell between x1 and x2 and the rules at y1 and y2
+// (inset `side` from the side rules): wrapped, shrunk or cut, never over a
+// rule.
+void CellText(PageDc& dc, double x1, double x2, double y1, double y2, double side, const QString& text, int align,
+              bool wrap = false) {
+    common::DrawTextInCell(dc, QRectF(QPointF(x1 + side, y1 + kRowPad), QPointF(x2 - side, y2 - kRowPad)), text, align,
+                           wrap);
+}
+
 // The voucher number line: "记字第12号（1/2）", or for a group of four
 // blanks "    第12号（1/2）".
 QString NumberText(const QString& group, int number, int page, int pages) {
@@ -154,55 +166,55 @@ void PrintVoucherPage(const VoucherPageCall& call, const VoucherHeader& header, 
             Line(dc, x, T, x, bottomEntries);
     }
 
-    // 11-13: headings.
+    // 11-13: headings, each in its cell (with both kinds of columns, the
+    // currency captions in the upper and the quantity captions in the lower
+    // half, never over the dotted rule between them).
     call.control.SelectFont(call.control.HeaderFont, dc);
-    const double yHead = T + (H - hM) / 2;
-    Text(dc, L + FW1 / 2, yHead, QString::fromUtf8("摘要"), Qt::AlignHCenter);
-    Text(dc, (fcy || qty) ? C1 + FW2 / 2 : C1 + (FW2 + FW3 + FW4 + FW5) / 2, yHead, QString::fromUtf8("会计科目"),
-         Qt::AlignHCenter);
-    const double upper = (fcy && qty) ? T + (H / 2 - hM) / 2 : yHead;
-    const double lower = (fcy && qty) ? upper + H / 2 : yHead;
-    auto heading = [&](double width, double centre, double y, const char* text) {
-        if (width != 0)
-            Text(dc, centre, y, QString::fromUtf8(text), Qt::AlignHCenter);
+    auto heading = [&](double x1, double x2, double y1, double y2, const char* text) {
+        if (x2 > x1)
+            CellText(dc, x1, x2, y1, y2, 0, QString::fromUtf8(text), Qt::AlignHCenter);
     };
+    heading(L, C1, T, T + H, "摘要");
+    heading(C1, (fcy || qty) ? C2 : C5, T, T + H, "会计科目");
+    const double upperBottom = (fcy && qty) ? T + H / 2 : T + H;
+    const double lowerTop = (fcy && qty) ? T + H / 2 : T;
     if (fcy) {
-        heading(FW3, C2 + FW3 / 2, upper, "币别");
-        heading(FW4, C3 + FW4 / 2, upper, "原币金额");
-        heading(FW5, C4 + FW5 / 2, upper, "汇率");
+        heading(C2, C3, T, upperBottom, "币别");
+        heading(C3, C4, T, upperBottom, "原币金额");
+        heading(C4, C5, T, upperBottom, "汇率");
     }
     if (qty) {
-        heading(FW3, C2 + FW3 / 2, lower, "单位");
-        heading(FW4, C3 + FW4 / 2, lower, "数量");
-        heading(FW5, C4 + FW5 / 2, lower, "单价");
+        heading(C2, C3, lowerTop, T + H, "单位");
+        heading(C3, C4, lowerTop, T + H, "数量");
+        heading(C4, C5, lowerTop, T + H, "单价");
     }
-    Text(dc, C5 + FW6 / 2, yHead, QString::fromUtf8("借方金额"), Qt::AlignHCenter);
-    Text(dc, C6 + FW7 / 2, yHead, QString::fromUtf8("贷方金额"), Qt::AlignHCenter);
+    heading(C5, C6, T, T + H, "借方金额");
+    heading(C6, L + W, T, T + H, "贷方金额");
 
     // 14-18: totals row.
     call.control.SelectFont(call.control.BodyFont, dc);
-    const double yTotal = T + (LPP + 1) * H + (H - hM) / 2;
+    const double totalTop = T + (LPP + 1) * H, totalBottom = totalTop + H;
     const QString attachments = header.FAttachment.isNull() || header.FAttachment.toText().trimmed().isEmpty()
                                     ? QStringLiteral("0")
                                     : header.FAttachment.toText();
-    Text(dc, L + E, yTotal, QString::fromUtf8("  附单据 ") + attachments + QString::fromUtf8(" 张"), Qt::AlignLeft);
-    Text(dc, C5 - E, yTotal, QString::fromUtf8("合计  "), Qt::AlignRight);
+    const double middle = (L + C5) / 2;
+    CellText(dc, L, middle, totalTop, totalBottom, E, QString::fromUtf8("  附单据 ") + attachments + QString::fromUtf8(" 张"),
+             Qt::AlignLeft);
+    CellText(dc, middle, C5, totalTop, totalBottom, E, QString::fromUtf8("合计  "), Qt::AlignRight);
     const QString debitTotal = PageAmountText(header.debitTotal, options.needDecimal);
     const QString creditTotal = PageAmountText(header.creditTotal, options.needDecimal);
     QFont amountFont = call.control.BodyFont.toFont();
-    int hA = hM;
     const int totalWidth = TextWidth(dc, debitTotal);
     if (totalWidth > FW6 || totalWidth > FW7) {
         call.control.AmountFont.size = 9;
         call.control.AmountFont.bold = false;
         amountFont = call.control.AmountFont.toFont();
         VoucherPrintJob::SelectFont(amountFont, dc);
-        hA = MHeight(dc);
     }
     if (call.page + 1 == call.pages) {
         VoucherPrintJob::SelectFont(amountFont, dc);
-        Text(dc, C6 - E, yTotal, debitTotal, Qt::AlignRight);
-        Text(dc, L + W - E, yTotal, creditTotal, Qt::AlignRight);
+        CellText(dc, C5, C6, totalTop, totalBottom, E, debitTotal, Qt::AlignRight);
+        CellText(dc, C6, L + W, totalTop, totalBottom, E, creditTotal, Qt::AlignRight);
         call.control.SelectFont(call.control.BodyFont, dc);
     }
 
@@ -219,43 +231,46 @@ void PrintVoucherPage(const VoucherPageCall& call, const VoucherHeader& header, 
             Text(dc, k == 0 ? L : L + w0 + (W - w0) * k / 6, y, texts[k], Qt::AlignLeft);
     }
 
-    // 21-27: entry rows.
-    const double accountWidth = (fcy || qty) ? FW2 - 2 * E : FW2 + FW3 + FW4 + FW5 - 2 * E;
+    // 21-27: entry rows.  The explanation and the account wrap inside
+    // their cells and shrink or are cut when the row cannot hold them; the
+    // values stand in their half rows.
+    const double accountRight = (fcy || qty) ? C2 : C5;
     for (int r = 1; r <= n; ++r) {
         const VoucherEntry& e = entries[std::size_t(first + r - 1)];
-        const double y0 = T + r * H;
+        const double y0 = T + r * H, y1 = y0 + H;
         call.control.SelectFont(call.control.BodyFont, dc);
-        DrawWrappedText(dc, L + E, y0 + E, FW1 - 2 * E, hM, EntryExplanation(e, true));
-        DrawWrappedText(dc, C1 + E, y0 + E, accountWidth, hM, PrintedAccountText(call.db, e, options));
+        CellText(dc, L, C1, y0, y1, E, EntryExplanation(e, true), Qt::AlignLeft, true);
+        CellText(dc, C1, accountRight, y0, y1, E, PrintedAccountText(call.db, e, options), Qt::AlignLeft, true);
 
         VoucherPrintJob::SelectFont(amountFont, dc);
-        const double yUpper = (fcy && qty) ? y0 + (H / 2 - hA) / 2 : y0 + (H - hA) / 2;
-        const double yLower = (fcy && qty) ? yUpper + H / 2 : yUpper;
+        const double upperBottom = (fcy && qty) ? y0 + H / 2 : y1;
+        const double lowerTop = (fcy && qty) ? y0 + H / 2 : y0;
         if (fcy && !e.FCyID.trimmed().isEmpty() && e.FCyID.compare(options.baseCurrency, Qt::CaseInsensitive) != 0) {
             if (FW3 != 0)
-                Text(dc, C2 + FW3 / 2, yUpper, e.FCyID, Qt::AlignHCenter);
+                CellText(dc, C2, C3, y0, upperBottom, 0, e.FCyID, Qt::AlignHCenter);
             if (FW4 != 0 && std::llabs(e.FFcyAmt.raw()) >= 50)
-                Text(dc, C4 - E, yUpper, VbFormat(e.FFcyAmt, QStringLiteral("Standard")), Qt::AlignRight);
+                CellText(dc, C3, C4, y0, upperBottom, E, VbFormat(e.FFcyAmt, QStringLiteral("Standard")), Qt::AlignRight);
             if (FW5 != 0)
-                Text(dc, C5 - E, yUpper, VbFormat(e.FExchRate, QStringLiteral("######0.00######")), Qt::AlignRight);
+                CellText(dc, C4, C5, y0, upperBottom, E, VbFormat(e.FExchRate, QStringLiteral("######0.00######")),
+                         Qt::AlignRight);
         }
         if (qty) {
             if (const auto unit = EntryQuantityUnit(call.db, e)) {
                 VoucherPrintJob::SelectFont(call.control.BodyFont.toFont(), dc);
-                Text(dc, C2 + FW3 / 2, yLower, *unit, Qt::AlignHCenter);
+                if (FW3 != 0)
+                    CellText(dc, C2, C3, lowerTop, y1, 0, *unit, Qt::AlignHCenter);
                 VoucherPrintJob::SelectFont(amountFont, dc);
                 const double q = NumberOf(e.FQty), p = NumberOf(e.FPrice);
-                if (q != 0)
-                    Text(dc, C4 - E, yLower, QuantityText(q), Qt::AlignRight);
-                if (p != 0)
-                    Text(dc, C5 - E, yLower, PriceText(p, options.needDecimal), Qt::AlignRight);
+                if (q != 0 && FW4 != 0)
+                    CellText(dc, C3, C4, lowerTop, y1, E, QuantityText(q), Qt::AlignRight);
+                if (p != 0 && FW5 != 0)
+                    CellText(dc, C4, C5, lowerTop, y1, E, PriceText(p, options.needDecimal), Qt::AlignRight);
             }
         }
-        const double yAmount = y0 + (H - hA) / 2;
         if (!e.FDebit.isZero())
-            Text(dc, C6 - E, yAmount, PageAmountText(e.FDebit, options.needDecimal), Qt::AlignRight);
+            CellText(dc, C5, C6, y0, y1, E, PageAmountText(e.FDebit, options.needDecimal), Qt::AlignRight);
         if (!e.FCredit.isZero())
-            Text(dc, L + W - E, yAmount, PageAmountText(e.FCredit, options.needDecimal), Qt::AlignRight);
+            CellText(dc, C6, L + W, y0, y1, E, PageAmountText(e.FCredit, options.needDecimal), Qt::AlignRight);
     }
     VoucherPrintJob::SelectFont(entryFont, dc);
     dc.align = Qt::AlignLeft;

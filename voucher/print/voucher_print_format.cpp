@@ -8,6 +8,7 @@
 #include "platform/sql/db.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qb::voucher {
 
@@ -108,6 +109,34 @@ QString FallbackFont(Db& db, const QString& key) {
 }
 
 }  // namespace
+
+Result<void> InsertDefaultVoucherFormat(Db& db) {
+    auto there = db.scalar(QStringLiteral("SELECT COUNT(*) FROM GLPrnFormat WHERE FNote = 0 AND fType = -1"));
+    if (!there)
+        return there.error();
+    if (there->toInt() > 0)
+        return {};
+    // What the editor shows (inches, three decimals) times 1440, as it stores.
+    const auto stored = [](double inches) { return std::int64_t(std::llround(std::round(inches * 1000) / 1000 * 1440)); };
+    Params values{QString::fromUtf8("新增格式")};
+    for (int w : kDefaultVoucherWidths)
+        values.push_back(stored(w / 1440.0));
+    for (double m : kDefaultVoucherMargins)
+        values.push_back(stored(m));
+    values.push_back(stored(kDefaultVoucherRowHeight));
+    values.push_back(kDefaultVoucherEntryRows);
+    auto inserted = db.exec(QStringLiteral("INSERT INTO GLPrnFormat (FNote, fType, FID, FName, FDefaultID, FUnit, "
+                                  "FW1, FW2, FW3, FW4, FW5, FW6, FW7, "
+                                  "FLeftMargin, FRightMargin, FTopMargin, FBottomMargin, FHLine, FLinesPerNote, "
+                                  "FH0, FH1, FH2, FH3, FH4, FH5, FH6, FH7, FH8, FEntryBorder, FFrameBorder, "
+                                  "FPrintQty, FPrintFcy, FPrintCata, FCataID) "
+                                  "VALUES (0, -1, 1, ?, 1, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                  "360, 360, 720, 360, 0, 0, 0, 0, 0, 50, 30, 2, 2, 0, -1)"),
+                   values);
+    if (!inserted)
+        return inserted.error();
+    return {};
+}
 
 int PrintFormat::standardWidth() const {
     int sum = 0;

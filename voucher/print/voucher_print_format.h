@@ -57,6 +57,20 @@ struct PrintFormat {
     int voucherHeight() const;
 };
 
+// Defaults of a new voucher format (the editor's first "新增格式"): widths
+// in twips, margins and row height in inches, entry rows per page.
+inline constexpr int kDefaultVoucherWidths[7] = {1400, 2400, 800, 1400, 1200, 1400, 1400};
+inline constexpr double kDefaultVoucherMargins[4] = {1.0, 0.5, 0.5, 0.5};  // left, right, top, bottom
+inline constexpr double kDefaultVoucherRowHeight = 0.3125;
+inline constexpr int kDefaultVoucherEntryRows = 5;
+
+// Stores the editor's default voucher format, as the editor stores it (each
+// length as shown in inches with three decimals, times 1440), as the
+// voucher kind's default.  Sets are made with it, so that the first voucher
+// prints before anybody has opened the editor.  Nothing when the kind has
+// a format already.
+Result<void> InsertDefaultVoucherFormat(Db& db);
+
 // The format (kind, type, FID); nullopt when missing or unreadable.
 std::optional<PrintFormat> LoadPrintFormat(Db& db, int kind, int type, int id);
 // The default voucher format (kind 0, type -1); nullopt when there is none.
