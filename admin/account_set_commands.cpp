@@ -59,8 +59,9 @@ bool AskAccountSetFile(QString& path, const QString& title) {
     return true;
 }
 
-QString AskNewAccountSetFileName() {
+QString AskNewAccountSetFileName(const QString& proposal) {
     common::FileDialogRequest request;
+    request.fileName = proposal;
     request.title = QStringLiteral("新建账套");
     request.filter = QStringLiteral("账套文件 (*.AIS)|*.AIS");
     request.defaultExt = QStringLiteral("AIS");

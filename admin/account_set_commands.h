@@ -12,8 +12,8 @@ void ChooseAndOpenAccountSet();
 // location is not valid.
 bool AskAccountSetFile(QString& path, const QString& title);
 // A new account-set file name (asked again while the name exists); empty
-// when cancelled.
-QString AskNewAccountSetFileName();
+// when cancelled.  The dialog opens on `proposal` when one is given.
+QString AskNewAccountSetFileName(const QString& proposal = QString());
 
 // The File menu's and the toolbar's new account set: an administrator of the
 // manager database must first be verified (as the logon's New requires),

@@ -9,5 +9,6 @@ bool VchNeedDecimal = true;
 std::int16_t FirstLogon = 0;
 QString PendingAccountSetPath;
 std::int16_t NewAccountSetRequested = 0;
+QString ProposedAccountSetPath;
 
 }  // namespace qb::admin

@@ -30,5 +30,9 @@ extern std::int16_t FirstLogon;
 extern QString PendingAccountSetPath;
 // -1 when the logon's New button was used.
 extern std::int16_t NewAccountSetRequested;
+// The file name the new-set dialog opens on when the logon's New was pressed
+// while the account-set box named an existing set (a free name beside it);
+// taken, and emptied, by the next new-set dialog.
+extern QString ProposedAccountSetPath;
 
 }  // namespace qb::admin

@@ -10,6 +10,7 @@
 #include "common/file_dialogs.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
+#include "common/path_helpers.h"
 #include "db/current_db.h"
 #include "db/upgrade/schema_repair.h"
 #include "platform/current_error.h"
@@ -278,6 +279,14 @@ void dlgLogon::onNew() {
     PendingAccountSetPath = m_txtAis->text().trimmed();
     const LogonOutcome outcome =
         m_attempts.verifyForNewSet(PendingAccountSetPath, m_txtUser->currentText(), m_txtPassword->text());
+    // The box names a set that is there (the last one used, the sample):
+    // the new set is not made over it; the new-set dialog proposes a free
+    // name beside it instead.
+    ProposedAccountSetPath.clear();
+    if (outcome == LogonOutcome::Accepted && common::FileExists(PendingAccountSetPath)) {
+        ProposedAccountSetPath = FreeAccountSetPath(PendingAccountSetPath);
+        PendingAccountSetPath.clear();
+    }
     m_txtPassword->clear();
     if (outcome == LogonOutcome::Final) {
         EndProgramNow();

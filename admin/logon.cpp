@@ -185,14 +185,19 @@ LogonOutcome LogonAttempts::verify(const QString& pathIn, const QString& userIn,
     return LogonOutcome::Accepted;
 }
 
-LogonOutcome LogonAttempts::verifyForNewSet(const QString& pathIn, const QString& userIn,
-                                            const QString& password) {
-    const QString path = pathIn.trimmed();
-    if (common::FileExists(path)) {
-        common::ShowInfo(u8(LogonText::NewFileExists));
-        return LogonOutcome::Stopped;
-    }
+LogonOutcome LogonAttempts::verifyForNewSet(const QString&, const QString& userIn, const QString& password) {
     return verifyManagerAdministrator(userIn, password);
+}
+
+QString FreeAccountSetPath(const QString& existing) {
+    const QFileInfo info(existing.trimmed());
+    const QString folder = info.absolutePath() + QLatin1Char('/');
+    const QString suffix = info.suffix().isEmpty() ? QStringLiteral("AIS") : info.suffix();
+    for (int n = 1;; ++n) {
+        const QString candidate = folder + info.completeBaseName() + QString::number(n) + QLatin1Char('.') + suffix;
+        if (!common::FileExists(candidate))
+            return candidate;
+    }
 }
 
 LogonOutcome LogonAttempts::verifyManagerAdministrator(const QString& userIn, const QString& password) {

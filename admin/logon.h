@@ -25,8 +25,12 @@ inline constexpr char FileMissing[] = "指定的账套文件不存在。";
 inline constexpr char UsersTableFailed[] = "无法更新指定账套的权限系统。";
 inline constexpr char Refused[] = "系统无法让您登录！请确定您的密码无误，且使用了\r正确的大小写。";
 inline constexpr char FinalRefusal[] = "对不起！系统拒绝让您继续登录，且将立即自动关闭。";
-inline constexpr char NewFileExists[] = "准备要新建的账套文件已经存在。";
 }  // namespace LogonText
+
+// A name for a new account set beside an existing one: the same folder and
+// extension, the name followed by the first number no file has yet
+// (".../Sample.ais" -> ".../Sample1.ais").
+QString FreeAccountSetPath(const QString& existing);
 
 // A user as the verified SysUsers row holds it.
 struct VerifiedUser {
@@ -55,6 +59,8 @@ public:
     LogonOutcome verify(const QString& path, const QString& userName, const QString& password);
     // The New button: only an administrator of the manager database whose
     // password checks may ask for a new account set (counts as an attempt).
+    // The path is not checked: a box naming an existing set makes the
+    // new-set dialog propose a free name beside it (the dialog's caller).
     LogonOutcome verifyForNewSet(const QString& path, const QString& userName, const QString& password);
     // An administrator of the manager database whose password checks (the
     // File menu's new set asks for one); counts as an attempt.

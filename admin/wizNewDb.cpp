@@ -257,6 +257,10 @@ void wizNewDb::buildPages() {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
     layout->addLayout(buttons);
+    // Tab from a page's last box lands on 下一步 (and Enter there goes on),
+    // then 取消, and 上一步 last.
+    setTabOrder(m_btnNext, m_btnCancel);
+    setTabOrder(m_btnCancel, m_btnPrev);
     connect(m_btnNext, &QPushButton::clicked, this, &wizNewDb::onNext);
     connect(m_btnPrev, &QPushButton::clicked, this, &wizNewDb::onPrev);
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
@@ -646,7 +650,8 @@ void RunNewAccountSetWizard() {
     if (!common::IsBlank(PendingAccountSetPath) && !IsAccountSetOpen()) {
         path = PendingAccountSetPath;
     } else {
-        path = AskNewAccountSetFileName();
+        path = AskNewAccountSetFileName(ProposedAccountSetPath);
+        ProposedAccountSetPath.clear();
     }
     if (common::IsBlank(path)) {
         restore();

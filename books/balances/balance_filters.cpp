@@ -121,8 +121,10 @@ void BookFilterDialog::keyPressEvent(QKeyEvent* event) {
     QWidget* focus = focusWidget();
     if (event->key() == Qt::Key_F7 && PressLookUpOf(focus, m_lookups))
         return;
-    // Enter moves on as Tab does; on a button it presses the button.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !qobject_cast<QPushButton*>(focus)) {
+    // Enter moves on as Tab does where the dialog asks for it; on a button
+    // it presses the button, elsewhere 确定.
+    if (m_enterMovesOn && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !qobject_cast<QPushButton*>(focus)) {
         focusNextChild();
         return;
     }
@@ -137,6 +139,7 @@ void BookFilterDialog::keyPressEvent(QKeyEvent* event) {
 
 dlgGLFilter::dlgGLFilter(Db& db, QWidget* parent) : BookFilterDialog(db, parent) {
     setObjectName(QStringLiteral("dlgGLFilter"));
+    setEnterMovesOn(true);
     setWindowTitle(u("总账"));
     auto* grid = new QGridLayout;
     int row = 0;

@@ -31,9 +31,11 @@ class IntegerBox;
 
 namespace qb::books {
 
-// What the book filter dialogs share: the tag, Enter as Tab, F1, F7 on a
-// code box with a look-up button, and the rows of books/shell/filter_rows.h
-// bound to the dialog.
+// What the book filter dialogs share: the tag, F1, F7 on a code box with a
+// look-up button, the rows of books/shell/filter_rows.h bound to the dialog,
+// and Enter: it presses 确定 (the default button), or, in the dialogs whose
+// users fill them field by field (the general ledger's, the daily report's),
+// moves on as Tab does.
 class BookFilterDialog : public QDialog {
     Q_OBJECT
 public:
@@ -45,6 +47,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Enter moves to the next field instead of pressing 确定.
+    void setEnterMovesOn(bool on) { m_enterMovesOn = on; }
     QPushButton* lookButton(const char* name);
     // The widgets side by side, then a stretch.
     static QHBoxLayout* widgetRow(std::initializer_list<QWidget*> widgets);
@@ -70,6 +74,7 @@ protected:
     BookPrefs m_prefs;
     QString m_tag;
     LookUpPairs m_lookups;  // F7
+    bool m_enterMovesOn = false;
 };
 
 class dlgGLFilter : public BookFilterDialog {

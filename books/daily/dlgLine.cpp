@@ -49,6 +49,7 @@ QCheckBox* Check(QWidget* parent, const char* name, const char* caption, bool on
 }  // namespace
 
 dlgLine::dlgLine(Db& db, QWidget* parent) : BookFilterDialog(db, parent) {
+    setEnterMovesOn(true);
     setObjectName(QStringLiteral("dlgLine"));
     setWindowTitle(u(kDailyReportCaption));
     auto* grid = new QGridLayout;

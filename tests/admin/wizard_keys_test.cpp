@@ -102,6 +102,25 @@ TEST_F(WizardKeys, EnterGoesOnFromEveryPageAndCreatesTheSetOnTheLast) {
     EXPECT_EQ(set->scalar("SELECT FCompany || '/' || FStartYear FROM GLPref")->toText(), "Acme/2099");
 }
 
+// Tab from the calendar page's last box goes to 下一步, so Enter there goes
+// on, never back a page; the start period is the current month.
+TEST_F(WizardKeys, TabFromThePeriodBoxLandsOnNextAndEnterGoesOn) {
+    admin::wizNewDb wiz(path("tab.AIS"));
+    show(wiz);
+    EXPECT_EQ(wiz.txtStartPeriod()->text(), QString::number(QDate::currentDate().month()));
+    press(wiz, Qt::Key_Return);
+    QTest::keyClicks(wiz.txtCompany(), QStringLiteral("Tab Co"));
+    for (int page : {2, 4, 5, 6}) {
+        press(wiz, Qt::Key_Return);
+        ASSERT_EQ(wiz.page(), page);
+    }
+    wiz.txtStartPeriod()->setFocus();
+    press(wiz, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), wiz.btnNext());
+    press(wiz, Qt::Key_Return);
+    EXPECT_EQ(wiz.page(), 7);
+}
+
 TEST_F(WizardKeys, EscapeAsksOnlyOnceSomethingWasTyped) {
     {
         admin::wizNewDb wiz(path("untouched.AIS"));

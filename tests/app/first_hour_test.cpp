@@ -293,6 +293,44 @@ TEST_F(FirstHour, FileDialogsOpenInTheDataFolderAndRefuseNamesWithAQuote) {
     EXPECT_EQ(seen[2], QDir(other).absolutePath());
 }
 
+// 新建 on the logon while its box names an existing set (the sample the
+// first logon proposes) does not refuse: the new-set dialog opens on a
+// free name beside it, and the name chosen there is the new set's.
+TEST_F(FirstHour, NewOnTheLogonOverAnExistingSetProposesAFreeName) {
+    const QString file = createSet(QStringLiteral("Sample.ais"), QStringLiteral("Sample Co"));
+    const QString folder = QFileInfo(file).absolutePath() + QLatin1Char('/');
+    QFile taken(folder + QStringLiteral("Sample1.ais"));  // a name already used
+    ASSERT_TRUE(taken.open(QIODevice::WriteOnly));
+    taken.close();
+    admin::FirstLogon = -1;
+    admin::dlgLogon box;
+    box.txtAis()->setText(file);
+    box.txtUser()->setEditText(QStringLiteral("Manager"));
+    box.imgNew()->click();
+    admin::FirstLogon = 0;
+    EXPECT_EQ(box.okTag(), QStringLiteral("OK"));
+    EXPECT_EQ(admin::NewAccountSetRequested, -1);
+    EXPECT_TRUE(admin::PendingAccountSetPath.isEmpty());  // the existing set is never the target
+    EXPECT_EQ(admin::ProposedAccountSetPath, folder + QStringLiteral("Sample2.ais"));
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+
+    // The dialog opens on the proposal; Enter takes it.
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(name);
+        shown = name->text();
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    const QString chosen = admin::AskNewAccountSetFileName(admin::ProposedAccountSetPath);
+    EXPECT_EQ(shown, QStringLiteral("Sample2.ais"));
+    EXPECT_EQ(chosen, folder + QStringLiteral("Sample2.ais"));
+    admin::ProposedAccountSetPath.clear();
+    admin::NewAccountSetRequested = 0;
+}
+
 // The new-set dialog names its filter once, and an existing name meets our
 // one message (then the dialog again), never Qt's replace question first.
 TEST_F(FirstHour, NewSetDialogAsksOnlyOurQuestionForAnExistingName) {

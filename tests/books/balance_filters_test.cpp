@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -137,6 +138,33 @@ TEST_F(BalanceFilters, TrialBalanceTakesLevelZeroAsOne) {
     EXPECT_EQ(d.tag(), "OK");
     EXPECT_EQ(d.settings().acctLevel, 1);
     EXPECT_FALSE(d.dateRangeLabel()->isVisibleTo(&d));
+}
+
+// Enter in the trial balance's filter presses 确定 from any box; in the
+// general ledger's, whose Part has Enter move on, it goes to the next box.
+TEST_F(BalanceFilters, EnterPressesOkInTheTrialBalanceAndMovesOnInTheGeneralLedger) {
+    dlgTBFilter tb(*db);
+    tb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tb));
+    QApplication::setActiveWindow(&tb);
+    for (QWidget* box : std::initializer_list<QWidget*>{tb.levelBox(), tb.findChild<QComboBox*>("lstCy")}) {
+        tb.setTag(QString());
+        tb.show();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(tb.tag(), "OK") << box->objectName().toStdString();
+    }
+
+    dlgGLFilter gl(*db);
+    gl.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&gl));
+    QApplication::setActiveWindow(&gl);
+    auto* first = gl.findChild<QWidget*>("txtPeriod");
+    ASSERT_TRUE(first);
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_NE(gl.tag(), "OK");
+    EXPECT_NE(QApplication::focusWidget(), first);
 }
 
 }  // namespace
