@@ -71,7 +71,7 @@ protected:
     }
     void TearDown() override {
         opened.clear();
-        UnloadSubLedgerFilter();
+        SubLedgerLauncher::unloadFilter();
         UnloadRowFilter();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         common::InstallWindowLauncher(m_previousLauncher);
@@ -113,7 +113,7 @@ TEST_P(AmountFormats, EveryWindowReadsTheVoucherDecimalsSettingAlike) {
     EXPECT_TRUE(posting.contains(u("表内借方金额合计：") + QLatin1String(c.posting))) << posting.toStdString();
 
     // Detail ledger.
-    dlgSLFilter& d = SharedSubLedgerFilter();
+    dlgSLFilter& d = SubLedgerLauncher::filter();
     SubLedgerFilter f = filter(QStringLiteral("1001"), QStringLiteral("1001"), 1, 1);
     d.applySnapshot(f);
     auto sub = std::make_unique<frmSubLdg>(*db, *scratch);
