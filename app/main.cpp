@@ -27,6 +27,7 @@
 #include "books/items/frmObjItemBalRpt.h"
 #include "books/subledger/frmSubLdg.h"
 #include "books/subledger/subledger_print_hooks.h"
+#include "cashier/cashier_commands.h"
 #include "common/app_session.h"
 #include "common/calculator.h"
 #include "common/messages.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     qb::books::RegisterItemBalanceCommands();
     qb::books::RegisterDailyReportCommand();
     qb::contacts::RegisterContactsCommands();
+    qb::cashier::RegisterCashierCommands();
     qb::reports::RegisterReportCommands();
     qb::app::InstallNewSetWizard([] { qb::admin::RunNewAccountSetWizard(); });
 
