@@ -493,7 +493,7 @@ QStringList JournalRowCells(JournalKind kind, const JournalDisplayRow& r, const 
     const bool noGroup = r.group.trimmed().isEmpty();
     QString voucher = noGroup ? text(r.number) : r.group + u("-") + text(r.number);
     QString entry = text(r.entry);
-    if (noGroup && r.entry.isMissing())
+    if (noGroup && r.entry.isMissing() && r.date.isValid())
         entry = QStringLiteral("0");
     // Both amounts when both are given, else only the side that is.
     QString debit, credit;

@@ -12,6 +12,7 @@
 #include "cashier/dlgEditCashJnl.h"
 #include "cashier/journal_note_print.h"
 #include "cashier/journal_rows.h"
+#include "common/date_helpers.h"
 #include "common/export/export_protocol.h"
 #include "common/ledger_headers.h"
 #include "common/ledger_layouts.h"
@@ -30,6 +31,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -77,7 +79,7 @@ books::BookWindowSetup journalSetup(JournalKind kind) {
     s.tools.cover = false;
     s.tools.currentPage = false;
     s.tools.notePrint = true;
-    s.exportCaption = u("引出(&E)...");
+    s.exportCaption = u("引出(&L)...");
     return s;
 }
 
@@ -135,7 +137,7 @@ JournalWindow::JournalWindow(Db& db, Db& scratch, JournalKind kind, QWidget* par
 
     btnVchNav = addVoucherNavButton([this](const QString& step) { return navigate(step); });
 
-    addContentTool(QLatin1String(books::kFileBand), QStringLiteral("Export"), u("引出(&E)..."));
+    addContentTool(QLatin1String(books::kFileBand), QStringLiteral("Export"), u("引出(&L)..."));
     addSeparator(QLatin1String(books::kViewBand));
     addContentTool(QLatin1String(books::kViewBand), QStringLiteral("CheckVch"), u("记账凭证(&J)"));
     addContentTool(QLatin1String(books::kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(&W)"));
@@ -217,9 +219,19 @@ void JournalWindow::layoutGrid() {
 void JournalWindow::resetColumnWidths() {
     const int unit = books::WidthUnit(*ldg);
     const int cols = ldg->cols();
+    // Never narrower than the heading or a date in the grid's font: the
+    // units alone cut both in this grid's cells.
+    const QFontMetrics metrics(ldg->font());
+    const double twipsPerPixel = 1440.0 / std::max(1, ldg->logicalDpiX());
+    const QStringList headings = u(isBank() ? kBankHeader : kCashHeader).split(QLatin1Char('|'));
+    const int dateWidth = metrics.horizontalAdvance(common::FormatDate(QDate(2000, 12, 28)));
     for (int c = 1; c <= cols; ++c) {
         const ColumnShape& shape = isBank() ? kBankColumns[c - 1] : kCashColumns[c - 1];
-        ldg->setColWidth(c, int(shape.units * unit + 0.5));
+        int pixels = metrics.horizontalAdvance(headings.value(c - 1)) + 10;
+        const bool dateColumn = isBank() ? (c == 2 || c == 3) : c == 1;
+        if (dateColumn)
+            pixels = std::max(pixels, dateWidth + 10);
+        ldg->setColWidth(c, std::max(int(shape.units * unit + 0.5), int(pixels * twipsPerPixel + 0.5)));
     }
 }
 
@@ -286,8 +298,11 @@ void JournalWindow::firstActivation() {
     if (!isBank())
         logState("TR001001", db::LogState::Started);
     layoutGrid();
-    if (!common::LoadLedgerLayout(db(), layoutId(), m_page, *ldg))
+    if (!common::LoadLedgerLayout(db(), layoutId(), m_page, *ldg)) {
         resetColumnWidths();
+        // Eleven or fifteen columns fit a sheet across, not down.
+        ldg->setPageOrientation(2);
+    }
     if (m_openingItems) {
         setWindowTitle(u(kOpeningItemsCaption));
         ldg->setLedgerName(windowTitle());
@@ -333,11 +348,13 @@ void JournalWindow::refreshJournal() {
         }
     }
     lblCy->setText(m_currency);
-    // Every row is asked for again, also when the count stays the same.
+    // Every row is asked for again, also when the count stays the same; the
+    // selection stays where it was when that row is still there.
+    const int current = ldg->currentRow();
     ldg->setRows(ldg->fixedRows() + m_displayRows);
     ldg->reloadRows();
     if (m_displayRows > 0)
-        ldg->setCurrentRow(ldg->fixedRows() + 1);
+        ldg->setCurrentRow(current > ldg->fixedRows() && current <= ldg->rows() ? current : ldg->fixedRows() + 1);
     setTextLines();
     common::EndWait();
     updateTools();
