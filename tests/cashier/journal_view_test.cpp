@@ -2,6 +2,7 @@
 // display rows under a window key, on journals made by the entry save.
 #include "tests/cashier/cashier_fixture.h"
 
+#include "cashier/journal_note_print.h"
 #include "cashier/journal_view.h"
 #include "db/glpref.h"
 
@@ -246,6 +247,40 @@ TEST_F(JournalView, BankFilters) {
     f.include = 0;
     EXPECT_EQ(listed(f), QStringList{"003"});
     EXPECT_EQ(ResolveJournalRange(*db, f).caption, u("截止2024年1月10日未达账天数5天以上"));
+}
+
+TEST_F(JournalView, PrePrintedFieldsReadTheDisplayRows) {
+    described(JournalKind::Cash, {2024, 1, 5}, 100, 0, "d1", "100101");
+    build(byPeriod(JournalKind::Cash, "100101", 1, 1));
+    JournalNotePrint notes(*db, *scratch, kKey, JournalKind::Cash);
+    notes.setHeading({"100101", "RMB", u("2024年第1期"), {2024, 1, 1}, true});
+    struct Case {
+        const char* field;
+        int entry;
+        QString want;
+    } cases[] = {
+        {"CYID", 1, "RMB"},
+        {"Acct", 1, u("100101 人民币现金")},
+        {"DateRange", 1, u("2024年第1期")},
+        {"Date", 2, u("2024年01月05日")},
+        {"Year", 2, "2024"},
+        {"DaySequence", 2, "1"},
+        {"Exp", 2, "d1"},
+        {"Debit", 2, "100.0000"},
+        {"Balance", 2, "100.0000"},
+        {"DCBalance", 2, u("借")},
+        {"DCBalance", 1, QString()},  // the opening row has no date
+        {"Exp", 5, u(kGrandTotalText)},
+        {"NoSuchField", 2, "NoSuchField"},
+        {"Exp", 99, QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(notes.fieldValue(u(c.field), 1, c.entry), c.want) << c.field << " " << c.entry;
+    QString carry;
+    notes.notes().onCarryValue("exp", 1, true, 2, carry);
+    EXPECT_EQ(carry, u("承前页"));
+    notes.notes().onCarryValue("BALANCE", 1, false, 2, carry);
+    EXPECT_EQ(carry, "100.0000");
 }
 
 TEST(JournalCells, VoucherAndEntryCells) {
