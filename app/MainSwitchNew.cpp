@@ -9,6 +9,7 @@
 #include "platform/command_bar/command_bar.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolBox>
 #include <QToolButton>
@@ -89,6 +90,28 @@ void MainSwitchNew::refreshCommands() {
 
 bool MainSwitchNew::runGroup(const QString& group, const QString& name) {
     return common::RunGroupCommand(group, name);
+}
+
+void MainSwitchNew::keyPressEvent(QKeyEvent* event) {
+    // A page is a menu: while a button of it has the focus, its letter alone
+    // runs it.  Alt with the letter stays the menu bar's (文件(F), 编辑(E) ...
+    // share letters with the pages), so without this the commands behind
+    // those letters could not be reached from the keyboard by their letter.
+    const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const QString typed = event->text();
+    QWidget* page = m_groups->currentWidget();
+    if (page && !(event->modifiers() & chord) && typed.size() == 1 && typed.at(0).isLetter() &&
+        typed.at(0).unicode() < 128) {
+        const QChar letter = typed.at(0).toUpper();
+        for (QToolButton* button : page->findChildren<QToolButton*>()) {
+            if (button->isVisible() && button->isEnabled() && MnemonicOf(button->text()) == letter) {
+                event->accept();
+                button->click();
+                return;
+            }
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MainSwitchNew::showEvent(QShowEvent* event) {

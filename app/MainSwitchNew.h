@@ -29,6 +29,8 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // A letter alone runs the button of the current page that has it.
+    void keyPressEvent(QKeyEvent* event) override;
     // The unload: closes the current account set.
     void closeEvent(QCloseEvent* event) override;
 

@@ -204,7 +204,8 @@ void frmVoucher::unloadWindow() {
     // the active window, else when it is next activated.
     if (JournalStale)
         common::RefreshWindowByTag(QStringLiteral("VchEntry"));
-    common::Ui().setStatusText(QString());
+    // The status bar says "就绪" again, as after any run.
+    common::SetStatusText(QString());
     common::ActiveToolbarKind = common::ToolbarKind::Ordinary;
 }
 

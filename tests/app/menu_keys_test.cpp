@@ -45,6 +45,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 #include <QToolBox>
 #include <QToolButton>
@@ -231,6 +232,38 @@ TEST_F(MenuKeys, NoMenuOfTheFrameOrOfAnyWindowGivesOneLetterToTwoItems) {
     for (const char* name : {"frmJournal", "frmSubLdg", "frmGenLdg", "frmTrialBal", "frmVoucher"})
         EXPECT_TRUE(windows.contains(QString::fromLatin1(name))) << name << " in " << windows.join(",").toStdString();
     EXPECT_GT(menus, 50);
+}
+
+// On a navigator page a letter alone runs the button that has it, also
+// where Alt with that letter opens a menu of the frame (凭证查询(V) beside
+// 查看(V)); a letter no button has does nothing.
+TEST_F(MenuKeys, ALetterAloneRunsTheNavigatorButtonThatHasIt) {
+    auto* navigator = frame->findChild<MainSwitchNew*>();
+    ASSERT_TRUE(navigator);
+    QToolBox* pages = navigator->groups();
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->widget(i)->objectName() == QLatin1String("Account"))
+            pages->setCurrentIndex(i);
+    auto* query = pages->currentWidget()->findChild<QToolButton*>(QStringLiteral("mnuWVchView"));
+    ASSERT_TRUE(query);
+    ASSERT_EQ(MnemonicOf(query->text()), QLatin1Char('V'));
+    auto* first = pages->currentWidget()->findChildren<QToolButton*>().first();
+    first->setFocus();
+    QApplication::processEvents();
+    QStringList shown;
+    QTimer watchdog;
+    watchdog.setInterval(20);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown << dialog->objectName();
+            dialog->reject();
+        }
+    });
+    watchdog.start();
+    QTest::keyClick(first, Qt::Key_Q);  // no button has Q
+    QTest::keyClick(first, Qt::Key_V);
+    watchdog.stop();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("dlgFindVch")}) << ui.prompts().join("|").toStdString();
 }
 
 // The window menu lists the open child windows; choosing one activates it.

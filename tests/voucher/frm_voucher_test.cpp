@@ -417,6 +417,8 @@ TEST_F(FrmVoucherTest, CloseQuestion) {
     w->close();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FExp LIKE '%改'"), 0);
+    // Closed, the window leaves the status bar ready, not blank.
+    EXPECT_EQ(ui.statusText(), QStringLiteral("就绪"));
     w.reset();
 
     modify();

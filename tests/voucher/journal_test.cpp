@@ -16,6 +16,7 @@
 #include "tests/voucher/store_fixture.h"
 #include "tests/support/painted_cells.h"
 #include "common/ledger_layouts.h"
+#include "voucher/frmVoucher.h"
 #include "voucher/journal/dlgFindVch.h"
 #include "voucher/journal/dlgVchGoto.h"
 #include "voucher/journal/dlgVchPaste.h"
@@ -300,6 +301,37 @@ TEST_F(JournalTest, BatchCheckOfOwnVoucherThroughTheWindowLogsFailure) {
     EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("批量审核完成! 请查看批量审核报告!"));
     EXPECT_EQ(ui.lastBox().style, common::MsgStyle::Information);
     EXPECT_EQ(logStates("F001024"), (std::vector<int>{1, 4}));
+}
+
+// After the closing notice the report is the active window: Enter closes it
+// and never opens the voucher under the journal's current row.
+TEST_F(JournalTest, AfterABatchCheckTheReportIsActiveAndEnterClosesIt) {
+    saveVoucher(7, {{"x", ""}, {"y", ""}});
+    frmJournal journal(*db);
+    journal.show();
+    journal.BuildVoucherJournal();
+    journal.activateWindow();
+    QApplication::processEvents();
+    ui.answer(common::MsgResult::Yes);
+    // A real box hands the activation back to the window under it, the
+    // journal, when it closes.
+    ui.whileBoxOpen([&](const QString& prompt) {
+        if (prompt.contains(QStringLiteral("报告"))) {
+            journal.activateWindow();
+            QApplication::processEvents();
+        }
+    });
+    ASSERT_TRUE(journal.runCommand(QStringLiteral("CheckAll")));
+    auto* report = journal.findChild<common::dlgNoteEdit*>();
+    ASSERT_TRUE(report);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), report);
+    ASSERT_TRUE(QApplication::focusWidget());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(report->isVisible());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible() && qobject_cast<frmVoucher*>(w)) << "an entry window opened";
 }
 
 TEST_F(JournalTest, DeleteOfPostedVoucherOnlyShowsTheRefusal) {

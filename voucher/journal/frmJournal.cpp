@@ -810,6 +810,10 @@ void frmJournal::batchCheck(bool check) {
         Log(m_db, id, db::LogState::Succeeded);
         BuildVoucherJournal();
     }
+    // The report is what the user reads next: in front and active, so that
+    // Enter or Esc closes it instead of reaching the journal behind.
+    report->raise();
+    report->activateWindow();
     report->btnCancel->setFocus();
 }
 

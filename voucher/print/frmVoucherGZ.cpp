@@ -482,7 +482,7 @@ bool frmVoucherGZ::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmVoucherGZ::closeEvent(QCloseEvent* event) {
-    common::Ui().setStatusText(QString());
+    common::SetStatusText(QString());
     QDialog::closeEvent(event);
 }
 
