@@ -15,6 +15,7 @@
 #include "app/options/options_commands.h"
 #include "app/single_instance.h"
 #include "app/start_road.h"
+#include "assets/depreciation_run.h"
 #include "app/startup.h"
 #include "app/test_script.h"
 #include "basedata/basedata_commands.h"
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     qb::contacts::RegisterContactsCommands();
     qb::cashier::RegisterCashierCommands();
     qb::reports::RegisterReportCommands();
+    qb::assets::RegisterAssetCommands();
     qb::app::InstallNewSetWizard([] { qb::admin::RunNewAccountSetWizard(); });
 
     qb::app::MainFrame frame;

@@ -7,6 +7,7 @@
 #include "db/gloptions.h"
 #include "db/glpref.h"
 #include "platform/sql/db.h"
+#include "voucher/store/voucher_lookups.h"
 
 #include <QHash>
 #include <QStringList>
@@ -334,12 +335,7 @@ Result<bool> RollAssetsForward(Db& db, RollMode mode, int closing, int next, con
 Result<void> YearEndAssetEffects(Db& db, int period) {
     if (!db.tableExists(QStringLiteral("FABal")) || !db.columnExists(QStringLiteral("FABal"), QStringLiteral("FDevalue")))
         return {};
-    auto module = [&](const char* code) -> Result<bool> {
-        auto v = db.scalar("SELECT COUNT(*) FROM GLVch WHERE FPeriod = ? AND FModule = ?", {period, QString::fromLatin1(code)});
-        if (!v)
-            return v.error();
-        return v->toInt() > 0;
-    };
+    auto module = [&](const char* code) { return voucher::HasModuleVoucher(db, period, QString::fromLatin1(code)); };
     auto depreciation = module("FD");
     if (!depreciation)
         return depreciation.error();

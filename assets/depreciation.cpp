@@ -1,6 +1,7 @@
 #include "assets/depreciation.h"
 
 #include "common/number_helpers.h"
+#include "db/calendar.h"
 #include "db/glpref.h"
 
 #include <algorithm>
@@ -43,6 +44,9 @@ std::optional<Real> Syd(Real cost, Real salvage, Real life, long y) {
     if (life <= 0 || y < 1 || Real(y) > life) return std::nullopt;
     return (cost - salvage) * (life - Real(y) + 1) * 2 / (life * (life + 1));
 }
+
+// An amount per period times a number of periods.
+Money Times(Money m, long n) { return Money::fromRaw(m.raw() * n); }
 
 // The whole number of periods in `count`, halves to even.
 long WholeCount(double count) { return long(std::nearbyint(count)); }
@@ -111,6 +115,69 @@ Money ComputePeriodDepreciation(const DepreciationFigures& f, int periodsInYear)
     return common::RoundMoney(d);
 }
 
+Money ComputeChangeDepreciation(const ChangeFigures& f, int periodsInYear) {
+    const Money zero;
+    const long n = f.periods;
+    const long life = f.lifeA;
+    if (f.orgVal <= zero || f.salvage < zero || life <= 0 || n <= 0 || f.orgValA <= zero)
+        return zero;
+    const auto method = DeprMethod(f.method);
+    if (method != DeprMethod::StraightLine || f.deprAll) {
+        if (n >= f.life)
+            return f.orgVal - f.salvage;
+        if (n >= life)
+            return f.orgValA - f.salvage;
+    }
+    const long p = periodsInYear > 0 ? periodsInYear : 12;
+    const Real cost = Amount(f.orgValA);
+    const Real salvage = Amount(f.salvage);
+    // Each period's amount is rounded before it is multiplied or added.
+    auto perPeriod = [](Real amount) { return Rounded(amount); };
+    auto yearly = [&](long years, long y) {
+        return method == DeprMethod::SumOfYears ? Syd(cost, salvage, Real(years), y)
+                                                : Ddb(cost, salvage, Real(years), y);
+    };
+    auto wholeYears = [&](long from, long to, long years) {
+        Money sum;
+        for (long j = from; j <= to; ++j)
+            if (const auto y = yearly(years, j))
+                sum += Times(perPeriod(*y / Real(p)), p);
+        return sum;
+    };
+    Money d;
+    switch (method) {
+    case DeprMethod::StraightLine:
+    case DeprMethod::Workload:
+        d = Times(perPeriod((cost - salvage) / Real(life)), n);
+        break;
+    case DeprMethod::DoubleDeclining:
+    case DeprMethod::SumOfYears: {
+        if (method == DeprMethod::DoubleDeclining && life <= 2 * p) {
+            d = Times(perPeriod((cost - salvage) / Real(life)), n);
+            break;
+        }
+        if (method == DeprMethod::DoubleDeclining && life - n < 2 * p) {
+            const long years = life / p;
+            d = wholeYears(1, years - 2, years) + Times(perPeriod((cost - salvage) / Real(2 * p)), n + 2 * p - life);
+            break;
+        }
+        const long k = (n - 1) / p;
+        const long years = WholeCount(double(life) / double(p));
+        d = wholeYears(1, k, years);
+        if (const auto y = yearly(years, k + 1))
+            d += Times(perPeriod(*y / Real(p)), n - p * k);
+        break;
+    }
+    default:
+        return zero;
+    }
+    if (f.orgVal - d < f.salvage)
+        d = f.orgVal - f.salvage;
+    if (f.orgValA - d < f.salvage)
+        d = f.orgValA - f.salvage;
+    return common::RoundMoney(d);
+}
+
 bool IsBeforeStartPeriod(Db& db, const QDate& date) {
     // A date that cannot be read counts as before the start: such a card
     // keeps its own formula type.
@@ -118,8 +185,11 @@ bool IsBeforeStartPeriod(Db& db, const QDate& date) {
         return true;
     const int year = int(db::GetPrefOfDatabase(db, 3).toInt());
     const int period = int(db::GetPrefOfDatabase(db, 4).toInt());
-    // Compared as numbers, so a start period beyond 12 (a calendar of 13
-    // periods) still orders every month of its year before it.
+    // The first day of the start period under the set's calendar; a calendar
+    // that cannot place it falls back to reading the period as the month.
+    const QDate start = db::PeriodDate(db, year, period, 1);
+    if (start.isValid())
+        return date < start;
     return date.year() < year || (date.year() == year && date.month() < period);
 }
 

@@ -45,9 +45,28 @@ struct DepreciationFigures {
 // `periodsInYear` is the number of periods of the current year.
 Money ComputePeriodDepreciation(const DepreciationFigures& f, int periodsInYear);
 
-// True when the date lies before the set's start year and start period (the
-// period taken as the month: an earlier year, or the start year and an
-// earlier month); true also for a null date.
+// The figures of an asset after a change: book and basis cost, salvage and
+// lives, and the number of periods counted from the start of the basis.
+struct ChangeFigures {
+    int method = 0;
+    Money orgVal;
+    Money salvage;
+    int life = 0;
+    int periods = 0;
+    bool deprAll = false;
+    Money orgValA;
+    int lifeA = 0;
+};
+
+// The depreciation accumulated on the basis after `periods` periods, each
+// period's amount rounded to the cent before it is multiplied or added.
+// 0 for no cost, a negative salvage, no basis life or no periods; the
+// whole remainder (unrounded) once the periods reach the life, for every
+// method but straight line without FDeprAll.
+Money ComputeChangeDepreciation(const ChangeFigures& f, int periodsInYear);
+
+// True when the date lies before the first day of the set's start period
+// (under its calendar); true also for a null date.
 bool IsBeforeStartPeriod(Db& db, const QDate& date);
 
 // The depreciation-base formula type a balance row without one takes from

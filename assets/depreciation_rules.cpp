@@ -1,6 +1,6 @@
 #include "assets/depreciation_rules.h"
 
-#include "common/app_session.h"
+#include "admin/admin_globals.h"
 
 namespace qb::assets {
 
@@ -13,7 +13,7 @@ bool IsAssetDepreciable(int post, int status, int groupId, bool force, bool smal
 }
 
 bool IsAssetDepreciable(int post, int status, int groupId, bool force) {
-    return IsAssetDepreciable(post, status, groupId, force, common::CurrentSession.regimeMode != 0);
+    return IsAssetDepreciable(post, status, groupId, force, admin::DriftRegime);
 }
 
 }  // namespace qb::assets

@@ -9,7 +9,7 @@ namespace qb::assets {
 // 1 or 4 (2 and 3, the idle ones, only under the small-enterprise regime,
 // `smallEnterprise`).
 bool IsAssetDepreciable(int post, int status, int groupId, bool force, bool smallEnterprise);
-// The same with the regime of the open set (the session's regime flag).
+// The same with the regime of the open set (admin::DriftRegime).
 bool IsAssetDepreciable(int post, int status, int groupId, bool force);
 
 }  // namespace qb::assets

@@ -74,14 +74,6 @@ Result<std::int64_t> Count(Db& db, const QString& sql, const Params& params) {
     return v->toInt();
 }
 
-Result<bool> HasModuleVoucher(Db& db, int period, const QString& module) {
-    auto n = Count(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM GLVch WHERE FPeriod = ? AND FModule = ?)"),
-                   {period, module});
-    if (!n)
-        return n.error();
-    return *n != 0;
-}
-
 Result<void> TakeRatesOfPeriod(Db& db, int period) {
     if (!db.tableExists(QStringLiteral("GLRate")))
         return {};

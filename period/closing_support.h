@@ -4,6 +4,7 @@
 
 #include "platform/result.h"
 #include "platform/sql/db.h"
+#include "voucher/store/voucher_lookups.h"
 
 #include <QString>
 #include <QStringList>
@@ -63,7 +64,7 @@ Result<void> Run(Db& db, const QString& sql, const Params& params = {});
 Result<std::int64_t> Count(Db& db, const QString& sql, const Params& params = {});
 
 // Whether period `period` holds a voucher of the module ("FD", "RA", ...).
-Result<bool> HasModuleVoucher(Db& db, int period, const QString& module);
+using voucher::HasModuleVoucher;
 
 // The currencies take the rates GLRate holds for the period (those without
 // a row keep theirs); nothing for a set without GLRate.

@@ -1,5 +1,6 @@
 #include "period/period_close.h"
 
+#include "admin/admin_globals.h"
 #include "admin/key_lock.h"
 #include "assets/asset_rollforward.h"
 #include "assets/depreciation_rules.h"
@@ -77,7 +78,7 @@ int PeriodEndTaskBits(Db& db) {
     const int p = currentPeriod(db);
     const int y = int(PrefColumn(db, "FCurrYear").toInt());
     int bits = 0;
-    if (common::CurrentSession.regimeMode != 0 && depreciationMissing(db, p))
+    if (admin::DriftRegime && depreciationMissing(db, p))
         bits |= 1;
     if (PrefColumn(db, "FBankCheck").toBool()) {
         // A cashier close that cannot be read counts as not done: the

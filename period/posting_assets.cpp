@@ -1,5 +1,6 @@
 #include "period/posting_assets.h"
 
+#include "assets/asset_row.h"
 #include "assets/depreciation.h"
 #include "common/messages.h"
 #include "common/number_helpers.h"
@@ -19,82 +20,8 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 
 enum ChangeType { Addition = 0, Change = 2, Reduction = 10 };
 
-// One row of a fixed-asset table, read whole and written back column by
-// column.  Amounts are stored as the column is declared: ten-thousandths in
-// a MONEY column, yuan in the DOUBLE columns the impairment provision added.
-class Row {
-public:
-    bool found() const { return m_found; }
-    Money money(const char* c) const { return m_values.value(QString::fromLatin1(c)).toMoney(); }
-    double number(const char* c) const { return m_values.value(QString::fromLatin1(c)).toDouble(); }
-    int integer(const char* c) const { return int(m_values.value(QString::fromLatin1(c)).toInt()); }
-    Value value(const char* c) const { return m_values.value(QString::fromLatin1(c)); }
-    bool has(const char* c) const { return m_values.contains(QString::fromLatin1(c)); }
-
-    void set(const char* c, const Value& v) {
-        const QString name = QString::fromLatin1(c);
-        if (!m_values.contains(name))
-            return;  // a column this set does not have
-        m_values.insert(name, v);
-        m_dirty.insert(name);
-    }
-    void setMoney(const char* c, Money m) { set(c, m); }
-    void addMoney(const char* c, Money m) { set(c, money(c) + m); }
-
-    Result<void> read(Db& db, const QString& table, const QString& where, const Params& params) {
-        auto q = db.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, where));
-        if (!q)
-            return q.error();
-        q->bindAll(params);
-        auto more = q->next();
-        if (!more)
-            return more.error();
-        m_found = *more;
-        m_values.clear();
-        m_dirty.clear();
-        if (m_found) {
-            for (int i = 0; i < q->columnCount(); ++i)
-                m_values.insert(q->columnName(i), q->value(i));
-        }
-        return {};
-    }
-
-    // Writes the changed columns; `types` maps a column to its declared base type.
-    Result<void> write(Db& db, const QString& table, const QHash<QString, QString>& types, const QString& where,
-                       const Params& params) {
-        if (m_dirty.isEmpty())
-            return {};
-        QStringList sets;
-        Params values;
-        for (const QString& c : std::as_const(m_dirty)) {
-            sets << c + QStringLiteral(" = ?");
-            const Value& v = m_values.value(c);
-            const QString type = types.value(c.toUpper());
-            const bool real = type == QStringLiteral("DOUBLE") || type == QStringLiteral("FLOAT") ||
-                              type == QStringLiteral("REAL") || type == QStringLiteral("SINGLE");
-            values.push_back(real && !v.isMissing() ? Value(v.toDouble()) : v);
-        }
-        values.insert(values.end(), params.begin(), params.end());
-        if (auto r = db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QStringLiteral(", ")), where),
-                             values);
-            !r)
-            return r.error();
-        m_dirty.clear();
-        return {};
-    }
-
-private:
-    bool m_found = false;
-    QHash<QString, Value> m_values;
-    QSet<QString> m_dirty;
-};
-
-QHash<QString, QString> DeclaredTypes(Db& db, const QString& table) {
-    QHash<QString, QString> types;
-    for (const ColumnInfo& c : db.columns(table))
-        types.insert(c.name.toUpper(), c.baseType);
-    return types;
-}
+using Row = assets::AssetRow;
+using assets::DeclaredTypes;
 
 const QString kBalanceKey = QStringLiteral("FPeriod = ? AND FAssetID = ?");
 

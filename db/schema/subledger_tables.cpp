@@ -237,12 +237,16 @@ std::vector<TableDdl> makeOldLayout() {
     FDeptID TEXT(20) COLLATE NOCASE, FDate DATE, FOrgVal MONEY, FSalvage MONEY, FLife SMALLINT,
     FPeriodsBeforeService SMALLINT, FDeprMethod SMALLINT, FStatus SMALLINT,
     FDeprAll YESNO, FServiceDate DATE, FFormularyType SMALLINT, FOrgValService MONEY DEFAULT 0,
-    FDeprService MONEY DEFAULT 0,
+    FDeprService MONEY DEFAULT 0, FModel TEXT(40), FUse TEXT(20), FLocation TEXT(20),
+    FRemark TEXT(50), FUseBeforeService YESNO DEFAULT 0, FBeginUseDate DATE, FAlterID INTEGER,
+    FJobUnit TEXT(10),
     CONSTRAINT PrimaryKey PRIMARY KEY (FAssetID)))"},
         // Asset categories.
         {"FAGroup", R"(CREATE TABLE FAGroup (
-    FGroupID INTEGER NOT NULL, FGroupName TEXT(40),
-    CONSTRAINT PrimaryKey PRIMARY KEY (FGroupID)))"},
+    FGroupID INTEGER NOT NULL, FGroupName TEXT(40), FDeprMethod SMALLINT DEFAULT 1,
+    FSalvageRate INTEGER DEFAULT 0,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FGroupID));
+CREATE UNIQUE INDEX FAGroup_SecondaryKey ON FAGroup (FGroupName))"},
         // Period 0 is the asset's current state, the others one row per
         // period; the impairment columns come with the upgrade.
         {"FABal", R"(CREATE TABLE FABal (
@@ -272,7 +276,8 @@ std::vector<TableDdl> makeOldLayout() {
     FGroup TEXT(8) COLLATE NOCASE, FNum SMALLINT, FSalVage MONEY, FDeprMethod SMALLINT,
     FAdjType SMALLINT, FGroupID INTEGER, FStatus SMALLINT, FPosted YESNO, FPoster TEXT(16),
     CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FType, FTypeNum, FAssetID));
-CREATE INDEX FAVch_VchKey ON FAVch (FPeriod, FGroup, FNum))"},
+CREATE INDEX FAVch_VchKey ON FAVch (FPeriod, FGroup, FNum);
+CREATE INDEX FAVch_PeriodTypeAsset ON FAVch (FPeriod, FType, FAssetID))"},
         {"FABalDept", R"(CREATE TABLE FABalDept (
     FPeriod SMALLINT NOT NULL, FAssetID TEXT(20) COLLATE NOCASE NOT NULL,
     FDeptID TEXT(20) COLLATE NOCASE NOT NULL, FRate DOUBLE, FDepr MONEY,
@@ -313,8 +318,10 @@ CREATE INDEX FAVchExpense_FAVchKey ON FAVchExpense (FPeriod, FType, FTypeNum, FA
     FQty FLOAT, FAmount MONEY,
     CONSTRAINT PrimaryKey PRIMARY KEY (FAssetID, FEntryID)))"},
         {"FAAlter", R"(CREATE TABLE FAAlter (
-    FAlterID SMALLINT NOT NULL, FAlterName TEXT(40), FVchGroup TEXT(8),
-    CONSTRAINT PrimaryKey PRIMARY KEY (FAlterID)))"},
+    FAlterID SMALLINT NOT NULL, FAlterName TEXT(40), FVchGroup TEXT(8), FMode SMALLINT DEFAULT 0,
+    FAcctID TEXT(15) COLLATE NOCASE, FExp TEXT(60),
+    CONSTRAINT PrimaryKey PRIMARY KEY (FAlterID));
+CREATE UNIQUE INDEX FAAlter_SecondaryKey ON FAAlter (FAlterName))"},
 
         // Payroll: pay items, pay values per employee and period, groups.
         {"GLEmpGroup", R"(CREATE TABLE GLEmpGroup (

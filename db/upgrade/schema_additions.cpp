@@ -63,6 +63,12 @@ constexpr AddedColumn kAddedColumns[] = {
     // What the opening data and enabling read and write.
     {"FACard", "FOrgValService"},  {"FACard", "FDeprService"},    {"FAInitBal", "FDebitOrg"},
     {"FAInitBal", "FCreditOrg"},   {"FAInitBal", "FDebitDepr"},   {"FAInitBal", "FCreditDepr"},
+    // What the fixed-asset cards, code tables and depreciation keep.
+    {"FACard", "FModel"},          {"FACard", "FUse"},            {"FACard", "FLocation"},
+    {"FACard", "FRemark"},         {"FACard", "FUseBeforeService"}, {"FACard", "FBeginUseDate"},
+    {"FACard", "FAlterID"},        {"FACard", "FJobUnit"},        {"FAGroup", "FDeprMethod"},
+    {"FAGroup", "FSalvageRate"},   {"FAAlter", "FMode"},          {"FAAlter", "FAcctID"},
+    {"FAAlter", "FExp"},
     {"ICItem", "FModel"},          {"ICItem", "FUnit"},           {"ICItem", "FAcctID"},
     {"ICItem", "FTrack"},          {"ICItem", "FLowLimit"},       {"ICItem", "FHighLimit"},
     {"ICItem", "FCost"},           {"ICItem", "FPrice"},          {"ICItem", "FForSale"},
@@ -95,6 +101,9 @@ constexpr AddedColumn kAddedIndexes[] = {
     {"GLVch", "GLVch_Account"},
     {"GLRateAdjHist", "GLRateAdjHist_SecondaryKey"},
     {"FAVch", "FAVch_VchKey"},
+    {"FAVch", "FAVch_PeriodTypeAsset"},
+    {"FAGroup", "FAGroup_SecondaryKey"},
+    {"FAAlter", "FAAlter_SecondaryKey"},
     {"GLPrnFormat", "GLPrnFormat_Type"},
     {"GLPrnFormatSave", "GLPrnFormatSave_Type"},
 };

@@ -70,3 +70,48 @@ TEST(ComputePeriodDepreciation, BasisAfterRebaseGovernsTheAmount) {
 
 }  // namespace
 }  // namespace qb::assets
+
+namespace qb::assets {
+namespace {
+
+struct ChangeCase {
+    const char* name;
+    int method;
+    const char* cost;
+    const char* salvage;
+    int life;
+    int periods;
+    bool deprAll;
+    const char* expected;
+};
+
+TEST(ComputeChangeDepreciation, AccumulatedOnTheBasis) {
+    const ChangeCase cases[] = {
+        {"straight line, 10 periods", 1, "12000", "600", 60, 10, false, "1900.00"},
+        // Each period's amount is rounded before it is multiplied.
+        {"double-declining into year 2", 3, "10000", "400", 60, 18, false, "5199.96"},
+        {"double-declining, a whole year", 3, "10000", "400", 60, 12, false, "3999.96"},
+        {"sum of the years' digits into year 2", 4, "10000", "400", 60, 13, false, "3413.37"},
+        {"double-declining of two years is straight", 3, "2400", "0", 24, 5, false, "500.00"},
+        {"method 0 before its life", 0, "12000", "600", 60, 10, false, "0.00"},
+        {"method 0 at its life takes cost less salvage", 0, "12000", "600", 60, 60, false, "11400.00"},
+        {"straight line past its life is capped", 1, "1000", "0", 3, 4, false, "1000.00"},
+        {"straight line with the remainder at its life", 1, "1000", "0", 3, 3, true, "1000.00"},
+        {"no periods", 1, "12000", "600", 60, 0, false, "0.00"},
+        {"no cost", 1, "0", "0", 60, 10, false, "0.00"},
+        {"negative salvage", 1, "12000", "-1", 60, 10, false, "0.00"},
+    };
+    for (const ChangeCase& c : cases) {
+        ChangeFigures f;
+        f.method = c.method;
+        f.orgVal = f.orgValA = M(c.cost);
+        f.salvage = M(c.salvage);
+        f.life = f.lifeA = c.life;
+        f.periods = c.periods;
+        f.deprAll = c.deprAll;
+        EXPECT_EQ(ComputeChangeDepreciation(f, 12).toString(2), QString::fromLatin1(c.expected)) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace qb::assets

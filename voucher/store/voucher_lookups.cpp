@@ -122,4 +122,25 @@ bool ItemExists(Db& db, std::int32_t itemClass, const QString& code) {
     return itemName(db, itemClass, code).has_value();
 }
 
+Result<std::optional<ModuleVoucher>> FindModuleVoucher(Db& db, int period, const QString& module) {
+    auto q = db.prepare(QStringLiteral("SELECT FGroup, FNum, FPosted FROM GLVch WHERE FPeriod = ? AND FModule = ? "
+                                       "AND FEntryID = 0 AND IFNULL(FDeleted, 0) = 0 LIMIT 1"));
+    if (!q)
+        return q.error();
+    q->bind(1, period).bind(2, module);
+    auto more = q->next();
+    if (!more)
+        return more.error();
+    if (!*more)
+        return std::optional<ModuleVoucher>();
+    return std::optional<ModuleVoucher>(ModuleVoucher{q->value(0).toText(), int(q->value(1).toInt()), q->value(2).toBool()});
+}
+
+Result<bool> HasModuleVoucher(Db& db, int period, const QString& module) {
+    auto found = FindModuleVoucher(db, period, module);
+    if (!found)
+        return found.error();
+    return found->has_value();
+}
+
 }  // namespace qb::voucher

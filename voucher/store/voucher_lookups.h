@@ -1,7 +1,10 @@
 #pragma once
 // Small read-only lookups that the voucher windows, voucher printing and the
 // template editor share.  None of them writes; a failed read gives the
-// "not found" answer (empty text, false, nullopt).
+// "not found" answer (empty text, false, nullopt), except where a Result
+// hands the failure back.
+
+#include "platform/result.h"
 
 #include <QString>
 #include <cstdint>
@@ -43,6 +46,17 @@ bool IsBankAccount(Db& db, const QString& account);
 // format no longer exists, or when the set's GLPrnFormat lacks the columns.
 // Vouchers are kind 0, type -1.
 std::optional<std::int32_t> SeekDefaultPrintFormat(Db& db, std::int16_t kind, std::int16_t type);
+
+// The first entry of a period's voucher made by a module ("FD" the
+// depreciation, "DV" the impairment provision, ...): entry 0, not deleted.
+struct ModuleVoucher {
+    QString group;
+    int number = 0;
+    bool posted = false;
+};
+Result<std::optional<ModuleVoucher>> FindModuleVoucher(Db& db, int period, const QString& module);
+// Whether the period has such a voucher.
+Result<bool> HasModuleVoucher(Db& db, int period, const QString& module);
 
 // GLObj holds the item `code` of the class.
 bool ItemExists(Db& db, std::int32_t itemClass, const QString& code);

@@ -1,0 +1,658 @@
+#include "assets/depreciation_run.h"
+
+#include "admin/key_lock.h"
+#include "admin/rights.h"
+#include "assets/asset_row.h"
+#include "assets/depreciation.h"
+#include "assets/depreciation_rules.h"
+#include "assets/generated_voucher.h"
+#include "common/form_helpers.h"
+#include "common/messages.h"
+#include "common/progress.h"
+#include "common/ui_service.h"
+#include "common/number_helpers.h"
+#include "db/account_codes.h"
+#include "db/calendar.h"
+#include "db/gloptions.h"
+#include "db/oplog.h"
+#include "platform/sql/db.h"
+#include "voucher/store/voucher_lookups.h"
+#include "voucher/store/voucher_numbering.h"
+#include "voucher/store/voucher_settings.h"
+#include "voucher/store/voucher_writer.h"
+
+#include <QHash>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace qb::assets {
+
+namespace {
+
+const QString kRunLog = QStringLiteral("H004001");
+const QString kModule = QStringLiteral("FD");
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// What a failing run tells the user.
+struct Failure {
+    enum Kind { Splits, Right, General } kind = General;
+    QString text;  // the assets (Splits) or the account (Right)
+};
+
+QString failureText(const Failure& f) {
+    switch (f.kind) {
+    case Failure::Splits:
+        return u("固定资产“") + f.text + u("”的折旧费用科目设置错误，请反结账到上期修改固定资产卡片。");
+    case Failure::Right:
+        return u("科目“") + f.text + u("”没有权限。");
+    case Failure::General:
+        break;
+    }
+    return u("计提固定资产折旧时遇到错误，没有生成记账凭证。");
+}
+
+struct ExpenseRow {
+    std::int64_t rowId = 0;
+    QString account;
+    int cls = 0;
+    QString item;
+    double rate = 0;
+};
+
+struct DeptRow {
+    std::int64_t rowId = 0;
+    double rate = 0;
+};
+
+struct Card {
+    bool deprAll = false;
+    QString deprAccount;
+    QDate serviceDate;
+    Value formularyType;
+};
+
+struct Asset {
+    AssetRow row;
+    QString id;
+    Money depr;
+    std::optional<Money> perPeriod;  // FDeprPerPeriod to write, when it changes
+    std::vector<ExpenseRow> expense;
+    std::vector<DeptRow> dept;
+};
+
+// Account facts the expense check reads, once per account.
+struct AccountFact {
+    bool detail = false;
+    int cls = 0;
+};
+
+class Run {
+public:
+    Run(Db& db, const DepreciationRunOptions& options) : m_db(db), m_options(options) {}
+
+    DepreciationRunResult run();
+
+private:
+    bool cancelled() const { return m_options.cancelled && m_options.cancelled(); }
+    void step() {
+        ++m_step;
+        if (m_options.progress)
+            m_options.progress(m_step, m_maximum);
+    }
+    Result<void> read();
+    std::optional<Failure> checkSplits();
+    void computeAmounts();
+    std::optional<Failure> buildVoucher();
+    void splitDepartments();
+    Result<voucher::SaveOutcome> write();
+
+    Result<AccountFact> accountFact(const QString& account);
+    Result<bool> itemUsable(int cls, const QString& item);
+
+    Db& m_db;
+    const DepreciationRunOptions& m_options;
+    int m_period = 0;
+    int m_year = 0;
+    int m_periodsInYear = 12;
+    bool m_decimals = true;
+    bool m_useDevalue = false;
+    voucher::VoucherSettings m_settings;
+    std::vector<Asset> m_assets;
+    QHash<QString, Card> m_cards;
+    QHash<QString, double> m_jobs;
+    QHash<QString, AccountFact> m_accounts;
+    QString m_defaultDeprAccount;
+    voucher::VoucherHeader m_header;
+    std::vector<voucher::VoucherEntry> m_entries;
+    Money m_total;
+    int m_step = 0;
+    int m_maximum = 1;
+    std::vector<std::pair<std::int64_t, Money>> m_expenseShares;
+    std::vector<std::pair<std::int64_t, Money>> m_deptShares;
+};
+
+QString key(const QString& asset) {
+    return asset.toUpper();
+}
+
+Result<void> Run::read() {
+    auto settings = voucher::LoadVoucherSettings(m_db);
+    if (!settings)
+        return settings.error();
+    m_settings = *settings;
+    m_period = m_settings.currentPeriod;
+    m_year = m_settings.currentYear;
+    m_decimals = m_settings.vchNeedDecimal;
+    int year = 0;
+    m_periodsInYear = db::PeriodsInYear(m_db, year);
+    m_useDevalue = db::GetOption(QStringLiteral("FA_UseDevalue")).toBool();
+    auto deprAc = m_db.scalar("SELECT FDeprAc FROM GLPref");
+    if (!deprAc)
+        return deprAc.error();
+    m_defaultDeprAccount = deprAc->toText().trimmed();
+
+    auto cards = m_db.prepare("SELECT FAssetID, FDeprAll, FDeprAcID, FServiceDate, FFormularyType FROM FACard");
+    if (!cards)
+        return cards.error();
+    for (;;) {
+        auto more = cards->next();
+        if (!more)
+            return more.error();
+        if (!*more)
+            break;
+        Card c;
+        c.deprAll = cards->value(1).toBool();
+        c.deprAccount = cards->value(2).toText().trimmed();
+        c.serviceDate = cards->value(3).toDate();
+        c.formularyType = cards->value(4);
+        m_cards.insert(key(cards->value(0).toText()), c);
+    }
+
+    auto jobs = m_db.prepare("SELECT FAssetID, FJob FROM FAJob WHERE FPeriod = ?");
+    if (!jobs)
+        return jobs.error();
+    jobs->bind(1, m_period);
+    for (;;) {
+        auto more = jobs->next();
+        if (!more)
+            return more.error();
+        if (!*more)
+            break;
+        m_jobs.insert(key(jobs->value(0).toText()), jobs->value(1).toDouble());
+    }
+
+    QHash<QString, std::size_t> index;
+    auto rows = m_db.prepare("SELECT * FROM FABal WHERE FPeriod = ? ORDER BY FAssetID");
+    if (!rows)
+        return rows.error();
+    rows->bind(1, m_period);
+    for (;;) {
+        auto more = rows->next();
+        if (!more)
+            return more.error();
+        if (!*more)
+            break;
+        Asset a;
+        a.row.take(*rows);
+        a.id = a.row.value("FAssetID").toText();
+        index.insert(key(a.id), m_assets.size());
+        m_assets.push_back(std::move(a));
+    }
+
+    auto expense = m_db.prepare("SELECT rowid, FAssetID, FExpenseAcctID, FExpenseClsID, FExpenseObjID, FRate "
+                                "FROM FABalExpense WHERE FPeriod = ? ORDER BY FAssetID, rowid");
+    if (!expense)
+        return expense.error();
+    expense->bind(1, m_period);
+    for (;;) {
+        auto more = expense->next();
+        if (!more)
+            return more.error();
+        if (!*more)
+            break;
+        const auto at = index.find(key(expense->value(1).toText()));
+        if (at == index.end())
+            continue;
+        ExpenseRow e;
+        e.rowId = expense->value(0).toInt();
+        e.account = expense->value(2).toText();
+        e.cls = int(expense->value(3).toInt());
+        e.item = expense->value(4).toText();
+        e.rate = expense->value(5).toDouble();
+        m_assets[*at].expense.push_back(e);
+    }
+
+    auto dept = m_db.prepare("SELECT rowid, FAssetID, FRate FROM FABalDept WHERE FPeriod = ? ORDER BY FAssetID, rowid");
+    if (!dept)
+        return dept.error();
+    dept->bind(1, m_period);
+    for (;;) {
+        auto more = dept->next();
+        if (!more)
+            return more.error();
+        if (!*more)
+            break;
+        const auto at = index.find(key(dept->value(1).toText()));
+        if (at == index.end())
+            continue;
+        m_assets[*at].dept.push_back({dept->value(0).toInt(), dept->value(2).toDouble()});
+    }
+    return {};
+}
+
+Result<AccountFact> Run::accountFact(const QString& account) {
+    const auto found = m_accounts.constFind(account.toUpper());
+    if (found != m_accounts.constEnd())
+        return *found;
+    AccountFact f;
+    auto cls = m_db.prepare("SELECT FClsID FROM GLAcct WHERE FAcctID = ?");
+    if (!cls)
+        return cls.error();
+    cls->bind(1, account);
+    auto more = cls->next();
+    if (!more)
+        return more.error();
+    if (*more) {
+        f.cls = int(cls->value(0).toInt());
+        f.detail = db::IsDetailAccount(m_db, account);
+    }
+    m_accounts.insert(account.toUpper(), f);
+    return f;
+}
+
+Result<bool> Run::itemUsable(int cls, const QString& item) {
+    auto v = m_db.scalar("SELECT IFNULL(FDeleted, 0) FROM GLObj WHERE FClsID = ? AND FObjID = ?", {cls, item});
+    if (!v)
+        return v.error();
+    return !v->isMissing() && !v->toBool();
+}
+
+bool depreciable(const AssetRow& row) {
+    return IsAssetDepreciable(row.integer("FPost"), row.integer("FStatus"), row.integer("FGroupID"), false);
+}
+
+std::optional<Failure> Run::checkSplits() {
+    QStringList failing;
+    for (const Asset& a : m_assets) {
+        if (cancelled())
+            return std::nullopt;
+        step();
+        if (!depreciable(a.row))
+            continue;
+        bool wrong = a.expense.empty();
+        for (const ExpenseRow& e : a.expense) {
+            auto fact = accountFact(e.account);
+            if (!fact)
+                return Failure{Failure::General, {}};
+            if (!fact->detail || fact->cls != e.cls || e.rate <= 0 || e.rate > 100) {
+                wrong = true;
+                break;
+            }
+            if (e.cls != 0) {
+                auto usable = itemUsable(e.cls, e.item);
+                if (!usable)
+                    return Failure{Failure::General, {}};
+                if (!*usable) {
+                    wrong = true;
+                    break;
+                }
+            }
+        }
+        if (wrong)
+            failing << a.id;
+    }
+    if (!failing.isEmpty())
+        return Failure{Failure::Splits, failing.join(u("，"))};
+    return std::nullopt;
+}
+
+void Run::computeAmounts() {
+    for (Asset& a : m_assets) {
+        if (cancelled())
+            return;
+        step();
+        const AssetRow& r = a.row;
+        Money d;
+        if (!depreciable(r))
+            continue;
+        const int method = r.integer("FDeprMethod");
+        double count = 1;
+        if (method == int(DeprMethod::Workload))
+            count = m_jobs.value(key(a.id), 0.0);
+        const Card card = m_cards.value(key(a.id));
+        DepreciationFigures f;
+        f.method = method;
+        f.orgVal = r.money("FOrgVal");
+        f.salvage = r.money("FSalVage");
+        f.accumDepr = r.money("FAccumDepr");
+        f.life = r.number("FLife");
+        f.count = count;
+        f.periodsUsed = r.number("FPeriods");
+        f.deprAll = card.deprAll;
+        f.orgValA = r.money("FOrgValA");
+        f.accumDeprA = r.money("FAccumDeprA");
+        f.lifeA = r.number("FLifeA");
+        f.periodsUsedA = r.number("FPeriodsA");
+        const Money accumDevalue = r.money("FAccumDevalue");
+        const Money devalue = r.money("FDevalue");
+        // An impairment of the period re-bases straight-line and workload
+        // assets on the net value after it.
+        if (!devalue.isZero() && m_useDevalue &&
+            (method == int(DeprMethod::StraightLine) || method == int(DeprMethod::Workload))) {
+            Value type = r.value("FFormularyType");
+            if (type.isMissing())
+                type = FormularyTypeFromCard(m_db, card.serviceDate, card.formularyType);
+            const int t = int(type.toInt());
+            if (t == 2)
+                f.lifeA = f.life - f.periodsUsed;
+            if (t == 1 || t == 2)
+                f.orgValA = f.orgVal - f.accumDepr - accumDevalue - devalue;
+            f.accumDeprA = Money();
+        }
+        d = ComputePeriodDepreciation(f, m_periodsInYear);
+        if (d.isNegative())
+            d = Money();
+        const Money rest = f.orgVal - f.salvage - f.accumDepr - accumDevalue - devalue;
+        if (rest <= d)
+            d = rest;
+        if (d.isNegative() || d.isZero())
+            d = Money();
+        if (!m_decimals)
+            d = common::RoundToWhole(d);
+        a.depr = d;
+        if (method != int(DeprMethod::Workload))
+            a.perPeriod = d;
+        else if (count > 0)
+            a.perPeriod = Money::fromDouble(d.toDouble() / count).value_or(Money());
+    }
+}
+
+std::optional<Failure> Run::buildVoucher() {
+    m_header = {};
+    m_header.FPeriod = m_period;
+    m_header.FDate = db::PeriodDate(m_db, m_year, m_period, 31);
+    m_header.FAttachment = 0;
+    m_header.FGroup = GeneratedVoucherWord(m_db, m_options.group, m_settings.groupVch);
+    const QString base = m_settings.baseCurrency;
+    QStringList failing;
+    for (Asset& a : m_assets) {
+        if (cancelled())
+            return std::nullopt;
+        step();
+        if (a.depr <= Money())
+            continue;
+        m_total += a.depr;
+        std::vector<double> rates;
+        for (const ExpenseRow& e : a.expense)
+            rates.push_back(e.rate);
+        const std::vector<Money> shares = SplitByRates(a.depr, rates, !m_decimals);
+        for (std::size_t i = 0; i < a.expense.size(); ++i) {
+            const ExpenseRow& e = a.expense[i];
+            QString currency;
+            if (!voucher::ChooseEntryCurrency(m_db, currency, base, e.account)) {
+                failing << a.id;
+                break;
+            }
+            m_expenseShares.emplace_back(e.rowId, shares[i]);
+            if (!admin::HasAccountRight(e.account))
+                return Failure{Failure::Right, e.account};
+            if (shares[i] > Money())
+                voucher::MergeGeneratedEntry(m_db, m_header, m_entries, e.account, currency, 1,
+                                             e.cls == 0 ? Value::null() : Value(e.cls), e.item, QString(), kModule,
+                                             shares[i], Money(), shares[i], false, false, true);
+        }
+        if (!failing.isEmpty())
+            return Failure{Failure::Splits, failing.join(u("，"))};
+        const Card card = m_cards.value(key(a.id));
+        const QString account = card.deprAccount.isEmpty() ? m_defaultDeprAccount : card.deprAccount;
+        QString currency;
+        if (!voucher::ChooseEntryCurrency(m_db, currency, base, account))
+            return Failure{Failure::General, {}};
+        if (!admin::HasAccountRight(account))
+            return Failure{Failure::Right, account};
+        voucher::MergeGeneratedEntry(m_db, m_header, m_entries, account, currency, 1, Value::null(),
+                                     QStringLiteral("*"), QString(), kModule, Money(), a.depr, a.depr, false, false,
+                                     true);
+    }
+    if (!m_entries.empty()) {
+        PlaceDebitLinesFirst(m_entries);
+        m_entries.front().FExp = m_options.summary;
+    }
+    return std::nullopt;
+}
+
+void Run::splitDepartments() {
+    for (const Asset& a : m_assets) {
+        if (cancelled())
+            return;
+        step();
+        // An asset without department rows keeps its depreciation on its
+        // expense rows alone.
+        if (a.depr <= Money() || a.dept.empty())
+            continue;
+        std::vector<double> rates;
+        for (const DeptRow& d : a.dept)
+            rates.push_back(d.rate);
+        const std::vector<Money> shares = SplitByRates(a.depr, rates, false);
+        for (std::size_t i = 0; i < a.dept.size(); ++i)
+            m_deptShares.emplace_back(a.dept[i].rowId, shares[i]);
+    }
+}
+
+Result<voucher::SaveOutcome> Run::write() {
+    for (const char* t : {"FABal", "FABalDept", "FABalExpense"}) {
+        if (auto r = m_db.exec(QStringLiteral("UPDATE %1 SET FDepr = 0 WHERE FPeriod = ? OR FPeriod = 0")
+                                   .arg(QString::fromLatin1(t)),
+                               {m_period});
+            !r)
+            return r.error();
+    }
+    const auto balTypes = DeclaredTypes(m_db, QStringLiteral("FABal"));
+    const QString deprType = balTypes.value(QStringLiteral("FDEPR"));
+    const QString perType = balTypes.value(QStringLiteral("FDEPRPERPERIOD"));
+    auto both = m_db.prepare("UPDATE FABal SET FDepr = ?, FDeprPerPeriod = ? WHERE (FPeriod = ? OR FPeriod = 0) "
+                             "AND FAssetID = ?");
+    auto deprOnly = m_db.prepare("UPDATE FABal SET FDepr = ? WHERE (FPeriod = ? OR FPeriod = 0) AND FAssetID = ?");
+    if (!both)
+        return both.error();
+    if (!deprOnly)
+        return deprOnly.error();
+    for (const Asset& a : m_assets) {
+        if (a.depr.isZero() && (!a.perPeriod || *a.perPeriod == a.row.money("FDeprPerPeriod")))
+            continue;
+        Result<int> r = 0;
+        if (a.perPeriod) {
+            both->bindAll({StoredAs(deprType, a.depr), StoredAs(perType, *a.perPeriod), m_period, a.id});
+            r = both->exec();
+            both->reset();
+        } else {
+            deprOnly->bindAll({StoredAs(deprType, a.depr), m_period, a.id});
+            r = deprOnly->exec();
+            deprOnly->reset();
+        }
+        if (!r)
+            return r.error();
+    }
+    for (const auto& [table, shares] : {std::pair{"FABalExpense", &m_expenseShares}, std::pair{"FABalDept", &m_deptShares}}) {
+        const QString name = QString::fromLatin1(table);
+        const QString type = DeclaredTypes(m_db, name).value(QStringLiteral("FDEPR"));
+        auto q = m_db.prepare(QStringLiteral("UPDATE %1 SET FDepr = FDepr + ? WHERE rowid = ?").arg(name));
+        if (!q)
+            return q.error();
+        for (const auto& [rowId, share] : *shares) {
+            if (share.isZero())
+                continue;
+            q->bindAll({StoredAs(type, share), Value(rowId)});
+            auto r = q->exec();
+            q->reset();
+            if (!r)
+                return r.error();
+        }
+    }
+    if (m_entries.empty())
+        return voucher::SaveOutcome{};
+    auto number = voucher::NextFreeVoucherNumber(m_db, m_period, m_header.FGroup);
+    if (!number)
+        return number.error();
+    m_header.FNum = *number;
+    voucher::VoucherWriter writer(m_db);
+    voucher::SaveOutcome saved = writer.save({voucher::VoucherMode::New, 0, QString(), 0}, m_header, m_entries);
+    if (!saved.saved())
+        return saved;
+    auto highest = voucher::NextVoucherNumber(m_db, m_period, m_header.FGroup, false);
+    if (!highest)
+        return highest.error();
+    if (auto r = voucher::StoreVoucherMaxNumber(m_db, m_period, m_header.FGroup, std::max(*highest - 1, m_header.FNum));
+        !r)
+        return r.error();
+    return saved;
+}
+
+DepreciationRunResult Run::run() {
+    DepreciationRunResult result;
+    if (!CheckImpairmentVoucherMade(m_db)) {
+        result.end = RunEnd::Refused;
+        return result;
+    }
+    db::WriteLog(m_db, kRunLog, 1);
+    auto finish = [&](RunEnd end, int state, const QString& message) {
+        db::WriteLog(m_db, kRunLog, state);
+        if (!message.isEmpty()) {
+            if (end == RunEnd::Failed)
+                common::ReportError(message);
+            else
+                common::ShowInfo(message);
+        }
+        result.end = end;
+        return result;
+    };
+
+    admin::KeyLockGuard lock(true);
+    if (!lock)
+        return finish(RunEnd::Failed, 4, {});
+    common::BeginWait();
+    struct EndWait {
+        ~EndWait() { common::EndWait(); }
+    } endWait;
+    if (auto r = read(); !r)
+        return finish(RunEnd::Failed, 4, failureText({}));
+    m_maximum = m_assets.empty() ? 1 : 4 * int(m_assets.size());
+    if (m_options.progress)
+        m_options.progress(0, m_maximum);
+
+    if (auto f = checkSplits())
+        return finish(RunEnd::Failed, 4, failureText(*f));
+    if (!cancelled())
+        computeAmounts();
+    if (!cancelled())
+        if (auto f = buildVoucher())
+            return finish(RunEnd::Failed, 4, failureText(*f));
+    if (!cancelled())
+        splitDepartments();
+    if (cancelled())
+        return finish(RunEnd::Cancelled, 2, {});
+    if (m_total.isZero())
+        return finish(RunEnd::Nothing, 2, u("由于本期的各固定资产不需要计提折旧，没有生成记账凭证。"));
+
+    WriteTransaction tx(m_db);
+    if (!tx.active())
+        return finish(RunEnd::Failed, 4, failureText({}));
+    auto saved = write();
+    if (!saved) {
+        tx.rollback();
+        return finish(RunEnd::Failed, 4, failureText({}));
+    }
+    if (!saved->saved()) {
+        tx.rollback();
+        // A rule of the voucher refused it: its own words; a failed step:
+        // the run's.
+        if (saved->error.code == 0 && !saved->message.isEmpty())
+            return finish(RunEnd::Refused, 2, saved->message);
+        return finish(RunEnd::Failed, 4, failureText({}));
+    }
+    if (auto r = m_db.exec("UPDATE GLPref SET fDeprMade = 1"); !r) {
+        tx.rollback();
+        return finish(RunEnd::Failed, 4, failureText({}));
+    }
+    db::WriteLog(m_db, kRunLog, 3);
+    if (auto r = tx.commit(); !r) {
+        db::WriteLog(m_db, kRunLog, 4);
+        common::ReportError(failureText({}));
+        result.end = RunEnd::Failed;
+        return result;
+    }
+    lock.release();
+    result.end = RunEnd::Booked;
+    result.group = m_header.FGroup;
+    result.number = m_header.FNum;
+    common::ShowMessageBox(VoucherMadeText(m_header.FGroup, m_header.FNum), common::MsgStyle::Information,
+                           u("信息提示"));
+    common::RefreshWindowByTag(QStringLiteral("VchEntry"));
+    return result;
+}
+
+}  // namespace
+
+bool CheckDepreciationAllowed(Db& db) {
+    auto found = voucher::FindModuleVoucher(db, [&] {
+        auto p = db.scalar("SELECT FCurrPeriod FROM GLPref");
+        return p ? int(p->toInt()) : 0;
+    }(), kModule);
+    if (!found) {
+        common::ReportError(u("计提固定资产折旧时遇到错误，没有生成记账凭证。"));
+        return false;
+    }
+    if (!*found) {
+        auto cards = db.scalar("SELECT EXISTS (SELECT 1 FROM FACard)");
+        if (cards && cards->toBool())
+            return true;
+        common::ShowInfo(u("本账套中没有固定资产资料，不能计提折旧。"));
+        return false;
+    }
+    if ((*found)->posted) {
+        common::ShowInfo(u("本期固定资产已经计提过折旧，并且已经过账，不能重新计提折旧。"));
+        return false;
+    }
+    common::ShowInfo(u("本期固定资产已经计提过折旧，必须将上次生成的") + (*found)->group + u("字第") +
+                     QString::number((*found)->number) + u("号凭证删除后才能重新计提折旧。"));
+    return false;
+}
+
+bool IsDepreciationVoucherPosted(Db& db, int period) {
+    if (period == -1) {
+        auto p = db.scalar("SELECT FCurrPeriod FROM GLPref");
+        if (!p)
+            return false;
+        period = int(p->toInt());
+    }
+    auto found = voucher::FindModuleVoucher(db, period, kModule);
+    return found && *found && (*found)->posted;
+}
+
+bool CheckImpairmentVoucherMade(Db& db) {
+    auto p = db.scalar("SELECT FCurrPeriod FROM GLPref");
+    if (!p)
+        return false;
+    const int period = int(p->toInt());
+    if (auto dv = voucher::HasModuleVoucher(db, period, QStringLiteral("DV")); dv && *dv)
+        return true;
+    if (!db.columnExists(QStringLiteral("FABal"), QStringLiteral("FPreDevalue")))
+        return true;
+    auto sum = db.scalar("SELECT TOTAL(FPreDevalue) FROM FABal WHERE FPeriod = ?", {period});
+    if (!sum || sum->toDouble() == 0)
+        return true;
+    if (!db::GetOption(QStringLiteral("FA_UseDevalue")).toBool())
+        return true;
+    common::ShowInfo(u("本期计提减值准备还未生成凭证,请先生成凭证后再继续."));
+    return false;
+}
+
+DepreciationRunResult RunDepreciation(Db& db, const DepreciationRunOptions& options) {
+    return Run(db, options).run();
+}
+
+}  // namespace qb::assets

@@ -1,0 +1,59 @@
+#pragma once
+// A set made by CreateAccountSet after a real logon (the voucher store's
+// fixture) with the accounts the fixed-asset tests book on, and the one
+// helper that puts an asset into it: its card, its balance rows of the
+// current period and of period 0 (the current state), and its expense and
+// department splits.
+
+#include "tests/voucher/store_fixture.h"
+
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace qb::test {
+
+struct AssetSpec {
+    QString id;
+    QString name;
+    int method = 1;       // FDeprMethod
+    int status = 1;       // FStatus
+    int group = 2;        // FGroupID
+    int post = 1;         // FPost
+    const char* cost = "12000";
+    const char* salvage = "0";
+    const char* accum = "0";
+    double life = 60;
+    double periods = 0;
+    QString deprAccount = QStringLiteral("1698");
+    bool deprAll = false;
+    // Expense rows: account, class, item, rate.
+    struct Expense {
+        QString account;
+        int cls = 0;
+        QString item = QStringLiteral("*");
+        double rate = 100;
+    };
+    std::vector<Expense> expense = {{QStringLiteral("5591")}};
+    // Department rows: department, rate.
+    std::vector<std::pair<QString, double>> departments = {{QStringLiteral("01"), 100}};
+    QString jobUnit;
+};
+
+class AssetFixture : public VoucherStoreFixture {
+protected:
+    void SetUp() override;
+
+    // The asset in the current period (and period 0).
+    void addAsset(const AssetSpec& spec);
+    // A department item of class 2.
+    void addDepartment(const QString& code, const QString& name);
+    int currentPeriod();
+    // The text of every row of the fixed-asset and voucher tables: what a
+    // refused run must leave as it found it.
+    QString dump();
+    // The last state logged under the function id, -1 when none.
+    int lastLogState(const QString& functionId);
+};
+
+}  // namespace qb::test

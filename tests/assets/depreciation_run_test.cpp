@@ -1,0 +1,287 @@
+// The period's depreciation run: amounts, splits, the "FD" voucher, its
+// refusals and what a refused or cancelled run leaves behind.
+#include "tests/assets/asset_fixture.h"
+
+#include "admin/admin_globals.h"
+#include "admin/key_lock.h"
+#include "assets/depreciation_rules.h"
+#include "assets/depreciation_run.h"
+#include "assets/generated_voucher.h"
+#include "db/gloptions.h"
+#include "period/posting_run.h"
+
+#include <gtest/gtest.h>
+
+namespace qb::assets {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+class DepreciationRun : public test::AssetFixture {
+protected:
+    DepreciationRunResult run(const QString& group = QString(), std::function<bool()> cancelled = {}) {
+        DepreciationRunOptions o;
+        o.group = group;
+        o.summary = u("结转折旧费用");
+        o.cancelled = std::move(cancelled);
+        return RunDepreciation(*db, o);
+    }
+    Money money(const QString& sql, const Params& params = {}) {
+        auto v = db->scalar(sql, params);
+        EXPECT_TRUE(v.ok()) << sql.toStdString();
+        return v ? v->toMoney() : Money();
+    }
+    QString amount(const QString& sql, const Params& params = {}) { return money(sql, params).toString(2); }
+    // The voucher's lines as "account:debit/credit", in entry order.
+    QStringList lines() {
+        QStringList l;
+        auto q = db->prepare("SELECT FAcctID, FDebit, FCredit, IFNULL(FObjID, ''), FExp FROM GLVch WHERE FModule = 'FD' "
+                             "ORDER BY FGroup, FNum, FEntryID");
+        while (q && q->next().valueOr(false))
+            l << q->value(0).toText() + QLatin1Char(':') + q->value(1).toMoney().toString(2) + QLatin1Char('/') +
+                     q->value(2).toMoney().toString(2) +
+                     (q->value(3).toText().isEmpty() || q->value(3).toText() == QLatin1String("*")
+                          ? QString()
+                          : QLatin1Char('@') + q->value(3).toText());
+        return l;
+    }
+};
+
+TEST_F(DepreciationRun, OneVoucherMergedByExpenseAccountAndItemSplitOverRowsAndDepartments) {
+    test::AssetSpec a;
+    a.id = "A01";
+    a.expense = {{"5594", 2, "01", 33.33}, {"5594", 2, "02", 33.33}, {"5591", 0, "*", 33.34}};
+    a.departments = {{"01", 60}, {"02", 40}};
+    a.cost = "6000";  // 100.00 a period
+    addAsset(a);
+    test::AssetSpec b;
+    b.id = "A02";
+    b.expense = {{"5594", 2, "01", 100}};
+    b.departments = {{"01", 100}};
+    b.deprAccount = "1697";
+    b.cost = "12000";  // 200.00
+    addAsset(b);
+    test::AssetSpec c;
+    c.id = "A03";
+    c.expense = {{"5591", 0, "*", 100}};
+    c.cost = "1200";  // 20.00
+    addAsset(c);
+
+    const DepreciationRunResult r = run();
+    ASSERT_EQ(r.end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+    // Debits first: one line per expense account and item, then one credit
+    // per depreciation account.
+    EXPECT_EQ(lines(), (QStringList{"5594:233.33/0.00@01", "5594:33.33/0.00@02", "5591:53.34/0.00",
+                                    "1698:0.00/120.00", "1697:0.00/200.00"}))
+        << lines().join(" ").toStdString();
+    EXPECT_EQ(amount("SELECT FDepr FROM FABal WHERE FPeriod = 1 AND FAssetID = 'A01'"), "100.00");
+    EXPECT_EQ(amount("SELECT FDepr FROM FABal WHERE FPeriod = 0 AND FAssetID = 'A01'"), "100.00");
+    EXPECT_EQ(amount("SELECT FDeprPerPeriod FROM FABal WHERE FPeriod = 0 AND FAssetID = 'A02'"), "200.00");
+    // The last row takes the rounding remainder; period 0 keeps 0.
+    EXPECT_EQ(amount("SELECT FDepr FROM FABalExpense WHERE FPeriod = 1 AND FAssetID = 'A01' AND FExpenseAcctID = "
+                     "'5591'"),
+              "33.34");
+    EXPECT_EQ(amount("SELECT SUM(FDepr) FROM FABalExpense WHERE FPeriod = 0"), "0.00");
+    EXPECT_EQ(amount("SELECT FDepr FROM FABalDept WHERE FPeriod = 1 AND FAssetID = 'A01' AND FDeptID = '02'"), "40.00");
+    EXPECT_EQ(db->scalar("SELECT fDeprMade FROM GLPref")->toInt(), 1);
+    EXPECT_EQ(lastLogState("H004001"), 3);
+    // Without voucher words: no word part, wrapped at 34 bytes.
+    EXPECT_EQ(ui.lastBox().prompt, VoucherMadeText(QStringLiteral("    "), 1));
+    EXPECT_EQ(QString(ui.lastBox().prompt).remove(QLatin1Char(0x0a)).remove(QLatin1Char(0x0d)),
+              u("已生成了一张记账凭证，凭证字号为：第1号。"));
+    EXPECT_EQ(ui.lastBox().title, u("信息提示"));
+    EXPECT_EQ(db->scalar("SELECT FExp FROM GLVch WHERE FModule = 'FD' AND FEntryID = 0")->toText(), u("结转折旧费用"));
+}
+
+TEST_F(DepreciationRun, WholeUnitsWithoutDecimalsAndAWorkloadAssetByItsJob) {
+    setPref("FVchNeedDecimal", false);
+    test::AssetSpec a;
+    a.id = "A01";
+    a.cost = "6000";  // 100 a period
+    a.expense = {{"5591", 0, "*", 33.33}, {"5592", 0, "*", 33.33}, {"5594", 2, "01", 33.34}};
+    addAsset(a);
+    test::AssetSpec w;
+    w.id = "W01";
+    w.method = 2;
+    w.cost = "10000";
+    w.life = 1000;
+    w.periods = 100;
+    addAsset(w);
+    test::AssetSpec idle;
+    idle.id = "W02";
+    idle.method = 2;
+    idle.life = 1000;
+    addAsset(idle);
+    ASSERT_TRUE(db->exec("INSERT INTO FAJob (FPeriod, FAssetID, FJob) VALUES (1, 'W01', 25)").ok());
+    ASSERT_TRUE(db->exec("UPDATE FABal SET FDeprPerPeriod = 7 WHERE FAssetID = 'W02'").ok());
+
+    ASSERT_EQ(run().end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(amount("SELECT FDepr FROM FABalExpense WHERE FPeriod = 1 AND FAssetID = 'A01' AND FExpenseAcctID = "
+                     "'5592'"),
+              "33.00");
+    EXPECT_EQ(amount("SELECT FDepr FROM FABalExpense WHERE FPeriod = 1 AND FAssetID = 'A01' AND FExpenseAcctID = "
+                     "'5594'"),
+              "34.00");
+    // 10000 / 1000 × 25 units; the amount per period is per unit.
+    EXPECT_EQ(amount("SELECT FDepr FROM FABal WHERE FPeriod = 1 AND FAssetID = 'W01'"), "250.00");
+    EXPECT_EQ(amount("SELECT FDeprPerPeriod FROM FABal WHERE FPeriod = 1 AND FAssetID = 'W01'"), "10.00");
+    // No workload: nothing, and its amount per period stays.
+    EXPECT_EQ(amount("SELECT FDepr FROM FABal WHERE FPeriod = 1 AND FAssetID = 'W02'"), "0.00");
+    EXPECT_EQ(money("SELECT FDeprPerPeriod FROM FABal WHERE FPeriod = 1 AND FAssetID = 'W02'"), Money::fromRaw(7));
+}
+
+TEST_F(DepreciationRun, TheVoucherOfThePeriodBlocksASecondRunUntilDeletedAndForGoodOncePosted) {
+    ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES (?, 1)", {u("转")}).ok());
+    setPref("FGroupVch", true);
+    for (int n : {1, 2}) {
+        auto h = header(u("转"), n);
+        std::vector<voucher::VoucherEntry> e = {entry("5591", Money::units(10), {}), entry("5592", {}, Money::units(10))};
+        ASSERT_EQ(save(voucher::VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+    }
+    test::AssetSpec a;
+    a.id = "A01";
+    addAsset(a);
+    ASSERT_EQ(run(u("转")).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(QString(ui.lastBox().prompt).remove(QLatin1Char(0x0a)).remove(QLatin1Char(0x0d)),
+              u("已生成了一张记账凭证，凭证字号为：转字第3号。"));
+
+    ui.clearRecords();
+    EXPECT_FALSE(CheckDepreciationAllowed(*db));
+    EXPECT_EQ(ui.lastBox().prompt, u("本期固定资产已经计提过折旧，必须将上次生成的转字第3号凭证删除后才能重新计提折旧。"));
+    EXPECT_FALSE(IsDepreciationVoucherPosted(*db, -1));
+
+    period::PostingRequest posting;
+    posting.gapRule = period::GapRule::Allow;
+    ASSERT_EQ(period::RunPosting(*db, posting).outcome, period::PostingOutcome::Posted)
+        << ui.prompts().join("|").toStdString();
+    ui.clearRecords();
+    EXPECT_FALSE(CheckDepreciationAllowed(*db));
+    EXPECT_EQ(ui.lastBox().prompt, u("本期固定资产已经计提过折旧，并且已经过账，不能重新计提折旧。"));
+    EXPECT_TRUE(IsDepreciationVoucherPosted(*db, 1));
+}
+
+TEST_F(DepreciationRun, NoCardsIsRefusedBeforeAnything) {
+    EXPECT_FALSE(CheckDepreciationAllowed(*db));
+    EXPECT_EQ(ui.lastBox().prompt, u("本账套中没有固定资产资料，不能计提折旧。"));
+}
+
+TEST_F(DepreciationRun, WrongExpenseSplitsNameEveryAssetAndWriteNothing) {
+    for (const char* id : {"A01", "A02"}) {
+        test::AssetSpec a;
+        a.id = id;
+        a.expense = {{"5593", 0, "*", 100}};  // a parent account
+        addAsset(a);
+    }
+    test::AssetSpec fine;
+    fine.id = "A03";
+    addAsset(fine);
+    test::AssetSpec badRate;
+    badRate.id = "A04";
+    badRate.expense = {{"5591", 0, "*", 120}};
+    addAsset(badRate);
+    test::AssetSpec deletedItem;
+    deletedItem.id = "A05";
+    deletedItem.expense = {{"5594", 2, "09", 100}};  // no such department
+    addAsset(deletedItem);
+    const QString before = dump();
+    EXPECT_EQ(run().end, RunEnd::Failed);
+    EXPECT_EQ(ui.lastBox().prompt,
+              u("固定资产“A01，A02，A04，A05”的折旧费用科目设置错误，请反结账到上期修改固定资产卡片。"));
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(lastLogState("H004001"), 4);
+}
+
+TEST_F(DepreciationRun, CancelNothingToBookAndTheKeyLockLeaveEverythingAsItWas) {
+    test::AssetSpec a;
+    a.id = "A01";
+    addAsset(a);
+    const QString before = dump();
+
+    int polls = 0;
+    EXPECT_EQ(run({}, [&] { return ++polls > 2; }).end, RunEnd::Cancelled);
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(lastLogState("H004001"), 2);
+
+    ASSERT_TRUE(admin::AcquireKeyLock(false));
+    ui.clearRecords();
+    EXPECT_EQ(run().end, RunEnd::Failed);
+    EXPECT_EQ(ui.boxes().size(), 1u);
+    EXPECT_TRUE(ui.lastBox().prompt.startsWith(u("网络中其他用户正在进行关键操作"))) << ui.lastBox().prompt.toStdString();
+    admin::ReleaseKeyLock();
+    EXPECT_EQ(lastLogState("H004001"), 4);
+
+    // An idle asset outside the small-enterprise regime: nothing to book.
+    ASSERT_TRUE(db->exec("UPDATE FABal SET FStatus = 2").ok());
+    const QString idle = dump();
+    EXPECT_EQ(run().end, RunEnd::Nothing);
+    EXPECT_EQ(ui.lastBox().prompt, u("由于本期的各固定资产不需要计提折旧，没有生成记账凭证。"));
+    EXPECT_EQ(dump(), idle);
+    EXPECT_EQ(db->scalar("SELECT fDeprMade FROM GLPref")->toInt(), 0);
+    EXPECT_EQ(lastLogState("H004001"), 2);
+
+    // Under it the idle asset depreciates.
+    admin::DriftRegime = true;
+    EXPECT_TRUE(IsAssetDepreciable(1, 2, 2, false));
+    EXPECT_EQ(run().end, RunEnd::Booked);
+    admin::DriftRegime = false;
+    EXPECT_FALSE(IsAssetDepreciable(1, 2, 2, false));
+}
+
+TEST_F(DepreciationRun, AnEnteredProvisionWithoutItsVoucherHoldsTheRunWhileProvisionsAreInUse) {
+    test::AssetSpec a;
+    a.id = "A01";
+    addAsset(a);
+    ASSERT_TRUE(db->exec("UPDATE FABal SET FPreDevalue = 100 WHERE FAssetID = 'A01'").ok());
+    ASSERT_TRUE(db::SetOption(QStringLiteral("FA_UseDevalue"), true));
+    EXPECT_EQ(run().end, RunEnd::Refused);
+    EXPECT_EQ(ui.lastBox().prompt, u("本期计提减值准备还未生成凭证,请先生成凭证后再继续."));
+    ASSERT_TRUE(db::SetOption(QStringLiteral("FA_UseDevalue"), false));
+    EXPECT_EQ(run().end, RunEnd::Booked);
+}
+
+TEST_F(DepreciationRun, AnImpairedStraightLineAssetOfType2SpreadsItsNetValueOverItsRemainingLife) {
+    ASSERT_TRUE(db::SetOption(QStringLiteral("FA_UseDevalue"), true));
+    test::AssetSpec a;
+    a.id = "A01";
+    a.cost = "12000";
+    a.accum = "2000";
+    a.life = 60;
+    a.periods = 10;
+    addAsset(a);
+    // 1000 impaired this period (booked), none entered: net 9000 over 50.
+    ASSERT_TRUE(db->exec("UPDATE FABal SET FDevalue = 1000, FFormularyType = 2 WHERE FAssetID = 'A01'").ok());
+    ASSERT_EQ(run().end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(amount("SELECT FDepr FROM FABal WHERE FPeriod = 1 AND FAssetID = 'A01'"), "180.00");
+}
+
+TEST(PlaceDebitLinesFirst, DebitsBeforeCredits) {
+    std::vector<voucher::VoucherEntry> e(5);
+    const char* sides = "cdcdd";
+    for (int i = 0; i < 5; ++i) {
+        e[std::size_t(i)].FAcctID = QString::number(i);
+        (sides[i] == 'd' ? e[std::size_t(i)].FDebit : e[std::size_t(i)].FCredit) = Money::units(i + 1);
+    }
+    PlaceDebitLinesFirst(e);
+    QString order;
+    for (const auto& x : e)
+        order += x.FDebit.isZero() ? QLatin1Char('c') : QLatin1Char('d');
+    EXPECT_EQ(order, QStringLiteral("dddcc"));
+}
+
+TEST(SplitByRates, TheLastRowTakesTheRemainderAndAReversalKeepsItsSign) {
+    auto texts = [](const std::vector<Money>& shares) {
+        QStringList l;
+        for (Money m : shares)
+            l << m.toString(2);
+        return l.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(texts(SplitByRates(Money::units(1000), {33.33, 33.33, 33.34}, false)), "333.30 333.30 333.40");
+    EXPECT_EQ(texts(SplitByRates(Money::units(100), {60, 60, 10}, false)), "60.00 40.00 0.00");
+    EXPECT_EQ(texts(SplitByRates(Money::units(-200), {60, 40}, false)), "-120.00 -80.00");
+    EXPECT_EQ(texts(SplitByRates(Money::units(100), {33.33, 33.33, 33.34}, true)), "33.00 33.00 34.00");
+}
+
+}  // namespace
+}  // namespace qb::assets
