@@ -94,6 +94,7 @@ const std::vector<CodeColumn>& columns() {
         c.push_back(acct("FAVchDevalue", "FDevAcctID", kAssets));
         c.push_back(acct("FABalExpense", "FExpenseAcctID", kAssets));
         c.push_back(acct("FAVchExpense", "FExpenseAcctID", kAssets));
+        c.push_back(acct("FAAlter", "FAcctID", kAssets));
         for (const char* col : {"FCashAc", "FBankAc", "FAssetAc", "FDeprAc", "FARAc", "FAPAc", "FPurchaseAc",
                                 "FCostDiffAc", "FPurchaseTaxAc", "FSaleTaxAc", "FEarnAc", "FExchAc", "FPLAdjAc",
                                 "FTempStoreAcct", "FDCAPLAcct", "FWorkBalAc", "FOperationBalAc", "FDevalueAc"})
