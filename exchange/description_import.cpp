@@ -7,6 +7,7 @@
 #include "db/current_db.h"
 #include "db/oplog.h"
 #include "db/schema/rights_catalogue.h"
+#include "exchange/consolidation_items.h"
 #include "platform/sql/db.h"
 #include "exchange/report_import.h"
 #include "reports/report_dialogs.h"
@@ -144,6 +145,7 @@ void RegisterExchangeModule() {
     db::RegisterLogFunctionNames({{"K005", "从其他账套引入摘要"}});
     voucher::SetDescriptionImportHook([](QString& name) { return StartDescriptionImport(name); });
     reports::SetReportImportHook([] { return StartReportImport(); });
+    RegisterConsolidationItems();
 }
 
 }  // namespace qb::exchange

@@ -4,6 +4,7 @@
 #include "db/upgrade/upgrade_run.h"
 #include "platform/spreadsheet/sheet.h"
 #include "reports/grid_report.h"
+#include "reports/report_check.h"
 #include "reports/report_upgrade.h"
 
 namespace qb::reports {
@@ -13,6 +14,7 @@ void RegisterReportsModule() {
     if (!registered) {
         registered = true;
         db::AddUpgradeStepAction(38, UpgradeReportsStep);
+        RegisterRelationTable();
     }
     common::SetSaveGridAsCustomReportHook([](LedgerGrid& grid) {
         spreadsheet::Sheet sheet;
