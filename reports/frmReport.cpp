@@ -22,12 +22,17 @@
 #include "platform/spreadsheet/sheet_print.h"
 #include "platform/sql/db.h"
 #include "reports/dlgReportGuide.h"
+#include "common/export/export_protocol.h"
 #include "reports/report_dialogs.h"
+#include "reports/report_export.h"
+#include "reports/report_items.h"
 #include "reports/report_lookups.h"
 #include "reports/report_storage.h"
+#include "reports/report_tool_dialogs.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -242,6 +247,7 @@ void frmReport::buildBar() {
         {"Percent", "百分比", "以百分数据显示", true},
         {"Thousand", "千分位", "显示千分位符", true},
         {"PropCellLock", "锁定", "锁定选中区域", true},
+        {"Prop_Cell_CellName", "参数", "单元名称参数", false},
         {"PropCellMergeCell", "融合", "将所选单元格融合为一体", true},
         {"PropCellIncline", "斜线", "在所选单元格中划斜线", false},
         {"-", "", "", false},
@@ -274,6 +280,8 @@ void frmReport::buildBar() {
         {"Print", "打印(&P)...", "", false},
         {"PrintPre", "打印预览(&V)...", "", false},
         {"PrintSetup", "打印设置(&R)...", "", false},
+        {"FilePrintFormula", "打印报表公式(&G)...", "", false},
+        {"FileExport", "引出...", "", false},
         {"-", "", "", false},
         {"FileClose", "关闭报表(&Q)", "", false},
     };
@@ -301,6 +309,7 @@ void frmReport::buildBar() {
         {"-", "", "", false},
         {"PropCellLockOn", "单元锁定(&L)", "", false},
         {"PropCellUnLock", "单元解锁(&U)", "", false},
+        {"Prop_Cell_CellName", "单元名称参数...", "", false},
         {"-", "", "", false},
         {"Prop_Row", "行属性(&H)...", "", false},
         {"Prop_Col", "列属性(&C)...", "", false},
@@ -315,6 +324,9 @@ void frmReport::buildBar() {
         {"-", "", "", false},
         {"Run_AutoCalc", "自动计算(&A)", "", false},
         {"Run_ManualCalc", "手动计算(&M)", "", false},
+        {"-", "", "", false},
+        {"Run_DefRelation", "勾稽关系定义(&D)", "", false},
+        {"Run_CheckRelation", "勾稽关系审核(&C)", "", false},
         {"-", "", "", false},
         {"RunCalculator", "计算器(&J)", "", false},
     };
@@ -360,6 +372,7 @@ void frmReport::buildFormulaBar(QWidget* band) {
     m_cellName->setFrameShape(QFrame::Panel);
     m_cellName->setFrameShadow(QFrame::Sunken);
     m_cellName->setMinimumWidth(110);
+    m_cellName->installEventFilter(this);
     row->addWidget(m_cellName);
     auto button = [band, row](const char* name, const QString& text, const QString& tip) {
         auto* b = new QToolButton(band);
@@ -422,6 +435,7 @@ void frmReport::Enable_TBButtons(bool enabled) {
                           "Run_Calc", "View_ShowMode", "Run_CalcMode", "AlignmentLeft", "AlignmentMiddle",
                           "AlignmentRight", "Currency", "Percent", "Thousand", "PropCellLock"})
         setTool(kBar, t, enabled, enabled);
+    setToolVisible(kBar, "Prop_Cell_CellName", enabled);
     m_equal->setEnabled(enabled);
     m_ok->setEnabled(enabled);
     m_cancel->setEnabled(enabled);
@@ -434,6 +448,8 @@ void frmReport::Enable_TBButtons(bool enabled) {
     setTool(kFile, "Print", r.mayPrint, enabled);
     setTool(kFile, "PrintPre", r.mayPrint, enabled);
     setTool(kFile, "PrintSetup", r.mayPrint, enabled);
+    setTool(kFile, "FilePrintFormula", r.mayPrint, enabled);
+    setTool(kFile, "FileExport", r.mayPrint, enabled);
     setTool(kFile, "FileSaveAs", r.maySaveAs, enabled);
     setTool(kFile, "FileSaveBinary", enabled, enabled);
     setTool(kFile, "FileRptManage", enabled, enabled);
@@ -469,8 +485,8 @@ void frmReport::EnableReportTools(bool enabled) {
     m_cancel->setEnabled(enabled);
     m_formula->setEnabled(enabled);
     m_formula->clear();
-    for (const char* t : {"FileOpenBinary", "FileSave", "Print", "PrintPre", "PrintSetup", "FileSaveAs",
-                          "FileSaveBinary", "FileRptManage", "FilePageSetup"})
+    for (const char* t : {"FileOpenBinary", "FileSave", "Print", "PrintPre", "PrintSetup", "FilePrintFormula",
+                          "FileExport", "FileSaveAs", "FileSaveBinary", "FileRptManage", "FilePageSetup"})
         setTool(kFile, t, enabled, enabled);
     notifyChildCommandsChanged();
 }
@@ -486,6 +502,8 @@ void frmReport::ApplyToolRights() {
     setToolEnabled(kFile, "Print", r.mayPrint);
     setToolEnabled(kFile, "PrintPre", r.mayPrint);
     setToolEnabled(kFile, "PrintSetup", r.mayPrint);
+    setToolEnabled(kFile, "FilePrintFormula", r.mayPrint);
+    setToolEnabled(kFile, "FileExport", r.mayPrint);
     setToolEnabled(kFile, "FileSaveAs", r.maySaveAs);
     notifyChildCommandsChanged();
 }
@@ -539,6 +557,8 @@ void frmReport::UpdateToolbarState() {
         setToolVisible(kView, "ViewData", s.displayMode() == 1);
         setToolEnabled(kProp, "PropCellLockOn", !lockMixed ? !locked : true);
         setToolEnabled(kProp, "PropCellUnLock", !lockMixed ? locked : true);
+        setToolVisible(kBar, "Prop_Cell_CellName", true);
+        setToolVisible(kProp, "Prop_Cell_CellName", true);
     }
     ApplyToolRights();
     m_busy = false;
@@ -616,6 +636,11 @@ void frmReport::Bar_Click(const QString& tool) {
     else if (is("Run_ManualCalc")) SetCalcMode(2);
     else if (is("Run_CalcMode")) SetCalcMode(toolChecked(kBar, "Run_CalcMode") ? 1 : 2);
     else if (is("RunCalculator")) common::ShowCalculator();
+    else if (is("Run_DefRelation")) DefineRelations();
+    else if (is("Run_CheckRelation")) CheckRelationsCommand();
+    else if (is("FilePrintFormula")) PrintFormulas();
+    else if (is("FileExport")) ExportReport();
+    else if (is("Prop_Cell_CellName")) ArrangeCellYearPeriod();
     else if (is("AlignmentLeft")) SetCellAlign(spreadsheet::Align::Left);
     else if (is("AlignmentMiddle")) SetCellAlign(spreadsheet::Align::Centre);
     else if (is("AlignmentRight")) SetCellAlign(spreadsheet::Align::Right);
@@ -703,6 +728,8 @@ bool frmReport::event(QEvent* e) {
 }
 
 bool frmReport::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_cellName && (e->type() == QEvent::Enter || e->type() == QEvent::ToolTip))
+        refreshCellNameTip();
     if (watched == m_formula && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -740,6 +767,7 @@ void frmReport::setActive(bool active) {
         m_timer->start();
         GetRptRights();
         UpdateToolbarState();
+        RefreshCellNameCommand();
     } else {
         common::SetStatusText(QStringLiteral("就绪"));
         m_timer->stop();
@@ -750,6 +778,8 @@ void frmReport::showReport(bool shown) {
     m_shown = shown;
     m_view->setVisible(shown);
     m_formulaBar->setVisible(shown);
+    if (shown)
+        RefreshCellNameCommand();
 }
 
 void frmReport::clearAllSheets() {
@@ -1426,6 +1456,190 @@ void frmReport::PropertyDialog(const QString& tool) {
         dialog.exec();
     }
     m_view->viewport()->update();
+}
+
+// ------------------------------------------------------------ report tools
+
+bool frmReport::RunWizard(QString& formula) {
+    if (!m_wizard)
+        m_wizard = new dlgReportGuide(m_db, this);
+    m_wizard->setTag(QString());
+    m_wizard->txtFormula()->setText(formula);
+    m_wizard->txtFormula()->selectAll();
+    if (wizardHook)
+        wizardHook(*m_wizard);
+    else
+        m_wizard->exec();
+    if (m_wizard->tag() != QLatin1String("OK"))
+        return false;
+    formula = m_wizard->txtFormula()->text();
+    return true;
+}
+
+namespace {
+
+// The relations dialog bound to the window: its wizard, the modify right
+// with its message, the window's caption.
+std::unique_ptr<dlgRptCheck> makeRelationDialog(frmReport& w, Db& db) {
+    auto d = std::make_unique<dlgRptCheck>(db, w.sheet(), &w);
+    d->wizard = [&w](QString& text) { return w.RunWizard(text); };
+    const std::int32_t id = w.sheet().reportId();
+    d->mayModify = [id] { return admin::HasReportAccess(id, ReportRight::Modify, true); };
+    d->reportCaption = w.windowTitle();
+    return d;
+}
+
+}  // namespace
+
+void frmReport::DefineRelations() {
+    if (!m_shown || !admin::HasReportAccess(m_sheet->reportId(), ReportRight::Modify, false))
+        return;
+    if (m_sheet->reportId() == 0) {
+        common::ShowInfo(QStringLiteral("请先保存新建的报表"));
+        return;
+    }
+    const bool modified = m_sheet->modified();
+    auto d = makeRelationDialog(*this, m_db);
+    d->setCMD(m_bNewRelaCheck ? QStringLiteral("LoadFirst") : QStringLiteral("Load"));
+    ExecToolDialog(*d);
+    d.reset();
+    m_sheet->setModified(modified);
+}
+
+void frmReport::CheckRelationsCommand() {
+    if (!m_shown || !admin::HasReportAccess(m_sheet->reportId(), ReportRight::Modify, false))
+        return;
+    if (m_sheet->reportId() == 0) {
+        common::ShowInfo(QStringLiteral("请先保存新建的报表"));
+        return;
+    }
+    const bool modified = m_sheet->modified();
+    auto d = makeRelationDialog(*this, m_db);
+    d->setCMD(QStringLiteral("Load"));
+    d->setCMD(QStringLiteral("Check"));
+    d->setCMD(QStringLiteral("Save"));
+    d.reset();
+    m_sheet->setModified(modified);
+}
+
+void frmReport::PrintFormulas() {
+    if (!m_shown)
+        return;
+    db::WriteLog(m_db, QStringLiteral("F004048"), 1);
+    if (!m_rights.mayPrint) {
+        common::ShowInfo(common::WrapText(QStringLiteral("没有权限［打印报表］！"), 34));
+        db::WriteLog(m_db, QStringLiteral("F004048"), 2);
+        return;
+    }
+    const QString name = m_sheet->spreadName().trimmed().isEmpty() ? QString::fromUtf8(kUnnamedReport)
+                                                                    : m_sheet->spreadName();
+    dlgPrintRptFormula d(*m_sheet, name, this);
+    ExecToolDialog(d);
+    db::WriteLog(m_db, QStringLiteral("F004048"), 3);
+}
+
+void frmReport::ExportReport() {
+    if (!m_shown)
+        return;
+    if (!m_rights.mayPrint) {
+        common::ShowInfo(common::WrapText(QStringLiteral("没有权限［打印报表］！"), 34));
+        return;
+    }
+    std::vector<int> numeric;
+    {
+        dlgRptExpFlt d(this);
+        d.lblExample()->setText(QString::fromUtf8(kExportExampleText));
+        ExecToolDialog(d);
+        const QString text = d.txtExpDataCol()->text().trimmed();
+        if (d.Tag == QLatin1String("OK") && !text.isEmpty()) {
+            auto parsed = ParseNumericColumns(text);
+            if (!parsed) {
+                common::ShowInfo(QString::fromUtf8(common::kExportFailedText));
+                return;
+            }
+            numeric = *parsed;
+        }
+    }
+    common::ExpData exp;
+    DescribeReportExport(*m_sheet, exp, numeric);
+    exp.LoadData = [this](std::int32_t n, common::ColData& row) { ExpData_LoadData(n, row); };
+    m_export = &exp;
+    std::int16_t result = 0;
+    auto r = exp.RunExport(QStringLiteral("报表"), result);
+    m_export = nullptr;
+    if (!r)
+        common::ShowInfo(QString::fromUtf8(common::kExportFailedText));
+}
+
+void frmReport::ExpData_LoadData(std::int32_t n, common::ColData& row) {
+    if (m_export)
+        LoadReportExportRow(*m_sheet, *m_export, n, row);
+}
+
+void frmReport::RefreshCellNameCommand() {
+    if (!m_shown)
+        return;
+    GetRptRights();
+    const bool items = HasReportItemGroups(m_db);
+    setToolEnabled(kBar, "Prop_Cell_CellName", items);
+    setToolEnabled(kProp, "Prop_Cell_CellName", items);
+}
+
+dlgCellYearPeriod* frmReport::cellYearPeriodDialog() const {
+    return m_cellYearPeriod.data();
+}
+
+void frmReport::ArrangeCellYearPeriod() {
+    if (!m_shown || !HasReportItemGroups(m_db))
+        return;
+    const int row1 = m_sheet->row(), col1 = m_sheet->col();
+    const int row2 = m_sheet->rowEnd(), col2 = m_sheet->colEnd();
+    const bool single = row1 == row2 && col1 == col2;
+    if (!m_cellYearPeriod)
+        m_cellYearPeriod = new dlgCellYearPeriod(m_db, this);
+    dlgCellYearPeriod& d = *m_cellYearPeriod;
+    d.Tag.clear();
+    QString caption = QStringLiteral("单元名称参数设置-单元：") + CellAddress(row1, col1);
+    if (!single)
+        caption += u':' + CellAddress(row2, col2);
+    d.setWindowTitle(caption);
+    d.setSingleCell(single);
+    const CellNameParts first = ParseCellName(m_sheet->cellName(row1, col1));
+    d.txtYear()->setValue(first.year);
+    d.txtPeriod()->setValue(first.period);
+    d.txtItemID()->setText(first.itemCode);
+    d.optYes()->setChecked(first.accumulated);
+    d.optNo()->setChecked(!first.accumulated);
+    ExecToolDialog(d);
+    if (d.Tag != QLatin1String("OK"))
+        return;
+    CellNameChange change;
+    change.setItem = single && d.optSetItem()->isChecked();
+    change.itemCode = d.txtItemID()->text();
+    change.setYear = d.optSetYear()->isChecked();
+    change.year = int(d.txtYear()->value());
+    change.setPeriod = d.optSetPeriod()->isChecked();
+    change.period = int(d.txtPeriod()->value());
+    change.setAccumulated = d.optSetAccuAmt()->isChecked();
+    change.accumulated = d.optYes()->isChecked();
+    // The selection may run either way; the cells are renamed in order.
+    ApplyCellNameChange(*m_sheet, std::min(row1, row2), std::min(col1, col2), std::max(row1, row2),
+                        std::max(col1, col2), change);
+    m_cellNameTag = QStringLiteral("Name");
+    cellChanged();
+    SetModified(true);
+    m_view->viewport()->update();
+}
+
+void frmReport::refreshCellNameTip() {
+    if (m_cellName->property("Tag").toString() == QLatin1String("Name")) {
+        const QString text = m_cellName->text();
+        const int paren = int(text.indexOf(u'('));
+        if (auto name = ReportItemName(m_db, paren >= 0 ? text.left(paren) : text))
+            m_cellName->setToolTip(*name);
+    } else {
+        m_cellName->setToolTip(QStringLiteral("单元位置"));
+    }
 }
 
 }  // namespace qb::reports

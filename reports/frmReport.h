@@ -32,10 +32,15 @@ namespace qb::spreadsheet {
 class Sheet;
 class SheetView;
 }
+namespace qb::common {
+class ColData;
+class ExpData;
+}
 
 namespace qb::reports {
 
 class FrmCalcEqual;
+class dlgCellYearPeriod;
 class dlgReportGuide;
 class dlgListRpt;
 
@@ -182,6 +187,27 @@ public:
     void SetColumnOverflow(bool on);
     void PropertyDialog(const QString& tool);
 
+    // Report tools
+    // 勾稽关系定义: the relations dialog (the modify right, a stored report).
+    void DefineRelations();
+    // 勾稽关系审核: the relations checked and stored without the dialog.
+    void CheckRelationsCommand();
+    // 打印报表公式 (the print right).
+    void PrintFormulas();
+    // 引出 (the print right): the numeric columns asked, then the export.
+    void ExportReport();
+    // The export's row source (row n from 1).
+    void ExpData_LoadData(std::int32_t n, common::ColData& row);
+    // The cell-name tool is offered only while the set holds report items.
+    void RefreshCellNameCommand();
+    // 单元名称参数: names the selected cell or block for the upload.
+    void ArrangeCellYearPeriod();
+    dlgCellYearPeriod* cellYearPeriodDialog() const;
+    // The name panel's tip: the item's name over a named cell, else "单元位置".
+    void refreshCellNameTip();
+    // The formula wizard on a text; true and the new text after OK.
+    bool RunWizard(QString& formula);
+
     // The calculation's progress (the sheets' CalcProgress).
     void CalcProgress(int stage, int value, const QString& text);
 
@@ -218,6 +244,8 @@ private:
     QLineEdit* m_formula = nullptr;
     QPointer<FrmCalcEqual> m_calcEqual;
     QPointer<dlgReportGuide> m_wizard;
+    QPointer<dlgCellYearPeriod> m_cellYearPeriod;
+    const common::ExpData* m_export = nullptr;
     QMenu* m_popup = nullptr;
     QTimer* m_timer = nullptr;
     QElapsedTimer m_calcStart;

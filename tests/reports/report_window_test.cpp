@@ -402,10 +402,6 @@ TEST_F(ReportWindow, ToolStatesFollowTheBlock) {
     EXPECT_TRUE(bar->isChecked("StandardToolBar", "PropCellMergeCell"));
     EXPECT_TRUE(bar->isEnabled("StandardToolBar", "PropCellIncline"));  // a merged block
 
-    // No tool of the report tools not built yet is offered.
-    for (const char* t : {"FilePrintFormula", "FileExport", "Run_DefRelation", "Run_CheckRelation", "Prop_Cell_CellName"})
-        EXPECT_FALSE(bar->findTool(QLatin1String(t))) << t;
-
     // After Close in the workbench the window stays, empty, its report tools hidden.
     w->SetModified(false);
     w->FileClose();
