@@ -3,15 +3,22 @@
 // an instant fake handler: a full recalculation, the image written and
 // read, and SaveReport into a preset-chart set made by the program; and
 // the first opening of such a set, which converts its balance sheet.
+// Also 200 cross-check relations checked on that report, and the report
+// exported to XLSX.
 // Run: build/bench/qb_bench --benchmark_filter='Report|PresetChart'
 // Targets: recalculation < 100 ms, image save and load < 50 ms each,
-// SaveReport < 300 ms.
+// SaveReport < 300 ms, the relations and the export < 300 ms each.
 
 #include "bench/bench_set.h"
 
 #include "db/upgrade/auto_upgrade.h"
 #include "platform/spreadsheet/sheet.h"
+#include "common/export/export_protocol.h"
+#include "reports/report_check.h"
+#include "reports/report_export.h"
 #include "reports/report_storage.h"
+
+#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
@@ -119,6 +126,53 @@ void BM_ReportSave(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReportSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// 200 cross-check relations over the report (row sums against the sum
+// column, running totals, a failing one every tenth), checked on the sheet.
+// Target: < 300 ms.
+void BM_ReportRelationCheck(benchmark::State& state) {
+    spreadsheet::Sheet s;
+    fill(s);
+    s.recalculate();
+    std::vector<reports::RptRelation> base;
+    for (int i = 0; i < 200; ++i) {
+        const int r = 3 + i % 298;
+        reports::RptRelation rel;
+        rel.name = QStringLiteral("关系%1").arg(i + 1);
+        rel.exp1 = i % 2 == 0 ? QStringLiteral("SUM(A%1:N%1)").arg(r) : QStringLiteral("R%1-R%2+O%1").arg(r).arg(r - 1);
+        rel.relation = i % 10 == 9 ? QStringLiteral(">") : QStringLiteral("=");
+        rel.exp2 = i % 2 == 0 ? QStringLiteral("O%1").arg(r) : QStringLiteral("O%1*2").arg(r);
+        rel.msg = QStringLiteral("不平");
+        base.push_back(rel);
+    }
+    qsizetype messages = 0;
+    for (auto _ : state) {
+        std::vector<reports::RptRelation> rows = base;
+        messages = reports::CheckRelations(s, rows).size();
+    }
+    state.counters["messages"] = double(messages);
+}
+BENCHMARK(BM_ReportRelationCheck)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The report exported to an XLSX workbook, five columns numeric.
+// Target: < 300 ms.
+void BM_ReportExportXlsx(benchmark::State& state) {
+    bench::BenchHome& home = bench::BenchHome::instance();
+    const QString file = home.filePath(QStringLiteral("report_export.xlsx"));
+    spreadsheet::Sheet s;
+    fill(s);
+    s.recalculate();
+    auto numeric = reports::ParseNumericColumns(QStringLiteral("A,B,O,P,Q"));
+    for (auto _ : state) {
+        common::ExpData exp;
+        reports::DescribeReportExport(s, exp, *numeric);
+        exp.LoadData = [&](std::int32_t n, common::ColData& row) { reports::LoadReportExportRow(s, exp, n, row); };
+        if (auto r = exp.RunExportTo(file, common::ExportFormat::Xlsx, QStringLiteral("报表")); !r)
+            state.SkipWithError(r.error().text.toStdString().c_str());
+    }
+    state.counters["bytes"] = double(QFileInfo(file).size());
+}
+BENCHMARK(BM_ReportExportXlsx)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The first opening of a preset-chart set made by the program: the whole
 // upgrade, the conversion of its balance sheet among it.  Each iteration

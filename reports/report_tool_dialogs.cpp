@@ -59,13 +59,13 @@ dlgRptCheck::dlgRptCheck(Db& db, spreadsheet::Sheet& sheet, QWidget* parent)
     : QDialog(parent), m_db(db), m_sheet(sheet) {
     setObjectName(QStringLiteral("dlgRptCheck"));
     setWindowTitle(QStringLiteral("勾稽关系"));
-    resize(860, 420);
+    resize(920, 420);
     auto* top = new QVBoxLayout(this);
     m_grid = new EntryGrid(this);
     m_grid->setObjectName(QStringLiteral("Grid"));
     m_grid->setCols(kRelationCols);
     m_grid->setRows(1);
-    const int widths[kRelationCols] = {1400, 2200, 1300, 1000, 2200, 1300, 2400, 1500};
+    const int widths[kRelationCols] = {1300, 1900, 1100, 900, 1900, 1100, 2100, 1300};
     for (int c = 1; c <= kRelationCols; ++c) {
         m_grid->setColHeading(c, u(kRelationHeadings[c - 1]));
         m_grid->setColWidth(c, widths[c - 1]);
@@ -386,7 +386,7 @@ FormulaListOptions dlgPrintRptFormula::options() const {
 void dlgPrintRptFormula::GetItemCount() {
     const FormulaListOptions o = options();
     m_items = FormulaListItems(m_sheet, o);
-    const int gridTwips = std::max(m_ldg->width(), 600) * 15;
+    const int gridTwips = std::max(m_ldg->viewport()->width(), 300) * 15;
     m_ldg->setCols(o.fold ? 2 : 1);
     m_ldg->setRows(FormulaListRows(int(m_items.size()), o.fold));
     if (o.fold) {
@@ -396,7 +396,17 @@ void dlgPrintRptFormula::GetItemCount() {
         m_ldg->setColWidth(1, gridTwips * 9 / 10);
     }
     m_colW->setText(QString::number(m_ldg->colWidth(1)));
+    for (int r = 1; r <= m_ldg->rows(); ++r)
+        m_ldg->setRowHideHorzLine(r, !m_gridLine->isChecked());
     m_ldg->reloadRows();
+}
+
+void dlgPrintRptFormula::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_laidOut) {
+        m_laidOut = true;
+        GetItemCount();  // the widths follow the grid's shown width
+    }
 }
 
 bool dlgPrintRptFormula::eventFilter(QObject* watched, QEvent* event) {

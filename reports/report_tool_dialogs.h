@@ -118,9 +118,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void chooseFont();
+    bool m_laidOut = false;
     const spreadsheet::Sheet& m_sheet;
     LedgerGrid* m_ldg = nullptr;
     QCheckBox* m_formula = nullptr;

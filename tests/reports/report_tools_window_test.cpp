@@ -388,6 +388,8 @@ TEST_F(ReportToolsWindow, TheFormulaListIsPrintedByKindAndFolded) {
         dlg->txtColW()->setText("3000");
         QTest::keyClick(dlg->txtColW(), Qt::Key_Return);
         EXPECT_EQ(dlg->ldg()->colWidth(2), 3000);
+        dlg->chkGridLine()->click();
+        EXPECT_TRUE(dlg->ldg()->rowHideHorzLine(2));
         dlg->button("btnExit")->click();
     };
     w->Bar_Click("FilePrintFormula");
