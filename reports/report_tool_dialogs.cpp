@@ -65,7 +65,7 @@ dlgRptCheck::dlgRptCheck(Db& db, spreadsheet::Sheet& sheet, QWidget* parent)
     m_grid->setObjectName(QStringLiteral("Grid"));
     m_grid->setCols(kRelationCols);
     m_grid->setRows(1);
-    const int widths[kRelationCols] = {1300, 1900, 1100, 900, 1900, 1100, 2100, 1300};
+    const int widths[kRelationCols] = {1200, 1800, 1000, 900, 1800, 1000, 2000, 1500};
     for (int c = 1; c <= kRelationCols; ++c) {
         m_grid->setColHeading(c, u(kRelationHeadings[c - 1]));
         m_grid->setColWidth(c, widths[c - 1]);
