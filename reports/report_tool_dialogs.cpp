@@ -4,6 +4,7 @@
 #include "common/ledger_headers.h"
 #include "common/messages.h"
 #include "common/text_helpers.h"
+#include "db/gloptions.h"
 #include "db/glpref.h"
 #include "platform/entry_form/integer_box.h"
 #include "platform/entry_grid/entry_grid.h"
@@ -389,11 +390,18 @@ void dlgPrintRptFormula::GetItemCount() {
     const int gridTwips = std::max(m_ldg->viewport()->width(), 300) * 15;
     m_ldg->setCols(o.fold ? 2 : 1);
     m_ldg->setRows(FormulaListRows(int(m_items.size()), o.fold));
+    const bool overflowMarks = db::GetOption(QStringLiteral("GL_MasOverLongNumInLdg")).toInt() != 0;
     if (o.fold) {
         m_ldg->setColWidth(1, gridTwips * 45 / 100);
         m_ldg->setColWidth(2, m_ldg->colWidth(1));
+        if (overflowMarks) {
+            m_ldg->setColMaskOverflow(1, true);
+            m_ldg->setColMaskOverflow(2, true);
+        }
     } else {
         m_ldg->setColWidth(1, gridTwips * 9 / 10);
+        if (overflowMarks)
+            m_ldg->setColMaskOverflow(1, false);
     }
     m_colW->setText(QString::number(m_ldg->colWidth(1)));
     for (int r = 1; r <= m_ldg->rows(); ++r)

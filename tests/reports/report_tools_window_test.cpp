@@ -11,6 +11,7 @@
 #include "common/export/export_protocol.h"
 #include "common/file_dialogs.h"
 #include "db/current_db.h"
+#include "db/gloptions.h"
 #include "platform/command_bar/command_bar.h"
 #include "platform/entry_form/integer_box.h"
 #include "platform/entry_grid/entry_grid.h"
@@ -286,6 +287,8 @@ TEST_F(ReportToolsWindow, TheCheckCommandStoresResultsWithoutTheDialogAndKeepsTh
     setup.setCMD("LOAD");
     typeRelation(setup.grid(), 1, {u8("资产平衡"), "A1", "=", "B1"});
     typeRelation(setup.grid(), 2, {"", "A2", ">", "B2", u8("小于")});
+    setup.setCMD("LOAD");  // the caption it holds: nothing runs, the typed rows stay
+    EXPECT_EQ(setup.grid()->text(2, 2), "A2");
     ASSERT_TRUE(setup.SaveRelations());
 
     bool shown = false;
@@ -367,6 +370,7 @@ TEST_F(ReportToolsWindow, TheFormulaListIsPrintedByKindAndFolded) {
     w->sheet().setCellFormula(3, 1, u8("收入"));
     w->sheet().setCellFormula(4, 1, "=A2+1");
     ASSERT_TRUE(db->exec("DELETE FROM GLLog").ok());
+    ASSERT_TRUE(db::SetOption(QStringLiteral("GL_MasOverLongNumInLdg"), Value(1)));
     reports::toolDialogHook = [&](QDialog& d) {
         auto* dlg = qobject_cast<reports::dlgPrintRptFormula*>(&d);
         ASSERT_TRUE(dlg);
@@ -376,9 +380,12 @@ TEST_F(ReportToolsWindow, TheFormulaListIsPrintedByKindAndFolded) {
         dlg->chkValue()->click();
         dlg->chkString()->click();
         EXPECT_EQ(dlg->items(), QStringList({"A1 : =B1*2", "A2 : 12", u8("A3 : 收入"), "A4 : =A2+1"}));
+        EXPECT_FALSE(dlg->ldg()->colMaskOverflow(1));
         dlg->chkFoldPrint()->click();
         EXPECT_EQ(dlg->ldg()->rows(), 3);
         EXPECT_EQ(dlg->ldg()->cols(), 2);
+        EXPECT_TRUE(dlg->ldg()->colMaskOverflow(1));  // with the overflow option on
+        EXPECT_TRUE(dlg->ldg()->colMaskOverflow(2));
         EXPECT_EQ(dlg->ldg()->colWidth(2), dlg->ldg()->colWidth(1));
         dlg->button("btnPreview")->click();
         ASSERT_FALSE(host.shots.empty());
@@ -425,6 +432,13 @@ TEST_F(ReportToolsWindow, TheExportAsksForNumericColumnsAndWritesTheWorkbook) {
     EXPECT_EQ(rows[3], QStringList({"0", u8("备注")}));  // a blank numeric cell is 0
 
     columns = "C,C";
+    ui.clearRecords();
+    w->Bar_Click("FileExport");
+    EXPECT_EQ(ui.prompts(), QStringList({u8("引出数据失败，请检查引出数据类型或引出文件是否已存在。")}));
+
+    // A file that cannot be written fails with the same message.
+    columns = "B";
+    files.file = path("no such folder/export.xlsx");
     ui.clearRecords();
     w->Bar_Click("FileExport");
     EXPECT_EQ(ui.prompts(), QStringList({u8("引出数据失败，请检查引出数据类型或引出文件是否已存在。")}));
