@@ -3,6 +3,9 @@
 #include "admin/rights.h"
 #include "assets/depreciation_run.h"
 #include "assets/dlgAssetWizard.h"
+#include "assets/dlgDevalue.h"
+#include "assets/dlgFACodeLists.h"
+#include "assets/dlgListAsset.h"
 #include "assets/dlgFAJob.h"
 #include "assets/workload.h"
 #include "common/commands/command_table.h"
@@ -60,8 +63,12 @@ void StartDepreciation() {
 
 void RegisterAssetCommands() {
     using common::RegisterNavigatorCommand;
+    RegisterAssetPicker();
     RegisterNavigatorCommand({"FA", "mnuWFADepr", u("记提折旧(&D)"), [] { StartDepreciation(); }});
     RegisterNavigatorCommand({"FA", "mnuWFAJob", u("月工作量输入(&J)"), [] { OpenFAWorkVolume(); }});
+    RegisterNavigatorCommand({"FA", "mnuWFADevalue", u("计提减值准备(&B)"), [] { OpenImpairmentSheet(); }});
+    RegisterNavigatorCommand({"FA", "mnuWFAGroup", u("固定资产类别(&G)..."), [] { OpenFAGroups(); }});
+    RegisterNavigatorCommand({"FA", "mnuWFAAlter", u("固定资产变动方式(&A)..."), [] { OpenFAChangeMethods(); }});
 }
 
 }  // namespace qb::assets

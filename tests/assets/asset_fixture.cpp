@@ -15,6 +15,11 @@ void AssetFixture::SetUp() {
     addAccount("5593", QStringLiteral("制造费用"));
     addAccount("559301", QStringLiteral("车间"));
     addAccount("5594", QStringLiteral("部门费用"), 2);
+    addAccount("1699", QStringLiteral("固定资产减值准备"));
+    // Contra accounts by department: the relation of the contra rows to
+    // the items refuses a row without item (see the closing note).
+    addAccount("5595", QStringLiteral("资产减值损失一"), 2);
+    addAccount("5596", QStringLiteral("资产减值损失二"), 2);
     // The parent keeps its child: 5593 is no detail account.
     ASSERT_TRUE(db->exec("UPDATE GLAcct SET FDetail = 0 WHERE FAcctID = '5593'").ok());
     addDepartment("01", QStringLiteral("一车间"));
@@ -38,10 +43,10 @@ void AssetFixture::addAsset(const AssetSpec& s) {
     const int p = currentPeriod();
     auto money = [](const char* t) { return *Money::parse(QString::fromLatin1(t)); };
     auto r = db->exec("INSERT INTO FACard (FAssetID, FAssetName, FGroupID, FDeprMethod, FStatus, FDeprAll, FServiceDate, "
-                      "FFormularyType, FOrgValService, FDeprService, FAssetAcID, FDeprAcID, FJobUnit) "
-                      "VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, '1601', ?, ?)",
+                      "FFormularyType, FOrgValService, FDeprService, FAssetAcID, FDeprAcID, FJobUnit, FDevalueAcID) "
+                      "VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, '1601', ?, ?, ?)",
                       {s.id, s.name.isEmpty() ? s.id : s.name, s.group, s.method, s.status, s.deprAll,
-                       QDate(2023, 6, 1), money(s.cost), money(s.accum), s.deprAccount, s.jobUnit});
+                       QDate(2023, 6, 1), money(s.cost), money(s.accum), s.deprAccount, s.jobUnit, s.devalueAccount});
     ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
     for (int period : {0, p}) {
         r = db->exec("INSERT INTO FABal (FPeriod, FAssetID, FGroupID, FStatus, FDeprMethod, FLife, FPeriods, FOrgVal, "
@@ -56,9 +61,16 @@ void AssetFixture::addAsset(const AssetSpec& s) {
                          {period, s.id, e.account, e.cls, e.item, e.rate});
             ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
         }
+        for (const auto& e : s.contra) {
+            r = db->exec("INSERT INTO FABalDevalue (FPeriod, FAssetID, FDevAcctID, FDevClsID, FDevObjID, FRate, "
+                         "FDevalue) VALUES (?, ?, ?, ?, ?, ?, 0)",
+                         {period, s.id, e.account, e.cls, e.item, e.rate});
+            ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+        }
         for (const auto& [dept, rate] : s.departments) {
-            r = db->exec("INSERT INTO FABalDept (FPeriod, FAssetID, FDeptID, FRate, FDepr) VALUES (?, ?, ?, ?, 0)",
-                         {period, s.id, dept, rate});
+            r = db->exec("INSERT INTO FABalDept (FPeriod, FAssetID, FDeptID, FRate, FDepr, FDevalueRate) "
+                         "VALUES (?, ?, ?, ?, 0, ?)",
+                         {period, s.id, dept, rate, rate});
             ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
         }
     }
@@ -66,7 +78,7 @@ void AssetFixture::addAsset(const AssetSpec& s) {
 
 QString AssetFixture::dump() {
     QString text;
-    for (const char* t : {"FABal", "FABalDept", "FABalExpense", "FAJob", "GLVch", "GLVchMaxNum", "GLPref"}) {
+    for (const char* t : {"FABal", "FABalDept", "FABalExpense", "FABalDevalue", "FAJob", "GLVch", "GLVchMaxNum", "GLPref"}) {
         auto q = db->prepare(QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2, 3").arg(QString::fromLatin1(t)));
         if (!q)
             continue;

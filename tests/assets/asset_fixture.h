@@ -38,6 +38,10 @@ struct AssetSpec {
     // Department rows: department, rate.
     std::vector<std::pair<QString, double>> departments = {{QStringLiteral("01"), 100}};
     QString jobUnit;
+    // The impairment provision account of the card ("" none) and the
+    // contra rows: account, class, item, rate.
+    QString devalueAccount = QStringLiteral("1699");
+    std::vector<Expense> contra = {{QStringLiteral("5595"), 2, QStringLiteral("01")}};
 };
 
 class AssetFixture : public VoucherStoreFixture {

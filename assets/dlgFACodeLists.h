@@ -1,0 +1,124 @@
+#pragma once
+// The list windows and editors of the two fixed-asset code tables:
+// 固定资产类别 (dlgListFAGroup, dlgEditFAGroup) and 固定资产变动方式
+// (dlgListAlter, dlgEditAlter).  A list adds, changes and deletes through
+// its editor; an editor that adds stays open for the next row, one that
+// changes closes after its save.
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+namespace qb {
+class Db;
+}
+
+namespace qb::assets {
+
+class dlgListFAGroup : public QDialog {
+public:
+    explicit dlgListFAGroup(Db& db, QWidget* parent = nullptr);
+
+    QListWidget* list() const { return m_list; }
+    void add();
+    void modify();
+    void remove();
+    // The editor's save: the entry of the id takes the name, or is added
+    // and chosen.
+    void saved(int id, const QString& name);
+
+private:
+    void reload();
+    void selectionChanged();
+    void openEditor(int id);
+
+    Db& m_db;
+    QListWidget* m_list = nullptr;
+    QPushButton* m_add = nullptr;
+    QPushButton* m_modify = nullptr;
+    QPushButton* m_delete = nullptr;
+};
+
+class dlgEditFAGroup : public QDialog {
+public:
+    // id 0: adding.
+    dlgEditFAGroup(Db& db, int id, dlgListFAGroup* list, QWidget* parent = nullptr);
+
+    void ok();
+    QLineEdit* nameBox() const { return m_name; }
+    QComboBox* methodList() const { return m_method; }
+    QLineEdit* rateBox() const { return m_rate; }
+
+private:
+    Db& m_db;
+    int m_id = 0;
+    dlgListFAGroup* m_list = nullptr;
+    QLineEdit* m_name = nullptr;
+    QComboBox* m_method = nullptr;
+    QLineEdit* m_rate = nullptr;
+};
+
+class dlgListAlter : public QDialog {
+public:
+    explicit dlgListAlter(Db& db, QWidget* parent = nullptr);
+
+    // 0 the addition methods, 1 the reduction methods.
+    void setMode(int mode);
+    int mode() const { return m_mode; }
+    QListWidget* list() const { return m_list; }
+    void add();
+    void modify();
+    void remove();
+    void saved(int id, const QString& name);
+
+private:
+    void reload();
+    void openEditor(int id);
+
+    Db& m_db;
+    int m_mode = -1;
+    QRadioButton* m_modes[2] = {};
+    QListWidget* m_list = nullptr;
+    QPushButton* m_modify = nullptr;
+    QPushButton* m_delete = nullptr;
+};
+
+class dlgEditAlter : public QDialog {
+public:
+    dlgEditAlter(Db& db, int id, dlgListAlter* list, QWidget* parent = nullptr);
+
+    void ok();
+    QLineEdit* nameBox() const { return m_name; }
+    QLineEdit* accountBox() const { return m_account; }
+    QComboBox* groupList() const { return m_group; }
+    QLineEdit* summaryBox() const { return m_summary; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void applyDonationDefault();
+
+    Db& m_db;
+    int m_id = 0;
+    dlgListAlter* m_list = nullptr;
+    QString m_donation;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_account = nullptr;
+    QToolButton* m_look = nullptr;
+    QComboBox* m_group = nullptr;
+    QLineEdit* m_summary = nullptr;
+};
+
+// The commands: the category list; the change-method list on the kind of
+// the change in progress.
+void OpenFAGroups();
+void OpenFAChangeMethods();
+
+}  // namespace qb::assets

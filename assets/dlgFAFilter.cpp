@@ -1,0 +1,172 @@
+#include "assets/dlgFAFilter.h"
+
+#include "assets/code_tables.h"
+#include "basedata/condition_rows.h"
+#include "common/messages.h"
+#include "common/pickers.h"
+#include "db/current_db.h"
+#include "platform/sql/db.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qb::assets {
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+using conditions::DataType;
+using conditions::QueryField;
+
+// Amounts kept in ten-thousandths are compared in yuan, as typed.
+QString yuan(const char* column) {
+    return QStringLiteral("(%1 / 10000.0)").arg(QString::fromLatin1(column));
+}
+
+constexpr int kAssetField = 1;
+constexpr int kListFields[] = {3, 10, 11, 15};
+constexpr int kAccountFields[] = {16, 17, 18};
+constexpr int kRows = 9;
+
+QString dash() {
+    return u("—");
+}
+
+QStringList codedList(const QStringList& names, int first = 0) {
+    QStringList l;
+    for (int i = 0; i < names.size(); ++i)
+        l << QString::number(first + i) + dash() + names[i];
+    return l;
+}
+
+}  // namespace
+
+const std::vector<QueryField>& AssetFilterFields() {
+    static const std::vector<QueryField> fields = {
+        {{}, u("(无)"), DataType::None, 0},
+        {QStringLiteral("FACard.FAssetID"), u("固定资产代码"), DataType::Text, 0},
+        {QStringLiteral("FACard.FAssetName"), u("固定资产名称"), DataType::Text, 0},
+        {QStringLiteral("FABal.FGroupID"), u("固定资产类别"), DataType::Number, 0},
+        {QStringLiteral("FACard.FModel"), u("型号"), DataType::Text, 0},
+        {QStringLiteral("FACard.FUse"), u("经济用途"), DataType::Text, 0},
+        {QStringLiteral("FACard.FLocation"), u("存放地点"), DataType::Text, 0},
+        {QStringLiteral("FACard.FProduceFactory"), u("生产厂家"), DataType::Text, 0},
+        {QStringLiteral("FACard.FProduceDate"), u("生产日期"), DataType::Date, 0},
+        {QStringLiteral("FACard.FRemark"), u("备注"), DataType::Text, 0},
+        {QStringLiteral("FABal.FStatus"), u("使用状态"), DataType::Number, 0},
+        {QStringLiteral("FACard.FAlterID"), u("入账时原值变动方式"), DataType::Number, 0},
+        {QStringLiteral("FACard.FServiceDate"), u("入账日期"), DataType::Date, 0},
+        {yuan("FACard.FOrgValService"), u("入账时原值"), DataType::Number, 0},
+        {yuan("FACard.FDeprService"), u("入账时累计折旧"), DataType::Number, 0},
+        {QStringLiteral("FABal.FDeprMethod"), u("折旧方法"), DataType::Number, 0},
+        {QStringLiteral("FACard.FAssetAcID"), u("固定资产科目代码"), DataType::Account, 0},
+        {QStringLiteral("FACard.FDeprAcID"), u("累计折旧科目代码"), DataType::Account, 0},
+        {QStringLiteral("FACard.FDevalueAcID"), u("减值准备科目代码"), DataType::Account, 0},
+        {yuan("FABal.FOrgVal"), u("期初原值"), DataType::Number, 0},
+        {yuan("FABal.FAccumDepr"), u("期初累计折旧"), DataType::Number, 0},
+        {yuan("FABal.FSalVage"), u("期初预计净残值"), DataType::Number, 0},
+        // The provision at the start of the period, kept in yuan.
+        {QStringLiteral("FABal.FAccumDevalue"), u("期初减值准备"), DataType::Number, 0},
+    };
+    return fields;
+}
+
+dlgFAFilter::dlgFAFilter(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("dlgFAFilter"));
+    setWindowTitle(u("固定资产资料过滤"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    m_rows = new conditions::ConditionRows(AssetFilterFields(), kRows, this,
+                                           conditions::ConditionRows::JointCaption::Shown);
+    layout->addWidget(m_rows);
+
+    // The value lists: categories, statuses, change methods, methods.
+    QStringList categories, methods;
+    if (Db* db = db::CurrentDb()) {
+        if (auto list = ReadCategories(*db))
+            for (const Category& c : *list)
+                categories << QString::number(c.id) + dash() + c.name;
+        for (int mode : {0, 1})
+            if (auto list = ReadChangeMethods(*db, mode))
+                for (const ChangeMethod& m : *list)
+                    methods << QString::number(m.id) + dash() + m.name;
+    }
+    m_rows->setValueList(3, categories, 0);
+    m_rows->setValueList(10, codedList({u("使用中"), u("未使用"), u("不需用"), u("经营性租出")}, 1), 0);
+    m_rows->setValueList(11, methods, 0);
+    m_rows->setValueList(15, codedList(DepreciationMethodNames()), 0);
+    m_rows->setF7Handler([this](int, int field, QLineEdit* box) {
+        if (field == kAssetField) {
+            QString code = box->text();
+            if (common::PickAsset(code, 0) && !box->isReadOnly())
+                box->setText(code);
+            return;
+        }
+        for (int f : kAccountFields) {
+            if (f == field) {
+                QToolButton look(this);
+                look.setCheckable(true);
+                look.setChecked(true);
+                common::LookUpAccountIntoBox(box, &look);
+            }
+        }
+    });
+
+    auto* buttons = new QHBoxLayout;
+    auto* clear = new QPushButton(u("全部清除"), this);
+    clear->setObjectName(QStringLiteral("btnClearAll"));
+    clear->setAutoDefault(false);
+    buttons->addWidget(clear);
+    buttons->addStretch();
+    auto* okButton = new QPushButton(u("确定"), this);
+    okButton->setObjectName(QStringLiteral("btnOK"));
+    okButton->setDefault(true);
+    auto* cancel = new QPushButton(u("取消"), this);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    cancel->setAutoDefault(false);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(clear, &QPushButton::clicked, m_rows, &conditions::ConditionRows::clearAll);
+    connect(okButton, &QPushButton::clicked, this, &dlgFAFilter::ok);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    resize(640, 380);
+}
+
+std::vector<conditions::FilterCondition> dlgFAFilter::rows() const {
+    std::vector<conditions::FilterCondition> rows = m_rows->rows();
+    for (auto& r : rows) {
+        for (int f : kListFields) {
+            if (r.field == f) {
+                const int at = r.value.indexOf(dash());
+                if (at >= 0)
+                    r.value = r.value.left(at);
+            }
+        }
+    }
+    return rows;
+}
+
+basedata::BoundSql dlgFAFilter::sqlWhere() const {
+    return conditions::BoundConditionSql(AssetFilterFields(), rows());
+}
+
+void dlgFAFilter::ok() {
+    QString message;
+    const int bad = conditions::FirstInvalidRow(AssetFilterFields(), rows(), &message);
+    if (bad >= 0) {
+        m_rows->focusValue(bad);
+        common::ShowInfo(message);
+        return;
+    }
+    accept();
+}
+
+}  // namespace qb::assets

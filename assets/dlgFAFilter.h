@@ -1,0 +1,35 @@
+#pragma once
+// 固定资产资料过滤: up to nine conditions on card and balance fields,
+// handed to the caller as a bound condition (sqlWhere) to append behind its
+// own.  The dialog keeps its rows while hidden; result() tells whether the
+// last showing ended with 确定.
+
+#include "basedata/condition_builder.h"
+
+#include <QDialog>
+
+namespace qb::conditions {
+class ConditionRows;
+}
+
+namespace qb::assets {
+
+// The fields, in list order ("(无)" first).
+const std::vector<conditions::QueryField>& AssetFilterFields();
+
+class dlgFAFilter : public QDialog {
+public:
+    explicit dlgFAFilter(QWidget* parent = nullptr);
+
+    conditions::ConditionRows* conditionRows() const { return m_rows; }
+    // The rows with the code of a list value ("2—未使用" gives 2).
+    std::vector<conditions::FilterCondition> rows() const;
+    // " And ( ... ) " with its parameters; empty when no row is set.
+    basedata::BoundSql sqlWhere() const;
+    void ok();
+
+private:
+    conditions::ConditionRows* m_rows = nullptr;
+};
+
+}  // namespace qb::assets
