@@ -378,7 +378,50 @@ std::optional<Failure> Run::buildVoucher() {
     m_header.FAttachment = 0;
     m_header.FGroup = GeneratedVoucherWord(m_db, m_options.group, m_settings.groupVch);
     const QString base = m_settings.baseCurrency;
-    QStringList failing;
+    // What each account allows, asked once per account.
+    QHash<QString, std::optional<QString>> currencies;
+    auto currencyOf = [&](const QString& account) {
+        const QString k = account.toUpper();
+        auto at = currencies.find(k);
+        if (at == currencies.end()) {
+            QString c;
+            at = currencies.insert(k, voucher::ChooseEntryCurrency(m_db, c, base, account) ? std::optional<QString>(c)
+                                                                                           : std::nullopt);
+        }
+        return *at;
+    };
+    QHash<QString, bool> rights;
+    auto allowed = [&](const QString& account) {
+        const QString k = account.toUpper();
+        auto at = rights.find(k);
+        if (at == rights.end())
+            at = rights.insert(k, admin::HasAccountRight(account));
+        return *at;
+    };
+    // The lines merged in memory, in the order they first appear: per
+    // expense account, currency and item on the debit side, per
+    // depreciation account and currency on the credit side.
+    struct Line {
+        QString account, currency, item;
+        int cls = 0;
+        bool debit = true;
+        Money amount;
+    };
+    std::vector<Line> lines;
+    QHash<QString, std::size_t> lineAt;
+    auto add = [&](const QString& account, const QString& currency, int cls, const QString& item, bool debit,
+                   Money amount) {
+        const QString k = (debit ? QStringLiteral("D|") : QStringLiteral("C|")) + account.toUpper() + QLatin1Char('|') +
+                          currency.toUpper() + QLatin1Char('|') +
+                          (debit && cls != 0 ? QString::number(cls) + QLatin1Char('|') + item.toUpper() : QString());
+        auto at = lineAt.find(k);
+        if (at == lineAt.end()) {
+            lineAt.insert(k, lines.size());
+            lines.push_back({account, currency, item, cls, debit, amount});
+        } else {
+            lines[*at].amount += amount;
+        }
+    };
     for (Asset& a : m_assets) {
         if (cancelled())
             return std::nullopt;
@@ -392,32 +435,29 @@ std::optional<Failure> Run::buildVoucher() {
         const std::vector<Money> shares = SplitByRates(a.depr, rates, !m_decimals);
         for (std::size_t i = 0; i < a.expense.size(); ++i) {
             const ExpenseRow& e = a.expense[i];
-            QString currency;
-            if (!voucher::ChooseEntryCurrency(m_db, currency, base, e.account)) {
-                failing << a.id;
-                break;
-            }
+            const auto currency = currencyOf(e.account);
+            if (!currency)
+                return Failure{Failure::Splits, a.id};
             m_expenseShares.emplace_back(e.rowId, shares[i]);
-            if (!admin::HasAccountRight(e.account))
+            if (!allowed(e.account))
                 return Failure{Failure::Right, e.account};
             if (shares[i] > Money())
-                voucher::MergeGeneratedEntry(m_db, m_header, m_entries, e.account, currency, 1,
-                                             e.cls == 0 ? Value::null() : Value(e.cls), e.item, QString(), kModule,
-                                             shares[i], Money(), shares[i], false, false, true);
+                add(e.account, *currency, e.cls, e.item, true, shares[i]);
         }
-        if (!failing.isEmpty())
-            return Failure{Failure::Splits, failing.join(u("，"))};
         const Card card = m_cards.value(key(a.id));
         const QString account = card.deprAccount.isEmpty() ? m_defaultDeprAccount : card.deprAccount;
-        QString currency;
-        if (!voucher::ChooseEntryCurrency(m_db, currency, base, account))
+        const auto currency = currencyOf(account);
+        if (!currency)
             return Failure{Failure::General, {}};
-        if (!admin::HasAccountRight(account))
+        if (!allowed(account))
             return Failure{Failure::Right, account};
-        voucher::MergeGeneratedEntry(m_db, m_header, m_entries, account, currency, 1, Value::null(),
-                                     QStringLiteral("*"), QString(), kModule, Money(), a.depr, a.depr, false, false,
-                                     true);
+        add(account, *currency, 0, QStringLiteral("*"), false, a.depr);
     }
+    for (const Line& l : lines)
+        voucher::MergeGeneratedEntry(m_db, m_header, m_entries, l.account, l.currency, 1,
+                                     l.cls == 0 ? Value::null() : Value(l.cls), l.item, QString(), kModule,
+                                     l.debit ? l.amount : Money(), l.debit ? Money() : l.amount, l.amount, false, false,
+                                     true);
     if (!m_entries.empty()) {
         PlaceDebitLinesFirst(m_entries);
         m_entries.front().FExp = m_options.summary;
@@ -454,9 +494,9 @@ Result<voucher::SaveOutcome> Run::write() {
     const auto balTypes = DeclaredTypes(m_db, QStringLiteral("FABal"));
     const QString deprType = balTypes.value(QStringLiteral("FDEPR"));
     const QString perType = balTypes.value(QStringLiteral("FDEPRPERPERIOD"));
-    auto both = m_db.prepare("UPDATE FABal SET FDepr = ?, FDeprPerPeriod = ? WHERE (FPeriod = ? OR FPeriod = 0) "
-                             "AND FAssetID = ?");
-    auto deprOnly = m_db.prepare("UPDATE FABal SET FDepr = ? WHERE (FPeriod = ? OR FPeriod = 0) AND FAssetID = ?");
+    // FPeriod IN (p, 0): both rows through the key.
+    auto both = m_db.prepare("UPDATE FABal SET FDepr = ?, FDeprPerPeriod = ? WHERE FPeriod IN (?, 0) AND FAssetID = ?");
+    auto deprOnly = m_db.prepare("UPDATE FABal SET FDepr = ? WHERE FPeriod IN (?, 0) AND FAssetID = ?");
     if (!both)
         return both.error();
     if (!deprOnly)

@@ -61,8 +61,10 @@ dlgDevalue::dlgDevalue(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
         m_grid->setColHeading(c, u(headings[c - 1]));
         m_grid->setColWidth(c, widths[c - 1]);
     }
-    for (int c = 3; c <= 7; ++c)
+    for (int c = 3; c <= 7; ++c) {
         m_grid->setColType(c, EntryCellType::StaticText);
+        m_grid->setColAlignment(c, 1);
+    }
     m_grid->setColNumberRange(kProvision, -99999999999.99, 99999999999.99, 4, true);
     m_grid->setColHidden(kMark, true);
     m_grid->setEnterAction(EntryGrid::EnterAction::Down);

@@ -143,7 +143,7 @@ Result<void> SaveImpairmentSheet(Db& db, int period, const std::vector<SheetEntr
     if (!tx.active())
         return tx.beginError();
     const QString type = DeclaredTypes(db, QStringLiteral("FABal")).value(QStringLiteral("FPREDEVALUE"));
-    auto q = db.prepare("UPDATE FABal SET FPreDevalue = ? WHERE FAssetID = ? AND (FPeriod = ? OR FPeriod = 0)");
+    auto q = db.prepare("UPDATE FABal SET FPreDevalue = ? WHERE FAssetID = ? AND FPeriod IN (?, 0)");
     if (!q)
         return q.error();
     for (const SheetEntry& e : entries) {
@@ -341,25 +341,39 @@ Result<void> ImpairmentRun::read() {
 
 Result<QStringList> ImpairmentRun::check() {
     QStringList wrong;
+    // Account and item facts, read once each.
+    QHash<QString, std::optional<int>> detailClass;  // nullopt: no detail account
+    QHash<QString, bool> items;
     for (const Provision& p : m_assets) {
         if (cancelled())
             break;
         step();
         bool bad = p.contra.empty();
         for (const Contra& c : p.contra) {
-            auto cls = m_db.scalar("SELECT FClsID FROM GLAcct WHERE FAcctID = ?", {c.account});
-            if (!cls)
-                return cls.error();
-            if (!db::IsDetailAccount(m_db, c.account) || int(cls->toInt()) != c.cls || c.rate <= 0 || c.rate > 100) {
+            const QString k = c.account.toUpper();
+            auto at = detailClass.find(k);
+            if (at == detailClass.end()) {
+                auto cls = m_db.scalar("SELECT FClsID FROM GLAcct WHERE FAcctID = ?", {c.account});
+                if (!cls)
+                    return cls.error();
+                at = detailClass.insert(k, db::IsDetailAccount(m_db, c.account) ? std::optional<int>(int(cls->toInt()))
+                                                                                   : std::nullopt);
+            }
+            if (!*at || **at != c.cls || c.rate <= 0 || c.rate > 100) {
                 bad = true;
                 break;
             }
             if (c.cls != 0) {
-                auto item = m_db.scalar("SELECT IFNULL(FDeleted, 0) FROM GLObj WHERE FClsID = ? AND FObjID = ?",
-                                        {c.cls, c.item});
-                if (!item)
-                    return item.error();
-                if (item->isMissing() || item->toBool()) {
+                const QString itemKey = QString::number(c.cls) + QLatin1Char('|') + c.item.toUpper();
+                auto known = items.find(itemKey);
+                if (known == items.end()) {
+                    auto item = m_db.scalar("SELECT IFNULL(FDeleted, 0) FROM GLObj WHERE FClsID = ? AND FObjID = ?",
+                                            {c.cls, c.item});
+                    if (!item)
+                        return item.error();
+                    known = items.insert(itemKey, !item->isMissing() && !item->toBool());
+                }
+                if (!*known) {
                     bad = true;
                     break;
                 }
@@ -378,6 +392,17 @@ std::optional<int> ImpairmentRun::buildVoucher() {
     m_header.FAttachment = 0;
     m_header.FGroup = GeneratedVoucherWord(m_db, m_options.group, m_settings.groupVch);
     const QString base = m_settings.baseCurrency;
+    QHash<QString, std::optional<QString>> currencies;
+    auto currencyOf = [&](const QString& account) {
+        const QString k = account.toUpper();
+        auto at = currencies.find(k);
+        if (at == currencies.end()) {
+            QString c;
+            at = currencies.insert(k, voucher::ChooseEntryCurrency(m_db, c, base, account) ? std::optional<QString>(c)
+                                                                                           : std::nullopt);
+        }
+        return *at;
+    };
     // A negative amount goes to the other side with its sign turned.
     auto line = [&](const QString& account, const QString& currency, int cls, const QString& item, Money debit,
                     Money credit) {
@@ -411,17 +436,17 @@ std::optional<int> ImpairmentRun::buildVoucher() {
             rates.push_back(c.rate);
         const std::vector<Money> shares = SplitByRates(p.amount, rates, false);
         for (std::size_t k = 0; k < p.contra.size(); ++k) {
-            QString currency;
-            if (!voucher::ChooseEntryCurrency(m_db, currency, base, p.contra[k].account))
+            const auto currency = currencyOf(p.contra[k].account);
+            if (!currency)
                 return 1;
             if (!shares[k].isZero())
-                line(p.contra[k].account, currency, p.contra[k].cls, p.contra[k].item, shares[k], Money());
+                line(p.contra[k].account, *currency, p.contra[k].cls, p.contra[k].item, shares[k], Money());
         }
         m_contraShares.emplace_back(i, shares);
-        QString currency;
-        if (!voucher::ChooseEntryCurrency(m_db, currency, base, p.account))
+        const auto currency = currencyOf(p.account);
+        if (!currency)
             return 2;
-        line(p.account, currency, 0, QString(), Money(), p.amount);
+        line(p.account, *currency, 0, QString(), Money(), p.amount);
     }
     // The lines of one account, item and currency on one side with one sign
     // become one line; debits come first; the summary goes on the first.
@@ -485,7 +510,7 @@ Result<voucher::SaveOutcome> ImpairmentRun::write() {
     auto share = m_db.prepare("UPDATE FABalDevalue SET FDevalue = FDevalue + ? WHERE rowid = ?");
     auto seededShare = m_db.prepare("UPDATE FABalDevalue SET FDevalue = FDevalue + ? WHERE FPeriod = ? AND FAssetID = ? "
                                     "AND FDevAcctID = ? AND FDevClsID = ? AND FDevObjID = ?");
-    auto booked = m_db.prepare("UPDATE FABal SET FDevalue = ? WHERE (FPeriod = ? OR FPeriod = 0) AND FAssetID = ?");
+    auto booked = m_db.prepare("UPDATE FABal SET FDevalue = ? WHERE FPeriod IN (?, 0) AND FAssetID = ?");
     for (auto* q : {&seed, &share, &seededShare, &booked})
         if (!*q)
             return q->error();

@@ -29,9 +29,12 @@ Db& assetSet() {
                 home.giveUp("assets set");
         };
         WriteTransaction tx(*d);
-        for (const char* a : {"1698", "1699", "5591", "5592", "5595"})
+        for (const char* a : {"1698", "1699", "5591", "5592"})
             run("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC) VALUES (?, ?, 1, 1, 'D')",
                 {QString::fromLatin1(a), QString::fromLatin1(a)});
+        // The impairment's contra account by department.
+        run("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, FClsID) VALUES ('5595', '5595', 1, 1, "
+            "'D', 2)");
         for (const char* dept : {"01", "02"})
             run("INSERT OR REPLACE INTO GLObj (FClsID, FObjID, FObjName, FDetail, FDeleted) VALUES (2, ?, ?, 1, 0)",
                 {QString::fromLatin1(dept), QString::fromLatin1(dept)});
@@ -47,7 +50,7 @@ Db& assetSet() {
         auto dept = d->prepare("INSERT INTO FABalDept (FPeriod, FAssetID, FDeptID, FRate, FDepr, FDevalueRate) "
                                "VALUES (?, ?, ?, 50, 0, 50)");
         auto contra = d->prepare("INSERT INTO FABalDevalue (FPeriod, FAssetID, FDevAcctID, FDevClsID, FDevObjID, FRate, "
-                                 "FDevalue) VALUES (?, ?, '5595', 0, '*', 100, 0)");
+                                 "FDevalue) VALUES (?, ?, '5595', 2, '01', 100, 0)");
         auto job = d->prepare("INSERT INTO FAJob (FPeriod, FAssetID, FJob) VALUES (1, ?, 3)");
         if (!card || !bal || !expense || !dept || !contra || !job)
             home.giveUp("assets statements");
@@ -97,8 +100,10 @@ void DepreciationRun20000(benchmark::State& state) {
         removeVoucher(db, "FD");
         state.ResumeTiming();
         const auto r = assets::RunDepreciation(db, {});
-        if (r.end != assets::RunEnd::Booked)
-            state.SkipWithError("depreciation not booked");
+        if (r.end != assets::RunEnd::Booked) {
+            state.SkipWithError(qPrintable(BenchHome::instance().ui().last));
+            break;
+        }
     }
     state.counters["peak_MB"] = peakMegabytes();
 }
@@ -114,13 +119,13 @@ void ImpairmentVoucher20000(benchmark::State& state) {
         (void)db.exec("UPDATE FABal SET FPreDevalue = 10, FDevalue = 0");
         state.ResumeTiming();
         const auto r = assets::RunImpairmentVoucher(db, {});
-        if (r.end != assets::RunEnd::Booked)
-            state.SkipWithError("impairment not booked");
+        if (r.end != assets::RunEnd::Booked) {
+            state.SkipWithError(qPrintable(BenchHome::instance().ui().last));
+            break;
+        }
     }
-    state.PauseTiming();
     removeVoucher(db, "DV");
     (void)db.exec("UPDATE FABal SET FPreDevalue = 0, FDevalue = 0");
-    state.ResumeTiming();
     state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK(ImpairmentVoucher20000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -4,6 +4,11 @@
 #include "assets/depreciation_run.h"
 #include "assets/dlgFAJob.h"
 #include "assets/workload.h"
+#include "admin/account_set.h"
+#include "admin/rights.h"
+#include "admin/users_groups.h"
+#include "db/current_db.h"
+#include "admin/manager_db.h"
 #include "common/commands/command_table.h"
 #include "platform/entry_grid/entry_grid.h"
 
@@ -158,6 +163,28 @@ TEST_F(Workload, TheNavigatorCommandAsksForMissingWorkloadThenRunsTheWizardToIts
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FModule = 'FD'"), 2);
     EXPECT_EQ(lastLogState("H004"), 3);
     EXPECT_EQ(lastLogState("H004001"), 3);
+}
+
+// A user made through the users window's rules holds neither right.
+TEST_F(Workload, AUserWithoutTheRightsIsRefusedBothCommands) {
+    RegisterAssetCommands();
+    admin::NewUser clerk;
+    clerk.name = u("出纳员");
+    clerk.securityCode = "1234";
+    clerk.group = 1;
+    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok()) << ui.prompts().join("|").toStdString();
+    admin::DetachAccountSet();
+    ASSERT_TRUE(logOnAndOpen(file, clerk.name)) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    ASSERT_FALSE(admin::HasAccess(2, 0, 4096, false));
+    ASSERT_FALSE(admin::HasAccess(2, 0, 2048, false));
+    ui.clearRecords();
+    common::FindNavigatorCommand("mnuWFADepr")->handler();
+    common::FindNavigatorCommand("mnuWFAJob")->handler();
+    ASSERT_EQ(ui.boxes().size(), 2u);
+    EXPECT_TRUE(ui.boxes()[0].prompt.startsWith(u("没有权限［"))) << ui.boxes()[0].prompt.toStdString();
+    EXPECT_TRUE(ui.boxes()[1].prompt.startsWith(u("没有权限［"))) << ui.boxes()[1].prompt.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), 0);
 }
 
 }  // namespace
