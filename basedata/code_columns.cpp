@@ -69,6 +69,8 @@ const std::vector<CodeColumn>& columns() {
             c.push_back(acct(t, "FAcctID", kOpening, W::KeepsAttributes, kNonZeroOpening));
         c.push_back(acct("GLTrans", "FAcctID", kOpenItems, W::KeepsAttributes));
         c.push_back(acct("GLRateAdjHist", "FAcctID", kRateAdjust));
+        // The last adjustment's table is a report: its rows go with the code.
+        c.push_back(acct("GLRateAdj", "FAcctID", nullptr));
         c.push_back(acct("GLVchTemplate1", "FAcctID", kTemplates));
         c.push_back(acct("GLBudget", "FAcctID", kBudgets));
         c.push_back(acct("GLBudgetHist", "FAcctID", kBudgets));
@@ -119,6 +121,7 @@ const std::vector<CodeColumn>& columns() {
         c.push_back(fixedItem("GLTrans", "FDeptID", 2, kOpenItems, W::KeepsAttributes));
         c.push_back(fixedItem("GLTrans", "FEmplID", 3, kOpenItems, W::KeepsAttributes));
         c.push_back(item("GLRateAdjHist", "FObjID", "FClsID", kRateAdjust));
+        c.push_back(item("GLRateAdj", "FObjID", "FClsID", nullptr));
         c.push_back(item("GLVchTemplate1", "FObjID", "FClsID", kTemplates));
         c.push_back(fixedItem("GLVchTemplate1", "FCustID", 1, kTemplates));
         c.push_back(fixedItem("GLVchTemplate1", "FDeptID", 2, kTemplates));
@@ -154,6 +157,7 @@ const std::vector<CodeColumn>& columns() {
             c.push_back(cy(t, "FCyID", kOpening, W::Blocks, kNonZeroOpening));
         c.push_back(cy("GLTrans", "FCyID", kOpenItems));
         c.push_back(cy("GLRateAdjHist", "FCyID", kRateAdjust));
+        c.push_back(cy("GLRateAdj", "FCyID", nullptr));
         c.push_back(cy("GLVchTemplate1", "FCyID", kTemplates));
         c.push_back(cy("GLAcctWarning", "FCyID", kWarnings));
         c.push_back(cy("GLBudget", "FCyID", kBudgets));

@@ -1,5 +1,6 @@
 #include "period/rate_adjustment.h"
 
+#include "period/period_end/period_end_schema.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 #include "voucher/store/voucher_hooks.h"
@@ -18,6 +19,7 @@ void RestoreAdjustedRates(Db& db, int period, const QString& group, int number) 
 }
 
 void RegisterPeriodModule() {
+    RegisterPeriodEndTables();
     voucher::VoucherStoreHooks hooks = voucher::StoreHooks();
     hooks.restoreAdjustedRates = [](Db& db, const voucher::VoucherId& v) {
         RestoreAdjustedRates(db, v.period, v.group, v.number);

@@ -1,0 +1,262 @@
+// The profit-and-loss transfer on a set made by CreateAccountSet with the
+// enterprise chart: balances made by vouchers the store saved and the
+// posting run posted, the mapping from the default fill or a saved scheme.
+#include "tests/period/period_end_fixture.h"
+
+#include "common/text_helpers.h"
+#include "common/ui_service.h"
+#include "period/period_end/pnl_schemes.h"
+#include "period/period_end/pnl_transfer.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+namespace qb::period {
+namespace {
+
+namespace MsgResult = common::MsgResult;
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+std::string S(const QStringList& lines) {
+    return lines.join("\n").toStdString();
+}
+
+Money m(std::int64_t units) {
+    return Money::units(units);
+}
+
+class PnlTransfer : public test::PeriodEndFixture {
+protected:
+    void SetUp() override {
+        PeriodEndFixture::SetUp();
+        // 6001 income 800 (credit), 6401 cost 300, 6602 expense 120.
+        voucher({entry("1001", m(800), {}), entry("6001", {}, m(800))});
+        voucher({entry("6401", m(300), {}), entry("1001", {}, m(300))});
+        voucher({entry("6602", m(120), {}), entry("1001", {}, m(120))});
+    }
+
+    PnlTransferRequest request() {
+        PnlTransferRequest r;
+        r.summary = u("结转本期损益");
+        r.group = u("转");
+        r.earnAccount = u("4103");
+        auto rows = DefaultTransferMapping(*db, r.earnAccount);
+        EXPECT_TRUE(rows.ok());
+        r.mapping = MappingOf(*rows);
+        return r;
+    }
+
+    // Every voucher row and counter that a refused run must leave alone.
+    QString vouchers() {
+        QStringList rows;
+        auto q = db->prepare("SELECT FPeriod, FGroup, FNum, FEntryID, FAcctID, FDebit, FCredit FROM GLVch "
+                             "UNION ALL SELECT FPeriod, FGroup, FNum, -1, 'max', 0, 0 FROM GLVchMaxNum "
+                             "UNION ALL SELECT 0, '', FVchSerialNum, -2, 'serial', 0, 0 FROM GLVchSerialNum "
+                             "UNION ALL SELECT FID, '', 0, -3, 'detail', FFcyAmt, FAmt FROM GLVchDetail ORDER BY 1, 2, 3, 4");
+        while (q->next().valueOr(false)) {
+            QStringList cells;
+            for (int i = 0; i < q->columnCount(); ++i)
+                cells << q->value(i).toText();
+            rows << cells.join('|');
+        }
+        return rows.join('\n');
+    }
+};
+
+TEST_F(PnlTransfer, MovesIncomeAndExpensesOntoTheProfitAccountInOneMergedVoucher) {
+    post();
+    const PnlTransferResult r = TransferProfitAndLoss(*db, request());
+    ASSERT_EQ(r.outcome, RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(r.group, u("转"));
+    EXPECT_EQ(r.number, 1);
+    EXPECT_EQ(S(voucherLines(u("转"), 1)),
+              S(QStringList({u("6001|D800.00|C0.00|RMB|1|800.00|GL|结转本期损益"), u("4103|D0.00|C800.00|RMB|1|800.00|GL|"),
+                           u("4103|D420.00|C0.00|RMB|1|420.00|GL|"), u("6401|D0.00|C300.00|RMB|1|300.00|GL|"),
+                           u("6602|D0.00|C120.00|RMB|1|120.00|GL|")})));
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    const QString text = ui.lastBox().prompt;
+    EXPECT_EQ(text, common::WrapText(u("已生成了一张转账凭证，凭证字号为：转字第1号。"), 34));
+    EXPECT_TRUE(text.contains("\r\n"));
+    EXPECT_EQ(ui.lastBox().title, u("信息提示"));
+    EXPECT_EQ(logStates("F005003"), QStringList({"1", "3"}));
+    EXPECT_EQ(count("SELECT FNum FROM GLVchMaxNum WHERE FPeriod = 1 AND FGroup = ?", {u("转")}), 1);
+
+    // The unposted transfer voucher blocks a second run; once it is posted
+    // the balances are zero and nothing is left to transfer.
+    ui.clearRecords();
+    EXPECT_TRUE(*HasUnpostedModuleVoucher(*db, 1, "GL"));
+    EXPECT_EQ(TransferProfitAndLoss(*db, request()).outcome, RunOutcome::Cancelled);
+    EXPECT_EQ(ui.prompts(), QStringList({u("本期损益已经结转过，必须将上次生成的转账凭证过账或删除后才能重新结转损益。")}));
+    post();
+    EXPECT_FALSE(*HasUnpostedModuleVoucher(*db, 1, "GL"));
+    EXPECT_EQ(TransferProfitAndLoss(*db, request()).outcome, RunOutcome::Cancelled);
+    EXPECT_EQ(ui.prompts(), QStringList({u("各损益类科目期末余额已经不需要结转，没有生成转账凭证。")}));
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT FNum) FROM GLVch WHERE FGroup = ?", {u("转")}), 1);
+}
+
+TEST_F(PnlTransfer, ForeignIncomeTakesItsBaseTwinAndTheEndRate) {
+    addCurrency("USD", 7.0);
+    changeAccount("6051", [](basedata::AccountRecord& a) { a.forCy = "USD"; });
+    voucher({entry("1001", m(710), {}), foreign("6051", "USD", 7.1, m(100), false, m(710))});
+    post();
+    const PnlTransferResult r = TransferProfitAndLoss(*db, request());
+    ASSERT_EQ(r.outcome, RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    const QStringList lines = voucherLines(u("转"), 1);
+    // Income first (6001, 6051 by code), the profit account's credit total,
+    // its debit total, the expenses.
+    EXPECT_EQ(S(lines), S(QStringList({u("6001|D800.00|C0.00|RMB|1|800.00|GL|结转本期损益"),
+                                  u("6051|D710.00|C0.00|USD|7|100.00|GL|"), u("4103|D0.00|C1510.00|RMB|1|1510.00|GL|"),
+                                  u("4103|D420.00|C0.00|RMB|1|420.00|GL|"), u("6401|D0.00|C300.00|RMB|1|300.00|GL|"),
+                                  u("6602|D0.00|C120.00|RMB|1|120.00|GL|")})));
+}
+
+TEST_F(PnlTransfer, IncomeWithADebitBalanceGetsANegativeDebitAndSubAccountsMapApart) {
+    // 6001 ends with a debit balance; 4103 has two detail sub-accounts and
+    // 6602 is mapped to the second.
+    voucher({entry("6001", m(900), {}), entry("1001", {}, m(900))});
+    addSubAccount("4103", "410301", u("本年利润一"));
+    addSubAccount("4103", "410302", u("本年利润二"));
+    post();
+    PnlTransferRequest r = request();
+    auto targets = TransferTargets(*db, "4103");
+    ASSERT_TRUE(targets.ok());
+    EXPECT_EQ(*targets, QStringList({u("410301(本年利润一)"), u("410302(本年利润二)")}));
+    for (PnlMappingRow& row : r.mapping) {
+        EXPECT_FALSE(row.target.isEmpty());
+        if (row.account == "6602")
+            row.target = targets->at(1);
+    }
+    ASSERT_EQ(TransferProfitAndLoss(*db, r).outcome, RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(S(voucherLines(u("转"), 1)),
+              S(QStringList({u("6001|D-100.00|C0.00|RMB|1|-100.00|GL|结转本期损益"),
+                           u("410301|D0.00|C-100.00|RMB|1|-100.00|GL|"), u("410301|D300.00|C0.00|RMB|1|300.00|GL|"),
+                           u("410302|D120.00|C0.00|RMB|1|120.00|GL|"), u("6401|D0.00|C300.00|RMB|1|300.00|GL|"),
+                           u("6602|D0.00|C120.00|RMB|1|120.00|GL|")})));
+}
+
+TEST_F(PnlTransfer, RefusalsWriteNothing) {
+    post();
+    const QString before = vouchers();
+    struct Case {
+        const char* name;
+        std::function<void(PnlTransferRequest&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"mapping lacks 6602",
+         [](PnlTransferRequest& r) {
+             std::erase_if(r.mapping, [](const PnlMappingRow& row) { return row.account == "6602"; });
+         },
+         "结转本期损益过程中发生错误，操作失败。"},
+        {"blank profit account", [](PnlTransferRequest& r) { r.earnAccount = "  "; }, "“本年利润”科目为非明细科目或设置错误。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clearRecords();
+        PnlTransferRequest r = request();
+        c.change(r);
+        EXPECT_EQ(TransferProfitAndLoss(*db, r).outcome, RunOutcome::Failed);
+        ASSERT_FALSE(ui.boxes().empty());
+        EXPECT_TRUE(ui.prompts().join("|").contains(u(c.message))) << ui.prompts().join("|").toStdString();
+        EXPECT_EQ(vouchers(), before);
+    }
+    EXPECT_EQ(logStates("F005003"), QStringList({"1", "2", "1", "2"}));
+
+    // A step failing while the voucher is written rolls everything back.
+    ui.clearRecords();
+    ASSERT_TRUE(db->exec("CREATE TEMP TRIGGER fail_third_entry BEFORE INSERT ON GLVch WHEN NEW.FEntryID = 2 "
+                         "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                    .ok());
+    EXPECT_EQ(TransferProfitAndLoss(*db, request()).outcome, RunOutcome::Failed);
+    EXPECT_TRUE(ui.prompts().join("|").contains(u("结转本期损益过程中发生错误，操作失败。")));
+    EXPECT_EQ(vouchers(), before);
+    ASSERT_TRUE(db->exec("DROP TRIGGER temp.fail_third_entry").ok());
+    EXPECT_EQ(TransferProfitAndLoss(*db, request()).outcome, RunOutcome::Done);
+}
+
+TEST_F(PnlTransfer, NothingToTransferSaysSoAndLogsTwo) {
+    // Balances posted then moved back to zero.
+    voucher({entry("6001", m(800), {}), entry("1001", {}, m(800))});
+    voucher({entry("1001", m(300), {}), entry("6401", {}, m(300))});
+    voucher({entry("1001", m(120), {}), entry("6602", {}, m(120))});
+    post();
+    const PnlTransferResult r = TransferProfitAndLoss(*db, request());
+    EXPECT_EQ(r.outcome, RunOutcome::Cancelled);
+    EXPECT_EQ(ui.prompts(), QStringList({u("各损益类科目期末余额已经不需要结转，没有生成转账凭证。")}));
+    EXPECT_EQ(logStates("F005003"), QStringList({"1", "2"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FModule = 'GL'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVchMaxNum WHERE FGroup = ?", {u("转")}), 0);
+}
+
+// The question about unposted vouchers: No writes nothing; while it is
+// open another workstation posts, and Yes then transfers what is posted now.
+TEST_F(PnlTransfer, UnpostedQuestionReadsTheBalancesAfterTheAnswer) {
+    post();
+    voucher({entry("6602", m(50), {}), entry("1001", {}, m(50))});
+    const QString question = u("本期还有未过账的损益科目凭证，是否继续结转损益？");
+    ui.answer(MsgResult::No);
+    EXPECT_EQ(TransferProfitAndLoss(*db, request()).outcome, RunOutcome::Cancelled);
+    EXPECT_EQ(QString(ui.prompts().join("|")).remove("\r\n"), question);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FModule = 'GL'"), 0);
+
+    ui.clearRecords();
+    QString otherSaid;
+    ui.whileBoxOpen([&](const QString& prompt) {
+        if (QString(prompt).remove("\r\n") != question || !otherSaid.isEmpty())
+            return;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QB_WS2_SET", file);
+        env.insert("QB_WS2_USER", "Manager");
+        env.insert("QB_WS2_ACTION", "post");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OtherWorkstation.Acts"});
+        EXPECT_TRUE(p.waitForFinished(300000));
+        otherSaid = QString::fromUtf8(p.readAll());
+    });
+    ui.answer(MsgResult::Yes);
+    ASSERT_EQ(TransferProfitAndLoss(*db, request()).outcome, RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(otherSaid.contains("WS2 posted")) << otherSaid.toStdString();
+    EXPECT_TRUE(voucherLines(u("转"), 1).contains(u("6602|D0.00|C170.00|RMB|1|170.00|GL|")));
+}
+
+TEST_F(PnlTransfer, SchemesSaveReloadAndRefuseATakenName) {
+    auto rows = DefaultTransferMapping(*db, "4103");
+    ASSERT_TRUE(rows.ok());
+    ASSERT_FALSE(rows->empty());
+    EXPECT_EQ(rows->front().account, "6001");
+    EXPECT_EQ(rows->front().target, u("4103(本年利润)"));
+    std::vector<TransferMappingRow> scheme = *rows;
+    scheme.pop_back();
+    const QString name = u("方案'A");
+    ASSERT_TRUE(SaveTransferScheme(*db, name, true, scheme).ok());
+    auto names = TransferSchemeNames(*db);
+    EXPECT_EQ(*names, QStringList({name}));
+    auto loaded = LoadTransferScheme(*db, name);
+    ASSERT_TRUE(loaded.ok());
+    ASSERT_EQ(loaded->size(), scheme.size());
+    EXPECT_EQ(loaded->front().target, u("4103(本年利润)"));
+    EXPECT_EQ(loaded->front().name, u("主营业务收入"));
+
+    auto again = SaveTransferScheme(*db, name, true, *rows);
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error().text, u("方案名称已经存在！"));
+    EXPECT_EQ(LoadTransferScheme(*db, name)->size(), scheme.size());
+    ASSERT_TRUE(SaveTransferScheme(*db, name, false, *rows).ok());
+    EXPECT_EQ(LoadTransferScheme(*db, name)->size(), rows->size());
+    ASSERT_TRUE(DeleteTransferScheme(*db, name).ok());
+    EXPECT_TRUE(TransferSchemeNames(*db)->isEmpty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SaveformatEntry"), 0);
+    auto gone = SaveTransferScheme(*db, name, false, *rows);
+    ASSERT_FALSE(gone.ok());
+    EXPECT_EQ(gone.error().text, u("方案名称可能被其他用户删除！"));
+}
+
+}  // namespace
+}  // namespace qb::period
