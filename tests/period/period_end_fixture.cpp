@@ -3,6 +3,7 @@
 #include "basedata/currency_maintenance.h"
 #include "basedata/item_maintenance.h"
 #include "period/posting_run.h"
+#include "period/rate_adjustment.h"
 #include "voucher/store/voucher_store.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@ void PeriodEndFixture::SetUp() {
     setPref("fCheckVch", false);
     setPref("FCurrPeriod", 1);
     setPref("FGroupVch", true);
+    // Deleting an adjustment voucher gives its rates back (the hook the
+    // store's fixture clears after each test).
+    period::RegisterPeriodModule();
 }
 
 void PeriodEndFixture::changeAccount(const QString& code, const std::function<void(basedata::AccountRecord&)>& change) {
