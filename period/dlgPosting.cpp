@@ -1,5 +1,6 @@
 #include "period/dlgPosting.h"
 
+#include "period/period_end/dlgTransfer.h"
 #include "basedata/condition_rows.h"
 #include "period/dlgUnposting.h"
 #include "admin/rights.h"
@@ -257,6 +258,7 @@ void OpenPostingDialog() {
 
 void RegisterPeriodCommands() {
     common::RegisterNavigatorCommand({"Account", "mnuWVchPosting", u("凭证过账"), [] { OpenPostingDialog(); }});
+    common::RegisterNavigatorCommand({"Account", "mnuWTransfer", u("结转损益"), [] { OpenProfitLossTransfer(); }});
     opening::RegisterInitDataCommands();
     RegisterClosingCommands();
 }
