@@ -1,6 +1,8 @@
 #include "period/dlgPosting.h"
 
 #include "period/period_end/dlgTransfer.h"
+#include "period/period_end/frmRateAdjHist.h"
+#include "period/period_end/wizRateAdj.h"
 #include "basedata/condition_rows.h"
 #include "period/dlgUnposting.h"
 #include "admin/rights.h"
@@ -259,6 +261,9 @@ void OpenPostingDialog() {
 void RegisterPeriodCommands() {
     common::RegisterNavigatorCommand({"Account", "mnuWVchPosting", u("凭证过账"), [] { OpenPostingDialog(); }});
     common::RegisterNavigatorCommand({"Account", "mnuWTransfer", u("结转损益"), [] { OpenProfitLossTransfer(); }});
+    common::RegisterNavigatorCommand({"Account", "mnuWRateAdj", u("期末调汇"), [] { OpenRateAdjustment(); }});
+    common::RegisterNavigatorCommand(
+        {"MAIN", "mnuWAdminRateAdjHist", u("调汇历史记录"), [] { OpenRateAdjustmentHistory(true); }});
     opening::RegisterInitDataCommands();
     RegisterClosingCommands();
 }

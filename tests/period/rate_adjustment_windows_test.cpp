@@ -1,0 +1,214 @@
+// The exchange-rate adjustment's windows, offscreen: the wizard's pages,
+// checks and run, the adjustment table and the history with its filter.
+#include "tests/period/period_end_fixture.h"
+
+#include "common/commands/command_table.h"
+#include "common/ui_service.h"
+#include "period/dlgPosting.h"
+#include "period/period_end/frmRateAdj.h"
+#include "period/period_end/frmRateAdjHist.h"
+#include "period/period_end/wizRateAdj.h"
+#include "platform/entry_form/integer_box.h"
+#include "platform/entry_grid/entry_grid.h"
+#include "platform/ledger_grid/ledger_grid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace qb::period {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+template <typename T>
+T* child(QWidget& w, const char* name) {
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_TRUE(c) << name;
+    return c;
+}
+
+class RateAdjustmentWindows : public test::PeriodEndFixture {
+protected:
+    void SetUp() override {
+        PeriodEndFixture::SetUp();
+        addCurrency("USD", 7.0);
+        addSubAccount("1002", "100202", u("美元户"));
+        changeAccount("100202", [](basedata::AccountRecord& a) {
+            a.forCy = "USD";
+            a.rateAdj = true;
+        });
+        voucher({foreign("100202", "USD", 7.0, Money::units(1000), true, Money::units(7000)),
+                 entry("1001", {}, Money::units(7000))});
+        post();
+    }
+    void next(wizRateAdj& w) { QTest::mouseClick(child<QPushButton>(w, "btnNext"), Qt::LeftButton); }
+};
+
+TEST_F(RateAdjustmentWindows, TheWizardChecksEachPageAndRunsFromFinish) {
+    ASSERT_TRUE(wizRateAdj::mayOpen(*db)) << ui.prompts().join("|").toStdString();
+    wizRateAdj w(*db);
+    w.show();
+    EXPECT_EQ(w.windowTitle(), u("期末调汇"));
+    auto* grid = child<EntryGrid>(w, "grdCy");
+    ASSERT_EQ(grid->rows(), 1);
+    EXPECT_EQ(grid->text(1, 1), "USD");
+    EXPECT_EQ(grid->text(1, 4), "7");
+    EXPECT_TRUE(grid->locked(1, 3));
+    next(w);
+    EXPECT_EQ(w.page(), 1);
+    grid->setText(1, 4, QString());
+    next(w);
+    EXPECT_EQ(ui.prompts(), QStringList({u("期末汇率必须是一个正数。")}));
+    EXPECT_EQ(w.page(), 1);
+    grid->setText(1, 4, "7.1");
+    next(w);
+    EXPECT_EQ(w.page(), 2);
+
+    auto* exchange = child<QLineEdit>(w, "txtExchAc");
+    struct Case {
+        const char* code;
+        const char* message;
+    };
+    for (const Case& c : {Case{"", "请输入“汇兑损益”科目的代码。"}, Case{"1002", "“汇兑损益”科目必须是一个明细科目。"}}) {
+        ui.clearRecords();
+        exchange->setText(QString::fromLatin1(c.code));
+        next(w);
+        EXPECT_EQ(ui.prompts(), QStringList({u(c.message)})) << c.code;
+        EXPECT_EQ(w.page(), 2);
+    }
+    exchange->setText("6603");
+    EXPECT_FALSE(child<QLineEdit>(w, "txtObjID")->isVisible());
+    next(w);
+    EXPECT_EQ(w.page(), 3);
+    EXPECT_EQ(child<QPushButton>(w, "btnNext")->text(), u("完成"));
+    child<QCheckBox>(w, "optGenVch")->setChecked(false);
+    EXPECT_FALSE(child<QLineEdit>(w, "txtVchExp")->isEnabled());
+    child<QCheckBox>(w, "optReport")->setChecked(false);
+    ui.clearRecords();
+    next(w);
+    EXPECT_EQ(ui.prompts(), QStringList({u("您必须选择生成转账凭证或输出汇率调整表。")}));
+    EXPECT_TRUE(w.isVisible());
+    child<QCheckBox>(w, "optGenVch")->setChecked(true);
+    child<QCheckBox>(w, "optReport")->setChecked(true);
+    ui.clearRecords();
+    next(w);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.tag(), "Report");
+    EXPECT_EQ(w.result().outcome, RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FModule = 'RA'"), 2);
+
+    // The unposted voucher now refuses the wizard.
+    ui.clearRecords();
+    EXPECT_FALSE(wizRateAdj::mayOpen(*db));
+    EXPECT_EQ(ui.prompts(),
+              QStringList({u("本期期末汇率已经进行过调整，必须将上次生成的转账凭证过账或删除后才能重新进行期末调汇。")}));
+}
+
+TEST_F(RateAdjustmentWindows, AMultiClassExchangeAccountIsRefused) {
+    addItem(1, "C01", u("客户一"));
+    changeAccount("1122", [](basedata::AccountRecord& a) {
+        a.group = 101;
+        a.classId = 0;
+        a.multiClass = true;
+        a.customer = true;
+        a.department = true;
+        a.trans = false;
+    });
+    wizRateAdj w(*db);
+    w.show();
+    next(w);
+    next(w);
+    child<QLineEdit>(w, "txtExchAc")->setText("1122");
+    ui.clearRecords();
+    next(w);
+    EXPECT_EQ(ui.prompts(), QStringList({u("“汇兑损益”科目不能是多核算科目。")}));
+    EXPECT_EQ(w.page(), 2);
+}
+
+TEST_F(RateAdjustmentWindows, TheTableListsTheRunWithItsTotalLine) {
+    RateAdjustmentRequest r;
+    r.rates = {{"USD", 7.1}};
+    r.exchangeAccount = "6603";
+    r.summary = u("结转汇兑损益");
+    ASSERT_EQ(AdjustExchangeRates(*db, r).outcome, RunOutcome::Done);
+    frmRateAdj t(*db);
+    EXPECT_EQ(t.windowTitle(), u("汇率调整表"));
+    LedgerGrid& g = t.screenGrid();
+    ASSERT_EQ(g.rows(), g.fixedRows() + 2);
+    const QStringList line = t.ProvideRateAdjustmentRow(g.fixedRows() + 1, nullptr).split(QChar(QChar::Null));
+    EXPECT_EQ(line.mid(0, 8), QStringList({"100202", u("银行存款 - 美元户"), "USD", "7.1", "1000.0000", "7000.0000",
+                                          "7100.0000", "100.0000"}));
+    QColor back;
+    const QString total = t.ProvideRateAdjustmentRow(g.rows(), &back);
+    EXPECT_EQ(total, u("|　　　　合计||||7000.0000|7100.0000|100.0000|"));
+    EXPECT_EQ(back, QColor(255, 255, 192));
+}
+
+TEST_F(RateAdjustmentWindows, TheHistoryListsSubtotalsAndTotalsAndOpensTheVoucher) {
+    RateAdjustmentRequest r;
+    r.rates = {{"USD", 7.1}};
+    r.exchangeAccount = "6603";
+    r.summary = u("结转汇兑损益");
+    ASSERT_EQ(AdjustExchangeRates(*db, r).outcome, RunOutcome::Done);
+    auto* filter = new dlgRateAdjHistFilter(*db);
+    frmRateAdjHist h(*db, filter);
+    EXPECT_EQ(filter->txtPeriodFrom->value(), 1);
+    filter->lstCy->setCurrentIndex(1);  // USD alone
+    h.LoadRateHistoryRows();
+    LedgerGrid& g = h.screenGrid();
+    ASSERT_EQ(g.rows(), g.fixedRows() + 3);
+    EXPECT_TRUE(g.colHidden(7));
+    EXPECT_TRUE(g.colHidden(2));
+    const QStringList detail = h.ProvideRateHistoryRow(g.fixedRows() + 1, nullptr).split(QChar(QChar::Null));
+    EXPECT_EQ(detail.mid(0, 5), QStringList({"1", u("转"), "1", u("转-1"), "100202"}));
+    const QStringList sub = h.ProvideRateHistoryRow(g.fixedRows() + 2, nullptr).split(QChar(QChar::Null));
+    EXPECT_EQ(sub.value(5), u("    小  计"));
+    EXPECT_EQ(sub.value(12), "100.0000");
+    const QStringList total = h.ProvideRateHistoryRow(g.rows(), nullptr).split('|');
+    EXPECT_EQ(total.value(12), "100.0000");
+
+    // A period range without rows: the heading only.
+    filter->txtPeriodFrom->setValue(2);
+    filter->txtPeriodTo->setValue(2);
+    h.LoadRateHistoryRows();
+    EXPECT_EQ(g.rows(), g.fixedRows());
+}
+
+TEST_F(RateAdjustmentWindows, TheCommandsAreRegistered) {
+    RegisterPeriodCommands();
+    struct Case {
+        const char* name;
+        const char* group;
+        const char* caption;
+    };
+    for (const Case& c : {Case{"mnuWRateAdj", "Account", "期末调汇"}, Case{"mnuWAdminRateAdjHist", "MAIN", "调汇历史记录"},
+                          Case{"mnuWTransfer", "Account", "结转损益"}}) {
+        const auto* command = common::FindNavigatorCommand(QString::fromLatin1(c.name));
+        ASSERT_TRUE(command) << c.name;
+        EXPECT_EQ(command->group, QString::fromLatin1(c.group));
+        EXPECT_EQ(command->caption, u(c.caption));
+    }
+}
+
+}  // namespace
+}  // namespace qb::period
+
+namespace qb::period {
+namespace {
+
+class NoForeignCurrency : public test::PeriodEndFixture {};
+
+TEST_F(NoForeignCurrency, TheWizardDoesNotOpen) {
+    EXPECT_FALSE(wizRateAdj::mayOpen(*db));
+    EXPECT_EQ(ui.prompts(), QStringList({QString::fromUtf8("贵公司没有外币业务，没有必要进行期末调汇。")}));
+}
+
+}  // namespace
+}  // namespace qb::period
