@@ -17,6 +17,7 @@
 #include "voucher/frmVoucher.h"
 #include "voucher/store/voucher_record.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -316,7 +317,7 @@ void OpenRateAdjustmentHistory(bool checkRight) {
         books::BringBookWindowForward(open);
         return;
     }
-    auto* filter = new dlgRateAdjHistFilter(*db);
+    auto* filter = new dlgRateAdjHistFilter(*db, QApplication::activeWindow());
     common::LaunchPlan plan;
     if (checkRight) {
         plan.objectType = 110;

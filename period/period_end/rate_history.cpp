@@ -43,8 +43,14 @@ Result<void> RateHistoryReport::load(Db& db, const RateHistoryFilter& f, bool ke
         where += QStringLiteral(" AND FAcctID <= ?");
         params.push_back(end);
     }
+    // The rate the adjustment used is its voucher entry's: the row's own
+    // rates are those the currency had before, which deleting the voucher
+    // gives back.
     auto q = db.prepare(QStringLiteral("SELECT FPeriod, FGroup, FNum, FAcctID, FClsID, FObjID, FCyID, FBalFor, FBalBase, "
-                                       "FBalAdj, FBegRate, FEndRate FROM GLRateAdjHist WHERE ") +
+                                       "FBalAdj, FBegRate, FEndRate, (SELECT v.FExchRate FROM GLVch v WHERE "
+                                       "v.FPeriod = h.FPeriod AND v.FGroup = h.FGroup AND v.FNum = h.FNum AND "
+                                       "v.FAcctID = h.FAcctID AND v.FCyID = h.FCyID LIMIT 1) "
+                                       "FROM GLRateAdjHist h WHERE ") +
                         where + QStringLiteral(" ORDER BY FPeriod, FGroup, FNum, FAcctID, FClsID, FObjID, FCyID"));
     if (!q)
         return q.error();
@@ -65,7 +71,7 @@ Result<void> RateHistoryReport::load(Db& db, const RateHistoryFilter& f, bool ke
         row.before = q->getMoney(8);
         row.after = q->getMoney(9);
         row.begRate = q->isNull(10) ? 0.0 : q->getDouble(10);
-        row.endRate = q->isNull(11) ? 0.0 : q->getDouble(11);
+        row.endRate = q->isNull(12) ? (q->isNull(11) ? 0.0 : q->getDouble(11)) : q->getDouble(12);
         const Money before = keepDecimals ? row.before : common::RoundToWhole(row.before);
         const Money after = keepDecimals ? row.after : common::RoundToWhole(row.after);
         if (periods.empty() || periods.back().period != row.period)

@@ -35,7 +35,8 @@ struct RateHistoryRow {
     QString item;
     QString currency;
     Money foreign, before, after;
-    double begRate = 0, endRate = 0;
+    double begRate = 0;  // the currency's FBegRate when the adjustment ran
+    double endRate = 0;  // the rate the adjustment used
 };
 
 class RateHistoryReport {

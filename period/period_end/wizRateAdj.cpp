@@ -86,6 +86,14 @@ wizRateAdj::wizRateAdj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     ratesLayout->addWidget(m_grid, 1);
     m_pages->addWidget(rates);
     connect(m_grid, &EntryGrid::leaveCell, this, &wizRateAdj::rowLeft);
+    // Enter on the last rate, once it is typed, goes on as 前进 does.
+    connect(m_grid, &EntryGrid::keyDown, this, [this](int& key, Qt::KeyboardModifiers) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_grid->editMode() &&
+            m_grid->activeRow() == m_grid->rows()) {
+            key = 0;
+            QTimer::singleShot(0, this, &wizRateAdj::next);
+        }
+    });
 
     auto* account = new QWidget(m_pages);
     auto* accountLayout = new QVBoxLayout(account);

@@ -168,6 +168,7 @@ TEST_F(RateAdjustmentWindows, TheHistoryListsSubtotalsAndTotalsAndOpensTheVouche
     EXPECT_TRUE(g.colHidden(2));
     const QStringList detail = h.ProvideRateHistoryRow(g.fixedRows() + 1, nullptr).split(QChar(QChar::Null));
     EXPECT_EQ(detail.mid(0, 5), QStringList({"1", u("转"), "1", u("转-1"), "100202"}));
+    EXPECT_EQ(detail.mid(7, 6), QStringList({"1000.0000", "7", "7000.0000", "7.1", "7100.0000", "100.0000"}));
     const QStringList sub = h.ProvideRateHistoryRow(g.fixedRows() + 2, nullptr).split(QChar(QChar::Null));
     EXPECT_EQ(sub.value(5), u("    小  计"));
     EXPECT_EQ(sub.value(12), "100.0000");
