@@ -68,7 +68,11 @@ TEST_F(RateAdjustmentWindows, TheWizardChecksEachPageAndRunsFromFinish) {
     EXPECT_EQ(ui.prompts(), QStringList({u("期末汇率必须是一个正数。")}));
     EXPECT_EQ(w.page(), 1);
     grid->setText(1, 4, "7.1");
-    next(w);
+    // Enter on the last rate goes on as 前进 does.
+    grid->setFocus();
+    grid->setActiveCell(1, 4);
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCoreApplication::processEvents();
     EXPECT_EQ(w.page(), 2);
 
     auto* exchange = child<QLineEdit>(w, "txtExchAc");
