@@ -260,3 +260,71 @@ TEST_F(PnlTransfer, SchemesSaveReloadAndRefuseATakenName) {
 
 }  // namespace
 }  // namespace qb::period
+
+namespace qb::period {
+namespace {
+
+// A multi-class expense account: its entry carries no item, its breakdown
+// lists every item of each class; a total of zero whose items still hold
+// balances keeps its entry with zero amounts.
+class PnlTransferMultiClass : public test::PeriodEndFixture {
+protected:
+    void SetUp() override {
+        PeriodEndFixture::SetUp();
+        addItem(1, "C01", QString::fromUtf8("客户一"));
+        addItem(1, "C02", QString::fromUtf8("客户二"));
+        addItem(2, "D01", QString::fromUtf8("部门一"));
+        changeAccount("6601", [](basedata::AccountRecord& a) {
+            a.classId = 0;
+            a.multiClass = true;
+            a.customer = true;
+            a.department = true;
+        });
+    }
+    void expense(const char* customer, std::int64_t amount) {
+        voucher::VoucherEntry e = amount >= 0 ? entry("6601", Money::units(amount), {})
+                                              : entry("6601", {}, Money::units(-amount));
+        e.FCustID = QString::fromLatin1(customer);
+        e.FDeptID = "D01";
+        voucher({e, amount >= 0 ? entry("1001", {}, Money::units(amount)) : entry("1001", Money::units(-amount), {})});
+    }
+    PnlTransferRequest request() {
+        PnlTransferRequest r;
+        r.summary = QString::fromUtf8("结转本期损益");
+        r.earnAccount = "4103";
+        r.mapping = MappingOf(*DefaultTransferMapping(*db, "4103"));
+        return r;
+    }
+    QString details() {
+        QStringList out;
+        auto q = db->prepare("SELECT d.FClsID, d.FObjID, d.FFcyAmt, d.FAmt FROM GLVchDetail d JOIN GLVch v "
+                             "ON v.FID = d.FID WHERE v.FModule = 'GL' ORDER BY 1, 2");
+        while (q->next().valueOr(false))
+            out << QStringLiteral("%1|%2|%3|%4").arg(q->getInt(0)).arg(q->getText(1), q->getMoney(2).toString(),
+                                                                        q->getMoney(3).toString());
+        return out.join('\n');
+    }
+};
+
+TEST_F(PnlTransferMultiClass, TheEntryCarriesItsItemBreakdown) {
+    expense("C01", 70);
+    expense("C02", 50);
+    post();
+    ASSERT_EQ(TransferProfitAndLoss(*db, request()).outcome, RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(S(voucherLines(QString::fromUtf8("转"), 1)),
+              "4103|D120.00|C0.00|RMB|1|120.00|GL|结转本期损益\n6601|D0.00|C120.00|RMB|1|120.00|GL|");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FAcctID = '6601' AND FModule = 'GL' AND FClsID IS NULL"), 1);
+    EXPECT_EQ(details().toStdString(), "1|C01|70.00|70.00\n1|C02|50.00|50.00\n2|D01|120.00|120.00");
+}
+
+TEST_F(PnlTransferMultiClass, AZeroTotalWhoseItemsHoldBalancesKeepsItsEntry) {
+    expense("C01", 50);
+    expense("C02", -50);
+    post();
+    ASSERT_EQ(TransferProfitAndLoss(*db, request()).outcome, RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(S(voucherLines(QString::fromUtf8("转"), 1)), "6601|D0.00|C0.00|RMB|1|0.00|GL|结转本期损益");
+    EXPECT_EQ(details().toStdString(), "1|C01|50.00|50.00\n1|C02|-50.00|-50.00\n2|D01|0.00|0.00");
+}
+
+}  // namespace
+}  // namespace qb::period
