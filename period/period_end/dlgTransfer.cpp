@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qb::period {
@@ -114,6 +115,14 @@ dlgTransfer::dlgTransfer(Db& db, QWidget* parent)
     m_grid->setColWidth(ColName, 2200);
     m_grid->setColWidth(ColTarget, 2800);
     mapLayout->addWidget(m_grid, 1);
+    // Enter on the last row, out of editing, goes on as 前进 does.
+    connect(m_grid, &EntryGrid::keyDown, this, [this](int& key, Qt::KeyboardModifiers) {
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_grid->editMode() &&
+            m_grid->activeRow() == m_grid->rows()) {
+            key = 0;
+            QTimer::singleShot(0, this, &dlgTransfer::forward);
+        }
+    });
     m_pages->addWidget(mapPage);
     connect(m_schemes, &QComboBox::currentIndexChanged, this, &dlgTransfer::schemeChosen);
     connect(m_save, &QPushButton::clicked, this, &dlgTransfer::saveScheme);
