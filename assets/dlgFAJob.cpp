@@ -61,7 +61,7 @@ dlgFAJob::dlgFAJob(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     m_grid->setColWidth(3, 1500);
     m_grid->setColWidth(4, 1200);
     m_grid->setColType(3, EntryCellType::Number);
-    m_grid->setColNumberRange(3, -1e12, 1e12, 4, false);
+    m_grid->setColNumberRange(3, -1e12, 1e12, 2, false);
     m_grid->setEnterAction(EntryGrid::EnterAction::Down);
     for (int i = 0; i < int(m_assets.size()); ++i) {
         const WorkloadAsset& a = m_assets[std::size_t(i)];
