@@ -4,6 +4,8 @@
 #include "admin/create_account_set.h"
 #include "admin/logon.h"
 #include "admin/manager_db.h"
+#include "basedata/account_maintenance.h"
+#include "basedata/item_maintenance.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
 #include "db/schema/template.h"
@@ -141,21 +143,25 @@ void FormulaFixture::closePeriod() {
     ui.clearRecords();
 }
 
-// Until the base-data editors are on the main line, the two writes they
-// make for this, and nothing more.
+// The account and customer editors' rules, as the chart and the item list
+// store them.
 void FormulaFixture::keepCustomers(const QString& account) {
-    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FClsID = 1, FMutiCls = 0, FCustomer = 1, FDepartment = 0, FEmployee = 0 "
-                         "WHERE FAcctID = ?",
-                         {account})
-                    .ok());
+    auto stored = basedata::ReadAccount(*db, account);
+    ASSERT_TRUE(stored && *stored) << account.toStdString();
+    basedata::AccountRecord record = **stored;
+    record.classId = 1;
+    record.multiClass = false;
+    const auto r = basedata::ModifyAccount(*db, account, record);
+    ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
 }
 
 void FormulaFixture::addCustomer(const QString& code, const QString& name) {
-    ASSERT_TRUE(db->exec("INSERT INTO GLObj (FClsID, FObjID, FObjName, FDeleted, FParentID, FLevel, FDetail) "
-                         "VALUES (1, ?, ?, 0, '*', 1, 1)",
-                         {code, name})
-                    .ok());
-    ASSERT_TRUE(db->exec("INSERT INTO GLCust (FClsID, FObjID) VALUES (1, ?)", {code}).ok());
+    basedata::ItemRecord item;
+    item.classId = 1;
+    item.code = code;
+    item.name = name;
+    const auto r = basedata::AddItem(*db, item);
+    ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
 }
 
 FormulaFixture::Answer FormulaFixture::ask(const QString& spec, const QString& type, int year, int from, int to,

@@ -4,6 +4,9 @@
 
 #include "tests/reports/formula_fixture.h"
 
+#include "basedata/account_maintenance.h"
+#include "basedata/class_maintenance.h"
+#include "basedata/item_maintenance.h"
 #include "reports/report_functions.h"
 
 #include <QFile>
@@ -140,15 +143,23 @@ protected:
         if (HasFailure())
             return;
         // A user class with its property table and three items, and the
-        // account that keeps it, as the class, item and account editors
-        // store them (until they are on the main line).
-        for (const char* sql : {
-                 "INSERT INTO GLCls (FClsID, FClsName, FObjTableName, FQtyAux) VALUES (4, '项目', 'Cstm_004', 0)",
-                 "CREATE TABLE \"Cstm_004\" (FClsID INTEGER NOT NULL, FObjID TEXT(20) COLLATE NOCASE NOT NULL, "
-                 "\"开工日期\" DATE, \"地点\" TEXT(40), \"预算\" DOUBLE, CONSTRAINT PrimaryKey PRIMARY KEY (FClsID, FObjID))",
-                 "INSERT INTO GLObj (FClsID, FObjID, FObjName, FLevel, FDetail, FDeleted) VALUES (4, '*', '项目小计', 0, 0, 0)",
-                 "UPDATE GLAcct SET FClsID = 4, FMutiCls = 0 WHERE FAcctID = '1221'"})
-            ASSERT_TRUE(db->exec(u(sql)).ok()) << sql;
+        // account that keeps it, through the class, item and account editors'
+        // rules.
+        basedata::ClassRecord cls;
+        cls.name = u("项目");
+        cls.properties = {{u("开工日期"), basedata::PropertyKind::Date},
+                          {u("地点"), basedata::PropertyKind::Text, 40},
+                          {u("预算"), basedata::PropertyKind::Number}};
+        const auto added = basedata::AddClass(*db, cls);
+        ASSERT_TRUE(added.ok()) << added.error().text.toStdString();
+        ASSERT_EQ(*added, 4);
+        auto account = basedata::ReadAccount(*db, QStringLiteral("1221"));
+        ASSERT_TRUE(account && *account);
+        basedata::AccountRecord record = **account;
+        record.classId = 4;
+        record.multiClass = false;
+        const auto modified = basedata::ModifyAccount(*db, QStringLiteral("1221"), record);
+        ASSERT_TRUE(modified.ok()) << modified.error().text.toStdString();
         struct Item {
             const char* code;
             QDate start;
@@ -159,14 +170,15 @@ protected:
                               {"002", QDate(), "", 20},
                               {"003", QDate(2006, 1, 2), "上海", 0.25}};
         for (const Item& i : items) {
-            ASSERT_TRUE(db->exec("INSERT INTO GLObj (FClsID, FObjID, FObjName, FParentID, FLevel, FDetail, FDeleted) "
-                                 "VALUES (4, ?, ?, '*', 1, 1, 0)",
-                                 {QString::fromLatin1(i.code), QString::fromLatin1(i.code)})
-                            .ok());
-            ASSERT_TRUE(db->exec("INSERT INTO Cstm_004 VALUES (4, ?, ?, ?, ?)",
-                                 {QString::fromLatin1(i.code), i.start.isValid() ? Value(i.start) : Value::null(),
-                                  u(i.place), i.budget})
-                            .ok());
+            basedata::ItemRecord item;
+            item.classId = 4;
+            item.code = QString::fromLatin1(i.code);
+            item.name = item.code;
+            item.properties = {{u("开工日期"), i.start.isValid() ? Value(i.start) : Value::null()},
+                               {u("地点"), u(i.place)},
+                               {u("预算"), Value(i.budget)}};
+            const auto r = basedata::AddItem(*db, item);
+            ASSERT_TRUE(r.ok()) << i.code << ": " << r.error().text.toStdString();
         }
     }
 };
