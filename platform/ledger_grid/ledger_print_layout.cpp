@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -453,6 +454,30 @@ LedgerPage LedgerPrintLayout::page(int index) const {
     if (m_grid.forwardLines())
         carryTexts(sliceIndex, carryIn, carryOut);
     const QFontMetricsF metrics(TwipSized(body));
+    // An upper bound of a number's width without shaping it: the sum of its
+    // characters' own advances (each ASCII one measured once per page, any
+    // other taken as wide as the widest of 年 月 日 and the currency signs).
+    // Most amounts of a page are far narrower than their cells and need no
+    // measuring.
+    std::array<double, 128> advance;
+    advance.fill(-1);
+    double wide = 0;
+    for (const QChar ch : {QChar(0x5E74), QChar(0x6708), QChar(0x65E5), QChar(0xFFE5), QChar(0x00A5), QChar(0x2212)})
+        wide = qMax(wide, metrics.horizontalAdvance(ch));
+    auto surelyFits = [&](const QString& text, double room) {
+        double bound = 0;
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            if (u >= 128) {
+                bound += wide;
+                continue;
+            }
+            if (advance[u] < 0)
+                advance[u] = metrics.horizontalAdvance(ch);
+            bound += advance[u];
+        }
+        return std::ceil(bound * 1.02) + 1 <= room;
+    };
     const double bodyTop = y + m_grid.fixedRows() * rh;
     double rowY = bodyTop;
     int slot = 0;
@@ -467,7 +492,7 @@ LedgerPage LedgerPrintLayout::page(int index) const {
         t.font = body;
         // A number or date wider than its cell (a page sum, an amount of a
         // page that set no width) prints smaller, whole, inside the cell.
-        if (IsNumberLikeText(text)) {
+        if (IsNumberLikeText(text) && !surelyFits(text, t.rect.width())) {
             const double needed = NeededTwips(metrics, text) - 80;
             if (needed > t.rect.width() && t.rect.width() > 0)
                 t.font.setPointSizeF(qMax(1.0, body.pointSizeF() * t.rect.width() / needed));
