@@ -23,7 +23,11 @@ QString journalRowsDdl(const char* table) {
 
 std::vector<db::TableDdl> CashierScratchTables() {
     return {{QStringLiteral("TRCashBankJnlShow"), journalRowsDdl("TRCashBankJnlShow")},
-            {QStringLiteral("TRCashBankJnlTemp"), journalRowsDdl("TRCashBankJnlTemp")}};
+            {QStringLiteral("TRCashBankJnlTemp"), journalRowsDdl("TRCashBankJnlTemp")},
+            {QStringLiteral("TRBankBalReport"),
+             QStringLiteral("CREATE TABLE TRBankBalReport (FUID INTEGER NOT NULL, FID INTEGER NOT NULL, "
+                            "FItem1 TEXT(50), FAmount1 MONEY, FItem2 TEXT(50), FAmount2 MONEY, "
+                            "CONSTRAINT PrimaryKey PRIMARY KEY (FUID, FID))")}};
 }
 
 void RegisterCashierModule() {

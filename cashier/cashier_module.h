@@ -10,7 +10,9 @@ namespace qb::cashier {
 
 // TRCashBankJnlShow (the journal windows' display rows, by window key FUID
 // and display position FID) and TRCashBankJnlTemp (same layout; the key
-// kind "BankJnl" probes it): the bank journal's columns plus FUID and FID.
+// kind "BankJnl" probes it): the bank journal's columns plus FUID and FID;
+// TRBankBalReport: the balance-adjustment statement's rows by window key
+// FUID and position FID.
 std::vector<db::TableDdl> CashierScratchTables();
 
 // Registers the scratch tables and installs the voucher store's hook to

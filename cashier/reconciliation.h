@@ -1,0 +1,164 @@
+#pragma once
+// Bank reconciliation of one bank account: the bank journal (TRBankJnl) beside
+// the bank's statement lines (TRBankChkNote), and the marks that say which
+// rows of the two sides agree.  The reconciliation window (dlgBankCheck)
+// drives one BankReconciliation and shows its two lists.
+//
+// Marks as the lists show them: "**" reconciled by hand, "*" reconciled
+// automatically, blank not reconciled.  Stored: FChecked (by hand),
+// FAutoChecked (automatically) and FCheckedDate (Null while unreconciled).
+//
+// The roads:
+//   - toggling a row's mark (double click): "**" <-> blank; "*" asks first
+//     and is then cleared;
+//   - manual matching (手工对账): the rows marked "**" must net to the same
+//     amount on both sides (JD - JC = SC - SD), or, with no statement line
+//     marked, two or more journal rows must cancel out (JD = JC); confirming
+//     writes both sides in one transaction and links every statement line to
+//     the voucher of the last journal row; a row another workstation deleted
+//     meanwhile rolls the whole confirmation back;
+//   - the automatic match (自动对账): pairs each unmarked journal row, in list
+//     order, with the first unmarked statement line in key order (date, order
+//     number) that meets the conditions (opposite direction and equal amount
+//     always); earlier journal rows win.  Its pairs are provisional: they are
+//     held by this object, not written, until save() makes them final in one
+//     transaction; cancel() drops them.  Another window's pairs are never
+//     touched;
+//   - erasing marks by reconciliation date or by selection changes the lists
+//     only; save() writes every changed mark (an unmarked row loses its date,
+//     a newly marked row gets the reconciliation date, a row reconciled
+//     before keeps its own).
+
+#include "cashier/statement_lines.h"
+#include "platform/money.h"
+#include "platform/result.h"
+#include "platform/value.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace qb {
+class Db;
+}
+
+namespace qb::cashier {
+
+inline constexpr char kNoJournalMarkedText[] = "在银行日记账中，未选择需要对账的数据！";
+inline constexpr char kNeedTwoJournalRowsText[] = "在银行日记账中，未选择2个以上需要对冲的数据！";
+inline constexpr char kAskManualMatchText[] = "是否确认手工对账?";
+inline constexpr char kAskJournalOffsetText[] = "是否确认银行日记账对冲?";
+inline constexpr char kAskReleaseAutoText[] = "是否取消自动对账？";
+inline constexpr char kNoAutoPairText[] = "没有符合条件的对账单记录。";
+inline constexpr char kAskCancelReconText[] = "取消本次对账吗？";
+
+enum class ReconList { Journal = 0, Statement = 1 };
+
+struct ReconRow {
+    StatementKey key;  // account, currency, date (journal: FDate), order
+    QDate settleDate;  // journal only
+    QString settleCode, settleNo;
+    Money debit, credit;  // statement: the amount on its side
+    // Journal: its voucher (FGroup, FNum, FEntryID).  Statement: the voucher
+    // link (FVGroup, FVNum, FVEntryID, FVPeriod).
+    QString group;
+    Value number, entry, period;
+    Money balance;  // statement only
+    QDate checkedDate;
+    QString mark;         // "", "*", "**"
+    QString storedMark;   // as loaded
+    bool provisional = false;  // this window's automatic pair, not yet saved
+    // "凭证字号": group + "-" + number when the group is not blank.
+    QString voucherText() const;
+};
+
+// The order of the two lists: a sorter's, or by default
+// "FDate,FCyID,FSettleCode,FSettleNo".
+struct ReconOrders {
+    QString journal = QStringLiteral("FDate,FCyID,FSettleCode,FSettleNo");
+    QString statement = QStringLiteral("FDate,FCyID,FSettleCode,FSettleNo");
+};
+
+struct AutoMatchSettings {
+    bool sameSettleDate = true;  // 结算日期相同
+    bool withinDays = true;      // 日期 允许相差 N 天
+    int days = 0;
+    bool sameSettleCode = true;  // 结算方式相同
+    bool sameSettleNo = true;    // 结算号相同
+    QDate endDate;               // 截止日期
+};
+
+class BankReconciliation {
+public:
+    explicit BankReconciliation(Db& db);
+
+    // Loads the two lists of the account (every currency and date): only the
+    // unreconciled rows, or every row with includeReconciled.  This object's
+    // provisional pairs show "*".
+    Result<void> load(const QString& account, bool includeReconciled, const ReconOrders& orders);
+    // Loads again with the last account, switch and orders.
+    Result<void> reload();
+
+    const QString& account() const { return m_account; }
+    const std::vector<ReconRow>& rows(ReconList list) const { return m_rows[int(list)]; }
+    bool modified() const { return m_modified; }
+    void setModified(bool on) { m_modified = on; }
+
+    // A double click on a data row (0-based).
+    enum class Toggle { Nothing, Done, AskReleaseAuto };
+    Toggle toggle(ReconList list, int row);
+    // After Yes to kAskReleaseAutoText: the row's "*" is cleared (a
+    // provisional pair of this window is dropped on this side only).
+    void releaseAuto(ReconList list, int row);
+
+    // The checks of 手工对账 before its question.
+    struct ManualCheck {
+        enum class Kind { Nothing, Refused, Ask };
+        Kind kind = Kind::Nothing;
+        QString message;
+    };
+    ManualCheck checkManual() const;
+    // Writes the "**" rows reconciled (one transaction) and reloads.  On a
+    // vanished row returns its message with nothing written.
+    struct Confirmed {
+        bool ok = false;
+        QString message;  // the vanished row's message
+    };
+    Result<Confirmed> confirmManual(const QDate& checkDate);
+
+    // The automatic match; the number of pairs made.
+    Result<int> autoMatch(const AutoMatchSettings& s);
+    static QString autoMatchText(int pairs);
+
+    // Erasing marks in the lists.
+    void eraseByDate(const QDate& from, const QDate& to);
+    void eraseSelected(const std::set<int>& journalRows, const std::set<int>& statementRows);
+
+    // Makes this object's provisional pairs final and writes every changed
+    // mark of the lists, in one transaction.
+    Result<void> save(const QDate& checkDate);
+    // Drops the provisional pairs and the marks not saved.
+    void cancel();
+    int provisionalCount() const { return int(m_provisional.size()); }
+
+private:
+    using Key = std::tuple<int, QString, QString, QDate, int>;  // list, account, currency, date, order
+    static Key keyOf(ReconList list, const StatementKey& k);
+    Result<void> loadList(ReconList list);
+
+    Db& m_db;
+    QString m_account;
+    bool m_include = false;
+    ReconOrders m_orders;
+    std::vector<ReconRow> m_rows[2];
+    // This window's provisional pairs, by row: the statement side carries
+    // the voucher link it will be written with.
+    std::map<Key, ReconRow> m_provisional;
+    bool m_modified = false;
+};
+
+}  // namespace qb::cashier
