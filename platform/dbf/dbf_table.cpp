@@ -1,0 +1,320 @@
+#include "platform/dbf/dbf_table.h"
+
+#include "platform/sql/db_error.h"
+#include "platform/text/gbk_text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#include <shapefil.h>
+
+namespace qb::dbf {
+
+// shapelib names the file itself: it replaces the extension by ".dbf"
+// (opening also tries ".DBF").  A created table is therefore written under
+// that name and renamed to the one asked for when it is closed; a file of
+// another extension is read from a copy.
+struct DbfTable::Handle {
+    DBFHandle dbf = nullptr;
+    QString writtenPath;  // create: the file shapelib writes
+    QString finalPath;    // create: the name it gets at close
+    QString copyPath;     // open: a copy read instead of the file
+    ~Handle() {
+        if (!copyPath.isEmpty())
+            QFile::remove(copyPath);
+    }
+};
+
+namespace {
+
+Error failure(int code, const QString& path, const char* what) {
+    return {code, QStringLiteral("%1: %2").arg(path, QString::fromUtf8(what))};
+}
+
+// The header of a dBase III table: a version byte, a header length of 32
+// bytes per field plus 33, a record length above 0, and a file that holds
+// the header.
+bool looksLikeDbf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray h = f.read(32);
+    if (h.size() < 32)
+        return false;
+    const auto b = [&](int i) { return int(static_cast<unsigned char>(h[i])); };
+    const int version = b(0);
+    if (version != 0x02 && version != 0x03 && version != 0x30 && version != 0x83 && version != 0x8B &&
+        version != 0xF5)
+        return false;
+    const int headerLength = b(8) | (b(9) << 8);
+    const int recordLength = b(10) | (b(11) << 8);
+    return headerLength >= 65 && (headerLength - 1) % 32 == 0 && recordLength > 0 && f.size() >= headerLength;
+}
+
+// GBK bytes cut at n without splitting a double-byte character.
+QByteArray cutGbk(const QString& text, int n) {
+    QByteArray bytes = ToGbk(text);
+    if (bytes.size() <= n)
+        return bytes;
+    int i = 0;
+    while (i < n) {
+        const int step = static_cast<unsigned char>(bytes[i]) >= 0x81 ? 2 : 1;
+        if (i + step > n)
+            break;
+        i += step;
+    }
+    return bytes.left(i);
+}
+
+}  // namespace
+
+DbfTable::DbfTable(std::unique_ptr<Handle> h) : m_h(std::move(h)) {}
+
+DbfTable::~DbfTable() {
+    (void)close();
+}
+
+Result<std::unique_ptr<DbfTable>> DbfTable::create(const QString& path, const std::vector<FieldDef>& fields) {
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists())
+        return failure(DbErrc::InvalidPath, path, "folder not found");
+    QFile::remove(path);
+    auto h = std::make_unique<Handle>();
+    const QString base = info.absolutePath() + QLatin1Char('/') + info.completeBaseName();
+    h->writtenPath = base + QStringLiteral(".dbf");
+    h->finalPath = path;
+    if (h->writtenPath != path)
+        QFile::remove(h->writtenPath);
+    h->dbf = DBFCreateEx(QFile::encodeName(h->writtenPath).constData(), "LDID/77");  // code page 936
+    if (!h->dbf)
+        return failure(DbErrc::CannotOpen, path, "cannot create");
+    for (const FieldDef& f : fields) {
+        const QByteArray name = f.name.toLatin1().left(10);
+        int added = -1;
+        switch (f.kind) {
+        case FieldKind::Date:
+            added = DBFAddNativeFieldType(h->dbf, name.constData(), 'D', 8, 0);
+            break;
+        case FieldKind::Character:
+            added = DBFAddNativeFieldType(h->dbf, name.constData(), 'C', f.width, 0);
+            break;
+        case FieldKind::Numeric:
+            added = DBFAddNativeFieldType(h->dbf, name.constData(), 'N', f.width, f.decimals);
+            break;
+        case FieldKind::Logical:
+            added = DBFAddNativeFieldType(h->dbf, name.constData(), 'L', 1, 0);
+            break;
+        }
+        if (added < 0) {
+            DBFClose(h->dbf);
+            QFile::remove(path);
+            return failure(kDbfFileError, path, "cannot add a field");
+        }
+    }
+    return std::unique_ptr<DbfTable>(new DbfTable(std::move(h)));
+}
+
+Result<std::unique_ptr<DbfTable>> DbfTable::open(const QString& path, bool writable) {
+    if (!QFileInfo::exists(path))
+        return failure(DbErrc::FileNotFound, path, "file not found");
+    if (!looksLikeDbf(path))
+        return failure(kDbfNotDbf, path, "not a dBase table");
+    auto h = std::make_unique<Handle>();
+    QString opened = path;
+    if (!path.endsWith(QLatin1String(".dbf")) && !path.endsWith(QLatin1String(".DBF"))) {
+        if (writable)
+            return failure(DbErrc::InvalidPath, path, "a table to write must end in .dbf");
+        h->copyPath = QDir::temp().filePath(QStringLiteral("qb-dbf-%1.dbf").arg(QUuid::createUuid().toString(QUuid::Id128)));
+        QFile::remove(h->copyPath);
+        if (!QFile::copy(path, h->copyPath))
+            return failure(DbErrc::CannotOpen, path, "cannot read");
+        opened = h->copyPath;
+    }
+    h->dbf = DBFOpen(QFile::encodeName(opened).constData(), writable ? "rb+" : "rb");
+    if (!h->dbf)
+        return failure(kDbfNotDbf, path, "not a dBase table");
+    return std::unique_ptr<DbfTable>(new DbfTable(std::move(h)));
+}
+
+int DbfTable::recordCount() const {
+    return m_h->dbf ? DBFGetRecordCount(m_h->dbf) : 0;
+}
+
+int DbfTable::fieldIndex(const QString& name) const {
+    if (!m_h->dbf)
+        return -1;
+    return DBFGetFieldIndex(m_h->dbf, name.toLatin1().constData());
+}
+
+bool DbfTable::hasField(const QString& name) const {
+    return fieldIndex(name) >= 0;
+}
+
+std::vector<FieldDef> DbfTable::fields() const {
+    std::vector<FieldDef> out;
+    if (!m_h->dbf)
+        return out;
+    const int n = DBFGetFieldCount(m_h->dbf);
+    for (int i = 0; i < n; ++i) {
+        char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+        int width = 0, decimals = 0;
+        DBFGetFieldInfo(m_h->dbf, i, name, &width, &decimals);
+        FieldDef f{QString::fromLatin1(name), FieldKind::Character, width, decimals};
+        switch (DBFGetNativeFieldType(m_h->dbf, i)) {
+        case 'D':
+            f.kind = FieldKind::Date;
+            break;
+        case 'N':
+        case 'F':
+            f.kind = FieldKind::Numeric;
+            break;
+        case 'L':
+            f.kind = FieldKind::Logical;
+            break;
+        default:
+            break;
+        }
+        out.push_back(f);
+    }
+    return out;
+}
+
+bool DbfTable::isDeleted(int record) const {
+    return m_h->dbf && DBFIsRecordDeleted(m_h->dbf, record);
+}
+
+std::optional<QString> DbfTable::text(int record, const QString& field) const {
+    const int i = fieldIndex(field);
+    if (i < 0 || record < 0 || record >= recordCount())
+        return std::nullopt;
+    const char* raw = DBFReadStringAttribute(m_h->dbf, record, i);
+    if (!raw)
+        return std::nullopt;
+    QByteArray bytes(raw);
+    while (bytes.endsWith(' '))
+        bytes.chop(1);
+    return FromGbk(bytes);
+}
+
+std::optional<QDate> DbfTable::date(int record, const QString& field) const {
+    auto t = text(record, field);
+    if (!t)
+        return std::nullopt;
+    const QDate d = QDate::fromString(t->trimmed(), QStringLiteral("yyyyMMdd"));
+    if (!d.isValid())
+        return std::nullopt;
+    return d;
+}
+
+std::optional<Money> DbfTable::money(int record, const QString& field) const {
+    auto t = text(record, field);
+    if (!t || t->trimmed().isEmpty())
+        return std::nullopt;
+    return Money::parse(t->trimmed());
+}
+
+std::optional<qint64> DbfTable::integer(int record, const QString& field) const {
+    auto t = text(record, field);
+    if (!t)
+        return std::nullopt;
+    const QString s = t->trimmed();
+    bool ok = false;
+    const qint64 v = s.toLongLong(&ok);
+    if (ok)
+        return v;
+    const double d = s.toDouble(&ok);
+    if (ok)
+        return qint64(d);
+    return std::nullopt;
+}
+
+std::optional<bool> DbfTable::logical(int record, const QString& field) const {
+    auto t = text(record, field);
+    if (!t || t->trimmed().isEmpty())
+        return std::nullopt;
+    const QChar c = t->trimmed().at(0).toUpper();
+    if (c == QLatin1Char('T') || c == QLatin1Char('Y'))
+        return true;
+    if (c == QLatin1Char('F') || c == QLatin1Char('N'))
+        return false;
+    return std::nullopt;
+}
+
+Result<void> DbfTable::writeRaw(int record, int field, const QByteArray& bytes) {
+    if (!m_h->dbf || field < 0)
+        return Error{kDbfFileError, QStringLiteral("unknown field")};
+    QByteArray copy = bytes;  // the API takes a writable buffer
+    if (!DBFWriteAttributeDirectly(m_h->dbf, record, field, copy.data()))
+        return Error{kDbfFileError, QStringLiteral("cannot write the record")};
+    return {};
+}
+
+Result<int> DbfTable::appendRecord() {
+    const int record = recordCount();
+    if (auto r = writeRaw(record, 0, QByteArray()); !r)
+        return r.error();
+    return record;
+}
+
+Result<void> DbfTable::setText(int record, const QString& field, const QString& value) {
+    const int i = fieldIndex(field);
+    if (i < 0)
+        return Error{kDbfFileError, field};
+    int width = 0;
+    DBFGetFieldInfo(m_h->dbf, i, nullptr, &width, nullptr);
+    return writeRaw(record, i, cutGbk(value, width));
+}
+
+Result<void> DbfTable::setDate(int record, const QString& field, const QDate& value) {
+    const int i = fieldIndex(field);
+    if (i < 0)
+        return Error{kDbfFileError, field};
+    return writeRaw(record, i, value.isValid() ? value.toString(QStringLiteral("yyyyMMdd")).toLatin1() : QByteArray());
+}
+
+Result<void> DbfTable::setMoney(int record, const QString& field, Money value) {
+    const int i = fieldIndex(field);
+    if (i < 0)
+        return Error{kDbfFileError, field};
+    int width = 0, decimals = 0;
+    DBFGetFieldInfo(m_h->dbf, i, nullptr, &width, &decimals);
+    QByteArray text = value.toString(decimals).remove(QLatin1Char(',')).toLatin1();
+    if (text.size() > width)
+        return Error{kDbfFileError, QStringLiteral("%1: number too wide").arg(field)};
+    return writeRaw(record, i, text.rightJustified(width, ' '));
+}
+
+Result<void> DbfTable::setInteger(int record, const QString& field, qint64 value) {
+    const int i = fieldIndex(field);
+    if (i < 0)
+        return Error{kDbfFileError, field};
+    int width = 0;
+    DBFGetFieldInfo(m_h->dbf, i, nullptr, &width, nullptr);
+    const QByteArray text = QByteArray::number(value);
+    if (text.size() > width)
+        return Error{kDbfFileError, QStringLiteral("%1: number too wide").arg(field)};
+    return writeRaw(record, i, text.rightJustified(width, ' '));
+}
+
+Result<void> DbfTable::setLogical(int record, const QString& field, bool value) {
+    const int i = fieldIndex(field);
+    if (i < 0)
+        return Error{kDbfFileError, field};
+    return writeRaw(record, i, value ? QByteArray("T") : QByteArray("F"));
+}
+
+Result<void> DbfTable::close() {
+    if (m_h && m_h->dbf) {
+        DBFClose(m_h->dbf);
+        m_h->dbf = nullptr;
+        if (!m_h->finalPath.isEmpty() && m_h->finalPath != m_h->writtenPath) {
+            QFile::remove(m_h->finalPath);
+            if (!QFile::rename(m_h->writtenPath, m_h->finalPath))
+                return failure(DbErrc::CannotOpen, m_h->finalPath, "cannot write");
+        }
+    }
+    return {};
+}
+
+}  // namespace qb::dbf

@@ -1,0 +1,77 @@
+// The dBase layer: written files read back field by field, GBK texts cut on
+// a character, exact numbers, optional fields, and the two failure numbers.
+
+#include "platform/dbf/dbf_table.h"
+#include "platform/sql/db_error.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace qb::dbf {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+TEST(DbfTable, WritesAndReadsEveryKindByName) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("LINES.DBF");
+    {
+        auto t = DbfTable::create(path, {{"FDate", FieldKind::Date, 8, 0},
+                                         {"FName", FieldKind::Character, 5, 0},
+                                         {"FOrderID", FieldKind::Numeric, 11, 0},
+                                         {"FAmount", FieldKind::Numeric, 20, 4},
+                                         {"FOk", FieldKind::Logical, 1, 0}});
+        ASSERT_TRUE(t.ok());
+        auto r = (*t)->appendRecord();
+        ASSERT_TRUE(r.ok());
+        ASSERT_TRUE((*t)->setDate(*r, "FDate", QDate(2024, 2, 29)).ok());
+        ASSERT_TRUE((*t)->setText(*r, "fname", u("银行对账")).ok());  // 8 GBK bytes into 5: two characters
+        ASSERT_TRUE((*t)->setInteger(*r, "FOrderID", 12345).ok());
+        ASSERT_TRUE((*t)->setMoney(*r, "FAmount", Money::fromRaw(-12345678901234)).ok());
+        ASSERT_TRUE((*t)->setLogical(*r, "FOk", true).ok());
+        auto blank = (*t)->appendRecord();  // a record with nothing set
+        ASSERT_TRUE(blank.ok());
+        EXPECT_EQ((*t)->setText(*r, "FMissing", "x").error().code, kDbfFileError);
+        ASSERT_TRUE((*t)->close().ok());
+    }
+    auto t = DbfTable::open(path);
+    ASSERT_TRUE(t.ok()) << t.error().text.toStdString();
+    ASSERT_EQ((*t)->recordCount(), 2);
+    EXPECT_EQ((*t)->date(0, "FDATE"), QDate(2024, 2, 29));
+    EXPECT_EQ((*t)->text(0, "FName"), u("银行"));
+    EXPECT_EQ((*t)->integer(0, "FOrderID"), 12345);
+    EXPECT_EQ((*t)->money(0, "FAmount"), Money::fromRaw(-12345678901234));
+    EXPECT_EQ((*t)->logical(0, "FOk"), true);
+    // Optional fields and empty cells read as nothing.
+    EXPECT_FALSE((*t)->text(0, "FSettleCode").has_value());
+    EXPECT_FALSE((*t)->date(1, "FDate").has_value());
+    EXPECT_FALSE((*t)->money(1, "FAmount").has_value());
+    EXPECT_EQ((*t)->text(1, "FName"), QString());
+    ASSERT_EQ((*t)->fields().size(), 5u);
+    EXPECT_EQ((*t)->fields()[3].kind, FieldKind::Numeric);
+    EXPECT_EQ((*t)->fields()[3].decimals, 4);
+}
+
+TEST(DbfTable, FailuresCarryTheirNumbers) {
+    QTemporaryDir dir;
+    const QString text = dir.filePath("NOTES.DBF");
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("this is a text file, not a table, but long enough to have a header of 32 bytes\n");
+    f.close();
+    EXPECT_EQ(DbfTable::open(text).error().code, kDbfNotDbf);
+    EXPECT_EQ(DbfTable::open(dir.filePath("NONE.DBF")).error().code, DbErrc::FileNotFound);
+    EXPECT_EQ(DbfTable::create(dir.filePath("no/such/folder/X.DBF"), {{"A", FieldKind::Character, 3, 0}}).error().code,
+              DbErrc::InvalidPath);
+    // A number wider than its field is refused, not cut.
+    auto t = DbfTable::create(dir.filePath("N.DBF"), {{"N", FieldKind::Numeric, 4, 0}});
+    ASSERT_TRUE(t.ok());
+    auto r = (*t)->appendRecord();
+    EXPECT_EQ((*t)->setInteger(*r, "N", 123456).error().code, kDbfFileError);
+}
+
+}  // namespace
+}  // namespace qb::dbf
