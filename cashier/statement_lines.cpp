@@ -299,7 +299,10 @@ Result<int> ZeroOpeningLineBalances(Db& db, const QString& account, const QStrin
                    {account, currency, *start});
 }
 
-Result<std::vector<StatementLine>> ListStatementLines(Db& db, const JournalFilter& f, bool openingItems) {
+namespace {
+
+// The WHERE clause of the window's list, every value bound.
+Result<void> listCondition(Db& db, const JournalFilter& f, bool openingItems, QString* whereOut, Params* paramsOut) {
     QString where = QStringLiteral(" WHERE FAcctID = ? AND FCyID = ?");
     Params params{f.account, f.currency};
     if (openingItems) {
@@ -350,6 +353,18 @@ Result<std::vector<StatementLine>> ListStatementLines(Db& db, const JournalFilte
             params.emplace_back(f.upper);
         }
     }
+    *whereOut = where;
+    *paramsOut = params;
+    return {};
+}
+
+}  // namespace
+
+Result<std::vector<StatementLine>> ListStatementLines(Db& db, const JournalFilter& f, bool openingItems) {
+    QString where;
+    Params params;
+    if (auto c = listCondition(db, f, openingItems, &where, &params); !c)
+        return c.error();
     auto q = db.prepare(QStringLiteral("SELECT %1 FROM TRBankChkNote").arg(QLatin1String(kLineColumns)) + where +
                         QStringLiteral(" ORDER BY FDate, FOrderID"));
     if (!q)
@@ -360,6 +375,43 @@ Result<std::vector<StatementLine>> ListStatementLines(Db& db, const JournalFilte
     if (!walked)
         return walked.error();
     return lines;
+}
+
+Result<std::vector<std::int64_t>> ListStatementLineIds(Db& db, const JournalFilter& f, bool openingItems) {
+    QString where;
+    Params params;
+    if (auto c = listCondition(db, f, openingItems, &where, &params); !c)
+        return c.error();
+    auto q = db.prepare(QStringLiteral("SELECT rowid FROM TRBankChkNote") + where +
+                        QStringLiteral(" ORDER BY FDate, FOrderID"));
+    if (!q)
+        return q.error();
+    q->bindAll(params);
+    std::vector<std::int64_t> ids;
+    auto walked = q->forEach([&] { ids.push_back(q->getInt(0)); });
+    if (!walked)
+        return walked.error();
+    return ids;
+}
+
+StatementLineReader::StatementLineReader(Db& db) : m_db(db) {}
+StatementLineReader::~StatementLineReader() = default;
+
+std::optional<StatementLine> StatementLineReader::line(std::int64_t rowid) {
+    if (!m_query) {
+        auto q = m_db.prepare(QStringLiteral("SELECT %1 FROM TRBankChkNote WHERE rowid = ?").arg(QLatin1String(kLineColumns)));
+        if (!q)
+            return std::nullopt;
+        m_query = std::make_unique<Query>(std::move(*q));
+    }
+    m_query->reset();
+    m_query->bind(1, rowid);
+    auto row = m_query->next();
+    std::optional<StatementLine> out;
+    if (row && *row)
+        out = readLine(*m_query);
+    m_query->reset();
+    return out;
 }
 
 QStringList StatementLineCells(const StatementLine& l, const QDate& cashierStart) {

@@ -24,12 +24,15 @@
 
 #include <QDate>
 #include <QString>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace qb {
 class Db;
-}
+class Query;
+}  // namespace qb
 
 namespace qb::cashier {
 
@@ -146,6 +149,21 @@ Result<int> ZeroOpeningLineBalances(Db& db, const QString& account, const QStrin
 // settlement method, number and amount bounds), or, with openingItems, the
 // lines dated before the cashier start.
 Result<std::vector<StatementLine>> ListStatementLines(Db& db, const JournalFilter& f, bool openingItems);
+// The same lines as row ids only, for a window that reads each line when it
+// is painted (memory stays small whatever the number of lines).
+Result<std::vector<std::int64_t>> ListStatementLineIds(Db& db, const JournalFilter& f, bool openingItems);
+
+// Reads lines by row id with one prepared statement.
+class StatementLineReader {
+public:
+    explicit StatementLineReader(Db& db);
+    ~StatementLineReader();
+    std::optional<StatementLine> line(std::int64_t rowid);
+
+private:
+    Db& m_db;
+    std::unique_ptr<Query> m_query;
+};
 
 // The fifteen cells the window shows (勾对 ... 分录号); amounts as plain
 // numbers, blank on the other side; no direction before the cashier start.

@@ -1,0 +1,221 @@
+#include "cashier/statement_files.h"
+
+#include "cashier/journal_helpers.h"
+#include "common/date_helpers.h"
+#include "db/calendar.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/sql/db.h"
+
+namespace qb::cashier {
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+const char kByKey[] = " WHERE FAcctID = ? AND FCyID = ? AND FDate = ? AND FOrderID = ?";
+
+// The direction and amount of a record: the debit when it is not 0, else the
+// credit; "D" when the credit is 0.
+void amountOf(const StatementRecord& r, QString* dc, Money* amount) {
+    if (!r.debit.isZero()) {
+        *dc = QStringLiteral("D");
+        *amount = r.debit;
+    } else if (!r.credit.isZero()) {
+        *dc = QStringLiteral("C");
+        *amount = r.credit;
+    } else {
+        *dc = QStringLiteral("D");
+        *amount = Money();
+    }
+}
+
+}  // namespace
+
+Result<ExportResult> ExportStatementFile(const QString& path, const std::vector<StatementLine>& lines) {
+    using dbf::FieldKind;
+    auto table = dbf::DbfTable::create(path, {{QStringLiteral("FDate"), FieldKind::Date, 8, 0},
+                                              {QStringLiteral("FAcctID"), FieldKind::Character, 15, 0},
+                                              {QStringLiteral("FCyID"), FieldKind::Character, 3, 0},
+                                              {QStringLiteral("FSettleCd"), FieldKind::Character, 8, 0},
+                                              {QStringLiteral("FSettleNo"), FieldKind::Character, 8, 0},
+                                              {QStringLiteral("FOrderID"), FieldKind::Numeric, 11, 0},
+                                              {QStringLiteral("FDebit"), FieldKind::Numeric, 20, 4},
+                                              {QStringLiteral("FCredit"), FieldKind::Numeric, 20, 4},
+                                              {QStringLiteral("FExp"), FieldKind::Character, 60, 0}});
+    if (!table)
+        return table.error();
+    ExportResult out;
+    for (const StatementLine& l : lines) {
+        if (l.key.currency.size() > 3) {
+            ++out.leftOut;
+            continue;
+        }
+        auto rec = (*table)->appendRecord();
+        if (!rec)
+            return rec.error();
+        const bool debit = l.isDebit();
+        for (const Result<void>& r :
+             {(*table)->setDate(*rec, QStringLiteral("FDate"), l.key.date),
+              (*table)->setText(*rec, QStringLiteral("FAcctID"), l.key.account),
+              (*table)->setText(*rec, QStringLiteral("FCyID"), l.key.currency),
+              (*table)->setText(*rec, QStringLiteral("FSettleCd"), l.settleCode),
+              (*table)->setText(*rec, QStringLiteral("FSettleNo"), l.settleNo),
+              (*table)->setInteger(*rec, QStringLiteral("FOrderID"), l.key.order),
+              (*table)->setMoney(*rec, QStringLiteral("FDebit"), debit ? l.amount : Money()),
+              (*table)->setMoney(*rec, QStringLiteral("FCredit"), debit ? Money() : l.amount),
+              (*table)->setText(*rec, QStringLiteral("FExp"), l.description)})
+            if (!r)
+                return r.error();
+        ++out.written;
+    }
+    if (auto c = (*table)->close(); !c)
+        return c.error();
+    return out;
+}
+
+QString ExportDoneText(const ExportResult& r) {
+    QString t = u("已成功引出了当前的 ") + QString::number(r.written) + u(" 条银行对账单记录。");
+    if (r.leftOut > 0)
+        t += u("\n币别代码超过3个字符的 ") + QString::number(r.leftOut) + u(" 条记录未引出。");
+    return t;
+}
+
+Result<std::vector<StatementRecord>> ReadStatementFile(const QString& path, bool older) {
+    auto table = dbf::DbfTable::open(path);
+    if (!table)
+        return table.error();
+    const dbf::DbfTable& t = **table;
+    // A dBase field name has at most ten characters: "FSettleCode" is kept
+    // as "FSettleCod" in such files.
+    QString code = QStringLiteral("FSettleCd");
+    if (older)
+        for (const char* name : {"FSettleCode", "FSettleCod"})
+            if (t.hasField(QLatin1String(name))) {
+                code = QLatin1String(name);
+                break;
+            }
+    const QString date = older && t.hasField(QStringLiteral("Date")) ? QStringLiteral("Date") : QStringLiteral("FDate");
+    for (const QString& needed : {QStringLiteral("FAcctID"), QStringLiteral("FCyID"), date, QStringLiteral("FOrderID")})
+        if (!t.hasField(needed))
+            return Error{dbf::kDbfFileError, needed};
+    std::vector<StatementRecord> out;
+    for (int i = 0; i < t.recordCount(); ++i) {
+        if (t.isDeleted(i))
+            continue;
+        StatementRecord r;
+        r.key.account = t.text(i, QStringLiteral("FAcctID")).value_or(QString()).trimmed();
+        r.key.currency = t.text(i, QStringLiteral("FCyID")).value_or(QString()).trimmed();
+        auto d = t.date(i, date);
+        if (!d)
+            return Error{dbf::kDbfFileError, date};
+        r.key.date = *d;
+        r.key.order = int(t.integer(i, QStringLiteral("FOrderID")).value_or(0));
+        r.settleCode = t.text(i, code).value_or(QString());
+        r.settleNo = t.text(i, QStringLiteral("FSettleNo")).value_or(QString());
+        r.description = t.text(i, QStringLiteral("FExp")).value_or(QString());
+        r.debit = t.money(i, QStringLiteral("FDebit")).value_or(Money());
+        r.credit = t.money(i, QStringLiteral("FCredit")).value_or(Money());
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+QString ReadFailureText(const Error& e, bool older) {
+    const QString head = u(older ? kDiskErrorText : kReadErrorText);
+    if (e.code == dbf::kDbfFileError)
+        return head + u(kFileErrorText);
+    if (e.code == dbf::kDbfNotDbf)
+        return head + u(kNotDbfText);
+    return head;
+}
+
+Result<std::vector<ImportPlan>> PlanStatementImport(Db& db, const std::vector<StatementRecord>& records, bool older) {
+    auto q = db.prepare(QStringLiteral("SELECT FSettleCode, FSettleNo, FAmount, FDC FROM TRBankChkNote") +
+                        QLatin1String(kByKey));
+    if (!q)
+        return q.error();
+    std::vector<ImportPlan> plans;
+    for (const StatementRecord& r : records) {
+        ImportPlan p;
+        p.record = r;
+        q->reset();
+        q->bindAll({r.key.account, r.key.currency, r.key.date, r.key.order});
+        auto row = q->next();
+        if (!row)
+            return row.error();
+        if (*row) {
+            const QString code = q->getText(0), number = q->getText(1).trimmed();
+            const Money amount = q->getMoney(2);
+            const bool storedDebit = q->getText(3) == QLatin1String("D");
+            bool alike;
+            if (older) {
+                alike = r.settleCode == code && r.settleNo.trimmed() == number &&
+                        r.debit == (storedDebit ? amount : Money()) && r.credit == (storedDebit ? Money() : amount);
+            } else {
+                alike = r.settleCode == code && r.settleNo.trimmed() == number &&
+                        (r.debit.isZero() ? r.credit : r.debit) == amount;
+            }
+            if (alike) {
+                p.action = ImportAction::Skip;
+            } else {
+                p.action = ImportAction::Ask;
+                const QString date = common::FormatDate(r.key.date);
+                const QString head = u("日期为 ") + date + u(" 序号为 ") + QString::number(r.key.order);
+                p.question = older ? QString(head + u("的银行对账单已存在,") + u("但结算号或金额不同，是否覆盖?"))
+                                   : QString(head + u(" 的银行对账单已存在,") + QStringLiteral("\n") +
+                                             u("但结算号或金额不同，是否覆盖?"));
+            }
+        }
+        plans.push_back(std::move(p));
+    }
+    return plans;
+}
+
+Result<int> WriteStatementImport(Db& db, const std::vector<StatementRecord>& adds,
+                                 const std::vector<StatementRecord>& overwrites) {
+    auto closed = CashierClosedDate(db);
+    if (!closed)
+        return closed.error();
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return tx.beginError();
+    int written = 0;
+    for (const StatementRecord& r : adds) {
+        QString dc;
+        Money amount;
+        amountOf(r, &dc, &amount);
+        auto n = db.exec(QStringLiteral("INSERT OR IGNORE INTO TRBankChkNote (FAcctID, FCyID, FDate, FOrderID, FPeriod, "
+                                        "FSettleCode, FSettleNo, FDC, FAmount, FExp, FChecked, FAutoChecked, "
+                                        "FBeenClosed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?)"),
+                         {r.key.account, r.key.currency, r.key.date, r.key.order, db::PeriodOfDate(db, r.key.date),
+                          r.settleCode, r.settleNo, dc, amount, r.description,
+                          closed->isValid() && r.key.date <= *closed});
+        if (!n)
+            return n.error();
+        written += *n;
+    }
+    for (const StatementRecord& r : overwrites) {
+        QString dc;
+        Money amount;
+        amountOf(r, &dc, &amount);
+        auto n = db.exec(QStringLiteral("UPDATE TRBankChkNote SET FSettleCode = ?, FSettleNo = ?, FAmount = ?, FDC = ?") +
+                             QLatin1String(kByKey),
+                         {r.settleCode, r.settleNo, amount, dc, r.key.account, r.key.currency, r.key.date, r.key.order});
+        if (!n)
+            return n.error();
+        written += *n;
+    }
+    if (auto c = tx.commit(); !c)
+        return c.error();
+    return written;
+}
+
+QString ImportDoneText(int written) {
+    if (written < 1)
+        return u(kImportNothingText);
+    return u("已成功引入了指定文件中的 ") + QString::number(written) + u(" 条银行对账单记录。");
+}
+
+}  // namespace qb::cashier
