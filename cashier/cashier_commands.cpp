@@ -4,6 +4,7 @@
 #include "cashier/frmBankJournal.h"
 #include "cashier/frmCashJournal.h"
 #include "cashier/journal_filter_dialog.h"
+#include "cashier/reconciliation_commands.h"
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "common/messages.h"
@@ -138,6 +139,7 @@ void RegisterCashierCommands() {
                                       [] { OpenCashJournal(); }});
     common::RegisterNavigatorCommand({QStringLiteral("TR"), QStringLiteral("mnuTRBankJnl"), u("银行日记账"),
                                       [] { OpenBankJournal(); }});
+    RegisterReconciliationCommands();
 }
 
 }  // namespace qb::cashier

@@ -22,7 +22,8 @@ frmBankJournal* OpenBankOpeningItems(const QString& account, const QString& curr
 frmCashJournal* OpenCashJournalWindow();
 frmBankJournal* OpenBankJournalWindow();
 
-// Registers mnuTRCashJnl and mnuTRBankJnl (group TR).
+// Registers mnuTRCashJnl and mnuTRBankJnl (group TR), then the bank
+// reconciliation's commands (reconciliation_commands.h).
 void RegisterCashierCommands();
 
 }  // namespace qb::cashier

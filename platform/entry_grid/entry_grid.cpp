@@ -435,6 +435,15 @@ std::pair<int, int> EntryGrid::blockRows() const {
     return {first, last};
 }
 
+void EntryGrid::setMultiRowSelection(bool on) {
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+bool EntryGrid::isRowSelected(int row) const {
+    return row >= 1 && row <= rows() && selectionModel()->isRowSelected(row - 1, QModelIndex());
+}
+
 int EntryGrid::topRow() const {
     const int row = rowAt(0);
     return row < 0 ? 0 : row + 1;

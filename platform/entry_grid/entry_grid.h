@@ -107,6 +107,10 @@ public:
     // The first and last row of the selected block, or the active row twice
     // (0, 0 on an empty grid).
     std::pair<int, int> blockRows() const;
+    // Whole rows are selected, several at once with Ctrl and Shift, for
+    // lists that act on the rows a user picks; isRowSelected asks for one.
+    void setMultiRowSelection(bool on);
+    bool isRowSelected(int row) const;
     int topRow() const;
 
     // Rows.

@@ -1,0 +1,414 @@
+// The bank statement window, its line editor, the reconciliation dialog and
+// the two report windows, offscreen.
+
+#include "cashier/bank_balance_statement.h"
+#include "cashier/dlgBankBalFilter.h"
+#include "cashier/dlgBankCheck.h"
+#include "cashier/dlgEditBankChkNote.h"
+#include "cashier/dlgBankJnlFilter.h"
+#include "cashier/frmBankBalance.h"
+#include "cashier/frmBankChkNote.h"
+#include "common/input_box.h"
+#include "common/text_helpers.h"
+#include "platform/entry_form/amount_box.h"
+#include "platform/entry_form/date_box.h"
+#include "platform/entry_form/integer_box.h"
+#include "platform/entry_grid/entry_grid.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "tests/cashier/cashier_fixture.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace qb::cashier {
+namespace {
+
+using test::CashierFixture;
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+class StatementWindows : public CashierFixture {
+protected:
+    void TearDown() override {
+        frmBankChkNote::InstallEditorRunner({});
+        dlgBankCheck::InstallSubDialogRunner({});
+        common::SetInputBoxAnswerer({});
+        CashierFixture::TearDown();
+    }
+    StatementKey line(const QDate& date, double debit, double credit, const char* exp = "x") {
+        StatementLineEntry e;
+        e.key = {QStringLiteral("100201"), QStringLiteral("RMB"), date,
+                 NextJournalOrderId(*db, JournalKind::Statement, date).valueOr(1)};
+        e.settleCode = u(kNoSettleCodeText);
+        e.debit = m(debit);
+        e.credit = m(credit);
+        e.handler = u("李四");
+        e.description = u(exp);
+        e.openingItems = date < QDate(2024, 1, 1);
+        EXPECT_EQ(SaveStatementLine(*db, e, false).kind, LineOutcome::Kind::Saved);
+        return e.key;
+    }
+    std::unique_ptr<frmBankChkNote> openStatement(int from = 1, int to = 2) {
+        auto w = std::make_unique<frmBankChkNote>(*db);
+        JournalFilterDialog& f = w->filterDialog();
+        f.activate();
+        f.chooseAccount("100201");
+        f.txtStartPeriod->setValue(from);
+        f.txtEndPeriod->setValue(to);
+        w->firstActivation();
+        w->resize(900, 500);
+        w->show();
+        return w;
+    }
+    static QStringList column(books::BookWindow& w, int col) {
+        QStringList out;
+        LedgerGrid& g = w.screenGrid();
+        for (int r = g.fixedRows() + 1; r <= g.rows(); ++r)
+            out << g.cellText(r, col);
+        return out;
+    }
+    std::vector<std::int64_t> logStates(const char* id) {
+        std::vector<std::int64_t> out;
+        auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY rowid");
+        q->bind(1, QString::fromLatin1(id));
+        while (q->next().valueOr(false))
+            out.push_back(q->getInt(0));
+        return out;
+    }
+};
+
+TEST_F(StatementWindows, StatementWindowListsLinesWithBalancesAndMarks) {
+    line({2024, 1, 5}, 0, 1000, "in");
+    line({2024, 2, 6}, 1000, 0, "out");
+    const StatementKey third = line({2024, 2, 7}, 300, 0, "fee");
+    ASSERT_TRUE(db->exec("UPDATE TRBankChkNote SET FAutoChecked = 1, FCheckedDate = '2024-02-08' WHERE FExp = 'fee'").ok());
+    auto w = openStatement();
+    EXPECT_EQ(w->windowTitle(), u("银行对账单"));
+    EXPECT_EQ(w->periodLabel()->text(), u("2024年第1期至2024年第2期"));
+    EXPECT_EQ(column(*w, 5), (QStringList{"in", "out", "fee"}));
+    EXPECT_EQ(column(*w, 10), (QStringList{u("贷"), u("平"), u("借")}));
+    EXPECT_EQ(column(*w, 11), (QStringList{"1000", "0", "300"}));  // the column's format shows them
+    EXPECT_EQ(column(*w, 1), (QStringList{"", "", "*"}));
+    EXPECT_EQ(w->screenGrid().cellText(1, 1), u("勾对"));
+
+    // A reconciled line is neither changed nor deleted.
+    w->screenGrid().setCurrentRow(w->screenGrid().fixedRows() + 3);
+    ASSERT_TRUE(w->runChildCommand("Modify"));
+    EXPECT_EQ(ui.prompts().last(), u(kCannotModifyReconciledText));
+    ASSERT_TRUE(w->runChildCommand("Delete"));
+    EXPECT_EQ(ui.prompts().last(), u(kCannotDeleteReconciledText));
+    EXPECT_TRUE(ReadStatementLine(*db, third)->has_value());
+
+    // Delete asks with No the default; No logs nothing and deletes nothing.
+    w->screenGrid().setCurrentRow(w->screenGrid().fixedRows() + 1);
+    ui.clearRecords();
+    ui.answer(common::MsgResult::No);
+    ASSERT_TRUE(w->runChildCommand("Delete"));
+    EXPECT_EQ(ui.prompts().last(), u(kAskDeleteLineText));
+    EXPECT_TRUE(logStates("F006046").empty());
+    EXPECT_EQ(column(*w, 5).size(), 3);
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_TRUE(w->runChildCommand("Delete"));
+    EXPECT_EQ(logStates("F006046"), (std::vector<std::int64_t>{1, 3}));
+    EXPECT_EQ(column(*w, 5), (QStringList{"out", "fee"}));
+    EXPECT_EQ(column(*w, 10)[0], u("借"));  // the balance follows the delete
+}
+
+TEST_F(StatementWindows, AddAndModifyThroughTheEditor) {
+    line({2024, 2, 6}, 0, 500, "first");
+    auto w = openStatement();
+    frmBankChkNote::InstallEditorRunner([&](dlgEditBankChkNote& d) {
+        d.activate();
+        EXPECT_EQ(d.lstAcctID->currentText(), QStringLiteral("100201"));
+        // The date proposed is kept inside the current period.
+        EXPECT_EQ(d.txtDate->date(), QDate(2024, 1, 31));
+        d.txtDate->setDate(QDate(2024, 2, 6));
+        EXPECT_EQ(d.txtOrderID->value(), 2);
+        d.txtDebit->setValue(m(120));
+        d.updateBalancePreview();
+        EXPECT_EQ(d.txtBalance->value(), m(380));
+        d.txtExp->setText(u("手续费"));
+        d.save();
+        // The next line: the order number moves on, the amounts are empty.
+        EXPECT_EQ(d.txtOrderID->value(), 3);
+        EXPECT_TRUE(d.txtDebit->text().isEmpty());
+        d.txtCredit->setValue(m(10));
+        d.txtExp->setText(u("利息"));
+        d.save();
+        d.hide();
+    });
+    ui.clearRecords();
+    ASSERT_TRUE(w->runChildCommand("Add"));
+    // The blank handler is a notice, the line is saved with one blank.
+    EXPECT_TRUE(ui.prompts().contains(u(kLineBlankHandlerText)));
+    EXPECT_EQ(column(*w, 5), (QStringList{"first", u("手续费"), u("利息")}));
+    EXPECT_EQ(column(*w, 12)[1], QStringLiteral(" "));
+    EXPECT_EQ(logStates("F006044"), (std::vector<std::int64_t>{1, 3}));
+
+    w->screenGrid().setCurrentRow(w->screenGrid().fixedRows() + 2);
+    frmBankChkNote::InstallEditorRunner([&](dlgEditBankChkNote& d) {
+        d.activate();
+        EXPECT_EQ(d.btnOK->text(), u("确认"));
+        EXPECT_EQ(d.txtDebit->value(), m(120));
+        d.txtDebit->setValue(m(150));
+        d.save();
+    });
+    ASSERT_TRUE(w->runChildCommand("Modify"));
+    EXPECT_EQ(column(*w, 8)[1], QStringLiteral("150"));
+}
+
+TEST_F(StatementWindows, OpeningModeListsOnlyLinesBeforeTheStart) {
+    line({2023, 12, 20}, 0, 40, "early");
+    line({2024, 1, 3}, 0, 50, "late");
+    auto w = std::make_unique<frmBankChkNote>(*db);
+    w->setOpeningItems("100201", "RMB");
+    w->firstActivation();
+    w->show();
+    EXPECT_EQ(w->windowTitle(), u("企业期初未达账"));
+    EXPECT_EQ(column(*w, 5), (QStringList{"early"}));
+    EXPECT_EQ(column(*w, 10), (QStringList{""}));
+    EXPECT_FALSE(w->childCommandEnabled("Filter"));
+}
+
+TEST_F(StatementWindows, ClosedLineAsksWithCtrlOnly) {
+    line({2024, 1, 5}, 0, 10, "closed");
+    closeThrough({2024, 1, 31});
+    auto w = openStatement();
+    w->screenGrid().setCurrentRow(w->screenGrid().fixedRows() + 1);
+    int shown = 0;
+    frmBankChkNote::InstallEditorRunner([&](dlgEditBankChkNote&) { ++shown; });
+    ui.clearRecords();
+    ASSERT_TRUE(w->runChildCommand("Modify"));
+    EXPECT_EQ(ui.prompts().last(), u(kClosedNoModifyText));
+    EXPECT_EQ(shown, 0);
+    QTest::keyPress(w.get(), Qt::Key_Control, Qt::ControlModifier);
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_TRUE(w->runChildCommand("Modify"));
+    QTest::keyRelease(w.get(), Qt::Key_Control);
+    EXPECT_EQ(ui.prompts().last(), u(kAskModifyClosedText));
+    EXPECT_EQ(shown, 1);
+}
+
+// --- 银行存款对账 ---------------------------------------------------------------
+
+TEST_F(StatementWindows, ReconciliationDialogMatchesByHandAndAutomatically) {
+    bank({2024, 2, 5}, 100, 0);
+    bank({2024, 2, 6}, 100, 0);
+    line({2024, 2, 5}, 0, 100);
+    line({2024, 2, 9}, 0, 70);
+    common::SetInputBoxAnswerer([](common::dlgInputBox& box) {
+        box.txtInput()->setText(u("2024年02月29日"));
+        box.btnOK()->click();
+    });
+    dlgBankCheck d(*db);
+    d.activate();
+    EXPECT_EQ(d.checkDate(), QDate(2024, 2, 29));
+    ASSERT_EQ(d.lst[0]->rows(), 2);
+    ASSERT_EQ(d.lst[1]->rows(), 2);
+
+    // One journal row alone.
+    d.toggleRow(0, 1);
+    EXPECT_EQ(d.lst[0]->text(1, 1), QStringLiteral("**"));
+    ui.clearRecords();
+    d.manualMatch();
+    EXPECT_EQ(ui.prompts().last(), u(kNeedTwoJournalRowsText));
+    d.toggleRow(0, 1);
+
+    // The automatic match pairs the first receipt; the second has no line.
+    dlgBankCheck::InstallSubDialogRunner([](QDialog& sub) {
+        if (auto* a = qobject_cast<dlgAutoCheckingFilter*>(&sub)) {
+            a->txtEndDate->setDate(QDate(2024, 2, 29));
+            a->chkSettleDate->setChecked(false);  // the fixture's rows carry no settlement date
+            a->chkSettleCode->setChecked(false);
+            a->chkSettleNo->setChecked(false);
+            a->btnOK->click();
+        }
+        return true;
+    });
+    d.autoFilter->txtEndDate->setDate(QDate(2024, 2, 29));
+    d.autoMatch();
+    EXPECT_EQ(ui.prompts().last(), u("成功对账 1 对对账单记录。"));
+    EXPECT_EQ(d.lst[0]->text(1, 1), QStringLiteral("*"));
+    EXPECT_EQ(d.lst[1]->text(1, 1), QStringLiteral("*"));
+    EXPECT_EQ(d.lst[0]->mark(1, 1), 1);  // painted
+
+    // 取消 takes the pairs back: nothing was written.
+    ui.answer(common::MsgResult::Yes);
+    d.cancelClicked();
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM TRBankJnl WHERE FAutoChecked = 1")->toInt(), 0);
+}
+
+TEST_F(StatementWindows, ReconciliationOkSavesManualMarks) {
+    bank({2024, 2, 5}, 500, 0);
+    line({2024, 2, 5}, 0, 500);
+    common::SetInputBoxAnswerer([](common::dlgInputBox& box) { box.btnOK()->click(); });
+    dlgBankCheck d(*db);
+    d.activate();
+    d.toggleRow(0, 1);
+    d.toggleRow(1, 1);
+    ui.answer(common::MsgResult::Yes);
+    d.manualMatch();
+    EXPECT_EQ(d.lst[0]->rows(), 0);  // reconciled rows leave the lists
+    d.okClicked();
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM TRBankChkNote WHERE FChecked = 1 AND FCheckedDate IS NOT NULL")->toInt(),
+              1);
+}
+
+// --- 余额调节表, 长期未达账 ------------------------------------------------------
+
+TEST_F(StatementWindows, BalanceWindowShowsTheStatementAndRefusesEarlyDates) {
+    balanceRow(1, "100201", 100);
+    bank({2024, 2, 5}, 50, 0);
+    auto w = std::make_unique<frmBankBalance>(*db, *scratch);
+    w->filterDialog().activate();
+    w->filterDialog().txtDate->setDate(QDate(2024, 2, 29));
+    w->firstActivation();
+    w->show();
+    EXPECT_EQ(column(*w, 2).first(), u("银行日记账余额："));
+    EXPECT_EQ(column(*w, 3).first(), QStringLiteral("150"));
+    EXPECT_EQ(w->indicator()->text(), u(kNotBalancedText));
+    EXPECT_TRUE(column(*w, 4)[2].endsWith(u("(无凭证)")));
+    QColor back;
+    w->rowText(w->screenGrid().rows(), &back);
+    EXPECT_EQ(back, QColor(255, 255, 192));
+
+    ui.clearRecords();
+    w->filterDialog().txtDate->setDate(QDate(2023, 12, 31));
+    w->build();
+    EXPECT_EQ(ui.prompts().last(), common::WrapText(u(kBalanceBeforeSetStartText), 34));
+    EXPECT_EQ(logStates("F006013").back(), 4);
+    EXPECT_EQ(column(*w, 3).first(), QStringLiteral("150"));  // the statement shown stays
+    EXPECT_FALSE(db->tableExists("GLBalReport"));
+}
+
+TEST_F(StatementWindows, NotReachWindowSwitchesType) {
+    bank({2024, 1, 5}, 10, 0);
+    line({2024, 1, 6}, 0, 20, "line");
+    auto w = std::make_unique<frmBankNotReach>(*db);
+    w->filterDialog().activate();
+    EXPECT_TRUE(w->filterDialog().txtDays->isVisibleTo(&w->filterDialog()));
+    w->filterDialog().txtDate->setDate(QDate(2024, 2, 29));
+    w->filterDialog().txtDays->setValue(30);
+    w->firstActivation();
+    w->show();
+    EXPECT_EQ(w->screenGrid().cols(), 14);
+    EXPECT_EQ(column(*w, 10), (QStringList{"10"}));
+    w->setType(1);
+    EXPECT_EQ(w->screenGrid().cols(), 15);
+    EXPECT_EQ(column(*w, 5), (QStringList{"line"}));
+    EXPECT_EQ(logStates("F006007"), (std::vector<std::int64_t>{1}));
+}
+
+}  // namespace
+}  // namespace qb::cashier
+
+namespace qb::cashier {
+namespace {
+
+// The other workstation of the two tests below: with the action "reconcile"
+// it reconciles the statement lines of 2024-02-06 as a saved automatic
+// match; with "take" it saves a line under the key 100201/RMB/2024-01-20/1.
+constexpr char kStatementSetVariable[] = "QB_STATEMENT_OTHER_SET";
+constexpr char kStatementActionVariable[] = "QB_STATEMENT_OTHER_ACTION";
+
+class StatementOtherWorkstation : public test::AdminFixture {};
+
+TEST_F(StatementOtherWorkstation, Writes) {
+    const QString set = qEnvironmentVariable(kStatementSetVariable);
+    if (set.isEmpty())
+        GTEST_SKIP() << "started by the statement window tests only";
+    auto opened = Db::open(set);
+    ASSERT_TRUE(opened.ok());
+    Db& other = **opened;
+    if (qEnvironmentVariable(kStatementActionVariable) == QLatin1String("reconcile")) {
+        ASSERT_TRUE(other.exec("UPDATE TRBankChkNote SET FAutoChecked = 1, FCheckedDate = '2024-02-07' "
+                               "WHERE FDate = '2024-02-06'")
+                        .ok());
+    } else {
+        StatementLineEntry e;
+        e.key = {QStringLiteral("100201"), QStringLiteral("RMB"), QDate(2024, 1, 20), 1};
+        e.settleCode = u(kNoSettleCodeText);
+        e.credit = Money::units(1);
+        e.ctrlHeld = true;  // the day is closed: that user held Ctrl and said Yes
+        ASSERT_EQ(SaveStatementLine(other, e, true).kind, LineOutcome::Kind::Saved);
+    }
+}
+
+class OtherWorkstationUi : public test::ScriptedUi {
+public:
+    QString set, action, question;
+    QByteArray output;
+    int messageBox(const QString& prompt, int style, const QString& title) override {
+        if (prompt == question) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(kStatementSetVariable, set);
+            env.insert(kStatementActionVariable, action);
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            p.setProcessEnvironment(env);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StatementOtherWorkstation.Writes"});
+            p.waitForFinished(120000);
+            output = p.readAll();
+        }
+        return ScriptedUi::messageBox(prompt, style, title);
+    }
+};
+
+TEST_F(StatementWindows, ALineReconciledWhileTheDeleteQuestionIsOpenStays) {
+    line({2024, 2, 6}, 0, 10, "open");
+    auto w = openStatement();
+    w->screenGrid().setCurrentRow(w->screenGrid().fixedRows() + 1);
+    OtherWorkstationUi other;
+    other.set = file;
+    other.action = QStringLiteral("reconcile");
+    other.question = u(kAskDeleteLineText);
+    test::ScopedUi scoped(other);
+    other.answer(common::MsgResult::Yes);
+    ASSERT_TRUE(w->runChildCommand("Delete"));
+    EXPECT_TRUE(other.output.contains("[  PASSED  ] 1 test")) << other.output.toStdString();
+    EXPECT_EQ(other.prompts(), (QStringList{u(kAskDeleteLineText), u(kCannotDeleteReconciledText)}));
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM TRBankChkNote")->toInt(), 1);
+}
+
+TEST_F(StatementWindows, AKeyTakenWhileTheClosedDayQuestionIsOpenIsRefused) {
+    closeThrough({2024, 1, 31});
+    auto w = openStatement();
+    OtherWorkstationUi other;
+    other.set = file;
+    other.action = QStringLiteral("take");
+    other.question = u(kLineAskAddClosedText);
+    test::ScopedUi scoped(other);
+    other.answer(common::MsgResult::Yes);
+    frmBankChkNote::InstallEditorRunner([&](dlgEditBankChkNote& d) {
+        d.activate();
+        d.txtDate->setDate(QDate(2024, 1, 20));
+        EXPECT_EQ(d.txtOrderID->value(), 1);
+        d.txtCredit->setValue(m(5));
+        d.txtHandler->setText(u("李四"));
+        d.txtExp->setText(u("利息"));
+        QTest::keyPress(&d, Qt::Key_Control, Qt::ControlModifier);
+        d.save();
+        QTest::keyRelease(&d, Qt::Key_Control);
+    });
+    ASSERT_TRUE(w->runChildCommand("Add"));
+    EXPECT_TRUE(other.output.contains("[  PASSED  ] 1 test")) << other.output.toStdString();
+    EXPECT_EQ(other.prompts(), (QStringList{u(kLineAskAddClosedText), u(kLineKeyClashText)}));
+    auto stored = ReadStatementLine(*db, {QStringLiteral("100201"), QStringLiteral("RMB"), QDate(2024, 1, 20), 1});
+    ASSERT_TRUE(stored.ok() && stored->has_value());
+    EXPECT_EQ((*stored)->amount, Money::units(1));  // the other workstation's line
+}
+
+}  // namespace
+}  // namespace qb::cashier
