@@ -108,7 +108,7 @@ dlgAutoCheckingFilter::dlgAutoCheckingFilter(Db& db, QWidget* parent) : QDialog(
     main->addWidget(frame);
     main->addLayout(end);
     main->addLayout(buttons);
-    connect(chkDate, &QCheckBox::toggled, this, [=](bool on) {
+    connect(chkDate, &QCheckBox::toggled, this, [this, before, after](bool on) {
         for (QWidget* w : std::initializer_list<QWidget*>{txtDeffDays, before, after})
             w->setEnabled(on);
     });
