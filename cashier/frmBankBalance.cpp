@@ -5,6 +5,7 @@
 #include "books/shell/book_settings.h"
 #include "cashier/cashier_prefs.h"
 #include "cashier/dlgBankBalFilter.h"
+#include "cashier/frmBankChkNote.h"
 #include "common/date_helpers.h"
 #include "common/ledger_headers.h"
 #include "common/ledger_layouts.h"
@@ -74,7 +75,8 @@ frmBankBalance::frmBankBalance(Db& db, Db& scratch, QWidget* parent)
     lblIndicator->setObjectName(QStringLiteral("lblIndicator"));
     lblIndicator->hide();
     topRow()->insertWidget(0, lblBankAcctID);
-    topRow()->insertWidget(1, lblIndicator);
+    topRow()->insertSpacing(1, 24);
+    topRow()->insertWidget(2, lblIndicator);
     addSeparator(QLatin1String(books::kViewBand));
     addContentTool(QLatin1String(books::kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(&W)"));
     auto request = [this](int row, QString& text, QColor& back) { text = rowText(row, &back); };
@@ -104,10 +106,14 @@ void frmBankBalance::layoutGrid() {
 }
 
 void frmBankBalance::resetColumnWidths() {
-    const int unit = books::WidthUnit(*ldg);
-    const int units[] = {4, 28, 16, 38, 16};
-    for (int c = 1; c <= 5; ++c)
-        ldg->setColWidth(c, units[c - 1] * unit);
+    SetDefaultColumnWidths(*ldg, u("|项目|金额|项目|金额|"), {4, 28, 16, 38, 16}, 0);
+}
+
+void frmBankBalance::beforeGridPrint(LedgerGrid& source, bool) {
+    if (&source == ldgPrint) {
+        books::MirrorGrid(*ldg, *ldgPrint);
+        ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    }
 }
 
 QString frmBankBalance::rowText(int r, QColor* back) {
@@ -291,10 +297,18 @@ void frmBankNotReach::layoutGrid() {
 }
 
 void frmBankNotReach::resetColumnWidths() {
-    const int unit = books::WidthUnit(*ldg);
+    std::vector<int> units;
     const int cols = m_type == 0 ? 14 : 15;
     for (int c = 1; c <= cols; ++c)
-        ldg->setColWidth(c, (m_type == 0 ? kJournalColumns : kStatementColumns)[c - 1].units * unit);
+        units.push_back((m_type == 0 ? kJournalColumns : kStatementColumns)[c - 1].units);
+    SetDefaultColumnWidths(*ldg, u(m_type == 0 ? kJournalHeader : kStatementHeader), units, 2);
+}
+
+void frmBankNotReach::beforeGridPrint(LedgerGrid& source, bool) {
+    if (&source == ldgPrint) {
+        books::MirrorGrid(*ldg, *ldgPrint);
+        ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    }
 }
 
 QString frmBankNotReach::rowText(int r, QColor* back) {

@@ -48,6 +48,7 @@ protected:
     bool runContentCommand(const QString& tool) override;
     bool contentToolEnabled(const QString& tool) const override;
     QString layoutId() const override { return QStringLiteral("BankLdg2"); }
+    void beforeGridPrint(LedgerGrid& source, bool preview) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -85,6 +86,7 @@ protected:
     bool runContentCommand(const QString& tool) override;
     bool contentToolEnabled(const QString& tool) const override;
     QString layoutId() const override;
+    void beforeGridPrint(LedgerGrid& source, bool preview) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

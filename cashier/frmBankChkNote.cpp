@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -77,6 +78,20 @@ constexpr Shape kColumns[] = {{2, 4, false},  {0, 10, false}, {1, 4, false}, {1,
                               {1, 14, true},  {0, 8, false},  {1, 4, false}, {0, 8, false},  {1, 4, false}};
 
 }  // namespace
+
+void SetDefaultColumnWidths(LedgerGrid& grid, const QString& headings, const std::vector<int>& units, int dateColumn) {
+    const int unit = books::WidthUnit(grid);
+    const QFontMetrics metrics(grid.font());
+    const double twipsPerPixel = 1440.0 / std::max(1, grid.logicalDpiX());
+    const QStringList names = headings.split(QLatin1Char('|'));
+    const int dateWidth = metrics.horizontalAdvance(common::FormatDate(QDate(2000, 12, 28)));
+    for (int c = 1; c <= int(units.size()); ++c) {
+        int pixels = metrics.horizontalAdvance(names.value(c - 1)) + 10;
+        if (c == dateColumn)
+            pixels = std::max(pixels, dateWidth + 10);
+        grid.setColWidth(c, std::max(units[size_t(c - 1)] * unit, int(pixels * twipsPerPixel + 0.5)));
+    }
+}
 
 frmBankChkNote::frmBankChkNote(Db& db, QWidget* parent) : books::BookWindow(db, statementSetup(), parent) {
     setWindowTitle(u(kStatementCaption));
@@ -155,9 +170,17 @@ void frmBankChkNote::layoutGrid() {
 }
 
 void frmBankChkNote::resetColumnWidths() {
-    const int unit = books::WidthUnit(*ldg);
-    for (int c = 1; c <= 15; ++c)
-        ldg->setColWidth(c, kColumns[c - 1].units * unit);
+    std::vector<int> units;
+    for (const Shape& s : kColumns)
+        units.push_back(s.units);
+    SetDefaultColumnWidths(*ldg, u(kHeader), units, 2);
+}
+
+void frmBankChkNote::beforeGridPrint(LedgerGrid& source, bool) {
+    if (&source == ldgPrint) {
+        books::MirrorGrid(*ldg, *ldgPrint);
+        ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    }
 }
 
 std::optional<StatementLine> frmBankChkNote::lineAt(int r) {

@@ -30,6 +30,11 @@ class dlgBankJnlFilter;
 class dlgEditBankChkNote;
 
 inline constexpr char kStatementCaption[] = "银行对账单";
+
+// Default widths of the reconciliation windows' columns: `units` times the
+// grid's unit, never narrower than the column's heading (headings split at
+// "|") or, for dateColumn, a date in the grid's font.
+void SetDefaultColumnWidths(LedgerGrid& grid, const QString& headings, const std::vector<int>& units, int dateColumn);
 inline constexpr char kStatementOpeningCaption[] = "企业期初未达账";
 
 class frmBankChkNote : public books::BookWindow {
@@ -73,6 +78,7 @@ protected:
     bool runContentCommand(const QString& tool) override;
     bool contentToolEnabled(const QString& tool) const override;
     QString layoutId() const override { return QStringLiteral("TR003"); }
+    void beforeGridPrint(LedgerGrid& source, bool preview) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;

@@ -255,6 +255,8 @@ void JournalFilterDialog::activate() {
     // reconciliation's statement face); choosing an account adds the path.
     if (isBank())
         setWindowTitle(captionBase());
+    // The statement window prints no carried rows.
+    optForwardNext->setVisible(m_mode != 1);
     m_tag.clear();
 }
 

@@ -292,6 +292,41 @@ TEST_F(StatementWindows, BalanceWindowShowsTheStatementAndRefusesEarlyDates) {
     EXPECT_FALSE(db->tableExists("GLBalReport"));
 }
 
+// The preview and the print go out on the print grid: it carries the rows.
+struct RecordingPrintHost : LedgerPrintHost {
+    QStringList firstRow;
+    int rows = 0;
+    bool pageSetup(LedgerGrid&) override { return true; }
+    bool print(LedgerGrid& grid, int) override {
+        record(grid);
+        return true;
+    }
+    void preview(LedgerGrid& grid) override { record(grid); }
+    void record(LedgerGrid& grid) {
+        rows = grid.rows() - grid.fixedRows();
+        firstRow.clear();
+        for (int c = 1; c <= grid.cols(); ++c)
+            firstRow << grid.cellText(grid.fixedRows() + 1, c);
+    }
+};
+
+TEST_F(StatementWindows, PreviewsCarryTheRows) {
+    balanceRow(1, "100201", 100);
+    line({2024, 2, 6}, 0, 500, "in");
+    RecordingPrintHost host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+    auto statement = openStatement();
+    ASSERT_TRUE(statement->Bar_Click("PrintPre"));
+    EXPECT_EQ(host.rows, 1);
+    EXPECT_EQ(host.firstRow.value(4), QStringLiteral("in"));
+    auto balance = std::make_unique<frmBankBalance>(*db, *scratch);
+    balance->filterDialog().activate();
+    balance->firstActivation();
+    ASSERT_TRUE(balance->Bar_Click("PrintPre"));
+    EXPECT_EQ(host.firstRow.value(1), u("银行日记账余额："));
+    InstallLedgerPrintHost(previous);
+}
+
 TEST_F(StatementWindows, NotReachWindowSwitchesType) {
     bank({2024, 1, 5}, 10, 0);
     line({2024, 1, 6}, 0, 20, "line");
