@@ -1062,7 +1062,7 @@ void frmReport::FileSaveBinary() {
         return;
     }
     m_sheet->setModified(modified);
-    common::ShowInfo(QStringLiteral("保存成功"));
+    common::ShowNotice(QStringLiteral("保存成功"));
 }
 
 // ------------------------------------------------------------ printing
