@@ -656,8 +656,12 @@ void frmSideAcctSum::printPageStart(int firstRow) {
 }
 
 void frmSideAcctSum::beforePrint(LedgerGrid& source, bool allPages) {
-    if (allPages)
+    if (allPages) {
         ldgPrint->setTextLineText(1, QStringLiteral("A"));
+        // The print grid's columns are laid out once, before the first
+        // sheet: give it the account columns now, not only per sheet.
+        printPageStart(ldgPrint->fixedRows() + 1);
+    }
     (void)source;
 }
 

@@ -456,6 +456,37 @@ TEST_F(SideSumWindow, ThePrintGridHoldsEveryPageEachOnItsOwnSheet) {
     EXPECT_TRUE(out.isEmpty() || out.startsWith(u("|||||(过次页)|")));
 }
 
+// The printed sheets carry the opposite account's code and name, as the
+// screen does, and never the settlement columns.
+TEST_F(SideSumWindow, PrintedPagesShowTheOppositeAccount) {
+    someVouchers();
+    frmSideAcctSum& w = open(QString(), QString());
+    RecordingHost host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("printpre")));
+    InstallLedgerPrintHost(previous);
+    ASSERT_EQ(host.actions.size(), 1u);
+    ASSERT_EQ(host.actions[0].first, &w.printGrid());
+
+    LedgerPrintLayout layout(w.printGrid());
+    ASSERT_GE(layout.pageCount(), 2);
+    std::set<int> cols;
+    QStringList opposite;
+    for (int i = 0; i < layout.pageCount(); ++i) {
+        for (const LedgerPageText& t : layout.page(i).texts) {
+            if (t.line != 0 || t.row <= w.printGrid().fixedRows())
+                continue;
+            cols.insert(t.col);
+            if (t.col == 9 && !t.text.trimmed().isEmpty())
+                opposite << t.text.trimmed();
+        }
+    }
+    EXPECT_TRUE(cols.count(9) && cols.count(10));
+    EXPECT_FALSE(cols.count(7) || cols.count(8));
+    EXPECT_TRUE(opposite.contains(QStringLiteral("6001"))) << opposite.join(' ').toStdString();
+    EXPECT_TRUE(opposite.contains(QStringLiteral("1001"))) << opposite.join(' ').toStdString();  // the bank's page
+}
+
 TEST_F(SideSumWindow, ABuildMeetingALockedScratchGivesTheNetworkConflictOnce) {
     someVouchers();
     Db::Options quick;
