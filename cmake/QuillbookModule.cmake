@@ -39,6 +39,16 @@ function(qb_precompile_tests target)
     target_precompile_headers(${target} REUSE_FROM qb_test_pch)
 endfunction()
 
+# The test files themselves are compiled at -O1 in the default build: their
+# code is set-up and assertions, whose speed no test measures, and -O2 made
+# them about half again as slow to compile (they are about half of a cold
+# build).  The libraries under test keep the build's own optimisation.  The
+# test prefix header (tests/support/) takes the same flag, so it stays
+# valid for every test executable.
+function(qb_test_optimisation target)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
+endfunction()
+
 # qb_add_test(<name> SOURCES... DEPENDS...): one GoogleTest executable per module.
 function(qb_add_test name)
     cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
@@ -50,6 +60,7 @@ function(qb_add_test name)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} qb_test_support
                           GTest::gtest GTest::gmock)
+    qb_test_optimisation(${name})
     qb_precompile_tests(${name})
     # Listing the tests at ctest time, not as a build step: on a loaded
     # machine the listing run of an executable could pass the timeout and
