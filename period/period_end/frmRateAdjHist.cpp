@@ -1,5 +1,6 @@
 #include "period/period_end/frmRateAdjHist.h"
 
+#include "admin/rights.h"
 #include "books/balances/balance_window_helpers.h"
 #include "books/shell/book_launcher.h"
 #include "common/commands/launch_plan.h"
@@ -313,18 +314,17 @@ void OpenRateAdjustmentHistory(bool checkRight) {
     Db* db = db::CurrentDb();
     if (!db)
         return;
+    // Asked here, so the rule holds whatever window runner is installed.
+    if (checkRight && !admin::HasAccess(110, 13, 2, true))
+        return;
     if (frmRateAdjHist* open = openWindow().data()) {
         books::BringBookWindowForward(open);
         return;
     }
     auto* filter = new dlgRateAdjHistFilter(*db, QApplication::activeWindow());
     common::LaunchPlan plan;
-    if (checkRight) {
-        plan.objectType = 110;
-        plan.object = 13;
-        plan.accessMask = 2;
+    if (checkRight)
         plan.functionId = QStringLiteral("F004026");
-    }
     plan.windowName = kWindowName;
     plan.create = [db, filter]() -> QWidget* {
         auto* w = new frmRateAdjHist(*db, filter);

@@ -2,9 +2,14 @@
 // checks and run, the adjustment table and the history with its filter.
 #include "tests/period/period_end_fixture.h"
 
+#include "admin/manager_db.h"
+#include "admin/rights.h"
+#include "admin/users_groups.h"
 #include "common/commands/command_table.h"
 #include "common/ui_service.h"
+#include "db/current_db.h"
 #include "period/dlgPosting.h"
+#include "period/period_end/dlgTransfer.h"
 #include "period/period_end/frmRateAdj.h"
 #include "period/period_end/frmRateAdjHist.h"
 #include "period/period_end/wizRateAdj.h"
@@ -12,7 +17,10 @@
 #include "platform/entry_grid/entry_grid.h"
 #include "platform/ledger_grid/ledger_grid.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTimer>
+#include <functional>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -213,6 +221,40 @@ class NoForeignCurrency : public test::PeriodEndFixture {};
 TEST_F(NoForeignCurrency, TheWizardDoesNotOpen) {
     EXPECT_FALSE(wizRateAdj::mayOpen(*db));
     EXPECT_EQ(ui.prompts(), QStringList({QString::fromUtf8("贵公司没有外币业务，没有必要进行期末调汇。")}));
+}
+
+}  // namespace
+}  // namespace qb::period
+
+namespace qb::period {
+namespace {
+
+// A clerk of the ordinary users' group, made through the users window's
+// rules: none of the three commands opens anything.
+class PeriodEndRights : public test::PeriodEndFixture {};
+
+TEST_F(PeriodEndRights, TheCommandsRefuseAUserWithoutTheirRight) {
+    admin::NewUser clerk;
+    clerk.name = QStringLiteral("clerk");
+    clerk.securityCode = QStringLiteral("code-clerk");
+    clerk.group = 1;
+    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    // A wizard that opened by mistake would wait for a user: closed here.
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    guard.start(500);
+    for (auto open : {std::function<void()>(OpenProfitLossTransfer), std::function<void()>(OpenRateAdjustment),
+                      std::function<void()>([] { OpenRateAdjustmentHistory(true); })}) {
+        ui.clearRecords();
+        open();
+        EXPECT_EQ(ui.boxes().size(), 1u);  // the refusal, nothing after it
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FModule IN ('GL', 'RA')"), 0);
 }
 
 }  // namespace
