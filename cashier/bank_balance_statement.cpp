@@ -43,17 +43,30 @@ Result<std::vector<Item>> outstanding(Db& db, const QString& sql, const Params& 
     return items;
 }
 
-QString itemStart(int n, const Item& it) {
-    return QStringLiteral("    ") + QString::number(n) + QStringLiteral(". ") + common::FormatDate(it.date) +
+// Dates repeat from item to item: each is formatted once per build.
+struct DateTexts {
+    QDate last;
+    QString text;
+    const QString& of(const QDate& d) {
+        if (d != last || text.isEmpty()) {
+            last = d;
+            text = common::FormatDate(d);
+        }
+        return text;
+    }
+};
+
+QString itemStart(int n, const Item& it, DateTexts& dates) {
+    return QStringLiteral("    ") + QString::number(n) + QStringLiteral(". ") + dates.of(it.date) +
            QStringLiteral("  ") + it.code.leftJustified(9, QLatin1Char(' '));
 }
 
-QString statementText(int n, const Item& it) {
-    return itemStart(n, it) + it.number;
+QString statementText(int n, const Item& it, DateTexts& dates) {
+    return itemStart(n, it, dates) + it.number;
 }
 
-QString journalText(int n, const Item& it, int width) {
-    QString t = itemStart(n, it) + it.number.leftJustified(width + 1, QLatin1Char(' '));
+QString journalText(int n, const Item& it, int width, DateTexts& dates) {
+    QString t = itemStart(n, it, dates) + it.number.leftJustified(width + 1, QLatin1Char(' '));
     if (!it.group.isEmpty())
         t += QStringLiteral(" ") + it.group + QStringLiteral("-") + (it.num.isMissing() ? QString() : it.num.toText());
     else
@@ -79,23 +92,11 @@ Result<BalanceStatement> BuildBalanceStatement(Db& db, const QString& account, c
     }
     auto jb = JournalBalanceAt(db, JournalKind::Bank, account, currency, d.addDays(1), 0);
     auto sb = JournalBalanceAt(db, JournalKind::Statement, account, currency, d.addDays(1), 0);
-    auto jd = SumUnreconciledAmount(db, false, account, currency, d, true);
-    auto jc = SumUnreconciledAmount(db, false, account, currency, d, false);
-    auto sd = SumUnreconciledAmount(db, true, account, currency, d, true);
-    auto sc = SumUnreconciledAmount(db, true, account, currency, d, false);
-    for (const Result<Money>* r : {&jb, &sb, &jd, &jc, &sd, &sc})
+    for (const Result<Money>* r : {&jb, &sb})
         if (!*r)
             return r->error();
     s.journalBalance = *jb;
     s.statementBalance = *sb;
-    s.journalDebits = *jd;
-    s.journalCredits = *jc;
-    s.statementDebits = *sd;
-    s.statementCredits = *sc;
-    s.companyAdjusted = *jb + *sc - *sd;
-    s.bankAdjusted = *sb + *jd - *jc;
-    const Money diff = s.companyAdjusted - s.bankAdjusted;
-    s.balanced = (diff.isNegative() ? -diff : diff).raw() < 50;
 
     const Params params{account, currency, d, d};
     const QString where = QStringLiteral(" WHERE FAcctID = ? AND FCyID = ?") + QLatin1String(kOutstanding);
@@ -116,12 +117,30 @@ Result<BalanceStatement> BuildBalanceStatement(Db& db, const QString& account, c
         if (!*r)
             return r->error();
 
+    // The four sums are those of the items listed (the outstanding rows of
+    // each side), so they are added up here rather than read again.
+    auto total = [](const std::vector<Item>& items) {
+        Money m;
+        for (const Item& it : items)
+            m += it.amount;
+        return m;
+    };
+    s.journalDebits = total(*receipts);
+    s.journalCredits = total(*payments);
+    s.statementDebits = total(*debits);
+    s.statementCredits = total(*credits);
+    s.companyAdjusted = s.journalBalance + s.statementCredits - s.statementDebits;
+    s.bankAdjusted = s.statementBalance + s.journalDebits - s.journalCredits;
+    const Money diff = s.companyAdjusted - s.bankAdjusted;
+    s.balanced = (diff.isNegative() ? -diff : diff).raw() < 50;
+
     int width = 0;
     for (const auto* list : {&*receipts, &*payments})
         for (const Item& it : *list)
             width = std::max(width, int(it.number.size()));
 
     s.rows.push_back({u("银行日记账余额："), s.journalBalance, u("银行对账单余额："), s.statementBalance});
+    DateTexts dates;
     auto block = [&](const char* left, Money leftSum, const char* right, Money rightSum, const std::vector<Item>& lefts,
                      const std::vector<Item>& rights) {
         s.rows.push_back({u(left), leftSum, u(right), rightSum});
@@ -129,11 +148,11 @@ Result<BalanceStatement> BuildBalanceStatement(Db& db, const QString& account, c
         for (size_t i = 0; i < n; ++i) {
             BalanceStatementRow row{Value::null(), Money(), Value::null(), Money()};
             if (i < lefts.size()) {
-                row.item1 = statementText(int(i + 1), lefts[i]);
+                row.item1 = statementText(int(i + 1), lefts[i], dates);
                 row.amount1 = lefts[i].amount;
             }
             if (i < rights.size()) {
-                row.item2 = journalText(int(i + 1), rights[i], width);
+                row.item2 = journalText(int(i + 1), rights[i], width, dates);
                 row.amount2 = rights[i].amount;
             }
             s.rows.push_back(row);

@@ -4,6 +4,8 @@
 #include "db/calendar.h"
 #include "platform/sql/db.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -56,7 +58,9 @@ QString ReconRow::voucherText() const {
 BankReconciliation::BankReconciliation(Db& db) : m_db(db) {}
 
 BankReconciliation::Key BankReconciliation::keyOf(ReconList list, const StatementKey& k) {
-    return {int(list), k.account.toUpper(), k.currency.toUpper(), k.date, k.order};
+    // The stored texts as loaded (shared, not copied): a row comes back from
+    // the table with the same letters.
+    return {int(list), k.account, k.currency, k.date, k.order};
 }
 
 Result<void> BankReconciliation::load(const QString& account, bool includeReconciled, const ReconOrders& orders) {
@@ -94,17 +98,24 @@ Result<void> BankReconciliation::loadList(ReconList list) {
         return q.error();
     q->bind(1, m_account);
     std::vector<ReconRow> rows;
+    // Account, currency, settlement code and voucher group repeat from row to
+    // row: one shared copy of each text.
+    QSet<QString> texts;
+    auto shared = [&texts](const QString& t) {
+        auto it = texts.constFind(t);
+        return it != texts.cend() ? *it : *texts.insert(t);
+    };
     auto walked = q->forEach([&] {
         ReconRow r;
-        r.key = {q->getText(0), q->getText(1), q->getDate(2), int(q->getInt(3))};
+        r.key = {shared(q->getText(0)), shared(q->getText(1)), q->getDate(2), int(q->getInt(3))};
         r.settleDate = q->getDate(4);
-        r.settleCode = q->getText(5);
+        r.settleCode = shared(q->getText(5));
         r.settleNo = q->getText(6);
         r.debit = q->getMoney(7);
         r.credit = q->getMoney(8);
         if (journal && !r.debit.isZero())
             r.credit = Money();  // the credit column is shown only without a debit
-        r.group = q->getText(9).trimmed();
+        r.group = shared(q->getText(9).trimmed());
         r.number = q->value(10);
         r.entry = q->value(11);
         r.period = q->value(12);
@@ -352,8 +363,9 @@ Result<int> BankReconciliation::autoMatch(const AutoMatchSettings& s) {
                 line.number = j.number;
                 line.entry = j.entry;
             }
-            m_provisional[keyOf(ReconList::Journal, j.key)] = j;
-            m_provisional[keyOf(ReconList::Statement, line.key)] = line;
+            m_provisional[keyOf(ReconList::Journal, j.key)] = {j.key, QString(), Value(), Value(), Value()};
+            m_provisional[keyOf(ReconList::Statement, line.key)] = {line.key, line.group, line.number, line.entry,
+                                                                    line.period};
             b->second.lines.erase(it);
             ++pairs;
             break;

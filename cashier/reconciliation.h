@@ -157,7 +157,12 @@ private:
     std::vector<ReconRow> m_rows[2];
     // This window's provisional pairs, by row: the statement side carries
     // the voucher link it will be written with.
-    std::map<Key, ReconRow> m_provisional;
+    struct Provisional {
+        StatementKey key;
+        QString group;
+        Value number, entry, period;
+    };
+    std::map<Key, Provisional> m_provisional;
     bool m_modified = false;
 };
 
