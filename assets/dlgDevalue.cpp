@@ -2,11 +2,14 @@
 
 #include "assets/dlgAssetWizard.h"
 #include "assets/dlgFAFilter.h"
+#include "common/ledger_headers.h"
 #include "common/messages.h"
 #include "db/current_db.h"
 #include "db/glpref.h"
 #include "platform/entry_grid/entry_grid.h"
+#include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
+#include "platform/text/vb_format.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -83,12 +86,16 @@ dlgDevalue::dlgDevalue(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
         return b;
     };
     auto* filterButton = make("过滤(&F)", "btnFilter");
+    auto* printButton = make("打印", "btnPrint");
+    auto* previewButton = make("打印预览", "btnPrintView");
     buttons->addStretch();
     auto* voucherButton = make("生成凭证...", "btnCreateVch");
     m_save = make("保存", "btnOK");
     auto* close = make("关闭", "btnCancel");
     layout->addLayout(buttons);
     connect(filterButton, &QPushButton::clicked, this, &dlgDevalue::filter);
+    connect(printButton, &QPushButton::clicked, this, [this] { print(PrintAction::MenuPrint); });
+    connect(previewButton, &QPushButton::clicked, this, [this] { print(PrintAction::Preview); });
     connect(voucherButton, &QPushButton::clicked, this, &dlgDevalue::createVoucher);
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (save())
@@ -183,6 +190,63 @@ void dlgDevalue::createVoucher() {
     }
     ShowImpairmentVoucherWizard(m_db);
     fill();
+}
+
+void dlgDevalue::print(int action) {
+    if (m_grid->editMode())
+        m_grid->endEdit(true);
+    if (!m_ledger) {
+        m_ledger = new LedgerGrid(this);
+        m_ledger->setObjectName(QStringLiteral("Ldg"));
+        m_ledger->hide();
+    }
+    LedgerGrid& l = *m_ledger;
+    const QString format = QStringLiteral("#,###,###,##0.00;-#,###,###,##0.00; ");
+    common::SetLedgerFooter(l, 0);
+    l.setCols(kMark);
+    l.setFixedRows(2);
+    l.unmergeAll();
+    // The columns as wide as on screen, narrowed together to fit the paper.
+    int total = 0;
+    for (int c = 1; c < kMark; ++c)
+        total += m_grid->colWidth(c);
+    const int paper = (l.pageWidth() > 0 ? l.pageWidth() : 11906) - l.leftMargin() - l.rightMargin() - 200;
+    const double scale = total > paper && total > 0 ? double(paper) / total : 1.0;
+    for (int c = 1; c <= kMark; ++c) {
+        l.setColFormat(c, c >= 3 ? format : QString());
+        l.setColWidth(c, int(m_grid->colWidth(c) * scale));
+        l.setColHidden(c, m_grid->colHidden(c) || c == kMark);
+        l.merge(1, c, 2, c);
+    }
+    l.setFormatRequest([](double value, const QString& f) { return VbFormat(value, f); });
+    l.setRowRequest([this](int row, QString& text, QColor&) {
+        const QChar nul(0);
+        text.clear();
+        if (row == 1) {
+            for (int c = 1; c <= kMark; ++c)
+                text += m_grid->text(0, c) + nul;
+        } else if (row == 2) {
+            text = QStringLiteral("|||||||||");
+        } else {
+            for (int c = 1; c <= kMark; ++c) {
+                QString cell = m_grid->text(row - 2, c);
+                if (c >= 3 && c < kMark)
+                    cell.remove(QLatin1Char(','));
+                text += cell + nul;
+            }
+        }
+    });
+    l.setRows(2 + m_grid->rows());
+    common::ApplyPrintFooter(l);
+    QFont title(QStringLiteral("宋体"), 18);
+    title.setBold(true);
+    l.setTextLineText(1, windowTitle());
+    l.setTextLineFont(1, title);
+    l.setTextLineText(2, QStringLiteral("|第&[页]页"));
+    auto company = m_db.scalar("SELECT FCompany FROM GLPref");
+    l.setTextLineText(3, (company ? company->toText() : QString()) + QLatin1Char('|') + m_period_label->text());
+    l.reloadRows();
+    l.setPrintAction(action);
 }
 
 void dlgDevalue::filter() {

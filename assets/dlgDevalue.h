@@ -17,6 +17,7 @@ class QPushButton;
 namespace qb {
 class Db;
 class EntryGrid;
+class LedgerGrid;
 }
 
 namespace qb::assets {
@@ -40,6 +41,10 @@ public:
     void cellEntered(int row, int col);
     void createVoucher();
     void filter();
+    // 打印 (PrintAction::MenuPrint) and 打印预览 (PrintAction::Preview):
+    // the sheet through the hidden ledger.
+    void print(int action);
+    LedgerGrid* ledger() const { return m_ledger; }
 
 protected:
     void reject() override;
@@ -53,6 +58,7 @@ private:
     basedata::BoundSql m_filterSql;
     std::unique_ptr<dlgFAFilter> m_filter;
     EntryGrid* m_grid = nullptr;
+    LedgerGrid* m_ledger = nullptr;
     QLabel* m_period_label = nullptr;
     QLabel* m_status = nullptr;
     QPushButton* m_save = nullptr;

@@ -97,6 +97,8 @@ dlgListAsset::dlgListAsset(Db& db, const QString& start, int period, QWidget* pa
     connect(m_group, &QComboBox::currentIndexChanged, this, [this] { fill(); });
     connect(m_includeNew, &QCheckBox::toggled, this, [this] { fill(); });
     fill();
+    // The arrows and Enter go to the list of assets first.
+    m_list->setFocus();
     resize(460, 420);
 }
 

@@ -8,6 +8,8 @@
 #include "basedata/condition_rows.h"
 #include "db/gloptions.h"
 #include "platform/entry_grid/entry_grid.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "tests/voucher/recording_print_host.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -185,6 +187,28 @@ TEST_F(Impairment, TheWorksheetChecksEachProvisionAndLocksOnceTheDepreciationVou
     EXPECT_TRUE(grid->locked(1, 8));
     sheet.createVoucher();
     EXPECT_EQ(ui.lastBox().prompt, u("本期已经生成折旧凭证‘转-3’，不能再生成计提固定资产减值准备凭证。"));
+}
+
+TEST_F(Impairment, TheSheetPrintsThroughTheLedgerWithItsHeadingsAndFigures) {
+    test::AssetSpec a;
+    a.id = "A01";
+    a.cost = "12345.6";
+    addAsset(a);
+    test::RecordingPrintHost host;
+    LedgerPrintHost* old = InstallLedgerPrintHost(&host);
+    dlgDevalue sheet(*db);
+    sheet.print(PrintAction::Preview);
+    sheet.print(PrintAction::MenuPrint);
+    InstallLedgerPrintHost(old);
+    EXPECT_EQ(host.gridActions, (std::vector<int>{PrintAction::Preview, PrintAction::MenuPrint}));
+    LedgerGrid* l = sheet.ledger();
+    ASSERT_TRUE(l);
+    EXPECT_EQ(l->rows(), 3);
+    EXPECT_EQ(l->rowCells(1).at(2), u("原值"));
+    EXPECT_EQ(l->displayText(3, 3), "12,345.60");
+    EXPECT_TRUE(l->colHidden(9));
+    EXPECT_EQ(l->textLineText(2), u("|第&[页]页"));
+    EXPECT_TRUE(l->textLineText(3).endsWith(u("|当前期间：第1期")));
 }
 
 TEST_F(Impairment, TheFilterNarrowsTheSheetWithBoundValues) {
