@@ -2,6 +2,7 @@
 
 #include "admin/rights.h"
 #include "common/input_box.h"
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "db/current_db.h"
 #include "db/lookups.h"
@@ -371,6 +372,12 @@ void dlgTransfer::run() {
     m_running = false;
     m_progress->hide();
     accept();
+}
+
+void dlgTransfer::keyPressEvent(QKeyEvent* event) {
+    if (common::HelpOnF1(event->key(), objectName(), QString()) || common::HandleCalculatorKeys(this, event->key()))
+        return;
+    InterruptibleDialog::keyPressEvent(event);
 }
 
 void OpenProfitLossTransfer() {

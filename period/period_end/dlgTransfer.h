@@ -38,6 +38,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // F1 the help topic, F11 and F12 the calculator.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void forward();

@@ -1,6 +1,7 @@
 #include "period/period_end/wizRateAdj.h"
 
 #include "admin/rights.h"
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/progress.h"
 #include "common/text_helpers.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -420,6 +422,12 @@ void wizRateAdj::run() {
     if (m_result.showTable)
         m_tag = QStringLiteral("Report");
     accept();
+}
+
+void wizRateAdj::keyPressEvent(QKeyEvent* event) {
+    if (common::HelpOnF1(event->key(), objectName(), QString()) || common::HandleCalculatorKeys(this, event->key()))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 void OpenRateAdjustment() {

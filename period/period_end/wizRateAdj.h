@@ -38,6 +38,10 @@ public:
     // The refusals of opening, shown; true when the wizard may open.
     static bool mayOpen(Db& db);
 
+protected:
+    // F1 the help topic, F11 and F12 the calculator.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void next();
     void previous();

@@ -259,3 +259,43 @@ TEST_F(PeriodEndRights, TheCommandsRefuseAUserWithoutTheirRight) {
 
 }  // namespace
 }  // namespace qb::period
+
+namespace qb::period {
+namespace {
+
+// A receivable account of one item class: each customer's balance is a row
+// of its own, and the table shows the account code followed by the item.
+TEST_F(RateAdjustmentWindows, ASingleClassAccountIsAdjustedPerItem) {
+    addItem(1, "C05", u("客户五"));
+    changeAccount("1122", [](basedata::AccountRecord& a) {
+        a.group = 101;
+        a.trans = false;
+        a.forCy = "USD";
+        a.rateAdj = true;
+    });
+    voucher::VoucherEntry e = foreign("1122", "USD", 7.0, Money::units(200), true, Money::units(1400));
+    e.FClsID = 1;
+    e.FObjID = "C05";
+    voucher({e, entry("1001", {}, Money::units(1400))});
+    post();
+    RateAdjustmentRequest r;
+    r.rates = {{"USD", 7.1}};
+    r.exchangeAccount = "6603";
+    r.summary = u("结转汇兑损益");
+    const RateAdjustmentResult done = AdjustExchangeRates(*db, r);
+    ASSERT_EQ(done.outcome, RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FModule = 'RA' AND FAcctID = '1122' AND FClsID = 1 "
+                    "AND FObjID = 'C05' AND FCustID = 'C05' AND FCredit = ?",
+                    {-Money::units(20)}),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLRateAdjHist WHERE FAcctID = '1122' AND FClsID = 1 AND FObjID = 'C05'"), 1);
+    frmRateAdj t(*db);
+    const QStringList lines = {t.ProvideRateAdjustmentRow(t.screenGrid().fixedRows() + 1, nullptr),
+                               t.ProvideRateAdjustmentRow(t.screenGrid().fixedRows() + 2, nullptr)};
+    EXPECT_TRUE(lines[0].startsWith("100202") || lines[1].startsWith("100202"));
+    EXPECT_TRUE(lines[0].startsWith("1122C05" + QString(QChar::Null)) || lines[1].startsWith("1122C05" + QString(QChar::Null)))
+        << lines.join("|").toStdString();
+}
+
+}  // namespace
+}  // namespace qb::period
