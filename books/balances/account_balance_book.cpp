@@ -10,7 +10,8 @@
 
 #include <QSet>
 #include <algorithm>
-#include <tuple>
+#include <cstdint>
+#include <unordered_map>
 
 namespace qb::books {
 
@@ -64,11 +65,102 @@ QString ParentCode(const QString& code) {
     return QString();
 }
 
+// A short text's hash: codes, items and currencies are a few characters,
+// and the seeded hash of the containers costs more than the rest of a
+// row's work.
+struct TextHash {
+    std::size_t operator()(const QString& text) const noexcept {
+        std::uint64_t h = 14695981039346656037ull;
+        for (const QChar ch : text) {
+            h ^= ch.unicode();
+            h *= 1099511628211ull;
+        }
+        return std::size_t(h);
+    }
+};
+
+// The account codes one query meets, each text kept once: the rows of an
+// account share its code's text, and its chart entry and its key (the code
+// without regard to case) are found once per code rather than once per row.
+// The rows come by period in code order, so the code of a row is mostly the
+// code of the row before or the one met after it the period before.
+class AccountCodes {
+public:
+    struct Entry {
+        QString code;                 // as read
+        const BookAccount* account;   // null when the chart lacks it
+        int key;                      // equal for codes equal without regard to case
+    };
+
+    explicit AccountCodes(const BookLookups& lookups) : m_lookups(lookups) {}
+
+    int find(const QString& code) {
+        if (m_last >= 0) {
+            if (m_entries[std::size_t(m_last)].code == code)
+                return m_last;
+            const std::size_t next = std::size_t(m_last) + 1;
+            if (next < m_entries.size() && m_entries[next].code == code)
+                return m_last = int(next);
+        }
+        if (const auto it = m_ids.find(code); it != m_ids.end())
+            return m_last = it->second;
+        const QString upper = code.toUpper();
+        const auto key = m_keys.try_emplace(upper, int(m_upper.size())).first;
+        if (key->second == int(m_upper.size()))
+            m_upper.push_back(upper);
+        m_entries.push_back(Entry{code, m_lookups.account(code), key->second});
+        m_last = int(m_entries.size()) - 1;
+        m_ids.emplace(code, m_last);
+        return m_last;
+    }
+    const Entry& operator[](int id) const { return m_entries[std::size_t(id)]; }
+
+    // The place of each key in the order of the upper-case codes.
+    std::vector<int> keyRanks() const {
+        std::vector<int> order(m_upper.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return m_upper[std::size_t(a)] < m_upper[std::size_t(b)]; });
+        std::vector<int> rank(order.size());
+        int place = 0;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (i > 0 && m_upper[std::size_t(order[i])] != m_upper[std::size_t(order[i - 1])])
+                ++place;
+            rank[std::size_t(order[i])] = place;
+        }
+        return rank;
+    }
+
+private:
+    const BookLookups& m_lookups;
+    std::vector<Entry> m_entries;
+    std::unordered_map<QString, int, TextHash> m_ids;   // by the code as read
+    std::unordered_map<QString, int, TextHash> m_keys;  // by the upper-case code
+    std::vector<QString> m_upper;
+    int m_last = -1;
+};
+
+// A row of the sheet while it is made, with its account code's entry.
+struct SheetRow {
+    BalanceRow row;
+    int code = -1;
+};
+
+// Hands out one shared text for equal texts met one after another (the
+// currency and item of consecutive rows).
+void Share(QString& text, QString& last) {
+    if (text == last)
+        text = last;
+    else
+        last = text;
+}
+
 // A balance row's key; codes compare without regard to case.  Upper-casing
 // a code of digits shares the string, so a key costs no text building.
 struct RowKey {
     int period = 0;
-    QString acct;
+    int acct = 0;  // the account code's key
     std::int32_t cls = 0;
     QString obj;
     QString cy;
@@ -76,12 +168,19 @@ struct RowKey {
     friend bool operator==(const RowKey&, const RowKey&) = default;
 };
 
-size_t qHash(const RowKey& k, size_t seed = 0) {
-    return qHashMulti(seed, k.period, k.acct, k.cls, k.obj, k.cy, k.base);
-}
+struct RowKeyHash {
+    std::size_t operator()(const RowKey& k) const noexcept {
+        const TextHash text;
+        std::size_t h = std::size_t(k.period) * 0x9E3779B97F4A7C15ull;
+        for (const std::size_t part : {std::size_t(k.acct), std::size_t(k.cls), text(k.obj), text(k.cy), std::size_t(k.base)})
+            h = (h ^ part) * 0x100000001B3ull + (h >> 29);
+        return h;
+    }
+};
+using RowIndex = std::unordered_map<RowKey, std::size_t, RowKeyHash>;
 
-RowKey KeyOf(int period, const QString& acct, std::int32_t cls, const QString& obj, const QString& cy, bool base) {
-    return RowKey{period, acct.toUpper(), cls, obj.toUpper(), cy.toUpper(), base};
+RowKey KeyOf(int period, int acctKey, std::int32_t cls, const QString& obj, const QString& cy, bool base) {
+    return RowKey{period, acctKey, cls, obj.toUpper(), cy.toUpper(), base};
 }
 
 // The unposted lines of the periods added to the selected rows: the account
@@ -89,12 +188,12 @@ RowKey KeyOf(int period, const QString& acct, std::int32_t cls, const QString& o
 // items, the item rows line by line.
 class Replay {
 public:
-    Replay(Db& db, std::vector<BalanceRow>& rows, const BookLookups& lookups, const AccountBalanceSettings& s)
-        : m_db(db), m_rows(rows), m_lookups(lookups), m_s(s) {
-        m_keys.reserve(qsizetype(rows.size()));
+    Replay(Db& db, std::vector<SheetRow>& rows, AccountCodes& codes, const AccountBalanceSettings& s)
+        : m_db(db), m_rows(rows), m_codes(codes), m_s(s) {
+        m_keys.reserve(rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const BalanceRow& r = rows[i];
-            m_keys.insert(KeyOf(r.period, r.acct, r.cls, r.obj, r.cy, r.base), i);
+            const BalanceRow& r = rows[i].row;
+            m_keys.emplace(KeyOf(r.period, codes[rows[i].code].key, r.cls, r.obj, r.cy, r.base), i);
         }
     }
 
@@ -115,6 +214,10 @@ public:
         if (m_s.mode == BookCyMode::Base || m_s.mode == BookCyMode::Foreign)
             c.add(QStringLiteral("AND FCyID = ? COLLATE NOCASE "), {m_s.cyCode});
         c.add(QStringLiteral("AND NOT COALESCE(FPosted, 0) AND NOT COALESCE(FDeleted, 0) "));
+        // The lines are read along the voucher key: the lines of a voucher
+        // are stored one after another, so each but the first is the next
+        // row of the table rather than a search from its root.
+        const QString byVoucher = QStringLiteral("ORDER BY FPeriod, FGroup, FNum, FEntryID");
         const QString option = OptionValue(m_db, "GL_UseInputMobjForJZVch", Value()).toText().trimmed();
         m_useInputItems = option.compare(QStringLiteral("YES"), Qt::CaseInsensitive) == 0;
 
@@ -123,45 +226,51 @@ public:
         // sum added to its account and every account above it.
         struct Sum {
             int period;
-            QString acct, cy;
+            int code;
+            QString cy;
             Money debit, credit;
         };
-        QHash<RowKey, std::size_t> sumIndex;
+        RowIndex sumIndex;
         std::vector<Sum> sums;
-        auto lines = m_db.prepare(QStringLiteral("SELECT FPeriod, FAcctID, FCyID, FDebit, FCredit, FFcyAmt FROM GLVch %1")
-                                      .arg(c.sql));
+        const bool foreignAmounts = m_s.mode == BookCyMode::Foreign || m_s.mode == BookCyMode::All;
+        const bool composite = m_s.mode == BookCyMode::Composite;
+        auto lines = m_db.prepare(QStringLiteral("SELECT FPeriod, FAcctID, FCyID, FDebit, FCredit, FFcyAmt FROM GLVch %1%2")
+                                      .arg(c.sql, byVoucher));
         if (!lines)
             return lines.error();
         lines->bindAll(c.params);
+        QString lastCy;
         if (auto r = lines->forEach([&] {
-                const QString acct = lines->getText(1);
-                if (m_offBalanceOut && !onBalance(acct))
-                    return;
+                const int code = m_codes.find(lines->getText(1));
                 const Money debit = lines->getMoney(3), credit = lines->getMoney(4);
                 Money d = debit, cr = credit;
-                QString k = lines->getText(2);
-                if (m_s.mode == BookCyMode::Foreign || m_s.mode == BookCyMode::All) {
+                QString k;
+                if (foreignAmounts) {
                     d = debit.isZero() ? Money() : lines->getMoney(5);
                     cr = credit.isZero() ? Money() : lines->getMoney(5);
-                } else if (m_s.mode == BookCyMode::Composite) {
+                }
+                if (composite) {
                     k = QStringLiteral("*");
+                } else {
+                    k = lines->getText(2);
+                    Share(k, lastCy);
                 }
-                const int period = int(lines->getInt(0));
-                const RowKey key{period, acct.toUpper(), 0, QString(), k, false};
-                auto it = sumIndex.constFind(key);
-                if (it == sumIndex.constEnd()) {
-                    it = sumIndex.insert(key, sums.size());
-                    sums.push_back(Sum{period, acct, k, {}, {}});
-                }
-                Sum& sum = sums[it.value()];
+                const int period = p0 == p1 ? p0 : int(lines->getInt(0));
+                const RowKey key{period, m_codes[code].key, 0, QString(), k, false};
+                const auto [it, added] = sumIndex.try_emplace(key, sums.size());
+                if (added)
+                    sums.push_back(Sum{period, code, k, {}, {}});
+                Sum& sum = sums[it->second];
                 sum.debit += d;
                 sum.credit += cr;
             });
             !r)
             return r;
         for (const Sum& sum : sums) {
-            for (QString a = sum.acct; !a.isEmpty(); a = ParentCode(a))
-                add(sum.period, a, 0, QStringLiteral("*"), sum.cy, sum.debit, sum.credit);
+            if (m_offBalanceOut && !onBalance(sum.code))
+                continue;
+            for (QString a = m_codes[sum.code].code; !a.isEmpty(); a = ParentCode(a))
+                add(sum.period, m_codes.find(a), 0, QStringLiteral("*"), sum.cy, sum.debit, sum.credit);
         }
         if (!m_s.includeItems)
             return {};
@@ -182,8 +291,8 @@ public:
             return r;
 
         auto q = m_db.prepare(QStringLiteral("SELECT FID, FPeriod, FAcctID, FCyID, FDebit, FCredit, FFcyAmt, FFcyAmt, "
-                                             "FModule, FCustID, FDeptID, FEmplID, FClsID, FObjID FROM GLVch %1")
-                                  .arg(c.sql));
+                                             "FModule, FCustID, FDeptID, FEmplID, FClsID, FObjID FROM GLVch %1%2")
+                                  .arg(c.sql, byVoucher));
         if (!q)
             return q.error();
         q->bindAll(c.params);
@@ -198,15 +307,15 @@ public:
     }
 
 private:
-    bool onBalance(const QString& acct) const {
-        const BookAccount* a = m_lookups.account(acct);
+    bool onBalance(int code) const {
+        const BookAccount* a = m_codes[code].account;
         return a && a->group < 600;
     }
 
     // The item rows of one line at its own account, when that is a detail account.
     Result<void> itemLine(const Query& q) {
-        const QString a = q.getText(2);
-        const BookAccount* acct = m_lookups.account(a);
+        const int code = m_codes.find(q.getText(2));
+        const BookAccount* acct = m_codes[code].account;
         if (!acct || !acct->detail || (!acct->multiClass && acct->cls == 0) || (m_offBalanceOut && acct->group >= 600))
             return {};
         const int period = int(q.getInt(1));
@@ -222,7 +331,7 @@ private:
         if (!acct->multiClass) {
             const QString obj = q.getText(13);
             if (!obj.isEmpty())
-                add(period, a, acct->cls, obj, k, d, c);
+                add(period, code, acct->cls, obj, k, d, c);
             return {};
         }
         const QString module = q.getText(8).trimmed();
@@ -235,8 +344,8 @@ private:
                 if (done.contains(key))
                     return;  // the line's own class repeats one of the three
                 done.insert(key);
-                add(period, a, cls, QStringLiteral("*"), k, d, c);
-                add(period, a, cls, obj, k, d, c);
+                add(period, code, cls, QStringLiteral("*"), k, d, c);
+                add(period, code, cls, obj, k, d, c);
             };
             item(1, q.getText(9));
             item(2, q.getText(10));
@@ -249,31 +358,31 @@ private:
         if (found == m_details.constEnd())
             return {};
         for (const ItemAmount& d : found.value()) {
-            add(period, a, d.cls, QStringLiteral("*"), k, debitSide ? d.amount : Money(), debitSide ? Money() : d.amount);
-            add(period, a, d.cls, d.obj, k, debitSide ? d.amount : Money(), debitSide ? Money() : d.amount);
+            add(period, code, d.cls, QStringLiteral("*"), k, debitSide ? d.amount : Money(), debitSide ? Money() : d.amount);
+            add(period, code, d.cls, d.obj, k, debitSide ? d.amount : Money(), debitSide ? Money() : d.amount);
         }
         return {};
     }
 
-    void add(int period, const QString& acct, std::int32_t cls, const QString& obj, const QString& cy, Money d,
-             Money c) {
-        const RowKey key = KeyOf(period, acct, cls, obj, cy, false);
-        auto it = m_keys.constFind(key);
+    void add(int period, int code, std::int32_t cls, const QString& obj, const QString& cy, Money d, Money c) {
+        const RowKey key = KeyOf(period, m_codes[code].key, cls, obj, cy, false);
+        auto it = m_keys.find(key);
         std::size_t index;
-        if (it == m_keys.constEnd()) {
-            BalanceRow r;  // opening 0
-            r.period = period;
-            r.acct = acct;
-            r.cls = cls;
-            r.obj = obj;
-            r.cy = cy;
+        if (it == m_keys.end()) {
+            SheetRow r;  // opening 0
+            r.row.period = period;
+            r.row.acct = m_codes[code].code;
+            r.row.cls = cls;
+            r.row.obj = obj;
+            r.row.cy = cy;
+            r.code = code;
             index = m_rows.size();
-            m_rows.push_back(r);
-            m_keys.insert(key, index);
+            m_rows.push_back(std::move(r));
+            m_keys.emplace(key, index);
         } else {
-            index = it.value();
+            index = it->second;
         }
-        BalanceRow& r = m_rows[index];
+        BalanceRow& r = m_rows[index].row;
         r.debit += d;
         r.credit += c;
         r.ytdDebit += d;
@@ -282,10 +391,10 @@ private:
     }
 
     Db& m_db;
-    std::vector<BalanceRow>& m_rows;
-    const BookLookups& m_lookups;
+    std::vector<SheetRow>& m_rows;
+    AccountCodes& m_codes;
     const AccountBalanceSettings& m_s;
-    QHash<RowKey, std::size_t> m_keys;
+    RowIndex m_keys;
     struct ItemAmount {
         std::int32_t cls;
         QString obj;
@@ -354,15 +463,47 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
     if (!q)
         return AccountBalanceOutcome::QueryFailed;
     q->bindAll(c.params);
-    std::vector<BalanceRow> rows;
-    auto onBalance = [&](const QString& acct) {
-        const BookAccount* a = lookups.account(acct);
-        return a && a->group < 600;
-    };
+    AccountCodes codes(lookups);
+    std::vector<SheetRow> rows;
+    rows.reserve(m_rows.size());  // a sheet asked again is about as long
+    // Columns the condition fixes are not read: the class without items,
+    // the currency of the composite rows.
+    const bool composite = s.mode == BookCyMode::Composite;
+    const QString star = QStringLiteral("*");
+    QString lastObj = star, lastCy = composite ? star : QString();
     if (auto r = q->forEach([&] {
-            BalanceRow row = ReadBalanceRow(*q);
-            if (!bothBlank || onBalance(row.acct))
-                rows.push_back(std::move(row));
+            const int code = codes.find(q->getText(1));
+            if (bothBlank) {
+                const BookAccount* a = codes[code].account;
+                if (!a || a->group >= 600)
+                    return;
+            }
+            SheetRow& out = rows.emplace_back();
+            out.code = code;
+            BalanceRow& row = out.row;
+            row.period = int(q->getInt(0));
+            row.acct = codes[code].code;
+            if (s.includeItems)
+                row.cls = std::int32_t(q->getInt(2));
+            if (!q->isNull(3)) {
+                row.obj = q->getText(3);
+                if (row.obj.isEmpty())
+                    row.obj = star;
+                Share(row.obj, lastObj);
+            }
+            if (composite) {
+                row.cy = star;
+            } else {
+                row.cy = q->getText(4);
+                Share(row.cy, lastCy);
+            }
+            row.base = q->getBool(5);
+            row.beg = q->getMoney(6);
+            row.debit = q->getMoney(7);
+            row.credit = q->getMoney(8);
+            row.ytdDebit = q->getMoney(9);
+            row.ytdCredit = q->getMoney(10);
+            row.end = q->getMoney(11);
         });
         !r)
         return AccountBalanceOutcome::QueryFailed;
@@ -370,11 +511,15 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
     // The order of the sheet by period first: the key's, except that the
     // currencies of an account run from the last to the first and its
     // base-currency row comes before the others (all-currencies mode).
-    auto periodFirst = [](const BalanceRow& a, const BalanceRow& b) {
+    // Rows of one account share its code's text, so equal texts are seen
+    // without comparing them.
+    auto periodFirst = [](const SheetRow& x, const SheetRow& y) {
+        const BalanceRow &a = x.row, &b = y.row;
         if (a.period != b.period)
             return a.period < b.period;
-        if (const int acct = a.acct.compare(b.acct, Qt::CaseInsensitive); acct != 0)
-            return acct < 0;
+        if (a.acct.constData() != b.acct.constData() || a.acct.size() != b.acct.size())
+            if (const int acct = a.acct.compare(b.acct, Qt::CaseInsensitive); acct != 0)
+                return acct < 0;
         if (a.cls != b.cls)
             return a.cls < b.cls;
         if (const int o = a.obj.compare(b.obj, Qt::CaseInsensitive); o != 0)
@@ -385,22 +530,34 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
     };
     if (s.includeUnposted) {
         const std::size_t before = rows.size();
-        Replay replay(db, rows, lookups, s);
+        Replay replay(db, rows, codes, s);
         if (auto r = replay.run(p0, p1, bothBlank); !r)
             return AccountBalanceOutcome::QueryFailed;
         // The rows the walk up the chart made obey the same condition.
-        std::vector<BalanceRow> kept;
-        kept.reserve(rows.size());
+        std::size_t kept = 0, stored = 0;
         for (std::size_t i = 0; i < rows.size(); ++i) {
-            const BalanceRow& r = rows[i];
+            const BalanceRow& r = rows[i].row;
             if (i >= before && (!InBounds(r.acct, start, end) || (levelLength > 0 && r.acct.size() > levelLength)))
                 continue;
             if (!s.includeZeroRows && r.end.isZero() && r.debit.isZero() && r.credit.isZero())
                 continue;
-            kept.push_back(r);
+            if (i < before)
+                ++stored;
+            if (kept != i)
+                rows[kept] = std::move(rows[i]);
+            ++kept;
         }
-        rows = std::move(kept);
-        std::stable_sort(rows.begin(), rows.end(), periodFirst);
+        rows.erase(rows.begin() + std::ptrdiff_t(kept), rows.end());
+        // The stored rows mostly come in order already: then only the rows
+        // the replay made are sorted and merged in (ties keep the stored
+        // row first, as a stable sort of all would).
+        const auto middle = rows.begin() + std::ptrdiff_t(stored);
+        if (std::is_sorted(rows.begin(), middle, periodFirst)) {
+            std::stable_sort(middle, rows.end(), periodFirst);
+            std::inplace_merge(rows.begin(), middle, rows.end(), periodFirst);
+        } else {
+            std::stable_sort(rows.begin(), rows.end(), periodFirst);
+        }
     } else if (s.mode == BookCyMode::All) {
         // Several currencies of one account: only their order differs from the key's.
         std::stable_sort(rows.begin(), rows.end(), periodFirst);
@@ -412,9 +569,10 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
     // when the next account row of its period lies below it.
     std::array<Money, 8> totals{};
     if (s.mode != BookCyMode::All) {
-        const BalanceRow* previous = nullptr;
-        auto count = [&](const BalanceRow& r) {
-            if (const BookAccount* a = lookups.account(r.acct)) {
+        const SheetRow* previous = nullptr;
+        auto count = [&](const SheetRow& line) {
+            const BalanceRow& r = line.row;
+            if (const BookAccount* a = codes[line.code].account) {
                 const BalanceSides open = SplitBalance(r.beg, prefs.autoBalDC, a->debitSide);
                 const BalanceSides close = SplitBalance(r.end, prefs.autoBalDC, a->debitSide);
                 totals[0] += open.debit.value_or(Money());
@@ -427,31 +585,39 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
             totals[4] += r.ytdDebit;
             totals[5] += r.ytdCredit;
         };
-        for (const BalanceRow& r : rows) {
+        for (const SheetRow& line : rows) {
+            const BalanceRow& r = line.row;
             if (r.cls != 0)
                 continue;
-            if (previous && !(previous->period == r.period && r.acct.size() > previous->acct.size() &&
-                              r.acct.startsWith(previous->acct, Qt::CaseInsensitive)))
+            if (previous && !(previous->row.period == r.period && r.acct.size() > previous->row.acct.size() &&
+                              r.acct.startsWith(previous->row.acct, Qt::CaseInsensitive)))
                 count(*previous);
-            previous = &r;
+            previous = &line;
         }
         if (previous)
             count(*previous);
     }
+
+    std::vector<BalanceRow> sheet;
+    sheet.reserve(rows.size());
     if (s.accountFirst) {
         // By account, each account's periods in order: the rows keep their
-        // order within an account.
-        // Codes are folded once, then compared plainly.
-        std::vector<std::pair<QString, std::size_t>> order;
-        order.reserve(rows.size());
+        // order within an account.  The upper-case codes are ranked once;
+        // the rows are then counted into place by rank.
+        const std::vector<int> rank = codes.keyRanks();
+        std::vector<std::size_t> start(rank.size() + 1, 0);
+        for (const SheetRow& line : rows)
+            ++start[std::size_t(rank[std::size_t(codes[line.code].key)]) + 1];
+        for (std::size_t i = 1; i < start.size(); ++i)
+            start[i] += start[i - 1];
+        std::vector<std::size_t> order(rows.size());
         for (std::size_t i = 0; i < rows.size(); ++i)
-            order.emplace_back(rows[i].acct.toUpper(), i);
-        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<BalanceRow> sorted;
-        sorted.reserve(rows.size());
-        for (const auto& o : order)
-            sorted.push_back(std::move(rows[o.second]));
-        rows = std::move(sorted);
+            order[start[std::size_t(rank[std::size_t(codes[rows[i].code].key)])]++] = i;
+        for (std::size_t i : order)
+            sheet.push_back(std::move(rows[i].row));
+    } else {
+        for (SheetRow& line : rows)
+            sheet.push_back(std::move(line.row));
     }
 
     m_db = &db;
@@ -460,7 +626,7 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
     m_settings.lastPeriod = p1;
     m_prefs = prefs;
     m_lookups = std::move(lookups);
-    m_rows = std::move(rows);
+    m_rows = std::move(sheet);
     m_totals = totals;
 
     const QString first = common::PeriodRangeCaption(calendar, prefs.currYear, p0, p0, true);
