@@ -234,11 +234,18 @@ public:
         std::vector<Sum> sums;
         const bool foreignAmounts = m_s.mode == BookCyMode::Foreign || m_s.mode == BookCyMode::All;
         const bool composite = m_s.mode == BookCyMode::Composite;
-        auto lines = m_db.prepare(QStringLiteral("SELECT FPeriod, FAcctID, FCyID, FDebit, FCredit, FFcyAmt FROM GLVch %1%2")
-                                      .arg(c.sql, byVoucher));
+        // The chosen currency spelt exactly so comes back as NULL, not as a text.
+        const bool oneCy = m_s.mode == BookCyMode::Base || m_s.mode == BookCyMode::Foreign;
+        Params params;
+        if (oneCy)
+            params.push_back(m_s.cyCode);
+        params.insert(params.end(), c.params.begin(), c.params.end());
+        auto lines = m_db.prepare(QStringLiteral("SELECT FPeriod, FAcctID, %1, FDebit, FCredit, FFcyAmt FROM GLVch %2%3")
+                                      .arg(oneCy ? QStringLiteral("NULLIF(FCyID COLLATE BINARY, ?)") : QStringLiteral("FCyID"),
+                                           c.sql, byVoucher));
         if (!lines)
             return lines.error();
-        lines->bindAll(c.params);
+        lines->bindAll(params);
         QString lastCy;
         if (auto r = lines->forEach([&] {
                 const int code = m_codes.find(lines->getText(1));
@@ -251,6 +258,8 @@ public:
                 }
                 if (composite) {
                     k = QStringLiteral("*");
+                } else if (oneCy && lines->isNull(2)) {
+                    k = m_s.cyCode;
                 } else {
                     k = lines->getText(2);
                     Share(k, lastCy);
@@ -458,19 +467,35 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
         return AccountBalanceOutcome::QueryFailed;
     // One pass along the balance key: no sort, and no look-up per row (the
     // off-balance accounts are left out in memory, from the chart).
-    auto q = db.prepare(QStringLiteral("SELECT %1 FROM GLBal %2ORDER BY FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase")
-                            .arg(BalanceColumns(), c.sql));
+    // The item and currency most rows share come back as NULL and are
+    // not read as text: "*" (or nothing) for the item, the chosen currency
+    // spelt exactly so, the composite rows' "*".  Outside all-currencies
+    // mode the condition leaves only rows whose base flag reads false,
+    // unless it is a text.
+    const bool composite = s.mode == BookCyMode::Composite;
+    const bool oneCy = s.mode == BookCyMode::Base || s.mode == BookCyMode::Foreign;
+    const bool all = s.mode == BookCyMode::All;
+    Params params;
+    if (oneCy)
+        params.push_back(s.cyCode);
+    params.insert(params.end(), c.params.begin(), c.params.end());
+    const QString cyColumn = oneCy       ? QStringLiteral("NULLIF(FCyID COLLATE BINARY, ?)")
+                             : composite ? QStringLiteral("NULL")
+                                         : QStringLiteral("FCyID");
+    const QString baseColumn = all ? QStringLiteral("FBase") : QStringLiteral("CASE WHEN typeof(FBase) = 'text' THEN FBase END");
+    auto q = db.prepare(QStringLiteral("SELECT FPeriod, FAcctID, FClsID, NULLIF(NULLIF(FObjID, '*'), ''), %1, %2, FBegBal, "
+                                       "FDebit, FCredit, FYtdDebit, FYtdCredit, FEndBal FROM GLBal %3"
+                                       "ORDER BY FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase")
+                            .arg(cyColumn, baseColumn, c.sql));
     if (!q)
         return AccountBalanceOutcome::QueryFailed;
-    q->bindAll(c.params);
+    q->bindAll(params);
     AccountCodes codes(lookups);
     std::vector<SheetRow> rows;
     rows.reserve(m_rows.size());  // a sheet asked again is about as long
-    // Columns the condition fixes are not read: the class without items,
-    // the currency of the composite rows.
-    const bool composite = s.mode == BookCyMode::Composite;
     const QString star = QStringLiteral("*");
-    QString lastObj = star, lastCy = composite ? star : QString();
+    const QString chosenCy = oneCy ? s.cyCode : star;
+    QString lastObj = star, lastCy;
     if (auto r = q->forEach([&] {
             const int code = codes.find(q->getText(1));
             if (bothBlank) {
@@ -481,23 +506,22 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
             SheetRow& out = rows.emplace_back();
             out.code = code;
             BalanceRow& row = out.row;
-            row.period = int(q->getInt(0));
+            // One period read is that period; without items the class is 0.
+            row.period = p0 == p1 ? p0 : int(q->getInt(0));
             row.acct = codes[code].code;
             if (s.includeItems)
                 row.cls = std::int32_t(q->getInt(2));
             if (!q->isNull(3)) {
                 row.obj = q->getText(3);
-                if (row.obj.isEmpty())
-                    row.obj = star;
                 Share(row.obj, lastObj);
             }
-            if (composite) {
-                row.cy = star;
-            } else {
+            if (all || !q->isNull(4)) {
                 row.cy = q->getText(4);
                 Share(row.cy, lastCy);
+            } else {
+                row.cy = chosenCy;
             }
-            row.base = q->getBool(5);
+            row.base = (all || !q->isNull(5)) && q->getBool(5);
             row.beg = q->getMoney(6);
             row.debit = q->getMoney(7);
             row.credit = q->getMoney(8);
