@@ -230,8 +230,23 @@ public:
             QString cy;
             Money debit, credit;
         };
-        RowIndex sumIndex;
+        // A sum's key: the period, the currency text's number (the
+        // currencies are few and mostly repeat) and the account code's entry.
+        struct SumKey {
+            int period;
+            std::size_t cy;
+            int code;
+            bool operator==(const SumKey&) const = default;
+        };
+        struct SumKeyHash {
+            std::size_t operator()(const SumKey& k) const noexcept {
+                return (std::size_t(std::uint32_t(k.period)) * 0x9E3779B97F4A7C15ull) ^ (k.cy << 40) ^
+                       std::size_t(std::uint32_t(k.code));
+            }
+        };
+        std::unordered_map<SumKey, std::size_t, SumKeyHash> sumIndex;
         std::vector<Sum> sums;
+        std::vector<QString> cys;
         const bool foreignAmounts = m_s.mode == BookCyMode::Foreign || m_s.mode == BookCyMode::All;
         const bool composite = m_s.mode == BookCyMode::Composite;
         // The chosen currency spelt exactly so comes back as NULL, not as a text.
@@ -241,34 +256,40 @@ public:
             params.push_back(m_s.cyCode);
         params.insert(params.end(), c.params.begin(), c.params.end());
         auto lines = m_db.prepare(QStringLiteral("SELECT FPeriod, FAcctID, %1, FDebit, FCredit, FFcyAmt FROM GLVch %2%3")
-                                      .arg(oneCy ? QStringLiteral("NULLIF(FCyID COLLATE BINARY, ?)") : QStringLiteral("FCyID"),
+                                      .arg(oneCy ? QStringLiteral("CASE WHEN FCyID = ? COLLATE BINARY THEN NULL ELSE FCyID END") : QStringLiteral("FCyID"),
                                            c.sql, byVoucher));
         if (!lines)
             return lines.error();
         lines->bindAll(params);
-        QString lastCy;
+        std::size_t cy = 0;
+        auto cyNumber = [&](const QString& text) {
+            if (cy < cys.size() && cys[cy] == text)
+                return cy;
+            for (cy = 0; cy < cys.size(); ++cy)
+                if (cys[cy] == text)
+                    return cy;
+            cys.push_back(text);
+            return cy;
+        };
         if (auto r = lines->forEach([&] {
                 const int code = m_codes.find(lines->getText(1));
                 const Money debit = lines->getMoney(3), credit = lines->getMoney(4);
                 Money d = debit, cr = credit;
-                QString k;
                 if (foreignAmounts) {
                     d = debit.isZero() ? Money() : lines->getMoney(5);
                     cr = credit.isZero() ? Money() : lines->getMoney(5);
                 }
-                if (composite) {
-                    k = QStringLiteral("*");
-                } else if (oneCy && lines->isNull(2)) {
-                    k = m_s.cyCode;
-                } else {
-                    k = lines->getText(2);
-                    Share(k, lastCy);
-                }
+                std::size_t k;
+                if (composite)
+                    k = cyNumber(QStringLiteral("*"));
+                else if (oneCy && lines->isNull(2))
+                    k = cyNumber(m_s.cyCode);
+                else
+                    k = cyNumber(lines->getText(2));
                 const int period = p0 == p1 ? p0 : int(lines->getInt(0));
-                const RowKey key{period, m_codes[code].key, 0, QString(), k, false};
-                const auto [it, added] = sumIndex.try_emplace(key, sums.size());
+                const auto [it, added] = sumIndex.try_emplace(SumKey{period, k, code}, sums.size());
                 if (added)
-                    sums.push_back(Sum{period, code, k, {}, {}});
+                    sums.push_back(Sum{period, code, cys[k], {}, {}});
                 Sum& sum = sums[it->second];
                 sum.debit += d;
                 sum.credit += cr;
@@ -479,11 +500,11 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
     if (oneCy)
         params.push_back(s.cyCode);
     params.insert(params.end(), c.params.begin(), c.params.end());
-    const QString cyColumn = oneCy       ? QStringLiteral("NULLIF(FCyID COLLATE BINARY, ?)")
+    const QString cyColumn = oneCy       ? QStringLiteral("CASE WHEN FCyID = ? COLLATE BINARY THEN NULL ELSE FCyID END")
                              : composite ? QStringLiteral("NULL")
                                          : QStringLiteral("FCyID");
     const QString baseColumn = all ? QStringLiteral("FBase") : QStringLiteral("CASE WHEN typeof(FBase) = 'text' THEN FBase END");
-    auto q = db.prepare(QStringLiteral("SELECT FPeriod, FAcctID, FClsID, NULLIF(NULLIF(FObjID, '*'), ''), %1, %2, FBegBal, "
+    auto q = db.prepare(QStringLiteral("SELECT FPeriod, FAcctID, FClsID, CASE WHEN FObjID IN ('*', '') THEN NULL ELSE FObjID END, %1, %2, FBegBal, "
                                        "FDebit, FCredit, FYtdDebit, FYtdCredit, FEndBal FROM GLBal %3"
                                        "ORDER BY FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase")
                             .arg(cyColumn, baseColumn, c.sql));
