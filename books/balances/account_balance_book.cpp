@@ -172,7 +172,8 @@ struct RowKeyHash {
     std::size_t operator()(const RowKey& k) const noexcept {
         const TextHash text;
         std::size_t h = std::size_t(k.period) * 0x9E3779B97F4A7C15ull;
-        for (const std::size_t part : {std::size_t(k.acct), std::size_t(k.cls), text(k.obj), text(k.cy), std::size_t(k.base)})
+        for (const std::size_t part :
+             {std::size_t(k.acct), std::size_t(k.cls), text(k.obj), text(k.cy), std::size_t(k.base)})
             h = (h ^ part) * 0x100000001B3ull + (h >> 29);
         return h;
     }
@@ -255,9 +256,10 @@ public:
         if (oneCy)
             params.push_back(m_s.cyCode);
         params.insert(params.end(), c.params.begin(), c.params.end());
+        const QString cyColumn = oneCy ? QStringLiteral("CASE WHEN FCyID = ? COLLATE BINARY THEN NULL ELSE FCyID END")
+                                       : QStringLiteral("FCyID");
         auto lines = m_db.prepare(QStringLiteral("SELECT FPeriod, FAcctID, %1, FDebit, FCredit, FFcyAmt FROM GLVch %2%3")
-                                      .arg(oneCy ? QStringLiteral("CASE WHEN FCyID = ? COLLATE BINARY THEN NULL ELSE FCyID END") : QStringLiteral("FCyID"),
-                                           c.sql, byVoucher));
+                                      .arg(cyColumn, c.sql, byVoucher));
         if (!lines)
             return lines.error();
         lines->bindAll(params);
@@ -487,8 +489,8 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
     if (auto r = lookups.load(db); !r)
         return AccountBalanceOutcome::QueryFailed;
     // One pass along the balance key: no sort, and no look-up per row (the
-    // off-balance accounts are left out in memory, from the chart).
-    // The item and currency most rows share come back as NULL and are
+    // off-balance accounts are left out in memory, from the chart).  The
+    // item and currency most rows share come back as NULL and are
     // not read as text: "*" (or nothing) for the item, the chosen currency
     // spelt exactly so, the composite rows' "*".  Outside all-currencies
     // mode the condition leaves only rows whose base flag reads false,
@@ -503,9 +505,11 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
     const QString cyColumn = oneCy       ? QStringLiteral("CASE WHEN FCyID = ? COLLATE BINARY THEN NULL ELSE FCyID END")
                              : composite ? QStringLiteral("NULL")
                                          : QStringLiteral("FCyID");
-    const QString baseColumn = all ? QStringLiteral("FBase") : QStringLiteral("CASE WHEN typeof(FBase) = 'text' THEN FBase END");
-    auto q = db.prepare(QStringLiteral("SELECT FPeriod, FAcctID, FClsID, CASE WHEN FObjID IN ('*', '') THEN NULL ELSE FObjID END, %1, %2, FBegBal, "
-                                       "FDebit, FCredit, FYtdDebit, FYtdCredit, FEndBal FROM GLBal %3"
+    const QString baseColumn =
+        all ? QStringLiteral("FBase") : QStringLiteral("CASE WHEN typeof(FBase) = 'text' THEN FBase END");
+    auto q = db.prepare(QStringLiteral("SELECT FPeriod, FAcctID, FClsID, "
+                                       "CASE WHEN FObjID IN ('*', '') THEN NULL ELSE FObjID END, %1, %2, "
+                                       "FBegBal, FDebit, FCredit, FYtdDebit, FYtdCredit, FEndBal FROM GLBal %3"
                                        "ORDER BY FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase")
                             .arg(cyColumn, baseColumn, c.sql));
     if (!q)
@@ -527,7 +531,7 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
             SheetRow& out = rows.emplace_back();
             out.code = code;
             BalanceRow& row = out.row;
-            // One period read is that period; without items the class is 0.
+            // A query of one period reads no period; without items the class is 0.
             row.period = p0 == p1 ? p0 : int(q->getInt(0));
             row.acct = codes[code].code;
             if (s.includeItems)
