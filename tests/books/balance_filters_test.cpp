@@ -141,7 +141,7 @@ TEST_F(BalanceFilters, TrialBalanceTakesLevelZeroAsOne) {
 }
 
 // Enter in the trial balance's filter presses 确定 from any box; in the
-// general ledger's, whose Part has Enter move on, it goes to the next box.
+// general ledger's, where Enter moves on, it goes to the next box.
 TEST_F(BalanceFilters, EnterPressesOkInTheTrialBalanceAndMovesOnInTheGeneralLedger) {
     dlgTBFilter tb(*db);
     tb.show();

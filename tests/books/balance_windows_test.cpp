@@ -268,7 +268,7 @@ TEST_F(BalanceWindows, EnterOnARowOpensOneDetailLedger) {
 // The general ledger's dates, codes and amounts show whole on screen at the
 // default font and after the user chose a larger one.
 TEST_F(BalanceWindows, GeneralLedgerDatesAndAmountsShowWholeAtEveryFontSize) {
-    // An amount of thirteen digits: wider than the Part's width at either
+    // An amount of thirteen digits: wider than the column's given width at either
     // size.  The set's option to mask numbers that overflow with "#" is
     // turned off, so the amounts must show whole.
     voucher(1, 3, {{"100201", 1234567890123.45, 0, u("增资")}, {"6001", 0, 1234567890123.45, u("增资")}});
