@@ -937,10 +937,14 @@ void frmVoucher::closeEvent(QCloseEvent* event) {
     }
 }
 
-// Esc is the undo of the field being edited, never a way to drop the voucher.
+// Esc is the undo of the field being edited, never a way to drop the voucher;
+// a voucher only shown (opened from a book or a list to look at) has nothing
+// to undo, and Esc closes its window as 关闭 does.
 void frmVoucher::reject() {
     if (m_closing)
         QDialog::reject();
+    else if (mode() == VoucherMode::View)
+        close();
     else
         UndoFocusedField();
 }

@@ -168,7 +168,10 @@ bool frmVoucher::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (isHeaderControl(w)) {
         if (key->key() == Qt::Key_Escape) {
-            undoHeaderBox(w);
+            if (mode() == VoucherMode::View)
+                close();
+            else
+                undoHeaderBox(w);
             return true;
         }
         const bool edit = w != lstVchGroup;

@@ -479,6 +479,27 @@ TEST_F(EntryCellsTest, UndoPutsBackTheStoredEntry) {
     EXPECT_EQ(w->CurEntry.changed, 0);
 }
 
+// Esc takes back the field being edited of a voucher that can change; a
+// voucher only shown has nothing to take back, and Esc closes its window,
+// from a header box as from a cell.
+TEST_F(EntryCellsTest, EscClosesAVoucherOnlyShownAndUndoesInOneBeingEdited) {
+    storeVoucher(1, 2);
+    for (QWidget* (*focus)(frmVoucher&) : {+[](frmVoucher& v) -> QWidget* { return v.txtDate; },
+                                            +[](frmVoucher& v) -> QWidget* { return v.txtExp[0]; }}) {
+        open(VoucherMode::View, QStringLiteral("记"), 1);
+        QWidget* box = focus(*w);
+        click(box);
+        QTest::keyClick(box, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(w->isVisible());
+    }
+    open(VoucherMode::Edit, QStringLiteral("记"), 1);
+    click(w->txtDate);
+    QTest::keyClick(w->txtDate, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(w->isVisible());
+}
+
 TEST_F(EntryCellsTest, DeleteAndPaste) {
     storeVoucher(1, 3);
     open(VoucherMode::Edit, QStringLiteral("记"), 1);
