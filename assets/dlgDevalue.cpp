@@ -99,7 +99,7 @@ dlgDevalue::dlgDevalue(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     connect(voucherButton, &QPushButton::clicked, this, &dlgDevalue::createVoucher);
     connect(m_save, &QPushButton::clicked, this, [this] {
         if (save())
-            common::ShowInfo(u("数据保存成功。"));
+            common::ShowNotice(u("数据保存成功。"));
     });
     connect(close, &QPushButton::clicked, this, &dlgDevalue::reject);
     m_save->setEnabled(false);
