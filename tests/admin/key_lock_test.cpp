@@ -26,9 +26,14 @@ TEST(KeyLockHelper, TakeLockOfFile) {
     test::ScriptedUi ui;
     test::ScopedUi scoped(ui);
     const bool got = AcquireKeyLock(true);
-    std::printf("KEYLOCK=%d BOXES=%d\n", got ? 1 : 0, int(ui.boxes().size()));
     if (!got && !ui.boxes().empty())
         std::printf("TEXT=%s\n", ui.lastBox().prompt.toUtf8().constData());
+    std::printf("KEYLOCK=%d BOXES=%d\n", got ? 1 : 0, int(ui.boxes().size()));
+    std::fflush(stdout);
+    // Both stay until both have tried: a holder whose process is gone would
+    // be taken over by the other, which is no race.
+    std::string line;
+    std::getline(std::cin, line);
     // The loser closes its set: that must not clear the winner's lock.  The
     // winner leaves while still holding it, as if its operation went on.
     if (!got)
@@ -70,10 +75,18 @@ TEST_F(AdminFixture, KeyLockGoesToExactlyOneOfTwoProcesses) {
     DetachAccountSet();
 
     std::unique_ptr<QProcess> a(startSecond(file)), b(startSecond(file));
+    QByteArray bytesA, bytesB;
+    for (auto [p, out] : {std::pair{a.get(), &bytesA}, std::pair{b.get(), &bytesB}})
+        while (!out->contains("KEYLOCK=") && p->waitForReadyRead(60000))
+            *out += p->readAllStandardOutput();
+    for (QProcess* p : {a.get(), b.get()}) {
+        p->write("done\n");
+        p->closeWriteChannel();
+    }
     ASSERT_TRUE(a->waitForFinished(60000));
     ASSERT_TRUE(b->waitForFinished(60000));
-    const QString outA = QString::fromUtf8(a->readAllStandardOutput());
-    const QString outB = QString::fromUtf8(b->readAllStandardOutput());
+    const QString outA = QString::fromUtf8(bytesA + a->readAllStandardOutput());
+    const QString outB = QString::fromUtf8(bytesB + b->readAllStandardOutput());
     const int winners = int(outA.contains("KEYLOCK=1")) + int(outB.contains("KEYLOCK=1"));
     EXPECT_EQ(winners, 1) << outA.toStdString() << outB.toStdString();
     const QString loser = outA.contains("KEYLOCK=0") ? outA : outB;
@@ -142,6 +155,8 @@ TEST_F(AdminFixture, ALateReleaseLeavesTheNextHoldersLock) {
     EXPECT_TRUE(outA.contains("RELEASED STILLSET=1 BOXES=0")) << outA.toStdString();
 
     std::unique_ptr<QProcess> c(startSecond(file));
+    c->write("done\n");
+    c->closeWriteChannel();
     ASSERT_TRUE(c->waitForFinished(60000));
     const QString outC = QString::fromUtf8(c->readAllStandardOutput());
     EXPECT_TRUE(outC.contains("KEYLOCK=0")) << outC.toStdString();
