@@ -324,9 +324,12 @@ TEST_F(JournalTest, AfterABatchCheckTheReportIsActiveAndEnterClosesIt) {
     ASSERT_TRUE(journal.runCommand(QStringLiteral("CheckAll")));
     auto* report = journal.findChild<common::dlgNoteEdit*>();
     ASSERT_TRUE(report);
-    QApplication::processEvents();
-    EXPECT_EQ(QApplication::activeWindow(), report);
+    // The activation is queued: wait for it (on a loaded machine one pass
+    // of the event loop may not reach it).
+    QTest::qWaitFor([&] { return QApplication::activeWindow() == report; }, 5000);
+    ASSERT_EQ(QApplication::activeWindow(), report);
     ASSERT_TRUE(QApplication::focusWidget());
+    ASSERT_EQ(QApplication::focusWidget()->window(), report);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_FALSE(report->isVisible());
