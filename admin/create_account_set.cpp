@@ -503,16 +503,34 @@ LeftBuilding inspectBuilding(const QString& building, const QString& target,
     return left;
 }
 
+// Whether a journal may still hold a transaction to roll back, by SQLite's
+// own test: one that is empty, or whose header is not yet written (its first
+// byte 0, as it stays until the journal is synced in the commit, before any
+// page of the database is written), holds none and is left for the next
+// write to drop.  A journal we cannot read counts as holding one.
+bool journalMayRollBack(const QString& path) {
+    QFile file(path);
+    if (!file.exists())
+        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        return true;
+    char first = 0;
+    return file.read(&first, 1) == 1 && first != 0;
+}
+
 // What else a building file leaves beside it once it is dealt with: a
 // journal without its file, and the super-journal of a commit that tied
 // its journal to the register's.  A super-journal goes only while neither
-// journal is left: as long as one is, its existence is what tells SQLite
-// that the transaction never committed, and the register's half would stay.
+// journal may roll back: as long as one may, the super-journal's existence
+// is what tells SQLite that the transaction never committed, and the
+// register's half would stay.  A creator killed before its journals were
+// synced leaves the register's journal with an unwritten header, and its
+// super-journal tied to nothing.
 void removeBuildingLeftovers(const QString& building, const QString& registerPath) {
     const QString journal = building + QStringLiteral("-journal");
     if (!QFileInfo::exists(building))
         QFile::remove(journal);
-    if (QFileInfo::exists(journal) || QFileInfo::exists(registerPath + QStringLiteral("-journal")))
+    if (journalMayRollBack(journal) || journalMayRollBack(registerPath + QStringLiteral("-journal")))
         return;
     const QFileInfo info(building);
     for (const QString& name :

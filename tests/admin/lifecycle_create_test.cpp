@@ -306,6 +306,33 @@ TEST_F(Creation, AKilledCreationLeavesNoHalfMadeSetUnderItsName) {
 // The logon looks into the set's folder before it looks for the set: a
 // creation killed after its commit is finished, one killed before it goes,
 // and the building file of a creator still at work is left alone.
+// A creator killed while its commit began leaves a super-journal beside its
+// building name.  (While the register's journal may still roll back, the
+// super-journal stays: it is what makes SQLite roll the register back; the
+// kills above meet that case.)  A register journal whose header was never
+// written (the creator died before syncing it) holds nothing, and the
+// super-journal goes at the next look into the folder.
+TEST_F(Creation, ASuperJournalGoesOnceNoJournalMayRollBack) {
+    const QString superJournal = path(".left.AIS.0000abcd.creating-mj1A2B3C4D5");
+    const QString registerJournal = m_registerPath + "-journal";
+    auto write = [](const QString& file, const QByteArray& bytes) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    QByteArray unwritten(512, '\0');
+    unwritten.replace(12, 4, QByteArray::fromHex("e66f80cd"));  // the nonce only
+    for (const QByteArray& left : {QByteArray(), unwritten}) {
+        write(superJournal, path(".left.AIS.0000abcd.creating-journal").toUtf8());
+        if (!left.isEmpty())
+            write(registerJournal, left);
+        admin::RecoverInterruptedCreations(m_dir.path(), m_registerPath);
+        EXPECT_FALSE(QFileInfo::exists(superJournal)) << (left.isEmpty() ? "no register journal" : "unwritten header");
+        QFile::remove(superJournal);
+        QFile::remove(registerJournal);
+    }
+}
+
 TEST_F(Creation, TheLogonFinishesACreationKilledBeforeItsRename) {
     ASSERT_TRUE(admin::OpenManagerDb(db::ManagerDatabasePath()).ok());
     struct CloseManager {
