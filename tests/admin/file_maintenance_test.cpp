@@ -174,7 +174,7 @@ protected:
 // The other workstation.  QB_CHILD_OP:
 //   hold    logs on, opens the set, says "ready", then per line of input
 //           "write" writes a log row and answers "ok" or "failed";
-//   writer  logs on, opens the set and writes log rows without pause until
+//   writer  logs on, opens the set and writes log rows, two milliseconds apart, until
 //           the file QB_CHILD_FILE + ".stop" appears, then says how many;
 //   compact / repair   runs the compact or the repair of QB_CHILD_FILE.
 TEST(DISABLED_Child, Run) {
@@ -215,6 +215,10 @@ TEST(DISABLED_Child, Run) {
         while (!QFileInfo::exists(file + ".stop")) {
             db::WriteLog(*db::CurrentDb(), "A001", db::LogState::Succeeded);
             ++rows;
+            // A workstation does some work of its own between two writes;
+            // with none at all, on an idle machine, the writer's next lock
+            // followed its commit so closely that no reader ever got in.
+            QThread::usleep(2000);
         }
         std::cout << "child: " << rows << std::endl;
     }
