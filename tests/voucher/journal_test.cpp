@@ -326,8 +326,7 @@ TEST_F(JournalTest, AfterABatchCheckTheReportIsActiveAndEnterClosesIt) {
     ASSERT_TRUE(report);
     // The activation is queued: wait for it (on a loaded machine one pass
     // of the event loop may not reach it).
-    QTest::qWaitFor([&] { return QApplication::activeWindow() == report; }, 5000);
-    ASSERT_EQ(QApplication::activeWindow(), report);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == report; }, 5000));
     ASSERT_TRUE(QApplication::focusWidget());
     ASSERT_EQ(QApplication::focusWidget()->window(), report);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
