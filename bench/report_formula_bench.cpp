@@ -23,7 +23,7 @@ namespace {
 using namespace qb;
 
 struct Formula {
-    QString spec;
+    QString accountText;
     std::int16_t type, from, to;
 };
 
@@ -66,7 +66,7 @@ void Run(benchmark::State& state, bool simulate, bool wholeCopies) {
         errors = 0;
         for (const Formula& f : formulas) {
             spreadsheet::AcctDataRequest r;
-            r.AcctSpec = f.spec;
+            r.AcctSpec = f.accountText;
             r.ValueType = f.type;
             r.PeriodFrom = f.from;
             r.PeriodTo = f.to;

@@ -97,13 +97,13 @@ struct Request {
     // Steps 3 to 5: the accounts, the class and the items.
     bool checkSpec(bool* noItems) {
         *noItems = false;
-        const QString spec = r.AcctSpec;
-        const qsizetype bar = spec.indexOf(u'|');
-        const QString accountPart = bar < 0 ? spec : spec.left(bar);
+        const QString accountText = r.AcctSpec;
+        const qsizetype bar = accountText.indexOf(u'|');
+        const QString accountPart = bar < 0 ? accountText : accountText.left(bar);
         bool haveItems = false;
         QString itemPart;
         if (bar >= 0) {
-            const QString rest = spec.mid(bar + 1);
+            const QString rest = accountText.mid(bar + 1);
             const qsizetype bar2 = rest.indexOf(u'|');
             if (bar2 < 0) {
                 className = rest;

@@ -39,7 +39,7 @@ int AssetFixture::currentPeriod() {
     return int(db->scalar("SELECT FCurrPeriod FROM GLPref")->toInt());
 }
 
-void AssetFixture::addAsset(const AssetSpec& s) {
+void AssetFixture::addAsset(const AssetPlan& s) {
     const int p = currentPeriod();
     auto money = [](const char* t) { return *Money::parse(QString::fromLatin1(t)); };
     auto r = db->exec("INSERT INTO FACard (FAssetID, FAssetName, FGroupID, FDeprMethod, FStatus, FDeprAll, FServiceDate, "

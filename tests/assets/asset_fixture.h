@@ -13,7 +13,7 @@
 
 namespace qb::test {
 
-struct AssetSpec {
+struct AssetPlan {
     QString id;
     QString name;
     int method = 1;       // FDeprMethod
@@ -49,7 +49,7 @@ protected:
     void SetUp() override;
 
     // The asset in the current period (and period 0).
-    void addAsset(const AssetSpec& spec);
+    void addAsset(const AssetPlan& plan);
     // A department item of class 2.
     void addDepartment(const QString& code, const QString& name);
     int currentPeriod();

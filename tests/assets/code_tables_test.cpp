@@ -71,7 +71,7 @@ TEST_F(CodeTables, ACategoryKeepsItsRateInHundredthsAndItsNameWithinTwentyBytesA
 TEST_F(CodeTables, CategoryOneAndCategoriesInUseStayAndTheListFollowsADeletion) {
     for (const char* name : {"一", "二", "三", "四"})
         addCategory(u(name));
-    test::AssetSpec a;
+    test::AssetPlan a;
     a.id = "A01";
     a.group = 2;
     addAsset(a);
@@ -164,7 +164,7 @@ TEST_F(CodeTables, ChangeMethodsRefuseWhatTheVoucherCannotCarry) {
 TEST_F(CodeTables, AMethodNamedByACardIsNotDeleted) {
     auto s = SaveChangeMethod(*db, 0, 0, u("购入"), QString(), u("记"), u("购入资产"));
     ASSERT_TRUE(s.ok() && s->saved);
-    test::AssetSpec a;
+    test::AssetPlan a;
     a.id = "A01";
     addAsset(a);
     ASSERT_TRUE(db->exec("UPDATE FACard SET FAlterID = ?", {s->id}).ok());

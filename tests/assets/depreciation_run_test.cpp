@@ -50,20 +50,20 @@ protected:
 };
 
 TEST_F(DepreciationRun, OneVoucherMergedByExpenseAccountAndItemSplitOverRowsAndDepartments) {
-    test::AssetSpec a;
+    test::AssetPlan a;
     a.id = "A01";
     a.expense = {{"5594", 2, "01", 33.33}, {"5594", 2, "02", 33.33}, {"5591", 0, "*", 33.34}};
     a.departments = {{"01", 60}, {"02", 40}};
     a.cost = "6000";  // 100.00 a period
     addAsset(a);
-    test::AssetSpec b;
+    test::AssetPlan b;
     b.id = "A02";
     b.expense = {{"5594", 2, "01", 100}};
     b.departments = {{"01", 100}};
     b.deprAccount = "1697";
     b.cost = "12000";  // 200.00
     addAsset(b);
-    test::AssetSpec c;
+    test::AssetPlan c;
     c.id = "A03";
     c.expense = {{"5591", 0, "*", 100}};
     c.cost = "1200";  // 20.00
@@ -97,19 +97,19 @@ TEST_F(DepreciationRun, OneVoucherMergedByExpenseAccountAndItemSplitOverRowsAndD
 
 TEST_F(DepreciationRun, WholeUnitsWithoutDecimalsAndAWorkloadAssetByItsJob) {
     setPref("FVchNeedDecimal", false);
-    test::AssetSpec a;
+    test::AssetPlan a;
     a.id = "A01";
     a.cost = "6000";  // 100 a period
     a.expense = {{"5591", 0, "*", 33.33}, {"5592", 0, "*", 33.33}, {"5594", 2, "01", 33.34}};
     addAsset(a);
-    test::AssetSpec w;
+    test::AssetPlan w;
     w.id = "W01";
     w.method = 2;
     w.cost = "10000";
     w.life = 1000;
     w.periods = 100;
     addAsset(w);
-    test::AssetSpec idle;
+    test::AssetPlan idle;
     idle.id = "W02";
     idle.method = 2;
     idle.life = 1000;
@@ -140,7 +140,7 @@ TEST_F(DepreciationRun, TheVoucherOfThePeriodBlocksASecondRunUntilDeletedAndForG
         std::vector<voucher::VoucherEntry> e = {entry("5591", Money::units(10), {}), entry("5592", {}, Money::units(10))};
         ASSERT_EQ(save(voucher::VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
     }
-    test::AssetSpec a;
+    test::AssetPlan a;
     a.id = "A01";
     addAsset(a);
     ASSERT_EQ(run(u("转")).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
@@ -169,19 +169,19 @@ TEST_F(DepreciationRun, NoCardsIsRefusedBeforeAnything) {
 
 TEST_F(DepreciationRun, WrongExpenseSplitsNameEveryAssetAndWriteNothing) {
     for (const char* id : {"A01", "A02"}) {
-        test::AssetSpec a;
+        test::AssetPlan a;
         a.id = id;
         a.expense = {{"5593", 0, "*", 100}};  // a parent account
         addAsset(a);
     }
-    test::AssetSpec fine;
+    test::AssetPlan fine;
     fine.id = "A03";
     addAsset(fine);
-    test::AssetSpec badRate;
+    test::AssetPlan badRate;
     badRate.id = "A04";
     badRate.expense = {{"5591", 0, "*", 120}};
     addAsset(badRate);
-    test::AssetSpec deletedItem;
+    test::AssetPlan deletedItem;
     deletedItem.id = "A05";
     deletedItem.expense = {{"5594", 2, "09", 100}};  // no such department
     addAsset(deletedItem);
@@ -194,7 +194,7 @@ TEST_F(DepreciationRun, WrongExpenseSplitsNameEveryAssetAndWriteNothing) {
 }
 
 TEST_F(DepreciationRun, CancelNothingToBookAndTheKeyLockLeaveEverythingAsItWas) {
-    test::AssetSpec a;
+    test::AssetPlan a;
     a.id = "A01";
     addAsset(a);
     const QString before = dump();
@@ -230,7 +230,7 @@ TEST_F(DepreciationRun, CancelNothingToBookAndTheKeyLockLeaveEverythingAsItWas) 
 }
 
 TEST_F(DepreciationRun, AnEnteredProvisionWithoutItsVoucherHoldsTheRunWhileProvisionsAreInUse) {
-    test::AssetSpec a;
+    test::AssetPlan a;
     a.id = "A01";
     addAsset(a);
     ASSERT_TRUE(db->exec("UPDATE FABal SET FPreDevalue = 100 WHERE FAssetID = 'A01'").ok());
@@ -243,7 +243,7 @@ TEST_F(DepreciationRun, AnEnteredProvisionWithoutItsVoucherHoldsTheRunWhileProvi
 
 TEST_F(DepreciationRun, AnImpairedStraightLineAssetOfType2SpreadsItsNetValueOverItsRemainingLife) {
     ASSERT_TRUE(db::SetOption(QStringLiteral("FA_UseDevalue"), true));
-    test::AssetSpec a;
+    test::AssetPlan a;
     a.id = "A01";
     a.cost = "12000";
     a.accum = "2000";

@@ -27,20 +27,20 @@ protected:
             return;
         for (const char* name : {"房屋", "机器", "车辆"})
             ASSERT_TRUE(SaveCategory(*db, 0, u(name), 1, 0).ok());
-        test::AssetSpec a;
+        test::AssetPlan a;
         a.id = "A01";
         a.name = u("O'Neil 车床");
         a.group = 3;
         addAsset(a);
-        test::AssetSpec b;
+        test::AssetPlan b;
         b.id = "A02";
         b.group = 2;
         addAsset(b);
-        test::AssetSpec gone;
+        test::AssetPlan gone;
         gone.id = "A03";
         gone.post = 2;
         addAsset(gone);
-        test::AssetSpec added;
+        test::AssetPlan added;
         added.id = "A04";
         addAsset(added);
         ASSERT_TRUE(db->exec("UPDATE FABal SET FService = 1 WHERE FAssetID = 'A04'").ok());
@@ -115,7 +115,7 @@ TEST_F(AssetDocuments, TheFinderChecksTheCurrentPeriodAndKeepsTheLastSixteenCode
     }
     for (int i = 1; i <= 17; ++i) {
         const QString id = QStringLiteral("B%1").arg(i, 2, 10, QLatin1Char('0'));
-        test::AssetSpec s;
+        test::AssetPlan s;
         s.id = id;
         addAsset(s);
         dlgFindInitFA finder(*db);

@@ -56,12 +56,12 @@ protected:
 };
 
 TEST_F(Impairment, AProvisionIsSpreadOverItsContraAccountsAndDepartmentsAndBookedAsOneVoucher) {
-    test::AssetSpec a;
+    test::AssetPlan a;
     a.id = "A01";
     a.contra = {{"5595", 2, "01", 33.33}, {"5596", 2, "01", 33.33}, {"5594", 2, "01", 33.34}};
     a.departments = {{"01", 60}, {"02", 40}};
     addAsset(a);
-    test::AssetSpec b;
+    test::AssetPlan b;
     b.id = "A02";
     b.contra = {{"5595", 2, "01", 100}};
     addAsset(b);
@@ -91,7 +91,7 @@ TEST_F(Impairment, AProvisionIsSpreadOverItsContraAccountsAndDepartmentsAndBooke
 }
 
 TEST_F(Impairment, AReversalIsSpreadByItsMagnitudeAndTurnsItsLines) {
-    test::AssetSpec a;
+    test::AssetPlan a;
     a.id = "A01";
     a.contra = {{"5595", 2, "01", 60}, {"5596", 2, "01", 40}};
     addAsset(a);
@@ -103,11 +103,11 @@ TEST_F(Impairment, AReversalIsSpreadByItsMagnitudeAndTurnsItsLines) {
 }
 
 TEST_F(Impairment, WrongContraRowsACancelAndAProvisionAccountWithoutRightLeaveEverything) {
-    test::AssetSpec a;
+    test::AssetPlan a;
     a.id = "A01";
     a.contra = {{"5595", 2, "01", 120}};
     addAsset(a);
-    test::AssetSpec b;
+    test::AssetPlan b;
     b.id = "A02";
     b.contra = {};
     addAsset(b);
@@ -137,12 +137,12 @@ TEST_F(Impairment, WrongContraRowsACancelAndAProvisionAccountWithoutRightLeaveEv
 }
 
 TEST_F(Impairment, TheWorksheetChecksEachProvisionAndLocksOnceTheDepreciationVoucherIsMade) {
-    test::AssetSpec a;
+    test::AssetPlan a;
     a.id = "A01";
     a.cost = "1000";
     a.accum = "400";
     addAsset(a);
-    test::AssetSpec b;
+    test::AssetPlan b;
     b.id = "A02";
     b.devalueAccount = "";
     addAsset(b);
@@ -190,7 +190,7 @@ TEST_F(Impairment, TheWorksheetChecksEachProvisionAndLocksOnceTheDepreciationVou
 }
 
 TEST_F(Impairment, TheSheetPrintsThroughTheLedgerWithItsHeadingsAndFigures) {
-    test::AssetSpec a;
+    test::AssetPlan a;
     a.id = "A01";
     a.cost = "12345.6";
     addAsset(a);
@@ -212,11 +212,11 @@ TEST_F(Impairment, TheSheetPrintsThroughTheLedgerWithItsHeadingsAndFigures) {
 }
 
 TEST_F(Impairment, TheFilterNarrowsTheSheetWithBoundValues) {
-    test::AssetSpec a;
+    test::AssetPlan a;
     a.id = "A01";
     a.name = u("O'Neil 车床");
     addAsset(a);
-    test::AssetSpec b;
+    test::AssetPlan b;
     b.id = "A02";
     b.name = u("货车");
     b.status = 4;

@@ -31,25 +31,25 @@ protected:
         AssetFixture::SetUp();
         if (HasFatalFailure())
             return;
-        test::AssetSpec w;
+        test::AssetPlan w;
         w.id = "W01";
         w.method = 2;
         w.life = 1000;
         w.periods = 990;
         w.jobUnit = u("小时");
         addAsset(w);
-        test::AssetSpec v;
+        test::AssetPlan v;
         v.id = "W02";
         v.method = 2;
         v.life = 500;
         addAsset(v);
-        test::AssetSpec worn;  // fully used: not listed
+        test::AssetPlan worn;  // fully used: not listed
         worn.id = "W03";
         worn.method = 2;
         worn.life = 100;
         worn.periods = 100;
         addAsset(worn);
-        test::AssetSpec straight;
+        test::AssetPlan straight;
         straight.id = "A01";
         addAsset(straight);
     }

@@ -78,7 +78,7 @@ TEST_F(AccountFormula, YearAndPeriodsAreNormalisedOrRefused) {
 TEST_F(AccountFormula, FiguresOfACreditParentAndItsItems) {
     struct Case {
         const char* name;
-        const char* spec;
+        const char* accountText;
         const char* type;
         int year, from;
         double want;
@@ -106,7 +106,7 @@ TEST_F(AccountFormula, FiguresOfACreditParentAndItsItems) {
         {"type_thirty", "1001", "30", 0, 0, 0},
     };
     for (const Case& c : cases) {
-        const Answer a = ask(u(c.spec), QString::fromLatin1(c.type), c.year, c.from);
+        const Answer a = ask(u(c.accountText), QString::fromLatin1(c.type), c.year, c.from);
         EXPECT_EQ(a.error, 0) << c.name;
         EXPECT_DOUBLE_EQ(a.value, c.want) << c.name;
     }
@@ -117,7 +117,7 @@ TEST_F(AccountFormula, ChecksComeInTheirOrder) {
     ASSERT_TRUE(db->exec("UPDATE GLAcct SET FClsID = 2, FDepartment = 1 WHERE FAcctID = '660201'").ok());
     struct Case {
         const char* name;
-        const char* spec;
+        const char* accountText;
         int error;
     };
     const Case cases[] = {
@@ -131,7 +131,7 @@ TEST_F(AccountFormula, ChecksComeInTheirOrder) {
         {"item_without_class", "1122||001", BadItem},
     };
     for (const Case& c : cases) {
-        const Answer a = ask(u(c.spec), "Y");
+        const Answer a = ask(u(c.accountText), "Y");
         EXPECT_EQ(a.error, c.error) << c.name;
         EXPECT_EQ(a.value, -12345) << c.name;
     }

@@ -164,10 +164,10 @@ void FormulaFixture::addCustomer(const QString& code, const QString& name) {
     ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
 }
 
-FormulaFixture::Answer FormulaFixture::ask(const QString& spec, const QString& type, int year, int from, int to,
+FormulaFixture::Answer FormulaFixture::ask(const QString& accountText, const QString& type, int year, int from, int to,
                                            const QString& currency, int basePeriod, bool simulate) {
     Answer a;
-    a.request.AcctSpec = spec;
+    a.request.AcctSpec = accountText;
     a.request.CurrencyCode = currency;
     a.request.ValueType = type == QLatin1String("BL") ? 48 : reports::ValueTypeOfCode(type);
     if (type == QLatin1String("0") || type == QLatin1String("30"))

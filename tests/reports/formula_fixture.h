@@ -52,7 +52,7 @@ protected:
         double value = 0;
         spreadsheet::AcctDataRequest request;
     };
-    Answer ask(const QString& spec, const QString& type, int year = 0, int from = 0, int to = 32767,
+    Answer ask(const QString& accountText, const QString& type, int year = 0, int from = 0, int to = 32767,
                const QString& currency = {}, int basePeriod = 1, bool simulate = false);
 
     Db* db = nullptr;
