@@ -590,6 +590,10 @@ DepreciationRunResult ImpairmentRun::run() {
     admin::KeyLockGuard lock(true);
     if (!lock)
         return finish(RunEnd::Failed, 4, {});
+    // Asked before the lock: another workstation may have made the
+    // period's voucher since.
+    if (!CheckImpairmentRunAllowed(m_db))
+        return finish(RunEnd::Refused, 2, {});
     common::BeginWait();
     struct EndWait {
         ~EndWait() { common::EndWait(); }

@@ -4,6 +4,7 @@
 #include "db/schema/rights_catalogue.h"
 #include "db/schema/schema.h"
 #include "db/upgrade/schema_additions.h"
+#include "db/upgrade/steps_subledger.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 
@@ -200,6 +201,7 @@ void RunSchemaRepair(Db& db) {
     ensureKey(db, "GLVchTemplateType", {"FTypeID"});
     ensureKey(db, "SysUsers", {"FUser"});
     ensureKey(db, "GLOptions", {"OptionName"});
+    DropImpairmentItemRelations(db);
     // Empty item codes of the business numbers mean "no item", written "*";
     // a Null stays as it is.
     for (const char* column : {"FCustID", "FDeptID", "FEmplID", "FObjID"}) {

@@ -108,11 +108,14 @@ Result<void> CreateImpairmentTables(QString& step, Db& db) {
         return r;
 
     // The split tables and their relations.  A relation that cannot be
-    // made (a table missing) is left out without a word.
+    // made (a table missing) is left out without a word.  The contra item
+    // has no relation to GLObj: an account without items stores class 0 and
+    // item "*", which GLObj has no row for; the impairment run checks the
+    // item of every contra row before it books.
     constexpr int both = RelationFlag::CascadeUpdate | RelationFlag::CascadeDelete;
     constexpr int update = RelationFlag::CascadeUpdate;
-    const char* const splits[][4] = {{"FABalDevalue", "FACard_FADvalue", "GLAcct_FADvalue", "GLObj_FADvalue"},
-                                     {"FAVchDevalue", "FACard_FAVchDvalue", "GLAcct_FAVchDvalue", "GLObj_FAVchDvalue"}};
+    const char* const splits[][3] = {{"FABalDevalue", "FACard_FADvalue", "GLAcct_FADvalue"},
+                                     {"FAVchDevalue", "FACard_FAVchDvalue", "GLAcct_FAVchDvalue"}};
     for (const auto& s : splits) {
         const QString table = u(s[0]);
         step = table;
@@ -127,7 +130,6 @@ Result<void> CreateImpairmentTables(QString& step, Db& db) {
             return r;
         CreateTableRelation(db, u(s[1]), "FACard", "FAssetID", table, "FAssetID", both);
         CreateTableRelation(db, u(s[2]), "GLAcct", "FAcctID", table, "FDevAcctID", update);
-        CreateTableRelation(db, u(s[3]), "GLObj", "FClsID", table, "FDevClsID", update, "FObjID", "FDevObjID");
         ClearCurrentError();
         if (auto r = tx.commit(); !r)
             return r;
@@ -182,6 +184,15 @@ Result<void> CreateImpairmentTables(QString& step, Db& db) {
     if (auto r = CreateCurrentTableIfMissing(db, "FAEndDev"); !r)
         return r.error();
     return {};
+}
+
+void DropImpairmentItemRelations(Db& db) {
+    for (const char* name : {"GLObj_FADvalue", "GLObj_FAVchDvalue"}) {
+        const QString relation = QString::fromLatin1(name);
+        if (db.relationExists(relation))
+            (void)DeleteTableRelation(db, relation);
+    }
+    ClearCurrentError();
 }
 
 namespace steps {

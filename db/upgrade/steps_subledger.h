@@ -28,6 +28,11 @@ Result<void> CreateCashierWorkTables(Db& db);
 // the name of each sub-step as it goes; the first failure ends the step and
 // is returned.
 Result<void> CreateImpairmentTables(QString& step, Db& db);
+// Drops the relations of the contra rows (FABalDevalue, FAVchDevalue) to
+// GLObj that earlier upgrades made: they refused the contra row of an
+// account without items (class 0, item "*").  A failure (the set is held
+// elsewhere) is skipped and tried again at the next opening.
+void DropImpairmentItemRelations(Db& db);
 
 // The contract tables, their later columns, the work-table rows and the
 // contract functions.  The first failure ends it and is returned.

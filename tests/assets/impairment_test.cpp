@@ -11,8 +11,10 @@
 #include "platform/ledger_grid/ledger_grid.h"
 #include "tests/voucher/recording_print_host.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace qb::assets {
@@ -111,17 +113,24 @@ TEST_F(Impairment, WrongContraRowsACancelAndAProvisionAccountWithoutRightLeaveEv
     b.id = "A02";
     b.contra = {};
     addAsset(b);
+    // An item that does not exist: the run's own check refuses it.
+    test::AssetPlan c;
+    c.id = "A03";
+    c.contra = {{"5595", 2, "09", 100}};
+    addAsset(c);
     provide("A01", "100");
     provide("A02", "100");
+    provide("A03", "100");
     const QString before = dump();
     EXPECT_EQ(book().end, RunEnd::Failed);
     EXPECT_EQ(ui.lastBox().prompt,
-              u("固定资产“A01，A02”的减值准备对方科目设置错误，请反结账到上期修改固定资产卡片。"));
+              u("固定资产“A01，A02，A03”的减值准备对方科目设置错误，请反结账到上期修改固定资产卡片。"));
     EXPECT_EQ(dump(), before);
     EXPECT_EQ(lastLogState("H006001"), 4);
 
     // The contra rows of the change document seed an asset without its own.
     ASSERT_TRUE(db->exec("UPDATE FABalDevalue SET FRate = 100").ok());
+    ASSERT_TRUE(db->exec("UPDATE FABalDevalue SET FDevObjID = '01' WHERE FAssetID = 'A03'").ok());
     ASSERT_TRUE(db->exec("INSERT INTO FAVchDevalue (FPeriod, FType, FTypeNum, FAssetID, FDevAcctID, FDevClsID, FDevObjID, "
                          "FRate) VALUES (1, 0, 1, 'A02', '5596', 2, '01', 100)")
                     .ok());
@@ -134,6 +143,43 @@ TEST_F(Impairment, WrongContraRowsACancelAndAProvisionAccountWithoutRightLeaveEv
     ASSERT_EQ(book().end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(amount("SELECT FDevalue FROM FABalDevalue WHERE FPeriod = 1 AND FAssetID = 'A02'"), "100.00");
     EXPECT_EQ(count("SELECT COUNT(*) FROM FABalDevalue WHERE FPeriod = 0 AND FAssetID = 'A02'"), 1);
+}
+
+// Presses 下一步, 下一步, 完成 in the impairment wizard once it is shown.
+void PressThroughImpairmentWizard(int* presses) {
+    auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!w || w->objectName() != QLatin1String("dlgDevalueVch")) {
+        QTimer::singleShot(10, [presses] { PressThroughImpairmentWizard(presses); });
+        return;
+    }
+    w->findChild<QPushButton*>("btnOK")->click();
+    if (++*presses < 3)
+        QTimer::singleShot(0, [presses] { PressThroughImpairmentWizard(presses); });
+}
+
+// A contra account kept without items stores class 0 and item "*"; the
+// set as the program makes it takes that row, and the wizard books it.
+TEST_F(Impairment, TheWizardBooksAContraAccountKeptWithoutItems) {
+    EXPECT_FALSE(db->relationExists(QStringLiteral("GLObj_FADvalue")));
+    EXPECT_FALSE(db->relationExists(QStringLiteral("GLObj_FAVchDvalue")));
+    EXPECT_TRUE(db->relationExists(QStringLiteral("GLAcct_FADvalue")));
+    addAccount("5597", u("营业外支出"));
+    test::AssetPlan a;
+    a.id = "A01";
+    a.contra = {{"5597", 0, "*", 100}};
+    addAsset(a);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(db->exec("INSERT INTO FAVchDevalue (FPeriod, FType, FTypeNum, FAssetID, FDevAcctID, FDevClsID, "
+                         "FDevObjID, FRate) VALUES (1, 0, 1, 'A01', '5597', 0, '*', 100)")
+                    .ok());
+    provide("A01", "250");
+    int presses = 0;
+    QTimer::singleShot(0, [&] { PressThroughImpairmentWizard(&presses); });
+    ShowImpairmentVoucherWizard(*db);
+    EXPECT_EQ(presses, 3);
+    EXPECT_EQ(lines(), (QStringList{"5597:250.00/0.00", "1699:0.00/250.00"})) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(amount("SELECT FDevalue FROM FABalDevalue WHERE FPeriod = 1 AND FAssetID = 'A01'"), "250.00");
+    EXPECT_EQ(lastLogState("H006001"), 3);
 }
 
 TEST_F(Impairment, TheWorksheetChecksEachProvisionAndLocksOnceTheDepreciationVoucherIsMade) {

@@ -13,7 +13,9 @@
 #include "platform/entry_grid/entry_grid.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -163,6 +165,56 @@ TEST_F(Workload, TheNavigatorCommandAsksForMissingWorkloadThenRunsTheWizardToIts
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FModule = 'FD'"), 2);
     EXPECT_EQ(lastLogState("H004"), 3);
     EXPECT_EQ(lastLogState("H004001"), 3);
+}
+
+constexpr char kSetVariable[] = "QB_FA_WS2_SET";
+
+// The other workstation: this program run again on the same file.  It logs
+// on, runs the depreciation and prints "WS2 <outcome>".
+class OtherAssetWorkstation : public test::AdminFixture {};
+
+TEST_F(OtherAssetWorkstation, Depreciates) {
+    const QString file = qEnvironmentVariable(kSetVariable);
+    if (file.isEmpty())
+        GTEST_SKIP() << "started by the second-workstation test only";
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+    DepreciationRunOptions o;
+    o.summary = u("计提折旧");
+    const RunEnd end = RunDepreciation(*db::CurrentDb(), o).end;
+    std::printf("WS2 %s\n", end == RunEnd::Booked ? "booked" : "refused");
+    std::fflush(stdout);
+}
+
+// Another workstation books the period's depreciation while the workload
+// question is open: the run that follows refuses instead of booking it twice.
+TEST_F(Workload, ARunAskedBeforeAnotherWorkstationsRunBooksNothingTwice) {
+    RegisterAssetCommands();
+    QString otherSaid;
+    ui.whileBoxOpen([&](const QString& prompt) {
+        if (!prompt.contains(u("是否要输入工作量")) || !otherSaid.isEmpty())
+            return;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kSetVariable, file);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OtherAssetWorkstation.Depreciates"});
+        EXPECT_TRUE(p.waitForFinished(300000));
+        const QString out = QString::fromUtf8(p.readAll());
+        const int at = out.indexOf("WS2 ");
+        otherSaid = at < 0 ? out : out.mid(at + 4, out.indexOf('\n', at) - at - 4);
+    });
+    ui.answer(common::MsgResult::No);  // no workload now
+    int presses = 0;
+    QTimer::singleShot(0, [&] { PressThroughWizard("dlgDepr", &presses); });
+    common::FindNavigatorCommand("mnuWFADepr")->handler();
+    EXPECT_EQ(otherSaid, "booked");
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT FNum) FROM GLVch WHERE FModule = 'FD'"), 1);
+    EXPECT_TRUE(ui.lastBox().prompt.startsWith(u("本期固定资产已经计提过折旧，必须将上次生成的")))
+        << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(ui.lastBox().prompt.endsWith(u("字第1号凭证删除后才能重新计提折旧。")));
+    EXPECT_EQ(lastLogState("H004001"), 2);
 }
 
 // A user made through the users window's rules holds neither right.

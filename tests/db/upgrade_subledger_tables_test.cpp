@@ -4,10 +4,12 @@
 
 #include "tests/db/support_upgrade.h"
 
+#include "db/db_utils.h"
 #include "db/ini_settings.h"
 #include "db/schema/schema.h"
 #include "db/upgrade/auto_upgrade.h"
 #include "db/upgrade/column_steps.h"
+#include "db/upgrade/schema_repair.h"
 #include "db/upgrade/steps_subledger.h"
 #include "tests/support/scripted_ui.h"
 
@@ -44,7 +46,6 @@ TEST_F(SubledgerUpgrade, ImpairmentStepAddsEverythingOnceAndCascadesFromTheCard)
         auto db = open(set);
         ASSERT_TRUE(db->execScript(R"(
 INSERT INTO GLAcct (FAcctID, FAcctName) VALUES ('1603', '减值准备');
-INSERT INTO GLObj (FClsID, FObjID, FObjName) VALUES (0, '', '');
 INSERT INTO FACard (FAssetID, FAssetName) VALUES ('A1', '车');
 INSERT INTO FABalDept (FPeriod, FAssetID, FDeptID, FRate) VALUES (1, 'A1', 'D1', 0.25);
 INSERT INTO FAVchDept (FPeriod, FType, FTypeNum, FAssetID, FDeptID, FRate) VALUES (1, 1, 1, 'A1', 'D1', 0.5);
@@ -74,9 +75,12 @@ DROP TABLE GLOptions;
         EXPECT_EQ(column(*db, "SELECT FFunctionName FROM GLFunction WHERE FFunctionID LIKE 'H006%' "
                               "ORDER BY FFunctionID"),
                   QStringList({QString::fromUtf8("固定资产计提减值准备"), QString::fromUtf8("制作固定资产计提减值准备凭证")}));
-        for (const char* r : {"FACard_FADvalue", "GLAcct_FADvalue", "GLObj_FADvalue", "FACard_FAVchDvalue",
-                              "GLAcct_FAVchDvalue", "GLObj_FAVchDvalue"})
+        for (const char* r : {"FACard_FADvalue", "GLAcct_FADvalue", "FACard_FAVchDvalue", "GLAcct_FAVchDvalue"})
             EXPECT_TRUE(db->relationExists(r)) << r;
+        // No relation to the items: an account without items stores class 0
+        // and item "*", which GLObj has no row for.
+        for (const char* r : {"GLObj_FADvalue", "GLObj_FAVchDvalue"})
+            EXPECT_FALSE(db->relationExists(r)) << r;
     }
     const QString first = DumpText(set);
     {
@@ -88,13 +92,52 @@ DROP TABLE GLOptions;
 
     auto db = open(set);
     ASSERT_TRUE(db->execScript(R"(
-INSERT INTO FABalDevalue (FPeriod, FAssetID, FDevAcctID, FDevClsID, FDevObjID, FDevalue) VALUES (1, 'A1', '1603', 0, '', 100);
-INSERT INTO FAVchDevalue (FPeriod, FType, FAssetID, FDevAcctID, FDevClsID, FDevObjID) VALUES (1, 1, 'A1', '1603', 0, '');
+INSERT INTO FABalDevalue (FPeriod, FAssetID, FDevAcctID, FDevClsID, FDevObjID, FDevalue) VALUES (1, 'A1', '1603', 0, '*', 100);
+INSERT INTO FAVchDevalue (FPeriod, FType, FAssetID, FDevAcctID, FDevClsID, FDevObjID) VALUES (1, 1, 'A1', '1603', 0, '*');
 UPDATE GLAcct SET FAcctID = '1604' WHERE FAcctID = '1603';
 )")
                     .ok());
     EXPECT_EQ(column(*db, "SELECT FDevAcctID FROM FABalDevalue UNION ALL SELECT FDevAcctID FROM FAVchDevalue"),
               QStringList({"1604", "1604"}));
+    ASSERT_TRUE(db->exec("DELETE FROM FACard WHERE FAssetID = 'A1'").ok());
+    EXPECT_EQ(db->scalar("SELECT (SELECT count(*) FROM FABalDevalue) + (SELECT count(*) FROM FAVchDevalue)")->toInt(), 0);
+}
+
+// A set upgraded by an earlier build holds the contra rows' relations to
+// GLObj; the schema repair drops them and keeps the rows and the other
+// relations.
+TEST_F(SubledgerUpgrade, TheRepairDropsTheContraRowsRelationsToTheItems) {
+    const QString set = newSetFromTemplate();
+    auto db = open(set);
+    QString step;
+    ASSERT_TRUE(db::CreateImpairmentTables(step, *db).ok()) << step.toStdString();
+    constexpr int update = db::RelationFlag::CascadeUpdate;
+    ASSERT_TRUE(db::CreateTableRelation(*db, "GLObj_FADvalue", "GLObj", "FClsID", "FABalDevalue", "FDevClsID", update,
+                                        "FObjID", "FDevObjID"));
+    ASSERT_TRUE(db::CreateTableRelation(*db, "GLObj_FAVchDvalue", "GLObj", "FClsID", "FAVchDevalue", "FDevClsID",
+                                        update, "FObjID", "FDevObjID"));
+    ASSERT_TRUE(db->execScript(R"(
+INSERT INTO GLAcct (FAcctID, FAcctName) VALUES ('1603', '减值准备');
+INSERT INTO FACard (FAssetID, FAssetName) VALUES ('A1', '车');
+)")
+                    .ok());
+    const char* row = "INSERT INTO FABalDevalue (FPeriod, FAssetID, FDevAcctID, FDevClsID, FDevObjID, FDevalue) "
+                      "VALUES (1, 'A1', '1603', 0, '*', 100)";
+    EXPECT_FALSE(db->exec(row).ok());  // the fault
+
+    db::RunSchemaRepair(*db);
+    EXPECT_FALSE(db->relationExists("GLObj_FADvalue"));
+    EXPECT_FALSE(db->relationExists("GLObj_FAVchDvalue"));
+    for (const char* r : {"FACard_FADvalue", "GLAcct_FADvalue", "FACard_FAVchDvalue", "GLAcct_FAVchDvalue"})
+        EXPECT_TRUE(db->relationExists(r)) << r;
+    ASSERT_TRUE(db->exec(row).ok());
+    ASSERT_TRUE(db->exec("INSERT INTO FAVchDevalue (FPeriod, FType, FAssetID, FDevAcctID, FDevClsID, FDevObjID) "
+                         "VALUES (1, 1, 'A1', '1603', 0, '*')")
+                    .ok());
+    // Once more changes nothing; the card's cascade still holds.
+    const QString repaired = DumpText(set);
+    db::RunSchemaRepair(*db);
+    EXPECT_EQ(DumpText(set), repaired);
     ASSERT_TRUE(db->exec("DELETE FROM FACard WHERE FAssetID = 'A1'").ok());
     EXPECT_EQ(db->scalar("SELECT (SELECT count(*) FROM FABalDevalue) + (SELECT count(*) FROM FAVchDevalue)")->toInt(), 0);
 }
