@@ -16,8 +16,7 @@ void AssetFixture::SetUp() {
     addAccount("559301", QStringLiteral("车间"));
     addAccount("5594", QStringLiteral("部门费用"), 2);
     addAccount("1699", QStringLiteral("固定资产减值准备"));
-    // Contra accounts by department: the relation of the contra rows to
-    // the items refuses a row without item (see the closing note).
+    // Contra accounts by department.
     addAccount("5595", QStringLiteral("资产减值损失一"), 2);
     addAccount("5596", QStringLiteral("资产减值损失二"), 2);
     // The parent keeps its child: 5593 is no detail account.
