@@ -1,5 +1,8 @@
 #include "admin/password.h"
 
+#include "common/app_session.h"
+#include "platform/current_error.h"
+#include "platform/sql/db.h"
 #include "platform/text/gbk_text.h"
 
 #include <sodium.h>
@@ -64,6 +67,15 @@ QByteArray ScramblePassword(int number, const QString& name, const QString& secr
                        reinterpret_cast<const unsigned char*>(input.constData()),
                        std::size_t(input.size()), key, sizeof key - 1);
     return out;
+}
+
+bool CheckUserPassword(Db& db, const QString& typed) {
+    auto stored = db.scalar(QStringLiteral("SELECT FbinPWD FROM SysUsers WHERE FUser = ?"), {common::CurrentSession.userName});
+    if (!stored || stored->isEmpty()) {
+        ClearCurrentError();
+        return false;
+    }
+    return VerifyPassword(*stored, typed);
 }
 
 }  // namespace qb::admin

@@ -17,6 +17,10 @@
 #include <QByteArray>
 #include <QString>
 
+namespace qb {
+class Db;
+}
+
 namespace qb::admin {
 
 // Prepares the digest library; safe to call more than once.  False when it
@@ -33,6 +37,10 @@ QByteArray HashPassword(const QString& password);
 // value (Null, Empty, empty text or blob) accepts only the empty password.
 bool VerifyPassword(const Value& stored, const QString& typed);
 bool VerifyPassword(const QByteArray& stored, const QString& typed);
+
+// True when the password is the current user's (his SysUsers row in the
+// set, by VerifyPassword); false when the row is missing or unreadable.
+bool CheckUserPassword(Db& db, const QString& typed);
 
 // The stored value as bytes (a text column or a blob column).
 QByteArray StoredBytes(const Value& stored);

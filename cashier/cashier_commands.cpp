@@ -1,6 +1,7 @@
 #include "cashier/cashier_commands.h"
 
 #include "admin/rights.h"
+#include "cashier/day_close_commands.h"
 #include "cashier/frmBankJournal.h"
 #include "cashier/frmCashJournal.h"
 #include "cashier/journal_filter_dialog.h"
@@ -140,6 +141,7 @@ void RegisterCashierCommands() {
     common::RegisterNavigatorCommand({QStringLiteral("TR"), QStringLiteral("mnuTRBankJnl"), u("银行日记账"),
                                       [] { OpenBankJournal(); }});
     RegisterReconciliationCommands();
+    RegisterDayCloseCommands();
 }
 
 }  // namespace qb::cashier

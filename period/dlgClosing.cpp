@@ -51,15 +51,6 @@ ClosingBackupRunner SetClosingBackupRunner(ClosingBackupRunner runner) {
     return old;
 }
 
-bool CheckUserPassword(Db& db, const QString& typed) {
-    auto stored = db.scalar("SELECT FbinPWD FROM SysUsers WHERE FUser = ?", {common::CurrentSession.userName});
-    if (!stored || stored->isEmpty()) {
-        ClearCurrentError();
-        return false;
-    }
-    return admin::VerifyPassword(*stored, typed);
-}
-
 dlgClosing::dlgClosing(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dlgClosing"));
     setWindowTitle(u("期末结账"));

@@ -5,6 +5,7 @@
 // last period the year-end page's 完成 makes the year archive, offers the
 // backup and runs the year-end close.  No page leads back.
 
+#include "admin/password.h"
 #include "period/closing_support.h"
 
 #include <QDialog>
@@ -64,6 +65,6 @@ ClosingBackupRunner SetClosingBackupRunner(ClosingBackupRunner runner);
 void OpenPeriodClosing();
 
 // True when the password is the current user's (SysUsers of the set).
-bool CheckUserPassword(Db& db, const QString& typed);
+using admin::CheckUserPassword;
 
 }  // namespace qb::period

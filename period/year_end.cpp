@@ -130,7 +130,7 @@ Result<void> BuildNewYearCalendar(Db& db) {
     return {};
 }
 
-Result<void> CashierYearEnd(Db& db) {
+Result<void> CashierYearEnd(Db& db, bool* alreadyDone) {
     if (!db.tableExists(QStringLiteral("TRBankJnlBal")) || !db.tableExists(QStringLiteral("TRBankChkBal")))
         return {};
     const int p = int(PrefColumn(db, "FCurrPeriod").toInt());
@@ -148,7 +148,9 @@ Result<void> CashierYearEnd(Db& db) {
         if (!done)
             return done.error();
         if (*done == 0) {
-            common::ShowInfo(u("已经进行过出纳年末轧账！"));
+            if (alreadyDone)
+                *alreadyDone = true;
+            db::SetOption(QStringLiteral("GL_TRClosedCheck"), true);
             return {};
         }
     }
@@ -679,6 +681,7 @@ RunOutcome CloseYear(Db& db, const QString& archivePath, const RunFeedback& feed
     Error error;
     QString changed;
     RunOutcome outcome;
+    bool cashierMovedBefore = false;
     {
         common::Ui().setWaitCursor(true);
         WriteTransaction tx(db);
@@ -701,7 +704,7 @@ RunOutcome CloseYear(Db& db, const QString& archivePath, const RunFeedback& feed
         const bool ok =
             (!customCalendar || run.step("正在准备年末结账...", 1, [&] { return BuildNewYearCalendar(db); })) &&
             (!PrefColumn(db, "FBankCheck").toBool() ||
-             run.step("正在进行出纳年末轧账...", 1, [&] { return CashierYearEnd(db); })) &&
+             run.step("正在进行出纳年末轧账...", 1, [&] { return CashierYearEnd(db, &cashierMovedBefore); })) &&
             run.step("正在处理科目余额数据...", 2, [&] { return historyStep(db, y, last); }) &&
             run.step("正在处理科目预算数据...", 2, [&] { return budgetStep(db, y, last); }) &&
             run.step("正在处理损益表数据...", 2, [&] { return pnlStep(db, y); }) &&
@@ -747,6 +750,8 @@ RunOutcome CloseYear(Db& db, const QString& archivePath, const RunFeedback& feed
     if (outcome != RunOutcome::Done)
         return EndRun(db, kLogId, outcome, error, u("结账过程中遇到了错误。"));
     feedback.show(YearEnd::kSteps, YearEnd::kSteps);
+    if (cashierMovedBefore)
+        common::ShowInfo(u("已经进行过出纳年末轧账！"));
     EndRun(db, kLogId, RunOutcome::Done, {}, {});
     if (!run.skipped().isEmpty()) {
         QStringList unique = run.skipped();

@@ -35,9 +35,11 @@ bool CopyAccountSetForYearEnd(Db& db, const QString& setPath, QString* archivePa
 // The next year's GLPeriod rows of a custom calendar, inside the caller's
 // transaction.
 Result<void> BuildNewYearCalendar(Db& db);
-// The cashier balances of the last period become period 1 (nothing when
-// done before, after "已经进行过出纳年末轧账！").
-Result<void> CashierYearEnd(Db& db);
+// The cashier balances of the last period become period 1.  When they were
+// moved before (no row of the current period), nothing moves and
+// `alreadyDone` is set: the caller says "已经进行过出纳年末轧账！" once its
+// transaction is over.
+Result<void> CashierYearEnd(Db& db, bool* alreadyDone = nullptr);
 // Cashier journal lines dated in the (new) current year take the period of
 // their date.
 Result<void> ReperiodCashierJournals(Db& db);

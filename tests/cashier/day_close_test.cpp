@@ -1,0 +1,326 @@
+// The cashier close and its reversal on journals made by the entry save: the
+// wizard's checks, the period-end close's balances and running balances, a
+// failure or an interruption rolling everything back, and the reverse
+// close's checks and run.
+#include "tests/cashier/cashier_fixture.h"
+
+#include "admin/manager_db.h"
+#include "admin/account_set.h"
+#include "admin/users_groups.h"
+#include "cashier/day_close.h"
+#include "cashier/day_close_commands.h"
+#include "cashier/dlgListAcctCopy.h"
+#include "cashier/dlgTRClose.h"
+#include "common/commands/command_table.h"
+#include "common/ui_service.h"
+#include "db/current_db.h"
+#include "platform/entry_form/date_box.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace qb::cashier {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+class DayClose : public test::CashierFixture {
+protected:
+    // Opening balances of 500 (cash) and 1,000 (bank) and rows in January
+    // and February.
+    void journals() {
+        balanceRow(1, "100101", 500);
+        balanceRow(1, "100201", 1000);
+        cash({2024, 1, 5}, 100, 0);
+        cash({2024, 1, 20}, 0, 30);
+        cash({2024, 2, 3}, 10, 0);
+        bank({2024, 1, 8}, 0, 200);
+    }
+    struct Bal {
+        Money beg, debit, credit, ytdDebit, ytdCredit, end;
+        bool found = false;
+    };
+    Bal bal(const char* table, int period, const QString& account, const QString& currency = QStringLiteral("RMB")) {
+        Bal b;
+        auto q = db->prepare(QStringLiteral("SELECT FBegBal, FDebit, FCredit, FYtdDebit, FYtdCredit, FEndBal FROM %1 "
+                                            "WHERE FPeriod = ? AND FAcctID = ? AND FCyID = ? AND FBase = 0")
+                                 .arg(QLatin1String(table)));
+        q->bindAll({period, account, currency});
+        if (q->next().valueOr(false)) {
+            b = {q->getMoney(0), q->getMoney(1), q->getMoney(2), q->getMoney(3), q->getMoney(4), q->getMoney(5), true};
+        }
+        return b;
+    }
+    QDate closedDate() { return db->scalar("SELECT FTRClosedDate FROM GLPref")->toDate(); }
+    std::int64_t closedRows() { return count("SELECT COUNT(*) FROM TRCashJnl WHERE IFNULL(FBeenClosed, 0) <> 0"); }
+    std::vector<std::int64_t> logStates(const char* id) {
+        std::vector<std::int64_t> out;
+        auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY rowid");
+        q->bind(1, QString::fromLatin1(id));
+        while (q->next().valueOr(false))
+            out.push_back(q->getInt(0));
+        return out;
+    }
+    // The wizard on its second page with the date and password typed.
+    std::unique_ptr<dlgTRClose> wizard(const QDate& date, const QString& password = QString()) {
+        auto d = std::make_unique<dlgTRClose>(*db);
+        d->btnOK->click();
+        EXPECT_EQ(d->pages->currentIndex(), 1);
+        d->txtDateNow->setDate(date);
+        Q_EMIT d->txtDateNow->editingFinished();
+        d->txtPwd->setText(password);
+        return d;
+    }
+    QString dump() {
+        QString out;
+        for (const char* t : {"TRBankJnlBal", "TRBankChkBal", "TRCashJnl", "TRBankJnl"}) {
+            auto q = db->prepare(QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2, 3, 4").arg(QLatin1String(t)));
+            while (q->next().valueOr(false)) {
+                for (int c = 0; c < q->columnCount(); ++c)
+                    out += q->value(c).toText() + QLatin1Char('|');
+                out += QLatin1Char('\n');
+            }
+        }
+        return out + closedDate().toString(Qt::ISODate);
+    }
+};
+
+TEST_F(DayClose, APeriodEndCloseRebuildsThePeriodAndRollsItForward) {
+    journals();
+    auto d = wizard({2024, 1, 31});
+    EXPECT_TRUE(d->chkMonthEnd->isChecked());  // the period's last day
+    EXPECT_FALSE(d->chkYearEnd->isVisible());
+    ASSERT_TRUE(d->finish()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(ui.prompts(), QStringList{u("轧账到2024-01-31成功。")});
+    EXPECT_EQ(closedDate(), QDate(2024, 1, 31));
+    EXPECT_EQ(closedRows(), 2);
+    EXPECT_EQ(logStates(kCloseLogId), (std::vector<std::int64_t>{1, 3}));
+
+    const Bal jan = bal("TRBankJnlBal", 1, "100101");
+    EXPECT_EQ(jan.debit, m(100));
+    EXPECT_EQ(jan.credit, m(30));
+    EXPECT_EQ(jan.end, m(570));
+    EXPECT_EQ(jan.ytdDebit, m(600));  // the positive opening plus the debits
+    EXPECT_EQ(jan.ytdCredit, m(30));
+    const Bal feb = bal("TRBankJnlBal", 2, "100101");
+    ASSERT_TRUE(feb.found);
+    EXPECT_EQ(feb.beg, m(570));
+    EXPECT_EQ(feb.end, m(570));
+    EXPECT_EQ(feb.debit, Money());
+    EXPECT_EQ(feb.ytdDebit, m(600));
+    EXPECT_EQ(bal("TRBankJnlBal", 2, "100201").beg, m(800));
+    // The bank's statement balances are there for the bank accounts only.
+    EXPECT_TRUE(bal("TRBankChkBal", 2, "100201").found);
+    EXPECT_FALSE(bal("TRBankChkBal", 2, "100101").found);
+    // Every currency of an account's set, and no other.
+    for (const char* cy : {"RMB", "USD", "USD2"})
+        EXPECT_TRUE(bal("TRBankJnlBal", 2, "100102", QString::fromLatin1(cy)).found) << cy;
+    EXPECT_TRUE(bal("TRBankJnlBal", 2, "100103", "USD").found);
+    EXPECT_FALSE(bal("TRBankJnlBal", 2, "100103", "RMB").found);
+    EXPECT_FALSE(bal("TRBankJnlBal", 2, "1001").found);
+    // Running balances to the end of the journal.
+    EXPECT_EQ(storedBalance(JournalKind::Cash, "100101", {2024, 1, 5}, 1), m(600));
+    EXPECT_EQ(storedBalance(JournalKind::Cash, "100101", {2024, 1, 20}, 1), m(570));
+    EXPECT_EQ(storedBalance(JournalKind::Cash, "100101", {2024, 2, 3}, 1), m(580));
+
+    // A reverse close to the start and the same close again give the same
+    // figures (the first period's year to date comes from the opening).
+    ASSERT_TRUE(ReverseCashierClose(*db, {2024, 1, 1}, {}).valueOr(false));
+    EXPECT_EQ(closedDate(), QDate(2023, 12, 31));
+    ASSERT_TRUE(ClosePeriodEnd(*db, {2024, 1, 31}, {}).valueOr(false));
+    EXPECT_EQ(bal("TRBankJnlBal", 1, "100101").ytdDebit, m(600));
+    EXPECT_EQ(bal("TRBankJnlBal", 2, "100101").beg, m(570));
+}
+
+TEST_F(DayClose, TheWizardRefusesAndChangesNothing) {
+    journals();
+    const QString before = dump();
+    struct Case {
+        QDate date;
+        QString password;
+        QString message;
+    };
+    const Case cases[] = {
+        {{2024, 1, 31}, QStringLiteral("x"), u("口令输入错误。")},
+        {{2024, 2, 10}, QString(), u("第1期期末还未轧账，请轧账！") + QStringLiteral("\r\n") + u("提示：不能隔期轧账。")},
+        {{2024, 3, 31}, QString(), u("第1期期末还未轧账，请轧账！") + QStringLiteral("\r\n") + u("提示：不能隔期轧账。")},
+    };
+    for (const Case& c : cases) {
+        ui.clearRecords();
+        auto d = wizard(c.date, c.password);
+        EXPECT_FALSE(d->finish());
+        EXPECT_EQ(ui.prompts(), QStringList{c.message}) << c.date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(dump(), before);
+    }
+    // A mid-period day with 期末轧账 ticked by hand.
+    ui.clearRecords();
+    auto d = wizard({2024, 1, 15});
+    EXPECT_FALSE(d->chkMonthEnd->isChecked());
+    d->chkMonthEnd->setChecked(true);
+    EXPECT_FALSE(d->finish());
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].prompt, u("只有选择期末日期，才可以进行期末轧账。"));
+    EXPECT_EQ(ui.boxes()[0].title, u("信息提示"));
+    EXPECT_EQ(dump(), before);
+    // A plain close then a date of the same period.
+    ui.clearRecords();
+    d->chkMonthEnd->setChecked(false);
+    ASSERT_TRUE(d->finish());
+    EXPECT_EQ(closedDate(), QDate(2024, 1, 15));
+    EXPECT_EQ(closedRows(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRBankJnlBal WHERE FPeriod = 2"), 0);
+}
+
+TEST_F(DayClose, AFailureOrAnInterruptionInTheRollLeavesEverythingAsItWas) {
+    journals();
+    const QString before = dump();
+    // Interrupted at the first rolled row: counts the steps up to there.
+    std::uint64_t start = Db::successfulSteps(), atRoll = 0;
+    CloseRunHooks hooks;
+    hooks.interrupted = [&] {
+        atRoll = Db::successfulSteps() - start;
+        return true;
+    };
+    EXPECT_EQ(ClosePeriodEnd(*db, {2024, 1, 31}, hooks).valueOr(true), false);
+    EXPECT_EQ(dump(), before);
+    ASSERT_GT(atRoll, 0u);
+
+    // Through the wizard: 取消 during the roll, answered Yes.
+    auto d = wizard({2024, 1, 31});
+    bool pressed = false;
+    auto cancelOnce = QObject::connect(d->Progress, &QProgressBar::valueChanged, [&] {
+        if (!pressed) {
+            pressed = true;
+            d->btnCancel->click();
+        }
+    });
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    EXPECT_FALSE(d->finish());
+    EXPECT_EQ(ui.prompts(), QStringList{u("是否中断结账过程？")});
+    EXPECT_EQ(dump(), before);
+    EXPECT_TRUE(d->isVisible() || !d->result());
+    QObject::disconnect(cancelOnce);
+
+    // Failing at the roll's second row.
+    QObject::connect(d->Progress, &QProgressBar::valueChanged, [&] { db->injectFailure(SQLITE_IOERR, 1); });
+    ui.clearRecords();
+    EXPECT_FALSE(d->finish());
+    db->injectFailure(0);
+    EXPECT_EQ(ui.prompts().value(0), u("出纳结账过程中遇到错误，操作失败。")) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(logStates(kCloseLogId), (std::vector<std::int64_t>{1, 2, 1, 2}));
+    EXPECT_TRUE(d->btnOK->isEnabled());
+}
+
+TEST_F(DayClose, TheYearsLastPeriodMakesPeriodThirteen) {
+    journals();
+    setPref("FCurrPeriod", 12);
+    closeThrough({2024, 11, 30});
+    cash({2024, 12, 5}, 7, 0);
+    auto state = ReadCloseState(*db);
+    ASSERT_TRUE(state.ok());
+    const CloseOptions o = CloseDateRules(*db, *state, {2024, 12, 31});
+    EXPECT_TRUE(o.yearEndShown);
+    EXPECT_TRUE(o.yearEnd);
+    EXPECT_TRUE(o.monthEnd);
+    auto check = CheckCashierClose(*db, *state, {2024, 12, 31}, o.monthEnd, o.yearEnd);
+    ASSERT_TRUE(check.ok());
+    EXPECT_EQ(check->outcome, CloseCheck::Outcome::Go);
+    EXPECT_TRUE(check->periodEnd);
+    ASSERT_TRUE(ClosePeriodEnd(*db, {2024, 12, 31}, {}).valueOr(false));
+    EXPECT_TRUE(bal("TRBankJnlBal", 13, "100101").found);
+    EXPECT_EQ(bal("TRBankJnlBal", 12, "100101").debit, m(7));
+    // Not a year-end close before the year's end.
+    auto early = CheckCashierClose(*db, *state, {2024, 12, 20}, true, true);
+    ASSERT_TRUE(early.ok());
+    EXPECT_EQ(early->message, u("只有到达本年年末(2024-12-31)，才可以进行年末轧账！"));
+}
+
+class ReverseClose : public DayClose {};
+
+TEST_F(ReverseClose, ChecksAndRun) {
+    journals();
+    ASSERT_TRUE(ClosePeriodEnd(*db, {2024, 1, 31}, {}).valueOr(false));
+    ASSERT_TRUE(CloseJournals(*db, {2024, 2, 3}).ok());
+    bool failOnProgress = false;
+    const auto run = [&](const QDate& date) {
+        ui.clearRecords();
+        dlgListAcctCopy d(*db);
+        EXPECT_EQ(d.txtDateBefore->date(), closedDate());
+        if (failOnProgress)
+            QObject::connect(d.Progress, &QProgressBar::valueChanged, [&] { db->injectFailure(SQLITE_IOERR, 1); });
+        d.txtDateBefore->setDate(date);
+        return d.finish();
+    };
+    // Before the cashier start.
+    EXPECT_FALSE(run({2023, 12, 31}));
+    EXPECT_EQ(ui.prompts(), QStringList{u("不能反轧账到启用期间之前的期间。")});
+    EXPECT_EQ(closedDate(), QDate(2024, 2, 3));
+
+    // The last close date reopens that day alone.
+    EXPECT_TRUE(run({2024, 2, 3}));
+    EXPECT_EQ(ui.boxes().back().prompt, u(kReverseDoneText));
+    EXPECT_EQ(closedDate(), QDate(2024, 2, 2));
+    EXPECT_EQ(closedRows(), 2);
+    EXPECT_TRUE(bal("TRBankJnlBal", 2, "100101").found);
+
+    // A failure on the way: nothing changed, "反轧账没有成功。".
+    const QString before = dump();
+    failOnProgress = true;
+    EXPECT_FALSE(run({2024, 1, 1}));
+    failOnProgress = false;
+    db->injectFailure(0);
+    EXPECT_EQ(ui.boxes().back().prompt, u(kReverseFailedText));
+    EXPECT_EQ(dump(), before);
+
+    // The start date: closed to the day before, start period rows kept.
+    EXPECT_TRUE(run({2024, 1, 1}));
+    EXPECT_EQ(closedDate(), QDate(2023, 12, 31));
+    EXPECT_EQ(closedRows(), 0);
+    EXPECT_TRUE(bal("TRBankJnlBal", 1, "100101").found);
+    EXPECT_FALSE(bal("TRBankJnlBal", 2, "100101").found);
+}
+
+TEST_F(ReverseClose, OnlyAnAdministratorAndTheCommandsAreThere) {
+    RegisterDayCloseCommands();
+    for (const char* name : {"mnuWTRClosing", "mnuTRUnClose"})
+        EXPECT_TRUE(common::FindNavigatorCommand(QString::fromLatin1(name))) << name;
+
+    admin::NewUser clerk;
+    clerk.name = u("出纳员");
+    clerk.securityCode = "1234";
+    clerk.group = 1;
+    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok()) << ui.prompts().join("|").toStdString();
+    admin::DetachAccountSet();
+    ASSERT_TRUE(logOnAndOpen(file, clerk.name)) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    ui.clearRecords();
+    bool dialogShown = false;
+    QTimer::singleShot(0, [&] {
+        if (QApplication::activeModalWidget()) {
+            dialogShown = true;
+            QApplication::activeModalWidget()->close();
+        }
+    });
+    common::FindNavigatorCommand("mnuTRUnClose")->handler();
+    EXPECT_EQ(ui.prompts(), QStringList{u(kReverseAdminOnlyText)});
+    EXPECT_FALSE(dialogShown);
+    // Without the close's right the wizard does not open either.
+    ui.clearRecords();
+    common::FindNavigatorCommand("mnuWTRClosing")->handler();
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_TRUE(ui.boxes()[0].prompt.startsWith(u("没有权限［"))) << ui.boxes()[0].prompt.toStdString();
+}
+
+}  // namespace
+}  // namespace qb::cashier
