@@ -10,6 +10,7 @@
 #include "cashier/dlgCashJnlFilter.h"
 #include "cashier/dlgEditBankJnl.h"
 #include "cashier/dlgEditCashJnl.h"
+#include "cashier/journal_import_commands.h"
 #include "cashier/journal_note_print.h"
 #include "cashier/journal_rows.h"
 #include "common/date_helpers.h"
@@ -29,6 +30,7 @@
 #include "voucher/store/voucher_record.h"
 #include "voucher/store/voucher_store.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -141,6 +143,19 @@ JournalWindow::JournalWindow(Db& db, Db& scratch, JournalKind kind, QWidget* par
     addSeparator(QLatin1String(books::kViewBand));
     addContentTool(QLatin1String(books::kViewBand), QStringLiteral("CheckVch"), u("记账凭证(&J)"));
     addContentTool(QLatin1String(books::kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(&W)"));
+    // Rows from outside: shown at the first activation as the options say.
+    addSeparator(QLatin1String(books::kFileBand));
+    addContentTool(QLatin1String(books::kFileBand), importTool(),
+                   u(isBank() ? "从凭证引入银行日记账(&E)..." : "从凭证引入现金日记账(&E)..."));
+    addContentTool(QLatin1String(books::kFileBand), QString::fromLatin1(isBank() ? "ExportBankJnl" : "ExportJnl"),
+                   u(isBank() ? "引出银行日记账记录(&O)..." : "导出现金日记账记录(&O)..."));
+    addContentTool(QLatin1String(books::kFileBand), QString::fromLatin1(isBank() ? "ImportBankJnl" : "ImportJnl"),
+                   u(isBank() ? "引入银行日记账记录(&I)..." : "引入现金日记账记录(&I)..."));
+    addContentTool(QLatin1String(books::kViewBand), QStringLiteral("AutoImport"), u("编辑时自动从账务引入数据"));
+    if (QAction* a = m_bar->tool(QLatin1String(books::kViewBand), QStringLiteral("AutoImport")))
+        a->setCheckable(true);
+    m_bar->setVisible(QLatin1String(books::kFileBand), importTool(), false);
+    m_bar->setVisible(QLatin1String(books::kViewBand), QStringLiteral("AutoImport"), false);
 
     books::BookRowCommands rows;
     rows.add = [this] { addRow(); };
@@ -248,6 +263,14 @@ JournalDisplayRow JournalWindow::displayRow(int r) {
     return m_reader->row(r - ldg->fixedRows() - 1);
 }
 
+std::vector<JournalDisplayRow> JournalWindow::shownRows() {
+    std::vector<JournalDisplayRow> rows;
+    rows.reserve(size_t(std::max(0, m_displayRows)));
+    for (int i = 0; i < m_displayRows; ++i)
+        rows.push_back(m_reader->row(i));
+    return rows;
+}
+
 QString JournalWindow::rowText(int r, QColor* back) {
     if (back)
         *back = books::RowColor(r);
@@ -291,8 +314,16 @@ void JournalWindow::firstActivation() {
     if (m_activated)
         return;
     m_activated = true;
-    if (books::OptionValue(db(), "TR_CanAutoImpJnlRecOnEdit", false).toBool())
+    const bool autoSwitch = books::OptionValue(db(), "TR_CanAutoImpJnlRecOnEdit", false).toBool();
+    if (autoSwitch)
         m_autoImport = books::OptionValue(db(), "TR_AutoImpJnlRecOnEdit", false).toBool();
+    m_bar->setVisible(QLatin1String(books::kViewBand), QStringLiteral("AutoImport"), autoSwitch && !m_openingItems);
+    m_bar->setChecked(QLatin1String(books::kViewBand), QStringLiteral("AutoImport"), m_autoImport);
+    m_bar->setVisible(QLatin1String(books::kFileBand), importTool(),
+                      !m_openingItems && books::OptionValue(db(), isBank() ? "TR_CanImpBankJnlFromVch"
+                                                                            : "TR_CanImpCashJnlFromVch",
+                                                            false)
+                                             .toBool());
     common::SetLedgerFooter(*ldg, 1);
     common::SetLedgerFooter(*ldgPrint, 1);
     if (!isBank())
@@ -372,8 +403,12 @@ bool JournalWindow::rowCommandEnabled(const QString& command) const {
 bool JournalWindow::contentToolEnabled(const QString& tool) const {
     if (tool == QLatin1String("Filter"))
         return !m_openingItems;
-    if (tool == QLatin1String("Refresh") || tool == QLatin1String("ColWidth"))
+    if (tool == QLatin1String("Refresh") || tool == QLatin1String("ColWidth") || tool == QLatin1String("AutoImport"))
         return true;
+    if (tool == importTool() || tool == QLatin1String("ImportJnl") || tool == QLatin1String("ImportBankJnl"))
+        return !m_openingItems;
+    if (tool == QLatin1String("ExportJnl") || tool == QLatin1String("ExportBankJnl"))
+        return !m_openingItems;
     if (tool == QLatin1String("Export"))
         return printRight();
     if (tool == QLatin1String("CheckVch")) {
@@ -408,6 +443,15 @@ bool JournalWindow::runContentCommand(const QString& tool) {
         exportJournal();
     } else if (tool == QLatin1String("CheckVch")) {
         showRowVoucher();
+    } else if (tool == importTool()) {
+        ImportJournalFromVouchers(*this);
+    } else if (tool == QLatin1String("ExportJnl") || tool == QLatin1String("ExportBankJnl")) {
+        ExportJournalToFile(*this);
+    } else if (tool == QLatin1String("ImportJnl") || tool == QLatin1String("ImportBankJnl")) {
+        ImportJournalFromFile(*this);
+    } else if (tool == QLatin1String("AutoImport")) {
+        m_autoImport = ToggleAutoImport(*this, m_autoImport);
+        m_bar->setChecked(QLatin1String(books::kViewBand), QStringLiteral("AutoImport"), m_autoImport);
     } else {
         return false;
     }

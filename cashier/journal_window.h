@@ -85,6 +85,8 @@ public:
     QString GetFullTitleText(int col) const;
     // The display row under grid row r; found false for the header.
     JournalDisplayRow displayRow(int r);
+    // Every display row of the view, in the order shown.
+    std::vector<JournalDisplayRow> shownRows();
     // Whether Ctrl alone is held for the closed-row override.
     bool ctrlHeld() const;
 
@@ -116,6 +118,8 @@ protected:
 
 private:
     bool isBank() const { return m_kind == JournalKind::Bank; }
+    // The import-from-vouchers tool: "ImpBankJnl" or "ImpCashJnl".
+    QString importTool() const { return QString::fromLatin1(isBank() ? "ImpBankJnl" : "ImpCashJnl"); }
     void layoutGrid();
     void updateAccountLabel();
     void setTextLines();

@@ -1,0 +1,433 @@
+#include "cashier/journal_files.h"
+
+#include "cashier/cashier_close.h"
+#include "cashier/cashier_prefs.h"
+#include "cashier/journal_view.h"
+#include "db/calendar.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/sql/db.h"
+#include "platform/text/gbk_text.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace qb::cashier {
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+using dbf::FieldDef;
+using dbf::FieldKind;
+
+FieldDef num(const char* name) {
+    return {QString::fromLatin1(name), FieldKind::Numeric, 11, 0};
+}
+FieldDef amount(const char* name) {
+    return {QString::fromLatin1(name), FieldKind::Numeric, 20, 4};
+}
+FieldDef text(const char* name, int width) {
+    return {QString::fromLatin1(name), FieldKind::Character, width, 0};
+}
+FieldDef date(const char* name) {
+    return {QString::fromLatin1(name), FieldKind::Date, 8, 0};
+}
+FieldDef logical(const char* name) {
+    return {QString::fromLatin1(name), FieldKind::Logical, 1, 0};
+}
+
+std::vector<FieldDef> layout(JournalKind kind) {
+    if (kind == JournalKind::Cash)
+        return {date("FDate"),        num("FOrderID"),     num("FPeriod"),        text("FGroup", 4),
+                num("FNum"),          num("FEntryID"),     text("FAcctID", 15),   text("FCyID", 3),
+                amount("FDebit"),     amount("FCredit"),   amount("FBalance"),    text("FAcctIDSd", 15),
+                text("FHandler", 10), text("FExp", 60)};
+    return {date("FDate"),        date("FSettleDate"), num("FPeriod"),      text("FGroup", 4),  num("FNum"),
+            num("FEntryID"),      text("FAcctID", 15), text("FCyID", 3),    text("FSettleCd", 8), text("FSettleNo", 8),
+            amount("FDebit"),     amount("FCredit"),   amount("FBalance"),  text("FAcctIDSd", 15),
+            text("FHandler", 10), text("FExp", 60),    logical("FChecked"), logical("FAutoChk"), num("FOrderID"),
+            logical("FClosed")};
+}
+
+Value intValue(const std::optional<qint64>& v) {
+    return v ? Value(std::int64_t(*v)) : Value::null();
+}
+
+// The journal row of the key: rowid, closed mark and the compared values.
+struct KeyRow {
+    bool found = false;
+    std::int64_t rowid = 0;
+    bool closed = false;
+    Money debit, credit;
+    QString settleCode, settleNo;
+};
+
+class KeyLookup {
+public:
+    KeyLookup(Db& db, JournalKind kind) : m_kind(kind) {
+        auto q = db.prepare(QStringLiteral("SELECT rowid, IFNULL(FBeenClosed, 0), FDebit, FCredit, %1 FROM %2 WHERE "
+                                           "FAcctID = ? AND FCyID = ? AND FDate = ? AND FOrderID = ?")
+                                .arg(kind == JournalKind::Bank ? QStringLiteral("IFNULL(FSettleCode, ''), "
+                                                                                "IFNULL(FSettleNo, '')")
+                                                               : QStringLiteral("'', ''"),
+                                     JournalTable(kind)));
+        if (q)
+            m_q.emplace(std::move(*q));
+        else
+            m_error = q.error();
+    }
+    Result<KeyRow> find(const JournalFileRecord& r) {
+        if (!m_q)
+            return m_error;
+        m_q->reset();
+        m_q->bindAll({r.account, r.currency, r.date, r.order});
+        auto row = m_q->next();
+        if (!row)
+            return row.error();
+        KeyRow k;
+        if (*row) {
+            k = {true, m_q->getInt(0), m_q->getInt(1) != 0, m_q->getMoney(2), m_q->getMoney(3), m_q->getText(4),
+                 m_q->getText(5)};
+        }
+        m_q->reset();
+        return k;
+    }
+
+private:
+    JournalKind m_kind;
+    std::optional<Query> m_q;
+    Error m_error;
+};
+
+bool sameValues(JournalKind kind, const KeyRow& row, const JournalFileRecord& r) {
+    if (row.debit != r.debit || row.credit != r.credit)
+        return false;
+    if (kind == JournalKind::Bank)
+        return row.settleCode.trimmed() == r.settleCode.trimmed() && row.settleNo.trimmed() == r.settleNo.trimmed();
+    return true;
+}
+
+}  // namespace
+
+Result<JournalExportResult> ExportJournalFile(Db& db, JournalKind kind, const QString& path,
+                                              const std::vector<JournalDisplayRow>& rows) {
+    auto side = db.prepare(QStringLiteral("SELECT IFNULL(FAcctIDSide, '') FROM %1 WHERE FAcctID = ? AND FCyID = ? AND "
+                                          "FDate = ? AND FOrderID = ?")
+                               .arg(JournalTable(kind)));
+    if (!side)
+        return side.error();
+    auto created = dbf::DbfTable::create(path, layout(kind));
+    if (!created)
+        return created.error();
+    dbf::DbfTable& t = **created;
+    JournalExportResult out;
+    const bool bank = kind == JournalKind::Bank;
+    for (const JournalDisplayRow& r : rows) {
+        if (!r.date.isValid() || r.account.isEmpty() || r.currency.isEmpty())
+            continue;
+        if (ByteLen(r.group) > 4 || ByteLen(r.currency) > 3) {
+            ++out.leftOut;
+            continue;
+        }
+        side->reset();
+        side->bindAll({r.account, r.currency, r.date, r.order});
+        QString accountSide;
+        if (side->next().valueOr(false))
+            accountSide = side->getText(0);
+        side->reset();
+        auto rec = t.appendRecord();
+        if (!rec)
+            return rec.error();
+        const int i = *rec;
+        const auto setInt = [&](const char* f, const Value& v) {
+            if (!v.isMissing())
+                (void)t.setInteger(i, QString::fromLatin1(f), v.toInt());
+        };
+        (void)t.setDate(i, QStringLiteral("FDate"), r.date);
+        if (bank && r.settleDate.isValid())
+            (void)t.setDate(i, QStringLiteral("FSettleDate"), r.settleDate);
+        setInt("FOrderID", r.order);
+        setInt("FPeriod", r.period);
+        (void)t.setText(i, QStringLiteral("FGroup"), r.group);
+        setInt("FNum", r.number);
+        setInt("FEntryID", r.entry);
+        (void)t.setText(i, QStringLiteral("FAcctID"), r.account);
+        (void)t.setText(i, QStringLiteral("FCyID"), r.currency);
+        if (bank) {
+            (void)t.setText(i, QStringLiteral("FSettleCd"), r.settleCode);
+            (void)t.setText(i, QStringLiteral("FSettleNo"), r.settleNo);
+        }
+        (void)t.setMoney(i, QStringLiteral("FDebit"), r.debit);
+        (void)t.setMoney(i, QStringLiteral("FCredit"), r.credit);
+        if (!r.balance.isMissing())
+            (void)t.setMoney(i, QStringLiteral("FBalance"), r.balance.toMoney());
+        (void)t.setText(i, QStringLiteral("FAcctIDSd"), accountSide);
+        (void)t.setText(i, QStringLiteral("FHandler"), r.handler);
+        (void)t.setText(i, QStringLiteral("FExp"), r.description);
+        if (bank) {
+            (void)t.setLogical(i, QStringLiteral("FChecked"), r.checked);
+            (void)t.setLogical(i, QStringLiteral("FAutoChk"), r.autoChecked);
+            (void)t.setLogical(i, QStringLiteral("FClosed"), r.closed);
+        }
+        ++out.written;
+    }
+    if (auto r = t.close(); !r)
+        return r.error();
+    return out;
+}
+
+QString JournalExportDoneText(JournalKind kind, const JournalExportResult& r) {
+    QString t = u("已成功引出了当前的 ") + QString::number(r.written) +
+                u(kind == JournalKind::Bank ? " 条银行日记账记录。" : " 条现金日记账记录。");
+    if (r.leftOut > 0)
+        t += u("\n凭证字超过4个字符或币别代码超过3个字符的 ") + QString::number(r.leftOut) + u(" 条记录未引出。");
+    return t;
+}
+
+Result<std::vector<JournalFileRecord>> ReadJournalFile(JournalKind kind, const QString& path) {
+    auto opened = dbf::DbfTable::open(path);
+    if (!opened)
+        return opened.error();
+    const dbf::DbfTable& t = **opened;
+    for (const char* needed : {"FDate", "FOrderID", "FAcctID", "FCyID", "FDebit", "FCredit"})
+        if (!t.hasField(QString::fromLatin1(needed)))
+            return Error{dbf::kDbfFileError, QString::fromLatin1(needed)};
+    const bool bank = kind == JournalKind::Bank;
+    const bool foreignColumn = bank && t.hasField(QStringLiteral("FFcyAmt"));
+    std::vector<JournalFileRecord> out;
+    const auto txt = [&](int i, const char* f) { return t.text(i, QString::fromLatin1(f)).value_or(QString()); };
+    for (int i = 0; i < t.recordCount(); ++i) {
+        if (t.isDeleted(i))
+            continue;
+        JournalFileRecord r;
+        r.date = t.date(i, QStringLiteral("FDate")).value_or(QDate());
+        r.order = int(t.integer(i, QStringLiteral("FOrderID")).value_or(0));
+        r.period = intValue(t.integer(i, QStringLiteral("FPeriod")));
+        r.number = intValue(t.integer(i, QStringLiteral("FNum")));
+        r.entry = intValue(t.integer(i, QStringLiteral("FEntryID")));
+        r.group = txt(i, "FGroup");
+        r.account = txt(i, "FAcctID").trimmed();
+        r.currency = txt(i, "FCyID").trimmed();
+        r.debit = t.money(i, QStringLiteral("FDebit")).value_or(Money());
+        r.credit = t.money(i, QStringLiteral("FCredit")).value_or(Money());
+        if (auto b = t.money(i, QStringLiteral("FBalance")))
+            r.balance = *b;
+        else
+            r.balance = Value::null();
+        r.accountSide = txt(i, "FAcctIDSd");
+        r.handler = txt(i, "FHandler");
+        r.description = txt(i, "FExp");
+        if (bank) {
+            r.settleDate = t.date(i, QStringLiteral("FSettleDate")).value_or(QDate());
+            r.settleCode = txt(i, "FSettleCd");
+            r.settleNo = txt(i, "FSettleNo");
+            r.checked = t.logical(i, QStringLiteral("FChecked")).value_or(false);
+            r.autoChecked = t.logical(i, QStringLiteral("FAutoChk")).value_or(false);
+            if (foreignColumn) {
+                const Money a = t.money(i, QStringLiteral("FFcyAmt")).value_or(Money());
+                if (!a.isZero()) {
+                    const bool debitSide = !r.debit.isZero();
+                    r.debit = debitSide ? a : Money();
+                    r.credit = debitSide ? Money() : a;
+                }
+            }
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+QString JournalFileReadFailureText(const Error& e) {
+    QString head;
+    switch (e.code) {
+    case dbf::kDbfFileError: head = u("文件错误！"); break;
+    case 3131: head = u("数据源错误或无引入数据！"); break;
+    case dbf::kDbfNotDbf: head = u("不是DBF文件！"); break;
+    default: head = u("打开文件错误！"); break;
+    }
+    return head + QStringLiteral("\r\n") + u("无法引入，请确认文件是符合引入要求的记录文件！");
+}
+
+Result<JournalFilePlan> PlanJournalFileImport(Db& db, JournalKind kind, const std::vector<JournalFileRecord>& records) {
+    JournalFilePlan plan;
+    auto closed = CashierClosedDate(db);
+    if (!closed)
+        return closed.error();
+    const bool bank = kind == JournalKind::Bank;
+    int highest = 0;
+    bool lastPeriodOnly = false;
+    QDate yearEnd;
+    if (bank) {
+        auto prefs = ReadCashierPrefs(db);
+        if (!prefs)
+            return prefs.error();
+        int year = prefs->currentYear;
+        const int n = db::PeriodsInYear(db, year);
+        auto last = LastClosedCashierPeriod(db, prefs->currentYear, 2);
+        if (!last)
+            return last.error();
+        lastPeriodOnly = *last + 1 == n;
+        highest = lastPeriodOnly ? *last + 1 : *last + 2;
+        yearEnd = db::PeriodDate(db, prefs->currentYear, n, 0);
+    }
+    QSet<QString> accounts;
+    if (!bank) {
+        auto q = db.prepare(QStringLiteral("SELECT FAcctID FROM GLAcct"));
+        if (!q)
+            return q.error();
+        if (auto r = q->forEach([&] { accounts.insert(q->getText(0).toUpper()); }); !r)
+            return r.error();
+    }
+    KeyLookup lookup(db, kind);
+    const auto onClosedDate = [&](const QDate& d) { return closed->isValid() && d <= *closed; };
+    for (const JournalFileRecord& r : records) {
+        JournalFilePlanRow p;
+        p.record = r;
+        p.action = JournalFileAction::Skip;
+        if (r.account.isEmpty() || r.currency.isEmpty() || !r.date.isValid()) {
+            plan.rows.push_back(std::move(p));
+            continue;
+        }
+        if (bank && (r.period.toInt() > highest || (lastPeriodOnly && yearEnd.isValid() && r.date > yearEnd))) {
+            plan.rows.push_back(std::move(p));
+            continue;
+        }
+        if (!bank && !accounts.contains(r.account.toUpper())) {
+            if (plan.unknownAccountNotice.isEmpty())
+                plan.unknownAccountNotice = u("不能引入本账套中不存在的科目的记录。");
+            plan.rows.push_back(std::move(p));
+            continue;
+        }
+        auto row = lookup.find(r);
+        if (!row)
+            return row.error();
+        if (onClosedDate(r.date) && (!bank || !row->found)) {
+            if (plan.closedDateNotice.isEmpty())
+                plan.closedDateNotice =
+                    u("不能引入轧账日期 ") + closed->toString(QStringLiteral("yyyy-MM-dd")) + u(" 以前的记录。");
+            plan.rows.push_back(std::move(p));
+            continue;
+        }
+        if (!row->found) {
+            p.action = JournalFileAction::Add;
+        } else if (sameValues(kind, *row, r)) {
+            p.action = JournalFileAction::Same;
+        } else if (row->closed || onClosedDate(r.date)) {
+            p.action = JournalFileAction::Skip;  // a closed row is never overwritten
+        } else {
+            p.action = JournalFileAction::Ask;
+            const QString day = r.date.toString(QStringLiteral("yyyy-MM-dd"));
+            p.question = bank ? u("日期为 ") + day + u(" 序号为 ") + QString::number(r.order) + u("的银行对账单已存在,") +
+                                    u("但结算号或金额不同，是否覆盖?")
+                              : u("日期为 ") + day + u(" 序号为 ") + QString::number(r.order) + u("的现金日记账记录已存在,") +
+                                    u("但金额不同，是否覆盖?");
+        }
+        plan.rows.push_back(std::move(p));
+    }
+    return plan;
+}
+
+Result<int> WriteJournalFileImport(Db& db, JournalKind kind, const std::vector<JournalFileRecord>& adds,
+                                   const std::vector<JournalFileRecord>& overwrites, const FileImportStep& step) {
+    if (adds.empty() && overwrites.empty())
+        return 0;
+    const bool bank = kind == JournalKind::Bank;
+    const QString table = JournalTable(kind);
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return tx.beginError();
+    auto closed = CashierClosedDate(db);
+    if (!closed)
+        return closed.error();
+    KeyLookup lookup(db, kind);
+    auto add = db.prepare(
+        bank ? QStringLiteral("INSERT INTO TRBankJnl (FDate, FSettleDate, FPeriod, FGroup, FNum, FEntryID, FAcctID, FCyID, "
+                              "FSettleCode, FSettleNo, FDebit, FCredit, FBalance, FAcctIDSide, FHandler, FExp, FChecked, "
+                              "FAutoChecked, FOrderID, FBeenClosed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                              "?, ?, ?, ?, 0)")
+             : QStringLiteral("INSERT INTO TRCashJnl (FDate, FOrderID, FPeriod, FGroup, FNum, FEntryID, FAcctID, FCyID, "
+                              "FDebit, FCredit, FBalance, FAcctIDSide, FHandler, FExp, FBeenClosed) VALUES (?, ?, ?, ?, ?, "
+                              "?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
+    if (!add)
+        return add.error();
+    auto over = db.prepare(
+        bank ? QStringLiteral("UPDATE TRBankJnl SET FPeriod = ?, FGroup = ?, FNum = ?, FEntryID = ?, FSettleCode = ?, "
+                              "FSettleNo = ?, FDebit = ?, FCredit = ?, FBalance = ?, FAcctIDSide = ?, FHandler = ?, FExp = ?, "
+                              "FChecked = ?, FAutoChecked = ? WHERE rowid = ?")
+             : QStringLiteral("UPDATE TRCashJnl SET FPeriod = ?, FGroup = ?, FNum = ?, FEntryID = ?, FDebit = ?, "
+                              "FCredit = ?, FBalance = ?, FAcctIDSide = ?, FHandler = ?, FExp = ? WHERE rowid = ?"));
+    if (!over)
+        return over.error();
+    const int total = int(adds.size() + overwrites.size());
+    int done = 0, written = 0;
+    for (const JournalFileRecord& r : adds) {
+        if (step && !step(done++, total))
+            return -1;
+        auto row = lookup.find(r);
+        if (!row)
+            return row.error();
+        if (row->found || (closed->isValid() && r.date <= *closed))
+            continue;  // added meanwhile, or closed since the questions
+        Params p{r.date};
+        if (bank)
+            p.emplace_back(r.settleDate.isValid() ? Value(r.settleDate) : Value::null());
+        else
+            p.emplace_back(r.order);
+        p.insert(p.end(), {r.period, r.group, r.number, r.entry, r.account, r.currency});
+        if (bank) {
+            p.emplace_back(r.settleCode);
+            p.emplace_back(r.settleNo);
+        }
+        p.insert(p.end(), {r.debit, r.credit, r.balance, r.accountSide, r.handler, r.description});
+        if (bank) {
+            p.emplace_back(r.checked);
+            p.emplace_back(r.autoChecked);
+            p.emplace_back(r.order);
+        }
+        add->reset();
+        add->bindAll(p);
+        if (auto e = add->exec(); !e)
+            return e.error();
+        ++written;
+    }
+    for (const JournalFileRecord& r : overwrites) {
+        if (step && !step(done++, total))
+            return -1;
+        auto row = lookup.find(r);
+        if (!row)
+            return row.error();
+        if (!row->found || row->closed || (closed->isValid() && r.date <= *closed))
+            continue;
+        Params p{r.period, r.group, r.number, r.entry};
+        if (bank) {
+            p.emplace_back(r.settleCode);
+            p.emplace_back(r.settleNo);
+        }
+        p.insert(p.end(), {r.debit, r.credit, r.balance, r.accountSide, r.handler, r.description});
+        if (bank) {
+            p.emplace_back(r.checked);
+            p.emplace_back(r.autoChecked);
+        }
+        p.emplace_back(row->rowid);
+        over->reset();
+        over->bindAll(p);
+        if (auto e = over->exec(); !e)
+            return e.error();
+        ++written;
+    }
+    if (auto r = tx.commit(); !r)
+        return r.error();
+    return written;
+}
+
+QString JournalImportDoneText(JournalKind kind, int written) {
+    if (written > 0)
+        return u("往当前日记账引入了 ") + QString::number(written) + u(" 条记录。");
+    if (kind == JournalKind::Bank)
+        return u("指定的数据文件中没有符合引入条件的记录。(原因：记录重复；科目代码、币别代码、顺序号或日期字段为空；数据非法)");
+    return u("指定的数据文件中没有符合引入条件的记录。(可能原因：日期在轧账日期之前，记录重复，科目代码、币别代码、顺序号或日期字段为空或者非法)");
+}
+
+}  // namespace qb::cashier

@@ -1,0 +1,194 @@
+#include "cashier/opening_balances.h"
+
+#include "books/shell/book_settings.h"
+#include "cashier/cashier_lookups.h"
+#include "cashier/day_close.h"
+#include "cashier/journal_helpers.h"
+#include "db/calendar.h"
+#include "platform/current_error.h"
+#include "platform/sql/db.h"
+
+namespace qb::cashier {
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+Result<std::optional<Money>> storedOpening(Db& db, const char* table, const OpeningRow& row, int period) {
+    auto q = db.prepare(QStringLiteral("SELECT FBegBal FROM %1 WHERE FPeriod = ? AND FAcctID = ? AND FCyID = ? AND "
+                                       "FBase = 0")
+                            .arg(QLatin1String(table)));
+    if (!q)
+        return q.error();
+    q->bindAll({period, row.account, row.currency});
+    auto found = q->next();
+    if (!found)
+        return found.error();
+    if (!*found)
+        return std::optional<Money>();
+    return std::optional<Money>(q->getMoney(0));
+}
+
+// The ledger's opening balance of the account, offered for a row not stored.
+Result<Money> ledgerOpening(Db& db, const OpeningRow& row, int period) {
+    auto v = db.scalar(QStringLiteral("SELECT FBegBal FROM GLBal WHERE FPeriod = ? AND FAcctID = ? AND FClsID = 0 AND "
+                                      "FObjID = '*' AND FCyID = ? AND FBase = 0"),
+                       {period, row.account, row.currency});
+    if (!v)
+        return v.error();
+    return v->toMoney();
+}
+
+Result<bool> hasRowsFrom(Db& db, const char* table, const QDate& start, const QString& currency) {
+    auto v = db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE FDate >= ? AND FCyID = ? LIMIT 1").arg(QLatin1String(table)),
+                       {start, currency});
+    if (!v)
+        return v.error();
+    return !v->isMissing();
+}
+
+}  // namespace
+
+int OpeningPeriod(Db& db) {
+    const Value moved = books::OptionValue(db, "GL_TRClosedCheck", true);
+    if (moved.isMissing() || moved.toBool())
+        return 1;
+    auto start = CashierStartDate(db);
+    if (!start || !start->isValid()) {
+        ClearCurrentError();
+        return 1;
+    }
+    return db::PeriodOfDate(db, *start);
+}
+
+Result<std::vector<OpeningRow>> OpeningBalanceRows(Db& db, bool bank) {
+    auto codes = bank ? BankAccountCodes(db) : CashAccountCodes(db);
+    if (!codes)
+        return codes.error();
+    std::vector<OpeningRow> rows;
+    for (const QString& code : *codes) {
+        auto set = AccountCurrencies(db, code);
+        if (!set)
+            return set.error();
+        QStringList sorted = *set;
+        sorted.sort(Qt::CaseInsensitive);
+        for (const QString& cy : sorted)
+            rows.push_back({code, cy});
+    }
+    return rows;
+}
+
+Money GetJnlChkDeCr(Db& db, int type, const QString& account, const QString& currency, const QDate& byDate,
+                    const QString& dc) {
+    Result<Value> v = type == 0
+                          ? db.scalar(QStringLiteral("SELECT SUM(%1) FROM TRBankJnl WHERE FAcctID = ? AND FCyID = ? AND "
+                                                     "FDate <= ? AND %1 <> 0")
+                                          .arg(dc == QLatin1String("D") ? QStringLiteral("FDebit") : QStringLiteral("FCredit")),
+                                      {account, currency, byDate})
+                          : db.scalar(QStringLiteral("SELECT SUM(FAmount) FROM TRBankChkNote WHERE FAcctID = ? AND FCyID = ? "
+                                                     "AND FDate <= ? AND FDC = ?"),
+                                      {account, currency, byDate, dc});
+    if (!v) {
+        ClearCurrentError();
+        return Money();
+    }
+    return v->toMoney();
+}
+
+Result<OpeningFigures> ReadOpeningFigures(Db& db, bool bank, const OpeningRow& row, int period) {
+    OpeningFigures f;
+    auto start = CashierStartDate(db);
+    if (!start)
+        return start.error();
+    auto journal = storedOpening(db, "TRBankJnlBal", row, period);
+    if (!journal)
+        return journal.error();
+    if (*journal) {
+        f.journalOpening = **journal;
+    } else {
+        auto offer = ledgerOpening(db, row, period);
+        if (!offer)
+            return offer.error();
+        f.journalOpening = *offer;
+    }
+    auto locked = hasRowsFrom(db, bank ? "TRBankJnl" : "TRCashJnl", *start, row.currency);
+    if (!locked)
+        return locked.error();
+    f.journalLocked = *locked;
+    if (!bank)
+        return f;
+    auto statement = storedOpening(db, "TRBankChkBal", row, period);
+    if (!statement)
+        return statement.error();
+    if (*statement) {
+        f.statementOpening = **statement;
+    } else {
+        auto offer = ledgerOpening(db, row, period);
+        if (!offer)
+            return offer.error();
+        f.statementOpening = *offer;
+    }
+    auto chkLocked = hasRowsFrom(db, "TRBankChkNote", *start, row.currency);
+    if (!chkLocked)
+        return chkLocked.error();
+    f.statementLocked = *chkLocked;
+    const QDate before = start->addDays(-1);
+    f.bankCredits = GetJnlChkDeCr(db, 1, row.account, row.currency, before, QStringLiteral("C"));
+    f.bankDebits = GetJnlChkDeCr(db, 1, row.account, row.currency, before, QStringLiteral("D"));
+    f.bookDebits = GetJnlChkDeCr(db, 0, row.account, row.currency, before, QStringLiteral("D"));
+    f.bookCredits = GetJnlChkDeCr(db, 0, row.account, row.currency, before, QStringLiteral("C"));
+    return f;
+}
+
+Result<std::optional<SaveRefusal>> OpeningSaveRefusal(Db& db, int period) {
+    auto closed = CashierClosedDate(db);
+    if (!closed)
+        return closed.error();
+    auto start = CashierStartDate(db);
+    if (!start)
+        return start.error();
+    const int a = closed->isValid() ? db::PeriodOfDate(db, *closed) : 0;
+    if (period < a)
+        return std::optional<SaveRefusal>(SaveRefusal{
+            u("最后轧账日期所在期间与出纳系统的启用期间不一致!") + QStringLiteral("\r\r") +
+                u("如果您要更改出纳的初始余额，必需调整出纳系统启用期间，或者将最后轧账期间调整到出纳系统启用期间。"),
+            false});
+    if (!closed->isValid() || !start->isValid() || *start != closed->addDays(1))
+        return std::optional<SaveRefusal>(SaveRefusal{
+            u("提醒：出纳系统已经使用，如果您要更改出纳的初始余额，请在账套选项中调整出纳系统启用期间!"), true});
+    return std::optional<SaveRefusal>();
+}
+
+Result<void> SaveOpeningBalance(Db& db, bool bank, const OpeningRow& row, int period, Money journal, Money statement) {
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return tx.beginError();
+    auto stored = storedOpening(db, "TRBankJnlBal", row, period);
+    if (!stored)
+        return stored.error();
+    if (!*stored || **stored != journal) {
+        const Money ytdDebit = journal.isNegative() ? Money() : journal;
+        const Money ytdCredit = journal.isNegative() ? -journal : Money();
+        auto r = db.exec(QStringLiteral("INSERT INTO TRBankJnlBal (FPeriod, FAcctID, FCyID, FBase, FBegBal, FDebit, "
+                                        "FCredit, FYtdDebit, FYtdCredit, FEndBal) VALUES (?1, ?2, ?3, 0, ?4, 0, 0, ?5, ?6, ?4) "
+                                        "ON CONFLICT (FPeriod, FAcctID, FCyID, FBase) DO UPDATE SET FBegBal = ?4, "
+                                        "FYtdDebit = ?5, FYtdCredit = ?6, FEndBal = ?4"),
+                         {period, row.account, row.currency, journal, ytdDebit, ytdCredit});
+        if (!r)
+            return r.error();
+    }
+    if (bank) {
+        auto r = db.exec(QStringLiteral("INSERT INTO TRBankChkBal (FPeriod, FAcctID, FCyID, FBase, FBegBal, FDebit, "
+                                        "FCredit, FYtdDebit, FYtdCredit, FEndBal) VALUES (?1, ?2, ?3, 0, ?4, 0, 0, ?4, ?4, ?4) "
+                                        "ON CONFLICT (FPeriod, FAcctID, FCyID, FBase) DO UPDATE SET FBegBal = ?4, "
+                                        "FYtdDebit = ?4, FYtdCredit = ?4, FEndBal = ?4"),
+                         {period, row.account, row.currency, statement});
+        if (!r)
+            return r.error();
+    }
+    return tx.commit();
+}
+
+}  // namespace qb::cashier

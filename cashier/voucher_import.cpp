@@ -1,0 +1,263 @@
+#include "cashier/voucher_import.h"
+
+#include "admin/rights.h"
+#include "books/shell/book_settings.h"
+#include "cashier/cashier_close.h"
+#include "cashier/cashier_prefs.h"
+#include "db/calendar.h"
+#include "platform/sql/db.h"
+#include "voucher/journal/journal_selection.h"
+
+#include <QHash>
+
+namespace qb::cashier {
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QString blankToSpace(const QString& s) {
+    return s.isEmpty() ? QStringLiteral(" ") : s;
+}
+
+}  // namespace
+
+Money VoucherImportEntry::debit() const {
+    return baseDebit.isZero() ? Money() : foreign;
+}
+
+Money VoucherImportEntry::credit() const {
+    return baseDebit.isZero() ? foreign : Money();
+}
+
+basedata::BoundSql JournalImportCondition(const VoucherImportFilter& filter,
+                                          const std::vector<voucher::QueryField>& fields) {
+    basedata::BoundSql q;
+    q.sql = QStringLiteral(" (");
+    switch (filter.post) {
+    case voucher::PostFilter::Posted: q.sql += QStringLiteral("IFNULL(GLVch.FPosted, 0) <> 0"); break;
+    case voucher::PostFilter::All: q.sql += QStringLiteral("1 = 1"); break;
+    default: q.sql += QStringLiteral("IFNULL(GLVch.FPosted, 0) = 0"); break;
+    }
+    if (filter.check == voucher::CheckFilter::Checked)
+        q.sql += QStringLiteral(" AND (GLVch.FChecker IS NOT NULL AND GLVch.FChecker <> '')");
+    else if (filter.check == voucher::CheckFilter::Unchecked)
+        q.sql += QStringLiteral(" AND (GLVch.FChecker IS NULL OR GLVch.FChecker = '')");
+    const basedata::BoundSql rows = voucher::ConditionGroup(filter.conditions, fields);
+    q.sql += rows.sql + QStringLiteral(") ");
+    q.params = rows.params;
+    const admin::SqlCondition preparer = admin::PreparerFilterClause(QStringLiteral("GLVch"));
+    q.sql += preparer.sql;
+    q.params.insert(q.params.end(), preparer.params.begin(), preparer.params.end());
+    return q;
+}
+
+QString ClosedDateQuestion(const QDate& closed) {
+    return u("当前记录日期小于或等于系统轧账日期( ") + closed.toString(QStringLiteral("yyyy-MM-dd")) +
+           u("),是否引入？");
+}
+
+QString VoucherImportDoneText(int written) {
+    return u("引入了") + QString::number(written) + u("条日记账资料（只引入扎账期数后的一期或二期期间数据）。");
+}
+
+Result<VoucherImportPlan> PlanVoucherImport(Db& db, JournalKind kind, const QString& currency, const QDate& start,
+                                            const basedata::BoundSql& filter) {
+    VoucherImportPlan plan;
+    auto closed = CashierClosedDate(db);
+    if (!closed)
+        return closed.error();
+    plan.closedDate = *closed;
+    auto prefs = ReadCashierPrefs(db);
+    if (!prefs)
+        return prefs.error();
+    const bool bank = kind == JournalKind::Bank;
+    QString sql = QStringLiteral(
+        "SELECT FDate, FPeriod, FGroup, FNum, FEntryID, FAcctID, FCyID, IFNULL(FExp, ''), FDebit, FCredit, FFcyAmt, "
+        "IFNULL(FSettleCode, ''), IFNULL(FSettleNo, ''), %1 FROM GLVch WHERE ")
+                      .arg(db.columnExists(QStringLiteral("GLVch"), QStringLiteral("FSettleDate"))
+                               ? QStringLiteral("FSettleDate")
+                               : QStringLiteral("NULL"));
+    Params params;
+    if (bank) {
+        sql += QStringLiteral("FAcctID IN (SELECT FAcctID FROM GLAcct WHERE IFNULL(FIsBankAc, 0) <> 0)");
+    } else {
+        sql += QStringLiteral("substr(FAcctID, 1, length(?)) = ? COLLATE NOCASE");
+        params = {prefs->cashAccount, prefs->cashAccount};
+    }
+    sql += QStringLiteral(" AND IFNULL(FModule, '') <> 'RA' AND FDate >= ? AND IFNULL(FDeleted, 0) = 0 AND");
+    params.emplace_back(start);
+    sql += filter.sql;
+    params.insert(params.end(), filter.params.begin(), filter.params.end());
+    sql += QStringLiteral(" AND FCyID = ? ORDER BY FDate, FPeriod, FGroup, FNum, FEntryID");
+    params.emplace_back(currency);
+
+    int year = prefs->currentYear;
+    const int n = db::PeriodsInYear(db, year);
+    auto last = LastClosedCashierPeriod(db, prefs->currentYear, bank ? 2 : 1);
+    if (!last)
+        return last.error();
+    const bool lastPeriodOnly = *last + 1 == n;
+    const int highest = lastPeriodOnly ? *last + 1 : *last + 2;
+    const QDate yearEnd = db::PeriodDate(db, prefs->currentYear, n, 0);
+    const bool overwrite = books::OptionValue(db, "TR_OverWriteTrRecOnImp", false).toBool();
+
+    auto existing = db.prepare(QStringLiteral("SELECT IFNULL(FBeenClosed, 0) FROM %1 WHERE FDate = ? AND FPeriod = ? "
+                                              "AND FGroup = ? AND FNum = ? AND FEntryID = ?")
+                                   .arg(JournalTable(kind)));
+    if (!existing)
+        return existing.error();
+    auto q = db.prepare(sql);
+    if (!q)
+        return q.error();
+    q->bindAll(params);
+    std::vector<VoucherImportEntry> read;
+    if (auto r = q->forEach([&] {
+            ++plan.selected;
+            VoucherImportEntry e;
+            e.date = q->getDate(0);
+            e.period = int(q->getInt(1));
+            e.group = q->getText(2);
+            e.number = int(q->getInt(3));
+            e.entry = int(q->getInt(4));
+            e.account = q->getText(5);
+            e.currency = q->getText(6);
+            e.description = q->getText(7);
+            e.baseDebit = q->getMoney(8);
+            e.baseCredit = q->getMoney(9);
+            e.foreign = q->getMoney(10);
+            e.settleCode = q->getText(11);
+            e.settleNo = q->getText(12);
+            e.settleDate = q->getDate(13);
+            if (e.period > highest || (lastPeriodOnly && yearEnd.isValid() && e.date > yearEnd))
+                return;
+            read.push_back(std::move(e));
+        });
+        !r)
+        return r.error();
+    for (VoucherImportEntry& e : read) {
+        existing->reset();
+        existing->bindAll({e.date, e.period, e.group, e.number, e.entry});
+        auto found = existing->next();
+        if (!found)
+            return found.error();
+        const bool onClosedDate = plan.closedDate.isValid() && e.date <= plan.closedDate;
+        if (!*found) {
+            e.action = onClosedDate ? VoucherImportEntry::Action::AddClosedDate : VoucherImportEntry::Action::Add;
+        } else if (existing->getInt(0) != 0 || onClosedDate) {
+            e.action = VoucherImportEntry::Action::ClosedRow;
+        } else if (overwrite) {
+            e.action = VoucherImportEntry::Action::Overwrite;
+        } else {
+            e.action = VoucherImportEntry::Action::AskOverwrite;
+            e.question = u("第") + QString::number(e.period) + u("期") + e.group + u("字") + QString::number(e.number) +
+                         u("号") + u("第") + QString::number(e.entry + 1) +
+                         u("条分录已经存在对应日记账记录，是否覆盖，请确认？");
+        }
+        existing->reset();
+        plan.entries.push_back(std::move(e));
+    }
+    return plan;
+}
+
+Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<VoucherImportEntry>& accepted,
+                               const ImportStep& step) {
+    if (accepted.empty())
+        return 0;
+    const QString table = JournalTable(kind);
+    const bool bank = kind == JournalKind::Bank;
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return tx.beginError();
+    auto closed = CashierClosedDate(db);
+    if (!closed)
+        return closed.error();
+    // The largest order number of each date, read once and counted on.
+    QHash<QDate, int> lastOrder;
+    {
+        auto q = db.prepare(QStringLiteral("SELECT FDate, MAX(FOrderID) FROM %1 GROUP BY FDate").arg(table));
+        if (!q)
+            return q.error();
+        if (auto r = q->forEach([&] { lastOrder.insert(q->getDate(0), int(q->getInt(1))); }); !r)
+            return r.error();
+    }
+    auto existing = db.prepare(QStringLiteral("SELECT rowid, IFNULL(FBeenClosed, 0) FROM %1 WHERE FDate = ? AND "
+                                              "FPeriod = ? AND FGroup = ? AND FNum = ? AND FEntryID = ?")
+                                   .arg(table));
+    if (!existing)
+        return existing.error();
+    auto add = db.prepare(bank ? QStringLiteral("INSERT INTO TRBankJnl (FDate, FSettleDate, FBeenClosed, FOrderID, FPeriod, "
+                                                "FGroup, FNum, FEntryID, FAcctID, FCyID, FExp, FDebit, FCredit, FSettleCode, "
+                                                "FSettleNo) VALUES (?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                               : QStringLiteral("INSERT INTO TRCashJnl (FDate, FBeenClosed, FOrderID, FPeriod, FGroup, FNum, "
+                                                "FEntryID, FAcctID, FCyID, FExp, FDebit, FCredit) VALUES (?, 0, ?, ?, ?, ?, ?, "
+                                                "?, ?, ?, ?, ?)"));
+    if (!add)
+        return add.error();
+    auto over = db.prepare(QStringLiteral("UPDATE %1 SET FAcctID = ?, FCyID = ?, FExp = ?, FDebit = ?, FCredit = ? WHERE "
+                                          "rowid = ?")
+                               .arg(table));
+    if (!over)
+        return over.error();
+    int written = 0, done = 0;
+    for (const VoucherImportEntry& e : accepted) {
+        if (step && !step(done++, int(accepted.size())))
+            return -1;
+        existing->reset();
+        existing->bindAll({e.date, e.period, e.group, e.number, e.entry});
+        auto found = existing->next();
+        if (!found)
+            return found.error();
+        const bool isNew =
+            e.action == VoucherImportEntry::Action::Add || e.action == VoucherImportEntry::Action::AddClosedDate;
+        if (isNew) {
+            // Another workstation may have taken the entry over meanwhile.
+            if (*found)
+                continue;
+            existing->reset();
+            const int order = lastOrder.value(e.date, 0) + 1;
+            lastOrder.insert(e.date, order);
+            Params p{e.date};
+            if (bank)
+                p.emplace_back(e.settleDate.isValid() ? Value(e.settleDate) : Value::null());
+            p.insert(p.end(), {order, e.period, e.group, e.number, e.entry, e.account, e.currency,
+                               blankToSpace(e.description), e.debit(), e.credit()});
+            if (bank) {
+                p.emplace_back(blankToSpace(e.settleCode));
+                p.emplace_back(blankToSpace(e.settleNo));
+            }
+            add->reset();
+            add->bindAll(p);
+            if (auto r = add->exec(); !r)
+                return r.error();
+            ++written;
+            continue;
+        }
+        if (e.action != VoucherImportEntry::Action::Overwrite && e.action != VoucherImportEntry::Action::AskOverwrite)
+            continue;
+        if (!*found)
+            continue;
+        const std::int64_t rowid = existing->getInt(0);
+        const bool closedRow = existing->getInt(1) != 0 || (closed->isValid() && e.date <= *closed);
+        existing->reset();
+        if (closedRow)
+            continue;
+        Money debit = e.baseDebit, credit = e.baseCredit;
+        if (!e.foreign.isZero()) {
+            debit = e.debit();
+            credit = e.credit();
+        }
+        over->reset();
+        over->bindAll({e.account, e.currency, e.description, debit, credit, rowid});
+        if (auto r = over->exec(); !r)
+            return r.error();
+        ++written;
+    }
+    if (auto r = tx.commit(); !r)
+        return r.error();
+    return written;
+}
+
+}  // namespace qb::cashier

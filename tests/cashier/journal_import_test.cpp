@@ -1,0 +1,297 @@
+// Rows brought into the journals from outside, on vouchers saved by the
+// store and journals saved by the entry dialogs: the import from vouchers
+// through the journal window's command (questions, period window, foreign
+// amounts, closed rows), the journal files written and read back, and the
+// transfer amount between two account groups.
+#include "tests/cashier/cashier_fixture.h"
+
+#include "cashier/counter_flow.h"
+#include "cashier/day_close.h"
+#include "cashier/frmBankJournal.h"
+#include "cashier/frmCashJournal.h"
+#include "cashier/journal_files.h"
+#include "cashier/journal_filter_dialog.h"
+#include "cashier/journal_import_commands.h"
+#include "cashier/voucher_import.h"
+#include "common/coded_list_widgets.h"
+#include "common/file_dialogs.h"
+#include "common/ui_service.h"
+#include "db/gloptions.h"
+#include "platform/command_bar/command_bar.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/entry_form/integer_box.h"
+#include "voucher/journal/journal_selection.h"
+#include "voucher/store/voucher_store.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace qb::cashier {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+class JournalImport : public test::CashierFixture {
+protected:
+    void SetUp() override {
+        CashierFixture::SetUp();
+        setPref("fModifyVchNum", true);
+        // Every voucher, posted or not.
+        SetImportFilterAsker([](Db&, QWidget*) {
+            VoucherImportFilter f;
+            f.post = voucher::PostFilter::All;
+            f.check = voucher::CheckFilter::All;
+            return std::optional<basedata::BoundSql>(JournalImportCondition(f, {}));
+        });
+    }
+    void TearDown() override {
+        SetImportFilterAsker({});
+        common::InstallFileDialogService(nullptr);
+        CashierFixture::TearDown();
+    }
+    // A voucher of two entries: the cashier account against 5501.
+    void voucher(int number, const QDate& date, const QString& account, double amount, const QString& module = {},
+                 const QString& description = QStringLiteral("摘要")) {
+        auto h = header(QStringLiteral("记"), number);
+        h.FDate = date;
+        h.FPeriod = date.month();
+        auto a = vEntry(account, amount > 0 ? m(amount) : Money(), amount > 0 ? Money() : m(-amount));
+        a.FExp = description;
+        auto b = vEntry("5501", amount > 0 ? Money() : m(-amount), amount > 0 ? m(amount) : Money());
+        a.FModule = module;
+        b.FModule = module;
+        std::vector<voucher::VoucherEntry> e{a, b};
+        ASSERT_EQ(save(voucher::VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+    }
+    static voucher::VoucherEntry vEntry(const QString& account, Money debit, Money credit) {
+        return test::VoucherStoreFixture::entry(account, debit, credit);
+    }
+    template <class Window>
+    std::unique_ptr<Window> open(const QString& account, const QString& currency = QStringLiteral("RMB")) {
+        auto w = std::make_unique<Window>(*db, *scratch);
+        JournalFilterDialog& f = w->filterDialog();
+        f.activate();
+        f.chooseAccount(account);
+        common::SelectComboByCode(f.lstCy, currency);
+        f.txtStartPeriod->setValue(1);
+        f.txtEndPeriod->setValue(12);
+        w->firstActivation();
+        return w;
+    }
+    std::int64_t rows(const char* table = "TRCashJnl") {
+        return count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+    }
+};
+
+TEST_F(JournalImport, FromVouchersTakesTheFirstTwoPeriodsAndNeverRateAdjustments) {
+    voucher(1, {2024, 1, 10}, "100101", 100);
+    voucher(2, {2024, 1, 11}, "100101", -40, QStringLiteral("RA"));
+    voucher(3, {2024, 2, 5}, "100102", -25, QString(), QString());
+    voucher(4, {2024, 3, 1}, "100101", 9);  // period 3: after the window
+    voucher(5, {2024, 1, 12}, "100201", 70);  // a bank account
+    auto w = open<frmCashJournal>("100101");
+    ImportJournalFromVouchers(*w);
+    ASSERT_EQ(ui.boxes().size(), 1u) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(ui.boxes()[0].prompt, u("引入了2条日记账资料（只引入扎账期数后的一期或二期期间数据）。"));
+    EXPECT_EQ(ui.boxes()[0].title, u("信息提示"));
+    EXPECT_EQ(rows(), 2);
+    // The summary left empty becomes one blank; the order numbers count per date.
+    EXPECT_EQ(db->scalar("SELECT FExp FROM TRCashJnl WHERE FAcctID = '100102'")->toText(), " ");
+    EXPECT_EQ(db->scalar("SELECT FCredit FROM TRCashJnl WHERE FAcctID = '100102'")->toMoney(), m(25));
+    EXPECT_EQ(db->scalar("SELECT FOrderID FROM TRCashJnl WHERE FAcctID = '100101'")->toInt(), 1);
+
+    // Again, without the overwrite option: one question per entry.
+    ui.clearRecords();
+    ui.answer({common::MsgResult::No, common::MsgResult::Yes});
+    ImportJournalFromVouchers(*w);
+    const QStringList prompts = ui.prompts();
+    ASSERT_EQ(prompts.size(), 3) << prompts.join("|").toStdString();
+    EXPECT_EQ(prompts[0], u("第1期记字1号第1条分录已经存在对应日记账记录，是否覆盖，请确认？"));
+    EXPECT_EQ(ui.boxes()[0].style & common::MsgStyle::DefaultButton2, common::MsgStyle::DefaultButton2);
+    EXPECT_EQ(prompts[2], u("引入了1条日记账资料（只引入扎账期数后的一期或二期期间数据）。"));
+    EXPECT_EQ(rows(), 2);
+    // An overwrite keeps the empty summary empty.
+    EXPECT_EQ(db->scalar("SELECT FExp FROM TRCashJnl WHERE FAcctID = '100102'")->toText(), "");
+
+    // With it: silently, the same count as the first run.
+    ASSERT_TRUE(db::SetOption(QStringLiteral("TR_OverWriteTrRecOnImp"), true));
+    ui.clearRecords();
+    ImportJournalFromVouchers(*w);
+    EXPECT_EQ(ui.prompts(), QStringList{u("引入了2条日记账资料（只引入扎账期数后的一期或二期期间数据）。")});
+}
+
+TEST_F(JournalImport, ClosedRowsStayAndTheClosedDateAsksOnce) {
+    voucher(1, {2024, 1, 10}, "100101", 100);
+    voucher(2, {2024, 1, 20}, "100101", 50);
+    auto w = open<frmCashJournal>("100101");
+    ASSERT_TRUE(db::SetOption(QStringLiteral("TR_OverWriteTrRecOnImp"), true));
+    ImportJournalFromVouchers(*w);
+    ASSERT_EQ(rows(), 2);
+    ASSERT_TRUE(CloseJournals(*db, {2024, 1, 15}).ok());
+    // The closed row's voucher changes; a new entry on a closed date asks.
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FDebit = 111, FFcyAmt = 111 WHERE FNum = 1 AND FAcctID = '100101'").ok());
+    ASSERT_TRUE(db->exec("DELETE FROM TRCashJnl WHERE FDate = '2024-01-20'").ok());
+    voucher(3, {2024, 1, 12}, "100101", 5);
+    voucher(4, {2024, 1, 13}, "100101", 6);
+    ui.clearRecords();
+    ui.answer(common::MsgResult::No);
+    ImportJournalFromVouchers(*w);
+    ASSERT_EQ(ui.prompts().size(), 2) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(ui.prompts()[0], u("当前记录日期小于或等于系统轧账日期( 2024-01-15),是否引入？"));
+    EXPECT_EQ(ui.prompts()[1], u("引入了1条日记账资料（只引入扎账期数后的一期或二期期间数据）。"));
+    EXPECT_EQ(db->scalar("SELECT FDebit FROM TRCashJnl WHERE FDate = '2024-01-10'")->toMoney(), m(100));
+    EXPECT_EQ(rows(), 2);
+}
+
+TEST_F(JournalImport, AForeignJournalTakesTheForeignAmount) {
+    auto h = header(QStringLiteral("记"), 1);
+    auto a = vEntry("100103", m(700), Money());
+    a.FCyID = "USD";
+    a.FExchRate = 7;
+    a.FFcyAmt = m(100);
+    auto b = vEntry("5501", Money(), m(700));
+    std::vector<voucher::VoucherEntry> e{a, b};
+    ASSERT_EQ(save(voucher::VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+    auto w = open<frmCashJournal>("100103", "USD");
+    ASSERT_EQ(w->currencyCode(), "USD");
+    ImportJournalFromVouchers(*w);
+    EXPECT_EQ(db->scalar("SELECT FDebit FROM TRCashJnl WHERE FCyID = 'USD'")->toMoney(), m(100));
+}
+
+TEST_F(JournalImport, APlanWithNothingSelectedSaysSo) {
+    auto w = open<frmCashJournal>("100101");
+    ImportJournalFromVouchers(*w);
+    EXPECT_EQ(ui.prompts(), QStringList{u(kImportNothingToTakeText)});
+}
+
+// The file dialogs answer with a path each.
+class AnsweredFiles : public common::FileDialogService {
+public:
+    QStringList answers;
+    common::FileDialogAnswer ask(const common::FileDialogRequest&) override {
+        common::FileDialogAnswer a;
+        if (answers.isEmpty()) {
+            a.status = common::FileDialogAnswer::Status::Cancelled;
+            return a;
+        }
+        a.status = common::FileDialogAnswer::Status::Chosen;
+        a.fileName = answers.takeFirst();
+        return a;
+    }
+};
+
+TEST_F(JournalImport, FilesOutAndIn) {
+    AnsweredFiles files;
+    common::InstallFileDialogService(&files);
+    cash({2024, 1, 5}, 100, 0);
+    cash({2024, 1, 6}, 0, 30);
+    auto w = open<frmCashJournal>("100101");
+    const QString taken = path("taken.dbf");
+    QFile(taken).open(QIODevice::WriteOnly);
+    const QString out = path("cash.dbf");
+    files.answers = {taken, out};
+    ExportJournalToFile(*w);
+    QStringList prompts = ui.prompts();
+    ASSERT_EQ(prompts.size(), 2) << prompts.join("|").toStdString();
+    EXPECT_EQ(prompts[0], u("引出文件") + taken + u("已经存在，请更换文件名。"));
+    EXPECT_EQ(prompts[1], u("已成功引出了当前的 2 条现金日记账记录。"));
+
+    // Read back into the same journal: nothing to add.
+    ui.clearRecords();
+    files.answers = {out};
+    ImportJournalFromFile(*w);
+    EXPECT_TRUE(ui.prompts().value(0).startsWith(u("指定的数据文件中没有符合引入条件的记录。(可能原因：")))
+        << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(rows(), 2);
+
+    // A changed amount asks; a row of an account not in the set is refused once.
+    {
+        auto t = dbf::DbfTable::open(out, true);
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE((*t)->setMoney(0, "FDebit", m(101)).ok());
+        for (int i = 0; i < 2; ++i) {
+            auto r = (*t)->appendRecord();
+            ASSERT_TRUE(r.ok());
+            ASSERT_TRUE((*t)->setDate(*r, "FDate", QDate(2024, 1, 7)).ok());
+            ASSERT_TRUE((*t)->setInteger(*r, "FOrderID", i + 1).ok());
+            ASSERT_TRUE((*t)->setText(*r, "FAcctID", i == 0 ? "999999" : "100101").ok());
+            ASSERT_TRUE((*t)->setText(*r, "FCyID", "RMB").ok());
+            ASSERT_TRUE((*t)->setMoney(*r, "FDebit", m(3)).ok());
+        }
+        ASSERT_TRUE((*t)->close().ok());
+    }
+    ui.clearRecords();
+    ui.answer({common::MsgResult::Yes, common::MsgResult::Yes});
+    files.answers = {out};
+    ImportJournalFromFile(*w);
+    prompts = ui.prompts();
+    ASSERT_EQ(prompts.size(), 4) << prompts.join("|").toStdString();
+    EXPECT_EQ(prompts[0], u("不能引入本账套中不存在的科目的记录。"));
+    EXPECT_EQ(prompts[1], u("日期为 2024-01-05 序号为 1的现金日记账记录已存在,但金额不同，是否覆盖?"));
+    EXPECT_EQ(prompts[2], u(kKeepAskingText));
+    EXPECT_EQ(prompts[3], u("往当前日记账引入了 2 条记录。"));
+    EXPECT_EQ(db->scalar("SELECT FDebit FROM TRCashJnl WHERE FDate = '2024-01-05'")->toMoney(), m(101));
+    EXPECT_EQ(rows(), 3);
+
+    // A text file is no journal file.
+    const QString text = path("notes.dbf");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("just some text, no table at all\n");
+    }
+    ui.clearRecords();
+    files.answers = {text};
+    ImportJournalFromFile(*w);
+    ASSERT_GE(ui.prompts().size(), 1);
+    EXPECT_EQ(ui.prompts()[0], u("不是DBF文件！") + "\r\n" + u("无法引入，请确认文件是符合引入要求的记录文件！"));
+    EXPECT_EQ(rows(), 3);
+}
+
+TEST_F(JournalImport, AnInterruptedFileImportLeavesTheJournalUnchanged) {
+    const QString file = path("bank.dbf");
+    bank({2024, 1, 5}, 100, 0);
+    bank({2024, 1, 6}, 0, 30);
+    auto w = open<frmBankJournal>("100201");
+    std::vector<JournalDisplayRow> shown = w->shownRows();
+    ASSERT_TRUE(ExportJournalFile(*db, JournalKind::Bank, file, shown).ok());
+    ASSERT_TRUE(db->exec("DELETE FROM TRBankJnl").ok());
+    auto records = ReadJournalFile(JournalKind::Bank, file);
+    ASSERT_TRUE(records.ok());
+    ASSERT_EQ(records->size(), 2u);
+    int steps = 0;
+    auto r = WriteJournalFileImport(*db, JournalKind::Bank, *records, {}, [&](int, int) { return ++steps < 2; });
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(*r, -1);
+    EXPECT_EQ(rows("TRBankJnl"), 0);
+    // Uninterrupted, with the settlement date of the file.
+    r = WriteJournalFileImport(*db, JournalKind::Bank, *records, {});
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(*r, 2);
+    EXPECT_EQ(rows("TRBankJnl"), 2);
+}
+
+TEST_F(JournalImport, TransferAmountBetweenTwoGroups) {
+    // Cash debit 100 against bank credit 60 and 5501 credit 40.
+    auto h = header(QStringLiteral("记"), 1);
+    std::vector<voucher::VoucherEntry> e{vEntry("100101", m(100), Money()), vEntry("100201", Money(), m(60)),
+                                         vEntry("5501", Money(), m(40))};
+    ASSERT_EQ(save(voucher::VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+    const QStringList cashList{"100101", ""}, bankList{"100201 ", ""};
+    const QDate from(2024, 1, 1), to(2024, 1, 31);
+    EXPECT_EQ(CounterAccountFlow(*db, cashList, bankList, from, to, "RMB", "JF").valueOr(Money()), m(60));
+    EXPECT_EQ(CounterAccountFlow(*db, cashList, bankList, from, to, "RMB", "DF").valueOr(m(1)), Money());
+    // A rate of 0 converts as 1.
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FExchRate = 0").ok());
+    EXPECT_EQ(CounterAccountFlow(*db, cashList, bankList, from, to, "RMB", "JF").valueOr(Money()), m(60));
+    EXPECT_TRUE(IsAccountInList("100201  ", bankList));
+    EXPECT_FALSE(IsAccountInList("100101", QStringList{"", "100101", ""}));
+}
+
+}  // namespace
+}  // namespace qb::cashier

@@ -1,0 +1,174 @@
+// The cashier's opening balances offscreen: opening the dialog writes
+// nothing, storing follows the sign and the refusals after a close, the bank
+// mode's question on unequal adjusted balances, and the opening items of the
+// statement opened from the dialog.
+#include "tests/cashier/cashier_fixture.h"
+
+#include "cashier/day_close.h"
+#include "cashier/dlgTRBegBal.h"
+#include "cashier/frmBankChkNote.h"
+#include "cashier/opening_balances.h"
+#include "cashier/reconciliation_commands.h"
+#include "common/commands/launch_plan.h"
+#include "common/ui_service.h"
+#include "db/current_db.h"
+#include "db/scratch_db.h"
+#include "platform/entry_form/amount_box.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace qb::cashier {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+class OpeningBalances : public test::CashierFixture {
+protected:
+    QString tables() {
+        QString out;
+        for (const char* t : {"TRBankJnlBal", "TRBankChkBal"}) {
+            auto q = db->prepare(QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2, 3").arg(QLatin1String(t)));
+            while (q->next().valueOr(false)) {
+                for (int c = 0; c < q->columnCount(); ++c)
+                    out += q->value(c).toText() + QLatin1Char('|');
+                out += QLatin1Char('\n');
+            }
+        }
+        return out;
+    }
+    Money value(const char* table, const char* column, const QString& account, const QString& cy = "RMB") {
+        auto v = db->scalar(QStringLiteral("SELECT %1 FROM %2 WHERE FPeriod = 1 AND FAcctID = ? AND FCyID = ?")
+                                .arg(QLatin1String(column), QLatin1String(table)),
+                            {account, cy});
+        return v ? v->toMoney() : Money();
+    }
+    // Moves the dialog to the row of the account and currency.
+    static void goTo(dlgTRBegBal& d, const QString& account, const QString& cy) {
+        d.move(0);
+        while (!(d.row().account == account && d.row().currency == cy) && d.currentRow() + 1 < d.rowCount())
+            d.move(2);
+        ASSERT_EQ(d.row().account, account);
+        ASSERT_EQ(d.row().currency, cy);
+    }
+};
+
+TEST_F(OpeningBalances, TheListComesFromTheAccountsAndOpeningWritesNothing) {
+    const QString before = tables();
+    {
+        dlgTRBegBal cash(*db, false);
+        QStringList rows;
+        for (int i = 0; i < cash.rowCount(); ++i) {
+            cash.move(i == 0 ? 0 : 2);
+            rows << cash.row().account + QLatin1Char('/') + cash.row().currency;
+        }
+        EXPECT_EQ(rows, (QStringList{"100101/RMB", "100102/RMB", "100102/USD", "100102/USD2", "100103/USD"}));
+        dlgTRBegBal bank(*db, true);
+        EXPECT_EQ(bank.rowCount(), 2);
+        EXPECT_EQ(bank.lblBankAcct->property("Tag").toString(), "100201");
+        bank.btnCancle->click();
+    }
+    EXPECT_EQ(tables(), before);
+    EXPECT_TRUE(ui.boxes().empty());
+}
+
+TEST_F(OpeningBalances, StoringFollowsTheSignAndASignChangeClearsTheOtherSide) {
+    dlgTRBegBal d(*db, false);
+    goTo(d, "100101", "RMB");
+    d.txtJnlBegBal[0]->setValue(m(300));
+    d.move(2);  // a move stores the changed row first
+    EXPECT_EQ(value("TRBankJnlBal", "FBegBal", "100101"), m(300));
+    EXPECT_EQ(value("TRBankJnlBal", "FYtdDebit", "100101"), m(300));
+    goTo(d, "100101", "RMB");
+    EXPECT_EQ(d.txtJnlBegBal[0]->value(), m(300));
+    d.txtJnlBegBal[0]->setValue(m(-500));
+    ASSERT_TRUE(d.save());
+    EXPECT_EQ(value("TRBankJnlBal", "FBegBal", "100101"), m(-500));
+    EXPECT_EQ(value("TRBankJnlBal", "FYtdCredit", "100101"), m(500));
+    EXPECT_EQ(value("TRBankJnlBal", "FYtdDebit", "100101"), Money());
+    EXPECT_EQ(value("TRBankJnlBal", "FEndBal", "100101"), m(-500));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRBankChkBal"), 0);
+}
+
+TEST_F(OpeningBalances, BankModeAsksOnUnequalAdjustedBalancesAndStoresBothSides) {
+    // An opening statement line of the bank's credit: 银收企未收.
+    ASSERT_TRUE(db->exec("INSERT INTO TRBankChkNote (FDate, FOrderID, FPeriod, FAcctID, FCyID, FDC, FAmount) VALUES "
+                         "('2023-12-20', 1, 0, '100201', 'RMB', 'C', 40)")
+                    .ok());
+    dlgTRBegBal d(*db, true);
+    goTo(d, "100201", "RMB");
+    EXPECT_EQ(d.txtJnlBrEn->value(), m(40));
+    d.txtJnlBegBal[1]->setValue(m(1000));
+    d.txtChkBegBal->setValue(m(1000));
+    EXPECT_EQ(d.txtJnlAfterBal->value(), m(1040));
+    EXPECT_EQ(d.txtChkAfterBal->value(), m(1000));
+    ui.answer(common::MsgResult::No);
+    EXPECT_FALSE(d.save());
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].prompt, u(kUnequalAdjustedText));
+    EXPECT_EQ(ui.boxes()[0].style & common::MsgStyle::DefaultButton2, 0);  // Yes is the default
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRBankJnlBal"), 0);
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_TRUE(d.save());
+    EXPECT_EQ(value("TRBankJnlBal", "FBegBal", "100201"), m(1000));
+    EXPECT_EQ(value("TRBankChkBal", "FBegBal", "100201"), m(1000));
+    EXPECT_EQ(value("TRBankChkBal", "FYtdCredit", "100201"), m(1000));
+}
+
+TEST_F(OpeningBalances, AfterACloseStoringIsRefused) {
+    balanceRow(1, "100101", 100);
+    ASSERT_TRUE(CloseJournals(*db, {2024, 1, 10}).ok());
+    const QString before = tables();
+    dlgTRBegBal d(*db, false);
+    goTo(d, "100101", "RMB");
+    EXPECT_EQ(d.txtJnlBegBal[0]->value(), m(100));
+    d.txtJnlBegBal[0]->setValue(m(200));
+    EXPECT_FALSE(d.save());
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].prompt,
+              u("提醒：出纳系统已经使用，如果您要更改出纳的初始余额，请在账套选项中调整出纳系统启用期间!"));
+    EXPECT_EQ(ui.boxes()[0].title, u("信息提示"));
+    EXPECT_EQ(tables(), before);
+}
+
+TEST_F(OpeningBalances, ACurrencyWithRowsFromTheStartLocksTheBox) {
+    cash({2024, 1, 3}, 5, 0);
+    dlgTRBegBal d(*db, false);
+    goTo(d, "100102", "RMB");  // another account, the same currency
+    EXPECT_FALSE(d.txtJnlBegBal[0]->isEnabled());
+    goTo(d, "100102", "USD");
+    EXPECT_TRUE(d.txtJnlBegBal[0]->isEnabled());
+}
+
+TEST_F(OpeningBalances, TheStatementsOpeningItemsOpenForTheRow) {
+    const QString folder = path("work");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(db::OpenScratchDatabase(folder).ok());
+    const auto previous = common::InstallWindowLauncher([](const common::LaunchPlan& plan) {
+        QWidget* w = plan.create();
+        if (plan.filter)
+            plan.filter(w);
+        w->show();
+        return common::LaunchOutcome::Opened;
+    });
+    {
+        dlgTRBegBal d(*db, true);
+        goTo(d, "100202", "RMB");
+        d.btnChkInit->click();
+        frmBankChkNote* w = OpenStatementOpeningItems(QString(), QString());  // the open one
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->windowTitle(), u("企业期初未达账"));
+        EXPECT_TRUE(w->openingItems());
+        EXPECT_EQ(w->accountCode(), "100202");
+        delete w;
+    }
+    common::InstallWindowLauncher(previous);
+    db::CloseScratchDatabase();
+}
+
+}  // namespace
+}  // namespace qb::cashier
