@@ -158,7 +158,7 @@ void ExportJournalToFile(JournalWindow& window) {
         // An existing file is never replaced: another name.
         common::Ui().beep();
         common::ShowMessageBox(u("引出文件") + path + u("已经存在，请更换文件名。"), common::MsgStyle::Exclamation,
-                               QString());
+                               u("信息提示"));
     }
     common::BeginWait();
     common::SetStatusText(u("正在创建输出数据库..."));
@@ -167,11 +167,11 @@ void ExportJournalToFile(JournalWindow& window) {
     common::SetStatusText(QString());
     if (!done) {
         ClearCurrentError();
-        common::ShowMessageBox(u(kJournalFileExportFailedText), common::MsgStyle::Exclamation, QString());
+        common::ShowMessageBox(u(kJournalFileExportFailedText), common::MsgStyle::Exclamation, u("信息提示"));
         db::WriteLog(db, logId, 4);
         return;
     }
-    common::ShowMessageBox(JournalExportDoneText(window.kind(), *done), common::MsgStyle::Information, QString());
+    common::ShowMessageBox(JournalExportDoneText(window.kind(), *done), common::MsgStyle::Information, u("信息提示"));
     db::WriteLog(db, logId, 3);
 }
 
