@@ -11,6 +11,10 @@
 #include "cashier/day_close_commands.h"
 #include "cashier/dlgListAcctCopy.h"
 #include "cashier/dlgTRClose.h"
+#include "cashier/opening_balances.h"
+#include "books/shell/book_settings.h"
+#include "db/gloptions.h"
+#include "period/year_end.h"
 #include "common/commands/command_table.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
@@ -244,6 +248,49 @@ TEST_F(DayClose, TheYearsLastPeriodMakesPeriodThirteen) {
     auto early = CheckCashierClose(*db, *state, {2024, 12, 20}, true, true);
     ASSERT_TRUE(early.ok());
     EXPECT_EQ(early->message, u("只有到达本年年末(2024-12-31)，才可以进行年末轧账！"));
+}
+
+// The ledger's year-end close moves the cashier balances of the year's last
+// period into period 1 of the new year, once.
+TEST_F(DayClose, TheLedgersYearEndMovesTheLastPeriodOnce) {
+    setPref("FCurrPeriod", 12);
+    setPref("FBankCheck", true);
+    const auto year = [&](const QString& account, double amount, int period) {
+        ASSERT_TRUE(SaveOpeningBalance(*db, false, {account, QStringLiteral("RMB")}, period, m(amount), Money()).ok());
+    };
+    year("100101", 300, 12);
+    year("100102", 0, 12);
+    year("100101", 99, 11);
+    QString archive;
+    ASSERT_FALSE(period::CopyAccountSetForYearEnd(*db, db->path(), &archive));
+    ui.answer(common::MsgResult::Yes);  // the period-end tasks
+    ASSERT_EQ(period::CloseYear(*db, archive), period::RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    EXPECT_FALSE(ui.prompts().contains(u("已经进行过出纳年末轧账！")));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRBankJnlBal"), 1);
+    EXPECT_EQ(bal("TRBankJnlBal", 1, "100101").beg, m(300));
+    EXPECT_EQ(bal("TRBankJnlBal", 1, "100101").ytdDebit, Money());
+    EXPECT_TRUE(books::OptionValue(*db, "GL_TRClosedCheck", false).toBool());
+}
+
+TEST_F(DayClose, AYearEndAfterTheMoveSaysSoAfterItsCommit) {
+    setPref("FCurrPeriod", 12);
+    setPref("FBankCheck", true);
+    ASSERT_TRUE(SaveOpeningBalance(*db, false, {"100101", "RMB"}, 1, m(300), Money()).ok());
+    const QString before = db->scalar("SELECT group_concat(FPeriod || FAcctID || FEndBal) FROM TRBankJnlBal")->toText();
+    QString archive;
+    ASSERT_FALSE(period::CopyAccountSetForYearEnd(*db, db->path(), &archive));
+    ui.answer(common::MsgResult::Yes);
+    ui.whileBoxOpen([&](const QString& prompt) {
+        // The notice comes once the year-end is committed.
+        if (prompt == u("已经进行过出纳年末轧账！")) {
+            EXPECT_FALSE(db->inTransaction());
+        }
+    });
+    ASSERT_EQ(period::CloseYear(*db, archive), period::RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    ui.whileBoxOpen({});
+    EXPECT_TRUE(ui.prompts().contains(u("已经进行过出纳年末轧账！"))) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(db->scalar("SELECT group_concat(FPeriod || FAcctID || FEndBal) FROM TRBankJnlBal")->toText(), before);
+    EXPECT_TRUE(books::OptionValue(*db, "GL_TRClosedCheck", false).toBool());
 }
 
 class ReverseClose : public DayClose {};

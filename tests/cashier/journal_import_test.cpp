@@ -13,6 +13,9 @@
 #include "cashier/journal_filter_dialog.h"
 #include "cashier/journal_import_commands.h"
 #include "cashier/voucher_import.h"
+#include "admin/account_set.h"
+#include "db/current_db.h"
+#include "tests/support/scripted_ui.h"
 #include "common/coded_list_widgets.h"
 #include "common/file_dialogs.h"
 #include "common/ui_service.h"
@@ -24,7 +27,9 @@
 #include "voucher/store/voucher_store.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QSpinBox>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -146,6 +151,62 @@ TEST_F(JournalImport, ClosedRowsStayAndTheClosedDateAsksOnce) {
     EXPECT_EQ(ui.prompts()[1], u("引入了1条日记账资料（只引入扎账期数后的一期或二期期间数据）。"));
     EXPECT_EQ(db->scalar("SELECT FDebit FROM TRCashJnl WHERE FDate = '2024-01-10'")->toMoney(), m(100));
     EXPECT_EQ(rows(), 2);
+}
+
+// The other workstation of the next test: closes January in the set named
+// by the environment.
+constexpr char kSetVariable[] = "QB_CASHIER_IMPORT_SET";
+
+class CashierImportWorkstation : public test::AdminFixture {};
+
+TEST_F(CashierImportWorkstation, ClosesJanuary) {
+    const QString set = qEnvironmentVariable(kSetVariable);
+    if (set.isEmpty())
+        GTEST_SKIP() << "started by JournalImport.AnotherWorkstationClosesWhileTheQuestionIsOpen only";
+    ASSERT_TRUE(admin::OpenAccountSet(set, true)) << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(CloseJournals(*db::CurrentDb(), {2024, 1, 31}).ok());
+    admin::DetachAccountSet();
+}
+
+// Answers the overwrite question only after another process has closed the
+// month.
+class ClosingWorkstationUi : public test::ScriptedUi {
+public:
+    QString set;
+    bool ran = false;
+    QByteArray output;
+    int messageBox(const QString& prompt, int style, const QString& title) override {
+        if (prompt.contains(QString::fromUtf8("是否覆盖")) && !ran) {
+            ran = true;
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(kSetVariable, set);
+            env.insert("QT_QPA_PLATFORM", "offscreen");
+            p.setProcessEnvironment(env);
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CashierImportWorkstation.ClosesJanuary"});
+            p.waitForFinished(120000);
+            output = p.readAll();
+        }
+        return ScriptedUi::messageBox(prompt, style, title);
+    }
+};
+
+TEST_F(JournalImport, AnotherWorkstationClosesWhileTheQuestionIsOpen) {
+    voucher(1, {2024, 1, 10}, "100101", 100);
+    auto w = open<frmCashJournal>("100101");
+    ImportJournalFromVouchers(*w);
+    ASSERT_EQ(rows(), 1);
+    ClosingWorkstationUi other;
+    other.set = file;
+    test::ScopedUi scoped(other);
+    other.answer(common::MsgResult::Yes);
+    ImportJournalFromVouchers(*w);
+    ASSERT_TRUE(other.ran);
+    EXPECT_TRUE(other.output.contains("[  PASSED  ] 1 test")) << other.output.toStdString();
+    // The overwrite was checked again under the write: the row is closed now.
+    EXPECT_EQ(other.prompts().value(1), u("引入了0条日记账资料（只引入扎账期数后的一期或二期期间数据）。"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRCashJnl WHERE IFNULL(FBeenClosed, 0) <> 0"), 1);
 }
 
 TEST_F(JournalImport, AForeignJournalTakesTheForeignAmount) {
