@@ -1,6 +1,7 @@
 #include "opening/frmInitData.h"
 
 #include "admin/key_lock.h"
+#include "assets/dlgListAsset.h"
 #include "common/coded_list_widgets.h"
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
@@ -199,6 +200,8 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     m_refreshAndSum = tool("RefreshAndSum", "刷新并汇总", [this] { refreshAndSum(); });
     m_autoRefreshAction = tool("AutoRefresh", "自动刷新", [this](bool on) { m_autoRefresh = on; });
     m_autoRefreshAction->setCheckable(true);
+    m_newCard = tool("New", "增加(&A)...", [this] { newAssetCard(); });
+    m_modifyCard = tool("Modify", "修改(&M)...", [this] { modifyAssetCard(); });
     m_delete = tool("Delete", "删除", [this] { deleteAssetCard(); });
     m_print = tool("Print", "打印", [this] { printPage(PrintAction::ButtonPrint); });
     m_preview = tool("PrintPre", "打印预览", [this] { printPage(PrintAction::Preview); });
@@ -410,7 +413,7 @@ void frmInitData::pageChosen(int index) {
 void frmInitData::updateTools() {
     const K k = m_request.kind;
     m_filter->setVisible(isAccountPage(k));
-    m_find->setVisible(isAccountPage(k));
+    m_find->setVisible(isAccountPage(k) || k == K::Assets);
     m_refreshAndSum->setEnabled(isAccountPage(k));
     m_export->setVisible(k != K::Assets);
     m_printSetup->setVisible(true);
@@ -822,6 +825,13 @@ bool frmInitData::findAccount(const QString& code) {
 }
 
 void frmInitData::runFind() {
+    if (m_request.kind == K::Assets) {
+        // On the fixed-asset page the find looks for a card.
+        assets::dlgFindInitFA find(m_db, this);
+        if (find.exec() == QDialog::Accepted)
+            selectAssetCard(find.foundCode());
+        return;
+    }
     if (m_findDlg->exec() == QDialog::Accepted)
         findAccount(m_findDlg->account());
 }

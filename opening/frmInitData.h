@@ -133,6 +133,15 @@ public:
     const InitAssetPage& assetPage() const { return m_assetPage; }
     // Deletes the opening card of the ledger's current row (after asking).
     void deleteAssetCard();
+    // 增加: a new opening card; 修改 (Enter, double-click): the card of the
+    // ledger's current row.  The page is read again after a save.
+    void newAssetCard();
+    void modifyAssetCard();
+    // The code of the card row `move` (0 first, 1 previous, 2 next, 3 last)
+    // reaches from the row of `shown`; the ledger's current row follows.
+    QString moveAssetRow(int move, const QString& shown);
+    // Moves the ledger to the card of the code; false when it has no row.
+    bool selectAssetCard(const QString& code);
 
     // 编辑计划成本存货: on an inventory page, what a double-click on the
     // active cell does when it belongs to a planned-cost item.
@@ -194,6 +203,8 @@ private:
     QAction* m_refreshAndSum = nullptr;
     QAction* m_autoRefreshAction = nullptr;
     QAction* m_delete = nullptr;
+    QAction* m_newCard = nullptr;
+    QAction* m_modifyCard = nullptr;
     QAction* m_print = nullptr;
     QAction* m_preview = nullptr;
     QAction* m_printSetup = nullptr;

@@ -4,6 +4,7 @@
 
 #include "admin/admin_globals.h"
 #include "admin/key_lock.h"
+#include "assets/dlgFAInitCard.h"
 #include "common/app_session.h"
 #include "common/export/export_protocol.h"
 #include "common/ledger_headers.h"
@@ -194,7 +195,10 @@ void frmInitData::setUpAssetGrid() {
     connect(m_ldgFA, &LedgerGrid::keyPressed, this, [this](int key, int) {
         if (key == Qt::Key_Delete)
             deleteAssetCard();
+        else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            modifyAssetCard();
     });
+    connect(m_ldgFA, &LedgerGrid::rowDoubleClicked, this, [this](int) { modifyAssetCard(); });
 }
 
 void frmInitData::showAssetGrid(bool shown) {
@@ -301,6 +305,77 @@ void frmInitData::updateAssetTools() {
                       !m_ldgFA->cellText(row, 3).trimmed().isEmpty();
     m_delete->setVisible(assets);
     m_delete->setEnabled(card);
+    // A set upgraded from an older generation keeps its cards as they are.
+    m_newCard->setVisible(assets);
+    m_newCard->setEnabled(assets && !m_page.upgraded);
+    m_modifyCard->setVisible(assets);
+    m_modifyCard->setEnabled(card);
+}
+
+void frmInitData::newAssetCard() {
+    if (m_request.kind != K::Assets || m_page.upgraded)
+        return;
+    const bool saved = assets::ShowOpeningCard(
+        m_db, QString(), [this](int move, const QString& shown) { return moveAssetRow(move, shown); }, this);
+    if (saved)
+        refreshAssetPage();
+}
+
+void frmInitData::modifyAssetCard() {
+    if (m_request.kind != K::Assets || m_page.upgraded)
+        return;
+    const int row = m_ldgFA->currentRow();
+    if (row <= m_ldgFA->fixedRows())
+        return;
+    const QString id = m_ldgFA->cellText(row, 2).trimmed();
+    if (id.isEmpty())
+        return;
+    const bool saved = assets::ShowOpeningCard(
+        m_db, id, [this](int move, const QString& shown) { return moveAssetRow(move, shown); }, this);
+    if (saved) {
+        const QString current = m_ldgFA->cellText(m_ldgFA->currentRow(), 2).trimmed();
+        refreshAssetPage();
+        selectAssetCard(current.isEmpty() ? id : current);
+    }
+}
+
+QString frmInitData::moveAssetRow(int move, const QString& shown) {
+    // The card rows in page order.
+    std::vector<int> rows;
+    const int header = m_ldgFA->fixedRows();
+    for (size_t i = 0; i < m_assetRows.size(); ++i)
+        if (m_assetRows[i] >= 0)
+            rows.push_back(header + 1 + int(i));
+    if (rows.empty())
+        return {};
+    int at = -1;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (m_ldgFA->cellText(rows[i], 2).trimmed().compare(shown.trimmed(), Qt::CaseInsensitive) == 0)
+            at = int(i);
+    if ((move == 1 || move == 2) && at < 0)
+        return {};
+    int to = 0;
+    switch (move) {
+    case 0: to = 0; break;
+    case 1: to = std::max(0, at - 1); break;
+    case 2: to = std::min(int(rows.size()) - 1, at + 1); break;
+    default: to = int(rows.size()) - 1; break;
+    }
+    m_ldgFA->setCurrentRow(rows[size_t(to)]);
+    return m_ldgFA->cellText(rows[size_t(to)], 2).trimmed();
+}
+
+bool frmInitData::selectAssetCard(const QString& code) {
+    const int header = m_ldgFA->fixedRows();
+    for (size_t i = 0; i < m_assetRows.size(); ++i) {
+        const int row = header + 1 + int(i);
+        if (m_assetRows[i] >= 0 && m_ldgFA->cellText(row, 2).trimmed().compare(code.trimmed(), Qt::CaseInsensitive) == 0) {
+            m_ldgFA->setCurrentRow(row);
+            updateAssetTools();
+            return true;
+        }
+    }
+    return false;
 }
 
 void frmInitData::deleteAssetCard() {

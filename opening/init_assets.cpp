@@ -199,6 +199,20 @@ Result<void> DeleteInitAssetCard(Db& db, const QString& assetId) {
             return r.error();
     if (auto r = db.exec("DELETE FROM FABal WHERE FPeriod = ? AND FAssetID = ?", {period, assetId}); !r)
         return r.error();
+    // Its splits and accessories go with it: a new card of the same code
+    // would otherwise fail on them or inherit them.
+    for (const char* table : {"FABalDept", "FABalExpense", "FABalDevalue"}) {
+        if (!db.tableExists(QString::fromLatin1(table)))
+            continue;
+        if (auto r = db.exec(QStringLiteral("DELETE FROM %1 WHERE FPeriod = ? AND FAssetID = ?").arg(QLatin1String(table)),
+                             {period, assetId});
+            !r)
+            return r.error();
+    }
+    if (auto r = db.exec("DELETE FROM FABalFor WHERE FPeriod IN (-1, ?) AND FAssetID = ?", {period, assetId}); !r)
+        return r.error();
+    if (auto r = db.exec("DELETE FROM FAExtra WHERE FAssetID = ?", {assetId}); !r)
+        return r.error();
     return tx.commit();
 }
 

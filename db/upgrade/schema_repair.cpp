@@ -202,6 +202,7 @@ void RunSchemaRepair(Db& db) {
     ensureKey(db, "SysUsers", {"FUser"});
     ensureKey(db, "GLOptions", {"OptionName"});
     DropImpairmentItemRelations(db);
+    RelayoutAccessoryTable(db);
     // Empty item codes of the business numbers mean "no item", written "*";
     // a Null stays as it is.
     for (const char* column : {"FCustID", "FDeptID", "FEmplID", "FObjID"}) {

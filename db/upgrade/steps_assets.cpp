@@ -195,6 +195,16 @@ void DropImpairmentItemRelations(Db& db) {
     ClearCurrentError();
 }
 
+void RelayoutAccessoryTable(Db& db) {
+    if (!db.tableExists("FAExtra"))
+        return;
+    if (db.columnExists("FAExtra", "FEntryID") && !db.columnExists("FAExtra", "FRowID"))
+        (void)db.exec(QStringLiteral("ALTER TABLE FAExtra RENAME COLUMN FEntryID TO FRowID"));
+    (void)AddColumnIfMissing(db, "FAExtra", "FModel", "TEXT(40)");
+    (void)AddColumnIfMissing(db, "FAExtra", "FUnit", "TEXT(10)");
+    ClearCurrentError();
+}
+
 namespace steps {
 
 void FixedAssetEndBal(UpgradeRun& run) {

@@ -33,6 +33,10 @@ Result<void> CreateImpairmentTables(QString& step, Db& db);
 // account without items (class 0, item "*").  A failure (the set is held
 // elsewhere) is skipped and tried again at the next opening.
 void DropImpairmentItemRelations(Db& db);
+// Brings an older accessory table (lines numbered in FEntryID, no model or
+// unit) to the current layout: FRowID, FModel, FUnit.  Skipped when the set
+// cannot be written now.
+void RelayoutAccessoryTable(Db& db);
 
 // The contract tables, their later columns, the work-table rows and the
 // contract functions.  The first failure ends it and is returned.

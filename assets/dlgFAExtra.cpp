@@ -1,0 +1,114 @@
+#include "assets/dlgFAExtra.h"
+
+#include "db/record_copy.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace qb::assets {
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QString cell(const QTableWidget* grid, int r, int c) {
+    const QTableWidgetItem* item = grid->item(r, c);
+    return item ? item->text() : QString();
+}
+
+QString numberText(double v) {
+    return v == 0 ? QString() : QString::number(v, 'g', 15);
+}
+
+}  // namespace
+
+dlgFAExtra::dlgFAExtra(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("dlgFAExtra"));
+    setWindowTitle(u("固定资产附属设备"));
+    m_grid = new QTableWidget(100, 5, this);
+    m_grid->setObjectName(QStringLiteral("Grid"));
+    m_grid->setHorizontalHeaderLabels({u("名称"), u("规格"), u("单位"), u("数量"), u("金额")});
+    m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    m_grid->installEventFilter(this);
+    auto* tab = new QPushButton(QStringLiteral("T"), this);
+    tab->setObjectName(QStringLiteral("btnTab"));
+    tab->setAutoDefault(false);
+    tab->setFocusPolicy(Qt::NoFocus);
+    auto* close = new QPushButton(u("关闭"), this);
+    close->setObjectName(QStringLiteral("btnClose"));
+    close->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(tab);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buttons);
+    connect(tab, &QPushButton::clicked, this, &dlgFAExtra::nextCell);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    resize(620, 360);
+}
+
+void dlgFAExtra::setRows(const std::vector<Accessory>& rows) {
+    m_grid->clearContents();
+    m_grid->setRowCount(std::max(100, int(rows.size())));
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const Accessory& a = rows[size_t(r)];
+        if (a.name.trimmed().isEmpty())
+            continue;
+        const QString cells[] = {a.name, a.model, a.unit, numberText(a.qty),
+                                 a.amount.isZero() ? QString() : a.amount.toString(2)};
+        for (int c = 0; c < 5; ++c)
+            m_grid->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+}
+
+std::vector<Accessory> dlgFAExtra::rows() const {
+    std::vector<Accessory> out(size_t(m_grid->rowCount()));
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        Accessory& a = out[size_t(r)];
+        a.name = cell(m_grid, r, 0).trimmed();
+        a.model = cell(m_grid, r, 1).trimmed();
+        a.unit = cell(m_grid, r, 2).trimmed();
+        a.qty = db::LeadingNumber(cell(m_grid, r, 3));
+        a.amount = Money::fromDouble(db::LeadingNumber(cell(m_grid, r, 4)), 2).value_or(Money());
+    }
+    return out;
+}
+
+void dlgFAExtra::clearRows() {
+    m_grid->clearContents();
+}
+
+void dlgFAExtra::nextCell() {
+    int r = std::max(0, m_grid->currentRow());
+    int c = m_grid->currentColumn();
+    if (c < 4) {
+        ++c;
+    } else {
+        if (r == m_grid->rowCount() - 1)
+            m_grid->setRowCount(m_grid->rowCount() + 1);
+        ++r;
+        c = 0;
+    }
+    m_grid->setCurrentCell(r, c);
+}
+
+bool dlgFAExtra::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            nextCell();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace qb::assets
