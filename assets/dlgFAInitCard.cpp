@@ -330,8 +330,8 @@ QWidget* dlgFAInitCard::buildBasicPage() {
     });
     connect(editAlter, &QPushButton::clicked, this, [this] {
         const QVariant id = m_alter->currentData();
-        FAChangeType = 0;
         dlgListAlter list(m_db, this);
+        list.setMode(0);  // the addition methods
         list.exec();
         m_alter->clear();
         for (const ChangeMethod& m : ReadChangeMethods(m_db, 0).valueOr({}))

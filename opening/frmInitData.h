@@ -72,10 +72,11 @@ public:
     explicit frmInitData(Db& db, QWidget* parent = nullptr);
     ~frmInitData() override;
 
-    // The frame's shared commands (add, print, filter ...) stay the window's
-    // own tools; the frame only merges the window's bar.
-    bool runChildCommand(const QString&) override { return false; }
-    bool childCommandEnabled(const QString&) const override { return false; }
+    // The frame's add, modify and delete reach the fixed-asset page's cards;
+    // its other shared commands (print, filter ...) stay the window's own
+    // tools.
+    bool runChildCommand(const QString& command) override;
+    bool childCommandEnabled(const QString& command) const override;
     CommandBar* childBar() override { return m_cmdBar; }
 
     // The kind of the shown page.

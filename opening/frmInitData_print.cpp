@@ -310,6 +310,27 @@ void frmInitData::updateAssetTools() {
     m_newCard->setEnabled(assets && !m_page.upgraded);
     m_modifyCard->setVisible(assets);
     m_modifyCard->setEnabled(card);
+    notifyChildCommandsChanged();
+}
+
+bool frmInitData::childCommandEnabled(const QString& command) const {
+    const QAction* action = command == QLatin1String(common::ChildCommand::Add)      ? m_newCard
+                            : command == QLatin1String(common::ChildCommand::Modify) ? m_modifyCard
+                            : command == QLatin1String(common::ChildCommand::Delete) ? m_delete
+                                                                                     : nullptr;
+    return action && action->isVisible() && action->isEnabled();
+}
+
+bool frmInitData::runChildCommand(const QString& command) {
+    if (!childCommandEnabled(command))
+        return false;
+    if (command == QLatin1String(common::ChildCommand::Add))
+        newAssetCard();
+    else if (command == QLatin1String(common::ChildCommand::Modify))
+        modifyAssetCard();
+    else
+        deleteAssetCard();
+    return true;
 }
 
 void frmInitData::newAssetCard() {

@@ -343,6 +343,35 @@ TEST_F(OpeningCards, TheChecksRefuseInOrder) {
     EXPECT_EQ(existing.id, "USED");
 }
 
+// The small-enterprise card keeps its impairment contra account in the
+// start period's FABalDevalue, where the impairment voucher finds it; with
+// depreciation off it needs no depreciation account and no expense account.
+TEST_F(OpeningCards, TheSmallEnterpriseCardStoresItsContraAccountAndSkipsDepreciationChecksWhenOff) {
+    addAccount("5597", u("营业外支出"));
+    OpeningCard c = card("D01");
+    c.drift = true;
+    c.devalueAcct = "1699";
+    c.contra = {"5597", 0, QString(), 100};
+    c.devalue = *Money::parse("100");
+    save(c);
+    EXPECT_EQ(rows("SELECT FPeriod, FDevAcctID, FDevClsID, FDevObjID, FRate FROM FABalDevalue"), "1/5597/0/*/100");
+    EXPECT_EQ(rows("SELECT FDevalueAcID FROM FACard"), "1699");
+    auto loaded = LoadOpeningCard(*db, "D01", true, ctx);
+    ASSERT_TRUE(loaded.ok() && loaded->has_value());
+    EXPECT_EQ((*loaded)->contra.account, "5597");
+    EXPECT_EQ((*loaded)->devalue, *Money::parse("100"));
+
+    CardContext off = ctx;
+    off.depreciationOn = false;
+    OpeningCard bare = card("D02");
+    bare.drift = true;
+    bare.deprAcct.clear();
+    bare.expense = {};
+    EXPECT_TRUE(ValidateOpeningCard(*db, bare, off).ok) << ui.prompts().join("|").toStdString();
+    bare.drift = false;  // the standard card checks them whatever the switch
+    EXPECT_EQ(ValidateOpeningCard(*db, bare, off).check, 10);
+}
+
 TEST_F(OpeningCards, FieldRulesGiveTheDerivedFigures) {
     EXPECT_EQ(ConvertToBase(*Money::parse("100"), 6.8, true).toString(2), "680.00");
     EXPECT_EQ(ConvertToBase(*Money::parse("100"), 6.8, false).toString(2), "14.71");
