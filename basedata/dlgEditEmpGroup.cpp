@@ -4,7 +4,11 @@
 #include "basedata/maintenance_common.h"
 #include "basedata/stock_locations.h"
 #include "common/messages.h"
+#include "db/lookups.h"
 #include "db/oplog.h"
+#include "platform/current_error.h"
+
+#include <QKeyEvent>
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +29,30 @@ dlgEditEmpGroup::dlgEditEmpGroup(Db& db, QWidget* parent) : QDialog(parent), m_d
     Label1->setBuddy(txtGroupName);
     layout->addWidget(Label1);
     layout->addWidget(txtGroupName);
+    lblAcct = new QLabel(this);
+    lblAcct->setObjectName(QStringLiteral("lblAcct"));
+    txtAcctID = new QLineEdit(this);
+    txtAcctID->setObjectName(QStringLiteral("txtAcctID"));
+    txtAcctID->setMaxLength(15);
+    txtAcctID->installEventFilter(this);
+    lblAcct->setBuddy(txtAcctID);
+    btnLookAcct = new QPushButton(QStringLiteral("..."), this);
+    btnLookAcct->setObjectName(QStringLiteral("btnLookAcct"));
+    btnLookAcct->setAutoDefault(false);
+    btnLookAcct->setFocusPolicy(Qt::NoFocus);
+    auto* acctRow = new QHBoxLayout;
+    acctRow->addWidget(txtAcctID, 1);
+    acctRow->addWidget(btnLookAcct);
+    layout->addWidget(lblAcct);
+    layout->addLayout(acctRow);
+    lblAcct->hide();
+    txtAcctID->hide();
+    btnLookAcct->hide();
+    connect(btnLookAcct, &QPushButton::clicked, this, [this] { lookUpAccount(); });
+    connect(txtGroupName, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (tag.startsWith(QLatin1String("CtType_")))
+            btnOK->setEnabled(!text.trimmed().isEmpty());
+    });
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     btnOK = new QPushButton(QStringLiteral("确定"), this);
@@ -40,7 +68,87 @@ dlgEditEmpGroup::dlgEditEmpGroup(Db& db, QWidget* parent) : QDialog(parent), m_d
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void dlgEditEmpGroup::showAccountRow(const QString& caption) {
+    lblAcct->setText(caption);
+    lblAcct->show();
+    txtAcctID->show();
+    btnLookAcct->show();
+    if (tag.startsWith(QLatin1String("CtType_")))
+        btnOK->setEnabled(!txtGroupName->text().trimmed().isEmpty());
+}
+
+void dlgEditEmpGroup::lookUpAccount() {
+    QString code = txtAcctID->text().trimmed();
+    bool detailOnly = false;
+    if (db::PickAccount(m_db, code, detailOnly))
+        txtAcctID->setText(code);
+    txtAcctID->setFocus();
+}
+
+bool dlgEditEmpGroup::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtAcctID && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F7) {
+        lookUpAccount();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool dlgEditEmpGroup::saveContractType() {
+    const QString account = txtAcctID->text().trimmed();
+    auto refuse = [this](const char* text) {
+        common::ShowInfo(QString::fromUtf8(text));
+        txtAcctID->setFocus();
+        return false;
+    };
+    if (account.isEmpty())
+        return refuse("请输入科目!");
+    auto found = m_db.scalar(QStringLiteral("SELECT 1 FROM GLAcct WHERE FAcctID = ?"), {account});
+    if (!found) {
+        ClearCurrentError();
+        return refuse("科目不存在!");
+    }
+    if (found->isEmpty())
+        return refuse("科目不存在!");
+    const QString name = txtGroupName->text();
+    if (tag == QLatin1String("CtType_Add")) {
+        db::WriteLog(m_db, QStringLiteral("D007001"), db::LogState::Started);
+        auto r = m_db.exec(QStringLiteral("INSERT INTO ContractType (FTypeName, FAcctID) VALUES (?, ?)"),
+                           {name, account});
+        if (!r) {
+            db::WriteLog(m_db, QStringLiteral("D007001"), db::LogState::Failed);
+            common::ReportError(QStringLiteral("保存时发生错误。"));
+            return false;
+        }
+        rowId = m_db.lastInsertId();
+        db::WriteLog(m_db, QStringLiteral("D007001"), db::LogState::Succeeded);
+        m_changed = true;
+        txtGroupName->clear();  // ready for the next type
+        txtAcctID->clear();
+        txtGroupName->setFocus();
+        return true;
+    }
+    db::WriteLog(m_db, QStringLiteral("D007002"), db::LogState::Started);
+    // A type deleted meanwhile by another user is simply not found.
+    auto r = m_db.exec(QStringLiteral("UPDATE ContractType SET FTypeName = ?, FAcctID = ? WHERE FTypeID = ?"),
+                       {name, account, rowId});
+    if (!r) {
+        db::WriteLog(m_db, QStringLiteral("D007002"), db::LogState::Failed);
+        common::ReportError(QStringLiteral("保存时发生错误。"));
+        return false;
+    }
+    db::WriteLog(m_db, QStringLiteral("D007002"), db::LogState::Succeeded);
+    m_changed = true;
+    accept();
+    return true;
+}
+
 bool dlgEditEmpGroup::ok() {
+    if (tag == QLatin1String("CtType_Add") || tag == QLatin1String("CtType_Update")) {
+        if (txtGroupName->text().trimmed().isEmpty())
+            return false;
+        return saveContractType();
+    }
     const QString name = txtGroupName->text().trimmed();
     if (name.isEmpty()) {
         common::ShowInfo(QStringLiteral("名称不能为空！"));

@@ -8,7 +8,11 @@
 // code lists work the same way: "EmpGroup_Add" / "EmpGroup_Update"
 // (categories), "Degree_Add" / "Degree_Update" (education degrees),
 // "Duty_Add" / "Duty_Update" (duties); after an add `rowId` is the number
-// of the row added last.
+// of the row added last.  The contract types: "CtType_Add" adds types one
+// after another, "CtType_Update" changes the type `rowId`; both need the
+// account row (showAccountRow), whose code must be a chart account (F7 or
+// the look-up button picks one), and OK is enabled only while a name is
+// typed.
 
 #include "platform/sql/db.h"
 
@@ -33,12 +37,25 @@ public:
     // 确定 / 增加: true when the name was stored.
     bool ok();
 
+    // The account row of the contract-type modes (hidden until asked for).
+    void showAccountRow(const QString& caption);
+    // F7 / btnLookAcct: the account picker on the box's code.
+    void lookUpAccount();
+
     QLabel* Label1 = nullptr;
     QLineEdit* txtGroupName = nullptr;
+    QLabel* lblAcct = nullptr;
+    QLineEdit* txtAcctID = nullptr;
+    QPushButton* btnLookAcct = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    bool saveContractType();
+
     Db& m_db;
     bool m_changed = false;
 };

@@ -2,6 +2,7 @@
 
 #include "basedata/contact_balances_hook.h"
 #include "common/commands/command_table.h"
+#include "contacts/contracts/contract_commands.h"
 #include "contacts/log_names.h"
 #include "contacts/openitems/contact_balances.h"
 #include "contacts/openitems/dlgListTrans.h"
@@ -15,6 +16,7 @@ namespace qb::contacts {
 
 void RegisterContactsModule() {
     RegisterOpenItemScratchTables();
+    RegisterContractScratchTables();
     RegisterContactsLogNames();
     voucher::SetOpenItemListHook(PickBusinessNumber);
     basedata::SetContactBalancesHook(BuildContactBalances);
@@ -28,6 +30,7 @@ void RegisterContactsCommands() {
                                       [] { OpenContactStatement(); }});
     common::RegisterNavigatorCommand({QStringLiteral("STM"), QStringLiteral("mnuWTSAging"), u("账龄分析表"),
                                       [] { OpenAgingAnalysis(); }});
+    RegisterContractCommands();
 }
 
 }  // namespace qb::contacts

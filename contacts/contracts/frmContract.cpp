@@ -1,0 +1,506 @@
+#include "contacts/contracts/frmContract.h"
+
+#include "admin/rights.h"
+#include "common/app_session.h"
+#include "common/coded_list.h"
+#include "common/commands/command_table.h"
+#include "common/dlgNoteEdit.h"
+#include "common/export/export_protocol.h"
+#include "common/ledger_headers.h"
+#include "common/ledger_layouts.h"
+#include "common/messages.h"
+#include "common/progress.h"
+#include "contacts/contracts/contract_commands.h"
+#include "contacts/contracts/contract_records.h"
+#include "contacts/contracts/contract_rules.h"
+#include "contacts/contracts/dlgFindVct.h"
+#include "contacts/openitems/grid_units.h"
+#include "db/current_db.h"
+#include "db/db_utils.h"
+#include "db/glpref.h"
+#include "db/gloptions.h"
+#include "db/oplog.h"
+#include "platform/command_bar/command_bar.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "platform/sql/db.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace qb::contacts {
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+const QChar kNul(QChar::Null);
+const char kMoneyFormat[] = "#,###,###,##0.00;-#,###,###,##0.00; ";
+constexpr int kFrozen = 6;
+
+QColor rgb(unsigned v) {
+    return QColor(int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF));
+}
+
+books::BookWindowSetup JournalSetup() {
+    books::BookWindowSetup s;
+    s.windowName = QStringLiteral("frmContract");
+    s.printRight = books::BookPrintRight::none();
+    s.log.print = QStringLiteral("CT04004");
+    s.log.pageSetup = QStringLiteral("F001002");
+    s.log.titleFont = QStringLiteral("F001003");
+    s.log.font = QStringLiteral("F001004");
+    s.log.coverPrint = s.log.coverPreview = s.log.coverTitleFont = s.log.coverFont = QString();
+    s.tools.cover = false;
+    s.tools.currentPage = false;
+    s.tools.notePrint = false;
+    s.exportCaption = u("引出序时薄(&E)");
+    return s;
+}
+
+// The document's tools: shown only while a document window is installed.
+const char* const kDocumentTools[][2] = {
+    {"New", "新增(&N)"},          {"Modify", "修改(&O)..."},     {"View", "查看(&V)"},
+    {"Check", "审核合同(&C)"},    {"btnTreasurer", "出纳签字(&T)"}, {"btnCash", "兑现合同(&A)"},
+    {"btnExitCT", "结束合同(&X)"},
+};
+
+}  // namespace
+
+dlgFindVct* frmContract::makeFilterDialog() {
+    return new dlgFindVct(*db::CurrentDb(), nullptr);
+}
+
+frmContract::frmContract(Db& db, Db& temp, QWidget* parent)
+    : BookWindow(db, JournalSetup(), parent), m_temp(temp) {
+    setWindowTitle(u(kContractJournalCaption));
+    setProperty("Tag", QStringLiteral("CT"));
+    lblVctCount = new QLabel(u("合同张数："), this);
+    lblVctCount->setObjectName(QStringLiteral("lblVctCount"));
+    topRow()->insertWidget(0, lblVctCount);
+    lblPeriod->hide();
+    lblCy->hide();
+
+    addContentTool(QLatin1String(books::kFileBand), QStringLiteral("ExportJnl"), setup().exportCaption);
+    bar()->addBand(QStringLiteral("mnuEdit"), u("编辑(&E)"), CommandBar::BandKind::Menu);
+    addContentTool(QStringLiteral("mnuEdit"), QStringLiteral("EndInit"), u("结束初始化"));
+    if (HasContractDocument())
+        for (const auto& t : kDocumentTools)
+            addContentTool(QStringLiteral("mnuEdit"), QLatin1String(t[0]), u(t[1]));
+    addContentTool(QStringLiteral("mnuEdit"), QStringLiteral("Delete"), u("删除合同"));
+    addContentTool(QStringLiteral("mnuEdit"), QStringLiteral("CheckAll"), u("成批审核(&K)"));
+    addContentTool(QStringLiteral("mnuEdit"), QStringLiteral("BatchUnCheck"), u("成批销章(&U)"));
+    addSeparator(QLatin1String(books::kViewBand));
+    addContentTool(QLatin1String(books::kViewBand), QStringLiteral("ColWidth"), u("恢复初始列宽"));
+
+    books::BookRowCommands rowCommands;
+    rowCommands.remove = [this] { deleteSelected(); };
+    if (HasContractDocument()) {
+        rowCommands.add = [] { OpenNewContract(); };
+        rowCommands.modify = [this] { OpenSelectedContract(ContractMode::Modify); };
+    }
+    setRowCommands(rowCommands);
+    if (HasContractDocument())
+        onRowDrill([this] { OpenSelectedContract(ContractMode::Modify); }, {});
+
+    btnVctNav = new QPushButton(this);
+    btnVctNav->setObjectName(QStringLiteral("btnVctNav"));
+    btnVctNav->hide();
+
+    m_key = db::NewScratchKey(QStringLiteral("VctFilter"), m_temp);
+    m_types = ContractTypeNames(db);
+    shapeGrid(*ldg);
+    if (!common::LoadLedgerLayout(db, layoutId(), m_page, *ldg))
+        InitLdgColWidth(*ldg);
+    ldg->setLedgerName(u("合同序时簿"));
+    ldg->setTextLineText(1, u("合同序时簿"));
+    ldg->setTextLineText(3, u("单位名称：") + db::GetPrefOfDatabase(db, 2).toText() + QStringLiteral("|"));
+    common::SetLedgerFooter(*ldg, 0);
+    common::SetLedgerFooter(*ldgPrint, 0);
+    auto request = [this](int row, QString& text, QColor& back) {
+        QColor b;
+        text = rowText(row, &b);
+        back = b;
+    };
+    ldg->setRowRequest(request);
+    ldgPrint->setRowRequest(request);
+    SetCloseInit();
+}
+
+frmContract::~frmContract() {
+    unload();
+}
+
+void frmContract::shapeGrid(LedgerGrid& grid) {
+    grid.setFixedRows(2);
+    grid.setCols(kJournalColumns);
+    grid.setRows(2);
+    for (int c = 1; c <= kJournalColumns; ++c) {
+        grid.setColAlignment(c, 0);
+        grid.setColFormat(c, QString());
+        grid.merge(1, c, 2, c);
+    }
+    for (int c = 12; c <= 18; ++c) {
+        grid.setColFormat(c, QLatin1String(kMoneyFormat));
+        grid.setColAlignment(c, 1);
+    }
+    for (int c = 2; c <= 4; ++c)
+        grid.setColAlignment(c, 2);
+    grid.setFrozenCols(kFrozen);
+}
+
+void frmContract::InitLdgColWidth(LedgerGrid& grid) {
+    const int unit = GridWidthUnit(grid);
+    const int standard = grid.colWidth(1) > 0 ? 1200 : 1200;
+    for (int c = 1; c <= kJournalColumns; ++c) {
+        int w = 0;
+        if (c == 1) w = 9;
+        else if (c <= 4) w = 2;
+        else if (c == 5 || c == 7) w = 10;
+        else if (c == 6 || c == 8) w = 12;
+        else if (c <= 11) w = 8;
+        else if (c <= 18) w = 12;
+        else if (c <= 20) w = 5;
+        else if (c == 21) w = 6;
+        else if (c <= 23) w = 10;
+        else if (c == 24) w = 14;
+        else if (c >= 27 && c <= 30) w = 6;
+        grid.setColWidth(c, w > 0 ? w * unit : standard);
+    }
+    for (int c = 1; c <= kJournalColumns; ++c) {
+        const bool hidden = c == 4 || c == 25 || c == 26 || c == 28 || c >= 32;
+        grid.setColHidden(c, hidden);
+    }
+    grid.setFrozenCols(kFrozen);
+}
+
+void frmContract::RefreshLdg() {
+    dlgFindVct& filter = ContractJournalLauncher::filter();
+    auto built = BuildContractJournal(db(), &m_temp, m_key, filter.query());
+    m_types = ContractTypeNames(db());
+    if (!built) {
+        m_rows.clear();
+        m_contracts = 0;
+        common::ReportError(u("生成合同序时簿失败。"));
+    } else {
+        m_rows = std::move(built->rows);
+        m_contracts = built->contracts;
+    }
+    lblVctCount->setText(u("合同张数：") + QString::number(m_contracts));
+    ldg->setRows(ldg->fixedRows() + int(m_rows.size()));
+    if (!m_rows.empty())
+        ldg->setCurrentRow(ldg->fixedRows() + 1);
+    ldg->reloadRows();
+    updateTools();
+}
+
+QString frmContract::rowText(int row, QColor* back) const {
+    const int h = ldg->fixedRows();
+    if (row <= h) {
+        if (back)
+            *back = Qt::white;
+        if (row == 1)
+            return ContractJournalCaptions().join(QLatin1Char('|')) + QLatin1Char('|');
+        return QString(kJournalColumns - 1 - 6, QLatin1Char('|'));
+    }
+    const int i = row - h - 1;
+    if (i < 0 || i >= int(m_rows.size()))
+        return QString();
+    const ContractShowRow& r = m_rows[std::size_t(i)];
+    if (back)
+        *back = r.isContract() ? rgb(common::RowBackColor(2))
+                : r.FIsInit    ? rgb(common::RowBackColor(1))
+                               : QColor(0xFF, 0xFF, 0xF0);
+    QString text;
+    for (const QString& c : ContractJournalCells(r, m_types))
+        text += c + kNul;
+    return text;
+}
+
+QString frmContract::contractOfRow(int row, std::optional<int>* entry) const {
+    const int h = ldg->fixedRows();
+    int i = row - h - 1;
+    if (i < 0 || i >= int(m_rows.size()))
+        return QString();
+    if (entry)
+        *entry = m_rows[std::size_t(i)].isContract() ? std::nullopt
+                                                     : std::optional<int>(m_rows[std::size_t(i)].FEntry);
+    while (i >= 0 && !m_rows[std::size_t(i)].isContract())
+        --i;
+    return i >= 0 ? m_rows[std::size_t(i)].FID : QString();
+}
+
+void frmContract::deleteSelected() {
+    const int row = ldg->currentRow();
+    if (row <= ldg->fixedRows())
+        return;
+    std::optional<int> entry;
+    const QString number = contractOfRow(row, &entry);
+    if (number.isEmpty())
+        return;
+    db::WriteLog(db(), QStringLiteral("F001013"), db::LogState::Started);
+    if (DeleteContractOrEntry(db(), number, entry)) {
+        RefreshLdg();
+        ldg->setCurrentRow(qMin(row, ldg->rows()));
+    }
+}
+
+void frmContract::batchCheck(bool check) {
+    if (check && !admin::HasAccess(3, 0, 8, true))
+        return;
+    if (!check && !admin::HasAccess(3, 0, 8, true))
+        return;
+    const QString kind = check ? u("批量审核") : u("批量销章");
+    const QString id = check ? QStringLiteral("F001024") : QStringLiteral("F001025");
+    if (!common::AskYesNo(kind + u("序时簿中的合同吗？"), 1))
+        return;
+    db::WriteLog(db(), id, db::LogState::Started);
+    QStringList numbers;
+    for (const ContractShowRow& r : m_rows)
+        if (r.isContract())
+            numbers << r.FID;
+    auto* report = new common::dlgNoteEdit(this);
+    report->setAttribute(Qt::WA_DeleteOnClose);
+    report->setTag(QStringLiteral("BatCheck"));
+    report->setReportCaption(kind + u("报告"));
+    report->setProgressRange(int(numbers.size()));
+    report->show();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    common::BeginWait();
+    const BatchCheckOutcome out =
+        BatchCheckContractList(db(), numbers, check, [report](int i) { report->setProgress(i); });
+    common::EndWait();
+    report->setProgressVisible(false);
+    report->setReportText(out.report);
+    common::ShowNotice(kind + u("完成! 请查看") + kind + u("报告!"));
+    if (out.successes == 0) {
+        db::WriteLog(db(), id, db::LogState::Failed);
+    } else {
+        db::WriteLog(db(), id, db::LogState::Succeeded);
+        RefreshLdg();
+    }
+    report->raise();
+    report->activateWindow();
+    report->btnCancel->setFocus();
+}
+
+void frmContract::endInit() {
+    if (m_initClosed)
+        return;
+    if (!common::AskYesNo(u("您是否真的要结束合同的初始化工作？"), 1))
+        return;
+    if (CloseContractInit())
+        SetCloseInit();
+}
+
+void frmContract::SetCloseInit() {
+    m_initClosed = ContractInitClosed(db());
+    if (QAction* a = bar()->tool(QStringLiteral("mnuEdit"), QStringLiteral("btnCash")))
+        a->setVisible(m_initClosed);
+    updateTools();
+}
+
+void frmContract::closeJournal() {
+    hide();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    close();
+}
+
+void frmContract::OpenSelectedContract(int mode) {
+    if (!HasContractDocument())
+        return;
+    const int row = ldg->currentRow();
+    if (row <= ldg->fixedRows())
+        return;
+    const QString number = contractOfRow(row);
+    if (number.trimmed().isEmpty())
+        return;
+    const ContractKey saved = ContractToOpen();
+    ContractToOpen().number = number;
+    ContractToOpen().mode = mode;
+    QString preparer;
+    for (const ContractShowRow& r : m_rows)
+        if (r.isContract() && r.FID == number)
+            preparer = r.FPreparer;
+    if (preparer.trimmed() != common::CurrentSession.userName.trimmed() && !admin::HasAccess(0, 1, 1024, false) &&
+        mode == ContractMode::Modify) {
+        common::ShowInfo(u("没有修改其他用户合同的权限，只能查看合同的内容。"));
+        ContractToOpen().mode = ContractMode::View;
+    }
+    SetContractNavigator([this](const QString& step) { return navigate(step); });
+    ShowContractDocument();
+    SetContractNavigator({});
+    books::BringBookWindowForward(this);
+    ContractToOpen() = saved;
+}
+
+QString frmContract::navigate(const QString& step) {
+    const int h = ldg->fixedRows();
+    const int last = h + int(m_rows.size());
+    if (m_rows.empty())
+        return QStringLiteral("EOF");
+    auto isContract = [&](int row) { return m_rows[std::size_t(row - h - 1)].isContract(); };
+    int found = 0;
+    const int current = qMax(ldg->currentRow(), h + 1);
+    if (step == QLatin1String("First")) {
+        for (int r = h + 1; r <= last && !found; ++r)
+            if (isContract(r)) found = r;
+    } else if (step == QLatin1String("Last")) {
+        for (int r = last; r > h && !found; --r)
+            if (isContract(r)) found = r;
+    } else if (step == QLatin1String("Prev")) {
+        for (int r = current - 1; r > h && !found; --r)
+            if (isContract(r)) found = r;
+    } else if (step == QLatin1String("Next")) {
+        if (current >= last)
+            return QStringLiteral("EOF");
+        for (int r = current + 1; r <= last && !found; ++r)
+            if (isContract(r)) found = r;
+    } else {
+        return step;
+    }
+    if (found) {
+        ContractToOpen().number = m_rows[std::size_t(found - h - 1)].FID;
+        ldg->setCurrentRow(found);
+        return QStringLiteral("OK");
+    }
+    if (step == QLatin1String("First"))
+        return QStringLiteral("EOF");
+    if (step == QLatin1String("Next"))
+        return step;
+    return QStringLiteral("BOF");
+}
+
+void frmContract::buildAllPages() {
+    shapeGrid(*ldgPrint);
+    for (int c = 1; c <= ldg->cols(); ++c) {
+        ldgPrint->setColWidth(c, ldg->colWidth(c));
+        ldgPrint->setColHidden(c, ldg->colHidden(c));
+    }
+    ldgPrint->setBodyFont(ldg->bodyFont());
+    ldgPrint->setLedgerName(u("合同序时簿"));
+    for (int line = 1; line <= 5; ++line)
+        ldgPrint->setTextLineText(line, ldg->textLineText(line));
+    ldgPrint->setTextLineFont(1, ldg->textLineFont(1));
+    ldgPrint->setRows(ldg->rows());
+    ldgPrint->reloadRows();
+}
+
+int frmContract::exportJournal() {
+    std::vector<int> columns;
+    for (int c = 1; c <= ldg->cols(); ++c)
+        if (!ldg->colHidden(c) && ldg->colWidth(c) > 0)
+            columns.push_back(c);
+    const QStringList heads = ContractJournalCaptions();
+    const int rows = ldg->rows() - ldg->fixedRows();
+    return exportBook(
+        u("合同序时簿"), QStringLiteral("CT04001"),
+        [&](common::ExpData& exp) {
+            exp.SetColumnCount(std::int32_t(columns.size()));
+            for (std::size_t j = 0; j < columns.size(); ++j) {
+                const int c = columns[j];
+                exp.SetColumnCaption(int(j) + 1, heads.value(c - 1));
+                exp.SetColumnWidth(int(j) + 1, 80);
+                exp.SetColumnType(int(j) + 1, c >= 12 && c <= 18 ? common::ExportType::Double
+                                                                  : common::ExportType::Text);
+            }
+            exp.SetRowCount(rows);
+        },
+        [this, columns](std::int32_t row, common::ColData& data) {
+            const std::size_t i = std::size_t(row - 1);
+            if (i >= m_rows.size())
+                return;
+            const QStringList cells = ContractJournalCells(m_rows[i], m_types);
+            for (std::size_t j = 0; j < columns.size(); ++j) {
+                const int c = columns[j];
+                const QString t = cells.value(c - 1);
+                if (c >= 12 && c <= 18 && !t.trimmed().isEmpty()) {
+                    if (auto m = Money::parse(t)) {
+                        data.setValue(int(j) + 1, *m);
+                        continue;
+                    }
+                }
+                data.setValue(int(j) + 1, t);
+            }
+        });
+}
+
+void frmContract::filterCommand() {
+    if (!books::RunBookFilter(ContractJournalLauncher::filter()))
+        return;
+    RefreshLdg();
+}
+
+bool frmContract::runContentCommand(const QString& tool) {
+    if (tool == QLatin1String("Refresh")) {
+        RefreshLdg();
+    } else if (tool == QLatin1String("Filter")) {
+        filterCommand();
+    } else if (tool == QLatin1String("ColWidth")) {
+        InitLdgColWidth(*ldg);
+        saveLayout();
+    } else if (tool == QLatin1String("ExportJnl")) {
+        exportJournal();
+    } else if (tool == QLatin1String("EndInit")) {
+        endInit();
+    } else if (tool == QLatin1String("Delete")) {
+        deleteSelected();
+    } else if (tool == QLatin1String("CheckAll")) {
+        batchCheck(true);
+    } else if (tool == QLatin1String("BatchUnCheck")) {
+        batchCheck(false);
+    } else if (HasContractDocument() && (tool == QLatin1String("New") || tool == QLatin1String("Init"))) {
+        OpenNewContract();
+    } else if (HasContractDocument() && tool == QLatin1String("Modify")) {
+        OpenSelectedContract(ContractMode::Modify);
+    } else if (HasContractDocument() && tool == QLatin1String("View")) {
+        OpenSelectedContract(ContractMode::View);
+    } else if (HasContractDocument() && tool == QLatin1String("Check")) {
+        if (admin::HasAccess(3, 0, 8, true))
+            OpenSelectedContract(ContractMode::Check);
+    } else if (HasContractDocument() && tool == QLatin1String("btnExitCT")) {
+        if (admin::HasAccess(3, 0, 32, true))
+            OpenSelectedContract(ContractMode::Close);
+    } else if (HasContractDocument() && (tool == QLatin1String("btnCash") || tool == QLatin1String("btnTreasurer"))) {
+        if (admin::HasAccess(3, 0, 16, true))
+            OpenSelectedContract(ContractMode::Cashier);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool frmContract::contentToolEnabled(const QString& tool) const {
+    if (tool == QLatin1String("First") || tool == QLatin1String("Prev") || tool == QLatin1String("Next") ||
+        tool == QLatin1String("Last"))
+        return false;
+    if (tool == QLatin1String("EndInit"))
+        return !m_initClosed;
+    if (tool == QLatin1String("Delete") || tool == QLatin1String("CheckAll") ||
+        tool == QLatin1String("BatchUnCheck") || tool == QLatin1String("ExportJnl"))
+        return !m_rows.empty();
+    return true;
+}
+
+void frmContract::unload() {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    ContractJournalLauncher::unloadFilterLater();
+    ContractJournalLauncher::forget(this);
+    saveLayout();
+    DeleteContractShow(m_temp, m_key);
+    // 合同初始化 gives way to 合同输入 once the initialisation is over.
+    common::RefreshNavigator();
+}
+
+void frmContract::closeEvent(QCloseEvent* event) {
+    unload();
+    BookWindow::closeEvent(event);
+}
+
+}  // namespace qb::contacts

@@ -1,0 +1,90 @@
+#pragma once
+// frmContract (合同信息): the contract journal on the book-window shell.  It
+// lists the contracts dlgFindVct selects, each followed by its execution
+// entries with a running balance (36 columns under two joined heading
+// rows, six frozen), and runs the commands on the register: delete a
+// contract or an entry, batch check and uncheck, end the initialisation.
+// The commands that open the contract document are there only while a
+// document window is installed (SetContractDocumentHook).
+//
+// One journal exists: the initialisation and query commands share it.
+
+#include "books/shell/book_launcher.h"
+#include "books/shell/book_window.h"
+#include "contacts/contracts/contract_rows.h"
+
+#include <map>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace qb::contacts {
+
+class dlgFindVct;
+class frmContract;
+using ContractJournalLauncher = books::BookLauncher<frmContract, dlgFindVct>;
+
+inline constexpr char kContractJournalCaption[] = "合同信息";
+
+class frmContract : public books::BookWindow {
+    Q_OBJECT
+public:
+    frmContract(Db& db, Db& temp, QWidget* parent = nullptr);
+    ~frmContract() override;
+    static dlgFindVct* makeFilterDialog();
+
+    // Rebuilds the rows from the filter dialog (as it is loaded, also when
+    // it was never shown).
+    void RefreshLdg();
+    void InitLdgColWidth(LedgerGrid& grid);
+    // The initialisation state on the tools.
+    void SetCloseInit();
+
+    const std::vector<ContractShowRow>& rows() const { return m_rows; }
+    int contractCount() const { return m_contracts; }
+    std::int32_t scratchKey() const { return m_key; }
+    QLabel* countLabel() const { return lblVctCount; }
+    // The text of grid row `row` (from 1), cells separated by NUL.
+    QString rowText(int row, QColor* back = nullptr) const;
+
+    // The contract of a grid row (walking up from an entry row), and the
+    // entry position when the row is an entry's.
+    QString contractOfRow(int row, std::optional<int>* entry = nullptr) const;
+
+    // Commands.
+    void deleteSelected();
+    void batchCheck(bool check);
+    void endInit();
+    void closeJournal();
+    // Opens the selected contract in the document in `mode`.
+    void OpenSelectedContract(int mode);
+    // The document's moves: "First", "Prev", "Next", "Last" → "OK", "BOF",
+    // "EOF" (or the step unchanged); "OK" puts the contract in ContractToOpen.
+    QString navigate(const QString& step);
+    QPushButton* btnVctNav = nullptr;
+
+protected:
+    bool runContentCommand(const QString& tool) override;
+    bool contentToolEnabled(const QString& tool) const override;
+    QString layoutId() const override { return QStringLiteral("CT0001"); }
+    void buildAllPages() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void shapeGrid(LedgerGrid& grid);
+    void filterCommand();
+    int exportJournal();
+    void unload();
+
+    Db& m_temp;
+    std::int32_t m_key = 0;
+    std::vector<ContractShowRow> m_rows;
+    std::map<int, QString> m_types;
+    int m_contracts = 0;
+    bool m_initClosed = false;
+    bool m_unloaded = false;
+    QLabel* lblVctCount = nullptr;
+};
+
+}  // namespace qb::contacts
