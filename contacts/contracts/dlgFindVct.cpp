@@ -38,7 +38,7 @@ const QString kSchemeSection = QStringLiteral("查询方案");
 std::vector<conditions::QueryField> ContractQueryFields() {
     using conditions::DataType;
     // Amounts are stored in ten-thousandths: they compare as yuan.
-    auto money = [](const char* column) { return QString::fromLatin1(column) + QStringLiteral(" / 10000.0"); };
+    auto money = [](const char* column) -> QString { return QString::fromLatin1(column) + QStringLiteral(" / 10000.0"); };
     return {
         {QString(), u("(无)"), DataType::None, 0},
         {QStringLiteral("FDate"), u("登记日期"), DataType::Date, 0},

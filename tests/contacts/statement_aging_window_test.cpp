@@ -322,7 +322,9 @@ TEST_F(StatementWindow, TheNavigatorOpensBothWindowsThroughTheirFilters) {
     QStringList names;
     for (const common::NavigatorCommand& c : common::CommandsOfGroup(QStringLiteral("STM")))
         names << c.name;
-    EXPECT_EQ(names, (QStringList{"mnuWTSListTrans", "mnuWTSStmt", "mnuWTSAging"}));
+    // The contract commands follow (合同输入 only with a contract document).
+    EXPECT_EQ(names, (QStringList{"mnuWTSListTrans", "mnuWTSStmt", "mnuWTSAging", "MnuMCTDefine", "mnuMCTInit",
+                                  "MnuMCTLook", "MnuMCTRpt"}));
 
     // Answers the modal filter with Cancel, or fills it and presses OK.
     auto answerAging = [](bool ok) {
@@ -405,6 +407,7 @@ TEST_F(StatementWindow, TheNavigatorOpensBothWindowsThroughTheirFilters) {
 
     for (const QString& n : names)
         common::UnregisterNavigatorCommand(n);
+    common::UnregisterNavigatorCommand(QStringLiteral("mnuMCTAddNew"));
     common::InstallWindowLauncher(previous);
 }
 

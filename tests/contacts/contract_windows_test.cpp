@@ -1,0 +1,352 @@
+// The contract windows offscreen, on a set made by CreateAccountSet and
+// opened after a logon: the query filter with its schemes, the journal and
+// its commands, the report window's print right, and the navigator's roads
+// into them.  Clerks are made through the users' and rights' code.
+#include "admin/access_manager.h"
+#include "admin/manager_db.h"
+#include "admin/users_groups.h"
+#include "basedata/condition_rows.h"
+#include "common/commands/command_table.h"
+#include "common/commands/launch_plan.h"
+#include "common/dlgSaveQueryScheme.h"
+#include "contacts/contacts_module.h"
+#include "contacts/contracts/contract_commands.h"
+#include "contacts/contracts/contract_records.h"
+#include "contacts/contracts/dlgFindVct.h"
+#include "contacts/contracts/frmCTRpt.h"
+#include "contacts/contracts/frmContract.h"
+#include "db/current_db.h"
+#include "db/glpref.h"
+#include "db/oplog.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "tests/contacts/contacts_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace qb::contacts {
+namespace {
+
+namespace MsgResult = common::MsgResult;
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+class ContractWindows : public test::ContactsFixture {
+protected:
+    void SetUp() override {
+        test::ContactsFixture::SetUp();
+        ContractToOpen() = ContractKey();
+    }
+    void TearDown() override {
+        ContractJournalLauncher::unloadFilter();
+        ContractReportLauncher::unloadFilter();
+        test::ContactsFixture::TearDown();
+    }
+
+    bool add(const QString& id, const QString& name, double total, std::vector<ContractLine> entries = {},
+             const QString& preparer = QStringLiteral("Lee")) {
+        ContractHeader h;
+        h.mode = ContractMode::New;
+        h.entriesChanged = true;
+        h.FID = id;
+        h.FName = name;
+        h.FTotal = *Money::fromDouble(total);
+        h.FPreparer = preparer;
+        h.FDate = h.FAgentDate = QDate(2024, 1, 10);
+        ContractToOpen().number.clear();
+        return SaveContract(*db, h, entries);
+    }
+    static ContractLine line(double received, double paid) {
+        ContractLine l;
+        l.FDate = QDate(2024, 1, 20);
+        l.FGetMoney = *Money::fromDouble(received);
+        l.FOutMoney = *Money::fromDouble(paid);
+        return l;
+    }
+    // A clerk with these rights, logged on.
+    void logOnAsClerk(std::set<admin::AccessTriple> rights) {
+        admin::NewUser clerk;
+        clerk.name = QStringLiteral("clerk");
+        clerk.securityCode = QStringLiteral("code-clerk");
+        clerk.group = 1;
+        ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+        auto subject = admin::UserSubject(*db, QStringLiteral("clerk"));
+        ASSERT_TRUE(subject.ok());
+        ASSERT_TRUE(admin::SaveAccess(*db, *subject, rights, {}).ok());
+        ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk")));
+        db = db::CurrentDb();
+    }
+    std::int64_t logs(const char* id, int state) {
+        return count(QStringLiteral("SELECT COUNT(*) FROM GLLog WHERE FFunctionID = ? AND FStatement = ?"),
+                     {QString::fromLatin1(id), state});
+    }
+};
+
+TEST_F(ContractWindows, TheFilterKeepsItsRowsChecksNumbersAndSavesSchemes) {
+    ASSERT_TRUE(add(QStringLiteral("A"), QStringLiteral("O'Neil supply"), 100));
+    ASSERT_TRUE(add(QStringLiteral("B"), QStringLiteral("Other"), 900));
+    dlgFindVct& d = ContractJournalLauncher::filter();
+    d.firstActivation();
+    // A first user gets the default scheme, with everything listed.
+    EXPECT_EQ(d.comboScheme->currentText(), u("（缺省方案）"));
+    EXPECT_TRUE(d.optAll->isChecked());
+    EXPECT_TRUE(d.optCAll->isChecked());
+
+    using namespace conditions;
+    d.rows->setRow(0, 3, Contains, QStringLiteral("O'Neil"));
+    d.rows->setRow(1, 17, GreaterOrEqual, QStringLiteral("50"), true);
+    d.rows->setRow(2, 2, Equal, QStringLiteral("A"));
+    // Row 1 to "(无)": row 2 moves up with its own operators, row 3 is reset.
+    d.rows->fieldCombo(1)->setCurrentIndex(0);
+    Q_EMIT d.rows->fieldCombo(1)->activated(0);
+    EXPECT_EQ(d.rows->fieldCombo(1)->currentText(), u("合同代码"));
+    EXPECT_EQ(d.rows->operatorCombo(1)->count(), 6);
+    EXPECT_EQ(d.rows->valueBox(1)->text(), QStringLiteral("A"));
+    EXPECT_EQ(d.rows->fieldCombo(2)->currentIndex(), 0);
+    EXPECT_FALSE(d.rows->fieldCombo(3)->isEnabled());
+
+    // A quote is matched as typed.
+    d.rows->setRow(1, 0, Equal, QString());
+    Q_EMIT d.rows->fieldCombo(1)->activated(0);
+    ASSERT_TRUE(d.ok());
+    auto built = BuildContractJournal(*db, nullptr, 0, d.query());
+    ASSERT_TRUE(built.ok()) << built.error().text.toStdString();
+    ASSERT_EQ(built->contracts, 1);
+    EXPECT_EQ(built->rows[0].FID, QStringLiteral("A"));
+
+    // A number field with a word is refused.
+    d.rows->setRow(1, 17, GreaterOrEqual, QStringLiteral("abc"));
+    ui.clearRecords();
+    d.setTag(QString());
+    EXPECT_FALSE(d.ok());
+    EXPECT_EQ(ui.prompts(), QStringList{u("请输入一个数值。")});
+    EXPECT_NE(d.tag(), QStringLiteral("OK"));
+    // Amounts compare in yuan.
+    d.rows->setRow(1, 17, GreaterOrEqual, QStringLiteral("500"), true);
+    ASSERT_TRUE(d.ok());
+    built = BuildContractJournal(*db, nullptr, 0, d.query());
+    ASSERT_TRUE(built.ok());
+    EXPECT_EQ(built->contracts, 2);
+
+    // Saved as a scheme and applied again, rows and options come back.
+    d.optPosted->setChecked(true);
+    d.optUnChecked->setChecked(true);
+    QTimer::singleShot(0, [] {
+        auto* ask = qobject_cast<common::dlgSaveQueryScheme*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(ask);
+        ask->txtName()->setText(QStringLiteral("mine"));
+        ask->btnOK()->click();
+    });
+    d.saveSchemeAs();
+    EXPECT_EQ(d.comboScheme->currentText(), QStringLiteral("mine"));
+    d.clearAll();
+    d.optAll->setChecked(true);
+    d.optCAll->setChecked(true);
+    EXPECT_EQ(d.rows->fieldCombo(0)->currentIndex(), 0);
+    ASSERT_TRUE(d.applyScheme(QStringLiteral("mine")));
+    EXPECT_EQ(d.rows->fieldCombo(0)->currentText(), u("合同名称"));
+    EXPECT_EQ(d.rows->operatorCombo(0)->currentText(), u("包含"));
+    EXPECT_EQ(d.rows->valueBox(0)->text(), QStringLiteral("O'Neil"));
+    EXPECT_EQ(d.rows->fieldCombo(1)->currentText(), u("合同总额"));
+    EXPECT_EQ(d.rows->jointCombo(1)->currentText(), u("或"));
+    EXPECT_EQ(d.rows->valueBox(1)->text(), QStringLiteral("500"));
+    EXPECT_TRUE(d.optPosted->isChecked());
+    EXPECT_TRUE(d.optUnChecked->isChecked());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLQueryScheme WHERE FSchemeName = 'mine'"), 50);
+}
+
+TEST_F(ContractWindows, TheJournalListsDeletesAndEndsTheInitialisation) {
+    ASSERT_TRUE(add(QStringLiteral("A01"), u("甲"), 1000, {line(300, 0), line(0, 200)}, QStringLiteral("Manager")));
+    ASSERT_TRUE(add(QStringLiteral("A02"), u("乙"), 50));
+    frmContract w(*db, *temp);
+    w.RefreshLdg();
+    EXPECT_EQ(w.countLabel()->text(), u("合同张数：2"));
+    LedgerGrid& g = w.screenGrid();
+    EXPECT_EQ(g.cols(), 36);
+    EXPECT_EQ(g.frozenCols(), 6);
+    EXPECT_EQ(g.rows(), 2 + 4);
+    EXPECT_EQ(g.displayText(4, 18), QStringLiteral("700.00"));
+    EXPECT_EQ(g.displayText(5, 18), QStringLiteral("500.00"));
+    EXPECT_EQ(g.cellText(1, 15), u("押金"));
+    EXPECT_TRUE(g.colHidden(4));
+    EXPECT_FALSE(g.colHidden(27));
+    // Without a contract document its tools are not there.
+    EXPECT_FALSE(w.toolEnabled(QStringLiteral("Modify")));
+    EXPECT_FALSE(w.toolEnabled(QStringLiteral("New")));
+
+    // Delete on the second entry row removes only that entry.
+    g.setCurrentRow(5);
+    ui.clearRecords();
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("Delete")));
+    EXPECT_EQ(ui.prompts(), QStringList{u("确实要删除编号为‘A01’兑现金额为 200 的合同吗？")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry WHERE FID = 'A01'"), 1);
+    EXPECT_EQ(g.rows(), 2 + 3);
+
+    // The navigation steps through contracts only.
+    g.setCurrentRow(4);
+    EXPECT_EQ(w.navigate(QStringLiteral("Prev")), QStringLiteral("OK"));
+    EXPECT_EQ(ContractToOpen().number, QStringLiteral("A01"));
+    EXPECT_EQ(w.navigate(QStringLiteral("Prev")), QStringLiteral("BOF"));
+    EXPECT_EQ(w.navigate(QStringLiteral("Last")), QStringLiteral("OK"));
+    EXPECT_EQ(ContractToOpen().number, QStringLiteral("A02"));
+    EXPECT_EQ(w.navigate(QStringLiteral("Next")), QStringLiteral("EOF"));
+
+    // The end of the initialisation is asked once and is for good.
+    EXPECT_TRUE(w.toolEnabled(QStringLiteral("EndInit")));
+    ui.answer(MsgResult::Yes);
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("EndInit")));
+    EXPECT_TRUE(ContractInitClosed(*db));
+    EXPECT_FALSE(w.toolEnabled(QStringLiteral("EndInit")));
+}
+
+TEST_F(ContractWindows, BatchUncheckNeedsTheCheckRight) {
+    ASSERT_TRUE(add(QStringLiteral("A"), u("甲"), 10));
+    ASSERT_TRUE(db->exec("UPDATE Contract SET FChecker = 'Manager'").ok());
+    logOnAsClerk({{3, 0, 16}});
+    frmContract w(*db, *temp);
+    w.RefreshLdg();
+    ui.clearRecords();
+    w.batchCheck(false);
+    ASSERT_EQ(ui.prompts().size(), 1);
+    EXPECT_TRUE(ui.prompts()[0].startsWith(u("没有权限"))) << ui.prompts()[0].toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract WHERE FChecker = 'Manager'"), 1);
+}
+
+TEST_F(ContractWindows, AReportWithoutItsPrintRightRefusesToPrint) {
+    ASSERT_TRUE(add(QStringLiteral("A"), u("甲"), 10));
+    logOnAsClerk({{113, 2, 2}});
+    dlgFilterCTRpt& d = ContractReportLauncher::filter();
+    d.lCTRptID = 1;
+    d.strCTRptName = u("合同清单");
+    d.TxtBeginAgentDate->setDate(QDate(2024, 1, 1));
+    d.preparePanels();
+    d.ok();
+    frmCTRpt w(*db, *temp);
+    w.ReadReportFilter();
+    w.BuildContractReport();
+    EXPECT_EQ(w.screenGrid().cols(), 27);
+    EXPECT_EQ(w.rows().size(), 1u);
+    EXPECT_EQ(w.countLabel()->text(), u("合同张数：1"));
+    EXPECT_FALSE(w.toolEnabled(QStringLiteral("Print")));
+    EXPECT_FALSE(w.toolEnabled(QStringLiteral("Exportvct")));
+    ui.clearRecords();
+    EXPECT_TRUE(w.runChildCommand(QStringLiteral("Print")));
+    EXPECT_EQ(ui.prompts(), QStringList{u(kNoContractPrintRightText)});
+    EXPECT_EQ(logs("CT05004", 2), 1);
+    EXPECT_EQ(logs("CT05001", 3), 1);
+}
+
+// The navigator's roads through a runner that does what the frame's does.
+TEST_F(ContractWindows, TheNavigatorOpensTheContractWindows) {
+    ASSERT_TRUE(add(QStringLiteral("A"), u("甲"), 10));
+    std::vector<std::unique_ptr<QWidget>> opened;
+    auto previous = common::InstallWindowLauncher([&opened](const common::LaunchPlan& plan) {
+        for (const auto& w : opened)
+            if (w->objectName() == plan.windowName && w->isVisible())
+                return common::LaunchOutcome::BroughtToFront;
+        db::WriteLog(db::CurrentDb(), plan.functionId, 1);
+        QWidget* w = plan.create();
+        if (plan.filter && !plan.filter(w)) {
+            delete w;
+            db::WriteLog(db::CurrentDb(), plan.functionId, 2);
+            return common::LaunchOutcome::Cancelled;
+        }
+        opened.emplace_back(w);
+        w->show();
+        db::WriteLog(db::CurrentDb(), plan.functionId, 3);
+        return common::LaunchOutcome::Opened;
+    });
+    RegisterContactsCommands();
+    auto shown = [] {
+        QStringList names;
+        for (const common::NavigatorCommand& c : common::CommandsOfGroup(QStringLiteral("STM")))
+            names << c.name;
+        return names;
+    };
+    EXPECT_TRUE(shown().contains(QStringLiteral("mnuMCTInit")));
+    EXPECT_FALSE(shown().contains(QStringLiteral("mnuMCTAddNew")));
+    const QString stm = QStringLiteral("STM");
+
+    // 合同查询及兑现: cancelled, then confirmed.
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<dlgFindVct*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        d->btnCancel->click();
+    });
+    ASSERT_TRUE(common::RunGroupCommand(stm, QStringLiteral("MnuMCTLook")));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(logs("CT04", 2), 1);
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<dlgFindVct*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        QTest::keyClick(d, Qt::Key_Return);  // 确定 is the default button
+    });
+    ASSERT_TRUE(common::RunGroupCommand(stm, QStringLiteral("MnuMCTLook")));
+    ASSERT_EQ(opened.size(), 1u);
+    auto* journal = qobject_cast<frmContract*>(opened.back().get());
+    ASSERT_TRUE(journal);
+    EXPECT_EQ(journal->contractCount(), 1);
+    EXPECT_EQ(logs("CT04", 3), 1);
+    // 合同初始化 while it is open only brings it forward.
+    ASSERT_TRUE(common::RunGroupCommand(stm, QStringLiteral("mnuMCTInit")));
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_EQ(logs("CT02", 1), 0);
+
+    // After the initialisation ends and the journal closes, 合同初始化 goes;
+    // 合同输入 needs the document window.
+    ui.answer(MsgResult::Yes);
+    journal->endInit();
+    ASSERT_TRUE(journal->Bar_Click(QStringLiteral("Close")));
+    opened.clear();
+    EXPECT_FALSE(shown().contains(QStringLiteral("mnuMCTInit")));
+    EXPECT_FALSE(shown().contains(QStringLiteral("mnuMCTAddNew")));
+    SetContractDocumentHook([] {});
+    EXPECT_TRUE(shown().contains(QStringLiteral("mnuMCTAddNew")));
+    SetContractDocumentHook({});
+
+    // 合同报表 opens the list report through its filter.
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<dlgFilterCTRpt*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        EXPECT_TRUE(d->Pic[1]->isVisible());
+        EXPECT_FALSE(d->Pic[3]->isVisible());
+        d->TxtBeginAgentDate->setDate(QDate(2024, 1, 1));
+        d->CmdOK->click();
+    });
+    ASSERT_TRUE(common::RunGroupCommand(stm, QStringLiteral("MnuMCTRpt")));
+    ASSERT_EQ(opened.size(), 1u);
+    auto* report = qobject_cast<frmCTRpt*>(opened.back().get());
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->rows().size(), 1u);
+    EXPECT_EQ(logs("CT05", 3), 1);
+
+    // 合同类别 opens the type list.
+    QTimer::singleShot(0, [] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->objectName(), QStringLiteral("dlgListCtType"));
+        QTest::keyClick(d, Qt::Key_Escape);
+    });
+    ASSERT_TRUE(common::RunGroupCommand(stm, QStringLiteral("MnuMCTDefine")));
+    EXPECT_EQ(logs("CT01", 3), 1);
+
+    opened.clear();
+    for (const QString& n : shown())
+        common::UnregisterNavigatorCommand(n);
+    common::UnregisterNavigatorCommand(QStringLiteral("mnuMCTAddNew"));
+    common::UnregisterNavigatorCommand(QStringLiteral("mnuMCTInit"));
+    common::InstallWindowLauncher(previous);
+}
+
+}  // namespace
+}  // namespace qb::contacts
