@@ -326,6 +326,19 @@ frmCTRpt::frmCTRpt(Db& db, Db& temp, QWidget* parent) : BookWindow(db, ReportSet
     };
     ldg->setRowRequest(request);
     ldgPrint->setRowRequest(request);
+    // 承前页/过次页 rows on paper when the filter asks for them.
+    for (LedgerGrid* g : {ldg, ldgPrint})
+        g->setCarryRowRequest([this, g](int page, int, int lastRow, bool noCarry, QString& in, QString& out) {
+            in.clear();
+            out.clear();
+            if (!m_filter.carryForward || noCarry)
+                return;
+            const QString tail = QStringLiteral("|").repeated(qMax(0, g->cols() - 2));
+            if (page > 1)
+                in = u("|(承前页)|") + tail;
+            if (lastRow < g->rows())
+                out = u("|(过次页)|") + tail;
+        });
 }
 
 frmCTRpt::~frmCTRpt() {
