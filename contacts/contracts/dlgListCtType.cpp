@@ -1,6 +1,7 @@
 #include "contacts/contracts/dlgListCtType.h"
 
 #include "basedata/dlgEditEmpGroup.h"
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "contacts/contracts/contract_records.h"
 #include "db/oplog.h"
@@ -163,6 +164,10 @@ void dlgListCtType::deleteType() {
 }
 
 void dlgListCtType::keyPressEvent(QKeyEvent* event) {
+    if (common::HelpOnF1(event->key(), objectName(), QString()))
+        return;
+    if (common::HandleCalculatorKeys(this, event->key()))
+        return;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // Enter on a row changes it, as a double click does.
         if (lstDuty->hasFocus() && lstDuty->currentItem()) {

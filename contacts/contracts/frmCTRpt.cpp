@@ -196,6 +196,17 @@ void dlgFilterCTRpt::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+void dlgFilterCTRpt::keyPressEvent(QKeyEvent* event) {
+    if (common::HelpOnF1(event->key(), objectName(), QString()))
+        return;
+    if (event->key() == Qt::Key_Escape) {
+        m_tag.clear();
+        reject();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void dlgFilterCTRpt::ok() {
     m_tag = QStringLiteral("OK");
     hide();
@@ -260,6 +271,12 @@ dlgListCTRpt::dlgListCTRpt(QWidget* parent) : QDialog(parent) {
             accept();
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void dlgListCTRpt::keyPressEvent(QKeyEvent* event) {
+    if (common::HelpOnF1(event->key(), objectName(), QString()))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 bool dlgListCTRpt::openSelected() {

@@ -62,6 +62,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Db& m_db;
@@ -79,6 +80,9 @@ public:
     QListWidget* lstRpt = nullptr;
     QPushButton* btnOpen = nullptr;
     QPushButton* btnCancel = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class frmCTRpt;
