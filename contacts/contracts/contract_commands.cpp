@@ -24,8 +24,8 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-std::function<void()>& documentHook() {
-    static std::function<void()> hook;
+std::function<void(bool)>& documentHook() {
+    static std::function<void(bool)> hook;
     return hook;
 }
 
@@ -60,7 +60,7 @@ void RegisterContractScratchTables() {
         {QStringLiteral("contracts"), {{QStringLiteral("ContractShow"), db::CurrentTableDdl(QStringLiteral("ContractShow"))}}});
 }
 
-void SetContractDocumentHook(std::function<void()> hook) {
+void SetContractDocumentHook(std::function<void(bool)> hook) {
     documentHook() = std::move(hook);
 }
 
@@ -68,14 +68,14 @@ bool HasContractDocument() {
     return bool(documentHook());
 }
 
-void ShowContractDocument() {
+void ShowContractDocument(bool atEntries) {
     if (!documentHook())
         return;
     common::BeginWait();
     try {
         const auto hook = documentHook();
         common::EndWait();
-        hook();
+        hook(atEntries);
     } catch (const std::bad_alloc&) {
         common::EndWait();
         common::ReportError(u("内存不够！"));

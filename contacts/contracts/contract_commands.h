@@ -31,11 +31,12 @@ void OpenContractQuery();
 void OpenContractReports(int report);
 
 // The contract document: opens the contract ContractToOpen() names in its
-// mode, modally.  Installed by the document's module; until then the
+// mode, modally; `atEntries` opens it at its execution entries (the
+// journal's 兑现合同).  Installed by the document's module; until then the
 // commands that lead to it are not offered.
-void SetContractDocumentHook(std::function<void()> hook);
+void SetContractDocumentHook(std::function<void(bool atEntries)> hook);
 bool HasContractDocument();
-void ShowContractDocument();
+void ShowContractDocument(bool atEntries = false);
 
 // How the open document steps through the journal's contracts: "First",
 // "Prev", "Next" or "Last" in; "OK" (ContractToOpen() then names the

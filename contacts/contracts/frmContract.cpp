@@ -310,7 +310,7 @@ void frmContract::closeJournal() {
     close();
 }
 
-void frmContract::OpenSelectedContract(int mode) {
+void frmContract::OpenSelectedContract(int mode, bool atEntries) {
     if (!HasContractDocument())
         return;
     const int row = ldg->currentRow();
@@ -332,10 +332,32 @@ void frmContract::OpenSelectedContract(int mode) {
         ContractToOpen().mode = ContractMode::View;
     }
     SetContractNavigator([this](const QString& step) { return navigate(step); });
-    ShowContractDocument();
+    ShowContractDocument(atEntries);
     SetContractNavigator({});
     books::BringBookWindowForward(this);
     ContractToOpen() = saved;
+}
+
+void frmContract::cashierSignature() {
+    if (!HasContractDocument())
+        return;
+    db::WriteLog(db(), QStringLiteral("F001013"), db::LogState::Started);
+    const int i = ldg->currentRow() - ldg->fixedRows() - 1;
+    QString number;
+    if (i >= 0 && i < int(m_rows.size()) && m_rows[std::size_t(i)].isContract())
+        number = m_rows[std::size_t(i)].FID;
+    auto found = db().scalar(QStringLiteral("SELECT 1 FROM Contract WHERE FID = ?"), {number});
+    if (number.isEmpty() || !found || found->isEmpty()) {
+        db::WriteLog(db(), QStringLiteral("F001013"), db::LogState::Failed);
+        return;
+    }
+    const ContractKey saved = ContractToOpen();
+    ContractToOpen() = {ContractMode::Cashier, number};
+    SetContractNavigator([this](const QString& step) { return navigate(step); });
+    ShowContractDocument(false);
+    SetContractNavigator({});
+    ContractToOpen() = saved;
+    db::WriteLog(db(), QStringLiteral("F001013"), db::LogState::Succeeded);
 }
 
 QString frmContract::navigate(const QString& step) {
@@ -465,9 +487,12 @@ bool frmContract::runContentCommand(const QString& tool) {
     } else if (HasContractDocument() && tool == QLatin1String("btnExitCT")) {
         if (admin::HasAccess(3, 0, 32, true))
             OpenSelectedContract(ContractMode::Close);
-    } else if (HasContractDocument() && (tool == QLatin1String("btnCash") || tool == QLatin1String("btnTreasurer"))) {
+    } else if (HasContractDocument() && tool == QLatin1String("btnCash")) {
+        if (ldg->currentRow() > ldg->fixedRows() && admin::HasAccess(3, 0, 16, true))
+            OpenSelectedContract(ContractMode::Cashier, true);
+    } else if (HasContractDocument() && tool == QLatin1String("btnTreasurer")) {
         if (admin::HasAccess(3, 0, 16, true))
-            OpenSelectedContract(ContractMode::Cashier);
+            cashierSignature();
     } else {
         return false;
     }

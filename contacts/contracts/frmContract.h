@@ -57,8 +57,12 @@ public:
     void batchCheck(bool check);
     void endInit();
     void closeJournal();
-    // Opens the selected contract in the document in `mode`.
-    void OpenSelectedContract(int mode);
+    // Opens the selected contract in the document in `mode` (another
+    // preparer's contract without (0, 1, 1024) is only viewed).
+    void OpenSelectedContract(int mode, bool atEntries = false);
+    // 出纳签字: the contract of the selected row itself, mode 7 (logged
+    // "F001013"; an entry row or a contract gone: state 4).
+    void cashierSignature();
     // The document's moves: "First", "Prev", "Next", "Last" → "OK", "BOF",
     // "EOF" (or the step unchanged); "OK" puts the contract in ContractToOpen.
     QString navigate(const QString& step);

@@ -246,6 +246,60 @@ TEST_F(ContractWindows, AReportWithoutItsPrintRightRefusesToPrint) {
     EXPECT_EQ(logs("CT05001", 3), 1);
 }
 
+// With a contract document installed the journal offers its tools and
+// hands it the contract, the mode and the way through the journal.
+TEST_F(ContractWindows, TheJournalOpensTheDocumentInTheModeItsUserMayHave) {
+    ASSERT_TRUE(add(QStringLiteral("A01"), u("甲"), 100, {line(10, 0)}));
+    ASSERT_TRUE(add(QStringLiteral("A02"), u("乙"), 50));
+    struct Opened {
+        int mode;
+        QString number;
+        bool atEntries;
+        QString next;
+    };
+    std::vector<Opened> opened;
+    SetContractDocumentHook([&opened](bool atEntries) {
+        const ContractKey k = ContractToOpen();
+        // The document steps to the next contract through the journal.
+        const QString next = CurrentContractNavigator() ? CurrentContractNavigator()(QStringLiteral("Next")) : QString();
+        opened.push_back({k.mode, k.number, atEntries, next + QLatin1Char(':') + ContractToOpen().number});
+    });
+    logOnAsClerk({{3, 0, 16}});
+    {
+        frmContract w(*db, *temp);
+        w.RefreshLdg();
+        EXPECT_TRUE(w.toolEnabled(QStringLiteral("Modify")));
+        // Another preparer's contract without (0, 1, 1024): viewed only.
+        w.screenGrid().setCurrentRow(4);  // its entry row
+        ui.clearRecords();
+        ASSERT_TRUE(w.Bar_Click(QStringLiteral("Modify")));
+        EXPECT_EQ(ui.prompts(), QStringList{u("没有修改其他用户合同的权限，只能查看合同的内容。")});
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].mode, ContractMode::View);
+        EXPECT_EQ(opened[0].number, QStringLiteral("A01"));
+        EXPECT_EQ(opened[0].next, QStringLiteral("OK:A02"));
+        EXPECT_EQ(ContractToOpen().number, QString());  // given back afterwards
+
+        // 兑现合同 opens at the execution entries, in mode 7.
+        w.screenGrid().setCurrentRow(3);
+        ASSERT_TRUE(w.Bar_Click(QStringLiteral("btnCash")));
+        ASSERT_EQ(opened.size(), 2u);
+        EXPECT_EQ(opened[1].mode, ContractMode::Cashier);
+        EXPECT_TRUE(opened[1].atEntries);
+        // 出纳签字 on an entry row opens nothing and is logged as failed.
+        w.screenGrid().setCurrentRow(4);
+        ASSERT_TRUE(w.Bar_Click(QStringLiteral("btnTreasurer")));
+        EXPECT_EQ(opened.size(), 2u);
+        EXPECT_EQ(logs("F001013", 4), 1);
+        // Checking needs (3, 0, 8).
+        ui.clearRecords();
+        ASSERT_TRUE(w.Bar_Click(QStringLiteral("Check")));
+        EXPECT_EQ(opened.size(), 2u);
+        EXPECT_EQ(ui.prompts().size(), 1);
+    }
+    SetContractDocumentHook({});
+}
+
 // The navigator's roads through a runner that does what the frame's does.
 TEST_F(ContractWindows, TheNavigatorOpensTheContractWindows) {
     ASSERT_TRUE(add(QStringLiteral("A"), u("甲"), 10));
@@ -310,7 +364,7 @@ TEST_F(ContractWindows, TheNavigatorOpensTheContractWindows) {
     opened.clear();
     EXPECT_FALSE(shown().contains(QStringLiteral("mnuMCTInit")));
     EXPECT_FALSE(shown().contains(QStringLiteral("mnuMCTAddNew")));
-    SetContractDocumentHook([] {});
+    SetContractDocumentHook([](bool) {});
     EXPECT_TRUE(shown().contains(QStringLiteral("mnuMCTAddNew")));
     SetContractDocumentHook({});
 
