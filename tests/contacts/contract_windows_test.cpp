@@ -9,6 +9,7 @@
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "common/dlgSaveQueryScheme.h"
+#include "common/export/export_protocol.h"
 #include "contacts/contacts_module.h"
 #include "contacts/contracts/contract_commands.h"
 #include "contacts/contracts/contract_records.h"
@@ -163,6 +164,14 @@ TEST_F(ContractWindows, TheFilterKeepsItsRowsChecksNumbersAndSavesSchemes) {
     EXPECT_TRUE(d.optPosted->isChecked());
     EXPECT_TRUE(d.optUnChecked->isChecked());
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLQueryScheme WHERE FSchemeName = 'mine'"), 50);
+
+    // The scheme shown last is the one the next loading shows.
+    ContractJournalLauncher::unloadFilter();
+    dlgFindVct& again = ContractJournalLauncher::filter();
+    again.firstActivation();
+    EXPECT_EQ(again.comboScheme->currentText(), QStringLiteral("mine"));
+    EXPECT_EQ(again.rows->valueBox(0)->text(), QStringLiteral("O'Neil"));
+    EXPECT_TRUE(again.optPosted->isChecked());
 }
 
 TEST_F(ContractWindows, TheJournalListsDeletesAndEndsTheInitialisation) {
@@ -180,6 +189,23 @@ TEST_F(ContractWindows, TheJournalListsDeletesAndEndsTheInitialisation) {
     EXPECT_EQ(g.cellText(1, 15), u("押金"));
     EXPECT_TRUE(g.colHidden(4));
     EXPECT_FALSE(g.colHidden(27));
+    // The export takes the 27 visible columns, the amounts as numbers.
+    int columns = 0;
+    common::ColData::Cell balance;
+    w.exportRun = [&](common::ExpData& exp, const QString& title) -> Result<int> {
+        EXPECT_EQ(title, u("合同序时簿"));
+        columns = exp.ColumnCount();
+        EXPECT_EQ(exp.ColumnCaption(17), u("余额"));
+        common::ColData data(exp.ColumnCount());
+        exp.LoadData(2, data);
+        balance = data.value(17);
+        return 1;
+    };
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("ExportJnl")));
+    EXPECT_EQ(columns, 27);
+    ASSERT_TRUE(std::holds_alternative<Money>(balance));
+    EXPECT_EQ(std::get<Money>(balance), *Money::fromDouble(700));
+    EXPECT_EQ(logs("CT04001", 3), 1);
     // Without a contract document its tools are not there.
     EXPECT_FALSE(w.toolEnabled(QStringLiteral("Modify")));
     EXPECT_FALSE(w.toolEnabled(QStringLiteral("New")));
