@@ -40,11 +40,98 @@ bool mayTouchOthers(const QString& preparer, bool withMessage) {
     return admin::HasAccess(0, 1, 1024, withMessage);
 }
 
-// The contract and its entries, together.
-bool deleteWhole(Db& db, const QString& number) {
+bool hasVoucherEntry(Db& db, const QString& number, bool* failed);
+
+// What another workstation may have changed while the question was open,
+// read again inside the deletion's transaction: the contract gone (nothing
+// to do), checked meanwhile (when that stops the deletion), an entry given
+// a voucher meanwhile.
+enum class Recheck { Go, Gone, Refused, Failed };
+
+// `refusal` gets the message of a refusal, shown by the caller once the
+// transaction is over.
+Recheck recheck(Db& db, const QString& number, bool checkedStops, std::optional<int> entry, QString& refusal) {
+    auto checker = db.scalar(QStringLiteral("SELECT TRIM(IFNULL(FChecker, '')) FROM Contract WHERE FID = ?"), {number});
+    if (!checker)
+        return Recheck::Failed;
+    if (checker->isEmpty())
+        return Recheck::Gone;
+    if (checkedStops && !checker->toText().isEmpty()) {
+        refusal = u("该合同已经审核，不能删除！");
+        return Recheck::Refused;
+    }
+    if (entry) {
+        auto num = db.scalar(QStringLiteral("SELECT IFNULL(FNum, 0) FROM ContractEntry WHERE FID = ? AND FEntry = ?"),
+                             {number, *entry});
+        if (!num)
+            return Recheck::Failed;
+        if (num->isEmpty())
+            return Recheck::Gone;
+        if (num->toInt() > 0) {
+            refusal = u("该合同兑现信息生成凭证，不能删除！");
+            return Recheck::Refused;
+        }
+        return Recheck::Go;
+    }
+    bool failed = false;
+    if (hasVoucherEntry(db, number, &failed)) {
+        refusal = u("该合同已经有兑现信息生成凭证，不能删除！");
+        return Recheck::Refused;
+    }
+    return failed ? Recheck::Failed : Recheck::Go;
+}
+
+// The contract and its entries, together, once the rules still hold.
+bool deleteWhole(Db& db, const QString& number, bool checkedStops) {
     WriteTransaction tx(db);
-    if (!tx.active() || !db.exec(QStringLiteral("DELETE FROM ContractEntry WHERE FID = ?"), {number}) ||
+    if (!tx.active()) {
+        common::ShowInfo(u("删除合同失败！"));
+        return false;
+    }
+    QString refusal;
+    switch (recheck(db, number, checkedStops, std::nullopt, refusal)) {
+    case Recheck::Go: break;
+    case Recheck::Gone: return true;
+    case Recheck::Refused:
+        tx.rollback();
+        common::ShowInfo(refusal);
+        return true;
+    case Recheck::Failed:
+        tx.rollback();
+        common::ShowInfo(u("删除合同失败！"));
+        return false;
+    }
+    if (!db.exec(QStringLiteral("DELETE FROM ContractEntry WHERE FID = ?"), {number}) ||
         !db.exec(QStringLiteral("DELETE FROM Contract WHERE FID = ?"), {number}) || !tx.commit()) {
+        tx.rollback();
+        common::ShowInfo(u("删除合同失败！"));
+        return false;
+    }
+    return true;
+}
+
+bool deleteEntry(Db& db, const QString& number, int entry) {
+    WriteTransaction tx(db);
+    if (!tx.active()) {
+        common::ShowInfo(u("删除合同失败！"));
+        return false;
+    }
+    QString refusal;
+    switch (recheck(db, number, true, entry, refusal)) {
+    case Recheck::Go: break;
+    case Recheck::Gone: return true;
+    case Recheck::Refused:
+        tx.rollback();
+        common::ShowInfo(refusal);
+        return true;
+    case Recheck::Failed:
+        tx.rollback();
+        common::ShowInfo(u("删除合同失败！"));
+        return false;
+    }
+    if (!db.exec(QStringLiteral("DELETE FROM ContractEntry WHERE FID = ? AND FEntry = ?"), {number, entry}) ||
+        !tx.commit()) {
+        tx.rollback();
         common::ShowInfo(u("删除合同失败！"));
         return false;
     }
@@ -90,7 +177,7 @@ bool DeleteContractOrEntry(Db& db, const QString& number, std::optional<int> ent
                 common::ShowInfo(failed ? u("删除合同失败！") : u("该合同已经有兑现信息生成凭证，不能删除！"));
                 return false;
             }
-            return deleteWhole(db, id);
+            return deleteWhole(db, id, false);
         }
     }
     if (checked) {
@@ -126,10 +213,8 @@ bool DeleteContractOrEntry(Db& db, const QString& number, std::optional<int> ent
             if (common::AskYesNo(u("确实要删除编号为‘") + id + u("’兑现金额为 ") + plainAmount(sum) +
                                      u(" 的合同吗？"),
                                  1)) {
-                if (!db.exec(QStringLiteral("DELETE FROM ContractEntry WHERE FID = ? AND FEntry = ?"), {id, *entry})) {
-                    common::ShowInfo(u("删除合同失败！"));
+                if (!deleteEntry(db, id, *entry))
                     return false;
-                }
             }
         }
         return true;
@@ -142,7 +227,7 @@ bool DeleteContractOrEntry(Db& db, const QString& number, std::optional<int> ent
         return false;
     if (!common::AskYesNo(u("确实要删除编号为‘") + id + u("’的合同吗？"), 1))
         return false;
-    return deleteWhole(db, id);
+    return deleteWhole(db, id, true);
 }
 
 BatchCheckOutcome BatchCheckContractList(Db& db, const QStringList& numbers, bool check,

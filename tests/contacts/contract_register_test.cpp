@@ -379,6 +379,36 @@ TEST_F(ContractRegister, DeletingFollowsTheRulesInOrder) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry WHERE FID = 'A01'"), 0);
 }
 
+// The deletion asks first; what another workstation does while the
+// question is open is read again before anything goes.
+TEST_F(ContractRegister, ADeletionHoldsToWhatAnotherWorkstationDidWhileItAsked) {
+    ASSERT_TRUE(add(QStringLiteral("A01"), 1000, {line(300, 0), line(0, 200)}, QStringLiteral("Manager")));
+    ASSERT_TRUE(add(QStringLiteral("A02"), 100, {line(10, 0)}, QStringLiteral("Manager")));
+    auto other = open(file);
+    ui.whileBoxOpen([&](const QString& prompt) {
+        if (!prompt.startsWith(u("确实要删除")))
+            return;
+        if (prompt.contains(QStringLiteral("A01")))  // checked meanwhile
+            ASSERT_TRUE(other->exec("UPDATE Contract SET FChecker = 'Lee' WHERE FID = 'A01'").ok());
+        else  // its entry got a voucher meanwhile
+            ASSERT_TRUE(other->exec("UPDATE ContractEntry SET FVchYear = 2024, FPeriod = 1, FGroup = '记', FNum = 3 "
+                                    "WHERE FID = 'A02'")
+                            .ok());
+    });
+    ui.clearRecords();
+    DeleteContractOrEntry(*db, QStringLiteral("A01"), 1);
+    EXPECT_EQ(ui.prompts(), (QStringList{u("确实要删除编号为‘A01’兑现金额为 200 的合同吗？"),
+                                         u("该合同已经审核，不能删除！")}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry WHERE FID = 'A01'"), 2);
+    ui.clearRecords();
+    DeleteContractOrEntry(*db, QStringLiteral("A02"), std::nullopt);
+    EXPECT_EQ(ui.prompts(), (QStringList{u("确实要删除编号为‘A02’的合同吗？"),
+                                         u("该合同已经有兑现信息生成凭证，不能删除！")}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract WHERE FID = 'A02'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry WHERE FID = 'A02'"), 1);
+    ui.whileBoxOpen({});
+}
+
 TEST_F(ContractRegister, BatchCheckReportsEveryContract) {
     for (const char* id : {"A", "B", "C"})
         ASSERT_TRUE(add(QString::fromLatin1(id), 1, {}, id[0] == 'B' ? QStringLiteral("Manager") : QStringLiteral("Lee")));
