@@ -16,6 +16,7 @@
 #include "platform/entry_form/amount_box.h"
 #include "platform/sql/db.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -54,6 +55,47 @@ public:
 
 private:
     std::function<void()> m_action;
+};
+
+// Enter in a box of an edit dialog moves on to the next box; in the last
+// one it runs OK.
+class EnterFilter : public QObject {
+public:
+    EnterFilter(QDialog* dialog, std::function<bool(QObject*)> isLast, std::function<void()> ok)
+        : QObject(dialog), m_dialog(dialog), m_isLast(std::move(isLast)), m_ok(std::move(ok)) {
+        for (QWidget* w : dialog->findChildren<QWidget*>())
+            if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))
+                w->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->modifiers() != Qt::NoModifier)
+            return false;
+        if (auto* combo = qobject_cast<QComboBox*>(watched); combo && combo->view()->isVisible())
+            return false;
+        if (m_isLast(watched))
+            m_ok();
+        else
+            moveOn(static_cast<QWidget*>(watched));
+        return true;
+    }
+
+private:
+    // The next widget of the focus chain that takes the Tab key.
+    static void moveOn(QWidget* from) {
+        for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
+            if (w->isEnabled() && w->isVisible() && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::TabFocusReason);
+                return;
+            }
+        }
+    }
+
+    QDialog* m_dialog;
+    std::function<bool(QObject*)> m_isLast;
+    std::function<void()> m_ok;
 };
 
 QString standard(Money m) {
@@ -285,6 +327,7 @@ dlgEditFADept::dlgEditFADept(Db& db, dlgListFADept& list, int row, QWidget* pare
     grid->addLayout(buttons, 2, 0, 1, 3);
     connect(okButton, &QPushButton::clicked, this, &dlgEditFADept::ok);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    new EnterFilter(this, [this](QObject* w) { return w == m_rate; }, [this] { ok(); });
     if (!list.depreciationOn()) {
         m_rate->setText(QStringLiteral("0"));
         m_rate->setEnabled(false);
@@ -455,6 +498,9 @@ dlgEditFAExpense::dlgEditFAExpense(Db& db, dlgListFAExpense& list, int row, QWid
         common::LookUpAccountIntoBox(m_acct, lookAcct);
     });
     new F7Filter(m_item, [this] { lookUpItem(); });
+    lookAcct->setFocusPolicy(Qt::NoFocus);
+    m_lookItem->setFocusPolicy(Qt::NoFocus);
+    new EnterFilter(this, [this](QObject* w) { return w == m_rate; }, [this] { ok(); });
     if (row >= 0) {
         m_acct->setText(list.grid()->item(row, 0)->text());
         m_item->setText(list.grid()->item(row, 3)->text());
@@ -652,6 +698,10 @@ dlgEditFACy::dlgEditFACy(Db& db, dlgListFACy& list, int row, QWidget* parent)
         if (!m_filling && isBase())
             m_amountFor->setValue(v);
     });
+    // A foreign currency's base amount is computed: its own amount is the last box.
+    new EnterFilter(
+        this, [this](QObject* w) { return w == m_amount || (w == m_amountFor && !m_amount->isEnabled()); },
+        [this] { ok(); });
     currencyChosen();
     if (row >= 0) {
         const CurrencyShare& s = list.shown()[size_t(row)];
