@@ -6,6 +6,7 @@
 
 #include "assets/code_tables.h"
 #include "assets/dlgFAInitCard.h"
+#include "assets/dlgFADeprFormula.h"
 #include "assets/dlgFASplits.h"
 #include "opening/frmInitData.h"
 #include "platform/entry_form/amount_box.h"
@@ -199,6 +200,25 @@ TEST_F(InitAssetCard, ARefusedCheckShowsItsPageAndASplitListAnswersThroughItsRow
             list->closeList();
         });
         child<QPushButton>(c, "btnSetExpense")->click();
+        // Cancel in the basis dialog keeps the held basis.
+        QTimer::singleShot(0, [] {
+            auto* basis = dynamic_cast<assets::dlgFADeprFormula*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(basis);
+            basis->option(3)->setChecked(true);
+            basis->reject();
+        });
+        child<QPushButton>(c, "btnFormula")->click();
+        EXPECT_EQ(c.readCard().formularyType, 2);
+        // A failing write: the error is shown, nothing is stored, the card stays.
+        ASSERT_TRUE(db->exec("CREATE TRIGGER fail_expense BEFORE INSERT ON FABalExpense BEGIN "
+                             "SELECT RAISE(ABORT, 'disk full'); END")
+                        .ok());
+        ui.clearRecords();
+        child<QPushButton>(c, "btnOK")->click();
+        EXPECT_FALSE(c.saved());
+        EXPECT_EQ(ui.boxes().size(), 1u) << ui.prompts().join("|").toStdString();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM FACard"), 0);
+        ASSERT_TRUE(db->exec("DROP TRIGGER fail_expense").ok());
         child<QPushButton>(c, "btnOK")->click();
         EXPECT_TRUE(c.saved()) << ui.prompts().join("|").toStdString();
         child<QPushButton>(c, "btnCancel")->click();
