@@ -1,5 +1,6 @@
 #include "books/subledger/subledger_tables.h"
 
+#include "books/quantity/qty_subledger.h"
 #include "books/shell/log_names.h"
 #include "db/scratch_db.h"
 #include "platform/sql/db.h"
@@ -29,7 +30,10 @@ std::vector<db::TableDdl> SubLedgerScratchTables() {
 }
 
 void RegisterBooksModule() {
-    db::RegisterScratchTables({QStringLiteral("books"), SubLedgerScratchTables()});
+    std::vector<db::TableDdl> tables = SubLedgerScratchTables();
+    for (db::TableDdl& t : QtySubLedgerScratchTables())
+        tables.push_back(std::move(t));
+    db::RegisterScratchTables({QStringLiteral("books"), std::move(tables)});
     RegisterBooksLogNames();
 }
 

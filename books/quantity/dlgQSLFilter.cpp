@@ -1,0 +1,402 @@
+#include "books/quantity/dlgQSLFilter.h"
+
+#include "basedata/condition_rows.h"
+#include "books/shell/filter_rows.h"
+#include "books/shell/ledger_helpers.h"
+#include "common/form_helpers.h"
+#include "common/messages.h"
+#include "common/pickers.h"
+#include "common/ui_service.h"
+#include "db/calendar.h"
+#include "db/current_db.h"
+#include "db/gloptions.h"
+#include "db/glpref.h"
+#include "db/lookups.h"
+#include "platform/entry_form/integer_box.h"
+#include "platform/sql/db.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace qb::books {
+
+int QtyLedgerLineInterval = 5;
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+constexpr int kConditionRows = 9;
+constexpr int kPeriodField = 2;
+constexpr int kGroupField = 3;
+constexpr int kExpField = 5;
+constexpr int kAccountField = 6;
+constexpr int kCurrencyField = 7;
+constexpr int kSettleField = 13;
+
+}  // namespace
+
+std::vector<conditions::QueryField> QtySubLedgerQueryFields() {
+    using conditions::DataType;
+    return {{{}, u("(无)"), DataType::None, 0},
+            {QStringLiteral("FDate"), u("日期"), DataType::Date, 0},
+            {QStringLiteral("FPeriod"), u("会计期间"), DataType::Number, 0},
+            {QStringLiteral("FGroup"), u("凭证字"), DataType::Text, 0},
+            {QStringLiteral("FNum"), u("凭证号"), DataType::Number, 0},
+            {QStringLiteral("FExp"), u("摘要"), DataType::Text, 0},
+            {QStringLiteral("FAcctID"), u("会计科目"), DataType::Account, 0},
+            {QStringLiteral("FCyID"), u("币别"), DataType::Currency, 0},
+            {QStringLiteral("FFcyAmt"), u("原币金额"), DataType::Number, 0},
+            {QStringLiteral("FExchRate"), u("汇率"), DataType::Number, 0},
+            {QStringLiteral("FQty"), u("数量"), DataType::Number, 0},
+            {QStringLiteral("FPrice"), u("单价"), DataType::Number, 0},
+            {QStringLiteral("FTransID"), u("业务编号"), DataType::Text, 0},
+            {QStringLiteral("FSettleCode"), u("结算方式"), DataType::Text, 0},
+            {QStringLiteral("FSettleNo"), u("结算号"), DataType::Text, 0},
+            {QStringLiteral("FDebit"), u("借方金额"), DataType::Number, 0},
+            {QStringLiteral("FCredit"), u("贷方金额"), DataType::Number, 0}};
+}
+
+dlgQSLFilter::dlgQSLFilter(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("dlgQSLFilter"));
+    setWindowTitle(u("数量金额明细账过滤"));
+    Db* db = db::CurrentDb();
+
+    auto* main = new QVBoxLayout(this);
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("TabStrip1"));
+    m_tabs->addTab(u("过滤条件"));
+    m_tabs->addTab(u("筛选条件"));
+    main->addWidget(m_tabs);
+    m_frames = new QStackedWidget(this);
+    main->addWidget(m_frames);
+    connect(m_tabs, &QTabBar::currentChanged, m_frames, &QStackedWidget::setCurrentIndex);
+
+    auto* ranges = new QWidget(m_frames);
+    auto* grid = new QGridLayout(ranges);
+    int row = 0;
+    m_startPeriod = FilterNumberBox(ranges, "txtStartPeriod");
+    m_endPeriod = FilterNumberBox(ranges, "txtEndPeriod");
+    m_dateRange = new QLabel(ranges);
+    m_dateRange->setObjectName(QStringLiteral("lblDateRange"));
+    grid->addWidget(new QLabel(u("会计期间："), ranges), row, 0);
+    grid->addLayout(FilterRow({m_startPeriod, new QLabel(u("至"), ranges), m_endPeriod, m_dateRange}), row++, 1);
+
+    for (int i = 0; i < 2; ++i) {
+        m_acct[i] = new QLineEdit(ranges);
+        m_acct[i]->setObjectName(QStringLiteral("txtAcct%1").arg(i));
+        m_lookAcct[i] = MakeLookButton(ranges, i == 0 ? "btnLookAcct0" : "btnLookAcct1", true);
+        QLineEdit* box = m_acct[i];
+        QPushButton* look = m_lookAcct[i];
+        connect(look, &QPushButton::clicked, this, [box, look] { common::LookUpAccountIntoBox(box, look); });
+    }
+    grid->addWidget(new QLabel(u("会计科目："), ranges), row, 0);
+    grid->addLayout(FilterRow({m_acct[0], m_lookAcct[0], new QLabel(u("至"), ranges), m_acct[1], m_lookAcct[1]}),
+                    row++, 1);
+
+    m_unObj = FilterCheck(ranges, "optUnObj", "包括核算项目");
+    grid->addWidget(m_unObj, row++, 0, 1, 2);
+    m_cls = new QComboBox(ranges);
+    m_cls->setObjectName(QStringLiteral("lstCls"));
+    grid->addWidget(new QLabel(u("项目类别："), ranges), row, 0);
+    grid->addWidget(m_cls, row++, 1);
+    m_lookStartObj = MakeLookButton(ranges, "btnLookStartObj", true);
+    m_lookEndObj = MakeLookButton(ranges, "btnLookEndObj", true);
+    m_startObj = new QLineEdit(ranges);
+    m_startObj->setObjectName(QStringLiteral("txtStartObj"));
+    m_endObj = new QLineEdit(ranges);
+    m_endObj->setObjectName(QStringLiteral("txtEndObj"));
+    grid->addWidget(new QLabel(u("项目代码："), ranges), row, 0);
+    grid->addLayout(FilterRow({m_startObj, m_lookStartObj, new QLabel(u("至"), ranges), m_endObj, m_lookEndObj}),
+                    row++, 1);
+
+    auto check = [&](const char* name, const char* caption) {
+        QCheckBox* c = FilterCheck(ranges, name, caption);
+        grid->addWidget(c, row++, 0, 1, 2);
+        return c;
+    };
+    m_unposted = check("optUnposted", "包括未过账凭证");
+    m_onlyShowDC = check("chkOnlyShowDC", "无发生额不显示");
+    m_displayMoney = check("chkDisplayMoney", "逐笔显示余额");
+    m_forwardNext = check("optForwardNext", "打印“承前页/过次页”");
+    m_qtyDecimals = FilterNumberBox(ranges, "IntNo", 50);
+    m_qtyDecimals->setRange(0, 6);
+    grid->addLayout(FilterRow({new QLabel(u("数量列的内容显示"), ranges), m_qtyDecimals,
+                               new QLabel(u("位小数位"), ranges)}),
+                    row++, 0, 1, 2);
+    m_priceDecimals = FilterNumberBox(ranges, "IntPrice", 50);
+    m_priceDecimals->setRange(0, 8);
+    grid->addLayout(FilterRow({new QLabel(u("单价列的内容显示"), ranges), m_priceDecimals,
+                               new QLabel(u("位小数位"), ranges)}),
+                    row++, 0, 1, 2);
+    m_rowDistance = FilterNumberBox(ranges, "txtQtyRowDistance", 50);
+    m_rowDistance->setRange(1, 5);
+    grid->addLayout(FilterRow({new QLabel(u("报表预览和打印时"), ranges), m_rowDistance,
+                               new QLabel(u("行显示一条间隔线"), ranges)}),
+                    row++, 0, 1, 2);
+    grid->setRowStretch(row, 1);
+    m_frames->addWidget(ranges);
+
+    auto* conditionsPage = new QWidget(m_frames);
+    auto* conditionsLayout = new QVBoxLayout(conditionsPage);
+    m_rows = new conditions::ConditionRows(QtySubLedgerQueryFields(), kConditionRows, conditionsPage,
+                                           conditions::ConditionRows::JointCaption::Shown);
+    conditionsLayout->addWidget(m_rows);
+    auto* clear = new QPushButton(u("全部清除"), conditionsPage);
+    clear->setObjectName(QStringLiteral("btnClearAll"));
+    clear->setAutoDefault(false);
+    conditionsLayout->addLayout(FilterRow({clear}));
+    m_frames->addWidget(conditionsPage);
+    connect(clear, &QPushButton::clicked, m_rows, &conditions::ConditionRows::clearAll);
+
+    const OkCancelRow buttons = MakeOkCancelRow(this, [this] { ok(); }, OkCancelNames::enterPressesOk());
+    main->addLayout(buttons.row);
+
+    if (db) {
+        const int currYear = int(db::GetPref(5).toInt());
+        m_currPeriod = std::max(1, int(db::GetPref(6).toInt()));
+        m_lowest = db::GetPref(3).toInt() == currYear && db::GetPref(4).toInt() > 0 ? int(db::GetPref(4).toInt()) : 1;
+        int year = 0;
+        m_periods = std::max(1, db::PeriodsInYear(*db, year));
+        m_qtyDecimals->setValue(std::clamp(int(db::GetOption(QStringLiteral("GL_QtyNum")).toInt()), 0, 6));
+        m_priceDecimals->setValue(std::clamp(int(db::GetOption(QStringLiteral("GL_PriceNum")).toInt()), 0, 8));
+        QtyLedgerLineInterval = std::clamp(int(db::GetOption(QStringLiteral("RPT_QtySubldgRowDistance")).toInt()), 1, 5);
+        m_cls->addItem(u("(全部)"), 0);
+        if (auto q = db->prepare(QStringLiteral("SELECT FClsName, FClsID FROM GLCls WHERE FClsID <> 0 ORDER BY FClsID"))) {
+            while (q->next().valueOr(false))
+                m_cls->addItem(q->getText(0), int(q->getInt(1)));
+        }
+    }
+    m_rowDistance->setValue(QtyLedgerLineInterval);
+    m_startPeriod->setRange(std::min(m_lowest, m_currPeriod), m_currPeriod);
+    m_endPeriod->setRange(1, m_currPeriod);
+    m_startPeriod->setValue(m_currPeriod);
+    m_endPeriod->setValue(m_currPeriod);
+    m_displayMoney->setChecked(true);
+    m_forwardNext->setChecked(true);
+
+    QStringList periodsList;
+    for (int p = 1; p <= m_periods; ++p)
+        periodsList << QString::number(p);
+    m_rows->setValueList(kPeriodField, periodsList, m_currPeriod - 1);
+    auto texts = [db](const char* sql) { return db ? FirstColumnTexts(*db, QString::fromUtf8(sql)) : QStringList(); };
+    m_rows->setValueList(kGroupField, texts("SELECT FGroup FROM GLVchGroup WHERE FGroup IS NOT NULL ORDER BY rowid"),
+                         0);
+    m_rows->setValueList(kCurrencyField, texts("SELECT FCyID FROM GLCy WHERE FCyID <> '*' ORDER BY rowid"), 0);
+    m_rows->setValueList(kSettleField, texts("SELECT FSettCode FROM GLSettle ORDER BY rowid"), 0);
+    m_rows->setF7Handler([this](int r, int field, QLineEdit* box) { conditionF7(r, field, box); });
+
+    connect(m_startPeriod, &QLineEdit::editingFinished, this, [this] { startPeriodChanged(); });
+    connect(m_endPeriod, &QLineEdit::editingFinished, this, [this] { endPeriodChanged(); });
+    connect(m_unposted, &QCheckBox::clicked, this, [this](bool on) { unpostedClicked(on); });
+    connect(m_unObj, &QCheckBox::toggled, this, [this] { itemRule(); });
+    connect(m_cls, &QComboBox::currentIndexChanged, this, [this] { itemRule(); });
+    connect(m_lookStartObj, &QPushButton::clicked, this, [this] { lookUpItem(m_startObj, m_lookStartObj); });
+    connect(m_lookEndObj, &QPushButton::clicked, this, [this] { lookUpItem(m_endObj, m_lookEndObj); });
+
+    itemRule();
+    refreshDateRange();
+    common::PrepareForm(this, common::FormFlags::Dialog);
+}
+
+QString dlgQSLFilter::SqlWhere() const {
+    return conditions::ConditionText(m_rows->fields(), m_rows->rows());
+}
+
+int dlgQSLFilter::startPeriod() const {
+    return int(m_startPeriod->value());
+}
+int dlgQSLFilter::endPeriod() const {
+    return int(m_endPeriod->value());
+}
+int dlgQSLFilter::currentTab() const {
+    return m_tabs->currentIndex();
+}
+
+void dlgQSLFilter::setStartPeriod(int period) {
+    m_startPeriod->setText(QString::number(period));
+    startPeriodChanged();
+}
+
+void dlgQSLFilter::setEndPeriod(int period) {
+    m_endPeriod->setText(QString::number(period));
+    endPeriodChanged();
+}
+
+void dlgQSLFilter::startPeriodChanged() {
+    if (!m_startPeriod->isBlank() && !m_endPeriod->isBlank() && m_endPeriod->value() < m_startPeriod->value())
+        m_endPeriod->setText(m_startPeriod->text());
+    refreshDateRange();
+}
+
+void dlgQSLFilter::endPeriodChanged() {
+    if (!m_startPeriod->isBlank() && !m_endPeriod->isBlank() && m_endPeriod->value() < m_startPeriod->value())
+        m_startPeriod->setText(m_endPeriod->text());
+    refreshDateRange();
+}
+
+void dlgQSLFilter::refreshDateRange() {
+    ShowPeriodDates(m_dateRange, db::CurrentDb(), m_startPeriod->isBlank() ? 0 : int(m_startPeriod->value()),
+                    m_endPeriod->isBlank() ? 0 : int(m_endPeriod->value()), m_currPeriod);
+}
+
+void dlgQSLFilter::unpostedClicked(bool on) {
+    m_startPeriod->setMaximum(on ? m_currPeriod : m_periods);
+    refreshDateRange();
+}
+
+void dlgQSLFilter::itemRule() {
+    const bool items = m_unObj->isChecked();
+    common::EnableOrGrey(m_cls, items);
+    const bool range = items && m_cls->currentData().toInt() != 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{m_startObj, m_endObj, m_lookStartObj, m_lookEndObj})
+        common::EnableOrGrey(w, range);
+    // Every item of every class: the balances of unposted vouchers are not
+    // kept by item, so only posted ones count.
+    const bool allItems = items && m_cls->currentIndex() == 0;
+    if (allItems)
+        m_unposted->setChecked(false);
+    m_unposted->setEnabled(!allItems);
+}
+
+void dlgQSLFilter::lookUpItem(QLineEdit* box, QPushButton* button) {
+    if (!button->isChecked())
+        return;
+    button->setChecked(false);
+    box->setFocus();
+    Db* db = db::CurrentDb();
+    if (!db)
+        return;
+    QString code = box->text().trimmed();
+    bool needDetail = false;
+    if (db::PickItemOfClass(*db, m_cls->currentData().toInt(), code, needDetail))
+        box->setText(code);
+}
+
+void dlgQSLFilter::conditionF7(int row, int field, QLineEdit* box) {
+    (void)row;
+    if (field == kExpField) {
+        const int start = box->selectionStart();
+        const int length = box->selectedText().size();
+        const QString chosen = common::PickStandardDescription();
+        if (chosen.trimmed().isEmpty())
+            return;
+        QString text = box->text();
+        if (start >= 0)
+            text.replace(start, length, chosen);
+        else
+            text.insert(box->cursorPosition(), chosen);
+        box->setText(text);
+    } else if (field == kAccountField) {
+        auto* button = new QPushButton(this);
+        button->setCheckable(true);
+        button->setChecked(true);
+        common::LookUpAccountIntoBox(box, button);
+        button->deleteLater();
+    }
+}
+
+QtySubLedgerFilter dlgQSLFilter::filter() const {
+    QtySubLedgerFilter f;
+    f.startPeriod = startPeriod();
+    f.endPeriod = endPeriod();
+    f.acctFrom = m_acct[0]->text().trimmed();
+    f.acctTo = m_acct[1]->text().trimmed();
+    f.includeItems = m_unObj->isChecked();
+    f.clsId = f.includeItems ? m_cls->currentData().toInt() : 0;
+    f.objFrom = m_startObj->text().trimmed();
+    f.objTo = m_endObj->text().trimmed();
+    f.includeUnposted = m_unposted->isChecked();
+    f.onlyWithMovement = m_onlyShowDC->isChecked();
+    f.balanceOnEveryRow = m_displayMoney->isChecked();
+    f.forwardLines = m_forwardNext->isChecked();
+    f.qtyDecimals = int(m_qtyDecimals->value());
+    f.priceDecimals = int(m_priceDecimals->value());
+    f.condition = conditions::BoundConditionSql(m_rows->fields(), m_rows->rows(), QStringLiteral("GLVch."));
+    f.presetCls = ClassID;
+    f.presetObj = ObjID;
+    return f;
+}
+
+void dlgQSLFilter::preset(const QtySubLedgerPreset& v) {
+    m_startPeriod->setText(QString::number(v.startPeriod));
+    m_endPeriod->setText(QString::number(v.endPeriod > 0 ? v.endPeriod : v.startPeriod));
+    refreshDateRange();
+    m_acct[0]->setText(v.account);
+    m_acct[1]->setText(v.account);
+    m_unObj->setChecked(v.includeItems);
+    ClassID = v.clsId;
+    ObjID = v.obj.trimmed().isEmpty() ? QStringLiteral("*") : v.obj.trimmed();
+    m_tag = QStringLiteral("OK");
+}
+
+void dlgQSLFilter::ok() {
+    if (m_startPeriod->isBlank() || m_startPeriod->value() <= 0)
+        m_startPeriod->setText(QString::number(m_currPeriod));
+    if (m_endPeriod->isBlank() || m_endPeriod->value() <= 0)
+        m_endPeriod->setText(QString::number(m_currPeriod));
+    if (m_endPeriod->value() < m_startPeriod->value()) {
+        const QString a = m_startPeriod->text();
+        m_startPeriod->setText(m_endPeriod->text());
+        m_endPeriod->setText(a);
+    }
+    refreshDateRange();
+    db::SetOption(QStringLiteral("GL_PriceNum"), Value(std::int64_t(m_priceDecimals->value())));
+    if (m_endPeriod->value() > m_currPeriod) {
+        common::ShowMessageBox(u("查询的最大期间超过了当前期间。"), common::MsgStyle::Information, u("范围越界"));
+        m_tabs->setCurrentIndex(0);
+        m_endPeriod->setFocus();
+        return;
+    }
+    QString message;
+    const int bad = conditions::FirstInvalidRow(m_rows->fields(), m_rows->rows(), &message);
+    if (bad >= 0) {
+        m_tabs->setCurrentIndex(1);
+        m_rows->focusValue(bad);
+        common::ShowInfo(message);
+        return;
+    }
+    Db* db = db::CurrentDb();
+    if (!db)
+        return;
+    QtyLedgerLineInterval = int(m_rowDistance->value());
+    auto row = db->scalar(QStringLiteral("SELECT 1 FROM GLOptions WHERE OptionName = 'RPT_QtySubldgRowDistance'"));
+    if (!row || row->isEmpty()) {
+        common::ShowInfo(u("该账套需强行升级。"));
+        return;
+    }
+    db::SetOption(QStringLiteral("RPT_QtySubldgRowDistance"), Value(std::int64_t(QtyLedgerLineInterval)));
+    m_tag = QStringLiteral("OK");
+    accept();
+}
+
+void dlgQSLFilter::showEvent(QShowEvent* event) {
+    m_rowDistance->setValue(QtyLedgerLineInterval);
+    QDialog::showEvent(event);
+}
+
+void dlgQSLFilter::keyPressEvent(QKeyEvent* event) {
+    if (common::HelpOnF1(event->key(), QStringLiteral("dlgQSLFilter"), QString()) ||
+        common::HandleCalculatorKeys(this, event->key()))
+        return;
+    if (event->key() == Qt::Key_F7 &&
+        PressLookUpOf(focusWidget(), {{m_acct[0], m_lookAcct[0]},
+                                      {m_acct[1], m_lookAcct[1]},
+                                      {m_startObj, m_lookStartObj},
+                                      {m_endObj, m_lookEndObj}}))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+}  // namespace qb::books

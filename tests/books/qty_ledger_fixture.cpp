@@ -1,0 +1,138 @@
+#include "tests/books/qty_ledger_fixture.h"
+
+#include "books/shell/ledger_helpers.h"
+#include "common/ui_service.h"
+#include "db/glpref.h"
+#include "period/period_close.h"
+#include "period/posting_run.h"
+
+#include <gtest/gtest.h>
+
+namespace qb::test {
+
+std::string Joined(const std::vector<QString>& texts) {
+    QStringList l;
+    for (const QString& t : texts)
+        l << t;
+    return l.join(QLatin1Char('|')).toStdString();
+}
+
+void QtyLedgerFixture::SetUp() {
+    LedgerFixture::SetUp();
+    if (HasFatalFailure())
+        return;
+    account("1403", "D");
+    account("2241", "C");
+    account("1405", "D", false, false, 1);
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FQtyAux = 1, FQtyUnit = ? WHERE FAcctID = '1403'", {QStringLiteral("吨")})
+                    .ok());
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FQtyAux = 1, FQtyUnit = ? WHERE FAcctID = '2241'", {QStringLiteral("件")})
+                    .ok());
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FQtyAux = 1, FQtyUnit = ?, FAcctName = ? WHERE FAcctID = '1405'",
+                         {QStringLiteral("箱"), QStringLiteral("库存商品")})
+                    .ok());
+    ASSERT_TRUE(db->exec("UPDATE GLCls SET FQtyAux = 1 WHERE FClsID = 1").ok());
+    for (const char* c : {"01", "02", "03"})
+        ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLObj (FClsID, FObjID, FObjName, FDetail, FLevel, FUnit) "
+                             "VALUES (1, ?, ?, 1, 1, ?)",
+                             {QString::fromLatin1(c), QString(QStringLiteral("客户") + QString::fromLatin1(c)),
+                              QStringLiteral("盒")})
+                        .ok());
+    ui.clearRecords();
+}
+
+void QtyLedgerFixture::qtyVoucher(int period, int number, std::vector<Q> entries, int day) {
+    voucher::VoucherHeader h = header(QStringLiteral("记"), number);
+    h.FPeriod = period;
+    h.FDate = QDate(2024, period, day);
+    std::vector<voucher::VoucherEntry> es;
+    for (const Q& x : entries) {
+        auto e = entry(x.acct, *Money::fromDouble(x.debit), *Money::fromDouble(x.credit));
+        e.FExp = x.exp;
+        if (x.qty != 0) {
+            e.FQty = x.qty;
+            e.FPrice = Value(*Money::fromDouble(x.price));
+        }
+        if (!x.customer.isEmpty()) {
+            e.FCustID = x.customer;
+            e.FClsID = 1;
+            e.FObjID = x.customer;
+        }
+        es.push_back(e);
+    }
+    ASSERT_EQ(save(voucher::VoucherMode::New, h, es), 0) << ui.prompts().join("|").toStdString();
+    ui.clearRecords();
+}
+
+void QtyLedgerFixture::postThrough(int period) {
+    for (;;) {
+        period::PostingRequest request;
+        request.gapRule = period::GapRule::Allow;
+        const auto r = period::RunPosting(*db, request);
+        ASSERT_TRUE(r.outcome == period::PostingOutcome::Posted || r.outcome == period::PostingOutcome::NothingToPost)
+            << ui.prompts().join("|").toStdString();
+        ui.clearRecords();
+        const auto current = db->scalar("SELECT FCurrPeriod FROM GLPref");
+        ASSERT_TRUE(current.ok());
+        if (current->toInt() >= period)
+            break;
+        for (int i = 0; i < 4; ++i)
+            ui.answer(common::MsgResult::Yes);
+        ASSERT_EQ(period::ClosePeriod(*db), period::RunOutcome::Done) << ui.prompts().join("|").toStdString();
+        ui.clearRecords();
+    }
+}
+
+books::QtySubLedgerFilter QtyLedgerFixture::qtyFilter(const QString& from, const QString& to, int start,
+                                                      int end) const {
+    books::QtySubLedgerFilter f;
+    f.startPeriod = start;
+    f.endPeriod = end;
+    f.acctFrom = from;
+    f.acctTo = to;
+    return f;
+}
+
+books::QtySubLedgerRun QtyLedgerFixture::buildQty(const books::QtySubLedgerFilter& f, std::int32_t key) {
+    books::QtySubLedgerGenerator g(*db, *scratch, key);
+    return g.run(f);
+}
+
+std::vector<QtyLine> QtyLedgerFixture::qtyLines(std::int32_t key) {
+    std::vector<QtyLine> out;
+    auto q = scratch->prepare("SELECT FRID, FAcctID, FClsID, FObjID, FPeriod, FExp, FDebitQty, FCreditQty, FDebitPrice, "
+                              "FCreditPrice, FDebit, FCredit, FBal, FBalQty, FBalPrice FROM GLQtySubLdg WHERE FUID = ? "
+                              "ORDER BY FRID");
+    EXPECT_TRUE(q.ok());
+    q->bind(1, key);
+    while (q->next().valueOr(false))
+        out.push_back({int(q->getInt(0)), q->getText(1), int(q->getInt(2)), q->getText(3), int(q->getInt(4)),
+                       q->getText(5), q->value(6), q->value(7), q->value(8), q->value(9), q->getMoney(10),
+                       q->getMoney(11), q->value(12), q->value(13), q->value(14)});
+    return out;
+}
+
+std::vector<QString> QtyLedgerFixture::qtyTexts(std::int32_t key) {
+    std::vector<QString> out;
+    for (const QtyLine& l : qtyLines(key))
+        out.push_back(l.exp);
+    return out;
+}
+
+std::vector<QString> QtyLedgerFixture::navRows(std::int32_t key) {
+    std::vector<QString> out;
+    auto q = scratch->prepare("SELECT FAcctID, FClsID, FObjID, FStart, FLen FROM GLQtySLNav WHERE FUID = ? "
+                              "ORDER BY FAcctID, FClsID, FObjID");
+    EXPECT_TRUE(q.ok());
+    q->bind(1, key);
+    while (q->next().valueOr(false))
+        out.push_back(QStringLiteral("%1/%2/%3 %4 %5")
+                          .arg(q->getText(0))
+                          .arg(q->getInt(1))
+                          .arg(q->getText(2))
+                          .arg(q->getInt(3))
+                          .arg(q->getInt(4)));
+    return out;
+}
+
+}  // namespace qb::test
