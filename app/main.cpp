@@ -26,6 +26,7 @@
 #include "books/counter/frmSideAcctSum.h"
 #include "books/items/frmObjGenLdg.h"
 #include "books/items/frmObjItemBalRpt.h"
+#include "books/quantity/quantity_commands.h"
 #include "books/subledger/frmSubLdg.h"
 #include "books/subledger/subledger_print_hooks.h"
 #include "cashier/cashier_commands.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     qb::books::RegisterItemDetailReportCommands();
     qb::books::RegisterItemBalanceCommands();
     qb::books::RegisterDailyReportCommand();
+    qb::books::RegisterQuantityLedgerCommands();
     qb::contacts::RegisterContactsCommands();
     qb::cashier::RegisterCashierCommands();
     qb::reports::RegisterReportCommands();

@@ -5,11 +5,15 @@
 #include "common/app_session.h"
 #include "common/messages.h"
 #include "common/progress.h"
+#include "common/ui_service.h"
 #include "db/account_codes.h"
 #include "platform/current_error.h"
+#include "platform/sql/db_error.h"
 #include "platform/sql/db.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QThread>
 #include <cmath>
 #include <optional>
 
@@ -737,6 +741,18 @@ Result<void> DeleteQtySubLedgerRows(Db& scratch, std::int32_t key) {
     if (auto r = scratch.exec(QStringLiteral("DELETE FROM GLQtySubLdg WHERE FUID = ?"), {Value(key)}); !r)
         return r.error();
     return tx.commit();
+}
+
+void DeleteQtySubLedgerRowsPatiently(Db& scratch, std::int32_t key) {
+    QElapsedTimer timer;
+    timer.start();
+    for (;;) {
+        auto r = DeleteQtySubLedgerRows(scratch, key);
+        if (r || timer.elapsed() > 3000 || !DbErrc::isLock(r.error().code))
+            break;
+        common::Ui().beep();
+        QThread::msleep(100);
+    }
 }
 
 QtySubLedgerRun QtySubLedgerGenerator::run(const QtySubLedgerFilter& filter) {

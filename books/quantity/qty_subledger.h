@@ -68,6 +68,10 @@ std::vector<db::TableDdl> QtySubLedgerScratchTables();
 Result<void> EnsureQtySubLedgerTables(Db& scratch);
 // Deletes the window's lines and pages.
 Result<void> DeleteQtySubLedgerRows(Db& scratch, std::int32_t key);
+// The same when a window closes: a locked delete is retried for about
+// three seconds (beeping), then left to the next start's fresh scratch
+// database.
+void DeleteQtySubLedgerRowsPatiently(Db& scratch, std::int32_t key);
 
 class QtySubLedgerGenerator {
 public:

@@ -1,0 +1,362 @@
+// The quantity-amount detail ledger's window and filter offscreen: the
+// launcher, the page on screen with its title, unit and balance cells, the
+// page tools, the voucher drill-down and walk with their right check,
+// printing and export, and the filter dialog's checks.
+#include "tests/books/qty_ledger_fixture.h"
+
+#include "admin/admin_globals.h"
+#include "admin/rights.h"
+#include "basedata/condition_rows.h"
+#include "books/quantity/dlgQSLFilter.h"
+#include "books/quantity/frmQtySubLdg.h"
+#include "books/quantity/quantity_commands.h"
+#include "books/subledger/frmSubLdg.h"
+#include "common/commands/command_table.h"
+#include "common/commands/launch_plan.h"
+#include "common/export/export_protocol.h"
+#include "db/oplog.h"
+#include "db/scratch_db.h"
+#include "platform/entry_form/integer_box.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "platform/ledger_grid/ledger_print_layout.h"
+#include "voucher/store/voucher_record.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace qb::books {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+void PressInNextModal(const char* button) {
+    QTimer::singleShot(0, [button] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_TRUE(w);
+        auto* b = w->findChild<QPushButton*>(QString::fromLatin1(button));
+        ASSERT_TRUE(b);
+        b->click();
+    });
+}
+
+struct RecordingHost : LedgerPrintHost {
+    std::vector<QString> titles;
+    bool pageSetup(LedgerGrid&) override { return true; }
+    bool print(LedgerGrid& grid, int) override {
+        titles.push_back(grid.textLineText(1));
+        return true;
+    }
+    void preview(LedgerGrid& grid) override { titles.push_back(grid.textLineText(1)); }
+};
+
+class QtySubLedgerWindow : public test::QtyLedgerFixture {
+protected:
+    void SetUp() override {
+        QtyLedgerFixture::SetUp();
+        m_previousHost = InstallLedgerPrintHost(&host);
+    }
+    void TearDown() override {
+        window.reset();
+        QtySubLedgerLauncher::unloadFilter();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        InstallLedgerPrintHost(m_previousHost);
+        QtyLedgerFixture::TearDown();
+    }
+    // Receipts and issues of 1403 in periods 1 and 2, one voucher of
+    // period 2 also touching 2241.
+    void someVouchers() {
+        qtyVoucher(1, 1, {{"1403", 50, 0, 10, 5, u("购入")}, {"1001", 0, 50, 0, 0, u("购入")}});
+        qtyVoucher(1, 2, {{"1405", 30, 0, 3, 10, u("入库"), "01"}, {"1001", 0, 30}});
+        qtyVoucher(2, 5, {{"6602", 20, 0}, {"1403", 0, 20, 4, 5, u("领用")}});
+        qtyVoucher(2, 6, {{"1403", 10, 0, 2, 5, u("调入")}, {"2241", 0, 10, 1, 10}});
+        postThrough(2);
+    }
+    dlgQSLFilter& dialog() { return QtySubLedgerLauncher::filter(); }
+    frmQtySubLdg& open(const QString& from, const QString& to, int start, int end) {
+        dlgQSLFilter& d = dialog();
+        d.preset({start, end, from, false, 0, QStringLiteral("*")});
+        window = std::make_unique<frmQtySubLdg>(*db, *scratch, &d);
+        window->BuildQtySubLedger();
+        return *window;
+    }
+    std::vector<int> logStates(const char* id) {
+        std::vector<int> out;
+        auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY FLogID");
+        if (!q)
+            return out;
+        q->bind(1, QString::fromLatin1(id));
+        while (q->next().valueOr(false))
+            out.push_back(int(q->getInt(0)));
+        return out;
+    }
+    int rowOf(const QString& exp) {
+        LedgerGrid& g = window->screenGrid();
+        for (int r = g.fixedRows() + 1; r <= g.rows(); ++r)
+            if (g.cellText(r, 6) == exp)
+                return r;
+        return -1;
+    }
+
+    std::unique_ptr<frmQtySubLdg> window;
+    RecordingHost host;
+
+private:
+    LedgerPrintHost* m_previousHost = nullptr;
+};
+
+TEST_F(QtySubLedgerWindow, LauncherNeedsTheRightLogsAndKeepsOneWindow) {
+    ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
+    std::vector<QWidget*> opened;
+    common::WindowLauncher previous = common::InstallWindowLauncher([&opened](const common::LaunchPlan& plan) {
+        db::WriteLog(db::CurrentDb(), plan.functionId, 1);
+        QWidget* w = plan.create();
+        if (!plan.filter(w)) {
+            delete w;
+            db::WriteLog(db::CurrentDb(), plan.functionId, 2);
+            return common::LaunchOutcome::Cancelled;
+        }
+        opened.push_back(w);
+        db::WriteLog(db::CurrentDb(), plan.functionId, 3);
+        return common::LaunchOutcome::Opened;
+    });
+    RegisterQuantityLedgerCommands();
+    someVouchers();
+
+    PressInNextModal("btnCancel");
+    EXPECT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWQtySubLdg")));
+    EXPECT_EQ(logStates("F003026"), (std::vector<int>{1, 2}));
+    EXPECT_FALSE(QtySubLedgerLauncher::filterLoaded());
+    EXPECT_TRUE(opened.empty());
+
+    PressInNextModal("btnOK");
+    OpenQtySubLedger();
+    ASSERT_EQ(opened.size(), 1u);
+    auto* w = static_cast<frmQtySubLdg*>(opened[0]);
+    EXPECT_GT(w->pageCount(), 0);
+    EXPECT_EQ(logStates("F003026"), (std::vector<int>{1, 2, 1, 3}));
+    // Open already: brought forward, no dialog and no second window.
+    OpenQtySubLedger();
+    EXPECT_EQ(opened.size(), 1u);
+    delete w;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(QtySubLedgerLauncher::filterLoaded());
+    common::InstallWindowLauncher(previous);
+}
+
+TEST_F(QtySubLedgerWindow, PageTitleUnitBalancesAndPageTools) {
+    someVouchers();
+    frmQtySubLdg& w = open(QString(), QString(), 1, 2);
+    ASSERT_EQ(w.pageCount(), 3);  // 1403, 1405, 2241
+    EXPECT_EQ(w.pageTitle(), u("(1403)1403"));
+    EXPECT_EQ(w.unitText(), u("计量单位：吨"));
+    EXPECT_EQ(ui.statusText(), u("查询完毕，共8条记录"));
+    EXPECT_FALSE(w.childCommandEnabled(QStringLiteral("Prev")));
+    EXPECT_TRUE(w.childCommandEnabled(QStringLiteral("Next")));
+    LedgerGrid& g = w.screenGrid();
+    // The receipt: quantity, price, amount and its running balance.
+    const int r = rowOf(u("购入"));
+    ASSERT_GT(r, 0);
+    EXPECT_EQ(g.displayText(r, 10), QStringLiteral("10.00"));
+    EXPECT_EQ(g.displayText(r, 11), QStringLiteral("5.00"));
+    EXPECT_EQ(g.displayText(r, 14), QStringLiteral("50.00"));
+    EXPECT_EQ(g.cellText(r, 20), u("借"));
+    EXPECT_EQ(g.displayText(r, 23), QStringLiteral("50.00"));
+    EXPECT_EQ(g.cellText(r, 5), u("记-1"));
+    EXPECT_EQ(g.cellText(r, 8), u("人民币"));
+    // A base-currency entry leaves the base-currency price empty.
+    EXPECT_EQ(g.displayText(r, 12), QString());
+
+    // Without every-row balances the entries lose theirs, totals keep them.
+    dialog().findChild<QCheckBox*>("chkDisplayMoney")->setChecked(false);
+    w.BuildQtySubLedger();
+    EXPECT_EQ(g.cellText(rowOf(u("购入")), 23), QString());
+    const int total = g.rows();
+    EXPECT_EQ(g.cellText(total, 6), u(kQtyYearTotalText));
+    EXPECT_EQ(g.displayText(total, 21), QStringLiteral("8.00"));
+    EXPECT_EQ(g.displayText(total, 23), QStringLiteral("40.00"));
+
+    // The next pages: the credit account, its unit; the last page's tools.
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("Last")));
+    EXPECT_EQ(w.pageTitle(), u("(2241)2241"));
+    EXPECT_EQ(w.unitText(), u("计量单位：件"));
+    EXPECT_FALSE(w.childCommandEnabled(QStringLiteral("Next")));
+    EXPECT_TRUE(w.childCommandEnabled(QStringLiteral("First")));
+
+    // A run without pages: empty grid, no title, no page tools.
+    dialog().preset({1, 2, QStringLiteral("9999"), false, 0, QStringLiteral("*")});
+    w.BuildQtySubLedger();
+    EXPECT_EQ(w.pageCount(), 0);
+    EXPECT_EQ(g.rows(), g.fixedRows());
+    EXPECT_EQ(w.pageTitle(), QString());
+    EXPECT_EQ(ui.statusText(), u("查询完毕，共0条记录"));
+    for (const char* t : {"First", "Prev", "Next", "Last", "Voucher"})
+        EXPECT_FALSE(w.childCommandEnabled(QString::fromLatin1(t))) << t;
+}
+
+TEST_F(QtySubLedgerWindow, ItemPageShowsTheItemsUnit) {
+    someVouchers();
+    dlgQSLFilter& d = dialog();
+    d.preset({1, 1, QStringLiteral("1405"), true, 0, QStringLiteral("*")});
+    window = std::make_unique<frmQtySubLdg>(*db, *scratch, &d);
+    window->BuildQtySubLedger();
+    ASSERT_EQ(window->pageCount(), 1);
+    EXPECT_EQ(window->pageTitle(), u("(140501)库存商品 - (客户)客户01"));
+    EXPECT_EQ(window->unitText(), u("计量单位：盒"));
+}
+
+TEST_F(QtySubLedgerWindow, VoucherDrillDownAndWalkCheckTheAccountRights) {
+    someVouchers();
+    frmQtySubLdg& w = open(QStringLiteral("1403"), QStringLiteral("1403"), 1, 2);
+    LedgerGrid& g = w.screenGrid();
+    int opened = 0;
+    QPushButton* nav = nullptr;
+    SubLedgerVoucherOpener previous = InstallSubLedgerVoucherOpener([&](QPushButton* b) {
+        nav = b;
+        ++opened;
+    });
+    // An opening row opens nothing.
+    g.setCurrentRow(g.fixedRows() + 1);
+    EXPECT_FALSE(w.Bar_Click(QStringLiteral("Voucher")));
+    g.setCurrentRow(rowOf(u("购入")));
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("Voucher")));
+    EXPECT_EQ(opened, 1);
+    ASSERT_EQ(nav, w.voucherNavButton());
+
+    const bool wasOn = admin::AcctRightsOn;
+    admin::AcctRightsOn = true;
+    // The user keeps his rights on every account but 2241.
+    ASSERT_TRUE(db->exec("DELETE FROM GLAcctRight WHERE FAcctID = '2241'").ok());
+    ui.clearRecords();
+    g.setCurrentRow(rowOf(u("调入")));
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("Voucher")));
+    EXPECT_EQ(ui.lastBox().prompt, u("在第2期 记字第6号凭证中有您无权使用的科目。"));
+    EXPECT_EQ(opened, 1);
+
+    // The walk: from 领用 the next voucher is the forbidden one: refused,
+    // the row stays.
+    const int issue = rowOf(u("领用"));
+    g.setCurrentRow(issue);
+    ui.clearRecords();
+    nav->setProperty("Tag", QStringLiteral("Next"));
+    nav->click();
+    EXPECT_NE(nav->property("Tag").toString(), QStringLiteral("OK"));
+    EXPECT_EQ(ui.lastBox().prompt, u("在第2期 记字第6号凭证中有您无权使用的科目。"));
+    EXPECT_EQ(g.currentRow(), issue);
+    admin::AcctRightsOn = wasOn;
+    // From the last entry row: EOF; from the first backwards: BOF.
+    g.setCurrentRow(rowOf(u("调入")));
+    EXPECT_EQ(w.navigate(QStringLiteral("Next")), QStringLiteral("EOF"));
+    EXPECT_EQ(w.navigate(QStringLiteral("First")), QStringLiteral("OK"));
+    EXPECT_EQ(voucher::VoucherToOpen.FNum, 1);
+    EXPECT_EQ(w.navigate(QStringLiteral("Prev")), QStringLiteral("BOF"));
+    InstallSubLedgerVoucherOpener(previous);
+}
+
+TEST_F(QtySubLedgerWindow, PrintingEveryPageAndExport) {
+    someVouchers();
+    frmQtySubLdg& w = open(QString(), QString(), 1, 2);
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("PrintPre")));
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("PrintPre")));
+    ASSERT_EQ(host.titles.size(), 2u);
+    EXPECT_EQ(host.titles[0], host.titles[1]);
+    LedgerGrid& p = w.printGrid();
+    EXPECT_EQ(p.rows(), p.fixedRows() + 8 + 4 + 6);  // every line of the three pages
+    // Each ledger page starts a sheet.
+    EXPECT_EQ(p.pageBreakRows().size(), 2u);
+
+    // A start period after the current one: the suffix once, however often.
+    dialog().setStartPeriod(3);
+    dialog().setEndPeriod(3);
+    w.BuildQtySubLedger();
+    host.titles.clear();
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("PrintPre")));
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("PrintPre")));
+    ASSERT_EQ(host.titles.size(), 2u);
+    EXPECT_EQ(host.titles[1], u("数量金额明细账(未结账)"));
+
+    // The current page's export: 明细科目, then the visible columns.
+    dialog().setStartPeriod(1);
+    dialog().setEndPeriod(2);
+    w.BuildQtySubLedger();
+    QStringList captions;
+    int rows = -1;
+    w.exportRun = [&](common::ExpData& e, const QString&) {
+        for (int c = 1; c <= e.ColumnCount(); ++c)
+            captions << e.ColumnCaption(c);
+        rows = e.RowCount();
+        common::ColData data(e.ColumnCount());
+        e.LoadData(2, data);
+        EXPECT_EQ(std::get<QString>(data.value(1)), u("(1403)1403"));
+        EXPECT_EQ(std::get<QString>(data.value(4)), u("购入"));
+        return Result<int>(1);
+    };
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("ExportCur")));
+    ASSERT_FALSE(captions.isEmpty());
+    EXPECT_EQ(captions[0], u("明细科目"));
+    EXPECT_EQ(captions[1], u("日期"));
+    EXPECT_EQ(captions.size(), 21);
+    EXPECT_EQ(rows, 8);
+    captions.clear();
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("Export")));
+    EXPECT_EQ(captions.value(0), u("科目"));
+    EXPECT_EQ(rows, 18);
+    EXPECT_EQ(logStates("F003053"), (std::vector<int>{1, 3, 1, 3}));
+}
+
+TEST_F(QtySubLedgerWindow, FilterChecksItsConditionsAndPeriods) {
+    someVouchers();
+    dlgQSLFilter& d = dialog();
+    auto* ok = d.findChild<QPushButton*>("btnOK");
+    conditions::ConditionRows* rows = d.conditionRows();
+    // 数量 大于 abc: the number message on the conditions tab.
+    rows->setRow(0, 10, conditions::Greater, QStringLiteral("abc"));
+    ui.clearRecords();
+    d.setTag(QString());
+    ok->click();
+    EXPECT_EQ(ui.lastBox().prompt, u("请输入一个数值。"));
+    EXPECT_EQ(d.currentTab(), 1);
+    EXPECT_NE(d.tag(), QStringLiteral("OK"));
+    // 为空值 needs no value.
+    rows->setRow(0, 10, conditions::IsNull, QString());
+    ok->click();
+    EXPECT_EQ(d.tag(), QStringLiteral("OK"));
+
+    // An end after the current period (2): refused with its own title.
+    rows->clearAll();
+    d.setTag(QString());
+    d.findChild<IntegerBox*>("txtEndPeriod")->setText(QStringLiteral("3"));
+    ui.clearRecords();
+    ok->click();
+    EXPECT_EQ(ui.lastBox().prompt, u("查询的最大期间超过了当前期间。"));
+    EXPECT_EQ(ui.lastBox().title, u("范围越界"));
+    EXPECT_NE(d.tag(), QStringLiteral("OK"));
+    // An end before the start: the two change places.
+    d.findChild<IntegerBox*>("txtStartPeriod")->setText(QStringLiteral("2"));
+    d.findChild<IntegerBox*>("txtEndPeriod")->setText(QStringLiteral("1"));
+    ok->click();
+    EXPECT_EQ(d.tag(), QStringLiteral("OK"));
+    EXPECT_EQ(d.startPeriod(), 1);
+    EXPECT_EQ(d.endPeriod(), 2);
+
+    // Two rows joined by 或: the ledger keeps its own account range.
+    rows->setRow(0, 5, conditions::Equal, u("购入"));
+    rows->setRow(1, 5, conditions::Equal, u("入库"), true);
+    QtySubLedgerFilter f = d.filter();
+    f.acctFrom = f.acctTo = QStringLiteral("1403");
+    ASSERT_FALSE(buildQty(f).failed);
+    EXPECT_EQ(navRows(), (std::vector<QString>{"1403/0/* 0 4"}));
+    const auto t = qtyTexts();
+    EXPECT_EQ(std::count(t.begin(), t.end(), u("入库")), 0);
+    EXPECT_EQ(std::count(t.begin(), t.end(), u("购入")), 1);
+}
+
+}  // namespace
+}  // namespace qb::books
