@@ -1,0 +1,315 @@
+#include "books/quantity/qty_general_ledger.h"
+
+#include "admin/rights.h"
+#include "books/shell/ledger_helpers.h"
+#include "common/app_session.h"
+#include "db/account_codes.h"
+#include "platform/current_error.h"
+#include "platform/sql/db.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+
+namespace qb::books {
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+const char* const kCaptions[QtyGeneralLedger::kColumns] = {
+    "",         "",         "",         "科目代码",       "科目名称",       "借贷方向",       "期初结存数量",
+    "期初结存单价", "期初结存金额", "本期收入数量",   "本期收入金额",   "本期发出数量",   "本期发出金额",   "本年累计收入数量",
+    "本年累计收入金额", "本年累计发出数量", "本年累计发出金额", "余额借贷方向", "期末结存数量", "期末结存单价", "期末结存金额"};
+
+QString num(double d) {
+    return QString::number(d, 'g', 15);
+}
+QString num(Money m) {
+    return m.toString(4);
+}
+
+void appendRange(QString& sql, Params& params, const QString& column, const QString& from, const QString& to) {
+    if (!from.isEmpty()) {
+        sql += QStringLiteral(" AND substr(%1, 1, %2) >= ?").arg(column).arg(from.size());
+        params.push_back(from);
+    }
+    if (!to.isEmpty()) {
+        sql += QStringLiteral(" AND substr(%1, 1, %2) <= ?").arg(column).arg(to.size());
+        params.push_back(to);
+    }
+}
+
+bool lessKey(const QtyGeneralRow& a, const QtyGeneralRow& b) {
+    if (int c = a.acct.compare(b.acct, Qt::CaseInsensitive))
+        return c < 0;
+    if (a.sum != b.sum)
+        return a.sum;
+    if (a.cls != b.cls)
+        return a.cls < b.cls;
+    return a.obj.compare(b.obj, Qt::CaseInsensitive) < 0;
+}
+
+}  // namespace
+
+QString QtyGeneralLedger::columnCaption(int col) {
+    return col >= 1 && col <= kColumns ? u(kCaptions[col - 1]) : QString();
+}
+
+QString QtyGeneralLedger::headerText(int row, bool yearStart) {
+    if (row == 1)
+        return u("|||科目代码$|科目名称$|借$|") + (yearStart ? u("年初余额") : u("期初余额")) +
+               u("+|+||本期借方发生+||本期贷方发生+||本年累计借方+||本年累计贷方+||借$|期末余额+|+||");
+    return u("|||||贷|数量|单价|金额|数量|金额|数量|金额|数量|金额|数量|金额|贷|数量|单价|金额|");
+}
+
+bool QtyGeneralLedger::query(Db& db, const QtyGeneralLedgerSettings& s) {
+    m_db = &db;
+    m_settings = s;
+    m_rows.clear();
+    m_cells.clear();
+    m_accounts.clear();
+    QString sql = QStringLiteral(
+        "SELECT Q.FAcctID, Q.FClsID, Q.FObjID, Q.FBegQty, A.FBegBal, Q.FDebit, A.FDebit, Q.FCredit, A.FCredit, "
+        "Q.FYTDDebit, A.FYtdDebit, Q.FYTDCredit, A.FYtdCredit, Q.FEndQty, A.FEndBal, A.FAcctID IS NOT NULL "
+        "FROM GLQtyBal Q LEFT JOIN GLBal A ON A.FPeriod = Q.FPeriod AND A.FAcctID = Q.FAcctID AND "
+        "A.FClsID = Q.FClsID AND A.FObjID = Q.FObjID AND A.FCyID = '*' AND NOT COALESCE(A.FBase, 0) "
+        "WHERE Q.FPeriod = ?");
+    Params params = {s.endPeriod};
+    appendRange(sql, params, QStringLiteral("Q.FAcctID"), s.acctFrom, s.acctTo);
+    sql += QStringLiteral(" ORDER BY Q.FAcctID COLLATE NOCASE, Q.FClsID, Q.FObjID COLLATE NOCASE");
+    auto q = db.prepare(sql);
+    if (!q)
+        return false;
+    q->bindAll(params);
+    std::vector<QtyGeneralRow> all;
+    while (true) {
+        auto more = q->next();
+        if (!more)
+            return false;
+        if (!*more)
+            break;
+        QtyGeneralRow r;
+        r.acct = q->getText(0);
+        r.cls = std::int32_t(q->getInt(1));
+        r.obj = q->getText(2);
+        r.begQty = q->getDouble(3);
+        r.begBal = q->getMoney(4);
+        r.debitQty = q->getDouble(5);
+        r.debit = q->getMoney(6);
+        r.creditQty = q->getDouble(7);
+        r.credit = q->getMoney(8);
+        r.ytdDebitQty = q->getDouble(9);
+        r.ytdDebit = q->getMoney(10);
+        r.ytdCreditQty = q->getDouble(11);
+        r.ytdCredit = q->getMoney(12);
+        r.endQty = q->getDouble(13);
+        r.endBal = q->getMoney(14);
+        r.hasAmounts = q->getInt(15) != 0;
+        all.push_back(r);
+    }
+
+    // An account total of an account kept by item shows the sums of its
+    // items (the first class met).
+    for (QtyGeneralRow& total : all) {
+        if (total.cls != 0 || total.obj != QLatin1String("*"))
+            continue;
+        std::optional<std::int32_t> cls;
+        double sums[6] = {0, 0, 0, 0, 0, 0};
+        for (const QtyGeneralRow& r : all) {
+            if (r.cls == 0 || r.obj == QLatin1String("*") || r.acct.compare(total.acct, Qt::CaseInsensitive) != 0)
+                continue;
+            if (!cls)
+                cls = r.cls;
+            if (r.cls != *cls)
+                continue;
+            const double v[6] = {r.begQty, r.debitQty, r.creditQty, r.ytdDebitQty, r.ytdCreditQty, r.endQty};
+            for (int i = 0; i < 6; ++i)
+                sums[i] += v[i];
+        }
+        if (!cls)
+            continue;
+        total.begQty = sums[0], total.debitQty = sums[1], total.creditQty = sums[2];
+        total.ytdDebitQty = sums[3], total.ytdCreditQty = sums[4], total.endQty = sums[5];
+    }
+
+    for (const QtyGeneralRow& r : all)
+        if (s.showItems || r.obj == QLatin1String("*"))
+            m_rows.push_back(r);
+
+    if (s.showSums) {
+        int levels = int(db.scalar(QStringLiteral("SELECT FAcLevels FROM GLPref")).valueOr(Value(1)).toInt());
+        levels = std::clamp(levels, 1, 6);
+        int d = 0;
+        for (int l = 1; l <= levels; ++l) {
+            const Value len = db.scalar(QStringLiteral("SELECT FAcLen%1 FROM GLPref").arg(l)).valueOr(Value());
+            ClearCurrentError();
+            if (!len.isMissing() && len.toInt() > 0)
+                d = int(len.toInt());
+            if (d <= 0 || d < s.acctFrom.size())
+                continue;
+            std::map<QString, QtyGeneralRow> sums;
+            for (const QtyGeneralRow& r : all) {
+                if (r.cls != 0 || r.obj != QLatin1String("*") || r.acct.size() <= d)
+                    continue;
+                const QString prefix = r.acct.left(d);
+                QtyGeneralRow& x = sums[prefix.toUpper()];
+                if (x.acct.isEmpty()) {
+                    x.acct = prefix;
+                    x.sum = true;
+                }
+                x.begQty += r.begQty, x.debitQty += r.debitQty, x.creditQty += r.creditQty;
+                x.ytdDebitQty += r.ytdDebitQty, x.ytdCreditQty += r.ytdCreditQty, x.endQty += r.endQty;
+                x.begBal += r.begBal, x.debit += r.debit, x.credit += r.credit;
+                x.ytdDebit += r.ytdDebit, x.ytdCredit += r.ytdCredit, x.endBal += r.endBal;
+                x.hasAmounts = x.hasAmounts || r.hasAmounts;
+            }
+            for (auto& [key, row] : sums)
+                m_rows.push_back(row);
+        }
+    }
+    std::stable_sort(m_rows.begin(), m_rows.end(), lessKey);
+    return true;
+}
+
+const QtyGeneralLedger::Account& QtyGeneralLedger::account(const QString& code) {
+    const QString key = code.toUpper();
+    auto it = m_accounts.find(key);
+    if (it != m_accounts.end())
+        return *it;
+    Account a;
+    if (auto q = m_db->prepare(QStringLiteral("SELECT FDC, FClsID, FMutiCls FROM GLAcct WHERE FAcctID = ?"))) {
+        q->bind(1, code);
+        if (q->next().valueOr(false)) {
+            a.found = true;
+            a.dc = q->getText(0).trimmed().toUpper();
+            a.cls = q->isNull(1) ? 0 : std::int32_t(q->getInt(1));
+            a.multi = q->getBool(2);
+        }
+    }
+    ClearCurrentError();
+    a.detail = db::IsDetailAccount(*m_db, code);
+    a.allowed = admin::UserHasAccountRight(common::CurrentSession.userName, code);
+    return *m_accounts.insert(key, a);
+}
+
+QString QtyGeneralLedger::priceText(const Account& a, const QtyGeneralRow& r, double q, Money amount) const {
+    const bool filled = (m_settings.showSums && m_settings.showPrice) ||
+                        (q != 0.0 && ((a.multi && r.cls != 0) || (r.cls == a.cls && a.detail && !r.sum)));
+    if (!filled)
+        return QString();
+    if (q == 0.0)
+        return QStringLiteral("0");
+    return num(amount.toDouble() / q);
+}
+
+QString QtyGeneralLedger::name(const QtyGeneralRow& r) {
+    if (db::IsMultiClassAccount(*m_db, r.acct) == -1) {
+        const QString item = r.obj == QLatin1String("*") ? QString() : r.obj;
+        const QString order = r.cls >= 1 && r.cls <= 3 ? QString::number(r.cls) : QStringLiteral("4");
+        return QtyLedgerPageTitle(*m_db, r.acct, r.cls == 1 ? item : QString(), r.cls == 2 ? item : QString(),
+                                  r.cls == 3 ? item : QString(), r.cls > 3 ? r.cls : 0,
+                                  r.cls > 3 ? item : QString(), QString(), order);
+    }
+    return db::AccountFullName(*m_db, r.acct, r.cls, r.obj, false, false);
+}
+
+QStringList QtyGeneralLedger::cells(int index) {
+    if (index < 0 || index >= rowCount())
+        return {};
+    if (auto it = m_cells.constFind(index); it != m_cells.constEnd())
+        return *it;
+    const QtyGeneralRow& r = m_rows[std::size_t(index)];
+    const Account& a = account(r.acct);
+    QStringList c;
+    c << r.acct << QString::number(r.cls) << r.obj
+      << r.acct + (r.obj == QLatin1String("*") ? QString() : r.obj) << name(r);
+    if (!a.allowed) {
+        for (int i = 6; i <= 19; ++i)
+            c << QStringLiteral("*****");
+        c << QString() << QString();
+        m_cells.insert(index, c);
+        return c;
+    }
+    const bool debitAcct = a.dc == QLatin1String("D");
+    const double sign = debitAcct ? 1.0 : -1.0;
+    auto shown = [&](Money m) { return debitAcct ? m : -m; };
+    auto direction = [&](bool level) {
+        if (level || (a.dc != QLatin1String("D") && a.dc != QLatin1String("C")))
+            return u("平");
+        return debitAcct ? u("借") : u("贷");
+    };
+    const bool samePeriod = m_settings.startPeriod == m_settings.endPeriod;
+    if (samePeriod) {
+        c << direction(r.begQty == 0.0 && r.begBal.isZero()) << num(r.begQty * sign)
+          << priceText(a, r, r.begQty, r.begBal) << (r.hasAmounts ? num(shown(r.begBal)) : QString());
+        c << num(r.debitQty) << (r.hasAmounts ? num(r.debit) : QString()) << num(r.creditQty)
+          << (r.hasAmounts ? num(r.credit) : QString());
+    } else {
+        Db& db = *m_db;
+        const int start = m_settings.startPeriod;
+        std::optional<double> startQty;
+        std::optional<Money> startBal;
+        if (auto v = db.scalar(QStringLiteral("SELECT FBegQty FROM GLQtyBal WHERE FPeriod = ? AND FAcctID = ? AND "
+                                              "FClsID = ? AND FObjID = ?"),
+                               {start, r.acct, r.cls, r.obj});
+            v && !v->isEmpty())
+            startQty = v->toDouble();
+        if (auto q = db.prepare(QStringLiteral("SELECT FBegBal FROM GLBal WHERE FPeriod = ? AND FAcctID = ? AND "
+                                               "FClsID = ? AND FObjID = ? AND FCyID = '*' AND NOT COALESCE(FBase, 0)"))) {
+            q->bindAll({start, r.acct, r.cls, r.obj});
+            if (q->next().valueOr(false))
+                startBal = q->getMoney(0);
+        }
+        ClearCurrentError();
+        const Money bal = startBal.value_or(Money());
+        if (!startBal)
+            c << u("平");
+        else
+            c << direction(startQty.value_or(0) == 0.0 && bal.isZero());
+        const QString prefixLike = QStringLiteral("substr(FAcctID, 1, %1) = ?").arg(r.acct.size());
+        if (!startQty && !startBal && a.detail && !r.sum) {
+            c << QString() << QString() << QString();
+        } else if (!a.detail || r.sum) {
+            const double sumQty = db.scalar(QStringLiteral("SELECT SUM(FBegQty) FROM GLQtyBal WHERE FPeriod = ? AND ") +
+                                                prefixLike + QStringLiteral(" AND FClsID = ? AND FObjID = ?"),
+                                            {start, r.acct, r.cls, r.obj})
+                                      .valueOr(Value(0))
+                                      .toDouble();
+            c << num(sumQty * sign) << priceText(a, r, sumQty, bal)
+              << (startBal ? num(shown(bal)) : QStringLiteral("0"));
+        } else {
+            const double qv = startQty.value_or(0);
+            c << num(qv * sign) << priceText(a, r, qv, bal) << (startBal ? num(shown(bal)) : QStringLiteral("0"));
+        }
+        auto sumOf = [&](const QString& sql, const Params& p) {
+            const Value v = db.scalar(sql, p).valueOr(Value());
+            ClearCurrentError();
+            return v;
+        };
+        const Params qp = {start, m_settings.endPeriod, r.acct, r.cls, r.obj};
+        const QString qtyWhere = QStringLiteral(" FROM GLQtyBal WHERE FPeriod BETWEEN ? AND ? AND ") + prefixLike +
+                                 QStringLiteral(" AND FClsID = ? AND FObjID = ?");
+        const QString balWhere = QStringLiteral(" FROM GLBal WHERE FPeriod BETWEEN ? AND ? AND FAcctID = ? AND FClsID = ? "
+                                                "AND FObjID = ? AND FCyID = '*' AND NOT COALESCE(FBase, 0)");
+        const Value dq = sumOf(QStringLiteral("SELECT SUM(FDebit)") + qtyWhere, qp);
+        const Value da = sumOf(QStringLiteral("SELECT SUM(FDebit)") + balWhere, qp);
+        const Value cq = sumOf(QStringLiteral("SELECT SUM(FCredit)") + qtyWhere, qp);
+        const Value ca = sumOf(QStringLiteral("SELECT SUM(FCredit)") + balWhere, qp);
+        auto qtyText = [](const Value& v) { return v.isMissing() ? QString() : num(v.toDouble()); };
+        auto amountText = [](const Value& v) {
+            return v.isMissing() ? QString() : num(Money::fromRaw(v.toInt()));
+        };
+        c << qtyText(dq) << amountText(da) << qtyText(cq) << amountText(ca);
+    }
+    c << num(r.ytdDebitQty) << (r.hasAmounts ? num(r.ytdDebit) : QString()) << num(r.ytdCreditQty)
+      << (r.hasAmounts ? num(r.ytdCredit) : QString());
+    c << direction(r.endBal.isZero()) << num(r.endQty * sign) << priceText(a, r, r.endQty, r.endBal)
+      << (r.hasAmounts ? num(shown(r.endBal)) : QString());
+    m_cells.insert(index, c);
+    return c;
+}
+
+}  // namespace qb::books

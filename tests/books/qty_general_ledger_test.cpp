@@ -1,0 +1,183 @@
+// The quantity-amount general ledger: its rows, level sums, directions and
+// prices, openings over several periods, the set left untouched, and the
+// window's drill-down into the detail ledger.
+#include "tests/books/qty_ledger_fixture.h"
+
+#include "books/quantity/dlgQGLFilter.h"
+#include "books/quantity/dlgQSLFilter.h"
+#include "books/quantity/frmQtyGenLdg.h"
+#include "books/quantity/frmQtySubLdg.h"
+#include "books/quantity/qty_general_ledger.h"
+#include "common/commands/launch_plan.h"
+#include "db/scratch_db.h"
+#include "platform/ledger_grid/ledger_grid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <gtest/gtest.h>
+
+namespace qb::books {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+class QtyGeneral : public test::QtyLedgerFixture {
+protected:
+    // 1406 > 140601 > 14060101, 14060102 and 1406 > 140602, the detail
+    // accounts kept with quantities.
+    void chart() {
+        for (const char* c : {"1406", "140601", "14060101", "14060102", "140602"})
+            account(QString::fromLatin1(c), "D");
+        ASSERT_TRUE(db->exec("UPDATE GLAcct SET FQtyAux = 1, FQtyUnit = 't' WHERE FAcctID IN ('14060101', "
+                             "'14060102', '140602')")
+                        .ok());
+    }
+    QString dump() {
+        QStringList rows;
+        auto q = db->prepare("SELECT * FROM GLQtyBal ORDER BY FPeriod, FAcctID, FClsID, FObjID");
+        EXPECT_TRUE(q.ok());
+        while (q->next().valueOr(false)) {
+            QStringList cells;
+            for (int c = 0; c < q->columnCount(); ++c)
+                cells << q->value(c).toText();
+            rows << cells.join(",");
+        }
+        return rows.join("\n");
+    }
+    QStringList keys(QtyGeneralLedger& book) {
+        QStringList out;
+        for (int i = 0; i < book.rowCount(); ++i)
+            out << (book.row(i).sum ? QStringLiteral("S:") : QString()) + book.row(i).acct;
+        return out;
+    }
+};
+
+TEST_F(QtyGeneral, LevelSumsForTheLevelsFromTheFromCodesLength) {
+    chart();
+    qtyVoucher(1, 1, {{"14060101", 10, 0, 2, 5}, {"14060102", 30, 0, 3, 10}, {"140602", 8, 0, 4, 2}, {"1001", 0, 48}});
+    postThrough(1);
+    QtyGeneralLedgerSettings s;
+    s.acctFrom = QStringLiteral("1406");
+    s.showSums = true;
+    QtyGeneralLedger book;
+    ASSERT_TRUE(book.query(*db, s));
+    EXPECT_EQ(keys(book), (QStringList{"S:1406", "S:140601", "14060101", "14060102", "140602"}));
+    EXPECT_EQ(book.row(0).endQty, 9.0);
+    EXPECT_EQ(book.row(0).endBal, *Money::fromDouble(48));
+    EXPECT_EQ(book.row(1).endQty, 5.0);
+    // A sum row has no price unless both price options are on; a detail
+    // row has its own.
+    EXPECT_EQ(book.cells(0).value(19), QString());
+    EXPECT_EQ(book.cells(2).value(19).toDouble(), 5.0);
+    s.showPrice = true;
+    ASSERT_TRUE(book.query(*db, s));
+    EXPECT_DOUBLE_EQ(book.cells(0).value(19).toDouble(), 48.0 / 9.0);
+
+    // From a six-character code: no sum row for the four-character prefix.
+    s.acctFrom = QStringLiteral("140601");
+    ASSERT_TRUE(book.query(*db, s));
+    EXPECT_EQ(keys(book), (QStringList{"S:140601", "14060101", "14060102", "140602"}));
+}
+
+TEST_F(QtyGeneral, DirectionsSignsAndTheSetLeftAsItWas) {
+    qtyVoucher(1, 1, {{"1001", 30, 0}, {"2241", 0, 30, 5, 6}});
+    qtyVoucher(1, 2, {{"1405", 10, 0, 1, 10, u("一"), "01"}, {"1405", 20, 0, 2, 10, u("二"), "02"}, {"1001", 0, 30}});
+    postThrough(1);
+    const QString before = dump();
+    QtyGeneralLedgerSettings s;
+    s.showItems = true;
+    QtyGeneralLedger book;
+    ASSERT_TRUE(book.query(*db, s));
+    EXPECT_EQ(dump(), before);
+    int credit = -1;
+    for (int i = 0; i < book.rowCount(); ++i)
+        if (book.row(i).acct == QLatin1String("2241"))
+            credit = i;
+    ASSERT_GE(credit, 0);
+    QStringList c = book.cells(credit);
+    EXPECT_EQ(c[17], u("贷"));
+    EXPECT_EQ(c[18].toDouble(), 5.0);
+    EXPECT_EQ(*Money::parse(c[20]), *Money::fromDouble(30));
+    // The opening of period 1 is level: 平 and nothing to show.
+    EXPECT_EQ(c[5], u("平"));
+    // Item rows follow their account's total, by class then item.
+    QStringList order;
+    for (int i = 0; i < book.rowCount(); ++i)
+        order << book.row(i).acct + "/" + book.row(i).obj;
+    EXPECT_EQ(order, (QStringList{"1405/*", "1405/01", "1405/02", "2241/*"}));
+
+    // The amount back to nothing while the quantity stays: 平.
+    qtyVoucher(1, 3, {{"2241", 30, 0, 0, 0}, {"1001", 0, 30}});
+    postThrough(1);
+    ASSERT_TRUE(book.query(*db, s));
+    c = book.cells(int(book.rowCount()) - 1);
+    EXPECT_EQ(c[0], QStringLiteral("2241"));
+    EXPECT_EQ(c[17], u("平"));
+    EXPECT_EQ(c[18].toDouble(), 5.0);
+}
+
+TEST_F(QtyGeneral, SeveralPeriodsTakeTheOpeningOfTheStartAndSumTheMovements) {
+    qtyVoucher(1, 1, {{"1403", 50, 0, 10, 5}, {"1001", 0, 50}});
+    qtyVoucher(2, 1, {{"1403", 30, 0, 6, 5}, {"1001", 0, 30}});
+    qtyVoucher(3, 1, {{"6602", 20, 0}, {"1403", 0, 20, 4, 5}});
+    postThrough(3);
+    QtyGeneralLedgerSettings s;
+    s.acctFrom = s.acctTo = QStringLiteral("1403");
+    s.startPeriod = 2;
+    s.endPeriod = 3;
+    QtyGeneralLedger book;
+    ASSERT_TRUE(book.query(*db, s));
+    ASSERT_EQ(book.rowCount(), 1);
+    const QStringList c = book.cells(0);
+    EXPECT_EQ(c[5], u("借"));
+    EXPECT_EQ(c[6].toDouble(), 10.0);
+    EXPECT_EQ(*Money::parse(c[8]), *Money::fromDouble(50));
+    EXPECT_EQ(c[9].toDouble(), 6.0);   // received in 2 and 3
+    EXPECT_EQ(*Money::parse(c[10]), *Money::fromDouble(30));
+    EXPECT_EQ(c[11].toDouble(), 4.0);  // issued
+    EXPECT_EQ(c[18].toDouble(), 12.0);
+    EXPECT_EQ(*Money::parse(c[20]), *Money::fromDouble(60));
+}
+
+TEST_F(QtyGeneral, WindowDrillsDownFromASumRowIntoTheDetailLedgerOfThePrefix) {
+    chart();
+    qtyVoucher(1, 1, {{"14060101", 10, 0, 2, 5}, {"140602", 8, 0, 4, 2}, {"1001", 0, 18}});
+    postThrough(1);
+    ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
+    std::vector<std::unique_ptr<QWidget>> opened;
+    common::WindowLauncher previous = common::InstallWindowLauncher([&opened](const common::LaunchPlan& plan) {
+        QWidget* w = plan.create();
+        EXPECT_TRUE(plan.filter(w));
+        opened.emplace_back(w);
+        return common::LaunchOutcome::Opened;
+    });
+    dlgQGLFilter* filter = &QtyGeneralLedgerLauncher::filter();
+    filter->findChild<QCheckBox*>("optShowSum")->click();
+    {
+        frmQtyGenLdg w(*db, filter);
+        w.QueryQtyGeneralLedger();
+        LedgerGrid& g = w.screenGrid();
+        ASSERT_GT(g.rows(), g.fixedRows());
+        EXPECT_EQ(g.cellText(g.fixedRows() + 1, 4), QStringLiteral("1406"));
+        g.setCurrentRow(g.fixedRows() + 1);
+        ASSERT_TRUE(w.Bar_Click(QStringLiteral("SubLedger")));
+        ASSERT_EQ(opened.size(), 1u);
+        auto* detail = static_cast<frmQtySubLdg*>(opened[0].get());
+        const QtySubLedgerFilter f = detail->filterDialog().filter();
+        EXPECT_EQ(f.acctFrom, QStringLiteral("1406"));
+        EXPECT_EQ(f.acctTo, QStringLiteral("1406"));
+        EXPECT_EQ(f.presetCls, 0);
+        EXPECT_EQ(f.presetObj, QStringLiteral("*"));
+        // The detail ledger lists the detail accounts under the prefix.
+        EXPECT_EQ(detail->pageCount(), 2);
+        opened.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QtySubLedgerLauncher::unloadFilter();
+    common::InstallWindowLauncher(previous);
+}
+
+}  // namespace
+}  // namespace qb::books
