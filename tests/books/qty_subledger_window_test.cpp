@@ -80,9 +80,11 @@ protected:
         postThrough(2);
     }
     dlgQSLFilter& dialog() { return QtySubLedgerLauncher::filter(); }
-    frmQtySubLdg& open(const QString& from, const QString& to, int start, int end) {
+    // The window over one account (blank: every account), as a drill-down
+    // presets it.
+    frmQtySubLdg& open(const QString& account, int start, int end) {
         dlgQSLFilter& d = dialog();
-        d.preset({start, end, from, false, 0, QStringLiteral("*")});
+        d.preset({start, end, account, false, 0, QStringLiteral("*")});
         window = std::make_unique<frmQtySubLdg>(*db, *scratch, &d);
         window->BuildQtySubLedger();
         return *window;
@@ -153,7 +155,7 @@ TEST_F(QtySubLedgerWindow, LauncherNeedsTheRightLogsAndKeepsOneWindow) {
 
 TEST_F(QtySubLedgerWindow, PageTitleUnitBalancesAndPageTools) {
     someVouchers();
-    frmQtySubLdg& w = open(QString(), QString(), 1, 2);
+    frmQtySubLdg& w = open(QString(), 1, 2);
     ASSERT_EQ(w.pageCount(), 3);  // 1403, 1405, 2241
     EXPECT_EQ(w.pageTitle(), u("(1403)1403"));
     EXPECT_EQ(w.unitText(), u("计量单位：吨"));
@@ -214,7 +216,7 @@ TEST_F(QtySubLedgerWindow, ItemPageShowsTheItemsUnit) {
 
 TEST_F(QtySubLedgerWindow, VoucherDrillDownAndWalkCheckTheAccountRights) {
     someVouchers();
-    frmQtySubLdg& w = open(QStringLiteral("1403"), QStringLiteral("1403"), 1, 2);
+    frmQtySubLdg& w = open(QStringLiteral("1403"), 1, 2);
     LedgerGrid& g = w.screenGrid();
     int opened = 0;
     QPushButton* nav = nullptr;
@@ -262,7 +264,7 @@ TEST_F(QtySubLedgerWindow, VoucherDrillDownAndWalkCheckTheAccountRights) {
 
 TEST_F(QtySubLedgerWindow, PrintingEveryPageAndExport) {
     someVouchers();
-    frmQtySubLdg& w = open(QString(), QString(), 1, 2);
+    frmQtySubLdg& w = open(QString(), 1, 2);
     ASSERT_TRUE(w.Bar_Click(QStringLiteral("PrintPre")));
     ASSERT_TRUE(w.Bar_Click(QStringLiteral("PrintPre")));
     ASSERT_EQ(host.titles.size(), 2u);
