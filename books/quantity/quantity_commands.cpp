@@ -1,5 +1,6 @@
 #include "books/quantity/quantity_commands.h"
 
+#include "books/multicol/frmMCLdg.h"
 #include "books/quantity/frmQtyGenLdg.h"
 #include "books/quantity/frmQtySubLdg.h"
 
@@ -8,6 +9,7 @@ namespace qb::books {
 void RegisterQuantityLedgerCommands() {
     RegisterQtySubLedgerCommands();
     RegisterQtyGeneralLedgerCommands();
+    RegisterMultiColumnLedgerCommands();
 }
 
 }  // namespace qb::books

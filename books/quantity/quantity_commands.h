@@ -1,5 +1,6 @@
 #pragma once
-// The navigator commands of the quantity-amount ledgers (group "Account").
+// The navigator commands of the quantity-amount ledgers and the
+// multi-column ledger (group "Account").
 
 namespace qb::books {
 

@@ -1,5 +1,7 @@
 #include "books/subledger/subledger_tables.h"
 
+#include "books/multicol/mc_definitions.h"
+#include "books/multicol/mc_ledger.h"
 #include "books/quantity/qty_subledger.h"
 #include "books/shell/log_names.h"
 #include "db/scratch_db.h"
@@ -33,8 +35,11 @@ void RegisterBooksModule() {
     std::vector<db::TableDdl> tables = SubLedgerScratchTables();
     for (db::TableDdl& t : QtySubLedgerScratchTables())
         tables.push_back(std::move(t));
+    for (db::TableDdl& t : MultiColumnScratchTables())
+        tables.push_back(std::move(t));
     db::RegisterScratchTables({QStringLiteral("books"), std::move(tables)});
     RegisterBooksLogNames();
+    RegisterMultiColumnTables();
 }
 
 Result<void> EnsureSubLedgerTables(Db& scratch) {

@@ -316,9 +316,9 @@ CREATE INDEX GLRateAdjHist_SecondaryKey ON GLRateAdjHist (FPeriod, FGroup, FNum)
         {"GLLdgCol", R"(CREATE TABLE GLLdgCol (
     FLdgID TEXT(40) COLLATE NOCASE NOT NULL, FCol SMALLINT NOT NULL, FColWidth INTEGER,
     CONSTRAINT PrimaryKey PRIMARY KEY (FLdgID, FCol)))"},
+        // Multi-column ledger definitions, numbered by the database.
         {"GLMcLdg", R"(CREATE TABLE GLMcLdg (
-    FMcLdgID INTEGER NOT NULL, FMcLdgName TEXT(40), FAcctID TEXT(15) COLLATE NOCASE,
-    CONSTRAINT PrimaryKey PRIMARY KEY (FMcLdgID)))"},
+    FLdgID INTEGER PRIMARY KEY AUTOINCREMENT, FLdgName TEXT(40), FAcctID TEXT(15) COLLATE NOCASE))"},
         {"GraphWork", R"(CREATE TABLE GraphWork (
     FAnalysisID INTEGER NOT NULL, FTypeID INTEGER NOT NULL, FAcctName TEXT(40) NOT NULL,
     FShowMode SMALLINT,

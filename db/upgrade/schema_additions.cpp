@@ -284,6 +284,20 @@ std::vector<Addition> findMissing(Db& db) {
         for (const TableDdl& t : c.tables)
             planTable(db, t.name, t.ddl, true, {}, plan);
     }
+    // The multi-column ledger definitions of an earlier template, keyed by
+    // FMcLdgID: rebuilt with the automatic FLdgID, their rows kept.
+    if (db.tableExists("GLMcLdg") && !db.columnExists("GLMcLdg", "FLdgID") && db.columnExists("GLMcLdg", "FMcLdgID")) {
+        const bool distance = db.columnExists("GLMcLdg", "FRowDistance");
+        QString script = QStringLiteral("CREATE TABLE GLMcLdg_Rebuilt (FLdgID INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                        "FLdgName TEXT(40), FAcctID TEXT(15) COLLATE NOCASE%1);"
+                                        "INSERT INTO GLMcLdg_Rebuilt (FLdgID, FLdgName, FAcctID%2) "
+                                        "SELECT FMcLdgID, FMcLdgName, FAcctID%2 FROM GLMcLdg;"
+                                        "DROP TABLE GLMcLdg;"
+                                        "ALTER TABLE GLMcLdg_Rebuilt RENAME TO GLMcLdg")
+                             .arg(distance ? QStringLiteral(", FRowDistance SMALLINT DEFAULT 3") : QString(),
+                                  distance ? QStringLiteral(", FRowDistance") : QString());
+        plan.push_back({Addition::Table, u("GLMcLdg"), script, {}, u("GLMcLdg key")});
+    }
     // Last: the rebuild reads GLAcct columns added above.
     for (const char* t : kRekeyedTables) {
         if (rekeyedDefinition(db, u(t)))

@@ -1,0 +1,629 @@
+#include "books/multicol/frmMCLdg.h"
+
+#include "admin/rights.h"
+#include "books/balances/balance_books.h"
+#include "books/balances/balance_window_helpers.h"
+#include "books/multicol/dlgListMCLdg.h"
+#include "books/quantity/dlgQSLFilter.h"
+#include "books/shell/ledger_helpers.h"
+#include "books/subledger/frmSubLdg.h"
+#include "common/app_session.h"
+#include "common/coded_list.h"
+#include "common/commands/command_table.h"
+#include "common/date_helpers.h"
+#include "common/export/export_protocol.h"
+#include "common/ledger_headers.h"
+#include "common/ledger_layouts.h"
+#include "common/progress.h"
+#include "db/calendar.h"
+#include "db/current_db.h"
+#include "db/db_utils.h"
+#include "db/gloptions.h"
+#include "db/scratch_db.h"
+#include "platform/current_error.h"
+#include "platform/ledger_grid/ledger_grid.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace qb::books {
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+BookWindowSetup McSetup() {
+    BookWindowSetup s;
+    s.windowName = QStringLiteral("frmMCLdg");
+    s.printRight = BookPrintRight::book(6);
+    s.tools.currentPage = false;
+    s.tools.notePrint = false;  // no pre-printed form for this book yet
+    s.log.print = QStringLiteral("F003020");
+    s.log.coverPrint = QStringLiteral("F003042");
+    s.log.coverPreview = QStringLiteral("F003020");
+    s.log.pageSetup = QStringLiteral("F003017");
+    s.log.titleFont = QStringLiteral("F003018");
+    s.log.font = QStringLiteral("F003019");
+    s.log.coverTitleFont = QStringLiteral("F003043");
+    s.log.coverFont = QStringLiteral("F003044");
+    s.coverTitle = u(kMcLedgerCaption);
+    s.exportCaption = u("引出...");
+    return s;
+}
+
+QString number(const Value& v) {
+    if (v.isMissing())
+        return QString();
+    if (v.type() == Value::Type::Money)
+        return v.toMoney().toString(4);
+    return QString::number(v.toDouble(), 'g', 15);
+}
+
+QString money(Money m) {
+    return m.toString(4);
+}
+
+QString repeat(const QString& s, int n) {
+    QString out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+}  // namespace
+
+void OpenMultiColumnLedger() {
+    if (!db::TempDb())
+        return;
+    BookLaunch launch;
+    launch.object = 6;
+    launch.functionId = QStringLiteral("F003016");
+    launch.windowName = QStringLiteral("frmMCLdg");
+    BookOpening<frmMCLdg> o;
+    o.create = [](Db& db) { return new frmMCLdg(db, *db::TempDb(), &McLedgerLauncher::filter()); };
+    o.accepted = [](frmMCLdg& w) {
+        SettleAfterDialog();
+        w.BuildMultiColumnLedger();
+    };
+    o.cancelled = [] { McLedgerLauncher::unloadFilter(); };
+    McLedgerLauncher::open(launch, o);
+}
+
+void RegisterMultiColumnLedgerCommands() {
+    common::RegisterNavigatorCommand({QStringLiteral("Account"), QStringLiteral("mnuWMCLdg"), u("多栏账"),
+                                      [] { OpenMultiColumnLedger(); }});
+}
+
+frmMCLdg::frmMCLdg(Db& db, Db& temp, dlgListMCLdg* dialog, QWidget* parent)
+    : BookWindow(db, McSetup(), parent), m_temp(temp), m_dialog(dialog) {
+    setWindowTitle(u(kMcLedgerCaption));
+    m_dialog->setParent(this, m_dialog->windowFlags());
+    btnVchNav = addVoucherNavButton([this](const QString& step) { return navigate(step); });
+    addContentTool(QLatin1String(kFileBand), QStringLiteral("Export"), u("引出..."));
+    addSeparator(QLatin1String(kViewBand));
+    addContentTool(QLatin1String(kViewBand), QStringLiteral("Voucher"), u("记账凭证(&V)"));
+    addContentTool(QLatin1String(kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(&W)"));
+    auto* caption = new QLabel(u("账簿名称："), this);
+    lblLdgName = new QLabel(this);
+    lblLdgName->setObjectName(QStringLiteral("lblLdgName"));
+    lblObj = new QLabel(this);
+    lblObj->setObjectName(QStringLiteral("lblObj"));
+    lblObj->hide();
+    topRow()->insertWidget(0, caption);
+    topRow()->insertWidget(1, lblLdgName);
+    topRow()->addWidget(lblObj);
+
+    ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    connect(ldg, &LedgerGrid::rowChanged, this, [this](int) { updateTools(); });
+    onRowDrill([this] { Bar_Click(QStringLiteral("Voucher")); }, [this] { Bar_Click(QStringLiteral("Voucher")); });
+    common::SetLedgerFooter(*ldg, 0);
+    ldg->setLedgerName(u(kMcLedgerCaption));
+    m_key = db::NewScratchKey(QStringLiteral("MclLdg"), m_temp);
+    if (!m_temp.tableExists(QStringLiteral("GLMclData")))
+        for (const db::TableDdl& t : MultiColumnScratchTables())
+            (void)m_temp.execScript(t.ddl);
+    m_baseCy = common::CurrentSession.baseCurrency;
+    if (auto q = db.prepare(QStringLiteral("SELECT FCyID, FCyName FROM GLCy"))) {
+        while (q->next().valueOr(false))
+            m_cyNames.insert(q->getText(0).toUpper(), q->getText(1));
+    }
+    ClearCurrentError();
+}
+
+frmMCLdg::~frmMCLdg() {
+    unload();
+    McLedgerLauncher::forget(this);
+}
+
+dlgListMCLdg* frmMCLdg::makeFilterDialog() {
+    return new dlgListMCLdg();
+}
+
+void frmMCLdg::unload() {
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    m_rowQuery.reset();
+    (void)m_temp.exec(QStringLiteral("DELETE FROM GLMclData WHERE FUID = ?"), {m_key});
+    if (m_settings.ldgId != 0)
+        common::SaveLedgerLayout(db(), layoutId(), pageSettings(), *ldg);
+    ClearCurrentError();
+}
+
+void frmMCLdg::closeEvent(QCloseEvent* event) {
+    unload();
+    BookWindow::closeEvent(event);
+}
+
+QString frmMCLdg::layoutId() const {
+    if (m_settings.ldgId == 0)
+        return QString();
+    return (m_settings.balanceStyle ? QStringLiteral("MCC") : QStringLiteral("MC")) + QString::number(m_settings.ldgId);
+}
+
+int frmMCLdg::gridColumn(int k) const {
+    const int d = m_run.debitColumns;
+    const int t1 = d >= 2 ? 1 : 0;
+    const int base = m_settings.balanceStyle ? 12 : 9;
+    return k <= d ? base + k : base + k + t1;
+}
+
+int frmMCLdg::debitTotalColumn() const {
+    const int d = m_run.debitColumns;
+    return d >= 2 ? (m_settings.balanceStyle ? 12 : 9) + d + 1 : 0;
+}
+
+int frmMCLdg::creditTotalColumn() const {
+    const int n = int(m_run.columns.size());
+    const int t1 = m_run.debitColumns >= 2 ? 1 : 0;
+    return m_run.credits() >= 2 ? (m_settings.balanceStyle ? 12 : 9) + n + t1 + 1 : 0;
+}
+
+int frmMCLdg::lastColumn() const {
+    const int n = int(m_run.columns.size());
+    const int t = (m_run.debitColumns >= 2 ? 1 : 0) + (m_run.credits() >= 2 ? 1 : 0);
+    return m_settings.balanceStyle ? n + 12 + t : n + 11 + t;
+}
+
+void frmMCLdg::buildHeaders() {
+    const bool q = m_run.quantities;
+    const bool bal = m_settings.balanceStyle;
+    const int d = m_run.debitColumns, c = m_run.credits();
+    const QString m = q ? QString() : QStringLiteral("$");
+    auto colText = [&](int k) { return m_run.columns[std::size_t(k)]; };
+    // Row 1.
+    QString r1 = QStringLiteral("|||日期%1|凭证字号%1|摘      要%1|币别%1|汇率%1|").arg(m);
+    r1 += bal ? QStringLiteral("借方金额%1|贷方金额%1|借%1|余    额%1|").arg(m) : QStringLiteral("原币金额%1|").arg(m);
+    if (d == 1)
+        r1 += u("借    方") + m + QStringLiteral("|");
+    else if (d >= 2)
+        r1 += u("借    方") + repeat(QStringLiteral("+|"), d) + QStringLiteral("|");
+    if (d > 0) {
+        if (c == 1)
+            r1 += u("贷    方") + m + QStringLiteral("|");
+        else if (c >= 2)
+            r1 += u("贷    方") + repeat(QStringLiteral("+|"), c) + QStringLiteral("|");
+    } else {
+        for (int k = 0; k < c; ++k) {
+            const McColumn& col = colText(k);
+            r1 += col.amount() ? col.caption + m + QStringLiteral("|") : QStringLiteral("+|");
+        }
+        if (c >= 2)
+            r1 += u("合计") + m + QStringLiteral("|");
+    }
+    if (!bal)
+        r1 += QStringLiteral("借%1|余    额%1|").arg(m);
+    // Row 2.
+    QString r2 = QStringLiteral("|||||||||");
+    if (bal)
+        r2 += u("|贷||");
+    auto group2 = [&](int from, int count) {
+        QString s;
+        if (count >= 2) {
+            for (int k = from; k < from + count; ++k) {
+                const McColumn& col = colText(k);
+                s += col.amount() ? col.caption + QStringLiteral("|") : QStringLiteral("+|");
+            }
+            s += u("合计|");
+        } else if (count == 1) {
+            s += QStringLiteral("|");
+        }
+        return s;
+    };
+    r2 += group2(0, d);
+    if (d > 0)
+        r2 += group2(d, c);
+    else
+        r2 += repeat(QStringLiteral("|"), c >= 2 ? c + 1 : c);
+    if (!bal)
+        r2 += u("贷||");
+    // Row 3.
+    QString r3;
+    if (q) {
+        r3 = QStringLiteral("|||$|$|$|$|$|$|");
+        if (bal)
+            r3 += QStringLiteral("$|$|$|");
+        auto group3 = [&](int from, int count) {
+            QString s;
+            if (count >= 2) {
+                for (int k = from; k < from + count; ++k) {
+                    const McColumn& col = colText(k);
+                    if (col.quantity)
+                        s += u("数量|");
+                    else if (col.price)
+                        s += u("单价|");
+                    else if (k >= 2 && colText(k - 2).quantity)
+                        s += u("金额|");
+                    else
+                        s += QStringLiteral("%|");
+                }
+                s += QStringLiteral("%|");
+            } else if (count == 1) {
+                s += QStringLiteral("$|");
+            }
+            return s;
+        };
+        r3 += group3(0, d);
+        r3 += group3(d, c);
+        if (!bal)
+            r3 += QStringLiteral("$|$|");
+    }
+    m_marks[0] = r1, m_marks[1] = r2, m_marks[2] = r3;
+    ldg->unmergeAll();
+    m_header[0] = common::FillTwoRowHeader(*ldg, 1, r1);
+    if (q) {
+        m_header[1] = common::FillThreeRowHeader(*ldg, 2, r2);
+        m_header[2] = common::FillThreeRowHeader(*ldg, 3, r3);
+    } else {
+        m_header[1] = r2;
+        m_header[0] = MergedHeading(*ldg, m_header[0], m_header[1]);
+    }
+}
+
+QString frmMCLdg::headerRow(int row) const {
+    return row >= 1 && row <= 3 ? m_header[row - 1] : QString();
+}
+
+QString frmMCLdg::fullHeaderText(int col) const {
+    const int rows = headerRows();
+    auto cell = [&](int row, int c) { return m_header[row - 1].split(QLatin1Char('|')).value(c - 1).trimmed(); };
+    QString top = cell(1, col);
+    for (int c = col - 1; top.isEmpty() && c >= 1; --c)
+        top = cell(1, c);
+    QString text = top + cell(2, col).remove(QLatin1Char('+'));
+    if (rows == 3)
+        text += cell(3, col);
+    return text;
+}
+
+void frmMCLdg::setUpGrid() {
+    const int last = lastColumn();
+    ldg->setCols(last);
+    ldg->setFixedRows(headerRows());
+    ldg->setRows(headerRows());
+    for (int c = 1; c <= last; ++c) {
+        ldg->setColHidden(c, false);
+        if (c >= 8) {
+            ldg->setColAlignment(c, 1);
+            ldg->setColFormat(c, kAmountFormat);
+        }
+    }
+    ldg->setColAlignment(4, 0);
+    ldg->setColAlignment(last - 1, 2);
+    buildHeaders();
+    ldg->setRows(headerRows() + int(m_run.rows));
+    if (!common::LoadLedgerLayout(db(), layoutId(), pageSettings(), *ldg))
+        resetLayout();
+    for (int c = 1; c <= 3; ++c)
+        ldg->setColHidden(c, true);
+    db::AccountSetCalendar calendar(db());
+    m_title = lblLdgName->text();
+    ldg->setTextLineText(1, m_title + common::UnclosedSuffix(calendar, m_settings.startPeriod));
+    hideByRules();
+}
+
+void frmMCLdg::hideByRules() {
+    const int last = lastColumn();
+    if (m_settings.cyMode == 0) {
+        ldg->setColHidden(7, true);
+        ldg->setColHidden(8, true);
+        if (!m_settings.balanceStyle)
+            ldg->setColHidden(9, true);
+    } else if (m_settings.cyMode == 1) {
+        ldg->setColHidden(7, true);
+    }
+    const int d = m_run.debitColumns, c = m_run.credits();
+    if (d != 1 && c != 1 && m_run.ownColumn >= 0)
+        ldg->setColHidden(gridColumn(m_run.ownColumn + 1), true);
+    if (m_settings.balanceStyle) {
+        if (d == 1) {
+            ldg->setColHidden(13, true);
+            ldg->setColHidden(c == 1 ? 14 : last, true);
+        } else if (d >= 2 && c == 1) {
+            ldg->setColHidden(last, true);
+            ldg->setColHidden(last - 1, true);
+        }
+        ldg->setColAlignment(11, 2);
+    }
+    ldg->setColFormat(8, QStringLiteral("######0.00######"));
+}
+
+void frmMCLdg::resetLayout() {
+    const int w = WidthUnit(*ldg);
+    const int last = lastColumn();
+    ldg->setFrozenCols(1);
+    for (int c = 1; c <= last; ++c) {
+        ldg->setColHidden(c, c <= 3);
+        int width = 14;
+        if (c == 4 || c == 5)
+            width = 8;
+        else if (c == 6)
+            width = 20;
+        else if (c == 7 || c == 8)
+            width = 7;
+        else if (m_settings.balanceStyle && c == 11)
+            width = 4;
+        else if (!m_settings.balanceStyle && c == last - 1)
+            width = 3;
+        if (c > 3)
+            ldg->setColWidth(c, width * w);
+    }
+}
+
+void frmMCLdg::BuildMultiColumnLedger() {
+    m_settings = m_dialog->settings();
+    db::AccountSetCalendar calendar(db());
+    const QString range = common::PeriodRangeCaption(calendar, 0, m_settings.startPeriod, m_settings.endPeriod, true);
+    lblPeriod->setProperty("Tag", range);
+    lblPeriod->setText(u("会计期间：") + range);
+    lblCy->setText(m_settings.cyMode == 3 ? u("币别：所有币别") : u("币别：") + m_settings.cyName);
+    if (m_settings.itemFilter && m_settings.objLow.trimmed().isEmpty() && m_settings.objHigh.trimmed().isEmpty()) {
+        m_dialog->clearItemRange();
+        m_settings.itemFilter = false;
+    }
+    m_rowQuery.reset();
+    McLedgerGenerator g(db(), m_temp, m_key);
+    McLedgerRun run = g.run(m_settings);
+    if (run.outcome == McOutcome::BadAccount) {
+        ldg->setRows(ldg->fixedRows());
+        return;
+    }
+    if (run.outcome != McOutcome::Built && run.outcome != McOutcome::Cancelled)
+        return;
+    m_run = std::move(run);
+    lblLdgName->setText(m_run.ledgerName);
+    lblObj->setText(m_run.itemLabel);
+    lblObj->setVisible(!m_run.itemLabel.isEmpty());
+    const QString company = db().scalar(QStringLiteral("SELECT FCompany FROM GLPref")).valueOr(Value()).toText();
+    ldg->setTextLineText(3, u("单位名称：") + company + QStringLiteral("|") + lblPeriod->text() + QStringLiteral("|") +
+                                lblCy->text());
+    ldg->setTextLineText(4, m_run.itemLabel);
+    ldg->setForwardLines(m_settings.forwardLines);
+    setUpGrid();
+    common::SaveLedgerLayout(db(), layoutId(), pageSettings(), *ldg);
+    m_referenceRow = 0;
+    ldg->reloadRows();
+    ldg->setCurrentRow(headerRows() + 1);
+    updateTools();
+    common::SetStatusText(u("查询完毕，共") + QString::number(m_run.rows) + u("条记录"));
+}
+
+QStringList frmMCLdg::rowCells(std::int32_t rid) {
+    if (!m_rowQuery) {
+        QString cols;
+        for (int k = 1; k <= int(m_run.columns.size()); ++k)
+            cols += QStringLiteral(", FCol%1").arg(k);
+        auto q = m_temp.prepare(QStringLiteral("SELECT FPeriod, FGroup, FNum, FDate, FExp, FCyID, FExchrate, FDebit, "
+                                               "FCredit, FFcyAmt, FDC, FBal%1 FROM GLMclData WHERE FUID = ? AND FRID = ?")
+                                    .arg(cols));
+        if (!q)
+            return {};
+        m_rowQuery = std::move(*q);
+    }
+    Query& q = *m_rowQuery;
+    q.reset();
+    q.bindAll({m_key, rid});
+    if (!q.next().valueOr(false))
+        return {};
+    const bool bal = m_settings.balanceStyle;
+    const int d = m_run.debitColumns, c = m_run.credits(), n = int(m_run.columns.size());
+    QStringList cells;
+    const QString group = q.getText(1);
+    const Value num = q.value(2);
+    const QDate date = q.getDate(3);
+    const QString exp = q.getText(4);
+    cells << number(q.value(0)) << group << number(num) << (date.isValid() ? date.toString(QStringLiteral("yyyy/MM/dd")) : QString());
+    cells << (num.isMissing() ? QString() : group.trimmed().isEmpty() ? number(num) : group + QLatin1Char('-') + number(num));
+    cells << exp;
+    const QString cy = q.getText(5).trimmed();
+    if (cy.isEmpty())
+        cells << QString() << QString();
+    else
+        cells << m_cyNames.value(cy.toUpper())
+              << (cy.compare(m_baseCy, Qt::CaseInsensitive) == 0 ? QString()
+                                                                 : (q.isNull(6) ? QStringLiteral("1") : number(q.value(6))));
+    const Money debit = q.getMoney(7), credit = q.getMoney(8);
+    const QString trimmed = exp.trimmed();
+    if (bal) {
+        cells << money(debit) << money(credit);
+        const bool show = m_settings.balanceOnEveryRow || trimmed == u("期 初 余 额") || trimmed == u("本 期 合 计") ||
+                          trimmed == u("本 年 累 计") || trimmed == u("余       额");
+        cells << (show ? q.getText(10) : QString()) << (show ? number(q.value(11)) : QString());
+    } else {
+        cells << money(q.getMoney(9));
+    }
+    auto value = [&](int k) { return q.value(11 + k); };  // k from 1
+    auto side = [&](int from, int count, bool debitSide) {
+        if (count >= 2) {
+            Money total;
+            for (int k = from; k < from + count; ++k) {
+                cells << number(value(k));
+                const McColumn& col = m_run.columns[std::size_t(k - 1)];
+                if (col.amount() && (m_run.detailLedger || col.acct.compare(m_run.ledgerAcct, Qt::CaseInsensitive) != 0))
+                    total += value(k).isMissing() ? Money() : value(k).toMoney();
+            }
+            cells << money(m_run.manyClasses ? (debitSide ? debit : credit) : total);
+        } else if (count == 1) {
+            if (debitSide) {
+                cells << money(debit);
+            } else {
+                const McColumn& col = m_run.columns[std::size_t(from - 1)];
+                cells << (col.acct.compare(m_run.ledgerAcct, Qt::CaseInsensitive) == 0 ? money(credit) : number(value(from)));
+            }
+        }
+    };
+    side(1, d, true);
+    side(d + 1, c, false);
+    (void)n;
+    if (!bal) {
+        const bool show = m_settings.balanceOnEveryRow || trimmed.contains(u(" 初 余 额")) || trimmed.contains(u("合 计")) ||
+                          trimmed.contains(u("累 计")) || trimmed.contains(u("余       额"));
+        cells << (show ? q.getText(10) : QString()) << (show ? number(q.value(11)) : QString());
+    }
+    q.reset();
+    return cells;
+}
+
+QString frmMCLdg::rowText(int row, QColor* back) {
+    if (back)
+        *back = RowColor(row);
+    const int headers = headerRows();
+    if (row <= headers)
+        return m_header[row - 1];
+    const QStringList cells = rowCells(row - headers - 1);
+    if (cells.isEmpty())
+        return QString();
+    const QString exp = cells.value(5);
+    const QColor total(0xFF, 0xFF, 0xC0);
+    if (exp == u(kMcBalanceText) || exp == u(kMcOpeningText) || exp == u(kMcCarriedInText)) {
+        if (back)
+            *back = total;
+        m_referenceRow = row;
+    } else if (exp.startsWith(u(kMcYearTotalText)) || exp.startsWith(u(kMcPeriodTotalText)) ||
+               exp.startsWith(u(kMcCarryText))) {
+        if (back)
+            *back = total;
+    }
+    return JoinCells(cells, QChar(QChar::Null));
+}
+
+bool frmMCLdg::runContentCommand(const QString& tool) {
+    if (tool == QLatin1String("Filter")) {
+        filterCommand();
+    } else if (tool == QLatin1String("Refresh")) {
+        common::SaveLedgerLayout(db(), layoutId(), pageSettings(), *ldg);
+        BuildMultiColumnLedger();
+        resetLayout();
+        hideByRules();
+    } else if (tool == QLatin1String("Voucher")) {
+        openVoucher();
+    } else if (tool == QLatin1String("ColWidth")) {
+        resetLayout();
+        common::SaveLedgerLayout(db(), layoutId(), pageSettings(), *ldg);
+        hideByRules();
+    } else if (tool == QLatin1String("Export")) {
+        exportLedger();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool frmMCLdg::contentToolEnabled(const QString& tool) const {
+    if (tool == QLatin1String("Voucher")) {
+        const int row = ldg->currentRow();
+        return row > ldg->fixedRows() && row <= ldg->rows() && !ldg->cellText(row, 3).trimmed().isEmpty();
+    }
+    if (tool == QLatin1String("Export"))
+        return printRight() && m_settings.ldgId != 0;
+    return tool == QLatin1String("Filter") || tool == QLatin1String("Refresh") || tool == QLatin1String("ColWidth");
+}
+
+void frmMCLdg::filterCommand() {
+    m_dialog->setTag(QString());
+    m_dialog->disableDefinitionButtons();
+    m_dialog->exec();
+    if (m_dialog->tag() != QLatin1String("OK"))
+        return;
+    common::SaveLedgerLayout(db(), layoutId(), pageSettings(), *ldg);
+    BuildMultiColumnLedger();
+}
+
+void frmMCLdg::openVoucher() {
+    if (!admin::HasAccess(0, 1, 2, true))
+        return;
+    const int row = ldg->currentRow();
+    if (row <= ldg->fixedRows() || ldg->cellText(row, 3).trimmed().isEmpty())
+        return;
+    OpenLedgerVoucher(db(), ldg->cellText(row, 1).toInt(), ldg->cellText(row, 2), ldg->cellText(row, 3).toInt(),
+                      btnVchNav);
+}
+
+QString frmMCLdg::navigate(const QString& step) {
+    if (ldg->rows() <= ldg->fixedRows())
+        return QStringLiteral("EOF");
+    const QString answer = StepToVoucherRow(*ldg, step);
+    if (answer == QLatin1String("OK"))
+        updateTools();
+    return answer;
+}
+
+void frmMCLdg::exportLedger() {
+    std::vector<int> cols;
+    for (int c = 1; c <= ldg->cols(); ++c)
+        if (!ldg->colHidden(c) && ldg->colWidth(c) > 0)
+            cols.push_back(c);
+    auto numeric = [this](int c) {
+        const QString f = ldg->colFormat(c);
+        return ldg->colAlignment(c) == 1 &&
+               (f == kAmountFormat || f == kWholeAmountFormat || f == QLatin1String("######0.00######"));
+    };
+    exportBook(m_run.ledgerName, QStringLiteral("F003045"),
+               [&](common::ExpData& exp) {
+                   exp.SetColumnCount(std::int32_t(cols.size()));
+                   QStringList names;
+                   for (std::size_t i = 0; i < cols.size(); ++i) {
+                       const int field = int(i) + 1;
+                       QString name = fullHeaderText(cols[i]);
+                       if (names.contains(name))
+                           name = u("字段") + QString::number(field);
+                       names << name;
+                       exp.SetColumnCaption(field, name);
+                       exp.SetColumnWidth(field, 80);
+                       exp.SetColumnType(field, numeric(cols[i]) && name != u("借贷") ? common::ExportType::Double
+                                                                                      : common::ExportType::Text);
+                   }
+                   exp.SetRowCount(std::max(0, ldg->rows() - ldg->fixedRows()));
+               },
+               [this, cols, numeric](std::int32_t nRow, common::ColData& data) {
+                   const QStringList cells = rowCells(nRow - 1);
+                   int field = 1;
+                   for (int c : cols) {
+                       const QString text = cells.value(c - 1);
+                       if (numeric(c) && c != 8) {
+                           data.setValue(field, Money::parse(text.isEmpty() ? QStringLiteral("0") : text).value_or(Money()));
+                       } else if (!text.isEmpty()) {
+                           data.setValue(field, text);
+                       }
+                       ++field;
+                   }
+               });
+}
+
+void frmMCLdg::buildAllPages() {
+    MirrorGrid(*ldg, *ldgPrint);
+}
+
+void frmMCLdg::beforeGridPrint(LedgerGrid& source, bool preview) {
+    (void)preview;
+    db::AccountSetCalendar calendar(db());
+    source.setTextLineText(1, m_title + common::UnclosedSuffix(calendar, m_settings.startPeriod));
+    source.setForwardLines(m_settings.forwardLines);
+}
+
+}  // namespace qb::books

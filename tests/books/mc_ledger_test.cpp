@@ -1,0 +1,304 @@
+// The multi-column ledger: definitions (checks, automatic arrangement, save
+// and delete, a set made with the older table), the generator's rows and
+// columns, the list and query dialog and the window offscreen.
+#include "tests/books/qty_ledger_fixture.h"
+
+#include "admin/account_set.h"
+#include "basedata/condition_rows.h"
+#include "books/multicol/dlgEditMcldg.h"
+#include "books/multicol/dlgListMCLdg.h"
+#include "books/multicol/frmMCLdg.h"
+#include "books/multicol/mc_definitions.h"
+#include "books/multicol/mc_ledger.h"
+#include "common/input_box.h"
+#include "db/current_db.h"
+#include "db/gloptions.h"
+#include "db/upgrade/schema_repair.h"
+#include "platform/entry_form/integer_box.h"
+#include "platform/ledger_grid/ledger_grid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace qb::books {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+Money yuan(double v) {
+    return *Money::fromDouble(v);
+}
+
+QStringList rowTexts(const std::vector<McEditRow>& rows) {
+    QStringList out;
+    for (const McEditRow& r : rows)
+        out << (r.credit ? u("贷") : u("借")) + r.code;
+    return out;
+}
+
+class MultiColumn : public test::QtyLedgerFixture {
+protected:
+    void SetUp() override {
+        QtyLedgerFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const char* c : {"660201", "660202"})
+            account(QString::fromLatin1(c), "D");
+        for (const char* c : {"224101", "224102"})
+            account(QString::fromLatin1(c), "C");
+        ASSERT_TRUE(db->exec("UPDATE GLAcct SET FQtyAux = 0 WHERE FAcctID = '2241'").ok());
+        ui.clearRecords();
+    }
+    std::int32_t define(const QString& ledger, const std::vector<McEditRow>& rows, std::int32_t cls = 0) {
+        auto id = SaveMcDefinition(*db, 0, ledger + u("明细账"), ledger, cls, rows, 0, 0);
+        EXPECT_TRUE(id.ok());
+        return id.ok() ? *id : 0;
+    }
+    McLedgerSettings settings(std::int32_t id, int start, int end) {
+        McLedgerSettings s;
+        s.ldgId = id;
+        s.startPeriod = start;
+        s.endPeriod = end;
+        s.cyMode = 0;
+        s.cyCode = QStringLiteral("RMB");
+        s.cyName = u("人民币");
+        s.includeUnposted = true;
+        return s;
+    }
+    struct Line {
+        int period = 0;
+        QString exp;
+        Money debit, credit;
+        QString dc;
+        Money bal;
+        std::vector<Value> cols;
+    };
+    std::vector<Line> lines(int n, std::int32_t key = 11) {
+        std::vector<Line> out;
+        QString cols;
+        for (int k = 1; k <= n; ++k)
+            cols += QStringLiteral(", FCol%1").arg(k);
+        auto q = scratch->prepare(QStringLiteral("SELECT FPeriod, FExp, FDebit, FCredit, FDC, FBal%1 FROM GLMclData WHERE "
+                                                 "FUID = ? ORDER BY FRID")
+                                      .arg(cols));
+        EXPECT_TRUE(q.ok());
+        q->bind(1, key);
+        while (q->next().valueOr(false)) {
+            Line l{int(q->getInt(0)), q->getText(1), q->getMoney(2), q->getMoney(3), q->getText(4), q->getMoney(5), {}};
+            for (int k = 0; k < n; ++k)
+                l.cols.push_back(q->value(6 + k));
+            out.push_back(l);
+        }
+        return out;
+    }
+    McLedgerRun build(const McLedgerSettings& s, std::int32_t key = 11) {
+        McLedgerGenerator g(*db, *scratch, key);
+        return g.run(s);
+    }
+};
+
+TEST_F(MultiColumn, DefinitionChecksAutoFillSaveAndDelete) {
+    // The automatic arrangement by the ledger account's side.
+    EXPECT_EQ(rowTexts(AutoFillMcColumns(*db, "6602", 0).rows), (QStringList{u("借660201"), u("借660202"), u("贷6602")}));
+    EXPECT_EQ(rowTexts(AutoFillMcColumns(*db, "2241", 0).rows), (QStringList{u("借2241"), u("贷224101"), u("贷224102")}));
+    EXPECT_EQ(AutoFillMcColumns(*db, "1001", 0).message.remove('\n').remove('\r'),
+              u("科目 1001 不含下级科目或核算项目，无法自动编排多栏账栏目。"));
+
+    // One column cannot be saved; 201 are too many.
+    std::vector<McEditRow> rows = {{false, "660201", "A", 0}};
+    EXPECT_EQ(CheckMcDefinition(*db, "6602", 0, rows).message, u("没有设置多栏账栏目，不能保存。"));
+    std::vector<McEditRow> many(201, McEditRow{false, "660201", "A", 0});
+    EXPECT_EQ(CheckMcDefinition(*db, "6602", 0, many).message.remove('\n').remove('\r'), u(kMcTooManyText));
+    rows.push_back({false, "669999", "X", 0});
+    const McCheck missing = CheckMcDefinition(*db, "6602", 0, rows);
+    EXPECT_EQ(missing.row, 1);
+    EXPECT_TRUE(missing.message.contains(u("不存在"))) << missing.message.toStdString();
+
+    // Saved credit-then-debit, read back debit first.
+    const std::int32_t id = define("6602", {{true, "6602", u("合计"), 0}, {false, "660201", "A", 0}});
+    ASSERT_GT(id, 0);
+    const auto def = LoadMcDefinition(*db, id);
+    ASSERT_TRUE(def);
+    EXPECT_EQ(rowTexts(def->rows), (QStringList{u("借660201"), u("贷6602")}));
+    EXPECT_EQ(*db->scalar("SELECT FObjID FROM GLMclCol WHERE FLdgID = ? AND FAcctID = '6602'", {id}), Value("*"));
+
+    // A changed side drops the layouts; the delete takes columns and layouts.
+    ASSERT_TRUE(db->exec("INSERT INTO GLLdgPage (FLdgID) VALUES (?)", {QString("MC%1").arg(id)}).ok());
+    ASSERT_TRUE(SaveMcDefinition(*db, id, QString(), "6602", 0, {{false, "660201", "A", 0}, {false, "6602", "B", 0}},
+                                 def->debitCount, def->creditCount)
+                    .ok());
+    EXPECT_EQ(count("SELECT count(*) FROM GLLdgPage WHERE FLdgID = ?", {QString("MC%1").arg(id)}), 0);
+    ASSERT_TRUE(DeleteMcDefinition(*db, id).ok());
+    EXPECT_EQ(count("SELECT count(*) FROM GLMclCol WHERE FLdgID = ?", {id}), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM GLMcLdg WHERE FLdgID = ?", {id}), 0);
+}
+
+TEST_F(MultiColumn, EditorAsksTheNameBeforeSavingAndRefusesA201stRow) {
+    auto previous = common::SetInputBoxAnswerer([](common::dlgInputBox& box) {
+        box.txtInput()->setText(u("费用多栏账"));
+        box.btnOK()->click();
+    });
+    dlgEditMcldg editor(0);
+    editor.ledgerBox()->setText("6602");
+    editor.autoFill();
+    EXPECT_EQ(editor.columnList()->topLevelItemCount(), 3);
+    editor.save();
+    ASSERT_GT(editor.savedId(), 0);
+    EXPECT_EQ(*db->scalar("SELECT FLdgName FROM GLMcLdg WHERE FLdgID = ?", {editor.savedId()}), Value(u("费用多栏账")));
+    common::SetInputBoxAnswerer(previous);
+
+    dlgEditMcldg full(0);
+    full.ledgerBox()->setText("6602");
+    full.setRows(std::vector<McEditRow>(200, McEditRow{false, "660201", "A", 0}));
+    full.columnList()->clearSelection();
+    full.columnList()->setCurrentItem(nullptr);
+    full.codeBox()->setText("660202");
+    ui.clearRecords();
+    full.addRow();
+    EXPECT_EQ(full.columnList()->topLevelItemCount(), 200);
+    EXPECT_EQ(QString(ui.lastBox().prompt).remove('\n').remove('\r'), u(kMcTooManyText));
+}
+
+TEST_F(MultiColumn, ASetWithTheOlderDefinitionTableGetsTheNewOneAtItsOpening) {
+    ASSERT_TRUE(db->execScript("DROP TABLE GLMcLdg; CREATE TABLE GLMcLdg (FMcLdgID INTEGER NOT NULL, FMcLdgName "
+                               "TEXT(40), FAcctID TEXT(15), FRowDistance SMALLINT DEFAULT 3, CONSTRAINT PrimaryKey "
+                               "PRIMARY KEY (FMcLdgID)); INSERT INTO GLMcLdg VALUES (5, 'old', '6602', 4)")
+                    .ok());
+    admin::DetachAccountSet();
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    // The logon window repairs the set's schema after every logon.
+    db::RepairAccountSetSchema();
+    ASSERT_TRUE(db->columnExists("GLMcLdg", "FLdgID"));
+    EXPECT_EQ(*db->scalar("SELECT FLdgName FROM GLMcLdg WHERE FLdgID = 5"), Value("old"));
+    EXPECT_EQ(db->scalar("SELECT FRowDistance FROM GLMcLdg WHERE FLdgID = 5")->toInt(), 4);
+    // New definitions take the next number.
+    ASSERT_TRUE(db->exec("INSERT INTO GLMcLdg (FLdgName, FAcctID) VALUES ('new', '6602')").ok());
+    EXPECT_EQ(db->scalar("SELECT max(FLdgID) FROM GLMcLdg")->toInt(), 6);
+}
+
+TEST_F(MultiColumn, RowsOpeningTotalsAndAnEntryInAParentAndItsSubAccountColumn) {
+    // Columns 6602 (the parent) and 660201 both take an entry of 660201.
+    const std::int32_t id = define("6602", {{false, "6602", u("费用"), 0}, {false, "660201", "A", 0}, {false, "660202", "B", 0}});
+    qtyVoucher(1, 1, {{"660201", 100, 0}, {"1001", 0, 100}});
+    qtyVoucher(1, 2, {{"660202", 40, 0}, {"1001", 0, 40}});
+    const McLedgerRun run = build(settings(id, 1, 1));
+    ASSERT_EQ(run.outcome, McOutcome::Built);
+    ASSERT_EQ(run.columns.size(), 3u);
+    EXPECT_EQ(run.ownColumn, 0);
+    const auto l = lines(3);
+    ASSERT_EQ(l.size(), 6u);
+    EXPECT_EQ(l[0].exp, u(kMcCarriedInText));
+    EXPECT_EQ(l[1].debit, yuan(100));
+    EXPECT_EQ(l[1].cols[1].toMoney(), yuan(100));
+    EXPECT_TRUE(l[1].cols[0].isMissing());  // the ledger's own column takes nothing
+    EXPECT_EQ(l[3].exp, u(kMcPeriodTotalText));
+    EXPECT_EQ(l[3].debit, yuan(140));  // each entry counted once
+    EXPECT_EQ(l[3].cols[1].toMoney(), yuan(100));
+    EXPECT_EQ(l[3].cols[2].toMoney(), yuan(40));
+    EXPECT_EQ(l[4].exp, u(kMcYearTotalText));
+    EXPECT_EQ(l[5].exp, u(kMcBalanceText));
+    EXPECT_EQ(l[5].dc, u("借"));
+    EXPECT_EQ(l[5].bal, yuan(140));
+    EXPECT_EQ(l[5].debit, yuan(140));
+
+    // A parent column and a sub-account column both show the entry.
+    const std::int32_t both = define("6602", {{false, "660201", "A", 0}, {false, "6602", u("全部"), 0}, {true, "2241", "C", 0}});
+    ASSERT_EQ(build(settings(both, 1, 1)).outcome, McOutcome::Built);
+    const auto b = lines(3);
+    ASSERT_GE(b.size(), 2u);
+    EXPECT_EQ(b[1].cols[0].toMoney(), yuan(100));
+    EXPECT_EQ(b[1].debit, yuan(100));
+
+    // A start after period 1 opens with 期初余额; the period numbers of a
+    // set not kept by months show in the total's text.
+    setPref("FPeriodByMonth", false);
+    ASSERT_EQ(build(settings(id, 2, 3)).outcome, McOutcome::Built);
+    const auto t = lines(3);
+    ASSERT_FALSE(t.empty());
+    EXPECT_EQ(t[0].exp, u(kMcOpeningText));
+    EXPECT_EQ(t[1].exp, u("    本 期 合 计 (2)"));
+}
+
+TEST_F(MultiColumn, EntriesByPeriodAcrossLevelOneAccountsAndOneCarryForwardRow) {
+    const std::int32_t id = define("6602", {{false, "1403", u("材料"), 0}, {false, "660201", u("费用"), 0}, {true, "1001", u("现金"), 0}});
+    qtyVoucher(3, 1, {{"1403", 10, 0, 1, 10}, {"1001", 0, 10}});
+    qtyVoucher(2, 1, {{"660201", 20, 0}, {"1001", 0, 20}});
+    qtyVoucher(9, 1, {{"660201", 5, 0}, {"1001", 0, 5}});
+    McLedgerSettings s = settings(id, 2, 3);
+    ASSERT_EQ(build(s).outcome, McOutcome::Built);
+    QStringList entries;
+    for (const auto& l : lines(3))
+        if (!l.exp.startsWith("    "))
+            entries << QString::number(l.period);
+
+    EXPECT_EQ(entries, (QStringList{"2", "2", "3", "3"}));
+
+    s = settings(id, 1, 12);
+    ASSERT_EQ(build(s).outcome, McOutcome::Built);
+    int carries = 0;
+    for (const auto& l : lines(3))
+        carries += l.exp == u(kMcCarryText) ? 1 : 0;
+    EXPECT_EQ(carries, 1);
+}
+
+TEST_F(MultiColumn, QueryDialogOptionsChecksAndTheWindowsColumns) {
+    const std::int32_t id = define("6602", {{false, "660201", "A", 0}, {false, "660202", "B", 0}, {true, "6602", u("转出"), 0}});
+    qtyVoucher(1, 1, {{"660201", 100, 0}, {"1001", 0, 100}});
+    ASSERT_TRUE(db::SetOption("MCLdgParam", Value("111101")));
+    auto* d = new dlgListMCLdg;
+    EXPECT_TRUE(d->findChild<QCheckBox*>("chkShowNeg0")->isChecked());
+    EXPECT_TRUE(d->findChild<QCheckBox*>("chkSum0")->isChecked());
+    EXPECT_TRUE(d->findChild<QCheckBox*>("chkShowNeg1")->isChecked());
+    EXPECT_TRUE(d->findChild<QCheckBox*>("chkSum1")->isChecked());
+    EXPECT_FALSE(d->findChild<QCheckBox*>("chkShowNeg2")->isChecked());
+    EXPECT_TRUE(d->findChild<QRadioButton*>("OptSetYtd0")->isChecked());
+    d->selectDefinition(id);
+    EXPECT_EQ(d->selectedId(), id);
+
+    // A start after the current period (1).
+    d->findChild<IntegerBox*>("txtStartPeriod")->setText("2");
+    d->findChild<IntegerBox*>("txtEndPeriod")->setText("2");
+    ui.clearRecords();
+    d->ok();
+    EXPECT_EQ(ui.lastBox().prompt, u("查询的起始期间超过了当前期间。"));
+    EXPECT_NE(d->tag(), QStringLiteral("OK"));
+    d->findChild<IntegerBox*>("txtStartPeriod")->setText("1");
+    d->findChild<IntegerBox*>("txtEndPeriod")->setText("1");
+    d->findChild<QCheckBox*>("optUnposted")->setChecked(true);
+    d->ok();
+    ASSERT_EQ(d->tag(), QStringLiteral("OK"));
+
+    // The window: base currency hides 7, 8 and 9; two debit columns and a
+    // total, the ledger's own credit column shown (c = 1).
+    frmMCLdg w(*db, *scratch, d);
+    w.BuildMultiColumnLedger();
+    LedgerGrid& g = w.screenGrid();
+    EXPECT_EQ(g.fixedRows(), 2);
+    EXPECT_EQ(w.lastColumn(), 3 + 11 + 1);
+    for (int c : {7, 8, 9})
+        EXPECT_TRUE(g.colHidden(c)) << c;
+    EXPECT_FALSE(g.colHidden(10));
+    int entryRow = -1;
+    for (int r = g.fixedRows() + 1; r <= g.rows(); ++r)
+        if (!g.cellText(r, 3).isEmpty())
+            entryRow = r;
+    ASSERT_GT(entryRow, 0);
+    EXPECT_EQ(g.displayText(entryRow, 10), QStringLiteral("100.00"));
+    EXPECT_EQ(g.displayText(entryRow, 12), QStringLiteral("100.00"));  // the debit total
+    EXPECT_EQ(g.cellText(entryRow, 5), u("记-1"));
+    g.setCurrentRow(entryRow);
+    EXPECT_EQ(w.navigate(QStringLiteral("Next")), QStringLiteral("EOF"));
+    EXPECT_EQ(w.navigate(QStringLiteral("Prev")), QStringLiteral("BOF"));
+}
+
+}  // namespace
+}  // namespace qb::books
