@@ -20,6 +20,7 @@
 #include "db/db_utils.h"
 #include "db/gloptions.h"
 #include "db/scratch_db.h"
+#include "db/upgrade/schema_additions.h"
 #include "platform/current_error.h"
 #include "platform/ledger_grid/ledger_grid.h"
 
@@ -79,6 +80,13 @@ QString repeat(const QString& s, int n) {
 void OpenMultiColumnLedger() {
     if (!db::TempDb())
         return;
+    // A set made by an earlier build at the same upgrade stamp (so never
+    // repaired at its opening) gets its definition tables now.
+    if (Db* set = db::CurrentDb(); set && (!set->columnExists(QStringLiteral("GLMcLdg"), QStringLiteral("FLdgID")) ||
+                                           !set->tableExists(QStringLiteral("GLMclCol")))) {
+        (void)db::AddMissingTemplateSchema(*set);
+        ClearCurrentError();
+    }
     BookLaunch launch;
     launch.object = 6;
     launch.functionId = QStringLiteral("F003016");
