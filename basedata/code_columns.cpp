@@ -76,6 +76,7 @@ const std::vector<CodeColumn>& columns() {
         c.push_back(acct("GLBudgetHist", "FAcctID", kBudgets));
         c.push_back(acct("GLAcctWarning", "FAcctID", kWarnings));
         c.push_back(acct("GLMcLdg", "FAcctID", "多栏账"));
+        c.push_back(acct("GLMclCol", "FAcctID", "多栏账"));
         c.push_back(acct("SaveformatEntry", "FAcctID", "账簿格式"));
         c.push_back(acct("SaveformatEntry", "FAcctID2", "账簿格式"));
         c.push_back(acct("ContractType", "FAcctID", "合同类别"));
@@ -129,6 +130,7 @@ const std::vector<CodeColumn>& columns() {
         c.push_back(item("GLAcctWarning", "FObjID", "FClsID", kWarnings));
         c.push_back(item("GLBudget", "FObjID", "FClsID", kBudgets));
         c.push_back(item("GLBudgetHist", "FObjID", "FClsID", kBudgets));
+        c.push_back(item("GLMclCol", "FObjID", "FClsID", "多栏账"));
         // An employee's department: class 2 unless the row names another.
         c.push_back({"GLEmp", "FDeptObjID", K::Item, "FDeptClsID", 2, kEmployees, W::Blocks, nullptr});
         c.push_back(item("PAData", "FEmpID", "FClsID", kPayroll));
