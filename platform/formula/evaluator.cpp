@@ -145,6 +145,10 @@ FValue EvalContext::periodDate(int, int, int) {
     return FValue::err(Errors::Syntax);
 }
 
+FValue EvalContext::variable(int) {
+    return FValue::err(Errors::BadReference);
+}
+
 // ------------------------------------------------------------ evaluator
 
 namespace {
@@ -172,6 +176,35 @@ bool operand(const FValue& v, double* out, FValue* error) {
 // division of the report language always did.
 double roundEven(double v) {
     return std::nearbyint(v);
+}
+
+// A condition's truth: a number (or a text that reads as one) not 0.
+bool truth(const FValue& v, FValue* error) {
+    double x = 0;
+    if (!operand(v, &x, error))
+        return false;
+    return x != 0;
+}
+
+// Two values compared: numbers as numbers, texts as texts, a text and a
+// number as numbers when the text reads as one.  Empty is 0 beside a
+// number and "" beside a text.
+std::optional<int> order(const FValue& a, const FValue& b) {
+    const bool aText = a.isText() || (a.isEmpty() && b.isText());
+    const bool bText = b.isText() || (b.isEmpty() && a.isText());
+    if (aText && bText) {
+        const int c = a.text.compare(b.text);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    double x = 0, y = 0;
+    FValue error;
+    if (!operand(a, &x, &error) || !operand(b, &y, &error))
+        return std::nullopt;
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+bool isComparison(char16_t op) {
+    return op == u'=' || op == u'#' || op == u'<' || op == u'>' || op == u'l' || op == u'g';
 }
 
 }  // namespace
@@ -206,6 +239,8 @@ FValue Evaluator::evaluate(const Node& node) {
         return call(node);
     case Node::Kind::Account:
         return m_ctx.account(node.account);
+    case Node::Kind::Variable:
+        return m_ctx.variable(node.variable);
     }
     return FValue::err(Errors::Syntax);
 }
@@ -214,9 +249,37 @@ FValue Evaluator::binary(const Node& node) {
     const FValue a = evaluate(*node.args.at(0));
     if (a.isError())
         return a;
-    const FValue b = evaluate(*node.args.at(1));
-    double x = 0, y = 0;
     FValue error;
+    if (node.op == u'&' || node.op == u'|') {
+        const bool left = truth(a, &error);
+        if (error.isError())
+            return error;
+        if (left == (node.op == u'|'))
+            return FValue::num(left ? 1 : 0);
+        const bool right = truth(evaluate(*node.args.at(1)), &error);
+        if (error.isError())
+            return error;
+        return FValue::num(right ? 1 : 0);
+    }
+    const FValue b = evaluate(*node.args.at(1));
+    if (isComparison(node.op)) {
+        if (b.isError())
+            return b;
+        const auto c = order(a, b);
+        if (!c)
+            return FValue::err(Errors::NotANumber);
+        bool r = false;
+        switch (node.op) {
+        case u'=': r = *c == 0; break;
+        case u'#': r = *c != 0; break;
+        case u'<': r = *c < 0; break;
+        case u'>': r = *c > 0; break;
+        case u'l': r = *c <= 0; break;
+        default: r = *c >= 0; break;
+        }
+        return FValue::num(r ? 1 : 0);
+    }
+    double x = 0, y = 0;
     if (!operand(a, &x, &error) || !operand(b, &y, &error))
         return error;
     switch (node.op) {

@@ -112,14 +112,17 @@ struct Node;
 using NodePtr = std::unique_ptr<Node>;
 
 struct Node {
-    enum class Kind { Number, Text, Cell, Range, SheetCell, SheetRange, Negate, Binary, Call, Account, BadRef };
+    enum class Kind { Number, Text, Cell, Range, SheetCell, SheetRange, Negate, Binary, Call, Account, BadRef, Variable };
     Kind kind = Kind::Number;
     int pos = 0;    // 1-based position of the node's first character
     int end = 0;    // 1-based position after its last character
     double number = 0;
     QString text;   // Text: the literal; Call: the name in capitals; Sheet*: the sheet name
     int row1 = 0, col1 = 0, row2 = 0, col2 = 0;  // Cell: row1/col1; ranges: both corners
-    char16_t op = 0;  // Binary: + - * / \ .
+    int variable = -1;  // Variable: the number the host's name table gave it
+    // Binary: + - * / \, and with comparisons '=' '#' (<>) '<' '>' 'l' (<=)
+    // 'g' (>=) '&' (and) '|' (or).
+    char16_t op = 0;
     std::vector<NodePtr> args;
     AccountRef account;
 };
@@ -145,7 +148,16 @@ struct Dialect {
     bool externalFunctions = false;
     // Value-type codes of account formulas, in capitals.
     std::map<QString, int> valueTypes;
+    // Bare names (Chinese letters too) are variables of the host, numbered
+    // by the name table handed to Parse; a name the table lacks is an error.
+    bool variables = false;
+    // Comparisons "=" "<>" ">" ">=" "<" "<=", "是" (=) and "不是" (<>), joined
+    // by "且" (and, binding closer) and "或" (or); true is 1, false 0.
+    bool comparisons = false;
 };
+
+// The variables a formula may name: the number of a name, -1 when unknown.
+using NameTable = std::function<int(const QString& name)>;
 
 // The language of spreadsheet reports: SUM, AVG, COUNT, MAX, MIN, the period
 // date functions (RptYear, CurPeriod, RptPeriod, PeriodDay, PeriodEndDay,
@@ -161,9 +173,14 @@ std::optional<int> ReportValueTypeOfCode(const QString& code);
 struct ParseResult {
     NodePtr root;       // null on an error
     int errorPos = 0;   // 1-based position of the error, 0 when parsed
+    QString unknownName;  // the name at errorPos, when it was an unknown variable
 };
-// `text` without the leading "=".
-ParseResult Parse(const QString& text, const Dialect& dialect);
+// `text` without the leading "=".  `names` answers the variables of a
+// dialect that has them.
+ParseResult Parse(const QString& text, const Dialect& dialect, const NameTable& names = {});
+// Where a name read at `pos` of `text` ends (a variable dialect's name: it
+// stops before a keyword once what it holds is a known name).
+qsizetype NameEnd(const QString& text, qsizetype pos, const NameTable& names);
 
 // ---------------------------------------------------------------- evaluating
 
@@ -184,6 +201,8 @@ public:
     // arguments as one comma-separated text without quotes.
     virtual FValue external(const QString& name, const QString& params);
     virtual FValue periodDate(int kind, int year, int period);
+    // A variable of a dialect that has them, by its number.
+    virtual FValue variable(int index);
 };
 
 class Evaluator {

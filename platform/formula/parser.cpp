@@ -16,19 +16,38 @@ bool isNameChar(QChar c) {
 bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
+// Names of a variable dialect: letters of any script, digits, "_".
+bool isVariableStart(QChar c) {
+    return c.isLetter() || c == u'_';
+}
+bool isVariableChar(QChar c) {
+    return isVariableStart(c) || isDigit(c);
+}
+
+// The words that end a variable's name once it is a known one.
+const char16_t* const kKeywords[] = {u"不是", u"是", u"且", u"或", u"则"};
+
+bool keywordAt(const QString& s, qsizetype i) {
+    for (const char16_t* k : kKeywords)
+        if (QStringView(s).mid(i).startsWith(QStringView(k)))
+            return true;
+    return false;
+}
 
 class Parser {
 public:
-    Parser(const QString& text, const Dialect& dialect) : m_s(text), m_d(dialect) {}
+    Parser(const QString& text, const Dialect& dialect, const NameTable& names)
+        : m_s(text), m_d(dialect), m_names(names) {}
 
     ParseResult run() {
         ParseResult r;
-        NodePtr root = expr();
+        NodePtr root = top();
         skip();
         if (!m_failed && m_i < m_s.size())
             fail(m_i);
         if (m_failed || !root) {
             r.errorPos = m_errorPos;
+            r.unknownName = m_unknownName;
             return r;
         }
         r.root = std::move(root);
@@ -58,6 +77,65 @@ private:
         return n;
     }
     void close(Node& n) { n.end = int(m_i) + 1; }
+
+    NodePtr top() { return m_d.comparisons ? orExpr() : expr(); }
+
+    bool word(const char16_t* w) {
+        skip();
+        if (!QStringView(m_s).mid(m_i).startsWith(QStringView(w)))
+            return false;
+        m_i += qsizetype(std::char_traits<char16_t>::length(w));
+        return true;
+    }
+
+    NodePtr orExpr() {
+        NodePtr left = andExpr();
+        while (left && !m_failed) {
+            const qsizetype at = m_i;
+            if (!word(u"或"))
+                break;
+            NodePtr right = andExpr();
+            if (!right)
+                return fail(m_i);
+            left = binary(u'|', std::move(left), std::move(right), at);
+        }
+        return left;
+    }
+
+    NodePtr andExpr() {
+        NodePtr left = comparison();
+        while (left && !m_failed) {
+            const qsizetype at = m_i;
+            if (!word(u"且"))
+                break;
+            NodePtr right = comparison();
+            if (!right)
+                return fail(m_i);
+            left = binary(u'&', std::move(left), std::move(right), at);
+        }
+        return left;
+    }
+
+    NodePtr comparison() {
+        NodePtr left = expr();
+        if (!left || m_failed)
+            return left;
+        const struct {
+            const char16_t* text;
+            char16_t op;
+        } ops[] = {{u"<>", u'#'}, {u"<=", u'l'}, {u">=", u'g'}, {u"=", u'='}, {u"<", u'<'},
+                   {u">", u'>'}, {u"不是", u'#'}, {u"是", u'='}};
+        for (const auto& o : ops) {
+            const qsizetype at = m_i;
+            if (!word(o.text))
+                continue;
+            NodePtr right = expr();
+            if (!right)
+                return fail(m_i);
+            return binary(o.op, std::move(left), std::move(right), at);
+        }
+        return left;
+    }
 
     NodePtr expr() {
         NodePtr left = term();
@@ -127,7 +205,7 @@ private:
             return text();
         if (c == u'(') {
             ++m_i;
-            NodePtr inner = expr();
+            NodePtr inner = top();
             if (!inner)
                 return fail(m_i);
             if (peek() != u')')
@@ -145,9 +223,28 @@ private:
             close(*n);
             return n;
         }
+        if (m_d.variables && isVariableStart(c))
+            return variable();
         if (isNameStart(c))
             return nameOrCell();
         return fail(at);
+    }
+
+    NodePtr variable() {
+        const qsizetype at = m_i;
+        m_i = NameEnd(m_s, at, m_names);
+        const QString name = m_s.mid(at, m_i - at);
+        const int index = m_names ? m_names(name) : -1;
+        if (index < 0) {
+            if (!m_failed)
+                m_unknownName = name;
+            return fail(at);
+        }
+        auto n = make(Node::Kind::Variable, at);
+        n->variable = index;
+        n->text = name;
+        close(*n);
+        return n;
     }
 
     NodePtr number() {
@@ -400,16 +497,28 @@ private:
 
     const QString& m_s;
     const Dialect& m_d;
+    const NameTable& m_names;
     qsizetype m_i = 0;
     bool m_failed = false;
     int m_errorPos = 0;
+    QString m_unknownName;
 };
 
 }  // namespace
 
-ParseResult Parse(const QString& text, const Dialect& dialect) {
-    Parser p(text, dialect);
+ParseResult Parse(const QString& text, const Dialect& dialect, const NameTable& names) {
+    Parser p(text, dialect, names);
     return p.run();
+}
+
+qsizetype NameEnd(const QString& text, qsizetype pos, const NameTable& names) {
+    qsizetype j = pos;
+    while (j < text.size() && isVariableChar(text.at(j))) {
+        if (j > pos && keywordAt(text, j) && (!names || names(text.mid(pos, j - pos)) >= 0))
+            break;
+        ++j;
+    }
+    return j;
 }
 
 }  // namespace qb::formula
