@@ -7,6 +7,7 @@
 #include "contacts/contacts_module.h"
 #include "exchange/description_import.h"
 #include "opening/log_names.h"
+#include "payroll/payroll_schema.h"
 #include "period/posting_run.h"
 #include "period/rate_adjustment.h"
 #include "reports/reports_module.h"
@@ -27,6 +28,7 @@ void RegisterModules() {
     books::RegisterGeneralBookNoteTypes();
     contacts::RegisterContactsModule();
     reports::RegisterReportsModule();
+    payroll::RegisterPayrollModule();
     exchange::RegisterExchangeModule();
 }
 

@@ -27,6 +27,11 @@ struct TemplateContribution {
     // Raise it when the rows written by `seed` change without a DDL change, so that the
     // template file is regenerated.
     int seedVersion = 1;
+    // Optional: brings the module's tables of a set made by an earlier build
+    // to their current record (rows kept).  Runs at every schema repair,
+    // after the missing tables were added; writes nothing when there is
+    // nothing to do.
+    std::function<Result<void>(Db&)> repair;
 };
 
 void RegisterTemplateTables(TemplateContribution contribution);

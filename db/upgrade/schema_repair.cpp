@@ -3,6 +3,7 @@
 #include "db/current_db.h"
 #include "db/schema/rights_catalogue.h"
 #include "db/schema/schema.h"
+#include "db/schema/template.h"
 #include "db/upgrade/schema_additions.h"
 #include "db/upgrade/steps_subledger.h"
 #include "platform/current_error.h"
@@ -195,6 +196,10 @@ void RunSchemaRepair(Db& db) {
     // below may name it.  A set that cannot be written now (another
     // workstation holds it) is completed at a later opening.
     (void)AddMissingTemplateSchema(db);
+    for (const TemplateContribution& c : TemplateContributions()) {
+        if (c.repair)
+            (void)c.repair(db);
+    }
     ensureKey(db, "GLVchCheck", {"FPeriod", "FGroup", "FNum", "FEntryID"});
     ensureKey(db, "GLVchMaxNum", {"FPeriod", "FGroup"});
     ensureKey(db, "GLVchMaxNumCheck", {"FPeriod", "FGroup"});

@@ -1,0 +1,269 @@
+#include "payroll/pay_items.h"
+
+#include "platform/sql/db.h"
+
+namespace qb::payroll {
+
+namespace {
+
+constexpr PresetPayItem kPresets[] = {
+    {"职员代码", "FEmpID"},        {"职员姓名", "FEmpName"},  {"部门代码", "FDeptObjID"},
+    {"部门", "FDeptName"},         {"职员类别", "FEmpGroupName"}, {"性别", "FSex"},
+    {"出生日期", "FBirthDay"},     {"文化程度", "FDegree"},   {"地址", "FAddress"},
+    {"电话", "FPhone"},            {"职务", "FDuty"},         {"入职日期", "FHireDate"},
+    {"离职日期", "FLeaveDate"},    {"月份", "Period"},        {"银行账号", "FBankAccount"},
+    {"身份证号", "FId"},
+};
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+Result<void> run(Db& db, const QString& sql, const Params& params = {}) {
+    if (auto r = db.exec(sql, params); !r)
+        return r.error();
+    return {};
+}
+
+// The sorters keep keys on live items only, numbered from 0 without gaps;
+// a sorter left without keys goes.
+Result<void> cleanSorters(Db& db) {
+    if (auto r = run(db, QStringLiteral("DELETE FROM PASortItem WHERE FItemID IS NULL OR FItemID NOT IN "
+                                        "(SELECT FItemID FROM PAItem WHERE FDeleted = 0)"));
+        !r)
+        return r;
+    auto keys = db.scalar(QStringLiteral("SELECT count(*) FROM PASortItem"));
+    auto items = db.scalar(QStringLiteral("SELECT count(*) FROM PAItem"));
+    if (!keys)
+        return keys.error();
+    if (!items)
+        return items.error();
+    if (keys->toInt() == 0 || items->toInt() == 0)
+        return run(db, QStringLiteral("DELETE FROM PASort"));
+    std::vector<int> sorters;
+    {
+        auto q = db.prepare(QStringLiteral("SELECT FSortID FROM PASort ORDER BY FSortID"));
+        if (!q)
+            return q.error();
+        while (q->next().valueOr(false))
+            sorters.push_back(int(q->getInt(0)));
+    }
+    for (int sorter : sorters) {
+        std::vector<int> orders;
+        {
+            auto q = db.prepare(QStringLiteral("SELECT FSortOrderID FROM PASortItem WHERE FSortID = ? "
+                                               "ORDER BY FSortOrderID"));
+            if (!q)
+                return q.error();
+            q->bind(1, sorter);
+            while (q->next().valueOr(false))
+                orders.push_back(int(q->getInt(0)));
+        }
+        if (orders.empty()) {
+            if (auto r = run(db, QStringLiteral("DELETE FROM PASort WHERE FSortID = ?"), {sorter}); !r)
+                return r;
+            continue;
+        }
+        for (size_t i = 0; i < orders.size(); ++i) {
+            if (orders[i] == int(i))
+                continue;
+            if (auto r = run(db, QStringLiteral("UPDATE PASortItem SET FSortOrderID = ? WHERE FSortID = ? AND "
+                                                "FSortOrderID = ?"),
+                             {int(i), sorter, orders[i]});
+                !r)
+                return r;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+std::span<const PresetPayItem> PresetPayItems() {
+    return kPresets;
+}
+
+QString PresetField(const QString& name) {
+    for (const PresetPayItem& p : kPresets)
+        if (name == u(p.name))
+            return u(p.field);
+    return {};
+}
+
+QString PayItemKindText(PayItemKind kind) {
+    switch (kind) {
+    case PayItemKind::Numeric: return u("数值");
+    case PayItemKind::Text: return u("文字");
+    case PayItemKind::EmployeeAttribute: return {};
+    }
+    return {};
+}
+
+PayItemKind KindOf(bool isPayrollData, const QString& empField) {
+    if (!empField.trimmed().isEmpty())
+        return PayItemKind::EmployeeAttribute;
+    return isPayrollData ? PayItemKind::Numeric : PayItemKind::Text;
+}
+
+Result<std::vector<PayItem>> ReadPayItems(Db& db) {
+    std::vector<PayItem> items;
+    auto q = db.prepare(QStringLiteral("SELECT FItemID, FItemName, FCyID, FIsPayrollData, FEmpField FROM PAItem "
+                                       "WHERE FDeleted = 0 ORDER BY FSNO, FItemID"));
+    if (!q)
+        return q.error();
+    while (true) {
+        auto more = q->next();
+        if (!more)
+            return more.error();
+        if (!*more)
+            break;
+        PayItem item;
+        item.id = int(q->getInt(0));
+        item.name = q->getText(1);
+        item.cyId = q->getText(2);
+        item.empField = q->isNull(4) ? QString() : q->getText(4).trimmed();
+        item.kind = KindOf(q->getBool(3), item.empField);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+Result<QString> ReadPayMethod(Db& db) {
+    auto v = db.scalar(QStringLiteral("SELECT FFormula FROM PAFormula LIMIT 1"));
+    if (!v)
+        return v.error();
+    return v->isMissing() ? QString() : v->toText();
+}
+
+Result<int> LastHeadingPosition(Db& db) {
+    if (!db.tableExists(QStringLiteral("LdgDblHead")))
+        return -1;
+    auto v = db.scalar(QStringLiteral("SELECT max(FEndFSNO) FROM LdgDblHead"));
+    if (!v)
+        return v.error();
+    return v->isMissing() ? -1 : int(v->toInt());
+}
+
+std::optional<QString> RefuseItemName(const std::vector<PayItem>& list, const QString& name, int row) {
+    if (name.size() > kMaxPayItemName)
+        return u("工资项目名长度不能超过12。");
+    if (row >= 0 && !PresetField(name).isEmpty() && list[size_t(row)].kind != PayItemKind::EmployeeAttribute)
+        return u("不能将自定义项目改为系统预设工资项目。");
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (int(i) != row && list[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return u("工资项目名称不能重复。");
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> RefuseItemList(const std::vector<PayItem>& list) {
+    const QString code = u("职员代码");
+    const QString name = u("职员姓名");
+    if (list.empty() || (list.front().name != code && list.front().name != name))
+        return u("建议第一、二栏目是职员代码和职员名称！");
+    bool hasCode = false, hasName = false;
+    for (const PayItem& i : list) {
+        hasCode = hasCode || i.name == code;
+        hasName = hasName || i.name == name;
+    }
+    if (!hasCode && !hasName)
+        return u("职员代码、姓名是必须的工资项目！");
+    if (!hasName)
+        return u("职员姓名是必须的工资项目！");
+    if (!hasCode)
+        return u("职员代码是必须的工资项目！");
+    return std::nullopt;
+}
+
+QString ReplaceNameInMethod(const QString& method, const QString& oldName, const QString& newName) {
+    if (oldName.isEmpty())
+        return method;
+    QString out = method;
+    out.replace(oldName, newName, Qt::CaseInsensitive);
+    return out;
+}
+
+bool MethodMentions(const QString& method, const QString& name) {
+    return !name.isEmpty() && method.contains(name, Qt::CaseInsensitive);
+}
+
+Result<std::int64_t> CountItemValues(Db& db, int itemId) {
+    auto v = db.scalar(QStringLiteral("SELECT count(FItemID) FROM PAData WHERE FItemID = ? AND (FData <> 0 OR "
+                                      "(FDataText IS NOT NULL AND trim(FDataText) <> ''))"),
+                       {itemId});
+    if (!v)
+        return v.error();
+    return v->toInt();
+}
+
+Result<void> SavePayItems(Db& db, PayItemsSave& save) {
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return tx.beginError();
+    if (save.listChanged) {
+        if (save.clearHeadings && db.tableExists(QStringLiteral("LdgDblHead"))) {
+            if (auto r = run(db, QStringLiteral("DELETE FROM LdgDblHead")); !r)
+                return r;
+        }
+        if (auto r = run(db, QStringLiteral("UPDATE PAItem SET FDeleted = 1, FSNO = NULL")); !r)
+            return r;
+        for (size_t n = 0; n < save.list.size(); ++n) {
+            PayItem& item = save.list[n];
+            int id = -1;
+            if (item.id >= 0) {
+                auto v = db.scalar(QStringLiteral("SELECT FItemID FROM PAItem WHERE FItemID = ?"), {item.id});
+                if (!v)
+                    return v.error();
+                if (!v->isMissing())
+                    id = int(v->toInt());
+            }
+            if (id < 0) {
+                auto v = db.scalar(QStringLiteral("SELECT FItemID FROM PAItem WHERE FItemName = ? ORDER BY FItemID "
+                                                  "LIMIT 1"),
+                                   {item.name});
+                if (!v)
+                    return v.error();
+                if (!v->isMissing())
+                    id = int(v->toInt());
+            }
+            const bool attribute = item.kind == PayItemKind::EmployeeAttribute;
+            const Value field = attribute ? Value(item.empField) : Value::null();
+            const Params values = {item.name, int(n), item.cyId, item.kind == PayItemKind::Numeric, field};
+            if (id < 0) {
+                if (auto r = run(db, QStringLiteral("INSERT INTO PAItem (FItemName, FSNO, FCyID, FIsPayrollData, "
+                                                    "FEmpField, FDeleted) VALUES (?, ?, ?, ?, ?, 0)"),
+                                 values);
+                    !r)
+                    return r;
+                id = int(db.lastInsertId());
+            } else {
+                Params p = values;
+                p.push_back(id);
+                if (auto r = run(db, QStringLiteral("UPDATE PAItem SET FItemName = ?, FSNO = ?, FCyID = ?, "
+                                                    "FIsPayrollData = ?, FEmpField = ?, FDeleted = 0 WHERE FItemID = ?"),
+                                 p);
+                    !r)
+                    return r;
+            }
+            item.id = id;
+        }
+        if (auto r = cleanSorters(db); !r)
+            return r;
+        if (auto r = run(db, QStringLiteral("DELETE FROM PAFilterItem WHERE FItemID NOT IN "
+                                            "(SELECT FItemID FROM PAItem WHERE FDeleted = 0)"));
+            !r)
+            return r;
+    }
+    if (save.methodChanged) {
+        auto rows = db.scalar(QStringLiteral("SELECT count(*) FROM PAFormula"));
+        if (!rows)
+            return rows.error();
+        const QString sql = rows->toInt() > 0 ? QStringLiteral("UPDATE PAFormula SET FFormula = ?")
+                                              : QStringLiteral("INSERT INTO PAFormula (FFormula) VALUES (?)");
+        if (auto r = run(db, sql, {save.method}); !r)
+            return r;
+    }
+    return tx.commit();
+}
+
+}  // namespace qb::payroll

@@ -1,0 +1,82 @@
+#pragma once
+// Pay items and the calculation method: what the item dialog reads, the
+// rules of its list, and the one save that writes PAItem and PAFormula.
+//
+// An item's name is at most 12 characters, upper case for Latin letters and
+// unique without regard to case.  Sixteen preset names stand for employee
+// attributes (FEmpField); any other name is a numeric or a text item.
+// Saving flags every stored row deleted and then finds each list row by its
+// id, else by its name, else adds it: an item deleted and added again keeps
+// its id and its values.
+
+#include "platform/result.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace qb {
+class Db;
+}
+
+namespace qb::payroll {
+
+enum class PayItemKind { Numeric, Text, EmployeeAttribute };
+
+struct PayItem {
+    int id = -1;  // FItemID; -1 for an item not yet stored
+    QString name;
+    QString cyId;
+    PayItemKind kind = PayItemKind::Numeric;
+    QString empField;  // attribute items only
+};
+
+struct PresetPayItem {
+    const char* name;
+    const char* field;
+};
+// The sixteen preset names in the order the item editor offers them.
+std::span<const PresetPayItem> PresetPayItems();
+// The attribute field of a preset name, "" for any other name.
+QString PresetField(const QString& name);
+// "数值", "文字" or "" (attribute).
+QString PayItemKindText(PayItemKind kind);
+PayItemKind KindOf(bool isPayrollData, const QString& empField);
+
+inline constexpr int kMaxPayItemName = 12;
+
+// The items of the list in list order (FSNO), deleted ones left out.
+Result<std::vector<PayItem>> ReadPayItems(Db& db);
+// The method text; "" when PAFormula has no row or a Null.
+Result<QString> ReadPayMethod(Db& db);
+// The largest FEndFSNO of the reports' two-level headings, -1 when none.
+Result<int> LastHeadingPosition(Db& db);
+
+// Refusal texts of the item editor for a name (already trimmed): a new item
+// (row -1) or a change of list row `row`.  nullopt when it may stand.
+std::optional<QString> RefuseItemName(const std::vector<PayItem>& list, const QString& name, int row);
+// A refusal of the whole list at saving ("建议第一、二栏目…", the required
+// names); nullopt when it may be saved.
+std::optional<QString> RefuseItemList(const std::vector<PayItem>& list);
+// Every occurrence of the old name replaced, compared without regard to
+// case: plain text, so 奖金 renamed 奖金一 turns 奖金补贴 into 奖金一补贴.
+QString ReplaceNameInMethod(const QString& method, const QString& oldName, const QString& newName);
+bool MethodMentions(const QString& method, const QString& name);
+// PAData rows of the item holding a value (in any period).
+Result<std::int64_t> CountItemValues(Db& db, int itemId);
+
+struct PayItemsSave {
+    std::vector<PayItem> list;
+    bool listChanged = false;
+    QString method;
+    bool methodChanged = false;
+    bool clearHeadings = false;  // the user agreed to lose the two-level headings
+};
+// Writes the list (ids of new items filled in) and the method in one
+// transaction, and cleans up the sorters and report columns of items no
+// longer listed.
+Result<void> SavePayItems(Db& db, PayItemsSave& save);
+
+}  // namespace qb::payroll
