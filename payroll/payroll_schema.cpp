@@ -169,8 +169,8 @@ void RegisterPayrollModule() {
         return run(db, QStringLiteral("INSERT OR IGNORE INTO PAFilter (FFilterID, FFilterName, fType) VALUES (0, ?, 0)"),
                    {u("固定项目")});
     };
-    c.repair = [](Db& db) { return RepairPayrollTables(db); };
     db::RegisterTemplateTables(std::move(c));
+    db::RegisterTemplateRepair(owner, [](Db& db) { return RepairPayrollTables(db); });
 
     basedata::PayrollValueHooks hooks;
     hooks.hasValues = [](Db& db, const QString& employee, int period) {

@@ -41,6 +41,26 @@ const std::vector<TemplateContribution>& TemplateContributions() {
     return contributions();
 }
 
+namespace {
+std::vector<std::pair<QString, std::function<Result<void>(Db&)>>>& repairs() {
+    static std::vector<std::pair<QString, std::function<Result<void>(Db&)>>> list;
+    return list;
+}
+}  // namespace
+
+void RegisterTemplateRepair(const QString& owner, std::function<Result<void>(Db&)> repair) {
+    for (auto& r : repairs())
+        if (r.first == owner) {
+            r.second = std::move(repair);
+            return;
+        }
+    repairs().emplace_back(owner, std::move(repair));
+}
+
+const std::vector<std::pair<QString, std::function<Result<void>(Db&)>>>& TemplateRepairs() {
+    return repairs();
+}
+
 std::uint32_t TemplateVersion() {
     SchemaFingerprint fingerprint;
     auto add = [&fingerprint](const QString& s) { fingerprint.add(s); };

@@ -15,6 +15,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace qb::db {
@@ -27,14 +28,15 @@ struct TemplateContribution {
     // Raise it when the rows written by `seed` change without a DDL change, so that the
     // template file is regenerated.
     int seedVersion = 1;
-    // Optional: brings the module's tables of a set made by an earlier build
-    // to their current record (rows kept).  Runs at every schema repair,
-    // after the missing tables were added; writes nothing when there is
-    // nothing to do.
-    std::function<Result<void>(Db&)> repair;
 };
 
 void RegisterTemplateTables(TemplateContribution contribution);
+// A module's repair of its tables in sets made by an earlier build (a
+// record brought to its current layout, rows kept).  Runs at every schema
+// repair, after the missing tables were added; writes nothing when there is
+// nothing to do.  Registering an owner again replaces its repair.
+void RegisterTemplateRepair(const QString& owner, std::function<Result<void>(Db&)> repair);
+const std::vector<std::pair<QString, std::function<Result<void>(Db&)>>>& TemplateRepairs();
 // Forgets contributions (tests).
 void ClearTemplateContributions();
 // True when a contribution of that owner is registered; a module's

@@ -196,10 +196,8 @@ void RunSchemaRepair(Db& db) {
     // below may name it.  A set that cannot be written now (another
     // workstation holds it) is completed at a later opening.
     (void)AddMissingTemplateSchema(db);
-    for (const TemplateContribution& c : TemplateContributions()) {
-        if (c.repair)
-            (void)c.repair(db);
-    }
+    for (const auto& [owner, repair] : TemplateRepairs())
+        (void)repair(db);
     ensureKey(db, "GLVchCheck", {"FPeriod", "FGroup", "FNum", "FEntryID"});
     ensureKey(db, "GLVchMaxNum", {"FPeriod", "FGroup"});
     ensureKey(db, "GLVchMaxNumCheck", {"FPeriod", "FGroup"});
