@@ -41,6 +41,7 @@
 #include "period/dlgPosting.h"
 #include "reports/report_commands.h"
 #include "opening/init_detail_routes.h"
+#include "payroll/payroll_commands.h"
 #include "voucher/voucher_commands.h"
 
 #include <QApplication>
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     qb::cashier::RegisterCashierCommands();
     qb::reports::RegisterReportCommands();
     qb::assets::RegisterAssetCommands();
+    qb::payroll::RegisterPayrollCommands();
     qb::app::InstallNewSetWizard([] { qb::admin::RunNewAccountSetWizard(); });
 
     qb::app::MainFrame frame;

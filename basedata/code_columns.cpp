@@ -268,6 +268,9 @@ const QStringList& NotCodeColumns() {
         "TRCashBankJnlTemp.FAcctIDSide", "TRCashBankJnlTemp.FCyID", "ContractShow.FAcctID",
         "PADataTemp.FEmpID", "PADataTemp.FDeptObjID", "PADataTemp.FEmpGroup", "PADataTemp.FDegree",
         "PADataTemp.FDuty",
+        // The base currency a pay item was added under, kept as a record;
+        // nothing reads it.
+        "PAItem.FCyID",
         // Items whose class is not stored with them: the inventory
         // invoice's and the parameters' work items.
         "GLPref.FTempStoreObj", "GLPref.FDCAPLObj", "ICInvoiceEntry.FObjID",

@@ -1,6 +1,8 @@
 #include "payroll/pay_calculation.h"
 
+#include "common/messages.h"
 #include "common/number_helpers.h"
+#include "common/progress.h"
 #include "payroll/pay_items.h"
 #include "payroll/pay_worktables.h"
 #include "platform/sql/db.h"
@@ -223,6 +225,36 @@ Result<PayCalcOutcome> CalculatePayroll(Db& db, PayEngine& engine, int period, c
         ++out.calculated;
     }
     return out;
+}
+
+bool RunPayCalculation(Db& db, PayEngine& engine, int period) {
+    bool shown = false;
+    engine.SetErrorHandler([&shown](int, const QString& message) {
+        shown = true;
+        common::ShowInfo(message);
+    });
+    common::BeginWait();
+    bool begun = false;
+    PayCalcFeedback feedback;
+    feedback.progress = [&begun](int done, int total) {
+        if (!begun) {
+            common::BeginProgress(QStringLiteral("工资计算："), 0, total);
+            begun = true;
+        }
+        common::SetProgress(done);
+    };
+    auto out = CalculatePayroll(db, engine, period, feedback);
+    if (begun)
+        common::EndProgress();
+    common::EndWait();
+    engine.SetErrorHandler({});
+    if (!out) {
+        common::ReportError(QStringLiteral("计算工资时发生错误。"));
+        return false;
+    }
+    if (out->stopped && !shown)
+        common::ShowInfo(QStringLiteral("计算职员[%1]的工资时发生错误：%2").arg(out->employee, out->message));
+    return !out->stopped;
 }
 
 }  // namespace qb::payroll

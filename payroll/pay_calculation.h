@@ -38,6 +38,11 @@ struct PayCalcFeedback {
 // an employee gives the outcome with `stopped`.
 Result<PayCalcOutcome> CalculatePayroll(Db& db, PayEngine& engine, int period, const PayCalcFeedback& feedback = {});
 
+// CalculatePayroll as the windows start it: hourglass and progress
+// "工资计算：", the engine's message shown when it fails, a failed write
+// reported.  False when the batch stopped.
+bool RunPayCalculation(Db& db, PayEngine& engine, int period);
+
 // Declares the item variables of a batch run (numeric items first, then the
 // text items, then the employee variables) and hands the method over.  The
 // item ids of the numeric items in declaration order.

@@ -1,6 +1,8 @@
 // The payroll work tables of a period, the employee refresh, the employee
 // conditions of a definition and the copy of the fixed items.
 #include "payroll/pay_worktables.h"
+#include "period/period_close.h"
+#include "period/year_end.h"
 #include "tests/payroll/payroll_fixture.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +142,44 @@ TEST_F(PayWorkTables, FixedItemsCopyIntoTheNextPeriod) {
     EXPECT_EQ(value(2, QStringLiteral("E1"), QStringLiteral("备注")), QStringLiteral("x"));
     EXPECT_EQ(value(2, QStringLiteral("E1"), QStringLiteral("奖金")), QStringLiteral("9.00"));
     EXPECT_EQ(value(2, QStringLiteral("E2"), QStringLiteral("基本工资")), QString());
+}
+
+}  // namespace
+}  // namespace qb::test
+
+namespace qb::test {
+namespace {
+
+class PayClosing : public PayWorkTables {};
+
+TEST_F(PayClosing, ClosingCarriesTheFixedItems) {
+    addEmployee(QStringLiteral("E1"), QStringLiteral("甲"));
+    ASSERT_TRUE(db->exec("INSERT INTO PAFilterItem VALUES (0, ?), (0, ?)", {itemId("基本工资"), itemId("备注")}).ok());
+    setValue(1, QStringLiteral("E1"), QStringLiteral("基本工资"), "100");
+    setValue(1, QStringLiteral("E1"), QStringLiteral("奖金"), "7");
+    setValue(1, QStringLiteral("E1"), QStringLiteral("备注"), "x");
+    ui.answer({common::MsgResult::Yes, common::MsgResult::Yes, common::MsgResult::Yes});
+    ASSERT_EQ(period::ClosePeriod(*db), period::RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(value(2, QStringLiteral("E1"), QStringLiteral("基本工资")), QStringLiteral("100.00"));
+    EXPECT_EQ(value(2, QStringLiteral("E1"), QStringLiteral("备注")), QStringLiteral("x"));
+    EXPECT_EQ(value(2, QStringLiteral("E1"), QStringLiteral("奖金")), QString());
+}
+
+TEST_F(PayClosing, YearEndKeepsTheFixedItemsAsPeriodOne) {
+    addEmployee(QStringLiteral("E1"), QStringLiteral("甲"));
+    setItems({"职员代码", "职员姓名", "基本工资", "奖金", "#备注", "旧项"});
+    ASSERT_TRUE(db->exec("INSERT INTO PAFilterItem VALUES (0, ?)", {itemId("基本工资")}).ok());
+    const int old = itemId("旧项");
+    setValue(12, QStringLiteral("E1"), QStringLiteral("基本工资"), "100");
+    setValue(12, QStringLiteral("E1"), QStringLiteral("奖金"), "7");
+    setValue(11, QStringLiteral("E1"), QStringLiteral("基本工资"), "90");
+    setItems({"职员代码", "职员姓名", "基本工资", "奖金", "#备注"});
+    setPref("FCurrPeriod", 12);
+    ui.answer({common::MsgResult::Yes, common::MsgResult::Yes, common::MsgResult::Yes});
+    ASSERT_EQ(period::CloseYear(*db, QString()), period::RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(value(1, QStringLiteral("E1"), QStringLiteral("基本工资")), QStringLiteral("100.00"));
+    EXPECT_EQ(count("SELECT count(*) FROM PAData"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM PAItem WHERE FItemID = ?", {old}), 0);
 }
 
 }  // namespace

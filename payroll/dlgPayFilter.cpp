@@ -1,0 +1,361 @@
+#include "payroll/dlgPayFilter.h"
+
+#include "common/messages.h"
+#include "common/progress.h"
+#include "common/text_helpers.h"
+#include "payroll/dlgPayItem.h"
+#include "payroll/pay_calculation.h"
+#include "payroll/pay_items.h"
+#include "payroll/pay_worktables.h"
+#include "platform/sql/db.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace qb::payroll {
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QPushButton* makeButton(const char* name, const char* caption, QWidget* parent) {
+    auto* b = new QPushButton(u(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ editor
+
+dlgEditPayFilter::dlgEditPayFilter(Db& db, int id, int kind, QWidget* parent)
+    : QDialog(parent), m_db(db), m_id(id), m_kind(kind) {
+    setObjectName(QStringLiteral("dlgEditPayFilter"));
+    setWindowTitle(u("工资项目选择"));
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("txtFilterName"));
+    m_name->setMaxLength(40);
+    m_items = new QListWidget(this);
+    m_items->setObjectName(QStringLiteral("lstItems"));
+    m_ok = makeButton("btnOK", "确定", this);
+    m_ok->setDefault(true);
+    auto* cancel = makeButton("btnCancel", "取消", this);
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(u("名称："), this), 0, 0);
+    grid->addWidget(m_name, 0, 1);
+    grid->addWidget(new QLabel(u("工资项目："), this), 1, 0, 1, 2);
+    grid->addWidget(m_items, 2, 0, 1, 2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(cancel);
+    grid->addLayout(buttons, 3, 0, 1, 2);
+
+    QList<int> chosen;
+    if (id >= 0) {
+        auto name = db.scalar(QStringLiteral("SELECT FFilterName FROM PAFilter WHERE FFilterID = ?"), {id});
+        m_name->setText(name ? name->toText() : QString());
+        auto q = db.prepare(QStringLiteral("SELECT FItemID FROM PAFilterItem WHERE FFilterID = ?"));
+        if (q) {
+            q->bind(1, id);
+            while (q->next().valueOr(false))
+                chosen << int(q->getInt(0));
+        }
+    }
+    // The fixed items keep their name.
+    m_name->setReadOnly(id == 0);
+    auto items = ReadPayItems(db);
+    if (items) {
+        for (const PayItem& i : *items) {
+            auto* row = new QListWidgetItem(i.name, m_items);
+            row->setData(Qt::UserRole, i.id);
+            row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+            row->setCheckState(chosen.contains(i.id) ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    connect(m_ok, &QPushButton::clicked, this, [this] {
+        if (save())
+            accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString dlgEditPayFilter::definitionName() const {
+    return m_name->text().trimmed();
+}
+
+bool dlgEditPayFilter::save() {
+    if (definitionName().isEmpty()) {
+        common::ShowInfo(u("请输入名称。"));
+        m_name->setFocus();
+        return false;
+    }
+    WriteTransaction tx(m_db);
+    if (!tx.active()) {
+        common::ReportError(u("保存工资项目选择时发生错误。"));
+        return false;
+    }
+    int id = m_id;
+    if (id < 0) {
+        auto next = m_db.scalar(QStringLiteral("SELECT coalesce(max(FFilterID), 0) + 1 FROM PAFilter"));
+        if (!next) {
+            common::ReportError(u("保存工资项目选择时发生错误。"));
+            return false;
+        }
+        id = int(std::max<std::int64_t>(1, next->toInt()));
+        if (!m_db.exec(QStringLiteral("INSERT INTO PAFilter (FFilterID, FFilterName, fType) VALUES (?, ?, ?)"),
+                       {id, definitionName(), m_kind})) {
+            common::ReportError(u("保存工资项目选择时发生错误。"));
+            return false;
+        }
+    } else if (!m_db.exec(QStringLiteral("UPDATE PAFilter SET FFilterName = ? WHERE FFilterID = ?"),
+                          {definitionName(), id})) {
+        common::ReportError(u("保存工资项目选择时发生错误。"));
+        return false;
+    }
+    bool ok = bool(m_db.exec(QStringLiteral("DELETE FROM PAFilterItem WHERE FFilterID = ?"), {id}));
+    for (int i = 0; ok && i < m_items->count(); ++i) {
+        QListWidgetItem* row = m_items->item(i);
+        if (row->checkState() == Qt::Checked)
+            ok = bool(m_db.exec(QStringLiteral("INSERT INTO PAFilterItem (FFilterID, FItemID) VALUES (?, ?)"),
+                                {id, row->data(Qt::UserRole).toInt()}));
+    }
+    if (!ok || !tx.commit()) {
+        common::ReportError(u("保存工资项目选择时发生错误。"));
+        return false;
+    }
+    m_id = id;
+    return true;
+}
+
+// ------------------------------------------------------------ dialog
+
+dlgPayFilter::dlgPayFilter(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
+    setObjectName(QStringLiteral("dlgPayFilter"));
+    setWindowTitle(u("工资数据输入"));
+    auto cur = CurrentPayPeriod(db);
+    m_currentPeriod = cur ? cur->period : 1;
+
+    m_periodFrame = new QGroupBox(u("会计期间"), this);
+    m_periodFrame->setObjectName(QStringLiteral("framePeriod"));
+    m_curr = new QRadioButton(u("本期"), m_periodFrame);
+    m_curr->setObjectName(QStringLiteral("optCurrPeriod"));
+    m_next = new QRadioButton(u("下期"), m_periodFrame);
+    m_next->setObjectName(QStringLiteral("optNextPeriod"));
+    m_trans = makeButton("btnTransPayData", "复制本期固定项目数据", m_periodFrame);
+    auto* pl = new QHBoxLayout(m_periodFrame);
+    pl->addWidget(m_curr);
+    pl->addWidget(m_next);
+    pl->addStretch();
+    pl->addWidget(m_trans);
+
+    auto* filterFrame = new QGroupBox(u("输入过滤器"), this);
+    filterFrame->setObjectName(QStringLiteral("frameFilter"));
+    m_list = new QListWidget(filterFrame);
+    m_list->setObjectName(QStringLiteral("lstFilter"));
+    m_add = makeButton("btnAdd", "增加", filterFrame);
+    m_update = makeButton("btnUpdate", "编辑...", filterFrame);
+    m_delete = makeButton("btnDelete", "删除", filterFrame);
+    auto* outHead = makeButton("btnOutHead", "高级...", filterFrame);
+    // The two-level report headings are the payroll reports' own.
+    outHead->setEnabled(false);
+    auto* side = new QVBoxLayout;
+    for (QPushButton* b : {m_add, m_update, m_delete, outHead})
+        side->addWidget(b);
+    side->addStretch();
+    auto* fl = new QHBoxLayout(filterFrame);
+    fl->addWidget(m_list, 1);
+    fl->addLayout(side);
+
+    m_recalc = makeButton("btnRecalc", "重新计算工资", this);
+    auto* ok = makeButton("btnOK", "确定", this);
+    ok->setDefault(true);
+    auto* cancel = makeButton("btnCancel", "取消", this);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_recalc);
+    bottom->addStretch();
+    bottom->addWidget(ok);
+    bottom->addWidget(cancel);
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(m_periodFrame);
+    root->addWidget(filterFrame, 1);
+    root->addLayout(bottom);
+    resize(440, 360);
+
+    m_curr->setChecked(true);
+    m_trans->setEnabled(false);
+    if (IsLastPeriodOfYear(db))
+        m_next->setEnabled(false);
+    // Every set has its statistics definition.
+    auto stats = db.scalar(QStringLiteral("SELECT count(*) FROM PAFilter WHERE fType = 4"));
+    if (stats && stats->toInt() == 0) {
+        auto next = db.scalar(QStringLiteral("SELECT coalesce(max(FFilterID), 0) + 1 FROM PAFilter"));
+        if (next)
+            (void)db.exec(QStringLiteral("INSERT INTO PAFilter (FFilterID, FFilterName, fType) VALUES (?, ?, 4)"),
+                          {int(std::max<std::int64_t>(1, next->toInt())), u("工资统计表")});
+    }
+    fillList(0);
+
+    connect(m_next, &QRadioButton::toggled, m_trans, &QWidget::setEnabled);
+    connect(m_trans, &QPushButton::clicked, this, [this] { CopyFixedItemsToNextPeriod(m_currentPeriod + 1); });
+    connect(m_list, &QListWidget::currentRowChanged, this, [this] { updateButtons(); });
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] {
+        if (confirm())
+            accept();
+    });
+    connect(m_add, &QPushButton::clicked, this, [this] { addDefinition(); });
+    connect(m_update, &QPushButton::clicked, this, [this] { editDefinition(); });
+    connect(m_delete, &QPushButton::clicked, this, [this] { deleteDefinition(); });
+    connect(m_recalc, &QPushButton::clicked, this, [this] {
+        if (common::AskYesNo(common::WrapText(u("是否确认对工资数据全部重新计算？"), 34), 1))
+            Recalc();
+    });
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (confirm())
+            accept();
+    });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QPushButton* dlgPayFilter::button(const QString& objectName) const {
+    return findChild<QPushButton*>(objectName);
+}
+
+void dlgPayFilter::setDefinitionOnly(bool on) {
+    m_periodFrame->setVisible(!on);
+    m_recalc->setVisible(!on);
+}
+
+void dlgPayFilter::fillList(int select) {
+    m_list->clear();
+    auto* all = new QListWidgetItem(u("所有工资数据"), m_list);
+    all->setData(Qt::UserRole, -1);
+    auto q = m_db.prepare(QStringLiteral("SELECT FFilterID, FFilterName FROM PAFilter WHERE fType IN (0, 10) "
+                                         "ORDER BY rowid"));
+    if (q) {
+        while (q->next().valueOr(false)) {
+            auto* item = new QListWidgetItem(q->getText(1), m_list);
+            item->setData(Qt::UserRole, int(q->getInt(0)));
+        }
+    }
+    m_list->setCurrentRow(std::clamp(select, 0, m_list->count() - 1));
+    updateButtons();
+}
+
+void dlgPayFilter::updateButtons() {
+    const int c = definitionId();
+    m_delete->setEnabled(c > 0);
+    m_update->setEnabled(c >= 0);
+}
+
+int dlgPayFilter::period() const {
+    return m_next->isChecked() ? m_currentPeriod + 1 : m_currentPeriod;
+}
+
+int dlgPayFilter::definitionId() const {
+    QListWidgetItem* item = m_list->currentItem();
+    return item ? item->data(Qt::UserRole).toInt() : -1;
+}
+
+void dlgPayFilter::selectDefinition(int id) {
+    for (int i = 0; i < m_list->count(); ++i)
+        if (m_list->item(i)->data(Qt::UserRole).toInt() == id) {
+            m_list->setCurrentRow(i);
+            return;
+        }
+}
+
+void dlgPayFilter::Recalc() {
+    RunPayCalculation(m_db, m_engine, period());
+}
+
+void dlgPayFilter::CopyFixedItemsToNextPeriod(int target) {
+    if (target != m_currentPeriod + 1)
+        return;
+    auto has = HasPayData(m_db, target);
+    if (has && *has &&
+        !AskPayQuestion(common::WrapText(u("已有下期的工资数据，是否把本期固定项目数据转入下期？"), 34), false))
+        return;
+    common::BeginWait();
+    auto copied = CopyFixedItems(m_db, target);
+    common::EndWait();
+    if (!copied) {
+        common::ReportError(u("复制固定项目工资数据时发生错误。"));
+        return;
+    }
+    if (*copied < 0) {
+        common::ShowInfo(u("本期没有工资数据。"));
+        return;
+    }
+    common::ShowNotice(u("工资数据复制成功。"));
+}
+
+void dlgPayFilter::addDefinition() {
+    dlgEditPayFilter editor(m_db, -1, 10, this);
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    fillList(0);
+    selectDefinition(editor.definitionId());
+}
+
+void dlgPayFilter::editDefinition() {
+    const int id = definitionId();
+    if (id < 0)
+        return;
+    dlgEditPayFilter editor(m_db, id, 10, this);
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    const int row = m_list->currentRow();
+    fillList(row);
+}
+
+void dlgPayFilter::deleteDefinition() {
+    const int id = definitionId();
+    if (id <= 0)
+        return;
+    QString name = m_list->currentItem()->text();
+    name.remove(u'.');
+    if (!AskPayQuestion(common::WrapText(u("是否确认删除") + u("自定义工资报表") + u("“") + name + u("”？"), 34), false))
+        return;
+    WriteTransaction tx(m_db);
+    bool ok = tx.active();
+    ok = ok && m_db.exec(QStringLiteral("DELETE FROM PAFilter WHERE FFilterID = ?"), {id});
+    ok = ok && m_db.exec(QStringLiteral("DELETE FROM PAFilterItem WHERE FFilterID = ?"), {id});
+    ok = ok && m_db.exec(QStringLiteral("DELETE FROM GLEmpFilter WHERE FFilterID = ?"), {id});
+    ok = ok && m_db.exec(QStringLiteral("DELETE FROM BankPayFile WHERE FSNO < 0 AND FPayItemID = ?"),
+                         {QString::number(id)});
+    if (!ok || !tx.commit()) {
+        common::ReportError(u("删除自定义工资报表时发生错误。"));
+        return;
+    }
+    const int row = m_list->currentRow();
+    fillList(row >= m_list->count() - 1 ? row - 1 : row);
+}
+
+bool dlgPayFilter::confirm() {
+    const int id = definitionId();
+    if (id >= 0) {
+        auto n = m_db.scalar(QStringLiteral("SELECT count(*) FROM PAFilterItem f JOIN PAItem i ON i.FItemID = "
+                                            "f.FItemID WHERE f.FFilterID = ?"),
+                             {id});
+        if (!n || n->toInt() == 0) {
+            common::ShowInfo(u("  请选择工资项目。"));
+            dlgEditPayFilter editor(m_db, id, 10, this);
+            if (editor.exec() != QDialog::Accepted)
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace qb::payroll

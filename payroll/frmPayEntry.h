@@ -1,0 +1,142 @@
+#pragma once
+// "工资数据录入": one period's pay values, a row per paid employee and a
+// column per pay item of the chosen definition, over the entry grid fed in
+// row blocks.  A changed numeric or text cell runs the method for the
+// employee's row; the row shows the results and every value that changed is
+// written at once, in one transaction.  There is no save command.
+//
+// The first item sits in the frozen first column when it is the employee's
+// code or name (the key column); otherwise the first column shows the name.
+
+#include "common/child_commands.h"
+#include "payroll/pay_engine.h"
+#include "payroll/pay_items.h"
+
+#include <QHash>
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+
+namespace qb {
+class CommandBar;
+class Db;
+class EntryGrid;
+class Query;
+}  // namespace qb
+
+namespace qb::payroll {
+
+class dlgEmpLocate;
+
+inline constexpr char kPayEntryCaption[] = "工资数据录入";
+
+class frmPayEntry : public QWidget, public common::ChildCommands {
+    Q_OBJECT
+public:
+    frmPayEntry(Db& db, int period, int definitionId, QWidget* parent = nullptr);
+    ~frmPayEntry() override;
+
+    // The period and definition the period dialog chose, before load().
+    void choose(int period, int definitionId);
+    // Declares the variables and checks the method; false (the message shown)
+    // when the method fails its check.  Then builds the rows.
+    bool load();
+    void rebuild();
+    bool runCommand(const QString& tool);
+
+    EntryGrid& grid() { return *m_grid; }
+    CommandBar* bar() { return m_bar; }
+    QLabel* periodLabel() { return m_lblPeriod; }
+    QLabel* countLabel() { return m_lblCount; }
+    int period() const { return m_period; }
+    int definitionId() const { return m_definition; }
+    int sortOrder() const { return m_sort; }
+    void setSortOrder(int order);
+    void setDefinition(int id);
+    int rowCount() const { return int(m_rows.size()); }
+    // The grid column of an item, 0 when it has none.
+    int columnOf(const QString& itemName) const;
+    QString employeeOfRow(int row) const;
+    bool keyColumn() const { return m_keyColumn; }
+    // Numeric columns that may change (shown, not locked), in order.
+    std::vector<int> editableNumericColumns() const;
+    QString itemNameOfColumn(int col) const;
+    bool isNumericColumn(int col) const;
+
+    // The method for the row after a change of (row, col): the row shows
+    // the results and the changed values are stored.  False when the run
+    // failed (the engine's message shown, nothing written).
+    bool recalcRow(int row, int col);
+    // The column calculator's operation on a numeric column: 0 "=", 1 "+",
+    // 2 "-", 3 "*", 4 "/" with the parameter; values beyond the limits are
+    // listed in PayEnt.txt.  The number of rows changed.
+    int applyToColumn(int col, int operation, double parameter);
+
+    // ChildCommands
+    bool runChildCommand(const QString& command) override;
+    bool childCommandEnabled(const QString& command) const override;
+    CommandBar* childBar() override { return m_bar; }
+    common::ToolbarKind toolbarKind() const override { return common::ToolbarKind::Entry; }
+
+    // The path of the list of values the column calculator could not store.
+    static QString overflowFilePath();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    struct Item {
+        int id = 0;
+        QString name;
+        PayItemKind kind = PayItemKind::Numeric;
+        QString field;
+        int var = -1;
+        int col = 0;  // grid column, 0 when not shown
+    };
+    struct Row {
+        QString code, name, dept, deptName, groupName, sex, birthday, degree, degreeName, address, phone, idNo,
+            duty, dutyName, hire, leave, bank;
+        int group = 0;
+    };
+    void declareVariables();
+    void buildColumns();
+    void loadRows();
+    int fillRows(int first, int count, bool& atEnd);
+    QString attributeText(const Row& r, const QString& field) const;
+    QString numberText(double v) const;
+    void filter();
+    void sort();
+    void locate();
+    void calculator();
+    void resetWidths();
+    void saveWidths();
+    void restoreWidths();
+    QString widthSection() const;
+
+    Db& m_db;
+    int m_period;
+    int m_definition;
+    int m_sort = 0;
+    bool m_keyColumn = false;
+    std::vector<Item> m_items;
+    std::vector<Row> m_rows;
+    QHash<QString, QString> m_deptNames, m_groupNames, m_degreeNames, m_dutyNames;
+    PayEngine m_engine;
+    int m_vPeriod = -1, m_vDeptCode = -1, m_vDept = -1, m_vGroup = -1, m_vDuty = -1, m_vSex = -1, m_vCode = -1,
+        m_vName = -1, m_vDegree = -1, m_vHire = -1, m_vLeave = -1;
+    QString m_periodText;
+    std::unique_ptr<Query> m_values;
+    EntryGrid* m_grid = nullptr;
+    CommandBar* m_bar = nullptr;
+    QLabel* m_lblPeriod = nullptr;
+    QLabel* m_lblCount = nullptr;
+    dlgEmpLocate* m_locator = nullptr;
+    bool m_inRecalc = false;
+};
+
+// The navigator's "数据输入": the right (1, 0, 4), the period dialog, then
+// the window (one at a time).
+void OpenPayEntry();
+
+}  // namespace qb::payroll

@@ -1,0 +1,15 @@
+#include "payroll/payroll_commands.h"
+
+#include "common/commands/command_table.h"
+#include "payroll/dlgPayItem.h"
+#include "payroll/frmPayEntry.h"
+
+namespace qb::payroll {
+
+void RegisterPayrollCommands() {
+    using common::RegisterNavigatorCommand;
+    RegisterNavigatorCommand({"Pay", "mnuWPayItems", QStringLiteral("核算方法(&M)..."), [] { OpenPayItems(0); }});
+    RegisterNavigatorCommand({"Pay", "mnuWPayEntry", QStringLiteral("数据输入(&E)"), [] { OpenPayEntry(); }});
+}
+
+}  // namespace qb::payroll

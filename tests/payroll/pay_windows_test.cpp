@@ -1,0 +1,370 @@
+// The payroll windows offscreen: the item dialog, the entry window opened
+// from the navigator with its period dialog, its edits, the department
+// levels of a definition, the column calculator and the locator.
+#include "common/commands/command_table.h"
+#include "common/commands/launch_plan.h"
+#include "common/text_helpers.h"
+#include "db/gloptions.h"
+#include "db/oplog.h"
+#include "payroll/dlgPayFilter.h"
+#include "payroll/dlgPayItem.h"
+#include "payroll/frmPayEntry.h"
+#include "payroll/pay_entry_tools.h"
+#include "payroll/payroll_commands.h"
+#include "platform/entry_grid/entry_grid.h"
+#include "tests/payroll/payroll_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace qb::test {
+namespace {
+
+using payroll::frmPayEntry;
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// Runs `act` on the next modal dialog of type T once it is shown.
+template <class T>
+void whenModal(std::function<void(T&)> act) {
+    QTimer::singleShot(0, [act] {
+        for (int i = 0; i < 50; ++i) {
+            if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                act(*d);
+                return;
+            }
+            QTest::qWait(10);
+        }
+        ADD_FAILURE() << "no modal dialog";
+    });
+}
+
+class PayWindows : public PayrollFixture {
+protected:
+    void SetUp() override {
+        PayrollFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_previous = common::InstallWindowLauncher([this](const common::LaunchPlan& plan) {
+            for (const auto& w : opened)
+                if (w && w->objectName() == plan.windowName)
+                    return common::LaunchOutcome::BroughtToFront;
+            db::WriteLog(*db, plan.functionId, 1);
+            QWidget* w = plan.create();
+            if (plan.filter && !plan.filter(w)) {
+                delete w;
+                db::WriteLog(*db, plan.functionId, 2);
+                return common::LaunchOutcome::Cancelled;
+            }
+            opened.emplace_back(w);
+            w->resize(900, 500);
+            w->show();
+            db::WriteLog(*db, plan.functionId, 3);
+            return common::LaunchOutcome::Opened;
+        });
+        payroll::RegisterPayrollCommands();
+    }
+    void TearDown() override {
+        for (auto& w : opened)
+            delete w.data();
+        opened.clear();
+        common::InstallWindowLauncher(m_previous);
+        PayrollFixture::TearDown();
+    }
+    std::int64_t logs(const char* id, int state) {
+        return count("SELECT count(*) FROM GLLog WHERE FFunctionID = ? AND FStatement = ?", {QString::fromLatin1(id), state});
+    }
+    // Opens the entry window through the navigator, the period dialog
+    // confirmed (after `inDialog`).
+    frmPayEntry* openEntry(std::function<void(payroll::dlgPayFilter&)> inDialog = {}) {
+        whenModal<payroll::dlgPayFilter>([inDialog](payroll::dlgPayFilter& d) {
+            if (inDialog)
+                inDialog(d);
+            d.button(QStringLiteral("btnOK"))->click();
+        });
+        EXPECT_TRUE(common::RunGroupCommand(QStringLiteral("Pay"), QStringLiteral("mnuWPayEntry")));
+        for (auto& w : opened)
+            if (auto* e = qobject_cast<frmPayEntry*>(w.data()))
+                return e;
+        return nullptr;
+    }
+    // Types into the cell and leaves it with Enter.
+    void typeInto(frmPayEntry& w, int row, int col, const QString& text) {
+        EntryGrid& g = w.grid();
+        g.setFocus();
+        g.setActiveCell(row, col);
+        ASSERT_TRUE(g.startEdit()) << g.activeRow() << "," << g.activeCol() << " want " << row << "," << col
+                                   << " locked " << g.locked(row, col) << " rows " << g.rows();
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : g.findChildren<QLineEdit*>())
+            if (e->isVisible())
+                editor = e;
+        ASSERT_TRUE(editor);
+        editor->setFocus();
+        editor->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    std::vector<QPointer<QWidget>> opened;
+    common::WindowLauncher m_previous;
+};
+
+TEST_F(PayWindows, ItemDialogRefusesRenamesAndSaves) {
+    setItems({"职员代码", "职员姓名", "奖金", "奖金补贴"}, u("奖金补贴 = 奖金 * 2"));
+    payroll::dlgPayItem d(*db, 0);
+    d.show();
+    // Adding: a name of 13 characters is refused, then 津贴 goes after the
+    // selected row.
+    d.lstItem()->setCurrentItem(d.lstItem()->topLevelItem(2));
+    whenModal<payroll::dlgEditPayItem>([](payroll::dlgEditPayItem& e) {
+        e.cmbItemName()->setEditText(u("一二三四五六七八九十一二三"));
+        e.btnOK()->click();
+        e.cmbItemName()->setEditText(u("jt"));
+        e.btnOK()->click();
+        e.btnCancel()->click();
+    });
+    d.addItems();
+    EXPECT_TRUE(ui.prompts().contains(u("工资项目名长度不能超过12。")));
+    ASSERT_EQ(d.items().size(), 5u);
+    EXPECT_EQ(d.items()[3].name, QStringLiteral("JT"));
+    // 奖金 stands in the method (also inside 奖金补贴): not deleted.
+    d.lstItem()->setCurrentItem(d.lstItem()->topLevelItem(2));
+    d.deleteItem();
+    EXPECT_EQ(ui.lastBox().prompt, u("在工资计算方法定义中有该项目，请先将工资计算方法中的该项删除"));
+    EXPECT_EQ(d.items().size(), 5u);
+    // Renamed 奖金一: plain text in the method, 奖金补贴 too.
+    whenModal<payroll::dlgEditPayItem>([](payroll::dlgEditPayItem& e) {
+        e.cmbItemName()->setEditText(u("奖金一"));
+        e.btnOK()->click();
+    });
+    d.modifyItem();
+    EXPECT_EQ(d.txtFormula()->toPlainText(), u("奖金一补贴 = 奖金一 * 2"));
+    // 奖金一补贴 is no item: the check fails at its place and nothing is
+    // written.
+    ui.clearRecords();
+    EXPECT_FALSE(d.save());
+    EXPECT_EQ(ui.lastBox().prompt, u("工资计算方法中有未定义的项目：奖金一补贴"));
+    EXPECT_EQ(d.tabs()->currentIndex(), 1);
+    EXPECT_EQ(d.txtFormula()->textCursor().position(), 0);
+    EXPECT_EQ(logs("G001001", 4), 1);
+    EXPECT_EQ(itemId(u("奖金")) > 0, true);
+    // Mended, saved; the recalculation question answered No.
+    d.txtFormula()->setPlainText(u("奖金补贴 = 奖金一 * 2"));
+    ui.answer(common::MsgResult::No);
+    ASSERT_TRUE(d.save());
+    const int bonus = itemId(u("奖金一"));
+    EXPECT_GT(bonus, 0);
+    EXPECT_EQ(*payroll::ReadPayMethod(*db), u("奖金补贴 = 奖金一 * 2"));
+    EXPECT_EQ(count("SELECT FSNO FROM PAItem WHERE FItemName = 'JT'"), 3);
+    EXPECT_EQ(logs("G001001", 3), 1);
+}
+
+TEST_F(PayWindows, ItemListMustStartWithCodeOrName) {
+    setItems({"职员代码", "职员姓名"});
+    payroll::dlgPayItem d(*db, 0);
+    d.lstItem()->setCurrentItem(d.lstItem()->topLevelItem(0));
+    // "部门" added first, then moved to the top.
+    whenModal<payroll::dlgEditPayItem>([](payroll::dlgEditPayItem& e) {
+        e.cmbItemName()->setEditText(u("部门"));
+        EXPECT_FALSE(e.optNumber()->isEnabled() && e.optNumber()->parentWidget()->isEnabled());
+        e.btnOK()->click();
+        e.btnCancel()->click();
+    });
+    d.addItems();
+    d.moveItem(-1);
+    EXPECT_EQ(d.items().front().name, u("部门"));
+    EXPECT_FALSE(d.save());
+    EXPECT_EQ(ui.lastBox().prompt, u("建议第一、二栏目是职员代码和职员名称！"));
+    EXPECT_EQ(count("SELECT count(*) FROM PAItem WHERE FItemName = ?", {u("部门")}), 0);
+}
+
+TEST_F(PayWindows, EntryWithoutItemsIsRefused) {
+    ASSERT_TRUE(common::RunGroupCommand(QStringLiteral("Pay"), QStringLiteral("mnuWPayEntry")));
+    EXPECT_EQ(ui.lastBox().prompt, common::WrapText(u("您必须先定义好工资项目后才能输入工资数据。"), 34));
+    EXPECT_EQ(logs("G002001", 4), 1);
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(PayWindows, EditsRecalculateTheRowAndStoreWhatChanged) {
+    setItems({"职员代码", "职员姓名", "部门", "基本工资", "奖金", "应发合计", "#备注"},
+             u("应发合计 = 基本工资 + 奖金\r\n如果 基本工资 > 5000 则\r\n  应发合计 = 基本工资 / 0\r\n如果完"));
+    addEmployee(QStringLiteral("E1"), u("张三"));
+    addEmployee(QStringLiteral("E2"), u("李四"));
+    setValue(1, QStringLiteral("E2"), u("基本工资"), "300");
+    frmPayEntry* w = openEntry();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(logs("G002001", 3), 1);
+    EXPECT_EQ(w->countLabel()->text(), u("记录总数：2"));
+    EXPECT_TRUE(w->keyColumn());
+    const int base = w->columnOf(u("基本工资")), bonus = w->columnOf(u("奖金")), total = w->columnOf(u("应发合计"));
+    EntryGrid& g = w->grid();
+    EXPECT_TRUE(g.locked(1, total));
+    EXPECT_FALSE(g.locked(1, base));
+    EXPECT_EQ(g.text(1, w->columnOf(u("部门"))), u("管理部"));
+    EXPECT_EQ(g.text(2, base), QStringLiteral("300.00"));
+
+    typeInto(*w, 1, base, QStringLiteral("1200.5"));
+    EXPECT_EQ(value(1, QStringLiteral("E1"), u("基本工资")), QStringLiteral("1200.50"));
+    EXPECT_EQ(value(1, QStringLiteral("E1"), u("应发合计")), QStringLiteral("1200.50"));
+    EXPECT_EQ(value(1, QStringLiteral("E1"), u("奖金")), QString());  // neither edited nor assigned
+    EXPECT_EQ(g.text(1, total), QStringLiteral("1200.50"));
+    // Enter went on to the next cell that takes input.
+    EXPECT_EQ(g.activeCol(), bonus);
+
+    // A cleared cell stores 0 and shows blank.
+    typeInto(*w, 1, base, QString());
+    EXPECT_EQ(value(1, QStringLiteral("E1"), u("基本工资")), QStringLiteral("0.00"));
+    EXPECT_EQ(g.text(1, base), QString());
+    EXPECT_EQ(g.text(1, total), QString());
+
+    // A value the method fails on: its message, the stored value shown
+    // again, nothing written.
+    ui.clearRecords();
+    typeInto(*w, 2, base, QStringLiteral("6000"));
+    ASSERT_FALSE(ui.prompts().isEmpty());
+    EXPECT_TRUE(ui.lastBox().prompt.startsWith(u("工资计算出错")));
+    EXPECT_EQ(g.text(2, base), QStringLiteral("300.00"));
+    EXPECT_EQ(value(1, QStringLiteral("E2"), u("基本工资")), QStringLiteral("300.00"));
+    EXPECT_EQ(value(1, QStringLiteral("E2"), u("应发合计")), QString());
+
+    // A text cell keeps what was typed.
+    typeInto(*w, 2, w->columnOf(u("备注")), QStringLiteral("ok"));
+    EXPECT_EQ(value(1, QStringLiteral("E2"), u("备注")), QStringLiteral("ok"));
+}
+
+TEST_F(PayWindows, DepartmentLevelsOfAnInputDefinition) {
+    setItems({"职员代码", "职员姓名", "部门代码", "基本工资"});
+    addDepartment(QStringLiteral("0101"), u("一科"), QStringLiteral("01"));
+    addDepartment(QStringLiteral("010101"), u("一组"), QStringLiteral("0101"));
+    addDepartment(QStringLiteral("02"), u("销售部"));
+    addEmployee(QStringLiteral("E1"), u("甲"), -1, {}, QStringLiteral("01"));
+    addEmployee(QStringLiteral("E2"), u("乙"), -1, {}, QStringLiteral("010101"));
+    addEmployee(QStringLiteral("E3"), u("丙"), -1, {}, QStringLiteral("02"));
+    ASSERT_TRUE(db->exec("INSERT INTO PAFilter VALUES (20, ?, 10)", {u("管理")}).ok());
+    ASSERT_TRUE(db->exec("INSERT INTO PAFilterItem VALUES (20, ?), (20, ?), (20, ?)",
+                         {itemId(u("职员代码")), itemId(u("部门代码")), itemId(u("基本工资"))})
+                    .ok());
+    ASSERT_TRUE(db->exec("INSERT INTO GLEmpFilter (FFilterID, FMore, FEmpItem, FComp, FValue) VALUES (20, 0, 1, 0, '01')")
+                    .ok());
+    ASSERT_TRUE(db::SetOption(u("PA_JudegDeptLevel"), true));
+    frmPayEntry* w = openEntry([](payroll::dlgPayFilter& d) { d.selectDefinition(20); });
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->definitionId(), 20);
+    QStringList codes;
+    for (int r = 1; r <= w->rowCount(); ++r)
+        codes << w->employeeOfRow(r);
+    EXPECT_EQ(codes, QStringList({"E1", "E2"}));
+    EXPECT_TRUE(w->grid().colHidden(w->columnOf(u("职员姓名"))));
+    EXPECT_EQ(w->grid().text(2, w->columnOf(u("部门代码"))), QStringLiteral("010101"));
+    // "<>" hides the department and all below it.
+    ASSERT_TRUE(db->exec("UPDATE GLEmpFilter SET FComp = 1").ok());
+    w->rebuild();
+    EXPECT_EQ(w->rowCount(), 1);
+    EXPECT_EQ(w->employeeOfRow(1), QStringLiteral("E3"));
+}
+
+TEST_F(PayWindows, ColumnCalculatorAndLocator) {
+    setItems({"职员代码", "职员姓名", "基本工资", "应发合计"}, u("应发合计 = 基本工资"));
+    addEmployee(QStringLiteral("E1"), u("甲"));
+    addEmployee(QStringLiteral("E2"), u("乙"));
+    addEmployee(QStringLiteral("E3"), u("丙"));
+    setValue(1, QStringLiteral("E1"), u("基本工资"), "20000");
+    setValue(1, QStringLiteral("E2"), u("基本工资"), "5");
+    frmPayEntry* w = openEntry();
+    ASSERT_TRUE(w);
+    const int base = w->columnOf(u("基本工资"));
+    w->grid().setActiveCell(1, base);
+    // "/" by 0 is refused.
+    whenModal<payroll::dlgPayColEdit>([](payroll::dlgPayColEdit& d) {
+        EXPECT_EQ(d.cmbPayItem()->count(), 1);  // 应发合计 is the method's
+        d.btnOP(4)->click();
+    });
+    ASSERT_TRUE(w->runCommand(QStringLiteral("PrjAisCalc")));
+    EXPECT_EQ(ui.lastBox().prompt, u("除数不能为0，该操作无效!"));
+    // "*" 1000: 20000 * 1000 is beyond the limits and is listed, once.
+    QFile::remove(frmPayEntry::overflowFilePath());
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    whenModal<payroll::dlgPayColEdit>([](payroll::dlgPayColEdit& d) {
+        d.floatVal()->setValue(1000);
+        d.btnOP(3)->click();
+    });
+    ASSERT_TRUE(w->runCommand(QStringLiteral("PrjAisCalc")));
+    EXPECT_EQ(value(1, QStringLiteral("E1"), u("基本工资")), QStringLiteral("20000.00"));
+    EXPECT_EQ(value(1, QStringLiteral("E2"), u("基本工资")), QStringLiteral("5000.00"));
+    EXPECT_EQ(value(1, QStringLiteral("E2"), u("应发合计")), QStringLiteral("5000.00"));
+    const QString shown = u("工资数值超限,请查看文件：") + frmPayEntry::overflowFilePath() + u("。");
+    EXPECT_EQ(ui.prompts().count(shown), 1);
+    QFile list(frmPayEntry::overflowFilePath());
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(list.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[2], QStringLiteral("1\t%1\t20000000").arg(base));
+
+    // The locator: upwards from the top row.
+    ui.clearRecords();
+    whenModal<payroll::dlgEmpLocate>([](payroll::dlgEmpLocate& d) {
+        d.strLocateBy()->setText(QStringLiteral("E2"));
+        EXPECT_EQ(d.findNext(), 2);
+        d.cmbForward()->setCurrentIndex(2);
+        EXPECT_EQ(d.findNext(), 2);  // upwards from row 3
+        d.strLocateBy()->setText(QStringLiteral("E1"));
+        EXPECT_EQ(d.findNext(), 1);
+        EXPECT_EQ(d.findNext(), 0);  // above the top row
+        d.hide();
+    });
+    ASSERT_TRUE(w->runCommand(QStringLiteral("EmpLocation")));
+    EXPECT_TRUE(ui.prompts().contains(u("不能继续往上搜索。")));
+}
+
+TEST_F(PayWindows, FixedItemCopyAsksAndAnotherWorkstationWritesMeanwhile) {
+    setItems({"职员代码", "职员姓名", "基本工资", "奖金"});
+    addEmployee(QStringLiteral("E1"), u("甲"));
+    ASSERT_TRUE(db->exec("INSERT INTO PAFilterItem VALUES (0, ?)", {itemId(u("基本工资"))}).ok());
+    setValue(1, QStringLiteral("E1"), u("基本工资"), "100");
+    setValue(2, QStringLiteral("E1"), u("奖金"), "9");
+    payroll::dlgPayFilter d(*db);
+    d.optNextPeriod()->setChecked(true);
+    EXPECT_TRUE(d.button(QStringLiteral("btnTransPayData"))->isEnabled());
+    // No: nothing changes, while the other workstation writes period 2.
+    auto other = open(file);
+    ui.whileBoxOpen([&](const QString&) {
+        ASSERT_TRUE(other->exec("INSERT INTO PAData (FPeriod, FClsID, FEmpID, FItemID, FData) VALUES (2, 3, 'E1', ?, "
+                                "70000) ON CONFLICT (FPeriod, FClsID, FEmpID, FItemID) DO UPDATE SET FData = 70000",
+                                {itemId(u("基本工资"))})
+                        .ok());
+    });
+    ui.answer(common::MsgResult::No);
+    d.button(QStringLiteral("btnTransPayData"))->click();
+    EXPECT_EQ(ui.lastBox().prompt,
+              common::WrapText(u("已有下期的工资数据，是否把本期固定项目数据转入下期？"), 34));
+    EXPECT_EQ(ui.lastBox().title, u("信息提示"));
+    EXPECT_EQ(value(2, QStringLiteral("E1"), u("基本工资")), QStringLiteral("7.00"));
+    // Yes: the fixed item is copied over the other's value; 奖金 stays.
+    ui.whileBoxOpen({});
+    ui.answer(common::MsgResult::Yes);
+    d.button(QStringLiteral("btnTransPayData"))->click();
+    EXPECT_EQ(ui.lastBox().prompt, u("工资数据复制成功。"));
+    EXPECT_EQ(value(2, QStringLiteral("E1"), u("基本工资")), QStringLiteral("100.00"));
+    EXPECT_EQ(value(2, QStringLiteral("E1"), u("奖金")), QStringLiteral("9.00"));
+}
+
+}  // namespace
+}  // namespace qb::test
