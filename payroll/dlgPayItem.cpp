@@ -73,6 +73,7 @@ dlgEditPayItem::dlgEditPayItem(const QString& mode, std::vector<PayItem>& list, 
     m_name = new QComboBox(this);
     m_name->setObjectName(QStringLiteral("cmbItemName"));
     m_name->setEditable(true);
+    m_name->setMinimumWidth(180);
     for (const PresetPayItem& p : PresetPayItems())
         m_name->addItem(u(p.name));
     m_name->setCurrentIndex(-1);
@@ -161,6 +162,8 @@ void dlgEditPayItem::confirm() {
         m_list.insert(m_list.begin() + at, item);
         m_row = at;
         ++m_added;
+        if (onAdded)
+            onAdded(at);
         const QSignalBlocker block(m_name);
         m_name->setCurrentIndex(-1);
         m_name->setEditText(QString());
@@ -368,6 +371,10 @@ void dlgPayItem::updateButtons() {
 
 void dlgPayItem::addItems() {
     dlgEditPayItem editor(QStringLiteral("Add"), m_items, selectedRow(), this);
+    editor.onAdded = [this](int row) {
+        m_listChanged = true;
+        fillList(row);
+    };
     editor.exec();
     if (editor.added() > 0) {
         m_listChanged = true;

@@ -9,6 +9,7 @@
 #include "payroll/pay_items.h"
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -42,6 +43,8 @@ public:
     int added() const { return m_added; }
     bool changed() const { return m_changed; }
     int row() const { return m_row; }
+    // Called after each addition with the new row (the list shows it at once).
+    std::function<void(int row)> onAdded;
 
 private:
     void nameEdited();

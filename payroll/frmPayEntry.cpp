@@ -109,6 +109,20 @@ frmPayEntry::frmPayEntry(Db& db, int period, int definitionId, QWidget* parent)
         if ((ctrl && (key == Qt::Key_V || key == Qt::Key_X)) ||
             (shift && (key == Qt::Key_Insert || key == Qt::Key_Delete))) {
             key = 0;  // no paste or cut into pay values
+        } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !(mods & ~Qt::KeypadModifier)) {
+            // On to the next cell that takes input: right along the row, then
+            // from the first item column of the next row; the last stays.
+            key = 0;
+            const int row = m_grid->activeRow(), col = m_grid->activeCol();
+            m_grid->endEdit(true);
+            auto takes = [this](int r, int c) { return !m_grid->colHidden(c) && !m_grid->locked(r, c); };
+            for (int r = row, c = col + 1; r >= 1 && r <= m_grid->rows(); ++r, c = 1) {
+                for (; c <= m_grid->cols(); ++c)
+                    if (takes(r, c)) {
+                        m_grid->setActiveCell(r, c);
+                        return;
+                    }
+            }
         } else if (key == Qt::Key_F9) {
             key = 0;
             runCommand(QStringLiteral("Refresh"));
