@@ -129,6 +129,21 @@ void BM_PayrollBatch(benchmark::State& state) {
 }
 BENCHMARK(BM_PayrollBatch)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The same batch inside one outer transaction (each employee's becomes a
+// savepoint): the difference to BM_PayrollBatch is the share of the 5,000
+// commits.
+void BM_PayrollBatchOneCommit(benchmark::State& state) {
+    Db& db = payrollSet();
+    for (auto _ : state) {
+        WriteTransaction tx(db);
+        payroll::PayEngine engine;
+        auto out = payroll::CalculatePayroll(db, engine, 1);
+        if (!out || out->stopped || out->calculated != kEmployees || !tx.commit())
+            state.SkipWithError("batch failed");
+    }
+}
+BENCHMARK(BM_PayrollBatchOneCommit)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // The engine alone: the method run for every employee with its values set,
 // as the batch sets them.
 void BM_PayrollEngineShare(benchmark::State& state) {
