@@ -6,6 +6,7 @@
 #include "common/period_calendar.h"
 #include "db/account_codes.h"
 #include "db/column_values.h"
+#include "db/glpref.h"
 #include "platform/sql/db.h"
 
 #include <QSet>
@@ -221,6 +222,8 @@ public:
         const QString byVoucher = QStringLiteral("ORDER BY FPeriod, FGroup, FNum, FEntryID");
         const QString option = OptionValue(m_db, "GL_UseInputMobjForJZVch", Value()).toText().trimmed();
         m_useInputItems = option.compare(QStringLiteral("YES"), Qt::CaseInsensitive) == 0;
+        if (m_s.mode == BookCyMode::All)
+            m_baseCy = db::GetPrefOfDatabase(m_db, 19).toText();
 
         // The lines summed in memory by period, account and currency (a
         // GROUP BY would sort them through a temporary tree first), then each
@@ -229,6 +232,7 @@ public:
             int period;
             int code;
             QString cy;
+            bool base;
             Money debit, credit;
         };
         // A sum's key: the period, the currency text's number (the
@@ -237,12 +241,13 @@ public:
             int period;
             std::size_t cy;
             int code;
+            bool base;
             bool operator==(const SumKey&) const = default;
         };
         struct SumKeyHash {
             std::size_t operator()(const SumKey& k) const noexcept {
                 return (std::size_t(std::uint32_t(k.period)) * 0x9E3779B97F4A7C15ull) ^ (k.cy << 40) ^
-                       std::size_t(std::uint32_t(k.code));
+                       (std::size_t(k.base) << 39) ^ std::size_t(std::uint32_t(k.code));
             }
         };
         std::unordered_map<SumKey, std::size_t, SumKeyHash> sumIndex;
@@ -273,9 +278,32 @@ public:
             cys.push_back(text);
             return cy;
         };
+        auto addSum = [&](int period, std::size_t k, int code, bool base, Money d, Money cr) {
+            const auto [it, added] = sumIndex.try_emplace(SumKey{period, k, code, base}, sums.size());
+            if (added)
+                sums.push_back(Sum{period, code, cys[k], base, {}, {}});
+            Sum& sum = sums[it->second];
+            sum.debit += d;
+            sum.credit += cr;
+        };
         if (auto r = lines->forEach([&] {
                 const int code = m_codes.find(lines->getText(1));
                 const Money debit = lines->getMoney(3), credit = lines->getMoney(4);
+                const int period = p0 == p1 ? p0 : int(lines->getInt(0));
+                if (m_s.mode == BookCyMode::All) {
+                    // Every row posting would move: the composite row and the
+                    // currency's row in base amounts, and a foreign currency's
+                    // own amounts beside its base-amount row.
+                    const QString lineCy = lines->getText(2);
+                    const bool foreign = isForeign(lineCy);
+                    addSum(period, cyNumber(QStringLiteral("*")), code, false, debit, credit);
+                    const std::size_t k = cyNumber(lineCy);
+                    addSum(period, k, code, foreign, debit, credit);
+                    if (foreign)
+                        addSum(period, k, code, false, debit.isZero() ? Money() : lines->getMoney(5),
+                               credit.isZero() ? Money() : lines->getMoney(5));
+                    return;
+                }
                 Money d = debit, cr = credit;
                 if (foreignAmounts) {
                     d = debit.isZero() ? Money() : lines->getMoney(5);
@@ -288,13 +316,7 @@ public:
                     k = cyNumber(m_s.cyCode);
                 else
                     k = cyNumber(lines->getText(2));
-                const int period = p0 == p1 ? p0 : int(lines->getInt(0));
-                const auto [it, added] = sumIndex.try_emplace(SumKey{period, k, code}, sums.size());
-                if (added)
-                    sums.push_back(Sum{period, code, cys[k], {}, {}});
-                Sum& sum = sums[it->second];
-                sum.debit += d;
-                sum.credit += cr;
+                addSum(period, k, code, false, d, cr);
             });
             !r)
             return r;
@@ -302,14 +324,14 @@ public:
             if (m_offBalanceOut && !onBalance(sum.code))
                 continue;
             for (QString a = m_codes[sum.code].code; !a.isEmpty(); a = ParentCode(a))
-                add(sum.period, m_codes.find(a), 0, QStringLiteral("*"), sum.cy, sum.debit, sum.credit);
+                add(sum.period, m_codes.find(a), 0, QStringLiteral("*"), sum.cy, sum.base, sum.debit, sum.credit);
         }
         if (!m_s.includeItems)
             return {};
 
         // The item split of the lines a module made, read at once for every
         // selected line rather than by a query per line.
-        auto details = m_db.prepare(QStringLiteral("SELECT FID, FClsID, FObjID, FAmt FROM GLVchDetail "
+        auto details = m_db.prepare(QStringLiteral("SELECT FID, FClsID, FObjID, FAmt, FFcyAmt FROM GLVchDetail "
                                                    "WHERE FID IN (SELECT FID FROM GLVch %1) ORDER BY FID, FClsID, FObjID")
                                         .arg(c.sql));
         if (!details)
@@ -317,7 +339,8 @@ public:
         details->bindAll(c.params);
         if (auto r = details->forEach([&] {
                 m_details[details->getInt(0)].push_back(
-                    ItemAmount{std::int32_t(details->getInt(1)), details->getText(2), details->getMoney(3)});
+                    ItemAmount{std::int32_t(details->getInt(1)), details->getText(2), details->getMoney(3),
+                               details->getMoney(4)});
             });
             !r)
             return r;
@@ -352,18 +375,29 @@ private:
             return {};
         const int period = int(q.getInt(1));
         const Money fDebit = q.getMoney(4), fCredit = q.getMoney(5);
-        Money d = fDebit, c = fCredit;
-        QString k = q.getText(3);
-        if (m_s.mode == BookCyMode::Foreign || m_s.mode == BookCyMode::All) {
-            d = fDebit.isZero() ? Money() : q.getMoney(6);
-            c = fCredit.isZero() ? Money() : q.getMoney(7);
-        } else if (m_s.mode == BookCyMode::Composite) {
-            k = QStringLiteral("*");
-        }
+        const QString lineCy = q.getText(3);
+        const bool all = m_s.mode == BookCyMode::All;
+        const bool foreign = all && isForeign(lineCy);
+        // One item row's move, in the amounts the mode shows; in
+        // all-currencies mode every row posting would move.
+        auto put = [&](std::int32_t cls, const QString& obj, Money d, Money c, Money fd, Money fc) {
+            if (all) {
+                add(period, code, cls, obj, QStringLiteral("*"), false, d, c);
+                add(period, code, cls, obj, lineCy, foreign, d, c);
+                if (foreign)
+                    add(period, code, cls, obj, lineCy, false, fd, fc);
+            } else if (m_s.mode == BookCyMode::Foreign) {
+                add(period, code, cls, obj, lineCy, false, fd, fc);
+            } else {
+                add(period, code, cls, obj, m_s.mode == BookCyMode::Composite ? QStringLiteral("*") : lineCy, false, d, c);
+            }
+        };
+        const Money fd = fDebit.isZero() ? Money() : q.getMoney(6);
+        const Money fc = fCredit.isZero() ? Money() : q.getMoney(7);
         if (!acct->multiClass) {
             const QString obj = q.getText(13);
             if (!obj.isEmpty())
-                add(period, code, acct->cls, obj, k, d, c);
+                put(acct->cls, obj, fDebit, fCredit, fd, fc);
             return {};
         }
         const QString module = q.getText(8).trimmed();
@@ -376,8 +410,8 @@ private:
                 if (done.contains(key))
                     return;  // the line's own class repeats one of the three
                 done.insert(key);
-                add(period, code, cls, QStringLiteral("*"), k, d, c);
-                add(period, code, cls, obj, k, d, c);
+                put(cls, QStringLiteral("*"), fDebit, fCredit, fd, fc);
+                put(cls, obj, fDebit, fCredit, fd, fc);
             };
             item(1, q.getText(9));
             item(2, q.getText(10));
@@ -390,14 +424,19 @@ private:
         if (found == m_details.constEnd())
             return {};
         for (const ItemAmount& d : found.value()) {
-            add(period, code, d.cls, QStringLiteral("*"), k, debitSide ? d.amount : Money(), debitSide ? Money() : d.amount);
-            add(period, code, d.cls, d.obj, k, debitSide ? d.amount : Money(), debitSide ? Money() : d.amount);
+            const Money dd = debitSide ? d.amount : Money(), dc = debitSide ? Money() : d.amount;
+            const Money fdd = debitSide ? d.fcy : Money(), fdc = debitSide ? Money() : d.fcy;
+            put(d.cls, QStringLiteral("*"), dd, dc, fdd, fdc);
+            put(d.cls, d.obj, dd, dc, fdd, fdc);
         }
         return {};
     }
 
-    void add(int period, int code, std::int32_t cls, const QString& obj, const QString& cy, Money d, Money c) {
-        const RowKey key = KeyOf(period, m_codes[code].key, cls, obj, cy, false);
+    bool isForeign(const QString& cy) const { return cy.compare(m_baseCy, Qt::CaseInsensitive) != 0; }
+
+    void add(int period, int code, std::int32_t cls, const QString& obj, const QString& cy, bool base, Money d,
+             Money c) {
+        const RowKey key = KeyOf(period, m_codes[code].key, cls, obj, cy, base);
         auto it = m_keys.find(key);
         std::size_t index;
         if (it == m_keys.end()) {
@@ -407,6 +446,7 @@ private:
             r.row.cls = cls;
             r.row.obj = obj;
             r.row.cy = cy;
+            r.row.base = base;
             r.code = code;
             index = m_rows.size();
             m_rows.push_back(std::move(r));
@@ -430,11 +470,12 @@ private:
     struct ItemAmount {
         std::int32_t cls;
         QString obj;
-        Money amount;
+        Money amount, fcy;
     };
     QHash<std::int64_t, std::vector<ItemAmount>> m_details;  // by GLVch.FID
     bool m_useInputItems = false;
     bool m_offBalanceOut = false;
+    QString m_baseCy;
 };
 
 }  // namespace

@@ -246,39 +246,45 @@ TEST_F(AccountBalanceSheet, RowsTotalsAndOrderOverModesItemsAndUnpostedVouchers)
 1 1002 0 * USD 0 10 0 10 0 10
 1 1002 0 * RMB 0 100 0 100 0 100
 1 1002 0 * * 0 170 0 170 0 170
+2 1002 0 * USD+ 0 14 0 14 0 14
 2 1002 0 * USD 0 2 0 2 0 2
 2 1002 0 * RMB 0 70 70 70 70 0
-2 1002 0 * * 0 30 30 30 30 0
+2 1002 0 * * 0 84 70 84 70 14
 1 100201 0 * RMB 0 100 0 100 0 100
 1 100201 0 * * 0 100 0 100 0 100
 2 100201 0 * RMB 0 40 30 40 30 10
-2 100201 0 * * 0 0 30 0 30 -30
+2 100201 0 * * 0 40 30 40 30 10
 1 100202 0 * USD+ 0 70 0 70 0 70
 1 100202 0 * USD 0 10 0 10 0 10
 1 100202 0 * * 0 70 0 70 0 70
+2 100202 0 * USD+ 0 14 0 14 0 14
 2 100202 0 * USD 0 2 0 2 0 2
 2 100202 0 * RMB 0 30 40 30 40 -10
-2 100202 0 * * 0 30 0 30 0 30
+2 100202 0 * * 0 44 40 44 40 4
 1 10020201 0 * USD+ 0 70 0 70 0 70
 1 10020201 0 * USD 0 10 0 10 0 10
 1 10020201 0 * * 0 70 0 70 0 70
+2 10020201 0 * USD+ 0 14 0 14 0 14
 2 10020201 0 * USD 0 2 0 2 0 2
+2 10020201 0 * * 0 14 0 14 0 14
 2 10020202 0 * RMB 0 30 40 30 40 -10
-2 10020202 0 * * 0 30 0 30 0 30
+2 10020202 0 * * 0 30 40 30 40 -10
 1 1122 0 * RMB 0 50 0 50 0 50
 1 1122 0 * * 0 50 0 50 0 50
 1 1122 1 01 RMB 0 50 0 50 0 50
 1 1122 1 01 * 0 50 0 50 0 50
 2 1122 0 * RMB 0 43 34 43 34 9
-2 1122 0 * * 0 35 20 35 20 15
+2 1122 0 * * 0 43 34 43 34 9
 2 1122 1 01 RMB 0 8 20 8 20 -12
-2 1122 1 01 * 0 0 20 0 20 -20
+2 1122 1 01 * 0 8 20 8 20 -12
 2 1122 1 02 RMB 0 35 0 35 0 35
 2 1122 1 02 * 0 35 0 35 0 35
 2 1122 1 a3 RMB 0 0 14 0 14 -14
+2 1122 1 a3 * 0 0 14 0 14 -14
 1 2202 0 * RMB 0 0 170 0 170 -170
 1 2202 0 * * 0 0 170 0 170 -170
 2 2202 0 * RMB 0 0 8 0 8 -8
+2 2202 0 * * 0 0 8 0 8 -8
 1 6001 0 * RMB 0 0 50 0 50 -50
 1 6001 0 * * 0 0 50 0 50 -50
 2 6001 0 * RMB 0 0 15 0 15 -15
@@ -363,6 +369,34 @@ TEST_F(AccountBalanceSheet, RowsTotalsAndOrderOverModesItemsAndUnpostedVouchers)
         ASSERT_EQ(sheet.query(*db, *calendar, s), AccountBalanceOutcome::Done) << c.name;
         EXPECT_EQ(dump(sheet).toStdString(), QString::fromUtf8(c.expected).trimmed().toStdString()) << c.name;
     }
+}
+
+// The unposted vouchers read into the sheet move exactly the rows posting
+// them moves: in every currency mode, with items, the sheet of the current
+// period with unposted vouchers equals the sheet once they are posted.
+TEST_F(AccountBalanceSheet, UnpostedVouchersMoveTheRowsPostingMoves) {
+    const BookCyMode modes[] = {BookCyMode::Base, BookCyMode::Foreign, BookCyMode::Composite, BookCyMode::All};
+    auto sheets = [&](bool unposted) {
+        std::vector<QString> out;
+        for (BookCyMode mode : modes) {
+            AccountBalanceSettings s;
+            s.mode = mode;
+            s.cyCode = mode == BookCyMode::Foreign ? QStringLiteral("USD") : QStringLiteral("RMB");
+            s.firstPeriod = s.lastPeriod = 2;
+            s.includeItems = true;
+            s.includeUnposted = unposted;
+            AccountBalanceBook sheet;
+            EXPECT_EQ(sheet.query(*db, *calendar, s), AccountBalanceOutcome::Done);
+            out.push_back(dump(sheet));
+        }
+        return out;
+    };
+    const std::vector<QString> before = sheets(true);
+    post(2);
+    const std::vector<QString> after = sheets(false);
+    ASSERT_EQ(before.size(), after.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(before[i].toStdString(), after[i].toStdString()) << "mode " << int(modes[i]);
 }
 
 }  // namespace
