@@ -83,6 +83,10 @@ private:
     Result<void> entry(const Entry& e);
     Result<void> endPeriod(int p);
     bool itemTest(const McColumn& c, const Entry& e, bool withDetail);
+    // The amount columns an entry of the account may go into, in list
+    // order: (column, true) for a column of a parent account, (column,
+    // false) for a column of the account itself.
+    const std::vector<std::pair<int, bool>>& candidates(const QString& acct);
     bool detailRow(const Entry& e, std::int32_t cls, const QString& obj, Money& amt, Money& fcy, double& qty);
 
     Db& m_set;
@@ -93,6 +97,7 @@ private:
     QString m_low, m_high;
     bool m_filter = false;
     QHash<QString, AcctInfo> m_accounts;
+    QHash<QString, std::vector<std::pair<int, bool>>> m_candidates;
     std::optional<Query> m_insert;
     std::int32_t m_rid = 0;
     Row m_row;
@@ -129,6 +134,24 @@ const AcctInfo& Run::account(const QString& code) {
     }
     ClearCurrentError();
     return *m_accounts.insert(key, a);
+}
+
+const std::vector<std::pair<int, bool>>& Run::candidates(const QString& acct) {
+    const QString key = acct.toUpper();
+    auto it = m_candidates.find(key);
+    if (it != m_candidates.end())
+        return *it;
+    std::vector<std::pair<int, bool>> list;
+    for (int k = 0; k < int(m_out.columns.size()); ++k) {
+        const McColumn& c = m_out.columns[std::size_t(k)];
+        if (!c.amount() || k == m_out.ownColumn)
+            continue;
+        if (sameCode(acct, c.acct))
+            list.emplace_back(k, false);
+        else if (db::IsUnderAccount(acct, c.acct))
+            list.emplace_back(k, true);
+    }
+    return *m_candidates.insert(key, std::move(list));
 }
 
 bool Run::inDomain(std::int32_t cls, const QString& obj) const {
@@ -318,13 +341,9 @@ Result<void> Run::entry(const Entry& e) {
     Money sumD, sumC, sumF;
     double sumQ = 0;
     const int n = int(m_out.columns.size());
-    for (int k = 0; k < n; ++k) {
+    for (const auto& [k, proper] : candidates(e.acct)) {
         McColumn& c = m_out.columns[std::size_t(k)];
-        if (!c.amount() || k == m_out.ownColumn)
-            continue;
-        const bool takes = (db::IsUnderAccount(e.acct, c.acct) && !sameCode(e.acct, c.acct)) ||
-                           (sameCode(e.acct, c.acct) && itemTest(c, e, withDetail)) ||
-                           (c.cls == 0 && c.obj == QLatin1String("*") && sameCode(e.acct, c.acct));
+        const bool takes = proper || itemTest(c, e, withDetail) || (c.cls == 0 && c.obj == QLatin1String("*"));
         if (!takes)
             continue;
         Money d = e.debit, cr = e.credit, f = e.fcy;

@@ -58,12 +58,15 @@ struct Entry {
     QString dc, module;
 };
 
-// Prefix bounds of an account range on `column`.
+// Prefix bounds of an account range on `column`: the first n characters
+// not below "from" is the code not below it; not above "to" is the code
+// below "to" followed by the highest character.  Both forms take the
+// account index.
 void appendAccountRange(basedata::BoundSql& to, const QString& column, const QString& from, const QString& upTo) {
     if (!from.isEmpty())
-        AppendSql(to, QStringLiteral(" AND substr(%1, 1, %2) >= ?").arg(column).arg(from.size()), {from});
+        AppendSql(to, QStringLiteral(" AND %1 >= ?").arg(column), {from});
     if (!upTo.isEmpty())
-        AppendSql(to, QStringLiteral(" AND substr(%1, 1, %2) <= ?").arg(column).arg(upTo.size()), {upTo});
+        AppendSql(to, QStringLiteral(" AND %1 < ?").arg(column), {QString(upTo + QChar(0xFFFF))});
 }
 
 // An item range: a "from" alone (or equal to "to") selects that one item.
