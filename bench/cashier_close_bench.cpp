@@ -14,7 +14,9 @@
 // and the write of 100,000 rows in one transaction.  Before each run the
 // journal is emptied (not timed).
 //
-// Memory: counter "peak_mb_growth" over the timed runs.
+// Memory: counter "peak_mb_growth" over the timed runs.  The plan keeps
+// only each entry's key (the texts are read again by the write), so what
+// grows is SQLite's page cache, which every connection caps at 64 MB.
 //
 // Run: build/bench/qb_bench --benchmark_filter='CashierPeriodClose|VoucherImport'
 

@@ -98,7 +98,7 @@ void ImportJournalFromVouchers(JournalWindow& window) {
                 accepted.push_back(e);
             break;
         case A::AskOverwrite:
-            if (common::AskYesNo(e.question, 0))
+            if (common::AskYesNo(e.question(), 0))
                 accepted.push_back(e);
             break;
         case A::ClosedRow: break;

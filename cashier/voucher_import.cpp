@@ -24,12 +24,9 @@ QString blankToSpace(const QString& s) {
 
 }  // namespace
 
-Money VoucherImportEntry::debit() const {
-    return baseDebit.isZero() ? Money() : foreign;
-}
-
-Money VoucherImportEntry::credit() const {
-    return baseDebit.isZero() ? foreign : Money();
+QString VoucherImportEntry::question() const {
+    return u("第") + QString::number(period) + u("期") + group + u("字") + QString::number(number) + u("号") + u("第") +
+           QString::number(entry + 1) + u("条分录已经存在对应日记账记录，是否覆盖，请确认？");
 }
 
 basedata::BoundSql JournalImportCondition(const VoucherImportFilter& filter,
@@ -74,12 +71,7 @@ Result<VoucherImportPlan> PlanVoucherImport(Db& db, JournalKind kind, const QStr
     if (!prefs)
         return prefs.error();
     const bool bank = kind == JournalKind::Bank;
-    QString sql = QStringLiteral(
-        "SELECT FDate, FPeriod, FGroup, FNum, FEntryID, FAcctID, FCyID, IFNULL(FExp, ''), FDebit, FCredit, FFcyAmt, "
-        "IFNULL(FSettleCode, ''), IFNULL(FSettleNo, ''), %1 FROM GLVch WHERE ")
-                      .arg(db.columnExists(QStringLiteral("GLVch"), QStringLiteral("FSettleDate"))
-                               ? QStringLiteral("FSettleDate")
-                               : QStringLiteral("NULL"));
+    QString sql = QStringLiteral("SELECT FDate, FPeriod, FGroup, FNum, FEntryID FROM GLVch WHERE ");
     Params params;
     if (bank) {
         sql += QStringLiteral("FAcctID IN (SELECT FAcctID FROM GLAcct WHERE IFNULL(FIsBankAc, 0) <> 0)");
@@ -113,52 +105,48 @@ Result<VoucherImportPlan> PlanVoucherImport(Db& db, JournalKind kind, const QStr
     if (!q)
         return q.error();
     q->bindAll(params);
-    std::vector<VoucherImportEntry> read;
+    QHash<QString, QString> groups;  // one text per voucher word
+    Result<void> failed;
     if (auto r = q->forEach([&] {
+            if (!failed)
+                return;
             ++plan.selected;
             VoucherImportEntry e;
             e.date = q->getDate(0);
             e.period = int(q->getInt(1));
-            e.group = q->getText(2);
             e.number = int(q->getInt(3));
             e.entry = int(q->getInt(4));
-            e.account = q->getText(5);
-            e.currency = q->getText(6);
-            e.description = q->getText(7);
-            e.baseDebit = q->getMoney(8);
-            e.baseCredit = q->getMoney(9);
-            e.foreign = q->getMoney(10);
-            e.settleCode = q->getText(11);
-            e.settleNo = q->getText(12);
-            e.settleDate = q->getDate(13);
             if (e.period > highest || (lastPeriodOnly && yearEnd.isValid() && e.date > yearEnd))
                 return;
-            read.push_back(std::move(e));
+            const QString group = q->getText(2);
+            auto shared = groups.constFind(group);
+            if (shared == groups.constEnd())
+                shared = groups.insert(group, group);
+            e.group = *shared;
+            existing->reset();
+            existing->bindAll({e.date, e.period, e.group, e.number, e.entry});
+            auto found = existing->next();
+            if (!found) {
+                failed = found.error();
+                return;
+            }
+            const bool onClosedDate = plan.closedDate.isValid() && e.date <= plan.closedDate;
+            if (!*found) {
+                e.action = onClosedDate ? VoucherImportEntry::Action::AddClosedDate : VoucherImportEntry::Action::Add;
+            } else if (existing->getInt(0) != 0 || onClosedDate) {
+                e.action = VoucherImportEntry::Action::ClosedRow;
+            } else if (overwrite) {
+                e.action = VoucherImportEntry::Action::Overwrite;
+            } else {
+                e.action = VoucherImportEntry::Action::AskOverwrite;
+            }
+            existing->reset();
+            plan.entries.push_back(std::move(e));
         });
         !r)
         return r.error();
-    for (VoucherImportEntry& e : read) {
-        existing->reset();
-        existing->bindAll({e.date, e.period, e.group, e.number, e.entry});
-        auto found = existing->next();
-        if (!found)
-            return found.error();
-        const bool onClosedDate = plan.closedDate.isValid() && e.date <= plan.closedDate;
-        if (!*found) {
-            e.action = onClosedDate ? VoucherImportEntry::Action::AddClosedDate : VoucherImportEntry::Action::Add;
-        } else if (existing->getInt(0) != 0 || onClosedDate) {
-            e.action = VoucherImportEntry::Action::ClosedRow;
-        } else if (overwrite) {
-            e.action = VoucherImportEntry::Action::Overwrite;
-        } else {
-            e.action = VoucherImportEntry::Action::AskOverwrite;
-            e.question = u("第") + QString::number(e.period) + u("期") + e.group + u("字") + QString::number(e.number) +
-                         u("号") + u("第") + QString::number(e.entry + 1) +
-                         u("条分录已经存在对应日记账记录，是否覆盖，请确认？");
-        }
-        existing->reset();
-        plan.entries.push_back(std::move(e));
-    }
+    if (!failed)
+        return failed.error();
     return plan;
 }
 
@@ -201,6 +189,16 @@ Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<Vouch
                                .arg(table));
     if (!over)
         return over.error();
+    // The entry as it stands now.
+    auto source = db.prepare(QStringLiteral("SELECT FAcctID, FCyID, IFNULL(FExp, ''), FDebit, FCredit, FFcyAmt, "
+                                            "IFNULL(FSettleCode, ''), IFNULL(FSettleNo, ''), %1 FROM GLVch WHERE "
+                                            "FPeriod = ? AND FGroup = ? AND FNum = ? AND FEntryID = ? AND "
+                                            "IFNULL(FDeleted, 0) = 0")
+                                 .arg(db.columnExists(QStringLiteral("GLVch"), QStringLiteral("FSettleDate"))
+                                          ? QStringLiteral("FSettleDate")
+                                          : QStringLiteral("NULL")));
+    if (!source)
+        return source.error();
     int written = 0, done = 0;
     for (const VoucherImportEntry& e : accepted) {
         if (step && !step(done++, int(accepted.size())))
@@ -212,6 +210,25 @@ Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<Vouch
             return found.error();
         const bool isNew =
             e.action == VoucherImportEntry::Action::Add || e.action == VoucherImportEntry::Action::AddClosedDate;
+        const bool isOverwrite =
+            e.action == VoucherImportEntry::Action::Overwrite || e.action == VoucherImportEntry::Action::AskOverwrite;
+        if (!isNew && !isOverwrite)
+            continue;
+        source->reset();
+        source->bindAll({e.period, e.group, e.number, e.entry});
+        auto had = source->next();
+        if (!had)
+            return had.error();
+        if (!*had)
+            continue;  // the entry went meanwhile
+        const QString account = source->getText(0), currency = source->getText(1), description = source->getText(2);
+        const Money baseDebit = source->getMoney(3), baseCredit = source->getMoney(4), foreign = source->getMoney(5);
+        const QString settleCode = source->getText(6), settleNo = source->getText(7);
+        const QDate settleDate = source->getDate(8);
+        source->reset();
+        // A new row takes the own-currency amount on the side of the base amount.
+        const Money newDebit = baseDebit.isZero() ? Money() : foreign;
+        const Money newCredit = baseDebit.isZero() ? foreign : Money();
         if (isNew) {
             // Another workstation may have taken the entry over meanwhile.
             if (*found)
@@ -221,12 +238,12 @@ Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<Vouch
             lastOrder.insert(e.date, order);
             Params p{e.date};
             if (bank)
-                p.emplace_back(e.settleDate.isValid() ? Value(e.settleDate) : Value::null());
-            p.insert(p.end(), {order, e.period, e.group, e.number, e.entry, e.account, e.currency,
-                               blankToSpace(e.description), e.debit(), e.credit()});
+                p.emplace_back(settleDate.isValid() ? Value(settleDate) : Value::null());
+            p.insert(p.end(), {order, e.period, e.group, e.number, e.entry, account, currency, blankToSpace(description),
+                               newDebit, newCredit});
             if (bank) {
-                p.emplace_back(blankToSpace(e.settleCode));
-                p.emplace_back(blankToSpace(e.settleNo));
+                p.emplace_back(blankToSpace(settleCode));
+                p.emplace_back(blankToSpace(settleNo));
             }
             add->reset();
             add->bindAll(p);
@@ -235,8 +252,6 @@ Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<Vouch
             ++written;
             continue;
         }
-        if (e.action != VoucherImportEntry::Action::Overwrite && e.action != VoucherImportEntry::Action::AskOverwrite)
-            continue;
         if (!*found)
             continue;
         const std::int64_t rowid = existing->getInt(0);
@@ -244,13 +259,13 @@ Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<Vouch
         existing->reset();
         if (closedRow)
             continue;
-        Money debit = e.baseDebit, credit = e.baseCredit;
-        if (!e.foreign.isZero()) {
-            debit = e.debit();
-            credit = e.credit();
+        Money debit = baseDebit, credit = baseCredit;
+        if (!foreign.isZero()) {
+            debit = newDebit;
+            credit = newCredit;
         }
         over->reset();
-        over->bindAll({e.account, e.currency, e.description, debit, credit, rowid});
+        over->bindAll({account, currency, description, debit, credit, rowid});
         if (auto r = over->exec(); !r)
             return r.error();
         ++written;

@@ -31,6 +31,7 @@
 
 #include <QDate>
 #include <QString>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -51,23 +52,23 @@ struct VoucherImportFilter {
 basedata::BoundSql JournalImportCondition(const VoucherImportFilter& filter,
                                           const std::vector<voucher::QueryField>& fields);
 
+// One entry of the plan: its key, its amounts and what the run does with
+// it.  The texts (account, currency, summary, settlement) are read again by
+// the write, so a plan of 100,000 entries stays small.
 struct VoucherImportEntry {
-    enum class Action {
+    enum class Action : std::uint8_t {
         Add,            // a new row dated after the last close
         AddClosedDate,  // a new row dated on or before the last close (the run's one question)
         Overwrite,      // an existing open row, TR_OverWriteTrRecOnImp on
-        AskOverwrite,   // an existing open row: `question`
+        AskOverwrite,   // an existing open row: question()
         ClosedRow,      // an existing closed row: left alone
     };
     Action action = Action::Add;
-    QString question;
-    QDate date, settleDate;
+    QDate date;
     int period = 0, number = 0, entry = 0;
-    QString group, account, currency, description, settleCode, settleNo;
-    Money baseDebit, baseCredit, foreign;
-    // The journal amounts of a new row.
-    Money debit() const;
-    Money credit() const;
+    QString group;  // shared among the plan's entries
+    // "第p期<word>字n号第e条分录已经存在对应日记账记录，是否覆盖，请确认？"
+    QString question() const;
 };
 
 struct VoucherImportPlan {
