@@ -5,8 +5,10 @@
 #include "app/MainFrame.h"
 #include "app/product.h"
 #include "common/commands/command_table.h"
+#include "db/current_db.h"
 #include "db/lookups.h"
 #include "platform/command_bar/command_bar.h"
+#include "voucher/account_alert.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -22,6 +24,9 @@ namespace qb::app {
 MainSwitchNew::MainSwitchNew(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("MainSwitchNew"));
     setWindowTitle(QString::fromUtf8("导航"));
+    // The set's switch of the warnings at a voucher's save.
+    if (Db* db = db::CurrentDb())
+        voucher::LoadAccountAlert(*db);
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(admin::CurrentAccountSetPath(), this);
     label->setObjectName(QStringLiteral("lblAccountSet"));

@@ -9,6 +9,7 @@
 #include "db/oplog.h"
 #include "platform/spreadsheet/sheet.h"
 #include "reports/frmReport.h"
+#include "reports/warnings/warning_commands.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -100,6 +101,7 @@ void RegisterReportCommands() {
     RegisterNavigatorCommand({"RPT", "mnuWIncomeStatement", QStringLiteral("利润表(&P)"), [] { OpenCustomReport(2); }});
     RegisterNavigatorCommand(
         {"RPT", "mnuWCustomReport", QStringLiteral("自定义报表(&U)"), [] { OpenCustomReport(0); }, true});
+    RegisterWarningCommands();
 }
 
 }  // namespace qb::reports

@@ -6,6 +6,7 @@
 #include "reports/grid_report.h"
 #include "reports/report_check.h"
 #include "reports/report_upgrade.h"
+#include "reports/warnings/warning_commands.h"
 
 namespace qb::reports {
 
@@ -20,6 +21,7 @@ void RegisterReportsModule() {
         spreadsheet::Sheet sheet;
         return SaveGridAsCustomReport(grid, sheet);
     });
+    InstallAccountWarningChecks();
 }
 
 }  // namespace qb::reports

@@ -14,6 +14,10 @@ extern bool AccountAlertOn;
 // True when the set has the table DSPref (only then the switch is offered).
 bool DsPrefPresent(Db& db);
 
+// Reads the switch from DSPref's first row (off without the table or a
+// row); the navigator calls it when a set is opened.
+void LoadAccountAlert(Db& db);
+
 // Sets the switch and, when DSPref has a row, its FAcctAlert.
 void SetAccountAlert(Db& db, bool on);
 

@@ -30,6 +30,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace qb {
 class Db;
@@ -67,6 +68,11 @@ struct EntryCheckContext {
     VoucherKey voucher;
     // The user whose account rights apply; empty: the session's user.
     QString userName;
+    // The voucher in the window (VchHeader, VchEntries), read by the
+    // warning-limit walk for the voucher's period and its other entries.
+    // May be null (then the walk sees the entry alone).
+    const VoucherHeader* header = nullptr;
+    const std::vector<VoucherEntry>* entries = nullptr;
     // The check before the account balance is shown: it goes past the open
     // account picker, a contract entry of a several-class account takes the
     // single-class rule, the business number, the amounts and the

@@ -1303,6 +1303,8 @@ EntryCheckContext frmVoucher::entryCheckContext() {
     context.accountWarningsOn = m_entryWarningsOn;
     context.useDetailItems = m_useDetailItems;
     context.voucher = VoucherToOpen;
+    context.header = &VchHeader;
+    context.entries = &VchEntries;
     return context;
 }
 

@@ -1,0 +1,366 @@
+#include "reports/warnings/entry_warning.h"
+
+#include "db/account_codes.h"
+#include "platform/sql/db.h"
+#include "reports/warnings/warning_support.h"
+#include "voucher/entry_check.h"
+
+#include <array>
+#include <optional>
+
+namespace qb::reports {
+
+namespace {
+
+QString Star() { return QStringLiteral("*"); }
+
+std::int64_t ClassOf(const voucher::VoucherEntry& e) { return e.FClsID.isMissing() ? 0 : e.FClsID.toInt(); }
+
+QString ItemKeyOf(const voucher::VoucherEntry& e) {
+    const QString item = e.FObjID.trimmed();
+    return item.isEmpty() ? Star() : item;
+}
+
+bool SameCode(const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
+
+// The stored voucher sums of one selection, read once and shared by every
+// figure of a check.
+struct VoucherSums {
+    Money debit, credit;            // FDebit, FCredit
+    Money fcyDebitSide, fcyCreditSide;  // FFcyAmt of rows with a debit (credit)
+    Money fcyDebitOnly, fcyCreditOnly;  // ... and nothing on the other side
+};
+
+VoucherSums ReadVoucherSums(Db& db, int period, const QString& account, std::int64_t cls, const QString& item,
+                            const QString& currency, bool includeItems) {
+    VoucherSums s;
+    QString sql = QStringLiteral(
+                      "SELECT sum(FDebit), sum(FCredit), sum(CASE WHEN FDebit <> 0 THEN FFcyAmt ELSE 0 END), "
+                      "sum(CASE WHEN FCredit <> 0 THEN FFcyAmt ELSE 0 END), "
+                      "sum(CASE WHEN FDebit <> 0 AND FCredit = 0 THEN FFcyAmt ELSE 0 END), "
+                      "sum(CASE WHEN FCredit <> 0 AND FDebit = 0 THEN FFcyAmt ELSE 0 END) FROM GLVch WHERE ") +
+                  UnderPrefixSql(QStringLiteral("FAcctID")) +
+                  QStringLiteral(" AND FPeriod = ? AND NOT coalesce(FDeleted, 0)");
+    Params params{account, PrefixHigh(account), period};
+    if (!includeItems) {
+        if (cls != 0) {
+            sql += QStringLiteral(" AND FClsID = ?");
+            params.push_back(cls);
+        }
+        if (item != Star()) {
+            sql += QStringLiteral(" AND FObjID = ?");
+            params.push_back(item);
+        }
+    }
+    if (currency != Star()) {
+        sql += QStringLiteral(" AND FCyID = ? COLLATE NOCASE");
+        params.push_back(currency);
+    }
+    auto q = db.prepare(sql);
+    if (!q)
+        return s;
+    q->bindAll(params);
+    if (!NextRow(*q))
+        return s;
+    s.debit = q->getMoney(0);
+    s.credit = q->getMoney(1);
+    s.fcyDebitSide = q->getMoney(2);
+    s.fcyCreditSide = q->getMoney(3);
+    s.fcyDebitOnly = q->getMoney(4);
+    s.fcyCreditOnly = q->getMoney(5);
+    return s;
+}
+
+Money Abs(Money m) { return m.isNegative() ? -m : m; }
+
+// The figures of one account check, each read when first asked for.
+class StoredFigures {
+public:
+    StoredFigures(Db& db, int period, const QString& account, std::int64_t cls, const QString& item,
+                  const QString& currency, bool inBase, bool includeItems, const QString& baseCurrency)
+        : m_db(db), m_period(period), m_account(account), m_cls(cls), m_item(item), m_currency(currency),
+          m_includeItems(includeItems),
+          m_foreign(!inBase && currency.compare(baseCurrency, Qt::CaseInsensitive) != 0) {}
+
+    Money figure(WarnFigure kind) {
+        switch (kind) {
+        case WarnFigure::DBal:
+        case WarnFigure::CBal:
+            return balance(m_period).begBal +
+                   (m_foreign ? sums().fcyDebitSide - sums().fcyCreditSide : sums().debit - sums().credit);
+        case WarnFigure::Debit:
+            return m_foreign ? sums().fcyDebitOnly : sums().debit;
+        case WarnFigure::Credit:
+            return m_foreign ? sums().fcyCreditOnly : sums().credit;
+        case WarnFigure::YtdDebit:
+            return balance(m_period - 1).ytdDebit + figure(WarnFigure::Debit);
+        case WarnFigure::YtdCredit:
+            return balance(m_period - 1).ytdCredit + figure(WarnFigure::Credit);
+        case WarnFigure::PnlDebit:
+            return sums().fcyDebitSide - sums().fcyCreditSide;
+        case WarnFigure::PnlCredit:
+            return Abs(figure(WarnFigure::PnlDebit));
+        case WarnFigure::PnlYtdDebit:
+            return pnlBefore() + figure(WarnFigure::PnlDebit);
+        case WarnFigure::PnlYtdCredit:
+            return Abs(figure(WarnFigure::PnlYtdDebit));
+        }
+        return {};
+    }
+
+private:
+    const VoucherSums& sums() {
+        if (!m_sums)
+            m_sums = ReadVoucherSums(m_db, m_period, m_account, m_cls, m_item, m_currency, m_includeItems);
+        return *m_sums;
+    }
+    const BalanceRow& balance(int period) {
+        auto& slot = period == m_period ? m_balance : m_previous;
+        if (!slot)
+            slot = period < 1 ? BalanceRow{} : ReadBalanceRow(m_db, false, period, m_account, m_cls, m_item, m_currency);
+        return *slot;
+    }
+    Money pnlBefore() {
+        if (!m_pnlBefore)
+            m_pnlBefore = m_period <= 1 ? Money{}
+                                        : ReadBalanceRow(m_db, true, m_period - 1, m_account, m_cls, m_item, m_currency).ytd;
+        return *m_pnlBefore;
+    }
+
+    Db& m_db;
+    int m_period;
+    QString m_account;
+    std::int64_t m_cls;
+    QString m_item;
+    QString m_currency;
+    bool m_includeItems;
+    bool m_foreign;
+    std::optional<VoucherSums> m_sums;
+    std::optional<BalanceRow> m_balance, m_previous;
+    std::optional<Money> m_pnlBefore;
+};
+
+// The limit columns in the order they are tested.
+constexpr std::array<const char*, 16> kLimitColumns = {
+    "FDStartBal", "FDEndBal", "FStartDebit", "FEndDebit", "FStartYtdDebit", "FEndYtdDebit",
+    "FCStartBal", "FCEndBal", "FStartCredit", "FEndCredit", "FStartYtdCredit", "FEndYtdCredit",
+    "FPnlStartAmt", "FPnlEndAmt", "FPnlStartYtdAmt", "FPnlEndYtdAmt"};
+
+struct Phrases {
+    const char* figure;
+    const char* lower;
+    const char* upper;
+};
+constexpr std::array<Phrases, 8> kPhrases = {{
+    {")的借方余额(", ")小于预警借方余额的下限值：", ")大于预警借方余额的上限值："},
+    {")的借方发生额(", ")小于预警借方发生额的下限值：", ")大于预警借方发生额的上限值："},
+    {")的本年累计借方发生额(", ")小于预警本年累计借方发生额的下限值：", ")大于预警本年累计借方发生额的上限值："},
+    {")的贷方余额(", ")小于预警贷方余额的下限值：", ")大于预警贷方余额的上限值："},
+    {")的贷方发生额(", ")小于预警贷方发生额的下限值：", ")大于预警贷方发生额的上限值："},
+    {")的本年累计贷方发生额(", ")小于预警本年累计贷方发生额的下限值：", ")大于预警本年累计贷方发生额的上限值："},
+    {")的实际发生额(", ")小于预警发生额的下限值：", ")大于预警发生额的上限值："},
+    {")的累计实际发生额(", ")小于预警累计实际发生额的下限值：", ")大于预警累计实际发生额的上限值："},
+}};
+
+// The limits of the warning row (nullopt: not set, which Null and -1 mean);
+// nullopt when there is no row.
+std::optional<std::array<std::optional<Money>, 16>> ReadWarningRow(Db& db, const QString& account, std::int64_t cls,
+                                                                   const QString& item, const QString& currency,
+                                                                   int period) {
+    QString columns;
+    for (const char* c : kLimitColumns)
+        columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) + QString::fromLatin1(c);
+    auto q = db.prepare(QStringLiteral("SELECT %1 FROM GLAcctWarning WHERE FAcctID = ? AND FClsID = ? AND FObjID = ? "
+                                       "AND FCyID = ? AND FPeriod = ?")
+                            .arg(columns));
+    if (!q)
+        return std::nullopt;
+    q->bindAll({account, cls, item, currency, period});
+    if (!NextRow(*q))
+        return std::nullopt;
+    std::array<std::optional<Money>, 16> limits;
+    const Money minusOne = Money::units(-1);
+    for (int i = 0; i < 16; ++i) {
+        const std::optional<Money> v = OptionalMoney(q->value(i));
+        if (v && *v != minusOne)
+            limits[std::size_t(i)] = v;
+    }
+    return limits;
+}
+
+// The old amount of an edited voucher: what the stored sums already hold of
+// this entry, signed (debit positive).
+Money OldAmount(Db& db, const EntryWarningInput& in) {
+    if (in.stored.mode != voucher::VoucherMode::Edit)
+        return {};
+    const auto signedAmount = [](Query& q) { return q.getMoney(0).isZero() ? -q.getMoney(1) : q.getMoney(1); };
+    auto q = db.prepare(QStringLiteral("SELECT FDebit, FFcyAmt, FEntryID FROM GLVch WHERE FPeriod = ? AND FGroup = ? "
+                                       "AND FNum = ? AND FEntryID <= ? ORDER BY FEntryID"));
+    if (!q)
+        return {};
+    q->bindAll({in.stored.FPeriod, in.stored.FGroup, in.stored.FNum, in.entryIndex});
+    Money earlier;
+    const voucher::VoucherEntry& e = in.entry;
+    while (NextRow(*q)) {
+        const int position = int(q->getInt(2));
+        if (position == in.entryIndex)
+            return signedAmount(*q);
+        if (!in.entries || position >= int(in.entries->size()))
+            continue;
+        const voucher::VoucherEntry& other = (*in.entries)[std::size_t(position)];
+        if (SameCode(other.FAcctID, e.FAcctID) && ClassOf(other) == ClassOf(e) &&
+            other.FObjID.trimmed() == e.FObjID.trimmed() && SameCode(other.FCyID, e.FCyID))
+            earlier += signedAmount(*q);
+    }
+    return earlier;
+}
+
+}  // namespace
+
+Money FindAcctWarnBal(Db& db, int period, const QString& account, std::int64_t cls, const QString& item,
+                      const QString& currency, bool inBase, WarnFigure kind, bool includeItems,
+                      const QString& baseCurrency) {
+    StoredFigures figures(db, period, account, cls, item, currency, inBase, includeItems, baseCurrency);
+    return figures.figure(kind);
+}
+
+VoucherAmounts FindEntryWarningRow(const EntryWarningInput& input, const QString& account, int level, bool itemRow) {
+    VoucherAmounts a;
+    const QString currency = input.entry.FCyID.trimmed();
+    const bool foreign = currency.compare(input.baseCurrency, Qt::CaseInsensitive) != 0;
+    const auto add = [&](const voucher::VoucherEntry& e) {
+        if (foreign) {
+            if (!e.FDebit.isZero())
+                a.debit += e.FFcyAmt;
+            else
+                a.credit += e.FFcyAmt;
+        } else if (!e.FDebit.isZero()) {
+            a.debit += e.FDebit;
+        } else {
+            a.credit += e.FCredit;
+        }
+    };
+    add(input.entry);
+    if (!input.entries)
+        return a;
+    const voucher::VoucherEntry& me = input.entry;
+    for (std::size_t i = 0; i < input.entries->size(); ++i) {
+        if (int(i) == input.entryIndex)
+            continue;
+        const voucher::VoucherEntry& e = (*input.entries)[i];
+        if (!SameCode(e.FCyID, currency) || e.FAcctID.trimmed().isEmpty())
+            continue;
+        const bool sameItem = ClassOf(e) == ClassOf(me) && e.FObjID.trimmed() == me.FObjID.trimmed();
+        if (level == 0) {
+            if (!SameCode(e.FAcctID, me.FAcctID) || !sameItem)
+                continue;
+        } else if (!db::IsUnderAccount(e.FAcctID.trimmed(), account) || (itemRow && !sameItem)) {
+            continue;
+        }
+        add(e);
+    }
+    return a;
+}
+
+int CheckEntryAccountWarning(Db& db, const EntryWarningInput& input, const QString& account, int level,
+                             QString& text) {
+    const voucher::VoucherEntry& e = input.entry;
+    const QString currency = e.FCyID.trimmed().isEmpty() ? input.baseCurrency : e.FCyID.trimmed();
+    // The row key: the entry's item, or at an ancestor without item
+    // accounting the account as a whole.
+    bool itemKey = true;
+    if (level > 0) {
+        const std::optional<AccountFacts> facts = ReadAccountFacts(db, account);
+        itemKey = facts && facts->keepsItems && facts->cls != 0;
+    }
+    const std::int64_t cls = itemKey ? ClassOf(e) : 0;
+    const QString item = itemKey ? ItemKeyOf(e) : Star();
+    const auto limits = ReadWarningRow(db, account, cls, item, currency, input.period);
+    if (!limits)
+        return 0;
+    const bool itemRow = item != Star();
+    const VoucherAmounts v = FindEntryWarningRow(input, account, level, itemRow);
+    const Money old = OldAmount(db, input);
+    const std::optional<AccountFacts> own = ReadAccountFacts(db, e.FAcctID.trimmed());
+    const bool pnl = own && own->group >= 500;
+    StoredFigures f(db, input.period, account, cls, item, currency, false, !itemRow, input.baseCurrency);
+
+    for (int pair = 0; pair < 8; ++pair) {
+        const std::optional<Money>& lower = (*limits)[std::size_t(pair * 2)];
+        const std::optional<Money>& upper = (*limits)[std::size_t(pair * 2 + 1)];
+        if (!lower && !upper)
+            continue;
+        Money value;
+        switch (pair) {
+        case 0:
+            if (v.debit.isZero()) continue;
+            value = f.figure(WarnFigure::DBal) + v.debit - v.credit - old;
+            break;
+        case 1:
+            if (v.debit.isZero()) continue;
+            value = f.figure(WarnFigure::Debit) + v.debit - old;
+            break;
+        case 2:
+            if (v.debit.isZero()) continue;
+            value = f.figure(WarnFigure::YtdDebit) + v.debit - old;
+            break;
+        case 3:
+            if (v.credit.isZero()) continue;
+            value = v.credit - v.debit + old - f.figure(WarnFigure::CBal);
+            break;
+        case 4:
+            if (v.credit.isZero()) continue;
+            value = f.figure(WarnFigure::Credit) + v.credit + old;
+            break;
+        case 5:
+            if (v.credit.isZero()) continue;
+            value = f.figure(WarnFigure::YtdCredit) + v.credit + old;
+            break;
+        case 6:
+            if (!pnl) continue;
+            value = !v.debit.isZero() ? f.figure(WarnFigure::PnlDebit) + v.debit - old
+                                      : f.figure(WarnFigure::PnlCredit) + v.credit + old;
+            break;
+        case 7:
+            if (!pnl) continue;
+            value = !v.debit.isZero() ? f.figure(WarnFigure::PnlYtdDebit) + v.debit - old
+                                      : f.figure(WarnFigure::PnlYtdCredit) + v.credit + old;
+            break;
+        }
+        const bool below = lower && value < *lower;
+        const bool above = !below && upper && value > *upper;
+        if (!below && !above)
+            continue;
+        const Phrases& p = kPhrases[std::size_t(pair)];
+        text.clear();
+        if (level > 0)
+            text += QStringLiteral("上级");
+        text += QStringLiteral("科目“") + account + QStringLiteral("”(");
+        if (itemKey && !e.FObjID.trimmed().isEmpty())
+            text += QStringLiteral("核算项目：") + e.FObjID.trimmed() + QStringLiteral("，");
+        text += QStringLiteral("币别：") + currency + QString::fromUtf8(p.figure) + PlainDecimal(value) +
+                QString::fromUtf8(below ? p.lower : p.upper) + PlainDecimal(below ? *lower : *upper);
+        return -7;
+    }
+    return 0;
+}
+
+void InstallEntryWarningCheck() {
+    voucher::SetEntryWarningCheck([](const voucher::EntryCheckContext& context, int entryIndex,
+                                     const voucher::VoucherEntry& entry, const QString& account, int level,
+                                     QString& text) {
+        if (!context.db)
+            return 0;
+        EntryWarningInput input;
+        input.period = context.header ? context.header->FPeriod : context.voucher.FPeriod;
+        input.stored = context.voucher;
+        input.entries = context.entries;
+        input.entryIndex = entryIndex;
+        input.entry = entry;
+        input.baseCurrency = context.baseCurrency ? context.baseCurrency->trimmed()
+                                                  : ReadSetCalendar(*context.db).baseCurrency;
+        return CheckEntryAccountWarning(*context.db, input, account, level, text);
+    });
+}
+
+}  // namespace qb::reports

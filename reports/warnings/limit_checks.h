@@ -1,0 +1,54 @@
+#pragma once
+// The limits of the decision-support tables, which come from outside the
+// program and are only read here: account ranges (DSAcctWarning), item
+// ranges (DSClsWarning) and approved budgets (DSAcctForecast with
+// DSScheme).  A limit of 0 is no limit; a value equal to its limit passes.
+// A missing table leaves its check without lines.
+//
+// At a voucher's save (while AccountAlertOn) every entry is tested with the
+// stored figures of the voucher's period, the period's unposted vouchers and
+// the entry itself (VAcctAlert).  On demand every unposted voucher of the
+// current period is walked in date order and each limit is named once, at
+// the first voucher where the running figure lies beyond it (CheckAcctCls).
+// Figures of a foreign-currency row are amounts of that currency.
+
+#include "voucher/store/voucher_record.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace qb {
+class Db;
+}
+
+namespace qb::reports {
+
+// Save-time checks: each appends its lines (ending in CR LF) to the text
+// and answers whether it appended any.
+bool OverLimitation(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, QString& text);
+bool ObjOverLimitation(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, QString& text);
+bool AcctForecast(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, QString& text);
+
+// The three save-time checks; with lines, `ask` (the entry window's
+// Continue) decides.  True when the save may go on.
+bool VAcctAlert(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries,
+                const std::function<bool(QString&)>& ask);
+
+// The unposted vouchers of the current period: each check replaces the
+// text with its block (heading and lines) when it found lines.
+bool CheckAcctOver(Db& db, QString& text);
+bool CheckClsOver(Db& db, QString& text);
+bool CheckAcctForecast(Db& db, QString& text);
+// The three blocks joined, as frmCheckMsg shows them.
+QString UnpostedLimitText(Db& db);
+
+// The command "预警": the check and its window.
+void CheckAcctCls(QWidget* parent = nullptr);
+
+// The save-time hook of the entry window.
+void InstallSaveWarningCheck();
+
+}  // namespace qb::reports

@@ -1,0 +1,61 @@
+#pragma once
+// Small pieces shared by the budget and warning code: the set's year,
+// period and base currency, plain decimal texts, the SQL test "account code
+// under a parent" and the sums of stored voucher rows.
+
+#include "platform/money.h"
+#include "platform/value.h"
+
+#include <QString>
+#include <optional>
+
+namespace qb {
+class Db;
+class Query;
+}
+
+namespace qb::reports {
+
+// The next row of a query; false at the end and on an error.
+bool NextRow(Query& q);
+
+struct SetCalendar {
+    int year = 0;
+    int period = 0;
+    int periodsPerYear = 12;
+    QString baseCurrency;
+};
+SetCalendar ReadSetCalendar(Db& db);
+
+// 1500, 1234.5, -20.25: no grouping, no trailing zeros.
+QString PlainDecimal(Money amount);
+
+// "(<column> >= ? AND <column> < ?)": the codes that begin with a prefix, in
+// a form the account index serves; bind PrefixLow and PrefixHigh.
+QString UnderPrefixSql(const QString& column);
+QString PrefixHigh(const QString& prefix);
+
+// A limit column: nullopt for Null.
+std::optional<Money> OptionalMoney(const Value& v);
+
+// One row of GLBal or GLPnL by the balance key with FBase False; the
+// columns are read as money, a missing row or value as 0.
+struct BalanceRow {
+    bool found = false;
+    Money begBal, debit, credit, ytdDebit, ytdCredit, endBal;  // GLBal
+    Money amt, ytd;                                            // GLPnL
+};
+BalanceRow ReadBalanceRow(Db& db, bool pnl, int period, const QString& account, std::int64_t cls,
+                          const QString& item, const QString& currency);
+
+// GLAcct's FDC, FGroup and FClsID of an account; nullopt when it is missing.
+struct AccountFacts {
+    QString code;
+    int direction = 1;  // +1 for a debit-side account
+    int group = 0;
+    std::int64_t cls = 0;  // 0 when the account keeps no items
+    bool keepsItems = false;
+};
+std::optional<AccountFacts> ReadAccountFacts(Db& db, const QString& account);
+
+}  // namespace qb::reports
