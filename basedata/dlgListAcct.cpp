@@ -24,7 +24,14 @@ namespace {
 constexpr int kCodeRole = Qt::UserRole;
 // Charts this large are kept loaded between uses of the picker.
 constexpr int kKeepLoadedFrom = 1000;
+
+AccountBudgetWindow& BudgetWindow() {
+    static AccountBudgetWindow window;
+    return window;
+}
 }  // namespace
+
+void SetAccountBudgetWindow(AccountBudgetWindow window) { BudgetWindow() = std::move(window); }
 
 dlgListAcct::dlgListAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     setObjectName(QStringLiteral("dlgListAcct"));
@@ -44,12 +51,16 @@ dlgListAcct::dlgListAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     m_modify->setObjectName(QStringLiteral("btnModify"));
     m_delete = new QPushButton(QStringLiteral("删除(&D)"), this);
     m_delete->setObjectName(QStringLiteral("btnDelete"));
-    for (QPushButton* b : {m_add, m_modify, m_delete})
+    m_budget = new QPushButton(QStringLiteral("预算(&B)..."), this);
+    m_budget->setObjectName(QStringLiteral("btnBudget"));
+    m_budget->setVisible(bool(BudgetWindow()));
+    for (QPushButton* b : {m_add, m_modify, m_delete, m_budget})
         b->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_add);
     buttons->addWidget(m_modify);
     buttons->addWidget(m_delete);
+    buttons->addWidget(m_budget);
     buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
@@ -62,6 +73,7 @@ dlgListAcct::dlgListAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     connect(m_add, &QPushButton::clicked, this, [this] { addAccount(); });
     connect(m_modify, &QPushButton::clicked, this, [this] { modifyAccount(); });
     connect(m_delete, &QPushButton::clicked, this, [this] { deleteAccount(); });
+    connect(m_budget, &QPushButton::clicked, this, [this] { budgetAccount(); });
     load(db);
     common::PrepareForm(this, common::FormFlags::Dialog);
 }
@@ -166,6 +178,15 @@ void dlgListAcct::confirm() {
     if (!m_tree->currentItem()) return;
     m_tag = QStringLiteral("OK");
     accept();
+}
+
+void dlgListAcct::budgetAccount() {
+    const QString code = selectedNodeTag();
+    if (code.isEmpty() || !BudgetWindow())
+        return;
+    db::WriteLog(m_db, QStringLiteral("D003006"), db::LogState::Started);
+    BudgetWindow()(m_db, code, this);
+    db::WriteLog(m_db, QStringLiteral("D003006"), db::LogState::Succeeded);
 }
 
 }  // namespace qb::basedata

@@ -8,6 +8,7 @@
 #include "db/lookups.h"
 
 #include <QDialog>
+#include <functional>
 
 class QPushButton;
 class QTreeWidget;
@@ -31,11 +32,15 @@ public:
     QPushButton* btnAdd() const { return m_add; }
     QPushButton* btnModify() const { return m_modify; }
     QPushButton* btnDelete() const { return m_delete; }
+    // "预算(&B)...": shown only while the budget window is installed.
+    QPushButton* btnBudget() const { return m_budget; }
 
     // 增加, 修改, 删除 of the selected account.
     void addAccount();
     void modifyAccount();
     void deleteAccount();
+    // 预算 of the selected account (log "D003006").
+    void budgetAccount();
     // The code a node stands for.
     static QString nodeTag(const QTreeWidgetItem* node);
 
@@ -50,9 +55,15 @@ private:
     QPushButton* m_add = nullptr;
     QPushButton* m_modify = nullptr;
     QPushButton* m_delete = nullptr;
+    QPushButton* m_budget = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     QString m_tag;
 };
+
+// The budget window of an account (it belongs to a later module, which
+// installs it at start-up); without it the chart shows no budget button.
+using AccountBudgetWindow = std::function<void(Db& db, const QString& account, QWidget* parent)>;
+void SetAccountBudgetWindow(AccountBudgetWindow window);
 
 }  // namespace qb::basedata

@@ -226,7 +226,12 @@ Money FindAcctWarnBal(Db& db, int period, const QString& account, std::int64_t c
 
 VoucherAmounts FindEntryWarningRow(const EntryWarningInput& input, const QString& account, int level, bool itemRow) {
     VoucherAmounts a;
-    const QString currency = input.entry.FCyID.trimmed();
+    // An entry whose currency is not filled in yet is in base currency.
+    const auto currencyOf = [&input](const voucher::VoucherEntry& e) {
+        const QString cy = e.FCyID.trimmed();
+        return cy.isEmpty() ? input.baseCurrency : cy;
+    };
+    const QString currency = currencyOf(input.entry);
     const bool foreign = currency.compare(input.baseCurrency, Qt::CaseInsensitive) != 0;
     const auto add = [&](const voucher::VoucherEntry& e) {
         if (foreign) {
@@ -248,7 +253,7 @@ VoucherAmounts FindEntryWarningRow(const EntryWarningInput& input, const QString
         if (int(i) == input.entryIndex)
             continue;
         const voucher::VoucherEntry& e = (*input.entries)[i];
-        if (!SameCode(e.FCyID, currency) || e.FAcctID.trimmed().isEmpty())
+        if (!SameCode(currencyOf(e), currency) || e.FAcctID.trimmed().isEmpty())
             continue;
         const bool sameItem = ClassOf(e) == ClassOf(me) && e.FObjID.trimmed() == me.FObjID.trimmed();
         if (level == 0) {

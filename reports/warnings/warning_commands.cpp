@@ -1,9 +1,14 @@
 #include "reports/warnings/warning_commands.h"
 
+#include "basedata/dlgListAcct.h"
 #include "common/commands/command_table.h"
+#include "db/schema/rights_catalogue.h"
+#include "reports/budget/dlgBudget.h"
 #include "db/current_db.h"
+#include "reports/warnings/dlgListAcctWarning.h"
 #include "reports/warnings/entry_warning.h"
 #include "reports/warnings/limit_checks.h"
+#include "reports/warnings/warning_query.h"
 #include "voucher/account_alert.h"
 
 namespace qb::reports {
@@ -11,10 +16,15 @@ namespace qb::reports {
 void InstallAccountWarningChecks() {
     InstallEntryWarningCheck();
     InstallSaveWarningCheck();
+    basedata::SetAccountBudgetWindow(ShowBudgetWindow);
+    db::RegisterLogFunctionNames({{"D003006", "科目预算"}});
 }
 
 void RegisterWarningCommands() {
     using common::RegisterNavigatorCommand;
+    RegisterNavigatorCommand(
+        {"Account", "MAcctWarning", QStringLiteral("科目预警设置(&W)..."), [] { OpenAccountWarningList(); }});
+    RegisterNavigatorCommand({"Account", "mnuAcctWarnQuery", QStringLiteral("预警查询"), [] { OpenWarningQueryFilter(); }});
     RegisterNavigatorCommand({"Account", "mnuAcctWarnCheck", QStringLiteral("预警(&W)..."), [] { CheckAcctCls(); }});
     common::SetNavigatorCommandShown(QStringLiteral("mnuAcctWarnCheck"), [] {
         Db* db = db::CurrentDb();

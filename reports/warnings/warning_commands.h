@@ -8,7 +8,8 @@ namespace qb::reports {
 // entry window (once per process is enough; again replaces them).
 void InstallAccountWarningChecks();
 
-// The commands of the account group: 预警 (while the set has DSPref).
+// The commands of the account group: 科目预警设置, 预警查询 and 预警 (the
+// last while the set has DSPref).
 void RegisterWarningCommands();
 
 }  // namespace qb::reports

@@ -7,6 +7,7 @@
 // and 2 are posted.
 
 #include "app/MainSwitchNew.h"
+#include "basedata/dlgListAcct.h"
 #include "common/commands/command_table.h"
 #include "reports/report_commands.h"
 #include "reports/warnings/entry_warning.h"
@@ -17,9 +18,17 @@
 #include "voucher/account_alert.h"
 #include "voucher/entry_check.h"
 #include "voucher/entry_hooks.h"
+#include "voucher/frmAcctLimitMsg.h"
+#include "voucher/frmVoucher.h"
 #include "voucher/store/voucher_store.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include "platform/command_bar/command_bar.h"
+#include "platform/entry_form/amount_box.h"
 
 namespace qb::test {
 
@@ -61,6 +70,7 @@ protected:
     void TearDown() override {
         voucher::SetEntryWarningCheck({});
         voucher::SetEntryWindowHooks(m_hooks);
+        basedata::SetAccountBudgetWindow({});
         voucher::AccountAlertOn = false;
         reports::SetCheckMsgObserver({});
         FormulaFixture::TearDown();
@@ -312,6 +322,99 @@ TEST_F(DecisionLimitTest, SwitchReadAtOpeningAndTheCommandOnlyWithDsPref) {
     EXPECT_FALSE(shown());
     { app::MainSwitchNew navigator; }
     EXPECT_FALSE(voucher::AccountAlertOn);
+}
+
+}  // namespace qb::test
+
+// ---------------------------------------------------------------------------
+// The entry window with the checks installed
+
+namespace qb::test {
+
+class WarningEntryWindowTest : public DecisionLimitTest {
+protected:
+    void TearDown() override {
+        if (w) {
+            w->FillingControls = true;
+            w->SetModified(false);
+            w->close();
+            w.reset();
+        }
+        DecisionLimitTest::TearDown();
+    }
+    voucher::frmVoucher& openNew() {
+        voucher::VoucherToOpen = {};
+        voucher::VoucherToOpen.mode = voucher::VoucherMode::New;
+        voucher::VoucherToOpen.FPeriod = 1;
+        w = std::make_unique<voucher::frmVoucher>(*db);
+        EXPECT_TRUE(w->loadVoucherWindow());
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        return *w;
+    }
+    void type(QWidget* cell, const QString& text) {
+        cell->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        for (const QChar ch : text) {
+            if (ch.unicode() < 128) {
+                QTest::keyClick(cell, ch.toLatin1());
+            } else {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(cell, &press);
+            }
+        }
+    }
+    void typeEntry(int r, const char* account, const char* debit, const char* credit) {
+        type(w->txtExp[r], u("摘要"));
+        type(w->txtAcctID[r], QString::fromLatin1(account));
+        if (*debit)
+            type(w->txtDebit[r], QString::fromLatin1(debit));
+        if (*credit)
+            type(w->txtCredit[r], QString::fromLatin1(credit));
+    }
+    int vouchers() { return int(db->scalar("SELECT count(DISTINCT FGroup || '/' || FNum) FROM GLVch")->toInt()); }
+    std::unique_ptr<voucher::frmVoucher> w;
+};
+
+TEST_F(WarningEntryWindowTest, SaveAsksWithTheLinesAndTheAnswerDecides) {
+    accountLimit("1001", "FEndBal", 650);
+    voucher::AccountAlertOn = true;
+    QString shown;
+    bool yes = false;
+    auto previous = voucher::SetAcctLimitMsgAnswerer([&](voucher::frmAcctLimitMsg& dialog) {
+        shown = dialog.txtMsg->toPlainText();
+        (yes ? dialog.cmdYes : dialog.cmdNo)->click();
+    });
+    openNew();
+    typeEntry(0, "1001", "100", "");
+    typeEntry(1, "6001", "", "100");
+    const int before = vouchers();
+    w->runTool("Save");
+    EXPECT_EQ(shown, u("科目1001余额超过上限\n"));
+    EXPECT_EQ(vouchers(), before);
+    EXPECT_TRUE(w->IsModified());
+    yes = true;
+    w->runTool("Save");
+    EXPECT_EQ(vouchers(), before + 1) << ui.prompts().join("|").toStdString();
+    voucher::SetAcctLimitMsgAnswerer(previous);
+}
+
+TEST_F(WarningEntryWindowTest, EntryWarningAskedWhenTheRowIsLeft) {
+    saveVoucher(1, 3, {entry("1001", 300, 0), entry("6001", 0, 300)});  // debit balance 900
+    warnRow("1001", 0, "*", {{"FDEndBal", 1000}});
+    openNew();
+    if (!w->bar()->isChecked(QStringLiteral("Voucher"), QStringLiteral("EnabledAcctWarn")))
+        w->runTool("EnabledAcctWarn");
+    ui.answer(common::MsgResult::No);
+    typeEntry(0, "1001", "101", "");
+    type(w->txtExp[1], u("摘要"));
+    ASSERT_FALSE(ui.boxes().empty()) << w->PendingWarningText.toStdString();
+    EXPECT_EQ(ui.boxes().front().prompt,
+              u("警告：科目“1001”(币别：RMB)的借方余额(1001)大于预警借方余额的上限值：1000，是否继续?"));
+    // No: the cursor goes back into the entry.
+    EXPECT_TRUE(w->txtDebit[0]->hasFocus() || w->txtAcctID[0]->hasFocus() || w->txtExp[0]->hasFocus());
+    w->runTool("EnabledAcctWarn");
 }
 
 }  // namespace qb::test
