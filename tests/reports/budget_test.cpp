@@ -3,8 +3,16 @@
 // 1 of 12; 1001 is a balance account ending period 1 at 600; 6602 is a
 // parent of 660201, whose posted debit in period 1 is 200).
 
+#include "admin/account_set.h"
+#include "admin/create_account_set.h"
+#include "admin/logon.h"
+#include "admin/manager_db.h"
 #include "basedata/currency_maintenance.h"
 #include "basedata/dlgListAcct.h"
+#include "db/current_db.h"
+#include "db/schema/template.h"
+#include "period/posting_run.h"
+#include "period/year_end.h"
 #include "platform/entry_grid/entry_grid.h"
 #include "reports/budget/budget_store.h"
 #include "reports/budget/dlgBudget.h"
@@ -230,6 +238,58 @@ TEST_F(BudgetTest, ChartListBudgetButtonOpensTheWindowAndLogs) {
                   ->toText(),
               QStringLiteral("D003006:1,D003006:3"));
     basedata::SetAccountBudgetWindow({});
+}
+
+}  // namespace qb::test
+
+// ---------------------------------------------------------------------------
+// The year-end close with budgets
+
+namespace qb::test {
+
+class BudgetYearEndTest : public AdminFixture {};
+
+TEST_F(BudgetYearEndTest, TheCloseArchivesTheYearAndKeepsTheLastPeriodsBudgets) {
+    admin::NewAccountSetPlan plan;
+    plan.company = u("测试公司");
+    plan.presetChart = -1;
+    plan.baseCyID = "RMB";
+    plan.baseCyName = u("人民币");
+    plan.codeLevels = 3;
+    plan.levelLengths = {4, 2, 2};
+    plan.startYear = 2023;
+    plan.startPeriod = 12;
+    const QString file = path("budget.AIS");
+    ASSERT_TRUE(db::EnsureTemplateAccountSet().ok());
+    admin::VerifiedUser manager;
+    ASSERT_TRUE(admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager));
+    admin::ApplyVerifiedUser(manager);
+    ASSERT_TRUE(admin::CreateAccountSet(file, plan, false)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+    Db* db = db::CurrentDb();
+    ASSERT_TRUE(db);
+
+    reports::BudgetScope s;
+    s.account = QStringLiteral("1001");
+    s.currency = QStringLiteral("RMB");
+    ASSERT_TRUE(reports::SaveBudget(*db, s, 1, Budget({{3, 30}, {12, 500}})).ok());
+    ASSERT_EQ(db->scalar("SELECT count(*) FROM GLBudget")->toInt(), 24);
+
+    period::PostingRequest request;
+    request.gapRule = period::GapRule::Allow;
+    (void)period::RunPosting(*db, request);
+    QString archive;
+    ASSERT_FALSE(period::CopyAccountSetForYearEnd(*db, db->path(), &archive));
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_EQ(period::CloseYear(*db, archive), period::RunOutcome::Done) << ui.prompts().join("|").toStdString();
+
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM GLBudgetHist WHERE FYear = 2023")->toInt(), 24);
+    EXPECT_EQ(db->scalar("SELECT sum(FBudget) / 10000.0 FROM GLBudgetHist WHERE FCyID = 'RMB'")->toDouble(), 530);
+    EXPECT_EQ(db->scalar("SELECT group_concat(FPeriod || ':' || FCyID || ':' || (FBudget / 10000), ',') FROM "
+                         "(SELECT * FROM GLBudget ORDER BY FCyID)")
+                  ->toText(),
+              QStringLiteral("1:*:500,1:RMB:500"));
+    admin::DetachAccountSet();
 }
 
 }  // namespace qb::test
