@@ -1,5 +1,6 @@
 #include "period/rate_adjustment.h"
 
+#include "period/autotrans/transfer_template.h"
 #include "period/period_end/period_end_schema.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
@@ -20,6 +21,7 @@ void RestoreAdjustedRates(Db& db, int period, const QString& group, int number) 
 
 void RegisterPeriodModule() {
     RegisterPeriodEndTables();
+    RegisterAutoTransferTables();
     voucher::VoucherStoreHooks hooks = voucher::StoreHooks();
     hooks.restoreAdjustedRates = [](Db& db, const voucher::VoucherId& v) {
         RestoreAdjustedRates(db, v.period, v.group, v.number);

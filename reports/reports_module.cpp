@@ -7,6 +7,7 @@
 #include "reports/report_check.h"
 #include "reports/report_upgrade.h"
 #include "reports/warnings/warning_commands.h"
+#include "reports/transfer_formula_answers.h"
 
 namespace qb::reports {
 
@@ -22,6 +23,7 @@ void RegisterReportsModule() {
         return SaveGridAsCustomReport(grid, sheet);
     });
     InstallAccountWarningChecks();
+    InstallTransferFormulaAnswers();
 }
 
 }  // namespace qb::reports
