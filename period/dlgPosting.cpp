@@ -1,5 +1,6 @@
 #include "period/dlgPosting.h"
 
+#include "period/autotrans/dlgListAutoTrans.h"
 #include "period/period_end/dlgTransfer.h"
 #include "period/period_end/frmRateAdjHist.h"
 #include "period/period_end/wizRateAdj.h"
@@ -262,6 +263,7 @@ void RegisterPeriodCommands() {
     common::RegisterNavigatorCommand({"Account", "mnuWVchPosting", u("凭证过账"), [] { OpenPostingDialog(); }});
     common::RegisterNavigatorCommand({"Account", "mnuWTransfer", u("结转损益"), [] { OpenProfitLossTransfer(); }});
     common::RegisterNavigatorCommand({"Account", "mnuWRateAdj", u("期末调汇"), [] { OpenRateAdjustment(); }});
+    common::RegisterNavigatorCommand({"Account", "mnuWRecurring", u("自动转账"), [] { OpenAutoTransferList(); }});
     common::RegisterNavigatorCommand(
         {"MAIN", "mnuWAdminRateAdjHist", u("调汇历史记录"), [] { OpenRateAdjustmentHistory(true); }});
     opening::RegisterInitDataCommands();
