@@ -74,6 +74,7 @@ dlgTransVoucher::dlgTransVoucher(Db& db, const QString& mode, std::int32_t recur
     buildWindow();
     loadEditedTemplate();
     showTemplate(true);
+    resize(1000, 520);
     common::PrepareForm(this, 768);
 }
 
@@ -194,7 +195,7 @@ void dlgTransVoucher::buildWindow() {
         types << TransferTypeText(t);
     m_grid->setColList(ColType, types, false);
     m_grid->setColList(ColNew, kNewTexts, false);
-    m_grid->setColNumberRange(ColRatio, 0, 999, 4, false);
+    m_grid->setColNumberRange(ColRatio, 0, 999, 2, false);
     m_grid->setMarkColor(kLockedMark, QColor(255, 255, 227));
     m_grid->setGrowOnLastRow(true);
     m_grid->setEnterAction(EntryGrid::EnterAction::Next);
@@ -283,6 +284,7 @@ void dlgTransVoucher::showTemplate(bool withFields) {
     for (int r = 1; r <= m_grid->rows(); ++r)
         showRow(r);
     m_loading = false;
+    m_grid->viewport()->update();
     refreshEditState();
 }
 
@@ -486,6 +488,7 @@ void dlgTransVoucher::cellCommitted(int row, int col) {
         m_grid->setRows(entryCount() + 1);
     showRow(entryCount() + 1);
     m_loading = false;
+    m_grid->viewport()->update();
 }
 
 void dlgTransVoucher::rowLeft(int row, int newRow, int newCol) {
@@ -549,19 +552,46 @@ void dlgTransVoucher::refreshEditState() {
 }
 
 void dlgTransVoucher::gridKey(int& key, Qt::KeyboardModifiers modifiers) {
-    if (key == Qt::Key_Backtab || (key == Qt::Key_Tab && (modifiers & Qt::ShiftModifier))) {
-        const int row = m_grid->activeRow(), col = m_grid->activeCol();
-        bool first = true;
-        for (int c = col - 1; c >= 1 && first; --c)
-            first = m_grid->locked(row, c);
-        if (first && row == 1) {
-            key = 0;
-            if (m_group->isVisible() && m_group->isEnabled())
-                m_group->setFocus();
-            else
-                m_periods->setFocus();
+    const bool back = key == Qt::Key_Backtab || (key == Qt::Key_Tab && (modifiers & Qt::ShiftModifier));
+    if (key != Qt::Key_Tab && !back)
+        return;
+    // Tab and Shift+Tab go from open cell to open cell.
+    key = 0;
+    if (m_grid->editMode())
+        m_grid->endEdit(true);
+    const int row = m_grid->activeRow(), col = m_grid->activeCol();
+    auto open = [this](int r, int c) { return !m_grid->locked(r, c) && !m_grid->colHidden(c); };
+    auto go = [this](int r, int c) {
+        m_grid->setActiveCell(r, c);
+        m_grid->setFocus();
+    };
+    if (!back) {
+        for (int c = col + 1; c <= 11; ++c)
+            if (open(row, c))
+                return go(row, c);
+        if (row >= m_grid->rows()) {
+            // Past the empty last row: on to the name box.
+            if (!leaveCurrentRow())
+                return;
+            m_loading = true;
+            m_grid->setActiveCell(1, ColExp);
+            m_loading = false;
+            m_name->setFocus();
+            return;
         }
+        for (int c = 1; c <= 11; ++c)
+            if (open(row + 1, c))
+                return go(row + 1, c);
+        return;
     }
+    for (int r = row, from = col - 1; r >= 1; --r, from = 11)
+        for (int c = from; c >= 1; --c)
+            if (open(r, c))
+                return go(r, c);
+    if (m_group->isVisible() && m_group->isEnabled())
+        m_group->setFocus();
+    else
+        m_periods->setFocus();
 }
 
 bool dlgTransVoucher::saveEditedTemplate() {
@@ -592,10 +622,17 @@ bool dlgTransVoucher::saveEditedTemplate() {
     if (onSaved)
         onSaved(m_tpl.recurId, m_tpl.periods, m_tpl.name);
     m_modified = false;
-    if (m_mode == QLatin1String("Add"))
+    if (m_mode == QLatin1String("Add")) {
+        // The next template starts on a clean sheet.
         newTemplate();
-    else
-        m_id = m_tpl.recurId;
+        m_loading = true;
+        m_grid->setActiveCell(1, ColExp);
+        m_loading = false;
+        showTemplate(true);
+        m_name->setFocus();
+        return true;
+    }
+    m_id = m_tpl.recurId;
     showTemplate(true);
     return true;
 }
