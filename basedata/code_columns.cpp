@@ -20,6 +20,7 @@ constexpr const char* kSettings = "系统参数";
 constexpr const char* kAccounts = "会计科目";
 constexpr const char* kEmployees = "职员";
 constexpr const char* kTemplates = "模式凭证";
+constexpr const char* kTransferTemplates = "自动转账凭证";
 constexpr const char* kRateAdjust = "调汇记录";
 constexpr const char* kBudgets = "预算";
 constexpr const char* kWarnings = "科目预警";
@@ -72,6 +73,7 @@ const std::vector<CodeColumn>& columns() {
         // The last adjustment's table is a report: its rows go with the code.
         c.push_back(acct("GLRateAdj", "FAcctID", nullptr));
         c.push_back(acct("GLVchTemplate1", "FAcctID", kTemplates));
+        c.push_back(acct("GLRecurEntry", "FAcctID", kTransferTemplates));
         c.push_back(acct("GLBudget", "FAcctID", kBudgets));
         c.push_back(acct("GLBudgetHist", "FAcctID", kBudgets));
         c.push_back(acct("GLAcctWarning", "FAcctID", kWarnings));
@@ -127,6 +129,7 @@ const std::vector<CodeColumn>& columns() {
         c.push_back(fixedItem("GLVchTemplate1", "FCustID", 1, kTemplates));
         c.push_back(fixedItem("GLVchTemplate1", "FDeptID", 2, kTemplates));
         c.push_back(fixedItem("GLVchTemplate1", "FEmplID", 3, kTemplates));
+        c.push_back(item("GLRecurEntry", "FObjID", "FClsID", kTransferTemplates));
         c.push_back(item("GLAcctWarning", "FObjID", "FClsID", kWarnings));
         c.push_back(item("GLBudget", "FObjID", "FClsID", kBudgets));
         c.push_back(item("GLBudgetHist", "FObjID", "FClsID", kBudgets));
@@ -161,6 +164,7 @@ const std::vector<CodeColumn>& columns() {
         c.push_back(cy("GLRateAdjHist", "FCyID", kRateAdjust));
         c.push_back(cy("GLRateAdj", "FCyID", nullptr));
         c.push_back(cy("GLVchTemplate1", "FCyID", kTemplates));
+        c.push_back(cy("GLRecurEntry", "FCyID", kTransferTemplates));
         c.push_back(cy("GLAcctWarning", "FCyID", kWarnings));
         c.push_back(cy("GLBudget", "FCyID", kBudgets));
         c.push_back(cy("GLBudgetHist", "FCyID", kBudgets));

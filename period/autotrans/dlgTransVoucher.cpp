@@ -5,6 +5,7 @@
 #include "common/input_box.h"
 #include "common/messages.h"
 #include "common/pickers.h"
+#include "common/print_settings.h"
 #include "common/progress.h"
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
@@ -14,6 +15,7 @@
 #include "period/autotrans/transfer_checks.h"
 #include "period/autotrans/transfer_formula.h"
 #include "platform/entry_grid/entry_grid.h"
+#include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
 #include "voucher/store/voucher_record.h"
 #include "voucher/store/voucher_settings.h"
@@ -121,6 +123,10 @@ void dlgTransVoucher::buildWindow() {
     add(file, "SAVEAS", "另存为(&A)...", {}, false, [this] { saveAs(); });
     add(file, "RESTORE", "复原(&R)", QKeySequence(Qt::SHIFT | Qt::Key_F8), true, [this] { restore(); });
     file->addSeparator();
+    add(file, "PRINT", "打印(&P)...", {}, true, [this] { printTemplate(false); });
+    add(file, "PRINTPREVIEW", "打印预览(&V)", {}, true, [this] { printTemplate(true); });
+    add(file, "PRINTSETUP", "打印设置(&G)...", {}, false, [this] { printSetup(); });
+    file->addSeparator();
     add(file, "CLOSE", "关闭(&C)", {}, true, [this] { close(); });
     QMenu* edit = bar->addMenu(u("编辑(&E)"));
     add(edit, "INSERTENT", "插入分录(&I)", {}, true, [this] { insertEntry(); });
@@ -201,6 +207,13 @@ void dlgTransVoucher::buildWindow() {
     m_grid->setEnterAction(EntryGrid::EnterAction::Next);
     m_grid->setMinimumSize(760, 260);
     top->addWidget(m_grid, 1);
+
+    m_ledger = new LedgerGrid(this);
+    m_ledger->setObjectName(QStringLiteral("Ledger"));
+    m_ledger->hide();
+    m_ledger->setCols(11);
+    m_ledger->setFixedRows(1);
+    m_ledger->setRowRequest([this](int row, QString& text, QColor&) { text = printRowText(row); });
 
     connect(m_grid, &EntryGrid::editModeChanged, this, [this](int row, int col, bool editing, bool changed) {
         if (!editing && changed && !m_loading)
@@ -735,6 +748,71 @@ void dlgTransVoucher::choosePeriods() {
         m_periods->setText(m_tpl.periods);
         m_loading = false;
     }
+}
+
+int dlgTransVoucher::dataRows() const {
+    int n = 0;
+    for (int r = 1; r <= m_grid->rows(); ++r) {
+        for (int c = 1; c <= 11; ++c) {
+            if (!m_grid->text(r, c).trimmed().isEmpty()) {
+                n = r;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
+QString dlgTransVoucher::printRowText(int row) const {
+    if (row <= 1)
+        return u("摘要|科目|核算项目|借贷|转账方式|包含本期间未过账凭证|转账比例%|币别|原币金额公式|本位币金额公式|数量公式|");
+    QString text;
+    for (int c = 1; c <= 11; ++c)
+        text += m_grid->text(row - 1, c).replace(u'|', u'-') + u'|';
+    return text;
+}
+
+void dlgTransVoucher::printTemplate(bool preview) {
+    if (m_grid->editMode())
+        m_grid->endEdit(true);
+    const int rows = dataRows();
+    if (rows == 0) {
+        common::ShowMessageBox(preview ? u("当前没有数据，请先录入凭证！") : u("当前没有数据，请先录入凭证再打印！"),
+                               common::MsgStyle::Information, u("信息提示"));
+        return;
+    }
+    if (m_modified) {
+        if (common::AskYesNo(u("当前数据已更改，是否要先保存？"), 1)) {
+            saveEditedTemplate();
+            m_modified = false;
+        }
+    } else {
+        const int row = m_grid->activeRow();
+        if (row >= 1 && row <= entryCount() && entryOf(row).checkCode != 0)
+            return;
+    }
+    const QString key = objectName() + windowTitle();
+    common::LoadFormPrintSettings(key);
+    m_ledger->setRows(dataRows() + 1);
+    const int widths[] = {0, 600, 900, 500, 1400, 1800, 900, 900, 0, 0, 0};
+    for (int c = 1; c <= 11; ++c)
+        m_ledger->setColWidth(c, widths[c - 1] ? widths[c - 1] : m_grid->colWidth(c));
+    m_ledger->setLeftMargin(300);
+    m_ledger->setRightMargin(300);
+    QFont title(u("黑体"), 12);
+    m_ledger->setTextLineFont(1, title);
+    m_ledger->setTextLineFont(3, title);
+    m_ledger->setTextLineText(1, u("    自动转账凭证名称: ") + m_name->text() + u("|"));
+    m_ledger->setTextLineText(2, u("|"));
+    m_ledger->setTextLineText(3, u("    转账期间: ") + m_periods->text() + u("              凭证字: ") +
+                                     (m_group->isVisible() ? m_group->currentText() : QString()) + u(" |"));
+    m_ledger->setTextLineText(4, u("|"));
+    m_ledger->setTextLineText(6, u("|"));
+    m_ledger->setPrintAction(preview ? PrintAction::Preview : PrintAction::MenuPrint);
+}
+
+void dlgTransVoucher::printSetup() {
+    common::SaveFormPrintSettings(objectName() + windowTitle());
 }
 
 void dlgTransVoucher::lookup() {

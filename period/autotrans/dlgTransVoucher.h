@@ -25,6 +25,7 @@ class QAction;
 namespace qb {
 class Db;
 class EntryGrid;
+class LedgerGrid;
 }
 
 namespace qb::period {
@@ -61,6 +62,13 @@ public:
     void deleteEntry();
     void lookup();
     void choosePeriods();
+    // Print (preview false) or preview through the hidden ledger, and the
+    // print set-up, under the key "dlgTransVoucher自动转账凭证".
+    void printTemplate(bool preview);
+    void printSetup();
+    // The printed row n: 1 the headings, n >= 2 grid row n - 1.
+    QString printRowText(int row) const;
+    LedgerGrid* ledger() const { return m_ledger; }
     // True when the window may close (nothing changed, or the question
     // answered Yes with a successful save, or No).
     bool confirmSaveChanges();
@@ -120,6 +128,8 @@ private:
     QLineEdit* m_periods = nullptr;
     EntryGrid* m_grid = nullptr;
     QToolBar* m_toolbar = nullptr;
+    LedgerGrid* m_ledger = nullptr;
+    int dataRows() const;
     QHash<QString, QAction*> m_actions;
 };
 

@@ -12,10 +12,12 @@
 #include "period/autotrans/transfer_checks.h"
 #include "period/dlgPosting.h"
 #include "platform/entry_grid/entry_grid.h"
+#include "platform/ledger_grid/ledger_grid.h"
 #include "platform/spreadsheet/sheet.h"
 #include "reports/dlgReportGuide.h"
 #include "reports/report_storage.h"
 #include "tests/period/auto_transfer_fixture.h"
+#include "tests/voucher/recording_print_host.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -292,6 +294,26 @@ TEST_F(AutoTransferWindows, SaveRefusesWhatTheChecksFind) {
     editor->txtRecurName()->setText(u("另一个"));
     EXPECT_TRUE(editor->saveEditedTemplate()) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM GLRecur"), 2);
+}
+
+TEST_F(AutoTransferWindows, PrintingWantsRowsAndPrintsTheGridTexts) {
+    RecordingPrintHost host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+    open("Add");
+    editor->printTemplate(false);
+    editor->printTemplate(true);
+    EXPECT_EQ(ui.prompts(), QStringList({u("当前没有数据，请先录入凭证再打印！"), u("当前没有数据，请先录入凭证！")}));
+    ui.clearRecords();
+    type(1, Col::ColExp, "a|b");
+    type(1, Col::ColAcct, "4103");
+    ui.answer(common::MsgResult::No);
+    editor->printTemplate(true);
+    EXPECT_EQ(ui.prompts(), QStringList({u("当前数据已更改，是否要先保存？")}));
+    EXPECT_TRUE(editor->printRowText(1).startsWith(u("摘要|科目|核算项目|借贷|转账方式|包含本期间未过账凭证|")));
+    EXPECT_TRUE(editor->printRowText(2).startsWith(u("a-b|4103||借|转入||100|"))) << editor->printRowText(2).toStdString();
+    EXPECT_EQ(editor->ledger()->rows(), 2);
+    EXPECT_EQ(host.gridActions, std::vector<int>({PrintAction::Preview}));
+    InstallLedgerPrintHost(previous);
 }
 
 TEST_F(AutoTransferWindows, PeriodChooserGivesTheListText) {
