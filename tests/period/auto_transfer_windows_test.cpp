@@ -56,6 +56,13 @@ void TypeText(QWidget* target, const QString& text) {
     }
 }
 
+// The widget with the focus, or the given one while none has it (a window
+// that is still being activated).
+QWidget* Focused(QWidget* fallback) {
+    QWidget* w = QApplication::focusWidget();
+    return w ? w : fallback;
+}
+
 // Runs `action` on the next modal window that opens.
 void OnNextModal(std::function<void(QWidget*)> action) {
     auto* timer = new QTimer;
@@ -89,7 +96,7 @@ protected:
         grid().setFocus();
         grid().setActiveCell(row, col);
         TypeText(&grid(), text);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(Focused(&grid()), Qt::Key_Tab);
     }
     QString cell(int row, int col) { return grid().text(row, col); }
     std::unique_ptr<dlgTransVoucher> editor;
@@ -129,7 +136,7 @@ TEST_F(AutoTransferWindows, AccountsWithoutClassLockTheItemAndTheRatioTakesDigit
     QTest::keyClick(&grid(), Qt::Key_F2);
     if (QWidget* editorWidget = QApplication::focusWidget(); auto* box = qobject_cast<QComboBox*>(editorWidget))
         box->setCurrentText(TransferTypeText(TransferType::OutBalance));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(Focused(&grid()), Qt::Key_Tab);
     ASSERT_EQ(cell(1, Col::ColType), TransferTypeText(TransferType::OutBalance));
     EXPECT_FALSE(grid().locked(1, Col::ColRatio));
     EXPECT_EQ(cell(1, Col::ColNew), u("包含"));
@@ -160,7 +167,7 @@ TEST_F(AutoTransferWindows, FormulaLookUpBuildsTheReportReference) {
     QTest::keyClick(&grid(), Qt::Key_F2);
     if (auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget()))
         box->setCurrentText(TransferTypeText(TransferType::OutFormula));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(Focused(&grid()), Qt::Key_Tab);
     ASSERT_FALSE(grid().locked(1, Col::ColAmount));
     grid().setFocus();
     grid().setActiveCell(1, Col::ColAmount);
@@ -192,12 +199,14 @@ TEST_F(AutoTransferWindows, SavingAddsTheListRowAndStartsAnew) {
         auto* e = qobject_cast<dlgTransVoucher*>(w);
         ASSERT_TRUE(e);
         editor.reset();
+        QApplication::setActiveWindow(e);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(e));
         auto& g = *e->grid();
         auto typeIn = [&](int row, int col, const QString& text) {
             g.setFocus();
             g.setActiveCell(row, col);
             TypeText(&g, text);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(Focused(&g), Qt::Key_Tab);
         };
         e->txtRecurName()->setText(u("结转费用"));
         QTest::keyClicks(e->txtRecurName(), " ");
@@ -209,12 +218,12 @@ TEST_F(AutoTransferWindows, SavingAddsTheListRowAndStartsAnew) {
         QTest::keyClick(&g, Qt::Key_F2);
         if (auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget()))
             box->setCurrentText(TransferTypeText(TransferType::OutBalance));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(Focused(&g), Qt::Key_Tab);
         g.setActiveCell(2, Col::ColDc);
         QTest::keyClick(&g, Qt::Key_F2);
         if (auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget()))
             box->setCurrentText(u("贷"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(Focused(&g), Qt::Key_Tab);
         saved = e->saveEditedTemplate();
         // In "Add" the window starts a new template.
         EXPECT_EQ(e->txtRecurName()->text(), "");
@@ -282,12 +291,12 @@ TEST_F(AutoTransferWindows, SaveRefusesWhatTheChecksFind) {
     QTest::keyClick(&grid(), Qt::Key_F2);
     if (auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget()))
         box->setCurrentText(u("贷"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(Focused(&grid()), Qt::Key_Tab);
     grid().setActiveCell(2, Col::ColType);
     QTest::keyClick(&grid(), Qt::Key_F2);
     if (auto* box = qobject_cast<QComboBox*>(QApplication::focusWidget()))
         box->setCurrentText(TransferTypeText(TransferType::OutBalance));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(Focused(&grid()), Qt::Key_Tab);
     EXPECT_FALSE(editor->saveEditedTemplate());
     EXPECT_EQ(ui.prompts(), QStringList({u(kDuplicateTemplateName)}));
     ui.clearRecords();
