@@ -6,8 +6,8 @@
 #include "reports/grid_report.h"
 #include "reports/report_check.h"
 #include "reports/report_upgrade.h"
-#include "reports/warnings/warning_commands.h"
 #include "reports/transfer_formula_answers.h"
+#include "reports/warnings/warning_commands.h"
 
 namespace qb::reports {
 
