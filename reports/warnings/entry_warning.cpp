@@ -34,13 +34,15 @@ struct VoucherSums {
 VoucherSums ReadVoucherSums(Db& db, int period, const QString& account, std::int64_t cls, const QString& item,
                             const QString& currency, bool includeItems) {
     VoucherSums s;
+    // The account range takes the account index; "+" keeps the planner off
+    // the period's index, which covers every entry of a busy period.
     QString sql = QStringLiteral(
                       "SELECT sum(FDebit), sum(FCredit), sum(CASE WHEN FDebit <> 0 THEN FFcyAmt ELSE 0 END), "
                       "sum(CASE WHEN FCredit <> 0 THEN FFcyAmt ELSE 0 END), "
                       "sum(CASE WHEN FDebit <> 0 AND FCredit = 0 THEN FFcyAmt ELSE 0 END), "
                       "sum(CASE WHEN FCredit <> 0 AND FDebit = 0 THEN FFcyAmt ELSE 0 END) FROM GLVch WHERE ") +
                   UnderPrefixSql(QStringLiteral("FAcctID")) +
-                  QStringLiteral(" AND FPeriod = ? AND NOT coalesce(FDeleted, 0)");
+                  QStringLiteral(" AND +FPeriod = ? AND NOT coalesce(FDeleted, 0)");
     Params params{account, PrefixHigh(account), period};
     if (!includeItems) {
         if (cls != 0) {

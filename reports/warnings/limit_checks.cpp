@@ -186,7 +186,7 @@ QString SelectionSql(const Selection& s, Params& params) {
         sql += QStringLiteral(" AND FCyID = ? COLLATE NOCASE");
         params.push_back(s.currency);
     }
-    return sql + QStringLiteral(" AND FPeriod = ? AND NOT coalesce(FPosted, 0) AND NOT coalesce(FDeleted, 0)");
+    return sql + QStringLiteral(" AND +FPeriod = ? AND NOT coalesce(FPosted, 0) AND NOT coalesce(FDeleted, 0)");
 }
 
 Sides UnpostedSums(Db& db, int period, const Selection& s, bool foreign) {

@@ -81,7 +81,7 @@ WarningReport ComputeAccountWarningReport(Db& db, const QString& account, std::i
     QString sql = QStringLiteral("SELECT sum(CASE WHEN FDebit > FCredit THEN FFcyAmt ELSE 0 END), "
                                  "sum(CASE WHEN FDebit > FCredit THEN 0 ELSE FFcyAmt END) FROM GLVch WHERE ") +
                   UnderPrefixSql(QStringLiteral("FAcctID")) +
-                  QStringLiteral(" AND FPeriod = ? AND FCyID = ? COLLATE NOCASE AND NOT coalesce(FPosted, 0) AND "
+                  QStringLiteral(" AND +FPeriod = ? AND FCyID = ? COLLATE NOCASE AND NOT coalesce(FPosted, 0) AND "
                                  "NOT coalesce(FDeleted, 0)");
     Params params{account, PrefixHigh(account), period, currency};
     if (cls != 0 || item != QLatin1String("*")) {
