@@ -2,6 +2,7 @@
 
 #include "admin/rights.h"
 #include "cashier/day_close_commands.h"
+#include "cashier/cheque_commands.h"
 #include "cashier/frmBankJournal.h"
 #include "cashier/frmCashJournal.h"
 #include "cashier/journal_filter_dialog.h"
@@ -142,6 +143,7 @@ void RegisterCashierCommands() {
                                       [] { OpenBankJournal(); }});
     RegisterReconciliationCommands();
     RegisterDayCloseCommands();
+    RegisterChequeCommands();
 }
 
 }  // namespace qb::cashier

@@ -23,7 +23,8 @@ frmCashJournal* OpenCashJournalWindow();
 frmBankJournal* OpenBankJournalWindow();
 
 // Registers mnuTRCashJnl and mnuTRBankJnl (group TR), then the bank
-// reconciliation's commands (reconciliation_commands.h).
+// reconciliation's commands (reconciliation_commands.h) and the cheque and
+// fund commands (cheque_commands.h).
 void RegisterCashierCommands();
 
 }  // namespace qb::cashier

@@ -408,6 +408,13 @@ QString ChequeSettingText(const ChequeFilterInput& in) {
     for (bool on : {in.open, in.writtenOff, in.returned})
         t += (on ? QStringLiteral("1") : QStringLiteral("0")) + tab;
     t += lf;
+    // The display list's order, when an entry was moved (a sixth line that
+    // readers of five sections pass over).
+    if (!in.displayCaptions.isEmpty() && in.displayCaptions != ChequeDisplayCaptions()) {
+        for (const QString& s : in.displayCaptions)
+            t += s + tab;
+        t += lf;
+    }
     return t;
 }
 
@@ -433,6 +440,15 @@ std::optional<ChequeFilterInput> ParseChequeSetting(const QString& text) {
     const QStringList ticks = entries(3);
     for (int i = 0; i < ticks.size() && i < int(in.display.size()); ++i)
         in.display[size_t(i)] = ticks[i] == QLatin1String("1");
+    const QStringList order = entries(5);
+    if (order.size() == ChequeDisplayCaptions().size()) {
+        QStringList sorted = order;
+        QStringList known = ChequeDisplayCaptions();
+        sorted.sort();
+        known.sort();
+        if (sorted == known)
+            in.displayCaptions = order;
+    }
     const QStringList states = entries(4);
     if (states.size() >= 3) {
         in.open = states[0] == QLatin1String("1");

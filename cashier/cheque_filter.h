@@ -12,7 +12,8 @@
 //    only from the builder's list.
 //
 // The settings text (five sections, each ended by a line feed, entries
-// followed by a tab) is what a named setting and the workstation's current
+// followed by a tab; a sixth with the display list's captions when their
+// order was changed) is what a named setting and the workstation's current
 // setting store.
 
 #include "basedata/query_wizard.h"

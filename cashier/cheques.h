@@ -110,6 +110,11 @@ struct Cheque {
 // names (empty when missing); nullopt when it is gone.
 Result<std::optional<Cheque>> ReadCheque(Db& db, std::int64_t id);
 
+// The cheques of the view Cheque that the condition selects, in its order
+// (`where` and `orderBy` without their keywords; an empty where: all).
+Result<std::vector<Cheque>> ListCheques(Db& db, const QString& where, const std::vector<Value>& params,
+                                        const QString& orderBy);
+
 // "" open, "核销" written off, "退票" returned, "" for any other value.
 QString ChequeStateWord(int state);
 // "未核销", "已核销", "已退票"; empty for any other value.

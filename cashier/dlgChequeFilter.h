@@ -1,0 +1,98 @@
+#pragma once
+// dlgChequeFilter (支票管理): the cheque register's query builder.  Three
+// pages (筛选 conditions with the state boxes, 排序 sort keys, 显示 shown
+// columns) and named settings.  "确定" builds the filter (cheque_filter.h),
+// stores the settings and hides with the tag "OK"; the dialog stays with
+// the register, which reads its filter, its setting name and its display
+// list at every rebuild.
+
+#include "cashier/cheque_filter.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+
+namespace qb {
+class Db;
+class EntryGrid;
+}  // namespace qb
+
+namespace qb::cashier {
+
+class dlgChequeFilter : public QDialog {
+    Q_OBJECT
+public:
+    explicit dlgChequeFilter(Db& db, QWidget* parent = nullptr);
+
+    QString tag() const { return m_tag; }
+    void setTag(const QString& tag) { m_tag = tag; }
+    // Shows the dialog modally (the stored setting applied); true on "OK".
+    bool run();
+    // Builds the filter from the pages; false when they make none (the
+    // reason shown, the focus on the cell).
+    bool GetFilterStr();
+    const ChequeFilter& filter() const { return m_filter; }
+    QString FilterStr() const { return m_filter.filterText; }
+    // The pages as they stand, and back.
+    ChequeFilterInput input() const;
+    void apply(const ChequeFilterInput& in);
+    // The setting name shown; the display list's captions and ticks.
+    QString settingName() const;
+    QStringList displayCaptions() const;
+    std::vector<bool> displayTicks() const;
+
+    void ok();
+    void cancel();
+    void saveSetting();
+    void deleteSetting();
+    void loadSettingList(const QString& name, bool byName);
+    void insertRow();
+    void deleteRow();
+    void clearAll();
+
+    QTabWidget* Tab1 = nullptr;
+    EntryGrid* grid = nullptr;
+    QCheckBox* chkClose[3] = {};
+    QListWidget* lstField = nullptr;
+    QListWidget* lstSort = nullptr;
+    QListWidget* lstDisplay = nullptr;
+    QPushButton* btnSortAdd = nullptr;
+    QPushButton* btnSortDel = nullptr;
+    QPushButton* btnSortPrev = nullptr;
+    QPushButton* btnSortNext = nullptr;
+    QPushButton* btnUp = nullptr;
+    QPushButton* btnDown = nullptr;
+    QComboBox* lstSetting = nullptr;
+    QPushButton* btnSaveSetting = nullptr;
+    QPushButton* btnDelSetting = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void setUpRow(int row);
+    void valueListFor(int row);
+    void changed();
+    void updateOk();
+    void applyNamed(const QString& name, bool versionMatches);
+    void sortAdd();
+    void sortDel();
+    void swapSort(int by);
+    void swapDisplay(int by);
+
+    Db& m_db;
+    QString m_tag;
+    ChequeFilter m_filter;
+    bool m_firstShow = true;
+    bool m_applying = false;
+    QString m_bank;  // the bank remembered for the account list
+};
+
+}  // namespace qb::cashier

@@ -1,0 +1,380 @@
+// The cheque windows, the fund reports and the cash count offscreen, and
+// their six commands in the program's frame.
+
+#include "tests/cashier/cashier_fixture.h"
+
+#include "admin/shell_hooks.h"
+#include "app/MainFrame.h"
+#include "app/MainSwitchNew.h"
+#include "app/launcher.h"
+#include "app/start_road.h"
+#include "basedata/item_maintenance.h"
+#include "cashier/cashier_commands.h"
+#include "cashier/cheque_filter.h"
+#include "cashier/dlgBankBalFilter.h"
+#include "cashier/dlgCashCheck.h"
+#include "cashier/dlgChequeFilter.h"
+#include "cashier/dlgEditCheque.h"
+#include "cashier/frmBankAccount.h"
+#include "cashier/frmTRCheque.h"
+#include "cashier/frmTRDayRpt.h"
+#include "common/commands/command_table.h"
+#include "common/ui_service.h"
+#include "db/scratch_db.h"
+#include "platform/command_bar/command_bar.h"
+#include "platform/entry_form/amount_box.h"
+#include "platform/entry_form/date_box.h"
+#include "platform/entry_form/integer_box.h"
+#include "platform/entry_grid/entry_grid.h"
+#include "platform/ledger_grid/ledger_grid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace qb::cashier {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+class ChequeWindows : public test::CashierFixture {
+protected:
+    void SetUp() override {
+        CashierFixture::SetUp();
+        for (auto [cls, code, name] : {std::tuple{2, "D01", "财务部"}, std::tuple{3, "E01", "张三"},
+                                       std::tuple{3, "E02", "李四"}}) {
+            basedata::ItemRecord r;
+            r.classId = cls;
+            r.code = u(code);
+            r.name = u(name);
+            ASSERT_TRUE(basedata::AddItem(*db, r).ok());
+        }
+    }
+    void TearDown() override {
+        frmTRCheque::InstallEditorRunner({});
+        CashierFixture::TearDown();
+    }
+    void addBook() {
+        ChequeBook b;
+        b.bankName = "A";
+        b.bankAccount = "111";
+        b.currency = "RMB";
+        b.ranges = "3001-3100";
+        b.purchaseDate = QDate(2024, 1, 1);
+        b.validDays = 30;
+        ASSERT_TRUE(SaveChequeBook(*db, b).ok());
+    }
+    std::int64_t issue(const char* number, double closeAmount = 0) {
+        ChequeDraft d;
+        d.bank = "A";
+        d.account = "111";
+        d.currency = "RMB";
+        d.ledgerAccount = "100201";
+        d.number = u(number);
+        d.useDate = QDate(2024, 1, 10);
+        d.deptName = u("财务部");
+        d.useEmpName = u("张三");
+        d.planAmount = m(500);
+        d.planDate = QDate(2024, 1, 20);
+        d.closeEmpName = u("李四");
+        d.closeDate = QDate(2024, 1, 12);
+        d.closeAmount = m(closeAmount);
+        auto s = SaveCheque(*db, d, 0, true, false, "Manager");
+        EXPECT_TRUE(s && s->check.passed()) << (s ? s->check.message.toStdString() : "");
+        return s ? s->id : 0;
+    }
+    std::unique_ptr<frmTRCheque> openRegister(bool open = true, bool writtenOff = true, bool returned = true) {
+        auto w = std::make_unique<frmTRCheque>(*db, "Cheque");
+        w->filterDialog().apply(DefaultChequeFilter(open, writtenOff, returned));
+        EXPECT_TRUE(w->filterDialog().GetFilterStr());
+        w->firstActivation();
+        w->resize(900, 500);
+        w->show();
+        return w;
+    }
+    std::vector<std::int64_t> logStates(const char* id) {
+        std::vector<std::int64_t> out;
+        auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY rowid");
+        q->bind(1, QString::fromLatin1(id));
+        while (q->next().valueOr(false))
+            out.push_back(q->getInt(0));
+        return out;
+    }
+};
+
+TEST_F(ChequeWindows, RegisterChecksRowsBeforeCommands) {
+    addBook();
+    const std::int64_t first = issue("3008");
+    const std::int64_t second = issue("3009", 0);
+    auto w = openRegister();
+    LedgerGrid& g = w->screenGrid();
+    ASSERT_EQ(w->listedCount(), 2);
+    EXPECT_EQ(g.cellText(2, 6), "3008");
+    EXPECT_EQ(g.cellText(1, 3), u("银行名称"));
+
+    // Another workstation changes the cheque: nothing opens.
+    auto other = open(file);
+    ASSERT_TRUE(other->exec("UPDATE TRCheque SET FRemarks = 'x', FPlanAmt = ? WHERE FID = ?",
+                            {Value(m(600)), Value(first)})
+                    .ok());
+    int editors = 0;
+    frmTRCheque::InstallEditorRunner([&](dlgEditCheque&) { ++editors; });
+    g.setCurrentRow(w->rowOfId(first));
+    ui.clearRecords();
+    w->modifyCheque();
+    EXPECT_EQ(editors, 0);
+    EXPECT_EQ(ui.prompts(), QStringList{u("支票 3008 已被其他用户修改。")});
+    // After a rebuild the cheque stays current, and the editor opens.
+    w->RebuildChequeList();
+    EXPECT_EQ(w->rowId(g.currentRow()), first);
+    w->modifyCheque();
+    EXPECT_EQ(editors, 1);
+
+    // Write off with a reimbursement of 0.
+    g.setCurrentRow(w->rowOfId(second));
+    ui.clearRecords();
+    w->writeOff();
+    EXPECT_EQ(ui.prompts(), QStringList{u(kNoCloseAmountRegisterText)});
+    // A written-off cheque is not deleted.
+    ASSERT_TRUE(db->exec("UPDATE TRCheque SET FCloseAmt = ? WHERE FID = ?", {Value(m(100)), Value(second)}).ok());
+    w->RebuildChequeList();
+    g.setCurrentRow(w->rowOfId(second));
+    w->writeOff();
+    EXPECT_EQ(g.cellText(g.currentRow(), 2), u("核销"));
+    ui.clearRecords();
+    w->deleteCheque();
+    EXPECT_EQ(ui.prompts(), QStringList{u(kDeleteWrittenOffText)});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRCheque"), 2);
+    // A cheque deleted elsewhere reads "#已被删除" until the list is rebuilt.
+    ASSERT_TRUE(other->exec("DELETE FROM TRCheque WHERE FID = ?", {Value(first)}).ok());
+    g.reloadRows();
+    EXPECT_EQ(g.cellText(w->rowOfId(first), 6), u(kRowDeletedText));
+}
+
+TEST_F(ChequeWindows, LegendColoursSurviveReopening) {
+    addBook();
+    issue("3008");
+    {
+        auto w = openRegister();
+        EXPECT_EQ(w->legendColor(1), QColor(224, 224, 255));
+        w->setLegendColor(1, QColor(1, 2, 3));
+        w->close();
+    }
+    auto w = openRegister();
+    EXPECT_EQ(w->legendColor(1), QColor(1, 2, 3));
+    w->resetColors();
+    EXPECT_EQ(w->legendColor(1), QColor(224, 224, 255));
+}
+
+TEST_F(ChequeWindows, NoBookNoRegister) {
+    ui.clearRecords();
+    OpenChequeIssues();
+    EXPECT_FALSE(OpenChequeRegisterWindow());
+    EXPECT_EQ(ui.prompts(), QStringList{u("支票核销无任何资料，请先进行领用登记！")});
+}
+
+TEST_F(ChequeWindows, EditorAsksBeforeClosingAndKeepsAnOpenChequeOnAFailedWriteOff) {
+    addBook();
+    const std::int64_t id = issue("3008");
+    ASSERT_TRUE(db->exec("UPDATE TRCheque SET FCloseDate = NULL WHERE FID = ?", {Value(id)}).ok());
+    dlgEditCheque d(*db);
+    d.State = 1;
+    d.CurID = id;
+    ASSERT_TRUE(d.LoadRecord());
+    d.show();
+    EXPECT_EQ(d.lstBank->currentText(), "A");
+    EXPECT_EQ(d.txtUseEmp->text(), u("张三"));
+    EXPECT_FALSE(d.btnSave->isEnabled());
+    d.txtCloseAmt->setValue(m(10));
+    ui.clearRecords();
+    d.btnClose->click();
+    EXPECT_EQ(ui.prompts(), QStringList{u("请输入报销日期!")});
+    EXPECT_EQ(d.editState(), 0);
+    // Cancel keeps the dialog; No closes without saving.
+    ui.answer(common::MsgResult::Cancel);
+    d.btnExit->click();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(ui.lastBox().prompt, u(kAskSaveText));
+    ui.answer(common::MsgResult::No);
+    d.btnExit->click();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRCheque WHERE FCloseAmt = ?", {Value(m(10))}), 0);
+
+    // A new cheque: saved, and the form cleared for the next.
+    dlgEditCheque n(*db);
+    n.State = 2;
+    ASSERT_TRUE(n.LoadRecord());
+    n.show();
+    n.txtAcctID->setText("100201");
+    n.txtChequeNo->setText("3010");
+    n.txtUseDate->setDate(QDate(2024, 1, 10));
+    n.txtPlanDate->setDate(QDate(2024, 1, 20));
+    n.txtUseEmp->setText(u("张三"));
+    n.txtPlanAmt->setValue(m(0));
+    ui.clearRecords();
+    n.btnSave->click();
+    EXPECT_EQ(ui.prompts(), QStringList{u(kNoLimitText)});
+    n.txtPlanAmt->setValue(m(50));
+    n.btnSave->click();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRCheque WHERE FChequeNo = '3010'"), 1);
+    EXPECT_TRUE(n.txtChequeNo->text().isEmpty());
+    EXPECT_TRUE(n.isVisible());
+}
+
+TEST_F(ChequeWindows, BookWindowRefusesToDeleteAUsedBook) {
+    addBook();
+    issue("3008");
+    frmBankAccount w(*db);
+    w.resize(800, 400);
+    w.show();
+    w.rebuild();
+    ASSERT_EQ(w.books().size(), 1u);
+    w.screenGrid().setCurrentRow(w.screenGrid().fixedRows() + 1);
+    ui.clearRecords();
+    w.deleteBook();
+    EXPECT_EQ(ui.prompts(), QStringList{u(kBookInUseText)});
+    EXPECT_EQ(logStates("F006061"), (std::vector<std::int64_t>{1, 4}));
+    // A new book through the dialog, which stays open for the next.
+    w.runDialog = [](dlgEditBankAcnt& d) {
+        d.txtBankName->setText("B");
+        d.txtBankAcnt->setText("222");
+        d.txtChqNoArea->setText("1-100");
+        EXPECT_TRUE(d.ok());
+        d.txtBankName->setText("B");
+        d.txtBankAcnt->setText("222");
+        d.txtChqNoArea->setText("1-100");
+        EXPECT_FALSE(d.ok());
+    };
+    w.addBook();
+    EXPECT_EQ(w.books().size(), 2u);
+    EXPECT_EQ(ui.lastBox().prompt, u(kBookRepeatedText));
+}
+
+TEST_F(ChequeWindows, FundReportWindowsAndFilters) {
+    balanceRow(1, "100101", 500);
+    cash(QDate(2024, 1, 31), 100, 0);
+    auto* filter = new dlgTRDayRptFilter(*db, false);
+    EXPECT_EQ(filter->txtStartAcctID->text(), "100101");
+    EXPECT_EQ(filter->txtEndAcctID->text(), "100202");
+    filter->txtStartAcctID->clear();
+    filter->txtEndAcctID->clear();
+    filter->ok();
+    EXPECT_EQ(filter->tag(), "OK");
+    EXPECT_EQ(filter->txtStartAcctID->text(), "100101");
+    filter->txtStartAcctID->setText("9999");
+    ui.clearRecords();
+    filter->setTag(QString());
+    filter->ok();
+    EXPECT_EQ(ui.prompts(), QStringList{u(kStartAccountMissingText)});
+    EXPECT_NE(filter->tag(), "OK");
+    filter->txtStartAcctID->setText("1001");
+    EXPECT_EQ(filter->txtDate->date(), QDate(2024, 1, 31));
+
+    frmTRDayRpt w(*db, filter);
+    w.resize(900, 500);
+    w.show();
+    w.firstBuild();
+    LedgerGrid& g = w.screenGrid();
+    EXPECT_EQ(g.cols(), 10);
+    ASSERT_GE(g.rows(), 3);
+    EXPECT_EQ(g.cellText(3, 1), "1001");
+    EXPECT_EQ(w.periodLabel()->text(), u("2024年01月31日"));
+    // Kind 4: one column group per currency.
+    filter->lstCy->setCurrentIndex(filter->lstCy->count() - 1);
+    w.Bar_Click("Refresh");
+    EXPECT_EQ(g.cols(), 4 * 3 + 10);
+
+    auto* periods = new dlgTRPeriodRptFilter(*db);
+    periods->txtStartPeriod->setValue(1);
+    periods->txtEndPeriod->setValue(1);
+    frmTRPeriodRpt p(*db, periods);
+    p.show();
+    p.firstBuild();
+    EXPECT_EQ(p.periodLabel()->text(), u("会计期间：2024年1月"));
+}
+
+TEST_F(ChequeWindows, CashCountRowC) {
+    balanceRow(1, "100101", 1000);
+    cash(QDate(2024, 1, 15), 200, 0);
+    dlgBankBalFilter filter(*db);
+    filter.setTag("CASHCHECK");
+    filter.activate();
+    filter.txtDate->setDate(QDate(2024, 1, 15));
+    dlgCashCheck d(*db, filter);
+    d.show();
+    EXPECT_EQ(d.grid->text(2, 5), "1200.00");
+    d.grid->setText(1, 5, "1000");
+    d.counted();
+    EXPECT_EQ(d.grid->text(3, 5), "200.00");
+    EXPECT_EQ(d.grid->text(3, 9), "200.00");
+    EXPECT_EQ(d.lblDate->text(), "2024/01/15");
+}
+
+class ChequeCommands : public ChequeWindows {
+protected:
+    void SetUp() override {
+        ChequeWindows::SetUp();
+        const QString folder = path("work");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(db::OpenScratchDatabase(folder).ok());
+        app::InstallFrameLauncher();
+        RegisterCashierCommands();
+        frame = std::make_unique<app::MainFrame>();
+        common::InstallUiService(&ui);
+        shell = std::make_unique<app::FrameShell>(*frame);
+        admin::InstallShellWindows(shell.get());
+        frame->show();
+        app::ShowNavigator(*frame);
+        frame->refreshWorkMenu();
+    }
+    void TearDown() override {
+        frame.reset();
+        admin::InstallShellWindows(nullptr);
+        common::InstallWindowLauncher({});
+        db::CloseScratchDatabase();
+        ChequeWindows::TearDown();
+    }
+    std::unique_ptr<app::MainFrame> frame;
+    std::unique_ptr<app::FrameShell> shell;
+};
+
+TEST_F(ChequeCommands, SixCommandsOnTheNavigatorAndTheWorkMenu) {
+    auto* navigator = frame->findChild<app::MainSwitchNew*>(QStringLiteral("MainSwitchNew"));
+    ASSERT_TRUE(navigator);
+    navigator->refreshCommands();
+    const std::pair<const char*, const char*> commands[] = {
+        {"mnuTRBankAccount", "支票购置登记"}, {"mnuTRCheque", "支票领用登记"},
+        {"mnuTRChequeRequest", "领用与报销"}, {"mnuTRDayRpt", "资金日报表"},
+        {"mnuTRPeriodRpt", "资金月报表"},     {"mnuTRCashCheck", "现金盘点与对账"}};
+    for (auto [name, caption] : commands) {
+        auto* button = navigator->findChild<QToolButton*>(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        EXPECT_EQ(button->text(), u(caption));
+        EXPECT_TRUE(frame->bar().tool("mnuGroupTR", QString::fromLatin1(name))) << name;
+    }
+    // The purchases window opens without a filter.
+    EXPECT_TRUE(common::RunGroupCommand("TR", "mnuTRBankAccount"));
+    EXPECT_TRUE(OpenChequePurchasesWindow());
+    EXPECT_EQ(logStates("F006057"), (std::vector<std::int64_t>{1, 3}));
+    // The daily report: its filter answered with OK.
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<dlgTRDayRptFilter*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        d->btnOK->click();
+    });
+    EXPECT_TRUE(common::RunGroupCommand("TR", "mnuTRDayRpt"));
+    EXPECT_EQ(logStates("F006073"), (std::vector<std::int64_t>{1, 3}));
+}
+
+}  // namespace
+}  // namespace qb::cashier
