@@ -1,8 +1,8 @@
 #include "cashier/cashier_commands.h"
 
 #include "admin/rights.h"
-#include "cashier/day_close_commands.h"
 #include "cashier/cheque_commands.h"
+#include "cashier/day_close_commands.h"
 #include "cashier/frmBankJournal.h"
 #include "cashier/frmCashJournal.h"
 #include "cashier/journal_filter_dialog.h"

@@ -247,12 +247,14 @@ void dlgChequeFilter::valueListFor(int row) {
 }
 
 void dlgChequeFilter::changed() {
-    if (m_applying)
+    if (m_applying || !btnSaveSetting)
         return;
     btnSaveSetting->setEnabled(true);
 }
 
 void dlgChequeFilter::updateOk() {
+    if (!btnOK)
+        return;
     btnOK->setEnabled(chkClose[0]->isChecked() || chkClose[1]->isChecked() || chkClose[2]->isChecked());
 }
 

@@ -206,6 +206,8 @@ dlgEditCheque::dlgEditCheque(Db& db, QWidget* parent) : QDialog(parent), m_db(db
                          static_cast<QLineEdit*>(txtCloseDate), static_cast<QLineEdit*>(txtPlanAmt),
                          static_cast<QLineEdit*>(txtCloseAmt)})
         connect(e, &QLineEdit::textChanged, this, [this] { changed(); });
+    for (AmountBox* a : {txtPlanAmt, txtCloseAmt})
+        connect(a, &AmountBox::valueChanged, this, [this] { changed(); });
     connect(btnLookAcct, &QPushButton::clicked, this, [this] { common::LookUpAccountIntoBox(txtAcctID, btnLookAcct); });
     connect(btnLookObj, &QPushButton::clicked, this, [this] { lookUpItem(); });
     connect(btnLookChqNo, &QPushButton::clicked, this, [this] { lookUpNumbers(); });

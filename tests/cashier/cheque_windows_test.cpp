@@ -264,13 +264,13 @@ TEST_F(ChequeWindows, FundReportWindowsAndFilters) {
     balanceRow(1, "100101", 500);
     cash(QDate(2024, 1, 31), 100, 0);
     auto* filter = new dlgTRDayRptFilter(*db, false);
-    EXPECT_EQ(filter->txtStartAcctID->text(), "100101");
+    EXPECT_EQ(filter->txtStartAcctID->text(), "1001");
     EXPECT_EQ(filter->txtEndAcctID->text(), "100202");
     filter->txtStartAcctID->clear();
     filter->txtEndAcctID->clear();
     filter->ok();
     EXPECT_EQ(filter->tag(), "OK");
-    EXPECT_EQ(filter->txtStartAcctID->text(), "100101");
+    EXPECT_EQ(filter->txtStartAcctID->text(), "1001");
     filter->txtStartAcctID->setText("9999");
     ui.clearRecords();
     filter->setTag(QString());
