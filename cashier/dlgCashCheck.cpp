@@ -60,12 +60,12 @@ dlgCashCheck::dlgCashCheck(Db& db, dlgBankBalFilter& filter, QWidget* parent)
         grid->setColHeading(c, u(headings[c - 1]));
         if (c == 1) {
             grid->setColType(c, EntryCellType::StaticText);
-            grid->setColWidth(c, 2000);
+            grid->setColWidth(c, 2100);
         } else {
             grid->setColType(c, EntryCellType::Number);
             grid->setColNumberRange(c, -99999999999.99, 99999999999.99, 2, true);
             grid->setColAlignment(c, 1);
-            grid->setColWidth(c, 1500);
+            grid->setColWidth(c, 1250);
         }
     }
     const char* rows[] = {"现金实盘数(A)", "出纳日记账(B)", "账存差额(C=B-A)", "现金分类账(D)", "账账差额(E=D-B)"};
@@ -75,7 +75,7 @@ dlgCashCheck::dlgCashCheck(Db& db, dlgBankBalFilter& filter, QWidget* parent)
             grid->setLocked(r, c, !(r == kRowA && c == kToday));
     }
     grid->setEnterAction(EntryGrid::EnterAction::None);
-    grid->setMinimumSize(900, 200);
+    grid->setMinimumSize(1000, 170);
     connect(grid, &EntryGrid::editModeChanged, this, [this](int row, int col, bool editing, bool) {
         if (!editing && row == kRowA && col == kToday)
             counted();

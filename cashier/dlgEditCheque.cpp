@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <iterator>
 
 namespace qb::cashier {
 
@@ -173,6 +174,12 @@ dlgEditCheque::dlgEditCheque(Db& db, QWidget* parent) : QDialog(parent), m_db(db
     main->addLayout(g);
     main->addLayout(buttons);
 
+    // Tab and Enter follow the form's reading order.
+    QWidget* order[] = {lstBank,     lstAccount,  lstCy,       txtChequeNo, txtAcctID,   txtObj,
+                        txtUseDate,  lstDept,     txtUseEmp,   lstApp,      txtPlanAmt,  txtPlanDate,
+                        txtCloseEmp, txtCloseAmt, txtCloseDate, txtRemarks,  btnSave,     btnExit};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
     connect(btnSave, &QPushButton::clicked, this, [this] {
         const bool added = State == 2;
         if (!SaveCheque(false))
@@ -307,6 +314,7 @@ void dlgEditCheque::clearForm() {
     m_dataChanged = m_stateChanged = false;
     btnSave->setEnabled(false);
     m_loading = false;
+    lstBank->setFocus();
 }
 
 bool dlgEditCheque::LoadRecord() {

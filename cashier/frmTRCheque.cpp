@@ -132,8 +132,9 @@ frmTRCheque::frmTRCheque(Db& db, const QString& mode, QWidget* parent)
         clr[size_t(i)]->setAutoFillBackground(true);
         clr[size_t(i)]->installEventFilter(this);
         clr[size_t(i)]->setToolTip(u("双击更改颜色"));
-        topRow()->insertWidget(2 * i, clr[size_t(i)]);
-        topRow()->insertWidget(2 * i + 1, new QLabel(u(kLegendCaptions[i]), this));
+        topRow()->insertWidget(3 * i, clr[size_t(i)]);
+        topRow()->insertWidget(3 * i + 1, new QLabel(u(kLegendCaptions[i]), this));
+        topRow()->insertSpacing(3 * i + 2, 16);
     }
     m_colors = designColors();
 }
