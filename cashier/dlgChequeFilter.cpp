@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QKeySequence>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -207,12 +208,20 @@ dlgChequeFilter::dlgChequeFilter(Db& db, QWidget* parent) : QDialog(parent), m_d
             key = 0;
     });
     connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QModelIndex cell = grid->indexAt(at);
+        if (cell.isValid())
+            grid->setActiveCell(cell.row() + 1, cell.column() + 1);
         QMenu menu(this);
         QAction* insert = menu.addAction(u("插入行(&I)"));
         QAction* remove = menu.addAction(u("删除行(&D)"));
+        QAction* pick = menu.addAction(u("查看代码"));
+        pick->setShortcut(QKeySequence(Qt::Key_F7));
+        pick->setEnabled(canPickCode());
         QAction* clear = menu.addAction(u("全部清除(&C)"));
         QAction* chosen = menu.exec(grid->viewport()->mapToGlobal(at));
-        if (chosen == insert)
+        if (chosen == pick)
+            pickCode();
+        else if (chosen == insert)
             insertRow();
         else if (chosen == remove)
             deleteRow();
@@ -534,33 +543,41 @@ void dlgChequeFilter::swapDisplay(int by) {
     changed();
 }
 
+bool dlgChequeFilter::canPickCode() const {
+    const int row = grid->activeRow();
+    return row >= 1 && grid->activeCol() == 4 && pickerOf(ChequeFieldIndex(grid->text(row, 2))).first > 0;
+}
+
+void dlgChequeFilter::pickCode() {
+    if (!canPickCode())
+        return;
+    const int row = grid->activeRow();
+    const auto [cls, byName] = pickerOf(ChequeFieldIndex(grid->text(row, 2)));
+    QString code = grid->text(row, 4).trimmed();
+    if (byName) {
+        auto v = m_db.scalar(QStringLiteral("SELECT FObjID FROM GLObj WHERE FClsID = ? AND FObjName = ? "
+                                            "ORDER BY FObjID LIMIT 1"),
+                             {cls, code});
+        ClearCurrentError();
+        code = v && !v->isMissing() ? v->toText() : QString();
+    }
+    bool detail = false;
+    if (!db::PickItemOfClass(m_db, cls, code, detail))
+        return;
+    if (byName) {
+        auto v = m_db.scalar(QStringLiteral("SELECT FObjName FROM GLObj WHERE FClsID = ? AND FObjID = ?"), {cls, code});
+        ClearCurrentError();
+        code = v && !v->isMissing() ? v->toText() : code;
+    }
+    grid->setText(row, 4, code);
+    changed();
+}
+
 void dlgChequeFilter::keyPressEvent(QKeyEvent* event) {
     if (common::HelpOnF1(event->key(), objectName(), QString()))
         return;
     if (event->key() == Qt::Key_F7 && grid->hasFocus() && grid->activeCol() == 4) {
-        const int row = grid->activeRow();
-        const auto [cls, byName] = pickerOf(ChequeFieldIndex(grid->text(row, 2)));
-        if (cls > 0) {
-            QString code = grid->text(row, 4).trimmed();
-            if (byName) {
-                auto v = m_db.scalar(QStringLiteral("SELECT FObjID FROM GLObj WHERE FClsID = ? AND FObjName = ? "
-                                                    "ORDER BY FObjID LIMIT 1"),
-                                     {cls, code});
-                ClearCurrentError();
-                code = v && !v->isMissing() ? v->toText() : QString();
-            }
-            bool detail = false;
-            if (db::PickItemOfClass(m_db, cls, code, detail)) {
-                if (byName) {
-                    auto v = m_db.scalar(QStringLiteral("SELECT FObjName FROM GLObj WHERE FClsID = ? AND FObjID = ?"),
-                                         {cls, code});
-                    ClearCurrentError();
-                    code = v && !v->isMissing() ? v->toText() : code;
-                }
-                grid->setText(row, 4, code);
-                changed();
-            }
-        }
+        pickCode();
         return;
     }
     if (event->key() == Qt::Key_Escape) {

@@ -53,6 +53,10 @@ public:
     void insertRow();
     void deleteRow();
     void clearAll();
+    // F7 and "查看代码" on the value cell of a department or person field:
+    // the item picker, the chosen name or code into the cell.
+    bool canPickCode() const;
+    void pickCode();
 
     QTabWidget* Tab1 = nullptr;
     EntryGrid* grid = nullptr;
