@@ -52,18 +52,29 @@ private:
     Result<double> periodRate(int period, const QString& currency);
     Result<Money> balanceBefore(bool cash, const QString& account, const QString& currency);
     Result<void> fillRow(DailyReportRow& row, bool cash);
-    Money convert(Money amount, double f) const { return amount.scaled(f, Rounding::HalfAwayFromZero, 2); }
-    int entryOf(const QString& currency) const {
-        auto it = m_entry.find(key(currency));
-        return it == m_entry.end() ? -1 : it.value();
+    // amount x factor rounded to the cent; a whole-cent amount at factor 1
+    // is itself.
+    static Money convert(Money amount, double f) {
+        if (f == 1.0 && amount.raw() % 100 == 0)
+            return amount;
+        return amount.scaled(f, Rounding::HalfAwayFromZero, 2);
     }
+    int entryOf(const QString& currency) const {
+        const QString c = currency.trimmed();
+        for (int i = 0; i < m_n; ++i)
+            if (c.compare(m_report.currencies[size_t(i)].code.trimmed(), Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    // The factor of a row's currency: entry i (or -1, the row's own code)
+    // at the rate of the report (daily) or of the row's period.
+    Result<double> rowFactor(int i, const QString& currency, int period);
 
     Db& m_db;
     const FundReportSettings& m_s;
     FundReport m_report;
     CashierPrefs m_prefs;
     int m_n = 0;
-    QHash<QString, int> m_entry;
     QHash<QString, bool> m_divides;
     // The daily report's rates of its period: the rate of the report
     // currency, per entry, and whether any rate row exists.
@@ -71,6 +82,11 @@ private:
     std::vector<double> m_rates;
     bool m_anyRate = false;
     std::map<std::pair<int, QString>, double> m_periodRates;
+    // Period report: the factor of entry i in period p at [i][p - Ps].
+    std::vector<std::vector<double>> m_periodFactors;
+    // Daily report: the factor of entry i at its rate (kinds 2, 4) or at
+    // the report currency's rate (kinds 0, 1).
+    std::vector<double> m_dayFactors;
     // The balance base: first day of the balance period, its number.
     QDate m_from, m_to;  // daily: D; period: Ds .. De
     int m_balancePeriod = 1;
@@ -101,8 +117,6 @@ Result<void> Builder::prepare() {
         return r.error();
     m_n = int(m_report.currencies.size());
     m_report.currencies.push_back({QStringLiteral("*"), u("综合本位币")});
-    for (int i = 0; i < m_n; ++i)
-        m_entry.insert(key(m_report.currencies[size_t(i)].code), i);
 
     if (m_s.periodReport) {
         m_from = db::PeriodDate(m_db, m_prefs.currentYear, m_s.startPeriod, 1);
@@ -154,7 +168,38 @@ Result<void> Builder::prepare() {
         return last.error();
     m_balancePeriod = std::max(1, std::min(int(last->toInt()), db::PeriodOfDate(m_db, m_from)));
     m_balanceFrom = db::PeriodDate(m_db, m_prefs.currentYear, m_balancePeriod, 1);
+    const bool single = m_s.kind == 0 || m_s.kind == 1;
+    for (int i = 0; i < m_n; ++i) {
+        const QString code = m_report.currencies[size_t(i)].code;
+        if (m_s.periodReport) {
+            std::vector<double> f;
+            for (int p = m_s.startPeriod; p <= m_s.endPeriod; ++p) {
+                auto rate = periodRate(p, code);
+                if (!rate)
+                    return rate.error();
+                f.push_back(*factor(code, *rate));
+            }
+            m_periodFactors.push_back(std::move(f));
+        } else {
+            m_dayFactors.push_back(*factor(code, single ? m_rate : m_rates[size_t(i)]));
+        }
+    }
     return {};
+}
+
+Result<double> Builder::rowFactor(int i, const QString& currency, int period) {
+    if (m_s.periodReport) {
+        if (i >= 0 && period >= m_s.startPeriod && period <= m_s.endPeriod)
+            return m_periodFactors[size_t(i)][size_t(period - m_s.startPeriod)];
+        auto rate = periodRate(period, currency);
+        if (!rate)
+            return rate.error();
+        return factor(currency, *rate);
+    }
+    if (i >= 0)
+        return m_dayFactors[size_t(i)];
+    const bool single = m_s.kind == 0 || m_s.kind == 1;
+    return factor(currency, single ? m_rate : 1.0);
 }
 
 Result<double> Builder::factor(const QString& currency, double rate) {
@@ -308,30 +353,13 @@ Result<void> Builder::fillRow(DailyReportRow& row, bool cash) {
         const Money amount = receipt ? debit : q->getMoney(2);
         const int i = entryOf(cy);
         Money base = amount;
-        if (single) {
-            double rate = m_rate;
-            if (m_s.periodReport) {
-                auto r = periodRate(int(q->getInt(3)), cy);
-                if (!r) {
-                    failed = r.error();
-                    return;
-                }
-                rate = *r;
+        if (single || m_anyRate) {
+            auto f = rowFactor(i, cy, int(q->getInt(3)));
+            if (!f) {
+                failed = f.error();
+                return;
             }
-            base = convert(amount, *factor(cy, rate));
-        } else if (m_anyRate) {
-            double rate = 1;
-            if (m_s.periodReport) {
-                auto r = periodRate(int(q->getInt(3)), cy);
-                if (!r) {
-                    failed = r.error();
-                    return;
-                }
-                rate = *r;
-            } else if (i >= 0) {
-                rate = m_rates[size_t(i)];
-            }
-            base = convert(amount, *factor(cy, rate));
+            base = convert(amount, *f);
         }
         if (receipt) {
             row.receiptsBase += base;
