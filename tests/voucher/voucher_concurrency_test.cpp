@@ -4,6 +4,7 @@
 #include "tests/voucher/store_fixture.h"
 
 #include "admin/key_lock.h"
+#include "platform/sql/db_error.h"
 #include "voucher/store/voucher_numbering.h"
 #include "voucher/store/voucher_store.h"
 
@@ -32,13 +33,21 @@ TEST_F(ConcurrentSaver, SavesIntoTheSharedSet) {
     int refusals = 0;
     for (int i = 0; i < kVouchersPerProcess; ++i) {
         VoucherHeader h = test::VoucherStoreFixture::header(QStringLiteral("记"), 0);
-        auto serial = ReserveSerialNumber(db);
-        ASSERT_TRUE(serial.ok()) << serial.error().text.toStdString();
-        h.FSerialNum = *serial;
         // The other process may take the lock back many times in a row on
         // a loaded machine: the bound is time, not a count of attempts.
         QElapsedTimer waited;
         waited.start();
+        // Saving back to back, the other process can keep the file's write
+        // lock past the busy timeout: the reservation is then refused as
+        // locked, and a user would simply try again.
+        auto serial = ReserveSerialNumber(db);
+        while (!serial.ok() && DbErrc::isLock(serial.error().code) && waited.elapsed() < 120000) {
+            ++refusals;
+            QThread::msleep(1);
+            serial = ReserveSerialNumber(db);
+        }
+        ASSERT_TRUE(serial.ok()) << serial.error().text.toStdString();
+        h.FSerialNum = *serial;
         for (;;) {
             std::vector<VoucherEntry> e = {test::VoucherStoreFixture::entry("1001", Money::units(i + 1), {}),
                                            test::VoucherStoreFixture::entry("1002", {}, Money::units(i + 1))};
