@@ -99,6 +99,8 @@ frmContract::frmContract(Db& db, Db& temp, QWidget* parent)
 
     books::BookRowCommands rowCommands;
     rowCommands.remove = [this] { deleteSelected(); };
+    // Modify and delete need a row; an empty journal offers only the new contract.
+    rowCommands.enabled = [this](const QString& command) { return command == QLatin1String("Add") || !m_rows.empty(); };
     if (HasContractDocument()) {
         rowCommands.add = [] { OpenNewContract(); };
         rowCommands.modify = [this] { OpenSelectedContract(ContractMode::Modify); };

@@ -175,6 +175,13 @@ TEST_F(ContractWindows, TheFilterKeepsItsRowsChecksNumbersAndSavesSchemes) {
 }
 
 TEST_F(ContractWindows, TheJournalListsDeletesAndEndsTheInitialisation) {
+    {
+        // An empty journal offers no delete, in its menu or on the frame's button.
+        frmContract empty(*db, *temp);
+        empty.RefreshLdg();
+        EXPECT_FALSE(empty.toolEnabled(QStringLiteral("Delete")));
+        EXPECT_FALSE(empty.childCommandEnabled(QStringLiteral("Delete")));
+    }
     ASSERT_TRUE(add(QStringLiteral("A01"), u("甲"), 1000, {line(300, 0), line(0, 200)}, QStringLiteral("Manager")));
     ASSERT_TRUE(add(QStringLiteral("A02"), u("乙"), 50));
     frmContract w(*db, *temp);
@@ -211,6 +218,7 @@ TEST_F(ContractWindows, TheJournalListsDeletesAndEndsTheInitialisation) {
     EXPECT_FALSE(w.toolEnabled(QStringLiteral("New")));
 
     // Delete on the second entry row removes only that entry.
+    EXPECT_TRUE(w.childCommandEnabled(QStringLiteral("Delete")));
     g.setCurrentRow(5);
     ui.clearRecords();
     ASSERT_TRUE(w.Bar_Click(QStringLiteral("Delete")));
