@@ -578,10 +578,7 @@ DepreciationRunResult Run::run() {
     // period's voucher since.
     if (!CheckDepreciationAllowed(m_db))
         return finish(RunEnd::Refused, 2, {});
-    common::BeginWait();
-    struct EndWait {
-        ~EndWait() { common::EndWait(); }
-    } endWait;
+    const common::WaitScope wait;
     if (auto r = read(); !r)
         return finish(RunEnd::Failed, 4, failureText({}));
     m_maximum = m_assets.empty() ? 1 : 4 * int(m_assets.size());

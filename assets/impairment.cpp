@@ -594,10 +594,7 @@ DepreciationRunResult ImpairmentRun::run() {
     // period's voucher since.
     if (!CheckImpairmentRunAllowed(m_db))
         return finish(RunEnd::Refused, 2, {});
-    common::BeginWait();
-    struct EndWait {
-        ~EndWait() { common::EndWait(); }
-    } endWait;
+    const common::WaitScope wait;
     if (auto r = read(); !r)
         return finish(RunEnd::Failed, 4, general);
     m_maximum = m_assets.empty() ? 1 : 4 * int(m_assets.size());

@@ -59,10 +59,7 @@ Result<void> SaveOpeningCard(Db& db, const OpeningCard& c, const CardContext& ct
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();
-    common::BeginWait();
-    struct EndWait {
-        ~EndWait() { common::EndWait(); }
-    } endWait;
+    const common::WaitScope wait;
     db::WriteLog(db, logId, 1);
     auto fail = [&](Error e) -> Result<void> {
         tx.rollback();

@@ -30,6 +30,15 @@ void BeginWait();
 void EndWait();
 std::int32_t WaitDepth();
 
+// The hourglass for a scope: BeginWait now, EndWait on every way out.
+class WaitScope {
+public:
+    WaitScope() { BeginWait(); }
+    ~WaitScope() { EndWait(); }
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+};
+
 // The first status panel; a missing, empty or blank text shows "就绪".
 void SetStatusText(const QString& text);
 void SetStatusText(const Value& text);

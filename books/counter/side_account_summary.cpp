@@ -512,10 +512,7 @@ void Remap(MultiColumnState& mc, const std::vector<std::int32_t>& renumbered) {
 }
 
 Result<SideAcctSumRun> Run::go(bool fold) {
-    common::BeginWait();
-    struct EndWait {
-        ~EndWait() { common::EndWait(); }
-    } endWait;
+    const common::WaitScope wait;
     auto fail = [](const Error& e) -> Result<SideAcctSumRun> {
         // A lock another user holds past the wait is the caller's to report.
         if (!DbErrc::isLock(e.code))

@@ -689,10 +689,7 @@ Result<void> Run::page(const LedgerPage& p) {
 }
 
 Result<SubLedgerRun> Run::go() {
-    common::BeginWait();
-    struct EndWait {
-        ~EndWait() { common::EndWait(); }
-    } endWait;
+    const common::WaitScope wait;
     auto pages = BuildSubLedgerPageList(m_set, m_f, m_s);
     if (!pages)
         return pages.error();
