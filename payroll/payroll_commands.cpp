@@ -1,6 +1,7 @@
 #include "payroll/payroll_commands.h"
 
 #include "common/commands/command_table.h"
+#include "payroll/distribution/wizPayDistrb.h"
 #include "payroll/dlgPayItem.h"
 #include "payroll/frmPayEntry.h"
 
@@ -10,6 +11,8 @@ void RegisterPayrollCommands() {
     using common::RegisterNavigatorCommand;
     RegisterNavigatorCommand({"Pay", "mnuWPayItems", QStringLiteral("核算方法(&M)..."), [] { OpenPayItems(0); }});
     RegisterNavigatorCommand({"Pay", "mnuWPayEntry", QStringLiteral("数据输入(&E)"), [] { OpenPayEntry(); }});
+    RegisterNavigatorCommand(
+        {"Pay", "mnuWPayDistribution", QStringLiteral("费用分配(&D)..."), [] { OpenPayDistribution(); }});
 }
 
 }  // namespace qb::payroll

@@ -137,6 +137,20 @@ std::vector<db::TableDdl> PayrollTemplateTables() {
                         "    FSortID INTEGER NOT NULL, FSortOrderID SMALLINT NOT NULL, FItemID INTEGER,\n"
                         "    FSortAscendant YESNO DEFAULT 1,\n"
                         "    CONSTRAINT PrimaryKey PRIMARY KEY (FSortID, FSortOrderID))")},
+        // The pay-cost distribution: expense and wages-payable accounts per
+        // employee category and pay item.
+        {QStringLiteral("PADistribute"),
+         QStringLiteral("CREATE TABLE PADistribute (\n"
+                        "    FEmpGroupID INTEGER NOT NULL, FPAItemID INTEGER NOT NULL,\n"
+                        "    FDebitAcctID TEXT(15) COLLATE NOCASE, FCreditAcctID TEXT(15) COLLATE NOCASE,\n"
+                        "    FDebitClsID INTEGER, FDebitObjID TEXT(20) COLLATE NOCASE,\n"
+                        "    FCreditClsID INTEGER, FCreditObjID TEXT(20) COLLATE NOCASE,\n"
+                        "    CONSTRAINT PrimaryKey PRIMARY KEY (FEmpGroupID, FPAItemID))")},
+        // The notes and coins of each currency that pay is handed out in.
+        {QStringLiteral("GLCyPlot"),
+         QStringLiteral("CREATE TABLE GLCyPlot (\n"
+                        "    FCyID TEXT(3) COLLATE NOCASE NOT NULL, FNoteName TEXT(20), FNoteValue MONEY);\n"
+                        "CREATE INDEX GLCyPlot_Cy ON GLCyPlot (FCyID)")},
     };
 }
 

@@ -92,7 +92,7 @@ CREATE INDEX GLAcct_HelperCode ON GLAcct (FHelperCode))"},
         // current period; the base currency has 1 and 1.
         {"GLCy", R"(CREATE TABLE GLCy (
     FCyID TEXT(3) COLLATE NOCASE NOT NULL, FCyName TEXT(20), FOper TEXT(1), FBegRate DOUBLE,
-    FEndRate DOUBLE, CONSTRAINT PrimaryKey PRIMARY KEY (FCyID)))"},
+    FEndRate DOUBLE, FPayItem INTEGER, CONSTRAINT PrimaryKey PRIMARY KEY (FCyID)))"},
 
         // The rates of each currency in each period of the year: the voucher
         // entry takes the rate of a voucher's own period from here, and the

@@ -38,6 +38,8 @@ constexpr AddedColumn kAddedColumns[] = {
     {"GLAcct", "FGroup"},          {"GLAcct", "FJrnl"},           {"GLAcct", "FBank"},
     {"GLAcct", "FInventory"},      {"GLAcct", "FTrans"},          {"GLAcct", "FQtyAux"},
     {"GLAcct", "FForCy"},          {"GLCy", "FEndRate"},
+    // The pay item paid out in the currency (note denominations).
+    {"GLCy", "FPayItem"},
     // What the base-data editors keep: the account's part in the rate
     // adjustment, an item's unit and internal company, an employee's
     // department class, whether a class's items carry quantities.

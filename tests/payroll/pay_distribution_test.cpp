@@ -1,0 +1,498 @@
+// The pay-cost distribution: the stored map, the row check, the voucher run
+// (sums, entries, numbering, refusals, the rerun question with another
+// workstation writing while it is open, a failure half way) and the wizard
+// opened from the navigator.
+#include "admin/key_lock.h"
+#include "basedata/item_maintenance.h"
+#include "common/commands/command_table.h"
+#include "common/text_helpers.h"
+#include "db/gloptions.h"
+#include "payroll/distribution/pay_distribution.h"
+#include "payroll/distribution/wizPayDistrb.h"
+#include "payroll/payroll_commands.h"
+#include "tests/payroll/payroll_fixture.h"
+#include "voucher/store/voucher_numbering.h"
+#include "voucher/store/voucher_writer.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace qb::test {
+namespace {
+
+using namespace payroll;
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+class PayDistribution : public PayrollFixture {
+protected:
+    void SetUp() override {
+        PayrollFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        addAccount("2211", u("应付工资"));
+        addAccount("5502", u("制造费用"), 2);
+        ASSERT_TRUE(db->exec("UPDATE GLAcct SET FDepartment = 1 WHERE FAcctID = '5502'").ok());
+        addDepartment("02", u("生产部"));
+        workers = addCategory(u("工人"));
+        setItems({u("职员代码"), u("职员姓名"), u("部门"), u("基本工资"), u("奖金")});
+        addEmployee("E1", u("甲"));
+        addEmployee("E2", u("乙"), workers, {}, "02");
+        addEmployee("E3", u("丙"), workers, {}, "01");
+        setValue(1, "E1", u("基本工资"), "1000");
+        setValue(1, "E2", u("基本工资"), "2000.50");
+        setValue(1, "E3", u("基本工资"), "3000");
+        setPref("FGroupVch", true);
+        ui.clearRecords();
+    }
+
+    // A map of the set's lists with the cells given.
+    DistributionMap mapWith(std::initializer_list<std::tuple<int, const char*, DistributionCell>> cells) {
+        DistributionMap m;
+        EXPECT_TRUE(m.load(*db).ok());
+        for (const auto& [category, item, cell] : cells)
+            m.setCell(category, itemId(u(item)), cell);
+        return m;
+    }
+    static DistributionCell plain(const char* debit = "5501", const char* credit = "2211") {
+        DistributionCell c;
+        c.debitAcct = QString::fromLatin1(debit);
+        c.creditAcct = QString::fromLatin1(credit);
+        return c;
+    }
+    DistributionOutcome run(const DistributionMap& m, QDate date = QDate(2024, 1, 31), const char* group = "转") {
+        return MakeDistributionVoucher(*db, m, {date, u(group), u("结转工资费用")});
+    }
+    // The entries of the period's PA vouchers: "group|num|entry|acct|cls|obj|debit|credit|exp".
+    QStringList entries() {
+        QStringList out;
+        auto q = db->prepare("SELECT FGroup, FNum, FEntryID, FAcctID, coalesce(FClsID, 0), coalesce(FObjID, ''), FDebit, "
+                             "FCredit, coalesce(FExp, ''), FCyID, FExchRate, FFcyAmt, FModule, coalesce(FDeptID, '') "
+                             "FROM GLVch WHERE FModule = 'PA' ORDER BY FNum, FEntryID");
+        EXPECT_TRUE(q.ok());
+        while (q->next().valueOr(false)) {
+            EXPECT_EQ(q->getText(9), "RMB");
+            EXPECT_EQ(q->getDouble(10), 1.0);
+            EXPECT_EQ(q->getMoney(11), q->getMoney(6) + q->getMoney(7));
+            if (q->getInt(4) == 2) {
+                EXPECT_EQ(q->getText(13), q->getText(5));
+            }
+            out << QStringList{q->getText(0), QString::number(q->getInt(1)), QString::number(q->getInt(2)),
+                               q->getText(3), QString::number(q->getInt(4)), q->getText(5), q->getMoney(6).toString(2),
+                               q->getMoney(7).toString(2), q->getText(8)}
+                       .join(u'|');
+        }
+        return out;
+    }
+    std::int64_t logs(int state) {
+        return count("SELECT count(*) FROM GLLog WHERE FFunctionID = 'G003001' AND FStatement = ?", {state});
+    }
+    QString counters() {
+        QStringList parts;
+        for (const char* t : {"GLVchMaxNum", "GLVchSerialNum"}) {
+            auto q = db->prepare(QStringLiteral("SELECT * FROM %1").arg(QString::fromLatin1(t)));
+            while (q && q->next().valueOr(false)) {
+                QStringList row;
+                for (int c = 0; c < q->columnCount(); ++c)
+                    row << q->value(c).toText();
+                parts << row.join(u',');
+            }
+        }
+        return parts.join(u';');
+    }
+
+    int workers = 0;
+};
+
+TEST_F(PayDistribution, MapSavesDeletesAndKeepsRowsItDoesNotList) {
+    // A row of a category the wizard does not list (0) stays untouched.
+    ASSERT_TRUE(db->exec("INSERT INTO PADistribute (FEmpGroupID, FPAItemID, FDebitAcctID, FCreditAcctID) "
+                         "VALUES (0, ?, '5501', '2211')",
+                         {itemId(u("基本工资"))})
+                    .ok());
+    DistributionMap m = mapWith({{category, "基本工资", plain()}, {workers, "奖金", plain()}});
+    ASSERT_EQ(m.categories().size(), 2u);
+    ASSERT_EQ(m.items().size(), 2u);  // numeric items only
+    EXPECT_TRUE(*m.hasUnsavedChanges(*db));
+    EXPECT_FALSE(*m.anyRowExists(*db));
+    ASSERT_TRUE(m.save(*db).ok());
+    EXPECT_FALSE(*m.hasUnsavedChanges(*db));
+    EXPECT_TRUE(*m.anyRowExists(*db));
+    EXPECT_EQ(count("SELECT count(*) FROM PADistribute"), 3);
+
+    // A cell with one account blank deletes its row; a class shows as a change.
+    DistributionMap again;
+    ASSERT_TRUE(again.load(*db).ok());
+    EXPECT_EQ(again.cell(workers, itemId(u("奖金"))), plain());
+    DistributionCell half = plain();
+    half.creditAcct.clear();
+    again.setCell(workers, itemId(u("奖金")), half);
+    DistributionCell dept = plain("5502");
+    dept.debitCls = 2;
+    dept.debitObj = "01";
+    again.setCell(category, itemId(u("基本工资")), dept);
+    EXPECT_TRUE(*again.hasUnsavedChanges(*db));
+    ASSERT_TRUE(again.save(*db).ok());
+    EXPECT_EQ(count("SELECT count(*) FROM PADistribute"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM PADistribute WHERE FEmpGroupID = ? AND FDebitClsID = 2 AND FDebitObjID = '01' "
+                    "AND FCreditClsID IS NULL AND FCreditObjID IS NULL",
+                    {category}),
+              1);
+}
+
+TEST_F(PayDistribution, RowCheckNamesTheBoxAtFault) {
+    addAccount("5503", u("研发"), 3);
+    struct Case {
+        const char *debit, *debitObj, *credit, *creditObj;
+        const char* message;  // "" passes
+        DistributionBox box;
+    };
+    const Case cases[] = {
+        {"5501", "", "2211", "", "", DistributionBox::DebitAcct},
+        {"", "", "", "", "", DistributionBox::DebitAcct},
+        {"5501", "", "", "", "请输入对应的“应付工资”科目。", DistributionBox::CreditAcct},
+        {"", "", "2211", "", "请输入对应的工资费用科目。", DistributionBox::DebitAcct},
+        {"5501", "", "2", "", "2 不是一个明细科目。", DistributionBox::CreditAcct},
+        {"5501", "", "2211", "", "", DistributionBox::DebitAcct},
+        {"5502", "", "2211", "", "请输入部门代码：", DistributionBox::DebitObj},
+        {"5502", "09", "2211", "", "部门代码：09 不存在。", DistributionBox::DebitObj},
+        {"5502", "02", "2211", "", "", DistributionBox::DebitAcct},
+        // A wages-payable account kept by department asks no item.
+        {"5501", "", "5502", "", "", DistributionBox::DebitAcct},
+        {"5503", "e1", "2211", "", "", DistributionBox::DebitAcct},
+    };
+    for (const Case& c : cases) {
+        DistributionCell cell;
+        cell.debitAcct = QString::fromLatin1(c.debit);
+        cell.debitObj = QString::fromLatin1(c.debitObj);
+        cell.creditAcct = QString::fromLatin1(c.credit);
+        cell.creditObj = QString::fromLatin1(c.creditObj);
+        const auto fault = CheckDistributionRow(*db, cell);
+        SCOPED_TRACE(std::string(c.debit) + "/" + c.credit);
+        if (!*c.message) {
+            EXPECT_FALSE(fault.has_value()) << fault->message.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(fault.has_value());
+        EXPECT_EQ(fault->message, u(c.message));
+        EXPECT_EQ(fault->box, c.box);
+    }
+    // The item code is taken as stored.
+    DistributionCell cell = plain("5503");
+    cell.debitObj = "e1";
+    EXPECT_FALSE(CheckDistributionRow(*db, cell).has_value());
+    EXPECT_EQ(cell.debitObj, "E1");
+    EXPECT_EQ(cell.debitCls, 3);
+    // Deleted item.
+    ASSERT_TRUE(db->exec("UPDATE GLObj SET FDeleted = 1 WHERE FClsID = 2 AND FObjID = '02'").ok());
+    cell = plain("5502");
+    cell.debitObj = "02";
+    auto fault = CheckDistributionRow(*db, cell);
+    ASSERT_TRUE(fault);
+    EXPECT_EQ(fault->message, u("部门代码：02已经删除，不能再使用。"));
+}
+
+TEST_F(PayDistribution, VoucherRefusalsBeforeAnyWrite) {
+    const QString before = counters();
+    // A date outside the current period, also period 1 of another year.
+    for (const QDate d : {QDate(2024, 2, 1), QDate(2023, 1, 31)}) {
+        DistributionMap m = mapWith({{category, "基本工资", plain()}});
+        EXPECT_EQ(run(m, d).end, DistributionEnd::DateRefused);
+        EXPECT_EQ(ui.lastBox().prompt, u("凭证日期不在当前会计期间之内。"));
+    }
+    EXPECT_EQ(logs(4), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM PADistribute"), 0);  // refused before the save
+    // No mapping.
+    EXPECT_EQ(run(mapWith({})).end, DistributionEnd::Stays);
+    EXPECT_EQ(ui.lastBox().prompt, u("您尚未设置工资费用和应付工资科目，不能生成转账凭证!"));
+    EXPECT_EQ(logs(4), 3);
+    // A mapping whose item has no values: nothing summed.
+    EXPECT_EQ(run(mapWith({{category, "奖金", plain()}})).end, DistributionEnd::Stays);
+    EXPECT_EQ(ui.lastBox().prompt, u("设置工资费用分配科目的工资项目数据为零，没有生成转账凭证。"));
+    // 100 and -100 on one mapping: the lines sum to 0.
+    setValue(1, "E2", u("奖金"), "100");
+    setValue(1, "E3", u("奖金"), "-100");
+    EXPECT_EQ(run(mapWith({{workers, "奖金", plain()}})).end, DistributionEnd::Closes);
+    EXPECT_EQ(ui.lastBox().prompt, u("要分配的工资数据为零，没有生成转账凭证。"));
+    EXPECT_EQ(counters(), before);
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch"), 0);
+    // The mappings saved at the start of the runs stand.
+    EXPECT_EQ(count("SELECT count(*) FROM PADistribute"), 2);
+}
+
+TEST_F(PayDistribution, VoucherSumsPerLineAndNumbers) {
+    // Two categories on the same accounts: one summed entry per side.
+    setValue(1, "E2", u("奖金"), "10");
+    DistributionMap m = mapWith({{category, "基本工资", plain()}, {workers, "基本工资", plain()}, {workers, "奖金", plain()}});
+    const auto o = run(m);
+    ASSERT_EQ(o.end, DistributionEnd::Made) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(entries(), QStringList({u("转|1|0|5501|0||6010.50|0.00|结转工资费用"), u("转|1|1|2211|0||0.00|6010.50|")}));
+    EXPECT_EQ(ui.lastBox().prompt, common::WrapText(u("已生成了一张转账凭证，凭证字号为：转字第1号。"), 34));
+    EXPECT_EQ(ui.lastBox().title, u("信息提示"));
+    EXPECT_EQ(logs(3), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FPosted <> 0"), 0);
+    EXPECT_EQ(*voucher::NextVoucherNumber(*db, 1, u("转"), false), 2);
+
+    // A rerun asks first; No writes nothing, Yes makes a second voucher.
+    ui.clearRecords();
+    ui.answer(common::MsgResult::No);
+    EXPECT_EQ(run(m).end, DistributionEnd::Stays);
+    EXPECT_EQ(ui.boxes().at(0).prompt, common::WrapText(u("本期已经进行了工资费用分配。是否继续？"), 34));
+    EXPECT_EQ(ui.boxes().at(0).title, u("信息提示"));
+    EXPECT_EQ(logs(2), 1);
+    EXPECT_EQ(count("SELECT count(DISTINCT FNum) FROM GLVch"), 1);
+
+    // While the question is open another workstation saves a voucher of the
+    // same group: the run's number comes after it.
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    ui.whileBoxOpen([this](const QString& prompt) {
+        if (!prompt.contains(u("本期已经进行了")))
+            return;
+        admin::KeyLockGuard lock(true);
+        ASSERT_TRUE(bool(lock));
+        auto other = Db::open(file);
+        ASSERT_TRUE(other.ok());
+        WriteTransaction tx(**other);
+        voucher::VoucherWriter writer(**other);
+        voucher::VoucherHeader h = header(u("转"), 2);
+        std::vector<voucher::VoucherEntry> e = {entry("100201", Money::units(5), {}), entry("5501", {}, Money::units(5))};
+        ASSERT_TRUE(writer.save({voucher::VoucherMode::New, 0, QString(), 0}, h, e).saved());
+        ASSERT_TRUE(tx.commit().ok());
+    });
+    const auto second = run(m);
+    ui.whileBoxOpen({});
+    ASSERT_EQ(second.end, DistributionEnd::Made);
+    EXPECT_EQ(count("SELECT count(DISTINCT FNum) FROM GLVch"), 3);
+    EXPECT_EQ(second.number, 3);
+    EXPECT_EQ(count("SELECT count(DISTINCT FNum) FROM GLVch WHERE FModule = 'PA'"), 2);
+}
+
+TEST_F(PayDistribution, DepartmentAccountsAndWhoCounts) {
+    // An expense account kept by department debits each employee's own
+    // department, whatever item the mapping names.
+    DistributionCell dept = plain("5502");
+    dept.debitCls = 2;
+    dept.debitObj = "01";
+    // E4 left before the period, E5 is hired after it, E6 is disabled from
+    // period 1 on, E7 is in category 0.
+    addEmployee("E4", u("丁"), workers, QDate(2023, 12, 31), "02");
+    basedata::ItemRecord hired;
+    hired.classId = 3;
+    hired.code = "E5";
+    hired.name = u("戊");
+    hired.employee.group = workers;
+    hired.employee.dept = "02";
+    hired.employee.hireDate = QDate(2024, 2, 1);
+    ASSERT_TRUE(basedata::AddItem(*db, hired).ok());
+    addEmployee("E6", u("己"), workers, {}, "02");
+    addEmployee("E7", u("庚"), 0, {}, "02");
+    for (const char* e : {"E4", "E5", "E6", "E7"})
+        setValue(1, QString::fromLatin1(e), u("基本工资"), "7");
+    if (db->columnExists("GLObj", "A1"))
+        ASSERT_TRUE(db->exec("UPDATE GLObj SET A1 = 1 WHERE FClsID = 3 AND FObjID = 'E6'").ok());
+    else
+        ASSERT_TRUE(db->exec("UPDATE GLObj SET FDeleted = 1 WHERE FClsID = 3 AND FObjID = 'E6'").ok());
+    const QString objBefore = [&] {
+        QStringList rows;
+        auto q = db->prepare("SELECT * FROM GLObj ORDER BY FClsID, FObjID");
+        while (q->next().valueOr(false)) {
+            QStringList row;
+            for (int c = 0; c < q->columnCount(); ++c)
+                row << q->value(c).toText();
+            rows << row.join(u',');
+        }
+        return rows.join(u';');
+    }();
+    DistributionMap m = mapWith({{category, "基本工资", dept}, {workers, "基本工资", dept}});
+    ASSERT_EQ(run(m).end, DistributionEnd::Made) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(entries(), QStringList({u("转|1|0|5502|2|01|4000.00|0.00|结转工资费用"), u("转|1|1|5502|2|02|2000.50|0.00|"),
+                                      u("转|1|2|2211|0||0.00|6000.50|")}));
+    // The employee items are read, never written.
+    QStringList rows;
+    auto q = db->prepare("SELECT * FROM GLObj ORDER BY FClsID, FObjID");
+    while (q->next().valueOr(false)) {
+        QStringList row;
+        for (int c = 0; c < q->columnCount(); ++c)
+            row << q->value(c).toText();
+        rows << row.join(u',');
+    }
+    EXPECT_EQ(rows.join(u';'), objBefore);
+}
+
+TEST_F(PayDistribution, GroupsOffPostingAndAFailureHalfWay) {
+    setPref("FGroupVch", false);
+    setValue(1, "E2", u("奖金"), "10");
+    DistributionMap m = mapWith({{category, "基本工资", plain()}, {workers, "基本工资", plain("5502")}, {workers, "奖金", plain()}});
+    // The map needs the department of 5502: fill it as the wizard would.
+    DistributionCell dept = plain("5502");
+    dept.debitCls = 2;
+    dept.debitObj = "01";
+    m.setCell(workers, itemId(u("基本工资")), dept);
+    const QString before = counters();
+    // The third voucher row fails: nothing of the run stays.
+    ASSERT_TRUE(db->exec("CREATE TEMP TRIGGER third_row BEFORE INSERT ON main.GLVch "
+                         "WHEN (SELECT count(*) FROM main.GLVch) >= 2 BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                    .ok());
+    EXPECT_EQ(run(m).end, DistributionEnd::Stays);
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch"), 0);
+    EXPECT_EQ(counters(), before);
+    EXPECT_EQ(logs(4), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM PADistribute"), 3);
+    ASSERT_TRUE(db->exec("DROP TRIGGER temp.third_row").ok());
+
+    // Groups off: the group is four blanks and the message names the number
+    // only; posted at once with checks off and automatic posting on.
+    setPref("fCheckVch", false);
+    ASSERT_TRUE(db::SetOption("GL_AutoPost", true));
+    ui.clearRecords();
+    ASSERT_EQ(run(m).end, DistributionEnd::Made) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(ui.boxes().at(0).prompt, common::WrapText(u("已生成了一张转账凭证，凭证字号为：第1号。"), 34));
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FGroup = '    ' AND FPosted <> 0"), 4);
+
+    // Checks required: never posted, whatever the option says.
+    setPref("fCheckVch", true);
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_EQ(run(m).end, DistributionEnd::Made);
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FNum = 2 AND FPosted = 0"), 4);
+}
+
+// ---- The wizard ------------------------------------------------------------
+
+template <class T>
+void whenModal(std::function<void(T&)> act) {
+    QTimer::singleShot(0, [act] {
+        for (int i = 0; i < 100; ++i) {
+            if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                act(*d);
+                return;
+            }
+            QTest::qWait(10);
+        }
+        ADD_FAILURE() << "no modal dialog";
+    });
+}
+
+class PayDistributionWizard : public PayDistribution {
+protected:
+    void SetUp() override {
+        PayDistribution::SetUp();
+        if (HasFatalFailure())
+            return;
+        payroll::RegisterPayrollCommands();
+    }
+    void openWith(std::function<void(wizPayDistrb&)> act) {
+        bool ran = false;
+        whenModal<wizPayDistrb>([&](wizPayDistrb& w) {
+            act(w);
+            ran = true;
+            if (w.isVisible())
+                w.btnCancel->click();
+        });
+        EXPECT_TRUE(common::RunGroupCommand(QStringLiteral("Pay"), QStringLiteral("mnuWPayDistribution")));
+        EXPECT_TRUE(ran);
+    }
+};
+
+TEST_F(PayDistributionWizard, RowChecksGoingForwardAndBack) {
+    addAccount("5509", u("多核算"));
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FMutiCls = 1 WHERE FAcctID = '5509'").ok());
+    openWith([&](wizPayDistrb& w) {
+        EXPECT_EQ(w.page(), 0);
+        EXPECT_FALSE(w.btnPrev->isEnabled());
+        w.btnNext->click();
+        ASSERT_EQ(w.page(), 2);
+        EXPECT_TRUE(w.btnNext->isEnabled());
+        // A debit account without its credit account.
+        QTest::keyClicks(w.txtDebitAcct, "5501");
+        w.btnNext->click();
+        EXPECT_EQ(w.page(), 2);
+        EXPECT_EQ(ui.lastBox().prompt, common::WrapText(u("请输入对应的“应付工资”科目。"), 34));
+        // A multi-class debit account: told at once, refused going forward,
+        // let through going back.
+        w.txtDebitAcct->clear();
+        QTest::keyClicks(w.txtDebitAcct, "5509");
+        EXPECT_EQ(ui.lastBox().prompt, u("“工资费用科目”科目不能是多核算科目。"));
+        QTest::keyClicks(w.txtCreditAcct, "2211");
+        ui.clearRecords();
+        w.btnNext->click();
+        EXPECT_EQ(w.page(), 2);
+        ASSERT_EQ(ui.boxes().size(), 1u);
+        EXPECT_EQ(ui.lastBox().prompt, u("“工资费用科目”科目不能是多核算科目。"));
+        ui.clearRecords();
+        w.btnPrev->click();
+        EXPECT_EQ(w.page(), 0);
+        EXPECT_TRUE(ui.boxes().empty());
+        // Back on page 2 another row keeps its own cell; the first one stays.
+        w.btnNext->click();
+        EXPECT_EQ(w.txtDebitAcct->text(), "5509");
+        w.lstEmpGroup->setCurrentItem(w.lstEmpGroup->topLevelItem(1));
+        EXPECT_EQ(w.txtDebitAcct->text(), "");
+        w.lstEmpGroup->setCurrentItem(w.lstEmpGroup->topLevelItem(0));
+        EXPECT_EQ(w.txtDebitAcct->text(), "5509");
+        // A department account asks for the department.
+        w.txtDebitAcct->setText("5502");
+        EXPECT_TRUE(w.txtDebitObjID->isVisibleTo(&w));
+        EXPECT_EQ(w.lblDebitClsID->text(), u("部门代码："));
+        w.txtCreditAcct->setText("5502");
+        EXPECT_FALSE(w.txtCreditObjID->isVisibleTo(&w));
+        ui.clearRecords();
+        w.btnNext->click();
+        EXPECT_EQ(ui.lastBox().prompt, common::WrapText(u("请输入部门代码："), 34));
+        // Cancel after a change asks; No drops the changes.
+        ui.clearRecords();
+        ui.answer(common::MsgResult::No);
+        w.btnCancel->click();
+        EXPECT_EQ(ui.lastBox().prompt, u("工资费用分配科目有修改，是否保存后再退出？"));
+    });
+    EXPECT_EQ(count("SELECT count(*) FROM PADistribute"), 0);
+}
+
+TEST_F(PayDistributionWizard, MakesTheVoucherFromTheLastPage) {
+    openWith([&](wizPayDistrb& w) {
+        w.btnNext->click();
+        w.txtDebitAcct->setText("5501");
+        w.txtCreditAcct->setText("2211");
+        w.btnNext->click();
+        ASSERT_EQ(w.page(), 3);
+        EXPECT_EQ(w.btnNext->text(), u("完成"));
+        EXPECT_EQ(w.txtVchDate->date(), QDate(2024, 1, 31));
+        EXPECT_EQ(w.txtVchExp->text(), u("结转工资费用"));
+        w.txtVchDate->setDate(QDate(2024, 2, 1));
+        w.btnNext->click();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(ui.lastBox().prompt, u("凭证日期不在当前会计期间之内。"));
+        w.txtVchDate->setDate(QDate(2024, 1, 20));
+        w.btnNext->click();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.outcome().end, DistributionEnd::Made);
+    });
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FModule = 'PA' AND FDate = '2024-01-20'"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM PADistribute"), 1);
+}
+
+TEST_F(PayDistributionWizard, NoCategoryDisablesPageTwo) {
+    ASSERT_TRUE(db->exec("UPDATE GLEmp SET FEmpGroup = 0").ok());
+    ASSERT_TRUE(db->exec("DELETE FROM GLEmpGroup WHERE FEmpGroupID <> 0").ok());
+    openWith([&](wizPayDistrb& w) {
+        w.btnNext->click();
+        EXPECT_EQ(w.page(), 2);
+        EXPECT_FALSE(w.btnNext->isEnabled());
+        EXPECT_FALSE(w.txtDebitAcct->isEnabled());
+        ui.clearRecords();
+        w.btnCancel->click();
+        EXPECT_TRUE(ui.boxes().empty());
+    });
+}
+
+}  // namespace
+}  // namespace qb::test
