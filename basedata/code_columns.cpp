@@ -31,6 +31,7 @@ constexpr const char* kStatements = "银行对账单";
 constexpr const char* kJournals = "日记账";
 constexpr const char* kCheques = "支票";
 constexpr const char* kPayroll = "工资数据";
+constexpr const char* kPayDistribution = "工资费用分配科目";
 
 // Opening rows count only while they hold an amount; the initial-data
 // window writes zero rows for every account it shows.
@@ -73,6 +74,8 @@ const std::vector<CodeColumn>& columns() {
         // The last adjustment's table is a report: its rows go with the code.
         c.push_back(acct("GLRateAdj", "FAcctID", nullptr));
         c.push_back(acct("GLVchTemplate1", "FAcctID", kTemplates));
+        c.push_back(acct("PADistribute", "FDebitAcctID", kPayDistribution));
+        c.push_back(acct("PADistribute", "FCreditAcctID", kPayDistribution));
         c.push_back(acct("GLRecurEntry", "FAcctID", kTransferTemplates));
         c.push_back(acct("GLBudget", "FAcctID", kBudgets));
         c.push_back(acct("GLBudgetHist", "FAcctID", kBudgets));
@@ -137,6 +140,8 @@ const std::vector<CodeColumn>& columns() {
         // An employee's department: class 2 unless the row names another.
         c.push_back({"GLEmp", "FDeptObjID", K::Item, "FDeptClsID", 2, kEmployees, W::Blocks, nullptr});
         c.push_back(item("PAData", "FEmpID", "FClsID", kPayroll));
+        c.push_back(item("PADistribute", "FDebitObjID", "FDebitClsID", kPayDistribution));
+        c.push_back(item("PADistribute", "FCreditObjID", "FCreditClsID", kPayDistribution));
         c.push_back(fixedItem("FACard", "FDeptID", 2, kAssetCards));
         c.push_back(fixedItem("FABalDept", "FDeptID", 2, kAssets));
         c.push_back(fixedItem("FAVchDept", "FDeptID", 2, kAssets));
@@ -152,6 +157,8 @@ const std::vector<CodeColumn>& columns() {
         // Currencies.  The currency's rates go with it.
         c.push_back(cy("GLCy", "FCyID", nullptr));
         c.push_back(cy("GLRate", "FCyID", nullptr));
+        // The currency's notes and coins for paying out wages.
+        c.push_back(cy("GLCyPlot", "FCyID", nullptr));
         c.push_back(cy("GLAcct", "FForCy", kAccounts));
         c.push_back(cy("GLAcct", "FCyID", kAccounts));
         for (const char* t : {"GLVch", "GLVchCheck"})
@@ -275,6 +282,9 @@ const QStringList& NotCodeColumns() {
         // The base currency a pay item was added under, kept as a record;
         // nothing reads it.
         "PAItem.FCyID",
+        // The pay-cost distribution keeps the rows of a category that is no
+        // longer listed as they are.
+        "PADistribute.FEmpGroupID",
         // Items whose class is not stored with them: the inventory
         // invoice's and the parameters' work items.
         "GLPref.FTempStoreObj", "GLPref.FDCAPLObj", "ICInvoiceEntry.FObjID",
