@@ -275,9 +275,12 @@ CREATE UNIQUE INDEX FAGroup_SecondaryKey ON FAGroup (FGroupName))"},
     FAssetID TEXT(20) COLLATE NOCASE NOT NULL, FOrgVal MONEY, FAccumDepr MONEY, FLife SMALLINT,
     FGroup TEXT(8) COLLATE NOCASE, FNum SMALLINT, FSalVage MONEY, FDeprMethod SMALLINT,
     FAdjType SMALLINT, FGroupID INTEGER, FStatus SMALLINT, FPosted YESNO, FPoster TEXT(16),
+    FSerial INTEGER, fDate DATE, FAlterID INTEGER, FAdjAccumDepr SMALLINT, FEnterDeprAlter YESNO,
+    FPreparer TEXT(16), FChecker TEXT(16),
     CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FType, FTypeNum, FAssetID));
 CREATE INDEX FAVch_VchKey ON FAVch (FPeriod, FGroup, FNum);
-CREATE INDEX FAVch_PeriodTypeAsset ON FAVch (FPeriod, FType, FAssetID))"},
+CREATE INDEX FAVch_PeriodTypeAsset ON FAVch (FPeriod, FType, FAssetID);
+CREATE INDEX FAVch_AssetID ON FAVch (FAssetID))"},
         {"FABalDept", R"(CREATE TABLE FABalDept (
     FPeriod SMALLINT NOT NULL, FAssetID TEXT(20) COLLATE NOCASE NOT NULL,
     FDeptID TEXT(20) COLLATE NOCASE NOT NULL, FRate DOUBLE, FDepr MONEY,

@@ -62,6 +62,10 @@ constexpr AddedColumn kAddedColumns[] = {
     {"FAVch", "FSalVage"},         {"FAVch", "FDeprMethod"},      {"FAVch", "FAdjType"},
     {"FAVch", "FGroupID"},         {"FAVch", "FStatus"},          {"FAVch", "FPosted"},
     {"FAVch", "FPoster"},          {"FABalDept", "FDepr"},        {"FABalExpense", "FDepr"},
+    // What the change documents keep of each asset's row.
+    {"FAVch", "FSerial"},          {"FAVch", "fDate"},            {"FAVch", "FAlterID"},
+    {"FAVch", "FAdjAccumDepr"},    {"FAVch", "FEnterDeprAlter"},  {"FAVch", "FPreparer"},
+    {"FAVch", "FChecker"},
     // What the opening data and enabling read and write.
     {"FACard", "FOrgValService"},  {"FACard", "FDeprService"},    {"FAInitBal", "FDebitOrg"},
     {"FAInitBal", "FCreditOrg"},   {"FAInitBal", "FDebitDepr"},   {"FAInitBal", "FCreditDepr"},
@@ -104,6 +108,7 @@ constexpr AddedColumn kAddedIndexes[] = {
     {"GLRateAdjHist", "GLRateAdjHist_SecondaryKey"},
     {"FAVch", "FAVch_VchKey"},
     {"FAVch", "FAVch_PeriodTypeAsset"},
+    {"FAVch", "FAVch_AssetID"},
     {"FAGroup", "FAGroup_SecondaryKey"},
     {"FAAlter", "FAAlter_SecondaryKey"},
     {"GLPrnFormat", "GLPrnFormat_Type"},

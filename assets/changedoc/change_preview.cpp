@@ -1,0 +1,182 @@
+#include "assets/changedoc/change_preview.h"
+
+#include "assets/asset_row.h"
+#include "assets/depreciation.h"
+#include "platform/current_error.h"
+#include "platform/sql/db.h"
+#include "platform/text/vb_format.h"
+
+#include <cmath>
+
+namespace qb::assets {
+
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QString rateText(double percent) {
+    return u("折旧率 = ") + VbFormat(percent, QStringLiteral("###0.00")) + QStringLiteral("%");
+}
+
+QString figureText(int method, Money d) {
+    return (method == 2 ? u("预计单位工作量折旧 = ") : u("预计每期折旧 = ")) + StandardText(d);
+}
+
+}  // namespace
+
+bool LifeNeedsWholeYears(int method, double life, int periodsInYear) {
+    if (periodsInYear <= 0)
+        return false;
+    const long long n = std::llround(std::nearbyint(life));
+    const bool whole = n % periodsInYear == 0;
+    if (method == 3)
+        return !whole && life > 2.0 * periodsInYear;
+    if (method == 4)
+        return !whole;
+    return false;
+}
+
+DepreciationPreview PreviewFromRecord(const AssetChangeRecord& r, const ChangeContext& ctx) {
+    DepreciationPreview p;
+    const int m = r.FDeprMethod;
+    Money v = r.FOrgVal, a = r.FAccumDepr;
+    const double u0 = r.FUseBeforeService ? r.FPeriodsBeforeService : 0;
+    double life = 0, used = 0;
+    if (r.FFormularyType == 0) {
+        life = r.FLife;
+        used = u0;
+    } else if (r.FFormularyType == 1) {
+        v = v - a;
+        if (ctx.drift && ctx.useDevalue)
+            v -= r.FAccumDevalue;
+        a = Money();
+        life = r.FLife - u0;
+    } else {
+        v = a = Money();
+    }
+    const int n = ctx.periodsInYear;
+    if (life <= 0) {
+        p.perPeriod = m == 2 ? u("预计单位工作量折旧 = (无法计算)") : u("预计每期折旧 = (无法计算)");
+        return p;
+    }
+    if ((m == 3 || m == 4) && LifeNeedsWholeYears(m, life, n)) {
+        p.perPeriod = u("预计每期折旧 = (无法计算)");
+        return p;
+    }
+    DepreciationFigures f;
+    f.method = m;
+    f.orgVal = f.orgValA = v;
+    f.salvage = r.FSalVage;
+    f.accumDepr = f.accumDeprA = a;
+    f.life = f.lifeA = life;
+    f.count = 1;
+    f.periodsUsed = f.periodsUsedA = used;
+    f.deprAll = false;
+    const Money d = ShownAmount(ctx, ComputePeriodDepreciation(f, n));
+    p.perPeriod = figureText(m, d);
+    if (m == 2)
+        return p;
+    if (m == 4) {
+        const Money base = v - r.FSalVage;
+        if (!base.isZero())
+            p.rate = rateText(d.toDouble() / base.toDouble() * 100);
+    } else if (m == 3 && r.FLife - r.FPeriodsBeforeService >= 2.0 * n) {
+        if (!r.FOrgVal.isZero() && r.FLife != 0)
+            p.rate = rateText(2.0 / r.FLife * 100);
+    } else if (!r.FOrgVal.isZero()) {
+        p.rate = rateText(d.toDouble() / r.FOrgVal.toDouble() * 100);
+    }
+    return p;
+}
+
+DepreciationPreview PreviewForAsset(Db& db, const AssetChangeRecord& r, const ChangeContext& ctx, int period,
+                                    int type) {
+    if (type == 0)
+        return PreviewFromRecord(r, ctx);
+    AssetRow bal;
+    if (!bal.read(db, "FABal", "FPeriod = ? AND FAssetID = ?", {period, r.FAssetID.trimmed()}) || !bal.found()) {
+        ClearCurrentError();
+        return PreviewFromRecord(r, ctx);
+    }
+    DepreciationPreview p;
+    const int m = r.FDeprMethod;
+    const int rowMethod = bal.integer("FDeprMethod");
+    const int n = ctx.periodsInYear;
+    const Money rowOrg = bal.value("FOrgVal").toMoney();
+    const Money rowSalvage = bal.value("FSalVage").toMoney();
+    const Money stored = bal.value("FDeprPerPeriod").toMoney();
+    bool recompute = rowMethod != 3 && rowMethod != 4;
+    if (ctx.drift)
+        recompute = recompute && !bal.value("FDevalue").toMoney().isZero();
+    const bool accelerated = m == 3 && r.FLife - r.FPeriodsBeforeService > 2.0 * n;
+    if (!recompute) {
+        p.perPeriod = figureText(m, ShownAmount(ctx, stored));
+        if (m == 2)
+            return p;
+        if (m == 4) {
+            if (!(rowOrg - rowSalvage).isZero())
+                p.rate = rateText(stored.toDouble() / (rowOrg - rowSalvage).toDouble() * 100);
+        } else if (accelerated) {
+            if (!r.FOrgVal.isZero() && r.FLife != 0)
+                p.rate = rateText(2.0 / r.FLife * 100);
+        } else if (!rowOrg.isZero() && !r.FOrgVal.isZero()) {
+            p.rate = rateText(stored.toDouble() / rowOrg.toDouble() * 100);
+        }
+        return p;
+    }
+    // Recomputed from the record on the row's own basis.
+    Money v = r.FOrgVal, a = r.FAccumDepr;
+    double life = r.FLife, used = r.FUseBeforeService ? r.FPeriodsBeforeService : 0;
+    if (r.FFormularyType == 1) {
+        v = v - a;
+        if (ctx.drift && ctx.useDevalue)
+            v -= r.FAccumDevalue;
+        a = Money();
+        used = 0;
+        int storedBasis = 0;
+        if (!bal.value("FFormularyType").isMissing()) {
+            storedBasis = bal.integer("FFormularyType");
+        } else if (auto c = db.scalar("SELECT FFormularyType FROM FACard WHERE FAssetID = ?", {r.FAssetID.trimmed()})) {
+            storedBasis = int(c->toInt());
+        }
+        if (storedBasis != 1)
+            life = r.FLife - bal.number("FPeriods");
+    } else if (r.FFormularyType != 0) {
+        v = a = Money();
+        life = used = 0;
+    }
+    DepreciationFigures f;
+    f.method = m;
+    f.orgVal = f.orgValA = v;
+    f.salvage = r.FSalVage;
+    f.accumDepr = f.accumDeprA = a;
+    f.life = f.lifeA = life;
+    f.count = 1;
+    f.periodsUsed = f.periodsUsedA = used;
+    const Money d = ComputePeriodDepreciation(f, n);
+    p.perPeriod = figureText(m, ShownAmount(ctx, d));
+    if (m == 2)
+        return p;
+    if (m == 4) {
+        if (!(rowOrg - rowSalvage).isZero()) {
+            p.perPeriod = figureText(m, ShownAmount(ctx, stored));
+            p.rate = rateText(stored.toDouble() / (rowOrg - rowSalvage).toDouble() * 100);
+        }
+    } else if (accelerated) {
+        if (!r.FOrgVal.isZero() && r.FLife != 0)
+            p.rate = rateText(2.0 / r.FLife * 100);
+    } else if (!rowOrg.isZero() && !r.FOrgVal.isZero()) {
+        if (m == 3) {
+            p.perPeriod = figureText(m, ShownAmount(ctx, stored));
+            p.rate = rateText(stored.toDouble() / rowOrg.toDouble() * 100);
+        } else {
+            p.rate = rateText(d.toDouble() / rowOrg.toDouble() * 100);
+        }
+    }
+    ClearCurrentError();
+    return p;
+}
+
+}  // namespace qb::assets

@@ -1,0 +1,563 @@
+// The fixed-asset change document: its record and batch, the readers of
+// cards, balances and stored documents, the window's openings, pages,
+// batch operations, code entry, splits and depreciation preview.
+#include "tests/assets/asset_fixture.h"
+
+#include "admin/admin_globals.h"
+#include "assets/changedoc/change_load.h"
+#include "assets/changedoc/change_preview.h"
+#include "assets/changedoc/dlgFAVch.h"
+#include "assets/code_tables.h"
+#include "assets/dlgFASplits.h"
+#include "common/app_session.h"
+#include "platform/entry_form/amount_box.h"
+#include "voucher/voucher_handover.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace qb::assets {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+Money m(const char* t) {
+    return *Money::parse(QString::fromLatin1(t));
+}
+
+class ChangeDocs : public test::AssetFixture {
+protected:
+    void SetUp() override {
+        AssetFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        addAccount("1601", u("固定资产"));
+        setPref("FAssetAc", "1601");
+        setPref("FDeprAc", "1698");
+        auto add = SaveChangeMethod(*db, 0, 0, u("购入"), "5592", QString(), u("购入固定资产"));
+        ASSERT_TRUE(add.ok() && add->saved);
+        addMethod = add->id;
+        auto red = SaveChangeMethod(*db, 0, 1, u("出售"), "5592", QString(), u("出售固定资产"));
+        ASSERT_TRUE(red.ok() && red->saved);
+        reduceMethod = red->id;
+        auto cat = SaveCategory(*db, 0, u("机器"), 1, 5);
+        ASSERT_TRUE(cat.ok() && cat->saved);
+        category = cat->id;
+        common::CurrentSession.depreciationOn = -1;
+        period = currentPeriod();
+        ui.clearRecords();
+    }
+    void TearDown() override {
+        voucher::FAChangeMode = 0;
+        FAChangeType = 0;
+        FAChangeToOpen = FAChangeKey{};
+        common::CurrentSession.depreciationOn = -1;
+        AssetFixture::TearDown();
+    }
+
+    // Opens the window by the contract, as the change journal does.
+    std::unique_ptr<dlgFAVch> open(int mode, int type, bool drift = false, FAChangeKey key = {}) {
+        voucher::FAChangeMode = std::int16_t(mode);
+        FAChangeType = type;
+        key.mode = mode;
+        FAChangeToOpen = key;
+        auto w = std::make_unique<dlgFAVch>(*db, drift);
+        w->activate();
+        return w;
+    }
+
+    // A stored document's rows: one FAVch row per asset.
+    void storeRow(int type, int number, const QString& asset, const char* org = "0", const char* accum = "0") {
+        auto r = db->exec("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FOrgVal, FAccumDepr, FLife, FGroup, "
+                          "FNum, FSalVage, FDeprMethod, FAdjType, FGroupID, FStatus, FPosted, fDate, FAlterID, "
+                          "FPreparer) VALUES (?, ?, ?, ?, ?, ?, 0, '', 0, 0, 1, 1, 2, 1, 0, ?, ?, ?)",
+                          {period, type, number, asset, m(org), m(accum), QDate(2024, 1, 20),
+                           type == 10 ? reduceMethod : addMethod, u("制单人")});
+        ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+    }
+
+    template <class W>
+    static W* child(QWidget* w, const char* name) {
+        auto* c = w->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    static QStringList tabs(dlgFAVch& w) {
+        QStringList t;
+        for (int i = 0; i < w.pages()->count(); ++i)
+            t << w.pages()->tabText(i);
+        return t;
+    }
+
+    int addMethod = 0, reduceMethod = 0, category = 0, period = 1;
+};
+
+// ---- openings ------------------------------------------------------------------------
+
+TEST_F(ChangeDocs, ModesAndTypesDecideTabsCaptionsAndButtons) {
+    test::AssetPlan plan;
+    plan.id = "A1";
+    addAsset(plan);
+    storeRow(0, 1, "A1", "12000");
+    struct Case {
+        int mode, type;
+        bool drift, depreciationOn;
+        int tabCount;
+        QString caption;
+    };
+    const Case cases[] = {
+        {1, 0, false, true, 3, u("固定资产增加")},     {1, 10, false, true, 3, u("固定资产减少")},
+        {1, 2, false, true, 6, u("固定资产其他变动")}, {1, 2, true, true, 6, u("固定资产其他变动")},
+        {1, 2, true, false, 5, u("固定资产其他变动")}, {3, 0, false, true, 3, u("固定资产查看")},
+        {4, 0, true, true, 3, u("固定资产查看")},      {2, 0, false, true, 3, u("固定资产修改")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("mode %1 type %2 drift %3").arg(c.mode).arg(c.type).arg(c.drift).toStdString());
+        common::CurrentSession.depreciationOn = c.depreciationOn ? -1 : 0;
+        auto w = open(c.mode, c.type, c.drift, {c.mode, period, 0, 1});
+        EXPECT_EQ(w->pages()->count(), c.tabCount);
+        EXPECT_EQ(w->windowTitle(), c.caption);
+        const QStringList t = tabs(*w);
+        EXPECT_EQ(t.mid(0, 3), (QStringList{u("基本信息"), u("折旧信息1"), u("折旧信息2")}));
+        // The impairment controls belong to the Drift variant.
+        EXPECT_EQ(!child<QLineEdit>(w.get(), "txtDevalueAcct")->isHidden(), c.drift);
+        EXPECT_EQ(!child<QWidget>(w.get(), "Frame9")->isHidden(), c.drift);
+        auto* cancel = child<QPushButton>(w.get(), "btnCancel");
+        auto* ok = child<QPushButton>(w.get(), "btnOK");
+        EXPECT_EQ(cancel->text(), c.mode >= 3 ? u("关闭") : u("取消"));
+        if (c.mode == 4) {
+            EXPECT_EQ(ok->text(), u("审核"));
+        }
+        if (c.mode >= 3) {
+            EXPECT_TRUE(child<QLineEdit>(w.get(), "txtAssetID")->isReadOnly());
+            EXPECT_TRUE(child<QLineEdit>(w.get(), "txtDate")->isReadOnly());
+            EXPECT_FALSE(child<QComboBox>(w.get(), "lstGroup")->isEnabled());
+            EXPECT_FALSE(child<QPushButton>(w.get(), "btnAdd")->isEnabled());
+        }
+        w->reject();
+        EXPECT_EQ(voucher::FAChangeMode, 0);
+        EXPECT_EQ(FAChangeToOpen.mode, 1);
+        EXPECT_EQ(FAChangeToOpen.FPeriod, 0);
+        EXPECT_EQ(FAChangeToOpen.type, 0);
+        EXPECT_EQ(FAChangeToOpen.number, 0);
+    }
+}
+
+TEST_F(ChangeDocs, AStoredDocumentOpensOnItsFirstAssetOnce) {
+    for (const char* id : {"C3", "A1", "B2"}) {
+        test::AssetPlan plan;
+        plan.id = QString::fromLatin1(id);
+        addAsset(plan);
+        storeRow(10, 4, plan.id);
+    }
+    for (int mode : {2, 3}) {
+        auto w = open(mode, 0, false, {mode, period, 10, 4});
+        EXPECT_EQ(w->kind().type, 10);  // the type comes from the rows
+        auto* list = child<QComboBox>(w.get(), "lstAssetID");
+        ASSERT_EQ(list->count(), 3);
+        EXPECT_EQ(list->itemText(0), "A1");
+        EXPECT_EQ(list->itemText(1), "B2");
+        EXPECT_EQ(list->itemText(2), "C3");
+        EXPECT_EQ(child<QLineEdit>(w.get(), "txtAssetID")->text(), "A1");
+        EXPECT_EQ(child<QPushButton>(w.get(), "btnDelete")->isEnabled(), mode == 2);
+        EXPECT_EQ(child<QLabel>(w.get(), "lblPreparer")->text(), u("制单人"));
+        // A later activation reloads nothing.
+        child<QLineEdit>(w.get(), "txtAssetName")->setText(u("改过"));
+        w->activate();
+        EXPECT_EQ(w->batch().count(), 3);
+        EXPECT_EQ(child<QLineEdit>(w.get(), "txtAssetName")->text(), u("改过"));
+        w->reject();
+    }
+    // A document that is gone leaves an empty new addition.
+    auto w = open(2, 10, false, {2, period, 10, 99});
+    EXPECT_EQ(w->kind().mode, 1);
+    EXPECT_EQ(w->kind().type, 0);
+    EXPECT_TRUE(w->batch().empty());
+}
+
+// ---- the batch --------------------------------------------------------------------------
+
+TEST_F(ChangeDocs, TheBatchCopiesSplitsButNotFiguresAndKeepsItsEntriesTogether) {
+    auto w = open(1, 0);
+    ASSERT_EQ(w->batch().count(), 1);
+    const AssetChangeRecord& first = w->batch().records[0];
+    EXPECT_FALSE(first.FMoreDept);
+    EXPECT_EQ(first.expense.rate, 100);
+    EXPECT_EQ(first.FAlterID, 0);
+    // The first asset: several departments, an expense account, a category.
+    child<QLineEdit>(w.get(), "txtAssetID")->setText("N1");
+    child<QComboBox>(w.get(), "lstGroup")->setCurrentIndex(0);
+    child<QLineEdit>(w.get(), "txtLife")->setText("36");
+    child<QLineEdit>(w.get(), "txtExpenseAcctID")->setText("5591");
+    child<QRadioButton>(w.get(), "optMoreDept")->setChecked(true);
+    auto* alter = child<QComboBox>(w.get(), "lstAlter");
+    alter->setCurrentIndex(alter->findData(addMethod));
+    int validations = 0;
+    w->validateShown = [&] {
+        ++validations;
+        return true;
+    };
+    w->addAsset();
+    EXPECT_EQ(validations, 1);
+    ASSERT_EQ(w->batch().count(), 2);
+    const AssetChangeRecord& second = w->batch().records[1];
+    EXPECT_TRUE(second.FMoreDept);
+    EXPECT_EQ(second.expense.account, "5591");
+    EXPECT_EQ(second.FAlterID, addMethod);
+    EXPECT_EQ(second.FGroupID, -1);
+    EXPECT_EQ(second.FLife, 0);
+    EXPECT_EQ(second.FDeprMethod, 1);
+    EXPECT_EQ(child<QLineEdit>(w.get(), "txtAssetID")->text(), QString());
+    EXPECT_TRUE(child<QRadioButton>(w.get(), "optMoreDept")->isChecked());
+    child<QLineEdit>(w.get(), "txtAssetID")->setText("N2");
+    w->addAsset();
+    child<QLineEdit>(w.get(), "txtAssetID")->setText("N3");
+    // Clicking the asset shown validates nothing.
+    validations = 0;
+    w->switchAsset(2);
+    EXPECT_EQ(validations, 0);
+    w->switchAsset(1);
+    EXPECT_EQ(validations, 1);
+    EXPECT_EQ(child<QLineEdit>(w.get(), "txtAssetID")->text(), "N2");
+    w->deleteAsset();
+    ASSERT_EQ(w->batch().count(), 2);
+    EXPECT_EQ(w->batch().records[1].FAssetID, "N3");
+    EXPECT_EQ(child<QComboBox>(w.get(), "lstAssetID")->itemText(1), "N3");
+    EXPECT_EQ(child<QLineEdit>(w.get(), "txtAssetID")->text(), "N3");
+    w->deleteAsset();
+    w->deleteAsset();  // the last one stays
+    EXPECT_EQ(w->batch().count(), 1);
+    EXPECT_EQ(child<QLineEdit>(w.get(), "txtAssetID")->text(), "N1");
+}
+
+TEST(ChangeBatch, DeletingAMiddleAssetKeepsLaterCodesRecordsAndCopiesTogether) {
+    ChangeBatch b;
+    for (const char* id : {"A", "B", "C"}) {
+        AssetChangeRecord r;
+        r.FAssetID = QString::fromLatin1(id);
+        r.FOrgVal = m(id[0] == 'C' ? "3" : "1");
+        b.addLoaded(r, QString::fromLatin1(id) + "0");
+    }
+    b.current = 1;
+    b.removeCurrent();
+    ASSERT_EQ(b.count(), 2);
+    EXPECT_EQ(b.records[1].FAssetID, "C");
+    EXPECT_EQ(b.originalIds[1], "C0");
+    ASSERT_TRUE(b.loaded[1].has_value());
+    EXPECT_EQ(b.loaded[1]->FOrgVal, m("3"));
+    EXPECT_EQ(b.current, 1);
+}
+
+// ---- loading ----------------------------------------------------------------------------
+
+TEST_F(ChangeDocs, AReductionStartsFromThisPeriodsDepreciationAndTheOtherChanges) {
+    test::AssetPlan straight;
+    straight.id = "S1";
+    straight.cost = "12000";
+    straight.life = 60;
+    straight.periods = 10;
+    straight.accum = "2000";
+    straight.departments = {{"01", 60}, {"02", 40}};
+    addAsset(straight);
+    test::AssetPlan work = straight;
+    work.id = "W1";
+    work.method = 2;
+    work.life = 1000;
+    work.departments = {{"01", 100}};
+    addAsset(work);
+    test::AssetPlan idle = straight;
+    idle.id = "I1";
+    idle.post = 0;
+    addAsset(idle);
+    const ChangeContext ctx = ReadChangeContext(*db, false, true);
+    const ChangeKind reduction{1, 10};
+    AssetChangeRecord r;
+    ASSERT_TRUE(ReadAssetBalance(*db, ctx, reduction, period, "S1", r));
+    EXPECT_EQ(r.FAccumDepr, m("2200"));  // 2000 + 12000 / 60
+    EXPECT_TRUE(r.FMoreDept);
+    ASSERT_EQ(r.depts.size(), 2u);
+    EXPECT_EQ(r.depts[1].rate, 40);
+    AssetChangeRecord w;
+    ASSERT_TRUE(ReadAssetBalance(*db, ctx, reduction, period, "W1", w));
+    EXPECT_EQ(w.FAccumDepr, m("2000"));  // no workload this period
+    EXPECT_FALSE(w.FMoreDept);
+    EXPECT_EQ(w.FDeptObjID, "01");
+    AssetChangeRecord i;
+    ASSERT_TRUE(ReadAssetBalance(*db, ctx, reduction, period, "I1", i));
+    EXPECT_EQ(i.FAccumDepr, m("2000"));
+    // An other change of the period raises the reduction's figures.
+    storeRow(2, 1, "S1", "500", "100");
+    AssetChangeRecord again;
+    ASSERT_TRUE(ReadAssetBalance(*db, ctx, reduction, period, "S1", again));
+    EXPECT_EQ(again.FOrgVal, m("12500"));
+    EXPECT_EQ(again.FAccumDepr, m("2300"));
+    // A new addition reads no card; a missing balance row reads the card only.
+    AssetChangeRecord none;
+    EXPECT_FALSE(ReadAssetBalance(*db, ctx, ChangeKind{1, 0}, period, "S1", none));
+    EXPECT_TRUE(none.FAssetID.isEmpty());
+    EXPECT_FALSE(ReadAssetBalance(*db, ctx, reduction, period + 1, "S1", none));
+    EXPECT_EQ(none.FAssetID, "S1");
+}
+
+TEST_F(ChangeDocs, AStoredOtherChangeLoadsItsChangesAndTheAdjustment) {
+    test::AssetPlan plan;
+    plan.id = "S1";
+    plan.life = 60;
+    plan.periods = 12;
+    plan.accum = "2400";
+    addAsset(plan);
+    storeRow(2, 1, "S1", "600", "300");
+    ASSERT_TRUE(db->exec("UPDATE FAVch SET FLife = 12, FEnterDeprAlter = 0, FAdjAccumDepr = -1").ok());
+    ASSERT_TRUE(db->exec("INSERT INTO FAVchDept (FPeriod, FType, FTypeNum, FAssetID, FDeptID, FRate) "
+                         "VALUES (?, 2, 1, 'S1', '01', 50), (?, 2, 1, 'S1', '02', 50)",
+                         {period, period})
+                    .ok());
+    const ChangeContext ctx = ReadChangeContext(*db, false, true);
+    AssetChangeRecord r;
+    ReadStoredAssetChange(*db, ctx, ChangeKind{2, 2}, FAChangeKey{2, period, 2, 1}, "S1", r);
+    EXPECT_EQ(r.FOrgValAlter, m("600"));
+    EXPECT_EQ(r.FAccumDeprAlter, Money());  // not entered
+    EXPECT_EQ(r.FLifeAlter, 12);
+    EXPECT_TRUE(r.FMoreDept);
+    EXPECT_EQ(r.FChangeDate, QDate(2024, 1, 20));
+    EXPECT_TRUE(r.FAdjAccumDepr);
+    // The adjustment: an entered figure wins; otherwise the recomputation.
+    AssetChangeRecord entered = r;
+    entered.FAccumDeprAlter = m("77");
+    EXPECT_EQ(ComputeDeprAdjustment(*db, ctx, entered, true), m("77"));
+    AssetChangeRecord off = r;
+    off.FAdjAccumDepr = false;
+    EXPECT_EQ(ComputeDeprAdjustment(*db, ctx, off, true), Money());
+    // 12600 over 72 periods for 13 periods less 12 + 1 periods of 200.
+    EXPECT_EQ(ComputeDeprAdjustment(*db, ctx, r, true), m("2275") - m("2600"));
+}
+
+// ---- code entry -----------------------------------------------------------------------------
+
+TEST_F(ChangeDocs, AnAssetHasOneOtherChangeAPeriod) {
+    test::AssetPlan plan;
+    plan.id = "A1";
+    addAsset(plan);
+    storeRow(2, 7, "A1", "100");
+    auto w = open(1, 2);
+    auto* code = child<QLineEdit>(w.get(), "txtAssetID");
+    const QString refusal = u("本期该固定资产已经做了其它变动，每期每个固定资产只能其它变动一次。如果该固定资产还需做"
+                              "其它变动，请修改该其它变动资料“第7号”。");
+    code->setText("A1");
+    for (int leave = 1; leave <= 3; ++leave) {
+        ui.clearRecords();
+        w->assetCodeLeft();
+        if (leave == 2) {
+            EXPECT_TRUE(ui.boxes().empty());
+        } else {
+            ASSERT_EQ(ui.boxes().size(), 1u) << leave;
+            EXPECT_EQ(ui.lastBox().prompt, refusal);
+        }
+        EXPECT_EQ(w->pages()->currentIndex(), 0);
+        EXPECT_TRUE(w->batch().records[0].FAssetName.isEmpty());  // nothing loaded
+    }
+}
+
+TEST_F(ChangeDocs, TheCodeLoadsTheAssetExceptInANewAddition) {
+    test::AssetPlan plan;
+    plan.id = "A1";
+    plan.name = u("车床");
+    plan.cost = "5000";
+    plan.departments = {{"01", 50}, {"02", 50}};
+    addAsset(plan);
+    {
+        auto w = open(1, 0);
+        child<QLineEdit>(w.get(), "txtAssetID")->setText("A1");
+        w->assetCodeLeft();
+        EXPECT_TRUE(child<QLineEdit>(w.get(), "txtAssetName")->text().isEmpty());
+    }
+    auto w = open(1, 10);
+    child<QLineEdit>(w.get(), "txtAssetID")->setText("A1");
+    w->assetCodeLeft();
+    EXPECT_EQ(child<QLineEdit>(w.get(), "txtAssetName")->text(), u("车床"));
+    EXPECT_EQ(child<AmountBox>(w.get(), "txtOrgVal")->value(), m("5000"));
+    EXPECT_EQ(w->batch().originalIds[0], "A1");
+    // Two departments: the many state, the list disabled, the editor read-only.
+    EXPECT_TRUE(child<QRadioButton>(w.get(), "optMoreDept")->isChecked());
+    EXPECT_FALSE(child<QComboBox>(w.get(), "lstDept")->isEnabled());
+    auto* set = child<QPushButton>(w.get(), "btnSetDept");
+    ASSERT_TRUE(set->isEnabled());
+    bool readOnly = false;
+    int rows = 0;
+    QTimer::singleShot(0, [&] {
+        auto* list = dynamic_cast<dlgListFADept*>(QApplication::activeModalWidget());
+        if (!list)
+            return;
+        readOnly = list->readOnly();
+        rows = int(list->rows().size());
+        list->done(0);
+    });
+    set->click();
+    EXPECT_TRUE(readOnly);
+    EXPECT_EQ(rows, 2);
+}
+
+// ---- splits -------------------------------------------------------------------------------
+
+TEST_F(ChangeDocs, SplitsKeepTheirRowsAndTheSingleValue) {
+    auto w = open(1, 0);
+    auto* acct = child<QLineEdit>(w.get(), "txtExpenseAcctID");
+    auto* one = child<QRadioButton>(w.get(), "optOneExpense");
+    auto* many = child<QRadioButton>(w.get(), "optMoreExpense");
+    acct->setText("5591");
+    many->setChecked(true);
+    EXPECT_TRUE(acct->text().isEmpty());
+    EXPECT_TRUE(child<QPushButton>(w.get(), "btnSetExpense")->isEnabled());
+    AssetChangeRecord r;
+    w->storeAssetRecord(r);
+    ASSERT_EQ(r.expenses.size(), 1u);
+    EXPECT_EQ(r.expenses[0].account, "5591");
+    EXPECT_EQ(r.expenses[0].rate, 100);
+    one->setChecked(true);
+    EXPECT_EQ(acct->text(), "5591");
+    acct->setText("5592");
+    many->setChecked(true);
+    w->storeAssetRecord(r);
+    ASSERT_EQ(r.expenses.size(), 1u);
+    EXPECT_EQ(r.expenses[0].account, "5591");  // the rows entered earlier
+    EXPECT_TRUE(r.FMoreExpense);
+    one->setChecked(true);
+    w->storeAssetRecord(r);
+    EXPECT_FALSE(r.FMoreExpense);
+    EXPECT_EQ(r.expense.account, "5592");
+}
+
+TEST_F(ChangeDocs, TheBaseCurrencyFixesTheRateAndBadRatesAreRefused) {
+    ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) "
+                         "VALUES ('USD', 'US Dollar', '*', 7, 7)")
+                    .ok());
+    auto w = open(1, 0);
+    auto* list = child<QComboBox>(w.get(), "lstCy");
+    auto* rate = child<QLineEdit>(w.get(), "txtExchRate");
+    auto* forBox = child<AmountBox>(w.get(), "txtOrgValFor");
+    auto* service = child<AmountBox>(w.get(), "txtOrgValService");
+    service->setValue(m("700"));
+    EXPECT_FALSE(rate->isEnabled());
+    EXPECT_EQ(forBox->value(), m("700"));
+    const int usd = list->findText(QStringLiteral("USD"), Qt::MatchEndsWith);
+    ASSERT_GE(usd, 0);
+    list->setCurrentIndex(usd);
+    EXPECT_TRUE(rate->isEnabled());
+    EXPECT_TRUE(forBox->isEnabled());
+    rate->setText("7");
+    forBox->setValue(m("100"));
+    EXPECT_EQ(service->value(), m("700"));
+    struct Case {
+        const char* text;
+        QString message;
+    };
+    for (const Case& c : {Case{"abc", u("请输入一个数值。")}, Case{"0", u("请输入一个正数。")}}) {
+        ui.clearRecords();
+        w->selectPage(1);
+        rate->setText(QString::fromLatin1(c.text));
+        Q_EMIT rate->editingFinished();
+        ASSERT_FALSE(ui.boxes().empty());
+        EXPECT_EQ(ui.lastBox().prompt, c.message);
+        EXPECT_EQ(w->pages()->currentWidget(), w->page(3));
+    }
+    // Back to the base currency: the value is copied, the rate emptied.
+    list->setCurrentIndex(list->findText(common::CurrentSession.baseCurrency, Qt::MatchEndsWith));
+    EXPECT_TRUE(rate->text().isEmpty());
+    EXPECT_FALSE(rate->isEnabled());
+    EXPECT_EQ(forBox->value(), service->value());
+}
+
+// ---- depreciation page ----------------------------------------------------------------------
+
+TEST(ChangePreview, MethodsLivesAndRoundingGiveTheTexts) {
+    ChangeContext ctx;
+    ctx.periodsInYear = 12;
+    struct Case {
+        int method;
+        double life;
+        const char* cost;
+        bool decimals;
+        QString perPeriod, rate;
+    };
+    const QString cannot = u("预计每期折旧 = (无法计算)");
+    const Case cases[] = {
+        {1, 12, "12000", true, u("预计每期折旧 = 1,000.00"), u("折旧率 = 8.33%")},
+        {1, 0, "12000", true, cannot, QString()},
+        {2, 0, "12000", true, u("预计单位工作量折旧 = (无法计算)"), QString()},
+        {3, 30, "12000", true, cannot, QString()},
+        {3, 24, "12000", true, u("预计每期折旧 = 500.00"), u("折旧率 = 8.33%")},
+        {3, 18, "18000", true, u("预计每期折旧 = 1,000.00"), u("折旧率 = 5.56%")},
+        {4, 30, "12000", true, cannot, QString()},
+        {4, 36, "12000", true, u("预计每期折旧 = 500.00"), u("折旧率 = 4.17%")},
+        {1, 12, "12006", true, u("预计每期折旧 = 1,000.50"), u("折旧率 = 8.33%")},
+        {1, 12, "12006", false, u("预计每期折旧 = 1,001.00"), u("折旧率 = 8.34%")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("method %1 life %2").arg(c.method).arg(c.life).toStdString());
+        AssetChangeRecord r;
+        r.FDeprMethod = c.method;
+        r.FLife = c.life;
+        r.FOrgVal = m(c.cost);
+        r.FFormularyType = 0;
+        ctx.keepDecimals = c.decimals;
+        const DepreciationPreview p = PreviewFromRecord(r, ctx);
+        EXPECT_EQ(p.perPeriod, c.perPeriod);
+        EXPECT_EQ(p.rate, c.rate);
+    }
+}
+
+TEST_F(ChangeDocs, TheLifeLimitAndTheCategorysSalvage) {
+    for (bool drift : {false, true}) {
+        auto w = open(1, 0, drift);
+        ui.clearRecords();
+        child<QLineEdit>(w.get(), "txtLife")->setText("10000");
+        if (drift) {
+            ASSERT_EQ(ui.boxes().size(), 1u);
+            EXPECT_EQ(ui.lastBox().prompt, u("期间数超过限制。"));
+            EXPECT_EQ(child<QLineEdit>(w.get(), "txtLife")->text(), "0");
+        } else {
+            EXPECT_TRUE(ui.boxes().empty());
+        }
+    }
+    auto w = open(1, 0);
+    auto* group = child<QComboBox>(w.get(), "lstGroup");
+    child<AmountBox>(w.get(), "txtOrgValService")->setValue(m("8000"));
+    group->setCurrentIndex(group->findData(category));
+    Q_EMIT group->activated(group->currentIndex());
+    EXPECT_EQ(child<AmountBox>(w.get(), "txtSalvage")->value(), m("400"));
+    EXPECT_EQ(child<AmountBox>(w.get(), "txtOrgVal")->value(), m("8000"));
+    AssetChangeRecord r;
+    w->storeAssetRecord(r);
+    EXPECT_EQ(r.FGroupID, category);
+    EXPECT_EQ(r.FOrgVal, m("8000"));
+    EXPECT_EQ(r.FSalVage, m("400"));
+}
+
+// ---- tables --------------------------------------------------------------------------------
+
+TEST_F(ChangeDocs, TheDocumentTablesHoldTheirColumnsAndACardTakesItsContraRows) {
+    for (const char* c : {"FSerial", "fDate", "FAlterID", "FAdjAccumDepr", "FEnterDeprAlter", "FPreparer", "FChecker"})
+        EXPECT_TRUE(db->columnExists("FAVch", QString::fromLatin1(c))) << c;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'FAVch_AssetID'"), 1);
+    test::AssetPlan plan;
+    plan.id = "A1";
+    addAsset(plan);
+    ASSERT_TRUE(db->exec("INSERT INTO FAVchDevalue (FPeriod, FType, FTypeNum, FAssetID, FDevAcctID, FDevClsID, "
+                         "FDevObjID, FRate) VALUES (1, 0, 1, 'A1', '5595', 0, '*', 100)")
+                    .ok());
+    ASSERT_TRUE(db->exec("DELETE FROM FACard WHERE FAssetID = 'A1'").ok());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FAVchDevalue"), 0);
+}
+
+}  // namespace
+}  // namespace qb::assets
