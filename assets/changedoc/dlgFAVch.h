@@ -12,11 +12,14 @@
 // the asset shown and its controls only: showCurrentAsset() is the one road
 // from the record to the controls, storeAssetRecord() the one road back.
 
+#include "assets/changedoc/change_check.h"
 #include "assets/changedoc/change_load.h"
+#include "assets/changedoc/change_voucher.h"
 
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -65,9 +68,21 @@ public:
     // The code box was left: checks the code and loads the asset.
     void assetCodeLeft();
 
-    // The check of the asset shown; true when valid (a hook: the checks of
-    // the document come with its save).
+    // The check of the asset shown (ValidateAssetDocument); true when valid.
+    // Tests may put their own in its place.
     std::function<bool()> validateShown;
+
+    // OK: in check mode the checker's mark; otherwise the checks, the
+    // voucher lines and the save.  True when the document was saved.
+    bool ok();
+    // "记账凭证...": the voucher rebuilt and shown in the entry window,
+    // which hands it back.
+    void showDocumentVoucher();
+    // The copies of an addition: `times` copies of the asset shown; the
+    // whole stored document saved again `times` times under new codes.
+    void copyInBatch(int times);
+    void copyWholeBatch(int times);
+    AssetVoucherBuilder& voucherBuilder() { return *m_builder; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -135,6 +150,12 @@ private:
     void showAlteredFigures();
     void useBeforeChanged();
     bool splitReadOnly(int side) const;
+    bool validateAssetDocument();
+    bool checkBatchCodes();
+    void applyCheck(const ChangeCheck& c);
+    void arrangeFactorSave();
+    bool saveDocument();
+    bool copyOneAsset();
 
     Db& m_db;
     ChangeContext m_ctx;
@@ -207,6 +228,8 @@ private:
     QPushButton* m_factorSave = nullptr;
 
     dlgFAExtra* m_extra = nullptr;
+    std::unique_ptr<AssetVoucherBuilder> m_builder;
+    bool m_copyingWhole = false;  // the whole-batch copy saves without closing
 };
 
 // Opens the window by the contract (voucher::FAChangeMode, FAChangeType,

@@ -1,0 +1,49 @@
+#pragma once
+// Saving a change document, in one transaction under the key lock: the old
+// document of a modified one goes first (it keeps its number), then the
+// voucher, then per asset its card (an addition creates it with its balance
+// rows of the document's period and of period 0; a modified addition
+// rewrites the card and rows it created), its document rows and split
+// rows, and its accessories.  Every refusal and every failure rolls
+// everything back and is reported; the caller's batch stays as it was.
+// Beside it: the numbering of documents, the checker's mark and the
+// factor-basis button of an other change.
+
+#include "assets/changedoc/change_record.h"
+#include "voucher/store/voucher_record.h"
+
+namespace qb::assets {
+
+struct ChangeSave {
+    const ChangeBatch& batch;
+    int mode = ChangeMode::New;
+    int type = 0;
+    FAChangeKey key;  // the stored document (modify)
+    voucher::VoucherHeader& header;
+    std::vector<voucher::VoucherEntry>& entries;
+    QString adjustAc;  // remembered as the set's prior-year adjustment account
+    int number = 0;    // out: the document's number
+    bool voucherSaved = false;  // out
+};
+
+// True when saved.
+bool SaveAssetDocument(Db& db, const ChangeContext& ctx, ChangeSave& save);
+
+// The next free document number of the period and type (the highest + 1).
+int NextAssetDocumentNumber(Db& db, int period, int type);
+
+// Writes `checker` (a name checks, "" unchecks) into the document's rows
+// and its voucher's entries; the number of voucher entries written, -1 on
+// failure (reported).
+int SetDocumentChecker(Db& db, const FAChangeKey& key, const QString& checker);
+
+// The "保存折旧要素" button: the asset's balance rows of period 0 and of the
+// current period take depreciation basis 2, after the question.
+void SaveFactorBasis(Db& db, int currentPeriod, const QString& code);
+
+// The factor button is offered for an other change of an asset whose
+// balance row of the current period depreciates by straight line or
+// workload, with basis adjustment 1, when its basis is not 2 already.
+bool FactorSaveOffered(Db& db, int currentPeriod, const QString& code, int type, int adjType);
+
+}  // namespace qb::assets

@@ -1,0 +1,559 @@
+// The change document's checks, voucher lines and save: the validation of
+// the asset shown and of the batch codes, the lines of additions,
+// reductions and other changes, the save in its transaction, the
+// checker's mark, the copies and the factor basis.
+#include "tests/assets/asset_fixture.h"
+
+#include "assets/changedoc/change_check.h"
+#include "assets/changedoc/change_save.h"
+#include "assets/changedoc/change_voucher.h"
+#include "assets/changedoc/dlgFAVch.h"
+#include "assets/code_tables.h"
+#include "common/app_session.h"
+#include "common/ui_service.h"
+#include "platform/entry_form/amount_box.h"
+#include "platform/entry_form/date_box.h"
+#include "voucher/voucher_handover.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace qb::assets {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+Money m(const char* t) {
+    return *Money::parse(QString::fromLatin1(t));
+}
+
+class ChangeSaves : public test::AssetFixture {
+protected:
+    void SetUp() override {
+        AssetFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        addAccount("1601", u("固定资产"));
+        addAccount("160101", u("房屋"));
+        ASSERT_TRUE(db->exec("UPDATE GLAcct SET FDetail = 0 WHERE FAcctID = '1601'").ok());
+        addAccount("160102", u("机器"));
+        addAccount("1602", u("其他资产"));
+        addAccount("2202", u("应付账款"));
+        setPref("FAssetAc", "1601");
+        setPref("FDeprAc", "1698");
+        auto add = SaveChangeMethod(*db, 0, 0, u("购入"), "2202", QString(), u("购入固定资产"));
+        ASSERT_TRUE(add.ok() && add->saved);
+        addMethod = add->id;
+        auto red = SaveChangeMethod(*db, 0, 1, u("出售"), "2202", QString(), u("出售固定资产"));
+        ASSERT_TRUE(red.ok() && red->saved);
+        reduceMethod = red->id;
+        auto cat = SaveCategory(*db, 0, u("机器"), 1, 0);
+        ASSERT_TRUE(cat.ok() && cat->saved);
+        category = cat->id;
+        common::CurrentSession.depreciationOn = -1;
+        period = currentPeriod();
+        ctx = ReadChangeContext(*db, false, true);
+        ctx.user = common::CurrentSession.userName;
+        voucher::SharedVoucherHeader = {};
+        voucher::SharedVoucherEntries.clear();
+        ui.clearRecords();
+    }
+    void TearDown() override {
+        voucher::FAChangeMode = 0;
+        FAChangeType = 0;
+        FAChangeToOpen = FAChangeKey{};
+        AssetFixture::TearDown();
+    }
+
+    // An addition every check lets pass.
+    AssetChangeRecord addition(const QString& id, const char* cost = "12000") {
+        AssetChangeRecord r;
+        r.FAssetID = id;
+        r.FAssetName = u("车床") + id;
+        r.FAssetAcID = "160102";
+        r.FDeprAcID = "1698";
+        r.FGroupID = category;
+        r.FDeptObjID = "01";
+        r.expense = {"5591", 0, QString(), 100};
+        r.FDeprMethod = 1;
+        r.FLife = 60;
+        r.FCyID = ctx.baseCy;
+        r.FExchrate = "1";
+        r.FOrgVal = m(cost);
+        r.FOrgValFor = m(cost);
+        r.FFormularyType = 0;
+        r.FChangeDate = QDate(2024, 1, 20);
+        r.FAlterID = addMethod;
+        r.accessories.assign(100, Accessory{});
+        return r;
+    }
+    ChangeBatch batchOf(std::vector<AssetChangeRecord> records, std::vector<QString> originals = {}) {
+        ChangeBatch b;
+        for (size_t i = 0; i < records.size(); ++i) {
+            b.records.push_back(records[i]);
+            b.originalIds.push_back(i < originals.size() ? originals[i] : QString());
+            b.loaded.emplace_back();
+        }
+        b.current = 0;
+        return b;
+    }
+    // Builds the document's voucher and saves it.
+    bool buildAndSave(ChangeBatch& b, int mode, int type, FAChangeKey key = {}) {
+        AssetVoucherBuilder builder(*db, ctx, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries);
+        builder.setDocument(&b, mode, type);
+        builder.rebuild();
+        ChangeSave save{b, mode, type, key, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries, QString()};
+        return SaveAssetDocument(*db, ctx, save);
+    }
+    QString rows(const QString& sql, const Params& params = {}) {
+        QStringList out;
+        auto q = db->prepare(sql);
+        EXPECT_TRUE(q.ok()) << sql.toStdString();
+        if (!q)
+            return {};
+        q->bindAll(params);
+        while (q->next().valueOr(false)) {
+            QStringList cells;
+            for (int i = 0; i < q->columnCount(); ++i)
+                cells << q->value(i).toText();
+            out << cells.join(QLatin1Char('/'));
+        }
+        return out.join(QLatin1Char(' '));
+    }
+    QString lines() {
+        QStringList out;
+        for (const voucher::VoucherEntry& e : voucher::SharedVoucherEntries)
+            out << e.FAcctID + QLatin1Char('/') + e.FModule + QLatin1Char('/') + e.FDebit.toString(2) + QLatin1Char('/') +
+                       e.FCredit.toString(2);
+        return out.join(QLatin1Char(' '));
+    }
+
+    int addMethod = 0, reduceMethod = 0, category = 0, period = 1;
+    ChangeContext ctx;
+};
+
+// ---- validation ----------------------------------------------------------------------------
+
+TEST_F(ChangeSaves, TheChecksOfTheAssetShown) {
+    struct Case {
+        const char* what;
+        std::function<void(AssetChangeRecord&)> edit;
+        int type;
+        QString message;  // empty: valid
+    };
+    test::AssetPlan reduced;
+    reduced.id = "A2";
+    addAsset(reduced);
+    ASSERT_TRUE(db->exec("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FOrgVal, FAccumDepr) VALUES (?, 10, 1, "
+                         "'A2', -12000, 0)",
+                         {period})
+                    .ok());
+    auto reduction = [&](AssetChangeRecord& r) {
+        r.FAssetID = "A2";
+        r.FAlterID = reduceMethod;
+    };
+    const std::vector<Case> cases = {
+        {"valid", [](AssetChangeRecord&) {}, 0, QString()},
+        {"quote", [](AssetChangeRecord& r) { r.FAssetID = "A'1"; }, 0, u("固定资产代码中不能有单引号“'”。")},
+        {"blank", [](AssetChangeRecord& r) { r.FAssetID = "   "; }, 0, u("请输入固定资产代码。")},
+        {"detail under 1601", [](AssetChangeRecord& r) { r.FAssetAcID = "160101"; }, 0, QString()},
+        {"parent account", [](AssetChangeRecord& r) { r.FAssetAcID = "1601"; }, 0,
+         u("固定资产科目“1601”不是一个明细科目。")},
+        {"other account", [](AssetChangeRecord& r) { r.FAssetAcID = "1602"; }, 0,
+         u("固定资产科目“1602”不是一个合法的固定资产科目。合法的固定资产科目应为“1601”(如有明细应为明细科目）。")},
+        {"shares 100",
+         [](AssetChangeRecord& r) {
+             r.FMoreDept = true;
+             r.depts = {{"01", 33.33333, 0}, {"02", 33.33333, 0}, {"03", 33.33334, 0}};
+         },
+         0, QString()},
+        {"shares 99.99999",
+         [](AssetChangeRecord& r) {
+             r.FMoreDept = true;
+             r.depts = {{"01", 33.33333, 0}, {"02", 33.33333, 0}, {"03", 33.33333, 0}};
+         },
+         0, u("固定资产使用部门的折旧费用分配百分比之和不为100%。")},
+        {"closed period", [](AssetChangeRecord& r) { r.FChangeDate = QDate(2023, 12, 20); }, 0,
+         u("2023-12-20已结账，不能新增固定资产。")},
+        {"name of 20 characters", [](AssetChangeRecord& r) { r.FAssetName = QString(20, QChar(0x8f66)); }, 0, QString()},
+        {"name of 21 characters", [](AssetChangeRecord& r) { r.FAssetName = QString(21, QChar(0x8f66)); }, 0,
+         u("固定资产名称长度超过40个字节。")},
+        {"double declining 30", [](AssetChangeRecord& r) { r.FDeprMethod = 3, r.FLife = 30; }, 0,
+         u("加速折旧法“从入账日期起的预计使用期间数”必须为整年。")},
+        {"reduced asset", reduction, 10, u("固定资产“A2”已经减少，不能再录入变动资料。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.clearRecords();
+        AssetChangeRecord r = addition("A1");
+        c.edit(r);
+        const ChangeCheck check = ValidateAssetDocument(*db, ctx, ChangeKind{1, c.type}, FAChangeKey{}, r);
+        EXPECT_EQ(check.ok, c.message.isEmpty());
+        if (!c.message.isEmpty()) {
+            ASSERT_FALSE(ui.boxes().empty());
+            EXPECT_EQ(ui.lastBox().prompt, c.message);
+        }
+    }
+    // In view and check mode nothing is checked.
+    AssetChangeRecord blank;
+    EXPECT_TRUE(ValidateAssetDocument(*db, ctx, ChangeKind{3, 0}, FAChangeKey{}, blank).ok);
+}
+
+TEST_F(ChangeSaves, RepeatedBatchCodesGetTheNextSuffix) {
+    struct Case {
+        std::vector<QString> in, out;
+    };
+    const Case cases[] = {{{"A1", "A1"}, {"A1", "A1_0"}}, {{"A1", "A1_3", "A1_3"}, {"A1", "A1_3", "A1_4"}}};
+    for (const Case& c : cases) {
+        std::vector<AssetChangeRecord> records;
+        for (const QString& id : c.in)
+            records.push_back(addition(id));
+        ChangeBatch b = batchOf(records);
+        EXPECT_TRUE(CheckBatchAssetCodes(*db, ChangeKind{1, 0}, b).ok);
+        for (size_t i = 0; i < c.out.size(); ++i)
+            EXPECT_EQ(b.records[i].FAssetID, c.out[i]);
+    }
+    struct Param {
+        const char* code;
+        QString head;
+        QString num;
+    };
+    for (const Param& p : {Param{"PC_12", "PC", "12"}, Param{"PC", "PC", "0"}, Param{"PC_A", "PC_A", "0"},
+                           Param{"A_B_C_5", "A_B_C", "5"}, Param{"AB_12_34", "AB_12_34", "0"},
+                           Param{"PC_40000", "PC_40000", "0"}}) {
+        EXPECT_EQ(GetCopyAssetParam(QString::fromLatin1(p.code), "Asset"), p.head) << p.code;
+        EXPECT_EQ(GetCopyAssetParam(QString::fromLatin1(p.code), "Num"), p.num) << p.code;
+    }
+}
+
+// ---- voucher lines ---------------------------------------------------------------------------
+
+TEST_F(ChangeSaves, AnOtherChangeBooksTheAdjustmentAgainstTheExpenseShares) {
+    struct Case {
+        const char* adjustment;
+        std::vector<std::pair<QString, double>> shares;
+        QString lines;
+    };
+    const Case cases[] = {
+        {"300", {{"5591", 60}, {"5592", 40}}, "1698/DA/0.00/300.00 5591//180.00/0.00 5592//120.00/0.00"},
+        {"100", {{"5591", 33.33333}, {"5592", 33.33333}, {"559301", 33.33334}},
+         "1698/DA/0.00/100.00 5591//33.33/0.00 5592//33.33/0.00 559301//33.34/0.00"},
+        {"-50", {{"5591", 100}}, "1698/DA/50.00/0.00 5591//0.00/50.00"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        test::AssetPlan plan;
+        plan.id = QStringLiteral("B%1").arg(++n);
+        plan.expense.clear();
+        for (const auto& [acct, rate] : c.shares)
+            plan.expense.push_back({acct, 0, "*", rate});
+        addAsset(plan);
+        AssetChangeRecord r;
+        ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{1, 2}, period, plan.id, r));
+        r.FChangeDate = QDate(2024, 1, 20);
+        r.FAccumDeprAlter = m(c.adjustment);
+        ChangeBatch b = batchOf({r});
+        voucher::SharedVoucherHeader = {};
+        voucher::SharedVoucherEntries.clear();
+        AssetVoucherBuilder builder(*db, ctx, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries);
+        builder.setDocument(&b, 1, 2);
+        builder.rebuild();
+        EXPECT_EQ(lines(), c.lines) << c.adjustment;
+        // A rebuild replaces the expense lines it made.
+        builder.rebuild();
+        EXPECT_EQ(lines(), c.lines) << c.adjustment;
+    }
+}
+
+TEST_F(ChangeSaves, AdditionLinesAreRebuiltWithoutDoublingTheirCounterLines) {
+    ChangeBatch b = batchOf({addition("N1", "1000"), addition("N2", "500")});
+    b.records[1].FAccumDepr = m("100");
+    AssetVoucherBuilder builder(*db, ctx, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries);
+    builder.setDocument(&b, 1, 0);
+    builder.rebuild();
+    // One asset line for the one account; each asset's counter line.
+    const QString built = "160102/FA/1500.00/0.00 1698/FA/0.00/100.00 2202//0.00/1000.00 2202//0.00/400.00";
+    EXPECT_EQ(lines().toStdString(), built.toStdString());
+    EXPECT_EQ(voucher::SharedVoucherEntries.front().FExp, u("购入固定资产"));
+    EXPECT_EQ(voucher::SharedVoucherHeader.FPeriod, period);
+    EXPECT_EQ(voucher::SharedVoucherHeader.FNum, 1);
+    builder.rebuild();
+    EXPECT_EQ(lines().toStdString(), built.toStdString());
+    builder.rebuild();
+    EXPECT_EQ(lines().toStdString(), built.toStdString());
+    // A line of the user's stays.
+    voucher::InsertVoucherEntry(voucher::SharedVoucherHeader, voucher::SharedVoucherEntries, 4);
+    voucher::SharedVoucherEntries.back().FAcctID = "1001";
+    voucher::SharedVoucherEntries.back().FDebit = m("50");
+    builder.rebuild();
+    EXPECT_TRUE(lines().contains("1001//50.00/0.00"));
+    // A missing change method stops the asset with its message.
+    b.records[0].FAlterID = 999;
+    ui.clearRecords();
+    builder.rebuild();
+    EXPECT_TRUE(builder.stopped());
+    ASSERT_FALSE(ui.boxes().empty());
+    EXPECT_EQ(ui.boxes().front().prompt, u("固定资产的变动方式不对。"));
+}
+
+TEST_F(ChangeSaves, TheVoucherChecks) {
+    std::vector<voucher::VoucherEntry> one = {entry("1001", m("10"), {})};
+    voucher::VoucherHeader h = header(voucher::kNoGroup, 1);
+    EXPECT_FALSE(CheckVoucherNumberFree(*db, h, one, {}));
+    EXPECT_TRUE(ui.boxes().empty());
+    EXPECT_TRUE(CheckVoucherNumberFree(*db, h, {}, {}));
+    storeNumbers(voucher::kNoGroup, {1});
+    ui.clearRecords();
+    std::vector<voucher::VoucherEntry> two = {entry("1001", m("10"), {}), entry("1002", {}, m("10"))};
+    EXPECT_FALSE(CheckVoucherNumberFree(*db, h, two, {}));
+    ASSERT_FALSE(ui.boxes().empty());
+    EXPECT_EQ(ui.lastBox().prompt, u("凭证字号已经被使用"));
+    // The document's own stored voucher keeps its number.
+    ASSERT_TRUE(db->exec("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FGroup, FNum) VALUES (?, 0, 3, 'X', ?, 1)",
+                         {period, voucher::kNoGroup})
+                    .ok());
+    EXPECT_TRUE(CheckVoucherNumberFree(*db, h, two, FAChangeKey{2, period, 0, 3}));
+    auto kept = KeepManualVoucherLines({entry("1", {}, {}), entry("2", {}, {})});
+    EXPECT_EQ(kept.size(), 2u);
+}
+
+// ---- the save ---------------------------------------------------------------------------------
+
+TEST_F(ChangeSaves, ANewAdditionWritesCardsBalancesRowsAndVoucher) {
+    ChangeBatch b = batchOf({addition("N1"), addition("N2", "6000")});
+    ASSERT_TRUE(buildAndSave(b, 1, 0)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FACard WHERE FAssetID IN ('N1', 'N2')"), 2);
+    EXPECT_EQ(rows("SELECT FPeriod, FAssetID, FOrgVal, FLifeA, FDeprPerPeriod FROM FABal WHERE FAssetID LIKE 'N%' "
+                   "ORDER BY FAssetID, FPeriod")
+                  .toStdString(),
+              "0/N1/12000.0000/60/200.0000 1/N1/12000.0000/60/200.0000 0/N2/6000.0000/60/100.0000 "
+              "1/N2/6000.0000/60/100.0000");
+    EXPECT_EQ(rows("SELECT FPeriod, FAssetID, FExchRate FROM FABalFor WHERE FAssetID = 'N1' ORDER BY FPeriod"),
+              "-1/N1/1 0/N1/1 1/N1/1");
+    EXPECT_EQ(rows("SELECT FTypeNum, FAssetID, FNum, FSerial, FPreparer FROM FAVch ORDER BY FAssetID"),
+              QStringLiteral("1/N1/1/1/%1 1/N2/1/2/%1").arg(common::CurrentSession.userName));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FAVchFor"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FAVchDept"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FAVchExpense"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FPeriod = ? AND FNum = 1", {period}), 3);
+    // The next document of the type takes the next number.
+    ChangeBatch next = batchOf({addition("N3")});
+    voucher::SharedVoucherHeader = {};
+    voucher::SharedVoucherEntries.clear();
+    ASSERT_TRUE(buildAndSave(next, 1, 0));
+    EXPECT_EQ(count("SELECT FTypeNum FROM FAVch WHERE FAssetID = 'N3'"), 2);
+}
+
+TEST_F(ChangeSaves, RefusalsWriteNothing) {
+    test::AssetPlan plan;
+    plan.id = "A1";
+    addAsset(plan);
+    const QString before = dump() + rows("SELECT * FROM FAVch") + rows("SELECT FAssetID FROM FACard");
+    ChangeBatch b = batchOf({addition("N1"), addition("A1")});
+    EXPECT_FALSE(buildAndSave(b, 1, 0));
+    EXPECT_EQ(ui.lastBox().prompt, u("固定资产代码“ A1 ”已经存在。固定资产代码不能重复。"));
+    EXPECT_EQ(dump() + rows("SELECT * FROM FAVch") + rows("SELECT FAssetID FROM FACard"), before);
+    // The voucher number is taken.
+    storeNumbers(voucher::kNoGroup, {1});
+    setPref("fModifyVchNum", true);
+    const QString withVoucher = dump() + rows("SELECT * FROM FAVch") + rows("SELECT FAssetID FROM FACard");
+    ChangeBatch c = batchOf({addition("N5")});
+    voucher::SharedVoucherHeader = {};
+    voucher::SharedVoucherEntries.clear();
+    AssetVoucherBuilder builder(*db, ctx, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries);
+    builder.setDocument(&c, 1, 0);
+    builder.rebuild();
+    voucher::SharedVoucherHeader.FNum = 1;
+    ui.clearRecords();
+    ChangeSave save{c, 1, 0, {}, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries, QString()};
+    EXPECT_FALSE(SaveAssetDocument(*db, ctx, save));
+    ASSERT_FALSE(ui.boxes().empty());
+    EXPECT_EQ(ui.lastBox().prompt, u("凭证号重复，请按“记账凭证”按钮，输入一个新的凭证编号。"));
+    EXPECT_EQ(dump() + rows("SELECT * FROM FAVch") + rows("SELECT FAssetID FROM FACard"), withVoucher);
+}
+
+TEST_F(ChangeSaves, AModifiedAdditionRewritesItsOwnCard) {
+    ChangeBatch b = batchOf({addition("N1")});
+    ASSERT_TRUE(buildAndSave(b, 1, 0));
+    const FAChangeKey key{2, period, 0, 1};
+    // Saved again with a new name: still one card.
+    AssetChangeRecord r = addition("N1");
+    r.FAssetName = u("新名");
+    ChangeBatch again = batchOf({r}, {"N1"});
+    ASSERT_TRUE(buildAndSave(again, 2, 0, key)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(rows("SELECT FAssetID, FAssetName FROM FACard WHERE FAssetID LIKE 'N%'"), u("N1/新名"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FAVch"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FPeriod = ?", {period}), 2);
+    // A changed code renames the card, its balances and its rows.
+    r.FAssetID = "N9";
+    ChangeBatch renamed = batchOf({r}, {"N1"});
+    ASSERT_TRUE(buildAndSave(renamed, 2, 0, key)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(rows("SELECT FAssetID FROM FACard WHERE FAssetID LIKE 'N%'"), "N9");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FABal WHERE FAssetID = 'N1'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FABal WHERE FAssetID = 'N9'"), 2);
+    EXPECT_EQ(rows("SELECT FTypeNum, FAssetID FROM FAVch"), "1/N9");
+    // A failing write leaves the old document as it was.
+    const QString before = dump() + rows("SELECT * FROM FAVch") + rows("SELECT * FROM FACard");
+    ASSERT_TRUE(db->exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON FAVch BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .ok());
+    r.FAssetName = u("再改");
+    ChangeBatch failing = batchOf({r}, {"N9"});
+    ui.clearRecords();
+    EXPECT_FALSE(buildAndSave(failing, 2, 0, key));
+    EXPECT_FALSE(ui.boxes().empty());
+    EXPECT_EQ(dump() + rows("SELECT * FROM FAVch") + rows("SELECT * FROM FACard"), before);
+}
+
+TEST_F(ChangeSaves, ReductionsAndOtherChangesStoreTheirChanges) {
+    test::AssetPlan plan;
+    plan.id = "R1";
+    plan.cost = "5000";
+    plan.accum = "1200";
+    plan.post = 0;  // takes no depreciation this period
+    addAsset(plan);
+    AssetChangeRecord r;
+    ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{1, 10}, period, "R1", r));
+    r.FChangeDate = QDate(2024, 1, 20);
+    r.FAlterID = reduceMethod;
+    r.FAssetAcID = "160102";
+    ChangeBatch b = batchOf({r}, {"R1"});
+    ASSERT_TRUE(buildAndSave(b, 1, 10)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(rows("SELECT FOrgVal, FAccumDepr, FLife, FSalVage FROM FAVch WHERE FType = 10").toStdString(),
+              "-5000.0000/-1200.0000/0/0.0000");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FAVchDept") + count("SELECT COUNT(*) FROM FAVchExpense") +
+                  count("SELECT COUNT(*) FROM FAVchFor"),
+              0);
+    EXPECT_EQ(rows("SELECT FAssetAcID FROM FACard WHERE FAssetID = 'R1'"), "160102");
+
+    // An other change of the life alone: a row without a voucher.
+    test::AssetPlan other;
+    other.id = "O1";
+    addAsset(other);
+    AssetChangeRecord o;
+    ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{1, 2}, period, "O1", o));
+    o.FChangeDate = QDate(2024, 1, 20);
+    o.FAssetAcID = "160102";
+    o.FLifeAlter = 12;
+    voucher::SharedVoucherHeader = {};
+    voucher::SharedVoucherEntries.clear();
+    ChangeBatch ob = batchOf({o}, {"O1"});
+    ASSERT_TRUE(buildAndSave(ob, 1, 2)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(rows("SELECT FLife, FNum, FDeprMethod FROM FAVch WHERE FType = 2"), "12/0/1");
+    // One that changes nothing writes no row.
+    o.FLifeAlter = 0;
+    voucher::SharedVoucherHeader = {};
+    voucher::SharedVoucherEntries.clear();
+    ASSERT_TRUE(db->exec("DELETE FROM FAVch WHERE FType = 2").ok());
+    ASSERT_TRUE(db->exec("DELETE FROM FAVchDept").ok());
+    ASSERT_TRUE(db->exec("DELETE FROM FAVchExpense").ok());
+    ChangeBatch nothing = batchOf({o}, {"O1"});
+    ASSERT_TRUE(buildAndSave(nothing, 1, 2));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FAVch WHERE FType = 2"), 0);
+}
+
+TEST_F(ChangeSaves, TwoConnectionsNumberTheirDocumentsInTurn) {
+    auto second = Db::open(file);
+    ASSERT_TRUE(second.ok());
+    ChangeBatch a = batchOf({addition("N1")});
+    ASSERT_TRUE(buildAndSave(a, 1, 0));
+    ChangeBatch b = batchOf({addition("N2")});
+    voucher::SharedVoucherHeader = {};
+    voucher::SharedVoucherEntries.clear();
+    AssetVoucherBuilder builder(**second, ctx, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries);
+    builder.setDocument(&b, 1, 0);
+    builder.rebuild();
+    ChangeSave save{b, 1, 0, {}, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries, QString()};
+    ASSERT_TRUE(SaveAssetDocument(**second, ctx, save)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(rows("SELECT FAssetID, FTypeNum FROM FAVch ORDER BY FAssetID"), "N1/1 N2/2");
+}
+
+// ---- the window's OK, checker's mark, copies and factors -----------------------------------------
+
+TEST_F(ChangeSaves, TheWindowSavesChecksAndCopies) {
+    voucher::FAChangeMode = 1;
+    FAChangeType = 0;
+    FAChangeToOpen = {};
+    {
+        dlgFAVch w(*db, false);
+        w.activate();
+        auto set = [&](const char* name, const QString& text) {
+            auto* box = w.findChild<QLineEdit*>(QString::fromLatin1(name));
+            ASSERT_NE(box, nullptr) << name;
+            box->setText(text);
+        };
+        set("txtAssetID", "PC_9");
+        set("txtAssetName", u("电脑_9"));
+        set("txtAssetAcct", "160102");
+        set("txtDeprAcct", "1698");
+        set("txtExpenseAcctID", "5591");
+        set("txtLife", "36");
+        w.findChild<DateBox*>("txtDate")->setDate(QDate(2024, 1, 20));
+        auto* group = w.findChild<QComboBox*>("lstGroup");
+        group->setCurrentIndex(group->findData(category));
+        auto* dept = w.findChild<QComboBox*>("lstDept");
+        dept->setCurrentIndex(0);
+        auto* alter = w.findChild<QComboBox*>("lstAlter");
+        alter->setCurrentIndex(alter->findData(addMethod));
+        w.findChild<AmountBox*>("txtOrgValService")->setValue(m("3600"));
+        ui.clearRecords();
+        w.copyInBatch(3);
+        ASSERT_EQ(w.batch().count(), 4) << ui.prompts().join("|").toStdString();
+        EXPECT_EQ(w.batch().records[1].FAssetID, "PC_10");
+        EXPECT_EQ(w.batch().records[3].FAssetID, "PC_12");
+        EXPECT_EQ(w.batch().records[3].FAssetName, u("电脑_12"));
+        // The whole-batch copy needs a stored document.
+        w.copyWholeBatch(2);
+        EXPECT_EQ(ui.lastBox().prompt, u("对不起，必须先保存卡片后才能进行整批复制！"));
+        EXPECT_TRUE(w.ok()) << ui.prompts().join("|").toStdString();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FACard WHERE FAssetID LIKE 'PC%'"), 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FAVch WHERE FTypeNum = 1"), 4);
+    EXPECT_EQ(voucher::FAChangeMode, 0);
+
+    // Check mode: the preparer may not check; another name toggles the mark.
+    voucher::FAChangeMode = 4;
+    FAChangeToOpen = {4, period, 0, 1};
+    {
+        dlgFAVch w(*db, false);
+        w.activate();
+        ui.clearRecords();
+        EXPECT_FALSE(w.ok());
+        EXPECT_EQ(ui.lastBox().prompt, u("制单与审核不能是同一个人。"));
+    }
+    ASSERT_TRUE(db->exec("UPDATE FAVch SET FPreparer = ?", {u("另一人")}).ok());
+    voucher::FAChangeMode = 4;
+    FAChangeToOpen = {4, period, 0, 1};
+    dlgFAVch w(*db, false);
+    w.activate();
+    ASSERT_TRUE(w.ok()) << ui.prompts().join("|").toStdString();
+    const QString me = common::CurrentSession.userName;
+    EXPECT_EQ(rows("SELECT DISTINCT FChecker FROM FAVch"), me);
+    EXPECT_EQ(rows("SELECT DISTINCT FChecker FROM GLVch WHERE FPeriod = ?", {period}), me);
+    ASSERT_TRUE(w.ok());
+    EXPECT_EQ(rows("SELECT DISTINCT IFNULL(FChecker, '') FROM FAVch"), QString());
+    EXPECT_EQ(rows("SELECT DISTINCT IFNULL(FChecker, '') FROM GLVch WHERE FPeriod = ?", {period}), QString());
+}
+
+TEST_F(ChangeSaves, TheFactorBasisButton) {
+    SaveFactorBasis(*db, period, "NONE");
+    EXPECT_EQ(ui.lastBox().prompt, u("固定资产编码无效！"));
+    test::AssetPlan plan;
+    plan.id = "F1";
+    addAsset(plan);
+    EXPECT_TRUE(FactorSaveOffered(*db, period, "F1", 2, 1));
+    EXPECT_FALSE(FactorSaveOffered(*db, period, "F1", 2, 0));
+    ui.answer(common::MsgResult::Yes);
+    SaveFactorBasis(*db, period, "F1");
+    EXPECT_EQ(rows("SELECT FPeriod, FFormularyType FROM FABal WHERE FAssetID = 'F1' ORDER BY FPeriod"),
+              QStringLiteral("0/2 %1/2").arg(period));
+    EXPECT_FALSE(FactorSaveOffered(*db, period, "F1", 2, 1));
+}
+
+}  // namespace
+}  // namespace qb::assets
