@@ -7,8 +7,12 @@
 #include "payroll/pay_calculation.h"
 #include "payroll/pay_items.h"
 #include "payroll/pay_worktables.h"
+#include "payroll/reports/dlgEditPaySort.h"
+#include "db/gloptions.h"
+#include "db/oplog.h"
 #include "platform/sql/db.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -18,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace qb::payroll {
 
@@ -65,6 +70,9 @@ dlgEditPayFilter::dlgEditPayFilter(Db& db, int id, int kind, QWidget* parent)
     if (id >= 0) {
         auto name = db.scalar(QStringLiteral("SELECT FFilterName FROM PAFilter WHERE FFilterID = ?"), {id});
         m_name->setText(name ? name->toText() : QString());
+        auto kind = db.scalar(QStringLiteral("SELECT fType FROM PAFilter WHERE FFilterID = ?"), {id});
+        if (kind && !kind->isMissing())
+            m_kind = int(kind->toInt());
         auto q = db.prepare(QStringLiteral("SELECT FItemID FROM PAFilterItem WHERE FFilterID = ?"));
         if (q) {
             q->bind(1, id);
@@ -74,9 +82,19 @@ dlgEditPayFilter::dlgEditPayFilter(Db& db, int id, int kind, QWidget* parent)
     }
     // The fixed items keep their name.
     m_name->setReadOnly(id == 0);
+    const bool report = m_kind != 0 && m_kind != 10;
+    setWindowTitle(report ? u("工资报表") : u("输入过滤器"));
+    if (m_kind > 10)
+        setWindowTitle(windowTitle() + (m_kind == 20   ? u(" - [基于发放表]")
+                                        : m_kind == 30 ? u(" - [基于汇总表]")
+                                                       : u(" - [基于统计表]")));
+    // Summaries and statistics add up numbers only.
+    const bool numbersOnly = m_kind == 3 || m_kind == 30 || m_kind == 4 || m_kind == 40;
     auto items = ReadPayItems(db);
     if (items) {
         for (const PayItem& i : *items) {
+            if (numbersOnly && i.kind != PayItemKind::Numeric)
+                continue;
             auto* row = new QListWidgetItem(i.name, m_items);
             row->setData(Qt::UserRole, i.id);
             row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
@@ -95,9 +113,22 @@ QString dlgEditPayFilter::definitionName() const {
 }
 
 bool dlgEditPayFilter::save() {
+    const bool report = m_kind != 0 && m_kind != 10;
     if (definitionName().isEmpty()) {
-        common::ShowInfo(u("请输入名称。"));
+        common::ShowInfo(report && m_id < 0 ? u("请输入自定义工资表名称。") : u("请输入过滤器名称。"));
         m_name->setFocus();
+        return false;
+    }
+    if (common::ByteLen(definitionName()) > 20) {
+        common::ShowInfo(u("请将其名称控制在20字符（或10汉字）以内！"));
+        m_name->setFocus();
+        return false;
+    }
+    bool anyItem = false;
+    for (int i = 0; i < m_items->count(); ++i)
+        anyItem = anyItem || m_items->item(i)->checkState() == Qt::Checked;
+    if (!anyItem) {
+        common::ShowInfo(u("您必须选择一或多个项目。"));
         return false;
     }
     WriteTransaction tx(m_db);
@@ -130,6 +161,19 @@ bool dlgEditPayFilter::save() {
             ok = bool(m_db.exec(QStringLiteral("INSERT INTO PAFilterItem (FFilterID, FItemID) VALUES (?, ?)"),
                                 {id, row->data(Qt::UserRole).toInt()}));
     }
+    // Pay sheets and summaries keep their page settings: a new one breaks
+    // pages (per department, or per first key) from the start.
+    if (ok && (m_kind == 2 || m_kind == 20 || m_kind == 3 || m_kind == 30)) {
+        auto has = m_db.scalar(QStringLiteral("SELECT count(*) FROM BankPayFile WHERE FSNO < 0 AND FPayItemID = ?"),
+                               {QString::number(id)});
+        ok = bool(has);
+        if (ok && has->toInt() == 0) {
+            const bool sheet = m_kind == 2 || m_kind == 20;
+            ok = bool(m_db.exec(QStringLiteral("INSERT INTO BankPayFile (FSerialID, FSNO, FItemName, FItemType, "
+                                               "FItemLen, FPointLen, FPayItemID) VALUES (?, -1, 'payRpt', ?, ?, ?, ?)"),
+                                {-id, sheet ? 1 : 0, sheet ? 1 : 0, sheet ? 1 : 0, QString::number(id)}));
+        }
+    }
     if (!ok || !tx.commit()) {
         common::ReportError(u("保存工资项目选择时发生错误。"));
         return false;
@@ -139,6 +183,17 @@ bool dlgEditPayFilter::save() {
 }
 
 // ------------------------------------------------------------ dialog
+
+const std::vector<PayReportEntry>& BuiltInPayReportEntries() {
+    static const std::vector<PayReportEntry> entries = {
+        {-1, "工资费用分配表"}, {-2, "人员工资结构分析"}, {-4, "银行代发工资文件"}, {-3, "工资配款表"}};
+    return entries;
+}
+
+bool PayReportTwoDecimals() {
+    const Value v = db::GetOption(u("PA_PayNumKeepFloat"));
+    return v.isMissing() || v.isNull() || v.toBool();
+}
 
 dlgPayFilter::dlgPayFilter(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     setObjectName(QStringLiteral("dlgPayFilter"));
@@ -166,16 +221,33 @@ dlgPayFilter::dlgPayFilter(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     m_add = makeButton("btnAdd", "增加", filterFrame);
     m_update = makeButton("btnUpdate", "编辑...", filterFrame);
     m_delete = makeButton("btnDelete", "删除", filterFrame);
-    auto* outHead = makeButton("btnOutHead", "高级...", filterFrame);
-    // The two-level report headings are the payroll reports' own.
-    outHead->setEnabled(false);
+    m_filterFrame = filterFrame;
+    m_outHead = makeButton("btnOutHead", "高级...", filterFrame);
+    m_outHead->setEnabled(false);
     auto* side = new QVBoxLayout;
-    for (QPushButton* b : {m_add, m_update, m_delete, outHead})
+    for (QPushButton* b : {m_add, m_update, m_delete, m_outHead})
         side->addWidget(b);
     side->addStretch();
     auto* fl = new QHBoxLayout(filterFrame);
     fl->addWidget(m_list, 1);
     fl->addLayout(side);
+
+    m_sorterFrame = new QGroupBox(u("排序器"), this);
+    m_sorterFrame->setObjectName(QStringLiteral("frameSorter"));
+    m_sorters = new QListWidget(m_sorterFrame);
+    m_sorters->setObjectName(QStringLiteral("lstSorter"));
+    m_sorterEdit = makeButton("btnModifySorter", "编辑...", m_sorterFrame);
+    auto* sl = new QHBoxLayout(m_sorterFrame);
+    sl->addWidget(m_sorters, 1);
+    auto* sside = new QVBoxLayout;
+    sside->addWidget(m_sorterEdit);
+    sside->addStretch();
+    sl->addLayout(sside);
+    m_sorterFrame->hide();
+    m_showZero = new QCheckBox(u("精确到小数点后两位"), this);
+    m_showZero->setObjectName(QStringLiteral("chkShowZero"));
+    m_showZero->setChecked(PayReportTwoDecimals());
+    m_showZero->hide();
 
     m_recalc = makeButton("btnRecalc", "重新计算工资", this);
     auto* ok = makeButton("btnOK", "确定", this);
@@ -189,6 +261,8 @@ dlgPayFilter::dlgPayFilter(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     auto* root = new QVBoxLayout(this);
     root->addWidget(m_periodFrame);
     root->addWidget(filterFrame, 1);
+    root->addWidget(m_sorterFrame);
+    root->addWidget(m_showZero);
     root->addLayout(bottom);
     resize(440, 360);
 
@@ -216,6 +290,8 @@ dlgPayFilter::dlgPayFilter(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     connect(m_add, &QPushButton::clicked, this, [this] { addDefinition(); });
     connect(m_update, &QPushButton::clicked, this, [this] { editDefinition(); });
     connect(m_delete, &QPushButton::clicked, this, [this] { deleteDefinition(); });
+    connect(m_outHead, &QPushButton::clicked, this, [this] { editHeadings(); });
+    connect(m_sorterEdit, &QPushButton::clicked, this, [this] { editSorter(); });
     connect(m_recalc, &QPushButton::clicked, this, [this] {
         if (common::AskYesNo(common::WrapText(u("是否确认对工资数据全部重新计算？"), 34), 1))
             Recalc();
@@ -254,8 +330,136 @@ void dlgPayFilter::fillList(int select) {
 
 void dlgPayFilter::updateButtons() {
     const int c = definitionId();
-    m_delete->setEnabled(c > 0);
+    const int k = c >= 0 ? kindOf(c) : 0;
+    if (!m_report) {
+        m_delete->setEnabled(c > 0);
+        m_add->setEnabled(true);
+        m_outHead->setEnabled(false);
+        m_update->setEnabled(c >= 0);
+        return;
+    }
+    const bool base = c >= 0 && (k == 2 || k == 3 || k == 4);
+    m_add->setEnabled(base);
+    m_delete->setEnabled(c >= 0 && k > 10);
+    // Two-level headings: pay sheets and their variants show them.
+    m_outHead->setEnabled(m_headings && c >= 0 && (k == 2 || k == 20));
+    // The built-in entries have no editor of their own here.
     m_update->setEnabled(c >= 0);
+    const bool sorts = c >= 0 && (k == 1 || k == 2 || k == 20);
+    m_sorterFrame->setEnabled(sorts);
+    m_showZero->setVisible(c == 3 || c == 4);
+}
+
+int dlgPayFilter::kindOf(int id) const {
+    auto k = m_db.scalar(QStringLiteral("SELECT fType FROM PAFilter WHERE FFilterID = ?"), {id});
+    return k && !k->isMissing() ? int(k->toInt()) : 0;
+}
+
+int dlgPayFilter::selectedKind() const {
+    const int c = definitionId();
+    return c >= 0 ? kindOf(c) : 0;
+}
+
+int dlgPayFilter::sorterId() const {
+    QListWidgetItem* item = m_sorters->currentItem();
+    return item && m_sorterFrame->isEnabled() ? item->data(Qt::UserRole).toInt() : -1;
+}
+
+void dlgPayFilter::fillSorters(int select) {
+    m_sorters->clear();
+    auto* none = new QListWidgetItem(u("(不排序)"), m_sorters);
+    none->setData(Qt::UserRole, -1);
+    auto q = m_db.prepare(QStringLiteral("SELECT FSortID, FSortName FROM PASort ORDER BY FSortID"));
+    int row = 0;
+    if (q) {
+        while (q->next().valueOr(false)) {
+            auto* item = new QListWidgetItem(q->getText(1), m_sorters);
+            item->setData(Qt::UserRole, int(q->getInt(0)));
+            if (int(q->getInt(0)) == select)
+                row = m_sorters->count() - 1;
+        }
+    }
+    m_sorters->setCurrentRow(row);
+}
+
+void dlgPayFilter::setUpReport(const QString& reportName, const std::function<bool(int)>& available) {
+    m_report = true;
+    m_available = available;
+    setWindowTitle(u("工资报表输出"));
+    m_filterFrame->setTitle(u("工资报表"));
+    m_periodFrame->hide();
+    m_recalc->hide();
+    m_sorterFrame->show();
+    fillSorters(-1);
+    fillReportList(std::numeric_limits<int>::min());
+    for (int i = 0; i < m_list->count(); ++i)
+        if (m_list->item(i)->text() == reportName) {
+            m_list->setCurrentRow(i);
+            break;
+        }
+    updateButtons();
+}
+
+void dlgPayFilter::fillReportList(int selectId) {
+    struct Def {
+        int id, kind;
+        QString name;
+    };
+    std::vector<Def> defs;
+    auto q = m_db.prepare(QStringLiteral("SELECT FFilterID, fType, FFilterName FROM PAFilter ORDER BY rowid"));
+    if (q)
+        while (q->next().valueOr(false))
+            defs.push_back({int(q->getInt(0)), int(q->getInt(1)), q->getText(2)});
+    m_list->clear();
+    auto add = [this](const QString& text, int code) {
+        auto* item = new QListWidgetItem(text, m_list);
+        item->setData(Qt::UserRole, code);
+    };
+    for (const Def& d : defs) {
+        if (d.kind <= 0 || d.kind >= 10)
+            continue;
+        if (m_available && !m_available(d.kind))
+            continue;
+        add(d.name, d.id);
+        if (d.kind >= 2 && d.kind <= 4)
+            for (const Def& v : defs)
+                if (v.kind == d.kind * 10)
+                    add(u(" .") + v.name, v.id);
+    }
+    for (const PayReportEntry& e : BuiltInPayReportEntries())
+        if (m_available && m_available(e.code))
+            add(u(e.text), e.code);
+    int row = 0;
+    for (int i = 0; i < m_list->count(); ++i)
+        if (m_list->item(i)->data(Qt::UserRole).toInt() == selectId)
+            row = i;
+    m_list->setCurrentRow(m_list->count() > 0 ? row : -1);
+    updateButtons();
+}
+
+void dlgPayFilter::editHeadings() {
+    const int id = definitionId();
+    if (id < 0)
+        return;
+    auto n = m_db.scalar(QStringLiteral("SELECT count(*) FROM PAFilterItem WHERE FFilterID = ?"), {id});
+    if (!n || n->toInt() == 0) {
+        common::ShowInfo(u("  请选择工资项目。"));
+        dlgEditPayFilter editor(m_db, id, 10, this);
+        if (editor.exec() != QDialog::Accepted)
+            return;
+    }
+    if (m_headings)
+        m_headings(m_db, id, this);
+}
+
+void dlgPayFilter::editSorter() {
+    db::WriteLog(m_db, QStringLiteral("G004005"), 1);
+    const int current = sorterId();
+    dlgEditPaySort editor(m_db, current < 0 ? -1 : current, this);
+    editor.exec();
+    // A saved sorter has a new id: the list falls back to "(不排序)".
+    fillSorters(current);
+    db::WriteLog(m_db, QStringLiteral("G004005"), 3);
 }
 
 int dlgPayFilter::period() const {
@@ -301,10 +505,16 @@ void dlgPayFilter::CopyFixedItemsToNextPeriod(int target) {
 }
 
 void dlgPayFilter::addDefinition() {
-    dlgEditPayFilter editor(m_db, -1, 10, this);
+    const int base = m_report ? selectedKind() : 10;
+    if (m_report && (base < 2 || base > 4))
+        return;
+    dlgEditPayFilter editor(m_db, -1, m_report ? base * 10 : 10, this);
     if (editor.exec() != QDialog::Accepted)
         return;
-    fillList(0);
+    if (m_report)
+        fillReportList(editor.definitionId());
+    else
+        fillList(0);
     selectDefinition(editor.definitionId());
 }
 
@@ -316,7 +526,10 @@ void dlgPayFilter::editDefinition() {
     if (editor.exec() != QDialog::Accepted)
         return;
     const int row = m_list->currentRow();
-    fillList(row);
+    if (m_report)
+        fillReportList(id);
+    else
+        fillList(row);
 }
 
 void dlgPayFilter::deleteDefinition() {
@@ -339,11 +552,21 @@ void dlgPayFilter::deleteDefinition() {
         return;
     }
     const int row = m_list->currentRow();
-    fillList(row >= m_list->count() - 1 ? row - 1 : row);
+    const int next = row >= m_list->count() - 1 ? row - 1 : row;
+    if (m_report) {
+        delete m_list->takeItem(row);
+        m_list->setCurrentRow(std::max(0, next));
+        updateButtons();
+    } else {
+        fillList(next);
+    }
 }
 
 bool dlgPayFilter::confirm() {
+    (void)db::SetOption(u("PA_PayNumKeepFloat"), m_showZero->isChecked());
     const int id = definitionId();
+    if (m_report && m_list->currentItem() == nullptr)
+        return false;
     if (id >= 0) {
         auto n = m_db.scalar(QStringLiteral("SELECT count(*) FROM PAFilterItem f JOIN PAItem i ON i.FItemID = "
                                             "f.FItemID WHERE f.FFilterID = ?"),

@@ -1,16 +1,25 @@
 #pragma once
-// The payroll period and definition dialog that comes before the entry
-// window ("工资数据输入"): the period (本期 / 下期), the input definition,
-// the batch recalculation and the copy of the fixed items into the next
-// period.  The caller reads the choice after "确定".
+// The payroll period and definition dialog.  In the entry role (caption
+// "工资数据输入", as made) it comes before the entry window: the period
+// (本期 / 下期), the input definition, the batch recalculation and the copy
+// of the fixed items into the next period.  In the report role
+// (setUpReport, caption "工资报表输出") it chooses the report the launcher
+// opens: a report definition (pay slips 1, pay sheet 2, summary 3,
+// statistics 4, and the user's variants 20, 30, 40 listed " ." + name under
+// their base) or a built-in entry with a negative code, and the sorter.
+// The caller reads the choice after "确定".
 //
 // dlgEditPayFilter edits a definition: its name and its items ("固定项目",
-// definition 0, keeps its name).
+// definition 0, keeps its name); the report kinds 2, 20, 3 and 30 keep a
+// page-settings row in BankPayFile (FSNO -1, FPayItemID the id as text).
 
 #include "payroll/pay_engine.h"
 
 #include <QDialog>
+#include <functional>
+#include <vector>
 
+class QCheckBox;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
@@ -44,10 +53,41 @@ private:
     QPushButton* m_ok = nullptr;
 };
 
+// A built-in entry of the report role: listed when `available` says so
+// (its window exists), with its negative code.
+struct PayReportEntry {
+    int code;
+    const char* text;
+};
+// "工资费用分配表" -1, "人员工资结构分析" -2, "银行代发工资文件" -4,
+// "工资配款表" -3, in list order.
+const std::vector<PayReportEntry>& BuiltInPayReportEntries();
+
+// The two-decimal setting of the payroll reports (PA_PayNumKeepFloat,
+// true when never set).
+bool PayReportTwoDecimals();
+
 class dlgPayFilter : public QDialog {
     Q_OBJECT
 public:
     explicit dlgPayFilter(Db& db, QWidget* parent = nullptr);
+
+    // The report role: lists the report definitions and the built-in entries
+    // whose code `available` accepts, selects the first entry of that text
+    // (else the first entry).
+    void setUpReport(const QString& reportName, const std::function<bool(int code)>& available);
+    bool reportRole() const { return m_report; }
+    // The selected entry's kind (fType), 0 for a built-in entry.
+    int selectedKind() const;
+    // The sorter chosen (FSortID), -1 for "(不排序)".
+    int sorterId() const;
+    QListWidget* lstSorter() const { return m_sorters; }
+    QCheckBox* chkShowZero() const { return m_showZero; }
+    void fillSorters(int select);
+    // 高级...: the two-level headings of the selected definition.
+    void editHeadings();
+    // The sorter's 编辑...
+    void editSorter();
 
     // The entry window's filter command: the definition only.
     void setDefinitionOnly(bool on);
@@ -74,7 +114,9 @@ public:
 
 private:
     void fillList(int select);
+    void fillReportList(int selectId);
     void updateButtons();
+    int kindOf(int id) const;
 
     Db& m_db;
     int m_currentPeriod = 0;
@@ -88,6 +130,22 @@ private:
     QPushButton* m_update = nullptr;
     QPushButton* m_delete = nullptr;
     QPushButton* m_recalc = nullptr;
+    QPushButton* m_outHead = nullptr;
+    QGroupBox* m_filterFrame = nullptr;
+    QGroupBox* m_sorterFrame = nullptr;
+    QListWidget* m_sorters = nullptr;
+    QPushButton* m_sorterEdit = nullptr;
+    QCheckBox* m_showZero = nullptr;
+    bool m_report = false;
+    std::function<bool(int)> m_available;
+    std::function<void(Db&, int, QWidget*)> m_headings;
+
+public:
+    // The two-level heading editor 高级... opens (none: the button stays
+    // disabled).
+    void setHeadingEditor(std::function<void(Db&, int definition, QWidget* parent)> editor) {
+        m_headings = std::move(editor);
+    }
 };
 
 }  // namespace qb::payroll

@@ -187,6 +187,33 @@ Result<int> BuildPayrollEmployeeTable(Db& db, bool allEmployees, int period) {
     return int(n->toInt());
 }
 
+Result<int> BuildPayDataTemp(Db& db, int period) {
+    auto items = valueItems(db);
+    if (!items)
+        return items.error();
+    if (auto r = run(db, QStringLiteral("DROP TABLE IF EXISTS temp.PADataTemp")); !r)
+        return r.error();
+    QString columns;
+    for (const ItemColumn& i : *items)
+        columns += QStringLiteral(", d.\"%1\"").arg(i.id);
+    // Employees without a department or a category row are still listed.
+    const QString sql = QStringLiteral(
+        "CREATE TEMP TABLE PADataTemp AS SELECT ?1 AS FPeriod, o.FObjID AS FEmpID, o.FObjName AS FEmpName, "
+        "e.FDeptObjID, dp.FObjName AS FDeptName, e.FEmpGroup, g.FEmpGroupName, e.FSex, e.FBirthday, e.FDegree, "
+        "e.FAddress, e.FPhone, e.FID, e.FDuty, e.FHireDate, e.FLeaveDate, e.FBankAccount%1 FROM main.GLObj o "
+        "JOIN (SELECT FEmpID%2 FROM main.PAData WHERE FPeriod = ?1 AND FClsID = 3 GROUP BY FEmpID) d ON "
+        "d.FEmpID = o.FObjID JOIN main.GLEmp e ON e.FClsID = o.FClsID AND e.FObjID = o.FObjID LEFT JOIN "
+        "main.GLObj dp ON dp.FClsID = 2 AND dp.FObjID = e.FDeptObjID LEFT JOIN main.GLEmpGroup g ON "
+        "g.FEmpGroupID = e.FEmpGroup WHERE o.FClsID = 3 AND %3 ORDER BY o.FObjID")
+                            .arg(columns, itemAggregates(*items), PayrollEmployeeCondition(db, period));
+    if (auto r = run(db, sql, {period}); !r)
+        return r.error();
+    auto n = db.scalar(QStringLiteral("SELECT count(*) FROM temp.PADataTemp"));
+    if (!n)
+        return n.error();
+    return int(n->toInt());
+}
+
 Result<void> RefreshPayrollEmployeeData(Db& db, int period) {
     auto q0 = db.prepare(QStringLiteral("SELECT FCurrYear, FCurrPeriod, FStartYear, FStartPeriod FROM GLPref LIMIT 1"));
     if (!q0)

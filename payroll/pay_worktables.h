@@ -57,6 +57,15 @@ Result<void> BuildPayDataQuery(Db& db);
 // of rows.
 Result<int> BuildPayrollEmployeeTable(Db& db, bool allEmployees, int period);
 
+// Rebuilds the TEMP table PADataTemp of the caller's connection for the
+// period: one row per payroll employee with pay data in it, by code, with
+// FPeriod, FEmpID, FEmpName, FDeptObjID, FDeptName, FEmpGroup,
+// FEmpGroupName, FSex, FBirthday, FDegree, FAddress, FPhone, FID, FDuty,
+// FHireDate, FLeaveDate, FBankAccount, then a column per item that is no
+// employee attribute, named by its FItemID (FData, stored as money, for a
+// numeric item, FDataText for a text item).  The number of rows.
+Result<int> BuildPayDataTemp(Db& db, int period);
+
 // Placeholder rows and deletions in PAData before a period is shown: the
 // values of employees no longer paid in the period go (with the ini key
 // CalcAllPay 0 also those of the current period), employees hired after or

@@ -4,6 +4,7 @@
 #include "payroll/distribution/wizPayDistrb.h"
 #include "payroll/dlgPayItem.h"
 #include "payroll/frmPayEntry.h"
+#include "payroll/reports/pay_report_launcher.h"
 
 namespace qb::payroll {
 
@@ -13,6 +14,7 @@ void RegisterPayrollCommands() {
     RegisterNavigatorCommand({"Pay", "mnuWPayEntry", QStringLiteral("数据输入(&E)"), [] { OpenPayEntry(); }});
     RegisterNavigatorCommand(
         {"Pay", "mnuWPayDistribution", QStringLiteral("费用分配(&D)..."), [] { OpenPayDistribution(); }});
+    RegisterPayReportCommands();
 }
 
 }  // namespace qb::payroll

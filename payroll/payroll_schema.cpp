@@ -113,6 +113,38 @@ Result<void> convert(Db& db) {
     return r;
 }
 
+// The report definitions every set has: 工资条 (1), 工资发放表 (2) and
+// 工资汇总表 (3), each added when no definition of its kind exists; the pay
+// sheet with its page-settings row (a page per department).
+Result<void> seedReportDefinitions(Db& db) {
+    static const char* const names[] = {"工资条", "工资发放表", "工资汇总表"};
+    for (int kind = 1; kind <= 3; ++kind) {
+        auto has = db.scalar(QStringLiteral("SELECT count(*) FROM PAFilter WHERE fType = ?"), {kind});
+        if (!has)
+            return has.error();
+        if (has->toInt() != 0)
+            continue;
+        auto taken = db.scalar(QStringLiteral("SELECT count(*) FROM PAFilter WHERE FFilterID = ?"), {kind});
+        auto next = db.scalar(QStringLiteral("SELECT coalesce(max(FFilterID), 0) + 1 FROM PAFilter"));
+        if (!taken || !next)
+            return Error{0, QStringLiteral("PAFilter")};
+        const int id = taken->toInt() == 0 ? kind : int(next->toInt());
+        if (auto r = run(db, QStringLiteral("INSERT INTO PAFilter (FFilterID, FFilterName, fType) VALUES (?, ?, ?)"),
+                         {id, u(names[kind - 1]), kind});
+            !r)
+            return r;
+    }
+    // The built-in pay sheet and summary keep page settings.
+    if (!db.tableExists(QStringLiteral("BankPayFile")))
+        return {};
+    return run(db, QStringLiteral("INSERT INTO BankPayFile (FSerialID, FSNO, FItemName, FItemType, FItemLen, "
+                                  "FPointLen, FPayItemID) SELECT -f.FFilterID, -1, 'payRpt', f.fType = 2, f.fType = 2, "
+                                  "f.fType = 2, CAST(f.FFilterID AS TEXT) FROM PAFilter f WHERE f.fType IN (2, 3) AND "
+                                  "NOT EXISTS (SELECT 1 FROM BankPayFile b WHERE b.FSNO < 0 AND b.FPayItemID = "
+                                  "CAST(f.FFilterID AS TEXT)) AND NOT EXISTS (SELECT 1 FROM BankPayFile b WHERE "
+                                  "b.FSerialID = -f.FFilterID)"));
+}
+
 }  // namespace
 
 std::vector<db::TableDdl> PayrollTemplateTables() {
@@ -130,7 +162,7 @@ std::vector<db::TableDdl> PayrollTemplateTables() {
                         "    FFilterID INTEGER NOT NULL, FItemID INTEGER NOT NULL,\n"
                         "    CONSTRAINT PrimaryKey PRIMARY KEY (FFilterID, FItemID))")},
         {QStringLiteral("PASort"), QStringLiteral("CREATE TABLE PASort (\n"
-                                                  "    FSortID INTEGER NOT NULL, FSortName TEXT(40),\n"
+                                                  "    FSortID INTEGER NOT NULL, FSortName TEXT(40), fSummary YESNO DEFAULT 0,\n"
                                                   "    CONSTRAINT PrimaryKey PRIMARY KEY (FSortID))")},
         {QStringLiteral("PASortItem"),
          QStringLiteral("CREATE TABLE PASortItem (\n"
@@ -161,13 +193,20 @@ Result<void> RepairPayrollTables(Db& db) {
         if (auto r = convert(db); !r)
             return r;
     }
+    if (db.tableExists(QStringLiteral("PASort")) && !db.columnExists(QStringLiteral("PASort"), QStringLiteral("fSummary")))
+        if (auto r = run(db, QStringLiteral("ALTER TABLE PASort ADD COLUMN fSummary YESNO DEFAULT 0")); !r)
+            return r;
     if (db.tableExists(QStringLiteral("PAFilter"))) {
         auto has = db.scalar(QStringLiteral("SELECT count(*) FROM PAFilter WHERE FFilterID = 0"));
         if (!has)
             return has.error();
         if (has->toInt() == 0)
-            return run(db, QStringLiteral("INSERT OR IGNORE INTO PAFilter (FFilterID, FFilterName, fType) VALUES (0, ?, 0)"),
-                       {u("固定项目")});
+            if (auto r = run(db, QStringLiteral("INSERT OR IGNORE INTO PAFilter (FFilterID, FFilterName, fType) "
+                                                "VALUES (0, ?, 0)"),
+                             {u("固定项目")});
+                !r)
+                return r;
+        return seedReportDefinitions(db);
     }
     return {};
 }
@@ -180,8 +219,12 @@ void RegisterPayrollModule() {
     c.owner = owner;
     c.tables = PayrollTemplateTables();
     c.seed = [](Db& db) -> Result<void> {
-        return run(db, QStringLiteral("INSERT OR IGNORE INTO PAFilter (FFilterID, FFilterName, fType) VALUES (0, ?, 0)"),
-                   {u("固定项目")});
+        if (auto r = run(db, QStringLiteral("INSERT OR IGNORE INTO PAFilter (FFilterID, FFilterName, fType) VALUES "
+                                            "(0, ?, 0)"),
+                         {u("固定项目")});
+            !r)
+            return r;
+        return seedReportDefinitions(db);
     };
     db::RegisterTemplateTables(std::move(c));
     db::RegisterTemplateRepair(owner, [](Db& db) { return RepairPayrollTables(db); });

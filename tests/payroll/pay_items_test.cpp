@@ -105,7 +105,7 @@ TEST_F(PayItems, ReAddedItemKeepsItsIdAndValues) {
 TEST_F(PayItems, SaveCleansSortersAndReportColumns) {
     setItems({"职员代码", "职员姓名", "A", "B", "C"});
     const int a = itemId("A"), b = itemId("B"), c = itemId("C");
-    ASSERT_TRUE(db->execScript(QStringLiteral("INSERT INTO PASort VALUES (1, 's1'), (2, 's2');"
+    ASSERT_TRUE(db->execScript(QStringLiteral("INSERT INTO PASort (FSortID, FSortName) VALUES (1, 's1'), (2, 's2');"
                                               "INSERT INTO PASortItem (FSortID, FSortOrderID, FItemID) VALUES "
                                               "(1, 0, %1), (1, 1, %2), (1, 2, %3), (2, 0, %1);"
                                               "INSERT INTO PAFilterItem VALUES (0, %1), (0, %2), (5, %1);")
