@@ -13,9 +13,13 @@
 #include "common/ui_service.h"
 #include "platform/entry_form/amount_box.h"
 #include "platform/entry_form/date_box.h"
+#include "period/posting_run.h"
+#include "voucher/frmVoucher.h"
 #include "voucher/voucher_handover.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -553,6 +557,87 @@ TEST_F(ChangeSaves, TheFactorBasisButton) {
     EXPECT_EQ(rows("SELECT FPeriod, FFormularyType FROM FABal WHERE FAssetID = 'F1' ORDER BY FPeriod"),
               QStringLiteral("0/2 %1/2").arg(period));
     EXPECT_FALSE(FactorSaveOffered(*db, period, "F1", 2, 1));
+}
+
+TEST_F(ChangeSaves, PostingAppliesWhatTheSaveWrote) {
+    setPref("fCheckVch", false);
+    test::AssetPlan plan;
+    plan.id = "P1";
+    plan.departments = {{"01", 100}};
+    addAsset(plan);
+    AssetChangeRecord o;
+    ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{1, 2}, period, "P1", o));
+    o.FChangeDate = QDate(2024, 1, 20);
+    o.FAssetAcID = "160102";
+    o.FOrgValAlter = m("600");
+    o.FAlterID = addMethod;
+    o.FMoreDept = true;
+    o.depts = {{"01", 50, 50}, {"02", 50, 50}};
+    ChangeBatch b = batchOf({o}, {"P1"});
+    ASSERT_TRUE(buildAndSave(b, 1, 2)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(lines(), "160102/FA/600.00/0.00 2202//0.00/600.00");
+    voucher::SharedVoucherHeader = {};
+    voucher::SharedVoucherEntries.clear();
+    ChangeBatch added = batchOf({addition("N1", "3000")});
+    ASSERT_TRUE(buildAndSave(added, 1, 0));
+    const period::PostingResult r = period::RunPosting(*db, period::PostingRequest{});
+    ASSERT_EQ(r.outcome, period::PostingOutcome::Posted) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(db->scalar("SELECT FOrgVal FROM FABal WHERE FPeriod = 0 AND FAssetID = 'P1'")->toMoney(), m("12600"));
+    EXPECT_EQ(rows("SELECT FDeptID, FRate FROM FABalDept WHERE FPeriod = 0 AND FAssetID = 'P1' ORDER BY FDeptID"),
+              "01/50 02/50");
+    EXPECT_EQ(db->scalar("SELECT FPost FROM FABal WHERE FPeriod = 0 AND FAssetID = 'N1'")->toInt(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FAVch WHERE IFNULL(FPosted, 0) = 0"), 0);
+}
+
+TEST_F(ChangeSaves, TheVoucherButtonHandsTheVoucherToTheEntryWindowAndBack) {
+    voucher::FAChangeMode = 1;
+    FAChangeType = 0;
+    FAChangeToOpen = {};
+    dlgFAVch w(*db, false);
+    w.activate();
+    auto set = [&](const char* name, const QString& text) { w.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(text); };
+    set("txtAssetID", "V1");
+    set("txtAssetName", u("电脑"));
+    set("txtAssetAcct", "160102");
+    set("txtDeprAcct", "1698");
+    set("txtExpenseAcctID", "5591");
+    set("txtLife", "36");
+    w.findChild<DateBox*>("txtDate")->setDate(QDate(2024, 1, 20));
+    auto* group = w.findChild<QComboBox*>("lstGroup");
+    group->setCurrentIndex(group->findData(category));
+    w.findChild<QComboBox*>("lstDept")->setCurrentIndex(0);
+    auto* alter = w.findChild<QComboBox*>("lstAlter");
+    alter->setCurrentIndex(alter->findData(addMethod));
+    w.findChild<AmountBox*>("txtOrgValService")->setValue(m("3600"));
+    // The entry window opens on the rebuilt voucher; closed without saving
+    // it leaves the buffer as built.
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* entry = qobject_cast<voucher::frmVoucher*>(QApplication::activeModalWidget())) {
+            shown = entry->objectName();
+            entry->close();
+        }
+    });
+    w.showDocumentVoucher();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(lines(), "160102/FA/3600.00/0.00 2202//0.00/3600.00");
+    EXPECT_EQ(voucher::FAChangeMode, 1);
+    // Pressed again: still one counter line.
+    QTimer::singleShot(0, [] {
+        if (auto* entry = qobject_cast<voucher::frmVoucher*>(QApplication::activeModalWidget()))
+            entry->close();
+    });
+    w.showDocumentVoucher();
+    EXPECT_EQ(lines(), "160102/FA/3600.00/0.00 2202//0.00/3600.00");
+    // A change method that does not exist: OK saves nothing.
+    alter->setCurrentIndex(-1);
+    alter->addItem(u("已删除"), 999);
+    alter->setCurrentIndex(alter->count() - 1);
+    ui.clearRecords();
+    EXPECT_FALSE(w.ok());
+    EXPECT_TRUE(ui.prompts().contains(u("固定资产的变动方式不对。"))) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FAVch"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FACard WHERE FAssetID = 'V1'"), 0);
 }
 
 }  // namespace
