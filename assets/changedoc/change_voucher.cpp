@@ -400,6 +400,58 @@ bool AssetVoucherBuilder::reduction(int index, bool changeOnly, bool balanced) {
     return true;
 }
 
+bool AssetVoucherBuilder::impairmentLines(const AssetChangeRecord& r, const Method& m, Money amount, bool balanced) {
+    QString cy;
+    if (!voucher::ChooseEntryCurrency(m_db, cy, m_ctx.baseCy, r.FDevalueAcID))
+        return false;
+    const Money size = amount < Money() ? -amount : amount;
+    const QString text = m.found && !common::IsBlank(m.summary) ? m.summary : u("调整累计减值准备");
+    const int line = voucher::MergeGeneratedEntry(m_db, m_header, m_entries, r.FDevalueAcID, cy, 1, Value(0),
+                                                  QStringLiteral("*"), QString(), QStringLiteral("DA"),
+                                                  amount > Money() ? Money() : size, amount > Money() ? size : Money(),
+                                                  size, false, true, true);
+    if (line >= 0 && line < int(m_entries.size()))
+        m_entries[size_t(line)].FExp = text;
+    if (balanced)
+        return true;
+    auto has = m_db.scalar("SELECT 1 FROM FABal WHERE FPeriod = ? AND FAssetID = ?", {m_ctx.currPeriod, r.FAssetID});
+    if (!has || has->isEmpty() || !m_db.tableExists(QStringLiteral("FABalDevalue"))) {
+        ClearCurrentError();
+        return true;
+    }
+    std::vector<AccountShare> rows;
+    auto q = m_db.prepare("SELECT FDevAcctID, IFNULL(FDevClsID, 0), FDevObjID, FRate FROM FABalDevalue WHERE FPeriod = ? "
+                          "AND FAssetID = ? ORDER BY FDevAcctID, FDevClsID, FDevObjID");
+    if (q) {
+        q->bindAll({m_ctx.currPeriod, r.FAssetID});
+        while (q->next().valueOr(false))
+            rows.push_back({q->value(0).toText().trimmed(), int(q->value(1).toInt()), q->value(2).toText().trimmed(),
+                            q->value(3).toDouble()});
+    }
+    ClearCurrentError();
+    std::vector<double> rates;
+    for (const AccountShare& s : rows)
+        rates.push_back(s.rate);
+    const std::vector<Money> shares = SplitByRates(amount, rates, false);
+    for (size_t k = 0; k < rows.size() && k < shares.size(); ++k) {
+        if (shares[k].isZero())
+            continue;
+        QString ccy;
+        if (!voucher::ChooseEntryCurrency(m_db, ccy, m_ctx.baseCy, rows[k].account))
+            return false;
+        const Money s = shares[k] < Money() ? -shares[k] : shares[k];
+        const int at = voucher::MergeGeneratedEntry(m_db, m_header, m_entries, rows[k].account, ccy, 1,
+                                                    Value(rows[k].cls), rows[k].item, QString(), QString(),
+                                                    shares[k] > Money() ? s : Money(), shares[k] > Money() ? Money() : s,
+                                                    s, false, true, true);
+        if (at >= 0 && at < int(m_entries.size())) {
+            m_entries[size_t(at)].FExp = text;
+            remember(at, true);
+        }
+    }
+    return true;
+}
+
 void AssetVoucherBuilder::otherChange(bool balanced) {
     if (!m_batch || m_batch->empty())
         return;
@@ -408,12 +460,19 @@ void AssetVoucherBuilder::otherChange(bool balanced) {
         const AssetChangeRecord& r = m_batch->records[size_t(i)];
         const Money o = r.FOrgValAlter;
         const Money a = ComputeDeprAdjustment(m_db, m_ctx, r, true);
-        if (o.isZero() && a.isZero())
+        // The Drift variant books its change of accumulated impairment too,
+        // so that the ledger follows what the document stores.
+        const Money impairment = m_ctx.drift ? r.FAccumDevalueAlter : Money();
+        if (o.isZero() && a.isZero() && impairment.isZero())
             continue;
         if (o > Money())
             m_stopped = !addition(i, true, balanced) || m_stopped;
         else if (o < Money())
             m_stopped = !reduction(i, true, balanced) || m_stopped;
+        if (!impairment.isZero() && !impairmentLines(r, m, impairment, balanced)) {
+            m_stopped = true;
+            return;
+        }
         if (a.isZero())
             continue;
         QString cy;

@@ -63,6 +63,7 @@ private:
     void orderLines(bool otherChange);
     void summary(const Method& m);
     void remember(int position, bool merged);
+    bool impairmentLines(const AssetChangeRecord& r, const Method& m, Money amount, bool balanced);
     bool counterLine(const AssetChangeRecord& r, const Method& m, Money n, bool credit, bool balanced,
                      int assetIndex, bool reductionRules, Money d, Money i);
 

@@ -274,6 +274,27 @@ TEST_F(ChangeSaves, AnOtherChangeBooksTheAdjustmentAgainstTheExpenseShares) {
     }
 }
 
+TEST_F(ChangeSaves, TheDriftVariantBooksTheChangeOfImpairment) {
+    ctx = ReadChangeContext(*db, true, true);
+    ctx.user = common::CurrentSession.userName;
+    test::AssetPlan plan;
+    plan.id = "D1";
+    addAsset(plan);
+    AssetChangeRecord r;
+    ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{1, 2}, period, "D1", r));
+    EXPECT_EQ(r.FDevalueAcID, "1699");
+    r.FChangeDate = QDate(2024, 1, 20);
+    r.FAccumDevalueAlter = m("200");
+    ChangeBatch b = batchOf({r}, {"D1"});
+    AssetVoucherBuilder builder(*db, ctx, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries);
+    builder.setDocument(&b, 1, 2);
+    builder.rebuild();
+    EXPECT_EQ(lines().toStdString(), "1699/DA/0.00/200.00 5595//200.00/0.00");
+    EXPECT_EQ(voucher::SharedVoucherEntries.front().FExp, u("调整累计减值准备"));
+    builder.rebuild();
+    EXPECT_EQ(lines().toStdString(), "1699/DA/0.00/200.00 5595//200.00/0.00");
+}
+
 TEST_F(ChangeSaves, AdditionLinesAreRebuiltWithoutDoublingTheirCounterLines) {
     ChangeBatch b = batchOf({addition("N1", "1000"), addition("N2", "500")});
     b.records[1].FAccumDepr = m("100");
