@@ -796,8 +796,20 @@ QWidget* dlgFAVch::buildChangePage() {
                 showAlteredFigures();
         });
     connect(m_lifeAlter, &QLineEdit::textChanged, this, [this] {
-        if (!m_loading)
-            showAlteredFigures();
+        if (m_loading)
+            return;
+        // The life after the change is never negative; a period method keeps
+        // it below 10000 periods.
+        const long long lower = -std::llround(number(m_life));
+        const double change = number(m_lifeAlter);
+        if (change < double(lower) || (m_methodAlter->currentIndex() != 2 && change >= 10000)) {
+            common::ShowInfo(u("期间数超过限制。"));
+            m_loading = true;
+            m_lifeAlter->setText(QString::number(lower));
+            m_loading = false;
+            m_lifeAlter->selectAll();
+        }
+        showAlteredFigures();
     });
     connect(m_methodAlter, &QComboBox::activated, this, [this] {
         if (!m_loading)

@@ -4,6 +4,7 @@
 #include "tests/assets/asset_fixture.h"
 
 #include "admin/admin_globals.h"
+#include "assets/changedoc/change_check.h"
 #include "assets/changedoc/change_load.h"
 #include "assets/changedoc/change_preview.h"
 #include "assets/changedoc/dlgFAVch.h"
@@ -541,6 +542,46 @@ TEST_F(ChangeDocs, TheLifeLimitAndTheCategorysSalvage) {
     EXPECT_EQ(r.FGroupID, category);
     EXPECT_EQ(r.FOrgVal, m("8000"));
     EXPECT_EQ(r.FSalVage, m("400"));
+}
+
+TEST_F(ChangeDocs, TheChangePolicyAndTheLifeChangeBounds) {
+    test::AssetPlan plan;
+    plan.id = "A1";
+    plan.life = 60;
+    plan.group = category;
+    addAsset(plan);
+    auto w = open(1, 2);
+    child<QLineEdit>(w.get(), "txtAssetID")->setText("A1");
+    w->assetCodeLeft();
+    ASSERT_EQ(child<QLineEdit>(w.get(), "txtLife")->text(), "60");
+    auto* change = child<QLineEdit>(w.get(), "txtLifeAlter");
+    ui.clearRecords();
+    change->setText("-60");
+    EXPECT_TRUE(ui.boxes().empty());
+    EXPECT_EQ(child<QLabel>(w.get(), "lblAlteredLife")->text(), "0");
+    change->setText("-61");
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.lastBox().prompt, u("期间数超过限制。"));
+    EXPECT_EQ(change->text(), "-60");
+    // Kept factors leave the past as it was.
+    auto* kept = child<QRadioButton>(w.get(), "optAdjType2");
+    kept->setChecked(true);
+    EXPECT_TRUE(child<QRadioButton>(w.get(), "optNotAdjAccumDepr")->isChecked());
+    EXPECT_FALSE(child<QRadioButton>(w.get(), "optNotAdjAccumDepr")->isEnabled());
+    EXPECT_FALSE(child<QRadioButton>(w.get(), "optAdjAccumDepr")->isEnabled());
+    child<QRadioButton>(w.get(), "optAdjType1")->setChecked(true);
+    EXPECT_TRUE(child<QRadioButton>(w.get(), "optAdjAccumDepr")->isEnabled());
+    // The factor button: straight line and adjustment kind 1.
+    AssetChangeRecord r;
+    w->storeAssetRecord(r);
+    EXPECT_FALSE(child<QPushButton>(w.get(), "cmdSave")->isHidden());
+    // Two departments of an other change pass the checks.
+    r.FMoreDept = true;
+    r.depts = {{"01", 50, 50}, {"02", 50, 50}};
+    r.FChangeDate = QDate(2024, 1, 20);
+    r.FLifeAlter = 0;
+    EXPECT_TRUE(ValidateAssetDocument(*db, w->context(), ChangeKind{1, 2}, FAChangeKey{}, r).ok)
+        << ui.prompts().join("|").toStdString();
 }
 
 // ---- tables --------------------------------------------------------------------------------
