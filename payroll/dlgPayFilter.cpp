@@ -41,147 +41,6 @@ QPushButton* makeButton(const char* name, const char* caption, QWidget* parent) 
 
 }  // namespace
 
-// ------------------------------------------------------------ editor
-
-dlgEditPayFilter::dlgEditPayFilter(Db& db, int id, int kind, QWidget* parent)
-    : QDialog(parent), m_db(db), m_id(id), m_kind(kind) {
-    setObjectName(QStringLiteral("dlgEditPayFilter"));
-    setWindowTitle(u("工资项目选择"));
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("txtFilterName"));
-    m_name->setMaxLength(40);
-    m_items = new QListWidget(this);
-    m_items->setObjectName(QStringLiteral("lstItems"));
-    m_ok = makeButton("btnOK", "确定", this);
-    m_ok->setDefault(true);
-    auto* cancel = makeButton("btnCancel", "取消", this);
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(u("名称："), this), 0, 0);
-    grid->addWidget(m_name, 0, 1);
-    grid->addWidget(new QLabel(u("工资项目："), this), 1, 0, 1, 2);
-    grid->addWidget(m_items, 2, 0, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 3, 0, 1, 2);
-
-    QList<int> chosen;
-    if (id >= 0) {
-        auto name = db.scalar(QStringLiteral("SELECT FFilterName FROM PAFilter WHERE FFilterID = ?"), {id});
-        m_name->setText(name ? name->toText() : QString());
-        auto kind = db.scalar(QStringLiteral("SELECT fType FROM PAFilter WHERE FFilterID = ?"), {id});
-        if (kind && !kind->isMissing())
-            m_kind = int(kind->toInt());
-        auto q = db.prepare(QStringLiteral("SELECT FItemID FROM PAFilterItem WHERE FFilterID = ?"));
-        if (q) {
-            q->bind(1, id);
-            while (q->next().valueOr(false))
-                chosen << int(q->getInt(0));
-        }
-    }
-    // The fixed items keep their name.
-    m_name->setReadOnly(id == 0);
-    const bool report = m_kind != 0 && m_kind != 10;
-    setWindowTitle(report ? u("工资报表") : u("输入过滤器"));
-    if (m_kind > 10)
-        setWindowTitle(windowTitle() + (m_kind == 20   ? u(" - [基于发放表]")
-                                        : m_kind == 30 ? u(" - [基于汇总表]")
-                                                       : u(" - [基于统计表]")));
-    // Summaries and statistics add up numbers only.
-    const bool numbersOnly = m_kind == 3 || m_kind == 30 || m_kind == 4 || m_kind == 40;
-    auto items = ReadPayItems(db);
-    if (items) {
-        for (const PayItem& i : *items) {
-            if (numbersOnly && i.kind != PayItemKind::Numeric)
-                continue;
-            auto* row = new QListWidgetItem(i.name, m_items);
-            row->setData(Qt::UserRole, i.id);
-            row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-            row->setCheckState(chosen.contains(i.id) ? Qt::Checked : Qt::Unchecked);
-        }
-    }
-    connect(m_ok, &QPushButton::clicked, this, [this] {
-        if (save())
-            accept();
-    });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-QString dlgEditPayFilter::definitionName() const {
-    return m_name->text().trimmed();
-}
-
-bool dlgEditPayFilter::save() {
-    const bool report = m_kind != 0 && m_kind != 10;
-    if (definitionName().isEmpty()) {
-        common::ShowInfo(report && m_id < 0 ? u("请输入自定义工资表名称。") : u("请输入过滤器名称。"));
-        m_name->setFocus();
-        return false;
-    }
-    if (common::ByteLen(definitionName()) > 20) {
-        common::ShowInfo(u("请将其名称控制在20字符（或10汉字）以内！"));
-        m_name->setFocus();
-        return false;
-    }
-    bool anyItem = false;
-    for (int i = 0; i < m_items->count(); ++i)
-        anyItem = anyItem || m_items->item(i)->checkState() == Qt::Checked;
-    if (!anyItem) {
-        common::ShowInfo(u("您必须选择一或多个项目。"));
-        return false;
-    }
-    WriteTransaction tx(m_db);
-    if (!tx.active()) {
-        common::ReportError(u("保存工资项目选择时发生错误。"));
-        return false;
-    }
-    int id = m_id;
-    if (id < 0) {
-        auto next = m_db.scalar(QStringLiteral("SELECT coalesce(max(FFilterID), 0) + 1 FROM PAFilter"));
-        if (!next) {
-            common::ReportError(u("保存工资项目选择时发生错误。"));
-            return false;
-        }
-        id = int(std::max<std::int64_t>(1, next->toInt()));
-        if (!m_db.exec(QStringLiteral("INSERT INTO PAFilter (FFilterID, FFilterName, fType) VALUES (?, ?, ?)"),
-                       {id, definitionName(), m_kind})) {
-            common::ReportError(u("保存工资项目选择时发生错误。"));
-            return false;
-        }
-    } else if (!m_db.exec(QStringLiteral("UPDATE PAFilter SET FFilterName = ? WHERE FFilterID = ?"),
-                          {definitionName(), id})) {
-        common::ReportError(u("保存工资项目选择时发生错误。"));
-        return false;
-    }
-    bool ok = bool(m_db.exec(QStringLiteral("DELETE FROM PAFilterItem WHERE FFilterID = ?"), {id}));
-    for (int i = 0; ok && i < m_items->count(); ++i) {
-        QListWidgetItem* row = m_items->item(i);
-        if (row->checkState() == Qt::Checked)
-            ok = bool(m_db.exec(QStringLiteral("INSERT INTO PAFilterItem (FFilterID, FItemID) VALUES (?, ?)"),
-                                {id, row->data(Qt::UserRole).toInt()}));
-    }
-    // Pay sheets and summaries keep their page settings: a new one breaks
-    // pages (per department, or per first key) from the start.
-    if (ok && (m_kind == 2 || m_kind == 20 || m_kind == 3 || m_kind == 30)) {
-        auto has = m_db.scalar(QStringLiteral("SELECT count(*) FROM BankPayFile WHERE FSNO < 0 AND FPayItemID = ?"),
-                               {QString::number(id)});
-        ok = bool(has);
-        if (ok && has->toInt() == 0) {
-            const bool sheet = m_kind == 2 || m_kind == 20;
-            ok = bool(m_db.exec(QStringLiteral("INSERT INTO BankPayFile (FSerialID, FSNO, FItemName, FItemType, "
-                                               "FItemLen, FPointLen, FPayItemID) VALUES (?, -1, 'payRpt', ?, ?, ?, ?)"),
-                                {-id, sheet ? 1 : 0, sheet ? 1 : 0, sheet ? 1 : 0, QString::number(id)}));
-        }
-    }
-    if (!ok || !tx.commit()) {
-        common::ReportError(u("保存工资项目选择时发生错误。"));
-        return false;
-    }
-    m_id = id;
-    return true;
-}
-
 // ------------------------------------------------------------ dialog
 
 const std::vector<PayReportEntry>& BuiltInPayReportEntries() {
@@ -342,7 +201,7 @@ void dlgPayFilter::updateButtons() {
     m_add->setEnabled(base);
     m_delete->setEnabled(c >= 0 && k > 10);
     // Two-level headings: pay sheets and their variants show them.
-    m_outHead->setEnabled(m_headings && c >= 0 && (k == 2 || k == 20));
+    m_outHead->setEnabled(m_headings && c >= 0 && (k == 2 || k == 20 || k == 3 || k == 30));
     // The built-in entries have no editor of their own here.
     m_update->setEnabled(c >= 0);
     const bool sorts = c >= 0 && (k == 1 || k == 2 || k == 20);
@@ -449,7 +308,7 @@ void dlgPayFilter::editHeadings() {
             return;
     }
     if (m_headings)
-        m_headings(m_db, id, this);
+        m_headings(m_db, id, m_list->currentItem()->text(), this);
 }
 
 void dlgPayFilter::editSorter() {

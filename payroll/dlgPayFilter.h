@@ -13,6 +13,7 @@
 // definition 0, keeps its name); the report kinds 2, 20, 3 and 30 keep a
 // page-settings row in BankPayFile (FSNO -1, FPayItemID the id as text).
 
+#include "payroll/pay_definitions.h"
 #include "payroll/pay_engine.h"
 
 #include <QDialog>
@@ -20,6 +21,8 @@
 #include <vector>
 
 class QCheckBox;
+class QComboBox;
+class QTabWidget;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
@@ -40,17 +43,51 @@ public:
     QLineEdit* txtFilterName() const { return m_name; }
     QListWidget* lstItems() const { return m_items; }
     QPushButton* btnOK() const { return m_ok; }
+    QTabWidget* pages() const { return m_tabs; }
+    // Condition row i (0 to 7).
+    QComboBox* lstMore(int i) const { return m_rows[size_t(i)].more; }
+    QComboBox* lstEmpItem(int i) const { return m_rows[size_t(i)].field; }
+    QComboBox* lstComp(int i) const { return m_rows[size_t(i)].comp; }
+    QComboBox* lstValue(int i) const { return m_rows[size_t(i)].valueList; }
+    QLineEdit* txtValue(int i) const { return m_rows[size_t(i)].valueText; }
+    QComboBox* firstKey() const { return m_key1; }
+    QComboBox* secondKey() const { return m_key2; }
+    QCheckBox* pageBreak() const { return m_pageBreak; }
     int definitionId() const { return m_id; }
+    int kind() const { return m_kind; }
     QString definitionName() const;
+    // Chooses a field (list data: 1..10, or an item id + 1000) in row i.
+    void chooseField(int i, int field);
     bool save();
 
 private:
+    struct Row {
+        QComboBox* more = nullptr;
+        QComboBox* field = nullptr;
+        QComboBox* comp = nullptr;
+        QComboBox* valueList = nullptr;
+        QLineEdit* valueText = nullptr;
+    };
+    void fieldChanged(int i);
+    void compChanged(int i);
+    void fillValues(int i, int field);
+    void setCondition(int i, const PayCondition& c);
+    PayCondition conditionOf(int i) const;
+    void removeCondition(int i);
+    void updatePageBreak();
+
     Db& m_db;
     int m_id;
     int m_kind;
     QLineEdit* m_name = nullptr;
     QListWidget* m_items = nullptr;
     QPushButton* m_ok = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    std::vector<Row> m_rows;
+    QComboBox* m_key1 = nullptr;
+    QComboBox* m_key2 = nullptr;
+    QCheckBox* m_pageBreak = nullptr;
+    bool m_filling = false;
 };
 
 // A built-in entry of the report role: listed when `available` says so
@@ -138,13 +175,14 @@ private:
     QCheckBox* m_showZero = nullptr;
     bool m_report = false;
     std::function<bool(int)> m_available;
-    std::function<void(Db&, int, QWidget*)> m_headings;
+    std::function<void(Db&, int, const QString&, QWidget*)> m_headings;
 
 public:
     // The two-level heading editor 高级... opens (none: the button stays
     // disabled).
-    void setHeadingEditor(std::function<void(Db&, int definition, QWidget* parent)> editor) {
+    void setHeadingEditor(std::function<void(Db&, int definition, const QString& entry, QWidget* parent)> editor) {
         m_headings = std::move(editor);
+        updateButtons();
     }
 };
 

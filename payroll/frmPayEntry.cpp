@@ -4,7 +4,9 @@
 #include "common/app_session.h"
 #include "common/commands/launch_plan.h"
 #include "common/date_helpers.h"
+#include "common/export/export_protocol.h"
 #include "common/messages.h"
+#include "common/print_settings.h"
 #include "common/progress.h"
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
@@ -22,12 +24,14 @@
 #include "platform/profile/app_paths.h"
 #include "platform/profile/ini_file.h"
 #include "platform/sql/db.h"
+#include "reports/report_tool_dialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTextStream>
@@ -70,12 +74,14 @@ frmPayEntry::frmPayEntry(Db& db, int period, int definitionId, QWidget* parent)
     m_bar->addBand(QStringLiteral("mnuView"), u("查看(&V)"), CommandBar::BandKind::Menu);
     m_bar->addBand(QStringLiteral("PayEntryToolbar"), u("工资数据录入工具条"), CommandBar::BandKind::ToolBar);
     m_bar->addTool(QStringLiteral("mnuFile"), QStringLiteral("Close"), u("关闭(&C)"));
+    m_bar->addTool(QStringLiteral("mnuFile"), QStringLiteral("PrintSetup"), u("打印设置(&S)..."));
+    m_bar->addTool(QStringLiteral("mnuFile"), QStringLiteral("ExportData"), u("引出..."));
     const char* view[][2] = {{"Filter", "过滤(&F)..."},        {"Refresh", "刷新(&R)\tF9"},
                              {"Sort", "排序(&S)..."},           {"EmpLocation", "职员定位\tCtrl+F"},
                              {"PrjAisCalc", "项目辅助计算器(&C)\tF4"}, {"RestoreColWid", "恢复初始列宽"}};
     for (const auto& t : view)
         m_bar->addTool(QStringLiteral("mnuView"), QString::fromLatin1(t[0]), u(t[1]));
-    const char* tools[][2] = {{"Close", "关闭"},        {"Filter", "过滤"},     {"Refresh", "刷新"},
+    const char* tools[][2] = {{"Close", "关闭"},        {"ExportData", "引出"}, {"Filter", "过滤"},     {"Refresh", "刷新"},
                               {"Sort", "排序"},         {"EmpLocation", "定位"}, {"PrjAisCalc", "计算器"},
                               {"RestoreColWid", "列宽"}};
     for (const auto& t : tools)
@@ -586,6 +592,11 @@ bool frmPayEntry::runCommand(const QString& tool) {
         calculator();
     } else if (tool == QLatin1String("RestoreColWid")) {
         resetWidths();
+    } else if (tool == QLatin1String("PrintSetup")) {
+        common::ShowPrinterSetup();
+    } else if (tool == QLatin1String("ExportData")) {
+        m_grid->endEdit(true);
+        exportData();
     } else {
         return false;
     }
@@ -602,6 +613,62 @@ bool frmPayEntry::runChildCommand(const QString& command) {
 bool frmPayEntry::childCommandEnabled(const QString& command) const {
     return command == QLatin1String(common::ChildCommand::Filter) ||
            command == QLatin1String(common::ChildCommand::Refresh);
+}
+
+std::vector<int> frmPayEntry::numericExportColumns(const QString& names) const {
+    std::vector<int> out;
+    QString list = names.trimmed();
+    if (list.isEmpty())
+        return out;
+    const QChar sep = list.contains(u',') ? u',' : QChar(0xff0c);
+    for (const QString& name : list.split(sep)) {
+        for (int c = 1; c <= m_grid->cols(); ++c)
+            if (m_grid->text(0, c) == name.trimmed()) {
+                out.push_back(c);
+                break;
+            }
+    }
+    return out;
+}
+
+void frmPayEntry::exportData() {
+    std::vector<int> numeric;
+    {
+        reports::dlgRptExpFlt d(this);
+        d.setWindowTitle(u("工资录入界面引出：数据列定义"));
+        d.lblExample()->setText(u("例如：引出“标准工资”和“奖金”为数值型，则填入“标准工资,奖金”。"));
+        if (d.exec() == QDialog::Accepted && d.Tag == QLatin1String("OK"))
+            numeric = numericExportColumns(d.txtExpDataCol()->text());
+    }
+    std::vector<int> shown;
+    for (int c = 1; c <= m_grid->cols(); ++c)
+        if (!m_grid->colHidden(c))
+            shown.push_back(c);
+    common::ExpData exp;
+    exp.SetColumnCount(std::int32_t(shown.size()));
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const bool number = std::find(numeric.begin(), numeric.end(), shown[i]) != numeric.end();
+        exp.SetColumnCaption(std::int32_t(i + 1), m_grid->text(0, shown[i]));
+        exp.SetColumnWidth(std::int32_t(i + 1), 80);
+        exp.SetColumnType(std::int32_t(i + 1), number ? common::ExportType::Double : common::ExportType::Text);
+    }
+    exp.SetRowCount(m_grid->rows());
+    exp.LoadData = [this, shown, numeric](std::int32_t row, common::ColData& data) {
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const QString text = m_grid->text(row, shown[i]);
+            if (std::find(numeric.begin(), numeric.end(), shown[i]) != numeric.end())
+                data.setValue(std::int32_t(i + 1), Money::parse(text.trimmed()).value_or(Money()));
+            else
+                data.setValue(std::int32_t(i + 1), text);
+        }
+    };
+    std::int16_t result = 0;
+    if (auto r = exp.RunExport(u("工资数据"), result); !r) {
+        QString text = QString::fromUtf8(common::kExportFailedText);
+        if (!r.error().text.isEmpty())
+            text += QLatin1Char('\n') + r.error().text;
+        common::ShowInfo(text);
+    }
 }
 
 void frmPayEntry::choose(int period, int definitionId) {

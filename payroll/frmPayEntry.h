@@ -62,6 +62,10 @@ public:
     // Numeric columns that may change (shown, not locked), in order.
     std::vector<int> editableNumericColumns() const;
     QString itemNameOfColumn(int col) const;
+    // The export: the columns named in the list ("," or "，") go out as
+    // numbers, every other shown column as text.
+    std::vector<int> numericExportColumns(const QString& names) const;
+    void exportData();
     bool isNumericColumn(int col) const;
 
     // The method for the row after a change of (row, col): the row shows

@@ -187,6 +187,20 @@ Result<int> BuildPayrollEmployeeTable(Db& db, bool allEmployees, int period) {
     return int(n->toInt());
 }
 
+QString PayEmployeeRowsSql(Db& db, int period) {
+    auto items = valueItems(db);
+    QString columns;
+    if (items)
+        for (const ItemColumn& i : *items)
+            columns += QStringLiteral(", d.\"%1\"").arg(i.id);
+    return QStringLiteral("(SELECT o.FObjID, o.FObjName, e.FDeptObjID, e.FEmpGroup, e.FSex, e.FBirthday, e.FDegree, "
+                          "e.FAddress, e.FPhone, e.FID, e.FDuty, e.FHireDate, e.FLeaveDate, e.FBankAccount%1 FROM "
+                          "main.GLObj o JOIN (SELECT FEmpID%2 FROM main.PAData WHERE FPeriod = %3 AND FClsID = 3 GROUP "
+                          "BY FEmpID) d ON d.FEmpID = o.FObjID JOIN main.GLEmp e ON e.FClsID = o.FClsID AND e.FObjID = "
+                          "o.FObjID WHERE o.FClsID = 3)")
+        .arg(columns, items ? itemAggregates(*items) : QString(), QString::number(period));
+}
+
 Result<int> BuildPayDataTemp(Db& db, int period) {
     auto items = valueItems(db);
     if (!items)
@@ -339,10 +353,23 @@ Result<FilterSql> BuildPayrollFilterSql(Db& db, int definitionId, int target, bo
             field = QStringLiteral("FObjID");
         }
         const QString f = item > 1000 ? field : prefix + field;
-        if (numeric && comp <= 5) {
-            bool ok = false;
-            const double d = value.toText().trimmed().toDouble(&ok);
-            value = ok ? Value(d) : value;
+        if (item == 7 && comp <= 5) {
+            // Sex is stored as yes/no; the definitions keep TRUE or FALSE.
+            const QString t = value.toText().trimmed();
+            value = Value(t.compare(QStringLiteral("TRUE"), Qt::CaseInsensitive) == 0 || t == QStringLiteral("1") ||
+                                  t == QStringLiteral("-1")
+                              ? 1
+                              : 0);
+        } else if (numeric && comp <= 5) {
+            if (item > 1000) {
+                // Pay values are stored as money.
+                const auto m = Money::parse(value.toText().trimmed());
+                value = m ? Value(*m) : value;
+            } else {
+                bool ok = false;
+                const double d = value.toText().trimmed().toDouble(&ok);
+                value = ok ? Value(d) : value;
+            }
         }
         static const char* const ops[] = {" = ", " <> ", " > ", " >= ", " < ", " <= ", " LIKE "};
         if (comp >= 0 && comp <= 6) {

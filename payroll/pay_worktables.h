@@ -66,6 +66,11 @@ Result<int> BuildPayrollEmployeeTable(Db& db, bool allEmployees, int period);
 // numeric item, FDataText for a text item).  The number of rows.
 Result<int> BuildPayDataTemp(Db& db, int period);
 
+// A row source (for FROM ... AS alias) of every employee with pay data in
+// the period, payroll or not: FObjID, FObjName, the GLEmp attributes, then
+// the item columns named by FItemID.
+QString PayEmployeeRowsSql(Db& db, int period);
+
 // Placeholder rows and deletions in PAData before a period is shown: the
 // values of employees no longer paid in the period go (with the ini key
 // CalcAllPay 0 also those of the current period), employees hired after or

@@ -4,6 +4,7 @@
 #include "common/commands/launch_plan.h"
 #include "common/date_helpers.h"
 #include "common/export/export_protocol.h"
+#include "common/file_dialogs.h"
 #include "common/ledger_headers.h"
 #include "common/messages.h"
 #include "common/progress.h"
@@ -11,6 +12,7 @@
 #include "common/text_helpers.h"
 #include "db/calendar.h"
 #include "db/glpref.h"
+#include "db/oplog.h"
 #include "payroll/pay_worktables.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
@@ -64,6 +66,9 @@ frmPayDetail::frmPayDetail(Db& db, int definition, int sorter, bool twoDecimals,
     setWindowTitle(u(kPaySheetCaption));
     setAttribute(Qt::WA_DeleteOnClose);
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("Export"), u("引出..."));
+    addContentTool(QLatin1String(books::kFileBand), QStringLiteral("ExportText0"), u("引出工资数据为格式化文本..."));
+    addContentTool(QLatin1String(books::kFileBand), QStringLiteral("ExportText1"), u("引出工资数据为文本..."));
+    addContentTool(QLatin1String(books::kFileBand), QStringLiteral("ExportText2"), u("引出工资数据为CVS文件..."));
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("UserRptExport"), u("引出为自定义报表"));
     m_company = db::GetPref(2).toText();
     auto cur = CurrentPayPeriod(db);
@@ -251,14 +256,58 @@ bool frmPayDetail::runContentCommand(const QString& tool) {
                    [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); });
     } else if (tool == QLatin1String("UserRptExport")) {
         common::SaveGridAsCustomReport(*ldg);
+    } else if (tool.startsWith(QLatin1String("ExportText"))) {
+        exportText(tool.right(1).toInt());
     } else {
         return false;
     }
     return true;
 }
 
+void frmPayDetail::exportText(int mode) {
+    const QString log = QStringLiteral("G004013");
+    db::WriteLog(db(), log, 1);
+    if (m_sheet.records() == 0) {
+        common::ShowInfo(u("工资数据记录数为零，不能生成引出文件。"));
+        db::WriteLog(db(), log, 4);
+        return;
+    }
+    if (mode < 0 || mode > 2) {
+        db::WriteLog(db(), log, 4);
+        return;
+    }
+    auto cur = CurrentPayPeriod(db());
+    const QString ext = mode == 2 ? QStringLiteral("CVS") : QStringLiteral("TXT");
+    common::FileDialogRequest request;
+    request.title = u("工资数据引出为");
+    request.filter = mode == 0   ? u("格式化文本文件 (*.TXT)|*.TXT")
+                     : mode == 1 ? u("文本文件 (*.TXT)|*.TXT")
+                                 : u("CVS文件 (*.CVS)|*.CVS");
+    request.defaultExt = ext;
+    request.fileName = QStringLiteral("GZ%1%2.%3")
+                           .arg(cur ? cur->year : 0, 4, 10, QLatin1Char('0'))
+                           .arg(m_period, 2, 10, QLatin1Char('0'))
+                           .arg(ext);
+    request.save = true;
+    const common::FileDialogAnswer answer = common::FileDialogs().ask(request);
+    if (answer.status != common::FileDialogAnswer::Status::Chosen) {
+        if (answer.status == common::FileDialogAnswer::Status::Failed)
+            common::ReportFileError(QString());
+        db::WriteLog(db(), log, 4);
+        return;
+    }
+    if (auto r = WritePaySheetText(m_sheet, answer.fileName, mode); !r) {
+        common::ReportFileError(answer.fileName);
+        db::WriteLog(db(), log, 4);
+        return;
+    }
+    common::ShowNotice(u("工资数据输出成功。"));
+    db::WriteLog(db(), log, 3);
+}
+
 bool frmPayDetail::contentToolEnabled(const QString& tool) const {
-    if (tool == QLatin1String("Export") || tool == QLatin1String("UserRptExport"))
+    if (tool == QLatin1String("Export") || tool == QLatin1String("UserRptExport") ||
+        tool.startsWith(QLatin1String("ExportText")))
         return printRight();
     return tool == QLatin1String("Refresh");
 }

@@ -38,6 +38,9 @@ public:
     void choosePeriod(int period);
     void describeExport(common::ExpData& exp);
     void ExpData_LoadData(std::int32_t nRow, common::ColData& colData);
+    // The pay data as a text file (mode 0 formatted, 1 TAB, 2 comma), asking
+    // for the file.
+    void exportText(int mode);
     // The title line of the page starting at a grid row.
     QString pageTitle(int firstRow) const;
 

@@ -8,6 +8,9 @@
 #include "db/oplog.h"
 #include "payroll/dlgPayFilter.h"
 #include "payroll/reports/frmPayDetail.h"
+#include "payroll/reports/frmPayStatics.h"
+#include "payroll/reports/frmPaySummary.h"
+#include "payroll/reports/dlgPayOutHeader.h"
 #include "payroll/reports/dlgPrintPay.h"
 #include "platform/sql/db.h"
 
@@ -37,6 +40,8 @@ bool PayReportAvailable(int kindOrCode) {
     switch (kindOrCode) {
     case 1:  // pay slips
     case 2:  // pay sheet
+    case 3:  // summary
+    case 4:  // statistics
         return true;
     default:
         return false;
@@ -57,6 +62,10 @@ void OpenPayReport(const QString& reportName) {
     {
         dlgPayFilter dialog(*db, QApplication::activeWindow());
         dialog.setUpReport(reportName, [](int k) { return PayReportAvailable(k); });
+        dialog.setHeadingEditor([](Db& d, int definition, const QString& entry, QWidget* parent) {
+            dlgPayOutHeader headings(d, definition, entry, parent);
+            headings.exec();
+        });
         if (dialog.exec() != QDialog::Accepted)
             return;
         code = dialog.definitionId();
@@ -76,6 +85,14 @@ void OpenPayReport(const QString& reportName) {
     case 2:
     case 20:
         OpenPaySheet(*db, code, sorter, twoDecimals);
+        break;
+    case 3:
+    case 30:
+        OpenPaySummary(*db, code, twoDecimals);
+        break;
+    case 4:
+    case 40:
+        OpenPayStatics(*db, code);
         break;
     default:
         break;

@@ -4,7 +4,12 @@
 #include "db/calendar.h"
 #include "payroll/pay_worktables.h"
 #include "payroll/reports/pay_sorters.h"
+#include "platform/file_replace.h"
 #include "platform/sql/db.h"
+#include "platform/text/gbk_text.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <QVariant>
 #include <set>
@@ -351,6 +356,44 @@ QString PaySheet::groupValue(int bodyRow) const {
         return m_records[size_t(row.index)].label;
     if (row.kind == RowKind::Subtotal)
         return m_groupValues[size_t(row.index)];
+    return {};
+}
+
+Result<void> WritePaySheetText(const PaySheet& sheet, const QString& path, int mode) {
+    auto field = [mode](const QString& value, bool number) -> QString {
+        if (mode == 0) {
+            const int width = number ? 10 : 30;
+            const int pad = std::max(0, width - ByteLen(value));
+            return QString(pad, QLatin1Char(' ')) + value;
+        }
+        return value + (mode == 1 ? QStringLiteral("\t") : QStringLiteral(","));
+    };
+    QString text;
+    const auto& cols = sheet.columns();
+    for (const PayReportColumn& c : cols)
+        text += field(c.name.isEmpty() ? QStringLiteral("--") : c.name, c.payroll);
+    text += QStringLiteral("\r\n");
+    for (int r = 0; r < sheet.records(); ++r) {
+        const QStringList cells = sheet.recordCells(r);
+        for (size_t c = 0; c < cols.size(); ++c)
+            text += field(cells.value(int(c)), cols[c].payroll);
+        text += QStringLiteral("\r\n");
+    }
+    const QString partial = path + QStringLiteral(".part");
+    QFile f(partial);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return Error{0, f.errorString()};
+    const QByteArray bytes = ToGbk(text);
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        f.close();
+        f.remove();
+        return Error{0, f.errorString()};
+    }
+    f.close();
+    if (auto r = ReplaceFileAtomically(partial, path); !r) {
+        QFile::remove(partial);
+        return r;
+    }
     return {};
 }
 

@@ -115,4 +115,11 @@ private:
     QString m_groupCaption;
 };
 
+// The pay data as a text file: a line of the column captions ("--" for a
+// column without a name), then a line per employee; mode 0 right-aligns
+// each value in 10 bytes (numbers) or 30 bytes (others), mode 1 ends each
+// value with a TAB, mode 2 with ","; lines end with CR LF; GBK.  Written
+// beside the target and put in place in one step.
+Result<void> WritePaySheetText(const PaySheet& sheet, const QString& path, int mode);
+
 }  // namespace qb::payroll

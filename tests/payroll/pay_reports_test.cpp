@@ -4,26 +4,37 @@
 // and the pay slips (settings, rows, laid-out strips).
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
+#include "basedata/code_lists.h"
 #include "common/text_helpers.h"
 #include "db/ini_settings.h"
 #include "db/oplog.h"
 #include "payroll/dlgPayFilter.h"
 #include "payroll/payroll_commands.h"
+#include "payroll/pay_worktables.h"
 #include "payroll/reports/dlgEditPaySort.h"
+#include "payroll/reports/dlgPayOutHeader.h"
+#include "payroll/reports/pay_headings.h"
 #include "payroll/reports/dlgPrintPay.h"
 #include "payroll/reports/frmPayDetail.h"
 #include "payroll/reports/pay_report_launcher.h"
 #include "payroll/reports/pay_sheet.h"
+#include "payroll/reports/frmPayStatics.h"
 #include "payroll/reports/pay_slips.h"
+#include "payroll/reports/pay_statistics.h"
+#include "payroll/reports/pay_structure.h"
+#include "payroll/reports/pay_summary.h"
 #include "payroll/reports/pay_sorters.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/ledger_grid/ledger_print_layout.h"
+#include "platform/text/gbk_text.h"
 #include "tests/payroll/payroll_fixture.h"
 #include "tests/voucher/recording_print_host.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -75,6 +86,11 @@ protected:
                     return common::LaunchOutcome::BroughtToFront;
             db::WriteLog(*db, plan.functionId, 1);
             QWidget* w = plan.create();
+            if (plan.filter && !plan.filter(w)) {
+                delete w;
+                db::WriteLog(*db, plan.functionId, 2);
+                return common::LaunchOutcome::Cancelled;
+            }
             opened.emplace_back(w);
             w->resize(900, 500);
             w->show();
@@ -164,7 +180,8 @@ TEST_F(PayReports, LauncherNeedsItemsAndPreselectsTheNamedEntry) {
         payroll::OpenPayReport(u(c.name));
         EXPECT_EQ(chosen, u(c.selected)) << c.name;
         // Only what the launcher opens is listed; variants follow their base.
-        EXPECT_EQ(listed, QStringList({u("工资条"), u("工资发放表"), u(" .我的发放表")}));
+        EXPECT_EQ(listed,
+                  QStringList({u("工资条"), u("工资发放表"), u(" .我的发放表"), u("工资汇总表"), u("工资统计表")}));
     }
     EXPECT_TRUE(opened.empty());
 }
@@ -435,6 +452,330 @@ TEST_F(PayReports, PaySlipsPrintOneStripPerEmployeeInSorterOrder) {
     // The layout went to the INI file.
     EXPECT_EQ(db::ReadIniValue(d.settings().section("列宽细节"), u("工资"), QString(), QLatin1String(db::kStdIniName)),
               QStringLiteral("120"));
+}
+
+TEST_F(PayReports, EditorConditionsReloadInTheirMeaningAndRefuseBadValues) {
+    setItems({"职员代码", "职员姓名", "部门", "性别", "职务", "工资"});
+    addDepartment(QStringLiteral("02"), u("销售部"));
+    ASSERT_TRUE(basedata::AddCodeListRow(*db, basedata::CodeList::Duty, u("经理")).ok());
+    const int sheet = definition(2);
+    {
+        payroll::dlgEditPayFilter e(*db, sheet, 0);
+        EXPECT_EQ(e.windowTitle(), u("工资报表"));
+        e.lstItems()->item(0)->setCheckState(Qt::Checked);
+        // 职员代码 等于 A01: not a number.
+        e.chooseField(0, payroll::kCondCode);
+        e.txtValue(0)->setText(QStringLiteral("A01"));
+        EXPECT_FALSE(e.save());
+        EXPECT_EQ(ui.lastBox().prompt, u("请输入一个数值：1行，4列。"));
+        EXPECT_EQ(count("SELECT count(*) FROM GLEmpFilter"), 0);
+        // 部门 / 或 性别 女 / 且 职务.
+        e.chooseField(0, payroll::kCondDept);
+        e.lstValue(0)->setCurrentIndex(e.lstValue(0)->findData(QStringLiteral("02")));
+        e.lstMore(1)->setCurrentIndex(1);
+        e.chooseField(1, payroll::kCondSex);
+        e.lstValue(1)->setCurrentIndex(1);
+        e.lstMore(2)->setCurrentIndex(0);
+        e.chooseField(2, payroll::kCondDuty);
+        EXPECT_FALSE(e.save());
+        EXPECT_EQ(ui.lastBox().prompt, u("请选择职务：3行，4列。"));
+        e.lstValue(2)->setCurrentIndex(0);
+        ASSERT_TRUE(e.save());
+    }
+    payroll::dlgEditPayFilter again(*db, sheet, 0);
+    EXPECT_EQ(again.lstEmpItem(0)->currentData().toInt(), payroll::kCondDept);
+    EXPECT_EQ(again.lstEmpItem(1)->currentData().toInt(), payroll::kCondDuty);
+    EXPECT_EQ(again.lstMore(1)->currentIndex(), 0);
+    EXPECT_EQ(again.lstEmpItem(2)->currentData().toInt(), payroll::kCondSex);
+    EXPECT_EQ(again.lstMore(2)->currentIndex(), 1);
+    EXPECT_EQ(again.lstValue(2)->currentText().left(1), u("女"));
+    // (department and duty) or sex, each value bound.
+    auto where = payroll::BuildPayrollFilterSql(*db, sheet, 1);
+    ASSERT_TRUE(where.ok());
+    EXPECT_EQ(where->where, QStringLiteral(" WHERE (TRUE  AND PATempEmployee.FDeptObjID = ? AND PATempEmployee.FDuty = "
+                                           "? OR PATempEmployee.FSex = ?) "));
+    ASSERT_EQ(where->params.size(), 3u);
+    EXPECT_EQ(where->params[0].toText(), QStringLiteral("02"));
+    EXPECT_EQ(where->params[2].toInt(), 0);
+    // Removing the first condition moves the others up.
+    again.chooseField(0, 0);
+    EXPECT_EQ(again.lstEmpItem(0)->currentData().toInt(), payroll::kCondDuty);
+    EXPECT_EQ(again.lstEmpItem(1)->currentData().toInt(), payroll::kCondSex);
+    EXPECT_EQ(again.lstEmpItem(2)->currentData().toInt(), 0);
+}
+
+TEST_F(PayReports, SummaryKeysStoreTheirPageSettings) {
+    setItems({"职员代码", "职员姓名", "工资"});
+    payroll::dlgEditPayFilter e(*db, -1, 30);
+    e.txtFilterName()->setText(u("按性别"));
+    e.lstItems()->item(0)->setCheckState(Qt::Checked);
+    EXPECT_FALSE(e.pageBreak()->isEnabled());
+    e.firstKey()->setCurrentIndex(2);
+    e.secondKey()->setCurrentIndex(1);
+    EXPECT_TRUE(e.pageBreak()->isEnabled());
+    EXPECT_TRUE(e.pageBreak()->isChecked());
+    // The second key equal to the first: no second key, no page break.
+    e.secondKey()->setCurrentIndex(3);
+    EXPECT_FALSE(e.pageBreak()->isEnabled());
+    EXPECT_FALSE(e.pageBreak()->isChecked());
+    ASSERT_TRUE(e.save());
+    const QString id = QString::number(e.definitionId());
+    EXPECT_EQ(count("SELECT FItemLen FROM BankPayFile WHERE FSNO = -1 AND FPayItemID = ?", {id}), 2);
+    EXPECT_EQ(count("SELECT FPointLen FROM BankPayFile WHERE FSNO = -1 AND FPayItemID = ?", {id}), 0);
+    EXPECT_EQ(count("SELECT FItemType FROM BankPayFile WHERE FSNO = -1 AND FPayItemID = ?", {id}), 0);
+}
+
+TEST_F(PayReports, HeadingGroupsBuildTrimAndSave) {
+    setItems({"职员代码", "职员姓名", "工资", "奖金", "津贴", "扣款"});
+    const int sheet = definition(2);
+    showItems(sheet, {u("职员代码"), u("职员姓名"), u("工资"), u("奖金"), u("津贴"), u("扣款")});
+    payroll::dlgPayOutHeader d(*db, sheet, u("工资发放表"));
+    EXPECT_EQ(d.windowTitle(), u("工资发放表二级表头定义"));
+    // Ctrl + click on columns 2 to 4 (0-based 2, 3, 4), then a name.
+    for (int c : {2, 3, 4})
+        d.columnPressed(c, true);
+    EXPECT_EQ(d.newItemName()->text(), QStringLiteral("*"));
+    d.newItemName()->setText(u("应发工资"));
+    Q_EMIT d.newItemName()->textEdited(d.newItemName()->text());
+    d.button(QStringLiteral("btnMerge"))->click();
+    EXPECT_EQ(d.groups().row1(), u("职员代码$|职员姓名$|应发工资+|+|+|扣款$|"));
+    // A single-column group goes on "complete".
+    d.columnPressed(5, true);
+    d.button(QStringLiteral("btnMerge"))->click();
+    EXPECT_EQ(d.groups().row2(), u("||工资|奖金|津贴||"));
+    d.button(QStringLiteral("btnOK"))->click();
+    auto q = db->prepare("SELECT FSecName, FBegFSNO, FEndFSNO FROM LdgDblHead WHERE FFilterID = ?");
+    ASSERT_TRUE(q.ok());
+    q->bind(1, sheet);
+    ASSERT_TRUE(q->next().valueOr(false));
+    EXPECT_EQ(q->getText(0), u("应发工资"));
+    EXPECT_EQ(q->getInt(1), count("SELECT FSNO FROM PAItem WHERE FItemName = ?", {u("工资")}));
+    EXPECT_EQ(q->getInt(2), count("SELECT FSNO FROM PAItem WHERE FItemName = ?", {u("津贴")}));
+    EXPECT_FALSE(q->next().valueOr(true));
+
+    // Trimming: Ctrl + click on the first column of the current group.
+    payroll::PayHeadingGroups g;
+    ASSERT_TRUE(g.load(*db, sheet).ok());
+    ASSERT_TRUE(g.current().has_value());
+    g.ctrlClick(2);
+    EXPECT_EQ(g.row1(), u("职员代码$|职员姓名$|工资$|应发工资+|+|扣款$|"));
+    g.clear();
+    EXPECT_EQ(g.row1(), u("职员代码$|职员姓名$|工资$|奖金$|津贴$|扣款$|"));
+}
+
+TEST_F(PayReports, HeadingSaveKeepsGroupsPastTheFiftiethItem) {
+    QStringList names = {u("职员代码"), u("职员姓名")};
+    for (int i = 1; i <= 58; ++i)
+        names << u("项") + QString::number(i);
+    setItems(names);
+    const int sheet = definition(2);
+    showItems(sheet, names);
+    auto sno = [&](int n) { return count("SELECT FSNO FROM PAItem WHERE FItemName = ?", {Value(u("项") + QString::number(n))}); };
+    ASSERT_TRUE(db->exec("INSERT INTO LdgDblHead VALUES (?, 'far', ?, ?)", {sheet, Value(sno(53)), Value(sno(55))}).ok());
+    payroll::PayHeadingGroups g;
+    bool truncated = false;
+    ASSERT_TRUE(g.load(*db, sheet, &truncated).ok());
+    EXPECT_TRUE(truncated);
+    EXPECT_EQ(g.columns().size(), 50u);
+    g.ctrlClick(3);
+    g.ctrlClick(4);
+    ASSERT_TRUE(g.save(*db, sheet).ok());
+    EXPECT_EQ(count("SELECT count(*) FROM LdgDblHead WHERE FFilterID = ?", {sheet}), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM LdgDblHead WHERE FSecName = 'far'"), 1);
+}
+
+TEST_F(PayReports, SummarySumsByDepartmentAndCountsPayrollEmployeesOnly) {
+    threeDepartments();
+    const int sum = definition(3);
+    showItems(sum, {u("工资"), u("奖金")});
+    // Outside the payroll: summed, not counted.
+    addEmployee(QStringLiteral("E7"), u("庚"), 0, {}, QStringLiteral("01"));
+    setValue(1, QStringLiteral("E7"), u("工资"), "5");
+    payroll::PaySummary s;
+    payroll::PaySummary::Options o;
+    o.definition = sum;
+    o.period = 1;
+    ASSERT_TRUE(s.build(*db, o).ok());
+    EXPECT_FALSE(s.twoLevels());
+    ASSERT_EQ(s.rows().size(), 4u);
+    EXPECT_EQ(s.cells(0), QStringList({u("管理部"), u("2"), u("1405.00"), u("20.00")}));
+    EXPECT_EQ(s.cells(1), QStringList({u("销售部"), u("2"), u("700.00"), u("20.00")}));
+    EXPECT_EQ(s.cells(3), QStringList({u("  总  计"), u("6"), u("3005.00"), u("60.00")}));
+
+    // A condition on a pay value selects the employees first.
+    ASSERT_TRUE(db->exec("INSERT INTO GLEmpFilter (FFilterID, FMore, FEmpItem, FComp, FValue) VALUES (?, -1, ?, 2, "
+                         "'450')",
+                         {sum, itemId(u("工资")) + 1000})
+                    .ok());
+    ASSERT_TRUE(s.build(*db, o).ok());
+    ASSERT_EQ(s.rows().size(), 4u);
+    EXPECT_EQ(s.cells(0), QStringList({u("管理部"), u("1"), u("1000.00"), u("10.00")}));
+    EXPECT_EQ(s.cells(3)[2], u("2100.00"));
+
+    // Two levels: department, then sex; a group row above each department.
+    ASSERT_TRUE(db->exec("DELETE FROM GLEmpFilter").ok());
+    ASSERT_TRUE(db->exec("UPDATE BankPayFile SET FItemLen = 0, FPointLen = 3, FItemType = 1 WHERE FSNO < 0 AND "
+                         "FPayItemID = ?",
+                         {QString::number(sum)})
+                    .ok());
+    ASSERT_TRUE(s.build(*db, o).ok());
+    EXPECT_TRUE(s.twoLevels());
+    EXPECT_EQ(s.keyCaption(), u("部门\\性别"));
+    ASSERT_EQ(s.rows().size(), 7u);
+    EXPECT_EQ(s.rows()[0].kind, payroll::PaySummary::RowKind::Group);
+    EXPECT_EQ(s.cells(0), QStringList({u("管理部"), u("2"), u("1405.00"), u("20.00")}));
+    EXPECT_EQ(s.cells(1)[0], u(" -男性"));
+    EXPECT_EQ(s.pageEnds(), std::vector<int>({2, 4, 6}));
+}
+
+TEST_F(PayReports, StatisticsColumnsPerPeriodWithDataAndPagesBySex) {
+    threeDepartments();
+    setValue(3, QStringLiteral("E1"), u("工资"), "7");
+    ASSERT_TRUE(db->exec("UPDATE GLEmp SET FSex = 0 WHERE FObjID IN ('E2', 'E3')").ok());
+    payroll::dlgPayFilter probe(*db);  // adds the statistics definition
+    const int stats = definition(4);
+    showItems(stats, {u("工资"), u("奖金")});
+    payroll::PayStatistics s;
+    payroll::PayStatisticsOptions o;
+    o.definition = stats;
+    o.kind = 1;
+    o.from = 1;
+    o.to = 4;
+    ASSERT_TRUE(s.build(*db, o).ok());
+    // Periods 2 and 4 have no data: no column.
+    EXPECT_EQ(s.periods(), std::vector<int>({1, 3}));
+    EXPECT_EQ(s.headerText(), u("项目|第1期|第3期|合计|"));
+    ASSERT_EQ(s.pages().size(), 1u);
+    EXPECT_EQ(s.lineCells(s.pages()[0].lines[0]), QStringList({u("工资"), u("3000.00"), u("7.00"), u("3007.00")}));
+    EXPECT_EQ(s.totalCells(s.pages()[0]), QStringList({u("合计"), u("3060.00"), u("7.00"), u("3067.00")}));
+
+    o.kind = 2;
+    o.attribute = 2;
+    ASSERT_TRUE(s.build(*db, o).ok());
+    ASSERT_EQ(s.pages().size(), 2u);
+    EXPECT_EQ(s.pages()[0].caption, u("分类统计-性别：女性"));
+    EXPECT_EQ(s.pages()[1].caption, u("分类统计-性别：男性"));
+    EXPECT_EQ(s.pages()[0].total.toString(2), QStringLiteral("520.00"));
+}
+
+TEST_F(PayReports, StatisticsWindowPagesAndStopsAtTheEnds) {
+    threeDepartments();
+    ASSERT_TRUE(db->exec("UPDATE GLEmp SET FSex = 0 WHERE FObjID IN ('E2', 'E3')").ok());
+    payroll::dlgPayFilter probe(*db);
+    const int stats = definition(4);
+    showItems(stats, {u("工资")});
+    whenModal<payroll::dlgPayFilter>([&](payroll::dlgPayFilter& d) {
+        d.selectDefinition(stats);
+        d.button(QStringLiteral("btnOK"))->click();
+    });
+    QTimer::singleShot(50, [] {
+        for (int i = 0; i < 100; ++i) {
+            if (auto* d = qobject_cast<payroll::dlgEditStaticFilter*>(QApplication::activeModalWidget())) {
+                d->OptStBy()->setChecked(true);
+                d->cmbStBy()->setCurrentIndex(2);
+                d->txtStartPeriod()->setValue(1);
+                d->accept();
+                return;
+            }
+            QTest::qWait(10);
+        }
+        ADD_FAILURE() << "no options dialog";
+    });
+    payroll::OpenPayReport(u("工资统计表"));
+    payroll::frmPayStatics* w = nullptr;
+    for (auto& o : opened)
+        if (auto* s = qobject_cast<payroll::frmPayStatics*>(o.data()))
+            w = s;
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->lblID()->text(), u("分类统计-性别：女性"));
+    EXPECT_FALSE(w->toolEnabled(QStringLiteral("Prev")));
+    EXPECT_TRUE(w->toolEnabled(QStringLiteral("Next")));
+    w->Bar_Click(QStringLiteral("Last"));
+    EXPECT_EQ(w->lblID()->text(), u("分类统计-性别：男性"));
+    EXPECT_FALSE(w->Bar_Click(QStringLiteral("Next")));
+    EXPECT_EQ(w->currentPage(), 1);
+    // The print grid holds every page, each closed by its total row.
+    RecordingPrintHost host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+    w->Bar_Click(QStringLiteral("PrintPre"));
+    InstallLedgerPrintHost(previous);
+    EXPECT_EQ(w->printGrid().rows(), 1 + 2 + 2);
+    EXPECT_EQ(w->printGrid().rowCells(3).value(0), u("合计"));
+    EXPECT_TRUE(w->printGrid().rowPageBreak(4));
+}
+
+TEST_F(PayReports, StaffStructureBandsAndGroups) {
+    struct Case {
+        const char* bound;
+        const char* previous;
+        int box;
+        const char* title;
+    };
+    const Case titles[] = {{"20", "", 0, "20岁以下"}, {"40", "30", 2, "30至39岁"}, {"...", "60", 5, "60岁以上"}};
+    for (const Case& c : titles)
+        EXPECT_EQ(payroll::AgeBandTitle(c.box, u(c.bound), u(c.previous)), u(c.title)) << c.bound;
+    int box = -1;
+    EXPECT_EQ(payroll::RefuseAgeBands({u("20"), u("30"), u("30"), u("...")}, {u("a"), u("b"), u("c"), u("d")}, &box),
+              u("请输入一个 31 至100 的正整数值。"));
+    EXPECT_EQ(box, 2);
+    EXPECT_EQ(payroll::RefuseAgeBands({u("20"), u("30")}, {u("a"), u("b")}, &box),
+              u("最后一个分组的年龄应输入 \"...\"。"));
+    EXPECT_FALSE(payroll::RefuseAgeBands({u("20"), u("...")}, {u("a"), u("b")}, &box).has_value());
+    const auto bands = payroll::DefaultAgeBands();
+    EXPECT_EQ(bands[size_t(payroll::AgeBandOf(bands, 44))].title, u("40岁至49岁"));
+    EXPECT_EQ(bands[size_t(payroll::AgeBandOf(bands, 60))].title, u("59岁以上"));
+    EXPECT_EQ(bands[size_t(payroll::AgeBandOf(bands, 19))].title, u("20岁以下"));
+
+    threeDepartments();
+    ASSERT_TRUE(db->exec("UPDATE GLEmp SET FBirthday = '1980-12-31' WHERE FObjID = 'E1'").ok());
+    ASSERT_TRUE(db->exec("UPDATE GLEmp SET FBirthday = '2000-05-01' WHERE FObjID IN ('E2', 'E3')").ok());
+    ASSERT_TRUE(db->exec("UPDATE GLEmp SET FSex = 0 WHERE FObjID = 'E2'").ok());
+    payroll::PayStructure s;
+    ASSERT_TRUE(s.build(*db, payroll::PayStructure::By::Age, itemId(u("工资")), 1, bands, QDate(2024, 1, 1)).ok());
+    EXPECT_EQ(s.totalHeads(), 3);
+    EXPECT_EQ(s.cells(3), QStringList({u("40岁至49岁"), u("1"), u("33.33"), u("1,000.00"), u("1,000.00"),
+                                       u("1,000.00")}));
+    EXPECT_EQ(s.cells(1), QStringList({u("20岁至29岁"), u("2"), u("66.67"), u("250.00"), u("200.00"), u("300.00")}));
+    EXPECT_EQ(s.cells(0), QStringList({u("20岁以下"), u("0"), u("0.00"), u(""), u(""), u("")}));
+    EXPECT_EQ(s.totalCells()[5], u("1,000.00"));
+
+    ASSERT_TRUE(s.build(*db, payroll::PayStructure::By::Sex, itemId(u("工资")), 1, bands, QDate()).ok());
+    ASSERT_EQ(s.groups().size(), 2u);
+    EXPECT_EQ(s.groups()[1].heads, 1);
+    EXPECT_EQ(s.groups()[0].heads, 5);
+    // No employee counted: the total row says only 合计.
+    ASSERT_TRUE(s.build(*db, payroll::PayStructure::By::Degree, itemId(u("工资")), 1, bands, QDate()).ok());
+    EXPECT_EQ(s.totalCells(), QStringList({u("  合  计"), u(""), u(""), u(""), u(""), u("")}));
+}
+
+TEST_F(PayReports, PaySheetTextExport) {
+    setItems({"职员代码", "职员姓名", "工资"});
+    const int sheet = definition(2);
+    showItems(sheet, {u("职员代码"), u("工资")});
+    payroll::frmPayDetail empty(*db, sheet, -1, true);
+    empty.BuildPaySheet();
+    empty.exportText(1);
+    EXPECT_EQ(ui.lastBox().prompt, u("工资数据记录数为零，不能生成引出文件。"));
+    EXPECT_EQ(logs("G004013", 4), 1);
+
+    for (const char* e : {"E1", "E2", "E3"}) {
+        addEmployee(QString::fromLatin1(e), u("某"));
+        setValue(1, QString::fromLatin1(e), u("工资"), "12.5");
+    }
+    payroll::PaySheet s;
+    payroll::PaySheet::Options o;
+    o.definition = sheet;
+    o.period = 1;
+    ASSERT_TRUE(s.build(*db, o).ok());
+    const QString path = QFileInfo(file).absolutePath() + QStringLiteral("/GZ.TXT");
+    ASSERT_TRUE(payroll::WritePaySheetText(s, path, 1).ok());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), ToGbk(u("职员代码\t工资\t\r\nE1\t12.50\t\r\nE2\t12.50\t\r\nE3\t12.50\t\r\n")));
+    f.close();
+    ASSERT_TRUE(payroll::WritePaySheetText(s, path, 0).ok());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readLine(), ToGbk(QString(22, QLatin1Char(' ')) + u("职员代码") + QString(6, QLatin1Char(' ')) + u("工资\r\n")));
 }
 
 }  // namespace

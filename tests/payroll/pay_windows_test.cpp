@@ -3,6 +3,7 @@
 // levels of a definition, the column calculator and the locator.
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
+#include "common/file_dialogs.h"
 #include "common/text_helpers.h"
 #include "db/gloptions.h"
 #include "db/oplog.h"
@@ -12,12 +13,15 @@
 #include "payroll/pay_entry_tools.h"
 #include "payroll/payroll_commands.h"
 #include "platform/entry_grid/entry_grid.h"
+#include "platform/text/gbk_text.h"
+#include "reports/report_tool_dialogs.h"
 #include "tests/payroll/payroll_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -247,6 +251,44 @@ TEST_F(PayWindows, EditsRecalculateTheRowAndStoreWhatChanged) {
     // A text cell keeps what was typed.
     typeInto(*w, 2, w->columnOf(u("备注")), QStringLiteral("ok"));
     EXPECT_EQ(value(1, QStringLiteral("E2"), u("备注")), QStringLiteral("ok"));
+}
+
+TEST_F(PayWindows, ExportNamesTheNumericColumns) {
+    setItems({"职员代码", "职员姓名", "基本工资", "奖金", "#备注"});
+    addEmployee(QStringLiteral("E1"), u("张三"));
+    setValue(1, QStringLiteral("E1"), u("基本工资"), "1234.5");
+    setValue(1, QStringLiteral("E1"), u("备注"), "0012");
+    frmPayEntry* w = openEntry();
+    ASSERT_TRUE(w);
+    // "," or, without one, "，"; unknown names are passed over.
+    const std::pair<const char*, std::vector<int>> lists[] = {
+        {"基本工资,奖金", {w->columnOf(u("基本工资")), w->columnOf(u("奖金"))}},
+        {"奖金，没有", {w->columnOf(u("奖金"))}},
+        {"  ", {}}};
+    for (const auto& [list, want] : lists)
+        EXPECT_EQ(w->numericExportColumns(u(list)), want) << list;
+
+    struct OneFile : common::FileDialogService {
+        QString path;
+        common::FileDialogAnswer ask(const common::FileDialogRequest&) override {
+            return {common::FileDialogAnswer::Status::Chosen, path, 0, {}};
+        }
+    } files;
+    files.path = QFileInfo(file).absolutePath() + QStringLiteral("/pay.csv");
+    common::FileDialogService* previous = common::InstallFileDialogService(&files);
+    whenModal<reports::dlgRptExpFlt>([](reports::dlgRptExpFlt& d) {
+        EXPECT_EQ(d.windowTitle(), u("工资录入界面引出：数据列定义"));
+        d.txtExpDataCol()->setText(u("基本工资"));
+        d.btnOK()->click();
+    });
+    EXPECT_TRUE(w->runCommand(QStringLiteral("ExportData")));
+    common::InstallFileDialogService(previous);
+    QFile f(files.path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = FromGbk(f.readAll());
+    EXPECT_TRUE(text.contains(u("基本工资"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("1234.5"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("0012"))) << text.toStdString();
 }
 
 TEST_F(PayWindows, DepartmentLevelsOfAnInputDefinition) {

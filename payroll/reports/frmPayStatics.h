@@ -1,0 +1,86 @@
+#pragma once
+// frmPayStatics (工资统计表) and its options dialog dlgEditStaticFilter:
+// the statistics of a definition over a range of periods, one page at a
+// time on screen (First/Prev/Next/Last), every page in the print grid.
+
+#include "books/shell/book_window.h"
+#include "payroll/reports/pay_statistics.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QRadioButton;
+class QSpinBox;
+
+namespace qb::common {
+class ColData;
+class ExpData;
+}  // namespace qb::common
+
+namespace qb::payroll {
+
+inline constexpr char kPayStaticsCaption[] = "工资统计表";
+
+class dlgEditStaticFilter : public QDialog {
+    Q_OBJECT
+public:
+    dlgEditStaticFilter(Db& db, int definition, QWidget* parent = nullptr);
+    PayStatisticsOptions options() const;
+    QRadioButton* OptAll() const { return m_all; }
+    QRadioButton* OptStBy() const { return m_by; }
+    QRadioButton* OptEmp() const { return m_emp; }
+    QComboBox* cmbStBy() const { return m_attr; }
+    QSpinBox* txtStartPeriod() const { return m_from; }
+    QSpinBox* txtEndPeriod() const { return m_to; }
+
+private:
+    int m_definition;
+    QRadioButton* m_all = nullptr;
+    QRadioButton* m_by = nullptr;
+    QRadioButton* m_emp = nullptr;
+    QComboBox* m_attr = nullptr;
+    QSpinBox* m_from = nullptr;
+    QSpinBox* m_to = nullptr;
+};
+
+// The options dialog, then the window (log G004014).
+void OpenPayStatics(Db& db, int definition);
+
+class frmPayStatics : public books::BookWindow {
+    Q_OBJECT
+public:
+    frmPayStatics(Db& db, int definition, QWidget* parent = nullptr);
+
+    dlgEditStaticFilter& filterDialog() { return *m_filter; }
+    const PayStatistics& statistics() const { return m_stats; }
+    int currentPage() const { return m_current; }
+    QLabel* lblID() const { return m_caption; }
+    void Build();
+    void showPage(int page);
+    void describeExport(common::ExpData& exp);
+    void ExpData_LoadData(std::int32_t nRow, common::ColData& colData);
+
+protected:
+    bool runContentCommand(const QString& tool) override;
+    bool contentToolEnabled(const QString& tool) const override;
+    QString layoutId() const override { return QStringLiteral("%1PayStatic").arg(m_definition); }
+    void buildAllPages() override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QString screenRow(int row, QColor* back);
+    QString printRow(int row, QColor* back);
+    void shapeGrid(LedgerGrid& grid, int rows);
+
+    int m_definition;
+    dlgEditStaticFilter* m_filter = nullptr;
+    PayStatistics m_stats;
+    int m_current = 0;  // the page shown
+    QString m_company;
+    QLabel* m_caption = nullptr;
+    // Print rows: (page, line) with line -1 for the page's total.
+    std::vector<std::pair<int, int>> m_printRows;
+};
+
+}  // namespace qb::payroll
