@@ -141,13 +141,15 @@ dlgEditPayFilter::dlgEditPayFilter(Db& db, int id, int kind, QWidget* parent)
         fl->addWidget(r.more, i, 0);
         fl->addWidget(r.field, i, 1);
         fl->addWidget(r.comp, i, 2);
+        // The list and the box share the value cell; one shows at a time.
         fl->addWidget(r.valueList, i, 3);
-        fl->addWidget(r.valueText, i, 4);
+        fl->addWidget(r.valueText, i, 3);
         r.more->setVisible(i > 0);
         m_rows.push_back(r);
     }
     auto* clear = makeButton("CmdClear", "清除条件", filter);
-    fl->addWidget(clear, kMaxPayConditions, 4);
+    fl->addWidget(clear, kMaxPayConditions, 3);
+    fl->setColumnStretch(3, 1);
     m_tabs->addTab(filter, u("数据过滤"));
     for (int i = 0; i < kMaxPayConditions; ++i) {
         connect(m_rows[size_t(i)].field, &QComboBox::currentIndexChanged, this, [this, i] { fieldChanged(i); });
@@ -226,8 +228,11 @@ dlgEditPayFilter::dlgEditPayFilter(Db& db, int id, int kind, QWidget* parent)
         m_pageBreak->setChecked(!summary);
     }
     m_filling = false;
-    for (int i = 0; i < kMaxPayConditions; ++i)
-        m_rows[size_t(i)].field->setEnabled(i == 0 || m_rows[size_t(i - 1)].field->currentData().toInt() != 0);
+    for (int i = 0; i < kMaxPayConditions; ++i) {
+        const bool open = i == 0 || m_rows[size_t(i - 1)].field->currentData().toInt() != 0;
+        m_rows[size_t(i)].field->setEnabled(open);
+        m_rows[size_t(i)].more->setEnabled(open);
+    }
     if (summary) {
         m_pageBreak->setEnabled(m_key2->currentIndex() != 0 && m_key2->currentIndex() != m_key1->currentIndex() + 1);
         connect(m_key1, &QComboBox::currentIndexChanged, this, [this] { updatePageBreak(); });

@@ -228,7 +228,7 @@ QString frmPayDetail::rowText(int row, QColor* back) {
         *back = books::TotalRowColor();
     if (kind == PaySheet::RowKind::Total)
         return cells.join(QLatin1Char('|')) + QLatin1Char('|');
-    return cells.join(QChar(QChar::Null));
+    return cells.join(QChar(QChar::Null)) + QChar(QChar::Null);
 }
 
 QString frmPayDetail::pageTitle(int firstRow) const {

@@ -67,7 +67,6 @@ dlgEditStaticFilter::dlgEditStaticFilter(Db&, int definition, QWidget* parent)
     for (int a = 0; a < 5; ++a)
         m_attr->addItem(PayStatistics::attributeCaption(a));
     m_attr->setEnabled(false);
-    m_all->setChecked(true);
     const int periods = std::max(1, int(db::GetPref(9).toInt()));
     const int low = db::GetPref(3).toInt() == db::GetPref(5).toInt() ? std::max(1, int(db::GetPref(4).toInt())) : 1;
     m_from = new QSpinBox(this);
@@ -80,7 +79,6 @@ dlgEditStaticFilter::dlgEditStaticFilter(Db&, int definition, QWidget* parent)
     m_to->setValue(std::clamp(int(db::GetPref(6).toInt()), low, std::max(low, periods)));
     auto* item = new QRadioButton(u("每个项目一行"), this);
     item->setObjectName(QStringLiteral("optItem"));
-    item->setChecked(true);
     auto* period = new QRadioButton(u("每个期间一行"), this);
     period->setObjectName(QStringLiteral("optPeriod"));
     period->setEnabled(false);
@@ -115,6 +113,9 @@ dlgEditStaticFilter::dlgEditStaticFilter(Db&, int definition, QWidget* parent)
     root->addLayout(range);
     root->addWidget(layout);
     root->addLayout(buttons);
+    // Checked once each group holds its own buttons.
+    m_all->setChecked(true);
+    item->setChecked(true);
     connect(m_by, &QRadioButton::toggled, m_attr, &QWidget::setEnabled);
     connect(m_from, &QSpinBox::valueChanged, this, [this](int v) {
         if (v > m_to->value())

@@ -178,7 +178,7 @@ QString frmPaySummary::rowText(int row, QColor* back) {
         return {};
     if (m_summary.rows()[size_t(i)].kind != PaySummary::RowKind::Detail && back)
         *back = books::TotalRowColor();
-    return m_summary.cells(i).join(QChar(QChar::Null));
+    return m_summary.cells(i).join(QChar(QChar::Null)) + QChar(QChar::Null);
 }
 
 QString frmPaySummary::pageTitle(int firstRow) const {

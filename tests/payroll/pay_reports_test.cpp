@@ -288,6 +288,10 @@ TEST_F(PayReports, PaySheetGroupsByDepartmentAndEndsPages) {
     EXPECT_EQ(s.cells(3), QStringList({u(" 合 计"), u("--"), u("--"), u("--"), u("1400.00"), u("20.00"), u("--")}));
     EXPECT_EQ(s.cells(4)[0], u(" #3"));
     EXPECT_EQ(s.cells(10), QStringList({u(" 总 计"), u("--"), u("--"), u("--"), u("3000.00"), u("60.00"), u("--")}));
+    // The grid shows the cells in their columns.
+    const int firstRow = w->screenGrid().fixedRows() + 1;
+    EXPECT_EQ(w->screenGrid().rowCells(firstRow).mid(0, 4), QStringList({u(" #1"), u("E1"), u("甲"), u("管理部")}));
+    EXPECT_EQ(w->screenGrid().displayText(firstRow, 5), u("1,000.00"));
     // Each department ends a laid-out page; the total stands alone.
     LedgerPrintLayout layout(w->screenGrid());
     ASSERT_EQ(layout.pageCount(), 4);
@@ -671,6 +675,7 @@ TEST_F(PayReports, StatisticsWindowPagesAndStopsAtTheEnds) {
     QTimer::singleShot(50, [] {
         for (int i = 0; i < 100; ++i) {
             if (auto* d = qobject_cast<payroll::dlgEditStaticFilter*>(QApplication::activeModalWidget())) {
+                EXPECT_TRUE(d->OptAll()->isChecked());
                 d->OptStBy()->setChecked(true);
                 d->cmbStBy()->setCurrentIndex(2);
                 d->txtStartPeriod()->setValue(1);
