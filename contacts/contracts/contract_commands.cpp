@@ -6,6 +6,7 @@
 #include "common/progress.h"
 #include "contacts/contracts/contract_records.h"
 #include "contacts/contracts/dlgFindVct.h"
+#include "contacts/contracts/dlgEditContact.h"
 #include "contacts/contracts/dlgListCtType.h"
 #include "contacts/contracts/frmCTRpt.h"
 #include "contacts/contracts/frmContract.h"
@@ -170,6 +171,7 @@ void OpenContractReports(int report) {
 }
 
 void RegisterContractCommands() {
+    SetContractDocumentHook(ShowContractDocumentWindow);
     const QString stm = QStringLiteral("STM");
     common::RegisterNavigatorCommand({stm, QStringLiteral("MnuMCTDefine"), u("合同类别(&U)"), [] { OpenContractTypes(); }});
     common::RegisterNavigatorCommand({stm, QStringLiteral("mnuMCTInit"), u("合同初始化(&I)"), [] { OpenContractInit(); }});

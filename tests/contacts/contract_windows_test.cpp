@@ -13,6 +13,7 @@
 #include "contacts/contacts_module.h"
 #include "contacts/contracts/contract_commands.h"
 #include "contacts/contracts/contract_records.h"
+#include "contacts/contracts/dlgEditContact.h"
 #include "contacts/contracts/dlgFindVct.h"
 #include "contacts/contracts/frmCTRpt.h"
 #include "contacts/contracts/frmContract.h"
@@ -184,6 +185,7 @@ TEST_F(ContractWindows, TheJournalListsDeletesAndEndsTheInitialisation) {
     }
     ASSERT_TRUE(add(QStringLiteral("A01"), u("甲"), 1000, {line(300, 0), line(0, 200)}, QStringLiteral("Manager")));
     ASSERT_TRUE(add(QStringLiteral("A02"), u("乙"), 50));
+    SetContractDocumentHook({});  // a journal without the document window
     frmContract w(*db, *temp);
     w.RefreshLdg();
     EXPECT_EQ(w.countLabel()->text(), u("合同张数：2"));
@@ -390,17 +392,17 @@ TEST_F(ContractWindows, TheNavigatorOpensTheContractWindows) {
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_EQ(logs("CT02", 1), 0);
 
-    // After the initialisation ends and the journal closes, 合同初始化 goes;
-    // 合同输入 needs the document window.
+    // After the initialisation ends and the journal closes, 合同初始化 gives
+    // way to 合同输入, which needs the document window.
     ui.answer(MsgResult::Yes);
     journal->endInit();
     ASSERT_TRUE(journal->Bar_Click(QStringLiteral("Close")));
     opened.clear();
     EXPECT_FALSE(shown().contains(QStringLiteral("mnuMCTInit")));
-    EXPECT_FALSE(shown().contains(QStringLiteral("mnuMCTAddNew")));
-    SetContractDocumentHook([](bool) {});
     EXPECT_TRUE(shown().contains(QStringLiteral("mnuMCTAddNew")));
     SetContractDocumentHook({});
+    EXPECT_FALSE(shown().contains(QStringLiteral("mnuMCTAddNew")));
+    SetContractDocumentHook(ShowContractDocumentWindow);
 
     // 合同报表 opens the list report through its filter.
     QTimer::singleShot(0, [] {
