@@ -39,6 +39,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -201,6 +202,7 @@ dlgEditContact::dlgEditContact(Db& db, QWidget* parent)
     lblPreparer->setText(common::CurrentSession.userName);
     header.mode = ContractMode::New;
     m_place->setCurrentWidget(txtNote);
+    fillTypeList();
     EnableButtons();
     NewContract();
     resize(860, 640);
@@ -512,11 +514,9 @@ void dlgEditContact::fillTypeList() {
 
 void dlgEditContact::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!m_typesFilled) {
-        fillTypeList();
-        if (header.mode == ContractMode::New && lstType->currentIndex() >= 0)
-            header.FTypeID = lstType->currentData().toInt();
-    }
+    // Where the focus starts: the number of a new contract, else the type.
+    if (header.mode == ContractMode::New)
+        txtCTID->setFocus();
 }
 
 // ---------------------------------------------------------------------------
@@ -582,7 +582,13 @@ void dlgEditContact::ShowDocument(bool full) {
         lblCasher->setText(header.FCasher);
         if (!m_typesFilled)
             fillTypeList();
-        lstType->setCurrentIndex(lstType->findData(header.FTypeID));
+        int type = lstType->findData(header.FTypeID);
+        // A new contract takes the first type.
+        if (type < 0 && header.mode == ContractMode::New && lstType->count() > 0) {
+            type = 0;
+            header.FTypeID = lstType->itemData(0).toInt();
+        }
+        lstType->setCurrentIndex(type);
         m_loading = false;
         m_marked.clear();
         applyHeaderLocks();
@@ -636,13 +642,15 @@ void dlgEditContact::writeEntryRow(int row, const ContractLine& l, int currentYe
         vsP->setText(row, EntryCol::Received, amountCell(l.FGetMoney));
     if (!l.FOutMoney.isZero())
         vsP->setText(row, EntryCol::Paid, amountCell(l.FOutMoney));
-    vsP->setText(row, EntryCol::Period, QString::number(l.FPeriod));
-    vsP->setText(row, EntryCol::Num, QString::number(l.FNum));
+    // An entry without a voucher shows empty voucher cells.
+    const bool linked = l.FNum != 0;
+    vsP->setText(row, EntryCol::Period, linked ? QString::number(l.FPeriod) : QString());
+    vsP->setText(row, EntryCol::Num, linked ? QString::number(l.FNum) : QString());
     vsP->setText(row, EntryCol::Group, l.FGroup);
     vsP->setText(row, EntryCol::Company, l.FCompanyID);
     vsP->setText(row, EntryCol::Init, l.FIsInit ? QStringLiteral("1") : QStringLiteral("0"));
     vsP->setText(row, EntryCol::VchText, EntryVoucherText(l.FVchYear, l.FPeriod, l.FGroup, l.FNum));
-    vsP->setText(row, EntryCol::Year, QString::number(l.FVchYear));
+    vsP->setText(row, EntryCol::Year, linked ? QString::number(l.FVchYear) : QString());
     const bool keep = y < currentYear && l.FNum > 0;
     for (int c : {int(EntryCol::Exp), int(EntryCol::Acct), int(EntryCol::Received), int(EntryCol::Paid)})
         vsP->setLocked(row, c, keep);
@@ -664,6 +672,7 @@ void dlgEditContact::FillEntryGrid() {
         vsP->setLocked(row, EntryCol::Date, !editable);
     }
     vsP->setActiveCell(1, EntryCol::Date);
+    vsP->horizontalScrollBar()->setValue(0);
     m_moving = false;
     m_rememberedRow = 0;
     applyRowLocks(1);

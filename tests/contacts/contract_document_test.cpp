@@ -73,8 +73,8 @@ protected:
     dlgEditContact& openDoc(int mode, const QString& number = QString()) {
         ContractToOpen() = {mode, number};
         w = std::make_unique<dlgEditContact>(*db);
-        w->show();
         w->btnLoadTrigger_Click(true);
+        w->show();
         return *w;
     }
     // A contract stored as the document stores one.
