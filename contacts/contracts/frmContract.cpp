@@ -1,5 +1,7 @@
 #include "contacts/contracts/frmContract.h"
 
+#include "contacts/contracts/contract_files.h"
+
 #include "admin/rights.h"
 #include "common/app_session.h"
 #include "common/coded_list.h"
@@ -85,6 +87,8 @@ frmContract::frmContract(Db& db, Db& temp, QWidget* parent)
     lblPeriod->hide();
     lblCy->hide();
 
+    addContentTool(QLatin1String(books::kFileBand), QStringLiteral("ImportVct"), u("引入合同(&I)"));
+    addContentTool(QLatin1String(books::kFileBand), QStringLiteral("ExportVct"), u("引出合同(&O)"));
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("ExportJnl"), setup().exportCaption);
     bar()->addBand(QStringLiteral("mnuEdit"), u("编辑(&E)"), CommandBar::BandKind::Menu);
     addContentTool(QStringLiteral("mnuEdit"), QStringLiteral("EndInit"), u("结束初始化"));
@@ -469,6 +473,11 @@ bool frmContract::runContentCommand(const QString& tool) {
         saveLayout();
     } else if (tool == QLatin1String("ExportJnl")) {
         exportJournal();
+    } else if (tool == QLatin1String("ExportVct")) {
+        ExportContractFile(db(), m_rows);
+    } else if (tool == QLatin1String("ImportVct")) {
+        if (ImportContractFile(db()))
+            RefreshLdg();
     } else if (tool == QLatin1String("EndInit")) {
         endInit();
     } else if (tool == QLatin1String("Delete")) {

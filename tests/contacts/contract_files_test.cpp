@@ -1,0 +1,276 @@
+// Contract exchange files through the journal's 引出合同 and 引入合同, on
+// sets made by CreateAccountSet and opened after a logon: the export of
+// what the journal lists, a round trip into another set, and the files the
+// import refuses whole.
+#include "common/app_session.h"
+#include "common/file_dialogs.h"
+#include "contacts/contracts/contract_files.h"
+#include "contacts/contracts/contract_records.h"
+#include "contacts/contracts/dlgFindVct.h"
+#include "contacts/contracts/frmContract.h"
+#include "db/current_db.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/text/gbk_text.h"
+#include "tests/contacts/contacts_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace qb::contacts {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+Money yuan(double v) {
+    return *Money::fromDouble(v);
+}
+
+class ScriptedFiles : public common::FileDialogService {
+public:
+    common::FileDialogAnswer ask(const common::FileDialogRequest& request) override {
+        requests.push_back(request);
+        common::FileDialogAnswer a;
+        if (answers.empty())
+            return a;
+        a.status = common::FileDialogAnswer::Status::Chosen;
+        a.fileName = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::deque<QString> answers;
+    std::vector<common::FileDialogRequest> requests;
+};
+
+class ContractFiles : public test::ContactsFixture {
+protected:
+    void SetUp() override {
+        test::ContactsFixture::SetUp();
+        ContractToOpen() = ContractKey();
+        m_previous = common::InstallFileDialogService(&files);
+    }
+    void TearDown() override {
+        journal.reset();
+        common::InstallFileDialogService(m_previous);
+        ContractJournalLauncher::unloadFilter();
+        test::ContactsFixture::TearDown();
+    }
+    void add(const QString& id, const QString& name, double total, std::vector<ContractLine> entries = {}) {
+        ContractHeader h;
+        h.mode = ContractMode::New;
+        h.entriesChanged = true;
+        h.FID = id;
+        h.FName = name;
+        h.FTotal = yuan(total);
+        h.FBudget = yuan(total + 1);
+        h.FYJ = yuan(20);
+        h.FPreparer = QStringLiteral("Lee");
+        h.FTypeID = 3;
+        h.FNote = u("第一条：供货");
+        h.FItem = u("厂房");
+        h.FOtherName = u("甲公司");
+        h.FDate = h.FAgentDate = QDate(2024, 1, 10);
+        h.FBeginDate = QDate(2024, 1, 1);
+        h.FEndDate = QDate(2024, 12, 31);
+        ContractToOpen().number.clear();
+        ASSERT_TRUE(SaveContract(*db, h, entries));
+    }
+    static ContractLine line(double received, double paid) {
+        ContractLine l;
+        l.FDate = QDate(2024, 1, 20);
+        l.FGetMoney = yuan(received);
+        l.FOutMoney = yuan(paid);
+        l.FAcctID = QStringLiteral("100201");
+        l.FExp = u("兑现款");
+        return l;
+    }
+    frmContract& openJournal() {
+        journal = std::make_unique<frmContract>(*db, *temp);
+        journal->RefreshLdg();
+        return *journal;
+    }
+    std::int64_t logs(const char* id, int state) {
+        return count(QStringLiteral("SELECT COUNT(*) FROM GLLog WHERE FFunctionID = ? AND FStatement = ?"),
+                     {QString::fromLatin1(id), state});
+    }
+    // A table of the contract layout with the records given.
+    void writeFile(const QString& file, const std::vector<std::pair<QString, int>>& records,
+                   const QString& without = QString()) {
+        std::vector<dbf::FieldDef> fields;
+        for (const dbf::FieldDef& f : ContractFileFields())
+            if (f.name != without)
+                fields.push_back(f);
+        for (dbf::FieldDef& f : fields)
+            if (f.name == QLatin1String("FID"))
+                f.width = 40;
+        auto t = dbf::DbfTable::create(file, fields);
+        ASSERT_TRUE(t);
+        for (const auto& [number, entry] : records) {
+            auto i = (*t)->appendRecord();
+            ASSERT_TRUE(i);
+            ASSERT_TRUE((*t)->setText(*i, QStringLiteral("FID"), number));
+            ASSERT_TRUE((*t)->setInteger(*i, QStringLiteral("FEntry"), entry));
+            ASSERT_TRUE((*t)->setMoney(*i, QStringLiteral("FDebit"), yuan(5)));
+        }
+        ASSERT_TRUE((*t)->close());
+    }
+
+    ScriptedFiles files;
+    std::unique_ptr<frmContract> journal;
+
+private:
+    common::FileDialogService* m_previous = nullptr;
+};
+
+TEST_F(ContractFiles, AnEmptyJournalExportsAnEmptyTableAndANameInUseIsAskedAgain) {
+    frmContract& j = openJournal();
+    const QString taken = path("taken.DBF");
+    {
+        QFile f(taken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep me");
+    }
+    files.answers = {taken, path("out.DBF")};
+    ASSERT_TRUE(j.Bar_Click(QStringLiteral("ExportVct")));
+    EXPECT_EQ(ui.prompts(), (QStringList{u("引出文件") + taken + u("已经存在，请更换文件名。"),
+                                         u("已成功引出了当前的 0 条合同记录。")}));
+    ASSERT_EQ(files.requests.size(), 2u);
+    EXPECT_EQ(files.requests[0].title, u("引出合同"));
+    EXPECT_EQ(files.requests[0].filter, u("合同文件(*.DBF)|*.DBF"));
+    EXPECT_FALSE(files.requests[0].confirmOverwrite);
+    QFile f(taken);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("keep me"));
+    auto t = dbf::DbfTable::open(path("out.DBF"));
+    ASSERT_TRUE(t);
+    EXPECT_EQ((*t)->recordCount(), 0);
+    EXPECT_EQ((*t)->fields().size(), 34u);
+    EXPECT_EQ(logs("CT04002", 3), 1);
+    // Nothing else is left in the folder.
+    EXPECT_EQ(QDir(path("")).entryList({QStringLiteral("~*")}, QDir::Files).size(), 0);
+
+    // Cancelling the dialog writes nothing and logs the failure.
+    ui.clearRecords();
+    ASSERT_TRUE(j.Bar_Click(QStringLiteral("ExportVct")));
+    EXPECT_TRUE(ui.prompts().isEmpty());
+    EXPECT_EQ(logs("CT04002", 4), 1);
+}
+
+TEST_F(ContractFiles, AContractTravelsIntoAnotherSet) {
+    ContractLine paid = line(300, 0);
+    paid.FVchYear = 2024;
+    paid.FPeriod = 1;
+    paid.FGroup = u("记");
+    paid.FNum = 9;
+    ContractLine deposit = line(50, 0);
+    deposit.FIsYj = true;
+    ContractLine opening = line(100, 0);
+    opening.FIsInit = true;
+    opening.FDate = QDate();
+    add(QStringLiteral("A01"), u("一个名字很长的供货合同，长到超过文件里六十个字节的合同名称字段，要在整字处截断"), 1000,
+        {paid, deposit, opening});
+    add(QStringLiteral("B01"), u("乙"), 80);
+    ASSERT_TRUE(db->exec("UPDATE Contract SET FChecker = 'Lee', FCasher = 'Wang', FItem1 = 'x'").ok());
+    frmContract& j = openJournal();
+    ASSERT_EQ(j.rows().size(), 5u);
+    const QString file = path("contracts.DBF");
+    files.answers = {file};
+    ASSERT_TRUE(j.Bar_Click(QStringLiteral("ExportVct")));
+    EXPECT_EQ(ui.prompts(), QStringList{u("已成功引出了当前的 5 条合同记录。")});
+    journal.reset();
+
+    // Into a set of its own, by another user's hand.
+    const QString other = createSet(QStringLiteral("other.AIS"));
+    ASSERT_TRUE(logOnAndOpen(other, QStringLiteral("Manager")));
+    db = db::CurrentDb();
+    ASSERT_EQ(count("SELECT COUNT(*) FROM Contract"), 0);
+    files.answers = {file};
+    ui.clearRecords();
+    frmContract& k = openJournal();
+    ASSERT_TRUE(k.Bar_Click(QStringLiteral("ImportVct")));
+    EXPECT_EQ(ui.prompts(), QStringList{u("往当前合同引入了 5 条合同记录。")});
+    EXPECT_EQ(files.requests.back().title, u("引入合同"));
+    EXPECT_EQ(k.contractCount(), 2);
+    EXPECT_EQ(logs("CT04003", 3), 1);
+
+    ContractHeader h;
+    h.FID = QStringLiteral("A01");
+    std::vector<ContractLine> e;
+    ASSERT_TRUE(LoadContract(*db, h, e));
+    EXPECT_TRUE(u("一个名字很长的供货合同，长到超过文件里六十个字节的合同名称字段，要在整字处截断").startsWith(h.FName));
+    EXPECT_GE(ToGbk(h.FName).size(), 58);  // cut at a whole character
+    EXPECT_LE(ToGbk(h.FName).size(), 60);
+    EXPECT_EQ(h.FNote, u("第一条：供货"));
+    EXPECT_EQ(h.FItem, u("厂房"));
+    EXPECT_EQ(h.FOtherName, u("甲公司"));
+    EXPECT_EQ(h.FTotal, yuan(1000));
+    EXPECT_EQ(h.FBudget, yuan(1001));
+    EXPECT_EQ(h.FYJ, yuan(20));
+    EXPECT_EQ(h.FTypeID, 3);
+    EXPECT_EQ(h.FBeginDate, QDate(2024, 1, 1));
+    EXPECT_EQ(h.FEndDate, QDate(2024, 12, 31));
+    EXPECT_EQ(h.FChecker, QString());
+    EXPECT_EQ(h.FCasher, QString());
+    EXPECT_EQ(h.FItem1, QString());
+    EXPECT_EQ(h.FPreparer, common::CurrentSession.userName);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract WHERE FID = 'A01' AND FBal = ? AND FChecker IS NULL", {yuan(1000)}), 1);
+    ASSERT_EQ(e.size(), 3u);
+    EXPECT_EQ(e[0].FGetMoney, yuan(300));
+    EXPECT_EQ(e[0].FNum, 0);
+    EXPECT_EQ(e[0].FExp, u("兑现款"));
+    EXPECT_EQ(e[0].FAcctID, QStringLiteral("100201"));
+    EXPECT_TRUE(e[1].FIsYj);
+    EXPECT_EQ(e[1].FGetMoney, yuan(50));
+    EXPECT_TRUE(e[2].FIsInit);
+    EXPECT_FALSE(e[2].FDate.isValid());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry WHERE FNum IS NULL AND FVchYear IS NULL"), 3);
+
+    // Every contract of the file is there now.
+    ui.clearRecords();
+    files.answers = {file};
+    ASSERT_TRUE(k.Bar_Click(QStringLiteral("ImportVct")));
+    EXPECT_EQ(ui.prompts(), QStringList{u("指定的数据文件中没有符合引入条件的记录。")});
+    EXPECT_EQ(logs("CT04003", 4), 1);
+}
+
+TEST_F(ContractFiles, AFileThatDoesNotFitIsRefusedWhole) {
+    frmContract& j = openJournal();
+    const QString open = u("打开文件错误，请确认文件是符合引入要求的记录文件！") + QStringLiteral("\r\n");
+    const QString nothing = u("指定的数据文件中没有符合引入条件的记录。");
+    auto import = [&](const QString& file) {
+        ui.clearRecords();
+        files.answers = {file};
+        EXPECT_TRUE(j.Bar_Click(QStringLiteral("ImportVct")));
+        return ui.prompts();
+    };
+    {
+        QFile f(path("notes.DBF"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("FID,FName\nA01,x\n");
+    }
+    EXPECT_EQ(import(path("notes.DBF")), (QStringList{open + u("不是DBF文件！"), nothing}));
+
+    // A number past 20 characters: nothing of the file is added.
+    writeFile(path("long.DBF"), {{QStringLiteral("A02"), -1}, {QString(25, QLatin1Char('N')), -1}});
+    EXPECT_EQ(import(path("long.DBF")),
+              (QStringList{open + u("文件错误！第2条记录的合同编号超过20个字符。"), nothing}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract"), 0);
+
+    writeFile(path("short.DBF"), {{QStringLiteral("A02"), -1}}, QStringLiteral("FIsYj"));
+    EXPECT_EQ(import(path("short.DBF")), (QStringList{open + u("文件错误！缺少字段 FIsYj。"), nothing}));
+
+    writeFile(path("empty.DBF"), {});
+    EXPECT_EQ(import(path("empty.DBF")), (QStringList{u("指定的数据库文件没有合同记录！"), nothing}));
+
+    // Entries of a number without its contract record come alone.
+    writeFile(path("entries.DBF"), {{QStringLiteral("C01"), 0}, {QStringLiteral("C01"), 1}});
+    EXPECT_EQ(import(path("entries.DBF")), QStringList{u("往当前合同引入了 2 条合同记录。")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry WHERE FID = 'C01' AND FGetMoney = ?", {yuan(5)}), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract"), 0);
+}
+
+}  // namespace
+}  // namespace qb::contacts
