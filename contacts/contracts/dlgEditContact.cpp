@@ -966,6 +966,13 @@ void dlgEditContact::addRowAfterAmount(int row) {
 
 void dlgEditContact::onEditModeChanged(int row, int col, bool editing, bool changed) {
     const EntryRowValues r = entryRow(row);
+    // Whether the row may be edited is asked again as an edit starts: its
+    // voucher may have been checked or posted since the row was entered.
+    if (editing && col != EntryCol::Deposit && (!CanEditEntries(row) || (r.init && m_initClosed))) {
+        vsP->endEdit(false);
+        applyRowLocks(row);
+        return;
+    }
     if (m_initClosed)
         m_bar->setEnabled(kToolBand, QStringLiteral("btnCreateVch"),
                           ContractToOpen().mode == ContractMode::Cashier && r.hasAmount() && !r.init);
@@ -1020,12 +1027,7 @@ void dlgEditContact::onLeaveCell(int row, int col, int newRow, int newCol) {
         return;
     }
     Q_UNUSED(newCol);
-    if (newRow != m_rememberedRow)
-        applyRowLocks(newRow);
-    else {
-        const int c = vsP->activeCol();
-        m_bar->setEnabled(kToolBand, QStringLiteral("btnF7"), c == EntryCol::Exp || c == EntryCol::Acct);
-    }
+    applyRowLocks(newRow);
 }
 
 void dlgEditContact::onGridKey(int& key, Qt::KeyboardModifiers mods) {

@@ -425,6 +425,14 @@ TEST_F(ContractDocument, AnEntryWithAVoucherIsNotDeleted) {
     openDoc(ContractMode::Cashier, QStringLiteral("A01"));
     w->btnShowNote_Click(false);
     EXPECT_EQ(w->vsP->text(1, EntryCol::VchText), u("2024年1期 记-7"));
+    // A checked voucher makes its row read-only; an open one leaves it editable.
+    EXPECT_TRUE(w->CanEditEntries(1));
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FChecker = 'Lee' WHERE FNum = 7").ok());
+    EXPECT_FALSE(w->CanEditEntries(1));
+    EXPECT_TRUE(w->CanEditEntries(2));
+    typeCell(1, EntryCol::Exp, QStringLiteral("xyz"));
+    EXPECT_EQ(w->vsP->text(1, EntryCol::Exp), u("兑现"));
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FChecker = NULL WHERE FNum = 7").ok());
     w->vsP->setActiveCell(1, EntryCol::Exp);
     w->runTool("btnDeleteEnt");
     EXPECT_EQ(ui.prompts(), QStringList{u("兑现分录已经生成凭证，不能删除兑现分录！")});
