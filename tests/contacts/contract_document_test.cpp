@@ -21,7 +21,9 @@
 #include "platform/profile/app_paths.h"
 #include "tests/contacts/contacts_fixture.h"
 #include "tests/voucher/recording_print_host.h"
+#include "common/note_print_setup.h"
 #include "voucher/frmVoucher.h"
+#include "voucher/print/note_setup.h"
 #include "voucher/voucher_handover.h"
 
 #include <QApplication>
@@ -565,6 +567,29 @@ TEST_F(ContractDocument, TheContractPrintsOnItsLayoutFile) {
     EXPECT_EQ(sheet.field("FTYPE"), u("销售合同"));
     EXPECT_EQ(sheet.field("FGETMONEY", 1), QStringLiteral("50"));
     EXPECT_EQ(sheet.field("FEXP1", 0), u("兑现"));
+
+    // A registered layout of type 025, switched on, is used instead.
+    l.objects.pop_back();
+    field("FOUTMONEY", 400, true);
+    const QString registered = path("contract.ndf");
+    ASSERT_TRUE(note::WriteNoteLayoutFile(registered, l).ok());
+    ASSERT_TRUE(voucher::RegisterNoteFile(*db, u("合同单据"), registered, u("合同")));
+    ASSERT_TRUE(db->exec("UPDATE GLNoteType SET FNotePrintID = (SELECT FID FROM GLNoteFile WHERE FName = ?) "
+                         "WHERE FCode = '025'",
+                         {u("合同")})
+                    .ok());
+    QFile::remove(file);
+    w->runTool("btnNote");
+    EXPECT_TRUE(w->toolChecked("btnNote"));
+    EXPECT_TRUE(common::PrepareNotePrint(*db, QStringLiteral("025"), false));
+    ui.clearRecords();
+    host.pages.clear();
+    w->runTool("btnPrintView");
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    ASSERT_EQ(host.pages.size(), 1u);
+    const note::LaidOutNote form = w->notePrinter().layoutNote(0);
+    EXPECT_EQ(form.field("FNAME"), u("合同A01"));
+    EXPECT_EQ(form.field("FOUTMONEY", 1), QStringLiteral("0"));
     InstallLedgerPrintHost(previous);
 }
 
