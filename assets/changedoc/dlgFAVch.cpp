@@ -1078,11 +1078,11 @@ void dlgFAVch::applyModeAndType() {
     m_copy->setVisible(m_type == 0);
     m_copy->setEnabled(m_type == 0 && m_mode < ChangeMode::View);
     // The method before the change: new documents always, modified ones
-    // with the right to change it.
+    // only with the right to change a stored document's method.
     if (m_mode == ChangeMode::New)
         m_method->setEnabled(true);
     else
-        m_method->setEnabled(m_mode == ChangeMode::Modify && m_type == 0);
+        m_method->setEnabled(m_mode == ChangeMode::Modify && admin::HasAccess(2, 0, 16384, false));
     // Present values only for reductions and other changes, the basis only
     // for additions.
     for (QWidget* w : m_currentValueWidgets)
