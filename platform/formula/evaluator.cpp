@@ -203,6 +203,15 @@ std::optional<int> order(const FValue& a, const FValue& b) {
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
+// Item formulas count in a fixed point of four decimals (ties to even).
+constexpr double kCurrencyLimit = 922337203685477.5807;
+double currency(double v) {
+    return std::nearbyint(v * 10000) / 10000;
+}
+bool currencyFits(double v) {
+    return std::isfinite(v) && std::fabs(v) <= kCurrencyLimit;
+}
+
 bool isComparison(char16_t op) {
     return op == u'=' || op == u'#' || op == u'<' || op == u'>' || op == u'l' || op == u'g';
 }
@@ -210,6 +219,8 @@ bool isComparison(char16_t op) {
 }  // namespace
 
 FValue Evaluator::evaluate(const Node& node) {
+    if (m_dialect.itemFormulas)
+        return FValue::num(item(node));
     switch (node.kind) {
     case Node::Kind::Number:
         return FValue::num(node.number);
@@ -301,6 +312,51 @@ FValue Evaluator::binary(const Node& node) {
     }
 }
 
+// An item formula's value: every step a currency amount; what fails keeps
+// the left operand (a division by zero gives 0).
+double Evaluator::item(const Node& node) {
+    auto number = [](const FValue& v) {
+        double x = 0;
+        FValue error;
+        return operand(v, &x, &error) && currencyFits(x) ? currency(x) : 0.0;
+    };
+    switch (node.kind) {
+    case Node::Kind::Number:
+        return currencyFits(node.number) ? currency(node.number) : 0;
+    case Node::Kind::Cell:
+        return number(m_ctx.cell(node.row1, node.col1));
+    case Node::Kind::Range: {
+        double total = 0;
+        m_ctx.range(node.row1, node.col1, node.row2, node.col2, [&](const FValue& v) {
+            const double next = total + number(v);
+            if (currencyFits(next))
+                total = currency(next);
+            return true;
+        });
+        return total;
+    }
+    case Node::Kind::Account:
+        return number(m_ctx.account(node.account));
+    case Node::Kind::Negate:
+        return -item(*node.args.at(0));
+    case Node::Kind::Binary: {
+        const double x = item(*node.args.at(0));
+        const double y = item(*node.args.at(1));
+        double r = x;
+        switch (node.op) {
+        case u'+': r = x + y; break;
+        case u'-': r = x - y; break;
+        case u'*': r = x * y; break;
+        case u'/': r = y == 0 ? 0 : x / y; break;
+        default: break;
+        }
+        return currencyFits(r) ? currency(r) : x;
+    }
+    default:
+        return 0;
+    }
+}
+
 void Evaluator::values(const Node& arg, const std::function<bool(const FValue&)>& each) {
     if (arg.kind == Node::Kind::Range)
         m_ctx.range(arg.row1, arg.col1, arg.row2, arg.col2, each);
@@ -330,6 +386,17 @@ FValue Evaluator::call(const Node& node) {
         params << (v.isNumber() ? NumberText(v.number) : v.text);
     }
     return m_ctx.external(node.text, params.join(u','));
+}
+
+const Dialect& ItemFormulaDialect() {
+    static const Dialect d = [] {
+        Dialect item;
+        item.name = QStringLiteral("item");
+        item.cellReferences = false;
+        item.itemFormulas = true;
+        return item;
+    }();
+    return d;
 }
 
 FValue EvaluateText(const QString& text, EvalContext& context, const Dialect& dialect, int* errorPos) {

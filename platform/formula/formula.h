@@ -104,6 +104,10 @@ struct AccountRef {
     int year = 0;       // as written, 0 when left out
     int periodFrom = 0;
     int periodTo = 32767;  // 32767: the same as periodFrom
+    // Item formulas: "<a>:<b>" names the accounts from a to b; empty for a
+    // single account.
+    bool isRange = false;
+    QString acctSpecTo;
 };
 
 // ---------------------------------------------------------------- tree
@@ -154,6 +158,8 @@ struct Dialect {
     // Comparisons "=" "<>" ">" ">=" "<" "<=", "是" (=) and "不是" (<>), joined
     // by "且" (and, binding closer) and "或" (or); true is 1, false 0.
     bool comparisons = false;
+    // The item language of the analysis reports (ItemFormulaDialect).
+    bool itemFormulas = false;
 };
 
 // The variables a formula may name: the number of a name, -1 when unknown.
@@ -167,6 +173,22 @@ using NameTable = std::function<int(const QString& name)>;
 const Dialect& ReportDialect();
 // The value type of an account-formula code ("JF" -> 5), nullopt when unknown.
 std::optional<int> ReportValueTypeOfCode(const QString& code);
+
+// The item language of the analysis reports:
+//   expr    := term { ("+" | "-") term }
+//   term    := factor { ("*" | "/") factor }
+//   factor  := at most one sign, then primary
+//   primary := number | "[" n "]" | "[" n ":" m "]" | "<" code ">"
+//            | "<" a ">" ":" "<" b ">" | "(" expr ")"
+// [n] is row n (a Cell of column 1), [n:m] the sum of rows n to m (a Range;
+// m below n reads n; row numbers rounded to whole numbers).  Every value is
+// a fixed-point amount of four decimals; "/" divides as doubles.
+// Nothing is refused: a character outside the language is passed over, a
+// missing "]" or ")" is supplied, a primary that cannot be read counts 0,
+// "1.5.7" reads 1.5, what follows a complete expression is ignored, and an
+// operator whose result overflows keeps its left operand; a division by
+// zero gives 0.
+const Dialect& ItemFormulaDialect();
 
 // ---------------------------------------------------------------- parsing
 
@@ -215,6 +237,7 @@ public:
 
 private:
     FValue binary(const Node& node);
+    double item(const Node& node);
     FValue call(const Node& node);
     EvalContext& m_ctx;
     const Dialect& m_dialect;

@@ -3,6 +3,8 @@
 // that a separate scanner could give).
 #include "platform/formula/formula.h"
 
+#include <cmath>
+
 namespace qb::formula {
 
 namespace {
@@ -41,6 +43,10 @@ public:
 
     ParseResult run() {
         ParseResult r;
+        if (m_d.itemFormulas) {
+            r.root = itemExpr();  // never fails; what follows is ignored
+            return r;
+        }
         NodePtr root = top();
         skip();
         if (!m_failed && m_i < m_s.size())
@@ -492,6 +498,174 @@ private:
             }
         }
         this->close(*n);
+        return n;
+    }
+
+    // ------------------------------------------------ item formulas
+
+    // Passes over blanks and every character the item language lacks.
+    void itemSkip() {
+        static const QString kTokens = QStringLiteral("+-*/()[]:<.0123456789");
+        while (m_i < m_s.size() && !kTokens.contains(m_s.at(m_i)))
+            ++m_i;
+    }
+    QChar itemPeek() {
+        itemSkip();
+        return m_i < m_s.size() ? m_s.at(m_i) : QChar();
+    }
+    NodePtr zero(qsizetype at) {
+        auto n = make(Node::Kind::Number, at);
+        close(*n);
+        return n;
+    }
+
+    NodePtr itemExpr() {
+        NodePtr left = itemTerm();
+        while (true) {
+            const QChar c = itemPeek();
+            if (c != u'+' && c != u'-')
+                return left;
+            const qsizetype at = m_i++;
+            left = binary(c.unicode(), std::move(left), itemTerm(), at);
+        }
+    }
+
+    NodePtr itemTerm() {
+        NodePtr left = itemFactor();
+        while (true) {
+            const QChar c = itemPeek();
+            if (c != u'*' && c != u'/')
+                return left;
+            const qsizetype at = m_i++;
+            left = binary(c.unicode(), std::move(left), itemFactor(), at);
+        }
+    }
+
+    NodePtr itemFactor() {
+        const QChar c = itemPeek();
+        if (c != u'-' && c != u'+')
+            return itemPrimary();
+        const qsizetype at = m_i++;
+        NodePtr inner = itemPrimary();
+        if (c == u'+')
+            return inner;
+        auto n = make(Node::Kind::Negate, at);
+        n->end = inner->end;
+        n->args.push_back(std::move(inner));
+        return n;
+    }
+
+    // A run of digits and points; a second point ends the value (the run
+    // is taken whole).  Nothing there: nullopt, nothing taken.
+    std::optional<double> itemNumber() {
+        const QChar c = itemPeek();
+        if (!isDigit(c) && c != u'.')
+            return std::nullopt;
+        const qsizetype at = m_i;
+        qsizetype valueEnd = -1;
+        bool point = false;
+        while (m_i < m_s.size() && (isDigit(m_s.at(m_i)) || m_s.at(m_i) == u'.')) {
+            if (m_s.at(m_i) == u'.') {
+                if (point && valueEnd < 0)
+                    valueEnd = m_i;
+                point = true;
+            }
+            ++m_i;
+        }
+        const QStringView run = QStringView(m_s).mid(at, (valueEnd < 0 ? m_i : valueEnd) - at);
+        bool ok = false;
+        const double v = run.toDouble(&ok);
+        return ok ? v : 0.0;
+    }
+
+    NodePtr itemPrimary() {
+        const QChar c = itemPeek();
+        const qsizetype at = m_i;
+        if (c.isNull())
+            return zero(at);
+        if (isDigit(c) || c == u'.') {
+            auto n = make(Node::Kind::Number, at);
+            n->number = *itemNumber();
+            close(*n);
+            return n;
+        }
+        if (c == u'(') {
+            ++m_i;
+            NodePtr inner = itemExpr();
+            if (itemPeek() == u')')
+                ++m_i;
+            return inner;
+        }
+        if (c == u'[')
+            return itemRows();
+        if (c == u'<')
+            return itemAccount();
+        ++m_i;  // a token that starts no primary
+        return zero(at);
+    }
+
+    NodePtr itemRows() {
+        const qsizetype at = m_i++;
+        const std::optional<double> first = itemNumber();
+        if (!first) {
+            if (itemPeek() == u']')
+                ++m_i;
+            return zero(at);
+        }
+        auto n = make(Node::Kind::Cell, at);
+        n->row1 = n->row2 = rowNumber(*first);
+        n->col1 = n->col2 = 1;
+        if (itemPeek() == u':') {
+            ++m_i;
+            if (const std::optional<double> last = itemNumber()) {
+                n->kind = Node::Kind::Range;
+                n->row2 = std::max(n->row1, rowNumber(*last));
+            }
+        }
+        if (itemPeek() == u']')
+            ++m_i;
+        close(*n);
+        return n;
+    }
+
+    static int rowNumber(double v) {
+        const double r = std::nearbyint(v);
+        return r < 0 ? 0 : (r > kMaxRows ? kMaxRows + 1 : int(r));
+    }
+
+    // "<code>" taken literally; without its ">" the rest of the text is
+    // lost and counts 0.
+    std::optional<QString> itemAccountSpec() {
+        const qsizetype close = m_s.indexOf(u'>', m_i + 1);
+        if (close < 0) {
+            m_i = m_s.size();
+            return std::nullopt;
+        }
+        const QString spec = m_s.mid(m_i + 1, close - m_i - 1);
+        m_i = close + 1;
+        return spec;
+    }
+
+    NodePtr itemAccount() {
+        const qsizetype at = m_i;
+        const std::optional<QString> first = itemAccountSpec();
+        if (!first)
+            return zero(at);
+        auto n = make(Node::Kind::Account, at);
+        n->account.acctSpec = *first;
+        const qsizetype save = m_i;
+        if (itemPeek() == u':') {
+            ++m_i;
+            if (itemPeek() == u'<') {
+                if (const std::optional<QString> last = itemAccountSpec()) {
+                    n->account.isRange = true;
+                    n->account.acctSpecTo = *last;
+                }
+            }
+        } else {
+            m_i = save;
+        }
+        close(*n);
         return n;
     }
 

@@ -1,0 +1,206 @@
+#include "reports/analysis/analysis_books.h"
+
+#include "db/account_codes.h"
+#include "db/glpref.h"
+#include "platform/formula/formula.h"
+#include "platform/sql/db.h"
+
+namespace qb::reports::analysis {
+
+namespace {
+
+// The field of a kind in its table.
+const char* FieldOf(int kind) {
+    switch (kind) {
+    case KindOpening: return "FBegBal";
+    case KindClosing: return "FEndBal";
+    case KindDebit: return "FDebit";
+    case KindCredit: return "FCredit";
+    case KindYtdDebit: return "FYtdDebit";
+    case KindYtdCredit: return "FYtdCredit";
+    case KindProfit: return "fAmt";
+    case KindYtdProfit: return "FYTD";
+    default: return "FBudget";
+    }
+}
+
+bool TurnsForCredit(int kind) {
+    return kind == KindOpening || kind == KindClosing || kind == KindProfit || kind == KindYtdProfit;
+}
+
+}  // namespace
+
+AnalysisBooks::AnalysisBooks(Db& db, const AccountChart& chart) : m_db(db), m_chart(chart) {
+    m_currentYear = int(db::GetPref(5).toInt());
+    m_currentPeriod = int(db::GetPref(6).toInt());
+    m_budgetAdjust = db.columnExists(QStringLiteral("GLBudget"), QStringLiteral("FAdjust"));
+}
+
+bool AnalysisBooks::readsFirstPeriodOnly(int kind) const {
+    return kind == KindOpening || kind == KindClosing || kind == KindYtdDebit || kind == KindYtdCredit ||
+           kind == KindYtdProfit;
+}
+
+const QHash<QString, Money>& AnalysisBooks::periodValues(int kind, int year, int period) {
+    if (kind == KindBudget)
+        year = 0;  // budgets are always the current year's
+    const auto key = std::make_tuple(kind, year, period);
+    auto it = m_cache.find(key);
+    if (it != m_cache.end())
+        return it->second;
+    QHash<QString, Money>& values = m_cache[key];
+    QString sql;
+    const bool current = year == m_currentYear;
+    if (kind == KindBudget) {
+        sql = m_budgetAdjust ? QStringLiteral("SELECT FAcctID, FBudget, FAdjust FROM GLBudget WHERE FPeriod = ?")
+                             : QStringLiteral("SELECT FAcctID, FBudget, 0 FROM GLBudget WHERE FPeriod = ?");
+    } else {
+        const QString table = kind >= KindProfit ? QStringLiteral("GLPnL") : QStringLiteral("GLBal");
+        sql = QStringLiteral("SELECT FAcctID, %1, 0 FROM %2 WHERE FPeriod = ?")
+                  .arg(QLatin1String(FieldOf(kind)), current ? table : table + QStringLiteral("Hist"));
+        if (!current)
+            sql += QStringLiteral(" AND FYear = ?");
+    }
+    sql += QStringLiteral(" AND FClsID = 0 AND FObjID = '*' AND FCyID = '*' AND NOT COALESCE(FBase, 0)");
+    auto q = m_db.prepare(sql);
+    if (!q)
+        return values;
+    q->bind(1, period);
+    if (kind != KindBudget && !current)
+        q->bind(2, year);
+    while (q->next().valueOr(false))
+        values.insert(q->getText(0).toUpper(), q->getMoney(1) + q->getMoney(2));
+    return values;
+}
+
+Money AnalysisBooks::accountValue(const QString& code, bool creditSide, const ColumnContext& c) {
+    Money total;
+    const int last = readsFirstPeriodOnly(c.kind) ? c.firstPeriod : c.lastPeriod;
+    const QString key = code.toUpper();
+    for (int p = c.firstPeriod; p <= last; ++p) {
+        const QHash<QString, Money>& values = periodValues(c.kind, c.year, p);
+        const auto it = values.constFind(key);
+        if (it == values.constEnd())
+            continue;
+        total += creditSide && TurnsForCredit(c.kind) ? -*it : *it;
+    }
+    return total;
+}
+
+Money AnalysisBooks::accountRangeValue(const QString& a0, const QString& b0, const ColumnContext& c) {
+    QString a = a0, b = b0;
+    if (a == b) {
+        const ChartAccount* acct = m_chart.find(a);
+        return acct ? accountValue(acct->code, acct->credit, c) : Money();
+    }
+    if (!a.isEmpty() && !m_chart.find(a))
+        return {};
+    if (!a.isEmpty() && !b.isEmpty()) {
+        if (db::ParentAccountCode(a) != db::ParentAccountCode(b))
+            return {};
+        if (a > b)
+            std::swap(a, b);
+    }
+    QString parent;
+    if (a.isEmpty()) {
+        if (db::AccountLevelOfCode(b) == 0)
+            return {};
+        parent = db::ParentAccountCode(b);
+    } else {
+        parent = db::ParentAccountCode(a);
+    }
+    const auto& accounts = m_chart.accounts();
+    const std::size_t start = a.isEmpty() ? 0 : m_chart.lowerBound(a);
+    if (start >= accounts.size())
+        return {};
+    const bool credit = accounts[start].credit;
+    Money total;
+    const int last = readsFirstPeriodOnly(c.kind) ? c.firstPeriod : c.lastPeriod;
+    for (int p = c.firstPeriod; p <= last; ++p) {
+        const QHash<QString, Money>& values = periodValues(c.kind, c.year, p);
+        Money sum;
+        for (std::size_t i = start; i < accounts.size(); ++i) {
+            const ChartAccount& acct = accounts[i];
+            if (!b.isEmpty() && acct.code > b)
+                break;
+            if (acct.parent != parent)
+                continue;
+            const auto it = values.constFind(acct.code.toUpper());
+            if (it != values.constEnd())
+                sum += *it;
+        }
+        total += credit && TurnsForCredit(c.kind) ? -sum : sum;
+    }
+    return total;
+}
+
+QDate AnalysisBooks::periodBoundaryDate(int year, int period, bool end) {
+    if (year == 0)
+        year = m_currentYear;
+    for (int y : {year, m_currentYear}) {
+        auto q = m_db.prepare(QStringLiteral("SELECT FStartDate, FEndDate FROM GLPeriod WHERE FYear = ? AND FPeriod = ?"));
+        if (!q)
+            return {};
+        q->bind(1, y);
+        q->bind(2, period);
+        if (q->next().valueOr(false)) {
+            const QString text = q->getText(end ? 1 : 0);
+            return QDate::fromString(text.left(10), Qt::ISODate);
+        }
+    }
+    return {};
+}
+
+ColumnCells FillAnalysisColumn(AnalysisReport& report, AnalysisBooks& books, const ColumnContext& column,
+                               int baseRow, int writeMode) {
+    std::vector<AnalysisItem>& items = report.items;
+    const std::size_t n = items.size();
+    ColumnCells out;
+    out.cells.assign(n, std::nullopt);
+    for (AnalysisItem& item : items)
+        item.Amount = Money();
+    const std::function<Money(const formula::AccountRef&)> account = [&](const formula::AccountRef& ref) {
+        return books.accountRangeValue(ref.acctSpec, ref.isRange ? ref.acctSpecTo : ref.acctSpec, column);
+    };
+    auto write = [&](std::size_t i, bool keepBase) {
+        AnalysisItem& item = items[i];
+        if (writeMode == WriteValues || writeMode == WriteValuesKeepBase) {
+            out.cells[i] = item.Amount.toDouble();
+        } else if (!item.BaseAmount.isZero()) {
+            out.cells[i] = (item.Amount - item.BaseAmount).toDouble() / item.BaseAmount.toDouble() * 100;
+        }
+        if (keepBase && (writeMode == WriteValuesKeepBase || writeMode == WriteChangeKeepBase))
+            item.BaseAmount = item.Amount;
+    };
+    bool second = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        AnalysisItem& item = items[i];
+        if (!item.AcctID.isEmpty())
+            item.Amount = books.accountValue(item.AcctID, item.CreditSide, column);
+        else if (!item.Formula.trimmed().isEmpty())
+            item.Amount = EvaluateItemFormula(item.Formula, items, account);
+        second = second || !item.SecondFormula.isEmpty();
+        // The base is kept only after the second pass has settled the row.
+        write(i, item.SecondFormula.isEmpty());
+    }
+    if (second) {
+        for (std::size_t i = 0; i < n; ++i) {
+            if (items[i].SecondFormula.isEmpty())
+                continue;
+            items[i].Amount = EvaluateItemFormula(items[i].SecondFormula, items, account);
+            write(i, true);
+        }
+    }
+    if (baseRow > 0) {
+        out.shares.assign(n, std::nullopt);
+        if (baseRow <= int(n)) {
+            const Money base = items[std::size_t(baseRow - 1)].Amount;
+            if (!base.isZero())
+                for (std::size_t i = 0; i < n; ++i)
+                    out.shares[i] = items[i].Amount.toDouble() / base.toDouble() * 100;
+        }
+    }
+    return out;
+}
+
+}  // namespace qb::reports::analysis

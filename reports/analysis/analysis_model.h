@@ -1,0 +1,98 @@
+#pragma once
+// The model of the financial analysis: the rows of an analysis (items with
+// captions and formulas), the chart of accounts as the layouts and ranges
+// read it, the generated balance-sheet and profit layouts, and the item
+// formula (the item dialect of the formula engine).  Plain values and
+// functions, no widgets.
+#include "platform/money.h"
+
+#include <QHash>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace qb {
+class Db;
+}
+namespace qb::formula {
+struct AccountRef;
+}
+
+namespace qb::reports::analysis {
+
+// Where a report's amounts come from.
+enum DataSource { SourceBalance = 0, SourceDebit = 1, SourceCredit = 2, SourceActual = 3 };
+
+// Analysis kinds and their type ids (custom reports: 4 + list position).
+inline constexpr int kBalanceSheetTypeId = 1;
+inline constexpr int kProfitTypeId = 2;
+inline constexpr int kFirstCustomTypeId = 4;
+
+struct AnalysisItem {
+    QString ItemName;
+    QString ShortName;  // generated rows: the graph legend
+    QString Formula;
+    QString AcctID;     // an account row's account, else ""
+    bool CreditSide = false;
+    QString SecondFormula;  // evaluated in the second pass of a column
+    int GraphGroup = 0;
+    Money Amount;
+    Money BaseAmount;
+};
+
+struct AnalysisReport {
+    std::int32_t id = 0;  // FAnaRptID; 0 for a report not saved
+    QString name;
+    int dataSource = SourceBalance;
+    int baseItem = 0;  // row of the structure base, 1-based; 0 none
+    std::vector<AnalysisItem> items;
+    // The balance-sheet layout's total rows (1-based; 0 elsewhere).
+    int assetsTotalRow = 0;
+    int liabilitiesTotalRow = 0;
+    int equityTotalRow = 0;
+    int itemCount() const { return int(items.size()); }
+};
+
+// The chart of accounts in code order, read once per window.
+struct ChartAccount {
+    QString code;
+    QString name;
+    int group = 0;      // FGroup
+    bool credit = false;  // FDC "C"
+    int level = 0;
+    QString parent;
+};
+
+class AccountChart {
+public:
+    static AccountChart load(Db& db);
+    // For tests and callers holding their own rows; sorted here.
+    explicit AccountChart(std::vector<ChartAccount> accounts = {}, int firstLevelLength = 0);
+    const std::vector<ChartAccount>& accounts() const { return m_accounts; }
+    const ChartAccount* find(const QString& code) const;
+    // Index of the first account whose code is not below `code`.
+    std::size_t lowerBound(const QString& code) const;
+    int firstLevelLength() const { return m_firstLevelLength; }
+    bool isDetail(const QString& code) const;
+
+private:
+    std::vector<ChartAccount> m_accounts;
+    QHash<QString, std::size_t> m_index;
+    int m_firstLevelLength = 0;
+};
+
+// The account-row rule: a formula of exactly one account token naming an
+// account of the chart makes the row an account row.
+void NormalizeAnalysisItem(AnalysisItem& item, const AccountChart& chart);
+
+// The value of an item formula over the rows' current amounts; account
+// tokens ask `account` (a single account or a range).  Rounded to cents.
+Money EvaluateItemFormula(const QString& formula, const std::vector<AnalysisItem>& items,
+                          const std::function<Money(const formula::AccountRef&)>& account);
+
+// The generated layouts, from the first-level accounts of the chart.
+AnalysisReport BuildProfitLayout(const AccountChart& chart);
+AnalysisReport BuildBalanceSheetLayout(const AccountChart& chart, const QString& earningsAccount);
+
+}  // namespace qb::reports::analysis

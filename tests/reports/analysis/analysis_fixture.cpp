@@ -1,0 +1,34 @@
+#include "tests/reports/analysis/analysis_fixture.h"
+
+#include "period/posting_run.h"
+
+#include <gtest/gtest.h>
+
+namespace qb::test {
+
+void AnalysisFixture::voucher(int period, std::vector<E> entries) {
+    voucher::VoucherHeader h = header(QStringLiteral("记"), ++m_number);
+    h.FPeriod = period;
+    h.FDate = QDate(2024, period, 15);
+    std::vector<voucher::VoucherEntry> es;
+    for (const E& x : entries)
+        es.push_back(entry(x.acct, *Money::fromDouble(x.debit), *Money::fromDouble(x.credit)));
+    setPref("fModifyVchNum", true);
+    ASSERT_EQ(save(voucher::VoucherMode::New, h, es), 0) << ui.prompts().join("|").toStdString();
+    ui.clearRecords();
+}
+
+void AnalysisFixture::post(int period) {
+    setPref("FCurrPeriod", period);
+    period::PostingRequest request;
+    request.gapRule = period::GapRule::Allow;
+    const auto r = period::RunPosting(*db, request);
+    ASSERT_EQ(r.outcome, period::PostingOutcome::Posted) << ui.prompts().join("|").toStdString();
+    ui.clearRecords();
+}
+
+reports::analysis::AccountChart AnalysisFixture::chart() {
+    return reports::analysis::AccountChart::load(*db);
+}
+
+}  // namespace qb::test

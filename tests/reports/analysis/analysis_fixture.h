@@ -1,0 +1,25 @@
+#pragma once
+// An account set made by CreateAccountSet with the first company type's
+// preset chart (the voucher store's fixture: Manager logged on, the set
+// open), with helpers that save and post vouchers the way the program does.
+#include "reports/analysis/analysis_model.h"
+#include "tests/voucher/store_fixture.h"
+
+namespace qb::test {
+
+class AnalysisFixture : public VoucherStoreFixture {
+protected:
+    struct E {
+        QString acct;
+        double debit = 0, credit = 0;
+    };
+    // Saves a voucher of 2024's period, dated the 15th.
+    void voucher(int period, std::vector<E> entries);
+    // Posts every voucher saved so far (periods up to `period`), leaving
+    // `period` the current one.
+    void post(int period);
+    reports::analysis::AccountChart chart();
+    int m_number = 0;
+};
+
+}  // namespace qb::test
