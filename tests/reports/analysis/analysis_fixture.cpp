@@ -1,5 +1,6 @@
 #include "tests/reports/analysis/analysis_fixture.h"
 
+#include "period/period_close.h"
 #include "period/posting_run.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,19 @@ void AnalysisFixture::voucher(int period, std::vector<E> entries) {
     ui.clearRecords();
 }
 
-void AnalysisFixture::post(int period) {
-    setPref("FCurrPeriod", period);
+void AnalysisFixture::post() {
     period::PostingRequest request;
     request.gapRule = period::GapRule::Allow;
     const auto r = period::RunPosting(*db, request);
     ASSERT_EQ(r.outcome, period::PostingOutcome::Posted) << ui.prompts().join("|").toStdString();
+    ui.clearRecords();
+}
+
+void AnalysisFixture::close() {
+    if (period::HasUnpostedVouchers(*db))
+        post();
+    ui.answer(common::MsgResult::Yes);  // the period-end tasks
+    ASSERT_EQ(period::ClosePeriod(*db), period::RunOutcome::Done) << ui.prompts().join("|").toStdString();
     ui.clearRecords();
 }
 

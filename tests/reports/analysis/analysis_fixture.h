@@ -15,9 +15,10 @@ protected:
     };
     // Saves a voucher of 2024's period, dated the 15th.
     void voucher(int period, std::vector<E> entries);
-    // Posts every voucher saved so far (periods up to `period`), leaving
-    // `period` the current one.
-    void post(int period);
+    // Posts the current period's vouchers.
+    void post();
+    // Posts and closes the current period.
+    void close();
     reports::analysis::AccountChart chart();
     int m_number = 0;
 };
