@@ -8,6 +8,7 @@
 #include "db/current_db.h"
 #include "db/oplog.h"
 #include "platform/spreadsheet/sheet.h"
+#include "reports/analysis/frmAnaRpt.h"
 #include "reports/frmReport.h"
 #include "reports/warnings/warning_commands.h"
 
@@ -102,6 +103,7 @@ void RegisterReportCommands() {
     RegisterNavigatorCommand(
         {"RPT", "mnuWCustomReport", QStringLiteral("自定义报表(&U)"), [] { OpenCustomReport(0); }, true});
     RegisterWarningCommands();
+    analysis::RegisterAnalysisCommands();
 }
 
 }  // namespace qb::reports

@@ -137,6 +137,9 @@ const std::vector<CatalogueRight> kRights = [] {
     r.push_back({115, 6, 8, "设计"});
     r.push_back({115, 6, 256, "打印"});
     r.push_back({115, 7, 4, "新建"});
+    // The analysis launchers open with 2.
+    for (int object : {4, 5, 6, 7})
+        r.push_back({115, object, 2, "查询"});
     return r;
 }();
 

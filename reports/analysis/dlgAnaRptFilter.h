@@ -1,0 +1,61 @@
+#pragma once
+// dlgAnaRptFilter (报表分析选项): the method, the period kind and the periods
+// of an analysis.  The window keeps one for its life; the builders read
+// conditions().  OK checks the choice (CheckConditions) and asks when a
+// comparison's report and base periods are the same.
+#include "reports/analysis/analysis_build.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QCheckBox;
+class QLabel;
+class QRadioButton;
+class QSpinBox;
+class QStackedWidget;
+
+namespace qb::reports::analysis {
+
+class dlgAnaRptFilter : public QDialog {
+    Q_OBJECT
+public:
+    // `periodsPerYear` bounds the period boxes under "期".
+    dlgAnaRptFilter(int currentYear, int currentPeriod, int periodsPerYear, QWidget* parent = nullptr);
+
+    void setConditions(const AnalysisConditions& c);
+    AnalysisConditions conditions() const;
+    // "与上年同期比较" for flow data, "与年初比较" for balances.
+    void setFlowData(bool flow);
+    QString tag() const { return m_tag; }
+    void setTag(const QString& tag) { m_tag = tag; }
+
+    QButtonGroup* methodGroup() const { return m_method; }
+    QButtonGroup* periodKindGroup() const { return m_kind; }
+    QCheckBox* crossYearBox() const { return m_cross; }
+    QSpinBox* box(const QString& name) const;
+
+private:
+    void periodKindChanged();
+    void methodChanged();
+    void compareChanged();
+    void crossYearChanged();
+    void accept() override;
+    void reject() override;
+    int periodMax() const;
+
+    int m_year, m_period, m_periods;
+    QString m_tag;
+    QButtonGroup* m_method = nullptr;
+    QButtonGroup* m_kind = nullptr;
+    QButtonGroup* m_compare = nullptr;
+    QButtonGroup* m_trend = nullptr;
+    QCheckBox* m_cross = nullptr;
+    QStackedWidget* m_pages = nullptr;
+    QStackedWidget* m_trendPanels = nullptr;
+    QRadioButton* m_yearKind = nullptr;
+    QRadioButton* m_firstCompare = nullptr;
+    QList<QLabel*> m_periodLabels;
+    QList<QSpinBox*> m_periodBoxes;  // hidden under "年" (not txtPeriod2)
+};
+
+}  // namespace qb::reports::analysis
