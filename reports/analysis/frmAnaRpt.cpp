@@ -15,6 +15,7 @@
 #include "platform/ledger_grid/ledger_grid.h"
 #include "reports/analysis/analysis_graphs.h"
 #include "reports/analysis/dlgAnaRptFilter.h"
+#include "reports/analysis/frmIndex.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -110,6 +111,8 @@ void RegisterAnalysisCommands() {
         {QStringLiteral("RPT"), QStringLiteral("mnuWAnaBalSheet"), QStringLiteral("财务分析(&B)"), [] { OpenFinancialAnalysis(); }});
     common::RegisterNavigatorCommand(
         {QStringLiteral("RPT"), QStringLiteral("mnuWAnaPLStmt"), QStringLiteral("损益分析(&P)"), [] { OpenProfitLossAnalysis(); }});
+    common::RegisterNavigatorCommand(
+        {QStringLiteral("RPT"), QStringLiteral("mnuWAnaIndex"), QStringLiteral("财务指标(&I)"), [] { OpenFinancialIndices(); }});
 }
 
 // ---------------------------------------------------------------------------
@@ -206,7 +209,13 @@ void frmAnaRpt::BuildAnalysisReport() {
         g->setTextLineText(1, title + MethodSuffix(c.method));
         showTable(*g);
     }
-    periodLabel()->setText(m_table.headings[0].value(m_table.columns - 1));
+    // The report period the analysis shows.
+    const QStringList& heads = m_table.headings[0];
+    switch (m_table.method) {
+    case MethodComparison: periodLabel()->setText(heads.value(2)); break;
+    case MethodTrend: periodLabel()->setText(heads.value(1) + QStringLiteral(" - ") + heads.value(m_table.columns - 1)); break;
+    default: periodLabel()->setText(heads.value(3)); break;
+    }
     if (m_view == 2)
         DrawGraph();
     updateTools();
