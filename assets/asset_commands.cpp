@@ -7,6 +7,7 @@
 #include "assets/dlgFACodeLists.h"
 #include "assets/dlgListAsset.h"
 #include "assets/dlgFAJob.h"
+#include "assets/reports/fa_report_commands.h"
 #include "assets/workload.h"
 #include "common/commands/command_table.h"
 #include "common/messages.h"
@@ -69,6 +70,7 @@ void RegisterAssetCommands() {
     RegisterNavigatorCommand({"FA", "mnuWFADevalue", u("计提减值准备(&B)"), [] { OpenImpairmentSheet(); }});
     RegisterNavigatorCommand({"FA", "mnuWFAGroup", u("固定资产类别(&G)..."), [] { OpenFAGroups(); }});
     RegisterNavigatorCommand({"FA", "mnuWFAAlter", u("固定资产变动方式(&A)..."), [] { OpenFAChangeMethods(); }});
+    RegisterFAReportCommands();
 }
 
 }  // namespace qb::assets

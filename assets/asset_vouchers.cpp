@@ -1,5 +1,7 @@
 #include "assets/asset_vouchers.h"
 
+#include "assets/reports/fa_scratch.h"
+
 #include "common/messages.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
@@ -100,6 +102,7 @@ bool DeleteAssetLinkedVouchers(Db& db, const QString& asset, int period, const Q
 }
 
 void RegisterAssetsModule() {
+    RegisterFAReportScratchTables();
     voucher::VoucherStoreHooks hooks = voucher::StoreHooks();
     hooks.planAssetLinkedVouchers = [](Db& db, const QString& asset, const voucher::VoucherId& v) {
         return PlanAssetLinkedVouchers(db, asset, v);

@@ -1,0 +1,118 @@
+#pragma once
+// The fixed-asset report window: one of the fifteen reports, chosen in the
+// shared chooser dlgFARptFilter, on the book-window shell.  RefreshReport
+// switches the window to the chooser's report when it differs (caption,
+// columns, visible controls), logs the run, applies the stored or default
+// layout and runs the report's builder; the grids then ask the window for
+// each row they paint or print.  Several report windows may be open, one
+// per title; each keeps its working rows in the scratch database under its
+// own key and deletes them when it closes (which also unloads the chooser).
+//
+// OpenFAReport(index) is the navigator's command: the right (112, 0, 2),
+// the chooser with that report selected, then the open window of the
+// chosen title brought forward unrefreshed, or a new window.
+
+#include "assets/reports/asset_list.h"
+#include "assets/reports/dlgFARptFilter.h"
+#include "assets/reports/fa_report_options.h"
+#include "books/shell/book_launcher.h"
+#include "books/shell/book_window.h"
+
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+
+namespace qb::assets {
+
+class SubLedgerReader;
+class frmFARpt;
+class dlgFilterFA;
+using FAReportLauncher = books::BookLauncher<frmFARpt, dlgFARptFilter>;
+
+// The navigator's and the work menu's command.
+void OpenFAReport(int report);
+// The report windows open now, in opening order.
+std::vector<frmFARpt*> OpenFAReportWindows();
+
+class frmFARpt : public books::BookWindow {
+    Q_OBJECT
+public:
+    frmFARpt(Db& db, Db& scratch, QWidget* parent = nullptr);
+    ~frmFARpt() override;
+    static dlgFARptFilter* makeFilterDialog();
+
+    void RefreshReport();
+    void Form_Activate();
+    // The filter command: the chooser again (the condition grid on the
+    // asset list).
+    void FilterCommand();
+    void ExportReport();
+    void ExportAllSubLedgerPages();
+
+    int report() const { return m_report; }
+    int pageKind() const { return m_pageKind; }
+    std::int32_t scratchKey() const { return m_key; }
+    const std::vector<FAReportPage>& pages() const { return m_pages; }
+    int currentPage() const { return m_currentPage; }
+    void movePage(const QString& step);
+    const AssetList& assetList() const { return m_list; }
+    const ReportConditions& conditions() const { return m_conditions; }
+    void setConditions(ReportConditions conditions) { m_conditions = std::move(conditions); }
+    bool keepDecimals() const { return m_keepDecimals; }
+
+    QString rowText(int row, QColor* back);
+    QString printRowText(int row, QColor* back);
+    // The page title of a printed page that begins at `firstRow`.
+    QString printPageTitle(int firstRow);
+
+    QComboBox* lstPeriod = nullptr;
+    QLabel* lblAcctName = nullptr;
+    QLabel* lblDateRange = nullptr;
+    QLabel* lblPeriodCaption = nullptr;
+
+    // What the export writes to instead of asking for a file (tests).
+    QString exportMode() const { return m_exportMode; }
+
+protected:
+    bool runContentCommand(const QString& tool) override;
+    bool contentToolEnabled(const QString& tool) const override;
+    QString layoutId() const override;
+    QString columnCaption(int col) override;
+    void buildAllPages() override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void switchReport(int report);
+    void showReportPage();
+    void showPeriodDateRange();
+    void buildAssetList();
+    void buildSubLedger();
+    void preparePrintGrid(int lines);
+    QString subLedgerPageTitle(const QString& navId) const;
+    void updatePageTools();
+    void unload();
+    int exportColumnsAndRun(bool all);
+
+    Db& m_scratch;
+    std::int32_t m_key = 0;
+    int m_report = -1;
+    int m_scope = -1;
+    int m_pageKind = 0;
+    FAReportOptions m_options;
+    bool m_keepDecimals = true;
+    bool m_deprPosted = true;
+    ReportConditions m_conditions;
+    AssetList m_list;
+    std::vector<FAReportPage> m_pages;
+    int m_currentPage = -1;
+    std::unique_ptr<SubLedgerReader> m_reader;
+    QString m_exportMode;
+    bool m_unloaded = false;
+    QPointer<dlgFilterFA> m_conditionGrid;
+};
+
+}  // namespace qb::assets
