@@ -34,8 +34,8 @@ QString u(const char* s) {
 }
 
 // The reports whose builders are there; the others stay out of the list.
-constexpr bool kOffered[kFAReportCount] = {true,  false, false, true,  true,  false, false, false,
-                                           false, false, false, false, false, false, false};
+constexpr bool kOffered[kFAReportCount] = {true, true, true, true, true, true, true, false,
+                                           true, true, true, true, true, true, true};
 
 template <class W>
 W* named(W* w, const char* name) {

@@ -7,6 +7,8 @@
 #include "assets/reports/dlgFilterFA.h"
 #include "assets/reports/fa_report_defs.h"
 #include "assets/reports/fa_scratch.h"
+#include "assets/reports/fa_table_report.h"
+#include "common/app_session.h"
 #include "common/coded_list.h"
 #include "common/commands/launch_plan.h"
 #include "common/date_helpers.h"
@@ -215,9 +217,6 @@ void frmFARpt::switchReport(int report) {
 void frmFARpt::Form_Activate() {
     if (m_unloaded)
         return;
-    dlgFARptFilter& d = FAReportLauncher::filter();
-    if (m_report >= 0 && d.selectedReport() != m_report)
-        d.selectReport(m_report);
     m_keepDecimals = db::VchNeedDecimalOf(db());
     m_deprPosted = IsDepreciationVoucherPosted(db(), -1);
     updateTools();
@@ -231,10 +230,11 @@ void frmFARpt::changeEvent(QEvent* event) {
 
 void frmFARpt::RefreshReport() {
     common::WaitScope wait;
+    // A window keeps its report: the chooser's selection decides only at
+    // the first refresh (other windows select their own reports in it).
     dlgFARptFilter& d = FAReportLauncher::filter();
-    const int chosen = d.selectedReport();
-    if (chosen != m_report)
-        switchReport(chosen);
+    if (m_report < 0)
+        switchReport(d.selectedReport());
     m_options = d.options();
     db::WriteLog(db(), FAReportLogId(m_report), db::LogState::Started);
     if (!common::LoadLedgerLayout(db(), layoutId(), pageSettings(), *ldg))
@@ -269,7 +269,7 @@ void frmFARpt::RefreshReport() {
         buildSubLedger();
         break;
     default:
-        ldg->setRows(ldg->fixedRows());
+        buildTable();
         break;
     }
     updatePageTools();
@@ -362,6 +362,118 @@ void frmFARpt::buildSubLedger() {
     m_currentPage = m_pages.empty() ? -1 : 0;
     showReportPage();
     preparePrintGrid(lines);
+}
+
+void frmFARpt::buildTable() {
+    m_table.reset();
+    m_pages.clear();
+    m_currentPage = -1;
+    FATableSettings s;
+    s.keepDecimals = m_keepDecimals;
+    s.drift = admin::DriftRegime;
+    int year = 0;
+    s.periodsInYear = qMax(1, db::PeriodsInYear(db(), year));
+    s.currentPeriod = int(db::GetPrefOfDatabase(db(), 6).toInt());
+    s.currentYear = int(db::GetPrefOfDatabase(db(), 5).toInt());
+    s.company = db::GetPrefOfDatabase(db(), 2).toText();
+    s.depreciationOn = common::CurrentSession.depreciationOn != 0;
+    db::AccountSetCalendar calendar(db());
+    const int listPeriod = lstPeriod->currentIndex() + 1;
+    switch (m_report) {
+    case 2:
+    case 8:
+    case 9: {
+        int used = listPeriod;
+        m_table = BuildCategoryMovements(db(), m_report, listPeriod, s, &used);
+        if (used != listPeriod && used >= 1 && used <= lstPeriod->count()) {
+            lstPeriod->setProperty("Tag", QStringLiteral("Preset"));
+            lstPeriod->setCurrentIndex(used - 1);
+            lstPeriod->setProperty("Tag", QString());
+            showPeriodDateRange();
+        }
+        lblPeriod->clear();
+        break;
+    }
+    case 10:
+        m_table = BuildDepreciationTable(db(), m_options, s);
+        lblPeriod->setText(u("会计期间：") +
+                           common::PeriodRangeCaption(calendar, 0, m_options.deprPeriod, m_options.deprPeriod, true));
+        m_table->line3 = u("单位名称：") + s.company + QLatin1Char('|') + lblPeriod->text() + QLatin1Char('|');
+        break;
+    case 1:
+        m_table = BuildIncreaseDecreaseTable(db(), listPeriod, s);
+        lblPeriod->clear();
+        break;
+    case 5:
+    case 6:
+        m_table = BuildDepreciationAllocation(db(), m_report, listPeriod, s);
+        lblPeriod->clear();
+        break;
+    case 7:
+        m_table = BuildUseAnalysis(db(), listPeriod, s, &m_useFigures);
+        lblPeriod->clear();
+        break;
+    case 11:
+        m_table = BuildDepreciationSummary(db(), m_options, s);
+        break;
+    case 12: {
+        m_table = BuildDisposalStatement(db(), m_options, s);
+        const QString method = u("——") + m_options.alterName + u("固定资产");
+        setWindowTitle(FAReportTitle(12) + method);
+        ldg->setTextLineText(2, method);
+        break;
+    }
+    case 13: {
+        int used = m_options.deprPeriod;
+        m_table = BuildQuantityStatistics(db(), m_options, s, &used);
+        if (used != m_options.deprPeriod) {
+            dlgFARptFilter& d = FAReportLauncher::filter();
+            d.lstPeriodDepr->setCurrentIndex(used - 1);
+            m_options.deprPeriod = used;
+        }
+        break;
+    }
+    case 14:
+        m_table = BuildDueReminder(db(), m_options, s);
+        break;
+    default:
+        break;
+    }
+    if (m_table && !m_table->periodCaption.isEmpty())
+        lblPeriod->setText(m_table->periodCaption);
+    const int h = ldg->fixedRows();
+    ldg->setRows(h);
+    if (!m_table)
+        return;
+    if (!m_table->error.isEmpty())
+        common::ShowInfo(FAReportTitle(m_report) + u("无法生成：") + m_table->error);
+    if (!m_table->line3.isEmpty())
+        ldg->setTextLineText(3, m_table->line3);
+    if (m_report == 14 && h == 2) {
+        // The currency block under one "原值" heading.
+        const int n = GetCyCount(db());
+        common::FillTwoRowHeader(*ldg, 1, QString(ldg->cols(), QLatin1Char('|')));
+        for (int c = 1; c <= 11; ++c)
+            ldg->merge(1, c, 2, c);
+        if (n > 1)
+            ldg->merge(1, 12, 1, 11 + n);
+        for (int c = 12 + n; c <= ldg->cols(); ++c)
+            ldg->merge(1, c, 2, c);
+    } else if (m_table->headerRows() == 2) {
+        common::FillTwoRowHeader(*ldg, 1, m_table->headerText(1));
+    }
+    ldg->setRows(h + m_table->bodyRows());
+    applyTableLines(*ldg);
+    if (ldg->rows() > h)
+        ldg->setCurrentRow(h + 1);
+}
+
+void frmFARpt::applyTableLines(LedgerGrid& grid) {
+    if (!m_table)
+        return;
+    const int h = grid.fixedRows();
+    for (int i = 0; i < m_table->bodyRows(); ++i)
+        grid.setRowHideHorzLine(h + 1 + i, m_table->hideLine(i));
 }
 
 void frmFARpt::preparePrintGrid(int lines) {
@@ -478,6 +590,16 @@ QString frmFARpt::rowText(int row, QColor* back) {
             *back = rgb(kFATotalColor);
         return text;
     }
+    if (m_table) {
+        const int th = m_table->headerRows();
+        if (row <= th)
+            return plainHeader(m_table->headerText(row));
+        unsigned colour = 0;
+        const QString text = m_table->bodyText(row - th - 1, &colour);
+        if (colour && back)
+            *back = rgb(colour);
+        return text;
+    }
     return QString();
 }
 
@@ -549,6 +671,9 @@ void frmFARpt::buildAllPages() {
         ldgPrint->setTextLineText(line, ldg->textLineText(line));
     ldgPrint->setTextLineFont(1, ldg->textLineFont(1));
     ldgPrint->setRows(ldg->rows());
+    if (m_table && m_table->headerRows() == 2)
+        common::FillTwoRowHeader(*ldgPrint, 1, m_table->headerText(1));
+    applyTableLines(*ldgPrint);
     ldgPrint->reloadRows();
 }
 
@@ -657,6 +782,7 @@ void frmFARpt::FilterCommand() {
     }
     dlgFARptFilter& d = FAReportLauncher::filter();
     d.setTag(QString());
+    d.selectReport(m_report);
     d.exec();
     if (d.tag() != QLatin1String("OK"))
         return;

@@ -15,6 +15,7 @@
 #include "assets/reports/asset_list.h"
 #include "assets/reports/dlgFARptFilter.h"
 #include "assets/reports/fa_report_options.h"
+#include "assets/reports/fa_table_report.h"
 #include "books/shell/book_launcher.h"
 #include "books/shell/book_window.h"
 
@@ -62,6 +63,7 @@ public:
     const ReportConditions& conditions() const { return m_conditions; }
     void setConditions(ReportConditions conditions) { m_conditions = std::move(conditions); }
     bool keepDecimals() const { return m_keepDecimals; }
+    const FATableReport* table() const { return m_table.get(); }
 
     QString rowText(int row, QColor* back);
     QString printRowText(int row, QColor* back);
@@ -91,6 +93,8 @@ private:
     void showPeriodDateRange();
     void buildAssetList();
     void buildSubLedger();
+    void buildTable();
+    void applyTableLines(LedgerGrid& grid);
     void preparePrintGrid(int lines);
     QString subLedgerPageTitle(const QString& navId) const;
     void updatePageTools();
@@ -110,6 +114,8 @@ private:
     std::vector<FAReportPage> m_pages;
     int m_currentPage = -1;
     std::unique_ptr<SubLedgerReader> m_reader;
+    std::unique_ptr<FATableReport> m_table;
+    UseAnalysisFigures m_useFigures;
     QString m_exportMode;
     bool m_unloaded = false;
     QPointer<dlgFilterFA> m_conditionGrid;

@@ -457,7 +457,8 @@ TEST_F(FAReports, NavigatorOpensTheChooserAndTheListWindow) {
     installLauncher();
     RegisterAssetCommands();
     ASSERT_TRUE(common::FindNavigatorCommand("mnuFARpt0"));
-    EXPECT_FALSE(common::FindNavigatorCommand("mnuFARpt10"));  // not offered yet
+    EXPECT_TRUE(common::FindNavigatorCommand("mnuFARpt10"));
+    EXPECT_FALSE(common::FindNavigatorCommand("mnuFARpt7"));  // not offered yet
     whenModal<dlgFARptFilter>([](dlgFARptFilter& d) {
         EXPECT_EQ(d.selectedReport(), 0);
         d.btnOK->click();

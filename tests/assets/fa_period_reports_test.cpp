@@ -1,0 +1,354 @@
+// The period reports of the fixed-asset report window: the depreciation
+// table and summary, the change statement and the two structure analyses,
+// the increase and decrease table, the allocation, the quantity statistics,
+// the due reminder and the use analysis.
+#include "tests/assets/asset_fixture.h"
+
+#include "assets/code_tables.h"
+#include "assets/depreciation_run.h"
+#include "assets/reports/dlgFARptFilter.h"
+#include "assets/reports/fa_report_defs.h"
+#include "assets/reports/fa_scratch.h"
+#include "assets/reports/fa_table_report.h"
+#include "assets/reports/frmFARpt.h"
+#include "common/commands/launch_plan.h"
+#include "db/scratch_db.h"
+#include "platform/ledger_grid/ledger_grid.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace qb::assets {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+class FAPeriodReports : public test::AssetFixture {
+protected:
+    void SetUp() override {
+        AssetFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        addDepartment("03", u("销售部"));
+        addDepartment("04", u("财务部"));
+        ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO FAGroup (FGroupID, FGroupName) VALUES (2, ?), (3, ?)",
+                             {u("机器设备"), u("运输工具")})
+                        .ok());
+        p = currentPeriod();
+        s.currentPeriod = p;
+        s.currentYear = int(db->scalar("SELECT FCurrYear FROM GLPref")->toInt());
+        s.company = u("样例公司");
+        ui.clearRecords();
+    }
+    void asset(const char* id, const char* cost, std::vector<std::pair<QString, double>> depts = {{"01", 100}},
+               int group = 2) {
+        test::AssetPlan a;
+        a.id = id;
+        a.name = u("资产") + id;
+        a.cost = cost;
+        a.departments = std::move(depts);
+        a.group = group;
+        addAsset(a);
+    }
+    void set(const QString& sql, const Params& params = {}) {
+        auto r = db->exec(sql, params);
+        ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+    }
+    // Body rows as lists of cells.
+    std::vector<QStringList> body(const FATableReport& t) {
+        std::vector<QStringList> out;
+        for (int i = 0; i < t.bodyRows(); ++i)
+            out.push_back(t.bodyText(i, nullptr).split('|'));
+        return out;
+    }
+    double number(const QString& cell) { return cell.trimmed().isEmpty() ? 0 : cell.toDouble(); }
+
+    int p = 1;
+    FATableSettings s;
+};
+
+// ---- 固定资产折旧表 and its summary -------------------------------------------
+
+TEST_F(FAPeriodReports, DepreciationTableBlocksSharesAndTheEndVariant) {
+    asset("A01", "12000", {{"03", 60}, {"04", 40}});
+    asset("A02", "6000");
+    asset("A03", "3000");
+    ASSERT_EQ(RunDepreciation(*db, {}).end, RunEnd::Booked);
+    set("UPDATE FABal SET FService = 1 WHERE FAssetID = 'A03' AND FPeriod = ?", {p});  // added in the period
+    set("UPDATE FABal SET FDebitDepr = 50.5 * 10000 WHERE FAssetID = 'A02' AND FPeriod = ?", {p});
+
+    FAReportOptions o;
+    o.deprPeriod = p;
+    auto t = BuildDepreciationTable(*db, o, s);
+    ASSERT_TRUE(t->error.isEmpty()) << t->error.toStdString();
+    auto rows = body(*t);
+    ASSERT_EQ(rows.size(), 5u);  // three assets, the subtotal, the total
+    EXPECT_EQ(rows[0][0], u("机器设备"));
+    EXPECT_EQ(rows[1][0], QString());
+    EXPECT_EQ(rows[2][1], "A03");
+    EXPECT_EQ(rows[2][3], "0");          // no begin value for an asset added in the period
+    EXPECT_EQ(rows[2][7], "50");         // but its depreciation
+    EXPECT_EQ(rows[2][6], QString());    // and no rate on a begin value of 0
+    EXPECT_EQ(rows[0][6], "1.66666666666667");  // 200 of 12000, in percent, unrounded
+    EXPECT_EQ(rows[3][2], u(kSubtotalText));
+    EXPECT_TRUE(t->hideLine(0));
+    EXPECT_FALSE(t->hideLine(2));
+
+    // The end variant: column 9 of the subtotal is the sum of its rows, in
+    // both number modes.
+    o.deprEnd = true;
+    for (bool keep : {true, false}) {
+        s.keepDecimals = keep;
+        rows = body(*BuildDepreciationTable(*db, o, s));
+        const double sum = number(rows[0][8]) + number(rows[1][8]) + number(rows[2][8]);
+        EXPECT_DOUBLE_EQ(number(rows[3][8]), sum) << keep;
+        EXPECT_EQ(rows[1][8], keep ? "150.5" : "151") << keep;  // 100 + 50.5 of the period's documents
+    }
+    s.keepDecimals = true;
+
+    // By department: the split asset in both blocks with its notes and each
+    // department's own depreciation; the subtotals carry the shares.
+    o.deprEnd = false;
+    o.byDept = true;
+    rows = body(*BuildDepreciationTable(*db, o, s));
+    QStringList seen;
+    for (const QStringList& r : rows)
+        seen << r.value(1) + ":" + r.value(3) + ":" + r.value(7);
+    EXPECT_EQ(seen, QStringList({"A02:6000:100", "A03:0:50", ":6000:150", "A01:12000 (60%):120", ":7200:120",
+                                 "A01:12000 (40%):80", ":4800:80", ":18000:350"}));
+
+    // Nothing qualifies: the header only.
+    o.deprPeriod = p + 1;
+    EXPECT_EQ(BuildDepreciationTable(*db, o, s)->bodyRows(), 0);
+
+    // The summary: one row per group and the total, every asset counted.
+    FAReportOptions sum;
+    sum.deprPeriod = p;
+    sum.hasZeroDepr = false;  // left over from the depreciation table: no filter here
+    set("UPDATE FABal SET FDepr = 0 WHERE FAssetID = 'A02'");
+    rows = body(*BuildDepreciationSummary(*db, sum, s));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], u("机器设备"));
+    EXPECT_EQ(rows[0][1], "18000");
+    EXPECT_EQ(rows[1][0], u(kTotalText));
+}
+
+// ---- 固定资产变动情况表 and the analyses ----------------------------------------
+
+TEST_F(FAPeriodReports, ChangeStatementImpairmentAndStructureShares) {
+    asset("A01", "12000");
+    asset("A02", "6000");
+    asset("B01", "2000", {{"01", 100}}, 3);
+    set("UPDATE FABal SET FDevalue = -300 WHERE FAssetID = 'A01'");  // impairment columns hold yuan
+    set("UPDATE FABal SET FDevalue = 200 WHERE FAssetID = 'A02'");
+    auto t = BuildCategoryMovements(*db, 2, p, s);
+    ASSERT_EQ(t->headerRows(), 2);
+    auto rows = body(*t);
+    ASSERT_EQ(rows.size(), 6u);  // 2 + subtotal, 1 + subtotal, total
+    // Impairment debit column 13, credit column 14.
+    EXPECT_EQ(rows[0][12], "300");
+    EXPECT_EQ(rows[0][13], "0");
+    EXPECT_EQ(rows[1][12], "0");
+    EXPECT_EQ(rows[1][13], "200");
+    EXPECT_EQ(rows[2][2], u(kSubtotalText));
+    EXPECT_EQ(rows[2][12], "300");
+    EXPECT_EQ(rows[2][13], "200");
+    EXPECT_EQ(rows[5][1], u(kTotalText));
+    EXPECT_EQ(rows[5][6], "20000");
+
+    // Structure: a category's asset shares add up to 1, the subtotals' too.
+    rows = body(*BuildCategoryMovements(*db, 8, p, s));
+    EXPECT_NEAR(number(rows[0][4]) + number(rows[1][4]), 1.0, 1e-9);
+    EXPECT_NEAR(number(rows[2][5]) + number(rows[4][5]), 1.0, 1e-9);
+    EXPECT_EQ(rows[5][5], "1");
+    // Value structure: the three shares of a row add up to 1.
+    set("UPDATE FABal SET FAccumDepr = 1000 * 10000 WHERE FAssetID = 'A01'");
+    rows = body(*BuildCategoryMovements(*db, 9, p, s));
+    EXPECT_NEAR(number(rows[0][7]) + number(rows[0][8]) + number(rows[0][9]), 1.0, 1e-9);
+
+    // A closing total of 0: only the total row shows 1.
+    set("UPDATE FABal SET FOrgVal = 0");
+    rows = body(*BuildCategoryMovements(*db, 8, p, s));
+    EXPECT_EQ(rows[0][5], QString());
+    EXPECT_EQ(rows[2].size(), 5);  // the subtotal ends after its value
+    EXPECT_EQ(rows.back()[5], "1");
+
+    // A period before the start period in the first year moves to it.
+    set("UPDATE GLPref SET FStartPeriod = ?", {p + 2});
+    int used = 0;
+    BuildCategoryMovements(*db, 2, p, s, &used);
+    EXPECT_EQ(used, p + 2);
+}
+
+// ---- 固定资产增减表 ------------------------------------------------------------
+
+TEST_F(FAPeriodReports, IncreaseDecreaseTableLayout) {
+    for (const char* name : {"购入", "投资者投入"})
+        ASSERT_TRUE(SaveChangeMethod(*db, 0, 0, u(name), QString(), QString(), u(name))->saved);
+    ASSERT_TRUE(SaveChangeMethod(*db, 0, 1, u("其他减少"), QString(), QString(), u("其他减少"))->saved);
+    setPref("FCurrPeriod", 1);
+    p = 1;
+    asset("A01", "12000");
+    asset("A02", "500");
+    set("UPDATE FABal SET FService = 1, FDebitOrg = 500 * 10000 WHERE FAssetID = 'A02' AND FPeriod = 1");
+    auto t = BuildIncreaseDecreaseTable(*db, 1, s);
+    auto rows = body(*t);
+    // max(3 methods + 10, 2 categories + 7) = 13 grid rows: 12 below the heading.
+    ASSERT_EQ(rows.size(), 12u);
+    QStringList left;
+    for (const QStringList& r : rows)
+        left << r[0];
+    EXPECT_EQ(left, QStringList({u("一、固定资产年初原值"), u("二、本年固定资产原值增加数"), u("　　1. 购入"),
+                                 u("　　2. 投资者投入"), QString(), u("　　合计"), u("三、本年固定资产原值减少数"),
+                                 u("　　1. 其他减少"), QString(), u("　　合计"), QString(), u("四、本年累计折旧总额")}));
+    EXPECT_EQ(rows[0][1], "12000");  // the asset added in period 1 is not in the year start
+    EXPECT_EQ(rows[0][2], u("五、固定资产原值年末数"));
+    EXPECT_EQ(rows[1][2], u("　　1. 机器设备"));
+    EXPECT_EQ(rows[1][3], "12500");
+    EXPECT_EQ(rows[11][2], u("八、固定资产净值"));
+}
+
+// ---- 折旧费用分配表 -------------------------------------------------------------
+
+TEST_F(FAPeriodReports, AllocationByDepartmentAndExpenseShare) {
+    // Nothing depreciated: the heading row and a total of 0.
+    auto rows = body(*BuildDepreciationAllocation(*db, 5, p, s));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0], u("　　合　　计"));
+    EXPECT_EQ(rows[0][3], "0");
+
+    test::AssetPlan a;
+    a.id = "A01";
+    a.cost = "12000";
+    a.departments = {{"03", 60}, {"04", 40}};
+    a.expense = {{"5591", 0, "*", 70}, {"5592", 0, "*", 30}};
+    addAsset(a);
+    ASSERT_EQ(RunDepreciation(*db, {}).end, RunEnd::Booked);
+    rows = body(*BuildDepreciationAllocation(*db, 5, p, s));
+    QStringList seen;
+    for (const QStringList& r : rows)
+        seen << r[0] + "/" + r[1] + "/" + r[3];
+    EXPECT_EQ(seen, QStringList({u("销售部/5591/84"), "/5592/36", u("财务部/5591/56"), "/5592/24",
+                                 u("　　合　　计//200")}));
+    rows = body(*BuildDepreciationAllocation(*db, 6, p, s));
+    EXPECT_EQ(rows[0][0], u("机器设备"));
+    EXPECT_EQ(rows[0][3], "140");
+    // Depreciation switched off for the session: no rows.
+    s.depreciationOn = false;
+    EXPECT_EQ(BuildDepreciationAllocation(*db, 5, p, s)->bodyRows(), 1);
+}
+
+// ---- 固定资产数量统计表, 到期提示表 ----------------------------------------------
+
+TEST_F(FAPeriodReports, QuantityStatisticsAndDueReminder) {
+    asset("A01", "12000");
+    asset("A02", "6000", {{"03", 60}, {"04", 40}});
+    asset("B01", "2000", {{"01", 100}}, 3);
+    FAReportOptions o;
+    o.deprPeriod = p;
+    auto rows = body(*BuildQuantityStatistics(*db, o, s));
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[2][3], "2");
+    EXPECT_EQ(rows[5][3], "3");
+    o.incluFA = false;
+    rows = body(*BuildQuantityStatistics(*db, o, s));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][2], u("小计"));
+    EXPECT_EQ(rows[1][0], u("运输工具"));
+
+    // Due: the current state in the books with its life used up.
+    set("UPDATE FABal SET FPeriodsA = FLifeA WHERE FPeriod = 0");
+    set("UPDATE FABal SET FPost = 2 WHERE FAssetID = 'B01'");
+    set("UPDATE FABal SET FStatus = 9 WHERE FAssetID = 'A02'");
+    set("UPDATE FACard SET FProduceFactory = ? WHERE FAssetID = 'A01'", {u("机床厂")});
+    FAReportOptions list;
+    list.listPeriod = p;
+    rows = body(*BuildDueReminder(*db, list, s));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][7], u("机床厂"));
+    EXPECT_EQ(rows[1][4], u("销售部 60%  /  财务部 40%"));
+    EXPECT_EQ(rows[1][5], u("未知"));
+}
+
+// ---- 固定资产使用情况分析表 ------------------------------------------------------
+
+TEST_F(FAPeriodReports, UseAnalysisSharesAndTotals) {
+    UseAnalysisFigures f;
+    auto rows = body(*BuildUseAnalysis(*db, p, s, &f));
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0][0], u("使用中"));
+    EXPECT_EQ(rows[4][0], u("融资性租入"));
+    EXPECT_EQ(rows[5][1], "0");
+
+    asset("A01", "3000");
+    asset("A02", "1000");
+    set("UPDATE FABal SET FAccumDepr = 500 * 10000");
+    set("UPDATE FABal SET FStatus = 6 WHERE FAssetID = 'A02'");
+    rows = body(*BuildUseAnalysis(*db, p, s, &f));
+    EXPECT_DOUBLE_EQ(number(rows[0][2]), 0.75);  // a status 6 asset counts in the totals only
+    EXPECT_EQ(rows[0][6], QString());            // no impairment: no share
+    EXPECT_DOUBLE_EQ(number(rows[0][4]), 0.5);
+    EXPECT_EQ(rows[5][1], "4000");
+    EXPECT_TRUE(f.present[0]);
+    EXPECT_FALSE(f.present[1]);
+    EXPECT_EQ(f.org[0], Money::units(3000));
+}
+
+// ---- the window --------------------------------------------------------------
+
+TEST_F(FAPeriodReports, EveryOfferedReportOpensFromTheChooser) {
+    asset("A01", "12000");
+    RegisterFAReportScratchTables();
+    ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
+    std::vector<QPointer<QWidget>> opened;
+    auto previous = common::InstallWindowLauncher([&](const common::LaunchPlan& plan) {
+        QWidget* w = plan.create();
+        if (plan.filter && !plan.filter(w)) {
+            delete w;
+            return common::LaunchOutcome::Cancelled;
+        }
+        opened.emplace_back(w);
+        w->show();
+        return common::LaunchOutcome::Opened;
+    });
+    for (int r = 0; r < kFAReportCount; ++r) {
+        if (!dlgFARptFilter::reportOffered(r))
+            continue;
+        QTimer::singleShot(0, [] {
+            for (int i = 0; i < 100; ++i) {
+                if (auto* d = qobject_cast<dlgFARptFilter*>(QApplication::activeModalWidget())) {
+                    d->btnOK->click();
+                    return;
+                }
+                QTest::qWait(10);
+            }
+        });
+        OpenFAReport(r);
+        const auto windows = OpenFAReportWindows();
+        ASSERT_FALSE(windows.empty()) << r;
+        frmFARpt* w = windows.back();
+        EXPECT_EQ(w->report(), r);
+        EXPECT_TRUE(w->windowTitle().startsWith(FAReportTitle(r))) << r;
+        const auto logs = count("SELECT count(*) FROM GLLog WHERE FFunctionID = ? AND FStatement = 3",
+                                {FAReportLogId(r)});
+        EXPECT_EQ(logs, 1) << r;
+        EXPECT_TRUE(ui.boxes().empty()) << r << ui.prompts().join("|").toStdString();
+        // The grid asks for its rows: the heading and every body row answer.
+        LedgerGrid& g = w->screenGrid();
+        for (int row = 1; row <= g.rows(); ++row)
+            g.rowCells(row);
+    }
+    for (auto& w : opened)
+        delete w.data();
+    FAReportLauncher::unloadFilter();
+    common::InstallWindowLauncher(previous);
+    db::CloseScratchDatabase();
+}
+
+}  // namespace
+}  // namespace qb::assets
