@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <map>
+#include <tuple>
 
 namespace qb::assets {
 
@@ -271,8 +272,49 @@ SubLedgerResult BuildAssetSubLedger(Db& db, Db& scratch, std::int32_t key, bool 
     }
     auto entryQuery = db.prepare(QStringLiteral(
         "SELECT FExp, FDate FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? ORDER BY FEntryID LIMIT 1"));
-    auto forQuery = db.prepare(QStringLiteral("SELECT FCyID, FExchRate, FOrgValFor FROM FAVchFor WHERE FPeriod = ? AND "
-                                              "FType = ? AND FTypeNum = ? AND FAssetID = ? ORDER BY FCyID"));
+    // A document's voucher entry, once per document (the department view
+    // lists a document once per department).
+    struct Entry {
+        bool found = false;
+        QString exp;
+        QDate date;
+    };
+    std::map<std::tuple<int, QString, int>, Entry> entries;
+    auto entryOf = [&](int period, const QString& group, int num) -> const Entry& {
+        auto key = std::make_tuple(period, group.toUpper(), num);
+        auto it = entries.find(key);
+        if (it != entries.end())
+            return it->second;
+        Entry e;
+        if (entryQuery) {
+            entryQuery->reset();
+            entryQuery->bindAll({period, group, num});
+            if (entryQuery->next().valueOr(false)) {
+                e.found = true;
+                e.exp = entryQuery->getText(0);
+                e.date = entryQuery->getDate(1);
+            }
+        }
+        return entries.emplace(key, e).first->second;
+    };
+    // The documents' currency lines of the range, read once.
+    struct ForLine {
+        QString cy;
+        double rate = 0;
+        Money amount;
+    };
+    std::map<std::tuple<int, int, int, QString>, std::vector<ForLine>> forLines;
+    {
+        auto q = db.prepare(QStringLiteral("SELECT FPeriod, FType, FTypeNum, FAssetID, FCyID, FExchRate, FOrgValFor FROM "
+                                           "FAVchFor WHERE FPeriod BETWEEN ? AND ? ORDER BY FPeriod, FType, FTypeNum, "
+                                           "FAssetID, FCyID"));
+        if (q) {
+            q->bindAll({s, e});
+            while (q->next().valueOr(false))
+                forLines[std::make_tuple(int(q->getInt(0)), int(q->getInt(1)), int(q->getInt(2)), q->getText(3).toUpper())]
+                    .push_back({q->getText(4), q->getDouble(5), q->getMoney(6)});
+        }
+    }
 
     std::vector<SubLedgerLine> lines;
     int rowsDone = 0;
@@ -325,28 +367,24 @@ SubLedgerResult BuildAssetSubLedger(Db& db, Db& scratch, std::int32_t key, bool 
                     l.type = d.type;
                     l.typeNum = d.typeNum;
                     l.date = d.date;
-                    if (entryQuery) {
-                        entryQuery->reset();
-                        entryQuery->bindAll({p, d.group, d.num});
-                        if (entryQuery->next().valueOr(false)) {
-                            auto a = alterExp.find(d.alterId);
-                            l.exp = a != alterExp.end() && !a->second.trimmed().isEmpty() ? a->second
-                                                                                            : entryQuery->getText(0);
-                            if (!l.date.isValid())
-                                l.date = entryQuery->getDate(1);
-                        }
+                    if (const Entry& entry = entryOf(p, d.group, d.num); entry.found) {
+                        auto a = alterExp.find(d.alterId);
+                        l.exp = a != alterExp.end() && !a->second.trimmed().isEmpty() ? a->second : entry.exp;
+                        if (!l.date.isValid())
+                            l.date = entry.date;
                     }
-                    if (forQuery) {
+                    {
                         QStringList codes, rates, amounts;
-                        forQuery->reset();
-                        forQuery->bindAll({d.period, d.type, d.typeNum, d.assetId});
-                        while (forQuery->next().valueOr(false)) {
-                            codes << forQuery->getText(0);
-                            rates << plainNumber(forQuery->getDouble(1));
-                            Money a = forQuery->getMoney(2);
-                            if (k == 2)
-                                a = a.scaled(d.rate / 100.0, Rounding::HalfAwayFromZero);
-                            amounts << VbFormat(a, QStringLiteral("Standard"));
+                        auto fl = forLines.find(std::make_tuple(d.period, d.type, d.typeNum, d.assetId.toUpper()));
+                        if (fl != forLines.end()) {
+                            for (const ForLine& f : fl->second) {
+                                codes << f.cy;
+                                rates << plainNumber(f.rate);
+                                Money a = f.amount;
+                                if (k == 2)
+                                    a = a.scaled(d.rate / 100.0, Rounding::HalfAwayFromZero);
+                                amounts << VbFormat(a, QStringLiteral("Standard"));
+                            }
                         }
                         auto blankZero = [](const QString& t) {
                             if (t.trimmed().isEmpty())
