@@ -10,6 +10,7 @@
 #include "db/glpref.h"
 #include "platform/sql/db.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -220,6 +221,18 @@ dlgFARptFilter::dlgFARptFilter(Db& db, QWidget* parent) : QDialog(parent), m_db(
     buttons->addWidget(btnCancel);
     right->addLayout(buttons);
     top->addLayout(right);
+
+    // Each set of options is one exclusive group, whatever panel it sits in.
+    auto group = [this](std::initializer_list<QRadioButton*> buttons) {
+        auto* g = new QButtonGroup(this);
+        g->setExclusive(true);
+        for (QRadioButton* b : buttons)
+            g->addButton(b);
+    };
+    group({optType[0], optType[1], optType[2], optType[3]});
+    group({optPeriodBegin, optPeriodEnd});
+    group({optDeprPeriodBegin, optDeprPeriodEnd});
+    group({optSubTotalByDept, optSubTotalByGroup});
 
     // Defaults.
     chkHasZeroDepr->setChecked(true);

@@ -275,6 +275,45 @@ TEST_F(FAPeriodReports, QuantityStatisticsAndDueReminder) {
     EXPECT_EQ(rows[1][5], u("未知"));
 }
 
+// ---- 固定资产处理情况表 --------------------------------------------------------
+
+TEST_F(FAPeriodReports, DisposalListsEachAssetOnceFromItsDocumentsPeriod) {
+    auto sale = SaveChangeMethod(*db, 0, 1, u("出售"), QString(), QString(), u("出售"));
+    ASSERT_TRUE(sale && sale->saved);
+    setPref("FCurrPeriod", 6);
+    p = 6;
+    asset("A01", "12000");
+    asset("A02", "6000");
+    // A01 left the books in period 3 and its rows of 3 to 6 carry FPost 2.
+    set("UPDATE FABal SET FPeriod = 3, FPost = 2 WHERE FPeriod = 6 AND FAssetID = 'A01'");
+    for (int q : {4, 5, 6})
+        set("INSERT INTO FABal (FPeriod, FAssetID, FGroupID, FPost, FOrgVal, FAccumDepr) SELECT ?, FAssetID, FGroupID, 2, "
+            "FOrgVal, FAccumDepr FROM FABal WHERE FPeriod = 3 AND FAssetID = 'A01'",
+            {q});
+    set("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FOrgVal, FAccumDepr, FGroup, FNum, FPosted, FAlterID, fDate) "
+        "VALUES (3, 10, 1, 'A01', -120000000, 0, ?, 5, 1, ?, '2026-03-15')",
+        {u("记"), sale->id});
+    FAReportOptions o;
+    o.alterId = sale->id;
+    o.alterName = u("出售");
+    o.alterStart = 1;
+    o.alterEnd = 3;
+    auto t = BuildDisposalStatement(*db, o, s);
+    ASSERT_TRUE(t->error.isEmpty()) << t->error.toStdString();
+    auto rows = body(*t);
+    ASSERT_EQ(rows.size(), 3u);  // the asset, the subtotal, the total
+    EXPECT_EQ(rows[0][1], "A01");
+    EXPECT_EQ(rows[0][3], "12000");
+    EXPECT_EQ(rows[0][9], "2026/03/15");
+    EXPECT_EQ(rows[2][2], u(kTotalText));
+    o.alterStart = 4;
+    o.alterEnd = 6;
+    EXPECT_EQ(BuildDisposalStatement(*db, o, s)->bodyRows(), 0);
+    // No method: the header only.
+    o.alterId = -1;
+    EXPECT_EQ(BuildDisposalStatement(*db, o, s)->bodyRows(), 0);
+}
+
 // ---- 固定资产使用情况分析表 ------------------------------------------------------
 
 TEST_F(FAPeriodReports, UseAnalysisSharesAndTotals) {
