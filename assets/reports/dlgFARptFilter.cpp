@@ -35,7 +35,7 @@ QString u(const char* s) {
 }
 
 // The reports whose builders are there; the others stay out of the list.
-constexpr bool kOffered[kFAReportCount] = {true, true, true, true, true, true, true, false,
+constexpr bool kOffered[kFAReportCount] = {true, true, true, true, true, true, true, true,
                                            true, true, true, true, true, true, true};
 
 template <class W>
@@ -411,6 +411,11 @@ bool dlgFARptFilter::eventFilter(QObject* watched, QEvent* event) {
         return watched == txtStartAsset || watched == txtEndAsset;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void dlgFARptFilter::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    lstRpt->setFocus();
 }
 
 void dlgFARptFilter::keyPressEvent(QKeyEvent* event) {

@@ -24,10 +24,12 @@
 #include "db/glpref.h"
 #include "db/oplog.h"
 #include "db/scratch_db.h"
+#include "platform/chart/chart_view.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -168,6 +170,20 @@ frmFARpt::frmFARpt(Db& db, Db& scratch, QWidget* parent)
     addSeparator(QLatin1String(books::kViewBand));
     addContentTool(QLatin1String(books::kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(&W)"));
 
+    m_graphs = new QWidget(this);
+    m_graphs->setObjectName(QStringLiteral("graphs"));
+    auto* graphRow = new QHBoxLayout(m_graphs);
+    graphRow->setContentsMargins(0, 0, 0, 0);
+    graph1 = new ChartView(m_graphs);
+    graph1->setObjectName(QStringLiteral("graph1"));
+    graph2 = new ChartView(m_graphs);
+    graph2->setObjectName(QStringLiteral("graph2"));
+    graphRow->addWidget(graph1);
+    graphRow->addWidget(graph2);
+    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+        box->addWidget(m_graphs, 1);
+    m_graphs->hide();
+
     common::SetLedgerFooter(*ldg, 0);
     common::SetLedgerFooter(*ldgPrint, 0);
     ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
@@ -199,6 +215,7 @@ void frmFARpt::switchReport(int report) {
     lstPeriod->setVisible(periodList);
     lblPeriodCaption->setVisible(periodList);
     lblAcctName->setVisible(paged(report));
+    m_graphs->setVisible(report == 7);
     lblDateRange->setVisible(!(paged(report) || report == 10) && !lblDateRange->text().isEmpty());
     books::BookLogIds ids;
     ids.pageSetup = FAReportCommandLogId(report, 0);
@@ -412,6 +429,7 @@ void frmFARpt::buildTable() {
     case 7:
         m_table = BuildUseAnalysis(db(), listPeriod, s, &m_useFigures);
         lblPeriod->clear();
+        drawUseGraphs();
         break;
     case 11:
         m_table = BuildDepreciationSummary(db(), m_options, s);
@@ -466,6 +484,24 @@ void frmFARpt::buildTable() {
     applyTableLines(*ldg);
     if (ldg->rows() > h)
         ldg->setCurrentRow(h + 1);
+}
+
+void frmFARpt::drawUseGraphs() {
+    const struct {
+        ChartView* graph;
+        const char* title;
+        const Money* values;
+    } graphs[] = {{graph1, "原值", m_useFigures.org}, {graph2, "累计折旧", m_useFigures.depr}};
+    for (const auto& g : graphs) {
+        g.graph->clear();
+        g.graph->setType(int(ChartType::Bar));
+        g.graph->setTitle(u(g.title));
+        g.graph->setSeriesName(u(g.title));
+        g.graph->setLegendVisible(false);
+        for (int j = 0; j < 5; ++j)
+            g.graph->addPoint(m_useFigures.present[j] ? g.values[j].toDouble() : 0.0, AssetStatusText(j + 1));
+        g.graph->draw();
+    }
 }
 
 void frmFARpt::applyTableLines(LedgerGrid& grid) {

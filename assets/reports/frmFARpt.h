@@ -26,6 +26,10 @@
 class QComboBox;
 class QLabel;
 
+namespace qb {
+class ChartView;
+}
+
 namespace qb::assets {
 
 class SubLedgerReader;
@@ -74,6 +78,10 @@ public:
     QLabel* lblAcctName = nullptr;
     QLabel* lblDateRange = nullptr;
     QLabel* lblPeriodCaption = nullptr;
+    // The use analysis's two graphs (original value and accumulated
+    // depreciation by state of use), shown for that report only.
+    ChartView* graph1 = nullptr;
+    ChartView* graph2 = nullptr;
 
     // What the export writes to instead of asking for a file (tests).
     QString exportMode() const { return m_exportMode; }
@@ -95,6 +103,7 @@ private:
     void buildSubLedger();
     void buildTable();
     void applyTableLines(LedgerGrid& grid);
+    void drawUseGraphs();
     void preparePrintGrid(int lines);
     QString subLedgerPageTitle(const QString& navId) const;
     void updatePageTools();
@@ -116,6 +125,7 @@ private:
     std::unique_ptr<SubLedgerReader> m_reader;
     std::unique_ptr<FATableReport> m_table;
     UseAnalysisFigures m_useFigures;
+    QWidget* m_graphs = nullptr;
     QString m_exportMode;
     bool m_unloaded = false;
     QPointer<dlgFilterFA> m_conditionGrid;

@@ -13,6 +13,7 @@
 #include "assets/reports/frmFARpt.h"
 #include "common/commands/launch_plan.h"
 #include "db/scratch_db.h"
+#include "platform/chart/chart_view.h"
 #include "platform/ledger_grid/ledger_grid.h"
 
 #include <QApplication>
@@ -377,6 +378,18 @@ TEST_F(FAPeriodReports, EveryOfferedReportOpensFromTheChooser) {
                                 {FAReportLogId(r)});
         EXPECT_EQ(logs, 1) << r;
         EXPECT_TRUE(ui.boxes().empty()) << r << ui.prompts().join("|").toStdString();
+        // The use analysis alone shows its two graphs, five labelled values each.
+        EXPECT_EQ(w->graph1->isVisible(), r == 7) << r;
+        if (r == 7) {
+            for (ChartView* graph : {w->graph1, w->graph2}) {
+                ASSERT_EQ(graph->data().points.size(), 5u);
+                EXPECT_EQ(graph->data().points[0].label, u("使用中"));
+                EXPECT_TRUE(graph->isDrawn());
+            }
+            EXPECT_EQ(w->graph1->data().title, u("原值"));
+            EXPECT_EQ(w->graph2->data().title, u("累计折旧"));
+            EXPECT_DOUBLE_EQ(w->graph1->data().points[0].value, 12000.0);
+        }
         // The grid asks for its rows: the heading and every body row answer.
         LedgerGrid& g = w->screenGrid();
         for (int row = 1; row <= g.rows(); ++row)

@@ -458,7 +458,7 @@ TEST_F(FAReports, NavigatorOpensTheChooserAndTheListWindow) {
     RegisterAssetCommands();
     ASSERT_TRUE(common::FindNavigatorCommand("mnuFARpt0"));
     EXPECT_TRUE(common::FindNavigatorCommand("mnuFARpt10"));
-    EXPECT_FALSE(common::FindNavigatorCommand("mnuFARpt7"));  // not offered yet
+    EXPECT_TRUE(common::FindNavigatorCommand("mnuFARpt7"));
     whenModal<dlgFARptFilter>([](dlgFARptFilter& d) {
         EXPECT_EQ(d.selectedReport(), 0);
         d.btnOK->click();
