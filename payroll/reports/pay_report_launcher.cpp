@@ -11,6 +11,7 @@
 #include "payroll/reports/frmPayStatics.h"
 #include "payroll/reports/frmPaySummary.h"
 #include "payroll/reports/dlgPayOutHeader.h"
+#include "payroll/reports/frmEmpStruct.h"
 #include "payroll/reports/dlgPrintPay.h"
 #include "platform/sql/db.h"
 
@@ -42,6 +43,7 @@ bool PayReportAvailable(int kindOrCode) {
     case 2:  // pay sheet
     case 3:  // summary
     case 4:  // statistics
+    case -2: // staff structure
         return true;
     default:
         return false;
@@ -76,6 +78,13 @@ void OpenPayReport(const QString& reportName) {
     currentId() = code;
     if (code < 0) {
         // Built-in entries: their windows open here.
+        switch (code) {
+        case -2:
+            OpenEmpStruct(*db);
+            break;
+        default:
+            break;
+        }
         return;
     }
     switch (kind) {

@@ -125,6 +125,13 @@ Result<void> PayStatistics::build(Db& db, const PayStatisticsOptions& o) {
             if (keys.empty() || keys.back() != c.fid)
                 keys.push_back(c.fid);
     }
+    // The cells come in key order: each key's run, found once.
+    std::map<QString, std::pair<size_t, size_t>> byKey;
+    for (size_t k = 0; k < cells.size(); ++k) {
+        auto& span = byKey.try_emplace(cells[k].fid, k, k).first->second;
+        span.second = k + 1;
+    }
+    std::map<QString, QString> names;
     for (const QString& key : keys) {
         Page page;
         page.key = key;
@@ -156,9 +163,10 @@ Result<void> PayStatistics::build(Db& db, const PayStatisticsOptions& o) {
             }
             page.caption = value.isEmpty() ? QString() : u("分类统计-") + attributeCaption(o.attribute) + u("：") + value;
         }
-        for (const Cell& c : cells) {
-            if (c.fid != key)
-                continue;
+        auto range = byKey.find(key);
+        const std::pair<size_t, size_t> span = range == byKey.end() ? std::make_pair(size_t(0), size_t(0)) : range->second;
+        for (size_t k = span.first; k < span.second; ++k) {
+            const Cell& c = cells[k];
             if (page.lines.empty() || page.lines.back().item != QString::number(c.sno)) {
                 Line line;
                 line.item = QString::number(c.sno);
@@ -172,9 +180,13 @@ Result<void> PayStatistics::build(Db& db, const PayStatisticsOptions& o) {
             page.total += c.sum;
         }
         for (Line& line : page.lines) {
-            const QString name =
-                lookup(db, "SELECT FItemName FROM PAItem WHERE FSNO = ? ORDER BY FDeleted LIMIT 1", line.item);
-            line.item = name.isEmpty() ? u("未知项目") : name;
+            auto known = names.find(line.item);
+            if (known == names.end()) {
+                const QString name =
+                    lookup(db, "SELECT FItemName FROM PAItem WHERE FSNO = ? ORDER BY FDeleted LIMIT 1", line.item);
+                known = names.emplace(line.item, name.isEmpty() ? u("未知项目") : name).first;
+            }
+            line.item = known->second;
         }
         m_pages.push_back(std::move(page));
     }

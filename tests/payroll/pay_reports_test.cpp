@@ -18,12 +18,14 @@
 #include "payroll/reports/frmPayDetail.h"
 #include "payroll/reports/pay_report_launcher.h"
 #include "payroll/reports/pay_sheet.h"
+#include "payroll/reports/frmEmpStruct.h"
 #include "payroll/reports/frmPayStatics.h"
 #include "payroll/reports/pay_slips.h"
 #include "payroll/reports/pay_statistics.h"
 #include "payroll/reports/pay_structure.h"
 #include "payroll/reports/pay_summary.h"
 #include "payroll/reports/pay_sorters.h"
+#include "platform/chart/chart_view.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/ledger_grid/ledger_print_layout.h"
 #include "platform/text/gbk_text.h"
@@ -33,6 +35,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -181,7 +184,8 @@ TEST_F(PayReports, LauncherNeedsItemsAndPreselectsTheNamedEntry) {
         EXPECT_EQ(chosen, u(c.selected)) << c.name;
         // Only what the launcher opens is listed; variants follow their base.
         EXPECT_EQ(listed,
-                  QStringList({u("工资条"), u("工资发放表"), u(" .我的发放表"), u("工资汇总表"), u("工资统计表")}));
+                  QStringList({u("工资条"), u("工资发放表"), u(" .我的发放表"), u("工资汇总表"), u("工资统计表"),
+                               u("人员工资结构分析")}));
     }
     EXPECT_TRUE(opened.empty());
 }
@@ -781,6 +785,44 @@ TEST_F(PayReports, PaySheetTextExport) {
     ASSERT_TRUE(payroll::WritePaySheetText(s, path, 0).ok());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readLine(), ToGbk(QString(22, QLatin1Char(' ')) + u("职员代码") + QString(6, QLatin1Char(' ')) + u("工资\r\n")));
+}
+
+TEST_F(PayReports, StaffStructureWindowFillsBothCharts) {
+    threeDepartments();
+    ASSERT_TRUE(db->exec("UPDATE GLEmp SET FSex = 0 WHERE FObjID IN ('E2', 'E3')").ok());
+    ASSERT_TRUE(db->exec("UPDATE GLEmp SET FBirthday = '1980-06-01'").ok());
+    whenModal<payroll::dlgPayFilter>([](payroll::dlgPayFilter& d) { d.button(QStringLiteral("btnOK"))->click(); });
+    payroll::OpenPayReport(u("人员工资结构分析"));
+    payroll::frmEmpStruct* w = nullptr;
+    for (auto& o : opened)
+        if (auto* s = qobject_cast<payroll::frmEmpStruct*>(o.data()))
+            w = s;
+    ASSERT_TRUE(w);
+    EXPECT_EQ(logs("G004024", 1), 1);
+    // Nothing is built before a classification and an item are chosen.
+    EXPECT_FALSE(w->toolEnabled(QStringLiteral("Refresh")));
+    w->lstPayItem()->setCurrentIndex(w->lstPayItem()->findText(u("工资")));
+    w->chooseGroup(2);
+    EXPECT_TRUE(w->toolEnabled(QStringLiteral("Refresh")));
+    const ChartData& heads = w->graphEmp()->data();
+    EXPECT_TRUE(heads.isPie());
+    ASSERT_EQ(heads.points.size(), 2u);
+    EXPECT_EQ(heads.points[0].value, 4);
+    EXPECT_EQ(heads.points[1].value, 2);
+    EXPECT_EQ(heads.title, u("人员性别结构"));
+    const ChartData& pay = w->graphPay()->data();
+    ASSERT_EQ(pay.points.size(), 2u);
+    EXPECT_DOUBLE_EQ(pay.points[1].value, 250.0);  // (200 + 300) / 2
+    EXPECT_EQ(w->screenGrid().rowCells(4).value(0), u("  合  计"));
+
+    // 年龄 asks for the bands first.
+    whenModal<payroll::dlgEmpAgeFilter>([](payroll::dlgEmpAgeFilter& d) {
+        d.txtDueDate()->setDate(QDate(2024, 1, 1));
+        d.button(QStringLiteral("btnOK"))->click();
+    });
+    w->chooseGroup(0);
+    EXPECT_EQ(w->structure().groups()[3].heads, 6);  // 43: 40岁至49岁
+    EXPECT_EQ(w->graphEmp()->data().points.size(), 6u);
 }
 
 }  // namespace
