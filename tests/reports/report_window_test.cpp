@@ -687,8 +687,13 @@ TEST_F(ReportWindow, TheFrameListsTheReportCommandsInTheWorkAndViewMenus) {
     for (QAction* a : frame.bar().menu("mnuGroupRPT")->actions())
         if (a->isVisible() && !a->isSeparator())
             captions << a->text();
-    EXPECT_EQ(captions, QStringList({u8("资产负债表(&B)"), u8("利润表(&P)"), u8("自定义报表(&U)"), u8("财务分析(&B)"),
-                                     u8("损益分析(&P)"), u8("财务指标(&I)")}));
+    // Other tests of the run may have registered the analysis commands
+    // first: the group's order follows the first registration.
+    captions.sort();
+    QStringList expected{u8("资产负债表(&B)"), u8("利润表(&P)"), u8("自定义报表(&U)"), u8("财务分析(&B)"),
+                         u8("损益分析(&P)"), u8("财务指标(&I)")};
+    expected.sort();
+    EXPECT_EQ(captions, expected);
     QAction* view = frame.bar().tool("mnuView", "mnuWCustomReport");
     ASSERT_TRUE(view);
     EXPECT_TRUE(view->isVisible());
