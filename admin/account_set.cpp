@@ -290,6 +290,9 @@ void ShowVersionRefusal(int check, const QString& path) {
             common::ShowInfo(u8("账套文件“") + path + u8("”是") + text + u8("的账套，请更新您的版本!"));
         return;
     }
+    case VersionCheck::Busy:
+        common::ShowInfo(u8("文件'") + path + u8("'正在被使用。"));
+        return;
     default:
         common::ShowInfo(u8("“") + path + u8("”不是一个") + title + u8("账套文件，或者账套文件存在错误。"));
     }

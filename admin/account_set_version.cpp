@@ -6,6 +6,7 @@
 #include "db/glpref.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
+#include "platform/sql/db_error.h"
 
 #include <QDate>
 #include <QDir>
@@ -195,8 +196,9 @@ void CheckPrefField(Db& db, int index, int type, int size, bool nullAllowed) {
     common::ShowMessageBox(text, 64, QString::fromUtf8("信息提示"));
 }
 
-std::int16_t CheckAccountSetVersion(Db& db) {
-    db::KeepCurrentError keep;
+namespace {
+
+std::int16_t checkVersion(Db& db) {
     if (!db.tableExists(kPref))
         return VersionCheck::NotAnAccountSet;
     auto rows = db.scalar(QStringLiteral("SELECT count(*) FROM GLPref"));
@@ -230,6 +232,36 @@ std::int16_t CheckAccountSetVersion(Db& db) {
             return VersionCheck::NotAnAccountSet;
     }
     return checkRanges(db);
+}
+
+}  // namespace
+
+std::int16_t CheckAccountSetVersion(Db& db) {
+    db::KeepCurrentError keep;
+    ClearCurrentError();
+    // The whole check reads one state of the file: a catalogue probe that
+    // waited out another workstation's write lock would otherwise read as a
+    // missing table.  Waiting out the lock before the first read says the
+    // file is busy, not broken.
+    const bool ownSnapshot = !db.inTransaction();
+    if (ownSnapshot) {
+        if (!db.exec(QStringLiteral("BEGIN")))
+            return VersionCheck::NotAnAccountSet;
+        if (!db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"))) {
+            const bool locked = DbErrc::isLock(CurrentError().code);
+            (void)db.exec(QStringLiteral("ROLLBACK"));
+            return locked ? VersionCheck::Busy : VersionCheck::NotAnAccountSet;
+        }
+    }
+    std::int16_t check = checkVersion(db);
+    if (check == VersionCheck::NotAnAccountSet && DbErrc::isLock(CurrentError().code))
+        check = VersionCheck::Busy;
+    if (ownSnapshot && db.inTransaction() && !db.exec(QStringLiteral("COMMIT"))) {
+        (void)db.exec(QStringLiteral("ROLLBACK"));
+        if (check == VersionCheck::Ok)
+            check = DbErrc::isLock(CurrentError().code) ? VersionCheck::Busy : VersionCheck::NotAnAccountSet;
+    }
+    return check;
 }
 
 std::int16_t CheckAccountSetKindReadOnly(const QString& path) {

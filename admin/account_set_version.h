@@ -22,6 +22,7 @@ constexpr std::int16_t Ok = 0;
 constexpr std::int16_t NotAnAccountSet = 1;  // or its parameters are broken
 constexpr std::int16_t Newer = -1;           // FDbVersion above 1280
 constexpr std::int16_t OtherKind = -3;       // another kind of set, or FDbVersion below 1280
+constexpr std::int16_t Busy = 2;             // another workstation kept the file locked past the wait
 }  // namespace VersionCheck
 
 // Engine field types of the parameter checks.

@@ -7,6 +7,7 @@
 #include "admin/account_set_version.h"
 #include "admin/admin_globals.h"
 #include "db/upgrade/auto_upgrade.h"
+#include "platform/current_error.h"
 
 #include <QDir>
 #include <QFile>
@@ -293,6 +294,24 @@ TEST_F(AccountSetVersion, TemplateBeforeUpgradePassesWithItsNullKindName) {
     EXPECT_TRUE(db->scalar("SELECT FDBName FROM GLPref")->isNull());
     EXPECT_EQ(admin::CheckAccountSetVersion(*db), Ok);
     EXPECT_TRUE(ui.boxes().empty());
+}
+
+// Another workstation writing holds the file past the wait: the set is busy,
+// which must not read as a file that is no account set; the caller's own
+// error stays as it was.
+TEST_F(AccountSetVersion, SetLockedByAnotherWriterIsBusyNotBroken) {
+    const QString file = upgradedSet();
+    Db::Options quick;
+    quick.busyTimeoutMs = 50;
+    auto probe = Db::open(file, quick);
+    ASSERT_TRUE(probe.ok());
+    auto writer = open(file);
+    ASSERT_TRUE(writer->exec("BEGIN EXCLUSIVE"));
+    SetCurrentError(1, QStringLiteral("earlier"));
+    EXPECT_EQ(admin::CheckAccountSetVersion(**probe), admin::VersionCheck::Busy);
+    EXPECT_EQ(CurrentError().text, QStringLiteral("earlier"));
+    ASSERT_TRUE(writer->exec("COMMIT"));
+    EXPECT_EQ(admin::CheckAccountSetVersion(**probe), Ok);
 }
 
 TEST_F(AccountSetVersion, DatabaseWithoutParametersIsNoAccountSet) {

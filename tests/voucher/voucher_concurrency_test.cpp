@@ -28,7 +28,18 @@ TEST_F(ConcurrentSaver, SavesIntoTheSharedSet) {
     const QString file = qEnvironmentVariable(kSetVariable);
     if (file.isEmpty())
         GTEST_SKIP() << "started by VoucherConcurrency only";
-    ASSERT_TRUE(admin::OpenAccountSet(file, true)) << ui.prompts().join("|").toStdString();
+    // The other process may already be saving: its write lock can outlast
+    // the opening's wait, which says so, and a user would open again.
+    QElapsedTimer opening;
+    opening.start();
+    const QString busy = QStringLiteral("文件'") + file + QStringLiteral("'正在被使用。");
+    bool opened = admin::OpenAccountSet(file, true);
+    while (!opened && ui.prompts().join("|") == busy && opening.elapsed() < 120000) {
+        ui.clearRecords();
+        QThread::msleep(10);
+        opened = admin::OpenAccountSet(file, true);
+    }
+    ASSERT_TRUE(opened) << ui.prompts().join("|").toStdString();
     Db& db = *db::CurrentDb();
     int refusals = 0;
     for (int i = 0; i < kVouchersPerProcess; ++i) {
