@@ -42,6 +42,7 @@
 #include "reports/report_commands.h"
 #include "opening/init_detail_routes.h"
 #include "payroll/payroll_commands.h"
+#include "exchange/exchange_commands.h"
 #include "voucher/voucher_commands.h"
 
 #include <QApplication>
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     qb::reports::RegisterReportCommands();
     qb::assets::RegisterAssetCommands();
     qb::payroll::RegisterPayrollCommands();
+    qb::exchange::RegisterExchangeCommands();
     qb::app::InstallNewSetWizard([] { qb::admin::RunNewAccountSetWizard(); });
 
     qb::app::MainFrame frame;

@@ -297,6 +297,20 @@ Result<void> DbfTable::setInteger(int record, const QString& field, qint64 value
     return writeRaw(record, i, text.rightJustified(width, ' '));
 }
 
+Result<void> DbfTable::setNumber(int record, const QString& field, double value) {
+    const int i = fieldIndex(field);
+    if (i < 0)
+        return Error{kDbfFileError, field};
+    int width = 0, decimals = 0;
+    DBFGetFieldInfo(m_h->dbf, i, nullptr, &width, &decimals);
+    QByteArray text = QByteArray::number(value, 'f', decimals);
+    if (text.startsWith("-0") && text.count('0') + text.count('.') + 1 == text.size())
+        text.remove(0, 1);  // no "-0.00"
+    if (text.size() > width)
+        return Error{kDbfFileError, QStringLiteral("%1: number too wide").arg(field)};
+    return writeRaw(record, i, text.rightJustified(width, ' '));
+}
+
 Result<void> DbfTable::setLogical(int record, const QString& field, bool value) {
     const int i = fieldIndex(field);
     if (i < 0)

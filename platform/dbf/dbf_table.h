@@ -69,6 +69,9 @@ public:
     Result<void> setDate(int record, const QString& field, const QDate& value);
     Result<void> setMoney(int record, const QString& field, Money value);
     Result<void> setInteger(int record, const QString& field, qint64 value);
+    // A number that need not be an amount (a rate, a quantity), written
+    // with the field's decimals.
+    Result<void> setNumber(int record, const QString& field, double value);
     Result<void> setLogical(int record, const QString& field, bool value);
 
     // Writes and closes the file; later calls do nothing.

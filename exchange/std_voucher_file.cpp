@@ -1,0 +1,1262 @@
+#include "exchange/std_voucher_file.h"
+
+#include "admin/account_set.h"
+#include "admin/key_lock.h"
+#include "common/app_session.h"
+#include "common/file_dialogs.h"
+#include "common/form_helpers.h"
+#include "common/messages.h"
+#include "common/progress.h"
+#include "common/text_helpers.h"
+#include "common/ui_service.h"
+#include "db/account_codes.h"
+#include "db/calendar.h"
+#include "db/current_db.h"
+#include "db/oplog.h"
+#include "exchange/std_voucher_layout.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/file_replace.h"
+#include "platform/money.h"
+#include "platform/sql/db.h"
+#include "platform/text/gbk_text.h"
+#include "voucher/store/voucher_numbering.h"
+#include "voucher/store/voucher_writer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUuid>
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace qb::exchange {
+
+VoucherFileChoice CurrentVoucherFileChoice;
+
+QString VoucherFileChoice::path() const { return QDir(folder).filePath(fileName); }
+
+namespace {
+
+const QString kAll = QStringLiteral("全部");
+const QString kInfoTitle = QStringLiteral("信息提示");
+const QString kImportTitle = QStringLiteral("引入凭证");
+
+VoucherRangeAsker& rangeAsker() {
+    static VoucherRangeAsker asker;
+    return asker;
+}
+
+QString wrapped(const QString& text) { return common::WrapText(text, 34); }
+
+void status(const QString& text) { common::Ui().setStatusText(text); }
+
+// ---------------------------------------------------------------------------
+// Lookups of the open set.
+
+struct AccountFacts {
+    int dc = 0;
+    bool multiClass = false;
+    bool qtyAux = false;
+    int group = 0;
+    QString unit;
+};
+
+struct SetLookups {
+    QHash<QString, AccountFacts> accounts;  // upper-case code
+    QHash<qint64, QString> classNames;
+    QHash<QString, qint64> classIds;        // by name
+    QSet<QString> items;                    // "cls\x1fUPPER(code)"
+    QHash<QString, QString> itemNames;      // same key
+    QSet<QString> currencies;               // upper-case
+    QString assetAc, deprAc, devalueAc;
+
+    static QString itemKey(qint64 cls, const QString& code) {
+        return QString::number(cls) + QChar(0x1f) + code.toUpper();
+    }
+    const AccountFacts* account(const QString& code) const {
+        auto it = accounts.constFind(code.toUpper());
+        return it == accounts.constEnd() ? nullptr : &*it;
+    }
+    std::optional<QString> className(const Value& cls) const {
+        if (cls.isMissing())
+            return std::nullopt;
+        auto it = classNames.constFind(cls.toInt());
+        return it == classNames.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    }
+    std::optional<QString> itemName(const Value& cls, const QString& code) const {
+        if (cls.isMissing() || code.isEmpty())
+            return std::nullopt;
+        auto it = itemNames.constFind(itemKey(cls.toInt(), code));
+        return it == itemNames.constEnd() ? std::nullopt : std::optional<QString>(*it);
+    }
+};
+
+Result<SetLookups> ReadLookups(Db& db) {
+    SetLookups s;
+    {
+        auto q = db.prepare(QStringLiteral("SELECT FAcctID, FDC, FMutiCls, FQtyAux, FGroup, FQtyUnit FROM GLAcct"));
+        if (!q)
+            return q.error();
+        if (auto r = q->forEach([&] {
+                s.accounts.insert(q->getText(0).trimmed().toUpper(),
+                                  {int(q->getInt(1)), q->getBool(2), q->getBool(3), int(q->getInt(4)), q->getText(5)});
+            });
+            !r)
+            return r.error();
+    }
+    {
+        auto q = db.prepare(QStringLiteral("SELECT FClsID, FClsName FROM GLCls ORDER BY FClsID"));
+        if (!q)
+            return q.error();
+        if (auto r = q->forEach([&] {
+                const QString name = q->getText(1).trimmed();
+                s.classNames.insert(q->getInt(0), name);
+                if (!s.classIds.contains(name))
+                    s.classIds.insert(name, q->getInt(0));
+            });
+            !r)
+            return r.error();
+    }
+    {
+        auto q = db.prepare(QStringLiteral("SELECT FClsID, FObjID, FObjName FROM GLObj"));
+        if (!q)
+            return q.error();
+        if (auto r = q->forEach([&] {
+                const QString key = SetLookups::itemKey(q->getInt(0), q->getText(1).trimmed());
+                s.items.insert(key);
+                s.itemNames.insert(key, q->getText(2));
+            });
+            !r)
+            return r.error();
+    }
+    {
+        auto q = db.prepare(QStringLiteral("SELECT FCyID FROM GLCy"));
+        if (!q)
+            return q.error();
+        if (auto r = q->forEach([&] { s.currencies.insert(q->getText(0).trimmed().toUpper()); }); !r)
+            return r.error();
+    }
+    auto pref = db.prepare(QStringLiteral("SELECT FAssetAc, FDeprAc, FDevalueAc FROM GLPref LIMIT 1"));
+    if (!pref)
+        return pref.error();
+    auto row = pref->next();
+    if (!row)
+        return row.error();
+    if (*row) {
+        s.assetAc = pref->getText(0).trimmed();
+        s.deprAc = pref->getText(1).trimmed();
+        s.devalueAc = pref->getText(2).trimmed();
+    }
+    return s;
+}
+
+// The code split at its levels with "." between the parts (1002.01.03).
+QString DottedAccountCode(const QString& code) {
+    const common::AppSession& s = common::CurrentSession;
+    const QByteArray bytes = ToGbk(code);
+    if (s.codeLevels < 1 || s.codeLengths[0] <= 0)
+        return code;
+    QString out = FromGbk(bytes.left(s.codeLengths[0]));
+    for (int n = 1; n < s.codeLevels && n < int(s.codeLengths.size()); ++n) {
+        const int from = s.codeLengths[std::size_t(n - 1)];
+        const int to = s.codeLengths[std::size_t(n)];
+        if (to <= from || bytes.size() < to)
+            break;
+        out += QLatin1Char('.') + FromGbk(bytes.mid(from, to - from));
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Export.
+
+struct ExportRow {
+    QDate date;
+    int period = 0;
+    QString group;
+    int num = 0, entry = 0;
+    QString exp, account, objId, custId, deptId, emplId, transId, cyId;
+    Value clsId;
+    double rate = 0;
+    Money fcy, debit, credit;
+    Value qty, price;
+    QString settleCode, settleNo, preparer, poster, checker, module;
+    qint64 attachment = 0;
+    bool posted = false, deleted = false;
+    qint64 serial = 0;
+};
+
+Result<std::vector<ExportRow>> SelectExportRows(Db& db, const VoucherFileChoice& c) {
+    QString sql = QStringLiteral(
+        "SELECT FDate, FPeriod, FGroup, FNum, FEntryID, FExp, FAcctID, FClsID, FObjID, FCustID, FDeptID, "
+        "FEmplID, FTransID, FCyID, FExchRate, FFcyAmt, FQty, FPrice, FDebit, FCredit, FSettleCode, FSettleNo, "
+        "FPreparer, FPoster, FChecker, FAttachment, coalesce(FPosted, 0), FModule, coalesce(FDeleted, 0), "
+        "FSerialNum FROM GLVch WHERE date(FDate) >= date(?) AND date(FDate) <= date(?) ");
+    Params params{c.startDate, c.endDate};
+    if (c.group != kAll) {
+        sql += QStringLiteral("AND FGroup = ? ");
+        params.push_back(c.group);
+        if (!c.firstNumber.trimmed().isEmpty()) {
+            sql += QStringLiteral("AND FNum >= ? ");
+            params.push_back(qint64(c.firstNumber.trimmed().toDouble()));
+        }
+        if (!c.lastNumber.trimmed().isEmpty()) {
+            sql += QStringLiteral("AND FNum <= ? ");
+            params.push_back(qint64(c.lastNumber.trimmed().toDouble()));
+        }
+    }
+    if (!c.all)
+        sql += c.postedOnly ? QStringLiteral("AND coalesce(FPosted, 0) <> 0 ") : QStringLiteral("AND coalesce(FPosted, 0) = 0 ");
+    if (!c.includeDeleted)
+        sql += QStringLiteral("AND coalesce(FDeleted, 0) = 0 ");
+    sql += QStringLiteral("ORDER BY FPeriod, FDate, FGroup, FNum, FEntryID, (FCredit - FDebit)");
+    auto q = db.prepare(sql);
+    if (!q)
+        return q.error();
+    q->bindAll(params);
+    std::vector<ExportRow> rows;
+    auto r = q->forEach([&] {
+        ExportRow x;
+        x.date = q->getDate(0);
+        x.period = int(q->getInt(1));
+        x.group = q->getText(2);
+        x.num = int(q->getInt(3));
+        x.entry = int(q->getInt(4));
+        x.exp = q->getText(5);
+        x.account = q->getText(6).trimmed();
+        x.clsId = q->isNull(7) ? Value::null() : Value(q->getInt(7));
+        x.objId = q->getText(8).trimmed();
+        x.custId = q->getText(9).trimmed();
+        x.deptId = q->getText(10).trimmed();
+        x.emplId = q->getText(11).trimmed();
+        x.transId = q->getText(12);
+        x.cyId = q->getText(13);
+        x.rate = q->getDouble(14);
+        x.fcy = q->getMoney(15);
+        x.qty = q->isNull(16) ? Value::null() : Value(q->getDouble(16));
+        x.price = q->isNull(17) ? Value::null() : Value(q->getMoney(17));
+        x.debit = q->getMoney(18);
+        x.credit = q->getMoney(19);
+        x.settleCode = q->getText(20);
+        x.settleNo = q->getText(21);
+        x.preparer = q->getText(22);
+        x.poster = q->getText(23);
+        x.checker = q->getText(24);
+        x.attachment = q->getInt(25);
+        x.posted = q->getInt(26) != 0;
+        x.module = q->getText(27);
+        x.deleted = q->getInt(28) != 0;
+        x.serial = q->getInt(29);
+        rows.push_back(std::move(x));
+    });
+    if (!r)
+        return r.error();
+    return rows;
+}
+
+// Text of an export field: TAB, CR and LF become blanks.
+QString flat(QString text) {
+    for (QChar& ch : text)
+        if (ch == QLatin1Char('\t') || ch == QLatin1Char('\r') || ch == QLatin1Char('\n'))
+            ch = QLatin1Char(' ');
+    return text;
+}
+
+Result<void> WriteExportRow(dbf::DbfTable& t, const SetLookups& s, const ExportRow& x, bool tq) {
+    auto rec = t.appendRecord();
+    if (!rec)
+        return rec.error();
+    const int r = *rec;
+    auto text = [&](const char* field, const QString& value) -> Result<void> {
+        if (value.isEmpty())
+            return {};
+        return t.setText(r, QString::fromLatin1(field), flat(value));
+    };
+    auto money = [&](const char* field, Money value) { return t.setMoney(r, QString::fromLatin1(field), value); };
+    auto integer = [&](const char* field, qint64 value) { return t.setInteger(r, QString::fromLatin1(field), value); };
+    std::vector<Result<void>> results;
+    results.push_back(t.setDate(r, QStringLiteral("fDate"), x.date));
+    results.push_back(integer("FPeriod", x.period));
+    results.push_back(text("FGroup", x.group));
+    results.push_back(integer("FNum", x.num));
+    results.push_back(integer("FEntryID", x.entry));
+    results.push_back(text("FExp", tq ? x.exp : x.exp.left(30)));
+    results.push_back(text("FAcctID", tq ? DottedAccountCode(x.account) : x.account));
+
+    const AccountFacts* account = s.account(x.account);
+    struct Slot {
+        Value cls;
+        QString code;
+    };
+    std::array<Slot, 4> slots{};
+    if (account) {
+        const std::array<Slot, 4> natural{Slot{x.clsId, x.objId}, Slot{Value(1), x.custId}, Slot{Value(2), x.deptId},
+                                          Slot{Value(3), x.emplId}};
+        if (!tq) {
+            slots = natural;
+            if (account->multiClass && x.objId.isEmpty())
+                slots[0].cls = Value::null();
+        } else if (!account->multiClass) {
+            slots[0] = natural[0];
+        } else {
+            std::size_t n = 0;
+            for (const Slot& slot : natural)
+                if (!slot.code.isEmpty() && !slot.cls.isMissing())
+                    slots[n++] = slot;
+        }
+    }
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        const Slot& slot = slots[i];
+        const bool keepClass = i == 0 ? !slot.cls.isMissing() : !slot.code.isEmpty();
+        results.push_back(text(("fobjid" + n.toStdString()).c_str(), slot.code));
+        if (keepClass)
+            results.push_back(text(("fclsname" + n.toStdString()).c_str(), s.className(slot.cls).value_or(QString())));
+        results.push_back(text(("FObjName" + n.toStdString()).c_str(), s.itemName(slot.cls, slot.code).value_or(QString())));
+    }
+    results.push_back(text("FTransID", x.transId));
+    results.push_back(text("FCyID", x.cyId));
+    results.push_back(t.setNumber(r, QStringLiteral("FExchrate"), x.rate));
+    if (account)
+        results.push_back(integer("FDC", account->dc));
+    results.push_back(money("FFcyAmt", x.fcy));
+    if (!x.qty.isMissing())
+        results.push_back(t.setNumber(r, QStringLiteral("FQty"), x.qty.toDouble()));
+    results.push_back(money("FPrice", x.price.isMissing() ? Money() : x.price.toMoney()));
+    results.push_back(money("FDebit", x.debit));
+    results.push_back(money("FCredit", x.credit));
+    results.push_back(text("FSettlCode", x.settleCode));
+    results.push_back(text("FSettleNo", x.settleNo));
+    results.push_back(text("FPrepare", x.preparer));
+    results.push_back(text("FPoster", x.poster));
+    results.push_back(text("FChecker", x.checker));
+    results.push_back(integer("FAttchment", x.attachment));
+    results.push_back(t.setLogical(r, QStringLiteral("FPosted"), x.posted));
+    results.push_back(text("FModule", x.module));
+    results.push_back(t.setLogical(r, QStringLiteral("FDeleted"), x.deleted));
+    results.push_back(integer("FSerialNo", x.serial));
+    if (tq && account && account->qtyAux)
+        results.push_back(text("FUNITNAME", account->unit));
+    for (const auto& res : results)
+        if (!res)
+            return res;
+    return {};
+}
+
+// ---------------------------------------------------------------------------
+// Import: the file's records, read and checked before anything else.
+
+struct FileRow {
+    int record = 0;
+    std::optional<QDate> date;
+    std::optional<qint64> period, num, entryId, attachment, serial;
+    QString group;  // "" for Null
+    QString exp, account, transId, cyId, settleCode, settleNo, preparer, module;
+    std::array<QString, 4> objId, clsName;
+    std::optional<double> rate, qty;
+    std::optional<Money> fcy, price, debit, credit;
+    std::optional<bool> posted, deleted;
+    int datePeriod = 0;  // the period of the date in the open set
+};
+
+struct FieldFault {
+    int record = 0;
+    QString field;
+    QString kind;
+};
+
+bool IsPlainNumber(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    return re.match(text).hasMatch();
+}
+
+class RowReader {
+public:
+    RowReader(const dbf::DbfTable& t, int record) : m_t(t), m_record(record) {}
+    std::optional<FieldFault> fault;
+
+    QString text(const char* field) {
+        return m_t.text(m_record, QString::fromLatin1(field)).value_or(QString()).trimmed();
+    }
+    std::optional<QDate> date(const char* field) {
+        const QString raw = text(field);
+        if (raw.isEmpty())
+            return std::nullopt;
+        const QDate d = QDate::fromString(raw, QStringLiteral("yyyyMMdd"));
+        if (!d.isValid())
+            fail(field, QStringLiteral("日期"));
+        return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+    }
+    std::optional<Money> money(const char* field) {
+        const QString raw = text(field);
+        if (raw.isEmpty())
+            return std::nullopt;
+        std::optional<Money> m = IsPlainNumber(raw) ? Money::parse(raw) : std::nullopt;
+        if (!m)
+            fail(field, QStringLiteral("数值"));
+        return m;
+    }
+    std::optional<double> number(const char* field) {
+        const QString raw = text(field);
+        if (raw.isEmpty())
+            return std::nullopt;
+        if (!IsPlainNumber(raw)) {
+            fail(field, QStringLiteral("数值"));
+            return std::nullopt;
+        }
+        return raw.toDouble();
+    }
+    std::optional<qint64> whole(const char* field) {
+        auto d = number(field);
+        if (!d)
+            return std::nullopt;
+        if (*d > 2e9 || *d < -2e9) {
+            fail(field, QStringLiteral("数值"));
+            return std::nullopt;
+        }
+        return qint64(*d >= 0 ? *d + 0.5 : *d - 0.5);
+    }
+    std::optional<bool> logical(const char* field) {
+        const QString raw = text(field);
+        if (raw.isEmpty() || raw == QLatin1String("?"))
+            return std::nullopt;
+        const QChar c = raw.at(0).toUpper();
+        if (raw.size() == 1 && (c == QLatin1Char('T') || c == QLatin1Char('Y')))
+            return true;
+        if (raw.size() == 1 && (c == QLatin1Char('F') || c == QLatin1Char('N')))
+            return false;
+        fail(field, QStringLiteral("逻辑值"));
+        return std::nullopt;
+    }
+
+private:
+    void fail(const char* field, const QString& kind) {
+        if (!fault)
+            fault = FieldFault{m_record + 1, QString::fromLatin1(field), kind};
+    }
+    const dbf::DbfTable& m_t;
+    int m_record;
+};
+
+Result<std::vector<FileRow>> ReadFileRows(const QString& path, std::optional<FieldFault>& fault) {
+    auto opened = dbf::DbfTable::open(path);
+    if (!opened)
+        return opened.error();
+    const dbf::DbfTable& t = **opened;
+    std::vector<FileRow> rows;
+    const int n = t.recordCount();
+    rows.reserve(std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        if (t.isDeleted(i))
+            continue;
+        RowReader r(t, i);
+        FileRow x;
+        x.record = i + 1;
+        x.date = r.date("fDate");
+        x.period = r.whole("FPeriod");
+        x.group = r.text("FGroup");
+        x.num = r.whole("FNum");
+        x.entryId = r.whole("FEntryID");
+        x.exp = r.text("FExp");
+        x.account = r.text("FAcctID");
+        for (int k = 0; k < 4; ++k) {
+            const std::string n1 = std::to_string(k + 1);
+            x.objId[std::size_t(k)] = r.text(("fobjid" + n1).c_str());
+            x.clsName[std::size_t(k)] = r.text(("fclsname" + n1).c_str());
+        }
+        x.transId = r.text("FTransID");
+        x.cyId = r.text("FCyID");
+        x.rate = r.number("FExchrate");
+        x.fcy = r.money("FFcyAmt");
+        x.qty = r.number("FQty");
+        x.price = r.money("FPrice");
+        x.debit = r.money("FDebit");
+        x.credit = r.money("FCredit");
+        x.settleCode = r.text("FSettlCode");
+        x.settleNo = r.text("FSettleNo");
+        x.preparer = r.text("FPrepare");
+        x.attachment = r.whole("FAttchment");
+        x.posted = r.logical("FPosted");
+        x.module = r.text("FModule");
+        x.deleted = r.logical("FDeleted");
+        x.serial = r.whole("FSerialNo");
+        if (r.fault) {
+            fault = r.fault;
+            return rows;
+        }
+        rows.push_back(std::move(x));
+    }
+    return rows;
+}
+
+template <typename T>
+int CompareOptional(const std::optional<T>& a, const std::optional<T>& b) {
+    if (!a || !b)
+        return int(bool(a)) - int(bool(b));  // Null first
+    return *a < *b ? -1 : (*b < *a ? 1 : 0);
+}
+
+// The file's voucher the row belongs to, as the checks select it: the
+// file's own period, group and number.
+QString FileVoucherKey(const FileRow& x) {
+    return QString::number(x.period.value_or(-1)) + QChar(0x1f) + x.group + QChar(0x1f) +
+           QString::number(x.num.value_or(-1));
+}
+
+struct PlannedVoucher {
+    std::vector<const FileRow*> rows;
+    int period = 0;
+    QString group;
+    int number = 0;  // kept number; 0: drawn when written
+    bool draw = false;
+};
+
+class StdImport {
+public:
+    StdImport(Db& db, const VoucherFileChoice& c) : m_db(db), m_c(c) {}
+    bool run();
+
+private:
+    bool plan();
+    bool checkRows(const FileRow& first);
+    bool checkRow(const FileRow& x);
+    bool balanced(const FileRow& first);
+    bool hasFixedAssetRows(const FileRow& first);
+    bool hasModuleRows(const FileRow& first, bool inventoryOnly);
+    std::vector<const FileRow*> fileVoucher(const FileRow& first, bool anyGroup) const;
+    bool buildVoucher(const PlannedVoucher& p, voucher::VoucherHeader& h, std::vector<voucher::VoucherEntry>& e) const;
+    Value firstClassId(const FileRow& x) const;
+    int periodOf(const QDate& d);
+    bool write();
+
+    Db& m_db;
+    const VoucherFileChoice& m_c;
+    QString m_path;
+    std::vector<FileRow> m_all;
+    QHash<QString, std::vector<int>> m_byFileVoucher;  // FileVoucherKey -> indexes into m_all
+    QHash<QDate, int> m_periods;
+    SetLookups m_set;
+    QSet<QString> m_existing;  // "period\x1fGROUP\x1fnumber"
+    std::vector<PlannedVoucher> m_planned;
+    int m_imported = 0, m_problems = 0, m_fixedAssets = 0, m_inventory = 0;
+    int m_currentPeriod = 0, m_periodsPerYear = 12;
+};
+
+int StdImport::periodOf(const QDate& d) {
+    auto it = m_periods.constFind(d);
+    if (it != m_periods.constEnd())
+        return *it;
+    const int p = db::PeriodOfDate(m_db, d);
+    m_periods.insert(d, p);
+    return p;
+}
+
+std::vector<const FileRow*> StdImport::fileVoucher(const FileRow& first, bool anyGroup) const {
+    std::vector<const FileRow*> out;
+    if (!anyGroup) {
+        for (int i : m_byFileVoucher.value(FileVoucherKey(first)))
+            out.push_back(&m_all[std::size_t(i)]);
+        return out;
+    }
+    for (const FileRow& x : m_all)
+        if (x.period == first.period && x.num == first.num)
+            out.push_back(&x);
+    return out;
+}
+
+Value StdImport::firstClassId(const FileRow& x) const {
+    for (const QString& name : x.clsName)
+        if (!name.isEmpty()) {
+            auto it = m_set.classIds.constFind(name);
+            return it == m_set.classIds.constEnd() ? Value::null() : Value(*it);
+        }
+    return Value::null();
+}
+
+bool StdImport::checkRow(const FileRow& x) {
+    const QString id = x.group + QLatin1Char(' ') + QString::number(x.num.value_or(0));
+    const bool noAmount = x.debit.value_or(Money()).isZero() && x.credit.value_or(Money()).isZero();
+    if (!x.date || x.group.isEmpty() || !x.num || x.account.isEmpty() || x.cyId.isEmpty() || !x.rate || !x.fcy ||
+        !x.posted || x.preparer.isEmpty() || (noAmount && x.module.isEmpty())) {
+        common::ShowInfo(wrapped(QStringLiteral("源凭证中的关键字段为空！不能引入该凭证。")));
+        return false;
+    }
+    if (!x.period || *x.period != x.datePeriod) {
+        const int answer = common::Ui().messageBox(
+            wrapped(QStringLiteral("源凭证中发现日期与期间不相符！如要继续引入，系统将根据日期转换成相应的期间。"
+                                   "凭证号码为：") +
+                    id + QStringLiteral(" 是否继续引入？")),
+            common::MsgStyle::YesNo | common::MsgStyle::Question, kImportTitle);
+        if (answer != common::MsgResult::Yes)
+            return false;
+    }
+    if (!m_set.account(x.account)) {
+        common::ShowInfo(wrapped(QStringLiteral("源凭证中发现未经本系统登记的科目代码！该科目代码为：") + x.account +
+                                 QStringLiteral("凭证号为：") + id));
+        return false;
+    }
+    if (!m_set.currencies.contains(x.cyId.toUpper())) {
+        common::ShowInfo(wrapped(QStringLiteral("源凭证中发现未经系统登记的货币代码！该货币代码为：") + x.cyId +
+                                 QStringLiteral("凭证号为：") + id));
+        return false;
+    }
+    QString className;
+    for (const QString& n : x.clsName)
+        if (!n.isEmpty()) {
+            className = n;
+            break;
+        }
+    if (className.isEmpty())
+        return true;
+    if (!m_set.classIds.contains(className)) {
+        common::ShowInfo(wrapped(QStringLiteral("源凭证发现未经登记的核算项目类别！核算项目类别代码为：") + className +
+                                 QStringLiteral("凭证号为：") + id));
+        return false;
+    }
+    QString code;
+    for (const QString& c : x.objId)
+        if (!c.isEmpty()) {
+            code = c;
+            break;
+        }
+    if (code.isEmpty())
+        return true;
+    if (!m_set.items.contains(SetLookups::itemKey(m_set.classIds.value(className), code))) {
+        common::ShowInfo(wrapped(QStringLiteral("源凭证发现未经登记的核算项目代码！核算项目代码为：") + code +
+                                 QStringLiteral("凭证号为：") + id));
+        return false;
+    }
+    return true;
+}
+
+bool StdImport::checkRows(const FileRow& first) {
+    for (const FileRow* x : fileVoucher(first, first.group.isEmpty()))
+        if (!checkRow(*x))
+            return false;
+    return true;
+}
+
+bool StdImport::balanced(const FileRow& first) {
+    Money debit, credit;
+    for (const FileRow* x : fileVoucher(first, false)) {
+        debit = Money::fromRaw(debit.raw() + x->debit.value_or(Money()).raw());
+        credit = Money::fromRaw(credit.raw() + x->credit.value_or(Money()).raw());
+    }
+    if (std::llabs(debit.raw() - credit.raw()) >= 50)  // 0.005 in ten-thousandths
+    {
+        common::ShowInfo(wrapped(QStringLiteral("凭证借贷不平衡，不能引入！该凭证为：") + first.group +
+                                 QString::number(first.num.value_or(0))));
+        return false;
+    }
+    return true;
+}
+
+bool StdImport::hasFixedAssetRows(const FileRow& first) {
+    static const QStringList modules{QStringLiteral("FA"), QStringLiteral("DA"), QStringLiteral("FD"), QStringLiteral("DV")};
+    for (const FileRow* x : fileVoucher(first, false)) {
+        if (x->module.isEmpty())
+            continue;
+        if (modules.contains(x->module))
+            return true;
+        for (const QString& code : {m_set.assetAc, m_set.deprAc, m_set.devalueAc})
+            if (!code.isEmpty() && db::IsUnderAccount(x->account, code))
+                return true;
+    }
+    return false;
+}
+
+bool StdImport::hasModuleRows(const FileRow& first, bool inventoryOnly) {
+    static const QStringList inventory{QStringLiteral("BI"), QStringLiteral("IC"), QStringLiteral("SA"), QStringLiteral("IT")};
+    for (const FileRow* x : fileVoucher(first, false))
+        if (inventoryOnly ? inventory.contains(x->module) : !x->module.isEmpty())
+            return true;
+    return false;
+}
+
+bool StdImport::buildVoucher(const PlannedVoucher& p, voucher::VoucherHeader& h,
+                             std::vector<voucher::VoucherEntry>& entries) const {
+    const FileRow& first = *p.rows.front();
+    h = {};
+    h.FPeriod = p.period;
+    h.FGroup = p.group;
+    h.FNum = p.number > 0 ? p.number : 1;
+    h.FDate = *first.date;
+    h.FAttachment = Value(first.attachment.value_or(0));
+    h.FSerialNum = 0;
+    entries.clear();
+    for (const FileRow* x : p.rows) {
+        voucher::VoucherEntry e = voucher::BlankVoucherEntry;
+        e.FExp = x->exp;
+        e.FAcctID = x->account;
+        const AccountFacts* a = m_set.account(x->account);
+        if (a && a->multiClass) {
+            e.FClsID = firstClassId(*x);
+            for (const QString& code : x->objId)
+                if (!code.isEmpty()) {
+                    e.FObjID = code;
+                    break;
+                }
+        } else if (a) {
+            auto it = m_set.classIds.constFind(x->clsName[0]);
+            e.FClsID = x->clsName[0].isEmpty() || it == m_set.classIds.constEnd() ? Value::null() : Value(*it);
+            e.FObjID = x->objId[0];
+        }
+        if (a) {
+            e.FCustID = x->objId[1];
+            e.FDeptID = x->objId[2];
+            e.FEmplID = x->objId[3];
+        }
+        e.FTransID = x->transId;
+        e.FCyID = x->cyId;
+        e.FExchRate = x->rate.value_or(1);
+        e.FFcyAmt = x->fcy.value_or(Money());
+        e.FQty = x->qty ? Value(*x->qty) : Value::null();
+        e.FPrice = x->price ? Value(*x->price) : Value::null();
+        // Amounts are stored to the cent; the balance test above allows
+        // the file's sides to differ by less than half a cent.
+        e.FDebit = x->debit.value_or(Money()).rounded(2);
+        e.FCredit = x->credit.value_or(Money()).rounded(2);
+        e.FSettleCode = x->settleCode;
+        e.FSettleNo = x->settleNo;
+        e.FModule = x->module;
+        entries.push_back(std::move(e));
+    }
+    return true;
+}
+
+// Reads, checks and asks.  False: the run ends (nothing to write).
+bool StdImport::plan() {
+    std::optional<FieldFault> fault;
+    auto rows = ReadFileRows(m_path, fault);
+    if (!rows) {
+        common::ReportError(wrapped(QStringLiteral("读凭证文件时发生错误！错误信息为：\r\n") + rows.error().text));
+        return false;
+    }
+    if (fault) {
+        common::ShowInfo(wrapped(QStringLiteral("凭证文件 %1 第 %2 条记录的字段 %3 不是有效的%4，没有引入任何凭证。")
+                                     .arg(QFileInfo(m_path).fileName())
+                                     .arg(fault->record)
+                                     .arg(fault->field, fault->kind)));
+        return false;
+    }
+    m_all = std::move(*rows);
+    for (std::size_t i = 0; i < m_all.size(); ++i) {
+        FileRow& x = m_all[i];
+        x.datePeriod = x.date ? periodOf(*x.date) : 0;
+        m_byFileVoucher[FileVoucherKey(x)].push_back(int(i));
+    }
+
+    // The selection of the range dialog, in the order vouchers are read.
+    std::vector<const FileRow*> selected;
+    const qint64 first = m_c.firstNumber.trimmed().isEmpty() ? 0 : qint64(m_c.firstNumber.trimmed().toDouble());
+    const qint64 last = m_c.lastNumber.trimmed().isEmpty() ? 0 : qint64(m_c.lastNumber.trimmed().toDouble());
+    for (const FileRow& x : m_all) {
+        if (!x.date || *x.date < m_c.startDate || *x.date > m_c.endDate)
+            continue;
+        if (m_c.group != kAll) {
+            if (x.group != m_c.group)
+                continue;
+            if (first > 0 && (!x.num || *x.num < first))
+                continue;
+            if (last > 0 && (!x.num || *x.num > last))
+                continue;
+        }
+        if (!m_c.includeDeleted && x.deleted != std::optional<bool>(false))
+            continue;
+        if (!m_c.all && x.posted != std::optional<bool>(m_c.postedOnly))
+            continue;
+        selected.push_back(&x);
+    }
+    if (selected.empty()) {
+        common::ShowInfo(wrapped(QStringLiteral("源数据中没有符合条件的凭证。")));
+        return false;
+    }
+    std::stable_sort(selected.begin(), selected.end(), [](const FileRow* a, const FileRow* b) {
+        if (int c = CompareOptional(a->period, b->period))
+            return c < 0;
+        if (int c = CompareOptional(a->date, b->date))
+            return c < 0;
+        if (a->group != b->group)
+            return a->group < b->group;
+        if (int c = CompareOptional(a->num, b->num))
+            return c < 0;
+        return CompareOptional(a->entryId, b->entryId) < 0;
+    });
+
+    auto lookups = ReadLookups(m_db);
+    if (!lookups) {
+        common::ReportError(wrapped(QStringLiteral("读当前账套时发生错误！错误信息为：\r\n") + lookups.error().text));
+        return false;
+    }
+    m_set = std::move(*lookups);
+    {
+        auto q = m_db.prepare(QStringLiteral("SELECT DISTINCT FPeriod, FGroup, FNum FROM GLVch"));
+        if (!q) {
+            common::ReportError(q.error().text);
+            return false;
+        }
+        (void)q->forEach([&] {
+            m_existing.insert(QString::number(q->getInt(0)) + QChar(0x1f) + q->getText(1).trimmed().toUpper() +
+                              QChar(0x1f) + QString::number(q->getInt(2)));
+        });
+    }
+    m_currentPeriod = int(m_db.scalar(QStringLiteral("SELECT FCurrPeriod FROM GLPref")).valueOr(Value(1)).toInt());
+    m_periodsPerYear = int(m_db.scalar(QStringLiteral("SELECT FPeriodsPerYear FROM GLPref")).valueOr(Value(12)).toInt());
+
+    voucher::VoucherWriter checker(m_db);
+    common::BeginProgress(QStringLiteral("引入凭证："), 0, int(selected.size()));
+    bool goOnChosen = false;
+    bool accepted = false;
+    qint64 curNum = 0;
+    QString curGroup = QStringLiteral(" ");
+    int curPeriod = 0;
+    PlannedVoucher* current = nullptr;
+    bool ended = true;
+    for (std::size_t i = 0; i < selected.size(); ++i) {
+        const FileRow& x = *selected[i];
+        if (!goOnChosen && (m_problems >= 11 || m_fixedAssets >= 11 || m_inventory >= 11)) {
+            if (common::Ui().messageBox(QStringLiteral("要引入的凭证记录错误太多，是否现在中断引入？"),
+                                        common::MsgStyle::YesNo | common::MsgStyle::Question,
+                                        kImportTitle) == common::MsgResult::Yes)
+                break;
+            goOnChosen = true;
+        }
+        const QString group = x.group.isEmpty() ? QStringLiteral(" ") : x.group;
+        const bool same = x.num.value_or(0) == curNum && group == curGroup && x.datePeriod == curPeriod && !ended;
+        ended = false;
+        if (same) {
+            if (accepted && current)
+                current->rows.push_back(&x);
+        } else {
+            accepted = false;
+            current = nullptr;
+            const QString id = x.group + QLatin1Char(' ') + QString::number(x.num.value_or(0));
+            status(QStringLiteral("检测凭证合法性..."));
+            bool refused = false;
+            if (!checkRows(x)) {
+                ++m_problems;
+                refused = true;
+            }
+            if (!refused && (x.datePeriod < m_currentPeriod || x.datePeriod > m_periodsPerYear)) {
+                // A date outside the open periods of this year.
+                common::ShowInfo(wrapped(QStringLiteral("源凭证的日期不在当前账套可以录入凭证的期间内，不能引入该凭证。"
+                                                        "凭证号为：") + id));
+                ++m_problems;
+                refused = true;
+            }
+            status(QStringLiteral("检测凭证分录..."));
+            const AccountFacts* a = m_set.account(x.account);
+            const bool fullChecks = a && a->group != 600 && !x.group.isEmpty();
+            if (!refused && fullChecks) {
+                if (!balanced(x)) {
+                    ++m_problems;
+                    refused = true;
+                } else {
+                    status(QStringLiteral("检测凭证固定资产相关性..."));
+                    if (hasFixedAssetRows(x)) {
+                        ++m_fixedAssets;
+                        refused = true;
+                    } else {
+                        status(QStringLiteral("检测凭证进销存相关性..."));
+                        if (hasModuleRows(x, true) || (!m_c.includeSystemMade && hasModuleRows(x, false))) {
+                            ++m_inventory;
+                            refused = true;
+                        }
+                    }
+                }
+            }
+            PlannedVoucher p;
+            p.period = x.datePeriod;
+            p.group = x.group;
+            if (!refused) {
+                if (m_c.renumber) {
+                    status(QStringLiteral("检测计算凭证字号..."));
+                    p.draw = true;
+                } else {
+                    const QString key = QString::number(p.period) + QChar(0x1f) + p.group.toUpper() + QChar(0x1f) +
+                                        QString::number(x.num.value_or(0));
+                    if (!m_existing.contains(key)) {
+                        p.number = int(x.num.value_or(0));
+                        m_existing.insert(key);  // a later voucher of the file with this key is a duplicate
+                    } else {
+                        common::Ui().beep();
+                        const int answer = common::Ui().messageBox(
+                            QStringLiteral("源凭证号码重复！凭证号码为：") + id + QStringLiteral("\r\n要引入这个凭证吗？"),
+                            common::MsgStyle::YesNoCancel | common::MsgStyle::Question, kImportTitle);
+                        if (answer == common::MsgResult::Yes) {
+                            p.draw = true;
+                        } else if (answer == common::MsgResult::No) {
+                            ++m_problems;
+                            refused = true;
+                        } else {
+                            common::EndProgress();
+                            return false;  // cancelled: nothing written
+                        }
+                    }
+                }
+            }
+            if (!refused) {
+                // The rules every saved voucher meets (entries, group rules).
+                p.rows.push_back(&x);
+                for (std::size_t j = i + 1; j < selected.size(); ++j) {
+                    const FileRow& y = *selected[j];
+                    if (y.num.value_or(0) != x.num.value_or(0) || (y.group.isEmpty() ? QStringLiteral(" ") : y.group) != group ||
+                        y.datePeriod != x.datePeriod)
+                        break;
+                    p.rows.push_back(&y);
+                }
+                voucher::VoucherHeader h;
+                std::vector<voucher::VoucherEntry> e;
+                buildVoucher(p, h, e);
+                const voucher::SaveOutcome o = checker.check({voucher::VoucherMode::New, 0, QString(), 0}, h, e);
+                p.rows.clear();
+                if (!o.saved()) {
+                    common::ShowInfo(wrapped(o.message + QStringLiteral("凭证号为：") + id));
+                    ++m_problems;
+                    refused = true;
+                }
+            }
+            if (!refused) {
+                ++m_imported;
+                accepted = true;
+                m_planned.push_back(std::move(p));
+                current = &m_planned.back();
+                current->rows.push_back(&x);
+            }
+        }
+        curNum = x.num.value_or(0);
+        curGroup = group;
+        curPeriod = x.datePeriod;
+        if (m_problems > 50 || m_fixedAssets > 50 || m_inventory > 50)
+            goOnChosen = false;
+        common::SetProgress(int(i + 1));
+    }
+    common::EndProgress();
+    status(QStringLiteral("就绪。"));
+    const int answer = common::Ui().messageBox(
+        QStringLiteral("凭证引入完毕！\r\n引入总数为：%1\r\n因有问题而没有引入数为：%2\r\n与固定资产有关而没有引入数为：%3")
+            .arg(m_imported)
+            .arg(m_problems)
+            .arg(m_fixedAssets),
+        common::MsgStyle::OkCancel | common::MsgStyle::Information, kImportTitle);
+    if (answer != common::MsgResult::Ok) {
+        db::WriteLog(m_db, QStringLiteral("K007"), 2);
+        return false;
+    }
+    return true;
+}
+
+// Writes the planned vouchers: one transaction under the key lock, numbers
+// drawn now.  False after a reported failure (nothing written).
+bool StdImport::write() {
+    admin::KeyLockGuard lock(true);
+    if (!lock) {
+        db::WriteLog(m_db, QStringLiteral("K007"), 2);
+        return false;
+    }
+    auto failed = [&](const QString& text) {
+        common::ReportError(wrapped(QStringLiteral("引入凭证过程中出错，没有引入任何凭证！错误信息为：\r\n") + text));
+        db::WriteLog(m_db, QStringLiteral("K007"), 2);
+        return false;
+    };
+    WriteTransaction tx(m_db);
+    if (!tx.active())
+        return failed(tx.beginError().text);
+    status(QStringLiteral("执行引入操作..."));
+    // The highest kept number of each period and group: drawn numbers go
+    // above it, so a voucher written later in the run keeps its number.
+    std::map<std::pair<int, QString>, int> highestKept;
+    for (const PlannedVoucher& p : m_planned)
+        if (!p.draw) {
+            int& h = highestKept[{p.period, p.group.toUpper()}];
+            h = std::max(h, p.number);
+        }
+    QSet<qint64> serials;
+    {
+        auto q = m_db.prepare(QStringLiteral("SELECT DISTINCT FSerialNum FROM GLVch WHERE FSerialNum IS NOT NULL"));
+        if (!q)
+            return failed(q.error().text);
+        if (auto r = q->forEach([&] { serials.insert(q->getInt(0)); }); !r)
+            return failed(r.error().text);
+    }
+    voucher::VoucherWriter writer(m_db);
+    writer.setKeepNumbers(true);
+    std::map<std::pair<int, QString>, QString> touched;
+    common::BeginProgress(QStringLiteral("引入凭证："), 0, int(m_planned.size()));
+    int done = 0;
+    for (const PlannedVoucher& p : m_planned) {
+        const FileRow& first = *p.rows.front();
+        PlannedVoucher v = p;
+        if (v.draw) {
+            auto next = voucher::NextVoucherNumber(m_db, v.period, v.group, false);
+            if (!next) {
+                common::EndProgress();
+                return failed(next.error().text);
+            }
+            auto kept = highestKept.find({v.period, v.group.toUpper()});
+            v.number = std::max(*next, kept == highestKept.end() ? 0 : kept->second + 1);
+        }
+        voucher::VoucherHeader h;
+        std::vector<voucher::VoucherEntry> e;
+        buildVoucher(v, h, e);
+        // The file's serial number when no voucher has it, else the next.
+        if (first.serial && *first.serial > 0 && *first.serial <= 2147483647 && !serials.contains(*first.serial))
+            h.FSerialNum = std::int32_t(*first.serial);
+        writer.setPreparer(first.preparer);
+        const voucher::SaveOutcome o = writer.save({voucher::VoucherMode::New, 0, QString(), 0}, h, e);
+        if (o.result == voucher::SaveResult::KeyTaken) {
+            common::EndProgress();
+            return failed(QStringLiteral("凭证 %1 %2 已被其他用户使用，请重新引入。").arg(v.group).arg(v.number));
+        }
+        if (!o.saved()) {
+            common::EndProgress();
+            return failed(o.message + QStringLiteral("凭证号为：") + v.group + QLatin1Char(' ') +
+                          QString::number(first.num.value_or(0)));
+        }
+        serials.insert(h.FSerialNum);
+        if (first.deleted.value_or(false)) {
+            if (auto r = m_db.exec(QStringLiteral("UPDATE GLVch SET FDeleted = 1 WHERE FPeriod = ? AND FGroup = ? AND FNum = ?"),
+                                   {h.FPeriod, h.FGroup, h.FNum});
+                !r) {
+                common::EndProgress();
+                return failed(r.error().text);
+            }
+        }
+        touched.emplace(std::make_pair(h.FPeriod, h.FGroup.toUpper()), h.FGroup);
+        common::SetProgress(++done);
+    }
+    common::EndProgress();
+    // The counters stand at least at the highest numbers now stored.
+    for (const auto& [key, group] : touched) {
+        auto state = voucher::ReadNumberState(m_db, key.first, group, false);
+        auto next = voucher::NextVoucherNumber(m_db, key.first, group, false);
+        if (!state || !next)
+            return failed(!state ? state.error().text : next.error().text);
+        const int counter = std::max(state->counter.value_or(0), *next - 1);
+        if (auto r = voucher::StoreVoucherMaxNumber(m_db, key.first, group, counter); !r)
+            return failed(r.error().text);
+    }
+    if (auto r = m_db.exec(QStringLiteral("UPDATE GLVchSerialNum SET FVchSerialNum = (SELECT MAX(FSerialNum) FROM GLVch) "
+                                          "WHERE FVchSerialNum < (SELECT MAX(FSerialNum) FROM GLVch)"));
+        !r && m_db.tableExists(QStringLiteral("GLVchSerialNum")))
+        return failed(r.error().text);
+    db::WriteLog(m_db, QStringLiteral("K007"), 3);
+    if (auto r = tx.commit(); !r)
+        return failed(r.error().text);
+    return true;
+}
+
+bool StdImport::run() {
+    m_path = m_c.path();
+    common::Ui().setWaitCursor(true);
+    status(QStringLiteral("准备引入凭证..."));
+    bool ok = plan();
+    if (ok && !m_planned.empty())
+        ok = write();
+    else if (ok)
+        db::WriteLog(m_db, QStringLiteral("K007"), 3);
+    common::Ui().setWaitCursor(false);
+    status(QString());
+    if (ok && !m_planned.empty())
+        common::RefreshWindowByTag(QStringLiteral("VchEntry"));
+    return ok && !m_planned.empty();
+}
+
+// Unless the open user is an administrator: the refusal and its log row.
+bool RefusedNonAdministrator(Db& db, const QString& log, const QString& what) {
+    if (common::CurrentSession.isAdministrator())
+        return false;
+    common::Ui().beep();
+    common::ShowInfo(wrapped(common::CurrentSession.userName + QStringLiteral("：您不是系统管理员。只有系统管理员才能") +
+                             what + QStringLiteral("。")));
+    db::WriteLog(db, log, 4);
+    return true;
+}
+
+void RunExport(bool tq) {
+    Db* db = db::CurrentDb();
+    if (!db)
+        return;
+    db::WriteLog(*db, QStringLiteral("K008"), 1);
+    if (RefusedNonAdministrator(*db, QStringLiteral("K008"), tq ? QStringLiteral("引出Tq标准格式凭证")
+                                                               : QStringLiteral("引出凭证")))
+        return;
+    if (!AskVoucherFile(*db, QStringLiteral("引出凭证"), false)) {
+        db::WriteLog(*db, QStringLiteral("K008"), 4);
+        return;
+    }
+    (void)WriteStdVoucherFile(*db, CurrentVoucherFileChoice, tq);
+}
+
+}  // namespace
+
+void SetVoucherRangeAsker(VoucherRangeAsker asker) { rangeAsker() = std::move(asker); }
+
+bool AskVoucherFile(Db& db, const QString& title, bool openMode) {
+    status(QStringLiteral("打开文件"));
+    common::FileDialogRequest request;
+    request.title = title;
+    request.filter = QStringLiteral("凭证文件(*.dbf)|*.dbf|");
+    request.defaultExt = QStringLiteral("DBF");
+    request.save = !openMode;
+    request.fileMustExist = openMode;
+    request.confirmOverwrite = false;
+    const common::FileDialogAnswer answer = common::FileDialogs().ask(request);
+    if (answer.status != common::FileDialogAnswer::Status::Chosen) {
+        if (answer.status == common::FileDialogAnswer::Status::Failed)
+            common::ReportFileError(QString());
+        status(QString());
+        return false;
+    }
+    const QFileInfo chosen(answer.fileName.trimmed());
+    const QString setPath = db.path();
+    if (QFileInfo(setPath).canonicalFilePath() == chosen.canonicalFilePath() ||
+        chosen.absoluteFilePath() == QFileInfo(setPath).absoluteFilePath()) {
+        common::ShowInfo(QStringLiteral("凭证文件不能是从当前账套文件！"));
+        status(QString());
+        return false;
+    }
+    VoucherFileChoice& c = CurrentVoucherFileChoice;
+    c.folder = chosen.absolutePath();
+    c.fileName = chosen.fileName().trimmed();
+    if (!c.fileName.toUpper().contains(QLatin1String(".DBF")))
+        c.fileName = c.fileName.toUpper() + QStringLiteral(".DBF");
+    const QString wrongFormat = wrapped(QStringLiteral("您选择的凭证文件格式不对！详细信息请参考本系统目录下的文件“EXPVCH.TXT”。"));
+    c.append = c.overwrite = false;
+    if (title == kImportTitle) {
+        if (!QFileInfo::exists(c.path())) {
+            common::ShowInfo(wrapped(QStringLiteral("您选择的凭证文件不存在！不能引入凭证。")));
+            status(QString());
+            return false;
+        }
+        if (!CheckVoucherFileFormat(c.path())) {
+            common::ShowInfo(wrongFormat);
+            status(QString());
+            return false;
+        }
+    } else if (QFileInfo::exists(c.path())) {
+        const int a = common::Ui().messageBox(QStringLiteral("您选择的凭证文件已经存在！是覆盖还是追加？\r\n\r\n"
+                                                             "按“是(Y)”键覆盖，“否(N)”键追加。"),
+                                              common::MsgStyle::YesNoCancel | common::MsgStyle::Question, kInfoTitle);
+        if (a == common::MsgResult::Yes) {
+            c.overwrite = true;
+        } else if (a == common::MsgResult::No) {
+            if (!CheckVoucherFileFormat(c.path())) {
+                common::ShowInfo(wrongFormat);
+                status(QString());
+                return false;
+            }
+            c.append = true;
+        } else {
+            status(QString());
+            return false;
+        }
+    }
+    if (!rangeAsker() || !rangeAsker()(title, c)) {
+        status(QString());
+        return false;
+    }
+    status(QString());
+    return true;
+}
+
+int WriteStdVoucherFile(Db& db, const VoucherFileChoice& c, bool tq) {
+    const QString what = tq ? QStringLiteral("Tq标准格式凭证") : QStringLiteral("凭证");
+    common::WaitScope wait;
+    status(QStringLiteral("准备引出") + what + QStringLiteral("..."));
+    auto end = [&] {
+        common::EndProgress();
+        status(QString());
+    };
+    auto rows = SelectExportRows(db, c);
+    auto lookups = rows ? ReadLookups(db) : Result<SetLookups>(rows.error());
+    if (!rows || !lookups) {
+        end();
+        common::ReportError(wrapped((tq ? QStringLiteral("Tq标准格式凭证引出过程中出错！错误信息为：")
+                                        : QStringLiteral("凭证引出过程中出错！错误信息为：")) +
+                                    QStringLiteral("\r\n") + (!rows ? rows.error().text : lookups.error().text)));
+        return -1;
+    }
+    if (rows->empty()) {
+        end();
+        common::Ui().beep();
+        common::ShowMessageBox(QStringLiteral("源文件中没有满足条件的") + what + QStringLiteral("。"),
+                               common::MsgStyle::Information, kInfoTitle);
+        db::WriteLog(db, QStringLiteral("K008"), 2);
+        return 0;
+    }
+    // The file is finished beside the target and then takes its place: a
+    // failure midway leaves the former file as it was.
+    const QString target = c.path();
+    const QString work = QDir(c.folder).filePath(QStringLiteral("~qb%1.dbf").arg(QUuid::createUuid().toString(QUuid::Id128).left(12)));
+    auto fail = [&](const QString& text) {
+        QFile::remove(work);
+        end();
+        common::ReportError(wrapped((tq ? QStringLiteral("Tq标准格式凭证引出过程中出错！错误信息为：")
+                                        : QStringLiteral("凭证引出过程中出错！错误信息为：")) +
+                                    QStringLiteral("\r\n") + text));
+        return -1;
+    };
+    std::unique_ptr<dbf::DbfTable> table;
+    if (c.append) {
+        if (auto r = CopyFileDurably(target, work, FileMode(target)); !r)
+            return fail(r.error().text);
+        auto t = dbf::DbfTable::open(work, true);
+        if (!t)
+            return fail(t.error().text);
+        table = std::move(*t);
+    } else {
+        auto t = dbf::DbfTable::create(work, StdVoucherFieldDefs());
+        if (!t)
+            return fail(t.error().text);
+        table = std::move(*t);
+    }
+    common::BeginProgress(QStringLiteral("引出") + what + QStringLiteral("："), 0, int(rows->size()));
+    int i = 0;
+    for (const ExportRow& x : *rows) {
+        if ((i & 255) == 0)
+            status(QStringLiteral("引出") + what + x.group + QString::number(x.num) + QStringLiteral("..."));
+        if (auto r = WriteExportRow(*table, *lookups, x, tq); !r)
+            return fail(r.error().text);
+        if ((++i & 255) == 0)
+            common::SetProgress(i);
+    }
+    if (auto r = table->close(); !r)
+        return fail(r.error().text);
+    table.reset();
+    if (auto r = ReplaceFileAtomically(work, target, DefaultNewFileMode()); !r)
+        return fail(r.error().text);
+    end();
+    db::WriteLog(db, QStringLiteral("K008"), 3);
+    common::ShowMessageBox(QStringLiteral("引出操作已正常结束。"), common::MsgStyle::Information, kInfoTitle);
+    return int(rows->size());
+}
+
+bool ReadStdVoucherFile(Db& db, const VoucherFileChoice& choice) {
+    StdImport run(db, choice);
+    return run.run();
+}
+
+void ExportStdVouchers() { RunExport(false); }
+
+void ExportTqStdVouchers() { RunExport(true); }
+
+void ImportStdVouchers() {
+    Db* db = db::CurrentDb();
+    if (!db)
+        return;
+    db::WriteLog(*db, QStringLiteral("K007"), 1);
+    if (RefusedNonAdministrator(*db, QStringLiteral("K007"), QStringLiteral("引入凭证")))
+        return;
+    if (!AskVoucherFile(*db, kImportTitle, true))
+        return;
+    (void)ReadStdVoucherFile(*db, CurrentVoucherFileChoice);
+}
+
+}  // namespace qb::exchange

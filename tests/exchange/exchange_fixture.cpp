@@ -1,0 +1,85 @@
+#include "tests/exchange/exchange_fixture.h"
+
+#include "admin/account_set.h"
+#include "basedata/account_maintenance.h"
+#include "basedata/item_maintenance.h"
+#include "db/current_db.h"
+#include "db/schema/template.h"
+#include "platform/sql/db.h"
+#include "voucher/store/voucher_store.h"
+
+namespace qb::test {
+
+void ExchangeFixture::SetUp() {
+    AdminFixture::SetUp();
+    EXPECT_TRUE(db::EnsureTemplateAccountSet().ok());
+    source = createSet(QStringLiteral("source.AIS"), -1);
+    target = createSet(QStringLiteral("target.AIS"), -1);
+    openSet(source);
+}
+
+void ExchangeFixture::TearDown() {
+    admin::DetachAccountSet();
+    AdminFixture::TearDown();
+}
+
+void ExchangeFixture::openSet(const QString& file) {
+    admin::DetachAccountSet();
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    ASSERT_TRUE(db);
+    ui.clearRecords();
+}
+
+void ExchangeFixture::addAccount(const QString& code, const QString& name, int classId) {
+    basedata::AccountRecord r = basedata::ProposeChildAccount(*db, code.left(code.size() - 2));
+    r.code = code;
+    r.name = name;
+    r.classId = classId;
+    auto added = basedata::AddAccount(*db, r);
+    ASSERT_TRUE(added.ok()) << added.error().text.toStdString();
+}
+
+void ExchangeFixture::addItem(int classId, const QString& code, const QString& name) {
+    basedata::ItemRecord r;
+    r.classId = classId;
+    r.code = code;
+    r.name = name;
+    auto added = basedata::AddItem(*db, r);
+    ASSERT_TRUE(added.ok()) << added.error().text.toStdString();
+}
+
+int ExchangeFixture::saveVoucher(const QString& group, int number, const QDate& date,
+                                 std::vector<voucher::VoucherEntry> entries) {
+    voucher::VoucherHeader h;
+    h.FPeriod = date.month();
+    h.FGroup = group;
+    h.FNum = number;
+    h.FDate = date;
+    h.FAttachment = 2;
+    voucher::VoucherKey key;
+    key.mode = voucher::VoucherMode::New;
+    const int r = voucher::SaveVoucher(*db, key, h, entries);
+    EXPECT_EQ(r, 0) << ui.prompts().join("|").toStdString();
+    return h.FNum;
+}
+
+voucher::VoucherEntry ExchangeFixture::entry(const QString& account, Money debit, Money credit, const QString& summary) {
+    voucher::VoucherEntry e = voucher::BlankVoucherEntry;
+    e.FExp = summary;
+    e.FAcctID = account;
+    e.FCyID = QStringLiteral("RMB");
+    e.FExchRate = 1;
+    e.FFcyAmt = debit.isZero() ? credit : debit;
+    e.FDebit = debit;
+    e.FCredit = credit;
+    return e;
+}
+
+std::int64_t ExchangeFixture::count(const QString& sql, const Params& params) {
+    auto v = db->scalar(sql, params);
+    EXPECT_TRUE(v.ok()) << sql.toStdString();
+    return v ? v->toInt() : -1;
+}
+
+}  // namespace qb::test

@@ -1,0 +1,37 @@
+#pragma once
+// Two account sets made by CreateAccountSet (enterprise chart, RMB, 2024
+// from period 1, levels 4-2-2): the source, opened after the manager's
+// logon, and an empty target made beside it.  Accounts and items come from
+// the chart editor's and item list's rules; vouchers from SaveVoucher.
+
+#include "platform/money.h"
+#include "tests/admin/admin_fixture.h"
+#include "voucher/store/voucher_record.h"
+
+#include <vector>
+
+namespace qb::test {
+
+class ExchangeFixture : public AdminFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens `file` after a real logon of Manager (closing the open set).
+    void openSet(const QString& file);
+    // A sub-account made as the chart editor makes it.
+    void addAccount(const QString& code, const QString& name, int classId = 0);
+    void addItem(int classId, const QString& code, const QString& name);
+    // Saves a voucher of the open set (number 0: the next one).
+    int saveVoucher(const QString& group, int number, const QDate& date,
+                    std::vector<voucher::VoucherEntry> entries);
+    static voucher::VoucherEntry entry(const QString& account, Money debit, Money credit,
+                                       const QString& summary = QStringLiteral("摘要"));
+    std::int64_t count(const QString& sql, const Params& params = {});
+
+    QString source;
+    QString target;
+    Db* db = nullptr;
+};
+
+}  // namespace qb::test
