@@ -4,6 +4,14 @@
 #include "db/current_db.h"
 #include "db/schema/rights_catalogue.h"
 #include "exchange/dlgExportVch.h"
+#include "exchange/dlgImportVch.h"
+#include "exchange/set_voucher_import.h"
+#include "exchange/source_set.h"
+#include "voucher/voucher_commands.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include "exchange/std_voucher_file.h"
 
 namespace qb::exchange {
@@ -15,6 +23,16 @@ void RegisterExchangeCommands() {
         Db* db = db::CurrentDb();
         return db && dlgExportVch::Ask(*db, title, choice);
     });
+    db::RegisterLogFunctionNames({{"K002", "从其他账套引入凭证"}});
+    SetSetVoucherDialogs(&dlgImportVch::Ask, &dlgImportVchChoice::Ask);
+    SetSourcePasswordAsker([](const QString& prompt) -> std::optional<QString> {
+        bool ok = false;
+        const QString typed = QInputDialog::getText(QApplication::activeWindow(), QStringLiteral("引入凭证"), prompt,
+                                                    QLineEdit::Password, QString(), &ok);
+        return ok ? std::optional<QString>(typed) : std::nullopt;
+    });
+    voucher::SetVoucherImportHook([] { return StartVoucherImport(); });
+    RegisterNavigatorCommand({"MAIN", "mnuImpVch", QStringLiteral("从其他账套引入凭证(&V)..."), [] { StartVoucherImport(); }});
     RegisterNavigatorCommand({"MAIN", "ImpStdVch", QStringLiteral("引入标准格式凭证(&S)..."), [] { ImportStdVouchers(); }});
     RegisterNavigatorCommand({"MAIN", "ExpStdVch", QStringLiteral("引出标准格式凭证(&S)..."), [] { ExportStdVouchers(); }});
     RegisterNavigatorCommand(

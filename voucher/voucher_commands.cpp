@@ -12,6 +12,8 @@
 #include "voucher/templates/dlgVchTemp.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 namespace qb::voucher {
 
@@ -27,6 +29,58 @@ void OpenVoucherFilter(int mode) {
     plan.windowName = QStringLiteral("frmJournal");
     plan.create = [db] { return new frmJournal(*db); };
     plan.filter = [mode](QWidget* window) { return static_cast<frmJournal*>(window)->runOpeningFilter(mode); };
+    common::LaunchWindow(plan);
+}
+
+namespace {
+
+std::function<bool()>& importHook() {
+    static std::function<bool()> hook;
+    return hook;
+}
+
+frmJournal* LoadedJournal(const QString& tag) {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        for (frmJournal* j : top->findChildren<frmJournal*>())
+            if (j->property("Tag").toString() == tag)
+                return j;
+        if (auto* j = qobject_cast<frmJournal*>(top); j && j->property("Tag").toString() == tag)
+            return j;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void SetVoucherImportHook(std::function<bool()> hook) { importHook() = std::move(hook); }
+
+bool HasVoucherImportHook() { return bool(importHook()); }
+
+bool RunVoucherImportHook() { return importHook() && importHook()(); }
+
+void ShowVoucherJournal(const QString& tag) {
+    if (frmJournal* j = LoadedJournal(tag)) {
+        j->BuildVoucherJournal();
+        QWidget* frame = j->parentWidget();
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(frame); sub && sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+        else
+            j->activateWindow();
+        return;
+    }
+    Db* db = db::CurrentDb();
+    if (!db)
+        return;
+    common::LaunchPlan plan;
+    plan.objectType = 0;
+    plan.object = 1;
+    plan.accessMask = 2;
+    plan.windowName = QStringLiteral("frmJournal");
+    plan.create = [db] { return new frmJournal(*db); };
+    plan.filter = [](QWidget* window) {
+        static_cast<frmJournal*>(window)->BuildVoucherJournal();
+        return true;
+    };
     common::LaunchWindow(plan);
 }
 

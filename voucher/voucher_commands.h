@@ -4,10 +4,25 @@
 // 成批审核 (the voucher filter, then the journal), and the voucher-group
 // list.  It also makes the journal open its vouchers in the entry window.
 
+#include <QString>
+#include <functional>
+
 namespace qb::voucher {
 
 // 0 query, 1 checking (the filter presets "未审核").
 void OpenVoucherFilter(int mode);
 void RegisterVoucherCommands();
+
+// Brings a loaded voucher journal whose Tag is `tag` to the front and lists
+// afresh, or opens a new one listing with the filter's defaults (unposted
+// vouchers: Tag "VchEntry").
+void ShowVoucherJournal(const QString& tag);
+
+// The import of vouchers from another account set, run by the journal's
+// 引入凭证 (for an administrator); installed by the data exchange.  Without
+// one the journal does not show the command.
+void SetVoucherImportHook(std::function<bool()> hook);
+bool HasVoucherImportHook();
+bool RunVoucherImportHook();
 
 }  // namespace qb::voucher

@@ -8,7 +8,28 @@
 #include "platform/sql/db.h"
 #include "voucher/store/voucher_store.h"
 
+#include <QCoreApplication>
+#include <QProcess>
+#include <gtest/gtest.h>
+
 namespace qb::test {
+
+void RunChildSave(const QString& set, const QString& group, int number, const QDate& date) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildSet, set);
+    env.insert(kChildGroup, group);
+    env.insert(kChildNumber, QString::number(number));
+    env.insert(kChildDate, date.toString(Qt::ISODate));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StdVoucherChild.SavesOneVoucher"});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QByteArray out = p.readAll();
+    ASSERT_EQ(p.exitCode(), 0) << out.toStdString();
+    ASSERT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
 
 void ExchangeFixture::SetUp() {
     AdminFixture::SetUp();

@@ -12,6 +12,16 @@
 
 namespace qb::test {
 
+// The other workstation of the concurrency tests: this test program run
+// with --gtest_filter=StdVoucherChild.SavesOneVoucher saves one voucher
+// (1001 / 6602, 7.00, summary "另一工作站") of the group, number and date
+// given into the set, after a real logon.
+inline constexpr char kChildSet[] = "QB_STDVCH_SET";
+inline constexpr char kChildGroup[] = "QB_STDVCH_GROUP";
+inline constexpr char kChildNumber[] = "QB_STDVCH_NUMBER";
+inline constexpr char kChildDate[] = "QB_STDVCH_DATE";
+void RunChildSave(const QString& set, const QString& group, int number, const QDate& date = QDate(2024, 1, 28));
+
 class ExchangeFixture : public AdminFixture {
 protected:
     void SetUp() override;

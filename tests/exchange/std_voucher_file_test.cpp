@@ -36,9 +36,10 @@ namespace {
 namespace MsgResult = common::MsgResult;
 using test::ExchangeFixture;
 
-constexpr char kChildSet[] = "QB_STDVCH_SET";
-constexpr char kChildGroup[] = "QB_STDVCH_GROUP";
-constexpr char kChildNumber[] = "QB_STDVCH_NUMBER";
+using test::kChildSet;
+using test::kChildGroup;
+using test::kChildNumber;
+using test::RunChildSave;
 
 class ScriptedFiles : public common::FileDialogService {
 public:
@@ -385,30 +386,15 @@ TEST_F(StdVoucherChild, SavesOneVoucher) {
     auto a = entry("1001", Money::units(7), {}, QStringLiteral("另一工作站"));
     auto b = entry("6602", {}, Money::units(7), QStringLiteral("另一工作站"));
     voucher::VoucherHeader h;
-    h.FPeriod = 1;
+    const QDate date = QDate::fromString(qEnvironmentVariable(test::kChildDate), Qt::ISODate);
+    h.FPeriod = date.month();
     h.FGroup = qEnvironmentVariable(kChildGroup);
     h.FNum = n;
-    h.FDate = QDate(2024, 1, 28);
+    h.FDate = date;
     voucher::VoucherKey key;
     key.mode = voucher::VoucherMode::New;
     std::vector<voucher::VoucherEntry> e{a, b};
     ASSERT_EQ(voucher::SaveVoucher(*db, key, h, e), 0) << ui.prompts().join("|").toStdString();
-}
-
-void RunChild(const QString& set, const QString& group, int number) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kChildSet, set);
-    env.insert(kChildGroup, group);
-    env.insert(kChildNumber, QString::number(number));
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StdVoucherChild.SavesOneVoucher"});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    const QByteArray out = p.readAll();
-    ASSERT_EQ(p.exitCode(), 0) << out.toStdString();
-    ASSERT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }
 
 TEST_F(StdVoucherFile, AnotherWorkstationSavingWhileTheSummaryIsOpen) {
@@ -419,7 +405,7 @@ TEST_F(StdVoucherFile, AnotherWorkstationSavingWhileTheSummaryIsOpen) {
     c.renumber = true;
     ui.whileBoxOpen([&](const QString& prompt) {
         if (prompt.startsWith(QStringLiteral("凭证引入完毕")))
-            RunChild(target, QStringLiteral("转"), 1);
+            RunChildSave(target, QStringLiteral("转"), 1);
     });
     ASSERT_TRUE(ReadStdVoucherFile(*db, c)) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum = 1 AND FExp = '另一工作站'"), 2);
@@ -429,7 +415,7 @@ TEST_F(StdVoucherFile, AnotherWorkstationSavingWhileTheSummaryIsOpen) {
     // of it written.
     ui.whileBoxOpen([&](const QString& prompt) {
         if (prompt.startsWith(QStringLiteral("凭证引入完毕")))
-            RunChild(target, QStringLiteral("转"), 5);
+            RunChildSave(target, QStringLiteral("转"), 5);
     });
     ui.clearRecords();
     EXPECT_FALSE(ReadStdVoucherFile(*db, choice(file)));

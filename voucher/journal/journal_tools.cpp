@@ -23,6 +23,7 @@
 #include "voucher/journal/frmJournal.h"
 #include "voucher/journal/journal_find.h"
 #include "voucher/journal/voucher_clipboard.h"
+#include "voucher/voucher_commands.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -49,6 +50,7 @@ const ToolDecl kTools[] = {
     {"mnuFile", "PrintPre", "打印预览(&V)..."},
     {"mnuFile", "PrintSetup", "打印设置(&R)..."},
     {"mnuFile", "ExportJnl", "引出序时薄(&E)"},
+    {"mnuFile", "ImportVch", "引入凭证(&I)..."},
     {"mnuEdit", "Cut", "剪切(&T)"},
     {"mnuEdit", "Copy", "复制(&C)"},
     {"mnuEdit", "Paste", "粘贴(&P)"},
@@ -149,12 +151,14 @@ void JournalTools::updateStates(CommandBar& bar) {
         {"VoucherTFont", true},
         {"VchCurFont", true},
         {"VoucherFont", true},
+        {"ImportVch", entry},
     };
     for (const auto& s : states) {
         const QString name = QString::fromLatin1(s.name);
         for (const QString& band : bar.bandNames())
             if (bar.tool(band, name)) {
-                bar.setVisible(band, name, true);
+                // The import from another set shows once it is installed.
+                bar.setVisible(band, name, name != QLatin1String("ImportVch") || HasVoucherImportHook());
                 bar.setEnabled(band, name, s.enabled);
             }
     }
@@ -189,6 +193,12 @@ bool JournalTools::run(const QString& tool) {
         copy();
     else if (tool == QLatin1String("Paste"))
         paste();
+    else if (tool == QLatin1String("ImportVch")) {
+        if (!common::CurrentSession.isAdministrator())
+            common::ShowInfo(QStringLiteral("您不是系统管理员，不能引入凭证。"));
+        else
+            RunVoucherImportHook();
+    }
     else
         chooseVoucherFont(tool);
     return true;

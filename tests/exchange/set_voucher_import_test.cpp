@@ -1,0 +1,216 @@
+// Vouchers from another account set: the source's checks, the voucher
+// checks with their ImpVch.Err lines, the duplicate question and its kept
+// answers, and a second process saving while the question is open.
+#include "tests/exchange/exchange_fixture.h"
+
+#include "exchange/description_import.h"
+#include "exchange/dlgImportVch.h"
+#include "exchange/set_voucher_import.h"
+#include "exchange/source_set.h"
+#include "platform/sql/db.h"
+#include "platform/text/gbk_text.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace qb::exchange {
+namespace {
+
+class SetVoucherImport : public test::ExchangeFixture {
+protected:
+    void SetUp() override {
+        ExchangeFixture::SetUp();
+        addAccount("100201", QStringLiteral("工行"));
+        saveVoucher(QStringLiteral("转"), 1, QDate(2024, 1, 10),
+                    {entry("6602", Money::units(100), {}), entry("100201", {}, Money::units(100))});
+        saveVoucher(QStringLiteral("转"), 2, QDate(2024, 1, 20),
+                    {entry("1122", Money::units(200), {}), entry("1001", {}, Money::units(200))});
+        saveVoucher(QStringLiteral("转"), 3, QDate(2024, 2, 5),
+                    {entry("1001", Money::units(30), {}), entry("100201", {}, Money::units(30))});
+        openSet(target);
+        addAccount("100201", QStringLiteral("工行"));
+        SetSourceSetChooser([this](const QString&) { return chosen; });
+        SetSourcePasswordAsker([this](const QString&) { return password; });
+        SetSetVoucherDialogs(
+            [this](Db&, const QStringList& groups, SetVoucherRange& r) {
+                sourceGroups = groups;
+                r = range;
+                return true;
+            },
+            [this](const QString& question) {
+                questions << question;
+                if (whileOpen)
+                    whileOpen();
+                if (answers.empty())
+                    return QString();
+                const QString a = answers.front();
+                answers.pop_front();
+                return a;
+            });
+        range.startDate = QDate(2024, 1, 1);
+        range.endDate = QDate(2024, 12, 31);
+        range.which = SetVoucherRange::All;
+        chosen = source;
+        ui.clearRecords();
+    }
+    void TearDown() override {
+        SetSourceSetChooser({});
+        SetSourcePasswordAsker({});
+        SetSetVoucherDialogs({}, {});
+        ExchangeFixture::TearDown();
+    }
+    QStringList errorLines() const {
+        QFile f(QFileInfo(target).absoluteDir().filePath("ImpVch.Err"));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return FromGbk(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    }
+
+    QString chosen;
+    std::optional<QString> password = QString();
+    SetVoucherRange range;
+    QStringList sourceGroups;
+    QStringList questions;
+    std::deque<QString> answers;
+    std::function<void()> whileOpen;
+};
+
+TEST_F(SetVoucherImport, CopiesTheVouchersAndListsTheRefusedOnes) {
+    // 1122 has a sub-account here: its voucher is refused.
+    addAccount("112201", QStringLiteral("甲类客户"));
+    ASSERT_TRUE(StartVoucherImport()) << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(sourceGroups.contains(QStringLiteral("转")));
+    EXPECT_EQ(errorLines(), QStringList{QStringLiteral("源账套的科目 1122 (应收账款) 在当前账套中不是非明细科目。")});
+    const QString summary = ui.prompts().join("|");
+    EXPECT_TRUE(summary.contains(QStringLiteral("成功: 2 张"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("不成功: 1 张")));
+    EXPECT_TRUE(QString(summary).remove("\r\n").contains(QStringLiteral("结转损益的凭证")));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FPeriod = 1 AND FNum = 1 AND coalesce(FPosted, 0) = 0"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FPeriod = 2 AND FNum = 3"), 2);
+    EXPECT_EQ(count("SELECT MAX(FSerialNum) FROM GLVch"), 2);  // this set's next serials
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLLog WHERE FFunctionID = 'K002'"), 2);  // started, succeeded
+}
+
+TEST_F(SetVoucherImport, DuplicateAnswersAreKeptForTheRunAndExitKeepsNothing) {
+    addAccount("112201", QStringLiteral("甲类客户"));
+    saveVoucher(QStringLiteral("转"), 1, QDate(2024, 1, 11), {entry("1001", Money::units(1), {}), entry("100201", {}, Money::units(1))});
+    saveVoucher(QStringLiteral("转"), 3, QDate(2024, 2, 11), {entry("1001", Money::units(1), {}), entry("100201", {}, Money::units(1))});
+    // Exit at the first question: nothing of the run stays.
+    answers = {"Exit"};
+    EXPECT_FALSE(StartVoucherImport());
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_TRUE(ui.prompts().contains(QStringLiteral("引入凭证被取消。")));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), 4);
+    // 全部引入: the second duplicate is renumbered unasked.
+    questions.clear();
+    answers = {"YesToAll"};
+    ASSERT_TRUE(StartVoucherImport()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.front().remove("\r\n").startsWith(QStringLiteral("源账套中凭证 '转 - 1' 的编号与当前账套重复")));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FPeriod = 1 AND FNum = 2 AND FAcctID = '6602'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FPeriod = 2 AND FNum = 4"), 2);
+    EXPECT_EQ(count("SELECT FNum FROM GLVchMaxNum WHERE FPeriod = 2 AND FGroup = '转'"), 4);
+}
+
+TEST_F(SetVoucherImport, AnotherWorkstationSavingWhileTheQuestionIsOpen) {
+    addAccount("112201", QStringLiteral("甲类客户"));
+    saveVoucher(QStringLiteral("转"), 1, QDate(2024, 1, 11), {entry("1001", Money::units(1), {}), entry("100201", {}, Money::units(1))});
+    // Drawn after the other's voucher: 转2 was free when asked, 转2 is the
+    // other's by the time the run writes, so 转1 arrives as 转3.
+    range.endDate = QDate(2024, 1, 15);
+    answers = {"Yes"};
+    whileOpen = [&] { test::RunChildSave(target, QStringLiteral("转"), 2); };
+    ASSERT_TRUE(StartVoucherImport()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum = 2 AND FExp = '另一工作站'"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum = 3 AND FAcctID = '6602'"), 1);
+
+    // 转3 of February, free when the question on 转1 was asked, is the
+    // other's by then: the run is refused, nothing of it written.
+    range.endDate = QDate(2024, 12, 31);
+    answers = {"Yes"};
+    whileOpen = [&] { test::RunChildSave(target, QStringLiteral("转"), 3, QDate(2024, 2, 20)); };
+    const std::int64_t before = count("SELECT COUNT(*) FROM GLVch");
+    ui.clearRecords();
+    EXPECT_FALSE(StartVoucherImport());
+    EXPECT_TRUE(ui.prompts().join("").remove("\r\n").contains(QStringLiteral("已被其他用户使用")))
+        << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), before + 2);  // the other's voucher only
+}
+
+TEST_F(SetVoucherImport, TheSourceMustBeAnotherSetWhereTheUserIsAdministrator) {
+    const QString before = QString::number(count("SELECT COUNT(*) FROM GLVch"));
+    // The open set itself, also through a link.
+    const QString link = path("link.AIS");
+    ASSERT_TRUE(QFile::link(target, link));
+    for (const QString& own : {target, link}) {
+        chosen = own;
+        ui.clearRecords();
+        EXPECT_FALSE(StartVoucherImport());
+        EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("不能从当前账套自身引入数据！")});
+    }
+    // A wrong password.
+    chosen = source;
+    password = QStringLiteral("wrong");
+    ui.clearRecords();
+    EXPECT_FALSE(StartVoucherImport());
+    EXPECT_EQ(ui.prompts(), QStringList{QString::fromUtf8(kPasswordMismatchText)});
+    // A file that is no account set.
+    const QString other = path("notes.AIS");
+    {
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a set");
+    }
+    chosen = other;
+    password = QString();
+    ui.clearRecords();
+    EXPECT_FALSE(StartVoucherImport());
+    EXPECT_TRUE(ui.prompts().join("").contains(QStringLiteral("不是一个")));
+    EXPECT_EQ(QString::number(count("SELECT COUNT(*) FROM GLVch")), before);
+}
+
+TEST_F(SetVoucherImport, RangeDialogAndChoiceDialogAnswerAsTheirButtons) {
+    SetVoucherRange r;
+    r.startDate = QDate(2024, 1, 1);
+    r.endDate = QDate(2024, 1, 31);
+    dlgImportVch dlg(*db, {QStringLiteral("收"), QStringLiteral("转")}, r);
+    dlg.show();
+    EXPECT_EQ(dlg.lstVchGroup()->currentText(), QStringLiteral("(全部)"));
+    EXPECT_FALSE(dlg.txtStartNum()->isEnabled());
+    dlg.lstVchGroup()->setCurrentIndex(2);
+    EXPECT_TRUE(dlg.txtStartNum()->isEnabled());
+    dlg.txtStartNum()->setText("x");
+    QTest::keyClick(dlg.txtStartNum(), Qt::Key_Return);
+    EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("起始凭证号必须是一个正整数。"));
+    dlg.txtStartNum()->setText("3");
+    dlg.chkReorderVchNum()->setChecked(true);
+    QTest::keyClick(dlg.txtStartNum(), Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), int(QDialog::Accepted));
+    SetVoucherRange out;
+    dlg.fill(out);
+    EXPECT_EQ(out.group, QStringLiteral("转"));
+    EXPECT_EQ(out.firstNumber, QStringLiteral("3"));
+    EXPECT_TRUE(out.renumber);
+    EXPECT_EQ(out.which, SetVoucherRange::Unposted);
+
+    for (const char* button : {"btnYes", "btnNo", "btnYesToAll", "btnNoToAll", "btnExit"}) {
+        dlgImportVchChoice choice(QStringLiteral("问题"));
+        choice.show();
+        QTest::mouseClick(choice.findChild<QPushButton*>(button), Qt::LeftButton);
+        EXPECT_EQ(choice.tag(), QString::fromLatin1(button).mid(3)) << button;
+    }
+    dlgImportVchChoice escaped(QStringLiteral("问题"));
+    escaped.show();
+    QTest::keyClick(&escaped, Qt::Key_Escape);
+    EXPECT_EQ(escaped.tag(), QString());
+}
+
+}  // namespace
+}  // namespace qb::exchange
