@@ -3,17 +3,22 @@
 #include "admin/account_set_version.h"
 #include "admin/admin_globals.h"
 #include "common/messages.h"
+#include "common/progress.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
 #include "db/oplog.h"
 #include "db/schema/rights_catalogue.h"
 #include "exchange/consolidation_items.h"
+#include "exchange/source_set.h"
+#include "common/text_helpers.h"
+#include "platform/dbf/dbf_table.h"
 #include "platform/sql/db.h"
 #include "exchange/report_import.h"
 #include "reports/report_dialogs.h"
 #include "voucher/descriptions/dlgFindExp.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <vector>
 
@@ -125,19 +130,110 @@ bool ImportDescriptionsFromSet(Db& target, const QString& sourcePath) {
     return true;
 }
 
+bool ImportDescriptionsFromDos(Db& target, const QString& folder, QString& groupName) {
+    db::WriteLog(target, QStringLiteral("K005"), 1);
+    common::Ui().setStatusText(QStringLiteral("正在引入摘要..."));
+    if (folder.trimmed().isEmpty()) {
+        fail(target, 4);
+        return false;
+    }
+    // GLEXP.DBF in any letter case.
+    QString file;
+    for (const QString& f : QDir(folder).entryList(QDir::Files))
+        if (f.compare(QStringLiteral("GLEXP.DBF"), Qt::CaseInsensitive) == 0)
+            file = QDir(folder).filePath(f);
+    std::vector<QString> texts;
+    if (!file.isEmpty()) {
+        auto table = dbf::DbfTable::open(file);
+        if (!table) {
+            common::ReportError(common::WrapText(table.error().text, 34));
+            fail(target, 2);
+            return false;
+        }
+        if (!(*table)->hasField(QStringLiteral("FExp"))) {
+            common::ShowInfo(common::WrapText(file + QStringLiteral("：没有字段 FExp，不能引入摘要。"), 34));
+            fail(target, 2);
+            return false;
+        }
+        for (int i = 0; i < (*table)->recordCount(); ++i)
+            if (!(*table)->isDeleted(i))
+                texts.push_back((*table)->text(i, QStringLiteral("FExp")).value_or(QString()));
+    }
+    if (texts.empty()) {
+        common::ShowInfo(QStringLiteral("源账套摘要库为空。"));
+        fail(target, 2);
+        return false;
+    }
+    common::WaitScope wait;
+    WriteTransaction t(target);
+    bool ok = t.active();
+    QString name;
+    for (int n = 1; ok; ++n) {
+        if (n >= 9999) {
+            common::ShowInfo(common::WrapText(QStringLiteral("您引入的摘要类别太多，本次引入不成功。"), 34));
+            fail(target, 2);
+            return false;
+        }
+        name = QStringLiteral("DOS_%1").arg(n, 4, 10, QLatin1Char('0'));
+        auto taken = target.scalar(QStringLiteral("SELECT COUNT(*) FROM GLExpGroup WHERE FExpGroupName = ?"), {name});
+        ok = taken.ok();
+        if (ok && taken->toInt() == 0)
+            break;
+    }
+    qint64 id = 0;
+    if (ok) {
+        ok = target.exec(QStringLiteral("INSERT INTO GLExpGroup (FExpGroupName) VALUES (?)"), {name}).ok();
+        id = target.lastInsertId();
+    }
+    if (ok) {
+        auto insert = target.prepare(QStringLiteral("INSERT INTO GLExp (FExp, FExpGroupID) VALUES (?, ?)"));
+        ok = insert.ok();
+        for (const QString& text : texts) {
+            if (!ok)
+                break;
+            insert->reset();
+            insert->bindAll({text, id});
+            ok = insert->exec().ok();
+        }
+    }
+    if (ok)
+        ok = t.commit().ok();
+    common::Ui().setStatusText(QString());
+    if (!ok) {
+        common::ReportError(QStringLiteral("引入摘要过程中遇到错误。"));
+        db::WriteLog(target, QStringLiteral("K005"), 2);
+        return false;
+    }
+    groupName = name;
+    common::Ui().beep();
+    common::ShowMessageBox(common::WrapText(QStringLiteral("引入摘要成功。摘要类别为：") + name, 34),
+                           common::MsgStyle::Information, QStringLiteral("信息提示"));
+    db::WriteLog(target, QStringLiteral("K005"), 3);
+    return true;
+}
+
 bool StartDescriptionImport(QString& groupName) {
-    Q_UNUSED(groupName);  // only the older libraries arrive under a new group
     Db* db = db::CurrentDb();
     if (!db)
         return false;
-    const QString chosen = chooser()(QStringLiteral("引入摘要的源账套"));
-    if (chosen.isEmpty())
+    QString chosen;
+    if (!ChooseSourceAccountSet(chosen, QStringLiteral("引入摘要的源账套")))
         return false;
     QString probe = chosen;
     const int version = admin::DetectAccountSetVersion(probe);
+    if (version >= 1 && version <= 255)
+        return ImportDescriptionsFromDos(*db, probe, groupName);
     if ((version >= 512 && version <= 800) || version == 1024 || version == 1280)
         return ImportDescriptionsFromSet(*db, chosen);
-    common::ShowInfo(chosen + QStringLiteral("不是一个") + admin::ProductTitle() + QStringLiteral("的账套文件。"));
+    if (version >= 256 && version <= 511) {
+        // The first Windows generation kept its sets in another database
+        // engine, which this program does not read.
+        common::ShowInfo(common::WrapText(chosen + QStringLiteral("是") + admin::AccountSetVersionText(chosen) +
+                                              QStringLiteral("的账套文件, 请进行账套升级后再引入摘要。"),
+                                          34));
+        return false;
+    }
+    common::ShowInfo(common::WrapText(chosen + QStringLiteral("不是一个") + admin::ProductTitle() + QStringLiteral("的账套文件。"), 34));
     return false;
 }
 

@@ -13,13 +13,20 @@ class Db;
 
 namespace qb::exchange {
 
-// Asks for the source account set ("引入摘要的源账套") and imports its
-// library into the open set; false when cancelled, when the file is no
-// account set of this program, or when nothing arrived.
+// Asks for the source account set ("引入摘要的源账套", never the open set)
+// and imports its library into the open set: another set of this program
+// keeps its groups, a DOS-generation set's library arrives as a new group
+// whose name comes back in groupName.  False when cancelled, when the file
+// is no set this program reads, or when nothing arrived.
 bool StartDescriptionImport(QString& groupName);
 
 // The import itself, its messages and log entries (K005) included.
 bool ImportDescriptionsFromSet(Db& target, const QString& sourcePath);
+
+// The library of a DOS-generation set (GLEXP.DBF in its folder) as one new
+// group "DOS_0001", "DOS_0002", ...; its name comes back in groupName.  A
+// record the table cannot give refuses the whole library.
+bool ImportDescriptionsFromDos(Db& target, const QString& folder, QString& groupName);
 
 // Chooses the source file ("" when cancelled); tests replace it.
 using SourceSetChooser = std::function<QString(const QString& title)>;

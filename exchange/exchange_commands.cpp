@@ -3,6 +3,7 @@
 #include "common/commands/command_table.h"
 #include "db/current_db.h"
 #include "db/schema/rights_catalogue.h"
+#include "exchange/description_import.h"
 #include "exchange/dlgExportVch.h"
 #include "exchange/dlgImportVch.h"
 #include "exchange/set_voucher_import.h"
@@ -33,6 +34,10 @@ void RegisterExchangeCommands() {
     });
     voucher::SetVoucherImportHook([] { return StartVoucherImport(); });
     RegisterNavigatorCommand({"MAIN", "mnuImpVch", QStringLiteral("从其他账套引入凭证(&V)..."), [] { StartVoucherImport(); }});
+    RegisterNavigatorCommand({"MAIN", "mnuImpExp", QStringLiteral("从其他账套引入摘要(&E)..."), [] {
+                                  QString group;
+                                  StartDescriptionImport(group);
+                              }});
     RegisterNavigatorCommand({"MAIN", "ImpStdVch", QStringLiteral("引入标准格式凭证(&S)..."), [] { ImportStdVouchers(); }});
     RegisterNavigatorCommand({"MAIN", "ExpStdVch", QStringLiteral("引出标准格式凭证(&S)..."), [] { ExportStdVouchers(); }});
     RegisterNavigatorCommand(

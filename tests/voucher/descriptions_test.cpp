@@ -295,7 +295,7 @@ TEST_F(DescriptionsTest, ImportRefusesAnEmptyLibraryAndAFileThatIsNoAccountSet) 
     QString group;
     EXPECT_FALSE(exchange::StartDescriptionImport(group));
     ASSERT_EQ(ui.prompts().size(), 1);
-    EXPECT_TRUE(ui.prompts()[0].endsWith(QStringLiteral("的账套文件。")));
+    EXPECT_TRUE(QString(ui.prompts()[0]).remove("\r\n").endsWith(QStringLiteral("的账套文件。")));
     exchange::SetSourceSetChooser([](const QString&) { return QString(); });
     EXPECT_FALSE(exchange::StartDescriptionImport(group));
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLExp"), 3);
