@@ -104,8 +104,11 @@ Result<SetLookups> ReadLookups(Db& db) {
         if (!q)
             return q.error();
         if (auto r = q->forEach([&] {
+                // The side as a number: 1 debit, -1 credit (stored "D"/"C" or 1/-1).
+                const QString dc = q->getText(1).trimmed();
+                const int side = dc == QLatin1String("D") || dc == QLatin1String("1") ? 1 : -1;
                 s.accounts.insert(q->getText(0).trimmed().toUpper(),
-                                  {int(q->getInt(1)), q->getBool(2), q->getBool(3), int(q->getInt(4)), q->getText(5)});
+                                  {side, q->getBool(2), q->getBool(3), int(q->getInt(4)), q->getText(5)});
             });
             !r)
             return r.error();

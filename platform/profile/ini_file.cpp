@@ -22,6 +22,7 @@ struct IniText {
     QStringList lines;
     QString eol = QStringLiteral("\n");
     bool bom = false;
+    bool gbk = false;  // written back in GBK (exchange files of other programs)
 };
 
 QString resolve(const QString& file) {
@@ -59,8 +60,8 @@ bool save(const QString& path, const IniText& ini) {
     const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) return false;
     QByteArray bytes;
-    if (ini.bom) bytes = "\xEF\xBB\xBF";
-    for (const QString& line : ini.lines) bytes += (line + ini.eol).toUtf8();
+    if (ini.bom && !ini.gbk) bytes = "\xEF\xBB\xBF";
+    for (const QString& line : ini.lines) bytes += ini.gbk ? ToGbk(line + ini.eol) : (line + ini.eol).toUtf8();
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
     if (f.write(bytes) != bytes.size()) {
@@ -147,9 +148,26 @@ QString ReadProfileString(const QString& file, const QString& section, const QSt
     return LeftBytes(ReadProfileValue(file, section, key, defaultValue), kReadLimitBytes);
 }
 
+namespace {
+
+bool writeValue(const QString& file, const QString& section, const QString& key, const QString& value, bool gbk);
+
+}  // namespace
+
 bool WriteProfileString(const QString& file, const QString& section, const QString& key,
                         const QString& value) {
-    if (value.isEmpty()) return DeleteProfileKey(file, section, key);
+    return writeValue(file, section, key, value, false);
+}
+
+bool WriteProfileStringGbk(const QString& file, const QString& section, const QString& key,
+                           const QString& value) {
+    return writeValue(file, section, key, value, true);
+}
+
+namespace {
+
+bool writeValue(const QString& file, const QString& section, const QString& key, const QString& value, bool gbk) {
+    if (value.isEmpty() && !gbk) return DeleteProfileKey(file, section, key);
     const QString s = section.trimmed(), k = key.trimmed();
     // What could not be read back as written is refused, not half-written.
     if (s.isEmpty() || k.isEmpty() || s.contains(u']') || k.contains(u'=') || k.startsWith(u';')
@@ -158,8 +176,25 @@ bool WriteProfileString(const QString& file, const QString& section, const QStri
     const QString path = resolve(file);
     auto ini = load(path);
     if (!ini) return false;
+    if (gbk) {
+        if (ini->lines.isEmpty()) ini->eol = QStringLiteral("\r\n");
+        ini->gbk = true;
+        ini->bom = false;
+    }
     const QString line = k + u'=' + value;
     const Range r = findSection(ini->lines, s);
+    if (value.isEmpty()) {
+        // The key goes; the rest of the file keeps its GBK form.
+        if (r.begin < 0) return QFileInfo::exists(path) ? save(path, *ini) : true;
+        for (qsizetype i = r.begin; i < r.end; ++i) {
+            const auto found = keyOf(ini->lines.at(i));
+            if (found && same(found->key, k)) {
+                ini->lines.removeAt(i);
+                break;
+            }
+        }
+        return save(path, *ini);
+    }
     if (r.begin < 0) {
         ini->lines << u'[' + s + u']' << line;
         return save(path, *ini);
@@ -178,6 +213,8 @@ bool WriteProfileString(const QString& file, const QString& section, const QStri
     ini->lines.insert(insertAt, line);
     return save(path, *ini);
 }
+
+}  // namespace
 
 bool DeleteProfileKey(const QString& file, const QString& section, const QString& key) {
     const QString path = resolve(file);

@@ -30,6 +30,11 @@ QString ReadProfileValue(const QString& file, const QString& section, const QStr
 // any of the three (a line break would break the file apart).
 bool WriteProfileString(const QString& file, const QString& section, const QString& key,
                         const QString& value);
+// The same for an exchange file of other programs: the whole file is written
+// back in GBK (a new one with CR LF line ends); an empty value deletes the
+// key.  Reads take GBK files as they are.
+bool WriteProfileStringGbk(const QString& file, const QString& section, const QString& key,
+                           const QString& value);
 // True when the key or section is gone afterwards, also when it (or the
 // file) never existed; false only when the file cannot be read or written.
 bool DeleteProfileKey(const QString& file, const QString& section, const QString& key);
