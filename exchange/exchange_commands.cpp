@@ -14,6 +14,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include "exchange/std_voucher_file.h"
+#include "exchange/wizport.h"
 
 namespace qb::exchange {
 
@@ -40,6 +41,7 @@ void RegisterExchangeCommands() {
                               }});
     RegisterNavigatorCommand({"MAIN", "ImpStdVch", QStringLiteral("引入标准格式凭证(&S)..."), [] { ImportStdVouchers(); }});
     RegisterNavigatorCommand({"MAIN", "ExpStdVch", QStringLiteral("引出标准格式凭证(&S)..."), [] { ExportStdVouchers(); }});
+    RegisterNavigatorCommand({"MAIN", "mnuDataWizard", QStringLiteral("数据交换向导(&X)..."), [] { RunDataExchangeWizard(); }});
     RegisterNavigatorCommand(
         {"MAIN", "TqExpStdVch", QStringLiteral("引出Tq标准格式凭证(&K)..."), [] { ExportTqStdVouchers(); }});
 }
