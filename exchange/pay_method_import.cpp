@@ -1,0 +1,145 @@
+#include "exchange/pay_method_import.h"
+
+#include "admin/account_set_version.h"
+#include "admin/admin_globals.h"
+#include "admin/rights.h"
+#include "common/app_session.h"
+#include "common/messages.h"
+#include "common/progress.h"
+#include "common/text_helpers.h"
+#include "common/ui_service.h"
+#include "db/oplog.h"
+#include "exchange/source_set.h"
+#include "platform/sql/db.h"
+
+#include <optional>
+#include <vector>
+
+namespace qb::exchange {
+
+namespace {
+
+struct SourceItem {
+    QString name;
+    Value sno, cy, deleted, payrollData, empField;
+};
+
+QString wrapped(const QString& text) { return common::WrapText(text, 34); }
+
+}  // namespace
+
+bool ImportPayMethodFromSet(Db& target, const QString& sourcePath, bool ownTransaction) {
+    db::WriteLog(target, QStringLiteral("K006"), 1);
+    common::SetStatusText(QStringLiteral("正在引入工资计算方法..."));
+    if (sourcePath.trimmed().isEmpty()) {
+        common::SetStatusText(QString());
+        db::WriteLog(target, QStringLiteral("K006"), 4);
+        return false;
+    }
+    bool told = false;
+    auto refused = [&](const QString& text) {
+        if (!text.isEmpty()) {
+            common::ShowInfo(text);
+            told = true;
+        }
+        return false;
+    };
+    auto run = [&]() -> bool {
+        const std::int16_t kind = admin::CheckAccountSetKindReadOnly(sourcePath);
+        if (kind == admin::VersionCheck::Newer)
+            return refused(wrapped(QStringLiteral("账套文件'") + sourcePath + QStringLiteral("'版本不兼容，请使用较新版本的") +
+                                   admin::ProductTitle() + QStringLiteral("。")));
+        if (kind == admin::VersionCheck::NotAnAccountSet)
+            return refused(wrapped(QStringLiteral("'") + sourcePath + QStringLiteral("'不是一个") + admin::ProductTitle() +
+                                   QStringLiteral("账套文件或者是一个错误的账套文件。")));
+        Db::Options options;
+        options.mode = Db::Mode::ReadOnly;
+        auto opened = Db::open(sourcePath, options);
+        if (!opened)
+            return refused(wrapped(sourcePath + QStringLiteral("：账套不存在，或者它是一个错误的账套文件。")));
+        Db& src = **opened;
+        if (!src.scalar(QStringLiteral("SELECT coalesce(FClosed, 0) FROM GLPref")).valueOr(Value(0)).toBool())
+            return refused(QStringLiteral("源账套尚未关闭初始化，不能从其中引入工资计算方法。"));
+        if (!admin::HasRole(1))
+            return refused(common::CurrentSession.userName + QStringLiteral("：您不是系统管理员。只有系统管理员才能引入初始数据。"));
+        if (!CheckSourceSetAdministrator(src, common::CurrentSession.userName)) {
+            told = true;
+            return false;
+        }
+        if (ownTransaction) {
+            common::Ui().beep();
+            if (common::ShowMessageBox(wrapped(QStringLiteral("警告：如果从外部账套引入工资计算方法，当前的工资计算方法将被覆盖，"
+                                                              "已经录入的工资数据将全部作废。是否继续?")),
+                                       common::MsgStyle::YesNo | common::MsgStyle::Question,
+                                       QStringLiteral("信息提示")) != common::MsgResult::Yes) {
+                told = true;
+                return false;
+            }
+        }
+        std::vector<SourceItem> items;
+        if (src.tableExists(QStringLiteral("PAItem"))) {
+            auto q = src.prepare(QStringLiteral("SELECT FItemName, FSNO, FCyID, FDeleted, FIsPayrollData, FEmpField "
+                                                "FROM PAItem ORDER BY FItemName"));
+            if (!q || !q->forEach([&] { items.push_back({q->getText(0), q->value(1), q->value(2), q->value(3), q->value(4), q->value(5)}); }))
+                return refused(wrapped(sourcePath + QStringLiteral("：账套不存在，或者它是一个错误的账套文件。")));
+        }
+        std::optional<QString> formula;
+        if (src.tableExists(QStringLiteral("PAFormula"))) {
+            auto f = src.prepare(QStringLiteral("SELECT FFormula FROM PAFormula LIMIT 1"));
+            if (!f)
+                return refused(wrapped(sourcePath + QStringLiteral("：账套不存在，或者它是一个错误的账套文件。")));
+            auto row = f->next();
+            if (row && *row)
+                formula = f->getText(0);
+        }
+        if (items.empty() && !formula)
+            return refused(QStringLiteral("源账套没有设置工资计算方法。"));
+
+        std::optional<WriteTransaction> tx;
+        if (ownTransaction) {
+            tx.emplace(target);
+            if (!tx->active())
+                return false;
+        }
+        if (!target.exec(QStringLiteral("DELETE FROM PAItem")))
+            return false;
+        for (const SourceItem& it : items) {
+            auto existing = target.scalar(QStringLiteral("SELECT COUNT(*) FROM PAItem WHERE FItemName = ?"), {it.name});
+            if (!existing)
+                return false;
+            const Value deleted = it.deleted.isMissing() ? Value(false) : it.deleted;
+            auto r = existing->toInt() > 0
+                         ? target.exec(QStringLiteral("UPDATE PAItem SET FSNO = ?, FCyID = ?, FDeleted = ?, FIsPayrollData = ?, "
+                                                      "FEmpField = ? WHERE FItemName = ?"),
+                                       {it.sno, it.cy, deleted, it.payrollData, it.empField, it.name})
+                         : target.exec(QStringLiteral("INSERT INTO PAItem (FItemName, FSNO, FCyID, FDeleted, FIsPayrollData, "
+                                                      "FEmpField) VALUES (?, ?, ?, ?, ?, ?)"),
+                                       {it.name, it.sno, it.cy, deleted, it.payrollData, it.empField});
+            if (!r)
+                return false;
+        }
+        if (!target.exec(QStringLiteral("DELETE FROM PAFormula")))
+            return false;
+        if (formula && !target.exec(QStringLiteral("INSERT INTO PAFormula (FFormula) VALUES (?)"), {*formula}))
+            return false;
+        if (tx && !tx->commit())
+            return false;
+        return true;
+    };
+    common::BeginWait();
+    const bool ok = run();
+    common::EndWait();
+    common::SetStatusText(QString());
+    if (ok) {
+        common::Ui().beep();
+        common::ShowMessageBox(QStringLiteral("引入工资计算方法成功。"), common::MsgStyle::Information, QStringLiteral("信息提示"));
+        db::WriteLog(target, QStringLiteral("K006"), 3);
+        return true;
+    }
+    if (!told)
+        common::ShowInfo(QStringLiteral("引入工资计算方法不成功。"));
+    db::WriteLog(target, QStringLiteral("K006"), 2);
+    return false;
+}
+
+}  // namespace qb::exchange
