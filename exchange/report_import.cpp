@@ -9,6 +9,7 @@
 #include "common/ui_service.h"
 #include "db/current_db.h"
 #include "exchange/description_import.h"
+#include "exchange/source_set.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 #include "reports/report_storage.h"
@@ -102,6 +103,50 @@ Result<void> copyRows(Db& source, Db& target, const SourceReport& report, qint64
         values));
 }
 
+// A name the open set does not use yet: the source's own, else with
+// "_001" (a name of 27 characters or more cut to 26 first; one that ends
+// in "_" and three characters, or in three digits, counts those on), the
+// last three characters counting up while the name is taken.
+Result<QString> FreeReportName(Db& target, const QString& name) {
+    auto taken = [&](const QString& n) -> Result<bool> {
+        auto c = target.scalar(QStringLiteral("SELECT count(*) FROM GLRpt WHERE FRptName = ?"), {n});
+        if (!c)
+            return c.error();
+        return c->toInt() > 0;
+    };
+    auto first = taken(name);
+    if (!first)
+        return first.error();
+    if (!*first)
+        return name;
+    QString n = name;
+    auto lastThreeNumeric = [](const QString& t) {
+        if (t.size() < 3)
+            return false;
+        bool ok = false;
+        t.right(3).toInt(&ok);
+        return ok;
+    };
+    if (n.size() >= 27)
+        n = n.left(26) + QStringLiteral("_001");
+    else if (!(n.size() >= 4 && n.at(n.size() - 4) == QLatin1Char('_')) && !lastThreeNumeric(n))
+        n += QStringLiteral("_001");
+    for (int guard = 0; guard < 1000; ++guard) {
+        auto t = taken(n);
+        if (!t)
+            return t.error();
+        if (!*t)
+            return n;
+        const QString tail = n.right(3);
+        int digits = 0;
+        while (digits < tail.size() && tail.at(digits).isDigit())
+            ++digits;
+        const int value = digits ? tail.left(digits).toInt() : 0;
+        n = n.left(n.size() - 3) + QStringLiteral("%1").arg(value + 1, 3, 10, QLatin1Char('0'));
+    }
+    return Error::data(QStringLiteral("没有可用的报表名称：") + name);
+}
+
 }  // namespace
 
 int ImportReportsFromSet(Db& target, const QString& sourcePath) {
@@ -140,16 +185,15 @@ int ImportReportsFromSet(Db& target, const QString& sourcePath) {
         for (const SourceReport& report : reports) {
             if (!result || report.name.trimmed().isEmpty())
                 continue;
-            auto taken = target.scalar(QStringLiteral("SELECT count(*) FROM GLRpt WHERE FRptName = ?"), {report.name});
-            if (!taken) {
-                result = taken.error();
+            auto name = FreeReportName(target, report.name);
+            if (!name) {
+                result = name.error();
                 break;
             }
-            if (taken->toInt() > 0)
-                continue;  // a name the set already uses stays its own
+            common::SetStatusText(QStringLiteral("正在引入: ") + *name);
             result = plain(target.exec(QStringLiteral("INSERT INTO GLRpt (FRptName, FRptType, FRptData, FPrinterData) "
                                                       "VALUES (?, 0, ?, ?)"),
-                                       {report.name, report.image, report.printer}));
+                                       {*name, report.image, report.printer}));
             if (!result)
                 break;
             result = copyRows(source, target, report, target.lastInsertId());
@@ -174,8 +218,8 @@ bool StartReportImport() {
     Db* db = db::CurrentDb();
     if (!db || !admin::HasAccess(115, 3, 4, true))
         return false;
-    const QString chosen = ChooseSourceSet(QStringLiteral("引入报表的源账套"));
-    if (chosen.isEmpty())
+    QString chosen;
+    if (!ChooseSourceAccountSet(chosen, QStringLiteral("引入报表的源账套")))
         return false;
     QString probe = chosen;
     const int version = admin::DetectAccountSetVersion(probe);

@@ -1,8 +1,9 @@
 #pragma once
 // The import of custom reports from another account set of this program:
-// its custom reports whose names the open set does not use yet arrive with
-// their image, printer data, named cells and shown texts; the importing
-// user holds every right on them.  One transaction: all of them or none.
+// its custom reports arrive with their image, printer data, named cells and
+// shown texts, under a name the open set does not use yet (N, N_001,
+// N_002, ...; a long name cut to 26 characters first); the importing user
+// holds every right on them.  One transaction: all of them or none.
 
 #include <QString>
 

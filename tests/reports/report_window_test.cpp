@@ -662,12 +662,13 @@ TEST_F(ReportWindow, ReportsComeInFromAnotherSet) {
     ASSERT_TRUE(logOnAndOpen(set, "Manager"));
     db = db::CurrentDb();
     ui.clearRecords();
-    ASSERT_EQ(exchange::ImportReportsFromSet(*db, source), 1) << ui.prompts().join("|").toStdString();
+    ASSERT_EQ(exchange::ImportReportsFromSet(*db, source), 2) << ui.prompts().join("|").toStdString();
     const std::int32_t id = idOf(u8("外部报表"));
     ASSERT_GT(id, 0);
     EXPECT_EQ(db->scalar("SELECT FRight FROM GLRptRight WHERE FRptID = ? AND FbinUser = ?",
                          {id, common::CurrentSession.FbinPID})->toInt(), 15);
     EXPECT_EQ(count("SELECT count(*) FROM GLRpt WHERE FRptName = ?", {u8("月报")}), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM GLRpt WHERE FRptName = ?", {u8("月报_001")}), 1);  // the source's, renamed
     EXPECT_GT(count("SELECT count(*) FROM GLRptCellData WHERE FRptID = ?", {id}), 0);
     // It opens with its cells.
     withManager([](dlgListRpt& m) {
