@@ -706,6 +706,8 @@ bool CreateAccountSet(const QString& path, const NewAccountSetPlan& desc, const 
                     Creation creation(set, desc, ctx, special, type, path);
                     outcome = creation.run();
                     aisNo = creation.aisNo();
+                    if (outcome && ctx.fillNewSet)
+                        outcome = ctx.fillNewSet(set);
                     if (outcome) {
                         db::WriteLog(set, QStringLiteral("A001"), db::LogState::Succeeded);
                         if (ctx.beforeStep)
@@ -798,6 +800,11 @@ QString BuildingFileName(const QString& path) {
 }
 
 bool CreateAccountSet(const QString& path, const NewAccountSetPlan& desc, bool driftRegime) {
+    return CreateAccountSet(path, desc, driftRegime, DefinedPeriods, {});
+}
+
+bool CreateAccountSet(const QString& path, const NewAccountSetPlan& desc, bool driftRegime,
+                      const std::vector<PeriodDef>& periods, std::function<Result<void>(Db& newSet)> fill) {
     // The shell's manager database when it is open, otherwise one of our own.
     std::unique_ptr<Db> own;
     Db* manager = ManagerDb();
@@ -821,7 +828,8 @@ bool CreateAccountSet(const QString& path, const NewAccountSetPlan& desc, bool d
     ctx.userName = common::CurrentSession.userName;
     ctx.userId = common::CurrentSession.FbinPID;
     ctx.driftRegime = driftRegime;
-    ctx.periods = DefinedPeriods;
+    ctx.periods = periods;
+    ctx.fillNewSet = std::move(fill);
     ctx.correctSpecialAccounts = SpecialAccountCorrection(manager, desc.presetChart != 0 ? desc.companyType + 1 : 0);
     return CreateAccountSet(path, desc, ctx);
 }

@@ -68,6 +68,10 @@ struct CreationContext {
     // The special-account correction, asked before anything is written when
     // the record does not give the accounts; false keeps the proposal.
     std::function<bool(SpecialAccounts&, int firstLevelLength)> correctSpecialAccounts;
+    // Data of the new set written by the caller inside the creation's
+    // transaction, after the creation's own steps (an import builds a whole
+    // set this way); a failure rolls the creation back and leaves no set.
+    std::function<Result<void>(Db& newSet)> fillNewSet;
     // Test seam: called with each step's name ("register", "calendar",
     // "parameters", "chart", "reports", "currency", "rights", then "commit"
     // just before the commit and "publish" after it, before the rename) and
@@ -128,5 +132,9 @@ bool CreateAccountSet(const QString& path, const NewAccountSetPlan& desc, const 
 // folder, the template (made when missing), the logged-on user of
 // CurrentSession and DefinedPeriods.
 bool CreateAccountSet(const QString& path, const NewAccountSetPlan& desc, bool driftRegime);
+// The same with the calendar of period mode 1 and the caller's data written
+// in the creation's transaction (CreationContext::fillNewSet).
+bool CreateAccountSet(const QString& path, const NewAccountSetPlan& desc, bool driftRegime,
+                      const std::vector<PeriodDef>& periods, std::function<Result<void>(Db& newSet)> fill);
 
 }  // namespace qb::admin

@@ -7,19 +7,23 @@
 //  - StdVoucherImport: that file read into an empty set with the same chart
 //    (target: under 10 s);
 //  - SetVoucherImport: the 20,000 vouchers from the filled set into the
-//    empty one (target: under 10 s).
+//    empty one (target: under 10 s);
+//  - InterfaceExport: the interface files of the filled set (100,000
+//    voucher entries) (target: under 5 s).
 //
-//   build/bench/qb_bench --benchmark_filter='StdVoucher|SetVoucher'
+//   build/bench/qb_bench --benchmark_filter='StdVoucher|SetVoucher|InterfaceExport'
 
 #include "bench/bench_set.h"
 
 #include "admin/account_set.h"
 #include "db/current_db.h"
+#include "exchange/interface_files.h"
 #include "exchange/set_voucher_import.h"
 #include "exchange/source_set.h"
 #include "exchange/std_voucher_file.h"
 #include "platform/sql/db.h"
 
+#include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <random>
@@ -171,8 +175,27 @@ void SetVoucherImport(benchmark::State& state) {
     exchange::SetSourcePasswordAsker({});
 }
 
+void InterfaceExport(benchmark::State& state) {
+    ExchangeSets& sets = ExchangeSets::instance();
+    BenchHome::instance().logOnAndOpen(sets.filled);
+    const QString dir = BenchHome::instance().filePath(QStringLiteral("iface"));
+    QDir().mkpath(dir);
+    const exchange::InterfaceFiles files{QDir(dir).filePath("def.ini"), QDir(dir).filePath("account.dat"),
+                                         QDir(dir).filePath("cy.dat"), QDir(dir).filePath("voucher.dat"),
+                                         QDir(dir).filePath("bal.dat")};
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(files[0]);
+        state.ResumeTiming();
+        if (!exchange::SaveFormatSetting(*db::CurrentDb(), files))
+            state.SkipWithError("export failed");
+    }
+    admin::DetachAccountSet();
+}
+
 }  // namespace
 
+BENCHMARK(InterfaceExport)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(StdVoucherExport)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(StdVoucherImport)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SetVoucherImport)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,5 +1,7 @@
 #include "exchange/wizport.h"
 
+#include "exchange/interface_import.h"
+
 #include "admin/account_set.h"
 #include "admin/admin_globals.h"
 #include "common/file_dialogs.h"
@@ -7,6 +9,7 @@
 #include "common/messages.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
+#include "platform/profile/ini_file.h"
 #include "platform/sql/db.h"
 
 #include <QApplication>
@@ -65,7 +68,6 @@ wizport::wizport(QWidget* parent) : QDialog(parent) {
     auto* modeRow = new QHBoxLayout(mode);
     m_export = new QRadioButton(QStringLiteral("数据导出"), mode);
     m_import = new QRadioButton(QStringLiteral("数据导入"), mode);
-    m_import->setEnabled(false);  // the import into a new set is not built yet
     modeRow->addWidget(m_export);
     modeRow->addWidget(m_import);
     c0->addWidget(mode);
@@ -131,6 +133,10 @@ wizport::wizport(QWidget* parent) : QDialog(parent) {
         m_aisLabel->setText(QStringLiteral("打开账套文件："));
         m_ais->clear();
     });
+    connect(m_import, &QRadioButton::clicked, this, [this] {
+        m_aisLabel->setText(QStringLiteral("建立账套文件："));
+        m_ais->clear();
+    });
     connect(cmdais, &QPushButton::clicked, this, &wizport::browseSet);
     connect(m_files[0], &QLineEdit::editingFinished, this, [this] {
         if (m_step == 1 && m_files[0]->isModified()) {
@@ -154,15 +160,20 @@ void wizport::showStep(int step) {
 }
 
 void wizport::browseSet() {
-    m_ais->setText(askFile(QStringLiteral("打开账套文件"), QStringLiteral("*.ais|*.ais|*.*|*.*"), false));
+    const bool importing = m_import->isChecked();
+    m_ais->setText(askFile(importing ? QStringLiteral("建立账套文件") : QStringLiteral("打开账套文件"),
+                           QStringLiteral("*.ais|*.ais|*.*|*.*"), importing));
 }
 
 void wizport::browseFile(int i) {
     if (i == 0)
         for (QLineEdit* box : m_files)
             box->clear();
+    const bool importing = m_import->isChecked();
     m_files[std::size_t(i)]->setText(askFile(QString::fromUtf8(kFileLabels[i]).chopped(1),
-                                             QStringLiteral("*.ini|*.ini|*.*|*.*"), true));
+                                             importing ? QStringLiteral("*.ini;*.dat|*.ini;*.dat|*.*|*.*")
+                                                       : QStringLiteral("*.ini|*.ini|*.*|*.*"),
+                                             !importing));
     formatFileChosen();
 }
 
@@ -171,6 +182,20 @@ void wizport::formatFileChosen() {
         return;
     m_handlingFormat = true;
     const QString name = m_files[0]->text().trimmed();
+    if (m_import->isChecked()) {
+        // The data files the definition names, beside it unless a folder is given.
+        const QString folder = GetFileDir(name, true);
+        if (FileIni(name)) {
+            const char* sections[] = {"科目", "货币", "凭证", "余额"};
+            for (int i = 0; i < 4; ++i) {
+                const QString file = ReadProfileString(name, QString::fromUtf8(sections[i]), QStringLiteral("文件名"));
+                const bool hasFolder = file.contains(QLatin1Char('/')) || file.contains(QLatin1Char('\\'));
+                m_files[std::size_t(i + 1)]->setText(hasFolder ? file : folder + file);
+            }
+        }
+        m_handlingFormat = false;
+        return;
+    }
     if (!name.isEmpty() && QFileInfo::exists(name)) {
         const int answer = common::ShowMessageBox(QStringLiteral("文件已存在,覆盖原文件吗?"),
                                                   common::MsgStyle::OkCancel | common::MsgStyle::DefaultButton2 |
@@ -198,32 +223,48 @@ void wizport::next() {
             common::ShowInfo(QStringLiteral("账套名称不能为空"));
             return;
         }
+        const bool importing = m_import->isChecked();
         Db* open = db::CurrentDb();
         m_previousSet = open ? open->path() : QString();
-        const bool same = open && QFileInfo(path).canonicalFilePath() == QFileInfo(open->path()).canonicalFilePath();
-        if (!same && !admin::OpenAccountSet(path, true)) {
-            common::ShowInfo(QStringLiteral("账套文件打开错误"));
-            return;
+        if (importing) {
+            if (QFileInfo::exists(path)) {
+                common::ShowInfo(QStringLiteral("账套文件已存在,必需输入新账套文件名!"));
+                m_ais->setFocus();
+                return;
+            }
+        } else {
+            const bool same = open && QFileInfo(path).canonicalFilePath() == QFileInfo(open->path()).canonicalFilePath();
+            if (!same && !admin::OpenAccountSet(path, true)) {
+                common::ShowInfo(QStringLiteral("账套文件打开错误"));
+                return;
+            }
         }
         for (QLineEdit* box : m_files)
             box->clear();
         m_next->setText(QStringLiteral("完成"));
         m_prev->setEnabled(true);
-        m_instruction->setText(QStringLiteral("您已经选择了“数据导出”，请分别选取导出格式定义及相关的数据文件名。"));
-        setWindowTitle(QStringLiteral("数据导出"));
+        m_instruction->setText(importing ? QStringLiteral("您已经选择了“数据导入”，请分别选取导入格式定义及相关的数据文件名。")
+                                         : QStringLiteral("您已经选择了“数据导出”，请分别选取导出格式定义及相关的数据文件名。"));
+        setWindowTitle(importing ? QStringLiteral("数据导入") : QStringLiteral("数据导出"));
         for (int i = 1; i < 5; ++i)
-            m_browse[std::size_t(i)]->hide();
+            m_browse[std::size_t(i)]->setVisible(importing);
         showStep(1);
         m_files[0]->setFocus();
         return;
     }
     if (m_step == 1) {
-        for (QLineEdit* box : m_files)
+        for (QLineEdit* box : m_files) {
             if (box->text().trimmed().isEmpty()) {
                 common::ShowInfo(QStringLiteral("必需输入文件名"));
                 box->setFocus();
                 return;
             }
+            if (m_import->isChecked() && !QFileInfo::exists(box->text().trimmed())) {
+                common::ShowInfo(QStringLiteral("必需输入存在文件名"));
+                box->setFocus();
+                return;
+            }
+        }
         m_prev->setEnabled(false);
         m_next->setText(QStringLiteral("返回"));
         m_cancel->setText(QStringLiteral("退出"));
@@ -248,16 +289,25 @@ void wizport::run() {
     m_status->setText(QStringLiteral("正在处理数据......请稍候"));
     m_list->clear();
     m_progress->setValue(0);
-    Db* db = db::CurrentDb();
-    const bool ok = db && SaveFormatSetting(*db, files, [this](int value, const QString& line) {
-                        m_progress->setValue(value);
-                        if (!line.isEmpty())
-                            m_list->addItem(line);
-                        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-                    });
-    if (ok)
-        m_status->setText(QStringLiteral("数据已经导出完成"));
-    m_reopen = m_previousSet;
+    const auto progress = [this](int value, const QString& line) {
+        m_progress->setValue(value);
+        if (!line.isEmpty())
+            m_list->addItem(line);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    if (m_import->isChecked()) {
+        // Only a set that was built opens.
+        const QString path = m_ais->text().trimmed();
+        if (GetFormatSetting(path, files, progress)) {
+            m_status->setText(QStringLiteral("数据已经导入完成"));
+            m_reopen = path;
+        }
+    } else {
+        Db* db = db::CurrentDb();
+        if (db && SaveFormatSetting(*db, files, progress))
+            m_status->setText(QStringLiteral("数据已经导出完成"));
+        m_reopen = m_previousSet;
+    }
     m_next->setEnabled(true);
 }
 

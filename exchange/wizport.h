@@ -1,8 +1,8 @@
 #pragma once
-// The data-exchange wizard: the open set's data out into the interface
-// files of the national standard.  Page 0 chooses the direction and the
-// account set, page 1 the five files, page 2 shows the run.  The import
-// into a new account set is not offered yet (its option is disabled).
+// The data-exchange wizard: an account set's data out into the interface
+// files of the national standard, or a new account set built from such
+// files.  Page 0 chooses the direction and the account set, page 1 the
+// five files, page 2 shows the run.
 
 #include "exchange/interface_files.h"
 

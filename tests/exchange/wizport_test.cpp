@@ -50,7 +50,6 @@ TEST_F(Wizport, ExportRoadAsksBeforeReplacingTheDefinitionFile) {
     wizport wizard;
     wizard.show();
     EXPECT_TRUE(wizard.Opte()->isChecked());
-    EXPECT_FALSE(wizard.Opti()->isEnabled());
     // No set named: refused, the page stays.
     QTest::mouseClick(wizard.btnNext(), Qt::LeftButton);
     EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("账套名称不能为空"));

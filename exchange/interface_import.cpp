@@ -1,0 +1,580 @@
+#include "exchange/interface_import.h"
+
+#include "admin/account_set.h"
+#include "admin/create_account_set.h"
+#include "common/messages.h"
+#include "platform/money.h"
+#include "platform/profile/ini_file.h"
+#include "platform/sql/db.h"
+#include "platform/text/gbk_text.h"
+#include "voucher/store/voucher_numbering.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace qb::exchange {
+
+namespace {
+
+struct Fault {
+    QString text;
+};
+
+// The leading number of a text; 0 when it starts with none ("True" is 0).
+int LeadingNumber(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("^\\s*([+-]?\\d+)"));
+    const auto m = re.match(text);
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+bool IsPlainNumber(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    return re.match(text).hasMatch();
+}
+
+QDate EightDigits(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("yyyyMMdd")); }
+
+// One data file: its lines and the column of each declared meaning.
+struct DataFile {
+    QString path;
+    QStringList lines;
+    QHash<QString, int> column;  // meaning -> 1-based column
+    int line = 0;                // 1-based number of the line being read
+
+    QString field(const QString& line, const QString& name) const {
+        const int c = column.value(name, 0);
+        return c > 0 ? GetFStr(line, c).trimmed() : QString();
+    }
+};
+
+Result<QStringList> ReadLines(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return Error::data(path + QStringLiteral("：") + f.errorString());
+    QStringList lines = FromGbk(f.readAll()).split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+QString ReadIni(const QString& ini, const QString& section, const QString& key, const QString& def = QString()) {
+    return ReadProfileString(ini, section, key, def);
+}
+
+Result<void> Declared(const QString& ini, const QString& section, const QStringList& names, DataFile& file) {
+    const int n = LeadingNumber(ReadIni(ini, section, QStringLiteral("字段数"), QStringLiteral("0")));
+    for (int k = 1; k <= n; ++k) {
+        const QStringList parts = GetTxtF(ReadIni(ini, section, QStringLiteral("字段%1").arg(k)), 3);
+        if (names.contains(parts[0]))
+            file.column.insert(parts[0], LeadingNumber(parts[1]));
+    }
+    auto lines = ReadLines(file.path);
+    if (!lines)
+        return lines.error();
+    file.lines = *lines;
+    return {};
+}
+
+Error Malformed(const DataFile& f, int line, const QString& name, const QString& kind) {
+    return Error::data(QStringLiteral("文件 %1 第 %2 行的字段“%3”不是有效的%4，没有建立账套。")
+                           .arg(QFileInfo(f.path).fileName())
+                           .arg(line)
+                           .arg(name, kind));
+}
+
+// Checks the kinds of the named fields on every line of the file.
+Result<void> CheckKinds(const DataFile& f, const QStringList& numbers, const QStringList& dates = {},
+                        const QStringList& flags = {}) {
+    for (int i = 0; i < f.lines.size(); ++i) {
+        const QString& line = f.lines[i];
+        if (line.trimmed().isEmpty())
+            continue;
+        for (const QString& n : numbers) {
+            const QString v = f.field(line, n);
+            if (!v.isEmpty() && !IsPlainNumber(v))
+                return Malformed(f, i + 1, n, QStringLiteral("数值"));
+        }
+        for (const QString& n : dates) {
+            const QString v = f.field(line, n);
+            if (!v.isEmpty() && !QDate::fromString(v, QStringLiteral("yyyy-MM-dd")).isValid())
+                return Malformed(f, i + 1, n, QStringLiteral("日期"));
+        }
+        for (const QString& n : flags) {
+            const QString v = f.field(line, n);
+            static const QStringList known{QStringLiteral("True"), QStringLiteral("False"), QStringLiteral("1"),
+                                           QStringLiteral("0"), QStringLiteral("-1")};
+            if (!v.isEmpty() && !known.contains(v, Qt::CaseInsensitive))
+                return Malformed(f, i + 1, n, QStringLiteral("是否值"));
+        }
+    }
+    return {};
+}
+
+bool Flag(const QString& v) {
+    return v.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0 || v == QLatin1String("1") ||
+           v == QLatin1String("-1");
+}
+
+Value NumberOrNull(const QString& v) { return v.isEmpty() ? Value::null() : Value(v.toDouble()); }
+Value MoneyOrNull(const QString& v) {
+    if (v.isEmpty())
+        return Value::null();
+    auto m = Money::parse(v);
+    return m ? Value(*m) : Value::null();
+}
+Money MoneyOf(const QString& v) { return Money::parse(v).value_or(Money()); }
+
+const QStringList kAccountNames{"科目代码", "科目级次", "科目名称", "科目类别", "借贷方向", "数量单位", "币别"};
+const QStringList kCurrencyNames{"货币代码", "货币名称", "是否本位币", "折算方式"};
+const QStringList kVoucherNames{"期间", "凭证日期", "凭证字", "凭证号", "摘要", "科目代码", "货币代码",
+                                "汇率", "原币金额", "借方金额", "贷方金额", "数量", "单价", "制单人",
+                                "审核人", "过账人", "附单据数", "是否已过账", "结算方式", "结算号", "分录号"};
+const QStringList kBalanceNames{"会计年度", "会计期间", "科目代码", "货币代码", "原币本期借方发生额", "本位币本期借方发生额",
+                                "本期借方数量", "原币本期贷方发生额", "本位币本期贷方发生额", "本期贷方数量",
+                                "原币期末借方余额", "本位币期末借方余额", "期末借方数量", "原币期末贷方余额",
+                                "本位币期末贷方余额", "期末贷方数量", "原币期初借方余额", "本位币期初借方余额",
+                                "期初借方数量", "原币期初贷方余额", "本位币期初贷方余额", "期初贷方数量"};
+
+class InterfaceImport {
+public:
+    InterfaceImport(const QString& path, const InterfaceFiles& files, const InterfaceProgress& progress)
+        : m_path(path), m_files(files), m_progress(progress) {}
+    bool run();
+
+private:
+    void tell(int value, const QString& line) {
+        if (m_progress)
+            m_progress(value, line);
+    }
+    Result<void> read();
+    admin::NewAccountSetPlan plan();
+    Result<void> fill(Db& set);
+    Result<void> fillBalances(Db& set);
+
+    QString m_path;
+    InterfaceFiles m_files;
+    InterfaceProgress m_progress;
+    QString m_ini;
+    DataFile m_accounts, m_currencies, m_vouchers, m_balances;
+    int m_year = 0, m_periodCount = 12, m_mode = -1;
+    std::vector<admin::PeriodDef> m_periods;
+    std::vector<int> m_levelLengths;  // own length of each level
+};
+
+Result<void> InterfaceImport::read() {
+    m_ini = m_files[0];
+    m_year = LeadingNumber(ReadIni(m_ini, QStringLiteral("账套"), QStringLiteral("会计年度"), QStringLiteral("0")));
+    m_periodCount = LeadingNumber(ReadIni(m_ini, QStringLiteral("会计月历"), QStringLiteral("期间数"), QStringLiteral("12")));
+    m_accounts.path = m_files[1];
+    m_currencies.path = m_files[2];
+    m_vouchers.path = m_files[3];
+    m_balances.path = m_files[4];
+    if (auto r = Declared(m_ini, QStringLiteral("科目"), kAccountNames, m_accounts); !r)
+        return r;
+    tell(5, QString());
+    if (auto r = Declared(m_ini, QStringLiteral("货币"), kCurrencyNames, m_currencies); !r)
+        return r;
+    tell(10, QString());
+    if (auto r = Declared(m_ini, QStringLiteral("凭证"), kVoucherNames, m_vouchers); !r)
+        return r;
+    tell(15, QString());
+    if (auto r = Declared(m_ini, QStringLiteral("余额"), kBalanceNames, m_balances); !r)
+        return r;
+    tell(20, QString());
+    // Every value of its kind before anything is made.
+    if (auto r = CheckKinds(m_accounts, {QStringLiteral("科目类别")}); !r)
+        return r;
+    if (auto r = CheckKinds(m_vouchers,
+                            {QStringLiteral("期间"), QStringLiteral("凭证号"), QStringLiteral("汇率"), QStringLiteral("原币金额"),
+                             QStringLiteral("借方金额"), QStringLiteral("贷方金额"), QStringLiteral("数量"), QStringLiteral("单价"),
+                             QStringLiteral("附单据数"), QStringLiteral("分录号")},
+                            {QStringLiteral("凭证日期")}, {QStringLiteral("是否已过账")});
+        !r)
+        return r;
+    QStringList balanceNumbers = kBalanceNames;
+    balanceNumbers.removeAll(QStringLiteral("科目代码"));
+    balanceNumbers.removeAll(QStringLiteral("货币代码"));
+    if (auto r = CheckKinds(m_balances, balanceNumbers); !r)
+        return r;
+    // A balance or voucher line on an account the chart does not hold.
+    QSet<QString> chart;
+    for (const QString& l : m_accounts.lines)
+        chart.insert(m_accounts.field(l, QStringLiteral("科目代码")).toUpper());
+    for (DataFile* f : {&m_balances, &m_vouchers})
+        for (int i = 0; i < f->lines.size(); ++i) {
+            const QString code = f->field(f->lines[i], QStringLiteral("科目代码"));
+            if (!f->lines[i].trimmed().isEmpty() && !chart.contains(code.toUpper()))
+                return Error::data(QStringLiteral("文件 %1 第 %2 行的科目代码 %3 不在科目文件中，没有建立账套。")
+                                       .arg(QFileInfo(f->path).fileName())
+                                       .arg(i + 1)
+                                       .arg(code));
+        }
+    return {};
+}
+
+admin::NewAccountSetPlan InterfaceImport::plan() {
+    const QString a = QStringLiteral("账套");
+    auto key = [&](const char* k, const QString& def = QString()) { return ReadIni(m_ini, a, QString::fromUtf8(k), def); };
+    admin::NewAccountSetPlan p;
+    p.company = key("单位名称");
+    p.companyType = 0;
+    p.presetChart = 0;
+    for (const QString& l : m_currencies.lines)
+        if (m_currencies.field(l, QStringLiteral("是否本位币")) == QLatin1String("1")) {
+            p.baseCyID = m_currencies.field(l, QStringLiteral("货币代码"));
+            p.baseCyName = m_currencies.field(l, QStringLiteral("货币名称"));
+            break;
+        }
+    p.codeLevels = LeadingNumber(ReadIni(m_ini, QStringLiteral("科目"), QStringLiteral("科目级数"), QStringLiteral("0")));
+    const QStringList parts = ReadIni(m_ini, QStringLiteral("科目"), QStringLiteral("科目结构"), QStringLiteral("0")).split(QLatin1Char(','));
+    for (int i = 0; i < parts.size() && i < 7; ++i) {
+        p.levelLengths[std::size_t(i)] = LeadingNumber(parts[i]);
+        m_levelLengths.push_back(p.levelLengths[std::size_t(i)]);
+    }
+    p.startYear = m_year;
+    p.startPeriod = LeadingNumber(key("启用会计期间", QStringLiteral("-1")));
+    if (p.startPeriod == -1)
+        p.startPeriod = LeadingNumber(key("启用会计期").mid(4, 2));
+    // The calendar: calendar months unless a period says otherwise.
+    const QString cal = QStringLiteral("会计月历");
+    m_mode = LeadingNumber(key("会计期间按自然月划分", QStringLiteral("1")));
+    if (m_mode != -1) {
+        bool months = m_periodCount == 12;
+        for (int n = 1; months && n <= 12; ++n) {
+            const QStringList k = GetTxtF(ReadIni(m_ini, cal, QStringLiteral("期间%1").arg(n)), 4);
+            const int month = LeadingNumber(k[0]);
+            months = !k[0].isEmpty() && EightDigits(k[1]) == MonthEdgeDate(m_year, month, false) &&
+                     EightDigits(k[2]) == MonthEdgeDate(m_year, month, true) && MonthEdgeDate(m_year, month, false).isValid();
+        }
+        m_mode = months ? -1 : 1;
+    }
+    p.periodMode = m_mode;
+    p.beginMonth = 1;
+    p.beginDay = 1;
+    if (m_mode == 1) {
+        const QString first = GetTxtF(ReadIni(m_ini, cal, QStringLiteral("期间1")), 4)[1];
+        if (first.size() >= 8) {
+            p.beginMonth = first.mid(4, 2).toInt();
+            p.beginDay = first.mid(6, 2).toInt();
+        }
+    }
+    p.daysPerPeriod = LeadingNumber(key("每期天数", QStringLiteral("28")));
+    p.periodsPerYear = m_periodCount;
+    p.companyDetails = 1;
+    p.currentYear = LeadingNumber(key("当前会计年度", QStringLiteral("0")));
+    p.currentPeriod = LeadingNumber(key("当前会计期间", QStringLiteral("0")));
+    if (p.currentYear == 0 || p.currentPeriod == 0) {
+        for (int n = 1; n <= m_periodCount; ++n) {
+            const QStringList k = GetTxtF(ReadIni(m_ini, cal, QStringLiteral("期间%1").arg(n)), 4);
+            if (k[3].isEmpty() || LeadingNumber(k[3]) == 0) {
+                p.currentYear = m_year;
+                p.currentPeriod = LeadingNumber(k[0]);
+            }
+        }
+    }
+    p.cashAc = key("现金科目");
+    p.bankAc = key("银行存款科目");
+    p.assetAc = key("固定资产科目");
+    p.deprAc = key("累计折旧科目");
+    p.earnAc = key("本年利润科目");
+    p.operationBalAc = key("经营结余科目");
+    p.workBalAc = key("事业结余科目");
+    p.tax = key("税务登记号");
+    p.bank = key("开户银行及账号");
+    p.phone = key("电话");
+    p.address = key("地址");
+    p.regime = LeadingNumber(key("账套类型"));
+    p.tradeUnion = key("是否工会") == QLatin1String("True") ? 1 : 0;
+    for (int n = 1; n <= m_periodCount; ++n) {
+        const QStringList k = GetTxtF(ReadIni(m_ini, cal, QStringLiteral("期间%1").arg(n)), 4);
+        m_periods.push_back({m_year, m_periodCount, n, EightDigits(k[1]), EightDigits(k[2])});
+    }
+    return p;
+}
+
+// The level of a code under the imported structure; 0 for none.
+int LevelOf(const QString& code, const std::vector<int>& own) {
+    int total = 0;
+    const int length = int(ToGbk(code).size());
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        total += own[i];
+        if (total == length)
+            return int(i) + 1;
+    }
+    return 0;
+}
+
+Result<void> InterfaceImport::fill(Db& set) {
+    const QString closed = ReadIni(m_ini, QStringLiteral("账套"), QStringLiteral("是否关闭初始化"), QStringLiteral("True"));
+    if (auto r = set.exec(QStringLiteral("UPDATE GLPref SET FClosed = ?"), {Flag(closed)}); !r)
+        return r.error();
+    tell(40, QStringLiteral("账套数据成功导入....."));
+
+    for (const QString& l : m_currencies.lines) {
+        const QString code = m_currencies.field(l, QStringLiteral("货币代码"));
+        if (code.isEmpty())
+            continue;
+        auto r = set.exec(QStringLiteral("INSERT INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) SELECT ?, ?, ?, 1, 1 "
+                                         "WHERE NOT EXISTS (SELECT 1 FROM GLCy WHERE FCyID = ?)"),
+                          {code, m_currencies.field(l, QStringLiteral("货币名称")), m_currencies.field(l, QStringLiteral("折算方式")), code});
+        if (!r)
+            return r.error();
+    }
+    tell(50, QStringLiteral("货币数据成功导入....."));
+
+    if (auto r = set.exec(QStringLiteral("DELETE FROM GLAcct")); !r)
+        return r.error();
+    QStringList codes;
+    for (const QString& l : m_accounts.lines)
+        codes << m_accounts.field(l, QStringLiteral("科目代码"));
+    QHash<QString, bool> debit;
+    for (const QString& l : m_accounts.lines) {
+        const QString code = m_accounts.field(l, QStringLiteral("科目代码"));
+        if (code.isEmpty())
+            continue;
+        bool detail = true;
+        for (const QString& other : codes)
+            if (other.size() > code.size() && other.startsWith(code, Qt::CaseInsensitive))
+                detail = false;
+        const QString dc = m_accounts.field(l, QStringLiteral("借贷方向"));
+        debit.insert(code.toUpper(), dc == QLatin1String("D"));
+        const QString kind = m_accounts.field(l, QStringLiteral("科目类别"));
+        const QString unit = m_accounts.field(l, QStringLiteral("数量单位"));
+        const QString cy = m_accounts.field(l, QStringLiteral("币别"));
+        auto r = set.exec(QStringLiteral("INSERT INTO GLAcct (FAcctID, FAcctName, FGroup, FDC, FQtyUnit, FForCy, FLevel, "
+                                         "FDetail, FDeleted) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                          {code, m_accounts.field(l, QStringLiteral("科目名称")), kind.isEmpty() ? Value::null() : Value(kind.toInt()),
+                           dc.isEmpty() ? Value::null() : Value(dc), unit.isEmpty() ? Value::null() : Value(unit),
+                           cy.isEmpty() ? Value::null() : Value(cy), LevelOf(code, m_levelLengths), detail});
+        if (!r)
+            return r.error();
+    }
+    tell(60, QStringLiteral("科目数据成功导入....."));
+
+    if (auto r = set.exec(QStringLiteral("DELETE FROM GLVchGroup")); !r)
+        return r.error();
+    QSet<QString> groups, settles;
+    int order = 0;
+    QHash<QString, int> serials;  // period|group|number
+    QSet<int> periods;
+    auto insert = set.prepare(QStringLiteral(
+        "INSERT INTO GLVch (FPeriod, FDate, FGroup, FNum, FExp, FAcctID, FCyID, FExchRate, FFcyAmt, FDebit, FCredit, FQty, "
+        "FPrice, FPreparer, FChecker, FPoster, FAttachment, FPosted, FSettleCode, FSettleNo, FEntryID, FSerialNum, FDeleted) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
+    if (!insert)
+        return insert.error();
+    auto text = [](const QString& v) { return v.isEmpty() ? Value::null() : Value(v); };
+    for (const QString& l : m_vouchers.lines) {
+        if (l.trimmed().isEmpty())
+            continue;
+        auto f = [&](const char* name) { return m_vouchers.field(l, QString::fromUtf8(name)); };
+        const QString group = f("凭证字");
+        if (!group.isEmpty() && !groups.contains(group.toUpper())) {
+            groups.insert(group.toUpper());
+            const bool typed = set.columnExists(QStringLiteral("GLVchGroup"), QStringLiteral("FGroupType"));
+            auto r = set.exec(QStringLiteral("INSERT INTO GLVchGroup (FGroup, FOrder, FDRange, FCRange, FDCRange, FNDRange, "
+                                             "FNCRange, FNDCRange%1) VALUES (?, ?, '', '', '', '', '', ''%2)")
+                                  .arg(typed ? QStringLiteral(", FGroupType") : QString(), typed ? QStringLiteral(", 0") : QString()),
+                              {group, order++});
+            if (!r)
+                return r.error();
+        }
+        const QString settle = f("结算方式");
+        if (!settle.isEmpty() && !settles.contains(settle.toUpper())) {
+            settles.insert(settle.toUpper());
+            auto r = set.exec(QStringLiteral("INSERT INTO GLSettle (FSettCode) SELECT ? WHERE NOT EXISTS "
+                                             "(SELECT 1 FROM GLSettle WHERE FSettCode = ?)"),
+                              {settle, settle});
+            if (!r)
+                return r.error();
+        }
+        const QString key = f("期间") + QLatin1Char('|') + group.toUpper() + QLatin1Char('|') + f("凭证号");
+        if (!serials.contains(key))
+            serials.insert(key, int(serials.size()) + 1);
+        periods.insert(f("期间").toInt());
+        const QDate date = QDate::fromString(f("凭证日期"), QStringLiteral("yyyy-MM-dd"));
+        insert->reset();
+        insert->bindAll({NumberOrNull(f("期间")), date.isValid() ? Value(date) : Value::null(), text(group),
+                         NumberOrNull(f("凭证号")), Value(f("摘要")), text(f("科目代码")), text(f("货币代码")),
+                         NumberOrNull(f("汇率")), MoneyOrNull(f("原币金额")), MoneyOrNull(f("借方金额")),
+                         MoneyOrNull(f("贷方金额")), NumberOrNull(f("数量")), MoneyOrNull(f("单价")), text(f("制单人")),
+                         text(f("审核人")), text(f("过账人")), NumberOrNull(f("附单据数")), Flag(f("是否已过账")),
+                         text(settle), text(f("结算号")), NumberOrNull(f("分录号")), serials.value(key)});
+        if (auto r = insert->exec(); !r)
+            return r.error();
+    }
+    // A set not yet opened keeps the older layout without counters; its
+    // first opening adds them and numbering follows the stored vouchers.
+    if (set.tableExists(QStringLiteral("GLVchMaxNum")))
+        for (int p : periods)
+            if (auto r = voucher::RebuildVoucherCounters(set, p); !r)
+                return r;
+    if (set.tableExists(QStringLiteral("GLVchSerialNum")) && !serials.isEmpty()) {
+        auto r = set.exec(QStringLiteral("UPDATE GLVchSerialNum SET FVchSerialNum = ?"), {int(serials.size())});
+        if (!r)
+            return r.error();
+    }
+    tell(70, QStringLiteral("凭证数据成功导入....."));
+    if (auto r = fillBalances(set); !r)
+        return r;
+    tell(100, QString());
+    (void)debit;
+    return {};
+}
+
+Result<void> InterfaceImport::fillBalances(Db& set) {
+    QHash<QString, bool> debit;
+    for (const QString& l : m_accounts.lines)
+        debit.insert(m_accounts.field(l, QStringLiteral("科目代码")).toUpper(),
+                     m_accounts.field(l, QStringLiteral("借贷方向")) == QLatin1String("D"));
+    const QString yearText = QString::number(m_year);
+    QString lastQtyAccount;
+    bool current = false;
+    for (const QString& l : m_balances.lines) {
+        if (l.trimmed().isEmpty())
+            continue;
+        auto f = [&](const char* name) { return m_balances.field(l, QString::fromUtf8(name)); };
+        const QString account = f("科目代码");
+        const bool history = f("会计年度") != yearText;
+        current = current || !history;
+        const QString bal = history ? QStringLiteral("GLBalHist") : QStringLiteral("GLBal");
+        const QString qty = history ? QStringLiteral("GLQtyBalHist") : QStringLiteral("GLQtyBal");
+        auto sum = [&](const char* a, const char* b) -> Value {
+            const QString x = f(a), y = f(b);
+            if (x.isEmpty() && y.isEmpty())
+                return Value::null();
+            return Value(Money::fromRaw(MoneyOf(x).raw() + MoneyOf(y).raw()));
+        };
+        struct Row {
+            Value debitAmt, creditAmt, end, beg;
+        };
+        const Row base{MoneyOrNull(f("本位币本期借方发生额")), MoneyOrNull(f("本位币本期贷方发生额")),
+                       sum("本位币期末借方余额", "本位币期末贷方余额"), sum("本位币期初借方余额", "本位币期初贷方余额")};
+        const Row own{MoneyOrNull(f("原币本期借方发生额")), MoneyOrNull(f("原币本期贷方发生额")),
+                      sum("原币期末借方余额", "原币期末贷方余额"), sum("原币期初借方余额", "原币期初贷方余额")};
+        const bool foreign = f("原币本期借方发生额") != f("本位币本期借方发生额") ||
+                             f("原币本期贷方发生额") != f("本位币本期贷方发生额") ||
+                             f("原币期末借方余额") != f("本位币期末借方余额") ||
+                             f("原币期初借方余额") != f("本位币期初借方余额");
+        auto store = [&](const Row& r, bool isBase) -> Result<void> {
+            QString cols = QStringLiteral("FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, FDebit, FCredit, FEndBal, FBegBal");
+            QString marks = QStringLiteral("?, ?, 0, '*', ?, ?, ?, ?, ?, ?");
+            Params p{f("会计期间").toInt(), account, f("货币代码"), isBase, r.debitAmt, r.creditAmt, r.end, r.beg};
+            if (history) {
+                cols.prepend(QStringLiteral("FYear, "));
+                marks.prepend(QStringLiteral("?, "));
+                p.insert(p.begin(), f("会计年度").toInt());
+            }
+            auto x = set.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(bal, cols, marks), p);
+            if (!x)
+                return x.error();
+            return {};
+        };
+        if (foreign) {
+            if (auto r = store(base, true); !r)
+                return r;
+            if (auto r = store(own, false); !r)
+                return r;
+        } else if (auto r = store(base, false); !r) {
+            return r;
+        }
+        // Quantities: the first line of a run of one account.
+        const QStringList qtyNames{"本期借方数量", "本期贷方数量", "期末借方数量", "期末贷方数量", "期初借方数量", "期初贷方数量"};
+        bool anyQty = false;
+        for (const QString& n : qtyNames)
+            anyQty = anyQty || f(n.toUtf8().constData()).toDouble() != 0;
+        if (account != lastQtyAccount && anyQty) {
+            const bool d = debit.value(account.toUpper(), true);
+            QString cols = QStringLiteral("FPeriod, FAcctID, FClsID, FObjID, FDebit, FCredit, FBegQty, FEndQty");
+            QString marks = QStringLiteral("?, ?, 0, '*', ?, ?, ?, ?");
+            Params p{f("会计期间").toInt(), account, NumberOrNull(f("本期借方数量")), NumberOrNull(f("本期贷方数量")),
+                     NumberOrNull(d ? f("期初借方数量") : f("期初贷方数量")), NumberOrNull(d ? f("期末借方数量") : f("期末贷方数量"))};
+            if (history) {
+                cols.prepend(QStringLiteral("FYear, "));
+                marks.prepend(QStringLiteral("?, "));
+                p.insert(p.begin(), f("会计年度").toInt());
+            }
+            auto x = set.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(qty, cols, marks), p);
+            if (!x)
+                return x.error();
+            lastQtyAccount = account;
+        }
+    }
+    if (current)
+        tell(85, QString());
+    tell(90, QStringLiteral("当年余额数据成功导入....."));
+    // Year to date from the period amounts, period by period.
+    const struct {
+        const char* table;
+        const char* key;
+        bool history;
+    } tables[] = {{"GLBal", "FAcctID, FClsID, FObjID, FCyID, FBase", false},
+                  {"GLBalHist", "FAcctID, FClsID, FObjID, FCyID, FBase", true},
+                  {"GLQtyBal", "FAcctID, FClsID, FObjID", false},
+                  {"GLQtyBalHist", "FAcctID, FClsID, FObjID", true}};
+    for (const auto& t : tables) {
+        const QString table = QString::fromLatin1(t.table);
+        QStringList match;
+        for (const QString& k : QString::fromLatin1(t.key).split(QStringLiteral(", ")))
+            match << QStringLiteral("p.%1 = %2.%1").arg(k, table);
+        if (t.history)
+            match << QStringLiteral("p.FYear = %1.FYear").arg(table);
+        auto periods = set.prepare(QStringLiteral("SELECT DISTINCT FPeriod FROM %1 ORDER BY FPeriod").arg(table));
+        if (!periods)
+            return periods.error();
+        std::vector<int> list;
+        if (auto r = periods->forEach([&] { list.push_back(int(periods->getInt(0))); }); !r)
+            return r.error();
+        for (int period : list) {
+            const QString prev = QStringLiteral("(SELECT p.%3 FROM %1 p WHERE p.FPeriod = %1.FPeriod - 1 AND %2)")
+                                     .arg(table, match.join(QStringLiteral(" AND ")));
+            auto r = set.exec(QStringLiteral("UPDATE %1 SET FYtdDebit = coalesce(FDebit, 0) + coalesce(%2, 0), "
+                                             "FYtdCredit = coalesce(FCredit, 0) + coalesce(%3, 0) WHERE FPeriod = ?")
+                                  .arg(table, QString(prev).arg(QStringLiteral("FYtdDebit")),
+                                       QString(prev).arg(QStringLiteral("FYtdCredit"))),
+                              {period});
+            if (!r)
+                return r.error();
+        }
+    }
+    return {};
+}
+
+bool InterfaceImport::run() {
+    tell(1, QString());
+    if (auto r = read(); !r) {
+        common::ShowInfo(r.error().text);
+        return false;
+    }
+    const admin::NewAccountSetPlan p = plan();
+    Result<void> filled;
+    const bool created = admin::CreateAccountSet(m_path, p, false, m_periods, [&](Db& set) {
+        filled = fill(set);
+        return filled;
+    });
+    if (!created)
+        return false;  // reported by the creation
+    if (!admin::OpenAccountSet(m_path, false)) {
+        common::ShowInfo(QStringLiteral("账套文件打开错误"));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool GetFormatSetting(const QString& newSetPath, const InterfaceFiles& files, const InterfaceProgress& progress) {
+    InterfaceImport run(newSetPath, files, progress);
+    return run.run();
+}
+
+}  // namespace qb::exchange

@@ -1,0 +1,157 @@
+// Interface files into a new account set: a set exported and built again
+// from its files, the refusals of malformed files (no set left behind), and
+// the wizard's import road.
+#include "tests/exchange/exchange_fixture.h"
+
+#include "admin/account_set.h"
+#include "db/current_db.h"
+#include "exchange/interface_import.h"
+#include "exchange/wizport.h"
+#include "period/posting_run.h"
+#include "platform/sql/db.h"
+#include "platform/text/gbk_text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace qb::exchange {
+namespace {
+
+class InterfaceImport : public test::ExchangeFixture {
+protected:
+    // The source with vouchers of 转 and 收, posted, written out.
+    void exportSource() {
+        saveVoucher(QStringLiteral("转"), 1, QDate(2024, 1, 10),
+                    {entry("6602", Money::units(500), {}), entry("2202", {}, Money::units(500))});
+        saveVoucher(QStringLiteral("收"), 1, QDate(2024, 1, 12),
+                    {entry("1001", Money::parse("80.25").value(), {}), entry("6001", {}, Money::parse("80.25").value())});
+        saveVoucher(QStringLiteral("转"), 2, QDate(2024, 1, 20),
+                    {entry("6602", Money::units(20), {}), entry("1001", {}, Money::units(20))});
+        period::PostingRequest posting;
+        posting.ignoreCheckRule = true;
+        ASSERT_EQ(period::RunPosting(*db, posting).outcome, period::PostingOutcome::Posted) << ui.prompts().join("|").toStdString();
+        const QString dir = path("if");
+        QDir().mkpath(dir);
+        for (int i = 0; i < 5; ++i)
+            files[std::size_t(i)] = QDir(dir).filePath(QStringList{"def.ini", "account.dat", "cy.dat", "voucher.dat", "bal.dat"}[i]);
+        ASSERT_TRUE(SaveFormatSetting(*db, files)) << ui.prompts().join("|").toStdString();
+    }
+    QStringList rows(Db& on, const QString& sql) {
+        QStringList out;
+        auto q = on.prepare(sql);
+        EXPECT_TRUE(q.ok()) << sql.toStdString();
+        (void)q->forEach([&] {
+            QStringList row;
+            for (int i = 0; i < q->columnCount(); ++i)
+                row << q->value(i).toText();
+            out << row.join('|');
+        });
+        return out;
+    }
+    InterfaceFiles files;
+};
+
+TEST_F(InterfaceImport, AnExportedSetIsBuiltAgainFromItsFiles) {
+    exportSource();
+    const QString vouchersSql =
+        "SELECT FPeriod, FGroup, FNum, FEntryID, FAcctID, FDebit, FCredit, FExp, coalesce(FPosted, 0) <> 0 FROM GLVch "
+        "ORDER BY FPeriod, FGroup, FNum, FEntryID";
+    const QString balSql =
+        "SELECT FPeriod, FAcctID, FCyID, FDebit, FCredit, FBegBal, FEndBal, FYtdDebit, FYtdCredit FROM GLBal "
+        "WHERE FClsID = 0 ORDER BY FPeriod, FAcctID, FCyID, FBase";
+    const QStringList vouchers = rows(*db, vouchersSql);
+    const QStringList balances = rows(*db, balSql);
+    const QStringList chart = rows(*db, "SELECT FAcctID, FAcctName, FDC FROM GLAcct ORDER BY FAcctID");
+    ASSERT_FALSE(balances.isEmpty());
+
+    const QString built = path("built.AIS");
+    QStringList progress;
+    ASSERT_TRUE(GetFormatSetting(built, files, [&](int, const QString& line) {
+        if (!line.isEmpty())
+            progress << line;
+    })) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(db::CurrentDb());
+    Db& now = *db::CurrentDb();
+    EXPECT_EQ(QFileInfo(now.path()).canonicalFilePath(), QFileInfo(built).canonicalFilePath());
+    EXPECT_EQ(rows(now, vouchersSql), vouchers);
+    EXPECT_EQ(rows(now, balSql), balances);
+    EXPECT_EQ(rows(now, "SELECT FAcctID, FAcctName, FDC FROM GLAcct ORDER BY FAcctID"), chart);
+    // Groups in order of first use in the voucher file (key order: 收1 before 转1).
+    EXPECT_EQ(rows(now, "SELECT FGroup FROM GLVchGroup ORDER BY FOrder"), (QStringList{"收", "转"}));
+    EXPECT_EQ(rows(now, "SELECT coalesce(FDetail, 0) <> 0 FROM GLAcct WHERE FAcctID = '1001'"), QStringList{"1"});
+    EXPECT_TRUE(progress.contains(QStringLiteral("凭证数据成功导入.....")));
+}
+
+TEST_F(InterfaceImport, AMalformedOrFailingFileLeavesNoSet) {
+    exportSource();
+    QFile v(files[3]);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    QStringList lines = FromGbk(v.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    v.close();
+    ASSERT_GE(lines.size(), 6);
+    auto write = [&](const QStringList& content) {
+        QFile f(files[3]);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ToGbk(content.join("\r\n") + "\r\n"));
+    };
+    // Line 7 with "abc" as its debit.
+    QStringList bad = lines;
+    bad << lines[0];
+    QStringList fields = bad[6].split('\t');
+    fields[9] = "abc";
+    bad[6] = fields.join('\t');
+    write(bad);
+    const QString built = path("built.AIS");
+    ui.clearRecords();
+    EXPECT_FALSE(GetFormatSetting(built, files));
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("文件 voucher.dat 第 7 行的字段“借方金额”不是有效的数值，没有建立账套。")});
+    EXPECT_FALSE(QFile::exists(built));
+    // A line twice: the key is refused inside the creation, which leaves nothing.
+    write(lines + QStringList{lines[0]});
+    ui.clearRecords();
+    EXPECT_FALSE(GetFormatSetting(built, files));
+    EXPECT_EQ(ui.prompts().size(), 1) << ui.prompts().join("|").toStdString();  // the creation's report
+    EXPECT_FALSE(QFile::exists(built));
+    EXPECT_TRUE(QDir(QFileInfo(built).absolutePath()).entryList({"*.creating"}, QDir::Hidden | QDir::Files).isEmpty());
+    EXPECT_TRUE(QFileInfo(db->path()).exists());
+}
+
+TEST_F(InterfaceImport, TheWizardRefusesAnExistingSetFile) {
+    wizport wizard;
+    wizard.show();
+    wizard.Opti()->click();
+    ASSERT_TRUE(wizard.Opti()->isChecked());
+    wizard.txtais()->setText(target);
+    ui.clearRecords();
+    QTest::mouseClick(wizard.btnNext(), Qt::LeftButton);
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("账套文件已存在,必需输入新账套文件名!")});
+    EXPECT_EQ(wizard.step(), 0);
+    wizard.txtais()->setText(path("new.AIS"));
+    QTest::mouseClick(wizard.btnNext(), Qt::LeftButton);
+    EXPECT_EQ(wizard.step(), 1);
+    // A definition that names only [账套] is refused.
+    const QString def = path("only.ini");
+    {
+        QFile f(def);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ToGbk(QStringLiteral("[账套]\r\n账套名称=x\r\n")));
+    }
+    ui.clearRecords();
+    wizard.Txtimp(0)->setText(def);
+    wizard.Txtimp(0)->setModified(true);
+    Q_EMIT wizard.Txtimp(0)->editingFinished();
+    ASSERT_EQ(ui.prompts().size(), 1);
+    EXPECT_TRUE(ui.prompts()[0].endsWith(QStringLiteral("不是标准格式定义文件")));
+    EXPECT_TRUE(wizard.Txtimp(1)->text().isEmpty());
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Ok);
+    wizard.reject();
+}
+
+}  // namespace
+}  // namespace qb::exchange
