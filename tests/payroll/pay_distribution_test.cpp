@@ -8,6 +8,7 @@
 #include "common/text_helpers.h"
 #include "db/gloptions.h"
 #include "payroll/distribution/pay_distribution.h"
+#include "payroll/distribution/pay_distribution_report.h"
 #include "payroll/distribution/wizPayDistrb.h"
 #include "payroll/payroll_commands.h"
 #include "tests/payroll/payroll_fixture.h"
@@ -492,6 +493,62 @@ TEST_F(PayDistributionWizard, NoCategoryDisablesPageTwo) {
         w.btnCancel->click();
         EXPECT_TRUE(ui.boxes().empty());
     });
+}
+
+// ---- The distribution table --------------------------------------------------
+
+TEST_F(PayDistribution, TableOfCategoriesAndDistributedItems) {
+    EXPECT_EQ(ReadDistributionReport(*db, 1)->state, DistributionReport::State::NoMapping);
+    EXPECT_EQ(DistributionReportRefusal(DistributionReport::State::NoMapping),
+              u("您还没有对工资费用进行分配，不能输出工资费用分配表。"));
+    addCategory(u("临时工"));  // no mapping: its name and empty cells
+    DistributionCell dept = plain("5502");
+    dept.debitCls = 2;
+    dept.debitObj = "02";
+    DistributionMap m = mapWith({{category, "基本工资", plain()}, {workers, "基本工资", dept}});
+    ASSERT_TRUE(m.save(*db).ok());
+    // E3 deleted now: not in the sums.
+    ASSERT_TRUE(db->exec("UPDATE GLObj SET FDeleted = 1 WHERE FClsID = 3 AND FObjID = 'E3'").ok());
+    auto r = ReadDistributionReport(*db, 1);
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r->state, DistributionReport::State::Ok);
+    // 奖金 is payroll data but no category distributes it.
+    ASSERT_EQ(r->items.size(), 1u);
+    EXPECT_EQ(r->items[0].name, u("基本工资"));
+    EXPECT_EQ(r->kind, 1);
+    ASSERT_EQ(r->rows.size(), 3u);
+    EXPECT_EQ(r->rows[0].cells[0].code, "5501");
+    EXPECT_EQ(r->rows[0].cells[0].amount, Money::units(1000));
+    EXPECT_EQ(r->rows[1].cells[0].code, "5502-02");
+    EXPECT_EQ(r->rows[1].cells[0].amount, *Money::parse("2000.50"));
+    EXPECT_EQ(r->rows[2].category, u("临时工"));
+    EXPECT_FALSE(r->rows[2].cells[0].mapped);
+    EXPECT_TRUE(r->rows[2].total.isZero());
+    EXPECT_EQ(r->total, *Money::parse("3000.50"));
+    // Another period: the same columns, other sums.
+    auto other = ReadDistributionReport(*db, 2);
+    ASSERT_TRUE(other.ok());
+    EXPECT_EQ(other->items.size(), 1u);
+    EXPECT_TRUE(other->total.isZero());
+}
+
+TEST_F(PayDistribution, TableKindFollowsTheNumberOfDistributedItems) {
+    QStringList names = {u("职员代码"), u("职员姓名"), u("部门")};
+    for (int i = 1; i <= 31; ++i)
+        names << QStringLiteral("X%1").arg(i);
+    setItems(names);
+    for (const auto& [n, kind] : {std::pair{20, 1}, std::pair{21, 2}, std::pair{30, 2}, std::pair{31, 3}}) {
+        ASSERT_TRUE(db->exec("DELETE FROM PADistribute").ok());
+        DistributionMap m;
+        ASSERT_TRUE(m.load(*db).ok());
+        for (int i = 1; i <= n; ++i)
+            m.setCell(category, itemId(QStringLiteral("X%1").arg(i)), plain());
+        ASSERT_TRUE(m.save(*db).ok());
+        auto r = ReadDistributionReport(*db, 1);
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(r->kind, kind) << n;
+        EXPECT_EQ(int(r->items.size()), n);
+    }
 }
 
 }  // namespace
