@@ -1,12 +1,14 @@
 // The pay-cost distribution voucher in bulk: 5,000 employees in 50
 // categories, 4 pay items, 200 mapping rows (half of the expense accounts
 // kept by department, 10 departments).  One run per iteration makes one
-// voucher (the rerun question answered with its default, Yes).
+// voucher (the rerun question answered with its default, Yes).  The bank
+// salary window over the same employees (every one with a bank account).
 
 #include "bench_set.h"
 
 #include "basedata/code_lists.h"
 #include "basedata/item_maintenance.h"
+#include "payroll/bank/frmPayBank.h"
 #include "payroll/distribution/pay_distribution.h"
 #include "payroll/pay_items.h"
 #include "payroll/pay_worktables.h"
@@ -55,11 +57,12 @@ DistributionSet& distributionSet() {
             r.name = QStringLiteral("职员%1").arg(e);
             r.employee.group = groups[size_t(e % kCategories)];
             r.employee.dept = QStringLiteral("D%1").arg(e % kDepartments + 1, 2, 10, QLatin1Char('0'));
+            r.employee.bankAccount = QStringLiteral("62220202%1").arg(e, 8, 10, QLatin1Char('0'));
             if (!basedata::AddItem(*d, r))
                 home.giveUp("employee");
         }
         payroll::PayItemsSave save;
-        for (const char* name : {"职员代码", "职员姓名"}) {
+        for (const char* name : {"职员代码", "职员姓名", "银行账号"}) {
             payroll::PayItem i;
             i.name = QString::fromUtf8(name);
             i.kind = payroll::PayItemKind::EmployeeAttribute;
@@ -92,7 +95,7 @@ DistributionSet& distributionSet() {
             for (int e = 1; e <= kEmployees; ++e)
                 for (int k = 0; k < kItems; ++k) {
                     q->reset();
-                    q->bindAll({QStringLiteral("E%1").arg(e, 5, 10, QLatin1Char('0')), save.list[size_t(k + 2)].id,
+                    q->bindAll({QStringLiteral("E%1").arg(e, 5, 10, QLatin1Char('0')), save.list[size_t(k + 3)].id,
                                 Money::units(100 + (e * 7 + k * 13) % 900)});
                     if (!q->exec())
                         home.giveUp("value");
@@ -116,6 +119,14 @@ DistributionSet& distributionSet() {
             }
         if (!s->map.save(*d))
             home.giveUp("map save");
+        auto id = [&](const QString& name) {
+            return QString::number(d->scalar("SELECT FItemID FROM PAItem WHERE FItemName = ?", {name})->toInt());
+        };
+        if (!payroll::SaveBankLayout(*d, {{QStringLiteral("单位"), payroll::BankColumnKind::Constant, 6, 0, QStringLiteral("C001")},
+                                          {QStringLiteral("账号"), payroll::BankColumnKind::Attribute, 19, 0, id(QStringLiteral("银行账号"))},
+                                          {QStringLiteral("姓名"), payroll::BankColumnKind::Attribute, 8, 0, id(QStringLiteral("职员姓名"))},
+                                          {QStringLiteral("金额"), payroll::BankColumnKind::Amount, 6, 2, id(QStringLiteral("项目0"))}}))
+            home.giveUp("bank layout");
         return s;
     }();
     return *set;
@@ -148,6 +159,26 @@ void BM_DistributionVoucher(benchmark::State& state) {
     state.counters["mapping_rows"] = kCategories * kItems;
 }
 BENCHMARK(BM_DistributionVoucher)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The bank salary window built for the period, to the texts of its first
+// screen (40 rows).
+void BM_BankFileFirstScreen(benchmark::State& state) {
+    DistributionSet& s = distributionSet();
+    for (auto _ : state) {
+        auto* w = new payroll::frmPayBank(*s.db, 1);
+        w->LoadBankFile();
+        QColor back;
+        for (int r = 1; r <= 41; ++r)
+            benchmark::DoNotOptimize(w->ProvideBankRow(r, &back));
+        state.PauseTiming();
+        if (w->rows().rows.size() != std::size_t(kEmployees))
+            state.SkipWithError("rows");
+        delete w;
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = kEmployees;
+}
+BENCHMARK(BM_BankFileFirstScreen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 }  // namespace qb::bench
