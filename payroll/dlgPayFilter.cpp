@@ -3,10 +3,12 @@
 #include "common/messages.h"
 #include "common/progress.h"
 #include "common/text_helpers.h"
+#include "payroll/bank/dlgPayBankDef.h"
 #include "payroll/dlgPayItem.h"
 #include "payroll/pay_calculation.h"
 #include "payroll/pay_items.h"
 #include "payroll/pay_worktables.h"
+#include "payroll/plot/dlgPayPlot.h"
 #include "payroll/reports/dlgEditPaySort.h"
 #include "db/gloptions.h"
 #include "db/oplog.h"
@@ -202,8 +204,9 @@ void dlgPayFilter::updateButtons() {
     m_delete->setEnabled(c >= 0 && k > 10);
     // Two-level headings: pay sheets and their variants show them.
     m_outHead->setEnabled(m_headings && c >= 0 && (k == 2 || k == 20 || k == 3 || k == 30));
-    // The built-in entries have no editor of their own here.
-    m_update->setEnabled(c >= 0);
+    // Of the built-in entries the bank file and the denominations have a
+    // setup of their own.
+    m_update->setEnabled(c >= 0 || c == -3 || c == -4);
     const bool sorts = c >= 0 && (k == 1 || k == 2 || k == 20);
     m_sorterFrame->setEnabled(sorts);
     m_showZero->setVisible(c == 3 || c == 4);
@@ -379,6 +382,17 @@ void dlgPayFilter::addDefinition() {
 
 void dlgPayFilter::editDefinition() {
     const int id = definitionId();
+    if (id == -4) {
+        dlgPayBankDef layout(m_db, this);
+        layout.exec();
+        return;
+    }
+    if (id == -3) {
+        dlgPayPlot plot(m_db, this);
+        if (plot.loaded())
+            plot.exec();
+        return;
+    }
     if (id < 0)
         return;
     dlgEditPayFilter editor(m_db, id, 10, this);

@@ -6,7 +6,10 @@
 #include "common/text_helpers.h"
 #include "db/current_db.h"
 #include "db/oplog.h"
+#include "payroll/bank/frmPayBank.h"
+#include "payroll/distribution/frmPayDistrb.h"
 #include "payroll/dlgPayFilter.h"
+#include "payroll/plot/frmPayPlot.h"
 #include "payroll/reports/frmPayDetail.h"
 #include "payroll/reports/frmPayStatics.h"
 #include "payroll/reports/frmPaySummary.h"
@@ -39,11 +42,14 @@ int CurrentPayReportId() {
 
 bool PayReportAvailable(int kindOrCode) {
     switch (kindOrCode) {
-    case 1:  // pay slips
-    case 2:  // pay sheet
-    case 3:  // summary
-    case 4:  // statistics
-    case -2: // staff structure
+    case 1:   // pay slips
+    case 2:   // pay sheet
+    case 3:   // summary
+    case 4:   // statistics
+    case -1:  // the pay-cost distribution table
+    case -2:  // staff structure
+    case -3:  // the note denominations
+    case -4:  // the bank salary file
         return true;
     default:
         return false;
@@ -59,7 +65,7 @@ void OpenPayReport(const QString& reportName) {
         common::ShowInfo(common::WrapText(u("您必须先定义好工资项目后才能输出工资报表。"), 34));
         return;
     }
-    int code = 0, kind = 0, sorter = -1;
+    int code = 0, kind = 0, sorter = -1, period = 0;
     bool twoDecimals = true;
     {
         dlgPayFilter dialog(*db, QApplication::activeWindow());
@@ -74,6 +80,7 @@ void OpenPayReport(const QString& reportName) {
         kind = dialog.selectedKind();
         sorter = dialog.sorterId();
         twoDecimals = dialog.chkShowZero()->isChecked();
+        period = dialog.period();
     }
     currentId() = code;
     if (code < 0) {
@@ -81,6 +88,15 @@ void OpenPayReport(const QString& reportName) {
         switch (code) {
         case -2:
             OpenEmpStruct(*db);
+            break;
+        case -1:
+            OpenPayDistributionTable(period);
+            break;
+        case -3:
+            OpenPayPlotTable(period);
+            break;
+        case -4:
+            OpenPayBankFile(period);
             break;
         default:
             break;

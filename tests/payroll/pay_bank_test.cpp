@@ -97,10 +97,11 @@ TEST_F(PayBank, LayoutChecks) {
     }
     // The save replaces the layout and leaves the report width rows alone.
     ASSERT_TRUE(db->exec("INSERT INTO BankPayFile (FSNO, FItemName, FPayItemID) VALUES (-1, 'w', '5')").ok());
+    const auto widthRows = count("SELECT count(*) FROM BankPayFile WHERE FSNO < 0");
     ASSERT_TRUE(SaveBankLayout(*db, layout()).ok());
     ASSERT_TRUE(SaveBankLayout(*db, layout()).ok());
     EXPECT_EQ(count("SELECT count(*) FROM BankPayFile WHERE FSNO > 0"), 4);
-    EXPECT_EQ(count("SELECT count(*) FROM BankPayFile WHERE FSNO < 0"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM BankPayFile WHERE FSNO < 0"), widthRows);
     auto read = ReadBankLayout(*db);
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read->at(3).decimals, 2);

@@ -8,7 +8,11 @@
 #include "common/text_helpers.h"
 #include "db/gloptions.h"
 #include "payroll/distribution/pay_distribution.h"
+#include "payroll/distribution/frmPayDistrb.h"
 #include "payroll/distribution/pay_distribution_report.h"
+#include "payroll/dlgPayFilter.h"
+#include "payroll/reports/pay_report_launcher.h"
+#include "common/commands/launch_plan.h"
 #include "payroll/distribution/wizPayDistrb.h"
 #include "payroll/payroll_commands.h"
 #include "tests/payroll/payroll_fixture.h"
@@ -16,6 +20,7 @@
 #include "voucher/store/voucher_writer.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
@@ -493,6 +498,40 @@ TEST_F(PayDistributionWizard, NoCategoryDisablesPageTwo) {
         w.btnCancel->click();
         EXPECT_TRUE(ui.boxes().empty());
     });
+}
+
+TEST_F(PayDistributionWizard, ReportEntriesOpenTheirWindows) {
+    std::vector<QPointer<QWidget>> opened;
+    auto previous = common::InstallWindowLauncher([&](const common::LaunchPlan& plan) {
+        QWidget* w = plan.create();
+        if (!w)
+            return common::LaunchOutcome::Failed;
+        opened.emplace_back(w);
+        w->show();
+        return common::LaunchOutcome::Opened;
+    });
+    auto report = [&](const char* name) {
+        whenModal<payroll::dlgPayFilter>([](payroll::dlgPayFilter& d) { d.button(QStringLiteral("btnOK"))->click(); });
+        payroll::OpenPayReport(u(name));
+    };
+    report("工资费用分配表");
+    EXPECT_EQ(ui.lastBox().prompt, common::WrapText(u("您还没有对工资费用进行分配，不能输出工资费用分配表。"), 34));
+    report("银行代发工资文件");
+    EXPECT_EQ(ui.lastBox().prompt, u("无文件格式设置信息。"));
+    report("工资配款表");
+    EXPECT_EQ(ui.lastBox().prompt, u("无工资配款设置。"));
+    EXPECT_TRUE(opened.empty());
+    ASSERT_TRUE(mapWith({{category, "基本工资", plain()}}).save(*db).ok());
+    report("工资费用分配表");
+    ASSERT_EQ(opened.size(), 1u);
+    auto* table = qobject_cast<frmPayDistrb*>(opened[0].data());
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->report().total, Money::units(1000));
+    EXPECT_EQ(table->ProvideRow(1, nullptr), u("职员类别|基本工资|||合计|"));
+    EXPECT_EQ(table->ProvideRow(3, nullptr), u("管理人员|5501|管理费用|1000.00|1000.00|"));
+    for (auto& w : opened)
+        delete w.data();
+    common::InstallWindowLauncher(previous);
 }
 
 // ---- The distribution table --------------------------------------------------

@@ -183,9 +183,9 @@ TEST_F(PayReports, LauncherNeedsItemsAndPreselectsTheNamedEntry) {
         payroll::OpenPayReport(u(c.name));
         EXPECT_EQ(chosen, u(c.selected)) << c.name;
         // Only what the launcher opens is listed; variants follow their base.
-        EXPECT_EQ(listed,
-                  QStringList({u("工资条"), u("工资发放表"), u(" .我的发放表"), u("工资汇总表"), u("工资统计表"),
-                               u("人员工资结构分析")}));
+        EXPECT_EQ(listed, QStringList({u("工资条"), u("工资发放表"), u(" .我的发放表"), u("工资汇总表"), u("工资统计表"),
+                                       u("工资费用分配表"), u("人员工资结构分析"), u("银行代发工资文件"),
+                                       u("工资配款表")}));
     }
     EXPECT_TRUE(opened.empty());
 }
