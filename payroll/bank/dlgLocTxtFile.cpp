@@ -5,10 +5,12 @@
 #include "common/messages.h"
 #include "common/ui_service.h"
 #include "platform/current_error.h"
+#include "platform/profile/app_paths.h"
 #include "platform/sql/db.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -306,12 +308,15 @@ void dlgLocTxtFile::ok() {
             return;
         }
     }
-    const QString refusal = BankTextModeRefusal(s.fileName, s.mode);
+    // A name without a folder goes into the data folder, never the
+    // program's working folder.
+    const QString target = QDir(DataFolder()).absoluteFilePath(s.fileName);
+    const QString refusal = BankTextModeRefusal(target, s.mode);
     if (!refusal.isEmpty()) {
         common::ShowInfo(refusal);
         return;
     }
-    ExportFile(s.fileName, s.mode);
+    ExportFile(target, s.mode);
     accept();
 }
 

@@ -20,6 +20,7 @@
 #include "platform/current_error.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
+#include "platform/text/gbk_text.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -178,7 +179,8 @@ void frmPayBank::LoadBankFile() {
         const BankFileLayoutRow& row = m_rows.layout[std::size_t(c - 1)];
         ldg->setColAlignment(c, row.kind == BankColumnKind::Constant ? 2 : row.kind == BankColumnKind::Attribute ? 0 : 1);
         ldg->setColFormat(c, QString());
-        ldg->setColWidth(c, std::max(4, row.length) * w / 2);
+        // One unit holds about one byte of text at the body font.
+        ldg->setColWidth(c, (std::max(ByteLen(row.name), row.length) + 2) * w);
     }
     // Whether a row's values fit is known for every row at once, so that the
     // alert and the export's question do not depend on what was scrolled.

@@ -6,6 +6,7 @@
 #include "payroll/bank/dlgLocTxtFile.h"
 #include "payroll/bank/dlgPayBankDef.h"
 #include "payroll/bank/frmPayBank.h"
+#include "platform/profile/app_paths.h"
 #include "platform/text/gbk_text.h"
 #include "tests/payroll/payroll_fixture.h"
 
@@ -292,6 +293,16 @@ TEST_F(PayBank, TextDialogRefusesTheModeAndKeepsSettingsOnCancel) {
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), ToGbk(u("old\r\nA01 123456## 甲 1234.50 \r\n")));
+    // A name without a folder is written into the data folder.
+    {
+        dlgLocTxtFile d(*db, {u("单位")}, {{"A01"}});
+        d.txtFileName->setText("relative.txt");
+        d.optNever->setChecked(true);
+        d.chkSign->setChecked(false);
+        d.ok();
+    }
+    EXPECT_TRUE(QFile::exists(QDir(DataFolder()).filePath("relative.txt")));
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath("relative.txt")));
 }
 
 }  // namespace
