@@ -296,7 +296,13 @@ basedata::BoundSql Run::commonCondition() const {
     else
         AppendSql(s, QStringLiteral(" WHERE GLVch.FPeriod BETWEEN ? AND ?"), {m_f.startPeriod, m_f.endPeriod});
     appendAccountRange(s, QStringLiteral("GLVch.FAcctID"), m_f.acctFrom, m_f.acctTo);
-    AppendSql(s, QStringLiteral(" AND GLVch.FAcctID IN (SELECT FAcctID FROM GLAcct WHERE COALESCE(FQtyAux, 0) <> 0)"));
+    // The quantity accounts are taken within the same bounds (both columns
+    // compare without regard to case): the list then leads the search of
+    // the account index to the selected accounts' entries only, instead of
+    // every quantity account's entries tested against the bounds.
+    AppendSql(s, QStringLiteral(" AND GLVch.FAcctID IN (SELECT FAcctID FROM GLAcct WHERE COALESCE(FQtyAux, 0) <> 0"));
+    appendAccountRange(s, QStringLiteral("GLAcct.FAcctID"), m_f.acctFrom, m_f.acctTo);
+    AppendSql(s, QStringLiteral(")"));
     if (!m_f.includeUnposted)
         AppendSql(s, QStringLiteral(" AND COALESCE(GLVch.FPosted, 0) <> 0"));
     AppendSql(s, QStringLiteral(" AND NOT COALESCE(GLVch.FDeleted, 0)"));

@@ -177,5 +177,45 @@ TEST_F(QtySubLedger, UnpostedVouchersCountWhenAskedAndANewRunReplacesTheRows) {
     EXPECT_EQ(l[4].bal, Value(yuan(75)));
 }
 
+
+// The account bounds pick the pages of the quantity accounts within them,
+// each with its own entries, whatever other quantity accounts hold.
+TEST_F(QtySubLedger, AccountBoundsSelectTheQuantityAccountsWithinThem) {
+    qtyVoucher(1, 1, {{"1403", 50, 0, 10, 5, u("材料")}, {"1001", 0, 50}});
+    qtyVoucher(1, 2, {{"1405", 30, 0, 3, 10, u("商品"), "01"}, {"1001", 0, 30}});
+    qtyVoucher(1, 3, {{"1001", 40, 0}, {"2241", 0, 40, 4, 10, u("其他")}});
+    postThrough(1);
+    struct Case {
+        const char* from;
+        const char* to;
+        std::vector<QString> pages;
+    };
+    const std::vector<Case> cases = {
+        {"1403", "1403", {"1403/0/* 0 4"}},
+        {"1403", "1405", {"1403/0/* 0 4", "1405/0/* 4 4"}},
+        {"14", "", {"1403/0/* 0 4", "1405/0/* 4 4", "2241/0/* 8 4"}},
+        {"", "14", {"1403/0/* 0 4", "1405/0/* 4 4"}},
+        {"1404", "2241", {"1405/0/* 0 4", "2241/0/* 4 4"}},
+        {"", "", {"1403/0/* 0 4", "1405/0/* 4 4", "2241/0/* 8 4"}},
+        {"1406", "2240", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + ".." + c.to);
+        ASSERT_FALSE(buildQty(qtyFilter(QString::fromLatin1(c.from), QString::fromLatin1(c.to), 1, 1)).failed);
+        EXPECT_EQ(navRows(), c.pages);
+        std::vector<QString> entries;
+        for (const QtyLine& l : qtyLines())
+            if (l.exp == u("材料") || l.exp == u("商品") || l.exp == u("其他"))
+                entries.push_back(l.acct + QLatin1Char(' ') + l.exp);
+        std::vector<QString> want;
+        for (const QString& page : c.pages) {
+            const QString acct = page.left(4);
+            want.push_back(acct + QLatin1Char(' ') +
+                           (acct == QLatin1String("1403") ? u("材料") : acct == QLatin1String("1405") ? u("商品") : u("其他")));
+        }
+        EXPECT_EQ(entries, want);
+    }
+}
+
 }  // namespace
 }  // namespace qb::books
