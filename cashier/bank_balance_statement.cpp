@@ -8,6 +8,7 @@
 #include "platform/sql/db.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace qb::cashier {
 
@@ -23,24 +24,75 @@ const char kOutstanding[] = " AND FDate <= ? AND (FCheckedDate > ? OR (IFNULL(FC
 
 struct Item {
     QDate date;
-    QString code, number, group;
-    Value num;
+    QString code, number;
+    QString voucher;  // journal rows: "group-number", empty without a voucher
     Money amount;
 };
 
-Result<std::vector<Item>> outstanding(Db& db, const QString& sql, const Params& params) {
+// The outstanding rows of one table in date and order, each put on the
+// list of its side; one pass over the account's rows serves both lists.
+// Journal rows (columns 5, 6 debit and credit): a debit goes to the first
+// list, a credit to the second, a row with both to both.  Statement lines
+// (column 5 the amount, 6 and 7 the sides): debits to the first, credits
+// to the second.  Dates and settlement codes mostly repeat from row to
+// row: each is converted only when its text changes.
+Result<void> outstanding(Db& db, const QString& sql, const Params& params, std::vector<Item>& first,
+                         std::vector<Item>& second, bool journal) {
     auto q = db.prepare(sql);
     if (!q)
         return q.error();
     q->bindAll(params);
-    std::vector<Item> items;
-    auto walked = q->forEach([&] {
-        items.push_back({q->getDate(0), q->isNull(1) ? QString() : q->getText(1), q->getText(2),
-                         q->getText(3).trimmed(), q->value(4), q->getMoney(5)});
+    QString lastDateText, lastCode;
+    QDate lastDate;
+    bool dateRead = false;
+    return q->forEach([&] {
+        Item it;
+        const QString dateText = q->getText(0);
+        if (!dateRead || dateText != lastDateText) {
+            lastDate = q->getDate(0);
+            lastDateText = dateText;
+            dateRead = true;
+        }
+        it.date = lastDate;
+        if (!q->isNull(1)) {
+            it.code = q->getText(1);
+            if (!it.code.isEmpty() && it.code == lastCode)
+                it.code = lastCode;
+            else
+                lastCode = it.code;
+        }
+        it.number = q->getText(2);
+        bool toFirst, toSecond;
+        Money a, b;
+        if (journal) {
+            a = q->getMoney(5);
+            b = q->getMoney(6);
+            toFirst = !a.isZero();
+            toSecond = !b.isZero();
+            const QString group = q->getText(3).trimmed();
+            if (!group.isEmpty()) {
+                const Value num = q->value(4);
+                it.voucher = group + QLatin1Char('-') + (num.isMissing() ? QString() : num.toText());
+            }
+        } else {
+            a = b = q->getMoney(5);
+            toFirst = q->getInt(6) != 0;
+            toSecond = q->getInt(7) != 0;
+        }
+        if (toFirst && toSecond) {
+            Item copy = it;
+            copy.amount = b;
+            it.amount = a;
+            first.push_back(std::move(it));
+            second.push_back(std::move(copy));
+        } else if (toFirst) {
+            it.amount = a;
+            first.push_back(std::move(it));
+        } else if (toSecond) {
+            it.amount = b;
+            second.push_back(std::move(it));
+        }
     });
-    if (!walked)
-        return walked.error();
-    return items;
 }
 
 // Dates repeat from item to item: each is formatted once per build.
@@ -56,21 +108,42 @@ struct DateTexts {
     }
 };
 
-QString itemStart(int n, const Item& it, DateTexts& dates) {
-    return QStringLiteral("    ") + QString::number(n) + QStringLiteral(". ") + dates.of(it.date) +
-           QStringLiteral("  ") + it.code.leftJustified(9, QLatin1Char(' '));
+// Appends `text` padded with blanks to `width` characters (never cut).
+void appendPadded(QString& to, const QString& text, qsizetype width) {
+    to += text;
+    if (text.size() < width)
+        to.resize(to.size() + width - text.size(), QLatin1Char(' '));
+}
+
+void appendItemStart(QString& t, int n, const Item& it, DateTexts& dates) {
+    t += QLatin1String("    ");
+    t += QString::number(n);
+    t += QLatin1String(". ");
+    t += dates.of(it.date);
+    t += QLatin1String("  ");
+    appendPadded(t, it.code, 9);
 }
 
 QString statementText(int n, const Item& it, DateTexts& dates) {
-    return itemStart(n, it, dates) + it.number;
+    QString t;
+    t.reserve(32 + it.number.size());
+    appendItemStart(t, n, it, dates);
+    t += it.number;
+    return t;
 }
 
 QString journalText(int n, const Item& it, int width, DateTexts& dates) {
-    QString t = itemStart(n, it, dates) + it.number.leftJustified(width + 1, QLatin1Char(' '));
-    if (!it.group.isEmpty())
-        t += QStringLiteral(" ") + it.group + QStringLiteral("-") + (it.num.isMissing() ? QString() : it.num.toText());
-    else
-        t += QStringLiteral("   ") + u("(无凭证)");
+    QString t;
+    t.reserve(40 + width + it.voucher.size());
+    appendItemStart(t, n, it, dates);
+    appendPadded(t, it.number, width + 1);
+    if (!it.voucher.isEmpty()) {
+        t += QLatin1Char(' ');
+        t += it.voucher;
+    } else {
+        static const QString noVoucher = u("   (无凭证)");
+        t += noVoucher;
+    }
     return t;
 }
 
@@ -101,21 +174,21 @@ Result<BalanceStatement> BuildBalanceStatement(Db& db, const QString& account, c
     const Params params{account, currency, d, d};
     const QString where = QStringLiteral(" WHERE FAcctID = ? AND FCyID = ?") + QLatin1String(kOutstanding);
     const QString order = QStringLiteral(" ORDER BY FDate, FOrderID");
-    auto receipts = outstanding(db,
-                                QStringLiteral("SELECT FDate, FSettleCode, FSettleNo, FGroup, FNum, FDebit FROM TRBankJnl") +
-                                    where + QStringLiteral(" AND FDebit <> 0") + order,
-                                params);
-    auto payments = outstanding(db,
-                                QStringLiteral("SELECT FDate, FSettleCode, FSettleNo, FGroup, FNum, FCredit FROM TRBankJnl") +
-                                    where + QStringLiteral(" AND FCredit <> 0") + order,
-                                params);
-    const QString lines =
-        QStringLiteral("SELECT FDate, FSettleCode, FSettleNo, FVGroup, FVNum, FAmount FROM TRBankChkNote") + where;
-    auto debits = outstanding(db, lines + QStringLiteral(" AND FDC = 'D'") + order, params);
-    auto credits = outstanding(db, lines + QStringLiteral(" AND FDC = 'C'") + order, params);
-    for (const auto* r : {&receipts, &payments, &debits, &credits})
-        if (!*r)
-            return r->error();
+    std::vector<Item> receipts, payments, debits, credits;
+    if (auto r = outstanding(db,
+                             QStringLiteral("SELECT FDate, FSettleCode, FSettleNo, FGroup, FNum, FDebit, FCredit FROM "
+                                            "TRBankJnl") +
+                                 where + QStringLiteral(" AND (FDebit <> 0 OR FCredit <> 0)") + order,
+                             params, receipts, payments, true);
+        !r)
+        return r.error();
+    if (auto r = outstanding(db,
+                             QStringLiteral("SELECT FDate, FSettleCode, FSettleNo, NULL, NULL, FAmount, FDC = 'D', "
+                                            "FDC = 'C' FROM TRBankChkNote") +
+                                 where + QStringLiteral(" AND FDC IN ('D', 'C')") + order,
+                             params, debits, credits, false);
+        !r)
+        return r.error();
 
     // The four sums are those of the items listed (the outstanding rows of
     // each side), so they are added up here rather than read again.
@@ -125,20 +198,21 @@ Result<BalanceStatement> BuildBalanceStatement(Db& db, const QString& account, c
             m += it.amount;
         return m;
     };
-    s.journalDebits = total(*receipts);
-    s.journalCredits = total(*payments);
-    s.statementDebits = total(*debits);
-    s.statementCredits = total(*credits);
+    s.journalDebits = total(receipts);
+    s.journalCredits = total(payments);
+    s.statementDebits = total(debits);
+    s.statementCredits = total(credits);
     s.companyAdjusted = s.journalBalance + s.statementCredits - s.statementDebits;
     s.bankAdjusted = s.statementBalance + s.journalDebits - s.journalCredits;
     const Money diff = s.companyAdjusted - s.bankAdjusted;
     s.balanced = (diff.isNegative() ? -diff : diff).raw() < 50;
 
     int width = 0;
-    for (const auto* list : {&*receipts, &*payments})
+    for (const auto* list : {&receipts, &payments})
         for (const Item& it : *list)
             width = std::max(width, int(it.number.size()));
 
+    s.rows.reserve(4 + std::max(credits.size(), receipts.size()) + std::max(debits.size(), payments.size()));
     s.rows.push_back({u("银行日记账余额："), s.journalBalance, u("银行对账单余额："), s.statementBalance});
     DateTexts dates;
     auto block = [&](const char* left, Money leftSum, const char* right, Money rightSum, const std::vector<Item>& lefts,
@@ -158,8 +232,8 @@ Result<BalanceStatement> BuildBalanceStatement(Db& db, const QString& account, c
             s.rows.push_back(row);
         }
     };
-    block("  加：银行已收企业未收", s.statementCredits, "  加：企业已收银行未收", s.journalDebits, *credits, *receipts);
-    block("  减：银行已付企业未付", s.statementDebits, "  减：企业已付银行未付", s.journalCredits, *debits, *payments);
+    block("  加：银行已收企业未收", s.statementCredits, "  加：企业已收银行未收", s.journalDebits, credits, receipts);
+    block("  减：银行已付企业未付", s.statementDebits, "  减：企业已付银行未付", s.journalCredits, debits, payments);
     s.rows.push_back({u("调节后余额(单位)"), s.companyAdjusted, u("调节后余额(银行)"), s.bankAdjusted});
     return s;
 }
@@ -186,17 +260,45 @@ Result<void> WriteBalanceReport(Db& scratch, std::int32_t key, const BalanceStat
         return tx.beginError();
     if (auto r = DeleteBalanceReport(scratch, key); !r)
         return r;
-    auto ins = scratch.prepare(QStringLiteral("INSERT INTO TRBankBalReport (FUID, FID, FItem1, FAmount1, FItem2, "
-                                              "FAmount2) VALUES (?, ?, ?, ?, ?, ?)"));
-    if (!ins)
-        return ins.error();
-    int fid = 0;
-    for (const BalanceStatementRow& row : s.rows) {
-        ins->bindAll({key, fid++, row.item1, row.amount1, row.item2, row.amount2});
-        auto r = ins->exec();
-        ins->reset();
+    // Rows go in by many at a time: one statement of kChunk rows, then one
+    // for the rest.
+    constexpr std::size_t kChunk = 100;
+    auto insertSql = [](std::size_t rows) {
+        QString sql = QStringLiteral("INSERT INTO TRBankBalReport (FUID, FID, FItem1, FAmount1, FItem2, FAmount2) VALUES ");
+        for (std::size_t i = 0; i < rows; ++i)
+            sql += i == 0 ? QLatin1String("(?, ?, ?, ?, ?, ?)") : QLatin1String(", (?, ?, ?, ?, ?, ?)");
+        return sql;
+    };
+    std::optional<Query> full;
+    Params p;
+    p.reserve(kChunk * 6);
+    std::size_t fid = 0;
+    while (fid < s.rows.size()) {
+        const std::size_t n = std::min(kChunk, s.rows.size() - fid);
+        p.clear();
+        for (std::size_t i = fid; i < fid + n; ++i) {
+            const BalanceStatementRow& row = s.rows[i];
+            p.insert(p.end(), {key, int(i), row.item1, row.amount1, row.item2, row.amount2});
+        }
+        std::optional<Query> rest;
+        if (n == kChunk && !full) {
+            auto q = scratch.prepare(insertSql(kChunk));
+            if (!q)
+                return q.error();
+            full.emplace(std::move(*q));
+        } else if (n < kChunk) {
+            auto q = scratch.prepare(insertSql(n));
+            if (!q)
+                return q.error();
+            rest.emplace(std::move(*q));
+        }
+        Query& ins = n == kChunk ? *full : *rest;
+        ins.bindAll(p);
+        auto r = ins.exec();
+        ins.reset();
         if (!r)
             return r.error();
+        fid += n;
     }
     return tx.commit();
 }

@@ -5,6 +5,7 @@
 #include "cashier/reconciliation.h"
 #include "cashier/reconciliation_sorter.h"
 #include "cashier/statement_lines.h"
+#include "common/date_helpers.h"
 #include "common/text_helpers.h"
 #include "tests/cashier/cashier_fixture.h"
 
@@ -613,6 +614,83 @@ TEST_F(StatementRulesTest, BalanceReportRowsPerWindowKey) {
     EXPECT_EQ(ReadBalanceReport(*scratch, b)->size(), 1u);
     EXPECT_TRUE((*ReadBalanceReport(*scratch, a))[4].item1.isNull() == s->rows[4].item1.isNull());
     EXPECT_FALSE(db->tableExists("GLBalReport"));
+}
+
+// Every text of the statement's item rows, in order on both sides: the
+// journal's receipts and payments with or without a voucher, the lines by
+// their side, a settlement code padded to 9 and numbers to the longest
+// journal number plus one.
+TEST_F(StatementRulesTest, BalanceStatementItemTextsInDateAndOrder) {
+    balanceRow(1, "100201", 1000);
+    journal({2024, 2, 1}, 300, 0, u("CHK"), "12345", {}, u("记"), 3);
+    journal({2024, 2, 1}, 0, 20, u("TT"), "7");
+    journal({2024, 2, 3}, 50, 0);
+    journal({2024, 2, 4}, 0, 60, u("CHK"), "123456789", {}, u("付"), 12);
+    line({2024, 2, 2}, 0, 70, u("CHK"), "88");
+    line({2024, 2, 2}, 15, 0);
+    line({2024, 2, 5}, 0, 90, u("TT"), "9");
+    auto s = BuildBalanceStatement(*db, "100201", "RMB", {2024, 2, 29});
+    ASSERT_TRUE(s.ok());
+    const int width = 9;  // "123456789"
+    auto start = [](int n, const QDate& d, const QString& code) -> QString {
+        return QStringLiteral("    %1. ").arg(n) + common::FormatDate(d) + QStringLiteral("  ") +
+               code.leftJustified(9, QLatin1Char(' '));
+    };
+    auto jnl = [&](int n, const QDate& d, const QString& code, const QString& no, const QString& voucher) -> QString {
+        return start(n, d, code) + no.leftJustified(width + 1, QLatin1Char(' ')) +
+               (voucher.isEmpty() ? QStringLiteral("   ") + u("(无凭证)") : QStringLiteral(" ") + voucher);
+    };
+    const QString none = u(kNoSettleCodeText);
+    const std::vector<std::pair<QString, QString>> want = {
+        {start(1, {2024, 2, 2}, u("CHK")) + QStringLiteral("88"), jnl(1, {2024, 2, 1}, u("CHK"), "12345", u("记-3"))},
+        {start(2, {2024, 2, 5}, u("TT")) + QStringLiteral("9"), jnl(2, {2024, 2, 3}, QString(), QString(), QString())},
+        // A blank number is stored as one blank.
+        {start(1, {2024, 2, 2}, none) + QStringLiteral(" "), jnl(1, {2024, 2, 1}, u("TT"), "7", QString())},
+        {QString(), jnl(2, {2024, 2, 4}, u("CHK"), "123456789", u("付-12"))},
+    };
+    ASSERT_EQ(s->rows.size(), 8u);
+    const std::vector<int> items = {2, 3, 5, 6};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const BalanceStatementRow& row = s->rows[std::size_t(items[i])];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(row.item1.isNull() ? QString() : row.item1.toText(), want[i].first);
+        EXPECT_EQ(row.item2.toText(), want[i].second);
+    }
+    EXPECT_EQ(s->rows[2].amount1, m(70));
+    EXPECT_EQ(s->rows[3].amount2, m(50));
+    EXPECT_EQ(s->rows[5].amount1, m(15));
+    EXPECT_EQ(s->rows[6].amount2, m(60));
+    EXPECT_EQ(s->statementCredits, m(160));
+    EXPECT_EQ(s->statementDebits, m(15));
+    EXPECT_EQ(s->journalDebits, m(350));
+    EXPECT_EQ(s->journalCredits, m(80));
+}
+
+// The report's rows are written in order whatever their number, and a
+// shorter statement written again under the key leaves none of the longer.
+TEST_F(StatementRulesTest, BalanceReportKeepsEveryRowInOrder) {
+    const std::int32_t key = NewBalanceReportKey(*scratch);
+    for (const int count : {250, 100, 37, 0}) {
+        SCOPED_TRACE(count);
+        BalanceStatement st;
+        for (int i = 0; i < count; ++i)
+            st.rows.push_back({i % 3 == 0 ? Value::null() : Value(QStringLiteral("a%1").arg(i)), m(i),
+                               Value(QStringLiteral("b%1").arg(i)), Money::fromRaw(-i)});
+        ASSERT_TRUE(WriteBalanceReport(*scratch, key, st).ok());
+        auto back = ReadBalanceReport(*scratch, key);
+        ASSERT_TRUE(back.ok());
+        ASSERT_EQ(back->size(), std::size_t(count));
+        for (int i = 0; i < count; ++i) {
+            const BalanceStatementRow& r = (*back)[std::size_t(i)];
+            EXPECT_EQ(r.item1.isNull(), i % 3 == 0);
+            if (i % 3 != 0) {
+                EXPECT_EQ(r.item1.toText(), QStringLiteral("a%1").arg(i));
+            }
+            EXPECT_EQ(r.amount1, m(i));
+            EXPECT_EQ(r.item2.toText(), QStringLiteral("b%1").arg(i));
+            EXPECT_EQ(r.amount2, Money::fromRaw(-i));
+        }
+    }
 }
 
 // --- Long-outstanding items -----------------------------------------------
