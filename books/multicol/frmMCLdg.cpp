@@ -413,12 +413,45 @@ void frmMCLdg::BuildMultiColumnLedger() {
     ldg->setTextLineText(4, m_run.itemLabel);
     ldg->setForwardLines(m_settings.forwardLines);
     setUpGrid();
+    groupRowLines();
     common::SaveLedgerLayout(db(), layoutId(), pageSettings(), *ldg);
     m_referenceRow = 0;
     ldg->reloadRows();
     ldg->setCurrentRow(headerRows() + 1);
     updateTools();
     common::SetStatusText(u("查询完毕，共") + QString::number(m_run.rows) + u("条记录"));
+}
+
+// The separator lines of the body rows, every QtyLedgerLineInterval rows
+// counted from the last balance or opening row above; a period's total
+// rows close their block: the line above "本期合计" (and "结转下年") is
+// drawn, none under the total rows themselves.
+void frmMCLdg::groupRowLines() {
+    const int n = std::max(1, QtyLedgerLineInterval);
+    const int first = headerRows() + 1;
+    for (int row = first; row <= ldg->rows(); ++row)
+        ldg->setRowHideHorzLine(row, false);
+    auto q = m_temp.prepare(QStringLiteral("SELECT FRID, FExp FROM GLMclData WHERE FUID = ? ORDER BY FRID"));
+    if (!q)
+        return;
+    q->bind(1, m_key);
+    int reference = 0;
+    (void)q->forEach([&] {
+        const int row = first + int(q->getInt(0));
+        if (row > ldg->rows())
+            return;
+        const QString exp = q->getText(1);
+        if (exp == u(kMcBalanceText) || exp == u(kMcOpeningText) || exp == u(kMcCarriedInText))
+            reference = row;
+        ldg->setRowHideHorzLine(row, reference % n != row % n);
+        if (exp.startsWith(u(kMcYearTotalText))) {
+            ldg->setRowHideHorzLine(row, true);
+        } else if (exp.startsWith(u(kMcPeriodTotalText)) || exp.startsWith(u(kMcCarryText))) {
+            if (row > first)
+                ldg->setRowHideHorzLine(row - 1, false);
+            ldg->setRowHideHorzLine(row, true);
+        }
+    });
 }
 
 QStringList frmMCLdg::rowCells(std::int32_t rid) {

@@ -75,6 +75,7 @@ protected:
 private:
     QString rowText(int row, QColor* back);
     void setUpGrid();
+    void groupRowLines();
     void hideByRules();
     void buildHeaders();
     void filterCommand();

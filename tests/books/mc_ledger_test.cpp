@@ -300,5 +300,32 @@ TEST_F(MultiColumn, QueryDialogOptionsChecksAndTheWindowsColumns) {
     EXPECT_EQ(w.navigate(QStringLiteral("Prev")), QStringLiteral("BOF"));
 }
 
+
+// The printed separator lines: one every n rows (the definition's interval)
+// counted from the last balance or opening row, a line above a period's
+// total and none under the total rows.
+TEST_F(MultiColumn, SeparatorLinesByTheDefinitionsIntervalAndAroundTheTotals) {
+    const std::int32_t id = define("6602", {{false, "660201", "A", 0}, {false, "660202", "B", 0}});
+    for (int v = 1; v <= 5; ++v)
+        qtyVoucher(1, v, {{"660201", 10.0 * v, 0}, {"1001", 0, 10.0 * v}});
+    auto* d = new dlgListMCLdg;
+    d->selectDefinition(id);
+    d->findChild<IntegerBox*>("txtStartPeriod")->setText("1");
+    d->findChild<IntegerBox*>("txtEndPeriod")->setText("1");
+    d->findChild<QCheckBox*>("optUnposted")->setChecked(true);
+    d->findChild<IntegerBox*>("txtMulRowDistance")->setText("2");
+    d->ok();
+    ASSERT_EQ(d->tag(), QStringLiteral("OK"));
+    frmMCLdg w(*db, *scratch, d);
+    w.BuildMultiColumnLedger();
+    LedgerGrid& g = w.screenGrid();
+    QStringList shown;
+    for (int r = g.fixedRows() + 1; r <= g.rows(); ++r)
+        shown << g.cellText(r, 6).trimmed() + (g.rowHideHorzLine(r) ? QString() : QStringLiteral("_"));
+    // Rows 3 (carried in) to 11 (balance) of a grid with two heading rows.
+    EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(),
+              u("上 年 结 转_|摘要|摘要_|摘要|摘要_|摘要_|本 期 合 计|本 年 累 计|余       额_").toStdString());
+}
+
 }  // namespace
 }  // namespace qb::books
