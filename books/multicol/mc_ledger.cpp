@@ -99,6 +99,7 @@ private:
     QHash<QString, AcctInfo> m_accounts;
     QHash<QString, std::vector<std::pair<int, bool>>> m_candidates;
     std::optional<Query> m_insert;
+    std::vector<char> m_boundCols;  // columns of the insert bound to a value (not NULL)
     std::int32_t m_rid = 0;
     Row m_row;
     Money m_running;  // debit-positive
@@ -248,12 +249,21 @@ void Run::balance(Row& r) const {
 }
 
 Result<void> Run::writeRow(const Row& r) {
-    Params p = {m_key, m_rid, r.period, r.date, r.group, r.num, r.exp.left(120), r.cy, r.rate, r.debit, r.credit, r.fcy,
-                r.dc, r.bal};
-    for (const auto& v : r.cols)
-        p.push_back(v ? Value(*v) : Value::null());
+    const Params p = {m_key, m_rid, r.period, r.date, r.group, r.num, r.exp.left(120), r.cy, r.rate, r.debit, r.credit,
+                      r.fcy, r.dc, r.bal};
     m_insert->reset();
     m_insert->bindAll(p);
+    // A row fills few of its columns: the statement keeps its bindings, so
+    // only the columns filled now or in the row before are bound again.
+    if (m_boundCols.size() != r.cols.size())
+        m_boundCols.assign(r.cols.size(), true);  // the first row binds every column
+    for (std::size_t k = 0; k < r.cols.size(); ++k) {
+        const auto& v = r.cols[k];
+        if (!v && !m_boundCols[k])
+            continue;
+        m_insert->bind(int(p.size() + k + 1), v ? Value(*v) : Value::null());
+        m_boundCols[k] = v.has_value();
+    }
     if (auto x = m_insert->exec(); !x)
         return x.error();
     ++m_rid;
@@ -765,6 +775,10 @@ McLedgerRun Run::go() {
         "GLVchGroup.FOrder, GLVch.FGroup, GLVch.FNum, GLVch.FEntryID, GLVch.FDate",
         "GLVchGroup.FOrder, GLVch.FGroup, GLVch.FNum, GLVch.FEntryID, GLVch.FSerialNum, GLVch.FDate",
     };
+    // The progress counts the entries without sorting them.
+    basedata::BoundSql counted;
+    counted.sql = QStringLiteral("SELECT count(*) FROM (") + q.sql + QStringLiteral(")");
+    counted.params = q.params;
     const LedgerRunSettings run = ReadLedgerRunSettings(m_set);
     AppendSql(q, QStringLiteral(" ORDER BY GLVch.FPeriod, ") + QString::fromLatin1(orders[run.sort - 1]));
     auto entries = PrepareBound(m_set, q);
@@ -797,12 +811,7 @@ McLedgerRun Run::go() {
             return d.error();
         return {};
     }();
-    const std::int32_t count = [&] {
-        basedata::BoundSql c;
-        c.sql = QStringLiteral("SELECT count(*) FROM (") + q.sql + QStringLiteral(")");
-        c.params = q.params;
-        return std::int32_t(m_set.scalar(c.sql, c.params).valueOr(Value(0)).toInt());
-    }();
+    const std::int32_t count = std::int32_t(m_set.scalar(counted.sql, counted.params).valueOr(Value(0)).toInt());
     common::BeginProgress(u("生成多栏式明细账(按ESC取消)..."), 0, count > 0 ? count : 2);
     // The opening row.
     if (r) {
