@@ -131,6 +131,7 @@ Result<void> BankReconciliation::loadList(ReconList list) {
     });
     if (!walked)
         return walked.error();
+    rows.shrink_to_fit();  // the lists stay loaded while the window is open
     m_rows[int(list)] = std::move(rows);
     return {};
 }
@@ -363,9 +364,9 @@ Result<int> BankReconciliation::autoMatch(const AutoMatchSettings& s) {
                 line.number = j.number;
                 line.entry = j.entry;
             }
-            m_provisional[keyOf(ReconList::Journal, j.key)] = {j.key, QString(), Value(), Value(), Value()};
-            m_provisional[keyOf(ReconList::Statement, line.key)] = {line.key, line.group, line.number, line.entry,
-                                                                    line.period};
+            m_provisional[keyOf(ReconList::Journal, j.key)] = nullptr;
+            m_provisional[keyOf(ReconList::Statement, line.key)] =
+                std::make_unique<Link>(Link{line.group, line.number, line.entry, line.period});
             b->second.lines.erase(it);
             ++pairs;
             break;
@@ -406,8 +407,11 @@ Result<void> BankReconciliation::save(const QDate& checkDate) {
         return tx.beginError();
     // This window's pairs become final where their rows are still open; a
     // row another workstation reconciled or deleted meanwhile is left alone.
-    for (const auto& [key, r] : m_provisional) {
+    for (const auto& [key, link] : m_provisional) {
         const ReconList list = ReconList(std::get<0>(key));
+        const StatementKey rowKey{std::get<1>(key), std::get<2>(key), std::get<3>(key), std::get<4>(key)};
+        static const Link noLink;
+        const Link& r = link ? *link : noLink;
         QString sql = QStringLiteral("UPDATE %1 SET FChecked = 0, FAutoChecked = 1, FCheckedDate = ?")
                           .arg(QLatin1String(table(list)));
         Params p{checkDate};
@@ -421,7 +425,7 @@ Result<void> BankReconciliation::save(const QDate& checkDate) {
                 p.push_back(r.entry);
             }
         }
-        for (const Value& v : keyParams(r.key))
+        for (const Value& v : keyParams(rowKey))
             p.push_back(v);
         if (auto n = m_db.exec(sql + QLatin1String(kByKey) +
                                    QStringLiteral(" AND IFNULL(FChecked, 0) = 0 AND IFNULL(FAutoChecked, 0) = 0"),

@@ -38,6 +38,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <memory>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -155,14 +156,14 @@ private:
     bool m_include = false;
     ReconOrders m_orders;
     std::vector<ReconRow> m_rows[2];
-    // This window's provisional pairs, by row: the statement side carries
-    // the voucher link it will be written with.
-    struct Provisional {
-        StatementKey key;
+    // This window's provisional pairs, by row (the key says the list and the
+    // row): the statement side carries the voucher link it will be written
+    // with, the journal side nothing.
+    struct Link {
         QString group;
         Value number, entry, period;
     };
-    std::map<Key, Provisional> m_provisional;
+    std::map<Key, std::unique_ptr<Link>> m_provisional;
     bool m_modified = false;
 };
 
