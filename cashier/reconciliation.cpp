@@ -98,6 +98,13 @@ Result<void> BankReconciliation::loadList(ReconList list) {
         return q.error();
     q->bind(1, m_account);
     std::vector<ReconRow> rows;
+    // The list stays loaded while the window is open: room for its rows
+    // only, counted first, rather than a doubling vector's spare half.
+    QString counted = QStringLiteral("SELECT count(*) FROM %1 WHERE FAcctID = ?").arg(QLatin1String(table(list)));
+    if (!m_include)
+        counted += QStringLiteral(" AND IFNULL(FChecked, 0) = 0 AND IFNULL(FAutoChecked, 0) = 0");
+    if (auto n = m_db.scalar(counted, {m_account}); n && n->toInt() > 0)
+        rows.reserve(std::size_t(n->toInt()));
     // Account, currency, settlement code and voucher group repeat from row to
     // row: one shared copy of each text.
     QSet<QString> texts;
@@ -131,7 +138,6 @@ Result<void> BankReconciliation::loadList(ReconList list) {
     });
     if (!walked)
         return walked.error();
-    rows.shrink_to_fit();  // the lists stay loaded while the window is open
     m_rows[int(list)] = std::move(rows);
     return {};
 }
