@@ -1,5 +1,7 @@
 #include "payroll/bank/frmPayBank.h"
 
+#include "payroll/pay_report_window.h"
+
 #include "books/balances/balance_window_helpers.h"
 #include "books/shell/book_launcher.h"
 #include "common/commands/launch_plan.h"
@@ -43,17 +45,8 @@ QString u(const char* s) {
 const QString kWindowName = QStringLiteral("frmPayBank");
 
 books::BookWindowSetup BankSetup() {
-    books::BookWindowSetup s;
-    s.windowName = kWindowName;
-    s.printRight = books::BookPrintRight::access(111, 0, 256);
-    s.log.print = QStringLiteral("G004043");
-    s.log.pageSetup = QStringLiteral("G004009");
-    s.log.titleFont = QStringLiteral("G004041");
-    s.log.font = QStringLiteral("G004042");
-    s.log.coverPrint = s.log.coverPreview = s.log.coverTitleFont = s.log.coverFont = QString();
-    s.tools.cover = false;
-    s.tools.currentPage = false;
-    s.tools.notePrint = false;
+    books::BookWindowSetup s = PayReportWindowSetup(kWindowName, QStringLiteral("G004043"), QStringLiteral("G004009"),
+                                                    QStringLiteral("G004041"), QStringLiteral("G004042"));
     s.exportCaption = u("引出(&E)...");
     return s;
 }

@@ -1,5 +1,7 @@
 #include "payroll/distribution/frmPayDistrb.h"
 
+#include "payroll/pay_report_window.h"
+
 #include "books/balances/balance_window_helpers.h"
 #include "books/shell/book_launcher.h"
 #include "common/commands/launch_plan.h"
@@ -36,17 +38,8 @@ const QString kWindowName = QStringLiteral("frmPayDistrb");
 const QString kAmountFormat = QStringLiteral("#,##0.00;-#,##0.00; ");
 
 books::BookWindowSetup DistributionSetup() {
-    books::BookWindowSetup s;
-    s.windowName = kWindowName;
-    s.printRight = books::BookPrintRight::access(111, 0, 256);
-    s.log.print = QStringLiteral("G004023");
-    s.log.pageSetup = QStringLiteral("G004020");
-    s.log.titleFont = QStringLiteral("G004021");
-    s.log.font = QStringLiteral("G004022");
-    s.log.coverPrint = s.log.coverPreview = s.log.coverTitleFont = s.log.coverFont = QString();
-    s.tools.cover = false;
-    s.tools.currentPage = false;
-    s.tools.notePrint = false;
+    books::BookWindowSetup s = PayReportWindowSetup(kWindowName, QStringLiteral("G004023"), QStringLiteral("G004020"),
+                                                    QStringLiteral("G004021"), QStringLiteral("G004022"));
     s.exportCaption = u("引出...");
     return s;
 }

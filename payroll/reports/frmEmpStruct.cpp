@@ -1,5 +1,7 @@
 #include "payroll/reports/frmEmpStruct.h"
 
+#include "payroll/pay_report_window.h"
+
 #include "books/balances/balance_window_helpers.h"
 #include "common/commands/launch_plan.h"
 #include "common/date_helpers.h"
@@ -37,16 +39,8 @@ QString u(const char* s) {
 }
 
 books::BookWindowSetup StructSetup() {
-    books::BookWindowSetup s;
-    s.windowName = QStringLiteral("frmEmpStruct");
-    s.printRight = books::BookPrintRight::access(111, 0, 256);
-    s.tools.cover = false;
-    s.tools.currentPage = false;
-    s.tools.notePrint = false;
-    s.log.print = QStringLiteral("G004028");
-    s.log.pageSetup = QStringLiteral("G004025");
-    s.log.titleFont = QStringLiteral("G004026");
-    s.log.font = QStringLiteral("G004027");
+    books::BookWindowSetup s = PayReportWindowSetup(QStringLiteral("frmEmpStruct"), QStringLiteral("G004028"), QStringLiteral("G004025"),
+                                                    QStringLiteral("G004026"), QStringLiteral("G004027"));
     return s;
 }
 

@@ -1,5 +1,7 @@
 #include "payroll/reports/frmPayDetail.h"
 
+#include "payroll/pay_report_window.h"
+
 #include "books/balances/balance_window_helpers.h"
 #include "common/commands/launch_plan.h"
 #include "common/date_helpers.h"
@@ -31,16 +33,8 @@ QString u(const char* s) {
 }
 
 books::BookWindowSetup PaySheetSetup() {
-    books::BookWindowSetup s;
-    s.windowName = QStringLiteral("frmPayDetail");
-    s.printRight = books::BookPrintRight::access(111, 0, 256);
-    s.tools.cover = false;
-    s.tools.currentPage = false;
-    s.tools.notePrint = false;
-    s.log.print = QStringLiteral("G004012");
-    s.log.pageSetup = QStringLiteral("G004009");
-    s.log.titleFont = QStringLiteral("G004010");
-    s.log.font = QStringLiteral("G004011");
+    books::BookWindowSetup s = PayReportWindowSetup(QStringLiteral("frmPayDetail"), QStringLiteral("G004012"), QStringLiteral("G004009"),
+                                                    QStringLiteral("G004010"), QStringLiteral("G004011"));
     s.exportCaption = u("引出...");
     s.helpTopic = QStringLiteral("frmPayDetail");
     return s;

@@ -1,5 +1,7 @@
 #include "payroll/reports/frmPayStatics.h"
 
+#include "payroll/pay_report_window.h"
+
 #include "books/balances/balance_window_helpers.h"
 #include "common/commands/launch_plan.h"
 #include "common/export/export_protocol.h"
@@ -34,16 +36,8 @@ QString u(const char* s) {
 }
 
 books::BookWindowSetup StaticsSetup() {
-    books::BookWindowSetup s;
-    s.windowName = QStringLiteral("frmPayStatics");
-    s.printRight = books::BookPrintRight::access(111, 0, 256);
-    s.tools.cover = false;
-    s.tools.currentPage = false;
-    s.tools.notePrint = false;
-    s.log.print = QStringLiteral("G004038");
-    s.log.titleFont = QStringLiteral("G004036");
-    s.log.font = QStringLiteral("G004037");
-    s.log.pageSetup = QString();
+    books::BookWindowSetup s = PayReportWindowSetup(QStringLiteral("frmPayStatics"), QStringLiteral("G004038"), QString(),
+                                                    QStringLiteral("G004036"), QStringLiteral("G004037"));
     s.exportCaption = u("引出...");
     return s;
 }

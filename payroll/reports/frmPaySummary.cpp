@@ -1,5 +1,7 @@
 #include "payroll/reports/frmPaySummary.h"
 
+#include "payroll/pay_report_window.h"
+
 #include "books/balances/balance_window_helpers.h"
 #include "common/commands/launch_plan.h"
 #include "common/date_helpers.h"
@@ -28,16 +30,8 @@ QString u(const char* s) {
 }
 
 books::BookWindowSetup SummarySetup() {
-    books::BookWindowSetup s;
-    s.windowName = QStringLiteral("frmPaySummary");
-    s.printRight = books::BookPrintRight::access(111, 0, 256);
-    s.tools.cover = false;
-    s.tools.currentPage = false;
-    s.tools.notePrint = false;
-    s.log.print = QStringLiteral("G004018");
-    s.log.pageSetup = QStringLiteral("G004015");
-    s.log.titleFont = QStringLiteral("G004016");
-    s.log.font = QStringLiteral("G004017");
+    books::BookWindowSetup s = PayReportWindowSetup(QStringLiteral("frmPaySummary"), QStringLiteral("G004018"), QStringLiteral("G004015"),
+                                                    QStringLiteral("G004016"), QStringLiteral("G004017"));
     s.exportCaption = u("引出...");
     return s;
 }
