@@ -1,5 +1,7 @@
 #include "exchange/dlgImportVch.h"
 
+#include "exchange/voucher_range_boxes.h"
+
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/text_helpers.h"
@@ -102,36 +104,8 @@ bool dlgImportVch::refusedDate(QDateEdit* box) {
 }
 
 void dlgImportVch::confirm() {
-    if (!m_start->date().isValid()) {
-        common::ShowInfo(QStringLiteral("请输入正确的起始日期。"));
-        m_start->setFocus();
-        return;
-    }
-    if (refusedDate(m_start))
-        return;
-    if (!m_end->date().isValid()) {
-        common::ShowInfo(QStringLiteral("请输入正确的截止日期。"));
-        m_end->setFocus();
-        return;
-    }
-    if (refusedDate(m_end))
-        return;
-    auto positive = [](const QString& text) {
-        bool ok = false;
-        const int n = text.trimmed().toInt(&ok);
-        return ok && n > 0;
-    };
-    if (m_first->isEnabled() && !m_first->text().trimmed().isEmpty() && !positive(m_first->text())) {
-        common::ShowInfo(QStringLiteral("起始凭证号必须是一个正整数。"));
-        m_first->setFocus();
-        return;
-    }
-    if (m_last->isEnabled() && !m_last->text().trimmed().isEmpty() && !positive(m_last->text())) {
-        common::ShowInfo(QStringLiteral("截止凭证号必须是一个正整数。"));
-        m_last->setFocus();
-        return;
-    }
-    accept();
+    if (VoucherRangeBoxesAccepted(m_start, m_end, m_first, m_last, [this](QDateEdit* box) { return refusedDate(box); }))
+        accept();
 }
 
 void dlgImportVch::fill(SetVoucherRange& r) const {
