@@ -635,20 +635,20 @@ private:
 
     // "<code>" taken literally; without its ">" the rest of the text is
     // lost and counts 0.
-    std::optional<QString> itemAccountSpec() {
+    std::optional<QString> itemAccountCode() {
         const qsizetype close = m_s.indexOf(u'>', m_i + 1);
         if (close < 0) {
             m_i = m_s.size();
             return std::nullopt;
         }
-        const QString spec = m_s.mid(m_i + 1, close - m_i - 1);
+        const QString code = m_s.mid(m_i + 1, close - m_i - 1);
         m_i = close + 1;
-        return spec;
+        return code;
     }
 
     NodePtr itemAccount() {
         const qsizetype at = m_i;
-        const std::optional<QString> first = itemAccountSpec();
+        const std::optional<QString> first = itemAccountCode();
         if (!first)
             return zero(at);
         auto n = make(Node::Kind::Account, at);
@@ -657,7 +657,7 @@ private:
         if (itemPeek() == u':') {
             ++m_i;
             if (itemPeek() == u'<') {
-                if (const std::optional<QString> last = itemAccountSpec()) {
+                if (const std::optional<QString> last = itemAccountCode()) {
                     n->account.isRange = true;
                     n->account.acctSpecTo = *last;
                 }
