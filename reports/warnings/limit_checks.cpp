@@ -482,6 +482,27 @@ bool WalkLimits(const std::vector<UnpostedRow>& rows, Figures f, std::span<const
     return any;
 }
 
+// The item and currency a warning row names: a blank item stands for every item ("*"), a blank currency for
+// the base currency.
+struct WarningKey {
+    std::int64_t cls = 0;
+    QString item;
+    QString currency;
+};
+
+WarningKey ReadWarningKey(Query& q, const QString& baseCurrency) {
+    WarningKey key;
+    const Value clsValue = q.value(QStringLiteral("FClsID"));
+    key.cls = clsValue.isMissing() ? 0 : clsValue.toInt();
+    key.item = q.value(QStringLiteral("FObjID")).toText().trimmed();
+    if (key.item.isEmpty())
+        key.item = QStringLiteral("*");
+    key.currency = q.value(QStringLiteral("FCyID")).toText().trimmed();
+    if (key.currency.isEmpty())
+        key.currency = baseCurrency;
+    return key;
+}
+
 bool FinishBlock(const char* heading, const QString& lines, QString& text) {
     if (lines.isEmpty())
         return false;
@@ -506,14 +527,7 @@ bool CheckAcctOver(Db& db, QString& text) {
         const std::optional<AccountFacts> facts = ReadAccountFacts(db, account);
         if (!facts)
             continue;
-        const Value clsValue = q->value(QStringLiteral("FClsID"));
-        const std::int64_t cls = clsValue.isMissing() ? 0 : clsValue.toInt();
-        QString item = q->value(QStringLiteral("FObjID")).toText().trimmed();
-        if (item.isEmpty())
-            item = QStringLiteral("*");
-        QString currency = q->value(QStringLiteral("FCyID")).toText().trimmed();
-        if (currency.isEmpty())
-            currency = calendar.baseCurrency;
+        const auto [cls, item, currency] = ReadWarningKey(*q, calendar.baseCurrency);
         const bool detail = db::IsDetailAccount(db, account);
         const bool pnl = facts->group >= 500;
         Selection s;
@@ -552,14 +566,7 @@ bool CheckClsOver(Db& db, QString& text) {
         const std::optional<AccountFacts> facts = ReadAccountFacts(db, account);
         if (!facts)
             continue;
-        const Value clsValue = q->value(QStringLiteral("FClsID"));
-        const std::int64_t cls = clsValue.isMissing() ? 0 : clsValue.toInt();
-        QString item = q->value(QStringLiteral("FObjID")).toText().trimmed();
-        if (item.isEmpty())
-            item = QStringLiteral("*");
-        QString currency = q->value(QStringLiteral("FCyID")).toText().trimmed();
-        if (currency.isEmpty())
-            currency = calendar.baseCurrency;
+        const auto [cls, item, currency] = ReadWarningKey(*q, calendar.baseCurrency);
         const std::vector<Money> limits = ReadLimits(*q, kItemTests);
         if (std::all_of(limits.begin(), limits.end(), [](Money m) { return m.isZero(); }))
             continue;
