@@ -178,6 +178,41 @@ Result<BookDeletion> DeleteChequeBook(Db& db, std::int64_t id) {
 
 // --- cheques ----------------------------------------------------------------
 
+namespace {
+
+// One cheque from a row whose columns stand in the order both cheque queries select them.
+Cheque ChequeOfRow(const Query& q) {
+    Cheque c;
+    c.id = q.getInt(0);
+    c.bookId = q.getInt(1);
+    c.currency = q.getText(2);
+    c.number = q.getText(3);
+    c.useDate = q.getDate(4);
+    c.deptId = q.getText(5);
+    c.useEmpId = q.getText(6);
+    c.application = q.getText(7);
+    c.planDate = q.getDate(8);
+    c.planAmount = q.getMoney(9);
+    c.closeDate = q.isNull(10) ? QDate() : q.getDate(10);
+    c.closeAmount = q.getMoney(11);
+    c.closeEmpId = q.getText(12);
+    c.remarks = q.getText(13);
+    c.state = int(q.getInt(14));
+    c.fromVoucher = q.getBool(15);
+    c.creater = q.getText(16);
+    c.checker = q.getText(17);
+    c.lastDate = q.getDate(18);
+    c.bankName = q.getText(19);
+    c.bankAccount = q.getText(20);
+    c.deptName = q.getText(21);
+    c.useEmpName = q.getText(22);
+    c.closeEmpName = q.getText(23);
+    return c;
+}
+
+}  // namespace
+
+
 Result<std::optional<Cheque>> ReadCheque(Db& db, std::int64_t id) {
     auto q = db.prepare(QStringLiteral(
         "SELECT c.FID, c.FAccountID, c.FCyID, c.FChequeNo, c.FUseDate, c.FDeptID, c.FUseEmpID, c.FApplication, "
@@ -195,32 +230,7 @@ Result<std::optional<Cheque>> ReadCheque(Db& db, std::int64_t id) {
         return more.error();
     if (!*more)
         return std::optional<Cheque>();
-    Cheque c;
-    c.id = q->getInt(0);
-    c.bookId = q->getInt(1);
-    c.currency = q->getText(2);
-    c.number = q->getText(3);
-    c.useDate = q->getDate(4);
-    c.deptId = q->getText(5);
-    c.useEmpId = q->getText(6);
-    c.application = q->getText(7);
-    c.planDate = q->getDate(8);
-    c.planAmount = q->getMoney(9);
-    c.closeDate = q->isNull(10) ? QDate() : q->getDate(10);
-    c.closeAmount = q->getMoney(11);
-    c.closeEmpId = q->getText(12);
-    c.remarks = q->getText(13);
-    c.state = int(q->getInt(14));
-    c.fromVoucher = q->getBool(15);
-    c.creater = q->getText(16);
-    c.checker = q->getText(17);
-    c.lastDate = q->getDate(18);
-    c.bankName = q->getText(19);
-    c.bankAccount = q->getText(20);
-    c.deptName = q->getText(21);
-    c.useEmpName = q->getText(22);
-    c.closeEmpName = q->getText(23);
-    return std::optional<Cheque>(std::move(c));
+    return std::optional<Cheque>(ChequeOfRow(*q));
 }
 
 Result<std::vector<Cheque>> ListCheques(Db& db, const QString& where, const std::vector<Value>& params,
@@ -237,32 +247,7 @@ Result<std::vector<Cheque>> ListCheques(Db& db, const QString& where, const std:
     q->bindAll(params);
     std::vector<Cheque> out;
     auto r = q->forEach([&] {
-        Cheque c;
-        c.id = q->getInt(0);
-        c.bookId = q->getInt(1);
-        c.currency = q->getText(2);
-        c.number = q->getText(3);
-        c.useDate = q->getDate(4);
-        c.deptId = q->getText(5);
-        c.useEmpId = q->getText(6);
-        c.application = q->getText(7);
-        c.planDate = q->getDate(8);
-        c.planAmount = q->getMoney(9);
-        c.closeDate = q->isNull(10) ? QDate() : q->getDate(10);
-        c.closeAmount = q->getMoney(11);
-        c.closeEmpId = q->getText(12);
-        c.remarks = q->getText(13);
-        c.state = int(q->getInt(14));
-        c.fromVoucher = q->getBool(15);
-        c.creater = q->getText(16);
-        c.checker = q->getText(17);
-        c.lastDate = q->getDate(18);
-        c.bankName = q->getText(19);
-        c.bankAccount = q->getText(20);
-        c.deptName = q->getText(21);
-        c.useEmpName = q->getText(22);
-        c.closeEmpName = q->getText(23);
-        out.push_back(std::move(c));
+        out.push_back(ChequeOfRow(*q));
     });
     if (!r)
         return r.error();
