@@ -1,11 +1,12 @@
 // The pay-cost distribution: the stored map, the row check, the voucher run
 // (sums, entries, numbering, refusals, the rerun question with another
-// workstation writing while it is open, a failure half way) and the wizard
+// workstation, a second process, writing while it is open, a failure half way) and the wizard
 // opened from the navigator.
 #include "admin/key_lock.h"
 #include "basedata/item_maintenance.h"
 #include "common/commands/command_table.h"
 #include "common/text_helpers.h"
+#include "db/current_db.h"
 #include "db/gloptions.h"
 #include "payroll/distribution/pay_distribution.h"
 #include "payroll/distribution/frmPayDistrb.h"
@@ -20,6 +21,7 @@
 #include "voucher/store/voucher_writer.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QPointer>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -234,6 +236,35 @@ TEST_F(PayDistribution, VoucherRefusalsBeforeAnyWrite) {
     EXPECT_EQ(count("SELECT count(*) FROM PADistribute"), 2);
 }
 
+constexpr char kSetVariable[] = "QB_PAY_WS2_SET";
+
+// The other workstation: this program run again on the same file.  It logs
+// on, saves a balanced transfer voucher numbered 2 under the key lock and
+// prints "WS2 saved" or "WS2 refused".
+class OtherPayWorkstation : public AdminFixture {};
+
+TEST_F(OtherPayWorkstation, SavesATransferVoucher) {
+    const QString file = qEnvironmentVariable(kSetVariable);
+    if (file.isEmpty())
+        GTEST_SKIP() << "started by the second-workstation test only";
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+    bool saved = false;
+    {
+        admin::KeyLockGuard lock(true);
+        if (lock) {
+            Db& other = *db::CurrentDb();
+            WriteTransaction tx(other);
+            voucher::VoucherWriter writer(other);
+            voucher::VoucherHeader h = VoucherStoreFixture::header(u("转"), 2);
+            std::vector<voucher::VoucherEntry> e = {VoucherStoreFixture::entry("100201", Money::units(5), {}),
+                                                    VoucherStoreFixture::entry("5501", {}, Money::units(5))};
+            saved = writer.save({voucher::VoucherMode::New, 0, QString(), 0}, h, e).saved() && tx.commit().ok();
+        }
+    }
+    std::printf("WS2 %s\n", saved ? "saved" : "refused");
+    std::fflush(stdout);
+}
+
 TEST_F(PayDistribution, VoucherSumsPerLineAndNumbers) {
     // Two categories on the same accounts: one summed entry per side.
     setValue(1, "E2", u("奖金"), "10");
@@ -256,26 +287,30 @@ TEST_F(PayDistribution, VoucherSumsPerLineAndNumbers) {
     EXPECT_EQ(logs(2), 1);
     EXPECT_EQ(count("SELECT count(DISTINCT FNum) FROM GLVch"), 1);
 
-    // While the question is open another workstation saves a voucher of the
-    // same group: the run's number comes after it.
+    // While the question is open another workstation (this program run again
+    // on the same file) saves a voucher of the same group: the run's number
+    // comes after it.
     ui.clearRecords();
     ui.answer(common::MsgResult::Yes);
-    ui.whileBoxOpen([this](const QString& prompt) {
-        if (!prompt.contains(u("本期已经进行了")))
+    QString otherSaid;
+    ui.whileBoxOpen([&](const QString& prompt) {
+        if (!prompt.contains(u("本期已经进行了")) || !otherSaid.isEmpty())
             return;
-        admin::KeyLockGuard lock(true);
-        ASSERT_TRUE(bool(lock));
-        auto other = Db::open(file);
-        ASSERT_TRUE(other.ok());
-        WriteTransaction tx(**other);
-        voucher::VoucherWriter writer(**other);
-        voucher::VoucherHeader h = header(u("转"), 2);
-        std::vector<voucher::VoucherEntry> e = {entry("100201", Money::units(5), {}), entry("5501", {}, Money::units(5))};
-        ASSERT_TRUE(writer.save({voucher::VoucherMode::New, 0, QString(), 0}, h, e).saved());
-        ASSERT_TRUE(tx.commit().ok());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kSetVariable, file);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OtherPayWorkstation.SavesATransferVoucher"});
+        EXPECT_TRUE(p.waitForFinished(300000));
+        const QString out = QString::fromUtf8(p.readAll());
+        const int at = out.indexOf("WS2 ");
+        otherSaid = at < 0 ? out : out.mid(at + 4, out.indexOf('\n', at) - at - 4);
     });
     const auto second = run(m);
     ui.whileBoxOpen({});
+    EXPECT_EQ(otherSaid, "saved");
     ASSERT_EQ(second.end, DistributionEnd::Made);
     EXPECT_EQ(count("SELECT count(DISTINCT FNum) FROM GLVch"), 3);
     EXPECT_EQ(second.number, 3);
