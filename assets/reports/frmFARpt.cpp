@@ -2,6 +2,8 @@
 
 #include "admin/admin_globals.h"
 #include "admin/rights.h"
+#include "assets/cards/dlgPrintFACard.h"
+#include "assets/changedoc/dlgFAVch.h"
 #include "assets/depreciation_run.h"
 #include "assets/reports/asset_subledger.h"
 #include "assets/reports/dlgFilterFA.h"
@@ -25,8 +27,11 @@
 #include "db/oplog.h"
 #include "db/scratch_db.h"
 #include "platform/chart/chart_view.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
+#include "voucher/frmVoucher.h"
+#include "voucher/voucher_handover.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -34,6 +39,9 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
 
 namespace qb::assets {
 
@@ -93,7 +101,18 @@ void openNewWindow(Db& db) {
     common::LaunchWindow(plan);
 }
 
+FAReportVoucherOpener& voucherOpener() {
+    static FAReportVoucherOpener opener;
+    return opener;
+}
+
 }  // namespace
+
+FAReportVoucherOpener InstallFAReportVoucherOpener(FAReportVoucherOpener opener) {
+    FAReportVoucherOpener previous = std::move(voucherOpener());
+    voucherOpener() = std::move(opener);
+    return previous;
+}
 
 std::vector<frmFARpt*> OpenFAReportWindows() {
     std::vector<frmFARpt*> out;
@@ -167,6 +186,9 @@ frmFARpt::frmFARpt(Db& db, Db& scratch, QWidget* parent)
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("Export"), setup().exportCaption);
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("ExportAll"), u("引出所有页..."));
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("UserRptExport"), u("引出为自定义报表"));
+    addContentTool(QLatin1String(books::kFileBand), QStringLiteral("PrintFACard"), u("打印固定资产卡片(&A)"));
+    addContentTool(QLatin1String(books::kViewBand), QStringLiteral("Voucher"), u("变动资料(&V)..."));
+    onRowDrill([this] { DrillDown(); }, [this] { DrillDown(); });
     addSeparator(QLatin1String(books::kViewBand));
     addContentTool(QLatin1String(books::kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(&W)"));
 
@@ -216,6 +238,12 @@ void frmFARpt::switchReport(int report) {
     lblPeriodCaption->setVisible(periodList);
     lblAcctName->setVisible(paged(report));
     m_graphs->setVisible(report == 7);
+    if (CommandBar* b = bar()) {
+        b->setVisible(QLatin1String(books::kFileBand), QStringLiteral("PrintFACard"), report == 0);
+        b->setVisible(QLatin1String(books::kViewBand), QStringLiteral("Voucher"), report >= 2 && report <= 4);
+        b->setCaption(QLatin1String(books::kViewBand), QStringLiteral("Voucher"),
+                      report == 2 ? u("明细账(&S)") : u("变动资料(&V)..."));
+    }
     lblDateRange->setVisible(!(paged(report) || report == 10) && !lblDateRange->text().isEmpty());
     books::BookLogIds ids;
     ids.pageSetup = FAReportCommandLogId(report, 0);
@@ -852,6 +880,10 @@ bool frmFARpt::runContentCommand(const QString& tool) {
         ExportReport();
     } else if (tool == QLatin1String("ExportAll")) {
         ExportAllSubLedgerPages();
+    } else if (tool == QLatin1String("PrintFACard")) {
+        PrintAssetCards();
+    } else if (tool == QLatin1String("Voucher")) {
+        DrillDown();
     } else if (tool == QLatin1String("UserRptExport")) {
         if (common::SaveGridAsCustomReport(*ldg))
             common::ShowNotice(u("自定义报表已成功保存！"));
@@ -873,7 +905,85 @@ bool frmFARpt::contentToolEnabled(const QString& tool) const {
     if (tool == QLatin1String("Export") || tool == QLatin1String("ExportAll") ||
         tool == QLatin1String("UserRptExport"))
         return printRight();
+    if (tool == QLatin1String("PrintFACard"))
+        return m_report == 0 && printRight();
+    if (tool == QLatin1String("Voucher"))
+        return m_report >= 2 && m_report <= 4;
     return true;
+}
+
+void frmFARpt::PrintAssetCards() {
+    if (m_report != 0 || !printRight())
+        return;
+    ShowCardPrinting(db(), FAReportLauncher::filter(), this);
+}
+
+void frmFARpt::DrillDown() {
+    const int h = ldg->fixedRows();
+    const int row = ldg->currentRow();
+    if (ldg->rows() <= h || row <= h)
+        return;
+    if (m_report == 2) {
+        // The asset and depreciation sub-ledger of the row's scope, for the
+        // window's period, in this window.
+        dlgFARptFilter& d = FAReportLauncher::filter();
+        const int period = lstPeriod->currentIndex() + 1;
+        d.selectReport(4);
+        d.txtStartPeriod->setValue(period);
+        d.txtEndPeriod->setValue(period);
+        int scope = 3;
+        const QString asset = ldg->cellText(row, 2).trimmed();
+        if (row == ldg->rows())
+            scope = 0;
+        else if (asset.isEmpty())
+            scope = 1;
+        d.optType[scope]->click();
+        if (scope == 3) {
+            d.txtStartAsset->setText(asset);
+            d.txtEndAsset->setText(asset);
+        }
+        d.txtStartPeriod->setValue(period);
+        d.txtEndPeriod->setValue(period);
+        saveLayout();
+        switchReport(4);
+        RefreshReport();
+        return;
+    }
+    if (m_report != 3 && m_report != 4)
+        return;
+    if (!admin::HasAccess(2, 0, 2, true))
+        return;
+    const int number = ldg->cellText(row, 3).trimmed().toInt();
+    if (number == -1)
+        return;
+    const int period = ldg->cellText(row, 1).trimmed().toInt();
+    const int type = ldg->cellText(row, 2).trimmed().toInt();
+    auto found = db().scalar(
+        QStringLiteral("SELECT 1 FROM FAVch WHERE FPeriod = ? AND FType = ? AND FTypeNum = ? LIMIT 1"),
+        {period, type, number});
+    if (found && !found->isEmpty()) {
+        voucher::FAChangeMode = ChangeMode::View;
+        FAChangeToOpen = FAChangeKey{ChangeMode::View, period, type, number};
+        dlgFAVch dialog(db(), admin::DriftRegime, this);
+        dialog.exec();
+        return;
+    }
+    // A voucher of its own (the period's depreciation, for example).
+    const voucher::VoucherKey saved = voucher::VoucherToOpen;
+    voucher::VoucherToOpen.mode = voucher::VoucherMode::View;
+    voucher::VoucherToOpen.FPeriod = period;
+    voucher::VoucherToOpen.FGroup = ldg->cellText(row, 4);
+    voucher::VoucherToOpen.FNum = ldg->cellText(row, 5).trimmed().toInt();
+    auto entry = db().scalar(QStringLiteral("SELECT 1 FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? "
+                                            "AND FEntryID = 0"),
+                             {period, voucher::VoucherToOpen.FGroup, voucher::VoucherToOpen.FNum});
+    if (entry && !entry->isEmpty()) {
+        if (voucherOpener())
+            voucherOpener()();
+        else
+            voucher::ShowVoucher(nullptr);
+    }
+    voucher::VoucherToOpen = saved;
 }
 
 void frmFARpt::unload() {

@@ -20,6 +20,7 @@
 #include "books/shell/book_window.h"
 
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,11 @@ using FAReportLauncher = books::BookLauncher<frmFARpt, dlgFARptFilter>;
 
 // The navigator's and the work menu's command.
 void OpenFAReport(int report);
+// What the drill-down calls to show the voucher VoucherToOpen names (the
+// entry window by default); tests put their own in its place.  Returns the
+// one installed before.
+using FAReportVoucherOpener = std::function<void()>;
+FAReportVoucherOpener InstallFAReportVoucherOpener(FAReportVoucherOpener opener);
 // The report windows open now, in opening order.
 std::vector<frmFARpt*> OpenFAReportWindows();
 
@@ -56,6 +62,12 @@ public:
     void FilterCommand();
     void ExportReport();
     void ExportAllSubLedgerPages();
+    // The drill-down of the cursor row: a change statement row opens the
+    // asset and depreciation sub-ledger of its scope in this window; a
+    // sub-ledger row its change document (view) or its voucher.
+    void DrillDown();
+    // 打印固定资产卡片: the card printing dialog, modally.
+    void PrintAssetCards();
 
     int report() const { return m_report; }
     int pageKind() const { return m_pageKind; }

@@ -1,0 +1,247 @@
+// The report window's drill-down: a change statement row opens the asset
+// and depreciation sub-ledger of its scope in the same window; a sub-ledger
+// row opens its change document for viewing or its voucher; the card
+// printing command of the asset list.
+#include "tests/assets/asset_fixture.h"
+
+#include "assets/cards/dlgPrintFACard.h"
+#include "assets/changedoc/dlgFAVch.h"
+#include "assets/depreciation_run.h"
+#include "assets/reports/dlgFARptFilter.h"
+#include "assets/reports/fa_scratch.h"
+#include "assets/reports/frmFARpt.h"
+#include "common/commands/launch_plan.h"
+#include "db/scratch_db.h"
+#include "platform/command_bar/command_bar.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "voucher/voucher_handover.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace qb::assets {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+template <class T>
+void whenModal(std::function<void(T&)> act) {
+    QTimer::singleShot(0, [act] {
+        for (int i = 0; i < 100; ++i) {
+            if (auto* d = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+                act(*d);
+                return;
+            }
+            QTest::qWait(10);
+        }
+        ADD_FAILURE() << "no modal dialog";
+    });
+}
+
+class FADrillDown : public test::AssetFixture {
+protected:
+    void SetUp() override {
+        AssetFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        RegisterFAReportScratchTables();
+        ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
+        ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO FAGroup (FGroupID, FGroupName) VALUES (2, ?), (3, ?)",
+                             {u("机器设备"), u("运输工具")})
+                        .ok());
+        p = currentPeriod();
+        m_previous = common::InstallWindowLauncher([this](const common::LaunchPlan& plan) {
+            QWidget* w = plan.create();
+            if (!w)
+                return common::LaunchOutcome::Failed;
+            if (plan.filter && !plan.filter(w)) {
+                delete w;
+                return common::LaunchOutcome::Cancelled;
+            }
+            opened.emplace_back(w);
+            w->resize(1000, 600);
+            w->show();
+            return common::LaunchOutcome::Opened;
+        });
+        ui.clearRecords();
+    }
+    void TearDown() override {
+        closeAll();
+        FAReportLauncher::unloadFilter();
+        common::InstallWindowLauncher(m_previous);
+        db::CloseScratchDatabase();
+        AssetFixture::TearDown();
+    }
+    void closeAll() {
+        for (auto& w : opened)
+            delete w.data();
+        opened.clear();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    frmFARpt* open(int report, std::function<void(dlgFARptFilter&)> set = {}) {
+        whenModal<dlgFARptFilter>([set](dlgFARptFilter& d) {
+            if (set)
+                set(d);
+            d.btnOK->click();
+        });
+        OpenFAReport(report);
+        auto windows = OpenFAReportWindows();
+        return windows.empty() ? nullptr : windows.back();
+    }
+    void asset(const char* id, int group) {
+        test::AssetPlan a;
+        a.id = QString::fromLatin1(id);
+        a.group = group;
+        addAsset(a);
+    }
+    int p = 1;
+    std::vector<QPointer<QWidget>> opened;
+    common::WindowLauncher m_previous;
+};
+
+TEST_F(FADrillDown, ChangeStatementRowsOpenTheSubLedgerOfTheirScope) {
+    asset("A01", 2);
+    asset("A02", 3);
+    struct Case {
+        const char* name;
+        int scope;
+        QString asset;
+    };
+    const Case cases[] = {{"total row", 0, QString()}, {"category subtotal", 1, QString()}, {"asset row", 3, "A02"}};
+    for (const Case& c : cases) {
+        frmFARpt* w = open(2);
+        ASSERT_TRUE(w) << c.name;
+        EXPECT_EQ(w->windowTitle(), u("固定资产变动情况表"));
+        EXPECT_TRUE(w->bar()->isVisible("mnuView", "Voucher"));
+        EXPECT_FALSE(w->bar()->isVisible("mnuFile", "PrintFACard"));
+        LedgerGrid& g = w->screenGrid();
+        const int h = g.fixedRows();
+        ASSERT_GT(g.rows(), h + 2) << c.name;
+        int row = g.rows();
+        if (c.scope != 0) {
+            for (int r = h + 1; r < g.rows(); ++r) {
+                const QString code = g.cellText(r, 2).trimmed();
+                if ((c.scope == 1 && code.isEmpty()) || (c.scope == 3 && code == c.asset)) {
+                    row = r;
+                    break;
+                }
+            }
+            ASSERT_LT(row, g.rows()) << c.name;
+        }
+        g.setCurrentRow(row);
+        Q_EMIT g.rowDoubleClicked(row);
+        EXPECT_EQ(w->report(), 4) << c.name;
+        EXPECT_EQ(w->windowTitle(), u("固定资产及累计折旧明细账"));
+        const FAReportOptions o = FAReportLauncher::filter().options();
+        EXPECT_EQ(o.scope, c.scope) << c.name;
+        EXPECT_EQ(o.startPeriod, p);
+        EXPECT_EQ(o.endPeriod, p);
+        if (c.scope == 3) {
+            EXPECT_EQ(o.startAsset, c.asset);
+            EXPECT_EQ(o.endAsset, c.asset);
+            EXPECT_EQ(w->pages().size(), 1u);
+        }
+        if (c.scope == 1) {
+            EXPECT_EQ(w->pages().size(), 2u);
+        }
+        closeAll();
+        FAReportLauncher::unloadFilter();
+    }
+}
+
+TEST_F(FADrillDown, SubLedgerRowsOpenTheirDocumentOrVoucher) {
+    asset("A01", 2);
+    ASSERT_EQ(RunDepreciation(*db, {}).end, RunEnd::Booked);
+    ASSERT_TRUE(db->exec("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FOrgVal, FAccumDepr, FGroupID, "
+                         "FStatus, FDeprMethod, FLife, FPosted, fDate, FGroup, FNum) VALUES (?, 2, 1, 'A01', ?, 0, 2, 1, 1, 60, 1, ?, ?, 9)",
+                         {p, Money::units(1000), QDate(2024, 1, 20), u("记")})
+                    .ok());
+    frmFARpt* w = open(4);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->bar()->caption("mnuView", "Voucher"), u("变动资料(&V)..."));
+    LedgerGrid& g = w->screenGrid();
+    int docRow = 0, voucherRow = 0, openingRow = 0;
+    for (int r = g.fixedRows() + 1; r <= g.rows(); ++r) {
+        const QString type = g.cellText(r, 2).trimmed(), number = g.cellText(r, 3).trimmed();
+        if (type == QLatin1String("2"))
+            docRow = r;
+        else if (type == QLatin1String("255"))
+            voucherRow = r;
+        else if (number == QLatin1String("-1") && !openingRow)
+            openingRow = r;
+    }
+    ASSERT_TRUE(docRow && voucherRow && openingRow);
+
+    int shown = 0;
+    voucher::VoucherKey seen;
+    FAReportVoucherOpener before = InstallFAReportVoucherOpener([&] {
+        ++shown;
+        seen = voucher::VoucherToOpen;
+    });
+    voucher::VoucherToOpen = voucher::VoucherKey{voucher::VoucherMode::Edit, 9, u("收"), 77};
+
+    // A row that stands for no document opens nothing.
+    g.setCurrentRow(openingRow);
+    EXPECT_TRUE(w->Bar_Click("Voucher"));
+    EXPECT_EQ(shown, 0);
+
+    // The depreciation voucher, for viewing; the caller's key comes back.
+    g.setCurrentRow(voucherRow);
+    Q_EMIT g.rowDoubleClicked(voucherRow);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(seen.mode, voucher::VoucherMode::View);
+    EXPECT_EQ(seen.FPeriod, p);
+    EXPECT_EQ(seen.FNum, g.cellText(voucherRow, 5).toInt());
+    EXPECT_EQ(voucher::VoucherToOpen.FNum, 77);
+    EXPECT_EQ(voucher::VoucherToOpen.FGroup, u("收"));
+
+    // The change document, in the view mode.
+    int mode = -1;
+    FAChangeKey key;
+    whenModal<dlgFAVch>([&](dlgFAVch& d) {
+        mode = d.kind().mode;
+        key = FAChangeToOpen;
+        d.reject();
+    });
+    g.setCurrentRow(docRow);
+    Q_EMIT g.rowDoubleClicked(docRow);
+    EXPECT_EQ(mode, ChangeMode::View);
+    EXPECT_EQ(key.FPeriod, p);
+    EXPECT_EQ(key.type, 2);
+    EXPECT_EQ(key.number, 1);
+    EXPECT_EQ(shown, 1);
+    InstallFAReportVoucherOpener(before);
+}
+
+TEST_F(FADrillDown, AssetListOffersCardPrinting) {
+    asset("A01", 2);
+    frmFARpt* w = open(0);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->bar()->isVisible("mnuFile", "PrintFACard"));
+    EXPECT_FALSE(w->bar()->isVisible("mnuView", "Voucher"));
+    EXPECT_TRUE(w->toolEnabled("PrintFACard"));
+    bool shownDialog = false;
+    whenModal<dlgPrintFACard>([&](dlgPrintFACard& d) {
+        shownDialog = true;
+        EXPECT_EQ(d.windowTitle(), u("固定资产卡片打印"));
+        d.btnCancel->click();
+    });
+    EXPECT_TRUE(w->Bar_Click("PrintFACard"));
+    EXPECT_TRUE(shownDialog);
+    // The double-click on the list does nothing.
+    LedgerGrid& g = w->screenGrid();
+    g.setCurrentRow(g.fixedRows() + 1);
+    Q_EMIT g.rowDoubleClicked(g.fixedRows() + 1);
+    EXPECT_EQ(w->report(), 0);
+}
+
+}  // namespace
+}  // namespace qb::assets
