@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "platform/profile/app_paths.h"
 #include "platform/profile/ini_file.h"
+#include "platform/profile/settings_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,6 +30,14 @@ void InitProgramSettings() {
                                              QStringLiteral("ShowDetailErrMsg"), QStringLiteral("0"));
     common::ShowDetailErrors = detail.trimmed().toInt() != 0;
     InstallChineseTranslations();
+    RecordProgramFolder();
+}
+
+bool RecordProgramFolder() {
+    const QString key = QStringLiteral("SOFTWARE\\Corvane\\VxPlume_Asb");
+    const QString folder = DataFolder();
+    if (ReadRegistryValue(key, QStringLiteral("path")) == folder) return true;  // the store is left untouched
+    return WriteRegistryValue(key, QStringLiteral("path"), folder);
 }
 
 QTranslator* InstallChineseTranslations() {

@@ -18,6 +18,11 @@ void InitProgramSettings();
 // found and Qt's English texts remain.  Called once, by InitProgramSettings.
 QTranslator* InstallChineseTranslations();
 
+// Records the data folder (the installed program's folder) as the value
+// "path" of the program's key in the settings store, where the service-pack
+// installer looks for it.  Called once, by InitProgramSettings.
+bool RecordProgramFolder();
+
 // Creates folder/Report when missing; false when it cannot be made.
 bool EnsureReportFolder(const QString& folder);
 

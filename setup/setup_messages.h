@@ -1,0 +1,21 @@
+#pragma once
+// The installer's message box: a beep, then a warning titled "系统提示".
+// Tests put a handler in its place.
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace setup {
+
+void ShowSetupMessage(QWidget* parent, const QString& text);
+// An empty handler restores the message box.
+void SetSetupMessageHandler(std::function<void(const QString&)> handler);
+
+// False for a path that is blank after trimming; otherwise whether the
+// trimmed path names an existing folder.
+bool FolderExists(const QString& path);
+
+}  // namespace setup
