@@ -1,5 +1,6 @@
 #include "payroll/reports/dlgEditPaySort.h"
 
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "db/oplog.h"
 #include "payroll/dlgPayItem.h"
@@ -87,6 +88,8 @@ dlgEditPaySort::dlgEditPaySort(Db& db, int current, QWidget* parent) : QDialog(p
     connect(m_ok, &QPushButton::clicked, this, [this] { save(); });
     connect(m_delete, &QPushButton::clicked, this, [this] { deleteSorter(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // F1 help, F11 calculator, F12 number paste; centred.
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgEditPaySort::fillNames(int select) {

@@ -1,5 +1,6 @@
 #include "payroll/reports/dlgPayOutHeader.h"
 
+#include "common/form_helpers.h"
 #include "common/messages.h"
 
 #include <QApplication>
@@ -7,7 +8,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -48,16 +51,13 @@ dlgPayOutHeader::dlgPayOutHeader(Db& db, int definition, const QString& entryTex
                             this);
     hint->setWordWrap(true);
     root->addWidget(hint);
-    auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(new QLabel(u("项目集名称："), this));
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("newItemName"));
-    nameRow->addWidget(m_name, 1);
+    auto* mergeRow = new QHBoxLayout;
     auto* merge = makeButton("btnMerge", "完成", this);
     auto* clear = makeButton("btnMergeCancel", "清除", this);
-    nameRow->addWidget(merge);
-    nameRow->addWidget(clear);
-    root->addLayout(nameRow);
+    mergeRow->addWidget(merge);
+    mergeRow->addWidget(clear);
+    mergeRow->addStretch();
+    root->addLayout(mergeRow);
     m_grid = new QTableWidget(2, int(m_groups.columns().size()), this);
     m_grid->setObjectName(QStringLiteral("ldg"));
     m_grid->horizontalHeader()->hide();
@@ -65,6 +65,16 @@ dlgPayOutHeader::dlgPayOutHeader(Db& db, int definition, const QString& entryTex
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     root->addWidget(m_grid, 1);
+    // The group's name is typed in a box lying over the group's upper cell;
+    // it follows the group as the grid scrolls or a column is resized.
+    m_name = new QLineEdit(m_grid->viewport());
+    m_name->setObjectName(QStringLiteral("newItemName"));
+    m_name->hide();
+    m_name->installEventFilter(this);
+    m_grid->viewport()->installEventFilter(this);
+    m_grid->setRowHeight(0, std::max(m_grid->rowHeight(0), m_name->sizeHint().height() + 6));
+    connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeNameBox(); });
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeNameBox(); });
     auto* ok = makeButton("btnOK", "确定", this);
     ok->setDefault(true);
     auto* cancel = makeButton("btnCancel", "取消", this);
@@ -83,6 +93,9 @@ dlgPayOutHeader::dlgPayOutHeader(Db& db, int definition, const QString& entryTex
     connect(merge, &QPushButton::clicked, this, [this] {
         takeName();
         m_groups.complete();
+        // The group is done: its name shows in its merged cell, the box goes
+        // until a group is clicked again.
+        m_nameBoxShown = false;
         redraw();
     });
     connect(clear, &QPushButton::clicked, this, [this] {
@@ -94,6 +107,8 @@ dlgPayOutHeader::dlgPayOutHeader(Db& db, int definition, const QString& entryTex
             accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // F1 help, F11 calculator, F12 number paste; centred.
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 QPushButton* dlgPayOutHeader::button(const QString& objectName) const {
@@ -107,15 +122,58 @@ void dlgPayOutHeader::takeName() {
 }
 
 void dlgPayOutHeader::columnPressed(int col, bool ctrl) {
+    m_nameBoxShown = true;
     if (ctrl)
         m_groups.ctrlClick(col);
     else
         m_groups.click(col);
     redraw();
-    if (m_groups.current()) {
-        m_name->selectAll();
-        m_name->setFocus();
+    if (const auto current = m_groups.current()) {
+        // The group comes into view, its first column before its last.
+        m_grid->scrollTo(m_grid->model()->index(0, current->second));
+        m_grid->scrollTo(m_grid->model()->index(0, current->first));
+        placeNameBox();
+        if (m_name->isVisible()) {
+            m_name->selectAll();
+            m_name->setFocus();
+        }
     }
+}
+
+void dlgPayOutHeader::placeNameBox() {
+    const auto current = m_groups.current();
+    if (!current || !m_nameBoxShown || m_name->text().isEmpty()) {
+        m_name->hide();
+        return;
+    }
+    // The visible part of the group's upper cell, a little inside its lines.
+    const int start = m_grid->columnViewportPosition(current->first);
+    const int end = m_grid->columnViewportPosition(current->second) + m_grid->columnWidth(current->second);
+    const int left = std::max(0, start);
+    const int right = std::min(m_grid->viewport()->width(), end);
+    if (right - left < 8) {
+        m_name->hide();
+        return;
+    }
+    const int top = m_grid->rowViewportPosition(0);
+    m_name->setGeometry(left + 2, top + 2, right - left - 4, m_grid->rowHeight(0) - 4);
+    m_name->show();
+}
+
+bool dlgPayOutHeader::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize) {
+        placeNameBox();
+    } else if (watched == m_name && event->type() == QEvent::MouseButtonPress) {
+        // Ctrl + click on the box is a Ctrl + click on the column under it.
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (press->modifiers().testFlag(Qt::ControlModifier)) {
+            const int col = m_grid->columnAt(m_name->mapToParent(press->position().toPoint()).x());
+            if (col >= 0)
+                columnPressed(col, true);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void dlgPayOutHeader::redraw() {
@@ -151,6 +209,7 @@ void dlgPayOutHeader::redraw() {
         m_name->setText(name);
     else if (!current)
         m_name->clear();
+    placeNameBox();
 }
 
 bool dlgPayOutHeader::save() {

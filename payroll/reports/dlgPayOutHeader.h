@@ -31,8 +31,12 @@ public:
     void columnPressed(int col, bool ctrl);
     bool save();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void redraw();
+    void placeNameBox();
     void takeName();
 
     Db& m_db;
@@ -40,6 +44,7 @@ private:
     PayHeadingGroups m_groups;
     QTableWidget* m_grid = nullptr;
     QLineEdit* m_name = nullptr;
+    bool m_nameBoxShown = true;  // off from 完成 to the next click on a column
 };
 
 }  // namespace qb::payroll

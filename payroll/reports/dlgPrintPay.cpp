@@ -1,6 +1,7 @@
 #include "payroll/reports/dlgPrintPay.h"
 
 #include "admin/rights.h"
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/progress.h"
 #include "common/print_settings.h"
@@ -191,6 +192,8 @@ dlgPrintPay::dlgPrintPay(Db& db, int sorter, QWidget* parent) : QDialog(parent),
     connect(setup, &QPushButton::clicked, this, [] { common::SaveFormPrintSettings(printKey()); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(520, 520);
+    // F1 help, F11 calculator, F12 number paste; centred.
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 QPushButton* dlgPrintPay::button(const QString& objectName) const {

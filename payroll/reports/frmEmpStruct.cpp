@@ -3,6 +3,7 @@
 #include "payroll/pay_report_window.h"
 
 #include "books/balances/balance_window_helpers.h"
+#include "common/form_helpers.h"
 #include "common/commands/launch_plan.h"
 #include "common/date_helpers.h"
 #include "common/ledger_headers.h"
@@ -102,6 +103,8 @@ dlgEmpAgeFilter::dlgEmpAgeFilter(QWidget* parent) : QDialog(parent) {
             accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // F1 help, F11 calculator, F12 number paste; centred.
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 QPushButton* dlgEmpAgeFilter::button(const QString& objectName) const {
@@ -237,6 +240,10 @@ frmEmpStruct::frmEmpStruct(Db& db, QWidget* parent) : BookWindow(db, StructSetup
     if (!common::LoadLedgerLayout(db, layoutId(), m_page, *ldg))
         resetWidths();
     m_charts = charts;
+    // Printing needs a built grid: until the first build the print tools
+    // (and the frame's 打印 and 预览) stay off, whatever the right.
+    setPrintRight(books::BookPrintRight::test(
+        [this, right = setup().printRight] { return m_built && right.granted(); }));
 }
 
 void frmEmpStruct::resetWidths() {
@@ -330,7 +337,7 @@ bool frmEmpStruct::runContentCommand(const QString& tool) {
 
 bool frmEmpStruct::contentToolEnabled(const QString& tool) const {
     if (tool == QLatin1String("UserRptExport"))
-        return m_built && printRight();
+        return printRight();
     return m_built && (tool == QLatin1String("Refresh") || tool == QLatin1String("ColWidth"));
 }
 

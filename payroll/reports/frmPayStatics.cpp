@@ -3,6 +3,7 @@
 #include "payroll/pay_report_window.h"
 
 #include "books/balances/balance_window_helpers.h"
+#include "common/form_helpers.h"
 #include "common/commands/launch_plan.h"
 #include "common/export/export_protocol.h"
 #include "common/ledger_headers.h"
@@ -121,6 +122,8 @@ dlgEditStaticFilter::dlgEditStaticFilter(Db&, int definition, QWidget* parent)
     });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // F1 help, F11 calculator, F12 number paste; centred.
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 PayStatisticsOptions dlgEditStaticFilter::options() const {
@@ -168,7 +171,7 @@ frmPayStatics::frmPayStatics(Db& db, int definition, QWidget* parent)
     ldgPrint->setPageStart([this](int, int firstRow) {
         QString caption;
         if (firstRow - 2 >= 0 && firstRow - 2 < int(m_printRows.size()) && m_stats.paged()) {
-            caption = m_stats.pages()[size_t(m_printRows[size_t(firstRow - 2)].first)].caption;
+            caption = m_printPages[size_t(m_printRows[size_t(firstRow - 2)].first)]->caption;
             if (caption.isEmpty())
                 caption = u("总表");
         }
@@ -198,16 +201,16 @@ void frmPayStatics::Build() {
     auto r = m_stats.build(db(), m_filter->options());
     common::SetStatusText(u("就绪"));
     common::EndWait();
+    // The print rows point into the statistics just rebuilt.
+    m_printRows.clear();
+    m_printPages = m_stats.printPages();
     if (!r) {
         common::ReportError(u("由于机器资源原因，无法计算生成工资数据，请检查机器的空间和内存资源，或与技术支持机构联系。"));
         return;
     }
     ldgPrint->setTextLineText(4, u("单位：") + m_company + u("|"));
-    m_printRows.clear();
-    for (int p = 0; p < int(m_stats.pages().size()); ++p) {
-        const auto& page = m_stats.pages()[size_t(p)];
-        if (page.lines.empty())
-            continue;
+    for (int p = 0; p < int(m_printPages.size()); ++p) {
+        const auto& page = *m_printPages[size_t(p)];
         for (int l = 0; l < int(page.lines.size()); ++l)
             m_printRows.emplace_back(p, l);
         m_printRows.emplace_back(p, -1);
@@ -259,7 +262,7 @@ QString frmPayStatics::printRow(int row, QColor* back) {
     if (i < 0 || i >= int(m_printRows.size()))
         return {};
     const auto [p, l] = m_printRows[size_t(i)];
-    const auto& page = m_stats.pages()[size_t(p)];
+    const auto& page = *m_printPages[size_t(p)];
     if (l >= 0)
         return m_stats.lineCells(page.lines[size_t(l)]).join(QLatin1Char('|')) + u("|");
     if (back)

@@ -80,6 +80,9 @@ private:
     QString m_company;
     QLabel* m_caption = nullptr;
     // Print rows: (page, line) with line -1 for the page's total.
+    // The printed pages (every key with data) and their rows: (page, line),
+    // line -1 being the page's total row.
+    std::vector<const PayStatistics::Page*> m_printPages;
     std::vector<std::pair<int, int>> m_printRows;
 };
 

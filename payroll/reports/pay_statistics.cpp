@@ -66,6 +66,8 @@ Result<void> PayStatistics::build(Db& db, const PayStatisticsOptions& o) {
     m_options = o;
     m_periods.clear();
     m_pages.clear();
+    m_printOnly.clear();
+    m_print.clear();
     auto cond = BuildPayrollFilterSql(db, o.definition, 0);
     if (!cond)
         return cond.error();
@@ -132,7 +134,7 @@ Result<void> PayStatistics::build(Db& db, const PayStatisticsOptions& o) {
         span.second = k + 1;
     }
     std::map<QString, QString> names;
-    for (const QString& key : keys) {
+    auto makePage = [&](const QString& key) {
         Page page;
         page.key = key;
         page.totals.assign(m_periods.size(), Money());
@@ -188,9 +190,35 @@ Result<void> PayStatistics::build(Db& db, const PayStatisticsOptions& o) {
             }
             line.item = known->second;
         }
-        m_pages.push_back(std::move(page));
+        return page;
+    };
+    for (const QString& key : keys)
+        m_pages.push_back(makePage(key));
+    // The print follows the cross-tab's keys: kind 2's screen pages need a
+    // department and a category, the figures do not.
+    std::map<QString, size_t> screen;
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        screen.emplace(m_pages[i].key, i);
+    for (size_t k = 0; k < cells.size(); ++k) {
+        if (k > 0 && cells[k].fid == cells[k - 1].fid)
+            continue;
+        const QString& key = cells[k].fid;
+        if (auto found = screen.find(key); found != screen.end()) {
+            m_print.push_back({false, found->second});
+        } else {
+            m_printOnly.push_back(makePage(key));
+            m_print.push_back({true, m_printOnly.size() - 1});
+        }
     }
     return {};
+}
+
+std::vector<const PayStatistics::Page*> PayStatistics::printPages() const {
+    std::vector<const Page*> out;
+    out.reserve(m_print.size());
+    for (const PrintRef& r : m_print)
+        out.push_back(r.printOnly ? &m_printOnly[r.index] : &m_pages[r.index]);
+    return out;
 }
 
 }  // namespace qb::payroll

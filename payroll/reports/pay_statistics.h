@@ -45,7 +45,12 @@ public:
     const PayStatisticsOptions& options() const { return m_options; }
     // The period columns that have data.
     const std::vector<int>& periods() const { return m_periods; }
+    // The pages offered on screen: in kind 2 the values held by employees
+    // with a department and a category, with data or not.
     const std::vector<Page>& pages() const { return m_pages; }
+    // The pages printed, in key order: every key with data, in kind 2 also a
+    // value held only by employees without a department or category.
+    std::vector<const Page*> printPages() const;
     bool paged() const { return m_options.kind != 1; }
     QString headerText() const;
     // The cells of a line or of a page's total ("合计").
@@ -58,6 +63,12 @@ private:
     PayStatisticsOptions m_options;
     std::vector<int> m_periods;
     std::vector<Page> m_pages;
+    std::vector<Page> m_printOnly;  // kind 2: values with data but no screen page
+    struct PrintRef {
+        bool printOnly;
+        size_t index;
+    };
+    std::vector<PrintRef> m_print;
 };
 
 }  // namespace qb::payroll

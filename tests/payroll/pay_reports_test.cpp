@@ -11,6 +11,7 @@
 #include "payroll/dlgPayFilter.h"
 #include "payroll/payroll_commands.h"
 #include "payroll/pay_worktables.h"
+#include "common/form_helpers.h"
 #include "payroll/reports/dlgEditPaySort.h"
 #include "payroll/reports/dlgPayOutHeader.h"
 #include "payroll/reports/pay_headings.h"
@@ -19,6 +20,7 @@
 #include "payroll/reports/pay_report_launcher.h"
 #include "payroll/reports/pay_sheet.h"
 #include "payroll/reports/frmEmpStruct.h"
+#include "platform/command_bar/command_bar.h"
 #include "payroll/reports/frmPayStatics.h"
 #include "payroll/reports/pay_slips.h"
 #include "payroll/reports/pay_statistics.h"
@@ -34,6 +36,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -540,13 +543,30 @@ TEST_F(PayReports, HeadingGroupsBuildTrimAndSave) {
     payroll::dlgPayOutHeader d(*db, sheet, u("工资发放表"));
     EXPECT_EQ(d.windowTitle(), u("工资发放表二级表头定义"));
     // Ctrl + click on columns 2 to 4 (0-based 2, 3, 4), then a name.
+    d.show();
     for (int c : {2, 3, 4})
         d.columnPressed(c, true);
     EXPECT_EQ(d.newItemName()->text(), QStringLiteral("*"));
+    // The name box lies over the group's upper cell, and follows it.
+    QTableWidget* grid = d.grid();
+    const QRect box = d.newItemName()->geometry();
+    EXPECT_TRUE(d.newItemName()->isVisible());
+    EXPECT_EQ(d.newItemName()->parentWidget(), grid->viewport());
+    EXPECT_GE(box.left(), grid->columnViewportPosition(2));
+    EXPECT_LE(box.right(), grid->columnViewportPosition(4) + grid->columnWidth(4));
+    EXPECT_GT(box.width(), grid->columnWidth(2) + grid->columnWidth(3));
+    EXPECT_LT(box.bottom(), grid->rowViewportPosition(1));
+    grid->setColumnWidth(0, grid->columnWidth(0) + 40);
+    EXPECT_EQ(d.newItemName()->geometry().left(), box.left() + 40);
     d.newItemName()->setText(u("应发工资"));
     Q_EMIT d.newItemName()->textEdited(d.newItemName()->text());
     d.button(QStringLiteral("btnMerge"))->click();
     EXPECT_EQ(d.groups().row1(), u("职员代码$|职员姓名$|应发工资+|+|+|扣款$|"));
+    EXPECT_FALSE(d.newItemName()->isVisible());  // the merged cell shows the name now
+    EXPECT_EQ(grid->item(0, 2)->text(), u("应发工资"));
+    d.columnPressed(3, false);
+    EXPECT_TRUE(d.newItemName()->isVisible());
+    EXPECT_EQ(d.newItemName()->text(), u("应发工资"));
     // A single-column group goes on "complete".
     d.columnPressed(5, true);
     d.button(QStringLiteral("btnMerge"))->click();
@@ -713,6 +733,93 @@ TEST_F(PayReports, StatisticsWindowPagesAndStopsAtTheEnds) {
     EXPECT_TRUE(w->printGrid().rowPageBreak(4));
 }
 
+// By department: a department whose employees all lack a category has
+// figures that are printed, though it is no screen page; a department
+// without figures is a screen page without rows, and is not printed.
+TEST_F(PayReports, StatisticsPrintValuesHeldOnlyByEmployeesWithoutCategory) {
+    threeDepartments();
+    addDepartment(QStringLiteral("04"), u("人事部"));
+    addDepartment(QStringLiteral("05"), u("后勤部"));
+    addEmployee(QStringLiteral("E7"), u("庚"), 0, {}, QStringLiteral("04"));  // no category
+    setValue(1, QStringLiteral("E7"), u("工资"), "70");
+    addEmployee(QStringLiteral("E8"), u("辛"), -1, {}, QStringLiteral("05"));  // no pay data
+    payroll::dlgPayFilter probe(*db);
+    const int stats = definition(4);
+    showItems(stats, {u("工资")});
+    whenModal<payroll::dlgPayFilter>([&](payroll::dlgPayFilter& d) {
+        d.selectDefinition(stats);
+        d.button(QStringLiteral("btnOK"))->click();
+    });
+    QTimer::singleShot(50, [] {
+        for (int i = 0; i < 100; ++i) {
+            if (auto* d = qobject_cast<payroll::dlgEditStaticFilter*>(QApplication::activeModalWidget())) {
+                d->OptStBy()->setChecked(true);
+                d->cmbStBy()->setCurrentIndex(0);
+                d->txtStartPeriod()->setValue(1);
+                d->accept();
+                return;
+            }
+            QTest::qWait(10);
+        }
+        ADD_FAILURE() << "no options dialog";
+    });
+    payroll::OpenPayReport(u("工资统计表"));
+    payroll::frmPayStatics* w = nullptr;
+    for (auto& o : opened)
+        if (auto* s = qobject_cast<payroll::frmPayStatics*>(o.data()))
+            w = s;
+    ASSERT_TRUE(w);
+    const payroll::PayStatistics& s = w->statistics();
+    QStringList screen;
+    for (const auto& page : s.pages())
+        screen << page.caption + u("/") + QString::number(page.lines.size());
+    EXPECT_EQ(screen, QStringList({u("分类统计-部门：管理部/1"), u("分类统计-部门：销售部/1"),
+                                   u("分类统计-部门：生产部/1"), u("分类统计-部门：后勤部/0")}));
+    QStringList printed;
+    for (const auto* page : s.printPages())
+        printed << page->caption + u("/") + page->total.toString(2);
+    EXPECT_EQ(printed, QStringList({u("分类统计-部门：管理部/1400.00"), u("分类统计-部门：销售部/700.00"),
+                                    u("分类统计-部门：生产部/900.00"), u("分类统计-部门：人事部/70.00")}));
+    w->Bar_Click(QStringLiteral("Last"));
+    EXPECT_EQ(w->lblID()->text(), u("分类统计-部门：后勤部"));
+    RecordingPrintHost host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+    w->Bar_Click(QStringLiteral("PrintPre"));
+    InstallLedgerPrintHost(previous);
+    ASSERT_EQ(w->printGrid().rows(), 1 + 4 * 2);
+    EXPECT_EQ(w->printGrid().rowCells(9), QStringList({u("合计"), u("70.00"), u("70.00")}));
+    EXPECT_TRUE(w->printGrid().rowPageBreak(8));
+}
+
+// The report dialogs take the standard keys: F11 opens the calculator, F12
+// pastes a number into the box being typed in.
+TEST_F(PayReports, ReportDialogsTakeTheCalculatorKeys) {
+    threeDepartments();
+    int calculator = 0;
+    const common::CalculatorHook previous = common::SetCalculatorHook([&] { ++calculator; });
+    std::vector<std::unique_ptr<QDialog>> dialogs;
+    dialogs.push_back(std::make_unique<payroll::dlgEditPaySort>(*db, -1));
+    dialogs.push_back(std::make_unique<payroll::dlgPayOutHeader>(*db, definition(2), u("工资发放表")));
+    dialogs.push_back(std::make_unique<payroll::dlgPrintPay>(*db, -1));
+    dialogs.push_back(std::make_unique<payroll::dlgEmpAgeFilter>());
+    dialogs.push_back(std::make_unique<payroll::dlgEditStaticFilter>(*db, definition(2)));
+    for (auto& d : dialogs) {
+        const int before = calculator;
+        QTest::keyClick(d.get(), Qt::Key_F11);
+        EXPECT_EQ(calculator, before + 1) << d->objectName().toStdString();
+    }
+    common::SetCalculatorHook(previous);
+    QApplication::clipboard()->setText(QStringLiteral("1234.5"));
+    auto* age = static_cast<payroll::dlgEmpAgeFilter*>(dialogs[3].get());
+    age->show();
+    auto* box = age->findChild<QLineEdit*>(QStringLiteral("txtAge0"));
+    ASSERT_TRUE(box);
+    box->setFocus();
+    box->clear();
+    QTest::keyClick(box, Qt::Key_F12);
+    EXPECT_EQ(box->text(), QStringLiteral("1234.5"));
+}
+
 TEST_F(PayReports, StaffStructureBandsAndGroups) {
     struct Case {
         const char* bound;
@@ -799,11 +906,19 @@ TEST_F(PayReports, StaffStructureWindowFillsBothCharts) {
             w = s;
     ASSERT_TRUE(w);
     EXPECT_EQ(logs("G004024", 1), 1);
-    // Nothing is built before a classification and an item are chosen.
-    EXPECT_FALSE(w->toolEnabled(QStringLiteral("Refresh")));
+    // Nothing is built before a classification and an item are chosen, and
+    // nothing can be printed: the frame's 打印 and 预览 are off too.
+    for (const char* tool : {"Refresh", "Print", "PrintPre", "UserRptExport"})
+        EXPECT_FALSE(w->toolEnabled(QString::fromLatin1(tool))) << tool;
+    EXPECT_FALSE(w->childCommandEnabled(QLatin1String(common::ChildCommand::Print)));
+    EXPECT_FALSE(w->childCommandEnabled(QLatin1String(common::ChildCommand::PrintPreview)));
+    EXPECT_FALSE(w->bar()->isEnabled(QLatin1String(books::kFileBand), QStringLiteral("PrintSetup")));
     w->lstPayItem()->setCurrentIndex(w->lstPayItem()->findText(u("工资")));
     w->chooseGroup(2);
-    EXPECT_TRUE(w->toolEnabled(QStringLiteral("Refresh")));
+    for (const char* tool : {"Refresh", "Print", "PrintPre", "UserRptExport"})
+        EXPECT_TRUE(w->toolEnabled(QString::fromLatin1(tool))) << tool;
+    EXPECT_TRUE(w->childCommandEnabled(QLatin1String(common::ChildCommand::Print)));
+    EXPECT_TRUE(w->bar()->isEnabled(QLatin1String(books::kFileBand), QStringLiteral("PrintSetup")));
     const ChartData& heads = w->graphEmp()->data();
     EXPECT_TRUE(heads.isPie());
     ASSERT_EQ(heads.points.size(), 2u);
