@@ -1,0 +1,198 @@
+// The group report of a period: refused while detail accounts are not
+// matched; vouchers and entries in the group's terms; balances of the
+// current year; scratch tables private to the connection.
+#include "tests/exchange/group_fixture.h"
+
+#include "basedata/currency_maintenance.h"
+#include "exchange/group/group_report.h"
+#include "exchange/group/group_scratch.h"
+#include "period/posting_run.h"
+#include "platform/sql/db.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace qb::exchange::group {
+namespace {
+
+using xml_table::ValueRecord;
+using xml_table::ValueTable;
+using xml_table::XmlTableDocument;
+
+class GroupReport : public test::GroupFixture {
+protected:
+    void SetUp() override {
+        GroupFixture::SetUp();
+        addAccount(QStringLiteral("112201"), QStringLiteral("客户往来"), 1);
+        addItem(1, QStringLiteral("C01"), QStringLiteral("客户甲"));
+        addItem(1, QStringLiteral("C02"), QStringLiteral("客户乙"));
+        file = path(QStringLiteral("report.xml"));
+    }
+    // A template whose industry chart is the set's first-level chart, every
+    // account a detail one: the receipt matches the whole chart by rule.
+    void receiveWholeChart() {
+        XmlTableDocument doc = test::SampleTemplate();
+        ValueTable accounts;
+        auto q = db->prepare("SELECT FAcctID, FAcctName, FGroup FROM GLAcct WHERE length(FAcctID) = 4");
+        ASSERT_TRUE(q);
+        ASSERT_TRUE(q->forEach([&] {
+            accounts.add(test::Rec({{"FNumber", QString("T" + q->getText(0))}, {"F2000AcctNumber", q->getText(0)},
+                                    {"FName", q->getText(1)}, {"FGroupID", q->getInt(2)}, {"FDC", "借"},
+                                    {"FDetail", "是"}}));
+        }));
+        doc.addChildTable(QStringLiteral("HYAccount"), QStringLiteral("01"), accounts);
+        ASSERT_TRUE(receive(doc)) << ui.prompts().join("|").toStdString();
+        ui.clearRecords();
+    }
+    ReportOutcome report(int period = 1, int year = 2024) {
+        log.lines.clear();
+        return ExportGroupReport(*db, {file, year, period}, log, [this] { ++offered; });
+    }
+    XmlTableDocument read() {
+        auto doc = XmlTableDocument::load(file);
+        EXPECT_TRUE(doc) << doc.error().text.toStdString();
+        return doc ? *doc : XmlTableDocument();
+    }
+    QString file;
+    int offered = 0;
+};
+
+TEST_F(GroupReport, AnUnmatchedDetailAccountIsNamedAndNoFileIsWritten) {
+    ASSERT_TRUE(receive(test::SampleTemplate()));  // matches 1001, 1002... only
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Ok);
+    EXPECT_EQ(report(), ReportOutcome::Failed);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_TRUE(ui.lastBox().prompt.startsWith(QStringLiteral("集团模板与该账套的会计科目:1003;1011;")));
+    EXPECT_TRUE(ui.lastBox().prompt.contains(QStringLiteral(";112201;")));
+    EXPECT_FALSE(ui.lastBox().prompt.contains(QStringLiteral("1001;")));
+    EXPECT_TRUE(ui.lastBox().prompt.endsWith(QStringLiteral("不匹配，请先上报本账套科目给集团匹配或删除这些科目!")));
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(log.lines, QStringList{QStringLiteral("导出数据出错！")});
+    EXPECT_FALSE(QFile::exists(file));
+    // Cancel: no industry export either.
+    EXPECT_EQ(report(), ReportOutcome::Failed);
+    EXPECT_EQ(offered, 1);
+}
+
+TEST_F(GroupReport, WithoutATemplateNothingIsWritten) {
+    EXPECT_EQ(report(), ReportOutcome::Failed);
+    EXPECT_EQ(log.lines, QStringList{QStringLiteral("账套没有集团应用系统模板,导出失败.....")});
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(GroupReport, VouchersAndEntriesInTheGroupsTerms) {
+    receiveWholeChart();
+    basedata::CurrencyRecord usd{QStringLiteral("USD"), QStringLiteral("美元"), 8, QStringLiteral("/")};
+    ASSERT_TRUE(basedata::AddCurrency(*db, usd));
+    // The customer account is matched to an organisation as a whole.
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET TqFwNumber = '0102', TqAcctName = '华东公司' WHERE FAcctID = '112201'"));
+    auto customer = entry("112201", Money::units(30), {});
+    customer.FClsID = 1;
+    customer.FObjID = QStringLiteral("C01");
+    customer.FCustID = QStringLiteral("C01");
+    auto dollars = entry("1002", Money::units(5), {});
+    dollars.FCyID = QStringLiteral("USD");
+    dollars.FExchRate = 8;
+    dollars.FFcyAmt = Money::units(40);
+    saveVoucher(QStringLiteral("记"), 1, QDate(2024, 1, 15),
+                {entry("1001", Money::units(100), {}, QStringLiteral("提现")), customer, dollars,
+                 entry("1121", {}, Money::units(135))});
+    saveVoucher(QStringLiteral("记"), 1, QDate(2024, 2, 1), {entry("1001", Money::units(1), {}), entry("1121", {}, Money::units(1))});
+
+    ASSERT_EQ(report(), ReportOutcome::Written) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(log.lines.size(), 5);
+    const XmlTableDocument doc = read();
+    const ValueRecord head = doc.table("T_REPPROFILE").item(0);
+    EXPECT_EQ(head.item("FFwNumber").toText(), QStringLiteral("01"));
+    EXPECT_EQ(head.item("FCurrencyNumber").toText(), QStringLiteral("RMB"));
+    EXPECT_EQ(head.item("Fuser").toText(), QStringLiteral("Manager"));
+
+    const ValueTable vouchers = doc.table("T_VOUCHER");
+    ASSERT_EQ(vouchers.count(), 1);  // period 1 only
+    const QString id = vouchers.item(0).item("FVoucherID").toText();
+    EXPECT_TRUE(id.startsWith('1') && id.endsWith('1')) << id.toStdString();
+    EXPECT_EQ(vouchers.item(0).item("FEntryCount").toInt(), 4);
+    EXPECT_EQ(vouchers.item(0).item("FDebitTotal").toMoney(), Money::units(135));
+    EXPECT_TRUE(vouchers.item(0).item("FInternalInd").isNull());
+
+    const ValueTable entries = doc.table("T_VOUCHERENTRY");
+    ASSERT_EQ(entries.count(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(entries.item(i).item("FVoucherID").toText(), id);
+    EXPECT_EQ(entries.item(0).item("FTradeNum").toText(), QStringLiteral("T1001"));
+    EXPECT_EQ(entries.item(0).item("FExplanation").toText(),
+              QStringLiteral("提现/1001-库存现金/数量:0/人民币:100/结算方式:无/结算号:无/"));
+    // The account's organisation before the customer it carries.
+    EXPECT_EQ(entries.item(1).item("FItemNumber").toText(), QStringLiteral("0102"));
+    EXPECT_EQ(entries.item(1).item("FItemName").toText(), QStringLiteral("华东公司"));
+    EXPECT_TRUE(entries.item(1).item("FExplanation").toText().endsWith(QStringLiteral("C01-客户甲;")));
+    EXPECT_EQ(entries.item(1).item("FTradeNum").toText(), QStringLiteral("T1122"));
+    // A "/" currency reports its base amount.
+    EXPECT_EQ(entries.item(2).item("FAmount").toMoney(), Money::units(5));
+    EXPECT_TRUE(entries.item(2).item("FExplanation").toText().contains(QStringLiteral("美元:40/")));
+    EXPECT_EQ(entries.item(3).item("FDC").toInt(), 0);
+    EXPECT_EQ(entries.item(3).item("FAmount").toMoney(), Money::units(135));
+}
+
+TEST_F(GroupReport, BalancesOfTheReportedPeriodInTheGroupsTerms) {
+    receiveWholeChart();
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET TqFwNumber = '0102', TqAcctName = '华东公司' WHERE FAcctID = '1121'"));
+    auto c1 = entry("112201", Money::units(30), {});
+    c1.FClsID = 1;
+    c1.FObjID = QStringLiteral("C01");
+    auto c2 = entry("112201", Money::units(20), {});
+    c2.FClsID = 1;
+    c2.FObjID = QStringLiteral("C02");
+    saveVoucher(QStringLiteral("记"), 1, QDate(2024, 1, 15), {c1, c2, entry("1121", {}, Money::units(50))});
+    period::PostingRequest post;
+    post.ignoreCheckRule = true;
+    ASSERT_EQ(period::RunPosting(*db, post).outcome, period::PostingOutcome::Posted) << ui.prompts().join("|").toStdString();
+
+    ASSERT_EQ(report(), ReportOutcome::Written) << ui.prompts().join("|").toStdString();
+    const ValueTable balances = read().table("T_BALANCE");
+    QStringList rows;
+    for (const ValueRecord& r : balances.records())
+        rows << r.item("FTradeNum").toText() + "|" + r.item("FItemNumber").toText() + "|" + r.item("FItemName").toText() +
+                    "|" + r.item("FDebit").toMoney().toString() + "|" + r.item("FCredit").toMoney().toString();
+    // The customer account reports per customer (its total dropped); the
+    // account matched to an organisation reports under it.
+    EXPECT_EQ(rows, (QStringList{"T1121|0102|华东公司|0.00|50.00", "T1122|C01|客户甲|30.00|0.00",
+                                 "T1122|C02|客户乙|20.00|0.00"}));
+    // Another year has no balances to report.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_EQ(report(1, 2023), ReportOutcome::Written);
+    EXPECT_EQ(read().table("T_BALANCE").count(), 0);
+}
+
+TEST_F(GroupReport, AnExistingFileIsKeptUnlessTheUserAgrees) {
+    receiveWholeChart();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+    f.close();
+    EXPECT_EQ(report(), ReportOutcome::PathRefused);
+    EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("文件已存在,覆盖原文件吗?"));
+    EXPECT_TRUE(QFile::exists(file));
+    ui.answer(common::MsgResult::Ok);
+    EXPECT_EQ(report(), ReportOutcome::Written);
+    EXPECT_EQ(read().table("T_VOUCHER").count(), 0);
+}
+
+TEST_F(GroupReport, TwoConnectionsReportingAtOnceKeepTheirOwnScratchRows) {
+    receiveWholeChart();
+    saveVoucher(QStringLiteral("记"), 1, QDate(2024, 1, 15), {entry("1001", Money::units(1), {}), entry("1121", {}, Money::units(1))});
+    // The other workstation is in the middle of its own report.
+    auto other = open(db->path());
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(BuildGlAcct1(*other));
+    ASSERT_TRUE(other->exec("DELETE FROM temp.GLACCT1 WHERE FAcctID <> '1001'"));
+    ASSERT_TRUE(other->exec("UPDATE temp.GLACCT1 SET FNumber = 'OTHER'"));
+    ASSERT_EQ(report(), ReportOutcome::Written);
+    EXPECT_EQ(read().table("T_VOUCHERENTRY").item(0).item("FTradeNum").toText(), QStringLiteral("T1001"));
+    EXPECT_EQ(other->scalar("SELECT count(*) || FNumber FROM temp.GLACCT1")->toText(), QStringLiteral("1OTHER"));
+    EXPECT_FALSE(other->tableExists("GLVchKTemp"));
+}
+
+}  // namespace
+}  // namespace qb::exchange::group
