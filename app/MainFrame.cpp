@@ -13,6 +13,7 @@
 #include "db/glpref.h"
 #include "common/progress.h"
 #include "common/qt_ui_service.h"
+#include "exchange/group/wizDex.h"
 #include "platform/command_bar/command_bar.h"
 #include "voucher/print/dlgNotePrintSetup.h"
 
@@ -172,6 +173,7 @@ void MainFrame::buildBars() {
     b.addSeparator("mnuTools");
     b.addTool("mnuTools", "MAisOptions", u8("账套选项(&O)..."), "Tools");
     b.addTool("mnuTools", "MSystemSetup", u8("系统设置(&S)..."), "Tools");
+    b.addTool("mnuTools", "MDexXml", u8("集团应用数据交换(&X)..."), "Tools");
 
     b.addTool("mnuWindow", "Cascade", u8("层叠(&C)"), "Window");
     b.addTool("mnuWindow", "Tile", u8("平铺(&T)"), "Window");
@@ -486,6 +488,10 @@ bool MainFrame::onBarClick(const QString& band, const QString& name) {
     }
     if (name == QLatin1String("MSystemSetup")) {
         ShowSystemSettings();
+        return true;
+    }
+    if (name == QLatin1String("MDexXml")) {
+        exchange::group::RunGroupWizard(false);
         return true;
     }
     if (name == QLatin1String("Cascade")) { ArrangeWindows(0); return true; }

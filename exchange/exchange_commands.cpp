@@ -6,6 +6,7 @@
 #include "exchange/description_import.h"
 #include "exchange/dlgExportVch.h"
 #include "exchange/dlgImportVch.h"
+#include "exchange/group/wizDex.h"
 #include "exchange/set_voucher_import.h"
 #include "exchange/source_set.h"
 #include "voucher/voucher_commands.h"
@@ -44,6 +45,7 @@ void RegisterExchangeCommands() {
     RegisterNavigatorCommand({"MAIN", "mnuDataWizard", QStringLiteral("数据交换向导(&X)..."), [] { RunDataExchangeWizard(); }});
     RegisterNavigatorCommand(
         {"MAIN", "TqExpStdVch", QStringLiteral("引出Tq标准格式凭证(&K)..."), [] { ExportTqStdVouchers(); }});
+    RegisterNavigatorCommand({"MAIN", "mAisXml", QStringLiteral("集团应用数据交换(&E)..."), [] { group::RunGroupWizard(true); }});
 }
 
 }  // namespace qb::exchange

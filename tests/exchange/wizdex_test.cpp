@@ -1,0 +1,94 @@
+// The group wizard on the open set, offscreen: receive the template as an
+// organisation, then report a period; the messages of the pages.
+#include "tests/exchange/group_fixture.h"
+
+#include "exchange/group/wizDex.h"
+#include "platform/sql/db.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+namespace qb::exchange::group {
+namespace {
+
+class GroupWizard : public test::GroupFixture {};
+
+TEST_F(GroupWizard, ReceivesTheTemplateThenReportsOnTheOpenSet) {
+    const QString xml = path(QStringLiteral("template.xml"));
+    ASSERT_TRUE(test::SampleTemplate().save(xml));
+    wizDex w(true);
+    // Reporting on the open set needs no file on page 0.
+    EXPECT_TRUE(w.txtFile()->isHidden());
+    w.optReceive()->click();
+    EXPECT_FALSE(w.txtFile()->isHidden());
+    w.btnNext()->click();
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("模板文件名称不能为空")});
+    EXPECT_EQ(w.page(), 0);
+    w.txtFile()->setText(path(QStringLiteral("none.xml")));
+    w.btnNext()->click();
+    EXPECT_EQ(ui.prompts().last(), QStringLiteral("模板文件不存在,必需输入已存在模板文件名!"));
+    w.txtFile()->setText(xml);
+    w.btnNext()->click();
+    ASSERT_EQ(w.page(), 1);
+    EXPECT_EQ(w.btnNext()->text(), QStringLiteral("完成"));
+    ASSERT_EQ(w.lstOrganisation()->count(), 2);
+    EXPECT_EQ(w.lstOrganisation()->itemText(1), QStringLiteral("华东公司"));  // only "FNumber" in the file
+    EXPECT_TRUE(w.txtSet()->isHidden());
+    w.btnNext()->click();
+    EXPECT_EQ(ui.prompts().last(), QStringLiteral(" 组织机构不能为空"));
+    w.lstOrganisation()->setCurrentIndex(1);
+    Q_EMIT w.lstOrganisation()->activated(1);
+    EXPECT_EQ(w.txtTrade()->text(), QStringLiteral("工业"));
+    w.btnNext()->click();
+    ASSERT_EQ(w.page(), 2);
+    w.run();
+    EXPECT_EQ(w.status()->text(), QStringLiteral("集团应用数据模板已经导入完成")) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(text("SELECT FFwNumber || FFwName FROM Q_RepProfile"), QStringLiteral("0102华东公司"));
+    EXPECT_EQ(count("SELECT FIsUseModel FROM Q_Control"), 0);  // from the organisation chosen
+
+    // Back to page 0 and report: the unmatched accounts refuse it.
+    w.btnNext()->click();
+    ASSERT_EQ(w.page(), 0);
+    EXPECT_EQ(w.steps()->count(), 0);
+    w.optReport()->click();
+    w.btnNext()->click();
+    ASSERT_EQ(w.page(), 1);
+    EXPECT_EQ(w.year()->value(), 2024);
+    EXPECT_EQ(w.period()->value(), 1);
+    w.btnNext()->click();
+    EXPECT_EQ(ui.prompts().last(), QStringLiteral("必需输入导出XML文件名"));
+    w.txtXml()->setText(path(QStringLiteral("out.xml")));
+    w.btnNext()->click();
+    ASSERT_EQ(w.page(), 2);
+    ui.clearRecords();
+    w.run();
+    EXPECT_TRUE(ui.prompts().value(0).startsWith(QStringLiteral("集团模板与该账套的会计科目:")));
+    EXPECT_EQ(w.status()->text(), QStringLiteral("上报集团应用数据导出失败"));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("out.xml"))));
+
+    // Matched: the report is written and the scratch tables go.
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FNumber = FAcctID"));
+    w.btnNext()->click();
+    w.btnNext()->click();
+    w.btnNext()->click();
+    ASSERT_EQ(w.page(), 2);
+    w.run();
+    EXPECT_EQ(w.status()->text(), QStringLiteral("上报集团应用数据已经导出完成")) << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("out.xml"))));
+    EXPECT_FALSE(db->tableExists("GLACCT1"));
+
+    // Closing asks; Cancel (the default) keeps the wizard.
+    ui.clearRecords();
+    w.reject();
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("确定要退出集团数据交换向导吗?")});
+}
+
+}  // namespace
+}  // namespace qb::exchange::group
