@@ -6,6 +6,7 @@
 #include "exchange/description_import.h"
 #include "exchange/dlgExportVch.h"
 #include "exchange/dlgImportVch.h"
+#include "exchange/group/frmMatch.h"
 #include "exchange/group/wizDex.h"
 #include "exchange/set_voucher_import.h"
 #include "exchange/source_set.h"
@@ -46,6 +47,7 @@ void RegisterExchangeCommands() {
     RegisterNavigatorCommand(
         {"MAIN", "TqExpStdVch", QStringLiteral("引出Tq标准格式凭证(&K)..."), [] { ExportTqStdVouchers(); }});
     RegisterNavigatorCommand({"MAIN", "mAisXml", QStringLiteral("集团应用数据交换(&E)..."), [] { group::RunGroupWizard(true); }});
+    RegisterNavigatorCommand({"MAIN", "MatchFw", QStringLiteral("匹配集团组织机构(&F)..."), [] { group::OpenOrganisationMatching(); }});
 }
 
 }  // namespace qb::exchange

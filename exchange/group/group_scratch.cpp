@@ -41,8 +41,10 @@ Result<void> BuildGlAcctTemp(Db& db) {
         int classId;
     } carried[] = {{"FCustomer", 1}, {"FDepartment", 2}, {"FEmployee", 3}};
     for (const auto& c : carried) {
-        auto r = db.exec(QStringLiteral("UPDATE temp.GLACCTTEMP SET TqSelect = -1 WHERE coalesce(%1, 0) <> 0 AND "
-                                        "EXISTS (SELECT 1 FROM main.GLCls WHERE FClsID = ? AND coalesce(TqSelect, 0) <> 0)")
+        // A single-class account carries its class without the flag.
+        auto r = db.exec(QStringLiteral("UPDATE temp.GLACCTTEMP SET TqSelect = -1 WHERE (coalesce(%1, 0) <> 0 OR "
+                                        "(coalesce(FMutiCls, 0) = 0 AND FClsID = ?1)) AND "
+                                        "EXISTS (SELECT 1 FROM main.GLCls WHERE FClsID = ?1 AND coalesce(TqSelect, 0) <> 0)")
                              .arg(QLatin1String(c.column)),
                          {c.classId});
         if (!r)

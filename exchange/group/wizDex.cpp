@@ -10,6 +10,7 @@
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
+#include "exchange/group/frmMatch.h"
 #include "exchange/group/group_report.h"
 #include "exchange/group/group_scratch.h"
 #include "platform/sql/db.h"
@@ -132,7 +133,11 @@ wizDex::wizDex(bool onOpenSet, QWidget* parent) : QDialog(parent), m_onOpenSet(o
     periodRow->addWidget(new QLabel(QStringLiteral("期"), p1r));
     periodRow->addStretch();
     g1->addLayout(periodRow, 2, 0, 1, 3);
-    g1->setRowStretch(3, 1);
+    auto* match = new QPushButton(QStringLiteral("匹配内部往来机构"), p1r);
+    match->setAutoDefault(false);
+    g1->addWidget(match, 3, 0);
+    connect(match, &QPushButton::clicked, this, [] { OpenOrganisationMatching(); });
+    g1->setRowStretch(4, 1);
     m_page1->addWidget(p1r);
 
     auto* p1t = new QWidget(m_page1);

@@ -1,0 +1,87 @@
+#pragma once
+// Matching detail accounts and items to a group organisation (the internal
+// contacts the group report books under that organisation), and choosing the
+// item classes whose items are matched one by one (frmSelectCls).
+
+#include "exchange/group/group_matching.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace qb::exchange::group {
+
+class frmMatch : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmMatch(Db& db, QWidget* parent = nullptr);
+    ~frmMatch() override;
+
+    QComboBox* lstOrganisation() const { return m_org; }
+    QComboBox* lstCategory() const { return m_category; }
+    QComboBox* lstClass() const { return m_class; }
+    QCheckBox* chkAccountsMatched() const { return m_accountsMatched; }
+    QCheckBox* chkItemsMatched() const { return m_itemsMatched; }
+    QTabWidget* pages() const { return m_tabs; }
+    QTableWidget* accountGrid() const { return m_accounts; }
+    QTableWidget* itemGrid() const { return m_items; }
+    QPushButton* btnSave() const { return m_save; }
+    QPushButton* btnSelectClasses() const { return m_selectClasses; }
+    bool modified() const { return m_modified; }
+
+    void refresh();
+    void save();
+    // Refills the item-class list ("所有类别" and the selected classes).
+    void fillClasses();
+
+private:
+    void pageChanged(int page);
+    void cellChanged(QTableWidget* grid, int row, int column);
+    void openClassSelection();
+    void fillAccounts(const std::vector<MatchAccountRow>& rows);
+    void fillItems(const std::vector<MatchItemRow>& rows, bool allClasses);
+    bool hasTick(QTableWidget* grid) const;
+
+    Db& m_db;
+    QList<FrameworkEntry> m_orgs;
+    bool m_modified = false;
+    bool m_filling = false;
+    int m_page = 0;
+    QComboBox* m_org;
+    QComboBox* m_category;
+    QComboBox* m_class;
+    QCheckBox* m_accountsMatched;
+    QCheckBox* m_itemsMatched;
+    QTabWidget* m_tabs;
+    QTableWidget* m_accounts;
+    QTableWidget* m_items;
+    QPushButton* m_save;
+    QPushButton* m_selectClasses;
+};
+
+class frmSelectCls : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmSelectCls(Db& db, QWidget* parent = nullptr);
+
+    QTableWidget* grid() const { return m_grid; }
+    QPushButton* btnSave() const { return m_save; }
+    void save();
+
+private:
+    void fill();
+    Db& m_db;
+    bool m_filling = false;
+    QTableWidget* m_grid;
+    QPushButton* m_save;
+};
+
+// The navigator's and the wizard's road: frmMatch when a template was
+// received, else the refusal.
+void OpenOrganisationMatching();
+
+}  // namespace qb::exchange::group
