@@ -1,5 +1,6 @@
 #include "exchange/group/frmMatch.h"
 
+#include "admin/admin_globals.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/ui_service.h"
@@ -67,11 +68,11 @@ bool ticked(const QTableWidget* grid, int row) {
 
 void showSummary(const Result<int>& saved) {
     if (!saved)
-        common::ShowMessageBox(kSaveFailed, common::MsgStyle::Exclamation, QString());
+        common::ShowMessageBox(kSaveFailed, common::MsgStyle::Exclamation, admin::ProductTitle());
     else if (*saved > 0)
-        common::ShowMessageBox(QString::number(*saved) + kSaved, common::MsgStyle::Information, QString());
+        common::ShowMessageBox(QString::number(*saved) + kSaved, common::MsgStyle::Information, admin::ProductTitle());
     else
-        common::ShowMessageBox(kNothingSaved, common::MsgStyle::Question, QString());
+        common::ShowMessageBox(kNothingSaved, common::MsgStyle::Question, admin::ProductTitle());
 }
 
 }  // namespace
@@ -137,7 +138,7 @@ frmMatch::frmMatch(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
 
     m_save->setEnabled(false);
     if (auto r = BuildGlAcct1(m_db); !r)
-        common::ShowMessageBox(r.error().text, common::MsgStyle::Exclamation, QString());
+        common::ShowMessageBox(r.error().text, common::MsgStyle::Exclamation, admin::ProductTitle());
     m_orgs = FrameworkList(m_db).valueOr({});
     for (const FrameworkEntry& o : m_orgs)
         m_org->addItem(o.name);
@@ -193,7 +194,7 @@ void frmMatch::refresh() {
     if (m_tabs->currentIndex() == 0) {
         auto rows = MatchAccountRows(m_db, o.number, m_accountsMatched->isChecked(), m_category->currentIndex());
         if (!rows) {
-            common::ShowMessageBox(rows.error().text, common::MsgStyle::Exclamation, QString());
+            common::ShowMessageBox(rows.error().text, common::MsgStyle::Exclamation, admin::ProductTitle());
             return;
         }
         fillAccounts(*rows);
@@ -202,7 +203,7 @@ void frmMatch::refresh() {
         const int cls = m_class->currentData().isValid() ? m_class->currentData().toInt() : -1;
         auto rows = MatchItemRows(m_db, o.number, m_itemsMatched->isChecked(), cls);
         if (!rows) {
-            common::ShowMessageBox(rows.error().text, common::MsgStyle::Exclamation, QString());
+            common::ShowMessageBox(rows.error().text, common::MsgStyle::Exclamation, admin::ProductTitle());
             return;
         }
         fillItems(*rows, cls < 0);
@@ -211,7 +212,7 @@ void frmMatch::refresh() {
     m_save->setEnabled(found);
     if (!found)
         common::ShowMessageBox(QStringLiteral("没有与: '") + o.name + QStringLiteral("' 相匹配的记录"),
-                               common::MsgStyle::OkOnly, QString());
+                               common::MsgStyle::OkOnly, admin::ProductTitle());
 }
 
 void frmMatch::fillAccounts(const std::vector<MatchAccountRow>& rows) {
@@ -374,7 +375,7 @@ void frmSelectCls::save() {
                                               QStringLiteral("已有核算项目匹配,是否清空?"),
                                           common::MsgStyle::OkCancel | common::MsgStyle::Information |
                                               common::MsgStyle::DefaultButton2,
-                                          QString()) == common::MsgResult::Ok;
+                                          admin::ProductTitle()) == common::MsgResult::Ok;
         },
         &stoppedAt);
     if (stoppedAt >= 0) {

@@ -1,5 +1,6 @@
 #include "exchange/group/group_report.h"
 
+#include "admin/admin_globals.h"
 #include "common/app_session.h"
 #include "common/date_helpers.h"
 #include "common/messages.h"
@@ -393,7 +394,7 @@ ReportOutcome ExportGroupReport(Db& db, const ReportRequest& request, RunLog& lo
         if (common::ShowMessageBox(QStringLiteral("文件已存在,覆盖原文件吗?"),
                                    common::MsgStyle::OkCancel | common::MsgStyle::Question |
                                        common::MsgStyle::DefaultButton2,
-                                   QString()) != common::MsgResult::Ok)
+                                   admin::ProductTitle()) != common::MsgResult::Ok)
             return ReportOutcome::PathRefused;
         QFile::remove(path);
     }
@@ -408,7 +409,7 @@ ReportOutcome ExportGroupReport(Db& db, const ReportRequest& request, RunLog& lo
         QFile::remove(path);
         wait.reset();
         if (e)
-            common::ShowMessageBox(e->text, common::MsgStyle::Information, QString());
+            common::ShowMessageBox(e->text, common::MsgStyle::Information, admin::ProductTitle());
         log.line(QStringLiteral("导出数据") + step + QStringLiteral("出错！"));
         log.progress(-1);
         return ReportOutcome::Failed;
@@ -423,7 +424,7 @@ ReportOutcome ExportGroupReport(Db& db, const ReportRequest& request, RunLog& lo
                                        QStringLiteral("不匹配，请先上报本账套科目给集团匹配或删除这些科目!"),
                                    common::MsgStyle::OkCancel | common::MsgStyle::Information |
                                        common::MsgStyle::DefaultButton2,
-                                   QString()) == common::MsgResult::Ok &&
+                                   admin::ProductTitle()) == common::MsgResult::Ok &&
             offerIndustryExport)
             offerIndustryExport();
         return fail(std::nullopt);

@@ -1,5 +1,6 @@
 #include "exchange/group/group_template.h"
 
+#include "admin/admin_globals.h"
 #include "common/app_session.h"
 #include "common/messages.h"
 #include "common/progress.h"
@@ -493,7 +494,7 @@ bool ReceiveGroupTemplate(Db& db, const XmlTableDocument& doc, const TemplateCho
     std::optional<common::WaitScope> wait;
     auto fail = [&](const Error& e) {
         wait.reset();
-        common::ShowMessageBox(e.text, common::MsgStyle::Information, QString());
+        common::ShowMessageBox(e.text, common::MsgStyle::Information, admin::ProductTitle());
         log.line(QStringLiteral("集团系统模板导入:") + step + QStringLiteral("出错"));
         log.progress(-1);
         return false;
@@ -504,7 +505,7 @@ bool ReceiveGroupTemplate(Db& db, const XmlTableDocument& doc, const TemplateCho
         common::ShowMessageBox(QStringLiteral("有上次引入的模板文件,是否覆盖?(如覆盖，则要重新匹配科目及核算项目)"),
                                common::MsgStyle::OkCancel | common::MsgStyle::Information |
                                    common::MsgStyle::DefaultButton2,
-                               QString()) != common::MsgResult::Ok)
+                               admin::ProductTitle()) != common::MsgResult::Ok)
         return false;
 
     wait.emplace();

@@ -153,6 +153,12 @@ wizDex::wizDex(bool onOpenSet, QWidget* parent) : QDialog(parent), m_onOpenSet(o
     m_trade->setReadOnly(true);
     g2->addWidget(m_trade, 2, 1, 1, 2);
     m_tradeCode = new QLabel(QStringLiteral("行业代码："), p1t);
+    // The code labels come and go without moving the boxes below them.
+    for (QLabel* l : {m_orgCode, m_tradeCode}) {
+        QSizePolicy keep = l->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        l->setSizePolicy(keep);
+    }
     g2->addWidget(m_tradeCode, 3, 1, 1, 2);
     m_setLabel = new QLabel(QStringLiteral("打开账套文件："), p1t);
     m_set = new QLineEdit(p1t);
@@ -210,7 +216,7 @@ wizDex::wizDex(bool onOpenSet, QWidget* parent) : QDialog(parent), m_onOpenSet(o
         m_set->clear();
         m_set->setText(askFile(kSetFilter, false));
     });
-    connect(m_orgs, &QComboBox::activated, this, &wizDex::organisationChosen);
+    connect(m_orgs, &QComboBox::currentIndexChanged, this, &wizDex::organisationChosen);
     connect(m_next, &QPushButton::clicked, this, &wizDex::next);
     connect(m_prev, &QPushButton::clicked, this, &wizDex::previous);
     connect(m_cancel, &QPushButton::clicked, this, &wizDex::reject);

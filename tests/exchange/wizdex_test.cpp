@@ -44,7 +44,6 @@ TEST_F(GroupWizard, ReceivesTheTemplateThenReportsOnTheOpenSet) {
     w.btnNext()->click();
     EXPECT_EQ(ui.prompts().last(), QStringLiteral(" 组织机构不能为空"));
     w.lstOrganisation()->setCurrentIndex(1);
-    Q_EMIT w.lstOrganisation()->activated(1);
     EXPECT_EQ(w.txtTrade()->text(), QStringLiteral("工业"));
     w.btnNext()->click();
     ASSERT_EQ(w.page(), 2);
