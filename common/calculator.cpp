@@ -2,6 +2,7 @@
 
 #include "common/form_helpers.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -155,8 +156,13 @@ void dlgCalculator::keyPressEvent(QKeyEvent* event) {
 
 void ShowCalculator() {
     static QPointer<dlgCalculator> open;
+    // A modal dialog blocks every window outside it: opened from one, the
+    // calculator becomes its child window, or it could not be used.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (open && open->parentWidget() != modal && open != modal)
+        open->setParent(modal, open->windowFlags());
     if (!open) {
-        open = new dlgCalculator;
+        open = new dlgCalculator(modal);
         open->setAttribute(Qt::WA_DeleteOnClose);
     }
     open->show();

@@ -2,8 +2,11 @@
 #include "common/form_helpers.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace qb::common {
@@ -56,6 +59,31 @@ TEST(CalculatorWindow, KeysReachTheDisplayAndF11OpensIt) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* c = qobject_cast<dlgCalculator*>(w); c && c != &dialog && c->isVisible()) shown = c;
     ASSERT_NE(shown, nullptr);
+    shown->close();
+    SetCalculatorHook({});
+}
+
+// Opened from a modal dialog, the calculator is that dialog's own window:
+// anything else is blocked by the dialog and cannot be used.
+TEST(CalculatorWindow, FromAModalDialogItIsThatDialogsWindow) {
+    RegisterCalculator();
+    QDialog modal;
+    QPointer<dlgCalculator> shown;
+    QTimer::singleShot(0, &modal, [&] {
+        EXPECT_TRUE(HandleCalculatorKeys(&modal, Qt::Key_F11));
+        shown = modal.findChild<dlgCalculator*>();
+        modal.reject();
+    });
+    modal.exec();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(shown->isWindow());
+    EXPECT_EQ(shown->parentWidget(), &modal);
+    // Opened again with no modal dialog, it stands on its own.
+    QWidget form;
+    EXPECT_TRUE(HandleCalculatorKeys(&form, Qt::Key_F11));
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown->parentWidget(), nullptr);
+    EXPECT_TRUE(shown->isVisible());
     shown->close();
     SetCalculatorHook({});
 }
