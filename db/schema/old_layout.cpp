@@ -122,6 +122,10 @@ CREATE INDEX GLVchGroup_Order ON GLVchGroup (FOrder))"},
         // Voucher entries with the quantity as a single and a 60-character
         // entry text.  FID, the entry's internal id, is the row key; the
         // voucher's own key (period, group, number, entry) is unique.
+        // GLVch_Unposted holds only the lines not yet posted (few beside
+        // the posted ones): the books that add them to the balances read
+        // them from the index alone, and posting a line only drops its
+        // entry.
         {"GLVch", R"(CREATE TABLE GLVch (
     FID INTEGER PRIMARY KEY AUTOINCREMENT,
     FPeriod SMALLINT NOT NULL, FGroup TEXT(8) COLLATE NOCASE NOT NULL, FNum SMALLINT NOT NULL,
@@ -139,7 +143,10 @@ CREATE INDEX GLVch_SerialNum ON GLVch (FSerialNum);
 CREATE INDEX GLVch_Module ON GLVch (FPeriod, FModule, FEntryID, FDeleted);
 CREATE INDEX GLVch_Settle ON GLVch (FSettleCode, FSettleNo);
 CREATE INDEX GLVch_TransID ON GLVch (FTransID);
-CREATE INDEX GLVch_Account ON GLVch (FAcctID, FPeriod))"},
+CREATE INDEX GLVch_Account ON GLVch (FAcctID, FPeriod);
+CREATE INDEX GLVch_Unposted ON GLVch (FPeriod, FGroup, FNum, FEntryID, FAcctID, FCyID, FDebit, FCredit, FFcyAmt,
+    FPosted, FDeleted)
+    WHERE NOT COALESCE(FPosted, 0) AND NOT COALESCE(FDeleted, 0))"},
 
         // Voucher templates: a header keyed by an automatic id and its entry
         // lines by (template, position).  The upgrade adds the type, the

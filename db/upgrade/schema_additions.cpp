@@ -105,6 +105,8 @@ constexpr AddedColumn kAddedIndexes[] = {
     {"GLVch", "GLVch_SerialNum"},
     // The books read one account's entries at a time.
     {"GLVch", "GLVch_Account"},
+    // The balance books read the unposted lines from an index of their own.
+    {"GLVch", "GLVch_Unposted"},
     {"GLRateAdjHist", "GLRateAdjHist_SecondaryKey"},
     {"FAVch", "FAVch_VchKey"},
     {"FAVch", "FAVch_PeriodTypeAsset"},

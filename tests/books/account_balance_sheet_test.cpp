@@ -392,6 +392,13 @@ TEST_F(AccountBalanceSheet, UnpostedVouchersMoveTheRowsPostingMoves) {
         return out;
     };
     const std::vector<QString> before = sheets(true);
+    // The unposted lines come from the set's index of them; read from the
+    // table alone (a set the index has not reached) they give the same rows.
+    ASSERT_TRUE(db->scalar("SELECT 1 FROM sqlite_master WHERE name = 'GLVch_Unposted'")->toBool());
+    ASSERT_TRUE(db->dropIndex("GLVch_Unposted").ok());
+    const std::vector<QString> fromTable = sheets(true);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(before[i].toStdString(), fromTable[i].toStdString()) << "mode " << int(modes[i]);
     post(2);
     const std::vector<QString> after = sheets(false);
     ASSERT_EQ(before.size(), after.size());

@@ -37,6 +37,7 @@ TEST_F(SchemaAdditions, SetOfAnEarlierBuildIsCompletedAndKeepsItsRows) {
         ASSERT_TRUE(db->dropTable("GLRate").ok());
         ASSERT_TRUE(db->dropIndex("GLVch_SerialNum").ok());
         ASSERT_TRUE(db->dropIndex("GLVch_Account").ok());
+        ASSERT_TRUE(db->dropIndex("GLVch_Unposted").ok());
         ASSERT_TRUE(db->dropColumn("GLAcct", "FTrans").ok());
         ASSERT_TRUE(db->dropColumn("GLAcct", "FForCy").ok());
         ASSERT_TRUE(db->dropColumn("GLVch", "FInterCompanyID").ok());
@@ -46,7 +47,8 @@ TEST_F(SchemaAdditions, SetOfAnEarlierBuildIsCompletedAndKeepsItsRows) {
     auto added = db::AddMissingTemplateSchema(*db);
     ASSERT_TRUE(added.ok()) << added.error().text.toStdString();
     EXPECT_EQ(added->join(",").toStdString(), "GLPeriod,GLRate,GLAcct.FTrans,GLAcct.FForCy,GLVch.FInterCompanyID,"
-                                              "index GLVch_Account,index GLVch_SerialNum,GLVchSerialNum,GLAcctCheck");
+                                              "index GLVch_Account,index GLVch_SerialNum,index GLVch_Unposted,GLVchSerialNum,"
+                                              "GLAcctCheck");
     EXPECT_TRUE(db->columnExists("GLAcct", "FTrans"));
     EXPECT_EQ(db->columnInfo("GLAcct", "FForCy")->declaredType, "TEXT(6)");
     EXPECT_EQ(db->scalar("SELECT FAcctName FROM GLAcct WHERE FAcctID = '1001'")->toText(), QStringLiteral("现金"));
