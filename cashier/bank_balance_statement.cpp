@@ -8,6 +8,7 @@
 #include "platform/sql/db.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 
 namespace qb::cashier {
@@ -25,9 +26,17 @@ const char kOutstanding[] = " AND FDate <= ? AND (FCheckedDate > ? OR (IFNULL(FC
 struct Item {
     QDate date;
     QString code, number;
-    QString voucher;  // journal rows: "group-number", empty without a voucher
+    QString group;  // journal rows: the voucher's group, empty without a voucher
+    Value voucherNumber;
     Money amount;
 };
+
+// Appends a whole number's digits without building a text for it.
+void appendNumber(QString& to, std::int64_t n) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    to += QLatin1StringView(digits, end - digits);
+}
 
 // The outstanding rows of one table in date and order, each put on the
 // list of its side; one pass over the account's rows serves both lists.
@@ -42,7 +51,7 @@ Result<void> outstanding(Db& db, const QString& sql, const Params& params, std::
     if (!q)
         return q.error();
     q->bindAll(params);
-    QString lastDateText, lastCode;
+    QString lastDateText, lastCode, lastGroup;
     QDate lastDate;
     bool dateRead = false;
     return q->forEach([&] {
@@ -69,10 +78,15 @@ Result<void> outstanding(Db& db, const QString& sql, const Params& params, std::
             b = q->getMoney(6);
             toFirst = !a.isZero();
             toSecond = !b.isZero();
-            const QString group = q->getText(3).trimmed();
+            // The voucher's text is made with the item's own text.
+            QString group = q->getText(3).trimmed();
             if (!group.isEmpty()) {
-                const Value num = q->value(4);
-                it.voucher = group + QLatin1Char('-') + (num.isMissing() ? QString() : num.toText());
+                if (group == lastGroup)
+                    group = lastGroup;
+                else
+                    lastGroup = group;
+                it.group = std::move(group);
+                it.voucherNumber = q->value(4);
             }
         } else {
             a = b = q->getMoney(5);
@@ -117,7 +131,7 @@ void appendPadded(QString& to, const QString& text, qsizetype width) {
 
 void appendItemStart(QString& t, int n, const Item& it, DateTexts& dates) {
     t += QLatin1String("    ");
-    t += QString::number(n);
+    appendNumber(t, n);
     t += QLatin1String(". ");
     t += dates.of(it.date);
     t += QLatin1String("  ");
@@ -134,12 +148,18 @@ QString statementText(int n, const Item& it, DateTexts& dates) {
 
 QString journalText(int n, const Item& it, int width, DateTexts& dates) {
     QString t;
-    t.reserve(40 + width + it.voucher.size());
+    t.reserve(48 + width + it.group.size());
     appendItemStart(t, n, it, dates);
     appendPadded(t, it.number, width + 1);
-    if (!it.voucher.isEmpty()) {
+    if (!it.group.isEmpty()) {
         t += QLatin1Char(' ');
-        t += it.voucher;
+        t += it.group;
+        t += QLatin1Char('-');
+        const Value& num = it.voucherNumber;
+        if (num.type() == Value::Type::Int)
+            appendNumber(t, num.toInt());
+        else if (!num.isMissing())
+            t += num.toText();
     } else {
         static const QString noVoucher = u("   (无凭证)");
         t += noVoucher;

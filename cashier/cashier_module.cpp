@@ -27,7 +27,7 @@ std::vector<db::TableDdl> CashierScratchTables() {
             {QStringLiteral("TRBankBalReport"),
              QStringLiteral("CREATE TABLE TRBankBalReport (FUID INTEGER NOT NULL, FID INTEGER NOT NULL, "
                             "FItem1 TEXT(50), FAmount1 MONEY, FItem2 TEXT(50), FAmount2 MONEY, "
-                            "CONSTRAINT PrimaryKey PRIMARY KEY (FUID, FID))")}};
+                            "CONSTRAINT PrimaryKey PRIMARY KEY (FUID, FID)) WITHOUT ROWID")}};
 }
 
 void RegisterCashierModule() {
