@@ -57,10 +57,17 @@ BalanceNotePrint::BalanceNotePrint(Db& db, QObject* parent) : QObject(parent), m
             m_carriedSeen = true;
         }
     };
-    m_printer.onCarryValue = [this](const QString& name, int, bool carryIn, int, QString& value) {
-        if (name.compare(QLatin1String("EXP"), Qt::CaseInsensitive) == 0)
+    m_printer.onCarryValue = [this](const QString& name, int record, bool carryIn, int rows, QString& value) {
+        if (name.compare(carryTextField, Qt::CaseInsensitive) == 0) {
             value = carryIn ? QStringLiteral("承前页") : QStringLiteral("过次页");
-        else if (m_carriedSeen && !carriedField.isEmpty() && name.compare(carriedField, Qt::CaseInsensitive) == 0)
+            return;
+        }
+        if (carryAnswer)
+            if (const std::optional<QString> v = carryAnswer(name, record, carryIn, rows))
+                value = *v;
+        const bool carried = carriedNames.isEmpty() ? name.compare(carriedField, Qt::CaseInsensitive) == 0
+                                                    : carriedNames.contains(name, Qt::CaseInsensitive);
+        if (m_carriedSeen && !carriedField.isEmpty() && carried)
             common::FormatNoteValuePlain(name, m_carriedValue, m_carriedFormat, value);
     };
 }

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -39,6 +40,14 @@ public:
     // The field whose last formatted value a carried-forward line repeats
     // ("BALANCE" of the general ledger); empty for none.
     QString carriedField;
+    // The carry-line fields that take that remembered value (empty: the
+    // field itself).
+    QStringList carriedNames;
+    // The carry-line field that reads "承前页" / "过次页".
+    QString carryTextField = QStringLiteral("EXP");
+    // Other carry-line fields: the answer for the record's entries up to
+    // `rows` (the last entry before the line); nullopt leaves it empty.
+    std::function<std::optional<QString>(const QString& name, int record, bool carryIn, int rows)> carryAnswer;
 
     note::NotePrinter& printer() { return m_printer; }
     // Print (PrintActionPrint, PrintActionMenuPrint) or preview on the

@@ -2,6 +2,7 @@
 
 #include "admin/rights.h"
 #include "books/balances/balance_books.h"
+#include "books/balances/balance_note_print.h"
 #include "books/balances/balance_window_helpers.h"
 #include "books/multicol/dlgListMCLdg.h"
 #include "books/quantity/dlgQSLFilter.h"
@@ -14,6 +15,7 @@
 #include "common/export/export_protocol.h"
 #include "common/ledger_headers.h"
 #include "common/ledger_layouts.h"
+#include "common/note_print_setup.h"
 #include "common/progress.h"
 #include "db/calendar.h"
 #include "db/current_db.h"
@@ -23,6 +25,7 @@
 #include "db/upgrade/schema_additions.h"
 #include "platform/current_error.h"
 #include "platform/ledger_grid/ledger_grid.h"
+#include "platform/note_print/note_printer.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -42,7 +45,6 @@ BookWindowSetup McSetup() {
     s.windowName = QStringLiteral("frmMCLdg");
     s.printRight = BookPrintRight::book(6);
     s.tools.currentPage = false;
-    s.tools.notePrint = false;  // no pre-printed form for this book yet
     s.log.print = QStringLiteral("F003020");
     s.log.coverPrint = QStringLiteral("F003042");
     s.log.coverPreview = QStringLiteral("F003020");
@@ -665,6 +667,140 @@ void frmMCLdg::beforeGridPrint(LedgerGrid& source, bool preview) {
     db::AccountSetCalendar calendar(db());
     source.setTextLineText(1, m_title + common::UnclosedSuffix(calendar, m_settings.startPeriod));
     source.setForwardLines(m_settings.forwardLines);
+}
+
+QString frmMCLdg::noteDocumentType() const {
+    if (m_settings.cyMode == 3 || m_run.columns.empty())
+        return QString();
+    const int d = m_run.debitColumns, c = m_run.credits();
+    return d == 1 || c == 1 || d == 0 || c == 0 ? QStringLiteral("016") : QStringLiteral("017");
+}
+
+bool frmMCLdg::printOnNote(int action, LedgerGrid&) {
+    if (!m_note) {
+        m_note = new BalanceNotePrint(db(), this);
+        m_note->bodyRows = [this] { return int(m_run.rows); };
+        m_note->answer = [this](const QString& name, int bodyRow) { return noteFieldValue(name, bodyRow); };
+        m_note->carryAnswer = [this](const QString& name, int, bool carryIn, int rows) {
+            return noteCarryValue(name, carryIn, rows);
+        };
+    }
+    m_note->periodText = lblPeriod->property("Tag").toString();
+    m_note->forwardLines = m_settings.forwardLines;
+    return m_note->run(action == PrintAction::Preview ? common::PrintActionPreview : common::PrintActionPrint);
+}
+
+QString frmMCLdg::headerCell(int row, int col) const {
+    if (row < 1 || row > headerRows())
+        return QString();
+    return m_header[row - 1].split(QLatin1Char('|')).value(col - 1).remove(QLatin1Char('+')).trimmed();
+}
+
+std::optional<QString> frmMCLdg::noteFieldValue(const QString& name, int bodyRow) {
+    const QString key = name.trimmed().toUpper();
+    const bool bal = m_settings.balanceStyle;
+    const int d = m_run.debitColumns, c = m_run.credits(), n = int(m_run.columns.size());
+    const int base = bal ? 12 : 9;
+    if (key == QLatin1String("ACCOUNTNAME"))
+        return lblLdgName->text();
+    if (key == QLatin1String("YEAR"))
+        return db().scalar(QStringLiteral("SELECT FCurrYear FROM GLPref")).valueOr(Value()).toText();
+    if (key == QLatin1String("CDIR"))
+        return d == 1 ? u("贷") : u("借");
+    if (key == QLatin1String("CYNAME"))
+        return lblCy->text().mid(3);
+    // "NAME" + n: a column number after the name.
+    auto numbered = [&](const QString& prefix, int* k) {
+        if (!key.startsWith(prefix) || key.size() == prefix.size())
+            return false;
+        bool ok = false;
+        *k = key.mid(prefix.size()).toInt(&ok);
+        return ok && *k >= 1;
+    };
+    int k = 0;
+    const bool nameOfC = numbered(QStringLiteral("CNAME"), &k) || numbered(u("栏目名称"), &k);
+    if (nameOfC) {
+        if (k > n || (n == 2 && d == 1))
+            return QString();
+        return headerCell(d > 0 && c > 0 ? 2 : 1, base + k + (d == 1 ? 1 : 0));
+    }
+    if (numbered(QStringLiteral("DEBITNAME"), &k))
+        return k <= d ? headerCell(2, gridColumn(k)) : QString();
+    if (numbered(QStringLiteral("CREDITNAME"), &k))
+        return k <= c ? headerCell(2, gridColumn(d + k)) : QString();
+
+    if (bodyRow < 1 || bodyRow > m_run.rows)
+        return std::nullopt;
+    const QStringList cells = rowCells(bodyRow - 1);
+    auto cell = [&](int col) { return col >= 1 ? cells.value(col - 1) : QString(); };
+    if (numbered(QStringLiteral("C"), &k))
+        return k <= n ? cell(base + k + (d == 1 ? 1 : 0)) : QString();
+    if (numbered(QStringLiteral("DEBIT"), &k))
+        return k <= d ? cell(gridColumn(k)) : QString();
+    if (numbered(QStringLiteral("CREDIT"), &k))
+        return k <= c ? cell(gridColumn(d + k)) : QString();
+    if (key == QLatin1String("MONTH") || key == QLatin1String("DAY")) {
+        const QDate date = QDate::fromString(cell(4).trimmed(), QStringLiteral("yyyy/MM/dd"));
+        if (!date.isValid())
+            return QString();
+        return QString::number(key == QLatin1String("MONTH") ? date.month() : date.day());
+    }
+    if (key == QLatin1String("VCHNO"))
+        return cell(5);
+    if (key == QLatin1String("EXP"))
+        return cell(6);
+    if (key == QLatin1String("DEBIT")) {
+        if (bal)
+            return cell(9);
+        return d == 1 ? cell(gridColumn(1)) : cell(debitTotalColumn());
+    }
+    if (key == QLatin1String("CREDIT")) {
+        if (bal)
+            return cell(10);
+        return c == 1 ? cell(gridColumn(d + 1)) : cell(creditTotalColumn());
+    }
+    const int last = lastColumn();
+    if (key == QLatin1String("DC") || name.trimmed() == u("借贷方向"))
+        return cell(bal ? 11 : last - 1);
+    if (key == QLatin1String("BALANCE") || name.trimmed() == u("余额"))
+        return cell(bal ? 12 : last);
+    return std::nullopt;
+}
+
+std::optional<QString> frmMCLdg::noteCarryValue(const QString& name, bool carryIn, int rows) {
+    const QString key = name.trimmed().toUpper();
+    if (key == QLatin1String("BALANCE"))
+        return noteFieldValue(name, rows);
+    if (key != QLatin1String("DEBIT") && key != QLatin1String("CREDIT"))
+        return std::nullopt;
+    // The entry rows' totals from the line's row back to the first row of
+    // its sheet, within the row's month.
+    int first = 1;
+    const note::NotePrinter& p = m_note->printer();
+    for (int i = 0; i < p.pageCount(); ++i) {
+        const note::NoteSheet& sheet = p.sheet(i);
+        if (sheet.firstEntry < rows && rows <= sheet.firstEntry + sheet.entries) {
+            first = sheet.firstEntry + 1;
+            break;
+        }
+    }
+    (void)carryIn;
+    auto dateOf = [this](int row) {
+        return QDate::fromString(rowCells(row - 1).value(3).trimmed(), QStringLiteral("yyyy/MM/dd"));
+    };
+    const QDate month = dateOf(rows);
+    Money sum;
+    for (int r = rows; r >= first; --r) {
+        const QStringList cells = rowCells(r - 1);
+        const QDate date = QDate::fromString(cells.value(3).trimmed(), QStringLiteral("yyyy/MM/dd"));
+        if (month.isValid() && date.isValid() && (date.year() != month.year() || date.month() != month.month()))
+            break;
+        if (cells.value(2).trimmed().isEmpty())
+            continue;  // no voucher number: not an entry row
+        if (const auto m = Money::parse(noteFieldValue(key, r).value_or(QString())))
+            sum += *m;
+    }
+    return sum.toString(4);
 }
 
 }  // namespace qb::books

@@ -22,6 +22,7 @@ class ColData;
 
 namespace qb::books {
 
+class BalanceNotePrint;
 class dlgListMCLdg;
 class frmMCLdg;
 
@@ -70,9 +71,20 @@ protected:
     QString columnCaption(int col) override { return fullHeaderText(col); }
     void buildAllPages() override;
     void beforeGridPrint(LedgerGrid& source, bool preview) override;
+    // The pre-printed document type: "" for all currencies, "016" for a
+    // ledger with one column on a side or one side only, else "017".
+    QString noteDocumentType() const override;
+    bool printOnNote(int action, LedgerGrid& source) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // A pre-printed field of body row n (from 1); nullopt leaves the
+    // field's own name.
+    std::optional<QString> noteFieldValue(const QString& name, int bodyRow);
+    // The carry line's value of "DEBIT"/"CREDIT"/"BALANCE" after body row
+    // `rows` of the sheet that ends (or, carried in, ended) there.
+    std::optional<QString> noteCarryValue(const QString& name, bool carryIn, int rows);
+    QString headerCell(int row, int col) const;
     QString rowText(int row, QColor* back);
     void setUpGrid();
     void groupRowLines();
@@ -96,6 +108,7 @@ private:
     std::optional<Query> m_rowQuery;
     bool m_unloaded = false;
     int m_referenceRow = 0;
+    BalanceNotePrint* m_note = nullptr;
 };
 
 }  // namespace qb::books

@@ -3,6 +3,7 @@
 #include "admin/admin_globals.h"
 #include "admin/rights.h"
 #include "books/balances/balance_books.h"
+#include "books/balances/balance_note_print.h"
 #include "books/balances/balance_window_helpers.h"
 #include "books/quantity/dlgQSLFilter.h"
 #include "books/shell/ledger_helpers.h"
@@ -15,6 +16,7 @@
 #include "common/ledger_headers.h"
 #include "common/ledger_layouts.h"
 #include "common/messages.h"
+#include "common/note_print_setup.h"
 #include "common/progress.h"
 #include "common/ui_service.h"
 #include "db/account_codes.h"
@@ -31,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <set>
@@ -68,7 +71,6 @@ BookWindowSetup QtySubLedgerSetup() {
     s.windowName = QStringLiteral("frmQtySubLdg");
     s.printRight = BookPrintRight::book(5);
     s.tools.currentPage = false;
-    s.tools.notePrint = false;  // no pre-printed form for this book yet
     s.log.print = QStringLiteral("F003030");
     s.log.coverPrint = QStringLiteral("F003050");
     s.log.coverPreview = QStringLiteral("F003030");
@@ -739,6 +741,80 @@ void frmQtySubLdg::printPageStart(int firstRow) {
     if (!unit.isEmpty())
         text += u("|计量单位：") + unit;
     ldgPrint->setTextLineText(4, text);
+}
+
+bool frmQtySubLdg::printOnNote(int action, LedgerGrid& source) {
+    if (&source != ldgPrint)
+        return false;
+    if (!m_note) {
+        m_note = new BalanceNotePrint(db(), this);
+        m_note->carriedField = QStringLiteral("BALANCE");
+        m_note->carriedNames = {QStringLiteral("BALAMT")};
+        m_note->carryTextField = QStringLiteral("VCHEXP");
+        m_note->bodyRows = [this] { return int(m_allRids.size()); };
+        // One record per ledger page, from its start among all lines.
+        m_note->recordStarts = [this] {
+            m_noteStarts.clear();
+            if (auto q = m_temp.prepare(QStringLiteral("SELECT FStart FROM GLQtySLNav WHERE FUID = ? ORDER BY FAcctID, "
+                                                       "FClsID, FObjID"))) {
+                q->bind(1, m_key);
+                while (q->next().valueOr(false))
+                    m_noteStarts.push_back(int(q->getInt(0)) + 1);
+            }
+            if (!m_noteStarts.empty() && m_noteStarts.front() != 1)
+                m_noteStarts.insert(m_noteStarts.begin(), 1);
+            return m_noteStarts;
+        };
+        m_note->answer = [this](const QString& name, int bodyRow) { return noteFieldValue(name, bodyRow); };
+        m_note->carryAnswer = [this](const QString& name, int record, bool, int rows) -> std::optional<QString> {
+            if (name.trimmed().compare(QLatin1String("BALAMT"), Qt::CaseInsensitive) != 0)
+                return std::nullopt;
+            const int start = record >= 1 && std::size_t(record) <= m_noteStarts.size()
+                                  ? m_noteStarts[std::size_t(record) - 1]
+                                  : 1;
+            return noteFieldValue(name, start + qMax(rows, 1) - 1);
+        };
+    }
+    m_note->periodText = lblPeriod->property("Tag").toString();
+    m_note->forwardLines = m_run.forwardLines;
+    return m_note->run(action == PrintAction::Preview ? common::PrintActionPreview : common::PrintActionPrint);
+}
+
+std::optional<QString> frmQtySubLdg::noteFieldValue(const QString& name, int bodyRow) {
+    const QString key = name.trimmed().toUpper();
+    const int row = kFixedRows + bodyRow;
+    if (bodyRow < 1 || bodyRow > int(m_allRids.size()))
+        return std::nullopt;
+    if (key == QLatin1String("YEAR"))
+        return db().scalar(QStringLiteral("SELECT FCurrYear FROM GLPref")).valueOr(Value()).toText();
+    if (key == QLatin1String("VCHMONTH") || key == QLatin1String("VCHDAY")) {
+        const QDate d = QDate::fromString(ldgPrint->cellText(row, 4).trimmed(), QStringLiteral("yyyy/MM/dd"));
+        if (!d.isValid())
+            return QString();
+        return QString::number(key == QLatin1String("VCHMONTH") ? d.month() : d.day());
+    }
+    if (key == QLatin1String("VCHNO"))
+        return ldgPrint->cellText(row, 5);
+    if (key == QLatin1String("VCHEXP"))
+        return ldgPrint->cellText(row, 6);
+    static const struct {
+        const char* name;
+        int col;
+    } kAmounts[] = {{"DEBITNUM", 10},  {"DEBITPRICE", 11},  {"DEBITAMT", 14}, {"CREDITNUM", 15}, {"CREDITPRICE", 16},
+                    {"CREDITAMT", 19}, {"BALNUM", 21},      {"BALPRICE", 22}, {"BALAMT", 23}};
+    for (const auto& a : kAmounts)
+        if (key == QLatin1String(a.name))
+            return ldgPrint->displayText(row, a.col);
+    if (key == QLatin1String("ACCTNAME")) {
+        // The title of the page the row lies on, from the page's first line.
+        const auto next = std::upper_bound(m_noteStarts.begin(), m_noteStarts.end(), bodyRow);
+        const int first = next == m_noteStarts.begin() ? 1 : *std::prev(next);
+        const auto line = readRow(m_allRids[std::size_t(first - 1)]);
+        if (!line)
+            return std::nullopt;
+        return titleOf(line->acct, line->cls, line->obj);
+    }
+    return std::nullopt;
 }
 
 }  // namespace qb::books

@@ -30,6 +30,7 @@ class ExpData;
 
 namespace qb::books {
 
+class BalanceNotePrint;
 class dlgQSLFilter;
 class frmQtySubLdg;
 struct QtySubLedgerPreset;
@@ -117,9 +118,14 @@ protected:
     QString columnCaption(int col) override { return QtySubLedgerColumnCaption(col); }
     void buildAllPages() override;
     void beforeGridPrint(LedgerGrid& source, bool preview) override;
+    QString noteDocumentType() const override { return QStringLiteral("006"); }
+    bool printOnNote(int action, LedgerGrid& source) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // A pre-printed field of the print grid's body row (from 1); nullopt
+    // leaves the field's own name.
+    std::optional<QString> noteFieldValue(const QString& name, int bodyRow);
     void setColumns(LedgerGrid& grid);
     QString rowText(int row, bool print, QColor* back);
     std::optional<QtyLedgerRow> readRow(std::int32_t rid);
@@ -148,6 +154,8 @@ private:
     QHash<QString, std::pair<QString, QString>> m_currencies;  // code -> (name, FOper)
     QHash<QString, QString> m_accountDc;
     QString m_baseCy;
+    BalanceNotePrint* m_note = nullptr;
+    std::vector<int> m_noteStarts;  // first print-grid body row of each page
     bool m_allPages = true;  // the running export's kind
     bool m_unloaded = false;
 };

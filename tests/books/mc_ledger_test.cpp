@@ -11,11 +11,17 @@
 #include "books/multicol/mc_definitions.h"
 #include "books/multicol/mc_ledger.h"
 #include "common/input_box.h"
+#include "common/note_print_setup.h"
 #include "db/current_db.h"
 #include "db/gloptions.h"
 #include "db/upgrade/schema_repair.h"
 #include "platform/entry_form/integer_box.h"
 #include "platform/ledger_grid/ledger_grid.h"
+#include "platform/command_bar/command_bar.h"
+#include "platform/ledger_grid/ledger_page_source.h"
+#include "platform/ledger_grid/ledger_print_layout.h"
+#include "platform/note_print/note_layout.h"
+#include "voucher/print/note_setup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,6 +49,23 @@ QStringList rowTexts(const std::vector<McEditRow>& rows) {
         out << (r.credit ? u("贷") : u("借")) + r.code;
     return out;
 }
+
+// Keeps the pre-printed sheets a preview hands over.
+struct SheetHost : LedgerPrintHost {
+    bool pageSetup(LedgerGrid&) override { return true; }
+    bool print(LedgerGrid&, int) override {
+        ++gridPrints;
+        return true;
+    }
+    void preview(LedgerGrid&) override { ++gridPrints; }
+    void previewPages(LedgerPageSource& source, QWidget*) override {
+        sheets.clear();
+        for (int i = 0; i < source.pageCount(); ++i)
+            sheets.push_back(source.page(i).allTexts());
+    }
+    int gridPrints = 0;
+    std::vector<QStringList> sheets;
+};
 
 class MultiColumn : public test::QtyLedgerFixture {
 protected:
@@ -98,6 +121,53 @@ protected:
             out.push_back(l);
         }
         return out;
+    }
+    // A pre-printed form of the type: head fields, then detail fields of
+    // `rows` lines; bound to the type, switched off.
+    void registerForm(const QString& type, const char* layoutType, const QStringList& head, const QStringList& detail,
+                      int rows) {
+        note::NoteLayout l;
+        l.name = QStringLiteral("form") + type;
+        l.typeCode = QString::fromLatin1(layoutType);
+        l.detailRows = rows;
+        int y = 0;
+        for (const QString& name : head) {
+            note::NoteObject o;
+            o.name = name;
+            o.y = y += 60;
+            o.w = 800;
+            o.h = 50;
+            l.objects.push_back(o);
+        }
+        int x = 0;
+        for (const QString& name : detail) {
+            note::NoteObject o;
+            o.name = name;
+            o.x = x += 900;
+            o.y = 600;
+            o.w = 800;
+            o.h = 50;
+            o.detail = true;
+            l.objects.push_back(o);
+        }
+        const QString file = path(l.name + QStringLiteral(".ndf"));
+        ASSERT_TRUE(note::WriteNoteLayoutFile(file, l).ok());
+        ASSERT_TRUE(voucher::RegisterNoteFile(*db, l.name, file, l.name)) << ui.prompts().join("|").toStdString();
+        ASSERT_TRUE(db->exec("UPDATE GLNoteType SET FNotePrintID = (SELECT FID FROM GLNoteFile WHERE FName = ?) "
+                             "WHERE FCode = ?",
+                             {l.name, type})
+                        .ok());
+    }
+    dlgListMCLdg* dialogFor(std::int32_t id) {
+        auto* d = new dlgListMCLdg;
+        d->selectDefinition(id);
+        d->findChild<IntegerBox*>("txtStartPeriod")->setText("1");
+        d->findChild<IntegerBox*>("txtEndPeriod")->setText("1");
+        d->findChild<QCheckBox*>("optUnposted")->setChecked(true);
+        d->findChild<QCheckBox*>("optForwardNext")->setChecked(true);
+        d->ok();
+        EXPECT_EQ(d->tag(), QStringLiteral("OK"));
+        return d;
     }
     McLedgerRun build(const McLedgerSettings& s, std::int32_t key = 11) {
         McLedgerGenerator g(*db, *scratch, key);
@@ -325,6 +395,62 @@ TEST_F(MultiColumn, SeparatorLinesByTheDefinitionsIntervalAndAroundTheTotals) {
     // Rows 3 (carried in) to 11 (balance) of a grid with two heading rows.
     EXPECT_EQ(shown.join(QLatin1Char('|')).toStdString(),
               u("上 年 结 转_|摘要|摘要_|摘要|摘要_|摘要_|本 期 合 计|本 年 累 计|余       额_").toStdString());
+}
+
+// The pre-printed forms: "016" for a ledger with one side (or one column
+// on a side), "017" with several columns on both; the fields of a row, the
+// ledger's name and column captions, and the carry lines' page sums of the
+// month's entry rows.
+TEST_F(MultiColumn, PrePrintedFormsByTheDefinitionsSides) {
+    SheetHost host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+    const std::int32_t oneSide = define("6602", {{false, "660201", "A", 0}, {false, "660202", "B", 0}});
+    const std::int32_t twoSides =
+        define("2241", {{false, "224101", "A", 0}, {false, "224102", "B", 0}, {true, "224101", "C", 0},
+                        {true, "224102", "D", 0}});
+    for (int v = 1; v <= 5; ++v)
+        qtyVoucher(1, v, {{"660201", 10.0 * v, 0}, {"1001", 0, 10.0 * v}});
+    ASSERT_NO_FATAL_FAILURE(registerForm(QStringLiteral("016"), "16", {"ACCOUNTNAME", "CNAME1", "DEBITNAME2", "CDIR"},
+                                         {"MONTH", "DAY", "VCHNO", "EXP", "C1", "DEBIT", "BALANCE", "DC"}, 4));
+
+    // Two debit columns, no credit: "016", which has a form now.
+    frmMCLdg w(*db, *scratch, dialogFor(oneSide));
+    w.BuildMultiColumnLedger();
+    w.BarBandOpen(QStringLiteral("mnuFile"));
+    ASSERT_TRUE(w.toolEnabled(QStringLiteral("UseNotePrint")));
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("UseNotePrint")));
+    EXPECT_TRUE(common::PrepareNotePrint(*db, QStringLiteral("016"), false));
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("PrintPre")));
+    EXPECT_EQ(host.gridPrints, 0);
+    ASSERT_GE(host.sheets.size(), 3u);
+    QStringList all;
+    for (const QStringList& sheet : host.sheets)
+        all << sheet;
+    for (const char* field : {"ACCOUNTNAME", "CNAME1", "DEBITNAME2", "CDIR", "MONTH", "VCHNO", "EXP", "C1", "DEBIT"})
+        EXPECT_FALSE(all.contains(QString::fromLatin1(field))) << field;
+    EXPECT_TRUE(host.sheets[0].contains(u("6602明细账")));
+    // One side only: a column's name is its heading's first row, a debit
+    // column's its second.
+    EXPECT_TRUE(host.sheets[0].contains(u("借    方")));
+    EXPECT_TRUE(host.sheets[0].contains(u("B")));
+    EXPECT_TRUE(host.sheets[0].contains(u("借")));
+    EXPECT_TRUE(all.contains(u("记-1")));
+    EXPECT_TRUE(all.contains(QStringLiteral("10.0000"))) << all.join("|").toStdString();
+    // Rows: carried in, then the entries of 10 to 50; three lines a sheet
+    // between the carry lines, each carried sum counting its sheet's
+    // entry rows: 10 + 20, then 30 + 40.
+    EXPECT_TRUE(host.sheets[0].contains(u("过次页")));
+    EXPECT_TRUE(host.sheets[0].contains(QStringLiteral("30.0000"))) << host.sheets[0].join("|").toStdString();
+    EXPECT_TRUE(host.sheets[1].contains(u("承前页")));
+    EXPECT_TRUE(host.sheets[1].contains(QStringLiteral("70.0000"))) << host.sheets[1].join("|").toStdString();
+
+    // Debit and credit columns on both sides: "017", without a form.
+    frmMCLdg both(*db, *scratch, dialogFor(twoSides));
+    both.BuildMultiColumnLedger();
+    both.BarBandOpen(QStringLiteral("mnuFile"));
+    EXPECT_FALSE(both.toolEnabled(QStringLiteral("UseNotePrint")));
+    EXPECT_FALSE(common::PrepareNotePrint(*db, QStringLiteral("017"), true));
+    InstallLedgerPrintHost(previous);
 }
 
 }  // namespace

@@ -13,12 +13,17 @@
 #include "books/subledger/frmSubLdg.h"
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
+#include "common/note_print_setup.h"
 #include "common/export/export_protocol.h"
 #include "db/oplog.h"
 #include "db/scratch_db.h"
 #include "platform/entry_form/integer_box.h"
 #include "platform/ledger_grid/ledger_grid.h"
+#include "platform/command_bar/command_bar.h"
+#include "platform/ledger_grid/ledger_page_source.h"
 #include "platform/ledger_grid/ledger_print_layout.h"
+#include "platform/note_print/note_layout.h"
+#include "voucher/print/note_setup.h"
 #include "voucher/store/voucher_record.h"
 
 #include <QApplication>
@@ -28,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace qb::books {
@@ -55,6 +61,12 @@ struct RecordingHost : LedgerPrintHost {
         return true;
     }
     void preview(LedgerGrid& grid) override { titles.push_back(grid.textLineText(1)); }
+    void previewPages(LedgerPageSource& source, QWidget*) override {
+        sheets.clear();
+        for (int i = 0; i < source.pageCount(); ++i)
+            sheets.push_back(source.page(i).allTexts());
+    }
+    std::vector<QStringList> sheets;  // the pre-printed sheets of the last preview
 };
 
 class QtySubLedgerWindow : public test::QtyLedgerFixture {
@@ -105,6 +117,43 @@ protected:
             if (g.cellText(r, 6) == exp)
                 return r;
         return -1;
+    }
+
+    // A pre-printed form of the document type with head and detail fields
+    // of `rows` lines, bound to the type (switched off).
+    void registerForm(const QString& type, const char* layoutType, const QStringList& head, const QStringList& detail,
+                      int rows) {
+        note::NoteLayout l;
+        l.name = QStringLiteral("form") + type;
+        l.typeCode = QString::fromLatin1(layoutType);
+        l.detailRows = rows;
+        int y = 0;
+        for (const QString& name : head) {
+            note::NoteObject o;
+            o.name = name;
+            o.y = y += 60;
+            o.w = 800;
+            o.h = 50;
+            l.objects.push_back(o);
+        }
+        int x = 0;
+        for (const QString& name : detail) {
+            note::NoteObject o;
+            o.name = name;
+            o.x = x += 900;
+            o.y = 600;
+            o.w = 800;
+            o.h = 50;
+            o.detail = true;
+            l.objects.push_back(o);
+        }
+        const QString file = path(l.name + QStringLiteral(".ndf"));
+        ASSERT_TRUE(note::WriteNoteLayoutFile(file, l).ok());
+        ASSERT_TRUE(voucher::RegisterNoteFile(*db, l.name, file, l.name)) << ui.prompts().join("|").toStdString();
+        ASSERT_TRUE(db->exec("UPDATE GLNoteType SET FNotePrintID = (SELECT FID FROM GLNoteFile WHERE FName = ?) "
+                             "WHERE FCode = ?",
+                             {l.name, type})
+                        .ok());
     }
 
     std::unique_ptr<frmQtySubLdg> window;
@@ -311,6 +360,61 @@ TEST_F(QtySubLedgerWindow, PrintingEveryPageAndExport) {
     EXPECT_EQ(captions.value(0), u("科目"));
     EXPECT_EQ(rows, 18);
     EXPECT_EQ(logStates("F003053"), (std::vector<int>{1, 3, 1, 3}));
+}
+
+// The pre-printed form "006": a record per ledger page, every field
+// answered, totals on a record's last sheet only, carry lines between
+// the sheets of a page.
+TEST_F(QtySubLedgerWindow, PrePrintedFormsPrintEachPageAsARecord) {
+    someVouchers();
+    frmQtySubLdg& w = open(QString(), 1, 2);
+    w.BarBandOpen(QStringLiteral("mnuFile"));
+    EXPECT_TRUE(w.bar()->isVisible(QStringLiteral("mnuFile"), QStringLiteral("UseNotePrint")));
+    EXPECT_FALSE(w.toolEnabled(QStringLiteral("UseNotePrint")));  // no layout yet
+
+    ASSERT_NO_FATAL_FAILURE(registerForm(QStringLiteral("006"), "6", {"ACCTNAME", "YEAR", "TOTALBALAMT"},
+                                         {"VCHMONTH", "VCHDAY", "VCHNO", "VCHEXP", "DEBITNUM", "DEBITAMT",
+                                          "CREDITNUM", "CREDITAMT", "BALNUM", "BALAMT"},
+                                         4));
+    w.BarBandOpen(QStringLiteral("mnuFile"));
+    ASSERT_TRUE(w.toolEnabled(QStringLiteral("UseNotePrint")));
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("UseNotePrint")));
+    EXPECT_TRUE(common::PrepareNotePrint(*db, QStringLiteral("006"), false));
+
+    host.titles.clear();
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("PrintPre")));
+    EXPECT_TRUE(host.titles.empty());  // not the grid's print
+    ASSERT_GE(host.sheets.size(), 4u);
+    QStringList all;
+    for (const QStringList& sheet : host.sheets)
+        all << sheet;
+    for (const char* field : {"ACCTNAME", "YEAR", "VCHMONTH", "VCHNO", "VCHEXP", "DEBITAMT", "BALAMT"})
+        EXPECT_FALSE(all.contains(QString::fromLatin1(field))) << field;
+    EXPECT_TRUE(all.contains(u("购入")));
+    EXPECT_TRUE(all.contains(u("记-1")));
+
+    // Each sheet's head names its own page; the first page's eight lines
+    // fill sheets of three lines between the carry lines.
+    const QString first = u("(") + w.page(0).acct, last = u("(") + w.page(w.pageCount() - 1).acct;
+    auto names = [](const QStringList& sheet, const QString& start) {
+        return std::any_of(sheet.begin(), sheet.end(), [&](const QString& t) { return t.startsWith(start); });
+    };
+    EXPECT_TRUE(names(host.sheets.front(), first));
+    EXPECT_TRUE(names(host.sheets.back(), last));
+    EXPECT_FALSE(names(host.sheets.back(), first));
+    EXPECT_TRUE(host.sheets[0].contains(u("过次页")));
+    EXPECT_TRUE(host.sheets[1].contains(u("承前页")));
+    // The total prints on the last sheet of a page only.
+    EXPECT_FALSE(host.sheets[0].contains(QStringLiteral("TOTALBALAMT")));
+    EXPECT_TRUE(host.sheets.back().contains(QStringLiteral("TOTALBALAMT")));
+
+    // Switched off, the grid prints again.
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("UseNotePrint")));
+    EXPECT_FALSE(common::PrepareNotePrint(*db, QStringLiteral("006"), false));
+    host.sheets.clear();
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("PrintPre")));
+    EXPECT_EQ(host.titles.size(), 1u);
+    EXPECT_TRUE(host.sheets.empty());
 }
 
 TEST_F(QtySubLedgerWindow, FilterChecksItsConditionsAndPeriods) {
