@@ -167,6 +167,19 @@ TEST_F(SetupWindowTest, OneFileShowsABarFromOneToTwoAndAnEmptyComponentIsMarked)
     EXPECT_EQ(readFile(path("product/one.txt")), "1");
 }
 
+// A pack file in a sub-folder: named with "\" in the list, with "/" in the
+// digest list as sha256sum writes it.
+TEST_F(SetupWindowTest, PackFilesInSubFoldersAreFoundAndChecked) {
+    writeList(QStringLiteral("[Component]\nComponent1=A,帮助\n[File]\nFile1=A,docs\\help.txt,Help\\help.txt,AppPath,\n"));
+    addPackFile(QStringLiteral("docs/help.txt"), "help");
+    QDir().mkpath(path("product/Help"));
+    auto w = open();
+    child<QLineEdit>(w.get(), "txtPath")->setText(path("product"));
+    clickInstall(w.get());
+    EXPECT_TRUE(m_messages.isEmpty()) << m_messages.join('\n').toStdString();
+    EXPECT_EQ(readFile(path("product/Help/help.txt")), "help");
+}
+
 // Each refusal comes before the first copy: the product folder is as it was.
 TEST_F(SetupWindowTest, UnsafeNamesAndBadFilesRefuseThePackBeforeAnyCopy) {
     using Prepare = std::function<void(SetupWindowTest&)>;
