@@ -17,6 +17,14 @@ void RegisterConsolidationItems() {
             {"MMRptItem", R"(CREATE TABLE MMRptItem (
     FItemID TEXT(20) COLLATE NOCASE NOT NULL, FItemName TEXT(80), FGroupID INTEGER,
     CONSTRAINT PrimaryKey PRIMARY KEY (FItemID)))"},
+            // The template's relations in its order; the columns a template
+            // shares with these are copied.
+            {"MMRelation", R"(CREATE TABLE MMRelation (
+    FID INTEGER PRIMARY KEY AUTOINCREMENT, FLExpress TEXT(255), FRExpress TEXT(255)))"},
+            // One row: the equity data of the last data export.
+            {"MMInvestment", R"(CREATE TABLE MMInvestment (
+    FID INTEGER PRIMARY KEY AUTOINCREMENT, FInvstAmt MONEY, FInvstRate DOUBLE,
+    FBadDebtsRate DOUBLE, FBondinvstAmt MONEY, FFirstAcctLng SMALLINT))"},
         };
         db::RegisterTemplateTables(std::move(c));
     }

@@ -1,7 +1,9 @@
 #pragma once
-// The parent organisation's report items in the account set: the groups
-// (one per consolidated report) and items the template receipt writes, and
-// the check that a code names one of them.
+// The consolidation tables of the account set: the parent organisation's
+// companies, reports (MMRptGroup), report items (MMRptItem) and relations
+// the template receipt writes, the cycle (MMVersion) and the equity data the
+// data export remembers (MMInvestment); and the check that a code names a
+// report item.
 
 #include <QString>
 
@@ -11,8 +13,9 @@ class Db;
 
 namespace qb::exchange {
 
-// Adds MMRptGroup and MMRptItem to the template (the schema repair adds them
-// to older sets) and installs the item check into the reports.
+// Adds MMRptGroup, MMRptItem, MMRelation and MMInvestment to the template
+// (the schema repair adds them to older sets) and installs the item check
+// into the reports.
 void RegisterConsolidationItems();
 // True when the code is blank or an FItemID of MMRptItem.
 bool IsValidReportItemId(Db& db, const QString& code);

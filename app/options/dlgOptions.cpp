@@ -18,6 +18,7 @@
 #include "db/ini_settings.h"
 #include "db/lookups.h"
 #include "db/oplog.h"
+#include "exchange/consolidation/dlgRecvCsModule.h"
 #include "platform/sql/db.h"
 #include "voucher/account_alert.h"
 #include "voucher/dlgEditCy.h"
@@ -747,11 +748,19 @@ void dlgOptions::btnRecvTemplate_Click() {
     }
     if (answer.status != common::FileDialogAnswer::Status::Chosen || answer.fileName.isEmpty())
         return;
-    if (!IsConsolidationTemplate(answer.fileName)) {
-        common::ShowInfo(common::WrapText(QString::fromUtf8(kBadTemplateText), 34));
+    if (!exchange::IsConsolidationTemplate(answer.fileName)) {
+        common::ShowInfo(common::WrapText(QString::fromUtf8(exchange::kBadTemplateText), 34));
         return;
     }
-    // Receiving the template belongs to the consolidation exchange, still to come.
+    const int cycle = m_csPeriod->currentIndex();
+    {
+        exchange::dlgRecvCsModule receipt(m_db, cycle >= 0 && cycle < int(std::size(kConsolidationCycles))
+                                                    ? kConsolidationCycles[cycle].periodsPerYear
+                                                    : 12,
+                                          this);
+        receipt.setModuleFileName(answer.fileName);
+        receipt.exec();
+    }
     RefreshConsolidationPage();
     applyAttendCs();
 }

@@ -2,30 +2,13 @@
 
 #include "app/options/options_values.h"
 #include "db/glpref.h"
+#include "exchange/consolidation/cs_template.h"
 #include "platform/sql/db.h"
 
 namespace qb::app {
 
-int ConsolidationPeriod(int currentPeriod, int periodsPerYear) {
-    if (periodsPerYear <= 0)
-        return currentPeriod;
-    return (currentPeriod * periodsPerYear + 11) / 12;
-}
-
-QString ConsolidationPeriodCaption(int year, int period) {
-    return QStringLiteral("当前合并报表期间：") + QString::number(year) + QStringLiteral("年第") +
-           QString::number(period) + QStringLiteral("期");
-}
-
-namespace {
-// FCsPeriodsPerYear of the first MMVersion row; 0 when the table is empty.
-int storedPeriodsPerYear(Db& db, bool* hasRow = nullptr) {
-    auto v = db.scalar(QStringLiteral("SELECT FCsPeriodsPerYear FROM MMVersion ORDER BY FID LIMIT 1"));
-    if (hasRow)
-        *hasRow = v.ok() && !v->isEmpty();
-    return v.ok() ? int(v->toInt()) : 0;
-}
-}  // namespace
+using exchange::ConsolidationPeriod;
+using exchange::ConsolidationPeriodCaption;
 
 ConsolidationPage LoadConsolidationPage(Db& db) {
     ConsolidationPage page;
@@ -42,7 +25,7 @@ ConsolidationPage LoadConsolidationPage(Db& db) {
     if (q.ok())
         for (auto row = q->next(); row.ok() && *row; row = q->next()) page.companies << q->getText(0);
     bool hasRow = false;
-    const int perYear = storedPeriodsPerYear(db, &hasRow);
+    const int perYear = exchange::StoredPeriodsPerYear(db, &hasRow);
     for (int i = 0; i < int(std::size(kConsolidationCycles)); ++i)
         if (hasRow && kConsolidationCycles[i].periodsPerYear == perYear)
             page.cycleIndex = i;
@@ -64,7 +47,7 @@ Result<void> SaveConsolidation(Db& db, bool attend, const QString& companyId, in
     if (!written)
         return ReportedOptionWriteError();
     bool hasRow = false;
-    storedPeriodsPerYear(db, &hasRow);
+    exchange::StoredPeriodsPerYear(db, &hasRow);
     auto r = hasRow ? db.exec(QStringLiteral("UPDATE MMVersion SET FCsPeriodsPerYear = ? WHERE FID = "
                                              "(SELECT FID FROM MMVersion ORDER BY FID LIMIT 1)"),
                               {periodsPerYear})
@@ -73,19 +56,6 @@ Result<void> SaveConsolidation(Db& db, bool attend, const QString& companyId, in
     if (!r.ok())
         return r.error();
     return tx.commit();
-}
-
-bool IsConsolidationTemplate(const QString& path) {
-    Db::Options options;
-    options.mode = Db::Mode::ReadOnly;
-    auto db = Db::open(path, options);
-    if (!db.ok())
-        return false;
-    for (const char* table : {"MMRelation", "MMRptGroup", "MMRptItem", "MMCompany", "MMRptSampleCells",
-                              "MMRptSampleCols", "MMRptSampleRows", "MMRptSampleText"})
-        if (!(*db)->tableExists(QString::fromLatin1(table)))
-            return false;
-    return true;
 }
 
 }  // namespace qb::app

@@ -22,11 +22,6 @@ struct ConsolidationCycle {
 inline constexpr ConsolidationCycle kConsolidationCycles[] = {
     {"月", 12}, {"季", 4}, {"半年", 2}, {"年", 1}};
 
-// The consolidation period of a ledger period: the period itself without a
-// cycle (periodsPerYear 0), otherwise period × periodsPerYear ÷ 12 rounded up.
-int ConsolidationPeriod(int currentPeriod, int periodsPerYear);
-QString ConsolidationPeriodCaption(int year, int period);
-
 struct ConsolidationPage {
     bool enabled = false;   // GLPref FClosed: the set's initialisation is over
     QStringList companies;  // MMCompany.FCompanyID in key order
@@ -41,10 +36,5 @@ ConsolidationPage LoadConsolidationPage(Db& db);
 // with companies, GLPref 49 and 50 from the page, without them 49 false; the
 // first MMVersion row (a new one when empty) gets the cycle's periods.
 Result<void> SaveConsolidation(Db& db, bool attend, const QString& companyId, int periodsPerYear);
-
-// True when the file opens read-only as a database and holds the eight
-// tables of a consolidation template.
-bool IsConsolidationTemplate(const QString& path);
-inline constexpr char kBadTemplateText[] = "模板文件格式错误，不能引入。";
 
 }  // namespace qb::app

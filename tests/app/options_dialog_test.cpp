@@ -18,6 +18,7 @@
 #include "db/gloptions.h"
 #include "db/glpref.h"
 #include "db/lookups.h"
+#include "exchange/consolidation/cs_template.h"
 #include "platform/sql/db.h"
 #include "tests/admin/admin_fixture.h"
 
@@ -35,6 +36,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -42,6 +44,9 @@ namespace qb::app {
 namespace {
 
 namespace MsgResult = common::MsgResult;
+using exchange::ConsolidationPeriod;
+using exchange::IsConsolidationTemplate;
+using exchange::kBadTemplateText;
 
 class Options : public test::AdminFixture {
 protected:
@@ -585,6 +590,49 @@ TEST_F(Options, ATemplateLackingOneTableIsRefused) {
     EXPECT_EQ(files.asked.filter, QString::fromUtf8("模板文件(*.MSS)|*.MSS"));
     ASSERT_EQ(ui.boxes().size(), 1u);
     EXPECT_EQ(QString(ui.lastBox().prompt).remove("\r\n"), QString::fromUtf8(kBadTemplateText));
+}
+
+// A template chosen on the page is shown by the receiving dialog; 确定 and
+// Yes receive it, and the page lists its companies afterwards.
+TEST_F(Options, ReceivingATemplateRefreshesThePage) {
+    grantOptionsRight();
+    ASSERT_TRUE(db->exec("UPDATE GLPref SET FClosed = 1, FAttendCs = 1").ok());
+    const QString file = path("group.MSS");
+    {
+        Db::Options create;
+        create.mode = Db::Mode::Create;
+        auto t = Db::open(file, create);
+        ASSERT_TRUE(t.ok());
+        for (const char* sql :
+             {"CREATE TABLE MMCompany (FCompanyID TEXT(10), FCompanyName TEXT(40), FMother YESNO)",
+              "CREATE TABLE MMRptGroup (FRptGroupID INTEGER, FRptGroupName TEXT(40))",
+              "CREATE TABLE MMRptItem (FItemID TEXT(10), FItemName TEXT(40), FRptGroupID INTEGER)",
+              "CREATE TABLE MMRelation (FLExpress TEXT(255), FRExpress TEXT(255))",
+              "CREATE TABLE MMRptSampleCells (x)", "CREATE TABLE MMRptSampleCols (x)",
+              "CREATE TABLE MMRptSampleRows (x)", "CREATE TABLE MMRptSampleText (x)",
+              "INSERT INTO MMCompany VALUES ('01', 'P', -1), ('02', 'Q', 0)"})
+            ASSERT_TRUE((*t)->exec(QString::fromUtf8(sql)).ok());
+    }
+    OneFile files;
+    files.path = file;
+    common::FileDialogService* previous = common::InstallFileDialogService(&files);
+    dlgOptions dlg(*db);
+    dlg.control<QComboBox>("lstPeriod")->setCurrentIndex(1);  // 季
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "dlgRecvCsModule" && w->isVisible()) {
+                shown = true;
+                ui.answer(MsgResult::Yes);
+                w->findChild<QPushButton*>("btnOK")->click();
+            }
+    });
+    dlg.btnRecvTemplate_Click();
+    common::InstallFileDialogService(previous);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(number("SELECT FCsPeriodsPerYear FROM MMVersion"), 4);
+    EXPECT_EQ(text("SELECT FMotherID FROM MMVersion"), "01");
+    EXPECT_EQ(dlg.control<QComboBox>("lstCompany")->count(), 2);
 }
 
 // ---- Stock locations -------------------------------------------------------
