@@ -3,6 +3,7 @@
 #include "common/report_hooks.h"
 #include "db/upgrade/upgrade_run.h"
 #include "platform/spreadsheet/sheet.h"
+#include "reports/analysis/analysis_store.h"
 #include "reports/grid_report.h"
 #include "reports/report_check.h"
 #include "reports/report_upgrade.h"
@@ -17,6 +18,7 @@ void RegisterReportsModule() {
         registered = true;
         db::AddUpgradeStepAction(38, UpgradeReportsStep);
         RegisterRelationTable();
+        analysis::RegisterAnalysisTables();
     }
     common::SetSaveGridAsCustomReportHook([](LedgerGrid& grid) {
         spreadsheet::Sheet sheet;

@@ -328,7 +328,7 @@ CREATE INDEX GLRateAdjHist_SecondaryKey ON GLRateAdjHist (FPeriod, FGroup, FNum)
     FLdgID INTEGER PRIMARY KEY AUTOINCREMENT, FLdgName TEXT(40), FAcctID TEXT(15) COLLATE NOCASE))"},
         {"GraphWork", R"(CREATE TABLE GraphWork (
     FAnalysisID INTEGER NOT NULL, FTypeID INTEGER NOT NULL, FAcctName TEXT(40) NOT NULL,
-    FShowMode SMALLINT,
+    FShowMode SMALLINT, FGraphType INTEGER,
     CONSTRAINT PrimaryKey PRIMARY KEY (FAnalysisID, FTypeID, FAcctName)))"},
 
         // Old rights words per user, before the binary user key and the

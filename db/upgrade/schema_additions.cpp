@@ -100,6 +100,8 @@ constexpr AddedColumn kAddedColumns[] = {
     {"GLPrnFormatSave", "FCataID"}, {"GLPrnFormatSave", "FPrintCataMode"},
     {"GLTrans", "FBal"},           {"GLTrans", "FDue"},           {"GLTrans", "FSrc"},
     {"ICQueueHist", "FPeriod"},    {"ICQueueHist", "FRsvQty"},    {"ICQueueHist", "FRsvAmount"},
+    // The graph type chosen for an analysis graph.
+    {"GraphWork", "FGraphType"},
 };
 constexpr AddedColumn kAddedIndexes[] = {
     {"GLVch", "GLVch_SerialNum"},

@@ -11,15 +11,30 @@
 #include "db/glpref.h"
 #include "db/oplog.h"
 #include "platform/chart/chart_view.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/formula/formula.h"
 #include "platform/ledger_grid/ledger_grid.h"
+#include "common/app_session.h"
+#include "common/input_box.h"
+#include "common/messages.h"
+#include "common/text_helpers.h"
+#include "common/ui_service.h"
+#include "db/lookups.h"
+#include "platform/entry_grid/entry_grid.h"
+#include "platform/sql/db.h"
+#include "reports/analysis/analysis_design.h"
 #include "reports/analysis/analysis_graphs.h"
+#include "reports/analysis/analysis_store.h"
 #include "reports/analysis/dlgAnaRptFilter.h"
+#include "reports/analysis/dlgListAnaRpt.h"
 #include "reports/analysis/frmIndex.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -35,26 +50,44 @@ bool IsBalanceSheet(const QString& kind) {
     return kind == QLatin1String(kBalanceSheetKind);
 }
 
+bool IsCustom(const QString& kind) {
+    return kind == QLatin1String(kCustomKind);
+}
+
+// The log id of a command: the balance-sheet analysis J001<n>, the profit
+// analysis J003<n>, a custom report J004<n + 4>.
+QString LogIdOf(const QString& kind, int suffix) {
+    if (IsCustom(kind))
+        return QStringLiteral("J004%1").arg(suffix + 4, 3, 10, QLatin1Char('0'));
+    return (IsBalanceSheet(kind) ? QStringLiteral("J001") : QStringLiteral("J003")) +
+           QStringLiteral("%1").arg(suffix, 3, 10, QLatin1Char('0'));
+}
+
 books::BookWindowSetup SetupOf(const QString& kind) {
     const bool bs = IsBalanceSheet(kind);
     books::BookWindowSetup s;
     s.windowName = QStringLiteral("frmAnaRpt");
+    // A custom report's right is its own (set by the window).
     s.printRight = books::BookPrintRight::access(115, bs ? 4 : 6, 256);
     books::BookLogIds log;
-    log.print = bs ? QStringLiteral("J001005") : QStringLiteral("J003005");
+    log.print = LogIdOf(kind, 5);
     log.coverPrint = log.coverPreview = QString();
-    log.pageSetup = bs ? QStringLiteral("J001002") : QStringLiteral("J003002");
-    log.titleFont = bs ? QStringLiteral("J001003") : QStringLiteral("J003003");
-    log.font = bs ? QStringLiteral("J001004") : QStringLiteral("J003004");
+    log.pageSetup = LogIdOf(kind, 2);
+    log.titleFont = LogIdOf(kind, 3);
+    log.font = LogIdOf(kind, 4);
     log.coverTitleFont = log.coverFont = QString();
     s.log = log;
     s.tools.cover = false;
     s.tools.currentPage = false;
     s.tools.notePrint = false;
     s.exportCaption = QStringLiteral("引出(&E)");
-    s.helpTopic = bs ? QStringLiteral("Asset") : QStringLiteral("Profit");
+    s.helpTopic = bs ? QStringLiteral("Asset") : IsCustom(kind) ? QStringLiteral("UserDefine") : QStringLiteral("Profit");
     return s;
 }
+
+inline constexpr char kEditBand[] = "mnuEdit";
+inline constexpr char kToolBand[] = "anaToolbar";
+constexpr int kBaseMark = 1;
 
 QString MethodSuffix(int method) {
     switch (method) {
@@ -71,7 +104,7 @@ void OpenAnalysis(const QString& kind) {
     Db* db = db::CurrentDb();
     if (!db)
         return;
-    if (!admin::HasAccess(115, IsBalanceSheet(kind) ? 4 : 6, 2, true))
+    if (!admin::HasAccess(115, IsBalanceSheet(kind) ? 4 : IsCustom(kind) ? 7 : 6, 2, true))
         return;
     if (frmAnaRpt* open = g_window.data()) {
         if (open->kind() == kind) {
@@ -86,10 +119,25 @@ void OpenAnalysis(const QString& kind) {
             return;
         delete holder.data();
     }
+    // A custom report is chosen first: new, or one of the list.
+    QString choice;
+    std::int32_t reportId = 0;
+    int typeId = 0;
+    if (IsCustom(kind)) {
+        dlgListAnaRpt list(*db, false);
+        list.run();
+        choice = list.tag();
+        if (choice.isEmpty())
+            return;
+        reportId = choice == QLatin1String("Open") ? list.selectedId() : 0;
+        typeId = list.typeId();
+    }
     common::LaunchPlan plan;
     plan.windowName = QStringLiteral("frmAnaRpt");
-    plan.create = [db, kind]() -> QWidget* {
-        auto* w = new frmAnaRpt(*db, kind);
+    plan.create = [db, kind, reportId, typeId]() -> QWidget* {
+        auto* w = new frmAnaRpt(*db, kind, nullptr, typeId);
+        if (reportId > 0)
+            w->openReport(reportId, typeId);
         g_window = w;
         return w;
     };
@@ -106,26 +154,68 @@ void OpenProfitLossAnalysis() {
     OpenAnalysis(QLatin1String(kProfitKind));
 }
 
+void OpenSimpleReport() {
+    OpenAnalysis(QLatin1String(kCustomKind));
+}
+
 void RegisterAnalysisCommands() {
     common::RegisterNavigatorCommand(
         {QStringLiteral("RPT"), QStringLiteral("mnuWAnaBalSheet"), QStringLiteral("财务分析(&B)"), [] { OpenFinancialAnalysis(); }});
     common::RegisterNavigatorCommand(
         {QStringLiteral("RPT"), QStringLiteral("mnuWAnaPLStmt"), QStringLiteral("损益分析(&P)"), [] { OpenProfitLossAnalysis(); }});
     common::RegisterNavigatorCommand(
+        {QStringLiteral("RPT"), QStringLiteral("mnuWAnaCustRpt"), QStringLiteral("简易报表(&C)"), [] { OpenSimpleReport(); }});
+    common::RegisterNavigatorCommand(
         {QStringLiteral("RPT"), QStringLiteral("mnuWAnaIndex"), QStringLiteral("财务指标(&I)"), [] { OpenFinancialIndices(); }});
 }
 
 // ---------------------------------------------------------------------------
 
-frmAnaRpt::frmAnaRpt(Db& db, const QString& kind, QWidget* parent)
-    : BookWindow(db, SetupOf(kind), parent), m_kind(kind), m_typeId(IsBalanceSheet(kind) ? kBalanceSheetTypeId : kProfitTypeId) {
+frmAnaRpt::frmAnaRpt(Db& db, const QString& kind, QWidget* parent, int typeId)
+    : BookWindow(db, SetupOf(kind), parent),
+      m_kind(kind),
+      m_typeId(IsBalanceSheet(kind) ? kBalanceSheetTypeId
+               : IsCustom(kind)     ? std::max(typeId, kFirstCustomTypeId)
+                                    : kProfitTypeId),
+      m_custom(IsCustom(kind)) {
     const bool bs = IsBalanceSheet(kind);
     setWindowTitle(bs ? QStringLiteral("资产负债分析") : QStringLiteral("利润分析"));
-    addContentTool(QLatin1String(books::kFileBand), QStringLiteral("Export"), setup().exportCaption);
-    addSeparator(QLatin1String(books::kViewBand));
-    addContentTool(QLatin1String(books::kViewBand), QStringLiteral("ModeRpt"), QStringLiteral("报表(&P)"));
-    addContentTool(QLatin1String(books::kViewBand), QStringLiteral("ModeGrap"), QStringLiteral("图形(&H)"));
-    addContentTool(QLatin1String(books::kViewBand), QStringLiteral("Copy"), QStringLiteral("复制(&C)"));
+    const QString file = QLatin1String(books::kFileBand);
+    const QString view = QLatin1String(books::kViewBand);
+    if (m_custom) {
+        addSeparator(file);
+        addContentTool(file, QStringLiteral("New"), QStringLiteral("新建(&N)"));
+        addContentTool(file, QStringLiteral("Open"), QStringLiteral("打开(&O)..."));
+        addContentTool(file, QStringLiteral("Save"), QStringLiteral("保存(&S)"));
+        addContentTool(file, QStringLiteral("SaveAs"), QStringLiteral("另存为(&A)"));
+    }
+    addContentTool(file, QStringLiteral("Export"), setup().exportCaption);
+    addSeparator(view);
+    if (m_custom)
+        addContentTool(view, QStringLiteral("ModeAnaRpt"), QStringLiteral("报表设计(&D)"));
+    addContentTool(view, QStringLiteral("ModeRpt"), QStringLiteral("报表(&P)"));
+    addContentTool(view, QStringLiteral("ModeGrap"), QStringLiteral("图形(&H)"));
+    addContentTool(view, QStringLiteral("Copy"), QStringLiteral("复制(&C)"));
+    if (m_custom) {
+        m_bar->addBand(QLatin1String(kEditBand), QStringLiteral("编辑(&E)"), CommandBar::BandKind::Menu);
+        addContentTool(QLatin1String(kEditBand), QStringLiteral("InsertRow"), QStringLiteral("插入行(&I)"));
+        addContentTool(QLatin1String(kEditBand), QStringLiteral("DeleteRow"), QStringLiteral("删除行(&D)"));
+        m_bar->addBand(QLatin1String(kToolBand), QStringLiteral("工具栏"), CommandBar::BandKind::ToolBar);
+        const QString tools = QLatin1String(kToolBand);
+        addContentTool(tools, QStringLiteral("ModeAnaRpt"), QStringLiteral("设计"));
+        addContentTool(tools, QStringLiteral("ModeRpt"), QStringLiteral("报表"));
+        addContentTool(tools, QStringLiteral("ModeGrap"), QStringLiteral("图形"));
+        addContentTool(tools, QStringLiteral("New"), QStringLiteral("新建"));
+        addContentTool(tools, QStringLiteral("Open"), QStringLiteral("打开"));
+        addContentTool(tools, QStringLiteral("Save"), QStringLiteral("保存"));
+        addContentTool(tools, QStringLiteral("AnaList"), QStringLiteral("分析"));
+        addContentTool(tools, QStringLiteral("StruBase"), QStringLiteral("结构"));
+        if (QAction* a = m_bar->tool(tools, QStringLiteral("AnaList")))
+            a->setToolTip(QStringLiteral("分析非明细科目"));
+        if (QAction* a = m_bar->tool(tools, QStringLiteral("StruBase")))
+            a->setToolTip(QStringLiteral("结构基数"));
+        setPrintRight(books::BookPrintRight::test([this] { return outputRight(); }));
+    }
 
     // The graph view and its group buttons share the grid's place.
     auto* column = static_cast<QVBoxLayout*>(layout());
@@ -174,9 +264,13 @@ frmAnaRpt::frmAnaRpt(Db& db, const QString& kind, QWidget* parent)
         },
         [] {});
 
+    if (m_custom)
+        buildDesignView();
+
     m_accounts = AccountChart::load(db);
-    m_report = bs ? BuildBalanceSheetLayout(m_accounts, db::GetPref(30).toText().trimmed())
-                  : BuildProfitLayout(m_accounts);
+    m_report = m_custom ? EmptyAnalysisReport(20)
+               : bs     ? BuildBalanceSheetLayout(m_accounts, db::GetPref(30).toText().trimmed())
+                        : BuildProfitLayout(m_accounts);
     m_books = std::make_unique<AnalysisBooks>(db, m_accounts);
     m_calendar = std::make_unique<AnalysisCalendar>(db, *m_books);
     m_filter = new dlgAnaRptFilter(m_calendar->currentYear(), m_calendar->currentPeriod(), m_calendar->periodsInYear(), this);
@@ -186,15 +280,18 @@ frmAnaRpt::frmAnaRpt(Db& db, const QString& kind, QWidget* parent)
         g->setLedgerName(windowTitle());
         g->setTextLineText(3, QStringLiteral("单位名称：") + company + u'|');
     }
+    if (m_custom) {
+        FillDesignGrid();
+        m_changed = false;
+    }
     BuildAnalysisReport();
-    SwitchView(1);
+    SwitchView(m_custom ? 0 : 1);
 }
 
 frmAnaRpt::~frmAnaRpt() = default;
 
 QString frmAnaRpt::logId(int suffix) const {
-    return (IsBalanceSheet(m_kind) ? QStringLiteral("J001") : QStringLiteral("J003")) +
-           QStringLiteral("%1").arg(suffix, 3, 10, QLatin1Char('0'));
+    return LogIdOf(m_kind, suffix);
 }
 
 void frmAnaRpt::BuildAnalysisReport() {
@@ -261,20 +358,53 @@ int frmAnaRpt::currentItem() const {
 }
 
 void frmAnaRpt::SwitchView(int view) {
-    const int log = view == 2 ? 6 : 1;
-    db::WriteLog(db(), logId(log), 1);
+    if (!m_custom && view == 0)
+        return;
+    // Leaving the design view shows the rows as edited.
+    if (m_custom && m_view == 0 && view != 0) {
+        m_design->endEdit(true);
+        ReadDesignGrid();
+        BuildAnalysisReport();
+    }
+    const QString log = view == 0 ? QStringLiteral("J004004") : logId(view == 2 ? 6 : 1);
+    db::WriteLog(db(), log, 1);
     m_view = view;
     ldg->setVisible(view == 1);
     m_chart->setVisible(view == 2);
+    if (m_design)
+        m_design->setVisible(view == 0);
+    if (m_sourceRow)
+        m_sourceRow->setVisible(view != 2);
     m_groupRow->setVisible(view == 2 && m_table.method == MethodStructure);
     if (view == 2) {
         DrawGraph();
         m_chart->setFocus();
+    } else if (view == 0) {
+        m_design->setFocus();
     } else {
         ldg->setFocus();
     }
+    showViewTools();
     updateTools();
-    db::WriteLog(db(), logId(log), 3);
+    db::WriteLog(db(), log, 3);
+}
+
+void frmAnaRpt::showViewTools() {
+    if (!m_custom)
+        return;
+    const QString tools = QLatin1String(kToolBand);
+    const QString edit = QLatin1String(kEditBand);
+    const bool design = m_view == 0;
+    for (const char* t : {"AnaList", "StruBase"})
+        m_bar->setVisible(tools, QLatin1String(t), design);
+    for (const char* t : {"InsertRow", "DeleteRow"})
+        m_bar->setVisible(edit, QLatin1String(t), design);
+    m_bar->setBandVisible(edit, design);
+    for (const char* band : {books::kViewBand, kToolBand}) {
+        m_bar->setChecked(QLatin1String(band), QStringLiteral("ModeAnaRpt"), m_view == 0);
+        m_bar->setChecked(QLatin1String(band), QStringLiteral("ModeRpt"), m_view == 1);
+        m_bar->setChecked(QLatin1String(band), QStringLiteral("ModeGrap"), m_view == 2);
+    }
 }
 
 void frmAnaRpt::DrawGraph() {
@@ -351,6 +481,60 @@ void frmAnaRpt::exportTable() {
 }
 
 bool frmAnaRpt::runContentCommand(const QString& tool) {
+    if (m_custom) {
+        if (tool == QLatin1String("New")) {
+            NewAnalysisReport();
+            return true;
+        }
+        if (tool == QLatin1String("Open")) {
+            OpenAnalysisReport();
+            return true;
+        }
+        if (tool == QLatin1String("Save") || tool == QLatin1String("SaveAs")) {
+            SaveAnalysisReport(tool == QLatin1String("SaveAs"));
+            return true;
+        }
+        if (tool == QLatin1String("ModeAnaRpt")) {
+            if (designRight(true))
+                SwitchView(0);
+            return true;
+        }
+        if (tool == QLatin1String("InsertRow")) {
+            designCommand([](AnalysisReport& r, int r1, int r2) {
+                InsertDesignRows(r, std::max(r1, 1), std::max(r2 - r1 + 1, 1));
+                return true;
+            });
+            return true;
+        }
+        if (tool == QLatin1String("DeleteRow")) {
+            designCommand([](AnalysisReport& r, int r1, int r2) {
+                if (r1 < 1)
+                    return false;
+                DeleteDesignRows(r, r1, r2);
+                return true;
+            });
+            return true;
+        }
+        if (tool == QLatin1String("StruBase")) {
+            designCommand([](AnalysisReport& r, int r1, int r2) { return SetStructureBase(r, r1, r2, r2 > r1); });
+            return true;
+        }
+        if (tool == QLatin1String("AnaList")) {
+            QString code;
+            bool detailOnly = false;
+            if (!db::PickAccount(db(), code, detailOnly))
+                return true;
+            designCommand([this, code](AnalysisReport& r, int r1, int) {
+                const QString refusal = AddChildAccountRows(r, m_accounts, code, std::max(r1, 1));
+                if (!refusal.isEmpty()) {
+                    common::ShowInfo(refusal);
+                    return false;
+                }
+                return true;
+            });
+            return true;
+        }
+    }
     if (tool == QLatin1String("ModeRpt")) {
         SwitchView(1);
     } else if (tool == QLatin1String("ModeGrap")) {
@@ -373,6 +557,15 @@ bool frmAnaRpt::runContentCommand(const QString& tool) {
 bool frmAnaRpt::contentToolEnabled(const QString& tool) const {
     if (tool == QLatin1String("ModeRpt") || tool == QLatin1String("ModeGrap") || tool == QLatin1String("Refresh"))
         return true;
+    if (m_custom) {
+        if (tool == QLatin1String("New") || tool == QLatin1String("Open") || tool == QLatin1String("Save") ||
+            tool == QLatin1String("SaveAs") || tool == QLatin1String("ModeAnaRpt"))
+            return true;
+        if (tool == QLatin1String("InsertRow") || tool == QLatin1String("AnaList") || tool == QLatin1String("StruBase"))
+            return m_view == 0;
+        if (tool == QLatin1String("DeleteRow"))
+            return m_view == 0 && m_design->rows() > 1;
+    }
     if (tool == QLatin1String("Filter"))
         return m_view == 1;
     if (tool == QLatin1String("Copy"))
@@ -405,6 +598,280 @@ bool frmAnaRpt::runChildCommand(const QString& command) {
     if (m_view == 2 && command == QLatin1String(common::ChildCommand::PrintPreview))
         return false;
     return BookWindow::runChildCommand(command);
+}
+
+// ---------------------------------------------------------------------------
+// Custom reports
+
+void frmAnaRpt::buildDesignView() {
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    m_design = new EntryGrid(this);
+    m_design->setObjectName(QStringLiteral("grid"));
+    m_design->setCols(2);
+    m_design->setColHeading(1, QStringLiteral("项目"));
+    m_design->setColHeading(2, QStringLiteral("公式"));
+    m_design->setColType(1, EntryCellType::Text, 80);
+    m_design->setColType(2, EntryCellType::Text);
+    m_design->setColWidth(1, 3600);
+    m_design->setColWidth(2, 6000);
+    m_design->setMarkColor(kBaseMark, QColor(255, 255, 0));
+    m_design->setEnterAction(EntryGrid::EnterAction::Next);
+    column->addWidget(m_design, 1);
+    connect(m_design, &EntryGrid::editModeChanged, this, [this](int, int, bool editing, bool changed) {
+        if (!editing && changed)
+            m_changed = true;
+    });
+    connect(m_design, &EntryGrid::keyDown, this, [this](int& key, Qt::KeyboardModifiers modifiers) {
+        if (key == Qt::Key_F7 && modifiers == Qt::NoModifier) {
+            key = 0;
+            pickAccountIntoRow();
+        }
+    });
+    connect(m_design, &EntryGrid::leaveCell, this, [this](int, int, int, int) { updateTools(); });
+
+    m_sourceRow = new QWidget(this);
+    auto* row = new QHBoxLayout(m_sourceRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* label = new QLabel(QStringLiteral("数据来源："), m_sourceRow);
+    m_source = new QComboBox(m_sourceRow);
+    m_source->setObjectName(QStringLiteral("lstDataSrc"));
+    m_source->addItems({QStringLiteral("余额"), QStringLiteral("借方发生额"), QStringLiteral("贷方发生额"),
+                        QStringLiteral("实际发生额")});
+    label->setBuddy(m_source);
+    row->addWidget(label);
+    row->addWidget(m_source);
+    topRow()->insertWidget(0, m_sourceRow);
+    connect(m_source, &QComboBox::currentIndexChanged, this, &frmAnaRpt::dataSourceChosen);
+}
+
+void frmAnaRpt::dataSourceChosen(int index) {
+    if (m_presetSource || index < 0 || index == m_report.dataSource)
+        return;
+    m_report.dataSource = index;
+    m_changed = true;
+    if (m_view == 1) {
+        ReadDesignGrid();
+        BuildAnalysisReport();
+    }
+}
+
+void frmAnaRpt::SetCustomReportCaption() {
+    const QString name = m_report.name.trimmed().isEmpty() ? QStringLiteral("未命名") : m_report.name;
+    setWindowTitle(QStringLiteral("自定义报表分析 - ") + name);
+    for (LedgerGrid* g : {ldg, ldgPrint})
+        g->setLedgerName(windowTitle());
+}
+
+void frmAnaRpt::FillDesignGrid() {
+    const int n = m_report.itemCount();
+    m_design->setRows(n);
+    for (int i = 1; i <= n; ++i) {
+        m_design->setText(i, 1, m_report.items[std::size_t(i - 1)].ItemName);
+        m_design->setText(i, 2, m_report.items[std::size_t(i - 1)].Formula);
+    }
+    MarkBaseRow();
+    if (n > 0)
+        m_design->setActiveCell(1, 1);
+    m_presetSource = true;
+    m_source->setCurrentIndex(m_report.dataSource);
+    m_presetSource = false;
+    SetCustomReportCaption();
+}
+
+void frmAnaRpt::ReadDesignGrid() {
+    const int n = m_design->rows();
+    m_report.items.resize(std::size_t(n));
+    for (int i = 1; i <= n; ++i) {
+        AnalysisItem& item = m_report.items[std::size_t(i - 1)];
+        item = AnalysisItem{};
+        item.ItemName = m_design->text(i, 1);
+        item.Formula = m_design->text(i, 2);
+        NormalizeAnalysisItem(item, m_accounts);
+    }
+    if (m_report.baseItem > n || m_report.baseItem < 0)
+        m_report.baseItem = 0;
+}
+
+void frmAnaRpt::MarkBaseRow() {
+    for (int r = 1; r <= m_design->rows(); ++r) {
+        const int mark = r == m_report.baseItem ? kBaseMark : 0;
+        if (m_design->mark(r, 1) != mark || m_design->mark(r, 2) != mark) {
+            m_design->setMark(r, 1, mark);
+            m_design->setMark(r, 2, mark);
+        }
+    }
+}
+
+bool frmAnaRpt::designRight(bool showMessage) const {
+    if (m_custom)
+        return admin::HasAnalysisReportAccess(m_chosenId, 4, showMessage);
+    return admin::HasAccess(115, IsBalanceSheet(m_kind) ? 4 : 6, 8, showMessage);
+}
+
+bool frmAnaRpt::outputRight() const {
+    if (m_custom)
+        return admin::HasAnalysisReportAccess(m_chosenId, 2, false);
+    return admin::HasAccess(115, IsBalanceSheet(m_kind) ? 4 : 6, 256, false);
+}
+
+void frmAnaRpt::designCommand(const std::function<bool(AnalysisReport&, int, int)>& command) {
+    if (m_view != 0)
+        return;
+    m_design->endEdit(true);
+    ReadDesignGrid();
+    auto [r1, r2] = m_design->blockRows();
+    const int col = std::max(1, m_design->activeCol());
+    if (!command(m_report, r1, r2))
+        return;
+    const int active = std::max(1, m_design->activeRow());
+    FillDesignGrid();
+    if (m_design->rows() > 0) {
+        const int row = std::min(active, m_design->rows());
+        m_design->setActiveCell(row, col);
+    }
+    m_changed = true;
+    updateTools();
+}
+
+void frmAnaRpt::pickAccountIntoRow() {
+    const int row = m_design->activeRow();
+    if (row < 1)
+        return;
+    QString code;
+    bool detailOnly = false;
+    if (!db::PickAccount(db(), code, detailOnly))
+        return;
+    const ChartAccount* a = m_accounts.find(code);
+    if (!a)
+        return;
+    m_design->setText(row, 1, a->name);
+    m_design->setText(row, 2, u'<' + a->code + u'>');
+    m_changed = true;
+}
+
+bool frmAnaRpt::openReport(std::int32_t id, int typeId) {
+    auto loaded = LoadAnalysisReport(db(), id);
+    if (!loaded) {
+        common::ReportFileError(QString());
+        return false;
+    }
+    common::WaitScope wait;
+    m_report = std::move(*loaded);
+    for (AnalysisItem& item : m_report.items)
+        NormalizeAnalysisItem(item, m_accounts);
+    m_chosenId = id;
+    m_typeId = std::max(typeId, kFirstCustomTypeId);
+    FillDesignGrid();
+    m_changed = false;
+    if (m_view != 0) {
+        BuildAnalysisReport();
+    } else {
+        BuildAnalysisReport();
+        SwitchView(1);
+    }
+    updateTools();
+    return true;
+}
+
+bool frmAnaRpt::NewAnalysisReport() {
+    if (!admin::HasAccess(115, 7, 4, true))
+        return false;
+    if (!ConfirmSaveChanges())
+        return false;
+    m_report = EmptyAnalysisReport(20);
+    m_chosenId = 0;
+    FillDesignGrid();
+    m_changed = false;
+    BuildAnalysisReport();
+    SwitchView(0);
+    return true;
+}
+
+bool frmAnaRpt::OpenAnalysisReport() {
+    if (!ConfirmSaveChanges())
+        return false;
+    dlgListAnaRpt list(db(), true, this);
+    list.run();
+    if (list.tag() != QLatin1String("Open"))
+        return false;
+    return openReport(list.selectedId(), list.typeId());
+}
+
+bool frmAnaRpt::SaveAnalysisReport(bool saveAs) {
+    if (saveAs ? !admin::HasAccess(115, 7, 4, true) : !designRight(true))
+        return false;
+    m_design->endEdit(true);
+    AnalysisReport target = m_report;
+    if (saveAs || m_report.name.trimmed().isEmpty()) {
+        const auto entered = common::InputText(QStringLiteral("报表名称："), QStringLiteral("保存报表"), 20, true,
+                                               Value(m_report.name));
+        if (!entered)
+            return false;
+        const QString name = *entered;
+        if (name != m_report.name) {
+            auto found = FindAnalysisReport(db(), name);
+            if (!found) {
+                common::ReportFileError(QString());
+                return false;
+            }
+            if (*found) {
+                const QString question =
+                    QStringLiteral("报表“") + name + QStringLiteral("”已经存在，是否覆盖报表原来的内容？");
+                if (!common::AskYesNo(common::WrapText(question, 34), 0))
+                    return false;
+                target.id = **found;
+            } else {
+                target.id = 0;
+            }
+            target.name = name;
+        }
+    }
+    common::WaitScope wait;
+    ReadDesignGrid();
+    target.items = m_report.items;
+    target.baseItem = m_report.baseItem;
+    target.dataSource = m_report.dataSource;
+    if (auto r = WriteAnalysisReport(db(), target, common::CurrentSession.FbinPID); !r) {
+        common::ReportFileError(QString());
+        return false;
+    }
+    m_report.id = target.id;
+    m_report.name = target.name;
+    SetCustomReportCaption();
+    m_changed = false;
+    return true;
+}
+
+bool frmAnaRpt::ConfirmSaveChanges() {
+    if (!m_custom)
+        return true;
+    if (m_design->editMode())
+        m_design->endEdit(true);
+    if (!m_changed)
+        return true;
+    show();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        sub->show();
+        if (sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+    }
+    activateWindow();
+    const QString name = m_report.name.trimmed().isEmpty() ? QStringLiteral("未命名") : m_report.name;
+    const QString question = QStringLiteral("报表“") + name + QStringLiteral("”已经过修改，是否保存修改后的报表？");
+    const int answer = common::ShowMessageBox(common::WrapText(question, 34),
+                                              common::MsgStyle::YesNoCancel | common::MsgStyle::Question,
+                                              QStringLiteral("信息提示"));
+    if (answer == common::MsgResult::Yes)
+        return SaveAnalysisReport(false);
+    return answer == common::MsgResult::No;
+}
+
+void frmAnaRpt::closeEvent(QCloseEvent* event) {
+    if (!ConfirmSaveChanges()) {
+        event->ignore();
+        return;
+    }
+    BookWindow::closeEvent(event);
 }
 
 }  // namespace qb::reports::analysis

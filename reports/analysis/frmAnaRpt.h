@@ -1,25 +1,36 @@
 #pragma once
-// frmAnaRpt: the financial analysis window (资产负债分析, 利润分析) on the
-// book-window shell.  It generates its kind's layout from the chart at every
-// opening, builds the analysis the conditions dialog asks for and shows it
-// in the report view (the ledger grid) or as a graph (the chart view).  One
+// frmAnaRpt: the financial analysis window (资产负债分析, 利润分析 and the
+// custom analysis reports, 自定义报表分析) on the book-window shell.  The two
+// generated kinds make their layout from the chart at every opening; a
+// custom report is the user's own rows, edited in the design view (an entry
+// grid of captions and formulas) and stored in the account set.  The window
+// builds the analysis the conditions dialog asks for and shows it in the
+// report view (the ledger grid) or as a graph (the chart view).  One
 // analysis window is open at a time.
 //
-// Commands: ModeRpt and ModeGrap switch the views (a double click on a row,
-// or Enter, shows that row's graph); Filter asks the conditions in the
-// report view; Refresh builds again; Copy puts the graph on the clipboard;
-// Export writes the table; the shell prints the report grid, and in the
-// graph view Print prints the graph.
+// Commands: ModeAnaRpt (custom reports, with the design right), ModeRpt and
+// ModeGrap switch the views (a double click on a row, or Enter, shows that
+// row's graph); Filter asks the conditions in the report view; Refresh
+// builds again; Copy puts the graph on the clipboard; Export writes the
+// table; the shell prints the report grid, and in the graph view Print
+// prints the graph.  Custom reports add New, Open, Save, SaveAs and, in the
+// design view, InsertRow, DeleteRow, AnaList (rows for an account's
+// children), StruBase (the structure base row) and F7 (an account into the
+// active row); a changed report asks to be saved before New, Open and
+// closing.
 #include "books/shell/book_window.h"
 #include "reports/analysis/analysis_build.h"
 
+#include <functional>
 #include <memory>
 
 class QButtonGroup;
+class QComboBox;
 class QWidget;
 
 namespace qb {
 class ChartView;
+class EntryGrid;
 }
 
 namespace qb::reports::analysis {
@@ -28,20 +39,28 @@ class dlgAnaRptFilter;
 
 inline constexpr char kBalanceSheetKind[] = "BalSheet";
 inline constexpr char kProfitKind[] = "PLStmt";
+inline constexpr char kCustomKind[] = "CustomAnaRpt";
 
 // The launchers: the right (115, 4 / 6, 2) with its refusal; an open window
 // of the same kind comes to the front, one of the other kind is closed
 // first.
 void OpenFinancialAnalysis();
 void OpenProfitLossAnalysis();
-// Registers mnuWAnaBalSheet and mnuWAnaPLStmt (group "RPT").
+// The custom reports: the right (115, 7, 2), then the report list; 新建
+// opens a new report in the design view, 打开 the chosen one in the report
+// view, 取消 nothing.
+void OpenSimpleReport();
+// Registers mnuWAnaBalSheet, mnuWAnaPLStmt, mnuWAnaCustRpt and mnuWAnaIndex
+// (group "RPT").
 void RegisterAnalysisCommands();
 
 class frmAnaRpt : public books::BookWindow {
     Q_OBJECT
 public:
-    // `kind` is kBalanceSheetKind or kProfitKind.
-    frmAnaRpt(Db& db, const QString& kind, QWidget* parent = nullptr);
+    // `kind` is kBalanceSheetKind, kProfitKind or kCustomKind; a custom
+    // window starts with a new report of 20 rows in the design view, and
+    // `typeId` is its type id (4 + the report's list position).
+    frmAnaRpt(Db& db, const QString& kind, QWidget* parent = nullptr, int typeId = 0);
     ~frmAnaRpt() override;
 
     QString kind() const { return m_kind; }
@@ -60,6 +79,20 @@ public:
     // The grid's text of a row (rows from 1, heading rows first).
     QString rowText(int row) const;
 
+    // Custom reports.
+    bool isCustom() const { return m_custom; }
+    // Opens the stored report (the list's choice) in the report view.
+    bool openReport(std::int32_t id, int typeId);
+    bool NewAnalysisReport();
+    bool OpenAnalysisReport();
+    bool SaveAnalysisReport(bool saveAs);
+    // True when the caller may go on: nothing changed, saved, or not wanted.
+    bool ConfirmSaveChanges();
+    bool changed() const { return m_changed; }
+    std::int32_t chosenReportId() const { return m_chosenId; }
+    EntryGrid& designGrid() { return *m_design; }
+    QComboBox& dataSourceList() { return *m_source; }
+
     bool runChildCommand(const QString& command) override;
     bool childCommandEnabled(const QString& command) const override;
     bool offersFilter() const override { return m_view == 1; }
@@ -67,8 +100,21 @@ public:
 protected:
     bool runContentCommand(const QString& tool) override;
     bool contentToolEnabled(const QString& tool) const override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void buildDesignView();
+    void FillDesignGrid();
+    void ReadDesignGrid();
+    void MarkBaseRow();
+    void SetCustomReportCaption();
+    bool designRight(bool showMessage) const;
+    bool outputRight() const;
+    // Reads the grid, applies a row command, shows the rows again.
+    void designCommand(const std::function<bool(AnalysisReport&, int r1, int r2)>& command);
+    void pickAccountIntoRow();
+    void dataSourceChosen(int index);
+    void showViewTools();
     void showTable(LedgerGrid& grid);
     void askConditions();
     void copyGraph();
@@ -89,6 +135,13 @@ private:
     ChartView* m_chart = nullptr;
     QWidget* m_groupRow = nullptr;
     QButtonGroup* m_groups = nullptr;
+    bool m_custom = false;
+    bool m_changed = false;
+    std::int32_t m_chosenId = 0;
+    EntryGrid* m_design = nullptr;
+    QWidget* m_sourceRow = nullptr;
+    QComboBox* m_source = nullptr;
+    bool m_presetSource = false;
 };
 
 }  // namespace qb::reports::analysis

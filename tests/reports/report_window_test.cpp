@@ -692,7 +692,7 @@ TEST_F(ReportWindow, TheFrameListsTheReportCommandsInTheWorkAndViewMenus) {
     // first: the group's order follows the first registration.
     captions.sort();
     QStringList expected{u8("资产负债表(&B)"), u8("利润表(&P)"), u8("自定义报表(&U)"), u8("财务分析(&B)"),
-                         u8("损益分析(&P)"), u8("财务指标(&I)")};
+                         u8("损益分析(&P)"), u8("简易报表(&C)"), u8("财务指标(&I)")};
     expected.sort();
     EXPECT_EQ(captions, expected);
     QAction* view = frame.bar().tool("mnuView", "mnuWCustomReport");

@@ -1,0 +1,414 @@
+// Custom analysis reports: the stored reports with their rows, rights,
+// saved conditions and graph choices; the design grid's row commands; the
+// report list and the window's new, open, save, save as and the question
+// before a changed report is left.
+#include "tests/reports/analysis/analysis_fixture.h"
+
+#include "common/commands/command_table.h"
+#include "common/commands/launch_plan.h"
+#include "common/input_box.h"
+#include "common/text_helpers.h"
+#include "db/lookups.h"
+#include "db/upgrade/schema_repair.h"
+#include "platform/entry_grid/entry_grid.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "reports/analysis/analysis_design.h"
+#include "reports/analysis/analysis_store.h"
+#include "reports/analysis/dlgListAnaRpt.h"
+#include "reports/analysis/frmAnaRpt.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace qb::test {
+namespace {
+
+using namespace reports::analysis;
+
+AnalysisReport Rows(std::initializer_list<std::pair<const char*, const char*>> rows, int base = 0) {
+    AnalysisReport r;
+    for (const auto& [name, formula] : rows) {
+        AnalysisItem i;
+        i.ItemName = QString::fromUtf8(name);
+        i.Formula = QString::fromUtf8(formula);
+        r.items.push_back(i);
+    }
+    r.baseItem = base;
+    return r;
+}
+
+QStringList Formulas(const AnalysisReport& r) {
+    QStringList out;
+    for (const AnalysisItem& i : r.items)
+        out << i.Formula;
+    return out;
+}
+
+class CustomReports : public AnalysisFixture {
+protected:
+    void SetUp() override {
+        AnalysisFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        addAccount("100202", QStringLiteral("建行"));
+    }
+    QString text(const char* sql) {
+        auto v = db->scalar(QString::fromUtf8(sql));
+        return v && !v->isMissing() ? v->toText() : QString();
+    }
+    std::int32_t store(const QString& name, AnalysisReport r) {
+        r.name = name;
+        EXPECT_TRUE(WriteAnalysisReport(*db, r, common::CurrentSession.FbinPID).ok());
+        return r.id;
+    }
+};
+
+TEST_F(CustomReports, WrittenWholeReadBackAndSavedUnderItsUsersFullRights) {
+    AnalysisReport r = Rows({{"现金", "<1001>"}, {"银行", "<1002>"}, {"合计", "[1:2]"}}, 3);
+    r.name = QStringLiteral("月报");
+    r.dataSource = SourceDebit;
+    ASSERT_TRUE(WriteAnalysisReport(*db, r, common::CurrentSession.FbinPID).ok());
+    ASSERT_GT(r.id, 0);
+    auto back = LoadAnalysisReport(*db, r.id);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back->name, QStringLiteral("月报"));
+    EXPECT_EQ(back->dataSource, SourceDebit);
+    EXPECT_EQ(back->baseItem, 3);
+    EXPECT_EQ(Formulas(*back), (QStringList{"<1001>", "<1002>", "[1:2]"}));
+    EXPECT_EQ(count(QStringLiteral("SELECT FRight FROM GLAnaRptRight WHERE FRptID = %1").arg(r.id)), 15);
+
+    // Rewritten with fewer rows: the rows are replaced whole; a base row
+    // past the stored rows reads as none.
+    r.items.pop_back();
+    ASSERT_TRUE(WriteAnalysisReport(*db, r, common::CurrentSession.FbinPID).ok());
+    back = LoadAnalysisReport(*db, r.id);
+    EXPECT_EQ(back->itemCount(), 2);
+    EXPECT_EQ(back->baseItem, 0);
+    EXPECT_EQ(count("SELECT count(*) FROM GLAnaRpt"), 1);
+
+    // A report gone meanwhile is written as a new one; ids are not reused.
+    const std::int32_t first = r.id;
+    ASSERT_TRUE(db->exec(QStringLiteral("DELETE FROM GLAnaRpt")).ok());
+    ASSERT_TRUE(WriteAnalysisReport(*db, r, common::CurrentSession.FbinPID).ok());
+    EXPECT_GT(r.id, first);
+}
+
+TEST_F(CustomReports, AFailedWriteLeavesTheStoredReportAndTheIdAsTheyWere) {
+    AnalysisReport r = Rows({{"现金", "<1001>"}, {"银行", "<1002>"}});
+    const std::int32_t id = store(QStringLiteral("月报"), r);
+    r.id = id;
+    r.items.push_back(r.items.front());
+    db->injectFailure(19 /* SQLITE_CONSTRAINT */, 4);
+    EXPECT_FALSE(WriteAnalysisReport(*db, r, common::CurrentSession.FbinPID).ok());
+    EXPECT_EQ(r.id, id);
+    EXPECT_EQ(LoadAnalysisReport(*db, id)->itemCount(), 2);
+}
+
+TEST_F(CustomReports, DeletingTheSecondOfThreeMovesTheThirdsSettingsDown) {
+    const AnalysisReport r = Rows({{"现金", "<1001>"}});
+    store(QStringLiteral("一"), r);
+    const std::int32_t second = store(QStringLiteral("二"), r);
+    store(QStringLiteral("三"), r);
+    SavedConditions saved;
+    for (int type : {1, 4, 5, 6}) {
+        saved.title = QStringLiteral("报表%1").arg(type);
+        ASSERT_TRUE(SaveAnalysisConditions(*db, type, saved).ok());
+        ASSERT_TRUE(SaveGraphChoice(*db, type, QStringLiteral("构成图"), 1, 1, 2).ok());
+    }
+    ASSERT_TRUE(DeleteAnalysisReport(*db, second, 1).ok());
+    auto list = ListAnalysisReports(*db);
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_EQ(list->at(1).name, QStringLiteral("三"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM GLAnaRptItem WHERE FAnaRptID = %1").arg(second)), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM GLAnaRptRight WHERE FRptID = %1").arg(second)), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM TableWork WHERE FTypeID = 6"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM GraphWork WHERE FTypeID = 6"), 0);
+    EXPECT_EQ(text("SELECT FTopicName FROM TableWork WHERE FTypeID = 5"), QStringLiteral("报表6"));
+    EXPECT_EQ(text("SELECT FTopicName FROM TableWork WHERE FTypeID = 4"), QStringLiteral("报表4"));
+    EXPECT_EQ(text("SELECT FTopicName FROM TableWork WHERE FTypeID = 1"), QStringLiteral("报表1"));
+    EXPECT_EQ(count("SELECT count(*) FROM GraphWork WHERE FTypeID = 5 AND FAcctName = '构成图'"), 1);
+}
+
+TEST_F(CustomReports, RowCommandsMoveTheBaseRowAndNeverRewriteFormulas) {
+    // Two rows inserted above the base row.
+    AnalysisReport r = Rows({{"a", "<1001>"}, {"b", "<1002>"}, {"c", "[1:2]"}, {"d", "[3]"}}, 3);
+    InsertDesignRows(r, 2, 2);
+    EXPECT_EQ(r.baseItem, 5);
+    EXPECT_EQ(Formulas(r), (QStringList{"<1001>", "", "", "<1002>", "[1:2]", "[3]"}));
+    // Below the base row it stays.
+    InsertDesignRows(r, 6, 1);
+    EXPECT_EQ(r.baseItem, 5);
+    // Deleting rows above it moves it up; deleting it clears it.
+    DeleteDesignRows(r, 2, 3);
+    EXPECT_EQ(r.baseItem, 3);
+    EXPECT_EQ(Formulas(r), (QStringList{"<1001>", "<1002>", "[1:2]", "", "[3]"}));
+    DeleteDesignRows(r, 3, 4);
+    EXPECT_EQ(r.baseItem, 0);
+
+    // The structure base: a block writes its sum into the row below.
+    AnalysisReport s = EmptyAnalysisReport(8);
+    EXPECT_TRUE(SetStructureBase(s, 3, 6, true));
+    EXPECT_EQ(s.items[6].Formula, QStringLiteral("[3:6]"));
+    EXPECT_EQ(s.baseItem, 7);
+    EXPECT_FALSE(SetStructureBase(s, 3, 8, true));  // the block ends on the last row
+    EXPECT_EQ(s.baseItem, 7);
+    EXPECT_TRUE(SetStructureBase(s, 2, 2, false));
+    EXPECT_EQ(s.baseItem, 2);
+}
+
+TEST_F(CustomReports, ChildRowsOfAnAccountEndInTheirTotalAsTheBaseRow) {
+    const AccountChart accounts = chart();
+    AnalysisReport r = EmptyAnalysisReport(6);
+    ASSERT_EQ(AddChildAccountRows(r, accounts, QStringLiteral("1002"), 5), QString());
+    ASSERT_EQ(r.itemCount(), 7);
+    EXPECT_EQ(r.items[4].Formula, QStringLiteral("<100201>"));
+    EXPECT_EQ(r.items[4].ItemName, QStringLiteral("工行"));
+    EXPECT_EQ(r.items[5].Formula, QStringLiteral("<100202>"));
+    EXPECT_EQ(r.items[6].ItemName, QStringLiteral("  ") + accounts.find("1002")->name + QStringLiteral("合计"));
+    EXPECT_EQ(r.items[6].Formula, QStringLiteral("[5:6]"));
+    EXPECT_EQ(r.baseItem, 7);
+    // A detail account changes nothing.
+    const AnalysisReport before = r;
+    EXPECT_EQ(AddChildAccountRows(r, accounts, QStringLiteral("1001"), 1), QString::fromUtf8(kNotParentAccountText));
+    EXPECT_EQ(Formulas(r), Formulas(before));
+}
+
+TEST_F(CustomReports, ASetOfAnEarlierBuildGetsTheTablesAndTheGraphStyles) {
+    EXPECT_GT(count("SELECT count(*) FROM GraphStyle WHERE FStyleTypeID = 1"), 0);
+    for (const char* sql : {"DROP TABLE GLAnaRpt", "DROP TABLE GLAnaRptItem", "DROP TABLE TableWork",
+                            "DROP TABLE GraphType", "DROP TABLE GraphStyle",
+                            "ALTER TABLE GraphWork DROP COLUMN FGraphType"})
+        ASSERT_TRUE(db->exec(QString::fromUtf8(sql)).ok()) << sql;
+    db::RunSchemaRepair(*db);
+    EXPECT_TRUE(db->columnExists(QStringLiteral("GraphWork"), QStringLiteral("FGraphType")));
+    auto styles = GraphStylesOf(*db, 3);
+    ASSERT_TRUE(styles.ok());
+    ASSERT_EQ(styles->size(), 2u);
+    EXPECT_EQ(styles->at(1).name, QStringLiteral("水平直方图"));
+    EXPECT_EQ(store(QStringLiteral("月报"), Rows({{"现金", "<1001>"}})), 1);
+}
+
+// ---------------------------------------------------------------------------
+
+struct PickedAccount : db::AccountListWindow {
+    explicit PickedAccount(QString c) : code(std::move(c)) {}
+    void setTreeTag(const QString&) override {}
+    void showModal() override {}
+    QString tag() const override { return QStringLiteral("OK"); }
+    QString selectedNodeTag() const override { return code; }
+    QString code;
+};
+
+class CustomReportWindow : public CustomReports {
+protected:
+    void SetUp() override {
+        CustomReports::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_previous = common::InstallWindowLauncher([this](const common::LaunchPlan& plan) {
+            QWidget* w = plan.create();
+            opened.emplace_back(w);
+            w->resize(900, 600);
+            w->show();
+            return common::LaunchOutcome::Opened;
+        });
+        RegisterAnalysisCommands();
+        voucher(1, {{"1001", 600, 0}, {"4001", 0, 600}});
+        voucher(1, {{"100201", 300, 0}, {"100202", 100, 0}, {"6001", 0, 400}});
+        post();
+    }
+    void TearDown() override {
+        SetReportListAnswerer({});
+        common::SetInputBoxAnswerer({});
+        db::SetAccountListWindowFactory({});
+        for (auto& w : opened)
+            delete w.data();
+        opened.clear();
+        common::InstallWindowLauncher(m_previous);
+        CustomReports::TearDown();
+    }
+    // Opens 简易报表, answering its list with `press` (after selecting
+    // `row` when it is not negative).
+    frmAnaRpt* launch(const char* press, int row = -1) {
+        SetReportListAnswerer([press, row](dlgListAnaRpt& d) {
+            if (row >= 0)
+                d.list()->setCurrentRow(row);
+            d.button(QLatin1String(press))->click();
+        });
+        const std::size_t before = opened.size();
+        const common::NavigatorCommand* c = common::FindNavigatorCommand(QStringLiteral("mnuWAnaCustRpt"));
+        EXPECT_NE(c, nullptr);
+        if (!c)
+            return nullptr;
+        c->handler();
+        SetReportListAnswerer({});
+        return opened.size() > before ? qobject_cast<frmAnaRpt*>(opened.back().data()) : nullptr;
+    }
+    void typeName(const QString& name) {
+        common::SetInputBoxAnswerer([name](common::dlgInputBox& box) {
+            box.txtInput()->setText(name);
+            box.btnOK()->click();
+        });
+    }
+    int findRow(frmAnaRpt& w, const QString& caption) {
+        for (int r = 1; r <= w.screenGrid().rows(); ++r)
+            if (w.rowText(r).startsWith(caption + u'|'))
+                return r;
+        return -1;
+    }
+    std::vector<QPointer<QWidget>> opened;
+    common::WindowLauncher m_previous;
+};
+
+TEST_F(CustomReportWindow, ANewReportIsDesignedSavedAndOpenedAgainInTheReportView) {
+    EXPECT_EQ(launch("btnCancel"), nullptr);
+    frmAnaRpt* w = launch("btnNew");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->viewMode(), 0);
+    EXPECT_EQ(w->typeId(), 4);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("自定义报表分析 - 未命名"));
+    EXPECT_TRUE(w->designGrid().isVisible());
+    EXPECT_EQ(w->designGrid().rows(), 20);
+    for (const char* tool : {"New", "Open", "Save", "SaveAs", "ModeAnaRpt", "InsertRow", "AnaList", "StruBase"})
+        EXPECT_TRUE(w->toolEnabled(QLatin1String(tool))) << tool;
+
+    // 分析 on 1002 from row 1, then cash above it by F7.
+    db::SetAccountListWindowFactory([](Db&) { return std::make_unique<PickedAccount>(QStringLiteral("1002")); });
+    w->designGrid().setActiveCell(2, 1);
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("AnaList")));
+    EXPECT_EQ(w->designGrid().text(2, 2), QStringLiteral("<100201>"));
+    EXPECT_EQ(w->designGrid().text(4, 2), QStringLiteral("[2:3]"));
+    EXPECT_EQ(w->designGrid().mark(4, 1), 1);  // the base row is marked
+    EXPECT_EQ(w->designGrid().mark(2, 1), 0);
+    EXPECT_TRUE(w->changed());
+    db::SetAccountListWindowFactory([](Db&) { return std::make_unique<PickedAccount>(QStringLiteral("1001")); });
+    w->designGrid().setActiveCell(1, 1);
+    w->designGrid().setFocus();
+    QTest::keyClick(&w->designGrid(), Qt::Key_F7);
+    EXPECT_EQ(w->designGrid().text(1, 2), QStringLiteral("<1001>"));
+
+    // Leaving the design view builds the rows as edited: the structure of
+    // the bank accounts against their total.
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("ModeRpt")));
+    EXPECT_EQ(w->viewMode(), 1);
+    const int bank = findRow(*w, QStringLiteral("工行"));
+    ASSERT_GT(bank, 0);
+    EXPECT_EQ(w->screenGrid().displayText(bank, 4), QStringLiteral("300.00"));
+    EXPECT_EQ(w->screenGrid().displayText(bank, 5), QStringLiteral("75.00"));
+
+    // Saved under a name; the caption follows.
+    typeName(QStringLiteral("银行构成"));
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Save")));
+    EXPECT_FALSE(w->changed());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("自定义报表分析 - 银行构成"));
+    EXPECT_EQ(count("SELECT count(*) FROM GLAnaRptItem"), 20);
+    EXPECT_EQ(count("SELECT FBaseItem FROM GLAnaRpt"), 4);
+
+    // Closed without a question, opened again from the list: report view.
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Close")));
+    EXPECT_TRUE(ui.boxes().empty());
+    EXPECT_FALSE(w->isVisible());
+    delete w;  // as its frame window does once it has closed
+    frmAnaRpt* again = launch("btnOpen", 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->viewMode(), 1);
+    EXPECT_EQ(again->windowTitle(), QStringLiteral("自定义报表分析 - 银行构成"));
+    EXPECT_EQ(again->typeId(), 4);
+    EXPECT_EQ(again->screenGrid().displayText(findRow(*again, QStringLiteral("工行")), 5), QStringLiteral("75.00"));
+    EXPECT_EQ(again->designGrid().mark(4, 2), 1);
+}
+
+TEST_F(CustomReportWindow, SaveAsOntoAnotherReportAsksAndReplacesItKeepingItsId) {
+    store(QStringLiteral("月报"), Rows({{"现金", "<1001>"}}));
+    const std::int32_t other = store(QStringLiteral("季报"), Rows({{"银行", "<1002>"}, {"现金", "<1001>"}}));
+    frmAnaRpt* w = launch("btnOpen", 1);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->typeId(), 5);
+    EXPECT_EQ(w->chosenReportId(), other);
+
+    // Answered No: nothing is written.
+    typeName(QStringLiteral("月报"));
+    ui.answer(common::MsgResult::No);
+    EXPECT_TRUE(w->SaveAnalysisReport(true) == false);
+    EXPECT_TRUE(ui.prompts().contains(common::WrapText(QStringLiteral("报表“月报”已经存在，是否覆盖报表原来的内容？"), 34)));
+    EXPECT_EQ(count("SELECT count(*) FROM GLAnaRptItem WHERE FAnaRptID = 1"), 1);
+
+    // Yes: 月报 takes 季报's rows under its own id; 季报 stays.
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_TRUE(w->SaveAnalysisReport(true));
+    EXPECT_EQ(count("SELECT count(*) FROM GLAnaRpt"), 2);
+    EXPECT_EQ(text("SELECT FFormula FROM GLAnaRptItem WHERE FAnaRptID = 1 AND FItemID = 1"), QStringLiteral("<1002>"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM GLAnaRptItem WHERE FAnaRptID = %1").arg(other)), 2);
+
+    // A new name makes a third report.
+    typeName(QStringLiteral("年报"));
+    ASSERT_TRUE(w->SaveAnalysisReport(true));
+    EXPECT_EQ(count("SELECT count(*) FROM GLAnaRpt"), 3);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("自定义报表分析 - 年报"));
+}
+
+TEST_F(CustomReportWindow, AChangedReportAsksBeforeItIsLeft) {
+    frmAnaRpt* w = launch("btnNew");
+    ASSERT_NE(w, nullptr);
+    QPointer<frmAnaRpt> guard = w;
+    w->designGrid().setText(1, 1, QStringLiteral("现金"));
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("InsertRow")));  // a command marks the report changed
+    ASSERT_TRUE(w->changed());
+
+    // Cancel keeps the window open and visible.
+    ui.answer(common::MsgResult::Cancel);
+    w->Bar_Click(QStringLiteral("Close"));
+    ASSERT_TRUE(guard);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(ui.lastBox().title, QStringLiteral("信息提示"));
+    EXPECT_EQ(ui.lastBox().prompt,
+              common::WrapText(QStringLiteral("报表“未命名”已经过修改，是否保存修改后的报表？"), 34));
+
+    // The data source marks it changed too; New asks, No drops the rows.
+    w->dataSourceList().setCurrentIndex(2);
+    ui.answer(common::MsgResult::No);
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("New")));
+    EXPECT_FALSE(w->changed());
+    EXPECT_EQ(w->designGrid().text(2, 1), QString());
+    EXPECT_EQ(w->dataSourceList().currentIndex(), 0);
+
+    // Yes saves before the window goes.
+    w->designGrid().setText(1, 2, QStringLiteral("<1001>"));
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("StruBase")));
+    ui.answer(common::MsgResult::Yes);
+    typeName(QStringLiteral("现金"));
+    w->Bar_Click(QStringLiteral("Close"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(count("SELECT count(*) FROM GLAnaRpt WHERE FAnaRptName = '现金'"), 1);
+}
+
+TEST_F(CustomReportWindow, TheListDeletesAfterAskingAndDisablesOpenWhenEmpty) {
+    store(QStringLiteral("月报"), Rows({{"现金", "<1001>"}}));
+    dlgListAnaRpt list(*db, false);
+    EXPECT_TRUE(list.button(QStringLiteral("btnOpen"))->isEnabled());
+    ui.answer(common::MsgResult::No);
+    list.button(QStringLiteral("btnDelete"))->click();
+    EXPECT_EQ(list.list()->count(), 1);
+    EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("是否确认删除报表“月报”?"));
+    ui.answer(common::MsgResult::Yes);
+    list.button(QStringLiteral("btnDelete"))->click();
+    EXPECT_EQ(list.list()->count(), 0);
+    EXPECT_FALSE(list.button(QStringLiteral("btnOpen"))->isEnabled());
+    EXPECT_FALSE(list.button(QStringLiteral("btnDelete"))->isEnabled());
+    EXPECT_EQ(count("SELECT count(*) FROM GLAnaRpt"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM GLLog WHERE FFunctionID = 'J004003' AND FStatement = 2"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM GLLog WHERE FFunctionID = 'J004003' AND FStatement = 3"), 1);
+    // Offered only for opening, 新建 and 删除 are hidden.
+    dlgListAnaRpt openOnly(*db, true);
+    openOnly.show();
+    EXPECT_FALSE(openOnly.button(QStringLiteral("btnNew"))->isVisible());
+    EXPECT_FALSE(openOnly.button(QStringLiteral("btnDelete"))->isVisible());
+}
+
+}  // namespace
+}  // namespace qb::test
