@@ -26,6 +26,7 @@
 #include "reports/analysis/analysis_graphs.h"
 #include "reports/analysis/analysis_store.h"
 #include "reports/analysis/dlgAnaRptFilter.h"
+#include "reports/analysis/dlgGraphSelect.h"
 #include "reports/analysis/dlgListAnaRpt.h"
 #include "reports/analysis/frmIndex.h"
 
@@ -235,7 +236,11 @@ frmAnaRpt::frmAnaRpt(Db& db, const QString& kind, QWidget* parent, int typeId)
         m_groups->addButton(b, i);
         groupLayout->addWidget(b);
     }
-    connect(m_groups, &QButtonGroup::idClicked, this, [this](int) { DrawGraph(); });
+    connect(m_groups, &QButtonGroup::idClicked, this, [this](int) {
+        m_graphKey = structureKey();
+        LoadGraphSettings();
+        DrawGraph();
+    });
     column->addWidget(m_groupRow);
     m_chart = new ChartView(this);
     m_chart->setObjectName(QStringLiteral("Graph"));
@@ -257,12 +262,7 @@ frmAnaRpt::frmAnaRpt(Db& db, const QString& kind, QWidget* parent, int typeId)
     ldg->setRowRequest(rowRequest);
     ldgPrint->setRowRequest(rowRequest);
     // A row's graph: double click or Enter.
-    onRowDrill(
-        [this] {
-            m_graphRow = currentItem();
-            SwitchView(2);
-        },
-        [] {});
+    onRowDrill([this] { enterGraph(); }, [] {});
 
     if (m_custom)
         buildDesignView();
@@ -301,6 +301,12 @@ void frmAnaRpt::BuildAnalysisReport() {
     m_calendar = std::make_unique<AnalysisCalendar>(db(), *m_books);
     const AnalysisConditions c = m_filter->conditions();
     m_table = BuildAnalysis(m_report, *m_books, *m_calendar, c);
+    // Every build starts the graph from its method's pair; the graph view
+    // takes its stored choice again.
+    m_graphType = m_table.method == MethodStructure ? 2 : 4;
+    m_graphStyle = m_table.method == MethodStructure ? 1 : 0;
+    if (m_view == 2)
+        LoadGraphSettings();
     const QString title = QStringLiteral("财务分析报表");
     for (LedgerGrid* g : {ldg, ldgPrint}) {
         g->setTextLineText(1, title + MethodSuffix(c.method));
@@ -412,9 +418,11 @@ void frmAnaRpt::DrawGraph() {
     m_groupRow->setVisible(m_view == 2 && m_table.method == MethodStructure);
     m_chart->clear();
     const int group = std::max(0, m_groups->checkedId());
-    const ChartData data = AnalysisGraph(m_report, m_table, m_typeId, group, m_graphRow);
+    ChartData data = AnalysisGraph(m_report, m_table, m_typeId, group, m_graphRow);
     if (data.points.empty())
         return;
+    data.type = m_graphType;
+    data.style = m_graphStyle;
     m_chart->setData(data);
     m_chart->draw();
     updateTools();
@@ -538,10 +546,12 @@ bool frmAnaRpt::runContentCommand(const QString& tool) {
     if (tool == QLatin1String("ModeRpt")) {
         SwitchView(1);
     } else if (tool == QLatin1String("ModeGrap")) {
-        m_graphRow = currentItem();
-        SwitchView(2);
+        enterGraph();
     } else if (tool == QLatin1String("Filter")) {
-        askConditions();
+        if (m_view == 2)
+            chooseGraph();
+        else
+            askConditions();
     } else if (tool == QLatin1String("Refresh")) {
         BuildAnalysisReport();
     } else if (tool == QLatin1String("Copy")) {
@@ -567,7 +577,7 @@ bool frmAnaRpt::contentToolEnabled(const QString& tool) const {
             return m_view == 0 && m_design->rows() > 1;
     }
     if (tool == QLatin1String("Filter"))
-        return m_view == 1;
+        return m_view == 1 || m_view == 2;
     if (tool == QLatin1String("Copy"))
         return m_view == 2 && m_chart->isDrawn();
     if (tool == QLatin1String("Export"))
@@ -598,6 +608,72 @@ bool frmAnaRpt::runChildCommand(const QString& command) {
     if (m_view == 2 && command == QLatin1String(common::ChildCommand::PrintPreview))
         return false;
     return BookWindow::runChildCommand(command);
+}
+
+// ---------------------------------------------------------------------------
+// Graph choices
+
+QString frmAnaRpt::structureKey() const {
+    const int group = std::max(0, m_groups->checkedId());
+    if (m_typeId == kBalanceSheetTypeId)
+        return QStringList{QStringLiteral("资产"), QStringLiteral("负债"), QStringLiteral("所有者权益")}.value(group);
+    if (m_typeId == kProfitTypeId)
+        return QStringList{QStringLiteral("收入"), QStringLiteral("支出")}.value(group);
+    return QStringLiteral("构成图");
+}
+
+void frmAnaRpt::enterGraph() {
+    m_graphRow = currentItem();
+    const QString caption = m_table.captions.value(m_graphRow).trimmed();
+    m_graphKey = caption.isEmpty() ? QStringLiteral("科目") : caption;
+    // A composition graph keeps its settings under its group's name.
+    if (m_table.method == MethodStructure && m_typeId <= kFirstCustomTypeId)
+        m_graphKey = structureKey();
+    LoadGraphSettings();
+    SwitchView(2);
+}
+
+void frmAnaRpt::LoadGraphSettings() {
+    auto choice = LoadGraphChoice(db(), m_typeId, m_graphKey, m_table.method + 1);
+    if (!choice || !*choice)
+        return;
+    m_graphType = (*choice)->type;
+    m_graphStyle = (*choice)->style;
+    SelectedGraphSettings() = {m_graphType, m_graphStyle};
+}
+
+void frmAnaRpt::chooseGraph() {
+    QString mode, caption;
+    switch (m_table.method) {
+    case MethodComparison:
+        mode = QStringLiteral("Compare");
+        caption = QStringLiteral("比较分析法");
+        break;
+    case MethodTrend:
+        mode = QStringLiteral("Trend");
+        caption = QStringLiteral("趋势分析法 - ") + (m_table.trendKind == TrendFixedBase ? QStringLiteral("定基分析")
+                                                    : m_table.trendKind == TrendChain  ? QStringLiteral("环比分析")
+                                                                                       : QStringLiteral("绝对数分析"));
+        break;
+    default:
+        mode = QStringLiteral("Struct");
+        caption = QStringLiteral("结构分析法");
+        break;
+    }
+    const bool current = m_graphType > 0;
+    dlgGraphSelect dialog(db(), mode, current ? std::optional<int>(m_graphType) : std::nullopt,
+                          current ? std::optional<int>(m_graphStyle) : std::nullopt, m_typeId, m_graphKey,
+                          m_table.method + 1, this);
+    dialog.setWindowTitle(caption);
+    dialog.run();
+    if (dialog.tag() != QLatin1String("OK"))
+        return;
+    if (const auto type = dialog.chosenType())
+        m_graphType = *type;
+    if (const auto style = dialog.chosenStyle())
+        m_graphStyle = *style;
+    LoadGraphSettings();
+    DrawGraph();
 }
 
 // ---------------------------------------------------------------------------

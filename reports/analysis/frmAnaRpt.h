@@ -95,7 +95,12 @@ public:
 
     bool runChildCommand(const QString& command) override;
     bool childCommandEnabled(const QString& command) const override;
-    bool offersFilter() const override { return m_view == 1; }
+    // The conditions in the report view, the graph choice in the graph view.
+    bool offersFilter() const override { return m_view == 1 || m_view == 2; }
+    // The graph's type and style, and the name its choice is kept under.
+    int graphType() const { return m_graphType; }
+    int graphStyle() const { return m_graphStyle; }
+    QString graphKey() const { return m_graphKey; }
 
 protected:
     bool runContentCommand(const QString& tool) override;
@@ -115,6 +120,10 @@ private:
     void pickAccountIntoRow();
     void dataSourceChosen(int index);
     void showViewTools();
+    QString structureKey() const;
+    void enterGraph();
+    void LoadGraphSettings();
+    void chooseGraph();
     void showTable(LedgerGrid& grid);
     void askConditions();
     void copyGraph();
@@ -135,6 +144,9 @@ private:
     ChartView* m_chart = nullptr;
     QWidget* m_groupRow = nullptr;
     QButtonGroup* m_groups = nullptr;
+    int m_graphType = 2;
+    int m_graphStyle = 2;
+    QString m_graphKey = QStringLiteral("科目");
     bool m_custom = false;
     bool m_changed = false;
     std::int32_t m_chosenId = 0;

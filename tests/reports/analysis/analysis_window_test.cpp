@@ -9,12 +9,14 @@
 #include "platform/chart/chart_view.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "reports/analysis/dlgAnaRptFilter.h"
+#include "reports/analysis/dlgGraphSelect.h"
 #include "reports/analysis/frmAnaRpt.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QChart>
 #include <QClipboard>
+#include <QListWidget>
 #include <QPieSeries>
 #include <QPointer>
 #include <QPushButton>
@@ -103,7 +105,7 @@ TEST_F(AnalysisWindow, BalanceSheetOpensInTheReportViewAndDrawsItsPies) {
     EXPECT_EQ(pie->slices().value(0)->label(), QStringLiteral("库存现金 60.00%"));
     EXPECT_TRUE(w->toolEnabled(QStringLiteral("Copy")));
     EXPECT_FALSE(w->childCommandEnabled(QStringLiteral("PrintPre")));
-    EXPECT_FALSE(w->childCommandEnabled(QStringLiteral("Filter")));
+    EXPECT_TRUE(w->childCommandEnabled(QStringLiteral("Filter")));  // the graph choice
     EXPECT_TRUE(w->Bar_Click(QStringLiteral("Copy")));
     EXPECT_FALSE(QApplication::clipboard()->image().isNull());
     // No liabilities: their graph stays cleared; equity includes the
@@ -161,6 +163,81 @@ TEST_F(AnalysisWindow, ConditionsDialogRefusesAndRebuilds) {
     ASSERT_TRUE(w->Bar_Click(QStringLiteral("ModeRpt")));
     ASSERT_TRUE(w->Bar_Click(QStringLiteral("Filter")));
     EXPECT_EQ(w->table().method, MethodTrend);
+}
+
+TEST_F(AnalysisWindow, TheGraphChoiceIsKeptPerGroupAndMethod) {
+    frmAnaRpt* w = run("mnuWAnaBalSheet");
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("ModeGrap")));
+    EXPECT_EQ(w->graphKey(), QStringLiteral("资产"));
+    // The template's row for 资产 has no type: the pie with style 2.
+    EXPECT_EQ(w->graph().data().type, 2);
+    EXPECT_EQ(w->graph().data().style, 2);
+
+    // The structure is offered the pies; the choice is stored and drawn.
+    QStringList offered;
+    SetGraphSelectAnswerer([&](dlgGraphSelect& d) {
+        for (int i = 0; i < d.typeList()->count(); ++i)
+            offered << d.typeList()->item(i)->text();
+        d.typeList()->setCurrentRow(0);
+        ASSERT_EQ(d.styleList()->count(), 3);
+        d.styleList()->setCurrentRow(1);
+        d.okButton()->click();
+    });
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Filter")));
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("二维饼图"), QStringLiteral("三维饼图")}));
+    EXPECT_EQ(w->graph().data().type, 1);
+    EXPECT_EQ(w->graph().data().style, 1);
+    EXPECT_EQ(count("SELECT FGraphType * 10 + FShowMode FROM GraphWork WHERE FTypeID = 1 AND FAcctName = '资产' "
+                    "AND FAnalysisID = 1"),
+              11);
+    // Liabilities keep their own; the assets' choice comes back with the
+    // group and after a refresh.
+    w->groupButtons()->button(1)->click();
+    EXPECT_EQ(w->graphKey(), QStringLiteral("负债"));
+    w->groupButtons()->button(0)->click();
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Refresh")));
+    EXPECT_EQ(w->graph().data().type, 1);
+
+    // Cancel changes nothing.
+    SetGraphSelectAnswerer([](dlgGraphSelect& d) {
+        d.typeList()->setCurrentRow(1);
+        d.cancelButton()->click();
+    });
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Filter")));
+    EXPECT_EQ(w->graph().data().type, 1);
+
+    // A trend is offered bars, line and area; a remembered pie shows as bars.
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("ModeRpt")));
+    AnalysisConditions c = w->conditionsDialog().conditions();
+    c.method = MethodTrend;
+    c.startYear = c.endYear = 2024;
+    c.startPeriod = 1;
+    c.endPeriod = 2;
+    w->conditionsDialog().setConditions(c);
+    w->BuildAnalysisReport();
+    w->screenGrid().setCurrentRow(findRow(*w, QStringLiteral("资产总计")));
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("ModeGrap")));
+    EXPECT_EQ(w->graph().data().type, 4);
+    QString chosen, caption;
+    SetGraphSelectAnswerer([&](dlgGraphSelect& d) {
+        offered.clear();
+        for (int i = 0; i < d.typeList()->count(); ++i)
+            offered << d.typeList()->item(i)->text();
+        chosen = d.typeList()->currentItem()->text();
+        caption = d.windowTitle();
+        d.typeList()->setCurrentRow(2);
+        d.okButton()->click();
+    });
+    SelectedGraphSettings() = {2, 2};
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Filter")));
+    SetGraphSelectAnswerer({});
+    EXPECT_EQ(offered.size(), 4);
+    EXPECT_EQ(chosen, QStringLiteral("三维直方图"));
+    EXPECT_EQ(caption, QStringLiteral("趋势分析法 - 绝对数分析"));
+    EXPECT_EQ(w->graph().data().type, 6);
+    EXPECT_EQ(count("SELECT FGraphType FROM GraphWork WHERE FTypeID = 1 AND FAcctName = '资产总计' AND FAnalysisID = 3"),
+              6);
 }
 
 TEST_F(AnalysisWindow, OneAnalysisWindowAtATime) {
