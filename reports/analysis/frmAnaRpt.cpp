@@ -197,10 +197,15 @@ frmAnaRpt::frmAnaRpt(Db& db, const QString& kind, QWidget* parent, int typeId)
     addContentTool(view, QStringLiteral("ModeRpt"), QStringLiteral("报表(&P)"));
     addContentTool(view, QStringLiteral("ModeGrap"), QStringLiteral("图形(&H)"));
     addContentTool(view, QStringLiteral("Copy"), QStringLiteral("复制(&C)"));
+    addContentTool(view, QStringLiteral("ColWidth"), QStringLiteral("恢复预设列宽(&W)"));
     if (m_custom) {
         m_bar->addBand(QLatin1String(kEditBand), QStringLiteral("编辑(&E)"), CommandBar::BandKind::Menu);
         addContentTool(QLatin1String(kEditBand), QStringLiteral("InsertRow"), QStringLiteral("插入行(&I)"));
         addContentTool(QLatin1String(kEditBand), QStringLiteral("DeleteRow"), QStringLiteral("删除行(&D)"));
+        // The design tools also from the menu, for the keyboard.
+        addSeparator(QLatin1String(kEditBand));
+        addContentTool(QLatin1String(kEditBand), QStringLiteral("AnaList"), QStringLiteral("分析非明细科目(&L)"));
+        addContentTool(QLatin1String(kEditBand), QStringLiteral("StruBase"), QStringLiteral("结构基数(&B)"));
         m_bar->addBand(QLatin1String(kToolBand), QStringLiteral("工具栏"), CommandBar::BandKind::ToolBar);
         const QString tools = QLatin1String(kToolBand);
         addContentTool(tools, QStringLiteral("ModeAnaRpt"), QStringLiteral("设计"));
@@ -228,7 +233,7 @@ frmAnaRpt::frmAnaRpt(Db& db, const QString& kind, QWidget* parent, int typeId)
     m_groups->setExclusive(true);
     const QStringList captions = bs ? QStringList{QStringLiteral("资产"), QStringLiteral("负债"), QStringLiteral("所有者权益")}
                                     : QStringList{QStringLiteral("收入"), QStringLiteral("支出")};
-    for (int i = 0; i < captions.size(); ++i) {
+    for (int i = 0; i < (m_custom ? 0 : captions.size()); ++i) {
         auto* b = new QPushButton(captions[i], m_groupRow);
         b->setObjectName((bs ? QStringLiteral("btnBSGroup") : QStringLiteral("btnPLGroup")) + QString::number(i));
         b->setCheckable(true);
@@ -275,6 +280,8 @@ frmAnaRpt::frmAnaRpt(Db& db, const QString& kind, QWidget* parent, int typeId)
     m_calendar = std::make_unique<AnalysisCalendar>(db, *m_books);
     m_filter = new dlgAnaRptFilter(m_calendar->currentYear(), m_calendar->currentPeriod(), m_calendar->periodsInYear(), this);
     m_filter->setFlowData(m_report.dataSource != SourceBalance);
+    m_printTitle = DefaultAnalysisTitle();
+    loadSavedConditions();
     const QString company = db::GetPref(2).toText();
     for (LedgerGrid* g : {ldg, ldgPrint}) {
         g->setLedgerName(windowTitle());
@@ -307,11 +314,15 @@ void frmAnaRpt::BuildAnalysisReport() {
     m_graphStyle = m_table.method == MethodStructure ? 1 : 0;
     if (m_view == 2)
         LoadGraphSettings();
-    const QString title = QStringLiteral("财务分析报表");
-    for (LedgerGrid* g : {ldg, ldgPrint}) {
-        g->setTextLineText(1, title + MethodSuffix(c.method));
-        showTable(*g);
+    showTable(*ldg);
+    applyLayout();
+    showTable(*ldgPrint);
+    for (int col = 1; col <= m_table.columns; ++col) {
+        ldgPrint->setColWidth(col, ldg->colWidth(col));
+        ldgPrint->setColHidden(col, ldg->colHidden(col));
     }
+    for (LedgerGrid* g : {ldg, ldgPrint})
+        g->setTextLineText(1, m_printTitle + MethodSuffix(c.method));
     // The report period the analysis shows.
     const QStringList& heads = m_table.headings[0];
     switch (m_table.method) {
@@ -370,6 +381,7 @@ void frmAnaRpt::SwitchView(int view) {
     if (m_custom && m_view == 0 && view != 0) {
         m_design->endEdit(true);
         ReadDesignGrid();
+        saveLayout();
         BuildAnalysisReport();
     }
     const QString log = view == 0 ? QStringLiteral("J004004") : logId(view == 2 ? 6 : 1);
@@ -381,7 +393,7 @@ void frmAnaRpt::SwitchView(int view) {
         m_design->setVisible(view == 0);
     if (m_sourceRow)
         m_sourceRow->setVisible(view != 2);
-    m_groupRow->setVisible(view == 2 && m_table.method == MethodStructure);
+    m_groupRow->setVisible(view == 2 && m_table.method == MethodStructure && !m_custom);
     if (view == 2) {
         DrawGraph();
         m_chart->setFocus();
@@ -403,7 +415,7 @@ void frmAnaRpt::showViewTools() {
     const bool design = m_view == 0;
     for (const char* t : {"AnaList", "StruBase"})
         m_bar->setVisible(tools, QLatin1String(t), design);
-    for (const char* t : {"InsertRow", "DeleteRow"})
+    for (const char* t : {"InsertRow", "DeleteRow", "AnaList", "StruBase"})
         m_bar->setVisible(edit, QLatin1String(t), design);
     m_bar->setBandVisible(edit, design);
     for (const char* band : {books::kViewBand, kToolBand}) {
@@ -415,7 +427,7 @@ void frmAnaRpt::showViewTools() {
 
 void frmAnaRpt::DrawGraph() {
     common::WaitScope wait;
-    m_groupRow->setVisible(m_view == 2 && m_table.method == MethodStructure);
+    m_groupRow->setVisible(m_view == 2 && m_table.method == MethodStructure && !m_custom);
     m_chart->clear();
     const int group = std::max(0, m_groups->checkedId());
     ChartData data = AnalysisGraph(m_report, m_table, m_typeId, group, m_graphRow);
@@ -437,6 +449,10 @@ void frmAnaRpt::askConditions() {
         m_filter->setConditions(before);
         return;
     }
+    // Kept for the next opening of this analysis; a failed write only
+    // loses that.
+    (void)SaveAnalysisConditions(db(), m_typeId, {m_printTitle, m_filter->conditions()});
+    saveLayout();
     BuildAnalysisReport();
 }
 
@@ -553,7 +569,11 @@ bool frmAnaRpt::runContentCommand(const QString& tool) {
         else
             askConditions();
     } else if (tool == QLatin1String("Refresh")) {
+        saveLayout();
         BuildAnalysisReport();
+    } else if (tool == QLatin1String("ColWidth")) {
+        defaultColumnWidths();
+        common::SaveLedgerLayout(db(), layoutId(), m_page, *ldg);
     } else if (tool == QLatin1String("Copy")) {
         copyGraph();
     } else if (tool == QLatin1String("Export")) {
@@ -565,8 +585,10 @@ bool frmAnaRpt::runContentCommand(const QString& tool) {
 }
 
 bool frmAnaRpt::contentToolEnabled(const QString& tool) const {
-    if (tool == QLatin1String("ModeRpt") || tool == QLatin1String("ModeGrap") || tool == QLatin1String("Refresh"))
+    if (tool == QLatin1String("ModeRpt") || tool == QLatin1String("ModeGrap"))
         return true;
+    if (tool == QLatin1String("Refresh"))
+        return m_view != 0;
     if (m_custom) {
         if (tool == QLatin1String("New") || tool == QLatin1String("Open") || tool == QLatin1String("Save") ||
             tool == QLatin1String("SaveAs") || tool == QLatin1String("ModeAnaRpt"))
@@ -580,12 +602,17 @@ bool frmAnaRpt::contentToolEnabled(const QString& tool) const {
         return m_view == 1 || m_view == 2;
     if (tool == QLatin1String("Copy"))
         return m_view == 2 && m_chart->isDrawn();
-    if (tool == QLatin1String("Export"))
+    if (tool == QLatin1String("Export") || tool == QLatin1String("ColWidth"))
         return m_view == 1;
     return false;
 }
 
 bool frmAnaRpt::childCommandEnabled(const QString& command) const {
+    // The design view holds no table to print or refresh.
+    if (m_view == 0 && (command == QLatin1String(common::ChildCommand::Print) ||
+                        command == QLatin1String(common::ChildCommand::PrintPreview) ||
+                        command == QLatin1String(common::ChildCommand::Refresh)))
+        return false;
     if (m_view == 2) {
         if (command == QLatin1String(common::ChildCommand::PrintPreview))
             return false;
@@ -608,6 +635,87 @@ bool frmAnaRpt::runChildCommand(const QString& command) {
     if (m_view == 2 && command == QLatin1String(common::ChildCommand::PrintPreview))
         return false;
     return BookWindow::runChildCommand(command);
+}
+
+// ---------------------------------------------------------------------------
+// Saved conditions and the column layout
+
+void frmAnaRpt::loadSavedConditions() {
+    auto saved = LoadAnalysisConditions(db(), m_typeId, m_filter->conditions());
+    if (!saved || !*saved)
+        return;
+    m_filter->setConditions((*saved)->conditions);
+    if (!(*saved)->title.isEmpty())
+        m_printTitle = (*saved)->title;
+}
+
+void frmAnaRpt::defaultColumnWidths() {
+    const AnalysisTable& t = m_table;
+    for (int c = 1; c <= t.columns && c <= ldg->cols(); ++c) {
+        ldg->setColWidth(c, t.widthUnits[std::size_t(c - 1)] * kWidthUnit);
+        ldg->setColHidden(c, t.hidden[std::size_t(c - 1)]);
+    }
+}
+
+void frmAnaRpt::applyLayout() {
+    const QString id = m_table.layoutId;
+    if (id.isEmpty())
+        return;
+    // A trend stored with another number of columns starts again from the
+    // default widths and page.
+    if (m_table.method == MethodTrend) {
+        int stored = 0;
+        if (auto q = db().prepare(QStringLiteral("SELECT FColWidth FROM GLLdgCol WHERE FLdgID = ? ORDER BY FCol"))) {
+            q->bind(1, id);
+            while (q->next().valueOr(false) && q->getInt(0) > 0)
+                ++stored;
+        }
+        if (stored > 0 && stored != m_table.columns) {
+            WriteTransaction tx(db());
+            if (tx.active() && db().exec(QStringLiteral("DELETE FROM GLLdgCol WHERE FLdgID = ?"), {id}) &&
+                db().exec(QStringLiteral("DELETE FROM GLLdgPage WHERE FLdgID = ?"), {id}))
+                (void)tx.commit();
+        }
+    }
+    if (!common::LoadLedgerLayout(db(), id, m_page, *ldg))
+        defaultColumnWidths();
+    // The columns the analysis hides stay hidden whatever was stored.
+    for (int c = 1; c <= m_table.columns; ++c)
+        if (m_table.hidden[std::size_t(c - 1)])
+            ldg->setColHidden(c, true);
+}
+
+void frmAnaRpt::saveLayout() {
+    const QString id = layoutId();
+    if (id.isEmpty())
+        return;
+    common::SaveLedgerPage(db(), id, m_page, *ldg);
+    WriteTransaction tx(db());
+    if (!tx.active())
+        return;
+    for (int c = 1; c <= ldg->cols(); ++c) {
+        if (m_table.method == MethodStructure && (c == 2 || c == 3) && ldg->colHidden(c))
+            continue;
+        if (!db().exec(QStringLiteral("INSERT OR IGNORE INTO GLLdgCol (FLdgID, FCol) VALUES (?, ?)"), {id, c - 1}) ||
+            !db().exec(QStringLiteral("UPDATE GLLdgCol SET FColWidth = ?, FColHidden = ? WHERE FLdgID = ? AND FCol = ?"),
+                       {ldg->colWidth(c), ldg->colHidden(c), id, c - 1}))
+            return;
+    }
+    (void)tx.commit();
+}
+
+QString frmAnaRpt::columnCaption(int col) {
+    const AnalysisTable& t = m_table;
+    if (col == 1)
+        return QStringLiteral("项目");
+    const QString head = t.headings.empty() ? QString() : t.headings[0].value(col - 1);
+    if (t.method == MethodStructure) {
+        const QString group = t.headings.empty() ? QString() : t.headings[0].value(col <= 3 ? 1 : 3);
+        if (col >= 2 && col <= 5)
+            return group + (col % 2 == 0 ? QStringLiteral("金额") : QStringLiteral("结构%"));
+        return QString();
+    }
+    return head;
 }
 
 // ---------------------------------------------------------------------------
@@ -727,6 +835,7 @@ void frmAnaRpt::dataSourceChosen(int index) {
     m_changed = true;
     if (m_view == 1) {
         ReadDesignGrid();
+        saveLayout();
         BuildAnalysisReport();
     }
 }
@@ -837,6 +946,7 @@ bool frmAnaRpt::openReport(std::int32_t id, int typeId) {
         NormalizeAnalysisItem(item, m_accounts);
     m_chosenId = id;
     m_typeId = std::max(typeId, kFirstCustomTypeId);
+    loadSavedConditions();
     FillDesignGrid();
     m_changed = false;
     if (m_view != 0) {
@@ -947,6 +1057,7 @@ void frmAnaRpt::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    saveLayout();
     BookWindow::closeEvent(event);
 }
 

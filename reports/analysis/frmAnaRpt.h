@@ -106,6 +106,13 @@ protected:
     bool runContentCommand(const QString& tool) override;
     bool contentToolEnabled(const QString& tool) const override;
     void closeEvent(QCloseEvent* event) override;
+    // The report grid's column layout per method (page setup, fonts and the
+    // window's own saves): the widths and hidden flags of every column, but
+    // a structure analysis by year keeps the stored widths of the two
+    // columns it hides.
+    QString layoutId() const override { return m_table.layoutId; }
+    void saveLayout() override;
+    QString columnCaption(int col) override;
 
 private:
     void buildDesignView();
@@ -120,6 +127,9 @@ private:
     void pickAccountIntoRow();
     void dataSourceChosen(int index);
     void showViewTools();
+    void applyLayout();
+    void defaultColumnWidths();
+    void loadSavedConditions();
     QString structureKey() const;
     void enterGraph();
     void LoadGraphSettings();
@@ -144,6 +154,7 @@ private:
     ChartView* m_chart = nullptr;
     QWidget* m_groupRow = nullptr;
     QButtonGroup* m_groups = nullptr;
+    QString m_printTitle;
     int m_graphType = 2;
     int m_graphStyle = 2;
     QString m_graphKey = QStringLiteral("科目");

@@ -3,6 +3,10 @@
 // group buttons, one window at a time.
 #include "tests/reports/analysis/analysis_fixture.h"
 
+#include "admin/access_manager.h"
+#include "admin/manager_db.h"
+#include "admin/rights.h"
+#include "admin/users_groups.h"
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "db/oplog.h"
@@ -238,6 +242,109 @@ TEST_F(AnalysisWindow, TheGraphChoiceIsKeptPerGroupAndMethod) {
     EXPECT_EQ(w->graph().data().type, 6);
     EXPECT_EQ(count("SELECT FGraphType FROM GraphWork WHERE FTypeID = 1 AND FAcctName = '资产总计' AND FAnalysisID = 3"),
               6);
+}
+
+TEST_F(AnalysisWindow, ConfirmedConditionsAreTheNextOpeningsStart) {
+    frmAnaRpt* w = run("mnuWAnaPLStmt");
+    ASSERT_NE(w, nullptr);
+    QTimer::singleShot(0, [&] {
+        auto& d = w->conditionsDialog();
+        static_cast<QRadioButton*>(d.methodGroup()->button(MethodTrend))->click();
+        d.box(QStringLiteral("txtStartYear"))->setValue(2024);
+        d.box(QStringLiteral("txtStartPeriod"))->setValue(1);
+        d.box(QStringLiteral("txtEndYear"))->setValue(2024);
+        d.box(QStringLiteral("txtEndPeriod"))->setValue(2);
+        d.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Filter")));
+    EXPECT_EQ(count("SELECT count(*) FROM TableWork WHERE FTypeID = 2 AND FAnalysis = 3 AND FBaseType = 1 AND "
+                    "FPeriodType = 1 AND FTopicName = '财务分析报表' AND FPeriodAUX = '2'"),
+              1);
+    EXPECT_EQ(count("SELECT count(*) FROM TableWork WHERE FTypeID = 1"), 0);
+
+    // The balance-sheet analysis keeps its own start; the profit analysis
+    // opens again as the trend it was left.
+    frmAnaRpt* bs = run("mnuWAnaBalSheet");
+    ASSERT_NE(bs, nullptr);
+    EXPECT_EQ(bs->table().method, MethodStructure);
+    frmAnaRpt* again = run("mnuWAnaPLStmt");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->table().method, MethodTrend);
+    EXPECT_EQ(again->screenGrid().cols(), 3);
+    EXPECT_TRUE(again->screenGrid().textLineText(1).startsWith(QStringLiteral("财务分析报表(趋势分析)")));
+}
+
+TEST_F(AnalysisWindow, ColumnWidthsAreKeptPerMethodAndResetToTheDefaults) {
+    frmAnaRpt* w = run("mnuWAnaBalSheet");
+    ASSERT_NE(w, nullptr);
+    const int preset = w->screenGrid().colWidth(1);
+    w->screenGrid().setColWidth(1, preset + 900);
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Refresh")));
+    EXPECT_EQ(w->screenGrid().colWidth(1), preset + 900);
+    EXPECT_EQ(count("SELECT FColWidth FROM GLLdgCol WHERE FLdgID = 'AnaStruct' AND FCol = 0"), preset + 900);
+
+    // A structure by year hides columns 2 and 3 and keeps their widths.
+    w->screenGrid().setColWidth(2, 2000);
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Refresh")));
+    AnalysisConditions c = w->conditionsDialog().conditions();
+    c.periodKind = KindOfYear;
+    w->conditionsDialog().setConditions(c);
+    w->BuildAnalysisReport();
+    EXPECT_TRUE(w->screenGrid().colHidden(2));
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Refresh")));
+    EXPECT_EQ(count("SELECT FColWidth FROM GLLdgCol WHERE FLdgID = 'AnaStruct' AND FCol = 1"), 2000);
+    EXPECT_EQ(count("SELECT FColHidden FROM GLLdgCol WHERE FLdgID = 'AnaStruct' AND FCol = 1"), 0);
+
+    // 恢复预设列宽 stores the preset widths again.
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("ColWidth")));
+    EXPECT_EQ(w->screenGrid().colWidth(1), preset);
+    EXPECT_EQ(count("SELECT FColWidth FROM GLLdgCol WHERE FLdgID = 'AnaStruct' AND FCol = 0"), preset);
+
+    // A trend stored with another number of columns starts from the defaults.
+    c.method = MethodTrend;
+    c.periodKind = KindOfPeriod;
+    c.startYear = c.endYear = 2024;
+    c.startPeriod = 1;
+    c.endPeriod = 3;
+    w->conditionsDialog().setConditions(c);
+    w->BuildAnalysisReport();
+    const int trendPreset = w->screenGrid().colWidth(1);
+    w->screenGrid().setColWidth(1, trendPreset + 500);
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Refresh")));
+    EXPECT_EQ(w->screenGrid().colWidth(1), trendPreset + 500);
+    c.endPeriod = 2;
+    w->conditionsDialog().setConditions(c);
+    w->BuildAnalysisReport();
+    EXPECT_EQ(w->screenGrid().colWidth(1), trendPreset);
+    EXPECT_EQ(count("SELECT count(*) FROM GLLdgCol WHERE FLdgID = 'AnaHistAbs'"), 0);
+}
+
+TEST_F(AnalysisWindow, AUserWithoutThePrintRightSeesTheAnalysisButCannotPrintIt) {
+    admin::NewUser clerk;
+    clerk.name = QStringLiteral("clerk");
+    clerk.securityCode = QStringLiteral("code-clerk");
+    clerk.group = 1;
+    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+    auto subject = admin::UserSubject(*db, QStringLiteral("clerk"));
+    ASSERT_TRUE(subject.ok());
+    ASSERT_TRUE(admin::SaveAccess(*db, *subject, {{115, 4, 2}}, {{115, 4, 256}, {115, 6, 2}}).ok());
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    ASSERT_FALSE(admin::HasAccess(115, 4, 256, false));
+    frmAnaRpt* w = run("mnuWAnaBalSheet");
+    ASSERT_NE(w, nullptr);
+    EXPECT_GT(findRow(*w, QStringLiteral("资产总计")), 0);
+    for (const char* tool : {"Print", "PrintPre", "PrintSetup", "Export"})
+        EXPECT_FALSE(w->toolEnabled(QLatin1String(tool))) << tool;
+    EXPECT_FALSE(w->childCommandEnabled(QStringLiteral("Print")));
+    EXPECT_FALSE(w->Bar_Click(QStringLiteral("Print")));
+    // The graph view prints the graph: not either.
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("ModeGrap")));
+    EXPECT_FALSE(w->childCommandEnabled(QStringLiteral("Print")));
+    // Without (115, 6, 2) the profit analysis is refused.
+    ui.clearRecords();
+    EXPECT_EQ(run("mnuWAnaPLStmt"), w);
+    EXPECT_FALSE(ui.prompts().isEmpty());
 }
 
 TEST_F(AnalysisWindow, OneAnalysisWindowAtATime) {

@@ -134,6 +134,63 @@ TEST_F(CustomReports, DeletingTheSecondOfThreeMovesTheThirdsSettingsDown) {
     EXPECT_EQ(count("SELECT count(*) FROM GraphWork WHERE FTypeID = 5 AND FAcctName = '构成图'"), 1);
 }
 
+TEST_F(CustomReports, SavedConditionsRoundTripAsTheBoxesStoodPerMethod) {
+    AnalysisConditions defaults = DefaultConditions(2024, 6);
+    struct Case {
+        const char* name;
+        AnalysisConditions c;
+        const char* row;  // FAnalysis|Fyear|FPeriod|FYearAUX|FPeriodAUX|FBaseType|FPeriodType|FCompare
+    };
+    AnalysisConditions structure = defaults;
+    structure.method = MethodStructure;
+    structure.periodKind = KindOfQuarter;
+    structure.structYear = 2024;
+    structure.structPeriod = 2;
+    AnalysisConditions compare = defaults;
+    compare.method = MethodComparison;
+    compare.compareBase = CompareChosen;
+    compare.year = 2024;
+    compare.period = 5;
+    compare.baseYear = 2023;
+    compare.basePeriod = 5;
+    AnalysisConditions cross = defaults;
+    cross.method = MethodTrend;
+    cross.trendKind = TrendChain;
+    cross.crossYear = true;
+    cross.startYear2 = 2022;
+    cross.endYear2 = 2024;
+    cross.period2 = 3;
+    cross.endPeriod = 6;
+    const Case cases[] = {
+        {"structure by quarter", structure, "1|2024|2||||2|0"},
+        {"comparison with a chosen base", compare, "2|2024|5|2023|5|3|1|0"},
+        {"cross-year chain trend", cross, "3|2022|3|2024|6|3|1|1"},
+    };
+    for (const Case& k : cases) {
+        ASSERT_TRUE(db->exec(QStringLiteral("DELETE FROM TableWork")).ok());
+        ASSERT_TRUE(SaveAnalysisConditions(*db, 7, {QString(), k.c}).ok()) << k.name;
+        EXPECT_EQ(text("SELECT FAnalysis || '|' || ifnull(Fyear, '') || '|' || ifnull(FPeriod, '') || '|' || "
+                       "ifnull(FYearAUX, '') || '|' || ifnull(FPeriodAUX, '') || '|' || ifnull(FBaseType, '') || '|' "
+                       "|| FPeriodType || '|' || FCompare FROM TableWork WHERE FTypeID = 7"),
+                  QString::fromUtf8(k.row))
+            << k.name;
+        EXPECT_EQ(text("SELECT FTopicName FROM TableWork"), QStringLiteral("财务分析报表"));
+        auto back = LoadAnalysisConditions(*db, 7, defaults);
+        ASSERT_TRUE(back.ok() && *back) << k.name;
+        const AnalysisConditions& c = (*back)->conditions;
+        EXPECT_EQ(c.method, k.c.method) << k.name;
+        EXPECT_EQ(c.periodKind, k.c.periodKind) << k.name;
+        EXPECT_EQ(c.crossYear, k.c.crossYear) << k.name;
+        EXPECT_EQ(c.structYear * 100 + c.structPeriod, k.c.structYear * 100 + k.c.structPeriod) << k.name;
+        EXPECT_EQ(c.compareBase, k.c.compareBase) << k.name;
+        EXPECT_EQ(c.baseYear * 100 + c.basePeriod, k.c.baseYear * 100 + k.c.basePeriod) << k.name;
+        EXPECT_EQ(c.trendKind, k.c.trendKind) << k.name;
+        EXPECT_EQ(c.startYear2 * 100 + c.period2, k.c.startYear2 * 100 + k.c.period2) << k.name;
+        EXPECT_EQ(c.endYear2, k.c.endYear2) << k.name;
+    }
+    EXPECT_FALSE(*LoadAnalysisConditions(*db, 8, defaults));
+}
+
 TEST_F(CustomReports, RowCommandsMoveTheBaseRowAndNeverRewriteFormulas) {
     // Two rows inserted above the base row.
     AnalysisReport r = Rows({{"a", "<1001>"}, {"b", "<1002>"}, {"c", "[1:2]"}, {"d", "[3]"}}, 3);
