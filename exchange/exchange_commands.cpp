@@ -6,6 +6,7 @@
 #include "exchange/description_import.h"
 #include "exchange/dlgExportVch.h"
 #include "exchange/dlgImportVch.h"
+#include "exchange/group/dlgExpTq.h"
 #include "exchange/group/frmMatch.h"
 #include "exchange/group/wizDex.h"
 #include "exchange/set_voucher_import.h"
@@ -48,6 +49,12 @@ void RegisterExchangeCommands() {
         {"MAIN", "TqExpStdVch", QStringLiteral("引出Tq标准格式凭证(&K)..."), [] { ExportTqStdVouchers(); }});
     RegisterNavigatorCommand({"MAIN", "mAisXml", QStringLiteral("集团应用数据交换(&E)..."), [] { group::RunGroupWizard(true); }});
     RegisterNavigatorCommand({"MAIN", "MatchFw", QStringLiteral("匹配集团组织机构(&F)..."), [] { group::OpenOrganisationMatching(); }});
+    RegisterNavigatorCommand({"MAIN", "ExpTqAcct", QStringLiteral("上报账套行业科目(&H)..."), [] { group::OpenIndustryAccountExport(); }});
+    RegisterNavigatorCommand(
+        {"MAIN", "ExpTqTrans", QStringLiteral("引出往来对账单(&T)..."), [] { group::OpenContactStatementExport(); }});
+    // The transfer program's tool shows only where it is installed.
+    RegisterNavigatorCommand({"MAIN", "tqSend", QStringLiteral("远程数据传送(&R)"), [] { group::StartTransferProgram(); }});
+    common::SetNavigatorCommandShown("tqSend", [] { return !group::GetTransferTaskProgram().isEmpty(); });
 }
 
 }  // namespace qb::exchange

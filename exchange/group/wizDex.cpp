@@ -10,12 +10,14 @@
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
+#include "exchange/group/dlgExpTq.h"
 #include "exchange/group/frmMatch.h"
 #include "exchange/group/group_report.h"
 #include "exchange/group/group_scratch.h"
 #include "platform/sql/db.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -133,9 +135,12 @@ wizDex::wizDex(bool onOpenSet, QWidget* parent) : QDialog(parent), m_onOpenSet(o
     periodRow->addWidget(new QLabel(QStringLiteral("期"), p1r));
     periodRow->addStretch();
     g1->addLayout(periodRow, 2, 0, 1, 3);
+    m_send = new QCheckBox(QStringLiteral("是否立即发送"), p1r);
+    g1->addWidget(m_send, 3, 1);
     auto* match = new QPushButton(QStringLiteral("匹配内部往来机构"), p1r);
     match->setAutoDefault(false);
     g1->addWidget(match, 3, 0);
+    match->setObjectName(QStringLiteral("btnMatch"));
     connect(match, &QPushButton::clicked, this, [] { OpenOrganisationMatching(); });
     g1->setRowStretch(4, 1);
     m_page1->addWidget(p1r);
@@ -309,6 +314,7 @@ void wizDex::next() {
             m_year->setValue(int(db->scalar(QStringLiteral("SELECT FCurrYear FROM GLPref")).valueOr(Value(2000)).toInt()));
             m_period->setValue(int(db->scalar(QStringLiteral("SELECT FCurrPeriod FROM GLPref")).valueOr(Value(1)).toInt()));
             m_page1->setCurrentIndex(0);
+            m_send->setVisible(!GetTransferTaskProgram().isEmpty());
         } else {
             auto doc = xml_table::XmlTableDocument::load(path);
             if (!doc) {
@@ -407,13 +413,16 @@ void wizDex::run() {
     Db* db = db::CurrentDb();
     if (m_report->isChecked()) {
         const ReportOutcome r =
-            db ? ExportGroupReport(*db, {m_xml->text().trimmed(), m_year->value(), m_period->value()}, log, {})
+            db ? ExportGroupReport(*db, {m_xml->text().trimmed(), m_year->value(), m_period->value()}, log,
+                                   [] { OpenIndustryAccountExport(); })
                : ReportOutcome::Failed;
         if (r == ReportOutcome::PathRefused)
             m_xml->clear();
         if (r == ReportOutcome::Written) {
             DropAllScratch(*db);
             m_status->setText(QStringLiteral("上报集团应用数据已经导出完成"));
+            if (m_send->isVisible() && m_send->isChecked())
+                StartTransferProgram();
         } else {
             m_status->setText(QStringLiteral("上报集团应用数据导出失败"));
         }

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -74,6 +75,7 @@ private:
     QLineEdit* m_xml;
     QSpinBox* m_year;
     QSpinBox* m_period;
+    QCheckBox* m_send;
     QComboBox* m_orgs;
     QLabel* m_orgCode;
     QLineEdit* m_trade;
