@@ -49,6 +49,7 @@ void RegisterExchangeCommands() {
         {"MAIN", "TqExpStdVch", QStringLiteral("引出Tq标准格式凭证(&K)..."), [] { ExportTqStdVouchers(); }});
     RegisterNavigatorCommand({"MAIN", "mAisXml", QStringLiteral("集团应用数据交换(&E)..."), [] { group::RunGroupWizard(true); }});
     RegisterNavigatorCommand({"MAIN", "MatchFw", QStringLiteral("匹配集团组织机构(&F)..."), [] { group::OpenOrganisationMatching(); }});
+    RegisterNavigatorCommand({"MAIN", "MatchAcct", QStringLiteral("匹配集团会计科目(&M)..."), [] { group::OpenAccountMatching(); }});
     RegisterNavigatorCommand({"MAIN", "ExpTqAcct", QStringLiteral("上报账套行业科目(&H)..."), [] { group::OpenIndustryAccountExport(); }});
     RegisterNavigatorCommand(
         {"MAIN", "ExpTqTrans", QStringLiteral("引出往来对账单(&T)..."), [] { group::OpenContactStatementExport(); }});

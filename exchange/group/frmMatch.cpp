@@ -402,4 +402,140 @@ void OpenOrganisationMatching() {
     window.exec();
 }
 
+frmMatchAcct::frmMatchAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
+    setObjectName(QStringLiteral("frmMatchAcct"));
+    setWindowTitle(QStringLiteral("匹配会计科目"));
+    auto* outer = new QVBoxLayout(this);
+    auto* row1 = new QHBoxLayout;
+    row1->addWidget(new QLabel(QStringLiteral("集团行业科目类别："), this));
+    m_groupClass = new QComboBox(this);
+    m_groupClass->addItem(QStringLiteral("所有类别"), -1);
+    for (int c : GroupAccountClasses(m_db).valueOr({}))
+        m_groupClass->addItem(QString::number(c), c);
+    row1->addWidget(m_groupClass);
+    row1->addWidget(new QLabel(QStringLiteral("集团科目："), this));
+    m_groupAccount = new QComboBox(this);
+    m_groupAccount->setMinimumWidth(200);
+    row1->addWidget(m_groupAccount);
+    m_number = new QLabel(QStringLiteral("科目代码："), this);
+    row1->addWidget(m_number);
+    row1->addStretch();
+    outer->addLayout(row1);
+    auto* row2 = new QHBoxLayout;
+    row2->addWidget(new QLabel(QStringLiteral("Corvane2000科目类别："), this));
+    m_category = new QComboBox(this);
+    m_category->addItems(AccountCategoryNames());
+    row2->addWidget(m_category);
+    m_matched = new QCheckBox(QStringLiteral("包括已匹配的科目"), this);
+    row2->addWidget(m_matched);
+    row2->addStretch();
+    outer->addLayout(row2);
+    m_grid = newGrid(this);
+    setHeaders(m_grid, {QStringLiteral("科目代码"), QStringLiteral("科目名称"), QStringLiteral("往来核算"),
+                        QStringLiteral("FMatch")});
+    outer->addWidget(m_grid, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_save = new QPushButton(QStringLiteral("保存(&S)"), this);
+    auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
+    m_save->setAutoDefault(false);
+    close->setAutoDefault(false);
+    buttons->addWidget(m_save);
+    buttons->addWidget(close);
+    outer->addLayout(buttons);
+    m_save->setEnabled(false);
+    if (auto r = BuildGlAcct1(m_db); !r)
+        common::ShowMessageBox(r.error().text, common::MsgStyle::Exclamation, admin::ProductTitle());
+    fillGroupAccounts();
+    connect(m_groupClass, &QComboBox::currentIndexChanged, this, &frmMatchAcct::fillGroupAccounts);
+    connect(m_groupAccount, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (m_filling)
+            return;
+        m_number->setText(QStringLiteral("科目代码:") + (i >= 0 && i < m_accounts.size() ? m_accounts[i].number : QString()));
+        refresh();
+    });
+    connect(m_category, &QComboBox::currentIndexChanged, this, &frmMatchAcct::refresh);
+    connect(m_matched, &QCheckBox::toggled, this, &frmMatchAcct::refresh);
+    connect(m_save, &QPushButton::clicked, this, &frmMatchAcct::save);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    resize(680, 480);
+    common::PrepareForm(this, common::FormFlags::Dialog);
+}
+
+frmMatchAcct::~frmMatchAcct() { DropScratch(m_db, "GLACCT1"); }
+
+void frmMatchAcct::fillGroupAccounts() {
+    m_filling = true;
+    m_accounts = GroupDetailAccounts(m_db, m_groupClass->currentData().toInt()).valueOr({});
+    m_groupAccount->clear();
+    for (const FrameworkEntry& a : m_accounts)
+        m_groupAccount->addItem(a.name);
+    m_groupAccount->setCurrentIndex(-1);
+    m_filling = false;
+}
+
+void frmMatchAcct::refresh() {
+    const int i = m_groupAccount->currentIndex();
+    if (i < 0 || i >= m_accounts.size())
+        return;
+    auto rows = AccountMatchRows(m_db, m_accounts[i].number, m_matched->isChecked(), m_category->currentIndex());
+    if (!rows) {
+        common::ShowMessageBox(rows.error().text, common::MsgStyle::Exclamation, admin::ProductTitle());
+        return;
+    }
+    m_filling = true;
+    m_grid->setRowCount(int(rows->size()));
+    for (int r = 0; r < int(rows->size()); ++r) {
+        const AccountMatchRow& row = (*rows)[std::size_t(r)];
+        m_grid->setItem(r, 0, tickItem(!row.number.isEmpty(), row.code));
+        m_grid->setItem(r, 1, lockedItem(QString()));
+        m_grid->setItem(r, 2, lockedItem(row.code));
+        m_grid->setItem(r, 3, lockedItem(row.name));
+        m_grid->setItem(r, 4, lockedItem(row.trans ? QStringLiteral("是") : QStringLiteral("否")));
+        m_grid->setItem(r, 5, lockedItem(row.number));
+    }
+    m_filling = false;
+    m_save->setEnabled(!rows->empty());
+    if (rows->empty())
+        common::ShowMessageBox(QStringLiteral("没有与: '") + m_accounts[i].name + QStringLiteral("' 相匹配的记录"),
+                               common::MsgStyle::OkOnly, admin::ProductTitle());
+}
+
+void frmMatchAcct::save() {
+    const int i = m_groupAccount->currentIndex();
+    if (i < 0 || i >= m_accounts.size())
+        return;
+    std::vector<Tick> ticks;
+    for (int r = 0; r < m_grid->rowCount(); ++r)
+        if (QTableWidgetItem* t = m_grid->item(r, 0))
+            ticks.push_back({0, t->data(kKeyRole).toString(), t->checkState() == Qt::Checked});
+    const Result<int> saved = SaveAccountMatches(m_db, m_accounts[i].number, ticks);
+    if (saved && *saved > 0 && !m_matched->isChecked()) {
+        m_filling = true;
+        for (int r = m_grid->rowCount() - 1; r >= 0; --r)
+            if (ticked(m_grid, r))
+                m_grid->removeRow(r);
+        m_filling = false;
+    }
+    if (!saved)
+        common::ShowMessageBox(kSaveFailed, common::MsgStyle::Exclamation, admin::ProductTitle());
+    else if (*saved > 0)
+        common::ShowMessageBox(QString::number(*saved) + kSaved, common::MsgStyle::Information, admin::ProductTitle());
+    else
+        common::ShowMessageBox(QStringLiteral("您没有选定要保存的记录,或者没有匹配的会计科目!"), common::MsgStyle::Question,
+                               admin::ProductTitle());
+}
+
+void OpenAccountMatching() {
+    Db* db = db::CurrentDb();
+    if (!db)
+        return;
+    if (!HasTemplateOrganisations(*db)) {
+        common::ShowInfo(QStringLiteral("无集团应用模板，不能进行集团科目匹配！"));
+        return;
+    }
+    frmMatchAcct window(*db, QApplication::activeWindow());
+    window.exec();
+}
+
 }  // namespace qb::exchange::group

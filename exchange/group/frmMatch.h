@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -79,6 +80,39 @@ private:
     QTableWidget* m_grid;
     QPushButton* m_save;
 };
+
+// Matching detail accounts to a detail account of the group's industry chart.
+class frmMatchAcct : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmMatchAcct(Db& db, QWidget* parent = nullptr);
+    ~frmMatchAcct() override;
+
+    QComboBox* lstGroupClass() const { return m_groupClass; }
+    QComboBox* lstGroupAccount() const { return m_groupAccount; }
+    QComboBox* lstCategory() const { return m_category; }
+    QCheckBox* chkMatched() const { return m_matched; }
+    QTableWidget* grid() const { return m_grid; }
+    QPushButton* btnSave() const { return m_save; }
+    void refresh();
+    void save();
+
+private:
+    void fillGroupAccounts();
+    Db& m_db;
+    QList<FrameworkEntry> m_accounts;
+    bool m_filling = false;
+    QComboBox* m_groupClass;
+    QComboBox* m_groupAccount;
+    QLabel* m_number;
+    QComboBox* m_category;
+    QCheckBox* m_matched;
+    QTableWidget* m_grid;
+    QPushButton* m_save;
+};
+
+// frmMatchAcct when a template was received, else the refusal.
+void OpenAccountMatching();
 
 // The navigator's and the wizard's road: frmMatch when a template was
 // received, else the refusal.

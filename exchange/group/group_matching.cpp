@@ -190,4 +190,79 @@ Result<int> SaveClassSelection(Db& db, const std::vector<std::pair<int, bool>>& 
     return count;
 }
 
+Result<QList<FrameworkEntry>> GroupDetailAccounts(Db& db, int groupClass) {
+    QList<FrameworkEntry> out;
+    if (!db.tableExists(QStringLiteral("Q_HYAccount")))
+        return out;
+    QString sql = QStringLiteral("SELECT FNumber, FName FROM Q_HYAccount WHERE coalesce(FDetail, 0) <> 0");
+    Params params;
+    if (groupClass >= 0) {
+        sql += QStringLiteral(" AND FGroupId = ?");
+        params.push_back(groupClass);
+    }
+    auto q = db.prepare(sql + QStringLiteral(" ORDER BY FNumber"));
+    if (!q)
+        return q.error();
+    q->bindAll(params);
+    if (auto r = q->forEach([&] { out.append({q->getText(0), q->getText(1)}); }); !r)
+        return r.error();
+    return out;
+}
+
+Result<QList<int>> GroupAccountClasses(Db& db) {
+    QList<int> out;
+    if (!db.tableExists(QStringLiteral("Q_HYAccount")))
+        return out;
+    auto q = db.prepare(QStringLiteral("SELECT DISTINCT FGroupId FROM Q_HYAccount WHERE FGroupId IS NOT NULL "
+                                       "ORDER BY FGroupId"));
+    if (!q)
+        return q.error();
+    if (auto r = q->forEach([&] { out.append(int(q->getInt(0))); }); !r)
+        return r.error();
+    return out;
+}
+
+Result<std::vector<AccountMatchRow>> AccountMatchRows(Db& db, const QString& groupNumber, bool includeMatched,
+                                                      int category) {
+    QString sql = QStringLiteral("SELECT FAcctID, FAcctName, coalesce(FTrans, 0), FNumber FROM temp.GLACCT1 "
+                                 "WHERE (FNumber IS NULL");
+    Params params;
+    if (includeMatched) {
+        sql += QStringLiteral(" OR FNumber = ?");
+        params.push_back(groupNumber);
+    }
+    sql += QLatin1Char(')');
+    if (category > 0) {
+        sql += QStringLiteral(" AND substr(CAST(FGroup AS TEXT), 1, 1) = ?");
+        params.push_back(QString::number(category));
+    }
+    auto q = db.prepare(sql + QStringLiteral(" ORDER BY FAcctID"));
+    if (!q)
+        return q.error();
+    q->bindAll(params);
+    std::vector<AccountMatchRow> out;
+    if (auto r = q->forEach([&] { out.push_back({q->getText(0), q->getText(1), q->getInt(2) != 0, q->getText(3)}); }); !r)
+        return r.error();
+    return out;
+}
+
+Result<int> SaveAccountMatches(Db& db, const QString& groupNumber, const std::vector<Tick>& accounts) {
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return tx.beginError();
+    int count = 0;
+    for (const Tick& t : accounts) {
+        const Value number = t.ticked ? Value(groupNumber) : Value::null();
+        for (const char* table : {"main.GLAcct", "temp.GLACCT1"})
+            if (auto r = db.exec(QStringLiteral("UPDATE %1 SET FNumber = ? WHERE FAcctID = ?").arg(QLatin1String(table)),
+                                 {number, t.code});
+                !r)
+                return r.error();
+        count += t.ticked ? 1 : 0;
+    }
+    if (auto c = tx.commit(); !c)
+        return c.error();
+    return count;
+}
+
 }  // namespace qb::exchange::group

@@ -79,4 +79,23 @@ Result<int> SaveOrganisationMatches(Db& db, const FrameworkEntry& organisation, 
 Result<int> SaveClassSelection(Db& db, const std::vector<std::pair<int, bool>>& rows,
                                const std::function<bool(int classId)>& confirmClear, int* stoppedAt);
 
+// The group's detail accounts (Q_HYAccount with FDetail set) of an industry
+// class (FGroupId; -1 for all), by number; and the classes there are.
+Result<QList<FrameworkEntry>> GroupDetailAccounts(Db& db, int groupClass);
+Result<QList<int>> GroupAccountClasses(Db& db);
+
+struct AccountMatchRow {
+    QString code;
+    QString name;
+    bool trans = false;
+    QString number;  // FNumber: the group account matched
+};
+// Detail accounts of GLACCT1 without a group account (and, with
+// includeMatched, those matched to `groupNumber`) of a category (0: all).
+Result<std::vector<AccountMatchRow>> AccountMatchRows(Db& db, const QString& groupNumber, bool includeMatched,
+                                                      int category);
+// Sets FNumber on the ticked accounts (GLAcct and GLACCT1) and clears it on
+// the unticked ones, in one transaction; the number of ticked rows.
+Result<int> SaveAccountMatches(Db& db, const QString& groupNumber, const std::vector<Tick>& accounts);
+
 }  // namespace qb::exchange::group

@@ -154,7 +154,32 @@ TEST_F(MatchWindows, ItemsOfSelectedClassesAndUnselectingAClassWithMatches) {
 TEST_F(MatchWindows, WithoutATemplateTheMatchingIsRefused) {
     openSet(target);
     OpenOrganisationMatching();
-    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("无集团模板，不能进行集团组织机构匹配！")});
+    OpenAccountMatching();
+    EXPECT_EQ(ui.prompts(), (QStringList{QStringLiteral("无集团模板，不能进行集团组织机构匹配！"),
+                                         QStringLiteral("无集团应用模板，不能进行集团科目匹配！")}));
+}
+
+TEST_F(MatchWindows, AccountsMatchedToAGroupAccountByHand) {
+    frmMatchAcct w(*db);
+    // Detail template accounts only, by number; the class narrows them.
+    ASSERT_EQ(w.lstGroupAccount()->count(), 4);  // 1001, 1002, 1002.01, 1999
+    w.lstGroupClass()->setCurrentIndex(w.lstGroupClass()->findText("201"));
+    ASSERT_EQ(w.lstGroupAccount()->count(), 1);
+    w.lstGroupAccount()->setCurrentIndex(0);  // 1999 集团往来
+    const int row = rowOf(w.grid(), QStringLiteral("112201"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(rowOf(w.grid(), QStringLiteral("1001")), -1);  // matched by the receipt
+    const int other = rowOf(w.grid(), QStringLiteral("1121"));
+    w.grid()->item(row, 0)->setCheckState(Qt::Checked);
+    w.grid()->item(other, 0)->setCheckState(Qt::Checked);
+    ui.clearRecords();
+    w.btnSave()->click();
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("2记录保存成功!")});
+    // Several accounts may report under one group account.
+    EXPECT_EQ(text("SELECT group_concat(FAcctID, ',') FROM (SELECT FAcctID FROM GLAcct WHERE FNumber = '1999' "
+                   "AND FAcctID <> '1999' ORDER BY FAcctID)"),
+              QStringLiteral("1121,112201"));
+    EXPECT_EQ(rowOf(w.grid(), QStringLiteral("112201")), -1);
 }
 
 }  // namespace
