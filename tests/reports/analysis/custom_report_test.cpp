@@ -4,6 +4,8 @@
 // before a changed report is left.
 #include "tests/reports/analysis/analysis_fixture.h"
 
+#include "tests/admin/admin_fixture.h"
+
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "common/input_box.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -407,6 +410,61 @@ TEST_F(CustomReportWindow, SaveAsOntoAnotherReportAsksAndReplacesItKeepingItsId)
     ASSERT_TRUE(w->SaveAnalysisReport(true));
     EXPECT_EQ(count("SELECT count(*) FROM GLAnaRpt"), 3);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("自定义报表分析 - 年报"));
+}
+
+constexpr char kSetVariable[] = "QB_ANALYSIS_WS2_SET";
+
+// The second workstation: this program run again on the same file, which
+// deletes the report named 月报 while the first one's question is open.
+class OtherAnalysisWorkstation : public AdminFixture {};
+
+TEST_F(OtherAnalysisWorkstation, DeletesTheMonthlyReport) {
+    const QString file = qEnvironmentVariable(kSetVariable);
+    if (file.isEmpty())
+        GTEST_SKIP() << "started by the second-workstation test only";
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+    Db& other = *db::CurrentDb();
+    auto id = FindAnalysisReport(other, QStringLiteral("月报"));
+    const bool deleted = id.ok() && *id && DeleteAnalysisReport(other, **id, 0).ok();
+    std::printf("WS2 %s\n", deleted ? "deleted" : "refused");
+    std::fflush(stdout);
+}
+
+TEST_F(CustomReportWindow, AReportDeletedWhileTheOverwriteQuestionIsOpenIsWrittenAnew) {
+    const std::int32_t monthly = store(QStringLiteral("月报"), Rows({{"现金", "<1001>"}}));
+    store(QStringLiteral("季报"), Rows({{"银行", "<1002>"}, {"现金", "<1001>"}}));
+    frmAnaRpt* w = launch("btnOpen", 1);
+    ASSERT_NE(w, nullptr);
+    typeName(QStringLiteral("月报"));
+    ui.answer(common::MsgResult::Yes);
+    QString otherSaid;
+    ui.whileBoxOpen([&](const QString& prompt) {
+        if (!prompt.contains(QStringLiteral("已经存在")) || !otherSaid.isEmpty())
+            return;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kSetVariable, file);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=OtherAnalysisWorkstation.DeletesTheMonthlyReport"});
+        EXPECT_TRUE(p.waitForFinished(300000));
+        const QString out = QString::fromUtf8(p.readAll());
+        const int at = out.indexOf("WS2 ");
+        otherSaid = at < 0 ? out : out.mid(at + 4, out.indexOf('\n', at) - at - 4);
+    });
+    const bool saved = w->SaveAnalysisReport(true);
+    ui.whileBoxOpen({});
+    EXPECT_EQ(otherSaid, QStringLiteral("deleted"));
+    ASSERT_TRUE(saved) << ui.prompts().join("|").toStdString();
+    // Written as a new report under a new id; the one it came from stays.
+    auto id = FindAnalysisReport(*db, QStringLiteral("月报"));
+    ASSERT_TRUE(id.ok() && *id);
+    EXPECT_GT(**id, monthly);
+    EXPECT_EQ(LoadAnalysisReport(*db, **id)->itemCount(), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM GLAnaRpt"), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM GLAnaRptItem WHERE FAnaRptID = %1").arg(monthly)), 0);
 }
 
 TEST_F(CustomReportWindow, AChangedReportAsksBeforeItIsLeft) {
