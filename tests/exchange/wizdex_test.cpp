@@ -2,6 +2,11 @@
 // organisation, then report a period; the messages of the pages.
 #include "tests/exchange/group_fixture.h"
 
+#include "admin/account_set.h"
+#include "admin/manager_db.h"
+#include "admin/users_groups.h"
+#include "common/text_helpers.h"
+#include "db/current_db.h"
 #include "exchange/group/wizDex.h"
 #include "platform/sql/db.h"
 
@@ -87,6 +92,27 @@ TEST_F(GroupWizard, ReceivesTheTemplateThenReportsOnTheOpenSet) {
     ui.clearRecords();
     w.reject();
     EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("确定要退出集团数据交换向导吗?")});
+}
+
+// A user made through the users window's rules, not an administrator.
+TEST_F(GroupWizard, OnlyAnAdministratorLeavesTheFirstPage) {
+    admin::NewUser clerk;
+    clerk.name = QStringLiteral("会计甲");
+    clerk.securityCode = "1234";
+    clerk.group = 1;
+    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok()) << ui.prompts().join("|").toStdString();
+    const QString file = db->path();
+    admin::DetachAccountSet();
+    ASSERT_TRUE(logOnAndOpen(file, clerk.name)) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    ui.clearRecords();
+    wizDex w(true);
+    w.btnNext()->click();
+    EXPECT_EQ(w.page(), 0);
+    ASSERT_EQ(ui.prompts().size(), 1);
+    EXPECT_EQ(QString(ui.prompts().at(0)).remove(QStringLiteral("\r\n")),
+              QStringLiteral("会计甲：您不是系统管理员。只有系统管理员才能引入模板上报数据。"));
+    EXPECT_EQ(ui.beeps(), 1);
 }
 
 }  // namespace
