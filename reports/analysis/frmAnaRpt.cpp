@@ -30,6 +30,7 @@
 #include "reports/analysis/dlgListAnaRpt.h"
 #include "reports/analysis/frmIndex.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -39,6 +40,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qb::reports::analysis {
@@ -635,6 +637,31 @@ bool frmAnaRpt::runChildCommand(const QString& command) {
     if (m_view == 2 && command == QLatin1String(common::ChildCommand::PrintPreview))
         return false;
     return BookWindow::runChildCommand(command);
+}
+
+void frmAnaRpt::showEvent(QShowEvent* event) {
+    BookWindow::showEvent(event);
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!sub || sub->property("qbAnalysisHooked").toBool())
+        return;
+    sub->setProperty("qbAnalysisHooked", true);
+    m_active = sub->windowState() & Qt::WindowActive;
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates, Qt::WindowStates now) {
+        const bool active = now & Qt::WindowActive;
+        if (active == m_active)
+            return;
+        m_active = active;
+        // After the event that activated it, and not under a dialog of its own.
+        if (active)
+            QTimer::singleShot(0, this, [this] { activated(); });
+    });
+}
+
+void frmAnaRpt::activated() {
+    if (!m_active || !isVisible() || QApplication::activeModalWidget())
+        return;
+    loadSavedConditions();
+    BuildAnalysisReport();
 }
 
 // ---------------------------------------------------------------------------

@@ -106,6 +106,9 @@ protected:
     bool runContentCommand(const QString& tool) override;
     bool contentToolEnabled(const QString& tool) const override;
     void closeEvent(QCloseEvent* event) override;
+    // In the frame, each time the window becomes the active one again it
+    // reads its saved conditions and builds anew from the books.
+    void showEvent(QShowEvent* event) override;
     // The report grid's column layout per method (page setup, fonts and the
     // window's own saves): the widths and hidden flags of every column, but
     // a structure analysis by year keeps the stored widths of the two
@@ -130,6 +133,7 @@ private:
     void applyLayout();
     void defaultColumnWidths();
     void loadSavedConditions();
+    void activated();
     QString structureKey() const;
     void enterGraph();
     void LoadGraphSettings();
@@ -165,6 +169,7 @@ private:
     QWidget* m_sourceRow = nullptr;
     QComboBox* m_source = nullptr;
     bool m_presetSource = false;
+    bool m_active = false;
 };
 
 }  // namespace qb::reports::analysis

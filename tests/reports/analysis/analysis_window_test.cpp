@@ -21,6 +21,8 @@
 #include <QChart>
 #include <QClipboard>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPieSeries>
 #include <QPointer>
 #include <QPushButton>
@@ -345,6 +347,30 @@ TEST_F(AnalysisWindow, AUserWithoutThePrintRightSeesTheAnalysisButCannotPrintIt)
     ui.clearRecords();
     EXPECT_EQ(run("mnuWAnaPLStmt"), w);
     EXPECT_FALSE(ui.prompts().isEmpty());
+}
+
+TEST_F(AnalysisWindow, BecomingTheActiveWindowAgainBuildsFromTheBooks) {
+    QMdiArea area;
+    area.resize(1000, 700);
+    area.show();
+    auto* w = new frmAnaRpt(*db, QLatin1String(kBalanceSheetKind));
+    QMdiSubWindow* analysis = area.addSubWindow(w);
+    analysis->show();
+    QMdiSubWindow* other = area.addSubWindow(new QWidget);
+    other->show();
+    area.setActiveSubWindow(analysis);
+    area.setActiveSubWindow(other);
+    QCoreApplication::processEvents();
+    const int assets = findRow(*w, QStringLiteral("资产总计"));
+    ASSERT_GT(assets, 0);
+    EXPECT_EQ(w->screenGrid().displayText(assets, 4), QStringLiteral("1,000.00"));
+    // Another window posts a voucher; the analysis shows it once active.
+    voucher(1, {{"1001", 100, 0}, {"4001", 0, 100}});
+    post();
+    EXPECT_EQ(w->screenGrid().displayText(assets, 4), QStringLiteral("1,000.00"));
+    area.setActiveSubWindow(analysis);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->screenGrid().displayText(findRow(*w, QStringLiteral("资产总计")), 4), QStringLiteral("1,100.00"));
 }
 
 TEST_F(AnalysisWindow, OneAnalysisWindowAtATime) {
