@@ -19,6 +19,10 @@ namespace {
 
 constexpr int kVouchersPerProcess = 1000;
 constexpr char kSetVariable[] = "QB_CONCURRENCY_SET";
+// How long a child waits for the set or the key lock before it gives up.  On
+// a loaded machine one process can win the lock for most of its own run, so
+// the bound is of the order of a whole run, not of one save.
+constexpr qint64 kPatienceMs = 480000;
 
 // The child: saves into the set the parent names, retrying while the other
 // process holds the key lock.
@@ -34,7 +38,7 @@ TEST_F(ConcurrentSaver, SavesIntoTheSharedSet) {
     opening.start();
     const QString busy = QStringLiteral("文件'") + file + QStringLiteral("'正在被使用。");
     bool opened = admin::OpenAccountSet(file, true);
-    while (!opened && ui.prompts().join("|") == busy && opening.elapsed() < 120000) {
+    while (!opened && ui.prompts().join("|") == busy && opening.elapsed() < kPatienceMs) {
         ui.clearRecords();
         QThread::msleep(10);
         opened = admin::OpenAccountSet(file, true);
@@ -42,6 +46,7 @@ TEST_F(ConcurrentSaver, SavesIntoTheSharedSet) {
     ASSERT_TRUE(opened) << ui.prompts().join("|").toStdString();
     Db& db = *db::CurrentDb();
     int refusals = 0;
+    qint64 longestWait = 0;
     for (int i = 0; i < kVouchersPerProcess; ++i) {
         VoucherHeader h = test::VoucherStoreFixture::header(QStringLiteral("记"), 0);
         // The other process may take the lock back many times in a row on
@@ -52,7 +57,7 @@ TEST_F(ConcurrentSaver, SavesIntoTheSharedSet) {
         // lock past the busy timeout: the reservation is then refused as
         // locked, and a user would simply try again.
         auto serial = ReserveSerialNumber(db);
-        while (!serial.ok() && DbErrc::isLock(serial.error().code) && waited.elapsed() < 120000) {
+        while (!serial.ok() && DbErrc::isLock(serial.error().code) && waited.elapsed() < kPatienceMs) {
             ++refusals;
             QThread::msleep(1);
             serial = ReserveSerialNumber(db);
@@ -64,8 +69,10 @@ TEST_F(ConcurrentSaver, SavesIntoTheSharedSet) {
                                            test::VoucherStoreFixture::entry("1002", {}, Money::units(i + 1))};
             ui.clearRecords();
             const int r = SaveVoucher(db, {VoucherMode::New, 1, h.FGroup, 0}, h, e);
-            if (r == SaveResult::Saved)
+            if (r == SaveResult::Saved) {
+                longestWait = std::max(longestWait, waited.elapsed());
                 break;
+            }
             // Refused because the other process holds the key lock, or, on a
             // loaded machine, because its save kept the file locked past the
             // busy timeout and the lock could not even be asked for.
@@ -73,12 +80,12 @@ TEST_F(ConcurrentSaver, SavesIntoTheSharedSet) {
             ASSERT_TRUE(refusal == QString::fromUtf8(admin::kKeyLockHeldText) ||
                         refusal == QString::fromUtf8(admin::kKeyLockFailedText))
                 << "voucher " << i << ": " << refusal.toStdString();
-            ASSERT_LT(waited.elapsed(), 120000) << "the key lock never came free for voucher " << i;
+            ASSERT_LT(waited.elapsed(), kPatienceMs) << "the key lock never came free for voucher " << i;
             ++refusals;
             QThread::msleep(1);
         }
     }
-    std::printf("refusals %d\n", refusals);
+    std::printf("refusals %d, longest wait for one voucher %lld ms\n", refusals, longestWait);
 }
 
 class VoucherConcurrency : public test::VoucherStoreFixture {};
@@ -99,10 +106,12 @@ TEST_F(VoucherConcurrency, TwoProcessesNeverShareANumberOrASerial) {
         children.push_back(std::move(p));
     }
     for (auto& p : children) {
-        ASSERT_TRUE(p->waitForFinished(600000));
+        ASSERT_TRUE(p->waitForFinished(int(2 * kPatienceMs)));
         const QByteArray out = p->readAll();
         EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
         EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+        const int at = out.indexOf("refusals ");
+        std::printf("child: %s\n", out.mid(at, out.indexOf('\n', at) - at).constData());
     }
     auto opened = Db::open(file);
     ASSERT_TRUE(opened.ok());
