@@ -7,6 +7,7 @@
 #include "assets/dlgFACodeLists.h"
 #include "assets/dlgListAsset.h"
 #include "assets/dlgFAJob.h"
+#include "assets/journal/frmFAJournal.h"
 #include "assets/reports/fa_report_commands.h"
 #include "assets/workload.h"
 #include "common/commands/command_table.h"
@@ -70,6 +71,8 @@ void RegisterAssetCommands() {
     RegisterNavigatorCommand({"FA", "mnuWFADevalue", u("计提减值准备(&B)"), [] { OpenImpairmentSheet(); }});
     RegisterNavigatorCommand({"FA", "mnuWFAGroup", u("固定资产类别(&G)..."), [] { OpenFAGroups(); }});
     RegisterNavigatorCommand({"FA", "mnuWFAAlter", u("固定资产变动方式(&A)..."), [] { OpenFAChangeMethods(); }});
+    RegisterNavigatorCommand({"FA", "mnuWFAVchEntry", u("变动资料录入(&E)"), [] { OpenFAJournal(QStringLiteral("FAEntry")); }});
+    RegisterNavigatorCommand({"FA", "mnuWFAVchView", u("变动资料查询(&V)"), [] { OpenFAJournal(QStringLiteral("FAView")); }});
     RegisterFAReportCommands();
 }
 

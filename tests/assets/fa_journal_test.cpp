@@ -1,0 +1,490 @@
+// The change-document journal: its query and row texts, its filter dialog,
+// the window's states and the commands on the documents.
+#include "tests/assets/asset_fixture.h"
+
+#include "admin/admin_globals.h"
+#include "assets/asset_documents.h"
+#include "assets/changedoc/change_load.h"
+#include "assets/changedoc/change_save.h"
+#include "assets/changedoc/change_voucher.h"
+#include "assets/code_tables.h"
+#include "assets/depreciation_run.h"
+#include "assets/journal/dlgFAJnlFilter.h"
+#include "assets/journal/frmFAJournal.h"
+#include "assets/journal/journal_rows.h"
+#include "basedata/condition_rows.h"
+#include "common/app_session.h"
+#include "common/commands/command_table.h"
+#include "common/text_helpers.h"
+#include "common/ui_service.h"
+#include "platform/command_bar/command_bar.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "voucher/voucher_handover.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace qb::assets {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+Money m(const char* t) {
+    return *Money::parse(QString::fromLatin1(t));
+}
+
+namespace MsgResult = common::MsgResult;
+
+class FAJournals : public test::AssetFixture {
+protected:
+    void SetUp() override {
+        AssetFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        addAccount("1601", u("固定资产"));
+        addAccount("160102", u("机器"));
+        addAccount("2202", u("应付账款"));
+        setPref("FAssetAc", "1601");
+        setPref("FDeprAc", "1698");
+        auto add = SaveChangeMethod(*db, 0, 0, u("购入"), "2202", QString(), u("购入固定资产"));
+        ASSERT_TRUE(add.ok() && add->saved);
+        addMethod = add->id;
+        auto red = SaveChangeMethod(*db, 0, 1, u("出售"), "2202", QString(), u("出售固定资产"));
+        ASSERT_TRUE(red.ok() && red->saved);
+        reduceMethod = red->id;
+        auto cat = SaveCategory(*db, 0, u("机器"), 1, 0);
+        ASSERT_TRUE(cat.ok() && cat->saved);
+        category = cat->id;
+        common::CurrentSession.depreciationOn = -1;
+        period = currentPeriod();
+        ctx = ReadChangeContext(*db, false, true);
+        ctx.user = common::CurrentSession.userName;
+        previousOpener = InstallChangeDocumentOpener([this](Db&, QWidget*) {
+            opened.push_back({voucher::FAChangeMode, FAChangeToOpen.FPeriod, FAChangeToOpen.type,
+                              FAChangeToOpen.number});
+        });
+        ui.clearRecords();
+    }
+    void TearDown() override {
+        InstallChangeDocumentOpener(previousOpener);
+        voucher::FAChangeMode = 0;
+        FAChangeType = 0;
+        FAChangeToOpen = FAChangeKey{};
+        admin::DriftRegime = false;
+        AssetFixture::TearDown();
+    }
+
+    AssetChangeRecord addition(const QString& id, const char* cost = "12000") {
+        AssetChangeRecord r;
+        r.FAssetID = id;
+        r.FAssetName = u("车床") + id;
+        r.FAssetAcID = "160102";
+        r.FDeprAcID = "1698";
+        r.FGroupID = category;
+        r.FDeptObjID = "01";
+        r.expense = {"5591", 0, QString(), 100};
+        r.FDeprMethod = 1;
+        r.FLife = 60;
+        r.FCyID = ctx.baseCy;
+        r.FExchrate = "1";
+        r.FOrgVal = m(cost);
+        r.FOrgValFor = m(cost);
+        r.FFormularyType = 0;
+        r.FChangeDate = QDate(2024, 1, 20);
+        r.FAlterID = addMethod;
+        r.accessories.assign(100, Accessory{});
+        return r;
+    }
+    ChangeBatch batchOf(std::vector<AssetChangeRecord> records, std::vector<QString> originals = {}) {
+        ChangeBatch b;
+        for (size_t i = 0; i < records.size(); ++i) {
+            b.records.push_back(records[i]);
+            b.originalIds.push_back(i < originals.size() ? originals[i] : QString());
+            b.loaded.emplace_back();
+        }
+        b.current = 0;
+        return b;
+    }
+    // Builds the document's voucher and saves it, as the window's OK does.
+    bool save(ChangeBatch b, int mode, int type, FAChangeKey key = {}) {
+        voucher::SharedVoucherHeader = {};
+        voucher::SharedVoucherEntries.clear();
+        AssetVoucherBuilder builder(*db, ctx, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries);
+        builder.setDocument(&b, mode, type);
+        builder.rebuild();
+        ChangeSave s{b, mode, type, key, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries, QString()};
+        return SaveAssetDocument(*db, ctx, s);
+    }
+    bool saveAddition(std::vector<QString> ids) {
+        std::vector<AssetChangeRecord> records;
+        for (const QString& id : ids)
+            records.push_back(addition(id));
+        return save(batchOf(records), 1, 0);
+    }
+    bool saveReduction(const QString& id) {
+        AssetChangeRecord r;
+        if (!ReadAssetBalance(*db, ctx, ChangeKind{1, 10}, period, id, r))
+            return false;
+        r.FChangeDate = QDate(2024, 1, 20);
+        r.FAlterID = reduceMethod;
+        r.FAssetAcID = "160102";
+        return save(batchOf({r}, {id}), 1, 10);
+    }
+    bool saveOther(const QString& id, double life, int status = 0) {
+        AssetChangeRecord o;
+        if (!ReadAssetBalance(*db, ctx, ChangeKind{1, 2}, period, id, o))
+            return false;
+        o.FChangeDate = QDate(2024, 1, 20);
+        o.FAssetAcID = "160102";
+        o.FLifeAlter = life;
+        if (status)
+            o.FStatus = status;
+        return save(batchOf({o}, {id}), 1, 2);
+    }
+    void addPlan(const QString& id, const char* cost = "5000", const char* accum = "1200") {
+        test::AssetPlan plan;
+        plan.id = id;
+        plan.cost = cost;
+        plan.accum = accum;
+        plan.post = 0;
+        addAsset(plan);
+    }
+    std::vector<JournalLine> lines(int viewPeriod = 0, const basedata::BoundSql& filter = {}) {
+        auto r = ReadJournalLines(*db, BuildJournalQuery(viewPeriod, QString(), {}, filter.sql, filter.params));
+        EXPECT_TRUE(r.ok());
+        return r ? *r : std::vector<JournalLine>();
+    }
+    const JournalLine* lineOf(const std::vector<JournalLine>& all, const QString& id, int type) {
+        for (const JournalLine& l : all)
+            if (l.assetId == id && l.type == type)
+                return &l;
+        return nullptr;
+    }
+
+    struct Opened {
+        int mode, period, type, number;
+    };
+    std::vector<Opened> opened;
+    ChangeDocumentOpener previousOpener;
+    ChangeContext ctx;
+    int addMethod = 0, reduceMethod = 0, category = 0, period = 1;
+};
+
+// ---- query and row texts ----------------------------------------------------------------------
+
+TEST_F(FAJournals, ADocumentIsListedWithAllItsLinesAndTheirCells) {
+    ASSERT_TRUE(saveAddition({"N1", "N2", "N3"})) << ui.prompts().join("|").toStdString();
+    auto all = lines();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_TRUE(ContinuesDocument(all, 0));
+    EXPECT_TRUE(ContinuesDocument(all, 1));
+    EXPECT_FALSE(ContinuesDocument(all, 2));
+    // A condition met by one line lists the whole document.
+    const basedata::BoundSql one{QStringLiteral(" And ( FAVch.FAssetID = ? ) "), {QStringLiteral("N2")}};
+    EXPECT_EQ(lines(0, one).size(), 3u);
+    // Unposted documents only in entry mode; the view lists the posted.
+    EXPECT_TRUE(lines(period).empty());
+    ASSERT_TRUE(db->exec("UPDATE FAVch SET FPosted = 1").ok());
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(lines(period).size(), 3u);
+    EXPECT_TRUE(lines(period + 1).empty());
+
+    JournalRowTexts texts(*db, true);
+    const auto c = texts.cells(all[0]);
+    EXPECT_EQ(c[6], "2024/01/20");
+    EXPECT_EQ(c[7], u("增加：购入"));
+    EXPECT_EQ(c[8], "1");
+    EXPECT_FALSE(c[9].isEmpty());
+    EXPECT_EQ(c[10], "N1");
+    EXPECT_EQ(c[11], u("车床N1"));
+    EXPECT_EQ(c[12], u("购入固定资产"));
+    EXPECT_EQ(c[16], "12000");
+    EXPECT_EQ(c[17], "");
+    EXPECT_EQ(c[23], "60");
+    EXPECT_EQ(c[24], u("平均年限法"));
+    EXPECT_EQ(c[25], u("机器"));
+    EXPECT_EQ(c[26], u("使用中"));
+    EXPECT_EQ(c[27], u("一车间"));
+    EXPECT_EQ(c[28], "5591");
+    // Without its voucher the number and summary cells are empty.
+    ASSERT_TRUE(db->exec("DELETE FROM GLVch").ok());
+    JournalRowTexts again(*db, true);
+    const auto d = again.cells(all[0]);
+    EXPECT_EQ(d[9], "");
+    EXPECT_EQ(d[12], "");
+}
+
+TEST_F(FAJournals, AmountsShowAsMagnitudesOnTheirSides) {
+    addPlan("R1");
+    ASSERT_TRUE(saveReduction("R1")) << ui.prompts().join("|").toStdString();
+    addPlan("O1", "12000", "0");
+    ASSERT_TRUE(saveOther("O1", 12)) << ui.prompts().join("|").toStdString();
+    const auto all = lines();
+    const JournalLine* red = lineOf(all, "R1", 10);
+    const JournalLine* other = lineOf(all, "O1", 2);
+    ASSERT_TRUE(red && other);
+    JournalRowTexts texts(*db, true);
+    const auto r = texts.cells(*red);
+    EXPECT_EQ(r[7], u("减少：出售"));
+    EXPECT_EQ(r[16], "");
+    EXPECT_EQ(r[17], "5000");
+    EXPECT_EQ(r[18], "1200");
+    EXPECT_EQ(r[19], "");
+    for (int i = 24; i < 32; ++i)
+        EXPECT_EQ(r[size_t(i)], "") << i + 1;
+    const auto o = texts.cells(*other);
+    EXPECT_EQ(o[23], "+12");
+    // The life alone changed: the after-change cells stay empty.
+    for (int i = 24; i < 30; ++i)
+        EXPECT_EQ(o[size_t(i)], "") << i + 1;
+    // A department split that differs from the balance, and a missing
+    // balance row.
+    ASSERT_TRUE(db->exec("UPDATE FAVchDept SET FRate = 40 WHERE FType = 2").ok());
+    ASSERT_TRUE(db->exec("INSERT INTO FAVchDept (FPeriod, FType, FTypeNum, FAssetID, FDeptID, FRate) "
+                         "SELECT FPeriod, FType, FTypeNum, FAssetID, '02', 60 FROM FAVch WHERE FType = 2")
+                    .ok());
+    JournalRowTexts split(*db, true);
+    const auto s = split.cells(*other);
+    EXPECT_EQ(s[27], u("一车间 40%  /  二车间 60%"));
+    EXPECT_EQ(s[24], "");
+    ASSERT_TRUE(db->exec("DELETE FROM FABal WHERE FAssetID = 'O1'").ok());
+    JournalRowTexts noBalance(*db, true);
+    const auto n = noBalance.cells(*other);
+    EXPECT_EQ(n[24], u("平均年限法"));
+    EXPECT_EQ(n[26], u("使用中"));
+}
+
+TEST_F(FAJournals, WholeUnitsWhenVouchersKeepNoDecimals) {
+    JournalLine l;
+    l.type = 0;
+    l.orgVal = m("1234.50");
+    l.accumDepr = m("-500");
+    EXPECT_EQ(JournalRowTexts(*db, false).cells(l)[16], "1235");
+    EXPECT_EQ(JournalRowTexts(*db, true).cells(l)[16], "1234.5");
+    EXPECT_EQ(JournalRowTexts(*db, true).cells(l)[18], "500");
+    l.accumDepr = m("500");
+    EXPECT_EQ(JournalRowTexts(*db, true).cells(l)[19], "500");
+    l.type = 2;
+    l.life = 500;
+    l.deprMethod = 2;
+    l.assetId = "W1";
+    ASSERT_TRUE(db->exec("INSERT INTO FACard (FAssetID, FAssetName, FJobUnit) VALUES ('W1', 'x', ?)", {u("小时")}).ok());
+    EXPECT_EQ(JournalRowTexts(*db, true).cells(l)[23], u("+500小时"));
+}
+
+// ---- the filter -------------------------------------------------------------------------------
+
+TEST_F(FAJournals, TheFilterChecksValuesAndBindsThem) {
+    ASSERT_TRUE(saveAddition({"N1"}));
+    addPlan("R1");
+    ASSERT_TRUE(saveReduction("R1"));
+    dlgFAJnlFilter dialog(*db);
+    EXPECT_TRUE(dialog.sqlWhere().isEmpty());
+    auto* rows = dialog.conditionRows();
+    // 凭证号 "abc" is refused; 为空值 needs no value.
+    rows->setRow(0, 4, conditions::Equal, "abc");
+    ui.clearRecords();
+    dialog.ok();
+    EXPECT_EQ(ui.lastBox().prompt, u("请输入一个数值。"));
+    EXPECT_NE(dialog.tag(), "OK");
+    rows->setRow(0, 4, conditions::IsNull, QString());
+    dialog.ok();
+    EXPECT_EQ(dialog.tag(), "OK");
+
+    const auto count = [&] { return lines(0, dialog.sqlWhere()).size(); };
+    // 变动类型 等于 10—减少 compares the number 10.
+    rows->clearAll();
+    rows->setRow(0, 6, conditions::Equal, u("10—减少"));
+    EXPECT_EQ(count(), 1u);
+    // 日期 大于或等于 compares dates.
+    rows->setRow(0, 1, conditions::GreaterOrEqual, "2024-01-20");
+    EXPECT_EQ(count(), 2u);
+    rows->setRow(0, 1, conditions::GreaterOrEqual, "2024-01-21");
+    EXPECT_EQ(count(), 0u);
+    // 不等于 on a text field also matches Null.
+    ASSERT_TRUE(db->exec("UPDATE FAVch SET FChecker = NULL").ok());
+    rows->setRow(0, 16, conditions::NotEqual, "nobody");
+    EXPECT_EQ(count(), 2u);
+    // 摘要 包含 finds the documents whose voucher summary holds the word.
+    rows->setRow(0, 5, conditions::Contains, u("出售"));
+    EXPECT_EQ(count(), 1u);
+    // A quote is a value, not SQL.
+    rows->setRow(0, 8, conditions::Equal, "N1' OR '1'='1");
+    EXPECT_EQ(count(), 0u);
+}
+
+// ---- the window -------------------------------------------------------------------------------
+
+TEST_F(FAJournals, AnEmptyJournalShowsItsHeadingsWithTheCommandsOff) {
+    frmFAJournal w(*db, "FAEntry");
+    w.RefreshJournal();
+    EXPECT_EQ(w.grid().rows(), 2);
+    EXPECT_TRUE(w.rowText(1).startsWith(u("|||审核|过账|")));
+    for (const char* tool : {"Print", "PrintPre", "Find", "FindNext", "View", "Modify", "Check", "Delete"})
+        EXPECT_FALSE(w.toolEnabled(QString::fromLatin1(tool))) << tool;
+    EXPECT_TRUE(w.toolEnabled("AlterIncrease"));
+    EXPECT_FALSE(w.periodList()->isVisibleTo(&w));
+    // The view mode offers no document command.
+    frmFAJournal v(*db, "FAView");
+    v.RefreshJournal();
+    EXPECT_FALSE(v.toolEnabled("AlterIncrease"));
+    EXPECT_TRUE(v.periodList()->isVisibleTo(&v));
+    RegisterAssetCommands();
+    EXPECT_TRUE(common::FindNavigatorCommand("mnuWFAVchEntry"));
+    EXPECT_TRUE(common::FindNavigatorCommand("mnuWFAVchView"));
+}
+
+TEST_F(FAJournals, TheDefaultLayoutHidesImpairmentUnderTheSmallRegime) {
+    admin::DriftRegime = true;
+    frmFAJournal w(*db, "FAEntry");
+    w.resetColumnWidths();
+    for (int c : {1, 2, 3, 21, 22, 31, 32})
+        EXPECT_TRUE(w.grid().colHidden(c)) << c;
+    EXPECT_FALSE(w.grid().colHidden(20));
+    admin::DriftRegime = false;
+    w.resetColumnWidths();
+    EXPECT_FALSE(w.grid().colHidden(21));
+}
+
+TEST_F(FAJournals, RowsAndTheCurrentRowAcrossARefresh) {
+    ASSERT_TRUE(saveAddition({"N1", "N2", "N3"}));
+    frmFAJournal w(*db, "FAEntry");
+    w.RefreshJournal();
+    ASSERT_EQ(w.grid().rows(), 5);
+    EXPECT_TRUE(w.rowContinues(3));
+    EXPECT_FALSE(w.rowContinues(5));
+    EXPECT_TRUE(w.toolEnabled("Modify"));
+    w.grid().setCurrentRow(4);
+    w.RefreshJournal();
+    EXPECT_EQ(w.grid().currentRow(), 4);
+    // The last row is not kept: the first data row becomes current.
+    w.grid().setCurrentRow(5);
+    w.RefreshJournal();
+    EXPECT_EQ(w.grid().currentRow(), 3);
+}
+
+// ---- commands ---------------------------------------------------------------------------------
+
+TEST_F(FAJournals, ModifyingACheckedDocumentAsksToViewIt) {
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(saveAddition({QStringLiteral("N%1").arg(i)}));
+    ASSERT_TRUE(db->exec("UPDATE FAVch SET FChecker = 'X' WHERE FTypeNum = 5").ok());
+    frmFAJournal w(*db, "FAEntry");
+    w.RefreshJournal();
+    w.grid().setCurrentRow(7);
+    ASSERT_EQ(w.currentDocument()->number, 5);
+    ui.answer(MsgResult::No);
+    ASSERT_TRUE(w.runCommand("Modify"));
+    EXPECT_EQ(ui.lastBox().prompt,
+              common::WrapText(u("固定资产增加第5号资料已经过审核，必须先销章后才能修改。是否要查看此资料的内容？"), 34));
+    EXPECT_TRUE(ui.lastBox().prompt.contains(QLatin1Char('\n')));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(lastLogState("H003011"), 2);
+    ui.answer(MsgResult::Yes);
+    ASSERT_TRUE(w.runCommand("Modify"));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].mode, ChangeMode::View);
+    EXPECT_EQ(opened[0].number, 5);
+    EXPECT_EQ(lastLogState("H003011"), 3);
+    // An unchecked one opens for modifying; double-click on another
+    // user's document opens it for viewing.
+    w.grid().setCurrentRow(3);
+    ASSERT_TRUE(w.runCommand("DoubleClick"));
+    EXPECT_EQ(opened.back().mode, ChangeMode::Modify);
+    ASSERT_TRUE(db->exec("UPDATE FAVch SET FPreparer = ?", {u("另一人")}).ok());
+    w.RefreshJournal();
+    ASSERT_TRUE(w.runCommand("DoubleClick"));
+    EXPECT_EQ(opened.back().mode, ChangeMode::View);
+    // Check opens the window in check mode.
+    ASSERT_TRUE(w.runCommand("Check"));
+    EXPECT_EQ(opened.back().mode, ChangeMode::Check);
+}
+
+TEST_F(FAJournals, LaterPeriodReductionsAndOtherChangesAreRefused) {
+    addPlan("R1");
+    ASSERT_TRUE(saveReduction("R1"));
+    ASSERT_TRUE(saveAddition({"N1"}));
+    // Both documents moved to a later period.
+    ASSERT_TRUE(db->exec("UPDATE FAVch SET FPeriod = FPeriod + 1").ok());
+    frmFAJournal w(*db, "FAEntry");
+    w.RefreshJournal();
+    ASSERT_EQ(w.grid().rows(), 4);
+    int reduction = 0, addition = 0;
+    for (int row = 3; row <= 4; ++row) {
+        w.grid().setCurrentRow(row);
+        (w.currentDocument()->type == 10 ? reduction : addition) = row;
+    }
+    w.grid().setCurrentRow(reduction);
+    ui.clearRecords();
+    ASSERT_TRUE(w.runCommand("Modify"));
+    EXPECT_EQ(ui.lastBox().prompt, u("本期以后的“固定资产减少”资料不许修改。"));
+    ASSERT_TRUE(w.runCommand("View"));
+    EXPECT_EQ(ui.lastBox().prompt, u("本期以后的“固定资产减少”资料不许查看。"));
+    ASSERT_TRUE(w.runCommand("Check"));
+    EXPECT_EQ(ui.lastBox().prompt, u("本期以后的“固定资产减少”资料不许审核。"));
+    EXPECT_EQ(lastLogState("H005058"), 2);
+    EXPECT_TRUE(opened.empty());
+    // An addition of a later period still opens.
+    w.grid().setCurrentRow(addition);
+    ASSERT_TRUE(w.runCommand("Modify"));
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(FAJournals, DeletingAnOtherChangeTakesItsReductionAlong) {
+    addPlan("O1", "12000", "0");
+    ASSERT_TRUE(saveOther("O1", 12));
+    ASSERT_TRUE(saveReduction("O1")) << ui.prompts().join("|").toStdString();
+    frmFAJournal w(*db, "FAEntry");
+    w.RefreshJournal();
+    ASSERT_EQ(w.grid().rows(), 4);
+    for (int row = 3; row <= 4; ++row) {
+        w.grid().setCurrentRow(row);
+        if (w.currentDocument()->type == 2)
+            break;
+    }
+    ui.answer(MsgResult::Yes);
+    ASSERT_TRUE(w.runCommand("Delete"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FAVch"), 0);
+    EXPECT_EQ(w.grid().rows(), 2);
+    EXPECT_EQ(lastLogState("H003012"), 3);
+}
+
+TEST_F(FAJournals, AVoucherThatMayNotGoKeepsTheDocument) {
+    ASSERT_TRUE(saveAddition({"N1", "N2"}));
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FChecker = 'X'").ok());
+    frmFAJournal w(*db, "FAEntry");
+    w.RefreshJournal();
+    const QString before = dump() + QString::number(count("SELECT COUNT(*) FROM FAVch"));
+    // No at the question deletes nothing.
+    ui.answer(MsgResult::No);
+    ASSERT_TRUE(w.runCommand("Delete"));
+    EXPECT_EQ(lastLogState("H003012"), 2);
+    ui.answer(MsgResult::Yes);
+    ASSERT_TRUE(w.runCommand("Delete"));
+    EXPECT_EQ(dump() + QString::number(count("SELECT COUNT(*) FROM FAVch")), before);
+    EXPECT_EQ(lastLogState("H003012"), 4);
+    EXPECT_EQ(w.grid().rows(), 4);
+}
+
+TEST_F(FAJournals, FindStopsAtTheFirstMatchingRow) {
+    ASSERT_TRUE(saveAddition({"N1"}));
+    ASSERT_TRUE(saveAddition({"N2"}));
+    frmFAJournal w(*db, "FAEntry");
+    w.RefreshJournal();
+    ASSERT_EQ(w.grid().rows(), 4);
+    w.grid().setCurrentRow(3);
+    // No condition: the next row is found at once.
+    ASSERT_TRUE(w.runCommand("FindNext"));
+    EXPECT_EQ(w.grid().currentRow(), 4);
+    // At the end the question; No stops.
+    ui.answer(MsgResult::No);
+    ASSERT_TRUE(w.runCommand("FindNext"));
+    EXPECT_EQ(QString(ui.lastBox().prompt).remove(QLatin1Char('\n')).remove(QLatin1Char('\r')),
+              u("已到记录末尾，没有找到指定条件的凭证，是否要从头开始查找？"));
+}
+
+}  // namespace
+}  // namespace qb::assets
