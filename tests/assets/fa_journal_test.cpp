@@ -10,7 +10,9 @@
 #include "assets/code_tables.h"
 #include "assets/depreciation_run.h"
 #include "assets/journal/dlgFAJnlFilter.h"
+#include "assets/journal/frmFABatchChange.h"
 #include "assets/journal/frmFAJournal.h"
+#include "assets/journal/journal_batch.h"
 #include "assets/journal/journal_rows.h"
 #include "basedata/condition_rows.h"
 #include "common/app_session.h"
@@ -21,7 +23,13 @@
 #include "platform/ledger_grid/ledger_grid.h"
 #include "voucher/voucher_handover.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include "platform/entry_form/date_box.h"
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -484,6 +492,236 @@ TEST_F(FAJournals, FindStopsAtTheFirstMatchingRow) {
     ASSERT_TRUE(w.runCommand("FindNext"));
     EXPECT_EQ(QString(ui.lastBox().prompt).remove(QLatin1Char('\n')).remove(QLatin1Char('\r')),
               u("已到记录末尾，没有找到指定条件的凭证，是否要从头开始查找？"));
+}
+
+}  // namespace
+}  // namespace qb::assets
+
+// ---- the batch change ---------------------------------------------------------------------------
+
+namespace qb::assets {
+namespace {
+
+class FABatches : public FAJournals {
+protected:
+    static BatchConditions range(const QString& start, const QString& end) {
+        BatchConditions c;
+        c.startCode = start;
+        c.endCode = end;
+        return c;
+    }
+    static BatchConditions by(const QString& category, const QString& status = {}, const QString& dept = {}) {
+        BatchConditions c;
+        c.category = category;
+        c.status = status;
+        c.department = dept;
+        return c;
+    }
+    std::vector<BatchAsset> select(const BatchConditions& c, BatchStop* stop = nullptr) {
+        auto sql = BuildBatchSelection(*db, period, c, stop);
+        if (!sql)
+            return {};
+        auto r = SelectBatchAssets(*db, *sql);
+        EXPECT_TRUE(r.ok());
+        return r ? *r : std::vector<BatchAsset>();
+    }
+    static QString ids(const std::vector<BatchAsset>& assets) {
+        QStringList l;
+        for (const BatchAsset& a : assets)
+            l << a.id;
+        return l.join(QLatin1Char(' '));
+    }
+    QString rows(const QString& sql) {
+        QStringList out;
+        auto q = db->prepare(sql);
+        EXPECT_TRUE(q.ok()) << sql.toStdString();
+        if (!q)
+            return {};
+        while (q->next().valueOr(false)) {
+            QStringList cells;
+            for (int i = 0; i < q->columnCount(); ++i)
+                cells << q->value(i).toText();
+            out << cells.join(QLatin1Char('/'));
+        }
+        return out.join(QLatin1Char(' '));
+    }
+    int otherCategory = 0;
+    void SetUp() override {
+        FAJournals::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto cat = SaveCategory(*db, 0, u("房屋"), 1, 0);
+        ASSERT_TRUE(cat.ok() && cat->saved);
+        otherCategory = cat->id;
+    }
+};
+
+TEST_F(FABatches, TheSelection) {
+    for (const char* id : {"A1", "A2", "A3"})
+        addPlan(id, "12000", "0");
+    addPlan("R1");
+    ASSERT_TRUE(saveReduction("R1"));  // a pending reduction is never selected
+    EXPECT_EQ(ids(select({})), "A1 A2 A3");
+    EXPECT_EQ(ids(select(range("A2", "A2"))), "A2");
+    EXPECT_EQ(ids(select(range("A2", "A9"))), "A2 A3");
+    const struct {
+        BatchConditions c;
+        const char* message;
+    } refusals[] = {
+        {range("A3", "A1"), "输入代码范围错误，起始码应小于结尾码！"},
+        {range("A1", ""), "请输入代码范围！"},
+        {range("A'1", "A3"), "固定资产代码中不能有单引号“'”。"},
+        {by(u("没有")), "没有此类别！请重新输入或从列表框里选择。"},
+        {by("", u("坏")), "没有此使用状态！请重新输入或从列表框里选择。"},
+        {by("", "", u("三车间")), "部门不对或没有此部门！请重新输入或从列表框里选择。。"},
+    };
+    for (const auto& r : refusals) {
+        BatchStop stop;
+        EXPECT_FALSE(BuildBatchSelection(*db, period, r.c, &stop));
+        EXPECT_EQ(stop.message, u(r.message));
+    }
+    // A category typed with trailing blanks matches its entry.
+    EXPECT_EQ(ids(select(by(u("机器  ")))), "");
+    ASSERT_TRUE(db->exec("UPDATE FABal SET FGroupID = ? WHERE FAssetID = 'A2'", {category}).ok());
+    EXPECT_EQ(ids(select(by(u("机器  ")))), "A2");
+    EXPECT_EQ(ids(select(by("", u("使用中"), u("一车间")))), "A1 A2 A3");
+    // A reduced asset is left out.
+    ASSERT_TRUE(db->exec("UPDATE FABal SET FPost = 2 WHERE FAssetID = 'A1'").ok());
+    EXPECT_EQ(ids(select({})), "A2 A3");
+}
+
+TEST_F(FABatches, NewDocumentsFollowTheHighestNumberInCodeOrder) {
+    for (int i = 1; i <= 5; ++i) {
+        const QString id = QStringLiteral("O%1").arg(i);
+        addPlan(id, "12000", "0");
+        ASSERT_TRUE(saveOther(id, 12)) << ui.prompts().join("|").toStdString();
+    }
+    for (const char* id : {"C3", "C1", "C2"})
+        addPlan(id, "12000", "0");
+    BatchChange change;
+    change.date = QDate(2024, 1, 20);
+    change.changeGroup = true;
+    change.groupId = otherCategory;
+    change.preparer = common::CurrentSession.userName;
+    const QString before = dump() + rows("SELECT * FROM FACard");
+    const auto outcome = ApplyBatchChange(*db, period, change, select(range("C1", "C3")));
+    ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+    EXPECT_EQ(rows("SELECT FAssetID, FTypeNum, FGroupID = " + QString::number(otherCategory) +
+                   ", FStatus, FDeprMethod, FLife, FNum FROM FAVch WHERE FAssetID LIKE 'C%' ORDER BY FAssetID"),
+              "C1/6/1/1/1/0/0 C2/7/1/1/1/0/0 C3/8/1/1/1/0/0");
+    EXPECT_EQ(rows("SELECT COUNT(DISTINCT FSerial) FROM FAVch"), "8");
+    // Departments and expenses copied from the balance; no card, balance or
+    // voucher written.
+    EXPECT_EQ(rows("SELECT FAssetID, FDeptID, FRate FROM FAVchDept WHERE FAssetID = 'C1'"), "C1/01/100");
+    EXPECT_EQ(rows("SELECT FExpenseAcctID, FExpenseObjID, FRate FROM FAVchExpense WHERE FAssetID = 'C1'"), "5591/*/100");
+    EXPECT_EQ(dump() + rows("SELECT * FROM FACard"), before);
+    // The journal lists them.
+    EXPECT_EQ(lines().size(), 8u);
+}
+
+TEST_F(FABatches, AnExistingOtherChangeKeepsItsAmountsAndKey) {
+    addPlan("O1", "12000", "0");
+    ASSERT_TRUE(saveOther("O1", 12));
+    ASSERT_TRUE(db->exec("UPDATE FAVch SET FGroup = 'G', FNum = 7, FOrgVal = 3000000 WHERE FAssetID = 'O1'").ok());
+    BatchChange change;
+    change.date = QDate(2024, 1, 20);
+    change.changeDepts = true;
+    change.depts = {{"01", 60, 60}, {"02", 40, 40}};
+    change.preparer = common::CurrentSession.userName;
+    const auto outcome = ApplyBatchChange(*db, period, change, {{"O1", ""}});
+    ASSERT_TRUE(outcome.ok);
+    EXPECT_EQ(rows("SELECT FTypeNum, FLife, FGroup, FNum, FOrgVal FROM FAVch"), "1/12/G/7/300.0000");
+    EXPECT_EQ(rows("SELECT FDeptID, FRate FROM FAVchDept ORDER BY FDeptID"), "01/60 02/40");
+    EXPECT_EQ(rows("SELECT FExpenseAcctID FROM FAVchExpense"), "5591");
+}
+
+TEST_F(FABatches, AFailedRunWritesNothing) {
+    addPlan("B1", "12000", "0");
+    addPlan("B2", "12000", "0");
+    ASSERT_TRUE(db->exec("DELETE FROM FABal WHERE FAssetID = 'B2' AND FPeriod = ?", {period}).ok());
+    const QString before = dump() + rows("SELECT * FROM FAVch") + rows("SELECT * FROM FAVchDept");
+    BatchChange change;
+    change.date = QDate(2024, 1, 20);
+    change.changeStatus = true;
+    change.status = 2;
+    EXPECT_FALSE(ApplyBatchChange(*db, period, change, {{"B1", ""}, {"B2", ""}}).ok);
+    EXPECT_EQ(dump() + rows("SELECT * FROM FAVch") + rows("SELECT * FROM FAVchDept"), before);
+}
+
+TEST_F(FABatches, TheWizardStepsChecksAndApplies) {
+    for (const char* id : {"W1", "W2"})
+        addPlan(id, "12000", "0");
+    frmFABatchChange w(*db, period);
+    w.txtDate->setDate(QDate(2024, 1, 20));
+    EXPECT_FALSE(w.CmdStep->isEnabled());
+    w.chkItem[2]->setChecked(true);
+    EXPECT_TRUE(w.CmdStep->isEnabled());
+    w.stepForward();
+    ASSERT_EQ(w.step(), 1);
+    EXPECT_EQ(w.selected().size(), 2u);
+    EXPECT_EQ(w.CmdStep->text(), u("确定"));
+    // A single department must be chosen; a split must make 100.
+    ui.clearRecords();
+    w.stepForward();
+    EXPECT_EQ(w.step(), 1);
+    EXPECT_EQ(ui.lastBox().prompt, u("请从列表中选择使用部门。"));
+    w.optMoreDeptAlter->setChecked(true);
+    w.deptSplit = {{"01", 60, 60}, {"02", 39.99, 39.99}};
+    // The split dialog that opens with the message is closed at once.
+    QTimer::singleShot(0, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            d->accept();
+    });
+    w.stepForward();
+    EXPECT_EQ(w.step(), 1);
+    bool refused = false;
+    for (const auto& b : ui.boxes())
+        refused = refused || b.prompt == u("请从列表中选择使用部门。");
+    EXPECT_TRUE(refused);
+    w.deptSplit = {{"01", 60, 60}, {"02", 40, 40}};
+    w.stepForward();
+    ASSERT_EQ(w.step(), 2);
+    EXPECT_EQ(w.CmdStep->text(), u("完成"));
+    // Back to the conditions and forward again re-selects.
+    w.stepBack();
+    w.stepBack();
+    EXPECT_EQ(w.step(), 0);
+    w.txtStartAsset->setText("W2");
+    w.txtEndAsset->setText("W2");
+    w.stepForward();
+    w.stepForward();
+    ASSERT_EQ(w.step(), 2);
+    ui.clearRecords();
+    w.stepForward();
+    EXPECT_EQ(ui.lastBox().prompt, u("批量变动成功！"));
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(rows("SELECT FAssetID, FDeptID, FRate FROM FAVchDept ORDER BY FDeptID"), "W2/01/60 W2/02/40");
+}
+
+TEST_F(FABatches, TheWizardRefusesADateOutsideThePeriodAndAFailedRun) {
+    addPlan("W1", "12000", "0");
+    frmFABatchChange w(*db, period);
+    w.txtDate->setDate(QDate(2024, 3, 20));
+    w.chkItem[1]->setChecked(true);
+    w.stepForward();
+    w.lstStatusAlter->setCurrentIndex(1);
+    ui.clearRecords();
+    w.stepForward();
+    EXPECT_EQ(w.step(), 1);
+    EXPECT_EQ(ui.lastBox().prompt, u("固定资产减少和其它变动的日期必须在当前会计期间内。"));
+    w.txtDate->setDate(QDate(2024, 1, 20));
+    w.stepForward();
+    ASSERT_EQ(w.step(), 2);
+    ASSERT_TRUE(db->exec("DELETE FROM FABal WHERE FAssetID = 'W1' AND FPeriod = ?", {period}).ok());
+    ASSERT_TRUE(db->exec("INSERT INTO FABal (FPeriod, FAssetID, FPost) VALUES (?, 'W1', 0)", {period}).ok());
+    ASSERT_TRUE(db->exec("DELETE FROM FACard WHERE FAssetID = 'W1'").ok());
+    ASSERT_TRUE(db->exec("INSERT INTO FACard (FAssetID, FAssetName) VALUES ('W1', 'x')").ok());
+    ASSERT_TRUE(db->exec("DELETE FROM FABal WHERE FAssetID = 'W1' AND FPeriod = ?", {period}).ok());
+    ui.clearRecords();
+    w.stepForward();
+    // The selection is read again: nothing left to change.
+    EXPECT_EQ(ui.lastBox().prompt, u("没有可变动的固定资产！"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FAVch"), 0);
 }
 
 }  // namespace
