@@ -17,6 +17,7 @@
 #include "basedata/condition_rows.h"
 #include "common/app_session.h"
 #include "common/commands/command_table.h"
+#include "db/current_db.h"
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
 #include "platform/command_bar/command_bar.h"
@@ -24,6 +25,8 @@
 #include "voucher/voucher_handover.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QProcess>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -475,6 +478,57 @@ TEST_F(FAJournals, AVoucherThatMayNotGoKeepsTheDocument) {
     EXPECT_EQ(dump() + QString::number(count("SELECT COUNT(*) FROM FAVch")), before);
     EXPECT_EQ(lastLogState("H003012"), 4);
     EXPECT_EQ(w.grid().rows(), 4);
+}
+
+constexpr char kSetVariable[] = "QB_FA_JOURNAL_WS2_SET";
+
+// The other workstation: this program run again on the same file.  It logs
+// on, deletes the first addition document and prints "WS2 <outcome>".
+class OtherJournalWorkstation : public test::AdminFixture {};
+
+TEST_F(OtherJournalWorkstation, DeletesTheFirstAddition) {
+    const QString file = qEnvironmentVariable(kSetVariable);
+    if (file.isEmpty())
+        GTEST_SKIP() << "started by the second-workstation test only";
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+    Db& other = *db::CurrentDb();
+    const int period = int(other.scalar("SELECT FCurrPeriod FROM GLPref")->toInt());
+    const bool deleted = DeleteAssetChangeDocument(other, period, 0, 1);
+    std::printf("WS2 %s\n", deleted ? "deleted" : "refused");
+    std::fflush(stdout);
+}
+
+// Another workstation deletes the document while the delete question is
+// open: the answer Yes finds it gone, deletes nothing else and logs 4.
+TEST_F(FAJournals, ADocumentDeletedElsewhereWhileTheQuestionIsOpen) {
+    ASSERT_TRUE(saveAddition({"N1"}));
+    ASSERT_TRUE(saveAddition({"N2"}));
+    frmFAJournal w(*db, "FAEntry");
+    w.RefreshJournal();
+    w.grid().setCurrentRow(3);
+    ASSERT_EQ(w.currentDocument()->number, 1);
+    QString otherSaid;
+    ui.whileBoxOpen([&](const QString& prompt) {
+        if (!prompt.contains(u("是否确认删除")) || !otherSaid.isEmpty())
+            return;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kSetVariable, file);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=OtherJournalWorkstation.DeletesTheFirstAddition"});
+        EXPECT_TRUE(p.waitForFinished(300000));
+        const QString out = QString::fromUtf8(p.readAll());
+        const int at = out.indexOf("WS2 ");
+        otherSaid = at < 0 ? out : out.mid(at + 4, out.indexOf('\n', at) - at - 4);
+    });
+    ui.answer(MsgResult::Yes);
+    ASSERT_TRUE(w.runCommand("Delete"));
+    EXPECT_EQ(otherSaid, "deleted");
+    EXPECT_EQ(lastLogState("H003012"), 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FAVch WHERE FAssetID = 'N2'"), 1);
 }
 
 TEST_F(FAJournals, FindStopsAtTheFirstMatchingRow) {
