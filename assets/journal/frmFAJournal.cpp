@@ -16,6 +16,7 @@
 #include "common/export/export_protocol.h"
 #include "common/form_helpers.h"
 #include "common/ledger_headers.h"
+#include "common/page_setup.h"
 #include "common/messages.h"
 #include "common/print_settings.h"
 #include "common/progress.h"
@@ -127,6 +128,7 @@ const struct {
 } kTools[] = {
     {"mnuFile", "Print", "打印(&P)..."},
     {"mnuFile", "PrintPre", "打印预览(&V)"},
+    {"mnuFile", "Export", "引出..."},
     {"mnuFile", "Close", "关闭(&C)"},
     {"mnuEdit", "Modify", "修改(&M)..."},
     {"mnuEdit", "View", "查看(&V)..."},
@@ -141,6 +143,10 @@ const struct {
     {"mnuAlter", "AJob", "月工作量输入(&J)..."},
     {"mnuView", "Filter", "过滤"},
     {"mnuView", "Refresh", "刷新(&R)"},
+    {"mnuView", "PageSetup", "页面设置(&G)..."},
+    {"mnuView", "TitleFont", "标题字体(&T)..."},
+    {"mnuView", "Font", "表格字体(&F)..."},
+    {"mnuView", "ColWidth", "恢复预设列宽(&W)"},
     {"StandardToolBar", "Print", "打印"},
     {"StandardToolBar", "PrintPre", "预览"},
     {"StandardToolBar", "AlterIncrease", "增加"},
@@ -162,6 +168,23 @@ ChangeDocumentOpener InstallChangeDocumentOpener(ChangeDocumentOpener opener) {
     Opener() = std::move(opener);
     return previous;
 }
+
+// The shared ledger commands run on the journal through this face.
+class frmFAJournal::Ledger : public common::LedgerWindow {
+public:
+    explicit Ledger(frmFAJournal& w) : m_w(w) {}
+    LedgerGrid& ledgerGrid() override { return m_w.grid(); }
+    common::LedgerPageSettings& ledgerPageSettings() override { return m_w.ledgerPageSettings(); }
+    QString printKey() const override { return m_w.printKey(); }
+    QString exportTitle() const override { return QString::fromUtf8(kFAJournalCaption); }
+    void resetColumnWidths() override { m_w.resetColumnWidths(); }
+    void saveLedgerLayout() override { m_w.saveLedgerLayout(); }
+    void describeExport(common::ExpData& exp) override { m_w.describeExport(exp); }
+    void ExpData_LoadData(std::int32_t nRow, common::ColData& colData) override { m_w.ExpData_LoadData(nRow, colData); }
+
+private:
+    frmFAJournal& m_w;
+};
 
 void OpenFAJournal(const QString& tag) {
     Db* db = db::CurrentDb();
@@ -193,7 +216,8 @@ void OpenFAJournal(const QString& tag) {
     common::LaunchWindow(plan);
 }
 
-frmFAJournal::frmFAJournal(Db& db, const QString& tag, QWidget* parent) : QWidget(parent), m_db(db) {
+frmFAJournal::frmFAJournal(Db& db, const QString& tag, QWidget* parent)
+    : QWidget(parent), m_db(db), m_ledger(std::make_unique<Ledger>(*this)) {
     setObjectName(QStringLiteral("frmFAJournal") + tag);
     setWindowTitle(QString::fromUtf8(kFAJournalCaption));
     setProperty("Tag", tag);
@@ -410,6 +434,11 @@ void frmFAJournal::updateCommands() {
     } states[] = {
         {"Print", true, print},
         {"PrintPre", true, print},
+        {"Export", true, print},
+        {"PageSetup", true, true},
+        {"TitleFont", true, true},
+        {"Font", true, true},
+        {"ColWidth", true, true},
         {"Close", true, true},
         {"Find", true, filled},
         {"FindNext", true, filled},
@@ -479,7 +508,7 @@ bool frmFAJournal::runChildCommand(const QString& command) {
 
 // The export: grid columns 4 to 32, amounts as amounts.
 void frmFAJournal::describeExport(common::ExpData& exp) {
-    const int rows = admin::HasAccess(2, 0, 256, true) ? qMax(0, ldg->rows() - ldg->fixedRows()) : 0;
+    const int rows = qMax(0, ldg->rows() - ldg->fixedRows());
     exp.SetColumnCount(29);
     for (int i = 1; i <= 29; ++i) {
         exp.SetColumnCaption(i, common::GetColumnCaption(*ldg, i + 3));
@@ -526,14 +555,34 @@ bool frmFAJournal::runCommand(const QString& tool) {
         sub ? sub->close() : close();
     } else if (tool == QLatin1String("DoubleClick")) {
         doubleClick();
-    } else if (common::IsLedgerCommand(tool)) {
-        return common::RunLedgerCommand(*this, tool);
     } else if (!toolEnabled(tool)) {
         return false;
     } else if (tool == QLatin1String("Print")) {
         print(PrintAction::MenuPrint, true);
     } else if (tool == QLatin1String("PrintPre")) {
         print(PrintAction::Preview, true);
+    } else if (tool == QLatin1String("Export")) {
+        Log(m_db, "H005056", db::LogState::Started);
+        common::ExportLedger(*m_ledger);
+        Log(m_db, "H005056", db::LogState::Succeeded);
+    } else if (tool == QLatin1String("ColWidth")) {
+        resetColumnWidths();
+        saveLedgerLayout();
+    } else if (common::IsLedgerCommand(tool)) {
+        // Page setup and the fonts, logged as confirmed or given up.
+        const char* id = tool == QLatin1String("PageSetup")   ? "H003002"
+                         : tool == QLatin1String("TitleFont") ? "H003003"
+                                                              : "H003004";
+        bool done = false;
+        if (tool == QLatin1String("PageSetup"))
+            done = common::ShowPageSetup(m_page, *ldg);
+        else if (tool == QLatin1String("TitleFont"))
+            done = common::ChooseTitleFont(*ldg);
+        else
+            done = common::ChooseLedgerFont(*ldg, true);
+        if (done)
+            saveLedgerLayout();
+        Log(m_db, id, done ? db::LogState::Succeeded : db::LogState::Cancelled);
     } else if (tool == QLatin1String("AlterIncrease")) {
         addDocument(0);
     } else if (tool == QLatin1String("AlterDecrease")) {

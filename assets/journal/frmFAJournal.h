@@ -43,7 +43,9 @@ struct JournalDocKey {
     int number = 0;
 };
 
-class frmFAJournal : public QWidget, public common::ChildCommands, public common::LedgerWindow {
+// The ledger commands (export, page setup, fonts, widths) are the window's
+// own tools, so that its rights and its empty list decide them.
+class frmFAJournal : public QWidget, public common::ChildCommands {
     Q_OBJECT
 public:
     // `tag` is "FAEntry" or "FAView".
@@ -76,15 +78,13 @@ public:
     bool runChildCommand(const QString& command) override;
     bool childCommandEnabled(const QString& command) const override;
     CommandBar* childBar() override { return m_bar; }
-    // LedgerWindow
-    LedgerGrid& ledgerGrid() override { return *ldg; }
-    common::LedgerPageSettings& ledgerPageSettings() override { return m_page; }
-    QString printKey() const override { return objectName() + windowTitle(); }
-    QString exportTitle() const override { return QString::fromUtf8(kFAJournalCaption); }
-    void resetColumnWidths() override;
-    void saveLedgerLayout() override;
-    void describeExport(common::ExpData& exp) override;
-    void ExpData_LoadData(std::int32_t nRow, common::ColData& colData) override;
+    common::LedgerPageSettings& ledgerPageSettings() { return m_page; }
+    QString printKey() const { return objectName() + windowTitle(); }
+    void resetColumnWidths();
+    void saveLedgerLayout();
+    // The export: grid columns 4 to 32, amounts as amounts.
+    void describeExport(common::ExpData& exp);
+    void ExpData_LoadData(std::int32_t nRow, common::ColData& colData);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -92,6 +92,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    class Ledger;
     void setColumnFormats();
     void updateCommands();
     void updatePeriodLabel();
@@ -120,6 +121,7 @@ private:
     QPushButton* btnRefresh = nullptr;
     QPushButton* btnDelayRefresh = nullptr;
     common::LedgerPageSettings m_page;
+    std::unique_ptr<Ledger> m_ledger;
     dlgFAJnlFilter* m_filter = nullptr;
 
     std::vector<JournalLine> m_lines;

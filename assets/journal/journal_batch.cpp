@@ -22,13 +22,6 @@ bool stop(BatchStop* s, const char* message, const char* focus = "") {
     return false;
 }
 
-Result<void> run(Db& db, const QString& sql, const Params& params) {
-    auto r = db.exec(sql, params);
-    if (!r)
-        return r.error();
-    return {};
-}
-
 }  // namespace
 
 QString FindDepartmentIdByName(Db& db, const QString& name) {
@@ -146,7 +139,11 @@ BatchOutcome ApplyBatchChange(Db& db, int period, const BatchChange& change, con
     const bool devalueRate = db.columnExists(QStringLiteral("FAVchDept"), QStringLiteral("FDevalueRate")) &&
                              db.columnExists(QStringLiteral("FABalDept"), QStringLiteral("FDevalueRate"));
     const bool contras = db.tableExists(QStringLiteral("FAVchDevalue")) && db.tableExists(QStringLiteral("FABalDevalue"));
+    const bool devalueColumn = db.columnExists(QStringLiteral("FAVch"), QStringLiteral("FAccumDevalue"));
+    std::vector<Query> q;
     const auto fail = [&](const Error& e) {
+        for (Query& s : q)
+            s.reset();
         tx.rollback();
         out.ok = false;
         out.numbers.clear();
@@ -164,32 +161,79 @@ BatchOutcome ApplyBatchChange(Db& db, int period, const BatchChange& change, con
         return fail(maxSerial.error());
     std::int64_t serial = maxSerial->isMissing() ? 0 : maxSerial->toInt();
 
+    // Every statement of the run, prepared once.
     const QString key = QStringLiteral("FPeriod = ? AND FType = 2 AND FTypeNum = ? AND FAssetID = ?");
+    const QString deptCols = devalueRate ? QStringLiteral("FDeptID, FRate, FDevalueRate") : QStringLiteral("FDeptID, FRate");
+    enum { Card, Balance, Existing, Update, DeleteDepts, DeleteExpenses, InsertDoc, ZeroDevalue, InsertDept,
+           InsertExpense, CopyDepts, CopyExpenses, CopyContras, Count };
+    const QString sql[Count] = {
+        QStringLiteral("SELECT 1 FROM FACard WHERE FAssetID = ?"),
+        QStringLiteral("SELECT FDeprMethod, FGroupID, FStatus FROM FABal WHERE FPeriod = ? AND FAssetID = ?"),
+        QStringLiteral("SELECT FTypeNum FROM FAVch WHERE FPeriod = ? AND FType = 2 AND FAssetID = ? ORDER BY FTypeNum "
+                       "LIMIT 1"),
+        QStringLiteral("UPDATE FAVch SET FGroupID = ?, FStatus = ? WHERE ") + key,
+        QStringLiteral("DELETE FROM FAVchDept WHERE ") + key,
+        QStringLiteral("DELETE FROM FAVchExpense WHERE ") + key,
+        // The amounts are written as 0: posting adds them to the balances.
+        QStringLiteral("INSERT INTO FAVch (FSerial, fDate, FPeriod, FType, FTypeNum, FAssetID, FGroup, FNum, FDeprMethod, "
+                       "FLife, FAdjType, FGroupID, FStatus, FPreparer, FPosted, FOrgVal, FAccumDepr, FSalVage) "
+                       "VALUES (?, ?, ?, 2, ?, ?, '', 0, ?, 0, 1, ?, ?, ?, 0, 0, 0, 0)"),
+        devalueColumn ? QStringLiteral("UPDATE FAVch SET FAccumDevalue = 0 WHERE ") + key : QStringLiteral("SELECT ?, ?, ?"),
+        devalueRate ? QStringLiteral("INSERT INTO FAVchDept (FPeriod, FType, FTypeNum, FAssetID, FDeptID, FRate, "
+                                     "FDevalueRate) VALUES (?, 2, ?, ?, ?, ?, ?)")
+                    : QStringLiteral("INSERT INTO FAVchDept (FPeriod, FType, FTypeNum, FAssetID, FDeptID, FRate) "
+                                     "VALUES (?, 2, ?, ?, ?, ?)"),
+        QStringLiteral("INSERT INTO FAVchExpense (FPeriod, FType, FTypeNum, FAssetID, FExpenseAcctID, FExpenseClsID, "
+                       "FExpenseObjID, FRate) VALUES (?, 2, ?, ?, ?, ?, ?, ?)"),
+        QStringLiteral("INSERT INTO FAVchDept (FPeriod, FType, FTypeNum, FAssetID, %1) SELECT ?, 2, ?, ?, %1 FROM "
+                       "FABalDept WHERE FPeriod = ? AND FAssetID = ?")
+            .arg(deptCols),
+        QStringLiteral("INSERT INTO FAVchExpense (FPeriod, FType, FTypeNum, FAssetID, FExpenseAcctID, FExpenseClsID, "
+                       "FExpenseObjID, FRate) SELECT ?, 2, ?, ?, FExpenseAcctID, IFNULL(FExpenseClsID, 0), "
+                       "IFNULL(FExpenseObjID, '*'), IFNULL(FRate, 0) FROM FABalExpense WHERE FPeriod = ? AND FAssetID = ?"),
+        // The impairment contra accounts stay as they are: posting replaces
+        // the asset's rows by the document's.
+        contras ? QStringLiteral("INSERT INTO FAVchDevalue (FPeriod, FType, FTypeNum, FAssetID, FDevAcctID, FDevClsID, "
+                                 "FDevObjID, FRate) SELECT ?, 2, ?, ?, FDevAcctID, FDevClsID, FDevObjID, FRate FROM "
+                                 "FABalDevalue WHERE FPeriod = ? AND FAssetID = ?")
+                : QStringLiteral("SELECT ?, ?, ?, ?, ?"),
+    };
+    q.reserve(Count);
+    for (const QString& text : sql) {
+        auto prepared = db.prepare(text);
+        if (!prepared)
+            return fail(prepared.error());
+        q.push_back(std::move(*prepared));
+    }
+    // Runs a writing statement; a reading one answers its first row.
+    const auto write = [&](int which, const Params& params) -> Result<void> {
+        Query& s = q[std::size_t(which)];
+        s.reset();
+        s.bindAll(params);
+        if (which == ZeroDevalue && !devalueColumn)
+            return {};
+        if (which == CopyContras && !contras)
+            return {};
+        auto r = s.exec();
+        s.reset();
+        if (!r)
+            return r.error();
+        return {};
+    };
     const auto writeDepts = [&](int num, const QString& id) -> Result<void> {
         for (const DeptShare& d : change.depts) {
-            if (devalueRate) {
-                if (auto r = run(db, QStringLiteral("INSERT INTO FAVchDept (FPeriod, FType, FTypeNum, FAssetID, FDeptID, "
-                                                    "FRate, FDevalueRate) VALUES (?, 2, ?, ?, ?, ?, ?)"),
-                                 {period, num, id, d.dept.trimmed(), d.rate, d.devalueRate});
-                    !r)
-                    return r;
-            } else if (auto r = run(db, QStringLiteral("INSERT INTO FAVchDept (FPeriod, FType, FTypeNum, FAssetID, "
-                                                       "FDeptID, FRate) VALUES (?, 2, ?, ?, ?, ?)"),
-                                    {period, num, id, d.dept.trimmed(), d.rate});
-                       !r) {
+            Params p{period, num, id, d.dept.trimmed(), d.rate};
+            if (devalueRate)
+                p.push_back(d.devalueRate);
+            if (auto r = write(InsertDept, p); !r)
                 return r;
-            }
         }
         return {};
     };
     const auto writeExpenses = [&](int num, const QString& id) -> Result<void> {
         for (const AccountShare& e : change.expenses) {
             const QString item = e.cls == 0 || e.item.trimmed().isEmpty() ? QStringLiteral("*") : e.item.trimmed();
-            if (auto r = run(db, QStringLiteral("INSERT INTO FAVchExpense (FPeriod, FType, FTypeNum, FAssetID, "
-                                                "FExpenseAcctID, FExpenseClsID, FExpenseObjID, FRate) "
-                                                "VALUES (?, 2, ?, ?, ?, ?, ?, ?)"),
-                             {period, num, id, e.account.trimmed(), e.cls, item, e.rate});
-                !r)
+            if (auto r = write(InsertExpense, {period, num, id, e.account.trimmed(), e.cls, item, e.rate}); !r)
                 return r;
         }
         return {};
@@ -197,47 +241,51 @@ BatchOutcome ApplyBatchChange(Db& db, int period, const BatchChange& change, con
 
     int done = 0;
     for (const BatchAsset& a : assets) {
-        auto card = db.scalar(QStringLiteral("SELECT 1 FROM FACard WHERE FAssetID = ?"), {a.id});
-        if (!card)
-            return fail(card.error());
-        if (card->isMissing())
+        Query& card = q[Card];
+        card.reset();
+        card.bindAll({a.id});
+        auto hasCard = card.next();
+        card.reset();
+        if (!hasCard)
+            return fail(hasCard.error());
+        if (!*hasCard)
             return fail(Error{});
-        auto bal = db.prepare(QStringLiteral("SELECT FDeprMethod, FGroupID, FStatus FROM FABal WHERE FPeriod = ? AND "
-                                             "FAssetID = ?"));
-        if (!bal)
-            return fail(bal.error());
-        bal->bindAll({period, a.id});
-        auto found = bal->next();
+        Query& bal = q[Balance];
+        bal.reset();
+        bal.bindAll({period, a.id});
+        auto found = bal.next();
         if (!found)
             return fail(found.error());
         if (!*found)
             return fail(Error{});
-        const int method = int(bal->getInt(0));
-        const int group = change.changeGroup ? change.groupId : int(bal->getInt(1));
-        const int status = change.changeStatus ? change.status : int(bal->getInt(2));
-        bal->reset();
+        const int method = int(bal.getInt(0));
+        const int group = change.changeGroup ? change.groupId : int(bal.getInt(1));
+        const int status = change.changeStatus ? change.status : int(bal.getInt(2));
+        bal.reset();
 
-        auto existing = db.scalar(QStringLiteral("SELECT FTypeNum FROM FAVch WHERE FPeriod = ? AND FType = 2 AND "
-                                                 "FAssetID = ? ORDER BY FTypeNum LIMIT 1"),
-                                  {period, a.id});
-        if (!existing)
-            return fail(existing.error());
-        if (!existing->isMissing()) {
+        Query& existing = q[Existing];
+        existing.reset();
+        existing.bindAll({period, a.id});
+        auto has = existing.next();
+        if (!has)
+            return fail(has.error());
+        const std::optional<int> present = *has ? std::optional<int>(int(existing.getInt(0))) : std::nullopt;
+        existing.reset();
+        if (present) {
             // The asset's document of the period stays: only what changes
             // is written into it.
-            const int num = int(existing->toInt());
-            if (auto r = run(db, QStringLiteral("UPDATE FAVch SET FGroupID = ?, FStatus = ? WHERE ") + key,
-                             {group, status, period, num, a.id});
-                !r)
+            const int num = *present;
+            const Params k{period, num, a.id};
+            if (auto r = write(Update, {group, status, period, num, a.id}); !r)
                 return fail(r.error());
             if (change.changeDepts) {
-                if (auto r = run(db, QStringLiteral("DELETE FROM FAVchDept WHERE ") + key, {period, num, a.id}); !r)
+                if (auto r = write(DeleteDepts, k); !r)
                     return fail(r.error());
                 if (auto r = writeDepts(num, a.id); !r)
                     return fail(r.error());
             }
             if (change.changeExpenses) {
-                if (auto r = run(db, QStringLiteral("DELETE FROM FAVchExpense WHERE ") + key, {period, num, a.id}); !r)
+                if (auto r = write(DeleteExpenses, k); !r)
                     return fail(r.error());
                 if (auto r = writeExpenses(num, a.id); !r)
                     return fail(r.error());
@@ -246,63 +294,26 @@ BatchOutcome ApplyBatchChange(Db& db, int period, const BatchChange& change, con
         } else {
             const int num = ++number;
             ++serial;
-            // The amounts are written as 0: posting adds them to the balances.
-            if (auto r = run(db,
-                             QStringLiteral("INSERT INTO FAVch (FSerial, fDate, FPeriod, FType, FTypeNum, FAssetID, "
-                                            "FGroup, FNum, FDeprMethod, FLife, FAdjType, FGroupID, FStatus, FPreparer, "
-                                            "FPosted, FOrgVal, FAccumDepr, FSalVage) "
-                                            "VALUES (?, ?, ?, 2, ?, ?, '', 0, ?, 0, 1, ?, ?, ?, 0, 0, 0, 0)"),
-                             {serial, change.date, period, num, a.id, method, group, status, change.preparer});
+            const Params k{period, num, a.id};
+            const Params copy{period, num, a.id, period, a.id};
+            if (auto r = write(InsertDoc, {serial, change.date, period, num, a.id, method, group, status, change.preparer});
                 !r)
                 return fail(r.error());
-            if (db.columnExists(QStringLiteral("FAVch"), QStringLiteral("FAccumDevalue")))
-                if (auto r = run(db, QStringLiteral("UPDATE FAVch SET FAccumDevalue = 0 WHERE ") + key,
-                                 {period, num, a.id});
-                    !r)
-                    return fail(r.error());
-            if (change.changeDepts) {
-                if (auto r = writeDepts(num, a.id); !r)
-                    return fail(r.error());
-            } else {
-                const QString cols = devalueRate ? QStringLiteral("FDeptID, FRate, FDevalueRate")
-                                                 : QStringLiteral("FDeptID, FRate");
-                if (auto r = run(db,
-                                 QStringLiteral("INSERT INTO FAVchDept (FPeriod, FType, FTypeNum, FAssetID, %1) "
-                                                "SELECT ?, 2, ?, ?, %1 FROM FABalDept WHERE FPeriod = ? AND FAssetID = ?")
-                                     .arg(cols),
-                                 {period, num, a.id, period, a.id});
-                    !r)
-                    return fail(r.error());
-            }
-            if (change.changeExpenses) {
-                if (auto r = writeExpenses(num, a.id); !r)
-                    return fail(r.error());
-            } else if (auto r = run(db,
-                                    QStringLiteral("INSERT INTO FAVchExpense (FPeriod, FType, FTypeNum, FAssetID, "
-                                                   "FExpenseAcctID, FExpenseClsID, FExpenseObjID, FRate) SELECT ?, 2, ?, "
-                                                   "?, FExpenseAcctID, IFNULL(FExpenseClsID, 0), "
-                                                   "IFNULL(FExpenseObjID, '*'), IFNULL(FRate, 0) FROM FABalExpense "
-                                                   "WHERE FPeriod = ? AND FAssetID = ?"),
-                                    {period, num, a.id, period, a.id});
-                       !r) {
+            if (auto r = write(ZeroDevalue, k); !r)
                 return fail(r.error());
-            }
-            // The impairment contra accounts stay as they are: posting
-            // replaces the asset's rows by the document's.
-            if (contras)
-                if (auto r = run(db,
-                                 QStringLiteral("INSERT INTO FAVchDevalue (FPeriod, FType, FTypeNum, FAssetID, FDevAcctID, "
-                                                "FDevClsID, FDevObjID, FRate) SELECT ?, 2, ?, ?, FDevAcctID, FDevClsID, "
-                                                "FDevObjID, FRate FROM FABalDevalue WHERE FPeriod = ? AND FAssetID = ?"),
-                                 {period, num, a.id, period, a.id});
-                    !r)
-                    return fail(r.error());
+            if (auto r = change.changeDepts ? writeDepts(num, a.id) : write(CopyDepts, copy); !r)
+                return fail(r.error());
+            if (auto r = change.changeExpenses ? writeExpenses(num, a.id) : write(CopyExpenses, copy); !r)
+                return fail(r.error());
+            if (auto r = write(CopyContras, copy); !r)
+                return fail(r.error());
             out.numbers.push_back(num);
         }
         ++done;
         if (progress)
             progress(done, int(assets.size()));
     }
+    q.clear();
     if (auto r = tx.commit(); !r)
         return fail(r.error());
     out.ok = true;

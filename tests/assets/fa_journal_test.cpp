@@ -334,7 +334,7 @@ TEST_F(FAJournals, AnEmptyJournalShowsItsHeadingsWithTheCommandsOff) {
     w.RefreshJournal();
     EXPECT_EQ(w.grid().rows(), 2);
     EXPECT_TRUE(w.rowText(1).startsWith(u("|||审核|过账|")));
-    for (const char* tool : {"Print", "PrintPre", "Find", "FindNext", "View", "Modify", "Check", "Delete"})
+    for (const char* tool : {"Print", "PrintPre", "Export", "Find", "FindNext", "View", "Modify", "Check", "Delete"})
         EXPECT_FALSE(w.toolEnabled(QString::fromLatin1(tool))) << tool;
     EXPECT_TRUE(w.toolEnabled("AlterIncrease"));
     EXPECT_FALSE(w.periodList()->isVisibleTo(&w));
