@@ -262,6 +262,9 @@ frmFAJournal::frmFAJournal(Db& db, const QString& tag, QWidget* parent)
     btnRefresh->hide();
     btnDelayRefresh->hide();
     connect(btnRefresh, &QPushButton::clicked, this, [this] { RefreshJournal(); });
+    // The marker stays down however often it is pressed before the next
+    // activation.
+    connect(btnDelayRefresh, &QPushButton::clicked, this, [this] { btnDelayRefresh->setChecked(true); });
 
     m_bar = new CommandBar(nullptr, this);
     m_bar->addBand(QStringLiteral("mnuFile"), u("文件(&F)"), CommandBar::BandKind::Menu);

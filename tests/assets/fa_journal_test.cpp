@@ -17,6 +17,7 @@
 #include "basedata/condition_rows.h"
 #include "common/app_session.h"
 #include "common/commands/command_table.h"
+#include "common/form_helpers.h"
 #include "db/current_db.h"
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
@@ -375,6 +376,18 @@ TEST_F(FAJournals, RowsAndTheCurrentRowAcrossARefresh) {
     w.grid().setCurrentRow(5);
     w.RefreshJournal();
     EXPECT_EQ(w.grid().currentRow(), 3);
+}
+
+TEST_F(FAJournals, ARefreshAskedWhileInactiveWaitsForTheNextActivation) {
+    frmFAJournal w(*db, "FAEntry");
+    w.RefreshJournal();
+    ASSERT_TRUE(saveAddition({"N1"}));
+    // Asked twice while the window is not the active one.
+    common::RefreshWindowByTag(QStringLiteral("FAEntry"));
+    common::RefreshWindowByTag(QStringLiteral("FAEntry"));
+    EXPECT_EQ(w.grid().rows(), 2);
+    w.show();
+    EXPECT_EQ(w.grid().rows(), 3);
 }
 
 // ---- commands ---------------------------------------------------------------------------------
