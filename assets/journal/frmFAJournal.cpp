@@ -245,12 +245,9 @@ frmFAJournal::frmFAJournal(Db& db, const QString& tag, QWidget* parent)
         text = rowText(row);
     });
     connect(ldg, &LedgerGrid::rowChanged, this, [this](int) { updateCommands(); });
+    // A double click and Enter on a body row (the grid reports both alike).
     connect(ldg, &LedgerGrid::rowDoubleClicked, this, [this](int row) {
         if (row > kHeadRows)
-            doubleClick();
-    });
-    connect(ldg, &LedgerGrid::keyPressed, this, [this](int key, int) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
             doubleClick();
     });
 

@@ -30,6 +30,7 @@
 #include <QProcess>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -413,10 +414,13 @@ TEST_F(FAJournals, ModifyingACheckedDocumentAsksToViewIt) {
     EXPECT_EQ(opened[0].mode, ChangeMode::View);
     EXPECT_EQ(opened[0].number, 5);
     EXPECT_EQ(lastLogState("H003011"), 3);
-    // An unchecked one opens for modifying; double-click on another
-    // user's document opens it for viewing.
+    // An unchecked one opens for modifying, once for one Enter; double-click
+    // on another user's document opens it for viewing.
     w.grid().setCurrentRow(3);
-    ASSERT_TRUE(w.runCommand("DoubleClick"));
+    opened.clear();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&w.grid(), &enter);
+    ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened.back().mode, ChangeMode::Modify);
     ASSERT_TRUE(db->exec("UPDATE FAVch SET FPreparer = ?", {u("另一人")}).ok());
     w.RefreshJournal();
