@@ -1,6 +1,7 @@
 #include "assets/changedoc/change_preview.h"
 
 #include "assets/asset_row.h"
+#include "assets/changedoc/change_load.h"
 #include "assets/depreciation.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
@@ -176,6 +177,169 @@ DepreciationPreview PreviewForAsset(Db& db, const AssetChangeRecord& r, const Ch
         }
     }
     ClearCurrentError();
+    return p;
+}
+
+Money ComputeDeprBeforeChange(Db& db, const ChangeContext& ctx, const AssetChangeRecord& r, int period) {
+    const QString code = r.FAssetID.trimmed();
+    AssetRow bal;
+    if (!bal.read(db, "FABal", "FPeriod = ? AND FAssetID = ?", {period, code}) || !bal.found()) {
+        ClearCurrentError();
+        return Money();
+    }
+    AssetRow card;
+    if (!card.read(db, "FACard", "FAssetID = ?", {code}))
+        ClearCurrentError();
+    const int n = ctx.periodsInYear;
+    const int rowMethod = bal.integer("FDeprMethod");
+    bool fromRow = rowMethod == 3 || rowMethod == 4;
+    if (ctx.drift)
+        fromRow = fromRow || bal.money("FDevalue").isZero();
+    DepreciationFigures f;
+    f.count = 1;
+    if (fromRow) {
+        f.method = rowMethod;
+        f.orgVal = bal.money("FOrgVal");
+        f.salvage = bal.money("FSalVage");
+        f.accumDepr = bal.money("FAccumDepr");
+        f.life = bal.number("FLife");
+        f.periodsUsed = bal.number("FPeriods");
+        f.deprAll = card.found() && card.value("FDeprAll").toBool();
+        f.orgValA = bal.money("FOrgValA");
+        f.accumDeprA = bal.money("FAccumDeprA");
+        f.lifeA = bal.number("FLifeA");
+        f.periodsUsedA = bal.number("FPeriodsA");
+        return ComputePeriodDepreciation(f, n);
+    }
+    const double before = r.FUseBeforeService ? std::nearbyint(r.FPeriodsBeforeService) : 0;
+    Money v, a;
+    double life = 0, used = 0;
+    if (r.FFormularyType == 0) {
+        v = r.FOrgVal;
+        a = r.FAccumDepr;
+        life = r.FLife;
+        used = before;
+    } else if (r.FFormularyType == 1) {
+        v = r.FOrgVal - r.FAccumDepr;
+        if (ctx.drift && ctx.useDevalue)
+            v -= r.FAccumDevalue;
+        const Value periods = bal.value("FPeriods");
+        life = r.FLife - (periods.isMissing() || periods.isNull() ? before : periods.toDouble());
+        // A basis already on the net value keeps the whole life.
+        const Value basis = bal.value("FFormularyType");
+        const int stored = basis.isMissing() || basis.isNull()
+                               ? (card.found() ? card.integer("FFormularyType") : 0)
+                               : int(basis.toInt());
+        if (stored == 1)
+            life = r.FLife;
+    }
+    f.method = r.FDeprMethod;
+    f.orgVal = f.orgValA = v;
+    f.salvage = r.FSalVage;
+    f.accumDepr = f.accumDeprA = a;
+    f.life = f.lifeA = life;
+    f.periodsUsed = f.periodsUsedA = used;
+    f.deprAll = false;
+    return ComputePeriodDepreciation(f, n);
+}
+
+DepreciationPreview ChangeDepreciationPreview(Db& db, const ChangeContext& ctx, const AssetChangeRecord& r,
+                                              int period, Money alteredOrgVal) {
+    DepreciationPreview p;
+    AssetRow bal;
+    if (!bal.read(db, "FABal", "FPeriod = ? AND FAssetID = ?", {period, r.FAssetID.trimmed()}) || !bal.found()) {
+        ClearCurrentError();
+        return p;
+    }
+    const int n = ctx.periodsInYear;
+    const Money before = ComputeDeprBeforeChange(db, ctx, r, period);
+    double life = LifeAfterChange(r, bal.number("FLifeA"));
+    const double usedA = bal.number("FPeriodsA");
+    const int m = r.FDeprMethodAlter;
+    int kind = r.FAdjType;
+    double fallbackLife = 0;
+    if (WorkloadMethodSwitched(r)) {
+        kind = 1;
+        fallbackLife = life;
+    }
+    if (r.FOrgValAlter.isZero() && r.FAccumDeprAlter.isZero() && r.FSalVageAlter.isZero() && r.FLifeAlter == 0)
+        kind = 2;
+    const Money orgValA = bal.money("FOrgValA");
+    const Money accumDeprA = bal.money("FAccumDeprA");
+    const Money salvage = bal.money("FSalVage");
+    Money v, s, a;
+    double used = 0;
+    switch (kind) {
+    case 0: {
+        const Money g = ComputeDeprAdjustment(db, ctx, r, true);
+        v = orgValA + r.FOrgValAlter;
+        s = salvage + r.FSalVageAlter;
+        a = accumDeprA + g;
+        used = usedA;
+        break;
+    }
+    case 1: {
+        const Money g = ComputeDeprAdjustment(db, ctx, r, true);
+        life -= usedA;
+        s = salvage + r.FSalVageAlter;
+        Money w = orgValA + r.FOrgValAlter;
+        if (ctx.drift && ctx.useDevalue)
+            w -= bal.money("FDevalue");
+        const Money x = accumDeprA + g;
+        // A period already in the books counts its depreciation as made.
+        if (bal.integer("FPost") == 1) {
+            v = w - x - before;
+            life -= 1;
+        } else {
+            v = w - x;
+        }
+        break;
+    }
+    case 2:
+        life = bal.number("FLifeA");
+        v = orgValA;
+        s = salvage;
+        a = accumDeprA;
+        used = usedA;
+        break;
+    default:
+        life = fallbackLife;
+        break;
+    }
+    if (life <= 0) {
+        p.perPeriod = m == 2 ? u("预计变动后单位工作量折旧 = (无法计算)") : u("预计变动后每期折旧 = (无法计算)");
+        return p;
+    }
+    if ((m == 3 || m == 4) && LifeNeedsWholeYears(m, life, n)) {
+        p.perPeriod = u("预计变动后每期折旧 = (无法计算)");
+        return p;
+    }
+    DepreciationFigures f;
+    f.method = m;
+    f.orgVal = f.orgValA = v;
+    f.salvage = s;
+    f.accumDepr = f.accumDeprA = a;
+    f.life = f.lifeA = life;
+    f.count = 1;
+    f.periodsUsed = f.periodsUsedA = used;
+    f.deprAll = false;
+    const Money d = ShownAmount(ctx, ComputePeriodDepreciation(f, n));
+    const int shown = r.FDeprMethod;
+    if (shown == 2) {
+        p.perPeriod = u("预计变动后单位工作量折旧 = ") + StandardText(d);
+        return p;
+    }
+    p.perPeriod = u("预计变动后每期折旧 = ") + StandardText(d);
+    if (shown == 4) {
+        if (!(v - s).isZero())
+            p.rate = rateText(d.toDouble() / (v - s).toDouble() * 100);
+    } else if (shown == 3 && life - used >= 2.0 * n) {
+        if (life != 0 && !v.isZero() && !r.FOrgVal.isZero())
+            p.rate = rateText(2.0 / life * 100);
+    } else if (!v.isZero()) {
+        const Money base = alteredOrgVal.isZero() ? v : alteredOrgVal;
+        p.rate = rateText(d.toDouble() / base.toDouble() * 100);
+    }
     return p;
 }
 

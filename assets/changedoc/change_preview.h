@@ -21,6 +21,21 @@ DepreciationPreview PreviewFromRecord(const AssetChangeRecord& r, const ChangeCo
 DepreciationPreview PreviewForAsset(Db& db, const AssetChangeRecord& r, const ChangeContext& ctx, int period,
                                     int type);
 
+// The depreciation of one period as the asset stood before the change:
+// from the balance row of `period` where its accelerated method (or, under
+// the small-enterprise regime, a period without impairment) says its own
+// figures hold, else from the record on its basis.  0 without a row.
+Money ComputeDeprBeforeChange(Db& db, const ChangeContext& ctx, const AssetChangeRecord& r, int period);
+
+// The other change's preview of the depreciation per period after the
+// change ("预计变动后每期折旧 = ...") and its rate, on the basis the chosen
+// adjustment kind gives.  The wording and the rate rule follow the method
+// before the change (`r.FDeprMethod`), the figure the method after it.
+// `alteredOrgVal` is the original value after the change as the page shows
+// it (0: none).  Both texts empty when the asset has no balance row.
+DepreciationPreview ChangeDepreciationPreview(Db& db, const ChangeContext& ctx, const AssetChangeRecord& r,
+                                              int period, Money alteredOrgVal);
+
 // A life the depreciation methods cannot work with: whole years for the
 // accelerated methods (double-declining above two years, sum of the years
 // always).

@@ -760,6 +760,14 @@ QWidget* dlgFAVch::buildChangePage() {
     g->addWidget(new QLabel(u("调整后折旧方法："), page), row, 0);
     g->addWidget(m_methodAlter, row++, 1);
     line("预计使用期间数调整：", m_lifeAlter, m_alteredLife, "lblAlteredLife", "调整后预计使用期间数：");
+    m_yearsAlter = named(new QLabel(u("（年）"), page), QStringLiteral("lblYearsAlter"));
+    m_alteredYears = named(new QLabel(u("（年）"), page), QStringLiteral("lblAlteredYears"));
+    g->addWidget(m_yearsAlter, row, 1);
+    g->addWidget(m_alteredYears, row++, 3);
+    m_deprPerPeriodAlter = named(new QLabel(u("调整后每期折旧："), page), QStringLiteral("lblDeprPerPeriodAlter"));
+    m_deprRateAlter = named(new QLabel(u("折旧率："), page), QStringLiteral("lblDeprRateAlter"));
+    g->addWidget(m_deprPerPeriodAlter, row, 0, 1, 2);
+    g->addWidget(m_deprRateAlter, row++, 2, 1, 2);
     m_adjustAc = named(new QLineEdit(page), QStringLiteral("txtAdjustAc"));
     m_adjustAc->setMaxLength(kAccountCodeWidth);
     m_lookAdjustAc = lookButton(page, QStringLiteral("btnLookAdjustAc"));
@@ -808,6 +816,8 @@ QWidget* dlgFAVch::buildChangePage() {
             m_lifeAlter->setText(QString::number(lower));
             m_loading = false;
             m_lifeAlter->selectAll();
+            m_alteredYears->setText(u("（年）"));
+            return;
         }
         showAlteredFigures();
     });
@@ -1422,6 +1432,7 @@ void dlgFAVch::showCurrentAsset() {
     m_jobUnitLabel->setVisible(workload);
     m_jobUnit->setVisible(workload);
     m_deprRate->setVisible(!workload);
+    m_deprRateAlter->setVisible(!workload);
     m_deprAll->setVisible(m_method->currentIndex() == 1);
     m_lifeLabel->setText(workload ? (used ? u("从开始使用日期起的预计工作总量：") : u("从入账日期起的预计工作总量："))
                                   : (used ? u("从开始使用日期起的预计使用期间：") : u("从入账日期起的预计使用期间数：")));
@@ -1819,6 +1830,7 @@ void dlgFAVch::methodChosen() {
     m_jobUnitLabel->setVisible(workload);
     m_jobUnit->setVisible(workload);
     m_deprRate->setVisible(!workload);
+    m_deprRateAlter->setVisible(!workload);
     m_deprAll->setVisible(m == 1);
     if (m != 1)
         m_deprAll->setChecked(true);
@@ -1894,6 +1906,40 @@ void dlgFAVch::showAlteredFigures() {
         m_alteredAccumDevalue->setText(StandardText(m_devalue->value()));
     m_alteredSalvage->setText(StandardText(m_salvage->value() + m_salvageAlter->value()));
     m_alteredLife->setText(numberText(LifeAfterChange(r, r.FLife)));
+    showChangeYears();
+    showChangePreview();
+}
+
+void dlgFAVch::showChangeYears() {
+    if (m_type != 2 || m_batch.current < 0)
+        return;
+    const int n = m_ctx.periodsInYear;
+    const bool workloadAfter = m_methodAlter->currentIndex() == 2;
+    // The change itself: its years when it is a year or more.
+    const double change = number(m_lifeAlter);
+    m_yearsAlter->setVisible(!workloadAfter && change >= n);
+    if (change >= n)
+        m_yearsAlter->setText(LifeInYearsText(change, n));
+    // The life after the change.
+    AssetChangeRecord r = m_batch.records[size_t(m_batch.current)];
+    r.FDeprMethod = m_method->currentIndex();
+    r.FDeprMethodAlter = m_methodAlter->currentIndex();
+    r.FLifeAlter = change;
+    const double after = LifeAfterChange(r, number(m_life));
+    m_alteredYears->setText(after >= n ? LifeInYearsText(after, n) : u("（期）"));
+    m_alteredYears->setVisible(!workloadAfter);
+}
+
+void dlgFAVch::showChangePreview() {
+    if (m_loading || m_type != 2 || m_batch.current < 0)
+        return;
+    AssetChangeRecord r = m_batch.records[size_t(m_batch.current)];
+    storeAssetRecord(r);
+    const int period = m_mode >= ChangeMode::View ? m_key.FPeriod : m_ctx.currPeriod;
+    const Money altered = m_orgVal->value() + m_orgValAlter->value();
+    const DepreciationPreview p = ChangeDepreciationPreview(m_db, m_ctx, r, period, altered);
+    m_deprPerPeriodAlter->setText(p.perPeriod);
+    m_deprRateAlter->setText(p.rate);
 }
 
 // ---- keys --------------------------------------------------------------------------------

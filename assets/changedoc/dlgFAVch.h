@@ -148,6 +148,9 @@ private:
     void convertEntryValue();
     void showPreview();
     void showAlteredFigures();
+    // The change page's life texts and its preview after the change.
+    void showChangeYears();
+    void showChangePreview();
     void useBeforeChanged();
     bool splitReadOnly(int side) const;
     bool validateAssetDocument();
@@ -221,6 +224,8 @@ private:
     QPushButton* m_lookAdjustAc = nullptr;
     QLabel *m_alteredOrgVal = nullptr, *m_alteredAccumDepr = nullptr, *m_alteredNetVal = nullptr,
            *m_alteredSalvage = nullptr, *m_alteredLife = nullptr, *m_alteredAccumDevalue = nullptr;
+    QLabel *m_yearsAlter = nullptr, *m_alteredYears = nullptr;
+    QLabel *m_deprPerPeriodAlter = nullptr, *m_deprRateAlter = nullptr;
 
     // Page 6.
     std::array<QRadioButton*, 3> m_adjType{};
