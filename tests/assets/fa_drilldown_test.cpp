@@ -4,6 +4,8 @@
 // printing command of the asset list.
 #include "tests/assets/asset_fixture.h"
 
+#include "admin/manager_db.h"
+#include "admin/users_groups.h"
 #include "assets/cards/dlgPrintFACard.h"
 #include "assets/changedoc/dlgFAVch.h"
 #include "assets/depreciation_run.h"
@@ -219,6 +221,49 @@ TEST_F(FADrillDown, SubLedgerRowsOpenTheirDocumentOrVoucher) {
     EXPECT_EQ(key.number, 1);
     EXPECT_EQ(shown, 1);
     InstallFAReportVoucherOpener(before);
+}
+
+TEST_F(FADrillDown, WithoutTheRightNothingOpens) {
+    asset("A01", 2);
+    ASSERT_TRUE(db->exec("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FOrgVal, FAccumDepr, FGroupID, "
+                         "FStatus, FDeprMethod, FLife, FPosted, fDate, FGroup, FNum) VALUES (?, 2, 1, 'A01', ?, 0, 2, 1, "
+                         "1, 60, 1, ?, ?, 9)",
+                         {p, Money::units(1000), QDate(2024, 1, 20), u("记")})
+                    .ok());
+    // A clerk who may open the asset reports but not the change documents.
+    admin::NewUser clerk;
+    clerk.name = QStringLiteral("clerk");
+    clerk.securityCode = QStringLiteral("code-clerk");
+    clerk.group = 1;
+    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+    ASSERT_TRUE(db->exec("INSERT INTO GLUserAccess SELECT FbinPID, 112, 0, 2 FROM SysUsers WHERE FUser = 'clerk'").ok());
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    frmFARpt* w = open(4);
+    ASSERT_TRUE(w);
+    LedgerGrid& g = w->screenGrid();
+    int docRow = 0;
+    for (int r = g.fixedRows() + 1; r <= g.rows(); ++r)
+        if (g.cellText(r, 2).trimmed() == QLatin1String("2"))
+            docRow = r;
+    ASSERT_TRUE(docRow);
+    // Whatever would open is closed at once and counted.
+    int shown = 0;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (auto* d = QApplication::activeModalWidget()) {
+            ++shown;
+            d->close();
+        }
+    });
+    guard.start(20);
+    ui.clearRecords();
+    g.setCurrentRow(docRow);
+    Q_EMIT g.rowDoubleClicked(docRow);
+    guard.stop();
+    EXPECT_EQ(shown, 0);
+    ASSERT_FALSE(ui.boxes().empty());
+    EXPECT_TRUE(ui.lastBox().prompt.startsWith(u("没有权限［"))) << ui.lastBox().prompt.toStdString();
 }
 
 TEST_F(FADrillDown, AssetListOffersCardPrinting) {
