@@ -7,6 +7,8 @@
 #include "db/glpref.h"
 
 #include <QSet>
+#include <array>
+#include <string>
 
 namespace qb::period {
 
@@ -169,13 +171,72 @@ QString PlanEntryColumns(Db& db) {
         .arg(db.columnExists("GLVch", "FDC") ? QStringLiteral("FDC") : QStringLiteral("NULL"));
 }
 
-void HashRowValues(QCryptographicHash& hash, const Query& q, int columns) {
-    for (int c = 0; c < columns; ++c) {
-        const Value v = q.value(c);
-        hash.addData(v.isNull() ? QByteArrayView("\x01") : QByteArrayView(v.toText().toUtf8()));
-        hash.addData(QByteArrayView("\0", 1));
+namespace {
+
+// A value's kind and its bytes: an integer, an amount or a number as its
+// eight bytes, a text as its length and UTF-16 units, so that no value is
+// formatted or converted for the hash.
+void appendValue(std::string& row, const Value& v) {
+    auto bytes = [&row](const void* data, size_t size) { row.append(static_cast<const char*>(data), size); };
+    const char kind = char(v.type());
+    row.push_back(kind);
+    switch (v.type()) {
+    case Value::Type::Empty:
+    case Value::Type::Null: break;
+    case Value::Type::Bool: row.push_back(v.toBool() ? '\1' : '\0'); break;
+    case Value::Type::Int: {
+        const std::int64_t n = v.toInt();
+        bytes(&n, sizeof n);
+        break;
     }
-    hash.addData(QByteArrayView("\n"));
+    case Value::Type::Double: {
+        const double d = v.toDouble();
+        bytes(&d, sizeof d);
+        break;
+    }
+    case Value::Type::Money: {
+        const std::int64_t raw = v.toMoney().raw();
+        bytes(&raw, sizeof raw);
+        break;
+    }
+    case Value::Type::Blob: {
+        const QByteArray b = v.toBlob();
+        const qsizetype size = b.size();
+        bytes(&size, sizeof size);
+        bytes(b.constData(), size_t(size));
+        break;
+    }
+    default: {  // text, date, date and time
+        const QString t = v.toText();
+        const qsizetype size = t.size();
+        bytes(&size, sizeof size);
+        bytes(t.constData(), size_t(size) * sizeof(QChar));
+        break;
+    }
+    }
+}
+
+// The row's values one after the other, given to the hash at once.
+class RowBytes {
+public:
+    void add(const Value& v) { appendValue(m_row, v); }
+    void addTo(QCryptographicHash& hash) {
+        hash.addData(QByteArrayView(m_row.data(), qsizetype(m_row.size())));
+        m_row.clear();
+    }
+
+private:
+    std::string m_row;
+};
+
+thread_local RowBytes t_rowBytes;
+
+}  // namespace
+
+void HashRowValues(QCryptographicHash& hash, const Query& q, int columns) {
+    for (int c = 0; c < columns; ++c)
+        t_rowBytes.add(q.value(c));
+    t_rowBytes.addTo(hash);
 }
 
 PlanEntry ReadPlanEntry(const Query& q) {
@@ -200,6 +261,51 @@ PlanEntry ReadPlanEntry(const Query& q) {
     e.checker = q.getText(16);
     e.deleted = q.getBool(17);
     e.dc = q.getText(18).trimmed().toUpper();
+    return e;
+}
+
+PlanEntry ReadPlanEntry(const Query& q, QCryptographicHash& hash) {
+    // Each column is read once, for the hash and the entry alike; a value of
+    // an unexpected kind is read again the way ReadPlanEntry reads it.
+    constexpr int kColumns = 19;
+    std::array<Value, kColumns> v;
+    const int columns = q.columnCount();
+    for (int c = 0; c < columns; ++c) {
+        const Value value = q.value(c);
+        t_rowBytes.add(value);
+        if (c < kColumns)
+            v[size_t(c)] = value;
+    }
+    t_rowBytes.addTo(hash);
+    auto text = [&](int c) {
+        const Value& x = v[size_t(c)];
+        return x.type() == Value::Type::Text ? x.toText() : x.isNull() ? QString() : q.getText(c);
+    };
+    auto money = [&](int c) {
+        const Value& x = v[size_t(c)];
+        return x.type() == Value::Type::Money ? x.toMoney() : q.getMoney(c);
+    };
+    PlanEntry e;
+    e.id = v[0].toInt();
+    e.group = text(1);
+    e.number = int(v[2].toInt());
+    e.entryId = int(v[3].toInt());
+    e.acct = text(4);
+    e.cust = text(5);
+    e.dept = text(6);
+    e.empl = text(7);
+    if (!v[8].isMissing())
+        e.cls = v[8].toInt();
+    e.obj = text(9);
+    e.cy = text(10);
+    e.fcy = money(11);
+    e.debit = money(12);
+    e.credit = money(13);
+    e.qty = v[14].toDouble();
+    e.module = text(15);
+    e.checker = text(16);
+    e.deleted = v[17].toBool();
+    e.dc = text(18).trimmed().toUpper();
     return e;
 }
 

@@ -61,6 +61,9 @@ struct PlanEntry {
 // without FDC reads it as Null).
 QString PlanEntryColumns(Db& db);
 PlanEntry ReadPlanEntry(const Query& q);
+// The same entry, its row's values also added to `hash` as HashRowValues
+// adds them (over the query's columns), each column read once.
+PlanEntry ReadPlanEntry(const Query& q, QCryptographicHash& hash);
 
 // Where a plan is written.  Posting writes the set's balance tables and
 // reactivates deleted items; the report engine's simulated posting writes

@@ -74,6 +74,14 @@ private:
     // Inside the write transaction: the selection and the period's voucher
     // numbers hash as they did when the check pass read them.
     Result<bool> unchangedSinceChecked();
+    // The set's change marks: commits of other connections, rows this
+    // connection changed.  Equal marks before the check pass and inside the
+    // write transaction mean no row of the set changed in between.
+    struct ChangeMarks {
+        std::int64_t otherCommits = 0, ownChanges = 0;
+        bool operator==(const ChangeMarks&) const = default;
+    };
+    Result<ChangeMarks> changeMarks();
     bool cancelled() const { return m_request.cancelRequested && m_request.cancelRequested(); }
     void progress(int value) {
         if (m_request.progress)
@@ -108,6 +116,7 @@ private:
     bool m_cancelled = false;
     // What the plan and the questions rest on, as the check pass read it.
     QByteArray m_numbersRead, m_selectionRead;
+    std::optional<ChangeMarks> m_marksRead;
     bool m_changed = false;  // another workstation wrote since
     std::vector<PlanEntry> m_gapsToAsk;  // first entries of vouchers after a gap
 };
@@ -115,7 +124,22 @@ private:
 const QString kNumbersSql = QStringLiteral("SELECT FGroup, FNum FROM GLVch WHERE FPeriod = ? AND FEntryID = 0 "
                                            "ORDER BY FGroup, FNum");
 
+Result<Run::ChangeMarks> Run::changeMarks() {
+    auto commits = m_db.scalar(QStringLiteral("PRAGMA data_version"));
+    if (!commits)
+        return commits.error();
+    auto own = m_db.scalar(QStringLiteral("SELECT total_changes()"));
+    if (!own)
+        return own.error();
+    return ChangeMarks{commits->toInt(), own->toInt()};
+}
+
 Result<void> Run::prepare() {
+    // Read before anything the run rests on.
+    auto marks = changeMarks();
+    if (!marks)
+        return marks.error();
+    m_marksRead = *marks;
     m_period = int(db::GetPrefOfDatabase(m_db, 6).toInt());
     m_checkVch = db::GetPrefOfDatabase(m_db, 41).toBool() && !m_request.ignoreCheckRule;
     m_symmetry = db::GetPrefOfDatabase(m_db, 52).toBool();
@@ -257,7 +281,6 @@ Result<bool> Run::checkPass() {
     int done = 0;
     QString lastGroup;
     int lastNumber = -1;
-    const int columnCount = q->columnCount();
     QCryptographicHash selection(QCryptographicHash::Sha1);
     while (true) {
         auto more = q->next();
@@ -265,8 +288,7 @@ Result<bool> Run::checkPass() {
             return more.error();
         if (!*more)
             break;
-        HashRowValues(selection, *q, columnCount);
-        const PlanEntry e = ReadPlanEntry(*q);
+        const PlanEntry e = ReadPlanEntry(*q, selection);
         m_current = e;
         m_haveCurrent = true;
         // A voided entry is only marked posted (with the others, below).
@@ -366,6 +388,13 @@ Result<bool> Run::checkPass() {
 }
 
 Result<bool> Run::unchangedSinceChecked() {
+    // Nobody wrote since the check pass began: what it read stands, and
+    // reading it again would only give the same hashes.
+    auto marks = changeMarks();
+    if (!marks)
+        return marks.error();
+    if (m_marksRead && *marks == *m_marksRead)
+        return true;
     auto numbers = m_db.prepare(kNumbersSql);
     if (!numbers)
         return numbers.error();

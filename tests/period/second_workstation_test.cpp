@@ -257,6 +257,40 @@ TEST_F(SecondWorkstation, APostingAskedBeforeAnUncheckPostsNothing) {
     expectSoundBooks();
 }
 
+// Nothing committed by another workstation, but this workstation's own
+// connection changes a selected entry while the gap question is open: the
+// run sees it as well, and posts nothing.
+TEST_F(SecondWorkstation, APostingAskedBeforeAChangeOfItsOwnConnectionPostsNothing) {
+    saveVoucher(u("记"), 1, {entry("1001", Money::units(10), {}), entry("1002", {}, Money::units(10))});
+    saveVoucher(u("记"), 3, {entry("1001", Money::units(30), {}), entry("1002", {}, Money::units(30))});
+    const QString before = balanceDump();
+    bool changed = false;
+    ui.whileBoxOpen([&](const QString& text) {
+        if (changed || !text.startsWith(u("记字第3号凭证的凭证号不连续")))
+            return;
+        changed = true;
+        ASSERT_EQ(*db->exec("UPDATE GLVch SET FDebit = 200000 WHERE FNum = 3 AND FEntryID = 0"), 1);
+        ASSERT_EQ(*db->exec("UPDATE GLVch SET FCredit = 200000 WHERE FNum = 3 AND FEntryID = 1"), 1);
+    });
+    ui.answer(MsgResult::Yes);
+    PostingRequest request;
+    request.gapRule = GapRule::Warn;
+    EXPECT_EQ(RunPosting(*db, request).outcome, PostingOutcome::Failed);
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(ui.lastBox().prompt, u(admin::kChangedMeanwhileText));
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FPosted <> 0"), 0);
+    EXPECT_EQ(balanceDump(), before);
+
+    // Asked again with nobody writing, the run posts the entries as they are now.
+    ui.whileBoxOpen({});
+    ui.answer(MsgResult::Yes);
+    EXPECT_EQ(RunPosting(*db, request).outcome, PostingOutcome::Posted);
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FPosted <> 0"), 4);
+    EXPECT_EQ(count("SELECT FDebit FROM GLBal WHERE FPeriod = 1 AND FAcctID = '1001' AND FClsID = 0 AND "
+                    "FCyID = '*'"), 30);
+    expectSoundBooks();
+}
+
 // A void meets the posting's key lock while its question is open: refused,
 // and the posting goes on over what it read.
 TEST_F(SecondWorkstation, AVoidDuringAPostingQuestionWaitsForTheKeyLock) {
