@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -343,6 +344,17 @@ bool frmEmpStruct::contentToolEnabled(const QString& tool) const {
 
 void frmEmpStruct::buildAllPages() {
     books::MirrorGrid(*ldg, *ldgPrint);
+}
+
+void frmEmpStruct::showEvent(QShowEvent* event) {
+    // Until the first build the grid is hidden, and it is still the first
+    // control in the tab chain: a window that is activated gives the focus
+    // to that one, which cannot take it, so the focus would stay with (and
+    // activation fall back to) the window that was in front.  The first
+    // thing to do here is to choose a classification.
+    if (!m_built && (!focusWidget() || !focusWidget()->isVisibleTo(this)))
+        m_group->setFocus();
+    BookWindow::showEvent(event);
 }
 
 void frmEmpStruct::closeEvent(QCloseEvent* event) {

@@ -68,6 +68,7 @@ protected:
     QString layoutId() const override { return QStringLiteral("EmpStruct"); }
     void buildAllPages() override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QString rowText(int row, QColor* back);

@@ -44,12 +44,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace qb::test {
@@ -938,6 +942,53 @@ TEST_F(PayReports, StaffStructureWindowFillsBothCharts) {
     w->chooseGroup(0);
     EXPECT_EQ(w->structure().groups()[3].heads, 6);  // 43: 40岁至49岁
     EXPECT_EQ(w->graphEmp()->data().points.size(), 6u);
+}
+
+}  // namespace
+}  // namespace qb::test
+
+namespace qb::test {
+namespace {
+
+// Launched into the frame's window area over the navigator, the window
+// comes to the front with the keyboard in it, although its grid waits
+// hidden for the first build.
+TEST_F(PayReports, StaffStructureWindowOpensInFrontOfTheNavigator) {
+    QMainWindow frame;
+    auto* mdi = new QMdiArea;
+    frame.setCentralWidget(mdi);
+    frame.resize(1000, 700);
+    auto* navigator = new QWidget;
+    auto* button = new QToolButton(navigator);
+    QMdiSubWindow* navigatorSub = mdi->addSubWindow(navigator);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    navigatorSub->showMaximized();
+    button->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), button);
+    // As the frame's launcher places a window.
+    auto previous = common::InstallWindowLauncher([mdi](const common::LaunchPlan& plan) {
+        QWidget* window = plan.create();
+        QMdiSubWindow* sub = mdi->addSubWindow(window);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        sub->showMaximized();
+        mdi->setActiveSubWindow(sub);
+        return common::LaunchOutcome::Opened;
+    });
+    payroll::OpenEmpStruct(*db);
+    common::InstallWindowLauncher(previous);
+    QApplication::processEvents();
+    QMdiSubWindow* active = mdi->activeSubWindow();
+    ASSERT_TRUE(active);
+    auto* w = qobject_cast<payroll::frmEmpStruct*>(active->widget());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(QApplication::focusWidget(), w->findChild<QComboBox*>(QStringLiteral("lstGroup")));
+    // Back from the navigator, the window takes the keyboard again.
+    mdi->setActiveSubWindow(navigatorSub);
+    mdi->setActiveSubWindow(active);
+    EXPECT_TRUE(w->isAncestorOf(QApplication::focusWidget()));
 }
 
 }  // namespace
