@@ -1,7 +1,9 @@
 #include "exchange/exchange_commands.h"
 
+#include "admin/key_lock.h"
 #include "common/commands/command_table.h"
 #include "db/current_db.h"
+#include "db/glpref.h"
 #include "db/schema/rights_catalogue.h"
 #include "exchange/description_import.h"
 #include "exchange/dlgExportVch.h"
@@ -9,8 +11,13 @@
 #include "exchange/group/dlgExpTq.h"
 #include "exchange/group/frmMatch.h"
 #include "exchange/group/wizDex.h"
+#include "exchange/init_data_import.h"
 #include "exchange/set_voucher_import.h"
 #include "exchange/source_set.h"
+#include "opening/frmInitData.h"
+#include "opening/init_inventory.h"
+#include "opening/init_open_items.h"
+#include "opening/init_rebuild.h"
 #include "voucher/voucher_commands.h"
 
 #include <QApplication>
@@ -20,6 +27,33 @@
 #include "exchange/wizport.h"
 
 namespace qb::exchange {
+
+namespace {
+
+// What opening the opening-data window does after the import: the opening
+// balances summed again from the imported figures and open items under the
+// key lock; an open window shows them.
+void AfterInitDataImport() {
+    bool shown = false;
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (auto* window = qobject_cast<opening::frmInitData*>(w)) {
+            window->RefreshPageList();
+            shown = true;
+        }
+    }
+    Db* db = db::CurrentDb();
+    if (shown || !db)
+        return;
+    admin::KeyLockGuard lock(true);
+    if (!lock)
+        return;
+    if (db::GetPrefOfDatabase(*db, 39).toBool())
+        (void)opening::SumInitInventoryToBalances(*db);
+    if (opening::RebuildInitBalances(*db))
+        (void)opening::PostOpenItemsToInitBalances(*db);
+}
+
+}  // namespace
 
 void RegisterExchangeCommands() {
     using common::RegisterNavigatorCommand;
@@ -37,6 +71,11 @@ void RegisterExchangeCommands() {
         return ok ? std::optional<QString>(typed) : std::nullopt;
     });
     voucher::SetVoucherImportHook([] { return StartVoucherImport(); });
+    db::RegisterLogFunctionNames({{"K001", "从其他账套引入初始数据"}});
+    RegisterNavigatorCommand({"MAIN", "mnuImpInit", QStringLiteral("从其他账套引入初始数据(&D)..."), [] {
+                                  if (StartInitDataImport())
+                                      AfterInitDataImport();
+                              }});
     RegisterNavigatorCommand({"MAIN", "mnuImpVch", QStringLiteral("从其他账套引入凭证(&V)..."), [] { StartVoucherImport(); }});
     RegisterNavigatorCommand({"MAIN", "mnuImpExp", QStringLiteral("从其他账套引入摘要(&E)..."), [] {
                                   QString group;

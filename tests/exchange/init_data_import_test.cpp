@@ -1,0 +1,272 @@
+// Opening data from another account set: the source's chart, items, class
+// tables, balances of its current period with the year-to-date before it,
+// open items before the first day of the open period, all or nothing.
+#include "tests/exchange/exchange_fixture.h"
+
+#include "admin/account_set.h"
+#include "admin/admin_globals.h"
+#include "admin/create_account_set.h"
+#include "admin/logon.h"
+#include "admin/manager_db.h"
+#include "basedata/account_maintenance.h"
+#include "basedata/class_maintenance.h"
+#include "exchange/description_import.h"
+#include "exchange/init_data_import.h"
+#include "exchange/source_set.h"
+#include "opening/init_enable.h"
+#include "period/period_close.h"
+#include "period/posting_run.h"
+#include "platform/sql/db.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace qb::exchange {
+namespace {
+
+class QuietEnabling : public opening::EnableReporter {
+public:
+    void setStatus(const QString&) override {}
+    void setRange(int) override {}
+    void setValue(int) override {}
+    void setMessage(const QString& text, const QColor&) override { message = text; }
+    QString message;
+};
+
+class InitDataImportTest : public test::ExchangeFixture {
+protected:
+    void SetUp() override {
+        ExchangeFixture::SetUp();
+        SetSourcePasswordAsker([](const QString&) { return std::optional<QString>(QString()); });
+        // The source: customers on 1122 with open items, a user class whose
+        // name needs quoting, an inventory account with quantities.
+        addItem(1, "C01", QStringLiteral("客户一"));
+        basedata::ClassRecord cls;
+        cls.name = QStringLiteral("客户'级");
+        cls.properties.push_back({QStringLiteral("地址"), basedata::PropertyKind::Text, 30});
+        auto added = basedata::AddClass(*db, cls);
+        ASSERT_TRUE(added.ok()) << added.error().text.toStdString();
+        userClass = *added;
+        addItem(userClass, "K1", QStringLiteral("甲"));
+        modify("1122", [](basedata::AccountRecord& r) {
+            r.classId = 1;
+            r.trans = true;
+        });
+        modify("1405", [](basedata::AccountRecord& r) {
+            r.inventory = true;
+            r.qtyAux = true;
+            r.qtyUnit = QStringLiteral("件");
+        });
+        addAccount("100201", QStringLiteral("工行"));
+        QuietEnabling reporter;
+        ASSERT_TRUE(opening::EnableAccountSet(*db, reporter)) << reporter.message.toStdString();
+        ui.clearRecords();
+
+        saveVoucher(QStringLiteral("记"), 1, QDate(2024, 1, 10),
+                    {customer(entry("1122", Money::units(100), {}, QStringLiteral("销售")), "T1"),
+                     entry("6001", {}, Money::units(100))});
+        saveVoucher(QStringLiteral("记"), 2, QDate(2024, 1, 20),
+                    {entry("100201", Money::units(40), {}, QStringLiteral("收款")),
+                     customer(entry("1122", {}, Money::units(40), QString()), "T1")});
+        auto stock = entry("1405", Money::units(50), {});
+        stock.FQty = 10.0;
+        stock.FPrice = Money::units(5);
+        saveVoucher(QStringLiteral("记"), 3, QDate(2024, 1, 25), {stock, entry("1001", {}, Money::units(50))});
+        period::PostingRequest request;
+        request.gapRule = period::GapRule::Allow;
+        const auto posted = period::RunPosting(*db, request);
+        ASSERT_EQ(posted.outcome, period::PostingOutcome::Posted) << ui.prompts().join("|").toStdString();
+        ui.clearRecords();
+        ui.answer(common::MsgResult::Yes);
+        ASSERT_EQ(period::ClosePeriod(*db), period::RunOutcome::Done) << ui.prompts().join("|").toStdString();
+        // Dated in the open period of the target: not an opening open item.
+        saveVoucher(QStringLiteral("记"), 1, QDate(2024, 2, 3),
+                    {customer(entry("1122", Money::units(7), {}), "T2"), entry("6001", {}, Money::units(7))});
+        ui.clearRecords();
+        SetSourceSetChooser([this](const QString&) { return source; });
+    }
+    void TearDown() override {
+        SetSourcePasswordAsker({});
+        SetSourceSetChooser({});
+        SetInitImportPhaseHook({});
+        ExchangeFixture::TearDown();
+    }
+
+    template <typename F>
+    void modify(const QString& code, F change) {
+        auto stored = basedata::ReadAccount(*db, code);
+        ASSERT_TRUE(stored && *stored) << code.toStdString();
+        basedata::AccountRecord r = **stored;
+        change(r);
+        auto m = basedata::ModifyAccount(*db, code, r);
+        ASSERT_TRUE(m.ok()) << m.error().text.toStdString();
+    }
+    static voucher::VoucherEntry customer(voucher::VoucherEntry e, const char* business) {
+        e.FClsID = 1;
+        e.FObjID = QStringLiteral("C01");
+        e.FCustID = QStringLiteral("C01");
+        e.FTransID = QString::fromUtf8(business);
+        return e;
+    }
+    // A set made as the new-set wizard makes it, starting in `period`.
+    QString createStartingIn(const QString& name, int period) {
+        const QString file = path(name);
+        QFile::remove(file);
+        const common::AppSession saved = common::CurrentSession;
+        admin::VerifiedUser manager;
+        EXPECT_TRUE(admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager));
+        admin::ApplyVerifiedUser(manager);
+        admin::NewAccountSetPlan plan;
+        plan.company = QStringLiteral("测试公司");
+        plan.presetChart = -1;
+        plan.baseCyID = QStringLiteral("RMB");
+        plan.baseCyName = QStringLiteral("人民币");
+        plan.codeLevels = 3;
+        plan.levelLengths = {4, 2, 2};
+        plan.startYear = 2024;
+        plan.startPeriod = period;
+        EXPECT_TRUE(admin::CreateAccountSet(file, plan, false));
+        common::CurrentSession = saved;
+        return file;
+    }
+    // Every row of every table but the operation log, as text.
+    QString dump() {
+        QString out;
+        for (const QString& t : db->tables()) {
+            if (t == QLatin1String("GLLog"))
+                continue;
+            auto q = db->prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Db::quoteName(t)));
+            if (!q)
+                q = db->prepare(QStringLiteral("SELECT * FROM %1").arg(Db::quoteName(t)));
+            EXPECT_TRUE(q.ok()) << t.toStdString();
+            out += t + u'\n';
+            (void)q->forEach([&] {
+                for (int i = 0; i < q->columnCount(); ++i)
+                    out += q->value(i).toText() + u'|';
+                out += u'\n';
+            });
+        }
+        return out;
+    }
+    double amount(const QString& column, const QString& acct, int cls, const QString& obj, const QString& cy) {
+        auto v = db->scalar(QStringLiteral("SELECT %1 FROM GLInitBal WHERE FAcctID = ? AND FClsID = ? AND FObjID = ? "
+                                           "AND FCyID = ?")
+                                .arg(column),
+                            {acct, cls, obj, cy});
+        EXPECT_TRUE(v.ok());
+        if (!v || v->isEmpty())
+            return -999999;
+        return v->isNull() ? 0 : v->toDouble();
+    }
+    void answerAll() { ui.answer({common::MsgResult::Yes, common::MsgResult::Yes}); }
+
+    int userClass = 0;
+};
+
+TEST_F(InitDataImportTest, TakesChartItemsBalancesAndOpenItemsOfTheSourcesCurrentPeriod) {
+    const QString second = createStartingIn("second.AIS", 2);
+    openSet(second);
+    addAccount("660201", QStringLiteral("只在目标账套"));
+    ui.answer(common::MsgResult::Yes);  // the warning; the periods agree
+    ASSERT_TRUE(StartInitDataImport()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("引入初始数据成功。"));
+    EXPECT_TRUE(ui.prompts().first().startsWith(QStringLiteral("警告：如果从外部账套引入初始数据")));
+
+    // The chart and items are the source's.
+    EXPECT_EQ(count("SELECT count(*) FROM GLAcct WHERE FAcctID = '660201'"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM GLAcct WHERE FAcctID = '100201'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM GLAcct WHERE FAcctID = '1122' AND FTrans <> 0"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM GLObj WHERE FClsID = 1 AND FObjID = 'C01'"), 1);
+    // The class whose name needs quoting keeps its property table.
+    const QString table = db->scalar("SELECT FObjTableName FROM GLCls WHERE FClsID = ?", {userClass})->toText();
+    ASSERT_TRUE(db->tableExists(table)) << table.toStdString();
+    EXPECT_TRUE(db->columnExists(table, QStringLiteral("地址")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1 WHERE FObjID = 'K1'").arg(Db::quoteName(table))), 1);
+
+    // Balances at the start of period 2, the year's movements before it.
+    EXPECT_DOUBLE_EQ(amount("FBal", "1122", 1, "C01", "RMB"), 60);
+    EXPECT_DOUBLE_EQ(amount("FDebit", "1122", 1, "C01", "RMB"), 100);
+    EXPECT_DOUBLE_EQ(amount("FCredit", "1122", 1, "C01", "RMB"), 40);
+    EXPECT_DOUBLE_EQ(amount("FBalFor", "1122", 1, "C01", "RMB"), 60);
+    EXPECT_DOUBLE_EQ(amount("FBal", "100201", 0, "*", "RMB"), 40);
+    EXPECT_DOUBLE_EQ(amount("FDebit", "100201", 0, "*", "RMB"), 40);
+    // An inventory account: no amount taken, its quantity is.
+    EXPECT_EQ(count("SELECT count(*) FROM GLInitBal WHERE FAcctID = '1405' AND FQty = 0 AND FBal <> 0"), 0);
+    EXPECT_DOUBLE_EQ(amount("FBalFor", "1405", 0, "*", "*"), 10);
+    EXPECT_EQ(count("SELECT count(*) FROM GLInitBal WHERE FAcctID = '1405' AND FCyID = '*' AND FQty <> 0"), 1);
+
+    // Open items dated before 2024-02-01, running balance per business,
+    // a blank summary from the voucher's first one.
+    auto q = db->prepare("SELECT FTransID, FDate, FDebit, FCredit, FBal, FExp FROM GLTrans ORDER BY FDate");
+    ASSERT_TRUE(q.ok());
+    QStringList rows;
+    (void)q->forEach([&] {
+        rows << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                    .arg(q->getText(0), q->getDate(1).toString(Qt::ISODate), q->getMoney(2).toString(),
+                         q->getMoney(3).toString(), q->getMoney(4).toString(), q->getText(5));
+    });
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("T1 2024-01-10 100.00 0.00 100.00 销售"),
+                                 QStringLiteral("T1 2024-01-20 0.00 40.00 60.00 收款")}));
+    EXPECT_EQ(count("SELECT FInitChanged FROM GLPref"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM GLLog WHERE FFunctionID = 'K001' AND FStatement = 3"), 1);
+}
+
+TEST_F(InitDataImportTest, InPeriodOneEveryYearToDateIsZeroAfterTheQuestionOfThePeriods) {
+    openSet(target);
+    answerAll();  // the periods differ; the warning
+    ASSERT_TRUE(ImportInitData(*db, source)) << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(ui.prompts().first().remove(QStringLiteral("\r\n")).startsWith(
+        QStringLiteral("警告：源账套会计期间2024年2期与当前账套会计期间2024年1期不匹配")))
+        << ui.prompts().first().toStdString();
+    EXPECT_DOUBLE_EQ(amount("FBal", "1122", 1, "C01", "RMB"), 60);
+    EXPECT_EQ(count("SELECT count(*) FROM GLInitBal WHERE FDebit <> 0 OR FCredit <> 0 OR FDebitFor <> 0 "
+                    "OR FCreditFor <> 0 OR FYTD <> 0 OR FFcyYTD <> 0"),
+              0);
+    EXPECT_EQ(count("SELECT count(*) FROM FAInitBal WHERE FDebitOrg <> 0 OR FCreditOrg <> 0 OR FDebitDepr <> 0 "
+                    "OR FCreditDepr <> 0 OR coalesce(FYtdDepr, 0) <> 0"),
+              0);
+    // Cut off at the first day of period 1: no open item comes.
+    EXPECT_EQ(count("SELECT count(*) FROM GLTrans"), 0);
+}
+
+TEST_F(InitDataImportTest, RefusalsAndAFailureLeaveTheSetAsItWas) {
+    openSet(target);
+    const QString before = dump();
+
+    // No at the question of the periods, then at the warning.
+    ui.answer(common::MsgResult::No);
+    EXPECT_FALSE(ImportInitData(*db, source));
+    ui.answer({common::MsgResult::Yes, common::MsgResult::No});
+    EXPECT_FALSE(ImportInitData(*db, source));
+    EXPECT_EQ(dump(), before);
+
+    // A failure while the open items are written: nothing stays.
+    ui.clearRecords();
+    SetInitImportPhaseHook([](const char* phase, Db& target) {
+        if (QLatin1String(phase) == QLatin1String("open items"))
+            target.injectFailure(SQLITE_FULL, 1);
+    });
+    answerAll();
+    EXPECT_FALSE(ImportInitData(*db, source));
+    EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("引入初始数据不成功。"));
+    EXPECT_EQ(dump(), before);
+    SetInitImportPhaseHook({});
+
+    // A source not yet enabled.
+    const QString fresh = createStartingIn("fresh.AIS", 1);
+    ui.clearRecords();
+    EXPECT_FALSE(ImportInitData(*db, fresh));
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("源账套尚未关闭初始化，不能从其中引入初始数据。")});
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(count("SELECT count(*) FROM GLLog WHERE FFunctionID = 'K001' AND FStatement = 2"), 4);
+
+    // The open set itself once enabled.
+    openSet(source);
+    ui.clearRecords();
+    EXPECT_FALSE(ImportInitData(*db, target));
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("当前账套已经启用，不能再引入初始数据。")});
+}
+
+}  // namespace
+}  // namespace qb::exchange
