@@ -8,6 +8,12 @@
 #include "admin/create_account_set.h"
 #include "admin/logon.h"
 #include "admin/manager_db.h"
+#include "assets/code_tables.h"
+#include "assets/opening_card.h"
+#include "db/glpref.h"
+#include "opening/init_open_items.h"
+#include "opening/init_rebuild.h"
+#include "opening/init_rows.h"
 #include "basedata/account_maintenance.h"
 #include "basedata/class_maintenance.h"
 #include "exchange/description_import.h"
@@ -59,6 +65,7 @@ protected:
             r.qtyUnit = QStringLiteral("件");
         });
         addAccount("100201", QStringLiteral("工行"));
+        beforeEnabling();
         QuietEnabling reporter;
         ASSERT_TRUE(opening::EnableAccountSet(*db, reporter)) << reporter.message.toStdString();
         ui.clearRecords();
@@ -93,6 +100,7 @@ protected:
         ExchangeFixture::TearDown();
     }
 
+    virtual void beforeEnabling() {}
     template <typename F>
     void modify(const QString& code, F change) {
         auto stored = basedata::ReadAccount(*db, code);
@@ -210,6 +218,13 @@ TEST_F(InitDataImportTest, TakesChartItemsBalancesAndOpenItemsOfTheSourcesCurren
                                  QStringLiteral("T1 2024-01-20 0.00 40.00 60.00 收款")}));
     EXPECT_EQ(count("SELECT FInitChanged FROM GLPref"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM GLLog WHERE FFunctionID = 'K001' AND FStatement = 3"), 1);
+
+    // The opening data window's rebuild then agrees with what came in.
+    ASSERT_TRUE(opening::RebuildInitBalances(*db));
+    ASSERT_TRUE(opening::PostOpenItemsToInitBalances(*db));
+    EXPECT_DOUBLE_EQ(amount("FBal", "1122", 1, "C01", "RMB"), 60);
+    EXPECT_DOUBLE_EQ(amount("FBal", "1122", 0, "*", "RMB"), 60);
+    EXPECT_DOUBLE_EQ(amount("FBal", "1002", 0, "*", "RMB"), 40);
 }
 
 TEST_F(InitDataImportTest, InPeriodOneEveryYearToDateIsZeroAfterTheQuestionOfThePeriods) {
@@ -266,6 +281,78 @@ TEST_F(InitDataImportTest, RefusalsAndAFailureLeaveTheSetAsItWas) {
     ui.clearRecords();
     EXPECT_FALSE(ImportInitData(*db, target));
     EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("当前账套已经启用，不能再引入初始数据。")});
+}
+
+// A source with one asset entered as opening data.
+class InitDataImportAssets : public InitDataImportTest {
+protected:
+    void beforeEnabling() override {
+        addItem(2, "01", QStringLiteral("办公室"));
+        ASSERT_TRUE(db::SetPref(22, QStringLiteral("1601")));
+        ASSERT_TRUE(db::SetPref(23, QStringLiteral("1602")));
+        auto alter = assets::SaveChangeMethod(*db, 0, 0, QStringLiteral("购入"), QString(), QStringLiteral("记"),
+                                              QStringLiteral("购入固定资产"));
+        ASSERT_TRUE(alter.ok() && alter->saved) << (alter ? alter->message.toStdString() : "");
+        const assets::CardContext ctx = assets::ReadCardContext(*db, true);
+        assets::OpeningCard c;
+        c.id = QStringLiteral("A01");
+        c.name = QStringLiteral("车床");
+        c.assetAcct = QStringLiteral("1601");
+        c.deprAcct = QStringLiteral("1602");
+        c.group = 1;
+        c.method = 1;
+        c.alter = alter->id;
+        c.entryDate = QDate(2023, 6, 10);
+        c.life = 60;
+        c.periods = 6;
+        c.orgValService = Money::units(12000);
+        c.orgVal = Money::units(12000);
+        c.accumDepr = Money::units(1200);
+        c.dept = QStringLiteral("01");
+        c.expense = {QStringLiteral("6602"), 0, QString(), 100};
+        auto saved = assets::SaveOpeningCard(*db, c, ctx);
+        ASSERT_TRUE(saved.ok()) << saved.error().text.toStdString();
+        // The opening balances the card stands for, typed as the opening
+        // data window stores them.
+        opening::InitRow fixed, depr;
+        fixed.v[opening::kBal] = fixed.v[opening::kBalFor] = Money::units(12000);
+        depr.v[opening::kBal] = depr.v[opening::kBalFor] = Money::units(-1200);
+        ASSERT_TRUE(opening::StoreInitRow(*db, "GLInitBal", {"1601", 0, "*", "RMB"}, fixed).ok());
+        ASSERT_TRUE(opening::StoreInitRow(*db, "GLInitBal", {"1602", 0, "*", "RMB"}, depr).ok());
+        opening::InitRow cash;
+        cash.v[opening::kBal] = cash.v[opening::kBalFor] = Money::units(-10800);
+        ASSERT_TRUE(opening::StoreInitRow(*db, "GLInitBal", {"4001", 0, "*", "RMB"}, cash).ok());
+        ASSERT_TRUE(opening::RebuildInitBalances(*db));
+    }
+};
+
+TEST_F(InitDataImportAssets, AnAssetComesWithItsNewestRowOfThePeriod) {
+    const QString second = createStartingIn("second.AIS", 2);
+    openSet(second);
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_TRUE(StartInitDataImport()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM FACard WHERE FAssetID = 'A01'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM FABal WHERE FAssetID = 'A01' AND FPeriod = 2"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM FABalDept WHERE FAssetID = 'A01' AND FPeriod = 2"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM FAInitBal WHERE FAssetID = 'A01'"), 1);
+    auto rows = [&] {
+        auto q = db->prepare("SELECT FPeriod, FOrgVal, FAccumDepr FROM FABal WHERE FAssetID = 'A01'");
+        EXPECT_TRUE(q.ok());
+        QStringList out;
+        (void)q->forEach([&] {
+            out << q->value(0).toText() + u' ' + q->getMoney(1).toString() + u' ' + q->getMoney(2).toString();
+        });
+        return out;
+    };
+    // The source's row of its current period: the figures as they stand.
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("2 12000.00 1200.00")});
+    // A second import replaces the asset's rows instead of colliding with
+    // them.
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_TRUE(ImportInitData(*db, source)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("2 12000.00 1200.00")});
+    EXPECT_EQ(count("SELECT count(*) FROM FAInitBal"), 1);
 }
 
 }  // namespace
