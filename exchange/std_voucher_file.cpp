@@ -218,7 +218,6 @@ Result<std::vector<ExportRow>> SelectExportRows(Db& db, const VoucherFileChoice&
         sql += c.postedOnly ? QStringLiteral("AND coalesce(FPosted, 0) <> 0 ") : QStringLiteral("AND coalesce(FPosted, 0) = 0 ");
     if (!c.includeDeleted)
         sql += QStringLiteral("AND coalesce(FDeleted, 0) = 0 ");
-    sql += QStringLiteral("ORDER BY FPeriod, FDate, FGroup, FNum, FEntryID, (FCredit - FDebit)");
     auto q = db.prepare(sql);
     if (!q)
         return q.error();
@@ -260,37 +259,155 @@ Result<std::vector<ExportRow>> SelectExportRows(Db& db, const VoucherFileChoice&
     });
     if (!r)
         return r.error();
-    return rows;
+    // In voucher order, debits before credits within a voucher: sorted here
+    // rather than by the engine, which would sort whole rows.  Voucher words
+    // compare as the column does (NOCASE: ASCII letters folded).
+    auto word = [](const QString& a, const QString& b) {
+        const qsizetype n = std::min(a.size(), b.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
+            if (x >= u'a' && x <= u'z')
+                x = char16_t(x - 32);
+            if (y >= u'a' && y <= u'z')
+                y = char16_t(y - 32);
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    };
+    std::vector<std::uint32_t> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = std::uint32_t(i);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t ia, std::uint32_t ib) {
+        const ExportRow& a = rows[ia];
+        const ExportRow& b = rows[ib];
+        if (a.period != b.period)
+            return a.period < b.period;
+        if (a.date != b.date)
+            return a.date < b.date;
+        if (const int w = word(a.group, b.group); w != 0)
+            return w < 0;
+        if (a.num != b.num)
+            return a.num < b.num;
+        if (a.entry != b.entry)
+            return a.entry < b.entry;
+        return a.credit - a.debit < b.credit - b.debit;
+    });
+    std::vector<ExportRow> sorted;
+    sorted.reserve(rows.size());
+    for (std::uint32_t i : order)
+        sorted.push_back(std::move(rows[i]));
+    return sorted;
 }
 
 // Text of an export field: TAB, CR and LF become blanks.
-QString flat(QString text) {
-    for (QChar& ch : text)
-        if (ch == QLatin1Char('\t') || ch == QLatin1Char('\r') || ch == QLatin1Char('\n'))
+QString flat(const QString& text) {
+    const auto plain = [](QChar ch) { return ch != QLatin1Char('\t') && ch != QLatin1Char('\r') && ch != QLatin1Char('\n'); };
+    if (std::all_of(text.begin(), text.end(), plain))
+        return text;
+    QString out = text;
+    for (QChar& ch : out)
+        if (!plain(ch))
             ch = QLatin1Char(' ');
-    return text;
+    return out;
 }
 
-Result<void> WriteExportRow(dbf::DbfTable& t, const SetLookups& s, const ExportRow& x, bool tq) {
+// The numbers of the fields an export writes, looked up once per file.
+struct ExportFields {
+    int FPeriod = -1;
+    int FGroup = -1;
+    int FNum = -1;
+    int FEntryID = -1;
+    int FExp = -1;
+    int FAcctID = -1;
+    int FTransID = -1;
+    int FCyID = -1;
+    int FDC = -1;
+    int FFcyAmt = -1;
+    int FPrice = -1;
+    int FDebit = -1;
+    int FCredit = -1;
+    int FSettlCode = -1;
+    int FSettleNo = -1;
+    int FPrepare = -1;
+    int FPoster = -1;
+    int FChecker = -1;
+    int FAttchment = -1;
+    int FModule = -1;
+    int FSerialNo = -1;
+    int FUNITNAME = -1;
+    int fDate = -1;
+    int FExchrate = -1;
+    int FQty = -1;
+    int FPosted = -1;
+    int FDeleted = -1;
+    std::array<int, 4> objId{}, clsName{}, objName{};
+};
+
+ExportFields ExportFieldsOf(const dbf::DbfTable& t) {
+    ExportFields f;
+    f.FPeriod = t.fieldIndex(QStringLiteral("FPeriod"));
+    f.FGroup = t.fieldIndex(QStringLiteral("FGroup"));
+    f.FNum = t.fieldIndex(QStringLiteral("FNum"));
+    f.FEntryID = t.fieldIndex(QStringLiteral("FEntryID"));
+    f.FExp = t.fieldIndex(QStringLiteral("FExp"));
+    f.FAcctID = t.fieldIndex(QStringLiteral("FAcctID"));
+    f.FTransID = t.fieldIndex(QStringLiteral("FTransID"));
+    f.FCyID = t.fieldIndex(QStringLiteral("FCyID"));
+    f.FDC = t.fieldIndex(QStringLiteral("FDC"));
+    f.FFcyAmt = t.fieldIndex(QStringLiteral("FFcyAmt"));
+    f.FPrice = t.fieldIndex(QStringLiteral("FPrice"));
+    f.FDebit = t.fieldIndex(QStringLiteral("FDebit"));
+    f.FCredit = t.fieldIndex(QStringLiteral("FCredit"));
+    f.FSettlCode = t.fieldIndex(QStringLiteral("FSettlCode"));
+    f.FSettleNo = t.fieldIndex(QStringLiteral("FSettleNo"));
+    f.FPrepare = t.fieldIndex(QStringLiteral("FPrepare"));
+    f.FPoster = t.fieldIndex(QStringLiteral("FPoster"));
+    f.FChecker = t.fieldIndex(QStringLiteral("FChecker"));
+    f.FAttchment = t.fieldIndex(QStringLiteral("FAttchment"));
+    f.FModule = t.fieldIndex(QStringLiteral("FModule"));
+    f.FSerialNo = t.fieldIndex(QStringLiteral("FSerialNo"));
+    f.FUNITNAME = t.fieldIndex(QStringLiteral("FUNITNAME"));
+    f.fDate = t.fieldIndex(QStringLiteral("fDate"));
+    f.FExchrate = t.fieldIndex(QStringLiteral("FExchrate"));
+    f.FQty = t.fieldIndex(QStringLiteral("FQty"));
+    f.FPosted = t.fieldIndex(QStringLiteral("FPosted"));
+    f.FDeleted = t.fieldIndex(QStringLiteral("FDeleted"));
+    for (int i = 0; i < 4; ++i) {
+        const QString n = QString::number(i + 1);
+        f.objId[std::size_t(i)] = t.fieldIndex(QStringLiteral("fobjid") + n);
+        f.clsName[std::size_t(i)] = t.fieldIndex(QStringLiteral("fclsname") + n);
+        f.objName[std::size_t(i)] = t.fieldIndex(QStringLiteral("FObjName") + n);
+    }
+    return f;
+}
+
+Result<void> WriteExportRow(dbf::DbfTable& t, const ExportFields& f, const SetLookups& s, const ExportRow& x, bool tq) {
     auto rec = t.appendRecord();
     if (!rec)
         return rec.error();
     const int r = *rec;
-    auto text = [&](const char* field, const QString& value) -> Result<void> {
+    auto text = [&](int field, const QString& value) -> Result<void> {
         if (value.isEmpty())
             return {};
-        return t.setText(r, QString::fromLatin1(field), flat(value));
+        return t.setText(r, field, flat(value));
     };
-    auto money = [&](const char* field, Money value) { return t.setMoney(r, QString::fromLatin1(field), value); };
-    auto integer = [&](const char* field, qint64 value) { return t.setInteger(r, QString::fromLatin1(field), value); };
-    std::vector<Result<void>> results;
-    results.push_back(t.setDate(r, QStringLiteral("fDate"), x.date));
-    results.push_back(integer("FPeriod", x.period));
-    results.push_back(text("FGroup", x.group));
-    results.push_back(integer("FNum", x.num));
-    results.push_back(integer("FEntryID", x.entry));
-    results.push_back(text("FExp", tq ? x.exp : x.exp.left(30)));
-    results.push_back(text("FAcctID", tq ? DottedAccountCode(x.account) : x.account));
+    auto money = [&](int field, Money value) { return t.setMoney(r, field, value); };
+    auto integer = [&](int field, qint64 value) { return t.setInteger(r, field, value); };
+    if (auto done = t.setDate(r, f.fDate, x.date); !done)
+        return done;
+    if (auto done = integer(f.FPeriod, x.period); !done)
+        return done;
+    if (auto done = text(f.FGroup, x.group); !done)
+        return done;
+    if (auto done = integer(f.FNum, x.num); !done)
+        return done;
+    if (auto done = integer(f.FEntryID, x.entry); !done)
+        return done;
+    if (auto done = text(f.FExp, tq ? x.exp : x.exp.left(30)); !done)
+        return done;
+    if (auto done = text(f.FAcctID, tq ? DottedAccountCode(x.account) : x.account); !done)
+        return done;
 
     const AccountFacts* account = s.account(x.account);
     struct Slot {
@@ -315,40 +432,63 @@ Result<void> WriteExportRow(dbf::DbfTable& t, const SetLookups& s, const ExportR
         }
     }
     for (std::size_t i = 0; i < slots.size(); ++i) {
-        const QString n = QString::number(i + 1);
         const Slot& slot = slots[i];
         const bool keepClass = i == 0 ? !slot.cls.isMissing() : !slot.code.isEmpty();
-        results.push_back(text(("fobjid" + n.toStdString()).c_str(), slot.code));
-        if (keepClass)
-            results.push_back(text(("fclsname" + n.toStdString()).c_str(), s.className(slot.cls).value_or(QString())));
-        results.push_back(text(("FObjName" + n.toStdString()).c_str(), s.itemName(slot.cls, slot.code).value_or(QString())));
+        if (auto done = text(f.objId[i], slot.code); !done)
+            return done;
+        if (keepClass) {
+            if (auto done = text(f.clsName[i], s.className(slot.cls).value_or(QString())); !done)
+                return done;
+        }
+        if (auto done = text(f.objName[i], s.itemName(slot.cls, slot.code).value_or(QString())); !done)
+            return done;
     }
-    results.push_back(text("FTransID", x.transId));
-    results.push_back(text("FCyID", x.cyId));
-    results.push_back(t.setNumber(r, QStringLiteral("FExchrate"), x.rate));
-    if (account)
-        results.push_back(integer("FDC", account->dc));
-    results.push_back(money("FFcyAmt", x.fcy));
-    if (!x.qty.isMissing())
-        results.push_back(t.setNumber(r, QStringLiteral("FQty"), x.qty.toDouble()));
-    results.push_back(money("FPrice", x.price.isMissing() ? Money() : x.price.toMoney()));
-    results.push_back(money("FDebit", x.debit));
-    results.push_back(money("FCredit", x.credit));
-    results.push_back(text("FSettlCode", x.settleCode));
-    results.push_back(text("FSettleNo", x.settleNo));
-    results.push_back(text("FPrepare", x.preparer));
-    results.push_back(text("FPoster", x.poster));
-    results.push_back(text("FChecker", x.checker));
-    results.push_back(integer("FAttchment", x.attachment));
-    results.push_back(t.setLogical(r, QStringLiteral("FPosted"), x.posted));
-    results.push_back(text("FModule", x.module));
-    results.push_back(t.setLogical(r, QStringLiteral("FDeleted"), x.deleted));
-    results.push_back(integer("FSerialNo", x.serial));
-    if (tq && account && account->qtyAux)
-        results.push_back(text("FUNITNAME", account->unit));
-    for (const auto& res : results)
-        if (!res)
-            return res;
+    if (auto done = text(f.FTransID, x.transId); !done)
+        return done;
+    if (auto done = text(f.FCyID, x.cyId); !done)
+        return done;
+    if (auto done = t.setNumber(r, f.FExchrate, x.rate); !done)
+        return done;
+    if (account) {
+        if (auto done = integer(f.FDC, account->dc); !done)
+            return done;
+    }
+    if (auto done = money(f.FFcyAmt, x.fcy); !done)
+        return done;
+    if (!x.qty.isMissing()) {
+        if (auto done = t.setNumber(r, f.FQty, x.qty.toDouble()); !done)
+            return done;
+    }
+    if (auto done = money(f.FPrice, x.price.isMissing() ? Money() : x.price.toMoney()); !done)
+        return done;
+    if (auto done = money(f.FDebit, x.debit); !done)
+        return done;
+    if (auto done = money(f.FCredit, x.credit); !done)
+        return done;
+    if (auto done = text(f.FSettlCode, x.settleCode); !done)
+        return done;
+    if (auto done = text(f.FSettleNo, x.settleNo); !done)
+        return done;
+    if (auto done = text(f.FPrepare, x.preparer); !done)
+        return done;
+    if (auto done = text(f.FPoster, x.poster); !done)
+        return done;
+    if (auto done = text(f.FChecker, x.checker); !done)
+        return done;
+    if (auto done = integer(f.FAttchment, x.attachment); !done)
+        return done;
+    if (auto done = t.setLogical(r, f.FPosted, x.posted); !done)
+        return done;
+    if (auto done = text(f.FModule, x.module); !done)
+        return done;
+    if (auto done = t.setLogical(r, f.FDeleted, x.deleted); !done)
+        return done;
+    if (auto done = integer(f.FSerialNo, x.serial); !done)
+        return done;
+    if (tq && account && account->qtyAux) {
+        if (auto done = text(f.FUNITNAME, account->unit); !done)
+            return done;
+    }
     return {};
 }
 
@@ -1220,12 +1360,13 @@ int WriteStdVoucherFile(Db& db, const VoucherFileChoice& c, bool tq) {
             return fail(t.error().text);
         table = std::move(*t);
     }
+    const ExportFields fields = ExportFieldsOf(*table);
     common::BeginProgress(QStringLiteral("引出") + what + QStringLiteral("："), 0, int(rows->size()));
     int i = 0;
     for (const ExportRow& x : *rows) {
         if ((i & 255) == 0)
             status(QStringLiteral("引出") + what + x.group + QString::number(x.num) + QStringLiteral("..."));
-        if (auto r = WriteExportRow(*table, *lookups, x, tq); !r)
+        if (auto r = WriteExportRow(*table, fields, *lookups, x, tq); !r)
             return fail(r.error().text);
         if ((++i & 255) == 0)
             common::SetProgress(i);

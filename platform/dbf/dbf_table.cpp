@@ -6,6 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <QUuid>
 #include <shapefil.h>
 
@@ -20,6 +24,27 @@ struct DbfTable::Handle {
     QString writtenPath;  // create: the file shapelib writes
     QString finalPath;    // create: the name it gets at close
     QString copyPath;     // open: a copy read instead of the file
+    // The fields by name (as asked, and upper case) with their sizes, read
+    // from the table once: shapelib's own lookup compares every name.
+    bool indexed = false;
+    QHash<QString, int> byName, byUpperName;
+    std::vector<std::pair<int, int>> sizes;  // width, decimals
+    QStringList names;
+    void index() {
+        indexed = true;
+        const int n = DBFGetFieldCount(dbf);
+        sizes.resize(std::size_t(std::max(n, 0)));
+        for (int i = 0; i < n; ++i) {
+            char name[XBASE_FLDNAME_LEN_READ + 1] = {};
+            int width = 0, decimals = 0;
+            DBFGetFieldInfo(dbf, i, name, &width, &decimals);
+            sizes[std::size_t(i)] = {width, decimals};
+            names << QString::fromLatin1(name);
+            const QString upper = QString::fromLatin1(name).toUpper();
+            if (!byUpperName.contains(upper))
+                byUpperName.insert(upper, i);
+        }
+    }
     ~Handle() {
         if (!copyPath.isEmpty())
             QFile::remove(copyPath);
@@ -65,6 +90,37 @@ QByteArray cutGbk(const QString& text, int n) {
         i += step;
     }
     return bytes.left(i);
+}
+
+// The amount as decimal text with `decimals` places (0 to 4), rounded half
+// away from zero, "-" before a negative value; NUL-terminated, its length
+// returned.  The same text as Money::toString(decimals).
+int decimalText(Money value, int decimals, char* out) {
+    decimals = std::clamp(decimals, 0, 4);
+    static constexpr std::int64_t pow10[] = {1, 10, 100, 1000, 10000};
+    const std::int64_t unit = pow10[4 - decimals];
+    __int128 raw = value.raw();
+    const bool negative = raw < 0;
+    unsigned __int128 mag = negative ? -raw : raw;
+    unsigned __int128 units = mag / unit;
+    if ((mag % unit) * 2 >= unsigned(unit))
+        ++units;
+    const std::uint64_t whole = std::uint64_t(units / pow10[decimals]);
+    std::uint64_t frac = std::uint64_t(units % pow10[decimals]);
+    char* p = out;
+    if (negative && units != 0)
+        *p++ = '-';
+    p = std::to_chars(p, out + 40, whole).ptr;
+    if (decimals > 0) {
+        *p++ = '.';
+        for (int k = decimals - 1; k >= 0; --k) {
+            p[k] = char('0' + frac % 10);
+            frac /= 10;
+        }
+        p += decimals;
+    }
+    *p = '\0';
+    return int(p - out);
 }
 
 }  // namespace
@@ -144,7 +200,25 @@ int DbfTable::recordCount() const {
 int DbfTable::fieldIndex(const QString& name) const {
     if (!m_h->dbf)
         return -1;
-    return DBFGetFieldIndex(m_h->dbf, name.toLatin1().constData());
+    if (!m_h->indexed)
+        m_h->index();
+    if (auto it = m_h->byName.constFind(name); it != m_h->byName.constEnd())
+        return *it;
+    const int i = m_h->byUpperName.value(name.toUpper(), -1);
+    m_h->byName.insert(name, i);
+    return i;
+}
+
+QString DbfTable::fieldName(int field) const {
+    if (!m_h->indexed)
+        m_h->index();
+    return field >= 0 && field < m_h->names.size() ? m_h->names[field] : QString();
+}
+
+std::pair<int, int> DbfTable::fieldSize(int field) const {
+    if (!m_h->indexed)
+        m_h->index();
+    return field >= 0 && std::size_t(field) < m_h->sizes.size() ? m_h->sizes[std::size_t(field)] : std::pair<int, int>{0, 0};
 }
 
 bool DbfTable::hasField(const QString& name) const {
@@ -244,8 +318,17 @@ std::optional<bool> DbfTable::logical(int record, const QString& field) const {
 Result<void> DbfTable::writeRaw(int record, int field, const QByteArray& bytes) {
     if (!m_h->dbf || field < 0)
         return Error{kDbfFileError, QStringLiteral("unknown field")};
-    QByteArray copy = bytes;  // the API takes a writable buffer
-    if (!DBFWriteAttributeDirectly(m_h->dbf, record, field, copy.data()))
+    // The API's buffer is not const, but the value is only copied from it
+    // (up to its terminating NUL): no copy of our own is needed.
+    if (!DBFWriteAttributeDirectly(m_h->dbf, record, field, const_cast<char*>(bytes.constData())))
+        return Error{kDbfFileError, QStringLiteral("cannot write the record")};
+    return {};
+}
+
+Result<void> DbfTable::writeRaw(int record, int field, const char* text) {
+    if (!m_h->dbf || field < 0)
+        return Error{kDbfFileError, QStringLiteral("unknown field")};
+    if (!DBFWriteAttributeDirectly(m_h->dbf, record, field, const_cast<char*>(text)))
         return Error{kDbfFileError, QStringLiteral("cannot write the record")};
     return {};
 }
@@ -261,15 +344,25 @@ Result<void> DbfTable::setText(int record, const QString& field, const QString& 
     const int i = fieldIndex(field);
     if (i < 0)
         return Error{kDbfFileError, field};
-    int width = 0;
-    DBFGetFieldInfo(m_h->dbf, i, nullptr, &width, nullptr);
-    return writeRaw(record, i, cutGbk(value, width));
+    return setText(record, i, value);
+}
+
+Result<void> DbfTable::setText(int record, int i, const QString& value) {
+    if (i < 0 || !m_h->dbf || i >= DBFGetFieldCount(m_h->dbf))
+        return Error{kDbfFileError, QStringLiteral("unknown field")};
+    return writeRaw(record, i, cutGbk(value, fieldSize(i).first));
 }
 
 Result<void> DbfTable::setDate(int record, const QString& field, const QDate& value) {
     const int i = fieldIndex(field);
     if (i < 0)
         return Error{kDbfFileError, field};
+    return setDate(record, i, value);
+}
+
+Result<void> DbfTable::setDate(int record, int i, const QDate& value) {
+    if (i < 0 || !m_h->dbf || i >= DBFGetFieldCount(m_h->dbf))
+        return Error{kDbfFileError, QStringLiteral("unknown field")};
     return writeRaw(record, i, value.isValid() ? value.toString(QStringLiteral("yyyyMMdd")).toLatin1() : QByteArray());
 }
 
@@ -277,37 +370,66 @@ Result<void> DbfTable::setMoney(int record, const QString& field, Money value) {
     const int i = fieldIndex(field);
     if (i < 0)
         return Error{kDbfFileError, field};
-    int width = 0, decimals = 0;
-    DBFGetFieldInfo(m_h->dbf, i, nullptr, &width, &decimals);
-    QByteArray text = value.toString(decimals).remove(QLatin1Char(',')).toLatin1();
-    if (text.size() > width)
-        return Error{kDbfFileError, QStringLiteral("%1: number too wide").arg(field)};
-    return writeRaw(record, i, text.rightJustified(width, ' '));
+    return setMoney(record, i, value);
+}
+
+Result<void> DbfTable::setMoney(int record, int i, Money value) {
+    if (i < 0 || !m_h->dbf || i >= DBFGetFieldCount(m_h->dbf))
+        return Error{kDbfFileError, QStringLiteral("unknown field")};
+    const auto [width, decimals] = fieldSize(i);
+    char text[64];
+    const int n = decimalText(value, decimals, text);
+    if (n > width)
+        return Error{kDbfFileError, QStringLiteral("%1: number too wide").arg(fieldName(i))};
+    char justified[300];
+    if (width >= int(sizeof justified))
+        return Error{kDbfFileError, QStringLiteral("%1: number too wide").arg(fieldName(i))};
+    std::memset(justified, ' ', std::size_t(width - n));
+    std::memcpy(justified + (width - n), text, std::size_t(n) + 1);
+    return writeRaw(record, i, static_cast<const char*>(justified));
 }
 
 Result<void> DbfTable::setInteger(int record, const QString& field, qint64 value) {
     const int i = fieldIndex(field);
     if (i < 0)
         return Error{kDbfFileError, field};
-    int width = 0;
-    DBFGetFieldInfo(m_h->dbf, i, nullptr, &width, nullptr);
-    const QByteArray text = QByteArray::number(value);
-    if (text.size() > width)
-        return Error{kDbfFileError, QStringLiteral("%1: number too wide").arg(field)};
-    return writeRaw(record, i, text.rightJustified(width, ' '));
+    return setInteger(record, i, value);
+}
+
+Result<void> DbfTable::setInteger(int record, int i, qint64 value) {
+    if (i < 0 || !m_h->dbf || i >= DBFGetFieldCount(m_h->dbf))
+        return Error{kDbfFileError, QStringLiteral("unknown field")};
+    const int width = fieldSize(i).first;
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    const int n = int(end - text);
+    if (n > width)
+        return Error{kDbfFileError, QStringLiteral("%1: number too wide").arg(fieldName(i))};
+    char justified[300];
+    if (width >= int(sizeof justified))
+        return Error{kDbfFileError, QStringLiteral("%1: number too wide").arg(fieldName(i))};
+    std::memset(justified, ' ', std::size_t(width - n));
+    std::memcpy(justified + (width - n), text, std::size_t(n));
+    justified[width] = '\0';
+    return writeRaw(record, i, static_cast<const char*>(justified));
 }
 
 Result<void> DbfTable::setNumber(int record, const QString& field, double value) {
     const int i = fieldIndex(field);
     if (i < 0)
         return Error{kDbfFileError, field};
-    int width = 0, decimals = 0;
-    DBFGetFieldInfo(m_h->dbf, i, nullptr, &width, &decimals);
+    return setNumber(record, i, value);
+}
+
+Result<void> DbfTable::setNumber(int record, int i, double value) {
+    if (i < 0 || !m_h->dbf || i >= DBFGetFieldCount(m_h->dbf))
+        return Error{kDbfFileError, QStringLiteral("unknown field")};
+    const auto [width, decimals] = fieldSize(i);
     QByteArray text = QByteArray::number(value, 'f', decimals);
     if (text.startsWith("-0") && text.count('0') + text.count('.') + 1 == text.size())
         text.remove(0, 1);  // no "-0.00"
     if (text.size() > width)
-        return Error{kDbfFileError, QStringLiteral("%1: number too wide").arg(field)};
+        return Error{kDbfFileError, QStringLiteral("%1: number too wide").arg(fieldName(i))};
     return writeRaw(record, i, text.rightJustified(width, ' '));
 }
 
@@ -315,6 +437,12 @@ Result<void> DbfTable::setLogical(int record, const QString& field, bool value) 
     const int i = fieldIndex(field);
     if (i < 0)
         return Error{kDbfFileError, field};
+    return setLogical(record, i, value);
+}
+
+Result<void> DbfTable::setLogical(int record, int i, bool value) {
+    if (i < 0 || !m_h->dbf || i >= DBFGetFieldCount(m_h->dbf))
+        return Error{kDbfFileError, QStringLiteral("unknown field")};
     return writeRaw(record, i, value ? QByteArray("T") : QByteArray("F"));
 }
 

@@ -22,6 +22,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qb::dbf {
@@ -74,14 +75,26 @@ public:
     Result<void> setNumber(int record, const QString& field, double value);
     Result<void> setLogical(int record, const QString& field, bool value);
 
+    // The same by field number (fieldIndex), for writers of many records:
+    // the names are looked up once.  A number out of range is an error.
+    int fieldIndex(const QString& name) const;  // -1 when absent
+    Result<void> setText(int record, int field, const QString& value);
+    Result<void> setDate(int record, int field, const QDate& value);
+    Result<void> setMoney(int record, int field, Money value);
+    Result<void> setInteger(int record, int field, qint64 value);
+    Result<void> setNumber(int record, int field, double value);
+    Result<void> setLogical(int record, int field, bool value);
+
     // Writes and closes the file; later calls do nothing.
     Result<void> close();
 
 private:
     struct Handle;
     explicit DbfTable(std::unique_ptr<Handle> h);
-    int fieldIndex(const QString& name) const;
+    std::pair<int, int> fieldSize(int field) const;  // width, decimals
+    QString fieldName(int field) const;
     Result<void> writeRaw(int record, int field, const QByteArray& bytes);
+    Result<void> writeRaw(int record, int field, const char* text);  // NUL-terminated
     std::unique_ptr<Handle> m_h;
 };
 

@@ -55,6 +55,42 @@ TEST(DbfTable, WritesAndReadsEveryKindByName) {
     EXPECT_EQ((*t)->fields()[3].decimals, 4);
 }
 
+// Amounts are written as the money's own text at the field's decimals,
+// rounded half away from zero, right-aligned; integers likewise.
+TEST(DbfTable, NumbersAreTheMoneyTextRightAligned) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("NUMS.DBF");
+    const std::vector<FieldDef> fields{{"N0", FieldKind::Numeric, 12, 0}, {"N2", FieldKind::Numeric, 12, 2},
+                                       {"N4", FieldKind::Numeric, 16, 4}, {"I", FieldKind::Numeric, 8, 0}};
+    const std::int64_t raws[] = {0, 1, -1, 49, 50, -50, -49, 12345678, -12345650, 5000, -5000, 999999995};
+    {
+        auto t = DbfTable::create(path, fields);
+        ASSERT_TRUE(t.ok());
+        for (std::int64_t raw : raws) {
+            auto r = (*t)->appendRecord();
+            ASSERT_TRUE(r.ok());
+            for (const char* f : {"N0", "N2", "N4"})
+                ASSERT_TRUE((*t)->setMoney(*r, f, Money::fromRaw(raw)).ok()) << f << " " << raw;
+            ASSERT_TRUE((*t)->setInteger(*r, "I", raw / 10000).ok());
+        }
+        ASSERT_TRUE((*t)->close().ok());
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const int header = int(static_cast<unsigned char>(bytes[8])) | (int(static_cast<unsigned char>(bytes[9])) << 8);
+    const int length = int(static_cast<unsigned char>(bytes[10])) | (int(static_cast<unsigned char>(bytes[11])) << 8);
+    for (std::size_t k = 0; k < std::size(raws); ++k) {
+        const QByteArray rec = bytes.mid(header + int(k) * length, length);
+        const Money m = Money::fromRaw(raws[k]);
+        const QByteArray expected = m.toString(0).toLatin1().rightJustified(12, ' ') +
+                                    m.toString(2).toLatin1().rightJustified(12, ' ') +
+                                    m.toString(4).toLatin1().rightJustified(16, ' ') +
+                                    QByteArray::number(raws[k] / 10000).rightJustified(8, ' ');
+        EXPECT_EQ(rec.mid(1), expected) << raws[k];
+    }
+}
+
 TEST(DbfTable, FailuresCarryTheirNumbers) {
     QTemporaryDir dir;
     const QString text = dir.filePath("NOTES.DBF");
