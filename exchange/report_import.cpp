@@ -12,7 +12,9 @@
 #include "exchange/source_set.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
+#include "platform/spreadsheet/sheet.h"
 #include "reports/report_storage.h"
+#include "reports/report_upgrade.h"
 
 #include <vector>
 
@@ -147,6 +149,72 @@ Result<QString> FreeReportName(Db& target, const QString& name) {
     return Error::data(QStringLiteral("没有可用的报表名称：") + name);
 }
 
+// Reports of the older row-and-column layout: each is built again as a
+// sheet from its rows, columns, texts and cells and saved as a new report
+// of the open set (the saving user holds every right on it).
+int ImportOldFormatReports(Db& source, Db& target) {
+    struct Old {
+        std::int32_t id;
+        QString name;
+    };
+    std::vector<Old> list;
+    auto q = source.prepare(QStringLiteral("SELECT FRptID, FRptName FROM GLRpt ORDER BY FRptName, FRptID"));
+    if (!q) {
+        common::ReportError(q.error().text);
+        return -1;
+    }
+    (void)q->forEach([&] { list.push_back({std::int32_t(q->getInt(0)), q->getText(1)}); });
+    if (auto r = reports::EnsureReportTables(target); !r) {
+        SetCurrentError(r.error());
+        common::ReportError(QStringLiteral("引入报表过程中遇到错误。"));
+        return -1;
+    }
+    const int period = int(target.scalar(QStringLiteral("SELECT FCurrPeriod FROM GLPref")).valueOr(Value(1)).toInt());
+    common::BeginWait();
+    int copied = 0;
+    Result<void> result;
+    QString current;
+    {
+        WriteTransaction tx(target);
+        if (!tx.active())
+            result = tx.beginError();
+        for (const Old& report : list) {
+            if (!result || report.name.trimmed().isEmpty())
+                continue;
+            auto name = FreeReportName(target, report.name);
+            if (!name) {
+                result = name.error();
+                break;
+            }
+            current = *name;
+            common::SetStatusText(QStringLiteral("正在引入: ") + *name);
+            spreadsheet::Sheet sheet;
+            result = reports::FillOldFormatSheet(source, report.id, sheet);
+            if (!result)
+                break;
+            sheet.setSpreadName(*name);
+            sheet.setReportId(0);
+            result = reports::SaveReport(target, sheet, period);
+            if (!result)
+                break;
+            ++copied;
+        }
+        if (result)
+            result = tx.commit();
+    }
+    common::EndWait();
+    common::SetStatusText(QString());
+    if (!result) {
+        SetCurrentError(result.error());
+        common::ReportError(QStringLiteral("引入：") + current + QStringLiteral(" 出错！"));
+        return -1;
+    }
+    common::ShowMessageBox(copied > 0 ? QStringLiteral("共引入%1张报表。").arg(copied)
+                                      : QStringLiteral("源账套中没有可引入的报表。"),
+                           common::MsgStyle::Information, QStringLiteral("信息提示"));
+    return copied;
+}
+
 }  // namespace
 
 int ImportReportsFromSet(Db& target, const QString& sourcePath) {
@@ -158,6 +226,8 @@ int ImportReportsFromSet(Db& target, const QString& sourcePath) {
         return -1;
     }
     Db& source = **opened;
+    if (reports::IsOldFormatReportSet(source))
+        return ImportOldFormatReports(source, target);
     if (!source.tableExists(QStringLiteral("GLRpt")) || !source.columnExists("GLRpt", "FRptData")) {
         common::ShowInfo(QStringLiteral("源账套中没有可引入的报表。"));
         return 0;

@@ -32,6 +32,183 @@ std::int64_t number(const Value& v, std::int64_t empty = 0) {
     return v.isMissing() || v.toText().trimmed().isEmpty() ? empty : v.toInt();
 }
 
+// A report of the older layout: its GLRpt row.
+struct OldReport {
+    std::int32_t id = 0;
+    QString name;
+    Value rows, cols, grid, headers, margins[4], whole;
+};
+
+QString oldReportSelect(Db& db) {
+    return QStringLiteral("SELECT FRptID, FRptName, %1, %2, %3, %4, %5, %6, %7, %8, %9 FROM GLRpt")
+        .arg(column(db, "GLRpt", "FRows"), column(db, "GLRpt", "FCols"), column(db, "GLRpt", "FGridLines"),
+             column(db, "GLRpt", "FColHeaders"), column(db, "GLRpt", "FLeftMargin"), column(db, "GLRpt", "FRightMargin"),
+             column(db, "GLRpt", "FTopMargin"), column(db, "GLRpt", "FBottomMargin"))
+        .arg(column(db, "GLRpt", "FWholeTextLine"));
+}
+
+OldReport oldReportOf(const Query& q) {
+    return OldReport{std::int32_t(q.getInt(0)), q.getText(1), q.value(2), q.value(3), q.value(4), q.value(5),
+                     {q.value(6), q.value(7), q.value(8), q.value(9)}, q.value(10)};
+}
+
+// The index column of GLRptRows and GLRptCols: the one that is neither
+// the report nor the size.
+QString indexColumn(Db& db, const char* table, const char* size) {
+    for (const ColumnInfo& c : db.columns(QString::fromUtf8(table))) {
+        if (c.name.compare(QLatin1String("FRptID"), Qt::CaseInsensitive) != 0 &&
+            c.name.compare(QLatin1String(size), Qt::CaseInsensitive) != 0)
+            return Db::quoteName(c.name);
+    }
+    return QString();
+}
+
+Result<void> sizes(Db& db, spreadsheet::Sheet& sheet) {
+    struct Kind {
+        const char* table;
+        const char* size;
+        bool rows;
+    };
+    for (const Kind& k : {Kind{"GLRptRows", "FRowHeight", true}, Kind{"GLRptCols", "FColWidth", false}}) {
+        if (!db.tableExists(QString::fromUtf8(k.table)) ||
+            !db.columnExists(QString::fromUtf8(k.table), QString::fromUtf8(k.size)))
+            continue;
+        const QString index = indexColumn(db, k.table, k.size);
+        if (index.isEmpty())
+            continue;
+        auto q = db.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE FRptID = ?")
+                                  .arg(index, QLatin1String(k.size), QLatin1String(k.table)));
+        if (!q)
+            return q.error();
+        q->bind(1, sheet.reportId());
+        auto r = q->forEach([&] {
+            const int at = int(q->getInt(0)) + 1;  // stored from 0
+            const int size = int(q->getInt(1));
+            if (k.rows && at >= 1 && at <= sheet.rowCount())
+                sheet.setRowHeight(at, size);
+            else if (!k.rows && at >= 1 && at <= sheet.colCount())
+                sheet.setColWidth(at, size);
+        });
+        if (!r)
+            return r.error();
+    }
+    return {};
+}
+
+Result<void> pageTexts(Db& db, spreadsheet::Sheet& sheet) {
+    if (!db.tableExists("GLRptText"))
+        return {};
+    auto q = db.prepare(QStringLiteral("SELECT FIndex, FText, FFontName, %1, %2, %3, %4, %5, %6 FROM GLRptText "
+                                         "WHERE FRptID = ? AND FIndex BETWEEN 1 AND 8")
+                              .arg(column(db, "GLRptText", "fFontSize"), column(db, "GLRptText", "fFontBold"),
+                                   column(db, "GLRptText", "FFontItalic"),
+                                   column(db, "GLRptText", "FFontUnderline"),
+                                   column(db, "GLRptText", "FBackColor"),
+                                   column(db, "GLRptText", "FForeColor")));
+    if (!q)
+        return q.error();
+    q->bind(1, sheet.reportId());
+    auto r = q->forEach([&] {
+        spreadsheet::PageLine line;
+        line.text = q->getText(1);
+        line.font.name = q->getText(2);
+        line.font.size = q->getDouble(3);
+        line.font.bold = q->getBool(4);
+        line.font.italic = q->getBool(5);
+        line.font.underline = q->getBool(6);
+        line.backColor = q->isNull(7) ? spreadsheet::kDefaultColor : std::int32_t(q->getInt(7));
+        line.foreColor = q->isNull(8) ? spreadsheet::kDefaultColor : std::int32_t(q->getInt(8));
+        sheet.setPageLine(int(q->getInt(0)), line);
+    });
+    if (!r)
+        return r.error();
+    return {};
+}
+
+Result<void> cells(Db& db, spreadsheet::Sheet& sheet) {
+    if (!db.tableExists("GLRptCells"))
+        return {};
+    const char* t = "GLRptCells";
+    auto q = db.prepare(QStringLiteral("SELECT FRow, FCol, %1, %2, %3, %4, %5, %6, %7, %8, %9")
+                              .arg(column(db, t, "FCellName"), column(db, t, "FCellYear"),
+                                   column(db, t, "FCellPeriod"), column(db, t, "FIsAccuAmt"),
+                                   column(db, t, "FFormula"), column(db, t, "FFormat"),
+                                   column(db, t, "FAlignment"), column(db, t, "FLock"),
+                                   column(db, t, "FForeColor")) +
+                          QStringLiteral(", %1 FROM GLRptCells WHERE FRptID = ? AND FRow BETWEEN 1 AND ? "
+                                         "AND FCol BETWEEN 1 AND ? ORDER BY FRow, FCol")
+                              .arg(column(db, t, "FBackColor")));
+    if (!q)
+        return q.error();
+    q->bindAll({sheet.reportId(), sheet.rowCount(), sheet.colCount()});
+    auto r = q->forEach([&] {
+        const int row = int(q->getInt(0)), col = int(q->getInt(1));
+        const QString name = q->getText(2);
+        if (!name.trimmed().isEmpty()) {
+            QString ref = name + u'(' + QString::number(number(q->value(3))) + u',' +
+                          QString::number(number(q->value(4))) + u')';
+            if (q->getBool(5))
+                ref += QStringLiteral(".L");
+            sheet.setCellName(row, col, ref);
+        }
+        sheet.setCellFormula(row, col, q->getText(6));
+        sheet.setCellFormat(row, col, q->getText(7));
+        const std::int64_t align = number(q->value(8), -1);
+        sheet.setCellAlign(row, col,
+                           align == 0   ? spreadsheet::Align::Left
+                           : align == 1 ? spreadsheet::Align::Right
+                                        : spreadsheet::Align::Centre);
+        sheet.setCellLocked(row, col, q->getBool(9));
+        sheet.setCellForeColor(row, col, std::int32_t(number(q->value(10), 0)));
+        sheet.setCellBackColor(row, col, std::int32_t(number(q->value(11), 16777215)));
+    });
+    if (!r)
+        return r.error();
+    return {};
+}
+
+Result<void> mergeRanges(Db& db, spreadsheet::Sheet& sheet) {
+    if (!db.tableExists("GLRptMergeCell"))
+        return {};
+    auto q = db.prepare(QStringLiteral("SELECT FRow, FCol, FRow2, FCol2 FROM GLRptMergeCell WHERE FRptID = ? "
+                                         "AND FRow >= 1 AND FCol >= 1 AND FRow2 >= 1 AND FCol2 >= 1"));
+    if (!q)
+        return q.error();
+    q->bind(1, sheet.reportId());
+    auto r = q->forEach([&] {
+        sheet.mergeCells(int(q->getInt(0)), int(q->getInt(1)), int(q->getInt(2)), int(q->getInt(3)));
+    });
+    if (!r)
+        return r.error();
+    return {};
+}
+
+
+// The sheet of an old report: sizes, margins, page texts, cells, merges.
+Result<void> fillOldSheet(Db& db, const OldReport& o, spreadsheet::Sheet& sheet) {
+    sheet.setCalcMode(2);  // a conversion calculates nothing
+    sheet.clear(3);
+    sheet.setSpreadName(o.name);
+    sheet.setReportId(o.id);
+    sheet.setColCount(int(std::clamp<std::int64_t>(number(o.cols, 1), 1, 702)));
+    sheet.setRowCount(int(std::clamp<std::int64_t>(number(o.rows, 1), 1, 65535)));
+    int m[4];
+    for (int i = 0; i < 4; ++i)
+        m[i] = int(std::lround(double(number(o.margins[i])) * 254.3 / 1440.0));
+    sheet.setMargins(m[0], m[1], m[2], m[3]);
+    sheet.setWholeTextLine(number(o.whole) != 0);
+    sheet.setHeaderRowCount(int(number(o.headers)));
+    if (!o.grid.isMissing() && !o.grid.isNull())
+        sheet.setGridLines(o.grid.toBool());
+    if (auto r = sizes(db, sheet); !r)
+        return r;
+    if (auto r = pageTexts(db, sheet); !r)
+        return r;
+    if (auto r = cells(db, sheet); !r)
+        return r;
+    return mergeRanges(db, sheet);
+}
+
 class Conversion {
 public:
     explicit Conversion(Db& db) : m_db(db) {}
@@ -75,191 +252,25 @@ private:
                 !r)
                 return r.error();
         }
-        struct Old {
-            std::int32_t id;
-            QString name;
-            Value rows, cols, grid, headers, margins[4], whole;
-        };
-        std::vector<Old> reports;
+        std::vector<OldReport> reports;
         {
-            auto q = m_db.prepare(QStringLiteral("SELECT FRptID, FRptName, %1, %2, %3, %4, %5, %6, %7, %8, %9 FROM GLRpt "
-                                                 "ORDER BY FRptID")
-                                      .arg(column(m_db, "GLRpt", "FRows"), column(m_db, "GLRpt", "FCols"),
-                                           column(m_db, "GLRpt", "FGridLines"), column(m_db, "GLRpt", "FColHeaders"),
-                                           column(m_db, "GLRpt", "FLeftMargin"), column(m_db, "GLRpt", "FRightMargin"),
-                                           column(m_db, "GLRpt", "FTopMargin"), column(m_db, "GLRpt", "FBottomMargin"))
-                                      .arg(column(m_db, "GLRpt", "FWholeTextLine")));
+            auto q = m_db.prepare(oldReportSelect(m_db) + QStringLiteral(" ORDER BY FRptID"));
             if (!q)
                 return q.error();
-            auto r = q->forEach([&] {
-                Old o{std::int32_t(q->getInt(0)), q->getText(1), q->value(2), q->value(3), q->value(4), q->value(5),
-                      {q->value(6), q->value(7), q->value(8), q->value(9)}, q->value(10)};
-                reports.push_back(std::move(o));
-            });
+            auto r = q->forEach([&] { reports.push_back(oldReportOf(*q)); });
             if (!r)
                 return r.error();
         }
-        for (const Old& o : reports) {
+        for (const OldReport& o : reports) {
             spreadsheet::Sheet sheet;
-            sheet.setCalcMode(2);  // a conversion calculates nothing
-            sheet.clear(3);
-            sheet.setSpreadName(o.name);
-            sheet.setReportId(o.id);
-            sheet.setColCount(int(std::clamp<std::int64_t>(number(o.cols, 1), 1, 702)));
-            sheet.setRowCount(int(std::clamp<std::int64_t>(number(o.rows, 1), 1, 65535)));
-            int m[4];
-            for (int i = 0; i < 4; ++i)
-                m[i] = int(std::lround(double(number(o.margins[i])) * 254.3 / 1440.0));
-            sheet.setMargins(m[0], m[1], m[2], m[3]);
-            sheet.setWholeTextLine(number(o.whole) != 0);
-            sheet.setHeaderRowCount(int(number(o.headers)));
-            if (!o.grid.isMissing() && !o.grid.isNull())
-                sheet.setGridLines(o.grid.toBool());
-            common::SetStatusText(QStringLiteral("自动升级: ") + sheet.spreadName());
+            common::SetStatusText(QStringLiteral("自动升级: ") + o.name);
             if (QCoreApplication::instance())
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            if (auto r = sizes(sheet); !r)
-                return r;
-            if (auto r = pageTexts(sheet); !r)
-                return r;
-            if (auto r = cells(sheet); !r)
-                return r;
-            if (auto r = mergeRanges(sheet); !r)
+            if (auto r = fillOldSheet(m_db, o, sheet); !r)
                 return r;
             if (auto r = SaveReport(m_db, sheet, m_period); !r)
                 return r;
         }
-        return {};
-    }
-
-    // The index column of GLRptRows and GLRptCols: the one that is neither
-    // the report nor the size.
-    QString indexColumn(const char* table, const char* size) {
-        for (const ColumnInfo& c : m_db.columns(QString::fromUtf8(table))) {
-            if (c.name.compare(QLatin1String("FRptID"), Qt::CaseInsensitive) != 0 &&
-                c.name.compare(QLatin1String(size), Qt::CaseInsensitive) != 0)
-                return Db::quoteName(c.name);
-        }
-        return QString();
-    }
-
-    Result<void> sizes(spreadsheet::Sheet& sheet) {
-        struct Kind {
-            const char* table;
-            const char* size;
-            bool rows;
-        };
-        for (const Kind& k : {Kind{"GLRptRows", "FRowHeight", true}, Kind{"GLRptCols", "FColWidth", false}}) {
-            if (!m_db.tableExists(QString::fromUtf8(k.table)) ||
-                !m_db.columnExists(QString::fromUtf8(k.table), QString::fromUtf8(k.size)))
-                continue;
-            const QString index = indexColumn(k.table, k.size);
-            if (index.isEmpty())
-                continue;
-            auto q = m_db.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE FRptID = ?")
-                                      .arg(index, QLatin1String(k.size), QLatin1String(k.table)));
-            if (!q)
-                return q.error();
-            q->bind(1, sheet.reportId());
-            auto r = q->forEach([&] {
-                const int at = int(q->getInt(0)) + 1;  // stored from 0
-                const int size = int(q->getInt(1));
-                if (k.rows && at >= 1 && at <= sheet.rowCount())
-                    sheet.setRowHeight(at, size);
-                else if (!k.rows && at >= 1 && at <= sheet.colCount())
-                    sheet.setColWidth(at, size);
-            });
-            if (!r)
-                return r.error();
-        }
-        return {};
-    }
-
-    Result<void> pageTexts(spreadsheet::Sheet& sheet) {
-        if (!m_db.tableExists("GLRptText"))
-            return {};
-        auto q = m_db.prepare(QStringLiteral("SELECT FIndex, FText, FFontName, %1, %2, %3, %4, %5, %6 FROM GLRptText "
-                                             "WHERE FRptID = ? AND FIndex BETWEEN 1 AND 8")
-                                  .arg(column(m_db, "GLRptText", "fFontSize"), column(m_db, "GLRptText", "fFontBold"),
-                                       column(m_db, "GLRptText", "FFontItalic"),
-                                       column(m_db, "GLRptText", "FFontUnderline"),
-                                       column(m_db, "GLRptText", "FBackColor"),
-                                       column(m_db, "GLRptText", "FForeColor")));
-        if (!q)
-            return q.error();
-        q->bind(1, sheet.reportId());
-        auto r = q->forEach([&] {
-            spreadsheet::PageLine line;
-            line.text = q->getText(1);
-            line.font.name = q->getText(2);
-            line.font.size = q->getDouble(3);
-            line.font.bold = q->getBool(4);
-            line.font.italic = q->getBool(5);
-            line.font.underline = q->getBool(6);
-            line.backColor = q->isNull(7) ? spreadsheet::kDefaultColor : std::int32_t(q->getInt(7));
-            line.foreColor = q->isNull(8) ? spreadsheet::kDefaultColor : std::int32_t(q->getInt(8));
-            sheet.setPageLine(int(q->getInt(0)), line);
-        });
-        if (!r)
-            return r.error();
-        return {};
-    }
-
-    Result<void> cells(spreadsheet::Sheet& sheet) {
-        if (!m_db.tableExists("GLRptCells"))
-            return {};
-        const char* t = "GLRptCells";
-        auto q = m_db.prepare(QStringLiteral("SELECT FRow, FCol, %1, %2, %3, %4, %5, %6, %7, %8, %9")
-                                  .arg(column(m_db, t, "FCellName"), column(m_db, t, "FCellYear"),
-                                       column(m_db, t, "FCellPeriod"), column(m_db, t, "FIsAccuAmt"),
-                                       column(m_db, t, "FFormula"), column(m_db, t, "FFormat"),
-                                       column(m_db, t, "FAlignment"), column(m_db, t, "FLock"),
-                                       column(m_db, t, "FForeColor")) +
-                              QStringLiteral(", %1 FROM GLRptCells WHERE FRptID = ? AND FRow BETWEEN 1 AND ? "
-                                             "AND FCol BETWEEN 1 AND ? ORDER BY FRow, FCol")
-                                  .arg(column(m_db, t, "FBackColor")));
-        if (!q)
-            return q.error();
-        q->bindAll({sheet.reportId(), sheet.rowCount(), sheet.colCount()});
-        auto r = q->forEach([&] {
-            const int row = int(q->getInt(0)), col = int(q->getInt(1));
-            const QString name = q->getText(2);
-            if (!name.trimmed().isEmpty()) {
-                QString ref = name + u'(' + QString::number(number(q->value(3))) + u',' +
-                              QString::number(number(q->value(4))) + u')';
-                if (q->getBool(5))
-                    ref += QStringLiteral(".L");
-                sheet.setCellName(row, col, ref);
-            }
-            sheet.setCellFormula(row, col, q->getText(6));
-            sheet.setCellFormat(row, col, q->getText(7));
-            const std::int64_t align = number(q->value(8), -1);
-            sheet.setCellAlign(row, col,
-                               align == 0   ? spreadsheet::Align::Left
-                               : align == 1 ? spreadsheet::Align::Right
-                                            : spreadsheet::Align::Centre);
-            sheet.setCellLocked(row, col, q->getBool(9));
-            sheet.setCellForeColor(row, col, std::int32_t(number(q->value(10), 0)));
-            sheet.setCellBackColor(row, col, std::int32_t(number(q->value(11), 16777215)));
-        });
-        if (!r)
-            return r.error();
-        return {};
-    }
-
-    Result<void> mergeRanges(spreadsheet::Sheet& sheet) {
-        if (!m_db.tableExists("GLRptMergeCell"))
-            return {};
-        auto q = m_db.prepare(QStringLiteral("SELECT FRow, FCol, FRow2, FCol2 FROM GLRptMergeCell WHERE FRptID = ? "
-                                             "AND FRow >= 1 AND FCol >= 1 AND FRow2 >= 1 AND FCol2 >= 1"));
-        if (!q)
-            return q.error();
-        q->bind(1, sheet.reportId());
-        auto r = q->forEach([&] {
-            sheet.mergeCells(int(q->getInt(0)), int(q->getInt(1)), int(q->getInt(2)), int(q->getInt(3)));
-        });
-        if (!r)
-            return r.error();
         return {};
     }
 
@@ -316,6 +327,21 @@ private:
 };
 
 }  // namespace
+
+bool IsOldFormatReportSet(Db& db) { return db.tableExists("GLRpt") && db.columnExists("GLRpt", "FRows"); }
+
+Result<void> FillOldFormatSheet(Db& db, std::int32_t reportId, spreadsheet::Sheet& sheet) {
+    auto q = db.prepare(oldReportSelect(db) + QStringLiteral(" WHERE FRptID = ?"));
+    if (!q)
+        return q.error();
+    q->bind(1, reportId);
+    auto row = q->next();
+    if (!row)
+        return row.error();
+    if (!*row)
+        return Error::data(QStringLiteral("GLRpt: ") + QString::number(reportId));
+    return fillOldSheet(db, oldReportOf(*q), sheet);
+}
 
 bool UpgradeCustomReports(Db& db) {
     Conversion c(db);

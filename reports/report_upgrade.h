@@ -5,14 +5,28 @@
 // GLRptCols, GLRptText and GLRptMergeCell) become sheets stored as images,
 // and the old columns and tables go.
 
+#include "platform/result.h"
+
+#include <cstdint>
+
 namespace qb {
 class Db;
+}
+namespace qb::spreadsheet {
+class Sheet;
 }
 namespace qb::db {
 class UpgradeRun;
 }
 
 namespace qb::reports {
+
+// Whether the set keeps its reports in the older layout (GLRpt has FRows).
+bool IsOldFormatReportSet(Db& db);
+
+// One report of the older layout as a sheet: its name, id, sizes, margins,
+// page texts, cells with their formulas, formats and colours, and merges.
+Result<void> FillOldFormatSheet(Db& db, std::int32_t reportId, spreadsheet::Sheet& sheet);
 
 // The converted reports in one transaction, the removal of the old layout
 // in a second; a failure rolls the open transaction back and shows
