@@ -4,9 +4,11 @@
 
 #include "admin/account_set.h"
 #include "admin/admin_globals.h"
+#include "admin/shell_hooks.h"
 #include "common/file_dialogs.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
+#include "common/progress.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
 #include "platform/profile/ini_file.h"
@@ -328,17 +330,34 @@ void wizport::reject() {
     QDialog::reject();
 }
 
+void AfterDataExchangeWizard(const QString& before, const QString& reopen) {
+    Db* now = db::CurrentDb();
+    const QString open = now ? now->path() : QString();
+    QString wanted = reopen.isEmpty() ? before : reopen;
+    if (wanted.isEmpty() || open == wanted) {
+        // The frame and its windows still show the set open before: when
+        // the wizard left another one open (the set it built), they give
+        // way to its navigator, as opening a set from the File menu does.
+        if (!open.isEmpty() && open != before && admin::Shell().closeOtherWindows(false)) {
+            common::BeginWait();
+            admin::Shell().showNavigator();
+            common::EndWait();
+        }
+        return;
+    }
+    // The set opened for an export gives way to the one open before.
+    if (admin::OpenAccountSet(wanted, true)) {
+        common::BeginWait();
+        admin::Shell().showNavigator();
+        common::EndWait();
+    }
+}
+
 void RunDataExchangeWizard() {
     const QString before = db::CurrentDb() ? db::CurrentDb()->path() : QString();
     wizport wizard(QApplication::activeWindow());
     wizard.exec();
-    // The set opened for an export gives way to the one open before.
-    const QString reopen = wizard.setToReopen();
-    Db* now = db::CurrentDb();
-    if (!reopen.isEmpty() && (!now || now->path() != reopen))
-        admin::OpenAccountSet(reopen, true);
-    else if (reopen.isEmpty() && !before.isEmpty() && (!now || now->path() != before))
-        admin::OpenAccountSet(before, true);
+    AfterDataExchangeWizard(before, wizard.setToReopen());
 }
 
 }  // namespace qb::exchange

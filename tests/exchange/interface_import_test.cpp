@@ -4,6 +4,7 @@
 #include "tests/exchange/exchange_fixture.h"
 
 #include "admin/account_set.h"
+#include "admin/shell_hooks.h"
 #include "db/current_db.h"
 #include "exchange/interface_import.h"
 #include "exchange/wizport.h"
@@ -85,6 +86,22 @@ TEST_F(InterfaceImport, AnExportedSetIsBuiltAgainFromItsFiles) {
     EXPECT_EQ(rows(now, "SELECT FGroup FROM GLVchGroup ORDER BY FOrder"), (QStringList{"收", "转"}));
     EXPECT_EQ(rows(now, "SELECT coalesce(FDetail, 0) <> 0 FROM GLAcct WHERE FAcctID = '1001'"), QStringList{"1"});
     EXPECT_TRUE(progress.contains(QStringLiteral("凭证数据成功导入.....")));
+
+    // After the wizard the built set stays open and the former set's
+    // windows give way to its navigator.
+    struct Recorder : admin::ShellWindows {
+        QStringList calls;
+        bool closeOtherWindows(bool keep) override {
+            calls << (keep ? "close but navigator" : "close all");
+            return true;
+        }
+        void showNavigator() override { calls << "navigator"; }
+    } shell;
+    admin::ShellWindows* previous = admin::InstallShellWindows(&shell);
+    AfterDataExchangeWizard(source, built);
+    admin::InstallShellWindows(previous);
+    EXPECT_EQ(shell.calls, (QStringList{"close all", "navigator"}));
+    EXPECT_EQ(QFileInfo(db::CurrentDb()->path()).canonicalFilePath(), QFileInfo(built).canonicalFilePath());
 }
 
 TEST_F(InterfaceImport, AMalformedOrFailingFileLeavesNoSet) {
