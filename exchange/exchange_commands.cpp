@@ -1,5 +1,6 @@
 #include "exchange/exchange_commands.h"
 
+#include "admin/admin_globals.h"
 #include "admin/key_lock.h"
 #include "common/commands/command_table.h"
 #include "db/current_db.h"
@@ -66,7 +67,7 @@ void RegisterExchangeCommands() {
     SetSetVoucherDialogs(&dlgImportVch::Ask, &dlgImportVchChoice::Ask);
     SetSourcePasswordAsker([](const QString& prompt) -> std::optional<QString> {
         bool ok = false;
-        const QString typed = QInputDialog::getText(QApplication::activeWindow(), QStringLiteral("引入凭证"), prompt,
+        const QString typed = QInputDialog::getText(QApplication::activeWindow(), admin::ProductTitle(), prompt,
                                                     QLineEdit::Password, QString(), &ok);
         return ok ? std::optional<QString>(typed) : std::nullopt;
     });

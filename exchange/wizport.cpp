@@ -333,19 +333,13 @@ void wizport::reject() {
 void AfterDataExchangeWizard(const QString& before, const QString& reopen) {
     Db* now = db::CurrentDb();
     const QString open = now ? now->path() : QString();
-    QString wanted = reopen.isEmpty() ? before : reopen;
-    if (wanted.isEmpty() || open == wanted) {
-        // The frame and its windows still show the set open before: when
-        // the wizard left another one open (the set it built), they give
-        // way to its navigator, as opening a set from the File menu does.
-        if (!open.isEmpty() && open != before && admin::Shell().closeOtherWindows(false)) {
-            common::BeginWait();
-            admin::Shell().showNavigator();
-            common::EndWait();
-        }
+    const QString wanted = reopen.isEmpty() ? before : reopen;
+    if (wanted.isEmpty() || (open == wanted && open == before))
         return;
-    }
-    // The set opened for an export gives way to the one open before.
+    // Another set than before: the one the wizard names (the set it built,
+    // already open, or the one open before an export) is opened by the File
+    // menu's road, so the former set's windows close and its navigator
+    // shows the set that is open.
     if (admin::OpenAccountSet(wanted, true)) {
         common::BeginWait();
         admin::Shell().showNavigator();

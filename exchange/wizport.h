@@ -72,9 +72,9 @@ private:
 
 // Shows the wizard modally and opens again the set it names afterwards.
 void RunDataExchangeWizard();
-// What follows the wizard: the set it names (or, naming none, the one open
-// before) is opened again with its navigator; a set the wizard built and
-// left open gets the navigator in place of the former set's windows.
+// What follows the wizard: when the set it names (or, naming none, the one
+// open before) is not the one open before, it is opened as the File menu
+// opens a set: the other windows closed, its navigator shown.
 void AfterDataExchangeWizard(const QString& before, const QString& reopen);
 
 }  // namespace qb::exchange
