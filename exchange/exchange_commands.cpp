@@ -6,6 +6,7 @@
 #include "db/current_db.h"
 #include "db/glpref.h"
 #include "db/schema/rights_catalogue.h"
+#include "exchange/consolidation/cs_commands.h"
 #include "exchange/description_import.h"
 #include "exchange/dlgExportVch.h"
 #include "exchange/dlgImportVch.h"
@@ -58,6 +59,7 @@ void AfterInitDataImport() {
 
 void RegisterExchangeCommands() {
     using common::RegisterNavigatorCommand;
+    RegisterConsolidationCommands();
     db::RegisterLogFunctionNames({{"K007", "引入标准格式凭证"}, {"K008", "引出标准格式凭证"}});
     SetVoucherRangeAsker([](const QString& title, VoucherFileChoice& choice) {
         Db* db = db::CurrentDb();

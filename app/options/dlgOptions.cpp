@@ -6,6 +6,7 @@
 #include "app/options/options_consolidation.h"
 #include "app/options/options_save.h"
 #include "common/app_session.h"
+#include "common/commands/command_table.h"
 #include "common/file_dialogs.h"
 #include "common/form_helpers.h"
 #include "common/input_box.h"
@@ -934,6 +935,8 @@ void dlgOptions::btnOK_Click() {
     if (voucher::DsPrefPresent(m_db))
         voucher::SetAccountAlert(m_db, m_acctAlert->isChecked());
     for (const QString& notice : *saved) common::ShowInfo(notice);
+    // 上报数据 is shown while the set takes part in a consolidation.
+    common::RefreshNavigator();
     accept();
 }
 

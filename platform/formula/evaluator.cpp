@@ -399,6 +399,18 @@ const Dialect& ItemFormulaDialect() {
     return d;
 }
 
+const Dialect& RelationDialect() {
+    static const Dialect d = [] {
+        Dialect relation;
+        relation.name = QStringLiteral("relation");
+        relation.cellReferences = false;
+        relation.itemFormulas = true;
+        relation.relationSides = true;
+        return relation;
+    }();
+    return d;
+}
+
 FValue EvaluateText(const QString& text, EvalContext& context, const Dialect& dialect, int* errorPos) {
     ParseResult parsed = Parse(text, dialect);
     if (errorPos)

@@ -160,6 +160,8 @@ struct Dialect {
     bool comparisons = false;
     // The item language of the analysis reports (ItemFormulaDialect).
     bool itemFormulas = false;
+    // With itemFormulas: the relation language (RelationDialect).
+    bool relationSides = false;
 };
 
 // The variables a formula may name: the number of a name, -1 when unknown.
@@ -189,6 +191,12 @@ std::optional<int> ReportValueTypeOfCode(const QString& code);
 // operator whose result overflows keeps its left operand; a division by
 // zero gives 0.
 const Dialect& ItemFormulaDialect();
+// The language of the relations between report items of a consolidation
+// template: the item language without "[n]" rows ("[" and "]" are passed
+// over like any other character), "<code>" and "<a>:<b>" naming report
+// items (an Account node the host answers), and a number holding a second
+// point counting 0.  A division by zero gives 0.
+const Dialect& RelationDialect();
 
 // ---------------------------------------------------------------- parsing
 

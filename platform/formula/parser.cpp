@@ -506,7 +506,9 @@ private:
     // Passes over blanks and every character the item language lacks.
     void itemSkip() {
         static const QString kTokens = QStringLiteral("+-*/()[]:<.0123456789");
-        while (m_i < m_s.size() && !kTokens.contains(m_s.at(m_i)))
+        static const QString kRelationTokens = QStringLiteral("+-*/():<.0123456789");
+        const QString& tokens = m_d.relationSides ? kRelationTokens : kTokens;
+        while (m_i < m_s.size() && !tokens.contains(m_s.at(m_i)))
             ++m_i;
     }
     QChar itemPeek() {
@@ -572,6 +574,8 @@ private:
             }
             ++m_i;
         }
+        if (valueEnd >= 0 && m_d.relationSides)
+            return 0.0;
         const QStringView run = QStringView(m_s).mid(at, (valueEnd < 0 ? m_i : valueEnd) - at);
         bool ok = false;
         const double v = run.toDouble(&ok);
