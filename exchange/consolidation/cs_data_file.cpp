@@ -323,7 +323,7 @@ Result<void> WriteCsData(Db& db, CsReportValues& values, const CsExportChoice& c
         if (auto r = tx.commit(); !r)
             return stepError(QStringLiteral("保存上报数据文件"), r.error());
     }
-    if (auto r = ReplaceFileAtomically(finished, target.absoluteFilePath()); !r)
+    if (auto r = ReplaceFileAtomically(finished, target.absoluteFilePath(), DefaultNewFileMode()); !r)
         return stepError(QStringLiteral("保存上报数据文件"), r.error());
     cleanup.keep = true;
     return {};

@@ -62,10 +62,11 @@ dlgExportCSContent::dlgExportCSContent(Db& db, Db& data, int period, QWidget* pa
     m_grid->setColFormat(8, QStringLiteral("0.00;-0.00; "));
     m_head1 = common::FillTwoRowHeader(*m_grid, 1,
                                        QStringLiteral("报表代码|行号|列号|日期+||报表项目+|+||是否$||"));
+    m_grid->setCols(9);  // the caption list ends with an empty caption
     m_head2 = QStringLiteral("报表代码|行号|列号|年|月|代码|名称|值|累计|");
     m_grid->setFixedRows(2);
     if (!common::LoadLedgerLayout(m_db, QString::fromLatin1(kLayoutId), m_page, *m_grid)) {
-        const int unit = 12 * std::max(1, m_grid->font().pointSize()) * 2;  // twips per unit
+        const int unit = 12 * std::max(1, m_grid->font().pointSize());  // twips per unit
         const int widths[9] = {4, 4, 4, 5, 3, 6, 30, 16, 4};
         for (int c = 1; c <= 9; ++c) m_grid->setColWidth(c, widths[c - 1] * unit);
         for (int c = 1; c <= 3; ++c) m_grid->setColHidden(c, true);
