@@ -195,9 +195,8 @@ void frmInitData::setUpAssetGrid() {
     connect(m_ldgFA, &LedgerGrid::keyPressed, this, [this](int key, int) {
         if (key == Qt::Key_Delete)
             deleteAssetCard();
-        else if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            modifyAssetCard();
     });
+    // A double click and Enter on a body row (the grid reports both alike).
     connect(m_ldgFA, &LedgerGrid::rowDoubleClicked, this, [this](int) { modifyAssetCard(); });
 }
 

@@ -97,11 +97,8 @@ frmObjSubRpt::frmObjSubRpt(Db& db, dlgObjFLT* filter, QWidget* parent)
     topRow()->insertWidget(0, lblObjName);
     ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
     ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    // A double click and Enter on a body row (the grid reports both alike).
     connect(ldg, &LedgerGrid::rowDoubleClicked, this, [this](int) { Bar_Click(QStringLiteral("SubLdg")); });
-    connect(ldg, &LedgerGrid::keyPressed, this, [this](int key, int) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            Bar_Click(QStringLiteral("SubLdg"));
-    });
     connect(ldg, &LedgerGrid::rowChanged, this, [this](int) { updateTools(); });
     common::SetLedgerFooter(*ldg, 0);
     ldg->setTextLineText(1, u(kItemDetailCaption));

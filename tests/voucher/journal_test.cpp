@@ -28,6 +28,7 @@
 #include "voucher/voucher_commands.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -430,6 +431,15 @@ TEST_F(JournalTest, DoubleClickOpensAnUnpostedVoucherForEditingAndKeepsVoucherTo
     EXPECT_EQ(seen.mode, VoucherMode::Edit);
     EXPECT_EQ(seen.FNum, 3);
     EXPECT_EQ(VoucherToOpen.FNum, 99);
+
+    // Enter on the row opens it once, as a double click does.
+    int opened = 0;
+    InstallJournalVoucherOpener([&](QPushButton*) { ++opened; });
+    auto* grid = journal.findChild<LedgerGrid*>(QStringLiteral("ldg"));
+    ASSERT_TRUE(grid);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(grid, &enter);
+    EXPECT_EQ(opened, 1);
 }
 
 TEST_F(JournalTest, FilterDialogSchemesAndRowChecks) {

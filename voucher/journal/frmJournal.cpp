@@ -117,11 +117,8 @@ frmJournal::frmJournal(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     layout->addWidget(ldg, 1);
     ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
     connect(ldg, &LedgerGrid::rowChanged, this, [this](int) { currentRowChanged(); });
+    // A double click and Enter on a body row (the grid reports both alike).
     connect(ldg, &LedgerGrid::rowDoubleClicked, this, [this](int) { runCommand(QStringLiteral("DoubleClick")); });
-    connect(ldg, &LedgerGrid::keyPressed, this, [this](int key, int) {
-        if (key == Qt::Key_Return || key == Qt::Key_Enter)
-            runCommand(QStringLiteral("DoubleClick"));
-    });
 
     // Hidden buttons through which other windows drive the journal.
     btnRefresh = new QPushButton(this);
