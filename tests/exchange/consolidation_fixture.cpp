@@ -10,7 +10,7 @@
 
 namespace qb::test {
 
-void WriteTemplate(const QString& path, const TemplateSpec& spec) {
+void WriteTemplate(const QString& path, const TemplateContents& contents) {
     QFile::remove(path);
     Db::Options create;
     create.mode = Db::Mode::Create;
@@ -27,31 +27,31 @@ void WriteTemplate(const QString& path, const TemplateSpec& spec) {
         "CREATE TABLE MMRptSampleText (FRptGroupID INTEGER, FRow SMALLINT, FCol SMALLINT, FText TEXT(80))",
     };
     for (const char* s : ddl) ASSERT_TRUE(t.exec(QString::fromUtf8(s)).ok());
-    ASSERT_TRUE(t.exec(spec.extraRelationColumn
+    ASSERT_TRUE(t.exec(contents.extraRelationColumn
                            ? QStringLiteral("CREATE TABLE MMRelation (FRptGroupID INTEGER, FLExpress TEXT(255), "
                                             "FRExpress TEXT(255), FNote TEXT(40))")
                            : QStringLiteral("CREATE TABLE MMRelation (FLExpress TEXT(255), FRExpress TEXT(255))"))
                     .ok());
-    for (const auto& c : spec.companies)
+    for (const auto& c : contents.companies)
         ASSERT_TRUE(t.exec("INSERT INTO MMCompany VALUES (?, ?, ?)",
                            {QString::fromUtf8(c.id), QString::fromUtf8(c.name), c.mother ? -1 : 0})
                         .ok());
-    for (const auto& [id, name] : spec.reports)
+    for (const auto& [id, name] : contents.reports)
         ASSERT_TRUE(t.exec("INSERT INTO MMRptGroup VALUES (?, ?)", {id, QString::fromUtf8(name)}).ok());
-    for (const auto& i : spec.items)
+    for (const auto& i : contents.items)
         ASSERT_TRUE(t.exec("INSERT INTO MMRptItem VALUES (?, ?, ?)",
                            {QString::fromUtf8(i.id), QString::fromUtf8(i.name), i.report})
                         .ok());
-    for (const auto& r : spec.relations)
-        ASSERT_TRUE(t.exec(spec.extraRelationColumn
+    for (const auto& r : contents.relations)
+        ASSERT_TRUE(t.exec(contents.extraRelationColumn
                                ? QStringLiteral("INSERT INTO MMRelation VALUES (1, ?, ?, 'x')")
                                : QStringLiteral("INSERT INTO MMRelation VALUES (?, ?)"),
                            {QString::fromUtf8(r.left), QString::fromUtf8(r.right)})
                         .ok());
 }
 
-TemplateSpec GroupTemplate() {
-    TemplateSpec s;
+TemplateContents GroupTemplate() {
+    TemplateContents s;
     s.companies = {{"01", "总公司", true}, {"02", "甲公司", false}, {"03", "乙公司", false}};
     s.reports = {{1, "资产负债表"}, {2, "利润表"}};
     s.items = {{"A01", "货币资金", 1}, {"A02", "应收账款", 1}, {"A03", "流动资产合计", 1},
@@ -60,14 +60,14 @@ TemplateSpec GroupTemplate() {
     return s;
 }
 
-void ConsolidationFixture::receive(const TemplateSpec& spec, const QString& own, int periodsPerYear) {
+void ConsolidationFixture::receive(const TemplateContents& contents, const QString& own, int periodsPerYear) {
     const QString file = path("group.MSS");
-    WriteTemplate(file, spec);
+    WriteTemplate(file, contents);
     auto r = exchange::ReceiveCsTemplate(*db, file, own, periodsPerYear);
     ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
 }
 
-int ConsolidationFixture::storeReport(const QString& name, const std::vector<CellSpec>& cells) {
+int ConsolidationFixture::storeReport(const QString& name, const std::vector<CellEntry>& cells) {
     spreadsheet::Sheet s;
     s.setRowCount(20);
     s.setColCount(6);

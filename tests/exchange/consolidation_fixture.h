@@ -9,7 +9,7 @@
 
 namespace qb::test {
 
-struct TemplateSpec {
+struct TemplateContents {
     struct Company {
         const char* id;
         const char* name;
@@ -33,25 +33,25 @@ struct TemplateSpec {
 };
 
 // Writes the template file at `path` (replacing one there).
-void WriteTemplate(const QString& path, const TemplateSpec& spec);
+void WriteTemplate(const QString& path, const TemplateContents& contents);
 
 // Group A: companies 01 (parent), 02, 03; report 1 "资产负债表" with items
 // A01..A05, report 2 "利润表" with B01; relations "<A01>+<A02> = <A03>" and
 // "<B01> = 100".
-TemplateSpec GroupTemplate();
+TemplateContents GroupTemplate();
 
 class ConsolidationFixture : public ExchangeFixture {
 protected:
     // Receives a template into the open set (as company `own`, cycle n).
-    void receive(const TemplateSpec& spec, const QString& own = QStringLiteral("02"), int periodsPerYear = 12);
+    void receive(const TemplateContents& contents, const QString& own = QStringLiteral("02"), int periodsPerYear = 12);
     // Stores a custom report named `name` with the cells given: row, column,
     // formula and cell name (item code and its year/period suffix).
-    struct CellSpec {
+    struct CellEntry {
         int row, col;
         QString formula;
         QString name;
     };
-    int storeReport(const QString& name, const std::vector<CellSpec>& cells);
+    int storeReport(const QString& name, const std::vector<CellEntry>& cells);
     QString templatePath(const char* name) { return path(name); }
 };
 

@@ -65,7 +65,7 @@ TEST_F(CsTemplateReceipt, ReplacesTheTablesAndClearsTheCodesTheNewTemplateLacks)
     ASSERT_TRUE(db->exec("INSERT INTO MMInvestment (FInvstAmt) VALUES (5)").ok());
 
     // The second template drops A05 and company 03, and names no parent.
-    TemplateSpec second = GroupTemplate();
+    TemplateContents second = GroupTemplate();
     second.items.erase(second.items.begin() + 4);
     second.companies = {{"01", "总公司", false}, {"02", "甲公司", false}};
     second.relations = {{"<A01>", "<A01>"}};
@@ -86,7 +86,7 @@ TEST_F(CsTemplateReceipt, ReplacesTheTablesAndClearsTheCodesTheNewTemplateLacks)
 TEST_F(CsTemplateReceipt, AFailureKeepsTheFormerTemplate) {
     receive(GroupTemplate());
     storeReport(u("月报"), {{1, 1, "1", "A05"}});
-    TemplateSpec second = GroupTemplate();
+    TemplateContents second = GroupTemplate();
     second.items.resize(1);
     WriteTemplate(path("second.MSS"), second);
     // The steps fail one after another from the first write to the last.
@@ -130,7 +130,7 @@ struct OneFile : common::FileDialogService {
 TEST_F(CsTemplateReceipt, TheDialogShowsTheTemplateAndReceivesTheChosenFile) {
     ASSERT_TRUE(db->exec("UPDATE GLPref SET FCompanyID = '03'").ok());
     WriteTemplate(path("a.MSS"), GroupTemplate());
-    TemplateSpec other = GroupTemplate();
+    TemplateContents other = GroupTemplate();
     other.companies.push_back({"04", "丙公司", false});
     WriteTemplate(path("b.MSS"), other);
 
@@ -170,7 +170,7 @@ TEST_F(CsTemplateReceipt, TheDialogShowsTheTemplateAndReceivesTheChosenFile) {
 }
 
 TEST_F(CsTemplateReceipt, AnEmptyTemplateAsksForTheCompany) {
-    TemplateSpec empty;
+    TemplateContents empty;
     WriteTemplate(path("empty.MSS"), empty);
     exchange::dlgRecvCsModule dlg(*db, 12);
     dlg.setModuleFileName(path("empty.MSS"));
