@@ -301,4 +301,17 @@ void RefreshWindowByTag(const QString& tag) {
     }
 }
 
+bool NotifyOnActivation(QWidget* window, std::function<void()> activated) {
+    auto* sub = window ? qobject_cast<QMdiSubWindow*>(window->parentWidget()) : nullptr;
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area)
+        return false;
+    QObject::connect(area, &QMdiArea::subWindowActivated, window,
+                     [sub, activated = std::move(activated)](QMdiSubWindow* active) {
+                         if (active == sub)
+                             activated();
+                     });
+    return true;
+}
+
 }  // namespace qb::common

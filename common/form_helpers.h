@@ -85,4 +85,10 @@ void StylePageWindow(QWidget* page, std::int32_t flags);
 // other top-level windows.
 void RefreshWindowByTag(const QString& tag);
 
+// Calls `activated` each time the document window `window` (the widget of a
+// sub-window of the frame's window area) becomes the active one.  Call it
+// once the window is placed, e.g. from its first show; false while it is
+// not in a window area yet, so the caller tries again at the next show.
+bool NotifyOnActivation(QWidget* window, std::function<void()> activated);
+
 }  // namespace qb::common

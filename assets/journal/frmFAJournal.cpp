@@ -906,16 +906,8 @@ void frmFAJournal::activated() {
 
 void frmFAJournal::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!m_connected) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            if (QMdiArea* area = sub->mdiArea()) {
-                connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
-                    if (active == sub)
-                        activated();
-                });
-                m_connected = true;
-            }
-    }
+    if (!m_connected)
+        m_connected = common::NotifyOnActivation(this, [this] { activated(); });
     activated();
 }
 

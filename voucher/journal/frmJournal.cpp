@@ -34,7 +34,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -904,16 +903,8 @@ void frmJournal::activated() {
 
 void frmJournal::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!m_connected) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            if (QMdiArea* area = sub->mdiArea()) {
-                connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* active) {
-                    if (active == sub)
-                        activated();
-                });
-                m_connected = true;
-            }
-    }
+    if (!m_connected)
+        m_connected = common::NotifyOnActivation(this, [this] { activated(); });
     activated();
 }
 
