@@ -7,6 +7,8 @@
 #include "db/current_db.h"
 #include "platform/sql/db.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -35,14 +37,10 @@ constexpr int kListFields[] = {3, 10, 11, 15};
 constexpr int kAccountFields[] = {16, 17, 18};
 constexpr int kRows = 9;
 
-QString dash() {
-    return u("—");
-}
-
 QStringList codedList(const QStringList& names, int first = 0) {
     QStringList l;
     for (int i = 0; i < names.size(); ++i)
-        l << QString::number(first + i) + dash() + names[i];
+        l << CodedListValue(first + i, names[i]);
     return l;
 }
 
@@ -92,11 +90,11 @@ dlgFAFilter::dlgFAFilter(QWidget* parent) : QDialog(parent) {
     if (Db* db = db::CurrentDb()) {
         if (auto list = ReadCategories(*db))
             for (const Category& c : *list)
-                categories << QString::number(c.id) + dash() + c.name;
+                categories << CodedListValue(c.id, c.name);
         for (int mode : {0, 1})
             if (auto list = ReadChangeMethods(*db, mode))
                 for (const ChangeMethod& m : *list)
-                    methods << QString::number(m.id) + dash() + m.name;
+                    methods << CodedListValue(m.id, m.name);
     }
     m_rows->setValueList(3, categories, 0);
     m_rows->setValueList(10, codedList({u("使用中"), u("未使用"), u("不需用"), u("经营性租出")}, 1), 0);
@@ -140,18 +138,24 @@ dlgFAFilter::dlgFAFilter(QWidget* parent) : QDialog(parent) {
     resize(640, 380);
 }
 
-std::vector<conditions::FilterCondition> dlgFAFilter::rows() const {
-    std::vector<conditions::FilterCondition> rows = m_rows->rows();
+QString CodedListValue(std::int64_t code, const QString& name) {
+    return QString::number(code) + u("—") + name;
+}
+
+std::vector<conditions::FilterCondition> CodesOfListValues(std::vector<conditions::FilterCondition> rows,
+                                                           std::span<const int> codedFields) {
     for (auto& r : rows) {
-        for (int f : kListFields) {
-            if (r.field == f) {
-                const int at = r.value.indexOf(dash());
-                if (at >= 0)
-                    r.value = r.value.left(at);
-            }
-        }
+        if (std::find(codedFields.begin(), codedFields.end(), r.field) == codedFields.end())
+            continue;
+        const int at = r.value.indexOf(u("—"));
+        if (at >= 0)
+            r.value = r.value.left(at);
     }
     return rows;
+}
+
+std::vector<conditions::FilterCondition> dlgFAFilter::rows() const {
+    return CodesOfListValues(m_rows->rows(), kListFields);
 }
 
 basedata::BoundSql dlgFAFilter::sqlWhere() const {

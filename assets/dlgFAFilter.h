@@ -8,6 +8,9 @@
 
 #include <QDialog>
 
+#include <cstdint>
+#include <span>
+
 namespace qb::conditions {
 class ConditionRows;
 }
@@ -16,6 +19,13 @@ namespace qb::assets {
 
 // The fields, in list order ("(无)" first).
 const std::vector<conditions::QueryField>& AssetFilterFields();
+
+// A list value of a coded field as the filters offer it: "2—未使用".
+QString CodedListValue(std::int64_t code, const QString& name);
+// The rows with the values of the given coded fields cut to their codes
+// ("2—未使用" gives 2).
+std::vector<conditions::FilterCondition> CodesOfListValues(std::vector<conditions::FilterCondition> rows,
+                                                           std::span<const int> codedFields);
 
 class dlgFAFilter : public QDialog {
 public:

@@ -1,6 +1,7 @@
 #include "assets/journal/dlgFAJnlFilter.h"
 
 #include "assets/code_tables.h"
+#include "assets/dlgFAFilter.h"
 #include "basedata/condition_rows.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
@@ -37,10 +38,6 @@ constexpr int kRows = 9;
 constexpr int kPeriodField = 2, kGroupField = 3, kSummaryField = 5, kTypeField = 6, kAssetField = 8,
               kMethodField = 13, kCategoryField = 14, kStatusField = 15, kCheckerField = 16, kPosterField = 17;
 constexpr int kCodedFields[] = {kTypeField, kMethodField, kCategoryField, kStatusField};
-
-QString dash() {
-    return u("—");
-}
 
 QStringList columnTexts(Db& db, const char* sql) {
     QStringList out;
@@ -112,12 +109,12 @@ dlgFAJnlFilter::dlgFAJnlFilter(Db& db, QWidget* parent) : QDialog(parent) {
     QStringList methods;
     const QStringList names = DepreciationMethodNames();
     for (int i = 0; i < names.size(); ++i)
-        methods << QString::number(i) + dash() + names[i];
+        methods << CodedListValue(i, names[i]);
     m_rows->setValueList(kMethodField, methods, 0);
     QStringList categories;
     if (auto list = ReadCategories(db))
         for (const Category& c : *list)
-            categories << QString::number(c.id) + dash() + c.name;
+            categories << CodedListValue(c.id, c.name);
     ClearCurrentError();
     m_rows->setValueList(kCategoryField, categories, 0);
     m_rows->setValueList(kStatusField, {u("1—使用中"), u("2—未使用"), u("3—不需用"), u("4—经营性租出")}, 0);
@@ -166,17 +163,7 @@ bool dlgFAJnlFilter::run() {
 }
 
 std::vector<conditions::FilterCondition> dlgFAJnlFilter::rows() const {
-    std::vector<conditions::FilterCondition> rows = m_rows->rows();
-    for (auto& r : rows) {
-        for (int f : kCodedFields) {
-            if (r.field == f) {
-                const int at = r.value.indexOf(dash());
-                if (at >= 0)
-                    r.value = r.value.left(at);
-            }
-        }
-    }
-    return rows;
+    return CodesOfListValues(m_rows->rows(), kCodedFields);
 }
 
 basedata::BoundSql dlgFAJnlFilter::sqlWhere() const {
