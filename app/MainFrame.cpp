@@ -13,6 +13,7 @@
 #include "db/glpref.h"
 #include "common/progress.h"
 #include "common/qt_ui_service.h"
+#include "exchange/consolidation/dlgExportCS.h"
 #include "exchange/group/wizDex.h"
 #include "platform/command_bar/command_bar.h"
 #include "voucher/print/dlgNotePrintSetup.h"
@@ -200,6 +201,9 @@ void MainFrame::buildBars() {
     b.addTool("Standard", "Calculator", u8("计算器"), "Tools");
     b.addTool("Standard", "MAisOptions", u8("选项"), "Tools");
     b.addTool("Standard", "MSystemSetup", u8("设置"), "Tools");
+    // Shown while the open account set takes part in a consolidation.
+    b.addTool("Standard", "MCsExport", u8("上报"), "Tools");
+    b.setVisible("Standard", "MCsExport", false);
     b.addTool("Standard", "ExitSystem", u8("退出"), "File");
 
     // The ledger page buttons, the filter button and the ledger commands:
@@ -229,6 +233,7 @@ void MainFrame::buildBars() {
         {"Standard", "Calculator", QStyle::SP_ComputerIcon},
         {"Standard", "MAisOptions", QStyle::SP_FileDialogInfoView},
         {"Standard", "MSystemSetup", QStyle::SP_DriveHDIcon},
+        {"Standard", "MCsExport", QStyle::SP_ArrowUp},
         {"Standard", "ExitSystem", QStyle::SP_DialogCloseButton},
         {kLedgerBand, "Filter", QStyle::SP_FileDialogListView},
         {kLedgerBand, "First", QStyle::SP_MediaSkipBackward},
@@ -296,6 +301,7 @@ void MainFrame::refreshWorkMenu() {
     b.setEnabled("mnuTools", "MAisOptions", open);
     b.setEnabled("Standard", "MAisOptions", open);
     b.setEnabled("mnuFile", "NotePrintSetup", open);
+    b.setVisible("Standard", "MCsExport", open && db::GetPref(49).toBool());
     GetStatus(1);
 }
 
@@ -488,6 +494,11 @@ bool MainFrame::onBarClick(const QString& band, const QString& name) {
     }
     if (name == QLatin1String("MSystemSetup")) {
         ShowSystemSettings();
+        return true;
+    }
+    if (name == QLatin1String("MCsExport")) {
+        if (admin::IsAccountSetOpen())
+            exchange::OpenCsDataExport();
         return true;
     }
     if (name == QLatin1String("MDexXml")) {

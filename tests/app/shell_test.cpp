@@ -160,6 +160,20 @@ TEST_F(Shell, TheNavigatorShowsItsGroupsAndTheWorkMenuItsCommands) {
     EXPECT_TRUE(frame->periodPanel()->text().contains(QString::fromUtf8("期")));
 }
 
+// The frame's consolidation tool stands beside the navigator's 上报数据: shown
+// only while the open set takes part in a consolidation.
+TEST_F(Shell, TheConsolidationToolShowsOnlyWhileTheSetTakesPart) {
+    QAction* tool = frame->bar().tool("Standard", "MCsExport");
+    ASSERT_NE(tool, nullptr);
+    EXPECT_FALSE(tool->isVisible());
+    ASSERT_TRUE(db::SetPref(49, true));
+    common::RefreshNavigator();
+    EXPECT_TRUE(tool->isVisible());
+    ASSERT_TRUE(db::SetPref(49, false));
+    common::RefreshNavigator();
+    EXPECT_FALSE(tool->isVisible());
+}
+
 TEST_F(Shell, ThePeriodPanelFollowsTheSetWhenTheFrameIsActivatedAgain) {
     // A closing dialog moved the set on while the frame waited behind it.
     ASSERT_TRUE(db::SetPref(6, 7));
