@@ -259,8 +259,12 @@ void frmEmpStruct::chooseGroup(int index) {
     if (m_item->currentText().trimmed().isEmpty())
         return;
     m_group->setCurrentIndex(index);
-    if (index == 0 && m_ages->exec() != QDialog::Accepted)
+    if (index == 0 && m_ages->exec() != QDialog::Accepted) {
+        // Nothing was built: the box names the classification shown again.
+        m_group->setCurrentIndex(m_shownGroup);
         return;
+    }
+    m_shownGroup = index;
     RefreshStructure();
     ldg->setFocus();
 }

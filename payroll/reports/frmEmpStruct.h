@@ -82,6 +82,7 @@ private:
     ChartView* m_payChart = nullptr;
     QWidget* m_charts = nullptr;
     bool m_built = false;
+    int m_shownGroup = -1;  // the classification of the shown structure
 };
 
 }  // namespace qb::payroll

@@ -934,7 +934,12 @@ TEST_F(PayReports, StaffStructureWindowFillsBothCharts) {
     EXPECT_DOUBLE_EQ(pay.points[1].value, 250.0);  // (200 + 300) / 2
     EXPECT_EQ(w->screenGrid().rowCells(4).value(0), u("  合  计"));
 
-    // 年龄 asks for the bands first.
+    // 年龄 asks for the bands first; cancelled, the shown classification
+    // stays and so does its box.
+    whenModal<payroll::dlgEmpAgeFilter>([](payroll::dlgEmpAgeFilter& d) { d.reject(); });
+    w->chooseGroup(0);
+    EXPECT_EQ(w->lstGroup()->currentIndex(), 2);
+    EXPECT_EQ(w->graphEmp()->data().title, u("人员性别结构"));
     whenModal<payroll::dlgEmpAgeFilter>([](payroll::dlgEmpAgeFilter& d) {
         d.txtDueDate()->setDate(QDate(2024, 1, 1));
         d.button(QStringLiteral("btnOK"))->click();
