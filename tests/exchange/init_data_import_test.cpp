@@ -10,6 +10,7 @@
 #include "admin/manager_db.h"
 #include "assets/code_tables.h"
 #include "assets/opening_card.h"
+#include "db/current_db.h"
 #include "db/glpref.h"
 #include "opening/init_open_items.h"
 #include "opening/init_rebuild.h"
@@ -24,7 +25,9 @@
 #include "period/posting_run.h"
 #include "platform/sql/db.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -281,6 +284,54 @@ TEST_F(InitDataImportTest, RefusalsAndAFailureLeaveTheSetAsItWas) {
     ui.clearRecords();
     EXPECT_FALSE(ImportInitData(*db, target));
     EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("当前账套已经启用，不能再引入初始数据。")});
+}
+
+constexpr char kEnableSetVariable[] = "QB_INIT_IMPORT_WS2_SET";
+
+// The other workstation: this program run again on the same file.  It logs
+// on, enables the set and prints "WS2 enabled" or "WS2 refused".
+class OtherInitWorkstation : public test::AdminFixture {};
+
+TEST_F(OtherInitWorkstation, EnablesTheSet) {
+    const QString file = qEnvironmentVariable(kEnableSetVariable);
+    if (file.isEmpty())
+        GTEST_SKIP() << "started by the second-workstation test only";
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+    QuietEnabling reporter;
+    const bool enabled = opening::EnableAccountSet(*db::CurrentDb(), reporter);
+    std::printf("WS2 %s\n", enabled ? "enabled" : "refused");
+    std::fflush(stdout);
+}
+
+// Another workstation enables the set while the import's question is open:
+// the import, asked to go on, writes nothing and says why.
+TEST_F(InitDataImportTest, ASetEnabledElsewhereWhileTheQuestionIsOpenTakesNothing) {
+    openSet(target);
+    const std::int64_t accountsBefore = count("SELECT count(*) FROM GLAcct");
+    QString otherSaid;
+    ui.whileBoxOpen([&](const QString&) {
+        if (!otherSaid.isEmpty())
+            return;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kEnableSetVariable, target);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OtherInitWorkstation.EnablesTheSet"});
+        EXPECT_TRUE(p.waitForFinished(300000));
+        const QString out = QString::fromUtf8(p.readAll());
+        const int at = out.indexOf("WS2 ");
+        otherSaid = at < 0 ? out : out.mid(at + 4, out.indexOf('\n', at) - at - 4);
+    });
+    answerAll();
+    EXPECT_FALSE(ImportInitData(*db, source));
+    ui.whileBoxOpen({});
+    EXPECT_EQ(otherSaid, "enabled");
+    EXPECT_EQ(QString(ui.lastBox().prompt).remove(QStringLiteral("\r\n")),
+              QString::fromUtf8(opening::kSetEnabledMeanwhileText));
+    EXPECT_EQ(count("SELECT count(*) FROM GLAcct"), accountsBefore);
+    EXPECT_EQ(count("SELECT count(*) FROM GLAcct WHERE FAcctID = '100201'"), 0);
 }
 
 // A source with one asset entered as opening data.
