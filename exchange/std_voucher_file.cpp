@@ -387,27 +387,28 @@ Result<void> WriteExportRow(dbf::DbfTable& t, const ExportFields& f, const SetLo
     if (!rec)
         return rec.error();
     const int r = *rec;
-    auto text = [&](int field, const QString& value) -> Result<void> {
-        if (value.isEmpty())
-            return {};
-        return t.setText(r, field, flat(value));
+    // The first failing field ends the row: every later setter does nothing
+    // and the row's answer is that failure.
+    Result<void> status;
+    auto set = [&](auto&& write) {
+        if (status)
+            status = write();
     };
-    auto money = [&](int field, Money value) { return t.setMoney(r, field, value); };
-    auto integer = [&](int field, qint64 value) { return t.setInteger(r, field, value); };
-    if (auto done = t.setDate(r, f.fDate, x.date); !done)
-        return done;
-    if (auto done = integer(f.FPeriod, x.period); !done)
-        return done;
-    if (auto done = text(f.FGroup, x.group); !done)
-        return done;
-    if (auto done = integer(f.FNum, x.num); !done)
-        return done;
-    if (auto done = integer(f.FEntryID, x.entry); !done)
-        return done;
-    if (auto done = text(f.FExp, tq ? x.exp : x.exp.left(30)); !done)
-        return done;
-    if (auto done = text(f.FAcctID, tq ? DottedAccountCode(x.account) : x.account); !done)
-        return done;
+    auto text = [&](int field, const QString& value) {
+        if (!value.isEmpty())
+            set([&] { return t.setText(r, field, flat(value)); });
+    };
+    auto money = [&](int field, Money value) { set([&] { return t.setMoney(r, field, value); }); };
+    auto integer = [&](int field, qint64 value) { set([&] { return t.setInteger(r, field, value); }); };
+    auto number = [&](int field, double value) { set([&] { return t.setNumber(r, field, value); }); };
+    auto logical = [&](int field, bool value) { set([&] { return t.setLogical(r, field, value); }); };
+    set([&] { return t.setDate(r, f.fDate, x.date); });
+    integer(f.FPeriod, x.period);
+    text(f.FGroup, x.group);
+    integer(f.FNum, x.num);
+    integer(f.FEntryID, x.entry);
+    text(f.FExp, tq ? x.exp : x.exp.left(30));
+    text(f.FAcctID, tq ? DottedAccountCode(x.account) : x.account);
 
     const AccountFacts* account = s.account(x.account);
     struct Slot {
@@ -434,62 +435,35 @@ Result<void> WriteExportRow(dbf::DbfTable& t, const ExportFields& f, const SetLo
     for (std::size_t i = 0; i < slots.size(); ++i) {
         const Slot& slot = slots[i];
         const bool keepClass = i == 0 ? !slot.cls.isMissing() : !slot.code.isEmpty();
-        if (auto done = text(f.objId[i], slot.code); !done)
-            return done;
-        if (keepClass) {
-            if (auto done = text(f.clsName[i], s.className(slot.cls).value_or(QString())); !done)
-                return done;
-        }
-        if (auto done = text(f.objName[i], s.itemName(slot.cls, slot.code).value_or(QString())); !done)
-            return done;
+        text(f.objId[i], slot.code);
+        if (keepClass)
+            text(f.clsName[i], s.className(slot.cls).value_or(QString()));
+        text(f.objName[i], s.itemName(slot.cls, slot.code).value_or(QString()));
     }
-    if (auto done = text(f.FTransID, x.transId); !done)
-        return done;
-    if (auto done = text(f.FCyID, x.cyId); !done)
-        return done;
-    if (auto done = t.setNumber(r, f.FExchrate, x.rate); !done)
-        return done;
-    if (account) {
-        if (auto done = integer(f.FDC, account->dc); !done)
-            return done;
-    }
-    if (auto done = money(f.FFcyAmt, x.fcy); !done)
-        return done;
-    if (!x.qty.isMissing()) {
-        if (auto done = t.setNumber(r, f.FQty, x.qty.toDouble()); !done)
-            return done;
-    }
-    if (auto done = money(f.FPrice, x.price.isMissing() ? Money() : x.price.toMoney()); !done)
-        return done;
-    if (auto done = money(f.FDebit, x.debit); !done)
-        return done;
-    if (auto done = money(f.FCredit, x.credit); !done)
-        return done;
-    if (auto done = text(f.FSettlCode, x.settleCode); !done)
-        return done;
-    if (auto done = text(f.FSettleNo, x.settleNo); !done)
-        return done;
-    if (auto done = text(f.FPrepare, x.preparer); !done)
-        return done;
-    if (auto done = text(f.FPoster, x.poster); !done)
-        return done;
-    if (auto done = text(f.FChecker, x.checker); !done)
-        return done;
-    if (auto done = integer(f.FAttchment, x.attachment); !done)
-        return done;
-    if (auto done = t.setLogical(r, f.FPosted, x.posted); !done)
-        return done;
-    if (auto done = text(f.FModule, x.module); !done)
-        return done;
-    if (auto done = t.setLogical(r, f.FDeleted, x.deleted); !done)
-        return done;
-    if (auto done = integer(f.FSerialNo, x.serial); !done)
-        return done;
-    if (tq && account && account->qtyAux) {
-        if (auto done = text(f.FUNITNAME, account->unit); !done)
-            return done;
-    }
-    return {};
+    text(f.FTransID, x.transId);
+    text(f.FCyID, x.cyId);
+    number(f.FExchrate, x.rate);
+    if (account)
+        integer(f.FDC, account->dc);
+    money(f.FFcyAmt, x.fcy);
+    if (!x.qty.isMissing())
+        number(f.FQty, x.qty.toDouble());
+    money(f.FPrice, x.price.isMissing() ? Money() : x.price.toMoney());
+    money(f.FDebit, x.debit);
+    money(f.FCredit, x.credit);
+    text(f.FSettlCode, x.settleCode);
+    text(f.FSettleNo, x.settleNo);
+    text(f.FPrepare, x.preparer);
+    text(f.FPoster, x.poster);
+    text(f.FChecker, x.checker);
+    integer(f.FAttchment, x.attachment);
+    logical(f.FPosted, x.posted);
+    text(f.FModule, x.module);
+    logical(f.FDeleted, x.deleted);
+    integer(f.FSerialNo, x.serial);
+    if (tq && account && account->qtyAux)
+        text(f.FUNITNAME, account->unit);
+    return status;
 }
 
 // ---------------------------------------------------------------------------
