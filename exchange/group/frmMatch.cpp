@@ -30,6 +30,22 @@ const QString kNothingSaved = QStringLiteral("您没有选定要保存的记录,
 constexpr int kKeyRole = Qt::UserRole + 1;
 constexpr int kClassRole = Qt::UserRole + 2;
 
+// The row of 保存 and 关闭 under a matching window: 关闭 closes it, 保存 is
+// handed back to be wired.
+QPushButton* addSaveAndClose(QDialog& window, QBoxLayout& outer) {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* save = new QPushButton(QStringLiteral("保存(&S)"), &window);
+    auto* close = new QPushButton(QStringLiteral("关闭(&C)"), &window);
+    save->setAutoDefault(false);
+    close->setAutoDefault(false);
+    buttons->addWidget(save);
+    buttons->addWidget(close);
+    outer.addLayout(buttons);
+    QObject::connect(close, &QPushButton::clicked, &window, &QDialog::reject);
+    return save;
+}
+
 QTableWidget* newGrid(QWidget* parent) {
     auto* g = new QTableWidget(parent);
     g->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -126,15 +142,7 @@ frmMatch::frmMatch(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     m_tabs->addTab(itemsPage, QStringLiteral("核算项目"));
     outer->addWidget(m_tabs, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_save = new QPushButton(QStringLiteral("保存(&S)"), this);
-    auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
-    m_save->setAutoDefault(false);
-    close->setAutoDefault(false);
-    buttons->addWidget(m_save);
-    buttons->addWidget(close);
-    outer->addLayout(buttons);
+    m_save = addSaveAndClose(*this, *outer);
 
     m_save->setEnabled(false);
     if (auto r = BuildGlAcct1(m_db); !r)
@@ -165,7 +173,6 @@ frmMatch::frmMatch(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     connect(m_items, &QTableWidget::cellChanged, this, [this](int r, int c) { cellChanged(m_items, r, c); });
     connect(m_selectClasses, &QPushButton::clicked, this, &frmMatch::openClassSelection);
     connect(m_save, &QPushButton::clicked, this, &frmMatch::save);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
     resize(680, 480);
     common::PrepareForm(this, common::FormFlags::Dialog);
 }
@@ -327,15 +334,7 @@ frmSelectCls::frmSelectCls(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     m_grid = newGrid(this);
     setHeaders(m_grid, {QStringLiteral("核算项目类别"), QStringLiteral("核算项目名称")});
     outer->addWidget(m_grid, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_save = new QPushButton(QStringLiteral("保存(&S)"), this);
-    auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
-    m_save->setAutoDefault(false);
-    close->setAutoDefault(false);
-    buttons->addWidget(m_save);
-    buttons->addWidget(close);
-    outer->addLayout(buttons);
+    m_save = addSaveAndClose(*this, *outer);
     connect(m_grid, &QTableWidget::cellChanged, this, [this](int row, int column) {
         if (m_filling || column != 0 || !ticked(m_grid, row))
             return;
@@ -343,7 +342,6 @@ frmSelectCls::frmSelectCls(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
             common::ShowInfo(QStringLiteral("该类别已有核算项目匹配,必须清空."));
     });
     connect(m_save, &QPushButton::clicked, this, &frmSelectCls::save);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
     resize(420, 360);
     common::PrepareForm(this, common::FormFlags::Dialog);
     fill();
@@ -434,15 +432,7 @@ frmMatchAcct::frmMatchAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     setHeaders(m_grid, {QStringLiteral("科目代码"), QStringLiteral("科目名称"), QStringLiteral("往来核算"),
                         QStringLiteral("FMatch")});
     outer->addWidget(m_grid, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_save = new QPushButton(QStringLiteral("保存(&S)"), this);
-    auto* close = new QPushButton(QStringLiteral("关闭(&C)"), this);
-    m_save->setAutoDefault(false);
-    close->setAutoDefault(false);
-    buttons->addWidget(m_save);
-    buttons->addWidget(close);
-    outer->addLayout(buttons);
+    m_save = addSaveAndClose(*this, *outer);
     m_save->setEnabled(false);
     if (auto r = BuildGlAcct1(m_db); !r)
         common::ShowMessageBox(r.error().text, common::MsgStyle::Exclamation, admin::ProductTitle());
@@ -457,7 +447,6 @@ frmMatchAcct::frmMatchAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     connect(m_category, &QComboBox::currentIndexChanged, this, &frmMatchAcct::refresh);
     connect(m_matched, &QCheckBox::toggled, this, &frmMatchAcct::refresh);
     connect(m_save, &QPushButton::clicked, this, &frmMatchAcct::save);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
     resize(680, 480);
     common::PrepareForm(this, common::FormFlags::Dialog);
 }
