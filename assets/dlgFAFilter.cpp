@@ -117,24 +117,9 @@ dlgFAFilter::dlgFAFilter(QWidget* parent) : QDialog(parent) {
         }
     });
 
-    auto* buttons = new QHBoxLayout;
-    auto* clear = new QPushButton(u("全部清除"), this);
-    clear->setObjectName(QStringLiteral("btnClearAll"));
-    clear->setAutoDefault(false);
-    buttons->addWidget(clear);
-    buttons->addStretch();
-    auto* okButton = new QPushButton(u("确定"), this);
-    okButton->setObjectName(QStringLiteral("btnOK"));
-    okButton->setDefault(true);
-    auto* cancel = new QPushButton(u("取消"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setAutoDefault(false);
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(clear, &QPushButton::clicked, m_rows, &conditions::ConditionRows::clearAll);
-    connect(okButton, &QPushButton::clicked, this, &dlgFAFilter::ok);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const FilterButtons buttons = AddFilterButtons(*this, *layout, *m_rows);
+    connect(buttons.ok, &QPushButton::clicked, this, &dlgFAFilter::ok);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(640, 380);
 }
 
@@ -152,6 +137,27 @@ std::vector<conditions::FilterCondition> CodesOfListValues(std::vector<condition
             r.value = r.value.left(at);
     }
     return rows;
+}
+
+FilterButtons AddFilterButtons(QDialog& dialog, QBoxLayout& layout, conditions::ConditionRows& rows) {
+    auto* buttons = new QHBoxLayout;
+    auto* clear = new QPushButton(u("全部清除"), &dialog);
+    clear->setObjectName(QStringLiteral("btnClearAll"));
+    clear->setAutoDefault(false);
+    buttons->addWidget(clear);
+    buttons->addStretch();
+    FilterButtons made;
+    made.ok = new QPushButton(u("确定"), &dialog);
+    made.ok->setObjectName(QStringLiteral("btnOK"));
+    made.ok->setDefault(true);
+    made.cancel = new QPushButton(u("取消"), &dialog);
+    made.cancel->setObjectName(QStringLiteral("btnCancel"));
+    made.cancel->setAutoDefault(false);
+    buttons->addWidget(made.ok);
+    buttons->addWidget(made.cancel);
+    layout.addLayout(buttons);
+    QObject::connect(clear, &QPushButton::clicked, &rows, &conditions::ConditionRows::clearAll);
+    return made;
 }
 
 std::vector<conditions::FilterCondition> dlgFAFilter::rows() const {

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <span>
 
+class QBoxLayout;
+class QPushButton;
+
 namespace qb::conditions {
 class ConditionRows;
 }
@@ -26,6 +29,15 @@ QString CodedListValue(std::int64_t code, const QString& name);
 // ("2—未使用" gives 2).
 std::vector<conditions::FilterCondition> CodesOfListValues(std::vector<conditions::FilterCondition> rows,
                                                            std::span<const int> codedFields);
+
+// The buttons under an asset condition list: 全部清除 (clears the rows), 确定
+// (the default) and 取消, added to `layout`; 确定 and 取消 are handed back to
+// be wired.
+struct FilterButtons {
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+};
+FilterButtons AddFilterButtons(QDialog& dialog, QBoxLayout& layout, conditions::ConditionRows& rows);
 
 class dlgFAFilter : public QDialog {
 public:

@@ -134,24 +134,9 @@ dlgFAJnlFilter::dlgFAJnlFilter(Db& db, QWidget* parent) : QDialog(parent) {
         }
     });
 
-    auto* buttons = new QHBoxLayout;
-    auto* clear = new QPushButton(u("全部清除"), this);
-    clear->setObjectName(QStringLiteral("btnClearAll"));
-    clear->setAutoDefault(false);
-    buttons->addWidget(clear);
-    buttons->addStretch();
-    auto* okButton = new QPushButton(u("确定"), this);
-    okButton->setObjectName(QStringLiteral("btnOK"));
-    okButton->setDefault(true);
-    auto* cancelButton = new QPushButton(u("取消"), this);
-    cancelButton->setObjectName(QStringLiteral("btnCancel"));
-    cancelButton->setAutoDefault(false);
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
-    layout->addLayout(buttons);
-    connect(clear, &QPushButton::clicked, m_rows, &conditions::ConditionRows::clearAll);
-    connect(okButton, &QPushButton::clicked, this, &dlgFAJnlFilter::ok);
-    connect(cancelButton, &QPushButton::clicked, this, &dlgFAJnlFilter::cancel);
+    const FilterButtons buttons = AddFilterButtons(*this, *layout, *m_rows);
+    connect(buttons.ok, &QPushButton::clicked, this, &dlgFAJnlFilter::ok);
+    connect(buttons.cancel, &QPushButton::clicked, this, &dlgFAJnlFilter::cancel);
     common::SetFormHelpTopic(this, QStringLiteral("dlgFAJnlFilter"));
     resize(680, 400);
 }
