@@ -11,7 +11,6 @@
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
