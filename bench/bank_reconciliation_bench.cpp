@@ -21,6 +21,7 @@
 #include "cashier/statement_lines.h"
 #include "db/scratch_db.h"
 
+#include <QDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -32,7 +33,7 @@ using namespace qb::cashier;
 constexpr int kRows = 50000;
 
 struct BankSet {
-    std::unique_ptr<Db> scratch;
+    Db* scratch = nullptr;
 
     static BankSet& instance() {
         static BankSet set;
@@ -81,13 +82,11 @@ private:
         }
         if (!tx.commit())
             home.giveUp("commit");
-        const QString clean = home.filePath(QStringLiteral("PlumeTempDB.bak"));
-        if (!db::BuildScratchCleanCopy(clean))
+        // The scratch database as the program opens it at start-up.
+        const QString folder = home.filePath(QStringLiteral("scratch"));
+        if (!QDir().mkpath(folder) || !db::OpenScratchDatabase(folder) || !db::TempDb())
             home.giveUp("scratch");
-        auto opened = Db::open(clean);
-        if (!opened)
-            home.giveUp("scratch open");
-        scratch = std::move(*opened);
+        scratch = db::TempDb();
     }
 };
 

@@ -43,26 +43,18 @@ void appendNumber(QString& to, std::int64_t n) {
 // Journal rows (columns 5, 6 debit and credit): a debit goes to the first
 // list, a credit to the second, a row with both to both.  Statement lines
 // (column 5 the amount, 6 and 7 the sides): debits to the first, credits
-// to the second.  Dates and settlement codes mostly repeat from row to
-// row: each is converted only when its text changes.
+// to the second.  Settlement codes and voucher groups mostly repeat from
+// row to row: equal texts share one string.
 Result<void> outstanding(Db& db, const QString& sql, const Params& params, std::vector<Item>& first,
                          std::vector<Item>& second, bool journal) {
     auto q = db.prepare(sql);
     if (!q)
         return q.error();
     q->bindAll(params);
-    QString lastDateText, lastCode, lastGroup;
-    QDate lastDate;
-    bool dateRead = false;
+    QString lastCode, lastGroup;
     return q->forEach([&] {
         Item it;
-        const QString dateText = q->getText(0);
-        if (!dateRead || dateText != lastDateText) {
-            lastDate = q->getDate(0);
-            lastDateText = dateText;
-            dateRead = true;
-        }
-        it.date = lastDate;
+        it.date = q->getDate(0);
         if (!q->isNull(1)) {
             it.code = q->getText(1);
             if (!it.code.isEmpty() && it.code == lastCode)

@@ -154,6 +154,13 @@ Result<void> OpenScratchDatabase(const QString& folder) {
     auto opened = Db::open(file, options);
     if (!opened)
         return opened.error();
+    // The file is made anew from the clean copy at every start, so what a
+    // crash or power cut leaves in it is never read again: no write waits
+    // for the disk, and the rollback journal stays in memory (a transaction
+    // still rolls back whole).
+    for (const char* pragma : {"PRAGMA synchronous=OFF", "PRAGMA journal_mode=MEMORY"})
+        if (auto r = (*opened)->exec(QString::fromLatin1(pragma)); !r)
+            return r.error();
     handle() = std::move(*opened);
     claim() = std::move(lock);
     openPath() = file;

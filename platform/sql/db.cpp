@@ -122,8 +122,8 @@ Result<std::unique_ptr<Db>> Db::open(const QString& path, const Options& options
     if (options.mode != Mode::Create && !info.exists())
         return raise(DbErrc::FileNotFound, QStringLiteral("database file not found: ") + path);
 
-    int flags = SQLite::OPEN_READWRITE;
-    if (options.mode == Mode::ReadOnly) flags = SQLite::OPEN_READONLY;
+    int flags = SQLite::OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (options.mode == Mode::ReadOnly) flags = SQLite::OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
     if (options.mode == Mode::Create) flags |= SQLite::OPEN_CREATE;
 
     std::unique_ptr<SQLite::Database> handle;

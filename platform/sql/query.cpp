@@ -1,8 +1,10 @@
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
+
 #include "platform/sql/db_error.h"
 #include "platform/sql/sql_internal.h"
 
+#include <QStringEncoder>
 #include <algorithm>
 #include <SQLiteCpp/Column.h>
 #include <SQLiteCpp/Database.h>
@@ -62,6 +64,37 @@ Value plainValue(const SQLite::Column& c) {
     }
 }
 
+// A date column's text: its first ten characters after leading blanks in
+// ISO form ("2026-03-31", also the start of "2026-03-31 00:00:00").  The
+// stored form is read straight from its bytes; anything else goes through
+// Qt's parser.
+QDate dateOf(const SQLite::Column& c) {
+    const char* text = c.getText();
+    const int bytes = c.getBytes();
+    int at = 0;
+    while (at < bytes && (text[at] == ' ' || text[at] == '\t'))
+        ++at;
+    const char* t = text + at;
+    auto digits = [t](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return -1;
+            n = n * 10 + (t[i] - '0');
+        }
+        return n;
+    };
+    if (bytes - at >= 10 && t[4] == '-' && t[7] == '-') {
+        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        if (y >= 0 && m >= 0 && d >= 0) {
+            const QDate date(y, m, d);
+            if (date.isValid())
+                return date;
+        }
+    }
+    return QDate::fromString(textOf(c).trimmed().left(10), Qt::ISODate);
+}
+
 QDateTime parseDateTime(const QString& text) {
     const QString t = text.trimmed();
     QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -82,8 +115,13 @@ void bindValue(SQLite::Statement& st, int index, const Value& v) {
     case Value::Type::Double: st.bind(index, v.toDouble()); break;
     case Value::Type::Money: st.bind(index, std::int64_t(v.toMoney().raw())); break;
     case Value::Type::Text: {
-        const QByteArray utf8 = v.toText().toUtf8();
-        st.bind(index, std::string(utf8.constData(), size_t(utf8.size())));
+        // Encoded straight into the string SQLite copies from.
+        const QString text = v.toText();
+        std::string utf8(size_t(text.size()) * 3, '\0');
+        QStringEncoder encode(QStringEncoder::Utf8);
+        char* end = encode.appendToBuffer(utf8.data(), text);
+        utf8.resize(size_t(end - utf8.data()));
+        st.bind(index, utf8);
         break;
     }
     case Value::Type::Date: {
@@ -269,7 +307,7 @@ Value Query::value(int col) const {
         break;
     case KindDate:
         if (storage == SQLITE_TEXT) {
-            const QDate d = QDate::fromString(textOf(c).trimmed().left(10), Qt::ISODate);
+            const QDate d = dateOf(c);
             if (d.isValid()) return d;
         }
         break;
