@@ -79,6 +79,15 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"date", "DATE", Value(QDate(2024, 2, 29)), Value(QDate(2024, 2, 29))},
         RoundTrip{"invalid_date_binds_null", "DATE", Value(QDate()), Value::null()},
         RoundTrip{"date_column_holding_other_text", "DATE", Value("n/a"), Value("n/a")},
+        // Texts older programs left in date columns: the first ten characters
+        // after leading blanks are the date.
+        RoundTrip{"date_text_with_leading_blanks", "DATE", Value(" \t2024-03-31"), Value(QDate(2024, 3, 31))},
+        RoundTrip{"date_text_with_a_time", "DATE", Value("2024-03-31 00:00:00"), Value(QDate(2024, 3, 31))},
+        RoundTrip{"date_text_followed_by_chinese", "DATE", Value("2024-03-31是"), Value(QDate(2024, 3, 31))},
+        RoundTrip{"date_text_of_no_such_day", "DATE", Value("2024-02-30"), Value("2024-02-30")},
+        RoundTrip{"date_text_with_a_sign_in_the_month", "DATE", Value("2024--3-05"), Value("2024--3-05")},
+        RoundTrip{"text_outside_the_basic_plane", "TEXT", Value(QString::fromUtf8("摘要\xF0\x9F\x98\x80")),
+                  Value(QString::fromUtf8("摘要\xF0\x9F\x98\x80"))},
         RoundTrip{"datetime", "DATETIME", Value(kStamp), Value(kStamp)},
         RoundTrip{"blob_with_nul_bytes", "BLOB", Value(QByteArray("\0\x01\xff", 3)),
                   Value(QByteArray("\0\x01\xff", 3))}),
