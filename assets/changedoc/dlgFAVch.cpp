@@ -43,6 +43,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -87,6 +89,25 @@ bool sameCode(const QString& a, const QString& b) {
 
 QString plain(Money m) {
     return QString::number(m.toDouble(), 'f', 2);
+}
+
+// A box of amounts (or of a rate beside them) wide enough to show the
+// longest amount an amount box takes uncut, also with its thousands
+// separators as the net value shows it.
+void fitLargestAmount(QLineEdit* box) {
+    const QString longest = QStringLiteral("-9,999,999,999,999.99");
+    const QMargins text = box->textMargins(), contents = box->contentsMargins();
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+    option.state |= QStyle::State_Sunken;
+    // 2 + 2: the line edit's own margin either side of its text, and one
+    // pixel for the caret.
+    const int inner = box->fontMetrics().horizontalAdvance(longest) + 4 + 1 + text.left() + text.right() +
+                      contents.left() + contents.right();
+    const QSize outer =
+        box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, box->sizeHint().height()), box);
+    box->setMinimumWidth(outer.width());
 }
 
 // Suffixes of the change side's control names.
@@ -562,6 +583,9 @@ QWidget* dlgFAVch::buildDepreciationPage() {
     e->addWidget(m_netValService, 5, 1);
     e->setColumnStretch(1, 1);
     e->setColumnStretch(3, 1);
+    for (QLineEdit* box : std::initializer_list<QLineEdit*>{cy.rate, cy.amountFor, m_orgValService, m_deprService,
+                                                            m_devalueService, m_netValService})
+        fitLargestAmount(box);
     layout->addWidget(entry, 0, 0);
 
     auto* depr = named(new QGroupBox(u("折旧信息"), page), QStringLiteral("fmDepr"));
@@ -730,6 +754,8 @@ QWidget* dlgFAVch::buildChangePage() {
     c->addWidget(new QLabel(u("原值调整："), cyFrame), 2, 2);
     c->addWidget(m_orgValAlter, 2, 3);
     g->addWidget(cyFrame, 0, 0, 1, 4);
+    for (QLineEdit* box : std::initializer_list<QLineEdit*>{cy.rate, cy.amountFor, m_orgValAlter})
+        fitLargestAmount(box);
 
     int row = 1;
     auto line = [&](const char* text, QWidget* box, QLabel*& after, const char* afterName, const char* afterText) {

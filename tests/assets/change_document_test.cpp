@@ -478,6 +478,43 @@ TEST_F(ChangeDocs, TheBaseCurrencyFixesTheRateAndBadRatesAreRefused) {
     EXPECT_EQ(forBox->value(), service->value());
 }
 
+// The boxes of the currency frames show the longest amount uncut: the
+// caret before its first character and the one after its last both stand
+// inside the box.
+TEST_F(ChangeDocs, TheCurrencyFramesShowTheLongestAmountUncut) {
+    const Money longest = -AmountBox::limit();
+    const char* const boxes[] = {"txtExchRate",      "txtOrgValFor",      "txtOrgValService", "txtDeprService",
+                                 "txtNetValService", "txtExchRateAlter",  "txtOrgValForAlter", "txtOrgValAlter"};
+    auto w = open(1, 2);
+    w->resize(w->minimumSizeHint());
+    w->show();
+    for (const char* name : boxes) {
+        SCOPED_TRACE(name);
+        auto* box = child<QLineEdit>(w.get(), name);
+        ASSERT_NE(box, nullptr);
+        // An amount box shows its longest amount; the net value and the
+        // rates, plain boxes, the same with thousands separators.
+        if (auto* amount = qobject_cast<AmountBox*>(box)) {
+            amount->setValue(longest);
+            ASSERT_EQ(box->text(), QStringLiteral("-9999999999999.99"));
+        } else {
+            box->setText(QStringLiteral("-9,999,999,999,999.99"));
+        }
+        for (int page = 0; page < w->pages()->count(); ++page)
+            if (w->pages()->widget(page)->isAncestorOf(box))
+                w->pages()->setCurrentIndex(page);
+        box->setCursorPosition(0);
+        (void)box->grab();  // the line edit scrolls its text when it paints
+        const int first = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        box->setCursorPosition(int(box->text().size()));
+        (void)box->grab();
+        const int last = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+        EXPECT_GT(first, 0) << "box width " << box->width();
+        EXPECT_LT(last, box->width()) << "box width " << box->width();
+        EXPECT_GE(last - first, box->fontMetrics().horizontalAdvance(box->text()) - 1);
+    }
+}
+
 // ---- depreciation page ----------------------------------------------------------------------
 
 TEST(ChangePreview, MethodsLivesAndRoundingGiveTheTexts) {
