@@ -200,7 +200,6 @@ frmEmpStruct::frmEmpStruct(Db& db, QWidget* parent) : BookWindow(db, StructSetup
     topRow()->addWidget(m_group);
     topRow()->addWidget(new QLabel(u("工资项目："), this));
     topRow()->addWidget(m_item);
-    topRow()->addStretch();
     connect(m_group, &QComboBox::activated, this, [this](int index) { chooseGroup(index); });
     connect(m_item, &QComboBox::activated, this, [this] {
         RefreshStructure();
@@ -219,8 +218,13 @@ frmEmpStruct::frmEmpStruct(Db& db, QWidget* parent) : BookWindow(db, StructSetup
     cl->setContentsMargins(0, 0, 0, 0);
     cl->addWidget(m_countChart);
     cl->addWidget(m_payChart);
-    if (auto* box = qobject_cast<QBoxLayout*>(layout()))
+    if (auto* box = qobject_cast<QBoxLayout*>(layout())) {
         box->addWidget(charts, 1);
+        // Until the first build the grid and the charts are hidden: the
+        // top row alone would take the window's height and stand in its
+        // middle.
+        box->setAlignment(topRow(), Qt::AlignTop);
+    }
     charts->hide();
     ldg->hide();
 

@@ -51,7 +51,9 @@ void AddPie(QChart* chart, const ChartData& data) {
     for (const ChartPoint& p : data.points) {
         // A slice has a size, not a sign.
         QPieSlice* slice = series->append(PieSliceText(p), std::fabs(p.value));
-        slice->setLabelVisible(data.pointLabels);
+        // A zero slice has no arc for its label to point at: the labels of
+        // all such slices would stand on one spot.  Its legend entry stays.
+        slice->setLabelVisible(data.pointLabels && slice->value() > 0);
         if (!largest || slice->value() > largest->value())
             largest = slice;
     }

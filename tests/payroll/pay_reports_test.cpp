@@ -35,6 +35,7 @@
 #include "tests/voucher/recording_print_host.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -42,11 +43,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPieSeries>
+#include <QPieSlice>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
@@ -954,6 +959,42 @@ TEST_F(PayReports, StaffStructureWindowFillsBothCharts) {
 
 namespace qb::test {
 namespace {
+
+// Without a counted employee: the top row stands at the top, right-aligned,
+// before and after the first build; the head-count pie names both groups
+// in its legend but puts no label beside its empty slices.
+TEST_F(PayReports, StaffStructureWithoutEmployeesKeepsItsTopRowAndLegend) {
+    setItems({"职员代码", "职员姓名", "工资"});
+    payroll::frmEmpStruct w(*db);
+    w.resize(900, 600);
+    w.show();
+    QApplication::processEvents();
+    auto topRowPlaced = [&w](const char* when) {
+        SCOPED_TRACE(when);
+        const QRect group(w.lstGroup()->mapTo(&w, QPoint(0, 0)), w.lstGroup()->size());
+        const QRect item(w.lstPayItem()->mapTo(&w, QPoint(0, 0)), w.lstPayItem()->size());
+        EXPECT_LT(group.top(), 3 * group.height()) << "window height " << w.height();
+        EXPECT_EQ(item.top(), group.top());
+        EXPECT_LT(group.right(), item.left());
+        EXPECT_GT(item.right(), w.width() - 3 * item.height()) << "window width " << w.width();
+    };
+    topRowPlaced("before the first build");
+
+    w.lstPayItem()->setCurrentIndex(w.lstPayItem()->findText(u("工资")));
+    w.chooseGroup(2);
+    QApplication::processEvents();
+    topRowPlaced("after the first build");
+    EXPECT_EQ(w.screenGrid().rowCells(2).value(1), QStringLiteral("0"));
+    auto* pie = qobject_cast<QPieSeries*>(w.graphEmp()->chart()->series().value(0));
+    ASSERT_NE(pie, nullptr);
+    QStringList legend;
+    for (QLegendMarker* marker : w.graphEmp()->chart()->legend()->markers(pie))
+        legend << marker->label();
+    EXPECT_EQ(legend, (QStringList{u("男性"), u("女性")}));
+    for (QPieSlice* slice : pie->slices())
+        EXPECT_FALSE(slice->isLabelVisible()) << slice->label().toStdString();
+    EXPECT_EQ(w.graphEmp()->chart()->title(), u("人员性别结构"));
+}
 
 // Launched into the frame's window area over the navigator, the window
 // comes to the front with the keyboard in it, although its grid waits

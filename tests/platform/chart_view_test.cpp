@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -101,6 +102,40 @@ TEST(ChartView, PieSlicesCarryTheirLegendsAndStyles) {
     ASSERT_NE(pie, nullptr);
     EXPECT_GT(pie->holeSize(), 0);
     EXPECT_FALSE(pie->slices()[0]->isLabelVisible());
+}
+
+// Zero slices (a group without members) show no label beside the pie, so
+// their labels do not pile up on one spot; every group keeps its legend
+// entry, also when no slice has a size at all.
+TEST(ChartView, ZeroSlicesShowNoLabelButKeepTheirLegend) {
+    struct Case {
+        std::vector<double> values;
+        std::vector<bool> labelled;
+    };
+    const Case cases[] = {{{0, 0}, {false, false}}, {{3, 0, 2}, {true, false, true}}, {{0, 4}, {false, true}}};
+    for (const Case& c : cases) {
+        ChartView view;
+        view.setType(int(ChartType::Pie));
+        view.setTitle(QStringLiteral("人员性别结构"));
+        QStringList names;
+        for (size_t i = 0; i < c.values.size(); ++i) {
+            names << QStringLiteral("组%1").arg(i + 1);
+            view.addPoint(c.values[i], names.back(), names.back());
+        }
+        view.draw();
+        ASSERT_TRUE(view.isDrawn());
+        auto* pie = qobject_cast<QPieSeries*>(view.chart()->series().value(0));
+        ASSERT_NE(pie, nullptr);
+        ASSERT_EQ(pie->slices().size(), qsizetype(c.values.size()));
+        QStringList legend;
+        for (QLegendMarker* marker : view.chart()->legend()->markers(pie))
+            legend << marker->label();
+        EXPECT_EQ(legend, names);
+        for (size_t i = 0; i < c.values.size(); ++i)
+            EXPECT_EQ(pie->slices()[qsizetype(i)]->isLabelVisible(), c.labelled[i]) << names[qsizetype(i)].toStdString();
+        EXPECT_TRUE(view.chart()->legend()->isVisible());
+        EXPECT_EQ(view.chart()->title(), QStringLiteral("人员性别结构"));
+    }
 }
 
 TEST(ChartView, BarsKeepEveryPointUnderRepeatedOrEmptyLabels) {
