@@ -48,11 +48,16 @@ QString askFile(const QString& title, const QString& filter, bool save) {
     return a.status == common::FileDialogAnswer::Status::Chosen ? a.fileName : QString();
 }
 
+// The wizard's own caption, that of its first page.
+QString WizardCaption() {
+    return admin::ProductTitle() + QStringLiteral("—数据交换向导");
+}
+
 }  // namespace
 
 wizport::wizport(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("wizport"));
-    setWindowTitle(admin::ProductTitle() + QStringLiteral("—数据交换向导"));
+    setWindowTitle(WizardCaption());
     auto* outer = new QVBoxLayout(this);
     m_pages = new QStackedWidget(this);
     outer->addWidget(m_pages);
@@ -275,8 +280,10 @@ void wizport::next() {
         QTimer::singleShot(50, this, &wizport::run);
         return;
     }
-    // Page 2: back to the start for another exchange.
+    // Page 2: back to the start for another exchange, under the wizard's
+    // own caption again.
     m_list->clear();
+    setWindowTitle(WizardCaption());
     m_status->setText(QStringLiteral("正在处理数据......请稍待"));
     m_prev->setEnabled(false);
     m_next->setText(QStringLiteral("前进 >"));

@@ -2,6 +2,7 @@
 // the overwrite question of an existing definition file, the exit question.
 #include "tests/exchange/exchange_fixture.h"
 
+#include "admin/admin_globals.h"
 #include "common/file_dialogs.h"
 #include "common/ui_service.h"
 #include "exchange/wizport.h"
@@ -91,6 +92,22 @@ TEST_F(Wizport, ExportRoadAsksBeforeReplacingTheDefinitionFile) {
     EXPECT_GE(wizard.Listpg()->count(), 5);
     EXPECT_EQ(wizard.setToReopen(), db->path());
     EXPECT_EQ(wizard.btnNext()->text(), QStringLiteral("返回"));
+    EXPECT_EQ(wizard.windowTitle(), QStringLiteral("数据导出"));
+
+    // 返回: the first page under the wizard's own caption, not the road's.
+    const QString caption = admin::ProductTitle() + QStringLiteral("—数据交换向导");
+    QTest::mouseClick(wizard.btnNext(), Qt::LeftButton);
+    ASSERT_EQ(wizard.step(), 0);
+    EXPECT_EQ(wizard.windowTitle(), caption);
+    EXPECT_EQ(wizard.btnNext()->text(), QStringLiteral("前进 >"));
+    EXPECT_EQ(wizard.btnCancel()->text(), QStringLiteral("取消"));
+    EXPECT_EQ(wizard.Listpg()->count(), 0);
+    // Through the pages again, the second road names itself.
+    QTest::mouseClick(wizard.btnNext(), Qt::LeftButton);
+    ASSERT_EQ(wizard.step(), 1);
+    EXPECT_EQ(wizard.windowTitle(), QStringLiteral("数据导出"));
+    QTest::mouseClick(wizard.btnPrev(), Qt::LeftButton);
+    ASSERT_EQ(wizard.step(), 0);
 
     // Esc asks; Cancel keeps the wizard open, OK closes it.
     ui.clearRecords();
