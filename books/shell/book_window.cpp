@@ -266,7 +266,7 @@ bool BookWindow::toolEnabled(const QString& tool) const {
         return notePrintAvailable();
     for (const ShellTool& t : kShellTools)
         if (name == QLatin1String(t.name))
-            return true;
+            return shellToolEnabled(name);
     if (name == QLatin1String("Print") || name == QLatin1String("PrintPre"))
         return true;
     for (const char* t : kRowCommands)
@@ -379,6 +379,9 @@ void BookWindow::updateTools() {
             m_bar->setEnabled(QLatin1String(band), QLatin1String(t), right);
     m_bar->setEnabled(QLatin1String(kFileBand), QStringLiteral("UseNotePrint"), notePrintAvailable());
     m_bar->setChecked(QLatin1String(kFileBand), QStringLiteral("UseNotePrint"), notePrintInUse());
+    for (const ShellTool& t : kShellTools)
+        if (QLatin1String(t.band) == QLatin1String(kViewBand) && HasGroup(m_setup.tools, t.group))
+            m_bar->setEnabled(QLatin1String(kViewBand), QLatin1String(t.name), toolEnabled(QLatin1String(t.name)));
     for (const QString& band : m_bar->bandNames())
         for (const QString& name : m_bar->toolNames(band))
             if (m_contentTools.contains(name))
@@ -507,7 +510,7 @@ void BookWindow::pageSetup() {
     for (int c = 1; c <= ldg->cols(); ++c)
         if (!ldg->colHidden(c))
             dialog.grid->setItem(row++, 0, new QTableWidgetItem(columnCaption(c)));
-    dialog.txtLdgName->setEnabled(false);
+    dialog.txtLdgName->setEnabled(pageSetupEditsTitle());
     // Tests answer the dialog through the shared page-setup hook.
     common::PageSetupAnswer answer = common::InstallPageSetupAnswer({});
     common::InstallPageSetupAnswer(answer);
@@ -550,7 +553,7 @@ void BookWindow::pageSetup() {
     LdgCover->setRightMargin(int(1.27 * unit + 0.5));
     LdgCover->setTopMargin(int(3 * unit + 0.5));
     saveLayout();
-    log(m_setup.log.pageSetup, db::LogState::Succeeded);
+    log(m_setup.log.pageSetup, afterPageSetup() ? db::LogState::Succeeded : db::LogState::Failed);
 }
 
 void BookWindow::chooseFont(bool title, bool cover) {

@@ -237,6 +237,17 @@ protected:
 
     // The caption of a column in the page-setup dialog's list.
     virtual QString columnCaption(int col);
+    // Page setup.  The title box stays greyed unless the window edits its
+    // print title there; afterPageSetup runs once a confirmed dialog has
+    // been applied and the layout stored (false logs the command as failed).
+    virtual bool pageSetupEditsTitle() const { return false; }
+    virtual bool afterPageSetup() { return true; }
+    // Whether a shell command of the View menu (PageSetup, TitleFont, Font)
+    // is offered now; the shell asks the print right of print tools itself.
+    virtual bool shellToolEnabled(const QString& tool) const {
+        (void)tool;
+        return true;
+    }
 
     // Printing hooks.
     virtual void buildAllPages() {}

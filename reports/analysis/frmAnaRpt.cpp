@@ -32,6 +32,10 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -42,6 +46,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace qb::reports::analysis {
 
@@ -198,10 +203,15 @@ frmAnaRpt::frmAnaRpt(Db& db, const QString& kind, QWidget* parent, int typeId)
         addContentTool(view, QStringLiteral("ModeAnaRpt"), QStringLiteral("报表设计(&D)"));
     addContentTool(view, QStringLiteral("ModeRpt"), QStringLiteral("报表(&P)"));
     addContentTool(view, QStringLiteral("ModeGrap"), QStringLiteral("图形(&H)"));
-    addContentTool(view, QStringLiteral("Copy"), QStringLiteral("复制(&C)"));
+    // A custom report copies from its 编辑 menu (the design grid, or the graph).
+    if (!m_custom)
+        addContentTool(view, QStringLiteral("Copy"), QStringLiteral("复制(&C)"));
     addContentTool(view, QStringLiteral("ColWidth"), QStringLiteral("恢复预设列宽(&W)"));
     if (m_custom) {
         m_bar->addBand(QLatin1String(kEditBand), QStringLiteral("编辑(&E)"), CommandBar::BandKind::Menu);
+        addContentTool(QLatin1String(kEditBand), QStringLiteral("Cut"), QStringLiteral("剪切(&T)"));
+        addContentTool(QLatin1String(kEditBand), QStringLiteral("Copy"), QStringLiteral("复制(&C)"));
+        addContentTool(QLatin1String(kEditBand), QStringLiteral("Paste"), QStringLiteral("粘贴(&P)"));
         addContentTool(QLatin1String(kEditBand), QStringLiteral("InsertRow"), QStringLiteral("插入行(&I)"));
         addContentTool(QLatin1String(kEditBand), QStringLiteral("DeleteRow"), QStringLiteral("删除行(&D)"));
         // The design tools also from the menu, for the keyboard.
@@ -216,6 +226,9 @@ frmAnaRpt::frmAnaRpt(Db& db, const QString& kind, QWidget* parent, int typeId)
         addContentTool(tools, QStringLiteral("New"), QStringLiteral("新建"));
         addContentTool(tools, QStringLiteral("Open"), QStringLiteral("打开"));
         addContentTool(tools, QStringLiteral("Save"), QStringLiteral("保存"));
+        addContentTool(tools, QStringLiteral("Cut"), QStringLiteral("剪切"));
+        addContentTool(tools, QStringLiteral("Copy"), QStringLiteral("复制"));
+        addContentTool(tools, QStringLiteral("Paste"), QStringLiteral("粘贴"));
         addContentTool(tools, QStringLiteral("AnaList"), QStringLiteral("分析"));
         addContentTool(tools, QStringLiteral("StruBase"), QStringLiteral("结构"));
         if (QAction* a = m_bar->tool(tools, QStringLiteral("AnaList")))
@@ -285,10 +298,8 @@ frmAnaRpt::frmAnaRpt(Db& db, const QString& kind, QWidget* parent, int typeId)
     m_printTitle = DefaultAnalysisTitle();
     loadSavedConditions();
     const QString company = db::GetPref(2).toText();
-    for (LedgerGrid* g : {ldg, ldgPrint}) {
-        g->setLedgerName(windowTitle());
+    for (LedgerGrid* g : {ldg, ldgPrint})
         g->setTextLineText(3, QStringLiteral("单位名称：") + company + u'|');
-    }
     if (m_custom) {
         FillDesignGrid();
         m_changed = false;
@@ -323,8 +334,7 @@ void frmAnaRpt::BuildAnalysisReport() {
         ldgPrint->setColWidth(col, ldg->colWidth(col));
         ldgPrint->setColHidden(col, ldg->colHidden(col));
     }
-    for (LedgerGrid* g : {ldg, ldgPrint})
-        g->setTextLineText(1, m_printTitle + MethodSuffix(c.method));
+    applyPrintTitle();
     // The report period the analysis shows.
     const QStringList& heads = m_table.headings[0];
     switch (m_table.method) {
@@ -415,11 +425,15 @@ void frmAnaRpt::showViewTools() {
     const QString tools = QLatin1String(kToolBand);
     const QString edit = QLatin1String(kEditBand);
     const bool design = m_view == 0;
-    for (const char* t : {"AnaList", "StruBase"})
+    // The graph view keeps Copy (of the graph) alone of the edit tools.
+    const bool copy = design || m_view == 2;
+    for (const char* t : {"Cut", "Paste", "AnaList", "StruBase"})
         m_bar->setVisible(tools, QLatin1String(t), design);
-    for (const char* t : {"InsertRow", "DeleteRow", "AnaList", "StruBase"})
+    m_bar->setVisible(tools, QStringLiteral("Copy"), copy);
+    for (const char* t : {"Cut", "Paste", "InsertRow", "DeleteRow", "AnaList", "StruBase"})
         m_bar->setVisible(edit, QLatin1String(t), design);
-    m_bar->setBandVisible(edit, design);
+    m_bar->setVisible(edit, QStringLiteral("Copy"), copy);
+    m_bar->setBandVisible(edit, copy);
     for (const char* band : {books::kViewBand, kToolBand}) {
         m_bar->setChecked(QLatin1String(band), QStringLiteral("ModeAnaRpt"), m_view == 0);
         m_bar->setChecked(QLatin1String(band), QStringLiteral("ModeRpt"), m_view == 1);
@@ -525,6 +539,11 @@ bool frmAnaRpt::runContentCommand(const QString& tool) {
                 SwitchView(0);
             return true;
         }
+        if (m_view == 0 && (tool == QLatin1String("Cut") || tool == QLatin1String("Copy") ||
+                            tool == QLatin1String("Paste"))) {
+            designClipboard(tool);
+            return true;
+        }
         if (tool == QLatin1String("InsertRow")) {
             designCommand([](AnalysisReport& r, int r1, int r2) {
                 InsertDesignRows(r, std::max(r1, 1), std::max(r2 - r1 + 1, 1));
@@ -595,8 +614,11 @@ bool frmAnaRpt::contentToolEnabled(const QString& tool) const {
         if (tool == QLatin1String("New") || tool == QLatin1String("Open") || tool == QLatin1String("Save") ||
             tool == QLatin1String("SaveAs") || tool == QLatin1String("ModeAnaRpt"))
             return true;
-        if (tool == QLatin1String("InsertRow") || tool == QLatin1String("AnaList") || tool == QLatin1String("StruBase"))
+        if (tool == QLatin1String("InsertRow") || tool == QLatin1String("AnaList") || tool == QLatin1String("StruBase") ||
+            tool == QLatin1String("Cut") || tool == QLatin1String("Paste"))
             return m_view == 0;
+        if (tool == QLatin1String("Copy") && m_view == 0)
+            return true;
         if (tool == QLatin1String("DeleteRow"))
             return m_view == 0 && m_design->rows() > 1;
     }
@@ -710,6 +732,45 @@ void frmAnaRpt::applyLayout() {
     for (int c = 1; c <= m_table.columns; ++c)
         if (m_table.hidden[std::size_t(c - 1)])
             ldg->setColHidden(c, true);
+}
+
+void frmAnaRpt::applyPrintTitle() {
+    const QString line = m_printTitle + MethodSuffix(m_table.method);
+    for (LedgerGrid* g : {ldg, ldgPrint}) {
+        g->setLedgerName(m_printTitle);
+        g->setTextLineText(1, line);
+    }
+}
+
+bool frmAnaRpt::afterPageSetup() {
+    // The dialog's title box is the print title of this analysis.
+    const QString typed = ldg->ledgerName();
+    m_printTitle = typed.trimmed().isEmpty() ? DefaultAnalysisTitle() : typed;
+    applyPrintTitle();
+    // The first page setup stores the conditions the dialog holds now.
+    if (auto r = SaveAnalysisConditions(db(), m_typeId, {m_printTitle, m_filter->conditions()}); !r) {
+        common::ReportFileError(QString());
+        return false;
+    }
+    return true;
+}
+
+bool frmAnaRpt::shellToolEnabled(const QString& tool) const {
+    if (tool == QLatin1String("PageSetup"))
+        return m_view == 1 && printRight();
+    if (tool == QLatin1String("TitleFont") || tool == QLatin1String("Font"))
+        return m_view == 1;
+    return true;
+}
+
+void frmAnaRpt::beforeGridPrint(LedgerGrid& source, bool preview) {
+    if (preview) {
+        auto saved = LoadAnalysisConditions(db(), m_typeId, m_filter->conditions());
+        if (saved && *saved)
+            m_printTitle = (*saved)->title.isEmpty() ? DefaultAnalysisTitle() : (*saved)->title;
+    }
+    (void)source;  // one of the two grids
+    applyPrintTitle();
 }
 
 void frmAnaRpt::saveLayout() {
@@ -836,6 +897,16 @@ void frmAnaRpt::buildDesignView() {
         if (key == Qt::Key_F7 && modifiers == Qt::NoModifier) {
             key = 0;
             pickAccountIntoRow();
+            return;
+        }
+        // Ctrl+X, C and V on the cells, as the tools do (an editor keeps its own).
+        if (modifiers == Qt::ControlModifier && !m_design->editMode() &&
+            (key == Qt::Key_X || key == Qt::Key_C || key == Qt::Key_V)) {
+            const QString tool = key == Qt::Key_X   ? QStringLiteral("Cut")
+                                 : key == Qt::Key_C ? QStringLiteral("Copy")
+                                                    : QStringLiteral("Paste");
+            key = 0;
+            designClipboard(tool);
         }
     });
     connect(m_design, &EntryGrid::leaveCell, this, [this](int, int, int, int) { updateTools(); });
@@ -870,8 +941,6 @@ void frmAnaRpt::dataSourceChosen(int index) {
 void frmAnaRpt::SetCustomReportCaption() {
     const QString name = m_report.name.trimmed().isEmpty() ? QStringLiteral("未命名") : m_report.name;
     setWindowTitle(QStringLiteral("自定义报表分析 - ") + name);
-    for (LedgerGrid* g : {ldg, ldgPrint})
-        g->setLedgerName(windowTitle());
 }
 
 void frmAnaRpt::FillDesignGrid() {
@@ -945,6 +1014,75 @@ void frmAnaRpt::designCommand(const std::function<bool(AnalysisReport&, int, int
     updateTools();
 }
 
+void frmAnaRpt::designClipboard(const QString& tool) {
+    if (m_view != 0)
+        return;
+    m_design->setFocus();
+    const bool cut = tool == QLatin1String("Cut"), paste = tool == QLatin1String("Paste");
+    if (m_design->editMode()) {
+        QWidget* editor = m_design->indexWidget(m_design->currentIndex());
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (auto* box = qobject_cast<QComboBox*>(editor))
+            line = box->lineEdit();
+        if (!line)
+            return;
+        if (cut)
+            line->cut();
+        else if (paste)
+            line->paste();
+        else
+            line->copy();
+        return;
+    }
+    const int row = m_design->activeRow(), col = m_design->activeCol();
+    if (row < 1 || col < 1)
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (paste) {
+        static const QRegularExpression rowBreak(QStringLiteral("\r\n|\r|\n"));
+        QStringList lines = clipboard->text().split(rowBreak);
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        if (lines.isEmpty())
+            return;
+        for (int i = 0; i < lines.size() && row + i <= m_design->rows(); ++i) {
+            const QStringList cells = lines[i].split(u'\t');
+            for (int j = 0; j < cells.size() && col + j <= m_design->cols(); ++j)
+                // A caption is at most 80 characters, as typed.
+                m_design->setText(row + i, col + j, col + j == 1 ? cells[j].left(80) : cells[j]);
+        }
+        m_changed = true;
+        return;
+    }
+    // The selected block, or the active cell.
+    int r1 = row, r2 = row, c1 = col, c2 = col;
+    const QItemSelection selection = m_design->selectionModel()->selection();
+    if (!selection.isEmpty()) {
+        r1 = c1 = std::numeric_limits<int>::max();
+        r2 = c2 = 0;
+        for (const QItemSelectionRange& range : selection) {
+            r1 = std::min(r1, range.top() + 1);
+            r2 = std::max(r2, range.bottom() + 1);
+            c1 = std::min(c1, range.left() + 1);
+            c2 = std::max(c2, range.right() + 1);
+        }
+    }
+    QStringList lines;
+    for (int r = r1; r <= r2; ++r) {
+        QStringList cells;
+        for (int c = c1; c <= c2; ++c)
+            cells << m_design->text(r, c);
+        lines << cells.join(u'\t');
+    }
+    clipboard->setText(lines.join(u'\n'));
+    if (!cut)
+        return;
+    for (int r = r1; r <= r2; ++r)
+        for (int c = c1; c <= c2; ++c)
+            m_design->setText(r, c, QString());
+    m_changed = true;
+}
+
 void frmAnaRpt::pickAccountIntoRow() {
     const int row = m_design->activeRow();
     if (row < 1)
@@ -973,6 +1111,8 @@ bool frmAnaRpt::openReport(std::int32_t id, int typeId) {
         NormalizeAnalysisItem(item, m_accounts);
     m_chosenId = id;
     m_typeId = std::max(typeId, kFirstCustomTypeId);
+    // Another report's title does not carry over to one that has none stored.
+    m_printTitle = DefaultAnalysisTitle();
     loadSavedConditions();
     FillDesignGrid();
     m_changed = false;

@@ -11,7 +11,8 @@
 // Commands: ModeAnaRpt (custom reports, with the design right), ModeRpt and
 // ModeGrap switch the views (a double click on a row, or Enter, shows that
 // row's graph); Filter asks the conditions in the report view; Refresh
-// builds again; Copy puts the graph on the clipboard; Export writes the
+// builds again; Copy puts the graph on the clipboard (in the design view
+// the grid's cells, with Cut and Paste); Export writes the
 // table; the shell prints the report grid, and in the graph view Print
 // prints the graph.  Custom reports add New, Open, Save, SaveAs and, in the
 // design view, InsertRow, DeleteRow, AnaList (rows for an account's
@@ -116,6 +117,14 @@ protected:
     QString layoutId() const override { return m_table.layoutId; }
     void saveLayout() override;
     QString columnCaption(int col) override;
+    // Page setup edits this analysis's print title, which is stored with its
+    // conditions (a blank one as "财务分析报表"); it and the fonts are
+    // offered in the report view only, page setup with the output right.
+    bool pageSetupEditsTitle() const override { return true; }
+    bool afterPageSetup() override;
+    bool shellToolEnabled(const QString& tool) const override;
+    // A preview reads the stored print title again first.
+    void beforeGridPrint(LedgerGrid& source, bool preview) override;
 
 private:
     void buildDesignView();
@@ -128,6 +137,12 @@ private:
     // Reads the grid, applies a row command, shows the rows again.
     void designCommand(const std::function<bool(AnalysisReport&, int r1, int r2)>& command);
     void pickAccountIntoRow();
+    // Cut, Copy and Paste in the design grid: the editor's text while a
+    // cell is being edited, else the selected cells (tab-separated rows).
+    void designClipboard(const QString& tool);
+    // The print title into both grids: their title, and the first print
+    // line followed by the method.
+    void applyPrintTitle();
     void dataSourceChosen(int index);
     void showViewTools();
     void applyLayout();

@@ -7,6 +7,7 @@
 #include "admin/manager_db.h"
 #include "admin/rights.h"
 #include "admin/users_groups.h"
+#include "common/page_setup.h"
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "db/oplog.h"
@@ -14,11 +15,13 @@
 #include "platform/ledger_grid/ledger_grid.h"
 #include "reports/analysis/dlgAnaRptFilter.h"
 #include "reports/analysis/dlgGraphSelect.h"
+#include "reports/analysis/analysis_store.h"
 #include "reports/analysis/frmAnaRpt.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QChart>
+#include <QLineEdit>
 #include <QClipboard>
 #include <QListWidget>
 #include <QMdiArea>
@@ -321,6 +324,126 @@ TEST_F(AnalysisWindow, ColumnWidthsAreKeptPerMethodAndResetToTheDefaults) {
     EXPECT_EQ(count("SELECT count(*) FROM GLLdgCol WHERE FLdgID = 'AnaHistAbs'"), 0);
 }
 
+// Keeps what a preview would show: the grid's title and first print line.
+class TitleHost : public LedgerPrintHost {
+public:
+    bool pageSetup(LedgerGrid&) override { return false; }
+    bool print(LedgerGrid& grid, int) override {
+        keep(grid);
+        return true;
+    }
+    void preview(LedgerGrid& grid) override { keep(grid); }
+    void keep(LedgerGrid& grid) {
+        title = grid.ledgerName();
+        line = grid.textLineText(1);
+    }
+    QString title, line;
+};
+
+// Runs page setup on `w`, typing `title` (nothing typed when null) and
+// pressing OK or Cancel; what the title box showed and whether it could be
+// edited come back.
+struct PageSetupSeen {
+    QString shown;
+    bool editable = false;
+};
+PageSetupSeen RunPageSetup(frmAnaRpt& w, const char* title, bool ok = true) {
+    PageSetupSeen seen;
+    common::PageSetupAnswer previous = common::InstallPageSetupAnswer([&](common::dlgPageSetup& d) {
+        seen.shown = d.txtLdgName->text();
+        seen.editable = d.txtLdgName->isEnabled();
+        if (title)
+            d.txtLdgName->setText(QString::fromUtf8(title));
+        (ok ? d.btnOK : d.btnCancel)->click();
+    });
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("PageSetup")));
+    common::InstallPageSetupAnswer(previous);
+    return seen;
+}
+
+TEST_F(AnalysisWindow, APrintTitleTypedInPageSetupIsStoredAndReadAtOpeningAndByThePreview) {
+    frmAnaRpt* w = run("mnuWAnaBalSheet");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->screenGrid().textLineText(1), QStringLiteral("财务分析报表(结构分析)"));
+    ASSERT_EQ(count("SELECT count(*) FROM TableWork"), 0);
+
+    // Cancelled: nothing stored.
+    EXPECT_EQ(RunPageSetup(*w, "不要", false).shown, QStringLiteral("财务分析报表"));
+    EXPECT_EQ(count("SELECT count(*) FROM TableWork"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM GLLog WHERE FFunctionID = 'J001002' AND FStatement = 2"), 1);
+
+    // The first page setup makes the row, with the conditions the dialog
+    // holds although they were never confirmed.
+    const AnalysisConditions c = w->conditionsDialog().conditions();
+    const PageSetupSeen seen = RunPageSetup(*w, "资产负债结构表");
+    EXPECT_TRUE(seen.editable);
+    EXPECT_EQ(count("SELECT count(*) FROM TableWork WHERE FTypeID = 1 AND FTopicName = '资产负债结构表' AND "
+                    "FAnalysis = 1 AND Fyear = ? AND FPeriod = ? AND FPeriodType = 1",
+                    {QString::number(c.structYear), QString::number(c.structPeriod)}),
+              1);
+    EXPECT_EQ(count("SELECT count(*) FROM GLLog WHERE FFunctionID = 'J001002' AND FStatement = 3"), 1);
+    for (LedgerGrid* g : {&w->screenGrid(), &w->printGrid()}) {
+        EXPECT_EQ(g->ledgerName(), QStringLiteral("资产负债结构表"));
+        EXPECT_EQ(g->textLineText(1), QStringLiteral("资产负债结构表(结构分析)"));
+    }
+    // The profit analysis keeps its own title.
+    EXPECT_EQ(count("SELECT count(*) FROM TableWork WHERE FTypeID = 2"), 0);
+
+    // Opened again, the analysis prints under its title; the box shows it
+    // without the method.
+    delete w;
+    w = run("mnuWAnaBalSheet");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->screenGrid().textLineText(1), QStringLiteral("资产负债结构表(结构分析)"));
+    TitleHost host;
+    LedgerPrintHost* previousHost = InstallLedgerPrintHost(&host);
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("PrintPre")));
+    EXPECT_EQ(host.line, QStringLiteral("资产负债结构表(结构分析)"));
+    EXPECT_EQ(host.title, QStringLiteral("资产负债结构表"));
+
+    // A title stored meanwhile (another workstation's page setup) is the
+    // one the next preview shows.
+    auto saved = LoadAnalysisConditions(*db, 1, w->conditionsDialog().conditions());
+    ASSERT_TRUE(saved.ok() && *saved);
+    ASSERT_TRUE(SaveAnalysisConditions(*db, 1, {QStringLiteral("年末资产结构"), (*saved)->conditions}).ok());
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("PrintPre")));
+    EXPECT_EQ(host.line, QStringLiteral("年末资产结构(结构分析)"));
+    EXPECT_EQ(w->screenGrid().textLineText(1), QStringLiteral("年末资产结构(结构分析)"));
+    InstallLedgerPrintHost(previousHost);
+
+    // A blank title is stored as the default one.
+    for (const char* blank : {"", "   "}) {
+        EXPECT_EQ(RunPageSetup(*w, blank).shown.isEmpty(), false);
+        EXPECT_EQ(count("SELECT count(*) FROM TableWork WHERE FTypeID = 1 AND FTopicName = '财务分析报表'"), 1)
+            << "'" << blank << "'";
+        EXPECT_EQ(w->screenGrid().textLineText(1), QStringLiteral("财务分析报表(结构分析)"));
+    }
+}
+
+TEST_F(AnalysisWindow, PageSetupIsOfferedInTheReportViewOnlyAndAFailedWriteIsLoggedAsFailed) {
+    frmAnaRpt* w = run("mnuWAnaPLStmt");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->toolEnabled(QStringLiteral("PageSetup")));
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("ModeGrap")));
+    for (const char* tool : {"PageSetup", "TitleFont", "Font"})
+        EXPECT_FALSE(w->toolEnabled(QLatin1String(tool))) << tool;
+    EXPECT_FALSE(w->Bar_Click(QStringLiteral("PageSetup")));
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("ModeRpt")));
+
+    // The stored conditions cannot be written: the title still prints, the
+    // user is told and the command is logged as failed.
+    ASSERT_TRUE(db->exec(QStringLiteral("CREATE TRIGGER tw_refused BEFORE INSERT ON TableWork "
+                                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"))
+                    .ok());
+    ui.clearRecords();
+    RunPageSetup(*w, "利润表分析");
+    EXPECT_EQ(count("SELECT count(*) FROM TableWork"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM GLLog WHERE FFunctionID = 'J003002' AND FStatement = 4"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM GLLog WHERE FFunctionID = 'J003002' AND FStatement = 3"), 0);
+    EXPECT_FALSE(ui.prompts().isEmpty());
+    EXPECT_EQ(w->screenGrid().textLineText(1), QStringLiteral("利润表分析(结构分析)"));
+}
+
 TEST_F(AnalysisWindow, AUserWithoutThePrintRightSeesTheAnalysisButCannotPrintIt) {
     admin::NewUser clerk;
     clerk.name = QStringLiteral("clerk");
@@ -336,10 +459,20 @@ TEST_F(AnalysisWindow, AUserWithoutThePrintRightSeesTheAnalysisButCannotPrintIt)
     frmAnaRpt* w = run("mnuWAnaBalSheet");
     ASSERT_NE(w, nullptr);
     EXPECT_GT(findRow(*w, QStringLiteral("资产总计")), 0);
-    for (const char* tool : {"Print", "PrintPre", "PrintSetup", "Export"})
+    for (const char* tool : {"Print", "PrintPre", "PrintSetup", "Export", "PageSetup"})
         EXPECT_FALSE(w->toolEnabled(QLatin1String(tool))) << tool;
     EXPECT_FALSE(w->childCommandEnabled(QStringLiteral("Print")));
     EXPECT_FALSE(w->Bar_Click(QStringLiteral("Print")));
+    // Nor set its page up, which would change the stored print title.
+    bool shown = false;
+    common::PageSetupAnswer previous = common::InstallPageSetupAnswer([&](common::dlgPageSetup& d) {
+        shown = true;
+        d.btnCancel->click();
+    });
+    EXPECT_FALSE(w->Bar_Click(QStringLiteral("PageSetup")));
+    common::InstallPageSetupAnswer(previous);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(count("SELECT count(*) FROM TableWork"), 0);
     // The graph view prints the graph: not either.
     ASSERT_TRUE(w->Bar_Click(QStringLiteral("ModeGrap")));
     EXPECT_FALSE(w->childCommandEnabled(QStringLiteral("Print")));
@@ -364,13 +497,16 @@ TEST_F(AnalysisWindow, BecomingTheActiveWindowAgainBuildsFromTheBooks) {
     const int assets = findRow(*w, QStringLiteral("资产总计"));
     ASSERT_GT(assets, 0);
     EXPECT_EQ(w->screenGrid().displayText(assets, 4), QStringLiteral("1,000.00"));
-    // Another window posts a voucher; the analysis shows it once active.
+    // Another window posts a voucher and another workstation stores a print
+    // title; the analysis shows both once active.
     voucher(1, {{"1001", 100, 0}, {"4001", 0, 100}});
     post();
+    ASSERT_TRUE(SaveAnalysisConditions(*db, 1, {QStringLiteral("月末资产"), w->conditionsDialog().conditions()}).ok());
     EXPECT_EQ(w->screenGrid().displayText(assets, 4), QStringLiteral("1,000.00"));
     area.setActiveSubWindow(analysis);
     QCoreApplication::processEvents();
     EXPECT_EQ(w->screenGrid().displayText(findRow(*w, QStringLiteral("资产总计")), 4), QStringLiteral("1,100.00"));
+    EXPECT_EQ(w->screenGrid().textLineText(1), QStringLiteral("月末资产(结构分析)"));
 }
 
 TEST_F(AnalysisWindow, OneAnalysisWindowAtATime) {

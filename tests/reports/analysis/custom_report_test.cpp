@@ -12,6 +12,8 @@
 #include "common/text_helpers.h"
 #include "db/lookups.h"
 #include "db/upgrade/schema_repair.h"
+#include "platform/chart/chart_view.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/entry_grid/entry_grid.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "reports/analysis/analysis_design.h"
@@ -19,6 +21,8 @@
 #include "reports/analysis/dlgListAnaRpt.h"
 #include "reports/analysis/frmAnaRpt.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -381,6 +385,93 @@ TEST_F(CustomReportWindow, ANewReportIsDesignedSavedAndOpenedAgainInTheReportVie
     EXPECT_EQ(again->typeId(), 4);
     EXPECT_EQ(again->screenGrid().displayText(findRow(*again, QStringLiteral("工行")), 5), QStringLiteral("75.00"));
     EXPECT_EQ(again->designGrid().mark(4, 2), 1);
+}
+
+TEST_F(CustomReportWindow, CutCopyAndPasteWorkOnTheDesignGridOnly) {
+    frmAnaRpt* w = launch("btnNew");
+    ASSERT_NE(w, nullptr);
+    EntryGrid& g = w->designGrid();
+    CommandBar& bar = *w->bar();
+    for (const char* tool : {"Cut", "Copy", "Paste"}) {
+        EXPECT_TRUE(w->toolEnabled(QLatin1String(tool))) << tool;
+        EXPECT_TRUE(bar.isVisible(QStringLiteral("anaToolbar"), QLatin1String(tool))) << tool;
+        EXPECT_TRUE(bar.isVisible(QStringLiteral("mnuEdit"), QLatin1String(tool))) << tool;
+    }
+    g.setText(1, 1, QStringLiteral("现金"));
+    g.setText(1, 2, QStringLiteral("<1001>"));
+    g.setText(2, 1, QStringLiteral("银行"));
+    g.setText(2, 2, QStringLiteral("<1002>"));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    // A block of cells goes over as tab-separated rows and comes back at
+    // the active cell.
+    g.setActiveCell(1, 1);
+    g.selectionModel()->select(QItemSelection(g.model()->index(0, 0), g.model()->index(1, 1)),
+                               QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Copy")));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("现金\t<1001>\n银行\t<1002>"));
+    EXPECT_FALSE(w->changed());
+    g.setActiveCell(5, 1);
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Paste")));
+    EXPECT_EQ(g.text(5, 1), QStringLiteral("现金"));
+    EXPECT_EQ(g.text(6, 2), QStringLiteral("<1002>"));
+    EXPECT_TRUE(w->changed());
+    // Past the last row the rest is left out; a caption is cut to its 80 characters.
+    clipboard->setText(QString(90, u'长') + QStringLiteral("\t[1]\r\nx\t[2]\r\n"));
+    g.setActiveCell(g.rows(), 1);
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Paste")));
+    EXPECT_EQ(g.rows(), 20);
+    EXPECT_EQ(g.text(20, 1), QString(80, u'长'));
+    EXPECT_EQ(g.text(20, 2), QStringLiteral("[1]"));
+
+    // Cut takes the active cell; Ctrl+V (the grid's key) puts it back elsewhere.
+    g.setActiveCell(2, 2);
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Cut")));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("<1002>"));
+    EXPECT_TRUE(g.text(2, 2).isEmpty());
+    g.setActiveCell(3, 2);
+    g.setFocus();
+    QTest::keyClick(&g, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(g.text(3, 2), QStringLiteral("<1002>"));
+    EXPECT_FALSE(g.editMode());
+    g.setActiveCell(1, 1);
+    QTest::keyClick(&g, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), QStringLiteral("现金"));
+
+    // While a cell is edited the tools work on the editor's text.
+    g.setActiveCell(4, 1);
+    ASSERT_TRUE(g.startEdit());
+    auto* editor = qobject_cast<QLineEdit*>(g.indexWidget(g.currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("应收账款"));
+    editor->setSelection(0, 2);
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Cut")));
+    EXPECT_EQ(editor->text(), QStringLiteral("账款"));
+    EXPECT_EQ(clipboard->text(), QStringLiteral("应收"));
+    editor->setCursorPosition(2);
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Paste")));
+    EXPECT_EQ(editor->text(), QStringLiteral("账款应收"));
+    g.endEdit(true);
+    EXPECT_EQ(g.text(4, 1), QStringLiteral("账款应收"));
+
+    // The report view has none of them; the graph view copies its graph.
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("ModeRpt")));
+    for (const char* tool : {"Cut", "Copy", "Paste"}) {
+        EXPECT_FALSE(w->toolEnabled(QLatin1String(tool))) << tool;
+        EXPECT_FALSE(bar.isVisible(QStringLiteral("anaToolbar"), QLatin1String(tool))) << tool;
+        EXPECT_FALSE(w->Bar_Click(QLatin1String(tool))) << tool;
+    }
+    EXPECT_FALSE(bar.isBandVisible(QStringLiteral("mnuEdit")));
+    EXPECT_EQ(g.text(3, 2), QStringLiteral("<1002>"));
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("ModeGrap")));
+    EXPECT_TRUE(bar.isBandVisible(QStringLiteral("mnuEdit")));
+    EXPECT_TRUE(bar.isVisible(QStringLiteral("mnuEdit"), QStringLiteral("Copy")));
+    EXPECT_TRUE(bar.isVisible(QStringLiteral("anaToolbar"), QStringLiteral("Copy")));
+    for (const char* tool : {"Cut", "Paste", "InsertRow", "DeleteRow"}) {
+        EXPECT_FALSE(bar.isVisible(QStringLiteral("mnuEdit"), QLatin1String(tool))) << tool;
+        EXPECT_FALSE(w->toolEnabled(QLatin1String(tool))) << tool;
+    }
+    EXPECT_EQ(w->toolEnabled(QStringLiteral("Copy")), w->graph().isDrawn());
 }
 
 TEST_F(CustomReportWindow, SaveAsOntoAnotherReportAsksAndReplacesItKeepingItsId) {
