@@ -534,11 +534,15 @@ TEST_F(SubLedgerWindow, ShellCommandsFollowThePrintRightAndLog) {
 
     // Page setup cancelled: log 2, neither grid changes.
     const int left = w.screenGrid().leftMargin(), printLeft = w.printGrid().leftMargin();
-    common::PageSetupAnswer before = common::InstallPageSetupAnswer([](common::dlgPageSetup& d) {
+    // The book's title is its own: the box is greyed.
+    bool titleEditable = true;
+    common::PageSetupAnswer before = common::InstallPageSetupAnswer([&titleEditable](common::dlgPageSetup& d) {
+        titleEditable = d.txtLdgName->isEnabled();
         d.txtLeftMargin->setValue(d.txtLeftMargin->value() + 1);
         d.btnCancel->click();
     });
     EXPECT_TRUE(w.Bar_Click(QStringLiteral("PageSetup")));
+    EXPECT_FALSE(titleEditable);
     EXPECT_EQ(logStates("F003007"), (std::vector<int>{1, 2}));
     EXPECT_EQ(w.screenGrid().leftMargin(), left);
     EXPECT_EQ(w.printGrid().leftMargin(), printLeft);
@@ -581,6 +585,11 @@ TEST_F(SubLedgerWindow, WithoutThePrintRightPrintAndExportToolsAreOff) {
     EXPECT_FALSE(w.Bar_Click(QStringLiteral("PrintPre")));
     EXPECT_TRUE(host.actions.empty());
     EXPECT_TRUE(w.toolEnabled(QStringLiteral("Refresh")));
+    // Page setup and the fonts need no print right here.
+    for (const char* t : {"PageSetup", "TitleFont", "Font"}) {
+        EXPECT_TRUE(w.toolEnabled(QString::fromLatin1(t))) << t;
+        EXPECT_TRUE(w.bar()->isEnabled(QLatin1String(kViewBand), QString::fromLatin1(t))) << t;
+    }
 }
 
 }  // namespace
