@@ -33,17 +33,17 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QClipboard>
-#include <QGuiApplication>
-#include <QLineEdit>
-#include <QRegularExpression>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <limits>
@@ -769,7 +769,7 @@ void frmAnaRpt::beforeGridPrint(LedgerGrid& source, bool preview) {
         if (saved && *saved)
             m_printTitle = (*saved)->title.isEmpty() ? DefaultAnalysisTitle() : (*saved)->title;
     }
-    (void)source;  // one of the two grids
+    (void)source;  // the screen or the print grid: both are titled
     applyPrintTitle();
 }
 
@@ -1017,9 +1017,9 @@ void frmAnaRpt::designCommand(const std::function<bool(AnalysisReport&, int, int
 void frmAnaRpt::designClipboard(const QString& tool) {
     if (m_view != 0)
         return;
-    m_design->setFocus();
     const bool cut = tool == QLatin1String("Cut"), paste = tool == QLatin1String("Paste");
     if (m_design->editMode()) {
+        // The editor keeps the focus: the grid taking it would end the edit.
         QWidget* editor = m_design->indexWidget(m_design->currentIndex());
         auto* line = qobject_cast<QLineEdit*>(editor);
         if (auto* box = qobject_cast<QComboBox*>(editor))
@@ -1032,8 +1032,10 @@ void frmAnaRpt::designClipboard(const QString& tool) {
             line->paste();
         else
             line->copy();
+        line->setFocus();
         return;
     }
+    m_design->setFocus();
     const int row = m_design->activeRow(), col = m_design->activeCol();
     if (row < 1 || col < 1)
         return;
