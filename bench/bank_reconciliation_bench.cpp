@@ -22,6 +22,8 @@
 #include "db/scratch_db.h"
 
 #include <QDir>
+#include <QFile>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -30,7 +32,36 @@ using namespace qb;
 using namespace qb::bench;
 using namespace qb::cashier;
 
-constexpr int kRows = 50000;
+// QB_BANK_ROWS sets another size (to see how memory grows with the rows).
+int bankRows() {
+    static const int rows = qEnvironmentVariableIntValue("QB_BANK_ROWS") > 0
+                                ? qEnvironmentVariableIntValue("QB_BANK_ROWS")
+                                : 50000;
+    return rows;
+}
+
+// The process's memory in megabytes from /proc/self/status: "VmRSS" now or
+// "VmHWM" its peak.
+double statusMegabytes(const char* field) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray name = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// Starts the peak anew at the present memory (the set maker's own peak would
+// hide a smaller growth): "VmHWM" afterwards less the present "VmRSS" is the
+// growth.  Returns the present memory.
+double restartPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+    return statusMegabytes("VmRSS");
+}
 
 struct BankSet {
     Db* scratch = nullptr;
@@ -62,8 +93,9 @@ private:
         const QDate first(2026, 1, 1);
         int order = 0;
         QDate day = first;
-        for (int i = 0; i < kRows; ++i) {
-            const QDate date = first.addDays(int(std::int64_t(i) * 365 / kRows));
+        const int rows = bankRows();
+        for (int i = 0; i < rows; ++i) {
+            const QDate date = first.addDays(int(std::int64_t(i) * 365 / rows));
             if (date != day) {
                 day = date;
                 order = 0;
@@ -95,7 +127,7 @@ void BankAutoMatch(benchmark::State& state) {
     Db& db = *db::CurrentDb();
     AutoMatchSettings s;
     s.endDate = QDate(2026, 12, 31);
-    const double before = peakMegabytes();
+    const double before = restartPeak();
     int pairs = 0;
     for (auto _ : state) {
         BankReconciliation r(db);
@@ -112,7 +144,7 @@ void BankAutoMatch(benchmark::State& state) {
         r.cancel();
     }
     state.counters["pairs"] = pairs;
-    state.counters["peak_mb_growth"] = peakMegabytes() - before;
+    state.counters["peak_mb_growth"] = statusMegabytes("VmHWM") - before;
 }
 
 void BankStatementFirstScreen(benchmark::State& state) {

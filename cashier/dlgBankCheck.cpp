@@ -236,6 +236,13 @@ dlgBankCheck::dlgBankCheck(Db& db, QWidget* parent) : QDialog(parent), m_db(db),
             g->setColHidden(c, hidden);
             g->setColAlignment(c, c0 == 6 || c0 == 7 ? 1 : (c0 == (l == 0 ? 11 : 10) || c0 == 0) ? 2 : 0);
         }
+        g->setRowRequest([this, l](int first, int count, bool& atEnd) {
+            const int last = qMin(first + count - 1, m_recon.rowCount(ReconList(l)));
+            for (int row = first; row <= last; ++row)
+                fillRow(l, row);
+            atEnd = false;
+            return qMax(0, last - first + 1);
+        });
         connect(g, &EntryGrid::cellDoubleClicked, this, [this, l](int row, int) { toggleRow(l, row); });
         lst[l] = g;
         frames[l] = new QGroupBox(u(l == 0 ? "银行日记账" : "银行对账单"), this);
@@ -345,48 +352,52 @@ void dlgBankCheck::loadLists() {
     common::EndWait();
 }
 
+void dlgBankCheck::fillRow(int list, int row) {
+    EntryGrid* g = lst[list];
+    const ReconRow r = m_recon.row(ReconList(list), row - 1);
+    QStringList cells;
+    if (list == 0) {
+        cells = {r.mark,
+                 common::FormatDate(r.settleDate),
+                 r.voucherText(),
+                 r.settleCode,
+                 r.settleNo,
+                 r.key.currency,
+                 amountCell(r.debit),
+                 r.debit.isZero() ? amountCell(r.credit) : QString(),
+                 r.debit.toString(2),
+                 QString::number(r.key.order),
+                 r.entry.isMissing() ? QString() : r.entry.toText(),
+                 common::FormatDate(r.checkedDate),
+                 common::FormatDate(r.key.date)};
+    } else {
+        cells = {r.mark,
+                 common::FormatDate(r.key.date),
+                 r.key.account,
+                 r.settleCode,
+                 r.settleNo,
+                 r.key.currency,
+                 amountCell(r.debit),
+                 amountCell(r.credit),
+                 r.balance.toString(2),
+                 QString::number(r.key.order),
+                 common::FormatDate(r.checkedDate)};
+    }
+    for (int c = 0; c < cells.size(); ++c) {
+        g->setText(row, c + 1, cells[c]);
+        g->setMark(row, c + 1, r.mark.isEmpty() ? 0 : kMarkedColor);
+    }
+}
+
 void dlgBankCheck::showLists() {
+    // The grids read the rows they paint (a block at a time) from the
+    // reconciliation, which holds only the keys and marks.
     for (int l = 0; l < 2; ++l) {
         EntryGrid* g = lst[l];
-        const auto& rows = m_recon.rows(ReconList(l));
-        g->setRows(int(rows.size()));
-        for (int i = 0; i < int(rows.size()); ++i) {
-            const ReconRow& r = rows[size_t(i)];
-            const int row = i + 1;
-            QStringList cells;
-            if (l == 0) {
-                cells = {r.mark,
-                         common::FormatDate(r.settleDate),
-                         r.voucherText(),
-                         r.settleCode,
-                         r.settleNo,
-                         r.key.currency,
-                         amountCell(r.debit),
-                         r.debit.isZero() ? amountCell(r.credit) : QString(),
-                         r.debit.toString(2),
-                         QString::number(r.key.order),
-                         r.entry.isMissing() ? QString() : r.entry.toText(),
-                         common::FormatDate(r.checkedDate),
-                         common::FormatDate(r.key.date)};
-            } else {
-                cells = {r.mark,
-                         common::FormatDate(r.key.date),
-                         r.key.account,
-                         r.settleCode,
-                         r.settleNo,
-                         r.key.currency,
-                         amountCell(r.debit),
-                         amountCell(r.credit),
-                         r.balance.toString(2),
-                         QString::number(r.key.order),
-                         common::FormatDate(r.checkedDate)};
-            }
-            for (int c = 0; c < cells.size(); ++c) {
-                g->setText(row, c + 1, cells[c]);
-                g->setMark(row, c + 1, r.mark.isEmpty() ? 0 : kMarkedColor);
-            }
-        }
-        if (!rows.empty())
+        const int rows = m_recon.rowCount(ReconList(l));
+        g->setRows(rows);
+        g->reloadRows();
+        if (rows > 0)
             g->setActiveCell(1, 1);
     }
 }
@@ -400,9 +411,11 @@ void dlgBankCheck::toggleRow(int list, int row) {
             return;
         m_recon.releaseAuto(ReconList(list), row - 1);
     }
-    showLists();
-    if (row <= lst[list]->rows())
+    // Only this row changed: the others keep their cells and the selection.
+    if (row <= lst[list]->rows()) {
+        fillRow(list, row);
         lst[list]->setActiveCell(row, 1);
+    }
 }
 
 void dlgBankCheck::manualMatch() {
@@ -431,7 +444,7 @@ void dlgBankCheck::manualMatch() {
 }
 
 void dlgBankCheck::autoMatch() {
-    if (m_recon.rows(ReconList::Journal).empty() || m_recon.rows(ReconList::Statement).empty())
+    if (m_recon.rowCount(ReconList::Journal) == 0 || m_recon.rowCount(ReconList::Statement) == 0)
         return;
     if (!autoFilter->run())
         return;

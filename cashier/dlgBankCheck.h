@@ -5,9 +5,9 @@
 // and the cancel (取消).  The rules are BankReconciliation's
 // (reconciliation.h); the dialog shows its lists and asks its questions.
 //
-// Lists: read-only entry grids; a double click on a data row toggles its
-// mark; Ctrl and Shift select several rows for 取消所选记录.  A marked row is
-// painted light yellow.
+// Lists: read-only entry grids that read the rows they paint; a double click
+// on a data row toggles its mark; Ctrl and Shift select several rows for
+// 取消所选记录.  A marked row is painted light yellow.
 
 #include "cashier/reconciliation.h"
 
@@ -120,6 +120,7 @@ protected:
 private:
     void loadLists();
     void showLists();
+    void fillRow(int list, int row);  // grid row from 1
     bool runSub(QDialog& dialog);
     ReconOrders currentOrders();
     void report(const Result<void>& r);

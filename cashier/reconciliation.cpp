@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
+#include <map>
 
 namespace qb::cashier {
 
@@ -31,10 +33,51 @@ QString plain(Money m) {
 }
 
 const char kByKey[] = " WHERE FAcctID = ? AND FCyID = ? AND FDate = ? AND FOrderID = ?";
+const char kStillOpen[] = " AND IFNULL(FChecked, 0) = 0 AND IFNULL(FAutoChecked, 0) = 0";
 
-Params keyParams(const StatementKey& k) {
-    return {k.account, k.currency, k.date, k.order};
+constexpr std::int32_t kNoDay = std::numeric_limits<std::int32_t>::min();
+
+std::int32_t dayOf(const QDate& d) {
+    return d.isValid() ? std::int32_t(d.toJulianDay()) : kNoDay;
 }
+
+QDate dateOf(std::int32_t day) {
+    return day == kNoDay ? QDate() : QDate::fromJulianDay(day);
+}
+
+std::uint8_t markOf(bool checked, bool autoChecked) {
+    // "**" when checked, else "*" when reconciled automatically.
+    return checked ? 2 : autoChecked ? 1 : 0;
+}
+
+QString markText(std::uint8_t mark) {
+    return mark == 2 ? QStringLiteral("**") : mark == 1 ? QStringLiteral("*") : QString();
+}
+
+// Holds the file's read lock while many rows are read one at a time, so that
+// each read does not take and drop it again (a statement left on its first
+// row keeps the lock until it is reset).
+class HeldReadLock {
+public:
+    explicit HeldReadLock(Db& db) {
+        if (auto q = db.prepare(QStringLiteral("SELECT 1 FROM sqlite_master")); q && q->next().valueOr(false))
+            m_query = std::make_unique<Query>(std::move(*q));
+    }
+    ~HeldReadLock() {
+        if (m_query)
+            m_query->reset();
+    }
+
+private:
+    std::unique_ptr<Query> m_query;
+};
+
+// The columns a list row shows, as the journal and the statement hold them.
+const char kJournalColumns[] = "FSettleDate, FSettleCode, FSettleNo, FDebit, FCredit, FGroup, FNum, FEntryID, NULL, "
+                               "0, FCheckedDate, FAcctID, FCyID";
+const char kStatementColumns[] = "NULL, FSettleCode, FSettleNo, CASE WHEN FDC = 'D' THEN FAmount ELSE 0 END, "
+                                 "CASE WHEN FDC = 'D' THEN 0 ELSE FAmount END, FVGroup, FVNum, FVEntryID, FVPeriod, "
+                                 "FBalance, FCheckedDate, FAcctID, FCyID";
 
 const char* table(ReconList list) {
     return list == ReconList::Journal ? "TRBankJnl" : "TRBankChkNote";
@@ -57,10 +100,23 @@ QString ReconRow::voucherText() const {
 
 BankReconciliation::BankReconciliation(Db& db) : m_db(db) {}
 
-BankReconciliation::Key BankReconciliation::keyOf(ReconList list, const StatementKey& k) {
-    // The stored texts as loaded (shared, not copied): a row comes back from
-    // the table with the same letters.
-    return {int(list), k.account, k.currency, k.date, k.order};
+BankReconciliation::~BankReconciliation() = default;
+
+std::uint16_t BankReconciliation::currencyIndex(const QString& currency) {
+    for (size_t i = 0; i < m_currencies.size(); ++i)
+        if (m_currencies[i] == currency)
+            return std::uint16_t(i);
+    m_currencies.push_back(currency);
+    return std::uint16_t(m_currencies.size() - 1);
+}
+
+StatementKey BankReconciliation::keyOf(const RowKey& k) const {
+    return {m_account, m_currencies[k.currency], dateOf(k.day), k.order};
+}
+
+std::vector<Value> BankReconciliation::keyParams(const RowKey& k) const {
+    const QDate d = dateOf(k.day);
+    return {m_account, m_currencies[k.currency], d.isValid() ? Value(d) : Value::null(), k.order};
 }
 
 Result<void> BankReconciliation::load(const QString& account, bool includeReconciled, const ReconOrders& orders) {
@@ -79,17 +135,10 @@ Result<void> BankReconciliation::reload() {
 
 Result<void> BankReconciliation::loadList(ReconList list) {
     const bool journal = list == ReconList::Journal;
-    QString sql = journal ? QStringLiteral("SELECT FAcctID, FCyID, FDate, FOrderID, FSettleDate, FSettleCode, FSettleNo, "
-                                           "FDebit, FCredit, FGroup, FNum, FEntryID, NULL, 0, "
-                                           "IFNULL(FChecked, 0), IFNULL(FAutoChecked, 0), FCheckedDate FROM TRBankJnl")
-                          : QStringLiteral("SELECT FAcctID, FCyID, FDate, FOrderID, NULL, FSettleCode, FSettleNo, "
-                                           "CASE WHEN FDC = 'D' THEN FAmount ELSE 0 END, "
-                                           "CASE WHEN FDC = 'D' THEN 0 ELSE FAmount END, FVGroup, FVNum, FVEntryID, "
-                                           "FVPeriod, FBalance, IFNULL(FChecked, 0), IFNULL(FAutoChecked, 0), "
-                                           "FCheckedDate FROM TRBankChkNote");
-    sql += QStringLiteral(" WHERE FAcctID = ?");
+    QString sql = QStringLiteral("SELECT FCyID, FDate, FOrderID, IFNULL(FChecked, 0), IFNULL(FAutoChecked, 0) FROM ") +
+                  QLatin1String(table(list)) + QStringLiteral(" WHERE FAcctID = ?");
     if (!m_include)
-        sql += QStringLiteral(" AND IFNULL(FChecked, 0) = 0 AND IFNULL(FAutoChecked, 0) = 0");
+        sql += QLatin1String(kStillOpen);
     // The orders come from the sorter's item map, never from typed text.
     sql += QStringLiteral(" ORDER BY ") + (journal ? m_orders.journal : m_orders.statement) +
            QStringLiteral(", rowid");
@@ -97,96 +146,171 @@ Result<void> BankReconciliation::loadList(ReconList list) {
     if (!q)
         return q.error();
     q->bind(1, m_account);
-    std::vector<ReconRow> rows;
+    std::vector<Slot> slots;
     // The list stays loaded while the window is open: room for its rows
     // only, counted first, rather than a doubling vector's spare half.
     QString counted = QStringLiteral("SELECT count(*) FROM %1 WHERE FAcctID = ?").arg(QLatin1String(table(list)));
     if (!m_include)
-        counted += QStringLiteral(" AND IFNULL(FChecked, 0) = 0 AND IFNULL(FAutoChecked, 0) = 0");
+        counted += QLatin1String(kStillOpen);
     if (auto n = m_db.scalar(counted, {m_account}); n && n->toInt() > 0)
-        rows.reserve(std::size_t(n->toInt()));
-    // Account, currency, settlement code and voucher group repeat from row to
-    // row: one shared copy of each text.
-    QSet<QString> texts;
-    auto shared = [&texts](const QString& t) {
-        auto it = texts.constFind(t);
-        return it != texts.cend() ? *it : *texts.insert(t);
-    };
+        slots.reserve(std::size_t(n->toInt()));
+    // This object's provisional rows of the list, in key order.
+    std::vector<RowKey> held;
+    for (const Pair& p : m_pairs)
+        if (journal ? p.journalHeld : p.lineHeld)
+            held.push_back(journal ? p.journal() : p.line());
+    std::sort(held.begin(), held.end());
+    QString lastCurrency;
+    std::uint16_t currency = 0;
     auto walked = q->forEach([&] {
-        ReconRow r;
-        r.key = {shared(q->getText(0)), shared(q->getText(1)), q->getDate(2), int(q->getInt(3))};
-        r.settleDate = q->getDate(4);
-        r.settleCode = shared(q->getText(5));
-        r.settleNo = q->getText(6);
-        r.debit = q->getMoney(7);
-        r.credit = q->getMoney(8);
-        if (journal && !r.debit.isZero())
-            r.credit = Money();  // the credit column is shown only without a debit
-        r.group = shared(q->getText(9).trimmed());
-        r.number = q->value(10);
-        r.entry = q->value(11);
-        r.period = q->value(12);
-        r.balance = q->getMoney(13);
-        r.storedMark = ReconciliationMark(q->getBool(14), q->getBool(15));
-        r.mark = r.storedMark;
-        r.checkedDate = q->getDate(16);
-        if (auto p = m_provisional.find(keyOf(list, r.key)); p != m_provisional.end()) {
-            r.mark = QStringLiteral("*");
-            r.provisional = true;
+        Slot r;
+        const QString c = q->getText(0);
+        if (slots.empty() || c != lastCurrency) {
+            currency = currencyIndex(c);
+            lastCurrency = c;
         }
-        rows.push_back(std::move(r));
+        r.currency = currency;
+        r.day = dayOf(q->getDate(1));
+        r.order = std::int32_t(q->getInt(2));
+        r.stored = markOf(q->getBool(3), q->getBool(4));
+        r.mark = r.stored;
+        if (!held.empty() && std::binary_search(held.begin(), held.end(), r.key())) {
+            r.mark = kAuto;
+            r.provisional = 1;
+        }
+        slots.push_back(r);
     });
     if (!walked)
         return walked.error();
-    m_rows[int(list)] = std::move(rows);
+    m_slots[int(list)] = std::move(slots);
     return {};
 }
 
+Query* BankReconciliation::reader(ReconList list) const {
+    auto& q = m_readers[int(list)];
+    if (!q) {
+        auto prepared = m_db.prepare(QStringLiteral("SELECT ") +
+                                     QLatin1String(list == ReconList::Journal ? kJournalColumns : kStatementColumns) +
+                                     QStringLiteral(" FROM ") + QLatin1String(table(list)) + QLatin1String(kByKey));
+        if (!prepared)
+            return nullptr;
+        q = std::make_unique<Query>(std::move(*prepared));
+    }
+    return q.get();
+}
+
+ReconRow BankReconciliation::row(ReconList list, int row) const {
+    ReconRow r;
+    const auto& slots = m_slots[int(list)];
+    if (row < 0 || row >= int(slots.size()))
+        return r;
+    const Slot& s = slots[size_t(row)];
+    r.key = keyOf(s.key());
+    r.mark = markText(s.mark);
+    r.storedMark = markText(s.stored);
+    r.provisional = s.provisional;
+    Query* q = reader(list);
+    if (!q)
+        return r;
+    q->reset();
+    q->bindAll(keyParams(s.key()));
+    if (auto found = q->next(); found && *found) {
+        r.found = true;
+        r.settleDate = q->getDate(0);
+        r.settleCode = q->getText(1);
+        r.settleNo = q->getText(2);
+        r.debit = q->getMoney(3);
+        r.credit = q->getMoney(4);
+        if (list == ReconList::Journal && !r.debit.isZero())
+            r.credit = Money();  // the credit column is shown only without a debit
+        r.group = q->getText(5).trimmed();
+        r.number = q->value(6);
+        r.entry = q->value(7);
+        r.period = q->value(8);
+        r.balance = q->getMoney(9);
+        r.checkedDate = q->getDate(10);
+        // The texts as stored.
+        r.key.account = q->getText(11);
+        r.key.currency = q->getText(12);
+    }
+    q->reset();
+    return r;
+}
+
+QString BankReconciliation::mark(ReconList list, int row) const {
+    const auto& slots = m_slots[int(list)];
+    return row >= 0 && row < int(slots.size()) ? markText(slots[size_t(row)].mark) : QString();
+}
+
+int BankReconciliation::provisionalCount() const {
+    int n = 0;
+    for (const Pair& p : m_pairs)
+        n += int(p.journalHeld) + int(p.lineHeld);
+    return n;
+}
+
 BankReconciliation::Toggle BankReconciliation::toggle(ReconList list, int row) {
-    auto& rows = m_rows[int(list)];
-    if (row < 0 || row >= int(rows.size()))
+    auto& slots = m_slots[int(list)];
+    if (row < 0 || row >= int(slots.size()))
         return Toggle::Nothing;
-    ReconRow& r = rows[size_t(row)];
-    if (r.mark == QLatin1String("*"))
+    Slot& r = slots[size_t(row)];
+    if (r.mark == kAuto)
         return Toggle::AskReleaseAuto;
-    r.mark = r.mark == QLatin1String("**") ? QString() : QStringLiteral("**");
+    r.mark = r.mark == kManual ? kNone : kManual;
     m_modified = true;
     return Toggle::Done;
 }
 
-void BankReconciliation::releaseAuto(ReconList list, int row) {
-    auto& rows = m_rows[int(list)];
-    if (row < 0 || row >= int(rows.size()))
+void BankReconciliation::releaseSides(ReconList list, std::vector<RowKey> keys) {
+    if (keys.empty())
         return;
-    ReconRow& r = rows[size_t(row)];
-    if (r.provisional) {
-        m_provisional.erase(keyOf(list, r.key));
-        r.provisional = false;
+    std::sort(keys.begin(), keys.end());
+    const bool journal = list == ReconList::Journal;
+    for (Pair& p : m_pairs) {
+        bool& held = journal ? p.journalHeld : p.lineHeld;
+        if (held && std::binary_search(keys.begin(), keys.end(), journal ? p.journal() : p.line()))
+            held = false;
     }
-    r.mark.clear();
+    std::erase_if(m_pairs, [](const Pair& p) { return !p.journalHeld && !p.lineHeld; });
+}
+
+void BankReconciliation::releaseAuto(ReconList list, int row) {
+    auto& slots = m_slots[int(list)];
+    if (row < 0 || row >= int(slots.size()))
+        return;
+    Slot& r = slots[size_t(row)];
+    if (r.provisional) {
+        releaseSides(list, {r.key()});
+        r.provisional = 0;
+    }
+    r.mark = kNone;
     m_modified = true;
 }
 
 BankReconciliation::ManualCheck BankReconciliation::checkManual() const {
     ManualCheck c;
-    const auto& jr = m_rows[0];
-    const auto& sr = m_rows[1];
-    if (jr.empty() || sr.empty())
+    if (m_slots[0].empty() || m_slots[1].empty())
         return c;
     Money jd, jc, sd, sc;
     int journalMarked = 0, statementMarked = 0;
-    for (const ReconRow& r : jr)
-        if (r.mark == QLatin1String("**")) {
-            ++journalMarked;
-            jd += r.debit;
-            jc += r.credit;
+    HeldReadLock lock(m_db);
+    for (ReconList list : {ReconList::Journal, ReconList::Statement}) {
+        const auto& slots = m_slots[int(list)];
+        for (size_t i = 0; i < slots.size(); ++i) {
+            if (slots[i].mark != kManual)
+                continue;
+            const ReconRow r = row(list, int(i));
+            if (list == ReconList::Journal) {
+                ++journalMarked;
+                jd += r.debit;
+                jc += r.credit;
+            } else {
+                ++statementMarked;
+                sd += r.debit;
+                sc += r.credit;
+            }
         }
-    for (const ReconRow& r : sr)
-        if (r.mark == QLatin1String("**")) {
-            ++statementMarked;
-            sd += r.debit;
-            sc += r.credit;
-        }
+    }
     c.kind = ManualCheck::Kind::Refused;
     if (journalMarked == 0) {
         c.message = u(kNoJournalMarkedText);
@@ -228,13 +352,14 @@ Result<BankReconciliation::Confirmed> BankReconciliation::confirmManual(const QD
         QString group;
         int number = 0;
         Value entry;
-        const auto& jr = m_rows[0];
+        const auto& jr = m_slots[0];
         for (size_t i = 0; i < jr.size(); ++i) {
-            const ReconRow& r = jr[i];
-            if (r.mark != QLatin1String("**"))
+            if (jr[i].mark != kManual)
                 continue;
+            // The voucher as the row holds it now, read under the write.
+            const ReconRow r = row(ReconList::Journal, int(i));
             Params p{checkDate};
-            for (const Value& v : keyParams(r.key))
+            for (const Value& v : keyParams(jr[i].key()))
                 p.push_back(v);
             auto n = m_db.exec(QStringLiteral("UPDATE TRBankJnl SET FChecked = 1, FCheckedDate = ?") +
                                    QLatin1String(kByKey),
@@ -244,7 +369,7 @@ Result<BankReconciliation::Confirmed> BankReconciliation::confirmManual(const QD
             if (*n == 0) {
                 tx.rollback();
                 out.message = u("列表1中第") + QString::number(i + 1) + u("行，在银行日记账库中不存在！") +
-                              u("当日序号：") + QString::number(r.key.order);
+                              u("当日序号：") + QString::number(jr[i].order);
                 return out;
             }
             linked = !r.group.isEmpty();
@@ -253,20 +378,20 @@ Result<BankReconciliation::Confirmed> BankReconciliation::confirmManual(const QD
                 entry = r.entry;
             }
         }
-        const auto& sr = m_rows[1];
+        const auto& sr = m_slots[1];
         for (size_t i = 0; i < sr.size(); ++i) {
-            const ReconRow& r = sr[i];
-            if (r.mark != QLatin1String("**"))
+            if (sr[i].mark != kManual)
                 continue;
+            const StatementKey k = keyOf(sr[i].key());
             QString sql = QStringLiteral("UPDATE TRBankChkNote SET FChecked = 1, FCheckedDate = ?, FVPeriod = ?");
-            Params p{checkDate, db::PeriodOfDate(m_db, r.key.date)};
+            Params p{checkDate, db::PeriodOfDate(m_db, k.date)};
             if (linked) {
                 sql += QStringLiteral(", FVGroup = ?, FVNum = ?, FVEntryID = ?");
                 p.push_back(group);
                 p.push_back(number);
                 p.push_back(entry.isMissing() ? Value::null() : entry);
             }
-            for (const Value& v : keyParams(r.key))
+            for (const Value& v : keyParams(sr[i].key()))
                 p.push_back(v);
             auto n = m_db.exec(sql + QLatin1String(kByKey), p);
             if (!n)
@@ -274,8 +399,8 @@ Result<BankReconciliation::Confirmed> BankReconciliation::confirmManual(const QD
             if (*n == 0) {
                 tx.rollback();
                 out.message = u("列表2中第") + QString::number(i + 1) + u("行，在银行对账单库中不存在！") +
-                              u("银行账号：") + r.key.account + u(" 币别：") + r.key.currency + u(" 日期：") +
-                              common::FormatDate(r.key.date) + u(" 序号") + QString::number(r.key.order);
+                              u("银行账号：") + k.account + u(" 币别：") + k.currency + u(" 日期：") +
+                              common::FormatDate(k.date) + u(" 序号") + QString::number(k.order);
                 return out;
             }
         }
@@ -296,87 +421,115 @@ QString BankReconciliation::autoMatchText(int pairs) {
 }
 
 Result<int> BankReconciliation::autoMatch(const AutoMatchSettings& s) {
-    auto& jr = m_rows[0];
-    auto& sr = m_rows[1];
+    auto& jr = m_slots[0];
+    auto& sr = m_slots[1];
     if (jr.empty() || sr.empty())
         return 0;
-    // The candidates: unmarked statement lines, by currency, direction and
-    // amount, each bucket in key order (date, order number).
-    struct Bucket {
-        std::vector<size_t> lines;
+    // The statement list by key, to find a candidate's row in it (four bytes
+    // a line while the match runs).
+    std::vector<std::uint32_t> byKey(sr.size());
+    for (size_t i = 0; i < sr.size(); ++i)
+        byKey[i] = std::uint32_t(i);
+    std::sort(byKey.begin(), byKey.end(), [&](std::uint32_t a, std::uint32_t b) { return sr[a].key() < sr[b].key(); });
+    auto lineRow = [&](const RowKey& k) -> Slot* {
+        auto it = std::lower_bound(byKey.begin(), byKey.end(), k,
+                                   [&](std::uint32_t i, const RowKey& key) { return sr[i].key() < key; });
+        return it != byKey.end() && sr[*it].key() == k ? &sr[*it] : nullptr;
     };
-    using BucketKey = std::tuple<QString, bool, std::int64_t>;
-    auto bucketKey = [](const QString& currency, bool debit, Money amount) {
-        return BucketKey(currency.toUpper(), debit, amount.raw());
-    };
-    std::map<BucketKey, Bucket> buckets;
-    for (size_t i = 0; i < sr.size(); ++i) {
-        const ReconRow& r = sr[i];
-        if (!r.mark.isEmpty() || !r.storedMark.isEmpty())
-            continue;
-        if (s.endDate.isValid() && r.key.date > s.endDate)
-            continue;
-        const bool debit = !r.debit.isZero();
-        buckets[bucketKey(r.key.currency, debit, debit ? r.debit : r.credit)].lines.push_back(i);
-    }
-    for (auto& [k, b] : buckets)
-        std::stable_sort(b.lines.begin(), b.lines.end(), [&](size_t a, size_t c) {
-            return std::tie(sr[a].key.date, sr[a].key.order) < std::tie(sr[c].key.date, sr[c].key.order);
-        });
 
-    std::map<QDate, int> periods;
-    auto periodOf = [&](const QDate& d) {
-        auto it = periods.find(d);
-        if (it == periods.end())
-            it = periods.emplace(d, db::PeriodOfDate(m_db, d)).first;
-        return it->second;
-    };
+    // The journal row as it is stored now.
+    auto journal = m_db.prepare(QStringLiteral("SELECT FSettleDate, FSettleCode, FSettleNo, FDebit, FCredit FROM "
+                                               "TRBankJnl") +
+                                QLatin1String(kByKey));
+    if (!journal)
+        return journal.error();
+    // The candidates of a journal row: open lines of its currency, on the
+    // other side, of its amount, within the dates the settings allow, in key
+    // order (the index TRBankChkNote_Open answers it).
+    auto candidates = m_db.prepare(QStringLiteral("SELECT FCyID, FDate, FOrderID, FSettleCode, FSettleNo FROM "
+                                                  "TRBankChkNote WHERE FAcctID = ? AND FCyID = ? AND FDC = ? AND "
+                                                  "FAmount = ? AND FDate >= ? AND FDate <= ?") +
+                                   QLatin1String(kStillOpen) + QStringLiteral(" ORDER BY FDate, FOrderID"));
+    if (!candidates)
+        return candidates.error();
+    HeldReadLock lock(m_db);
+    const QDate earliest(1, 1, 1), latest(9999, 12, 31);
+    const QString noCode = u(kNoSettleCodeText);
     int pairs = 0;
-    for (ReconRow& j : jr) {
-        if (!j.mark.isEmpty() || !j.storedMark.isEmpty())
+    for (Slot& j : jr) {
+        if (j.mark != kNone || j.stored != kNone)
             continue;
-        if (s.endDate.isValid() && j.key.date > s.endDate)
+        const QDate date = dateOf(j.day);
+        if (s.endDate.isValid() && date > s.endDate)
             continue;
-        if (s.sameSettleDate && !j.settleDate.isValid())
+        journal->reset();
+        journal->bindAll(keyParams(j.key()));
+        auto found = journal->next();
+        if (!found)
+            return found.error();
+        if (!*found)
+            continue;  // gone since loading
+        const QDate settleDate = journal->getDate(0);
+        const QString code = journal->getText(1).trimmed();
+        const QString number = journal->getText(2).trimmed();
+        const Money debit = journal->getMoney(3);
+        const Money credit = journal->getMoney(4);
+        journal->reset();
+        if (s.sameSettleDate && !settleDate.isValid())
             continue;
         // A receipt pairs with a line the bank credited, a payment with one
         // it debited.
-        const bool receipt = !j.debit.isZero();
-        auto b = buckets.find(bucketKey(j.key.currency, !receipt, receipt ? j.debit : j.credit));
-        if (b == buckets.end())
+        const bool receipt = !debit.isZero();
+        QDate from = earliest, to = s.endDate.isValid() ? s.endDate : latest;
+        if (s.withinDays && date.isValid()) {
+            from = std::max(from, date.addDays(-qMax(0, s.days)));
+            to = std::min(to, date.addDays(qMax(0, s.days)));
+        }
+        if (s.sameSettleDate) {
+            from = std::max(from, settleDate);
+            to = std::min(to, settleDate);
+        }
+        if (from > to)
             continue;
-        const QString code = j.settleCode.trimmed();
-        const QString number = j.settleNo.trimmed();
-        for (auto it = b->second.lines.begin(); it != b->second.lines.end(); ++it) {
-            ReconRow& line = sr[*it];
-            if (s.withinDays && std::abs(j.key.date.daysTo(line.key.date)) > s.days)
-                continue;
+        candidates->reset();
+        candidates->bindAll({m_account, m_currencies[j.currency], QString::fromLatin1(receipt ? "C" : "D"),
+                             receipt ? debit : credit, from, to});
+        Slot* taken = nullptr;
+        for (;;) {
+            auto more = candidates->next();
+            if (!more)
+                return more.error();
+            if (!*more)
+                break;
             if (s.sameSettleCode) {
-                const QString lc = line.settleCode.trimmed();
-                if (code.isEmpty() ? !(lc.isEmpty() || lc == u(kNoSettleCodeText)) : lc != code)
+                const QString lc = candidates->getText(3).trimmed();
+                if (code.isEmpty() ? !(lc.isEmpty() || lc == noCode) : lc != code)
                     continue;
             }
-            if (s.sameSettleNo && line.settleNo.trimmed() != number)
+            if (s.sameSettleNo && candidates->getText(4).trimmed() != number)
                 continue;
-            if (s.sameSettleDate && line.key.date != j.settleDate)
+            // Only an unmarked line of the list (the currency text as the
+            // list met it).
+            const QString c = candidates->getText(0);
+            auto cy = std::find(m_currencies.begin(), m_currencies.end(), c);
+            if (cy == m_currencies.end())
                 continue;
-            j.mark = QStringLiteral("*");
-            j.provisional = true;
-            line.mark = QStringLiteral("*");
-            line.provisional = true;
-            line.period = periodOf(j.key.date);
-            if (!j.group.isEmpty()) {
-                line.group = j.group;
-                line.number = j.number;
-                line.entry = j.entry;
-            }
-            m_provisional[keyOf(ReconList::Journal, j.key)] = nullptr;
-            m_provisional[keyOf(ReconList::Statement, line.key)] =
-                std::make_unique<Link>(Link{line.group, line.number, line.entry, line.period});
-            b->second.lines.erase(it);
-            ++pairs;
+            Slot* line = lineRow({dayOf(candidates->getDate(1)), std::int32_t(candidates->getInt(2)),
+                                  std::uint16_t(cy - m_currencies.begin())});
+            if (!line || line->mark != kNone || line->stored != kNone)
+                continue;
+            taken = line;
             break;
         }
+        candidates->reset();
+        if (!taken)
+            continue;
+        j.mark = kAuto;
+        j.provisional = 1;
+        taken->mark = kAuto;
+        taken->provisional = 1;
+        m_pairs.emplace_back(j.key(), taken->key());
+        ++pairs;
     }
     if (pairs > 0)
         m_modified = true;
@@ -384,25 +537,35 @@ Result<int> BankReconciliation::autoMatch(const AutoMatchSettings& s) {
 }
 
 void BankReconciliation::eraseByDate(const QDate& from, const QDate& to) {
-    for (ReconList list : {ReconList::Journal, ReconList::Statement})
-        for (ReconRow& r : m_rows[int(list)])
-            if (!r.mark.isEmpty() && r.checkedDate.isValid() && r.checkedDate >= from && r.checkedDate <= to)
-                r.mark.clear();
+    HeldReadLock lock(m_db);
+    for (ReconList list : {ReconList::Journal, ReconList::Statement}) {
+        auto& slots = m_slots[int(list)];
+        for (size_t i = 0; i < slots.size(); ++i) {
+            // Only a row reconciled before has a reconciliation date.
+            if (slots[i].mark == kNone || slots[i].stored == kNone)
+                continue;
+            const QDate d = row(list, int(i)).checkedDate;
+            if (d.isValid() && d >= from && d <= to)
+                slots[i].mark = kNone;
+        }
+    }
     m_modified = true;
 }
 
 void BankReconciliation::eraseSelected(const std::set<int>& journalRows, const std::set<int>& statementRows) {
     for (ReconList list : {ReconList::Journal, ReconList::Statement}) {
-        auto& rows = m_rows[int(list)];
+        auto& slots = m_slots[int(list)];
+        std::vector<RowKey> released;
         for (int i : list == ReconList::Journal ? journalRows : statementRows)
-            if (i >= 0 && i < int(rows.size())) {
-                ReconRow& r = rows[size_t(i)];
+            if (i >= 0 && i < int(slots.size())) {
+                Slot& r = slots[size_t(i)];
                 if (r.provisional) {
-                    m_provisional.erase(keyOf(list, r.key));
-                    r.provisional = false;
+                    released.push_back(r.key());
+                    r.provisional = 0;
                 }
-                r.mark.clear();
+                r.mark = kNone;
             }
+        releaseSides(list, std::move(released));
     }
     m_modified = true;
 }
@@ -411,49 +574,86 @@ Result<void> BankReconciliation::save(const QDate& checkDate) {
     WriteTransaction tx(m_db);
     if (!tx.active())
         return tx.beginError();
-    // This window's pairs become final where their rows are still open; a
-    // row another workstation reconciled or deleted meanwhile is left alone.
-    for (const auto& [key, link] : m_provisional) {
-        const ReconList list = ReconList(std::get<0>(key));
-        const StatementKey rowKey{std::get<1>(key), std::get<2>(key), std::get<3>(key), std::get<4>(key)};
-        static const Link noLink;
-        const Link& r = link ? *link : noLink;
-        QString sql = QStringLiteral("UPDATE %1 SET FChecked = 0, FAutoChecked = 1, FCheckedDate = ?")
-                          .arg(QLatin1String(table(list)));
-        Params p{checkDate};
-        if (list == ReconList::Statement) {
-            sql += QStringLiteral(", FVPeriod = ?");
-            p.push_back(r.period);
-            if (!r.group.isEmpty()) {
-                sql += QStringLiteral(", FVGroup = ?, FVNum = ?, FVEntryID = ?");
-                p.push_back(r.group);
-                p.push_back(r.number);
-                p.push_back(r.entry);
-            }
+    // This window's pairs become final where their rows are still open.  A
+    // pair whose other row another workstation reconciled or deleted
+    // meanwhile is not made on one side alone: both rows stay open (a side
+    // released in the list on its own is still written alone).  A line takes
+    // the voucher of its journal row as that row is now, and the period of
+    // the journal row's date.
+    auto voucher = m_db.prepare(QStringLiteral("SELECT FGroup, FNum, FEntryID FROM TRBankJnl") + QLatin1String(kByKey));
+    if (!voucher)
+        return voucher.error();
+    const QString openSql = QStringLiteral("SELECT count(*) FROM %1") + QLatin1String(kByKey) + QLatin1String(kStillOpen);
+    auto isOpen = [&](ReconList list, const RowKey& k) -> Result<bool> {
+        auto n = m_db.scalar(openSql.arg(QLatin1String(table(list))), keyParams(k));
+        if (!n)
+            return n.error();
+        return n->toInt() > 0;
+    };
+    std::map<std::int32_t, int> periods;
+    auto periodOf = [&](std::int32_t day) {
+        auto it = periods.find(day);
+        if (it == periods.end())
+            it = periods.emplace(day, db::PeriodOfDate(m_db, dateOf(day))).first;
+        return it->second;
+    };
+    const QString journalSql = QStringLiteral("UPDATE TRBankJnl SET FChecked = 0, FAutoChecked = 1, FCheckedDate = ?") +
+                               QLatin1String(kByKey) + QLatin1String(kStillOpen);
+    for (const Pair& pair : m_pairs) {
+        if (pair.journalHeld && pair.lineHeld) {
+            auto journalOpen = isOpen(ReconList::Journal, pair.journal());
+            if (!journalOpen)
+                return journalOpen.error();
+            auto lineOpen = isOpen(ReconList::Statement, pair.line());
+            if (!lineOpen)
+                return lineOpen.error();
+            if (!*journalOpen || !*lineOpen)
+                continue;
         }
-        for (const Value& v : keyParams(rowKey))
+        if (pair.journalHeld) {
+            Params p{checkDate};
+            for (const Value& v : keyParams(pair.journal()))
+                p.push_back(v);
+            if (auto n = m_db.exec(journalSql, p); !n)
+                return n.error();
+        }
+        if (!pair.lineHeld)
+            continue;
+        QString sql = QStringLiteral("UPDATE TRBankChkNote SET FChecked = 0, FAutoChecked = 1, FCheckedDate = ?, "
+                                     "FVPeriod = ?");
+        Params p{checkDate, periodOf(pair.journalDay)};
+        voucher->reset();
+        voucher->bindAll(keyParams(pair.journal()));
+        auto found = voucher->next();
+        if (!found)
+            return found.error();
+        if (*found && !voucher->getText(0).trimmed().isEmpty()) {
+            sql += QStringLiteral(", FVGroup = ?, FVNum = ?, FVEntryID = ?");
+            p.push_back(voucher->getText(0).trimmed());
+            p.push_back(voucher->value(1));
+            p.push_back(voucher->value(2));
+        }
+        voucher->reset();
+        for (const Value& v : keyParams(pair.line()))
             p.push_back(v);
-        if (auto n = m_db.exec(sql + QLatin1String(kByKey) +
-                                   QStringLiteral(" AND IFNULL(FChecked, 0) = 0 AND IFNULL(FAutoChecked, 0) = 0"),
-                               p);
-            !n)
+        if (auto n = m_db.exec(sql + QLatin1String(kByKey) + QLatin1String(kStillOpen), p); !n)
             return n.error();
     }
     // Every other changed mark.
     for (ReconList list : {ReconList::Journal, ReconList::Statement}) {
         const QString t = QLatin1String(table(list));
-        for (const ReconRow& r : m_rows[int(list)]) {
-            if (r.provisional || r.mark == r.storedMark)
+        for (const Slot& r : m_slots[int(list)]) {
+            if (r.provisional || r.mark == r.stored)
                 continue;
             Result<int> n = 0;
-            if (r.mark.isEmpty()) {
+            if (r.mark == kNone) {
                 n = m_db.exec(QStringLiteral("UPDATE %1 SET FCheckedDate = NULL, FChecked = 0, FAutoChecked = 0").arg(t) +
                                   QLatin1String(kByKey),
-                              keyParams(r.key));
+                              keyParams(r.key()));
             } else {
-                const bool manual = r.mark == QLatin1String("**");
+                const bool manual = r.mark == kManual;
                 Params p{checkDate, manual, !manual};
-                for (const Value& v : keyParams(r.key))
+                for (const Value& v : keyParams(r.key()))
                     p.push_back(v);
                 n = m_db.exec(QStringLiteral("UPDATE %1 SET FCheckedDate = CASE WHEN IFNULL(FChecked, 0) = 0 AND "
                                              "IFNULL(FAutoChecked, 0) = 0 THEN ? ELSE FCheckedDate END, "
@@ -468,17 +668,17 @@ Result<void> BankReconciliation::save(const QDate& checkDate) {
     }
     if (auto c = tx.commit(); !c)
         return c.error();
-    m_provisional.clear();
+    m_pairs.clear();
     m_modified = false;
     return {};
 }
 
 void BankReconciliation::cancel() {
-    m_provisional.clear();
-    for (auto& rows : m_rows)
-        for (ReconRow& r : rows) {
-            r.mark = r.storedMark;
-            r.provisional = false;
+    m_pairs.clear();
+    for (auto& slots : m_slots)
+        for (Slot& r : slots) {
+            r.mark = r.stored;
+            r.provisional = 0;
         }
     m_modified = false;
 }

@@ -20,14 +20,19 @@
 //   - the automatic match (自动对账): pairs each unmarked journal row, in list
 //     order, with the first unmarked statement line in key order (date, order
 //     number) that meets the conditions (opposite direction and equal amount
-//     always); earlier journal rows win.  Its pairs are provisional: they are
-//     held by this object, not written, until save() makes them final in one
-//     transaction; cancel() drops them.  Another window's pairs are never
-//     touched;
+//     always); earlier journal rows win.  The candidates of a journal row
+//     are read through the index of the open statement lines by account,
+//     currency, direction, amount and date.  Its pairs are provisional: they
+//     are held by this object (the two row keys), not written, until save()
+//     makes them final in one transaction; cancel() drops them.  Another
+//     window's pairs are never touched;
 //   - erasing marks by reconciliation date or by selection changes the lists
 //     only; save() writes every changed mark (an unmarked row loses its date,
 //     a newly marked row gets the reconciliation date, a row reconciled
 //     before keeps its own).
+//
+// The lists hold each row's key and marks only (twelve bytes a row); the
+// window reads the rows it paints with row().
 
 #include "cashier/statement_lines.h"
 #include "platform/money.h"
@@ -37,7 +42,8 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
-#include <map>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -45,6 +51,7 @@
 
 namespace qb {
 class Db;
+class Query;
 }
 
 namespace qb::cashier {
@@ -59,6 +66,8 @@ inline constexpr char kAskCancelReconText[] = "取消本次对账吗？";
 
 enum class ReconList { Journal = 0, Statement = 1 };
 
+// One row of a list as the window shows it, read from the table when it is
+// asked for (the lists keep only each row's key and marks).
 struct ReconRow {
     StatementKey key;  // account, currency, date (journal: FDate), order
     QDate settleDate;  // journal only
@@ -73,6 +82,7 @@ struct ReconRow {
     QString mark;         // "", "*", "**"
     QString storedMark;   // as loaded
     bool provisional = false;  // this window's automatic pair, not yet saved
+    bool found = false;        // false: the row has left the table since loading
     // "凭证字号": group + "-" + number when the group is not blank.
     QString voucherText() const;
 };
@@ -96,6 +106,7 @@ struct AutoMatchSettings {
 class BankReconciliation {
 public:
     explicit BankReconciliation(Db& db);
+    ~BankReconciliation();
 
     // Loads the two lists of the account (every currency and date): only the
     // unreconciled rows, or every row with includeReconciled.  This object's
@@ -105,7 +116,11 @@ public:
     Result<void> reload();
 
     const QString& account() const { return m_account; }
-    const std::vector<ReconRow>& rows(ReconList list) const { return m_rows[int(list)]; }
+    int rowCount(ReconList list) const { return int(m_slots[int(list)].size()); }
+    // The row (0-based) read from its table now, with its mark in the list.
+    ReconRow row(ReconList list, int row) const;
+    // The row's mark in the list: "", "*" or "**".
+    QString mark(ReconList list, int row) const;
     bool modified() const { return m_modified; }
     void setModified(bool on) { m_modified = on; }
 
@@ -144,26 +159,65 @@ public:
     Result<void> save(const QDate& checkDate);
     // Drops the provisional pairs and the marks not saved.
     void cancel();
-    int provisionalCount() const { return int(m_provisional.size()); }
+    // The rows of this object's provisional pairs (each side counts).
+    int provisionalCount() const;
+
+    // A row's key as the lists hold it: the day, the order number within it
+    // and the currency (an index into the currencies met while loading); the
+    // account is the loaded one.
+    struct RowKey {
+        std::int32_t day = 0;  // Julian day; INT32_MIN for a row without date
+        std::int32_t order = 0;
+        std::uint16_t currency = 0;
+        friend bool operator<(const RowKey& a, const RowKey& b) {
+            return std::tie(a.currency, a.day, a.order) < std::tie(b.currency, b.day, b.order);
+        }
+        friend bool operator==(const RowKey& a, const RowKey& b) {
+            return a.day == b.day && a.order == b.order && a.currency == b.currency;
+        }
+    };
 
 private:
-    using Key = std::tuple<int, QString, QString, QDate, int>;  // list, account, currency, date, order
-    static Key keyOf(ReconList list, const StatementKey& k);
+    // One list row: its key and marks in twelve bytes (the key's fields
+    // inline, so that the marks fill what would be its padding).
+    enum Mark : std::uint8_t { kNone = 0, kAuto = 1, kManual = 2 };
+    struct Slot {
+        std::int32_t day = 0;
+        std::int32_t order = 0;
+        std::uint16_t currency = 0;
+        std::uint8_t mark = kNone;  // in the list
+        std::uint8_t stored : 2 = kNone;  // as loaded
+        std::uint8_t provisional : 1 = 0;  // one side of a pair in m_pairs
+        RowKey key() const { return {day, order, currency}; }
+    };
+    // A provisional pair of this window in 24 bytes; each side is held until
+    // it is released on its own.
+    struct Pair {
+        std::int32_t journalDay, journalOrder, lineDay, lineOrder;
+        std::uint16_t journalCurrency, lineCurrency;
+        bool journalHeld = true, lineHeld = true;
+        Pair(const RowKey& j, const RowKey& l)
+            : journalDay(j.day), journalOrder(j.order), lineDay(l.day), lineOrder(l.order),
+              journalCurrency(j.currency), lineCurrency(l.currency) {}
+        RowKey journal() const { return {journalDay, journalOrder, journalCurrency}; }
+        RowKey line() const { return {lineDay, lineOrder, lineCurrency}; }
+    };
+
     Result<void> loadList(ReconList list);
+    std::uint16_t currencyIndex(const QString& currency);
+    StatementKey keyOf(const RowKey& k) const;
+    std::vector<Value> keyParams(const RowKey& k) const;
+    Query* reader(ReconList list) const;
+    void releaseSides(ReconList list, std::vector<RowKey> keys);
 
     Db& m_db;
     QString m_account;
     bool m_include = false;
     ReconOrders m_orders;
-    std::vector<ReconRow> m_rows[2];
-    // This window's provisional pairs, by row (the key says the list and the
-    // row): the statement side carries the voucher link it will be written
-    // with, the journal side nothing.
-    struct Link {
-        QString group;
-        Value number, entry, period;
-    };
-    std::map<Key, std::unique_ptr<Link>> m_provisional;
+    std::vector<QString> m_currencies;
+    std::vector<Slot> m_slots[2];
+    std::deque<Pair> m_pairs;  // grows without copying itself
+    mutable std::unique_ptr<Query> m_readers[2];
     bool m_modified = false;
 };
 

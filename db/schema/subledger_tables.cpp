@@ -28,7 +28,10 @@ const QHash<QString, QString>& tables() {
     static const QHash<QString, QString> t = {
         // --- Cashier ------------------------------------------------------
         // FID numbers the lines for the windows; the journal's own key is
-        // (account, currency, date, order within the date).
+        // (account, currency, date, order within the date).  The rows not yet
+        // reconciled are indexed in the reconciliation lists' usual order
+        // (OpenByDate), and the statement lines among them by account,
+        // currency, direction and amount for the automatic match (Open).
         {"TRCashJnl", R"(CREATE TABLE TRCashJnl (
     FID INTEGER PRIMARY KEY AUTOINCREMENT, FDate DATE, FOrderID INTEGER,
     FPeriod INTEGER, FGroup TEXT(8) COLLATE NOCASE, FNum INTEGER, FEntryID INTEGER,
@@ -39,14 +42,20 @@ const QHash<QString, QString>& tables() {
 CREATE INDEX TRCashJnl_VoucherKey ON TRCashJnl (FPeriod, FGroup, FNum, FEntryID))"},
         {"TRBankJnl", "CREATE TABLE TRBankJnl (" QB_BANK_JNL_COLUMNS
                       ", CONSTRAINT PrimaryKey PRIMARY KEY (FAcctID, FCyID, FDate, FOrderID));"
-                      "CREATE INDEX TRBankJnl_VoucherKey ON TRBankJnl (FPeriod, FGroup, FNum, FEntryID)"},
+                      "CREATE INDEX TRBankJnl_VoucherKey ON TRBankJnl (FPeriod, FGroup, FNum, FEntryID);"
+                      "CREATE INDEX TRBankJnl_OpenByDate ON TRBankJnl (FAcctID, FDate, FCyID, FSettleCode, FSettleNo) "
+                      "WHERE IFNULL(FChecked, 0) = 0 AND IFNULL(FAutoChecked, 0) = 0"},
         {"TRBankChkNote", R"(CREATE TABLE TRBankChkNote (
     FDate DATE, FOrderID INTEGER, FPeriod INTEGER, FAcctID TEXT(15) COLLATE NOCASE,
     FCyID TEXT(6) COLLATE NOCASE, FSettleCode TEXT(8), FSettleNo TEXT(8), FDC TEXT(1), FAmount MONEY, FBalance MONEY,
     FHandler TEXT(10), FExp TEXT(60), FChecked YESNO, FAutoChecked YESNO, FVPeriod INTEGER,
     FVGroup TEXT(8) COLLATE NOCASE, FVNum INTEGER, FVEntryID INTEGER,
     CONSTRAINT PrimaryKey PRIMARY KEY (FAcctID, FCyID, FDate, FOrderID));
-CREATE INDEX TRBankChkNote_VoucherKey ON TRBankChkNote (FVPeriod, FVGroup, FVNum, FVEntryID))"},
+CREATE INDEX TRBankChkNote_VoucherKey ON TRBankChkNote (FVPeriod, FVGroup, FVNum, FVEntryID);
+CREATE INDEX TRBankChkNote_Open ON TRBankChkNote (FAcctID, FCyID, FDC, FAmount, FDate, FOrderID)
+    WHERE IFNULL(FChecked, 0) = 0 AND IFNULL(FAutoChecked, 0) = 0;
+CREATE INDEX TRBankChkNote_OpenByDate ON TRBankChkNote (FAcctID, FDate, FCyID, FSettleCode, FSettleNo)
+    WHERE IFNULL(FChecked, 0) = 0 AND IFNULL(FAutoChecked, 0) = 0)"},
         {"TRBankJnlBal", "CREATE TABLE TRBankJnlBal (" QB_PERIOD_BAL_COLUMNS ")"},
         {"TRBankChkBal", "CREATE TABLE TRBankChkBal (" QB_PERIOD_BAL_COLUMNS ")"},
         {"TRBankAccount", R"(CREATE TABLE TRBankAccount (

@@ -117,6 +117,12 @@ constexpr AddedColumn kAddedIndexes[] = {
     {"FAAlter", "FAAlter_SecondaryKey"},
     {"GLPrnFormat", "GLPrnFormat_Type"},
     {"GLPrnFormatSave", "GLPrnFormatSave_Type"},
+    // The automatic bank reconciliation reads its candidates from the open
+    // statement lines' index.
+    {"TRBankChkNote", "TRBankChkNote_Open"},
+    // The reconciliation lists of the rows not yet reconciled, in date order.
+    {"TRBankJnl", "TRBankJnl_OpenByDate"},
+    {"TRBankChkNote", "TRBankChkNote_OpenByDate"},
 };
 
 QString u(const char* s) {
@@ -289,7 +295,12 @@ std::vector<Addition> findMissing(Db& db) {
             if (table == u(c.table))
                 columns << u(c.column);
         }
-        planTable(db, table, oldLayoutDdl(table), false, columns, plan);
+        // A table the earlier layout does not know (the cashier's) is
+        // declared by the current one.
+        QString ddl = oldLayoutDdl(table);
+        if (ddl.isEmpty())
+            ddl = CurrentTableDdl(table);
+        planTable(db, table, ddl, false, columns, plan);
     }
     for (const TemplateContribution& c : TemplateContributions()) {
         for (const TableDdl& t : c.tables)

@@ -7,6 +7,7 @@
 #include "cashier/statement_lines.h"
 #include "common/date_helpers.h"
 #include "common/text_helpers.h"
+#include "db/upgrade/schema_additions.h"
 #include "tests/cashier/cashier_fixture.h"
 
 #include <gtest/gtest.h>
@@ -319,7 +320,7 @@ TEST_F(StatementRulesTest, ManualChecksAndTheSixLineMessage) {
     line({2024, 2, 2}, 500, 0);
     BankReconciliation r(*db);
     ASSERT_TRUE(r.load("100201", false, {}).ok());
-    ASSERT_EQ(r.rows(ReconList::Journal).size(), 2u);
+    ASSERT_EQ(r.rowCount(ReconList::Journal), 2);
 
     EXPECT_EQ(r.checkManual().message, u(kNoJournalMarkedText));
     r.toggle(ReconList::Journal, 0);
@@ -362,8 +363,8 @@ TEST_F(StatementRulesTest, ManualConfirmLinksToTheLastJournalVoucher) {
     EXPECT_EQ(link->getInt(2), 9);
     EXPECT_EQ(link->getInt(3), 1);
     // Reconciled rows leave the lists.
-    EXPECT_TRUE(r.rows(ReconList::Journal).empty());
-    EXPECT_TRUE(r.rows(ReconList::Statement).empty());
+    EXPECT_EQ(r.rowCount(ReconList::Journal), 0);
+    EXPECT_EQ(r.rowCount(ReconList::Statement), 0);
 }
 
 TEST_F(StatementRulesTest, ManualConfirmRollsBackOnARowDeletedMeanwhile) {
@@ -384,7 +385,7 @@ TEST_F(StatementRulesTest, ManualConfirmRollsBackOnARowDeletedMeanwhile) {
     EXPECT_EQ(marks("TRBankJnl", j1), std::make_tuple(false, false, QDate()));
     EXPECT_EQ(marks("TRBankChkNote", s1), std::make_tuple(false, false, QDate()));
     // The lists keep their marks.
-    EXPECT_EQ(r.rows(ReconList::Journal)[0].mark, QStringLiteral("**"));
+    EXPECT_EQ(r.mark(ReconList::Journal, 0), QStringLiteral("**"));
     (void)s2;
 }
 
@@ -402,9 +403,9 @@ TEST_F(StatementRulesTest, AutomaticMatchFirstReceiptWinsAndSaveMakesItFinal) {
     ASSERT_TRUE(pairs.ok());
     EXPECT_EQ(*pairs, 1);
     EXPECT_EQ(BankReconciliation::autoMatchText(*pairs), u("成功对账 1 对对账单记录。"));
-    EXPECT_EQ(r.rows(ReconList::Journal)[0].mark, QStringLiteral("*"));
-    EXPECT_EQ(r.rows(ReconList::Journal)[1].mark, QString());
-    EXPECT_EQ(r.rows(ReconList::Journal)[2].mark, QString());  // a payment pairs only with a bank debit
+    EXPECT_EQ(r.mark(ReconList::Journal, 0), QStringLiteral("*"));
+    EXPECT_EQ(r.mark(ReconList::Journal, 1), QString());
+    EXPECT_EQ(r.mark(ReconList::Journal, 2), QString());  // a payment pairs only with a bank debit
     // Provisional: nothing written yet.
     EXPECT_EQ(marks("TRBankJnl", r1), std::make_tuple(false, false, QDate()));
     ASSERT_TRUE(r.save({2024, 2, 29}).ok());
@@ -444,8 +445,8 @@ TEST_F(StatementRulesTest, AutomaticMatchConditions) {
     AutoMatchSettings s;
     s.endDate = QDate(2024, 1, 31);
     EXPECT_EQ(*r.autoMatch(s), 1);
-    for (const ReconRow& row : r.rows(ReconList::Statement))
-        if (row.key.date == QDate(2024, 1, 10)) {
+    for (int i = 0; i < r.rowCount(ReconList::Statement); ++i)
+        if (const ReconRow row = r.row(ReconList::Statement, i); row.key.date == QDate(2024, 1, 10)) {
             EXPECT_EQ(row.mark, row.settleNo.trimmed().isEmpty() ? QStringLiteral("*") : QString());
         }
 }
@@ -474,6 +475,119 @@ TEST_F(StatementRulesTest, CancelTakesBackOnlyThisWindowsPairs) {
     EXPECT_EQ(marks("TRBankChkNote", s2), std::make_tuple(false, true, QDate(2024, 2, 29)));
 }
 
+// The lists hold keys and marks; the pairs are this object's until saved.
+TEST_F(StatementRulesTest, ProvisionalPairsOutliveReloadsAndSaveLeavesPairsWithAVanishedRow) {
+    const StatementKey j1 = journal({2024, 2, 5}, 100, 0);
+    const StatementKey j2 = journal({2024, 2, 6}, 50, 0);
+    const StatementKey j3 = journal({2024, 2, 7}, 0, 30, {}, {}, {}, u("记"), 4);
+    const StatementKey j4 = journal({2024, 2, 8}, 20, 0);
+    const StatementKey s1 = line({2024, 2, 5}, 0, 100);
+    const StatementKey s2 = line({2024, 2, 6}, 0, 50);
+    const StatementKey s3 = line({2024, 2, 7}, 30, 0);
+    const StatementKey s4 = line({2024, 2, 8}, 0, 20);
+    BankReconciliation r(*db);
+    ASSERT_TRUE(r.load("100201", false, {}).ok());
+    AutoMatchSettings set;
+    set.endDate = QDate(2024, 2, 29);
+    ASSERT_EQ(*r.autoMatch(set), 4);
+
+    // Another sorter and the reconciled rows shown: the pairs keep their "*".
+    for (bool include : {true, false}) {
+        SCOPED_TRACE(include);
+        ASSERT_TRUE(r.load("100201", include, OrdersOfKeys({{{3, false}}})).ok());
+        ASSERT_EQ(r.rowCount(ReconList::Statement), 4);
+        for (ReconList list : {ReconList::Journal, ReconList::Statement})
+            for (int i = 0; i < r.rowCount(list); ++i) {
+                EXPECT_EQ(r.mark(list, i), QStringLiteral("*"));
+                EXPECT_TRUE(r.row(list, i).provisional);
+            }
+    }
+    EXPECT_EQ(r.provisionalCount(), 8);
+
+    // Releasing one side leaves its partner paired.
+    ASSERT_TRUE(r.load("100201", false, {}).ok());
+    ASSERT_EQ(r.row(ReconList::Journal, 1).key.date, QDate(2024, 2, 6));
+    ASSERT_EQ(r.toggle(ReconList::Journal, 1), BankReconciliation::Toggle::AskReleaseAuto);
+    r.releaseAuto(ReconList::Journal, 1);
+    EXPECT_EQ(r.provisionalCount(), 7);
+
+    // Before 确定 another workstation deletes the line of the first pair and
+    // the journal row of the third.
+    auto other = secondConnection();
+    ASSERT_EQ(*other->exec("DELETE FROM TRBankChkNote WHERE FDate = '2024-02-05'"), 1);
+    ASSERT_EQ(*other->exec("DELETE FROM TRBankJnl WHERE FDate = '2024-02-07'"), 1);
+    const ReconRow gone = r.row(ReconList::Statement, 0);
+    EXPECT_FALSE(gone.found);
+    EXPECT_EQ(gone.key.date, QDate(2024, 2, 5));
+    EXPECT_EQ(gone.mark, QStringLiteral("*"));
+
+    ASSERT_TRUE(r.save({2024, 2, 29}).ok());
+    const auto open = std::make_tuple(false, false, QDate());
+    const auto matched = std::make_tuple(false, true, QDate(2024, 2, 29));
+    EXPECT_EQ(marks("TRBankJnl", j1), open);  // its line is gone
+    EXPECT_EQ(marks("TRBankJnl", j2), open);  // released
+    EXPECT_EQ(marks("TRBankChkNote", s2), matched);
+    EXPECT_EQ(marks("TRBankChkNote", s3), open);  // its journal row is gone
+    EXPECT_EQ(marks("TRBankJnl", j4), matched);
+    EXPECT_EQ(marks("TRBankChkNote", s4), matched);
+    // Nothing deleted comes back.
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM TRBankChkNote")->toInt(), 3);
+    EXPECT_EQ(db->scalar("SELECT count(*) FROM TRBankJnl")->toInt(), 3);
+    (void)j3;
+    (void)s1;
+}
+
+TEST_F(StatementRulesTest, AutomaticMatchKeepsCurrenciesApartAndReadsRowsAsTheyAreNow) {
+    JournalEntry dollars = entry(JournalKind::Bank, QStringLiteral("100201"), {2024, 2, 1}, 80, 0);
+    dollars.currency = QStringLiteral("USD");
+    dollars.settleDate = dollars.date;
+    ASSERT_EQ(CheckJournalEntry(*db, dollars).kind, EntryOutcome::Kind::Passed);
+    ASSERT_EQ(SaveJournalEntry(*db, dollars, false).kind, EntryOutcome::Kind::Saved);
+    journal({2024, 2, 1}, 80, 0);
+    StatementLineEntry usd = lineEntry({2024, 2, 1}, 0, 80);
+    usd.key.currency = QStringLiteral("USD");
+    ASSERT_EQ(SaveStatementLine(*db, usd, false).kind, LineOutcome::Kind::Saved);
+    const StatementKey rmb = line({2024, 2, 1}, 0, 80);
+    BankReconciliation r(*db);
+    ASSERT_TRUE(r.load("100201", false, {}).ok());
+    // Another workstation changes the RMB line's number after the lists
+    // were loaded: the list shows it, and the match no longer takes it.
+    auto other = secondConnection();
+    ASSERT_TRUE(other->exec("UPDATE TRBankChkNote SET FSettleNo = '77' WHERE FCyID = 'RMB'").ok());
+    for (int i = 0; i < r.rowCount(ReconList::Statement); ++i) {
+        const ReconRow row = r.row(ReconList::Statement, i);
+        EXPECT_TRUE(row.found);
+        EXPECT_EQ(row.settleNo.trimmed(), row.key.currency == QLatin1String("RMB") ? QStringLiteral("77") : QString());
+    }
+    AutoMatchSettings set;
+    set.endDate = QDate(2024, 2, 29);
+    EXPECT_EQ(*r.autoMatch(set), 1);
+    for (int i = 0; i < r.rowCount(ReconList::Journal); ++i) {
+        const ReconRow row = r.row(ReconList::Journal, i);
+        EXPECT_EQ(row.mark, row.key.currency == QLatin1String("USD") ? QStringLiteral("*") : QString());
+    }
+    set.sameSettleNo = false;
+    EXPECT_EQ(*r.autoMatch(set), 1);
+    ASSERT_TRUE(r.save({2024, 2, 29}).ok());
+    EXPECT_EQ(marks("TRBankChkNote", usd.key), std::make_tuple(false, true, QDate(2024, 2, 29)));
+    EXPECT_EQ(marks("TRBankChkNote", rmb), std::make_tuple(false, true, QDate(2024, 2, 29)));
+}
+
+TEST_F(StatementRulesTest, SetsGetTheIndexesOfTheOpenRows) {
+    const char* indexes[] = {"TRBankChkNote_Open", "TRBankChkNote_OpenByDate", "TRBankJnl_OpenByDate"};
+    for (const char* i : indexes) {
+        EXPECT_TRUE(db->indexExists(i)) << i;
+        ASSERT_TRUE(db->dropIndex(i).ok());
+    }
+    // A set of an earlier build gets them when it is opened.
+    auto added = db::AddMissingTemplateSchema(*db);
+    ASSERT_TRUE(added.ok());
+    for (const char* i : indexes) {
+        EXPECT_TRUE(added->contains(QStringLiteral("index ") + QLatin1String(i))) << added->join(",").toStdString();
+        EXPECT_TRUE(db->indexExists(i)) << i;
+    }
+}
+
 TEST_F(StatementRulesTest, ErasingByDateAndSaveKeepsEarlierDates) {
     const StatementKey april = journal({2024, 1, 2}, 10, 0);
     const StatementKey may1 = journal({2024, 1, 3}, 20, 0);
@@ -485,11 +599,11 @@ TEST_F(StatementRulesTest, ErasingByDateAndSaveKeepsEarlierDates) {
     line({2024, 1, 2}, 0, 1);
     BankReconciliation r(*db);
     ASSERT_TRUE(r.load("100201", true, {}).ok());
-    ASSERT_EQ(r.rows(ReconList::Journal).size(), 4u);
+    ASSERT_EQ(r.rowCount(ReconList::Journal), 4);
     r.eraseByDate({2024, 5, 1}, {2024, 5, 31});
-    EXPECT_EQ(r.rows(ReconList::Journal)[0].mark, QStringLiteral("**"));
-    EXPECT_EQ(r.rows(ReconList::Journal)[1].mark, QString());
-    EXPECT_EQ(r.rows(ReconList::Journal)[2].mark, QString());
+    EXPECT_EQ(r.mark(ReconList::Journal, 0), QStringLiteral("**"));
+    EXPECT_EQ(r.mark(ReconList::Journal, 1), QString());
+    EXPECT_EQ(r.mark(ReconList::Journal, 2), QString());
     // Erasing touched nothing stored; the save does.
     EXPECT_EQ(marks("TRBankJnl", may1), std::make_tuple(false, true, QDate(2024, 5, 1)));
     r.toggle(ReconList::Journal, 3);
@@ -537,11 +651,10 @@ TEST_F(StatementRulesTest, SorterOrdersNamesAndKeys) {
     line({2024, 2, 3}, 0, 50);
     BankReconciliation r(*db);
     ASSERT_TRUE(r.load("100201", false, OrdersOfKeys({{{3, false}}})).ok());
-    const auto& rows = r.rows(ReconList::Statement);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[0].credit, m(50));
-    EXPECT_EQ(rows[1].credit, m(5));
-    EXPECT_EQ(rows[2].debit, m(9));
+    ASSERT_EQ(r.rowCount(ReconList::Statement), 3);
+    EXPECT_EQ(r.row(ReconList::Statement, 0).credit, m(50));
+    EXPECT_EQ(r.row(ReconList::Statement, 1).credit, m(5));
+    EXPECT_EQ(r.row(ReconList::Statement, 2).debit, m(9));
 }
 
 // --- The balance-adjustment statement -------------------------------------

@@ -8,6 +8,7 @@
 #include "cashier/dlgBankJnlFilter.h"
 #include "cashier/frmBankBalance.h"
 #include "cashier/frmBankChkNote.h"
+#include "common/date_helpers.h"
 #include "common/input_box.h"
 #include "common/text_helpers.h"
 #include "platform/entry_form/amount_box.h"
@@ -263,6 +264,28 @@ TEST_F(StatementWindows, ReconciliationOkSavesManualMarks) {
     d.okClicked();
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM TRBankChkNote WHERE FChecked = 1 AND FCheckedDate IS NOT NULL")->toInt(),
               1);
+}
+
+TEST_F(StatementWindows, ReconciliationListsReadTheRowsTheyShow) {
+    bank({2024, 2, 5}, 10, 0);
+    const int lines = 150;
+    for (int i = 0; i < lines; ++i)
+        line(QDate(2024, 1, 1).addDays(i), 0, 1 + i);
+    common::SetInputBoxAnswerer([](common::dlgInputBox& box) { box.btnOK()->click(); });
+    dlgBankCheck d(*db);
+    d.activate();
+    EntryGrid& g = *d.lst[1];
+    ASSERT_EQ(g.rows(), lines);
+    EXPECT_FALSE(g.cells().rowLoaded(lines));  // read when it is shown
+    EXPECT_EQ(g.text(lines, 2), common::FormatDate(QDate(2024, 1, 1).addDays(lines - 1)));
+    EXPECT_EQ(g.text(lines, 8), QStringLiteral("150.00"));
+    EXPECT_EQ(g.text(1, 8), QStringLiteral("1.00"));
+    // A toggled row is painted again.
+    d.toggleRow(1, 120);
+    EXPECT_EQ(g.text(120, 1), QStringLiteral("**"));
+    EXPECT_EQ(g.mark(120, 1), 1);
+    EXPECT_EQ(d.reconciliation().mark(ReconList::Statement, 119), QStringLiteral("**"));
+    EXPECT_EQ(g.text(121, 1), QString());
 }
 
 // --- 余额调节表, 长期未达账 ------------------------------------------------------
