@@ -244,6 +244,17 @@ dlgBankCheck::dlgBankCheck(Db& db, QWidget* parent) : QDialog(parent), m_db(db),
             return qMax(0, last - first + 1);
         });
         connect(g, &EntryGrid::cellDoubleClicked, this, [this, l](int row, int) { toggleRow(l, row); });
+        // Enter on a row toggles its mark, as a double click does (the grid
+        // would move to the next cell).
+        connect(
+            g, &EntryGrid::keyDown, this,
+            [this, l](int& key, Qt::KeyboardModifiers) {
+                if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                    key = 0;
+                    toggleRow(l, lst[l]->activeRow());
+                }
+            },
+            Qt::DirectConnection);
         lst[l] = g;
         frames[l] = new QGroupBox(u(l == 0 ? "银行日记账" : "银行对账单"), this);
         auto* box = new QVBoxLayout(frames[l]);

@@ -155,7 +155,9 @@ public:
     void eraseSelected(const std::set<int>& journalRows, const std::set<int>& statementRows);
 
     // Makes this object's provisional pairs final and writes every changed
-    // mark of the lists, in one transaction.
+    // mark of the lists, in one transaction.  A pair is made final only
+    // while both of its rows are still open (a side released on its own is
+    // written alone); a row reconciled or deleted elsewhere is left alone.
     Result<void> save(const QDate& checkDate);
     // Drops the provisional pairs and the marks not saved.
     void cancel();

@@ -286,6 +286,13 @@ TEST_F(StatementWindows, ReconciliationListsReadTheRowsTheyShow) {
     EXPECT_EQ(g.mark(120, 1), 1);
     EXPECT_EQ(d.reconciliation().mark(ReconList::Statement, 119), QStringLiteral("**"));
     EXPECT_EQ(g.text(121, 1), QString());
+    // Enter toggles the active row as a double click does, and stays on it.
+    g.setActiveCell(5, 2);
+    QTest::keyClick(&g, Qt::Key_Return);
+    EXPECT_EQ(g.text(5, 1), QStringLiteral("**"));
+    EXPECT_EQ(g.activeRow(), 5);
+    QTest::keyClick(&g, Qt::Key_Return);
+    EXPECT_EQ(g.text(5, 1), QString());
 }
 
 // --- 余额调节表, 长期未达账 ------------------------------------------------------
