@@ -2,6 +2,7 @@
 
 #include "assets/code_tables.h"
 #include "basedata/condition_rows.h"
+#include "common/filter_buttons.h"
 #include "common/messages.h"
 #include "common/pickers.h"
 #include "db/current_db.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -140,24 +140,9 @@ std::vector<conditions::FilterCondition> CodesOfListValues(std::vector<condition
 }
 
 FilterButtons AddFilterButtons(QDialog& dialog, QBoxLayout& layout, conditions::ConditionRows& rows) {
-    auto* buttons = new QHBoxLayout;
-    auto* clear = new QPushButton(u("全部清除"), &dialog);
-    clear->setObjectName(QStringLiteral("btnClearAll"));
-    clear->setAutoDefault(false);
-    buttons->addWidget(clear);
-    buttons->addStretch();
-    FilterButtons made;
-    made.ok = new QPushButton(u("确定"), &dialog);
-    made.ok->setObjectName(QStringLiteral("btnOK"));
-    made.ok->setDefault(true);
-    made.cancel = new QPushButton(u("取消"), &dialog);
-    made.cancel->setObjectName(QStringLiteral("btnCancel"));
-    made.cancel->setAutoDefault(false);
-    buttons->addWidget(made.ok);
-    buttons->addWidget(made.cancel);
-    layout.addLayout(buttons);
-    QObject::connect(clear, &QPushButton::clicked, &rows, &conditions::ConditionRows::clearAll);
-    return made;
+    const common::FilterButtonRow row = common::AddFilterButtonRow(dialog, layout);
+    QObject::connect(row.clearAll, &QPushButton::clicked, &rows, &conditions::ConditionRows::clearAll);
+    return FilterButtons{row.ok, row.cancel};
 }
 
 std::vector<conditions::FilterCondition> dlgFAFilter::rows() const {

@@ -11,6 +11,7 @@
 #include "books/shell/ledger_helpers.h"
 #include "common/app_session.h"
 #include "common/coded_list_widgets.h"
+#include "common/filter_buttons.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/pickers.h"
@@ -152,7 +153,7 @@ dlgListMCLdg::dlgListMCLdg(QWidget* parent) : QDialog(parent) {
     m_rows = new conditions::ConditionRows(QtySubLedgerQueryFields(), kConditionRows, page3,
                                            conditions::ConditionRows::JointCaption::Shown);
     p3->addWidget(m_rows);
-    auto* clear = button(page3, "btnClearAll", "全部清除");
+    auto* clear = common::MakeClearAllButton(page3);
     p3->addLayout(FilterRow({clear}));
     connect(clear, &QPushButton::clicked, m_rows, &conditions::ConditionRows::clearAll);
     m_tabs->addTab(page3, u("凭证过滤"));

@@ -3,6 +3,7 @@
 #include "basedata/condition_rows.h"
 #include "books/shell/filter_rows.h"
 #include "books/shell/ledger_helpers.h"
+#include "common/filter_buttons.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/pickers.h"
@@ -153,9 +154,7 @@ dlgQSLFilter::dlgQSLFilter(QWidget* parent) : QDialog(parent) {
     m_rows = new conditions::ConditionRows(QtySubLedgerQueryFields(), kConditionRows, conditionsPage,
                                            conditions::ConditionRows::JointCaption::Shown);
     conditionsLayout->addWidget(m_rows);
-    auto* clear = new QPushButton(u("全部清除"), conditionsPage);
-    clear->setObjectName(QStringLiteral("btnClearAll"));
-    clear->setAutoDefault(false);
+    auto* clear = common::MakeClearAllButton(conditionsPage);
     conditionsLayout->addLayout(FilterRow({clear}));
     m_frames->addWidget(conditionsPage);
     connect(clear, &QPushButton::clicked, m_rows, &conditions::ConditionRows::clearAll);

@@ -7,6 +7,7 @@
 #include "common/app_session.h"
 #include "common/coded_list_widgets.h"
 #include "common/date_helpers.h"
+#include "common/filter_buttons.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/pickers.h"
@@ -202,9 +203,7 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
     m_rows = new conditions::ConditionRows(SubLedgerQueryFields(), kConditionRows, conditionsPage,
                                            conditions::ConditionRows::JointCaption::Shown);
     conditionsLayout->addWidget(m_rows);
-    auto* clear = new QPushButton(u("全部清除"), conditionsPage);
-    clear->setObjectName(QStringLiteral("btnClearAll"));
-    clear->setAutoDefault(false);
+    auto* clear = common::MakeClearAllButton(conditionsPage);
     auto* clearRow = new QHBoxLayout;
     clearRow->addStretch();
     clearRow->addWidget(clear);

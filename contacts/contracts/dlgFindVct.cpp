@@ -3,6 +3,7 @@
 #include "basedata/condition_rows.h"
 #include "common/app_session.h"
 #include "common/dlgSaveQueryScheme.h"
+#include "common/filter_buttons.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "contacts/contracts/contract_records.h"
@@ -137,21 +138,12 @@ dlgFindVct::dlgFindVct(Db& db, QWidget* parent)
     options->addWidget(check);
     layout->addLayout(options);
 
-    auto* buttons = new QHBoxLayout;
-    btnClearAll = new QPushButton(u("全部清除"), this);
-    btnClearAll->setObjectName(QStringLiteral("btnClearAll"));
-    btnOK = new QPushButton(u("确定"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnCancel = new QPushButton(u("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnClearAll);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
-    for (QPushButton* b : {btnSaveScheme, btnDeleteScheme, btnClearAll, btnCancel})
+    const common::FilterButtonRow buttons = common::AddFilterButtonRow(*this, *layout);
+    btnClearAll = buttons.clearAll;
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
+    for (QPushButton* b : {btnSaveScheme, btnDeleteScheme})
         b->setAutoDefault(false);
-    btnOK->setDefault(true);
 
     connect(btnOK, &QPushButton::clicked, this, [this] { ok(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] {

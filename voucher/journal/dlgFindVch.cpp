@@ -4,6 +4,7 @@
 #include "common/date_helpers.h"
 #include "common/ui_service.h"
 #include "common/dlgSaveQueryScheme.h"
+#include "common/filter_buttons.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/pickers.h"
@@ -178,16 +179,12 @@ dlgFindVch::dlgFindVch(Db& db, QWidget* parent)
     states->addStretch();
     top->addLayout(states);
 
-    auto* buttons = new QHBoxLayout;
-    btnClearAll = new QPushButton(QStringLiteral("全部清除"), this);
-    btnOK = new QPushButton(QStringLiteral("确定"), this);
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnOK->setDefault(true);
-    buttons->addWidget(btnClearAll);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    top->addLayout(buttons);
+    // Enter on a focused 全部清除 or 取消 presses that button.
+    const common::FilterButtonRow buttons =
+        common::AddFilterButtonRow(*this, *top, common::FocusedButtonEnter::PressesFocused);
+    btnClearAll = buttons.clearAll;
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
 
     connect(btnOK, &QPushButton::clicked, this, [this] { onOk(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] {
