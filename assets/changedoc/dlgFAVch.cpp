@@ -91,11 +91,8 @@ QString plain(Money m) {
     return QString::number(m.toDouble(), 'f', 2);
 }
 
-// A box of amounts (or of a rate beside them) wide enough to show the
-// longest amount an amount box takes uncut, also with its thousands
-// separators as the net value shows it.
-void fitLargestAmount(QLineEdit* box) {
-    const QString longest = QStringLiteral("-9,999,999,999,999.99");
+// A box at least wide enough to show `longest` uncut.
+void fitText(QLineEdit* box, const QString& longest) {
     const QMargins text = box->textMargins(), contents = box->contentsMargins();
     QStyleOptionFrame option;
     option.initFrom(box);
@@ -108,6 +105,13 @@ void fitLargestAmount(QLineEdit* box) {
     const QSize outer =
         box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, box->sizeHint().height()), box);
     box->setMinimumWidth(outer.width());
+}
+
+// A box of amounts (or of a rate beside them) wide enough to show the
+// longest amount an amount box takes uncut, also with its thousands
+// separators as the net value shows it.
+void fitLargestAmount(QLineEdit* box) {
+    fitText(box, QStringLiteral("-9,999,999,999,999.99"));
 }
 
 // Suffixes of the change side's control names.
@@ -603,6 +607,7 @@ QWidget* dlgFAVch::buildDepreciationPage() {
     m_useDateLabel = named(new QLabel(u("开始使用日期："), depr), QStringLiteral("lblUseDate"));
     m_useDate = named(new DateBox(depr), QStringLiteral("txtUseDate"));
     m_useDate->setMayBeEmpty(true);
+    fitText(m_useDate, m_useDate->formatDate(QDate(2000, 12, 28)));
     m_periodsLabel = named(new QLabel(u("已提折旧期间数："), depr), QStringLiteral("lblPeriods"));
     m_periods = named(new QLineEdit(depr), QStringLiteral("txtPeriods"));
     m_byOrgVal = named(new QRadioButton(u("按原值和预计使用期间提折旧"), depr), QStringLiteral("optDeprByOrgVal"));

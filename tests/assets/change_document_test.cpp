@@ -12,6 +12,7 @@
 #include "assets/dlgFASplits.h"
 #include "common/app_session.h"
 #include "platform/entry_form/amount_box.h"
+#include "platform/entry_form/date_box.h"
 #include "voucher/voucher_handover.h"
 
 #include <QApplication>
@@ -478,13 +479,14 @@ TEST_F(ChangeDocs, TheBaseCurrencyFixesTheRateAndBadRatesAreRefused) {
     EXPECT_EQ(forBox->value(), service->value());
 }
 
-// The boxes of the currency frames show the longest amount uncut: the
-// caret before its first character and the one after its last both stand
-// inside the box.
-TEST_F(ChangeDocs, TheCurrencyFramesShowTheLongestAmountUncut) {
+// The boxes of the currency frames show the longest amount uncut, and the
+// start-of-use date box a whole date: the caret before the first character
+// and the one after the last both stand inside the box.
+TEST_F(ChangeDocs, AmountAndDateBoxesShowTheirLongestTextUncut) {
     const Money longest = -AmountBox::limit();
-    const char* const boxes[] = {"txtExchRate",      "txtOrgValFor",      "txtOrgValService", "txtDeprService",
-                                 "txtNetValService", "txtExchRateAlter",  "txtOrgValForAlter", "txtOrgValAlter"};
+    const char* const boxes[] = {"txtExchRate",      "txtOrgValFor",     "txtOrgValService",  "txtDeprService",
+                                 "txtNetValService", "txtExchRateAlter", "txtOrgValForAlter", "txtOrgValAlter",
+                                 "txtUseDate"};
     auto w = open(1, 2);
     w->resize(w->minimumSizeHint());
     w->show();
@@ -497,6 +499,9 @@ TEST_F(ChangeDocs, TheCurrencyFramesShowTheLongestAmountUncut) {
         if (auto* amount = qobject_cast<AmountBox*>(box)) {
             amount->setValue(longest);
             ASSERT_EQ(box->text(), QStringLiteral("-9999999999999.99"));
+        } else if (auto* date = qobject_cast<DateBox*>(box)) {
+            date->setText(date->formatDate(QDate(2000, 12, 28)));
+            ASSERT_EQ(box->text().size(), 10);
         } else {
             box->setText(QStringLiteral("-9,999,999,999,999.99"));
         }
