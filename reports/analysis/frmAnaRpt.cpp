@@ -1222,11 +1222,17 @@ bool frmAnaRpt::ConfirmSaveChanges() {
 }
 
 void frmAnaRpt::closeEvent(QCloseEvent* event) {
-    if (!ConfirmSaveChanges()) {
-        event->ignore();
-        return;
+    // At the program's end the frame may close a window a second time, after
+    // the account set has been closed: a window that has closed once asks
+    // and stores nothing again.
+    if (!m_closed) {
+        if (!ConfirmSaveChanges()) {
+            event->ignore();
+            return;
+        }
+        saveLayout();
+        m_closed = true;
     }
-    saveLayout();
     BookWindow::closeEvent(event);
 }
 

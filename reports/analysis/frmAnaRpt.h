@@ -185,6 +185,7 @@ private:
     QComboBox* m_source = nullptr;
     bool m_presetSource = false;
     bool m_active = false;
+    bool m_closed = false;
 };
 
 }  // namespace qb::reports::analysis

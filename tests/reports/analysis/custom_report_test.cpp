@@ -26,6 +26,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -591,6 +593,30 @@ TEST_F(CustomReportWindow, AChangedReportAsksBeforeItIsLeft) {
     w->Bar_Click(QStringLiteral("Close"));
     QCoreApplication::processEvents();
     EXPECT_EQ(count("SELECT count(*) FROM GLAnaRpt WHERE FAnaRptName = '现金'"), 1);
+}
+
+TEST_F(CustomReportWindow, AWindowClosedTwiceAtTheProgramsEndAsksAndStoresOnce) {
+    // The frame's navigator closes the other windows and the set; the frame
+    // then closes what was in its list once more.
+    QMdiArea area;
+    area.resize(1000, 700);
+    area.show();
+    auto* w = new frmAnaRpt(*db, QLatin1String(kCustomKind), nullptr, 4);
+    QPointer<QMdiSubWindow> sub = area.addSubWindow(w);
+    sub->show();
+    w->designGrid().setText(1, 1, QStringLiteral("现金"));
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("InsertRow")));
+    ui.clearRecords();
+    ui.answer(common::MsgResult::No);
+    ASSERT_TRUE(sub->close());
+    EXPECT_EQ(ui.boxes().size(), 1u);
+    ASSERT_GT(count("SELECT count(*) FROM GLLdgPage"), 0);
+    ASSERT_TRUE(db->exec(QStringLiteral("DELETE FROM GLLdgPage")).ok());
+    ASSERT_TRUE(sub);  // deleted later
+    ui.answer(common::MsgResult::No);  // would a second question come
+    EXPECT_TRUE(sub->close());
+    EXPECT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(count("SELECT count(*) FROM GLLdgPage"), 0);
 }
 
 TEST_F(CustomReportWindow, TheListDeletesAfterAskingAndDisablesOpenWhenEmpty) {
