@@ -100,8 +100,8 @@ Result<bool> CashierEnabled(Db& db) {
     return IsBankStatementStartAtCurrentPeriod(db);
 }
 
-Result<Money> JournalBalanceAt(Db& db, JournalKind kind, const QString& account, const QString& currency,
-                               const QDate& date, int order) {
+Result<JournalBalanceBase> JournalBalanceBaseAt(Db& db, JournalKind kind, const QString& account,
+                                                const QString& currency, const QDate& date) {
     const QString balances = BalanceTable(kind);
     auto last = db.scalar(QStringLiteral("SELECT MAX(FPeriod) FROM %1").arg(balances));
     if (!last)
@@ -116,10 +116,11 @@ Result<Money> JournalBalanceAt(Db& db, JournalKind kind, const QString& account,
     if (!detail)
         return detail.error();
     const QString acctTest = *detail ? QStringLiteral("FAcctID = ?") : QString::fromLatin1(kUnderCode);
-    const Params acctParams = *detail ? Params{account} : Params{account, account};
-
     Params openingParams{p};
-    openingParams.insert(openingParams.end(), acctParams.begin(), acctParams.end());
+    if (*detail)
+        openingParams.emplace_back(account);
+    else
+        openingParams.insert(openingParams.end(), {account, account});
     openingParams.emplace_back(currency);
     auto opening = sumOf(db,
                          QStringLiteral("SELECT SUM(FBegBal) FROM %1 WHERE FPeriod = ? AND %2 AND FCyID = ? AND "
@@ -128,15 +129,22 @@ Result<Money> JournalBalanceAt(Db& db, JournalKind kind, const QString& account,
                          openingParams);
     if (!opening)
         return opening.error();
+    return JournalBalanceBase{*opening, db::PeriodDate(db, prefs->currentYear, p, 1), *detail};
+}
 
-    const QDate from = db::PeriodDate(db, prefs->currentYear, p, 1);
+Result<Money> JournalBalanceAt(Db& db, JournalKind kind, const QString& account, const QString& currency,
+                               const QDate& date, int order) {
+    auto base = JournalBalanceBaseAt(db, kind, account, currency, date);
+    if (!base)
+        return base.error();
+    const QString acctTest = base->detail ? QStringLiteral("FAcctID = ?") : QString::fromLatin1(kUnderCode);
     const QString amount = kind == JournalKind::Statement
                                ? QStringLiteral("CASE WHEN FDC = 'D' THEN -IFNULL(FAmount, 0) ELSE IFNULL(FAmount, 0) END")
                                : QStringLiteral("IFNULL(FDebit, 0) - IFNULL(FCredit, 0)");
     QString upTo = QStringLiteral("FDate < ?");
-    Params rowParams = acctParams;
+    Params rowParams = base->detail ? Params{account} : Params{account, account};
     rowParams.emplace_back(currency);
-    rowParams.emplace_back(from);
+    rowParams.emplace_back(base->from);
     rowParams.emplace_back(date);
     if (order >= 1) {
         upTo = QStringLiteral("(FDate < ? OR (FDate = ? AND FOrderID <= ?))");
@@ -149,7 +157,7 @@ Result<Money> JournalBalanceAt(Db& db, JournalKind kind, const QString& account,
                        rowParams);
     if (!moves)
         return moves.error();
-    return *opening + *moves;
+    return base->opening + *moves;
 }
 
 Result<int> NextJournalOrderId(Db& db, JournalKind kind, const QDate& date) {

@@ -700,6 +700,59 @@ TEST_F(StatementRulesTest, BalanceStatementItemsAndVerdict) {
     EXPECT_TRUE(before->beforeSetStart);
 }
 
+// The statement's balances are the journal balances at the end of D, and
+// its items the outstanding rows, whether the rows are walked once for both
+// (a detail account) or the balances are summed apart (a code with accounts
+// below it).  The rows: before the base period's first day, reconciled
+// within it, reconciled after D, of no amount, after D.
+TEST_F(StatementRulesTest, BalanceStatementBalancesAreTheJournalBalancesAtD) {
+    balanceRow(1, "100201", 1000);
+    const StatementKey janDone = journal({2024, 1, 15}, 100, 0);
+    markRow("TRBankJnl", janDone, true, false, {2024, 1, 20});
+    journal({2024, 1, 20}, 30, 0);  // before the base period, still outstanding
+    balanceRow(2, "100201", 1500);  // the base period: February
+    const StatementKey febDone = journal({2024, 2, 3}, 0, 40);
+    markRow("TRBankJnl", febDone, true, false, {2024, 2, 10});
+    const StatementKey late = journal({2024, 2, 5}, 70, 0, u("CHK"), "77", {}, u("记"), 4);
+    markRow("TRBankJnl", late, false, true, {2024, 2, 25});
+    journal({2024, 2, 25}, 500, 0);  // after D
+    line({2024, 2, 2}, 15, 0);
+    const StatementKey lineDone = line({2024, 2, 8}, 0, 25);
+    markRow("TRBankChkNote", lineDone, true, false, {2024, 2, 9});
+    line({2024, 2, 18}, 0, 90, u("TT"), "5");
+    line({2024, 2, 26}, 7, 0);  // after D
+    const QDate d(2024, 2, 20);
+
+    auto oneWalk = BuildBalanceStatement(*db, "100201", "RMB", d);
+    ASSERT_TRUE(oneWalk.ok());
+    EXPECT_EQ(oneWalk->journalBalance, *JournalBalanceAt(*db, JournalKind::Bank, "100201", "RMB", d.addDays(1), 0));
+    EXPECT_EQ(oneWalk->journalBalance, m(1500 - 40 + 70));
+    EXPECT_EQ(oneWalk->statementBalance,
+              *JournalBalanceAt(*db, JournalKind::Statement, "100201", "RMB", d.addDays(1), 0));
+    EXPECT_EQ(oneWalk->statementBalance, m(-15 + 25 + 90));
+    EXPECT_EQ(oneWalk->journalDebits, m(30 + 70));
+    EXPECT_EQ(oneWalk->journalCredits, Money());
+    EXPECT_EQ(oneWalk->statementCredits, m(90));
+    EXPECT_EQ(oneWalk->statementDebits, m(15));
+
+    // An account below 100201 makes it a code that sums its accounts: the
+    // same statement by the other road.
+    ASSERT_TRUE(db->exec("INSERT INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC) "
+                         "VALUES ('10020199', 'x', 3, 1, 'D')")
+                    .ok());
+    auto apart = BuildBalanceStatement(*db, "100201", "RMB", d);
+    ASSERT_TRUE(apart.ok());
+    EXPECT_EQ(apart->journalBalance, oneWalk->journalBalance);
+    EXPECT_EQ(apart->statementBalance, oneWalk->statementBalance);
+    ASSERT_EQ(apart->rows.size(), oneWalk->rows.size());
+    for (size_t i = 0; i < apart->rows.size(); ++i) {
+        EXPECT_TRUE(apart->rows[i].item1 == oneWalk->rows[i].item1) << i;
+        EXPECT_TRUE(apart->rows[i].item2 == oneWalk->rows[i].item2) << i;
+        EXPECT_EQ(apart->rows[i].amount1, oneWalk->rows[i].amount1) << i;
+        EXPECT_EQ(apart->rows[i].amount2, oneWalk->rows[i].amount2) << i;
+    }
+}
+
 TEST_F(StatementRulesTest, BalanceStatementBalancedWithinHalfACent) {
     balanceRow(1, "100201", 100);
     ASSERT_TRUE(db->exec("INSERT INTO TRBankChkBal (FPeriod, FAcctID, FCyID, FBase, FBegBal, FDebit, FCredit, "
