@@ -28,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QProgressBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -570,7 +571,22 @@ void MainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     m_bar->merge(nullptr);
-    m_mdi->closeAllSubWindows();
+    // Each window in turn, taken from the list as it is now: the navigator
+    // closes the other windows and then the set, and a window closed that
+    // way must not be closed again (it would ask again, or store on the
+    // closed set).
+    QSet<QMdiSubWindow*> closed;
+    for (;;) {
+        QMdiSubWindow* next = nullptr;
+        for (QMdiSubWindow* sub : m_mdi->subWindowList())
+            if (!closed.contains(sub)) {
+                next = sub;
+                break;
+            }
+        if (!next || !next->close())
+            break;
+        closed.insert(next);
+    }
     if (!m_mdi->subWindowList().isEmpty()) {
         m_exitConfirmed = false;
         event->ignore();

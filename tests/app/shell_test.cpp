@@ -32,6 +32,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -638,6 +639,47 @@ TEST_F(Shell, LeavingAsksFirstAndNoKeepsTheProgram) {
     ASSERT_TRUE(flags->next().valueOr(false));
     EXPECT_EQ(flags->getInt(0), 1);
     EXPECT_EQ(flags->getInt(1), 1);
+}
+
+// A work window that counts its closes and notes whether the set was still
+// open at each.
+struct CloseCount {
+    int closes = 0;
+    bool setOpenAtEach = true;
+};
+class CountingWindow : public QWidget {
+public:
+    explicit CountingWindow(CloseCount& count) : m_count(count) {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        ++m_count.closes;
+        m_count.setOpenAtEach = m_count.setOpenAtEach && db::CurrentDb() != nullptr;
+        event->accept();
+    }
+
+private:
+    CloseCount& m_count;
+};
+
+TEST_F(Shell, LeavingClosesEachWindowOnceWhileTheSetIsOpen) {
+    // The navigator closes the other windows and the set; the frame must not
+    // close them again afterwards.
+    CloseCount count;
+    QMdiSubWindow* sub = frame->mdiArea()->addSubWindow(new CountingWindow(count));
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    ui.answer(common::MsgResult::Yes);
+    QTimer::singleShot(0, frame.get(), [&] { frame->ExitProgram(); });
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    giveUp.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    giveUp.stop();
+    EXPECT_EQ(count.closes, 1);
+    EXPECT_TRUE(count.setOpenAtEach);
+    EXPECT_EQ(db::CurrentDb(), nullptr);
 }
 
 TEST_F(Shell, AScreenshotOfTheFrameShowsTheMenusAndTheNavigator) {
