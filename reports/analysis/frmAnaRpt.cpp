@@ -1128,6 +1128,16 @@ bool frmAnaRpt::openReport(std::int32_t id, int typeId) {
     return true;
 }
 
+int frmAnaRpt::customTypeIdOf(std::int32_t id) {
+    auto reports = ListAnalysisReports(db());
+    if (!reports)
+        return m_typeId;
+    int position = 0;
+    while (position < int(reports->size()) && (*reports)[size_t(position)].id != id)
+        ++position;
+    return kFirstCustomTypeId + position;
+}
+
 bool frmAnaRpt::NewAnalysisReport() {
     if (!admin::HasAccess(115, 7, 4, true))
         return false;
@@ -1135,6 +1145,11 @@ bool frmAnaRpt::NewAnalysisReport() {
         return false;
     m_report = EmptyAnalysisReport(20);
     m_chosenId = 0;
+    // The new report's conditions, title and graphs are kept under the place
+    // it takes in the list, not under the report open before it.
+    m_typeId = customTypeIdOf(0);
+    m_printTitle = DefaultAnalysisTitle();
+    loadSavedConditions();
     FillDesignGrid();
     m_changed = false;
     BuildAnalysisReport();
@@ -1190,8 +1205,13 @@ bool frmAnaRpt::SaveAnalysisReport(bool saveAs) {
         common::ReportFileError(QString());
         return false;
     }
+    const bool another = target.id != m_report.id;
     m_report.id = target.id;
     m_report.name = target.name;
+    // Saved as another report (a new one, or over one of another name): its
+    // conditions and graphs are kept under that report's place in the list.
+    if (another)
+        m_typeId = customTypeIdOf(m_report.id);
     SetCustomReportCaption();
     m_changed = false;
     return true;

@@ -148,6 +148,10 @@ private:
     void applyLayout();
     void defaultColumnWidths();
     void loadSavedConditions();
+    // The type id of a custom report: its place in the list after the
+    // preset ones; a report not yet saved (id 0) takes the place after the
+    // last.
+    int customTypeIdOf(std::int32_t id);
     void activated();
     QString structureKey() const;
     void enterGraph();

@@ -18,6 +18,7 @@
 #include "platform/ledger_grid/ledger_grid.h"
 #include "reports/analysis/analysis_design.h"
 #include "reports/analysis/analysis_store.h"
+#include "reports/analysis/dlgAnaRptFilter.h"
 #include "reports/analysis/dlgListAnaRpt.h"
 #include "reports/analysis/frmAnaRpt.h"
 
@@ -497,12 +498,22 @@ TEST_F(CustomReportWindow, SaveAsOntoAnotherReportAsksAndReplacesItKeepingItsId)
     EXPECT_EQ(count("SELECT count(*) FROM GLAnaRpt"), 2);
     EXPECT_EQ(text("SELECT FFormula FROM GLAnaRptItem WHERE FAnaRptID = 1 AND FItemID = 1"), QStringLiteral("<1002>"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM GLAnaRptItem WHERE FAnaRptID = %1").arg(other)), 2);
+    // The window now holds 月报: its conditions and graphs go under 月报's place.
+    EXPECT_EQ(w->typeId(), 4);
 
-    // A new name makes a third report.
+    // A new name makes a third report, the last of the list.
     typeName(QStringLiteral("年报"));
     ASSERT_TRUE(w->SaveAnalysisReport(true));
     EXPECT_EQ(count("SELECT count(*) FROM GLAnaRpt"), 3);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("自定义报表分析 - 年报"));
+    EXPECT_EQ(w->typeId(), 6);
+
+    // 新建 in the window: the new report's place is after the last, and the
+    // title and conditions stored for 年报 stay its own.
+    ASSERT_TRUE(SaveAnalysisConditions(*db, 6, {QStringLiteral("年报标题"), w->conditionsDialog().conditions()}).ok());
+    ASSERT_TRUE(w->NewAnalysisReport());
+    EXPECT_EQ(w->typeId(), 7);
+    EXPECT_EQ(text("SELECT FTopicName FROM TableWork WHERE FTypeID = 6"), QStringLiteral("年报标题"));
 }
 
 constexpr char kSetVariable[] = "QB_ANALYSIS_WS2_SET";
