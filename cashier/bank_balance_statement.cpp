@@ -19,6 +19,10 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
+// Outstanding at the date (bound twice: the date bound and the reconciled-after test).
+const char kOutstanding[] = " AND FDate <= ? AND (FCheckedDate > ? OR (IFNULL(FChecked, 0) = 0 AND "
+                            "IFNULL(FAutoChecked, 0) = 0))";
+
 struct Item {
     QDate date;
     QString code, number;
@@ -41,32 +45,14 @@ void appendNumber(QString& to, std::int64_t n) {
 // (column 5 the amount, 6 and 7 the sides): debits to the first, credits
 // to the second.  Settlement codes and voucher groups mostly repeat from
 // row to row: equal texts share one string.
-//
-// With `moves`, the query also walks the rows that only count towards the
-// balance: its last two columns say whether the row is listed and whether
-// its amount counts (journal: debit - credit; statement: the amount, less
-// for a line the bank debited), added up in *moves.
 Result<void> outstanding(Db& db, const QString& sql, const Params& params, std::vector<Item>& first,
-                         std::vector<Item>& second, bool journal, Money* moves) {
+                         std::vector<Item>& second, bool journal) {
     auto q = db.prepare(sql);
     if (!q)
         return q.error();
     q->bindAll(params);
     QString lastCode, lastGroup;
-    const int listedCol = journal ? 7 : 8;
     return q->forEach([&] {
-        if (moves) {
-            if (q->getInt(listedCol + 1) != 0) {
-                if (journal)
-                    *moves += q->getMoney(5) - q->getMoney(6);
-                else if (q->getInt(6) != 0)
-                    *moves -= q->getMoney(5);
-                else
-                    *moves += q->getMoney(5);
-            }
-            if (q->getInt(listedCol) == 0)
-                return;
-        }
         Item it;
         it.date = q->getDate(0);
         if (!q->isNull(1)) {
@@ -189,64 +175,32 @@ Result<BalanceStatement> BuildBalanceStatement(Db& db, const QString& account, c
         s.beforeSetStart = true;
         return s;
     }
-    // The balances at the end of D and the outstanding items.  For a detail
-    // account one walk of each table serves both: the rows from the base
-    // period's first day count towards the balance, the outstanding ones
-    // are listed.
-    const QDate dayAfter = d.addDays(1);
-    auto jbase = JournalBalanceBaseAt(db, JournalKind::Bank, account, currency, dayAfter);
-    if (!jbase)
-        return jbase.error();
-    auto sbase = JournalBalanceBaseAt(db, JournalKind::Statement, account, currency, dayAfter);
-    if (!sbase)
-        return sbase.error();
-    const bool oneWalk = jbase->detail && sbase->detail;
-    Money journalMoves, statementMoves;
-    if (!oneWalk) {
-        auto jb = JournalBalanceAt(db, JournalKind::Bank, account, currency, dayAfter, 0);
-        auto sb = JournalBalanceAt(db, JournalKind::Statement, account, currency, dayAfter, 0);
-        for (const Result<Money>* r : {&jb, &sb})
-            if (!*r)
-                return r->error();
-        s.journalBalance = *jb;
-        s.statementBalance = *sb;
-    }
+    auto jb = JournalBalanceAt(db, JournalKind::Bank, account, currency, d.addDays(1), 0);
+    auto sb = JournalBalanceAt(db, JournalKind::Statement, account, currency, d.addDays(1), 0);
+    for (const Result<Money>* r : {&jb, &sb})
+        if (!*r)
+            return r->error();
+    s.journalBalance = *jb;
+    s.statementBalance = *sb;
 
-    // ?1 account, ?2 currency, ?3 D, ?4 the day after D, ?5 the base
-    // period's first day.
-    const QString listed = QStringLiteral("(FDate <= ?3 AND (FCheckedDate > ?3 OR (IFNULL(FChecked, 0) = 0 AND "
-                                          "IFNULL(FAutoChecked, 0) = 0)))");
-    auto query = [&](const char* columns, const char* table, const char* amountTest) -> QString {
-        QString sql = QStringLiteral("SELECT ") + QLatin1String(columns);
-        if (oneWalk)
-            sql += QStringLiteral(", ") + listed + QStringLiteral(", FDate >= ?5");
-        sql += QStringLiteral(" FROM ") + QLatin1String(table) + QStringLiteral(" WHERE FAcctID = ?1 AND FCyID = ?2 AND ");
-        if (oneWalk)
-            sql += QStringLiteral("FDate < ?4 AND (FDate >= ?5 OR ") + listed + QLatin1Char(')');
-        else
-            sql += listed + QStringLiteral(" AND ") + QLatin1String(amountTest);
-        return sql + QStringLiteral(" ORDER BY FDate, FOrderID");
-    };
-    auto params = [&](const JournalBalanceBase& base) {
-        return oneWalk ? Params{account, currency, d, dayAfter, base.from} : Params{account, currency, d};
-    };
+    const Params params{account, currency, d, d};
+    const QString where = QStringLiteral(" WHERE FAcctID = ? AND FCyID = ?") + QLatin1String(kOutstanding);
+    const QString order = QStringLiteral(" ORDER BY FDate, FOrderID");
     std::vector<Item> receipts, payments, debits, credits;
     if (auto r = outstanding(db,
-                             query("FDate, FSettleCode, FSettleNo, FGroup, FNum, FDebit, FCredit", "TRBankJnl",
-                                   "(FDebit <> 0 OR FCredit <> 0)"),
-                             params(*jbase), receipts, payments, true, oneWalk ? &journalMoves : nullptr);
+                             QStringLiteral("SELECT FDate, FSettleCode, FSettleNo, FGroup, FNum, FDebit, FCredit FROM "
+                                            "TRBankJnl") +
+                                 where + QStringLiteral(" AND (FDebit <> 0 OR FCredit <> 0)") + order,
+                             params, receipts, payments, true);
         !r)
         return r.error();
     if (auto r = outstanding(db,
-                             query("FDate, FSettleCode, FSettleNo, NULL, NULL, FAmount, FDC = 'D', FDC = 'C'",
-                                   "TRBankChkNote", "FDC IN ('D', 'C')"),
-                             params(*sbase), debits, credits, false, oneWalk ? &statementMoves : nullptr);
+                             QStringLiteral("SELECT FDate, FSettleCode, FSettleNo, NULL, NULL, FAmount, FDC = 'D', "
+                                            "FDC = 'C' FROM TRBankChkNote") +
+                                 where + QStringLiteral(" AND FDC IN ('D', 'C')") + order,
+                             params, debits, credits, false);
         !r)
         return r.error();
-    if (oneWalk) {
-        s.journalBalance = jbase->opening + journalMoves;
-        s.statementBalance = sbase->opening + statementMoves;
-    }
 
     // The four sums are those of the items listed (the outstanding rows of
     // each side), so they are added up here rather than read again.

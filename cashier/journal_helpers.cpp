@@ -100,8 +100,8 @@ Result<bool> CashierEnabled(Db& db) {
     return IsBankStatementStartAtCurrentPeriod(db);
 }
 
-Result<JournalBalanceBase> JournalBalanceBaseAt(Db& db, JournalKind kind, const QString& account,
-                                                const QString& currency, const QDate& date) {
+Result<Money> JournalBalanceAt(Db& db, JournalKind kind, const QString& account, const QString& currency,
+                               const QDate& date, int order) {
     const QString balances = BalanceTable(kind);
     auto last = db.scalar(QStringLiteral("SELECT MAX(FPeriod) FROM %1").arg(balances));
     if (!last)
@@ -116,11 +116,10 @@ Result<JournalBalanceBase> JournalBalanceBaseAt(Db& db, JournalKind kind, const 
     if (!detail)
         return detail.error();
     const QString acctTest = *detail ? QStringLiteral("FAcctID = ?") : QString::fromLatin1(kUnderCode);
+    const Params acctParams = *detail ? Params{account} : Params{account, account};
+
     Params openingParams{p};
-    if (*detail)
-        openingParams.emplace_back(account);
-    else
-        openingParams.insert(openingParams.end(), {account, account});
+    openingParams.insert(openingParams.end(), acctParams.begin(), acctParams.end());
     openingParams.emplace_back(currency);
     auto opening = sumOf(db,
                          QStringLiteral("SELECT SUM(FBegBal) FROM %1 WHERE FPeriod = ? AND %2 AND FCyID = ? AND "
@@ -129,22 +128,15 @@ Result<JournalBalanceBase> JournalBalanceBaseAt(Db& db, JournalKind kind, const 
                          openingParams);
     if (!opening)
         return opening.error();
-    return JournalBalanceBase{*opening, db::PeriodDate(db, prefs->currentYear, p, 1), *detail};
-}
 
-Result<Money> JournalBalanceAt(Db& db, JournalKind kind, const QString& account, const QString& currency,
-                               const QDate& date, int order) {
-    auto base = JournalBalanceBaseAt(db, kind, account, currency, date);
-    if (!base)
-        return base.error();
-    const QString acctTest = base->detail ? QStringLiteral("FAcctID = ?") : QString::fromLatin1(kUnderCode);
+    const QDate from = db::PeriodDate(db, prefs->currentYear, p, 1);
     const QString amount = kind == JournalKind::Statement
                                ? QStringLiteral("CASE WHEN FDC = 'D' THEN -IFNULL(FAmount, 0) ELSE IFNULL(FAmount, 0) END")
                                : QStringLiteral("IFNULL(FDebit, 0) - IFNULL(FCredit, 0)");
     QString upTo = QStringLiteral("FDate < ?");
-    Params rowParams = base->detail ? Params{account} : Params{account, account};
+    Params rowParams = acctParams;
     rowParams.emplace_back(currency);
-    rowParams.emplace_back(base->from);
+    rowParams.emplace_back(from);
     rowParams.emplace_back(date);
     if (order >= 1) {
         upTo = QStringLiteral("(FDate < ? OR (FDate = ? AND FOrderID <= ?))");
@@ -157,7 +149,7 @@ Result<Money> JournalBalanceAt(Db& db, JournalKind kind, const QString& account,
                        rowParams);
     if (!moves)
         return moves.error();
-    return base->opening + *moves;
+    return *opening + *moves;
 }
 
 Result<int> NextJournalOrderId(Db& db, JournalKind kind, const QDate& date) {

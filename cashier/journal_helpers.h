@@ -66,19 +66,6 @@ Result<QDate> CashierClosedDate(Db& db);
 Result<Money> JournalBalanceAt(Db& db, JournalKind kind, const QString& account, const QString& currency,
                                const QDate& date, int order);
 
-// What JournalBalanceAt reads before the rows: the opening balance of the
-// base period, the base period's first day (rows from it on count) and
-// whether the code is a detail account (only its own rows count; otherwise
-// every account beginning with it).  For a caller that walks the rows
-// itself.
-struct JournalBalanceBase {
-    Money opening;
-    QDate from;
-    bool detail = false;
-};
-Result<JournalBalanceBase> JournalBalanceBaseAt(Db& db, JournalKind kind, const QString& account,
-                                                const QString& currency, const QDate& date);
-
 // The highest order number of the date over all accounts and currencies of
 // the journal, plus 1; 1 for a date without rows.
 Result<int> NextJournalOrderId(Db& db, JournalKind kind, const QDate& date);

@@ -701,10 +701,9 @@ TEST_F(StatementRulesTest, BalanceStatementItemsAndVerdict) {
 }
 
 // The statement's balances are the journal balances at the end of D, and
-// its items the outstanding rows, whether the rows are walked once for both
-// (a detail account) or the balances are summed apart (a code with accounts
-// below it).  The rows: before the base period's first day, reconciled
-// within it, reconciled after D, of no amount, after D.
+// its items the outstanding rows, for a detail account and for a code with
+// accounts below it.  The rows: before the base period's first day,
+// reconciled within it, reconciled after D, after D.
 TEST_F(StatementRulesTest, BalanceStatementBalancesAreTheJournalBalancesAtD) {
     balanceRow(1, "100201", 1000);
     const StatementKey janDone = journal({2024, 1, 15}, 100, 0);
@@ -723,33 +722,33 @@ TEST_F(StatementRulesTest, BalanceStatementBalancesAreTheJournalBalancesAtD) {
     line({2024, 2, 26}, 7, 0);  // after D
     const QDate d(2024, 2, 20);
 
-    auto oneWalk = BuildBalanceStatement(*db, "100201", "RMB", d);
-    ASSERT_TRUE(oneWalk.ok());
-    EXPECT_EQ(oneWalk->journalBalance, *JournalBalanceAt(*db, JournalKind::Bank, "100201", "RMB", d.addDays(1), 0));
-    EXPECT_EQ(oneWalk->journalBalance, m(1500 - 40 + 70));
-    EXPECT_EQ(oneWalk->statementBalance,
+    auto detail = BuildBalanceStatement(*db, "100201", "RMB", d);
+    ASSERT_TRUE(detail.ok());
+    EXPECT_EQ(detail->journalBalance, *JournalBalanceAt(*db, JournalKind::Bank, "100201", "RMB", d.addDays(1), 0));
+    EXPECT_EQ(detail->journalBalance, m(1500 - 40 + 70));
+    EXPECT_EQ(detail->statementBalance,
               *JournalBalanceAt(*db, JournalKind::Statement, "100201", "RMB", d.addDays(1), 0));
-    EXPECT_EQ(oneWalk->statementBalance, m(-15 + 25 + 90));
-    EXPECT_EQ(oneWalk->journalDebits, m(30 + 70));
-    EXPECT_EQ(oneWalk->journalCredits, Money());
-    EXPECT_EQ(oneWalk->statementCredits, m(90));
-    EXPECT_EQ(oneWalk->statementDebits, m(15));
+    EXPECT_EQ(detail->statementBalance, m(-15 + 25 + 90));
+    EXPECT_EQ(detail->journalDebits, m(30 + 70));
+    EXPECT_EQ(detail->journalCredits, Money());
+    EXPECT_EQ(detail->statementCredits, m(90));
+    EXPECT_EQ(detail->statementDebits, m(15));
 
     // An account below 100201 makes it a code that sums its accounts: the
-    // same statement by the other road.
+    // same statement.
     ASSERT_TRUE(db->exec("INSERT INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC) "
                          "VALUES ('10020199', 'x', 3, 1, 'D')")
                     .ok());
     auto apart = BuildBalanceStatement(*db, "100201", "RMB", d);
     ASSERT_TRUE(apart.ok());
-    EXPECT_EQ(apart->journalBalance, oneWalk->journalBalance);
-    EXPECT_EQ(apart->statementBalance, oneWalk->statementBalance);
-    ASSERT_EQ(apart->rows.size(), oneWalk->rows.size());
+    EXPECT_EQ(apart->journalBalance, detail->journalBalance);
+    EXPECT_EQ(apart->statementBalance, detail->statementBalance);
+    ASSERT_EQ(apart->rows.size(), detail->rows.size());
     for (size_t i = 0; i < apart->rows.size(); ++i) {
-        EXPECT_TRUE(apart->rows[i].item1 == oneWalk->rows[i].item1) << i;
-        EXPECT_TRUE(apart->rows[i].item2 == oneWalk->rows[i].item2) << i;
-        EXPECT_EQ(apart->rows[i].amount1, oneWalk->rows[i].amount1) << i;
-        EXPECT_EQ(apart->rows[i].amount2, oneWalk->rows[i].amount2) << i;
+        EXPECT_TRUE(apart->rows[i].item1 == detail->rows[i].item1) << i;
+        EXPECT_TRUE(apart->rows[i].item2 == detail->rows[i].item2) << i;
+        EXPECT_EQ(apart->rows[i].amount1, detail->rows[i].amount1) << i;
+        EXPECT_EQ(apart->rows[i].amount2, detail->rows[i].amount2) << i;
     }
 }
 
