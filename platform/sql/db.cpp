@@ -6,7 +6,6 @@
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
-#include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
 #include <QDir>
@@ -245,13 +244,22 @@ Result<void> Db::execInternal(const QString& sql) {
 }
 
 Result<Query> Db::prepare(const QString& sql) {
-    // An empty text prepares to no statement at all, which SQLiteCpp cannot step.
+    // An empty text prepares to no statement at all.
     if (sql.trimmed().isEmpty()) return fail(SQLITE_MISUSE, QStringLiteral("empty statement"));
-    try {
-        return Query(*this, std::make_unique<SQLite::Statement>(*m_db, sql.toUtf8().toStdString()));
-    } catch (const std::exception& e) {
-        return fail(exceptionCode(e), QString::fromUtf8(e.what()) + sqlHead(sql));
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3* h = m_db->getHandle();
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(h, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        int code = sqlite3_extended_errcode(h);
+        if ((code & 0xff) != (rc & 0xff)) code = rc;
+        const QString message = QString::fromUtf8(sqlite3_errmsg(h));
+        sqlite3_finalize(stmt);
+        return fail(code, message + sqlHead(sql));
     }
+    // Only a comment: nothing to step.
+    if (!stmt) return fail(SQLITE_MISUSE, QStringLiteral("empty statement") + sqlHead(sql));
+    return Query(*this, stmt);
 }
 
 Result<int> Db::exec(const QString& sql, const Params& params) {

@@ -31,9 +31,10 @@
 #include <optional>
 #include <vector>
 
+struct sqlite3_stmt;
+
 namespace SQLite {
 class Database;
-class Statement;
 }  // namespace SQLite
 
 namespace qb {
@@ -89,6 +90,9 @@ public:
     std::int64_t getInt(int col) const;
     double getDouble(int col) const;
     QString getText(int col) const;
+    // The column's text as SQLite holds it (UTF-8, a number as its digits),
+    // without a copy: valid until the next step or reset.  Empty for NULL.
+    QByteArrayView getUtf8(int col) const;
     Money getMoney(int col) const;  // INTEGER ten-thousandths, 0 for NULL
     QDate getDate(int col) const;
     bool getBool(int col) const;
@@ -96,7 +100,7 @@ public:
 
 private:
     friend class Db;
-    Query(Db& db, std::unique_ptr<SQLite::Statement> stmt);
+    Query(Db& db, sqlite3_stmt* stmt);  // takes the statement over
     // The database is closing: finish the statement and forget the database,
     // so a query kept past its database fails cleanly instead of keeping the
     // file from closing.
@@ -104,9 +108,13 @@ private:
     Result<bool> step();
     bool hasColumn(int col) const;
     int readKind(int col) const;
+    void rewind();  // sqlite3_reset, ready for a new run
 
     Db* m_db = nullptr;
-    std::unique_ptr<SQLite::Statement> m_stmt;
+    sqlite3_stmt* m_stmt = nullptr;  // finalized by detach()
+    int m_columnCount = 0;
+    bool m_hasRow = false;  // the last step gave a row
+    bool m_done = false;    // the last step ran out of rows: reset before stepping again
     std::optional<Error> m_bindError;  // reported by the next step
     mutable std::vector<signed char> m_kinds;  // per column: how value() reads it
 };

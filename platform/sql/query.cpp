@@ -6,10 +6,7 @@
 
 #include <QStringEncoder>
 #include <algorithm>
-#include <SQLiteCpp/Column.h>
-#include <SQLiteCpp/Database.h>
-#include <SQLiteCpp/Exception.h>
-#include <SQLiteCpp/Statement.h>
+#include <utility>
 #include <sqlite3.h>
 
 namespace qb {
@@ -22,6 +19,7 @@ namespace {
 enum Kind : signed char { KindUnknown = -1, KindPlain, KindMoney, KindDate, KindDateTime, KindBool };
 
 Kind kindOfDeclared(const char* declared) {
+    if (!declared) return KindPlain;  // an expression: no declared type
     QString base = QString::fromUtf8(declared);
     const int paren = base.indexOf(QLatin1Char('('));
     if (paren >= 0) base.truncate(paren);
@@ -33,33 +31,38 @@ Kind kindOfDeclared(const char* declared) {
     return KindPlain;
 }
 
-QString textOf(const SQLite::Column& c) {
-    const char* text = c.getText();  // before getBytes: the text conversion sets the length
-    return QString::fromUtf8(text, c.getBytes());
+// A column's text as UTF-8 bytes (the text before its length: the conversion
+// sets the length).
+QByteArrayView utf8Of(sqlite3_stmt* st, int col) {
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    if (!text) return QByteArrayView("", 0);
+    return QByteArrayView(text, sqlite3_column_bytes(st, col));
 }
 
-QByteArray blobOf(const SQLite::Column& c) {
-    const char* data = static_cast<const char*>(c.getBlob());
-    return data ? QByteArray(data, c.getBytes()) : QByteArray();
+QString textOf(sqlite3_stmt* st, int col) { return QString::fromUtf8(utf8Of(st, col)); }
+
+QByteArray blobOf(sqlite3_stmt* st, int col) {
+    const char* data = static_cast<const char*>(sqlite3_column_blob(st, col));
+    return data ? QByteArray(data, sqlite3_column_bytes(st, col)) : QByteArray();
 }
 
 // A REAL in a money column (written by an older program or by arithmetic in
 // SQL) still reads as an amount, rounded half away from zero to four decimals.
-std::optional<Money> moneyOf(const SQLite::Column& c) {
-    switch (c.getType()) {
-    case SQLITE_INTEGER: return Money::fromRaw(c.getInt64());
-    case SQLITE_FLOAT: return Money::fromDouble(c.getDouble());
-    case SQLITE_TEXT: return Money::parse(textOf(c));
+std::optional<Money> moneyOf(sqlite3_stmt* st, int col) {
+    switch (sqlite3_column_type(st, col)) {
+    case SQLITE_INTEGER: return Money::fromRaw(sqlite3_column_int64(st, col));
+    case SQLITE_FLOAT: return Money::fromDouble(sqlite3_column_double(st, col));
+    case SQLITE_TEXT: return Money::parse(textOf(st, col));
     default: return std::nullopt;
     }
 }
 
-Value plainValue(const SQLite::Column& c) {
-    switch (c.getType()) {
-    case SQLITE_INTEGER: return Value(std::int64_t(c.getInt64()));
-    case SQLITE_FLOAT: return Value(c.getDouble());
-    case SQLITE_TEXT: return Value(textOf(c));
-    case SQLITE_BLOB: return Value(blobOf(c));
+Value plainValue(sqlite3_stmt* st, int col, int storage) {
+    switch (storage) {
+    case SQLITE_INTEGER: return Value(std::int64_t(sqlite3_column_int64(st, col)));
+    case SQLITE_FLOAT: return Value(sqlite3_column_double(st, col));
+    case SQLITE_TEXT: return Value(textOf(st, col));
+    case SQLITE_BLOB: return Value(blobOf(st, col));
     default: return Value::null();
     }
 }
@@ -68,13 +71,12 @@ Value plainValue(const SQLite::Column& c) {
 // ISO form ("2026-03-31", also the start of "2026-03-31 00:00:00").  The
 // stored form is read straight from its bytes; anything else goes through
 // Qt's parser.
-QDate dateOf(const SQLite::Column& c) {
-    const char* text = c.getText();
-    const int bytes = c.getBytes();
-    int at = 0;
-    while (at < bytes && (text[at] == ' ' || text[at] == '\t'))
+QDate dateOf(sqlite3_stmt* st, int col) {
+    const QByteArrayView bytes = utf8Of(st, col);
+    qsizetype at = 0;
+    while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t'))
         ++at;
-    const char* t = text + at;
+    const char* t = bytes.data() + at;
     auto digits = [t](int from, int count) {
         int n = 0;
         for (int i = from; i < from + count; ++i) {
@@ -84,7 +86,7 @@ QDate dateOf(const SQLite::Column& c) {
         }
         return n;
     };
-    if (bytes - at >= 10 && t[4] == '-' && t[7] == '-') {
+    if (bytes.size() - at >= 10 && t[4] == '-' && t[7] == '-') {
         const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
         if (y >= 0 && m >= 0 && d >= 0) {
             const QDate date(y, m, d);
@@ -92,7 +94,7 @@ QDate dateOf(const SQLite::Column& c) {
                 return date;
         }
     }
-    return QDate::fromString(textOf(c).trimmed().left(10), Qt::ISODate);
+    return QDate::fromString(QString::fromUtf8(bytes).trimmed().left(10), Qt::ISODate);
 }
 
 QDateTime parseDateTime(const QString& text) {
@@ -106,55 +108,59 @@ QDateTime parseDateTime(const QString& text) {
     return dt;
 }
 
-void bindValue(SQLite::Statement& st, int index, const Value& v) {
+// Texts are encoded into one buffer kept for the purpose, which SQLite copies.
+int bindText(sqlite3_stmt* st, int index, const QString& text) {
+    static thread_local std::string utf8;
+    utf8.resize(size_t(text.size()) * 3);
+    QStringEncoder encode(QStringEncoder::Utf8);
+    char* end = encode.appendToBuffer(utf8.data(), text);
+    return sqlite3_bind_text(st, index, utf8.data(), int(end - utf8.data()), SQLITE_TRANSIENT);
+}
+
+int bindLatin1(sqlite3_stmt* st, int index, const QString& text) {
+    const QByteArray bytes = text.toLatin1();
+    return sqlite3_bind_text(st, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
+// The SQLite result code of the binding.
+int bindValue(sqlite3_stmt* st, int index, const Value& v) {
     switch (v.type()) {
     case Value::Type::Empty:
-    case Value::Type::Null: st.bind(index); break;
-    case Value::Type::Bool: st.bind(index, std::int32_t(v.toBool() ? 1 : 0)); break;
-    case Value::Type::Int: st.bind(index, std::int64_t(v.toInt())); break;
-    case Value::Type::Double: st.bind(index, v.toDouble()); break;
-    case Value::Type::Money: st.bind(index, std::int64_t(v.toMoney().raw())); break;
-    case Value::Type::Text: {
-        // Encoded straight into the string SQLite copies from.
-        const QString text = v.toText();
-        std::string utf8(size_t(text.size()) * 3, '\0');
-        QStringEncoder encode(QStringEncoder::Utf8);
-        char* end = encode.appendToBuffer(utf8.data(), text);
-        utf8.resize(size_t(end - utf8.data()));
-        st.bind(index, utf8);
-        break;
-    }
+    case Value::Type::Null: return sqlite3_bind_null(st, index);
+    case Value::Type::Bool: return sqlite3_bind_int(st, index, v.toBool() ? 1 : 0);
+    case Value::Type::Int: return sqlite3_bind_int64(st, index, v.toInt());
+    case Value::Type::Double: return sqlite3_bind_double(st, index, v.toDouble());
+    case Value::Type::Money: return sqlite3_bind_int64(st, index, v.toMoney().raw());
+    case Value::Type::Text: return bindText(st, index, v.toText());
     case Value::Type::Date: {
         // An invalid date stores NULL rather than an empty text no reader
         // would take for a date.
         const QDate d = v.toDate();
-        if (d.isValid()) st.bind(index, d.toString(Qt::ISODate).toStdString());
-        else st.bind(index);
-        break;
+        return d.isValid() ? bindLatin1(st, index, d.toString(Qt::ISODate)) : sqlite3_bind_null(st, index);
     }
     case Value::Type::DateTime: {
         const QDateTime dt = v.toDateTime();
-        if (dt.isValid())
-            st.bind(index, dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString());
-        else st.bind(index);
-        break;
+        return dt.isValid() ? bindLatin1(st, index, dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                            : sqlite3_bind_null(st, index);
     }
     case Value::Type::Blob: {
         const QByteArray b = v.toBlob();
-        st.bind(index, static_cast<const void*>(b.constData()), int(b.size()));
-        break;
+        return sqlite3_bind_blob(st, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
     }
     }
+    return SQLITE_MISUSE;
 }
 
 }  // namespace
 
-Query::Query(Db& db, std::unique_ptr<SQLite::Statement> stmt) : m_db(&db), m_stmt(std::move(stmt)) {
+Query::Query(Db& db, sqlite3_stmt* stmt)
+    : m_db(&db), m_stmt(stmt), m_columnCount(sqlite3_column_count(stmt)) {
     m_db->m_queries.push_back(this);
 }
 
 Query::Query(Query&& other) noexcept
-    : m_db(other.m_db), m_stmt(std::move(other.m_stmt)), m_bindError(std::move(other.m_bindError)),
+    : m_db(other.m_db), m_stmt(std::exchange(other.m_stmt, nullptr)), m_columnCount(other.m_columnCount),
+      m_hasRow(other.m_hasRow), m_done(other.m_done), m_bindError(std::move(other.m_bindError)),
       m_kinds(std::move(other.m_kinds)) {
     if (m_db) std::replace(m_db->m_queries.begin(), m_db->m_queries.end(), &other, this);
     other.m_db = nullptr;
@@ -164,7 +170,10 @@ Query& Query::operator=(Query&& other) noexcept {
     if (this == &other) return *this;
     detach();
     m_db = other.m_db;
-    m_stmt = std::move(other.m_stmt);
+    m_stmt = std::exchange(other.m_stmt, nullptr);
+    m_columnCount = other.m_columnCount;
+    m_hasRow = other.m_hasRow;
+    m_done = other.m_done;
     m_bindError = std::move(other.m_bindError);
     m_kinds = std::move(other.m_kinds);
     if (m_db) std::replace(m_db->m_queries.begin(), m_db->m_queries.end(), &other, this);
@@ -176,22 +185,29 @@ Query::~Query() { detach(); }
 
 void Query::detach() {
     if (m_db) std::erase(m_db->m_queries, this);
-    m_stmt.reset();
+    sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    m_hasRow = m_done = false;
     m_db = nullptr;
+}
+
+void Query::rewind() {
+    m_hasRow = m_done = false;
+    sqlite3_reset(m_stmt);
 }
 
 Query& Query::bind(int index, const Value& value) {
     if (!m_stmt) return *this;
     // SQLite refuses bindings on a statement that has run; binding a new value
     // starts a new run.
-    if (m_stmt->hasRow() || m_stmt->isDone()) m_stmt->tryReset();
-    try {
-        bindValue(*m_stmt, index, value);
-    } catch (const std::exception& e) {
-        if (!m_bindError)
-            m_bindError = m_db->fail(exceptionCode(e), QString::fromUtf8(e.what()) + QStringLiteral(": parameter ")
-                                                           + QString::number(index)
-                                                           + sqlHead(QString::fromStdString(m_stmt->getQuery())));
+    if (m_hasRow || m_done) rewind();
+    const int rc = bindValue(m_stmt, index, value);
+    if (rc != SQLITE_OK && !m_bindError) {
+        sqlite3* h = sqlite3_db_handle(m_stmt);
+        int code = sqlite3_extended_errcode(h);
+        if ((code & 0xff) != (rc & 0xff)) code = rc;
+        m_bindError = m_db->fail(code, QString::fromUtf8(sqlite3_errmsg(h)) + QStringLiteral(": parameter ")
+                                           + QString::number(index) + sqlHead(QString::fromUtf8(sqlite3_sql(m_stmt))));
     }
     return *this;
 }
@@ -202,11 +218,11 @@ Query& Query::bind(const QString& name, const Value& value) {
                                 || name.startsWith(QLatin1Char('$'))
                             ? name
                             : QLatin1Char(':') + name;
-    const int index = m_stmt->getIndex(key.toUtf8().constData());
+    const int index = sqlite3_bind_parameter_index(m_stmt, key.toUtf8().constData());
     if (index == 0) {
         if (!m_bindError)
             m_bindError = m_db->fail(SQLITE_RANGE, QStringLiteral("no parameter named ") + key
-                                                       + sqlHead(QString::fromStdString(m_stmt->getQuery())));
+                                                       + sqlHead(QString::fromUtf8(sqlite3_sql(m_stmt))));
         return *this;
     }
     return bind(index, value);
@@ -226,31 +242,34 @@ Result<bool> Query::step() {
     }
     int injected = 0;
     if (m_db->consumeInjectedFailure(&injected)) {
-        m_stmt->tryReset();
-        return m_db->fail(injected, codeText(injected) + sqlHead(QString::fromStdString(m_stmt->getQuery())));
+        rewind();
+        return m_db->fail(injected, codeText(injected) + sqlHead(QString::fromUtf8(sqlite3_sql(m_stmt))));
     }
-    const int rc = m_stmt->tryExecuteStep();
+    // A run that has ended is reset before it is stepped again.
+    const int rc = m_done ? SQLITE_MISUSE : sqlite3_step(m_stmt);
+    m_hasRow = rc == SQLITE_ROW;
+    m_done = rc == SQLITE_DONE;
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
         ++g_successfulSteps;
         return rc == SQLITE_ROW;
     }
-    sqlite3* h = m_db->handle().getHandle();
+    sqlite3* h = sqlite3_db_handle(m_stmt);
     int code = sqlite3_extended_errcode(h);
     if ((code & 0xff) != (rc & 0xff)) code = rc;
     const QString message = QString::fromUtf8(sqlite3_errmsg(h));
-    m_stmt->tryReset();  // releases what the failed step held
-    return m_db->fail(code, message + sqlHead(QString::fromStdString(m_stmt->getQuery())));
+    rewind();  // releases what the failed step held
+    return m_db->fail(code, message + sqlHead(QString::fromUtf8(sqlite3_sql(m_stmt))));
 }
 
 Result<bool> Query::next() {
-    if (m_stmt && m_stmt->isDone()) return false;
+    if (m_stmt && m_done) return false;
     return step();
 }
 
 Result<int> Query::exec() {
     if (!m_stmt || !m_db) return step().error();
-    m_stmt->tryReset();
-    sqlite3* h = m_db->handle().getHandle();
+    rewind();
+    sqlite3* h = sqlite3_db_handle(m_stmt);
     const auto before = sqlite3_total_changes64(h);
     for (;;) {
         const Result<bool> r = step();
@@ -263,14 +282,14 @@ Result<int> Query::exec() {
 }
 
 void Query::reset() {
-    if (m_stmt) m_stmt->tryReset();
+    if (m_stmt) rewind();
 }
 
-int Query::columnCount() const { return m_stmt ? m_stmt->getColumnCount() : 0; }
+int Query::columnCount() const { return m_stmt ? m_columnCount : 0; }
 
 QString Query::columnName(int col) const {
-    if (!m_stmt || col < 0 || col >= m_stmt->getColumnCount()) return QString();
-    return QString::fromUtf8(m_stmt->getColumnName(col));
+    if (!m_stmt || col < 0 || col >= m_columnCount) return QString();
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, col));
 }
 
 int Query::columnIndex(const QString& name) const {
@@ -279,51 +298,42 @@ int Query::columnIndex(const QString& name) const {
     return -1;
 }
 
-bool Query::hasColumn(int col) const {
-    return m_stmt && m_stmt->hasRow() && col >= 0 && col < m_stmt->getColumnCount();
-}
+bool Query::hasColumn(int col) const { return m_hasRow && col >= 0 && col < m_columnCount; }
 
 int Query::readKind(int col) const {
-    if (m_kinds.empty()) m_kinds.assign(size_t(m_stmt->getColumnCount()), KindUnknown);
+    if (m_kinds.empty()) m_kinds.assign(size_t(m_columnCount), KindUnknown);
     signed char& kind = m_kinds[size_t(col)];
-    if (kind == KindUnknown) {
-        try {
-            kind = kindOfDeclared(m_stmt->getColumnDeclaredType(col));
-        } catch (const std::exception&) {
-            kind = KindPlain;  // an expression: no declared type
-        }
-    }
+    if (kind == KindUnknown) kind = kindOfDeclared(sqlite3_column_decltype(m_stmt, col));
     return kind;
 }
 
 Value Query::value(int col) const {
     if (!hasColumn(col)) return Value();
-    const SQLite::Column c = m_stmt->getColumn(col);
-    const int storage = c.getType();
+    const int storage = sqlite3_column_type(m_stmt, col);
     if (storage == SQLITE_NULL) return Value::null();
     switch (readKind(col)) {
     case KindMoney:
-        if (const auto m = moneyOf(c)) return *m;
+        if (const auto m = moneyOf(m_stmt, col)) return *m;
         break;
     case KindDate:
         if (storage == SQLITE_TEXT) {
-            const QDate d = dateOf(c);
+            const QDate d = dateOf(m_stmt, col);
             if (d.isValid()) return d;
         }
         break;
     case KindDateTime:
         if (storage == SQLITE_TEXT) {
-            const QDateTime dt = parseDateTime(textOf(c));
+            const QDateTime dt = parseDateTime(textOf(m_stmt, col));
             if (dt.isValid()) return dt;
         }
         break;
     case KindBool:
-        if (storage == SQLITE_INTEGER) return c.getInt64() != 0;
-        if (storage == SQLITE_FLOAT) return c.getDouble() != 0.0;
+        if (storage == SQLITE_INTEGER) return sqlite3_column_int64(m_stmt, col) != 0;
+        if (storage == SQLITE_FLOAT) return sqlite3_column_double(m_stmt, col) != 0.0;
         break;
     default: break;
     }
-    return plainValue(c);  // what the column holds when it does not read as its type
+    return plainValue(m_stmt, col, storage);  // what the column holds when it does not read as its type
 }
 
 Value Query::value(const QString& name) const {
@@ -331,43 +341,52 @@ Value Query::value(const QString& name) const {
     return col < 0 ? Value() : value(col);
 }
 
-bool Query::isNull(int col) const {
-    return !hasColumn(col) || m_stmt->getColumn(col).getType() == SQLITE_NULL;
-}
+bool Query::isNull(int col) const { return !hasColumn(col) || sqlite3_column_type(m_stmt, col) == SQLITE_NULL; }
 
 // The typed getters read a declared money column as its amount, so that
 // getDouble() on FDebit gives 12.5 and not the stored 125000.
 std::int64_t Query::getInt(int col) const {
     if (!hasColumn(col)) return 0;
     if (readKind(col) == KindMoney) return value(col).toInt();
-    return m_stmt->getColumn(col).getInt64();
+    return sqlite3_column_int64(m_stmt, col);
 }
 
 double Query::getDouble(int col) const {
     if (!hasColumn(col)) return 0.0;
     if (readKind(col) == KindMoney) return value(col).toDouble();
-    return m_stmt->getColumn(col).getDouble();
+    return sqlite3_column_double(m_stmt, col);
 }
 
 QString Query::getText(int col) const {
     if (!hasColumn(col)) return QString();
     if (readKind(col) == KindMoney) return value(col).toText();
-    const SQLite::Column c = m_stmt->getColumn(col);
-    return c.getType() == SQLITE_NULL ? QString() : textOf(c);
+    return sqlite3_column_type(m_stmt, col) == SQLITE_NULL ? QString() : textOf(m_stmt, col);
+}
+
+QByteArrayView Query::getUtf8(int col) const {
+    if (!hasColumn(col)) return QByteArrayView();
+    return utf8Of(m_stmt, col);
 }
 
 Money Query::getMoney(int col) const {
     if (!hasColumn(col)) return Money();
-    return moneyOf(m_stmt->getColumn(col)).value_or(Money());
+    return moneyOf(m_stmt, col).value_or(Money());
 }
 
-QDate Query::getDate(int col) const { return value(col).toDate(); }
+QDate Query::getDate(int col) const {
+    // The stored form straight away; anything else as value() reads it.
+    if (hasColumn(col) && readKind(col) == KindDate && sqlite3_column_type(m_stmt, col) == SQLITE_TEXT) {
+        const QDate d = dateOf(m_stmt, col);
+        if (d.isValid()) return d;
+    }
+    return value(col).toDate();
+}
 
 bool Query::getBool(int col) const { return value(col).toBool(); }
 
 QByteArray Query::getBlob(int col) const {
     if (!hasColumn(col)) return QByteArray();
-    return blobOf(m_stmt->getColumn(col));
+    return blobOf(m_stmt, col);
 }
 
 }  // namespace qb
