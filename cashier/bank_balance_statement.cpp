@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <optional>
+#include <string>
 
 namespace qb::cashier {
 
@@ -22,84 +24,6 @@ QString u(const char* s) {
 // Outstanding at the date (bound twice: the date bound and the reconciled-after test).
 const char kOutstanding[] = " AND FDate <= ? AND (FCheckedDate > ? OR (IFNULL(FChecked, 0) = 0 AND "
                             "IFNULL(FAutoChecked, 0) = 0))";
-
-struct Item {
-    QDate date;
-    QString code, number;
-    QString group;  // journal rows: the voucher's group, empty without a voucher
-    Value voucherNumber;
-    Money amount;
-};
-
-// Appends a whole number's digits without building a text for it.
-void appendNumber(QString& to, std::int64_t n) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-    to += QLatin1StringView(digits, end - digits);
-}
-
-// The outstanding rows of one table in date and order, each put on the
-// list of its side; one pass over the account's rows serves both lists.
-// Journal rows (columns 5, 6 debit and credit): a debit goes to the first
-// list, a credit to the second, a row with both to both.  Statement lines
-// (column 5 the amount, 6 and 7 the sides): debits to the first, credits
-// to the second.  Settlement codes and voucher groups mostly repeat from
-// row to row: equal texts share one string.
-Result<void> outstanding(Db& db, const QString& sql, const Params& params, std::vector<Item>& first,
-                         std::vector<Item>& second, bool journal) {
-    auto q = db.prepare(sql);
-    if (!q)
-        return q.error();
-    q->bindAll(params);
-    QString lastCode, lastGroup;
-    return q->forEach([&] {
-        Item it;
-        it.date = q->getDate(0);
-        if (!q->isNull(1)) {
-            it.code = q->getText(1);
-            if (!it.code.isEmpty() && it.code == lastCode)
-                it.code = lastCode;
-            else
-                lastCode = it.code;
-        }
-        it.number = q->getText(2);
-        bool toFirst, toSecond;
-        Money a, b;
-        if (journal) {
-            a = q->getMoney(5);
-            b = q->getMoney(6);
-            toFirst = !a.isZero();
-            toSecond = !b.isZero();
-            // The voucher's text is made with the item's own text.
-            QString group = q->getText(3).trimmed();
-            if (!group.isEmpty()) {
-                if (group == lastGroup)
-                    group = lastGroup;
-                else
-                    lastGroup = group;
-                it.group = std::move(group);
-                it.voucherNumber = q->value(4);
-            }
-        } else {
-            a = b = q->getMoney(5);
-            toFirst = q->getInt(6) != 0;
-            toSecond = q->getInt(7) != 0;
-        }
-        if (toFirst && toSecond) {
-            Item copy = it;
-            copy.amount = b;
-            it.amount = a;
-            first.push_back(std::move(it));
-            second.push_back(std::move(copy));
-        } else if (toFirst) {
-            it.amount = a;
-            first.push_back(std::move(it));
-        } else if (toSecond) {
-            it.amount = b;
-            second.push_back(std::move(it));
-        }
-    });
-}
 
 // Dates repeat from item to item: each is formatted once per build.
 struct DateTexts {
@@ -114,49 +38,142 @@ struct DateTexts {
     }
 };
 
-// Appends `text` padded with blanks to `width` characters (never cut).
-void appendPadded(QString& to, const QString& text, qsizetype width) {
-    to += text;
-    if (text.size() < width)
-        to.resize(to.size() + width - text.size(), QLatin1Char(' '));
-}
-
-void appendItemStart(QString& t, int n, const Item& it, DateTexts& dates) {
-    t += QLatin1String("    ");
-    appendNumber(t, n);
-    t += QLatin1String(". ");
-    t += dates.of(it.date);
-    t += QLatin1String("  ");
-    appendPadded(t, it.code, 9);
-}
-
-QString statementText(int n, const Item& it, DateTexts& dates) {
-    QString t;
-    t.reserve(32 + it.number.size());
-    appendItemStart(t, n, it, dates);
-    t += it.number;
-    return t;
-}
-
-QString journalText(int n, const Item& it, int width, DateTexts& dates) {
-    QString t;
-    t.reserve(48 + width + it.group.size());
-    appendItemStart(t, n, it, dates);
-    appendPadded(t, it.number, width + 1);
-    if (!it.group.isEmpty()) {
-        t += QLatin1Char(' ');
-        t += it.group;
-        t += QLatin1Char('-');
-        const Value& num = it.voucherNumber;
-        if (num.type() == Value::Type::Int)
-            appendNumber(t, num.toInt());
-        else if (!num.isMissing())
-            t += num.toText();
-    } else {
-        static const QString noVoucher = u("   (无凭证)");
-        t += noVoucher;
+// A text put together piece by piece in a buffer kept from row to row, then
+// made a QString in one allocation.
+class TextBuffer {
+public:
+    void clear() { m_text.clear(); }
+    qsizetype size() const { return qsizetype(m_text.size()); }
+    void add(QStringView s) { m_text.append(s.utf16(), size_t(s.size())); }
+    void add(const TextBuffer& b) { m_text.append(b.m_text); }
+    void addAscii(const char* s) { m_text.append(s, s + std::strlen(s)); }
+    // A column's UTF-8 text; codes and numbers are mostly plain ASCII.
+    void addUtf8(QByteArrayView bytes) {
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return (static_cast<unsigned char>(c) & 0x80) == 0; }))
+            m_text.append(bytes.begin(), bytes.end());
+        else
+            add(QString::fromUtf8(bytes));
     }
-    return t;
+    void addNumber(std::int64_t n) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+        m_text.append(digits, end);
+    }
+    void addBlanks(qsizetype count) {
+        if (count > 0)
+            m_text.append(size_t(count), u' ');
+    }
+    // The text, with room for `spare` more characters.
+    QString toString(qsizetype spare = 0) const {
+        QString t(size() + spare, Qt::Uninitialized);
+        std::copy(m_text.begin(), m_text.end(), reinterpret_cast<char16_t*>(t.data()));
+        t.resize(size());
+        return t;
+    }
+
+private:
+    std::u16string m_text;
+};
+
+// Puts `count` blanks at `at`.
+void insertBlanks(QString& to, qsizetype at, qsizetype count) {
+    static const QString blanks(64, QLatin1Char(' '));
+    while (count > 0) {
+        const qsizetype n = std::min<qsizetype>(count, blanks.size());
+        to.insert(at, QStringView(blanks).left(n));
+        count -= n;
+    }
+}
+
+// One outstanding row on one list, its text already made:
+//   "    n. <date>  <code padded to 9><number>" for a statement line;
+//   the same, the number padded to the longest journal number + 1, then
+//   " <group>-<voucher number>" or "   (无凭证)" for a journal row.
+// The longest journal number is known only when the journal has been read:
+// the blanks after a journal row's number go in afterwards, at `padAt`.
+struct Item {
+    QString text;
+    Money amount;
+    qsizetype padAt = -1;
+    int numberWidth = 0;
+};
+
+// The outstanding rows of one table in date and order, each put on the
+// list of its side; one pass over the account's rows serves both lists.
+// Journal rows (columns 5, 6 debit and credit): a debit goes to the first
+// list, a credit to the second, a row with both to both.  Statement lines
+// (column 5 the amount, 6 and 7 the sides): debits to the first, credits
+// to the second.  `width` becomes the longest journal number.
+Result<void> outstanding(Db& db, const QString& sql, const Params& params, std::vector<Item>& first,
+                         std::vector<Item>& second, bool journal, DateTexts& dates, int& width) {
+    auto q = db.prepare(sql);
+    if (!q)
+        return q.error();
+    q->bindAll(params);
+    static const QString noVoucher = u("   (无凭证)");
+    TextBuffer suffix, t;
+    QByteArray groupBytes;  // the last voucher group read, as stored, and its trimmed text
+    QString group;
+    auto add = [&](std::vector<Item>& list, Money amount) {
+        Item it;
+        it.amount = amount;
+        t.clear();
+        t.addAscii("    ");
+        t.addNumber(std::int64_t(list.size()) + 1);
+        t.addAscii(". ");
+        t.add(dates.of(q->getDate(0)));
+        t.addAscii("  ");
+        const qsizetype codeAt = t.size();
+        t.addUtf8(q->getUtf8(1));
+        t.addBlanks(9 - (t.size() - codeAt));
+        const qsizetype numberAt = t.size();
+        t.addUtf8(q->getUtf8(2));
+        if (journal) {
+            it.padAt = t.size();
+            it.numberWidth = int(t.size() - numberAt);
+            width = std::max(width, it.numberWidth);
+            t.add(suffix);
+            it.text = t.toString(16);  // room for the blanks to come
+        } else {
+            it.text = t.toString();
+        }
+        list.push_back(std::move(it));
+    };
+    return q->forEach([&] {
+        Money a, b;
+        bool toFirst, toSecond;
+        if (journal) {
+            a = q->getMoney(5);
+            b = q->getMoney(6);
+            toFirst = !a.isZero();
+            toSecond = !b.isZero();
+            suffix.clear();
+            if (const QByteArrayView bytes = q->getUtf8(3); bytes != groupBytes) {
+                groupBytes = bytes.toByteArray();
+                group = QString::fromUtf8(bytes).trimmed();
+            }
+            if (!group.isEmpty()) {
+                suffix.addAscii(" ");
+                suffix.add(group);
+                suffix.addAscii("-");
+                const Value num = q->value(4);
+                if (num.type() == Value::Type::Int)
+                    suffix.addNumber(num.toInt());
+                else if (!num.isMissing())
+                    suffix.add(num.toText());
+            } else {
+                suffix.add(noVoucher);
+            }
+        } else {
+            a = b = q->getMoney(5);
+            toFirst = q->getInt(6) != 0;
+            toSecond = q->getInt(7) != 0;
+        }
+        if (toFirst)
+            add(first, a);
+        if (toSecond)
+            add(second, b);
+    });
 }
 
 }  // namespace
@@ -187,18 +204,20 @@ Result<BalanceStatement> BuildBalanceStatement(Db& db, const QString& account, c
     const QString where = QStringLiteral(" WHERE FAcctID = ? AND FCyID = ?") + QLatin1String(kOutstanding);
     const QString order = QStringLiteral(" ORDER BY FDate, FOrderID");
     std::vector<Item> receipts, payments, debits, credits;
+    DateTexts dates;
+    int width = 0;
     if (auto r = outstanding(db,
                              QStringLiteral("SELECT FDate, FSettleCode, FSettleNo, FGroup, FNum, FDebit, FCredit FROM "
                                             "TRBankJnl") +
                                  where + QStringLiteral(" AND (FDebit <> 0 OR FCredit <> 0)") + order,
-                             params, receipts, payments, true);
+                             params, receipts, payments, true, dates, width);
         !r)
         return r.error();
     if (auto r = outstanding(db,
                              QStringLiteral("SELECT FDate, FSettleCode, FSettleNo, NULL, NULL, FAmount, FDC = 'D', "
                                             "FDC = 'C' FROM TRBankChkNote") +
                                  where + QStringLiteral(" AND FDC IN ('D', 'C')") + order,
-                             params, debits, credits, false);
+                             params, debits, credits, false, dates, width);
         !r)
         return r.error();
 
@@ -219,29 +238,28 @@ Result<BalanceStatement> BuildBalanceStatement(Db& db, const QString& account, c
     const Money diff = s.companyAdjusted - s.bankAdjusted;
     s.balanced = (diff.isNegative() ? -diff : diff).raw() < 50;
 
-    int width = 0;
-    for (const auto* list : {&receipts, &payments})
-        for (const Item& it : *list)
-            width = std::max(width, int(it.number.size()));
-
     s.rows.reserve(4 + std::max(credits.size(), receipts.size()) + std::max(debits.size(), payments.size()));
     s.rows.push_back({u("银行日记账余额："), s.journalBalance, u("银行对账单余额："), s.statementBalance});
-    DateTexts dates;
-    auto block = [&](const char* left, Money leftSum, const char* right, Money rightSum, const std::vector<Item>& lefts,
-                     const std::vector<Item>& rights) {
+    // Statement lines on the left, journal rows on the right, their numbers
+    // padded to the longest.
+    auto block = [&](const char* left, Money leftSum, const char* right, Money rightSum, std::vector<Item>& lefts,
+                     std::vector<Item>& rights) {
         s.rows.push_back({u(left), leftSum, u(right), rightSum});
         const size_t n = std::max(lefts.size(), rights.size());
         for (size_t i = 0; i < n; ++i) {
-            BalanceStatementRow row{Value::null(), Money(), Value::null(), Money()};
+            BalanceStatementRow& row = s.rows.emplace_back(BalanceStatementRow{Value::null(), Money(), Value::null(), Money()});
             if (i < lefts.size()) {
-                row.item1 = statementText(int(i + 1), lefts[i], dates);
+                row.item1 = Value(lefts[i].text);
                 row.amount1 = lefts[i].amount;
+                lefts[i].text = QString();
             }
             if (i < rights.size()) {
-                row.item2 = journalText(int(i + 1), rights[i], width, dates);
-                row.amount2 = rights[i].amount;
+                Item& it = rights[i];
+                insertBlanks(it.text, it.padAt, width + 1 - it.numberWidth);
+                row.item2 = Value(it.text);
+                row.amount2 = it.amount;
+                it.text = QString();
             }
-            s.rows.push_back(row);
         }
     };
     block("  加：银行已收企业未收", s.statementCredits, "  加：企业已收银行未收", s.journalDebits, credits, receipts);
@@ -261,7 +279,20 @@ std::int32_t NewBalanceReportKey(Db& scratch) {
 }
 
 Result<void> DeleteBalanceReport(Db& scratch, std::int32_t key) {
-    if (auto r = scratch.exec(QStringLiteral("DELETE FROM TRBankBalReport WHERE FUID = ?"), {key}); !r)
+    // When the key's rows are the only ones (one statement window open), the
+    // table is emptied whole: SQLite then frees its pages without visiting
+    // the rows one by one.
+    auto q = scratch.prepare(QStringLiteral("SELECT MIN(FUID), MAX(FUID) FROM TRBankBalReport"));
+    if (!q)
+        return q.error();
+    auto row = q->next();
+    if (!row)
+        return row.error();
+    const bool onlyThisKey = q->isNull(0) || (q->getInt(0) == key && q->getInt(1) == key);
+    q->reset();
+    auto r = onlyThisKey ? scratch.exec(QStringLiteral("DELETE FROM TRBankBalReport"))
+                         : scratch.exec(QStringLiteral("DELETE FROM TRBankBalReport WHERE FUID = ?"), {key});
+    if (!r)
         return r.error();
     return {};
 }
@@ -282,16 +313,9 @@ Result<void> WriteBalanceReport(Db& scratch, std::int32_t key, const BalanceStat
         return sql;
     };
     std::optional<Query> full;
-    Params p;
-    p.reserve(kChunk * 6);
     std::size_t fid = 0;
     while (fid < s.rows.size()) {
         const std::size_t n = std::min(kChunk, s.rows.size() - fid);
-        p.clear();
-        for (std::size_t i = fid; i < fid + n; ++i) {
-            const BalanceStatementRow& row = s.rows[i];
-            p.insert(p.end(), {key, int(i), row.item1, row.amount1, row.item2, row.amount2});
-        }
         std::optional<Query> rest;
         if (n == kChunk && !full) {
             auto q = scratch.prepare(insertSql(kChunk));
@@ -305,7 +329,12 @@ Result<void> WriteBalanceReport(Db& scratch, std::int32_t key, const BalanceStat
             rest.emplace(std::move(*q));
         }
         Query& ins = n == kChunk ? *full : *rest;
-        ins.bindAll(p);
+        for (std::size_t i = fid; i < fid + n; ++i) {
+            const BalanceStatementRow& row = s.rows[i];
+            const int at = int(i - fid) * 6;
+            ins.bind(at + 1, key).bind(at + 2, int(i)).bind(at + 3, row.item1).bind(at + 4, row.amount1);
+            ins.bind(at + 5, row.item2).bind(at + 6, row.amount2);
+        }
         auto r = ins.exec();
         ins.reset();
         if (!r)

@@ -694,6 +694,18 @@ TEST_F(StatementRulesTest, BalanceStatementItemsAndVerdict) {
     EXPECT_TRUE(s->rows[6].item2.toText().contains(QStringLiteral("      ") + u("   (无凭证)")));
     EXPECT_EQ(s->rows[7].item1.toText(), u("调节后余额(单位)"));
 
+    // Whole texts: number, date, code padded to 9, settlement number padded
+    // to the longest journal one plus one, then the voucher.
+    const QString blanks9(9, QLatin1Char(' '));
+    EXPECT_EQ(s->rows[2].item2.toText(), QStringLiteral("    1. ") + common::FormatDate(QDate(2024, 2, 1)) +
+                                             QStringLiteral("  CHK      12345 ") + u(" 记-3"));
+    EXPECT_EQ(s->rows[6].item2.toText(), QStringLiteral("    1. ") + common::FormatDate(QDate(2024, 2, 2)) +
+                                             QStringLiteral("  ") + blanks9 + QString(6, QLatin1Char(' ')) +
+                                             u("   (无凭证)"));
+    EXPECT_EQ(s->rows[4].item1.toText(), QStringLiteral("    3. ") + common::FormatDate(QDate(2024, 2, 5)) +
+                                             QStringLiteral("  ") + u("(无)") + QString(6, QLatin1Char(' ')) +
+                                             QLatin1Char(' '));  // an empty number is kept as one blank
+
     // Before the set's start: refused, nothing built.
     auto before = BuildBalanceStatement(*db, "100201", "RMB", {2023, 12, 31});
     ASSERT_TRUE(before.ok());
@@ -704,6 +716,25 @@ TEST_F(StatementRulesTest, BalanceStatementItemsAndVerdict) {
 // its items the outstanding rows, for a detail account and for a code with
 // accounts below it.  The rows: before the base period's first day,
 // reconciled within it, reconciled after D, after D.
+// Codes and numbers in Chinese count by characters when padded.
+TEST_F(StatementRulesTest, BalanceStatementTextsPadChineseCodesAndNumbersByCharacters) {
+    journal({2024, 2, 1}, 100, 0, u("支票"), u("转账-01"), {}, u("记"), 5);
+    journal({2024, 2, 2}, 0, 30, u("CHK"), "7");
+    line({2024, 2, 3}, 0, 55, u("支票"), u("单-9"));
+
+    auto s = BuildBalanceStatement(*db, "100201", "RMB", {2024, 2, 29});
+    ASSERT_TRUE(s.ok());
+    ASSERT_EQ(s->rows.size(), 6u);
+    auto start = [](int day) -> QString { return QStringLiteral("    1. ") + common::FormatDate(QDate(2024, 2, day)) + QStringLiteral("  "); };
+    EXPECT_EQ(s->rows[2].item1.toText(), start(3) + u("支票") + QString(7, QLatin1Char(' ')) + u("单-9"));
+    EXPECT_EQ(s->rows[2].item2.toText(),
+              start(1) + u("支票") + QString(7, QLatin1Char(' ')) + u("转账-01") + QLatin1Char(' ') + u(" 记-5"));
+    EXPECT_TRUE(s->rows[4].item1.isNull());
+    EXPECT_EQ(s->rows[4].item2.toText(),
+              start(2) + QStringLiteral("CHK      7") + QString(5, QLatin1Char(' ')) + u("   (无凭证)"));
+    EXPECT_EQ(s->rows[4].amount2, m(30));
+}
+
 TEST_F(StatementRulesTest, BalanceStatementBalancesAreTheJournalBalancesAtD) {
     balanceRow(1, "100201", 1000);
     const StatementKey janDone = journal({2024, 1, 15}, 100, 0);
@@ -779,6 +810,19 @@ TEST_F(StatementRulesTest, BalanceReportRowsPerWindowKey) {
     EXPECT_EQ(ReadBalanceReport(*scratch, b)->size(), 1u);
     EXPECT_TRUE((*ReadBalanceReport(*scratch, a))[4].item1.isNull() == s->rows[4].item1.isNull());
     EXPECT_FALSE(db->tableExists("GLBalReport"));
+
+    // Writing one window's rows again, or deleting them, leaves the other's
+    // alone whichever key is the lower; alone, a key's rows are replaced.
+    ASSERT_TRUE(WriteBalanceReport(*scratch, a, other).ok());
+    ASSERT_TRUE(WriteBalanceReport(*scratch, b, *s).ok());
+    EXPECT_EQ(ReadBalanceReport(*scratch, a)->size(), 1u);
+    EXPECT_EQ(ReadBalanceReport(*scratch, b)->size(), s->rows.size());
+    ASSERT_TRUE(DeleteBalanceReport(*scratch, a).ok());
+    EXPECT_EQ(ReadBalanceReport(*scratch, a)->size(), 0u);
+    EXPECT_EQ(ReadBalanceReport(*scratch, b)->size(), s->rows.size());
+    ASSERT_TRUE(WriteBalanceReport(*scratch, b, other).ok());
+    ASSERT_EQ(ReadBalanceReport(*scratch, b)->size(), 1u);
+    EXPECT_EQ((*ReadBalanceReport(*scratch, b))[0].item1.toText(), QStringLiteral("x"));
 }
 
 // Every text of the statement's item rows, in order on both sides: the
