@@ -190,7 +190,7 @@ void BankBalanceStatement(benchmark::State& state) {
     BankSet& set = BankSet::instance();
     Db& db = *db::CurrentDb();
     const std::int32_t key = 4712;
-    const double before = peakMegabytes();
+    const double before = restartPeak();
     int rows = 0;
     for (auto _ : state) {
         auto s = BuildBalanceStatement(db, QStringLiteral("100201"), QStringLiteral("RMB"), QDate(2026, 12, 31));
@@ -201,7 +201,7 @@ void BankBalanceStatement(benchmark::State& state) {
         rows = int(s->rows.size());
     }
     state.counters["statement_rows"] = rows;
-    state.counters["peak_mb_growth"] = peakMegabytes() - before;
+    state.counters["peak_mb_growth"] = statusMegabytes("VmHWM") - before;
 }
 
 }  // namespace
