@@ -360,6 +360,29 @@ Result<std::vector<BalanceStatementRow>> ReadBalanceReport(Db& scratch, std::int
     return rows;
 }
 
+BalanceReportReader::BalanceReportReader(Db& scratch, std::int32_t key) : m_scratch(scratch), m_key(key) {}
+
+BalanceReportReader::~BalanceReportReader() = default;
+
+std::optional<BalanceStatementRow> BalanceReportReader::row(int fid) {
+    if (!m_query) {
+        auto q = m_scratch.prepare(QStringLiteral(
+            "SELECT FItem1, FAmount1, FItem2, FAmount2 FROM TRBankBalReport WHERE FUID = ? AND FID = ?"));
+        if (!q)
+            return std::nullopt;
+        m_query = std::make_unique<Query>(std::move(*q));
+    }
+    Query& q = *m_query;
+    q.bind(1, m_key).bind(2, fid);
+    auto found = q.next();
+    std::optional<BalanceStatementRow> row;
+    if (found && *found)
+        row = BalanceStatementRow{q.isNull(0) ? Value::null() : Value(q.getText(0)), q.getMoney(1),
+                                  q.isNull(2) ? Value::null() : Value(q.getText(2)), q.getMoney(3)};
+    q.reset();  // no read lock kept between rows
+    return row;
+}
+
 Result<std::vector<OutstandingItem>> BuildOutstandingItems(Db& db, bool statementLines, const QString& account,
                                                            const QString& currency, const QDate& cutOff, int days) {
     auto start = CashierStartDate(db);

@@ -24,10 +24,13 @@
 #include <QDate>
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace qb {
 class Db;
+class Query;
 }
 
 namespace qb::cashier {
@@ -64,6 +67,23 @@ Result<void> WriteBalanceReport(Db& scratch, std::int32_t key, const BalanceStat
 Result<void> DeleteBalanceReport(Db& scratch, std::int32_t key);
 // The key's rows in order.
 Result<std::vector<BalanceStatementRow>> ReadBalanceReport(Db& scratch, std::int32_t key);
+
+// Reads the key's rows one at a time by number (FID), for a window that
+// shows them as they come into view and so holds none of them.
+class BalanceReportReader {
+public:
+    BalanceReportReader(Db& scratch, std::int32_t key);
+    ~BalanceReportReader();
+    BalanceReportReader(const BalanceReportReader&) = delete;
+    BalanceReportReader& operator=(const BalanceReportReader&) = delete;
+    // Nothing when the row is not there or cannot be read.
+    std::optional<BalanceStatementRow> row(int fid);
+
+private:
+    Db& m_scratch;
+    std::int32_t m_key;
+    std::unique_ptr<Query> m_query;
+};
 
 // Long-outstanding items: the bank journal rows (statementLines false) or the
 // statement lines of the account and currency dated on or before

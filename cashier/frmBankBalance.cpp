@@ -69,6 +69,7 @@ frmBankBalance::frmBankBalance(Db& db, Db& scratch, QWidget* parent)
     m_filter = new dlgBankBalFilter(db, this);
     m_filter->setWindowFlag(Qt::Dialog);
     m_key = NewBalanceReportKey(scratch);
+    m_reader = std::make_unique<BalanceReportReader>(scratch, m_key);
     lblBankAcctID = new QLabel(this);
     lblBankAcctID->setObjectName(QStringLiteral("lblBankAcctID"));
     lblIndicator = new QLabel(this);
@@ -126,14 +127,17 @@ QString frmBankBalance::rowText(int r, QColor* back) {
         return u("|项目|金额|项目|金额|");
     }
     const int i = r - ldg->fixedRows() - 1;
-    if (i < 0 || i >= int(m_rows.size()))
+    if (i < 0 || i >= m_rowCount)
         return QString();
-    if (back && i == int(m_rows.size()) - 1)
+    if (back && i == m_rowCount - 1)
         *back = QColor(255, 255, 192);
-    const BalanceStatementRow& row = m_rows[size_t(i)];
+    const std::optional<BalanceStatementRow> row = m_reader->row(i);
+    ClearCurrentError();
+    if (!row)
+        return QString();
     auto text = [](const Value& v) { return v.isMissing() ? QString() : v.toText(); };
-    return books::JoinCells({QString(), text(row.item1), books::AmountText(row.amount1), text(row.item2),
-                             books::AmountText(row.amount2)},
+    return books::JoinCells({QString(), text(row->item1), books::AmountText(row->amount1), text(row->item2),
+                             books::AmountText(row->amount2)},
                             QChar(QChar::Null));
 }
 
@@ -176,14 +180,13 @@ void frmBankBalance::build() {
         common::ReportError(u("生成余额调节表时发生错误。"));
         return;
     }
-    auto rows = ReadBalanceReport(m_scratch, m_key);
-    ClearCurrentError();
-    m_rows = rows ? std::move(*rows) : std::vector<BalanceStatementRow>();
+    m_rowCount = int(s->rows.size());
+    s->rows = {};  // shown from the scratch table from here on
     lblIndicator->setText(u(s->balanced ? kBalancedText : kNotBalancedText));
     lblIndicator->setStyleSheet(s->balanced ? QStringLiteral("color: rgb(0, 128, 0);")
                                             : QStringLiteral("color: rgb(255, 0, 0);"));
     lblIndicator->show();
-    ldg->setRows(ldg->fixedRows() + int(m_rows.size()));
+    ldg->setRows(ldg->fixedRows() + m_rowCount);
     ldg->reloadRows();
     const QString company = companyName(db());
     for (LedgerGrid* grid : {ldg, ldgPrint}) {

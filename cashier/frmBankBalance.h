@@ -40,7 +40,7 @@ public:
     void filterCommand();
     void resetColumnWidths();
     QString rowText(int r, QColor* back);
-    const std::vector<BalanceStatementRow>& rows() const { return m_rows; }
+    int rowCount() const { return m_rowCount; }
     QLabel* indicator() const { return lblIndicator; }
     std::int32_t scratchKey() const { return m_key; }
 
@@ -61,7 +61,8 @@ private:
     std::int32_t m_key = 0;
     bool m_activated = false;
     QString m_account, m_currency;
-    std::vector<BalanceStatementRow> m_rows;
+    int m_rowCount = 0;  // the statement's rows, read from the scratch table as they are shown
+    std::unique_ptr<BalanceReportReader> m_reader;
 };
 
 class frmBankNotReach : public books::BookWindow {
