@@ -402,6 +402,56 @@ TEST_F(JournalEntryDialogs, AnotherWorkstationSavesWhileTheQuestionIsOpen) {
     EXPECT_EQ(d->txtOrderID->value(), 2);
 }
 
+TEST_F(JournalEntryDialogs, BankAddsOneAfterAnother) {
+    // A row without voucher, then one naming 记-5 entry 2: after each add the
+    // dialog stays with the group kept, the voucher number back at 1 and the
+    // entry number one on.
+    ASSERT_TRUE(db->exec("INSERT INTO GLSettle (FSettCode) VALUES ('CHK')").ok());
+    auto d = std::make_unique<dlgEditBankJnl>(*db);
+    d->setTag(QStringLiteral("0"));
+    d->lstAcctID->setProperty("Tag", QStringLiteral("100201"));
+    d->lstCy->setProperty("Tag", QStringLiteral("RMB"));
+    d->show();
+    EXPECT_EQ(d->lstGroup->currentText(), u("(无)"));
+    d->txtDebit->setValue(Money::units(100));
+    d->lstSettleCode->setCurrentIndex(d->lstSettleCode->findText("CHK"));
+    d->txtSettleNo->setText("0042");
+    d->btnOK->click();
+    EXPECT_TRUE(ui.boxes().empty()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(d->tag(), "OK");
+    EXPECT_TRUE(d->isVisible());
+    struct Next {
+        int order, number, entry;
+        const char* group;
+    };
+    auto expectNext = [&](const Next& n) {
+        EXPECT_EQ(d->txtOrderID->value(), n.order);
+        EXPECT_EQ(d->txtNum->value(), n.number);
+        EXPECT_EQ(d->txtEntryID->value(), n.entry);
+        EXPECT_EQ(d->lstGroup->currentText(), u(n.group));
+        EXPECT_EQ(d->lstSettleCode->currentText(), u("(无)"));
+        EXPECT_TRUE(d->txtSettleNo->text().isEmpty());
+        EXPECT_FALSE(d->txtDebit->hasAmount());
+        EXPECT_FALSE(d->txtCredit->hasAmount());
+    };
+    expectNext({2, 1, 1, "(无)"});
+    d->lstGroup->setCurrentIndex(d->lstGroup->findText(u("记")));
+    d->txtNum->setValue(5);
+    d->txtEntryID->setValue(2);
+    d->txtCredit->setValue(Money::units(30));
+    d->btnOK->click();
+    EXPECT_TRUE(ui.boxes().empty()) << ui.prompts().join("|").toStdString();
+    expectNext({3, 1, 3, "记"});
+    auto link = [&](int order) {
+        return db->scalar(QStringLiteral("SELECT FGroup || '|' || FNum || '|' || FEntryID || '|' || "
+                                         "IFNULL(FSettleCode, '') FROM TRBankJnl WHERE FOrderID = %1")
+                              .arg(order))
+            ->toText();
+    };
+    EXPECT_EQ(link(1), "|0|0|CHK");
+    EXPECT_EQ(link(2), u("记|5|2|"));
+}
+
 TEST_F(JournalEntryDialogs, BankDialogModifiesARowAndSettlesIt) {
     ASSERT_TRUE(db->exec("INSERT INTO GLSettle (FSettCode) VALUES ('CHK')").ok());
     bank({2024, 1, 12}, 0, 40);
