@@ -212,7 +212,11 @@ void frmVoucher::UndoFocusedField() {
     if (CurEntry.changed == 0)
         return;
     if (NewEntryPending) {
+        // The entry never reached the voucher: taking it back leaves the
+        // voucher as it was, and so its modified mark.
+        const bool modified = m_modified;
         DeleteEntry();
+        m_modified = modified;
         return;
     }
     if (CurRow < int(VchEntries.size())) {

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 
 namespace qb::test {
 namespace {
@@ -435,6 +436,63 @@ TEST_F(FrmVoucherTest, CloseQuestion) {
     w->close();
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(ui.prompts().contains(QStringLiteral("记账凭证借贷不平衡。")));
+}
+
+// Esc takes back what was typed into the focused cell; a voucher that is as
+// it was then closes without the save question, and one changed before the
+// cell was typed into still asks.
+TEST_F(FrmVoucherTest, EscTakesTheEditBackAndTheCloseAsksOnlyAfterARealChange) {
+    storeVoucher(QStringLiteral("记"), 12, Money::units(10));
+    const QString question = QStringLiteral("第记字12号凭证已经过修改，是否保存修改后的记账凭证？");
+    struct Case {
+        const char* name;
+        int mode;
+        std::function<void()> before;  // what happens before the cell is typed into
+        std::function<QWidget*()> cell;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"new voucher, first row", VoucherMode::New, [] {}, [&] { return w->txtExp[0]; }, false},
+        {"new voucher, debit of the first row", VoucherMode::New, [] {}, [&] { return w->txtDebit[0]; }, false},
+        {"stored voucher, its entry", VoucherMode::Edit, [] {}, [&] { return w->txtExp[0]; }, false},
+        {"stored voucher, the blank row", VoucherMode::Edit, [] {}, [&] { return w->txtExp[2]; }, false},
+        {"stored voucher, an inserted entry", VoucherMode::Edit,
+         [&] {
+             click(w->txtExp[1]);
+             w->runTool(QStringLiteral("InsertEnt"));
+             ASSERT_EQ(w->VchEntries.size(), 3u);
+         },
+         [&] { return w->txtExp[1]; }, false},
+        {"stored voucher, attachments", VoucherMode::Edit, [] {}, [&] { return w->txtAttachment; }, false},
+        {"stored voucher changed before, the blank row", VoucherMode::Edit,
+         [&] {
+             type(w->txtExp[0], QStringLiteral("改"));
+             click(w->txtExp[1]);
+         },
+         [&] { return w->txtExp[2]; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.mode == VoucherMode::New)
+            open(VoucherMode::New);
+        else
+            open(VoucherMode::Edit, QStringLiteral("记"), 12);
+        const std::size_t entries = w->VchEntries.size();
+        c.before();
+        QWidget* cell = c.cell();
+        type(cell, QStringLiteral("8"));
+        QTest::keyClick(cell, Qt::Key_Escape);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->VchEntries.size(), entries);
+        EXPECT_EQ(w->IsModified(), c.asks);
+        ui.clearRecords();
+        ui.answer(MsgResult::No);
+        w->close();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(ui.prompts(), c.asks ? QStringList{question} : QStringList{});
+        ui.clearRecords();
+        w.reset();
+    }
 }
 
 TEST_F(FrmVoucherTest, ReversingCopy) {
