@@ -344,17 +344,25 @@ Result<void> WriteBalanceReport(Db& scratch, std::int32_t key, const BalanceStat
     return tx.commit();
 }
 
+namespace {
+
+const char kReportColumns[] = "SELECT FItem1, FAmount1, FItem2, FAmount2 FROM TRBankBalReport WHERE FUID = ?";
+
+// The row a query on kReportColumns stands on.
+BalanceStatementRow reportRow(const Query& q) {
+    return {q.isNull(0) ? Value::null() : Value(q.getText(0)), q.getMoney(1),
+            q.isNull(2) ? Value::null() : Value(q.getText(2)), q.getMoney(3)};
+}
+
+}  // namespace
+
 Result<std::vector<BalanceStatementRow>> ReadBalanceReport(Db& scratch, std::int32_t key) {
-    auto q = scratch.prepare(
-        QStringLiteral("SELECT FItem1, FAmount1, FItem2, FAmount2 FROM TRBankBalReport WHERE FUID = ? ORDER BY FID"));
+    auto q = scratch.prepare(QLatin1String(kReportColumns) + QStringLiteral(" ORDER BY FID"));
     if (!q)
         return q.error();
     q->bind(1, key);
     std::vector<BalanceStatementRow> rows;
-    auto walked = q->forEach([&] {
-        rows.push_back({q->isNull(0) ? Value::null() : Value(q->getText(0)), q->getMoney(1),
-                        q->isNull(2) ? Value::null() : Value(q->getText(2)), q->getMoney(3)});
-    });
+    auto walked = q->forEach([&] { rows.push_back(reportRow(*q)); });
     if (!walked)
         return walked.error();
     return rows;
@@ -366,8 +374,7 @@ BalanceReportReader::~BalanceReportReader() = default;
 
 std::optional<BalanceStatementRow> BalanceReportReader::row(int fid) {
     if (!m_query) {
-        auto q = m_scratch.prepare(QStringLiteral(
-            "SELECT FItem1, FAmount1, FItem2, FAmount2 FROM TRBankBalReport WHERE FUID = ? AND FID = ?"));
+        auto q = m_scratch.prepare(QLatin1String(kReportColumns) + QStringLiteral(" AND FID = ?"));
         if (!q)
             return std::nullopt;
         m_query = std::make_unique<Query>(std::move(*q));
@@ -377,8 +384,7 @@ std::optional<BalanceStatementRow> BalanceReportReader::row(int fid) {
     auto found = q.next();
     std::optional<BalanceStatementRow> row;
     if (found && *found)
-        row = BalanceStatementRow{q.isNull(0) ? Value::null() : Value(q.getText(0)), q.getMoney(1),
-                                  q.isNull(2) ? Value::null() : Value(q.getText(2)), q.getMoney(3)};
+        row = reportRow(q);
     q.reset();  // no read lock kept between rows
     return row;
 }
