@@ -77,6 +77,23 @@ bool looksLikeDbf(const QString& path) {
     return headerLength >= 65 && (headerLength - 1) % 32 == 0 && recordLength > 0 && f.size() >= headerLength;
 }
 
+// Whether the file holds every record its header counts.  A count the file
+// cannot hold is refused before any reader loops over it or sizes a buffer
+// by it: a few hundred bytes could otherwise claim millions of records.
+bool holdsItsRecords(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray h = f.read(12);
+    if (h.size() < 12)
+        return false;
+    const auto b = [&](int i) { return qint64(static_cast<unsigned char>(h[i])); };
+    const qint64 records = b(4) | (b(5) << 8) | (b(6) << 16) | (b(7) << 24);
+    const qint64 headerLength = b(8) | (b(9) << 8);
+    const qint64 recordLength = b(10) | (b(11) << 8);
+    return recordLength > 0 && records <= (f.size() - headerLength) / recordLength;
+}
+
 // GBK bytes cut at n without splitting a double-byte character.
 QByteArray cutGbk(const QString& text, int n) {
     QByteArray bytes = ToGbk(text);
@@ -176,6 +193,8 @@ Result<std::unique_ptr<DbfTable>> DbfTable::open(const QString& path, bool writa
         return failure(DbErrc::FileNotFound, path, "file not found");
     if (!looksLikeDbf(path))
         return failure(kDbfNotDbf, path, "not a dBase table");
+    if (!holdsItsRecords(path))
+        return failure(kDbfFileError, path, "the file is shorter than its header says");
     auto h = std::make_unique<Handle>();
     QString opened = path;
     if (!path.endsWith(QLatin1String(".dbf")) && !path.endsWith(QLatin1String(".DBF"))) {

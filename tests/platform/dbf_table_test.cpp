@@ -109,5 +109,46 @@ TEST(DbfTable, FailuresCarryTheirNumbers) {
     EXPECT_EQ((*t)->setInteger(*r, "N", 123456).error().code, kDbfFileError);
 }
 
+// A header that counts more records than the file holds is refused at once
+// (a 774-byte file once claimed 14 million records, and every reader looped
+// over them); a file holding exactly its records, or more bytes after them,
+// still opens.
+TEST(DbfTable, AHeaderCountingMoreRecordsThanTheFileHoldsIsRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("T.DBF");
+    {
+        auto t = DbfTable::create(path, {{"A", FieldKind::Character, 10, 0}});
+        ASSERT_TRUE(t.ok());
+        for (int i = 0; i < 3; ++i) {
+            auto r = (*t)->appendRecord();
+            ASSERT_TRUE(r.ok());
+            ASSERT_TRUE((*t)->setText(*r, "A", QStringLiteral("row")).ok());
+        }
+        ASSERT_TRUE((*t)->close().ok());
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray good = f.readAll();
+    f.close();
+    const auto withCount = [&](quint32 n) {
+        QByteArray b = good;
+        for (int i = 0; i < 4; ++i)
+            b[4 + i] = char((n >> (8 * i)) & 0xFF);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(b);
+    };
+    struct Case { quint32 count; bool opens; };
+    for (const Case c : {Case{3, true}, Case{2, true}, Case{4, false}, Case{14'000'000, false}, Case{0xFFFFFFFFu, false}}) {
+        withCount(c.count);
+        auto t = DbfTable::open(path);
+        EXPECT_EQ(t.ok(), c.opens) << c.count;
+        if (t.ok())
+            EXPECT_EQ((*t)->recordCount(), int(c.count));
+        else
+            EXPECT_EQ(t.error().code, kDbfFileError) << c.count;
+    }
+}
+
 }  // namespace
 }  // namespace qb::dbf
