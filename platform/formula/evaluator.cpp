@@ -218,7 +218,30 @@ bool isComparison(char16_t op) {
 
 }  // namespace
 
+namespace {
+
+// Evaluations nested on this thread across every formula at once: a formula
+// reading a cell whose formula reads another cell adds the depths of their
+// trees, which the parser bounds only one by one.  Deeper than this answers
+// an error instead of exhausting the stack.
+thread_local int t_depth = 0;
+constexpr int kMaxEvaluationDepth = 4000;
+
+class Nested {
+public:
+    Nested() { ++t_depth; }
+    ~Nested() { --t_depth; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+    bool tooDeep() const { return t_depth > kMaxEvaluationDepth; }
+};
+
+}  // namespace
+
 FValue Evaluator::evaluate(const Node& node) {
+    const Nested nested;
+    if (nested.tooDeep())
+        return FValue::err(Errors::TooDeep);
     if (m_dialect.itemFormulas)
         return FValue::num(item(node));
     switch (node.kind) {

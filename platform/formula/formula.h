@@ -129,7 +129,18 @@ struct Node {
     char16_t op = 0;
     std::vector<NodePtr> args;
     AccountRef account;
+    // Levels of the tree from this node down (a leaf 1), set by the parser,
+    // which refuses a formula deeper than kMaxFormulaDepth.
+    int height = 1;
 };
+
+// Every walk over a tree recurses, so the parser bounds it: a formula whose
+// tree is deeper than this, or whose parentheses, calls and signs nest
+// deeper than kMaxFormulaNesting, is a syntax error at the place where the
+// limit was passed (the item languages, which refuse nothing, ignore the
+// rest of the text from there).  Real formulas stay far below both.
+inline constexpr int kMaxFormulaDepth = 1000;
+inline constexpr int kMaxFormulaNesting = 256;
 
 // ---------------------------------------------------------------- dialects
 

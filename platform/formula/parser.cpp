@@ -3,6 +3,7 @@
 // that a separate scanner could give).
 #include "platform/formula/formula.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qb::formula {
@@ -84,6 +85,27 @@ private:
     }
     void close(Node& n) { n.end = int(m_i) + 1; }
 
+    // A parenthesis, a call's arguments or a sign being read: each recurses,
+    // so their nesting is bounded (tooDeep past kMaxFormulaNesting).
+    class Nest {
+    public:
+        explicit Nest(Parser& p) : m_p(p) { ++m_p.m_nesting; }
+        ~Nest() { --m_p.m_nesting; }
+        Nest(const Nest&) = delete;
+        Nest& operator=(const Nest&) = delete;
+        bool tooDeep() const { return m_p.m_nesting > kMaxFormulaNesting; }
+
+    private:
+        Parser& m_p;
+    };
+
+    // The node, or the error at `at` when its tree is too deep to walk.
+    NodePtr bounded(NodePtr n, qsizetype at) {
+        if (n && n->height > kMaxFormulaDepth)
+            return fail(at);
+        return n;
+    }
+
     NodePtr top() { return m_d.comparisons ? orExpr() : expr(); }
 
     bool word(const char16_t* w) {
@@ -103,7 +125,7 @@ private:
             NodePtr right = andExpr();
             if (!right)
                 return fail(m_i);
-            left = binary(u'|', std::move(left), std::move(right), at);
+            left = bounded(binary(u'|', std::move(left), std::move(right), at), at);
         }
         return left;
     }
@@ -117,7 +139,7 @@ private:
             NodePtr right = comparison();
             if (!right)
                 return fail(m_i);
-            left = binary(u'&', std::move(left), std::move(right), at);
+            left = bounded(binary(u'&', std::move(left), std::move(right), at), at);
         }
         return left;
     }
@@ -138,7 +160,7 @@ private:
             NodePtr right = expr();
             if (!right)
                 return fail(m_i);
-            return binary(o.op, std::move(left), std::move(right), at);
+            return bounded(binary(o.op, std::move(left), std::move(right), at), at);
         }
         return left;
     }
@@ -153,7 +175,7 @@ private:
             NodePtr right = term();
             if (!right)
                 return fail(m_i);
-            left = binary(c.unicode(), std::move(left), std::move(right), at);
+            left = bounded(binary(c.unicode(), std::move(left), std::move(right), at), at);
         }
         return left;
     }
@@ -168,7 +190,7 @@ private:
             NodePtr right = unary();
             if (!right)
                 return fail(m_i);
-            left = binary(c.unicode(), std::move(left), std::move(right), at);
+            left = bounded(binary(c.unicode(), std::move(left), std::move(right), at), at);
         }
         return left;
     }
@@ -178,6 +200,7 @@ private:
         n->op = op;
         n->pos = left->pos;
         n->end = right->end;
+        n->height = 1 + std::max(left->height, right->height);
         n->args.push_back(std::move(left));
         n->args.push_back(std::move(right));
         return n;
@@ -187,6 +210,9 @@ private:
         const QChar c = peek();
         if (c == u'-' || c == u'+') {
             const qsizetype at = m_i++;
+            const Nest nest(*this);
+            if (nest.tooDeep())
+                return fail(at);
             NodePtr inner = unary();
             if (!inner)
                 return fail(m_i);
@@ -194,8 +220,9 @@ private:
                 return inner;
             auto n = make(Node::Kind::Negate, at);
             n->end = inner->end;
+            n->height = inner->height + 1;
             n->args.push_back(std::move(inner));
-            return n;
+            return bounded(std::move(n), at);
         }
         return primary();
     }
@@ -210,6 +237,9 @@ private:
         if (c == u'"')
             return text();
         if (c == u'(') {
+            const Nest nest(*this);
+            if (nest.tooDeep())
+                return fail(at);
             ++m_i;
             NodePtr inner = top();
             if (!inner)
@@ -360,6 +390,9 @@ private:
         if (peek() != u'(')
             return fail(at);
         ++m_i;
+        const Nest nest(*this);
+        if (nest.tooDeep())
+            return fail(at);
         auto n = make(Node::Kind::Call, at);
         n->text = name;
         if (peek() == u')') {
@@ -379,6 +412,7 @@ private:
                 if (!arg)
                     return fail(m_i);
             }
+            n->height = std::max(n->height, arg->height + 1);
             n->args.push_back(std::move(arg));
             const QChar sep = peek();
             if (sep == u',') {
@@ -392,7 +426,7 @@ private:
             return fail(m_i);
         }
         close(*n);
-        return n;
+        return bounded(std::move(n), at);
     }
 
     NodePtr sheetReference() {
@@ -521,26 +555,37 @@ private:
         return n;
     }
 
+    // An item tree as deep as the limit takes no more: the rest of the text
+    // is passed over.
+    bool itemFull(const Node& n) {
+        if (n.height < kMaxFormulaDepth)
+            return false;
+        m_i = m_s.size();
+        return true;
+    }
+
     NodePtr itemExpr() {
         NodePtr left = itemTerm();
-        while (true) {
+        while (!itemFull(*left)) {
             const QChar c = itemPeek();
             if (c != u'+' && c != u'-')
                 return left;
             const qsizetype at = m_i++;
             left = binary(c.unicode(), std::move(left), itemTerm(), at);
         }
+        return left;
     }
 
     NodePtr itemTerm() {
         NodePtr left = itemFactor();
-        while (true) {
+        while (!itemFull(*left)) {
             const QChar c = itemPeek();
             if (c != u'*' && c != u'/')
                 return left;
             const qsizetype at = m_i++;
             left = binary(c.unicode(), std::move(left), itemFactor(), at);
         }
+        return left;
     }
 
     NodePtr itemFactor() {
@@ -553,6 +598,7 @@ private:
             return inner;
         auto n = make(Node::Kind::Negate, at);
         n->end = inner->end;
+        n->height = inner->height + 1;
         n->args.push_back(std::move(inner));
         return n;
     }
@@ -594,6 +640,11 @@ private:
             return n;
         }
         if (c == u'(') {
+            const Nest nest(*this);
+            if (nest.tooDeep()) {
+                m_i = m_s.size();
+                return zero(at);
+            }
             ++m_i;
             NodePtr inner = itemExpr();
             if (itemPeek() == u')')
@@ -677,6 +728,7 @@ private:
     const Dialect& m_d;
     const NameTable& m_names;
     qsizetype m_i = 0;
+    int m_nesting = 0;
     bool m_failed = false;
     int m_errorPos = 0;
     QString m_unknownName;
