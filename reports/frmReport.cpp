@@ -123,6 +123,9 @@ frmReport::frmReport(Db& db, QWidget* parent)
     m_view = new spreadsheet::SheetView(*m_sheet, this);
     m_view->setObjectName(QStringLiteral("vxs"));
     layout->addWidget(m_view, 1);
+    // The window's focus is the sheet's: keys typed after the window comes
+    // to the front or after a click on a cell go into the cells.
+    setFocusProxy(m_view);
 
     m_reportPeriod = int(db::GetPrefOfDatabase(db, 6).toInt());
     m_modified = false;
@@ -153,6 +156,12 @@ frmReport::frmReport(Db& db, QWidget* parent)
     }
 
     connect(m_view, &spreadsheet::SheetView::selectionChanged, this, &frmReport::cellChanged);
+    // A cell typed into, emptied or calculated shows its input in the
+    // formula bar, unless the user is editing it there.
+    connect(m_view, &spreadsheet::SheetView::cellChanged, this, [this](int row, int col) {
+        if (row == m_sheet->row() && col == m_sheet->col() && !m_formula->hasFocus())
+            m_formula->setText(m_sheet->cellFormula(row, col));
+    });
     connect(m_view, &spreadsheet::SheetView::editRefused, this, [] { common::Ui().beep(); });
     connect(m_view, &spreadsheet::SheetView::mouseDown, this, &frmReport::showPopup);
     connect(m_view, &spreadsheet::SheetView::mouseUp, this, [this] { m_mouseDown = false; });
@@ -184,6 +193,7 @@ frmReport::frmReport(Db& db, QWidget* parent)
     ShowFormTitle();
     m_lastPos = pos();
     common::SetFormHelpTopic(this, QStringLiteral("UserDefine"));
+    common::PrepareForm(this, 0);
     common::InstallBarShortcuts(this, [this]() -> const CommandBar* { return m_bar.get(); });
     Enable_TBButtons(false);
 }

@@ -306,9 +306,10 @@ void SheetView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Enter: moveActive(1, 0, false); return;
     case Qt::Key_F2: beginEdit(); return;
     case Qt::Key_Delete:
-        if (editable(m_sheet.row(), m_sheet.col()))
+        if (editable(m_sheet.row(), m_sheet.col())) {
             m_sheet.action(SheetAction::ClearBlock);
-        else
+            Q_EMIT cellChanged(m_sheet.row(), m_sheet.col());
+        } else
             Q_EMIT editRefused();
         return;
     default: break;
@@ -327,6 +328,12 @@ void SheetView::inputMethodEvent(QInputMethodEvent* event) {
     if (!event->commitString().isEmpty() && !(typingFilter && typingFilter(event->commitString())))
         beginEdit(event->commitString(), true);
     event->accept();
+}
+
+void SheetView::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    if (editing())
+        m_editor->setFocus();
 }
 
 void SheetView::mousePressEvent(QMouseEvent* event) {

@@ -57,6 +57,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    // While a cell is being edited the editor keeps the keys, whoever gives
+    // the view the focus.
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     int colX(int col) const;  // left edge of a column in the viewport

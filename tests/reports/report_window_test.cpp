@@ -26,6 +26,7 @@
 #include "reports/report_commands.h"
 #include "reports/report_dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -488,6 +489,74 @@ TEST_F(ReportWindow, InsertingDeletingTypingAndTheResultWindow) {
     EXPECT_EQ(w->GetColRowTitle(52, 12), "AZ12");
     EXPECT_EQ(w->GetColRowTitle(53, 2), "BA2");
     EXPECT_EQ(w->GetColRowTitle(3, 0), "C[3]");
+}
+
+// A spreadsheet user types into the cells, the keys going wherever the
+// focus is: after the window comes up and after a click on a cell, typing
+// replaces the cell, F2 and a double click edit it in place, Delete empties
+// it, Enter confirms and moves down; the formula bar follows.
+TEST_F(ReportWindow, CellsTakeTypingF2ADoubleClickDeleteAndEnter) {
+    frmReport* w = makeReport(u8("月报"));
+    spreadsheet::Sheet& s = w->sheet();
+    spreadsheet::SheetView* view = w->vxs();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto keys = [](const QString& text) {
+        for (QChar c : text) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_TRUE(focus);
+            QTest::keyClick(focus, c.toLatin1());
+        }
+    };
+    auto key = [](Qt::Key k) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus);
+        QTest::keyClick(focus, k);
+    };
+    auto click = [view](int row, int col) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(row, col).center());
+    };
+
+    // The command that brings the window up gives the keys to the cells.
+    w->setFocus();
+    s.setActiveCell(1, 2);
+    keys("30");
+    key(Qt::Key_Return);
+    EXPECT_EQ(s.cellFormula(1, 2), "30");
+    EXPECT_EQ(s.row(), 2);
+    keys("12");
+    key(Qt::Key_Return);
+    EXPECT_EQ(s.cellFormula(2, 2), "12");
+
+    // A double click edits in place; the formula is stored whole.
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->cellRect(3, 2).center());
+    ASSERT_TRUE(view->editing());
+    keys("=B1+B2");
+    key(Qt::Key_Return);
+    EXPECT_EQ(s.cellFormula(3, 2), "=B1+B2");
+    EXPECT_EQ(s.cellText(3, 2), "42");
+    EXPECT_EQ(s.row(), 4);
+
+    // F2 keeps what the cell holds; typed keys replace it.
+    click(1, 2);
+    key(Qt::Key_F2);
+    keys("0");
+    key(Qt::Key_Return);
+    EXPECT_EQ(s.cellFormula(1, 2), "300");
+    EXPECT_EQ(s.cellText(3, 2), "312");
+    click(2, 2);
+    keys("7");
+    key(Qt::Key_Return);
+    EXPECT_EQ(s.cellFormula(2, 2), "7");
+
+    // Delete empties the cell; the total and the formula bar follow.
+    click(2, 2);
+    EXPECT_EQ(w->txtCellFormula()->text(), "7");
+    key(Qt::Key_Delete);
+    EXPECT_EQ(s.cellFormula(2, 2), "");
+    EXPECT_EQ(w->txtCellFormula()->text(), "");
+    EXPECT_EQ(s.cellText(3, 2), "300");
+    EXPECT_TRUE(w->IsReportModified());
 }
 
 // Aborts the calculation when the progress reaches a text.
