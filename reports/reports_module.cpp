@@ -1,8 +1,10 @@
 #include "reports/reports_module.h"
 
+#include "common/form_helpers.h"
 #include "common/report_hooks.h"
 #include "db/upgrade/upgrade_run.h"
 #include "platform/spreadsheet/sheet.h"
+#include "platform/spreadsheet/sheet_dialogs.h"
 #include "reports/analysis/analysis_store.h"
 #include "reports/grid_report.h"
 #include "reports/report_check.h"
@@ -26,6 +28,10 @@ void RegisterReportsModule() {
     });
     InstallAccountWarningChecks();
     InstallTransferFormulaAnswers();
+    // The sheet's own dialogs take the program's standard keys.
+    spreadsheet::SheetDialogs().prepare = [](QDialog& dialog) {
+        common::PrepareForm(&dialog, common::FormFlags::Dialog);
+    };
 }
 
 }  // namespace qb::reports

@@ -8,6 +8,8 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFontDialog>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,6 +29,9 @@ namespace qb::spreadsheet {
 namespace {
 
 constexpr double kTwipsPerMm = 1440.0 / 25.4;
+// Page margins are kept in tenths of a millimetre.
+constexpr double kMarginPerCm = 100.0;
+constexpr double kMarginPerInch = 254.0;
 
 QDialogButtonBox* okCancel(QDialog* dialog) {
     auto* box = new QDialogButtonBox(dialog);
@@ -52,7 +57,31 @@ int alignOfIndex(int index) {
     return index == 0 ? Align::Left : index == 1 ? Align::Right : Align::Centre;
 }
 
+QFont qFontOf(const CellFont& f, const CellFont& base) {
+    QFont font(f.name.isEmpty() ? base.name : f.name);
+    font.setPointSizeF(f.size > 0 ? f.size : base.size);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    return font;
+}
+
+CellFont cellFontOf(const QFont& f, bool wholeSize) {
+    const double size = f.pointSizeF() > 0 ? f.pointSizeF() : double(f.pointSize());
+    return CellFont{f.family(), wholeSize ? double(qRound(size)) : size, f.bold(), f.italic(), f.underline()};
+}
+
+void prepare(QDialog& dialog) {
+    if (SheetDialogs().prepare)
+        SheetDialogs().prepare(dialog);
+}
+
 }  // namespace
+
+SheetDialogHooks& SheetDialogs() {
+    static SheetDialogHooks hooks;
+    return hooks;
+}
 
 CellFormatDialog::CellFormatDialog(Sheet& sheet, int page, QWidget* parent) : QDialog(parent), m_sheet(sheet) {
     setWindowTitle(QStringLiteral("单元格式"));
@@ -191,6 +220,7 @@ CellFormatDialog::CellFormatDialog(Sheet& sheet, int page, QWidget* parent) : QD
     connect(backButton, &QPushButton::clicked, this, [pick] { pick(false); });
     m_formatChanged = false;
     m_tabs->setCurrentIndex(page == 4 || page == 3 ? 3 : 0);
+    prepare(*this);
 }
 
 QString CellFormatDialog::format() const {
@@ -230,7 +260,7 @@ void CellFormatDialog::accept() {
 
 SheetFormatDialog::SheetFormatDialog(Sheet& sheet, QWidget* parent) : QDialog(parent), m_sheet(sheet) {
     setWindowTitle(QStringLiteral("报表格式"));
-    auto* tabs = new QTabWidget(this);
+    m_tabs = new QTabWidget(this);
     auto makeGrid = [](int rows, int first) {
         auto* grid = new QTableWidget(rows, 3);
         grid->setHorizontalHeaderLabels({QStringLiteral("左边"), QStringLiteral("中间"), QStringLiteral("右边")});
@@ -245,8 +275,6 @@ SheetFormatDialog::SheetFormatDialog(Sheet& sheet, QWidget* parent) : QDialog(pa
     m_footer = makeGrid(2, 6);
     auto fill = [&sheet](QTableWidget* grid, int line, int row) {
         const QString text = sheet.headerFooterText(line);
-        if (text.isEmpty())
-            return;
         // Up to the first "|" the left, then the centre, the rest the right;
         // a text without "|" is all right part, one "|" gives left and right.
         const QStringList parts = text.split(u'|');
@@ -265,22 +293,36 @@ SheetFormatDialog::SheetFormatDialog(Sheet& sheet, QWidget* parent) : QDialog(pa
         fill(m_header, i + 1, i);
     for (int i = 0; i < 2; ++i)
         fill(m_footer, i + 6, i);
-    tabs->addTab(m_header, QStringLiteral("表头"));
-    tabs->addTab(m_footer, QStringLiteral("表尾"));
+    m_tabs->addTab(m_header, QStringLiteral("表头"));
+    m_tabs->addTab(m_footer, QStringLiteral("表尾"));
     m_notation = new QLineEdit(sheet.headerFooterText(8));
-    tabs->addTab(m_notation, QStringLiteral("注释"));
+    m_tabs->addTab(m_notation, QStringLiteral("注释"));
+    for (int line = 1; line <= 8; ++line)
+        setLineFont(line, qFontOf(sheet.pageLine(line).font, sheet.defaultFont()));
+
     auto* other = new QWidget;
     auto* ol = new QFormLayout(other);
+    auto* unitRow = new QHBoxLayout;
+    m_unitCm = new QRadioButton(QStringLiteral("厘米"));
+    m_unitInch = new QRadioButton(QStringLiteral("英寸"));
+    m_unitCm->setChecked(true);
+    unitRow->addWidget(m_unitCm);
+    unitRow->addWidget(m_unitInch);
+    unitRow->addStretch(1);
+    auto* marginBox = new QGroupBox(QStringLiteral("页边界宽度："));
+    auto* ml = new QFormLayout(marginBox);
     const char* marginNames[] = {"左：", "右：", "上：", "下："};
     const int margins[] = {sheet.leftMargin(), sheet.rightMargin(), sheet.topMargin(), sheet.bottomMargin()};
     for (int i = 0; i < 4; ++i) {
         m_margins[i] = new QDoubleSpinBox;
         m_margins[i]->setRange(0, 58);
         m_margins[i]->setDecimals(2);
-        m_margins[i]->setSuffix(QStringLiteral(" 厘米"));
-        m_margins[i]->setValue(margins[i] / 100.0);
-        ol->addRow(QString::fromUtf8(marginNames[i]), m_margins[i]);
+        m_margins[i]->setValue(margins[i] / kMarginPerCm);
+        ml->addRow(QString::fromUtf8(marginNames[i]), m_margins[i]);
     }
+    ol->addRow(marginBox);
+    ol->addRow(QStringLiteral("单位："), unitRow);
+    connect(m_unitInch, &QRadioButton::toggled, this, [this](bool on) { setInches(on); });
     m_headerRows = new QSpinBox;
     m_headerRows->setRange(0, sheet.rowCount());
     m_headerRows->setValue(sheet.headerRowCount());
@@ -291,10 +333,75 @@ SheetFormatDialog::SheetFormatDialog(Sheet& sheet, QWidget* parent) : QDialog(pa
     m_wholeLines = new QCheckBox(QStringLiteral("横向分多页打印时，每页打印完整的表头及表尾"));
     m_wholeLines->setChecked(sheet.wholeTextLine());
     ol->addRow(m_wholeLines);
-    tabs->addTab(other, QStringLiteral("其他"));
+    m_tabs->addTab(other, QStringLiteral("其他"));
+
+    m_fontButton = new QPushButton(QStringLiteral("字体..."));
+    m_fontButton->setAutoDefault(false);
+    connect(m_fontButton, &QPushButton::clicked, this, &SheetFormatDialog::chooseFont);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int page) { m_fontButton->setVisible(page != 3); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_fontButton);
+    buttons->addStretch(1);
+    buttons->addWidget(okCancel(this));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tabs);
-    layout->addWidget(okCancel(this));
+    layout->addWidget(m_tabs);
+    layout->addLayout(buttons);
+    prepare(*this);
+}
+
+QFont SheetFormatDialog::lineFont(int line) const {
+    return line >= 1 && line <= 8 ? m_fonts[line - 1] : QFont();
+}
+
+void SheetFormatDialog::setLineFont(int line, const QFont& font) {
+    m_fonts[line - 1] = font;
+    if (line == 8) {
+        m_notation->setFont(font);
+        return;
+    }
+    // The row shows its font and is as high as a line of it.
+    QTableWidget* grid = line <= 5 ? m_header : m_footer;
+    const int row = line <= 5 ? line - 1 : line - 6;
+    for (int c = 0; c < 3; ++c)
+        if (QTableWidgetItem* item = grid->item(row, c))
+            item->setFont(font);
+    grid->setRowHeight(row, QFontMetrics(font).height() + 2);
+}
+
+void SheetFormatDialog::chooseFont() {
+    int line = 0;
+    switch (m_tabs->currentIndex()) {
+    case 0: line = std::max(m_header->currentRow(), 0) + 1; break;
+    case 1: line = std::max(m_footer->currentRow(), 0) + 6; break;
+    case 2: line = 8; break;
+    default: return;
+    }
+    QFont font = m_fonts[line - 1];
+    bool chosen = false;
+    if (SheetDialogs().chooseFont) {
+        chosen = SheetDialogs().chooseFont(font);
+    } else {
+        const QFont picked = QFontDialog::getFont(&chosen, font, this, QStringLiteral("字体"));
+        if (chosen)
+            font = picked;
+    }
+    if (!chosen)
+        return;
+    setLineFont(line, font);
+    m_fontChosen[line - 1] = true;
+}
+
+void SheetFormatDialog::setInches(bool inches) {
+    if (inches == m_inches)
+        return;
+    m_inches = inches;
+    const double factor = inches ? 1 / 2.54 : 2.54;
+    for (QDoubleSpinBox* box : m_margins) {
+        const double value = box->value() * factor;
+        box->setDecimals(inches ? 3 : 2);
+        box->setRange(0, inches ? 23 : 58);
+        box->setValue(value);
+    }
 }
 
 void SheetFormatDialog::accept() {
@@ -310,8 +417,16 @@ void SheetFormatDialog::accept() {
     for (int i = 0; i < 2; ++i)
         m_sheet.setHeaderFooterText(i + 6, lineOf(m_footer, i));
     m_sheet.setHeaderFooterText(8, m_notation->text());
-    m_sheet.setMargins(int(m_margins[0]->value() * 100 + 0.5), int(m_margins[1]->value() * 100 + 0.5),
-                       int(m_margins[2]->value() * 100 + 0.5), int(m_margins[3]->value() * 100 + 0.5));
+    for (int line = 1; line <= 8; ++line) {
+        if (!m_fontChosen[line - 1])
+            continue;
+        PageLine l = m_sheet.pageLine(line);
+        l.font = cellFontOf(m_fonts[line - 1], line == 8);
+        m_sheet.setPageLine(line, l);
+    }
+    const double perUnit = m_inches ? kMarginPerInch : kMarginPerCm;
+    auto margin = [this, perUnit](int i) { return int(m_margins[i]->value() * perUnit + 0.5); };
+    m_sheet.setMargins(margin(0), margin(1), margin(2), margin(3));
     m_sheet.setHeaderRowCount(m_headerRows->value());
     m_sheet.setGridLines(m_gridLines->isChecked());
     m_sheet.setWholeTextLine(m_wholeLines->isChecked());
@@ -338,6 +453,7 @@ bool sizeDialog(Sheet& sheet, bool row, QWidget* parent) {
         layout->addRow(hidden);
     }
     layout->addRow(okCancel(&dialog));
+    prepare(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const MergeRange b = sheet.selection();

@@ -1,11 +1,15 @@
 #pragma once
 // The sheet's own dialogs: the cell dialog ("单元格式": number format,
 // alignment and lock, colours, slash lines) over the current block, and
-// the sheet dialog ("报表格式": the page lines above and below the table,
-// the notation, margins, heading rows, grid lines, whole lines on every
-// page).  Both change the sheet only on "确定".
+// the sheet dialog ("报表格式": the page lines above and below the table
+// with their fonts, the notation, margins in centimetres or inches, heading
+// rows, grid lines, whole lines on every page).  Both change the sheet only
+// on "确定".
 
 #include <QDialog>
+#include <QFont>
+#include <functional>
+#include <optional>
 
 class QButtonGroup;
 class QCheckBox;
@@ -13,6 +17,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
@@ -21,6 +26,15 @@ class QTableWidget;
 namespace qb::spreadsheet {
 
 class Sheet;
+
+// What the host adds to the sheet's dialogs: `prepare` runs once a dialog's
+// controls exist (the host's standard window keys); `chooseFont` answers the
+// font question in place of the font dialog (true: `font` is the choice).
+struct SheetDialogHooks {
+    std::function<void(QDialog& dialog)> prepare;
+    std::function<bool(QFont& font)> chooseFont;
+};
+SheetDialogHooks& SheetDialogs();
 
 class CellFormatDialog : public QDialog {
     Q_OBJECT
@@ -65,16 +79,38 @@ class SheetFormatDialog : public QDialog {
     Q_OBJECT
 public:
     explicit SheetFormatDialog(Sheet& sheet, QWidget* parent = nullptr);
+    QTabWidget* tabs() const { return m_tabs; }
     QTableWidget* gridHeader() const { return m_header; }
     QTableWidget* gridFooter() const { return m_footer; }
     QLineEdit* txtNotation() const { return m_notation; }
+    // 字体...: the font of the active heading or footing row, or of the
+    // notation; hidden on the "其他" page.
+    QPushButton* btnFont() const { return m_fontButton; }
+    QRadioButton* optUnitCM() const { return m_unitCm; }
+    QRadioButton* optUnitInch() const { return m_unitInch; }
+    // Left, right, top, bottom, in the unit chosen.
+    QDoubleSpinBox* margin(int index) const { return m_margins[index]; }
+    // The font a page line (1..8) will be stored with.
+    QFont lineFont(int line) const;
     void accept() override;
 
 private:
+    void chooseFont();
+    void setLineFont(int line, const QFont& font);
+    void setInches(bool inches);
     Sheet& m_sheet;
+    QTabWidget* m_tabs = nullptr;
     QTableWidget* m_header = nullptr;
     QTableWidget* m_footer = nullptr;
     QLineEdit* m_notation = nullptr;
+    QPushButton* m_fontButton = nullptr;
+    QRadioButton* m_unitCm = nullptr;
+    QRadioButton* m_unitInch = nullptr;
+    bool m_inches = false;
+    // The fonts of the eight page lines; a line the user gave a font is
+    // marked, the others keep what the sheet holds.
+    QFont m_fonts[8];
+    bool m_fontChosen[8] = {};
     QDoubleSpinBox* m_margins[4] = {};
     QSpinBox* m_headerRows = nullptr;
     QCheckBox* m_gridLines = nullptr;

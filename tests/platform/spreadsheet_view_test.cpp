@@ -9,6 +9,10 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -109,6 +113,67 @@ TEST(SheetFormatDialog, PageLinesSplitIntoTheirThreeParts) {
     dialog.accept();
     EXPECT_EQ(sheet.headerFooterText(2), "||right only");
     EXPECT_EQ(sheet.headerFooterText(6), "");  // an empty footing row stays empty
+}
+
+// The title font a user picks through 字体... is the report's: stored with
+// the sheet (its image too) and printed; the notation keeps whole points.
+// The margins switch between centimetres and inches without changing.
+TEST(SheetFormatDialog, FontsOfThePageLinesAndTheUnitOfTheMargins) {
+    Sheet sheet;
+    sheet.setHeaderFooterText(1, QStringLiteral("|资产负债表|"));
+    sheet.setHeaderFooterText(8, QStringLiteral("注："));
+    sheet.setMargins(254, 190, 250, 250);
+    QFont answer(QStringLiteral("黑体"));
+    answer.setPointSizeF(20);
+    answer.setBold(true);
+    int asked = 0;
+    SheetDialogs().chooseFont = [&](QFont& font) {
+        ++asked;
+        font = answer;
+        return true;
+    };
+    {
+        SheetFormatDialog dialog(sheet);
+        EXPECT_TRUE(dialog.btnFont()->isVisibleTo(&dialog));
+        dialog.gridHeader()->setCurrentCell(0, 1);
+        dialog.btnFont()->click();
+        EXPECT_EQ(dialog.gridHeader()->item(0, 1)->font().family(), QStringLiteral("黑体"));
+        dialog.tabs()->setCurrentIndex(2);
+        answer.setPointSizeF(11.5);
+        answer.setBold(false);
+        answer.setItalic(true);
+        dialog.btnFont()->click();
+        dialog.tabs()->setCurrentIndex(3);
+        EXPECT_FALSE(dialog.btnFont()->isVisibleTo(&dialog));
+
+        // 2.54 cm is one inch, and back.
+        EXPECT_DOUBLE_EQ(dialog.margin(0)->value(), 2.54);
+        dialog.optUnitInch()->click();
+        EXPECT_DOUBLE_EQ(dialog.margin(0)->value(), 1.0);
+        EXPECT_EQ(dialog.margin(0)->decimals(), 3);
+        dialog.optUnitCM()->click();
+        EXPECT_DOUBLE_EQ(dialog.margin(0)->value(), 2.54);
+        dialog.optUnitInch()->click();
+        dialog.margin(1)->setValue(0.5);
+        dialog.accept();
+    }
+    SheetDialogs().chooseFont = {};
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(sheet.pageLine(1).font, (CellFont{QStringLiteral("黑体"), 20, true, false, false}));
+    EXPECT_EQ(sheet.pageLine(8).font, (CellFont{QStringLiteral("黑体"), 12, false, true, false}));
+    EXPECT_EQ(sheet.pageLine(2).font, CellFont{});  // no font chosen: as it was
+    EXPECT_EQ(sheet.leftMargin(), 254);
+    EXPECT_EQ(sheet.rightMargin(), 127);  // half an inch in tenths of a millimetre
+
+    Sheet copy;
+    ASSERT_TRUE(copy.loadImage(sheet.image()));
+    EXPECT_EQ(copy.pageLine(1).font, sheet.pageLine(1).font);
+    SheetPageSource source(copy);
+    const LedgerPageText* title = source.page(0).findText(QStringLiteral("资产负债表"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->font.family(), QStringLiteral("黑体"));
+    EXPECT_EQ(title->font.pointSizeF(), 20);
+    EXPECT_TRUE(title->font.bold());
 }
 
 class RecordingHost : public LedgerPrintHost {
