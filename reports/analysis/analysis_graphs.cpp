@@ -105,7 +105,10 @@ ChartData BalanceSheetComposition(const AnalysisReport& r, int group) {
         other.value = RoundTo(1 - drawn, 3);
     }
     d.points.push_back(other);
-    (void)slices;
+    // A pie is drawn with two points at least: with no slice the rest comes
+    // first, before an empty point.
+    if (slices == 0)
+        d.points.push_back({0, {}, {}});
     return d;
 }
 

@@ -8,6 +8,7 @@
 #include "common/export/export_protocol.h"
 #include "common/print_settings.h"
 #include "common/progress.h"
+#include "db/gloptions.h"
 #include "db/glpref.h"
 #include "db/oplog.h"
 #include "platform/chart/chart_view.h"
@@ -360,6 +361,7 @@ void frmAnaRpt::showTable(LedgerGrid& g) {
         g.setColWidth(c, t.widthUnits[std::size_t(c - 1)] * kWidthUnit);
         g.setColHidden(c, t.hidden[std::size_t(c - 1)]);
     }
+    maskLongNumbers(g);
     for (const AnalysisTable::Merge& m : t.merges)
         g.merge(m.row1 + 1, m.col1 + 1, m.row2 + 1, m.col2 + 1);
     g.reloadRows();
@@ -468,6 +470,7 @@ void frmAnaRpt::askConditions() {
     // Kept for the next opening of this analysis; a failed write only
     // loses that.
     (void)SaveAnalysisConditions(db(), m_typeId, {m_printTitle, m_filter->conditions()});
+    maskLongNumbers(*ldg);
     saveLayout();
     BuildAnalysisReport();
 }
@@ -480,26 +483,22 @@ void frmAnaRpt::copyGraph() {
 
 void frmAnaRpt::exportTable() {
     const AnalysisTable& t = m_table;
+    // The columns the report view shows.
     std::vector<int> columns;
     for (int c = 1; c <= t.columns; ++c)
-        if (!t.hidden[std::size_t(c - 1)])
+        if (!ldg->colHidden(c) && ldg->colWidth(c) != 0)
             columns.push_back(c);
     exportBook(
-        windowTitle(), logId(9),
+        QStringLiteral("分析报表"), logId(9),
         [&](common::ExpData& exp) {
             exp.SetColumnCount(std::int32_t(columns.size()));
             for (std::size_t i = 0; i < columns.size(); ++i) {
                 const int c = columns[i];
-                QString caption;
-                for (int h = 0; h < t.headingRows; ++h) {
-                    const QString part = t.headings[std::size_t(h)].value(c - 1).trimmed();
-                    if (!part.isEmpty() && !caption.contains(part))
-                        caption += part;
-                }
-                exp.SetColumnCaption(std::int32_t(i + 1), caption);
-                exp.SetColumnWidth(std::int32_t(i + 1), c == 1 ? 30 : 16);
-                if (c > 1)
-                    exp.SetColumnType(std::int32_t(i + 1), common::ExportType::Currency);
+                exp.SetColumnCaption(std::int32_t(i + 1), columnCaption(c));
+                if (c == 1)
+                    exp.SetColumnWidth(std::int32_t(i + 1), 80);
+                else
+                    exp.SetColumnType(std::int32_t(i + 1), common::ExportType::Double);
             }
             exp.SetRowCount(std::int32_t(t.cells.size()));
         },
@@ -728,10 +727,17 @@ void frmAnaRpt::applyLayout() {
     }
     if (!common::LoadLedgerLayout(db(), id, m_page, *ldg))
         defaultColumnWidths();
+    maskLongNumbers(*ldg);
     // The columns the analysis hides stay hidden whatever was stored.
     for (int c = 1; c <= m_table.columns; ++c)
         if (m_table.hidden[std::size_t(c - 1)])
             ldg->setColHidden(c, true);
+}
+
+void frmAnaRpt::maskLongNumbers(LedgerGrid& g) {
+    const bool mask = db::GetOption(QStringLiteral("GL_MasOverLongNumInLdg")).toInt() != 0;
+    for (int c = 2; c <= g.cols(); ++c)
+        g.setColMaskOverflow(c, mask);
 }
 
 void frmAnaRpt::applyPrintTitle() {
@@ -752,6 +758,7 @@ bool frmAnaRpt::afterPageSetup() {
         common::ReportFileError(QString());
         return false;
     }
+    maskLongNumbers(*ldg);
     return true;
 }
 
@@ -798,9 +805,12 @@ QString frmAnaRpt::columnCaption(int col) {
         return QStringLiteral("项目");
     const QString head = t.headings.empty() ? QString() : t.headings[0].value(col - 1);
     if (t.method == MethodStructure) {
+        // The pair's heading without its last character ("本年累计数" gives
+        // "本年累计金额").
         const QString group = t.headings.empty() ? QString() : t.headings[0].value(col <= 3 ? 1 : 3);
         if (col >= 2 && col <= 5)
-            return group + (col % 2 == 0 ? QStringLiteral("金额") : QStringLiteral("结构%"));
+            return group.left(std::max<qsizetype>(group.size() - 1, 0)) +
+                   (col % 2 == 0 ? QStringLiteral("金额") : QStringLiteral("结构%"));
         return QString();
     }
     return head;

@@ -143,6 +143,10 @@ private:
     // The print title into both grids: their title, and the first print
     // line followed by the method.
     void applyPrintTitle();
+    // With GL_MasOverLongNumInLdg on, the amount and percentage columns show
+    // "###" for a number too wide for them (every build and every save of
+    // the conditions).
+    void maskLongNumbers(LedgerGrid& grid);
     void dataSourceChosen(int index);
     void showViewTools();
     void applyLayout();

@@ -59,6 +59,13 @@ TEST(AnalysisGraphs, BalanceSheetSharesAndTheRest) {
 
     // A zero group draws nothing.
     EXPECT_TRUE(BalanceSheetComposition(Assets({Row("现金", 0, 0)}, 0), GroupAssets).points.empty());
+    // A group without a slice (an account with a balance on its other side)
+    // is the rest alone, drawn with two points: the rest, then an empty one.
+    const ChartData rest = BalanceSheetComposition(Assets({Row("应收账款", -100, 0)}, -100), GroupAssets);
+    EXPECT_EQ(Legends(rest), (QStringList{QStringLiteral("其他  100.00%"), QString()}));
+    ASSERT_EQ(rest.points.size(), 2u);
+    EXPECT_DOUBLE_EQ(rest.points[0].value, 1);
+    EXPECT_DOUBLE_EQ(rest.points[1].value, 0);
 }
 
 TEST(AnalysisGraphs, ProfitSharesCloseTheCircleOnTheFirstLargest) {

@@ -10,6 +10,8 @@
 #include "common/page_setup.h"
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
+#include "common/export/export_protocol.h"
+#include "db/gloptions.h"
 #include "db/oplog.h"
 #include "platform/chart/chart_view.h"
 #include "platform/ledger_grid/ledger_grid.h"
@@ -277,6 +279,65 @@ TEST_F(AnalysisWindow, ConfirmedConditionsAreTheNextOpeningsStart) {
     EXPECT_EQ(again->table().method, MethodTrend);
     EXPECT_EQ(again->screenGrid().cols(), 3);
     EXPECT_TRUE(again->screenGrid().textLineText(1).startsWith(QStringLiteral("财务分析报表(趋势分析)")));
+}
+
+// With GL_MasOverLongNumInLdg on, every build masks the numbers too wide for
+// the amount and share columns, also after conditions are saved; the
+// export is "分析报表" with the columns the report view shows, each under
+// its caption (a structure pair: its heading without the last character,
+// then 金额 or 结构%).
+TEST_F(AnalysisWindow, LongNumbersAreMaskedAndTheExportNamesItsColumns) {
+    ASSERT_TRUE(db::SetOption(QStringLiteral("GL_MasOverLongNumInLdg"), Value(1)));
+    frmAnaRpt* w = run("mnuWAnaPLStmt");
+    ASSERT_NE(w, nullptr);
+    LedgerGrid& g = w->screenGrid();
+    auto masked = [&g] {
+        QString marks;
+        for (int c = 1; c <= g.cols(); ++c)
+            marks += g.colMaskOverflow(c) ? u'1' : u'0';
+        return marks;
+    };
+    EXPECT_EQ(masked(), QStringLiteral("01111"));
+
+    struct Exported {
+        QString title;
+        QStringList captions;
+        QList<int> types;
+    } exported;
+    w->exportRun = [&](common::ExpData& exp, const QString& title) -> Result<int> {
+        exported = {title, {}, {}};
+        for (int c = 1; c <= exp.ColumnCount(); ++c) {
+            exported.captions << exp.ColumnCaption(c);
+            exported.types << exp.ColumnType(c);
+        }
+        return 1;
+    };
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Export")));
+    EXPECT_EQ(exported.title, QStringLiteral("分析报表"));
+    const QString pair = w->table().headings[0].value(1);
+    ASSERT_FALSE(pair.isEmpty());
+    EXPECT_EQ(exported.captions, (QStringList{QStringLiteral("项目"), pair.chopped(1) + QStringLiteral("金额"),
+                                              pair.chopped(1) + QStringLiteral("结构%"),
+                                              QStringLiteral("本年累计金额"), QStringLiteral("本年累计结构%")}));
+    EXPECT_EQ(exported.types.mid(1), QList<int>(4, common::ExportType::Double));
+
+    // By year the first pair is hidden: 项目 and the second pair only; the
+    // conditions saved, the masks stay.
+    QTimer::singleShot(0, [&] {
+        auto& d = w->conditionsDialog();
+        d.periodKindGroup()->button(KindOfYear)->click();
+        d.findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    });
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Filter")));
+    EXPECT_EQ(masked(), QStringLiteral("01111"));
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Export")));
+    EXPECT_EQ(exported.captions.size(), 3);
+    EXPECT_EQ(exported.captions.value(1), w->table().headings[0].value(3).chopped(1) + QStringLiteral("金额"));
+
+    // Off: nothing masked at the next build.
+    ASSERT_TRUE(db::SetOption(QStringLiteral("GL_MasOverLongNumInLdg"), Value(0)));
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Refresh")));
+    EXPECT_EQ(masked(), QStringLiteral("00000"));
 }
 
 TEST_F(AnalysisWindow, ColumnWidthsAreKeptPerMethodAndResetToTheDefaults) {
