@@ -69,6 +69,11 @@ dlgBudget::dlgBudget(Db& db, const QString& account, QWidget* parent) : QDialog(
             grid->setLocked(r, c, c < BudgetCol::Budget || r > m_periods);
     }
     grid->setEnterAction(EntryGrid::EnterAction::None);
+    // The total row follows every typed budget and adjustment.
+    connect(grid, &EntryGrid::editModeChanged, this, [this](int, int, bool editing, bool changed) {
+        if (!editing && changed)
+            showTotals();
+    });
     connect(grid, &EntryGrid::keyDown, this, [this](int& key, Qt::KeyboardModifiers) {
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             grid->endEdit(true);
@@ -269,7 +274,6 @@ void dlgBudget::fill() {
     if (!m_account)
         return;
     const std::vector<BudgetPeriod> rows = LoadBudgetPeriods(m_db, *m_account, m_scope, m_periods);
-    BudgetPeriod total;
     for (int p = 1; p <= m_periods; ++p) {
         const BudgetPeriod& r = rows[std::size_t(p - 1)];
         grid->setText(p, BudgetCol::LastActual, AmountText(r.lastYearActual));
@@ -277,18 +281,22 @@ void dlgBudget::fill() {
         grid->setText(p, BudgetCol::Actual, AmountText(r.actual));
         grid->setText(p, BudgetCol::Budget, AmountText(r.budget));
         grid->setText(p, BudgetCol::Adjust, AmountText(r.adjust));
-        total.lastYearActual += r.lastYearActual;
-        total.lastYearBudget += r.lastYearBudget;
-        total.actual += r.actual;
-        total.budget += r.budget;
-        total.adjust += r.adjust;
     }
+    showTotals();
+    m_loaded = true;
+}
+
+void dlgBudget::showTotals() {
+    if (!m_account)
+        return;
     const int t = m_periods + 1;
     const bool balance = m_account->group < 400;
-    const Money sums[5] = {total.lastYearActual, total.lastYearBudget, total.actual, total.budget, total.adjust};
-    for (int c = BudgetCol::LastActual; c <= BudgetCol::Adjust; ++c)
-        grid->setText(t, c, balance ? QStringLiteral("----") : AmountText(sums[c - BudgetCol::LastActual]));
-    m_loaded = true;
+    for (int c = BudgetCol::LastActual; c <= BudgetCol::Adjust; ++c) {
+        Money sum;
+        for (int p = 1; p <= m_periods; ++p)
+            sum += CellMoney(*grid, p, c);
+        grid->setText(t, c, balance ? QStringLiteral("----") : AmountText(sum));
+    }
 }
 
 void dlgBudget::updateSummaryButton() {
@@ -323,6 +331,7 @@ void dlgBudget::summarise() {
         grid->setText(p, BudgetCol::Budget, AmountText(sums->budget[std::size_t(p - 1)]));
         grid->setText(p, BudgetCol::Adjust, AmountText(sums->adjust[std::size_t(p - 1)]));
     }
+    showTotals();
 }
 
 void dlgBudget::autoBudget(int sourceCol, int percent, int firstRow, int lastRow) {
@@ -334,6 +343,7 @@ void dlgBudget::autoBudget(int sourceCol, int percent, int firstRow, int lastRow
         const std::optional<Money> scaled = Money::fromDouble(source->toDouble() * percent / 100.0);
         grid->setText(r, BudgetCol::Budget, AmountText(common::RoundMoney(scaled.value_or(Money{}))));
     }
+    showTotals();
 }
 
 void dlgBudget::runAuto() {

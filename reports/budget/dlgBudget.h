@@ -66,6 +66,9 @@ private:
     void currencyChanged();
     void itemChanged();
     void fill();
+    // The 合计 row from the period rows as they stand ("----" for a balance
+    // account).
+    void showTotals();
     void updateSummaryButton();
     std::vector<BudgetPeriod> typed() const;
     void runAuto();

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 namespace qb::test {
@@ -163,6 +164,36 @@ TEST_F(BudgetTest, WindowActualsRepeatForABalanceAccountAndAutoBudget) {
                   ->toMoney()
                   .toDouble(),
               880);
+}
+
+// The 合计 row of a profit-and-loss account follows what is typed, not only
+// what was stored when the window opened.
+TEST_F(BudgetTest, TheTotalRowFollowsTypedBudgets) {
+    reports::dlgBudget w(*db, QStringLiteral("660201"));
+    using reports::BudgetCol::Adjust;
+    using reports::BudgetCol::Budget;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EXPECT_EQ(w.grid->text(13, Budget), QStringLiteral("0.00"));
+    auto type = [](const char* keys) {
+        for (const char* k = keys; *k; ++k)
+            QTest::keyClick(QApplication::focusWidget(), *k);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    w.grid->setActiveCell(1, Budget);
+    w.grid->setFocus();
+    type("100");
+    EXPECT_EQ(w.grid->activeRow(), 2);
+    type("250.5");
+    EXPECT_EQ(w.grid->text(13, Budget), QStringLiteral("350.50"));
+    EXPECT_EQ(w.grid->text(13, Adjust), QStringLiteral("0.00"));
+    // The automatic budget too: this year's actual (200 in period 1) at 50 %.
+    w.autoBudget(reports::BudgetCol::Actual, 50, 1, 1);
+    EXPECT_EQ(w.grid->text(13, Budget), QStringLiteral("350.50"));
+    EXPECT_EQ(w.grid->text(1, Budget), QStringLiteral("100.00"));
+    w.autoBudget(reports::BudgetCol::Actual, 100, 1, 1);
+    EXPECT_EQ(w.grid->text(13, Budget), QStringLiteral("450.50"));
 }
 
 TEST_F(BudgetTest, ParentDifferingFromItsChildrenAsksAndNoKeepsTheGrid) {
