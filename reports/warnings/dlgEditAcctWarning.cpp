@@ -9,6 +9,7 @@
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
 #include "reports/warnings/dlgListAcctWarning.h"
+#include "db/oplog.h"
 #include "reports/warnings/warning_support.h"
 
 #include <QApplication>
@@ -296,7 +297,10 @@ bool dlgEditAcctWarning::save() {
     const std::optional<WarningKey> old = m_mode == Mode::Modify ? m_list.currentKey() : std::nullopt;
     if (m_mode == Mode::Modify && !old)
         return false;
+    const QString logId = QString::fromLatin1(m_mode == Mode::Add ? kLogAddWarning : kLogModifyWarning);
+    db::WriteLog(m_db, logId, db::LogState::Started);
     auto saved = SaveWarningForm(m_db, f, old);
+    db::WriteLog(m_db, logId, saved ? db::LogState::Succeeded : db::LogState::Failed);
     if (!saved) {
         if (saved.error().text.isEmpty())
             return false;  // the definition went meanwhile

@@ -8,6 +8,7 @@
 #include "db/current_db.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "reports/warnings/dlgEditAcctWarning.h"
+#include "db/oplog.h"
 #include "reports/warnings/warning_support.h"
 
 #include <QEvent>
@@ -151,7 +152,11 @@ void dlgListAcctWarning::removeCurrent() {
     const auto key = currentKey();
     if (!key || !common::AskYesNo(QStringLiteral("是否确认删除该科目预警定义？"), 0))
         return;
-    if (auto r = DeleteWarningDefinition(m_db, *key); !r)
+    const QString logId = QString::fromLatin1(kLogDeleteWarning);
+    db::WriteLog(m_db, logId, db::LogState::Started);
+    const auto r = DeleteWarningDefinition(m_db, *key);
+    db::WriteLog(m_db, logId, r ? db::LogState::Succeeded : db::LogState::Failed);
+    if (!r)
         common::ShowInfo(r.error().text);
     refresh();
 }
@@ -163,6 +168,8 @@ void dlgListAcctWarning::copyAllYear() {
     if (!FindWarningDefinition(m_db, *key))
         return;
     const int periods = ReadSetCalendar(m_db).periodsPerYear;
+    const QString logId = QString::fromLatin1(kLogCopyWarning);
+    db::WriteLog(m_db, logId, db::LogState::Started);
     auto written = CopyWarningToAllPeriods(m_db, *key, periods, [&key](int p) {
         return common::AskYesNo(QStringLiteral("同科目 ") + key->account + QStringLiteral("、同核算项目 ") +
                                     key->item + QStringLiteral("、同币别 ") + key->currency +
@@ -170,6 +177,7 @@ void dlgListAcctWarning::copyAllYear() {
                                     QStringLiteral(" 的记录已存在，是否覆盖？"),
                                 0);
     });
+    db::WriteLog(m_db, logId, written ? db::LogState::Succeeded : db::LogState::Failed);
     if (!written)
         common::ShowInfo(written.error().text);
     refresh();

@@ -9,6 +9,7 @@
 #include "reports/warnings/entry_warning.h"
 #include "reports/warnings/limit_checks.h"
 #include "reports/warnings/warning_query.h"
+#include "reports/warnings/warning_support.h"
 #include "voucher/account_alert.h"
 
 namespace qb::reports {
@@ -17,7 +18,12 @@ void InstallAccountWarningChecks() {
     InstallEntryWarningCheck();
     InstallSaveWarningCheck();
     basedata::SetAccountBudgetWindow(ShowBudgetWindow);
-    db::RegisterLogFunctionNames({{"D003006", "科目预算"}});
+    db::RegisterLogFunctionNames({{"D003006", "科目预算"},
+                                  {kLogAddWarning, "增加科目预警"},
+                                  {kLogModifyWarning, "修改科目预警"},
+                                  {kLogDeleteWarning, "删除科目预警"},
+                                  {kLogCopyWarning, "科目预警复制至全年"},
+                                  {kLogWarningQuery, "预警查询"}});
 }
 
 void RegisterWarningCommands() {

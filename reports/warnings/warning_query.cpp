@@ -12,6 +12,7 @@
 #include "platform/sql/db.h"
 #include "platform/text/vb_format.h"
 #include "reports/warnings/warning_definitions.h"
+#include "db/oplog.h"
 #include "reports/warnings/warning_support.h"
 
 #include <QComboBox>
@@ -344,8 +345,10 @@ void OpenWarningQueryFilter() {
     Db* db = db::CurrentDb();
     if (!db || !admin::HasAccess(0, 3, 2, true))
         return;
+    const QString logId = QString::fromLatin1(kLogWarningQuery);
+    db::WriteLog(*db, logId, db::LogState::Started);
     dlgWarnBudgetFilter filter(*db);
-    filter.exec();
+    db::WriteLog(*db, logId, filter.exec() == QDialog::Accepted ? db::LogState::Succeeded : db::LogState::Cancelled);
 }
 
 }  // namespace qb::reports

@@ -16,6 +16,15 @@ class Query;
 
 namespace qb::reports {
 
+// Operation-log function ids of the warning commands, in the accounts'
+// family beside the account editor's D003002-D003004 and the budget's
+// D003006.
+inline constexpr char kLogAddWarning[] = "D003007";
+inline constexpr char kLogModifyWarning[] = "D003008";
+inline constexpr char kLogDeleteWarning[] = "D003009";
+inline constexpr char kLogCopyWarning[] = "D003010";
+inline constexpr char kLogWarningQuery[] = "D003011";
+
 // The next row of a query; false at the end and on an error.
 bool NextRow(Query& q);
 

@@ -199,6 +199,20 @@ TEST_F(WarningDefinitionTest, ListAndEditorWindows) {
     ui.answer(common::MsgResult::Yes);
     list.btnDelete->click();
     EXPECT_EQ(list.definitionCount(), 1);
+    ui.answer(common::MsgResult::Yes);
+    list.btnCopyAllYear->click();
+    EXPECT_EQ(list.definitionCount(), 12);
+
+    // The query: its filter dialog cancelled.
+    OnNextModal([](QWidget* w) { w->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click(); });
+    reports::OpenWarningQueryFilter();
+
+    // Each command is in the operation log, started and done (or cancelled).
+    EXPECT_EQ(db->scalar("SELECT group_concat(FFunctionID || ':' || FStatement, ',') FROM (SELECT * FROM GLLog "
+                         "WHERE FFunctionID BETWEEN 'D003007' AND 'D003011' ORDER BY FLogID)")
+                  ->toText(),
+              QStringLiteral("D003007:1,D003007:3,D003007:1,D003007:3,D003008:1,D003008:3,D003009:1,D003009:3,"
+                             "D003010:1,D003010:3,D003011:1,D003011:2"));
 }
 
 TEST_F(WarningDefinitionTest, QueryFiguresWarningValuesAndRights) {
