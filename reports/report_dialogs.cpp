@@ -488,6 +488,8 @@ FrmCalcEqual::FrmCalcEqual(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Win
     btnCancel->setAutoDefault(false);
     top->addWidget(btnOK);
     top->addWidget(btnCancel);
+    // Placed under the formula bar by the window, never centred.
+    common::PrepareForm(this, common::FormFlags::TrimSystemMenu);
 }
 
 // ---- rights on one report

@@ -1,5 +1,7 @@
 #include "reports/analysis/dlgAnaRptFilter.h"
 
+#include "common/form_helpers.h"
+
 #include "common/messages.h"
 
 #include <QButtonGroup>
@@ -165,6 +167,7 @@ dlgAnaRptFilter::dlgAnaRptFilter(int currentYear, int currentPeriod, int periods
     connect(m_cross, &QCheckBox::toggled, this, [this](bool) { crossYearChanged(); });
 
     setConditions(DefaultConditions(currentYear, currentPeriod));
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 QSpinBox* dlgAnaRptFilter::box(const QString& name) const {

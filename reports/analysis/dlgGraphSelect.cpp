@@ -156,10 +156,4 @@ void dlgGraphSelect::onOk() {
     accept();
 }
 
-void dlgGraphSelect::keyPressEvent(QKeyEvent* event) {
-    if (common::HelpOnF1(event->key(), objectName(), QString()))
-        return;
-    QDialog::keyPressEvent(event);
-}
-
 }  // namespace qb::reports::analysis

@@ -49,7 +49,6 @@ private:
     void fillStyles();
     void selectData(QListWidget* list, int value);
     void onOk();
-    void keyPressEvent(QKeyEvent* event) override;
 
     Db& m_db;
     int m_typeId, m_method;

@@ -169,10 +169,8 @@ void dlgListAnaRpt::onDelete() {
 }
 
 void dlgListAnaRpt::keyPressEvent(QKeyEvent* event) {
-    if (common::HelpOnF1(event->key(), objectName(), QString()))
-        return;
-    if (common::HandleCalculatorKeys(this, event->key()))
-        return;
+    // F1 and F11 are PrepareForm's; handling them here too opened the
+    // calculator twice.
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !btnOpen->isEnabled()) {
         event->accept();
         return;
