@@ -451,6 +451,10 @@ void frmReport::Enable_TBButtons(bool enabled) {
     m_cancel->setEnabled(enabled);
     m_formula->setEnabled(enabled);
     m_formula->clear();
+    // A shown report's active cell keeps its input in the bar: an empty bar
+    // beside a filled cell offered ✓, which emptied the cell.
+    if (enabled && m_shown)
+        cellChanged();
 
     setTool(kFile, "FileOpenBinary", enabled, enabled);
     setToolEnabled(kFile, "FileNew", r.mayCreate);
@@ -672,7 +676,19 @@ bool frmReport::IsReportModified() const {
 
 void frmReport::ShowFormTitle() {
     if (!m_shown) {
+        // A window area keeps the last title that was not empty, on the
+        // sub-window and, while it is maximised, as "... - [title]" in the
+        // frame's caption: both are taken back here.
+        const QString shown = windowTitle();
         setWindowTitle(QString());
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && !shown.isEmpty()) {
+            const QString suffix = QStringLiteral(" - [") + sub->windowTitle() + u']';
+            sub->setWindowTitle(QString());
+            QWidget* frame = sub->window();
+            if (frame != sub && frame->windowTitle().endsWith(suffix))
+                frame->setWindowTitle(frame->windowTitle().chopped(suffix.size()));
+        }
+        common::Ui().setStatusPanel2Text(QString());
         return;
     }
     const QString name = m_sheet->spreadName().trimmed();

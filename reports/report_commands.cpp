@@ -55,10 +55,12 @@ void OpenCustomReport(int reportType) {
         return;
     bringToFront(window);
     const bool manager = window->Tag == QLatin1String("First");
-    // A modal chooser gives the activation back to whichever window had it:
-    // the report window comes to the front again once the command is done.
-    QTimer::singleShot(0, window, [window] { bringToFront(window); });
     frmReport::Choice choice = window->runChooser(manager, reportType == ReportType::Custom);
+    // A modal chooser gives the activation back to whichever window had it
+    // (the navigator): the report window comes to the front again once the
+    // command is done.  Asked before the chooser, the timer ran inside its
+    // own event loop and changed nothing.
+    QTimer::singleShot(0, window, [window] { bringToFront(window); });
     if (manager && reportType == ReportType::Custom && choice.period > 0)
         window->setReportPeriod(choice.period);
     if (choice.tag.isEmpty())

@@ -285,13 +285,24 @@ void SheetView::moveActive(int dr, int dc, bool extend) {
 
 void SheetView::keyPressEvent(QKeyEvent* event) {
     if (editing()) {
-        // Keys the editor leaves: Esc drops the edit, moving keys confirm it.
-        if (event->key() == Qt::Key_Escape) {
-            cancelEdit();
-            return;
+        // Keys the editor leaves: Esc drops the edit, moving keys confirm
+        // it.  Any other (a Shift pressed for the next character, a function
+        // key for the window) leaves the edit open.
+        switch (event->key()) {
+        case Qt::Key_Escape: cancelEdit(); return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            commitEdit();
+            setFocus();
+            break;
+        default: event->ignore(); return;
         }
-        commitEdit();
-        setFocus();
     }
     Q_EMIT cellKeyPress(event->key());
     const bool shift = event->modifiers() & Qt::ShiftModifier;

@@ -346,6 +346,7 @@ SheetFormatDialog::SheetFormatDialog(Sheet& sheet, QWidget* parent) : QDialog(pa
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
     layout->addLayout(buttons);
+    resize(640, 380);  // the three parts of a line readable side by side
     prepare(*this);
 }
 

@@ -32,6 +32,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -160,6 +164,10 @@ TEST_F(ReportWindow, TheManagerListsCustomReportsAndOpensOneWithItsLogAndCalcula
     EXPECT_EQ(listed, QStringList({u8("周报"), u8("月报")}));  // the balance sheet is no custom report
     EXPECT_EQ(w->windowTitle(), u8("会计报表 - 月报"));
     EXPECT_EQ(w->sheet().cellFormula(1, 1), u8("收入"));
+    // The formula bar shows the active cell's input, so its ✓ changes nothing.
+    EXPECT_EQ(w->txtCellFormula()->text(), u8("收入"));
+    w->UpdateToolbarState();
+    EXPECT_FALSE(w->ssbOK()->isEnabled());
     EXPECT_EQ(logStates("F004032"), QList<int>({1, 3}));
     EXPECT_TRUE(ui.statusHistory().join("|").contains(u8("报表最近计算时间: "))) << ui.statusHistory().join("|").toStdString();
     EXPECT_TRUE(w->bCustomRpt);
@@ -501,11 +509,17 @@ TEST_F(ReportWindow, CellsTakeTypingF2ADoubleClickDeleteAndEnter) {
     spreadsheet::SheetView* view = w->vxs();
     QApplication::setActiveWindow(w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    // As a keyboard sends them: Shift goes down on its own before "B" or "+".
     auto keys = [](const QString& text) {
         for (QChar c : text) {
+            const bool shifted = c.isUpper() || c == u'+';
+            if (shifted)
+                QTest::keyPress(QApplication::focusWidget(), Qt::Key_Shift);
             QWidget* focus = QApplication::focusWidget();
             ASSERT_TRUE(focus);
-            QTest::keyClick(focus, c.toLatin1());
+            QTest::keyClick(focus, c.toLatin1(), shifted ? Qt::ShiftModifier : Qt::NoModifier);
+            if (shifted)
+                QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Shift, Qt::ShiftModifier);
         }
     };
     auto key = [](Qt::Key k) {
@@ -557,6 +571,38 @@ TEST_F(ReportWindow, CellsTakeTypingF2ADoubleClickDeleteAndEnter) {
     EXPECT_EQ(w->txtCellFormula()->text(), "");
     EXPECT_EQ(s.cellText(3, 2), "300");
     EXPECT_TRUE(w->IsReportModified());
+}
+
+// Closing the report of the custom-report window leaves it open and empty
+// with an empty title, in the frame's caption too while it is maximised.
+TEST_F(ReportWindow, ClosingAReportLeavesNoStaleTitle) {
+    QMainWindow frame;
+    frame.setWindowTitle(QStringLiteral("Quillbook - Walk.AIS"));
+    frame.menuBar()->addMenu(u8("文件(&F)"));  // a maximised document puts its buttons there
+    auto* area = new QMdiArea(&frame);
+    frame.setCentralWidget(area);
+    frame.resize(1000, 700);
+    frame.show();
+    common::InstallWindowLauncher([area](const common::LaunchPlan& plan) {
+        QWidget* w = plan.create();
+        area->addSubWindow(w)->showMaximized();
+        return common::LaunchOutcome::Opened;
+    });
+    frmReport* w = makeReport(u8("银行存款表"));
+    ASSERT_TRUE(w);
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(frame.windowTitle(), u8("Quillbook - Walk.AIS - [会计报表 - 银行存款表]"));
+    w->FileClose();
+    EXPECT_EQ(reports::ReportWindow(), w);
+    EXPECT_FALSE(w->reportShown());
+    EXPECT_EQ(w->windowTitle(), QString());
+    EXPECT_EQ(sub->windowTitle(), QString());
+    EXPECT_EQ(frame.windowTitle(), u8("Quillbook - Walk.AIS"));
+    // The next report titles them again.
+    makeReport(u8("月报"));
+    EXPECT_EQ(frame.windowTitle(), u8("Quillbook - Walk.AIS - [会计报表 - 月报]"));
+    closeWindow();
 }
 
 // Aborts the calculation when the progress reaches a text.
