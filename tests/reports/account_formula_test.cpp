@@ -2,6 +2,7 @@
 // of the checks, the normalised request, the walks over accounts and items,
 // the figures of each value type and the reads of earlier years.
 
+#include "reports/budget/budget_store.h"
 #include "tests/reports/formula_fixture.h"
 
 #include "platform/sql/db_error.h"
@@ -113,8 +114,16 @@ TEST_F(AccountFormula, FiguresOfACreditParentAndItsItems) {
 }
 
 TEST_F(AccountFormula, ChecksComeInTheirOrder) {
-    // 660201 keeps departments, a class without items.
-    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FClsID = 2, FDepartment = 1 WHERE FAcctID = '660201'").ok());
+    // 660301, a new finance-cost account without entries, keeps departments, a
+    // class without items; added as the chart's 新增 adds it.
+    auto sibling = basedata::ReadAccount(*db, QStringLiteral("660201"));
+    ASSERT_TRUE(sibling && *sibling);
+    basedata::AccountRecord added = **sibling;
+    added.code = QStringLiteral("660301");
+    added.name = u("部门费用");
+    added.classId = 2;
+    const auto addedOk = basedata::AddAccount(*db, added);
+    ASSERT_TRUE(addedOk.ok()) << addedOk.error().text.toStdString();
     struct Case {
         const char* name;
         const char* accountText;
@@ -136,16 +145,16 @@ TEST_F(AccountFormula, ChecksComeInTheirOrder) {
         EXPECT_EQ(a.value, -12345) << c.name;
     }
     // A class without items: 0 and no error.
-    const Answer none = ask("660201|部门|", "Y");
+    const Answer none = ask("660301|部门|", "Y");
     EXPECT_EQ(none.error, 0);
     EXPECT_EQ(none.value, 0);
     EXPECT_EQ(none.request.CurrencyCode, "*");
 }
 
 TEST_F(AccountFormula, HelperCodesStandForTheirAccounts) {
-    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FHelperCode = 'YF' WHERE FAcctID = '2202'").ok());
-    // 1001 is an account code and 2202's helper code at once: the account wins.
-    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FHelperCode = '1001' WHERE FAcctID = '220201'").ok());
+    changeAccount("2202", [](basedata::AccountRecord& r) { r.helperCode = QStringLiteral("YF"); });
+    // 1001 is an account code and 220201's helper code at once: the account wins.
+    changeAccount("220201", [](basedata::AccountRecord& r) { r.helperCode = QStringLiteral("1001"); });
     EXPECT_DOUBLE_EQ(ask("yf", "Y").value, 800);
     QString code = "YF";
     EXPECT_TRUE(reports::ResolveAccountCode(*db, code));
@@ -173,15 +182,20 @@ TEST_F(AccountFormula, YearToDateReadsTheLatestRowAtOrBeforeThePeriod) {
 }
 
 TEST_F(AccountFormula, BudgetsOfAPeriodAndUpToIt) {
-    // Budget rows as the budget editor keeps them (its all-currency rows);
-    // an adjustment written before the column existed is Null and counts 0.
-    // The parent's formula sums its detail accounts.
+    // Budgets of 660201 saved by the budget window (its all-currency rows
+    // follow); the parent's formula sums its detail accounts.
+    std::vector<reports::BudgetPeriod> rows(12);
     for (int p = 1; p <= 3; ++p) {
-        ASSERT_TRUE(db->exec("INSERT INTO GLBudget (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, FBudget, FAdjust) "
-                             "VALUES (?, '660201', 0, '*', '*', 0, ?, ?)",
-                             {p, Money::units(100 * p), p == 2 ? Value::null() : Value(Money::units(5))})
-                        .ok());
+        rows[std::size_t(p - 1)].budget = Money::units(100 * p);
+        rows[std::size_t(p - 1)].adjust = Money::units(p == 2 ? 0 : 5);
     }
+    reports::BudgetScope scope;
+    scope.account = QStringLiteral("660201");
+    scope.currency = QStringLiteral("RMB");
+    ASSERT_TRUE(reports::SaveBudget(*db, scope, 1, rows).ok());
+    // An adjustment written before the column existed is Null and counts 0;
+    // no save of this program leaves one, so the upgraded state is made here.
+    ASSERT_TRUE(db->exec("UPDATE GLBudget SET FAdjust = NULL WHERE FPeriod = 2 AND FAcctID = '660201'").ok());
     EXPECT_DOUBLE_EQ(ask("6602", "B", 0, 2).value, 200);
     EXPECT_DOUBLE_EQ(ask("6602", "B", 0, 1, 3).value, 105 + 200 + 305);
     EXPECT_DOUBLE_EQ(ask("6602", "BL", 0, 3).value, 610);

@@ -8,6 +8,7 @@
 #include "basedata/item_maintenance.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
+#include "db/glpref.h"
 #include "db/schema/template.h"
 #include "period/entries_import.h"
 #include "period/period_close.h"
@@ -16,6 +17,9 @@
 #include "reports/account_formula.h"
 #include "reports/report_lookups.h"
 #include "voucher/store/voucher_store.h"
+#include "voucher/voucher_groups.h"
+
+#include <algorithm>
 
 #include <QFile>
 
@@ -48,10 +52,20 @@ void FormulaFixture::SetUp() {
     ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     ASSERT_TRUE(db);
-    for (const char* sql : {"UPDATE GLPref SET fCheckVch = 0", "UPDATE GLPref SET fModifyVchNum = 1",
-                            "UPDATE GLPref SET FAutoNum = 0", "UPDATE GLPref SET FBankCheck = 0"})
-        ASSERT_TRUE(db->exec(QString::fromLatin1(sql)).ok()) << sql;
-    ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES (?, 9)", {u("记")}).ok());
+    // The options dialog's switches (no checker, typed numbers kept, no
+    // automatic numbers, no bank check), written as it writes them.
+    for (const auto& [index, on] : {std::pair{41, false}, std::pair{47, true}, std::pair{67, false},
+                                    std::pair{45, false}})
+        ASSERT_TRUE(db::SetPref(index, on)) << index;
+    // The group 记, added as the voucher-group list adds one.
+    auto groups = voucher::ReadVoucherGroups(*db);
+    ASSERT_TRUE(groups.ok());
+    if (std::none_of(groups->begin(), groups->end(), [](const voucher::VoucherGroup& g) { return g.group == u("记"); })) {
+        voucher::VoucherGroup g;
+        g.group = u("记");
+        groups->push_back(g);
+        ASSERT_TRUE(voucher::RewriteVoucherGroups(*db, *groups, QStringLiteral("D010001")).ok());
+    }
     keepCustomers("1122");
     addCustomer("001", u("甲公司"));
     addCustomer("002", u("乙公司"));
@@ -145,14 +159,20 @@ void FormulaFixture::closePeriod() {
 
 // The account and customer editors' rules, as the chart and the item list
 // store them.
-void FormulaFixture::keepCustomers(const QString& account) {
+void FormulaFixture::changeAccount(const QString& account, const std::function<void(basedata::AccountRecord&)>& edit) {
     auto stored = basedata::ReadAccount(*db, account);
     ASSERT_TRUE(stored && *stored) << account.toStdString();
     basedata::AccountRecord record = **stored;
-    record.classId = 1;
-    record.multiClass = false;
+    edit(record);
     const auto r = basedata::ModifyAccount(*db, account, record);
     ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+}
+
+void FormulaFixture::keepCustomers(const QString& account) {
+    changeAccount(account, [](basedata::AccountRecord& record) {
+        record.classId = 1;
+        record.multiClass = false;
+    });
 }
 
 void FormulaFixture::addCustomer(const QString& code, const QString& name) {

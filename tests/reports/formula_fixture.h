@@ -14,11 +14,13 @@
 //                   660201 debit 200 against 1001; posted.
 // Customers 001 to 003 exist; 1122 keeps customers.
 
+#include "basedata/account_maintenance.h"
 #include "platform/spreadsheet/sheet_requests.h"
 #include "tests/admin/admin_fixture.h"
 #include "voucher/store/voucher_record.h"
 
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace qb::test {
@@ -41,7 +43,9 @@ protected:
     // The period close (every question answered Yes).
     void closePeriod();
 
-    // The account keeps customers, as the account editor stores it.
+    // The account changed as the account editor stores a change.
+    void changeAccount(const QString& account, const std::function<void(basedata::AccountRecord&)>& edit);
+    // The account keeps customers.
     void keepCustomers(const QString& account);
     // A customer, as the customer editor stores it.
     void addCustomer(const QString& code, const QString& name);
