@@ -2,6 +2,7 @@
 
 #include "books/balances/balance_books.h"
 #include "cashier/cashier_prefs.h"
+#include "cashier/statement_lines.h"
 #include "common/date_helpers.h"
 #include "db/calendar.h"
 #include "db/db_utils.h"
@@ -111,6 +112,10 @@ Result<void> outstanding(Db& db, const QString& sql, const Params& params, std::
         return q.error();
     q->bindAll(params);
     static const QString noVoucher = u("   (无凭证)");
+    static const QByteArray noCode = QByteArray(kNoSettleCodeText);
+    const auto isBlank = [](QByteArrayView bytes) {
+        return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == ' '; });
+    };
     TextBuffer suffix, t;
     QByteArray groupBytes;  // the last voucher group read, as stored, and its trimmed text
     QString group;
@@ -124,10 +129,22 @@ Result<void> outstanding(Db& db, const QString& sql, const Params& params, std::
         t.add(dates.of(q->getDate(0)));
         t.addAscii("  ");
         const qsizetype codeAt = t.size();
-        t.addUtf8(q->getUtf8(1));
+        QByteArrayView code = q->getUtf8(1);
+        if (!journal && code == noCode)
+            code = QByteArrayView();  // the placeholder of lines of earlier builds
+        const QByteArrayView number = q->getUtf8(2);
+        if (!journal && isBlank(code) && isBlank(number)) {
+            // A line without settlement (a bank charge, interest) is named
+            // by its summary.
+            t.addUtf8(q->getUtf8(8));
+            it.text = t.toString();
+            list.push_back(std::move(it));
+            return;
+        }
+        t.addUtf8(code);
         t.addBlanks(9 - (t.size() - codeAt));
         const qsizetype numberAt = t.size();
-        t.addUtf8(q->getUtf8(2));
+        t.addUtf8(number);
         if (journal) {
             it.padAt = t.size();
             it.numberWidth = int(t.size() - numberAt);
@@ -215,7 +232,7 @@ Result<BalanceStatement> BuildBalanceStatement(Db& db, const QString& account, c
         return r.error();
     if (auto r = outstanding(db,
                              QStringLiteral("SELECT FDate, FSettleCode, FSettleNo, NULL, NULL, FAmount, FDC = 'D', "
-                                            "FDC = 'C' FROM TRBankChkNote") +
+                                            "FDC = 'C', FExp FROM TRBankChkNote") +
                                  where + QStringLiteral(" AND FDC IN ('D', 'C')") + order,
                              params, debits, credits, false, dates, width);
         !r)
@@ -394,7 +411,10 @@ Result<std::vector<OutstandingItem>> BuildOutstandingItems(Db& db, bool statemen
     auto start = CashierStartDate(db);
     if (!start)
         return start.error();
-    const int startPeriod = start->isValid() ? db::PeriodOfDate(db, *start) : 0;
+    auto startPeriodOf = PeriodOfDateOrNone(db, *start);
+    if (!startPeriodOf)
+        return startPeriodOf.error();
+    const int startPeriod = *startPeriodOf;
     const QDate limit = cutOff.addDays(-days);
     const QString table = statementLines ? QStringLiteral("TRBankChkNote") : QStringLiteral("TRBankJnl");
     const QString where = QStringLiteral(" WHERE FAcctID = ? AND FCyID = ? AND FDate <= ?");
@@ -467,7 +487,7 @@ Result<std::vector<OutstandingItem>> BuildOutstandingItems(Db& db, bool statemen
         it.key = {q->getText(0), q->getText(1), q->getDate(2), int(q->getInt(3))};
         it.period = int(q->getInt(4));
         it.description = q->getText(5);
-        it.settleCode = q->getText(6);
+        it.settleCode = SettleCodeOf(q->getText(6));
         it.settleNo = q->getText(7);
         it.handler = q->getText(8);
         it.debit = q->getMoney(9);
@@ -498,7 +518,7 @@ QStringList OutstandingItemCells(bool statementLines, const OutstandingItem& it,
     const QString balance = books::AmountText(it.balance.isNegative() ? -it.balance : it.balance);
     const bool linked = !it.group.isEmpty();
     const QString voucher = linked ? it.group + u("-") + text(it.number) : QString();
-    const QString entry = linked ? text(it.entry) : QString();
+    const QString entry = linked ? EntryNumberText(it.number, it.entry) : QString();
     const bool onDebit = !it.debit.isZero();
     const QString debit = onDebit ? books::AmountText(it.debit) : QString();
     const QString credit = onDebit ? QString() : books::AmountText(it.credit);

@@ -42,11 +42,17 @@ Result<CashCount> ComputeCashCount(Db& db, const QString& account, const QString
     if (!prefs)
         return prefs.error();
     CashCount out;
-    const int datePeriod = db::PeriodOfDate(db, date);
-    out.period = std::min(prefs->currentPeriod, datePeriod);
+    auto datePeriod = db::ReadPeriodOfDate(db, date);
+    if (!datePeriod)
+        return datePeriod.error();
+    out.period = std::min(prefs->currentPeriod, *datePeriod);
     out.periodStart = db::PeriodDate(db, prefs->currentYear, prefs->currentPeriod, 1);
+    // Period numbers count from the current year (0 is the last period of
+    // the year before), so the date's own period starts at its number in
+    // the current year: numbered in the date's calendar year instead, a date
+    // of an earlier year would be placed a year further back.
     if (date < out.periodStart)
-        out.periodStart = db::PeriodDate(db, prefs->currentYear, datePeriod, 1);
+        out.periodStart = db::PeriodDate(db, prefs->currentYear, *datePeriod, 1);
     const int p = out.period;
     const QDate s = out.periodStart;
 

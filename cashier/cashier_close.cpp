@@ -13,8 +13,10 @@ Result<int> LastClosedCashierPeriod(Db& db, int year, int kind) {
     auto closed = CashierClosedDate(db);
     if (!closed)
         return closed.error();
-    if (closed->isValid())
-        period = db::PeriodOfDate(db, *closed);
+    auto closedPeriod = PeriodOfDateOrNone(db, *closed);
+    if (!closedPeriod)
+        return closedPeriod.error();
+    period = *closedPeriod;
     const QString table = JournalTable(kind == 1 ? JournalKind::Cash : JournalKind::Bank);
     auto v = db.scalar(QStringLiteral("SELECT MAX(FPeriod) FROM %1 WHERE IFNULL(FBeenClosed, 0) <> 0 AND "
                                       "CAST(strftime('%Y', FDate) AS INTEGER) = ?")

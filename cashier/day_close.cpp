@@ -3,6 +3,7 @@
 #include "cashier/cashier_lookups.h"
 #include "cashier/cashier_prefs.h"
 #include "cashier/journal_helpers.h"
+#include "common/date_helpers.h"
 #include "db/calendar.h"
 #include "platform/sql/db.h"
 
@@ -169,8 +170,24 @@ QDate StartCloseDate(const CloseState& s, const QDate& today) {
     return first.isValid() && today < first ? first : today;
 }
 
+namespace {
+
+Result<bool> periodLastDay(Db& db, const QDate& date) {
+    if (!date.isValid())
+        return false;
+    auto p = db::ReadPeriodOfDate(db, date);
+    if (!p)
+        return p.error();
+    auto next = db::ReadPeriodOfDate(db, date.addDays(1));
+    if (!next)
+        return next.error();
+    return *p != *next;
+}
+
+}  // namespace
+
 bool IsPeriodLastDay(Db& db, const QDate& date) {
-    return date.isValid() && db::PeriodOfDate(db, date) != db::PeriodOfDate(db, date.addDays(1));
+    return periodLastDay(db, date).valueOr(false);
 }
 
 CloseOptions CloseDateRules(Db& db, const CloseState& s, const QDate& date) {
@@ -218,12 +235,18 @@ Result<CloseCheck> CheckCashierClose(Db& db, CloseState& s, const QDate& date, b
     if (!date.isValid())
         return refuse(u("轧账日期必须大于上次轧账日期[") + iso(s.lastClosed) + u("]"));
     if (s.lastClosed.isValid() && date <= s.lastClosed)
-        return refuse(s.lastClosed.toString(QStringLiteral("yyyy-MM-dd")) + u(" 日以前（包括该日）的出纳项目已经轧账, ") +
+        return refuse(common::FormatDate(s.lastClosed) + u(" 日以前（包括该日）的出纳项目已经轧账, ") +
                       QStringLiteral("\r\r") + u("下次轧账的日期必须大于这个日期! "));
-    int c0 = s.lastClosed.isValid() ? db::PeriodOfDate(db, s.lastClosed) : 0;
+    auto lastPeriod = PeriodOfDateOrNone(db, s.lastClosed);
+    if (!lastPeriod)
+        return lastPeriod.error();
+    int c0 = *lastPeriod;
     if (c0 == 0)
         c0 = 1;
-    const int p = db::PeriodOfDate(db, date);
+    auto datePeriod = db::ReadPeriodOfDate(db, date);
+    if (!datePeriod)
+        return datePeriod.error();
+    const int p = *datePeriod;
     const auto skipped = [&](int period) {
         return refuse(u("第") + QString::number(period) + u("期期末还未轧账，请轧账！") + QStringLiteral("\r\n") +
                       u("提示：不能隔期轧账。"));
@@ -257,7 +280,10 @@ Result<CloseCheck> CheckCashierClose(Db& db, CloseState& s, const QDate& date, b
             return refuse(u("只有到达本年年末(") + iso(s.yearEnd) + u(")，才可以进行年末轧账！"), true);
         c.periodEnd = true;
     } else if (monthEnd) {
-        if (!IsPeriodLastDay(db, date))
+        auto lastDay = periodLastDay(db, date);
+        if (!lastDay)
+            return lastDay.error();
+        if (!*lastDay)
             return refuse(u("只有选择期末日期，才可以进行期末轧账。"), true);
         if (date < s.periodEnd && c0 == s.currentPeriod)
             return refuse(u("只有到达本期期末(") + iso(s.periodEnd) + u(")，才可以进行期末轧账！"), true);
@@ -267,7 +293,8 @@ Result<CloseCheck> CheckCashierClose(Db& db, CloseState& s, const QDate& date, b
 }
 
 bool ClosePeriodBeforeCurrent(Db& db, const CloseState& s, const QDate& date) {
-    return db::PeriodOfDate(db, date) < s.currentPeriod;
+    // A period that cannot be read asks nothing: the close then reports it.
+    return db::ReadPeriodOfDate(db, date).valueOr(s.currentPeriod) < s.currentPeriod;
 }
 
 Result<void> CloseJournals(Db& db, const QDate& date) {
@@ -287,7 +314,10 @@ Result<void> InitJournalBalanceRows(Db& db) {
         return start.error();
     if (!start->isValid())
         return {};
-    const int period = db::PeriodOfDate(db, *start);
+    auto startPeriod = db::ReadPeriodOfDate(db, *start);
+    if (!startPeriod)
+        return startPeriod.error();
+    const int period = *startPeriod;
     auto accounts = cashierAccounts(db);
     if (!accounts)
         return accounts.error();
@@ -314,7 +344,10 @@ Result<void> RecalcAccountJournalBalance(Db& db, const QDate& closeDate, bool ba
     auto start = CashierStartDate(db);
     if (!start)
         return start.error();
-    const int p = db::PeriodOfDate(db, closeDate);
+    auto closePeriod = db::ReadPeriodOfDate(db, closeDate);
+    if (!closePeriod)
+        return closePeriod.error();
+    const int p = *closePeriod;
     QDate s = db::PeriodDate(db, prefs->currentYear, p, 1);
     if (start->isValid() && *start > s)
         s = *start;
@@ -416,8 +449,11 @@ Result<void> recalcPeriodBalances(Db& db, JournalKind kind, int p, const QDate& 
             !r)
             return r.error();
     }
+    auto startPeriod = PeriodOfDateOrNone(db, cashierStart);
+    if (!startPeriod)
+        return startPeriod.error();
     const bool firstPeriod =
-        p == 1 || (cashierStart.isValid() && p == db::PeriodOfDate(db, cashierStart) && prefs.startYear == prefs.currentYear);
+        p == 1 || (cashierStart.isValid() && p == *startPeriod && prefs.startYear == prefs.currentYear);
     auto up = db.prepare(QStringLiteral("UPDATE %1 SET FDebit = ?, FCredit = ?, FYtdDebit = ?, FYtdCredit = ?, "
                                         "FEndBal = ? WHERE rowid = ?")
                              .arg(table));
@@ -467,7 +503,10 @@ Result<bool> ClosePeriodEnd(Db& db, const QDate& date, const CloseRunHooks& hook
     auto start = CashierStartDate(db);
     if (!start)
         return start.error();
-    const int p = db::PeriodOfDate(db, date);
+    auto closePeriod = db::ReadPeriodOfDate(db, date);
+    if (!closePeriod)
+        return closePeriod.error();
+    const int p = *closePeriod;
     const QDate periodEnd = db::PeriodDate(db, prefs->currentYear, p, 0);
     WriteTransaction tx(db);
     if (!tx.active())
@@ -572,7 +611,10 @@ Result<ReverseCheck> CheckReverseClose(Db& db, const QDate& date) {
             c.message = u("会计期间设置错误，不能执行反轧账操作。");
             return c;
         }
-        q = db::PeriodOfDate(db, *start);
+        auto startPeriod = db::ReadPeriodOfDate(db, *start);
+        if (!startPeriod)
+            return startPeriod.error();
+        q = *startPeriod;
         y = prefs->currentYear;
         while (q > n) {
             q -= n;
@@ -583,7 +625,10 @@ Result<ReverseCheck> CheckReverseClose(Db& db, const QDate& date) {
             --y;
         }
     }
-    const int px = db::PeriodOfDate(db, date);
+    auto datePeriod = db::ReadPeriodOfDate(db, date);
+    if (!datePeriod)
+        return datePeriod.error();
+    const int px = *datePeriod;
     if (start->isValid() && ((date.year() == y && px < q) || date.year() < y)) {
         c.message = u("不能反轧账到启用期间之前的期间。");
         return c;
@@ -601,7 +646,10 @@ Result<bool> ReverseCashierClose(Db& db, const QDate& date, const CloseRunHooks&
     if (!m)
         return m.error();
     const int minPeriod = int(m->toInt());
-    const int k = db::PeriodOfDate(db, date.addDays(-1)) + 2;
+    auto dayBefore = db::ReadPeriodOfDate(db, date.addDays(-1));
+    if (!dayBefore)
+        return dayBefore.error();
+    const int k = *dayBefore + 2;
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();

@@ -14,6 +14,7 @@
 #include "platform/entry_form/date_box.h"
 #include "platform/entry_grid/entry_grid.h"
 #include "platform/sql/db.h"
+#include "platform/text/vb_format.h"
 #include "voucher/store/voucher_record.h"
 
 #include <QCheckBox>
@@ -55,8 +56,10 @@ DateBox* dateBox(QWidget* parent, const char* name) {
     return b;
 }
 
+// An amount of the two lists' debit and credit columns, with thousands
+// separators; blank for 0.
 QString amountCell(Money m) {
-    return m.isZero() ? QString() : m.toString(2);
+    return m.isZero() ? QString() : VbFormat(m, QStringLiteral("#,##0.00"));
 }
 
 constexpr int kMarkedColor = 1;
@@ -378,7 +381,7 @@ void dlgBankCheck::fillRow(int list, int row) {
                  r.debit.isZero() ? amountCell(r.credit) : QString(),
                  r.debit.toString(2),
                  QString::number(r.key.order),
-                 r.entry.isMissing() ? QString() : r.entry.toText(),
+                 EntryNumberText(r.number, r.entry),
                  common::FormatDate(r.checkedDate),
                  common::FormatDate(r.key.date)};
     } else {
@@ -467,7 +470,11 @@ void dlgBankCheck::autoMatch() {
         common::ReportError(u("自动对账时发生错误。"));
         return;
     }
-    common::ShowInfo(BankReconciliation::autoMatchText(*pairs));
+    // Pairs made are the outcome the user asked for; none is a warning.
+    if (*pairs > 0)
+        common::ShowNotice(BankReconciliation::autoMatchText(*pairs));
+    else
+        common::ShowInfo(BankReconciliation::autoMatchText(*pairs));
     if (*pairs > 0)
         btnOK->setEnabled(true);
     showLists();

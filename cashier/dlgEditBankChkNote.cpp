@@ -350,14 +350,21 @@ void dlgEditBankChkNote::save() {
         common::SafeSetFocus(txtCredit);
         return;
     }
-    // Notices only: the line is saved with one blank.
-    const std::pair<QLineEdit*, const char*> blanks[] = {{txtHandler, kLineBlankHandlerText},
-                                                         {txtExp, kLineBlankExpText}};
-    for (const auto& [box, notice] : blanks)
-        if (box->text().trimmed().isEmpty()) {
-            common::ShowMessageBox(u(notice), common::MsgStyle::Information, u("信息提示"));
-            box->setText(QStringLiteral(" "));
+    // A blank handler or summary is no error: the question lets the user
+    // save the line with one blank, or go back and fill the box.
+    const std::pair<QLineEdit*, const char*> blanks[] = {{txtHandler, kLineBlankHandlerQuestion},
+                                                         {txtExp, kLineBlankExpQuestion}};
+    for (const auto& [box, question] : blanks) {
+        if (!box->text().trimmed().isEmpty())
+            continue;
+        const int answer = common::ShowMessageBox(u(question), common::MsgStyle::OkCancel | common::MsgStyle::Question,
+                                                  u("信息提示"));
+        if (answer != common::MsgResult::Ok) {
+            common::SafeSetFocus(box);
+            return;
         }
+        box->setText(QStringLiteral(" "));
+    }
     e = readEntry();
     LineOutcome saved = SaveStatementLine(m_db, e, false);
     if (saved.kind == LineOutcome::Kind::AskClosed) {

@@ -158,12 +158,16 @@ dlgTRBegBal::dlgTRBegBal(Db& db, bool bank, QWidget* parent) : QDialog(parent), 
             recomputeAdjusted();
         });
 
-    m_period = OpeningPeriod(db);
-    auto rows = OpeningBalanceRows(db, bank);
-    if (rows)
+    // Without the opening period no row can be shown or saved.
+    auto period = OpeningPeriod(db);
+    if (!period) {
+        common::ShowInfo(period.error().text);
+    } else if (auto rows = OpeningBalanceRows(db, bank)) {
+        m_period = *period;
         m_rows = std::move(*rows);
-    else
+    } else {
         common::ShowCurrentError();
+    }
     m_index = m_rows.empty() ? -1 : 0;
     showRow(true);
     common::PrepareForm(this, common::FormFlags::Dialog);

@@ -135,7 +135,10 @@ Result<void> Builder::prepare() {
         m_anyRate = !any->isMissing();
     } else {
         m_from = m_to = m_s.date;
-        m_reportPeriod = db::PeriodOfDate(m_db, m_s.date);
+        auto reportPeriod = db::ReadPeriodOfDate(m_db, m_s.date);
+        if (!reportPeriod)
+            return reportPeriod.error();
+        m_reportPeriod = *reportPeriod;
         QString sql = QStringLiteral("SELECT FCyID, FBegRate FROM GLRate WHERE FPeriod = ?");
         Params p{m_reportPeriod};
         if (m_s.currency != QLatin1String("*")) {
@@ -166,7 +169,10 @@ Result<void> Builder::prepare() {
     auto last = m_db.scalar(QStringLiteral("SELECT MAX(FPeriod) FROM TRBankJnlBal"));
     if (!last)
         return last.error();
-    m_balancePeriod = std::max(1, std::min(int(last->toInt()), db::PeriodOfDate(m_db, m_from)));
+    auto fromPeriod = db::ReadPeriodOfDate(m_db, m_from);
+    if (!fromPeriod)
+        return fromPeriod.error();
+    m_balancePeriod = std::max(1, std::min(int(last->toInt()), *fromPeriod));
     m_balanceFrom = db::PeriodDate(m_db, m_prefs.currentYear, m_balancePeriod, 1);
     const bool single = m_s.kind == 0 || m_s.kind == 1;
     for (int i = 0; i < m_n; ++i) {

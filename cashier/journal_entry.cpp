@@ -71,7 +71,7 @@ Value orNull(const QString& text) {
 }
 
 // The fields every save writes, in the order of `columns`.
-void rowValues(Db& db, const JournalEntry& e, QStringList& columns, Params& values) {
+void rowValues(const JournalEntry& e, int period, QStringList& columns, Params& values) {
     auto put = [&](const char* column, const Value& v) {
         columns << QString::fromLatin1(column);
         values.emplace_back(v);
@@ -80,7 +80,7 @@ void rowValues(Db& db, const JournalEntry& e, QStringList& columns, Params& valu
     put("FCyID", e.currency);
     put("FDate", e.date);
     put("FOrderID", e.order);
-    put("FPeriod", db::PeriodOfDate(db, e.date));
+    put("FPeriod", period);
     if (!isBank(e)) {
         put("FGroup", storedGroup(e));
         put("FNum", e.number);
@@ -129,7 +129,10 @@ EntryOutcome CheckJournalEntry(Db& db, const JournalEntry& e) {
     if (!closed)
         return failed(u(kSaveFailedText));
     const int d = *closed;
-    const int c = db::PeriodOfDate(db, e.date);
+    auto datePeriod = db::ReadPeriodOfDate(db, e.date);
+    if (!datePeriod)
+        return failed(datePeriod.error().text);
+    const int c = *datePeriod;
     QString periodText;
     if (c > d + 2)
         periodText = OpenPeriodsText(cash, d + 1);
@@ -187,10 +190,18 @@ EntryOutcome SaveJournalEntry(Db& db, const JournalEntry& e, bool closedConfirme
         }
     }
 
-    const int period = db::PeriodOfDate(db, e.date);
+    auto datePeriod = db::ReadPeriodOfDate(db, e.date);
+    if (!datePeriod)
+        return failed(datePeriod.error().text);
+    const int period = *datePeriod;
     if (checksLink(db, e)) {
-        const bool changed = !e.modify || period != db::PeriodOfDate(db, e.oldDate) || e.group != e.oldGroup ||
-                             e.number != e.oldNumber || e.entry != e.oldEntry;
+        bool changed = !e.modify || e.group != e.oldGroup || e.number != e.oldNumber || e.entry != e.oldEntry;
+        if (!changed) {
+            auto oldPeriod = db::ReadPeriodOfDate(db, e.oldDate);
+            if (!oldPeriod)
+                return failed(oldPeriod.error().text);
+            changed = period != *oldPeriod;
+        }
         if (changed) {
             auto used = exists(db,
                                QStringLiteral("SELECT 1 FROM %1 WHERE FPeriod = ? AND FGroup = ? AND FNum = ? AND "
@@ -248,7 +259,7 @@ EntryOutcome SaveJournalEntry(Db& db, const JournalEntry& e, bool closedConfirme
 
     QStringList columns;
     Params values;
-    rowValues(db, e, columns, values);
+    rowValues(e, period, columns, values);
     Result<int> written = 0;
     if (!e.modify) {
         columns << QStringLiteral("FBeenClosed");

@@ -3,6 +3,7 @@
 #include "basedata/lookup_lists.h"
 #include "cashier/cashier_combos.h"
 #include "cashier/cashier_prefs.h"
+#include "cashier/journal_view.h"
 #include "common/app_session.h"
 #include "common/coded_list_widgets.h"
 #include "common/date_helpers.h"
@@ -314,7 +315,7 @@ void JournalEntryDialog::loadJournalRow() {
             if (lstAcctID->itemText(i).compare(m_oldAccount, Qt::CaseInsensitive) == 0)
                 lstAcctID->setCurrentIndex(i);
         txtNum->setValue(m_oldNumber);
-        txtEntryID->setValue(m_oldEntry);
+        txtEntryID->setValue(ShownEntryNumber(m_oldNumber, m_oldEntry));
         txtHandler->setText(q->getText(7));
         txtExp->setText(q->getText(8));
         txtDebit->setValue(q->getMoney(9));
@@ -434,7 +435,8 @@ void JournalEntryDialog::fetchLinkedEntry() {
     if (lstCy->currentText().trimmed().isEmpty())
         currency = common::CurrentSession.baseCurrency;
     const QString group = lstGroup->currentIndex() <= 0 ? QString() : lstGroup->currentText();
-    auto linked = ReadLinkedVoucherEntry(m_db, currency, period, group, int(txtNum->value()), int(txtEntryID->value()));
+    auto linked = ReadLinkedVoucherEntry(m_db, currency, period, group, int(txtNum->value()),
+                                         StoredEntryNumber(int(txtNum->value()), int(txtEntryID->value())));
     if (!linked) {
         ClearCurrentError();
         return;
@@ -492,7 +494,7 @@ JournalEntry JournalEntryDialog::readEntry() const {
     e.firstGroup = lstGroup->currentIndex() <= 0;
     e.group = lstGroup->currentText();
     e.number = int(txtNum->value());
-    e.entry = int(txtEntryID->value());
+    e.entry = StoredEntryNumber(int(txtNum->value()), int(txtEntryID->value()));
     e.debit = txtDebit->value();
     e.credit = txtCredit->value();
     e.handler = txtHandler->text();

@@ -2,6 +2,7 @@
 
 #include "cashier/cashier_close.h"
 #include "cashier/cashier_prefs.h"
+#include "cashier/file_values.h"
 #include "cashier/journal_view.h"
 #include "db/calendar.h"
 #include "platform/dbf/dbf_table.h"
@@ -49,10 +50,6 @@ std::vector<FieldDef> layout(JournalKind kind) {
             amount("FDebit"),     amount("FCredit"),   amount("FBalance"),  text("FAcctIDSd", 15),
             text("FHandler", 10), text("FExp", 60),    logical("FChecked"), logical("FAutoChk"), num("FOrderID"),
             logical("FClosed")};
-}
-
-Value intValue(const std::optional<qint64>& v) {
-    return v ? Value(std::int64_t(*v)) : Value::null();
 }
 
 // The journal row of the key: rowid, closed mark and the compared values.
@@ -201,21 +198,37 @@ Result<std::vector<JournalFileRecord>> ReadJournalFile(JournalKind kind, const Q
     for (int i = 0; i < t.recordCount(); ++i) {
         if (t.isDeleted(i))
             continue;
+        // The numbers first: one that is not what its column holds refuses
+        // the file.
+        std::optional<int> whole[4];
+        const char* wholeFields[4] = {"FOrderID", "FPeriod", "FNum", "FEntryID"};
+        for (int k = 0; k < 4; ++k) {
+            auto v = FileWholeNumber(t, i, QString::fromLatin1(wholeFields[k]));
+            if (!v)
+                return v.error();
+            whole[k] = *v;
+        }
+        std::optional<Money> amounts[4];
+        const char* amountFields[4] = {"FDebit", "FCredit", "FBalance", "FFcyAmt"};
+        for (int k = 0; k < (foreignColumn ? 4 : 3); ++k) {
+            auto v = FileAmount(t, i, QString::fromLatin1(amountFields[k]));
+            if (!v)
+                return v.error();
+            amounts[k] = *v;
+        }
+        const auto intValue = [](const std::optional<int>& v) { return v ? Value(*v) : Value::null(); };
         JournalFileRecord r;
         r.date = t.date(i, QStringLiteral("FDate")).value_or(QDate());
-        r.order = int(t.integer(i, QStringLiteral("FOrderID")).value_or(0));
-        r.period = intValue(t.integer(i, QStringLiteral("FPeriod")));
-        r.number = intValue(t.integer(i, QStringLiteral("FNum")));
-        r.entry = intValue(t.integer(i, QStringLiteral("FEntryID")));
+        r.order = whole[0].value_or(0);
+        r.period = intValue(whole[1]);
+        r.number = intValue(whole[2]);
+        r.entry = intValue(whole[3]);
         r.group = txt(i, "FGroup");
         r.account = txt(i, "FAcctID").trimmed();
         r.currency = txt(i, "FCyID").trimmed();
-        r.debit = t.money(i, QStringLiteral("FDebit")).value_or(Money());
-        r.credit = t.money(i, QStringLiteral("FCredit")).value_or(Money());
-        if (auto b = t.money(i, QStringLiteral("FBalance")))
-            r.balance = *b;
-        else
-            r.balance = Value::null();
+        r.debit = amounts[0].value_or(Money());
+        r.credit = amounts[1].value_or(Money());
+        r.balance = amounts[2] ? Value(*amounts[2]) : Value::null();
         r.accountSide = txt(i, "FAcctIDSd");
         r.handler = txt(i, "FHandler");
         r.description = txt(i, "FExp");
@@ -225,13 +238,11 @@ Result<std::vector<JournalFileRecord>> ReadJournalFile(JournalKind kind, const Q
             r.settleNo = txt(i, "FSettleNo");
             r.checked = t.logical(i, QStringLiteral("FChecked")).value_or(false);
             r.autoChecked = t.logical(i, QStringLiteral("FAutoChk")).value_or(false);
-            if (foreignColumn) {
-                const Money a = t.money(i, QStringLiteral("FFcyAmt")).value_or(Money());
-                if (!a.isZero()) {
-                    const bool debitSide = !r.debit.isZero();
-                    r.debit = debitSide ? a : Money();
-                    r.credit = debitSide ? Money() : a;
-                }
+            const Money a = amounts[3].value_or(Money());
+            if (!a.isZero()) {
+                const bool debitSide = !r.debit.isZero();
+                r.debit = debitSide ? a : Money();
+                r.credit = debitSide ? Money() : a;
             }
         }
         out.push_back(std::move(r));
@@ -242,6 +253,7 @@ Result<std::vector<JournalFileRecord>> ReadJournalFile(JournalKind kind, const Q
 QString JournalFileReadFailureText(const Error& e) {
     QString head;
     switch (e.code) {
+    case Error::DataError: head = u("文件错误！") + e.text; break;
     case dbf::kDbfFileError: head = u("文件错误！"); break;
     case 3131: head = u("数据源错误或无引入数据！"); break;
     case dbf::kDbfNotDbf: head = u("不是DBF文件！"); break;
@@ -286,7 +298,7 @@ Result<JournalFilePlan> PlanJournalFileImport(Db& db, JournalKind kind, const st
         JournalFilePlanRow p;
         p.record = r;
         p.action = JournalFileAction::Skip;
-        if (r.account.isEmpty() || r.currency.isEmpty() || !r.date.isValid()) {
+        if (r.account.isEmpty() || r.currency.isEmpty() || !r.date.isValid() || r.order < 1) {
             plan.rows.push_back(std::move(p));
             continue;
         }

@@ -377,11 +377,8 @@ void JournalFilterDialog::keyPressEvent(QKeyEvent* event) {
         return;
     if (common::HandleCalculatorKeys(this, event->key()))
         return;
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        !qobject_cast<QPushButton*>(focusWidget())) {
-        focusNextChild();
-        return;
-    }
+    // Enter presses 确定 from any box, as in the book filters (on a button it
+    // presses that button): the filter is accepted, not walked box by box.
     if (event->key() == Qt::Key_Escape) {
         m_tag.clear();
         hide();

@@ -79,6 +79,10 @@ Result<QDate> CashierClosedDate(Db& db) {
     return v->toDate();
 }
 
+Result<int> PeriodOfDateOrNone(Db& db, const QDate& date) {
+    return date.isValid() ? db::ReadPeriodOfDate(db, date) : Result<int>(0);
+}
+
 Result<bool> IsBankStatementStartAtCurrentPeriod(Db& db) {
     auto start = CashierStartDate(db);
     if (!start)
@@ -109,7 +113,10 @@ Result<Money> JournalBalanceAt(Db& db, JournalKind kind, const QString& account,
     auto prefs = ReadCashierPrefs(db);
     if (!prefs)
         return prefs.error();
-    int p = std::min(int(last->toInt()), db::PeriodOfDate(db, date));
+    auto datePeriod = db::ReadPeriodOfDate(db, date);
+    if (!datePeriod)
+        return datePeriod.error();
+    int p = std::min(int(last->toInt()), *datePeriod);
     if (p < 1)
         p = 1;
     auto detail = isDetail(db, account);
@@ -226,7 +233,10 @@ Result<Money> SumJournalMovement(Db& db, bool byPeriod, JournalKind kind, const 
         auto prefs = ReadCashierPrefs(db);
         if (!prefs)
             return prefs.error();
-        const int p = db::PeriodOfDate(db, date);
+        auto datePeriod = db::ReadPeriodOfDate(db, date);
+        if (!datePeriod)
+            return datePeriod.error();
+        const int p = *datePeriod;
         when = QStringLiteral("FPeriod = ? AND FDate >= ? AND FDate <= ?");
         params.emplace_back(p);
         params.emplace_back(db::PeriodDate(db, prefs->currentYear, p, 1));
@@ -257,8 +267,14 @@ Result<Money> YearToDateBroughtForward(Db& db, JournalKind kind, const QString& 
     auto start = CashierStartDate(db);
     if (!start)
         return start.error();
-    const int p = db::PeriodOfDate(db, date);
-    const int s = start->isValid() ? db::PeriodOfDate(db, *start) : 0;
+    auto datePeriod = db::ReadPeriodOfDate(db, date);
+    if (!datePeriod)
+        return datePeriod.error();
+    auto startPeriod = PeriodOfDateOrNone(db, *start);
+    if (!startPeriod)
+        return startPeriod.error();
+    const int p = *datePeriod;
+    const int s = *startPeriod;
     const int period = (p == 1 || (prefs->currentYear == prefs->startYear && p == s)) ? p : p - 1;
     const QString column = debitSide ? QStringLiteral("FYtdDebit") : QStringLiteral("FYtdCredit");
     return sumOf(db,

@@ -55,6 +55,10 @@ Result<bool> CashierEnabled(Db& db);
 Result<QDate> CashierStartDate(Db& db);
 Result<QDate> CashierClosedDate(Db& db);
 
+// The period of a date (db::ReadPeriodOfDate); 0 for no date, as the start
+// or close date of a cashier not started or never closed.
+Result<int> PeriodOfDateOrNone(Db& db, const QDate& date);
+
 // The balance of a journal (or of the statement lines) of one account and
 // currency up to a date: the opening balance of the base period plus the
 // rows from the base period's first day.  The base period is the smaller of

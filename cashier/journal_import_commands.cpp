@@ -1,6 +1,7 @@
 #include "cashier/journal_import_commands.h"
 
 #include "admin/rights.h"
+#include "books/shell/book_settings.h"
 #include "cashier/journal_files.h"
 #include "cashier/journal_window.h"
 #include "cashier/voucher_import.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QTimer>
 
 namespace qb::cashier {
 
@@ -29,6 +31,14 @@ QString u(const char* s) {
 ImportFilterAsker& filterAsker() {
     static ImportFilterAsker asker;
     return asker;
+}
+
+// What the import's filter was left at, for the next import of the session.
+// A cashier takes over the vouchers of the open periods whatever their
+// state, so the first import starts at 全部 for posting and checking.
+VoucherImportFilter& lastImportFilter() {
+    static VoucherImportFilter last{voucher::PostFilter::All, voucher::CheckFilter::All, {}};
+    return last;
 }
 
 }  // namespace
@@ -52,20 +62,42 @@ std::optional<basedata::BoundSql> AskJournalImportFilter(Db& db, QWidget* parent
     dialog.framePost->setVisible(true);
     dialog.frameCheck->setVisible(true);
     dialog.setTag(QString());
+    // The dialog applies the user's query scheme when it is first shown; the
+    // import's own choices go over it once the dialog is up.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        const VoucherImportFilter& last = lastImportFilter();
+        dialog.setPostOption(last.post);
+        dialog.setCheckOption(last.check);
+        dialog.setConditions(last.conditions);
+    });
     if (!dialog.run())
         return std::nullopt;
     VoucherImportFilter f;
     f.post = dialog.postOption();
     f.check = dialog.checkOption();
     f.conditions = dialog.conditions();
+    lastImportFilter() = f;
     return JournalImportCondition(f, voucher::QueryFieldList);
 }
 
+QString ImportSwitchedOffText(JournalKind kind) {
+    const bool bank = kind == JournalKind::Bank;
+    return u(bank ? "从凭证引入银行日记账尚未启用。" : "从凭证引入现金日记账尚未启用。") + QStringLiteral("\n") +
+           u("请在“工具—账套选项—高级—出纳”中选中“") +
+           u(bank ? "可以从凭证引入银行存款日记账" : "可以从凭证引入现金日记账") + u("”，然后再执行本命令。");
+}
+
 void ImportJournalFromVouchers(JournalWindow& window) {
-    if (!admin::HasAccess(4, 0, 2048, true))
-        return;
     Db& db = window.db();
     const bool bank = window.kind() == JournalKind::Bank;
+    // The option is read when the command runs: ticked while the window is
+    // open, it applies at once.
+    if (!books::OptionValue(db, bank ? "TR_CanImpBankJnlFromVch" : "TR_CanImpCashJnlFromVch", false).toBool()) {
+        common::ShowNotice(ImportSwitchedOffText(window.kind()));
+        return;
+    }
+    if (!admin::HasAccess(4, 0, 2048, true))
+        return;
     const QString logId = QString::fromLatin1(bank ? "F006032" : "F006020");
     if (!bank)
         db::WriteLog(db, logId, 1);

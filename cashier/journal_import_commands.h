@@ -5,6 +5,7 @@
 // its questions first and writes once the answers are in.
 
 #include "basedata/query_wizard.h"
+#include "cashier/journal_helpers.h"
 
 #include <functional>
 #include <optional>
@@ -26,8 +27,13 @@ std::optional<basedata::BoundSql> AskJournalImportFilter(Db& db, QWidget* parent
 using ImportFilterAsker = std::function<std::optional<basedata::BoundSql>(Db& db, QWidget* parent)>;
 ImportFilterAsker SetImportFilterAsker(ImportFilterAsker asker);
 
-// 从凭证引入现金日记账 / 银行日记账.
+// 从凭证引入现金日记账 / 银行日记账.  The command is on the window's menu
+// whatever the options say; while the option that allows it
+// (TR_CanImpCashJnlFromVch, TR_CanImpBankJnlFromVch) is off it only says
+// where the option is (ImportSwitchedOffText).  The filter starts at the
+// choices of the session's last import, at first 全部 and 全部.
 void ImportJournalFromVouchers(JournalWindow& window);
+QString ImportSwitchedOffText(JournalKind kind);
 // 导出现金日记账记录 / 引出银行日记账记录: the rows shown, to a new file.
 void ExportJournalToFile(JournalWindow& window);
 // 引入现金日记账记录 / 引入银行日记账记录.

@@ -99,14 +99,14 @@ QString JournalNotePrint::fieldValue(const QString& name, int record, int entry)
         if (Is(name, "Group"))
             return r.group.trimmed() + text(r.number);
         if (Is(name, "Entry"))
-            return text(r.entry);
+            return EntryNumberText(r.number, r.entry);
     } else {
         if (Is(name, "SettleDate"))
             return r.settleDate.isValid() ? VbFormatDate(r.settleDate, longDate) : QString();
         if (Is(name, "Vch"))
             return r.group.trimmed() + text(r.number);
         if (Is(name, "EntryNo"))
-            return text(r.entry);
+            return EntryNumberText(r.number, r.entry);
         if (Is(name, "Settles"))
             return r.settleCode;
         if (Is(name, "SettleNo"))

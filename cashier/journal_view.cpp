@@ -8,6 +8,8 @@
 #include "platform/sql/db.h"
 #include "platform/text/vb_format.h"
 
+#include <algorithm>
+
 namespace qb::cashier {
 
 namespace {
@@ -195,7 +197,10 @@ Result<BalancePassResult> RunBalancePass(Db& db, JournalKind kind, const QString
         out.passStart = std::max(out.passStart, *cashierStart);
     // Bank rows of periods before the cashier's start period stand at 0.
     const bool bank = kind == JournalKind::Bank;
-    const int startPeriod = bank && cashierStart->isValid() ? db::PeriodOfDate(db, *cashierStart) : 0;
+    auto startPeriodOf = PeriodOfDateOrNone(db, bank ? *cashierStart : QDate());
+    if (!startPeriodOf)
+        return startPeriodOf.error();
+    const int startPeriod = *startPeriodOf;
 
     const QString table = JournalTable(kind);
     const QString where = QStringLiteral(" WHERE FDate >= ? AND FAcctID = ? AND FCyID = ?");
@@ -486,13 +491,29 @@ QString BalanceDirectionText(const JournalDisplayRow& r, const QDate& cashierSta
     return u(b.isNegative() ? "贷" : "借");
 }
 
+QString EntryNumberText(const Value& number, const Value& entry) {
+    if (entry.isMissing())
+        return QString();
+    if (number.isMissing() || number.toInt() == 0)
+        return entry.toText();
+    return QString::number(entry.toInt() + 1);
+}
+
+int ShownEntryNumber(int number, int storedEntry) {
+    return number != 0 ? storedEntry + 1 : storedEntry;
+}
+
+int StoredEntryNumber(int number, int shownEntry) {
+    return number != 0 ? std::max(shownEntry - 1, 0) : shownEntry;
+}
+
 QStringList JournalRowCells(JournalKind kind, const JournalDisplayRow& r, const QDate& cashierStart) {
     auto text = [](const Value& v) { return v.isMissing() ? QString() : v.toText(); };
     // A row without voucher word (the cash dialog stores one blank) shows
     // the number alone.
     const bool noGroup = r.group.trimmed().isEmpty();
     QString voucher = noGroup ? text(r.number) : r.group + u("-") + text(r.number);
-    QString entry = text(r.entry);
+    QString entry = EntryNumberText(r.number, r.entry);
     if (noGroup && r.entry.isMissing() && r.date.isValid())
         entry = QStringLiteral("0");
     // Both amounts when both are given, else only the side that is.

@@ -138,6 +138,17 @@ private:
     std::unique_ptr<Query> m_query;
 };
 
+// Entry numbers of a voucher link are stored from 0, as GLVch numbers a
+// voucher's entries, and shown from 1, as the voucher shows them: the first
+// entry of 收-1 is entry 1.  A link without a voucher number shows the
+// stored value as it is.
+QString EntryNumberText(const Value& number, const Value& entry);
+// The entry box of the entry dialogs: the number shown for a stored entry,
+// and the entry stored for a number shown (0 and 1 both name the first), of
+// a row naming voucher number `number` (0: none, the entry kept as it is).
+int ShownEntryNumber(int number, int storedEntry);
+int StoredEntryNumber(int number, int shownEntry);
+
 // The cells of a display row: the cash journal's eleven (日期 ... 经手人) or
 // the bank journal's fifteen (勾对 ... 经手人); amounts as plain numbers for
 // the grid to format.  No direction before the cashier start date.

@@ -143,7 +143,9 @@ JournalWindow::JournalWindow(Db& db, Db& scratch, JournalKind kind, QWidget* par
     addSeparator(QLatin1String(books::kViewBand));
     addContentTool(QLatin1String(books::kViewBand), QStringLiteral("CheckVch"), u("记账凭证(&J)"));
     addContentTool(QLatin1String(books::kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(&W)"));
-    // Rows from outside: shown at the first activation as the options say.
+    // Rows from outside.  The import from vouchers is on the menu outside the
+    // opening items whatever its option says: with the option off it tells
+    // where the option is.
     addSeparator(QLatin1String(books::kFileBand));
     addContentTool(QLatin1String(books::kFileBand), importTool(),
                    u(isBank() ? "从凭证引入银行日记账(&E)..." : "从凭证引入现金日记账(&E)..."));
@@ -319,11 +321,7 @@ void JournalWindow::firstActivation() {
         m_autoImport = books::OptionValue(db(), "TR_AutoImpJnlRecOnEdit", false).toBool();
     m_bar->setVisible(QLatin1String(books::kViewBand), QStringLiteral("AutoImport"), autoSwitch && !m_openingItems);
     m_bar->setChecked(QLatin1String(books::kViewBand), QStringLiteral("AutoImport"), m_autoImport);
-    m_bar->setVisible(QLatin1String(books::kFileBand), importTool(),
-                      !m_openingItems && books::OptionValue(db(), isBank() ? "TR_CanImpBankJnlFromVch"
-                                                                            : "TR_CanImpCashJnlFromVch",
-                                                            false)
-                                             .toBool());
+    m_bar->setVisible(QLatin1String(books::kFileBand), importTool(), !m_openingItems);
     common::SetLedgerFooter(*ldg, 1);
     common::SetLedgerFooter(*ldgPrint, 1);
     if (!isBank())

@@ -51,7 +51,7 @@ Result<bool> hasRowsFrom(Db& db, const char* table, const QDate& start, const QS
 
 }  // namespace
 
-int OpeningPeriod(Db& db) {
+Result<int> OpeningPeriod(Db& db) {
     const Value moved = books::OptionValue(db, "GL_TRClosedCheck", true);
     if (moved.isMissing() || moved.toBool())
         return 1;
@@ -60,7 +60,7 @@ int OpeningPeriod(Db& db) {
         ClearCurrentError();
         return 1;
     }
-    return db::PeriodOfDate(db, *start);
+    return db::ReadPeriodOfDate(db, *start);
 }
 
 Result<std::vector<OpeningRow>> OpeningBalanceRows(Db& db, bool bank) {
@@ -149,7 +149,10 @@ Result<std::optional<SaveRefusal>> OpeningSaveRefusal(Db& db, int period) {
     auto start = CashierStartDate(db);
     if (!start)
         return start.error();
-    const int a = closed->isValid() ? db::PeriodOfDate(db, *closed) : 0;
+    auto closedPeriod = PeriodOfDateOrNone(db, *closed);
+    if (!closedPeriod)
+        return closedPeriod.error();
+    const int a = *closedPeriod;
     if (period < a)
         return std::optional<SaveRefusal>(SaveRefusal{
             u("最后轧账日期所在期间与出纳系统的启用期间不一致!") + QStringLiteral("\r\r") +

@@ -32,7 +32,7 @@ inline constexpr char kUnequalAdjustedText[] = "调整后余额不相等，是�
 
 // 1 after the ledger's year-end moved the cashier balances (or when the
 // option cannot be read), else the period of the cashier start date.
-int OpeningPeriod(Db& db);
+Result<int> OpeningPeriod(Db& db);
 
 struct OpeningRow {
     QString account;

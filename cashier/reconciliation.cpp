@@ -217,7 +217,7 @@ ReconRow BankReconciliation::row(ReconList list, int row) const {
     if (auto found = q->next(); found && *found) {
         r.found = true;
         r.settleDate = q->getDate(0);
-        r.settleCode = q->getText(1);
+        r.settleCode = list == ReconList::Statement ? SettleCodeOf(q->getText(1)) : q->getText(1);
         r.settleNo = q->getText(2);
         r.debit = q->getMoney(3);
         r.credit = q->getMoney(4);
@@ -383,8 +383,11 @@ Result<BankReconciliation::Confirmed> BankReconciliation::confirmManual(const QD
             if (sr[i].mark != kManual)
                 continue;
             const StatementKey k = keyOf(sr[i].key());
+            auto period = db::ReadPeriodOfDate(m_db, k.date);
+            if (!period)
+                return period.error();
             QString sql = QStringLiteral("UPDATE TRBankChkNote SET FChecked = 1, FCheckedDate = ?, FVPeriod = ?");
-            Params p{checkDate, db::PeriodOfDate(m_db, k.date)};
+            Params p{checkDate, *period};
             if (linked) {
                 sql += QStringLiteral(", FVGroup = ?, FVNum = ?, FVEntryID = ?");
                 p.push_back(group);
@@ -454,7 +457,6 @@ Result<int> BankReconciliation::autoMatch(const AutoMatchSettings& s) {
         return candidates.error();
     HeldReadLock lock(m_db);
     const QDate earliest(1, 1, 1), latest(9999, 12, 31);
-    const QString noCode = u(kNoSettleCodeText);
     int pairs = 0;
     for (Slot& j : jr) {
         if (j.mark != kNone || j.stored != kNone)
@@ -502,8 +504,8 @@ Result<int> BankReconciliation::autoMatch(const AutoMatchSettings& s) {
             if (!*more)
                 break;
             if (s.sameSettleCode) {
-                const QString lc = candidates->getText(3).trimmed();
-                if (code.isEmpty() ? !(lc.isEmpty() || lc == noCode) : lc != code)
+                const QString lc = SettleCodeOf(candidates->getText(3).trimmed());
+                if (lc != code)
                     continue;
             }
             if (s.sameSettleNo && candidates->getText(4).trimmed() != number)
@@ -591,10 +593,14 @@ Result<void> BankReconciliation::save(const QDate& checkDate) {
         return n->toInt() > 0;
     };
     std::map<std::int32_t, int> periods;
-    auto periodOf = [&](std::int32_t day) {
+    auto periodOf = [&](std::int32_t day) -> Result<int> {
         auto it = periods.find(day);
-        if (it == periods.end())
-            it = periods.emplace(day, db::PeriodOfDate(m_db, dateOf(day))).first;
+        if (it == periods.end()) {
+            auto p = db::ReadPeriodOfDate(m_db, dateOf(day));
+            if (!p)
+                return p.error();
+            it = periods.emplace(day, *p).first;
+        }
         return it->second;
     };
     const QString journalSql = QStringLiteral("UPDATE TRBankJnl SET FChecked = 0, FAutoChecked = 1, FCheckedDate = ?") +
@@ -619,9 +625,12 @@ Result<void> BankReconciliation::save(const QDate& checkDate) {
         }
         if (!pair.lineHeld)
             continue;
+        auto period = periodOf(pair.journalDay);
+        if (!period)
+            return period.error();
         QString sql = QStringLiteral("UPDATE TRBankChkNote SET FChecked = 0, FAutoChecked = 1, FCheckedDate = ?, "
                                      "FVPeriod = ?");
-        Params p{checkDate, periodOf(pair.journalDay)};
+        Params p{checkDate, *period};
         voucher->reset();
         voucher->bindAll(keyParams(pair.journal()));
         auto found = voucher->next();

@@ -1,5 +1,6 @@
 #include "cashier/statement_files.h"
 
+#include "cashier/file_values.h"
 #include "cashier/journal_helpers.h"
 #include "common/date_helpers.h"
 #include "db/calendar.h"
@@ -107,16 +108,28 @@ Result<std::vector<StatementRecord>> ReadStatementFile(const QString& path, bool
         StatementRecord r;
         r.key.account = t.text(i, QStringLiteral("FAcctID")).value_or(QString()).trimmed();
         r.key.currency = t.text(i, QStringLiteral("FCyID")).value_or(QString()).trimmed();
+        const QString at = u("第") + QString::number(i + 1) + u("条记录");
         auto d = t.date(i, date);
         if (!d)
-            return Error{dbf::kDbfFileError, date};
+            return Error::data(at + u("的") + date + u("不是日期。"));
         r.key.date = *d;
-        r.key.order = int(t.integer(i, QStringLiteral("FOrderID")).value_or(0));
-        r.settleCode = t.text(i, code).value_or(QString());
+        auto order = FileWholeNumber(t, i, QStringLiteral("FOrderID"));
+        if (!order)
+            return order.error();
+        if (!*order)
+            return Error::data(at + u("没有FOrderID。"));
+        r.key.order = **order;
+        r.settleCode = SettleCodeOf(t.text(i, code).value_or(QString()));
         r.settleNo = t.text(i, QStringLiteral("FSettleNo")).value_or(QString());
         r.description = t.text(i, QStringLiteral("FExp")).value_or(QString());
-        r.debit = t.money(i, QStringLiteral("FDebit")).value_or(Money());
-        r.credit = t.money(i, QStringLiteral("FCredit")).value_or(Money());
+        auto debit = FileAmount(t, i, QStringLiteral("FDebit"));
+        if (!debit)
+            return debit.error();
+        auto credit = FileAmount(t, i, QStringLiteral("FCredit"));
+        if (!credit)
+            return credit.error();
+        r.debit = debit->value_or(Money());
+        r.credit = credit->value_or(Money());
         out.push_back(std::move(r));
     }
     return out;
@@ -124,6 +137,8 @@ Result<std::vector<StatementRecord>> ReadStatementFile(const QString& path, bool
 
 QString ReadFailureText(const Error& e, bool older) {
     const QString head = u(older ? kDiskErrorText : kReadErrorText);
+    if (e.code == Error::DataError)
+        return head + u(kFileErrorText) + e.text;
     if (e.code == dbf::kDbfFileError)
         return head + u(kFileErrorText);
     if (e.code == dbf::kDbfNotDbf)
@@ -186,11 +201,14 @@ Result<int> WriteStatementImport(Db& db, const std::vector<StatementRecord>& add
         QString dc;
         Money amount;
         amountOf(r, &dc, &amount);
+        auto period = db::ReadPeriodOfDate(db, r.key.date);
+        if (!period)
+            return period.error();
         auto n = db.exec(QStringLiteral("INSERT OR IGNORE INTO TRBankChkNote (FAcctID, FCyID, FDate, FOrderID, FPeriod, "
                                         "FSettleCode, FSettleNo, FDC, FAmount, FExp, FChecked, FAutoChecked, "
                                         "FBeenClosed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?)"),
-                         {r.key.account, r.key.currency, r.key.date, r.key.order, db::PeriodOfDate(db, r.key.date),
-                          r.settleCode, r.settleNo, dc, amount, r.description,
+                         {r.key.account, r.key.currency, r.key.date, r.key.order, *period,
+                          StoredSettleCode(r.settleCode), r.settleNo, dc, amount, r.description,
                           closed->isValid() && r.key.date <= *closed});
         if (!n)
             return n.error();
@@ -202,7 +220,7 @@ Result<int> WriteStatementImport(Db& db, const std::vector<StatementRecord>& add
         amountOf(r, &dc, &amount);
         auto n = db.exec(QStringLiteral("UPDATE TRBankChkNote SET FSettleCode = ?, FSettleNo = ?, FAmount = ?, FDC = ?") +
                              QLatin1String(kByKey),
-                         {r.settleCode, r.settleNo, amount, dc, r.key.account, r.key.currency, r.key.date, r.key.order});
+                         {StoredSettleCode(r.settleCode), r.settleNo, amount, dc, r.key.account, r.key.currency, r.key.date, r.key.order});
         if (!n)
             return n.error();
         written += *n;

@@ -54,7 +54,7 @@ StatementLine readLine(const Query& q) {
     l.key.date = q.getDate(2);
     l.key.order = int(q.getInt(3));
     l.period = int(q.getInt(4));
-    l.settleCode = q.getText(5);
+    l.settleCode = SettleCodeOf(q.getText(5));
     l.settleNo = q.getText(6);
     l.dc = q.getText(7);
     l.amount = q.getMoney(8);
@@ -79,6 +79,15 @@ Params keyParams(const StatementKey& k) {
 }
 
 }  // namespace
+
+Value StoredSettleCode(const QString& chosen) {
+    const QString code = SettleCodeOf(chosen.trimmed());
+    return code.isEmpty() ? Value::null() : Value(code);
+}
+
+QString SettleCodeOf(const QString& stored) {
+    return stored == u(kNoSettleCodeText) ? QString() : stored;
+}
 
 QString ReconciliationMark(bool checked, bool autoChecked) {
     if (autoChecked)
@@ -136,13 +145,16 @@ LineOutcome SaveStatementLine(Db& db, const StatementLineEntry& e, bool closedCo
         }
     }
 
+    auto period = db::ReadPeriodOfDate(db, e.key.date);
+    if (!period)
+        return outcome(LineOutcome::Kind::Failed, period.error().text);
     const bool credit = !e.credit.isZero();
     Params values{e.key.account,
                   e.key.currency,
                   e.key.date,
                   e.key.order,
-                  db::PeriodOfDate(db, e.key.date),
-                  e.settleCode,
+                  *period,
+                  StoredSettleCode(e.settleCode),
                   blankAsSpace(e.settleNo),
                   credit ? QStringLiteral("C") : QStringLiteral("D"),
                   credit ? e.credit : e.debit,
@@ -227,7 +239,10 @@ Result<int> RunStatementBalancePass(Db& db, const QString& account, const QStrin
     QDate passStart = std::max(rangeStart, yearStart);
     if (cashierStart->isValid())
         passStart = std::max(passStart, *cashierStart);
-    const int startPeriod = cashierStart->isValid() ? db::PeriodOfDate(db, *cashierStart) : 0;
+    auto startPeriodOf = PeriodOfDateOrNone(db, *cashierStart);
+    if (!startPeriodOf)
+        return startPeriodOf.error();
+    const int startPeriod = *startPeriodOf;
 
     WriteTransaction tx(db);
     if (!tx.active())
@@ -435,7 +450,7 @@ QStringList StatementLineCells(const StatementLine& l, const QDate& cashierStart
             l.handler,
             text(l.vPeriod),
             linked ? l.vGroup.toText() + u("-") + text(l.vNum) : QString(),
-            linked ? text(l.vEntry) : QString()};
+            linked ? EntryNumberText(l.vNum, l.vEntry) : QString()};
 }
 
 }  // namespace qb::cashier

@@ -38,8 +38,8 @@ namespace qb::cashier {
 
 inline constexpr char kLineBothZeroText[] = "银行借方与银行贷方不能同时为零！";
 inline constexpr char kLineBothGivenText[] = "银行借方与银行贷方不能同时存在！";
-inline constexpr char kLineBlankHandlerText[] = "经手人为空！";
-inline constexpr char kLineBlankExpText[] = "对账单摘要为空！";
+inline constexpr char kLineBlankHandlerQuestion[] = "经手人为空，要保存当前对账单吗？";
+inline constexpr char kLineBlankExpQuestion[] = "对账单摘要为空，要保存当前对账单吗？";
 inline constexpr char kLineKeyClashText[] = "该日该序号的记录与以前重复！请更改！";
 inline constexpr char kLineDateClosedText[] = "当前日期已经轧账! ";
 inline constexpr char kLineAskAddClosedText[] = "当前日期已经轧账, 真的想增加吗? ";
@@ -64,6 +64,13 @@ struct StatementKey {
     int order = 0;
 };
 
+// The settlement code a line stores: Null when none is chosen (a blank box
+// or the list's first entry "(无)").  A stored code reads back through
+// SettleCodeOf, which reads the "(无)" that lines of earlier builds hold as
+// none, so the placeholder never shows as a code.
+Value StoredSettleCode(const QString& chosen);
+QString SettleCodeOf(const QString& stored);
+
 // "**", "*" or "".
 QString ReconciliationMark(bool checked, bool autoChecked);
 
@@ -74,7 +81,7 @@ struct StatementLineEntry {
     bool ctrlHeld = false;      // OK pressed while Ctrl alone was held
 
     StatementKey key;
-    QString settleCode;  // the box's text, "(无)" included
+    QString settleCode;  // the box's text; "(无)" or blank: none
     QString settleNo;    // empty: stored as one blank
     Money debit;
     Money credit;

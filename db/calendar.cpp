@@ -3,10 +3,12 @@
 #include "common/messages.h"
 #include "common/ui_service.h"
 #include "db/glpref.h"
+#include "platform/current_error.h"
 #include "platform/sql/db.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 namespace qb::db {
 
@@ -217,20 +219,21 @@ void warnOutsidePeriods() {
                            common::MsgStyle::Exclamation, QStringLiteral("信息提示"));
 }
 
-int freePeriodOfDate(Db& db, const QDate& t, int y, int beginDay, int n) {
+std::optional<int> freePeriodOfDate(Db& db, const QDate& t, int y, int beginDay, int n) {
     const Value tv(t);
     // A period of the current year holds the date.
     auto inYear = db.scalar(QStringLiteral("SELECT COUNT(*) FROM GLPeriod WHERE FYear = ? "
                                            "AND date(FStartDate) <= ? AND date(FEndDate) >= ?"),
                             {Value(y), tv, tv});
-    if (inYear && inYear->toInt() > 0) {
+    if (!inYear) return std::nullopt;
+    if (inYear->toInt() > 0) {
         auto p = db.scalar(QStringLiteral("SELECT FPeriod FROM GLPeriod WHERE date(FStartDate) "
                                           "<= ? AND date(FEndDate) >= ? ORDER BY FYear, FPeriod "
                                           "LIMIT 1"),
                            {tv, tv});
         if (p && !p->isMissing()) return int(p->toInt());
         warnOutsidePeriods();
-        return 0;
+        return std::nullopt;
     }
 
     const int dayBonus = t.day() >= beginDay ? 1 : 0;
@@ -244,7 +247,7 @@ int freePeriodOfDate(Db& db, const QDate& t, int y, int beginDay, int n) {
                                  .valueOr(Value()));
     if (!s.isValid() || !f.isValid()) {
         warnOutsidePeriods();
-        return 0;
+        return std::nullopt;
     }
 
     if (spanHolds(s, f, t)) {
@@ -264,7 +267,7 @@ int freePeriodOfDate(Db& db, const QDate& t, int y, int beginDay, int n) {
         // less one, plus one when the date is on or after the begin day.
         if (p && !p->isMissing()) return int(p->toInt()) - 1 + dayBonus;
         warnOutsidePeriods();
-        return 0;
+        return std::nullopt;
     }
 
     // The date lies in another year: shift the current year's span by whole
@@ -285,14 +288,14 @@ int freePeriodOfDate(Db& db, const QDate& t, int y, int beginDay, int n) {
     }
     if (h == 0) {
         warnOutsidePeriods();
-        return 0;
+        return std::nullopt;
     }
 
     const int from = (t.year() < y ? t.year() - 1 : y) - l;
     const int to = (t.year() < y ? y : t.year()) + l;
     auto q = db.prepare(QStringLiteral("SELECT FPeriod FROM GLPeriod WHERE date(FStartDate) <= ?1 "
                                        "AND ?1 <= date(FEndDate) ORDER BY FYear, FPeriod LIMIT 1"));
-    if (!q) return 0;
+    if (!q) return std::nullopt;
     for (int g = from; g <= to; ++g) {
         const QDate probe(g, t.month(), t.day());
         if (!probe.isValid()) continue;  // 29 February of a common year
@@ -301,14 +304,17 @@ int freePeriodOfDate(Db& db, const QDate& t, int y, int beginDay, int n) {
         auto row = q->next();
         if (row && *row) return n * h + int(q->getInt(0)) - 1 + dayBonus;
     }
-    return 0;
+    return std::nullopt;
 }
 
 }  // namespace
 
-int PeriodOfDateByCalendar(Db* db, const QDate& date, int currentYear, int mode, int beginMonth,
-                           int beginDay, int daysPerPeriod, int periodsPerYear) {
-    if (!date.isValid()) return 0;
+namespace {
+
+// The period of a date, or nothing when the calendar cannot tell it.
+std::optional<int> periodOf(Db* db, const QDate& date, int currentYear, int mode, int beginMonth, int beginDay,
+                            int daysPerPeriod, int periodsPerYear) {
+    if (!date.isValid()) return std::nullopt;
     mode = normalisedMode(mode);
     const QDate& t = date;
     switch (mode) {
@@ -318,33 +324,44 @@ int PeriodOfDateByCalendar(Db* db, const QDate& date, int currentYear, int mode,
     case kCalendarFixedDays: {
         if (periodsPerYear <= 0 || daysPerPeriod <= 0) {
             ShowInfo(QString::fromUtf8(kBadCalendarText));
-            return 0;
+            return std::nullopt;
         }
         int e = t.year();
         QDate yearStart = dateSerial(e, beginMonth, beginDay);
-        if (!yearStart.isValid()) return 0;
+        if (!yearStart.isValid()) return std::nullopt;
         std::int64_t k = yearStart.daysTo(t);
         if (k < 0) {
             --e;
             yearStart = dateSerial(e, beginMonth, beginDay);
-            if (!yearStart.isValid()) return 0;
+            if (!yearStart.isValid()) return std::nullopt;
             k = yearStart.daysTo(t);
         }
         const std::int64_t inYear = std::min<std::int64_t>(periodsPerYear, k / daysPerPeriod + 1);
         return int(std::int64_t(periodsPerYear) * (e - currentYear) + inYear);
     }
     default:
-        if (!db) return 0;
+        if (!db) return std::nullopt;
         if (periodsPerYear <= 0) {
             ShowInfo(QString::fromUtf8(kBadCalendarText));
-            return 0;
+            return std::nullopt;
         }
         return freePeriodOfDate(*db, t, currentYear, beginDay, periodsPerYear);
     }
 }
 
-int PeriodOfDate(Db& db, const QDate& date) {
+}  // namespace
+
+int PeriodOfDateByCalendar(Db* db, const QDate& date, int currentYear, int mode, int beginMonth,
+                           int beginDay, int daysPerPeriod, int periodsPerYear) {
+    return periodOf(db, date, currentYear, mode, beginMonth, beginDay, daysPerPeriod, periodsPerYear).value_or(0);
+}
+
+namespace {
+
+std::optional<int> periodOfDateOf(Db& db, const QDate& date) {
     const CalendarSettings s = ReadCalendarSettings(db);
+    // A parameter row that cannot be read gives year 0, which no set has.
+    if (s.currentYear <= 0) return std::nullopt;
     int periods = s.periodsPerYear;
     // Free periods: the year's rows are the truth; FPeriodsPerYear belongs to
     // the fixed-days mode and may be empty here.
@@ -352,8 +369,17 @@ int PeriodOfDate(Db& db, const QDate& date) {
         const int defined = countPeriodsOfYear(db, s.currentYear);
         if (defined > 0) periods = defined;
     }
-    return PeriodOfDateByCalendar(&db, date, s.currentYear, s.mode, s.beginMonth, s.beginDay,
-                                  s.daysPerPeriod, periods);
+    return periodOf(&db, date, s.currentYear, s.mode, s.beginMonth, s.beginDay, s.daysPerPeriod, periods);
+}
+
+}  // namespace
+
+int PeriodOfDate(Db& db, const QDate& date) { return periodOfDateOf(db, date).value_or(0); }
+
+Result<int> ReadPeriodOfDate(Db& db, const QDate& date) {
+    if (auto p = periodOfDateOf(db, date)) return *p;
+    return RaiseError(Error::data(QStringLiteral("无法确定日期“%1”所在的会计期间，请检查账套的会计期间设置。")
+                                      .arg(date.isValid() ? date.toString(Qt::ISODate) : QString())));
 }
 
 int PeriodsInYear(Db& db, int& year) {

@@ -17,6 +17,7 @@
 // years is bounded by the years GLPeriod holds.
 
 #include "common/period_calendar.h"
+#include "platform/result.h"
 
 #include <QDate>
 #include <QString>
@@ -67,6 +68,12 @@ QDate PeriodDate(Db& db, int year, int period, int startOrEnd);
 int PeriodOfDateByCalendar(Db* db, const QDate& date, int currentYear, int mode, int beginMonth,
                            int beginDay, int daysPerPeriod, int periodsPerYear);
 int PeriodOfDate(Db& db, const QDate& date);
+// The period of a date where 0 and below are periods of earlier years, not
+// an answer for "unknown": a date the calendar cannot place (no date, a
+// calendar that cannot work, a free-period date outside the defined ones,
+// a parameter or period row that cannot be read) is an error, which the
+// caller reports instead of storing a period.
+Result<int> ReadPeriodOfDate(Db& db, const QDate& date);
 
 // Periods of a fiscal year; year 0 stands for the current year and is
 // replaced by it.  In mode 1 a year without GLPeriod rows is announced and

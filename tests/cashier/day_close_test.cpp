@@ -16,17 +16,22 @@
 #include "db/gloptions.h"
 #include "period/year_end.h"
 #include "common/commands/command_table.h"
+#include "common/app_session.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
 #include "platform/entry_form/date_box.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QProgressBar>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QProcess>
+#include <QThread>
 #include <QTimer>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -184,6 +189,23 @@ TEST_F(DayClose, TheWizardRefusesAndChangesNothing) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM TRBankJnlBal WHERE FPeriod = 2"), 0);
 }
 
+// The last close date is named in the user's date format.
+TEST_F(DayClose, TheLastCloseDateIsShownInTheUsersDateFormat) {
+    journals();
+    ASSERT_TRUE(CloseJournals(*db, {2024, 1, 15}).ok());
+    const common::AppSession saved = common::CurrentSession;
+    common::CurrentSession.dateOrder = 1;
+    common::CurrentSession.dateSeparator = QStringLiteral(".");
+    common::CurrentSession.dateFormat = common::DateFormatFor(1, QStringLiteral("."));
+    auto state = ReadCloseState(*db);
+    ASSERT_TRUE(state.ok());
+    auto check = CheckCashierClose(*db, *state, {2024, 1, 10}, false, false);
+    common::CurrentSession = saved;
+    ASSERT_TRUE(check.ok());
+    EXPECT_EQ(check->message, u("15.01.2024 日以前（包括该日）的出纳项目已经轧账, ") + QStringLiteral("\r\r") +
+                                  u("下次轧账的日期必须大于这个日期! "));
+}
+
 TEST_F(DayClose, AFailureOrAnInterruptionInTheRollLeavesEverythingAsItWas) {
     journals();
     const QString before = dump();
@@ -224,6 +246,57 @@ TEST_F(DayClose, AFailureOrAnInterruptionInTheRollLeavesEverythingAsItWas) {
     EXPECT_EQ(dump(), before);
     EXPECT_EQ(logStates(kCloseLogId), (std::vector<std::int64_t>{1, 2, 1, 2}));
     EXPECT_TRUE(d->btnOK->isEnabled());
+}
+
+// The other workstation of the next test: the period-end close of January
+// in the set named by the environment, which says when it is rolling and
+// then waits to be killed in the middle of its transaction.
+constexpr char kKilledCloseSet[] = "QB_CASHIER_KILLED_CLOSE_SET";
+
+class CashierKilledClose : public test::AdminFixture {};
+
+TEST_F(CashierKilledClose, RollsUntilKilled) {
+    const QString set = qEnvironmentVariable(kKilledCloseSet);
+    if (set.isEmpty())
+        GTEST_SKIP() << "started by DayClose.AKilledCloseLeavesEverythingAsItWasAndNothingLocked only";
+    ASSERT_TRUE(admin::OpenAccountSet(set, true)) << ui.prompts().join("|").toStdString();
+    CloseRunHooks hooks;
+    hooks.progress = [](int, int) {
+        std::printf("ROLLING\n");
+        std::fflush(stdout);
+        for (;;)
+            QThread::sleep(1);
+    };
+    (void)ClosePeriodEnd(*db::CurrentDb(), {2024, 1, 31}, hooks);
+    FAIL() << "the close ended before it was killed";
+}
+
+// kill -9 in the middle of the period-end close: the set is as it was (the
+// running balances, the balance rows, the marks and the close date), and the
+// next user closes the period at once, held up by no lock.
+TEST_F(DayClose, AKilledCloseLeavesEverythingAsItWasAndNothingLocked) {
+    journals();
+    const QString before = dump();
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kKilledCloseSet, file);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    other.setProcessEnvironment(env);
+    other.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CashierKilledClose.RollsUntilKilled"});
+    QByteArray out;
+    while (!out.contains("ROLLING") && other.waitForReadyRead(120000))
+        out += other.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("ROLLING")) << out.toStdString();
+    other.kill();  // SIGKILL: no rollback, no release of anything it holds
+    ASSERT_TRUE(other.waitForFinished(60000));
+
+    EXPECT_EQ(dump(), before);
+    ui.clearRecords();
+    auto closed = ClosePeriodEnd(*db, {2024, 1, 31}, {});
+    ASSERT_TRUE(closed.ok()) << closed.error().text.toStdString();
+    EXPECT_TRUE(*closed);
+    EXPECT_EQ(closedDate(), QDate(2024, 1, 31));
+    EXPECT_EQ(bal("TRBankJnlBal", 2, "100101").beg, m(570));
 }
 
 TEST_F(DayClose, TheYearsLastPeriodMakesPeriodThirteen) {

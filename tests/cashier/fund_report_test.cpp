@@ -223,6 +223,13 @@ TEST_F(CashCountTest, JournalAgainstPostedLedger) {
     ASSERT_TRUE(c.ok());
     EXPECT_EQ(c->period, 1);
     EXPECT_EQ(c->journal[0], m(1193));
+    // A date of the year before lies in period 0 (the last of 2023), which
+    // starts on 1 December 2023: a start taken in the date's calendar year
+    // would put it in December 2022.
+    c = cashier::ComputeCashCount(*db, "100101", "RMB", QDate(2023, 12, 20));
+    ASSERT_TRUE(c.ok());
+    EXPECT_EQ(c->period, 0);
+    EXPECT_EQ(c->periodStart, QDate(2023, 12, 1));
 }
 
 }  // namespace qb::test

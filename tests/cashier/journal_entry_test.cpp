@@ -5,6 +5,9 @@
 #include "cashier/dlgEditBankJnl.h"
 #include "cashier/dlgEditCashJnl.h"
 #include "cashier/journal_entry.h"
+#include "cashier/statement_files.h"
+#include "cashier/statement_lines.h"
+#include "db/calendar.h"
 #include "common/coded_list_widgets.h"
 #include "common/date_helpers.h"
 #include "common/ui_service.h"
@@ -213,6 +216,40 @@ TEST_F(JournalEntrySave, VoucherLinksAreUniqueWithTheOption) {
     EXPECT_EQ(SaveJournalEntry(*db, e, false).kind, Kind::Saved);
     EXPECT_EQ(count("SELECT FGroup FROM TRCashJnl WHERE FOrderID = 3"), 0);
     EXPECT_EQ(*db->scalar("SELECT FGroup FROM TRCashJnl WHERE FOrderID = 3"), Value(QStringLiteral(" ")));
+}
+
+// A date the calendar cannot place is no period 0: every save that stores a
+// period refuses, with the calendar's reason, and stores nothing.  The
+// calendar here (days per period 0) is one the period dialog never writes.
+TEST_F(JournalEntrySave, ADateWithoutAPeriodIsRefusedNotStoredAsPeriodZero) {
+    // Period 0 is a period (the last one of the year before), not a failure.
+    EXPECT_EQ(db::ReadPeriodOfDate(*db, {2023, 12, 20}).valueOr(-99), 0);
+    setPref("FPeriodByMonth", 0);
+    setPref("FDaysPerPeriod", 0);
+    ASSERT_FALSE(db::ReadPeriodOfDate(*db, {2024, 1, 10}).ok());
+    ui.clearRecords();
+
+    const QString reason = u("无法确定日期“2024-01-10”所在的会计期间，请检查账套的会计期间设置。");
+    for (JournalKind kind : {JournalKind::Cash, JournalKind::Bank}) {
+        const EntryOutcome o =
+            SaveJournalEntry(*db, entry(kind, kind == JournalKind::Cash ? "100101" : "100201", {2024, 1, 10}, 10, 0, 1),
+                             false);
+        EXPECT_EQ(o.kind, Kind::Failed);
+        EXPECT_EQ(o.message, reason);
+    }
+    StatementLineEntry line;
+    line.key = {QStringLiteral("100201"), QStringLiteral("RMB"), QDate(2024, 1, 10), 1};
+    line.credit = m(10);
+    const LineOutcome l = SaveStatementLine(*db, line, false);
+    EXPECT_EQ(l.kind, LineOutcome::Kind::Failed);
+    EXPECT_EQ(l.message, reason);
+    StatementRecord record;
+    record.key = line.key;
+    record.credit = m(10);
+    EXPECT_FALSE(WriteStatementImport(*db, {record}, {}).ok());
+    EXPECT_EQ(count("SELECT (SELECT COUNT(*) FROM TRCashJnl) + (SELECT COUNT(*) FROM TRBankJnl) + "
+                    "(SELECT COUNT(*) FROM TRBankChkNote)"),
+              0);
 }
 
 // --- the dialogs ---------------------------------------------------------------
@@ -449,7 +486,8 @@ TEST_F(JournalEntryDialogs, BankAddsOneAfterAnother) {
             ->toText();
     };
     EXPECT_EQ(link(1), "|0|0|CHK");
-    EXPECT_EQ(link(2), u("记|5|2|"));
+    // The box counts a voucher's entries from 1, the row stores them from 0.
+    EXPECT_EQ(link(2), u("记|5|1|"));
 }
 
 TEST_F(JournalEntryDialogs, BankDialogModifiesARowAndSettlesIt) {

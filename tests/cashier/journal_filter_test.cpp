@@ -10,6 +10,8 @@
 #include "platform/entry_form/integer_box.h"
 
 #include <QComboBox>
+#include <QPushButton>
+#include <QTest>
 #include <QRadioButton>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -154,6 +156,23 @@ TEST_F(JournalFilters, WithoutAccountsOkStillCloses) {
     d.ok();
     EXPECT_EQ(d.tag(), "OK");
     EXPECT_TRUE(d.filter().account.isEmpty());
+}
+
+// Enter accepts the filter from a box, as 确定 does; on 取消 it cancels.
+TEST_F(JournalFilters, EnterAcceptsTheFilter) {
+    dlgBankJnlFilter d(*db);
+    d.activate();
+    d.show();
+    d.txtStartPeriod->setFocus();
+    QTest::keyClick(d.txtStartPeriod, Qt::Key_Return);
+    EXPECT_EQ(d.tag(), QStringLiteral("OK"));
+    EXPECT_FALSE(d.isVisible());
+    d.setTag(QString());
+    d.show();
+    d.btnCancel->setFocus();
+    QTest::keyClick(d.btnCancel, Qt::Key_Return);
+    EXPECT_TRUE(d.tag().isEmpty());
+    EXPECT_FALSE(d.isVisible());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "cashier/journal_import_commands.h"
 #include "cashier/voucher_import.h"
 #include "admin/account_set.h"
+#include "app/options/advanced_options.h"
 #include "db/current_db.h"
 #include "tests/support/scripted_ui.h"
 #include "common/coded_list_widgets.h"
@@ -23,10 +24,14 @@
 #include "platform/command_bar/command_bar.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/entry_form/integer_box.h"
+#include "books/shell/book_window.h"
+#include "voucher/journal/dlgFindVch.h"
 #include "voucher/journal/journal_selection.h"
 #include "voucher/store/voucher_store.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -46,6 +51,12 @@ protected:
     void SetUp() override {
         CashierFixture::SetUp();
         setPref("fModifyVchNum", true);
+        // The advanced options that allow the import, ticked and saved as
+        // their dialog does.
+        app::AdvancedOptions options = app::LoadAdvancedOptions(false);
+        options.values[QStringLiteral("TR_CanImpCashJnlFromVch")] = 1;
+        options.values[QStringLiteral("TR_CanImpBankJnlFromVch")] = 1;
+        app::SaveAdvancedOptions(options, false);
         // Every voucher, posted or not.
         SetImportFilterAsker([](Db&, QWidget*) {
             VoucherImportFilter f;
@@ -207,6 +218,59 @@ TEST_F(JournalImport, AnotherWorkstationClosesWhileTheQuestionIsOpen) {
     // The overwrite was checked again under the write: the row is closed now.
     EXPECT_EQ(other.prompts().value(1), u("引入了0条日记账资料（只引入扎账期数后的一期或二期期间数据）。"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM TRCashJnl WHERE IFNULL(FBeenClosed, 0) <> 0"), 1);
+}
+
+// With its option off the import stays on the menu and says where the
+// option is; ticked while the window is open, it runs at once.
+TEST_F(JournalImport, WithTheOptionOffTheCommandSaysWhereTheOptionIs) {
+    voucher(1, {2024, 1, 10}, "100201", 100);
+    app::AdvancedOptions options = app::LoadAdvancedOptions(false);
+    options.values[QStringLiteral("TR_CanImpBankJnlFromVch")] = 0;
+    app::SaveAdvancedOptions(options, false);
+    auto w = open<frmBankJournal>("100201");
+    EXPECT_TRUE(w->bar()->isVisible(QLatin1String(books::kFileBand), QStringLiteral("ImpBankJnl")));
+    ui.clearRecords();
+    ASSERT_TRUE(w->runChildCommand(QStringLiteral("ImpBankJnl")));
+    EXPECT_EQ(ui.prompts(), QStringList{ImportSwitchedOffText(JournalKind::Bank)});
+    EXPECT_EQ(ui.lastBox().style & 0xF0, common::MsgStyle::Information);
+    EXPECT_TRUE(ui.prompts()[0].contains(u("工具—账套选项—高级—出纳")));
+    EXPECT_EQ(rows("TRBankJnl"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLLog WHERE FFunctionID = 'F006032'"), 0);
+
+    options.values[QStringLiteral("TR_CanImpBankJnlFromVch")] = 1;
+    app::SaveAdvancedOptions(options, false);
+    ui.clearRecords();
+    ASSERT_TRUE(w->runChildCommand(QStringLiteral("ImpBankJnl")));
+    EXPECT_EQ(rows("TRBankJnl"), 1) << ui.prompts().join("|").toStdString();
+}
+
+// The import's voucher filter starts at 全部 for posting and checking, over
+// the user's query scheme, and then keeps the choices of the last import.
+TEST_F(JournalImport, TheFilterStartsAtEveryVoucherAndKeepsTheLastChoice) {
+    SetImportFilterAsker({});  // the real dialog
+    struct Seen {
+        int post = -1, check = -1;
+    };
+    auto answer = [](Seen& seen, int choosePost, bool ok) {
+        QTimer::singleShot(0, [&seen, choosePost, ok] {
+            auto* d = qobject_cast<voucher::dlgFindVch*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d);
+            QTimer::singleShot(0, [d, &seen, choosePost, ok] {
+                seen = {d->postOption(), d->checkOption()};
+                if (choosePost >= 0)
+                    d->setPostOption(choosePost);
+                (ok ? d->btnOK : d->btnCancel)->click();
+            });
+        });
+    };
+    Seen first, second;
+    answer(first, voucher::PostFilter::Posted, true);
+    EXPECT_TRUE(AskJournalImportFilter(*db, nullptr).has_value());
+    EXPECT_EQ(first.post, voucher::PostFilter::All);
+    EXPECT_EQ(first.check, voucher::CheckFilter::All);
+    answer(second, -1, false);
+    EXPECT_FALSE(AskJournalImportFilter(*db, nullptr).has_value());
+    EXPECT_EQ(second.post, voucher::PostFilter::Posted);
 }
 
 TEST_F(JournalImport, AForeignJournalTakesTheForeignAmount) {

@@ -302,11 +302,13 @@ TEST(JournalCells, VoucherAndEntryCells) {
     EXPECT_EQ(cells[9], "5");
     r.group = QString::fromUtf8("记");
     r.number = 12;
-    r.entry = 2;
+    r.entry = 2;  // stored from 0, as the voucher's entries are: its third entry
     r.balance = Money();
     cells = JournalRowCells(JournalKind::Cash, r, {2024, 1, 1});
     EXPECT_EQ(cells[4], QString::fromUtf8("记-12"));
-    EXPECT_EQ(cells[5], "2");
+    EXPECT_EQ(cells[5], "3");
+    r.entry = 0;  // 记-12's first entry is entry 1
+    EXPECT_EQ(JournalRowCells(JournalKind::Bank, r, {2024, 1, 1})[7], "1");
     EXPECT_EQ(cells[8], QString::fromUtf8("平"));
 }
 

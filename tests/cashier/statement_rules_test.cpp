@@ -702,9 +702,9 @@ TEST_F(StatementRulesTest, BalanceStatementItemsAndVerdict) {
     EXPECT_EQ(s->rows[6].item2.toText(), QStringLiteral("    1. ") + common::FormatDate(QDate(2024, 2, 2)) +
                                              QStringLiteral("  ") + blanks9 + QString(6, QLatin1Char(' ')) +
                                              u("   (无凭证)"));
+    // A line without settlement is named by its summary.
     EXPECT_EQ(s->rows[4].item1.toText(), QStringLiteral("    3. ") + common::FormatDate(QDate(2024, 2, 5)) +
-                                             QStringLiteral("  ") + u("(无)") + QString(6, QLatin1Char(' ')) +
-                                             QLatin1Char(' '));  // an empty number is kept as one blank
+                                             QStringLiteral("  ") + u("对账单"));
 
     // Before the set's start: refused, nothing built.
     auto before = BuildBalanceStatement(*db, "100201", "RMB", {2023, 12, 31});
@@ -849,12 +849,12 @@ TEST_F(StatementRulesTest, BalanceStatementItemTextsInDateAndOrder) {
         return start(n, d, code) + no.leftJustified(width + 1, QLatin1Char(' ')) +
                (voucher.isEmpty() ? QStringLiteral("   ") + u("(无凭证)") : QStringLiteral(" ") + voucher);
     };
-    const QString none = u(kNoSettleCodeText);
     const std::vector<std::pair<QString, QString>> want = {
         {start(1, {2024, 2, 2}, u("CHK")) + QStringLiteral("88"), jnl(1, {2024, 2, 1}, u("CHK"), "12345", u("记-3"))},
         {start(2, {2024, 2, 5}, u("TT")) + QStringLiteral("9"), jnl(2, {2024, 2, 3}, QString(), QString(), QString())},
-        // A blank number is stored as one blank.
-        {start(1, {2024, 2, 2}, none) + QStringLiteral(" "), jnl(1, {2024, 2, 1}, u("TT"), "7", QString())},
+        // Without settlement code and number: the line's summary.
+        {QStringLiteral("    1. ") + common::FormatDate(QDate(2024, 2, 2)) + QStringLiteral("  ") + u("对账单"),
+         jnl(1, {2024, 2, 1}, u("TT"), "7", QString())},
         {QString(), jnl(2, {2024, 2, 4}, u("CHK"), "123456789", u("付-12"))},
     };
     ASSERT_EQ(s->rows.size(), 8u);
@@ -873,6 +873,26 @@ TEST_F(StatementRulesTest, BalanceStatementItemTextsInDateAndOrder) {
     EXPECT_EQ(s->statementDebits, m(15));
     EXPECT_EQ(s->journalDebits, m(350));
     EXPECT_EQ(s->journalCredits, m(80));
+}
+
+// The list's "(无)" is no settlement code: a line saved with it stores none,
+// and a line of an earlier build that holds the placeholder (written here,
+// as no road writes it any more) reads as none in the line, the
+// reconciliation and the balance-adjustment statement.
+TEST_F(StatementRulesTest, NoSettlementChosenStoresNoneAndThePlaceholderReadsAsNone) {
+    const StatementKey fee = line({2024, 2, 5}, 12, 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRBankChkNote WHERE FSettleCode IS NULL"), 1);
+    ASSERT_TRUE(db->exec("UPDATE TRBankChkNote SET FSettleCode = ?, FExp = ?", {u(kNoSettleCodeText), u("银行手续费")}).ok());
+    auto stored = ReadStatementLine(*db, fee);
+    ASSERT_TRUE(stored.ok() && stored->has_value());
+    EXPECT_EQ((*stored)->settleCode, QString());
+    BankReconciliation r(*db);
+    ASSERT_TRUE(r.load(QStringLiteral("100201"), false, {}).ok());
+    EXPECT_EQ(r.row(ReconList::Statement, 0).settleCode, QString());
+    auto s = BuildBalanceStatement(*db, "100201", "RMB", {2024, 2, 29});
+    ASSERT_TRUE(s.ok());
+    EXPECT_EQ(s->rows.at(3).item1.toText(),
+              QStringLiteral("    1. ") + common::FormatDate(QDate(2024, 2, 5)) + QStringLiteral("  ") + u("银行手续费"));
 }
 
 // The report's rows are written in order whatever their number, and a

@@ -140,6 +140,14 @@ TEST_F(StatementWindows, AddAndModifyThroughTheEditor) {
         d.updateBalancePreview();
         EXPECT_EQ(d.txtBalance->value(), m(380));
         d.txtExp->setText(u("手续费"));
+        // The blank handler asks; Cancel goes back to the box and saves nothing.
+        ui.answer(common::MsgResult::Cancel);
+        d.save();
+        EXPECT_EQ(ui.prompts().value(0), u(kLineBlankHandlerQuestion));
+        EXPECT_EQ(ui.lastBox().title, u("信息提示"));
+        EXPECT_EQ(d.focusWidget(), d.txtHandler);
+        EXPECT_EQ(d.txtOrderID->value(), 2);
+        // OK saves it with one blank.
         d.save();
         // The next line: the order number moves on, the amounts are empty.
         EXPECT_EQ(d.txtOrderID->value(), 3);
@@ -151,8 +159,7 @@ TEST_F(StatementWindows, AddAndModifyThroughTheEditor) {
     });
     ui.clearRecords();
     ASSERT_TRUE(w->runChildCommand("Add"));
-    // The blank handler is a notice, the line is saved with one blank.
-    EXPECT_TRUE(ui.prompts().contains(u(kLineBlankHandlerText)));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRBankChkNote WHERE FSettleCode IS NULL"), 3);
     EXPECT_EQ(column(*w, 5), (QStringList{"first", u("手续费"), u("利息")}));
     EXPECT_EQ(column(*w, 12)[1], QStringLiteral(" "));
     EXPECT_EQ(logStates("F006044"), (std::vector<std::int64_t>{1, 3}));
@@ -206,6 +213,7 @@ TEST_F(StatementWindows, ClosedLineAsksWithCtrlOnly) {
 TEST_F(StatementWindows, ReconciliationDialogMatchesByHandAndAutomatically) {
     bank({2024, 2, 5}, 100, 0);
     bank({2024, 2, 6}, 100, 0);
+    bank({2024, 2, 7}, 0, 12345.6);
     line({2024, 2, 5}, 0, 100);
     line({2024, 2, 9}, 0, 70);
     common::SetInputBoxAnswerer([](common::dlgInputBox& box) {
@@ -215,8 +223,12 @@ TEST_F(StatementWindows, ReconciliationDialogMatchesByHandAndAutomatically) {
     dlgBankCheck d(*db);
     d.activate();
     EXPECT_EQ(d.checkDate(), QDate(2024, 2, 29));
-    ASSERT_EQ(d.lst[0]->rows(), 2);
+    ASSERT_EQ(d.lst[0]->rows(), 3);
     ASSERT_EQ(d.lst[1]->rows(), 2);
+    // Amounts with thousands separators, blank on the other side.
+    EXPECT_EQ(d.lst[0]->text(1, 7), QStringLiteral("100.00"));
+    EXPECT_EQ(d.lst[0]->text(3, 7), QString());
+    EXPECT_EQ(d.lst[0]->text(3, 8), QStringLiteral("12,345.60"));
 
     // One journal row alone.
     d.toggleRow(0, 1);
@@ -240,6 +252,7 @@ TEST_F(StatementWindows, ReconciliationDialogMatchesByHandAndAutomatically) {
     d.autoFilter->txtEndDate->setDate(QDate(2024, 2, 29));
     d.autoMatch();
     EXPECT_EQ(ui.prompts().last(), u("成功对账 1 对对账单记录。"));
+    EXPECT_EQ(ui.lastBox().style & 0xF0, common::MsgStyle::Information);  // the outcome asked for, no warning
     EXPECT_EQ(d.lst[0]->text(1, 1), QStringLiteral("*"));
     EXPECT_EQ(d.lst[1]->text(1, 1), QStringLiteral("*"));
     EXPECT_EQ(d.lst[0]->mark(1, 1), 1);  // painted

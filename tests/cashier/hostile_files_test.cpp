@@ -1,0 +1,263 @@
+// Cashier exchange files that another program (or an attacker) wrote: the
+// cash and bank journal files and the bank statement files, each imported
+// through its window's command.  A value the file holds that the journal
+// cannot store as it is refuses the whole file with the record and field,
+// and the set keeps every row it had; a header that counts more records than
+// the file holds is refused before any record is read.
+
+#include "cashier/dlgBankJnlFilter.h"
+#include "cashier/file_values.h"
+#include "cashier/frmBankChkNote.h"
+#include "cashier/frmBankJournal.h"
+#include "cashier/frmCashJournal.h"
+#include "cashier/journal_filter_dialog.h"
+#include "cashier/journal_import_commands.h"
+#include "common/coded_list_widgets.h"
+#include "common/file_dialogs.h"
+#include "platform/dbf/dbf_table.h"
+#include "platform/entry_form/integer_box.h"
+#include "tests/cashier/cashier_fixture.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace qb::cashier {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+class OneAnswerFiles : public common::FileDialogService {
+public:
+    QString path;
+    common::FileDialogAnswer ask(const common::FileDialogRequest&) override {
+        common::FileDialogAnswer a;
+        a.status = common::FileDialogAnswer::Status::Chosen;
+        a.fileName = path;
+        return a;
+    }
+};
+
+enum class FileKind { Cash, Bank, Statement };
+
+struct HostileCase {
+    const char* name;
+    FileKind kind;
+    const char* field;
+    const char* value;
+    const char* refusal;  // after "第1条记录的<field>“<value>”"
+};
+
+class HostileFiles : public test::CashierFixture, public testing::WithParamInterface<HostileCase> {
+protected:
+    void SetUp() override {
+        CashierFixture::SetUp();
+        common::InstallFileDialogService(&files);
+        // A row of each table the imports write, saved the program's way.
+        cash({2024, 1, 5}, 100, 0);
+        bank({2024, 1, 5}, 0, 40);
+        StatementLineEntry e;
+        e.key = {QStringLiteral("100201"), QStringLiteral("RMB"), QDate(2024, 1, 5), 1};
+        e.credit = m(40);
+        e.handler = u("李四");
+        e.description = u("对账单");
+        ASSERT_EQ(SaveStatementLine(*db, e, false).kind, LineOutcome::Kind::Saved);
+    }
+    void TearDown() override {
+        statement.reset();
+        journal.reset();
+        common::InstallFileDialogService(nullptr);
+        CashierFixture::TearDown();
+    }
+
+    // Every row of every table but the operation log, which records the
+    // command's start and refusal (and its row counter).
+    QString setDump() {
+        QString out;
+        auto tables = db->prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT IN ('GLLog', 'sqlite_sequence') ORDER BY name");
+        QStringList names;
+        while (tables->next().valueOr(false))
+            names << tables->getText(0);
+        for (const QString& t : names) {
+            auto q = db->prepare(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t));
+            if (!q)
+                continue;
+            out += t + QLatin1Char('\n');
+            while (q->next().valueOr(false)) {
+                for (int c = 0; c < q->columnCount(); ++c)
+                    out += q->value(c).toText() + QLatin1Char('|');
+                out += QLatin1Char('\n');
+            }
+        }
+        return out;
+    }
+    // The lines of `after` that `before` lacks and the other way round.
+    static std::string changes(const QString& before, const QString& after) {
+        const QStringList a = before.split(QLatin1Char('\n')), b = after.split(QLatin1Char('\n'));
+        QString out;
+        for (const QString& l : a)
+            if (!b.contains(l))
+                out += QStringLiteral("- ") + l + QLatin1Char('\n');
+        for (const QString& l : b)
+            if (!a.contains(l))
+                out += QStringLiteral("+ ") + l + QLatin1Char('\n');
+        return out.toStdString();
+    }
+
+    // A file of the kind with one good record dated 2024-01-20, then the
+    // case's value written into its field.
+    QString writeFile(FileKind kind, const char* field = nullptr, const char* value = nullptr) {
+        using dbf::FieldKind;
+        const auto num = [](const char* n, int w, int d) { return dbf::FieldDef{QString::fromLatin1(n), FieldKind::Numeric, w, d}; };
+        const auto text = [](const char* n, int w) { return dbf::FieldDef{QString::fromLatin1(n), FieldKind::Character, w, 0}; };
+        const dbf::FieldDef date{QStringLiteral("FDate"), FieldKind::Date, 8, 0};
+        std::vector<dbf::FieldDef> fields{date, num("FOrderID", 11, 0), text("FAcctID", 15), text("FCyID", 3),
+                                          num("FDebit", 20, 4), num("FCredit", 20, 4), text("FExp", 60)};
+        if (kind != FileKind::Statement)
+            for (const dbf::FieldDef& f : {num("FPeriod", 11, 0), num("FNum", 11, 0), num("FEntryID", 11, 0),
+                                           num("FBalance", 20, 4)})
+                fields.push_back(f);
+        if (kind == FileKind::Bank)
+            fields.push_back(num("FFcyAmt", 20, 4));
+        const QString file = path(kind == FileKind::Statement ? "state.dbf" : "journal.dbf");
+        auto t = dbf::DbfTable::create(file, fields);
+        EXPECT_TRUE(t.ok());
+        auto r = (*t)->appendRecord();
+        EXPECT_TRUE(r.ok());
+        EXPECT_TRUE((*t)->setDate(*r, "FDate", QDate(2024, 1, 20)).ok());
+        EXPECT_TRUE((*t)->setInteger(*r, "FOrderID", 1).ok());
+        EXPECT_TRUE((*t)->setText(*r, "FAcctID", kind == FileKind::Cash ? "100101" : "100201").ok());
+        EXPECT_TRUE((*t)->setText(*r, "FCyID", "RMB").ok());
+        EXPECT_TRUE((*t)->setMoney(*r, "FDebit", m(12.5)).ok());
+        EXPECT_TRUE((*t)->setMoney(*r, "FCredit", Money()).ok());
+        EXPECT_TRUE((*t)->setText(*r, "FExp", u("文件")).ok());
+        if (kind != FileKind::Statement)
+            EXPECT_TRUE((*t)->setInteger(*r, "FPeriod", 1).ok());
+        if (field)
+            EXPECT_TRUE((*t)->setText(*r, QString::fromLatin1(field), QString::fromLatin1(value)).ok());
+        EXPECT_TRUE((*t)->close().ok());
+        return file;
+    }
+
+    // The kind's window, opened (its first refresh writes running balances
+    // and its layout, which are no part of the import).
+    void openWindow(FileKind kind) {
+        if (kind == FileKind::Statement) {
+            auto w = std::make_unique<frmBankChkNote>(*db);
+            JournalFilterDialog& f = w->filterDialog();
+            f.activate();
+            f.chooseAccount("100201");
+            w->firstActivation();
+            statement = std::move(w);
+            return;
+        }
+        std::unique_ptr<JournalWindow> w;
+        if (kind == FileKind::Cash)
+            w = std::make_unique<frmCashJournal>(*db, *scratch);
+        else
+            w = std::make_unique<frmBankJournal>(*db, *scratch);
+        JournalFilterDialog& f = w->filterDialog();
+        f.activate();
+        f.chooseAccount(kind == FileKind::Cash ? "100101" : "100201");
+        f.txtStartPeriod->setValue(1);
+        f.txtEndPeriod->setValue(12);
+        w->firstActivation();
+        journal = std::move(w);
+    }
+    // Runs the import command of the open window on the file.
+    void import(FileKind kind, const QString& file) {
+        files.path = file;
+        if (kind == FileKind::Statement)
+            ASSERT_TRUE(statement->runChildCommand(QStringLiteral("ImportStd")));
+        else
+            ImportJournalFromFile(*journal);
+    }
+
+    std::unique_ptr<frmBankChkNote> statement;
+    std::unique_ptr<JournalWindow> journal;
+    OneAnswerFiles files;
+};
+
+TEST_P(HostileFiles, RefusedWithTheRecordAndNothingWritten) {
+    const HostileCase& c = GetParam();
+    const QString file = writeFile(c.kind, c.field, c.value);
+    openWindow(c.kind);
+    const QString before = setDump();
+    ui.clearRecords();
+    import(c.kind, file);
+    const QString refusal = u("第1条记录的") + QString::fromLatin1(c.field) + u("“") + QString::fromLatin1(c.value) +
+                            u("”") + u(c.refusal);
+    const QStringList prompts = ui.prompts();
+    ASSERT_FALSE(prompts.isEmpty());
+    EXPECT_TRUE(prompts[0].contains(refusal)) << prompts.join("|").toStdString();
+    EXPECT_EQ(changes(before, setDump()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, HostileFiles,
+    testing::Values(
+        HostileCase{"cash_text_amount", FileKind::Cash, "FDebit", "abc", "不是金额。"},
+        HostileCase{"cash_nan", FileKind::Cash, "FCredit", "NaN", "不是金额。"},
+        HostileCase{"cash_exponent", FileKind::Cash, "FDebit", "1e300", "不是金额。"},
+        HostileCase{"cash_twenty_digits", FileKind::Cash, "FDebit", "12345678901234567890", "超出金额范围。"},
+        HostileCase{"cash_beyond_money_range", FileKind::Cash, "FDebit", "12345678901234.00", "超出金额范围。"},
+        HostileCase{"cash_five_decimals", FileKind::Cash, "FDebit", "1.00001", "的小数位超过4位。"},
+        HostileCase{"cash_balance", FileKind::Cash, "FBalance", "1e300", "不是金额。"},
+        HostileCase{"cash_order_wraps", FileKind::Cash, "FOrderID", "4294967297", "超出整数范围。"},
+        HostileCase{"cash_period_text", FileKind::Cash, "FPeriod", "one", "不是整数。"},
+        HostileCase{"bank_text_amount", FileKind::Bank, "FCredit", "abc", "不是金额。"},
+        HostileCase{"bank_foreign_amount", FileKind::Bank, "FFcyAmt", "NaN", "不是金额。"},
+        HostileCase{"bank_beyond_money_range", FileKind::Bank, "FDebit", "-12345678901234", "超出金额范围。"},
+        HostileCase{"bank_entry_wraps", FileKind::Bank, "FEntryID", "4294967297", "超出整数范围。"},
+        HostileCase{"statement_text_amount", FileKind::Statement, "FDebit", "abc", "不是金额。"},
+        HostileCase{"statement_exponent", FileKind::Statement, "FCredit", "1e300", "不是金额。"},
+        HostileCase{"statement_twenty_digits", FileKind::Statement, "FDebit", "12345678901234567890", "超出金额范围。"},
+        HostileCase{"statement_beyond_money_range", FileKind::Statement, "FCredit", "10000000000000", "超出金额范围。"},
+        HostileCase{"statement_order_wraps", FileKind::Statement, "FOrderID", "4294967297", "超出整数范围。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class HostileFileHeaders : public HostileFiles {};
+
+// A header that claims 14 million records in a file of one: refused as a
+// damaged file by every reader, before it reads a record.
+TEST_F(HostileFileHeaders, RecordCountBeyondTheFileIsRefused) {
+    for (FileKind kind : {FileKind::Cash, FileKind::Bank, FileKind::Statement}) {
+        const QString file = writeFile(kind);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.seek(4));
+            const quint32 claimed = 14000000;
+            const char bytes[4] = {char(claimed & 0xFF), char((claimed >> 8) & 0xFF), char((claimed >> 16) & 0xFF),
+                                   char(claimed >> 24)};
+            ASSERT_EQ(f.write(bytes, 4), 4);
+        }
+        openWindow(kind);
+        const QString before = setDump();
+        ui.clearRecords();
+        import(kind, file);
+        const QStringList prompts = ui.prompts();
+        ASSERT_FALSE(prompts.isEmpty());
+        EXPECT_TRUE(prompts[0].contains(u("文件错误！"))) << prompts.join("|").toStdString();
+        EXPECT_EQ(changes(before, setDump()), "");
+    }
+}
+
+// The same files with good values go in: the checks refuse only what the
+// journal cannot hold.
+TEST_F(HostileFileHeaders, GoodValuesAtTheEdgesAreStoredAsTheFileHasThem) {
+    openWindow(FileKind::Cash);
+    import(FileKind::Cash, writeFile(FileKind::Cash, "FDebit", "9999999999999.99"));
+    EXPECT_EQ(db->scalar("SELECT FDebit FROM TRCashJnl WHERE FDate = '2024-01-20'")->toMoney(),
+              *Money::parse(QStringLiteral("9999999999999.99")));
+    openWindow(FileKind::Statement);
+    import(FileKind::Statement, writeFile(FileKind::Statement, "FDebit", "  1.2500"));
+    EXPECT_EQ(db->scalar("SELECT FAmount FROM TRBankChkNote WHERE FDate = '2024-01-20'")->toMoney(), m(1.25));
+    openWindow(FileKind::Bank);
+    import(FileKind::Bank, writeFile(FileKind::Bank, "FOrderID", "2147483647"));
+    EXPECT_EQ(db->scalar("SELECT FOrderID FROM TRBankJnl WHERE FDate = '2024-01-20'")->toInt(), 2147483647);
+}
+
+}  // namespace
+}  // namespace qb::cashier
