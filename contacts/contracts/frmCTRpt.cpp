@@ -7,6 +7,7 @@
 #include "common/ledger_headers.h"
 #include "common/ledger_layouts.h"
 #include "common/messages.h"
+#include "contacts/contact_windows.h"
 #include "contacts/contracts/contract_records.h"
 #include "contacts/openitems/grid_units.h"
 #include "db/current_db.h"
@@ -305,18 +306,12 @@ dlgFilterCTRpt* frmCTRpt::makeFilterDialog() {
 namespace {
 
 books::BookWindowSetup ReportSetup() {
-    books::BookWindowSetup s;
-    s.windowName = QStringLiteral("frmCTRpt");
-    s.printRight = books::BookPrintRight::none();
-    s.log.print = QStringLiteral("CT05004");
-    s.log.pageSetup = QStringLiteral("F001002");
-    s.log.titleFont = QStringLiteral("F001003");
-    s.log.font = QStringLiteral("F001004");
-    s.log.coverPrint = s.log.coverPreview = s.log.coverTitleFont = s.log.coverFont = QString();
-    s.tools.cover = false;
+    books::BookWindowSetup s = ContactWindowSetup(
+        QStringLiteral("frmCTRpt"), books::BookPrintRight::none(),
+        ContactWindowLog(QStringLiteral("CT05004"), QStringLiteral("F001002"), QStringLiteral("F001003"),
+                         QStringLiteral("F001004")),
+        u("引出报表(&E)"));
     s.tools.currentPage = false;
-    s.tools.notePrint = false;
-    s.exportCaption = u("引出报表(&E)");
     return s;
 }
 

@@ -1,7 +1,5 @@
 #include "contacts/contracts/frmContract.h"
 
-#include "contacts/contracts/contract_files.h"
-
 #include "admin/rights.h"
 #include "common/app_session.h"
 #include "common/coded_list.h"
@@ -12,7 +10,9 @@
 #include "common/ledger_layouts.h"
 #include "common/messages.h"
 #include "common/progress.h"
+#include "contacts/contact_windows.h"
 #include "contacts/contracts/contract_commands.h"
+#include "contacts/contracts/contract_files.h"
 #include "contacts/contracts/contract_records.h"
 #include "contacts/contracts/contract_rules.h"
 #include "contacts/contracts/dlgFindVct.h"
@@ -49,18 +49,12 @@ QColor rgb(unsigned v) {
 }
 
 books::BookWindowSetup JournalSetup() {
-    books::BookWindowSetup s;
-    s.windowName = QStringLiteral("frmContract");
-    s.printRight = books::BookPrintRight::none();
-    s.log.print = QStringLiteral("CT04004");
-    s.log.pageSetup = QStringLiteral("F001002");
-    s.log.titleFont = QStringLiteral("F001003");
-    s.log.font = QStringLiteral("F001004");
-    s.log.coverPrint = s.log.coverPreview = s.log.coverTitleFont = s.log.coverFont = QString();
-    s.tools.cover = false;
+    books::BookWindowSetup s = ContactWindowSetup(
+        QStringLiteral("frmContract"), books::BookPrintRight::none(),
+        ContactWindowLog(QStringLiteral("CT04004"), QStringLiteral("F001002"), QStringLiteral("F001003"),
+                         QStringLiteral("F001004")),
+        u("引出序时薄(&E)"));
     s.tools.currentPage = false;
-    s.tools.notePrint = false;
-    s.exportCaption = u("引出序时薄(&E)");
     return s;
 }
 
@@ -445,14 +439,7 @@ int frmContract::exportJournal() {
             const QStringList cells = ContractJournalCells(m_rows[i], m_types);
             for (std::size_t j = 0; j < columns.size(); ++j) {
                 const int c = columns[j];
-                const QString t = cells.value(c - 1);
-                if (c >= 12 && c <= 18 && !t.trimmed().isEmpty()) {
-                    if (auto m = Money::parse(t)) {
-                        data.setValue(int(j) + 1, *m);
-                        continue;
-                    }
-                }
-                data.setValue(int(j) + 1, t);
+                SetExportCell(data, int(j) + 1, cells.value(c - 1), c >= 12 && c <= 18);
             }
         });
 }

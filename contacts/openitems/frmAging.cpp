@@ -7,13 +7,14 @@
 #include "common/ledger_layouts.h"
 #include "common/messages.h"
 #include "common/progress.h"
+#include "contacts/contact_windows.h"
 #include "contacts/openitems/dlgAgingFilter.h"
 #include "contacts/openitems/grid_units.h"
 #include "contacts/openitems/open_item_tables.h"
 #include "db/current_db.h"
 #include "db/db_utils.h"
-#include "db/glpref.h"
 #include "db/gloptions.h"
+#include "db/glpref.h"
 #include "db/scratch_db.h"
 #include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
@@ -39,18 +40,12 @@ QColor rgb(unsigned v) {
 }
 
 books::BookWindowSetup AgingSetup() {
-    books::BookWindowSetup s;
-    s.windowName = QStringLiteral("frmAging");
-    s.printRight = books::BookPrintRight::access(113, 1, 256);
-    s.log.print = QStringLiteral("F004010");
-    s.log.pageSetup = QStringLiteral("F004007");
-    s.log.titleFont = QStringLiteral("F004008");
-    s.log.font = QStringLiteral("F004009");
-    s.log.coverPrint = s.log.coverPreview = s.log.coverTitleFont = s.log.coverFont = QString();
-    s.tools.cover = false;
+    books::BookWindowSetup s = ContactWindowSetup(
+        QStringLiteral("frmAging"), books::BookPrintRight::access(113, 1, 256),
+        ContactWindowLog(QStringLiteral("F004010"), QStringLiteral("F004007"), QStringLiteral("F004008"),
+                         QStringLiteral("F004009")),
+        u("引出(&L)..."));
     s.tools.currentPage = false;
-    s.tools.notePrint = false;
-    s.exportCaption = u("引出(&L)...");
     return s;
 }
 
@@ -246,13 +241,7 @@ int frmAging::exportAging() {
                         data.setValue(int(j) + 1, v);
                     continue;
                 }
-                if (number) {
-                    if (auto m = Money::parse(t); m && !t.trimmed().isEmpty()) {
-                        data.setValue(int(j) + 1, *m);
-                        continue;
-                    }
-                }
-                data.setValue(int(j) + 1, t);
+                SetExportCell(data, int(j) + 1, t, number);
             }
         });
 }

@@ -11,14 +11,15 @@
 #include "common/messages.h"
 #include "common/progress.h"
 #include "common/ui_service.h"
+#include "contacts/contact_windows.h"
 #include "contacts/openitems/dlgTTFilter.h"
 #include "contacts/openitems/grid_units.h"
 #include "contacts/openitems/open_item_tables.h"
 #include "db/account_codes.h"
 #include "db/current_db.h"
 #include "db/db_utils.h"
-#include "db/glpref.h"
 #include "db/gloptions.h"
+#include "db/glpref.h"
 #include "db/ini_settings.h"
 #include "db/lookups.h"
 #include "db/scratch_db.h"
@@ -62,19 +63,13 @@ QColor rgb(unsigned v) {
 }
 
 books::BookWindowSetup StatementSetup() {
-    books::BookWindowSetup s;
-    s.windowName = QStringLiteral("frmTransStmt");
-    s.printRight = books::BookPrintRight::none();
-    s.log.print = QStringLiteral("F004015");
-    s.log.pageSetup = QStringLiteral("F004012");
-    s.log.titleFont = QStringLiteral("F004013");
-    s.log.font = QStringLiteral("F004014");
-    s.log.coverPrint = s.log.coverPreview = s.log.coverTitleFont = s.log.coverFont = QString();
-    s.tools.cover = false;
-    s.tools.notePrint = false;
+    books::BookWindowSetup s = ContactWindowSetup(
+        QStringLiteral("frmTransStmt"), books::BookPrintRight::none(),
+        ContactWindowLog(QStringLiteral("F004015"), QStringLiteral("F004012"), QStringLiteral("F004013"),
+                         QStringLiteral("F004014")),
+        u("引出(&L)..."));
     s.printCurrCaption = u("打印当前对账单(&A)...");
     s.previewCurrCaption = u("预览当前对账单(&U)...");
-    s.exportCaption = u("引出(&L)...");
     s.menuOnlyTools = {QLatin1String(kVoucherTool)};
     return s;
 }

@@ -238,6 +238,30 @@ Result<void> OpenItemList::buildEnabled() {
     return tx.commit();
 }
 
+namespace {
+
+// A row of either source, its 18 columns selected in the same order (key,
+// business, date, serial, voucher, summary, amounts, quantity).
+void readRecord(const Query& q, OpenItemRecord& r) {
+    r.key = {q.getText(0), std::int32_t(q.getInt(1)), q.getText(2), q.getText(3), q.getText(4), q.getText(5),
+             q.getText(6)};
+    r.transId = q.getText(7);
+    r.date = q.getDate(8);
+    if (!q.isNull(9))
+        r.serial = q.getInt(9);
+    r.group = q.getText(10);
+    r.num = std::int32_t(q.getInt(11));
+    r.entry = std::int32_t(q.getInt(12));
+    r.exp = q.getText(13);
+    r.debit = q.getMoney(14);
+    r.credit = q.getMoney(15);
+    r.bal = q.getMoney(16);
+    if (!q.isNull(17))
+        r.qty = q.getDouble(17);
+}
+
+}  // namespace
+
 std::optional<OpenItemRecord> OpenItemList::record(int index) {
     if (index < 0 || index >= count())
         return std::nullopt;
@@ -257,20 +281,8 @@ std::optional<OpenItemRecord> OpenItemList::record(int index) {
         q.bind(1, m_rows[std::size_t(index)]);
         if (!q.next().valueOr(false))
             return std::nullopt;
-        r.key = {q.getText(0), std::int32_t(q.getInt(1)), q.getText(2), q.getText(3), q.getText(4), q.getText(5),
-                 q.getText(6)};
-        r.transId = q.getText(7);
-        r.date = q.getDate(8);
+        readRecord(q, r);
         r.serial = q.getInt(9);
-        r.group = q.getText(10);
-        r.num = std::int32_t(q.getInt(11));
-        r.entry = std::int32_t(q.getInt(12));
-        r.exp = q.getText(13);
-        r.debit = q.getMoney(14);
-        r.credit = q.getMoney(15);
-        r.bal = q.getMoney(16);
-        if (!q.isNull(17))
-            r.qty = q.getDouble(17);
         q.reset();
         return r;
     }
@@ -287,22 +299,8 @@ std::optional<OpenItemRecord> OpenItemList::record(int index) {
     q.bind(1, m_rows[std::size_t(index)]);
     if (!q.next().valueOr(false))
         return std::nullopt;
-    r.key = {q.getText(0), std::int32_t(q.getInt(1)), q.getText(2), q.getText(3), q.getText(4), q.getText(5),
-             q.getText(6)};
+    readRecord(q, r);
     r.sumRow = q.isNull(7);
-    r.transId = q.getText(7);
-    r.date = q.getDate(8);
-    if (!q.isNull(9))
-        r.serial = q.getInt(9);
-    r.group = q.getText(10);
-    r.num = std::int32_t(q.getInt(11));
-    r.entry = std::int32_t(q.getInt(12));
-    r.exp = q.getText(13);
-    r.debit = q.getMoney(14);
-    r.credit = q.getMoney(15);
-    r.bal = q.getMoney(16);
-    if (!q.isNull(17))
-        r.qty = q.getDouble(17);
     q.reset();
     return r;
 }
