@@ -206,6 +206,8 @@ dlgEditContact::dlgEditContact(Db& db, QWidget* parent)
     EnableButtons();
     NewContract();
     resize(860, 640);
+    // F1 help and F12; F11 is the tool bar's calculator shortcut.
+    common::PrepareForm(this, 768);
 }
 
 dlgEditContact::~dlgEditContact() = default;

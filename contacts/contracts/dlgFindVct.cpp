@@ -7,6 +7,7 @@
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "contacts/contracts/contract_records.h"
+#include "contacts/contracts/dlgListContract.h"
 #include "platform/profile/settings_store.h"
 #include "platform/sql/db.h"
 
@@ -113,6 +114,14 @@ dlgFindVct::dlgFindVct(Db& db, QWidget* parent)
     for (const ContractTypeRow& t : ReadContractTypes(m_db))
         types << QString::number(t.id) + u("—") + t.name;
     rows->setValueList(kContractTypeField, types, 0);
+    // F7 in the value box of a contract code: the contracts to pick from.
+    rows->setF7Handler([this](int, int field, QLineEdit* box) {
+        if (field != kContractCodeField || box->isReadOnly() || !box->isEnabled())
+            return;
+        QString code = box->text();
+        if (PickContract(m_db, code, this))
+            box->setText(code);
+    });
     layout->addWidget(rows);
 
     auto* options = new QHBoxLayout;
@@ -157,6 +166,7 @@ dlgFindVct::dlgFindVct(Db& db, QWidget* parent)
         if (index >= 0 && !m_applying)
             applyScheme(comboScheme->itemText(index).trimmed());
     });
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 dlgFindVct::~dlgFindVct() {
@@ -321,10 +331,6 @@ void dlgFindVct::clearAll() {
 }
 
 void dlgFindVct::keyPressEvent(QKeyEvent* event) {
-    if (common::HelpOnF1(event->key(), objectName(), QString()))
-        return;
-    if (common::HandleCalculatorKeys(this, event->key()))
-        return;
     if (event->key() == Qt::Key_Escape) {
         m_tag.clear();
         reject();

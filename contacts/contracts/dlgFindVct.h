@@ -28,6 +28,7 @@ namespace qb::contacts {
 
 // The field list: "(无)" and the 21 contract fields.
 std::vector<conditions::QueryField> ContractQueryFields();
+inline constexpr int kContractCodeField = 2;  // 合同代码: F7 picks a contract
 inline constexpr int kContractTypeField = 4;  // 合同类别: its value is the type id
 
 // The bound conditions of rows over "Contract." columns (the type's value

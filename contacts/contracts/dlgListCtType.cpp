@@ -61,6 +61,7 @@ dlgListCtType::dlgListCtType(Db& db, QWidget* parent) : QDialog(parent), m_db(db
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(lstDuty, &QTreeWidget::itemDoubleClicked, this, [this] { updateType(); });
     LoadTypeList();
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgListCtType::LoadTypeList() {
@@ -164,10 +165,6 @@ void dlgListCtType::deleteType() {
 }
 
 void dlgListCtType::keyPressEvent(QKeyEvent* event) {
-    if (common::HelpOnF1(event->key(), objectName(), QString()))
-        return;
-    if (common::HandleCalculatorKeys(this, event->key()))
-        return;
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // Enter on a row changes it, as a double click does.
         if (lstDuty->hasFocus() && lstDuty->currentItem()) {

@@ -179,6 +179,7 @@ dlgFilterCTRpt::dlgFilterCTRpt(Db& db, QWidget* parent) : QDialog(parent), m_db(
         m_tag.clear();
         reject();
     });
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgFilterCTRpt::preparePanels() {
@@ -198,8 +199,6 @@ void dlgFilterCTRpt::showEvent(QShowEvent* event) {
 }
 
 void dlgFilterCTRpt::keyPressEvent(QKeyEvent* event) {
-    if (common::HelpOnF1(event->key(), objectName(), QString()))
-        return;
     if (event->key() == Qt::Key_Escape) {
         m_tag.clear();
         reject();
@@ -272,12 +271,7 @@ dlgListCTRpt::dlgListCTRpt(QWidget* parent) : QDialog(parent) {
             accept();
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void dlgListCTRpt::keyPressEvent(QKeyEvent* event) {
-    if (common::HelpOnF1(event->key(), objectName(), QString()))
-        return;
-    QDialog::keyPressEvent(event);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 bool dlgListCTRpt::openSelected() {

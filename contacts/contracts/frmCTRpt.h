@@ -80,9 +80,6 @@ public:
     QListWidget* lstRpt = nullptr;
     QPushButton* btnOpen = nullptr;
     QPushButton* btnCancel = nullptr;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class frmCTRpt;

@@ -1,5 +1,6 @@
 #include "contacts/openitems/dlgInitTrans.h"
 
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
@@ -173,6 +174,7 @@ dlgInitTrans::dlgInitTrans(Db& db, const InitTransContext& context, const QStrin
     connect(btnLookupObj, &QPushButton::clicked, this, [this] { lookup(txtObjID, m_ctx.cls); });
     connect(btnOK, &QPushButton::clicked, this, [this] { ok(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    common::PrepareForm(this, common::FormFlags::Dialog | common::FormFlags::DateOrder);
 }
 
 QString dlgInitTrans::code(QLineEdit* box) const {

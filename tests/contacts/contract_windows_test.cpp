@@ -15,8 +15,18 @@
 #include "contacts/contracts/contract_records.h"
 #include "contacts/contracts/dlgEditContact.h"
 #include "contacts/contracts/dlgFindVct.h"
+#include "contacts/contracts/dlgListContract.h"
+#include "contacts/contracts/dlgListCtType.h"
 #include "contacts/contracts/frmCTRpt.h"
 #include "contacts/contracts/frmContract.h"
+#include "common/form_helpers.h"
+#include "common/help.h"
+#include "common/os_services.h"
+#include "contacts/openitems/dlgAgingFilter.h"
+#include "contacts/openitems/dlgInitTrans.h"
+#include "contacts/openitems/dlgListTrans.h"
+#include "contacts/openitems/dlgTTDueFilter.h"
+#include "contacts/openitems/dlgTTFilter.h"
 #include "db/current_db.h"
 #include "db/glpref.h"
 #include "db/oplog.h"
@@ -26,6 +36,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -436,6 +451,117 @@ TEST_F(ContractWindows, TheNavigatorOpensTheContractWindows) {
     common::UnregisterNavigatorCommand(QStringLiteral("mnuMCTAddNew"));
     common::UnregisterNavigatorCommand(QStringLiteral("mnuMCTInit"));
     common::InstallWindowLauncher(previous);
+}
+
+// F7 in the value box of a 合同代码 condition lists the contracts; the one
+// chosen replaces the box's text, cancelling keeps it, and other fields
+// offer no list.
+TEST_F(ContractWindows, F7OnAContractCodePicksFromTheContracts) {
+    ASSERT_TRUE(add(QStringLiteral("HT-01"), u("钢材采购"), 100));
+    ASSERT_TRUE(add(QStringLiteral("HT-02"), u("运输服务"), 200));
+    dlgFindVct& d = ContractJournalLauncher::filter();
+    d.firstActivation();
+    d.show();
+    using namespace conditions;
+    d.rows->setRow(0, kContractCodeField, Equal, QStringLiteral("ht-02"));
+    d.rows->setRow(1, 3, Contains, QStringLiteral("x"));
+    QLineEdit* code = d.rows->valueBox(0);
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        auto* list = qobject_cast<dlgListContract*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(list);
+        for (int i = 0; i < list->lstContract->topLevelItemCount(); ++i)
+            listed << list->lstContract->topLevelItem(i)->text(0) + u("|") + list->lstContract->topLevelItem(i)->text(1);
+        EXPECT_EQ(list->selectedCode(), QStringLiteral("HT-02"));  // the box's code, in any case
+        list->lstContract->setCurrentItem(list->lstContract->topLevelItem(0));
+        QTest::keyClick(list->lstContract, Qt::Key_Return);
+    });
+    QTest::keyClick(code, Qt::Key_F7);
+    EXPECT_EQ(listed, QStringList({u("HT-01|钢材采购"), u("HT-02|运输服务")}));
+    EXPECT_EQ(code->text(), QStringLiteral("HT-01"));
+    QTimer::singleShot(0, [] {
+        auto* list = qobject_cast<dlgListContract*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(list);
+        list->lstContract->setCurrentItem(list->lstContract->topLevelItem(1));
+        QTest::keyClick(list, Qt::Key_Escape);
+    });
+    QTest::keyClick(code, Qt::Key_F7);
+    EXPECT_EQ(code->text(), QStringLiteral("HT-01"));
+    // The name's box: no list.
+    QTest::keyClick(d.rows->valueBox(1), Qt::Key_F7);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(d.rows->valueBox(1)->text(), QStringLiteral("x"));
+    ASSERT_TRUE(d.ok());
+    auto built = BuildContractJournal(*db, nullptr, 0, d.query());
+    ASSERT_TRUE(built.ok());
+    EXPECT_EQ(built->contracts, 0);
+    d.hide();
+}
+
+// Every dialog of the contracts and the open items takes the standard keys:
+// F11 opens the calculator once (also where the dialog handled keys itself
+// before), F1 the help page of the dialog.
+TEST_F(ContractWindows, EveryDialogTakesTheStandardKeys) {
+    ASSERT_TRUE(add(QStringLiteral("HT-01"), u("钢材采购"), 100));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QStringList topics = {"dlgFindVct",  "dlgListCtType", "dlgFilterCTRpt", "dlgListCTRpt",
+                                "dlgEditContact", "dlgListContract", "dlgInitTrans", "dlgListTrans",
+                                "dlgTTFilter", "dlgTTDueFilter", "dlgAgingFilter"};
+    QString ini;
+    for (const QString& t : topics) {
+        QFile page(folder.filePath(t + QStringLiteral(".html")));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        ini += QStringLiteral("[%1]\r\nFileName=%1.html\r\n").arg(t);
+    }
+    QFile map(folder.filePath(QString::fromLatin1(common::kHelpTopicIniName)));
+    ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+    map.write(ini.toLatin1());
+    map.close();
+    common::SetHelpFolder(folder.path() + QLatin1Char('/'));
+    QStringList pages;
+    const common::UrlOpener previousOpener = common::InstallUrlOpener([&](const QUrl& url) {
+        pages << QFileInfo(url.toLocalFile()).completeBaseName();
+        return true;
+    });
+    int calculator = 0;
+    const common::CalculatorHook previousCalculator = common::SetCalculatorHook([&] { ++calculator; });
+    struct Case {
+        std::function<QDialog*()> make;
+        bool calculatorTool;  // F11 is the window's own tool-bar shortcut
+    };
+    const Case cases[] = {
+        {[&] { return new dlgFindVct(*db); }, false},
+        {[&] { return new dlgListCtType(*db); }, false},
+        {[&] { return new dlgFilterCTRpt(*db); }, false},
+        {[&] { return new dlgListCTRpt(); }, false},
+        {[&] { return new dlgEditContact(*db); }, true},
+        {[&] { return new dlgListContract(*db, QString()); }, false},
+        {[&] { return new dlgInitTrans(*db, {QStringLiteral("1122"), QStringLiteral("RMB"), 1, {}}, QStringLiteral("Add")); },
+         false},
+        {[&] { return new dlgListTrans(*db, *temp); }, false},
+        {[&] { return new dlgTTFilter(); }, false},
+        {[&] { return new dlgTTDueFilter(); }, false},
+        {[&] { return new dlgAgingFilter(); }, false},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QDialog> d(c.make());
+        SCOPED_TRACE(d->objectName().toStdString());
+        d->show();
+        QWidget* target = d->focusWidget() ? d->focusWidget() : d.get();
+        if (!c.calculatorTool) {
+            const int before = calculator;
+            QTest::keyClick(target, Qt::Key_F11);
+            EXPECT_EQ(calculator, before + 1);
+        }
+        pages.clear();
+        QTest::keyClick(target, Qt::Key_F1);
+        EXPECT_EQ(pages, QStringList{d->objectName()});
+        d->hide();
+    }
+    common::SetCalculatorHook(previousCalculator);
+    common::InstallUrlOpener(previousOpener);
+    common::SetHelpFolder(QString());
 }
 
 }  // namespace
