@@ -235,26 +235,31 @@ BankTextSettings ReadBankTextSettings() {
     const QString s = QString::fromUtf8(kBankTextSection);
     auto text = [&](const char* key, const char* def) { return db::ReadStdIni(s, QString::fromUtf8(key), QString::fromUtf8(def)); };
     auto number = [&](const char* key, const char* def) { return text(key, def).trimmed().toInt(); };
+    // The file is plain text anyone may edit: numbers are held to what the
+    // export dialog can set.
+    auto bounded = [&](const char* key, const char* def, int low, int high) {
+        return std::clamp(number(key, def), low, high);
+    };
     auto flag = [&](const char* key, const char* def) { return number(key, def) != 0; };
     BankTextSettings b;
     b.fileName = text("文件名", "FileToBank.txt");
-    b.separatorCount = number("作为间隔的空格数", "1");
+    b.separatorCount = bounded("作为间隔的空格数", "1", 1, kMaxBankSeparators);
     const bool tab = flag("用制表符代替空格", "0"), other = flag("用自定义符号代替空格", "0");
     b.separator = tab ? BankTextSettings::Separator::Tab
                   : other ? BankTextSettings::Separator::Other
                           : BankTextSettings::Separator::Blank;
-    b.otherChar = text("自定义符号", "").trimmed();
+    b.otherChar = text("自定义符号", "").trimmed().left(1);
     b.firstLine = flag("设置文件首行信息", "0");
     b.firstLineText = text("文件首行信息", "企业银行代号 工资总额 日期");
     b.payFormat = flag("设置工资列格式", "0");
-    b.payColumn = number("工资列位置", "2");
-    b.payLength = number("工资列总长", "10");
-    b.payDecimals = number("小数位长度", "2");
+    b.payColumn = bounded("工资列位置", "2", 1, kMaxBankColumns);
+    b.payLength = bounded("工资列总长", "10", 0, kMaxBankPayLength);
+    b.payDecimals = bounded("小数位长度", "2", 0, kMaxBankPayDecimals);
     b.keepPoint = flag("保留小数点", "0");
     b.zeros = flag("用零补足前缀", "-1") && !flag("用空格补足前缀", "-1");
     b.mode = std::clamp(number("同名文件处理方式", "0"), 0, 2);
     b.sign = flag("设置工资符号列", "0");
-    b.signColumn = number("工资符号列位置", "2");
+    b.signColumn = bounded("工资符号列位置", "2", 1, kMaxBankColumns);
     b.signText = text("工资分隔符号", "||");
     return b;
 }

@@ -88,7 +88,15 @@ struct BankTextSettings {
     QString signText = QStringLiteral("||");
 };
 
-// The INI section of the settings and their reading and writing.
+// What the export dialog can set: separators 1 to 255, a pay column of 0 to
+// 30 characters with 0 to 10 decimals; a column number is at most 255.
+inline constexpr int kMaxBankSeparators = 255;
+inline constexpr int kMaxBankPayLength = 30;
+inline constexpr int kMaxBankPayDecimals = 10;
+inline constexpr int kMaxBankColumns = 255;
+
+// The INI section of the settings and their reading and writing (numbers
+// held to the ranges above, the chosen character to one).
 inline constexpr char kBankTextSection[] = "引出银行代发工资报表";
 BankTextSettings ReadBankTextSettings();
 void WriteBankTextSettings(const BankTextSettings& s, const QString& firstLineText, const QString& otherChar);

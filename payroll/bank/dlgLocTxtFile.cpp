@@ -82,8 +82,8 @@ dlgLocTxtFile::dlgLocTxtFile(Db& db, QStringList headers, std::vector<QStringLis
     separators->addWidget(new QLabel(u("作为间隔的空格数："), this), 0, 0);
     txtSpaceNum = new QSpinBox(this);
     txtSpaceNum->setObjectName(QStringLiteral("txtSpaceNum"));
-    txtSpaceNum->setRange(1, 255);
-    txtSpaceNum->setValue(std::clamp(s.separatorCount, 1, 255));
+    txtSpaceNum->setRange(1, kMaxBankSeparators);
+    txtSpaceNum->setValue(s.separatorCount);
     separators->addWidget(txtSpaceNum, 0, 1);
     chkUseTab = new QCheckBox(u("用制表符代替空格"), this);
     chkUseTab->setObjectName(QStringLiteral("chkUseTab"));
@@ -120,8 +120,8 @@ dlgLocTxtFile::dlgLocTxtFile(Db& db, QStringList headers, std::vector<QStringLis
     chkPayFormat->setObjectName(QStringLiteral("chkPayFormat"));
     chkPayFormat->setChecked(s.payFormat);
     comPayColNum = NumberList("comPayColNum", 1, cols, s.payColumn, pay);
-    comPayColLen = NumberList("comPayColLen", 0, 30, s.payLength, pay);
-    comNumLen = NumberList("comNumLen", 0, 10, s.payDecimals, pay);
+    comPayColLen = NumberList("comPayColLen", 0, kMaxBankPayLength, s.payLength, pay);
+    comNumLen = NumberList("comNumLen", 0, kMaxBankPayDecimals, s.payDecimals, pay);
     chkHasDian = new QCheckBox(u("保留小数点(&N)"), pay);
     chkHasDian->setObjectName(QStringLiteral("chkHasDian"));
     chkHasDian->setChecked(s.keepPoint);
@@ -299,11 +299,11 @@ void dlgLocTxtFile::ok() {
             common::ShowInfo(u("指定的工资列越界。"));
             return;
         }
-        if (s.payLength < 0 || s.payLength > 30) {
+        if (s.payLength < 0 || s.payLength > kMaxBankPayLength) {
             common::ShowInfo(u("指定的工资输出长度越界。"));
             return;
         }
-        if (s.payDecimals < 0 || s.payDecimals > 10) {
+        if (s.payDecimals < 0 || s.payDecimals > kMaxBankPayDecimals) {
             common::ShowInfo(u("指定的工资小数位输出长度越界。"));
             return;
         }

@@ -121,9 +121,10 @@ dlgPrintPay::dlgPrintPay(Db& db, int sorter, QWidget* parent) : QDialog(parent),
     root->addWidget(widths, 1);
 
     auto* sliders = new QGridLayout;
-    m_width = makeSlider("SldWidth", 5, 30, int(std::lround(m_settings.width / 10.0)), this);
-    m_height = makeSlider("SldHeight", 5, 30, int(std::lround(m_settings.height / 5.0)), this);
-    m_gap = makeSlider("SldGap", 0, 30, int(std::lround(m_settings.gap / 2.0)), this);
+    m_width = makeSlider("SldWidth", kMinSlipWidth / 10, kMaxSlipWidth / 10, int(std::lround(m_settings.width / 10.0)), this);
+    m_height = makeSlider("SldHeight", kMinSlipHeight / 5, kMaxSlipHeight / 5, int(std::lround(m_settings.height / 5.0)),
+                          this);
+    m_gap = makeSlider("SldGap", 0, kMaxSlipGap / 2, int(std::lround(m_settings.gap / 2.0)), this);
     m_widthLabel = new QLabel(this);
     m_widthLabel->setObjectName(QStringLiteral("LblWidthData"));
     m_heightLabel = new QLabel(this);
@@ -207,7 +208,7 @@ void dlgPrintPay::chooseFont(bool numbers) {
     const QFont f = QFontDialog::getFont(&ok, start, this);
     if (!ok)
         return;
-    const int size = std::clamp(f.pointSize() > 0 ? f.pointSize() : 10, 1, 72);
+    const int size = std::clamp(f.pointSize() > 0 ? f.pointSize() : 10, 1, kMaxSlipFontSize);
     if (numbers) {
         m_settings.numberFont = f.family();
         m_settings.numberSize = size;
@@ -227,7 +228,7 @@ PaySlipSettings dlgPrintPay::currentSettings() const {
     for (int r = 0; r < m_table->rowCount(); ++r) {
         bool ok = false;
         const int w = m_table->item(r, 1)->text().trimmed().toInt(&ok);
-        s.itemWidths[m_table->item(r, 0)->text()] = ok ? std::clamp(w, 0, 999) : s.width;
+        s.itemWidths[m_table->item(r, 0)->text()] = ok ? std::clamp(w, 0, kMaxSlipItemWidth) : s.width;
     }
     return s;
 }

@@ -25,12 +25,15 @@ QString u(const char* s) {
 
 constexpr double kTwipsPerMm = 1440.0 / 25.4;
 
-int readInt(const QString& section, const char* key, int fallback) {
+// A stored number within what the print dialog can set (the file is
+// plain text anyone may edit: a font of a million points or a strip of a
+// kilometre would hang the layout or the painter).
+int readInt(const QString& section, const char* key, int fallback, int low, int high) {
     bool ok = false;
     const int v = db::ReadIniValue(section, u(key), QString::number(fallback), QLatin1String(db::kStdIniName))
                       .trimmed()
                       .toInt(&ok);
-    return ok ? v : fallback;
+    return ok ? std::clamp(v, low, high) : fallback;
 }
 
 }  // namespace
@@ -51,19 +54,16 @@ PaySlipSettings PaySlipSettings::load(const QString& companyName, const QStringL
     s.company = companyText(companyName);
     const QString file = QLatin1String(db::kStdIniName);
     const QString look = s.section("工资条外观");
-    s.width = readInt(look, "条目宽度", 200);
-    s.decimals = std::clamp(readInt(look, "小数取值精度", 2), 0, 3);
-    s.height = readInt(look, "高度", 50);
-    s.gap = readInt(look, "行距", 16);
+    s.width = readInt(look, "条目宽度", 200, kMinSlipWidth, kMaxSlipWidth);
+    s.decimals = readInt(look, "小数取值精度", 2, 0, 3);
+    s.height = readInt(look, "高度", 50, kMinSlipHeight, kMaxSlipHeight);
+    s.gap = readInt(look, "行距", 16, 0, kMaxSlipGap);
     s.textFont = db::ReadIniValue(s.section("工资条文本"), u("字体"), u("宋体"), file);
-    s.textSize = readInt(s.section("工资条文本"), "字体大小", 10);
+    s.textSize = readInt(s.section("工资条文本"), "字体大小", 10, 1, kMaxSlipFontSize);
     s.numberFont = db::ReadIniValue(s.section("工资条数字"), u("字体"), u("宋体"), file);
-    s.numberSize = readInt(s.section("工资条数字"), "字体大小", 10);
-    for (const QString& name : itemNames) {
-        bool ok = false;
-        const int w = db::ReadIniValue(s.section("列宽细节"), name, QString::number(s.width), file).trimmed().toInt(&ok);
-        s.itemWidths[name] = ok ? w : s.width;
-    }
+    s.numberSize = readInt(s.section("工资条数字"), "字体大小", 10, 1, kMaxSlipFontSize);
+    for (const QString& name : itemNames)
+        s.itemWidths[name] = readInt(s.section("列宽细节"), name.toUtf8().constData(), s.width, 0, kMaxSlipItemWidth);
     return s;
 }
 

@@ -20,6 +20,15 @@ class Db;
 
 namespace qb::payroll {
 
+// What the print dialog can set, and what a stored value is held to: the
+// general width 5 to 30 mm, the row height 5 to 30 mm, the gap up to 30 mm,
+// fonts up to 72 points, an item's width up to 999 (0.1 mm).
+inline constexpr int kMinSlipWidth = 50, kMaxSlipWidth = 300;
+inline constexpr int kMinSlipHeight = 25, kMaxSlipHeight = 150;
+inline constexpr int kMaxSlipGap = 60;
+inline constexpr int kMaxSlipFontSize = 72;
+inline constexpr int kMaxSlipItemWidth = 999;
+
 struct PaySlipSettings {
     QString company;  // the company text naming the sections
     int width = 200;  // general column width, 0.1 mm
@@ -35,7 +44,8 @@ struct PaySlipSettings {
     // "列宽细节-" + company and the other three sections.
     QString section(const char* name) const;
     static QString companyText(const QString& companyName);
-    // Reads the settings of the company (defaults where a key is missing).
+    // Reads the settings of the company (defaults where a key is missing or
+    // no number, numbers held to the ranges above).
     static PaySlipSettings load(const QString& companyName, const QStringList& itemNames);
     // Writes the widths and the appearance keys (not the fonts).
     void saveLayout() const;
