@@ -427,7 +427,9 @@ DistributionOutcome MakeDistributionVoucher(Db& db, const DistributionMap& map, 
                 end = DistributionEnd::Closes;
                 return;
             }
-            entries.front().FExp = request.summary;
+            // Every line carries the summary, as a typed voucher's lines do.
+            for (voucher::VoucherEntry& e : entries)
+                e.FExp = request.summary;
             status(u("正在生成转账凭证..."));
             if (feedback.progress)
                 feedback.progress(0, int(entries.size()));

@@ -102,7 +102,7 @@ inline constexpr char kMultiClassDebitText[] = "“工资费用科目”科目�
 struct DistributionVoucherRequest {
     QDate date;
     QString group;    // the chosen voucher group (ignored without groups)
-    QString summary;  // FExp of the first entry
+    QString summary;  // FExp of every entry
 };
 
 // One summed line of the voucher.

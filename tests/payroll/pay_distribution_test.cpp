@@ -271,7 +271,9 @@ TEST_F(PayDistribution, VoucherSumsPerLineAndNumbers) {
     DistributionMap m = mapWith({{category, "基本工资", plain()}, {workers, "基本工资", plain()}, {workers, "奖金", plain()}});
     const auto o = run(m);
     ASSERT_EQ(o.end, DistributionEnd::Made) << ui.prompts().join("|").toStdString();
-    EXPECT_EQ(entries(), QStringList({u("转|1|0|5501|0||6010.50|0.00|结转工资费用"), u("转|1|1|2211|0||0.00|6010.50|")}));
+    // Every entry carries the summary, as a typed voucher's entries do.
+    EXPECT_EQ(entries(), QStringList({u("转|1|0|5501|0||6010.50|0.00|结转工资费用"),
+                                      u("转|1|1|2211|0||0.00|6010.50|结转工资费用")}));
     EXPECT_EQ(ui.lastBox().prompt, common::WrapText(u("已生成了一张转账凭证，凭证字号为：转字第1号。"), 34));
     EXPECT_EQ(ui.lastBox().title, u("信息提示"));
     EXPECT_EQ(logs(3), 1);
@@ -355,8 +357,9 @@ TEST_F(PayDistribution, DepartmentAccountsAndWhoCounts) {
     }();
     DistributionMap m = mapWith({{category, "基本工资", dept}, {workers, "基本工资", dept}});
     ASSERT_EQ(run(m).end, DistributionEnd::Made) << ui.prompts().join("|").toStdString();
-    EXPECT_EQ(entries(), QStringList({u("转|1|0|5502|2|01|4000.00|0.00|结转工资费用"), u("转|1|1|5502|2|02|2000.50|0.00|"),
-                                      u("转|1|2|2211|0||0.00|6000.50|")}));
+    EXPECT_EQ(entries(), QStringList({u("转|1|0|5502|2|01|4000.00|0.00|结转工资费用"),
+                                      u("转|1|1|5502|2|02|2000.50|0.00|结转工资费用"),
+                                      u("转|1|2|2211|0||0.00|6000.50|结转工资费用")}));
     // The employee items are read, never written.
     QStringList rows;
     auto q = db->prepare("SELECT * FROM GLObj ORDER BY FClsID, FObjID");
