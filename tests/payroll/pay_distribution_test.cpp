@@ -412,20 +412,6 @@ TEST_F(PayDistribution, GroupsOffPostingAndAFailureHalfWay) {
 
 // ---- The wizard ------------------------------------------------------------
 
-template <class T>
-void whenModal(std::function<void(T&)> act) {
-    QTimer::singleShot(0, [act] {
-        for (int i = 0; i < 100; ++i) {
-            if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-                act(*d);
-                return;
-            }
-            QTest::qWait(10);
-        }
-        ADD_FAILURE() << "no modal dialog";
-    });
-}
-
 class PayDistributionWizard : public PayDistribution {
 protected:
     void SetUp() override {
@@ -436,7 +422,7 @@ protected:
     }
     void openWith(std::function<void(wizPayDistrb&)> act) {
         bool ran = false;
-        whenModal<wizPayDistrb>([&](wizPayDistrb& w) {
+        WhenModal<wizPayDistrb>([&](wizPayDistrb& w) {
             act(w);
             ran = true;
             if (w.isVisible())
@@ -549,7 +535,7 @@ TEST_F(PayDistributionWizard, ReportEntriesOpenTheirWindows) {
         return common::LaunchOutcome::Opened;
     });
     auto report = [&](const char* name) {
-        whenModal<payroll::dlgPayFilter>([](payroll::dlgPayFilter& d) { d.button(QStringLiteral("btnOK"))->click(); });
+        WhenModal<payroll::dlgPayFilter>([](payroll::dlgPayFilter& d) { d.button(QStringLiteral("btnOK"))->click(); });
         payroll::OpenPayReport(u(name));
     };
     report("工资费用分配表");

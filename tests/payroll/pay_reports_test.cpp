@@ -68,20 +68,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-template <class T>
-void whenModal(std::function<void(T&)> act) {
-    QTimer::singleShot(0, [act] {
-        for (int i = 0; i < 50; ++i) {
-            if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-                act(*d);
-                return;
-            }
-            QTest::qWait(10);
-        }
-        ADD_FAILURE() << "no modal dialog";
-    });
-}
-
 QStringList entries(const QListWidget& list) {
     QStringList out;
     for (int i = 0; i < list.count(); ++i)
@@ -89,42 +75,8 @@ QStringList entries(const QListWidget& list) {
     return out;
 }
 
-class PayReports : public PayrollFixture {
+class PayReports : public PayWindowFixture {
 protected:
-    void SetUp() override {
-        PayrollFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_previous = common::InstallWindowLauncher([this](const common::LaunchPlan& plan) {
-            for (const auto& w : opened)
-                if (w && w->objectName() == plan.windowName)
-                    return common::LaunchOutcome::BroughtToFront;
-            db::WriteLog(*db, plan.functionId, 1);
-            QWidget* w = plan.create();
-            if (plan.filter && !plan.filter(w)) {
-                delete w;
-                db::WriteLog(*db, plan.functionId, 2);
-                return common::LaunchOutcome::Cancelled;
-            }
-            opened.emplace_back(w);
-            w->resize(900, 500);
-            w->show();
-            db::WriteLog(*db, plan.functionId, 3);
-            return common::LaunchOutcome::Opened;
-        });
-        payroll::RegisterPayrollCommands();
-    }
-    void TearDown() override {
-        for (auto& w : opened)
-            delete w.data();
-        opened.clear();
-        common::InstallWindowLauncher(m_previous);
-        PayrollFixture::TearDown();
-    }
-    std::int64_t logs(const char* id, int state) {
-        return count("SELECT count(*) FROM GLLog WHERE FFunctionID = ? AND FStatement = ?",
-                     {QString::fromLatin1(id), state});
-    }
     int definition(int kind) {
         auto v = db->scalar("SELECT FFilterID FROM PAFilter WHERE fType = ? ORDER BY rowid LIMIT 1", {kind});
         EXPECT_TRUE(v.ok() && !v->isMissing());
@@ -160,15 +112,7 @@ protected:
         }
         showItems(definition(2), {u("职员代码"), u("职员姓名"), u("部门"), u("工资"), u("奖金"), u("备注")});
     }
-    payroll::frmPayDetail* openedSheet() {
-        for (auto& w : opened)
-            if (auto* s = qobject_cast<payroll::frmPayDetail*>(w.data()))
-                return s;
-        return nullptr;
-    }
-
-    std::vector<QPointer<QWidget>> opened;
-    common::WindowLauncher m_previous;
+    payroll::frmPayDetail* openedSheet() { return openedWindow<payroll::frmPayDetail>(); }
 };
 
 TEST_F(PayReports, LauncherNeedsItemsAndPreselectsTheNamedEntry) {
@@ -186,7 +130,7 @@ TEST_F(PayReports, LauncherNeedsItemsAndPreselectsTheNamedEntry) {
     for (const Case& c : cases) {
         QString chosen;
         QStringList listed;
-        whenModal<payroll::dlgPayFilter>([&](payroll::dlgPayFilter& d) {
+        WhenModal<payroll::dlgPayFilter>([&](payroll::dlgPayFilter& d) {
             chosen = d.lstFilter()->currentItem()->text();
             listed = entries(*d.lstFilter());
             EXPECT_EQ(d.windowTitle(), u("工资报表输出"));
@@ -213,7 +157,7 @@ TEST_F(PayReports, ReportRoleButtonsAndNewVariant) {
     EXPECT_EQ(entries(*d.lstSorter()), QStringList({u("(不排序)")}));
 
     // 增加 on the pay sheet: a variant of kind 20 with page breaks on.
-    whenModal<payroll::dlgEditPayFilter>([&](payroll::dlgEditPayFilter& e) {
+    WhenModal<payroll::dlgEditPayFilter>([&](payroll::dlgEditPayFilter& e) {
         EXPECT_TRUE(e.windowTitle().endsWith(u(" - [基于发放表]")));
         e.txtFilterName()->setText(u("我的发放表"));
         e.lstItems()->item(0)->setCheckState(Qt::Checked);
@@ -291,7 +235,7 @@ TEST_F(PayReports, SorterSavesUnderNewIdAndRefusesRepeatedKeys) {
 
 TEST_F(PayReports, PaySheetGroupsByDepartmentAndEndsPages) {
     threeDepartments();
-    whenModal<payroll::dlgPayFilter>([](payroll::dlgPayFilter& d) { d.button(QStringLiteral("btnOK"))->click(); });
+    WhenModal<payroll::dlgPayFilter>([](payroll::dlgPayFilter& d) { d.button(QStringLiteral("btnOK"))->click(); });
     payroll::OpenPayReport(u("工资发放表"));
     payroll::frmPayDetail* w = openedSheet();
     ASSERT_TRUE(w);
@@ -374,7 +318,7 @@ TEST_F(PayReports, PaySheetConditionsAndTwoLevelHeadings) {
     EXPECT_EQ(s.headings().row1, u("流水号$|职员代码$|职员姓名$|部门$|应发工资+|+|备注$|"));
     EXPECT_EQ(s.headings().row2, u("||||工资|奖金||"));
 
-    whenModal<payroll::dlgPayFilter>([](payroll::dlgPayFilter& d) { d.button(QStringLiteral("btnOK"))->click(); });
+    WhenModal<payroll::dlgPayFilter>([](payroll::dlgPayFilter& d) { d.button(QStringLiteral("btnOK"))->click(); });
     payroll::OpenPayReport(u("工资发放表"));
     payroll::frmPayDetail* w = openedSheet();
     ASSERT_TRUE(w);
@@ -701,23 +645,16 @@ TEST_F(PayReports, StatisticsWindowPagesAndStopsAtTheEnds) {
     payroll::dlgPayFilter probe(*db);
     const int stats = definition(4);
     showItems(stats, {u("工资")});
-    whenModal<payroll::dlgPayFilter>([&](payroll::dlgPayFilter& d) {
+    WhenModal<payroll::dlgPayFilter>([&](payroll::dlgPayFilter& d) {
         d.selectDefinition(stats);
         d.button(QStringLiteral("btnOK"))->click();
     });
-    QTimer::singleShot(50, [] {
-        for (int i = 0; i < 100; ++i) {
-            if (auto* d = qobject_cast<payroll::dlgEditStaticFilter*>(QApplication::activeModalWidget())) {
-                EXPECT_TRUE(d->OptAll()->isChecked());
-                d->OptStBy()->setChecked(true);
-                d->cmbStBy()->setCurrentIndex(2);
-                d->txtStartPeriod()->setValue(1);
-                d->accept();
-                return;
-            }
-            QTest::qWait(10);
-        }
-        ADD_FAILURE() << "no options dialog";
+    WhenModal<payroll::dlgEditStaticFilter>([](payroll::dlgEditStaticFilter& d) {
+        EXPECT_TRUE(d.OptAll()->isChecked());
+        d.OptStBy()->setChecked(true);
+        d.cmbStBy()->setCurrentIndex(2);
+        d.txtStartPeriod()->setValue(1);
+        d.accept();
     });
     payroll::OpenPayReport(u("工资统计表"));
     payroll::frmPayStatics* w = nullptr;
@@ -755,22 +692,15 @@ TEST_F(PayReports, StatisticsPrintValuesHeldOnlyByEmployeesWithoutCategory) {
     payroll::dlgPayFilter probe(*db);
     const int stats = definition(4);
     showItems(stats, {u("工资")});
-    whenModal<payroll::dlgPayFilter>([&](payroll::dlgPayFilter& d) {
+    WhenModal<payroll::dlgPayFilter>([&](payroll::dlgPayFilter& d) {
         d.selectDefinition(stats);
         d.button(QStringLiteral("btnOK"))->click();
     });
-    QTimer::singleShot(50, [] {
-        for (int i = 0; i < 100; ++i) {
-            if (auto* d = qobject_cast<payroll::dlgEditStaticFilter*>(QApplication::activeModalWidget())) {
-                d->OptStBy()->setChecked(true);
-                d->cmbStBy()->setCurrentIndex(0);
-                d->txtStartPeriod()->setValue(1);
-                d->accept();
-                return;
-            }
-            QTest::qWait(10);
-        }
-        ADD_FAILURE() << "no options dialog";
+    WhenModal<payroll::dlgEditStaticFilter>([](payroll::dlgEditStaticFilter& d) {
+        d.OptStBy()->setChecked(true);
+        d.cmbStBy()->setCurrentIndex(0);
+        d.txtStartPeriod()->setValue(1);
+        d.accept();
     });
     payroll::OpenPayReport(u("工资统计表"));
     payroll::frmPayStatics* w = nullptr;
@@ -907,7 +837,7 @@ TEST_F(PayReports, StaffStructureWindowFillsBothCharts) {
     threeDepartments();
     ASSERT_TRUE(db->exec("UPDATE GLEmp SET FSex = 0 WHERE FObjID IN ('E2', 'E3')").ok());
     ASSERT_TRUE(db->exec("UPDATE GLEmp SET FBirthday = '1980-06-01'").ok());
-    whenModal<payroll::dlgPayFilter>([](payroll::dlgPayFilter& d) { d.button(QStringLiteral("btnOK"))->click(); });
+    WhenModal<payroll::dlgPayFilter>([](payroll::dlgPayFilter& d) { d.button(QStringLiteral("btnOK"))->click(); });
     payroll::OpenPayReport(u("人员工资结构分析"));
     payroll::frmEmpStruct* w = nullptr;
     for (auto& o : opened)
@@ -941,11 +871,11 @@ TEST_F(PayReports, StaffStructureWindowFillsBothCharts) {
 
     // 年龄 asks for the bands first; cancelled, the shown classification
     // stays and so does its box.
-    whenModal<payroll::dlgEmpAgeFilter>([](payroll::dlgEmpAgeFilter& d) { d.reject(); });
+    WhenModal<payroll::dlgEmpAgeFilter>([](payroll::dlgEmpAgeFilter& d) { d.reject(); });
     w->chooseGroup(0);
     EXPECT_EQ(w->lstGroup()->currentIndex(), 2);
     EXPECT_EQ(w->graphEmp()->data().title, u("人员性别结构"));
-    whenModal<payroll::dlgEmpAgeFilter>([](payroll::dlgEmpAgeFilter& d) {
+    WhenModal<payroll::dlgEmpAgeFilter>([](payroll::dlgEmpAgeFilter& d) {
         d.txtDueDate()->setDate(QDate(2024, 1, 1));
         d.button(QStringLiteral("btnOK"))->click();
     });

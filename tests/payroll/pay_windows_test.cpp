@@ -41,69 +41,18 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-// Runs `act` on the next modal dialog of type T once it is shown.
-template <class T>
-void whenModal(std::function<void(T&)> act) {
-    QTimer::singleShot(0, [act] {
-        for (int i = 0; i < 50; ++i) {
-            if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-                act(*d);
-                return;
-            }
-            QTest::qWait(10);
-        }
-        ADD_FAILURE() << "no modal dialog";
-    });
-}
-
-class PayWindows : public PayrollFixture {
+class PayWindows : public PayWindowFixture {
 protected:
-    void SetUp() override {
-        PayrollFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_previous = common::InstallWindowLauncher([this](const common::LaunchPlan& plan) {
-            for (const auto& w : opened)
-                if (w && w->objectName() == plan.windowName)
-                    return common::LaunchOutcome::BroughtToFront;
-            db::WriteLog(*db, plan.functionId, 1);
-            QWidget* w = plan.create();
-            if (plan.filter && !plan.filter(w)) {
-                delete w;
-                db::WriteLog(*db, plan.functionId, 2);
-                return common::LaunchOutcome::Cancelled;
-            }
-            opened.emplace_back(w);
-            w->resize(900, 500);
-            w->show();
-            db::WriteLog(*db, plan.functionId, 3);
-            return common::LaunchOutcome::Opened;
-        });
-        payroll::RegisterPayrollCommands();
-    }
-    void TearDown() override {
-        for (auto& w : opened)
-            delete w.data();
-        opened.clear();
-        common::InstallWindowLauncher(m_previous);
-        PayrollFixture::TearDown();
-    }
-    std::int64_t logs(const char* id, int state) {
-        return count("SELECT count(*) FROM GLLog WHERE FFunctionID = ? AND FStatement = ?", {QString::fromLatin1(id), state});
-    }
     // Opens the entry window through the navigator, the period dialog
     // confirmed (after `inDialog`).
     frmPayEntry* openEntry(std::function<void(payroll::dlgPayFilter&)> inDialog = {}) {
-        whenModal<payroll::dlgPayFilter>([inDialog](payroll::dlgPayFilter& d) {
+        WhenModal<payroll::dlgPayFilter>([inDialog](payroll::dlgPayFilter& d) {
             if (inDialog)
                 inDialog(d);
             d.button(QStringLiteral("btnOK"))->click();
         });
         EXPECT_TRUE(common::RunGroupCommand(QStringLiteral("Pay"), QStringLiteral("mnuWPayEntry")));
-        for (auto& w : opened)
-            if (auto* e = qobject_cast<frmPayEntry*>(w.data()))
-                return e;
-        return nullptr;
+        return openedWindow<frmPayEntry>();
     }
     // Types into the cell and leaves it with Enter.
     void typeInto(frmPayEntry& w, int row, int col, const QString& text) {
@@ -125,9 +74,6 @@ protected:
             QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
     }
-
-    std::vector<QPointer<QWidget>> opened;
-    common::WindowLauncher m_previous;
 };
 
 TEST_F(PayWindows, ItemDialogRefusesRenamesAndSaves) {
@@ -137,7 +83,7 @@ TEST_F(PayWindows, ItemDialogRefusesRenamesAndSaves) {
     // Adding: a name of 13 characters is refused, then 津贴 goes after the
     // selected row.
     d.lstItem()->setCurrentItem(d.lstItem()->topLevelItem(2));
-    whenModal<payroll::dlgEditPayItem>([](payroll::dlgEditPayItem& e) {
+    WhenModal<payroll::dlgEditPayItem>([](payroll::dlgEditPayItem& e) {
         e.cmbItemName()->setEditText(u("一二三四五六七八九十一二三"));
         e.btnOK()->click();
         e.cmbItemName()->setEditText(u("jt"));
@@ -154,7 +100,7 @@ TEST_F(PayWindows, ItemDialogRefusesRenamesAndSaves) {
     EXPECT_EQ(ui.lastBox().prompt, u("在工资计算方法定义中有该项目，请先将工资计算方法中的该项删除"));
     EXPECT_EQ(d.items().size(), 5u);
     // Renamed 奖金一: plain text in the method, 奖金补贴 too.
-    whenModal<payroll::dlgEditPayItem>([](payroll::dlgEditPayItem& e) {
+    WhenModal<payroll::dlgEditPayItem>([](payroll::dlgEditPayItem& e) {
         e.cmbItemName()->setEditText(u("奖金一"));
         e.btnOK()->click();
     });
@@ -276,7 +222,7 @@ TEST_F(PayWindows, ExportNamesTheNumericColumns) {
     } files;
     files.path = QFileInfo(file).absolutePath() + QStringLiteral("/pay.csv");
     common::FileDialogService* previous = common::InstallFileDialogService(&files);
-    whenModal<reports::dlgRptExpFlt>([](reports::dlgRptExpFlt& d) {
+    WhenModal<reports::dlgRptExpFlt>([](reports::dlgRptExpFlt& d) {
         EXPECT_EQ(d.windowTitle(), u("工资录入界面引出：数据列定义"));
         d.txtExpDataCol()->setText(u("基本工资"));
         d.btnOK()->click();
@@ -334,7 +280,7 @@ TEST_F(PayWindows, ColumnCalculatorAndLocator) {
     const int base = w->columnOf(u("基本工资"));
     w->grid().setActiveCell(1, base);
     // "/" by 0 is refused.
-    whenModal<payroll::dlgPayColEdit>([](payroll::dlgPayColEdit& d) {
+    WhenModal<payroll::dlgPayColEdit>([](payroll::dlgPayColEdit& d) {
         EXPECT_EQ(d.cmbPayItem()->count(), 1);  // 应发合计 is the method's
         d.btnOP(4)->click();
     });
@@ -344,7 +290,7 @@ TEST_F(PayWindows, ColumnCalculatorAndLocator) {
     QFile::remove(frmPayEntry::overflowFilePath());
     ui.clearRecords();
     ui.answer(common::MsgResult::Yes);
-    whenModal<payroll::dlgPayColEdit>([](payroll::dlgPayColEdit& d) {
+    WhenModal<payroll::dlgPayColEdit>([](payroll::dlgPayColEdit& d) {
         d.floatVal()->setValue(1000);
         d.btnOP(3)->click();
     });
@@ -362,7 +308,7 @@ TEST_F(PayWindows, ColumnCalculatorAndLocator) {
 
     // The locator: upwards from the top row.
     ui.clearRecords();
-    whenModal<payroll::dlgEmpLocate>([](payroll::dlgEmpLocate& d) {
+    WhenModal<payroll::dlgEmpLocate>([](payroll::dlgEmpLocate& d) {
         d.strLocateBy()->setText(QStringLiteral("E2"));
         EXPECT_EQ(d.findNext(), 2);
         d.cmbForward()->setCurrentIndex(2);

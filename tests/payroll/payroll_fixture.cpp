@@ -2,7 +2,9 @@
 
 #include "basedata/code_lists.h"
 #include "basedata/item_maintenance.h"
+#include "db/oplog.h"
 #include "payroll/pay_values.h"
+#include "payroll/payroll_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +114,47 @@ QString PayrollFixture::value(int period, const QString& emp, const QString& ite
     if (!q->next().valueOr(false))
         return {};
     return q->getBool(2) ? q->getMoney(0).toString(2) : q->getText(1);
+}
+
+void PayrollFixture::TearDown() {
+    EndModalWatches();
+    VoucherStoreFixture::TearDown();
+}
+
+void PayWindowFixture::SetUp() {
+    PayrollFixture::SetUp();
+    if (HasFatalFailure())
+        return;
+    m_previous = common::InstallWindowLauncher([this](const common::LaunchPlan& plan) {
+        for (const auto& w : opened)
+            if (w && w->objectName() == plan.windowName)
+                return common::LaunchOutcome::BroughtToFront;
+        db::WriteLog(*db, plan.functionId, 1);
+        QWidget* w = plan.create();
+        if (plan.filter && !plan.filter(w)) {
+            delete w;
+            db::WriteLog(*db, plan.functionId, 2);
+            return common::LaunchOutcome::Cancelled;
+        }
+        opened.emplace_back(w);
+        w->resize(900, 500);
+        w->show();
+        db::WriteLog(*db, plan.functionId, 3);
+        return common::LaunchOutcome::Opened;
+    });
+    payroll::RegisterPayrollCommands();
+}
+
+void PayWindowFixture::TearDown() {
+    for (auto& w : opened)
+        delete w.data();
+    opened.clear();
+    common::InstallWindowLauncher(m_previous);
+    PayrollFixture::TearDown();
+}
+
+std::int64_t PayWindowFixture::logs(const char* id, int state) {
+    return count("SELECT count(*) FROM GLLog WHERE FFunctionID = ? AND FStatement = ?", {QString::fromLatin1(id), state});
 }
 
 }  // namespace qb::test
