@@ -1,7 +1,9 @@
 // dlgEditPayFilter: the report and input definition editor (name and items,
 // up to eight employee conditions, the page settings of pay sheets and
 // summaries).
+#include "common/form_helpers.h"
 #include "common/messages.h"
+#include "db/oplog.h"
 #include "payroll/dlgPayFilter.h"
 #include "payroll/pay_items.h"
 #include "platform/sql/db.h"
@@ -403,12 +405,25 @@ bool dlgEditPayFilter::save() {
     for (int i = 0; i < m_items->count(); ++i)
         if (m_items->item(i)->checkState() == Qt::Checked)
             d.items.push_back(m_items->item(i)->data(Qt::UserRole).toInt());
+    // Saving the definitions every set starts with is logged from the
+    // moment the name has passed.
+    const QString logId = PayDefinitionLogId(d.name);
+    auto log = [&](int state) {
+        if (!logId.isEmpty())
+            db::WriteLog(m_db, logId, state);
+    };
     if (auto refusal = RefusePayDefinition(d)) {
         m_tabs->setCurrentIndex(0);
+        const bool atItems = *refusal == u(kNoDefinitionItemsText);
+        if (atItems)
+            log(db::LogState::Started);
         common::ShowInfo(*refusal);
+        if (atItems)
+            log(db::LogState::Failed);
         m_name->setFocus();
         return false;
     }
+    log(db::LogState::Started);
     for (int i = 0; i < kMaxPayConditions && m_rows[size_t(i)].field->currentData().toInt() != 0; ++i)
         d.conditions.push_back(conditionOf(i));
     int row = -1;
@@ -427,9 +442,11 @@ bool dlgEditPayFilter::save() {
     auto id = SavePayDefinition(m_db, d);
     if (!id) {
         common::ReportError(u("保存工资过滤器时发生错误。"));
+        log(db::LogState::Failed);
         return false;
     }
     m_id = *id;
+    log(db::LogState::Succeeded);
     return true;
 }
 

@@ -100,8 +100,19 @@ std::optional<QString> RefusePayDefinition(const PayDefinitionSave& d) {
     if (common::ByteLen(d.name.trimmed()) > 20)
         return u("请将其名称控制在20字符（或10汉字）以内！");
     if (d.items.empty())
-        return u("您必须选择一或多个项目。");
+        return u(kNoDefinitionItemsText);
     return std::nullopt;
+}
+
+QString PayDefinitionLogId(const QString& name) {
+    const QString n = name.trimmed();
+    if (n == u("工资条"))
+        return QStringLiteral("G004001");
+    if (n == u("工资发放表"))
+        return QStringLiteral("G004002");
+    if (n == u("工资汇总表"))
+        return QStringLiteral("G004003");
+    return QString();
 }
 
 Result<int> SavePayDefinition(Db& db, const PayDefinitionSave& d) {

@@ -70,6 +70,11 @@ struct PayDefinitionSave {
 };
 // The refusal of the name and items, nullopt when they may stand.
 std::optional<QString> RefusePayDefinition(const PayDefinitionSave& d);
+inline constexpr char kNoDefinitionItemsText[] = "您必须选择一或多个项目。";
+// The log id of saving the three definitions every set starts with
+// ("工资条" G004001, "工资发放表" G004002, "工资汇总表" G004003; the name
+// trimmed), "" for any other.
+QString PayDefinitionLogId(const QString& name);
 // Writes the definition in one transaction; the id (new ones get one).
 Result<int> SavePayDefinition(Db& db, const PayDefinitionSave& d);
 

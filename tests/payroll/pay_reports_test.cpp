@@ -199,6 +199,40 @@ TEST_F(PayReports, DefinitionEditorRefusals) {
     EXPECT_EQ(count("SELECT count(*) FROM PAFilter WHERE fType = 20"), 0);
 }
 
+// Saving the three definitions every set starts with is logged (G004001 to
+// G004003) from the moment the name has passed; other names are not.
+TEST_F(PayReports, SavingTheStartingDefinitionsIsLogged) {
+    setItems({"职员代码", "职员姓名", "工资"});
+    struct Case {
+        int kind;
+        const char* id;
+    };
+    for (const Case& c : {Case{1, "G004001"}, Case{2, "G004002"}, Case{3, "G004003"}}) {
+        SCOPED_TRACE(c.id);
+        payroll::dlgEditPayFilter e(*db, definition(c.kind), 10);
+        for (int i = 0; i < e.lstItems()->count(); ++i)
+            e.lstItems()->item(i)->setCheckState(Qt::Unchecked);
+        EXPECT_FALSE(e.save());
+        EXPECT_EQ(ui.lastBox().prompt, u("您必须选择一或多个项目。"));
+        EXPECT_EQ(logs(c.id, 1), 1);
+        EXPECT_EQ(logs(c.id, 4), 1);
+        e.lstItems()->item(0)->setCheckState(Qt::Checked);
+        ASSERT_TRUE(e.save());
+        EXPECT_EQ(logs(c.id, 1), 2);
+        EXPECT_EQ(logs(c.id, 3), 1);
+    }
+    // A name refused before its check, and any other definition: no entry.
+    const std::int64_t before = count("SELECT count(*) FROM GLLog WHERE FFunctionID LIKE 'G00400_'");
+    payroll::dlgEditPayFilter renamed(*db, definition(2), 10);
+    renamed.txtFilterName()->setText(QString());
+    EXPECT_FALSE(renamed.save());
+    payroll::dlgEditPayFilter other(*db, -1, 20);
+    other.txtFilterName()->setText(u("我的发放表"));
+    other.lstItems()->item(0)->setCheckState(Qt::Checked);
+    ASSERT_TRUE(other.save());
+    EXPECT_EQ(count("SELECT count(*) FROM GLLog WHERE FFunctionID LIKE 'G00400_'"), before);
+}
+
 TEST_F(PayReports, SorterSavesUnderNewIdAndRefusesRepeatedKeys) {
     setItems({"职员代码", "职员姓名", "工资", "奖金"});
     const int first = sorter(u("按工资"), {{u("工资"), true}});
