@@ -1,8 +1,10 @@
 #include "payroll/dlgPayFilter.h"
 
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/progress.h"
 #include "common/text_helpers.h"
+#include "payroll/bank/bank_file.h"
 #include "payroll/bank/dlgPayBankDef.h"
 #include "payroll/dlgPayItem.h"
 #include "payroll/pay_calculation.h"
@@ -383,6 +385,12 @@ void dlgPayFilter::addDefinition() {
 void dlgPayFilter::editDefinition() {
     const int id = definitionId();
     if (id == -4) {
+        // The layout names the bank account column: without the item there
+        // is nothing to lay out.
+        if (BankAccountItem(m_db) == 0) {
+            common::ShowInfo(u("请首先将银行账号设置为工资项目！"));
+            return;
+        }
         dlgPayBankDef layout(m_db, this);
         layout.exec();
         return;
@@ -440,6 +448,14 @@ bool dlgPayFilter::confirm() {
     const int id = definitionId();
     if (m_report && m_list->currentItem() == nullptr)
         return false;
+    if (m_report && id == -4) {
+        auto layout = m_db.scalar(QStringLiteral("SELECT count(*) FROM BankPayFile WHERE FSNO > 0"));
+        if (layout && layout->toInt() == 0) {
+            common::ShowInfo(u(kBankNoLayoutText));
+            m_update->setFocus();
+            return false;
+        }
+    }
     if (id >= 0) {
         auto n = m_db.scalar(QStringLiteral("SELECT count(*) FROM PAFilterItem f JOIN PAItem i ON i.FItemID = "
                                             "f.FItemID WHERE f.FFilterID = ?"),

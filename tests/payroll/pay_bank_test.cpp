@@ -6,15 +6,18 @@
 #include "payroll/bank/dlgLocTxtFile.h"
 #include "payroll/bank/dlgPayBankDef.h"
 #include "payroll/bank/frmPayBank.h"
+#include "payroll/dlgPayFilter.h"
 #include "platform/profile/app_paths.h"
 #include "platform/text/gbk_text.h"
 #include "tests/payroll/payroll_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -197,6 +200,46 @@ TEST_F(PayBank, WindowTurnsCutRowsRedAndAsksBeforeTheExport) {
     EXPECT_TRUE(ui.boxes()[0].prompt.startsWith(u("2024年1期尚未启用账套")));
     EXPECT_EQ(w.period(), 2);
     w.close();
+}
+
+// The report dialog's bank file entry: 编辑... needs the bank account item,
+// 确定 needs a layout (the focus goes to 编辑... and the dialog stays).
+TEST_F(PayBank, PeriodDialogBankEntryNeedsTheAccountItemAndALayout) {
+    setItems({u("职员代码"), u("职员姓名"), u("部门"), u("实发工资")});
+    dlgPayFilter d(*db);
+    d.setUpReport(u("银行代发工资文件"), [](int) { return true; });
+    d.show();
+    ASSERT_EQ(d.definitionId(), -4);
+    QPushButton* edit = d.button(QStringLiteral("btnUpdate"));
+    ASSERT_TRUE(edit->isEnabled());
+    edit->click();
+    EXPECT_EQ(ui.prompts(), QStringList{u("请首先将银行账号设置为工资项目！")});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    // With the item the layout dialog opens.
+    setItems({u("职员代码"), u("职员姓名"), u("部门"), u("银行账号"), u("实发工资")});
+    bool layoutShown = false;
+    WhenModal<dlgPayBankDef>([&](dlgPayBankDef& def) {
+        layoutShown = true;
+        def.reject();
+    });
+    edit->click();
+    EXPECT_TRUE(layoutShown);
+
+    // No layout: 确定 says so, the focus is on 编辑... and the dialog stays.
+    ui.clearRecords();
+    QTest::mouseClick(d.button(QStringLiteral("btnOK")), Qt::LeftButton);
+    EXPECT_EQ(ui.prompts(), QStringList{u("无文件格式设置信息。")});
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.result(), 0);
+    EXPECT_EQ(d.focusWidget(), edit);
+    // A layout: 确定 closes it.
+    ASSERT_TRUE(SaveBankLayout(*db, layout()).ok());
+    ui.clearRecords();
+    QTest::mouseClick(d.button(QStringLiteral("btnOK")), Qt::LeftButton);
+    EXPECT_TRUE(ui.prompts().isEmpty());
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), int(QDialog::Accepted));
 }
 
 TEST_F(PayBank, TextLinesAndTheirPayColumn) {
