@@ -14,6 +14,7 @@
 #include "exchange/group/frmMatch.h"
 #include "exchange/group/wizDex.h"
 #include "exchange/init_data_import.h"
+#include "exchange/pay_method_import.h"
 #include "exchange/set_voucher_import.h"
 #include "exchange/source_set.h"
 #include "opening/frmInitData.h"
@@ -84,6 +85,7 @@ void RegisterExchangeCommands() {
                                   QString group;
                                   StartDescriptionImport(group);
                               }});
+    RegisterPayMethodImport();
     RegisterNavigatorCommand({"MAIN", "ImpStdVch", QStringLiteral("引入标准格式凭证(&S)..."), [] { ImportStdVouchers(); }});
     RegisterNavigatorCommand({"MAIN", "ExpStdVch", QStringLiteral("引出标准格式凭证(&S)..."), [] { ExportStdVouchers(); }});
     RegisterNavigatorCommand({"MAIN", "mnuDataWizard", QStringLiteral("数据交换向导(&X)..."), [] { RunDataExchangeWizard(); }});

@@ -8,8 +8,13 @@
 #include "common/progress.h"
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
+#include "common/commands/command_table.h"
+#include "db/current_db.h"
 #include "db/oplog.h"
+#include "db/schema/rights_catalogue.h"
 #include "exchange/source_set.h"
+#include "payroll/dlgPayItem.h"
+#include "payroll/pay_items.h"
 #include "platform/sql/db.h"
 
 #include <optional>
@@ -18,11 +23,6 @@
 namespace qb::exchange {
 
 namespace {
-
-struct SourceItem {
-    QString name;
-    Value sno, cy, deleted, payrollData, empField;
-};
 
 QString wrapped(const QString& text) { return common::WrapText(text, 34); }
 
@@ -76,7 +76,7 @@ bool ImportPayMethodFromSet(Db& target, const QString& sourcePath, bool ownTrans
                 return false;
             }
         }
-        std::vector<SourceItem> items;
+        std::vector<payroll::ImportedPayItem> items;
         if (src.tableExists(QStringLiteral("PAItem"))) {
             auto q = src.prepare(QStringLiteral("SELECT FItemName, FSNO, FCyID, FDeleted, FIsPayrollData, FEmpField "
                                                 "FROM PAItem ORDER BY FItemName"));
@@ -94,35 +94,7 @@ bool ImportPayMethodFromSet(Db& target, const QString& sourcePath, bool ownTrans
         }
         if (items.empty() && !formula)
             return refused(QStringLiteral("源账套没有设置工资计算方法。"));
-
-        std::optional<WriteTransaction> tx;
-        if (ownTransaction) {
-            tx.emplace(target);
-            if (!tx->active())
-                return false;
-        }
-        if (!target.exec(QStringLiteral("DELETE FROM PAItem")))
-            return false;
-        for (const SourceItem& it : items) {
-            auto existing = target.scalar(QStringLiteral("SELECT COUNT(*) FROM PAItem WHERE FItemName = ?"), {it.name});
-            if (!existing)
-                return false;
-            const Value deleted = it.deleted.isMissing() ? Value(false) : it.deleted;
-            auto r = existing->toInt() > 0
-                         ? target.exec(QStringLiteral("UPDATE PAItem SET FSNO = ?, FCyID = ?, FDeleted = ?, FIsPayrollData = ?, "
-                                                      "FEmpField = ? WHERE FItemName = ?"),
-                                       {it.sno, it.cy, deleted, it.payrollData, it.empField, it.name})
-                         : target.exec(QStringLiteral("INSERT INTO PAItem (FItemName, FSNO, FCyID, FDeleted, FIsPayrollData, "
-                                                      "FEmpField) VALUES (?, ?, ?, ?, ?, ?)"),
-                                       {it.name, it.sno, it.cy, deleted, it.payrollData, it.empField});
-            if (!r)
-                return false;
-        }
-        if (!target.exec(QStringLiteral("DELETE FROM PAFormula")))
-            return false;
-        if (formula && !target.exec(QStringLiteral("INSERT INTO PAFormula (FFormula) VALUES (?)"), {*formula}))
-            return false;
-        if (tx && !tx->commit())
+        if (!payroll::ReplacePayItemsAndMethod(target, items, formula))
             return false;
         return true;
     };
@@ -140,6 +112,27 @@ bool ImportPayMethodFromSet(Db& target, const QString& sourcePath, bool ownTrans
         common::ShowInfo(QStringLiteral("引入工资计算方法不成功。"));
     db::WriteLog(target, QStringLiteral("K006"), 2);
     return false;
+}
+
+bool ImportPayrollMethod() {
+    Db* db = db::CurrentDb();
+    if (!db)
+        return false;
+    QString path;
+    if (!ChooseSourceAccountSet(path, QStringLiteral("引入工资计算方法的源账套")))
+        return false;
+    if (!ImportPayMethodFromSet(*db, path, true))
+        return false;
+    // Its columns were the items that went.
+    payroll::ClosePayEntryWindow();
+    return true;
+}
+
+void RegisterPayMethodImport() {
+    db::RegisterLogFunctionNames({{"K006", "从其他账套引入工资计算方法"}});
+    payroll::SetPayMethodImport([] { return ImportPayrollMethod(); });
+    common::RegisterNavigatorCommand({"MAIN", "mnuImpPayMethod", QStringLiteral("从其他账套引入工资核算方法(&P)..."),
+                                      [] { ImportPayrollMethod(); }});
 }
 
 }  // namespace qb::exchange

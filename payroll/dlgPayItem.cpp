@@ -44,6 +44,11 @@ std::function<void()>& entryCloser() {
     return closer;
 }
 
+std::function<bool()>& methodImport() {
+    static std::function<bool()> import;
+    return import;
+}
+
 }  // namespace
 
 bool AskPayQuestion(const QString& text, bool defaultYes) {
@@ -57,6 +62,10 @@ bool AskPayQuestion(const QString& text, bool defaultYes) {
 void ClosePayEntryWindow() {
     if (entryCloser())
         entryCloser()();
+}
+
+void SetPayMethodImport(std::function<bool()> import) {
+    methodImport() = std::move(import);
 }
 
 void SetPayEntryCloser(std::function<void()> closer);
@@ -257,8 +266,7 @@ dlgPayItem::dlgPayItem(Db& db, int tab, QWidget* parent) : QDialog(parent), m_db
     m_reset = mk("btnReset", "解除//", this);
     m_reset->setToolTip(u("解除注释块"));
     auto* importButton = mk("btnImport", "引入...", this);
-    // Importing another set's items and method is not offered.
-    importButton->setEnabled(false);
+    importButton->setEnabled(bool(methodImport()));
     m_ok = mk("btnOK", "确定", this);
     m_ok->setDefault(true);
     auto* cancel = mk("btnCancel", "取消", this);
@@ -310,12 +318,14 @@ dlgPayItem::dlgPayItem(Db& db, int tab, QWidget* parent) : QDialog(parent), m_db
         m_reset->setVisible(index == 1);
         if (index == 1)
             fillLookup();
+        common::SetFormHelpTopic(this, index == 1 ? QStringLiteral("Method") : QStringLiteral("Item"));
     });
     connect(m_ok, &QPushButton::clicked, this, [this] {
         if (save())
             accept();
     });
     connect(cancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    connect(importButton, &QPushButton::clicked, this, [this] { importMethod(); });
 
     load();
     m_tabs->setCurrentIndex(tab == 1 ? 1 : 0);
@@ -342,6 +352,14 @@ void dlgPayItem::load() {
     m_formula->setPlainText(text.replace(u("\r\n"), u("\n")));
     m_loading = false;
     m_listChanged = false;
+    // A set without items starts from the two every list needs; 确定 stores
+    // them.
+    m_offered = items && items->empty();
+    if (m_offered) {
+        auto cy = m_db.scalar(QStringLiteral("SELECT FBaseCy FROM GLPref LIMIT 1"));
+        m_items = OfferedPayItems(cy ? cy->toText() : QString());
+        m_listChanged = true;
+    }
     m_methodChanged = false;
     fillList(0);
 }
@@ -559,6 +577,17 @@ void dlgPayItem::lookupClicked() {
     }
 }
 
+void dlgPayItem::importMethod() {
+    if (!methodImport() || !methodImport()())
+        return;
+    // The import wrote the items and the method in its own transaction: the
+    // dialog shows them as stored, with nothing left to save.
+    m_clearHeadings = false;
+    load();
+    if (m_tabs->currentIndex() == 1)
+        fillLookup();
+}
+
 bool dlgPayItem::save() {
     db::WriteLog(m_db, QString::fromLatin1(kLogId), db::LogState::Started);
     if (!m_listChanged && !m_methodChanged) {
@@ -576,6 +605,9 @@ bool dlgPayItem::save() {
         common::ShowInfo(*refusal);
         return false;
     }
+    if (auto advice = AdviseItemOrder(m_items);
+        advice && !AskPayQuestion(common::WrapText(*advice + u("是否继续？"), 34), true))
+        return false;
     DeclarePayAttributeVariables(m_engine);
     QString method = m_formula->toPlainText();
     method.replace(u("\n"), u("\r\n"));
@@ -630,8 +662,11 @@ bool dlgPayItem::save() {
 }
 
 void dlgPayItem::reject() {
-    // Esc and the close box: changes are given up only when the user says so.
-    if ((m_listChanged || m_methodChanged) &&
+    // Esc and the close box: changes are given up only when the user says
+    // so; the list a new set is offered is no change of the user's.
+    const bool onlyOffered = m_offered && !m_methodChanged && m_items.size() == 2 &&
+                             m_items[0].name == u("职员代码") && m_items[1].name == u("职员姓名");
+    if ((m_listChanged || m_methodChanged) && !onlyOffered &&
         !common::AskYesNo(common::WrapText(u("是否放弃对工资计算方法的修改？"), 34), 1))
         return;
     QDialog::reject();

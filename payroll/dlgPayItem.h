@@ -85,6 +85,8 @@ public:
     void moveItem(int step);
     void commentBlock(bool comment);
     void insertText(const QString& text);
+    // 引入...: the import, then the list and the method read again.
+    void importMethod();
     bool save();
 
     void reject() override;
@@ -101,6 +103,7 @@ private:
     Db& m_db;
     std::vector<PayItem> m_items;
     bool m_listChanged = false;
+    bool m_offered = false;  // the list was offered to a set without items
     bool m_methodChanged = false;
     int m_lastHeading = -1;
     bool m_clearHeadings = false;
@@ -131,6 +134,11 @@ void OpenPayItems(int tab);
 
 // A question titled "信息提示" (Yes/No, question icon); true for Yes.
 bool AskPayQuestion(const QString& text, bool defaultYes);
+
+// The import of another set's items and method that 引入... runs (true when
+// it replaced them); installed by the data exchange.  Without one the
+// button stays disabled.
+void SetPayMethodImport(std::function<bool()> import);
 
 // Closes an open entry window (its columns follow the items); installed by
 // the entry window.

@@ -77,6 +77,14 @@ Result<void> cleanSorters(Db& db) {
     return {};
 }
 
+// The report columns and sorter keys of items no longer listed go.
+Result<void> cleanItemReferences(Db& db) {
+    if (auto r = cleanSorters(db); !r)
+        return r;
+    return run(db, QStringLiteral("DELETE FROM PAFilterItem WHERE FItemID NOT IN "
+                                  "(SELECT FItemID FROM PAItem WHERE FDeleted = 0)"));
+}
+
 }  // namespace
 
 std::span<const PresetPayItem> PresetPayItems() {
@@ -159,8 +167,6 @@ std::optional<QString> RefuseItemName(const std::vector<PayItem>& list, const QS
 std::optional<QString> RefuseItemList(const std::vector<PayItem>& list) {
     const QString code = u("职员代码");
     const QString name = u("职员姓名");
-    if (list.empty() || (list.front().name != code && list.front().name != name))
-        return u("建议第一、二栏目是职员代码和职员名称！");
     bool hasCode = false, hasName = false;
     for (const PayItem& i : list) {
         hasCode = hasCode || i.name == code;
@@ -173,6 +179,19 @@ std::optional<QString> RefuseItemList(const std::vector<PayItem>& list) {
     if (!hasCode)
         return u("职员代码是必须的工资项目！");
     return std::nullopt;
+}
+
+std::optional<QString> AdviseItemOrder(const std::vector<PayItem>& list) {
+    if (list.empty() || (list.front().name != u("职员代码") && list.front().name != u("职员姓名")))
+        return u("建议第一、二栏目是职员代码和职员名称！");
+    return std::nullopt;
+}
+
+std::vector<PayItem> OfferedPayItems(const QString& baseCurrency) {
+    std::vector<PayItem> list;
+    for (const char* name : {"职员代码", "职员姓名"})
+        list.push_back({-1, u(name), baseCurrency, PayItemKind::EmployeeAttribute, PresetField(u(name))});
+    return list;
 }
 
 QString ReplaceNameInMethod(const QString& method, const QString& oldName, const QString& newName) {
@@ -247,11 +266,7 @@ Result<void> SavePayItems(Db& db, PayItemsSave& save) {
             }
             item.id = id;
         }
-        if (auto r = cleanSorters(db); !r)
-            return r;
-        if (auto r = run(db, QStringLiteral("DELETE FROM PAFilterItem WHERE FItemID NOT IN "
-                                            "(SELECT FItemID FROM PAItem WHERE FDeleted = 0)"));
-            !r)
+        if (auto r = cleanItemReferences(db); !r)
             return r;
     }
     if (save.methodChanged) {
@@ -263,6 +278,48 @@ Result<void> SavePayItems(Db& db, PayItemsSave& save) {
         if (auto r = run(db, sql, {save.method}); !r)
             return r;
     }
+    return tx.commit();
+}
+
+Result<void> ReplacePayItemsAndMethod(Db& db, const std::vector<ImportedPayItem>& items,
+                                      const std::optional<QString>& method) {
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return tx.beginError();
+    // The values belong to the items that go: ids are never given again
+    // (AUTOINCREMENT), so rows left behind would only be dead weight that
+    // every per-period read walks past.
+    if (auto r = run(db, QStringLiteral("DELETE FROM PAData")); !r)
+        return r;
+    if (auto r = run(db, QStringLiteral("DELETE FROM PAItem")); !r)
+        return r;
+    for (const ImportedPayItem& it : items) {
+        const Value deleted = it.deleted.isMissing() ? Value(false) : Value(it.deleted.toBool());
+        const Value field = it.empField.isMissing() || it.empField.toText().trimmed().isEmpty()
+                                ? Value::null()
+                                : Value(it.empField.toText().trimmed());
+        auto existing = db.scalar(QStringLiteral("SELECT FItemID FROM PAItem WHERE FItemName = ? LIMIT 1"), {it.name});
+        if (!existing)
+            return existing.error();
+        const Params values = {it.sno, it.cyId, deleted, it.payrollData.toBool(), field, it.name};
+        auto r = existing->isMissing()
+                     ? run(db, QStringLiteral("INSERT INTO PAItem (FSNO, FCyID, FDeleted, FIsPayrollData, FEmpField, "
+                                              "FItemName) VALUES (?, ?, ?, ?, ?, ?)"),
+                           values)
+                     : run(db, QStringLiteral("UPDATE PAItem SET FSNO = ?, FCyID = ?, FDeleted = ?, FIsPayrollData = ?, "
+                                              "FEmpField = ? WHERE FItemName = ?"),
+                           values);
+        if (!r)
+            return r;
+    }
+    if (auto r = run(db, QStringLiteral("DELETE FROM PAFormula")); !r)
+        return r;
+    if (method) {
+        if (auto r = run(db, QStringLiteral("INSERT INTO PAFormula (FFormula) VALUES (?)"), {*method}); !r)
+            return r;
+    }
+    if (auto r = cleanItemReferences(db); !r)
+        return r;
     return tx.commit();
 }
 

@@ -10,6 +10,7 @@
 // its id and its values.
 
 #include "platform/result.h"
+#include "platform/value.h"
 
 #include <QString>
 #include <QStringList>
@@ -57,9 +58,16 @@ Result<int> LastHeadingPosition(Db& db);
 // Refusal texts of the item editor for a name (already trimmed): a new item
 // (row -1) or a change of list row `row`.  nullopt when it may stand.
 std::optional<QString> RefuseItemName(const std::vector<PayItem>& list, const QString& name, int row);
-// A refusal of the whole list at saving ("建议第一、二栏目…", the required
-// names); nullopt when it may be saved.
+// A refusal of the whole list at saving (the required names); nullopt when
+// it may be saved.
 std::optional<QString> RefuseItemList(const std::vector<PayItem>& list);
+// The advice when the list does not start with the employee's code or name
+// ("建议第一、二栏目是职员代码和职员名称！"); the user may save it all the
+// same (the entry window then shows the code first by itself).
+std::optional<QString> AdviseItemOrder(const std::vector<PayItem>& list);
+// The list a set without items is offered: the two required items, in the
+// base currency.
+std::vector<PayItem> OfferedPayItems(const QString& baseCurrency);
 // Every occurrence of the old name replaced, compared without regard to
 // case: plain text, so 奖金 renamed 奖金一 turns 奖金补贴 into 奖金一补贴.
 QString ReplaceNameInMethod(const QString& method, const QString& oldName, const QString& newName);
@@ -78,5 +86,18 @@ struct PayItemsSave {
 // transaction, and cleans up the sorters and report columns of items no
 // longer listed.
 Result<void> SavePayItems(Db& db, PayItemsSave& save);
+
+// An item row of another set, its values as stored there.
+struct ImportedPayItem {
+    QString name;
+    Value sno, cyId, deleted, payrollData, empField;
+};
+// The items and the method of another set in place of this set's: every
+// item and every pay value goes, the given rows come in (a name met twice
+// keeps its last row), the method becomes `method` (none: no method), and
+// the sorters and report columns lose the items that went.  One
+// transaction, or a savepoint inside the caller's.
+Result<void> ReplacePayItemsAndMethod(Db& db, const std::vector<ImportedPayItem>& items,
+                                      const std::optional<QString>& method);
 
 }  // namespace qb::payroll

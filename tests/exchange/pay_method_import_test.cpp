@@ -1,14 +1,25 @@
 // The pay items and calculation method of another set in place of the open
 // set's: refused while the source is not enabled or the user says no,
-// replaced otherwise.
+// replaced otherwise with every value of the replaced items; reached from
+// the import menu and the pay item dialog.
 #include "tests/exchange/exchange_fixture.h"
 
+#include "common/commands/command_table.h"
+#include "exchange/description_import.h"
 #include "exchange/pay_method_import.h"
 #include "exchange/source_set.h"
 #include "opening/init_enable.h"
+#include "payroll/dlgPayItem.h"
+#include "payroll/frmPayEntry.h"
+#include "payroll/pay_definitions.h"
 #include "payroll/pay_items.h"
+#include "payroll/pay_values.h"
+#include "payroll/reports/pay_sorters.h"
 #include "platform/sql/db.h"
 
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace qb::exchange {
@@ -42,9 +53,52 @@ protected:
     }
     void TearDown() override {
         SetSourcePasswordAsker({});
+        SetSourceSetChooser({});
         ExchangeFixture::TearDown();
     }
     QString method() { return db->scalar("SELECT coalesce(max(FFormula), '') FROM PAFormula")->toText(); }
+    void enableSource() {
+        openSet(source);
+        QuietEnabling reporter;
+        ASSERT_TRUE(opening::EnableAccountSet(*db, reporter)) << reporter.message.toStdString();
+    }
+    int itemId(const QString& name) {
+        auto v = db->scalar("SELECT FItemID FROM PAItem WHERE FItemName = ? AND FDeleted = 0", {name});
+        return v && !v->isMissing() ? int(v->toInt()) : -1;
+    }
+    // The target's own payroll: 奖金 beside the preset items, a value of
+    // every numeric item for an employee, a pay sheet column and a sorter
+    // key on 奖金, all through the payroll's save paths.
+    void targetPayroll() {
+        openSet(target);
+        if (count("SELECT count(*) FROM GLObj WHERE FClsID = 3 AND FObjID = 'E1'") == 0)
+            addItem(3, QStringLiteral("E1"), QStringLiteral("甲"));
+        payroll::PayItemsSave save;
+        save.list = payroll::OfferedPayItems(QStringLiteral("RMB"));
+        save.list.push_back({-1, QStringLiteral("奖金"), QStringLiteral("RMB"), payroll::PayItemKind::Numeric, QString()});
+        save.listChanged = true;
+        save.method = QStringLiteral("奖金=100");
+        save.methodChanged = true;
+        ASSERT_TRUE(payroll::SavePayItems(*db, save).ok());
+        ASSERT_TRUE(payroll::WritePayValues(*db, 1, QStringLiteral("E1"), {{itemId(QStringLiteral("奖金")), true, Money::fromRaw(1000000), {}}}).ok());
+        payroll::PayDefinitionSave sheet;
+        sheet.id = int(db->scalar("SELECT FFilterID FROM PAFilter WHERE fType = 2")->toInt());
+        sheet.kind = 2;
+        sheet.name = QStringLiteral("工资发放表");
+        sheet.items = {itemId(QStringLiteral("职员代码")), itemId(QStringLiteral("奖金"))};
+        ASSERT_TRUE(payroll::SavePayDefinition(*db, sheet).ok());
+        payroll::PaySorter sorter;
+        sorter.name = QStringLiteral("按奖金");
+        sorter.keys[0] = {itemId(QStringLiteral("奖金")), true};
+        ASSERT_TRUE(payroll::SavePaySorter(*db, sorter, -1).ok());
+        ui.clearRecords();
+    }
+    // Rows of the payroll tables that name an item no longer listed.
+    std::int64_t strayRows() {
+        return count("SELECT (SELECT count(*) FROM PAData WHERE FItemID NOT IN (SELECT FItemID FROM PAItem)) + "
+                     "(SELECT count(*) FROM PAFilterItem WHERE FItemID NOT IN (SELECT FItemID FROM PAItem)) + "
+                     "(SELECT count(*) FROM PASortItem WHERE FItemID NOT IN (SELECT FItemID FROM PAItem))");
+    }
 };
 
 TEST_F(PayMethodImport, ReplacesItemsAndMethodOnlyFromAnEnabledSourceAfterYes) {
@@ -72,6 +126,95 @@ TEST_F(PayMethodImport, ReplacesItemsAndMethodOnlyFromAnEnabledSourceAfterYes) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM PAItem WHERE FItemName = '夜班补贴'"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM PAItem"), items + 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLLog WHERE FFunctionID = 'K006'"), 6);  // started and refused twice, started and done
+}
+
+// The values, report columns and sorter keys of the items that went go with
+// them; a failure half-way changes nothing.
+TEST_F(PayMethodImport, LeavesNoRowsOfTheReplacedItemsAndFailsAsAWhole) {
+    enableSource();
+    targetPayroll();
+    ASSERT_EQ(count("SELECT count(*) FROM PAData"), 1);
+    ASSERT_EQ(count("SELECT count(*) FROM PASortItem"), 1);
+    // A write failing at any step: all as it was, until the run that
+    // meets no failure.
+    const QString before = method();
+    const std::int64_t itemsBefore = count("SELECT count(*) FROM PAItem");
+    bool imported = false;
+    int failures = 0;
+    for (int step = 1; step <= 40 && !imported; ++step) {
+        SCOPED_TRACE(step);
+        ui.clearRecords();
+        ui.answer(common::MsgResult::Yes);
+        db->injectFailure(10 /* SQLITE_IOERR */, step);
+        imported = ImportPayMethodFromSet(*db, source, true);
+        db->injectFailure(0);
+        if (imported)
+            break;
+        ++failures;
+        EXPECT_EQ(method(), before);
+        EXPECT_EQ(count("SELECT count(*) FROM PAItem"), itemsBefore);
+        EXPECT_EQ(count("SELECT count(*) FROM PAData"), 1);
+        EXPECT_EQ(count("SELECT count(*) FROM PASortItem"), 1);
+    }
+    ASSERT_TRUE(imported) << ui.prompts().join("|").toStdString();
+    EXPECT_GT(failures, 3);
+    EXPECT_EQ(method(), QStringLiteral("应发合计=基本工资+夜班补贴"));
+    EXPECT_EQ(itemId(QStringLiteral("奖金")), -1);
+    EXPECT_EQ(count("SELECT count(*) FROM PAData"), 0);
+    EXPECT_EQ(strayRows(), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM PASort"), 0);
+    EXPECT_EQ(count("PRAGMA foreign_key_check"), 0);
+}
+
+// The import menu's command and the item dialog's 引入... pick the source
+// the way the other imports from another set do and run the import; the
+// dialog then shows the new items with nothing left to save, and an open
+// entry window, whose columns were the old items, closes.
+TEST_F(PayMethodImport, TheMenuAndTheItemDialogRunTheImport) {
+    RegisterPayMethodImport();
+    enableSource();
+    targetPayroll();
+    int chosen = 0;
+    SetSourceSetChooser([&](const QString& title) {
+        EXPECT_EQ(title, QStringLiteral("引入工资计算方法的源账套"));
+        ++chosen;
+        return source;
+    });
+    {
+        payroll::dlgPayItem d(*db, 0);
+        QPushButton* import = d.button(QStringLiteral("btnImport"));
+        ASSERT_TRUE(import->isEnabled());
+        ui.answer(common::MsgResult::No);
+        import->click();
+        EXPECT_TRUE(ui.lastBox().prompt.startsWith(QStringLiteral("警告：如果从外部账套"))) << ui.lastBox().prompt.toStdString();
+        EXPECT_EQ(d.lstItem()->topLevelItemCount(), 3);
+        ui.answer(common::MsgResult::Yes);
+        import->click();
+        EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("引入工资计算方法成功。"));
+        QStringList names;
+        for (int i = 0; i < d.lstItem()->topLevelItemCount(); ++i)
+            names << d.lstItem()->topLevelItem(i)->text(0);
+        EXPECT_TRUE(names.contains(QStringLiteral("夜班补贴")));
+        EXPECT_FALSE(names.contains(QStringLiteral("奖金")));
+        EXPECT_FALSE(d.listChanged());
+        EXPECT_FALSE(d.methodChanged());
+    }
+    EXPECT_EQ(chosen, 2);
+
+    // The menu: the entry window that showed the old items closes.
+    targetPayroll();
+    ASSERT_GE(itemId(QStringLiteral("奖金")), 0);
+    auto* entry = new payroll::frmPayEntry(*db, 1, -1);
+    QPointer<payroll::frmPayEntry> alive(entry);
+    entry->setAttribute(Qt::WA_DeleteOnClose);
+    entry->show();
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_TRUE(common::RunGroupCommand(QStringLiteral("MAIN"), QStringLiteral("mnuImpPayMethod")));
+    EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("引入工资计算方法成功。"));
+    EXPECT_EQ(itemId(QStringLiteral("奖金")), -1);
+    EXPECT_EQ(chosen, 3);
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
+    delete alive.data();
 }
 
 }  // namespace

@@ -126,12 +126,13 @@ TEST_F(PayWindows, ItemDialogRefusesRenamesAndSaves) {
     EXPECT_EQ(logs("G001001", 3), 1);
 }
 
-TEST_F(PayWindows, ItemListMustStartWithCodeOrName) {
+// The code or the name first is advice: the user is asked and may go on.
+TEST_F(PayWindows, ItemListNotStartingWithCodeOrNameIsSavedOnlyAfterYes) {
     setItems({"职员代码", "职员姓名"});
     payroll::dlgPayItem d(*db, 0);
     d.lstItem()->setCurrentItem(d.lstItem()->topLevelItem(0));
     // "部门" added first, then moved to the top.
-    whenModal<payroll::dlgEditPayItem>([](payroll::dlgEditPayItem& e) {
+    WhenModal<payroll::dlgEditPayItem>([](payroll::dlgEditPayItem& e) {
         e.cmbItemName()->setEditText(u("部门"));
         EXPECT_FALSE(e.optNumber()->isEnabled() && e.optNumber()->parentWidget()->isEnabled());
         e.btnOK()->click();
@@ -140,9 +141,47 @@ TEST_F(PayWindows, ItemListMustStartWithCodeOrName) {
     d.addItems();
     d.moveItem(-1);
     EXPECT_EQ(d.items().front().name, u("部门"));
+    const QString advice = common::WrapText(u("建议第一、二栏目是职员代码和职员名称！是否继续？"), 34);
+    ui.answer(common::MsgResult::No);
     EXPECT_FALSE(d.save());
-    EXPECT_EQ(ui.lastBox().prompt, u("建议第一、二栏目是职员代码和职员名称！"));
+    EXPECT_EQ(ui.lastBox().prompt, advice);
     EXPECT_EQ(count("SELECT count(*) FROM PAItem WHERE FItemName = ?", {u("部门")}), 0);
+    // Yes: saved in the user's order (the recalculation question answered No).
+    ui.clearRecords();
+    ui.answer({common::MsgResult::Yes, common::MsgResult::No});
+    ASSERT_TRUE(d.save()) << ui.prompts().join(u'|').toStdString();
+    EXPECT_EQ(ui.boxes().front().prompt, advice);
+    EXPECT_EQ(count("SELECT FSNO FROM PAItem WHERE FItemName = ? AND FDeleted = 0", {u("部门")}), 0);
+}
+
+// A set without pay items is offered the code and the name; 确定 stores
+// them, and leaving the untouched offer asks nothing.
+TEST_F(PayWindows, ANewSetIsOfferedTheCodeAndNameItems) {
+    ASSERT_EQ(count("SELECT count(*) FROM PAItem"), 0);
+    {
+        payroll::dlgPayItem d(*db, 0);
+        ASSERT_EQ(d.lstItem()->topLevelItemCount(), 2);
+        EXPECT_EQ(d.lstItem()->topLevelItem(0)->text(0), u("职员代码"));
+        EXPECT_EQ(d.lstItem()->topLevelItem(1)->text(0), u("职员姓名"));
+        EXPECT_TRUE(d.button(QStringLiteral("btnOK"))->isEnabled());
+        d.show();
+        QTest::keyClick(&d, Qt::Key_Escape);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_TRUE(ui.boxes().empty()) << ui.prompts().join(u'|').toStdString();
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM PAItem"), 0);
+    payroll::dlgPayItem d(*db, 0);
+    ui.answer(common::MsgResult::No);  // no recalculation
+    ASSERT_TRUE(d.save()) << ui.prompts().join(u'|').toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM PAItem WHERE FDeleted = 0 AND FCyID = 'RMB' AND "
+                    "((FItemName = ? AND FEmpField = 'FEmpID' AND FSNO = 0) OR "
+                    "(FItemName = ? AND FEmpField = 'FEmpName' AND FSNO = 1))",
+                    {u("职员代码"), u("职员姓名")}),
+              2);
+    // The entry window opens now that items exist.
+    WhenModal<payroll::dlgPayFilter>([](payroll::dlgPayFilter& f) { f.button(QStringLiteral("btnOK"))->click(); });
+    ASSERT_TRUE(common::RunGroupCommand(QStringLiteral("Pay"), QStringLiteral("mnuWPayEntry")));
+    EXPECT_EQ(opened.size(), 1u);
 }
 
 TEST_F(PayWindows, EntryWithoutItemsIsRefused) {
