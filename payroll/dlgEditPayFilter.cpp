@@ -249,6 +249,7 @@ dlgEditPayFilter::dlgEditPayFilter(Db& db, int id, int kind, QWidget* parent)
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(560, 420);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 QString dlgEditPayFilter::definitionName() const {

@@ -164,6 +164,8 @@ dlgPayFilter::dlgPayFilter(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
             accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    common::PrepareForm(this, common::FormFlags::Dialog);
+    common::SetFormHelpTopic(this, QStringLiteral("PayInput"));
 }
 
 QPushButton* dlgPayFilter::button(const QString& objectName) const {
@@ -250,6 +252,7 @@ void dlgPayFilter::setUpReport(const QString& reportName, const std::function<bo
     m_report = true;
     m_available = available;
     setWindowTitle(u("工资报表输出"));
+    common::SetFormHelpTopic(this, QStringLiteral("PayRpt"));
     m_filterFrame->setTitle(u("工资报表"));
     m_periodFrame->hide();
     m_recalc->hide();

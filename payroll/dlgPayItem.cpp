@@ -1,6 +1,7 @@
 #include "payroll/dlgPayItem.h"
 
 #include "admin/rights.h"
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/progress.h"
 #include "common/text_helpers.h"
@@ -122,6 +123,9 @@ dlgEditPayItem::dlgEditPayItem(const QString& mode, std::vector<PayItem>& list, 
         (list[size_t(row)].kind == PayItemKind::Text ? m_text : m_number)->setChecked(true);
     }
     nameEdited();
+    // F1 opens the help's start page: the editor has no topic of its own.
+    common::PrepareForm(this, 306);
+    common::SetFormHelpTopic(this, QString());
 }
 
 void dlgEditPayItem::nameEdited() {
@@ -335,6 +339,8 @@ dlgPayItem::dlgPayItem(Db& db, int tab, QWidget* parent) : QDialog(parent), m_db
     m_reset->setVisible(method);
     if (method)
         fillLookup();
+    common::PrepareForm(this, common::FormFlags::Dialog);
+    common::SetFormHelpTopic(this, method ? QStringLiteral("Method") : QStringLiteral("Item"));
 }
 
 QPushButton* dlgPayItem::button(const QString& objectName) const {

@@ -5,6 +5,7 @@
 #include "common/commands/launch_plan.h"
 #include "common/date_helpers.h"
 #include "common/export/export_protocol.h"
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/print_settings.h"
 #include "common/progress.h"
@@ -140,6 +141,8 @@ frmPayEntry::frmPayEntry(Db& db, int period, int definitionId, QWidget* parent)
             runCommand(QStringLiteral("EmpLocation"));
         }
     });
+    // F1 help and the calculator keys, also while the grid has the focus.
+    common::PrepareForm(this, 0);
     openWindow() = this;
     SetPayEntryCloser([] {
         if (frmPayEntry* w = openWindow()) {

@@ -1,5 +1,6 @@
 #include "payroll/pay_entry_tools.h"
 
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "db/current_db.h"
 #include "payroll/frmPayEntry.h"
@@ -90,6 +91,7 @@ dlgEmpLocate::dlgEmpLocate(frmPayEntry& window, QWidget* parent) : QDialog(paren
     connect(m_byName, &QRadioButton::clicked, m_text, &QLineEdit::selectAll);
     connect(m_find, &QPushButton::clicked, this, [this] { findNext(); });
     connect(quit, &QPushButton::clicked, this, &QDialog::hide);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgEmpLocate::prepare() {
@@ -197,6 +199,7 @@ dlgPaySort::dlgPaySort(int order, QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 int dlgPaySort::order() const {
@@ -258,6 +261,7 @@ dlgPayColEdit::dlgPayColEdit(frmPayEntry& window, int column, QWidget* parent) :
         m_item->setFocus();
     else
         m_value->setFocus();
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 int dlgPayColEdit::column() const {

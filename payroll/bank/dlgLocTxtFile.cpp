@@ -211,6 +211,7 @@ dlgLocTxtFile::dlgLocTxtFile(Db& db, QStringList headers, std::vector<QStringLis
     connect(btnOK, &QPushButton::clicked, this, &dlgLocTxtFile::ok);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     applyEnabling();
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgLocTxtFile::applyEnabling() {
@@ -341,10 +342,5 @@ void dlgLocTxtFile::done(int result) {
     QDialog::done(result);
 }
 
-void dlgLocTxtFile::keyPressEvent(QKeyEvent* event) {
-    if (common::HelpOnF1(event->key(), objectName(), QString()))
-        return;
-    QDialog::keyPressEvent(event);
-}
 
 }  // namespace qb::payroll

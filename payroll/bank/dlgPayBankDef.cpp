@@ -1,5 +1,6 @@
 #include "payroll/bank/dlgPayBankDef.h"
 
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "platform/current_error.h"
 #include "platform/entry_grid/entry_grid.h"
@@ -129,6 +130,7 @@ dlgPayBankDef::dlgPayBankDef(Db& db, QWidget* parent) : QDialog(parent), m_db(db
     }
     grid->setActiveCell(1, ColName);
     resize(680, 360);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 QString dlgPayBankDef::itemEntry(BankColumnKind kind, const QString& itemId) const {

@@ -257,6 +257,7 @@ wizPayDistrb::wizPayDistrb(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     if (auto current = CurrentPayPeriod(m_db))
         txtVchDate->setDate(PayPeriodEnd(m_db, current->period));
     ClearCurrentError();
+    common::PrepareForm(this, common::FormFlags::Dialog);
     showPage(0);
     resize(620, 460);
 }
@@ -286,6 +287,9 @@ void wizPayDistrb::fillCategories() {
 
 void wizPayDistrb::showPage(int page) {
     m_page = page;
+    common::SetFormHelpTopic(this, page == 0   ? QStringLiteral("9128")
+                                   : page == 2 ? QStringLiteral("9129")
+                                               : QStringLiteral("9130"));
     m_pages->setCurrentIndex(page == 0 ? 0 : page == 2 ? 1 : 2);
     btnPrev->setEnabled(page > 0);
     btnNext->setText(page == 3 ? u("完成") : u("前进 >"));
@@ -591,12 +595,6 @@ bool wizPayDistrb::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void wizPayDistrb::keyPressEvent(QKeyEvent* event) {
-    const QString topic = m_page == 0 ? QStringLiteral("9128") : m_page == 2 ? QStringLiteral("9129") : QStringLiteral("9130");
-    if (common::HelpOnF1(event->key(), topic, QString()) || common::HandleCalculatorKeys(this, event->key()))
-        return;
-    QDialog::keyPressEvent(event);
-}
 
 void OpenPayDistribution() {
     Db* db = db::CurrentDb();

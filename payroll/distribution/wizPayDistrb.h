@@ -64,7 +64,6 @@ public:
 
 protected:
     void reject() override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

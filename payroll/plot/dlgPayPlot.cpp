@@ -1,5 +1,6 @@
 #include "payroll/plot/dlgPayPlot.h"
 
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "platform/current_error.h"
 #include "platform/entry_grid/entry_grid.h"
@@ -116,6 +117,7 @@ dlgPayPlot::dlgPayPlot(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     if (!m_currencies.empty())
         showCurrency(0);
     resize(420, 360);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgPayPlot::showCurrency(int index) {

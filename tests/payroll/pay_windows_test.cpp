@@ -4,20 +4,30 @@
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "common/file_dialogs.h"
+#include "common/form_helpers.h"
+#include "common/help.h"
+#include "common/os_services.h"
 #include "common/text_helpers.h"
 #include "db/gloptions.h"
 #include "db/oplog.h"
 #include "payroll/dlgPayFilter.h"
+#include "payroll/bank/dlgLocTxtFile.h"
+#include "payroll/bank/dlgPayBankDef.h"
+#include "payroll/distribution/wizPayDistrb.h"
 #include "payroll/dlgPayItem.h"
 #include "payroll/frmPayEntry.h"
 #include "payroll/pay_entry_tools.h"
 #include "payroll/payroll_commands.h"
+#include "payroll/plot/dlgPayPlot.h"
 #include "platform/entry_grid/entry_grid.h"
 #include "platform/text/gbk_text.h"
 #include "reports/report_tool_dialogs.h"
 #include "tests/payroll/payroll_fixture.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -391,6 +401,96 @@ TEST_F(PayWindows, FixedItemCopyAsksAndAnotherWorkstationWritesMeanwhile) {
     EXPECT_EQ(ui.lastBox().prompt, u("工资数据复制成功。"));
     EXPECT_EQ(value(2, QStringLiteral("E1"), u("基本工资")), QStringLiteral("100.00"));
     EXPECT_EQ(value(2, QStringLiteral("E1"), u("奖金")), QStringLiteral("9.00"));
+}
+
+// Every payroll dialog and the entry window take the standard keys: F11
+// opens the calculator once (also where the window handled keys before),
+// F1 the help page of the window's topic.
+TEST_F(PayWindows, EveryWindowTakesTheStandardKeys) {
+    setItems({"职员代码", "职员姓名", "部门", "银行账号", "工资"});
+    addEmployee("E1", u("甲"));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QStringList topics = {"Item", "Method", "PayInput", "PayRpt", "9128", "dlgEditPayFilter", "dlgPayBankDef",
+                                "dlgLocTxtFile", "dlgPayPlot", "dlgEmpLocate", "dlgPaySort", "dlgPayColEdit",
+                                "frmPayEntry"};
+    QString ini;
+    for (const QString& t : topics + QStringList{QStringLiteral("index")}) {
+        QFile page(folder.filePath(t + QStringLiteral(".html")));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        ini += QStringLiteral("[%1]\r\nFileName=%1.html\r\n").arg(t);
+    }
+    QFile map(folder.filePath(QString::fromLatin1(common::kHelpTopicIniName)));
+    ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+    map.write(ini.toLatin1());
+    map.close();
+    common::SetHelpFolder(folder.path() + QLatin1Char('/'));
+    QStringList pages;
+    const common::UrlOpener previousOpener = common::InstallUrlOpener([&](const QUrl& url) {
+        pages << QFileInfo(url.toLocalFile()).completeBaseName();
+        return true;
+    });
+    int calculator = 0;
+    const common::CalculatorHook previousCalculator = common::SetCalculatorHook([&] { ++calculator; });
+
+    frmPayEntry* entry = openEntry();
+    ASSERT_TRUE(entry);
+    struct Case {
+        const char* topic;
+        std::function<QWidget*()> make;
+    };
+    const Case cases[] = {
+        {"index", [&] {
+             static std::vector<payroll::PayItem> list;
+             return new payroll::dlgEditPayItem(QStringLiteral("Add"), list, -1);
+         }},
+        {"Item", [&] { return new payroll::dlgPayItem(*db, 0); }},
+        {"Method", [&] { return new payroll::dlgPayItem(*db, 1); }},
+        {"PayInput", [&] { return new payroll::dlgPayFilter(*db); }},
+        {"PayRpt", [&] {
+             auto* d = new payroll::dlgPayFilter(*db);
+             d->setUpReport(QString(), [](int) { return true; });
+             return d;
+         }},
+        {"dlgEditPayFilter", [&] { return new payroll::dlgEditPayFilter(*db, -1, 10); }},
+        {"dlgPayBankDef", [&] { return new payroll::dlgPayBankDef(*db); }},
+        {"dlgLocTxtFile", [&] { return new payroll::dlgLocTxtFile(*db, {u("姓名")}, {}); }},
+        {"dlgPayPlot", [&] { return new payroll::dlgPayPlot(*db); }},
+        {"9128", [&] { return new payroll::wizPayDistrb(*db); }},
+        {"dlgEmpLocate", [&] { return new payroll::dlgEmpLocate(*entry); }},
+        {"dlgPaySort", [&] { return new payroll::dlgPaySort(0); }},
+        {"dlgPayColEdit", [&] { return new payroll::dlgPayColEdit(*entry, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.topic);
+        std::unique_ptr<QWidget> w(c.make());
+        w->show();
+        QWidget* target = w->focusWidget() ? w->focusWidget() : w.get();
+        const int before = calculator;
+        QTest::keyClick(target, Qt::Key_F11);
+        EXPECT_EQ(calculator, before + 1);
+        pages.clear();
+        QTest::keyClick(target, Qt::Key_F1);
+        EXPECT_EQ(pages, QStringList{QString::fromLatin1(c.topic)});
+    }
+    // The item dialog's topic follows its tab; the entry window has its own.
+    {
+        payroll::dlgPayItem d(*db, 0);
+        d.show();
+        d.tabs()->setCurrentIndex(1);
+        pages.clear();
+        QTest::keyClick(&d, Qt::Key_F1);
+        EXPECT_EQ(pages, QStringList{u("Method")});
+    }
+    pages.clear();
+    const int before = calculator;
+    QTest::keyClick(&entry->grid(), Qt::Key_F1);
+    QTest::keyClick(&entry->grid(), Qt::Key_F11);
+    EXPECT_EQ(pages, QStringList{u("frmPayEntry")});
+    EXPECT_EQ(calculator, before + 1);
+    common::SetCalculatorHook(previousCalculator);
+    common::InstallUrlOpener(previousOpener);
+    common::SetHelpFolder(QString());
 }
 
 }  // namespace
