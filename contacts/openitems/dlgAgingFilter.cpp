@@ -258,10 +258,4 @@ bool dlgAgingFilter::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void dlgAgingFilter::keyPressEvent(QKeyEvent* event) {
-    if (common::HelpOnF1(event->key(), objectName(), QString()) || common::HandleCalculatorKeys(this, event->key()))
-        return;
-    QDialog::keyPressEvent(event);
-}
-
 }  // namespace qb::contacts

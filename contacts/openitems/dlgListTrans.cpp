@@ -604,12 +604,6 @@ bool dlgListTrans::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void dlgListTrans::keyPressEvent(QKeyEvent* event) {
-    if (common::HelpOnF1(event->key(), objectName(), QString()) || common::HandleCalculatorKeys(this, event->key()))
-        return;
-    QDialog::keyPressEvent(event);
-}
-
 namespace {
 
 Db* scratchDb() {
