@@ -135,35 +135,44 @@ TEST_F(PayMethodImport, LeavesNoRowsOfTheReplacedItemsAndFailsAsAWhole) {
     targetPayroll();
     ASSERT_EQ(count("SELECT count(*) FROM PAData"), 1);
     ASSERT_EQ(count("SELECT count(*) FROM PASortItem"), 1);
-    // A write failing at any step: all as it was, until the run that
-    // meets no failure.
-    const QString before = method();
-    const std::int64_t itemsBefore = count("SELECT count(*) FROM PAItem");
-    bool imported = false;
-    int failures = 0;
-    for (int step = 1; step <= 40 && !imported; ++step) {
-        SCOPED_TRACE(step);
-        ui.clearRecords();
-        ui.answer(common::MsgResult::Yes);
-        db->injectFailure(10 /* SQLITE_IOERR */, step);
-        imported = ImportPayMethodFromSet(*db, source, true);
-        db->injectFailure(0);
-        if (imported)
-            break;
-        ++failures;
-        EXPECT_EQ(method(), before);
-        EXPECT_EQ(count("SELECT count(*) FROM PAItem"), itemsBefore);
-        EXPECT_EQ(count("SELECT count(*) FROM PAData"), 1);
-        EXPECT_EQ(count("SELECT count(*) FROM PASortItem"), 1);
-    }
-    ASSERT_TRUE(imported) << ui.prompts().join("|").toStdString();
-    EXPECT_GT(failures, 3);
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_TRUE(ImportPayMethodFromSet(*db, source, true)) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(method(), QStringLiteral("应发合计=基本工资+夜班补贴"));
     EXPECT_EQ(itemId(QStringLiteral("奖金")), -1);
     EXPECT_EQ(count("SELECT count(*) FROM PAData"), 0);
     EXPECT_EQ(strayRows(), 0);
     EXPECT_EQ(count("SELECT count(*) FROM PASort"), 0);
     EXPECT_EQ(count("PRAGMA foreign_key_check"), 0);
+
+    // The replacement failing at any of its writes leaves everything as it
+    // was, until the run that meets no failure.
+    const int night = itemId(QStringLiteral("夜班补贴"));
+    ASSERT_GE(night, 0);
+    ASSERT_TRUE(payroll::WritePayValues(*db, 1, QStringLiteral("E1"), {{night, true, Money::fromRaw(10000), {}}}).ok());
+    const std::int64_t itemsBefore = count("SELECT count(*) FROM PAItem");
+    const std::vector<payroll::ImportedPayItem> others = {
+        {QStringLiteral("职员代码"), Value(0), Value(QStringLiteral("RMB")), Value(false), Value(false), Value(QStringLiteral("FEmpID"))},
+        {QStringLiteral("职员姓名"), Value(1), Value(QStringLiteral("RMB")), Value(false), Value(false), Value(QStringLiteral("FEmpName"))}};
+    int failures = 0;
+    bool replaced = false;
+    for (int step = 1; step <= 60 && !replaced; ++step) {
+        SCOPED_TRACE(step);
+        db->injectFailure(10 /* SQLITE_IOERR */, step);
+        replaced = payroll::ReplacePayItemsAndMethod(*db, others, QStringLiteral("x=1")).ok();
+        db->injectFailure(0);
+        if (replaced)
+            break;
+        ++failures;
+        EXPECT_EQ(method(), QStringLiteral("应发合计=基本工资+夜班补贴"));
+        EXPECT_EQ(count("SELECT count(*) FROM PAItem"), itemsBefore);
+        EXPECT_EQ(count("SELECT count(*) FROM PAData"), 1);
+    }
+    ASSERT_TRUE(replaced);
+    EXPECT_GT(failures, 3);
+    EXPECT_EQ(method(), QStringLiteral("x=1"));
+    EXPECT_EQ(count("SELECT count(*) FROM PAItem"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM PAData"), 0);
 }
 
 // The import menu's command and the item dialog's 引入... pick the source

@@ -540,8 +540,14 @@ TEST_F(PayDistributionWizard, ReportEntriesOpenTheirWindows) {
     };
     report("工资费用分配表");
     EXPECT_EQ(ui.lastBox().prompt, common::WrapText(u("您还没有对工资费用进行分配，不能输出工资费用分配表。"), 34));
-    report("银行代发工资文件");
-    EXPECT_EQ(ui.lastBox().prompt, u("无文件格式设置信息。"));
+    // Without a layout the period dialog itself refuses and stays open.
+    WhenModal<payroll::dlgPayFilter>([&](payroll::dlgPayFilter& d) {
+        d.button(QStringLiteral("btnOK"))->click();
+        EXPECT_EQ(ui.lastBox().prompt, u("无文件格式设置信息。"));
+        EXPECT_TRUE(d.isVisible());
+        d.reject();
+    });
+    payroll::OpenPayReport(u("银行代发工资文件"));
     report("工资配款表");
     EXPECT_EQ(ui.lastBox().prompt, u("无工资配款设置。"));
     EXPECT_TRUE(opened.empty());

@@ -51,7 +51,7 @@ TEST(PayItemRules, EditorAndListRefusals) {
         std::vector<PayItem> list;
         const char* refusal;
     } lists[] = {
-        {{item("部门"), item("职员代码"), item("职员姓名")}, "建议第一、二栏目是职员代码和职员名称！"},
+        {{item("部门"), item("职员代码"), item("职员姓名")}, nullptr},  // only advised against, below
         {{item("职员代码"), item("奖金")}, "职员姓名是必须的工资项目！"},
         {{item("职员姓名"), item("奖金")}, "职员代码是必须的工资项目！"},
         {{item("职员姓名"), item("职员代码")}, nullptr},
@@ -63,6 +63,10 @@ TEST(PayItemRules, EditorAndListRefusals) {
         else
             EXPECT_FALSE(r.has_value());
     }
+    // Neither the code nor the name first: advice the user may pass over.
+    EXPECT_EQ(payroll::AdviseItemOrder({item("部门"), item("职员代码"), item("职员姓名")}).value_or(QString()),
+              QString::fromUtf8("建议第一、二栏目是职员代码和职员名称！"));
+    EXPECT_FALSE(payroll::AdviseItemOrder({item("职员姓名"), item("职员代码")}).has_value());
     // A rename is plain text: every occurrence, without regard to case.
     EXPECT_EQ(payroll::ReplaceNameInMethod(QStringLiteral("应发 = 奖金 + 奖金补贴\r\nX = jj"), QStringLiteral("奖金"),
                                            QStringLiteral("奖金一")),

@@ -41,6 +41,11 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (m_done && watched == m_dialog && event->type() == QEvent::Hide) {
+            m_bound.stop();
+            deleteLater();
+            return false;
+        }
         if (event->type() != QEvent::Show || m_seen || !watched->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(watched);
@@ -49,30 +54,43 @@ protected:
         m_seen = true;
         m_bound.stop();
         qApp->removeEventFilter(this);
+        m_dialog = w;
         // Shown from exec(): the action runs in the dialog's own loop.
-        QPointer<QWidget> dialog(w);
-        QTimer::singleShot(0, this, [this, dialog] {
+        QTimer::singleShot(0, this, [this] {
             m_done = true;
-            if (dialog)
-                m_act(dialog);
-            else
+            if (!m_dialog) {
                 ADD_FAILURE() << "the modal " << m_what << " went before it could be used";
-            deleteLater();
+                deleteLater();
+                return;
+            }
+            m_act(m_dialog);
+            if (!m_dialog || !m_dialog->isVisible()) {
+                deleteLater();
+                return;
+            }
+            // Still open after the action: it must close within the bound
+            // (its own loop would otherwise hold the test for ever).
+            m_dialog->installEventFilter(this);
+            m_bound.start();
         });
         return false;
     }
 
 private:
     void expire() {
+        if (m_done)
+            ADD_FAILURE() << "the modal " << m_what << " stayed open after its action";
+        else
+            ADD_FAILURE() << "no modal " << m_what << " within the bound";
         m_done = true;
-        ADD_FAILURE() << "no modal " << m_what << " within the bound";
         // Whatever the test waits on is given up, so the test ends.
-        if (auto* up = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            up->reject();
-            if (up->isVisible())
-                up->QDialog::done(QDialog::Rejected);
-        } else if (QWidget* other = QApplication::activeModalWidget()) {
-            other->close();
+        QWidget* up = m_dialog && m_dialog->isVisible() ? m_dialog.data() : QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QDialog*>(up)) {
+            dialog->reject();
+            if (dialog->isVisible())
+                dialog->QDialog::done(QDialog::Rejected);
+        } else if (up) {
+            up->close();
         }
         deleteLater();
     }
@@ -81,6 +99,7 @@ private:
     std::function<void(QWidget*)> m_act;
     std::string m_what;
     QTimer m_bound;
+    QPointer<QWidget> m_dialog;  // the dialog acted on
     bool m_seen = false;
     bool m_done = false;  // acted on, or given up at the bound
 };
