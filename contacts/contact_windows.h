@@ -1,9 +1,16 @@
 #pragma once
 // What the contact windows (the statement, the aging, the contract journal
 // and the contract reports) share on top of the book-window shell: their
-// set-up, and the value of an exported cell.
+// set-up, the print grid made from the screen's, the columns and cells of
+// an export, and the 确定/取消 row of their dialogs.
 
 #include "books/shell/book_window.h"
+
+#include <vector>
+
+class QBoxLayout;
+class QDialog;
+class QPushButton;
 
 namespace qb::common {
 class ColData;
@@ -26,5 +33,22 @@ books::BookLogIds ContactWindowLog(const QString& print, const QString& pageSetu
 // An exported cell: the text of a number column as money when it reads as
 // one (a blank stays text), any other cell as text.
 void SetExportCell(common::ColData& data, int column, const QString& text, bool number);
+
+// The print grid, already shaped by the caller, takes the screen grid's
+// column widths and hiding (and its frozen columns when asked), body font,
+// the five text lines with the title's font, and its rows; it is named
+// `name`.
+void CopyScreenToPrintGrid(const LedgerGrid& screen, LedgerGrid& print, const QString& name, bool frozen);
+
+// The columns an export writes: shown and wider than 0, in order.
+std::vector<int> ExportedColumns(const LedgerGrid& grid);
+
+// 确定 (btnOK, the default) and 取消 (btnCancel) at the right of a row added
+// to `layout`; the caller wires them.
+struct OkCancelRow {
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+};
+OkCancelRow AddOkCancelRow(QDialog& dialog, QBoxLayout& layout);
 
 }  // namespace qb::contacts

@@ -212,9 +212,12 @@ void dlgEditContact::buildBar() {
 
 void dlgEditContact::buildHeader(QWidget* page) {
     auto* g = new QGridLayout(page);
-    auto line = [&](const char* name) {
+    // A text box of at most `maxLength` characters (0: no limit).
+    auto line = [&](const char* name, int maxLength) {
         auto* e = new QLineEdit(page);
         e->setObjectName(QString::fromLatin1(name));
+        if (maxLength > 0)
+            e->setMaxLength(maxLength);
         return e;
     };
     auto date = [&](const char* name) {
@@ -231,24 +234,16 @@ void dlgEditContact::buildHeader(QWidget* page) {
     };
     lstType = new QComboBox(page);
     lstType->setObjectName(QStringLiteral("lstType"));
-    txtCTID = line("txtCTID");
-    txtCTID->setMaxLength(20);
-    txtCTName = line("txtCTName");
-    txtCTName->setMaxLength(120);
+    txtCTID = line("txtCTID", 20);
+    txtCTName = line("txtCTName", 120);
     txtDate = date("txtDate");
     txtDate->setMayBeEmpty(false);
-    txtCompanyID = line("txtCompanyID");
-    txtCompanyID->setMaxLength(20);
-    txtCTItem = line("txtCTItem");
-    txtCTItem->setMaxLength(120);
-    txtAddress = line("txtAddress");
-    txtAddress->setMaxLength(200);
-    txtOtherName = line("txtOtherName");
-    txtOtherName->setMaxLength(120);
-    txtAgent = line("txtAgent");
-    txtAgent->setMaxLength(20);
-    txtOtherAgent = line("txtOtherAgent");
-    txtOtherAgent->setMaxLength(20);
+    txtCompanyID = line("txtCompanyID", 20);
+    txtCTItem = line("txtCTItem", 120);
+    txtAddress = line("txtAddress", 200);
+    txtOtherName = line("txtOtherName", 120);
+    txtAgent = line("txtAgent", 20);
+    txtOtherAgent = line("txtOtherAgent", 20);
     txtAgentDate = date("txtAgentDate");
     txtBeginDate = date("txtBeginDate");
     txtEndDate = date("txtEndDate");
@@ -259,17 +254,12 @@ void dlgEditContact::buildHeader(QWidget* page) {
     txtBal = amount("txtBal");
     txtBal->setReadOnly(true);
     txtBal->setFocusPolicy(Qt::NoFocus);
-    txtTransacter = line("txtTransacter");
-    txtTransacter->setMaxLength(20);
-    txtOtherInfo = line("txtOtherInfo");
-    txtOtherInfo->setMaxLength(200);
-    txtItem1 = line("txtItem1");
-    txtItem1->setMaxLength(200);
-    txtItem2 = line("txtItem2");
-    txtItem2->setMaxLength(200);
-    txtExp = line("txtExp");
-    txtExp->setMaxLength(200);
-    txtClose = line("txtClose");
+    txtTransacter = line("txtTransacter", 20);
+    txtOtherInfo = line("txtOtherInfo", 200);
+    txtItem1 = line("txtItem1", 200);
+    txtItem2 = line("txtItem2", 200);
+    txtExp = line("txtExp", 200);
+    txtClose = line("txtClose", 0);
     txtClose->setReadOnly(true);
     txtClose->setFocusPolicy(Qt::NoFocus);
     txtClose->setText(u("否"));

@@ -1,6 +1,7 @@
 #include "contacts/contracts/dlgListContract.h"
 
 #include "common/form_helpers.h"
+#include "contacts/contact_windows.h"
 #include "platform/sql/db.h"
 
 #include <QHBoxLayout>
@@ -30,17 +31,9 @@ dlgListContract::dlgListContract(Db& db, const QString& code, QWidget* parent) :
     lstContract->setColumnWidth(1, 200);
     lstContract->setMinimumSize(480, 280);
     layout->addWidget(lstContract, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(u("确定"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(u("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    const OkCancelRow buttons = AddOkCancelRow(*this, *layout);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
 
     if (auto q = db.prepare(QStringLiteral("SELECT FID, coalesce(FName, ''), coalesce(FOtherName, '') FROM Contract "
                                            "ORDER BY FID COLLATE NOCASE"))) {

@@ -456,10 +456,7 @@ void frmCTRpt::OpenOtherReport() {
 }
 
 int frmCTRpt::exportReport() {
-    std::vector<int> columns;
-    for (int c = 1; c <= ldg->cols(); ++c)
-        if (!ldg->colHidden(c) && ldg->colWidth(c) > 0)
-            columns.push_back(c);
+    const std::vector<int> columns = ExportedColumns(*ldg);
     const QStringList heads = ContractReportCaptions(m_filter.reportId);
     const int id = m_filter.reportId;
     return exportBook(
@@ -496,17 +493,7 @@ int frmCTRpt::exportReport() {
 
 void frmCTRpt::buildAllPages() {
     SetReportColumns(*ldgPrint);
-    for (int c = 1; c <= ldg->cols(); ++c) {
-        ldgPrint->setColWidth(c, ldg->colWidth(c));
-        ldgPrint->setColHidden(c, ldg->colHidden(c));
-    }
-    ldgPrint->setBodyFont(ldg->bodyFont());
-    ldgPrint->setLedgerName(m_filter.reportName);
-    for (int line = 1; line <= 5; ++line)
-        ldgPrint->setTextLineText(line, ldg->textLineText(line));
-    ldgPrint->setTextLineFont(1, ldg->textLineFont(1));
-    ldgPrint->setRows(ldg->rows());
-    ldgPrint->reloadRows();
+    CopyScreenToPrintGrid(*ldg, *ldgPrint, m_filter.reportName, false);
 }
 
 bool frmCTRpt::runChildCommand(const QString& command) {

@@ -399,24 +399,11 @@ QString frmContract::navigate(const QString& step) {
 
 void frmContract::buildAllPages() {
     shapeGrid(*ldgPrint);
-    for (int c = 1; c <= ldg->cols(); ++c) {
-        ldgPrint->setColWidth(c, ldg->colWidth(c));
-        ldgPrint->setColHidden(c, ldg->colHidden(c));
-    }
-    ldgPrint->setBodyFont(ldg->bodyFont());
-    ldgPrint->setLedgerName(u("合同序时簿"));
-    for (int line = 1; line <= 5; ++line)
-        ldgPrint->setTextLineText(line, ldg->textLineText(line));
-    ldgPrint->setTextLineFont(1, ldg->textLineFont(1));
-    ldgPrint->setRows(ldg->rows());
-    ldgPrint->reloadRows();
+    CopyScreenToPrintGrid(*ldg, *ldgPrint, u("合同序时簿"), false);
 }
 
 int frmContract::exportJournal() {
-    std::vector<int> columns;
-    for (int c = 1; c <= ldg->cols(); ++c)
-        if (!ldg->colHidden(c) && ldg->colWidth(c) > 0)
-            columns.push_back(c);
+    const std::vector<int> columns = ExportedColumns(*ldg);
     const QStringList heads = ContractJournalCaptions();
     const int rows = ldg->rows() - ldg->fixedRows();
     return exportBook(

@@ -6,6 +6,7 @@
 #include "common/messages.h"
 #include "common/pickers.h"
 #include "common/widget_helpers.h"
+#include "contacts/contact_windows.h"
 #include "db/calendar.h"
 #include "db/current_db.h"
 #include "db/lookups.h"
@@ -101,20 +102,12 @@ dlgAgingFilter::dlgAgingFilter(QWidget* parent) : QDialog(parent) {
             setTabOrder(txtAgingDays[k], txtAgingTitle[k + 1]);
     }
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(u("确定"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(u("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(frame);
-    layout->addLayout(buttons);
+    const OkCancelRow buttons = AddOkCancelRow(*this, *layout);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
 
     connect(btnOK, &QPushButton::clicked, this, &dlgAgingFilter::ok);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

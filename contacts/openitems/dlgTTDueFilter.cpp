@@ -6,6 +6,7 @@
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/pickers.h"
+#include "contacts/contact_windows.h"
 #include "contacts/openitems/contact_filters.h"
 #include "db/account_codes.h"
 #include "db/current_db.h"
@@ -75,19 +76,11 @@ dlgTTDueFilter::dlgTTDueFilter(QWidget* parent) : QDialog(parent) {
     lblCy->setBuddy(lstCy);
     grid->addWidget(lblCy, 3, 0);
     grid->addWidget(lstCy, 3, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(u("确定"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(u("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    const OkCancelRow buttons = AddOkCancelRow(*this, *layout);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
 
     connect(btnOK, &QPushButton::clicked, this, &dlgTTDueFilter::ok);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -7,6 +7,7 @@
 #include "common/messages.h"
 #include "common/pickers.h"
 #include "common/widget_helpers.h"
+#include "contacts/contact_windows.h"
 #include "contacts/openitems/contact_filters.h"
 #include "db/account_codes.h"
 #include "db/calendar.h"
@@ -109,19 +110,11 @@ dlgTTFilter::dlgTTFilter(QWidget* parent) : QDialog(parent) {
     grid->addWidget(optPosted, row++, 1, 1, 2);
     grid->addWidget(optDue, row++, 1, 1, 2);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnOK = new QPushButton(u("确定"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(u("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    const OkCancelRow buttons = AddOkCancelRow(*this, *layout);
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
 
     connect(btnOK, &QPushButton::clicked, this, &dlgTTFilter::ok);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

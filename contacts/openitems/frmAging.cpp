@@ -190,25 +190,11 @@ QString frmAging::rowText(int row, QColor* back) const {
 void frmAging::buildAllPages() {
     // One table: the print grid takes the screen's columns and rows.
     shapeGrid(*ldgPrint, false);
-    for (int c = 1; c <= ldg->cols(); ++c) {
-        ldgPrint->setColWidth(c, ldg->colWidth(c));
-        ldgPrint->setColHidden(c, ldg->colHidden(c));
-    }
-    ldgPrint->setFrozenCols(ldg->frozenCols());
-    ldgPrint->setBodyFont(ldg->bodyFont());
-    ldgPrint->setLedgerName(u(kAgingCaption));
-    for (int line = 1; line <= 5; ++line)
-        ldgPrint->setTextLineText(line, ldg->textLineText(line));
-    ldgPrint->setTextLineFont(1, ldg->textLineFont(1));
-    ldgPrint->setRows(ldg->rows());
-    ldgPrint->reloadRows();
+    CopyScreenToPrintGrid(*ldg, *ldgPrint, u(kAgingCaption), true);
 }
 
 int frmAging::exportAging() {
-    std::vector<int> columns;
-    for (int c = 1; c <= ldg->cols(); ++c)
-        if (!ldg->colHidden(c) && ldg->colWidth(c) > 0)
-            columns.push_back(c);
+    const std::vector<int> columns = ExportedColumns(*ldg);
     const QStringList heads = m_report.heading().split(QLatin1Char('|'));
     const bool all = m_report.filter().mode == AgingCurrencyMode::All;
     const int rows = ldg->rows() - ldg->fixedRows();
