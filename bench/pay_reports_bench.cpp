@@ -4,10 +4,8 @@
 // period with a page per department and a summarising sorter, the summary
 // by department, and the statistics of the 12 periods.
 
-#include "bench_set.h"
+#include "pay_staff.h"
 
-#include "basedata/code_lists.h"
-#include "basedata/item_maintenance.h"
 #include "payroll/pay_items.h"
 #include "payroll/reports/pay_sheet.h"
 #include "payroll/reports/pay_sorters.h"
@@ -39,27 +37,7 @@ ReportSet& reportSet() {
         home.createAndOpen(home.filePath(QStringLiteral("payreports.AIS")));
         Db* d = db::CurrentDb();
         s.db = d;
-        auto group = basedata::AddCodeListRow(*d, basedata::CodeList::EmpGroup, QStringLiteral("管理人员"));
-        if (!group)
-            home.giveUp("category");
-        for (const char* dept : {"01", "02"}) {
-            basedata::ItemRecord r;
-            r.classId = 2;
-            r.code = QString::fromLatin1(dept);
-            r.name = QStringLiteral("部门") + r.code;
-            if (!basedata::AddItem(*d, r))
-                home.giveUp("department");
-        }
-        for (int e = 1; e <= kEmployees; ++e) {
-            basedata::ItemRecord r;
-            r.classId = 3;
-            r.code = QStringLiteral("E%1").arg(e, 5, 10, QLatin1Char('0'));
-            r.name = QStringLiteral("职员%1").arg(e);
-            r.employee.group = *group;
-            r.employee.dept = e % 2 ? QStringLiteral("01") : QStringLiteral("02");
-            if (!basedata::AddItem(*d, r))
-                home.giveUp("employee");
-        }
+        AddPayStaff(*d, kEmployees);
         payroll::PayItemsSave save;
         for (const char* n : {"职员代码", "职员姓名", "部门"}) {
             payroll::PayItem i;

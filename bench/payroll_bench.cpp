@@ -4,10 +4,8 @@
 // engine's share of it (the method run for every employee, nothing
 // written), and the entry window's first row block.
 
-#include "bench_set.h"
+#include "pay_staff.h"
 
-#include "basedata/code_lists.h"
-#include "basedata/item_maintenance.h"
 #include "payroll/frmPayEntry.h"
 #include "payroll/pay_calculation.h"
 #include "payroll/pay_items.h"
@@ -56,27 +54,7 @@ Db& payrollSet() {
         BenchHome& home = BenchHome::instance();
         home.createAndOpen(home.filePath(QStringLiteral("payroll.AIS")));
         Db* d = db::CurrentDb();
-        auto group = basedata::AddCodeListRow(*d, basedata::CodeList::EmpGroup, QStringLiteral("管理人员"));
-        if (!group)
-            home.giveUp("category");
-        for (const char* dept : {"01", "02"}) {
-            basedata::ItemRecord r;
-            r.classId = 2;
-            r.code = QString::fromLatin1(dept);
-            r.name = QStringLiteral("部门") + r.code;
-            if (!basedata::AddItem(*d, r))
-                home.giveUp("department");
-        }
-        for (int e = 1; e <= kEmployees; ++e) {
-            basedata::ItemRecord r;
-            r.classId = 3;
-            r.code = QStringLiteral("E%1").arg(e, 5, 10, QLatin1Char('0'));
-            r.name = QStringLiteral("职员%1").arg(e);
-            r.employee.group = *group;
-            r.employee.dept = e % 2 ? QStringLiteral("01") : QStringLiteral("02");
-            if (!basedata::AddItem(*d, r))
-                home.giveUp("employee");
-        }
+        AddPayStaff(*d, kEmployees);
         payroll::PayItemsSave save;
         auto item = [&](const QString& name, payroll::PayItemKind kind) {
             payroll::PayItem i;

@@ -1,5 +1,10 @@
 #include "payroll/pay_report_window.h"
 
+#include "platform/sql/db.h"
+
+#include <QComboBox>
+#include <algorithm>
+
 namespace qb::payroll {
 
 books::BookWindowSetup PayReportWindowSetup(const QString& windowName, const QString& printLog,
@@ -17,6 +22,22 @@ books::BookWindowSetup PayReportWindowSetup(const QString& windowName, const QSt
     s.tools.currentPage = false;
     s.tools.notePrint = false;
     return s;
+}
+
+QComboBox* MakePayPeriodBox(QWidget* parent, int periods, int period) {
+    periods = std::max(1, periods);
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("lstPeriod"));
+    for (int p = 1; p <= periods; ++p)
+        box->addItem(QString::number(p), p);
+    box->setCurrentIndex(std::clamp(period, 1, periods) - 1);
+    return box;
+}
+
+int PayPrefInt(Db& db, const char* column) {
+    // `column` is one of the callers' own names, never outside input.
+    auto v = db.scalar(QStringLiteral("SELECT %1 FROM GLPref LIMIT 1").arg(QString::fromLatin1(column)));
+    return v && !v->isMissing() ? int(v->toInt()) : 0;
 }
 
 }  // namespace qb::payroll

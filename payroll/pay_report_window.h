@@ -2,6 +2,9 @@
 
 #include "books/shell/book_window.h"
 
+class QComboBox;
+class QWidget;
+
 namespace qb::payroll {
 
 // The set-up every payroll report window shares: the print right of the
@@ -11,5 +14,12 @@ namespace qb::payroll {
 books::BookWindowSetup PayReportWindowSetup(const QString& windowName, const QString& printLog,
                                             const QString& pageSetupLog, const QString& titleFontLog,
                                             const QString& fontLog);
+
+// The period box (lstPeriod) of a report window: the periods 1 to
+// `periods` (at least one), `period` chosen (held to them).
+QComboBox* MakePayPeriodBox(QWidget* parent, int periods, int period);
+
+// An integer column of the set's GLPref row; 0 when it has none.
+int PayPrefInt(Db& db, const char* column);
 
 }  // namespace qb::payroll

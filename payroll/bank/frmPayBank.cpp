@@ -56,11 +56,6 @@ QPointer<frmPayBank>& openWindow() {
     return w;
 }
 
-int PrefInt(Db& db, const char* column) {
-    auto v = db.scalar(QStringLiteral("SELECT %1 FROM GLPref LIMIT 1").arg(QString::fromLatin1(column)));
-    return v && !v->isMissing() ? int(v->toInt()) : 0;
-}
-
 }  // namespace
 
 frmPayBank::frmPayBank(Db& db, int period, QWidget* parent) : BookWindow(db, BankSetup(), parent), m_period(period) {
@@ -81,13 +76,8 @@ frmPayBank::frmPayBank(Db& db, int period, QWidget* parent) : BookWindow(db, Ban
     lblNotOnlyBank->setObjectName(QStringLiteral("lblNotOnlyBank"));
     lblNotOnlyBank->installEventFilter(this);
     auto* periodLabel = new QLabel(u("会计期间："), this);
-    lstPeriod = new QComboBox(this);
-    lstPeriod->setObjectName(QStringLiteral("lstPeriod"));
     int year = 0;
-    const int periods = std::max(1, db::PeriodsInYear(db, year));
-    for (int p = 1; p <= periods; ++p)
-        lstPeriod->addItem(QString::number(p), p);
-    lstPeriod->setCurrentIndex(std::clamp(period, 1, periods) - 1);
+    lstPeriod = MakePayPeriodBox(this, db::PeriodsInYear(db, year), period);
     ClearCurrentError();
     topRow()->addStretch();
     topRow()->addWidget(LAlert);
@@ -128,8 +118,8 @@ void frmPayBank::choosePeriod(int period) {
     if (period == m_period)
         return;
     Db& d = db();
-    const int startYear = PrefInt(d, "FStartYear"), currentYear = PrefInt(d, "FCurrYear");
-    if (startYear == currentYear && period < PrefInt(d, "FStartPeriod")) {
+    const int startYear = PayPrefInt(d, "FStartYear"), currentYear = PayPrefInt(d, "FCurrYear");
+    if (startYear == currentYear && period < PayPrefInt(d, "FStartPeriod")) {
         common::ShowInfo(common::WrapText(
             QString::number(currentYear) + u("年") + QString::number(period) + u("期尚未启用账套，没有工资数据。"), 34));
         lstPeriod->setCurrentIndex(m_period - 1);
@@ -312,7 +302,7 @@ void frmPayBank::beforeGridPrint(LedgerGrid& source, bool preview) {
     Db& d = db();
     auto company = d.scalar(QStringLiteral("SELECT FCompany FROM GLPref LIMIT 1"));
     db::AccountSetCalendar calendar(d);
-    const QString caption = common::PeriodRangeCaption(calendar, PrefInt(d, "FCurrYear"), m_period, m_period, true);
+    const QString caption = common::PeriodRangeCaption(calendar, PayPrefInt(d, "FCurrYear"), m_period, m_period, true);
     source.setTextLineText(3, u("单位名称：") + (company ? company->toText() : QString()) + u("|会计期间：") + caption);
     ClearCurrentError();
 }

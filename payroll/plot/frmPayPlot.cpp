@@ -47,11 +47,6 @@ QPointer<frmPayPlot>& openWindow() {
     return w;
 }
 
-int PrefInt(Db& db, const char* column) {
-    auto v = db.scalar(QStringLiteral("SELECT %1 FROM GLPref LIMIT 1").arg(QString::fromLatin1(column)));
-    return v && !v->isMissing() ? int(v->toInt()) : 0;
-}
-
 QString CountText(std::int64_t n) {
     return n == 0 ? QString() : QString::number(n);
 }
@@ -71,13 +66,8 @@ frmPayPlot::frmPayPlot(Db& db, std::vector<PlotCurrency> currencies, int period,
     lblPayItem->setObjectName(QStringLiteral("lblPayItem"));
     lblDateRange = new QLabel(this);
     lblDateRange->setObjectName(QStringLiteral("lblDateRange"));
-    lstPeriod = new QComboBox(this);
-    lstPeriod->setObjectName(QStringLiteral("lstPeriod"));
     int year = 0;
-    const int periods = std::max(1, db::PeriodsInYear(db, year));
-    for (int p = 1; p <= periods; ++p)
-        lstPeriod->addItem(QString::number(p), p);
-    lstPeriod->setCurrentIndex(std::clamp(period, 1, periods) - 1);
+    lstPeriod = MakePayPeriodBox(this, db::PeriodsInYear(db, year), period);
     ClearCurrentError();
     topRow()->addWidget(new QLabel(u("币别："), this));
     topRow()->addWidget(lstCy);
@@ -111,7 +101,7 @@ void frmPayPlot::showDateRange() {
     db::AccountSetCalendar calendar(d);
     const bool natural = db::IsNaturalYearMonthly(d);
     if (m_period > 0 && !natural) {
-        lblDateRange->setText(u("(") + common::PeriodRangeCaption(calendar, PrefInt(d, "FCurrYear"), m_period, m_period, true) +
+        lblDateRange->setText(u("(") + common::PeriodRangeCaption(calendar, PayPrefInt(d, "FCurrYear"), m_period, m_period, true) +
                               u(")"));
         lblDateRange->show();
     } else {
@@ -136,8 +126,8 @@ void frmPayPlot::choosePeriod(int period) {
     if (period == m_period)
         return;
     Db& d = db();
-    if (PrefInt(d, "FStartYear") == PrefInt(d, "FCurrYear") && period < PrefInt(d, "FStartPeriod")) {
-        common::ShowInfo(common::WrapText(QString::number(PrefInt(d, "FCurrYear")) + u("年") + QString::number(period) +
+    if (PayPrefInt(d, "FStartYear") == PayPrefInt(d, "FCurrYear") && period < PayPrefInt(d, "FStartPeriod")) {
+        common::ShowInfo(common::WrapText(QString::number(PayPrefInt(d, "FCurrYear")) + u("年") + QString::number(period) +
                                               u("期尚未启用账套，没有工资数据。"),
                                           34));
         lstPeriod->setCurrentIndex(m_period - 1);

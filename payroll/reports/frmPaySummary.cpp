@@ -62,14 +62,9 @@ frmPaySummary::frmPaySummary(Db& db, int definition, bool twoDecimals, QWidget* 
     auto cur = CurrentPayPeriod(db);
     m_period = cur ? cur->period : 1;
     int year = cur ? cur->year : 0;
-    const int periods = std::max(1, db::PeriodsInYear(db, year));
     m_dateRange = new QLabel(this);
     m_dateRange->setObjectName(QStringLiteral("lblDateRange"));
-    m_periods = new QComboBox(this);
-    m_periods->setObjectName(QStringLiteral("lstPeriod"));
-    for (int p = 1; p <= periods; ++p)
-        m_periods->addItem(QString::number(p), p);
-    m_periods->setCurrentIndex(std::clamp(m_period - 1, 0, periods - 1));
+    m_periods = MakePayPeriodBox(this, db::PeriodsInYear(db, year), m_period);
     auto* label = new QLabel(u("会计期间："), this);
     label->setObjectName(QStringLiteral("lblPeriod"));
     topRow()->addStretch();
