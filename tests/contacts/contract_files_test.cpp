@@ -272,5 +272,87 @@ TEST_F(ContractFiles, AFileThatDoesNotFitIsRefusedWhole) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM Contract"), 0);
 }
 
+// Crafted tables (a file is anyone's to edit): a header that promises more
+// than the file holds, and values that are no number or date, are refused
+// whole with their message, reading nothing past the file; nothing is
+// imported.
+TEST_F(ContractFiles, CraftedTablesAreRefusedWithoutReadingPastTheFile) {
+    const QString base = path("base.DBF");
+    writeFile(base, {{QStringLiteral("K01"), -1}, {QStringLiteral("K01"), 0}});
+    QByteArray good;
+    {
+        QFile f(base);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        good = f.readAll();
+    }
+    ASSERT_GT(good.size(), 64);
+    auto le16 = [&](int at) { return int(quint8(good[at])) | int(quint8(good[at + 1])) << 8; };
+    const int headerLength = le16(8), recordLength = le16(10);
+    // Where a field's bytes start in a record (after the deletion flag).
+    auto fieldOffset = [&](const char* name) {
+        int offset = 1;
+        for (int at = 32; at + 32 <= headerLength && good[at] != '\r'; at += 32) {
+            if (qstrncmp(good.constData() + at, name, 11) == 0)
+                return offset;
+            offset += quint8(good[at + 16]);
+        }
+        ADD_FAILURE() << "no field " << name;
+        return 0;
+    };
+    auto put = [](QByteArray& b, int at, quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b[at + i] = char((v >> (8 * i)) & 0xff);
+    };
+    // The first record's field set to `text` (blank padded to the width).
+    auto field = [&](const char* name, const char* text, int width) {
+        QByteArray b = good;
+        QByteArray v = QByteArray(text).leftJustified(width, ' ', true);
+        b.replace(headerLength + fieldOffset(name), width, v);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString message;  // "" for any refusal of the table itself
+    };
+    const QString first = u("第1条记录");
+    const Case cases[] = {
+        {"only_the_signature", good.left(10), {}},
+        {"header_cut_in_the_fields", good.left(100), {}},
+        {"more_records_than_the_file_holds", [&] { QByteArray b = good; put(b, 4, 0x7fffffff, 4); return b; }(), {}},
+        {"header_longer_than_the_file", [&] { QByteArray b = good; put(b, 8, 0xfff0, 2); return b; }(), {}},
+        {"records_of_one_byte", [&] { QByteArray b = good; put(b, 10, 1, 2); return b; }(), {}},
+        {"records_longer_than_the_file", [&] { QByteArray b = good; put(b, 10, 0xfff0, 2); return b; }(), {}},
+        {"second_record_cut", good.left(headerLength + recordLength + recordLength / 2), {}},
+        {"field_wider_than_the_record",
+         [&] { QByteArray b = good; b[32 + 16] = char(0xff); return b; }(), {}},
+        {"entry_no_number", field("FEntry", "abc", 11), first + u("的FEntry不是整数。")},
+        {"entry_out_of_range", field("FEntry", "99999999999", 11), first + u("的FEntry不是整数。")},
+        {"date_no_date", field("FDate", "2024AB01", 8), first + u("的FDate不是日期。")},
+        {"date_month_13", field("FBeginDate", "20241301", 8), first + u("的FBeginDate不是日期。")},
+        {"amount_no_number", field("FTotal", "1e400", 20), first + u("的FTotal不是金额。")},
+        {"amount_too_large", field("FTotal", "99999999999999999999", 20), first + u("的FTotal不是金额。")},
+        {"number_blank", field("FID", "", 40), first + u("没有合同编号。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("crafted.DBF"));
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.bytes);
+        }
+        auto read = ReadContractFile(file);
+        ASSERT_FALSE(read.ok()) << read->size() << " rows read";
+        if (!c.message.isEmpty())
+            EXPECT_EQ(read.error().text, c.message);
+        else
+            EXPECT_TRUE(read.error().code == dbf::kDbfNotDbf || read.error().code == dbf::kDbfFileError)
+                << read.error().code << " " << read.error().text.toStdString();
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry"), 0);
+}
+
 }  // namespace
 }  // namespace qb::contacts
