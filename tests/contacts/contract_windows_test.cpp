@@ -32,6 +32,7 @@
 #include "db/oplog.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "tests/contacts/contacts_fixture.h"
+#include "tests/support/standard_keys_probe.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -503,29 +504,10 @@ TEST_F(ContractWindows, F7OnAContractCodePicksFromTheContracts) {
 // before), F1 the help page of the dialog.
 TEST_F(ContractWindows, EveryDialogTakesTheStandardKeys) {
     ASSERT_TRUE(add(QStringLiteral("HT-01"), u("钢材采购"), 100));
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QStringList topics = {"dlgFindVct",  "dlgListCtType", "dlgFilterCTRpt", "dlgListCTRpt",
-                                "dlgEditContact", "dlgListContract", "dlgInitTrans", "dlgListTrans",
-                                "dlgTTFilter", "dlgTTDueFilter", "dlgAgingFilter"};
-    QString ini;
-    for (const QString& t : topics) {
-        QFile page(folder.filePath(t + QStringLiteral(".html")));
-        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-        ini += QStringLiteral("[%1]\r\nFileName=%1.html\r\n").arg(t);
-    }
-    QFile map(folder.filePath(QString::fromLatin1(common::kHelpTopicIniName)));
-    ASSERT_TRUE(map.open(QIODevice::WriteOnly));
-    map.write(ini.toLatin1());
-    map.close();
-    common::SetHelpFolder(folder.path() + QLatin1Char('/'));
-    QStringList pages;
-    const common::UrlOpener previousOpener = common::InstallUrlOpener([&](const QUrl& url) {
-        pages << QFileInfo(url.toLocalFile()).completeBaseName();
-        return true;
-    });
-    int calculator = 0;
-    const common::CalculatorHook previousCalculator = common::SetCalculatorHook([&] { ++calculator; });
+    test::StandardKeysProbe keys({"dlgFindVct", "dlgListCtType", "dlgFilterCTRpt", "dlgListCTRpt", "dlgEditContact",
+                                 "dlgListContract", "dlgInitTrans", "dlgListTrans", "dlgTTFilter", "dlgTTDueFilter",
+                                 "dlgAgingFilter"});
+    ASSERT_TRUE(keys.ready());
     struct Case {
         std::function<QDialog*()> make;
         bool calculatorTool;  // F11 is the window's own tool-bar shortcut
@@ -550,18 +532,15 @@ TEST_F(ContractWindows, EveryDialogTakesTheStandardKeys) {
         d->show();
         QWidget* target = d->focusWidget() ? d->focusWidget() : d.get();
         if (!c.calculatorTool) {
-            const int before = calculator;
+            const int before = keys.calculator;
             QTest::keyClick(target, Qt::Key_F11);
-            EXPECT_EQ(calculator, before + 1);
+            EXPECT_EQ(keys.calculator, before + 1);
         }
-        pages.clear();
+        keys.pages.clear();
         QTest::keyClick(target, Qt::Key_F1);
-        EXPECT_EQ(pages, QStringList{d->objectName()});
+        EXPECT_EQ(keys.pages, QStringList{d->objectName()});
         d->hide();
     }
-    common::SetCalculatorHook(previousCalculator);
-    common::InstallUrlOpener(previousOpener);
-    common::SetHelpFolder(QString());
 }
 
 }  // namespace

@@ -5,21 +5,14 @@
 // opening items through the opening editor's store).  Run by hand, with
 // QB_WALK_HOME and QB_WALK_CONFIG set, as
 //   qb_contacts_tests --gtest_also_run_disabled_tests --gtest_filter=ContactsWalkSet.*
-#include "admin/account_set.h"
-#include "admin/logon.h"
-#include "admin/manager_db.h"
-#include "admin/sample_set.h"
 #include "common/app_session.h"
 #include "contacts/openitems/init_trans_store.h"
 #include "db/current_db.h"
-#include "db/schema/template.h"
-#include "modules/module_list.h"
 #include "period/posting_run.h"
 #include "platform/sql/db.h"
-#include "tests/support/scripted_ui.h"
+#include "tests/support/walk_set.h"
 #include "voucher/store/voucher_store.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
 
 namespace qb::contacts {
@@ -30,28 +23,14 @@ QString u(const char* s) {
 }
 
 TEST(ContactsWalkSet, DISABLED_Make) {
-    const QString home = qEnvironmentVariable("QB_WALK_HOME"), config = qEnvironmentVariable("QB_WALK_CONFIG");
-    if (home.isEmpty() || config.isEmpty())
+    QString home;
+    if (!test::UseWalkFolders(home))
         GTEST_SKIP() << "QB_WALK_HOME and QB_WALK_CONFIG name the folders";
-    QDir().mkpath(home);
-    QDir().mkpath(config);
-    qputenv("QUILLBOOK_HOME", (home + "/").toUtf8());
-    qputenv("QUILLBOOK_CONFIG", (config + "/").toUtf8());
     test::ScriptedUi ui;
     test::ScopedUi scoped(ui);
-    modules::RegisterModules();
-    ASSERT_TRUE(admin::OpenManagerDb().ok());
-    ASSERT_TRUE(admin::EnsureRegisterLocation());
-    ASSERT_TRUE(db::EnsureTemplateAccountSet().ok());
-    const QString file = home + u("/walk.AIS");
-    admin::NewAccountSetPlan plan = admin::SampleAccountSetPlan(2024);
-    plan.company = u("往来演示公司");
-    ASSERT_TRUE(admin::CreateAccountSetAsManager(*admin::ManagerDb(), file, plan).ok()) << ui.prompts().join("|").toStdString();
-    admin::VerifiedUser manager;
-    ASSERT_TRUE(admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager));
-    admin::ApplyVerifiedUser(manager);
-    ASSERT_TRUE(admin::OpenAccountSet(file, false)) << ui.prompts().join("|").toStdString();
-    Db& db = *db::CurrentDb();
+    Db* opened = test::CreateAndOpenWalkSet(home + u("/walk.AIS"), u("往来演示公司"), ui);
+    ASSERT_TRUE(opened);
+    Db& db = *opened;
     for (const char* sql :
          {"UPDATE GLPref SET fCheckVch = 0, fModifyVchNum = 1, FAutoNum = 0, FSymmetry = 0, FCheckAcctInVoucher = 0",
           "INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES ('记', 9)"})

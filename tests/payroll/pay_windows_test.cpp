@@ -23,6 +23,7 @@
 #include "platform/text/gbk_text.h"
 #include "reports/report_tool_dialogs.h"
 #include "tests/payroll/payroll_fixture.h"
+#include "tests/support/standard_keys_probe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -409,29 +410,10 @@ TEST_F(PayWindows, FixedItemCopyAsksAndAnotherWorkstationWritesMeanwhile) {
 TEST_F(PayWindows, EveryWindowTakesTheStandardKeys) {
     setItems({"职员代码", "职员姓名", "部门", "银行账号", "工资"});
     addEmployee("E1", u("甲"));
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QStringList topics = {"Item", "Method", "PayInput", "PayRpt", "9128", "dlgEditPayFilter", "dlgPayBankDef",
-                                "dlgLocTxtFile", "dlgPayPlot", "dlgEmpLocate", "dlgPaySort", "dlgPayColEdit",
-                                "frmPayEntry"};
-    QString ini;
-    for (const QString& t : topics + QStringList{QStringLiteral("index")}) {
-        QFile page(folder.filePath(t + QStringLiteral(".html")));
-        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
-        ini += QStringLiteral("[%1]\r\nFileName=%1.html\r\n").arg(t);
-    }
-    QFile map(folder.filePath(QString::fromLatin1(common::kHelpTopicIniName)));
-    ASSERT_TRUE(map.open(QIODevice::WriteOnly));
-    map.write(ini.toLatin1());
-    map.close();
-    common::SetHelpFolder(folder.path() + QLatin1Char('/'));
-    QStringList pages;
-    const common::UrlOpener previousOpener = common::InstallUrlOpener([&](const QUrl& url) {
-        pages << QFileInfo(url.toLocalFile()).completeBaseName();
-        return true;
-    });
-    int calculator = 0;
-    const common::CalculatorHook previousCalculator = common::SetCalculatorHook([&] { ++calculator; });
+    test::StandardKeysProbe keys({"Item", "Method", "PayInput", "PayRpt", "9128", "dlgEditPayFilter", "dlgPayBankDef",
+                                 "dlgLocTxtFile", "dlgPayPlot", "dlgEmpLocate", "dlgPaySort", "dlgPayColEdit",
+                                 "frmPayEntry", "index"});
+    ASSERT_TRUE(keys.ready());
 
     frmPayEntry* entry = openEntry();
     ASSERT_TRUE(entry);
@@ -466,31 +448,28 @@ TEST_F(PayWindows, EveryWindowTakesTheStandardKeys) {
         std::unique_ptr<QWidget> w(c.make());
         w->show();
         QWidget* target = w->focusWidget() ? w->focusWidget() : w.get();
-        const int before = calculator;
+        const int before = keys.calculator;
         QTest::keyClick(target, Qt::Key_F11);
-        EXPECT_EQ(calculator, before + 1);
-        pages.clear();
+        EXPECT_EQ(keys.calculator, before + 1);
+        keys.pages.clear();
         QTest::keyClick(target, Qt::Key_F1);
-        EXPECT_EQ(pages, QStringList{QString::fromLatin1(c.topic)});
+        EXPECT_EQ(keys.pages, QStringList{QString::fromLatin1(c.topic)});
     }
     // The item dialog's topic follows its tab; the entry window has its own.
     {
         payroll::dlgPayItem d(*db, 0);
         d.show();
         d.tabs()->setCurrentIndex(1);
-        pages.clear();
+        keys.pages.clear();
         QTest::keyClick(&d, Qt::Key_F1);
-        EXPECT_EQ(pages, QStringList{u("Method")});
+        EXPECT_EQ(keys.pages, QStringList{u("Method")});
     }
-    pages.clear();
-    const int before = calculator;
+    keys.pages.clear();
+    const int before = keys.calculator;
     QTest::keyClick(&entry->grid(), Qt::Key_F1);
     QTest::keyClick(&entry->grid(), Qt::Key_F11);
-    EXPECT_EQ(pages, QStringList{u("frmPayEntry")});
-    EXPECT_EQ(calculator, before + 1);
-    common::SetCalculatorHook(previousCalculator);
-    common::InstallUrlOpener(previousOpener);
-    common::SetHelpFolder(QString());
+    EXPECT_EQ(keys.pages, QStringList{u("frmPayEntry")});
+    EXPECT_EQ(keys.calculator, before + 1);
 }
 
 }  // namespace

@@ -6,23 +6,16 @@
 // pay items, values, the bank layout and the denominations through the
 // payroll functions).  Run by hand, with both variables set, as
 //   qb_payroll_tests --gtest_also_run_disabled_tests --gtest_filter=PayrollWalkSet.*
-#include "admin/account_set.h"
-#include "admin/logon.h"
-#include "admin/manager_db.h"
-#include "admin/sample_set.h"
 #include "basedata/code_lists.h"
 #include "basedata/item_maintenance.h"
 #include "db/current_db.h"
-#include "db/schema/template.h"
-#include "modules/module_list.h"
 #include "payroll/bank/bank_file.h"
 #include "payroll/pay_items.h"
 #include "payroll/pay_values.h"
 #include "payroll/plot/pay_plot.h"
 #include "platform/sql/db.h"
-#include "tests/support/scripted_ui.h"
+#include "tests/support/walk_set.h"
 
-#include <QDir>
 #include <gtest/gtest.h>
 
 namespace qb::payroll {
@@ -33,28 +26,14 @@ QString u(const char* s) {
 }
 
 TEST(PayrollWalkSet, DISABLED_Make) {
-    const QString home = qEnvironmentVariable("QB_WALK_HOME"), config = qEnvironmentVariable("QB_WALK_CONFIG");
-    if (home.isEmpty() || config.isEmpty())
+    QString home;
+    if (!test::UseWalkFolders(home))
         GTEST_SKIP() << "QB_WALK_HOME and QB_WALK_CONFIG name the folders";
-    QDir().mkpath(home);
-    QDir().mkpath(config);
-    qputenv("QUILLBOOK_HOME", (home + "/").toUtf8());
-    qputenv("QUILLBOOK_CONFIG", (config + "/").toUtf8());
     test::ScriptedUi ui;
     test::ScopedUi scoped(ui);
-    modules::RegisterModules();
-    ASSERT_TRUE(admin::OpenManagerDb().ok());
-    ASSERT_TRUE(admin::EnsureRegisterLocation());
-    ASSERT_TRUE(db::EnsureTemplateAccountSet().ok());
-    const QString file = home + u("/pay.AIS");
-    admin::NewAccountSetPlan plan = admin::SampleAccountSetPlan(2024);
-    plan.company = u("工资演示公司");
-    ASSERT_TRUE(admin::CreateAccountSetAsManager(*admin::ManagerDb(), file, plan).ok()) << ui.prompts().join("|").toStdString();
-    admin::VerifiedUser manager;
-    ASSERT_TRUE(admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager));
-    admin::ApplyVerifiedUser(manager);
-    ASSERT_TRUE(admin::OpenAccountSet(file, false)) << ui.prompts().join("|").toStdString();
-    Db& db = *db::CurrentDb();
+    Db* opened = test::CreateAndOpenWalkSet(home + u("/pay.AIS"), u("工资演示公司"), ui);
+    ASSERT_TRUE(opened);
+    Db& db = *opened;
     ASSERT_TRUE(db.exec("UPDATE GLPref SET fCheckVch = 0, FGroupVch = 1").ok());
     auto acct = [&](const char* code, const char* name, const char* dc, int cls) {
         ASSERT_TRUE(db.exec("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, FClsID, "
