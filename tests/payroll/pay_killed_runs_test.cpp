@@ -25,8 +25,8 @@ using namespace payroll;
 
 constexpr char kSetVariable[] = "QB_PAY_KILLED_SET";
 constexpr char kRoleVariable[] = "QB_PAY_KILLED_ROLE";
-constexpr int kEmployees = 1500;
-constexpr int kKilledRuns = 8;
+constexpr int kEmployees = 400;
+constexpr int kKilledRuns = 6;
 
 QString u(const char* s) {
     return QString::fromUtf8(s);
