@@ -75,7 +75,7 @@ void RegisterExchangeCommands() {
         return ok ? std::optional<QString>(typed) : std::nullopt;
     });
     voucher::SetVoucherImportHook([] { return StartVoucherImport(); });
-    db::RegisterLogFunctionNames({{"K001", "从其他账套引入初始数据"}});
+    db::RegisterLogFunctionNames({{"K001", "从其他账套引入初始数据"}, {"K004", "从其他账套引入报表"}});
     RegisterNavigatorCommand({"MAIN", "mnuImpInit", QStringLiteral("从其他账套引入初始数据(&D)..."), [] {
                                   if (StartInitDataImport())
                                       AfterInitDataImport();

@@ -6,8 +6,10 @@
 #include "common/app_session.h"
 #include "common/messages.h"
 #include "common/progress.h"
+#include "common/text_helpers.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
+#include "db/oplog.h"
 #include "exchange/description_import.h"
 #include "exchange/source_set.h"
 #include "platform/current_error.h"
@@ -149,139 +151,162 @@ Result<QString> FreeReportName(Db& target, const QString& name) {
     return Error::data(QStringLiteral("没有可用的报表名称：") + name);
 }
 
+QString wrapped(const QString& text) { return common::WrapText(text, 34); }
+
 // Reports of the older row-and-column layout: each is built again as a
 // sheet from its rows, columns, texts and cells and saved as a new report
-// of the open set (the saving user holds every right on it).
-int ImportOldFormatReports(Db& source, Db& target) {
+// of the open set (the saving user holds every right on it).  Runs inside
+// the caller's transaction; `current` names the report being written.
+Result<int> CopyOldFormatReports(Db& source, Db& target, QString& current) {
     struct Old {
         std::int32_t id;
         QString name;
     };
     std::vector<Old> list;
     auto q = source.prepare(QStringLiteral("SELECT FRptID, FRptName FROM GLRpt ORDER BY FRptName, FRptID"));
-    if (!q) {
-        common::ReportError(q.error().text);
-        return -1;
-    }
-    (void)q->forEach([&] { list.push_back({std::int32_t(q->getInt(0)), q->getText(1)}); });
-    if (auto r = reports::EnsureReportTables(target); !r) {
-        SetCurrentError(r.error());
-        common::ReportError(QStringLiteral("引入报表过程中遇到错误。"));
-        return -1;
-    }
+    if (!q)
+        return q.error();
+    if (auto walked = q->forEach([&] { list.push_back({std::int32_t(q->getInt(0)), q->getText(1)}); }); !walked)
+        return walked.error();
     const int period = int(target.scalar(QStringLiteral("SELECT FCurrPeriod FROM GLPref")).valueOr(Value(1)).toInt());
-    common::BeginWait();
     int copied = 0;
-    Result<void> result;
-    QString current;
-    {
-        WriteTransaction tx(target);
-        if (!tx.active())
-            result = tx.beginError();
-        for (const Old& report : list) {
-            if (!result || report.name.trimmed().isEmpty())
-                continue;
-            auto name = FreeReportName(target, report.name);
-            if (!name) {
-                result = name.error();
-                break;
-            }
-            current = *name;
-            common::SetStatusText(QStringLiteral("正在引入: ") + *name);
-            spreadsheet::Sheet sheet;
-            result = reports::FillOldFormatSheet(source, report.id, sheet);
-            if (!result)
-                break;
-            sheet.setSpreadName(*name);
-            sheet.setReportId(0);
-            result = reports::SaveReport(target, sheet, period);
-            if (!result)
-                break;
-            ++copied;
-        }
-        if (result)
-            result = tx.commit();
+    for (const Old& report : list) {
+        if (report.name.trimmed().isEmpty())
+            continue;
+        auto name = FreeReportName(target, report.name);
+        if (!name)
+            return name.error();
+        current = *name;
+        common::SetStatusText(QStringLiteral("正在引入: ") + *name);
+        spreadsheet::Sheet sheet;
+        if (auto r = reports::FillOldFormatSheet(source, report.id, sheet); !r)
+            return r.error();
+        sheet.setSpreadName(*name);
+        sheet.setReportId(0);
+        if (auto r = reports::SaveReport(target, sheet, period); !r)
+            return r.error();
+        ++copied;
     }
-    common::EndWait();
-    common::SetStatusText(QString());
-    if (!result) {
-        SetCurrentError(result.error());
-        common::ReportError(QStringLiteral("引入：") + current + QStringLiteral(" 出错！"));
-        return -1;
-    }
-    common::ShowMessageBox(copied > 0 ? QStringLiteral("共引入%1张报表。").arg(copied)
-                                      : QStringLiteral("源账套中没有可引入的报表。"),
-                           common::MsgStyle::Information, QStringLiteral("信息提示"));
     return copied;
+}
+
+// Reports of the current layout: image, printer data, named cells, shown
+// texts and the importing user's rights row.  Runs inside the caller's
+// transaction.
+Result<int> CopySpreadsheetReports(Db& source, Db& target, QString& current) {
+    std::vector<SourceReport> reports;
+    auto q = source.prepare(QStringLiteral("SELECT FRptID, FRptName, FRptData, FPrinterData FROM GLRpt "
+                                           "WHERE FRptType = 0 OR FRptType IS NULL ORDER BY FRptName, FRptID"));
+    if (!q)
+        return q.error();
+    if (auto walked = q->forEach([&] { reports.push_back({q->getInt(0), q->getText(1), q->getBlob(2), q->getBlob(3)}); });
+        !walked)
+        return walked.error();
+    int copied = 0;
+    for (const SourceReport& report : reports) {
+        if (report.name.trimmed().isEmpty())
+            continue;
+        auto name = FreeReportName(target, report.name);
+        if (!name)
+            return name.error();
+        current = *name;
+        common::SetStatusText(QStringLiteral("正在引入: ") + *name);
+        if (auto r = target.exec(QStringLiteral("INSERT INTO GLRpt (FRptName, FRptType, FRptData, FPrinterData) "
+                                                "VALUES (?, 0, ?, ?)"),
+                                 {*name, report.image, report.printer});
+            !r)
+            return r.error();
+        if (auto r = copyRows(source, target, report, target.lastInsertId()); !r)
+            return r.error();
+        ++copied;
+    }
+    return copied;
+}
+
+// Whether the source holds any custom report to offer (its balance sheet
+// and income statement stay its own); an error when its tables cannot be
+// read.
+Result<bool> SourceHasReports(Db& source) {
+    if (!source.tableExists(QStringLiteral("GLRpt")))
+        return false;
+    auto n = source.scalar(source.columnExists("GLRpt", "FRptType")
+                               ? QStringLiteral("SELECT count(*) FROM GLRpt WHERE FRptType = 0 OR FRptType IS NULL")
+                               : QStringLiteral("SELECT count(*) FROM GLRpt"));
+    if (!n)
+        return n.error();
+    return n->toInt() > 0;
 }
 
 }  // namespace
 
 int ImportReportsFromSet(Db& target, const QString& sourcePath) {
+    db::WriteLog(target, QStringLiteral("K004"), 1);
+    if (!admin::HasRole(admin::kAdministratorRole)) {
+        common::ShowInfo(wrapped(common::CurrentSession.userName +
+                                 QStringLiteral("：您不是系统管理员。只有系统管理员才能引入报表。")));
+        db::WriteLog(target, QStringLiteral("K004"), 4);
+        return -1;
+    }
+    common::SetStatusText(QStringLiteral("正在引入报表..."));
+    common::WaitScope wait;
+    auto failed = [&] {
+        common::SetStatusText(QString());
+        common::ShowInfo(wrapped(QStringLiteral("引入报表不成功, 请检查源账套是否正确。")));
+        db::WriteLog(target, QStringLiteral("K004"), 2);
+        return -1;
+    };
+    auto unreadable = [&](const Error& e) {
+        SetCurrentError(e);
+        common::ReportError(wrapped(sourcePath + QStringLiteral("：账套不存在，或者它是一个错误的账套文件。")));
+        return failed();
+    };
     Db::Options options;
     options.mode = Db::Mode::ReadOnly;
     auto opened = Db::open(sourcePath, options);
-    if (!opened) {
-        common::ReportError(opened.error().text);
-        return -1;
-    }
+    if (!opened)
+        return unreadable(opened.error());
     Db& source = **opened;
-    if (reports::IsOldFormatReportSet(source))
-        return ImportOldFormatReports(source, target);
-    if (!source.tableExists(QStringLiteral("GLRpt")) || !source.columnExists("GLRpt", "FRptData")) {
-        common::ShowInfo(QStringLiteral("源账套中没有可引入的报表。"));
-        return 0;
+    // Asks the user's password in the source set: no transaction is open
+    // while the question is, and everything below is read after it.
+    if (!CheckSourceSetAdministrator(source, common::CurrentSession.userName))
+        return failed();
+    auto any = SourceHasReports(source);
+    if (!any)
+        return unreadable(any.error());
+    if (!*any) {
+        common::ShowMessageBox(QStringLiteral("源账套中没有设置报表。"), common::MsgStyle::Information,
+                               QStringLiteral("信息提示"));
+        return failed();
     }
     if (auto r = reports::EnsureReportTables(target); !r) {
         SetCurrentError(r.error());
         common::ReportError(QStringLiteral("引入报表过程中遇到错误。"));
-        return -1;
+        return failed();
     }
-    std::vector<SourceReport> reports;
-    auto q = source.prepare(QStringLiteral("SELECT FRptID, FRptName, FRptData, FPrinterData FROM GLRpt "
-                                           "WHERE FRptType = 0 OR FRptType IS NULL ORDER BY FRptName, FRptID"));
-    if (!q) {
-        common::ReportError(q.error().text);
-        return -1;
-    }
-    (void)q->forEach([&] { reports.push_back({q->getInt(0), q->getText(1), q->getBlob(2), q->getBlob(3)}); });
-    common::BeginWait();
-    int copied = 0;
-    Result<void> result;
+    QString current;
+    Result<int> copied = 0;
     {
         WriteTransaction tx(target);
         if (!tx.active())
-            result = tx.beginError();
-        for (const SourceReport& report : reports) {
-            if (!result || report.name.trimmed().isEmpty())
-                continue;
-            auto name = FreeReportName(target, report.name);
-            if (!name) {
-                result = name.error();
-                break;
-            }
-            common::SetStatusText(QStringLiteral("正在引入: ") + *name);
-            result = plain(target.exec(QStringLiteral("INSERT INTO GLRpt (FRptName, FRptType, FRptData, FPrinterData) "
-                                                      "VALUES (?, 0, ?, ?)"),
-                                       {*name, report.image, report.printer}));
-            if (!result)
-                break;
-            result = copyRows(source, target, report, target.lastInsertId());
-            ++copied;
+            return unreadable(tx.beginError());
+        copied = reports::IsOldFormatReportSet(source) ? CopyOldFormatReports(source, target, current)
+                                                       : CopySpreadsheetReports(source, target, current);
+        if (copied) {
+            if (auto c = tx.commit(); !c)
+                copied = c.error();
         }
-        if (result)
-            result = tx.commit();
     }
-    common::EndWait();
-    if (!result) {
-        SetCurrentError(result.error());
-        common::ReportError(QStringLiteral("引入报表过程中遇到错误。"));
-        return -1;
+    if (!copied) {
+        SetCurrentError(copied.error());
+        common::ReportError(current.isEmpty() ? wrapped(sourcePath + QStringLiteral("：账套不存在，或者它是一个错误的账套文件。"))
+                                              : QStringLiteral("引入：") + current + QStringLiteral(" 出错！"));
+        return failed();
     }
-    common::ShowMessageBox(copied > 0 ? QStringLiteral("共引入%1张报表。").arg(copied)
-                                      : QStringLiteral("源账套中没有可引入的报表。"),
-                           common::MsgStyle::Information, QStringLiteral("信息提示"));
-    return copied;
+    common::SetStatusText(QString());
+    common::Ui().beep();
+    common::ShowMessageBox(QStringLiteral("引入报表成功。"), common::MsgStyle::Information, QStringLiteral("信息提示"));
+    db::WriteLog(target, QStringLiteral("K004"), 3);
+    return *copied;
 }
 
 bool StartReportImport() {
@@ -293,8 +318,13 @@ bool StartReportImport() {
         return false;
     QString probe = chosen;
     const int version = admin::DetectAccountSetVersion(probe);
+    if (version >= 1 && version < 512) {
+        common::ShowInfo(wrapped(chosen + QStringLiteral("是") + admin::AccountSetVersionText(chosen) +
+                                 QStringLiteral("的账套文件, 不能引入报表。")));
+        return false;
+    }
     if (!((version >= 512 && version <= 800) || version == 1024 || version == 1280)) {
-        common::ShowInfo(chosen + QStringLiteral("不是一个") + admin::ProductTitle() + QStringLiteral("的账套文件。"));
+        common::ShowInfo(wrapped(chosen + QStringLiteral("不是一个") + admin::ProductTitle() + QStringLiteral("的账套文件。")));
         return false;
     }
     return ImportReportsFromSet(*db, chosen) > 0;

@@ -17,8 +17,11 @@ namespace qb::exchange {
 // ("引入报表的源账套") and imports.  True when at least one report came in.
 bool StartReportImport();
 
-// The import itself: the number of reports copied, or -1 after a failure
-// (reported).  The source is opened read-only.
+// The import itself, for an administrator of the open set who is also one
+// of the source (CheckSourceSetAdministrator asks his password there); the
+// operation log "K004" holds its start and end.  The number of reports
+// copied, or -1 after a refusal or failure (reported, nothing written).
+// The source is opened read-only.
 int ImportReportsFromSet(Db& target, const QString& sourcePath);
 
 }  // namespace qb::exchange

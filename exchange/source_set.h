@@ -20,7 +20,8 @@ namespace qb::exchange {
 bool ChooseSourceAccountSet(QString& path, const QString& title);
 
 // True when `user` is found in the source's SysUsers with role 1 and the
-// password given to the asker is his there.
+// password given to the asker is his there.  The row is read again once the
+// password is typed: what counts is the source as it is then.
 bool CheckSourceSetAdministrator(Db& source, const QString& user);
 
 // Asks the current user's password for the source set; nullopt when

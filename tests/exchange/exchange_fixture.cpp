@@ -14,21 +14,26 @@
 
 namespace qb::test {
 
-void RunChildSave(const QString& set, const QString& group, int number, const QDate& date) {
+void RunChild(const char* filter, const std::vector<std::pair<const char*, QString>>& variables) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kChildSet, set);
-    env.insert(kChildGroup, group);
-    env.insert(kChildNumber, QString::number(number));
-    env.insert(kChildDate, date.toString(Qt::ISODate));
+    for (const auto& [name, value] : variables)
+        env.insert(QString::fromLatin1(name), value);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StdVoucherChild.SavesOneVoucher"});
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(filter)});
     ASSERT_TRUE(p.waitForFinished(120000));
     const QByteArray out = p.readAll();
     ASSERT_EQ(p.exitCode(), 0) << out.toStdString();
     ASSERT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
+void RunChildSave(const QString& set, const QString& group, int number, const QDate& date) {
+    RunChild("StdVoucherChild.SavesOneVoucher", {{kChildSet, set},
+                                                 {kChildGroup, group},
+                                                 {kChildNumber, QString::number(number)},
+                                                 {kChildDate, date.toString(Qt::ISODate)}});
 }
 
 void ExchangeFixture::SetUp() {

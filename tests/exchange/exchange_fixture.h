@@ -8,6 +8,7 @@
 #include "tests/admin/admin_fixture.h"
 #include "voucher/store/voucher_record.h"
 
+#include <utility>
 #include <vector>
 
 namespace qb::test {
@@ -21,6 +22,9 @@ inline constexpr char kChildGroup[] = "QB_STDVCH_GROUP";
 inline constexpr char kChildNumber[] = "QB_STDVCH_NUMBER";
 inline constexpr char kChildDate[] = "QB_STDVCH_DATE";
 void RunChildSave(const QString& set, const QString& group, int number, const QDate& date = QDate(2024, 1, 28));
+// Runs the one test `filter` of this program as another process with the
+// variables given, offscreen, and fails unless it passed.
+void RunChild(const char* filter, const std::vector<std::pair<const char*, QString>>& variables);
 
 class ExchangeFixture : public AdminFixture {
 protected:

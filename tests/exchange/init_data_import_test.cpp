@@ -271,13 +271,24 @@ TEST_F(InitDataImportTest, RefusalsAndAFailureLeaveTheSetAsItWas) {
     EXPECT_EQ(dump(), before);
     SetInitImportPhaseHook({});
 
+    // A source where the user's role holds the administrator bit among
+    // others (no road of this program writes one; older programs' sets
+    // carry it): refused after the question of the periods.
+    execOn(source, "UPDATE SysUsers SET FRole = 3 WHERE FUser = 'Manager'");
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    EXPECT_FALSE(ImportInitData(*db, source));
+    EXPECT_EQ(ui.prompts().mid(1), QStringList{QStringLiteral("当前的用户账号不是指定账套的管理员。")});
+    EXPECT_EQ(dump(), before);
+    execOn(source, "UPDATE SysUsers SET FRole = 1 WHERE FUser = 'Manager'");
+
     // A source not yet enabled.
     const QString fresh = createStartingIn("fresh.AIS", 1);
     ui.clearRecords();
     EXPECT_FALSE(ImportInitData(*db, fresh));
     EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("源账套尚未关闭初始化，不能从其中引入初始数据。")});
     EXPECT_EQ(dump(), before);
-    EXPECT_EQ(count("SELECT count(*) FROM GLLog WHERE FFunctionID = 'K001' AND FStatement = 2"), 4);
+    EXPECT_EQ(count("SELECT count(*) FROM GLLog WHERE FFunctionID = 'K001' AND FStatement = 2"), 5);
 
     // The open set itself once enabled.
     openSet(source);

@@ -3,6 +3,7 @@
 #include "tests/exchange/exchange_fixture.h"
 
 #include "exchange/report_import.h"
+#include "exchange/source_set.h"
 #include "platform/sql/db.h"
 #include "platform/spreadsheet/sheet.h"
 #include "reports/report_storage.h"
@@ -13,7 +14,17 @@
 namespace qb::exchange {
 namespace {
 
-class ReportNames : public test::ExchangeFixture {};
+class ReportNames : public test::ExchangeFixture {
+protected:
+    void SetUp() override {
+        ExchangeFixture::SetUp();
+        SetSourcePasswordAsker([](const QString&) { return std::optional<QString>(QString()); });
+    }
+    void TearDown() override {
+        SetSourcePasswordAsker({});
+        ExchangeFixture::TearDown();
+    }
+};
 
 TEST_F(ReportNames, TakenNamesGetTheNextFreeOne) {
     const QString longName = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ01");  // 28 characters
@@ -58,6 +69,15 @@ TEST_F(ReportNames, OldFormatReportsArriveAsSheets) {
         formula = f->getText(3);
     }
     ASSERT_FALSE(names.isEmpty());
+    // Sets of older programs hold their users and reports of the older
+    // layout; no road of this program makes such a set (opening one
+    // converts its reports), so the users come from a set it opened.
+    {
+        auto o = open(old);
+        ASSERT_TRUE(o);
+        ASSERT_TRUE(o->exec("ATTACH DATABASE ? AS opened", {source}).ok());
+        ASSERT_TRUE(o->exec("CREATE TABLE SysUsers AS SELECT * FROM opened.SysUsers").ok());
+    }
     openSet(target);
     const std::int64_t before = count("SELECT count(*) FROM GLRpt");
     ASSERT_EQ(ImportReportsFromSet(*db, old), names.size()) << ui.prompts().join("|").toStdString();

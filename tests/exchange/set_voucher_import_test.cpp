@@ -161,6 +161,14 @@ TEST_F(SetVoucherImport, TheSourceMustBeAnotherSetWhereTheUserIsAdministrator) {
     ui.clearRecords();
     EXPECT_FALSE(StartVoucherImport());
     EXPECT_EQ(ui.prompts(), QStringList{QString::fromUtf8(kPasswordMismatchText)});
+    // An administrator bit among other role bits: no road of this program
+    // writes such a role, older programs' sets carry it.
+    password = QString();
+    execOn(source, "UPDATE SysUsers SET FRole = 3 WHERE FUser = 'Manager'");
+    ui.clearRecords();
+    EXPECT_FALSE(StartVoucherImport());
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("当前的用户账号不是指定账套的管理员。")});
+    execOn(source, "UPDATE SysUsers SET FRole = 1 WHERE FUser = 'Manager'");
     // A file that is no account set.
     const QString other = path("notes.AIS");
     {

@@ -17,6 +17,7 @@
 #include "db/gloptions.h"
 #include "db/glpref.h"
 #include "exchange/report_import.h"
+#include "exchange/source_set.h"
 #include "platform/command_bar/command_bar.h"
 #include "platform/entry_form/integer_box.h"
 #include "platform/spreadsheet/SheetView.h"
@@ -777,7 +778,11 @@ TEST_F(ReportWindow, ReportsComeInFromAnotherSet) {
     ASSERT_TRUE(logOnAndOpen(set, "Manager"));
     db = db::CurrentDb();
     ui.clearRecords();
-    ASSERT_EQ(exchange::ImportReportsFromSet(*db, source), 2) << ui.prompts().join("|").toStdString();
+    // Manager's password in the source: empty.
+    exchange::SetSourcePasswordAsker([](const QString&) { return std::optional<QString>(QString()); });
+    const int imported = exchange::ImportReportsFromSet(*db, source);
+    exchange::SetSourcePasswordAsker({});
+    ASSERT_EQ(imported, 2) << ui.prompts().join("|").toStdString();
     const std::int32_t id = idOf(u8("外部报表"));
     ASSERT_GT(id, 0);
     EXPECT_EQ(db->scalar("SELECT FRight FROM GLRptRight WHERE FRptID = ? AND FbinUser = ?",
