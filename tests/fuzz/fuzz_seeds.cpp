@@ -6,11 +6,16 @@
 #include "cashier/statement_lines.h"
 #include "contacts/contracts/contract_files.h"
 #include "contacts/contracts/contract_rows.h"
+#include "exchange/interface_files.h"
+#include "exchange/std_voucher_file.h"
+#include "platform/sql/db.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/spreadsheet/sheet.h"
 #include "platform/xml_table/xml_table.h"
+#include "tests/fuzz/fuzz_set_support.h"
+#include "tests/fuzz/fuzz_support.h"
 
-#include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <cstdio>
@@ -132,20 +137,86 @@ void textSeeds() {
                "[File]\r\nFile1=Core,a.dll,a.dll,AppPath,Register\r\nFile2=Extra,x.txt,Sub\\x.txt,AppPath+\\Sub,Copy\r\n");
 }
 
+// A standard voucher file and the format definition of the interface
+// files, both written from a set the program made with posted vouchers.
+void exchangeSeeds() {
+    Db* db = fuzz::MakeSourceSet(fuzz::ScratchFolder() + QStringLiteral("source.AIS"));
+    if (!db) {
+        std::fprintf(stderr, "fuzz_seeds: no source set\n");
+        return;
+    }
+    exchange::VoucherFileChoice choice;
+    choice.folder = g_root + QStringLiteral("std_voucher_file");
+    QDir().mkpath(choice.folder);
+    choice.fileName = QStringLiteral("vouchers.DBF");
+    choice.all = true;
+    choice.unpostedOnly = false;
+    choice.startDate = QDate(2024, 1, 1);
+    choice.endDate = QDate(2024, 12, 31);
+    choice.overwrite = true;
+    (void)exchange::WriteStdVoucherFile(*db, choice, false);
+    copyInto("dbf", "vouchers.DBF", choice.path());
+    const QString folder = fuzz::ScratchFolder() + QStringLiteral("if");
+    QDir().mkpath(folder);
+    exchange::InterfaceFiles files;
+    const QStringList names{"def.ini", "account.dat", "cy.dat", "voucher.dat", "bal.dat"};
+    for (int i = 0; i < 5; ++i)
+        files[std::size_t(i)] = folder + QLatin1Char('/') + names[i];
+    if (exchange::SaveFormatSetting(*db, files)) {
+        copyInto("interface_files", "def.ini", files[0]);
+        copyInto("ini", "def.ini", files[0]);
+    }
+    fuzz::CloseSet();
+}
+
+// A consolidation template comes from the parent company's program, which
+// this one does not have: its tables are written here as that program
+// writes them.
+void templateSeeds() {
+    const QString path = place("cs_template", "group.MSS");
+    QFile::remove(path);
+    Db::Options create;
+    create.mode = Db::Mode::Create;
+    auto opened = Db::open(path, create);
+    if (!opened)
+        return;
+    Db& t = **opened;
+    const char* sql[] = {
+        "CREATE TABLE MMCompany (FCompanyID TEXT(10) PRIMARY KEY, FCompanyName TEXT(40), FMother YESNO)",
+        "CREATE TABLE MMRptGroup (FRptGroupID INTEGER PRIMARY KEY, FRptGroupName TEXT(40))",
+        "CREATE TABLE MMRptItem (FItemID TEXT(10) PRIMARY KEY, FItemName TEXT(40), FRptGroupID INTEGER)",
+        "CREATE TABLE MMRptSampleCells (FRptGroupID INTEGER, FRow SMALLINT, FCol SMALLINT, FItemID TEXT(10))",
+        "CREATE TABLE MMRptSampleCols (FRptGroupID INTEGER, FCol SMALLINT, FWidth INTEGER)",
+        "CREATE TABLE MMRptSampleRows (FRptGroupID INTEGER, FRow SMALLINT, FHeight INTEGER)",
+        "CREATE TABLE MMRptSampleText (FRptGroupID INTEGER, FRow SMALLINT, FCol SMALLINT, FText TEXT(80))",
+        "CREATE TABLE MMRelation (FLExpress TEXT(255), FRExpress TEXT(255))",
+        "INSERT INTO MMCompany VALUES ('01', '集团本部', -1)",
+        "INSERT INTO MMCompany VALUES ('02', '分公司', 0)",
+        "INSERT INTO MMRptGroup VALUES (1, '资产负债表')",
+        "INSERT INTO MMRptItem VALUES ('A01', '货币资金', 1)",
+        "INSERT INTO MMRptItem VALUES ('A02', '应收账款', 1)",
+        "INSERT INTO MMRelation VALUES ('A01', 'A02')",
+    };
+    for (const char* s : sql)
+        (void)t.exec(QString::fromUtf8(s));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: fuzz_seeds FOLDER\n");
         return 2;
     }
     g_root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + QLatin1Char('/');
+    fuzz::StartWithSets(&argc, &argv);
     dbfSeeds();
     cashierSeeds();
     contractSeeds();
     xmlSeeds();
     sheetSeeds();
     textSeeds();
+    exchangeSeeds();
+    templateSeeds();
     return 0;
 }

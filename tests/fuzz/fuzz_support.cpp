@@ -28,7 +28,7 @@ void Start(int* argc, char*** argv) {
     if (g_app)
         return;
     qInstallMessageHandler(dropMessages);
-    g_app = new QCoreApplication(*argc, *argv);
+    g_app = QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(*argc, *argv);
     QTemporaryDir scratch(QDir::tempPath() + QStringLiteral("/qb-fuzz-XXXXXX"));
     scratch.setAutoRemove(false);
     g_scratch = scratch.path();
