@@ -4,15 +4,19 @@
 //   build/bench/qb_bench --benchmark_filter=Analysis
 //
 // Reported: a custom analysis of 300 rows (account rows, sibling ranges and
-// row sums) built as a trend of 20 columns, and the balance-sheet analysis
+// row sums) built as a trend of 20 columns, the balance-sheet analysis
 // as the window rebuilds it at activation (layout from the chart, structure
-// of the current period).
+// of the current period), and every printed page of the balance-sheet and
+// profit analysis windows laid out (the print preview's road, from the
+// window's build to the last page).
 
 #include "balance_set.h"
 
 #include "common/app_session.h"
 #include "db/glpref.h"
+#include "bench/print_layout_host.h"
 #include "reports/analysis/analysis_build.h"
+#include "reports/analysis/frmAnaRpt.h"
 
 #include <benchmark/benchmark.h>
 
@@ -110,5 +114,30 @@ void AnalysisBalanceSheetActivation(benchmark::State& state) {
     state.counters["peak_MB"] = bench::peakMegabytes();
 }
 BENCHMARK(AnalysisBalanceSheetActivation)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void AnalysisPrintAllPages(benchmark::State& state) {
+    if (!OpenGrownSet()) {
+        state.SkipWithError("the set could not be made");
+        return;
+    }
+    Db& db = *db::CurrentDb();
+    const char* kind = state.range(0) == 0 ? kBalanceSheetKind : kProfitKind;
+    bench::LayoutHost host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+    int rows = 0;
+    for (auto _ : state) {
+        frmAnaRpt w(db, QString::fromLatin1(kind));
+        w.resize(1200, 800);
+        w.BuildAnalysisReport();
+        rows = int(w.table().cells.size());
+        w.Bar_Click(QStringLiteral("PrintPre"));
+    }
+    InstallLedgerPrintHost(previous);
+    state.counters["rows"] = rows;
+    state.counters["printed_pages"] = host.pages;
+    state.counters["layout_pages_ms"] = host.layoutMs / double(state.iterations());
+    state.counters["peak_MB"] = bench::peakMegabytes();
+}
+BENCHMARK(AnalysisPrintAllPages)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -11,10 +11,10 @@
 // the peak should stay that of the set-up.
 
 #include "bench/million_set.h"
+#include "bench/print_layout_host.h"
 #include "books/subledger/dlgSLFilter.h"
 #include "books/subledger/frmSubLdg.h"
 #include "platform/ledger_grid/ledger_grid.h"
-#include "platform/ledger_grid/ledger_print_layout.h"
 
 #include <QElapsedTimer>
 #include <QScrollBar>
@@ -24,29 +24,6 @@ namespace {
 
 using namespace qb;
 using namespace qb::bench;
-
-// Lays out every page of a previewed grid instead of showing a preview.
-struct LayoutHost : LedgerPrintHost {
-    int pages = 0;
-    std::uint64_t rowsAsked = 0;
-    double layoutMs = 0;
-    bool pageSetup(LedgerGrid&) override { return true; }
-    bool print(LedgerGrid& grid, int) override {
-        preview(grid);
-        return true;
-    }
-    void preview(LedgerGrid& grid) override {
-        const std::uint64_t before = grid.rowRequestCount();
-        QElapsedTimer t;
-        t.start();
-        LedgerPrintLayout layout(grid);
-        pages = layout.pageCount();
-        for (int i = 0; i < pages; ++i)
-            benchmark::DoNotOptimize(layout.page(i).texts.size());
-        rowsAsked = grid.rowRequestCount() - before;
-        layoutMs += t.nsecsElapsed() / 1e6;
-    }
-};
 
 books::SubLedgerFilter bankFilter() {
     books::SubLedgerFilter f;
