@@ -40,6 +40,7 @@
 #include "db/gloptions.h"
 #include "db/glpref.h"
 #include "db/ini_settings.h"
+#include "db/lookups.h"
 #include "db/oplog.h"
 #include "db/schema/schema.h"
 #include "db/upgrade/auto_upgrade.h"
@@ -480,6 +481,12 @@ bool AttachAccountSet(const QString& path) {
 }
 
 void DetachAccountSet() {
+    if (g_current) {
+        // The windows and the kept pickers work on the set: they go while it
+        // is still open.
+        Shell().releaseAccountSetWindows();
+        db::ReleasePickerWindows();
+    }
     if (g_current && db::CurrentDb() == g_current.get())
         db::SetCurrentDb(nullptr);
     g_current.reset();

@@ -26,6 +26,12 @@ public:
     virtual bool statusBarVisible() const { return true; }
     // The register and account-set maintenance tools, for administrators only.
     virtual void setAccountSetToolsEnabled(bool enabled) { (void)enabled; }
+    // The open set is about to close (detached, or another set opened in its
+    // place): every window that works on it goes now, also one already
+    // closed and waiting for its deletion, so none outlives the database it
+    // holds.  Nothing is asked here: the roads that let a user keep his work
+    // ask through closeOtherWindows first.  The navigator stays.
+    virtual void releaseAccountSetWindows() {}
 };
 
 ShellWindows& Shell();

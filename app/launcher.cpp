@@ -29,6 +29,9 @@ QWidget* findOpen(QMdiArea* mdi, const QString& name) {
     return nullptr;
 }
 
+// Marks the top-level windows of the open set.
+constexpr char kLaunchedProperty[] = "qbLaunchedWindow";
+
 void log(const LaunchPlan& desc, int state) {
     if (!desc.functionId.isEmpty())
         db::WriteLog(db::CurrentDb(), desc.functionId, state);
@@ -70,10 +73,15 @@ LaunchOutcome LaunchWindow(QMdiArea* mdi, const LaunchPlan& desc) {
         mdi->setActiveSubWindow(sub);
     } else {
         window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setProperty(kLaunchedProperty, true);
         window->show();
     }
     log(desc, db::LogState::Succeeded);
     return LaunchOutcome::Opened;
+}
+
+bool IsLaunchedWindow(const QWidget* window) {
+    return window && window->property(kLaunchedProperty).toBool();
 }
 
 void InstallFrameLauncher() {

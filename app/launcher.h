@@ -8,6 +8,7 @@
 #include "common/commands/launch_plan.h"
 
 class QMdiArea;
+class QWidget;
 
 namespace qb::app {
 
@@ -16,6 +17,9 @@ using common::LaunchPlan;
 
 // mdi: where the window lives (nullptr: a top-level window).
 LaunchOutcome LaunchWindow(QMdiArea* mdi, const LaunchPlan& desc);
+
+// True for a top-level window LaunchWindow opened (no frame to hold it).
+bool IsLaunchedWindow(const QWidget* window);
 
 // Installs LaunchWindow into the frame's document area (Frame()'s, looked up
 // at each launch) as the program's window launcher.

@@ -2,11 +2,13 @@
 
 #include "admin/account_set.h"
 #include "admin/admin_globals.h"
+#include "admin/dlgChangePwd.h"
 #include "admin/dlgLogon.h"
 #include "admin/logon.h"
 #include "admin/manager_db.h"
 #include "app/MainFrame.h"
 #include "app/MainSwitchNew.h"
+#include "app/launcher.h"
 #include "app/product.h"
 #include "app/shell_commands.h"
 #include "common/app_session.h"
@@ -38,8 +40,45 @@ MainSwitchNew* navigatorOf(MainFrame& frame) {
 
 }  // namespace
 
+FrameShell::FrameShell(MainFrame& frame) : m_frame(frame), m_alive(&frame) {}
+
+void ReleaseSetWindows(MainFrame* frame) {
+    QList<QPointer<QWidget>> doomed;
+    if (frame) {
+        for (QMdiSubWindow* sub : frame->mdiArea()->findChildren<QMdiSubWindow*>()) {
+            auto* navigator = qobject_cast<MainSwitchNew*>(sub->widget());
+            if (!navigator || navigator->unloaded())
+                doomed << sub;
+        }
+    }
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (IsLaunchedWindow(top))
+            doomed << top;
+    // One window may own another: each goes once.  A window leaves the
+    // frame before its destructor runs, which may walk the frame's windows
+    // (a refresh of the navigator) and must not meet it half destroyed.
+    for (const QPointer<QWidget>& window : doomed) {
+        if (!window)
+            continue;
+        window->hide();
+        window->setParent(nullptr);
+        delete window.data();
+    }
+}
+
+void FrameShell::releaseAccountSetWindows() {
+    ReleaseSetWindows(m_alive.data());
+}
+
 bool FrameShell::closeOtherWindows(bool keepNavigator) {
-    for (QMdiSubWindow* sub : m_frame.mdiArea()->subWindowList()) {
+    // The navigator's close closes the set, which takes the windows after it
+    // in the list: each is looked at only while it is there.
+    QList<QPointer<QMdiSubWindow>> windows;
+    for (QMdiSubWindow* sub : m_frame.mdiArea()->subWindowList())
+        windows << sub;
+    for (const QPointer<QMdiSubWindow>& sub : windows) {
+        if (!sub)
+            continue;
         const bool isNavigator = sub->widget() && sub->widget()->objectName() == QLatin1String("MainSwitchNew");
         if (isNavigator && keepNavigator)
             continue;

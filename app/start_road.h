@@ -4,6 +4,7 @@
 
 #include "admin/shell_hooks.h"
 
+#include <QPointer>
 #include <functional>
 
 namespace qb::app {
@@ -14,16 +15,23 @@ class MainFrame;
 // navigator and its bars.
 class FrameShell : public admin::ShellWindows {
 public:
-    explicit FrameShell(MainFrame& frame) : m_frame(frame) {}
+    explicit FrameShell(MainFrame& frame);
     bool closeOtherWindows(bool keepNavigator) override;
     void showNavigator() override;
     bool toolbarVisible() const override;
     bool statusBarVisible() const override;
     void setAccountSetToolsEnabled(bool enabled) override;
+    void releaseAccountSetWindows() override;
 
 private:
     MainFrame& m_frame;
+    QPointer<MainFrame> m_alive;  // the frame may go before the set closes
 };
+
+// Deletes every window of the open set: the frame's child windows (also
+// those closed and waiting for deletion) but its navigator, and the
+// top-level windows the launcher opened.  `frame` may be nullptr.
+void ReleaseSetWindows(MainFrame* frame);
 
 // The new-account-set wizard, run when the logon's New was granted; the
 // account-set lifecycle installs it.  Until then New opens nothing.
