@@ -1,6 +1,7 @@
 #include "admin/dlgChangePwd.h"
 
 #include "admin/manager_db.h"
+#include "admin/password.h"
 #include "admin/users_groups.h"
 #include "common/app_session.h"
 #include "common/form_helpers.h"
@@ -100,6 +101,17 @@ void dlgChangePwd::onOk() {
 void dlgChangePwd::onCancel() {
     log(db::LogState::Cancelled);
     reject();
+}
+
+bool OfferPasswordChange(QWidget* parent) {
+    if (!db::CurrentDb() || !VerifyPassword(common::CurrentSession.FbinPWD, QString()))
+        return false;
+    if (!common::AskYesNo(QStringLiteral("您的登录密码为空，其他人可以用您的名义登录。") +
+                              QStringLiteral("\r\n\r\n是否现在修改密码？"),
+                          -1))
+        return false;
+    dlgChangePwd dialog(parent);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace qb::admin

@@ -34,4 +34,9 @@ private:
     QPushButton* m_cancel = nullptr;
 };
 
+// After a logon to an open set: when the user's password is empty (a new
+// user's, or the built-in user's), asks whether to set one now (Yes is the
+// default) and shows the dialog on Yes.  True when the password was changed.
+bool OfferPasswordChange(QWidget* parent);
+
 }  // namespace qb::admin

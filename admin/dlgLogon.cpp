@@ -2,6 +2,7 @@
 
 #include "admin/account_set.h"
 #include "admin/admin_globals.h"
+#include "admin/dlgChangePwd.h"
 #include "admin/manager_db.h"
 #include "admin/rights.h"
 #include "admin/shell_hooks.h"
@@ -404,8 +405,8 @@ void ChangeOperator() {
             user = dialog.verifiedUser();
     }
     NewAccountSetRequested = 0;
-    if (ok)
-        ApplyOperatorChange(user);
+    if (ok && ApplyOperatorChange(user))
+        OfferPasswordChange(QApplication::activeWindow());
 }
 
 }  // namespace qb::admin

@@ -67,16 +67,48 @@ dlgNewUser::dlgNewUser(Db& set, Mode mode, const QString& userName, int selected
                                   : Result<void>(q.error());
     if (!listed)
         common::ReportError(QStringLiteral("读取用户组时发生错误。") + listed.error().text);
-    const int index = m_groups->findData(selectedGroup);
+    // A new user is not made an administrator by Enter: with the
+    // administrators' group selected in the users window, the list proposes
+    // the ordinary group (缺省组) instead, and OK asks before a user goes
+    // into the administrators' group.
+    int preset = selectedGroup;
+    if (mode == Mode::AddUser && preset == kAdministratorsGroup)
+        preset = m_groups->findData(kDefaultGroup) >= 0 ? kDefaultGroup : firstOrdinaryGroup();
+    m_initialGroup = selectedGroup;
+    const int index = m_groups->findData(preset);
     if (index >= 0)
         m_groups->setCurrentIndex(index);
 
     connect(m_name, &QLineEdit::textChanged, this, &dlgNewUser::updateOk);
     connect(m_pid, &QLineEdit::textChanged, this, &dlgNewUser::updateOk);
-    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_ok, &QPushButton::clicked, this, &dlgNewUser::onOk);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     updateOk();
     common::PrepareForm(this, 818);
+}
+
+int dlgNewUser::firstOrdinaryGroup() const {
+    for (int i = 0; i < m_groups->count(); ++i)
+        if (m_groups->itemData(i).toInt() != kAdministratorsGroup)
+            return m_groups->itemData(i).toInt();
+    return kAdministratorsGroup;
+}
+
+void dlgNewUser::onOk() {
+    const bool intoAdministrators = m_groups->currentIndex() >= 0 && groupId() == kAdministratorsGroup &&
+                                    (m_mode == Mode::AddUser || m_initialGroup != kAdministratorsGroup);
+    if (intoAdministrators && !ConfirmAdministrator(m_name->text().trimmed())) {
+        m_groups->setFocus();
+        return;
+    }
+    accept();
+}
+
+bool ConfirmAdministrator(const QString& userName) {
+    return common::AskYesNo(QStringLiteral("用户“") + userName +
+                                QStringLiteral("”将成为系统管理员，可以管理用户和权限，并使用账套的全部功能。") +
+                                QStringLiteral("\r\n\r\n确定要把该用户放入系统管理员组吗？"),
+                            0);
 }
 
 void dlgNewUser::updateOk() {

@@ -37,14 +37,26 @@ public:
 
 private:
     void updateOk();
+    void onOk();
+    int firstOrdinaryGroup() const;
 
     Mode m_mode;
+    int m_initialGroup = 0;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_pid = nullptr;
     QComboBox* m_groups = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
 };
+
+// The group of system administrators and the ordinary group a new user is
+// proposed.
+inline constexpr int kAdministratorsGroup = 0;
+inline constexpr int kDefaultGroup = 1;
+
+// Asks before `userName` is put into the administrators' group; No is the
+// default.  True when confirmed.
+bool ConfirmAdministrator(const QString& userName);
 
 // Tests answer the dialog instead of showing it: the answerer fills it and
 // clicks a button.  Returns the previous one.

@@ -211,6 +211,9 @@ void dlgUsers::onAddUser() {
     }
     onSelection();
     log("D002005", db::LogState::Succeeded);
+    // The new user's password is empty until he changes it; his first
+    // logon offers the change.
+    common::ShowNotice(QStringLiteral("新用户“") + user.name + QStringLiteral("”的密码为空，请登录后立即修改。"));
 }
 
 void dlgUsers::onAssign() {
@@ -272,6 +275,9 @@ void dlgUsers::dropUserOnGroup(const QString& user, int group) {
                                        QStringLiteral("\r\n\r\n确定要进行改组吗？"),
                                    36, QStringLiteral("信息提示")) != 6)
             return;
+    } else if (!ConfirmAdministrator(user)) {
+        log("D002006", db::LogState::Cancelled);
+        return;
     }
     auto role = ChangeUserGroup(*m_db, user, group);
     if (!role)

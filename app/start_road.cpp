@@ -18,6 +18,7 @@
 #include "platform/sql/db.h"
 #include "common/progress.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
@@ -169,8 +170,10 @@ bool RunStartRoad(MainFrame& frame) {
             g_wizard();
         return true;
     }
-    if (admin::OpenAccountSet(admin::PendingAccountSetPath, true))
+    if (admin::OpenAccountSet(admin::PendingAccountSetPath, true)) {
         ShowNavigator(frame);
+        admin::OfferPasswordChange(&frame);
+    }
     return true;
 }
 

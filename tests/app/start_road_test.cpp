@@ -51,7 +51,13 @@ TEST_F(StartRoad, WrongThenRightPasswordOpensTheSetAndShowsTheNavigator) {
         QTest::mouseClick(logon->imgOK(), Qt::LeftButton);
         EXPECT_EQ(ui.lastBox().prompt, QString::fromUtf8(admin::LogonText::Refused));
         EXPECT_TRUE(logon->isVisible());
-        QTest::keyClick(logon->txtPassword(), Qt::Key_Return);  // the built-in user's empty password
+        // The built-in user's empty password: the logon offers its change,
+        // declined here.
+        ui.whileBoxOpen([&](const QString& prompt) {
+            if (prompt.startsWith(QStringLiteral("您的登录密码为空")))
+                ui.answer(common::MsgResult::No);
+        });
+        QTest::keyClick(logon->txtPassword(), Qt::Key_Return);
         drove = true;
     });
     ASSERT_TRUE(RunStartRoad(frame));
@@ -63,6 +69,7 @@ TEST_F(StartRoad, WrongThenRightPasswordOpensTheSetAndShowsTheNavigator) {
     ASSERT_NE(navigator, nullptr);
     EXPECT_TRUE(navigator->isVisible());
     EXPECT_EQ(common::CurrentSession.userName, QStringLiteral("Manager"));
+    EXPECT_TRUE(ui.lastBox().prompt.startsWith(QStringLiteral("您的登录密码为空"))) << ui.lastBox().prompt.toStdString();
     // The opening is logged: started, then succeeded.
     std::vector<std::int64_t> states;
     {
