@@ -3,6 +3,7 @@
 #include "admin/account_register.h"
 #include "admin/dlgCorrectSpecAcct.h"
 #include "admin/manager_db.h"
+#include "admin/preset_charts.h"
 #include "common/app_session.h"
 #include "common/messages.h"
 #include "common/progress.h"
@@ -318,6 +319,31 @@ private:
             if (auto r = addAccount(**code, q->getText(1), int(q->getInt(2)), q->getText(3), inventory); !r)
                 return r;
         }
+        return furtherSpecialAccounts();
+    }
+
+    // The special accounts beyond the six of the company type, taken from
+    // the preset chart as its codes come out in this set's structure (the
+    // template's own codes belong to an older chart).  Those the chart
+    // lacks are blanked once the chart is complete.
+    Result<void> furtherSpecialAccounts() {
+        const CompanyTypeData* preset = PresetCompanyType(m_plan.companyType + 1);
+        if (!preset)
+            return {};
+        const std::pair<const char*, const char*> columns[] = {
+            {"FARAc", preset->ar},           {"FAPAc", preset->ap},
+            {"FPurchaseAc", preset->purchase}, {"FCostDiffAc", preset->costDiff},
+            {"FPurchaseTaxAc", preset->purchaseTax}, {"FSaleTaxAc", preset->saleTax},
+        };
+        for (const auto& [column, presetCode] : columns) {
+            auto code = MapPresetCode(QString::fromLatin1(presetCode), m_type.len1, m_type.len2, m_plan.codeLevels,
+                                      m_plan.levelLengths[1], m_plan.levelLengths[2]);
+            if (!code)
+                return code.error();
+            const QString value = *code ? **code : QString();
+            if (auto r = m_db.exec(QStringLiteral("UPDATE GLPref SET %1 = ?").arg(QLatin1String(column)), {value}); !r)
+                return r.error();
+        }
         return {};
     }
 
@@ -589,6 +615,20 @@ Result<std::optional<QString>> MapPresetCode(const QString& code, int presetLen1
     return std::optional<QString>();
 }
 
+Result<void> ClearSpecialAccountsNotInChart(Db& set) {
+    // The six the creation decides (or the user typed) stay as they are.
+    for (const char* column : {"FARAc", "FAPAc", "FPurchaseAc", "FCostDiffAc", "FPurchaseTaxAc", "FSaleTaxAc"}) {
+        if (!set.columnExists(QStringLiteral("GLPref"), QLatin1String(column)))
+            continue;
+        auto r = set.exec(QStringLiteral("UPDATE GLPref SET %1 = '' WHERE trim(coalesce(%1, '')) <> '' AND "
+                                         "NOT EXISTS (SELECT 1 FROM GLAcct WHERE FAcctID = GLPref.%1)")
+                              .arg(QLatin1String(column)));
+        if (!r)
+            return r.error();
+    }
+    return {};
+}
+
 SpecialAccounts DefaultSpecialAccounts(int firstLevelLength) {
     const QString z(std::max(0, firstLevelLength - 3), QLatin1Char('0'));
     return {QStringLiteral("1") + z + QStringLiteral("01"), QStringLiteral("1") + z + QStringLiteral("02"),
@@ -708,6 +748,8 @@ bool CreateAccountSet(const QString& path, const NewAccountSetPlan& desc, const 
                     aisNo = creation.aisNo();
                     if (outcome && ctx.fillNewSet)
                         outcome = ctx.fillNewSet(set);
+                    if (outcome)
+                        outcome = ClearSpecialAccountsNotInChart(set);
                     if (outcome) {
                         db::WriteLog(set, QStringLiteral("A001"), db::LogState::Succeeded);
                         if (ctx.beforeStep)

@@ -250,14 +250,23 @@ constexpr PresetAccount kSmallEnterprise[] = {
 };
 
 constexpr CompanyTypeData kTypes[] = {
-    {1, "企业会计准则", 4, 2, "1001", "1002", "1601", "1602", "1603", "4103", kEnterprise},
-    {2, "小企业会计准则", 4, 2, "1001", "1002", "1601", "1602", "", "3103", kSmallEnterprise},
+    {1, "企业会计准则", 4, 2, "1001", "1002", "1601", "1602", "1603", "4103", kEnterprise,
+     "1122", "2202", "1401", "1404", "22210101", "22210103"},
+    {2, "小企业会计准则", 4, 2, "1001", "1002", "1601", "1602", "", "3103", kSmallEnterprise,
+     "1122", "2202", "1401", "1404", "22210101", "22210103"},
 };
 
 }  // namespace
 
 std::span<const CompanyTypeData> PresetCompanyTypes() {
     return kTypes;
+}
+
+const CompanyTypeData* PresetCompanyType(int coType) {
+    for (const CompanyTypeData& type : kTypes)
+        if (type.coType == coType)
+            return &type;
+    return nullptr;
 }
 
 }  // namespace qb::admin

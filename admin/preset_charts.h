@@ -25,8 +25,19 @@ struct CompanyTypeData {
     const char* devalue;  // empty: no impairment account
     const char* earn;
     std::span<const PresetAccount> accounts;
+    // The further special accounts of GLPref, as preset codes of `accounts`:
+    // receivables, payables, purchases, material cost differences, input
+    // and output value-added tax.
+    const char* ar;
+    const char* ap;
+    const char* purchase;
+    const char* costDiff;
+    const char* purchaseTax;
+    const char* saleTax;
 };
 
 std::span<const CompanyTypeData> PresetCompanyTypes();
+// The type of SysCoType.FCoType `coType`; nullptr when none is preset.
+const CompanyTypeData* PresetCompanyType(int coType);
 
 }  // namespace qb::admin

@@ -4,6 +4,7 @@
 #include "tests/admin/lifecycle_fixture.h"
 
 #include "admin/manager_db.h"
+#include "admin/preset_charts.h"
 #include "db/current_db.h"
 #include "platform/file_use_lock.h"
 
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <array>
 #include <csignal>
 #include <random>
 #include <sqlite3.h>
@@ -127,6 +129,55 @@ TEST_F(Creation, PresetChartWidensCodesToTheChosenLevelsAndCopiesTheReports) {
     EXPECT_TRUE(twoCodes.contains("222101"));
     EXPECT_FALSE(twoCodes.contains("22210101"));
     EXPECT_EQ(registerRows(), 2);
+}
+
+// Every special account of a new set names an account of its chart, for
+// every preset chart and code structure; those the chart lacks are blank,
+// and a set without a preset chart keeps none of the template's codes.
+TEST_F(Creation, EverySpecialAccountIsAnAccountOfTheChart) {
+    struct Structure {
+        int levels;
+        std::array<int, 3> lengths;
+        const char* ar;
+        const char* inputTax;
+        const char* outputTax;
+    };
+    const Structure structures[] = {
+        {3, {4, 2, 2}, "1122", "22210101", "22210103"},
+        {3, {4, 3, 3}, "1122", "2221001001", "2221001003"},
+        {2, {4, 2, 0}, "1122", "", ""},  // third-level codes are not copied
+    };
+    const QStringList columns = {"FCashAc", "FBankAc", "FAssetAc", "FDeprAc", "FDevalueAc", "FEarnAc",
+                                 "FARAc", "FAPAc", "FPurchaseAc", "FCostDiffAc", "FPurchaseTaxAc", "FSaleTaxAc"};
+    int n = 0;
+    for (const admin::CompanyTypeData& type : admin::PresetCompanyTypes()) {
+        for (const Structure& st : structures) {
+            auto desc = plainPlan();
+            desc.presetChart = -1;
+            desc.companyType = type.coType - 1;
+            desc.codeLevels = st.levels;
+            desc.levelLengths = {st.lengths[0], st.lengths[1], st.lengths[2]};
+            const QString file = path(QStringLiteral("chart%1.AIS").arg(++n));
+            ASSERT_TRUE(admin::CreateAccountSet(file, desc, context())) << type.name;
+            auto db = open(file);
+            const std::string where = std::string(type.name) + " " + std::to_string(st.levels) + " levels";
+            for (const QString& c : columns) {
+                const QString code = db->scalar("SELECT trim(coalesce(" + c + ", '')) FROM GLPref")->toText();
+                if (!code.isEmpty()) {
+                    EXPECT_EQ(db->scalar("SELECT count(*) FROM GLAcct WHERE FAcctID = ?", {code})->toInt(), 1)
+                        << where << " " << c.toStdString() << " " << code.toStdString();
+                }
+            }
+            EXPECT_EQ(column(*db, "SELECT FARAc || '/' || FPurchaseTaxAc || '/' || FSaleTaxAc FROM GLPref"),
+                      QStringList(QString("%1/%2/%3").arg(st.ar, st.inputTax, st.outputTax)))
+                << where;
+        }
+    }
+    const QString plain = path("plain.AIS");
+    ASSERT_TRUE(admin::CreateAccountSet(plain, plainPlan(), context()));
+    EXPECT_EQ(column(*open(plain), "SELECT FARAc || FAPAc || FPurchaseAc || FCostDiffAc || FPurchaseTaxAc || "
+                                   "FSaleTaxAc FROM GLPref"),
+              QStringList({""}));
 }
 
 TEST_F(Creation, FailureInTheReportStepLeavesNoFileAndNoRegisterRow) {
