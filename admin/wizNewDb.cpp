@@ -20,6 +20,8 @@
 #include "platform/sql/db.h"
 
 #include <QCheckBox>
+#include <QEvent>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qb::admin {
@@ -75,7 +78,9 @@ wizNewDb::wizNewDb(const QString& path, QWidget* parent) : QDialog(parent), m_pa
     m_txtBeginMonth->setText(QStringLiteral("1"));
     m_txtBeginDay->setText(QStringLiteral("1"));
     m_txtStartYear->setText(QString::number(QDate::currentDate().year()));
-    m_txtStartPeriod->setText(QString::number(QDate::currentDate().month()));
+    // A new set starts with the first period of the year: a set begun in
+    // December would otherwise leave the year's earlier vouchers outside it.
+    m_txtStartPeriod->setText(QStringLiteral("1"));
     m_refreshSuppressed = false;
     RefreshPeriodPage();
     if (db::HasSpecFunIni()) {
@@ -83,6 +88,7 @@ wizNewDb::wizNewDb(const QString& path, QWidget* parent) : QDialog(parent), m_pa
         m_optByFree->hide();
         m_txtDays->parentWidget()->hide();
         m_txtPeriodNum->parentWidget()->hide();
+        m_lblPeriodPage->setText(QStringLiteral("系统使用自然月份来界定会计期间。"));
     }
     showPage(0);
     common::PrepareForm(this, 818);
@@ -144,8 +150,10 @@ void wizNewDb::buildPages() {
     m_txtBaseCyName = new QLineEdit(QStringLiteral("人民币"), p4->parentWidget());
     m_txtBaseCyName->setObjectName(QStringLiteral("txtBaseCyName"));
     m_txtBaseCyName->setMaxLength(10);
-    p4->addWidget(m_txtBaseCyID);
-    p4->addWidget(m_txtBaseCyName);
+    auto* currency = new QFormLayout;
+    currency->addRow(QStringLiteral("代码："), m_txtBaseCyID);
+    currency->addRow(QStringLiteral("名称："), m_txtBaseCyName);
+    p4->addLayout(currency);
     auto* note = new QLabel(QStringLiteral("大多数企业一般以人民币为记账本位币，但对于外币业务较多的企业，也可以以某一种外币作为记账本位币。企业的记账本位币一经确定，就不能随意变更，因此要仔细确认你输入的记账本位币代码和名称是否正确。"),
                             p4->parentWidget());
     note->setWordWrap(true);
@@ -170,6 +178,7 @@ void wizNewDb::buildPages() {
 
     auto* p6 = addPage({QStringLiteral("请定义会计期间的界定方式。")});
     QWidget* w6 = p6->parentWidget();
+    m_lblPeriodPage = qobject_cast<QLabel*>(p6->itemAt(0)->widget());
     m_optByMonth = new QRadioButton(QStringLiteral("自然月份"), w6);
     m_optByMonth->setObjectName(QStringLiteral("optPeriodByMonth"));
     m_optByDays = new QRadioButton(QStringLiteral("天数"), w6);
@@ -203,7 +212,9 @@ void wizNewDb::buildPages() {
     m_optMore->setObjectName(QStringLiteral("optPeriodsPerYearMore"));
     m_lblLastDays = new QLabel(days);
     m_lblLastDays->setObjectName(QStringLiteral("lblDaysOfLastPeriod"));
+    daysLayout->setContentsMargins(0, 0, 0, 0);
     daysLayout->addWidget(m_txtDays);
+    daysLayout->addSpacing(12);
     daysLayout->addWidget(new QLabel(QStringLiteral("会计年度期间个数："), days));
     daysLayout->addWidget(m_optLess);
     daysLayout->addWidget(m_optMore);
@@ -214,15 +225,21 @@ void wizNewDb::buildPages() {
     m_txtPeriodNum = numberBox(free, "txtPeriodNum", 1, 99, QStringLiteral("12"));
     m_btnDefPeriod = new QPushButton(QStringLiteral("自定义..."), free);
     m_btnDefPeriod->setObjectName(QStringLiteral("btnDefPeriod"));
+    freeLayout->setContentsMargins(0, 0, 0, 0);
     freeLayout->addWidget(new QLabel(QStringLiteral("会计年度期间个数："), free));
     freeLayout->addWidget(m_txtPeriodNum);
     freeLayout->addWidget(m_btnDefPeriod);
-    p6->addWidget(m_optByMonth);
-    p6->addWidget(m_optByDays);
-    p6->addWidget(days);
-    p6->addWidget(m_optByFree);
-    p6->addWidget(free);
+    // Each option on the row of its frame: "天数" names the days box beside it.
+    auto* options = new QGridLayout;
+    options->addWidget(m_optByMonth, 0, 0);
+    options->addWidget(m_optByDays, 1, 0);
+    options->addWidget(days, 1, 1);
+    options->addWidget(m_optByFree, 2, 0);
+    options->addWidget(free, 2, 1);
+    options->setColumnStretch(2, 1);
+    p6->addLayout(options);
     p6->addLayout(grid6);
+    p6->addStretch();
     for (QLineEdit* box : {m_txtBeginMonth, m_txtBeginDay, m_txtStartYear, m_txtStartPeriod, m_txtDays, m_txtPeriodNum})
         connect(box, &QLineEdit::textChanged, this, &wizNewDb::RefreshPeriodPage);
     for (QRadioButton* opt : {m_optByMonth, m_optByDays, m_optLess, m_optMore})
@@ -232,6 +249,13 @@ void wizNewDb::buildPages() {
             onFreeChosen();
     });
     connect(m_btnDefPeriod, &QPushButton::clicked, this, &wizNewDb::onDefinePeriods);
+    // An emptied period count is told at once, and again when the box is
+    // left empty with "任意期间数" chosen; the focus stays on it.
+    connect(m_txtPeriodNum, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.trimmed().isEmpty())
+            tellPeriodCountEmpty();
+    });
+    m_txtPeriodNum->installEventFilter(this);
 
     auto* p7 = addPage({QStringLiteral("你已经回答了为建立一个新账套所需要的所有问题，在按下“完成”按钮后，就可以开始对这个新建立的账套进行初始化了。")});
     m_noPresetNote = new QLabel(QStringLiteral("注意：尽管您选择不预设会计科目，但系统仍会预设特别科目，如果特别科目代码与您引入集团应用模板设置的会计科目代码不同，请在初始化引入集团应用模板前更改特别科目代码。"),
@@ -357,20 +381,29 @@ void wizNewDb::RefreshPeriodPage() {
     const int days = number(m_txtDays);
     if (mode == 1) {
         n = number(m_txtPeriodNum);
-    } else if (mode == 0 && days >= 1) {
+    }
+    // The days frame shows its counts also while another option is chosen
+    // (greyed), so the options never stand without a caption.  Choosing
+    // "天数" with neither count chosen takes the smaller one.
+    int dayPeriods = 0;
+    if (days >= 1) {
         const DaysPeriodChoice c = DaysPeriodOptions(days);
         m_optLess->setText(QString::number(c.less));
         m_optMore->setText(QString::number(c.more));
         m_optMore->setVisible(c.moreShown);
-        if (!c.moreShown) {
+        if (!c.moreShown || (mode == 0 && !m_optLess->isChecked() && !m_optMore->isChecked())) {
             const bool was = m_optLess->blockSignals(true);
             m_optLess->setChecked(true);
             m_optLess->blockSignals(was);
         }
-        n = m_optMore->isChecked() && c.moreShown ? c.more : m_optLess->isChecked() ? c.less : 0;
+        dayPeriods = m_optMore->isChecked() && c.moreShown ? c.more : m_optLess->isChecked() ? c.less : 0;
+        if (mode == 0)
+            n = dayPeriods;
+    } else if (mode == 0) {
+        n = 0;
     }
-    // The last period's days only for a count the user can have chosen.
-    m_lblLastDays->setText(mode == 0 && days >= 1 && n >= 1 ? QString::number(LastPeriodDays(days, n)) : QString());
+    m_lblLastDays->setText(days >= 1 && dayPeriods >= 1 ? QString::number(LastPeriodDays(days, dayPeriods))
+                                                        : QString());
     if (number(m_txtStartPeriod) > n && n > 0)
         m_txtStartPeriod->setText(QString::number(n));
     QDate start;
@@ -389,6 +422,22 @@ void wizNewDb::RefreshPeriodPage() {
     }
     m_lblStartDate->setText(start.isValid() ? start.toString(QStringLiteral("yyyy年M月d日")) : QString());
     m_txtStartYear->setEnabled(!(mode == 1 && m_periodsDefined));
+}
+
+void wizNewDb::tellPeriodCountEmpty() {
+    common::ShowInfo(QStringLiteral("会计期间数不能为空！"));
+    m_txtPeriodNum->setFocus();
+}
+
+bool wizNewDb::eventFilter(QObject* watched, QEvent* event) {
+    // Leaving the empty count: told once the focus has gone, then back.
+    if (watched == m_txtPeriodNum && event->type() == QEvent::FocusOut && m_optByFree->isChecked() &&
+        m_txtPeriodNum->text().trimmed().isEmpty() && isVisible())
+        QTimer::singleShot(0, this, [this] {
+            if (m_optByFree->isChecked() && m_txtPeriodNum->text().trimmed().isEmpty() && isVisible())
+                tellPeriodCountEmpty();
+        });
+    return QDialog::eventFilter(watched, event);
 }
 
 void wizNewDb::onFreeChosen() {
@@ -504,7 +553,7 @@ int wizNewDb::ValidateWizardPage(int page) {
             return 0;
         }
         if (number(m_txtStartPeriod) <= 0)
-            m_txtStartPeriod->setText(QString::number(QDate::currentDate().month()));
+            m_txtStartPeriod->setText(QStringLiteral("1"));
         if (number(m_txtBeginMonth) <= 0)
             m_txtBeginMonth->setText(QStringLiteral("1"));
         return -1;

@@ -58,6 +58,7 @@ public:
     QLineEdit* txtAcLens(int i) const { return m_txtAcLens[std::size_t(i)]; }
     QRadioButton* optPeriodByMonth() const { return m_optByMonth; }
     QRadioButton* optPeriodByDays() const { return m_optByDays; }
+    QLabel* lblPeriodPage() const { return m_lblPeriodPage; }
     QRadioButton* optPeriodByFree() const { return m_optByFree; }
     QLineEdit* txtStartYear() const { return m_txtStartYear; }
     QLineEdit* txtStartPeriod() const { return m_txtStartPeriod; }
@@ -77,6 +78,9 @@ public Q_SLOTS:
     // before the answers are thrown away.  The 取消 button cancels at once.
     void reject() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildPages();
     void fillTypes();
@@ -89,6 +93,7 @@ private:
     void finish();
     void showPage(int page);
     void onFreeChosen();
+    void tellPeriodCountEmpty();
     void onDefinePeriods();
     int chosenCoType() const;
     int periodMode() const;
@@ -119,6 +124,7 @@ private:
     QLineEdit* m_txtStartYear = nullptr;
     QLineEdit* m_txtStartPeriod = nullptr;
     QLabel* m_lblStartDate = nullptr;
+    QLabel* m_lblPeriodPage = nullptr;
     QLineEdit* m_txtDays = nullptr;
     QRadioButton* m_optLess = nullptr;
     QRadioButton* m_optMore = nullptr;

@@ -8,9 +8,11 @@
 #include "admin/manager_db.h"
 #include "admin/wizNewDb.h"
 #include "common/text_helpers.h"
+#include "db/ini_settings.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -103,11 +105,12 @@ TEST_F(WizardKeys, EnterGoesOnFromEveryPageAndCreatesTheSetOnTheLast) {
 }
 
 // Tab from the calendar page's last box goes to 下一步, so Enter there goes
-// on, never back a page; the start period is the current month.
+// on, never back a page; the start period is the year's first, whatever the
+// month the set is made in.
 TEST_F(WizardKeys, TabFromThePeriodBoxLandsOnNextAndEnterGoesOn) {
     admin::wizNewDb wiz(path("tab.AIS"));
     show(wiz);
-    EXPECT_EQ(wiz.txtStartPeriod()->text(), QString::number(QDate::currentDate().month()));
+    EXPECT_EQ(wiz.txtStartPeriod()->text(), "1");
     press(wiz, Qt::Key_Return);
     QTest::keyClicks(wiz.txtCompany(), QStringLiteral("Tab Co"));
     for (int page : {2, 4, 5, 6}) {
@@ -177,21 +180,66 @@ TEST_F(WizardKeys, TheCompanyNameStopsAtItsFieldInGbkBytes) {
     EXPECT_EQ(name->text(), "Acme Ltd");
 }
 
-TEST_F(WizardKeys, DaysModeShowsNoCalendarErrorAndTheLastPeriodOnlyForAChosenCount) {
+// The days frame reads whole in every state: its counts are captioned while
+// another option is chosen, "天数" proposes the smaller count, and the last
+// period's days and the start date always show.
+TEST_F(WizardKeys, DaysModeShowsItsCountsTheLastPeriodAndTheStartDate) {
     admin::wizNewDb wiz(path("days.AIS"));
     show(wiz);
-    wiz.optPeriodByDays()->setChecked(true);
-    retype(wiz.txtDaysPerPeriod(), QStringLiteral("28"));
-    EXPECT_TRUE(m_scripted.boxes().empty()) << m_scripted.prompts().join("|").toStdString();
-    // 28 days do not divide 365: 13 or 14 periods, neither chosen yet.
+    // Natural months: the days frame is greyed but captioned (28 days do not
+    // divide 365: 13 or 14 periods).
     EXPECT_EQ(wiz.optPeriodsPerYearLess()->text(), "13");
-    EXPECT_EQ(wiz.lblDaysOfLastPeriod()->text(), "");
-    EXPECT_EQ(wiz.lblStartDate()->text(), "");
-    wiz.optPeriodsPerYearLess()->setChecked(true);
+    EXPECT_EQ(wiz.optPeriodsPerYearMore()->text(), "14");
+    EXPECT_FALSE(wiz.optPeriodsPerYearLess()->isEnabled());
+    EXPECT_EQ(wiz.lblStartDate()->text(), QString::number(QDate::currentDate().year()) + "年1月1日");
+
+    wiz.optPeriodByDays()->setChecked(true);
+    EXPECT_TRUE(wiz.optPeriodsPerYearLess()->isChecked());
     EXPECT_EQ(wiz.lblDaysOfLastPeriod()->text(), "29");
+    EXPECT_FALSE(wiz.lblStartDate()->text().isEmpty());
+    retype(wiz.txtDaysPerPeriod(), QStringLiteral("30"));
+    EXPECT_TRUE(m_scripted.boxes().empty()) << m_scripted.prompts().join("|").toStdString();
+    EXPECT_EQ(wiz.lblDaysOfLastPeriod()->text(), "35");
+    wiz.optPeriodsPerYearMore()->setChecked(true);
+    EXPECT_EQ(wiz.lblDaysOfLastPeriod()->text(), "5");
     EXPECT_FALSE(wiz.lblStartDate()->text().isEmpty());
     wiz.optPeriodByMonth()->setChecked(true);
     EXPECT_TRUE(m_scripted.boxes().empty()) << m_scripted.prompts().join("|").toStdString();
+}
+
+// The period count of "任意期间数" may not be left empty: emptying it says so
+// and keeps the focus there.
+TEST_F(WizardKeys, AnEmptiedPeriodCountIsTold) {
+    admin::wizNewDb wiz(path("free.AIS"));
+    show(wiz);
+    wiz.optPeriodByFree()->setChecked(true);
+    QLineEdit* count = wiz.txtPeriodNum();
+    count->setFocus();
+    count->selectAll();
+    QTest::keyClick(count, Qt::Key_Backspace);
+    ASSERT_FALSE(m_scripted.boxes().empty());
+    EXPECT_EQ(m_scripted.lastBox().prompt, "会计期间数不能为空！");
+    EXPECT_EQ(QApplication::focusWidget(), count);
+    m_scripted.clearRecords();
+    wiz.txtStartYear()->setFocus();  // leaving it empty
+    QTest::qWait(10);
+    ASSERT_EQ(m_scripted.boxes().size(), 1u);
+    EXPECT_EQ(m_scripted.lastBox().prompt, "会计期间数不能为空！");
+    EXPECT_EQ(QApplication::focusWidget(), count);
+}
+
+// With SpecFun.INI beside the program only natural months remain, and the
+// page says so.
+TEST_F(WizardKeys, SpecFunLeavesNaturalMonthsOnly) {
+    QFile ini(db::SpecFunIniPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.close();
+    admin::wizNewDb wiz(path("spec.AIS"));
+    show(wiz);
+    QFile::remove(db::SpecFunIniPath());
+    EXPECT_EQ(wiz.lblPeriodPage()->text(), "系统使用自然月份来界定会计期间。");
+    EXPECT_TRUE(wiz.optPeriodByDays()->isHidden());
+    EXPECT_TRUE(wiz.optPeriodByFree()->isHidden());
 }
 
 }  // namespace
