@@ -563,10 +563,18 @@ void CloseCurrentAccountSet(bool toolbarVisible, bool statusBarVisible) {
         (void)g_current->exec(QStringLiteral("UPDATE SysUsers SET FLastDb = ?, FShowToolbar = ?, "
                                              "FShowStatusBar = ? WHERE FUser = ?"),
                               {path, toolbarVisible, statusBarVisible, user});
-        if (Db* manager = ManagerDb())
-            (void)manager->exec(QStringLiteral("UPDATE SysUsers SET FLastDb = ?, FShowToolbar = ?, "
-                                               "FShowStatusBar = ? WHERE FUser = ?"),
-                                {path, toolbarVisible, statusBarVisible, user});
+        if (Db* manager = ManagerDb()) {
+            // The user who closes the set is the last user: the next logon
+            // proposes him and this set, however he came to it (the logon's
+            // New marks nobody).
+            WriteTransaction tx(*manager);
+            auto mine = manager->exec(QStringLiteral("UPDATE SysUsers SET FLastDb = ?, FShowToolbar = ?, "
+                                                     "FShowStatusBar = ? WHERE FUser = ?"),
+                                      {path, toolbarVisible, statusBarVisible, user});
+            if (mine && *mine > 0)
+                (void)manager->exec(QStringLiteral("UPDATE SysUsers SET FLastUser = (FUser = ?)"), {user});
+            (void)tx.commit();
+        }
     }
     DetachAccountSet();
     ClearCurrentError();

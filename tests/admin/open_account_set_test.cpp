@@ -1,6 +1,9 @@
 #include "admin/account_set.h"
 #include "admin/admin_globals.h"
+#include "admin/logon.h"
+#include "admin/manager_db.h"
 #include "admin/password.h"
+#include "admin/users_groups.h"
 #include "common/app_session.h"
 #include "common/ui_service.h"
 #include <QFile>
@@ -146,6 +149,44 @@ TEST_F(AdminFixture, DamagedFileAsksForRepairAndReportsAFailedOne) {
     ASSERT_EQ(ui.boxes().size(), 2u);
     EXPECT_TRUE(ui.boxes()[0].prompt.endsWith(QString::fromUtf8("是否对账套文件进行修复？")));
     EXPECT_EQ(ui.boxes()[1].prompt, QString::fromUtf8("修复账套失败，无法打开指定的账套文件。"));
+}
+
+}  // namespace
+}  // namespace qb::admin
+
+namespace qb::admin {
+namespace {
+
+// The logon after a restart proposes the set last worked in and its user,
+// also when that set was made and opened through the logon's New (which
+// marks no last user): closing the set marks its user.
+TEST_F(AdminFixture, TheNextLogonProposesTheSetClosedLast) {
+    InitPasswordHashing();
+    const QString sample = createSet(QStringLiteral("sample.AIS"));
+    const QString made = createSet(QStringLiteral("made.AIS"));
+    ASSERT_TRUE(logOnAndOpen(sample, QStringLiteral("Manager")));
+    NewUser clerk;
+    clerk.name = QStringLiteral("clerk");
+    clerk.securityCode = QStringLiteral("12345");
+    clerk.group = 1;
+    clerk.lastDb = sample;
+    ASSERT_TRUE(AddUser(*db::CurrentDb(), ManagerDb(), clerk));
+    CloseCurrentAccountSet(true, true);
+    ASSERT_TRUE(logOnAndOpen(sample, QStringLiteral("clerk")));
+    CloseCurrentAccountSet(true, true);
+
+    // The New road: the manager database's administrator, no logon mark.
+    VerifiedUser manager;
+    ASSERT_TRUE(ReadVerifiedUser(*ManagerDb(), QStringLiteral("Manager"), &manager));
+    ApplyVerifiedUser(manager);
+    ASSERT_TRUE(OpenAccountSet(made, true));
+    CloseCurrentAccountSet(true, true);
+
+    QString user, set;
+    ASSERT_TRUE(LastLogon(&user, &set));
+    EXPECT_EQ(user, QStringLiteral("Manager"));
+    EXPECT_EQ(set, made);
+    EXPECT_EQ(ManagerDb()->scalar(QStringLiteral("SELECT count(*) FROM SysUsers WHERE FLastUser = 1"))->toInt(), 1);
 }
 
 }  // namespace
