@@ -47,7 +47,6 @@ QPushButton* button(QWidget* parent, const char* name, const char* text) {
 dlgLogon::dlgLogon(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dlgLogon"));
     setWindowTitle(u8("系统登录"));
-    resize(542, 380);  // 8130 x 5700 twips
 
     m_lblAccount = new QLabel(u8("账套名称 :"), this);
     m_txtAis = new QLineEdit(this);
@@ -77,10 +76,23 @@ dlgLogon::dlgLogon(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(m_imgNew);
     buttons->addWidget(m_imgOK);
     buttons->addWidget(m_imgCancel);
+    // No background picture: the dialog is as large as its boxes, under the
+    // program's name.
+    auto* heading = new QLabel(ProductTitle(), this);
+    heading->setObjectName(QStringLiteral("lblProduct"));
+    QFont font = heading->font();
+    font.setPointSizeF(font.pointSizeF() * 1.6);
+    font.setBold(true);
+    heading->setFont(font);
+    heading->setAlignment(Qt::AlignCenter);
+    m_txtAis->setMinimumWidth(320);
     auto* outer = new QVBoxLayout(this);
-    outer->addStretch();
+    outer->addWidget(heading);
+    outer->addSpacing(8);
     outer->addLayout(grid);
+    outer->addSpacing(4);
     outer->addLayout(buttons);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
     common::PrepareForm(this, 818);
 
     connect(m_imgSelect, &QPushButton::clicked, this, &dlgLogon::onSelect);
