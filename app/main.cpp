@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
             std::printf("quillbook %s\n", QB_VERSION);
             return 0;
         }
+    qb::app::UseChineseLocaleEnvironment();
     QApplication app(argc, argv);
     qb::app::InitProgramSettings();
     qb::app::InitHelpFolder();

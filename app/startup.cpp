@@ -16,6 +16,16 @@
 
 namespace qb::app {
 
+void UseChineseLocaleEnvironment() {
+    const QByteArray all = qgetenv("LC_ALL");
+    if (!all.isEmpty() && !all.startsWith("zh_CN")) {
+        qputenv("LANG", all);
+        qunsetenv("LC_ALL");
+    }
+    for (const char* category : {"LC_TIME", "LC_NUMERIC", "LC_MONETARY"})
+        qputenv(category, "zh_CN.UTF-8");
+}
+
 void InitProgramSettings() {
     QCoreApplication::setApplicationName(QStringLiteral("quillbook"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QB_VERSION));

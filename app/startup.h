@@ -5,6 +5,13 @@ class QTranslator;
 
 namespace qb::app {
 
+// Called before the application object exists: the system locale Qt reads
+// from the environment (dates and numbers of its file dialog, the session's
+// date settings) becomes Chinese whatever the environment says.  A non-
+// Chinese LC_ALL passes its value on to LANG, so the other categories keep
+// it; LC_TIME, LC_NUMERIC and LC_MONETARY become zh_CN.UTF-8.
+void UseChineseLocaleEnvironment();
+
 // What the program reads once before the frame is shown: the application
 // names, the date settings of the session (from the locale), the detailed-
 // error switch of VxwinStd.ini and Qt's Chinese texts.
