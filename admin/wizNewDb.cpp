@@ -383,15 +383,15 @@ void wizNewDb::RefreshPeriodPage() {
         n = number(m_txtPeriodNum);
     }
     // The days frame shows its counts also while another option is chosen
-    // (greyed), so the options never stand without a caption.  Choosing
-    // "天数" with neither count chosen takes the smaller one.
+    // (greyed), so the options never stand without a caption; with neither
+    // count chosen the smaller one is, so the last period's days show too.
     int dayPeriods = 0;
     if (days >= 1) {
         const DaysPeriodChoice c = DaysPeriodOptions(days);
         m_optLess->setText(QString::number(c.less));
         m_optMore->setText(QString::number(c.more));
         m_optMore->setVisible(c.moreShown);
-        if (!c.moreShown || (mode == 0 && !m_optLess->isChecked() && !m_optMore->isChecked())) {
+        if (!c.moreShown || (!m_optLess->isChecked() && !m_optMore->isChecked())) {
             const bool was = m_optLess->blockSignals(true);
             m_optLess->setChecked(true);
             m_optLess->blockSignals(was);

@@ -191,6 +191,7 @@ TEST_F(WizardKeys, DaysModeShowsItsCountsTheLastPeriodAndTheStartDate) {
     EXPECT_EQ(wiz.optPeriodsPerYearLess()->text(), "13");
     EXPECT_EQ(wiz.optPeriodsPerYearMore()->text(), "14");
     EXPECT_FALSE(wiz.optPeriodsPerYearLess()->isEnabled());
+    EXPECT_EQ(wiz.lblDaysOfLastPeriod()->text(), "29");
     EXPECT_EQ(wiz.lblStartDate()->text(), QString::number(QDate::currentDate().year()) + "年1月1日");
 
     wiz.optPeriodByDays()->setChecked(true);
