@@ -7,6 +7,7 @@
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 #include "platform/sql/db_error.h"
+#include "common/product.h"
 
 #include <QDate>
 #include <QDir>
@@ -350,7 +351,7 @@ QString AccountSetVersionText(const QString& path) {
     auto db = openQuietly(copy);
     QString product;
     if (db && db->columnExists(kPref, QStringLiteral("FDBName")))
-        product = QStringLiteral("Plume");
+        product = common::ProductName();
     else if (db && hasStockType(*db))
         product = QString::fromUtf8("Corvane财务软件Heron");
     else if (b >= 768)

@@ -3,15 +3,15 @@
 // The opening of an account set and the change of operator set the first
 // four; the logon dialog and the start road of the frame use the others.
 
+#include "common/product.h"
+
 #include <QString>
 #include <cstdint>
 
 namespace qb::admin {
 
-// The product title, used in captions and in messages that name the program:
-// the product's Chinese name, as users know it (the same name keys the print
-// settings, common/ledger_headers.h).
-inline QString ProductTitle() { return QStringLiteral("Corvane财务软件"); }
+// The product title, used in captions and in messages that name the program.
+inline QString ProductTitle() { return common::ProductTitle(); }
 
 // Account rights (GLAcctRight) apply to the current user: GLRight.FChkAcctRht.
 extern bool AcctRightsOn;

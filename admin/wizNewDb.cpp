@@ -118,7 +118,8 @@ void wizNewDb::buildPages() {
         return layout;
     };
     addPage({QStringLiteral("请在建账向导的指引下，建立一个最适合你公司实际情况的账套。"),
-             QStringLiteral("“工欲善其事，必先利其器”，在当今竞争激烈的市场经济中，Corvane财务软件是您理财的好帮手。")})
+             QStringLiteral("“工欲善其事，必先利其器”，在当今竞争激烈的市场经济中，") + ProductTitle() +
+                 QStringLiteral("是您理财的好帮手。")})
         ->addStretch();
 
     auto* p1 = addPage({QStringLiteral("请输入账套名称，这一名称将出现在所有的输出资料中。"), QStringLiteral("请输入账套名称：")});

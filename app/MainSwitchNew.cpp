@@ -6,6 +6,7 @@
 #include "app/product.h"
 #include "common/commands/command_table.h"
 #include "db/current_db.h"
+#include "db/glpref.h"
 #include "db/lookups.h"
 #include "platform/command_bar/command_bar.h"
 #include "voucher/account_alert.h"
@@ -28,8 +29,15 @@ MainSwitchNew::MainSwitchNew(QWidget* parent) : QWidget(parent) {
     if (Db* db = db::CurrentDb())
         voucher::LoadAccountAlert(*db);
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(admin::CurrentAccountSetPath(), this);
+    // The company the set keeps the books of; its file in the tip (the
+    // title bar names the file too).
+    Db* set = db::CurrentDb();
+    auto* label = new QLabel(set ? db::GetPrefOfDatabase(*set, 2).toText().trimmed() : QString(), this);
     label->setObjectName(QStringLiteral("lblAccountSet"));
+    label->setToolTip(admin::CurrentAccountSetPath());
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
     layout->addWidget(label);
     m_groups = new QToolBox(this);
     m_groups->setObjectName(QStringLiteral("tbGroups"));

@@ -4,6 +4,7 @@
 #include "common/date_helpers.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/profile/settings_store.h"
+#include "common/product.h"
 
 #include <QDateTime>
 
@@ -124,7 +125,7 @@ void GroupRowLines(LedgerGrid& ledger, int first, int last, int n) {
 void SetLedgerFooter(LedgerGrid& ledger, std::int16_t kind) {
     ledger.setBackColor(Qt::white);
     const QString user = CurrentSession.userName;
-    const QString tail = QStringLiteral("        |【Plume】");
+    const QString tail = QStringLiteral("        |【") + ProductName() + QStringLiteral("】");
     if (kind == 0)
         ledger.setTextLineText(6, QStringLiteral("||操作员：") + user + tail);
     else if (kind == 1)

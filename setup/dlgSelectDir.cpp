@@ -1,6 +1,7 @@
 #include "setup/dlgSelectDir.h"
 
 #include "setup/setup_messages.h"
+#include "common/product.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -18,7 +19,7 @@ namespace setup {
 dlgSelectDir::dlgSelectDir(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dlgSelectDir"));
     setWindowTitle(QStringLiteral("安装路径选择"));
-    auto* caption = new QLabel(QStringLiteral("CorvanePlume软件安装路径："), this);
+    auto* caption = new QLabel(QStringLiteral(QB_PRODUCT_NAME "软件安装路径："), this);
     txtPath = new QLineEdit(this);
     txtPath->setObjectName(QStringLiteral("txtPath"));
     txtPath->setReadOnly(true);

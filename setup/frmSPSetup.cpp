@@ -3,6 +3,7 @@
 #include "setup/dlgSelectDir.h"
 #include "setup/install_run.h"
 #include "setup/setup_messages.h"
+#include "common/product.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -33,7 +34,7 @@ QString unindented(const QString& text) {
 
 frmSPSetup::frmSPSetup(SetupPlaces places, QWidget* parent) : QDialog(parent), m_list(std::move(places)) {
     setObjectName(QStringLiteral("frmSPSetup"));
-    setWindowTitle(QStringLiteral("CorvanePlume SP包  安装程序"));
+    setWindowTitle(QStringLiteral(QB_PRODUCT_NAME " SP包  安装程序"));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto* Picture1 = new QFrame(this);
@@ -72,7 +73,7 @@ frmSPSetup::frmSPSetup(SetupPlaces places, QWidget* parent) : QDialog(parent), m
     lstSetupContent = new QListWidget(this);
     lstSetupContent->setObjectName(QStringLiteral("lstSetupContent"));
     auto* Label2 = new QLabel(
-        QStringLiteral("强烈建议先关闭正在运行的其他软件（特别是Corvane软件），再执行本SP的安装。"), this);
+        QStringLiteral("强烈建议先关闭正在运行的其他软件（特别是" QB_PRODUCT_NAME "软件），再执行本SP的安装。"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setWordWrap(true);
     lblProgressTip = new QLabel(QStringLiteral("正在安装："), this);
@@ -114,9 +115,9 @@ frmSPSetup::frmSPSetup(SetupPlaces places, QWidget* parent) : QDialog(parent), m
 
     // The list, the proposed folder and the summary of the components.
     lblTitle->setText(m_list.ReadListValue(QStringLiteral("Setup"), QStringLiteral("Title"),
-                                           QStringLiteral("CorvanePlume")));
+                                           qb::common::ProductName()));
     const QString location = m_list.ReadListValue(QStringLiteral("Setup"), QStringLiteral("Title_Location"),
-                                                  QStringLiteral("CorvanePlume"));
+                                                  qb::common::ProductName());
     lblTitle_Location->setText(location);
     txtPath->setToolTip(QStringLiteral("指定原") + location + QStringLiteral("软件的安装位置。"));
     m_components = m_list.LoadComponents();
@@ -150,7 +151,7 @@ void frmSPSetup::lockInput(bool locked) {
 void frmSPSetup::install() {
     if (m_state != State::Idle) return;
     if (txtPath->text().trimmed().isEmpty()) {
-        ShowSetupMessage(this, QStringLiteral("请先指定Corvane软件的安装目录。"));
+        ShowSetupMessage(this, QStringLiteral("请先指定" QB_PRODUCT_NAME "软件的安装目录。"));
         return;
     }
     if (!FolderExists(txtPath->text())) {

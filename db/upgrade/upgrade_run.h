@@ -18,6 +18,7 @@
 // actions run at their place in the sequence whatever module defines them.
 
 #include "platform/result.h"
+#include "common/product.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,8 +38,8 @@ enum class StepErrors { Ignored, Reported };
 
 inline constexpr char kUpgradeErrorText[] =
     "在账套自动升级过程中发生错误:其他用户程序正在操作当前账套的某些数据，锁定了数据表,"
-    "请关闭Corvane其它用户程序,稍后重试打开账套。如仍然发生错误，请记录下出错信息，"
-    "并与Corvane的技术支持机构联系。";
+    "请关闭" QB_PRODUCT_NAME "其它用户程序,稍后重试打开账套。如仍然发生错误，请记录下出错信息，"
+    "并与" QB_PRODUCT_NAME "的技术支持机构联系。";
 
 class UpgradeRun {
 public:

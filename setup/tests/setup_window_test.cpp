@@ -85,7 +85,7 @@ public:
 TEST_F(SetupWindowTest, OpensWithTheListAndTheProposedFolder) {
     writeTwoComponentPack();
     auto w = open();
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("CorvanePlume SP包  安装程序"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Quillbook SP包  安装程序"));
     EXPECT_EQ(child<QLabel>(w.get(), "lblTitle")->text(), QStringLiteral("测试服务包"));
     EXPECT_EQ(child<QLabel>(w.get(), "lblTitle_Location")->text(), QStringLiteral("记账软件"));
     auto* box = child<QLineEdit>(w.get(), "txtPath");
@@ -105,7 +105,7 @@ TEST_F(SetupWindowTest, ABlankOrMissingFolderStopsBeforeAnything) {
     clickInstall(w.get());
     box->setText(QStringLiteral("/x/y"));
     clickInstall(w.get());
-    EXPECT_EQ(m_messages, (QStringList{QStringLiteral("请先指定Corvane软件的安装目录。"), QStringLiteral("目录/x/y无效。")}));
+    EXPECT_EQ(m_messages, (QStringList{QStringLiteral("请先指定Quillbook软件的安装目录。"), QStringLiteral("目录/x/y无效。")}));
     EXPECT_EQ(readFile(path("product/a.txt")), "old a");
     EXPECT_TRUE(child<QPushButton>(w.get(), "btnOK")->isVisible());
     EXPECT_TRUE(box->isEnabled());

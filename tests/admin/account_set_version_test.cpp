@@ -114,16 +114,16 @@ INSTANTIATE_TEST_SUITE_P(
         // The template has the kind column but no name in it until the
         // upgrade writes one.
         ProbeCase{"template_before_upgrade", [](AccountSetVersion& t) { return t.newSet(); }, 1280, false,
-                  "", "Plume5.00"},
+                  "", "Quillbook5.00"},
         ProbeCase{"template_upgraded", [](AccountSetVersion& t) { return t.upgradedSet(); }, 1280, false,
-                  "Plume", "Plume5.00"},
+                  "Plume", "Quillbook5.00"},
         ProbeCase{"stored_version_newer",
                   [](AccountSetVersion& t) {
                       const QString f = t.upgradedSet();
                       EXPECT_TRUE(t.open(f)->exec("UPDATE GLPref SET FDbVersion = ?", {1296}));
                       return f;
                   },
-                  1296, false, "Plume", "Plume5.10"},
+                  1296, false, "Plume", "Quillbook5.10"},
         ProbeCase{"not_a_database",
                   [](AccountSetVersion& t) { return t.fileWith("notes.AIS", QByteArray(4096, 'x')); }, 0, true,
                   "LarchDOS版", "CorvaneLarch系统DOS版0"},

@@ -103,7 +103,7 @@ TEST_F(Backup, ForeignOrDamagedBackups) {
     m_scripted.answer(MsgResult::No);
     EXPECT_EQ(admin::RestoreBackupFile(other, path("y.AIS")), admin::RestoreOutcome::Declined);
     EXPECT_FALSE(QFileInfo::exists(path("y.AIS")));
-    EXPECT_EQ(m_scripted.lastBox().prompt, "经过恢复的文件不是一个Corvane财务软件账套文件。是否保留该文件？");
+    EXPECT_EQ(m_scripted.lastBox().prompt, "经过恢复的文件不是一个Quillbook财务软件账套文件。是否保留该文件？");
 }
 
 TEST_F(Backup, CompactKeepsTheDataAndRefusesAFileInUse) {

@@ -83,12 +83,12 @@ INSTANTIATE_TEST_SUITE_P(
     Checks, OpenRefusal,
     testing::Values(
         RefusalCase{"newer_format", "UPDATE GLPref SET FDbVersion = 1281",
-                    "的账套文件。请使用较新版本的Corvane财务软件。", true},
+                    "的账套文件。请使用较新版本的Quillbook财务软件。", true},
         RefusalCase{"older_format", "UPDATE GLPref SET FDbVersion = 1279, FDBName = 'Plume'", "的账套文件，请进行账套升级!", false},
-        RefusalCase{"other_kind", "UPDATE GLPref SET FDBName = 'Heron'", "不能用Corvane财务软件软件打开!", false},
+        RefusalCase{"other_kind", "UPDATE GLPref SET FDBName = 'Heron'", "不能用Quillbook财务软件软件打开!", false},
         RefusalCase{"levels_not_growing", "UPDATE GLPref SET FAcLevels = 4, fAcLen1 = 4, FAcLen2 = 6, "
                                           "FAcLen3 = 6, FAcLen4 = 8",
-                    "”不是一个Corvane财务软件账套文件，或者账套文件存在错误。", false},
+                    "”不是一个Quillbook财务软件账套文件，或者账套文件存在错误。", false},
         RefusalCase{"code_too_long", "UPDATE GLPref SET FAcLevels = 1, fAcLen1 = 16",
                     "账套文件存在错误。", false},
         RefusalCase{"user_unknown", "CREATE TABLE SysUsers (FUser TEXT(16) PRIMARY KEY, FbinPWD TEXT(128), "

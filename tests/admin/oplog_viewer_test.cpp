@@ -104,7 +104,7 @@ TEST_F(OpLogViewerTest, FirstDisplayListsTheWholeLogNewestFirst) {
     EXPECT_EQ(w.ledger().cellText(3, 3), "凭证录入");
     EXPECT_EQ(w.ledger().cellText(3, 4), "操作失败");
     EXPECT_EQ(w.ledger().cellText(1, 5), "计算机名称");
-    EXPECT_EQ(w.ledger().textLineText(6), "||操作员：张三        |【Plume】");
+    EXPECT_EQ(w.ledger().textLineText(6), "||操作员：张三        |【Quillbook】");
 }
 
 TEST_F(OpLogViewerTest, FilterIncludesTheWholeEndDayAndNarrowsByUserGroupAndState) {

@@ -20,6 +20,7 @@
 #include "common/file_dialogs.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
+#include "db/glpref.h"
 #include "platform/command_bar/command_bar.h"
 #include "platform/profile/app_paths.h"
 #include "tests/admin/admin_fixture.h"
@@ -174,7 +175,11 @@ TEST_F(FirstHour, OpeningASecondSetReplacesTheFirstWithItsNavigator) {
     auto* navigator = qobject_cast<MainSwitchNew*>(subs.front()->widget());
     ASSERT_NE(navigator, nullptr);
     EXPECT_TRUE(navigator->isVisible());
-    EXPECT_EQ(navigator->findChild<QLabel*>(QStringLiteral("lblAccountSet"))->text(), b);
+    // The navigator names the company, its file in the tip.
+    auto* header = navigator->findChild<QLabel*>(QStringLiteral("lblAccountSet"));
+    EXPECT_EQ(header->text(), db::GetPref(2).toText().trimmed());
+    EXPECT_FALSE(header->text().isEmpty());
+    EXPECT_EQ(header->toolTip(), b);
     EXPECT_TRUE(frame.windowTitle().startsWith(ProductTitle() + QStringLiteral(" - ") + b)) << frame.windowTitle().toStdString();
     EXPECT_TRUE(frame.bar().isBandVisible(QStringLiteral("mnuWork")));
     EXPECT_EQ(logStates(a, QStringLiteral("O001")), (std::vector<std::int64_t>{1}));

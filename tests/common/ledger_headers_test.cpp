@@ -111,9 +111,9 @@ protected:
 TEST_F(PrintFooterTest, FootersOfBothKindsCarryTheOperator) {
     LedgerGrid grid;
     SetLedgerFooter(grid, 0);
-    EXPECT_EQ(grid.textLineText(6), "||操作员：张三        |【Plume】");
+    EXPECT_EQ(grid.textLineText(6), "||操作员：张三        |【Quillbook】");
     SetLedgerFooter(grid, 1);
-    EXPECT_EQ(grid.textLineText(6), "批准：|审核：|操作员：张三        |【Plume】");
+    EXPECT_EQ(grid.textLineText(6), "批准：|审核：|操作员：张三        |【Quillbook】");
     SetLedgerFooter(grid, 7);
     EXPECT_EQ(grid.textLineText(6), "");
     EXPECT_EQ(grid.backColor(), QColor(Qt::white));
