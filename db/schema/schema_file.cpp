@@ -3,13 +3,43 @@
 #include "platform/sql/db.h"
 
 #include <QFile>
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qb::db {
 
 Result<void> BuildSchemaFile(const QString& path, const std::function<Result<void>(Db&)>& fill,
                              std::uint32_t version) {
-    const QString temp = path + QStringLiteral(".new");
-    QFile::remove(temp);
+    // Several instances may build the same file at once (programs starting
+    // together on one data folder): each builds under a name of its own and
+    // renames it over the target in one step, so none meets another's
+    // half-made file and the target is always whole.
+    // Made with O_EXCL and the mode a new file of this user gets (the umask
+    // holds, as for the file SQLite would make).
+    QString temp;
+    for (int n = 0; temp.isEmpty() && n < 100; ++n) {
+        const QString candidate = path + QStringLiteral(".%1-%2.new")
+                                             .arg(QCoreApplication::applicationPid())
+                                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            temp = candidate;
+        } else if (errno != EEXIST) {
+            break;
+        }
+    }
+    if (temp.isEmpty())
+        return Error{Error::SetupError, QStringLiteral("cannot write %1").arg(path)};
+    auto discard = [&temp] {
+        QFile::remove(temp);
+        QFile::remove(temp + QStringLiteral("-journal"));
+    };
     auto build = [&]() -> Result<void> {
         auto opened = Db::open(temp, Db::Options{Db::Mode::Create});
         if (!opened)
@@ -27,12 +57,11 @@ Result<void> BuildSchemaFile(const QString& path, const std::function<Result<voi
         return {};
     };
     if (auto built = build(); !built) {
-        QFile::remove(temp);
+        discard();
         return built;
     }
-    QFile::remove(path);
-    if (!QFile::rename(temp, path)) {
-        QFile::remove(temp);
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
+        discard();
         return Error{Error::SetupError, QStringLiteral("cannot write %1").arg(path)};
     }
     return {};

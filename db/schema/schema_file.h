@@ -18,9 +18,11 @@ class Db;
 
 namespace qb::db {
 
-// Creates path + ".new", runs `fill` in one write transaction, stamps
-// `version` and renames the file over `path`; a failed build leaves whatever
-// was at `path` untouched and no half-made file behind.
+// Creates a file of its own beside `path` (path + ".<pid>-<random>.new"), runs
+// `fill` in one write transaction, stamps `version` and renames the file
+// over `path` in one step; a failed build leaves whatever was at `path`
+// untouched and no half-made file behind.  Builds running at once in
+// several processes each leave a whole file.
 Result<void> BuildSchemaFile(const QString& path, const std::function<Result<void>(Db&)>& fill,
                              std::uint32_t version);
 

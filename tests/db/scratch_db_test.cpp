@@ -1,5 +1,6 @@
 #include "db/scratch_db.h"
 
+#include "db/schema/schema_file.h"
 #include "platform/sql/db.h"
 
 #include <QCoreApplication>
@@ -109,7 +110,7 @@ TEST_F(ScratchDb, ABadDdlKeepsTheOldCleanCopyAndOpensNothing) {
     ASSERT_FALSE(opened.ok());
     EXPECT_TRUE(opened.error().text.contains(QStringLiteral("broken")));
     EXPECT_EQ(TempDb(), nullptr);
-    EXPECT_FALSE(QFile::exists(file(kScratchCleanName) + QStringLiteral(".new")));
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.new*")}, QDir::Files), QStringList());
     auto clean = Db::open(file(kScratchCleanName), Db::Options{Db::Mode::ReadOnly});
     ASSERT_TRUE(clean.ok());
     EXPECT_TRUE(hasTable(**clean, "GLWork"));
@@ -180,6 +181,54 @@ TEST_F(ScratchDb, EachInstanceOfAFolderHasItsOwnFileAndAGoneOnesFileIsCleaned) {
     EXPECT_EQ(ScratchDatabasePath(), file(kScratchDbName));
     EXPECT_FALSE(QFile::exists(file("PlumeTempDB-2.dat")));
     EXPECT_FALSE(QFile::exists(file("PlumeTempDB-2.dat.lock")));
+}
+
+// Eight instances started together on a data folder that has no scratch
+// files yet: every one builds or takes the clean copy and opens a file of
+// its own; none fails, and no half-made file is left.  Three rounds, each
+// from an empty folder.
+TEST_F(ScratchDb, EightInstancesStartedTogetherEachOpenTheirOwnFile) {
+    constexpr int kInstances = 8;
+    for (int round = 0; round < 3; ++round) {
+        QTemporaryDir folder;
+        std::vector<std::unique_ptr<QProcess>> children;
+        for (int i = 0; i < kInstances; ++i) {
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QB_SCRATCH_FOLDER", folder.path());
+            p->setProcessEnvironment(env);
+            p->setProcessChannelMode(QProcess::MergedChannels);
+            children.push_back(std::move(p));
+        }
+        for (auto& p : children)
+            p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ScratchInstance.OpensTheFolderAndWaits"});
+        // Each says which file it got, or ends when it failed.
+        QStringList names;
+        for (auto& p : children) {
+            QByteArray out;
+            while (!out.contains(".dat\n") && p->state() != QProcess::NotRunning && p->waitForReadyRead(60000))
+                out += p->readAll();
+            out += p->readAll();
+            const int at = out.indexOf("SCRATCH=");
+            EXPECT_GE(at, 0) << "round " << round << ": " << out.toStdString();
+            if (at >= 0)
+                names << QString::fromUtf8(out.mid(at + 8, out.indexOf('\n', at) - at - 8));
+        }
+        names.sort();
+        names.removeDuplicates();
+        EXPECT_EQ(names.size(), kInstances) << names.join(u',').toStdString();
+        for (auto& p : children) {
+            p->write("end\n");
+            p->closeWriteChannel();
+        }
+        for (auto& p : children) {
+            ASSERT_TRUE(p->waitForFinished(60000));
+            EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+        }
+        EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.new*")}, QDir::Files), QStringList());
+        EXPECT_EQ(SchemaFileVersion(QDir(folder.path()).filePath(QString::fromLatin1(kScratchCleanName))),
+                  ScratchVersion());
+    }
 }
 
 }  // namespace
