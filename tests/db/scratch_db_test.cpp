@@ -116,6 +116,21 @@ TEST_F(ScratchDb, ABadDdlKeepsTheOldCleanCopyAndOpensNothing) {
     EXPECT_TRUE(hasTable(**clean, "GLWork"));
 }
 
+// More scratch tables, as many as the program's modules register, so that
+// building the clean copy takes as long as it does in the program.
+void registerManyTables(int count) {
+    if (count <= 0)
+        return;
+    std::vector<TableDdl> tables;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("GLMore%1").arg(i);
+        tables.push_back({name, QStringLiteral("CREATE TABLE %1 (FUID INTEGER, FRID INTEGER, FText TEXT(80), "
+                                               "FAmount REAL, CONSTRAINT PrimaryKey PRIMARY KEY (FUID, FRID))")
+                                    .arg(name)});
+    }
+    RegisterScratchTables({QStringLiteral("more"), std::move(tables)});
+}
+
 // The second instance of a data folder: this test program run again with the
 // folder in QB_SCRATCH_FOLDER.  It opens its scratch database, says which
 // file it got, keeps a row in it and waits for a line on stdin (or to be
@@ -127,6 +142,7 @@ TEST(ScratchInstance, OpensTheFolderAndWaits) {
     ClearScratchContributions();
     RegisterScratchTables({QStringLiteral("books"),
                            {{"GLWork", "CREATE TABLE GLWork (FUID INTEGER, FText TEXT(20))"}}});
+    registerManyTables(qEnvironmentVariableIntValue("QB_SCRATCH_MORE_TABLES"));
     ASSERT_TRUE(OpenScratchDatabase(folder).ok());
     ASSERT_TRUE(TempDb()->exec(QStringLiteral("INSERT INTO GLWork VALUES (2, 'second')")).ok());
     std::printf("SCRATCH=%s\n", qPrintable(QFileInfo(ScratchDatabasePath()).fileName()));
@@ -189,6 +205,8 @@ TEST_F(ScratchDb, EachInstanceOfAFolderHasItsOwnFileAndAGoneOnesFileIsCleaned) {
 // from an empty folder.
 TEST_F(ScratchDb, EightInstancesStartedTogetherEachOpenTheirOwnFile) {
     constexpr int kInstances = 8;
+    constexpr int kMoreTables = 400;
+    registerManyTables(kMoreTables);  // for the version of the copy they build
     for (int round = 0; round < 3; ++round) {
         QTemporaryDir folder;
         std::vector<std::unique_ptr<QProcess>> children;
@@ -196,6 +214,7 @@ TEST_F(ScratchDb, EightInstancesStartedTogetherEachOpenTheirOwnFile) {
             auto p = std::make_unique<QProcess>();
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
             env.insert("QB_SCRATCH_FOLDER", folder.path());
+            env.insert("QB_SCRATCH_MORE_TABLES", QString::number(kMoreTables));
             p->setProcessEnvironment(env);
             p->setProcessChannelMode(QProcess::MergedChannels);
             children.push_back(std::move(p));
