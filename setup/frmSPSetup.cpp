@@ -124,6 +124,14 @@ frmSPSetup::frmSPSetup(SetupPlaces places, QWidget* parent) : QDialog(parent), m
     txtPath->setText(m_list.GetProductPath(QString()));
     lstSetupContent->addItem(QStringLiteral("组件更新摘要："));
     for (const clsComponent& c : m_components) lstSetupContent->addItem(kIndent + c.Desc);
+
+    // A run that ended half-way (killed, power lost) is undone, or finished,
+    // before anything else; a run of another setup still going is left alone.
+    SetupRunLock runLock(m_list.places());
+    if (runLock.acquire()) {
+        const RecoveryOutcome recovered = RecoverInterruptedInstall(InstallJournalPath(m_list.places()));
+        if (!recovered.message.isEmpty()) ShowSetupMessage(this, recovered.message);
+    }
 }
 
 void frmSPSetup::chooseFolder() {
@@ -157,6 +165,17 @@ void frmSPSetup::install() {
     if (!FolderExists(txtPath->text())) {
         ShowSetupMessage(this, QStringLiteral("目录") + txtPath->text() + QStringLiteral("无效。"));
         return;
+    }
+    // One run at a time, and never over what an interrupted run left.
+    SetupRunLock runLock(m_list.places());
+    if (!runLock.acquire()) {
+        ShowSetupMessage(this, QStringLiteral("另一个安装程序正在运行。请等它结束后再安装。"));
+        return;
+    }
+    if (const RecoveryOutcome recovered = RecoverInterruptedInstall(InstallJournalPath(m_list.places()));
+        recovered.found) {
+        ShowSetupMessage(this, recovered.message);
+        if (recovered.refused || !recovered.unrestored.isEmpty()) return;
     }
     // Nothing is copied before every name, folder and file of the pack has
     // been checked and the sets it replaces are held.  The input is locked
@@ -207,7 +226,7 @@ void frmSPSetup::install() {
 }
 
 bool frmSPSetup::runInstallation(const std::vector<PlannedFile>& plan, QString* failure) {
-    InstallTransaction transaction;
+    InstallTransaction transaction(InstallJournalPath(m_list.places()));
     std::vector<const PlannedFile*> programs;
     size_t next = 0;
     for (int c = 0; c < int(m_components.size()); ++c) {

@@ -5,7 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTemporaryFile>
+#include <QLockFile>
+#include <QSet>
 #include <QThread>
 
 #include <cerrno>
@@ -71,6 +72,41 @@ QString besideName(const QString& path, const char* tag) {
         if (::lstat(encoded(candidate).constData(), &st) != 0) return candidate;
     }
 }
+
+
+// One journal record: its kind and its paths, each in base64 (a name may
+// hold any character), separated by blanks.
+QByteArray journalLine(const char* kind, const QStringList& paths) {
+    QByteArray line(kind);
+    for (const QString& p : paths) line += ' ' + p.toUtf8().toBase64();
+    return line + '\n';
+}
+
+struct JournalRecord {
+    QByteArray kind;
+    QStringList paths;
+};
+
+// The whole records of a journal; a last line cut short by the end of the
+// run is no record.
+std::vector<JournalRecord> readJournal(const QByteArray& bytes) {
+    std::vector<JournalRecord> records;
+    const QList<QByteArray> lines = bytes.split('\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QList<QByteArray> fields = lines[i].split(' ');
+        JournalRecord r{fields.value(0), {}};
+        for (qsizetype f = 1; f < fields.size(); ++f) r.paths << QString::fromUtf8(QByteArray::fromBase64(fields[f]));
+        records.push_back(std::move(r));
+    }
+    return records;
+}
+
+bool exists(const QString& path) {
+    struct stat st {};
+    return ::lstat(encoded(path).constData(), &st) == 0;
+}
+
+void removeFile(const QString& path) { ::unlink(encoded(path).constData()); }
 
 }  // namespace
 
@@ -197,15 +233,129 @@ QString SetUseLocks::acquire(const std::vector<PlannedFile>& files) {
     return QString();
 }
 
+QString InstallJournalPath(const SetupPlaces& places) {
+    return QDir(places.configFolder).filePath(QStringLiteral("setup-run.journal"));
+}
+
+struct SetupRunLock::Held {
+    explicit Held(const QString& path) : file(path) {}
+    QLockFile file;
+};
+
+SetupRunLock::SetupRunLock(const SetupPlaces& places)
+    : m_held(std::make_unique<Held>(QDir(places.configFolder).filePath(QStringLiteral("setup-run.lock")))) {
+    // Only a running process keeps it: one left by a killed run is taken.
+    m_held->file.setStaleLockTime(0);
+}
+
+SetupRunLock::~SetupRunLock() = default;
+
+bool SetupRunLock::acquire() {
+    QDir().mkpath(QFileInfo(m_held->file.fileName()).absolutePath());
+    return m_held->file.isLocked() || m_held->file.tryLock(0);
+}
+
+RecoveryOutcome RecoverInterruptedInstall(const QString& journalPath) {
+    RecoveryOutcome outcome;
+    QFile journal(journalPath);
+    if (!journal.open(QIODevice::ReadOnly)) return outcome;
+    const std::vector<JournalRecord> records = readJournal(journal.readAll());
+    journal.close();
+    outcome.found = true;
+    for (const JournalRecord& r : records) outcome.finished = outcome.finished || r.kind == "commit";
+
+    // A set the program opened since is not touched under it.
+    std::vector<PlannedFile> sets;
+    for (const JournalRecord& r : records)
+        if ((r.kind == "replace" || r.kind == "add") && !r.paths.isEmpty()) {
+            PlannedFile f;
+            f.target = r.paths.first();
+            sets.push_back(f);
+        }
+    SetUseLocks locks;
+    if (const QString refusal = locks.acquire(sets); !refusal.isEmpty()) {
+        outcome.refused = true;
+        outcome.message = QStringLiteral("上次安装没有正常结束，需要恢复其中的文件。") + refusal;
+        return outcome;
+    }
+
+    if (outcome.finished) {
+        // Every file was in place: what is left is to drop the old ones.
+        for (const JournalRecord& r : records) {
+            if ((r.kind == "keep" || r.kind == "temp") && r.paths.size() == 1) removeFile(r.paths[0]);
+            if (r.kind == "replace" && r.paths.size() == 2) removeFile(r.paths[1]);
+        }
+    } else {
+        // Undone from the last change back to the first.
+        QSet<QString> putBack;
+        for (auto it = records.rbegin(); it != records.rend(); ++it) {
+            const JournalRecord& r = *it;
+            if (r.kind == "replace" && r.paths.size() == 2) {
+                const QString& target = r.paths[0];
+                const QString& aside = r.paths[1];
+                putBack.insert(aside);
+                if (!exists(aside)) continue;  // the link was never made: the target is the old file
+                if (::rename(encoded(aside).constData(), encoded(target).constData()) != 0) {
+                    outcome.unrestored << target;
+                    continue;
+                }
+                // Not yet replaced, the aside is a second name of the target
+                // itself, which rename leaves.
+                if (exists(aside)) removeFile(aside);
+            } else if (r.kind == "keep" && r.paths.size() == 1) {
+                if (!putBack.contains(r.paths[0])) removeFile(r.paths[0]);
+            } else if ((r.kind == "add" || r.kind == "temp") && r.paths.size() == 1) {
+                removeFile(r.paths[0]);
+            } else if (r.kind == "folder" && r.paths.size() == 1) {
+                QDir().rmdir(r.paths[0]);
+            }
+        }
+    }
+    if (outcome.unrestored.isEmpty()) QFile::remove(journalPath);
+    outcome.message =
+        outcome.finished ? QStringLiteral("上次安装在结束前中断，已完成其余的清理工作。")
+        : outcome.unrestored.isEmpty()
+            ? QStringLiteral("上次安装没有完成，已恢复安装前的文件。")
+            : QStringLiteral("上次安装没有完成，以下文件不能恢复，原文件保留在其旁边以“.sp-old”结尾的文件中：") +
+                  outcome.unrestored.join(QStringLiteral("，"));
+    return outcome;
+}
+
+InstallTransaction::InstallTransaction(QString journalPath) : m_journalPath(std::move(journalPath)) {}
+
 InstallTransaction::~InstallTransaction() {
     if (!m_done.empty() || !m_createdFolders.empty()) rollback();
+    closeJournal(false);
+}
+
+bool InstallTransaction::record(const char* kind, const QStringList& paths) {
+    if (m_journalPath.isEmpty()) return true;
+    if (m_journal < 0) {
+        const QString folder = QFileInfo(m_journalPath).absolutePath();
+        QDir().mkpath(folder);
+        m_journal = ::open(encoded(m_journalPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+        if (m_journal < 0) return false;
+        // The journal's name reaches the disk before any change it guards.
+        const int dir = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    const QByteArray line = journalLine(kind, paths);
+    return ::write(m_journal, line.constData(), size_t(line.size())) == line.size() && ::fdatasync(m_journal) == 0;
 }
 
 bool InstallTransaction::install(const PlannedFile& planned, QString* reason) {
     const QFileInfo targetInfo(planned.target);
     const QString folder = targetInfo.absolutePath();
+    const QString journalFailure = QStringLiteral("不能写入安装记录") + m_journalPath;
     if (!QFileInfo(folder).isDir()) {
         // Only the last level is made.
+        if (!record("folder", {folder})) {
+            *reason = journalFailure;
+            return false;
+        }
         if (!QDir().mkdir(folder)) {
             *reason = QStringLiteral("不能建立目录") + folder;
             return false;
@@ -224,10 +374,20 @@ bool InstallTransaction::install(const PlannedFile& planned, QString* reason) {
         return false;
     }
 
+    const QString tempName = besideName(planned.target, "sp-new");
+    if (!record("temp", {tempName})) {
+        *reason = journalFailure;
+        return false;
+    }
     QFile source(planned.source);
-    QTemporaryFile temp(folder + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".XXXXXX"));
-    temp.setAutoRemove(true);
-    if (!source.open(QIODevice::ReadOnly) || !temp.open()) {
+    const int fd = ::open(encoded(tempName).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    QFile temp;
+    if (!source.open(QIODevice::ReadOnly) || fd < 0 ||
+        !temp.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0) {
+            ::close(fd);
+            removeFile(tempName);
+        }
         *reason = QStringLiteral("不能写入目录") + folder;
         return false;
     }
@@ -236,35 +396,49 @@ bool InstallTransaction::install(const PlannedFile& planned, QString* reason) {
         const QByteArray chunk = source.read(1 << 20);
         written = source.error() == QFileDevice::NoError && temp.write(chunk) == chunk.size();
     }
-    written = written && temp.flush() && ::fsync(temp.handle()) == 0;
+    written = written && temp.flush() && ::fsync(fd) == 0;
     const mode_t mode = (replacing ? old.st_mode : src.st_mode) & 07777;
-    written = written && ::fchmod(temp.handle(), mode) == 0;
-    if (replacing) (void)!::fchown(temp.handle(), old.st_uid, old.st_gid);  // kept where allowed
+    written = written && ::fchmod(fd, mode) == 0;
+    if (replacing) (void)!::fchown(fd, old.st_uid, old.st_gid);  // kept where allowed
     temp.close();
     if (!written) {
         *reason = QStringLiteral("不能写入") + planned.target + QStringLiteral("：") + systemReason();
+        removeFile(tempName);
         return false;
     }
-    if (FileDigest(temp.fileName()) != planned.digest) {
+    if (FileDigest(tempName) != planned.digest) {
         *reason = QStringLiteral("复制到") + planned.target + QStringLiteral("的文件与SP包中的不符");
+        removeFile(tempName);
         return false;
     }
 
     QString aside;
     if (replacing) {
         aside = besideName(planned.target, "sp-old");
+        if (!record("keep", {aside})) {
+            *reason = journalFailure;
+            removeFile(tempName);
+            return false;
+        }
         if (::link(encoded(planned.target).constData(), encoded(aside).constData()) != 0 &&
             !QFile::copy(planned.target, aside)) {
             *reason = QStringLiteral("不能保留原文件") + planned.target;
+            removeFile(tempName);
             return false;
         }
     }
-    if (::rename(encoded(temp.fileName()).constData(), encoded(planned.target).constData()) != 0) {
-        *reason = QStringLiteral("不能替换") + planned.target + QStringLiteral("：") + systemReason();
-        if (!aside.isEmpty()) ::unlink(encoded(aside).constData());
+    if (!(replacing ? record("replace", {planned.target, aside}) : record("add", {planned.target}))) {
+        *reason = journalFailure;
+        removeFile(tempName);
+        if (!aside.isEmpty()) removeFile(aside);
         return false;
     }
-    temp.setAutoRemove(false);  // it is the target now
+    if (::rename(encoded(tempName).constData(), encoded(planned.target).constData()) != 0) {
+        *reason = QStringLiteral("不能替换") + planned.target + QStringLiteral("：") + systemReason();
+        removeFile(tempName);
+        if (!aside.isEmpty()) removeFile(aside);
+        return false;
+    }
     m_done.push_back({planned.target, aside});
     return true;
 }
@@ -280,14 +454,27 @@ QStringList InstallTransaction::rollback() {
     for (auto it = m_createdFolders.rbegin(); it != m_createdFolders.rend(); ++it) QDir().rmdir(*it);
     m_done.clear();
     m_createdFolders.clear();
+    closeJournal(!unrestored.isEmpty());
     return unrestored;
 }
 
 void InstallTransaction::commit() {
+    // From the commit record on, an interrupted run is finished, not undone.
+    record("commit", {});
     for (const Done& d : m_done)
         if (!d.aside.isEmpty()) ::unlink(encoded(d.aside).constData());
     m_done.clear();
     m_createdFolders.clear();
+    closeJournal(false);
+}
+
+void InstallTransaction::closeJournal(bool keep) {
+    if (m_journal < 0) return;  // this run wrote none
+    ::close(m_journal);
+    m_journal = -1;
+    // A journal whose files could not all be put back stays for the next
+    // start, which tries again.
+    if (!keep) QFile::remove(m_journalPath);
 }
 
 }  // namespace setup

@@ -14,11 +14,18 @@
 //    file it replaced is kept aside.
 //  4 A failure or a cancel puts every replaced file back and removes what
 //    was added; success removes the files kept aside.
+//  5 Each change is written to a journal in the program's config folder
+//    before it is made, so a run that ends half-way (killed, power lost) is
+//    found by the next start of setup: a run that had not reached its end
+//    is undone, one that had is finished (the files kept aside go).  A run
+//    holds the config folder's setup lock, so a journal is never taken from
+//    a run still going.
 
 #include "setup/setup_list.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -70,10 +77,42 @@ private:
     std::vector<Held> m_held;
 };
 
-// Steps 3 and 4.
+// Step 5: the journal of a run and the lock of the setup runs of a config
+// folder ("setup-run.journal", "setup-run.lock").
+QString InstallJournalPath(const SetupPlaces& places);
+
+// The lock a run (or a recovery) holds; acquire is false while another
+// running setup holds it.  A lock left by a process that is gone is taken.
+class SetupRunLock {
+public:
+    explicit SetupRunLock(const SetupPlaces& places);
+    ~SetupRunLock();
+    SetupRunLock(const SetupRunLock&) = delete;
+    SetupRunLock& operator=(const SetupRunLock&) = delete;
+    bool acquire();
+
+private:
+    struct Held;
+    std::unique_ptr<Held> m_held;
+};
+
+struct RecoveryOutcome {
+    bool found = false;      // a journal was there
+    bool finished = false;   // the run had reached its end: finished, not undone
+    bool refused = false;    // a set it would put back is in use: nothing done, the journal kept
+    QString message;         // what the user is told; empty when nothing was found
+    QStringList unrestored;  // targets that could not be put back
+};
+
+// Undoes (or finishes) the run the journal records and removes the journal.
+// The caller holds the SetupRunLock.
+RecoveryOutcome RecoverInterruptedInstall(const QString& journalPath);
+
+// Steps 3, 4 and 5.
 class InstallTransaction {
 public:
-    InstallTransaction() = default;
+    // An empty journal path keeps no journal.
+    explicit InstallTransaction(QString journalPath = QString());
     ~InstallTransaction();  // an open transaction is rolled back
     InstallTransaction(const InstallTransaction&) = delete;
     InstallTransaction& operator=(const InstallTransaction&) = delete;
@@ -91,8 +130,16 @@ private:
         QString target;
         QString aside;  // empty: the target is new
     };
+    // Appends one record to the journal and waits for the disk; false when
+    // it cannot be written (the change is then not made).
+    bool record(const char* kind, const QStringList& paths);
+    // Closes the journal and removes it unless `keep`.
+    void closeJournal(bool keep);
+
     std::vector<Done> m_done;
     std::vector<QString> m_createdFolders;
+    QString m_journalPath;
+    int m_journal = -1;
 };
 
 QByteArray FileDigest(const QString& path);  // empty when unreadable
