@@ -74,6 +74,7 @@ dlgInitAcct::dlgInitAcct(Db& manager, int coType, const QString& industryName, Q
 
     fill(manager, coType);
     resize(420, 480);
+    common::PrepareForm(this, 818);
 }
 
 void dlgInitAcct::fill(Db& manager, int coType) {
@@ -167,6 +168,7 @@ dlgCorrectSpecAcct::dlgCorrectSpecAcct(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
+    common::PrepareForm(this, 818);
 }
 
 void dlgCorrectSpecAcct::setAccounts(const SpecialAccounts& a) {

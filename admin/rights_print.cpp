@@ -132,6 +132,7 @@ frmPrintRight::frmPrintRight(Db& db, QWidget* parent) : QDialog(parent) {
     m_grid->setTextLineText(1, QStringLiteral("操作员权限表"));
     m_grid->setLedgerName(QStringLiteral("操作员权限表"));
     m_grid->setRowRequest([this](int row, QString& text, QColor&) { text = RightsRowText(m_users, row); });
+    common::PrepareForm(this, 818);
 }
 
 void frmPrintRight::printPreview() {

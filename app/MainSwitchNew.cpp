@@ -5,6 +5,7 @@
 #include "app/MainFrame.h"
 #include "app/product.h"
 #include "common/commands/command_table.h"
+#include "common/form_helpers.h"
 #include "db/current_db.h"
 #include "db/glpref.h"
 #include "db/lookups.h"
@@ -43,6 +44,7 @@ MainSwitchNew::MainSwitchNew(QWidget* parent) : QWidget(parent) {
     m_groups->setObjectName(QStringLiteral("tbGroups"));
     layout->addWidget(m_groups, 1);
     refreshCommands();
+    common::PrepareForm(this, 0);
 }
 
 void MainSwitchNew::refreshCommands() {

@@ -2,6 +2,7 @@
 
 #include "app/product.h"
 #include "common/app_session.h"
+#include "common/form_helpers.h"
 
 #include <QDate>
 #include <QDialogButtonBox>
@@ -39,6 +40,7 @@ dlgDiary::dlgDiary(QWidget* parent) : QDialog(parent) {
     // A different tip each day.
     m_index = int(QDate::currentDate().toJulianDay() % tips().size()) - 1;
     nextTip();
+    common::PrepareForm(this, 818);
 }
 
 void dlgDiary::nextTip() {
@@ -60,6 +62,7 @@ dlgAbout::dlgAbout(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
+    common::PrepareForm(this, 818);
 }
 
 }  // namespace qb::app
