@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <functional>
 #include <map>
 
 namespace qb::admin {
@@ -298,8 +299,28 @@ private:
             }
             return addAccount(a.earn, QStringLiteral("本年利润"), 300, "C", false);
         }
-        auto q = m_ctx.manager->prepare("SELECT FAcctID, FAcctName, FGroup, FDC, FInventory FROM SysInitAcct "
-                                        "WHERE FCoType = ? ORDER BY FAcctID");
+        auto copied = eachPresetRow("SELECT FAcctID, FAcctName, FGroup, FDC, FInventory FROM SysInitAcct "
+                                    "WHERE FCoType = ? ORDER BY FAcctID",
+                                    [this](Query& q) -> Result<void> {
+            auto code = MapPresetCode(q.getText(0), m_type.len1, m_type.len2, m_plan.codeLevels,
+                                      m_plan.levelLengths[1], m_plan.levelLengths[2]);
+            if (!code)
+                return code.error();
+            if (!*code)
+                return {};
+            const bool inventory = m_plan.useMode >= 2 && q.getBool(4);
+            return addAccount(**code, q.getText(1), int(q.getInt(2)), q.getText(3), inventory);
+        });
+        if (!copied)
+            return copied;
+        return furtherSpecialAccounts();
+    }
+
+    // Runs `row` on each row of the manager database's preset data for the
+    // set's company type (the query's one parameter); the first failure
+    // stops it.
+    Result<void> eachPresetRow(const char* sql, const std::function<Result<void>(Query&)>& row) {
+        auto q = m_ctx.manager->prepare(QString::fromUtf8(sql));
         if (!q)
             return q.error();
         q->bind(1, m_plan.companyType + 1);
@@ -308,18 +329,10 @@ private:
             if (!more)
                 return more.error();
             if (!*more)
-                break;
-            auto code = MapPresetCode(q->getText(0), m_type.len1, m_type.len2, m_plan.codeLevels,
-                                      m_plan.levelLengths[1], m_plan.levelLengths[2]);
-            if (!code)
-                return code.error();
-            if (!*code)
-                continue;
-            const bool inventory = m_plan.useMode >= 2 && q->getBool(4);
-            if (auto r = addAccount(**code, q->getText(1), int(q->getInt(2)), q->getText(3), inventory); !r)
+                return {};
+            if (auto r = row(*q); !r)
                 return r;
         }
-        return furtherSpecialAccounts();
     }
 
     // The special accounts beyond the six of the company type, taken from
@@ -354,34 +367,26 @@ private:
             if (auto r = m_db.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))); !r)
                 return r.error();
         }
-        auto q = m_ctx.manager->prepare(
+        return eachPresetRow(
             "SELECT FRptID, FRptName, FRows, FCols, FGridLines, FColHeaders, FLeftMargin, FRightMargin, "
-            "FTopMargin, FBottomMargin, FWholeTextLine FROM SysRpt WHERE FCoType = ? ORDER BY rowid");
-        if (!q)
-            return q.error();
-        q->bind(1, m_plan.companyType + 1);
-        while (true) {
-            auto more = q->next();
-            if (!more)
-                return more.error();
-            if (!*more)
-                break;
+            "FTopMargin, FBottomMargin, FWholeTextLine FROM SysRpt WHERE FCoType = ? ORDER BY rowid",
+            [this](Query& q) -> Result<void> {
             Params row;
             for (int i = 0; i < 11; ++i)
-                row.push_back(q->value(i));
+                row.push_back(q.value(i));
             if (auto r = m_db.exec("INSERT INTO GLRpt (FRptID, FRptName, FRows, FCols, FGridLines, FColHeaders, "
                                    "FLeftMargin, FRightMargin, FTopMargin, FBottomMargin, FWholeTextLine) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
                                    row);
                 !r)
                 return r.error();
-            const Value source = q->value(0);
+            const Value source = q.value(0);
             const std::int64_t saved = m_db.lastInsertId();
             auto stored = m_db.scalar("SELECT FRptID FROM GLRpt WHERE rowid = ?", {saved});
             if (!stored)
                 return stored.error();
             const Value r = *stored;
-            const std::int64_t rows = q->getInt(2), cols = q->getInt(3);
+            const std::int64_t rows = q.getInt(2), cols = q.getInt(3);
             Db& mgr = *m_ctx.manager;
             if (auto c = copyByPosition(mgr, m_db, "SysRptCells", "GLRptCells",
                                         "FRptID = ? AND FRow BETWEEN 1 AND ? AND FCol BETWEEN 1 AND ?",
@@ -396,8 +401,8 @@ private:
                                         "FRptID = ? AND FIndex BETWEEN 1 AND 9", {source}, r);
                 !c)
                 return c;
-        }
-        return {};
+            return {};
+        });
     }
 
     Result<void> currency() {

@@ -1,14 +1,13 @@
 #include "common/dlgSaveQueryScheme.h"
 
 #include "common/form_helpers.h"
+#include "common/line_prompt.h"
 #include "common/messages.h"
 #include "common/text_helpers.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace qb::common {
 
@@ -20,19 +19,9 @@ dlgSaveQueryScheme::dlgSaveQueryScheme(QWidget* parent) : QDialog(parent) {
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("txtName"));
     m_label->setBuddy(m_name);
-    m_ok = new QPushButton(QStringLiteral("确定"), this);
-    m_ok->setObjectName(QStringLiteral("btnOK"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_label);
-    layout->addWidget(m_name);
-    layout->addLayout(buttons);
+    const LinePromptButtons buttons = LayOutLinePrompt(this, m_label, m_name);
+    m_ok = buttons.ok;
+    m_cancel = buttons.cancel;
     connect(m_ok, &QPushButton::clicked, this, [this] { onOk(); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { reject(); });
     // Escape and the close button cancel too.

@@ -1,16 +1,15 @@
 #include "common/input_box.h"
 
 #include "common/form_helpers.h"
+#include "common/line_prompt.h"
 #include "common/messages.h"
 #include "common/text_helpers.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <cmath>
 
 namespace qb::common {
@@ -76,21 +75,10 @@ dlgInputBox::dlgInputBox(QWidget* parent) : QDialog(parent) {
     m_prompt->setWordWrap(true);
     m_input = new QLineEdit(this);
     m_input->setObjectName(QStringLiteral("txtInput"));
-    m_ok = new QPushButton(QStringLiteral("确定"), this);
-    m_ok->setObjectName(QStringLiteral("btnOK"));
-    m_ok->setDefault(true);
+    const LinePromptButtons buttons = LayOutLinePrompt(this, m_prompt, m_input);
+    m_ok = buttons.ok;
     m_ok->setEnabled(false);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_prompt);
-    layout->addWidget(m_input);
-    layout->addLayout(buttons);
+    m_cancel = buttons.cancel;
 
     connect(m_input, &QLineEdit::textChanged, this, [this] { onInputChanged(); });
     connect(m_ok, &QPushButton::clicked, this, [this] { onOk(); });
