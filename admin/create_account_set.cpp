@@ -620,6 +620,11 @@ Result<std::optional<QString>> MapPresetCode(const QString& code, int presetLen1
     return std::optional<QString>();
 }
 
+namespace {
+
+// Blanks the further special accounts of GLPref (receivables, payables,
+// purchases, cost differences, input and output tax) whose code the set's
+// chart does not have: the template carries codes of an older chart.
 Result<void> ClearSpecialAccountsNotInChart(Db& set) {
     // The six the creation decides (or the user typed) stay as they are.
     for (const char* column : {"FARAc", "FAPAc", "FPurchaseAc", "FCostDiffAc", "FPurchaseTaxAc", "FSaleTaxAc"}) {
@@ -633,6 +638,8 @@ Result<void> ClearSpecialAccountsNotInChart(Db& set) {
     }
     return {};
 }
+
+}  // namespace
 
 SpecialAccounts DefaultSpecialAccounts(int firstLevelLength) {
     const QString z(std::max(0, firstLevelLength - 3), QLatin1Char('0'));

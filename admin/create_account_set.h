@@ -97,11 +97,6 @@ std::optional<CodeStructureProblem> CheckCodeStructure(int levels, const std::ar
 Result<std::optional<QString>> MapPresetCode(const QString& code, int presetLen1, int presetLen2,
                                              int levels, int len2, int len3);
 
-// Blanks the further special accounts of GLPref (receivables, payables,
-// purchases, cost differences, input and output tax) whose code the set's
-// chart does not have: the template carries codes of an older chart.
-Result<void> ClearSpecialAccountsNotInChart(Db& set);
-
 // Special accounts of a set without a preset chart: with first-level length
 // L, cash "1"+(L-3 zeros)+"01", bank ...02, fixed assets ...61, depreciation
 // ...65, profit "3" + (L-1) nines, no impairment account.
