@@ -198,9 +198,7 @@ void dlgLogon::keyPressEvent(QKeyEvent* event) {
         onCancel();
         return;
     }
-    if (common::HelpOnF1(event->key(), objectName(), QString()) ||
-        common::HandleCalculatorKeys(this, event->key()))
-        return;
+    // F1, F11 and F12 are the standard keys' (PrepareForm).
     QDialog::keyPressEvent(event);
 }
 

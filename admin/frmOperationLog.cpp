@@ -252,10 +252,7 @@ void frmShowLog::closeEvent(QCloseEvent* event) {
 }
 
 void frmShowLog::keyPressEvent(QKeyEvent* event) {
-    if (common::HandleCalculatorKeys(this, event->key()))
-        return;
-    if (common::HelpOnF1(event->key(), objectName(), QString()))
-        return;
+    // F1, F11 and F12 are the standard keys' (PrepareForm).
     if (event->key() == Qt::Key_F9) {
         runCommand(QStringLiteral("Refresh"));
         return;
