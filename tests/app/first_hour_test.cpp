@@ -107,6 +107,8 @@ TEST_F(FirstHour, ExitConfirmedEndsTheProcessWithZeroAndClosesTheSet) {
     env.insert(QStringLiteral("QUILLBOOK_TEST_SCRIPT"),
                QStringLiteral("wait:dlgLogon key:Return ") +
                    (rightsNotice ? QStringLiteral("wait:QMessageBox key:Return ") : QString()) +
+                   // The creator's password is empty: the offer to change it is declined.
+                   QStringLiteral("wait:QMessageBox key:Escape ") +
                    QStringLiteral("wait:MainSwitchNew tool:mnuFile/ExitSystem wait:QMessageBox key:Return"));
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
