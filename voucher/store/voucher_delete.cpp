@@ -287,9 +287,9 @@ bool LoadVoucher(Db& db, VoucherHeader& header, std::vector<VoucherEntry>& entri
     auto q = db.prepare(QStringLiteral(
                             "SELECT FEntryID, FDate, FPreparer, FChecker, FPoster, FPosted, %1, %2, FExp, FAcctID, "
                             "FClsID, FObjID, FCustID, FDeptID, FEmplID, FID, FTransID, FCyID, FExchRate, FFcyAmt, "
-                            "FDebit, FCredit, FQty, FSettleCode, FSettleNo, %3, FModule, FPrice "
+                            "FDebit, FCredit, FQty, FSettleCode, FSettleNo, %3, FModule, FPrice, %4 "
                             "FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? ORDER BY FEntryID")
-                            .arg(opt("FAttachment"), opt("FInterCompanyID"), opt("FSettleDate")));
+                            .arg(opt("FAttachment"), opt("FInterCompanyID"), opt("FSettleDate"), opt("FDC")));
     if (!q)
         return false;
     q->bind(1, header.FPeriod).bind(2, header.FGroup).bind(3, header.FNum);
@@ -331,6 +331,7 @@ bool LoadVoucher(Db& db, VoucherHeader& header, std::vector<VoucherEntry>& entri
         e.FSettleDate = q->isNull(25) ? Value(QString()) : q->value(25);
         e.FModule = q->getText(26);
         e.FPrice = Value(q->isNull(27) ? QString() : q->value(27).toText());
+        e.FDC = q->getText(28).trimmed().toUpper();
         header.debitTotal += e.FDebit;
         header.creditTotal += e.FCredit;
         entries.push_back(std::move(e));

@@ -41,6 +41,9 @@ struct VoucherEntry {
     Money FDebit;
     Money FCredit;
     Value FQty = Value::null();
+    // The side of the quantity of an entry whose debit and credit are both
+    // 0: "D" or "C"; empty otherwise (the amounts give the side).
+    QString FDC;
     // Null when none; after loading the price's text ("" for none).
     Value FPrice = Value::null();
     QString FSettleCode, FSettleNo;

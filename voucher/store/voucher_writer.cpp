@@ -43,6 +43,16 @@ SaveOutcome refused(const QString& text) {
     return o;
 }
 
+// FDC of a stored entry: the side of its quantity only while both amounts
+// are 0 (as stored); with an amount the amount gives the side, and a side
+// kept from before an edit would count the quantity twice in posting.
+Value entrySide(const VoucherEntry& e, Money debit, Money credit) {
+    if (!debit.isZero() || !credit.isZero())
+        return Value::null();
+    const QString side = e.FDC.trimmed().toUpper();
+    return side == QLatin1String("D") || side == QLatin1String("C") ? Value(side) : Value::null();
+}
+
 struct DetailRow {
     Value FClsID, FObjID, FFcyAmt, FAmt, FQty;
 };
@@ -212,7 +222,7 @@ struct VoucherWriter::State {
                               "FObjID",   "FCustID",  "FDeptID",    "FEmplID",  "FCyID",    "FExchRate",
                               "FFcyAmt",  "FDebit",   "FCredit",    "FQty",     "FPrice",   "FSettleCode",
                               "FSettleNo", "FModule", "FSerialNum", "FTransID"};
-        for (const char* optional : {"FAttachment", "FInterCompanyID", "FSettleDate"}) {
+        for (const char* optional : {"FAttachment", "FInterCompanyID", "FSettleDate", "FDC"}) {
             if (db.columnExists("GLVch", QString::fromUtf8(optional)))
                 columns << QString::fromUtf8(optional);
         }
@@ -489,6 +499,8 @@ Result<std::int64_t> VoucherWriter::State::write(const VoucherKey& key, VoucherH
                 values.push_back(h.FAttachment);
             else if (columns[c] == QLatin1String("FInterCompanyID"))
                 values.push_back(orNull(h.FInterCompanyID));
+            else if (columns[c] == QLatin1String("FDC"))
+                values.push_back(entrySide(x, debit, credit));
             else
                 values.push_back(x.FSettleDate.toText().trimmed().isEmpty() ? Value::null() : x.FSettleDate);
         }
