@@ -6,6 +6,7 @@
 #include "common/ui_service.h"
 #include "db/account_codes.h"
 #include "db/calendar.h"
+#include "db/gloptions.h"
 #include "db/oplog.h"
 #include "period/period_end/period_end_support.h"
 #include "period/posting_run.h"
@@ -207,6 +208,10 @@ Result<bool> BuildTransferLines(Db& db, int period, const TransferData& d, const
             e.FPrice = price;
             e.FDebit = negate ? -baseAmount : Money();
             e.FCredit = negate ? Money() : baseAmount;
+            // A quantity without an amount keeps its side in FDC: the
+            // entry takes the account's balance off on the side of its pass.
+            if (baseAmount.isZero())
+                e.FDC = negate ? u("D") : u("C");
             e.FModule = u("GL");
             if (a.multi) {
                 if (auto r = basedata::WriteItemTransferDetails(db, period, row.account, pass, row.currency, base,
@@ -260,6 +265,27 @@ Result<voucher::SaveOutcome> StoreTransferVoucher(Db& db, std::vector<TransferLi
 }
 
 }  // namespace
+
+void KeepTransferAmountsPositive(std::vector<TransferLine>& lines) {
+    for (TransferLine& l : lines) {
+        voucher::VoucherEntry& e = l.entry;
+        if (!e.FDebit.isNegative() && !e.FCredit.isNegative())
+            continue;
+        // The other side with every figure negated moves each balance,
+        // quantity and item breakdown exactly as before.
+        std::swap(e.FDebit, e.FCredit);
+        e.FDebit = -e.FDebit;
+        e.FCredit = -e.FCredit;
+        e.FFcyAmt = -e.FFcyAmt;
+        if (!e.FQty.isMissing())
+            e.FQty = Value(-e.FQty.toDouble());
+        for (basedata::ItemTransferDetail& d : l.details) {
+            d.FFcyAmt = -d.FFcyAmt;
+            d.FAmt = -d.FAmt;
+            d.FQty = -d.FQty;
+        }
+    }
+}
 
 QString MappingTargetCode(const QString& target) {
     const qsizetype open = target.indexOf(QLatin1Char('('));
@@ -345,8 +371,9 @@ void MergeProfitLines(std::vector<TransferLine>& lines, const QString& summary) 
             return false;
         return a.entry.FAcctID.compare(b.entry.FAcctID, Qt::CaseInsensitive) < 0;
     });
-    for (std::size_t i = 0; i < merged.size(); ++i)
-        merged[i].entry.FExp = i == 0 ? summary : QString();
+    // Every line carries the summary, as the lines of a typed voucher do.
+    for (TransferLine& l : merged)
+        l.entry.FExp = summary;
     lines = std::move(merged);
 }
 
@@ -433,6 +460,8 @@ PnlTransferResult TransferProfitAndLoss(Db& db, const PnlTransferRequest& reques
         common::ShowInfo(u("各损益类科目期末余额已经不需要结转，没有生成转账凭证。"));
         return end(RunOutcome::Cancelled);
     }
+    if (db::GetOption(QStringLiteral("GL_TransferIsPlus")).toBool())
+        KeepTransferAmountsPositive(lines);
     MergeProfitLines(lines, request.summary);
 
     voucher::VoucherHeader header;

@@ -58,12 +58,19 @@ struct TransferLine {
     std::vector<basedata::ItemTransferDetail> details;
 };
 
+// With the set's option GL_TransferIsPlus: a line with a negative debit or
+// credit goes to the other side with its amounts, quantity and item
+// breakdown negated, so every amount of the voucher is positive and each
+// line still moves the balances it moved.  Run before the merge, so the
+// merged counter lines are sums of positive amounts.
+void KeepTransferAmountsPositive(std::vector<TransferLine>& lines);
+
 // Folds the counter lines (accounts of class below 400) into one line per
 // account and currency and side (debits and credits summed apart, never
 // netted) and orders the voucher: debited accounts of class 400 and above by
 // code, credited counter lines, debited counter lines, credited accounts of
-// class 400 and above; lines with neither debit nor credit last.  The first
-// line gets the summary, every other an empty one.
+// class 400 and above; lines with neither debit nor credit last.  Every
+// line gets the summary.
 void MergeProfitLines(std::vector<TransferLine>& lines, const QString& summary);
 
 // Whether the period holds a voucher of the module that is neither posted

@@ -434,8 +434,9 @@ RateAdjustmentResult AdjustExchangeRates(Db& db, const RateAdjustmentRequest& re
         const auto at = exchangeDebit ? 0 : v.entries.size();
         v.entries.insert(v.entries.begin() + std::ptrdiff_t(at), std::move(e));
         v.details.insert(v.details.begin() + std::ptrdiff_t(at), std::vector<basedata::ItemTransferDetail>());
-        for (std::size_t i = 0; i < v.entries.size(); ++i)
-            v.entries[i].FExp = i == 0 ? request.summary : QString();
+        // Every entry carries the summary, as the entries of a typed voucher do.
+        for (voucher::VoucherEntry& entry : v.entries)
+            entry.FExp = request.summary;
     }
 
     Error error;

@@ -1,15 +1,18 @@
 // The profit-and-loss transfer on a set made by CreateAccountSet with the
 // enterprise chart: balances made by vouchers the store saved and the
 // posting run posted, the mapping from the default fill or a saved scheme.
+#include "tests/period/other_workstation.h"
 #include "tests/period/period_end_fixture.h"
 
+#include "basedata/condition_builder.h"
 #include "common/text_helpers.h"
+#include "db/gloptions.h"
 #include "common/ui_service.h"
 #include "period/period_end/pnl_schemes.h"
 #include "period/period_end/pnl_transfer.h"
+#include "period/unposting.h"
+#include "voucher/store/voucher_store.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace qb::period {
@@ -50,6 +53,21 @@ protected:
         return r;
     }
 
+    // The period's balance and quantity rows, one line each in key order.
+    QString balances() {
+        QStringList rows;
+        auto q = db->prepare("SELECT 'B', FAcctID, FClsID, FObjID, FCyID, FBase, FDebit, FCredit, FEndBal FROM GLBal "
+                             "WHERE FPeriod = 1 UNION ALL SELECT 'Q', FAcctID, FClsID, FObjID, '', 0, FDebit, FCredit, "
+                             "FEndQty FROM GLQtyBal WHERE FPeriod = 1 ORDER BY 1, 2, 3, 4, 5, 6");
+        while (q->next().valueOr(false)) {
+            QStringList cells;
+            for (int i = 0; i < q->columnCount(); ++i)
+                cells << q->value(i).toText();
+            rows << cells.join('|');
+        }
+        return rows.join('\n');
+    }
+
     // Every voucher row and counter that a refused run must leave alone.
     QString vouchers() {
         QStringList rows;
@@ -74,9 +92,9 @@ TEST_F(PnlTransfer, MovesIncomeAndExpensesOntoTheProfitAccountInOneMergedVoucher
     EXPECT_EQ(r.group, u("转"));
     EXPECT_EQ(r.number, 1);
     EXPECT_EQ(S(voucherLines(u("转"), 1)),
-              S(QStringList({u("6001|D800.00|C0.00|RMB|1|800.00|GL|结转本期损益"), u("4103|D0.00|C800.00|RMB|1|800.00|GL|"),
-                           u("4103|D420.00|C0.00|RMB|1|420.00|GL|"), u("6401|D0.00|C300.00|RMB|1|300.00|GL|"),
-                           u("6602|D0.00|C120.00|RMB|1|120.00|GL|")})));
+              S(QStringList({u("6001|D800.00|C0.00|RMB|1|800.00|GL|结转本期损益"), u("4103|D0.00|C800.00|RMB|1|800.00|GL|结转本期损益"),
+                           u("4103|D420.00|C0.00|RMB|1|420.00|GL|结转本期损益"), u("6401|D0.00|C300.00|RMB|1|300.00|GL|结转本期损益"),
+                           u("6602|D0.00|C120.00|RMB|1|120.00|GL|结转本期损益")})));
     ASSERT_EQ(ui.boxes().size(), 1u);
     const QString text = ui.lastBox().prompt;
     EXPECT_EQ(text, common::WrapText(u("已生成了一张转账凭证，凭证字号为：转字第1号。"), 34));
@@ -109,9 +127,9 @@ TEST_F(PnlTransfer, ForeignIncomeTakesItsBaseTwinAndTheEndRate) {
     // Income first (6001, 6051 by code), the profit account's credit total,
     // its debit total, the expenses.
     EXPECT_EQ(S(lines), S(QStringList({u("6001|D800.00|C0.00|RMB|1|800.00|GL|结转本期损益"),
-                                  u("6051|D710.00|C0.00|USD|7|100.00|GL|"), u("4103|D0.00|C1510.00|RMB|1|1510.00|GL|"),
-                                  u("4103|D420.00|C0.00|RMB|1|420.00|GL|"), u("6401|D0.00|C300.00|RMB|1|300.00|GL|"),
-                                  u("6602|D0.00|C120.00|RMB|1|120.00|GL|")})));
+                                  u("6051|D710.00|C0.00|USD|7|100.00|GL|结转本期损益"), u("4103|D0.00|C1510.00|RMB|1|1510.00|GL|结转本期损益"),
+                                  u("4103|D420.00|C0.00|RMB|1|420.00|GL|结转本期损益"), u("6401|D0.00|C300.00|RMB|1|300.00|GL|结转本期损益"),
+                                  u("6602|D0.00|C120.00|RMB|1|120.00|GL|结转本期损益")})));
 }
 
 TEST_F(PnlTransfer, IncomeWithADebitBalanceGetsANegativeDebitAndSubAccountsMapApart) {
@@ -133,9 +151,105 @@ TEST_F(PnlTransfer, IncomeWithADebitBalanceGetsANegativeDebitAndSubAccountsMapAp
     ASSERT_EQ(TransferProfitAndLoss(*db, r).outcome, RunOutcome::Done) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(S(voucherLines(u("转"), 1)),
               S(QStringList({u("6001|D-100.00|C0.00|RMB|1|-100.00|GL|结转本期损益"),
-                           u("410301|D0.00|C-100.00|RMB|1|-100.00|GL|"), u("410301|D300.00|C0.00|RMB|1|300.00|GL|"),
-                           u("410302|D120.00|C0.00|RMB|1|120.00|GL|"), u("6401|D0.00|C300.00|RMB|1|300.00|GL|"),
-                           u("6602|D0.00|C120.00|RMB|1|120.00|GL|")})));
+                           u("410301|D0.00|C-100.00|RMB|1|-100.00|GL|结转本期损益"), u("410301|D300.00|C0.00|RMB|1|300.00|GL|结转本期损益"),
+                           u("410302|D120.00|C0.00|RMB|1|120.00|GL|结转本期损益"), u("6401|D0.00|C300.00|RMB|1|300.00|GL|结转本期损益"),
+                           u("6602|D0.00|C120.00|RMB|1|120.00|GL|结转本期损益")})));
+}
+
+// A credit-direction account with a quantity but no amount left: its
+// entry carries the quantity with both amounts 0 and its side in FDC, so
+// posting the transfer clears the quantity (it used to double it), and
+// unposting and posting again give the same rows.
+TEST_F(PnlTransfer, AQuantityWithoutAmountIsTakenOffOnItsSide) {
+    changeAccount("6051", [](basedata::AccountRecord& a) {
+        a.qtyAux = true;
+        a.qtyUnit = u("件");
+    });
+    voucher::VoucherEntry sale = entry("6051", {}, m(500));
+    sale.FQty = 10.0;
+    voucher({entry("1001", m(500), {}), sale});
+    voucher({entry("6051", m(500), {}), entry("1001", {}, m(500))});  // a price allowance, no quantity
+    post();
+    auto endQty = [&] { return count("SELECT CAST(FEndQty AS INTEGER) FROM GLQtyBal WHERE FPeriod = 1 AND FAcctID = '6051' "
+                                     "AND FClsID = 0 AND FObjID = '*'"); };
+    ASSERT_EQ(endQty(), -10);
+
+    ASSERT_EQ(TransferProfitAndLoss(*db, request()).outcome, RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    auto q = db->prepare("SELECT FDebit, FCredit, FQty, FDC FROM GLVch WHERE FModule = 'GL' AND FAcctID = '6051'");
+    ASSERT_TRUE(q.ok());
+    ASSERT_TRUE(q->next().valueOr(false));
+    EXPECT_TRUE(q->getMoney(0).isZero());
+    EXPECT_TRUE(q->getMoney(1).isZero());
+    EXPECT_EQ(q->getDouble(2), 10.0);
+    EXPECT_EQ(q->getText(3), u("D"));
+    // Lines with an amount carry no side of their own.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FModule = 'GL' AND FDC IS NOT NULL"), 1);
+
+    // The voucher as the entry window loads it keeps the side.
+    voucher::VoucherHeader h;
+    h.FPeriod = 1;
+    h.FGroup = u("转");
+    h.FNum = 1;
+    std::vector<voucher::VoucherEntry> loaded;
+    ASSERT_TRUE(voucher::LoadVoucher(*db, h, loaded));
+    ASSERT_EQ(std::count_if(loaded.begin(), loaded.end(), [](const voucher::VoucherEntry& e) { return e.FDC == "D"; }), 1);
+
+    post();
+    EXPECT_EQ(endQty(), 0);
+    const QString posted = balances();
+    // Only the transfer voucher out (凭证字 等于 转), then everything.
+    conditions::FilterCondition group;
+    group.field = 2;
+    group.op = conditions::Equal;
+    group.value = u("转");
+    ASSERT_EQ(StartUnposting(*db, true, conditions::BoundConditionSql(conditions::VoucherWizardFields(true), {group})),
+              RunOutcome::Done)
+        << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(endQty(), -10);
+    post();
+    EXPECT_EQ(balances(), posted);
+    ASSERT_EQ(UnpostAll(*db), RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    post();
+    EXPECT_EQ(balances(), posted);
+}
+
+// 结转损益产生凭证的金额保持为正数: off, an income account with a debit
+// balance gets a negative debit; on, a positive credit and the profit
+// account a positive debit.  Either way the voucher balances and posting it
+// clears every profit-and-loss balance onto the same profit.
+TEST_F(PnlTransfer, ThePositiveAmountsOptionMovesNegativesToTheOtherSide) {
+    voucher({entry("6001", m(900), {}), entry("1001", {}, m(900))});  // 6001 ends with a debit of 100
+    post();
+    const struct {
+        bool positive;
+        QStringList lines;
+    } cases[] = {
+        {false,
+         {u("6001|D-100.00|C0.00|RMB|1|-100.00|GL|结转本期损益"), u("4103|D0.00|C-100.00|RMB|1|-100.00|GL|结转本期损益"),
+          u("4103|D420.00|C0.00|RMB|1|420.00|GL|结转本期损益"), u("6401|D0.00|C300.00|RMB|1|300.00|GL|结转本期损益"),
+          u("6602|D0.00|C120.00|RMB|1|120.00|GL|结转本期损益")}},
+        {true,
+         {u("4103|D520.00|C0.00|RMB|1|520.00|GL|结转本期损益"), u("6001|D0.00|C100.00|RMB|1|100.00|GL|结转本期损益"),
+          u("6401|D0.00|C300.00|RMB|1|300.00|GL|结转本期损益"), u("6602|D0.00|C120.00|RMB|1|120.00|GL|结转本期损益")}},
+    };
+    const QString before = balances();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.positive);
+        ASSERT_TRUE(db::SetOption(QStringLiteral("GL_TransferIsPlus"), c.positive));
+        const PnlTransferResult r = TransferProfitAndLoss(*db, request());
+        ASSERT_EQ(r.outcome, RunOutcome::Done) << ui.prompts().join("|").toStdString();
+        EXPECT_EQ(S(voucherLines(u("转"), r.number)), S(c.lines));
+        post();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM GLBal b JOIN GLAcct a ON a.FAcctID = b.FAcctID WHERE b.FPeriod = 1 AND "
+                        "a.FGroup >= 500 AND a.FGroup < 600 AND b.FEndBal <> 0"),
+                  0);
+        EXPECT_EQ(count("SELECT FEndBal / 10000 FROM GLBal WHERE FPeriod = 1 AND FAcctID = '4103' AND FCyID = '*'"), 520);
+        // Undo the posting and the voucher for the other setting.
+        ASSERT_EQ(UnpostAll(*db), RunOutcome::Done);
+        ASSERT_TRUE(voucher::DeleteVoucher(*db, 1, u("转"), r.number, true, false, true, false));
+        post();
+        EXPECT_EQ(balances(), before);
+    }
 }
 
 TEST_F(PnlTransfer, RefusalsWriteNothing) {
@@ -208,22 +322,12 @@ TEST_F(PnlTransfer, UnpostedQuestionReadsTheBalancesAfterTheAnswer) {
     ui.whileBoxOpen([&](const QString& prompt) {
         if (QString(prompt).remove("\r\n") != question || !otherSaid.isEmpty())
             return;
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QB_WS2_SET", file);
-        env.insert("QB_WS2_USER", "Manager");
-        env.insert("QB_WS2_ACTION", "post");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OtherWorkstation.Acts"});
-        EXPECT_TRUE(p.waitForFinished(300000));
-        otherSaid = QString::fromUtf8(p.readAll());
+        otherSaid = test::RunOtherWorkstation(file, QStringLiteral("post"));
     });
     ui.answer(MsgResult::Yes);
     ASSERT_EQ(TransferProfitAndLoss(*db, request()).outcome, RunOutcome::Done) << ui.prompts().join("|").toStdString();
-    EXPECT_TRUE(otherSaid.contains("WS2 posted")) << otherSaid.toStdString();
-    EXPECT_TRUE(voucherLines(u("转"), 1).contains(u("6602|D0.00|C170.00|RMB|1|170.00|GL|")));
+    EXPECT_TRUE(otherSaid.startsWith("posted")) << otherSaid.toStdString();
+    EXPECT_TRUE(voucherLines(u("转"), 1).contains(u("6602|D0.00|C170.00|RMB|1|170.00|GL|结转本期损益")));
 }
 
 TEST_F(PnlTransfer, SchemesSaveReloadAndRefuseATakenName) {
@@ -312,9 +416,26 @@ TEST_F(PnlTransferMultiClass, TheEntryCarriesItsItemBreakdown) {
     post();
     ASSERT_EQ(TransferProfitAndLoss(*db, request()).outcome, RunOutcome::Done) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(S(voucherLines(QString::fromUtf8("转"), 1)),
-              "4103|D120.00|C0.00|RMB|1|120.00|GL|结转本期损益\n6601|D0.00|C120.00|RMB|1|120.00|GL|");
+              "4103|D120.00|C0.00|RMB|1|120.00|GL|结转本期损益\n6601|D0.00|C120.00|RMB|1|120.00|GL|结转本期损益");
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FAcctID = '6601' AND FModule = 'GL' AND FClsID IS NULL"), 1);
     EXPECT_EQ(details().toStdString(), "1|C01|70.00|70.00\n1|C02|50.00|50.00\n2|D01|120.00|120.00");
+}
+
+// With the positive-amounts option a negative total goes to the other side
+// and its item breakdown is negated with it: posting still clears every
+// item.
+TEST_F(PnlTransferMultiClass, APositiveTotalKeepsItsItemsCleared) {
+    ASSERT_TRUE(db::SetOption(QStringLiteral("GL_TransferIsPlus"), true));
+    expense("C01", 30);
+    expense("C02", -100);
+    post();
+    ASSERT_EQ(TransferProfitAndLoss(*db, request()).outcome, RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    const QString exp = QString::fromUtf8("结转本期损益");
+    EXPECT_EQ(S(voucherLines(QString::fromUtf8("转"), 1)),
+              S({"6601|D70.00|C0.00|RMB|1|70.00|GL|" + exp, "4103|D0.00|C70.00|RMB|1|70.00|GL|" + exp}));
+    EXPECT_EQ(details().toStdString(), "1|C01|-30.00|-30.00\n1|C02|100.00|100.00\n2|D01|70.00|70.00");
+    post();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLBal WHERE FPeriod = 1 AND FAcctID = '6601' AND FEndBal <> 0"), 0);
 }
 
 TEST_F(PnlTransferMultiClass, AZeroTotalWhoseItemsHoldBalancesKeepsItsEntry) {

@@ -95,7 +95,7 @@ TEST_F(RateAdjustment, RevaluesTheDollarBalanceAndDeletingTheVoucherGivesTheRate
     EXPECT_EQ(r.number, 1);
     EXPECT_EQ(table().toStdString(), "100202|0|*|USD|7.1|1000.0000|7000.0000|7100.0000");
     EXPECT_EQ(S(voucherLines(u("转"), 1)),
-              S({u("6603|D-100.00|C0.00|RMB|1|-100.00|RA|结转汇兑损益"), u("100202|D0.00|C-100.00|USD|7.1|0.00|RA|")}));
+              S({u("6603|D-100.00|C0.00|RMB|1|-100.00|RA|结转汇兑损益"), u("100202|D0.00|C-100.00|USD|7.1|0.00|RA|结转汇兑损益")}));
     EXPECT_EQ(ui.lastBox().prompt, common::WrapText(u("已生成了一张期末调汇转账凭证，凭证字号为：转字第1号。"), 34));
     EXPECT_EQ(rows("SELECT FAcctID, FClsID, FObjID, FCyID, FBalFor, FBalBase, FBalAdj, FBegRate, FEndRate "
                    "FROM GLRateAdjHist WHERE FPeriod = 1 AND FGroup = '转' AND FNum = 1")
@@ -185,7 +185,7 @@ TEST_F(RateAdjustment, MultiClassAccountSplitsItsEntryOverItsCustomersEitherWay)
         const RateAdjustmentResult r = AdjustExchangeRates(*db, request(7.05));
         ASSERT_EQ(r.outcome, RunOutcome::Done) << ui.prompts().join("|").toStdString();
         EXPECT_EQ(S(voucherLines(r.group, r.number)),
-                  S({u("6603|D-50.00|C0.00|RMB|1|-50.00|RA|结转汇兑损益"), u("1122|D0.00|C-50.00|USD|7.05|0.00|RA|")}));
+                  S({u("6603|D-50.00|C0.00|RMB|1|-50.00|RA|结转汇兑损益"), u("1122|D0.00|C-50.00|USD|7.05|0.00|RA|结转汇兑损益")}));
         EXPECT_EQ(rows(QStringLiteral("SELECT d.FClsID, d.FObjID, d.FAmt FROM GLVchDetail d JOIN GLVch v ON v.FID = d.FID "
                                       "WHERE v.FModule = 'RA' AND v.FNum = %1 ORDER BY 1, 2")
                            .arg(r.number)

@@ -85,8 +85,8 @@ TEST_F(TransferWizard, WalksToFinishAndMakesTheVoucher) {
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.result().outcome, RunOutcome::Done) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(S(voucherLines(u("转"), 1)),
-              "6001|D800.00|C0.00|RMB|1|800.00|GL|结转本期损益\n4103|D0.00|C800.00|RMB|1|800.00|GL|\n"
-              "4103|D120.00|C0.00|RMB|1|120.00|GL|\n6602|D0.00|C120.00|RMB|1|120.00|GL|");
+              "6001|D800.00|C0.00|RMB|1|800.00|GL|结转本期损益\n4103|D0.00|C800.00|RMB|1|800.00|GL|结转本期损益\n"
+              "4103|D120.00|C0.00|RMB|1|120.00|GL|结转本期损益\n6602|D0.00|C120.00|RMB|1|120.00|GL|结转本期损益");
 }
 
 TEST_F(TransferWizard, SchemesFromTheButtons) {
