@@ -1,5 +1,6 @@
 #include "period/autotrans/transfer_generate.h"
 
+#include "admin/key_lock.h"
 #include "common/app_session.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
@@ -16,6 +17,7 @@
 #include "voucher/store/voucher_numbering.h"
 #include "voucher/store/voucher_settings.h"
 #include "voucher/store/voucher_store.h"
+#include "voucher/store/voucher_writer.h"
 
 #include <QHash>
 #include <algorithm>
@@ -85,6 +87,17 @@ struct AutoTransferGenerator::Impl {
         double qtyDebit = 0, qtyCredit = 0;
     };
     Result<Unposted> unposted(const QString& account, int cls, const QString& item, const QString* cy);
+
+    // One template's voucher as the run builds it (before the number).
+    struct BuiltVoucher {
+        QString templateName;
+        voucher::VoucherHeader header;
+        std::vector<voucher::VoucherEntry> entries;
+    };
+    // Reads the set and builds the voucher: 0 when built (it may have
+    // fewer than two entries), -1 when the template failed (its line, if
+    // any, appended to errorText).
+    int build(std::int32_t recurId, const QString& group, QString& errorText, BuiltVoucher& out);
 
     Db& db;
     bool prepared = false;
@@ -264,9 +277,9 @@ T Adjusted(T figure, int type, bool debit, T debitSum, T creditSum) {
 
 }  // namespace
 
-int AutoTransferGenerator::generate(std::int32_t recurId, const QString& group, QString& errorText,
-                                    AutoTransferRunState& state) {
-    Impl& g = *d;
+int AutoTransferGenerator::Impl::build(std::int32_t recurId, const QString& group, QString& errorText,
+                                       BuiltVoucher& out) {
+    Impl& g = *this;
     // Read for every template: the one before may have changed the set.
     if (auto r = g.prepare(); !r)
         return -1;
@@ -277,6 +290,7 @@ int AutoTransferGenerator::generate(std::int32_t recurId, const QString& group, 
     if (!name || name->isEmpty())
         return -1;
     const QString templateName = name->toText();
+    out.templateName = templateName;
 
     std::vector<TemplateEntryRow> rows;
     {
@@ -310,7 +324,8 @@ int AutoTransferGenerator::generate(std::int32_t recurId, const QString& group, 
         }
     }
 
-    voucher::VoucherHeader header;
+    voucher::VoucherHeader& header = out.header;
+    header = {};
     header.FPeriod = g.period;
     header.FGroup = g.settings.groupVch ? group : voucher::kNoGroup;
     header.FDate = db::PeriodDate(g.db, g.settings.currentYear, g.period, 2);
@@ -318,7 +333,8 @@ int AutoTransferGenerator::generate(std::int32_t recurId, const QString& group, 
     header.FPreparer = common::CurrentSession.userName;
     header.FPosted = false;
     header.FSerialNum = 0;  // the store reserves one for a saved voucher
-    std::vector<voucher::VoucherEntry> entries;
+    std::vector<voucher::VoucherEntry>& entries = out.entries;
+    entries.clear();
     std::vector<double> entryRatios;
     QHash<QString, Totals> totals;  // by upper currency
     QString transInDc;
@@ -614,15 +630,42 @@ int AutoTransferGenerator::generate(std::int32_t recurId, const QString& group, 
         e.FPrice = Value(Money::fromDouble(std::fabs(amount / e.FQty.toDouble())).value_or(Money()));
     }
 
-    if (entries.size() < 2)
-        return -1;
-    state.voucherBuilt = true;
-    auto proposed = voucher::ProposeVoucherNumber(g.db, g.period, header.FGroup);
-    header.FNum = proposed ? *proposed : 1;
+    // An entry whose template line has no summary repeats the one above,
+    // as the lines of a typed voucher do.
+    for (size_t i = 1; i < entries.size(); ++i)
+        if (entries[i].FExp.trimmed().isEmpty())
+            entries[i].FExp = entries[i - 1].FExp;
+    return 0;
+}
+
+namespace {
+
+// The figures of two builds of one template agree.
+bool SameEntries(const std::vector<voucher::VoucherEntry>& a, const std::vector<voucher::VoucherEntry>& b) {
+    auto same = [](const voucher::VoucherEntry& x, const voucher::VoucherEntry& y) {
+        return x.FExp == y.FExp && x.FAcctID == y.FAcctID && x.FClsID == y.FClsID && x.FObjID == y.FObjID &&
+               x.FCyID == y.FCyID && x.FExchRate == y.FExchRate && x.FFcyAmt == y.FFcyAmt && x.FDebit == y.FDebit &&
+               x.FCredit == y.FCredit && x.FQty == y.FQty && x.FPrice == y.FPrice;
+    };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
+}  // namespace
+
+int AutoTransferGenerator::generate(std::int32_t recurId, const QString& group, QString& errorText,
+                                    AutoTransferRunState& state) {
+    Impl& g = *d;
+    // The voucher the question is about, built from what is stored now.
+    Impl::BuiltVoucher asked;
     if (!state.saveWithoutAsking) {
-        const QString shown = templateName.trimmed().isEmpty() ? u("当前") : templateName;
-        const int answer = common::ShowMessageBox(u("是否保存 ") + shown + u(" 所生成的") + header.FGroup.trimmed() +
-                                                      QString::number(header.FNum) + u("号转账凭证?"),
+        if (g.build(recurId, group, errorText, asked) != 0 || asked.entries.size() < 2)
+            return -1;
+        state.voucherBuilt = true;
+        auto proposed = voucher::ProposeVoucherNumber(g.db, g.period, asked.header.FGroup);
+        asked.header.FNum = proposed ? *proposed : 1;
+        const QString shown = asked.templateName.trimmed().isEmpty() ? u("当前") : asked.templateName;
+        const int answer = common::ShowMessageBox(u("是否保存 ") + shown + u(" 所生成的") + asked.header.FGroup.trimmed() +
+                                                      QString::number(asked.header.FNum) + u("号转账凭证?"),
                                                   common::MsgStyle::YesNoCancel | common::MsgStyle::Question,
                                                   u("系统提示"));
         if (answer == common::MsgResult::Cancel)
@@ -630,17 +673,59 @@ int AutoTransferGenerator::generate(std::int32_t recurId, const QString& group, 
         if (answer != common::MsgResult::Yes)
             return -1;
     }
-    voucher::VoucherKey key;
-    key.mode = voucher::VoucherMode::New;
-    key.FPeriod = header.FPeriod;
-    key.FGroup = header.FGroup;
-    const int saved = voucher::SaveVoucher(g.db, key, header, entries);
-    AutoPost(g.db);
-    if (saved == voucher::SaveResult::Saved)
-        return header.FNum;
-    if (saved == voucher::SaveResult::Failed)
+
+    // Under the key lock inside the write transaction the voucher is built
+    // again: what the answer rests on (balances, unposted vouchers, the
+    // template) may have changed on another workstation while the question
+    // was open.  Changed figures save nothing.
+    admin::KeyLockGuard lock(true);
+    if (!lock)
         return -1;
-    return -2;
+    Impl::BuiltVoucher built;
+    // A template that fails only now is a change like any other.
+    QString laterErrors;
+    QString& buildErrors = state.saveWithoutAsking ? errorText : laterErrors;
+    QString refusal;
+    int result = -1;
+    bool attempted = false;
+    {
+        WriteTransaction tx(g.db);
+        if (!tx.active()) {
+            refusal = voucher::SaveStepFailed(u("开始生成机制凭证"), tx.beginError()).message;
+        } else if (g.build(recurId, group, buildErrors, built) != 0 || built.entries.size() < 2) {
+            if (!state.saveWithoutAsking)
+                refusal = QString::fromUtf8(admin::kChangedMeanwhileText);
+        } else if (!state.saveWithoutAsking && !SameEntries(asked.entries, built.entries)) {
+            refusal = QString::fromUtf8(admin::kChangedMeanwhileText);
+        } else {
+            state.voucherBuilt = true;
+            attempted = true;
+            voucher::VoucherWriter writer(g.db);
+            voucher::VoucherKey key;
+            key.mode = voucher::VoucherMode::New;
+            key.FPeriod = built.header.FPeriod;
+            key.FGroup = built.header.FGroup;
+            auto proposed = voucher::ProposeVoucherNumber(g.db, g.period, built.header.FGroup);
+            built.header.FNum = proposed ? *proposed : 1;
+            voucher::SaveOutcome o = writer.save(key, built.header, built.entries);
+            if (o.saved()) {
+                if (auto c = tx.commit(); !c)
+                    o = voucher::SaveStepFailed(u("保存凭证"), c.error());
+            }
+            if (o.saved())
+                result = built.header.FNum;
+            else if (o.result == voucher::SaveResult::KeyTaken)
+                result = -2;
+            else
+                refusal = o.message;
+        }
+    }
+    lock.release();
+    if (!refusal.isEmpty())
+        common::ShowInfo(refusal);
+    if (attempted)
+        AutoPost(g.db);
+    return result;
 }
 
 int RunAutoTransferGeneration(Db& db, const std::vector<AutoTransferListRow>& rows, bool followPeriods) {

@@ -1,6 +1,7 @@
 // Automatic transfer templates: period lists, storing and reading, the
 // entry and template checks, transfer formulas, and the generation run.
 
+#include "admin/key_lock.h"
 #include "period/autotrans/transfer_checks.h"
 #include "period/autotrans/transfer_formula.h"
 #include "period/autotrans/transfer_generate.h"
@@ -8,6 +9,7 @@
 #include "platform/spreadsheet/sheet.h"
 #include "reports/report_storage.h"
 #include "tests/period/auto_transfer_fixture.h"
+#include "tests/period/other_workstation.h"
 
 #include <gtest/gtest.h>
 
@@ -243,7 +245,8 @@ protected:
 TEST_F(AutoTransferRun, TransfersExpenseBalancesToProfit) {
     expense("660201", Money::units(1500));
     expense("660202", Money::units(900));
-    const auto id = storeTemplate(u("结转费用"), {Entry(0, "4103", "D"), Entry(1, "6602", "C")});
+    // The second line has no summary of its own: it repeats the first's.
+    const auto id = storeTemplate(u("结转费用"), {Entry(0, "4103", "D"), Entry(1, "6602", "C", 100, QString())});
     ui.answer(common::MsgResult::Yes);
     EXPECT_EQ(run({id}), 1);
     const QStringList prompts = ui.prompts();
@@ -255,6 +258,44 @@ TEST_F(AutoTransferRun, TransfersExpenseBalancesToProfit) {
                                      u("660202|D0.00|C900.00|RMB|1|900.00|AZ|结转")})));
     EXPECT_EQ(db->scalar("SELECT DISTINCT FDate FROM GLVch WHERE FGroup = ?", {u("转")})->toText(), "2024-01-31");
     EXPECT_EQ(logStates(kAutoTransferLogId), QStringList({"1", "3"}));
+}
+
+// While the save question is open another workstation posts a voucher on
+// the transferred account: the voucher built again under the key lock
+// differs from the one asked about, so nothing is saved and the user is
+// told.  A run whose figures stay as they were saves what it asked about.
+TEST_F(AutoTransferRun, FiguresChangedWhileTheSaveQuestionIsOpenSaveNothing) {
+    expense("660201", Money::units(1500));
+    expense("660201", Money::units(300), false);  // unposted: the balance transfer does not count it
+    const auto id = storeTemplate(u("结转费用"), {Entry(0, "4103", "D"), Entry(1, "6602", "C")});
+    const struct {
+        const char* action;
+        int saved;
+        const char* credit;
+    } cases[] = {
+        {"post", 0, nullptr},  // 660201 ends at 1800 now
+        {"save", 1, "660201|D0.00|C1800.00|RMB|1|1800.00|AZ|结转"},  // a voucher elsewhere changes nothing
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        ui.clearRecords();
+        QString otherSaid;
+        ui.whileBoxOpen([&](const QString& prompt) {
+            if (prompt.startsWith(u("是否保存")) && otherSaid.isEmpty())
+                otherSaid = RunOtherWorkstation(file, QString::fromLatin1(c.action));
+        });
+        ui.answer(common::MsgResult::Yes);
+        EXPECT_EQ(run({id}), c.saved) << ui.prompts().join("|").toStdString();
+        ui.whileBoxOpen({});
+        EXPECT_FALSE(otherSaid.startsWith("refused")) << otherSaid.toStdString();
+        if (c.saved == 0) {
+            EXPECT_EQ(ui.prompts().value(1), u(admin::kChangedMeanwhileText));
+            EXPECT_EQ(ui.prompts().value(2), u("系统没有生成转账凭证。"));
+            EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FGroup = ?", {u("转")}), 0);
+        } else {
+            EXPECT_EQ(lines(1).value(1), u(c.credit));
+        }
+    }
 }
 
 TEST_F(AutoTransferRun, SplitsTheTotalByRatioAndBalancesOnTheSingleDebit) {
