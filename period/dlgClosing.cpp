@@ -7,6 +7,7 @@
 #include "admin/password.h"
 #include "admin/rights.h"
 #include "admin/shell_hooks.h"
+#include "common/form_helpers.h"
 #include "common/app_session.h"
 #include "common/messages.h"
 #include "common/ui_service.h"
@@ -37,8 +38,10 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
+// The backup dialog keeps its 取消 also when the backup is compulsory: a
+// cancelled backup is a backup not made, and the close does not run.
 ClosingBackupRunner& backupRunner() {
-    static ClosingBackupRunner runner = [](bool hideCancel) { return admin::RunBackupDialog(false, hideCancel); };
+    static ClosingBackupRunner runner = [](bool) { return admin::RunBackupDialog(false, false); };
     return runner;
 }
 
@@ -46,8 +49,7 @@ ClosingBackupRunner& backupRunner() {
 
 ClosingBackupRunner SetClosingBackupRunner(ClosingBackupRunner runner) {
     ClosingBackupRunner old = backupRunner();
-    backupRunner() = runner ? std::move(runner)
-                            : ClosingBackupRunner([](bool hideCancel) { return admin::RunBackupDialog(false, hideCancel); });
+    backupRunner() = runner ? std::move(runner) : ClosingBackupRunner([](bool) { return admin::RunBackupDialog(false, false); });
     return old;
 }
 
@@ -119,6 +121,7 @@ dlgClosing::dlgClosing(QWidget* parent) : QDialog(parent) {
     connect(m_ok, &QPushButton::clicked, this, &dlgClosing::forward);
     connect(m_cancel, &QPushButton::clicked, this, &dlgClosing::cancel);
     resize(520, 320);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 int dlgClosing::page() const {
@@ -204,17 +207,25 @@ void dlgClosing::passwordDone() {
         accept();
         return;
     }
-    if (db::GetOption(QStringLiteral("PeriodEndBack")).toBool()) {
-        // The compulsory backup: without it only 取消 is left.
-        if (!backupRunner()(true))
-            return;
-    } else {
-        backupRunner()(false);
-    }
-    QApplication::processEvents();
+    // The backup comes after the close's checks and questions (a close
+    // refused there needs none), before anything is written.
+    const bool compulsory = db::GetOption(QStringLiteral("PeriodEndBack")).toBool();
+    bool backupMissing = false;
+    auto backup = [&] {
+        const bool made = backupRunner()(compulsory);
+        QApplication::processEvents();
+        // The compulsory backup not made: the close does not run and only
+        // 取消 is left.
+        backupMissing = compulsory && !made;
+        return !backupMissing;
+    };
     m_running = true;
-    ClosePeriod(*db, feedback(m_periodPrompt));
+    const RunOutcome outcome = ClosePeriod(*db, feedback(m_periodPrompt), backup);
     m_running = false;
+    if (backupMissing && !m_cancelRequested)
+        return;
+    if (outcome == RunOutcome::Done)
+        TellCurrentPeriod(*db, u("结账完成"));
     accept();
 }
 
@@ -251,11 +262,17 @@ void dlgClosing::yearEndDone() {
     if (CopyAccountSetForYearEnd(*db, db->path(), &m_archivePath))
         return;
     m_ok->setEnabled(false);
-    backupRunner()(false);
-    QApplication::processEvents();
+    // The backup after the year-end's checks and questions.
+    auto backup = [] {
+        backupRunner()(false);
+        QApplication::processEvents();
+        return true;
+    };
     m_running = true;
-    CloseYear(*db, m_archivePath, feedback(m_yearPrompt));
+    const RunOutcome outcome = CloseYear(*db, m_archivePath, feedback(m_yearPrompt), backup);
     m_running = false;
+    if (outcome == RunOutcome::Done)
+        TellCurrentPeriod(*db, u("年末结账完成"));
     accept();
 }
 

@@ -54,10 +54,10 @@ private:
     QString m_archivePath;
 };
 
-// The backup the wizard offers before a close (hideCancel: the compulsory
-// backup); true when a backup was written.  The default runs the backup
-// dialog; tests install their own.  Returns the previous runner.
-using ClosingBackupRunner = std::function<bool(bool hideCancel)>;
+// The backup the wizard offers before a close (compulsory: the option
+// 期末结账时强制备份); true when a backup was written.  The default runs the
+// backup dialog; tests install their own.  Returns the previous runner.
+using ClosingBackupRunner = std::function<bool(bool compulsory)>;
 ClosingBackupRunner SetClosingBackupRunner(ClosingBackupRunner runner);
 
 // 结账: the right (closing), at the last period the register and the archive

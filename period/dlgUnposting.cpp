@@ -3,6 +3,7 @@
 #include "basedata/condition_rows.h"
 
 #include "period/wizard_widgets.h"
+#include "common/form_helpers.h"
 #include "common/app_session.h"
 #include "common/commands/command_table.h"
 #include "common/messages.h"
@@ -90,6 +91,7 @@ dlgUnposting::dlgUnposting(QWidget* parent) : InterruptibleDialog(u("是否中�
     connect(m_ok, &QPushButton::clicked, this, &dlgUnposting::start);
     connect(m_cancel, &QPushButton::clicked, this, &dlgUnposting::cancel);
     resize(560, 200);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgUnposting::showConditions() {
@@ -159,6 +161,7 @@ dlgUnclosing::dlgUnclosing(QWidget* parent) : InterruptibleDialog(u("是否中�
     connect(m_ok, &QPushButton::clicked, this, &dlgUnclosing::start);
     connect(m_cancel, &QPushButton::clicked, this, &dlgUnclosing::cancel);
     resize(480, 180);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgUnclosing::start() {
@@ -176,8 +179,10 @@ void dlgUnclosing::start() {
     QApplication::processEvents();
     m_running = true;
     m_cancelFlag = false;
-    UnclosePeriod(*db, feedbackOf(m_progress, m_status, &m_cancelFlag));
+    const RunOutcome outcome = UnclosePeriod(*db, feedbackOf(m_progress, m_status, &m_cancelFlag));
     m_running = false;
+    if (outcome == RunOutcome::Done)
+        TellCurrentPeriod(*db, u("反结账完成"));
     accept();
 }
 

@@ -289,7 +289,7 @@ private:
 
 }  // namespace
 
-RunOutcome ClosePeriod(Db& db, const RunFeedback& feedback) {
+RunOutcome ClosePeriod(Db& db, const RunFeedback& feedback, const std::function<bool()>& beforeWrite) {
     common::ErrorPosition = 0;
     db::WriteLog(db, kLogId, 1);
     const char* const unpostedText = "本期还有未过账的凭证，不能结账。";
@@ -338,6 +338,8 @@ RunOutcome ClosePeriod(Db& db, const RunFeedback& feedback) {
     if (contacts::ConfirmContractVouchersDone(db))
         return cancelled();
     if (feedback.cancelled())
+        return cancelled();
+    if (beforeWrite && !beforeWrite())
         return cancelled();
 
     Error error;

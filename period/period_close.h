@@ -66,7 +66,9 @@ CloseState ReadCloseState(Db& db, bool yearEnd);
 // when the period moved, otherwise the common one.
 QString CloseChangedText(const CloseState& plan, const CloseState& now, const char* unpostedText);
 
-// The run, logged under "F005004".
-RunOutcome ClosePeriod(Db& db, const RunFeedback& feedback = {});
+// The run, logged under "F005004".  `beforeWrite` (the wizard's backup)
+// runs after every check and question, under the key lock, before anything
+// is written; false cancels the run.
+RunOutcome ClosePeriod(Db& db, const RunFeedback& feedback = {}, const std::function<bool()>& beforeWrite = {});
 
 }  // namespace qb::period

@@ -1,6 +1,7 @@
 #include "period/wizard_widgets.h"
 
 #include "common/messages.h"
+#include "period/closing_support.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -13,6 +14,12 @@ QLabel* WrappedLabel(const QString& text, QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setWordWrap(true);
     return l;
+}
+
+void TellCurrentPeriod(Db& db, const QString& done) {
+    const QString year = PrefColumn(db, "FCurrYear").toText(), period = PrefColumn(db, "FCurrPeriod").toText();
+    common::ShowInfo(done + QString::fromUtf8("，当前会计期间为") + year + QString::fromUtf8("年第") + period +
+                     QString::fromUtf8("期。"));
 }
 
 OkCancelButtons AddOkCancelRow(QBoxLayout* layout, QWidget* parent, const QString& okText) {

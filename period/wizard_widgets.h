@@ -11,9 +11,16 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
+namespace qb {
+class Db;
+}
+
 namespace qb::period {
 
 QLabel* WrappedLabel(const QString& text, QWidget* parent);
+
+// After a close or a reverse close: "<done>，当前会计期间为2026年第2期。"
+void TellCurrentPeriod(Db& db, const QString& done);
 
 struct OkCancelButtons {
     QPushButton* ok = nullptr;

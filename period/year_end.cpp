@@ -404,7 +404,9 @@ public:
     }
 
     // False when the run is to stop (cancelled, or a failure that stops it).
-    bool step(const char* name, int position, const std::function<Result<void>()>& work) {
+    // `ownText`: what the step's failure says before the run's own message
+    // (modes 1 and 2).
+    bool step(const char* name, int position, const std::function<Result<void>()>& work, const char* ownText = nullptr) {
         if (m_feedback.cancelled()) {
             m_cancelled = true;
             return false;
@@ -427,6 +429,8 @@ public:
             // The one question asked inside the transaction: the step is
             // already rolled back to its savepoint.
             SetCurrentError(r.error());
+            if (ownText)
+                common::ReportError(u(ownText));
             common::ReportError(u("结账过程中遇到了错误。"));
             if (common::AskYesNo(u("是否继续结账过程？"), 1))
                 return true;
@@ -434,6 +438,7 @@ public:
         }
         m_error = r.error();
         m_failed = true;
+        m_ownText = ownText ? u(ownText) : QString();
         return false;
     }
 
@@ -442,6 +447,8 @@ public:
     // The failure still to report after the rollback (mode 1).
     bool reported() const { return m_reported; }
     const Error& error() const { return m_error; }
+    // The failed step's own message, still to show after the rollback.
+    const QString& ownText() const { return m_ownText; }
     const QStringList& skipped() const { return m_skipped; }
     static constexpr int kSteps = 14;
 
@@ -452,6 +459,7 @@ private:
     int m_done = 0;
     bool m_cancelled = false, m_failed = false, m_reported = false;
     Error m_error;
+    QString m_ownText;
     QStringList m_skipped;
 };
 
@@ -537,9 +545,24 @@ Result<void> changeRecordStep(Db& db, int last) {
     return {};
 }
 
-Result<void> payrollStep(Db& db, int last) {
+Result<void> payrollStep(Db& db, int last, const RunFeedback& feedback) {
     if (!db.tableExists(QStringLiteral("PAData")))
         return {};
+    // The employees whose pay data is looked at, each named in the status
+    // text; the rows themselves go in one statement.
+    QStringList named;
+    {
+        auto employees = db.prepare("SELECT DISTINCT FEmpID FROM PAData ORDER BY FEmpID");
+        if (!employees)
+            return employees.error();
+        if (auto r = employees->forEach([&] { named << employees->getText(0); }); !r)
+            return r.error();
+    }
+    for (const QString& employee : named) {
+        if (feedback.cancelled())
+            return {};
+        feedback.say(u("正在处理职员") + employee + u("的工资数据..."));
+    }
     const QString filter = db.tableExists(QStringLiteral("PAFilterItem"))
                                ? QStringLiteral("EXISTS (SELECT 1 FROM PAFilterItem f WHERE f.FFilterID = 0 AND f.FItemID = "
                                                 "PAData.FItemID)")
@@ -635,7 +658,8 @@ Result<void> registerNewYear(Db& db, int y, const QString& archivePath) {
 
 }  // namespace
 
-RunOutcome CloseYear(Db& db, const QString& archivePath, const RunFeedback& feedback) {
+RunOutcome CloseYear(Db& db, const QString& archivePath, const RunFeedback& feedback,
+                     const std::function<bool()>& beforeWrite) {
     // A set marked by an earlier run that went wrong without a transaction.
     if (db::GetOption(QStringLiteral("GL_DirtyAis")).toBool() &&
         !common::AskYesNo(u("该账套由于年结时未采用事务机制年结失败，最好不要再用该账套，建议您使用备份账套代替该账套！ "
@@ -675,6 +699,9 @@ RunOutcome CloseYear(Db& db, const QString& archivePath, const RunFeedback& feed
     plan.gaps = VoucherGaps(db, p);
     if (!AskVoucherGaps(db, p, true))
         return cancelled();
+    // The wizard's backup: after every question, before anything is written.
+    if (beforeWrite && !beforeWrite())
+        return cancelled();
     common::ErrorPosition = 1;
 
     YearEnd run(db, feedback);
@@ -704,7 +731,8 @@ RunOutcome CloseYear(Db& db, const QString& archivePath, const RunFeedback& feed
         const bool ok =
             (!customCalendar || run.step("正在准备年末结账...", 1, [&] { return BuildNewYearCalendar(db); })) &&
             (!PrefColumn(db, "FBankCheck").toBool() ||
-             run.step("正在进行出纳年末轧账...", 1, [&] { return CashierYearEnd(db, &cashierMovedBefore); })) &&
+             run.step("正在进行出纳年末轧账...", 1, [&] { return CashierYearEnd(db, &cashierMovedBefore); },
+                      "出纳年末轧账过程中遇到错误。")) &&
             run.step("正在处理科目余额数据...", 2, [&] { return historyStep(db, y, last); }) &&
             run.step("正在处理科目预算数据...", 2, [&] { return budgetStep(db, y, last); }) &&
             run.step("正在处理损益表数据...", 2, [&] { return pnlStep(db, y); }) &&
@@ -717,9 +745,13 @@ RunOutcome CloseYear(Db& db, const QString& archivePath, const RunFeedback& feed
                 return {};
             })) &&
             run.step("正在处理往来业务数据...", 8, [&] { return CarryOpenItems(db); }) &&
-            run.step("正在处理凭证数据...", 9, [&] { return voucherStep(db, last); }) &&
+            run.step("正在处理凭证数据...", 9, [&] {
+                auto r = voucherStep(db, last);
+                ClosingStage("year-vouchers");
+                return r;
+            }) &&
             run.step("正在处理固定资产数据...", 10, [&] { return changeRecordStep(db, last); }) &&
-            run.step("正在处理工资数据...", 11, [&] { return payrollStep(db, last); }) &&
+            run.step("正在处理工资数据...", 11, [&] { return payrollStep(db, last, feedback); }) &&
             run.step("正在进行年结的最后处理工作...", 12, [&] { return lastStep(db, last); }) &&
             run.step("正在进行年结的最后处理工作...", 12, [&]() -> Result<void> {
                 if (auto r = SetPrefColumn(db, "FCurrYear", y + 1); !r)
@@ -747,6 +779,10 @@ RunOutcome CloseYear(Db& db, const QString& archivePath, const RunFeedback& feed
     }
     if (!changed.isEmpty())
         return refuse(changed);
+    if (outcome == RunOutcome::Failed && !run.ownText().isEmpty()) {
+        SetCurrentError(error);
+        common::ReportError(run.ownText());
+    }
     if (outcome != RunOutcome::Done)
         return EndRun(db, kLogId, outcome, error, u("结账过程中遇到了错误。"));
     feedback.show(YearEnd::kSteps, YearEnd::kSteps);

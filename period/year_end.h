@@ -54,6 +54,7 @@ Result<void> CarryOpenItems(Db& db);
 
 // The run, logged under "F005004".  `archivePath` goes into the register as
 // the closed year's file.
-RunOutcome CloseYear(Db& db, const QString& archivePath, const RunFeedback& feedback = {});
+RunOutcome CloseYear(Db& db, const QString& archivePath, const RunFeedback& feedback = {},
+                     const std::function<bool()>& beforeWrite = {});
 
 }  // namespace qb::period

@@ -90,6 +90,26 @@ TEST_F(ClosingDialogs, WizardClosesPeriodThreeAfterThePasswordAndTheBackup) {
     EXPECT_EQ(backups, QList<bool>{false});
     EXPECT_EQ(count("SELECT FCurrPeriod FROM GLPref"), 4);
     EXPECT_EQ(logStates("F005004"), QStringList({"1", "3"}));
+    EXPECT_EQ(ui.prompts().last(), u("结账完成，当前会计期间为2024年第4期。"));
+}
+
+// The backup comes after the close's questions: a close the user stops at
+// the period-end tasks makes no backup.
+TEST_F(ClosingDialogs, NoBackupForACloseStoppedAtItsQuestions) {
+    setPeriod(3);
+    standardVouchers(3);
+    post();
+    dlgClosing d;
+    d.show();
+    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+    ui.answer(MsgResult::No);  // the period-end tasks
+    QTest::keyClick(child<QLineEdit>(d, "txtPwd"), Qt::Key_Return);
+    ASSERT_EQ(ui.prompts().size(), 1) << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(ui.prompts().first().contains(u("是否继续结账"))) << ui.prompts().first().toStdString();
+    EXPECT_TRUE(backups.isEmpty());
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(count("SELECT FCurrPeriod FROM GLPref"), 3);
+    EXPECT_EQ(logStates("F005004"), QStringList({"1", "4"}));
 }
 
 TEST_F(ClosingDialogs, CompulsoryBackupNotMadeLeavesOnlyCancel) {
@@ -101,6 +121,7 @@ TEST_F(ClosingDialogs, CompulsoryBackupNotMadeLeavesOnlyCancel) {
     dlgClosing d;
     d.show();
     QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+    ui.answer(MsgResult::Yes);  // the period-end tasks: the backup comes after
     QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
     EXPECT_EQ(backups, QList<bool>{true});
     EXPECT_TRUE(d.isVisible());

@@ -7,6 +7,7 @@
 // need: the file is sound, the balances equal a posting from scratch, no
 // voucher number is given twice and the next save goes through.
 #include "tests/period/closing_fixture.h"
+#include "tests/period/other_workstation.h"
 
 #include "admin/access_manager.h"
 #include "admin/account_set.h"
@@ -17,6 +18,7 @@
 #include "period/period_close.h"
 #include "period/posting_run.h"
 #include "period/unposting.h"
+#include "period/year_end.h"
 #include "voucher/journal/journal_commands.h"
 #include "voucher/journal/journal_conditions.h"
 #include "voucher/journal/journal_selection.h"
@@ -26,6 +28,7 @@
 #include <QCoreApplication>
 #include <QProcess>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace qb::period {
@@ -37,19 +40,19 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-constexpr char kSetVariable[] = "QB_WS2_SET";
-constexpr char kUserVariable[] = "QB_WS2_USER";
-constexpr char kActionVariable[] = "QB_WS2_ACTION";
+using test::kOtherActionVariable;
+using test::kOtherSetVariable;
+using test::kOtherUserVariable;
 
 // The other workstation.  It prints "WS2 <outcome>" and what it was told.
 class OtherWorkstation : public test::AdminFixture {};
 
 TEST_F(OtherWorkstation, Acts) {
-    const QString file = qEnvironmentVariable(kSetVariable);
+    const QString file = qEnvironmentVariable(kOtherSetVariable);
     if (file.isEmpty())
         GTEST_SKIP() << "started by the second-workstation tests only";
-    const QString user = qEnvironmentVariable(kUserVariable);
-    const QString action = qEnvironmentVariable(kActionVariable);
+    const QString user = qEnvironmentVariable(kOtherUserVariable);
+    const QString action = qEnvironmentVariable(kOtherActionVariable);
     ASSERT_TRUE(logOnAndOpen(file, user)) << ui.prompts().join("|").toStdString();
     Db& db = *db::CurrentDb();
     QString outcome;
@@ -64,7 +67,17 @@ TEST_F(OtherWorkstation, Acts) {
             std::fflush(stdout);
         }
     }
-    if (action == "save") {
+    if (action.startsWith("year-end killed at ")) {
+        // The year-end close (every question answered Yes), killed at the
+        // stage: kill -9 of a workstation inside the run's transaction.
+        const QByteArray stage = action.mid(19).toLatin1();
+        SetClosingStageHook([stage](const char* at) {
+            if (stage == at)
+                raise(SIGKILL);
+        });
+        ui.answer({MsgResult::Yes, MsgResult::Yes, MsgResult::Yes, MsgResult::Yes});
+        outcome = CloseYear(db, QString()) == RunOutcome::Done ? "closed" : "refused";
+    } else if (action == "save") {
         voucher::VoucherHeader h = test::VoucherStoreFixture::header(u("记"), 0);
         auto serial = voucher::ReserveSerialNumber(db);
         ASSERT_TRUE(serial.ok());
@@ -105,20 +118,7 @@ protected:
 
     // Runs the other workstation to its end; its output line.
     QString other(const QString& action, const QString& user = QStringLiteral("Manager")) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kSetVariable, file);
-        env.insert(kUserVariable, user);
-        env.insert(kActionVariable, action);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OtherWorkstation.Acts"});
-        EXPECT_TRUE(p.waitForFinished(300000));
-        const QString out = QString::fromUtf8(p.readAll());
-        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
-        const int at = out.indexOf("WS2 ");
-        return at < 0 ? out : out.mid(at + 4, out.indexOf('\n', at) - at - 4);
+        return test::RunOtherWorkstation(file, action, user);
     }
     // The other workstation acts while the box whose prompt starts with
     // `prompt` is open (once).
@@ -313,9 +313,9 @@ TEST_F(SecondWorkstation, AfterASaverIsKilledTheNextSaveHereGoesThrough) {
     for (int round = 0; round < 6; ++round) {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kSetVariable, file);
-        env.insert(kUserVariable, QStringLiteral("Manager"));
-        env.insert(kActionVariable, QStringLiteral("save-until-killed"));
+        env.insert(kOtherSetVariable, file);
+        env.insert(kOtherUserVariable, QStringLiteral("Manager"));
+        env.insert(kOtherActionVariable, QStringLiteral("save-until-killed"));
         p.setProcessEnvironment(env);
         p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OtherWorkstation.Acts"});
         QByteArray out;
