@@ -7,6 +7,7 @@
 #include "basedata/condition_rows.h"
 #include "period/dlgUnposting.h"
 #include "admin/rights.h"
+#include "common/form_helpers.h"
 #include "common/commands/command_table.h"
 #include "opening/frmInitData.h"
 #include "common/messages.h"
@@ -131,6 +132,7 @@ dlgPosting::dlgPosting(QWidget* parent)
     m_back->setEnabled(false);
     showPage(0);
     resize(560, 360);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgPosting::showPage(int page) {

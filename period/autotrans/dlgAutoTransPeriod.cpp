@@ -1,5 +1,6 @@
 #include "period/autotrans/dlgAutoTransPeriod.h"
 
+#include "common/form_helpers.h"
 #include "period/autotrans/transfer_template.h"
 
 #include <QGridLayout>
@@ -42,6 +43,7 @@ dlgAutoTransPeriod::dlgAutoTransPeriod(int periodsPerYear, QWidget* parent)
     connect(m_cancel, &QPushButton::clicked, this, &dlgAutoTransPeriod::reject);
     connect(m_select, &QPushButton::clicked, m_list, &QListWidget::selectAll);
     connect(m_clear, &QPushButton::clicked, m_list, &QListWidget::clearSelection);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgAutoTransPeriod::setTag(const QString& text) {

@@ -178,6 +178,7 @@ dlgTransfer::dlgTransfer(Db& db, QWidget* parent)
     fillDefaultMapping();
     loadSchemeList(QString());
     resize(600, 420);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 int dlgTransfer::page() const {

@@ -3,6 +3,7 @@
 #include "admin/rights.h"
 #include "books/balances/balance_window_helpers.h"
 #include "books/shell/book_launcher.h"
+#include "common/form_helpers.h"
 #include "common/commands/launch_plan.h"
 #include "common/date_helpers.h"
 #include "common/export/export_protocol.h"
@@ -118,6 +119,7 @@ dlgRateAdjHistFilter::dlgRateAdjHistFilter(Db& db, QWidget* parent) : BookFilter
     layout->addLayout(buttons);
     connect(okButton, &QPushButton::clicked, this, &dlgRateAdjHistFilter::ok);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgRateAdjHistFilter::ok() {

@@ -228,6 +228,7 @@ wizRateAdj::wizRateAdj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     }
     ClearCurrentError();
     resize(560, 400);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 bool wizRateAdj::mayOpen(Db& db) {
