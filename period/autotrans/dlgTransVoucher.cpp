@@ -41,6 +41,8 @@ QString u(const char* s) {
 }
 
 constexpr int kLockedMark = 1;
+// The grid shows at least this many rows, as a voucher does.
+constexpr int kShownRows = 8;
 const QStringList kDcTexts = {QStringLiteral("借"), QStringLiteral("贷")};
 const QStringList kNewTexts = {QStringLiteral("包含"), QStringLiteral("不包含")};
 
@@ -132,6 +134,13 @@ void dlgTransVoucher::buildWindow() {
     add(edit, "INSERTENT", "插入分录(&I)", {}, true, [this] { insertEntry(); });
     add(edit, "DELETEENT", "删除分录(&D)", {}, true, [this] { deleteEntry(); });
     QMenu* view = bar->addMenu(u("查看(&V)"));
+    // The template editor shows one template: stepping only offers to save
+    // a changed one.
+    add(view, "MOVEFIRST", "第一张凭证(&F)", {}, true, [this] { confirmSaveChanges(); });
+    add(view, "MOVEPREV", "上一张凭证(&P)", {}, true, [this] { confirmSaveChanges(); });
+    add(view, "MOVENEXT", "下一张凭证(&N)", {}, true, [this] { confirmSaveChanges(); });
+    add(view, "MOVELAST", "最后一张凭证(&L)", {}, true, [this] { confirmSaveChanges(); });
+    view->addSeparator();
     add(view, "LOOKUP", "获取(&C)...", QKeySequence(Qt::Key_F7), true, [this] { lookup(); });
     add(view, "CALCULATOR", "计算器", QKeySequence(Qt::Key_F11), false,
         [this] { common::HandleCalculatorKeys(this, Qt::Key_F11); });
@@ -293,12 +302,14 @@ void dlgTransVoucher::showTemplate(bool withFields) {
         if (i >= 0)
             m_group->setCurrentIndex(i);
     }
-    m_grid->setRows(std::max(1, entryCount() + (m_editable ? 1 : 0)));
+    m_grid->setRows(std::max(kShownRows, entryCount() + (m_editable ? 1 : 0)));
     for (int r = 1; r <= m_grid->rows(); ++r)
         showRow(r);
     m_loading = false;
     m_grid->viewport()->update();
     refreshEditState();
+    if (withFields)
+        noteRowEntered(m_grid->activeRow());
 }
 
 void dlgTransVoucher::setCell(int row, int col, const QString& text) {
@@ -324,9 +335,11 @@ void dlgTransVoucher::showRow(int row) {
     const bool wasLoading = m_loading;
     m_loading = true;
     if (row > entryCount()) {
+        // The empty row after the entries takes the next one; the rows
+        // below it wait locked.
         for (int c = 1; c <= 11; ++c) {
             setCell(row, c, QString());
-            lockCell(row, c, false);
+            lockCell(row, c, row > entryCount() + 1);
         }
         m_loading = wasLoading;
         return;
@@ -507,17 +520,44 @@ void dlgTransVoucher::cellCommitted(int row, int col) {
 void dlgTransVoucher::rowLeft(int row, int newRow, int newCol) {
     if (newCol == ColCy && newRow >= 1)
         m_grid->setColList(ColCy, currencyChoices(newRow), false);
-    if (newRow == row || row < 1 || row > entryCount())
+    if (newRow == row)
         return;
-    TransferTemplateEntry& e = entryOf(row);
-    if (e.edited == 0)
-        return;
-    if (e.checkCode != 0) {
-        const int code = e.checkCode;
-        QTimer::singleShot(0, this, [this, code, row] { reportTemplateError(code, row - 1); });
-        return;
+    if (row >= 1 && row <= entryCount()) {
+        TransferTemplateEntry& e = entryOf(row);
+        if (e.edited != 0) {
+            if (e.checkCode != 0) {
+                const int code = e.checkCode;
+                QTimer::singleShot(0, this, [this, code, row] { reportTemplateError(code, row - 1); });
+                return;
+            }
+            e.edited = 0;
+        }
     }
+    noteRowEntered(newRow);
+}
+
+void dlgTransVoucher::noteRowEntered(int row) {
+    if (row >= 1 && row <= entryCount()) {
+        m_undoRow = row;
+        m_undoEntry = entryOf(row);
+        m_undoModified = m_modified;
+    } else {
+        m_undoEntry.reset();  // the empty row: a new entry has nothing to go back to
+    }
+}
+
+bool dlgTransVoucher::undoRow() {
+    const int row = m_grid->activeRow();
+    if (!m_editable || !m_undoEntry || row != m_undoRow || row > entryCount() || entryOf(row).edited == 0)
+        return false;
+    TransferTemplateEntry& e = entryOf(row);
+    e = *m_undoEntry;
     e.edited = 0;
+    CheckTemplateEntry(m_db, e);
+    m_modified = m_undoModified;
+    // The type may decide the ratio locks of the other transfer-in rows.
+    showTemplate(false);
+    return true;
 }
 
 bool dlgTransVoucher::leaveCurrentRow() {
@@ -565,6 +605,17 @@ void dlgTransVoucher::refreshEditState() {
 }
 
 void dlgTransVoucher::gridKey(int& key, Qt::KeyboardModifiers modifiers) {
+    if (key == Qt::Key_Escape) {
+        // Esc while editing drops the cell's edit (the grid); otherwise it
+        // takes back the row's edits, when there are any.
+        if (!m_grid->editMode() && undoRow())
+            key = 0;
+        return;
+    }
+    if (moveByKey(key, modifiers)) {
+        key = 0;
+        return;
+    }
     const bool back = key == Qt::Key_Backtab || (key == Qt::Key_Tab && (modifiers & Qt::ShiftModifier));
     if (key != Qt::Key_Tab && !back)
         return;
@@ -605,6 +656,50 @@ void dlgTransVoucher::gridKey(int& key, Qt::KeyboardModifiers modifiers) {
         m_group->setFocus();
     else
         m_periods->setFocus();
+}
+
+bool dlgTransVoucher::moveByKey(int key, Qt::KeyboardModifiers modifiers) {
+    const bool shift = modifiers & Qt::ShiftModifier, ctrl = modifiers & Qt::ControlModifier;
+    if (shift == ctrl || m_grid->editMode())
+        return false;
+    if (key != Qt::Key_Home && key != Qt::Key_End && key != Qt::Key_Left && key != Qt::Key_Right)
+        return false;
+    const int row = m_grid->activeRow(), col = m_grid->activeCol();
+    auto open = [this](int r, int c) { return !m_grid->locked(r, c) && !m_grid->colHidden(c); };
+    auto firstOpen = [&](int r, int from, int to, int step) {
+        for (int c = from; c != to + step; c += step)
+            if (open(r, c))
+                return c;
+        return 0;
+    };
+    auto go = [this](int r, int c) {
+        if (r >= 1 && c >= 1)
+            m_grid->setActiveCell(r, c);
+    };
+    const int last = 11, rows = m_grid->rows();
+    if (ctrl && (key == Qt::Key_Left || key == Qt::Key_Right)) {
+        m_grid->viewport()->update();
+    } else if (key == Qt::Key_Left || key == Qt::Key_Right) {
+        go(row, key == Qt::Key_Left ? firstOpen(row, col - 1, 1, -1) : firstOpen(row, col + 1, last, 1));
+    } else if (shift) {
+        go(row, key == Qt::Key_Home ? firstOpen(row, 1, last, 1) : firstOpen(row, last, 1, -1));
+    } else {
+        // Ctrl+Home / Ctrl+End: the row's first (last) open column, on the
+        // first (last) row where that cell is open.
+        const int c = key == Qt::Key_Home ? firstOpen(row, 1, last, 1) : firstOpen(row, last, 1, -1);
+        if (c > 0) {
+            if (key == Qt::Key_Home) {
+                for (int r = 1; r <= rows; ++r)
+                    if (open(r, c))
+                        return go(r, c), true;
+            } else {
+                for (int r = rows; r >= 1; --r)
+                    if (open(r, c))
+                        return go(r, c), true;
+            }
+        }
+    }
+    return true;
 }
 
 bool dlgTransVoucher::saveEditedTemplate() {
@@ -715,6 +810,7 @@ void dlgTransVoucher::insertEntry() {
     m_loading = true;
     m_grid->setActiveCell(row, ColExp);
     m_loading = false;
+    m_undoEntry.reset();  // a new entry
 }
 
 void dlgTransVoucher::deleteEntry() {
@@ -734,6 +830,7 @@ void dlgTransVoucher::deleteEntry() {
     m_grid->setActiveCell(std::min(row, entryCount() + 1), ColExp);
     m_loading = false;
     showTemplate(false);
+    noteRowEntered(m_grid->activeRow());
 }
 
 void dlgTransVoucher::choosePeriods() {
@@ -898,6 +995,14 @@ bool dlgTransVoucher::eventFilter(QObject* watched, QEvent* event) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (watched == m_periods && k->key() == Qt::Key_F7) {
             choosePeriods();
+            return true;
+        }
+        if (watched == m_group && k->key() == Qt::Key_Escape && m_group->currentText() != m_tpl.group) {
+            m_loading = true;
+            const int i = m_group->findText(m_tpl.group);
+            if (i >= 0)
+                m_group->setCurrentIndex(i);
+            m_loading = false;
             return true;
         }
         if (watched == m_name && k->key() == Qt::Key_Escape && m_name->isModified()) {

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -102,6 +103,14 @@ private:
     void cellCommitted(int row, int col);
     void rowLeft(int row, int newRow, int newCol);
     void gridKey(int& key, Qt::KeyboardModifiers modifiers);
+    // Shift/Ctrl with Home, End, Left, Right: true when the key was one of
+    // them (and is consumed).
+    bool moveByKey(int key, Qt::KeyboardModifiers modifiers);
+    // The row's edits since it was entered, taken back (Esc in the grid):
+    // the stored row again.  False when the row has none to take back or
+    // is a new one.
+    bool undoRow();
+    void noteRowEntered(int row);
     void reportTemplateError(int code, int entry);
     void refreshEditState();
     // Commits the grid's edit and checks the current row: false (after the
@@ -131,6 +140,10 @@ private:
     LedgerGrid* m_ledger = nullptr;
     int dataRows() const;
     QHash<QString, QAction*> m_actions;
+    // The current row as it was when it was entered, for undoRow.
+    int m_undoRow = 0;
+    std::optional<TransferTemplateEntry> m_undoEntry;
+    bool m_undoModified = false;
 };
 
 }  // namespace qb::period

@@ -110,7 +110,10 @@ TEST_F(AutoTransferWindows, NewRowsTakeTheUsualChoicesAndCopyExplanations) {
     EXPECT_EQ(cell(1, Col::ColType), u("转入"));
     EXPECT_EQ(cell(1, Col::ColRatio), "100");
     EXPECT_TRUE(grid().locked(1, Col::ColRatio));  // the only transfer-in entry
-    EXPECT_EQ(grid().rows(), 2);
+    // At least eight rows show; those after the empty row wait locked.
+    EXPECT_EQ(grid().rows(), 8);
+    EXPECT_FALSE(grid().locked(2, Col::ColExp));
+    EXPECT_TRUE(grid().locked(3, Col::ColExp));
     type(1, Col::ColAcct, "4103");
     type(2, Col::ColExp, u("费用"));
     type(2, Col::ColAcct, "510101");
@@ -274,6 +277,84 @@ TEST_F(AutoTransferWindows, ClosingAChangedTemplateAsks) {
     EXPECT_TRUE(ui.prompts().join("").remove('\n').contains(u("科目9999不存在。"))) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(grid().activeRow(), 1);
     EXPECT_EQ(grid().activeCol(), int(Col::ColAcct));
+}
+
+// Esc in the grid takes back the current row's edits since it was entered;
+// rows already left keep theirs, a new row has nothing to take back (Esc
+// then goes to the window).
+TEST_F(AutoTransferWindows, EscTakesBackTheCurrentRowOnly) {
+    const auto id = storeTemplate(u("结转费用"), {Entry(0, "4103", "D"), Entry(1, "6602", "C")});
+    open("M", id);
+    type(2, Col::ColExp, u("改过"));
+    EXPECT_TRUE(editor->modified());
+    QTest::keyClick(&grid(), Qt::Key_Escape);
+    EXPECT_EQ(cell(2, Col::ColExp), u("结转"));
+    EXPECT_FALSE(editor->modified());
+    EXPECT_TRUE(editor->isVisible());
+
+    type(1, Col::ColExp, u("第一行"));
+    type(2, Col::ColAcct, "660201");  // row 1 is left and kept
+    QTest::keyClick(&grid(), Qt::Key_Escape);
+    EXPECT_EQ(cell(2, Col::ColAcct), "6602");
+    EXPECT_EQ(editor->currentTemplate().entries.at(1).account, "6602");
+    EXPECT_EQ(cell(1, Col::ColExp), u("第一行"));
+    EXPECT_TRUE(editor->modified());
+
+    type(3, Col::ColExp, u("新行"));
+    type(3, Col::ColAcct, "660202");
+    ui.answer(common::MsgResult::Cancel);
+    QTest::keyClick(&grid(), Qt::Key_Escape);
+    EXPECT_EQ(ui.prompts().value(0), u("自动转账凭证“结转费用”已经过修改，是否保存修改后的结果？"))
+        << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(cell(3, Col::ColExp), u("新行"));
+}
+
+// Shift and Ctrl with Home, End, Left and Right go to open cells only.
+TEST_F(AutoTransferWindows, ShiftAndCtrlKeysGoToOpenCells) {
+    // Row 1 转入 (item and columns 6 on locked), row 2 按比例转出余额
+    // (columns 1, 2, 4 to 7 open), row 3 the empty row.
+    const auto id = storeTemplate(u("结转费用"), {Entry(0, "4103", "D"), Entry(1, "6602", "C")});
+    open("M", id);
+    grid().setFocus();
+    const struct {
+        int row, col;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int toRow, toCol;
+    } cases[] = {
+        {2, 1, Qt::Key_End, Qt::ShiftModifier, 2, 7},   {2, 7, Qt::Key_Home, Qt::ShiftModifier, 2, 1},
+        {2, 2, Qt::Key_Right, Qt::ShiftModifier, 2, 4}, {2, 4, Qt::Key_Left, Qt::ShiftModifier, 2, 2},
+        {2, 7, Qt::Key_Right, Qt::ShiftModifier, 2, 7}, {2, 4, Qt::Key_End, Qt::ControlModifier, 3, 7},
+        {2, 4, Qt::Key_Home, Qt::ControlModifier, 1, 1}, {2, 4, Qt::Key_Right, Qt::ControlModifier, 2, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QTest::toString(QKeySequence(c.key | c.mods)));
+        grid().setActiveCell(c.row, c.col);
+        QTest::keyClick(&grid(), c.key, c.mods);
+        EXPECT_EQ(grid().activeRow(), c.toRow);
+        EXPECT_EQ(grid().activeCol(), c.toCol);
+    }
+}
+
+// 第一张/上一张/下一张/最后一张凭证 show no other template: they only offer to
+// save a changed one.
+TEST_F(AutoTransferWindows, SteppingAsksToSaveAChangedTemplate) {
+    const auto id = storeTemplate(u("结转费用"), {Entry(0, "4103", "D"), Entry(1, "6602", "C")});
+    open("M", id);
+    for (const char* key : {"MOVEFIRST", "MOVEPREV", "MOVENEXT", "MOVELAST"})
+        ASSERT_TRUE(editor->action(QString::fromLatin1(key))) << key;
+    editor->action("MOVENEXT")->trigger();
+    EXPECT_TRUE(ui.prompts().isEmpty());
+    type(1, Col::ColExp, u("改过"));
+    ui.answer(common::MsgResult::Yes);
+    editor->action("MOVELAST")->trigger();
+    EXPECT_EQ(ui.prompts().value(0), u("自动转账凭证“结转费用”已经过修改，是否保存修改后的结果？"));
+    EXPECT_FALSE(editor->modified());
+    EXPECT_EQ(editor->txtRecurName()->text(), u("结转费用"));
+    TransferTemplate t;
+    ASSERT_TRUE(LoadTransferTemplate(*db, id, t).valueOr(false));
+    EXPECT_EQ(t.entries[0].exp, u("改过"));
 }
 
 TEST_F(AutoTransferWindows, SaveRefusesWhatTheChecksFind) {
