@@ -14,6 +14,7 @@
 #include "contacts/openitems/init_trans_store.h"
 #include "db/current_db.h"
 #include "db/gloptions.h"
+#include "payroll/pay_values.h"
 #include "period/posting_run.h"
 #include "period/year_end.h"
 #include "tests/period/closing_fixture.h"
@@ -242,6 +243,53 @@ TEST_F(YearEnd, TheRegisterGetsTheNewYearAndUnusedCustomersGo) {
     // C01 keeps its balance; C02 (written off) and C03 (never used) go.
     EXPECT_EQ(count("SELECT count(*) FROM GLObj WHERE FClsID = 1 AND FObjID = 'C01'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM GLObj WHERE FClsID = 1 AND FObjID IN ('C02', 'C03')"), 0);
+}
+
+// A failed cashier year-end says so in its own words before the run's
+// message, and nothing is written (mode 1: stop); the payroll step names
+// each employee whose pay data it looks at.
+TEST_F(YearEnd, TheCashierAndPayrollStepsSayWhatTheyDo) {
+    yearsWork();
+    for (const char* employee : {"E02", "E01"})
+        ASSERT_TRUE(payroll::WritePayValues(*db, 12, u(employee), {{1, true, m(100), {}}}).ok());
+
+    setPref("FBankCheck", true);
+    // A cashier balance at the last period and a trigger that makes its
+    // carry fail: no road of the program makes a statement fail.
+    ASSERT_TRUE(db->exec("INSERT INTO TRBankJnlBal (FPeriod, FAcctID, FCyID, FBase, FEndBal) "
+                         "VALUES (12, '1002', 'RMB', 0, 1000000)")
+                    .ok());
+    ASSERT_TRUE(db->exec("CREATE TEMP TRIGGER cashier_fails BEFORE UPDATE ON TRBankJnlBal "
+                         "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                    .ok());
+    const QString before = dump();
+    ui.clearRecords();
+    EXPECT_NE(closeYear(), RunOutcome::Done);
+    const QStringList prompts = ui.prompts();
+    auto at = [&](const char* text) {
+        for (int i = 0; i < prompts.size(); ++i)
+            if (prompts[i].startsWith(u(text)))
+                return i;
+        return -1;
+    };
+    const int own = at("出纳年末轧账过程中遇到错误。");
+    ASSERT_GE(own, 0) << prompts.join("|").toStdString();
+    EXPECT_EQ(at("结账过程中遇到了错误。"), own + 1) << prompts.join("|").toStdString();
+    EXPECT_EQ(dump(), before);
+    EXPECT_EQ(count("SELECT FCurrYear * 100 + FCurrPeriod FROM GLPref"), 202412);
+
+    ASSERT_TRUE(db->exec("DROP TRIGGER cashier_fails").ok());
+    setPref("FBankCheck", false);
+    QStringList said;
+    RunFeedback feedback;
+    feedback.status = [&](const QString& text) { said << text; };
+    ui.clearRecords();
+    ui.answer(MsgResult::Yes);
+    ASSERT_EQ(CloseYear(*db, YearArchivePath(file, 2024), feedback), RunOutcome::Done)
+        << ui.prompts().join("|").toStdString();
+    const qsizetype first = said.indexOf(u("正在处理职员E01的工资数据..."));
+    ASSERT_GE(first, 0) << said.join("|").toStdString();
+    EXPECT_EQ(said.value(first + 1), u("正在处理职员E02的工资数据..."));
 }
 
 // A set with its own calendar, periods from the 26th, made the program's
