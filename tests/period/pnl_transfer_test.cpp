@@ -53,12 +53,10 @@ protected:
         return r;
     }
 
-    // The period's balance and quantity rows, one line each in key order.
-    QString balances() {
+    // The rows of a query, one line each with its cells joined by "|".
+    QString rowsOf(const char* sql) {
         QStringList rows;
-        auto q = db->prepare("SELECT 'B', FAcctID, FClsID, FObjID, FCyID, FBase, FDebit, FCredit, FEndBal FROM GLBal "
-                             "WHERE FPeriod = 1 UNION ALL SELECT 'Q', FAcctID, FClsID, FObjID, '', 0, FDebit, FCredit, "
-                             "FEndQty FROM GLQtyBal WHERE FPeriod = 1 ORDER BY 1, 2, 3, 4, 5, 6");
+        auto q = db->prepare(sql);
         while (q->next().valueOr(false)) {
             QStringList cells;
             for (int i = 0; i < q->columnCount(); ++i)
@@ -68,20 +66,19 @@ protected:
         return rows.join('\n');
     }
 
+    // The period's balance and quantity rows, one line each in key order.
+    QString balances() {
+        return rowsOf("SELECT 'B', FAcctID, FClsID, FObjID, FCyID, FBase, FDebit, FCredit, FEndBal FROM GLBal "
+                      "WHERE FPeriod = 1 UNION ALL SELECT 'Q', FAcctID, FClsID, FObjID, '', 0, FDebit, FCredit, "
+                      "FEndQty FROM GLQtyBal WHERE FPeriod = 1 ORDER BY 1, 2, 3, 4, 5, 6");
+    }
+
     // Every voucher row and counter that a refused run must leave alone.
     QString vouchers() {
-        QStringList rows;
-        auto q = db->prepare("SELECT FPeriod, FGroup, FNum, FEntryID, FAcctID, FDebit, FCredit FROM GLVch "
-                             "UNION ALL SELECT FPeriod, FGroup, FNum, -1, 'max', 0, 0 FROM GLVchMaxNum "
-                             "UNION ALL SELECT 0, '', FVchSerialNum, -2, 'serial', 0, 0 FROM GLVchSerialNum "
-                             "UNION ALL SELECT FID, '', 0, -3, 'detail', FFcyAmt, FAmt FROM GLVchDetail ORDER BY 1, 2, 3, 4");
-        while (q->next().valueOr(false)) {
-            QStringList cells;
-            for (int i = 0; i < q->columnCount(); ++i)
-                cells << q->value(i).toText();
-            rows << cells.join('|');
-        }
-        return rows.join('\n');
+        return rowsOf("SELECT FPeriod, FGroup, FNum, FEntryID, FAcctID, FDebit, FCredit FROM GLVch "
+                      "UNION ALL SELECT FPeriod, FGroup, FNum, -1, 'max', 0, 0 FROM GLVchMaxNum "
+                      "UNION ALL SELECT 0, '', FVchSerialNum, -2, 'serial', 0, 0 FROM GLVchSerialNum "
+                      "UNION ALL SELECT FID, '', 0, -3, 'detail', FFcyAmt, FAmt FROM GLVchDetail ORDER BY 1, 2, 3, 4");
     }
 };
 
