@@ -18,7 +18,7 @@ QLabel* WrappedLabel(const QString& text, QWidget* parent) {
 
 void TellCurrentPeriod(Db& db, const QString& done) {
     const QString year = PrefColumn(db, "FCurrYear").toText(), period = PrefColumn(db, "FCurrPeriod").toText();
-    common::ShowInfo(done + QString::fromUtf8("，当前会计期间为") + year + QString::fromUtf8("年第") + period +
+    common::ShowNotice(done + QString::fromUtf8("，当前会计期间为") + year + QString::fromUtf8("年第") + period +
                      QString::fromUtf8("期。"));
 }
 
