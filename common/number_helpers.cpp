@@ -22,7 +22,7 @@ Money RoundMoney(Money amount) {
 
 Money RoundToWhole(Money amount) {
     try {
-        return amount.rounded(0, Rounding::HalfUp);
+        return amount.rounded(0, Rounding::HalfAwayFromZero);
     } catch (const std::overflow_error&) {
         return Money();
     }

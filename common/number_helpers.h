@@ -15,8 +15,10 @@ namespace qb::common {
 // Two decimals, halves away from zero: 2.345 -> 2.35, -2.345 -> -2.35.
 // 0 when the amount cannot be rounded.
 Money RoundMoney(Money amount);
-// Whole units, halves up (the largest whole number not above amount + 0.5):
-// 2.5 -> 3, -2.5 -> -2.  For account sets that keep no decimals.
+// Whole units, halves away from zero: 2.5 -> 3, -2.5 -> -3, so that a
+// negative amount rounds to the negative of its positive (a red-ink reversal
+// cancels its original exactly).  For account sets that keep no decimals;
+// the voucher writer stores amounts by the same rule.
 Money RoundToWhole(Money amount);
 
 // The format of base-currency amounts in books, journals and summaries:

@@ -15,9 +15,13 @@ TEST(NumberHelpers, RoundMoneyHalvesAwayFromZero) {
     EXPECT_EQ(RoundMoney(money("0.005")), money("0.01"));
 }
 
-TEST(NumberHelpers, RoundToWholeHalvesUp) {
+// Halves away from zero: a negative amount rounds to the negative of its
+// positive, as the voucher writer stores it.
+TEST(NumberHelpers, RoundToWholeHalvesAwayFromZero) {
     EXPECT_EQ(RoundToWhole(money("2.5")), money("3"));
-    EXPECT_EQ(RoundToWhole(money("-2.5")), money("-2"));
+    EXPECT_EQ(RoundToWhole(money("-2.5")), money("-3"));
+    EXPECT_EQ(RoundToWhole(money("-10.50")), money("-11"));
+    EXPECT_EQ(RoundToWhole(money("-2.4999")), money("-2"));
     EXPECT_EQ(RoundToWhole(money("-2.5001")), money("-3"));
     EXPECT_EQ(RoundToWhole(money("2.4999")), money("2"));
     EXPECT_EQ(RoundToWhole(money("-0.4")), money("0"));

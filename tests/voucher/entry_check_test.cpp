@@ -120,6 +120,18 @@ TEST_F(EntryCheckTest, WholeUnitSetsAgreeOnRoundedAmounts) {
     context.needDecimal = true;  // the window's own reading wins
     e = usd("683", 6.8275);
     EXPECT_EQ(CheckEntry(context, 0, e).code, -1);
+
+    // A half rounds away from zero on both sides, as the writer stores it:
+    // 21 / 2 = 10.5 -> 11 and its red-ink reversal -21 / 2 = -10.5 -> -11.
+    context.needDecimal.reset();
+    exec("INSERT INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) VALUES ('HKD', '港币', '/', 2, 2)");
+    for (const int sign : {1, -1}) {
+        e = entry("1003", Money::units(11 * sign), {});
+        e.FCyID = "HKD";
+        e.FExchRate = 2;
+        e.FFcyAmt = Money::units(21 * sign);
+        EXPECT_EQ(CheckEntry(context, 0, e).code, 0) << sign;
+    }
 }
 
 TEST_F(EntryCheckTest, OffBalanceAccountsAreNotMixedWithBalanceSheetAccounts) {

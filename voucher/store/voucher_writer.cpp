@@ -7,6 +7,7 @@
 #include "admin/key_lock.h"
 #include "common/app_session.h"
 #include "common/messages.h"
+#include "common/number_helpers.h"
 #include "platform/sql/db.h"
 #include "voucher/rules/counter_accounts.h"
 #include "voucher/rules/group_rules.h"
@@ -283,8 +284,8 @@ SaveOutcome VoucherWriter::State::runChecks(const VoucherKey& key, const Voucher
             return refused(QStringLiteral("贷方合计金额太大。"));
         debit += e.FDebit.raw();
         credit += e.FCredit.raw();
-        storedDebit += settings.vchNeedDecimal ? e.FDebit.raw() : e.FDebit.rounded(0).raw();
-        storedCredit += settings.vchNeedDecimal ? e.FCredit.raw() : e.FCredit.rounded(0).raw();
+        storedDebit += settings.vchNeedDecimal ? e.FDebit.raw() : common::RoundToWhole(e.FDebit).raw();
+        storedCredit += settings.vchNeedDecimal ? e.FCredit.raw() : common::RoundToWhole(e.FCredit).raw();
     }
     if (magnitude(debit) > kLargestTotal)
         return refused(QStringLiteral("借方合计金额太大。"));
@@ -462,8 +463,8 @@ Result<std::int64_t> VoucherWriter::State::write(const VoucherKey& key, VoucherH
             empl = x.FObjID;
         Money debit = x.FDebit, credit = x.FCredit;
         if (!s.vchNeedDecimal) {
-            debit = debit.rounded(0);
-            credit = credit.rounded(0);
+            debit = common::RoundToWhole(debit);
+            credit = common::RoundToWhole(credit);
         }
         const Value price = x.FPrice.isMissing() || x.FPrice.toText().isEmpty() ? Value::null() : x.FPrice;
         Params values = {h.FDate,
