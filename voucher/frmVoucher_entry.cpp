@@ -3,6 +3,7 @@
 
 #include "voucher/frmVoucher.h"
 
+#include "admin/key_lock.h"
 #include "admin/rights.h"
 #include "basedata/dlgListAcctByHelperCode.h"
 #include "common/app_session.h"
@@ -1226,42 +1227,55 @@ void frmVoucher::CheckVoucherToggle() {
     const int period = VoucherToOpen.FPeriod;
     const QString group = VoucherToOpen.FGroup;
     const int number = VoucherToOpen.FNum;
-    // The stored voucher decides: one posted or removed meanwhile is left alone.
-    auto q = m_db.prepare(QStringLiteral("SELECT FPosted, FDeleted, FChecker FROM GLVch "
-                                         "WHERE FPeriod = ? AND FGroup = ? AND FNum = ? AND FEntryID = 0"));
-    bool found = false, posted = false, voided = false;
-    QString storedChecker;
-    if (q) {
-        q->bind(1, period).bind(2, group).bind(3, number);
-        if (auto more = q->next(); more && *more) {
-            found = true;
-            posted = q->getBool(0);
-            voided = q->getBool(1);
-            storedChecker = q->getText(2);
-        }
-    }
-    if (!found || voided) {
-        common::ShowInfo(QStringLiteral("该凭证已被删除或作废，不能审核。"));
-        return;
-    }
-    if (posted) {
-        common::ShowInfo(QStringLiteral("该凭证已经过账，不能审核或反审核。"));
-        return;
-    }
+    // The stored voucher decides, read under the key lock inside the write:
+    // one posted or removed meanwhile is left alone, and a posting another
+    // workstation is running never sees the mark change under it.  Any
+    // message comes after the lock and the file are free again.
     Value value;
-    if (isBlank(storedChecker)) {
-        value = Value(user);
-    } else {
-        if (optionOn("GL_OnlyUnCheckMySelfVch") && storedChecker.trimmed() != user.trimmed()) {
-            common::ShowInfo(QStringLiteral("反审核人必须与审核人相同。"));
+    QString refusal;
+    Result<void> written;
+    {
+        admin::KeyLockGuard lock(true);
+        if (!lock)
+            return;
+        WriteTransaction tx(m_db);
+        if (!tx.active()) {
+            common::ReportError(tx.beginError().text);
             return;
         }
-        value = Value::null();
+        bool found = false, posted = false, voided = false;
+        QString storedChecker;
+        if (auto q = m_db.prepare(QStringLiteral("SELECT FPosted, FDeleted, FChecker FROM GLVch "
+                                                 "WHERE FPeriod = ? AND FGroup = ? AND FNum = ? AND FEntryID = 0"))) {
+            q->bind(1, period).bind(2, group).bind(3, number);
+            if (auto more = q->next(); more && *more) {
+                found = true;
+                posted = q->getBool(0);
+                voided = q->getBool(1);
+                storedChecker = q->getText(2);
+            }
+        }
+        if (!found || voided)
+            refusal = QStringLiteral("该凭证已被删除或作废，不能审核。");
+        else if (posted)
+            refusal = QStringLiteral("该凭证已经过账，不能审核或反审核。");
+        else if (!isBlank(storedChecker) && optionOn("GL_OnlyUnCheckMySelfVch") &&
+                 storedChecker.trimmed() != user.trimmed())
+            refusal = QStringLiteral("反审核人必须与审核人相同。");
+        if (refusal.isEmpty()) {
+            value = isBlank(storedChecker) ? Value(user) : Value::null();
+            auto r = m_db.exec(
+                QStringLiteral("UPDATE GLVch SET FChecker = ? WHERE FPeriod = ? AND FGroup = ? AND FNum = ?"),
+                {value, period, group, number});
+            written = r ? tx.commit() : Result<void>(r.error());
+        }
     }
-    auto r = m_db.exec(QStringLiteral("UPDATE GLVch SET FChecker = ? WHERE FPeriod = ? AND FGroup = ? AND FNum = ?"),
-                       {value, period, group, number});
-    if (!r) {
-        common::ReportError(r.error().text);
+    if (!refusal.isEmpty()) {
+        common::ShowInfo(refusal);
+        return;
+    }
+    if (!written) {
+        common::ReportError(written.error().text);
         return;
     }
     VchHeader.FChecker = value.isNull() ? QString() : user;

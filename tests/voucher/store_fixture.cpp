@@ -1,10 +1,22 @@
 #include "tests/voucher/store_fixture.h"
 
+#include "admin/access_manager.h"
+#include "admin/dlgAccessManager.h"
+#include "admin/dlgNewUser.h"
+#include "admin/dlgUsers.h"
 #include "admin/logon.h"
 #include "admin/manager_db.h"
 #include "common/app_session.h"
 #include "db/schema/template.h"
 #include "voucher/store/voucher_store.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
 namespace qb::test {
 
@@ -107,6 +119,35 @@ std::int64_t VoucherStoreFixture::count(const QString& sql, const Params& params
     auto v = db->scalar(sql, params);
     EXPECT_TRUE(v.ok()) << sql.toStdString();
     return v ? v->toInt() : -1;
+}
+
+void VoucherStoreFixture::addUserThroughUsersWindow(const QString& name, std::initializer_list<int> masks) {
+    admin::dlgUsers users;
+    users.show();
+    admin::SetNewUserAnswerer([&](admin::dlgNewUser& d) {
+        d.txtUserName()->insert(name);  // as an input method types it
+        QTest::keyClicks(d.txtPID(), "secret");
+        const int ordinary = d.lstUserGroup()->findText(QStringLiteral("缺省组"));
+        if (ordinary >= 0)
+            d.lstUserGroup()->setCurrentIndex(ordinary);
+        QTest::mouseClick(d.btnOK(), Qt::LeftButton);
+    });
+    QTest::mouseClick(users.btnAddUser(), Qt::LeftButton);
+    admin::SetNewUserAnswerer({});
+    ASSERT_TRUE(users.lstUsers()->currentItem());
+    ASSERT_EQ(users.lstUsers()->currentItem()->text(0), name) << ui.prompts().join("|").toStdString();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<admin::dlgAccessManager*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        shown = true;
+        for (const int mask : masks)
+            d->itemOf({0, 1, mask})->setCheckState(0, Qt::Checked);
+        d->cboVchLevel()->setCurrentIndex(admin::VoucherVisibility::All);
+        QTest::keyClick(d, Qt::Key_Return);  // 确定 is the default button
+    });
+    QTest::mouseClick(users.btnUserAssign(), Qt::LeftButton);
+    ASSERT_TRUE(shown);
 }
 
 }  // namespace qb::test

@@ -38,6 +38,11 @@ protected:
     // the run, restored afterwards).
     void storeNumbers(const QString& group, std::initializer_list<int> numbers);
     std::int64_t count(const QString& sql, const Params& params = {});
+    // A user of the ordinary group made as the administrator makes one: the
+    // users window's 新增..., then 授权... with the voucher rights `masks`
+    // (object type 0, object 1) and the visibility of all users' vouchers.
+    // The set must be open with an administrator logged on.
+    void addUserThroughUsersWindow(const QString& name, std::initializer_list<int> masks);
 
     Db* db = nullptr;
     QString file;

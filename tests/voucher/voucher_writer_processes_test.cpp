@@ -9,13 +9,19 @@
 //  - An edit open in one process while the other posts the voucher is
 //    refused when saved, and the balances stay those of the posted
 //    vouchers.
+//  - Checking, in a batch or one voucher, waits for the key lock another
+//    workstation holds, and a batch check reads each voucher again after
+//    its question, when the other has posted them meanwhile.
 #include "tests/voucher/store_fixture.h"
 
 #include "admin/key_lock.h"
 #include "period/posting_run.h"
 #include "period/unposting.h"
 #include "platform/entry_form/amount_box.h"
+#include "common/dlgNoteEdit.h"
 #include "voucher/frmVoucher.h"
+#include "voucher/journal/frmJournal.h"
+#include "voucher/journal/journal_conditions.h"
 #include "voucher/store/voucher_numbering.h"
 #include "voucher/store/voucher_store.h"
 #include "voucher/store/voucher_writer.h"
@@ -155,6 +161,15 @@ TEST_F(WriterChild, RunsItsRole) {
         ASSERT_TRUE(tx.commit().ok());
         std::printf("committed\n");
         std::fflush(stdout);
+    } else if (role == QLatin1String("holdlock")) {
+        // Holds the key lock, as a posting in progress does, until the
+        // parent writes a line.
+        admin::KeyLockGuard lock(false);
+        ASSERT_TRUE(lock);
+        std::printf("held\n");
+        std::fflush(stdout);
+        char line[16];
+        ASSERT_TRUE(std::fgets(line, sizeof line, stdin));
     } else if (role == QLatin1String("post")) {
         period::PostingRequest request;
         request.gapRule = period::GapRule::Allow;
@@ -166,6 +181,25 @@ TEST_F(WriterChild, RunsItsRole) {
 
 class WriterProcesses : public test::VoucherStoreFixture {
 protected:
+    // Manager's vouchers 1 and 2 and a checker who may see and check them;
+    // then the set is left for the processes.
+    void prepareChecking() {
+        setPref("fCheckVch", false);
+        for (int i = 1; i <= 2; ++i) {
+            VoucherHeader h = header(QStringLiteral("记"), 0);
+            auto e = twoEntries(i, QStringLiteral("待审"));
+            ASSERT_EQ(SaveVoucher(*db, {VoucherMode::New, 1, h.FGroup, 0}, h, e), SaveResult::Saved);
+        }
+        addUserThroughUsersWindow(QStringLiteral("审核员"), {2, 32});
+        admin::DetachAccountSet();
+    }
+    void logOnAsChecker() {
+        ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("审核员"))) << ui.prompts().join("|").toStdString();
+        db = db::CurrentDb();
+        QueryFieldList = BuildQueryFieldList(*db);
+    }
+    std::int64_t checkedEntries() { return count("SELECT count(*) FROM GLVch WHERE coalesce(FChecker, '') <> ''"); }
+
     // Every GLBal row as text, in key order.
     QStringList balances() {
         QStringList out;
@@ -326,6 +360,77 @@ TEST_F(WriterProcesses, AnEditSavedAfterAnotherWorkstationPostedIsRefused) {
     ASSERT_EQ(SaveVoucher(*db, {VoucherMode::New, 1, h.FGroup, 0}, h, e), SaveResult::Saved)
         << ui.prompts().join("|").toStdString();
     EXPECT_EQ(h.FNum, 4);
+}
+
+TEST_F(WriterProcesses, CheckingWaitsForTheKeyLockAnotherWorkstationHolds) {
+    prepareChecking();
+    auto holder = startChild(file, QStringLiteral("holdlock"));
+    QByteArray out;
+    while (!out.contains("held")) {
+        ASSERT_TRUE(holder->waitForReadyRead(120000)) << out.toStdString();
+        out += holder->readAll();
+    }
+    logOnAsChecker();
+
+    frmJournal journal(*db);
+    journal.BuildVoucherJournal();
+    ASSERT_EQ(journal.voucherCount(), 2);
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_TRUE(journal.runCommand(QStringLiteral("CheckAll")));
+    EXPECT_TRUE(ui.prompts().join("|").contains(QStringLiteral("网络中其他用户正在进行关键操作")))
+        << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(checkedEntries(), 0);
+
+    // One voucher in the entry window: refused the same way.
+    VoucherToOpen = {VoucherMode::Check, 1, QStringLiteral("记"), 1};
+    auto w = std::make_unique<frmVoucher>(*db);
+    ASSERT_TRUE(w->loadVoucherWindow());
+    ui.clearRecords();
+    w->runTool(QStringLiteral("Check"));
+    EXPECT_TRUE(ui.prompts().join("|").contains(QStringLiteral("网络中其他用户正在进行关键操作")))
+        << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(checkedEntries(), 0);
+
+    // Once the other is done, both go through.
+    holder->write("release\n");
+    expectPassed(*holder);
+    ui.clearRecords();
+    w->runTool(QStringLiteral("Check"));
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FNum = 1 AND FChecker = ?", {QStringLiteral("审核员")}), 2)
+        << ui.prompts().join("|").toStdString();
+    w->close();
+    w.reset();
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_TRUE(journal.runCommand(QStringLiteral("CheckAll")));
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FChecker = ?", {QStringLiteral("审核员")}), 4)
+        << ui.prompts().join("|").toStdString();
+    EXPECT_FALSE(admin::KeyLockIsSet());
+}
+
+TEST_F(WriterProcesses, ABatchCheckReadsTheVouchersAgainAfterItsQuestion) {
+    prepareChecking();
+    logOnAsChecker();
+    frmJournal journal(*db);
+    journal.BuildVoucherJournal();
+    ASSERT_EQ(journal.voucherCount(), 2);
+    // While the question is open another workstation posts the period.
+    ui.whileBoxOpen([&](const QString& prompt) {
+        if (prompt.endsWith(QStringLiteral("序时簿中的凭证吗？"))) {
+            auto poster = startChild(file, QStringLiteral("post"));
+            expectPassed(*poster);
+        }
+    });
+    ui.clearRecords();
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_TRUE(journal.runCommand(QStringLiteral("CheckAll")));
+    ui.whileBoxOpen({});
+    auto* report = journal.findChild<common::dlgNoteEdit*>();
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(report->reportText().contains(QStringLiteral("成功:0 失败:2"))) << report->reportText().toStdString();
+    EXPECT_EQ(report->reportText().count(QStringLiteral("失败(已过账)!")), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FPosted = 1"), 4);
+    EXPECT_EQ(checkedEntries(), 0);
 }
 
 }  // namespace

@@ -792,6 +792,12 @@ void frmJournal::batchCheck(bool check) {
                                            [report](int done, int) { report->setProgress(done); });
     common::EndWait();
     report->setProgressVisible(false);
+    if (!result && result.error().text.isEmpty()) {
+        // The key lock was refused and the user told: no report to read.
+        report->close();
+        Log(m_db, id, db::LogState::Failed);
+        return;
+    }
     if (!result) {
         report->setReportText(word + QStringLiteral("失败：") + result.error().text);
         common::ReportError(word + QStringLiteral("失败。"));

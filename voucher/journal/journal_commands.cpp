@@ -1,5 +1,6 @@
 #include "voucher/journal/journal_commands.h"
 
+#include "admin/key_lock.h"
 #include "admin/rights.h"
 #include "db/account_codes.h"
 #include "db/glpref.h"
@@ -109,6 +110,12 @@ Result<BatchCheckReport> BatchCheckVouchers(Db& db, std::int32_t key, int sortOr
                                             bool onlyCheckerUnchecks, const std::function<void(int, int)>& progress) {
     const std::vector<JournalVoucherKey> vouchers = JournalVouchers(db, key, sortOrder);
     BatchCheckReport report;
+    // Another workstation's posting or close may be planning from these
+    // vouchers' check marks: the run waits its turn for the key lock, and
+    // reads every voucher's state again under it, inside its transaction.
+    admin::KeyLockGuard lock(true);
+    if (!lock)
+        return Error::data(QString());
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();

@@ -64,7 +64,9 @@ struct BatchCheckReport {
 // voucher is skipped with its reason: not found, voided, posted, already in
 // the target state, prepared by the checker, or (uncheck with
 // onlyCheckerUnchecks) checked by someone else.  `progress` hears (done,
-// total).  An error of the write rolls everything back.
+// total).  An error of the write rolls everything back.  The run holds the
+// key lock; when it is refused (the user was told) the error's text is empty
+// and nothing is written.
 Result<BatchCheckReport> BatchCheckVouchers(Db& db, std::int32_t key, int sortOrder, bool check, const QString& user,
                                             bool onlyCheckerUnchecks,
                                             const std::function<void(int, int)>& progress = {});
