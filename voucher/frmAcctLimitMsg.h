@@ -1,14 +1,17 @@
 #pragma once
 // frmAcctLimitMsg: the question that the account warnings ask when a saved
-// voucher crosses a warning limit or budget.  The warning text, often
-// several lines, stands in the read-only box txtMsg; "是" goes on with the
-// save (tag "OK"), "否" or Esc stops it.  Enter answers "是", the default
-// button, as in the program's other yes/no questions.
+// voucher crosses a warning limit or budget.  It opens on the question line
+// and its buttons; the warning text, often several lines, stands in the
+// read-only box txtMsg that "详细资料" shows and hides.  "是" goes on with the
+// save (tag "OK"), "否" (tag "Cancel"), Esc or the close box stops it.  Enter
+// answers "是", the default button, as in the program's other yes/no
+// questions.
 
 #include <QDialog>
 #include <QString>
 #include <functional>
 
+class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -20,12 +23,15 @@ public:
     explicit frmAcctLimitMsg(QWidget* parent = nullptr);
 
     void setMessage(const QString& text);
-    // "OK" after "是", empty otherwise.
+    // "OK" after "是", "Cancel" after "否", empty when closed otherwise.
     QString tag() const { return m_tag; }
 
+    QLabel* Image1 = nullptr;
+    QLabel* Label1 = nullptr;
     QPlainTextEdit* txtMsg = nullptr;
     QPushButton* cmdYes = nullptr;
     QPushButton* cmdNo = nullptr;
+    QPushButton* cmdDetail = nullptr;
 
 private:
     QString m_tag;

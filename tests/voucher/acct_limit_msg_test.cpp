@@ -1,6 +1,7 @@
 #include "voucher/frmAcctLimitMsg.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -34,11 +35,11 @@ TEST(AcctLimitMsg, EnterGoesOnEscStops) {
 
 TEST(AcctLimitMsg, ButtonsSetTheTag) {
     struct Case { const char* button; bool goesOn; const char* tag; };
-    for (const Case& c : {Case{"cmdYes", true, "OK"}, Case{"cmdNo", false, ""}}) {
+    for (const Case& c : {Case{"Command1", true, "OK"}, Case{"Command2", false, "Cancel"}}) {
         QString tag = QStringLiteral("unset");
         SetAcctLimitMsgAnswerer([&](frmAcctLimitMsg& dlg) {
             EXPECT_EQ(dlg.txtMsg->toPlainText(), kWarning);
-            EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8("信息提示"));
+            EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8("Corvane软件"));
             QTest::mouseClick(dlg.findChild<QPushButton*>(QString::fromLatin1(c.button)), Qt::LeftButton);
             tag = dlg.tag();
         });
@@ -52,12 +53,37 @@ TEST(AcctLimitMsg, ButtonsSetTheTag) {
     SetAcctLimitMsgAnswerer({});
 }
 
+// The window opens on the question and its buttons; "详细资料" shows the
+// lines and, pressed again, hides them.
+TEST(AcctLimitMsg, DetailsShowAndHideTheLines) {
+    frmAcctLimitMsg dlg;
+    dlg.setMessage(kWarning);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    EXPECT_EQ(dlg.Label1->text(), QString::fromUtf8("凭证中有些科目、核算项目或预算的金额超过预警范围！是否继续？"));
+    EXPECT_TRUE(dlg.Label1->isVisible());
+    EXPECT_FALSE(dlg.txtMsg->isVisible());
+    const int folded = dlg.height();
+    auto* details = dlg.findChild<QPushButton*>(QStringLiteral("Command3"));
+    ASSERT_TRUE(details);
+    EXPECT_EQ(details->text(), QString::fromUtf8("详细资料"));
+    QTest::mouseClick(details, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(dlg.txtMsg->isVisible());
+    EXPECT_GT(dlg.height(), folded);
+    QTest::mouseClick(details, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(dlg.txtMsg->isVisible());
+    EXPECT_EQ(dlg.height(), folded);
+}
+
 TEST(AcctLimitMsg, TabMovesBetweenTextAndButtons) {
     frmAcctLimitMsg dlg;
     dlg.setMessage(kWarning);
     dlg.show();
     QApplication::setActiveWindow(&dlg);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    dlg.cmdDetail->click();
     dlg.txtMsg->setFocus();
     QTest::keyClick(dlg.txtMsg, Qt::Key_Tab);
     EXPECT_EQ(dlg.txtMsg->toPlainText(), kWarning);  // nothing typed
