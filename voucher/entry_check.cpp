@@ -38,6 +38,7 @@ struct CheckedAccount {
     bool bank = false;
     bool qtyAux = false;
     Value forCy = Value::null();
+    bool creditSide = false;  // FDC "C": the account's balance is a credit
 };
 
 QString Column(Db& db, const char* table, const char* name) {
@@ -48,7 +49,7 @@ QString Column(Db& db, const char* table, const char* name) {
 // By code (the key compares without regard to case), else by helper code.
 std::optional<CheckedAccount> FindAccount(Db& db, const QString& typed) {
     const QString columns =
-        QStringLiteral("FAcctID, %1, FClsID, %2, %3, %4, %5, %6, %7, %8, %9, %10")
+        QStringLiteral("FAcctID, %1, FClsID, %2, %3, %4, %5, %6, %7, %8, %9, %10, FDC")
             .arg(Column(db, "GLAcct", "FGroup"), Column(db, "GLAcct", "FMutiCls"),
                  Column(db, "GLAcct", "FCustomer"), Column(db, "GLAcct", "FDepartment"),
                  Column(db, "GLAcct", "FEmployee"), Column(db, "GLAcct", "FTrans"),
@@ -78,6 +79,7 @@ std::optional<CheckedAccount> FindAccount(Db& db, const QString& typed) {
         a.bank = q->getBool(8) || q->getBool(9);
         a.qtyAux = q->getBool(10);
         a.forCy = q->isNull(11) ? Value::null() : Value(q->getText(11));
+        a.creditSide = q->getText(12).trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0;
         return a;
     }
     ClearCurrentError();
@@ -207,9 +209,16 @@ EntryCheckResult CheckEntry(const EntryCheckContext& context, int entryIndex, Vo
             if (number.contains(QLatin1Char('\''))) return finish(28);
             const QString prepared = QString::fromUtf8("警告：往来业务编号“") + number +
                                      QString::fromUtf8("”已存在，是否继续？");
+            // Only an entry on the side that opens an item (a debit of a
+            // debit-balance account, a credit of a credit-balance one) may
+            // open one twice: a collection or payment names an existing item.
+            const bool opening = (entry.FDebit.isZero() && entry.FCredit.isZero()) ||
+                                 (account->creditSide ? !entry.FCredit.isZero() : !entry.FDebit.isZero());
             // A voucher being edited does not warn about its own entries.
             bool onVoucher = false;
-            if (context.voucher.mode == VoucherMode::New || context.voucher.mode == VoucherMode::Reverse) {
+            if (!opening) {
+                // nothing to ask
+            } else if (context.voucher.mode == VoucherMode::New || context.voucher.mode == VoucherMode::Reverse) {
                 onVoucher = ExistsRow(db, QStringLiteral("SELECT 1 FROM GLVch WHERE FTransID = ? LIMIT 1"),
                                       {Value(number)});
             } else {
@@ -223,7 +232,7 @@ EntryCheckResult CheckEntry(const EntryCheckContext& context, int entryIndex, Vo
             if (onVoucher) {
                 code = -5;
                 result.preparedMessage = prepared;
-            } else if (db.tableExists(QStringLiteral("GLTrans")) &&
+            } else if (opening && db.tableExists(QStringLiteral("GLTrans")) &&
                        ExistsRow(db, QStringLiteral("SELECT 1 FROM GLTrans WHERE FTransID = ? LIMIT 1"),
                                  {Value(number)})) {
                 code = -4;

@@ -26,6 +26,7 @@ protected:
         addAccount("1405", QStringLiteral("库存商品"));
         addAccount("2202", QStringLiteral("应付账款"), 0, true);
         exec("UPDATE GLAcct SET FHelperCode = 'GLFY' WHERE FAcctID = '5501'");
+        exec("UPDATE GLAcct SET FDC = 'C' WHERE FAcctID = '2202'");  // a payable keeps a credit balance
         exec("UPDATE GLAcct SET FGroup = 600 WHERE FAcctID = '9001'");
         exec("UPDATE GLAcct SET FForCy = '*' WHERE FAcctID = '1003'");
         exec("UPDATE GLAcct SET FQtyAux = 1 WHERE FAcctID = '1405'");
@@ -170,6 +171,8 @@ TEST_F(EntryCheckTest, TotalsPastTheLimit) {
     EXPECT_EQ(CheckEntry(context, 0, e).code, 21);
 }
 
+// A business number already stored warns only on the side that opens an
+// item; a payment or collection against it asks nothing.
 TEST_F(EntryCheckTest, BusinessNumberAlreadyStoredWarnsWithItsMessage) {
     auto h = header("记", 0);
     std::vector<VoucherEntry> stored = {entry("5501", Money::units(10), {}), entry("2202", {}, Money::units(10))};
@@ -182,6 +185,13 @@ TEST_F(EntryCheckTest, BusinessNumberAlreadyStoredWarnsWithItsMessage) {
     auto result = CheckEntry(context, 1, e);
     EXPECT_EQ(result.code, -5);
     EXPECT_EQ(result.preparedMessage, QString::fromUtf8("警告：往来业务编号“B-7”已存在，是否继续？"));
+
+    // A payment names the existing item: a debit of the payable asks nothing.
+    VoucherEntry paid = entry("2202", Money::units(3), {});
+    paid.FTransID = "B-7";
+    result = CheckEntry(context, 1, paid);
+    EXPECT_EQ(result.code, 0);
+    EXPECT_TRUE(result.preparedMessage.isEmpty());
 
     // Editing the voucher that carries it: its own entry does not count.
     context.voucher = {voucher::VoucherMode::Edit, 1, QStringLiteral("记"), int(key.toInt())};
