@@ -4,18 +4,24 @@
 // check and the filter dialog with its schemes.
 
 #include "common/app_session.h"
+#include "common/child_commands.h"
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "common/dlgNoteEdit.h"
 #include "db/oplog.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "admin/account_set.h"
 #include "admin/admin_globals.h"
+#include "admin/create_account_set.h"
+#include "admin/logon.h"
+#include "admin/manager_db.h"
 #include "db/current_db.h"
 #include "tests/admin/admin_fixture.h"
 #include "tests/voucher/store_fixture.h"
 #include "tests/support/painted_cells.h"
 #include "common/ledger_layouts.h"
+#include "common/page_setup.h"
 #include "voucher/frmVoucher.h"
 #include "voucher/journal/dlgFindVch.h"
 #include "voucher/journal/dlgVchGoto.h"
@@ -30,6 +36,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -196,6 +203,104 @@ TEST_F(JournalTest, SelectionKeepsWholeVouchersAndRechecksNegativeConditions) {
     options.conditions = {};
     options.post = PostFilter::Posted;
     EXPECT_EQ(selectedNumbers(options), std::vector<int>{2});
+}
+
+// A set whose periods run from the 26th shows the current period beside the
+// count of a journal of posted vouchers; a set of calendar months does not.
+TEST_F(JournalTest, PeriodCaptionBesideTheCountOnlyWhenPeriodsAreNotMonths) {
+    saveVoucher(1, {{"办公用品", ""}, {"付现金", ""}});
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FPosted = 1").ok());
+    auto caption = [](Db&) {
+        frmJournal journal(*db::CurrentDb());
+        journal.filterDialog().setPostOption(PostFilter::Posted);
+        journal.BuildVoucherJournal();
+        auto* label = journal.findChild<QLabel*>(QStringLiteral("lblDateRange"));
+        EXPECT_TRUE(label);
+        return label && !label->isHidden() ? label->text() : QString();
+    };
+    EXPECT_EQ(caption(*db), QString());
+    // The wizard's road for a set whose periods begin on the 26th.
+    admin::DetachAccountSet();
+    const QString other = path(QStringLiteral("day26.AIS"));
+    {
+        const common::AppSession saved = common::CurrentSession;
+        admin::VerifiedUser manager;
+        ASSERT_TRUE(admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager));
+        admin::ApplyVerifiedUser(manager);
+        admin::NewAccountSetPlan plan;
+        plan.company = QStringLiteral("测试公司");
+        plan.baseCyID = QStringLiteral("RMB");
+        plan.baseCyName = QStringLiteral("人民币");
+        plan.codeLevels = 3;
+        plan.levelLengths = {4, 2, 2};
+        plan.startYear = 2024;
+        plan.startPeriod = 1;
+        plan.beginDay = 26;
+        ASSERT_TRUE(admin::CreateAccountSet(other, plan, false));
+        common::CurrentSession = saved;
+    }
+    ASSERT_TRUE(logOnAndOpen(other, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC) VALUES "
+                         "('1001', '库存现金', 1, 1, 'D'), ('6602', '管理费用', 1, 1, 'D')")
+                    .ok());
+    ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES (?, 9)", {QStringLiteral("记")}).ok());
+    saveVoucher(1, {{"办公用品", ""}, {"付现金", ""}});
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FPosted = 1").ok());
+    EXPECT_EQ(caption(*db), QStringLiteral("(2024年1月)"));
+}
+
+// The journal's own bar holds only what the frame's buttons do not (the
+// frame's 增加, 修改, 删除 and 过滤 run the journal's commands), and no default
+// column is narrower than its heading.
+TEST_F(JournalTest, TheBarDoesNotRepeatTheFramesButtonsAndHeadingsShowWhole) {
+    saveVoucher(1, {{"办公用品", "D01"}, {"付现金", ""}});
+    frmJournal journal(*db);
+    journal.BuildVoucherJournal();
+    CommandBar* bar = journal.childBar();
+    ASSERT_TRUE(bar);
+    const QStringList own = bar->toolNames(QStringLiteral("JournalToolbar"));
+    for (const char* frames : {"New", "Modify", "Delete", "Filter"})
+        EXPECT_FALSE(own.contains(QLatin1String(frames))) << frames;
+    EXPECT_TRUE(own.contains(QStringLiteral("CheckAll")));
+    EXPECT_TRUE(journal.childCommandEnabled(QLatin1String(common::ChildCommand::Add)));
+    EXPECT_TRUE(journal.childCommandEnabled(QLatin1String(common::ChildCommand::Filter)));
+
+    journal.resetColumnWidths();
+    LedgerGrid& g = journal.grid();
+    QFont bold = g.bodyFont();
+    bold.setBold(true);
+    const QFontMetricsF metrics(bold, &g);
+    const QStringList headings = QString::fromUtf8(kJournalHeading).split(QLatin1Char('|'));
+    for (int c = 1; c <= 31; ++c) {
+        if (g.colHidden(c) || headings[c - 1].isEmpty())
+            continue;
+        const double px = double(g.colWidth(c)) * g.logicalDpiX() / 1440.0;
+        EXPECT_GE(px, metrics.horizontalAdvance(headings[c - 1])) << headings[c - 1].toStdString();
+    }
+}
+
+// Page setup and the two fonts are logged: page setup as run whatever the
+// dialog answers, a font as chosen or cancelled.
+TEST_F(JournalTest, PageSetupAndFontsAreLogged) {
+    frmJournal journal(*db);
+    journal.BuildVoucherJournal();
+    auto previousPage = common::InstallPageSetupAnswer([](common::dlgPageSetup& d) { d.btnCancel->click(); });
+    bool choose = true;
+    auto previousFont = common::InstallFontChooser([&choose](QFont& font) {
+        font.setPointSize(12);
+        return choose;
+    });
+    EXPECT_TRUE(journal.runCommand(QStringLiteral("PageSetup")));
+    EXPECT_TRUE(journal.runCommand(QStringLiteral("TitleFont")));
+    choose = false;
+    EXPECT_TRUE(journal.runCommand(QStringLiteral("Font")));
+    common::InstallPageSetupAnswer(previousPage);
+    common::InstallFontChooser(previousFont);
+    EXPECT_EQ(logStates("F001002"), (std::vector<int>{1, 3}));
+    EXPECT_EQ(logStates("F001003"), (std::vector<int>{1, 3}));
+    EXPECT_EQ(logStates("F001004"), (std::vector<int>{1, 2}));
 }
 
 // The journal's dates, numbers and amounts show whole on screen at the

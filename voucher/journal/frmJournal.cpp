@@ -5,10 +5,15 @@
 #include "common/coded_list.h"
 #include "common/dlgNoteEdit.h"
 #include "common/form_helpers.h"
+#include "common/ledger_commands.h"
 #include "common/ledger_headers.h"
+#include "common/ledger_layouts.h"
 #include "common/messages.h"
+#include "common/page_setup.h"
 #include "common/progress.h"
+#include "common/date_helpers.h"
 #include "db/account_codes.h"
+#include "db/calendar.h"
 #include "db/db_utils.h"
 #include "db/glpref.h"
 #include "db/gloptions.h"
@@ -30,6 +35,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -37,6 +43,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace qb::voucher {
 
@@ -69,9 +76,11 @@ const char* const kEditTools[][2] = {
     {"Check", "审核凭证(&C)"},  {"CheckAll", "成批审核(&K)"},       {"BatchUnCheck", "成批销章(&U)"},
     {"congx", "冲销(&E)"},        {"SaveVchTemp", "保存为模式凭证(&S)"},
 };
+// The journal's own commands: adding, changing, deleting and filtering are
+// the frame's buttons (增加, 修改, 删除, 过滤), which run the journal's through
+// ChildCommands, so its bar does not repeat them.
 const char* const kToolbarTools[][2] = {
-    {"New", "新增"},   {"Delete", "删除"},  {"Undelete", "恢复"}, {"Modify", "修改"}, {"Check", "审核"},
-    {"CheckAll", "批审"}, {"Filter", "过滤"}, {"Refresh", "刷新"}, {"Close", "关闭"},
+    {"Undelete", "恢复"}, {"Check", "审核"}, {"CheckAll", "批审"}, {"Refresh", "刷新"}, {"Close", "关闭"},
 };
 
 }  // namespace
@@ -103,11 +112,12 @@ frmJournal::frmJournal(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     layout->setContentsMargins(0, 0, 0, 0);
     auto* top = new QHBoxLayout;
     lblDateRange = new QLabel(this);
+    lblDateRange->setObjectName(QStringLiteral("lblDateRange"));
     lblDateRange->hide();
     lblVchCount = new QLabel(QStringLiteral("凭证张数："), this);
     lblVchCount->setObjectName(QStringLiteral("lblVchCount"));
-    top->addWidget(lblDateRange);
     top->addStretch();
+    top->addWidget(lblDateRange);
     top->addWidget(lblVchCount);
     top->setContentsMargins(6, 2, 10, 2);
     layout->addLayout(top);
@@ -166,6 +176,20 @@ frmJournal::frmJournal(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     ldg->setFixedRows(1);
     ldg->setRows(1);
     updateTools();
+    updateDateRangeCaption();
+}
+
+void frmJournal::updateDateRangeCaption() {
+    const int period = int(db::GetPrefOfDatabase(m_db, 6).toInt());
+    const bool months = db::IsNaturalYearMonthly(m_db);
+    if (period > 0 && !months) {
+        db::AccountSetCalendar calendar(m_db);
+        lblDateRange->setText(QStringLiteral("(") + common::PeriodRangeCaption(calendar, 0, period, period, false) +
+                              QStringLiteral(")"));
+    } else {
+        lblDateRange->clear();
+    }
+    lblDateRange->setVisible(!months && period > 0 && tag() == QLatin1String("VchView"));
 }
 
 frmJournal::~frmJournal() {
@@ -199,12 +223,24 @@ void frmJournal::setColumnFormats() {
 void frmJournal::resetColumnWidths() {
     ldg->setFrozenCols(9);
     const double u = 12 * ldg->bodyFont().pointSizeF();
-    const double widths[kCols] = {3.5, 0, 0, 0, 3.5, 3.5, 3.5, 8, 8, 20, 10, 25, 8, 8, 8, 8,
+    // The customer column takes a company name of seven characters.
+    const double widths[kCols] = {3.5, 0, 0, 0, 3.5, 3.5, 3.5, 8, 8, 20, 10, 25, 14, 8, 8, 8,
                                   8,   5, 10, 14, 14, 14, 8,  8, 8, 8, 8,  8,  8, 8, 8};
+    // No column is narrower than its heading: the narrow flag columns would
+    // cut "期间", "过账" and "作废" at today's fonts.
+    const QStringList headings = QString::fromUtf8(kJournalHeading).split(QLatin1Char('|'));
+    QFont headingFont = ldg->bodyFont();
+    headingFont.setBold(true);
+    const QFontMetricsF metrics(headingFont, ldg);
+    const double dpi = qMax(1, ldg->logicalDpiX());
     for (int c = 1; c <= kCols; ++c) {
         ldg->setColHidden(c, c >= 2 && c <= 4);
-        if (widths[c - 1] > 0)
-            ldg->setColWidth(c, int(widths[c - 1] * u));
+        if (widths[c - 1] <= 0)
+            continue;
+        int twips = int(widths[c - 1] * u);
+        if (c - 1 < headings.size() && !headings[c - 1].isEmpty())
+            twips = qMax(twips, int(std::ceil((metrics.horizontalAdvance(headings[c - 1]) + 10) * 1440.0 / dpi)));
+        ldg->setColWidth(c, twips);
     }
 }
 
@@ -418,6 +454,7 @@ void frmJournal::BuildVoucherJournal() {
     // says so, so the part is never taken for the whole.
     lblVchCount->setText(QStringLiteral("凭证张数：") + QString::number(m_voucherCount) +
                          (outcome->cancelled ? QString::fromUtf8(kCancelledListText) : QString()));
+    updateDateRangeCaption();
     currentRowChanged();
     common::SetStatusText(QString());
     common::EndWait();
@@ -574,6 +611,21 @@ bool frmJournal::runCommand(const QString& tool) {
         return runCommand(QStringLiteral("View"));
     } else if (m_tools->handles(tool)) {
         return m_tools->run(tool);
+    } else if (tool == QLatin1String(common::LedgerCommand::PageSetup)) {
+        // The page setup is logged as run whatever the dialog answers.
+        Log(m_db, "F001002", db::LogState::Started);
+        if (common::ShowPageSetup(m_page, *ldg))
+            saveLedgerLayout();
+        Log(m_db, "F001002", db::LogState::Succeeded);
+    } else if (tool == QLatin1String(common::LedgerCommand::TitleFont) ||
+               tool == QLatin1String(common::LedgerCommand::Font)) {
+        const bool title = tool == QLatin1String(common::LedgerCommand::TitleFont);
+        const char* id = title ? "F001003" : "F001004";
+        Log(m_db, id, db::LogState::Started);
+        const bool chosen = title ? common::ChooseTitleFont(*ldg) : common::ChooseLedgerFont(*ldg, true);
+        if (chosen)
+            saveLedgerLayout();
+        Log(m_db, id, chosen ? db::LogState::Succeeded : db::LogState::Cancelled);
     } else if (common::IsLedgerCommand(tool)) {
         return common::RunLedgerCommand(*this, tool);
     } else if (!enabled(tool)) {

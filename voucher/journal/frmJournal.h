@@ -125,6 +125,9 @@ private:
     void filter();
     void sort();
     void setTag(const QString& tag);
+    // "(" + the current period's range + ")" beside the count, for a set
+    // whose periods are not calendar months, while the journal views.
+    void updateDateRangeCaption();
     int dataRow(int row) const { return row - 2; }  // 0-based index of a body row
     struct RowRecord;
     bool readRow(int index, RowRecord& out);
