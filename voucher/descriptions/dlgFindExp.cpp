@@ -1,6 +1,7 @@
 #include "voucher/descriptions/dlgFindExp.h"
 
 #include "admin/rights.h"
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/pickers.h"
 #include "common/ui_service.h"
@@ -152,6 +153,7 @@ dlgFindExp::dlgFindExp(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
 
     m_mayMaintain = admin::HasAccess(kRightObjectType, kRightObject, kRightMaintain, false);
     fillGroups(kAllDescriptionGroups);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgFindExp::setMaintenance(bool on) { Label1->setProperty("tag", on ? QStringLiteral("modify") : QString()); }
@@ -387,6 +389,7 @@ dlgEditExp::dlgEditExp(Db& db, dlgFindExp& list, Task task, std::int32_t id, QWi
     }
     lstExpGroup->setCurrentIndex(lstExpGroup->findData(group));
     txtExp->setFocus();
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgEditExp::ok() {
@@ -462,6 +465,7 @@ dlgEditExpGroup::dlgEditExpGroup(Db& db, dlgFindExp& list, Task task, std::int32
     connect(btnOK, &QPushButton::clicked, this, [this] { ok(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     txtExp->setFocus();
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgEditExpGroup::ok() {

@@ -198,6 +198,7 @@ dlgFindVch::dlgFindVch(Db& db, QWidget* parent)
         if (index >= 0 && !m_applying)
             applyScheme(comboScheme->itemText(index));
     });
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 dlgFindVch::~dlgFindVch() {

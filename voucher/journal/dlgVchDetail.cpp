@@ -1,5 +1,6 @@
 #include "voucher/journal/dlgVchDetail.h"
 
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "db/lookups.h"
 #include "platform/sql/db.h"
@@ -60,6 +61,7 @@ dlgVchDetail::dlgVchDetail(Db& db, std::int64_t entryId, QWidget* parent) : QDia
         m_failed = true;
         common::ShowInfo(QStringLiteral("凭证信息可能遭到破坏，请删除这张凭证。"));
     }
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 }  // namespace qb::voucher

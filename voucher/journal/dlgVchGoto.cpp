@@ -1,5 +1,6 @@
 #include "voucher/journal/dlgVchGoto.h"
 
+#include "common/form_helpers.h"
 #include "voucher/journal/dialog_buttons.h"
 #include "admin/rights.h"
 #include "common/ui_service.h"
@@ -54,6 +55,7 @@ dlgVchGoto::dlgVchGoto(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     for (int p = 1; p <= periods; ++p)
         cmbPeriod->addItem(QString::number(p));
     cmbPeriod->setEditText(db::GetPrefOfDatabase(m_db, 6).toText());
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgVchGoto::onOk() {

@@ -1,5 +1,6 @@
 #include "voucher/journal/dlgVchPaste.h"
 
+#include "common/form_helpers.h"
 #include "voucher/journal/dialog_buttons.h"
 #include "common/date_helpers.h"
 #include "common/messages.h"
@@ -53,6 +54,7 @@ dlgVchPaste::dlgVchPaste(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
         lstVchGroup->hide();
     }
     lblPeriod->setVisible(!db::IsNaturalYearMonthly(m_db));
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 QDate dlgVchPaste::date() const {

@@ -1,5 +1,6 @@
 #include "voucher/journal/dlgVchSort.h"
 
+#include "common/form_helpers.h"
 #include "voucher/journal/dialog_buttons.h"
 #include "voucher/journal/journal_selection.h"
 
@@ -28,6 +29,7 @@ dlgVchSort::dlgVchSort(QWidget* parent) : QDialog(parent) {
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgVchSort::setOrder(int order) {

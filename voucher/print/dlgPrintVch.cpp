@@ -1,5 +1,6 @@
 #include "voucher/print/dlgPrintVch.h"
 
+#include "common/form_helpers.h"
 #include "common/note_print_setup.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "voucher/print/dlgNotePrintSetup.h"
@@ -68,6 +69,7 @@ dlgPrintVch::dlgPrintVch(Db& db, std::int32_t journalKey, QWidget* parent)
     // The automatic choice first; the check box follows whether its types
     // print on forms.
     optionClicked();
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 QString dlgPrintVch::NoteTypeOfOption() const {

@@ -1,6 +1,7 @@
 #include "voucher/print/frmVoucherGZ.h"
 
 #include "common/app_session.h"
+#include "common/form_helpers.h"
 #include "common/note_print_setup.h"
 #include "common/print_settings.h"
 #include "common/progress.h"
@@ -66,6 +67,7 @@ frmVoucherGZ::frmVoucherGZ(Db& db, bool asReceipt, QWidget* parent) : QDialog(pa
     Image_1->setVisible(asReceipt);
     Image_2->setVisible(!asReceipt);
     updateNavTools();
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void frmVoucherGZ::buildTools() {

@@ -1,6 +1,7 @@
 #include "voucher/rules/dlgEditVoucherGroup.h"
 
 #include "admin/rights.h"
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "db/current_db.h"
 #include "platform/current_error.h"
@@ -53,6 +54,7 @@ dlgEditVoucherGroup::dlgEditVoucherGroup(Db& db, QWidget* parent) : QDialog(pare
     });
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) { m_groups.selected = row; });
     load();
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgEditVoucherGroup::load() {

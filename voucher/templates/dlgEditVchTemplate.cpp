@@ -81,6 +81,7 @@ dlgEditVchTemplate::dlgEditVchTemplate(Db& db, QWidget* parent) : QDialog(parent
     toggleCurrencyView();  // the currency columns start hidden
     m_changed = false;
     resize(900, 480);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 QAction* dlgEditVchTemplate::tool(const QString& key) const {

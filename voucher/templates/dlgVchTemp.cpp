@@ -1,6 +1,7 @@
 #include "voucher/templates/dlgVchTemp.h"
 
 #include "admin/rights.h"
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/text_helpers.h"
 #include "db/current_db.h"
@@ -136,6 +137,7 @@ dlgVchTemp::dlgVchTemp(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
         });
     }
     setState(ManageList);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgVchTemp::setState(State s) {

@@ -112,6 +112,7 @@ dlgVchTempSave::dlgVchTempSave(Db& db, QWidget* parent) : QDialog(parent), m_db(
         lstType->setCurrentIndex(kept.isEmpty() ? -1 : lstType->findText(kept));
     });
     updateOk();
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgVchTempSave::updateOk() {
@@ -228,6 +229,7 @@ dlgEditVchTempType::dlgEditVchTempType(Db& db, QWidget* parent) : QDialog(parent
     connect(lstTempType, &QListWidget::itemDoubleClicked, this, [this] { rename(); });
     fill();
     setState(Browsing);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgEditVchTempType::fill() {
