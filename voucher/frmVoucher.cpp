@@ -8,6 +8,7 @@
 #include "common/progress.h"
 #include "common/toolbar_helpers.h"
 #include "common/ui_service.h"
+#include "common/window_size.h"
 #include "db/account_codes.h"
 #include "db/calendar.h"
 #include "db/current_db.h"
@@ -22,6 +23,7 @@
 #include "platform/sql/db.h"
 #include "voucher/account_alert.h"
 #include "voucher/entry_hooks.h"
+#include "voucher/frmVoucher_support.h"
 #include "voucher/store/voucher_numbering.h"
 #include "voucher/store/voucher_settings.h"
 #include "voucher/store/voucher_store.h"
@@ -49,6 +51,10 @@ ContactVoucherLinkRecord ContactVoucherLink;
 
 namespace {
 
+constexpr auto prefOn = entry_window::PrefOn;
+constexpr auto optionOn = entry_window::OptionOn;
+constexpr auto isBlank = entry_window::IsBlank;
+
 constexpr int kPrefCurrPeriod = 6;
 constexpr int kPrefCheckVch = 41;        // fCheckVch: vouchers are checked before posting
 constexpr int kPrefGroupVch = 40;        // FGroupVch
@@ -64,15 +70,6 @@ constexpr int kRightCheck = 32;
 constexpr int kRightOthers = 1024;
 
 const QString kBand = QStringLiteral("Voucher");
-
-bool prefOn(int index) { return db::GetPref(index).toBool(); }
-
-bool optionOn(const char* name) {
-    const Value v = db::GetOption(QString::fromLatin1(name));
-    return !v.isMissing() && v.toInt() != 0;
-}
-
-bool isBlank(const QString& s) { return s.trimmed().isEmpty(); }
 
 QString typeName(int type) {
     switch (type) {
@@ -188,6 +185,8 @@ frmVoucher::frmVoucher(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     setObjectName(QStringLiteral("frmVoucher"));
     buildBar();
     buildControls();
+    // Centred, the close button only, and the standard keys (F1, F11, F12).
+    common::PrepareForm(this, common::FormFlags::TrimSystemMenu | common::FormFlags::Centre);
     common::ActiveToolbarKind = common::ToolbarKind::Entry;
     m_focusConnection = connect(qApp, &QApplication::focusChanged, this,
                                 [this](QWidget* old, QWidget* now) { onFocusChanged(old, now); });
@@ -200,6 +199,8 @@ void frmVoucher::unloadWindow() {
         return;
     m_unloaded = true;
     disconnect(m_focusConnection);
+    if (isVisible())
+        common::RememberWindowSize(this, objectName());
     // The journal shows what was saved or checked here: at once when it is
     // the active window, else when it is next activated.
     if (JournalStale)
@@ -260,8 +261,15 @@ void frmVoucher::buildControls() {
     head->addWidget(txtDate);
     head->addWidget(lblPeriod);
     head->addStretch();
-    head->addWidget(new QLabel(QStringLiteral("顺序号："), this));
+    auto* serialLabel = new QLabel(QStringLiteral("顺序号："), this);
+    serialLabel->setObjectName(QStringLiteral("lblSerialNumLabel"));
+    head->addWidget(serialLabel);
     head->addWidget(txtSerialNum);
+    // An installation with SpecFun.INI numbers no serials in this window.
+    if (db::HasSpecFunIni()) {
+        serialLabel->hide();
+        txtSerialNum->hide();
+    }
     head->addWidget(new QLabel(QStringLiteral("附单据"), this));
     head->addWidget(txtAttachment);
     head->addWidget(new QLabel(QStringLiteral("张"), this));
@@ -280,7 +288,6 @@ void frmVoucher::buildControls() {
     gridColumn->addLayout(grid);
     gridColumn->addStretch(1);
     grid->addWidget(new QLabel(QStringLiteral("摘    要"), this), 0, 0);
-    grid->addWidget(new QLabel(QStringLiteral("科目代码"), this), 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("会  计  科  目"), this), 0, 2);
     {
         auto* heads = new QWidget(this);
@@ -309,7 +316,8 @@ void frmVoucher::buildControls() {
     grid->setColumnStretch(4, 2);
     grid->setColumnStretch(5, 2);
     grid->setColumnMinimumWidth(0, 120);
-    grid->setColumnMinimumWidth(1, 150);
+    // The code, the item and the business number ("XS001") side by side.
+    grid->setColumnMinimumWidth(1, 300);
     grid->setColumnMinimumWidth(2, 160);
     grid->setColumnMinimumWidth(4, 100);
     grid->setColumnMinimumWidth(5, 100);
@@ -379,8 +387,9 @@ void frmVoucher::buildControls() {
 
     buildItemPanel();
     applyTabOrder();
-    // Five rows at the start, as the voucher has always shown.
-    resize(900, sizeHint().height());
+    // Five rows and every column at the start, or the size the user gave
+    // the window last.
+    common::RestoreWindowSize(this, objectName(), sizeHint().expandedTo(QSize(900, 0)));
 }
 
 void frmVoucher::addEntryRow(int r) {
@@ -747,6 +756,8 @@ void frmVoucher::LoadVoucherIntoWindow() {
     CurEntry.changed = 0;
     CurEntry.checkCode = 0;
     CurEntryMessage.clear();
+    DeclinedWarningText.clear();
+    DeclinedWarningEntry = -1;
     OffBalanceVoucher = false;
     if (!VchEntries.empty()) {
         auto g = m_db.scalar(QStringLiteral("SELECT FGroup FROM GLAcct WHERE FAcctID = ?"), {VchEntries[0].FAcctID});

@@ -105,6 +105,10 @@ public:
     int LastScrollValue = 0;
     int FocusRow = 0;
     QString PendingWarningText;
+    // The account warning the user answered No to, and its entry: the same
+    // figure is not asked about again until it changes.
+    QString DeclinedWarningText;
+    int DeclinedWarningEntry = -1;
     bool BalanceCheckRunning = false;
 
     int mode() const { return VoucherToOpen.mode; }
@@ -382,6 +386,9 @@ private:
     void buildItemPanel();
     void showEntryItemCells(int entry, int row);
     void applyAccountToRow(int row);
+    // The item and business-number headings of the code column, for the
+    // account of the current entry.
+    void showItemHeadings();
     bool applySummaryShortcut(int row);
     void onObjChanged(int row);
     void onTransChanged(int row);

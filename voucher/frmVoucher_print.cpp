@@ -9,6 +9,7 @@
 #include "db/gloptions.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "voucher/entry_print.h"
+#include "voucher/frmVoucher_support.h"
 #include "voucher/print/dlgNotePrintSetup.h"
 #include "voucher/print/dlgPrintFormat.h"
 #include "voucher/print/frmVoucherGZ.h"
@@ -17,13 +18,10 @@ namespace qb::voucher {
 
 namespace {
 
+constexpr auto optionOn = entry_window::OptionOn;
+
 // The key of the window's printer setting and of its print formats.
 const QString kPrintKey = QStringLiteral("frmVoucher") + QStringLiteral("记账凭证");
-
-bool optionOn(const char* name) {
-    const Value v = db::GetOption(QString::fromLatin1(name));
-    return !v.isMissing() && v.toInt() != 0;
-}
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "platform/sql/db.h"
 #include "voucher/entry_currency.h"
 #include "voucher/entry_quantity.h"
+#include "voucher/frmVoucher_support.h"
 #include "voucher/store/voucher_lookups.h"
 
 #include <QApplication>
@@ -31,10 +32,7 @@ namespace qb::voucher {
 
 namespace {
 
-bool optionOn(const char* name) {
-    const Value v = db::GetOption(QString::fromLatin1(name));
-    return !v.isMissing() && v.toInt() != 0;
-}
+constexpr auto optionOn = entry_window::OptionOn;
 
 // The value of a number box: blank (or no number) as 0.
 double boxNumber(const QLineEdit* box) { return box->text().trimmed().toDouble(); }

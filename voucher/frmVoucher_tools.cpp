@@ -18,6 +18,7 @@
 #include "voucher/account_alert.h"
 #include "voucher/entry_hooks.h"
 #include "voucher/entry_print.h"
+#include "voucher/frmVoucher_support.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -29,6 +30,8 @@
 namespace qb::voucher {
 
 namespace {
+
+constexpr auto optionOn = entry_window::OptionOn;
 
 const QString kBand = QStringLiteral("Voucher");
 
@@ -86,11 +89,6 @@ bool onEditBar(const QString& name) {
 bool hasLookup(const QString& tag) {
     static const QStringList tags{"Exp", "AcctID", "ObjID", "TransID", "CyID", "CustID", "DeptID", "EmplID", "MObjID"};
     return !tag.isEmpty() && tags.contains(tag);
-}
-
-bool optionOn(const char* name) {
-    const Value v = db::GetOption(QString::fromLatin1(name));
-    return !v.isMissing() && v.toInt() != 0;
 }
 
 constexpr int kRightPrint = 256;

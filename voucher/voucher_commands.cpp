@@ -93,6 +93,8 @@ void RegisterVoucherCommands() {
     RegisterNavigatorCommand({"Account", "mnuWVchAuditing", QStringLiteral("凭证审核(&A)"), [] { OpenVoucherFilter(1); }});
     RegisterNavigatorCommand(
         {"Account", "mnuWVchAuditingBatch", QStringLiteral("成批审核(&B)"), [] { OpenVoucherFilter(1); }});
+    RegisterNavigatorCommand(
+        {"Account", "mnuWVchAuditingSingle", QStringLiteral("单张审核(&S)"), [] { OpenVoucherAudit(); }});
     RegisterNavigatorCommand({"Account", "mnuWVchCheck", QStringLiteral("凭证检查(&C)"), [] { OpenVoucherCheck(); }});
     RegisterNavigatorCommand({"Account", "mnuWVchSum", QStringLiteral("凭证汇总(&S)"), [] { OpenVoucherSummary(); }});
     RegisterNavigatorCommand({"Account", "mnuWVchModal", QStringLiteral("模式凭证(&M)"), [] { OpenVoucherTemplates(); }});

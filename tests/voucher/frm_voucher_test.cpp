@@ -2,9 +2,11 @@
 // by CreateAccountSet and opened by OpenAccountSet.
 
 #include "common/app_session.h"
+#include "common/commands/command_table.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
 #include "db/gloptions.h"
+#include "db/ini_settings.h"
 #include "db/schema/template.h"
 #include "platform/command_bar/command_bar.h"
 #include "platform/entry_form/amount_box.h"
@@ -12,18 +14,23 @@
 #include "platform/entry_form/integer_box.h"
 #include "tests/voucher/store_fixture.h"
 #include "voucher/account_alert.h"
+#include "voucher/entry_check.h"
 #include "voucher/entry_hooks.h"
 #include "voucher/frmAcctLimitMsg.h"
 #include "voucher/frmVoucher.h"
 #include "voucher/store/voucher_store.h"
+#include "voucher/voucher_commands.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 
 namespace qb::test {
@@ -536,6 +543,46 @@ TEST_F(FrmVoucherTest, AccountWarningAnsweredNoStopsTheSave) {
     EXPECT_TRUE(w->IsModified());
 }
 
+// The account warning while typing asks and never refuses: No goes back to
+// the amount, the same figure is not asked about again, a changed one is.
+// The warning rules are the reports module's; a check that warns above a
+// debit of 21,000 on 5501 stands in for such a warning row here.
+TEST_F(FrmVoucherTest, AccountWarningAnsweredNoIsNotAskedAgainUntilTheFigureChanges) {
+    voucher::SetEntryWarningCheck([](const voucher::EntryCheckContext&, int, const voucher::VoucherEntry& e,
+                                     const QString& account, int level, QString& text) {
+        if (level != 0 || account != QLatin1String("5501") || e.FDebit <= Money::units(21000))
+            return 0;
+        text = QStringLiteral("科目“5501”借方发生额%1超过上限21000").arg(e.FDebit.toString(0));
+        return -7;
+    });
+    open(VoucherMode::New);
+    w->runTool(QStringLiteral("EnabledAcctWarn"));
+    typeEntry(0, QStringLiteral("付费用"), "5501", "25000", {});
+    ui.clearRecords();
+    ui.answer(MsgResult::No);
+    QTest::keyClick(w->txtDebit[0], Qt::Key_Return);
+    const QString asked = QStringLiteral("警告：科目“5501”借方发生额25000超过上限21000，是否继续?");
+    EXPECT_EQ(ui.prompts(), QStringList{asked});
+    EXPECT_EQ(QApplication::focusWidget(), w->txtDebit[0]);  // back at the amount
+    // Enter again on the same figure goes on to the next row unasked.
+    ui.clearRecords();
+    QTest::keyClick(w->txtDebit[0], Qt::Key_Return);
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), w->txtExp[1]);
+    EXPECT_EQ(w->VchEntries[0].FDebit, Money::units(25000));
+    // A changed figure is asked about again.
+    click(w->txtDebit[0]);
+    w->txtDebit[0]->selectAll();
+    QTest::keyClicks(w->txtDebit[0], "26000");
+    ui.clearRecords();
+    ui.answer(MsgResult::Yes);
+    QTest::keyClick(w->txtDebit[0], Qt::Key_Return);
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("警告：科目“5501”借方发生额26000超过上限21000，是否继续?")});
+    EXPECT_EQ(QApplication::focusWidget(), w->txtExp[1]);
+    w->runTool(QStringLiteral("EnabledAcctWarn"));
+    voucher::SetEntryWarningCheck({});
+}
+
 TEST_F(FrmVoucherTest, FixedAssetVoucherIsHandedBackNotSaved) {
     voucher::SharedVoucherHeader = header(QStringLiteral("记"), 1);
     voucher::SharedVoucherHeader.FDate = QDate(2024, 1, 20);
@@ -771,6 +818,94 @@ TEST_F(FrmVoucherTest, AuditWalkWithoutUncheckedVouchersShowsNoWindow) {
     EXPECT_EQ(second.VchHeader.FNum, 8);
     EXPECT_EQ(second.VchEntries.size(), 2u);
     EXPECT_FALSE(second.IsVoucherEditable());
+}
+
+// The single-voucher check walk of the navigator: it steps through the
+// period's unchecked vouchers; two are checked, the one between skipped.
+TEST_F(FrmVoucherTest, SingleCheckWalkFromTheMenuChecksTwoAndSkipsOne) {
+    for (int n = 1; n <= 3; ++n)
+        storeVoucher(QStringLiteral("记"), n, Money::units(10 * n));
+    // Prepared by another user, so that Manager may check them.
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FPreparer = ?", {QStringLiteral("张三")}).ok());
+    ui.clearRecords();
+    std::vector<int> shown;
+    bool walked = false;
+    QTimer::singleShot(0, [&] {
+        auto* v = qobject_cast<frmVoucher*>(QApplication::activeModalWidget());
+        if (!v)
+            return;
+        EXPECT_EQ(v->mode(), VoucherMode::CheckWalk);
+        EXPECT_FALSE(v->IsVoucherEditable());
+        shown.push_back(v->VchHeader.FNum);
+        v->runTool("Check");
+        QTest::keyClick(v->txtDate, Qt::Key_PageDown);  // the next voucher
+        shown.push_back(v->VchHeader.FNum);
+        v->runTool("Next");  // skipped unchecked
+        shown.push_back(v->VchHeader.FNum);
+        v->runTool("Check");
+        v->runTool("Next");  // past the last: it stays
+        shown.push_back(v->VchHeader.FNum);
+        walked = true;
+        v->close();
+    });
+    voucher::RegisterVoucherCommands();
+    EXPECT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWVchAuditingSingle")));
+    EXPECT_TRUE(walked);
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 3}));
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    const QString checker = common::CurrentSession.userName;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FEntryID = 0 AND FNum IN (1, 3) AND FChecker = ?", {checker}), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FEntryID = 0 AND FNum = 2 AND coalesce(FChecker, '') = ''"), 1);
+}
+
+// An account with a customer and business numbers: the code column's
+// heading names both boxes, a number such as "XS001" shows whole, and the
+// window opens large enough for its grid and at the size the user gave it.
+TEST_F(FrmVoucherTest, ItemCellsHaveHeadingsAndRoomAndTheWindowKeepsItsSize) {
+    open(VoucherMode::New);
+    EXPECT_GE(w->width(), w->sizeHint().width());
+    type(w->txtExp[0], QStringLiteral("收款"));
+    type(w->txtAcctID[0], "1122");
+    auto* item = w->findChild<QLabel*>(QStringLiteral("lblObjID"));
+    auto* number = w->findChild<QLabel*>(QStringLiteral("lblTransID"));
+    ASSERT_TRUE(item && number);
+    EXPECT_TRUE(item->isVisible());
+    EXPECT_TRUE(item->text().endsWith(QStringLiteral("代码"))) << item->text().toStdString();
+    EXPECT_EQ(number->text(), QStringLiteral("业务编号"));
+    EXPECT_TRUE(number->isVisible());
+    for (QLineEdit* box : {w->txtObjID[0], w->txtTransID[0]})
+        EXPECT_GE(box->contentsRect().width() - 6, box->fontMetrics().horizontalAdvance(QStringLiteral("XS001")))
+            << box->objectName().toStdString();
+    // Another account takes its headings away.
+    click(w->txtAcctID[0]);
+    w->txtAcctID[0]->selectAll();
+    QTest::keyClicks(w->txtAcctID[0], "5501");
+    EXPECT_TRUE(item->text().isEmpty());
+    EXPECT_TRUE(number->text().isEmpty());
+
+    w->resize(w->width() + 240, w->height() + 160);
+    const QSize given = w->size();
+    w->FillingControls = true;
+    w->SetModified(false);
+    w->close();
+    open(VoucherMode::New);
+    EXPECT_EQ(w->size(), given);
+}
+
+// An installation with SpecFun.INI shows no serial number box.
+TEST_F(FrmVoucherTest, SpecFunIniHidesTheSerialNumber) {
+    open(VoucherMode::New);
+    auto* label = w->findChild<QLabel*>(QStringLiteral("lblSerialNumLabel"));
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_TRUE(w->txtSerialNum->isVisible());
+    QFile ini(db::SpecFunIniPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.close();
+    open(VoucherMode::New);
+    QFile::remove(db::SpecFunIniPath());
+    EXPECT_FALSE(w->findChild<QLabel*>(QStringLiteral("lblSerialNumLabel"))->isVisible());
+    EXPECT_FALSE(w->txtSerialNum->isVisible());
 }
 
 TEST_F(FrmVoucherTest, PostedVoucherIsReadOnly) {

@@ -24,6 +24,7 @@
 #include "platform/sql/db.h"
 #include "platform/text/gbk_text.h"
 #include "voucher/entry_cells/open_items.h"
+#include "voucher/frmVoucher_support.h"
 #include "voucher/journal/dlgVchDetail.h"
 #include "voucher/store/voucher_lookups.h"
 
@@ -44,16 +45,12 @@ namespace qb::voucher {
 
 namespace {
 
+constexpr auto isBlank = entry_window::IsBlank;
+constexpr auto optionOn = entry_window::OptionOn;
+
 constexpr int kPrefGroupVch = 40;
 constexpr int kPrefHelperCode = 74;  // FChkHelperCode: "助记码提示"
 constexpr int kOffBalanceGroup = 600;
-
-bool isBlank(const QString& s) { return s.trimmed().isEmpty(); }
-
-bool optionOn(const char* name) {
-    const Value v = db::GetOption(QString::fromLatin1(name));
-    return !v.isMissing() && v.toInt() != 0;
-}
 
 // What the entry rules read of an account.
 struct AccountFacts {
@@ -131,10 +128,8 @@ void frmVoucher::buildEntryCells(int r, QGridLayout* grid) {
     };
     txtObjID[r] = new QLineEdit(this);
     cell(txtObjID[r], "txtObjID", "ObjID");
-    txtObjID[r]->setMaximumWidth(90);
     txtTransID[r] = new QLineEdit(this);
     cell(txtTransID[r], "txtTransID", "TransID");
-    txtTransID[r]->setMaximumWidth(90);
     txtTransID[r]->setMaxLength(20);
     // The code, item and business-number boxes share the code column.
     grid->removeWidget(txtAcctID[r]);
@@ -147,15 +142,29 @@ void frmVoucher::buildEntryCells(int r, QGridLayout* grid) {
     connect(txtObjID[r], &QLineEdit::textEdited, this, [this, r] { onObjChanged(r); });
     connect(txtTransID[r], &QLineEdit::textEdited, this, [this, r] { onTransChanged(r); });
     if (r == 0) {
+        // The code column's heading names the item and the business number
+        // of the current entry's account above their boxes.
         lblObjID = new QLabel(this);
         lblObjID->setObjectName(QStringLiteral("lblObjID"));
         lblTransID = new QLabel(this);
         lblTransID->setObjectName(QStringLiteral("lblTransID"));
-        // The column headings carry the item and business-number captions
-        // only in the edit view, which this layout does not switch to.
-        lblObjID->hide();
-        lblTransID->hide();
+        auto* heading = new QWidget(this);
+        auto* row = new QHBoxLayout(heading);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(1);
+        row->addWidget(new QLabel(QStringLiteral("科目代码"), heading), 2);
+        row->addWidget(lblObjID, 1);
+        row->addWidget(lblTransID, 1);
+        grid->addWidget(heading, 0, 1);
     }
+}
+
+void frmVoucher::showItemHeadings() {
+    const AccountFacts a = readAccount(m_db, CurEntry.FAcctID);
+    lblObjID->setText(a.found && !a.multiClass && a.classId != 0
+                          ? db::GetItemClassName(m_db, a.classId) + QStringLiteral("代码")
+                          : QString());
+    lblTransID->setText(a.found && a.trans ? QStringLiteral("业务编号") : QString());
 }
 
 void frmVoucher::buildItemPanel() {
