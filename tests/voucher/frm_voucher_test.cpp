@@ -4,6 +4,7 @@
 #include "common/app_session.h"
 #include "common/commands/command_table.h"
 #include "common/ui_service.h"
+#include "common/window_size.h"
 #include "db/current_db.h"
 #include "db/gloptions.h"
 #include "db/ini_settings.h"
@@ -883,11 +884,15 @@ TEST_F(FrmVoucherTest, ItemCellsHaveHeadingsAndRoomAndTheWindowKeepsItsSize) {
     EXPECT_TRUE(item->text().isEmpty());
     EXPECT_TRUE(number->text().isEmpty());
 
-    w->resize(w->width() + 240, w->height() + 160);
-    const QSize given = w->size();
+    // A window the user made larger and closed opens at that size again.
     w->FillingControls = true;
     w->SetModified(false);
-    w->close();
+    w.reset();
+    open(VoucherMode::New);
+    w->resize(w->width() + 240, w->height() + 160);
+    const QSize given = w->size();
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(common::RememberedWindowSize(QStringLiteral("frmVoucher")), given);
     open(VoucherMode::New);
     EXPECT_EQ(w->size(), given);
 }

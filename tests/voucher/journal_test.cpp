@@ -256,6 +256,7 @@ TEST_F(JournalTest, PeriodCaptionBesideTheCountOnlyWhenPeriodsAreNotMonths) {
 // column is narrower than its heading.
 TEST_F(JournalTest, TheBarDoesNotRepeatTheFramesButtonsAndHeadingsShowWhole) {
     saveVoucher(1, {{"办公用品", "D01"}, {"付现金", ""}});
+    InstallJournalVoucherOpener([](QPushButton*) {});
     frmJournal journal(*db);
     journal.BuildVoucherJournal();
     CommandBar* bar = journal.childBar();

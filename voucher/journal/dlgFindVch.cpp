@@ -212,6 +212,7 @@ QString dlgFindVch::rememberedKey() const {
 }
 
 bool dlgFindVch::run() {
+    common::SetFormHelpTopic(this, objectName(), bAudit ? QStringLiteral("Audit") : QStringLiteral("Find"));
     m_tag.clear();
     // Before its window is shown the journal cannot place the dialog: it
     // goes over the window the user works in.
@@ -669,10 +670,7 @@ void dlgFindVch::deleteScheme() {
 }
 
 void dlgFindVch::keyPressEvent(QKeyEvent* event) {
-    if (common::HelpOnF1(event->key(), objectName(), bAudit ? QStringLiteral("Audit") : QStringLiteral("Find")))
-        return;
-    if (common::HandleCalculatorKeys(this, event->key()))
-        return;
+    // F1 and F11 are the standard keys of PrepareForm (the help page follows bAudit, set in run()).
     if (event->key() == Qt::Key_F7) {
         for (int i = 0; i < kRows; ++i) {
             if (!txtValue[i]->hasFocus())

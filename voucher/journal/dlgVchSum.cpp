@@ -156,10 +156,7 @@ void dlgVchSum::onOk() {
 }
 
 void dlgVchSum::keyPressEvent(QKeyEvent* event) {
-    if (common::HelpOnF1(event->key(), objectName(), QString()))
-        return;
-    if (common::HandleCalculatorKeys(this, event->key()))
-        return;
+    // F1 and F11 are the standard keys of PrepareForm.
     QDialog::keyPressEvent(event);
 }
 

@@ -162,10 +162,7 @@ bool dlgVchcheckFilter::run() {
 }
 
 void dlgVchcheckFilter::keyPressEvent(QKeyEvent* event) {
-    if (common::HelpOnF1(event->key(), objectName(), QString()))
-        return;
-    if (common::HandleCalculatorKeys(this, event->key()))
-        return;
+    // F1 and F11 are the standard keys of PrepareForm.
     QDialog::keyPressEvent(event);
 }
 
