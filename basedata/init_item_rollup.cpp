@@ -4,6 +4,7 @@
 #include "db/account_codes.h"
 #include "db/glpref.h"
 #include "platform/sql/db.h"
+#include "common/product.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,7 +137,7 @@ QString FirstItemWithMissingParent(Db& db) {
 
 QString MissingParentItemMessage(const QString& itemCode) {
     return QString::fromUtf8("核算项目：") + itemCode + QString::fromUtf8("或其上级核算项目可能有错误。") +
-           QStringLiteral("\r\n") + QString::fromUtf8("请您联系Corvane技术支持人员进行处理。");
+           QStringLiteral("\r\n") + QString::fromUtf8("请您联系" QB_PRODUCT_NAME "技术支持人员进行处理。");
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "db/current_db.h"
 #include "platform/profile/ini_file.h"
 #include "platform/sql/db.h"
+#include "common/product.h"
 
 #include <QApplication>
 #include <QFile>
@@ -325,12 +326,12 @@ void wizport::previous() {
         return;
     showStep(m_step - 1);
     m_next->setText(QStringLiteral("前进 >"));
-    setWindowTitle(QStringLiteral("Plume—数据向导"));
+    setWindowTitle(common::ProductName() + QStringLiteral("—数据向导"));
     m_prev->setEnabled(false);
 }
 
 void wizport::reject() {
-    if (common::ShowMessageBox(QStringLiteral("确定要退出Corvane数据交换向导吗?"),
+    if (common::ShowMessageBox(QStringLiteral("确定要退出" QB_PRODUCT_NAME "数据交换向导吗?"),
                                common::MsgStyle::OkCancel | common::MsgStyle::DefaultButton2 | common::MsgStyle::Question,
                                admin::ProductTitle()) != common::MsgResult::Ok)
         return;

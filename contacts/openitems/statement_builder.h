@@ -26,6 +26,7 @@
 // without a total, later items stay in the item list without rows.
 
 #include "platform/result.h"
+#include "common/product.h"
 
 #include <QDate>
 #include <QString>
@@ -57,7 +58,7 @@ struct StatementBuild {
 };
 
 inline constexpr char kStatementFailedText[] =
-    "在查找记录过程中发现了账套错误，请与Corvane公司的技术支持部门联系。";
+    "在查找记录过程中发现了账套错误，请与" QB_PRODUCT_NAME "的技术支持部门联系。";
 
 // Deletes the key's rows and builds anew.  Any failing step is returned
 // (the window shows kStatementFailedText).

@@ -8,6 +8,7 @@
 #include "exchange/group/group_scratch.h"
 #include "exchange/group/group_template.h"
 #include "platform/sql/db.h"
+#include "common/product.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -420,7 +421,7 @@ frmMatchAcct::frmMatchAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     row1->addStretch();
     outer->addLayout(row1);
     auto* row2 = new QHBoxLayout;
-    row2->addWidget(new QLabel(QStringLiteral("Corvane2000科目类别："), this));
+    row2->addWidget(new QLabel(QStringLiteral(QB_PRODUCT_NAME "科目类别："), this));
     m_category = new QComboBox(this);
     m_category->addItems(AccountCategoryNames());
     row2->addWidget(m_category);

@@ -15,6 +15,7 @@
 #include "exchange/group/group_report.h"
 #include "exchange/group/group_scratch.h"
 #include "platform/sql/db.h"
+#include "common/product.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -448,7 +449,7 @@ void wizDex::previous() {
         return;
     showPage(m_page - 1);
     m_next->setText(QStringLiteral("前进 >"));
-    setWindowTitle(QStringLiteral("Plume—数据向导"));
+    setWindowTitle(common::ProductName() + QStringLiteral("—数据向导"));
     m_prev->setEnabled(false);
 }
 

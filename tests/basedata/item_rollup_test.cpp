@@ -104,7 +104,7 @@ TEST_F(ItemRollup, AMissingParentItemIsReportedAndStopsTheRollUp) {
     EXPECT_EQ(rolled(*db), QString());  // nothing of the earlier run is left to read
     ASSERT_EQ(ui.prompts().size(), 1);
     EXPECT_EQ(ui.prompts()[0], QString::fromUtf8("核算项目：0301或其上级核算项目可能有错误。\r\n"
-                                                 "请您联系Corvane技术支持人员进行处理。"));
+                                                 "请您联系Quillbook技术支持人员进行处理。"));
 }
 
 TEST_F(ItemRollup, TreeGivesLevelsParentsAndDescendants) {

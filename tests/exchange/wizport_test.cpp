@@ -113,7 +113,7 @@ TEST_F(Wizport, ExportRoadAsksBeforeReplacingTheDefinitionFile) {
     ui.clearRecords();
     ui.answer(common::MsgResult::Cancel);
     QTest::keyClick(&wizard, Qt::Key_Escape);
-    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("确定要退出Corvane数据交换向导吗?")});
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("确定要退出Quillbook数据交换向导吗?")});
     EXPECT_TRUE(wizard.isVisible());
     ui.answer(common::MsgResult::Ok);
     QTest::keyClick(&wizard, Qt::Key_Escape);

@@ -16,6 +16,7 @@
 #include "voucher/print/voucher_print_format.h"
 #include "voucher/store/voucher_numbering.h"
 #include "voucher/voucher_groups.h"
+#include "common/product.h"
 
 #include <algorithm>
 #include <cmath>
@@ -329,7 +330,7 @@ void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& 
     const int hm = MHeight(dc);
     const double cx = Rnd(L - B - E - tw / 18);
     double cy = Rnd(T - B + hm / 2.0);
-    const QString caption = U("深圳市统一会计凭证账簿系列") + QLatin1Char(' ') + U("Corvane财务软件");
+    const QString caption = U("深圳市统一会计凭证账簿系列") + QLatin1Char(' ') + common::ProductTitle();
     for (const QChar c : caption) {
         if (c != QLatin1Char(' '))
             Text(dc, cx, cy, QString(c), Qt::AlignLeft);
