@@ -6,6 +6,7 @@
 // ReportError, HandleDbConflictError and ReportFileError read the current
 // error (platform/current_error.h); none of them clears it.
 
+#include "common/product.h"
 #include "platform/value.h"
 
 #include <QString>
@@ -76,6 +77,6 @@ bool CheckNumberRange(const Value& value, double minimum, double maximum);
 inline constexpr char kNetworkConflictText[] =
     "由于发生较严重的网络冲突，系统已将当前操作取消，请稍后再试！";
 inline constexpr char kUnknownErrorText[] =
-    "发生未知错误，系统将当前操作被取消。请与Corvane公司的技术支持机构联系。";
+    "发生未知错误，系统将当前操作被取消。请与" QB_PRODUCT_NAME "的技术支持机构联系。";
 
 }  // namespace qb::common

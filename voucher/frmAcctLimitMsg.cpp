@@ -1,6 +1,7 @@
 #include "voucher/frmAcctLimitMsg.h"
 
 #include "common/form_helpers.h"
+#include "common/product.h"
 
 #include <QDialogButtonBox>
 #include <QFontMetrics>
@@ -25,7 +26,7 @@ AcctLimitMsgAnswerer& Answerer() {
 
 frmAcctLimitMsg::frmAcctLimitMsg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAcctLimitMsg"));
-    setWindowTitle(QStringLiteral("Corvane软件"));
+    setWindowTitle(common::ProductTitle());
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
