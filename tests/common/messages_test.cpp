@@ -126,7 +126,7 @@ TEST_F(Messages, OtherErrorsGiveUpWithTheUnknownErrorText) {
         SetCurrentError(code, "x");
         EXPECT_EQ(HandleDbConflictError(), 0);
         EXPECT_EQ(ui.lastBox().prompt,
-                  "发生未知错误，系统将当前操作被取消。请与Corvane公司的技术支持机构联系。");
+                  "发生未知错误，系统将当前操作被取消。请与Quillbook的技术支持机构联系。");
     }
 }
 
@@ -143,7 +143,7 @@ TEST_F(Messages, ALockThatNeverClearsEndsInGivingUp) {
     EXPECT_GT(retries, 0);
     ASSERT_EQ(ui.boxes().size(), 1u);
     EXPECT_EQ(ui.lastBox().prompt,
-              "发生未知错误，系统将当前操作被取消。请与Corvane公司的技术支持机构联系。");
+              "发生未知错误，系统将当前操作被取消。请与Quillbook的技术支持机构联系。");
 
     // A later lock begins a new streak instead of giving up at once.
     EXPECT_EQ(HandleDbConflictError(), 1);
