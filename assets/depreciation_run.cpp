@@ -16,10 +16,9 @@
 #include "db/gloptions.h"
 #include "db/oplog.h"
 #include "platform/sql/db.h"
+#include "voucher/store/module_voucher.h"
 #include "voucher/store/voucher_lookups.h"
-#include "voucher/store/voucher_numbering.h"
 #include "voucher/store/voucher_settings.h"
-#include "voucher/store/voucher_writer.h"
 
 #include <QHash>
 #include <QStringList>
@@ -317,9 +316,15 @@ void Run::computeAmounts() {
         step();
         const AssetRow& r = a.row;
         Money d;
-        if (!depreciable(r))
-            continue;
         const int method = r.integer("FDeprMethod");
+        // An asset the run passes over takes nothing this period: its rate
+        // per period is 0, except a workload asset's, which no workload of
+        // the period has set.
+        if (!depreciable(r)) {
+            if (method != int(DeprMethod::Workload))
+                a.perPeriod = Money();
+            continue;
+        }
         double count = 1;
         if (method == int(DeprMethod::Workload))
             count = m_jobs.value(key(a.id), 0.0);
@@ -376,20 +381,8 @@ std::optional<Failure> Run::buildVoucher() {
     m_header.FPeriod = m_period;
     m_header.FDate = db::PeriodDate(m_db, m_year, m_period, 31);
     m_header.FAttachment = 0;
-    m_header.FGroup = GeneratedVoucherWord(m_db, m_options.group, m_settings.groupVch);
-    const QString base = m_settings.baseCurrency;
-    // What each account allows, asked once per account.
-    QHash<QString, std::optional<QString>> currencies;
-    auto currencyOf = [&](const QString& account) {
-        const QString k = account.toUpper();
-        auto at = currencies.find(k);
-        if (at == currencies.end()) {
-            QString c;
-            at = currencies.insert(k, voucher::ChooseEntryCurrency(m_db, c, base, account) ? std::optional<QString>(c)
-                                                                                           : std::nullopt);
-        }
-        return *at;
-    };
+    m_header.FGroup = voucher::ModuleVoucherGroup(m_db, m_options.group, m_settings.groupVch);
+    EntryCurrencies currencies(m_db, m_settings.baseCurrency);
     QHash<QString, bool> rights;
     auto allowed = [&](const QString& account) {
         const QString k = account.toUpper();
@@ -398,30 +391,9 @@ std::optional<Failure> Run::buildVoucher() {
             at = rights.insert(k, admin::HasAccountRight(account));
         return *at;
     };
-    // The lines merged in memory, in the order they first appear: per
-    // expense account, currency and item on the debit side, per
+    // Merged per expense account, currency and item on the debit side, per
     // depreciation account and currency on the credit side.
-    struct Line {
-        QString account, currency, item;
-        int cls = 0;
-        bool debit = true;
-        Money amount;
-    };
-    std::vector<Line> lines;
-    QHash<QString, std::size_t> lineAt;
-    auto add = [&](const QString& account, const QString& currency, int cls, const QString& item, bool debit,
-                   Money amount) {
-        const QString k = (debit ? QStringLiteral("D|") : QStringLiteral("C|")) + account.toUpper() + QLatin1Char('|') +
-                          currency.toUpper() + QLatin1Char('|') +
-                          (debit && cls != 0 ? QString::number(cls) + QLatin1Char('|') + item.toUpper() : QString());
-        auto at = lineAt.find(k);
-        if (at == lineAt.end()) {
-            lineAt.insert(k, lines.size());
-            lines.push_back({account, currency, item, cls, debit, amount});
-        } else {
-            lines[*at].amount += amount;
-        }
-    };
+    voucher::ModuleVoucherLines lines(kModule);
     for (Asset& a : m_assets) {
         if (cancelled())
             return std::nullopt;
@@ -435,33 +407,25 @@ std::optional<Failure> Run::buildVoucher() {
         const std::vector<Money> shares = SplitByRates(a.depr, rates, !m_decimals);
         for (std::size_t i = 0; i < a.expense.size(); ++i) {
             const ExpenseRow& e = a.expense[i];
-            const auto currency = currencyOf(e.account);
+            const auto currency = currencies.of(e.account);
             if (!currency)
                 return Failure{Failure::Splits, a.id};
             m_expenseShares.emplace_back(e.rowId, shares[i]);
             if (!allowed(e.account))
                 return Failure{Failure::Right, e.account};
             if (shares[i] > Money())
-                add(e.account, *currency, e.cls, e.item, true, shares[i]);
+                lines.add(e.account, *currency, e.cls, e.item, shares[i], Money());
         }
         const Card card = m_cards.value(key(a.id));
         const QString account = card.deprAccount.isEmpty() ? m_defaultDeprAccount : card.deprAccount;
-        const auto currency = currencyOf(account);
+        const auto currency = currencies.of(account);
         if (!currency)
             return Failure{Failure::General, {}};
         if (!allowed(account))
             return Failure{Failure::Right, account};
-        add(account, *currency, 0, QStringLiteral("*"), false, a.depr);
+        lines.add(account, *currency, 0, QStringLiteral("*"), Money(), a.depr);
     }
-    for (const Line& l : lines)
-        voucher::MergeGeneratedEntry(m_db, m_header, m_entries, l.account, l.currency, 1,
-                                     l.cls == 0 ? Value::null() : Value(l.cls), l.item, QString(), kModule,
-                                     l.debit ? l.amount : Money(), l.debit ? Money() : l.amount, l.amount, false, false,
-                                     true);
-    if (!m_entries.empty()) {
-        PlaceDebitLinesFirst(m_entries);
-        m_entries.front().FExp = m_options.summary;
-    }
+    m_entries = lines.entries(m_options.summary);
     return std::nullopt;
 }
 
@@ -535,21 +499,7 @@ Result<voucher::SaveOutcome> Run::write() {
     }
     if (m_entries.empty())
         return voucher::SaveOutcome{};
-    auto number = voucher::NextFreeVoucherNumber(m_db, m_period, m_header.FGroup);
-    if (!number)
-        return number.error();
-    m_header.FNum = *number;
-    voucher::VoucherWriter writer(m_db);
-    voucher::SaveOutcome saved = writer.save({voucher::VoucherMode::New, 0, QString(), 0}, m_header, m_entries);
-    if (!saved.saved())
-        return saved;
-    auto highest = voucher::NextVoucherNumber(m_db, m_period, m_header.FGroup, false);
-    if (!highest)
-        return highest.error();
-    if (auto r = voucher::StoreVoucherMaxNumber(m_db, m_period, m_header.FGroup, std::max(*highest - 1, m_header.FNum));
-        !r)
-        return r.error();
-    return saved;
+    return voucher::SaveModuleVoucher(m_db, m_header, m_entries);
 }
 
 DepreciationRunResult Run::run() {
@@ -630,7 +580,7 @@ DepreciationRunResult Run::run() {
     result.end = RunEnd::Booked;
     result.group = m_header.FGroup;
     result.number = m_header.FNum;
-    common::ShowMessageBox(VoucherMadeText(m_header.FGroup, m_header.FNum), common::MsgStyle::Information,
+    common::ShowMessageBox(voucher::VoucherMadeText(m_header.FGroup, m_header.FNum), common::MsgStyle::Information,
                            u("信息提示"));
     common::RefreshWindowByTag(QStringLiteral("VchEntry"));
     return result;

@@ -1,10 +1,7 @@
 #include "assets/generated_voucher.h"
 
 #include "common/number_helpers.h"
-#include "common/text_helpers.h"
-
-#include <cmath>
-#include <utility>
+#include "voucher/store/voucher_record.h"
 
 namespace qb::assets {
 
@@ -39,36 +36,15 @@ std::vector<Money> SplitByRates(Money amount, const std::vector<double>& rates, 
     return shares;
 }
 
-void PlaceDebitLinesFirst(std::vector<voucher::VoucherEntry>& entries) {
-    if (entries.empty())
-        return;
-    int low = 0;
-    int high = int(entries.size()) - 1;
-    for (;;) {
-        while (high >= 0 && entries[std::size_t(high)].FDebit.isZero())
-            --high;
-        while (low < int(entries.size()) && entries[std::size_t(low)].FCredit.isZero())
-            ++low;
-        if (low >= high)
-            return;
-        std::swap(entries[std::size_t(low)], entries[std::size_t(high)]);
+std::optional<QString> EntryCurrencies::of(const QString& account) {
+    const QString k = account.toUpper();
+    auto at = m_known.find(k);
+    if (at == m_known.end()) {
+        QString c;
+        at = m_known.insert(k, voucher::ChooseEntryCurrency(m_db, c, m_base, account) ? std::optional<QString>(c)
+                                                                                     : std::nullopt);
     }
-}
-
-QString GeneratedVoucherWord(Db& db, const QString& chosen, bool groupVch) {
-    if (!groupVch)
-        return voucher::kNoGroup;
-    const QString word = chosen.left(4);
-    if (!word.trimmed().isEmpty())
-        return word.trimmed();
-    return voucher::DefaultGeneratedGroup(db, QStringLiteral("转"));
-}
-
-QString VoucherMadeText(const QString& group, int number) {
-    const QString word = group.trimmed().isEmpty() ? QString() : group + QStringLiteral("字");
-    return common::WrapText(QStringLiteral("已生成了一张记账凭证，凭证字号为：") + word + QStringLiteral("第") +
-                                QString::number(number) + QStringLiteral("号。"),
-                            34);
+    return *at;
 }
 
 }  // namespace qb::assets

@@ -1,12 +1,14 @@
 #pragma once
-// What the depreciation run and the impairment voucher share: the split of
-// an amount over rated rows, the voucher word of a generated voucher, the
-// order of its lines and the words that report it.
+// What the depreciation run, the impairment voucher and the change
+// documents share beside the module-voucher maker: the split of an amount
+// over rated rows, and the entry currency of each account asked once per
+// run.
 
 #include "platform/money.h"
-#include "voucher/store/voucher_record.h"
 
+#include <QHash>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace qb {
@@ -22,18 +24,18 @@ namespace qb::assets {
 // its magnitude and every share keeps its sign.
 std::vector<Money> SplitByRates(Money amount, const std::vector<double>& rates, bool wholeUnits);
 
-// Reorders the entries in place so that every entry with a debit comes
-// before every entry with a credit (the order within each side is not
-// kept).
-void PlaceDebitLinesFirst(std::vector<voucher::VoucherEntry>& entries);
+// The currency of a run's entries on each account (ChooseEntryCurrency with
+// the base currency), asked once per account: nullopt after its message
+// when the account is missing or keeps another single currency.
+class EntryCurrencies {
+public:
+    EntryCurrencies(Db& db, QString baseCurrency) : m_db(db), m_base(std::move(baseCurrency)) {}
+    std::optional<QString> of(const QString& account);
 
-// The voucher word of a generated voucher: four blanks without voucher
-// words; otherwise the first four characters of the chosen word, or the
-// default generated word for "转" when those are blank.
-QString GeneratedVoucherWord(Db& db, const QString& chosen, bool groupVch);
-
-// "已生成了一张记账凭证，凭证字号为：记字第3号。" (no word part for a
-// blank word), wrapped to lines of at most 34 bytes.
-QString VoucherMadeText(const QString& group, int number);
+private:
+    Db& m_db;
+    QString m_base;
+    QHash<QString, std::optional<QString>> m_known;
+};
 
 }  // namespace qb::assets

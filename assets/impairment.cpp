@@ -15,9 +15,8 @@
 #include "db/oplog.h"
 #include "platform/sql/db.h"
 #include "voucher/store/voucher_lookups.h"
-#include "voucher/store/voucher_numbering.h"
+#include "voucher/store/module_voucher.h"
 #include "voucher/store/voucher_settings.h"
-#include "voucher/store/voucher_writer.h"
 
 #include <QHash>
 #include <QStringList>
@@ -390,39 +389,11 @@ std::optional<int> ImpairmentRun::buildVoucher() {
     m_header.FPeriod = m_period;
     m_header.FDate = db::PeriodDate(m_db, m_settings.currentYear, m_period, 31);
     m_header.FAttachment = 0;
-    m_header.FGroup = GeneratedVoucherWord(m_db, m_options.group, m_settings.groupVch);
-    const QString base = m_settings.baseCurrency;
-    QHash<QString, std::optional<QString>> currencies;
-    auto currencyOf = [&](const QString& account) {
-        const QString k = account.toUpper();
-        auto at = currencies.find(k);
-        if (at == currencies.end()) {
-            QString c;
-            at = currencies.insert(k, voucher::ChooseEntryCurrency(m_db, c, base, account) ? std::optional<QString>(c)
-                                                                                           : std::nullopt);
-        }
-        return *at;
-    };
-    // A negative amount goes to the other side with its sign turned.
-    auto line = [&](const QString& account, const QString& currency, int cls, const QString& item, Money debit,
-                    Money credit) {
-        voucher::VoucherEntry e;
-        e.FAcctID = account;
-        e.FCyID = currency;
-        e.FExchRate = 1;
-        e.FClsID = cls == 0 ? Value::null() : Value(cls);
-        e.FObjID = cls == 0 ? QStringLiteral("*") : item;
-        e.FModule = kModule;
-        if (debit.isNegative() || credit.isNegative()) {
-            std::swap(debit, credit);
-            debit = -debit;
-            credit = -credit;
-        }
-        e.FDebit = debit;
-        e.FCredit = credit;
-        e.FFcyAmt = debit.isZero() ? credit : debit;
-        m_entries.push_back(e);
-    };
+    m_header.FGroup = voucher::ModuleVoucherGroup(m_db, m_options.group, m_settings.groupVch);
+    EntryCurrencies currencies(m_db, m_settings.baseCurrency);
+    // The lines of one account, item and currency on one side become one
+    // line; a negative amount goes to the other side.
+    voucher::ModuleVoucherLines lines(kModule);
     for (std::size_t i = 0; i < m_assets.size(); ++i) {
         if (cancelled())
             return std::nullopt;
@@ -436,46 +407,24 @@ std::optional<int> ImpairmentRun::buildVoucher() {
             rates.push_back(c.rate);
         const std::vector<Money> shares = SplitByRates(p.amount, rates, false);
         for (std::size_t k = 0; k < p.contra.size(); ++k) {
-            const auto currency = currencyOf(p.contra[k].account);
+            const auto currency = currencies.of(p.contra[k].account);
             if (!currency)
                 return 1;
-            if (!shares[k].isZero())
-                line(p.contra[k].account, *currency, p.contra[k].cls, p.contra[k].item, shares[k], Money());
+            lines.add(p.contra[k].account, *currency, p.contra[k].cls, p.contra[k].item, shares[k], Money());
         }
         m_contraShares.emplace_back(i, shares);
-        const auto currency = currencyOf(p.account);
+        const auto currency = currencies.of(p.account);
         if (!currency)
             return 2;
-        line(p.account, *currency, 0, QString(), Money(), p.amount);
+        lines.add(p.account, *currency, 0, QString(), Money(), p.amount);
     }
-    // The lines of one account, item and currency on one side with one sign
-    // become one line; debits come first; the summary goes on the first.
-    std::vector<voucher::VoucherEntry> merged;
-    for (const voucher::VoucherEntry& e : m_entries) {
-        auto same = std::find_if(merged.begin(), merged.end(), [&](const voucher::VoucherEntry& m) {
-            return m.FAcctID.compare(e.FAcctID, Qt::CaseInsensitive) == 0 && m.FClsID == e.FClsID &&
-                   m.FObjID.compare(e.FObjID, Qt::CaseInsensitive) == 0 &&
-                   m.FCyID.compare(e.FCyID, Qt::CaseInsensitive) == 0 && m.FDebit.isZero() == e.FDebit.isZero() &&
-                   m.FDebit.isNegative() == e.FDebit.isNegative() && m.FCredit.isNegative() == e.FCredit.isNegative();
-        });
-        if (same == merged.end()) {
-            merged.push_back(e);
-        } else {
-            same->FDebit += e.FDebit;
-            same->FCredit += e.FCredit;
-            same->FFcyAmt += e.FFcyAmt;
-        }
-    }
-    std::stable_partition(merged.begin(), merged.end(), [](const voucher::VoucherEntry& e) { return !e.FDebit.isZero(); });
-    m_entries = std::move(merged);
+    m_entries = lines.entries(m_options.summary);
     for (const voucher::VoucherEntry& e : m_entries) {
         if (!admin::HasAccountRight(e.FAcctID)) {
             m_refusedAccount = e.FAcctID;
             return 3;
         }
     }
-    if (!m_entries.empty())
-        m_entries.front().FExp = m_options.summary;
     // Departments by their provision rates.
     for (const Provision& p : m_assets) {
         if (cancelled())
@@ -555,21 +504,7 @@ Result<voucher::SaveOutcome> ImpairmentRun::write() {
             return r.error();
     if (m_entries.empty())
         return voucher::SaveOutcome{};
-    auto number = voucher::NextFreeVoucherNumber(m_db, m_period, m_header.FGroup);
-    if (!number)
-        return number.error();
-    m_header.FNum = *number;
-    voucher::VoucherWriter writer(m_db);
-    voucher::SaveOutcome saved = writer.save({voucher::VoucherMode::New, 0, QString(), 0}, m_header, m_entries);
-    if (!saved.saved())
-        return saved;
-    auto highest = voucher::NextVoucherNumber(m_db, m_period, m_header.FGroup, false);
-    if (!highest)
-        return highest.error();
-    if (auto r = voucher::StoreVoucherMaxNumber(m_db, m_period, m_header.FGroup, std::max(*highest - 1, m_header.FNum));
-        !r)
-        return r.error();
-    return saved;
+    return voucher::SaveModuleVoucher(m_db, m_header, m_entries);
 }
 
 DepreciationRunResult ImpairmentRun::run() {
@@ -649,7 +584,7 @@ DepreciationRunResult ImpairmentRun::run() {
     result.end = RunEnd::Booked;
     result.group = m_header.FGroup;
     result.number = m_header.FNum;
-    common::ShowMessageBox(VoucherMadeText(m_header.FGroup, m_header.FNum), common::MsgStyle::Information,
+    common::ShowMessageBox(voucher::VoucherMadeText(m_header.FGroup, m_header.FNum), common::MsgStyle::Information,
                            u("信息提示"));
     common::RefreshWindowByTag(QStringLiteral("VchEntry"));
     return result;

@@ -8,6 +8,8 @@
 #include "common/messages.h"
 #include "common/progress.h"
 #include "db/calendar.h"
+#include "db/current_db.h"
+#include "db/glpref.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 #include "platform/sql/db_error.h"
@@ -496,6 +498,12 @@ bool SaveAssetDocument(Db& db, const ChangeContext& ctx, ChangeSave& s) {
                 }
                 check(SaveAccessories(db, id, r.accessories));
             }
+            // The prior-year adjustment account is remembered for the next
+            // change, with the document or not at all (SetPref reports its
+            // own failure).
+            const db::ScopedCurrentDb current(&db);
+            if (!db::SetPref(32, s.adjustAc.trimmed()))
+                throw Failed{};
             check(tx.commit());
             s.number = number;
         } catch (const Failed& f) {
@@ -514,9 +522,6 @@ bool SaveAssetDocument(Db& db, const ChangeContext& ctx, ChangeSave& s) {
     lock.release();
     s.header = header;
     s.entries = entries;
-    // The prior-year adjustment account is remembered for the next change.
-    (void)db.exec("UPDATE GLPref SET FPLAdjAc = ?", {s.adjustAc.trimmed()});
-    ClearCurrentError();
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 #include "voucher/rules/group_rules.h"
+#include "voucher/store/module_voucher.h"
 #include "voucher/store/voucher_numbering.h"
 
 #include <algorithm>
@@ -78,6 +79,7 @@ AssetVoucherBuilder::Method AssetVoucherBuilder::method(int id) const {
         if (q->next().valueOr(false)) {
             m.found = true;
             m.account = q->value(0).toText().trimmed();
+            m.groupSet = !q->value(1).isMissing();
             m.group = q->value(1).toText().trimmed();
             m.summary = q->value(2).toText();
         }
@@ -95,15 +97,19 @@ QDate AssetVoucherBuilder::latestChangeDate() const {
     return latest;
 }
 
-void AssetVoucherBuilder::headerRule(const QDate& date, const Method& m) {
+void AssetVoucherBuilder::headerRule(const QDate& date, const Method& m, bool otherChange) {
     const int p = date.isValid() ? db::PeriodOfDate(m_db, date) : m_ctx.currPeriod;
     const bool blank = common::IsBlank(m_header.FGroup);
     if (m_header.FNum == 0 || m_header.FPeriod != p || (m_ctx.groupVch && blank) || (!m_ctx.groupVch && !blank)) {
         m_header.FPeriod = p;
         if (!m_ctx.groupVch) {
             m_header.FGroup = voucher::kNoGroup;
-        } else if (common::IsBlank(m_header.FGroup)) {
-            m_header.FGroup = m.group;
+        } else {
+            // An addition or a reduction fills only a blank word with its
+            // method's; an other change's method (when it names a word at
+            // all) sets the word whatever the header held.
+            if (blank || (otherChange && m.groupSet))
+                m_header.FGroup = m.group;
             if (common::IsBlank(m_header.FGroup))
                 m_header.FGroup = voucher::DefaultGeneratedGroup(m_db, u("转"));
         }
@@ -237,7 +243,7 @@ bool AssetVoucherBuilder::addition(int index, bool changeOnly, bool balanced) {
         common::ShowInfo(u("固定资产的变动方式不对。"));
         return false;
     }
-    headerRule(r.FChangeDate, m);
+    headerRule(r.FChangeDate, m, false);
     const Money v = changeOnly ? r.FOrgValAlter : r.FOrgVal;
     const Money d = changeOnly ? Money() : r.FAccumDepr;
     const Money i = changeOnly || !m_ctx.drift ? Money() : r.FAccumDevalue;
@@ -318,7 +324,7 @@ bool AssetVoucherBuilder::addition(int index, bool changeOnly, bool balanced) {
 bool AssetVoucherBuilder::reduction(int index, bool changeOnly, bool balanced) {
     const AssetChangeRecord& r = m_batch->records[size_t(index)];
     const Method m = method(r.FAlterID);
-    headerRule(r.FChangeDate, m);
+    headerRule(r.FChangeDate, m, false);
     const Money v = changeOnly ? -r.FOrgValAlter : r.FOrgVal;
     const Money d = changeOnly ? Money() : r.FAccumDepr;
     const Money i = changeOnly || !m_ctx.drift ? Money() : r.FAccumDevalue;
@@ -400,30 +406,43 @@ bool AssetVoucherBuilder::reduction(int index, bool changeOnly, bool balanced) {
     return true;
 }
 
-bool AssetVoucherBuilder::impairmentLines(const AssetChangeRecord& r, const Method& m, Money amount, bool balanced) {
+bool AssetVoucherBuilder::adjustmentLine(const QString& account, Money amount, const QString& text, bool merge) {
     QString cy;
-    if (!voucher::ChooseEntryCurrency(m_db, cy, m_ctx.baseCy, r.FDevalueAcID))
+    if (!voucher::ChooseEntryCurrency(m_db, cy, m_ctx.baseCy, account))
         return false;
     const Money size = amount < Money() ? -amount : amount;
-    const QString text = m.found && !common::IsBlank(m.summary) ? m.summary : u("调整累计减值准备");
-    const int line = voucher::MergeGeneratedEntry(m_db, m_header, m_entries, r.FDevalueAcID, cy, 1, Value(0),
+    const int line = voucher::MergeGeneratedEntry(m_db, m_header, m_entries, account, cy, 1, Value(0),
                                                   QStringLiteral("*"), QString(), QStringLiteral("DA"),
                                                   amount > Money() ? Money() : size, amount > Money() ? size : Money(),
-                                                  size, false, true, true);
+                                                  size, false, true, merge);
     if (line >= 0 && line < int(m_entries.size()))
         m_entries[size_t(line)].FExp = text;
+    return true;
+}
+
+bool AssetVoucherBuilder::impairmentLines(const AssetChangeRecord& r, const Method& m, Money amount, bool balanced) {
+    const QString text = m.found && !common::IsBlank(m.summary) ? m.summary : u("调整累计减值准备");
+    if (!adjustmentLine(r.FDevalueAcID, amount, text, true))
+        return false;
     if (balanced)
         return true;
-    auto has = m_db.scalar("SELECT 1 FROM FABal WHERE FPeriod = ? AND FAssetID = ?", {m_ctx.currPeriod, r.FAssetID});
-    if (!has || has->isEmpty() || !m_db.tableExists(QStringLiteral("FABalDevalue"))) {
+    return splitLines(r.FAssetID, false, amount, text);
+}
+
+bool AssetVoucherBuilder::splitLines(const QString& asset, bool expense, Money amount, const QString& text) {
+    auto has = m_db.scalar("SELECT 1 FROM FABal WHERE FPeriod = ? AND FAssetID = ?", {m_ctx.currPeriod, asset});
+    if (!has || has->isEmpty() || (!expense && !m_db.tableExists(QStringLiteral("FABalDevalue")))) {
         ClearCurrentError();
         return true;
     }
     std::vector<AccountShare> rows;
-    auto q = m_db.prepare("SELECT FDevAcctID, IFNULL(FDevClsID, 0), FDevObjID, FRate FROM FABalDevalue WHERE FPeriod = ? "
-                          "AND FAssetID = ? ORDER BY FDevAcctID, FDevClsID, FDevObjID");
+    auto q = m_db.prepare(expense ? "SELECT FExpenseAcctID, IFNULL(FExpenseClsID, 0), FExpenseObjID, FRate FROM "
+                                    "FABalExpense WHERE FPeriod = ? AND FAssetID = ? ORDER BY FExpenseAcctID, "
+                                    "FExpenseClsID, FExpenseObjID"
+                                  : "SELECT FDevAcctID, IFNULL(FDevClsID, 0), FDevObjID, FRate FROM FABalDevalue WHERE "
+                                    "FPeriod = ? AND FAssetID = ? ORDER BY FDevAcctID, FDevClsID, FDevObjID");
     if (q) {
-        q->bindAll({m_ctx.currPeriod, r.FAssetID});
+        q->bindAll({m_ctx.currPeriod, asset});
         while (q->next().valueOr(false))
             rows.push_back({q->value(0).toText().trimmed(), int(q->value(1).toInt()), q->value(2).toText().trimmed(),
                             q->value(3).toDouble()});
@@ -434,16 +453,17 @@ bool AssetVoucherBuilder::impairmentLines(const AssetChangeRecord& r, const Meth
         rates.push_back(s.rate);
     const std::vector<Money> shares = SplitByRates(amount, rates, false);
     for (size_t k = 0; k < rows.size() && k < shares.size(); ++k) {
-        if (shares[k].isZero())
+        const Money share = shares[k];
+        if (share.isZero())
             continue;
-        QString ccy;
-        if (!voucher::ChooseEntryCurrency(m_db, ccy, m_ctx.baseCy, rows[k].account))
+        QString cy;
+        if (!voucher::ChooseEntryCurrency(m_db, cy, m_ctx.baseCy, rows[k].account))
             return false;
-        const Money s = shares[k] < Money() ? -shares[k] : shares[k];
-        const int at = voucher::MergeGeneratedEntry(m_db, m_header, m_entries, rows[k].account, ccy, 1,
+        const Money size = share < Money() ? -share : share;
+        const int at = voucher::MergeGeneratedEntry(m_db, m_header, m_entries, rows[k].account, cy, 1,
                                                     Value(rows[k].cls), rows[k].item, QString(), QString(),
-                                                    shares[k] > Money() ? s : Money(), shares[k] > Money() ? Money() : s,
-                                                    s, false, true, true);
+                                                    share > Money() ? size : Money(), share > Money() ? Money() : size,
+                                                    size, false, true, true);
         if (at >= 0 && at < int(m_entries.size())) {
             m_entries[size_t(at)].FExp = text;
             remember(at, true);
@@ -475,64 +495,23 @@ void AssetVoucherBuilder::otherChange(bool balanced) {
         }
         if (a.isZero())
             continue;
-        QString cy;
-        if (!voucher::ChooseEntryCurrency(m_db, cy, m_ctx.baseCy, r.FDeprAcID)) {
-            m_stopped = true;
-            return;
-        }
-        const Money size = a < Money() ? -a : a;
         const QString text = m.found && !common::IsBlank(m.summary)
                                  ? m.summary
                                  : (r.FAccumDeprAlter.isZero() ? u("调整以前折旧") : u("调整累计折旧"));
-        const int line = voucher::MergeGeneratedEntry(m_db, m_header, m_entries, r.FDeprAcID, cy, 1, Value(0),
-                                                      QStringLiteral("*"), QString(), QStringLiteral("DA"),
-                                                      a > Money() ? Money() : size, a > Money() ? size : Money(), size,
-                                                      false, true, false);
-        if (line >= 0 && line < int(m_entries.size()))
-            m_entries[size_t(line)].FExp = text;
+        if (!adjustmentLine(r.FDeprAcID, a, text, false)) {
+            m_stopped = true;
+            return;
+        }
         if (balanced)
             continue;
-        auto has = m_db.scalar("SELECT 1 FROM FABal WHERE FPeriod = ? AND FAssetID = ?", {m_ctx.currPeriod, r.FAssetID});
-        if (!has || has->isEmpty()) {
-            ClearCurrentError();
-            continue;
-        }
-        std::vector<AccountShare> rows;
-        auto q = m_db.prepare("SELECT FExpenseAcctID, IFNULL(FExpenseClsID, 0), FExpenseObjID, FRate FROM FABalExpense "
-                              "WHERE FPeriod = ? AND FAssetID = ? ORDER BY FExpenseAcctID, FExpenseClsID, FExpenseObjID");
-        if (q) {
-            q->bindAll({m_ctx.currPeriod, r.FAssetID});
-            while (q->next().valueOr(false))
-                rows.push_back({q->value(0).toText().trimmed(), int(q->value(1).toInt()), q->value(2).toText().trimmed(),
-                                q->value(3).toDouble()});
-        }
-        ClearCurrentError();
-        std::vector<double> rates;
-        for (const AccountShare& s : rows)
-            rates.push_back(s.rate);
-        const std::vector<Money> shares = SplitByRates(a, rates, false);
-        for (size_t k = 0; k < rows.size() && k < shares.size(); ++k) {
-            const Money share = shares[k];
-            if (share.isZero())
-                continue;
-            QString ecy;
-            if (!voucher::ChooseEntryCurrency(m_db, ecy, m_ctx.baseCy, rows[k].account)) {
-                m_stopped = true;
-                return;
-            }
-            const Money s = share < Money() ? -share : share;
-            const int at = voucher::MergeGeneratedEntry(
-                m_db, m_header, m_entries, rows[k].account, ecy, 1, Value(rows[k].cls), rows[k].item, QString(),
-                QString(), share > Money() ? s : Money(), share > Money() ? Money() : s, s, false, true, true);
-            if (at >= 0 && at < int(m_entries.size())) {
-                m_entries[size_t(at)].FExp = text;
-                remember(at, true);
-            }
+        if (!splitLines(r.FAssetID, true, a, text)) {
+            m_stopped = true;
+            return;
         }
     }
     if (m_entries.empty())
         return;
-    headerRule(m_batch->records.front().FChangeDate, m);
+    headerRule(m_batch->records.front().FChangeDate, m, true);
     orderLines(true);
 }
 
@@ -589,6 +568,8 @@ void AssetVoucherBuilder::rebuild() {
     }
     if (!firstSummary.trimmed().isEmpty() && !m_entries.empty())
         m_entries.front().FExp = firstSummary;
+    // Every line carries the summary, as the lines of a typed voucher do.
+    voucher::RepeatSummary(m_entries);
 }
 
 std::vector<VoucherEntry> KeepManualVoucherLines(const std::vector<VoucherEntry>& entries) {

@@ -56,13 +56,23 @@ public:
 private:
     struct Method {
         bool found = false;
+        bool groupSet = false;  // FVchGroup is not Null
         QString account, group, summary;
     };
     Method method(int id) const;
-    void headerRule(const QDate& date, const Method& m);
+    void headerRule(const QDate& date, const Method& m, bool otherChange);
     void orderLines(bool otherChange);
     void summary(const Method& m);
     void remember(int position, bool merged);
+    // The untagged lines that spread `amount` over the asset's expense
+    // accounts (or its impairment contra accounts) of the current period, a
+    // positive share on the debit side, each with `text`.  False when an
+    // account's currency was refused; no balance row: no lines.
+    bool splitLines(const QString& asset, bool expense, Money amount, const QString& text);
+    // The "DA" line that books `amount` on the account: credit when
+    // positive, debit its size when negative; merged into a matching line
+    // with `merge`.  False when the account's currency was refused.
+    bool adjustmentLine(const QString& account, Money amount, const QString& text, bool merge);
     bool impairmentLines(const AssetChangeRecord& r, const Method& m, Money amount, bool balanced);
     bool counterLine(const AssetChangeRecord& r, const Method& m, Money n, bool credit, bool balanced,
                      int assetIndex, bool reductionRules, Money d, Money i);

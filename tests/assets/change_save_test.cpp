@@ -107,11 +107,11 @@ protected:
         return b;
     }
     // Builds the document's voucher and saves it.
-    bool buildAndSave(ChangeBatch& b, int mode, int type, FAChangeKey key = {}) {
+    bool buildAndSave(ChangeBatch& b, int mode, int type, FAChangeKey key = {}, const QString& adjustAc = {}) {
         AssetVoucherBuilder builder(*db, ctx, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries);
         builder.setDocument(&b, mode, type);
         builder.rebuild();
-        ChangeSave save{b, mode, type, key, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries, QString()};
+        ChangeSave save{b, mode, type, key, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries, adjustAc};
         return SaveAssetDocument(*db, ctx, save);
     }
     QString rows(const QString& sql, const Params& params = {}) {
@@ -304,7 +304,9 @@ TEST_F(ChangeSaves, AdditionLinesAreRebuiltWithoutDoublingTheirCounterLines) {
     // One asset line for the one account; each asset's counter line.
     const QString built = "160102/FA/1500.00/0.00 1698/FA/0.00/100.00 2202//0.00/1000.00 2202//0.00/400.00";
     EXPECT_EQ(lines().toStdString(), built.toStdString());
-    EXPECT_EQ(voucher::SharedVoucherEntries.front().FExp, u("购入固定资产"));
+    // The method's summary on every line, as on a typed voucher.
+    for (const voucher::VoucherEntry& e : voucher::SharedVoucherEntries)
+        EXPECT_EQ(e.FExp, u("购入固定资产")) << e.FAcctID.toStdString();
     EXPECT_EQ(voucher::SharedVoucherHeader.FPeriod, period);
     EXPECT_EQ(voucher::SharedVoucherHeader.FNum, 1);
     builder.rebuild();
@@ -324,6 +326,43 @@ TEST_F(ChangeSaves, AdditionLinesAreRebuiltWithoutDoublingTheirCounterLines) {
     EXPECT_TRUE(builder.stopped());
     ASSERT_FALSE(ui.boxes().empty());
     EXPECT_EQ(ui.boxes().front().prompt, u("固定资产的变动方式不对。"));
+}
+
+// A header set anew takes the change method's voucher word: an addition or
+// a reduction only into a blank word, an other change whatever word the
+// header held.
+TEST_F(ChangeSaves, TheMethodsVoucherWordOfAnOtherChangeReplacesTheWordHeld) {
+    ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES (?, 1)", {u("转")}).ok());
+    setPref("FGroupVch", true);
+    ctx = ReadChangeContext(*db, false, true);
+    auto method = SaveChangeMethod(*db, addMethod, 0, u("购入"), "2202", u("转"), u("购入固定资产"));
+    ASSERT_TRUE(method.ok() && method->saved);
+    test::AssetPlan plan;
+    plan.id = "G1";
+    addAsset(plan);
+    struct Case {
+        int type;
+        QString word;
+    };
+    for (const Case& c : {Case{0, u("记")}, Case{2, u("转")}}) {
+        AssetChangeRecord r = addition("N1");
+        if (c.type == 2) {
+            ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{1, 2}, period, "G1", r));
+            r.FChangeDate = QDate(2024, 1, 20);
+            r.FAlterID = addMethod;
+            r.FAccumDeprAlter = m("300");
+        }
+        ChangeBatch b = batchOf({r});
+        voucher::SharedVoucherHeader = {};
+        voucher::SharedVoucherHeader.FGroup = u("记");  // held, numbered afresh
+        voucher::SharedVoucherEntries.clear();
+        AssetVoucherBuilder builder(*db, ctx, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries);
+        builder.setDocument(&b, 1, c.type);
+        builder.rebuild();
+        ASSERT_FALSE(voucher::SharedVoucherEntries.empty()) << c.type;
+        EXPECT_EQ(voucher::SharedVoucherHeader.FGroup, c.word) << c.type;
+        EXPECT_EQ(voucher::SharedVoucherHeader.FNum, 1) << c.type;
+    }
 }
 
 TEST_F(ChangeSaves, TheVoucherChecks) {
@@ -422,16 +461,29 @@ TEST_F(ChangeSaves, AModifiedAdditionRewritesItsOwnCard) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM FABal WHERE FAssetID = 'N1'"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM FABal WHERE FAssetID = 'N9'"), 2);
     EXPECT_EQ(rows("SELECT FTypeNum, FAssetID FROM FAVch"), "1/N9");
-    // A failing write leaves the old document as it was.
-    const QString before = dump() + rows("SELECT * FROM FAVch") + rows("SELECT * FROM FACard");
+    // The prior-year adjustment account is written with the document,
+    // logged.
+    const auto adjustLogs = [&] { return count("SELECT COUNT(*) FROM GLLog WHERE FFunctionID = 'D001005'"); };
+    const std::int64_t logsBefore = adjustLogs();
+    ChangeBatch adjusted = batchOf({r}, {"N9"});
+    ASSERT_TRUE(buildAndSave(adjusted, 2, 0, key, QStringLiteral(" 6901 ")));
+    EXPECT_EQ(rows("SELECT FPLAdjAc FROM GLPref"), "6901");
+    EXPECT_EQ(adjustLogs(), logsBefore + 1);
+    EXPECT_EQ(rows("SELECT FStatement FROM GLLog WHERE FFunctionID = 'D001005' ORDER BY rowid DESC LIMIT 1"), "3");
+    // A failing write leaves the old document, and the account, as they
+    // were.
+    const QString before = dump() + rows("SELECT * FROM FAVch") + rows("SELECT * FROM FACard") +
+                           rows("SELECT FStatement FROM GLLog WHERE FFunctionID = 'D001005'");
     ASSERT_TRUE(db->exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON FAVch BEGIN SELECT RAISE(ABORT, 'refused'); END")
                     .ok());
     r.FAssetName = u("再改");
     ChangeBatch failing = batchOf({r}, {"N9"});
     ui.clearRecords();
-    EXPECT_FALSE(buildAndSave(failing, 2, 0, key));
+    EXPECT_FALSE(buildAndSave(failing, 2, 0, key, QStringLiteral("6902")));
     EXPECT_FALSE(ui.boxes().empty());
-    EXPECT_EQ(dump() + rows("SELECT * FROM FAVch") + rows("SELECT * FROM FACard"), before);
+    EXPECT_EQ(dump() + rows("SELECT * FROM FAVch") + rows("SELECT * FROM FACard") +
+                  rows("SELECT FStatement FROM GLLog WHERE FFunctionID = 'D001005'"),
+              before);
 }
 
 TEST_F(ChangeSaves, ReductionsAndOtherChangesStoreTheirChanges) {

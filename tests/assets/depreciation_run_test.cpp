@@ -9,6 +9,7 @@
 #include "assets/generated_voucher.h"
 #include "db/gloptions.h"
 #include "period/posting_run.h"
+#include "voucher/store/module_voucher.h"
 
 #include <gtest/gtest.h>
 
@@ -88,11 +89,12 @@ TEST_F(DepreciationRun, OneVoucherMergedByExpenseAccountAndItemSplitOverRowsAndD
     EXPECT_EQ(db->scalar("SELECT fDeprMade FROM GLPref")->toInt(), 1);
     EXPECT_EQ(lastLogState("H004001"), 3);
     // Without voucher words: no word part, wrapped at 34 bytes.
-    EXPECT_EQ(ui.lastBox().prompt, VoucherMadeText(QStringLiteral("    "), 1));
+    EXPECT_EQ(ui.lastBox().prompt, voucher::VoucherMadeText(QStringLiteral("    "), 1));
     EXPECT_EQ(QString(ui.lastBox().prompt).remove(QLatin1Char(0x0a)).remove(QLatin1Char(0x0d)),
               u("已生成了一张记账凭证，凭证字号为：第1号。"));
     EXPECT_EQ(ui.lastBox().title, u("信息提示"));
-    EXPECT_EQ(db->scalar("SELECT FExp FROM GLVch WHERE FModule = 'FD' AND FEntryID = 0")->toText(), u("结转折旧费用"));
+    // The summary on every line, as on a typed voucher.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FModule = 'FD' AND FExp = ?", {u("结转折旧费用")}), 5);
 }
 
 TEST_F(DepreciationRun, WholeUnitsWithoutDecimalsAndAWorkloadAssetByItsJob) {
@@ -114,8 +116,12 @@ TEST_F(DepreciationRun, WholeUnitsWithoutDecimalsAndAWorkloadAssetByItsJob) {
     idle.method = 2;
     idle.life = 1000;
     addAsset(idle);
+    test::AssetPlan unused;
+    unused.id = "U01";
+    unused.status = 2;  // 未使用: passed over outside the small-enterprise regime
+    addAsset(unused);
     ASSERT_TRUE(db->exec("INSERT INTO FAJob (FPeriod, FAssetID, FJob) VALUES (1, 'W01', 25)").ok());
-    ASSERT_TRUE(db->exec("UPDATE FABal SET FDeprPerPeriod = 7 WHERE FAssetID = 'W02'").ok());
+    ASSERT_TRUE(db->exec("UPDATE FABal SET FDeprPerPeriod = 7 WHERE FAssetID IN ('W02', 'U01')").ok());
 
     ASSERT_EQ(run().end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(amount("SELECT FDepr FROM FABalExpense WHERE FPeriod = 1 AND FAssetID = 'A01' AND FExpenseAcctID = "
@@ -130,6 +136,8 @@ TEST_F(DepreciationRun, WholeUnitsWithoutDecimalsAndAWorkloadAssetByItsJob) {
     // No workload: nothing, and its amount per period stays.
     EXPECT_EQ(amount("SELECT FDepr FROM FABal WHERE FPeriod = 1 AND FAssetID = 'W02'"), "0.00");
     EXPECT_EQ(money("SELECT FDeprPerPeriod FROM FABal WHERE FPeriod = 1 AND FAssetID = 'W02'"), Money::fromRaw(7));
+    // An asset the run passes over takes nothing a period, in both rows.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FABal WHERE FAssetID = 'U01' AND FDeprPerPeriod = 0 AND FDepr = 0"), 2);
 }
 
 TEST_F(DepreciationRun, TheVoucherOfThePeriodBlocksASecondRunUntilDeletedAndForGoodOncePosted) {
@@ -256,18 +264,33 @@ TEST_F(DepreciationRun, AnImpairedStraightLineAssetOfType2SpreadsItsNetValueOver
     EXPECT_EQ(amount("SELECT FDepr FROM FABal WHERE FPeriod = 1 AND FAssetID = 'A01'"), "180.00");
 }
 
-TEST(PlaceDebitLinesFirst, DebitsBeforeCredits) {
-    std::vector<voucher::VoucherEntry> e(5);
-    const char* sides = "cdcdd";
-    for (int i = 0; i < 5; ++i) {
-        e[std::size_t(i)].FAcctID = QString::number(i);
-        (sides[i] == 'd' ? e[std::size_t(i)].FDebit : e[std::size_t(i)].FCredit) = Money::units(i + 1);
+TEST(ModuleVoucherLines, MergedBySideAccountAndItemDebitsFirstTheSummaryOnEveryLine) {
+    voucher::ModuleVoucherLines lines(QStringLiteral("FD"));
+    lines.add("1698", "RMB", 0, "*", {}, Money::units(10));
+    lines.add("5594", "RMB", 2, "01", Money::units(4), {});
+    lines.add("5591", "RMB", 0, "*", Money::units(6), {});
+    lines.add("1698", "RMB", 0, "*", {}, Money::units(5));     // merged into the first credit
+    lines.add("5594", "RMB", 2, "02", Money::units(3), {});    // another item: its own line
+    lines.add("5591", "RMB", 0, "*", Money::units(-2), {});    // turned: a credit of 2
+    lines.add("5592", "RMB", 0, "*", Money(), Money());        // nothing: no line
+    QStringList seen;
+    for (const voucher::VoucherEntry& e : lines.entries(u("结转折旧费用"))) {
+        seen << e.FAcctID + (e.FClsID.isNull() ? QString() : QLatin1Char('@') + e.FObjID) + QLatin1Char(':') +
+                    e.FDebit.toString(2) + QLatin1Char('/') + e.FCredit.toString(2);
+        EXPECT_EQ(e.FExp, u("结转折旧费用"));
+        EXPECT_EQ(e.FModule, QStringLiteral("FD"));
+        EXPECT_EQ(e.FFcyAmt, e.FDebit + e.FCredit);
     }
-    PlaceDebitLinesFirst(e);
-    QString order;
-    for (const auto& x : e)
-        order += x.FDebit.isZero() ? QLatin1Char('c') : QLatin1Char('d');
-    EXPECT_EQ(order, QStringLiteral("dddcc"));
+    EXPECT_EQ(seen, (QStringList{"5594@01:4.00/0.00", "5591:6.00/0.00", "5594@02:3.00/0.00", "1698:0.00/15.00",
+                                 "5591:0.00/2.00"}));
+
+    // A typed voucher's way: a blank summary takes the one above it.
+    std::vector<voucher::VoucherEntry> typed(3);
+    typed[0].FExp = u("购入");
+    typed[2].FExp = u("运费");
+    voucher::RepeatSummary(typed);
+    EXPECT_EQ(typed[1].FExp, u("购入"));
+    EXPECT_EQ(typed[2].FExp, u("运费"));
 }
 
 TEST(SplitByRates, TheLastRowTakesTheRemainderAndAReversalKeepsItsSign) {

@@ -71,10 +71,11 @@ TEST_F(Impairment, AProvisionIsSpreadOverItsContraAccountsAndDepartmentsAndBooke
     provide("A02", "12.3456");  // kept to the cent
     EXPECT_EQ(amount("SELECT FPreDevalue FROM FABal WHERE FPeriod = 0 AND FAssetID = 'A02'"), "12.35");
     ASSERT_EQ(book().end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
-    // Merged by account, debits first, the summary on the first line only.
+    // Merged by account, debits first, the summary on every line as on a
+    // typed voucher.
     EXPECT_EQ(lines(), (QStringList{"5595:345.65/0.00", "5596:333.30/0.00", "5594:333.40/0.00", "1699:0.00/1012.35"}))
         << lines().join(" ").toStdString();
-    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM GLVch WHERE FModule = 'DV' AND IFNULL(FExp, '') <> ''")->toInt(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FModule = 'DV' AND FExp = ?", {u("结转减值准备费用")}), 4);
     EXPECT_EQ(amount("SELECT FDevalue FROM FABal WHERE FPeriod = 1 AND FAssetID = 'A01'"), "1000.00");
     EXPECT_EQ(amount("SELECT FDevalue FROM FABal WHERE FPeriod = 0 AND FAssetID = 'A01'"), "1000.00");
     EXPECT_EQ(amount("SELECT FDevalue FROM FABalDevalue WHERE FPeriod = 1 AND FAssetID = 'A01' AND FDevAcctID = '5594'"),
