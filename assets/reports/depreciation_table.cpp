@@ -122,7 +122,9 @@ public:
 
     QString figures(const Figures& f, bool withNotes, const Detail* d) const {
         QStringList c;
-        const bool k = true;  // already in the number mode
+        // Whole units: every amount cell rounded as it is written, so a
+        // subtotal of department shares (60.6 of 101) shows 61.
+        const bool k = s.keepDecimals;
         c << Cell(f.begOrg, k) + (withNotes ? note(d->rate) : QString());
         if (d) {
             c << (d->method == 2 ? QString() : QString::number(d->life, 'g', 15));

@@ -123,6 +123,21 @@ TEST_F(FAPeriodReports, DepreciationTableBlocksSharesAndTheEndVariant) {
     EXPECT_EQ(seen, QStringList({"A02:6000:100", "A03:0:50", ":6000:150", "A01:12000 (60%):120", ":7200:120",
                                  "A01:12000 (40%):80", ":4800:80", ":18000:350"}));
 
+    // Whole units: every amount cell rounded after it is computed, the
+    // department subtotals of a 60/40 split of 101 included.
+    s.keepDecimals = false;
+    o.hasZeroDepr = true;
+    set("UPDATE FABal SET FOrgVal = 101 * 10000 WHERE FAssetID = 'A01'");
+    rows = body(*BuildDepreciationTable(*db, o, s));
+    QStringList begin;
+    for (const QStringList& r : rows)
+        if (r.value(1).isEmpty())
+            begin << r.value(3);
+    EXPECT_EQ(begin, QStringList({"6000", "61", "40", "6101"}));
+    s.keepDecimals = true;
+    o.hasZeroDepr = false;
+    set("UPDATE FABal SET FOrgVal = 12000 * 10000 WHERE FAssetID = 'A01'");
+
     // Nothing qualifies: the header only.
     o.deprPeriod = p + 1;
     EXPECT_EQ(BuildDepreciationTable(*db, o, s)->bodyRows(), 0);
