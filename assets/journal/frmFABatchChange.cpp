@@ -77,6 +77,7 @@ public:
         layout->addLayout(row);
         connect(exit, &QPushButton::clicked, this, &QDialog::accept);
         resize(480, 360);
+        common::PrepareForm(this, common::FormFlags::Dialog);
     }
 };
 
@@ -94,6 +95,7 @@ void RunBatchChangeWizard(Db& db, int period, QWidget* parent) {
 frmFABatchChange::frmFABatchChange(Db& db, int period, QWidget* parent)
     : QDialog(parent), m_db(db), m_period(period) {
     setObjectName(QStringLiteral("frmFABatchChange"));
+    m_adjustAc = db::GetPref(32).toText();
     setWindowTitle(u("批量变动向导"));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
@@ -143,6 +145,7 @@ frmFABatchChange::frmFABatchChange(Db& db, int period, QWidget* parent)
     enableItems();
     common::SetFormHelpTopic(this, QStringLiteral("frmFABatchChange"));
     resize(560, 460);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 int frmFABatchChange::currentPeriod() const {
@@ -658,6 +661,7 @@ BatchChange frmFABatchChange::change() const {
         c.expenses = expenseSplit;
     }
     c.preparer = common::CurrentSession.userName;
+    c.adjustAc = m_adjustAc;
     return c;
 }
 

@@ -83,6 +83,7 @@ private:
     Db& m_db;
     int m_period;
     int m_step = 0;
+    QString m_adjustAc;  // GLPref FPLAdjAc when the wizard opened
     int m_expenseClass = 0;
     std::vector<BatchAsset> m_selected;
     QString m_rememberedDept, m_rememberedAcct, m_rememberedItem;

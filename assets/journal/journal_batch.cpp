@@ -4,6 +4,8 @@
 #include "assets/code_tables.h"
 #include "common/messages.h"
 #include "common/progress.h"
+#include "db/current_db.h"
+#include "db/glpref.h"
 #include "platform/current_error.h"
 
 namespace qb::assets {
@@ -317,6 +319,9 @@ BatchOutcome ApplyBatchChange(Db& db, int period, const BatchChange& change, con
     if (auto r = tx.commit(); !r)
         return fail(r.error());
     out.ok = true;
+    // The setting is unchanged by the run; its write-back is logged.
+    const db::ScopedCurrentDb current(&db);
+    db::SetPref(32, change.adjustAc.trimmed());
     return out;
 }
 

@@ -68,6 +68,9 @@ struct BatchChange {
     std::vector<DeptShare> depts;        // the new departments (one at 100 for a single one)
     std::vector<AccountShare> expenses;  // the new expense accounts
     QString preparer;
+    // GLPref FPLAdjAc as the wizard read it when it opened: written back
+    // (logged) when the run has committed.
+    QString adjustAc;
 };
 
 struct BatchOutcome {
@@ -81,7 +84,8 @@ struct BatchOutcome {
 // the period's other changes, read inside the transaction.  An asset that
 // already has an other change of the period keeps that document: only the
 // changed properties and their split rows are replaced.  `progress` is
-// called after each asset.
+// called after each asset.  After the commit the prior-year adjustment
+// account the wizard read is written back through SetPref, which logs it.
 BatchOutcome ApplyBatchChange(Db& db, int period, const BatchChange& change, const std::vector<BatchAsset>& assets,
                               const std::function<void(int done, int total)>& progress = {});
 

@@ -36,6 +36,8 @@
 #include <QTimer>
 #include "platform/entry_form/date_box.h"
 #include <QLineEdit>
+#include "db/glpref.h"
+
 #include <gtest/gtest.h>
 
 namespace qb::assets {
@@ -717,11 +719,15 @@ TEST_F(FABatches, AFailedRunWritesNothing) {
     change.status = 2;
     EXPECT_FALSE(ApplyBatchChange(*db, period, change, {{"B1", ""}, {"B2", ""}}).ok);
     EXPECT_EQ(dump() + rows("SELECT * FROM FAVch") + rows("SELECT * FROM FAVchDept"), before);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLLog WHERE FFunctionID = 'D001005'"), 0);
 }
 
 TEST_F(FABatches, TheWizardStepsChecksAndApplies) {
     for (const char* id : {"W1", "W2"})
         addPlan(id, "12000", "0");
+    ASSERT_TRUE(db::SetPref(32, QStringLiteral("6901")));  // the prior-year adjustment account
+    const auto adjustLogs = [&] { return count("SELECT COUNT(*) FROM GLLog WHERE FFunctionID = 'D001005'"); };
+    const std::int64_t logsBefore = adjustLogs();
     frmFABatchChange w(*db, period);
     w.txtDate->setDate(QDate(2024, 1, 20));
     EXPECT_FALSE(w.CmdStep->isEnabled());
@@ -767,6 +773,10 @@ TEST_F(FABatches, TheWizardStepsChecksAndApplies) {
     EXPECT_EQ(ui.lastBox().prompt, u("批量变动成功！"));
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(rows("SELECT FAssetID, FDeptID, FRate FROM FAVchDept ORDER BY FDeptID"), "W2/01/60 W2/02/40");
+    // The adjustment account the wizard read is written back, unchanged,
+    // and the write-back is logged.
+    EXPECT_EQ(rows("SELECT FPLAdjAc FROM GLPref"), "6901");
+    EXPECT_EQ(adjustLogs(), logsBefore + 1);
 }
 
 TEST_F(FABatches, TheWizardRefusesADateOutsideThePeriodAndAFailedRun) {
