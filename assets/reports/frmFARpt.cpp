@@ -19,7 +19,6 @@
 #include "common/ledger_layouts.h"
 #include "common/messages.h"
 #include "common/progress.h"
-#include "common/report_hooks.h"
 #include "db/calendar.h"
 #include "db/current_db.h"
 #include "db/db_utils.h"
@@ -885,10 +884,7 @@ bool frmFARpt::runContentCommand(const QString& tool) {
     } else if (tool == QLatin1String("Voucher")) {
         DrillDown();
     } else if (tool == QLatin1String("UserRptExport")) {
-        if (common::SaveGridAsCustomReport(*ldg))
-            common::ShowNotice(u("自定义报表已成功保存！"));
-        else
-            common::ShowInfo(u("自定义报表保存失败！"));
+        saveAsCustomReport();
     } else {
         return false;
     }

@@ -8,6 +8,7 @@
 #include "common/note_print_setup.h"
 #include "common/page_setup.h"
 #include "common/print_settings.h"
+#include "common/report_hooks.h"
 #include "common/messages.h"
 #include "common/progress.h"
 #include "common/toolbar_helpers.h"
@@ -445,6 +446,13 @@ int BookWindow::exportBook(const QString& title, const QString& logId,
                : outcome == 1 ? db::LogState::Succeeded
                               : db::LogState::Cancelled);
     return outcome;
+}
+
+bool BookWindow::saveAsCustomReport(const QString& logId) {
+    log(logId, db::LogState::Started);
+    const bool saved = common::SaveGridAsCustomReport(*ldg);
+    log(logId, saved ? db::LogState::Succeeded : db::LogState::Cancelled);
+    return saved;
 }
 
 void BookWindow::toggleNotePrint() {

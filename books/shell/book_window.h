@@ -286,6 +286,11 @@ protected:
     // failure is reported.  1 written, 0 cancelled, -1 failed.
     int exportBook(const QString& title, const QString& logId, const std::function<void(common::ExpData&)>& describe,
                    std::function<void(std::int32_t row, common::ColData& data)> load);
+    // 引出为自定义报表: the screen grid saved as a new custom report.  The
+    // reports module tells the outcome (one box when saved, nothing when the
+    // user cancels the name or lacks the right).  Logged under `logId` when
+    // given (1, then 3 saved, 2 not).  True when saved.
+    bool saveAsCustomReport(const QString& logId = QString());
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -11,7 +11,6 @@
 #include "common/ledger_layouts.h"
 #include "common/messages.h"
 #include "common/progress.h"
-#include "common/report_hooks.h"
 #include "common/text_helpers.h"
 #include "db/calendar.h"
 #include "db/current_db.h"
@@ -235,9 +234,7 @@ bool frmPayDistrb::runContentCommand(const QString& tool) {
                 }
             });
     } else if (tool == QLatin1String("UserRptExport")) {
-        db::WriteLog(db(), QStringLiteral("G004034"), 1);
-        const bool saved = common::SaveGridAsCustomReport(*ldg);
-        db::WriteLog(db(), QStringLiteral("G004034"), saved ? 3 : 2);
+        saveAsCustomReport(QStringLiteral("G004034"));
     } else {
         return false;
     }

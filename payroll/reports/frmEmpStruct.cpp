@@ -9,7 +9,6 @@
 #include "common/ledger_headers.h"
 #include "common/messages.h"
 #include "common/progress.h"
-#include "common/report_hooks.h"
 #include "db/calendar.h"
 #include "db/gloptions.h"
 #include "db/glpref.h"
@@ -336,7 +335,7 @@ bool frmEmpStruct::runContentCommand(const QString& tool) {
         saveLayout();
     } else if (tool == QLatin1String("UserRptExport")) {
         db::WriteLog(db(), QStringLiteral("G004033"), 1);
-        common::SaveGridAsCustomReport(*ldg);
+        saveAsCustomReport();
         db::WriteLog(db(), QStringLiteral("G004033"), 3);
     } else {
         return false;

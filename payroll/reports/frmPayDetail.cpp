@@ -10,7 +10,6 @@
 #include "common/ledger_headers.h"
 #include "common/messages.h"
 #include "common/progress.h"
-#include "common/report_hooks.h"
 #include "common/text_helpers.h"
 #include "db/calendar.h"
 #include "db/glpref.h"
@@ -244,7 +243,7 @@ bool frmPayDetail::runContentCommand(const QString& tool) {
         exportBook(u(kPaySheetCaption), QString(), [this](common::ExpData& exp) { describeExport(exp); },
                    [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); });
     } else if (tool == QLatin1String("UserRptExport")) {
-        common::SaveGridAsCustomReport(*ldg);
+        saveAsCustomReport();
     } else if (tool.startsWith(QLatin1String("ExportText"))) {
         exportText(tool.right(1).toInt());
     } else {

@@ -9,7 +9,6 @@
 #include "common/ledger_headers.h"
 #include "common/messages.h"
 #include "common/progress.h"
-#include "common/report_hooks.h"
 #include "db/calendar.h"
 #include "db/glpref.h"
 #include "db/oplog.h"
@@ -309,7 +308,7 @@ bool frmPayStatics::runContentCommand(const QString& tool) {
                    [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); });
     } else if (tool == QLatin1String("UserRptExport")) {
         db::WriteLog(db(), QStringLiteral("G004039"), 1);
-        common::SaveGridAsCustomReport(*ldg);
+        saveAsCustomReport();
         db::WriteLog(db(), QStringLiteral("G004039"), 3);
     } else {
         return false;

@@ -9,7 +9,6 @@
 #include "common/ledger_headers.h"
 #include "common/messages.h"
 #include "common/progress.h"
-#include "common/report_hooks.h"
 #include "common/text_helpers.h"
 #include "db/calendar.h"
 #include "db/glpref.h"
@@ -193,7 +192,7 @@ bool frmPaySummary::runContentCommand(const QString& tool) {
                    [this](common::ExpData& exp) { describeExport(exp); },
                    [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); });
     } else if (tool == QLatin1String("UserRptExport")) {
-        common::SaveGridAsCustomReport(*ldg);
+        saveAsCustomReport();
     } else {
         return false;
     }

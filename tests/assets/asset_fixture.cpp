@@ -1,5 +1,8 @@
 #include "tests/assets/asset_fixture.h"
 
+#include "admin/manager_db.h"
+#include "admin/users_groups.h"
+
 #include <gtest/gtest.h>
 
 namespace qb::test {
@@ -32,6 +35,20 @@ void AssetFixture::addDepartment(const QString& code, const QString& name) {
     auto r = db->exec("INSERT OR REPLACE INTO GLObj (FClsID, FObjID, FObjName, FDetail, FDeleted) VALUES (2, ?, ?, 1, 0)",
                       {code, name});
     ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+}
+
+void AssetFixture::logOnAsClerk(const std::set<admin::AccessTriple>& rights) {
+    admin::NewUser clerk;
+    clerk.name = QStringLiteral("clerk");
+    clerk.securityCode = QStringLiteral("code-clerk");
+    clerk.group = 1;
+    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+    auto subject = admin::UserSubject(*db, QStringLiteral("clerk"));
+    ASSERT_TRUE(subject.ok());
+    ASSERT_TRUE(admin::SaveAccess(*db, *subject, rights, {}).ok());
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    ASSERT_TRUE(db);
 }
 
 int AssetFixture::currentPeriod() {

@@ -5,9 +5,11 @@
 // current period and of period 0 (the current state), and its expense and
 // department splits.
 
+#include "admin/access_manager.h"
 #include "tests/voucher/store_fixture.h"
 
 #include <QString>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -53,6 +55,10 @@ protected:
     // A department item of class 2.
     void addDepartment(const QString& code, const QString& name);
     int currentPeriod();
+    // A user "clerk" made through the users window's rules, given these
+    // rights through the rights manager's save, logged on in place of
+    // Manager (db is the clerk's opening then).
+    void logOnAsClerk(const std::set<admin::AccessTriple>& rights);
     // The text of every row of the fixed-asset and voucher tables: what a
     // refused run must leave as it found it.
     QString dump();

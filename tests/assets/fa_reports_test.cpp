@@ -14,6 +14,7 @@
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "common/export/export_protocol.h"
+#include "common/input_box.h"
 #include "common/messages.h"
 #include "db/oplog.h"
 #include "db/scratch_db.h"
@@ -505,6 +506,85 @@ TEST_F(FAReports, NavigatorOpensTheChooserAndTheListWindow) {
     EXPECT_EQ(w->printGrid().rows(), 1 + 2 + 1);
     EXPECT_TRUE(w->printGrid().rowPageBreak(3));
     EXPECT_EQ(w->printPageTitle(3), u("类别名称：运输工具"));
+}
+
+// 引出为自定义报表 says only what happened: one box when the report is saved,
+// nothing when the user cancels its name, the right's own refusal (and no
+// failure box) for a user without the report right.
+TEST_F(FAReports, SavingTheGridAsACustomReportSaysOnlyWhatHappened) {
+    test::AssetPlan a;
+    a.id = "A01";
+    addAsset(a);
+    QStringList names;
+    common::SetInputBoxAnswerer([&names](common::dlgInputBox& box) {
+        const QString text = names.isEmpty() ? QString() : names.takeFirst();
+        if (text.isEmpty()) {
+            box.btnCancel()->click();
+            return;
+        }
+        box.txtInput()->setText(text);
+        box.btnOK()->click();
+    });
+    for (const bool clerk : {false, true}) {
+        SCOPED_TRACE(clerk ? "clerk" : "Manager");
+        if (clerk) {
+            // May open and print the asset reports, not the custom reports.
+            logOnAsClerk({{112, 0, 2}, {112, 0, 256}});
+            if (!db::TempDb())  // the opening of the set let the scratch database go
+                ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
+        }
+        installLauncher();
+        whenModal<dlgFARptFilter>([](dlgFARptFilter& d) { d.btnOK->click(); });
+        OpenFAReport(0);
+        auto windows = OpenFAReportWindows();
+        ASSERT_EQ(windows.size(), 1u);
+        frmFARpt* w = windows[0];
+        const std::int64_t reports = count("SELECT COUNT(*) FROM GLRpt");
+        names = {clerk ? u("职员的清单") : u("资产清单")};
+        ui.clearRecords();
+        EXPECT_TRUE(w->Bar_Click("UserRptExport"));
+        if (clerk) {
+            ASSERT_EQ(ui.prompts().size(), 1) << ui.prompts().join("|").toStdString();
+            EXPECT_NE(ui.prompts().front(), u("自定义报表保存失败！"));
+            EXPECT_EQ(count("SELECT COUNT(*) FROM GLRpt"), reports);
+            break;
+        }
+        EXPECT_EQ(ui.prompts(), QStringList{u("自定义报表已成功保存！")});
+        EXPECT_EQ(count("SELECT COUNT(*) FROM GLRpt WHERE FRptName = ?", {u("资产清单")}), 1);
+
+        names = {QString()};  // the name asked and cancelled
+        ui.clearRecords();
+        EXPECT_TRUE(w->Bar_Click("UserRptExport"));
+        EXPECT_EQ(ui.prompts(), QStringList());
+        w->Bar_Click("Close");
+        FAReportLauncher::unloadFilter();
+    }
+    common::SetInputBoxAnswerer({});
+}
+
+// Without the right to open the asset reports (112, 0, 2) the command
+// shows the refusal and neither the chooser nor a window.
+TEST_F(FAReports, AUserWithoutTheOpenRightGetsNoChooserAndNoWindow) {
+    test::AssetPlan a;
+    a.id = "A01";
+    addAsset(a);
+    logOnAsClerk({{112, 0, 4}});
+    installLauncher();
+    RegisterAssetCommands();
+    bool chooser = false;
+    QTimer::singleShot(0, [&chooser] {
+        if (auto* d = qobject_cast<dlgFARptFilter*>(QApplication::activeModalWidget())) {
+            chooser = true;
+            d->btnCancel->click();
+        }
+    });
+    ui.clearRecords();
+    EXPECT_TRUE(common::RunGroupCommand(QStringLiteral("FA"), QStringLiteral("mnuFARpt0")));
+    QTest::qWait(20);
+    EXPECT_FALSE(chooser);
+    EXPECT_TRUE(OpenFAReportWindows().empty());
+    EXPECT_EQ(ui.prompts().size(), 1) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(logs("H005001", 1), 0);
 }
 
 TEST_F(FAReports, SubLedgerWindowPagesAndExports) {
