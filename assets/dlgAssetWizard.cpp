@@ -1,6 +1,7 @@
 #include "assets/dlgAssetWizard.h"
 
 #include "common/messages.h"
+#include "common/form_helpers.h"
 #include "db/current_db.h"
 #include "platform/sql/db.h"
 
@@ -115,6 +116,7 @@ dlgAssetWizard::dlgAssetWizard(WizardTexts texts, std::function<void(const Wizar
     m_groupLabel->setVisible(groupVch);
     m_pages->setCurrentIndex(0);
     resize(520, 300);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgAssetWizard::forward() {

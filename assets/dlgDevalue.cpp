@@ -4,6 +4,7 @@
 #include "assets/dlgFAFilter.h"
 #include "common/ledger_headers.h"
 #include "common/messages.h"
+#include "common/form_helpers.h"
 #include "db/current_db.h"
 #include "db/glpref.h"
 #include "platform/entry_grid/entry_grid.h"
@@ -105,6 +106,7 @@ dlgDevalue::dlgDevalue(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     m_save->setEnabled(false);
     fill();
     resize(980, 480);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 dlgDevalue::~dlgDevalue() = default;

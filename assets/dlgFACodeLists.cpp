@@ -3,6 +3,7 @@
 #include "assets/code_tables.h"
 #include "common/messages.h"
 #include "common/pickers.h"
+#include "common/form_helpers.h"
 #include "db/current_db.h"
 #include "db/oplog.h"
 #include "platform/sql/db.h"
@@ -119,6 +120,7 @@ dlgListFAGroup::dlgListFAGroup(Db& db, QWidget* parent) : QDialog(parent), m_db(
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { modify(); });
     reload();
     resize(420, 300);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgListFAGroup::reload() {
@@ -234,6 +236,7 @@ dlgEditFAGroup::dlgEditFAGroup(Db& db, int id, dlgListFAGroup* list, QWidget* pa
     if (!found)
         m_id = 0;
     addEditorButtons(this, layout, m_id == 0, [this] { ok(); });
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgEditFAGroup::ok() {
@@ -301,6 +304,7 @@ dlgListAlter::dlgListAlter(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     m_modify->setEnabled(false);
     m_delete->setEnabled(false);
     resize(440, 300);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgListAlter::setMode(int mode) {
@@ -436,6 +440,7 @@ dlgEditAlter::dlgEditAlter(Db& db, int id, dlgListAlter* list, QWidget* parent)
     for (QWidget* w : {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_account),
                        static_cast<QWidget*>(m_group), static_cast<QWidget*>(m_summary)})
         w->installEventFilter(this);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgEditAlter::applyDonationDefault() {

@@ -1,6 +1,7 @@
 #include "assets/dlgFADeprFormula.h"
 
 #include "common/messages.h"
+#include "common/form_helpers.h"
 #include "db/record_copy.h"
 #include "platform/entry_form/amount_box.h"
 
@@ -110,6 +111,7 @@ dlgFADeprFormula::dlgFADeprFormula(const DepreciationBasis& basis, const BasisCa
         type = 0;
     m_options[size_t(type)]->setChecked(true);
     optionChosen();
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 QString dlgFADeprFormula::lifeCaption() const {

@@ -1,6 +1,7 @@
 #include "assets/dlgFAExtra.h"
 
 #include "db/record_copy.h"
+#include "common/form_helpers.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -53,6 +54,7 @@ dlgFAExtra::dlgFAExtra(QWidget* parent) : QDialog(parent) {
     connect(tab, &QPushButton::clicked, this, &dlgFAExtra::nextCell);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     resize(620, 360);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgFAExtra::setRows(const std::vector<Accessory>& rows) {

@@ -5,6 +5,7 @@
 #include "common/filter_buttons.h"
 #include "common/messages.h"
 #include "common/pickers.h"
+#include "common/form_helpers.h"
 #include "db/current_db.h"
 #include "platform/sql/db.h"
 
@@ -121,6 +122,7 @@ dlgFAFilter::dlgFAFilter(QWidget* parent) : QDialog(parent) {
     connect(buttons.ok, &QPushButton::clicked, this, &dlgFAFilter::ok);
     connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
     resize(640, 380);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 QString CodedListValue(std::int64_t code, const QString& name) {

@@ -11,6 +11,7 @@
 #include "common/coded_list_widgets.h"
 #include "common/messages.h"
 #include "common/pickers.h"
+#include "common/form_helpers.h"
 #include "db/account_codes.h"
 #include "db/calendar.h"
 #include "db/lookups.h"
@@ -100,6 +101,7 @@ dlgFAInitCard::dlgFAInitCard(Db& db, const QString& tag, QWidget* parent) : QDia
     m_changed = false;
     m_tabs->setCurrentIndex(0);
     m_id->setFocus();
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 dlgFAInitCard::~dlgFAInitCard() = default;

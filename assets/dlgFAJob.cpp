@@ -3,6 +3,7 @@
 #include "admin/rights.h"
 #include "common/messages.h"
 #include "common/progress.h"
+#include "common/form_helpers.h"
 #include "db/current_db.h"
 #include "db/oplog.h"
 #include "platform/entry_grid/entry_grid.h"
@@ -95,6 +96,7 @@ dlgFAJob::dlgFAJob(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     common::EndWait();
     resize(600, 360);
     m_loaded = true;
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgFAJob::save() {

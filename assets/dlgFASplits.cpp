@@ -8,6 +8,7 @@
 #include "common/messages.h"
 #include "common/pickers.h"
 #include "common/text_helpers.h"
+#include "common/form_helpers.h"
 #include "db/account_codes.h"
 #include "db/glpref.h"
 #include "db/lookups.h"
@@ -170,6 +171,7 @@ SplitListBase::SplitListBase(Db& db, bool readOnly, const QString& name, const Q
     for (QPushButton* b : {m_add, m_update, m_delete})
         b->setVisible(!readOnly);
     resize(560, 300);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void SplitListBase::reject() {
@@ -336,6 +338,7 @@ dlgEditFADept::dlgEditFADept(Db& db, dlgListFADept& list, int row, QWidget* pare
         common::SelectItemListByCode(m_dept, list.grid()->item(row, 0)->text());
         m_rate->setText(list.grid()->item(row, 2)->text());
     }
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgEditFADept::ok() {
@@ -507,6 +510,7 @@ dlgEditFAExpense::dlgEditFAExpense(Db& db, dlgListFAExpense& list, int row, QWid
         m_rate->setText(list.grid()->item(row, 4)->text());
     }
     accountChanged();
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 int dlgEditFAExpense::accountClass(bool* exists) const {
@@ -715,6 +719,7 @@ dlgEditFACy::dlgEditFACy(Db& db, dlgListFACy& list, int row, QWidget* parent)
         m_filling = false;
         m_cy->setEnabled(false);
     }
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 bool dlgEditFACy::isBase() const {

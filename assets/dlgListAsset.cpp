@@ -3,6 +3,7 @@
 #include "assets/code_tables.h"
 #include "common/messages.h"
 #include "common/pickers.h"
+#include "common/form_helpers.h"
 #include "db/current_db.h"
 #include "platform/sql/db.h"
 
@@ -100,6 +101,7 @@ dlgListAsset::dlgListAsset(Db& db, const QString& start, int period, QWidget* pa
     // The arrows and Enter go to the list of assets first.
     m_list->setFocus();
     resize(460, 420);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgListAsset::fill() {
@@ -176,6 +178,7 @@ dlgFindInitFA::dlgFindInitFA(Db& db, QWidget* parent) : QDialog(parent), m_db(db
     connect(look, &QToolButton::clicked, this, &dlgFindInitFA::lookUp);
     connect(okButton, &QPushButton::clicked, this, &dlgFindInitFA::ok);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 QString dlgFindInitFA::foundCode() const {

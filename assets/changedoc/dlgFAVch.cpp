@@ -18,6 +18,7 @@
 #include "common/messages.h"
 #include "common/number_helpers.h"
 #include "common/progress.h"
+#include "common/ui_service.h"
 #include "voucher/store/voucher_numbering.h"
 #include "common/pickers.h"
 #include "db/account_codes.h"
@@ -27,6 +28,7 @@
 #include "platform/entry_form/amount_box.h"
 #include "platform/entry_form/date_box.h"
 #include "platform/sql/db.h"
+#include "voucher/store/module_voucher.h"
 #include "voucher/store/voucher_store.h"
 #include "voucher/voucher_handover.h"
 
@@ -140,6 +142,7 @@ dlgFAVch::dlgFAVch(Db& db, bool drift, QWidget* parent) : QDialog(parent), m_db(
                                                       voucher::SharedVoucherEntries);
     validateShown = [this] { return validateAssetDocument(); };
     m_loading = false;
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 dlgFAVch::~dlgFAVch() {
@@ -791,6 +794,8 @@ QWidget* dlgFAVch::buildChangePage() {
     g->addWidget(new QLabel(u("调整后折旧方法："), page), row, 0);
     g->addWidget(m_methodAlter, row++, 1);
     line("预计使用期间数调整：", m_lifeAlter, m_alteredLife, "lblAlteredLife", "调整后预计使用期间数：");
+    m_lifeAlterLabel = qobject_cast<QLabel*>(g->itemAtPosition(row - 1, 0)->widget());
+    m_lifeAlterLabel->setObjectName(QStringLiteral("lblLifeAlter"));
     m_yearsAlter = named(new QLabel(u("（年）"), page), QStringLiteral("lblYearsAlter"));
     m_alteredYears = named(new QLabel(u("（年）"), page), QStringLiteral("lblAlteredYears"));
     g->addWidget(m_yearsAlter, row, 1);
@@ -862,20 +867,31 @@ QWidget* dlgFAVch::buildChangePage() {
 QWidget* dlgFAVch::buildPolicyPage() {
     auto* page = new QWidget(this);
     auto* v = new QVBoxLayout(page);
-    auto* kinds = named(new QGroupBox(u("折旧要素的调整方式"), page), QStringLiteral("fmAdjType"));
+    auto note = [page](const char* name, const char* text) {
+        auto* l = named(new QLabel(u(text), page), QString::fromLatin1(name));
+        l->setWordWrap(true);
+        return l;
+    };
+    auto* kinds = named(new QGroupBox(u("用于计算折旧的要素如何变化？"), page), QStringLiteral("fmAdjType"));
     auto* k = new QVBoxLayout(kinds);
-    const char* texts[] = {"按调整后的折旧要素计提折旧", "以固定资产账面净值为原值，剩余使用期间数为预计使用期间",
+    k->addWidget(note("Label14", "固定资产在使用过程中，如果发生折旧要素（原值、预计使用年限、预计工作量、预计净残值等，"
+                                 "不含折旧方法）变动。在改变账面原值、预计使用期间数(预计工作总量)后，"));
+    const char* texts[] = {"按调整值改变用于折旧计算的要素", "以固定资产账面净值为原值，剩余使用期间数为预计使用期间",
                            "不改变用于折旧计算的要素(每期计提折旧保持不变)"};
     for (int i = 0; i < 3; ++i) {
         m_adjType[size_t(i)] = named(new QRadioButton(u(texts[i]), kinds), QStringLiteral("optAdjType%1").arg(i));
         k->addWidget(m_adjType[size_t(i)]);
     }
-    auto* past = named(new QGroupBox(u("以前累计折旧"), page), QStringLiteral("fmAdjAccumDepr"));
+    auto* past = named(new QGroupBox(u("如果没有直接输入累计折旧调整值，是否调整以前折旧？"), page),
+                       QStringLiteral("fmAdjAccumDepr"));
     auto* p = new QVBoxLayout(past);
-    m_adjAccumDepr = named(new QRadioButton(u("调整以前累计折旧"), past), QStringLiteral("optAdjAccumDepr"));
+    m_adjAccumDepr = named(new QRadioButton(u("以调整后的折旧要素重新计算累计折旧，并调整以前的累计折旧"), past),
+                           QStringLiteral("optAdjAccumDepr"));
     m_notAdjAccumDepr = named(new QRadioButton(u("不调整以前累计折旧"), past), QStringLiteral("optNotAdjAccumDepr"));
     p->addWidget(m_adjAccumDepr);
     p->addWidget(m_notAdjAccumDepr);
+    p->addWidget(note("Label3", "注意：调整累计折旧的范围是上一次引起折旧要素变化的变动(包括入账)至本次变动所提的折旧。"
+                                "如果用户在变动信息中输入的折旧变动值不为零，则折旧变动值以用户输入值为准。"));
     m_factorSave = button(page, QStringLiteral("cmdSave"), u("保存折旧要素"));
     m_factorSave->setVisible(false);
     connect(m_factorSave, &QPushButton::clicked, this,
@@ -1946,6 +1962,8 @@ void dlgFAVch::showChangeYears() {
         return;
     const int n = m_ctx.periodsInYear;
     const bool workloadAfter = m_methodAlter->currentIndex() == 2;
+    // Under the workload method the box changes the total workload.
+    m_lifeAlterLabel->setText(workloadAfter ? u("预计工作总量调整：") : u("预计使用期间数调整："));
     // The change itself: its years when it is a year or more.
     const double change = number(m_lifeAlter);
     m_yearsAlter->setVisible(!workloadAfter && change >= n);
@@ -2075,6 +2093,12 @@ bool dlgFAVch::saveDocument() {
     if (save.voucherSaved || m_mode == ChangeMode::Modify)
         common::RefreshWindowByTag(QStringLiteral("VchEntry"));
     common::RefreshWindowByTag(QStringLiteral("FAEntry"));
+    // The user is told which voucher the document booked (the passes of a
+    // whole-batch copy say nothing: one box per copy would bury the list).
+    if (save.voucherSaved && !voucher::SharedVoucherEntries.empty() && !m_copyingWhole)
+        common::ShowMessageBox(voucher::VoucherMadeText(voucher::SharedVoucherHeader.FGroup,
+                                                        voucher::SharedVoucherHeader.FNum),
+                               common::MsgStyle::Information, u("信息提示"));
     return true;
 }
 

@@ -225,6 +225,7 @@ private:
     QLabel *m_alteredOrgVal = nullptr, *m_alteredAccumDepr = nullptr, *m_alteredNetVal = nullptr,
            *m_alteredSalvage = nullptr, *m_alteredLife = nullptr, *m_alteredAccumDevalue = nullptr;
     QLabel *m_yearsAlter = nullptr, *m_alteredYears = nullptr;
+    QLabel* m_lifeAlterLabel = nullptr;  // lblLifeAlter
     QLabel *m_deprPerPeriodAlter = nullptr, *m_deprRateAlter = nullptr;
 
     // Page 6.

@@ -138,6 +138,7 @@ dlgFAJnlFilter::dlgFAJnlFilter(Db& db, QWidget* parent) : QDialog(parent) {
     connect(buttons.cancel, &QPushButton::clicked, this, &dlgFAJnlFilter::cancel);
     common::SetFormHelpTopic(this, QStringLiteral("dlgFAJnlFilter"));
     resize(680, 400);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 bool dlgFAJnlFilter::run() {

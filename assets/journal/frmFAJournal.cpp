@@ -305,6 +305,7 @@ frmFAJournal::frmFAJournal(Db& db, const QString& tag, QWidget* parent)
     common::SetFormHelpTopic(this, QStringLiteral("frmFAJournal"));
     updateCommands();
     updatePeriodLabel();
+    common::PrepareForm(this, 0);
 }
 
 frmFAJournal::~frmFAJournal() {
@@ -918,10 +919,6 @@ void frmFAJournal::closeEvent(QCloseEvent* event) {
 }
 
 void frmFAJournal::keyPressEvent(QKeyEvent* event) {
-    if (common::HelpOnF1(event->key(), QStringLiteral("frmFAJournal"), QString()))
-        return;
-    if (common::HandleCalculatorKeys(this, event->key()))
-        return;
     switch (event->key()) {
     case Qt::Key_F9: runCommand(QStringLiteral("Refresh")); return;
     case Qt::Key_F3: runCommand(QStringLiteral("FindNext")); return;

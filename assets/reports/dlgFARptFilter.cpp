@@ -273,6 +273,7 @@ dlgFARptFilter::dlgFARptFilter(Db& db, QWidget* parent) : QDialog(parent), m_db(
     showPeriodRangeLabel();
     updateListPeriodChecks();
     selectReport(0);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgFARptFilter::selectReport(int report) {
@@ -416,12 +417,6 @@ bool dlgFARptFilter::eventFilter(QObject* watched, QEvent* event) {
 void dlgFARptFilter::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     lstRpt->setFocus();
-}
-
-void dlgFARptFilter::keyPressEvent(QKeyEvent* event) {
-    if (common::HelpOnF1(event->key(), objectName(), QString()))
-        return;
-    QDialog::keyPressEvent(event);
 }
 
 void dlgFARptFilter::ok() {

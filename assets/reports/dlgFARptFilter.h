@@ -87,7 +87,6 @@ public:
     QPushButton* btnCancel = nullptr;
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -87,6 +87,7 @@ dlgFilterFA::dlgFilterFA(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
                 if (now.isValid())
                     setUpRow(now.row());
             });
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgFilterFA::prepare() {

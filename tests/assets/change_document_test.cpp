@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -367,6 +368,33 @@ TEST_F(ChangeDocs, AnAssetHasOneOtherChangeAPeriod) {
         }
         EXPECT_EQ(w->pages()->currentIndex(), 0);
         EXPECT_TRUE(w->batch().records[0].FAssetName.isEmpty());  // nothing loaded
+    }
+}
+
+// The depreciation-factor page in its own words; under the workload
+// method the life box changes the total workload.
+TEST_F(ChangeDocs, TheFactorPageCaptionsAndTheWorkloadLifeBox) {
+    test::AssetPlan plan;
+    plan.id = "A1";
+    addAsset(plan);
+    auto w = open(1, 2);
+    child<QLineEdit>(w.get(), "txtAssetID")->setText("A1");
+    w->assetCodeLeft();
+    EXPECT_EQ(child<QGroupBox>(w.get(), "fmAdjType")->title(), u("用于计算折旧的要素如何变化？"));
+    EXPECT_EQ(child<QGroupBox>(w.get(), "fmAdjAccumDepr")->title(),
+              u("如果没有直接输入累计折旧调整值，是否调整以前折旧？"));
+    EXPECT_EQ(child<QRadioButton>(w.get(), "optAdjType0")->text(), u("按调整值改变用于折旧计算的要素"));
+    EXPECT_EQ(child<QRadioButton>(w.get(), "optAdjAccumDepr")->text(),
+              u("以调整后的折旧要素重新计算累计折旧，并调整以前的累计折旧"));
+    EXPECT_TRUE(child<QLabel>(w.get(), "Label3")->text().startsWith(u("注意：调整累计折旧的范围")));
+    EXPECT_TRUE(child<QLabel>(w.get(), "Label14")->text().startsWith(u("固定资产在使用过程中")));
+    auto* label = child<QLabel>(w.get(), "lblLifeAlter");
+    EXPECT_EQ(label->text(), u("预计使用期间数调整："));
+    auto* method = child<QComboBox>(w.get(), "lstDeprMethodAlter");
+    for (const auto& [index, text] : {std::pair{2, "预计工作总量调整："}, std::pair{1, "预计使用期间数调整："}}) {
+        method->setCurrentIndex(index);
+        Q_EMIT method->activated(index);
+        EXPECT_EQ(label->text(), u(text)) << index;
     }
 }
 
