@@ -509,4 +509,14 @@ void OpenFAChangeMethods() {
     list.exec();
 }
 
+int dlgListFAGroup::chosenId() const {
+    const QListWidgetItem* item = m_list->currentItem();
+    return item ? item->data(Qt::UserRole).toInt() : 0;
+}
+
+int dlgListAlter::chosenId() const {
+    const QListWidgetItem* item = m_list->currentItem();
+    return item ? item->data(Qt::UserRole).toInt() : 0;
+}
+
 }  // namespace qb::assets

@@ -26,6 +26,8 @@ public:
     explicit dlgListFAGroup(Db& db, QWidget* parent = nullptr);
 
     QListWidget* list() const { return m_list; }
+    // The id of the entry chosen when the list closes, 0 for none.
+    int chosenId() const;
     void add();
     void modify();
     void remove();
@@ -72,6 +74,8 @@ public:
     void setMode(int mode);
     int mode() const { return m_mode; }
     QListWidget* list() const { return m_list; }
+    // The id of the entry chosen when the list closes, 0 for none.
+    int chosenId() const;
     void add();
     void modify();
     void remove();

@@ -2,14 +2,29 @@
 // department splits and 24,000 change-document rows: the asset list (built,
 // first screen, every printed row), the asset sub-ledger with depreciation
 // over periods 1-12 by category and by department, the depreciation table
-// by department, the change statement and the due reminder.
+// by department, the change statement and the due reminder; and the report
+// window laying out every printed page of the asset list, the sub-ledger and
+// the depreciation table (goal: under 10 s each).
+//
+//   build/bench/qb_bench --benchmark_filter=FAReportPrintedPages
 
 #include "bench_set.h"
 
 #include "assets/reports/asset_list.h"
 #include "assets/reports/asset_subledger.h"
 #include "assets/reports/fa_scratch.h"
+#include "assets/reports/dlgFARptFilter.h"
 #include "assets/reports/fa_table_report.h"
+#include "assets/reports/frmFARpt.h"
+#include "common/commands/launch_plan.h"
+#include "platform/ledger_grid/ledger_grid.h"
+#include "platform/ledger_grid/ledger_print_layout.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -183,6 +198,81 @@ BENCHMARK(PeriodTable)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->UseRealTime();
+
+// Lays out every page of a previewed grid, one page at a time as printing
+// does, instead of showing a preview.
+struct PageLayoutHost : LedgerPrintHost {
+    int pages = 0;
+    double layoutMs = 0;
+    bool pageSetup(LedgerGrid&) override { return true; }
+    bool print(LedgerGrid& grid, int) override {
+        preview(grid);
+        return true;
+    }
+    void preview(LedgerGrid& grid) override {
+        QElapsedTimer t;
+        t.start();
+        LedgerPrintLayout layout(grid);
+        pages = layout.pageCount();
+        for (int i = 0; i < pages; ++i)
+            benchmark::DoNotOptimize(layout.page(i).texts.size());
+        layoutMs += double(t.nsecsElapsed()) / 1e6;
+    }
+};
+
+// The report window opened through its chooser (report 0 the asset list,
+// 3 the sub-ledger, 10 the depreciation table), then 打印预览: every page of
+// the report built for the print and laid out.
+void FAReportPrintedPages(benchmark::State& state) {
+    reportSet();
+    const int report = int(state.range(0));
+    PageLayoutHost host;
+    LedgerPrintHost* previousHost = InstallLedgerPrintHost(&host);
+    std::vector<std::unique_ptr<QWidget>> opened;
+    const common::WindowLauncher previousLauncher =
+        common::InstallWindowLauncher([&opened](const common::LaunchPlan& plan) {
+            QWidget* w = plan.create();
+            if (!w)
+                return common::LaunchOutcome::Failed;
+            if (plan.filter && !plan.filter(w)) {
+                delete w;
+                return common::LaunchOutcome::Cancelled;
+            }
+            opened.emplace_back(w);
+            w->resize(1200, 800);
+            return common::LaunchOutcome::Opened;
+        });
+    double openMs = 0, printMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        QTimer::singleShot(0, [] {
+            if (auto* d = qobject_cast<assets::dlgFARptFilter*>(QApplication::activeModalWidget()))
+                d->btnOK->click();
+        });
+        assets::OpenFAReport(report);
+        const auto windows = assets::OpenFAReportWindows();
+        if (windows.empty()) {
+            state.SkipWithError("the report window did not open");
+            break;
+        }
+        openMs += double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        windows.front()->Bar_Click(QStringLiteral("PrintPre"));
+        printMs += double(t.nsecsElapsed()) / 1e6;
+        opened.clear();
+        assets::FAReportLauncher::unloadFilter();
+    }
+    common::InstallWindowLauncher(previousLauncher);
+    InstallLedgerPrintHost(previousHost);
+    const double n = double(std::max<std::int64_t>(1, state.iterations()));
+    state.counters["open_ms"] = openMs / n;
+    state.counters["print_all_pages_ms"] = printMs / n;
+    state.counters["layout_pages_ms"] = host.layoutMs / n;
+    state.counters["printed_pages"] = host.pages;
+    state.counters["peak_MB"] = peakMegabytes();
+}
+BENCHMARK(FAReportPrintedPages)->Arg(0)->Arg(3)->Arg(10)->ArgNames({"report"})->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 }  // namespace qb::bench

@@ -111,7 +111,16 @@ ChangeDocumentOpener& Opener() {
     return opener;
 }
 
-// Opens the change-document window by its contract.
+// Makes the journal the active window again (its sub-window in the frame).
+void BringForward(QWidget* journal) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(journal->parentWidget()); sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+    else
+        journal->activateWindow();
+}
+
+// Opens the change-document window by its contract; when it closes the
+// user is back in the change list they came from.
 void OpenChangeDocument(Db& db, int mode, const FAChangeKey& key, QWidget* parent) {
     voucher::FAChangeMode = std::int16_t(mode);
     FAChangeToOpen = key;
@@ -119,6 +128,8 @@ void OpenChangeDocument(Db& db, int mode, const FAChangeKey& key, QWidget* paren
         Opener()(db, parent);
     else
         ShowAssetChangeDocument(db, parent);
+    if (parent)
+        BringForward(parent);
 }
 
 const struct {
@@ -196,10 +207,7 @@ void OpenFAJournal(const QString& tag) {
             if (j->tag() != tag)
                 continue;
             j->RefreshJournal();
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(j->parentWidget()); sub && sub->mdiArea())
-                sub->mdiArea()->setActiveSubWindow(sub);
-            else
-                j->activateWindow();
+            BringForward(j);
             return;
         }
     }
@@ -335,7 +343,9 @@ void frmFAJournal::setColumnFormats() {
 
 void frmFAJournal::resetColumnWidths() {
     const double u = 12 * ldg->bodyFont().pointSizeF();
-    const double widths[kFAJournalCols] = {0,  0,  0,  6,  6,  6,  8,  8,  6,  8,  10, 12, 20, 8, 10, 14,
+    // 变动方式 and 固定资产代码 are wide enough for their header and for
+    // "增加：" with a method name of four characters.
+    const double widths[kFAJournalCols] = {0,  0,  0,  6,  6,  6,  12, 8,  6,  12, 10, 12, 20, 8, 10, 14,
                                            14, 14, 14, 14, 14, 14, 14, 14, 10, 12, 8,  10, 14, 16, 14, 16};
     ldg->setFrozenCols(9);
     for (int c = 1; c <= kFAJournalCols; ++c) {

@@ -9,6 +9,7 @@
 #include "assets/changedoc/change_preview.h"
 #include "assets/changedoc/dlgFAVch.h"
 #include "assets/code_tables.h"
+#include "assets/dlgFACodeLists.h"
 #include "assets/dlgFASplits.h"
 #include "common/app_session.h"
 #include "platform/entry_form/amount_box.h"
@@ -21,6 +22,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -435,6 +437,38 @@ TEST_F(ChangeDocs, TheCodeLoadsTheAssetExceptInANewAddition) {
     set->click();
     EXPECT_TRUE(readOnly);
     EXPECT_EQ(rows, 2);
+}
+
+// "..." beside the method and the category: an entry chosen in the list
+// fills a box that had no choice; a box with a choice keeps it.
+TEST_F(ChangeDocs, AnEntryChosenThroughTheListFillsAnEmptyBox) {
+    auto w = open(1, 0);
+    auto* alter = child<QComboBox>(w.get(), "lstAlter");
+    auto* group = child<QComboBox>(w.get(), "lstGroup");
+    auto pick = [](int row) {
+        QTimer::singleShot(0, [row] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* l = dynamic_cast<dlgListAlter*>(modal)) {
+                l->list()->setCurrentRow(row);
+                l->done(0);
+            } else if (auto* g = dynamic_cast<dlgListFAGroup*>(modal)) {
+                g->list()->setCurrentRow(row);
+                g->done(0);
+            }
+        });
+    };
+    for (QComboBox* box : {alter, group}) {
+        box->setCurrentIndex(-1);
+        pick(0);
+        child<QPushButton>(w.get(), box == alter ? "btnEditAlter" : "btnEditGroup")->click();
+        EXPECT_EQ(box->currentText(), box == alter ? u("购入") : u("机器")) << box->objectName().toStdString();
+    }
+    auto second = SaveChangeMethod(*db, 0, 0, u("捐赠"), "5592", QString(), QString());
+    ASSERT_TRUE(second.ok() && second->saved);
+    pick(1);  // 捐赠 chosen in the list: the box keeps 购入
+    child<QPushButton>(w.get(), "btnEditAlter")->click();
+    EXPECT_EQ(alter->currentText(), u("购入"));
+    EXPECT_EQ(alter->count(), 2);
 }
 
 // ---- splits -------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // checker's mark, the copies and the factor basis.
 #include "tests/assets/asset_fixture.h"
 
+#include "admin/admin_globals.h"
 #include "assets/changedoc/change_check.h"
 #include "assets/changedoc/change_save.h"
 #include "assets/changedoc/change_voucher.h"
@@ -72,6 +73,29 @@ protected:
         FAChangeType = 0;
         FAChangeToOpen = FAChangeKey{};
         AssetFixture::TearDown();
+    }
+
+    // Types a new addition "PC_9" into the window, as a user fills it.
+    void fillNewAddition(dlgFAVch& w) {
+        auto set = [&](const char* name, const QString& text) {
+            auto* box = w.findChild<QLineEdit*>(QString::fromLatin1(name));
+            ASSERT_NE(box, nullptr) << name;
+            box->setText(text);
+        };
+        set("txtAssetID", "PC_9");
+        set("txtAssetName", u("电脑_9"));
+        set("txtAssetAcct", "160102");
+        set("txtDeprAcct", "1698");
+        set("txtExpenseAcctID", "5591");
+        set("txtLife", "36");
+        w.findChild<DateBox*>("txtDate")->setDate(QDate(2024, 1, 20));
+        auto* group = w.findChild<QComboBox*>("lstGroup");
+        group->setCurrentIndex(group->findData(category));
+        auto* dept = w.findChild<QComboBox*>("lstDept");
+        dept->setCurrentIndex(0);
+        auto* alter = w.findChild<QComboBox*>("lstAlter");
+        alter->setCurrentIndex(alter->findData(addMethod));
+        w.findChild<AmountBox*>("txtOrgValService")->setValue(m("3600"));
     }
 
     // An addition every check lets pass.
@@ -558,25 +582,7 @@ TEST_F(ChangeSaves, TheWindowSavesChecksAndCopies) {
     {
         dlgFAVch w(*db, false);
         w.activate();
-        auto set = [&](const char* name, const QString& text) {
-            auto* box = w.findChild<QLineEdit*>(QString::fromLatin1(name));
-            ASSERT_NE(box, nullptr) << name;
-            box->setText(text);
-        };
-        set("txtAssetID", "PC_9");
-        set("txtAssetName", u("电脑_9"));
-        set("txtAssetAcct", "160102");
-        set("txtDeprAcct", "1698");
-        set("txtExpenseAcctID", "5591");
-        set("txtLife", "36");
-        w.findChild<DateBox*>("txtDate")->setDate(QDate(2024, 1, 20));
-        auto* group = w.findChild<QComboBox*>("lstGroup");
-        group->setCurrentIndex(group->findData(category));
-        auto* dept = w.findChild<QComboBox*>("lstDept");
-        dept->setCurrentIndex(0);
-        auto* alter = w.findChild<QComboBox*>("lstAlter");
-        alter->setCurrentIndex(alter->findData(addMethod));
-        w.findChild<AmountBox*>("txtOrgValService")->setValue(m("3600"));
+        fillNewAddition(w);
         ui.clearRecords();
         w.copyInBatch(3);
         ASSERT_EQ(w.batch().count(), 4) << ui.prompts().join("|").toStdString();
@@ -615,6 +621,117 @@ TEST_F(ChangeSaves, TheWindowSavesChecksAndCopies) {
     ASSERT_TRUE(w.ok());
     EXPECT_EQ(rows("SELECT DISTINCT IFNULL(FChecker, '') FROM FAVch"), QString());
     EXPECT_EQ(rows("SELECT DISTINCT IFNULL(FChecker, '') FROM GLVch WHERE FPeriod = ?", {period}), QString());
+}
+
+// With account rights on, a document whose voucher touches an account the
+// user may not use is refused with the rights message and writes nothing;
+// with the right granted the same document saves and says which voucher it
+// made.
+TEST_F(ChangeSaves, AnAccountWithoutTheUsersRightRefusesTheDocument) {
+    const bool old = admin::AcctRightsOn;
+    admin::AcctRightsOn = true;
+    // The program has no window that edits account rights: the rows are
+    // written as an account set keeps them.
+    const bool byIdentity = db->columnExists("GLAcctRight", "FBinUser");
+    const auto grant = [&](const QString& account, bool right) {
+        ASSERT_TRUE((byIdentity ? db->exec("INSERT OR REPLACE INTO GLAcctRight (FID, FBinUser, FAcctID, FRight) "
+                                           "VALUES (?, ?, ?, ?)",
+                                           {common::CurrentSession.userNumber, common::CurrentSession.FbinPID,
+                                            account, right})
+                                : db->exec("INSERT OR REPLACE INTO GLAcctRight (FID, FAcctID, FRight) VALUES (?, ?, ?)",
+                                           {common::CurrentSession.userNumber, account, right}))
+                        .ok());
+    };
+    for (const QString& account : rows("SELECT FAcctID FROM GLAcct").split(QLatin1Char(' ')))
+        grant(account, account != QLatin1String("160102"));
+    voucher::FAChangeMode = 1;
+    FAChangeType = 0;
+    FAChangeToOpen = {};
+    const QString before = dump() + rows("SELECT * FROM FAVch") + rows("SELECT FAssetID FROM FACard");
+    {
+        dlgFAVch w(*db, false);
+        w.activate();
+        fillNewAddition(w);
+        ui.clearRecords();
+        EXPECT_FALSE(w.ok());
+        EXPECT_EQ(ui.prompts(),
+                  QStringList{u("对不起！您目前没有相应科目的操作权限，所以记账凭证无法生成，这将导致本次变动无效。")});
+        EXPECT_EQ(dump() + rows("SELECT * FROM FAVch") + rows("SELECT FAssetID FROM FACard"), before);
+
+        grant("160102", true);
+        ui.clearRecords();
+        EXPECT_TRUE(w.ok()) << ui.prompts().join("|").toStdString();
+        ASSERT_EQ(ui.prompts().size(), 1) << ui.prompts().join("|").toStdString();
+        EXPECT_TRUE(QString(ui.prompts().front()).remove(QLatin1Char('\n')).remove(QLatin1Char('\r'))
+                        .startsWith(u("已生成了一张记账凭证，凭证字号为：")))
+            << ui.prompts().front().toStdString();
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FACard WHERE FAssetID = 'PC_9'"), 1);
+    admin::AcctRightsOn = old;
+}
+
+// Past its refusal on a new document, a whole-batch copy of the stored
+// document saves each pass as a new document with new codes and its own
+// voucher, without a box per pass.
+TEST_F(ChangeSaves, AWholeBatchCopyOfAStoredDocumentSavesEachPass) {
+    voucher::FAChangeMode = 1;
+    FAChangeType = 0;
+    FAChangeToOpen = {};
+    {
+        dlgFAVch w(*db, false);
+        w.activate();
+        fillNewAddition(w);
+        ui.clearRecords();
+        w.copyWholeBatch(2);
+        EXPECT_EQ(ui.prompts(), QStringList{u("对不起，必须先保存卡片后才能进行整批复制！")});
+        ASSERT_TRUE(w.ok()) << ui.prompts().join("|").toStdString();
+    }
+    voucher::FAChangeMode = 2;
+    FAChangeToOpen = {2, period, 0, 1};
+    dlgFAVch w(*db, false);
+    w.activate();
+    ui.clearRecords();
+    w.copyWholeBatch(2);
+    EXPECT_EQ(ui.prompts(), QStringList()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(rows("SELECT FTypeNum, FAssetID FROM FAVch ORDER BY FTypeNum"), "1/PC_9 2/PC_10 3/PC_11");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM FACard WHERE FAssetID LIKE 'PC%'"), 3);
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT FNum) FROM GLVch WHERE FPeriod = ?", {period}), 3);
+}
+
+// An addition being modified takes over the other addition document that
+// holds a typed code: the window then stands for that document, and saving
+// rewrites that document alone.
+TEST_F(ChangeSaves, AnAdditionBeingModifiedTakesOverTheDocumentOfATypedCode) {
+    ChangeBatch first = batchOf({addition("N1")});
+    ASSERT_TRUE(buildAndSave(first, 1, 0));
+    voucher::SharedVoucherHeader = {};
+    voucher::SharedVoucherEntries.clear();
+    ChangeBatch second = batchOf({addition("N2"), addition("N3")});
+    ASSERT_TRUE(buildAndSave(second, 1, 0));
+    ASSERT_EQ(rows("SELECT FTypeNum, FAssetID FROM FAVch ORDER BY FAssetID"), "1/N1 2/N2 2/N3");
+
+    voucher::FAChangeMode = 2;
+    FAChangeType = 0;
+    FAChangeToOpen = {2, period, 0, 1};
+    dlgFAVch w(*db, false);
+    w.activate();
+    ASSERT_EQ(w.batch().count(), 1);
+    auto* code = w.findChild<QLineEdit*>("txtAssetID");
+    code->setText("N3");
+    w.assetCodeLeft();
+    EXPECT_EQ(FAChangeToOpen.number, 2);
+    ASSERT_EQ(w.batch().count(), 2);
+    EXPECT_EQ(w.batch().records[size_t(w.batch().current)].FAssetID, "N3");
+    EXPECT_EQ(w.windowTitle(), u("固定资产修改"));
+    // A code of the document now open loads nothing more.
+    code->setText("N2");
+    w.assetCodeLeft();
+    EXPECT_EQ(w.batch().count(), 2);
+    EXPECT_EQ(FAChangeToOpen.number, 2);
+
+    ui.clearRecords();
+    ASSERT_TRUE(w.ok()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(rows("SELECT FTypeNum, FAssetID FROM FAVch ORDER BY FAssetID"), "1/N1 2/N2 2/N3");
 }
 
 TEST_F(ChangeSaves, TheFactorBasisButton) {
