@@ -295,7 +295,11 @@ void dlgFAVch::copyWholeBatch(int times) {
                 AssetChangeRecord& r = m_batch.records[size_t(i)];
                 const QString head = GetCopyAssetParam(r.FAssetID, QStringLiteral("Asset"));
                 int k = GetCopyAssetParam(r.FAssetID, QStringLiteral("Num")).toInt() + 1;
-                auto code = [&] { return head + QLatin1Char('_') + QStringLiteral("%1").arg(k, width, 10, QLatin1Char('0')); };
+                // A QString, not a string builder that would outlive the
+                // temporaries it refers to.
+                auto code = [&]() -> QString {
+                    return head + QLatin1Char('_') + QStringLiteral("%1").arg(k, width, 10, QLatin1Char('0'));
+                };
                 while (taken(code()))
                     ++k;
                 r.FAssetID = code();
