@@ -463,9 +463,9 @@ TEST_F(ChangeDocs, AnEntryChosenThroughTheListFillsAnEmptyBox) {
         child<QPushButton>(w.get(), box == alter ? "btnEditAlter" : "btnEditGroup")->click();
         EXPECT_EQ(box->currentText(), box == alter ? u("购入") : u("机器")) << box->objectName().toStdString();
     }
-    auto second = SaveChangeMethod(*db, 0, 0, u("捐赠"), "5592", QString(), QString());
+    auto second = SaveChangeMethod(*db, 0, 0, u("调入"), "5592", QString(), u("调入固定资产"));
     ASSERT_TRUE(second.ok() && second->saved);
-    pick(1);  // 捐赠 chosen in the list: the box keeps 购入
+    pick(1);  // 调入 chosen in the list: the box keeps 购入
     child<QPushButton>(w.get(), "btnEditAlter")->click();
     EXPECT_EQ(alter->currentText(), u("购入"));
     EXPECT_EQ(alter->count(), 2);

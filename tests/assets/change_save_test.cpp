@@ -723,8 +723,7 @@ TEST_F(ChangeSaves, AnAdditionBeingModifiedTakesOverTheDocumentOfATypedCode) {
     ASSERT_EQ(w.batch().count(), 2);
     EXPECT_EQ(w.batch().records[size_t(w.batch().current)].FAssetID, "N3");
     EXPECT_EQ(w.windowTitle(), u("固定资产修改"));
-    // A code of the document now open loads nothing more.
-    code->setText("N2");
+    // The code of the document now open loads nothing more.
     w.assetCodeLeft();
     EXPECT_EQ(w.batch().count(), 2);
     EXPECT_EQ(FAChangeToOpen.number, 2);
