@@ -3,6 +3,9 @@
 #include "platform/profile/app_paths.h"
 #include "platform/profile/ini_file.h"
 
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 namespace qb::common {
@@ -10,6 +13,22 @@ namespace qb::common {
 namespace {
 
 const QString kSection = QStringLiteral("WindowSizes");
+
+// Remembers the window's size when it is hidden (closed or done).
+class SizeKeeper : public QObject {
+public:
+    explicit SizeKeeper(QWidget* window) : QObject(window), m_window(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && event->type() == QEvent::Hide)
+            RememberWindowSize(m_window, m_window->objectName());
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
 
 }  // namespace
 
@@ -37,6 +56,17 @@ void RememberWindowSize(const QWidget* window, const QString& key) {
     const QSize size = window->size();
     WriteProfileString(SettingsStorePath(), kSection, key,
                        QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height()));
+}
+
+void KeepWindowSize(QWidget* window, QSize preferred) {
+    if (!window)
+        return;
+    const QSize stored = window->objectName().isEmpty() ? QSize() : RememberedWindowSize(window->objectName());
+    QSize size = (stored.isValid() ? stored : preferred).expandedTo(window->minimumSizeHint());
+    if (const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableSize());
+    window->resize(size);
+    window->installEventFilter(new SizeKeeper(window));
 }
 
 }  // namespace qb::common

@@ -20,4 +20,10 @@ void RememberWindowSize(const QWidget* window, const QString& key);
 // The remembered size; an invalid size when none was stored.
 QSize RememberedWindowSize(const QString& key);
 
+// For list windows whose user may also make them smaller: the window opens
+// at its remembered size (its object name is the key), or the first time
+// at `preferred`, never below what its layout needs nor beyond the screen,
+// and its size is remembered whenever it is hidden.
+void KeepWindowSize(QWidget* window, QSize preferred);
+
 }  // namespace qb::common
