@@ -205,15 +205,20 @@ void dlgPrintAcctFilter::buildLogPage(Db& db) {
     txtStartDate->setDate(EarliestLogDate(db));
     txtEndDate->setDate(QDate::currentDate());
 
-    grid->addWidget(new QLabel(QStringLiteral("用户："), pageLog), 0, 0);
+    auto label = [this](const char* text, QWidget* buddy) {
+        auto* l = new QLabel(QString::fromUtf8(text), pageLog);
+        l->setBuddy(buddy);
+        return l;
+    };
+    grid->addWidget(label("用户名：", lstUser), 0, 0);
     grid->addWidget(lstUser, 0, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("功能："), pageLog), 1, 0);
+    grid->addWidget(label("操作：", lstFunction), 1, 0);
     grid->addWidget(lstFunction, 1, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("状态："), pageLog), 2, 0);
+    grid->addWidget(label("状态：", lstStatus), 2, 0);
     grid->addWidget(lstStatus, 2, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("日期："), pageLog), 3, 0);
+    grid->addWidget(label("日期起：", txtStartDate), 3, 0);
     grid->addWidget(txtStartDate, 3, 1);
-    grid->addWidget(new QLabel(QStringLiteral("至"), pageLog), 3, 2);
+    grid->addWidget(label("止：", txtEndDate), 3, 2);
     grid->addWidget(txtEndDate, 3, 3);
     addPage(pageLog);
 }

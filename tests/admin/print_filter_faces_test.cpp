@@ -88,6 +88,18 @@ TEST_F(PrintFilterFacesTest, ItemFaceChoosesUndeletedItemsBeforeEveryShow) {
     EXPECT_FALSE(d.pageLog->isVisible());
 }
 
+// The log face labels each box with the caption it stands for.
+TEST_F(PrintFilterFacesTest, LogFaceLabelsNameTheirBoxes) {
+    dlgPrintAcctFilter d(*db);
+    QStringList labels;
+    for (QWidget* box : std::initializer_list<QWidget*>{d.lstUser, d.lstFunction, d.lstStatus, d.txtStartDate,
+                                                        d.txtEndDate})
+        for (QLabel* l : d.pageLog->findChildren<QLabel*>())
+            if (l->buddy() == box)
+                labels << l->text();
+    EXPECT_EQ(labels, QStringList({"用户名：", "操作：", "状态：", "日期起：", "止："}));
+}
+
 TEST_F(PrintFilterFacesTest, RangesBecomeBoundConditions) {
     const QStringList codes{"100", "101", "1011", "105", "109", "1091", "110", "203", "2031", "O'Neil"};
     struct Case {
