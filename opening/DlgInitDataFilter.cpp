@@ -1,5 +1,6 @@
 #include "opening/DlgInitDataFilter.h"
 
+#include "common/form_helpers.h"
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -96,6 +97,7 @@ DlgInitDataFilter::DlgInitDataFilter(InitPageKind kind, int levels, QWidget* par
     });
     opt1->setChecked(true);
     optionChosen();
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void DlgInitDataFilter::optionChosen() {

@@ -4,6 +4,7 @@
 #include "admin/key_lock.h"
 #include "admin/shell_hooks.h"
 #include "common/commands/command_table.h"
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "db/current_db.h"
 #include "db/glpref.h"
@@ -34,7 +35,9 @@ const QString kLogId = QStringLiteral("E004001");
 dlgCloseInit::dlgCloseInit(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     setObjectName(QStringLiteral("dlgCloseInit"));
     setWindowTitle(u("启用账套"));
-    backup = [] { return admin::RunBackupDialog(false, true); };
+    // The backup before enabling can be cancelled: the dialog then stays
+    // ready, as after a failed backup.
+    backup = [] { return admin::RunBackupDialog(false, false); };
 
     auto* label1 = new QLabel(u("如果你已经完成了对新建账套的初始化工作，现在就可以启用此账套执行日常核算了。"), this);
     label1->setObjectName(QStringLiteral("Label1"));
@@ -68,6 +71,7 @@ dlgCloseInit::dlgCloseInit(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     layout->addWidget(m_progress);
     layout->addLayout(buttons);
     resize(480, 260);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgCloseInit::setMessage(const QString& text, const QColor& colour) {
@@ -108,7 +112,7 @@ void dlgCloseInit::proceed() {
     if (enabled) {
         m_cancelButton->setText(u("完成"));
         m_tag = QStringLiteral("OK");
-        m_continue->setText(u("恭喜您！您新建的账套已经可以启用， 按完成按钮后就可以在此账套上执行日 常操作了。"));
+        m_continue->setText(u("恭喜您！您新建的账套已经可以启用， 按完成按钮后就可以在此账套上执行日常操作了。"));
         db::WriteLog(m_db, kLogId, 3);
     } else if (m_cancel) {
         db::WriteLog(m_db, kLogId, 2);

@@ -3,6 +3,7 @@
 #include "admin/rights.h"
 #include "basedata/dlgEditEmpGroup.h"
 #include "basedata/stock_locations.h"
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/progress.h"
 #include "db/oplog.h"
@@ -55,6 +56,7 @@ dlgEditICStock::dlgEditICStock(Db& db, QWidget* parent) : QDialog(parent), m_db(
     connect(btnDeleteStock, &QPushButton::clicked, this, &dlgEditICStock::deleteStock);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     FilllstICStock();
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgEditICStock::FilllstICStock() {

@@ -1,5 +1,6 @@
 #include "opening/dlgEditPlanned.h"
 
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "opening/init_inventory_cells.h"
 
@@ -83,6 +84,7 @@ dlgEditPlanned::dlgEditPlanned(Db& db, int stockId, const QString& item, const Q
     m_cost = PlannedUnitCost(db, item);
     connect(m_qty, &QLineEdit::editingFinished, this, [this] { convert(true); });
     connect(m_amount, &QLineEdit::editingFinished, this, [this] { convert(false); });
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgEditPlanned::convert(bool fromQuantity) {

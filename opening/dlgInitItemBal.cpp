@@ -1,5 +1,6 @@
 #include "opening/dlgInitItemBal.h"
 
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/progress.h"
 #include "db/gloptions.h"
@@ -83,6 +84,7 @@ dlgInitItemBal::dlgInitItemBal(Db& db, QWidget* parent) : QDialog(parent), m_db(
             return;
         LoadItemBalances();
     });
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgInitItemBal::setAcctID(const QString& acct) {

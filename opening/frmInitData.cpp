@@ -5,6 +5,7 @@
 #include "common/coded_list_widgets.h"
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/progress.h"
 #include "db/account_codes.h"
@@ -87,6 +88,19 @@ std::pair<Money, Money> sides(Money bal, bool autoBalDC, bool debitAccount) {
     return debitAccount ? std::pair{bal, Money()} : std::pair{Money(), -bal};
 }
 
+// The form of a find or filter dialog with 确定 and 取消 below it.
+void FinishFindDialog(QDialog* dialog, QFormLayout* form) {
+    auto* buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(u("确定"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("btnOK"));
+    buttons->addButton(u("取消"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnCancel"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    common::PrepareForm(dialog, common::FormFlags::Dialog);
+}
+
 }  // namespace
 
 // ---- 科目查找 ----------------------------------------------------------------
@@ -100,14 +114,7 @@ dlgFindInitAcct::dlgFindInitAcct(Db& db, QWidget* parent) : QDialog(parent), m_d
     m_acct->setInsertPolicy(QComboBox::NoInsert);
     auto* form = new QFormLayout;
     form->addRow(u("科目代码："), m_acct);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(u("确定"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("btnOK"));
-    buttons->addButton(u("取消"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    FinishFindDialog(this, form);
 }
 
 QString dlgFindInitAcct::account() const {
@@ -148,14 +155,7 @@ dlgFilterInitAcct::dlgFilterInitAcct(Db& db, QWidget* parent) : QDialog(parent),
     auto* form = new QFormLayout;
     form->addRow(u("科目代码："), m_start);
     form->addRow(u("至："), m_end);
-    auto* buttons = new QDialogButtonBox(this);
-    buttons->addButton(u("确定"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("btnOK"));
-    buttons->addButton(u("取消"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnCancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    FinishFindDialog(this, form);
 }
 
 QString dlgFilterInitAcct::startAcct() const {
@@ -209,6 +209,13 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     m_export = tool("Export", "引出", [this] { exportPage(); });
     m_supplement = tool("ReNew", "补充资料", [this] { openRowDetail(m_grid->activeRow()); });
     tool("VerifyInitQty", "往来数量检查", [this] { VerifyInitOpenItemQuantities(m_db, true, this); });
+    // The opening trial balance is also a page of the currency list; the
+    // tool chooses that page.
+    tool("TrialBalance", "试算平衡", [this] {
+        const int index = FindPageIndex(K::TrialBalance, {});
+        if (index >= 0)
+            m_pages->setCurrentIndex(index);
+    });
     // 编辑计划成本存货 is also an item of the edit menu, which the frame
     // shows while the window is active; the tool bar carries the same action.
     m_cmdBar = new CommandBar(nullptr, this);
@@ -298,6 +305,7 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     m_autoBalDC = prefSet(db, 48);
     RefreshPageList();
     resize(900, 600);
+    common::PrepareForm(this, common::FormFlags::Centre);
 }
 
 frmInitData::~frmInitData() {

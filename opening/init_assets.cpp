@@ -22,9 +22,15 @@ struct Amounts {
     Money debit, credit, bal;
 };
 
-// Adds into the base-currency and all-currency account rows; a missing row
-// is added first.
-Result<void> addInto(Db& db, const QString& acct, const QString& baseCy, const Amounts& a, bool money) {
+// Writes debit, credit and balance into the base-currency and all-currency
+// rows of an account, a missing row added first: added to what the rows
+// hold (their foreign-currency columns following), or set outright.
+enum class Write { Add, Set };
+Result<void> writeRows(Db& db, const QString& acct, const QString& baseCy, const Amounts& a, bool money, Write how) {
+    const QString update = how == Write::Add
+                               ? QStringLiteral("UPDATE GLInitBal SET FDebit = FDebit + ?, FCredit = FCredit + ?, "
+                                                "FBal = FBal + ? ")
+                               : QStringLiteral("UPDATE GLInitBal SET FDebit = ?, FCredit = ?, FBal = ? ");
     for (const QString& cy : {baseCy, QStringLiteral("*")}) {
         auto r = db.exec("INSERT OR IGNORE INTO GLInitBal (FAcctID, FClsID, FObjID, FCyID, FQty, FDebit, FDebitFor, "
                          "FCredit, FCreditFor, FBal, FBalFor, FFcyYTD, FYTD) VALUES (?, 0, '*', ?, 0, 0, 0, 0, 0, 0, 0, "
@@ -32,32 +38,15 @@ Result<void> addInto(Db& db, const QString& acct, const QString& baseCy, const A
                          {acct, cy});
         if (!r)
             return r.error();
-        r = db.exec("UPDATE GLInitBal SET FDebit = FDebit + ?, FCredit = FCredit + ?, FBal = FBal + ? "
-                    "WHERE FAcctID = ? AND FClsID = 0 AND FObjID = '*' AND FCyID = ?",
+        r = db.exec(update + QStringLiteral("WHERE FAcctID = ? AND FClsID = 0 AND FObjID = '*' AND FCyID = ?"),
                     {AmountValue(a.debit, money), AmountValue(a.credit, money), AmountValue(a.bal, money), acct, cy});
         if (!r)
             return r.error();
+        if (how == Write::Set)
+            continue;
         r = db.exec("UPDATE GLInitBal SET FDebitFor = FDebit, FCreditFor = FCredit, FBalFor = FBal "
                     "WHERE FAcctID = ? AND FClsID = 0 AND FObjID = '*' AND FCyID = ?",
                     {acct, cy});
-        if (!r)
-            return r.error();
-    }
-    return {};
-}
-
-// Sets debit, credit and balance of a first-level account's two rows.
-Result<void> setTotals(Db& db, const QString& acct, const QString& baseCy, const Amounts& a, bool money) {
-    for (const QString& cy : {baseCy, QStringLiteral("*")}) {
-        auto r = db.exec("INSERT OR IGNORE INTO GLInitBal (FAcctID, FClsID, FObjID, FCyID, FQty, FDebit, FDebitFor, "
-                         "FCredit, FCreditFor, FBal, FBalFor, FFcyYTD, FYTD) VALUES (?, 0, '*', ?, 0, 0, 0, 0, 0, 0, 0, "
-                         "0, 0)",
-                         {acct, cy});
-        if (!r)
-            return r.error();
-        r = db.exec("UPDATE GLInitBal SET FDebit = ?, FCredit = ?, FBal = ? "
-                    "WHERE FAcctID = ? AND FClsID = 0 AND FObjID = '*' AND FCyID = ?",
-                    {AmountValue(a.debit, money), AmountValue(a.credit, money), AmountValue(a.bal, money), acct, cy});
         if (!r)
             return r.error();
     }
@@ -163,23 +152,23 @@ Result<InitAssetPage> RefreshFAData(Db& db, bool depreciationOn) {
     }
     for (const CardAccounts& p : postings) {
         if (!p.asset.isEmpty())
-            if (auto w = addInto(db, p.asset, baseCy, {p.orgDebit, p.orgCredit, p.orgOpen}, money); !w)
+            if (auto w = writeRows(db, p.asset, baseCy, {p.orgDebit, p.orgCredit, p.orgOpen}, money, Write::Add); !w)
                 return w.error();
         if (!p.depr.isEmpty())
-            if (auto w = addInto(db, p.depr, baseCy, {p.deprDebit, p.deprCredit, -p.deprOpen}, money); !w)
+            if (auto w = writeRows(db, p.depr, baseCy, {p.deprDebit, p.deprCredit, -p.deprOpen}, money, Write::Add); !w)
                 return w.error();
         if (!p.devalue.isEmpty())
-            if (auto w = addInto(db, p.devalue, baseCy, {Money(), p.devCredit, -p.devOpen}, money); !w)
+            if (auto w = writeRows(db, p.devalue, baseCy, {Money(), p.devCredit, -p.devOpen}, money, Write::Add); !w)
                 return w.error();
     }
     if (!assetAc.isEmpty())
-        if (auto w = setTotals(db, assetAc, baseCy, {t[kOrgDebit], t[kOrgCredit], t[kOrgOpen]}, money); !w)
+        if (auto w = writeRows(db, assetAc, baseCy, {t[kOrgDebit], t[kOrgCredit], t[kOrgOpen]}, money, Write::Set); !w)
             return w.error();
     if (!deprAc.isEmpty() && depreciationOn)
-        if (auto w = setTotals(db, deprAc, baseCy, {t[kDeprDebit], t[kDeprCredit], -t[kDeprOpen]}, money); !w)
+        if (auto w = writeRows(db, deprAc, baseCy, {t[kDeprDebit], t[kDeprCredit], -t[kDeprOpen]}, money, Write::Set); !w)
             return w.error();
     if (!devalueAc.isEmpty())
-        if (auto w = setTotals(db, devalueAc, baseCy, {t[kDevDebit], t[kDevCredit], -t[kDevOpen]}, money); !w)
+        if (auto w = writeRows(db, devalueAc, baseCy, {t[kDevDebit], t[kDevCredit], -t[kDevOpen]}, money, Write::Set); !w)
             return w.error();
     if (auto c = tx.commit(); !c)
         return c.error();

@@ -1,5 +1,6 @@
 #include "opening/init_qty_checks.h"
 
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/progress.h"
 #include "common/ui_service.h"
@@ -123,6 +124,7 @@ dlgInitQtyBalVerify::dlgInitQtyBalVerify(const std::vector<InitQtyDifference>& r
     vaSpread->setMinimumSize(620, 260);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(vaSpread);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 bool VerifyInitOpenItemQuantities(Db& db, bool show, QWidget* parent) {

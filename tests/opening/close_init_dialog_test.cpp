@@ -2,6 +2,7 @@
 // with its log entries, an interruption, the profit-and-loss question.
 #include "tests/voucher/store_fixture.h"
 
+#include "admin/dlgBackup.h"
 #include "common/commands/command_table.h"
 #include "opening/dlgCloseInit.h"
 #include "period/dlgPosting.h"
@@ -63,6 +64,31 @@ TEST_F(CloseInitDialog, NoBackupLeavesTheDialogReadyAndTheSetAsItWas) {
     EXPECT_TRUE(button(d, "btnOK")->isVisible());
     EXPECT_EQ(logStates(), QString());
     EXPECT_FALSE(enabled());
+}
+
+// The dialog's own backup step: the backup dialog offers 取消, and a
+// cancelled backup leaves the dialog ready.  On success the text names the
+// daily work without a break in the word.
+TEST_F(CloseInitDialog, TheBackupMayBeCancelledAndTheSuccessTextReadsWhole) {
+    dlgCloseInit d(*db);
+    bool cancelShown = false;
+    const auto previous = admin::SetBackupDialogAnswerer([&](admin::dlgBackup& backup) {
+        cancelShown = backup.btnCancel()->isVisible();
+        QTest::mouseClick(backup.btnCancel(), Qt::LeftButton);
+    });
+    d.show();
+    QTest::mouseClick(button(d, "btnOK"), Qt::LeftButton);
+    admin::SetBackupDialogAnswerer(previous);
+    EXPECT_TRUE(cancelShown);
+    EXPECT_EQ(d.state(), 1);
+    EXPECT_TRUE(button(d, "btnOK")->isVisible());
+    EXPECT_FALSE(enabled());
+
+    d.backup = [] { return true; };
+    QTest::mouseClick(button(d, "btnOK"), Qt::LeftButton);
+    ASSERT_TRUE(enabled());
+    const QString text = d.findChild<QLabel*>(QStringLiteral("lblContinue"))->text();
+    EXPECT_TRUE(text.contains(u("在此账套上执行日常操作了。"))) << text.toStdString();
 }
 
 TEST_F(CloseInitDialog, PeriodOneEnablesWithoutTheProfitAndLossQuestion) {

@@ -212,9 +212,15 @@ TEST_F(InitWindow, TrialBalancePageTotalsAndVerdict) {
     EXPECT_EQ(msg->text(), u("试算表已平衡。"));
     EXPECT_TRUE(w.grid()->locked(1, 3));
 
+    // The tool bar's 试算平衡 reaches the same page as the page list.
     show(w, K::Base);
     type(w, "224101", 9, "1000.01");
-    show(w, K::TrialBalance);
+    auto* tool = w.findChild<QAction*>(QStringLiteral("TrialBalance"));
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->text(), u("试算平衡"));
+    tool->trigger();
+    EXPECT_EQ(w.iCategory(), K::TrialBalance);
+    EXPECT_EQ(w.pageList()->currentText(), u("-试算平衡表-"));
     EXPECT_EQ(msg->text(), u("试算表不平衡！"));
     EXPECT_EQ(msg->palette().color(QPalette::WindowText), QColor(255, 0, 0));
 }
