@@ -17,6 +17,23 @@
 
 namespace qb::basedata {
 
+const std::vector<AccountGroup>& AccountGroups() {
+    static const std::vector<AccountGroup> groups = {
+        {101, "流动资产"}, {102, "长期资产"},   {201, "流动负债"},       {202, "长期负债"},
+        {300, "所有者权益"}, {400, "成本"},     {501, "营业收入"},       {502, "营业成本及税金"},
+        {503, "期间费用"},   {504, "其他收益"}, {505, "其他损失"},       {506, "以前年度损益调整"},
+        {507, "所得税"},     {600, "表外科目"},
+    };
+    return groups;
+}
+
+QString AccountGroupName(int id) {
+    for (const AccountGroup& g : AccountGroups())
+        if (g.id == id)
+            return QString::fromUtf8(g.name);
+    return QString();
+}
+
 namespace {
 
 constexpr const char* kColumns =

@@ -25,6 +25,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace qb {
 class Db;
@@ -57,6 +58,15 @@ struct AccountRecord {
 
     bool hasClasses() const { return multiClass || classId != 0; }
 };
+
+// The account groups (FGroup) in the editor's order, with their names.
+struct AccountGroup {
+    int id;
+    const char* name;
+};
+const std::vector<AccountGroup>& AccountGroups();
+// "流动资产" for 101; "" for a group not listed.
+QString AccountGroupName(int id);
 
 // The stored account; nullopt when it does not exist.
 Result<std::optional<AccountRecord>> ReadAccount(Db& db, const QString& code);

@@ -1,11 +1,13 @@
 #include "basedata/basedata_commands.h"
 
 #include "basedata/code_list_dialogs.h"
+#include "basedata/dlgAcctCheck.h"
 #include "basedata/dlgListAcct.h"
 #include "basedata/dlgListCy.h"
 #include "basedata/dlgListObj.h"
 #include "common/commands/command_table.h"
 #include "db/current_db.h"
+#include "db/schema/rights_catalogue.h"
 
 #include <QApplication>
 
@@ -25,10 +27,13 @@ void runList() {
 }  // namespace
 
 void RegisterBaseDataCommands() {
+    db::RegisterLogFunctionNames({{kAcctCheckLogId, "科目合法性检查"}});
     using common::RegisterNavigatorCommand;
     RegisterNavigatorCommand({"Account", "mnuWAdminAcct", QStringLiteral("会计科目(&A)..."), &runList<dlgListAcct>});
     RegisterNavigatorCommand({"Account", "mnuWAdminObj", QStringLiteral("核算项目(&O)..."), &runList<dlgListObj>});
     RegisterNavigatorCommand({"Account", "mnuWAdminCy", QStringLiteral("币别(&C)..."), &runList<dlgListCy>});
+    RegisterNavigatorCommand({"Account", "mnuWAdminAcctCheck", QStringLiteral("科目合法性检查(&K)..."),
+                              [] { OpenAcctCheck(QApplication::activeWindow()); }});
     // The employees' code lists belong with the payroll's tools.
     RegisterNavigatorCommand({"Pay", "MEmpGroup", QStringLiteral("职员类别(&G)..."), &runList<dlgListEmpGroup>});
     RegisterNavigatorCommand({"Pay", "MEmpDegree", QStringLiteral("文化程度(&D)..."), &runList<dlgListDegree>});

@@ -126,17 +126,10 @@ void CodeListDialog::deleteRow() {
         return;
     const int code = item->data(0, Qt::UserRole).toInt();
     const QString logId = QStringLiteral("D00%1").arg(CodeListLogBase(m_list) + 2);
-    db::WriteLog(m_db, logId, db::LogState::Started);
-    auto done = DeleteCodeListRow(m_db, m_list, code);
-    if (!done) {
-        db::WriteLog(m_db, logId, db::LogState::Failed);
-        if (IsRefusal(done.error()))
-            common::ShowInfo(done.error().text);
-        else
-            common::ReportError(u8("删除时发生错误。"));
+    if (!LoggedWrite(
+            m_db, logId, [&] { return DeleteCodeListRow(m_db, m_list, code); },
+            u8("删除时发生错误。")))
         return;
-    }
-    db::WriteLog(m_db, logId, db::LogState::Succeeded);
     reload(-1);
 }
 

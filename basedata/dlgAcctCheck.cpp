@@ -1,6 +1,10 @@
 #include "basedata/dlgAcctCheck.h"
 
+#include "admin/rights.h"
+#include "common/form_helpers.h"
 #include "common/messages.h"
+#include "db/current_db.h"
+#include "db/oplog.h"
 #include "platform/current_error.h"
 
 #include <QCheckBox>
@@ -60,6 +64,7 @@ dlgAcctCheck::dlgAcctCheck(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     }
     m_inVoucher->setChecked(stored.inVoucher);
     m_inPosting->setChecked(stored.inPosting);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgAcctCheck::onOk() {
@@ -84,6 +89,17 @@ void dlgAcctCheck::onOk() {
         return;
     }
     accept();
+}
+
+void OpenAcctCheck(QWidget* parent) {
+    Db* db = db::CurrentDb();
+    if (!db || !admin::HasAccess(90, 0, 4, true))
+        return;
+    const QString logId = QString::fromLatin1(kAcctCheckLogId);
+    db::WriteLog(*db, logId, db::LogState::Started);
+    dlgAcctCheck dialog(*db, parent);
+    const bool saved = dialog.exec() == QDialog::Accepted;
+    db::WriteLog(*db, logId, saved ? db::LogState::Succeeded : db::LogState::Cancelled);
 }
 
 }  // namespace qb::basedata

@@ -40,4 +40,12 @@ private:
     QPushButton* m_cancel = nullptr;
 };
 
+// The operation-log id of the account validity dialog.
+inline constexpr char kAcctCheckLogId[] = "D003012";
+
+// Opens the dialog modally on the open set, as the navigator's command and
+// the chart list do: it needs the right "基础资料" and logs its use
+// (started, then succeeded when saved or cancelled).
+void OpenAcctCheck(QWidget* parent);
+
 }  // namespace qb::basedata

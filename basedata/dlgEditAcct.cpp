@@ -24,17 +24,6 @@ namespace qb::basedata {
 
 namespace {
 
-struct Group {
-    int id;
-    const char* name;
-};
-constexpr Group kGroups[] = {
-    {101, "流动资产"}, {102, "长期资产"}, {201, "流动负债"},     {202, "长期负债"},
-    {300, "所有者权益"}, {400, "成本"},   {501, "营业收入"},     {502, "营业成本及税金"},
-    {503, "期间费用"},   {504, "其他收益"}, {505, "其他损失"},   {506, "以前年度损益调整"},
-    {507, "所得税"},     {600, "表外科目"},
-};
-
 constexpr int kMultiClass = -1;
 
 QLabel* buddyLabel(const QString& text, QWidget* buddy, QWidget* parent) {
@@ -58,7 +47,7 @@ dlgEditAcct::dlgEditAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     txtHelperCode->setMaxLength(15);
     lstGroup = new QComboBox(this);
     lstGroup->setObjectName(QStringLiteral("lstGroup"));
-    for (const Group& g : kGroups)
+    for (const AccountGroup& g : AccountGroups())
         lstGroup->addItem(QString::number(g.id) + QLatin1Char(' ') + QString::fromUtf8(g.name), g.id);
     optDebit = new QRadioButton(u8("借方(&J)"), this);
     optDebit->setObjectName(QStringLiteral("optDebit"));
@@ -169,6 +158,13 @@ dlgEditAcct::dlgEditAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
+
+    // Code, name, then the rest in the order they stand.
+    const QList<QWidget*> order = {txtAcctID, txtAcctName, txtHelperCode, lstGroup, optDebit, optCredit, lstCy,
+                                   chkRateAdj, lstCls, chkCustomer, chkDepartment, chkEmployee, lstUserCls, chkQtyAux,
+                                   txtUnit, chkTrans, chkJrnl, chkBank, chkInventory, btnOK, btnCancel};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 
     connect(btnOK, &QPushButton::clicked, this, [this] { ok(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -350,17 +346,10 @@ bool dlgEditAcct::ok() {
     if (!isNew && r.code != m_oldCode && !common::AskYesNo(CodeChangeQuestion(m_oldCode, r.code), 0))
         return false;
     const QString logId = isNew ? QStringLiteral("D003002") : QStringLiteral("D003003");
-    db::WriteLog(m_db, logId, db::LogState::Started);
-    const Result<void> saved = isNew ? AddAccount(m_db, r) : ModifyAccount(m_db, m_oldCode, r);
-    if (!saved) {
-        db::WriteLog(m_db, logId, db::LogState::Failed);
-        if (IsRefusal(saved.error()))
-            common::ShowInfo(saved.error().text);
-        else
-            common::ReportError(u8("保存科目时发生错误。"));
+    if (!LoggedWrite(
+            m_db, logId, [&] { return isNew ? AddAccount(m_db, r) : ModifyAccount(m_db, m_oldCode, r); },
+            u8("保存科目时发生错误。")))
         return false;
-    }
-    db::WriteLog(m_db, logId, db::LogState::Succeeded);
     m_saved = r.code;
     accept();
     return true;

@@ -213,28 +213,21 @@ bool dlgEditCls::ok() {
     const ClassRecord r = record();
     const bool isNew = m_id == 0;
     const QString logId = isNew ? QStringLiteral("D004004") : QStringLiteral("D004005");
-    db::WriteLog(m_db, logId, db::LogState::Started);
-    Result<void> done;
-    if (isNew) {
-        auto id = AddClass(m_db, r);
-        if (id)
+    const auto write = [&]() -> Result<void> {
+        if (isNew) {
+            auto id = AddClass(m_db, r);
+            if (!id)
+                return id.error();
             m_saved = *id;
-        else
-            done = id.error();
-    } else {
-        done = ModifyClass(m_db, r, m_dropped);
+            return {};
+        }
+        auto done = ModifyClass(m_db, r, m_dropped);
         if (done)
             m_saved = m_id;
-    }
-    if (!done) {
-        db::WriteLog(m_db, logId, db::LogState::Failed);
-        if (IsRefusal(done.error()))
-            common::ShowInfo(done.error().text);
-        else
-            common::ReportError(u8("保存核算类别时发生错误。"));
+        return done;
+    };
+    if (!LoggedWrite(m_db, logId, write, u8("保存核算类别时发生错误。")))
         return false;
-    }
-    db::WriteLog(m_db, logId, db::LogState::Succeeded);
     accept();
     return true;
 }

@@ -3,6 +3,7 @@
 #include "basedata/code_lists.h"
 #include "basedata/maintenance_common.h"
 #include "basedata/stock_locations.h"
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "db/lookups.h"
 #include "db/oplog.h"
@@ -66,6 +67,7 @@ dlgEditEmpGroup::dlgEditEmpGroup(Db& db, QWidget* parent) : QDialog(parent), m_d
     layout->addLayout(buttons);
     connect(btnOK, &QPushButton::clicked, this, [this] { ok(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgEditEmpGroup::showAccountRow(const QString& caption) {
@@ -181,28 +183,20 @@ bool dlgEditEmpGroup::ok() {
         if (!add && !update)
             continue;
         const QString logId = QStringLiteral("D00%1").arg(CodeListLogBase(list) + (add ? 0 : 1));
-        db::WriteLog(m_db, logId, db::LogState::Started);
-        Result<void> done;
-        if (add) {
+        const auto write = [&]() -> Result<void> {
+            if (!add)
+                return RenameCodeListRow(m_db, list, int(rowId), name);
             auto code = AddCodeListRow(m_db, list, name);
-            if (code)
-                rowId = *code;
-            else
-                done = code.error();
-        } else {
-            done = RenameCodeListRow(m_db, list, int(rowId), name);
-        }
-        if (!done) {
-            db::WriteLog(m_db, logId, db::LogState::Failed);
-            if (IsRefusal(done.error()))
-                common::ShowInfo(done.error().text);
-            else
-                common::ReportError(QStringLiteral("保存时发生错误。"));
+            if (!code)
+                return code.error();
+            rowId = *code;
+            return {};
+        };
+        if (!LoggedWrite(m_db, logId, write, QStringLiteral("保存时发生错误。"))) {
             txtGroupName->selectAll();
             txtGroupName->setFocus();
             return false;
         }
-        db::WriteLog(m_db, logId, db::LogState::Succeeded);
         m_changed = true;
         if (add) {
             txtGroupName->clear();  // ready for the next row

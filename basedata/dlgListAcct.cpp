@@ -2,11 +2,14 @@
 
 #include "admin/rights.h"
 #include "basedata/account_maintenance.h"
+#include "basedata/dlgAcctCheck.h"
 #include "basedata/dlgEditAcct.h"
+#include "basedata/dlgPrintAcct.h"
 #include "basedata/lookup_lists.h"
 #include "basedata/maintenance_common.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
+#include "common/window_size.h"
 #include "db/oplog.h"
 #include "db/account_codes.h"
 #include "platform/sql/db.h"
@@ -54,13 +57,19 @@ dlgListAcct::dlgListAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     m_budget = new QPushButton(QStringLiteral("预算(&B)..."), this);
     m_budget->setObjectName(QStringLiteral("btnBudget"));
     m_budget->setVisible(bool(BudgetWindow()));
-    for (QPushButton* b : {m_add, m_modify, m_delete, m_budget})
+    m_acctCheck = new QPushButton(QStringLiteral("合法性(&K)..."), this);
+    m_acctCheck->setObjectName(QStringLiteral("btnAcctCheck"));
+    m_print = new QPushButton(QStringLiteral("打印(&P)..."), this);
+    m_print->setObjectName(QStringLiteral("btnPrint"));
+    for (QPushButton* b : {m_add, m_modify, m_delete, m_budget, m_acctCheck, m_print})
         b->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_add);
     buttons->addWidget(m_modify);
     buttons->addWidget(m_delete);
     buttons->addWidget(m_budget);
+    buttons->addWidget(m_acctCheck);
+    buttons->addWidget(m_print);
     buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
@@ -74,7 +83,12 @@ dlgListAcct::dlgListAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     connect(m_modify, &QPushButton::clicked, this, [this] { modifyAccount(); });
     connect(m_delete, &QPushButton::clicked, this, [this] { deleteAccount(); });
     connect(m_budget, &QPushButton::clicked, this, [this] { budgetAccount(); });
+    connect(m_acctCheck, &QPushButton::clicked, this, [this] { OpenAcctCheck(this); });
+    connect(m_print, &QPushButton::clicked, this, [this] { PrintBaseDataList(m_db, {PrintListKind::Accounts}, this); });
     load(db);
+    m_tree->header()->resizeSection(0, 140);
+    // Tall enough for a screenful of the chart; the user's size is kept.
+    common::KeepWindowSize(this, QSize(720, 640));
     common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
@@ -158,17 +172,10 @@ void dlgListAcct::deleteAccount() {
     if (!common::AskYesNo(u8("是否删除科目") + code + QLatin1Char(' ') + node->text(1) + u8("？"), 0))
         return;
     const QString logId = QStringLiteral("D003004");
-    db::WriteLog(m_db, logId, db::LogState::Started);
-    auto done = DeleteAccount(m_db, code);
-    if (!done) {
-        db::WriteLog(m_db, logId, db::LogState::Failed);
-        if (IsRefusal(done.error()))
-            common::ShowInfo(done.error().text);
-        else
-            common::ReportError(u8("删除科目时发生错误。"));
+    if (!LoggedWrite(
+            m_db, logId, [&] { return DeleteAccount(m_db, code); },
+            u8("删除科目时发生错误。")))
         return;
-    }
-    db::WriteLog(m_db, logId, db::LogState::Succeeded);
     // Stand on the account before the deleted one.
     QTreeWidgetItem* above = m_tree->itemAbove(node);
     reload(above ? nodeTag(above) : QString());

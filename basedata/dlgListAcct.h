@@ -34,6 +34,10 @@ public:
     QPushButton* btnDelete() const { return m_delete; }
     // "预算(&B)...": shown only while the budget window is installed.
     QPushButton* btnBudget() const { return m_budget; }
+    // "合法性(&K)...": the counter-account restrictions (dlgAcctCheck).
+    QPushButton* btnAcctCheck() const { return m_acctCheck; }
+    // "打印(&P)...": the chart as a printable list (dlgPrintAcct).
+    QPushButton* btnPrint() const { return m_print; }
 
     // 增加, 修改, 删除 of the selected account.
     void addAccount();
@@ -56,6 +60,8 @@ private:
     QPushButton* m_modify = nullptr;
     QPushButton* m_delete = nullptr;
     QPushButton* m_budget = nullptr;
+    QPushButton* m_acctCheck = nullptr;
+    QPushButton* m_print = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     QString m_tag;

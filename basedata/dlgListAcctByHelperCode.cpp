@@ -1,6 +1,7 @@
 #include "basedata/dlgListAcctByHelperCode.h"
 
 #include "basedata/lookup_lists.h"
+#include "common/form_helpers.h"
 #include "db/lookups.h"
 #include "platform/sql/db.h"
 
@@ -19,6 +20,7 @@ dlgListAcctByHelperCode::dlgListAcctByHelperCode(Db& db, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
     connect(m_list, &QListWidget::itemActivated, this, [this] { accept(); });
+    common::PrepareForm(this, common::FormFlags::Dialog & ~common::FormFlags::Centre);
 }
 
 void dlgListAcctByHelperCode::refresh() {

@@ -2,10 +2,12 @@
 
 #include "admin/rights.h"
 #include "basedata/currency_maintenance.h"
+#include "basedata/dlgPrintAcct.h"
 #include "basedata/lookup_lists.h"
 #include "basedata/maintenance_common.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
+#include "common/window_size.h"
 #include "db/oplog.h"
 #include "platform/sql/db.h"
 
@@ -46,7 +48,9 @@ dlgListCy::dlgListCy(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     m_modify->setObjectName(QStringLiteral("btnModify"));
     m_delete = new QPushButton(QStringLiteral("删除(&D)"), this);
     m_delete->setObjectName(QStringLiteral("btnDelete"));
-    for (QPushButton* b : {m_add, m_modify, m_delete})
+    m_print = new QPushButton(QStringLiteral("打印(&P)..."), this);
+    m_print->setObjectName(QStringLiteral("btnPrint"));
+    for (QPushButton* b : {m_add, m_modify, m_delete, m_print})
         b->setAutoDefault(false);
     const bool editor = bool(editorHook());
     m_add->setVisible(editor);
@@ -58,6 +62,7 @@ dlgListCy::dlgListCy(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     buttons->addWidget(m_add);
     buttons->addWidget(m_modify);
     buttons->addWidget(m_delete);
+    buttons->addWidget(m_print);
     buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(cancel);
@@ -70,7 +75,10 @@ dlgListCy::dlgListCy(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     connect(m_add, &QPushButton::clicked, this, [this] { addCurrency(); });
     connect(m_modify, &QPushButton::clicked, this, [this] { modifyCurrency(); });
     connect(m_delete, &QPushButton::clicked, this, [this] { deleteCurrency(); });
+    connect(m_print, &QPushButton::clicked, this,
+            [this] { PrintBaseDataList(m_db, {PrintListKind::Currencies}, this); });
     load(QString());
+    common::KeepWindowSize(this, QSize(560, 400));
     common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
@@ -115,17 +123,10 @@ void dlgListCy::deleteCurrency() {
     if (!common::AskYesNo(u8("是否删除币别") + code + QLatin1Char(' ') + m_list->currentItem()->text(1) + u8("？"), 0))
         return;
     const QString logId = QStringLiteral("D005003");
-    db::WriteLog(m_db, logId, db::LogState::Started);
-    auto done = DeleteCurrency(m_db, code);
-    if (!done) {
-        db::WriteLog(m_db, logId, db::LogState::Failed);
-        if (IsRefusal(done.error()))
-            common::ShowInfo(done.error().text);
-        else
-            common::ReportError(u8("删除币别时发生错误。"));
+    if (!LoggedWrite(
+            m_db, logId, [&] { return DeleteCurrency(m_db, code); },
+            u8("删除币别时发生错误。")))
         return;
-    }
-    db::WriteLog(m_db, logId, db::LogState::Succeeded);
     load(QString());
 }
 

@@ -44,6 +44,8 @@ public:
     QPushButton* btnAdd() const { return m_add; }
     QPushButton* btnModify() const { return m_modify; }
     QPushButton* btnDelete() const { return m_delete; }
+    // "打印(&P)...": the currencies as a printable list (dlgPrintAcct).
+    QPushButton* btnPrint() const { return m_print; }
 
     void addCurrency();
     void modifyCurrency();
@@ -59,6 +61,7 @@ private:
     QPushButton* m_add = nullptr;
     QPushButton* m_modify = nullptr;
     QPushButton* m_delete = nullptr;
+    QPushButton* m_print = nullptr;
     QString m_tag;
 };
 

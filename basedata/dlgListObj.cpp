@@ -4,11 +4,13 @@
 #include "basedata/WizFind.h"
 #include "basedata/class_maintenance.h"
 #include "basedata/dlgEditCls.h"
+#include "basedata/dlgPrintAcct.h"
 #include "basedata/item_editor_base.h"
 #include "basedata/item_maintenance.h"
 #include "basedata/lookup_lists.h"
 #include "basedata/maintenance_common.h"
 #include "common/form_helpers.h"
+#include "common/window_size.h"
 #include "common/messages.h"
 #include "db/oplog.h"
 #include "platform/sql/db.h"
@@ -49,7 +51,9 @@ dlgListObj::dlgListObj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     m_deleteCls->setObjectName(QStringLiteral("btnDeleteCls"));
     m_find = new QPushButton(QStringLiteral("查询向导(&Q)..."), this);
     m_find->setObjectName(QStringLiteral("btnFind"));
-    for (QPushButton* b : {m_add, m_modify, m_delete, m_addCls, m_modifyCls, m_deleteCls, m_find})
+    m_print = new QPushButton(QStringLiteral("打印(&P)..."), this);
+    m_print->setObjectName(QStringLiteral("btnPrint"));
+    for (QPushButton* b : {m_add, m_modify, m_delete, m_addCls, m_modifyCls, m_deleteCls, m_find, m_print})
         b->setAutoDefault(false);
     m_ok = new QPushButton(QStringLiteral("确定"), this);
     m_ok->setObjectName(QStringLiteral("btnOK"));
@@ -66,6 +70,7 @@ dlgListObj::dlgListObj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     itemButtons->addWidget(m_deleteCls);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_find);
+    buttons->addWidget(m_print);
     buttons->addStretch();
     buttons->addWidget(m_ok);
     buttons->addWidget(cancel);
@@ -94,7 +99,13 @@ dlgListObj::dlgListObj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     connect(m_modifyCls, &QPushButton::clicked, this, [this] { btnModifyCls_Click(); });
     connect(m_deleteCls, &QPushButton::clicked, this, [this] { btnDeleteCls_Click(); });
     connect(m_find, &QPushButton::clicked, this, [this] { btnFind_Click(); });
+    connect(m_print, &QPushButton::clicked, this, [this] {
+        const int tab = m_tabs->currentIndex();
+        if (tab >= 0)
+            PrintBaseDataList(m_db, {PrintListKind::Items, currClassID(), m_tabs->tabText(tab)}, this);
+    });
     loadClass();
+    common::KeepWindowSize(this, QSize(720, 600));
     common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
@@ -268,17 +279,13 @@ void dlgListObj::btnDeleteObj_Click() {
     if (!common::AskYesNo(question, 0))
         return;
     const QString logId = QStringLiteral("D004003");
-    db::WriteLog(m_db, logId, db::LogState::Started);
-    auto done = DeleteItem(m_db, cls, code);
-    if (!done) {
-        db::WriteLog(m_db, logId, db::LogState::Failed);
-        if (IsRefusal(done.error()))
-            common::ShowInfo(done.error().text);
-        else
-            common::ReportError(QStringLiteral("删除核算项目时发生错误。"));
+    if (!LoggedWrite(
+            m_db, logId, [&] {
+                auto deleted = DeleteItem(m_db, cls, code);
+                return deleted ? Result<void>() : Result<void>(deleted.error());
+            },
+            QStringLiteral("删除核算项目时发生错误。")))
         return;
-    }
-    db::WriteLog(m_db, logId, db::LogState::Succeeded);
     const int row = m_list->currentRow();
     loadClass();
     if (m_list->count() > 0)
@@ -314,17 +321,10 @@ void dlgListObj::btnDeleteCls_Click() {
                           0))
         return;
     const QString logId = QStringLiteral("D004006");
-    db::WriteLog(m_db, logId, db::LogState::Started);
-    auto done = DeleteClass(m_db, cls);
-    if (!done) {
-        db::WriteLog(m_db, logId, db::LogState::Failed);
-        if (IsRefusal(done.error()))
-            common::ShowInfo(done.error().text);
-        else
-            common::ReportError(QStringLiteral("删除核算类别时发生错误。"));
+    if (!LoggedWrite(
+            m_db, logId, [&] { return DeleteClass(m_db, cls); },
+            QStringLiteral("删除核算类别时发生错误。")))
         return;
-    }
-    db::WriteLog(m_db, logId, db::LogState::Succeeded);
     loadTabs(0);
     m_filterFrom.clear();
     m_filter = {};

@@ -54,6 +54,8 @@ public:
     QPushButton* btnOK() const { return m_ok; }
     QPushButton* btnAddObj() const { return m_add; }
     QPushButton* btnFind() const { return m_find; }
+    // "打印(&P)...": the items of the current class as a printable list.
+    QPushButton* btnPrint() const { return m_print; }
     QPushButton* btnModifyObj() const { return m_modify; }
     QPushButton* btnDeleteObj() const { return m_delete; }
     QPushButton* btnAddCls() const { return m_addCls; }
@@ -74,6 +76,7 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_add = nullptr;
     QPushButton* m_find = nullptr;
+    QPushButton* m_print = nullptr;
     QPushButton* m_modify = nullptr;
     QPushButton* m_delete = nullptr;
     QPushButton* m_addCls = nullptr;

@@ -183,17 +183,10 @@ bool ItemEditorBase::ok() {
         return false;
     }
     const QString logId = m_isNew ? QStringLiteral("D004001") : QStringLiteral("D004002");
-    db::WriteLog(m_db, logId, db::LogState::Started);
-    const Result<void> saved = m_isNew ? AddItem(m_db, r) : ModifyItem(m_db, r);
-    if (!saved) {
-        db::WriteLog(m_db, logId, db::LogState::Failed);
-        if (IsRefusal(saved.error()))
-            common::ShowInfo(saved.error().text);
-        else
-            common::ReportError(u8("保存核算项目时发生错误。"));
+    if (!LoggedWrite(
+            m_db, logId, [&] { return m_isNew ? AddItem(m_db, r) : ModifyItem(m_db, r); },
+            u8("保存核算项目时发生错误。")))
         return false;
-    }
-    db::WriteLog(m_db, logId, db::LogState::Succeeded);
     m_saved = r.code;
     accept();
     return true;

@@ -1,6 +1,8 @@
 #include "basedata/maintenance_common.h"
 
 #include "admin/key_lock.h"
+#include "common/messages.h"
+#include "db/oplog.h"
 #include "db/glpref.h"
 #include "platform/sql/db.h"
 
@@ -32,6 +34,22 @@ int CurrentPeriodOf(Db& db) {
 
 Error KeyLockRefusal() {
     return Refusal(QString::fromUtf8(admin::KeyLockIsSet() ? admin::kKeyLockHeldText : admin::kKeyLockFailedText));
+}
+
+bool LoggedWrite(Db& db, const QString& logId, const std::function<Result<void>()>& write,
+                 const QString& failureText) {
+    db::WriteLog(db, logId, db::LogState::Started);
+    const Result<void> done = write();
+    if (!done) {
+        db::WriteLog(db, logId, db::LogState::Failed);
+        if (IsRefusal(done.error()))
+            common::ShowInfo(done.error().text);
+        else
+            common::ReportError(failureText);
+        return false;
+    }
+    db::WriteLog(db, logId, db::LogState::Succeeded);
+    return true;
 }
 
 }  // namespace qb::basedata

@@ -6,6 +6,7 @@
 #include "platform/value.h"
 
 #include <QString>
+#include <functional>
 
 namespace qb {
 class Db;
@@ -42,5 +43,11 @@ int CurrentPeriodOf(Db& db);
 // Why the key lock could not be taken (admin::KeyLockGuard(false) gave
 // false): held by another workstation, or the set cannot hold it.
 Error KeyLockRefusal();
+
+// A window's logged write: the log's start, the write, then the log's
+// failure (a refusal shown as it stands, any other error reported as
+// `failureText`) or its success.  True when written.
+bool LoggedWrite(Db& db, const QString& logId, const std::function<Result<void>()>& write,
+                 const QString& failureText);
 
 }  // namespace qb::basedata

@@ -62,6 +62,38 @@ TEST_F(AccountWindows, AnAccountIsAddedByKeyboardBelowTheSelectedOne) {
     EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
 }
 
+// Tab leads from the code to the name, then on through the boxes in the
+// order they stand.
+TEST_F(AccountWindows, TabGoesFromTheCodeToTheNameAndOnDown) {
+    dlgEditAcct e(*db);
+    e.setNew(QString());
+    e.show();
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    e.txtAcctID->setFocus();
+    QStringList order;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_EQ(order, QStringList({"txtAcctName", "txtHelperCode", "lstGroup", "optDebit"}));
+}
+
+// The chart list opens showing a screenful of accounts, and at the size
+// the user left it the next time.
+TEST_F(AccountWindows, TheChartListOpensTallAndKeepsTheUsersSize) {
+    {
+        dlgListAcct list(*db);
+        list.show();
+        EXPECT_GE(list.lstAcct()->height(), 20 * list.lstAcct()->fontMetrics().height());
+        list.resize(600, 420);
+        list.btnCancel()->click();
+    }
+    dlgListAcct again(*db);
+    again.show();
+    EXPECT_EQ(again.size(), QSize(600, 420));
+}
+
 TEST_F(AccountWindows, ARefusalKeepsTheEditorOpenOnItsBox) {
     WhenShown<dlgEditAcct>([this](dlgEditAcct& e) {
         e.txtAcctID->setText("990101");
