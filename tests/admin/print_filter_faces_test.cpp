@@ -8,6 +8,8 @@
 #include "platform/entry_form/integer_box.h"
 #include "platform/sql/db.h"
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>

@@ -220,7 +220,7 @@ TEST_F(ListPrint, TheChartPrintsAndExportsTheRangesAtTheChosenLevel) {
     list.btnPrint()->click();
     EXPECT_EQ(faceTitle, u8s("科目表"));
     EXPECT_EQ(title, u8s("科目表"));
-    EXPECT_EQ(shown, QStringList({"1001", "1002", "1012", "2202"}));
+    EXPECT_EQ(shown, QStringList({"1001", "1002", "1003", "1011", "1012", "2202"}));
     EXPECT_TRUE(heading.startsWith(u8s("科目代码|科目名称|助记码|科目类别|余额方向"))) << heading.toStdString();
     EXPECT_EQ(host.actions, std::vector<int>{PrintAction::Preview});
     EXPECT_EQ(printedTitle, u8s("科目表"));
@@ -250,7 +250,7 @@ TEST_F(ListPrint, TheItemsOfAClassFollowTheDeletedChoiceAndCancelShowsNothing) {
     ASSERT_EQ(count("SELECT count(*) FROM GLObj WHERE FClsID = 1 AND FObjID = 'C02' AND FDeleted"), 1);
 
     dlgListObj list(*db);
-    list.tabs()->setCurrentIndex(0);  // 往来单位
+    list.tabs()->setCurrentIndex(0);  // 客户
     struct Case {
         const char* option;
         QStringList expected;
@@ -268,7 +268,7 @@ TEST_F(ListPrint, TheItemsOfAClassFollowTheDeletedChoiceAndCancelShowsNothing) {
             w.reject();
         });
         list.btnPrint()->click();
-        EXPECT_EQ(faceTitle, u8s("核算项目表：往来单位")) << c.option;
+        EXPECT_EQ(faceTitle, u8s("核算项目表：客户")) << c.option;
         EXPECT_EQ(title, u8s("往来单位表")) << c.option;
         EXPECT_EQ(shown, c.expected) << c.option;
     }
