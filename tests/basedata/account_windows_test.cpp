@@ -86,12 +86,12 @@ TEST_F(AccountWindows, TheChartListOpensTallAndKeepsTheUsersSize) {
         dlgListAcct list(*db);
         list.show();
         EXPECT_GE(list.lstAcct()->height(), 20 * list.lstAcct()->fontMetrics().height());
-        list.resize(600, 420);
+        list.resize(760, 420);
         list.btnCancel()->click();
     }
     dlgListAcct again(*db);
     again.show();
-    EXPECT_EQ(again.size(), QSize(600, 420));
+    EXPECT_EQ(again.size(), QSize(760, 420));
 }
 
 TEST_F(AccountWindows, ARefusalKeepsTheEditorOpenOnItsBox) {
