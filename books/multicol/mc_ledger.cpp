@@ -88,6 +88,8 @@ private:
     // false) for a column of the account itself.
     const std::vector<std::pair<int, bool>>& candidates(const QString& acct);
     bool detailRow(const Entry& e, std::int32_t cls, const QString& obj, Money& amt, Money& fcy, double& qty);
+    // "FQty", or "0" for a set whose item detail has no quantity yet.
+    QString detailQtyColumn();
 
     Db& m_set;
     Db& m_scratch;
@@ -111,6 +113,7 @@ private:
     int m_periods = 12;
     int m_year = 0;
     std::optional<PeriodDates> m_dates;
+    std::optional<bool> m_detailQty;
     // The reference voucher of the one-row-per-voucher choice.
     int m_refPeriod = -1, m_refNum = -1;
     QString m_refGroup, m_refCy;
@@ -277,12 +280,16 @@ Result<void> Run::saveOpen() {
     return writeRow(m_row);
 }
 
+QString Run::detailQtyColumn() {
+    if (!m_detailQty)
+        m_detailQty = m_set.columnExists(QStringLiteral("GLVchDetail"), QStringLiteral("FQty"));
+    return *m_detailQty ? QStringLiteral("FQty") : QStringLiteral("0");
+}
+
 bool Run::detailRow(const Entry& e, std::int32_t cls, const QString& obj, Money& amt, Money& fcy, double& qty) {
     auto q = m_set.prepare(QStringLiteral("SELECT FAmt, FFcyAmt, %1 FROM GLVchDetail WHERE FID = ? AND FClsID = ? AND "
                                           "FObjID = ?")
-                               .arg(m_set.columnExists(QStringLiteral("GLVchDetail"), QStringLiteral("FQty"))
-                                        ? QStringLiteral("FQty")
-                                        : QStringLiteral("0")));
+                               .arg(detailQtyColumn()));
     if (!q)
         return false;
     q->bindAll({e.fid, cls, obj});
@@ -377,8 +384,9 @@ Result<void> Run::entry(const Entry& e) {
                 if (!placed && !detailSummed) {
                     detailSummed = true;
                     const std::int32_t cls = m_s.itemCls;
-                    QString sql = QStringLiteral("SELECT d.FObjID, d.FAmt, d.FFcyAmt FROM GLVchDetail d WHERE d.FID = ? "
-                                                 "AND d.FClsID = ?");
+                    QString sql = QStringLiteral("SELECT d.FObjID, d.FAmt, d.FFcyAmt, %1 FROM GLVchDetail d WHERE "
+                                                 "d.FID = ? AND d.FClsID = ?")
+                                      .arg(detailQtyColumn());
                     Params p = {e.fid, cls};
                     if (m_filter) {
                         sql += QStringLiteral(" AND d.FObjID BETWEEN ? AND ?");
@@ -394,8 +402,11 @@ Result<void> Run::entry(const Entry& e) {
                     if (auto dq = m_set.prepare(sql)) {
                         dq->bindAll(p);
                         while (dq->next().valueOr(false)) {
-                            (!e.debit.isZero() ? sumD : sumC) += dq->getMoney(1);
+                            const bool debit = !e.debit.isZero();
+                            (debit ? sumD : sumC) += dq->getMoney(1);
                             sumF += dq->getMoney(2);
+                            const double itemQty = dq->isNull(3) ? 0.0 : dq->getDouble(3);
+                            sumQ += debit ? itemQty : -itemQty;
                         }
                     }
                     ClearCurrentError();
