@@ -444,6 +444,21 @@ void MainFrame::updateChildTools() {
         for (const QString& name : m_bar->toolNames(band))
             if (common::IsChildCommand(name))
                 m_bar->setEnabled(band, name, child && child->childCommandEnabled(name));
+    // The page moves carry the active window's names for its pages.
+    static const char* const moves[] = {"First", "Prev", "Next", "Last"};
+    static const char* const menuTexts[] = {"第一页", "上一页", "下一页", "最后一页"};
+    static const char* const buttonTexts[] = {"首页", "上页", "下页", "末页"};
+    const common::PageMoveTexts texts = child ? child->pageMoveTexts() : common::PageMoveTexts{};
+    const bool own = texts.empty();
+    for (std::size_t i = 0; i < 4; ++i) {
+        m_bar->setCaption("mnuView", moves[i], own ? u8(menuTexts[i]) : texts.captions[i]);
+        if (QAction* a = m_bar->tool("mnuView", moves[i]))
+            a->setStatusTip(own ? QString() : texts.status[i]);
+        if (QAction* a = m_bar->tool(kLedgerBand, moves[i])) {
+            a->setToolTip(own ? u8(buttonTexts[i]) : texts.tips[i]);
+            a->setStatusTip(own ? QString() : texts.status[i]);
+        }
+    }
 }
 
 bool MainFrame::forwardToChild(const QString& command) {

@@ -13,6 +13,7 @@
 
 #include <QObject>
 #include <QString>
+#include <array>
 
 namespace qb {
 class CommandBar;
@@ -38,6 +39,15 @@ inline constexpr char Last[] = "Last";
 // True for the names above.
 bool IsChildCommand(const QString& name);
 
+// What a window calls the pages its First, Prev, Next and Last step through
+// (科目, 职员, 固定资产, ...): the captions of the frame's View-menu items,
+// the tips of its page buttons and the status-bar texts of both, in that
+// order.  Empty: the frame's own generic texts.
+struct PageMoveTexts {
+    std::array<QString, 4> captions, tips, status;
+    bool empty() const { return captions[0].isEmpty(); }
+};
+
 // Which kind of child window the frame's tool bar serves.
 enum class ToolbarKind { Ordinary = 0, Report = 1, Entry = 2 };
 
@@ -61,6 +71,9 @@ public:
     virtual ToolbarKind toolbarKind() const { return ToolbarKind::Ordinary; }
     // Whether the frame's filter button shows while the window is active.
     virtual bool offersFilter() const { return childCommandEnabled(QString::fromLatin1(ChildCommand::Filter)); }
+    // The texts of the frame's page moves while the window is active; the
+    // window signals a change through the notifier.
+    virtual PageMoveTexts pageMoveTexts() const { return {}; }
 
     ChildCommandsNotifier* commandsNotifier() { return &m_notifier; }
 

@@ -10,6 +10,7 @@
 #include "assets/reports/fa_report_defs.h"
 #include "assets/reports/fa_scratch.h"
 #include "assets/reports/fa_table_report.h"
+#include "books/shell/page_moves.h"
 #include "common/app_session.h"
 #include "common/coded_list.h"
 #include "common/commands/launch_plan.h"
@@ -263,6 +264,13 @@ void frmFARpt::Form_Activate() {
         return;
     m_keepDecimals = db::VchNeedDecimalOf(db());
     m_deprPosted = IsDepreciationVoucherPosted(db(), -1);
+    // The page moves of a paged report name its pages by the asset scope.
+    const bool pages = ((m_report == 0 && m_scope != 3) || m_report == 3 || m_report == 4) && m_scope >= 1 &&
+                       m_scope <= 3;
+    setPageMoves(!pages             ? common::PageMoveTexts{}
+                 : m_scope == 1     ? books::BookPageMoves(books::PageMoveKind::AssetClass)
+                 : m_scope == 2     ? books::BookPageMoves(books::PageMoveKind::AssetDepartment)
+                                    : books::BookPageMoves(books::PageMoveKind::Asset));
     updateTools();
 }
 

@@ -3,6 +3,7 @@
 #include "books/balances/balance_books.h"
 #include "books/balances/balance_filters.h"
 #include "books/shell/book_settings.h"
+#include "books/shell/ledger_helpers.h"
 #include "common/coded_list.h"
 #include "common/commands/launch_plan.h"
 #include "common/export/export_protocol.h"
@@ -122,6 +123,7 @@ QString ShowBalanceSheet(LedgerGrid& grid, QLabel* period, QLabel* currency, con
     grid.setFixedRows(2);
     grid.setRows(2 + view.bodyRows);
     grid.reloadRows();
+    ShowQueryRowCount(view.bodyRows);
     return heading;
 }
 

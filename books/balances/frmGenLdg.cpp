@@ -5,6 +5,7 @@
 #include "books/balances/balance_window_helpers.h"
 #include "books/balances/book_note_fields.h"
 #include "books/balances/general_book_types.h"
+#include "books/shell/ledger_helpers.h"
 #include "books/subledger/dlgSLFilter.h"
 #include "books/subledger/frmSubLdg.h"
 #include "common/app_session.h"
@@ -15,10 +16,10 @@
 #include "common/ledger_layouts.h"
 #include "common/messages.h"
 #include "common/note_print_setup.h"
+#include "common/number_helpers.h"
 #include "common/progress.h"
 #include "db/account_codes.h"
 #include "db/calendar.h"
-#include "common/number_helpers.h"
 #include "db/current_db.h"
 #include "db/lookups.h"
 #include "db/oplog.h"
@@ -253,7 +254,7 @@ void frmGenLdg::runQuery() {
         for (int first : m_book.pageFirstRows())
             ldg->setRowPageBreak(fixed + first, true);
     ldg->reloadRows();
-    common::SetStatusText(u("查询完毕，共") + QString::number(m_book.bodyRows()) + u("条记录"));
+    ShowQueryRowCount(m_book.bodyRows());
     common::EndWait();
     common::SetStatusText(QString());
 }

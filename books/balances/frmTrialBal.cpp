@@ -4,6 +4,7 @@
 #include "books/balances/balance_window_helpers.h"
 #include "books/balances/book_note_fields.h"
 #include "books/balances/general_book_types.h"
+#include "books/shell/ledger_helpers.h"
 #include "common/commands/launch_plan.h"
 #include "common/export/export_protocol.h"
 #include "common/ledger_headers.h"
@@ -91,6 +92,7 @@ void frmTrialBal::QueryTrialBalance() {
     ldg->setTextLineText(3, m_book.printLine3());
     ldg->reloadRows();
     ldg->setCurrentRow(ldg->fixedRows() + 1);
+    ShowQueryRowCount(m_book.bodyRows());
     common::EndWait();
     updateTools();
 }

@@ -1,10 +1,11 @@
 #include "books/counter/frmSideAcctSum.h"
 
 #include "admin/rights.h"
-#include "books/subledger/dlgSLFilter.h"
 #include "books/shell/dlgSubLdg.h"
-#include "books/subledger/frmSubLdg.h"
 #include "books/shell/ledger_helpers.h"
+#include "books/shell/page_moves.h"
+#include "books/subledger/dlgSLFilter.h"
+#include "books/subledger/frmSubLdg.h"
 #include "books/subledger/subledger_tables.h"
 #include "common/app_session.h"
 #include "common/coded_list.h"
@@ -21,8 +22,8 @@
 #include "db/calendar.h"
 #include "db/current_db.h"
 #include "db/db_utils.h"
-#include "db/glpref.h"
 #include "db/gloptions.h"
+#include "db/glpref.h"
 #include "db/scratch_db.h"
 #include "platform/command_bar/command_bar.h"
 #include "platform/current_error.h"
@@ -94,6 +95,7 @@ BookWindowSetup SummarySetup() {
     // Reached through the menus (and the grid) only.
     s.menuOnlyTools = {QStringLiteral("PrintCover"),
                        QStringLiteral("PrintPreviewCover"), QLatin1String(kOppositeTool), QLatin1String(kVoucherTool)};
+    s.pageMoves = BookPageMoves(PageMoveKind::LedgerAccount);
     return s;
 }
 
@@ -590,18 +592,8 @@ void frmSideAcctSum::LoadSideAcctSumPage() {
 }
 
 bool frmSideAcctSum::movePage(const QString& move) {
-    if (m_pages.empty() || m_pageIndex < 0)
-        return false;
-    int to = m_pageIndex;
-    if (move == QLatin1String("First"))
-        to = 0;
-    else if (move == QLatin1String("Prev"))
-        to = m_pageIndex - 1;
-    else if (move == QLatin1String("Next"))
-        to = m_pageIndex + 1;
-    else if (move == QLatin1String("Last"))
-        to = int(m_pages.size()) - 1;
-    if (to < 0 || to >= int(m_pages.size()) || to == m_pageIndex)
+    const int to = PageMoveTarget(move, m_pageIndex, int(m_pages.size()));
+    if (to < 0 || to == m_pageIndex)
         return false;
     m_pageIndex = to;
     LoadSideAcctSumPage();
@@ -771,8 +763,7 @@ bool frmSideAcctSum::runContentCommand(const QString& tool) {
         refreshCommand();
     } else if (tool == QLatin1String("Filter")) {
         filterCommand();
-    } else if (tool == QLatin1String("First") || tool == QLatin1String("Prev") || tool == QLatin1String("Next") ||
-               tool == QLatin1String("Last")) {
+    } else if (IsPageMove(tool)) {
         return movePage(tool);
     } else if (tool == QLatin1String("ColWidth")) {
         resetColumnWidths();
@@ -796,12 +787,7 @@ bool frmSideAcctSum::contentToolEnabled(const QString& tool) const {
         return true;
     if (tool == QLatin1String(kVoucherTool) || tool == QLatin1String(kOppositeTool))
         return const_cast<frmSideAcctSum*>(this)->rowCommandEnabled(tool);
-    const bool page = m_pageIndex >= 0 && m_pageIndex < int(m_pages.size());
-    if (tool == QLatin1String("First") || tool == QLatin1String("Prev"))
-        return page && m_pageIndex > 0;
-    if (tool == QLatin1String("Next") || tool == QLatin1String("Last"))
-        return page && m_pageIndex + 1 < int(m_pages.size());
-    return false;
+    return PageMoveEnabled(tool, m_pageIndex, int(m_pages.size()));
 }
 
 // --- export ------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "books/counter/side_account_summary.h"
 
 #include "books/shell/book_settings.h"
+#include "books/shell/ledger_helpers.h"
 #include "books/shell/ledger_rows.h"
 #include "books/subledger/subledger_pages.h"
 #include "books/subledger/subledger_tables.h"
@@ -551,7 +552,7 @@ Result<SideAcctSumRun> Run::go(bool fold) {
     m_out.linesAfterGrouping = *left;
     if (m_columns)
         Remap(m_out.multiColumn, renumbered);
-    common::SetStatusText(u("查询完毕，共") + QString::number(*left) + u("条记录"));
+    ShowQueryRowCount(*left);
     return m_out;
 }
 

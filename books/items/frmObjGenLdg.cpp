@@ -3,9 +3,10 @@
 #include "admin/rights.h"
 #include "books/balances/balance_window_helpers.h"
 #include "books/items/dlgAGLFilter.h"
+#include "books/shell/ledger_helpers.h"
+#include "books/shell/page_moves.h"
 #include "books/subledger/dlgSLFilter.h"
 #include "books/subledger/frmSubLdg.h"
-#include "platform/command_bar/command_bar.h"
 #include "common/app_session.h"
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
@@ -17,6 +18,7 @@
 #include "db/calendar.h"
 #include "db/current_db.h"
 #include "db/lookups.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
 
@@ -50,6 +52,7 @@ BookWindowSetup ItemLedgerSetup() {
     s.log.coverFont = QStringLiteral("F003056");
     s.coverTitle = u(kItemLedgerCaption);
     s.exportCaption = u("引出...");
+    s.pageMoves = BookPageMoves(PageMoveKind::ItemLedgerAccount);
     return s;
 }
 
@@ -189,25 +192,15 @@ void frmObjGenLdg::LoadItemLedgerPage() {
     ldg->reloadRows();
     ldg->setCurrentRow(fixed + 1);
     if (m_book.pageIndex() >= 0)
-        common::SetStatusText(u("查询完毕，共") + QString::number(m_book.bodyRows()) + u("条记录"));
+        ShowQueryRowCount(m_book.bodyRows());
     updateTools();
 }
 
 void frmObjGenLdg::movePage(const QString& move) {
-    const int n = m_book.pageCount();
-    if (n == 0)
+    if (m_book.pageCount() == 0)
         return;
-    const int at = m_book.pageIndex();
-    int to = at;
-    if (move == QLatin1String("First"))
-        to = 0;
-    else if (move == QLatin1String("Prev"))
-        to = at - 1;
-    else if (move == QLatin1String("Next"))
-        to = at + 1;
-    else if (move == QLatin1String("Last"))
-        to = n - 1;
-    if (to < 0 || to >= n) {
+    const int to = PageMoveTarget(move, m_book.pageIndex(), m_book.pageCount());
+    if (to < 0) {
         common::Ui().beep();
         updateTools();
         return;
@@ -243,8 +236,7 @@ bool frmObjGenLdg::runContentCommand(const QString& tool) {
     } else if (tool == QLatin1String("Refresh")) {
         saveLayout();
         QueryItemLedgerPages();
-    } else if (tool == QLatin1String("First") || tool == QLatin1String("Prev") || tool == QLatin1String("Next") ||
-               tool == QLatin1String("Last")) {
+    } else if (IsPageMove(tool)) {
         movePage(tool);
     } else if (tool == QLatin1String("ColWidth")) {
         ResetItemLedgerColumnWidths();
@@ -261,10 +253,8 @@ bool frmObjGenLdg::runContentCommand(const QString& tool) {
 
 bool frmObjGenLdg::contentToolEnabled(const QString& tool) const {
     const int at = m_book.pageIndex();
-    if (tool == QLatin1String("First") || tool == QLatin1String("Prev"))
-        return at > 0;
-    if (tool == QLatin1String("Next") || tool == QLatin1String("Last"))
-        return at >= 0 && at + 1 < m_book.pageCount();
+    if (IsPageMove(tool))
+        return PageMoveEnabled(tool, at, m_book.pageCount());
     if (tool == QLatin1String("SubLdg"))
         return at >= 0 && ldg->currentRow() > ldg->fixedRows() && ldg->currentRow() <= ldg->rows();
     if (tool == QLatin1String("Export"))

@@ -3,6 +3,7 @@
 #include "admin/rights.h"
 #include "books/balances/balance_window_helpers.h"
 #include "books/items/dlgObjFLT.h"
+#include "books/shell/page_moves.h"
 #include "books/subledger/dlgSLFilter.h"
 #include "books/subledger/frmSubLdg.h"
 #include "common/app_session.h"
@@ -92,9 +93,13 @@ frmObjSubRpt::frmObjSubRpt(Db& db, dlgObjFLT* filter, QWidget* parent)
     addSeparator(QLatin1String(kViewBand));
     addContentTool(QLatin1String(kViewBand), QStringLiteral("SubLdg"), u("明细账(&S)"));
     addContentTool(QLatin1String(kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(W)"));
+    // The class ("客户:") and, beside it, the item of the page.
     lblObjName = new QLabel(this);
     lblObjName->setObjectName(QStringLiteral("lblObjName"));
+    lblObj_disc = new QLabel(this);
+    lblObj_disc->setObjectName(QStringLiteral("lblObj_disc"));
     topRow()->insertWidget(0, lblObjName);
+    topRow()->insertWidget(1, lblObj_disc);
     ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
     ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
     // A double click and Enter on a body row (the grid reports both alike).
@@ -152,7 +157,9 @@ void frmObjSubRpt::QueryItemDetailPages() {
         ldg->setColWidth(1, 6 * WidthUnit(*ldg));
     lblPeriod->setText(m_report->periodCaption());
     lblCy->setText(m_report->currencyCaption());
+    setPageMoves(BookPageMoves(PageMoveKind::ItemOfClass, s.clsName));
     lblObjName->clear();
+    lblObj_disc->clear();
     ldg->setTextLineText(3, u("单位名称：") + ReadBookPrefs(db()).company + QStringLiteral("||") +
                                 m_report->periodCaption());
     ldg->setTextLineText(1, m_report->title());
@@ -177,7 +184,10 @@ void frmObjSubRpt::BuildItemDetailReport() {
     common::BeginWait();
     const int page = qMax(0, m_report->currentPage());
     if (m_report->buildPage(m_filter->settings(), page)) {
-        lblObjName->setText(m_report->classItemCaption());
+        const QString item = m_report->itemCaption();
+        const QString both = m_report->classItemCaption();
+        lblObjName->setText(both.left(both.size() - item.size()));
+        lblObj_disc->setText(item);
         ldg->setTextLineText(4, m_report->classItemCaption().trimmed() + QStringLiteral("|") +
                                     m_report->currencyCaption());
         ldg->setRows(2 + m_report->rowCount() + 1);

@@ -42,7 +42,9 @@ public:
     void drillDown();
     void describeExport(common::ExpData& exp);
     void ExpData_LoadData(std::int32_t nRow, common::ColData& colData);
-    QLabel* itemLabel() const { return lblObjName; }
+    // The class of the page ("客户:") and its item ("01 - 甲公司").
+    QLabel* classLabel() const { return lblObjName; }
+    QLabel* itemLabel() const { return lblObj_disc; }
 
 protected:
     bool runContentCommand(const QString& tool) override;
@@ -66,6 +68,7 @@ private:
     QString m_layoutId;
     QString m_header1;
     QLabel* lblObjName = nullptr;
+    QLabel* lblObj_disc = nullptr;
     // First, Prev, Next, Last: set at load and by navigation only.
     bool m_nav[4] = {false, false, false, false};
 };

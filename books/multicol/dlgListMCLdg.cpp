@@ -50,12 +50,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-constexpr int kConditionRows = 9;
-constexpr int kPeriodField = 2;
-constexpr int kGroupField = 3;
-constexpr int kCurrencyField = 7;
-constexpr int kSettleField = 13;
-
 }  // namespace
 
 dlgListMCLdg::dlgListMCLdg(QWidget* parent) : QDialog(parent) {
@@ -149,13 +143,7 @@ dlgListMCLdg::dlgListMCLdg(QWidget* parent) : QDialog(parent) {
 
     // 凭证过滤.
     auto* page3 = new QWidget(m_tabs);
-    auto* p3 = new QVBoxLayout(page3);
-    m_rows = new conditions::ConditionRows(QtySubLedgerQueryFields(), kConditionRows, page3,
-                                           conditions::ConditionRows::JointCaption::Shown);
-    p3->addWidget(m_rows);
-    auto* clear = common::MakeClearAllButton(page3);
-    p3->addLayout(FilterRow({clear}));
-    connect(clear, &QPushButton::clicked, m_rows, &conditions::ConditionRows::clearAll);
+    m_rows = AddConditionRows(page3, QtySubLedgerQueryFields());
     m_tabs->addTab(page3, u("凭证过滤"));
 
     // 条件设定.
@@ -228,15 +216,7 @@ dlgListMCLdg::dlgListMCLdg(QWidget* parent) : QDialog(parent) {
         if (m_cy->count() >= 2)
             m_qty->setEnabled(false);
     }
-    QStringList periodsList;
-    for (int p = 1; p <= m_periods; ++p)
-        periodsList << QString::number(p);
-    m_rows->setValueList(kPeriodField, periodsList, m_currPeriod - 1);
-    auto texts = [db](const char* sql) { return db ? FirstColumnTexts(*db, QString::fromUtf8(sql)) : QStringList(); };
-    m_rows->setValueList(kGroupField, texts("SELECT FGroup FROM GLVchGroup WHERE FGroup IS NOT NULL ORDER BY rowid"),
-                         0);
-    m_rows->setValueList(kCurrencyField, texts("SELECT FCyID FROM GLCy WHERE FCyID <> '*' ORDER BY rowid"), 0);
-    m_rows->setValueList(kSettleField, texts("SELECT FSettCode FROM GLSettle ORDER BY rowid"), 0);
+    SetVoucherConditionLists(*m_rows, db, m_periods, m_currPeriod);
     readParam();
 
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { selectionChanged(); });

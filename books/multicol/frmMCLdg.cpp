@@ -421,7 +421,7 @@ void frmMCLdg::BuildMultiColumnLedger() {
     ldg->reloadRows();
     ldg->setCurrentRow(headerRows() + 1);
     updateTools();
-    common::SetStatusText(u("查询完毕，共") + QString::number(m_run.rows) + u("条记录"));
+    ShowQueryRowCount(m_run.rows);
 }
 
 // The separator lines of the body rows, every QtyLedgerLineInterval rows

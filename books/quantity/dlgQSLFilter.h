@@ -83,8 +83,6 @@ private:
     void refreshDateRange();
     void unpostedClicked(bool on);
     void itemRule();
-    void lookUpItem(QLineEdit* box, QPushButton* button);
-    void conditionF7(int row, int field, QLineEdit* box);
     void ok();
 
     QTabBar* m_tabs = nullptr;

@@ -6,6 +6,7 @@
 #include "books/quantity/dlgQGLFilter.h"
 #include "books/quantity/dlgQSLFilter.h"
 #include "books/quantity/frmQtySubLdg.h"
+#include "books/shell/ledger_helpers.h"
 #include "common/commands/command_table.h"
 #include "common/date_helpers.h"
 #include "common/export/export_protocol.h"
@@ -169,7 +170,7 @@ void frmQtyGenLdg::QueryQtyGeneralLedger() {
     ldg->reloadRows();
     ldg->setCurrentRow(kFixedRows + 1);
     updateTools();
-    common::SetStatusText(u("查询完毕，共") + QString::number(m_book.rowCount()) + u("条记录"));
+    ShowQueryRowCount(m_book.rowCount());
     common::EndWait();
 }
 

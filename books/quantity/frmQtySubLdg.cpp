@@ -7,6 +7,7 @@
 #include "books/balances/balance_window_helpers.h"
 #include "books/quantity/dlgQSLFilter.h"
 #include "books/shell/ledger_helpers.h"
+#include "books/shell/page_moves.h"
 #include "books/subledger/frmSubLdg.h"
 #include "common/app_session.h"
 #include "common/coded_list.h"
@@ -82,6 +83,7 @@ BookWindowSetup QtySubLedgerSetup() {
     s.coverTitle = u(kQtySubLedgerCaption);
     s.exportCaption = u("引出明细账");
     s.exportCurCaption = u("引出当前明细账");
+    s.pageMoves = BookPageMoves(PageMoveKind::LedgerAccount);
     return s;
 }
 
@@ -330,19 +332,8 @@ void frmQtySubLdg::BuildQtySubLedger() {
 }
 
 void frmQtySubLdg::movePage(const QString& move) {
-    const int n = pageCount();
-    if (m_page < 0 || n == 0)
-        return;
-    int to = m_page;
-    if (move == QLatin1String("First"))
-        to = 0;
-    else if (move == QLatin1String("Prev"))
-        to = m_page - 1;
-    else if (move == QLatin1String("Next"))
-        to = m_page + 1;
-    else if (move == QLatin1String("Last"))
-        to = n - 1;
-    if (to < 0 || to >= n || to == m_page)
+    const int to = PageMoveTarget(move, m_page, pageCount());
+    if (to < 0 || to == m_page)
         return;
     m_page = to;
     ShowQtySubLedgerPage();
@@ -421,7 +412,7 @@ void frmQtySubLdg::ShowQtySubLedgerPage() {
     ldg->reloadRows();
     ldg->setCurrentRow(kFixedRows + 1);
     updateTools();
-    common::SetStatusText(u("查询完毕，共") + QString::number(m_rows.size()) + u("条记录"));
+    ShowQueryRowCount(m_rows.size());
 }
 
 std::optional<QtyLedgerRow> frmQtySubLdg::readRow(std::int32_t rid) {
@@ -554,8 +545,7 @@ bool frmQtySubLdg::runContentCommand(const QString& tool) {
     } else if (tool == QLatin1String("Refresh")) {
         saveLayout();
         BuildQtySubLedger();
-    } else if (tool == QLatin1String("First") || tool == QLatin1String("Prev") || tool == QLatin1String("Next") ||
-               tool == QLatin1String("Last")) {
+    } else if (IsPageMove(tool)) {
         movePage(tool);
     } else if (tool == QLatin1String("Voucher")) {
         openVoucher();
@@ -573,10 +563,8 @@ bool frmQtySubLdg::runContentCommand(const QString& tool) {
 }
 
 bool frmQtySubLdg::contentToolEnabled(const QString& tool) const {
-    if (tool == QLatin1String("First") || tool == QLatin1String("Prev"))
-        return m_page > 0;
-    if (tool == QLatin1String("Next") || tool == QLatin1String("Last"))
-        return m_page >= 0 && m_page + 1 < int(m_pages.size());
+    if (IsPageMove(tool))
+        return PageMoveEnabled(tool, m_page, int(m_pages.size()));
     if (tool == QLatin1String("Voucher")) {
         const int row = ldg->currentRow() - kFixedRows - 1;
         return row >= 0 && row < int(m_rows.size()) && !m_rows[std::size_t(row)].num.isMissing();

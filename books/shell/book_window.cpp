@@ -5,11 +5,11 @@
 #include "common/export/export_protocol.h"
 #include "common/form_helpers.h"
 #include "common/ledger_headers.h"
+#include "common/messages.h"
 #include "common/note_print_setup.h"
 #include "common/page_setup.h"
 #include "common/print_settings.h"
 #include "common/report_hooks.h"
-#include "common/messages.h"
 #include "common/progress.h"
 #include "common/toolbar_helpers.h"
 #include "db/oplog.h"
@@ -234,6 +234,11 @@ void BookWindow::setPrintRight(BookPrintRight right) {
 
 void BookWindow::setLogIds(BookLogIds ids) {
     m_setup.log = std::move(ids);
+}
+
+void BookWindow::setPageMoves(common::PageMoveTexts texts) {
+    m_setup.pageMoves = std::move(texts);
+    notifyChildCommandsChanged();
 }
 
 void BookWindow::setRowCommands(BookRowCommands commands) {

@@ -14,7 +14,10 @@
 //     page moves and forward them (runChildCommand), so the window's bar
 //     does not repeat them;
 //   - hidden buttons btnFilter, btnRefresh, btnPrint, btnPrintPreview,
-//     btnMoveFirst/Prev/Next/Last that other windows press.
+//     btnMoveFirst/Prev/Next/Last that other windows press;
+//   - the names of its page moves (setup.pageMoves, from the table of
+//     page_moves.h), which the frame's View menu and page buttons take
+//     while the window is active.
 //
 // Commands run by tool name through Bar_Click (names compare without regard
 // to case; an unknown name does nothing).  The shell runs these itself:
@@ -168,6 +171,9 @@ struct BookWindowSetup {
     bool exportErrorDetail = true;
     // Tools the window's menus run but Bar_Click does not (it answers false).
     QStringList menuOnlyTools;
+    // What the frame's page moves call the window's pages (page_moves.h);
+    // empty: the frame's own 第一页 ... 最后一页.
+    common::PageMoveTexts pageMoves;
 };
 
 // The frame's menu band names the shell's tools go into.
@@ -195,6 +201,9 @@ public:
     void setPrintRight(BookPrintRight right);
     void setLogIds(BookLogIds ids);
     void setRowCommands(BookRowCommands commands);
+    // A window whose pages change kind renames its page moves; the frame
+    // follows at once.
+    void setPageMoves(common::PageMoveTexts texts);
 
     // How exportBook() meets its file (empty: the save dialog).
     BookExportRunner exportRun;
@@ -218,6 +227,7 @@ public:
     CommandBar* childBar() override { return m_bar; }
     common::ToolbarKind toolbarKind() const override { return common::ToolbarKind::Report; }
     bool offersFilter() const override { return true; }
+    common::PageMoveTexts pageMoveTexts() const override { return m_setup.pageMoves; }
 
 protected:
     // Adds a content tool to a menu band (kFileBand or kViewBand).

@@ -1,5 +1,11 @@
 #include "books/shell/filter_rows.h"
 
+#include "basedata/condition_rows.h"
+#include "books/shell/ledger_helpers.h"
+#include "common/filter_buttons.h"
+#include "common/pickers.h"
+#include "db/current_db.h"
+
 #include "common/coded_list_widgets.h"
 #include "common/date_helpers.h"
 #include "common/messages.h"
@@ -14,6 +20,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
 #include <utility>
 
 namespace qb::books {
@@ -107,6 +116,121 @@ QLineEdit* ItemCodeBox(QWidget* parent, const char* name, QPushButton* look, Db&
             box->setText(code);
     });
     return box;
+}
+
+void PickItemIntoBox(QLineEdit* box, QPushButton* look, std::int32_t cls) {
+    if (!look->isChecked())
+        return;
+    look->setChecked(false);
+    box->setFocus();
+    Db* db = db::CurrentDb();
+    if (!db)
+        return;
+    QString code = box->text().trimmed();
+    bool needDetail = false;
+    if (db::PickItemOfClass(*db, cls, code, needDetail))
+        box->setText(code);
+}
+
+FilterPages AddFilterPages(QDialog* dialog, QVBoxLayout* main) {
+    FilterPages p;
+    p.tabs = new QTabBar(dialog);
+    p.tabs->setObjectName(QStringLiteral("TabStrip1"));
+    p.tabs->addTab(QString::fromUtf8("过滤条件"));
+    p.tabs->addTab(QString::fromUtf8("筛选条件"));
+    main->addWidget(p.tabs);
+    p.frames = new QStackedWidget(dialog);
+    main->addWidget(p.frames);
+    QObject::connect(p.tabs, &QTabBar::currentChanged, p.frames, &QStackedWidget::setCurrentIndex);
+    return p;
+}
+
+namespace {
+
+// The voucher columns the condition rows offer, by their place in the list.
+constexpr int kConditionRowCount = 9;
+constexpr int kPeriodField = 2;
+constexpr int kGroupField = 3;
+constexpr int kExpField = 5;
+constexpr int kAccountField = 6;
+constexpr int kCurrencyField = 7;
+constexpr int kSettleField = 13;
+
+}  // namespace
+
+std::vector<conditions::QueryField> VoucherQueryFields(bool settleDate) {
+    using conditions::DataType;
+    auto u = [](const char* s) { return QString::fromUtf8(s); };
+    std::vector<conditions::QueryField> fields = {{{}, u("(无)"), DataType::None, 0},
+                                                  {QStringLiteral("FDate"), u("日期"), DataType::Date, 0},
+                                                  {QStringLiteral("FPeriod"), u("会计期间"), DataType::Number, 0},
+                                                  {QStringLiteral("FGroup"), u("凭证字"), DataType::Text, 0},
+                                                  {QStringLiteral("FNum"), u("凭证号"), DataType::Number, 0},
+                                                  {QStringLiteral("FExp"), u("摘要"), DataType::Text, 0},
+                                                  {QStringLiteral("FAcctID"), u("会计科目"), DataType::Account, 0},
+                                                  {QStringLiteral("FCyID"), u("币别"), DataType::Currency, 0},
+                                                  {QStringLiteral("FFcyAmt"), u("原币金额"), DataType::Number, 0},
+                                                  {QStringLiteral("FExchRate"), u("汇率"), DataType::Number, 0},
+                                                  {QStringLiteral("FQty"), u("数量"), DataType::Number, 0},
+                                                  {QStringLiteral("FPrice"), u("单价"), DataType::Number, 0},
+                                                  {QStringLiteral("FTransID"), u("业务编号"), DataType::Text, 0},
+                                                  {QStringLiteral("FSettleCode"), u("结算方式"), DataType::Text, 0},
+                                                  {QStringLiteral("FSettleNo"), u("结算号"), DataType::Text, 0}};
+    if (settleDate)
+        fields.push_back({QStringLiteral("FSettleDate"), u("结算日期"), DataType::Date, 0});
+    fields.push_back({QStringLiteral("FDebit"), u("借方金额"), DataType::Number, 0});
+    fields.push_back({QStringLiteral("FCredit"), u("贷方金额"), DataType::Number, 0});
+    return fields;
+}
+
+conditions::ConditionRows* AddConditionRows(QWidget* page, std::vector<conditions::QueryField> fields) {
+    auto* layout = new QVBoxLayout(page);
+    auto* rows = new conditions::ConditionRows(std::move(fields), kConditionRowCount, page,
+                                               conditions::ConditionRows::JointCaption::Shown);
+    layout->addWidget(rows);
+    auto* clear = common::MakeClearAllButton(page);
+    auto* clearRow = new QHBoxLayout;
+    clearRow->addStretch();
+    clearRow->addWidget(clear);
+    layout->addLayout(clearRow);
+    QObject::connect(clear, &QPushButton::clicked, rows, &conditions::ConditionRows::clearAll);
+    return rows;
+}
+
+void SetVoucherConditionLists(conditions::ConditionRows& rows, Db* db, int periods, int currentPeriod) {
+    QStringList periodsList;
+    for (int p = 1; p <= periods; ++p)
+        periodsList << QString::number(p);
+    rows.setValueList(kPeriodField, periodsList, currentPeriod - 1);
+    auto texts = [db](const char* sql) { return db ? FirstColumnTexts(*db, QString::fromUtf8(sql)) : QStringList(); };
+    rows.setValueList(kGroupField, texts("SELECT FGroup FROM GLVchGroup WHERE FGroup IS NOT NULL ORDER BY rowid"), 0);
+    rows.setValueList(kCurrencyField, texts("SELECT FCyID FROM GLCy WHERE FCyID <> '*' ORDER BY rowid"), 0);
+    rows.setValueList(kSettleField, texts("SELECT FSettCode FROM GLSettle ORDER BY rowid"), 0);
+}
+
+void PickOnVoucherConditions(conditions::ConditionRows& rows) {
+    rows.setF7Handler([&rows](int, int field, QLineEdit* box) {
+        if (field == kExpField) {
+            const int start = box->selectionStart();
+            const int length = box->selectedText().size();
+            const QString chosen = common::PickStandardDescription();
+            if (chosen.trimmed().isEmpty())
+                return;
+            QString text = box->text();
+            if (start >= 0)
+                text.replace(start, length, chosen);
+            else
+                text.insert(box->cursorPosition(), chosen);
+            box->setText(text);
+        } else if (field == kAccountField) {
+            // The account look-up acts while its button is pressed.
+            auto* button = new QPushButton(&rows);
+            button->setCheckable(true);
+            button->setChecked(true);
+            common::LookUpAccountIntoBox(box, button);
+            button->deleteLater();
+        }
+    });
 }
 
 void ShowPeriodDates(QLabel* label, Db* db, int a, int b, int currentPeriod) {

@@ -21,12 +21,20 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QVBoxLayout;
 class QWidget;
 
 namespace qb {
 class Db;
 class IntegerBox;
 }  // namespace qb
+
+namespace qb::conditions {
+class ConditionRows;
+struct QueryField;
+}  // namespace qb::conditions
 
 namespace qb::books {
 
@@ -76,6 +84,36 @@ OkCancelRow MakeOkCancelRow(QDialog* dialog, std::function<void()> ok, const OkC
 // (the picker opens at the typed code); the button springs back.
 QLineEdit* ItemCodeBox(QWidget* parent, const char* name, QPushButton* look, Db& db,
                        std::function<std::int32_t()> cls);
+
+// A pressed item look-up button springs back and picks an item of the
+// class into the box (the picker opens at the typed code; the open set's
+// items).
+void PickItemIntoBox(QLineEdit* box, QPushButton* look, std::int32_t cls);
+
+// The two pages of a ledger filter with conditions: the tab bar
+// "过滤条件" / "筛选条件" (TabStrip1) over a stack, added to `main`; the
+// dialog adds the pages.
+struct FilterPages {
+    QTabBar* tabs = nullptr;
+    QStackedWidget* frames = nullptr;
+};
+FilterPages AddFilterPages(QDialog* dialog, QVBoxLayout* main);
+
+// The voucher columns the ledgers' condition rows offer, "(无)" first;
+// `settleDate` adds 结算日期 after 结算号 (the detail ledger's list).
+std::vector<conditions::QueryField> VoucherQueryFields(bool settleDate);
+
+// The condition page: the condition rows over the voucher columns `fields`
+// with the 全部清除 button under them, at the right.
+conditions::ConditionRows* AddConditionRows(QWidget* page, std::vector<conditions::QueryField> fields);
+// The value lists of the voucher condition rows (fields in the voucher
+// columns' order: 会计期间 2, 凭证字 3, 币别 7, 结算方式 13): the periods 1
+// to `periods` with the current one chosen, the voucher groups, the
+// currencies and the settlement codes of the set.
+void SetVoucherConditionLists(conditions::ConditionRows& rows, Db* db, int periods, int currentPeriod);
+// F7 on the condition rows: a standard description into 摘要 (5) in place
+// of the selection, the account picker on 会计科目 (6).
+void PickOnVoucherConditions(conditions::ConditionRows& rows);
 
 // "(<first day> 至 <last day>)" of periods a to b (0: the current period;
 // in either order) on a set whose periods are not calendar months; the label

@@ -2,12 +2,13 @@
 
 #include "books/subledger/subledger_tables.h"
 #include "common/date_helpers.h"
+#include "common/progress.h"
 #include "common/ui_service.h"
 #include "db/account_codes.h"
 #include "db/glpref.h"
-#include "platform/sql/db_error.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
+#include "platform/sql/db_error.h"
 #include "voucher/store/voucher_lookups.h"
 #include "voucher/store/voucher_record.h"
 
@@ -193,6 +194,10 @@ void DeleteScratchLinesPatiently(Db& scratch, std::int32_t key) {
         common::Ui().beep();
         QThread::msleep(100);
     }
+}
+
+void ShowQueryRowCount(std::int64_t rows) {
+    common::SetStatusText(QString::fromUtf8("查询完毕，共") + QString::number(rows) + QString::fromUtf8("条记录"));
 }
 
 }  // namespace qb::books

@@ -66,4 +66,9 @@ void DeleteScratchLinesPatiently(Db& scratch, std::int32_t key);
 // common::DateEditText); another order leaves the box alone.
 void SetDateEditValue(QLineEdit* box, int displayOrder, const QDate& date);
 
+// "查询完毕，共<rows>条记录" in the frame's status bar: a book's query ends
+// with the number of rows under its headings, so the bar never keeps the
+// count of the window queried before.
+void ShowQueryRowCount(std::int64_t rows);
+
 }  // namespace qb::books

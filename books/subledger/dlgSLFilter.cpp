@@ -43,14 +43,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-constexpr int kConditionRows = 9;
-constexpr int kPeriodField = 2;
-constexpr int kGroupField = 3;
-constexpr int kExpField = 5;
-constexpr int kAccountField = 6;
-constexpr int kCurrencyField = 7;
-constexpr int kSettleField = 13;
-
 }  // namespace
 
 bool SubLedgerWindowAvailable() {
@@ -61,25 +53,7 @@ bool SubLedgerWindowAvailable() {
 }
 
 std::vector<conditions::QueryField> SubLedgerQueryFields() {
-    using conditions::DataType;
-    return {{{}, u("(无)"), DataType::None, 0},
-            {QStringLiteral("FDate"), u("日期"), DataType::Date, 0},
-            {QStringLiteral("FPeriod"), u("会计期间"), DataType::Number, 0},
-            {QStringLiteral("FGroup"), u("凭证字"), DataType::Text, 0},
-            {QStringLiteral("FNum"), u("凭证号"), DataType::Number, 0},
-            {QStringLiteral("FExp"), u("摘要"), DataType::Text, 0},
-            {QStringLiteral("FAcctID"), u("会计科目"), DataType::Account, 0},
-            {QStringLiteral("FCyID"), u("币别"), DataType::Currency, 0},
-            {QStringLiteral("FFcyAmt"), u("原币金额"), DataType::Number, 0},
-            {QStringLiteral("FExchRate"), u("汇率"), DataType::Number, 0},
-            {QStringLiteral("FQty"), u("数量"), DataType::Number, 0},
-            {QStringLiteral("FPrice"), u("单价"), DataType::Number, 0},
-            {QStringLiteral("FTransID"), u("业务编号"), DataType::Text, 0},
-            {QStringLiteral("FSettleCode"), u("结算方式"), DataType::Text, 0},
-            {QStringLiteral("FSettleNo"), u("结算号"), DataType::Text, 0},
-            {QStringLiteral("FSettleDate"), u("结算日期"), DataType::Date, 0},
-            {QStringLiteral("FDebit"), u("借方金额"), DataType::Number, 0},
-            {QStringLiteral("FCredit"), u("贷方金额"), DataType::Number, 0}};
+    return VoucherQueryFields(true);
 }
 
 dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
@@ -88,14 +62,9 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
     Db* db = db::CurrentDb();
 
     auto* main = new QVBoxLayout(this);
-    m_tabs = new QTabBar(this);
-    m_tabs->setObjectName(QStringLiteral("TabStrip1"));
-    m_tabs->addTab(u("过滤条件"));
-    m_tabs->addTab(u("筛选条件"));
-    main->addWidget(m_tabs);
-    m_frames = new QStackedWidget(this);
-    main->addWidget(m_frames);
-    connect(m_tabs, &QTabBar::currentChanged, m_frames, &QStackedWidget::setCurrentIndex);
+    const FilterPages pages = AddFilterPages(this, main);
+    m_tabs = pages.tabs;
+    m_frames = pages.frames;
 
     // The ranges and options.
     auto* ranges = new QWidget(m_frames);
@@ -199,17 +168,8 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
 
     // The condition rows.
     auto* conditionsPage = new QWidget(m_frames);
-    auto* conditionsLayout = new QVBoxLayout(conditionsPage);
-    m_rows = new conditions::ConditionRows(SubLedgerQueryFields(), kConditionRows, conditionsPage,
-                                           conditions::ConditionRows::JointCaption::Shown);
-    conditionsLayout->addWidget(m_rows);
-    auto* clear = common::MakeClearAllButton(conditionsPage);
-    auto* clearRow = new QHBoxLayout;
-    clearRow->addStretch();
-    clearRow->addWidget(clear);
-    conditionsLayout->addLayout(clearRow);
+    m_rows = AddConditionRows(conditionsPage, SubLedgerQueryFields());
     m_frames->addWidget(conditionsPage);
-    connect(clear, &QPushButton::clicked, m_rows, &conditions::ConditionRows::clearAll);
 
     const OkCancelRow buttons = MakeOkCancelRow(this, [this] { ok(); }, OkCancelNames::enterPressesOk());
     m_ok = buttons.ok;
@@ -247,18 +207,8 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
     m_displayMoney->setChecked(true);
     m_detail->setChecked(true);
 
-    QStringList periodsList;
-    for (int p = 1; p <= m_periods; ++p)
-        periodsList << QString::number(p);
-    m_rows->setValueList(kPeriodField, periodsList, m_currPeriod - 1);
-    auto texts = [db](const char* sql) {
-        return db ? FirstColumnTexts(*db, QString::fromUtf8(sql)) : QStringList();
-    };
-    m_rows->setValueList(kGroupField, texts("SELECT FGroup FROM GLVchGroup WHERE FGroup IS NOT NULL ORDER BY rowid"),
-                         0);
-    m_rows->setValueList(kCurrencyField, texts("SELECT FCyID FROM GLCy WHERE FCyID <> '*' ORDER BY rowid"), 0);
-    m_rows->setValueList(kSettleField, texts("SELECT FSettCode FROM GLSettle ORDER BY rowid"), 0);
-    m_rows->setF7Handler([this](int r, int field, QLineEdit* box) { conditionF7(r, field, box); });
+    SetVoucherConditionLists(*m_rows, db, m_periods, m_currPeriod);
+    PickOnVoucherConditions(*m_rows);
 
     connect(m_startPeriod, &QLineEdit::editingFinished, this, [this] { startPeriodChanged(); });
     connect(m_endPeriod, &QLineEdit::editingFinished, this, [this] { endPeriodChanged(); });
@@ -271,8 +221,9 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
     connect(m_lookEndAcct, &QPushButton::clicked, this, [this] { common::LookUpAccountIntoBox(m_endAcct, m_lookEndAcct); });
     connect(m_lookGeneralAcct, &QPushButton::clicked, this,
             [this] { common::LookUpAccountIntoBox(m_generalAcct, m_lookGeneralAcct); });
-    connect(m_lookStartObj, &QPushButton::clicked, this, [this] { lookUpItem(m_startObj, m_lookStartObj); });
-    connect(m_lookEndObj, &QPushButton::clicked, this, [this] { lookUpItem(m_endObj, m_lookEndObj); });
+    for (auto [box, look] : {std::pair{m_startObj, m_lookStartObj}, std::pair{m_endObj, m_lookEndObj}})
+        connect(look, &QPushButton::clicked, this,
+                [this, box, look] { PickItemIntoBox(box, look, m_cls->currentData().toInt()); });
 
     enableAccountScope();
     refreshDateRangeLabel();
@@ -362,43 +313,6 @@ void dlgSLFilter::itemRule() {
     for (QWidget* w : std::initializer_list<QWidget*>{m_objLabel, m_objTo, m_startObj, m_endObj, m_lookStartObj,
                                                       m_lookEndObj})
         common::EnableOrGrey(w, on);
-}
-
-void dlgSLFilter::lookUpItem(QLineEdit* box, QPushButton* button) {
-    if (!button->isChecked())
-        return;
-    button->setChecked(false);
-    box->setFocus();
-    Db* db = db::CurrentDb();
-    if (!db)
-        return;
-    QString code = box->text().trimmed();
-    bool needDetail = false;
-    if (db::PickItemOfClass(*db, m_cls->currentData().toInt(), code, needDetail))
-        box->setText(code);
-}
-
-void dlgSLFilter::conditionF7(int row, int field, QLineEdit* box) {
-    (void)row;
-    if (field == kExpField) {
-        const int start = box->selectionStart();
-        const int length = box->selectedText().size();
-        const QString chosen = common::PickStandardDescription();
-        if (chosen.trimmed().isEmpty())
-            return;
-        QString text = box->text();
-        if (start >= 0)
-            text.replace(start, length, chosen);
-        else
-            text.insert(box->cursorPosition(), chosen);
-        box->setText(text);
-    } else if (field == kAccountField) {
-        auto* button = new QPushButton(this);
-        button->setCheckable(true);
-        button->setChecked(true);
-        common::LookUpAccountIntoBox(box, button);
-        button->deleteLater();
-    }
 }
 
 SubLedgerFilter dlgSLFilter::filter() const {

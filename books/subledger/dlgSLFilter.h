@@ -91,8 +91,6 @@ private:
     void unpostedClicked(bool on);
     void enableAccountScope();
     void itemRule();
-    void lookUpItem(QLineEdit* box, QPushButton* button);
-    void conditionF7(int row, int field, QLineEdit* box);
     void ok();
 
     QTabBar* m_tabs = nullptr;

@@ -2,9 +2,10 @@
 
 #include "admin/admin_globals.h"
 #include "admin/rights.h"
-#include "books/subledger/dlgSLFilter.h"
 #include "books/shell/dlgSubLdg.h"
 #include "books/shell/ledger_helpers.h"
+#include "books/shell/page_moves.h"
+#include "books/subledger/dlgSLFilter.h"
 #include "books/subledger/subledger_pages.h"
 #include "books/subledger/subledger_print.h"
 #include "books/subledger/subledger_tables.h"
@@ -15,16 +16,16 @@
 #include "common/date_helpers.h"
 #include "common/ledger_headers.h"
 #include "common/messages.h"
+#include "common/number_helpers.h"
 #include "common/progress.h"
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
 #include "db/account_codes.h"
 #include "db/calendar.h"
-#include "common/number_helpers.h"
 #include "db/current_db.h"
 #include "db/db_utils.h"
-#include "db/glpref.h"
 #include "db/gloptions.h"
+#include "db/glpref.h"
 #include "db/oplog.h"
 #include "db/scratch_db.h"
 #include "platform/command_bar/command_bar.h"
@@ -97,6 +98,7 @@ BookWindowSetup SubLedgerSetup() {
     // Printing on forms comes with its own module: until it is installed
     // the window has no such item.
     s.tools.notePrint = bool(Hooks().noteType);
+    s.pageMoves = BookPageMoves(PageMoveKind::LedgerAccount);
     return s;
 }
 
@@ -545,11 +547,10 @@ QString frmSubLdg::accountLabel() const {
 }
 
 void frmSubLdg::setLabels() {
-    QString period = u("会计期间：") + QString::number(db::GetPrefOfDatabase(db(), 5).toInt()) + u("年第") +
-                     QString::number(m_run.startPeriod) + u("期");
-    if (m_run.endPeriod != m_run.startPeriod)
-        period += u("至第") + QString::number(m_run.endPeriod) + u("期");
-    lblPeriod->setText(period);
+    // Named as every book names a period ("2026年1月至3月").
+    db::AccountSetCalendar calendar(db());
+    lblPeriod->setText(u("会计期间：") +
+                       common::PeriodRangeCaption(calendar, 0, m_run.startPeriod, m_run.endPeriod, true));
     QString cy;
     switch (m_run.currencyMode) {
     case CurrencyMode::All: cy = u("(所有币别)"); break;
@@ -816,27 +817,9 @@ QString frmSubLdg::bodyRowText(const SubLedgerLine& l, bool print, QColor* back)
 
 // --- pages ---------------------------------------------------------------------
 
-bool frmSubLdg::hasPreviousPage() const {
-    return m_pageIndex > 0 && m_pageIndex < int(m_pages.size());
-}
-
-bool frmSubLdg::hasNextPage() const {
-    return m_pageIndex >= 0 && m_pageIndex + 1 < int(m_pages.size());
-}
-
 bool frmSubLdg::movePage(const QString& move) {
-    if (m_pages.empty())
-        return false;
-    int to = m_pageIndex;
-    if (move == QLatin1String("First"))
-        to = 0;
-    else if (move == QLatin1String("Prev"))
-        to = m_pageIndex - 1;
-    else if (move == QLatin1String("Next"))
-        to = m_pageIndex + 1;
-    else if (move == QLatin1String("Last"))
-        to = int(m_pages.size()) - 1;
-    if (to < 0 || to >= int(m_pages.size()))
+    const int to = PageMoveTarget(move, m_pageIndex, int(m_pages.size()));
+    if (to < 0)
         return false;  // beyond either end: the page stays
     saveLayoutIfApplied();
     m_pageIndex = to;
@@ -971,8 +954,7 @@ bool frmSubLdg::runContentCommand(const QString& tool) {
         refreshCommand();
     } else if (tool == QLatin1String("Filter")) {
         filterCommand();
-    } else if (tool == QLatin1String("First") || tool == QLatin1String("Prev") || tool == QLatin1String("Next") ||
-               tool == QLatin1String("Last")) {
+    } else if (IsPageMove(tool)) {
         return movePage(tool);
     } else if (tool == QLatin1String("Voucher")) {
         openVoucher();
@@ -994,10 +976,8 @@ bool frmSubLdg::contentToolEnabled(const QString& tool) const {
     auto* self = const_cast<frmSubLdg*>(this);
     if (tool == QLatin1String("Filter") || tool == QLatin1String("Refresh") || tool == QLatin1String("ColWidth"))
         return true;
-    if (tool == QLatin1String("First") || tool == QLatin1String("Prev"))
-        return hasPreviousPage();
-    if (tool == QLatin1String("Next") || tool == QLatin1String("Last"))
-        return hasNextPage();
+    if (IsPageMove(tool))
+        return PageMoveEnabled(tool, m_pageIndex, int(m_pages.size()));
     if (tool == QLatin1String("Voucher"))
         return m_pageIndex >= 0 && selectedHasVoucher();
     if (tool == QLatin1String("OppAcSubLdg"))

@@ -129,8 +129,6 @@ public:
     int pageIndex() const { return m_pageIndex; }
     const std::vector<LedgerPage>& pages() const { return m_pages; }
     bool movePage(const QString& move);  // "First", "Prev", "Next", "Last"
-    bool hasPreviousPage() const;
-    bool hasNextPage() const;
     // The page's first scratch line and its line count (-1, 0 without one).
     std::int32_t pageStart() const { return m_navStart; }
     std::int32_t pageLength() const { return m_navLength; }

@@ -1,6 +1,7 @@
 #include "books/subledger/subledger_generator.h"
 
 #include "books/shell/book_settings.h"
+#include "books/shell/ledger_helpers.h"
 #include "books/shell/ledger_rows.h"
 #include "books/subledger/side_account.h"
 #include "books/subledger/subledger_pages.h"
@@ -714,7 +715,7 @@ Result<SubLedgerRun> Run::go() {
         common::ReportError(u("生成明细账时发生错误。"));
         return failed.error();
     }
-    common::SetStatusText(u("查询完毕，共") + QString::number(m_out.linesWritten) + u("条记录"));
+    ShowQueryRowCount(m_out.linesWritten);
     if (m_out.passedOverEntries > 0)
         common::ShowInfo(u("有") + QString::number(m_out.passedOverEntries) +
                          u("条分录的币别不在币别列表中，未列入明细账。"));

@@ -3,6 +3,7 @@
 #include "payroll/pay_report_window.h"
 
 #include "books/balances/balance_window_helpers.h"
+#include "books/shell/page_moves.h"
 #include "common/form_helpers.h"
 #include "common/commands/launch_plan.h"
 #include "common/export/export_protocol.h"
@@ -197,7 +198,13 @@ void frmPayStatics::shapeGrid(LedgerGrid& grid, int rows) {
 void frmPayStatics::Build() {
     common::BeginWait();
     common::SetStatusText(u("正在统计..."));
-    auto r = m_stats.build(db(), m_filter->options());
+    const PayStatisticsOptions options = m_filter->options();
+    auto r = m_stats.build(db(), options);
+    // The page moves name the pages: items, the attribute's values or employees.
+    setPageMoves(options.kind == 2   ? books::BookPageMoves(books::PageMoveKind::PayAttribute,
+                                                            PayStatistics::attributeCaption(options.attribute))
+                 : options.kind == 3 ? books::BookPageMoves(books::PageMoveKind::Employee)
+                                     : books::BookPageMoves(books::PageMoveKind::PayAccount));
     common::SetStatusText(u("就绪"));
     common::EndWait();
     // The print rows point into the statistics just rebuilt.

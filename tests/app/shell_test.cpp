@@ -436,6 +436,7 @@ public:
     bool childCommandEnabled(const QString& command) const override { return enabled.contains(command); }
     CommandBar* childBar() override { return &bar; }
     common::ToolbarKind toolbarKind() const override { return common::ToolbarKind::Entry; }
+    common::PageMoveTexts pageMoveTexts() const override { return moves; }
     void setEnabledCommands(QStringList now) {
         enabled = std::move(now);
         notifyChildCommandsChanged();
@@ -443,6 +444,7 @@ public:
     QStringList enabled;
     QStringList commands;
     CommandBar bar;
+    common::PageMoveTexts moves;
 };
 
 // Whether every frame tool of that name (menus and tool bars) is enabled.
@@ -491,6 +493,31 @@ TEST_F(Shell, FrameButtonsRunTheActiveChildsCommandAndItsBarIsMergedWhileActive)
         EXPECT_FALSE(FrameToolEnabled(frame->bar(), tool)) << tool;
     frame->bar().tool("Standard", "Print")->trigger();
     EXPECT_EQ(child->commands.size(), 7);  // the navigator has no print
+}
+
+// The page moves take the names the active window gives its pages, and the
+// frame's own again when a window without them is active.
+TEST_F(Shell, PageMovesCarryTheActiveWindowsNamesForItsPages) {
+    auto* child = new RecordingWindow({"First", "Next"});
+    child->moves.captions = {QString::fromUtf8("第一科目(&I)"), QString::fromUtf8("上一科目(&P)"),
+                             QString::fromUtf8("下一科目(&N)"), QString::fromUtf8("最末科目(&L)")};
+    child->moves.tips = {QString::fromUtf8("第一科目"), QString::fromUtf8("上一科目"), QString::fromUtf8("下一科目"),
+                         QString::fromUtf8("最末科目")};
+    child->moves.status[3] = QString::fromUtf8("显示最末一个科目");
+    QMdiSubWindow* sub = frame->mdiArea()->addSubWindow(child);
+    sub->show();
+    frame->mdiArea()->setActiveSubWindow(sub);
+    EXPECT_EQ(frame->bar().caption("mnuView", "First"), QString::fromUtf8("第一科目(&I)"));
+    EXPECT_EQ(frame->bar().caption("mnuView", "Last"), QString::fromUtf8("最末科目(&L)"));
+    EXPECT_EQ(frame->btnMoveNextLdg()->toolTip(), QString::fromUtf8("下一科目"));
+    EXPECT_EQ(frame->btnMoveLastLdg()->statusTip(), QString::fromUtf8("显示最末一个科目"));
+    frame->bar().tool("mnuView", "Next")->trigger();
+    EXPECT_EQ(child->commands, QStringList{"Next"});
+
+    frame->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(navigator()->parentWidget()));
+    EXPECT_EQ(frame->bar().caption("mnuView", "First"), QString::fromUtf8("第一页"));
+    EXPECT_EQ(frame->btnMoveNextLdg()->toolTip(), QString::fromUtf8("下页"));
+    EXPECT_TRUE(frame->btnMoveLastLdg()->statusTip().isEmpty());
 }
 
 // A child with its own print, preview or print set-up (the book windows,

@@ -213,6 +213,8 @@ TEST_F(BalanceBooks, VoucherCellListsPostedVouchersOfTheAccountBranch) {
 TEST_F(BalanceBooks, GeneralLedgerWithoutTheAccountRightMasksAmounts) {
     balanceRow(3, "1002", yuan(100), yuan(50), yuan(20), yuan(50), yuan(20), yuan(130));
     admin::AcctRightsOn = true;
+    // No window of the program takes an account right away (the account
+    // rights are granted with every new account): the row goes by hand.
     if (db->tableExists("GLAcctRight")) {
         ASSERT_TRUE(db->exec("DELETE FROM GLAcctRight WHERE FAcctID = '1002'").ok());
     }

@@ -4,6 +4,7 @@
 // export fields.
 #include "tests/books/ledger_fixture.h"
 #include "tests/support/painted_cells.h"
+#include "tests/books/book_window_helpers.h"
 
 #include "admin/manager_db.h"
 #include "admin/rights.h"
@@ -24,6 +25,7 @@
 #include "platform/ledger_grid/ledger_grid.h"
 #include "common/ledger_layouts.h"
 #include "common/note_print_setup.h"
+#include "common/progress.h"
 #include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_page_source.h"
 #include "platform/ledger_grid/ledger_print_layout.h"
@@ -47,36 +49,6 @@ namespace {
 QString u(const char* s) {
     return QString::fromUtf8(s);
 }
-
-// Answers the next modal dialog with the named button, after `prepare`.
-void PressInNextModal(const char* button, std::function<void(QWidget*)> prepare = {}) {
-    QTimer::singleShot(0, [button, prepare] {
-        QWidget* w = QApplication::activeModalWidget();
-        ASSERT_TRUE(w);
-        if (prepare)
-            prepare(w);
-        auto* b = w->findChild<QPushButton*>(QString::fromLatin1(button));
-        ASSERT_TRUE(b);
-        b->click();
-    });
-}
-
-struct RecordingHost : LedgerPrintHost {
-    std::vector<std::pair<const LedgerGrid*, int>> actions;
-    bool pageSetup(LedgerGrid&) override { return true; }
-    bool print(LedgerGrid& grid, int action) override {
-        actions.emplace_back(&grid, action);
-        return true;
-    }
-    void preview(LedgerGrid& grid) override { actions.emplace_back(&grid, PrintAction::Preview); }
-    void previewPages(LedgerPageSource& source, QWidget*) override {
-        sheets = source.pageCount();
-        firstSheet = sheets > 0 ? source.page(0).allTexts() : QStringList();
-        lastSheet = sheets > 0 ? source.page(sheets - 1).allTexts() : QStringList();
-    }
-    int sheets = 0;
-    QStringList firstSheet, lastSheet;
-};
 
 class BalanceWindows : public test::LedgerFixture {
 protected:
@@ -125,48 +97,9 @@ protected:
             out.push_back(int(q->getInt(0)));
         return out;
     }
-    // A clerk with only the given rights of object type 110, logged on.
-    void logOnAsClerk(std::initializer_list<std::pair<int, int>> rights) {
-        admin::NewUser clerk;
-        clerk.name = QStringLiteral("clerk");
-        clerk.securityCode = QStringLiteral("code-clerk");
-        clerk.group = 1;
-        ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
-        for (const auto& [object, mask] : rights)
-            ASSERT_TRUE(db->exec("INSERT INTO GLUserAccess SELECT FbinPID, 110, ?, ? FROM SysUsers WHERE FUser = 'clerk'",
-                                 {object, mask})
-                            .ok());
-        ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
-        db = db::CurrentDb();
-    }
     QStringList rowCells(LedgerGrid& g, int row) { return g.rowCells(row); }
-    // Registers a form of one head and one detail field for the document
-    // type and binds the type to it (switched off).
-    void registerForm(const QString& type, const char* layoutType, const char* headField, const char* detailField) {
-        note::NoteLayout l;
-        l.name = QStringLiteral("form") + type;
-        l.typeCode = QString::fromLatin1(layoutType);
-        l.detailRows = 20;
-        note::NoteObject o;
-        o.name = QString::fromLatin1(headField);
-        o.w = 800;
-        o.h = 50;
-        l.objects.push_back(o);
-        o.name = QString::fromLatin1(detailField);
-        o.y = 200;
-        o.detail = true;
-        l.objects.push_back(o);
-        const QString file = path(l.name + QStringLiteral(".ndf"));
-        ASSERT_TRUE(note::WriteNoteLayoutFile(file, l).ok());
-        ASSERT_TRUE(voucher::RegisterNoteFile(*db, l.name, file, l.name)) << ui.prompts().join("|").toStdString();
-        ASSERT_TRUE(db->exec("UPDATE GLNoteType SET FNotePrintID = (SELECT FID FROM GLNoteFile WHERE FName = ?) "
-                             "WHERE FCode = ?",
-                             {l.name, type})
-                        .ok());
-    }
-
     std::vector<std::unique_ptr<QWidget>> opened;
-    RecordingHost host;
+    test::RecordingPrintHost host;
 
 private:
     LedgerPrintHost* m_previousHost = nullptr;
@@ -174,12 +107,12 @@ private:
 };
 
 TEST_F(BalanceWindows, AccountBalanceFromTheNavigatorLogsAndListsRows) {
-    PressInNextModal("btnCancel");
+    test::PressInNextModal("btnCancel");
     EXPECT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWAcctBal")));
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(logStates("F004016"), (std::vector<int>{1, 2}));
 
-    PressInNextModal("btnOK");
+    test::PressInNextModal("btnOK");
     EXPECT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWAcctBal")));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(logStates("F004016"), (std::vector<int>{1, 2, 1, 3}));
@@ -210,7 +143,7 @@ TEST_F(BalanceWindows, OpenersRefuseWithoutTheRight) {
 TEST_F(BalanceWindows, WithoutThePrintRightPrintAndExportAreOff) {
     logOnAsClerk({{10, 2}, {1, 2}, {9, 2}});
     for (const char* command : {"mnuWGenLdg", "mnuWAcctBal", "mnuWTrailBal"}) {
-        PressInNextModal("btnOK");
+        test::PressInNextModal("btnOK");
         common::RunGroupCommand(QStringLiteral("Account"), QString::fromLatin1(command));
     }
     ASSERT_EQ(opened.size(), 3u);
@@ -224,7 +157,7 @@ TEST_F(BalanceWindows, WithoutThePrintRightPrintAndExportAreOff) {
 
 TEST_F(BalanceWindows, AccountBalanceDoubleClickOpensThePresetDetailLedger) {
     ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
-    PressInNextModal("btnOK");
+    test::PressInNextModal("btnOK");
     OpenAccountBalanceSheet();
     ASSERT_EQ(opened.size(), 1u);
     auto* w = static_cast<frmAcctBal*>(opened[0].get());
@@ -249,9 +182,9 @@ TEST_F(BalanceWindows, EnterOnARowOpensOneDetailLedger) {
     // The grid reports Enter on a body row as a double click; a second
     // handler of the key would open a second ledger.
     ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
-    PressInNextModal("btnOK");
+    test::PressInNextModal("btnOK");
     OpenAccountBalanceSheet();
-    PressInNextModal("btnOK");
+    test::PressInNextModal("btnOK");
     OpenGeneralLedger();
     ASSERT_EQ(opened.size(), 2u);
     for (int i = 0; i < 2; ++i) {
@@ -274,7 +207,7 @@ TEST_F(BalanceWindows, GeneralLedgerDatesAndAmountsShowWholeAtEveryFontSize) {
     voucher(1, 3, {{"100201", 1234567890123.45, 0, u("增资")}, {"6001", 0, 1234567890123.45, u("增资")}});
     post(1);
     ASSERT_TRUE(db::SetOption(QStringLiteral("GL_MasOverLongNumInLdg"), 0));
-    PressInNextModal("btnOK");
+    test::PressInNextModal("btnOK");
     OpenGeneralLedger();
     ASSERT_EQ(opened.size(), 1u);
     auto* w = static_cast<frmGenLdg*>(opened[0].get());
@@ -295,7 +228,7 @@ TEST_F(BalanceWindows, GeneralLedgerDatesAndAmountsShowWholeAtEveryFontSize) {
 }
 
 TEST_F(BalanceWindows, GeneralLedgerPrintedByAccountNamesEachPagesAccount) {
-    PressInNextModal("btnOK", [](QWidget* d) { d->findChild<QCheckBox*>("chkPrintByPage")->setChecked(true); });
+    test::PressInNextModal("btnOK", [](QWidget* d) { d->findChild<QCheckBox*>("chkPrintByPage")->setChecked(true); });
     OpenGeneralLedger();
     ASSERT_EQ(opened.size(), 1u);
     auto* w = static_cast<frmGenLdg*>(opened[0].get());
@@ -324,7 +257,7 @@ TEST_F(BalanceWindows, GeneralLedgerPrintedByAccountNamesEachPagesAccount) {
 TEST_F(BalanceWindows, GeneralLedgerPagesKeepTheFontSizeOfTheLastPreview) {
     for (const bool byAccount : {false, true}) {
         SCOPED_TRACE(byAccount);
-        PressInNextModal("btnOK",
+        test::PressInNextModal("btnOK",
                          [byAccount](QWidget* d) { d->findChild<QCheckBox*>("chkPrintByPage")->setChecked(byAccount); });
         OpenGeneralLedger();
         auto* w = static_cast<frmGenLdg*>(opened.back().get());
@@ -351,11 +284,11 @@ TEST_F(BalanceWindows, GeneralLedgerPagesKeepTheFontSizeOfTheLastPreview) {
 // Print set-up: the form set-up on the general ledger's document type
 // while its forms are in use.
 TEST_F(BalanceWindows, PrintSetupWithFormsInUseOpensTheFormSetupOfTheType) {
-    ASSERT_NO_FATAL_FAILURE(registerForm(kGeneralLedgerNoteType, "3", "ACCTNAME", "EXP"));
+    ASSERT_NO_FATAL_FAILURE(registerForm(kGeneralLedgerNoteType, "3", {"ACCTNAME"}, {"EXP"}, 20));
     common::SetNoteTypeInUse(*db, kGeneralLedgerNoteType, true);
     ASSERT_TRUE(common::PrepareNotePrint(*db, kGeneralLedgerNoteType, false));
     const std::int32_t type = common::NoteTypeId;
-    PressInNextModal("btnOK");
+    test::PressInNextModal("btnOK");
     OpenGeneralLedger();
     auto* w = static_cast<frmGenLdg*>(opened.back().get());
     common::NoteTypeId = 0;
@@ -372,7 +305,7 @@ TEST_F(BalanceWindows, PrintSetupWithFormsInUseOpensTheFormSetupOfTheType) {
 }
 
 TEST_F(BalanceWindows, TrialBalanceExportsTenFields) {
-    PressInNextModal("btnOK");
+    test::PressInNextModal("btnOK");
     OpenTrialBalance();
     ASSERT_EQ(opened.size(), 1u);
     auto* w = static_cast<frmTrialBal*>(opened[0].get());
@@ -384,6 +317,33 @@ TEST_F(BalanceWindows, TrialBalanceExportsTenFields) {
     w->ExpData_LoadData(1, row);
     EXPECT_EQ(std::get<QString>(row.value(3)), "1002");
     EXPECT_EQ(w->screenGrid().cellText(w->screenGrid().rows(), 2), u("    合  计"));
+}
+
+// The status bar counts the rows the book shows under its headings, never
+// the count of the window queried before; the period is named as every book
+// names it.
+TEST_F(BalanceWindows, TheStatusBarCountsTheRowsShownAndThePeriodIsNamedAlike) {
+    for (const char* command : {"mnuWTrailBal", "mnuWAcctBal"}) {
+        SCOPED_TRACE(command);
+        common::SetStatusText(u("查询完毕，共99条记录"));
+        test::PressInNextModal("btnOK");
+        ASSERT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QString::fromLatin1(command)));
+        auto* w = static_cast<BookWindow*>(opened.back().get());
+        const LedgerGrid& g = w->screenGrid();
+        ASSERT_GT(g.rows(), g.fixedRows());
+        EXPECT_EQ(ui.statusText(), u("查询完毕，共%1条记录").arg(g.rows() - g.fixedRows()));
+        EXPECT_EQ(w->periodLabel()->text(), u("会计期间：2024年1月"));
+    }
+    // The detail ledger of the account balance sheet's row names its range
+    // the same way.
+    ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
+    LedgerGrid& g = static_cast<BookWindow*>(opened.back().get())->screenGrid();
+    g.setCurrentRow(g.fixedRows() + 1);
+    Q_EMIT g.rowDoubleClicked(g.fixedRows() + 1);
+    ASSERT_EQ(OpenSubLedgerCount, 1);
+    auto* detail = qobject_cast<frmSubLdg*>(opened.back().get());
+    ASSERT_TRUE(detail);
+    EXPECT_EQ(detail->periodLabel()->text(), u("会计期间：2024年1月"));
 }
 
 // Each book prints on its own document type's form once a layout is
@@ -404,25 +364,27 @@ TEST_F(BalanceWindows, PreprintedFormsOnceTheTypeHasALayout) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.command);
-        PressInNextModal("btnOK");
+        test::PressInNextModal("btnOK");
         ASSERT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QString::fromLatin1(c.command)));
         auto* w = static_cast<BookWindow*>(opened.back().get());
         w->BarBandOpen(QStringLiteral("mnuFile"));
         EXPECT_TRUE(w->bar()->isVisible(QStringLiteral("mnuFile"), QStringLiteral("UseNotePrint")));
         EXPECT_FALSE(w->toolEnabled(QStringLiteral("UseNotePrint")));
 
-        ASSERT_NO_FATAL_FAILURE(registerForm(c.type, c.layoutType, c.headField, c.detailField));
+        ASSERT_NO_FATAL_FAILURE(registerForm(c.type, c.layoutType, {QString::fromLatin1(c.headField)},
+                                             {QString::fromLatin1(c.detailField)}, 20));
         w->BarBandOpen(QStringLiteral("mnuFile"));
         ASSERT_TRUE(w->toolEnabled(QStringLiteral("UseNotePrint")));
         ASSERT_TRUE(w->Bar_Click(QStringLiteral("UseNotePrint")));
         EXPECT_TRUE(common::PrepareNotePrint(*db, c.type, false));
 
         host.actions.clear();
-        host.firstSheet.clear();
+        host.sheets.clear();
         ASSERT_TRUE(w->Bar_Click(QStringLiteral("PrintPre")));
         EXPECT_TRUE(host.actions.empty());  // no grid print
-        const QString sheet = host.firstSheet.join(QLatin1Char('|'));
-        EXPECT_TRUE(host.firstSheet.contains(u(c.expected))) << sheet.toStdString();
+        ASSERT_FALSE(host.sheets.empty());
+        const QString sheet = host.sheets.front().join(QLatin1Char('|'));
+        EXPECT_TRUE(host.sheets.front().contains(u(c.expected))) << sheet.toStdString();
         // Every field is answered: no field prints its own name.
         EXPECT_FALSE(sheet.contains(QString::fromLatin1(c.headField))) << sheet.toStdString();
         EXPECT_FALSE(sheet.contains(QString::fromLatin1(c.detailField))) << sheet.toStdString();
@@ -432,11 +394,11 @@ TEST_F(BalanceWindows, PreprintedFormsOnceTheTypeHasALayout) {
 // Printed by account, the general ledger's form gives each account its own
 // record: its sheets name that account in the head.
 TEST_F(BalanceWindows, GeneralLedgerFormsByAccountStartARecordPerAccount) {
-    ASSERT_NO_FATAL_FAILURE(registerForm(kGeneralLedgerNoteType, "3", "ACCTNAME", "EXP"));
+    ASSERT_NO_FATAL_FAILURE(registerForm(kGeneralLedgerNoteType, "3", {"ACCTNAME"}, {"EXP"}, 20));
     common::SetNoteTypeInUse(*db, kGeneralLedgerNoteType, true);
     for (const bool byAccount : {false, true}) {
         SCOPED_TRACE(byAccount);
-        PressInNextModal("btnOK",
+        test::PressInNextModal("btnOK",
                          [byAccount](QWidget* d) { d->findChild<QCheckBox*>("chkPrintByPage")->setChecked(byAccount); });
         OpenGeneralLedger();
         auto* w = static_cast<frmGenLdg*>(opened.back().get());
@@ -445,14 +407,14 @@ TEST_F(BalanceWindows, GeneralLedgerFormsByAccountStartARecordPerAccount) {
             if (const QString code = w->book().bodyCells(r).value(4).trimmed(); !code.isEmpty() && !accounts.contains(code))
                 accounts << code;
         ASSERT_GE(accounts.size(), 2);
-        host.sheets = 0;
+        host.sheets.clear();
         ASSERT_TRUE(w->Bar_Click(QStringLiteral("PrintPre")));
         // Each account has a few rows: one sheet holds all of them, or one
         // account's rows.
-        EXPECT_EQ(host.sheets, byAccount ? int(accounts.size()) : 1) << accounts.join(",").toStdString();
-        EXPECT_TRUE(host.firstSheet.contains(u("银行存款"))) << host.firstSheet.join("|").toStdString();
+        ASSERT_EQ(int(host.sheets.size()), byAccount ? int(accounts.size()) : 1) << accounts.join(",").toStdString();
+        EXPECT_TRUE(host.sheets.front().contains(u("银行存款"))) << host.sheets.front().join("|").toStdString();
         if (byAccount) {
-            EXPECT_FALSE(host.lastSheet.contains(u("银行存款"))) << host.lastSheet.join("|").toStdString();
+            EXPECT_FALSE(host.sheets.back().contains(u("银行存款"))) << host.sheets.back().join("|").toStdString();
         }
         opened.clear();
     }

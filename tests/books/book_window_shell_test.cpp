@@ -86,17 +86,6 @@ protected:
         InstallLedgerPrintHost(previousHost);
         LedgerFixture::TearDown();
     }
-    // A clerk of the ordinary users' group: no right of the general books.
-    void logOnAsClerk() {
-        admin::NewUser clerk;
-        clerk.name = QStringLiteral("clerk");
-        clerk.securityCode = QStringLiteral("code-clerk");
-        clerk.group = 1;
-        ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
-        ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
-        db = db::CurrentDb();
-        ASSERT_FALSE(admin::HasAccess(110, 4, 256, false));
-    }
     std::vector<int> states(const char* id) {
         std::vector<int> out;
         auto q = db->prepare(QStringLiteral("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY rowid"));
@@ -112,7 +101,8 @@ protected:
 };
 
 TEST_F(BookShell, NoPrintRightAskedAndTheRightCanChangeWhileOpen) {
-    logOnAsClerk();
+    logOnAsClerk();  // of the ordinary users' group: no right of the general books
+    ASSERT_FALSE(admin::HasAccess(110, 4, 256, false));
     window = std::make_unique<TestBookWindow>(*db);
     window->show();
     ui.clearRecords();

@@ -367,7 +367,14 @@ TEST_F(ItemDetail, WindowBeepsPastTheLastPageAndLeavesNoWorkTable) {
         EXPECT_TRUE(w.toolEnabled("Prev"));
         EXPECT_FALSE(w.toolEnabled("Next"));
         EXPECT_FALSE(w.toolEnabled("Last"));
-        EXPECT_EQ(w.itemLabel()->text(), QStringLiteral("客户:01 - 客户01"));
+        EXPECT_EQ(w.classLabel()->text(), QStringLiteral("客户:"));
+        EXPECT_EQ(w.itemLabel()->text(), QStringLiteral("01 - 客户01"));
+        // The page moves are named by the class.
+        const common::PageMoveTexts moves = w.pageMoveTexts();
+        EXPECT_EQ(moves.captions[0], QStringLiteral("第一客户(&D)"));
+        EXPECT_EQ(moves.captions[3], QStringLiteral("最末客户(&L)"));
+        EXPECT_EQ(moves.tips[1], QStringLiteral("上一客户"));
+        EXPECT_EQ(moves.status[3], QStringLiteral("显示最后一个客户的明细表"));
         w.close();
         EXPECT_EQ(tempTables(), 0);
     }

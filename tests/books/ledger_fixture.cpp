@@ -1,11 +1,19 @@
 #include "tests/books/ledger_fixture.h"
 
+#include "admin/access_manager.h"
+#include "admin/manager_db.h"
+#include "admin/users_groups.h"
 #include "books/shell/ledger_helpers.h"
 #include "books/subledger/subledger_tables.h"
 #include "db/scratch_db.h"
 #include "period/posting_run.h"
+#include "platform/note_print/note_layout.h"
+#include "voucher/print/dlgNotePrintSetup.h"
+#include "voucher/print/note_setup.h"
 #include "voucher/store/voucher_store.h"
 
+#include <QListWidget>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace qb::test {
@@ -87,6 +95,73 @@ void LedgerFixture::balanceRow(int period, const QString& acct, Money beg, Money
                       "FDebit, FCredit, FYtdDebit, FYtdCredit, FEndBal) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?)",
                       {period, acct, cls, obj, cy, beg, debit, credit, ytdDebit, ytdCredit, end});
     ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+}
+
+void LedgerFixture::logOnAsClerk(std::initializer_list<std::pair<int, int>> rights) {
+    admin::NewUser clerk;
+    clerk.name = QStringLiteral("clerk");
+    clerk.securityCode = QStringLiteral("code-clerk");
+    clerk.group = 1;
+    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+    if (rights.size() > 0) {
+        auto subject = admin::UserSubject(*db, clerk.name);
+        ASSERT_TRUE(subject.ok());
+        std::set<admin::AccessTriple> grant;
+        for (const auto& [object, mask] : rights)
+            grant.insert(std::make_tuple(110, object, mask));
+        auto saved = admin::SaveAccess(*db, *subject, grant, {});
+        ASSERT_TRUE(saved.ok()) << saved.error().text.toStdString();
+    }
+    ASSERT_TRUE(logOnAndOpen(file, clerk.name)) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    ui.clearRecords();
+}
+
+void LedgerFixture::registerForm(const QString& type, const char* layoutType, const QStringList& head,
+                                 const QStringList& detail, int rows) {
+    note::NoteLayout l;
+    l.name = QStringLiteral("form") + type;
+    l.typeCode = QString::fromLatin1(layoutType);
+    l.detailRows = rows;
+    int y = 0;
+    for (const QString& name : head) {
+        note::NoteObject o;
+        o.name = name;
+        o.y = y += 60;
+        o.w = 800;
+        o.h = 50;
+        l.objects.push_back(o);
+    }
+    int x = 0;
+    for (const QString& name : detail) {
+        note::NoteObject o;
+        o.name = name;
+        o.x = x += 900;
+        o.y = 600;
+        o.w = 800;
+        o.h = 50;
+        o.detail = true;
+        l.objects.push_back(o);
+    }
+    const QString file = path(l.name + QStringLiteral(".ndf"));
+    ASSERT_TRUE(note::WriteNoteLayoutFile(file, l).ok());
+    ASSERT_TRUE(voucher::RegisterNoteFile(*db, l.name, file, l.name)) << ui.prompts().join("|").toStdString();
+    // The form set-up: the document type, then its form.
+    const auto typeId = db->scalar("SELECT FID FROM GLNoteType WHERE FCode = ?", {type});
+    ASSERT_TRUE(typeId.ok() && !typeId->isMissing()) << type.toStdString();
+    voucher::dlgNotePrintSetup setup(*db);
+    QListWidget* types = setup.lstNoteType();
+    for (int i = 0; i < types->count(); ++i)
+        if (types->item(i)->data(Qt::UserRole).toLongLong() == typeId->toInt())
+            types->setCurrentRow(i);
+    QListWidget* forms = setup.lstNotePrint();
+    const auto found = forms->findItems(l.name, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << l.name.toStdString();
+    forms->setCurrentItem(found.front());
+    setup.btnOK()->click();
+    ASSERT_EQ(db->scalar("SELECT FNotePrintID FROM GLNoteType WHERE FCode = ?", {type})->toInt(),
+              found.front()->data(Qt::UserRole).toLongLong());
+    ui.clearRecords();
 }
 
 books::SubLedgerFilter LedgerFixture::filter(const QString& from, const QString& to, int start, int end) const {

@@ -7,7 +7,10 @@
 #include "books/subledger/subledger_generator.h"
 #include "tests/voucher/store_fixture.h"
 
+#include <QStringList>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace qb::test {
 
@@ -47,6 +50,18 @@ protected:
     void balanceRow(int period, const QString& acct, Money beg, Money debit, Money credit, Money ytdDebit,
                     Money ytdCredit, Money end, const QString& cy = QStringLiteral("RMB"), int cls = 0,
                     const QString& obj = QStringLiteral("*"));
+
+    // Makes the ordinary user "clerk" through the users window's code,
+    // grants him the rights (object type 110, object, mask) through the
+    // rights window's code, and logs him on.
+    void logOnAsClerk(std::initializer_list<std::pair<int, int>> rights = {});
+
+    // A pre-printed form of the document type `type` (layout type
+    // `layoutType`) with head and detail fields of `rows` lines, written to
+    // a file, registered and bound to the type through the form set-up's
+    // code (switched off).
+    void registerForm(const QString& type, const char* layoutType, const QStringList& head, const QStringList& detail,
+                      int rows);
 
     // A filter over one account (or a range) in base currency.
     books::SubLedgerFilter filter(const QString& from, const QString& to, int start, int end) const;

@@ -2,6 +2,7 @@
 // and delete, a set made with the older table), the generator's rows and
 // columns, the list and query dialog and the window offscreen.
 #include "tests/books/qty_ledger_fixture.h"
+#include "tests/books/book_window_helpers.h"
 
 #include "admin/account_set.h"
 #include "basedata/condition_rows.h"
@@ -50,34 +51,18 @@ QStringList rowTexts(const std::vector<McEditRow>& rows) {
     return out;
 }
 
-// Keeps the pre-printed sheets a preview hands over.
-struct SheetHost : LedgerPrintHost {
-    bool pageSetup(LedgerGrid&) override { return true; }
-    bool print(LedgerGrid&, int) override {
-        ++gridPrints;
-        return true;
-    }
-    void preview(LedgerGrid&) override { ++gridPrints; }
-    void previewPages(LedgerPageSource& source, QWidget*) override {
-        sheets.clear();
-        for (int i = 0; i < source.pageCount(); ++i)
-            sheets.push_back(source.page(i).allTexts());
-    }
-    int gridPrints = 0;
-    std::vector<QStringList> sheets;
-};
-
 class MultiColumn : public test::QtyLedgerFixture {
 protected:
     void SetUp() override {
         QtyLedgerFixture::SetUp();
         if (HasFatalFailure())
             return;
+        // The sub-accounts of 2241 are kept without quantities.
+        changeAccount("2241", [](basedata::AccountRecord& a) { a.qtyAux = false; });
         for (const char* c : {"660201", "660202"})
-            account(QString::fromLatin1(c), "D");
+            addAccount(QString::fromLatin1(c), "D");
         for (const char* c : {"224101", "224102"})
-            account(QString::fromLatin1(c), "C");
-        ASSERT_TRUE(db->exec("UPDATE GLAcct SET FQtyAux = 0 WHERE FAcctID = '2241'").ok());
+            addAccount(QString::fromLatin1(c), "C");
         ui.clearRecords();
     }
     std::int32_t define(const QString& ledger, const std::vector<McEditRow>& rows, std::int32_t cls = 0) {
@@ -121,42 +106,6 @@ protected:
             out.push_back(l);
         }
         return out;
-    }
-    // A pre-printed form of the type: head fields, then detail fields of
-    // `rows` lines; bound to the type, switched off.
-    void registerForm(const QString& type, const char* layoutType, const QStringList& head, const QStringList& detail,
-                      int rows) {
-        note::NoteLayout l;
-        l.name = QStringLiteral("form") + type;
-        l.typeCode = QString::fromLatin1(layoutType);
-        l.detailRows = rows;
-        int y = 0;
-        for (const QString& name : head) {
-            note::NoteObject o;
-            o.name = name;
-            o.y = y += 60;
-            o.w = 800;
-            o.h = 50;
-            l.objects.push_back(o);
-        }
-        int x = 0;
-        for (const QString& name : detail) {
-            note::NoteObject o;
-            o.name = name;
-            o.x = x += 900;
-            o.y = 600;
-            o.w = 800;
-            o.h = 50;
-            o.detail = true;
-            l.objects.push_back(o);
-        }
-        const QString file = path(l.name + QStringLiteral(".ndf"));
-        ASSERT_TRUE(note::WriteNoteLayoutFile(file, l).ok());
-        ASSERT_TRUE(voucher::RegisterNoteFile(*db, l.name, file, l.name)) << ui.prompts().join("|").toStdString();
-        ASSERT_TRUE(db->exec("UPDATE GLNoteType SET FNotePrintID = (SELECT FID FROM GLNoteFile WHERE FName = ?) "
-                             "WHERE FCode = ?",
-                             {l.name, type})
-                        .ok());
     }
     dlgListMCLdg* dialogFor(std::int32_t id) {
         auto* d = new dlgListMCLdg;
@@ -402,7 +351,7 @@ TEST_F(MultiColumn, SeparatorLinesByTheDefinitionsIntervalAndAroundTheTotals) {
 // ledger's name and column captions, and the carry lines' page sums of the
 // month's entry rows.
 TEST_F(MultiColumn, PrePrintedFormsByTheDefinitionsSides) {
-    SheetHost host;
+    test::RecordingPrintHost host;
     LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
     const std::int32_t oneSide = define("6602", {{false, "660201", "A", 0}, {false, "660202", "B", 0}});
     const std::int32_t twoSides =
@@ -421,7 +370,7 @@ TEST_F(MultiColumn, PrePrintedFormsByTheDefinitionsSides) {
     ASSERT_TRUE(w.Bar_Click(QStringLiteral("UseNotePrint")));
     EXPECT_TRUE(common::PrepareNotePrint(*db, QStringLiteral("016"), false));
     ASSERT_TRUE(w.Bar_Click(QStringLiteral("PrintPre")));
-    EXPECT_EQ(host.gridPrints, 0);
+    EXPECT_TRUE(host.actions.empty());  // no grid print
     ASSERT_GE(host.sheets.size(), 3u);
     QStringList all;
     for (const QStringList& sheet : host.sheets)

@@ -5,6 +5,7 @@
 // ledger.  Account sets are made by the program; items are posted through
 // vouchers, the rows of other currencies written as posting leaves them.
 #include "tests/books/ledger_fixture.h"
+#include "tests/books/book_window_helpers.h"
 
 #include "admin/admin_globals.h"
 #include "admin/rights.h"
@@ -271,6 +272,8 @@ TEST_F(ItemLedger, AllCurrenciesInColumns) {
 
 TEST_F(ItemLedger, WithoutTheAccountRightAmountsAreMasked) {
     admin::AcctRightsOn = true;
+    // No window of the program takes an account right away (the account
+    // rights are granted with every new account): the row goes by hand.
     if (db->tableExists("GLAcctRight")) {
         ASSERT_TRUE(db->exec("DELETE FROM GLAcctRight WHERE FAcctID = '1122'").ok());
     }
@@ -344,19 +347,6 @@ TEST_F(ItemLedger, RollUpSumsDescendantsIntoTheParentAndLeavesGLObjBalAlone) {
 
 // --- Window ------------------------------------------------------------------
 
-// Answers the next modal dialog with the named button, after `prepare`.
-void PressInNextModal(const char* button, std::function<void(QWidget*)> prepare = {}) {
-    QTimer::singleShot(0, [button, prepare] {
-        QWidget* w = QApplication::activeModalWidget();
-        ASSERT_TRUE(w);
-        if (prepare)
-            prepare(w);
-        auto* b = w->findChild<QPushButton*>(QString::fromLatin1(button));
-        ASSERT_TRUE(b);
-        b->click();
-    });
-}
-
 class ItemLedgerWindow : public ItemLedger {
 protected:
     void SetUp() override {
@@ -403,7 +393,7 @@ protected:
         return out;
     }
     frmObjGenLdg* open(std::function<void(QWidget*)> prepare = {}) {
-        PressInNextModal("btnOK", std::move(prepare));
+        test::PressInNextModal("btnOK", std::move(prepare));
         common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWObjGenLdg"));
         return opened.empty() ? nullptr : static_cast<frmObjGenLdg*>(opened.back().get());
     }
@@ -530,15 +520,8 @@ TEST_F(ItemLedgerWindow, ExportHandsOverTheShownColumnsWithExactAmounts) {
 }
 
 TEST_F(ItemLedgerWindow, LauncherRefusesWithoutTheRight) {
-    admin::NewUser clerk;
-    clerk.name = QStringLiteral("clerk");
-    clerk.securityCode = QStringLiteral("code-clerk");
-    clerk.group = 1;
-    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
     // The general ledger's right is not the item ledger's.
-    ASSERT_TRUE(db->exec("INSERT INTO GLUserAccess SELECT FbinPID, 110, 1, 2 FROM SysUsers WHERE FUser = 'clerk'").ok());
-    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
-    db = db::CurrentDb();
+    logOnAsClerk({{1, 2}});
     ui.clearRecords();
     OpenItemGeneralLedger();
     ASSERT_FALSE(ui.boxes().empty());

@@ -28,11 +28,15 @@ protected:
     // 1406 > 140601 > 14060101, 14060102 and 1406 > 140602, the detail
     // accounts kept with quantities.
     void chart() {
-        for (const char* c : {"1406", "140601", "14060101", "14060102", "140602"})
-            account(QString::fromLatin1(c), "D");
-        ASSERT_TRUE(db->exec("UPDATE GLAcct SET FQtyAux = 1, FQtyUnit = 't' WHERE FAcctID IN ('14060101', "
-                             "'14060102', '140602')")
-                        .ok());
+        const auto quantities = [](basedata::AccountRecord& a) {
+            a.qtyAux = true;
+            a.qtyUnit = QStringLiteral("t");
+        };
+        addAccount("1406", "D");
+        addAccount("140601", "D");
+        addAccount("14060101", "D", quantities);
+        addAccount("14060102", "D", quantities);
+        addAccount("140602", "D", quantities);
     }
     QString dump() {
         QStringList rows;

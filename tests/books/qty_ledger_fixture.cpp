@@ -1,5 +1,7 @@
 #include "tests/books/qty_ledger_fixture.h"
 
+#include "basedata/class_maintenance.h"
+#include "basedata/item_maintenance.h"
 #include "books/shell/ledger_helpers.h"
 #include "common/ui_service.h"
 #include "db/glpref.h"
@@ -21,24 +23,66 @@ void QtyLedgerFixture::SetUp() {
     LedgerFixture::SetUp();
     if (HasFatalFailure())
         return;
-    account("1403", "D");
-    account("2241", "C");
-    account("1405", "D", false, false, 1);
-    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FQtyAux = 1, FQtyUnit = ? WHERE FAcctID = '1403'", {QStringLiteral("吨")})
-                    .ok());
-    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FQtyAux = 1, FQtyUnit = ? WHERE FAcctID = '2241'", {QStringLiteral("件")})
-                    .ok());
-    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FQtyAux = 1, FQtyUnit = ?, FAcctName = ? WHERE FAcctID = '1405'",
-                         {QStringLiteral("箱"), QStringLiteral("库存商品")})
-                    .ok());
-    ASSERT_TRUE(db->exec("UPDATE GLCls SET FQtyAux = 1 WHERE FClsID = 1").ok());
-    for (const char* c : {"01", "02", "03"})
-        ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLObj (FClsID, FObjID, FObjName, FDetail, FLevel, FUnit) "
-                             "VALUES (1, ?, ?, 1, 1, ?)",
-                             {QString::fromLatin1(c), QString(QStringLiteral("客户") + QString::fromLatin1(c)),
-                              QStringLiteral("盒")})
-                        .ok());
+    addAccount("1403", "D", [](basedata::AccountRecord& a) {
+        a.qtyAux = true;
+        a.qtyUnit = QStringLiteral("吨");
+    });
+    addAccount("2241", "C", [](basedata::AccountRecord& a) {
+        a.qtyAux = true;
+        a.qtyUnit = QStringLiteral("件");
+    });
+    addAccount("1405", "D", [](basedata::AccountRecord& a) {
+        a.name = QStringLiteral("库存商品");
+        a.classId = 1;
+        a.qtyAux = true;
+        a.qtyUnit = QStringLiteral("箱");
+    });
+    // Customers carry quantities, each in its own unit.
+    auto customers = basedata::ReadClass(*db, 1);
+    ASSERT_TRUE(customers.ok() && customers->has_value());
+    basedata::ClassRecord cls = **customers;
+    cls.qtyAux = true;
+    ASSERT_TRUE(basedata::ModifyClass(*db, cls, {}).ok());
+    for (const char* c : {"01", "02", "03"}) {
+        basedata::ItemRecord item;
+        item.classId = 1;
+        item.code = QString::fromLatin1(c);
+        item.name = QStringLiteral("客户") + item.code;
+        item.unit = QStringLiteral("盒");
+        auto refused = basedata::CheckItem(*db, item, true);
+        ASSERT_TRUE(refused.ok() && !refused->has_value()) << (refused.ok() ? (*refused)->text.toStdString() : "");
+        ASSERT_TRUE(basedata::AddItem(*db, item).ok());
+    }
     ui.clearRecords();
+}
+
+void QtyLedgerFixture::addAccount(const QString& code, const QString& dc,
+                                  const std::function<void(basedata::AccountRecord&)>& change) {
+    const QString parent = code.size() > 4 ? code.left(code.size() - 2) : QString();
+    basedata::AccountRecord a = basedata::ProposeChildAccount(*db, parent);
+    a.code = code;
+    a.name = code;
+    a.dc = dc;
+    if (parent.isEmpty())
+        a.group = code.startsWith(QLatin1Char('2')) ? 201 : 101;
+    if (change)
+        change(a);
+    auto refused = basedata::CheckAccount(*db, a, QString());
+    ASSERT_TRUE(refused.ok() && !refused->has_value()) << (refused.ok() ? (*refused)->text.toStdString() : "");
+    auto added = basedata::AddAccount(*db, a);
+    ASSERT_TRUE(added.ok()) << added.error().text.toStdString();
+}
+
+void QtyLedgerFixture::changeAccount(const QString& code,
+                                     const std::function<void(basedata::AccountRecord&)>& change) {
+    auto read = basedata::ReadAccount(*db, code);
+    ASSERT_TRUE(read.ok() && read->has_value()) << code.toStdString();
+    basedata::AccountRecord a = **read;
+    change(a);
+    auto refused = basedata::CheckAccount(*db, a, code);
+    ASSERT_TRUE(refused.ok() && !refused->has_value()) << (refused.ok() ? (*refused)->text.toStdString() : "");
+    auto changed = basedata::ModifyAccount(*db, code, a);
+    ASSERT_TRUE(changed.ok()) << changed.error().text.toStdString();
 }
 
 void QtyLedgerFixture::qtyVoucher(int period, int number, std::vector<Q> entries, int day) {

@@ -1,11 +1,15 @@
 #pragma once
 // The detail ledger's account set with quantity accounts: 1403 (debit, unit
 // 吨) and 2241 (credit, unit 件) kept with quantities, 1405 kept with
-// quantities by customer (class 1, whose items carry units), and vouchers
-// with quantities saved through SaveVoucher and posted by the posting run.
+// quantities by customer (class 1, whose items carry units), all made
+// through the base-data editors' rules, and vouchers with quantities saved
+// through SaveVoucher and posted by the posting run.
 
+#include "basedata/account_maintenance.h"
 #include "books/quantity/qty_subledger.h"
 #include "tests/books/ledger_fixture.h"
+
+#include <functional>
 
 namespace qb::test {
 
@@ -27,6 +31,14 @@ struct QtyLine {
 class QtyLedgerFixture : public LedgerFixture {
 protected:
     void SetUp() override;
+
+    // Adds an account through the account editor's rules: a sub-account
+    // starts from its parent, a first-level one from group 101 (201 for a
+    // code of class 2); `change` sets what differs.
+    void addAccount(const QString& code, const QString& dc,
+                    const std::function<void(basedata::AccountRecord&)>& change = {});
+    // Changes a stored account through the account editor's rules.
+    void changeAccount(const QString& code, const std::function<void(basedata::AccountRecord&)>& change);
 
     // A voucher line: account, debit, credit, quantity, price; `customer`
     // an item of class 1.

@@ -3,6 +3,7 @@
 // page tools, the voucher drill-down and walk with their right check,
 // printing and export, and the filter dialog's checks.
 #include "tests/books/qty_ledger_fixture.h"
+#include "tests/books/book_window_helpers.h"
 
 #include "admin/admin_globals.h"
 #include "admin/rights.h"
@@ -42,32 +43,6 @@ namespace {
 QString u(const char* s) {
     return QString::fromUtf8(s);
 }
-
-void PressInNextModal(const char* button) {
-    QTimer::singleShot(0, [button] {
-        QWidget* w = QApplication::activeModalWidget();
-        ASSERT_TRUE(w);
-        auto* b = w->findChild<QPushButton*>(QString::fromLatin1(button));
-        ASSERT_TRUE(b);
-        b->click();
-    });
-}
-
-struct RecordingHost : LedgerPrintHost {
-    std::vector<QString> titles;
-    bool pageSetup(LedgerGrid&) override { return true; }
-    bool print(LedgerGrid& grid, int) override {
-        titles.push_back(grid.textLineText(1));
-        return true;
-    }
-    void preview(LedgerGrid& grid) override { titles.push_back(grid.textLineText(1)); }
-    void previewPages(LedgerPageSource& source, QWidget*) override {
-        sheets.clear();
-        for (int i = 0; i < source.pageCount(); ++i)
-            sheets.push_back(source.page(i).allTexts());
-    }
-    std::vector<QStringList> sheets;  // the pre-printed sheets of the last preview
-};
 
 class QtySubLedgerWindow : public test::QtyLedgerFixture {
 protected:
@@ -119,45 +94,8 @@ protected:
         return -1;
     }
 
-    // A pre-printed form of the document type with head and detail fields
-    // of `rows` lines, bound to the type (switched off).
-    void registerForm(const QString& type, const char* layoutType, const QStringList& head, const QStringList& detail,
-                      int rows) {
-        note::NoteLayout l;
-        l.name = QStringLiteral("form") + type;
-        l.typeCode = QString::fromLatin1(layoutType);
-        l.detailRows = rows;
-        int y = 0;
-        for (const QString& name : head) {
-            note::NoteObject o;
-            o.name = name;
-            o.y = y += 60;
-            o.w = 800;
-            o.h = 50;
-            l.objects.push_back(o);
-        }
-        int x = 0;
-        for (const QString& name : detail) {
-            note::NoteObject o;
-            o.name = name;
-            o.x = x += 900;
-            o.y = 600;
-            o.w = 800;
-            o.h = 50;
-            o.detail = true;
-            l.objects.push_back(o);
-        }
-        const QString file = path(l.name + QStringLiteral(".ndf"));
-        ASSERT_TRUE(note::WriteNoteLayoutFile(file, l).ok());
-        ASSERT_TRUE(voucher::RegisterNoteFile(*db, l.name, file, l.name)) << ui.prompts().join("|").toStdString();
-        ASSERT_TRUE(db->exec("UPDATE GLNoteType SET FNotePrintID = (SELECT FID FROM GLNoteFile WHERE FName = ?) "
-                             "WHERE FCode = ?",
-                             {l.name, type})
-                        .ok());
-    }
-
     std::unique_ptr<frmQtySubLdg> window;
-    RecordingHost host;
+    test::RecordingPrintHost host;
 
 private:
     LedgerPrintHost* m_previousHost = nullptr;
@@ -181,13 +119,13 @@ TEST_F(QtySubLedgerWindow, LauncherNeedsTheRightLogsAndKeepsOneWindow) {
     RegisterQuantityLedgerCommands();
     someVouchers();
 
-    PressInNextModal("btnCancel");
+    test::PressInNextModal("btnCancel");
     EXPECT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWQtySubLdg")));
     EXPECT_EQ(logStates("F003026"), (std::vector<int>{1, 2}));
     EXPECT_FALSE(QtySubLedgerLauncher::filterLoaded());
     EXPECT_TRUE(opened.empty());
 
-    PressInNextModal("btnOK");
+    test::PressInNextModal("btnOK");
     OpenQtySubLedger();
     ASSERT_EQ(opened.size(), 1u);
     auto* w = static_cast<frmQtySubLdg*>(opened[0]);
@@ -284,6 +222,8 @@ TEST_F(QtySubLedgerWindow, VoucherDrillDownAndWalkCheckTheAccountRights) {
     const bool wasOn = admin::AcctRightsOn;
     admin::AcctRightsOn = true;
     // The user keeps his rights on every account but 2241.
+    // No window of the program takes an account right away (the account
+    // rights are granted with every new account): the row goes by hand.
     ASSERT_TRUE(db->exec("DELETE FROM GLAcctRight WHERE FAcctID = '2241'").ok());
     ui.clearRecords();
     g.setCurrentRow(rowOf(u("调入")));

@@ -3,6 +3,7 @@
 // page tools, the menu-only row commands, the current-page export, and the
 // filter dialog's own rules.
 #include "tests/books/ledger_fixture.h"
+#include "tests/books/book_window_helpers.h"
 
 #include "admin/manager_db.h"
 #include "admin/rights.h"
@@ -40,30 +41,6 @@ namespace {
 QString u(const char* s) {
     return QString::fromUtf8(s);
 }
-
-// Runs `fill` on the next modal dialog, then presses its button.
-void AnswerNextModal(const char* button, std::function<void(QWidget*)> fill = {}) {
-    QTimer::singleShot(0, [button, fill] {
-        QWidget* w = QApplication::activeModalWidget();
-        ASSERT_TRUE(w);
-        if (fill)
-            fill(w);
-        auto* b = w->findChild<QPushButton*>(QString::fromLatin1(button));
-        ASSERT_TRUE(b);
-        b->click();
-    });
-}
-
-// Records the prints the shell starts instead of showing Qt's dialogs.
-struct RecordingHost : LedgerPrintHost {
-    std::vector<std::pair<const LedgerGrid*, int>> actions;
-    bool pageSetup(LedgerGrid&) override { return true; }
-    bool print(LedgerGrid& grid, int action) override {
-        actions.emplace_back(&grid, action);
-        return true;
-    }
-    void preview(LedgerGrid& grid) override { actions.emplace_back(&grid, PrintAction::Preview); }
-};
 
 class SideSumWindow : public test::LedgerFixture {
 protected:
@@ -128,7 +105,7 @@ TEST_F(SideSumWindow, OpenerNeedsTheRightAndKeepsOneWindow) {
     someVouchers();
 
     // Cancelled: no window, and the dialog goes with it.
-    AnswerNextModal("btnCancel");
+    test::PressInNextModal("btnCancel");
     EXPECT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWSideAcctSumRpt")));
     EXPECT_TRUE(opened.empty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -136,7 +113,7 @@ TEST_F(SideSumWindow, OpenerNeedsTheRightAndKeepsOneWindow) {
     EXPECT_EQ(SideAcctSumLauncher::window(), nullptr);
 
     // Confirmed: built before it shows.
-    AnswerNextModal("btnOK", [](QWidget* d) {
+    test::PressInNextModal("btnOK", [](QWidget* d) {
         d->findChild<QCheckBox*>("optUnposted")->setChecked(true);
         d->findChild<QLineEdit*>("txtEndPeriod")->setText(QStringLiteral("2"));
     });
@@ -163,13 +140,7 @@ TEST_F(SideSumWindow, OpenerNeedsTheRightAndKeepsOneWindow) {
     EXPECT_EQ(db::TempDb()->scalar("SELECT COUNT(*) FROM GLSubLdg WHERE FUID = ?", {key})->toInt(), 0);
 
     // Without (110, 14, 2): the refusal and nothing opens.
-    admin::NewUser clerk;
-    clerk.name = QStringLiteral("clerk");
-    clerk.securityCode = QStringLiteral("code-clerk");
-    clerk.group = 1;
-    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
-    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
-    db = db::CurrentDb();
+    logOnAsClerk();
     ASSERT_FALSE(admin::HasAccess(110, 14, 2, false));
     ui.clearRecords();
     OpenSideAccountSummary();
@@ -189,7 +160,7 @@ TEST_F(SideSumWindow, ACancelledFilterKeepsTheSnapshotAndRefreshRebuildsIt) {
     dlgSideAcSumFlt& d = w.filterDialog();
 
     // Edited, then cancelled: nothing changes.
-    AnswerNextModal("btnCancel", [](QWidget* dialog) {
+    test::PressInNextModal("btnCancel", [](QWidget* dialog) {
         dialog->findChild<QLineEdit*>("txtEndAcct")->setText(QStringLiteral("100201"));
         dialog->findChild<QLineEdit*>("txtEndPeriod")->setText(QStringLiteral("3"));
     });
@@ -201,14 +172,14 @@ TEST_F(SideSumWindow, ACancelledFilterKeepsTheSnapshotAndRefreshRebuildsIt) {
 
     // Shown again: the snapshot's values, not the edited ones.
     QString shownEnd;
-    AnswerNextModal("btnCancel", [&shownEnd](QWidget* dialog) {
+    test::PressInNextModal("btnCancel", [&shownEnd](QWidget* dialog) {
         shownEnd = dialog->findChild<QLineEdit*>("txtEndAcct")->text();
     });
     w.Bar_Click(QStringLiteral("Filter"));
     EXPECT_EQ(shownEnd, QStringLiteral("1001"));
 
     // Edited and cancelled once more: 刷新 builds the snapshot's range.
-    AnswerNextModal("btnCancel", [](QWidget* dialog) {
+    test::PressInNextModal("btnCancel", [](QWidget* dialog) {
         dialog->findChild<QLineEdit*>("txtEndAcct")->setText(QStringLiteral("100201"));
     });
     w.Bar_Click(QStringLiteral("Filter"));
@@ -218,7 +189,7 @@ TEST_F(SideSumWindow, ACancelledFilterKeepsTheSnapshotAndRefreshRebuildsIt) {
     EXPECT_EQ(w.runFilter().base.acctTo, QStringLiteral("1001"));
 
     // Confirmed: the new range is built and kept.
-    AnswerNextModal("btnOK", [](QWidget* dialog) {
+    test::PressInNextModal("btnOK", [](QWidget* dialog) {
         dialog->findChild<QLineEdit*>("txtEndAcct")->setText(QStringLiteral("100201"));
         dialog->findChild<QLineEdit*>("txtEndPeriod")->setText(QStringLiteral("2"));
     });
@@ -279,7 +250,7 @@ TEST_F(SideSumWindow, RowCommandsAnswerTheirMenuItemsOnly) {
     EXPECT_FALSE(w.Bar_Click(QStringLiteral("OppAcSubLdg")));
     EXPECT_FALSE(w.Bar_Click(QStringLiteral("voucher")));
     EXPECT_FALSE(SubLedgerLauncher::filterLoaded());
-    RecordingHost host;
+    test::RecordingPrintHost host;
     LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
     for (const char* tool : {"PrintCover", "printpreviewcover", "UseNotePrint"})
         EXPECT_FALSE(w.Bar_Click(QLatin1String(tool))) << tool;
@@ -295,7 +266,7 @@ TEST_F(SideSumWindow, RowCommandsAnswerTheirMenuItemsOnly) {
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->isEnabled());
     QString from, to;
-    AnswerNextModal("btnCancel", [&](QWidget* d) {
+    test::PressInNextModal("btnCancel", [&](QWidget* d) {
         from = d->findChild<QLineEdit*>("txtStartAcct")->text();
         to = d->findChild<QLineEdit*>("txtEndAcct")->text();
     });
@@ -461,7 +432,7 @@ TEST_F(SideSumWindow, ThePrintGridHoldsEveryPageEachOnItsOwnSheet) {
 TEST_F(SideSumWindow, PrintedPagesShowTheOppositeAccount) {
     someVouchers();
     frmSideAcctSum& w = open(QString(), QString());
-    RecordingHost host;
+    test::RecordingPrintHost host;
     LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
     ASSERT_TRUE(w.Bar_Click(QStringLiteral("printpre")));
     InstallLedgerPrintHost(previous);

@@ -2,6 +2,7 @@
 // window's commands, with the window's own row texts.
 #include "tests/books/ledger_fixture.h"
 #include "tests/support/xlsx_sheet.h"
+#include "tests/books/book_window_helpers.h"
 
 #include "books/subledger/dlgSLFilter.h"
 #include "books/subledger/frmSubLdg.h"
@@ -26,23 +27,6 @@ namespace {
 QString u(const char* s) {
     return QString::fromUtf8(s);
 }
-
-// Records grid prints and lays out the first sheet of a page source.
-struct RecordingHost : LedgerPrintHost {
-    std::vector<std::pair<const LedgerGrid*, int>> actions;
-    int sourcePages = -1;
-    QStringList firstSheet;
-    bool pageSetup(LedgerGrid&) override { return true; }
-    bool print(LedgerGrid& grid, int action) override {
-        actions.emplace_back(&grid, action);
-        return true;
-    }
-    void preview(LedgerGrid& grid) override { actions.emplace_back(&grid, PrintAction::Preview); }
-    void previewPages(LedgerPageSource& source, QWidget*) override {
-        sourcePages = source.pageCount();
-        firstSheet = sourcePages > 0 ? source.page(0).allTexts() : QStringList();
-    }
-};
 
 struct OneFile : common::FileDialogService {
     QString path;
@@ -106,7 +90,7 @@ protected:
             out.push_back(int(q->getInt(0)));
         return out;
     }
-    RecordingHost host;
+    test::RecordingPrintHost host;
     OneFile files;
     std::unique_ptr<frmSubLdg> window;
 
@@ -208,8 +192,8 @@ TEST_F(SubLedgerOutputWindow, PreprintedPreviewOnceALayoutIsRegisteredAndSwitche
     EXPECT_TRUE(host.actions.empty());  // no grid print
     // One record per account page (1001, 2202, 6001, 6602): the pages of
     // one entry on one sheet each, the two of fourteen entries on two.
-    ASSERT_EQ(host.sourcePages, 6);
-    EXPECT_TRUE(host.firstSheet.contains(u("(1001)库存现金"))) << host.firstSheet.join("|").toStdString();
+    ASSERT_EQ(host.sheets.size(), 6u);
+    EXPECT_TRUE(host.sheets.front().contains(u("(1001)库存现金"))) << host.sheets.front().join("|").toStdString();
 }
 
 }  // namespace

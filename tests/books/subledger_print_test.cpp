@@ -328,7 +328,7 @@ TEST_F(SubLedgerNote, CashLedgerPrintsOnItsFormWithCarryRowsAndTotalsOnTheLastSh
     SubLedgerNotePrint fields(*db, *scratch, 7);
     fields.setSource(&grid, true);
     SubLedgerLabels labels;
-    labels.period = u("会计期间：2024年第1期");
+    labels.period = u("会计期间：2024年1月");
     fields.setLabels(labels);
     fields.setForwardLines(true);
     note::NotePrinter printer;

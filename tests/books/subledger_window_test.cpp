@@ -4,6 +4,7 @@
 // commands (tool names in any case, the print right, page setup).
 #include "tests/books/ledger_fixture.h"
 #include "tests/support/painted_cells.h"
+#include "tests/books/book_window_helpers.h"
 #include "common/ledger_layouts.h"
 
 #include "admin/account_set.h"
@@ -42,31 +43,6 @@ namespace {
 QString u(const char* s) {
     return QString::fromUtf8(s);
 }
-
-// Answers the next modal dialog with the named button (unposted vouchers
-// ticked first when asked).
-void PressInNextModal(const char* button, bool unposted = false) {
-    QTimer::singleShot(0, [button, unposted] {
-        QWidget* w = QApplication::activeModalWidget();
-        ASSERT_TRUE(w);
-        if (unposted)
-            w->findChild<QCheckBox*>("optUnposted")->setChecked(true);
-        auto* b = w->findChild<QPushButton*>(QString::fromLatin1(button));
-        ASSERT_TRUE(b);
-        b->click();
-    });
-}
-
-// Records the prints the shell starts instead of showing Qt's dialogs.
-struct RecordingHost : LedgerPrintHost {
-    std::vector<std::pair<const LedgerGrid*, int>> actions;
-    bool pageSetup(LedgerGrid&) override { return true; }
-    bool print(LedgerGrid& grid, int action) override {
-        actions.emplace_back(&grid, action);
-        return true;
-    }
-    void preview(LedgerGrid& grid) override { actions.emplace_back(&grid, PrintAction::Preview); }
-};
 
 class SubLedgerWindow : public test::LedgerFixture {
 protected:
@@ -119,7 +95,7 @@ protected:
         voucher(2, 3, {{"100201", 50, 0, "存入"}, {"1001", 0, 50, "存入"}});
     }
     std::vector<std::unique_ptr<frmSubLdg>> windows;
-    RecordingHost host;
+    test::RecordingPrintHost host;
 
 private:
     LedgerPrintHost* m_previousHost = nullptr;
@@ -151,14 +127,15 @@ TEST_F(SubLedgerWindow, OpenerNeedsTheRightKeepsToFourWindowsAndUnloadsACancelle
     someVouchers();
 
     // Cancelled: log 1, 2, and the dialog goes with no ledger left.
-    PressInNextModal("btnCancel");
+    test::PressInNextModal("btnCancel");
     EXPECT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWSubLdg")));
     EXPECT_EQ(logStates("F003006"), (std::vector<int>{1, 2}));
     EXPECT_FALSE(SubLedgerLauncher::filterLoaded());
     EXPECT_TRUE(opened.empty());
 
     // Confirmed: the window is built before it is shown.
-    PressInNextModal("btnOK", true);
+    test::PressInNextModal("btnOK",
+                           [](QWidget* d) { d->findChild<QCheckBox*>("optUnposted")->setChecked(true); });
     OpenSubLedger();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(OpenSubLedgerCount, 1);
@@ -193,13 +170,7 @@ TEST_F(SubLedgerWindow, OpenerNeedsTheRightKeepsToFourWindowsAndUnloadsACancelle
     EXPECT_FALSE(RowFilter());
 
     // Without the right: the refusal and no window.
-    admin::NewUser clerk;
-    clerk.name = QStringLiteral("clerk");
-    clerk.securityCode = QStringLiteral("code-clerk");
-    clerk.group = 1;
-    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
-    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
-    db = db::CurrentDb();
+    logOnAsClerk();
     ASSERT_FALSE(admin::HasAccess(110, 4, 2, false));
     ui.clearRecords();
     OpenSubLedger();
@@ -431,7 +402,7 @@ TEST_F(SubLedgerWindow, EnterOnAnEntryRowOpensItsVoucherOnce) {
         return common::LaunchOutcome::Opened;
     });
     OpenSubLedgerCount = 1;
-    PressInNextModal("btnOK");
+    test::PressInNextModal("btnOK");
     QTest::keyClick(&g, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_EQ(shown, 1);
@@ -450,6 +421,8 @@ TEST_F(SubLedgerWindow, DrillDownRefusesAVoucherWithAnAccountTheUserMayNotUse) {
     const bool wasOn = admin::AcctRightsOn;
     admin::AcctRightsOn = true;
     // The user keeps his right on the cash account only.
+    // No window of the program takes an account right away (the account
+    // rights are granted with every new account): the row goes by hand.
     ASSERT_TRUE(db->exec("DELETE FROM GLAcctRight WHERE FAcctID <> '1001'").ok());
     ASSERT_TRUE(admin::HasAccountRight(QStringLiteral("1001")));
     LedgerGrid& g = w.screenGrid();
@@ -493,7 +466,7 @@ TEST_F(SubLedgerWindow, OppositeAccountLedgerOpensOnTheRowsSideAccount) {
     g.setCurrentRow(g.fixedRows() + 2);
     Q_EMIT g.rowChanged(g.currentRow());
     ASSERT_TRUE(w.childCommandEnabled(QStringLiteral("OppAcSubLdg")));
-    PressInNextModal("btnOK");
+    test::PressInNextModal("btnOK");
     EXPECT_TRUE(w.Bar_Click(QStringLiteral("OppAcSubLdg")));
     ASSERT_EQ(opened.size(), 1u);
     auto* second = static_cast<frmSubLdg*>(opened[0].get());
@@ -567,14 +540,7 @@ TEST_F(SubLedgerWindow, ShellCommandsFollowThePrintRightAndLog) {
 
 TEST_F(SubLedgerWindow, WithoutThePrintRightPrintAndExportToolsAreOff) {
     someVouchers();
-    admin::NewUser clerk;
-    clerk.name = QStringLiteral("clerk");
-    clerk.securityCode = QStringLiteral("code-clerk");
-    clerk.group = 1;
-    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
-    ASSERT_TRUE(db->exec("INSERT INTO GLUserAccess SELECT FbinPID, 110, 4, 2 FROM SysUsers WHERE FUser = 'clerk'").ok());
-    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
-    db = db::CurrentDb();
+    logOnAsClerk({{4, 2}});
     ASSERT_FALSE(admin::HasAccess(110, 4, 256, false));
     frmSubLdg& w = open(range("1001", "1001"));
     for (const char* t : {"Print", "PrintPre", "PrintSetup", "PrintCurr", "PrintPreviewCurr", "PrintCover",
