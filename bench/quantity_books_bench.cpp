@@ -11,7 +11,9 @@
 // periods 1 to 12 (unposted vouchers included), one item page alone, and a
 // multi-column ledger of 100 sub-account columns over every entry, without
 // quantities and with them (50 quantity accounts and 50 second-level
-// accounts, 200 columns); lines written and the process's peak memory.
+// accounts, 200 columns); lines written, the process's peak memory, and
+// for the multi-column ledger the run's own peak (the peak is started
+// anew before each run) and the growth of the resident size over repeats.
 
 #include "balance_set.h"
 
@@ -20,11 +22,34 @@
 #include "books/quantity/qty_subledger.h"
 #include "db/scratch_db.h"
 
+#include <QDir>
+#include <QFile>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
 
 using namespace qb;
+
+// The process's resident peak (VmHWM) and size now (VmRSS) in megabytes,
+// from /proc; 0 where it cannot be read.
+double ProcMegabytes(const char* field) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+// Starts a new resident peak, so that a run's own peak is measured rather
+// than the making of the set.
+void ResetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
 
 bool QuantityAccounts(Db& db) {
     // 60aa bb cc keeps cc 00 or 05: 200 detail accounts.
@@ -56,21 +81,20 @@ public:
         return set;
     }
     bool ok() const { return m_ok; }
-    Db* scratch() { return m_scratch.get(); }
+    Db* scratch() { return db::TempDb(); }
 
 private:
     QtySet() {
         const QString file = bench::BenchHome::instance().filePath(QStringLiteral("quantity.AIS"));
         m_ok = bench::MakeBalanceSet(file, QuantityAccounts);
-        const QString clean = bench::BenchHome::instance().filePath(QStringLiteral("qty_scratch.bak"));
-        if (m_ok && db::BuildScratchCleanCopy(clean).ok()) {
-            if (auto s = Db::open(clean))
-                m_scratch = std::move(*s);
-        }
-        m_ok = m_ok && m_scratch;
+        // The scratch database as the program opens it (its journal in
+        // memory, no waiting for the disk).
+        const QString folder = bench::BenchHome::instance().filePath(QStringLiteral("qty_scratch"));
+        if (m_ok && !db::TempDb())
+            m_ok = QDir().mkpath(folder) && db::OpenScratchDatabase(folder).ok();
+        m_ok = m_ok && db::TempDb() != nullptr;
     }
     bool m_ok = false;
-    std::unique_ptr<Db> m_scratch;
 };
 
 void runQty(benchmark::State& state, bool onePage) {
@@ -159,7 +183,9 @@ void runMultiColumn(benchmark::State& state, bool quantities) {
     s.quantities = quantities;
     const double before = bench::peakMegabytes();
     long long lines = 0, columns = 0;
+    double runPeak = 0, firstRss = 0, lastRss = 0;
     for (auto _ : state) {
+        ResetPeak();
         books::McLedgerGenerator g(db, *set.scratch(), 5);
         const auto run = g.run(s);
         if (run.outcome != books::McOutcome::Built) {
@@ -168,7 +194,15 @@ void runMultiColumn(benchmark::State& state, bool quantities) {
         }
         lines = run.rows;
         columns = long(run.columns.size());
+        runPeak = std::max(runPeak, ProcMegabytes("VmHWM"));
+        lastRss = ProcMegabytes("VmRSS");
+        if (firstRss == 0)
+            firstRss = lastRss;
     }
+    // The run's own peak, and how much the process kept after the last
+    // run beyond what it kept after the first.
+    state.counters["run_peak_mb"] = runPeak;
+    state.counters["rss_growth_mb"] = lastRss - firstRss;
     (void)books::DeleteMcDefinition(db, *id);
     state.counters["rows"] = double(lines);
     state.counters["columns"] = double(columns);
@@ -188,4 +222,4 @@ void MultiColumnLedgerWithQuantities(benchmark::State& state) {
 BENCHMARK(QtySubLedgerOnePage)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 BENCHMARK(QtySubLedgerEveryPage)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(MultiColumnLedger100Columns)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(MultiColumnLedgerWithQuantities)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(MultiColumnLedgerWithQuantities)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
