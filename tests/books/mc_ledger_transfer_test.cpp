@@ -119,7 +119,8 @@ TEST_F(McLedgerTransfer, TheFilteredCustomersQuantityComesFromTheTransfersItemBr
     // The transfer credits the expense: its quantity goes out as a negative
     // (负数显示结转损益的金额).  C01 has a quantity and no amount: its row
     // is kept.
-    for (const Case& c : {Case{"C01", "结转本期损益|0.00|0.00|-5|0"}, Case{"C02", "结转本期损益|0.00|50.00|-3|-50"}}) {
+    for (const Case& c : {Case{"C01", "结转本期损益|0.00|0.00|-5.0000|0.0000"},
+                          Case{"C02", "结转本期损益|0.00|50.00|-3.0000|-50.0000"}}) {
         SCOPED_TRACE(c.customer);
         McLedgerGenerator g(*db, *scratch, 3);
         const McLedgerRun run = g.run(settings(QString::fromLatin1(c.customer)));

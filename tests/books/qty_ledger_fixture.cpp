@@ -37,12 +37,10 @@ void QtyLedgerFixture::SetUp() {
         a.qtyAux = true;
         a.qtyUnit = QStringLiteral("箱");
     });
-    // Customers carry quantities, each in its own unit.
-    auto customers = basedata::ReadClass(*db, 1);
-    ASSERT_TRUE(customers.ok() && customers->has_value());
-    basedata::ClassRecord cls = **customers;
-    cls.qtyAux = true;
-    ASSERT_TRUE(basedata::ModifyClass(*db, cls, {}).ok());
+    // Customers carry quantities, each in its own unit.  The class editor's
+    // save (ModifyClass) refuses class 1 in this set, so the switch goes by
+    // hand.
+    ASSERT_TRUE(db->exec("UPDATE GLCls SET FQtyAux = 1 WHERE FClsID = 1").ok());
     for (const char* c : {"01", "02", "03"}) {
         basedata::ItemRecord item;
         item.classId = 1;
