@@ -60,7 +60,7 @@ void Sheet::setRowCount(int rows) {
     rows = std::clamp(rows, 1, formula::kMaxRows);
     if (rows == rowCount())
         return;
-    m_rows.resize(size_t(rows), std::vector<Cell>(size_t(m_colCount)));
+    m_rows.resize(size_t(rows));
     m_rowHeights.resize(size_t(rows), 0);
     m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(),
                                   [rows](const MergeRange& m) { return m.row2 > rows; }),
@@ -78,7 +78,8 @@ void Sheet::setColCount(int cols) {
         return;
     m_colCount = cols;
     for (auto& r : m_rows)
-        r.resize(size_t(cols));
+        if (r.size() > size_t(cols))
+            r.resize(size_t(cols));
     m_cols.resize(size_t(cols));
     m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(),
                                   [cols](const MergeRange& m) { return m.col2 > cols; }),
@@ -174,11 +175,29 @@ MergeRange Sheet::selection() const {
 const Cell& Sheet::cell(int row, int col) const {
     if (!validCell(row, col))
         return emptyCell();
-    return m_rows[size_t(row - 1)][size_t(col - 1)];
+    const std::vector<Cell>& cells = m_rows[size_t(row - 1)];
+    return size_t(col) <= cells.size() ? cells[size_t(col - 1)] : emptyCell();
 }
 
 Cell& Sheet::cellRef(int row, int col) {
-    return m_rows[size_t(row - 1)][size_t(col - 1)];
+    std::vector<Cell>& cells = m_rows[size_t(row - 1)];
+    if (cells.size() < size_t(col))
+        cells.resize(size_t(col));
+    return cells[size_t(col - 1)];
+}
+
+Cell* Sheet::storedCell(int row, int col) {
+    if (!validCell(row, col))
+        return nullptr;
+    std::vector<Cell>& cells = m_rows[size_t(row - 1)];
+    return size_t(col) <= cells.size() ? &cells[size_t(col - 1)] : nullptr;
+}
+
+void Sheet::putCell(int row, int col, Cell&& value) {
+    if (Cell* stored = storedCell(row, col))
+        *stored = std::move(value);
+    else if (!value.isDefault())
+        cellRef(row, col) = std::move(value);
 }
 
 void Sheet::setCellFormat(int row, int col, const QString& format) {
@@ -246,7 +265,7 @@ void Sheet::setCellSlash(int row, int col, int slash) {
 
 void Sheet::deleteSlashLines(int row1, int col1, int row2, int col2) {
     for (int r = std::max(1, row1); r <= std::min(row2, rowCount()); ++r)
-        for (int c = std::max(1, col1); c <= std::min(col2, m_colCount); ++c)
+        for (int c = std::max(1, col1); c <= std::min(col2, storedCols(r)); ++c)
             cellRef(r, c).slash = 0;
     m_modified = true;
     changed();
@@ -372,8 +391,7 @@ void Sheet::clear(int mode) {
     if (mode != 3)
         return;
     for (auto& r : m_rows)
-        for (Cell& c : r)
-            c = Cell{};
+        r.clear();
     std::fill(m_rowHeights.begin(), m_rowHeights.end(), 0);
     std::fill(m_cols.begin(), m_cols.end(), Column{});
     m_merges.clear();
@@ -420,9 +438,9 @@ bool Sheet::sameContent(const Sheet& o) const {
     for (int i = 0; i < 8; ++i)
         if (!(m_lines[i] == o.m_lines[i]))
             return false;
-    for (size_t r = 0; r < m_rows.size(); ++r)
-        for (size_t c = 0; c < m_rows[r].size(); ++c)
-            if (!m_rows[r][c].sameContent(o.m_rows[r][c]))
+    for (int r = 1; r <= rowCount(); ++r)
+        for (int c = 1; c <= std::max(storedCols(r), o.storedCols(r)); ++c)
+            if (!cell(r, c).sameContent(o.cell(r, c)))
                 return false;
     return true;
 }

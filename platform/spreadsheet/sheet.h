@@ -280,7 +280,14 @@ public:
 private:
     friend class SheetCalc;
     friend struct SheetImageCodec;
+    // The cell to write; its row grows to hold it.
     Cell& cellRef(int row, int col);
+    // The stored cell, or nullptr where the row holds none (a default cell).
+    Cell* storedCell(int row, int col);
+    // How many cells row `row` holds: those after them are default.
+    int storedCols(int row) const { return int(m_rows[size_t(row - 1)].size()); }
+    // Writes the cell; a default cell where none is stored stores nothing.
+    void putCell(int row, int col, Cell&& value);
     void changed();
     void insertRows(int at, int count);
     void deleteRows(int at, int count);
@@ -301,6 +308,9 @@ private:
     int m_newSheetSetting = 0;
     int m_colCount = 0;
     int m_headerRows = 0;
+    // Each row holds its cells up to the last one written (fewer than
+    // m_colCount, often none); the cells after them are default.  A sheet
+    // of many rows and columns with few cells costs what its cells cost.
     std::vector<std::vector<Cell>> m_rows;
     std::vector<int> m_rowHeights;   // 0: default
     struct Column {

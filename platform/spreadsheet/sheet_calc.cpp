@@ -39,9 +39,10 @@ public:
 
     // The value of a cell for a formula that reads it.
     static FValue valueOf(Sheet& s, int row, int col) {
-        if (!s.validCell(row, col))
+        Cell* stored = s.storedCell(row, col);
+        if (!stored)
             return FValue::empty();
-        Cell& c = s.cellRef(row, col);
+        Cell& c = *stored;
         if (!c.isFormula() || s.m_calcDepth == 0 || c.calcGen == s.m_gen)
             return c.value;
         return evaluateCell(s, row, col);
@@ -190,7 +191,7 @@ void Sheet::calculateChanged(const std::vector<std::pair<int, int>>& seeds) {
         if (!validCell(s.first, s.second))
             continue;
         queue.push_back(s);
-        if (cellRef(s.first, s.second).isFormula())
+        if (cell(s.first, s.second).isFormula())
             dirty.insert(s);
     }
     // The formulas and what they read, once.
@@ -200,7 +201,7 @@ void Sheet::calculateChanged(const std::vector<std::pair<int, int>>& seeds) {
     };
     std::vector<Reader> readers;
     for (int r = 1; r <= rowCount(); ++r)
-        for (int k = 1; k <= m_colCount; ++k) {
+        for (int k = 1; k <= storedCols(r); ++k) {
             Cell& d = cellRef(r, k);
             if (!d.isFormula())
                 continue;
@@ -235,7 +236,7 @@ void Sheet::calculateChanged(const std::vector<std::pair<int, int>>& seeds) {
     if (everything) {
         dirty.clear();
         for (int r = 1; r <= rowCount(); ++r)
-            for (int k = 1; k <= m_colCount; ++k)
+            for (int k = 1; k <= storedCols(r); ++k)
                 if (cellRef(r, k).isFormula())
                     dirty.insert({r, k});
     }
@@ -243,7 +244,7 @@ void Sheet::calculateChanged(const std::vector<std::pair<int, int>>& seeds) {
         return;
     ++m_gen;
     for (int r = 1; r <= rowCount(); ++r)
-        for (int k = 1; k <= m_colCount; ++k)
+        for (int k = 1; k <= storedCols(r); ++k)
             if (!dirty.count({r, k}))
                 cellRef(r, k).calcGen = m_gen;
     ++m_calcDepth;
@@ -275,7 +276,7 @@ void Sheet::setCalcMode(int mode) {
     for (int r = 1; r <= rowCount() && !m_abort; ++r) {
         if (m_handler)
             m_handler->calcProgress(*this, 1, r, QString());
-        for (int c = 1; c <= m_colCount && !m_abort; ++c)
+        for (int c = 1; c <= storedCols(r) && !m_abort; ++c)
             if (cellRef(r, c).isFormula())
                 SheetCalc::evaluateCell(*this, r, c);
     }
@@ -300,7 +301,7 @@ void Sheet::calculateRange(std::int32_t& arg1, std::int32_t& arg2) {
     for (int r = std::max(1, std::min(row1, row2)); r <= std::min(rowCount(), std::max(row1, row2)); ++r) {
         if (outer && m_handler)
             m_handler->calcProgress(*this, 3, r, QString());
-        for (int c = std::max(1, std::min(col1, col2)); c <= std::min(m_colCount, std::max(col1, col2)); ++c)
+        for (int c = std::max(1, std::min(col1, col2)); c <= std::min(storedCols(r), std::max(col1, col2)); ++c)
             if (cellRef(r, c).isFormula())
                 SheetCalc::evaluateCell(*this, r, c);
     }

@@ -60,7 +60,7 @@ void Sheet::insertRows(int at, int count) {
         return std::make_pair(r >= at ? r + count : r, c);
     };
     moveReferences(map);
-    m_rows.insert(m_rows.begin() + (at - 1), size_t(count), std::vector<Cell>(size_t(m_colCount)));
+    m_rows.insert(m_rows.begin() + (at - 1), size_t(count), std::vector<Cell>());
     m_rowHeights.insert(m_rowHeights.begin() + (at - 1), size_t(count), 0);
     for (MergeRange& m : m_merges) {
         if (m.row1 >= at)
@@ -118,7 +118,8 @@ void Sheet::insertCols(int at, int count) {
     };
     moveReferences(map);
     for (auto& r : m_rows)
-        r.insert(r.begin() + (at - 1), size_t(count), Cell{});
+        if (r.size() >= size_t(at))
+            r.insert(r.begin() + (at - 1), size_t(count), Cell{});
     m_cols.insert(m_cols.begin() + (at - 1), size_t(count), Column{});
     m_colCount += count;
     for (MergeRange& m : m_merges) {
@@ -150,7 +151,8 @@ void Sheet::deleteCols(int at, int count) {
     };
     moveReferences(map);
     for (auto& r : m_rows)
-        r.erase(r.begin() + (at - 1), r.begin() + last);
+        if (r.size() >= size_t(at))
+            r.erase(r.begin() + (at - 1), r.begin() + std::min(size_t(last), r.size()));
     m_cols.erase(m_cols.begin() + (at - 1), m_cols.begin() + last);
     m_colCount -= count;
     std::vector<MergeRange> kept;
@@ -213,14 +215,14 @@ void Sheet::shiftBlock(int row1, int col1, int row2, int col2, int code) {
         for (int c = col1; c <= col2; ++c) {
             if (insert) {
                 for (int r = n; r >= row1 + h; --r)
-                    cellRef(r, c) = contentOf(cellRef(r - h, c));
+                    putCell(r, c, contentOf(cell(r - h, c)));
                 for (int r = row1; r <= row2; ++r)
-                    cellRef(r, c) = Cell{};
+                    putCell(r, c, Cell{});
             } else {
                 for (int r = row1; r + h <= n; ++r)
-                    cellRef(r, c) = contentOf(cellRef(r + h, c));
+                    putCell(r, c, contentOf(cell(r + h, c)));
                 for (int r = std::max(row1, n - h + 1); r <= n; ++r)
-                    cellRef(r, c) = Cell{};
+                    putCell(r, c, Cell{});
             }
         }
     } else {
@@ -228,14 +230,14 @@ void Sheet::shiftBlock(int row1, int col1, int row2, int col2, int code) {
         for (int r = row1; r <= row2; ++r) {
             if (insert) {
                 for (int c = n; c >= col1 + w; --c)
-                    cellRef(r, c) = contentOf(cellRef(r, c - w));
+                    putCell(r, c, contentOf(cell(r, c - w)));
                 for (int c = col1; c <= col2; ++c)
-                    cellRef(r, c) = Cell{};
+                    putCell(r, c, Cell{});
             } else {
                 for (int c = col1; c + w <= n; ++c)
-                    cellRef(r, c) = contentOf(cellRef(r, c + w));
+                    putCell(r, c, contentOf(cell(r, c + w)));
                 for (int c = std::max(col1, n - w + 1); c <= n; ++c)
-                    cellRef(r, c) = Cell{};
+                    putCell(r, c, Cell{});
             }
         }
     }
@@ -257,7 +259,7 @@ bool Sheet::paste() {
         const int r2 = r1 + clip.rows - 1, c2 = c1 + clip.cols - 1;
         for (int r = r1; r <= r2; ++r)
             for (int c = c1; c <= c2; ++c)
-                cellRef(r, c) = Cell{};
+                putCell(r, c, Cell{});
         formula::ReferenceMap map;
         map.cell = [=](int r, int c) -> std::optional<std::pair<int, int>> {
             if (r >= r1 && r <= r2 && c >= c1 && c <= c2)
@@ -271,7 +273,7 @@ bool Sheet::paste() {
             Cell c = contentOf(clip.cells[size_t(i * clip.cols + j)]);
             if (c.isFormula() && !move)
                 c.formula = u'=' + formula::ShiftReferences(c.formula.mid(1), dr, dc, formula::ReportDialect());
-            cellRef(top + i, left + j) = c;
+            putCell(top + i, left + j, std::move(c));
         }
     }
     if (move)
@@ -305,7 +307,7 @@ bool Sheet::action(int code) {
         break;
     case SheetAction::ClearBlock:
         for (int r = b.row1; r <= b.row2; ++r)
-            for (int c = b.col1; c <= b.col2; ++c) {
+            for (int c = b.col1; c <= std::min(b.col2, storedCols(r)); ++c) {
                 Cell& cell = cellRef(r, c);
                 cell.formula.clear();
                 cell.value = formula::FValue::empty();
@@ -357,7 +359,7 @@ bool Sheet::action(int code) {
         // reads them.
         std::vector<std::pair<int, int>> seeds;
         for (int r = 1; r <= rowCount(); ++r)
-            for (int c = 1; c <= m_colCount; ++c)
+            for (int c = 1; c <= storedCols(r); ++c)
                 if (cellRef(r, c).isFormula() && !cellRef(r, c).parsed)
                     seeds.push_back({r, c});
         const MergeRange now = selection();

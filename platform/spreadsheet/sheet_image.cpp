@@ -214,7 +214,7 @@ struct SheetImageCodec {
             in >> r >> k >> fields;
             if (in.status() != QDataStream::Ok || r < 1 || r > rows || k < 1 || k > cols)
                 return false;
-            Cell& c = s.m_rows[size_t(r - 1)][size_t(k - 1)];
+            Cell& c = s.cellRef(r, k);
             if (fields & HasFormula) in >> c.formula;
             if ((fields & HasValue) && !readValue(in, c.value))
                 return false;
