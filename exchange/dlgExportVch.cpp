@@ -133,16 +133,7 @@ void dlgExportVch::groupChanged() {
 }
 
 void dlgExportVch::confirm() {
-    auto closedPeriod = [&](QDateEdit* box) {
-        if (!importing())
-            return false;
-        const int current = int(m_db.scalar(QStringLiteral("SELECT FCurrPeriod FROM GLPref")).valueOr(Value(1)).toInt());
-        if (db::PeriodOfDate(m_db, box->date()) >= current)
-            return false;
-        common::ShowInfo(common::WrapText(box->text() + QStringLiteral("已结账，不能引入凭证。"), 34));
-        box->setFocus();
-        return true;
-    };
+    auto closedPeriod = [&](QDateEdit* box) { return importing() && ImportDateRefused(m_db, box, true); };
     if (VoucherRangeBoxesAccepted(m_start, m_end, m_first, m_last, closedPeriod))
         accept();
 }

@@ -94,14 +94,7 @@ void dlgImportVch::groupChanged() {
         w->setEnabled(one);
 }
 
-bool dlgImportVch::refusedDate(QDateEdit* box) {
-    const int current = int(m_db.scalar(QStringLiteral("SELECT FCurrPeriod FROM GLPref")).valueOr(Value(1)).toInt());
-    if (db::PeriodOfDate(m_db, box->date()) >= current)
-        return false;
-    common::ShowInfo(box->text() + QStringLiteral("已结账，不能引入凭证。"));
-    box->setFocus();
-    return true;
-}
+bool dlgImportVch::refusedDate(QDateEdit* box) { return ImportDateRefused(m_db, box, false); }
 
 void dlgImportVch::confirm() {
     if (VoucherRangeBoxesAccepted(m_start, m_end, m_first, m_last, [this](QDateEdit* box) { return refusedDate(box); }))

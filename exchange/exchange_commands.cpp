@@ -9,6 +9,7 @@
 #include "exchange/consolidation/cs_commands.h"
 #include "exchange/description_import.h"
 #include "exchange/dlgExportVch.h"
+#include "exchange/dlgImportProblems.h"
 #include "exchange/dlgImportVch.h"
 #include "exchange/group/dlgExpTq.h"
 #include "exchange/group/frmMatch.h"
@@ -68,6 +69,7 @@ void RegisterExchangeCommands() {
     });
     db::RegisterLogFunctionNames({{"K002", "从其他账套引入凭证"}});
     SetSetVoucherDialogs(&dlgImportVch::Ask, &dlgImportVchChoice::Ask);
+    SetImportProblemsAsker(&dlgImportProblems::Ask);
     SetSourcePasswordAsker([](const QString& prompt) -> std::optional<QString> {
         bool ok = false;
         const QString typed = QInputDialog::getText(QApplication::activeWindow(), admin::ProductTitle(), prompt,

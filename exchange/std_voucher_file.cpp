@@ -13,6 +13,7 @@
 #include "db/calendar.h"
 #include "db/current_db.h"
 #include "db/oplog.h"
+#include "exchange/file_text.h"
 #include "exchange/std_voucher_layout.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/file_replace.h"
@@ -49,6 +50,11 @@ const QString kImportTitle = QStringLiteral("引入凭证");
 
 VoucherRangeAsker& rangeAsker() {
     static VoucherRangeAsker asker;
+    return asker;
+}
+
+ImportProblemsAsker& problemsAsker() {
+    static ImportProblemsAsker asker;
     return asker;
 }
 
@@ -498,8 +504,15 @@ public:
     RowReader(const dbf::DbfTable& t, int record) : m_t(t), m_record(record) {}
     std::optional<FieldFault> fault;
 
+    // A text field as the file holds it; one that is not (see file_text.h)
+    // refuses the file.
     QString text(const char* field) {
-        return m_t.text(m_record, QString::fromLatin1(field)).value_or(QString()).trimmed();
+        const std::optional<QString> t = CheckedDbfText(m_t, m_record, QString::fromLatin1(field));
+        if (!t) {
+            fail(field, QStringLiteral("文本"));
+            return QString();
+        }
+        return t->trimmed();
     }
     std::optional<QDate> date(const char* field) {
         const QString raw = text(field);
@@ -566,8 +579,14 @@ Result<std::vector<FileRow>> ReadFileRows(const QString& path, std::optional<Fie
     if (!opened)
         return opened.error();
     const dbf::DbfTable& t = **opened;
-    std::vector<FileRow> rows;
+    // The header's count against what the file holds, before anything is
+    // read or kept for it.
     const int n = t.recordCount();
+    if (n > t.recordsInFile())
+        return Error{dbf::kDbfFileError, QStringLiteral("文件头记录数为 %1，文件中只有 %2 条记录，文件已损坏。")
+                                             .arg(n)
+                                             .arg(t.recordsInFile())};
+    std::vector<FileRow> rows;
     rows.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i) {
         if (t.isDeleted(i))
@@ -661,6 +680,8 @@ private:
     SetLookups m_set;
     QSet<QString> m_existing;  // "period\x1fGROUP\x1fnumber"
     std::vector<PlannedVoucher> m_planned;
+    void problem(const QString& text) { m_problemList << text; }
+    QStringList m_problemList;
     int m_imported = 0, m_problems = 0, m_fixedAssets = 0, m_inventory = 0;
     int m_currentPeriod = 0, m_periodsPerYear = 12;
 };
@@ -701,7 +722,12 @@ bool StdImport::checkRow(const FileRow& x) {
     const bool noAmount = x.debit.value_or(Money()).isZero() && x.credit.value_or(Money()).isZero();
     if (!x.date || x.group.isEmpty() || !x.num || x.account.isEmpty() || x.cyId.isEmpty() || !x.rate || !x.fcy ||
         !x.posted || x.preparer.isEmpty() || (noAmount && x.module.isEmpty())) {
-        common::ShowInfo(wrapped(QStringLiteral("源凭证中的关键字段为空！不能引入该凭证。")));
+        problem(QStringLiteral("源凭证中的关键字段为空！不能引入该凭证。第 %1 条记录。").arg(x.record));
+        return false;
+    }
+    // A number the voucher keeps must be one (a drawn number replaces it).
+    if (*x.num < 1 && !m_c.renumber) {
+        problem(QStringLiteral("源凭证的凭证号不是正整数！不能引入该凭证。凭证号为：") + id);
         return false;
     }
     if (!x.period || *x.period != x.datePeriod) {
@@ -714,13 +740,13 @@ bool StdImport::checkRow(const FileRow& x) {
             return false;
     }
     if (!m_set.account(x.account)) {
-        common::ShowInfo(wrapped(QStringLiteral("源凭证中发现未经本系统登记的科目代码！该科目代码为：") + x.account +
-                                 QStringLiteral("凭证号为：") + id));
+        problem(QStringLiteral("源凭证中发现未经本系统登记的科目代码！该科目代码为：") + x.account +
+                QStringLiteral(" 凭证号为：") + id);
         return false;
     }
     if (!m_set.currencies.contains(x.cyId.toUpper())) {
-        common::ShowInfo(wrapped(QStringLiteral("源凭证中发现未经系统登记的货币代码！该货币代码为：") + x.cyId +
-                                 QStringLiteral("凭证号为：") + id));
+        problem(QStringLiteral("源凭证中发现未经系统登记的货币代码！该货币代码为：") + x.cyId +
+                QStringLiteral(" 凭证号为：") + id);
         return false;
     }
     QString className;
@@ -732,8 +758,8 @@ bool StdImport::checkRow(const FileRow& x) {
     if (className.isEmpty())
         return true;
     if (!m_set.classIds.contains(className)) {
-        common::ShowInfo(wrapped(QStringLiteral("源凭证发现未经登记的核算项目类别！核算项目类别代码为：") + className +
-                                 QStringLiteral("凭证号为：") + id));
+        problem(QStringLiteral("源凭证发现未经登记的核算项目类别！核算项目类别代码为：") + className +
+                QStringLiteral(" 凭证号为：") + id);
         return false;
     }
     QString code;
@@ -745,8 +771,8 @@ bool StdImport::checkRow(const FileRow& x) {
     if (code.isEmpty())
         return true;
     if (!m_set.items.contains(SetLookups::itemKey(m_set.classIds.value(className), code))) {
-        common::ShowInfo(wrapped(QStringLiteral("源凭证发现未经登记的核算项目代码！核算项目代码为：") + code +
-                                 QStringLiteral("凭证号为：") + id));
+        problem(QStringLiteral("源凭证发现未经登记的核算项目代码！核算项目代码为：") + code +
+                QStringLiteral(" 凭证号为：") + id);
         return false;
     }
     return true;
@@ -767,8 +793,8 @@ bool StdImport::balanced(const FileRow& first) {
     }
     if (std::llabs(debit.raw() - credit.raw()) >= 50)  // 0.005 in ten-thousandths
     {
-        common::ShowInfo(wrapped(QStringLiteral("凭证借贷不平衡，不能引入！该凭证为：") + first.group +
-                                 QString::number(first.num.value_or(0))));
+        problem(QStringLiteral("凭证借贷不平衡，不能引入！该凭证为：") + first.group +
+                QString::number(first.num.value_or(0)));
         return false;
     }
     return true;
@@ -962,8 +988,7 @@ bool StdImport::plan() {
             }
             if (!refused && (x.datePeriod < m_currentPeriod || x.datePeriod > m_periodsPerYear)) {
                 // A date outside the open periods of this year.
-                common::ShowInfo(wrapped(QStringLiteral("源凭证的日期不在当前账套可以录入凭证的期间内，不能引入该凭证。"
-                                                        "凭证号为：") + id));
+                problem(QStringLiteral("源凭证的日期不在当前账套可以录入凭证的期间内，不能引入该凭证。凭证号为：") + id);
                 ++m_problems;
                 refused = true;
             }
@@ -978,11 +1003,15 @@ bool StdImport::plan() {
                     status(QStringLiteral("检测凭证固定资产相关性..."));
                     if (hasFixedAssetRows(x)) {
                         ++m_fixedAssets;
+                        problem(QStringLiteral("与固定资产有关的凭证不能引入。凭证号为：") + id);
                         refused = true;
                     } else {
                         status(QStringLiteral("检测凭证进销存相关性..."));
                         if (hasModuleRows(x, true) || (!m_c.includeSystemMade && hasModuleRows(x, false))) {
                             ++m_inventory;
+                            problem(hasModuleRows(x, true)
+                                        ? QStringLiteral("与购销存有关的凭证不能引入。凭证号为：") + id
+                                        : QStringLiteral("由系统自动产生的凭证没有选择引入。凭证号为：") + id);
                             refused = true;
                         }
                     }
@@ -1034,7 +1063,7 @@ bool StdImport::plan() {
                 const voucher::SaveOutcome o = checker.check({voucher::VoucherMode::New, 0, QString(), 0}, h, e);
                 p.rows.clear();
                 if (!o.saved()) {
-                    common::ShowInfo(wrapped(o.message + QStringLiteral("凭证号为：") + id));
+                    problem(o.message + QStringLiteral(" 凭证号为：") + id);
                     ++m_problems;
                     refused = true;
                 }
@@ -1056,13 +1085,20 @@ bool StdImport::plan() {
     }
     common::EndProgress();
     status(QStringLiteral("就绪。"));
-    const int answer = common::Ui().messageBox(
+    const QString summary =
         QStringLiteral("凭证引入完毕！\r\n引入总数为：%1\r\n因有问题而没有引入数为：%2\r\n与固定资产有关而没有引入数为：%3")
             .arg(m_imported)
             .arg(m_problems)
-            .arg(m_fixedAssets),
-        common::MsgStyle::OkCancel | common::MsgStyle::Information, kImportTitle);
-    if (answer != common::MsgResult::Ok) {
+            .arg(m_fixedAssets);
+    // Every problem in one list, then the choice: the vouchers without one,
+    // or none.  A run without problems ends with the summary alone.
+    bool goOn = false;
+    if (m_problemList.isEmpty())
+        goOn = common::Ui().messageBox(summary, common::MsgStyle::OkCancel | common::MsgStyle::Information,
+                                       kImportTitle) == common::MsgResult::Ok;
+    else
+        goOn = problemsAsker() && problemsAsker()(summary, m_problemList, !m_planned.empty());
+    if (!goOn) {
         db::WriteLog(m_db, QStringLiteral("K007"), 2);
         return false;
     }
@@ -1133,7 +1169,7 @@ bool StdImport::write() {
         }
         if (!o.saved()) {
             common::EndProgress();
-            return failed(o.message + QStringLiteral("凭证号为：") + v.group + QLatin1Char(' ') +
+            return failed(o.message + QStringLiteral(" 凭证号为：") + v.group + QLatin1Char(' ') +
                           QString::number(first.num.value_or(0)));
         }
         serials.insert(h.FSerialNum);
@@ -1215,6 +1251,8 @@ void RunExport(bool tq) {
 
 void SetVoucherRangeAsker(VoucherRangeAsker asker) { rangeAsker() = std::move(asker); }
 
+void SetImportProblemsAsker(ImportProblemsAsker asker) { problemsAsker() = std::move(asker); }
+
 bool AskVoucherFile(Db& db, const QString& title, bool openMode) {
     status(QStringLiteral("打开文件"));
     common::FileDialogRequest request;
@@ -1244,7 +1282,6 @@ bool AskVoucherFile(Db& db, const QString& title, bool openMode) {
     c.fileName = chosen.fileName().trimmed();
     if (!c.fileName.toUpper().contains(QLatin1String(".DBF")))
         c.fileName = c.fileName.toUpper() + QStringLiteral(".DBF");
-    const QString wrongFormat = wrapped(QStringLiteral("您选择的凭证文件格式不对！详细信息请参考本系统目录下的文件“EXPVCH.TXT”。"));
     c.append = c.overwrite = false;
     if (title == kImportTitle) {
         if (!QFileInfo::exists(c.path())) {
@@ -1253,7 +1290,7 @@ bool AskVoucherFile(Db& db, const QString& title, bool openMode) {
             return false;
         }
         if (!CheckVoucherFileFormat(c.path())) {
-            common::ShowInfo(wrongFormat);
+            common::ShowInfo(WrongVoucherFileFormatText());
             status(QString());
             return false;
         }
@@ -1265,7 +1302,7 @@ bool AskVoucherFile(Db& db, const QString& title, bool openMode) {
             c.overwrite = true;
         } else if (a == common::MsgResult::No) {
             if (!CheckVoucherFileFormat(c.path())) {
-                common::ShowInfo(wrongFormat);
+                common::ShowInfo(WrongVoucherFileFormatText());
                 status(QString());
                 return false;
             }

@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace qb {
@@ -47,6 +48,13 @@ extern VoucherFileChoice CurrentVoucherFileChoice;
 // install their own; the default shows dlgExportVch.
 using VoucherRangeAsker = std::function<bool(const QString& title, VoucherFileChoice& choice)>;
 void SetVoucherRangeAsker(VoucherRangeAsker asker);
+
+// The end of an import that met problems: the summary, every problem, and
+// whether any voucher may come; true imports the vouchers without a
+// problem.  Tests install their own; the default shows dlgImportProblems.
+using ImportProblemsAsker =
+    std::function<bool(const QString& summary, const QStringList& problems, bool anyGood)>;
+void SetImportProblemsAsker(ImportProblemsAsker asker);
 
 // The file question and the range dialog: title "引出凭证" (save) or
 // "引入凭证" (open; the file must exist and have the standard layout).

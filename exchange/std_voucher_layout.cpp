@@ -1,10 +1,13 @@
 #include "exchange/std_voucher_layout.h"
 
+#include "common/app_session.h"
+#include "common/text_helpers.h"
 #include "common/ui_service.h"
 #include "platform/text/gbk_text.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace qb::exchange {
 
@@ -126,6 +129,18 @@ Result<void> WriteStdVoucherLayoutFiles(const QString& folder) {
     if (!txt.open(QIODevice::WriteOnly | QIODevice::Truncate) || txt.write(ToGbk(text)) < 0)
         return Error::data(txt.fileName() + QStringLiteral(": ") + txt.errorString());
     return {};
+}
+
+QString WrongVoucherFileFormatText() {
+    const QString folder = common::CurrentSession.programFolder;
+    const QString description = QDir(folder).filePath(QStringLiteral("EXPVCH.TXT"));
+    QString text = common::WrapText(
+        QStringLiteral("您选择的凭证文件格式不对！详细信息请参考本系统目录下的文件“EXPVCH.TXT”。"), 34);
+    // The description beside the program is ours to write; a folder that
+    // cannot be written leaves the message without the path.
+    if (!folder.isEmpty() && (QFileInfo::exists(description) || WriteStdVoucherLayoutFiles(folder)))
+        text += QStringLiteral("\r\n") + QDir::toNativeSeparators(description);
+    return text;
 }
 
 bool CheckVoucherFileFormat(const QString& path) {

@@ -32,6 +32,11 @@ std::vector<dbf::FieldDef> StdVoucherFieldDefs();
 // per checked field) and EXPVCH.TXT (the layout in words, GBK) into the folder.
 Result<void> WriteStdVoucherLayoutFiles(const QString& folder);
 
+// The message of a file that is not of the standard layout.  It sends the
+// user to EXPVCH.TXT in the program's folder, which is written there first
+// when it is missing, and names the file's full path below.
+QString WrongVoucherFileFormatText();
+
 // The layout check of a voucher file: true when its first 40 field names
 // are the standard ones in order and every text field the standard width
 // or narrower, or the user chose to import a wider one anyway (a question

@@ -5,6 +5,10 @@
 class QDateEdit;
 class QLineEdit;
 
+namespace qb {
+class Db;
+}
+
 namespace qb::exchange {
 
 // The checks the voucher range dialogs share, in the order the user meets
@@ -13,5 +17,11 @@ namespace qb::exchange {
 // positive whole number.  False when a check stopped the dialog's OK.
 bool VoucherRangeBoxesAccepted(QDateEdit* start, QDateEdit* end, QLineEdit* first, QLineEdit* last,
                                const std::function<bool(QDateEdit*)>& refusedDate);
+
+// On an import into `db`: true (after saying why and what to do, the focus
+// on the box) when the box's date cannot take vouchers: it lies before the
+// set was started, or in a period already closed.  `wrap` breaks the
+// message at 34 bytes.
+bool ImportDateRefused(Db& db, QDateEdit* box, bool wrap);
 
 }  // namespace qb::exchange

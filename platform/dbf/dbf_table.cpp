@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <limits>
 #include <QHash>
 #include <algorithm>
 #include <charconv>
@@ -24,6 +25,7 @@ struct DbfTable::Handle {
     QString writtenPath;  // create: the file shapelib writes
     QString finalPath;    // create: the name it gets at close
     QString copyPath;     // open: a copy read instead of the file
+    QString openedPath;   // open: the file shapelib reads
     // The fields by name (as asked, and upper case) with their sizes, read
     // from the table once: shapelib's own lookup compares every name.
     bool indexed = false;
@@ -207,6 +209,7 @@ Result<std::unique_ptr<DbfTable>> DbfTable::open(const QString& path, bool writa
         opened = h->copyPath;
     }
     h->dbf = DBFOpen(QFile::encodeName(opened).constData(), writable ? "rb+" : "rb");
+    h->openedPath = opened;
     if (!h->dbf)
         return failure(kDbfNotDbf, path, "not a dBase table");
     return std::unique_ptr<DbfTable>(new DbfTable(std::move(h)));
@@ -214,6 +217,16 @@ Result<std::unique_ptr<DbfTable>> DbfTable::open(const QString& path, bool writa
 
 int DbfTable::recordCount() const {
     return m_h->dbf ? DBFGetRecordCount(m_h->dbf) : 0;
+}
+
+int DbfTable::recordsInFile() const {
+    if (!m_h->dbf || m_h->dbf->nRecordLength <= 0)
+        return 0;
+    // A table being created has written every record it counts.
+    if (m_h->openedPath.isEmpty())
+        return recordCount();
+    const qint64 size = QFileInfo(m_h->openedPath).size() - m_h->dbf->nHeaderLength;
+    return size <= 0 ? 0 : int(std::min<qint64>(size / m_h->dbf->nRecordLength, std::numeric_limits<int>::max()));
 }
 
 int DbfTable::fieldIndex(const QString& name) const {
@@ -288,6 +301,16 @@ std::optional<QString> DbfTable::text(int record, const QString& field) const {
     while (bytes.endsWith(' '))
         bytes.chop(1);
     return FromGbk(bytes);
+}
+
+std::optional<QByteArray> DbfTable::bytes(int record, const QString& field) const {
+    const int i = fieldIndex(field);
+    if (i < 0 || record < 0 || record >= recordCount())
+        return std::nullopt;
+    // Reading an attribute loads the record into shapelib's record buffer.
+    if (!DBFReadStringAttribute(m_h->dbf, record, i))
+        return std::nullopt;
+    return QByteArray(m_h->dbf->pszCurrentRecord + m_h->dbf->panFieldOffset[i], m_h->dbf->panFieldSize[i]);
 }
 
 std::optional<QDate> DbfTable::date(int record, const QString& field) const {

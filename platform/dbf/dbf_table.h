@@ -51,6 +51,10 @@ public:
     static Result<std::unique_ptr<DbfTable>> open(const QString& path, bool writable = false);
 
     int recordCount() const;
+    // How many whole records the file's size holds after its header: a
+    // header that claims more (recordCount() above this) belongs to a
+    // damaged file, whose reader should refuse it before it loops.
+    int recordsInFile() const;
     bool hasField(const QString& name) const;
     std::vector<FieldDef> fields() const;
     // Deleted records are skipped by readers that ask.
@@ -58,6 +62,9 @@ public:
 
     // Reading by field name; a missing field or an empty cell gives nothing.
     std::optional<QString> text(int record, const QString& field) const;  // trailing blanks cut
+    // The field's bytes as the record holds them (its whole width, blanks
+    // and NULs kept); nothing when the record or the field cannot be read.
+    std::optional<QByteArray> bytes(int record, const QString& field) const;
     std::optional<QDate> date(int record, const QString& field) const;
     std::optional<Money> money(int record, const QString& field) const;  // N fields, exact
     std::optional<qint64> integer(int record, const QString& field) const;

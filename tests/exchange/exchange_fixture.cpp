@@ -1,6 +1,9 @@
 #include "tests/exchange/exchange_fixture.h"
 
 #include "admin/account_set.h"
+#include "admin/create_account_set.h"
+#include "admin/logon.h"
+#include "admin/manager_db.h"
 #include "basedata/account_maintenance.h"
 #include "basedata/item_maintenance.h"
 #include "db/current_db.h"
@@ -9,6 +12,7 @@
 #include "voucher/store/voucher_store.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -47,6 +51,27 @@ void ExchangeFixture::SetUp() {
 void ExchangeFixture::TearDown() {
     admin::DetachAccountSet();
     AdminFixture::TearDown();
+}
+
+QString ExchangeFixture::createStartingIn(const QString& name, int period) {
+    const QString file = path(name);
+    QFile::remove(file);
+    const common::AppSession saved = common::CurrentSession;
+    admin::VerifiedUser manager;
+    EXPECT_TRUE(admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager));
+    admin::ApplyVerifiedUser(manager);
+    admin::NewAccountSetPlan plan;
+    plan.company = QStringLiteral("测试公司");
+    plan.presetChart = -1;
+    plan.baseCyID = QStringLiteral("RMB");
+    plan.baseCyName = QStringLiteral("人民币");
+    plan.codeLevels = 3;
+    plan.levelLengths = {4, 2, 2};
+    plan.startYear = 2024;
+    plan.startPeriod = period;
+    EXPECT_TRUE(admin::CreateAccountSet(file, plan, false));
+    common::CurrentSession = saved;
+    return file;
 }
 
 void ExchangeFixture::openSet(const QString& file) {

@@ -31,6 +31,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A set made as the new-set wizard makes it (enterprise chart, 2024),
+    // starting in `period`.
+    QString createStartingIn(const QString& name, int period);
     // Opens `file` after a real logon of Manager (closing the open set).
     void openSet(const QString& file);
     // A sub-account made as the chart editor makes it.

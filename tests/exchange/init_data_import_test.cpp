@@ -120,27 +120,6 @@ protected:
         e.FTransID = QString::fromUtf8(business);
         return e;
     }
-    // A set made as the new-set wizard makes it, starting in `period`.
-    QString createStartingIn(const QString& name, int period) {
-        const QString file = path(name);
-        QFile::remove(file);
-        const common::AppSession saved = common::CurrentSession;
-        admin::VerifiedUser manager;
-        EXPECT_TRUE(admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager));
-        admin::ApplyVerifiedUser(manager);
-        admin::NewAccountSetPlan plan;
-        plan.company = QStringLiteral("测试公司");
-        plan.presetChart = -1;
-        plan.baseCyID = QStringLiteral("RMB");
-        plan.baseCyName = QStringLiteral("人民币");
-        plan.codeLevels = 3;
-        plan.levelLengths = {4, 2, 2};
-        plan.startYear = 2024;
-        plan.startPeriod = period;
-        EXPECT_TRUE(admin::CreateAccountSet(file, plan, false));
-        common::CurrentSession = saved;
-        return file;
-    }
     // Every row of every table but the operation log, as text.
     QString dump() {
         QString out;

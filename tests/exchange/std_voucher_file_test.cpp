@@ -10,20 +10,26 @@
 #include "common/ui_service.h"
 #include "db/current_db.h"
 #include "exchange/dlgExportVch.h"
+#include "exchange/dlgImportProblems.h"
 #include "exchange/std_voucher_file.h"
 #include "exchange/std_voucher_layout.h"
 #include "platform/dbf/dbf_table.h"
 #include "voucher/store/voucher_numbering.h"
 #include "voucher/store/voucher_store.h"
 #include "platform/sql/db.h"
+#include "platform/text/gbk_text.h"
+#include "common/app_session.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QtEndian>
 #include <QFile>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -101,6 +107,12 @@ protected:
             c.overwrite = overwrite;
             return true;
         });
+        SetImportProblemsAsker([this](const QString& summary, const QStringList& listed, bool anyGood) {
+            problemSummary = summary;
+            problems = listed;
+            offered = anyGood;
+            return importGood;
+        });
         range.startDate = QDate(2024, 1, 1);
         range.endDate = QDate(2024, 12, 31);
         range.all = true;
@@ -109,6 +121,7 @@ protected:
     }
     void TearDown() override {
         SetVoucherRangeAsker({});
+        SetImportProblemsAsker({});
         common::InstallFileDialogService(previousFiles);
         ExchangeFixture::TearDown();
     }
@@ -160,6 +173,11 @@ protected:
     common::FileDialogService* previousFiles = nullptr;
     VoucherFileChoice range;
     QString file;
+    // The problem list of the last import, and the answer to it.
+    QString problemSummary;
+    QStringList problems;
+    bool offered = false;
+    bool importGood = true;
 };
 
 TEST_F(StdVoucherFile, ExportThenImportIntoAnEmptySetGivesTheSameVouchersUnposted) {
@@ -194,7 +212,9 @@ TEST_F(StdVoucherFile, ExportThenImportIntoAnEmptySetGivesTheSameVouchersUnposte
     EXPECT_EQ(*next, 3);
 }
 
-TEST_F(StdVoucherFile, VoucherChecksRefuseWithTheirMessagesAndCount) {
+// Every problem of the file in one list, no box for each; then the good
+// vouchers, or none.
+TEST_F(StdVoucherFile, EveryProblemIsListedOnceThenTheGoodVouchersOrNone) {
     openSet(target);
     const std::vector<Record> rows = {
         // 转7: sides 0.005 apart: refused.
@@ -209,24 +229,38 @@ TEST_F(StdVoucherFile, VoucherChecksRefuseWithTheirMessagesAndCount) {
         if (f.name == "FDebit" || f.name == "FCredit")
             f.decimals = 3;
     WriteFile(file, rows, fields);
+    const QStringList expected{QStringLiteral("凭证借贷不平衡，不能引入！该凭证为：转7"),
+                               QStringLiteral("源凭证中发现未经本系统登记的科目代码！该科目代码为：9999 凭证号为：转 9")};
+    // None: nothing written.
+    importGood = false;
+    EXPECT_FALSE(ReadStdVoucherFile(*db, choice(file)));
+    EXPECT_TRUE(ui.boxes().empty()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(problems, expected);
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(problemSummary.contains(QStringLiteral("引入总数为：1\r\n因有问题而没有引入数为：2")));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), 0);
+    // The good one.
+    importGood = true;
     ASSERT_TRUE(ReadStdVoucherFile(*db, choice(file)));
-    const QStringList prompts = ui.prompts();
-    EXPECT_TRUE(prompts.contains(common::WrapText(QStringLiteral("凭证借贷不平衡，不能引入！该凭证为：转7"), 34)))
-        << prompts.join("|").toStdString();
-    EXPECT_TRUE(prompts.contains(common::WrapText(
-        QStringLiteral("源凭证中发现未经本系统登记的科目代码！该科目代码为：9999凭证号为：转 9"), 34)));
-    EXPECT_TRUE(ui.lastBox().prompt.contains(QStringLiteral("引入总数为：1\r\n因有问题而没有引入数为：2")));
+    EXPECT_EQ(problems, expected);
     EXPECT_EQ(count("SELECT COUNT(DISTINCT FNum) FROM GLVch"), 1);
     EXPECT_EQ(db->scalar("SELECT FDebit FROM GLVch WHERE FNum = 8 AND FEntryID = 0")->toMoney(), Money::units(100));
 }
 
-TEST_F(StdVoucherFile, ModuleVouchersAreRefusedSilently) {
+// Fixed-asset and system-made vouchers are not imported: each is listed
+// with its reason and counted.
+TEST_F(StdVoucherFile, ModuleVouchersAreListedAndCounted) {
     openSet(target);
     struct Case {
         const char* module;
         bool systemMade;
         int imported, fixedAssets;
-    } cases[] = {{"FD", false, 0, 1}, {"FD", true, 0, 1}, {"GL", false, 0, 0}, {"GL", true, 1, 0}, {"", false, 1, 0}};
+        const char* listed;
+    } cases[] = {{"FD", false, 0, 1, "与固定资产有关的凭证不能引入。凭证号为：转 1"},
+                 {"FD", true, 0, 1, "与固定资产有关的凭证不能引入。凭证号为：转 1"},
+                 {"GL", false, 0, 0, "由系统自动产生的凭证没有选择引入。凭证号为：转 1"},
+                 {"GL", true, 1, 0, nullptr},
+                 {"", false, 1, 0, nullptr}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.module);
         execOn(target, "DELETE FROM GLVch");
@@ -236,11 +270,93 @@ TEST_F(StdVoucherFile, ModuleVouchersAreRefusedSilently) {
         VoucherFileChoice ch = choice(file);
         ch.includeSystemMade = c.systemMade;
         ui.clearRecords();
+        problems.clear();
+        problemSummary.clear();
         ReadStdVoucherFile(*db, ch);
-        ASSERT_EQ(ui.boxes().size(), 1u) << ui.prompts().join("|").toStdString();  // the summary only
-        EXPECT_TRUE(ui.lastBox().prompt.contains(QStringLiteral("引入总数为：%1").arg(c.imported)));
-        EXPECT_TRUE(ui.lastBox().prompt.contains(QStringLiteral("与固定资产有关而没有引入数为：%1").arg(c.fixedAssets)));
+        const QString summary = c.listed ? problemSummary : ui.lastBox().prompt;
+        EXPECT_EQ(problems, c.listed ? QStringList{QString::fromUtf8(c.listed)} : QStringList());
+        EXPECT_EQ(ui.boxes().size(), c.listed ? 0u : 1u) << ui.prompts().join("|").toStdString();
+        EXPECT_TRUE(summary.contains(QStringLiteral("引入总数为：%1").arg(c.imported)));
+        EXPECT_TRUE(summary.contains(QStringLiteral("与固定资产有关而没有引入数为：%1").arg(c.fixedAssets)));
         EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), c.imported * 2);
+    }
+}
+
+// Replaces the bytes of a placeholder text in a written file: bytes no
+// writer of ours would put there.
+void Patch(const QString& path, const QByteArray& placeholder, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray all = f.readAll();
+    const qsizetype at = all.indexOf(placeholder);
+    ASSERT_GE(at, 0);
+    all.replace(at, bytes.size(), bytes);
+    ASSERT_TRUE(f.seek(0));
+    ASSERT_EQ(f.write(all), all.size());
+}
+
+// Files no program of ours writes, each refused with what is wrong and the
+// set left as it was, byte for byte.
+TEST_F(StdVoucherFile, HostileFilesAreRefusedAndTheSetStaysAsItWas) {
+    openSet(target);
+    struct Case {
+        const char* name;
+        QByteArray bytes;      // in place of the summary "QQQQ" of record 1
+        qint32 count;          // the header's record count; 0: as written
+        const char* says;
+    } cases[] = {
+        {"a header claiming 2^31-1 records", {}, 2147483647, "文件头记录数为 2147483647，文件中只有 2 条记录，文件已损坏。"},
+        {"bytes that are no GBK text", "\x81\x20\x81\x20", 0, "第 1 条记录的字段 FExp 不是有效的文本"},
+        {"text after a NUL", QByteArray("a\0bc", 4), 0, "第 1 条记录的字段 FExp 不是有效的文本"},
+        {"a lone carriage return", "a\rbc", 0, "第 1 条记录的字段 FExp 不是有效的文本"},
+    };
+    const QByteArray before = Digest(target);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Record first = Row("转", 1, 0, "1001", "10", "0");
+        first["FExp"] = "QQQQ";
+        WriteFile(file, {first, Row("转", 1, 1, "6602", "0", "10")});
+        if (!c.bytes.isEmpty())
+            Patch(file, "QQQQ", c.bytes);
+        if (c.count != 0) {
+            QByteArray n(4, '\0');
+            qToLittleEndian(c.count, n.data());
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.seek(4));
+            ASSERT_EQ(f.write(n), 4);
+        }
+        ui.clearRecords();
+        EXPECT_FALSE(ReadStdVoucherFile(*db, choice(file)));
+        EXPECT_TRUE(ui.prompts().join("").remove("\r\n").contains(QString::fromUtf8(c.says)))
+            << ui.prompts().join("|").toStdString();
+        EXPECT_EQ(Digest(target), before);
+    }
+    // A number no voucher can keep is listed, and nothing counted for it.
+    WriteFile(file, {Row("转", -5, 0, "1001", "10", "0"), Row("转", -5, 1, "6602", "0", "10")});
+    ui.clearRecords();
+    EXPECT_FALSE(ReadStdVoucherFile(*db, choice(file)));
+    EXPECT_EQ(problems, QStringList{QStringLiteral("源凭证的凭证号不是正整数！不能引入该凭证。凭证号为：转 -5")});
+    EXPECT_TRUE(problemSummary.contains(QStringLiteral("引入总数为：0"))) << problemSummary.toStdString();
+    EXPECT_FALSE(offered);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), 0);
+}
+
+// The problem window: the figures, the list, Enter imports the good
+// vouchers, Esc none; with no good voucher Enter imports nothing either.
+TEST_F(StdVoucherFile, TheProblemWindowAnswersByItsKeys) {
+    const QStringList listed{QStringLiteral("甲"), QStringLiteral("乙")};
+    for (const bool anyGood : {true, false}) {
+        for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
+            dlgImportProblems w(QStringLiteral("凭证引入完毕！"), listed, anyGood);
+            w.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            EXPECT_EQ(w.lstProblems()->count(), 2);
+            EXPECT_EQ(w.btnImport()->isVisible(), anyGood);
+            QTest::keyClick(&w, Qt::Key(key));
+            EXPECT_EQ(w.result(), anyGood && key == Qt::Key_Return ? QDialog::Accepted : QDialog::Rejected)
+                << anyGood << " " << key;
+        }
     }
 }
 
@@ -274,9 +390,26 @@ TEST_F(StdVoucherFile, LayoutCheckRefusesOtherLayoutsAndAsksForWiderFields) {
     WriteFile(file, {}, short39);
     EXPECT_FALSE(CheckVoucherFileFormat(file));
     files.next = file;
+    // The message sends the user to the layout's description in the
+    // program's folder, written there for him.
+    const QString folder = path(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString kept = common::CurrentSession.programFolder;
+    common::CurrentSession.programFolder = folder + QLatin1Char('/');
+    const QString description = QDir(folder).filePath(QStringLiteral("EXPVCH.TXT"));
     EXPECT_FALSE(AskVoucherFile(*db, QStringLiteral("引入凭证"), true));
+    common::CurrentSession.programFolder = kept;
     EXPECT_EQ(ui.lastBox().prompt,
-              common::WrapText(QStringLiteral("您选择的凭证文件格式不对！详细信息请参考本系统目录下的文件“EXPVCH.TXT”。"), 34));
+              common::WrapText(QStringLiteral("您选择的凭证文件格式不对！详细信息请参考本系统目录下的文件“EXPVCH.TXT”。"), 34) +
+                  QStringLiteral("\r\n") + QDir::toNativeSeparators(description));
+    {
+        QFile txt(description);
+        ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
+        const QString words = FromGbk(txt.readAll());
+        for (const StdVoucherField& f : StdVoucherLayout())
+            EXPECT_TRUE(words.contains(QString::fromLatin1(f.name))) << f.name;
+        EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("EXPVCH.STD"))));
+    }
     // Another name at position 5.
     std::vector<dbf::FieldDef> renamed = fields;
     renamed[4].name = "FEntry";
@@ -458,6 +591,23 @@ TEST_F(StdVoucherFile, RangeDialogChecksItsBoxesAndFillsTheChoice) {
     out.show();
     EXPECT_FALSE(out.renumberBox()->isVisible());
     EXPECT_FALSE(out.systemMadeBox()->isVisible());
+}
+
+// A date before the set was started is not "closed": the range dialog
+// says why it refuses a date and what the user may choose instead.
+TEST_F(StdVoucherFile, TheRangeDialogSaysWhyADateTakesNoVouchers) {
+    const QString late = createStartingIn(QStringLiteral("late.AIS"), 12);
+    openSet(late);
+    dlgExportVch dlg(*db, QStringLiteral("引入凭证"));
+    dlg.show();
+    EXPECT_EQ(dlg.startDate()->date(), QDate(2024, 12, 1));
+    dlg.startDate()->setDate(QDate(2024, 1, 1));
+    QTest::keyClick(dlg.endDate(), Qt::Key_Return);
+    EXPECT_EQ(dlg.result(), 0);
+    EXPECT_EQ(QString(ui.lastBox().prompt).remove("\r\n"),
+              dlg.startDate()->text() +
+                  QStringLiteral("早于账套的启用期间（2024年第12期），不能引入凭证。请选择当前会计期间（2024年第12期）及以后的日期。"));
+    EXPECT_TRUE(dlg.startDate()->hasFocus());
 }
 
 }  // namespace
