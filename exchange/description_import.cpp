@@ -9,17 +9,22 @@
 #include "db/oplog.h"
 #include "db/schema/rights_catalogue.h"
 #include "exchange/consolidation_items.h"
+#include "exchange/file_text.h"
 #include "exchange/source_set.h"
 #include "common/text_helpers.h"
 #include "platform/dbf/dbf_table.h"
+#include "platform/current_error.h"
 #include "platform/sql/db.h"
+#include "platform/text/gbk_text.h"
 #include "exchange/report_import.h"
 #include "reports/report_dialogs.h"
+#include "voucher/descriptions/description_store.h"
 #include "voucher/descriptions/dlgFindExp.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <functional>
 #include <vector>
 
 namespace qb::exchange {
@@ -42,6 +47,17 @@ struct SourceGroup {
 void fail(Db& db, int state) {
     common::Ui().setStatusText(QString());
     db::WriteLog(db, QStringLiteral("K005"), state);
+}
+
+// What the library's columns hold at most, as the description list keeps
+// it; a longer text or group name refuses the library ("" when it may come).
+QString TooLong(const QString& text, int bytes, const char* what) {
+    if (ByteLen(text) <= bytes)
+        return QString();
+    return common::WrapText(QStringLiteral("源账套的%1“%2”超过了%3个字节，没有引入任何摘要。")
+                                .arg(QString::fromUtf8(what), text.left(20) + (text.size() > 20 ? QStringLiteral("…") : QString()))
+                                .arg(bytes),
+                            34);
 }
 
 }  // namespace
@@ -68,14 +84,38 @@ bool ImportDescriptionsFromSet(Db& target, const QString& sourcePath) {
     Db& src = **source;
     std::vector<SourceGroup> groups;
     std::vector<std::pair<qint64, QString>> descriptions;  // group id, text
-    if (src.tableExists(QStringLiteral("GLExpGroup"))) {
-        if (auto q = src.prepare(QStringLiteral("SELECT FExpGroupID, FExpGroupName FROM GLExpGroup "
-                                                "ORDER BY FExpGroupName, FExpGroupID")))
-            (void)q->forEach([&] { groups.push_back({q->getInt(0), q->getText(1).trimmed()}); });
+    // A source that cannot be read whole gives nothing: never a part of its
+    // library reported as the whole.
+    auto read = [&](const QString& sql, const std::function<void(const Query&)>& row) -> Result<void> {
+        auto q = src.prepare(sql);
+        if (!q)
+            return q.error();
+        return q->forEach([&] { row(*q); });
+    };
+    Result<void> readOk;
+    if (src.tableExists(QStringLiteral("GLExpGroup")))
+        readOk = read(QStringLiteral("SELECT FExpGroupID, FExpGroupName FROM GLExpGroup ORDER BY FExpGroupName, FExpGroupID"),
+                      [&](const Query& q) { groups.push_back({q.getInt(0), q.getText(1).trimmed()}); });
+    if (readOk && src.tableExists(QStringLiteral("GLExp")))
+        readOk = read(QStringLiteral("SELECT FExpGroupID, FExp FROM GLExp ORDER BY FExpID"),
+                      [&](const Query& q) { descriptions.emplace_back(q.getInt(0), q.getText(1)); });
+    if (!readOk) {
+        SetCurrentError(readOk.error());
+        common::ReportError(common::WrapText(sourcePath + QStringLiteral("：账套不存在，或者它是一个错误的账套文件。"), 34));
+        fail(target, 2);
+        return false;
     }
-    if (src.tableExists(QStringLiteral("GLExp"))) {
-        if (auto q = src.prepare(QStringLiteral("SELECT FExpGroupID, FExp FROM GLExp ORDER BY FExpID")))
-            (void)q->forEach([&] { descriptions.emplace_back(q->getInt(0), q->getText(1)); });
+    QString tooLong;
+    for (const SourceGroup& g : groups)
+        if (tooLong.isEmpty())
+            tooLong = TooLong(g.name, voucher::kDescriptionGroupBytes, "摘要类别");
+    for (const auto& d : descriptions)
+        if (tooLong.isEmpty())
+            tooLong = TooLong(d.second, voucher::kDescriptionBytes, "摘要");
+    if (!tooLong.isEmpty()) {
+        common::ShowInfo(tooLong);
+        fail(target, 2);
+        return false;
     }
     if (groups.empty() && descriptions.empty()) {
         common::ShowInfo(QStringLiteral("源账套摘要库为空。"));
@@ -155,9 +195,32 @@ bool ImportDescriptionsFromDos(Db& target, const QString& folder, QString& group
             fail(target, 2);
             return false;
         }
-        for (int i = 0; i < (*table)->recordCount(); ++i)
-            if (!(*table)->isDeleted(i))
-                texts.push_back((*table)->text(i, QStringLiteral("FExp")).value_or(QString()));
+        const dbf::DbfTable& t = **table;
+        // The header's count against what the file holds, then every text
+        // as it reads.
+        if (t.recordCount() > t.recordsInFile()) {
+            common::ShowInfo(common::WrapText(file + QStringLiteral("：文件头记录数为 %1，文件中只有 %2 条记录，文件已损坏。")
+                                                         .arg(t.recordCount())
+                                                         .arg(t.recordsInFile()),
+                                              34));
+            fail(target, 2);
+            return false;
+        }
+        for (int i = 0; i < t.recordCount(); ++i) {
+            if (t.isDeleted(i))
+                continue;
+            const std::optional<QString> text = CheckedDbfText(t, i, QStringLiteral("FExp"));
+            QString problem = text ? TooLong(*text, voucher::kDescriptionBytes, "摘要")
+                                   : common::WrapText(file + QStringLiteral("：第 %1 条记录的摘要不是有效的文本，没有引入任何摘要。")
+                                                                 .arg(i + 1),
+                                                      34);
+            if (!problem.isEmpty()) {
+                common::ShowInfo(problem);
+                fail(target, 2);
+                return false;
+            }
+            texts.push_back(*text);
+        }
     }
     if (texts.empty()) {
         common::ShowInfo(QStringLiteral("源账套摘要库为空。"));

@@ -15,6 +15,7 @@
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 #include "platform/spreadsheet/sheet.h"
+#include "platform/text/gbk_text.h"
 #include "reports/report_storage.h"
 #include "reports/report_upgrade.h"
 
@@ -23,6 +24,9 @@
 namespace qb::exchange {
 
 namespace {
+
+// GLRptCells.FCellName, in GBK bytes.
+constexpr int kCellNameBytes = 40;
 
 struct SourceReport {
     qint64 id = 0;
@@ -56,12 +60,19 @@ Result<void> copyRows(Db& source, Db& target, const SourceReport& report, qint64
         if (!ins)
             return ins.error();
         Result<void> inner;
+        const int nameCol = int(cols.indexOf(QStringLiteral("FCellName")));
         auto walked = q->forEach([&] {
             if (!inner)
                 return;
             Params values = {newId};
             for (int i = 0; i < cols.size(); ++i)
                 values.push_back(q->value(i));
+            // A named cell's name is what its figure is fetched by: one
+            // longer than the column holds is no name of this program.
+            if (nameCol >= 0 && ByteLen(q->getText(nameCol)) > kCellNameBytes) {
+                inner = Error::data(QStringLiteral("报表“%1”的单元名称过长。").arg(report.name));
+                return;
+            }
             ins->reset();
             ins->bindAll(values);
             inner = plain(ins->exec());
@@ -85,7 +96,8 @@ Result<void> copyRows(Db& source, Db& target, const SourceReport& report, qint64
             if (!inner)
                 return;
             ins->reset();
-            ins->bindAll({newId, q->value(0), q->value(1), q->value(2)});
+            // The shown text, as long as a save keeps it.
+            ins->bindAll({newId, q->value(0), q->value(1), q->getText(2).left(255)});
             inner = plain(ins->exec());
         });
         if (!walked)
@@ -110,8 +122,15 @@ Result<void> copyRows(Db& source, Db& target, const SourceReport& report, qint64
 // A name the open set does not use yet: the source's own, else with
 // "_001" (a name of 27 characters or more cut to 26 first; one that ends
 // in "_" and three characters, or in three digits, counts those on), the
-// last three characters counting up while the name is taken.
-Result<QString> FreeReportName(Db& target, const QString& name) {
+// last three characters counting up while the name is taken.  A name is
+// never longer than a report name may be (kReportNameBytes): a source name
+// beyond it is cut to 26 characters first, and the part before "_001" is
+// cut to leave room for it.
+Result<QString> FreeReportName(Db& target, const QString& sourceName) {
+    const int room = reports::kReportNameBytes;
+    QString name = sourceName;
+    if (ByteLen(name) > room)
+        name = LeftBytes(name.left(26), room - 4);
     auto taken = [&](const QString& n) -> Result<bool> {
         auto c = target.scalar(QStringLiteral("SELECT count(*) FROM GLRpt WHERE FRptName = ?"), {n});
         if (!c)
@@ -132,9 +151,9 @@ Result<QString> FreeReportName(Db& target, const QString& name) {
         return ok;
     };
     if (n.size() >= 27)
-        n = n.left(26) + QStringLiteral("_001");
+        n = LeftBytes(n.left(26), room - 4) + QStringLiteral("_001");
     else if (!(n.size() >= 4 && n.at(n.size() - 4) == QLatin1Char('_')) && !lastThreeNumeric(n))
-        n += QStringLiteral("_001");
+        n = LeftBytes(n, room - 4) + QStringLiteral("_001");
     for (int guard = 0; guard < 1000; ++guard) {
         auto t = taken(n);
         if (!t)
@@ -211,6 +230,10 @@ Result<int> CopySpreadsheetReports(Db& source, Db& target, QString& current) {
             return name.error();
         current = *name;
         common::SetStatusText(QStringLiteral("正在引入: ") + *name);
+        // The image is stored as it came: it must be one this program reads.
+        spreadsheet::Sheet probe;
+        if (!report.image.isEmpty() && !probe.loadImage(report.image))
+            return Error::data(QStringLiteral("报表“%1”的内容不能识别。").arg(report.name));
         if (auto r = target.exec(QStringLiteral("INSERT INTO GLRpt (FRptName, FRptType, FRptData, FPrinterData) "
                                                 "VALUES (?, 0, ?, ?)"),
                                  {*name, report.image, report.printer});

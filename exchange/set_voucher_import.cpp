@@ -29,6 +29,7 @@
 #include <QSet>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace qb::exchange {
@@ -49,6 +50,30 @@ DuplicateChoiceAsker& duplicateAsker() {
 
 QString wrapped(const QString& text) { return common::WrapText(text, 34); }
 
+// GLVch.FExp, in GBK bytes.
+constexpr int kSummaryBytes = 60;
+
+// An amount as the source stores it (Null as 0); nullopt for a value that
+// is no amount the set can keep (1e300, a text that is no number).
+std::optional<Money> SourceAmount(const Query& q, int col) {
+    const Value v = q.value(col);
+    switch (v.type()) {
+    case Value::Type::Empty:
+    case Value::Type::Null:
+        return Money();
+    case Value::Type::Money:
+        return v.toMoney();
+    case Value::Type::Int:
+        return Money::fromRaw(v.toInt());
+    case Value::Type::Double:
+        return Money::fromDouble(v.toDouble());
+    case Value::Type::Text:
+        return Money::parse(v.toText().trimmed());
+    default:
+        return std::nullopt;
+    }
+}
+
 struct SourceRow {
     qint64 fid = 0;
     int period = 0;
@@ -65,6 +90,12 @@ struct SourceRow {
     QString custId, deptId, emplId;
     bool deleted = false;
     int targetPeriod = 0;
+    // What the source holds that the set cannot take as it is: an amount
+    // out of range, a summary that is no text (refusals), a summary longer
+    // than the column (cut, with a line in ImpVch.Err).
+    bool badAmount = false;
+    bool summaryNotText = false;
+    bool summaryCut = false;
 };
 
 struct DetailRow {
@@ -152,18 +183,26 @@ bool SetVoucherImport::readSource(Db& src, const SetVoucherRange& range) {
         x.group = q->getText(3);
         x.num = int(q->getInt(4));
         x.entry = int(q->getInt(5));
-        x.exp = q->getText(6);
+        x.summaryNotText = !q->isNull(6) && q->value(6).type() != Value::Type::Text;
+        x.exp = x.summaryNotText ? QString() : q->getText(6);
+        if (ByteLen(x.exp) > kSummaryBytes) {
+            x.exp = LeftBytes(x.exp, kSummaryBytes);
+            x.summaryCut = true;
+        }
         x.account = q->getText(7).trimmed();
         x.clsId = q->getInt(8);
         x.objId = q->isNull(9) ? QStringLiteral("*") : q->getText(9).trimmed();
         x.transId = q->getText(10);
         x.cyId = q->getText(11).trimmed();
         x.rate = q->isNull(12) ? 1.0 : q->getDouble(12);
-        x.fcy = q->getMoney(13);
+        const auto fcy = SourceAmount(*q, 13), price = SourceAmount(*q, 15), debit = SourceAmount(*q, 16),
+                   credit = SourceAmount(*q, 17);
+        x.badAmount = !fcy || !price || !debit || !credit;
+        x.fcy = fcy.value_or(Money());
         x.qty = q->isNull(14) ? Value::null() : Value(q->getDouble(14));
-        x.price = q->isNull(15) ? Value::null() : Value(q->getMoney(15));
-        x.debit = q->getMoney(16);
-        x.credit = q->getMoney(17);
+        x.price = q->isNull(15) ? Value::null() : Value(price.value_or(Money()));
+        x.debit = debit.value_or(Money());
+        x.credit = credit.value_or(Money());
         x.settleCode = q->getText(18);
         x.settleNo = q->getText(19);
         x.preparer = q->getText(20);
@@ -255,6 +294,10 @@ bool SetVoucherImport::readTarget() {
 
 // The refusal line of a source entry, or empty when the entry may come.
 QString SetVoucherImport::checkRow(const SourceRow& r) const {
+    if (r.badAmount)
+        return QStringLiteral("源账套凭证“%1字%2”的金额超出了本系统能够保存的范围，不能引入。").arg(r.group).arg(r.num);
+    if (r.summaryNotText)
+        return QStringLiteral("源账套凭证“%1字%2”的摘要不是文字，不能引入。").arg(r.group).arg(r.num);
     const QString code = r.account.toUpper();
     const QString name = m_srcAccountNames.value(code, kNoData);
     auto it = std::lower_bound(m_accounts.begin(), m_accounts.end(), code);
@@ -431,6 +474,13 @@ bool SetVoucherImport::plan(const SetVoucherRange& range) {
                 continue;
             }
         }
+        for (std::size_t k = p.first; k < p.first + p.count; ++k)
+            if (m_rows[k].summaryCut)
+                m_errors << QStringLiteral("凭证“%1字%2”第%3条分录的摘要超过%4个字节，已截短。")
+                                .arg(head.group)
+                                .arg(head.num)
+                                .arg(k - p.first + 1)
+                                .arg(kSummaryBytes);
         m_planned.push_back(p);
     }
     common::EndProgress();
@@ -623,7 +673,7 @@ bool SetVoucherImport::run() {
     const QString errPath = QFileInfo(m_db.path()).absoluteDir().filePath(QStringLiteral("ImpVch.Err"));
     QString summary = wrapped(QStringLiteral("从账套“") + m_path + QStringLiteral("”引入凭证：")) +
                       QStringLiteral("\r\n\r\n            成功: %1 张\r\n\r\n            不成功: %2 张").arg(m_imported).arg(m_failed);
-    if (m_failed > 0)
+    if (m_failed > 0 || !m_errors.isEmpty())
         summary += QStringLiteral("\r\n\r\n") + wrapped(QStringLiteral("请打开 ") + errPath + QStringLiteral(" 文件查看错误提示信息!"));
     common::Ui().beep();
     common::ShowMessageBox(summary, common::MsgStyle::Information, QStringLiteral("信息提示"));

@@ -7,6 +7,8 @@
 #include "platform/sql/db.h"
 
 #include <QDir>
+#include <QFile>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 namespace qb::exchange {
@@ -76,6 +78,57 @@ TEST_F(DosDescriptions, AnEmptyOrMissingLibraryImportsNothing) {
     ui.clearRecords();
     EXPECT_FALSE(StartDescriptionImport(group));
     EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("不能从当前账套自身引入数据！")});
+}
+
+// Libraries no program of ours writes: each refused with what is wrong,
+// nothing of it stored.
+TEST_F(DosDescriptions, HostileLibrariesAreRefusedWhole) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;  // in place of "QQQQ"; empty: the text as given
+        qint32 count;      // the header's record count; 0: as written
+        const char* says;
+    } cases[] = {
+        {"a header claiming 2^31-1 records", {}, 2147483647, "文件头记录数为 2147483647，文件中只有 2 条记录，文件已损坏。"},
+        {"bytes that are no GBK text", "\x81\x20\x81\x20", 0, "第 2 条记录的摘要不是有效的文本"},
+        {"text hidden behind a NUL", QByteArray("a\0bc", 4), 0, "第 2 条记录的摘要不是有效的文本"},
+    };
+    const std::int64_t before = count("SELECT COUNT(*) FROM GLExp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeLibrary({QStringLiteral("提现"), QStringLiteral("QQQQ")});
+        const QString file = QDir(dos).filePath("glexp.dbf");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray all = f.readAll();
+        if (!c.bytes.isEmpty())
+            all.replace(all.indexOf("QQQQ"), c.bytes.size(), c.bytes);
+        if (c.count != 0)
+            qToLittleEndian(c.count, all.data() + 4);
+        ASSERT_TRUE(f.seek(0));
+        ASSERT_EQ(f.write(all), all.size());
+        f.close();
+        QString group;
+        ui.clearRecords();
+        EXPECT_FALSE(StartDescriptionImport(group));
+        EXPECT_TRUE(ui.prompts().join("").remove("\r\n").contains(QString::fromUtf8(c.says)))
+            << ui.prompts().join("|").toStdString();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM GLExp"), before);
+    }
+    // A text longer than a description may be: a field wider than the
+    // library's own.
+    auto t = dbf::DbfTable::create(QDir(dos).filePath("glexp.dbf"), {{"FExp", dbf::FieldKind::Character, 80, 0}});
+    ASSERT_TRUE(t.ok());
+    auto r = (*t)->appendRecord();
+    ASSERT_TRUE(r.ok());
+    ASSERT_TRUE((*t)->setText(*r, "FExp", QString(30, QChar(0x6458))).ok());
+    ASSERT_TRUE((*t)->close().ok());
+    QString group;
+    ui.clearRecords();
+    EXPECT_FALSE(StartDescriptionImport(group));
+    EXPECT_TRUE(ui.prompts().join("").remove("\r\n").contains(QStringLiteral("超过了40个字节，没有引入任何摘要。")))
+        << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLExp"), before);
 }
 
 }  // namespace

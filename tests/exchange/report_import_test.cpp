@@ -192,6 +192,49 @@ TEST_F(ReportImport, ASourceWithoutReportsIsRefused) {
     EXPECT_EQ(reportRows(), before);
 }
 
+// What arrives from the source is checked as the program's own saves are:
+// an image this program cannot read refuses the import, a name longer than
+// a report name may be is cut to 26 characters, and a sheet of the largest
+// size with one cell arrives whole.
+TEST_F(ReportImport, ImagesAndNamesAreCheckedAsTheyCome) {
+    openSet(source);
+    {
+        spreadsheet::Sheet big;
+        big.setRowCount(65535);
+        big.setColCount(702);
+        big.setCellFormula(65535, 702, QStringLiteral("角"));
+        big.setSpreadName(QStringLiteral("大表"));
+        ASSERT_TRUE(reports::SaveReport(*db, big, 1).ok());
+    }
+    saveReport(QStringLiteral("坏表"), QStringLiteral("x"));
+    // No save of this program writes either: a damaged or foreign set
+    // carries them.
+    const QString longName(100000, QLatin1Char('N'));
+    ASSERT_TRUE(db->exec("UPDATE GLRpt SET FRptName = ? WHERE FRptName = ?", {longName, QStringLiteral("季报")}).ok());
+    ASSERT_TRUE(db->exec("UPDATE GLRpt SET FRptData = ? WHERE FRptName = ?",
+                         {QByteArray("QBSHEET\x1a\x01\x00garbage"), QStringLiteral("坏表")})
+                    .ok());
+    openSet(target);
+    const QStringList before = reportRows();
+    EXPECT_FALSE(StartReportImport());
+    EXPECT_EQ(prompts(), QStringList({QStringLiteral("引入：坏表 出错！"), QString::fromUtf8(kFailed)}));
+    EXPECT_EQ(reportRows(), before);
+
+    openSet(source);
+    ASSERT_TRUE(reports::DeleteReport(*db, std::int32_t(count("SELECT FRptID FROM GLRpt WHERE FRptName = '坏表'"))).ok());
+    openSet(target);
+    ui.clearRecords();
+    ASSERT_TRUE(StartReportImport()) << prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM GLRpt WHERE FRptName = ?", {longName.left(26)}), 1);
+    EXPECT_EQ(count("SELECT max(length(FRptName)) FROM GLRpt"), 26);
+    spreadsheet::Sheet arrived;
+    arrived.setReportId(std::int32_t(count("SELECT FRptID FROM GLRpt WHERE FRptName = '大表'")));
+    ASSERT_TRUE(reports::LoadReportData(*db, arrived));
+    EXPECT_EQ(arrived.rowCount(), 65535);
+    EXPECT_EQ(arrived.colCount(), 702);
+    EXPECT_EQ(arrived.cellFormula(65535, 702), QStringLiteral("角"));
+}
+
 constexpr char kPasswordSetVariable[] = "QB_REPORT_IMPORT_PASSWORD_SET";
 
 // The other workstation: this program run again, logged on to the source

@@ -184,6 +184,27 @@ TEST_F(SetVoucherImport, TheSourceMustBeAnotherSetWhereTheUserIsAdministrator) {
     EXPECT_EQ(QString::number(count("SELECT COUNT(*) FROM GLVch")), before);
 }
 
+// The source's values pass the checks a typed voucher passes.  No save of
+// this program writes such values: a damaged or foreign set carries them.
+TEST_F(SetVoucherImport, SourceValuesOutOfRangeAreRefusedAndLongSummariesCut) {
+    openSet(source);
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FDebit = 1e300 WHERE FNum = 1 AND FEntryID = 0").ok());
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FCredit = 1e300 WHERE FNum = 1 AND FEntryID = 1").ok());
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FExp = ? WHERE FNum = 2 AND FEntryID = 0", {QString(1000000, QChar(0x6458))}).ok());
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FExp = ? WHERE FNum = 3 AND FEntryID = 0", {QByteArray("\x01\x02binary")}).ok());
+    openSet(target);
+    ui.clearRecords();
+    ASSERT_TRUE(StartVoucherImport()) << ui.prompts().join("|").toStdString();
+    const QString summary = ui.prompts().join("|");
+    EXPECT_TRUE(summary.contains(QStringLiteral("成功: 1 张"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("不成功: 2 张")));
+    EXPECT_EQ(errorLines(), QStringList({QStringLiteral("源账套凭证“转字1”的金额超出了本系统能够保存的范围，不能引入。"),
+                                         QStringLiteral("凭证“转字2”第1条分录的摘要超过60个字节，已截短。"),
+                                         QStringLiteral("源账套凭证“转字3”的摘要不是文字，不能引入。")}));
+    EXPECT_EQ(db->scalar("SELECT FExp FROM GLVch WHERE FNum = 2 AND FEntryID = 0")->toText(), QString(30, QChar(0x6458)));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum = 1 OR FNum = 3"), 0);
+}
+
 TEST_F(SetVoucherImport, RangeDialogAndChoiceDialogAnswerAsTheirButtons) {
     SetVoucherRange r;
     r.startDate = QDate(2024, 1, 1);
