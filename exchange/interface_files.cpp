@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace qb::exchange {
@@ -83,11 +85,53 @@ private:
     int m_records = 0;
 };
 
-struct Failure {
-    QString text;
-};
+using K = InterfaceKind;
+
+constexpr InterfaceField kAccountFields[] = {
+    {"科目代码", K::Text}, {"科目级次", K::Number}, {"科目名称", K::Text}, {"科目类别", K::Number},
+    {"借贷方向", K::Text}, {"数量单位", K::Text},   {"币别", K::Text}};
+constexpr InterfaceField kCurrencyFields[] = {
+    {"货币代码", K::Text}, {"货币名称", K::Text}, {"是否本位币", K::Flag}, {"折算方式", K::Text}};
+constexpr InterfaceField kVoucherFields[] = {
+    {"期间", K::Number},          {"凭证日期", K::Date},        {"凭证字", K::Text},
+    {"凭证号", K::Number},        {"摘要", K::Text},            {"科目代码", K::Text},
+    {"货币代码", K::Text},        {"汇率", K::Number},          {"原币金额", K::Number, true},
+    {"借方金额", K::Number, true}, {"贷方金额", K::Number, true}, {"数量", K::Number},
+    {"单价", K::Number, true},    {"制单人", K::Text},          {"审核人", K::Text},
+    {"过账人", K::Text},          {"附单据数", K::Number},      {"是否已过账", K::Flag},
+    {"结算方式", K::Text},        {"结算号", K::Text},          {"分录号", K::Number}};
+constexpr InterfaceField kBalanceFields[] = {
+    {"会计年度", K::Number},
+    {"会计期间", K::Number},
+    {"科目代码", K::Text},
+    {"货币代码", K::Text},
+    {"原币本期借方发生额", K::Number, true},
+    {"本位币本期借方发生额", K::Number, true},
+    {"本期借方数量", K::Number},
+    {"原币本期贷方发生额", K::Number, true},
+    {"本位币本期贷方发生额", K::Number, true},
+    {"本期贷方数量", K::Number},
+    {"原币期末借方余额", K::Number, true},
+    {"本位币期末借方余额", K::Number, true},
+    {"期末借方数量", K::Number},
+    {"原币期末贷方余额", K::Number, true},
+    {"本位币期末贷方余额", K::Number, true},
+    {"期末贷方数量", K::Number},
+    {"原币期初借方余额", K::Number, true},
+    {"本位币期初借方余额", K::Number, true},
+    {"期初借方数量", K::Number},
+    {"原币期初贷方余额", K::Number, true},
+    {"本位币期初贷方余额", K::Number, true},
+    {"期初贷方数量", K::Number}};
+
+const InterfaceDataFile kDataFiles[] = {{"科目", "account.dat", kAccountFields},
+                                        {"货币", "cy.dat", kCurrencyFields},
+                                        {"凭证", "voucher.dat", kVoucherFields},
+                                        {"余额", "bal.dat", kBalanceFields}};
 
 }  // namespace
+
+const InterfaceDataFile& InterfaceData(int file) { return kDataFiles[std::clamp(file, 1, 4) - 1]; }
 
 QString GetFileDir(const QString& path, bool folder) {
     const qsizetype i = lastSeparator(path);
@@ -264,22 +308,41 @@ bool SaveFormatSetting(Db& db, const InterfaceFiles& files, const InterfaceProgr
                 .arg(r.period <= highest ? 1 : 0));
     tell(20, QStringLiteral("会计月历数据成功导出....."));
 
-    auto fileKey = [&](const QString& section, const QString& path) {
+    // A data file's section: its name, then (after `extra`) its fields as
+    // the table declares them.
+    auto section = [&](int file, const std::vector<std::pair<QString, QString>>& extra = {}) {
+        const InterfaceDataFile& d = InterfaceData(file);
+        const QString name = QString::fromUtf8(d.section);
+        const QString path = files[std::size_t(file)];
         const QString dir = GetFileDir(path, true);
         const bool same = QDir(dir).absolutePath() == QDir(folder).absolutePath() || dir == folder;
-        put(section, QStringLiteral("文件名"), same ? GetFileDir(path, false) : path);
+        put(name, QStringLiteral("文件名"), same ? GetFileDir(path, false) : path);
+        for (const auto& [key, value] : extra)
+            put(name, key, value);
+        put(name, QStringLiteral("字段数"), QString::number(d.fields.size()));
+        for (std::size_t i = 0; i < d.fields.size(); ++i)
+            put(name, QStringLiteral("字段%1").arg(i + 1),
+                QStringLiteral("%1,%2,%3").arg(QString::fromUtf8(d.fields[i].name)).arg(i + 1).arg(int(d.fields[i].kind)));
     };
-    auto declare = [&](const QString& section, const QStringList& decls) {
-        put(section, QStringLiteral("字段数"), QString::number(decls.size()));
-        for (int i = 0; i < decls.size(); ++i)
-            put(section, QStringLiteral("字段%1").arg(i + 1), decls[i]);
+    // A data file from a query, one record per row; the lines said after it.
+    auto rows = [&](int file, const QString& sql, const std::function<QStringList(const Query&)>& record,
+                    const char* written, const char* none, int done) {
+        Writer w(files[std::size_t(file)]);
+        if (!w.open())
+            return fail(files[std::size_t(file)] + QStringLiteral("：") + w.errorString());
+        auto q = db.prepare(sql);
+        if (!q)
+            return fail(q.error().text);
+        if (auto r = q->forEach([&] { w.record(record(*q)); }); !r)
+            return fail(r.error().text);
+        if (!w.commit())
+            return fail(files[std::size_t(file)] + QStringLiteral("：") + w.errorString());
+        tell(done, QString::fromUtf8(w.records() ? written : none));
+        return true;
     };
 
     // Accounts.
-    const QString acSection = QStringLiteral("科目");
-    fileKey(acSection, files[1]);
     const int levels = pInt("FAcLevels");
-    put(acSection, QStringLiteral("科目级数"), QString::number(levels));
     QStringList structure;
     int previous = 0;
     for (int l = 1; l <= levels && l <= 6; ++l) {
@@ -287,110 +350,55 @@ bool SaveFormatSetting(Db& db, const InterfaceFiles& files, const InterfaceProgr
         structure << QString::number(length - previous);
         previous = length;
     }
-    put(acSection, QStringLiteral("科目结构"), structure.join(QLatin1Char(',')));
-    declare(acSection, {QStringLiteral("科目代码,1,2"), QStringLiteral("科目级次,2,1"), QStringLiteral("科目名称,3,2"),
-                        QStringLiteral("科目类别,4,1"), QStringLiteral("借贷方向,5,2"), QStringLiteral("数量单位,6,2"),
-                        QStringLiteral("币别,7,2")});
+    section(1, {{QStringLiteral("科目级数"), QString::number(levels)}, {QStringLiteral("科目结构"), structure.join(QLatin1Char(','))}});
     tell(25, QString());
     QHash<QString, bool> debitSide;
-    {
-        Writer w(files[1]);
-        if (!w.open())
-            return fail(files[1] + QStringLiteral("：") + w.errorString());
-        auto q = db.prepare(QStringLiteral("SELECT FAcctID, FAcctName, FGroup, FDC, FQtyUnit, FForCy FROM GLAcct ORDER BY FAcctID"));
-        if (!q)
-            return fail(q.error().text);
-        if (auto r = q->forEach([&] {
-                const QString code = q->getText(0).trimmed();
-                const QString dc = q->getText(3).trimmed();
-                debitSide.insert(code.toUpper(), dc == QLatin1String("D") || dc == QLatin1String("1"));
-                w.record({code, QString::number(db::AccountLevelOfCode(code)), valueText(*q, 1), valueText(*q, 2), dc,
-                          valueText(*q, 4), valueText(*q, 5)});
-            });
-            !r)
-            return fail(r.error().text);
-        if (!w.commit())
-            return fail(files[1] + QStringLiteral("：") + w.errorString());
-        tell(35, w.records() ? QStringLiteral("科目数据成功导出.....") : QStringLiteral("科目没有数据导出....."));
-    }
+    if (!rows(1, QStringLiteral("SELECT FAcctID, FAcctName, FGroup, FDC, FQtyUnit, FForCy FROM GLAcct ORDER BY FAcctID"),
+              [&](const Query& q) {
+                  const QString code = q.getText(0).trimmed();
+                  const QString dc = q.getText(3).trimmed();
+                  debitSide.insert(code.toUpper(), dc == QLatin1String("D") || dc == QLatin1String("1"));
+                  return QStringList{code, QString::number(db::AccountLevelOfCode(code)), valueText(q, 1),
+                                     valueText(q, 2), dc, valueText(q, 4), valueText(q, 5)};
+              },
+              "科目数据成功导出.....", "科目没有数据导出.....", 35))
+        return false;
 
     // Currencies.
-    const QString cySection = QStringLiteral("货币");
-    fileKey(cySection, files[2]);
-    declare(cySection, {QStringLiteral("货币代码,1,2"), QStringLiteral("货币名称,2,2"), QStringLiteral("是否本位币,3,3"),
-                        QStringLiteral("折算方式,4,2")});
+    section(2);
     tell(40, QString());
-    {
-        const QString base = p("FBaseCy");
-        Writer w(files[2]);
-        if (!w.open())
-            return fail(files[2] + QStringLiteral("：") + w.errorString());
-        auto q = db.prepare(QStringLiteral("SELECT FCyID, FCyName, FOper FROM GLCy WHERE FCyID <> '*' ORDER BY rowid"));
-        if (!q)
-            return fail(q.error().text);
-        if (auto r = q->forEach([&] {
-                const QString code = q->getText(0).trimmed();
-                w.record({code, valueText(*q, 1), code == base ? QStringLiteral("1") : QStringLiteral("0"), valueText(*q, 2)});
-            });
-            !r)
-            return fail(r.error().text);
-        if (!w.commit())
-            return fail(files[2] + QStringLiteral("：") + w.errorString());
-        tell(50, w.records() ? QStringLiteral("货币数据成功导出.....") : QStringLiteral("货币没有数据导出....."));
-    }
+    const QString base = p("FBaseCy");
+    if (!rows(2, QStringLiteral("SELECT FCyID, FCyName, FOper FROM GLCy WHERE FCyID <> '*' ORDER BY rowid"),
+              [&](const Query& q) {
+                  const QString code = q.getText(0).trimmed();
+                  return QStringList{code, valueText(q, 1), code == base ? QStringLiteral("1") : QStringLiteral("0"),
+                                     valueText(q, 2)};
+              },
+              "货币数据成功导出.....", "货币没有数据导出.....", 50))
+        return false;
 
     // Voucher entries.
-    const QString vSection = QStringLiteral("凭证");
-    fileKey(vSection, files[3]);
-    declare(vSection, {QStringLiteral("期间,1,1"),      QStringLiteral("凭证日期,2,4"),  QStringLiteral("凭证字,3,2"),
-                       QStringLiteral("凭证号,4,1"),    QStringLiteral("摘要,5,2"),      QStringLiteral("科目代码,6,2"),
-                       QStringLiteral("货币代码,7,2"),  QStringLiteral("汇率,8,1"),      QStringLiteral("原币金额,9,1"),
-                       QStringLiteral("借方金额,10,1"), QStringLiteral("贷方金额,11,1"), QStringLiteral("数量,12,1"),
-                       QStringLiteral("单价,13,1"),     QStringLiteral("制单人,14,2"),   QStringLiteral("审核人,15,2"),
-                       QStringLiteral("过账人,16,2"),   QStringLiteral("附单据数,17,1"), QStringLiteral("是否已过账,18,3"),
-                       QStringLiteral("结算方式,19,2"), QStringLiteral("结算号,20,2"),   QStringLiteral("分录号,21,1")});
+    section(3);
     tell(60, QString());
-    {
-        Writer w(files[3]);
-        if (!w.open())
-            return fail(files[3] + QStringLiteral("：") + w.errorString());
-        auto q = db.prepare(QStringLiteral(
-            "SELECT FPeriod, FDate, FGroup, FNum, FExp, FAcctID, FCyID, FExchRate, FFcyAmt, FDebit, FCredit, FQty, "
-            "FPrice, FPreparer, FChecker, FPoster, FAttachment, coalesce(FPosted, 0), FSettleCode, FSettleNo, FEntryID "
-            "FROM GLVch ORDER BY FPeriod, FGroup, FNum, FEntryID"));
-        if (!q)
-            return fail(q.error().text);
-        if (auto r = q->forEach([&] {
-                w.record({valueText(*q, 0), q->isNull(1) ? QString() : q->getDate(1).toString(QStringLiteral("yyyy-MM-dd")),
-                          valueText(*q, 2), valueText(*q, 3), valueText(*q, 4), valueText(*q, 5), valueText(*q, 6),
-                          q->isNull(7) ? QString() : PlainNumber(q->getDouble(7)), valueText(*q, 8, true),
-                          valueText(*q, 9, true), valueText(*q, 10, true),
-                          q->isNull(11) ? QString() : PlainNumber(q->getDouble(11)), valueText(*q, 12, true),
-                          valueText(*q, 13), valueText(*q, 14), valueText(*q, 15), valueText(*q, 16),
-                          q->getInt(17) != 0 ? QStringLiteral("True") : QStringLiteral("False"), valueText(*q, 18),
-                          valueText(*q, 19), valueText(*q, 20)});
-            });
-            !r)
-            return fail(r.error().text);
-        if (!w.commit())
-            return fail(files[3] + QStringLiteral("：") + w.errorString());
-        tell(70, w.records() ? QStringLiteral("凭证数据成功导出.....") : QStringLiteral("凭证没有数据导出....."));
-    }
+    if (!rows(3,
+              QStringLiteral("SELECT FPeriod, FDate, FGroup, FNum, FExp, FAcctID, FCyID, FExchRate, FFcyAmt, FDebit, "
+                             "FCredit, FQty, FPrice, FPreparer, FChecker, FPoster, FAttachment, coalesce(FPosted, 0), "
+                             "FSettleCode, FSettleNo, FEntryID FROM GLVch ORDER BY FPeriod, FGroup, FNum, FEntryID"),
+              [&](const Query& q) {
+                  return QStringList{valueText(q, 0), q.isNull(1) ? QString() : q.getDate(1).toString(QStringLiteral("yyyy-MM-dd")),
+                                     valueText(q, 2), valueText(q, 3), valueText(q, 4), valueText(q, 5), valueText(q, 6),
+                                     q.isNull(7) ? QString() : PlainNumber(q.getDouble(7)), valueText(q, 8, true),
+                                     valueText(q, 9, true), valueText(q, 10, true),
+                                     q.isNull(11) ? QString() : PlainNumber(q.getDouble(11)), valueText(q, 12, true),
+                                     valueText(q, 13), valueText(q, 14), valueText(q, 15), valueText(q, 16),
+                                     q.getInt(17) != 0 ? QStringLiteral("True") : QStringLiteral("False"),
+                                     valueText(q, 18), valueText(q, 19), valueText(q, 20)};
+              },
+              "凭证数据成功导出.....", "凭证没有数据导出.....", 70))
+        return false;
 
     // Balances: the history, then the current year.
-    const QString bSection = QStringLiteral("余额");
-    fileKey(bSection, files[4]);
-    {
-        QStringList decls;
-        const char* names[] = {"会计年度", "会计期间", "科目代码", "货币代码", "原币本期借方发生额", "本位币本期借方发生额",
-                               "本期借方数量", "原币本期贷方发生额", "本位币本期贷方发生额", "本期贷方数量",
-                               "原币期末借方余额", "本位币期末借方余额", "期末借方数量", "原币期末贷方余额",
-                               "本位币期末贷方余额", "期末贷方数量", "原币期初借方余额", "本位币期初借方余额",
-                               "期初借方数量", "原币期初贷方余额", "本位币期初贷方余额", "期初贷方数量"};
-        for (int i = 0; i < 22; ++i)
-            decls << QStringLiteral("%1,%2,%3").arg(QString::fromUtf8(names[i])).arg(i + 1).arg(i == 2 || i == 3 ? 2 : 1);
-        declare(bSection, decls);
-    }
+    section(4);
     tell(80, QString());
     Writer w(files[4]);
     if (!w.open())

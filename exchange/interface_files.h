@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <span>
 
 namespace qb {
 class Db;
@@ -20,6 +21,22 @@ class Db;
 namespace qb::exchange {
 
 using InterfaceFiles = std::array<QString, 5>;
+
+// The fields of the four data files in column order: what the export
+// declares and writes, what the import looks up by name and checks by kind.
+enum class InterfaceKind { Number = 1, Text = 2, Flag = 3, Date = 4 };
+struct InterfaceField {
+    const char* name;
+    InterfaceKind kind;
+    bool money = false;  // a number the set keeps as an amount
+};
+struct InterfaceDataFile {
+    const char* section;      // of the format definition
+    const char* defaultName;  // the export's name beside the definition
+    std::span<const InterfaceField> fields;
+};
+// File 1 (accounts) to 4 (balances), in the order of InterfaceFiles.
+const InterfaceDataFile& InterfaceData(int file);
 
 // The folder part of a path through its last separator ("/" or "\"), or
 // the name after it.

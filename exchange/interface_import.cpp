@@ -45,7 +45,7 @@ struct DataFile {
     QString path;
     QStringList lines;
     QHash<QString, int> column;  // meaning -> 1-based column
-    int line = 0;                // 1-based number of the line being read
+    int index = 0;               // 1 accounts .. 4 balances (InterfaceData)
 
     QString field(const QString& line, const QString& name) const {
         const int c = column.value(name, 0);
@@ -70,13 +70,19 @@ QString ReadIni(const QString& ini, const QString& section, const QString& key, 
     return ReadProfileString(ini, section, key, def);
 }
 
-Result<void> Declared(const QString& ini, const QString& section, const QStringList& names, DataFile& file) {
+// The declared column of each field the table names.  The count was
+// checked against the definition before (CheckDefinition).
+Result<void> Declared(const QString& ini, int index, DataFile& file) {
+    const InterfaceDataFile& d = InterfaceData(index);
+    const QString section = QString::fromUtf8(d.section);
     const int n = LeadingNumber(ReadIni(ini, section, QStringLiteral("字段数"), QStringLiteral("0")));
     for (int k = 1; k <= n; ++k) {
         const QStringList parts = GetTxtF(ReadIni(ini, section, QStringLiteral("字段%1").arg(k)), 3);
-        if (names.contains(parts[0]))
-            file.column.insert(parts[0], LeadingNumber(parts[1]));
+        for (const InterfaceField& f : d.fields)
+            if (parts[0] == QString::fromUtf8(f.name))
+                file.column.insert(parts[0], LeadingNumber(parts[1]));
     }
+    file.index = index;
     auto lines = ReadLines(file.path);
     if (!lines)
         return lines.error();
@@ -91,29 +97,40 @@ Error Malformed(const DataFile& f, int line, const QString& name, const QString&
                            .arg(name, kind));
 }
 
-// Checks the kinds of the named fields on every line of the file.
-Result<void> CheckKinds(const DataFile& f, const QStringList& numbers, const QStringList& dates = {},
-                        const QStringList& flags = {}) {
+// Checks every field of every line by the kind the table gives it; an
+// amount must be one the set can keep.  The account codes and names are
+// texts and pass.
+Result<void> CheckKinds(const DataFile& f) {
+    static const QStringList known{QStringLiteral("True"), QStringLiteral("False"), QStringLiteral("1"),
+                                   QStringLiteral("0"), QStringLiteral("-1")};
+    const InterfaceDataFile& d = InterfaceData(f.index);
     for (int i = 0; i < f.lines.size(); ++i) {
         const QString& line = f.lines[i];
         if (line.trimmed().isEmpty())
             continue;
-        for (const QString& n : numbers) {
-            const QString v = f.field(line, n);
-            if (!v.isEmpty() && !IsPlainNumber(v))
-                return Malformed(f, i + 1, n, QStringLiteral("数值"));
-        }
-        for (const QString& n : dates) {
-            const QString v = f.field(line, n);
-            if (!v.isEmpty() && !QDate::fromString(v, QStringLiteral("yyyy-MM-dd")).isValid())
-                return Malformed(f, i + 1, n, QStringLiteral("日期"));
-        }
-        for (const QString& n : flags) {
-            const QString v = f.field(line, n);
-            static const QStringList known{QStringLiteral("True"), QStringLiteral("False"), QStringLiteral("1"),
-                                           QStringLiteral("0"), QStringLiteral("-1")};
-            if (!v.isEmpty() && !known.contains(v, Qt::CaseInsensitive))
-                return Malformed(f, i + 1, n, QStringLiteral("是否值"));
+        for (const InterfaceField& field : d.fields) {
+            const QString name = QString::fromUtf8(field.name);
+            const QString v = f.field(line, name);
+            if (v.isEmpty())
+                continue;
+            switch (field.kind) {
+            case InterfaceKind::Number:
+                if (!IsPlainNumber(v))
+                    return Malformed(f, i + 1, name, QStringLiteral("数值"));
+                if (field.money && !Money::parse(v))
+                    return Malformed(f, i + 1, name, QStringLiteral("金额"));
+                break;
+            case InterfaceKind::Date:
+                if (!QDate::fromString(v, QStringLiteral("yyyy-MM-dd")).isValid())
+                    return Malformed(f, i + 1, name, QStringLiteral("日期"));
+                break;
+            case InterfaceKind::Flag:
+                if (!known.contains(v, Qt::CaseInsensitive))
+                    return Malformed(f, i + 1, name, QStringLiteral("是否值"));
+                break;
+            case InterfaceKind::Text:
+                break;
+            }
         }
     }
     return {};
@@ -133,16 +150,80 @@ Value MoneyOrNull(const QString& v) {
 }
 Money MoneyOf(const QString& v) { return Money::parse(v).value_or(Money()); }
 
-const QStringList kAccountNames{"科目代码", "科目级次", "科目名称", "科目类别", "借贷方向", "数量单位", "币别"};
-const QStringList kCurrencyNames{"货币代码", "货币名称", "是否本位币", "折算方式"};
-const QStringList kVoucherNames{"期间", "凭证日期", "凭证字", "凭证号", "摘要", "科目代码", "货币代码",
-                                "汇率", "原币金额", "借方金额", "贷方金额", "数量", "单价", "制单人",
-                                "审核人", "过账人", "附单据数", "是否已过账", "结算方式", "结算号", "分录号"};
-const QStringList kBalanceNames{"会计年度", "会计期间", "科目代码", "货币代码", "原币本期借方发生额", "本位币本期借方发生额",
-                                "本期借方数量", "原币本期贷方发生额", "本位币本期贷方发生额", "本期贷方数量",
-                                "原币期末借方余额", "本位币期末借方余额", "期末借方数量", "原币期末贷方余额",
-                                "本位币期末贷方余额", "期末贷方数量", "原币期初借方余额", "本位币期初借方余额",
-                                "期初借方数量", "原币期初贷方余额", "本位币期初贷方余额", "期初贷方数量"};
+// A whole number of the definition as the import reads it (its leading
+// digits); nullopt for none, or for more digits than any range here holds.
+std::optional<int> DefinitionNumber(const QString& text) {
+    static const QRegularExpression re(QStringLiteral("^\\s*([+-]?)(\\d+)"));
+    const auto m = re.match(text);
+    if (!m.hasMatch() || m.captured(2).size() > 9)
+        return std::nullopt;
+    const int v = m.captured(2).toInt();
+    return m.captured(1) == QLatin1String("-") ? -v : v;
+}
+
+// Every count and length the definition declares, against the range it can
+// have, before anything is read by them or made from them: the file's line
+// is named when one is out of range.
+Result<void> CheckDefinition(const QString& ini) {
+    auto lines = ReadLines(ini);
+    if (!lines)
+        return lines.error();
+    const QString file = QFileInfo(ini).fileName();
+    auto refused = [&](const QString& section, const QString& key, const QString& value, int low, int high) {
+        return Error::data(QStringLiteral("格式定义文件 %1 的“[%2] %3=%4”不在 %5 到 %6 之间，没有建立账套。")
+                               .arg(file, section, key, value)
+                               .arg(low)
+                               .arg(high));
+    };
+    auto number = [&](const char* section, const char* key, const QString& def, int low, int high) -> Result<int> {
+        const QString s = QString::fromUtf8(section), k = QString::fromUtf8(key);
+        const QString value = ReadIni(ini, s, k, def);
+        const std::optional<int> n = DefinitionNumber(value);
+        if (!n || *n < low || *n > high)
+            return refused(s, k, value, low, high);
+        return *n;
+    };
+    if (auto r = number("账套", "会计年度", QString(), 1900, 9999); !r)
+        return r.error();
+    const bool months = DefinitionNumber(ReadIni(ini, QStringLiteral("账套"), QStringLiteral("会计期间按自然月划分"),
+                                                 QStringLiteral("1"))) == -1;
+    // Calendar months are twelve; periods of their own are at least a day.
+    auto periods = number("会计月历", "期间数", QStringLiteral("12"), months ? 12 : 1, months ? 12 : 366);
+    if (!periods)
+        return periods.error();
+    if (DefinitionNumber(ReadIni(ini, QStringLiteral("账套"), QStringLiteral("启用会计期间"), QStringLiteral("-1"))) != -1)
+        if (auto r = number("账套", "启用会计期间", QString(), 1, *periods); !r)
+            return r.error();
+    if (DefinitionNumber(ReadIni(ini, QStringLiteral("账套"), QStringLiteral("当前会计期间"), QStringLiteral("0"))) != 0)
+        if (auto r = number("账套", "当前会计期间", QString(), 1, *periods); !r)
+            return r.error();
+    if (auto r = number("账套", "每期天数", QStringLiteral("28"), 1, 366); !r)
+        return r.error();
+    if (!months)
+        for (int n = 1; n <= *periods; ++n) {
+            const QString key = QStringLiteral("期间%1").arg(n);
+            const QString value = ReadIni(ini, QStringLiteral("会计月历"), key);
+            const QStringList k = GetTxtF(value, 4);
+            if (!EightDigits(k[1]).isValid() || !EightDigits(k[2]).isValid() || EightDigits(k[1]) > EightDigits(k[2]))
+                return Error::data(QStringLiteral("格式定义文件 %1 的“[会计月历] %2=%3”不是有效的期间，没有建立账套。")
+                                       .arg(file, key, value));
+        }
+    auto levels = number("科目", "科目级数", QStringLiteral("0"), 2, 6);
+    if (!levels)
+        return levels.error();
+    const QString structure = ReadIni(ini, QStringLiteral("科目"), QStringLiteral("科目结构"), QStringLiteral("0"));
+    const QStringList parts = structure.split(QLatin1Char(','));
+    for (int i = 0; i < *levels; ++i) {
+        const std::optional<int> length = i < parts.size() ? DefinitionNumber(parts[i]) : std::nullopt;
+        if (!length || *length < 1 || *length > 15)
+            return refused(QStringLiteral("科目"), QStringLiteral("科目结构"), structure, 1, 15);
+    }
+    // A declaration is a line of the definition.
+    for (int i = 1; i <= 4; ++i)
+        if (auto r = number(InterfaceData(i).section, "字段数", QStringLiteral("0"), 0, int(lines->size())); !r)
+            return r.error();
+    return {};
+}
 
 class InterfaceImport {
 public:
@@ -178,33 +259,18 @@ Result<void> InterfaceImport::read() {
     m_currencies.path = m_files[2];
     m_vouchers.path = m_files[3];
     m_balances.path = m_files[4];
-    if (auto r = Declared(m_ini, QStringLiteral("科目"), kAccountNames, m_accounts); !r)
+    if (auto r = CheckDefinition(m_ini); !r)
         return r;
-    tell(5, QString());
-    if (auto r = Declared(m_ini, QStringLiteral("货币"), kCurrencyNames, m_currencies); !r)
-        return r;
-    tell(10, QString());
-    if (auto r = Declared(m_ini, QStringLiteral("凭证"), kVoucherNames, m_vouchers); !r)
-        return r;
-    tell(15, QString());
-    if (auto r = Declared(m_ini, QStringLiteral("余额"), kBalanceNames, m_balances); !r)
-        return r;
-    tell(20, QString());
+    DataFile* data[] = {&m_accounts, &m_currencies, &m_vouchers, &m_balances};
+    for (int i = 1; i <= 4; ++i) {
+        if (auto r = Declared(m_ini, i, *data[i - 1]); !r)
+            return r;
+        tell(5 * i, QString());
+    }
     // Every value of its kind before anything is made.
-    if (auto r = CheckKinds(m_accounts, {QStringLiteral("科目类别")}); !r)
-        return r;
-    if (auto r = CheckKinds(m_vouchers,
-                            {QStringLiteral("期间"), QStringLiteral("凭证号"), QStringLiteral("汇率"), QStringLiteral("原币金额"),
-                             QStringLiteral("借方金额"), QStringLiteral("贷方金额"), QStringLiteral("数量"), QStringLiteral("单价"),
-                             QStringLiteral("附单据数"), QStringLiteral("分录号")},
-                            {QStringLiteral("凭证日期")}, {QStringLiteral("是否已过账")});
-        !r)
-        return r;
-    QStringList balanceNumbers = kBalanceNames;
-    balanceNumbers.removeAll(QStringLiteral("科目代码"));
-    balanceNumbers.removeAll(QStringLiteral("货币代码"));
-    if (auto r = CheckKinds(m_balances, balanceNumbers); !r)
-        return r;
+    for (DataFile* f : data)
+        if (auto r = CheckKinds(*f); !r)
+            return r;
     // A balance or voucher line on an account the chart does not hold.
     QSet<QString> chart;
     for (const QString& l : m_accounts.lines)

@@ -9,6 +9,7 @@
 #include "exchange/interface_import.h"
 #include "exchange/wizport.h"
 #include "period/posting_run.h"
+#include "platform/profile/ini_file.h"
 #include "platform/sql/db.h"
 #include "platform/text/gbk_text.h"
 
@@ -136,6 +137,72 @@ TEST_F(InterfaceImport, AMalformedOrFailingFileLeavesNoSet) {
     EXPECT_FALSE(QFile::exists(built));
     EXPECT_TRUE(QDir(QFileInfo(built).absolutePath()).entryList({"*.creating"}, QDir::Hidden | QDir::Files).isEmpty());
     EXPECT_TRUE(QFileInfo(db->path()).exists());
+}
+
+// Every count and length the definition declares is checked against its
+// range before anything is read by it or made from it: refused with the
+// file's line, no set made.
+TEST_F(InterfaceImport, DeclaredCountsOutOfTheirRangeAreRefusedWithTheirLine) {
+    exportSource();
+    const QString original = files[0] + QStringLiteral(".orig");
+    ASSERT_TRUE(QFile::copy(files[0], original));
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* says;
+    } cases[] = {
+        {"科目", "科目结构", "2147483647,2147483647,2", "“[科目] 科目结构=2147483647,2147483647,2”不在 1 到 15 之间"},
+        {"凭证", "字段数", "2000000000", "“[凭证] 字段数=2000000000”不在 0 到"},
+        {"会计月历", "期间数", "100000000", "“[会计月历] 期间数=100000000”不在 12 到 12 之间"},
+        {"会计月历", "期间数", "-5", "“[会计月历] 期间数=-5”不在 12 到 12 之间"},
+        {"科目", "科目级数", "9", "“[科目] 科目级数=9”不在 2 到 6 之间"},
+        {"账套", "会计年度", "99999", "“[账套] 会计年度=99999”不在 1900 到 9999 之间"},
+        {"账套", "当前会计期间", "13", "“[账套] 当前会计期间=13”不在 1 到 12 之间"},
+    };
+    const QString built = path("built.AIS");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        QFile::remove(files[0]);
+        ASSERT_TRUE(QFile::copy(original, files[0]));
+        ASSERT_TRUE(WriteProfileStringGbk(files[0], QString::fromUtf8(c.section), QString::fromUtf8(c.key),
+                                          QString::fromUtf8(c.value)));
+        ui.clearRecords();
+        EXPECT_FALSE(GetFormatSetting(built, files));
+        ASSERT_EQ(ui.prompts().size(), 1) << ui.prompts().join("|").toStdString();
+        EXPECT_TRUE(ui.prompts().at(0).startsWith(QStringLiteral("格式定义文件 def.ini 的") + QString::fromUtf8(c.says)))
+            << ui.prompts().at(0).toStdString();
+        EXPECT_FALSE(QFile::exists(built));
+    }
+    // Periods of their own: a count out of a year's days, a period without
+    // its dates.
+    QFile::remove(files[0]);
+    ASSERT_TRUE(QFile::copy(original, files[0]));
+    ASSERT_TRUE(WriteProfileStringGbk(files[0], QStringLiteral("账套"), QStringLiteral("会计期间按自然月划分"), QStringLiteral("1")));
+    ASSERT_TRUE(WriteProfileStringGbk(files[0], QStringLiteral("会计月历"), QStringLiteral("期间数"), QStringLiteral("13")));
+    ui.clearRecords();
+    EXPECT_FALSE(GetFormatSetting(built, files));
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("格式定义文件 def.ini 的“[会计月历] 期间13=”不是有效的期间，没有建立账套。")});
+    EXPECT_FALSE(QFile::exists(built));
+    // An amount no account set can keep.
+    QFile::remove(files[0]);
+    ASSERT_TRUE(QFile::copy(original, files[0]));
+    QFile v(files[3]);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    QStringList lines = FromGbk(v.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    v.close();
+    QStringList fields = lines[0].split('\t');
+    fields[9] = QStringLiteral("99999999999999999999");
+    lines[0] = fields.join('\t');
+    {
+        QFile f(files[3]);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ToGbk(lines.join("\r\n") + "\r\n"));
+    }
+    ui.clearRecords();
+    EXPECT_FALSE(GetFormatSetting(built, files));
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("文件 voucher.dat 第 1 行的字段“借方金额”不是有效的金额，没有建立账套。")});
+    EXPECT_FALSE(QFile::exists(built));
 }
 
 TEST_F(InterfaceImport, TheWizardRefusesAnExistingSetFile) {
