@@ -15,6 +15,8 @@
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -230,6 +232,11 @@ Result<std::vector<Line>> readLines(const QString& csvPath) {
             return lineError(n, QStringLiteral("贷方") + credit.error().text);
         l.debit = *debit;
         l.credit = *credit;
+        // What the entry window allows of one entry.
+        if (l.debit.isZero() && l.credit.isZero())
+            return lineError(n, QStringLiteral("会计分录金额不能为零。"));
+        if (!l.debit.isZero() && !l.credit.isZero())
+            return lineError(n, QStringLiteral("借贷双方不能同时有金额。"));
         l.summary = f[8];
         if (ByteLen(l.summary) > kSummaryBytes)
             return lineError(n, QStringLiteral("摘要超过%1个字节").arg(kSummaryBytes));
@@ -243,6 +250,13 @@ struct FileVoucher {
     std::vector<const Line*> lines;
     int firstLine() const { return lines.front()->line; }
 };
+
+// Posting adds every amount of the year into its balances (a parent's
+// into its own, a period's into the year to date): the year's debits, and
+// its credits, with the file's must stay within what an amount can hold.
+// The first voucher, in period order, that would carry them over is
+// refused.
+Result<void> checkYearTotals(Db& db, int year, const std::vector<FileVoucher>& vouchers);
 
 // Groups the lines into vouchers (in the order of their first lines) and
 // checks each voucher's entries, date and period.
@@ -303,7 +317,43 @@ Result<std::vector<FileVoucher>> gatherVouchers(Db& db, const std::vector<Line>&
         if (!start.isValid() || !end.isValid() || first.date < start || first.date > end)
             return lineError(first.line, QStringLiteral("日期%1不在第%2期内").arg(first.date.toString(Qt::ISODate)).arg(first.period));
     }
+    if (auto r = checkYearTotals(db, year, vouchers); !r)
+        return r.error();
     return vouchers;
+}
+
+Result<void> checkYearTotals(Db& db, int year, const std::vector<FileVoucher>& vouchers) {
+    // The stored vouchers of the year's periods, summed without overflow.
+    __int128 debit = 0, credit = 0;
+    {
+        auto q = db.prepare("SELECT FDebit, FCredit FROM GLVch WHERE FPeriod >= 1 AND FPeriod <= ?");
+        if (!q)
+            return q.error();
+        q->bind(1, db::PeriodsInYear(db, year));
+        if (auto r = q->forEach([&] {
+                const __int128 d = q->getMoney(0).raw(), c = q->getMoney(1).raw();
+                debit += d < 0 ? -d : d;
+                credit += c < 0 ? -c : c;
+            });
+            !r)
+            return r.error();
+    }
+    std::vector<const FileVoucher*> order;
+    for (const FileVoucher& v : vouchers)
+        order.push_back(&v);
+    std::stable_sort(order.begin(), order.end(), [](const FileVoucher* a, const FileVoucher* b) {
+        return a->lines.front()->period < b->lines.front()->period;
+    });
+    constexpr __int128 kHighest = std::numeric_limits<std::int64_t>::max();
+    for (const FileVoucher* v : order) {
+        for (const Line* l : v->lines) {
+            debit += l->debit.raw() < 0 ? -__int128(l->debit.raw()) : l->debit.raw();
+            credit += l->credit.raw() < 0 ? -__int128(l->credit.raw()) : l->credit.raw();
+        }
+        if (debit > kHighest || credit > kHighest)
+            return lineError(v->firstLine(), QStringLiteral("本年度凭证的金额合计将超出过账能够处理的范围"));
+    }
+    return {};
 }
 
 struct Account {

@@ -86,6 +86,14 @@ struct CraftedFile {
     std::function<void(EntriesImportFile&)> before = {};
 };
 
+// 100 vouchers of the largest amount a voucher may carry.
+QByteArray yearTooLarge() {
+    QByteArray out;
+    for (int n = 2; n <= 101; ++n)
+        out += pair(n, "2024-01-15", "1001", "5501", "9999999999999.99");
+    return out;
+}
+
 TEST_F(EntriesImportFile, CraftedFilesAreRefusedWithTheirLineAndWriteNothing) {
     const std::vector<CraftedFile> files = {
         {"unbalanced_voucher", "1,记,1,0,2024-01-15,1001,100,0,a\n1,记,1,1,2024-01-15,5501,0,99,a\n", 2,
@@ -133,6 +141,12 @@ TEST_F(EntriesImportFile, CraftedFilesAreRefusedWithTheirLineAndWriteNothing) {
         {"number_above_32767", "1,记,32768,0,2024-01-15,1001,5,0,a\n", 2, "凭证号应在1到32767之间"},
         {"wrong_header", "period,group,num,entry,date,account,debit,credit\n", 1,
          "表头应为 period,group,num,entry,date,account,debit,credit,summary"},
+        {"both_amounts_on_one_entry", "1,记,2,0,2024-01-15,1001,5,5,a\n", 2, "借贷双方不能同时有金额。"},
+        {"voucher_of_zeros", "1,记,2,0,2024-01-15,1001,0,0,a\n1,记,2,1,2024-01-15,5501,0,0,a\n", 2,
+         "会计分录金额不能为零。"},
+        // 93 of them carry the year past what posting can add up: the 93rd
+        // voucher (lines 186 and 187) is refused.
+        {"vouchers_posting_could_not_add_up", yearTooLarge(), 186, "本年度凭证的金额合计将超出过账能够处理的范围"},
         {"a_group_rule_a_save_meets", pair(2, "2024-01-15", "5501", "1001"), 2,
          "凭证(记-2) 不符合\r\n借方必有(1001)的限制",
          [](EntriesImportFile& t) { t.requireDebit1001(); }},
