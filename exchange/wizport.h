@@ -4,22 +4,14 @@
 // files.  Page 0 chooses the direction and the account set, page 1 the
 // five files, page 2 shows the run.
 
+#include "common/wizard_frame.h"
 #include "exchange/interface_files.h"
 
-#include <QDialog>
 #include <array>
-
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-class QStackedWidget;
 
 namespace qb::exchange {
 
-class wizport : public QDialog {
+class wizport : public common::WizardFrame {
     Q_OBJECT
 public:
     explicit wizport(QWidget* parent = nullptr);
@@ -28,46 +20,30 @@ public:
     // frame's tag carries it without its "True".
     QString setToReopen() const { return m_reopen; }
 
-    QRadioButton* Opte() const { return m_export; }
-    QRadioButton* Opti() const { return m_import; }
-    QLineEdit* txtais() const { return m_ais; }
+    QRadioButton* Opte() const { return m_choice->first(); }
+    QRadioButton* Opti() const { return m_choice->second(); }
+    QLineEdit* txtais() const { return m_choice->file(); }
     QLineEdit* Txtimp(int i) const { return m_files[std::size_t(i)]; }
-    QPushButton* btnNext() const { return m_next; }
-    QPushButton* btnPrev() const { return m_prev; }
-    QPushButton* btnCancel() const { return m_cancel; }
-    QListWidget* Listpg() const { return m_list; }
-    QLabel* status() const { return m_status; }
-    int step() const { return m_step; }
-
-    void reject() override;
+    QListWidget* Listpg() const { return m_run->list(); }
+    QLabel* status() const { return m_run->status(); }
+    int step() const { return page(); }
 
 private:
-    void next();
-    void previous();
+    void next() override;
+    void previous() override;
     void browseSet();
     void browseFile(int i);
     void formatFileChosen();
     void run();
-    void showStep(int step);
 
-    int m_step = 0;
     QString m_previousSet;
     QString m_reopen;
     bool m_handlingFormat = false;
-    QStackedWidget* m_pages;
-    QRadioButton* m_export;
-    QRadioButton* m_import;
-    QLabel* m_aisLabel;
-    QLineEdit* m_ais;
+    common::WizardChoicePage* m_choice;
     std::array<QLineEdit*, 5> m_files{};
     std::array<QPushButton*, 5> m_browse{};
     QLabel* m_instruction;
-    QListWidget* m_list;
-    QProgressBar* m_progress;
-    QLabel* m_status;
-    QPushButton* m_prev;
-    QPushButton* m_next;
-    QPushButton* m_cancel;
+    common::WizardRunPage* m_run;
 };
 
 // Shows the wizard modally and opens again the set it names afterwards.

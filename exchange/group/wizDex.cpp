@@ -22,17 +22,14 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qb::exchange::group {
@@ -52,76 +49,40 @@ QString askFile(const QString& filter, bool save) {
     return a.status == common::FileDialogAnswer::Status::Chosen ? a.fileName : QString();
 }
 
-// The wizard's progress bar and step list.
+// The wizard's run page as the group runs report to it.
 class WizardLog : public RunLog {
 public:
-    WizardLog(QProgressBar* bar, QListWidget* list) : m_bar(bar), m_list(list) {}
-    void progress(int value) override {
-        m_bar->setVisible(value >= 0);
-        if (value >= 0)
-            m_bar->setValue(value);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    void line(const QString& text) override { m_list->addItem(text); }
-    void clearLines() override { m_list->clear(); }
+    explicit WizardLog(common::WizardRunPage& page) : m_page(page) {}
+    void progress(int value) override { m_page.tell(value); }
+    void line(const QString& text) override { m_page.list()->addItem(text); }
+    void clearLines() override { m_page.list()->clear(); }
 
 private:
-    QProgressBar* m_bar;
-    QListWidget* m_list;
+    common::WizardRunPage& m_page;
 };
-
-QPushButton* browseButton(QWidget* parent) {
-    auto* b = new QPushButton(QStringLiteral("..."), parent);
-    b->setAutoDefault(false);
-    b->setFixedWidth(32);
-    return b;
-}
 
 }  // namespace
 
-wizDex::wizDex(bool onOpenSet, QWidget* parent) : QDialog(parent), m_onOpenSet(onOpenSet) {
+wizDex::wizDex(bool onOpenSet, QWidget* parent) : WizardFrame(parent), m_onOpenSet(onOpenSet) {
     setObjectName(QStringLiteral("wizDex"));
     setWindowTitle(admin::ProductTitle() + QStringLiteral("—数据上报向导"));
-    auto* outer = new QVBoxLayout(this);
-    m_pages = new QStackedWidget(this);
-    outer->addWidget(m_pages);
 
     // Page 0: what to do.
-    auto* p0 = new QWidget(m_pages);
-    auto* c0 = new QVBoxLayout(p0);
-    for (const char* text : {"本向导指引您将集团应用模板导入到本系统中，或将本系统数据依据模板导出为集团应用数据。",
-                             "注意：请先选择数据处理方式，上报集团数据时必须确定已经接收模板。"}) {
-        auto* l = new QLabel(QString::fromUtf8(text), p0);
-        l->setWordWrap(true);
-        c0->addWidget(l);
-    }
-    auto* mode = new QGroupBox(QStringLiteral("数据处理"), p0);
-    auto* modeRow = new QHBoxLayout(mode);
-    m_report = new QRadioButton(QStringLiteral("上报数据"), mode);
-    m_receive = new QRadioButton(QStringLiteral("接收模板"), mode);
-    modeRow->addWidget(m_report);
-    modeRow->addWidget(m_receive);
-    c0->addWidget(mode);
-    auto* fileRow = new QHBoxLayout;
-    m_fileLabel = new QLabel(QStringLiteral("打开账套文件： "), p0);
-    m_file = new QLineEdit(p0);
-    m_file->setObjectName(QStringLiteral("txtFile"));
-    m_fileBrowse = browseButton(p0);
-    fileRow->addWidget(m_fileLabel);
-    fileRow->addWidget(m_file, 1);
-    fileRow->addWidget(m_fileBrowse);
-    c0->addLayout(fileRow);
-    c0->addStretch();
-    m_pages->addWidget(p0);
+    m_choice = new common::WizardChoicePage(
+        {QStringLiteral("本向导指引您将集团应用模板导入到本系统中，或将本系统数据依据模板导出为集团应用数据。"),
+         QStringLiteral("注意：请先选择数据处理方式，上报集团数据时必须确定已经接收模板。")},
+        QStringLiteral("上报数据"), QStringLiteral("接收模板"), pages());
+    m_choice->file()->setObjectName(QStringLiteral("txtFile"));
+    addPage(m_choice);
 
     // Page 1: the report's file and period, or the receipt's organisation.
-    m_page1 = new QStackedWidget(m_pages);
+    m_page1 = new QStackedWidget(pages());
     auto* p1r = new QWidget(m_page1);
     auto* g1 = new QGridLayout(p1r);
     g1->addWidget(new QLabel(QStringLiteral("导出账套数据为XML文件："), p1r), 0, 0, 1, 3);
     m_xml = new QLineEdit(p1r);
     m_xml->setObjectName(QStringLiteral("txtXml"));
-    auto* xmlBrowse = browseButton(p1r);
+    auto* xmlBrowse = lookButton(p1r);
     g1->addWidget(m_xml, 1, 0, 1, 2);
     g1->addWidget(xmlBrowse, 1, 2);
     auto* periodRow = new QHBoxLayout;
@@ -169,50 +130,27 @@ wizDex::wizDex(bool onOpenSet, QWidget* parent) : QDialog(parent), m_onOpenSet(o
     m_setLabel = new QLabel(QStringLiteral("打开账套文件："), p1t);
     m_set = new QLineEdit(p1t);
     m_set->setObjectName(QStringLiteral("txtSet"));
-    m_setBrowse = browseButton(p1t);
+    m_setBrowse = lookButton(p1t);
     g2->addWidget(m_setLabel, 4, 0);
     g2->addWidget(m_set, 4, 1);
     g2->addWidget(m_setBrowse, 4, 2);
     g2->setRowStretch(5, 1);
     m_page1->addWidget(p1t);
-    auto* p1 = new QWidget(m_pages);
+    auto* p1 = new QWidget(pages());
     auto* c1 = new QVBoxLayout(p1);
-    m_instruction = new QLabel(p1);
-    m_instruction->setWordWrap(true);
+    m_instruction = wrappedLabel(QString(), p1);
     c1->addWidget(m_instruction);
     c1->addWidget(m_page1, 1);
-    m_pages->addWidget(p1);
+    addPage(p1);
 
     // Page 2: the run.
-    auto* p2 = new QWidget(m_pages);
-    auto* c2 = new QVBoxLayout(p2);
-    m_progress = new QProgressBar(p2);
-    m_progress->setRange(0, 100);
-    m_list = new QListWidget(p2);
-    m_status = new QLabel(QStringLiteral("正在处理数据......请稍待"), p2);
-    c2->addWidget(m_progress);
-    c2->addWidget(m_list);
-    c2->addWidget(m_status);
-    c2->addWidget(new QLabel(QStringLiteral("单击<返回>按钮可以重新处理数据"), p2));
-    m_pages->addWidget(p2);
+    m_run = new common::WizardRunPage(pages());
+    addPage(m_run);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_prev = new QPushButton(QStringLiteral("< 后退"), this);
-    m_next = new QPushButton(QStringLiteral("前进 >"), this);
-    m_cancel = new QPushButton(QStringLiteral("取消"), this);
-    m_next->setDefault(true);
-    m_prev->setAutoDefault(false);
-    m_cancel->setAutoDefault(false);
-    buttons->addWidget(m_prev);
-    buttons->addWidget(m_next);
-    buttons->addWidget(m_cancel);
-    outer->addLayout(buttons);
-
-    connect(m_report, &QRadioButton::toggled, this, &wizDex::modeChanged);
-    connect(m_fileBrowse, &QPushButton::clicked, this, [this] {
-        m_file->clear();
-        m_file->setText(askFile(m_receive->isChecked() ? kXmlFilter : kSetFilter, false));
+    connect(optReport(), &QRadioButton::toggled, this, &wizDex::modeChanged);
+    connect(m_choice->browse(), &QPushButton::clicked, this, [this] {
+        txtFile()->clear();
+        txtFile()->setText(askFile(optReceive()->isChecked() ? kXmlFilter : kSetFilter, false));
     });
     connect(xmlBrowse, &QPushButton::clicked, this, [this] {
         m_xml->clear();
@@ -223,29 +161,17 @@ wizDex::wizDex(bool onOpenSet, QWidget* parent) : QDialog(parent), m_onOpenSet(o
         m_set->setText(askFile(kSetFilter, false));
     });
     connect(m_orgs, &QComboBox::currentIndexChanged, this, &wizDex::organisationChosen);
-    connect(m_next, &QPushButton::clicked, this, &wizDex::next);
-    connect(m_prev, &QPushButton::clicked, this, &wizDex::previous);
-    connect(m_cancel, &QPushButton::clicked, this, &wizDex::reject);
-    m_report->setChecked(true);
+    setCloseQuestion(QStringLiteral("确定要退出集团数据交换向导吗?"), admin::ProductTitle());
     modeChanged();
-    m_prev->setEnabled(false);
     resize(560, 380);
     common::PrepareForm(this, common::FormFlags::Dialog);
     showPage(0);
 }
 
-void wizDex::showPage(int page) {
-    m_page = page;
-    m_pages->setCurrentIndex(page);
-}
-
 void wizDex::modeChanged() {
-    const bool receiving = m_receive->isChecked();
-    const bool fileShown = receiving || !m_onOpenSet;
-    m_fileLabel->setVisible(fileShown);
-    m_file->setVisible(fileShown);
-    m_fileBrowse->setVisible(fileShown);
-    m_fileLabel->setText(receiving ? QStringLiteral("打开模板文件： ") : QStringLiteral("打开账套文件： "));
+    const bool receiving = optReceive()->isChecked();
+    m_choice->setFileRowVisible(receiving || !m_onOpenSet);
+    m_choice->fileLabel()->setText(receiving ? QStringLiteral("打开模板文件： ") : QStringLiteral("打开账套文件： "));
 }
 
 bool wizDex::openChosenSet(const QString& path, const QString& blank, const QString& missing) {
@@ -270,29 +196,29 @@ bool wizDex::openChosenSet(const QString& path, const QString& blank, const QStr
 }
 
 void wizDex::next() {
-    if (m_page == 0) {
-        const bool receiving = m_receive->isChecked();
-        const QString path = m_file->text().trimmed();
+    if (page() == 0) {
+        const bool receiving = optReceive()->isChecked();
+        const QString path = txtFile()->text().trimmed();
         if (receiving) {
             if (path.isEmpty()) {
                 common::ShowInfo(QStringLiteral("模板文件名称不能为空"));
-                m_file->setFocus();
+                txtFile()->setFocus();
                 return;
             }
             if (!QFileInfo::exists(path)) {
                 common::ShowInfo(QStringLiteral("模板文件不存在,必需输入已存在模板文件名!"));
-                m_file->setFocus();
+                txtFile()->setFocus();
                 return;
             }
         } else if (!m_onOpenSet) {
             if (path.isEmpty()) {
                 common::ShowInfo(QStringLiteral("账套文件名称不能为空"));
-                m_file->setFocus();
+                txtFile()->setFocus();
                 return;
             }
             if (!QFileInfo::exists(path)) {
                 common::ShowInfo(QStringLiteral("账套文件不存在,必需输入已存在账套文件名!"));
-                m_file->setFocus();
+                txtFile()->setFocus();
                 return;
             }
         }
@@ -340,14 +266,13 @@ void wizDex::next() {
             m_instruction->setText(QStringLiteral("您已经选择了“接收模板”，请选取接收模板数据的账套文件名。。"));
             m_page1->setCurrentIndex(1);
         }
-        m_next->setText(QStringLiteral("完成"));
-        m_prev->setEnabled(true);
+        btnNext()->setText(QStringLiteral("完成"));
         showPage(1);
         (receiving ? static_cast<QWidget*>(m_orgs) : static_cast<QWidget*>(m_xml))->setFocus();
         return;
     }
-    if (m_page == 1) {
-        if (m_report->isChecked()) {
+    if (page() == 1) {
+        if (optReport()->isChecked()) {
             if (m_xml->text().trimmed().isEmpty()) {
                 common::ShowInfo(QStringLiteral("必需输入导出XML文件名"));
                 m_xml->setFocus();
@@ -371,22 +296,13 @@ void wizDex::next() {
                 return;
             }
         }
-        m_prev->setEnabled(false);
-        m_next->setText(QStringLiteral("返回"));
-        m_cancel->setText(QStringLiteral("退出"));
-        m_next->setEnabled(false);
         m_ran = false;
-        showPage(2);
-        QTimer::singleShot(50, this, &wizDex::run);
+        runStarted(2, [this] { run(); });
         return;
     }
     // Page 2: back to the start.
-    m_list->clear();
-    m_status->setText(QStringLiteral("正在处理数据......请稍待"));
-    m_prev->setEnabled(false);
-    m_next->setText(QStringLiteral("前进 >"));
-    m_cancel->setText(QStringLiteral("取消"));
-    showPage(0);
+    m_run->reset();
+    backToStart();
 }
 
 void wizDex::organisationChosen(int index) {
@@ -403,16 +319,13 @@ void wizDex::organisationChosen(int index) {
 }
 
 void wizDex::run() {
-    if (m_ran || m_page != 2)
+    if (m_ran || page() != 2)
         return;
     m_ran = true;
-    m_status->setText(QStringLiteral("正在处理数据......请稍候"));
-    m_list->clear();
-    m_progress->setValue(0);
-    m_progress->show();
-    WizardLog log(m_progress, m_list);
+    m_run->start();
+    WizardLog log(*m_run);
     Db* db = db::CurrentDb();
-    if (m_report->isChecked()) {
+    if (optReport()->isChecked()) {
         const ReportOutcome r =
             db ? ExportGroupReport(*db, {m_xml->text().trimmed(), m_year->value(), m_period->value()}, log,
                                    [] { OpenIndustryAccountExport(); })
@@ -421,11 +334,11 @@ void wizDex::run() {
             m_xml->clear();
         if (r == ReportOutcome::Written) {
             DropAllScratch(*db);
-            m_status->setText(QStringLiteral("上报集团应用数据已经导出完成"));
+            m_run->status()->setText(QStringLiteral("上报集团应用数据已经导出完成"));
             if (m_send->isVisible() && m_send->isChecked())
                 StartTransferProgram();
         } else {
-            m_status->setText(QStringLiteral("上报集团应用数据导出失败"));
+            m_run->status()->setText(QStringLiteral("上报集团应用数据导出失败"));
         }
     } else {
         const int i = m_orgs->currentIndex();
@@ -438,27 +351,15 @@ void wizDex::run() {
             choice.useModel = m_useModel;
         }
         const bool ok = db && m_template && ReceiveGroupTemplate(*db, *m_template, choice, log);
-        m_status->setText(ok ? QStringLiteral("集团应用数据模板已经导入完成") : QStringLiteral("集团应用数据模板导入失败"));
+        m_run->status()->setText(ok ? QStringLiteral("集团应用数据模板已经导入完成") : QStringLiteral("集团应用数据模板导入失败"));
     }
-    m_next->setEnabled(true);
-    m_next->setFocus();
+    runFinished();
+    btnNext()->setFocus();
 }
 
 void wizDex::previous() {
-    if (m_page <= 0)
-        return;
-    showPage(m_page - 1);
-    m_next->setText(QStringLiteral("前进 >"));
+    WizardFrame::previous();
     setWindowTitle(common::ProductName() + QStringLiteral("—数据向导"));
-    m_prev->setEnabled(false);
-}
-
-void wizDex::reject() {
-    if (common::ShowMessageBox(QStringLiteral("确定要退出集团数据交换向导吗?"),
-                               common::MsgStyle::OkCancel | common::MsgStyle::DefaultButton2 | common::MsgStyle::Question,
-                               admin::ProductTitle()) != common::MsgResult::Ok)
-        return;
-    QDialog::reject();
 }
 
 void RunGroupWizard(bool onOpenSet) {
