@@ -9,24 +9,33 @@
 //  - SetVoucherImport: the 20,000 vouchers from the filled set into the
 //    empty one (target: under 10 s);
 //  - InterfaceExport: the interface files of the filled set (100,000
-//    voucher entries) (target: under 5 s).
+//    voucher entries) (target: under 5 s);
+//  - InterfaceImport: a new set built from those files (target: under
+//    15 s), with the peak memory of the process;
+//  - LargestSheetImage: a report image of 65,535 rows by 702 columns with
+//    one cell read into a sheet, with the memory it took (a sheet keeps
+//    only the cells it has).
 //
-//   build/bench/qb_bench --benchmark_filter='StdVoucher|SetVoucher|InterfaceExport'
+//   build/bench/qb_bench --benchmark_filter='StdVoucher|SetVoucher|Interface|LargestSheet'
 
 #include "bench/bench_set.h"
 
 #include "admin/account_set.h"
 #include "db/current_db.h"
 #include "exchange/interface_files.h"
+#include "exchange/interface_import.h"
 #include "exchange/set_voucher_import.h"
 #include "exchange/source_set.h"
 #include "exchange/std_voucher_file.h"
+#include "platform/formula/formula.h"
+#include "platform/spreadsheet/sheet.h"
 #include "platform/sql/db.h"
 
 #include <QDir>
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <random>
+#include <sys/resource.h>
 
 namespace {
 
@@ -175,14 +184,23 @@ void SetVoucherImport(benchmark::State& state) {
     exchange::SetSourcePasswordAsker({});
 }
 
+// The peak resident memory of the process so far, in MB.
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+exchange::InterfaceFiles InterfaceFilesIn(const QString& dir) {
+    QDir().mkpath(dir);
+    return {QDir(dir).filePath("def.ini"), QDir(dir).filePath("account.dat"), QDir(dir).filePath("cy.dat"),
+            QDir(dir).filePath("voucher.dat"), QDir(dir).filePath("bal.dat")};
+}
+
 void InterfaceExport(benchmark::State& state) {
     ExchangeSets& sets = ExchangeSets::instance();
     BenchHome::instance().logOnAndOpen(sets.filled);
-    const QString dir = BenchHome::instance().filePath(QStringLiteral("iface"));
-    QDir().mkpath(dir);
-    const exchange::InterfaceFiles files{QDir(dir).filePath("def.ini"), QDir(dir).filePath("account.dat"),
-                                         QDir(dir).filePath("cy.dat"), QDir(dir).filePath("voucher.dat"),
-                                         QDir(dir).filePath("bal.dat")};
+    const exchange::InterfaceFiles files = InterfaceFilesIn(BenchHome::instance().filePath(QStringLiteral("iface")));
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(files[0]);
@@ -193,8 +211,52 @@ void InterfaceExport(benchmark::State& state) {
     admin::DetachAccountSet();
 }
 
+void InterfaceImport(benchmark::State& state) {
+    ExchangeSets& sets = ExchangeSets::instance();
+    const exchange::InterfaceFiles files = InterfaceFilesIn(BenchHome::instance().filePath(QStringLiteral("iface-in")));
+    BenchHome::instance().logOnAndOpen(sets.filled);
+    QFile::remove(files[0]);
+    if (!exchange::SaveFormatSetting(*db::CurrentDb(), files))
+        state.SkipWithError("export failed");
+    admin::DetachAccountSet();
+    const QString built = BenchHome::instance().filePath(QStringLiteral("xchg-built.AIS"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        admin::DetachAccountSet();
+        QFile::remove(built);
+        state.ResumeTiming();
+        if (!exchange::GetFormatSetting(built, files))
+            state.SkipWithError("import failed");
+    }
+    if (db::CurrentDb()->scalar("SELECT COUNT(*) FROM GLVch").valueOr(Value(0)).toInt() != kVouchers * kPerVoucher)
+        state.SkipWithError("not every entry arrived");
+    state.counters["peak_MB"] = PeakMegabytes();
+    admin::DetachAccountSet();
+}
+
+void LargestSheetImage(benchmark::State& state) {
+    QByteArray image;
+    {
+        spreadsheet::Sheet s;
+        s.setRowCount(formula::kMaxRows);
+        s.setColCount(formula::kMaxColumns);
+        s.setCellFormula(formula::kMaxRows, formula::kMaxColumns, QStringLiteral("x"));
+        image = s.image();
+    }
+    const double before = PeakMegabytes();
+    for (auto _ : state) {
+        spreadsheet::Sheet loaded;
+        if (!loaded.loadImage(image) || loaded.cellFormula(formula::kMaxRows, formula::kMaxColumns) != QLatin1String("x"))
+            state.SkipWithError("image not read");
+    }
+    state.counters["image_bytes"] = double(image.size());
+    state.counters["peak_growth_MB"] = PeakMegabytes() - before;
+}
+
 }  // namespace
 
+BENCHMARK(InterfaceImport)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(LargestSheetImage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(InterfaceExport)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(StdVoucherExport)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(StdVoucherImport)->Unit(benchmark::kMillisecond)->Iterations(1);
