@@ -4,117 +4,22 @@
 // command's window is opened, as the navigator's buttons open them.
 
 #include "admin/account_set.h"
-#include "admin/password.h"
-#include "admin/shell_hooks.h"
-#include "app/MainFrame.h"
 #include "app/MainSwitchNew.h"
-#include "app/program_commands.h"
 #include "app/start_road.h"
 #include "common/commands/command_table.h"
-#include "common/ui_service.h"
 #include "db/current_db.h"
-#include "db/scratch_db.h"
-#include "tests/admin/admin_fixture.h"
+#include "tests/app/frame_fixture.h"
 #include "voucher/journal/frmJournal.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
-#include <QFileInfo>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
-#include <QPushButton>
-#include <QRegularExpression>
 #include <QSet>
-#include <QTimer>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace qb::app {
 namespace {
 
-class SetWindows : public test::AdminFixture {
-protected:
-    void SetUp() override {
-        test::AdminFixture::SetUp();
-        admin::InitPasswordHashing();
-        RegisterProgramCommands();
-        ASSERT_TRUE(db::OpenScratchDatabase(QFileInfo(path(QStringLiteral("x"))).absolutePath() + QLatin1Char('/')).ok());
-        file = createSet(QStringLiteral("windows.AIS"), -1);
-        frame = std::make_unique<MainFrame>();
-        common::InstallUiService(&ui);
-        shell = std::make_unique<FrameShell>(*frame);
-        admin::InstallShellWindows(shell.get());
-        frame->resize(1280, 800);
-        frame->show();
-        ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
-        ShowNavigator(*frame);
-    }
-    void TearDown() override {
-        frame.reset();
-        db::CloseScratchDatabase();
-        admin::CloseCurrentAccountSet(true, true);
-        admin::InstallShellWindows(nullptr);
-        test::AdminFixture::TearDown();
-    }
-
-    // The document windows of the frame and the launcher's top-level ones,
-    // by name (the navigator left out); also those closed and not yet
-    // deleted.
-    QList<QPointer<QWidget>> setWindows() const {
-        QList<QPointer<QWidget>> out;
-        for (QMdiSubWindow* sub : frame->mdiArea()->findChildren<QMdiSubWindow*>())
-            if (sub->widget() && sub->widget()->objectName() != QLatin1String("MainSwitchNew"))
-                out << sub->widget();
-        return out;
-    }
-    static QStringList names(const QList<QPointer<QWidget>>& windows) {
-        QStringList out;
-        for (const QPointer<QWidget>& w : windows)
-            if (w)
-                out << w->objectName();
-        return out;
-    }
-
-    // Runs a registered command as its navigator button does.  A filter
-    // dialog (its name says so) is confirmed once; any other modal window is
-    // cancelled, so no command changes the set.
-    void run(const QString& group, const QString& name) {
-        static const QRegularExpression filterName(QStringLiteral("Filter|FLT|Flt|Find|Fil$|dlgVchSum|dlgLine"),
-                                                    QRegularExpression::CaseInsensitiveOption);
-        QSet<QDialog*> confirmed;
-        QTimer watchdog;
-        watchdog.setInterval(20);
-        QObject::connect(&watchdog, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            if (filterName.match(dialog->objectName()).hasMatch() && !confirmed.contains(dialog)) {
-                confirmed.insert(dialog);
-                QPushButton* ok = dialog->findChild<QPushButton*>(QStringLiteral("btnOK"));
-                for (QPushButton* b : dialog->findChildren<QPushButton*>())
-                    if (!ok && b->text().startsWith(QString::fromUtf8("确定")))
-                        ok = b;
-                if (ok && ok->isEnabled()) {
-                    ok->click();
-                    return;
-                }
-            }
-            dialog->reject();
-            if (dialog->isVisible())
-                dialog->done(QDialog::Rejected);  // one that asks first ("确定要退出…?")
-        });
-        watchdog.start();
-        common::RunGroupCommand(group, name);
-        watchdog.stop();
-        QApplication::processEvents();
-    }
-
-    QString file;
-    std::unique_ptr<MainFrame> frame;
-    std::unique_ptr<FrameShell> shell;
-};
+class SetWindows : public test::FrameFixture {};
 
 // The journal of the first report: the set opened again by the File menu's
 // road closes it, and it is gone (its last writes done) before the old

@@ -1,0 +1,98 @@
+// Every window a user can reach takes the program's standard keys: each
+// registered command of the navigator is run as its button runs it, and in
+// every dialog it shows and every window it opens F11 opens the calculator
+// and F1 the window's help page (or a word that there is none), whatever
+// control holds the focus.
+
+#include "common/commands/command_table.h"
+#include "common/form_helpers.h"
+#include "common/os_services.h"
+#include "tests/app/frame_fixture.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QSet>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace qb::app {
+namespace {
+
+class StandardKeysWalk : public test::FrameFixture {
+protected:
+    // F11 then F1 into the window's focus; the window's name when either
+    // did nothing.
+    QString pressKeys(QWidget* w) {
+        QApplication::setActiveWindow(w->window());
+        QWidget* target = w->focusWidget() ? w->focusWidget() : w;
+        const int calculatorBefore = calculator;
+        QTest::keyClick(target, Qt::Key_F11);
+        const qsizetype helpBefore = qsizetype(help.size()) + ui.prompts().size();
+        QTest::keyClick(target, Qt::Key_F1);
+        QStringList missing;
+        if (calculator == calculatorBefore)
+            missing << QStringLiteral("F11");
+        if (qsizetype(help.size()) + ui.prompts().size() == helpBefore)
+            missing << QStringLiteral("F1");
+        if (missing.isEmpty())
+            return {};
+        const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        return name + QLatin1Char('(') + missing.join(QLatin1Char('+')) + QLatin1Char(')');
+    }
+
+    int calculator = 0;
+    std::vector<QUrl> help;
+};
+
+TEST_F(StandardKeysWalk, F11AndF1InEveryDialogAndWindowOfEveryCommand) {
+    const common::CalculatorHook previousCalculator = common::SetCalculatorHook([this] { ++calculator; });
+    const common::UrlOpener previousOpener = common::InstallUrlOpener([this](const QUrl& url) {
+        help.push_back(url);
+        return true;
+    });
+    QStringList deaf;
+    QSet<QString> seen;
+    int walked = 0;
+    onModal = [&](QDialog* dialog) {
+        const QString key = QString::fromLatin1(dialog->metaObject()->className()) + dialog->objectName();
+        if (seen.contains(key))
+            return;
+        seen.insert(key);
+        ++walked;
+        const QString fault = pressKeys(dialog);
+        if (!fault.isEmpty())
+            deaf << fault;
+    };
+    for (const QString& group : common::NavigatorGroups()) {
+        for (const common::NavigatorCommand& command : common::CommandsOfGroup(group)) {
+            QSet<QWidget*> before;
+            for (const QPointer<QWidget>& w : setWindows())
+                before.insert(w.data());
+            run(group, command.name);
+            for (const QPointer<QWidget>& w : setWindows()) {
+                if (!w || before.contains(w.data()))
+                    continue;
+                const QString key = QString::fromLatin1(w->metaObject()->className()) + w->objectName();
+                if (seen.contains(key))
+                    continue;
+                seen.insert(key);
+                ++walked;
+                const QString fault = pressKeys(w);
+                if (!fault.isEmpty())
+                    deaf << command.name + QLatin1Char(':') + fault;
+            }
+        }
+    }
+    onModal = nullptr;
+    common::SetCalculatorHook(previousCalculator);
+    common::InstallUrlOpener(previousOpener);
+    EXPECT_GE(walked, 40);
+    EXPECT_TRUE(deaf.isEmpty()) << deaf.join(QLatin1Char(' ')).toStdString();
+}
+
+}  // namespace
+}  // namespace qb::app
