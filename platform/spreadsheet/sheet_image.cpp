@@ -15,6 +15,12 @@ namespace {
 constexpr char kMagic[8] = {'Q', 'B', 'S', 'H', 'E', 'E', 'T', '\x1a'};
 constexpr quint16 kVersion = 1;
 
+// A row keeps its cells up to the last one written, so an image that writes
+// one cell far right in every row asks for far more memory than its bytes.
+// No report of this program comes near this many kept cells (a statement of
+// 5,000 rows by 100 columns); an image that would need more is refused.
+constexpr qint64 kMaxKeptCells = 500000;
+
 // Which fields of a cell follow its position.
 enum CellField : quint16 {
     HasFormula = 1,
@@ -208,11 +214,15 @@ struct SheetImageCodec {
         in >> n;
         if (n < 0 || qint64(n) > qint64(rows) * cols)
             return false;
+        qint64 kept = 0;
         for (qint32 i = 0; i < n; ++i) {
             qint32 r = 0, k = 0;
             quint16 fields = 0;
             in >> r >> k >> fields;
             if (in.status() != QDataStream::Ok || r < 1 || r > rows || k < 1 || k > cols)
+                return false;
+            kept += std::max(0, k - s.storedCols(r));
+            if (kept > kMaxKeptCells)
                 return false;
             Cell& c = s.cellRef(r, k);
             if (fields & HasFormula) in >> c.formula;

@@ -119,6 +119,32 @@ TEST(SheetState, ANewSheetIsUnmodifiedUntilACellChanges) {
     EXPECT_TRUE(s.modified());
 }
 
+// A stored report comes back whole, the largest sheet with one corner cell
+// included; an image whose cells would make its rows keep more cells than
+// any report needs (one cell in the last column of each row) is refused
+// instead of taking the memory.
+TEST(SheetImage, ImagesComeBackWholeUnlessTheyWouldKeepMoreCellsThanAnyReport) {
+    struct Case {
+        int rows, cols;
+        int farRows;  // rows with a cell in the last column
+        bool loads;
+    };
+    for (const Case& c : {Case{65535, 702, 1, true}, Case{700, 702, 700, true},
+                          Case{800, 702, 800, false}}) {
+        Sheet s;
+        s.setRowCount(c.rows);
+        s.setColCount(c.cols);
+        for (int r = 0; r < c.farRows; ++r)
+            s.setCellFormula(c.rows - r, c.cols, QStringLiteral("角"));
+        Sheet copy;
+        EXPECT_EQ(copy.loadImage(s.image()), c.loads) << c.rows << "x" << c.cols << " far rows " << c.farRows;
+        if (c.loads) {
+            EXPECT_EQ(copy.rowCount(), c.rows);
+            EXPECT_EQ(copy.cellFormula(c.rows, c.cols), QStringLiteral("角"));
+        }
+    }
+}
+
 TEST_F(SheetCalcTest, AutomaticModeRecalculatesDependantsManualModeWaits) {
     sheet.setCellFormula(4, 1, "=A1*2");
     sheet.setCellFormula(5, 1, "=A4+1");
