@@ -35,8 +35,7 @@ QComboBox* MakePayPeriodBox(QWidget* parent, int periods, int period) {
 }
 
 int PayPrefInt(Db& db, const char* column) {
-    // `column` is one of the callers' own names, never outside input.
-    auto v = db.scalar(QStringLiteral("SELECT %1 FROM GLPref LIMIT 1").arg(QString::fromLatin1(column)));
+    auto v = db.scalar(QStringLiteral("SELECT %1 FROM GLPref LIMIT 1").arg(Db::quoteName(QString::fromLatin1(column))));
     return v && !v->isMissing() ? int(v->toInt()) : 0;
 }
 
