@@ -196,16 +196,8 @@ bool ImportDescriptionsFromDos(Db& target, const QString& folder, QString& group
             return false;
         }
         const dbf::DbfTable& t = **table;
-        // The header's count against what the file holds, then every text
-        // as it reads.
-        if (t.recordCount() > t.recordsInFile()) {
-            common::ShowInfo(common::WrapText(file + QStringLiteral("：文件头记录数为 %1，文件中只有 %2 条记录，文件已损坏。")
-                                                         .arg(t.recordCount())
-                                                         .arg(t.recordsInFile()),
-                                              34));
-            fail(target, 2);
-            return false;
-        }
+        // Every text as it reads (the header's count was checked against
+        // the file's size at opening).
         for (int i = 0; i < t.recordCount(); ++i) {
             if (t.isDeleted(i))
                 continue;

@@ -579,13 +579,8 @@ Result<std::vector<FileRow>> ReadFileRows(const QString& path, std::optional<Fie
     if (!opened)
         return opened.error();
     const dbf::DbfTable& t = **opened;
-    // The header's count against what the file holds, before anything is
-    // read or kept for it.
+    // The header's count was checked against the file's size at opening.
     const int n = t.recordCount();
-    if (n > t.recordsInFile())
-        return Error{dbf::kDbfFileError, QStringLiteral("文件头记录数为 %1，文件中只有 %2 条记录，文件已损坏。")
-                                             .arg(n)
-                                             .arg(t.recordsInFile())};
     std::vector<FileRow> rows;
     rows.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i) {

@@ -55,9 +55,11 @@ struct DbfTable::Handle {
 
 namespace {
 
-Error failure(int code, const QString& path, const char* what) {
-    return {code, QStringLiteral("%1: %2").arg(path, QString::fromUtf8(what))};
+Error failure(int code, const QString& path, const QString& what) {
+    return {code, QStringLiteral("%1: %2").arg(path, what)};
 }
+
+Error failure(int code, const QString& path, const char* what) { return failure(code, path, QString::fromUtf8(what)); }
 
 // The header of a dBase III table: a version byte, a header length of 32
 // bytes per field plus 33, a record length above 0, and a file that holds
@@ -82,18 +84,25 @@ bool looksLikeDbf(const QString& path) {
 // Whether the file holds every record its header counts.  A count the file
 // cannot hold is refused before any reader loops over it or sizes a buffer
 // by it: a few hundred bytes could otherwise claim millions of records.
-bool holdsItsRecords(const QString& path) {
+// Empty when the header's record count fits the file's size; else why the
+// file cannot be read (before any reader loops over the count).
+QString recordCountProblem(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return false;
+        return QStringLiteral("cannot read the file");
     const QByteArray h = f.read(12);
     if (h.size() < 12)
-        return false;
+        return QStringLiteral("the header is cut short");
     const auto b = [&](int i) { return qint64(static_cast<unsigned char>(h[i])); };
     const qint64 records = b(4) | (b(5) << 8) | (b(6) << 16) | (b(7) << 24);
     const qint64 headerLength = b(8) | (b(9) << 8);
     const qint64 recordLength = b(10) | (b(11) << 8);
-    return recordLength > 0 && records <= (f.size() - headerLength) / recordLength;
+    if (recordLength <= 0)
+        return QStringLiteral("the header gives no record length");
+    const qint64 held = std::max<qint64>(0, (f.size() - headerLength) / recordLength);
+    if (records <= held)
+        return {};
+    return QStringLiteral("文件头记录数为 %1，文件中只有 %2 条记录，文件已损坏。").arg(records).arg(held);
 }
 
 // GBK bytes cut at n without splitting a double-byte character.
@@ -195,8 +204,8 @@ Result<std::unique_ptr<DbfTable>> DbfTable::open(const QString& path, bool writa
         return failure(DbErrc::FileNotFound, path, "file not found");
     if (!looksLikeDbf(path))
         return failure(kDbfNotDbf, path, "not a dBase table");
-    if (!holdsItsRecords(path))
-        return failure(kDbfFileError, path, "the file is shorter than its header says");
+    if (const QString problem = recordCountProblem(path); !problem.isEmpty())
+        return failure(kDbfFileError, path, problem);
     auto h = std::make_unique<Handle>();
     QString opened = path;
     if (!path.endsWith(QLatin1String(".dbf")) && !path.endsWith(QLatin1String(".DBF"))) {
@@ -217,16 +226,6 @@ Result<std::unique_ptr<DbfTable>> DbfTable::open(const QString& path, bool writa
 
 int DbfTable::recordCount() const {
     return m_h->dbf ? DBFGetRecordCount(m_h->dbf) : 0;
-}
-
-int DbfTable::recordsInFile() const {
-    if (!m_h->dbf || m_h->dbf->nRecordLength <= 0)
-        return 0;
-    // A table being created has written every record it counts.
-    if (m_h->openedPath.isEmpty())
-        return recordCount();
-    const qint64 size = QFileInfo(m_h->openedPath).size() - m_h->dbf->nHeaderLength;
-    return size <= 0 ? 0 : int(std::min<qint64>(size / m_h->dbf->nRecordLength, std::numeric_limits<int>::max()));
 }
 
 int DbfTable::fieldIndex(const QString& name) const {

@@ -51,10 +51,6 @@ public:
     static Result<std::unique_ptr<DbfTable>> open(const QString& path, bool writable = false);
 
     int recordCount() const;
-    // How many whole records the file's size holds after its header: a
-    // header that claims more (recordCount() above this) belongs to a
-    // damaged file, whose reader should refuse it before it loops.
-    int recordsInFile() const;
     bool hasField(const QString& name) const;
     std::vector<FieldDef> fields() const;
     // Deleted records are skipped by readers that ask.
