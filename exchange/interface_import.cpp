@@ -197,7 +197,8 @@ Result<void> CheckDefinition(const QString& ini) {
     if (DefinitionNumber(ReadIni(ini, QStringLiteral("账套"), QStringLiteral("当前会计期间"), QStringLiteral("0"))) != 0)
         if (auto r = number("账套", "当前会计期间", QString(), 1, *periods); !r)
             return r.error();
-    if (auto r = number("账套", "每期天数", QStringLiteral("28"), 1, 366); !r)
+    // 0: the set's periods are not counted in days (calendar months).
+    if (auto r = number("账套", "每期天数", QStringLiteral("28"), 0, 366); !r)
         return r.error();
     if (!months)
         for (int n = 1; n <= *periods; ++n) {
