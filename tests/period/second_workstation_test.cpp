@@ -102,8 +102,8 @@ TEST_F(OtherWorkstation, Acts) {
         ASSERT_TRUE(voucher::SelectJournalVouchers(db, *key, all, voucher::BuildQueryFieldList(db)).ok());
         auto report = voucher::BatchCheckVouchers(db, *key, voucher::SortOrder::ByGroupAndNumber, action == "check",
                                                   user, false);
-        ASSERT_TRUE(report.ok()) << report.error().text.toStdString();
-        outcome = action + QStringLiteral("ed %1").arg(report->successes);
+        // Refused while another workstation's run holds the key lock.
+        outcome = report.ok() ? action + QStringLiteral("ed %1").arg(report->successes) : QStringLiteral("refused");
         voucher::ReleaseJournalKey(db, *key);
     }
     std::printf("WS2 %s | %s\n", outcome.toUtf8().constData(), ui.prompts().join("|").toUtf8().constData());
@@ -236,23 +236,22 @@ TEST_F(SecondWorkstation, AClosingAskedBeforeAnotherSaveLeavesNoVoucherUnposted)
 }
 
 // The gap question of a posting that needs checked vouchers is open while
-// the checker takes his check back: nothing is posted.
-TEST_F(SecondWorkstation, APostingAskedBeforeAnUncheckPostsNothing) {
+// the checker tries to take his check back: the posting holds the key lock
+// for its whole run, so the uncheck is refused, and the vouchers are posted
+// as they were checked when the question was asked.
+TEST_F(SecondWorkstation, AnUncheckTriedWhileAPostingAsksIsRefused) {
     addChecker();
     saveVoucher(u("记"), 1, {entry("1001", Money::units(10), {}), entry("1002", {}, Money::units(10))});
     saveVoucher(u("记"), 3, {entry("1001", Money::units(30), {}), entry("1002", {}, Money::units(30))});
     ASSERT_EQ(other("check", u("李审核")).left(11), QStringLiteral("checked 2 |"));
     setPref("fCheckVch", true);
-    const QString before = balanceDump();
     whileAsked(u("记字第3号凭证的凭证号不连续"), "uncheck", u("李审核"));
     ui.answer(MsgResult::Yes);
     PostingRequest request;
     request.gapRule = GapRule::Warn;
-    EXPECT_EQ(RunPosting(*db, request).outcome, PostingOutcome::Failed);
-    EXPECT_EQ(otherSaid.left(13), QStringLiteral("unchecked 2 |"));
-    EXPECT_EQ(ui.lastBox().prompt, u(admin::kChangedMeanwhileText));
-    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FPosted <> 0"), 0);
-    EXPECT_EQ(balanceDump(), before);
+    EXPECT_EQ(RunPosting(*db, request).outcome, PostingOutcome::Posted);
+    EXPECT_EQ(otherSaid.left(9), QStringLiteral("refused |"));
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FPosted <> 0 AND coalesce(FChecker, '') <> ''"), 4);
     setPref("fCheckVch", false);
     expectSoundBooks();
 }
