@@ -29,13 +29,17 @@ protected:
 TEST_F(ReportNames, TakenNamesGetTheNextFreeOne) {
     const QString longName = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ01");  // 28 characters
     const QStringList names{QStringLiteral("月报"), QStringLiteral("季报2023"), longName};
+    // Rows by SQL: no save of this program writes a name beyond 26
+    // characters; a foreign or older set carries them.  The images are
+    // sheets the program can read, as the import loads each one it copies.
+    const QByteArray image = spreadsheet::Sheet().image();
     for (const QString& file : {source, target}) {
         openSet(file);
         ASSERT_TRUE(reports::EnsureReportTables(*db).ok());
         for (const QString& n : names)
-            ASSERT_TRUE(db->exec("INSERT INTO GLRpt (FRptName, FRptType, FRptData) VALUES (?, 0, ?)", {n, QByteArray("x")}).ok());
+            ASSERT_TRUE(db->exec("INSERT INTO GLRpt (FRptName, FRptType, FRptData) VALUES (?, 0, ?)", {n, image}).ok());
     }
-    ASSERT_TRUE(db->exec("INSERT INTO GLRpt (FRptName, FRptType, FRptData) VALUES ('月报_001', 0, 'x')").ok());
+    ASSERT_TRUE(db->exec("INSERT INTO GLRpt (FRptName, FRptType, FRptData) VALUES ('月报_001', 0, ?)", {image}).ok());
     ASSERT_EQ(ImportReportsFromSet(*db, source), 3) << ui.prompts().join("|").toStdString();
     for (const QString& expected : {QStringLiteral("月报_002"), QStringLiteral("季报2024"), QString(longName.left(26) + "_001")})
         EXPECT_EQ(count("SELECT count(*) FROM GLRpt WHERE FRptName = ?", {expected}), 1) << expected.toStdString();

@@ -20,6 +20,7 @@
 #include "platform/text/gbk_text.h"
 #include "common/app_session.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -600,6 +601,7 @@ TEST_F(StdVoucherFile, TheRangeDialogSaysWhyADateTakesNoVouchers) {
     openSet(late);
     dlgExportVch dlg(*db, QStringLiteral("引入凭证"));
     dlg.show();
+    QApplication::setActiveWindow(&dlg);
     EXPECT_EQ(dlg.startDate()->date(), QDate(2024, 12, 1));
     dlg.startDate()->setDate(QDate(2024, 1, 1));
     QTest::keyClick(dlg.endDate(), Qt::Key_Return);
