@@ -26,7 +26,7 @@ AcctLimitMsgAnswerer& Answerer() {
 
 frmAcctLimitMsg::frmAcctLimitMsg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmAcctLimitMsg"));
-    setWindowTitle(common::ProductTitle());
+    setWindowTitle(common::ProductName() + QStringLiteral("软件"));
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);

@@ -1,5 +1,7 @@
 #include "voucher/frmAcctLimitMsg.h"
 
+#include "common/product.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -39,7 +41,7 @@ TEST(AcctLimitMsg, ButtonsSetTheTag) {
         QString tag = QStringLiteral("unset");
         SetAcctLimitMsgAnswerer([&](frmAcctLimitMsg& dlg) {
             EXPECT_EQ(dlg.txtMsg->toPlainText(), kWarning);
-            EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8("Corvane软件"));
+            EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8(QB_PRODUCT_NAME "软件"));
             QTest::mouseClick(dlg.findChild<QPushButton*>(QString::fromLatin1(c.button)), Qt::LeftButton);
             tag = dlg.tag();
         });
