@@ -59,7 +59,9 @@ TEST_F(StandardKeysWalk, F11AndF1InEveryDialogAndWindowOfEveryCommand) {
     int walked = 0;
     onModal = [&](QDialog* dialog) {
         const QString key = QString::fromLatin1(dialog->metaObject()->className()) + dialog->objectName();
-        if (seen.contains(key))
+        // The toolkit's own dialogs (the file chooser) are not this
+        // program's windows.
+        if (seen.contains(key) || !key.startsWith(QLatin1String("qb::")))
             return;
         seen.insert(key);
         ++walked;
