@@ -1,6 +1,7 @@
 #include "cashier/cash_count.h"
 
 #include "cashier/cashier_prefs.h"
+#include "cashier/journal_helpers.h"
 #include "db/calendar.h"
 #include "platform/sql/db.h"
 
@@ -9,18 +10,6 @@
 namespace qb::cashier {
 
 namespace {
-
-// A sum of a money column (ten-thousandths as stored); 0 for no row.
-Result<Money> sumOf(Db& db, const QString& sql, const Params& params) {
-    auto q = db.prepare(sql);
-    if (!q)
-        return q.error();
-    q->bindAll(params);
-    auto row = q->next();
-    if (!row)
-        return row.error();
-    return *row ? q->getMoney(0) : Money();
-}
 
 CashCountRow figures(Money open, Money beforeDebit, Money beforeCredit, Money dayDebit, Money dayCredit) {
     CashCountRow r;
@@ -33,6 +22,28 @@ CashCountRow figures(Money open, Money beforeDebit, Money beforeCredit, Money da
     r[6] = beforeCredit + dayCredit;
     r[7] = r[4] + r[5] - r[6];
     return r;
+}
+
+// One side of the count: the opening, then the debit and credit sums before
+// the day and on the day (those two statements take the column as %1).
+Result<CashCountRow> countFigures(Db& db, const QString& openSql, const Params& openParams, const QString& beforeSql,
+                                  const Params& beforeParams, const QString& daySql, const Params& dayParams) {
+    auto open = SumOfMoney(db, openSql, openParams);
+    if (!open)
+        return open.error();
+    Money sums[4];
+    const char* sides[2] = {"FDebit", "FCredit"};
+    for (int side = 0; side < 2; ++side) {
+        auto before = SumOfMoney(db, beforeSql.arg(QLatin1String(sides[side])), beforeParams);
+        auto day = SumOfMoney(db, daySql.arg(QLatin1String(sides[side])), dayParams);
+        if (!before)
+            return before.error();
+        if (!day)
+            return day.error();
+        sums[side] = *before;
+        sums[2 + side] = *day;
+    }
+    return figures(*open, sums[0], sums[1], sums[2], sums[3]);
 }
 
 }  // namespace
@@ -57,62 +68,36 @@ Result<CashCount> ComputeCashCount(Db& db, const QString& account, const QString
     const QDate s = out.periodStart;
 
     // The cash journal.
-    auto jOpen = sumOf(db,
-                       QStringLiteral("SELECT FBegBal FROM TRBankJnlBal WHERE FPeriod = ? AND FAcctID = ? AND "
-                                      "FCyID = ? AND IFNULL(FBase, 0) = 0"),
-                       {p, account, currency});
-    if (!jOpen)
-        return jOpen.error();
-    Money jb[4];
-    const char* sides[2] = {"FDebit", "FCredit"};
-    for (int side = 0; side < 2; ++side) {
-        auto before = sumOf(db,
-                            QStringLiteral("SELECT SUM(%1) FROM TRCashJnl WHERE FAcctID = ? AND FCyID = ? AND "
-                                           "FPeriod = ? AND FDate >= ? AND FDate < ?")
-                                .arg(QLatin1String(sides[side])),
-                            {account, currency, p, s, date});
-        auto day = sumOf(db,
-                         QStringLiteral("SELECT SUM(%1) FROM TRCashJnl WHERE FAcctID = ? AND FCyID = ? AND FDate = ?")
-                             .arg(QLatin1String(sides[side])),
-                         {account, currency, date});
-        if (!before)
-            return before.error();
-        if (!day)
-            return day.error();
-        jb[side] = *before;
-        jb[2 + side] = *day;
-    }
-    out.journal = figures(*jOpen, jb[0], jb[1], jb[2], jb[3]);
+    auto journal = countFigures(db,
+                                QStringLiteral("SELECT FBegBal FROM TRBankJnlBal WHERE FPeriod = ? AND FAcctID = ? AND "
+                                               "FCyID = ? AND IFNULL(FBase, 0) = 0"),
+                                {p, account, currency},
+                                QStringLiteral("SELECT SUM(%1) FROM TRCashJnl WHERE FAcctID = ? AND FCyID = ? AND "
+                                               "FPeriod = ? AND FDate >= ? AND FDate < ?"),
+                                {account, currency, p, s, date},
+                                QStringLiteral("SELECT SUM(%1) FROM TRCashJnl WHERE FAcctID = ? AND FCyID = ? AND FDate = ?"),
+                                {account, currency, date});
+    if (!journal)
+        return journal.error();
+    out.journal = *journal;
 
     // The ledger: the account's own balance row and its posted vouchers in
     // the currency's own amounts.
-    auto lOpen = sumOf(db,
-                       QStringLiteral("SELECT FBegBal FROM GLBal WHERE FPeriod = ? AND FAcctID = ? AND FClsID = 0 AND "
-                                      "FObjID = '*' AND FCyID = ? AND IFNULL(FBase, 0) = 0"),
-                       {p, account, currency});
-    if (!lOpen)
-        return lOpen.error();
-    Money lb[4];
-    for (int side = 0; side < 2; ++side) {
-        auto before = sumOf(db,
-                            QStringLiteral("SELECT SUM(FFcyAmt) FROM GLVch WHERE FAcctID = ? AND FCyID = ? AND "
-                                           "FPeriod = ? AND FDate < ? AND %1 <> 0 AND IFNULL(FPosted, 0) <> 0 AND "
-                                           "IFNULL(FDeleted, 0) = 0")
-                                .arg(QLatin1String(sides[side])),
-                            {account, currency, p, date});
-        auto day = sumOf(db,
-                         QStringLiteral("SELECT SUM(FFcyAmt) FROM GLVch WHERE FAcctID = ? AND FCyID = ? AND FDate = ? "
-                                        "AND %1 <> 0 AND IFNULL(FPosted, 0) <> 0 AND IFNULL(FDeleted, 0) = 0")
-                             .arg(QLatin1String(sides[side])),
-                         {account, currency, date});
-        if (!before)
-            return before.error();
-        if (!day)
-            return day.error();
-        lb[side] = *before;
-        lb[2 + side] = *day;
-    }
-    out.ledger = figures(*lOpen, lb[0], lb[1], lb[2], lb[3]);
+    auto ledger = countFigures(
+        db,
+        QStringLiteral("SELECT FBegBal FROM GLBal WHERE FPeriod = ? AND FAcctID = ? AND FClsID = 0 AND "
+                       "FObjID = '*' AND FCyID = ? AND IFNULL(FBase, 0) = 0"),
+        {p, account, currency},
+        QStringLiteral("SELECT SUM(FFcyAmt) FROM GLVch WHERE FAcctID = ? AND FCyID = ? AND "
+                       "FPeriod = ? AND FDate < ? AND %1 <> 0 AND IFNULL(FPosted, 0) <> 0 AND "
+                       "IFNULL(FDeleted, 0) = 0"),
+        {account, currency, p, date},
+        QStringLiteral("SELECT SUM(FFcyAmt) FROM GLVch WHERE FAcctID = ? AND FCyID = ? AND FDate = ? "
+                       "AND %1 <> 0 AND IFNULL(FPosted, 0) <> 0 AND IFNULL(FDeleted, 0) = 0"),
+        {account, currency, date});
+    if (!ledger)
+        return ledger.error();
+    out.ledger = *ledger;
     return out;
 }
 

@@ -1,10 +1,12 @@
 #include "cashier/cashier_combos.h"
 
 #include "cashier/cashier_lookups.h"
+#include "common/app_session.h"
 #include "common/coded_list_widgets.h"
 #include "common/form_helpers.h"
 #include "common/text_helpers.h"
 #include "db/lookups.h"
+#include "platform/current_error.h"
 #include "platform/sql/db.h"
 
 #include <QAbstractButton>
@@ -154,6 +156,26 @@ void LookUpAccountAppend(Db& db, QLineEdit* box, QAbstractButton* button) {
         return;
     if (box->isEnabled() && !common::IsReadOnlyTextBox(box))
         box->setText(box->text() + code);
+}
+
+bool SelectAccountCurrency(Db& db, const QString& account, QComboBox* currencies) {
+    auto q = db.prepare(QStringLiteral("SELECT FForCy FROM GLAcct WHERE FAcctID = ?"));
+    if (!q) {
+        ClearCurrentError();
+        return false;
+    }
+    q->bind(1, account);
+    if (!q->next().valueOr(false)) {
+        ClearCurrentError();
+        return false;
+    }
+    const QString forCy = q->getText(0).trimmed();
+    QString currency = common::CurrentSession.baseCurrency;
+    currencies->setEnabled(forCy == QLatin1String("*"));
+    if (!forCy.isEmpty() && forCy != QLatin1String("*"))
+        currency = forCy;
+    common::SelectComboByCode(currencies, currency);
+    return true;
 }
 
 }  // namespace qb::cashier

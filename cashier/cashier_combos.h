@@ -48,6 +48,12 @@ void FillBankSortItemCombo(QComboBox* list, bool withNone);
 // Selects the first entry, then the entry whose text equals the "Tag".
 void SelectComboByTag(QComboBox* list);
 
+// Chooses the account's currency in `currencies`: the account's own one
+// (GLAcct FForCy), or the base currency for an account kept in the base
+// currency or in any ("*"); the list is open only for "*".  False, and
+// nothing changed, when the account cannot be read.
+bool SelectAccountCurrency(Db& db, const QString& account, QComboBox* currencies);
+
 // For a look-up toggle beside a text box: acts only while the button is
 // down; releases it, focuses the box and opens the account picker on its
 // text; appends the chosen code to an enabled box that is not read-only.

@@ -4,32 +4,19 @@
 #include "cashier/frmBankAccount.h"
 #include "cashier/frmTRCheque.h"
 #include "cashier/frmTRDayRpt.h"
-#include "common/commands/command_table.h"
+#include "cashier/window_launch.h"
 
 namespace qb::cashier {
 
-namespace {
-
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-}  // namespace
-
 void RegisterChequeCommands() {
-    const QString tr = QStringLiteral("TR");
-    common::RegisterNavigatorCommand({tr, QStringLiteral("mnuTRBankAccount"), u("支票购置登记"),
-                                      [] { OpenChequePurchases(); }});
-    common::RegisterNavigatorCommand({tr, QStringLiteral("mnuTRCheque"), u("支票领用登记"),
-                                      [] { OpenChequeIssues(); }});
-    common::RegisterNavigatorCommand({tr, QStringLiteral("mnuTRChequeRequest"), u("领用与报销"),
-                                      [] { OpenChequeRequests(); }});
-    common::RegisterNavigatorCommand({tr, QStringLiteral("mnuTRDayRpt"), u("资金日报表"),
-                                      [] { OpenFundDailyReport(); }});
-    common::RegisterNavigatorCommand({tr, QStringLiteral("mnuTRPeriodRpt"), u("资金月报表"),
-                                      [] { OpenFundPeriodReport(); }});
-    common::RegisterNavigatorCommand({tr, QStringLiteral("mnuTRCashCheck"), u("现金盘点与对账"),
-                                      [] { OpenCashCheck(); }});
+    RegisterCashierCommandTable({
+        {"mnuTRBankAccount", "支票购置登记", OpenChequePurchases},
+        {"mnuTRCheque", "支票领用登记", OpenChequeIssues},
+        {"mnuTRChequeRequest", "领用与报销", OpenChequeRequests},
+        {"mnuTRDayRpt", "资金日报表", OpenFundDailyReport},
+        {"mnuTRPeriodRpt", "资金月报表", OpenFundPeriodReport},
+        {"mnuTRCashCheck", "现金盘点与对账", OpenCashCheck},
+    });
 }
 
 }  // namespace qb::cashier

@@ -58,6 +58,22 @@ QString notFound(const char* label) {
     return u(label) + u("不存在!");
 }
 
+// The row of the id the statement selects (its one parameter), read by
+// `read`; nothing when there is none.
+template <class T, class Read>
+Result<std::optional<T>> readById(Db& db, const QString& sql, std::int64_t id, Read read) {
+    auto q = db.prepare(sql);
+    if (!q)
+        return q.error();
+    q->bind(1, Value(id));
+    auto more = q->next();
+    if (!more)
+        return more.error();
+    if (!*more)
+        return std::optional<T>();
+    return std::optional<T>(read(*q));
+}
+
 }  // namespace
 
 // --- cheque books -----------------------------------------------------------
@@ -73,16 +89,7 @@ Result<std::vector<ChequeBook>> ReadChequeBooks(Db& db) {
 }
 
 Result<std::optional<ChequeBook>> ReadChequeBook(Db& db, std::int64_t id) {
-    auto q = db.prepare(QString::fromLatin1(kBookColumns) + QStringLiteral(" WHERE FID = ?"));
-    if (!q)
-        return q.error();
-    q->bind(1, Value(id));
-    auto more = q->next();
-    if (!more)
-        return more.error();
-    if (!*more)
-        return std::optional<ChequeBook>();
-    return std::optional<ChequeBook>(readBook(*q));
+    return readById<ChequeBook>(db, QString::fromLatin1(kBookColumns) + QStringLiteral(" WHERE FID = ?"), id, readBook);
 }
 
 Result<ChequeBookRefusal> CheckChequeBook(Db& db, const ChequeBook& book, const ChequeBook* original) {
@@ -214,23 +221,15 @@ Cheque ChequeOfRow(const Query& q) {
 
 
 Result<std::optional<Cheque>> ReadCheque(Db& db, std::int64_t id) {
-    auto q = db.prepare(QStringLiteral(
+    const QString sql = QStringLiteral(
         "SELECT c.FID, c.FAccountID, c.FCyID, c.FChequeNo, c.FUseDate, c.FDeptID, c.FUseEmpID, c.FApplication, "
         "c.FPlanDate, c.FPlanAmt, c.FCloseDate, c.FCloseAmt, c.FCloseEmpID, c.FRemarks, c.FCloseFlag, c.FFromVch, "
         "c.FCreater, c.FChecker, c.FLastDate, b.FBankName, b.FBankAccount, d.FObjName, e.FObjName, f.FObjName "
         "FROM TRCheque AS c LEFT JOIN TRBankAccount AS b ON b.FID = c.FAccountID "
         "LEFT JOIN GLObj AS d ON d.FClsID = c.FDept AND d.FObjID = c.FDeptID "
         "LEFT JOIN GLObj AS e ON e.FClsID = c.FUseEmp AND e.FObjID = c.FUseEmpID "
-        "LEFT JOIN GLObj AS f ON f.FClsID = c.FCloseEmp AND f.FObjID = c.FCloseEmpID WHERE c.FID = ?"));
-    if (!q)
-        return q.error();
-    q->bind(1, Value(id));
-    auto more = q->next();
-    if (!more)
-        return more.error();
-    if (!*more)
-        return std::optional<Cheque>();
-    return std::optional<Cheque>(ChequeOfRow(*q));
+        "LEFT JOIN GLObj AS f ON f.FClsID = c.FCloseEmp AND f.FObjID = c.FCloseEmpID WHERE c.FID = ?");
+    return readById<Cheque>(db, sql, id, ChequeOfRow);
 }
 
 Result<std::vector<Cheque>> ListCheques(Db& db, const QString& where, const std::vector<Value>& params,

@@ -338,19 +338,12 @@ Result<void> InitJournalBalanceRows(Db& db) {
 
 Result<void> RecalcAccountJournalBalance(Db& db, const QDate& closeDate, bool bank, const QString& account,
                                          const QString& currency) {
-    auto prefs = ReadCashierPrefs(db);
-    if (!prefs)
-        return prefs.error();
-    auto start = CashierStartDate(db);
-    if (!start)
-        return start.error();
-    auto closePeriod = db::ReadPeriodOfDate(db, closeDate);
-    if (!closePeriod)
-        return closePeriod.error();
-    const int p = *closePeriod;
-    QDate s = db::PeriodDate(db, prefs->currentYear, p, 1);
-    if (start->isValid() && *start > s)
-        s = *start;
+    auto facts = ReadCashierDateFacts(db, closeDate);
+    if (!facts)
+        return facts.error();
+    QDate s = db::PeriodDate(db, facts->prefs.currentYear, facts->period, 1);
+    if (facts->start.isValid() && facts->start > s)
+        s = facts->start;
     const JournalKind kind = bank ? JournalKind::Bank : JournalKind::Cash;
     auto opening = JournalBalanceAt(db, kind, account, currency, s, 0);
     if (!opening)
@@ -497,17 +490,11 @@ Result<void> recalcPeriodBalances(Db& db, JournalKind kind, int p, const QDate& 
 }  // namespace
 
 Result<bool> ClosePeriodEnd(Db& db, const QDate& date, const CloseRunHooks& hooks) {
-    auto prefs = ReadCashierPrefs(db);
-    if (!prefs)
-        return prefs.error();
-    auto start = CashierStartDate(db);
-    if (!start)
-        return start.error();
-    auto closePeriod = db::ReadPeriodOfDate(db, date);
-    if (!closePeriod)
-        return closePeriod.error();
-    const int p = *closePeriod;
-    const QDate periodEnd = db::PeriodDate(db, prefs->currentYear, p, 0);
+    auto facts = ReadCashierDateFacts(db, date);
+    if (!facts)
+        return facts.error();
+    const int p = facts->period;
+    const QDate periodEnd = db::PeriodDate(db, facts->prefs.currentYear, p, 0);
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();
@@ -519,7 +506,7 @@ Result<bool> ClosePeriodEnd(Db& db, const QDate& date, const CloseRunHooks& hook
         if (auto r = db.exec(QStringLiteral("DELETE FROM %1 WHERE FPeriod = ?").arg(QLatin1String(t)), {p + 1}); !r)
             return r.error();
     for (JournalKind k : {JournalKind::Cash, JournalKind::Bank, JournalKind::Statement})
-        if (auto r = recalcPeriodBalances(db, k, p, periodEnd, *prefs, *start); !r)
+        if (auto r = recalcPeriodBalances(db, k, p, periodEnd, facts->prefs, facts->start); !r)
             return r.error();
     if (hooks.status)
         hooks.status(u("正在进行出纳结账..."));

@@ -3,6 +3,7 @@
 #include "admin/rights.h"
 #include "cashier/dlgBankBalFilter.h"
 #include "cashier/journal_helpers.h"
+#include "cashier/window_launch.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "db/account_codes.h"
@@ -157,12 +158,8 @@ void OpenCashCheck() {
     Db* db = db::CurrentDb();
     if (!db || !admin::HasAccess(4, 0, 16, true))
         return;
-    auto enabled = CashierEnabled(*db);
-    ClearCurrentError();
-    if (!enabled || !*enabled) {
-        common::ShowInfo(u(kCashierNotEnabledText));
+    if (!CashierEnabledOrSay(*db))
         return;
-    }
     db::WriteLog(*db, QStringLiteral("F006028"), db::LogState::Started);
     dlgBankBalFilter filter(*db, QApplication::activeWindow());
     filter.setTag(QStringLiteral("CASHCHECK"));

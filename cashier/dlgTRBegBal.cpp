@@ -6,6 +6,7 @@
 #include "cashier/frmBankJournal.h"
 #include "cashier/journal_helpers.h"
 #include "cashier/reconciliation_commands.h"
+#include "cashier/window_launch.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/ui_service.h"
@@ -344,12 +345,8 @@ void openOpeningBalances(bool bank) {
         bringForward(openDialog());
         return;
     }
-    auto enabled = CashierEnabled(*db);
-    ClearCurrentError();
-    if (!enabled || !*enabled) {
-        common::ShowInfo(u(kCashierNotEnabledText));
+    if (!CashierEnabledOrSay(*db))
         return;
-    }
     const QString logId = QString::fromLatin1(bank ? "F006016" : "F006015");
     db::WriteLog(*db, logId, 1);
     if (!bank) {

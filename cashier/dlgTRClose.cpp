@@ -3,6 +3,7 @@
 #include "admin/password.h"
 #include "admin/rights.h"
 #include "cashier/journal_helpers.h"
+#include "cashier/window_launch.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/progress.h"
@@ -317,12 +318,8 @@ void OpenCashierClose() {
         openDialog()->activateWindow();
         return;
     }
-    auto enabled = CashierEnabled(*db);
-    ClearCurrentError();
-    if (!enabled || !*enabled) {
-        common::ShowInfo(u(kCashierNotEnabledText));
+    if (!CashierEnabledOrSay(*db))
         return;
-    }
     db::WriteLog(*db, QString::fromLatin1(kCloseLauncherLogId), 1);
     dlgTRClose dialog(*db, QApplication::activeWindow());
     openDialog() = &dialog;

@@ -5,6 +5,7 @@
 #include "books/balances/balance_books.h"
 #include "books/balances/balance_window_helpers.h"
 #include "books/shell/book_launcher.h"
+#include "cashier/cashier_windows.h"
 #include "cashier/cashier_prefs.h"
 #include "common/coded_list_widgets.h"
 #include "common/commands/launch_plan.h"
@@ -48,23 +49,7 @@ QPointer<frmBankAccount>& openWindow() {
 }
 
 books::BookWindowSetup setupOf() {
-    books::BookWindowSetup s;
-    s.windowName = QStringLiteral("frmBankAccount");
-    s.printRight = books::BookPrintRight::none();
-    books::BookLogIds log;
-    log.print = QStringLiteral("F006058");
-    log.pageSetup = QStringLiteral("F006062");
-    log.titleFont = QStringLiteral("F006063");
-    log.font = QStringLiteral("F006064");
-    log.coverPrint.clear();
-    log.coverPreview.clear();
-    log.coverTitleFont.clear();
-    log.coverFont.clear();
-    s.log = log;
-    s.tools.cover = false;
-    s.tools.currentPage = false;
-    s.tools.notePrint = false;
-    return s;
+    return CashierBookSetup("frmBankAccount", books::BookPrintRight::none(), "F006058", "F006062", "F006063", "F006064");
 }
 
 const char kHeader[] = "|银行名称|账号|币别|支票号码|有效期(天数)|";

@@ -3,6 +3,7 @@
 #include "books/balances/balance_books.h"
 #include "books/balances/balance_window_helpers.h"
 #include "books/shell/book_settings.h"
+#include "cashier/cashier_windows.h"
 #include "cashier/cashier_prefs.h"
 #include "cashier/dlgBankBalFilter.h"
 #include "cashier/frmBankChkNote.h"
@@ -33,23 +34,7 @@ QString u(const char* s) {
 
 books::BookWindowSetup reportSetup(const char* name, const char* print, const char* page, const char* title,
                                    const char* font) {
-    books::BookWindowSetup s;
-    s.windowName = QString::fromLatin1(name);
-    s.printRight = books::BookPrintRight::access(114, 0, 256);
-    books::BookLogIds log;
-    log.print = QString::fromLatin1(print);
-    log.coverPrint.clear();
-    log.coverPreview.clear();
-    log.pageSetup = QString::fromLatin1(page);
-    log.titleFont = QString::fromLatin1(title);
-    log.font = QString::fromLatin1(font);
-    log.coverTitleFont.clear();
-    log.coverFont.clear();
-    s.log = log;
-    s.tools.cover = false;
-    s.tools.currentPage = false;
-    s.tools.notePrint = false;
-    return s;
+    return CashierBookSetup(name, books::BookPrintRight::access(114, 0, 256), print, page, title, font);
 }
 
 QString companyName(Db& db) {
@@ -60,29 +45,83 @@ QString companyName(Db& db) {
 
 }  // namespace
 
-// --- 银行存款余额调节表 ------------------------------------------------------------
+// --- what both share -------------------------------------------------------------
 
-frmBankBalance::frmBankBalance(Db& db, Db& scratch, QWidget* parent)
-    : books::BookWindow(db, reportSetup("frmBankBalance", "F006052", "F006053", "F006054", "F006055"), parent),
-      m_scratch(scratch) {
-    setWindowTitle(u(kBalanceCaption));
+BankReportWindow::BankReportWindow(Db& db, books::BookWindowSetup setup, const char* caption, QWidget* parent)
+    : books::BookWindow(db, std::move(setup), parent) {
+    setWindowTitle(u(caption));
     m_filter = new dlgBankBalFilter(db, this);
     m_filter->setWindowFlag(Qt::Dialog);
-    m_key = NewBalanceReportKey(scratch);
-    m_reader = std::make_unique<BalanceReportReader>(scratch, m_key);
     lblBankAcctID = new QLabel(this);
     lblBankAcctID->setObjectName(QStringLiteral("lblBankAcctID"));
-    lblIndicator = new QLabel(this);
-    lblIndicator->setObjectName(QStringLiteral("lblIndicator"));
-    lblIndicator->hide();
     topRow()->insertWidget(0, lblBankAcctID);
-    topRow()->insertSpacing(1, 24);
-    topRow()->insertWidget(2, lblIndicator);
     addSeparator(QLatin1String(books::kViewBand));
     addContentTool(QLatin1String(books::kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(&W)"));
     auto request = [this](int row, QString& text, QColor& back) { text = rowText(row, &back); };
     ldg->setRowRequest(request);
     ldgPrint->setRowRequest(request);
+}
+
+BankReportWindow::~BankReportWindow() = default;
+
+void BankReportWindow::filterCommand() {
+    m_filter->setTag(filterTag());
+    if (!m_filter->run())
+        return;
+    m_account = m_filter->account();
+    m_currency = m_filter->currency();
+    build();
+}
+
+bool BankReportWindow::contentToolEnabled(const QString& tool) const {
+    return tool == QLatin1String("Filter") || tool == QLatin1String("Refresh") || tool == QLatin1String("ColWidth");
+}
+
+bool BankReportWindow::runContentCommand(const QString& tool) {
+    if (tool == QLatin1String("Filter")) {
+        filterCommand();
+    } else if (tool == QLatin1String("Refresh")) {
+        saveLayout();
+        build();
+    } else if (tool == QLatin1String("ColWidth")) {
+        resetColumnWidths();
+        saveLayout();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void BankReportWindow::beforeGridPrint(LedgerGrid& source, bool) {
+    if (&source == ldgPrint) {
+        books::MirrorGrid(*ldg, *ldgPrint);
+        ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    }
+}
+
+void BankReportWindow::setReportLines(const QString& title, const QString& account, const QString& date) {
+    const QString company = companyName(db());
+    for (LedgerGrid* grid : {ldg, ldgPrint}) {
+        grid->setTextLineText(1, title);
+        grid->setTextLineText(3, u("单位名称：") + company + u("|"));
+        grid->setTextLineText(4, account + u("|"));
+        grid->setTextLineText(5, date + u("||"));
+    }
+}
+
+// --- 银行存款余额调节表 ------------------------------------------------------------
+
+frmBankBalance::frmBankBalance(Db& db, Db& scratch, QWidget* parent)
+    : BankReportWindow(db, reportSetup("frmBankBalance", "F006052", "F006053", "F006054", "F006055"),
+                       kBalanceCaption, parent),
+      m_scratch(scratch) {
+    m_key = NewBalanceReportKey(scratch);
+    m_reader = std::make_unique<BalanceReportReader>(scratch, m_key);
+    lblIndicator = new QLabel(this);
+    lblIndicator->setObjectName(QStringLiteral("lblIndicator"));
+    lblIndicator->hide();
+    topRow()->insertSpacing(1, 24);
+    topRow()->insertWidget(2, lblIndicator);
 }
 
 frmBankBalance::~frmBankBalance() {
@@ -108,13 +147,6 @@ void frmBankBalance::layoutGrid() {
 
 void frmBankBalance::resetColumnWidths() {
     SetDefaultColumnWidths(*ldg, u("|项目|金额|项目|金额|"), {4, 28, 16, 38, 16}, 0);
-}
-
-void frmBankBalance::beforeGridPrint(LedgerGrid& source, bool) {
-    if (&source == ldgPrint) {
-        books::MirrorGrid(*ldg, *ldgPrint);
-        ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
-    }
 }
 
 QString frmBankBalance::rowText(int r, QColor* back) {
@@ -188,42 +220,8 @@ void frmBankBalance::build() {
     lblIndicator->show();
     ldg->setRows(ldg->fixedRows() + m_rowCount);
     ldg->reloadRows();
-    const QString company = companyName(db());
-    for (LedgerGrid* grid : {ldg, ldgPrint}) {
-        grid->setTextLineText(1, u(kBalanceCaption));
-        grid->setTextLineText(3, u("单位名称：") + company + u("|"));
-        grid->setTextLineText(4, lblBankAcctID->text() + u("|"));
-        grid->setTextLineText(5, u("截止日期：") + common::FormatDate(d) + u("||"));
-    }
+    setReportLines(u(kBalanceCaption), lblBankAcctID->text(), u("截止日期：") + common::FormatDate(d));
     updateTools();
-}
-
-void frmBankBalance::filterCommand() {
-    m_filter->setTag(QStringLiteral("BANKBALANCE"));
-    if (!m_filter->run())
-        return;
-    m_account = m_filter->account();
-    m_currency = m_filter->currency();
-    build();
-}
-
-bool frmBankBalance::contentToolEnabled(const QString& tool) const {
-    return tool == QLatin1String("Filter") || tool == QLatin1String("Refresh") || tool == QLatin1String("ColWidth");
-}
-
-bool frmBankBalance::runContentCommand(const QString& tool) {
-    if (tool == QLatin1String("Filter")) {
-        filterCommand();
-    } else if (tool == QLatin1String("Refresh")) {
-        saveLayout();
-        build();
-    } else if (tool == QLatin1String("ColWidth")) {
-        resetColumnWidths();
-        saveLayout();
-    } else {
-        return false;
-    }
-    return true;
 }
 
 void frmBankBalance::closeEvent(QCloseEvent* event) {
@@ -255,26 +253,16 @@ constexpr Shape kStatementColumns[] = {{2, 4, false}, {0, 10, false}, {1, 4, fal
 }  // namespace
 
 frmBankNotReach::frmBankNotReach(Db& db, QWidget* parent)
-    : books::BookWindow(db, reportSetup("frmBankNotReach", "F006080", "F006081", "F006082", "F006083"), parent) {
-    setWindowTitle(u(kNotReachCaption));
-    m_filter = new dlgBankBalFilter(db, this);
-    m_filter->setWindowFlag(Qt::Dialog);
+    : BankReportWindow(db, reportSetup("frmBankNotReach", "F006080", "F006081", "F006082", "F006083"),
+                       kNotReachCaption, parent) {
     m_filter->setTag(QStringLiteral("BANKNOTREACH"));
-    lblBankAcctID = new QLabel(this);
-    lblBankAcctID->setObjectName(QStringLiteral("lblBankAcctID"));
     lstType = new QComboBox(this);
     lstType->setObjectName(QStringLiteral("lstType"));
     lstType->addItem(u("银行日记账"), 0);
     lstType->addItem(u("银行对账单"), 1);
-    topRow()->insertWidget(0, lblBankAcctID);
     topRow()->addWidget(lstType);
     lblPeriod->setText(u("期间："));
-    addSeparator(QLatin1String(books::kViewBand));
-    addContentTool(QLatin1String(books::kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(&W)"));
     connect(lstType, &QComboBox::activated, this, [this](int index) { setType(index); });
-    auto request = [this](int row, QString& text, QColor& back) { text = rowText(row, &back); };
-    ldg->setRowRequest(request);
-    ldgPrint->setRowRequest(request);
 }
 
 frmBankNotReach::~frmBankNotReach() = default;
@@ -307,13 +295,6 @@ void frmBankNotReach::resetColumnWidths() {
     SetDefaultColumnWidths(*ldg, u(m_type == 0 ? kJournalHeader : kStatementHeader), units, 2);
 }
 
-void frmBankNotReach::beforeGridPrint(LedgerGrid& source, bool) {
-    if (&source == ldgPrint) {
-        books::MirrorGrid(*ldg, *ldgPrint);
-        ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
-    }
-}
-
 QString frmBankNotReach::rowText(int r, QColor* back) {
     if (back)
         *back = books::RowColor(r);
@@ -338,9 +319,7 @@ void frmBankNotReach::firstActivation() {
     common::SetLedgerFooter(*ldgPrint, 1);
     m_account = m_filter->account();
     m_currency = m_filter->currency();
-    auto start = CashierStartDate(db());
-    ClearCurrentError();
-    m_start = start ? *start : QDate();
+    m_start = CashierStartOrNone(db());
     layoutGrid();
     if (!common::LoadLedgerLayout(db(), layoutId(), m_page, *ldg))
         resetColumnWidths();
@@ -378,42 +357,8 @@ void frmBankNotReach::build() {
         m_items = std::move(*items);
     ldg->setRows(ldg->fixedRows() + int(m_items.size()));
     ldg->reloadRows();
-    const QString company = companyName(db());
-    for (LedgerGrid* grid : {ldg, ldgPrint}) {
-        grid->setTextLineText(1, ldg->ledgerName());
-        grid->setTextLineText(3, u("单位名称：") + company + u("|"));
-        grid->setTextLineText(4, u("银行账号：") + lblBankAcctID->text() + u("|"));
-        grid->setTextLineText(5, lblPeriod->text() + u("||"));
-    }
+    setReportLines(ldg->ledgerName(), u("银行账号：") + lblBankAcctID->text(), lblPeriod->text());
     updateTools();
-}
-
-void frmBankNotReach::filterCommand() {
-    m_filter->setTag(QString::number(m_type));
-    if (!m_filter->run())
-        return;
-    m_account = m_filter->account();
-    m_currency = m_filter->currency();
-    build();
-}
-
-bool frmBankNotReach::contentToolEnabled(const QString& tool) const {
-    return tool == QLatin1String("Filter") || tool == QLatin1String("Refresh") || tool == QLatin1String("ColWidth");
-}
-
-bool frmBankNotReach::runContentCommand(const QString& tool) {
-    if (tool == QLatin1String("Filter")) {
-        filterCommand();
-    } else if (tool == QLatin1String("Refresh")) {
-        saveLayout();
-        build();
-    } else if (tool == QLatin1String("ColWidth")) {
-        resetColumnWidths();
-        saveLayout();
-    } else {
-        return false;
-    }
-    return true;
 }
 
 void frmBankNotReach::closeEvent(QCloseEvent* event) {

@@ -28,77 +28,94 @@ class dlgBankBalFilter;
 inline constexpr char kBalanceCaption[] = "银行存款余额调节表";
 inline constexpr char kNotReachCaption[] = "长期未达账";
 
-class frmBankBalance : public books::BookWindow {
+// What the two report windows share: the filter dialog and the account it
+// chose, the account label at the front of the top row, the commands
+// Filter, Refresh and ColWidth, the print grid's rows, and the report's
+// text lines.
+class BankReportWindow : public books::BookWindow {
+    Q_OBJECT
+public:
+    ~BankReportWindow() override;
+
+    dlgBankBalFilter& filterDialog() { return *m_filter; }
+    virtual void build() = 0;
+    virtual void resetColumnWidths() = 0;
+    virtual QString rowText(int r, QColor* back) = 0;
+    // The filter again (with the tag filterTag()); OK builds the report anew.
+    void filterCommand();
+
+protected:
+    BankReportWindow(Db& db, books::BookWindowSetup setup, const char* caption, QWidget* parent);
+
+    virtual QString filterTag() const = 0;
+    bool runContentCommand(const QString& tool) override;
+    bool contentToolEnabled(const QString& tool) const override;
+    void beforeGridPrint(LedgerGrid& source, bool preview) override;
+    // The text lines of both grids: the title (1), the company (3), the
+    // account (4) and the date (5).
+    void setReportLines(const QString& title, const QString& account, const QString& date);
+
+    dlgBankBalFilter* m_filter = nullptr;
+    QLabel* lblBankAcctID = nullptr;
+    bool m_activated = false;
+    QString m_account, m_currency;
+};
+
+class frmBankBalance : public BankReportWindow {
     Q_OBJECT
 public:
     frmBankBalance(Db& db, Db& scratch, QWidget* parent = nullptr);
     ~frmBankBalance() override;
 
-    dlgBankBalFilter& filterDialog() { return *m_filter; }
     void firstActivation();
-    void build();
-    void filterCommand();
-    void resetColumnWidths();
-    QString rowText(int r, QColor* back);
+    void build() override;
+    void resetColumnWidths() override;
+    QString rowText(int r, QColor* back) override;
     int rowCount() const { return m_rowCount; }
     QLabel* indicator() const { return lblIndicator; }
     std::int32_t scratchKey() const { return m_key; }
 
 protected:
-    bool runContentCommand(const QString& tool) override;
-    bool contentToolEnabled(const QString& tool) const override;
+    QString filterTag() const override { return QStringLiteral("BANKBALANCE"); }
     QString layoutId() const override { return QStringLiteral("BankLdg2"); }
-    void beforeGridPrint(LedgerGrid& source, bool preview) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void layoutGrid();
 
     Db& m_scratch;
-    dlgBankBalFilter* m_filter = nullptr;
-    QLabel* lblBankAcctID = nullptr;
     QLabel* lblIndicator = nullptr;
     std::int32_t m_key = 0;
-    bool m_activated = false;
-    QString m_account, m_currency;
     int m_rowCount = 0;  // the statement's rows, read from the scratch table as they are shown
     std::unique_ptr<BalanceReportReader> m_reader;
 };
 
-class frmBankNotReach : public books::BookWindow {
+class frmBankNotReach : public BankReportWindow {
     Q_OBJECT
 public:
     explicit frmBankNotReach(Db& db, QWidget* parent = nullptr);
     ~frmBankNotReach() override;
 
-    dlgBankBalFilter& filterDialog() { return *m_filter; }
     void firstActivation();
-    void build();
-    void filterCommand();
+    void build() override;
     // 0 bank journal, 1 bank statement.
     void setType(int type);
     int type() const { return m_type; }
-    void resetColumnWidths();
-    QString rowText(int r, QColor* back);
+    void resetColumnWidths() override;
+    QString rowText(int r, QColor* back) override;
     const std::vector<OutstandingItem>& items() const { return m_items; }
     QComboBox* typeList() const { return lstType; }
 
 protected:
-    bool runContentCommand(const QString& tool) override;
-    bool contentToolEnabled(const QString& tool) const override;
+    QString filterTag() const override { return QString::number(m_type); }
     QString layoutId() const override;
-    void beforeGridPrint(LedgerGrid& source, bool preview) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void layoutGrid();
 
-    dlgBankBalFilter* m_filter = nullptr;
-    QLabel* lblBankAcctID = nullptr;
     QComboBox* lstType = nullptr;
     int m_type = 0;
-    bool m_activated = false;
-    QString m_account, m_currency;
     QDate m_start;
     std::vector<OutstandingItem> m_items;
 };

@@ -4,6 +4,7 @@
 #include "books/balances/balance_books.h"
 #include "books/balances/balance_window_helpers.h"
 #include "books/shell/book_settings.h"
+#include "cashier/cashier_windows.h"
 #include "cashier/cashier_prefs.h"
 #include "cashier/dlgBankJnlFilter.h"
 #include "cashier/dlgEditBankChkNote.h"
@@ -47,23 +48,7 @@ frmBankChkNote::EditorRunner& editorRunner() {
 }
 
 books::BookWindowSetup statementSetup() {
-    books::BookWindowSetup s;
-    s.windowName = QStringLiteral("frmBankChkNote");
-    s.printRight = books::BookPrintRight::none();
-    books::BookLogIds log;
-    log.print = QStringLiteral("F006043");
-    log.coverPrint.clear();
-    log.coverPreview.clear();
-    log.pageSetup = QStringLiteral("F006047");
-    log.titleFont = QStringLiteral("F006048");
-    log.font = QStringLiteral("F006049");
-    log.coverTitleFont.clear();
-    log.coverFont.clear();
-    s.log = log;
-    s.tools.cover = false;
-    s.tools.currentPage = false;
-    s.tools.notePrint = false;
-    return s;
+    return CashierBookSetup("frmBankChkNote", books::BookPrintRight::none(), "F006043", "F006047", "F006048", "F006049");
 }
 
 constexpr const char* kHeader =
@@ -247,9 +232,7 @@ void frmBankChkNote::firstActivation() {
         m_account = f.account;
         m_currency = f.currency;
     }
-    auto start = CashierStartDate(db());
-    ClearCurrentError();
-    m_start = start ? *start : QDate();
+    m_start = CashierStartOrNone(db());
     rebuild();
 }
 
@@ -282,11 +265,7 @@ void frmBankChkNote::rebuild() {
         m_ids = std::move(*ids);
     ClearCurrentError();
     lblCy->setText(m_currency);
-    const int current = ldg->currentRow();
-    ldg->setRows(ldg->fixedRows() + int(m_ids.size()));
-    ldg->reloadRows();
-    if (!m_ids.empty())
-        ldg->setCurrentRow(current > ldg->fixedRows() && current <= ldg->rows() ? current : ldg->fixedRows() + 1);
+    ReloadKeepingRow(*ldg, int(m_ids.size()));
     setTextLines();
     common::EndWait();
     updateTools();
@@ -338,20 +317,13 @@ void frmBankChkNote::filterCommand() {
 
 std::unique_ptr<dlgEditBankChkNote> frmBankChkNote::makeEditor(bool modify) {
     auto d = std::make_unique<dlgEditBankChkNote>(db(), this);
-    d->setWindowFlag(Qt::Dialog);
-    d->setTag(QString::fromLatin1(modify ? "1" : "0"));
+    d->prepare(modify, m_account, m_currency);
     d->setMfInit(m_openingItems);
-    d->lstAcctID->setProperty("Tag", m_account);
-    d->lstCy->setProperty("Tag", m_currency);
     return d;
 }
 
 bool frmBankChkNote::runEditor(dlgEditBankChkNote& dialog) {
-    if (editorRunner())
-        editorRunner()(dialog);
-    else
-        dialog.exec();
-    return dialog.tag() == QLatin1String("OK");
+    return RunTaggedDialog(editorRunner(), dialog);
 }
 
 void frmBankChkNote::addLine() {
@@ -396,8 +368,6 @@ void frmBankChkNote::modifyLine() {
     }
     if (show) {
         auto dialog = makeEditor(true);
-        dialog->btnOK->setText(u("确认"));
-        dialog->btnCancel->setText(u("取消"));
         dialog->txtDate->setProperty("Tag", common::FormatDate(key.date));
         dialog->txtOrderID->setProperty("Tag", QString::number(key.order));
         if (runEditor(*dialog)) {

@@ -4,11 +4,12 @@
 #include "books/balances/balance_books.h"
 #include "books/balances/balance_window_helpers.h"
 #include "books/shell/book_launcher.h"
+#include "cashier/cashier_windows.h"
 #include "cashier/cashier_prefs.h"
 #include "cashier/dlgChequeFilter.h"
 #include "cashier/dlgEditCheque.h"
+#include "cashier/window_launch.h"
 #include "common/app_session.h"
-#include "common/commands/launch_plan.h"
 #include "common/date_helpers.h"
 #include "common/export/export_protocol.h"
 #include "common/ledger_headers.h"
@@ -64,23 +65,7 @@ QPointer<frmTRCheque>& openWindow() {
 }
 
 books::BookWindowSetup setupOf() {
-    books::BookWindowSetup s;
-    s.windowName = QStringLiteral("frmTRCheque");
-    s.printRight = books::BookPrintRight::none();
-    books::BookLogIds log;
-    log.print = QStringLiteral("C002001");
-    log.pageSetup = QStringLiteral("F006070");
-    log.titleFont = QStringLiteral("F006071");
-    log.font = QStringLiteral("F006072");
-    log.coverPrint.clear();
-    log.coverPreview.clear();
-    log.coverTitleFont.clear();
-    log.coverFont.clear();
-    s.log = log;
-    s.tools.cover = false;
-    s.tools.currentPage = false;
-    s.tools.notePrint = false;
-    return s;
+    return CashierBookSetup("frmTRCheque", books::BookPrintRight::none(), "C002001", "F006070", "F006071", "F006072");
 }
 
 QString dateText(const QDate& d) {
@@ -692,22 +677,7 @@ void openRegister(const QString& mode) {
         common::ShowInfo(u(issues ? "支票核销" : "领用与报销") + u(kNoChequeBooksText));
         return;
     }
-    common::LaunchPlan plan;
-    plan.functionId = QStringLiteral("F006065");
-    plan.windowName = QStringLiteral("frmTRCheque");
-    plan.create = [db, mode]() -> QWidget* {
-        auto* w = new frmTRCheque(*db, mode);
-        openWindow() = w;
-        return w;
-    };
-    plan.filter = [](QWidget* window) {
-        auto* w = static_cast<frmTRCheque*>(window);
-        if (!w->filterDialog().run())
-            return false;
-        w->firstActivation();
-        return true;
-    };
-    common::LaunchWindow(plan);
+    LaunchCashierWindow(openWindow(), "F006065", "frmTRCheque", [db, mode] { return new frmTRCheque(*db, mode); });
 }
 
 }  // namespace

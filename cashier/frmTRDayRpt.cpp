@@ -5,6 +5,7 @@
 #include "books/balances/balance_window_helpers.h"
 #include "books/balances/balance_books.h"
 #include "books/shell/filter_rows.h"
+#include "cashier/cashier_windows.h"
 #include "cashier/cashier_lookups.h"
 #include "cashier/cashier_prefs.h"
 #include "common/coded_list_widgets.h"
@@ -47,22 +48,10 @@ CashierPrefs prefsOf(Db& db) {
 }
 
 books::BookWindowSetup reportSetup(bool period) {
-    books::BookWindowSetup s;
-    s.windowName = QString::fromLatin1(period ? "frmTRPeriodRpt" : "frmTRDayRpt");
-    s.printRight = books::BookPrintRight::access(114, 0, 256);
-    books::BookLogIds log;
-    log.print = QString::fromLatin1(period ? "F006088" : "F006074");
-    log.pageSetup = QString::fromLatin1(period ? "F006086" : "F006075");
-    log.titleFont = QString::fromLatin1(period ? "F006087" : "F006076");
-    log.font = QString::fromLatin1(period ? "F006085" : "F006077");
-    log.coverPrint.clear();
-    log.coverPreview.clear();
-    log.coverTitleFont.clear();
-    log.coverFont.clear();
-    s.log = log;
-    s.tools.cover = false;
-    s.tools.currentPage = false;
-    s.tools.notePrint = false;
+    books::BookWindowSetup s = CashierBookSetup(period ? "frmTRPeriodRpt" : "frmTRDayRpt",
+                                                books::BookPrintRight::access(114, 0, 256), period ? "F006088" : "F006074",
+                                                period ? "F006086" : "F006075", period ? "F006087" : "F006076",
+                                                period ? "F006085" : "F006077");
     s.exportCaption = u("引出(&E)...");
     return s;
 }

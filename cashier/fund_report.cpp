@@ -1,6 +1,7 @@
 #include "cashier/fund_report.h"
 
 #include "cashier/cashier_prefs.h"
+#include "cashier/journal_helpers.h"
 #include "db/account_codes.h"
 #include "db/calendar.h"
 #include "platform/sql/db.h"
@@ -26,18 +27,6 @@ Params under(const QString& code) {
 
 QString key(const QString& code) {
     return code.trimmed().toUpper();
-}
-
-// A sum of a money column (ten-thousandths as stored); 0 for no row.
-Result<Money> sumOf(Db& db, const QString& sql, const Params& params) {
-    auto q = db.prepare(sql);
-    if (!q)
-        return q.error();
-    q->bindAll(params);
-    auto row = q->next();
-    if (!row)
-        return row.error();
-    return *row ? q->getMoney(0) : Money();
 }
 
 class Builder {
@@ -239,7 +228,7 @@ Result<Money> Builder::balanceBefore(bool cash, const QString& account, const QS
     const Params acct = under(account);
     p.insert(p.end(), acct.begin(), acct.end());
     p.push_back(currency);
-    auto opening = sumOf(m_db,
+    auto opening = SumOfMoney(m_db,
                          QStringLiteral("SELECT SUM(FBegBal) FROM TRBankJnlBal WHERE FPeriod = ? AND %1 AND FCyID = ? "
                                         "AND IFNULL(FBase, 0) = 0")
                              .arg(QLatin1String(kUnder)),
@@ -250,7 +239,7 @@ Result<Money> Builder::balanceBefore(bool cash, const QString& account, const QS
     r.push_back(currency);
     r.push_back(m_balanceFrom);
     r.push_back(m_from);
-    auto moves = sumOf(m_db,
+    auto moves = SumOfMoney(m_db,
                        QStringLiteral("SELECT SUM(IFNULL(FDebit, 0) - IFNULL(FCredit, 0)) FROM %1 WHERE %2 AND "
                                       "FCyID = ? AND FDate >= ? AND FDate < ?")
                            .arg(cash ? QStringLiteral("TRCashJnl") : QStringLiteral("TRBankJnl"), QLatin1String(kUnder)),
@@ -581,60 +570,50 @@ QString periodName(bool periodReport, const QString& dailyName) {
     return s;
 }
 
-}  // namespace
+// What the export and the page setup call the columns differently.
+struct FundNaming {
+    const char* code;         // the account code column
+    const char* openingSide;  // the direction of the opening balance
+    const char* closingSide;  // the direction of the closing balance
+    bool currencyFirst;       // a currency's column: its name, then the caption
+};
 
-QStringList FundExportNames(bool periodReport, int kind, const std::vector<FundCurrency>& currencies) {
+QStringList fundColumnNames(bool periodReport, int kind, const std::vector<FundCurrency>& currencies,
+                            const FundNaming& naming) {
     QStringList d;
     if (kind == 1) {
-        d = {u("科目代码"),       u("科目名称"),       u("方向"),           u("原币昨日余额"), u("本位币昨日余额"),
-             u("原币今日借方"),   u("本位币今日借方"), u("原币今日贷方"),   u("本位币今日贷方"), u("方 向"),
-             u("原币今日余额"),   u("本位币今日余额"), u("借方笔数"),       u("贷方笔数")};
+        d = {u(naming.code),      u("科目名称"),       u(naming.openingSide), u("原币昨日余额"),   u("本位币昨日余额"),
+             u("原币今日借方"),   u("本位币今日借方"), u("原币今日贷方"),     u("本位币今日贷方"), u(naming.closingSide),
+             u("原币今日余额"),   u("本位币今日余额"), u("借方笔数"),         u("贷方笔数")};
     } else if (kind == 4) {
-        d = {u("科目代码"), u("科目名称"), u("方向")};
+        d = {u(naming.code), u("科目名称"), u(naming.openingSide)};
         auto group = [&](const char* caption) {
             for (const FundCurrency& c : currencies)
-                d << c.name.trimmed() + u(caption);
+                d << (naming.currencyFirst ? c.name.trimmed() + u(caption) : u(caption) + c.name.trimmed());
         };
         group("昨日余额");
         group("今日借方");
         group("今日贷方");
-        d << u("方 向");
+        d << u(naming.closingSide);
         group("今日余额");
         d << u("借方笔数") << u("贷方笔数");
     } else {
-        d = {u("科目代码"), u("科目名称"), u("方向"),     u("昨日余额"), u("今日借方"),
-             u("今日贷方"), u("方 向"),   u("今日余额"), u("借方笔数"), u("贷方笔数")};
+        d = {u(naming.code), u("科目名称"),         u(naming.openingSide), u("昨日余额"), u("今日借方"),
+             u("今日贷方"),  u(naming.closingSide), u("今日余额"),         u("借方笔数"), u("贷方笔数")};
     }
     for (QString& s : d)
         s = periodName(periodReport, s);
     return d;
 }
 
+}  // namespace
+
+QStringList FundExportNames(bool periodReport, int kind, const std::vector<FundCurrency>& currencies) {
+    return fundColumnNames(periodReport, kind, currencies, {"科目代码", "方向", "方 向", true});
+}
+
 QStringList FundPageSetupNames(bool periodReport, int kind, const std::vector<FundCurrency>& currencies) {
-    QStringList d;
-    if (kind == 1) {
-        d = {u("科目编号"),       u("科目名称"),       u("昨日余额方向"),   u("原币昨日余额"), u("本位币昨日余额"),
-             u("原币今日借方"),   u("本位币今日借方"), u("原币今日贷方"),   u("本位币今日贷方"), u("今日余额方向"),
-             u("原币今日余额"),   u("本位币今日余额"), u("借方笔数"),       u("贷方笔数")};
-    } else if (kind == 4) {
-        d = {u("科目编号"), u("科目名称"), u("昨日余额方向")};
-        auto group = [&](const char* caption) {
-            for (const FundCurrency& c : currencies)
-                d << u(caption) + c.name.trimmed();
-        };
-        group("昨日余额");
-        group("今日借方");
-        group("今日贷方");
-        d << u("今日余额方向");
-        group("今日余额");
-        d << u("借方笔数") << u("贷方笔数");
-    } else {
-        d = {u("科目编号"), u("科目名称"),     u("昨日余额方向"), u("昨日余额"), u("今日借方"),
-             u("今日贷方"), u("今日余额方向"), u("今日余额"),     u("借方笔数"), u("贷方笔数")};
-    }
-    for (QString& s : d)
-        s = periodName(periodReport, s);
-    return d;
+    return fundColumnNames(periodReport, kind, currencies, {"科目编号", "昨日余额方向", "今日余额方向", false});
 }
 
 bool FundTextColumn(int kind, int n, int column) {

@@ -38,22 +38,8 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-constexpr int kHandlerBytes = 10;
-constexpr int kDescriptionBytes = 60;
-constexpr int kSettleNoBytes = 8;
-
-template <typename T>
-T* named(T* w, const char* name) {
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QString tagOf(const QWidget* w) {
-    return w->property("Tag").toString();
-}
-
 IntegerBox* numberBox(QWidget* parent, const char* name, std::int64_t low, std::int64_t high) {
-    auto* b = named(new IntegerBox(parent), name);
+    auto* b = Named(new IntegerBox(parent), name);
     b->setRange(low, high);
     return b;
 }
@@ -61,105 +47,37 @@ IntegerBox* numberBox(QWidget* parent, const char* name, std::int64_t low, std::
 }  // namespace
 
 JournalEntryDialog::JournalEntryDialog(Db& db, JournalKind kind, QWidget* parent)
-    : QDialog(parent), m_db(db), m_kind(kind) {
+    : EntryDialogBase(db, 32767, parent), m_kind(kind) {
     setWindowTitle(captionBase());
-    lstAcctID = named(new QComboBox(this), "lstAcctID");
-    lstAcctID->setMinimumWidth(200);
-    lstCy = named(new QComboBox(this), "lstCy");
-    txtDate = named(new DateBox(this), "txtDate");
-    txtDate->setDateOrder(common::CurrentSession.dateOrder, common::CurrentSession.dateSeparator);
-    txtDate->setMayBeEmpty(false);
-    txtOrderID = numberBox(this, "txtOrderID", 0, 32767);
-    lstGroup = named(new QComboBox(this), "lstGroup");
+    m_loading = true;
+    lstGroup = Named(new QComboBox(this), "lstGroup");
     txtNum = numberBox(this, "txtNum", 0, 32767);
     txtEntryID = numberBox(this, "txtEntryID", 0, 32767);
     txtPeriod = numberBox(this, "txtPeriod", -32768, 32767);
-    txtDebit = named(new AmountBox(this), "txtDebit");
-    txtCredit = named(new AmountBox(this), "txtCredit");
-    txtBalance = named(new AmountBox(this), "txtBalance");
     txtBalance->setReadOnly(true);
     txtBalance->setFocusPolicy(Qt::NoFocus);
-    txtHandler = named(new QLineEdit(this), "txtHandler");
-    common::LimitToBytes(txtHandler, kHandlerBytes);
-    btnLookObjID = named(new QPushButton(QStringLiteral("..."), this), "btnLookObjID");
-    txtExp = named(new QLineEdit(this), "txtExp");
-    common::LimitToBytes(txtExp, kDescriptionBytes);
-    btnLookExp = named(new QPushButton(QStringLiteral("..."), this), "btnLookExp");
-    for (QPushButton* b : {btnLookObjID, btnLookExp}) {
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setAutoDefault(false);
-        b->setFixedWidth(28);
-    }
-    btnOK = named(new QPushButton(u("增加"), this), "btnOK");
-    btnCancel = named(new QPushButton(u("关闭"), this), "btnCancel");
-    btnOK->setAutoDefault(true);
-    btnCancel->setAutoDefault(true);
 
-    auto* grid = new QGridLayout;
-    auto label = [this](const char* text) { return new QLabel(u(text), this); };
-    int row = 0;
-    grid->addWidget(label(isBank() ? "银行存款科目：" : "现金科目："), row, 0);
-    grid->addWidget(lstAcctID, row, 1);
-    grid->addWidget(label("币别："), row, 2);
-    grid->addWidget(lstCy, row++, 3);
-    grid->addWidget(label(isBank() ? "凭证日期：" : "日期："), row, 0);
-    grid->addWidget(txtDate, row, 1);
-    grid->addWidget(label("当日序号："), row, 2);
-    grid->addWidget(txtOrderID, row++, 3);
-    grid->addWidget(label("凭证字："), row, 0);
-    grid->addWidget(lstGroup, row, 1);
-    grid->addWidget(label("凭证号："), row, 2);
-    grid->addWidget(txtNum, row++, 3);
-    grid->addWidget(label("分录号："), row, 0);
-    grid->addWidget(txtEntryID, row, 1);
-    grid->addWidget(label("凭证期间："), row, 2);
-    grid->addWidget(txtPeriod, row++, 3);
+    std::vector<FormRow> rows{{isBank() ? "银行存款科目：" : "现金科目：", lstAcctID, "币别：", lstCy},
+                              {isBank() ? "凭证日期：" : "日期：", txtDate, "当日序号：", txtOrderID},
+                              {"凭证字：", lstGroup, "凭证号：", txtNum},
+                              {"分录号：", txtEntryID, "凭证期间：", txtPeriod}};
     if (isBank()) {
-        lstSettleCode = named(new QComboBox(this), "lstSettleCode");
-        txtSettleNo = named(new QLineEdit(this), "txtSettleNo");
-        common::LimitToBytes(txtSettleNo, kSettleNoBytes);
-        txtSettleDate = named(new DateBox(this), "txtSettleDate");
+        makeSettlementBoxes();
+        txtSettleDate = Named(new DateBox(this), "txtSettleDate");
         txtSettleDate->setDateOrder(common::CurrentSession.dateOrder, common::CurrentSession.dateSeparator);
         txtSettleDate->setMayBeEmpty(true);
-        grid->addWidget(label("结算方式："), row, 0);
-        grid->addWidget(lstSettleCode, row, 1);
-        grid->addWidget(label("结算号："), row, 2);
-        grid->addWidget(txtSettleNo, row++, 3);
-        grid->addWidget(label("结算日期："), row, 0);
-        grid->addWidget(txtSettleDate, row++, 1);
+        rows.push_back({"结算方式：", lstSettleCode, "结算号：", txtSettleNo});
+        rows.push_back({"结算日期：", txtSettleDate});
     }
-    grid->addWidget(label("借方金额："), row, 0);
-    grid->addWidget(txtDebit, row, 1);
-    grid->addWidget(label("贷方金额："), row, 2);
-    grid->addWidget(txtCredit, row++, 3);
-    grid->addWidget(label("余额："), row, 0);
-    grid->addWidget(txtBalance, row++, 1);
-    auto* handler = new QHBoxLayout;
-    handler->addWidget(txtHandler);
-    handler->addWidget(btnLookObjID);
-    grid->addWidget(label("经手人："), row, 0);
-    grid->addLayout(handler, row++, 1);
-    auto* exp = new QHBoxLayout;
-    exp->addWidget(txtExp);
-    exp->addWidget(btnLookExp);
-    grid->addWidget(label("摘要："), row, 0);
-    grid->addLayout(exp, row++, 1, 1, 3);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(grid);
-    main->addLayout(buttons);
+    rows.push_back({"借方金额：", txtDebit, "贷方金额：", txtCredit});
+    layOutForm(rows);
 
     // Tab order follows the form from top to bottom.
     QList<QWidget*> order{lstAcctID, lstCy, txtDate, txtOrderID, lstGroup, txtNum, txtEntryID};
     if (isBank())
         order << lstSettleCode << txtSettleNo << txtSettleDate;
     order << txtDebit << txtCredit << txtHandler << txtExp << btnOK << btnCancel;
-    for (int i = 1; i < order.size(); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    chainTabOrder(order);
 
     connect(lstAcctID, &QComboBox::activated, this, [this] { accountClicked(); });
     connect(lstCy, &QComboBox::activated, this, [this] {
@@ -176,29 +94,13 @@ JournalEntryDialog::JournalEntryDialog(Db& db, JournalKind kind, QWidget* parent
             if (!isBank() || (!m_openingItems && !m_firstActivation))
                 showRunningBalance();
         });
-    connect(btnLookExp, &QPushButton::clicked, this, [this] { lookUpDescription(); });
-    connect(btnLookObjID, &QPushButton::clicked, this, [this] { lookUpHandler(); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { save(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { hide(); });
-    txtHandler->installEventFilter(this);
-    txtExp->installEventFilter(this);
-
-    common::PrepareForm(this, common::FormFlags::Dialog);
+    finishForm();
 }
 
 JournalEntryDialog::~JournalEntryDialog() = default;
 
 QString JournalEntryDialog::captionBase() const {
     return u(isBank() ? "银行日记账" : "现金日记账");
-}
-
-bool JournalEntryDialog::ctrlHeld() const {
-    return m_ctrlFlag || QApplication::keyboardModifiers() == Qt::ControlModifier;
-}
-
-void JournalEntryDialog::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    activate();
 }
 
 void JournalEntryDialog::activate() {
@@ -208,7 +110,7 @@ void JournalEntryDialog::activate() {
     m_tag.clear();
     m_newRow = true;
     basedata::FillCurrencyCombo(lstCy, m_db, false, false);
-    const QString cyTag = tagOf(lstCy);
+    const QString cyTag = TagOf(lstCy);
     if (!cyTag.trimmed().isEmpty())
         common::SelectComboByCode(lstCy, cyTag);
     if (isBank())
@@ -237,30 +139,7 @@ void JournalEntryDialog::activate() {
 void JournalEntryDialog::accountClicked() {
     if (m_firstActivation)
         return;
-    const QString code = lstAcctID->currentText().trimmed();
-    setWindowTitle(captionBase() + u(" - ") + db::AccountNamePath(m_db, code));
-    auto q = m_db.prepare(QStringLiteral("SELECT FForCy FROM GLAcct WHERE FAcctID = ?"));
-    if (!q) {
-        ClearCurrentError();
-        return;
-    }
-    q->bind(1, code);
-    if (!q->next().valueOr(false)) {
-        ClearCurrentError();
-        return;
-    }
-    const QString forCy = q->getText(0).trimmed();
-    QString currency = common::CurrentSession.baseCurrency;
-    if (forCy.isEmpty()) {
-        lstCy->setEnabled(false);
-    } else if (forCy == QLatin1String("*")) {
-        lstCy->setEnabled(true);
-    } else {
-        currency = forCy;
-        lstCy->setEnabled(false);
-    }
-    common::SelectComboByCode(lstCy, currency);
-    if (!(isBank() && m_openingItems))
+    if (showAccount(captionBase()) && !(isBank() && m_openingItems))
         showRunningBalance();
 }
 
@@ -275,12 +154,10 @@ void JournalEntryDialog::loadJournalRow() {
         auto next = NextJournalOrderId(m_db, m_kind, txtDate->date());
         txtOrderID->setValue(next && *next > 0 ? *next : 1);
     } else {
-        m_oldAccount = tagOf(lstAcctID);
-        m_oldCurrency = tagOf(lstCy);
-        m_oldDate = common::ParseDateText(tagOf(txtDate));
-        if (!m_oldDate.isValid())
-            m_oldDate = QDate::fromString(tagOf(txtDate), Qt::ISODate);
-        m_oldOrder = tagOf(txtOrderID).toInt();
+        m_oldAccount = TagOf(lstAcctID);
+        m_oldCurrency = TagOf(lstCy);
+        m_oldDate = taggedDate();
+        m_oldOrder = TagOf(txtOrderID).toInt();
         const QString columns = isBank() ? QStringLiteral(
                                                "FDate, FOrderID, FAcctID, FCyID, FGroup, FNum, FEntryID, FHandler, "
                                                "FExp, FDebit, FCredit, FSettleDate, FSettleCode, FSettleNo")
@@ -311,9 +188,7 @@ void JournalEntryDialog::loadJournalRow() {
         lstAcctID->setProperty("Tag", m_oldAccount);
         lstCy->setProperty("Tag", m_oldCurrency);
         lstGroup->setProperty("Tag", m_oldGroup);
-        for (int i = 0; i < lstAcctID->count(); ++i)
-            if (lstAcctID->itemText(i).compare(m_oldAccount, Qt::CaseInsensitive) == 0)
-                lstAcctID->setCurrentIndex(i);
+        selectAccount(m_oldAccount);
         txtNum->setValue(m_oldNumber);
         txtEntryID->setValue(ShownEntryNumber(m_oldNumber, m_oldEntry));
         txtHandler->setText(q->getText(7));
@@ -327,19 +202,12 @@ void JournalEntryDialog::loadJournalRow() {
             txtSettleNo->setText(q->getText(13));
         }
     }
-    if (lstCy->count() > 0)
-        lstCy->setCurrentIndex(0);
-    if (!tagOf(lstCy).trimmed().isEmpty())
-        common::SelectComboByCode(lstCy, tagOf(lstCy).trimmed());
+    selectTaggedCurrency();
     if (!(isBank() && m_openingItems))
         showRunningBalance();
     SelectComboByTag(lstGroup);
     if (isBank())
         SelectComboByTag(lstSettleCode);
-}
-
-QString JournalEntryDialog::currencyCode() const {
-    return common::ComboItemCode(lstCy).trimmed();
 }
 
 bool JournalEntryDialog::balanceShown() const {
@@ -381,15 +249,11 @@ void JournalEntryDialog::suggestOrderId() {
 }
 
 void JournalEntryDialog::dateChanged() {
-    if (m_firstActivation || m_loading)
+    if (!dateMoved())
         return;
-    const QDate date = txtDate->date();
-    if (!date.isValid() || date == m_lastDate)
-        return;
-    m_lastDate = date;
     if (isBank() && m_openingItems) {
         auto start = CashierStartDate(m_db);
-        if (start && start->isValid() && date >= *start)
+        if (start && start->isValid() && txtDate->date() >= *start)
             return;  // said when the box is left
         suggestOrderId();
         return;
@@ -456,28 +320,8 @@ void JournalEntryDialog::fetchLinkedEntry() {
         showRunningBalance();
 }
 
-void JournalEntryDialog::lookUpDescription() {
-    txtExp->setFocus();
-    const int start = txtExp->hasSelectedText() ? txtExp->selectionStart() : txtExp->cursorPosition();
-    const int length = txtExp->hasSelectedText() ? int(txtExp->selectedText().size()) : 0;
-    const QString chosen = common::PickStandardDescription();
-    if (chosen.isEmpty()) {
-        if (length > 0)
-            txtExp->setSelection(start, length);
-        return;
-    }
-    QString text = txtExp->text();
-    text.replace(start, length, chosen);
-    txtExp->setText(text);
-    txtExp->setCursorPosition(int(start + chosen.size()));
-}
-
-void JournalEntryDialog::lookUpHandler() {
-    txtHandler->setFocus();
-    QString code = txtHandler->text();
-    bool detailOnly = false;
-    if (db::PickItemOfClass(m_db, 3, code, detailOnly))
-        txtHandler->setText(db::GetItemName(m_db, 3, code));
+QString JournalEntryDialog::handlerText(const QString& code) const {
+    return db::GetItemName(m_db, 3, code);
 }
 
 JournalEntry JournalEntryDialog::readEntry() const {
@@ -565,57 +409,25 @@ void JournalEntryDialog::save() {
         return;
     }
     if (!isBank()) {
-        const std::pair<QLineEdit*, const char*> blanks[] = {{txtHandler, kBlankHandlerQuestion},
-                                                             {txtExp, kBlankDescriptionQuestion}};
-        for (const auto& [box, question] : blanks) {
-            if (!box->text().trimmed().isEmpty())
-                continue;
-            const int answer = common::ShowMessageBox(
-                u(question), common::MsgStyle::OkCancel | common::MsgStyle::Question, u("信息提示"));
-            if (answer != common::MsgResult::Ok) {
-                common::SafeSetFocus(box);
-                return;
-            }
-            box->setText(QStringLiteral(" "));
-        }
+        if (!askAboutBlanks(kBlankHandlerQuestion, kBlankDescriptionQuestion))
+            return;
         e = readEntry();
     }
-    EntryOutcome saved = SaveJournalEntry(m_db, e, false);
-    if (saved.kind == EntryOutcome::Kind::AskClosed) {
-        // Asked with no transaction open; the save then checks everything again.
-        if (!common::AskYesNo(saved.message, 1)) {
-            m_ctrlFlag = false;
-            return;
-        }
-        saved = SaveJournalEntry(m_db, e, true);
-    }
-    ClearCurrentError();
-    switch (saved.kind) {
+    auto saved = saveAsking<EntryOutcome>([&](bool closedAnswered) { return SaveJournalEntry(m_db, e, closedAnswered); });
+    if (!saved)
+        return;
+    switch (saved->kind) {
     case EntryOutcome::Kind::Saved:
         break;
-    case EntryOutcome::Kind::RowGone:
-        common::ShowInfo(saved.message);
-        m_tag = QStringLiteral("OK");
-        hide();
-        return;
     case EntryOutcome::Kind::Failed:
-        common::ShowInfo(saved.message);
+        common::ShowInfo(saved->message);
         return;
     default:
-        applyRefusal(saved);
+        applyRefusal(*saved);
         return;
     }
-    m_ctrlFlag = false;
-    if (m_mode == 1) {
-        lstCy->setProperty("Tag", e.currency);
-        m_tag = QStringLiteral("OK");
-        hide();
-        return;
-    }
-    lstCy->setProperty("Tag", e.currency);
-    if (isBank())
-        m_tag = QStringLiteral("OK");
-    prepareNextRow();
+    if (!finishSave(e.currency, isBank()))
+        prepareNextRow();
 }
 
 void JournalEntryDialog::prepareNextRow() {
@@ -638,41 +450,6 @@ void JournalEntryDialog::prepareNextRow() {
     fetchLinkedEntry();
     if (!(isBank() && m_openingItems))
         showRunningBalance();
-}
-
-void JournalEntryDialog::keyPressEvent(QKeyEvent* event) {
-    if (event->modifiers() == Qt::ControlModifier)
-        m_ctrlFlag = true;
-    if (common::HelpOnF1(event->key(), objectName(), QString()))
-        return;
-    if (common::HandleCalculatorKeys(this, event->key()))
-        return;
-    // Enter moves on as Tab does; on a button it presses the button.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        !qobject_cast<QPushButton*>(focusWidget())) {
-        focusNextChild();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void JournalEntryDialog::keyReleaseEvent(QKeyEvent* event) {
-    m_ctrlFlag = false;
-    QDialog::keyReleaseEvent(event);
-}
-
-bool JournalEntryDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F7) {
-        if (watched == txtExp) {
-            lookUpDescription();
-            return true;
-        }
-        if (watched == txtHandler) {
-            lookUpHandler();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace qb::cashier

@@ -272,29 +272,8 @@ void JournalFilterDialog::chooseAccount(const QString& code) {
 
 void JournalFilterDialog::accountClicked() {
     const QString code = lstAcctID->currentText().trimmed();
-    auto q = m_db.prepare(QStringLiteral("SELECT FForCy FROM GLAcct WHERE FAcctID = ?"));
-    if (!q) {
-        ClearCurrentError();
-        return;
-    }
-    q->bind(1, code);
-    if (!q->next().valueOr(false)) {
-        ClearCurrentError();
-        return;
-    }
-    const QString forCy = q->getText(0).trimmed();
-    q->reset();
-    setWindowTitle(captionBase() + u(" - ") + db::AccountNamePath(m_db, code));
-    QString currency = common::CurrentSession.baseCurrency;
-    if (forCy.isEmpty()) {
-        lstCy->setEnabled(false);
-    } else if (forCy == QLatin1String("*")) {
-        lstCy->setEnabled(true);
-    } else {
-        currency = forCy;
-        lstCy->setEnabled(false);
-    }
-    common::SelectComboByCode(lstCy, currency);
+    if (SelectAccountCurrency(m_db, code, lstCy))
+        setWindowTitle(captionBase() + u(" - ") + db::AccountNamePath(m_db, code));
 }
 
 void JournalFilterDialog::styleClicked(int index) {

@@ -2,6 +2,7 @@
 
 #include "cashier/cashier_prefs.h"
 #include "db/calendar.h"
+#include "platform/current_error.h"
 #include "platform/sql/db.h"
 
 #include <cmath>
@@ -13,17 +14,6 @@ namespace {
 // A code that begins the account codes it sums: "FAcctID beginning with it",
 // letter case aside, as codes compare everywhere.
 const char kUnderCode[] = "substr(FAcctID, 1, length(?)) = ? COLLATE NOCASE";
-
-Result<Money> sumOf(Db& db, const QString& sql, const Params& params) {
-    auto q = db.prepare(sql);
-    if (!q)
-        return q.error();
-    q->bindAll(params);
-    auto row = q->next();
-    if (!row)
-        return row.error();
-    return *row ? q->getMoney(0) : Money();
-}
 
 // Detail account: it exists and no account below it follows in key order.
 Result<bool> isDetail(Db& db, const QString& code) {
@@ -41,6 +31,17 @@ Result<bool> isDetail(Db& db, const QString& code) {
 }
 
 }  // namespace
+
+Result<Money> SumOfMoney(Db& db, const QString& sql, const std::vector<Value>& params) {
+    auto q = db.prepare(sql);
+    if (!q)
+        return q.error();
+    q->bindAll(params);
+    auto row = q->next();
+    if (!row)
+        return row.error();
+    return *row ? q->getMoney(0) : Money();
+}
 
 QString JournalTable(JournalKind kind) {
     switch (kind) {
@@ -72,6 +73,12 @@ Result<QDate> CashierStartDate(Db& db) {
     return v->toDate();
 }
 
+QDate CashierStartOrNone(Db& db) {
+    auto start = CashierStartDate(db);
+    ClearCurrentError();
+    return start ? *start : QDate();
+}
+
 Result<QDate> CashierClosedDate(Db& db) {
     auto v = PrefValue(db, "FTRClosedDate");
     if (!v)
@@ -81,6 +88,19 @@ Result<QDate> CashierClosedDate(Db& db) {
 
 Result<int> PeriodOfDateOrNone(Db& db, const QDate& date) {
     return date.isValid() ? db::ReadPeriodOfDate(db, date) : Result<int>(0);
+}
+
+Result<CashierDateFacts> ReadCashierDateFacts(Db& db, const QDate& date) {
+    auto prefs = ReadCashierPrefs(db);
+    if (!prefs)
+        return prefs.error();
+    auto start = CashierStartDate(db);
+    if (!start)
+        return start.error();
+    auto period = db::ReadPeriodOfDate(db, date);
+    if (!period)
+        return period.error();
+    return CashierDateFacts{std::move(*prefs), *start, *period};
 }
 
 Result<bool> IsBankStatementStartAtCurrentPeriod(Db& db) {
@@ -128,7 +148,7 @@ Result<Money> JournalBalanceAt(Db& db, JournalKind kind, const QString& account,
     Params openingParams{p};
     openingParams.insert(openingParams.end(), acctParams.begin(), acctParams.end());
     openingParams.emplace_back(currency);
-    auto opening = sumOf(db,
+    auto opening = SumOfMoney(db,
                          QStringLiteral("SELECT SUM(FBegBal) FROM %1 WHERE FPeriod = ? AND %2 AND FCyID = ? AND "
                                         "IFNULL(FBase, 0) = 0")
                              .arg(balances, acctTest),
@@ -150,7 +170,7 @@ Result<Money> JournalBalanceAt(Db& db, JournalKind kind, const QString& account,
         rowParams.emplace_back(date);
         rowParams.emplace_back(order);
     }
-    auto moves = sumOf(db,
+    auto moves = SumOfMoney(db,
                        QStringLiteral("SELECT SUM(%1) FROM %2 WHERE %3 AND FCyID = ? AND FDate >= ? AND %4")
                            .arg(amount, JournalTable(kind), acctTest, upTo),
                        rowParams);
@@ -212,13 +232,13 @@ Result<Money> SumUnreconciledAmount(Db& db, bool statementLines, const QString& 
         "((FCheckedDate IS NULL OR FCheckedDate <= ?) AND IFNULL(FChecked, 0) = 0 AND IFNULL(FAutoChecked, 0) = 0 "
         "OR FCheckedDate > ?)");
     if (statementLines)
-        return sumOf(db,
+        return SumOfMoney(db,
                      QStringLiteral("SELECT SUM(FAmount) FROM TRBankChkNote WHERE FAcctID = ? AND FCyID = ? AND "
                                     "FDate <= ? AND FDC = ? AND %1")
                          .arg(open),
                      {account, currency, date, debitSide ? QStringLiteral("D") : QStringLiteral("C"), date, date});
     const QString column = debitSide ? QStringLiteral("FDebit") : QStringLiteral("FCredit");
-    return sumOf(db,
+    return SumOfMoney(db,
                  QStringLiteral("SELECT SUM(%1) FROM TRBankJnl WHERE FAcctID = ? AND FCyID = ? AND FDate <= ? AND "
                                 "IFNULL(%1, 0) <> 0 AND %2")
                      .arg(column, open),
@@ -246,14 +266,14 @@ Result<Money> SumJournalMovement(Db& db, bool byPeriod, JournalKind kind, const 
     }
     if (kind == JournalKind::Statement) {
         params.emplace_back(debitSide ? QStringLiteral("D") : QStringLiteral("C"));
-        return sumOf(db,
+        return SumOfMoney(db,
                      QStringLiteral("SELECT SUM(FAmount) FROM TRBankChkNote WHERE FAcctID = ? AND FCyID = ? AND %1 "
                                     "AND FDC = ?")
                          .arg(when),
                      params);
     }
     const QString column = debitSide ? QStringLiteral("FDebit") : QStringLiteral("FCredit");
-    return sumOf(db,
+    return SumOfMoney(db,
                  QStringLiteral("SELECT SUM(%1) FROM %2 WHERE FAcctID = ? AND FCyID = ? AND %3 AND IFNULL(%1, 0) <> 0")
                      .arg(column, JournalTable(kind), when),
                  params);
@@ -261,23 +281,17 @@ Result<Money> SumJournalMovement(Db& db, bool byPeriod, JournalKind kind, const 
 
 Result<Money> YearToDateBroughtForward(Db& db, JournalKind kind, const QString& account, const QString& currency,
                                        const QDate& date, bool debitSide) {
-    auto prefs = ReadCashierPrefs(db);
-    if (!prefs)
-        return prefs.error();
-    auto start = CashierStartDate(db);
-    if (!start)
-        return start.error();
-    auto datePeriod = db::ReadPeriodOfDate(db, date);
-    if (!datePeriod)
-        return datePeriod.error();
-    auto startPeriod = PeriodOfDateOrNone(db, *start);
+    auto facts = ReadCashierDateFacts(db, date);
+    if (!facts)
+        return facts.error();
+    auto startPeriod = PeriodOfDateOrNone(db, facts->start);
     if (!startPeriod)
         return startPeriod.error();
-    const int p = *datePeriod;
+    const int p = facts->period;
     const int s = *startPeriod;
-    const int period = (p == 1 || (prefs->currentYear == prefs->startYear && p == s)) ? p : p - 1;
+    const int period = (p == 1 || (facts->prefs.currentYear == facts->prefs.startYear && p == s)) ? p : p - 1;
     const QString column = debitSide ? QStringLiteral("FYtdDebit") : QStringLiteral("FYtdCredit");
-    return sumOf(db,
+    return SumOfMoney(db,
                  QStringLiteral("SELECT %1 FROM %2 WHERE FPeriod = ? AND FAcctID = ? AND FCyID = ? AND "
                                 "IFNULL(FBase, 0) = 0")
                      .arg(column, BalanceTable(kind)),

@@ -20,11 +20,15 @@
 // as an error: no caller shows or stores a figure built from part of the
 // rows.
 
+#include "cashier/cashier_prefs.h"
 #include "platform/money.h"
 #include "platform/result.h"
+#include "platform/value.h"
 
 #include <QDate>
 #include <QString>
+
+#include <vector>
 
 namespace qb {
 class Db;
@@ -50,14 +54,30 @@ Result<bool> IsBankStatementStartAtCurrentPeriod(Db& db);
 // current period (tested in that order).
 Result<bool> CashierEnabled(Db& db);
 
+// The money in the first column of the statement's first row (a sum, as
+// stored); 0 when there is no row.
+Result<Money> SumOfMoney(Db& db, const QString& sql, const std::vector<Value>& params);
+
 // The cashier start date (FBankStatement) and the last cashier close date
 // (FTRClosedDate); invalid when empty.
 Result<QDate> CashierStartDate(Db& db);
+// The start date for a window's display: invalid also when it cannot be
+// read (the error is cleared).
+QDate CashierStartOrNone(Db& db);
 Result<QDate> CashierClosedDate(Db& db);
 
 // The period of a date (db::ReadPeriodOfDate); 0 for no date, as the start
 // or close date of a cashier not started or never closed.
 Result<int> PeriodOfDateOrNone(Db& db, const QDate& date);
+
+// The cashier's preferences, its start date (invalid when empty) and the
+// period of `date`, read together.
+struct CashierDateFacts {
+    CashierPrefs prefs;
+    QDate start;
+    int period = 0;
+};
+Result<CashierDateFacts> ReadCashierDateFacts(Db& db, const QDate& date);
 
 // The balance of a journal (or of the statement lines) of one account and
 // currency up to a date: the opening balance of the base period plus the

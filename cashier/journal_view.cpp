@@ -92,39 +92,26 @@ QString sourceColumns(JournalKind kind) {
 }
 constexpr int kSourceColumnCount = 21;
 
+// The dates of the range, or up to the cut-off alone.
+void appendDateRange(const JournalRange& range, bool byDays, QString& where, Params& params) {
+    if (byDays) {
+        where += QStringLiteral(" AND FDate <= ?");
+        params.emplace_back(range.start);
+    } else {
+        where += QStringLiteral(" AND FDate >= ? AND FDate <= ?");
+        params.emplace_back(range.start);
+        params.emplace_back(range.end);
+    }
+}
+
 // The row condition of the filter, every value bound.
 QString rowCondition(const JournalFilter& f, const JournalRange& range, Params& params) {
     QString w = QStringLiteral(" WHERE FAcctID = ? AND FCyID = ?");
     params = {f.account, f.currency};
-    if (f.kind == JournalKind::Bank && f.style == RangeStyle::ByDays) {
-        w += QStringLiteral(" AND FDate <= ?");
-        params.emplace_back(range.start);
-    } else {
-        w += QStringLiteral(" AND FDate >= ? AND FDate <= ?");
-        params.emplace_back(range.start);
-        params.emplace_back(range.end);
-    }
-    if (f.kind == JournalKind::Bank) {
-        if (f.include == 0)
-            w += QStringLiteral(" AND IFNULL(FChecked, 0) = 0 AND IFNULL(FAutoChecked, 0) = 0");
-        else if (f.include == 1)
-            w += QStringLiteral(" AND (IFNULL(FChecked, 0) <> 0 OR IFNULL(FAutoChecked, 0) <> 0)");
-        if (!f.settleCode.trimmed().isEmpty()) {
-            w += QStringLiteral(" AND FSettleCode = ?");
-            params.emplace_back(f.settleCode.trimmed());
-        }
-        QString from = f.settleNoFrom.trimmed(), to = f.settleNoTo.trimmed();
-        if (!from.isEmpty() && !to.isEmpty() && to < from)
-            std::swap(from, to);
-        if (!from.isEmpty()) {
-            w += QStringLiteral(" AND FSettleNo >= ?");
-            params.emplace_back(from);
-        }
-        if (!to.isEmpty()) {
-            w += QStringLiteral(" AND FSettleNo <= ?");
-            params.emplace_back(to);
-        }
-    }
+    if (f.kind == JournalKind::Bank)
+        AppendBankRowConditions(f, range, f.style == RangeStyle::ByDays, f.settleCode.trimmed(), w, params);
+    else
+        appendDateRange(range, false, w, params);
     if (f.direction == 0)
         w += QStringLiteral(" AND IFNULL(FDebit, 0) <> 0");
     else if (f.direction == 1)
@@ -152,6 +139,30 @@ Result<int> countOf(Db& db, const QString& sql, const Params& params) {
 }
 
 }  // namespace
+
+void AppendBankRowConditions(const JournalFilter& f, const JournalRange& range, bool byDays, const QString& settleCode,
+                             QString& where, Params& params) {
+    appendDateRange(range, byDays, where, params);
+    if (f.include == 0)
+        where += QStringLiteral(" AND IFNULL(FChecked, 0) = 0 AND IFNULL(FAutoChecked, 0) = 0");
+    else if (f.include == 1)
+        where += QStringLiteral(" AND (IFNULL(FChecked, 0) <> 0 OR IFNULL(FAutoChecked, 0) <> 0)");
+    if (!settleCode.isEmpty()) {
+        where += QStringLiteral(" AND FSettleCode = ?");
+        params.emplace_back(settleCode);
+    }
+    QString from = f.settleNoFrom.trimmed(), to = f.settleNoTo.trimmed();
+    if (!from.isEmpty() && !to.isEmpty() && to < from)
+        std::swap(from, to);
+    if (!from.isEmpty()) {
+        where += QStringLiteral(" AND FSettleNo >= ?");
+        params.emplace_back(from);
+    }
+    if (!to.isEmpty()) {
+        where += QStringLiteral(" AND FSettleNo <= ?");
+        params.emplace_back(to);
+    }
+}
 
 JournalRange ResolveJournalRange(Db& db, const JournalFilter& f) {
     JournalRange r;

@@ -28,6 +28,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <vector>
 #include <memory>
 
 namespace qb {
@@ -67,6 +68,14 @@ struct JournalRange {
     QString openingText;
 };
 JournalRange ResolveJournalRange(Db& db, const JournalFilter& f);
+
+// The conditions the bank journal and the statement lines share, appended
+// to `where` with their values bound: the dates of the range (up to the
+// cut-off alone when `byDays`), reconciled or not (f.include), the
+// settlement method (when not empty) and the settlement numbers (from and to
+// in either order).
+void AppendBankRowConditions(const JournalFilter& f, const JournalRange& range, bool byDays, const QString& settleCode,
+                             QString& where, std::vector<Value>& params);
 
 inline constexpr char kDayTotalText[] = "  本日合计";
 inline constexpr char kPeriodTotalText[] = "  本期合计";

@@ -5,6 +5,7 @@
 #include "books/balances/balance_window_helpers.h"
 #include "books/shell/book_settings.h"
 #include "books/subledger/frmSubLdg.h"
+#include "cashier/cashier_windows.h"
 #include "cashier/cashier_prefs.h"
 #include "cashier/dlgBankJnlFilter.h"
 #include "cashier/dlgCashJnlFilter.h"
@@ -64,22 +65,10 @@ constexpr JournalIds kBankIds{"F006034", "F006035", "F006036"};
 
 books::BookWindowSetup journalSetup(JournalKind kind) {
     const bool bank = kind == JournalKind::Bank;
-    books::BookWindowSetup s;
-    s.windowName = QString::fromLatin1(bank ? "frmBankJournal" : "frmCashJournal");
     // The journals print and export with the right to open them.
-    s.printRight = books::BookPrintRight::none();
-    books::BookLogIds log;
-    log.print = QString::fromLatin1(bank ? "F006033" : "F006021");
-    log.coverPrint.clear();
-    log.coverPreview.clear();
-    log.pageSetup = QString::fromLatin1(bank ? "F006037" : "F006025");
-    log.titleFont = QString::fromLatin1(bank ? "F006038" : "F006026");
-    log.font = QString::fromLatin1(bank ? "F006039" : "F006027");
-    log.coverTitleFont.clear();
-    log.coverFont.clear();
-    s.log = log;
-    s.tools.cover = false;
-    s.tools.currentPage = false;
+    books::BookWindowSetup s = CashierBookSetup(bank ? "frmBankJournal" : "frmCashJournal", books::BookPrintRight::none(),
+                                                bank ? "F006033" : "F006021", bank ? "F006037" : "F006025",
+                                                bank ? "F006038" : "F006026", bank ? "F006039" : "F006027");
     s.tools.notePrint = true;
     s.exportCaption = u("引出(&L)...");
     return s;
@@ -341,9 +330,7 @@ void JournalWindow::firstActivation() {
         m_account = f.account;
         m_currency = f.currency;
     }
-    auto start = CashierStartDate(db());
-    ClearCurrentError();
-    m_cashierStart = start ? *start : QDate();
+    m_cashierStart = CashierStartOrNone(db());
     refreshJournal();
 }
 
@@ -377,13 +364,7 @@ void JournalWindow::refreshJournal() {
         }
     }
     lblCy->setText(m_currency);
-    // Every row is asked for again, also when the count stays the same; the
-    // selection stays where it was when that row is still there.
-    const int current = ldg->currentRow();
-    ldg->setRows(ldg->fixedRows() + m_displayRows);
-    ldg->reloadRows();
-    if (m_displayRows > 0)
-        ldg->setCurrentRow(current > ldg->fixedRows() && current <= ldg->rows() ? current : ldg->fixedRows() + 1);
+    ReloadKeepingRow(*ldg, m_displayRows);
     setTextLines();
     common::EndWait();
     updateTools();
@@ -479,14 +460,9 @@ std::unique_ptr<JournalEntryDialog> JournalWindow::makeEntryDialog(bool modify) 
     } else {
         d = std::make_unique<dlgEditCashJnl>(db(), this);
     }
-    d->setWindowFlag(Qt::Dialog);
-    d->setTag(QString::fromLatin1(modify ? "1" : "0"));
+    d->prepare(modify, m_account, m_currency);
     d->setAutoImportTRData(m_autoImport);
-    d->lstAcctID->setProperty("Tag", m_account);
-    d->lstCy->setProperty("Tag", m_currency);
     if (modify) {
-        d->btnOK->setText(u("确认"));
-        d->btnCancel->setText(u("取消"));
         const JournalDisplayRow row = displayRow(ldg->currentRow());
         d->txtDate->setProperty("Tag", row.date.toString(Qt::ISODate));
         d->txtOrderID->setProperty("Tag", row.order.toText());
@@ -498,11 +474,7 @@ std::unique_ptr<JournalEntryDialog> JournalWindow::makeEntryDialog(bool modify) 
 }
 
 bool JournalWindow::runEntryDialog(JournalEntryDialog& dialog) {
-    if (entryRunner())
-        entryRunner()(dialog);
-    else
-        dialog.exec();
-    return dialog.tag() == QLatin1String("OK");
+    return RunTaggedDialog(entryRunner(), dialog);
 }
 
 void JournalWindow::addRow() {

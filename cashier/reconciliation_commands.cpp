@@ -7,17 +7,12 @@
 #include "cashier/frmBankBalance.h"
 #include "cashier/frmBankChkNote.h"
 #include "cashier/journal_helpers.h"
-#include "common/commands/command_table.h"
-#include "common/commands/launch_plan.h"
-#include "common/messages.h"
+#include "cashier/window_launch.h"
 #include "db/current_db.h"
 #include "db/oplog.h"
 #include "db/scratch_db.h"
-#include "platform/current_error.h"
 
 #include <QApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPointer>
 
 namespace qb::cashier {
@@ -41,30 +36,6 @@ QPointer<frmBankNotReach>& notReachWindow() {
     return w;
 }
 
-void bringForward(QWidget* window) {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) {
-        if (sub->isMinimized())
-            sub->showMaximized();
-        sub->show();
-        if (sub->mdiArea())
-            sub->mdiArea()->setActiveSubWindow(sub);
-    } else {
-        window->show();
-        window->raise();
-        window->activateWindow();
-    }
-    window->setFocus();
-}
-
-bool cashierEnabled(Db& db) {
-    auto enabled = CashierEnabled(db);
-    ClearCurrentError();
-    if (enabled && *enabled)
-        return true;
-    common::ShowInfo(u(kCashierNotEnabledText));
-    return false;
-}
-
 }  // namespace
 
 frmBankChkNote* OpenStatementWindow() {
@@ -82,27 +53,12 @@ void OpenBankStatement() {
     if (!db || !admin::HasAccess(4, 0, 128, true))
         return;
     if (statementWindow()) {
-        bringForward(statementWindow());
+        BringCashierWindowForward(statementWindow());
         return;
     }
-    if (!cashierEnabled(*db))
+    if (!CashierEnabledOrSay(*db))
         return;
-    common::LaunchPlan plan;
-    plan.functionId = QStringLiteral("F006040");
-    plan.windowName = QStringLiteral("frmBankChkNote");
-    plan.create = [db]() -> QWidget* {
-        auto* w = new frmBankChkNote(*db);
-        statementWindow() = w;
-        return w;
-    };
-    plan.filter = [](QWidget* window) {
-        auto* w = static_cast<frmBankChkNote*>(window);
-        if (!w->filterDialog().run())
-            return false;
-        w->firstActivation();
-        return true;
-    };
-    common::LaunchWindow(plan);
+    LaunchCashierWindow(statementWindow(), "F006040", "frmBankChkNote", [db] { return new frmBankChkNote(*db); });
 }
 
 frmBankChkNote* OpenStatementOpeningItems(const QString& account, const QString& currency) {
@@ -110,22 +66,17 @@ frmBankChkNote* OpenStatementOpeningItems(const QString& account, const QString&
     if (!db)
         return nullptr;
     if (statementWindow()) {
-        bringForward(statementWindow());
+        BringCashierWindowForward(statementWindow());
         return statementWindow();
     }
-    common::LaunchPlan plan;
-    plan.windowName = QStringLiteral("frmBankChkNote");
-    plan.create = [db, account, currency]() -> QWidget* {
-        auto* w = new frmBankChkNote(*db);
-        w->setOpeningItems(account, currency);
-        statementWindow() = w;
-        return w;
-    };
-    plan.filter = [](QWidget* window) {
-        static_cast<frmBankChkNote*>(window)->firstActivation();
-        return true;
-    };
-    common::LaunchWindow(plan);
+    LaunchCashierWindow(
+        statementWindow(), nullptr, "frmBankChkNote",
+        [db, account, currency] {
+            auto* w = new frmBankChkNote(*db);
+            w->setOpeningItems(account, currency);
+            return w;
+        },
+        false);
     return statementWindow();
 }
 
@@ -133,7 +84,7 @@ void OpenBankReconciliation() {
     Db* db = db::CurrentDb();
     if (!db || !admin::HasAccess(4, 0, 256, true))
         return;
-    if (!cashierEnabled(*db))
+    if (!CashierEnabledOrSay(*db))
         return;
     db::WriteLog(*db, QStringLiteral("F006050"), db::LogState::Started);
     dlgBankCheck dialog(*db, QApplication::activeWindow());
@@ -147,27 +98,13 @@ void OpenBankBalanceStatement() {
     if (!db || !scratch || !admin::HasAccess(114, 0, 2, true))
         return;
     if (balanceWindow()) {
-        bringForward(balanceWindow());
+        BringCashierWindowForward(balanceWindow());
         return;
     }
-    if (!cashierEnabled(*db))
+    if (!CashierEnabledOrSay(*db))
         return;
-    common::LaunchPlan plan;
-    plan.functionId = QStringLiteral("F006051");
-    plan.windowName = QStringLiteral("frmBankBalance");
-    plan.create = [db, scratch]() -> QWidget* {
-        auto* w = new frmBankBalance(*db, *scratch);
-        balanceWindow() = w;
-        return w;
-    };
-    plan.filter = [](QWidget* window) {
-        auto* w = static_cast<frmBankBalance*>(window);
-        if (!w->filterDialog().run())
-            return false;
-        w->firstActivation();
-        return true;
-    };
-    common::LaunchWindow(plan);
+    LaunchCashierWindow(balanceWindow(), "F006051", "frmBankBalance",
+                        [db, scratch] { return new frmBankBalance(*db, *scratch); });
 }
 
 void OpenBankNotReached() {
@@ -175,36 +112,19 @@ void OpenBankNotReached() {
     if (!db || !admin::HasAccess(114, 0, 2, true))
         return;
     if (notReachWindow()) {
-        bringForward(notReachWindow());
+        BringCashierWindowForward(notReachWindow());
         return;
     }
-    common::LaunchPlan plan;
-    plan.functionId = QStringLiteral("F006079");
-    plan.windowName = QStringLiteral("frmBankNotReach");
-    plan.create = [db]() -> QWidget* {
-        auto* w = new frmBankNotReach(*db);
-        notReachWindow() = w;
-        return w;
-    };
-    plan.filter = [](QWidget* window) {
-        auto* w = static_cast<frmBankNotReach*>(window);
-        if (!w->filterDialog().run())
-            return false;
-        w->firstActivation();
-        return true;
-    };
-    common::LaunchWindow(plan);
+    LaunchCashierWindow(notReachWindow(), "F006079", "frmBankNotReach", [db] { return new frmBankNotReach(*db); });
 }
 
 void RegisterReconciliationCommands() {
-    common::RegisterNavigatorCommand({QStringLiteral("TR"), QStringLiteral("mnuTRBankChkNote"), u("银行对账单"),
-                                      [] { OpenBankStatement(); }});
-    common::RegisterNavigatorCommand({QStringLiteral("TR"), QStringLiteral("mnuTRBankCheck"), u("银行存款对账"),
-                                      [] { OpenBankReconciliation(); }});
-    common::RegisterNavigatorCommand({QStringLiteral("TR"), QStringLiteral("mnuTRBankBal"), u("余额调节表"),
-                                      [] { OpenBankBalanceStatement(); }});
-    common::RegisterNavigatorCommand({QStringLiteral("TR"), QStringLiteral("mnuTRNotReach"), u("长期未达账"),
-                                      [] { OpenBankNotReached(); }});
+    RegisterCashierCommandTable({
+        {"mnuTRBankChkNote", "银行对账单", OpenBankStatement},
+        {"mnuTRBankCheck", "银行存款对账", OpenBankReconciliation},
+        {"mnuTRBankBal", "余额调节表", OpenBankBalanceStatement},
+        {"mnuTRNotReach", "长期未达账", OpenBankNotReached},
+    });
 }
 
 }  // namespace qb::cashier

@@ -327,34 +327,8 @@ Result<void> listCondition(Db& db, const JournalFilter& f, bool openingItems, QS
         where += QStringLiteral(" AND FDate < ?");
         params.emplace_back(start->isValid() ? Value(*start) : Value(QDate(1900, 1, 1)));
     } else {
-        const JournalRange range = ResolveJournalRange(db, f);
-        if (f.style == RangeStyle::ByDays) {
-            where += QStringLiteral(" AND FDate <= ?");
-            params.emplace_back(range.start);
-        } else {
-            where += QStringLiteral(" AND FDate >= ? AND FDate <= ?");
-            params.emplace_back(range.start);
-            params.emplace_back(range.end);
-        }
-        if (f.include == 0)
-            where += QStringLiteral(" AND IFNULL(FChecked, 0) = 0 AND IFNULL(FAutoChecked, 0) = 0");
-        else if (f.include == 1)
-            where += QStringLiteral(" AND (IFNULL(FChecked, 0) <> 0 OR IFNULL(FAutoChecked, 0) <> 0)");
-        if (!f.settleCode.isEmpty()) {
-            where += QStringLiteral(" AND FSettleCode = ?");
-            params.emplace_back(f.settleCode);
-        }
-        QString from = f.settleNoFrom.trimmed(), to = f.settleNoTo.trimmed();
-        if (!from.isEmpty() && !to.isEmpty() && to < from)
-            std::swap(from, to);
-        if (!from.isEmpty()) {
-            where += QStringLiteral(" AND FSettleNo >= ?");
-            params.emplace_back(from);
-        }
-        if (!to.isEmpty()) {
-            where += QStringLiteral(" AND FSettleNo <= ?");
-            params.emplace_back(to);
-        }
+        AppendBankRowConditions(f, ResolveJournalRange(db, f), f.style == RangeStyle::ByDays, f.settleCode, where,
+                                params);
         if (f.direction == 0)
             where += QStringLiteral(" AND FDC = 'D'");
         else if (f.direction == 1)
