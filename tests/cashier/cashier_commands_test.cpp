@@ -2,6 +2,7 @@
 // the 业务 menu open the windows through the frame's launcher, one window of
 // each kind, only once the cashier is enabled.
 #include "tests/cashier/cashier_fixture.h"
+#include "tests/cashier/frame_fixture.h"
 
 #include "admin/shell_hooks.h"
 #include "app/MainFrame.h"
@@ -34,50 +35,9 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-class CashierCommands : public test::CashierFixture {
+class CashierCommands : public test::WithFrame<test::CashierFixture> {
 protected:
-    void SetUp() override {
-        CashierFixture::SetUp();
-        const QString folder = path("work");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(db::OpenScratchDatabase(folder).ok());
-        app::InstallFrameLauncher();
-        RegisterCashierCommands();
-        frame = std::make_unique<app::MainFrame>();
-        common::InstallUiService(&ui);  // the frame installs the Qt service: record boxes instead
-        shell = std::make_unique<app::FrameShell>(*frame);
-        admin::InstallShellWindows(shell.get());
-        frame->show();
-        app::ShowNavigator(*frame);
-        frame->refreshWorkMenu();
-    }
-    void TearDown() override {
-        frame.reset();
-        admin::InstallShellWindows(nullptr);
-        common::InstallWindowLauncher({});
-        db::CloseScratchDatabase();
-        CashierFixture::TearDown();
-    }
-    // Presses OK (or Cancel) on the filter dialog once it shows.
-    static void answerFilter(bool ok) {
-        QTimer::singleShot(0, [ok] {
-            auto* d = qobject_cast<JournalFilterDialog*>(QApplication::activeModalWidget());
-            ASSERT_TRUE(d);
-            (ok ? d->btnOK : d->btnCancel)->click();
-        });
-    }
-    std::vector<std::int64_t> logStates(const char* id) {
-        std::vector<std::int64_t> out;
-        auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY rowid");
-        q->bind(1, QString::fromLatin1(id));
-        while (q->next().valueOr(false))
-            out.push_back(q->getInt(0));
-        return out;
-    }
-    int openWindows() const { return int(frame->mdiArea()->subWindowList().size()); }
-
-    std::unique_ptr<app::MainFrame> frame;
-    std::unique_ptr<app::FrameShell> shell;
+    static void answerFilter(bool ok) { answer<JournalFilterDialog>(ok); }
 };
 
 TEST_F(CashierCommands, TheNavigatorAndTheWorkMenuOpenOneWindowOfEachKind) {

@@ -1,11 +1,28 @@
 #include "tests/cashier/cashier_fixture.h"
 
+#include "books/shell/book_window.h"
 #include "db/glpref.h"
 #include "db/scratch_db.h"
+#include "platform/ledger_grid/ledger_grid.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace qb::test {
+
+QByteArray RunTestInSecondProcess(const char* test, const std::vector<std::pair<const char*, QString>>& env) {
+    QProcess p;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : env)
+        environment.insert(QString::fromLatin1(name), value);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(environment);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(test)});
+    p.waitForFinished(120000);
+    return p.readAll();
+}
 
 void CashierFixture::SetUp() {
     VoucherStoreFixture::SetUp();
@@ -36,6 +53,38 @@ void CashierFixture::SetUp() {
 void CashierFixture::TearDown() {
     scratch.reset();
     VoucherStoreFixture::TearDown();
+}
+
+cashier::ChequeDraft CashierFixture::chequeDraft(const char* number, const QString& bank) const {
+    cashier::ChequeDraft d;
+    d.bank = bank;
+    d.account = "111";
+    d.currency = "RMB";
+    d.ledgerAccount = "100201";
+    d.number = QString::fromUtf8(number);
+    d.useDate = QDate(2024, 1, 10);
+    d.deptName = QString::fromUtf8("财务部");
+    d.useEmpName = QString::fromUtf8("张三");
+    d.planAmount = m(500);
+    d.planDate = QDate(2024, 1, 20);
+    return d;
+}
+
+std::vector<std::int64_t> CashierFixture::logStates(const char* id) {
+    std::vector<std::int64_t> out;
+    auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY rowid");
+    q->bind(1, QString::fromLatin1(id));
+    while (q->next().valueOr(false))
+        out.push_back(q->getInt(0));
+    return out;
+}
+
+QStringList CashierFixture::column(books::BookWindow& w, int col) {
+    QStringList out;
+    LedgerGrid& g = w.screenGrid();
+    for (int r = g.fixedRows() + 1; r <= g.rows(); ++r)
+        out << g.cellText(r, col);
+    return out;
 }
 
 cashier::JournalEntry CashierFixture::entry(cashier::JournalKind kind, const QString& account, const QDate& date,

@@ -13,12 +13,27 @@
 // TRBankJnlBal (FBase 0) and the day close (FTRClosedDate and FBeenClosed of
 // every row up to the close date).
 
+#include "cashier/cheques.h"
 #include "cashier/journal_entry.h"
 #include "tests/voucher/store_fixture.h"
 
+#include <QByteArray>
+#include <QStringList>
+
+#include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
+
+namespace qb::books {
+class BookWindow;
+}
 
 namespace qb::test {
+
+// Runs one test of this program in a second process (offscreen), with the
+// environment variables given, until it ends; its output (both channels).
+QByteArray RunTestInSecondProcess(const char* test, const std::vector<std::pair<const char*, QString>>& env);
 
 class CashierFixture : public VoucherStoreFixture {
 protected:
@@ -46,6 +61,14 @@ protected:
     void closeThrough(const QDate& date);
     // FBalance of a stored row.
     Money storedBalance(cashier::JournalKind kind, const QString& account, const QDate& date, int order);
+
+    // A cheque of the book "A" (account 111, RMB) on ledger account 100201,
+    // used on 2024-01-10 by 张三 of 财务部, 500 planned for 2024-01-20.
+    cashier::ChequeDraft chequeDraft(const char* number, const QString& bank = QStringLiteral("A")) const;
+    // FStatement of the operation log's rows of the function, oldest first.
+    std::vector<std::int64_t> logStates(const char* id);
+    // The body cells of a column of a book window's screen grid.
+    static QStringList column(books::BookWindow& w, int col);
 
     static Money m(double v) { return *Money::fromDouble(v); }
 

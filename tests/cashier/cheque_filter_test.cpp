@@ -128,17 +128,7 @@ protected:
         b.purchaseDate = QDate(2024, 1, 1);
         b.validDays = 30;
         ASSERT_TRUE(cashier::SaveChequeBook(*db, b).ok());
-        cashier::ChequeDraft d;
-        d.bank = b.bankName;
-        d.account = "111";
-        d.currency = "RMB";
-        d.ledgerAccount = "100201";
-        d.number = u(number);
-        d.useDate = QDate(2024, 1, 10);
-        d.deptName = u("财务部");
-        d.useEmpName = u("张三");
-        d.planAmount = m(500);
-        d.planDate = QDate(2024, 1, 20);
+        const cashier::ChequeDraft d = chequeDraft(number, b.bankName);
         auto s = cashier::SaveCheque(*db, d, 0, true, false, "Manager");
         ASSERT_TRUE(s && s->check.passed()) << (s ? s->check.message.toStdString() : "");
     }

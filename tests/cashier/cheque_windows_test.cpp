@@ -2,6 +2,7 @@
 // their six commands in the program's frame.
 
 #include "tests/cashier/cashier_fixture.h"
+#include "tests/cashier/frame_fixture.h"
 
 #include "admin/shell_hooks.h"
 #include "app/MainFrame.h"
@@ -75,17 +76,7 @@ protected:
         ASSERT_TRUE(SaveChequeBook(*db, b).ok());
     }
     std::int64_t issue(const char* number, double closeAmount = 0) {
-        ChequeDraft d;
-        d.bank = "A";
-        d.account = "111";
-        d.currency = "RMB";
-        d.ledgerAccount = "100201";
-        d.number = u(number);
-        d.useDate = QDate(2024, 1, 10);
-        d.deptName = u("财务部");
-        d.useEmpName = u("张三");
-        d.planAmount = m(500);
-        d.planDate = QDate(2024, 1, 20);
+        ChequeDraft d = chequeDraft(number);
         d.closeEmpName = u("李四");
         d.closeDate = QDate(2024, 1, 12);
         d.closeAmount = m(closeAmount);
@@ -101,14 +92,6 @@ protected:
         w->resize(900, 500);
         w->show();
         return w;
-    }
-    std::vector<std::int64_t> logStates(const char* id) {
-        std::vector<std::int64_t> out;
-        auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY rowid");
-        q->bind(1, QString::fromLatin1(id));
-        while (q->next().valueOr(false))
-            out.push_back(q->getInt(0));
-        return out;
     }
 };
 
@@ -320,33 +303,7 @@ TEST_F(ChequeWindows, CashCountRowC) {
     EXPECT_EQ(d.lblDate->text(), "2024/01/15");
 }
 
-class ChequeCommands : public ChequeWindows {
-protected:
-    void SetUp() override {
-        ChequeWindows::SetUp();
-        const QString folder = path("work");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(db::OpenScratchDatabase(folder).ok());
-        app::InstallFrameLauncher();
-        RegisterCashierCommands();
-        frame = std::make_unique<app::MainFrame>();
-        common::InstallUiService(&ui);
-        shell = std::make_unique<app::FrameShell>(*frame);
-        admin::InstallShellWindows(shell.get());
-        frame->show();
-        app::ShowNavigator(*frame);
-        frame->refreshWorkMenu();
-    }
-    void TearDown() override {
-        frame.reset();
-        admin::InstallShellWindows(nullptr);
-        common::InstallWindowLauncher({});
-        db::CloseScratchDatabase();
-        ChequeWindows::TearDown();
-    }
-    std::unique_ptr<app::MainFrame> frame;
-    std::unique_ptr<app::FrameShell> shell;
-};
+class ChequeCommands : public test::WithFrame<ChequeWindows> {};
 
 TEST_F(ChequeCommands, SixCommandsOnTheNavigatorAndTheWorkMenu) {
     auto* navigator = frame->findChild<app::MainSwitchNew*>(QStringLiteral("MainSwitchNew"));

@@ -54,20 +54,7 @@ protected:
         return id ? *id : 0;
     }
 
-    cashier::ChequeDraft draft(const char* number = "3008") const {
-        cashier::ChequeDraft d;
-        d.bank = "A";
-        d.account = "111";
-        d.currency = "RMB";
-        d.ledgerAccount = "100201";
-        d.number = u(number);
-        d.useDate = QDate(2024, 1, 10);
-        d.deptName = u("财务部");
-        d.useEmpName = u("张三");
-        d.planAmount = m(500);
-        d.planDate = QDate(2024, 1, 20);
-        return d;
-    }
+    cashier::ChequeDraft draft(const char* number = "3008") const { return chequeDraft(number); }
 
     std::int64_t issue(const cashier::ChequeDraft& d) {
         auto saved = cashier::SaveCheque(*db, d, 0, true, false, QStringLiteral("Manager"));

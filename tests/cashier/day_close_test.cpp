@@ -71,14 +71,6 @@ protected:
     }
     QDate closedDate() { return db->scalar("SELECT FTRClosedDate FROM GLPref")->toDate(); }
     std::int64_t closedRows() { return count("SELECT COUNT(*) FROM TRCashJnl WHERE IFNULL(FBeenClosed, 0) <> 0"); }
-    std::vector<std::int64_t> logStates(const char* id) {
-        std::vector<std::int64_t> out;
-        auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY rowid");
-        q->bind(1, QString::fromLatin1(id));
-        while (q->next().valueOr(false))
-            out.push_back(q->getInt(0));
-        return out;
-    }
     // The wizard on its second page with the date and password typed.
     std::unique_ptr<dlgTRClose> wizard(const QDate& date, const QString& password = QString()) {
         auto d = std::make_unique<dlgTRClose>(*db);

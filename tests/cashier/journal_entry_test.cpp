@@ -400,15 +400,8 @@ public:
     int messageBox(const QString& prompt, int style, const QString& title) override {
         if (prompt == u(kAskAddClosedText) && !ran) {
             ran = true;
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(kSetVariable, file);
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-            p.setProcessEnvironment(env);
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CashierOtherWorkstation.SavesTheSameKey"});
-            p.waitForFinished(120000);
-            output = p.readAll();
+            output =
+                test::RunTestInSecondProcess("CashierOtherWorkstation.SavesTheSameKey", {{kSetVariable, file}});
         }
         return ScriptedUi::messageBox(prompt, style, title);
     }

@@ -189,15 +189,7 @@ public:
     int messageBox(const QString& prompt, int style, const QString& title) override {
         if (prompt.contains(QString::fromUtf8("是否覆盖")) && !ran) {
             ran = true;
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(kSetVariable, set);
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-            p.setProcessEnvironment(env);
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CashierImportWorkstation.ClosesJanuary"});
-            p.waitForFinished(120000);
-            output = p.readAll();
+            output = test::RunTestInSecondProcess("CashierImportWorkstation.ClosesJanuary", {{kSetVariable, set}});
         }
         return ScriptedUi::messageBox(prompt, style, title);
     }

@@ -63,13 +63,6 @@ protected:
         w->show();
         return w;
     }
-    static QStringList column(JournalWindow& w, int col) {
-        QStringList out;
-        LedgerGrid& g = w.screenGrid();
-        for (int r = g.fixedRows() + 1; r <= g.rows(); ++r)
-            out << g.cellText(r, col);
-        return out;
-    }
     // The grid row whose description cell is `text`.
     static int rowOf(JournalWindow& w, int descriptionCol, const QString& text) {
         LedgerGrid& g = w.screenGrid();
@@ -83,14 +76,6 @@ protected:
         JournalEntry e = entry(kind, account, date, debit, credit);
         e.description = u(exp);
         ASSERT_EQ(SaveJournalEntry(*db, e, false).kind, EntryOutcome::Kind::Saved);
-    }
-    std::vector<std::int64_t> logStates(const char* id) {
-        std::vector<std::int64_t> out;
-        auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY rowid");
-        q->bind(1, QString::fromLatin1(id));
-        while (q->next().valueOr(false))
-            out.push_back(q->getInt(0));
-        return out;
     }
     // A user with only the given cashier rights, logged on to the set.
     void logOnAsClerk(std::set<admin::AccessTriple> rights) {
@@ -392,15 +377,7 @@ public:
     QByteArray output;
     int messageBox(const QString& prompt, int style, const QString& title) override {
         if (prompt == u(kAskDeleteCashText)) {
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(kSetVariable, set);
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-            p.setProcessEnvironment(env);
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=CashierCloseWorkstation.ClosesTheDay"});
-            p.waitForFinished(120000);
-            output = p.readAll();
+            output = test::RunTestInSecondProcess("CashierCloseWorkstation.ClosesTheDay", {{kSetVariable, set}});
         }
         return ScriptedUi::messageBox(prompt, style, title);
     }

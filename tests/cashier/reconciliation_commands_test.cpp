@@ -2,6 +2,7 @@
 // 出纳管理 buttons and the 业务 menu open the windows through the frame's
 // launcher, after their rights, once the cashier is enabled.
 #include "tests/cashier/cashier_fixture.h"
+#include "tests/cashier/frame_fixture.h"
 
 #include "admin/access_manager.h"
 #include "admin/account_set.h"
@@ -43,53 +44,7 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-class ReconciliationCommands : public test::CashierFixture {
-protected:
-    void SetUp() override {
-        CashierFixture::SetUp();
-        const QString folder = path("work");
-        ASSERT_TRUE(QDir().mkpath(folder));
-        ASSERT_TRUE(db::OpenScratchDatabase(folder).ok());
-        app::InstallFrameLauncher();
-        RegisterCashierCommands();
-        frame = std::make_unique<app::MainFrame>();
-        common::InstallUiService(&ui);
-        shell = std::make_unique<app::FrameShell>(*frame);
-        admin::InstallShellWindows(shell.get());
-        frame->show();
-        app::ShowNavigator(*frame);
-        frame->refreshWorkMenu();
-    }
-    void TearDown() override {
-        frame.reset();
-        admin::InstallShellWindows(nullptr);
-        common::InstallWindowLauncher({});
-        common::SetInputBoxAnswerer({});
-        db::CloseScratchDatabase();
-        CashierFixture::TearDown();
-    }
-    // Presses OK (or Cancel) on the modal dialog once it shows.
-    template <class Dialog>
-    static void answer(bool ok) {
-        QTimer::singleShot(0, [ok] {
-            auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-            ASSERT_TRUE(d);
-            (ok ? d->btnOK : d->btnCancel)->click();
-        });
-    }
-    std::vector<std::int64_t> logStates(const char* id) {
-        std::vector<std::int64_t> out;
-        auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY rowid");
-        q->bind(1, QString::fromLatin1(id));
-        while (q->next().valueOr(false))
-            out.push_back(q->getInt(0));
-        return out;
-    }
-    int openWindows() const { return int(frame->mdiArea()->subWindowList().size()); }
-
-    std::unique_ptr<app::MainFrame> frame;
-    std::unique_ptr<app::FrameShell> shell;
-};
+class ReconciliationCommands : public test::WithFrame<test::CashierFixture> {};
 
 TEST_F(ReconciliationCommands, TheFourCommandsAreOnTheNavigatorAndTheWorkMenu) {
     auto* navigator = frame->findChild<app::MainSwitchNew*>(QStringLiteral("MainSwitchNew"));

@@ -72,21 +72,6 @@ protected:
         w->show();
         return w;
     }
-    static QStringList column(books::BookWindow& w, int col) {
-        QStringList out;
-        LedgerGrid& g = w.screenGrid();
-        for (int r = g.fixedRows() + 1; r <= g.rows(); ++r)
-            out << g.cellText(r, col);
-        return out;
-    }
-    std::vector<std::int64_t> logStates(const char* id) {
-        std::vector<std::int64_t> out;
-        auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY rowid");
-        q->bind(1, QString::fromLatin1(id));
-        while (q->next().valueOr(false))
-            out.push_back(q->getInt(0));
-        return out;
-    }
 };
 
 TEST_F(StatementWindows, StatementWindowListsLinesWithBalancesAndMarks) {
@@ -429,16 +414,8 @@ public:
     QByteArray output;
     int messageBox(const QString& prompt, int style, const QString& title) override {
         if (prompt == question) {
-            QProcess p;
-            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(kStatementSetVariable, set);
-            env.insert(kStatementActionVariable, action);
-            env.insert("QT_QPA_PLATFORM", "offscreen");
-            p.setProcessEnvironment(env);
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StatementOtherWorkstation.Writes"});
-            p.waitForFinished(120000);
-            output = p.readAll();
+            output = test::RunTestInSecondProcess(
+                "StatementOtherWorkstation.Writes", {{kStatementSetVariable, set}, {kStatementActionVariable, action}});
         }
         return ScriptedUi::messageBox(prompt, style, title);
     }
