@@ -1,6 +1,7 @@
 #include "cashier/cashier_lookups.h"
 
 #include "cashier/cashier_prefs.h"
+#include "cashier/journal_helpers.h"
 #include "common/app_session.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
@@ -21,17 +22,12 @@ bool hasRow(Db& db, const QString& sql, const Params& params) {
 // The codes of the query that are detail accounts, in the query's order.
 Result<QStringList> detailCodes(Db& db, const QString& sql, const Params& params) {
     // The next code in code order begins with a parent's code.
-    auto q = db.prepare(QStringLiteral("SELECT a.FAcctID FROM (%1) AS a WHERE IFNULL((SELECT substr(b.FAcctID, 1, "
-                                       "length(a.FAcctID)) = a.FAcctID COLLATE NOCASE FROM GLAcct AS b WHERE "
-                                       "b.FAcctID > a.FAcctID ORDER BY b.FAcctID LIMIT 1), 0) = 0 ORDER BY a.FAcctID")
-                            .arg(sql));
-    if (!q)
-        return q.error();
-    q->bindAll(params);
-    QStringList out;
-    if (auto r = q->forEach([&] { out << q->getText(0); }); !r)
-        return r.error();
-    return out;
+    return TextColumn(db,
+                      QStringLiteral("SELECT a.FAcctID FROM (%1) AS a WHERE IFNULL((SELECT substr(b.FAcctID, 1, "
+                                     "length(a.FAcctID)) = a.FAcctID COLLATE NOCASE FROM GLAcct AS b WHERE "
+                                     "b.FAcctID > a.FAcctID ORDER BY b.FAcctID LIMIT 1), 0) = 0 ORDER BY a.FAcctID")
+                          .arg(sql),
+                      params);
 }
 
 long long leadingNumber(const QString& text) {

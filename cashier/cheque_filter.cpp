@@ -1,5 +1,6 @@
 #include "cashier/cheque_filter.h"
 
+#include "cashier/journal_helpers.h"
 #include "common/ledger_headers.h"
 #include "platform/money.h"
 #include "platform/profile/settings_store.h"
@@ -489,13 +490,7 @@ Result<void> StoreChequeSetting(Db& db, const QString& name, const QString& text
 }
 
 Result<QStringList> ChequeSettingNames(Db& db) {
-    auto q = db.prepare(QStringLiteral("SELECT FName FROM TRChequeSetting ORDER BY FID DESC"));
-    if (!q)
-        return q.error();
-    QStringList out;
-    if (auto r = q->forEach([&] { out << q->getText(0); }); !r)
-        return r.error();
-    return out;
+    return TextColumn(db, QStringLiteral("SELECT FName FROM TRChequeSetting ORDER BY FID DESC"));
 }
 
 Result<std::optional<QString>> ChequeSettingTextOf(Db& db, const QString& name) {

@@ -1,6 +1,7 @@
 #include "cashier/cheques.h"
 
 #include "cashier/cashier_lookups.h"
+#include "cashier/journal_helpers.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 
@@ -521,15 +522,9 @@ Result<std::optional<QString>> FirstBookRanges(Db& db, const QString& bank, cons
 }
 
 Result<QStringList> BookCurrencies(Db& db, const QString& bank, const QString& account) {
-    auto q = db.prepare(QStringLiteral("SELECT DISTINCT FCyID FROM TRBankAccount WHERE FBankName = ? AND "
-                                       "FBankAccount = ?"));
-    if (!q)
-        return q.error();
-    q->bindAll({bank, account});
-    QStringList out;
-    if (auto r = q->forEach([&] { out << q->getText(0); }); !r)
-        return r.error();
-    return out;
+    return TextColumn(db,
+                      QStringLiteral("SELECT DISTINCT FCyID FROM TRBankAccount WHERE FBankName = ? AND FBankAccount = ?"),
+                      {bank, account});
 }
 
 // --- the register's transitions ------------------------------------------------

@@ -38,13 +38,7 @@ Result<void> deleteNonDetailRows(Db& db, const QString& table) {
 }
 
 Result<QStringList> allCurrencies(Db& db) {
-    auto q = db.prepare(QStringLiteral("SELECT FCyID FROM GLCy WHERE FCyID <> '*' ORDER BY FCyID"));
-    if (!q)
-        return q.error();
-    QStringList out;
-    if (auto r = q->forEach([&] { out << q->getText(0); }); !r)
-        return r.error();
-    return out;
+    return TextColumn(db, QStringLiteral("SELECT FCyID FROM GLCy WHERE FCyID <> '*' ORDER BY FCyID"));
 }
 
 // The cashier accounts: detail cash accounts, then detail bank accounts

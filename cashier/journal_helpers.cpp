@@ -32,6 +32,17 @@ Result<bool> isDetail(Db& db, const QString& code) {
 
 }  // namespace
 
+Result<QStringList> TextColumn(Db& db, const QString& sql, const std::vector<Value>& params) {
+    auto q = db.prepare(sql);
+    if (!q)
+        return q.error();
+    q->bindAll(params);
+    QStringList out;
+    if (auto r = q->forEach([&] { out << q->getText(0); }); !r)
+        return r.error();
+    return out;
+}
+
 Result<Money> SumOfMoney(Db& db, const QString& sql, const std::vector<Value>& params) {
     auto q = db.prepare(sql);
     if (!q)

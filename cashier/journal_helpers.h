@@ -27,6 +27,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -57,6 +58,8 @@ Result<bool> CashierEnabled(Db& db);
 // The money in the first column of the statement's first row (a sum, as
 // stored); 0 when there is no row.
 Result<Money> SumOfMoney(Db& db, const QString& sql, const std::vector<Value>& params);
+// The texts of the first column of the statement's rows, in their order.
+Result<QStringList> TextColumn(Db& db, const QString& sql, const std::vector<Value>& params = {});
 
 // The cashier start date (FBankStatement) and the last cashier close date
 // (FTRClosedDate); invalid when empty.
