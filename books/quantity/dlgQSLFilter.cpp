@@ -57,24 +57,22 @@ dlgQSLFilter::dlgQSLFilter(QWidget* parent) : QDialog(parent) {
     auto* ranges = new QWidget(m_frames);
     auto* grid = new QGridLayout(ranges);
     int row = 0;
-    m_startPeriod = FilterNumberBox(ranges, "txtStartPeriod");
-    m_endPeriod = FilterNumberBox(ranges, "txtEndPeriod");
-    m_dateRange = new QLabel(ranges);
-    m_dateRange->setObjectName(QStringLiteral("lblDateRange"));
-    grid->addWidget(new QLabel(u("会计期间："), ranges), row, 0);
-    grid->addLayout(FilterRow({m_startPeriod, new QLabel(u("至"), ranges), m_endPeriod, m_dateRange}), row++, 1);
+    const PeriodRangeRow periods = AddPeriodRangeRow(grid, row++, 1);
+    m_startPeriod = periods.start;
+    m_endPeriod = periods.end;
+    m_dateRange = periods.dates;
 
+    const CodeRangeRow accts =
+        AddCodeRangeRow(grid, row++, 1, "会计科目：", {"txtAcct0", "btnLookAcct0", "txtAcct1", "btnLookAcct1"});
+    m_acct[0] = accts.from;
+    m_lookAcct[0] = accts.lookFrom;
+    m_acct[1] = accts.to;
+    m_lookAcct[1] = accts.lookTo;
     for (int i = 0; i < 2; ++i) {
-        m_acct[i] = new QLineEdit(ranges);
-        m_acct[i]->setObjectName(QStringLiteral("txtAcct%1").arg(i));
-        m_lookAcct[i] = MakeLookButton(ranges, i == 0 ? "btnLookAcct0" : "btnLookAcct1", true);
         QLineEdit* box = m_acct[i];
         QPushButton* look = m_lookAcct[i];
         connect(look, &QPushButton::clicked, this, [box, look] { common::LookUpAccountIntoBox(box, look); });
     }
-    grid->addWidget(new QLabel(u("会计科目："), ranges), row, 0);
-    grid->addLayout(FilterRow({m_acct[0], m_lookAcct[0], new QLabel(u("至"), ranges), m_acct[1], m_lookAcct[1]}),
-                    row++, 1);
 
     m_unObj = FilterCheck(ranges, "optUnObj", "包括核算项目");
     grid->addWidget(m_unObj, row++, 0, 1, 2);
@@ -82,15 +80,12 @@ dlgQSLFilter::dlgQSLFilter(QWidget* parent) : QDialog(parent) {
     m_cls->setObjectName(QStringLiteral("lstCls"));
     grid->addWidget(new QLabel(u("项目类别："), ranges), row, 0);
     grid->addWidget(m_cls, row++, 1);
-    m_lookStartObj = MakeLookButton(ranges, "btnLookStartObj", true);
-    m_lookEndObj = MakeLookButton(ranges, "btnLookEndObj", true);
-    m_startObj = new QLineEdit(ranges);
-    m_startObj->setObjectName(QStringLiteral("txtStartObj"));
-    m_endObj = new QLineEdit(ranges);
-    m_endObj->setObjectName(QStringLiteral("txtEndObj"));
-    grid->addWidget(new QLabel(u("项目代码："), ranges), row, 0);
-    grid->addLayout(FilterRow({m_startObj, m_lookStartObj, new QLabel(u("至"), ranges), m_endObj, m_lookEndObj}),
-                    row++, 1);
+    const CodeRangeRow objs = AddCodeRangeRow(grid, row++, 1, "项目代码：",
+                                              {"txtStartObj", "btnLookStartObj", "txtEndObj", "btnLookEndObj"});
+    m_startObj = objs.from;
+    m_lookStartObj = objs.lookFrom;
+    m_endObj = objs.to;
+    m_lookEndObj = objs.lookTo;
 
     auto check = [&](const char* name, const char* caption) {
         QCheckBox* c = FilterCheck(ranges, name, caption);
@@ -203,8 +198,7 @@ void dlgQSLFilter::endPeriodChanged() {
 }
 
 void dlgQSLFilter::refreshDateRange() {
-    ShowPeriodDates(m_dateRange, db::CurrentDb(), m_startPeriod->isBlank() ? 0 : int(m_startPeriod->value()),
-                    m_endPeriod->isBlank() ? 0 : int(m_endPeriod->value()), m_currPeriod);
+    ShowPeriodDates(m_dateRange, db::CurrentDb(), BoxValue(m_startPeriod), BoxValue(m_endPeriod), m_currPeriod);
 }
 
 void dlgQSLFilter::unpostedClicked(bool on) {

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +75,34 @@ QHBoxLayout* FilterRow(std::initializer_list<QWidget*> widgets) {
         l->addWidget(w);
     l->addStretch();
     return l;
+}
+
+PeriodRangeRow AddPeriodRangeRow(QGridLayout* grid, int row, int span) {
+    QWidget* page = grid->parentWidget();
+    PeriodRangeRow r;
+    r.start = FilterNumberBox(page, "txtStartPeriod");
+    r.end = FilterNumberBox(page, "txtEndPeriod");
+    r.dates = new QLabel(page);
+    r.dates->setObjectName(QStringLiteral("lblDateRange"));
+    grid->addWidget(new QLabel(QString::fromUtf8("会计期间："), page), row, 0);
+    grid->addLayout(FilterRow({r.start, new QLabel(QString::fromUtf8("至"), page), r.end, r.dates}), row, 1, 1, span);
+    return r;
+}
+
+CodeRangeRow AddCodeRangeRow(QGridLayout* grid, int row, int span, const char* caption, const CodeRangeNames& names) {
+    QWidget* page = grid->parentWidget();
+    CodeRangeRow r;
+    r.caption = new QLabel(QString::fromUtf8(caption), page);
+    r.from = new QLineEdit(page);
+    r.from->setObjectName(QString::fromLatin1(names.from));
+    r.lookFrom = MakeLookButton(page, names.lookFrom, true);
+    r.between = new QLabel(QString::fromUtf8("至"), page);
+    r.to = new QLineEdit(page);
+    r.to->setObjectName(QString::fromLatin1(names.to));
+    r.lookTo = MakeLookButton(page, names.lookTo, true);
+    grid->addWidget(r.caption, row, 0);
+    grid->addLayout(FilterRow({r.from, r.lookFrom, r.between, r.to, r.lookTo}), row, 1, 1, span);
+    return r;
 }
 
 OkCancelRow MakeOkCancelRow(QDialog* dialog, std::function<void()> ok, const OkCancelNames& names) {

@@ -17,6 +17,7 @@
 class QCheckBox;
 class QComboBox;
 class QDialog;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -59,6 +60,35 @@ QCheckBox* FilterCheck(QWidget* parent, const char* name, const char* caption);
 
 // The widgets side by side, then a stretch.
 QHBoxLayout* FilterRow(std::initializer_list<QWidget*> widgets);
+
+// The period range of a filter on grid row `row`: "会计期间：" in column 0,
+// then txtStartPeriod 至 txtEndPeriod and the date range (lblDateRange)
+// across `span` columns.
+struct PeriodRangeRow {
+    IntegerBox* start = nullptr;
+    IntegerBox* end = nullptr;
+    QLabel* dates = nullptr;
+};
+PeriodRangeRow AddPeriodRangeRow(QGridLayout* grid, int row, int span);
+
+// A range of two codes on grid row `row`: the caption in column 0, then
+// [from][...] 至 [to][...] across `span` columns; the dialog connects the
+// look-up buttons.
+struct CodeRangeNames {
+    const char* from;
+    const char* lookFrom;
+    const char* to;
+    const char* lookTo;
+};
+struct CodeRangeRow {
+    QLabel* caption = nullptr;
+    QLineEdit* from = nullptr;
+    QPushButton* lookFrom = nullptr;
+    QLabel* between = nullptr;
+    QLineEdit* to = nullptr;
+    QPushButton* lookTo = nullptr;
+};
+CodeRangeRow AddCodeRangeRow(QGridLayout* grid, int row, int span, const char* caption, const CodeRangeNames& names);
 
 // "确定" (the default button, runs `ok`) and "取消" (rejects the dialog) at
 // the right of a row.

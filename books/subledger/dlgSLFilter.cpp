@@ -70,14 +70,10 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
     auto* ranges = new QWidget(m_frames);
     auto* grid = new QGridLayout(ranges);
     int row = 0;
-    m_startPeriod = new IntegerBox(ranges);
-    m_startPeriod->setObjectName(QStringLiteral("txtStartPeriod"));
-    m_endPeriod = new IntegerBox(ranges);
-    m_endPeriod->setObjectName(QStringLiteral("txtEndPeriod"));
-    m_dateRange = new QLabel(ranges);
-    m_dateRange->setObjectName(QStringLiteral("lblDateRange"));
-    grid->addWidget(new QLabel(u("会计期间："), ranges), row, 0);
-    grid->addLayout(FilterRow({m_startPeriod, new QLabel(u("至"), ranges), m_endPeriod, m_dateRange}), row++, 1, 1, 3);
+    const PeriodRangeRow periods = AddPeriodRangeRow(grid, row++, 3);
+    m_startPeriod = periods.start;
+    m_endPeriod = periods.end;
+    m_dateRange = periods.dates;
 
     m_cy = new QComboBox(ranges);
     m_cy->setObjectName(QStringLiteral("lstCy"));
@@ -87,22 +83,14 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
     m_detail = new QRadioButton(u("明细科目范围"), ranges);
     m_detail->setObjectName(QStringLiteral("optDetail"));
     grid->addWidget(m_detail, row++, 0, 1, 4);
-    m_acctLabel = new QLabel(u("科目代码："), ranges);
-    m_startAcct = new QLineEdit(ranges);
-    m_startAcct->setObjectName(QStringLiteral("txtStartAcct"));
-    m_endAcct = new QLineEdit(ranges);
-    m_endAcct->setObjectName(QStringLiteral("txtEndAcct"));
-    m_lookStartAcct = MakeLookButton(ranges, "btnLookStartAcct", true);
-    m_lookEndAcct = MakeLookButton(ranges, "btnLookEndAcct", true);
-    m_acctTo = new QLabel(u("至"), ranges);
-    auto* accts = new QHBoxLayout;
-    accts->addWidget(m_startAcct);
-    accts->addWidget(m_lookStartAcct);
-    accts->addWidget(m_acctTo);
-    accts->addWidget(m_endAcct);
-    accts->addWidget(m_lookEndAcct);
-    grid->addWidget(m_acctLabel, row, 0);
-    grid->addLayout(accts, row++, 1, 1, 3);
+    const CodeRangeRow accts = AddCodeRangeRow(grid, row++, 3, "科目代码：",
+                                               {"txtStartAcct", "btnLookStartAcct", "txtEndAcct", "btnLookEndAcct"});
+    m_acctLabel = accts.caption;
+    m_startAcct = accts.from;
+    m_lookStartAcct = accts.lookFrom;
+    m_acctTo = accts.between;
+    m_endAcct = accts.to;
+    m_lookEndAcct = accts.lookTo;
 
     m_general = new QRadioButton(u("非明细科目"), ranges);
     m_general->setObjectName(QStringLiteral("optGeneral"));
@@ -126,22 +114,14 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
     m_cls->setObjectName(QStringLiteral("lstCls"));
     grid->addWidget(m_clsLabel, row, 0);
     grid->addWidget(m_cls, row++, 1, 1, 3);
-    m_objLabel = new QLabel(u("项目代码："), ranges);
-    m_startObj = new QLineEdit(ranges);
-    m_startObj->setObjectName(QStringLiteral("txtStartObj"));
-    m_endObj = new QLineEdit(ranges);
-    m_endObj->setObjectName(QStringLiteral("txtEndObj"));
-    m_lookStartObj = MakeLookButton(ranges, "btnLookStartObj", true);
-    m_lookEndObj = MakeLookButton(ranges, "btnLookEndObj", true);
-    m_objTo = new QLabel(u("至"), ranges);
-    auto* objs = new QHBoxLayout;
-    objs->addWidget(m_startObj);
-    objs->addWidget(m_lookStartObj);
-    objs->addWidget(m_objTo);
-    objs->addWidget(m_endObj);
-    objs->addWidget(m_lookEndObj);
-    grid->addWidget(m_objLabel, row, 0);
-    grid->addLayout(objs, row++, 1, 1, 3);
+    const CodeRangeRow objs = AddCodeRangeRow(grid, row++, 3, "项目代码：",
+                                              {"txtStartObj", "btnLookStartObj", "txtEndObj", "btnLookEndObj"});
+    m_objLabel = objs.caption;
+    m_startObj = objs.from;
+    m_lookStartObj = objs.lookFrom;
+    m_objTo = objs.between;
+    m_endObj = objs.to;
+    m_lookEndObj = objs.lookTo;
 
     auto check = [&](const char* name, const char* caption) {
         QCheckBox* c = FilterCheck(ranges, name, caption);
@@ -157,12 +137,9 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
     m_rowDistance = new IntegerBox(ranges);
     m_rowDistance->setObjectName(QStringLiteral("txtRowDistance"));
     m_rowDistance->setRange(0, 999);
-    auto* distance = new QHBoxLayout;
-    distance->addWidget(new QLabel(u("报表预览和打印时"), ranges));
-    distance->addWidget(m_rowDistance);
-    distance->addWidget(new QLabel(u("行显示一条间隔线"), ranges));
-    distance->addStretch();
-    grid->addLayout(distance, row++, 0, 1, 4);
+    grid->addLayout(FilterRow({new QLabel(u("报表预览和打印时"), ranges), m_rowDistance,
+                               new QLabel(u("行显示一条间隔线"), ranges)}),
+                    row++, 0, 1, 4);
     grid->setRowStretch(row, 1);
     m_frames->addWidget(ranges);
 
@@ -280,8 +257,7 @@ void dlgSLFilter::endPeriodChanged() {
 }
 
 void dlgSLFilter::refreshDateRangeLabel() {
-    ShowPeriodDates(m_dateRange, db::CurrentDb(), m_startPeriod->isBlank() ? 0 : int(m_startPeriod->value()),
-                    m_endPeriod->isBlank() ? 0 : int(m_endPeriod->value()), m_currPeriod);
+    ShowPeriodDates(m_dateRange, db::CurrentDb(), BoxValue(m_startPeriod), BoxValue(m_endPeriod), m_currPeriod);
 }
 
 void dlgSLFilter::unpostedClicked(bool on) {
