@@ -18,11 +18,6 @@
 
 namespace qb::books {
 
-QColor RowColor(int row) {
-    const unsigned rgb = common::RowBackColor(row);
-    return QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
-}
-
 void MirrorGrid(const LedgerGrid& from, LedgerGrid& to) {
     to.setRows(0);
     to.setFixedRows(0);

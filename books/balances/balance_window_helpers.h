@@ -1,7 +1,9 @@
 #pragma once
-// What the balance-book windows share: the grid's row colour, copying the
+// What the balance-book windows share: copying the
 // screen grid into the print grid (these books print every row the screen
 // holds), number formats and the heading rows.
+
+#include "books/shell/ledger_helpers.h"
 
 #include <QColor>
 #include <QString>
@@ -19,7 +21,6 @@ namespace qb::books {
 inline const QString kAmountFormat = QStringLiteral("#,###,###,##0.00;-#,###,###,##0.00; ");
 inline const QString kWholeAmountFormat = QStringLiteral("###,###,###,###,###");
 
-QColor RowColor(int row);
 // Columns, merges, rows and their marks, text lines, fonts and page of `from`
 // into `to`; the row request is the caller's.
 void MirrorGrid(const LedgerGrid& from, LedgerGrid& to);

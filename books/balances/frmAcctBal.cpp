@@ -34,17 +34,7 @@ QString u(const char* s) {
 }
 
 BookWindowSetup AccountBalanceSetup() {
-    BookWindowSetup s;
-    s.windowName = QStringLiteral("frmAcctBal");
-    s.printRight = BookPrintRight::book(10);
-    s.tools.cover = false;
-    s.tools.currentPage = false;
-    s.log.print = QStringLiteral("F004020");
-    s.log.pageSetup = QStringLiteral("F004017");
-    s.log.titleFont = QStringLiteral("F004018");
-    s.log.font = QStringLiteral("F004019");
-    s.exportCaption = u("引出...");
-    return s;
+    return ReportBookSetup(QStringLiteral("frmAcctBal"), 10, 4017);
 }
 
 // The position of a currency in the detail-ledger filter's list; -1 (the

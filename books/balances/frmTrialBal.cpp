@@ -28,17 +28,7 @@ QString u(const char* s) {
 }
 
 BookWindowSetup TrialBalanceSetup() {
-    BookWindowSetup s;
-    s.windowName = QStringLiteral("frmTrialBal");
-    s.printRight = BookPrintRight::book(9);
-    s.tools.cover = false;
-    s.tools.currentPage = false;
-    s.log.print = QStringLiteral("F004005");
-    s.log.pageSetup = QStringLiteral("F004002");
-    s.log.titleFont = QStringLiteral("F004003");
-    s.log.font = QStringLiteral("F004004");
-    s.exportCaption = u("引出...");
-    return s;
+    return ReportBookSetup(QStringLiteral("frmTrialBal"), 9, 4002);
 }
 
 BalanceBookTools TrialBalanceTools() {

@@ -61,11 +61,6 @@ constexpr char kRateFormat[] = "######0.00######";
 constexpr int kExportCellWidth = 80;
 constexpr int kExportAccountWidth = 120;
 
-double UnitOf(const LedgerGrid& grid) {
-    const double points = grid.bodyFont().pointSizeF();
-    return 12 * (points > 0 ? points : 9);
-}
-
 bool Exportable(const LedgerGrid& grid, int col) {
     return !grid.colHidden(col) && grid.colWidth(col) > 0;
 }
@@ -145,8 +140,7 @@ frmSideAcctSum::frmSideAcctSum(Db& db, Db& temp, QWidget* parent)
     addContentTool(QLatin1String(kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(&R)"));
 
     ldg->setRowRequest([this](int row, QString& text, QColor& back) {
-        const unsigned rgb = common::RowBackColor(row);
-        back = QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
+        back = RowColor(row);
         if (row == ldg->fixedRows() + 1 && db::GetOption(QStringLiteral("GL_MasOverLongNumInLdg")).toBool())
             for (int c = 12; c <= ldg->cols(); ++c)
                 ldg->setColMaskOverflow(c, true);
@@ -222,17 +216,7 @@ QString frmSideAcctSum::headingRow(int row) const {
     switch (m_run.base.currencyMode) {
     case CurrencyMode::AllInColumns: {
         const int n = currencyCount();
-        if (row == 1) {
-            QString t = first + u("借方金额+|") + QStringLiteral("+|").repeated(qMax(0, n - 2)) + QStringLiteral("|");
-            t += u("贷方金额+|") + QStringLiteral("+|").repeated(qMax(0, n - 2)) + QStringLiteral("|");
-            t += u("余额+|") + QStringLiteral("+|").repeated(qMax(0, n - 1)) + QStringLiteral("|");
-            return t;
-        }
-        QString names;
-        for (const QString& name : m_currencyNames)
-            names += name + QLatin1Char('|');
-        names += u("本位币|");
-        return QStringLiteral("|").repeated(11) + names + names + QStringLiteral("|") + names;
+        return CurrencyColumnsHeading(row, n, first, m_currencyNames);
     }
     case CurrencyMode::Foreign:
         if (row == 1)
@@ -283,7 +267,7 @@ void frmSideAcctSum::SetSideAcctSumColumnFormats(LedgerGrid& grid) {
 }
 
 void frmSideAcctSum::SetSideAcctSumDefaultWidths(LedgerGrid& grid) {
-    const double u = UnitOf(grid);
+    const double u = LedgerWidthUnit(grid);
     grid.setFrozenCols(6);
     for (int c = 1; c <= grid.cols(); ++c)
         grid.setColHidden(c, true);
@@ -329,7 +313,7 @@ void frmSideAcctSum::ApplySideAcctSumAccountLayout(LedgerGrid& grid, const QStri
         }
         m_accountKind = accountKind;
     }
-    const double c = UnitOf(grid);
+    const double c = LedgerWidthUnit(grid);
     if (!screen || !m_layoutApplied) {
         if (!common::LoadLedgerLayout(db(), m_layoutId, pageSettings(), grid)) {
             SetSideAcctSumDefaultWidths(grid);
@@ -372,7 +356,7 @@ void frmSideAcctSum::saveLayout() {
 
 void frmSideAcctSum::resetColumnWidths() {
     SetSideAcctSumDefaultWidths(*ldg);
-    const double c = UnitOf(*ldg);
+    const double c = LedgerWidthUnit(*ldg);
     const double widths[] = {8, 8, 12, 18, 10};
     for (int col = 7; col <= 11; ++col) {
         ldg->setColWidth(col, int(widths[col - 7] * c));
@@ -703,9 +687,7 @@ bool frmSideAcctSum::rowCommandEnabled(const QString& tool) {
 void frmSideAcctSum::openVoucher() {
     if (!selectedHasVoucher() || !admin::HasAccess(0, 1, 2, true))
         return;
-    const int row = ldg->currentRow();
-    OpenLedgerVoucher(db(), ldg->cellText(row, 1).toInt(), ldg->cellText(row, 2), ldg->cellText(row, 3).toInt(),
-                      btnVchNav);
+    OpenVoucherOfRow(db(), *ldg, btnVchNav);
 }
 
 void frmSideAcctSum::openOppositeLedger() {

@@ -26,16 +26,8 @@ QString u(const char* s) {
 const QString kWindowName = QStringLiteral("frmLine");
 
 BookWindowSetup DailyReportSetup() {
-    BookWindowSetup s;
-    s.windowName = kWindowName;
-    s.printRight = BookPrintRight::book(8);
-    s.tools.cover = false;
-    s.tools.currentPage = false;
+    BookWindowSetup s = ReportBookSetup(kWindowName, 8, 4041);
     s.exportErrorDetail = false;
-    s.log.print = QStringLiteral("F004044");
-    s.log.pageSetup = QStringLiteral("F004041");
-    s.log.titleFont = QStringLiteral("F004042");
-    s.log.font = QStringLiteral("F004043");
     s.exportCaption = u("引出(&E)...");
     return s;
 }

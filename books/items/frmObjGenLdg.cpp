@@ -37,21 +37,8 @@ QString u(const char* s) {
 }
 
 BookWindowSetup ItemLedgerSetup() {
-    BookWindowSetup s;
-    s.windowName = QStringLiteral("frmObjGenLdg");
-    s.printRight = BookPrintRight::book(3);
-    s.tools.currentPage = false;
+    BookWindowSetup s = LedgerBookSetup(QStringLiteral("frmObjGenLdg"), 3, 3012, 3054, u(kItemLedgerCaption));
     s.tools.notePrint = false;  // no pre-printed form type for this book
-    s.log.print = QStringLiteral("F003015");
-    s.log.coverPrint = QStringLiteral("F003054");
-    s.log.coverPreview = QStringLiteral("F003015");
-    s.log.pageSetup = QStringLiteral("F003012");
-    s.log.titleFont = QStringLiteral("F003013");
-    s.log.font = QStringLiteral("F003014");
-    s.log.coverTitleFont = QStringLiteral("F003055");
-    s.log.coverFont = QStringLiteral("F003056");
-    s.coverTitle = u(kItemLedgerCaption);
-    s.exportCaption = u("引出...");
     s.pageMoves = BookPageMoves(PageMoveKind::ItemLedgerAccount);
     return s;
 }

@@ -27,17 +27,7 @@ QString u(const char* s) {
 }
 
 BookWindowSetup ItemBalanceSetup() {
-    BookWindowSetup s;
-    s.windowName = QStringLiteral("frmObjBal");
-    s.printRight = BookPrintRight::book(11);
-    s.tools.cover = false;
-    s.tools.currentPage = false;
-    s.log.print = QStringLiteral("F004020");
-    s.log.pageSetup = QStringLiteral("F004017");
-    s.log.titleFont = QStringLiteral("F004018");
-    s.log.font = QStringLiteral("F004019");
-    s.exportCaption = u("引出...");
-    return s;
+    return ReportBookSetup(QStringLiteral("frmObjBal"), 11, 4017);
 }
 
 constexpr int kTextWidths[] = {50, 80, 30};  // columns 2, 3 and 4 of the export

@@ -39,17 +39,7 @@ QString u(const char* s) {
 constexpr const char* kNavCommands[] = {"First", "Prev", "Next", "Last"};
 
 BookWindowSetup ItemDetailSetup() {
-    BookWindowSetup s;
-    s.windowName = QStringLiteral("frmObjSubRpt");
-    s.printRight = BookPrintRight::book(12);
-    s.tools.cover = false;
-    s.tools.currentPage = false;
-    s.log.print = QStringLiteral("F004025");
-    s.log.pageSetup = QStringLiteral("F004022");
-    s.log.titleFont = QStringLiteral("F004023");
-    s.log.font = QStringLiteral("F004024");
-    s.exportCaption = u("引出...");
-    return s;
+    return ReportBookSetup(QStringLiteral("frmObjSubRpt"), 12, 4022);
 }
 
 int NavIndex(const QString& command) {

@@ -41,30 +41,10 @@ QString u(const char* s) {
 }
 
 BookWindowSetup McSetup() {
-    BookWindowSetup s;
-    s.windowName = QStringLiteral("frmMCLdg");
-    s.printRight = BookPrintRight::book(6);
-    s.tools.currentPage = false;
-    s.log.print = QStringLiteral("F003020");
-    s.log.coverPrint = QStringLiteral("F003042");
-    s.log.coverPreview = QStringLiteral("F003020");
-    s.log.pageSetup = QStringLiteral("F003017");
-    s.log.titleFont = QStringLiteral("F003018");
-    s.log.font = QStringLiteral("F003019");
-    s.log.coverTitleFont = QStringLiteral("F003043");
-    s.log.coverFont = QStringLiteral("F003044");
-    s.coverTitle = u(kMcLedgerCaption);
-    s.exportCaption = u("引出...");
-    return s;
+    return LedgerBookSetup(QStringLiteral("frmMCLdg"), 6, 3017, 3042, u(kMcLedgerCaption));
 }
 
-QString number(const Value& v) {
-    if (v.isMissing())
-        return QString();
-    if (v.type() == Value::Type::Money)
-        return v.toMoney().toString(4);
-    return QString::number(v.toDouble(), 'g', 15);
-}
+constexpr auto number = &LedgerNumberText;
 
 QString money(Money m) {
     return m.toString(4);
@@ -603,8 +583,7 @@ void frmMCLdg::openVoucher() {
     const int row = ldg->currentRow();
     if (row <= ldg->fixedRows() || ldg->cellText(row, 3).trimmed().isEmpty())
         return;
-    OpenLedgerVoucher(db(), ldg->cellText(row, 1).toInt(), ldg->cellText(row, 2), ldg->cellText(row, 3).toInt(),
-                      btnVchNav);
+    OpenVoucherOfRow(db(), *ldg, btnVchNav);
 }
 
 QString frmMCLdg::navigate(const QString& step) {

@@ -34,21 +34,8 @@ QString u(const char* s) {
 constexpr int kFixedRows = 2;
 
 BookWindowSetup QtyGeneralLedgerSetup() {
-    BookWindowSetup s;
-    s.windowName = QStringLiteral("frmQtyGenLdg");
-    s.printRight = BookPrintRight::book(2);
-    s.tools.currentPage = false;
+    BookWindowSetup s = LedgerBookSetup(QStringLiteral("frmQtyGenLdg"), 2, 3022, 3046, u("数量金额总账 "));
     s.tools.notePrint = false;
-    s.log.print = QStringLiteral("F003025");
-    s.log.coverPrint = QStringLiteral("F003046");
-    s.log.coverPreview = QStringLiteral("F003025");
-    s.log.pageSetup = QStringLiteral("F003022");
-    s.log.titleFont = QStringLiteral("F003023");
-    s.log.font = QStringLiteral("F003024");
-    s.log.coverTitleFont = QStringLiteral("F003047");
-    s.log.coverFont = QStringLiteral("F003048");
-    s.coverTitle = u("数量金额总账 ");
-    s.exportCaption = u("引出...");
     return s;
 }
 

@@ -68,35 +68,17 @@ bool IsMarker(const QString& exp, bool print) {
 }
 
 BookWindowSetup QtySubLedgerSetup() {
-    BookWindowSetup s;
-    s.windowName = QStringLiteral("frmQtySubLdg");
-    s.printRight = BookPrintRight::book(5);
-    s.tools.currentPage = false;
-    s.log.print = QStringLiteral("F003030");
-    s.log.coverPrint = QStringLiteral("F003050");
-    s.log.coverPreview = QStringLiteral("F003030");
-    s.log.pageSetup = QStringLiteral("F003027");
-    s.log.titleFont = QStringLiteral("F003028");
-    s.log.font = QStringLiteral("F003029");
-    s.log.coverTitleFont = QStringLiteral("F003051");
-    s.log.coverFont = QStringLiteral("F003052");
-    s.coverTitle = u(kQtySubLedgerCaption);
+    BookWindowSetup s = LedgerBookSetup(QStringLiteral("frmQtySubLdg"), 5, 3027, 3050, u(kQtySubLedgerCaption));
     s.exportCaption = u("引出明细账");
     s.exportCurCaption = u("引出当前明细账");
     s.pageMoves = BookPageMoves(PageMoveKind::LedgerAccount);
     return s;
 }
 
+constexpr auto number = &LedgerNumberText;
+
 const char* const kMoves[] = {"First", "Prev", "Next", "Last"};
 const char* const kMoveButtons[] = {"btnMoveFirst", "btnMovePrev", "btnMoveNext", "btnMoveLast"};
-
-QString number(const Value& v) {
-    if (v.isMissing())
-        return QString();
-    if (v.type() == Value::Type::Money)
-        return v.toMoney().toString(4);
-    return QString::number(v.toDouble(), 'g', 15);
-}
 
 // The page key "acct/cls/obj" of a voucher's first forbidden account, or
 // the refusal text; empty when every entry may be used.
@@ -586,8 +568,7 @@ void frmQtySubLdg::openVoucher() {
     const int row = ldg->currentRow();
     if (row <= kFixedRows || ldg->cellText(row, 3).trimmed().isEmpty())
         return;
-    OpenLedgerVoucher(db(), ldg->cellText(row, 1).toInt(), ldg->cellText(row, 2), ldg->cellText(row, 3).toInt(),
-                      btnVchNav);
+    OpenVoucherOfRow(db(), *ldg, btnVchNav);
 }
 
 QString frmQtySubLdg::navigate(const QString& step) {

@@ -137,6 +137,44 @@ bool BookPrintRight::granted() const {
 }
 
 
+namespace {
+
+QString LogId(int number) {
+    return QStringLiteral("F%1").arg(number, 6, 10, QLatin1Char('0'));
+}
+
+BookWindowSetup PagedBookSetup(const QString& windowName, int printBook, int firstLog) {
+    BookWindowSetup s;
+    s.windowName = windowName;
+    s.printRight = BookPrintRight::book(printBook);
+    s.tools.currentPage = false;
+    s.log.pageSetup = LogId(firstLog);
+    s.log.titleFont = LogId(firstLog + 1);
+    s.log.font = LogId(firstLog + 2);
+    s.log.print = LogId(firstLog + 3);
+    s.exportCaption = QString::fromUtf8("引出...");
+    return s;
+}
+
+}  // namespace
+
+BookWindowSetup ReportBookSetup(const QString& windowName, int printBook, int firstLog) {
+    BookWindowSetup s = PagedBookSetup(windowName, printBook, firstLog);
+    s.tools.cover = false;
+    return s;
+}
+
+BookWindowSetup LedgerBookSetup(const QString& windowName, int printBook, int firstLog, int firstCoverLog,
+                                const QString& coverTitle) {
+    BookWindowSetup s = PagedBookSetup(windowName, printBook, firstLog);
+    s.log.coverPreview = s.log.print;
+    s.log.coverPrint = LogId(firstCoverLog);
+    s.log.coverTitleFont = LogId(firstCoverLog + 1);
+    s.log.coverFont = LogId(firstCoverLog + 2);
+    s.coverTitle = coverTitle;
+    return s;
+}
+
 BookWindow::BookWindow(Db& db, BookWindowSetup setup, QWidget* parent)
     : QWidget(parent), m_db(db), m_setup(std::move(setup)) {
     setObjectName(m_setup.windowName);

@@ -176,6 +176,16 @@ struct BookWindowSetup {
     common::PageMoveTexts pageMoves;
 };
 
+// The setup of a book read as one report: no cover, no current-page print,
+// 引出... in the file menu.  `firstLog` is the number of its page-setup log
+// id (4017: F004017); the title font, font and print ids follow it.
+BookWindowSetup ReportBookSetup(const QString& windowName, int printBook, int firstLog);
+// The setup of a paged ledger with a cover, no current-page print: the page
+// log ids as above, the cover's print, title font and font ids from
+// `firstCoverLog` on (its preview logs as the print does).
+BookWindowSetup LedgerBookSetup(const QString& windowName, int printBook, int firstLog, int firstCoverLog,
+                                const QString& coverTitle);
+
 // The frame's menu band names the shell's tools go into.
 inline constexpr char kFileBand[] = "mnuFile";
 inline constexpr char kViewBand[] = "mnuView";

@@ -1,6 +1,7 @@
 #include "books/shell/ledger_helpers.h"
 
 #include "books/subledger/subledger_tables.h"
+#include "common/coded_list.h"
 #include "common/date_helpers.h"
 #include "common/progress.h"
 #include "common/ui_service.h"
@@ -153,6 +154,38 @@ int LedgerAccountKind(Db& db, const QString& account) {
             kind += 3;
     }
     return kind;
+}
+
+QColor RowColor(int row) {
+    const unsigned rgb = common::RowBackColor(row);
+    return QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
+}
+
+QString LedgerNumberText(const Value& v) {
+    if (v.isMissing())
+        return QString();
+    if (v.type() == Value::Type::Money)
+        return v.toMoney().toString(4);
+    return QString::number(v.toDouble(), 'g', 15);
+}
+
+double LedgerWidthUnit(const LedgerGrid& grid) {
+    const double points = grid.bodyFont().pointSizeF();
+    return 12 * (points > 0 ? points : 9);
+}
+
+QString CurrencyColumnsHeading(int row, int n, const QString& first, const QStringList& names) {
+    if (row == 1) {
+        QString t = first + QString::fromUtf8("借方金额+|") + QStringLiteral("+|").repeated(qMax(0, n - 2)) + u'|';
+        t += QString::fromUtf8("贷方金额+|") + QStringLiteral("+|").repeated(qMax(0, n - 2)) + u'|';
+        t += QString::fromUtf8("余额+|") + QStringLiteral("+|").repeated(qMax(0, n - 1)) + u'|';
+        return t;
+    }
+    QString list;
+    for (const QString& name : names)
+        list += name + u'|';
+    list += QString::fromUtf8("本位币|");
+    return QStringLiteral("|").repeated(11) + list + list + u'|' + list;
 }
 
 QString StepToVoucherRow(LedgerGrid& grid, const QString& step) {

@@ -4,7 +4,9 @@
 // ledger page and writing a date into a date box.  None keeps state.
 
 #include "platform/result.h"
+#include "platform/value.h"
 
+#include <QColor>
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -48,6 +50,23 @@ QStringList FirstColumnTexts(Db& db, const QString& sql);
 // bank, 3 any other; 3 more when the account carries business numbers
 // (GLAcct.FTrans).
 int LedgerAccountKind(Db& db, const QString& account);
+
+// The book grids' alternating background of a row.
+QColor RowColor(int row);
+
+// A number of a book's scratch table as the grid's row text carries it:
+// money to four places, other numbers in full; empty when missing.
+QString LedgerNumberText(const Value& v);
+
+// A grid width unit: twelve times the body font's size in points (9 when
+// the font gives none).
+double LedgerWidthUnit(const LedgerGrid& grid);
+
+// Heading row 1 or 2 of a book whose amounts stand in one column per
+// currency (`n` of them, the base currency last): `first` and then 借方金额,
+// 贷方金额 and 余额, each over its currencies; under them, after the 11
+// leading columns, the currency `names` and 本位币 under each.
+QString CurrencyColumnsHeading(int row, int n, const QString& first, const QStringList& names);
 
 // One step of the voucher window through the vouchers of a book page: the
 // body rows with a voucher number (column 3; period and group in columns 1

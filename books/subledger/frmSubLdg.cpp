@@ -88,11 +88,6 @@ QString DateCell(const QDate& d) {
     return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : QString();
 }
 
-double UnitOf(const LedgerGrid& grid) {
-    const double points = grid.bodyFont().pointSizeF();
-    return 12 * (points > 0 ? points : 9);
-}
-
 BookWindowSetup SubLedgerSetup() {
     BookWindowSetup s;
     // Printing on forms comes with its own module: until it is installed
@@ -196,8 +191,7 @@ frmSubLdg::frmSubLdg(Db& db, Db& temp, QWidget* parent)
         m_bar->setVisible(QLatin1String(kFileBand), QLatin1String(t), bool(Hooks().exportLedger));
 
     ldg->setRowRequest([this](int row, QString& text, QColor& back) {
-        const unsigned rgb = common::RowBackColor(row);
-        back = QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF));
+        back = RowColor(row);
         if (row == ldg->fixedRows() + 1 && db::GetOption(QStringLiteral("GL_MasOverLongNumInLdg")).toBool())
             for (int c = 11; c <= ldg->cols(); ++c)
                 ldg->setColMaskOverflow(c, true);
@@ -260,17 +254,10 @@ QString frmSubLdg::headingRow(int row) const {
     const QString first = u("|||日期$|凭证字号$|摘要$|结算方式$|结算号$|结算日期$|对方科目$|业务编号$|");
     if (columns) {
         const int n = m_run.currencyCount();
-        if (row == 1) {
-            QString t = first + u("借方金额+|") + QStringLiteral("+|").repeated(qMax(0, n - 2)) + QStringLiteral("|");
-            t += u("贷方金额+|") + QStringLiteral("+|").repeated(qMax(0, n - 2)) + QStringLiteral("|");
-            t += u("余额+|") + QStringLiteral("+|").repeated(qMax(0, n - 1)) + QStringLiteral("|");
-            return t;
-        }
-        QString names;
+        QStringList names;
         for (const QString& code : m_run.currencies)
-            names += const_cast<frmSubLdg*>(this)->currencyName(code) + QLatin1Char('|');
-        names += u("本位币|");
-        return QStringLiteral("|").repeated(11) + names + names + QStringLiteral("|") + names;
+            names << const_cast<frmSubLdg*>(this)->currencyName(code);
+        return CurrencyColumnsHeading(row, n, first, names);
     }
     if (m_run.currencyMode == CurrencyMode::Foreign) {
         if (row == 1)
@@ -331,7 +318,7 @@ void frmSubLdg::SetSubLedgerColumnFormats(LedgerGrid& grid) {
 }
 
 void frmSubLdg::SetDefaultColumnWidths(LedgerGrid& grid) {
-    const double u = UnitOf(grid);
+    const double u = LedgerWidthUnit(grid);
     grid.setFrozenCols(6);
     for (int c = 1; c <= grid.cols(); ++c)
         grid.setColHidden(c, true);
@@ -402,7 +389,7 @@ void frmSubLdg::ApplyAccountLayout(LedgerGrid& grid, const QString& account, int
     if (!screen || !m_layoutApplied) {
         if (!common::LoadLedgerLayout(db(), m_layoutId, pageSettings(), grid)) {
             SetDefaultColumnWidths(grid);
-            const double u = UnitOf(grid);
+            const double u = LedgerWidthUnit(grid);
             const double widths[] = {8, 8, 12, 24, 10};
             for (int c = kFirstAccountCol; c <= kLastAccountCol; ++c)
                 grid.setColWidth(c, int(widths[c - kFirstAccountCol] * u));
@@ -445,7 +432,7 @@ void frmSubLdg::saveLayout() {
 
 void frmSubLdg::resetColumnWidths() {
     SetDefaultColumnWidths(*ldg);
-    const double u = UnitOf(*ldg);
+    const double u = LedgerWidthUnit(*ldg);
     const double widths[] = {8, 8, 9, 24, 10};
     for (int c = kFirstAccountCol; c <= kLastAccountCol; ++c) {
         ldg->setColWidth(c, int(widths[c - kFirstAccountCol] * u));
@@ -860,6 +847,11 @@ bool frmSubLdg::selectedHasSideAccount() {
 
 // --- drill-down ----------------------------------------------------------------
 
+void OpenVoucherOfRow(Db& db, const LedgerGrid& grid, QPushButton* nav) {
+    const int row = grid.currentRow();
+    OpenLedgerVoucher(db, grid.cellText(row, 1).toInt(), grid.cellText(row, 2), grid.cellText(row, 3).toInt(), nav);
+}
+
 void OpenLedgerVoucher(Db& db, int period, const QString& group, int number, QPushButton* nav) {
     if (admin::AcctRightsOn) {
         if (auto q = db.prepare(QStringLiteral("SELECT FAcctID FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND "
@@ -894,9 +886,7 @@ void frmSubLdg::openVoucher() {
         return;
     if (!selectedHasVoucher())
         return;
-    const int row = ldg->currentRow();
-    OpenLedgerVoucher(db(), ldg->cellText(row, 1).toInt(), ldg->cellText(row, 2), ldg->cellText(row, 3).toInt(),
-                      btnVchNav);
+    OpenVoucherOfRow(db(), *ldg, btnVchNav);
 }
 
 void frmSubLdg::openOppositeLedger() {

@@ -74,6 +74,9 @@ SubLedgerVoucherOpener InstallSubLedgerVoucherOpener(SubLedgerVoucherOpener open
 // after the account-right test of its entries (refused: the message); `nav`
 // is the window's btnVchNav.
 void OpenLedgerVoucher(Db& db, int period, const QString& group, int number, QPushButton* nav);
+// The same for the grid's current row (period, group and number in columns
+// 1 to 3).
+void OpenVoucherOfRow(Db& db, const LedgerGrid& grid, QPushButton* nav);
 
 struct SubLedgerPrintHooks {
     std::function<void(frmSubLdg&, LedgerGrid&, bool allPages)> preparePrint;
