@@ -229,6 +229,19 @@ private:
     void showPopup(int row, int col, Qt::MouseButton button);
     void finishOpen(const QString& name);
     void closeWindow();
+    // The pieces the commands share: the tools that follow a shown report,
+    // the name a report goes by, the blank report, the chosen report.
+    void setEditTools(bool enabled);
+    QString reportDisplayName() const;
+    void blankReport();
+    bool isShownReport(std::int32_t id, const QString& name) const;
+    // False where the choice is done (a new report, the report shown).
+    bool choiceToOpen(const Choice& choice);
+    // False (and said) without the right to modify, or for an unsaved report.
+    bool mayWorkOnRelations();
+    // False (and said) without the print right.
+    bool hasPrintRight();
+    void forEachSelectedCell(const std::function<void(int row, int col)>& apply);
 
     Db& m_db;
     std::unique_ptr<spreadsheet::Sheet> m_sheet;
