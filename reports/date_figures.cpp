@@ -8,7 +8,6 @@
 #include "reports/report_lookups.h"
 
 #include <QRegularExpression>
-#include <stdexcept>
 
 namespace qb::reports {
 
@@ -150,16 +149,7 @@ struct DateRequest {
             cy = QStringLiteral("*");
         int year = 0, period = reportPeriod;
         if (!periodPart.isEmpty()) {
-            QString inner = periodPart;
-            if (inner.startsWith(u'('))
-                inner = inner.mid(1, inner.size() - 2);
-            const qsizetype comma = inner.indexOf(u',');
-            if (comma >= 0) {
-                year = inner.left(comma).trimmed().toInt();
-                period = inner.mid(comma + 1).trimmed().toInt();
-            } else {
-                period = inner.trimmed().toInt();
-            }
+            ReadPeriodPart(periodPart, year, period);
         }
         // The data part's period is only checked: the dates choose the rows.
         year = FormulaYear(year, l.currentYear());
@@ -525,26 +515,12 @@ struct DateRequest {
 }  // namespace
 
 void RequestAcctDataByDate(Db& db, int reportPeriod, const QString& params, double& number, QString& text) {
-    LookupsUse l(db);
-    if (auto r = l->refresh(); !r) {
-        text = QString::fromUtf8(kReadFailedText);
-        return;
-    }
-    double result = number;
-    QString answer = text;
-    DateRequest req(db, *l, reportPeriod, result, answer);
-    try {
-        auto done = req.run(params);
-        if (!done) {
-            text = QString::fromUtf8(kReadFailedText);
-            return;
-        }
-    } catch (const std::overflow_error&) {
-        text = QStringLiteral("#溢出");
-        return;
-    }
-    number = result;
-    text = answer;
+    RunFigureRequest(db, number, text, [&](ReportLookups& l, double& result, QString& answer) -> std::optional<bool> {
+        DateRequest req(db, l, reportPeriod, result, answer);
+        if (!req.run(params))
+            return std::nullopt;
+        return true;
+    });
 }
 
 }  // namespace qb::reports

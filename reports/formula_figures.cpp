@@ -1,6 +1,9 @@
 #include "reports/formula_figures.h"
 
+#include "reports/report_functions.h"
 #include "reports/simulated_posting.h"
+
+#include <stdexcept>
 
 namespace qb::reports {
 
@@ -78,6 +81,43 @@ int ReadErrorCode(const Error& e) {
 
 QString FigureRowKey(const QString& account, std::int32_t cls, const QString& item) {
     return account.toUpper() + QChar(0x1f) + QString::number(cls) + QChar(0x1f) + item.toUpper();
+}
+
+void ReadPeriodPart(const QString& periodPart, int& year, int& period) {
+    QString inner = periodPart;
+    if (inner.startsWith(u'('))
+        inner = inner.mid(1, inner.size() - 2);
+    const qsizetype comma = inner.indexOf(u',');
+    if (comma >= 0) {
+        year = inner.left(comma).trimmed().toInt();
+        period = inner.mid(comma + 1).trimmed().toInt();
+    } else {
+        period = inner.trimmed().toInt();
+    }
+}
+
+void RunFigureRequest(Db& db, double& number, QString& text, const FigureRequestRun& run) {
+    LookupsUse l(db);
+    if (auto r = l->refresh(); !r) {
+        text = QString::fromUtf8(kReadFailedText);
+        return;
+    }
+    double result = number;
+    QString answer = text;
+    try {
+        const std::optional<bool> stands = run(*l, result, answer);
+        if (!stands) {
+            text = QString::fromUtf8(kReadFailedText);
+            return;
+        }
+        if (!*stands)
+            return;
+    } catch (const std::overflow_error&) {
+        text = QStringLiteral("#溢出");
+        return;
+    }
+    number = result;
+    text = answer;
 }
 
 void MoveIntoYear(int& year, int& period, int n) {

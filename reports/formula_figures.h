@@ -10,8 +10,10 @@
 #include <QHash>
 #include <QString>
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace qb::reports {
 
@@ -87,5 +89,17 @@ void MoveIntoYear(int& year, int& period, int n);
 // A formula's year: below 1 an offset from the current year, 1 to 99 the
 // years 1901 to 1999, else as written.
 int FormulaYear(int year, int currentYear);
+
+// The "@" part of a named function's data argument: "(year,period)",
+// "year,period" or "period" (the parentheses optional), into `year` and
+// `period`; a part without a comma leaves `year` as it came.
+void ReadPeriodPart(const QString& periodPart, int& year, int& period);
+
+// Runs one request of a named function on the set's lookups.  `run` works
+// on copies of the number and text and answers whether they stand, or
+// nothing when a read failed: then the text is kReadFailedText, after an
+// overflow "#溢出", and the number stays as it came.
+using FigureRequestRun = std::function<std::optional<bool>(ReportLookups& lookups, double& number, QString& text)>;
+void RunFigureRequest(Db& db, double& number, QString& text, const FigureRequestRun& run);
 
 }  // namespace qb::reports

@@ -7,8 +7,6 @@
 #include "reports/report_functions.h"
 #include "reports/report_lookups.h"
 
-#include <stdexcept>
-
 namespace qb::reports {
 
 namespace {
@@ -88,16 +86,7 @@ struct MatchRequest {
         year = 0;
         period = 0;
         if (hasPeriod) {
-            QString inner = periodPart;
-            if (inner.startsWith(u'('))
-                inner = inner.mid(1, inner.size() - 2);
-            const qsizetype comma = inner.indexOf(u',');
-            if (comma >= 0) {
-                year = inner.left(comma).trimmed().toInt();
-                period = inner.mid(comma + 1).trimmed().toInt();
-            } else {
-                period = inner.trimmed().toInt();
-            }
+            ReadPeriodPart(periodPart, year, period);
         }
         year = FormulaYear(year, l.currentYear());
         if (period < 1)
@@ -352,28 +341,12 @@ struct MatchRequest {
 }  // namespace
 
 void RequestAcctDataByMatchChr(Db& db, int reportPeriod, const QString& params, double& number, QString& text) {
-    LookupsUse l(db);
-    if (auto r = l->refresh(); !r) {
-        text = QString::fromUtf8(kReadFailedText);
-        return;
-    }
-    double result = number;
-    QString answer = text;
-    MatchRequest req(*l, reportPeriod, result, answer);
-    try {
-        auto done = req.run(params);
-        if (!done) {
-            text = QString::fromUtf8(kReadFailedText);
-            return;
-        }
-    } catch (const std::overflow_error&) {
-        text = QStringLiteral("#溢出");
-        return;
-    }
-    if (req.silent)
-        return;
-    number = result;
-    text = answer;
+    RunFigureRequest(db, number, text, [&](ReportLookups& l, double& result, QString& answer) -> std::optional<bool> {
+        MatchRequest req(l, reportPeriod, result, answer);
+        if (!req.run(params))
+            return std::nullopt;
+        return !req.silent;  // a silent request leaves the cell as it was
+    });
 }
 
 }  // namespace qb::reports

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <span>
 
 namespace qb::reports {
@@ -503,6 +504,34 @@ WarningKey ReadWarningKey(Query& q, const QString& baseCurrency) {
     return key;
 }
 
+bool AllZero(const std::vector<Money>& limits) {
+    return std::all_of(limits.begin(), limits.end(), [](Money m) { return m.isZero(); });
+}
+
+// The rows of a limit table (DSAcctWarning, DSClsWarning) for the current
+// period in `order`, each whose account the chart knows: `visit` gets the
+// row, its account with the account's facts and the row's key.  False
+// when the set has no such table.
+using WarningRowVisit = std::function<void(Query& row, const SetCalendar& calendar, const QString& account,
+                                           const AccountFacts& facts, const WarningKey& key)>;
+bool ForEachWarningRow(Db& db, const QString& table, const QString& order, const WarningRowVisit& visit) {
+    if (!db.tableExists(table))
+        return false;
+    const SetCalendar calendar = ReadSetCalendar(db);
+    auto q =
+        db.prepare(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE FPeriod = ? ORDER BY ") + order);
+    if (!q)
+        return false;
+    q->bind(1, calendar.period);
+    while (NextRow(*q)) {
+        const QString account = q->value(QStringLiteral("FAcctID")).toText().trimmed();
+        const std::optional<AccountFacts> facts = ReadAccountFacts(db, account);
+        if (facts)
+            visit(*q, calendar, account, *facts, ReadWarningKey(*q, calendar.baseCurrency));
+    }
+    return true;
+}
+
 bool FinishBlock(const char* heading, const QString& lines, QString& text) {
     if (lines.isEmpty())
         return false;
@@ -513,23 +542,12 @@ bool FinishBlock(const char* heading, const QString& lines, QString& text) {
 }  // namespace
 
 bool CheckAcctOver(Db& db, QString& text) {
-    if (!db.tableExists(QStringLiteral("DSAcctWarning")))
-        return false;
-    const SetCalendar calendar = ReadSetCalendar(db);
-    auto q = db.prepare(QStringLiteral("SELECT * FROM DSAcctWarning WHERE FPeriod = ? ORDER BY FAcctID, FClsID, "
-                                       "FObjID, FCyID"));
-    if (!q)
-        return false;
-    q->bind(1, calendar.period);
     QString lines;
-    while (NextRow(*q)) {
-        const QString account = q->value(QStringLiteral("FAcctID")).toText().trimmed();
-        const std::optional<AccountFacts> facts = ReadAccountFacts(db, account);
-        if (!facts)
-            continue;
-        const auto [cls, item, currency] = ReadWarningKey(*q, calendar.baseCurrency);
+    const auto visit = [&](Query& q, const SetCalendar& calendar, const QString& account, const AccountFacts& facts,
+                           const WarningKey& key) {
+        const auto& [cls, item, currency] = key;
         const bool detail = db::IsDetailAccount(db, account);
-        const bool pnl = facts->group >= 500;
+        const bool pnl = facts.group >= 500;
         Selection s;
         s.account = account;
         s.underAccount = !detail;
@@ -540,36 +558,28 @@ bool CheckAcctOver(Db& db, QString& text) {
         s.currency = currency;
         const bool foreign = IsForeign(currency, calendar.baseCurrency);
         const Figures start = StartFigures(
-            ReadBalanceRow(db, pnl, calendar.period, account, s.cls, s.item, currency), pnl, facts->direction);
+            ReadBalanceRow(db, pnl, calendar.period, account, s.cls, s.item, currency), pnl, facts.direction);
         const auto tests = TestsOf(pnl, false);
-        const std::vector<Money> limits = ReadLimits(*q, tests);
-        if (std::all_of(limits.begin(), limits.end(), [](Money m) { return m.isZero(); }))
-            continue;
+        const std::vector<Money> limits = ReadLimits(q, tests);
+        if (AllZero(limits))
+            return;
         WalkLimits(UnpostedRows(db, calendar.period, s, foreign), start, tests, limits,
                    (pnl ? QStringLiteral("损益科目") : QStringLiteral("科目")) + account, lines);
-    }
+    };
+    const QString order = QStringLiteral("FAcctID, FClsID, FObjID, FCyID");
+    if (!ForEachWarningRow(db, QStringLiteral("DSAcctWarning"), order, visit))
+        return false;
     return FinishBlock("科目：", lines, text);
 }
 
 bool CheckClsOver(Db& db, QString& text) {
-    if (!db.tableExists(QStringLiteral("DSClsWarning")))
-        return false;
-    const SetCalendar calendar = ReadSetCalendar(db);
-    auto q = db.prepare(QStringLiteral("SELECT * FROM DSClsWarning WHERE FPeriod = ? ORDER BY FClsID, FObjID, "
-                                       "FAcctID, FCyID"));
-    if (!q)
-        return false;
-    q->bind(1, calendar.period);
     QString lines;
-    while (NextRow(*q)) {
-        const QString account = q->value(QStringLiteral("FAcctID")).toText().trimmed();
-        const std::optional<AccountFacts> facts = ReadAccountFacts(db, account);
-        if (!facts)
-            continue;
-        const auto [cls, item, currency] = ReadWarningKey(*q, calendar.baseCurrency);
-        const std::vector<Money> limits = ReadLimits(*q, kItemTests);
-        if (std::all_of(limits.begin(), limits.end(), [](Money m) { return m.isZero(); }))
-            continue;
+    const auto visit = [&](Query& q, const SetCalendar& calendar, const QString& account, const AccountFacts& facts,
+                           const WarningKey& key) {
+        const auto& [cls, item, currency] = key;
+        const std::vector<Money> limits = ReadLimits(q, kItemTests);
+        if (AllZero(limits))
+            return;
         const QString name =
             db.scalar(QStringLiteral("SELECT FObjName FROM GLObj WHERE FClsID = ? AND FObjID = ?"), {cls, item})
                 .valueOr(Value())
@@ -583,10 +593,13 @@ bool CheckClsOver(Db& db, QString& text) {
         s.currency = currency;
         const bool foreign = IsForeign(currency, calendar.baseCurrency);
         const Figures start = StartFigures(ReadBalanceRow(db, false, calendar.period, account, cls, item, currency),
-                                           false, facts->direction);
+                                           false, facts.direction);
         WalkLimits(UnpostedRows(db, calendar.period, s, foreign), start, kItemTests, limits,
                    QStringLiteral("科目") + account + QStringLiteral("的核算项目-") + name, lines);
-    }
+    };
+    const QString order = QStringLiteral("FClsID, FObjID, FAcctID, FCyID");
+    if (!ForEachWarningRow(db, QStringLiteral("DSClsWarning"), order, visit))
+        return false;
     return FinishBlock("核算项目：", lines, text);
 }
 
