@@ -46,6 +46,17 @@ QPushButton* addButton(QWidget* owner, QBoxLayout* layout, const char* name, con
     return b;
 }
 
+// The list of the set's reports under "会计报表：", at the left of `top`.
+QListWidget* addReportList(QDialog* owner, QHBoxLayout* top) {
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(QStringLiteral("会计报表："), owner));
+    auto* list = new QListWidget(owner);
+    list->setObjectName(QStringLiteral("lstRpt"));
+    left->addWidget(list, 1);
+    top->addLayout(left, 1);
+    return list;
+}
+
 void fillList(Db& db, QListWidget* list) {
     list->clear();
     for (const ReportListEntry& e : FillReportList(db)) {
@@ -95,12 +106,7 @@ dlgListRpt::dlgListRpt(Db& db, std::function<void(bool)> enableTools, QWidget* p
     setObjectName(QStringLiteral("dlgListRpt"));
     setWindowTitle(QStringLiteral("会计报表"));
     auto* top = new QHBoxLayout(this);
-    auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("会计报表："), this));
-    m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("lstRpt"));
-    left->addWidget(m_list, 1);
-    top->addLayout(left, 1);
+    m_list = addReportList(this, top);
     auto* buttons = new QVBoxLayout;
     auto* open = addButton(this, buttons, "btnOpen", QStringLiteral("打开"));
     open->setDefault(true);
@@ -348,12 +354,7 @@ dlgOpenRpt::dlgOpenRpt(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     setObjectName(QStringLiteral("dlgOpenRpt"));
     setWindowTitle(QStringLiteral("打开报表"));
     auto* top = new QHBoxLayout(this);
-    auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("会计报表："), this));
-    m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("lstRpt"));
-    left->addWidget(m_list, 1);
-    top->addLayout(left, 1);
+    m_list = addReportList(this, top);
     auto* buttons = new QVBoxLayout;
     m_ok = addButton(this, buttons, "btnOK", QStringLiteral("确定"));
     m_ok->setDefault(true);

@@ -1,5 +1,8 @@
 #include "tests/books/book_window_helpers.h"
 
+#include "admin/rights.h"
+#include "db/current_db.h"
+#include "db/oplog.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/ledger_grid/ledger_page_source.h"
 
@@ -20,6 +23,44 @@ void PressInNextModal(const char* button, std::function<void(QWidget*)> prepare)
         ASSERT_TRUE(b);
         b->click();
     });
+}
+
+KeepingLauncher::KeepingLauncher() {
+    m_previous = common::InstallWindowLauncher([this](const common::LaunchPlan& plan) {
+        QWidget* window = plan.create();
+        EXPECT_TRUE(plan.filter(window));
+        opened.emplace_back(window);
+        return common::LaunchOutcome::Opened;
+    });
+}
+
+KeepingLauncher::~KeepingLauncher() {
+    common::InstallWindowLauncher(m_previous);
+}
+
+LoggingLauncher::LoggingLauncher() {
+    m_previous = common::InstallWindowLauncher([this](const common::LaunchPlan& plan) {
+        if (plan.accessMask && !admin::HasAccess(plan.objectType, plan.object, plan.accessMask, true))
+            return common::LaunchOutcome::Refused;
+        db::WriteLog(db::CurrentDb(), plan.functionId, 1);
+        QWidget* w = plan.create();
+        if (!w) {
+            db::WriteLog(db::CurrentDb(), plan.functionId, 4);
+            return common::LaunchOutcome::Failed;
+        }
+        if (!plan.filter(w)) {
+            delete w;
+            db::WriteLog(db::CurrentDb(), plan.functionId, 2);
+            return common::LaunchOutcome::Cancelled;
+        }
+        opened.push_back(w);
+        db::WriteLog(db::CurrentDb(), plan.functionId, 3);
+        return common::LaunchOutcome::Opened;
+    });
+}
+
+LoggingLauncher::~LoggingLauncher() {
+    common::InstallWindowLauncher(m_previous);
 }
 
 bool RecordingPrintHost::print(LedgerGrid& grid, int action) {

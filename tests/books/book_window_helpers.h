@@ -1,13 +1,15 @@
 #pragma once
-// What the book windows' tests share: answering the next modal dialog, and
-// a print host that records what the shell prints instead of showing Qt's
-// dialogs.
+// What the book windows' tests share: answering the next modal dialog, a
+// print host that records what the shell prints instead of showing Qt's
+// dialogs, and stand-ins of the frame's window runner.
 
+#include "common/commands/launch_plan.h"
 #include "platform/ledger_grid/ledger_grid.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -29,6 +31,31 @@ struct RecordingPrintHost : LedgerPrintHost {
     std::vector<std::pair<const LedgerGrid*, int>> actions;
     std::vector<QString> titles;
     std::vector<QStringList> sheets;
+};
+
+// While it lives, the frame's window runner is a stand-in that keeps each
+// window it opens (the plan's window, its filter expected to pass); the
+// runner before comes back at its end.
+struct KeepingLauncher {
+    KeepingLauncher();
+    ~KeepingLauncher();
+    std::vector<std::unique_ptr<QWidget>> opened;
+
+private:
+    common::WindowLauncher m_previous;
+};
+
+// While it lives, the frame's window runner is a stand-in that runs as the
+// frame does: the plan's right (when it names one), log 1, the window (log
+// 4 when none is made), its filter (cancelled: log 2 and the window
+// deleted), log 3.  The windows it opened are listed, not owned.
+struct LoggingLauncher {
+    LoggingLauncher();
+    ~LoggingLauncher();
+    std::vector<QWidget*> opened;
+
+private:
+    common::WindowLauncher m_previous;
 };
 
 }  // namespace qb::test

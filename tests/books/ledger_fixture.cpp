@@ -97,6 +97,22 @@ void LedgerFixture::balanceRow(int period, const QString& acct, Money beg, Money
     ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
 }
 
+void LedgerFixture::bankInTwoCurrencies() {
+    ASSERT_TRUE(db->exec("INSERT INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) VALUES ('USD', ?, '*', 7, 7)",
+                         {QString::fromUtf8("美元")})
+                    .ok());
+    const Money m100 = *Money::fromDouble(100), m10 = *Money::fromDouble(10), m70 = *Money::fromDouble(70),
+                m170 = *Money::fromDouble(170);
+    balanceRow(1, "100201", m100, {}, {}, {}, {}, m100, "RMB");
+    balanceRow(1, "100201", m10, {}, {}, {}, {}, m10, "USD");
+    ASSERT_TRUE(db->exec("INSERT INTO GLBal (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, FBegBal, FDebit, "
+                         "FCredit, FYtdDebit, FYtdCredit, FEndBal) VALUES (1, '100201', 0, '*', 'USD', 1, ?, 0, 0, 0, "
+                         "0, ?)",
+                         {m70, m70})
+                    .ok());
+    balanceRow(1, "100201", m170, {}, {}, {}, {}, m170, "*");
+}
+
 void LedgerFixture::logOnAsClerk(std::initializer_list<std::pair<int, int>> rights) {
     admin::NewUser clerk;
     clerk.name = QStringLiteral("clerk");

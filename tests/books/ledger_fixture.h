@@ -50,6 +50,9 @@ protected:
     void balanceRow(int period, const QString& acct, Money beg, Money debit, Money credit, Money ytdDebit,
                     Money ytdCredit, Money end, const QString& cy = QStringLiteral("RMB"), int cls = 0,
                     const QString& obj = QStringLiteral("*"));
+    // The currency USD (rate 7) and period 1's opening rows of the bank
+    // account 100201: 100 RMB and 10 USD worth 70, 170 over all.
+    void bankInTwoCurrencies();
 
     // Makes the ordinary user "clerk" through the users window's code,
     // grants him the rights (object type 110, object, mask) through the

@@ -2,6 +2,7 @@
 // prices, openings over several periods, the set left untouched, and the
 // window's drill-down into the detail ledger.
 #include "tests/books/qty_ledger_fixture.h"
+#include "tests/books/book_window_helpers.h"
 
 #include "books/quantity/dlgQGLFilter.h"
 #include "books/quantity/dlgQSLFilter.h"
@@ -150,13 +151,8 @@ TEST_F(QtyGeneral, WindowDrillsDownFromASumRowIntoTheDetailLedgerOfThePrefix) {
     qtyVoucher(1, 1, {{"14060101", 10, 0, 2, 5}, {"140602", 8, 0, 4, 2}, {"1001", 0, 18}});
     postThrough(1);
     ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
-    std::vector<std::unique_ptr<QWidget>> opened;
-    common::WindowLauncher previous = common::InstallWindowLauncher([&opened](const common::LaunchPlan& plan) {
-        QWidget* w = plan.create();
-        EXPECT_TRUE(plan.filter(w));
-        opened.emplace_back(w);
-        return common::LaunchOutcome::Opened;
-    });
+    test::KeepingLauncher launcher;
+    auto& opened = launcher.opened;
     dlgQGLFilter* filter = &QtyGeneralLedgerLauncher::filter();
     filter->findChild<QCheckBox*>("optShowSum")->click();
     {
@@ -180,7 +176,6 @@ TEST_F(QtyGeneral, WindowDrillsDownFromASumRowIntoTheDetailLedgerOfThePrefix) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QtySubLedgerLauncher::unloadFilter();
-    common::InstallWindowLauncher(previous);
 }
 
 }  // namespace

@@ -103,19 +103,8 @@ private:
 
 TEST_F(QtySubLedgerWindow, LauncherNeedsTheRightLogsAndKeepsOneWindow) {
     ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
-    std::vector<QWidget*> opened;
-    common::WindowLauncher previous = common::InstallWindowLauncher([&opened](const common::LaunchPlan& plan) {
-        db::WriteLog(db::CurrentDb(), plan.functionId, 1);
-        QWidget* w = plan.create();
-        if (!plan.filter(w)) {
-            delete w;
-            db::WriteLog(db::CurrentDb(), plan.functionId, 2);
-            return common::LaunchOutcome::Cancelled;
-        }
-        opened.push_back(w);
-        db::WriteLog(db::CurrentDb(), plan.functionId, 3);
-        return common::LaunchOutcome::Opened;
-    });
+    test::LoggingLauncher launcher;  // the frame's runner: right, log, create, filter
+    std::vector<QWidget*>& opened = launcher.opened;
     RegisterQuantityLedgerCommands();
     someVouchers();
 
@@ -137,7 +126,6 @@ TEST_F(QtySubLedgerWindow, LauncherNeedsTheRightLogsAndKeepsOneWindow) {
     delete w;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(QtySubLedgerLauncher::filterLoaded());
-    common::InstallWindowLauncher(previous);
 }
 
 TEST_F(QtySubLedgerWindow, PageTitleUnitBalancesAndPageTools) {

@@ -233,17 +233,7 @@ TEST_F(SideSum, AFailingStatementStopsTheRunWithAMessage) {
 }
 
 TEST_F(SideSum, AllCurrenciesInBaseStateTheSumAndTheEntrysOwnCurrency) {
-    ASSERT_TRUE(db->exec("INSERT INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) VALUES ('USD', ?, '*', 7, 7)",
-                         {u("美元")})
-                    .ok());
-    balanceRow(1, "100201", yuan(100), {}, {}, {}, {}, yuan(100), "RMB");
-    balanceRow(1, "100201", yuan(10), {}, {}, {}, {}, yuan(10), "USD");
-    ASSERT_TRUE(db->exec("INSERT INTO GLBal (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, FBegBal, FDebit, "
-                         "FCredit, FYtdDebit, FYtdCredit, FEndBal) VALUES (1, '100201', 0, '*', 'USD', 1, ?, 0, 0, 0, "
-                         "0, ?)",
-                         {yuan(70), yuan(70)})
-                    .ok());
-    balanceRow(1, "100201", yuan(170), {}, {}, {}, {}, yuan(170), "*");
+    bankInTwoCurrencies();
     voucher(1, 1, {{"100201", 30, 0}, {"6001", 0, 30}});
     auto f = sumFilter("100201", "100201", 1, 1);
     f.base.currencies = {"RMB", "USD"};
@@ -402,17 +392,7 @@ TEST_F(SideSum, RowCellsOfFoldedAndWrittenRows) {
 // --- Several currencies in columns ------------------------------------------
 
 TEST_F(SideSum, ColumnsKeepTheirAmountsWhenRowsAreFolded) {
-    ASSERT_TRUE(db->exec("INSERT INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) VALUES ('USD', ?, '*', 7, 7)",
-                         {u("美元")})
-                    .ok());
-    balanceRow(1, "100201", yuan(100), {}, {}, {}, {}, yuan(100), "RMB");
-    balanceRow(1, "100201", yuan(10), {}, {}, {}, {}, yuan(10), "USD");
-    ASSERT_TRUE(db->exec("INSERT INTO GLBal (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, FBegBal, FDebit, "
-                         "FCredit, FYtdDebit, FYtdCredit, FEndBal) VALUES (1, '100201', 0, '*', 'USD', 1, ?, 0, 0, 0, "
-                         "0, ?)",
-                         {yuan(70), yuan(70)})
-                    .ok());
-    balanceRow(1, "100201", yuan(170), {}, {}, {}, {}, yuan(170), "*");
+    bankInTwoCurrencies();
     voucher(1, 1, {{"100201", 30, 0}, {"6001", 0, 30}}, 3);
     voucher(1, 2, {{"100201", 5, 0}, {"6001", 0, 5}}, 3);
     auto f = sumFilter("100201", "100201", 1, 1, 4);

@@ -190,18 +190,7 @@ TEST_F(SubLedger, SortOptionThreeOrdersByVoucherNotByDate) {
 }
 
 TEST_F(SubLedger, AllCurrenciesStateTheBaseBalanceOverEveryCurrency) {
-    ASSERT_TRUE(db->exec("INSERT INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) VALUES ('USD', ?, '*', 7, 7)",
-                         {u("美元")})
-                    .ok());
-    // Opening rows of the bank account: 100 RMB, 10 USD worth 70.
-    balanceRow(1, "100201", yuan(100), {}, {}, {}, {}, yuan(100), "RMB");
-    balanceRow(1, "100201", yuan(10), {}, {}, {}, {}, yuan(10), "USD");
-    ASSERT_TRUE(db->exec("INSERT INTO GLBal (FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, FBegBal, FDebit, "
-                         "FCredit, FYtdDebit, FYtdCredit, FEndBal) VALUES (1, '100201', 0, '*', 'USD', 1, ?, 0, 0, 0, "
-                         "0, ?)",
-                         {yuan(70), yuan(70)})
-                    .ok());
-    balanceRow(1, "100201", yuan(170), {}, {}, {}, {}, yuan(170), "*");
+    bankInTwoCurrencies();  // 100 RMB and 10 USD worth 70
     voucher(1, 1, {{"100201", 30, 0}, {"6001", 0, 30}});
     auto f = filter("100201", "100201", 1, 1);
     f.currencies = {"RMB", "USD"};

@@ -103,26 +103,8 @@ private:
 
 TEST_F(SubLedgerWindow, OpenerNeedsTheRightKeepsToFourWindowsAndUnloadsACancelledDialog) {
     ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
-    std::vector<QWidget*> opened;
-    common::WindowLauncher previous = common::InstallWindowLauncher([&opened](const common::LaunchPlan& plan) {
-        // A stand-in of the frame's runner: right, log 1, create, filter.
-        if (plan.accessMask && !admin::HasAccess(plan.objectType, plan.object, plan.accessMask, true))
-            return common::LaunchOutcome::Refused;
-        db::WriteLog(db::CurrentDb(), plan.functionId, 1);
-        QWidget* w = plan.create();
-        if (!w) {
-            db::WriteLog(db::CurrentDb(), plan.functionId, 4);
-            return common::LaunchOutcome::Failed;
-        }
-        if (!plan.filter(w)) {
-            delete w;
-            db::WriteLog(db::CurrentDb(), plan.functionId, 2);
-            return common::LaunchOutcome::Cancelled;
-        }
-        opened.push_back(w);
-        db::WriteLog(db::CurrentDb(), plan.functionId, 3);
-        return common::LaunchOutcome::Opened;
-    });
+    test::LoggingLauncher launcher;  // the frame's runner: right, log, create, filter
+    std::vector<QWidget*>& opened = launcher.opened;
     RegisterBooksCommands();
     someVouchers();
 
@@ -177,7 +159,6 @@ TEST_F(SubLedgerWindow, OpenerNeedsTheRightKeepsToFourWindowsAndUnloadsACancelle
     ASSERT_FALSE(ui.boxes().empty());
     EXPECT_TRUE(ui.lastBox().prompt.startsWith(u("没有权限［"))) << ui.lastBox().prompt.toStdString();
     EXPECT_EQ(opened.size(), 1u);
-    common::InstallWindowLauncher(previous);
     common::UnregisterNavigatorCommand(QStringLiteral("mnuWSubLdg"));
 }
 
@@ -394,20 +375,14 @@ TEST_F(SubLedgerWindow, EnterOnAnEntryRowOpensItsVoucherOnce) {
     EXPECT_EQ(shown, 1);
 
     // Ctrl+Enter: one opposite-account ledger and no voucher.
-    std::vector<std::unique_ptr<QWidget>> opened;
-    common::WindowLauncher launcher = common::InstallWindowLauncher([&opened](const common::LaunchPlan& plan) {
-        QWidget* window = plan.create();
-        EXPECT_TRUE(plan.filter(window));
-        opened.emplace_back(window);
-        return common::LaunchOutcome::Opened;
-    });
+    test::KeepingLauncher launcher;
+    auto& opened = launcher.opened;
     OpenSubLedgerCount = 1;
     test::PressInNextModal("btnOK");
     QTest::keyClick(&g, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_EQ(shown, 1);
     opened.clear();
-    common::InstallWindowLauncher(launcher);
     InstallSubLedgerVoucherOpener(previous);
 }
 
@@ -449,13 +424,8 @@ TEST_F(SubLedgerWindow, DrillDownRefusesAVoucherWithAnAccountTheUserMayNotUse) {
 TEST_F(SubLedgerWindow, OppositeAccountLedgerOpensOnTheRowsSideAccount) {
     someVouchers();
     frmSubLdg& w = open(range("1001", "1001", 1, 2));
-    std::vector<std::unique_ptr<QWidget>> opened;
-    common::WindowLauncher previous = common::InstallWindowLauncher([&opened](const common::LaunchPlan& plan) {
-        QWidget* window = plan.create();
-        EXPECT_TRUE(plan.filter(window));
-        opened.emplace_back(window);
-        return common::LaunchOutcome::Opened;
-    });
+    test::KeepingLauncher launcher;
+    auto& opened = launcher.opened;
     OpenSubLedgerCount = 1;
     LedgerGrid& g = w.screenGrid();
     // The opening row has no opposite account: nothing happens.
@@ -484,7 +454,6 @@ TEST_F(SubLedgerWindow, OppositeAccountLedgerOpensOnTheRowsSideAccount) {
     EXPECT_EQ(opened.size(), 1u);
     OpenSubLedgerCount = 2;
     opened.clear();
-    common::InstallWindowLauncher(previous);
 }
 
 TEST_F(SubLedgerWindow, ShellCommandsFollowThePrintRightAndLog) {

@@ -23,6 +23,19 @@ struct Reply {
     QString text;
 };
 
+// A call of a named function and the text and number it must answer.
+struct FunctionCase {
+    const char* name;
+    const char* params;
+    const char* text;
+    double number;
+
+    void expect(const Reply& r) const {
+        EXPECT_EQ(r.text, u(text)) << name;
+        EXPECT_DOUBLE_EQ(r.number, number) << name;
+    }
+};
+
 class ReportFunctions : public FormulaFixture {
 protected:
     Reply byDate(const QString& params, int reportPeriod = 1) {
@@ -51,13 +64,7 @@ TEST_F(ReportFunctions, RptDateCombinesBalancesWithPostedEntriesOfTheDays) {
                    u("1,记,9,0,2024-01-25,1001,0,40,b"), u("1,记,9,1,2024-01-25,6001,40,0,b")});
     post();
     importEntries({u("1,记,10,0,2024-01-10,1001,7,0,c"), u("1,记,10,1,2024-01-10,6001,0,7,c")});
-    struct Case {
-        const char* name;
-        const char* params;
-        const char* text;
-        double number;
-    };
-    const Case cases[] = {
+    const FunctionCase cases[] = {
         {"closing_by_default_on_the_first", "1001,,,2024-1-1", "", 800},
         {"opening_on_the_sixteenth", "1001,,,2024-1-16,.C", "", 830},
         {"closing_on_the_last_day", "1001,,,2024-1-31,.Y", "", 590},
@@ -83,11 +90,8 @@ TEST_F(ReportFunctions, RptDateCombinesBalancesWithPostedEntriesOfTheDays) {
         {"no_account_with_a_class", "9999,客户,,2024-1-1", "#科目不存在", -1},
         {"no_such_item", "1122,客户,999,2024-1-1", "#核算项目代码非法", -1},
     };
-    for (const Case& c : cases) {
-        const Reply r = byDate(u(c.params));
-        EXPECT_EQ(r.text, u(c.text)) << c.name;
-        EXPECT_DOUBLE_EQ(r.number, c.number) << c.name;
-    }
+    for (const FunctionCase& c : cases)
+        c.expect(byDate(u(c.params)));
 }
 
 TEST_F(ReportFunctions, RptDateCodesAreBoundValues) {
@@ -104,13 +108,7 @@ TEST_F(ReportFunctions, RptDateCodesAreBoundValues) {
 }
 
 TEST_F(ReportFunctions, MatchChrOverPatterns) {
-    struct Case {
-        const char* name;
-        const char* params;
-        const char* text;
-        double number;
-    };
-    const Case cases[] = {
+    const FunctionCase cases[] = {
         // 66## lists 6601 .. 6604, never the six-character 660201.
         {"pattern_of_one_level", "66##,,,.SY", "", 200},
         {"pattern_of_sub_accounts", "6602##,,,.SY", "", 200},
@@ -129,11 +127,8 @@ TEST_F(ReportFunctions, MatchChrOverPatterns) {
         {"class_without_an_account", ",客户,00#,", "#核算项目类别错", -1},
         {"period_above_the_year", "66##,,,.SY@13", "#期间错", -1},
     };
-    for (const Case& c : cases) {
-        const Reply r = byMatch(u(c.params));
-        EXPECT_EQ(r.text, u(c.text)) << c.name;
-        EXPECT_DOUBLE_EQ(r.number, c.number) << c.name;
-    }
+    for (const FunctionCase& c : cases)
+        c.expect(byMatch(u(c.params)));
 }
 
 class ItemProperties : public ReportFunctions {
@@ -209,11 +204,8 @@ TEST_F(ItemProperties, PropertiesOfItemsAndTheirRefusals) {
         {"no_such_item", "PA", "1221,项目,999", "#核算项目代码非法", 0},
         {"class_without_a_table", "PA", "1122,客户,001", "#无对应的核算项目类别", 0},
     };
-    for (const Case& c : cases) {
-        const Reply r = property(QString::fromLatin1(c.function), u(c.params));
-        EXPECT_EQ(r.text, u(c.text)) << c.name;
-        EXPECT_DOUBLE_EQ(r.number, c.number) << c.name;
-    }
+    for (const Case& c : cases)
+        FunctionCase{c.name, c.params, c.text, c.number}.expect(property(QString::fromLatin1(c.function), u(c.params)));
 }
 
 }  // namespace
