@@ -2,8 +2,15 @@
 
 #include "admin/manager_db.h"
 #include "admin/users_groups.h"
+#include "assets/opening_card.h"
+#include "basedata/account_maintenance.h"
+#include "basedata/item_maintenance.h"
+#include "opening/init_assets.h"
+#include "opening/init_enable.h"
+#include "opening/init_rows.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace qb::test {
 
@@ -11,19 +18,23 @@ void AssetFixture::SetUp() {
     VoucherStoreFixture::SetUp();
     if (HasFatalFailure())
         return;
-    addAccount("1698", QStringLiteral("累计折旧一"));
-    addAccount("1697", QStringLiteral("累计折旧二"));
-    addAccount("5591", QStringLiteral("折旧费用一"));
-    addAccount("5592", QStringLiteral("折旧费用二"));
-    addAccount("5593", QStringLiteral("制造费用"));
-    addAccount("559301", QStringLiteral("车间"));
-    addAccount("5594", QStringLiteral("部门费用"), 2);
-    addAccount("1699", QStringLiteral("固定资产减值准备"));
-    // Contra accounts by department.
-    addAccount("5595", QStringLiteral("资产减值损失一"), 2);
-    addAccount("5596", QStringLiteral("资产减值损失二"), 2);
-    // The parent keeps its child: 5593 is no detail account.
-    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FDetail = 0 WHERE FAcctID = '5593'").ok());
+    // Through the chart's editor: 559301 makes 5593 a parent, no detail account.
+    for (const auto& [code, name, cls] : std::initializer_list<std::tuple<const char*, const char*, int>>{
+             {"1698", "累计折旧一", 0},
+             {"1697", "累计折旧二", 0},
+             {"5591", "折旧费用一", 0},
+             {"5592", "折旧费用二", 0},
+             {"5593", "制造费用", 0},
+             {"559301", "车间", 0},
+             {"5594", "部门费用", 2},
+             {"1699", "固定资产减值准备", 0},
+             // Contra accounts by department.
+             {"5595", "资产减值损失一", 2},
+             {"5596", "资产减值损失二", 2}}) {
+        addChartAccount(QString::fromLatin1(code), QString::fromUtf8(name), cls);
+        if (HasFatalFailure())
+            return;
+    }
     addDepartment("01", QStringLiteral("一车间"));
     addDepartment("02", QStringLiteral("二车间"));
     setPref("FDeprAc", QStringLiteral("1698"));
@@ -31,10 +42,38 @@ void AssetFixture::SetUp() {
     ui.clearRecords();
 }
 
+void AssetFixture::addChartAccount(const QString& code, const QString& name, int cls) {
+    auto old = basedata::ReadAccount(*db, code);
+    ASSERT_TRUE(old.ok());
+    basedata::AccountRecord r = code.size() > 4 ? basedata::ProposeChildAccount(*db, code.left(4))
+                                                : basedata::ProposeChildAccount(*db, QString());
+    if (*old)
+        r = **old;
+    r.code = code;
+    r.name = name;
+    if (r.group <= 0)
+        r.group = code.startsWith(QLatin1Char('1')) ? 101 : 501;
+    if (cls > 0) {
+        r.classId = cls;
+        r.department = cls == 2;
+    }
+    auto refusal = basedata::CheckAccount(*db, r, *old ? code : QString());
+    ASSERT_TRUE(refusal.ok());
+    ASSERT_FALSE(*refusal) << (*refusal)->text.toStdString();
+    auto saved = *old ? basedata::ModifyAccount(*db, code, r) : basedata::AddAccount(*db, r);
+    ASSERT_TRUE(saved.ok()) << saved.error().text.toStdString();
+}
+
 void AssetFixture::addDepartment(const QString& code, const QString& name) {
-    auto r = db->exec("INSERT OR REPLACE INTO GLObj (FClsID, FObjID, FObjName, FDetail, FDeleted) VALUES (2, ?, ?, 1, 0)",
-                      {code, name});
-    ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+    basedata::ItemRecord r;
+    r.classId = 2;
+    r.code = code;
+    r.name = name;
+    auto refusal = basedata::CheckItem(*db, r, true);
+    ASSERT_TRUE(refusal.ok());
+    ASSERT_FALSE(*refusal) << (*refusal)->text.toStdString();
+    auto saved = basedata::AddItem(*db, r);
+    ASSERT_TRUE(saved.ok()) << saved.error().text.toStdString();
 }
 
 void AssetFixture::logOnAsClerk(const std::set<admin::AccessTriple>& rights) {
@@ -56,40 +95,78 @@ int AssetFixture::currentPeriod() {
 }
 
 void AssetFixture::addAsset(const AssetPlan& s) {
-    const int p = currentPeriod();
+    ASSERT_FALSE(enabled) << "cards after the enabling come with an addition";
     auto money = [](const char* t) { return *Money::parse(QString::fromLatin1(t)); };
-    auto r = db->exec("INSERT INTO FACard (FAssetID, FAssetName, FGroupID, FDeprMethod, FStatus, FDeprAll, FServiceDate, "
-                      "FFormularyType, FOrgValService, FDeprService, FAssetAcID, FDeprAcID, FJobUnit, FDevalueAcID) "
-                      "VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?, ?, '1601', ?, ?, ?)",
-                      {s.id, s.name.isEmpty() ? s.id : s.name, s.group, s.method, s.status, s.deprAll,
-                       QDate(2023, 6, 1), money(s.cost), money(s.accum), s.deprAccount, s.jobUnit, s.devalueAccount});
+    assets::OpeningCard c;
+    c.drift = s.drift;
+    c.id = s.id;
+    c.name = s.name.isEmpty() ? s.id : s.name;
+    c.assetAcct = QStringLiteral("1601");
+    c.deprAcct = s.deprAccount;
+    c.devalueAcct = s.devalueAccount;
+    c.entryDate = QDate(2023, 6, 1);
+    c.group = s.group;
+    c.status = s.status;
+    c.method = s.method;
+    c.life = s.life;
+    c.periods = s.periods;
+    c.jobUnit = s.jobUnit;
+    c.orgValService = c.orgVal = money(s.cost);
+    c.deprService = c.accumDepr = money(s.accum);
+    c.salvage = money(s.salvage);
+    c.devalue = money(s.devalue);
+    // The basis is the value at entry: the whole cost over the whole life.
+    c.formularyType = 0;
+    c.deprAll = s.deprAll;
+    c.severalDepts = !s.departments.empty();
+    for (const auto& [dept, rate] : s.departments)
+        c.depts.push_back({dept, rate, rate});
+    c.severalExpense = true;
+    for (const auto& e : s.expense)
+        c.expenses.push_back({e.account, e.cls, e.item, e.rate});
+    c.severalContra = true;
+    for (const auto& e : s.contra)
+        c.contras.push_back({e.account, e.cls, e.item, e.rate});
+    const assets::CardContext ctx = assets::ReadCardContext(*db, true);
+    auto r = assets::SaveOpeningCard(*db, c, ctx);
     ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
-    for (int period : {0, p}) {
-        r = db->exec("INSERT INTO FABal (FPeriod, FAssetID, FGroupID, FStatus, FDeprMethod, FLife, FPeriods, FOrgVal, "
-                     "FAccumDepr, FSalVage, FLifeA, FPeriodsA, FOrgValA, FAccumDeprA, FDeprPerPeriod, FPost, FService, "
-                     "FDepr, FFormularyType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, 0, 0, 0)",
-                     {period, s.id, s.group, s.status, s.method, s.life, s.periods, money(s.cost), money(s.accum),
-                      money(s.salvage), s.life, s.periods, money(s.cost), money(s.accum), s.post});
-        ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
-        for (const auto& e : s.expense) {
-            r = db->exec("INSERT INTO FABalExpense (FPeriod, FAssetID, FExpenseAcctID, FExpenseClsID, FExpenseObjID, "
-                         "FRate, FDepr) VALUES (?, ?, ?, ?, ?, ?, 0)",
-                         {period, s.id, e.account, e.cls, e.item, e.rate});
-            ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
-        }
-        for (const auto& e : s.contra) {
-            r = db->exec("INSERT INTO FABalDevalue (FPeriod, FAssetID, FDevAcctID, FDevClsID, FDevObjID, FRate, "
-                         "FDevalue) VALUES (?, ?, ?, ?, ?, ?, 0)",
-                         {period, s.id, e.account, e.cls, e.item, e.rate});
-            ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
-        }
-        for (const auto& [dept, rate] : s.departments) {
-            r = db->exec("INSERT INTO FABalDept (FPeriod, FAssetID, FDeptID, FRate, FDepr, FDevalueRate) "
-                         "VALUES (?, ?, ?, ?, 0, ?)",
-                         {period, s.id, dept, rate, rate});
-            ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
-        }
+    if (s.post != 1) {
+        // The booking state an addition (0) or a reduction (2, 3) leaves,
+        // for tests about what is listed by it and not about the document.
+        auto set = db->exec("UPDATE FABal SET FPost = ? WHERE FAssetID = ?", {s.post, s.id});
+        ASSERT_TRUE(set.ok()) << set.error().text.toStdString();
     }
+}
+
+void AssetFixture::enableSet() {
+    ASSERT_FALSE(enabled);
+    // The asset accounts' openings from the cards, the capital that balances
+    // them, and the set enabled: the cards' current state (period 0) comes
+    // with it.
+    ASSERT_TRUE(opening::RefreshFAData(*db, true).ok());
+    auto net = db->scalar("SELECT IFNULL(SUM(FBal), 0) FROM GLInitBal WHERE FClsID = 0 AND FCyID = 'RMB'");
+    ASSERT_TRUE(net.ok());
+    if (!net->toMoney().isZero()) {
+        addChartAccount(QStringLiteral("4001"), QStringLiteral("实收资本"), 0);
+        opening::InitRow equity;
+        equity.v[opening::kBal] = -net->toMoney();
+        ASSERT_TRUE(opening::StoreInitRow(*db, "GLInitBal", {QStringLiteral("4001"), 0, QStringLiteral("*"),
+                                                             QStringLiteral("RMB")},
+                                          equity)
+                        .ok());
+    }
+    struct Reporter : opening::EnableReporter {
+        void setStatus(const QString&) override {}
+        void setRange(int) override {}
+        void setValue(int) override {}
+        bool cancelRequested() override { return false; }
+        void setMessage(const QString& text, const QColor&) override { message = text; }
+        QString message;
+    } reporter;
+    ASSERT_TRUE(opening::EnableAccountSet(*db, reporter))
+        << reporter.message.toStdString() << ui.prompts().join("|").toStdString();
+    enabled = true;
+    ui.clearRecords();
 }
 
 QString AssetFixture::dump() {

@@ -1,9 +1,10 @@
 #pragma once
 // A set made by CreateAccountSet after a real logon (the voucher store's
-// fixture) with the accounts the fixed-asset tests book on, and the one
-// helper that puts an asset into it: its card, its balance rows of the
-// current period and of period 0 (the current state), and its expense and
-// department splits.
+// fixture) with the accounts the fixed-asset tests book on (through the
+// chart's editor) and two departments (through the item editor), and the
+// helpers that put assets into it: the opening card saved as the card
+// window saves it, then the set enabled, which writes the current state
+// (period 0).
 
 #include "admin/access_manager.h"
 #include "tests/voucher/store_fixture.h"
@@ -44,16 +45,28 @@ struct AssetPlan {
     // contra rows: account, class, item, rate.
     QString devalueAccount = QStringLiteral("1699");
     std::vector<Expense> contra = {{QStringLiteral("5595"), 2, QStringLiteral("01")}};
+    // The small-enterprise card, which keeps the impairment account, the
+    // accumulated impairment and the contra rows; the standard card keeps
+    // none of them.
+    bool drift = false;
+    const char* devalue = "0";
 };
 
 class AssetFixture : public VoucherStoreFixture {
 protected:
     void SetUp() override;
 
-    // The asset in the current period (and period 0).
+    // The asset's opening card, saved as the card window saves it (the set
+    // not enabled yet).
     void addAsset(const AssetPlan& plan);
-    // A department item of class 2.
+    // The opening data of the cards and the capital that balances them, and
+    // the set enabled: the cards' start period and period 0.
+    void enableSet();
+    // A department item of class 2, through the item editor's rules.
     void addDepartment(const QString& code, const QString& name);
+    // An account through the chart editor's rules (changed when it exists);
+    // cls > 0 gives it that item class.
+    void addChartAccount(const QString& code, const QString& name, int cls);
     int currentPeriod();
     // A user "clerk" made through the users window's rules, given these
     // rights through the rights manager's save, logged on in place of
@@ -64,6 +77,8 @@ protected:
     QString dump();
     // The last state logged under the function id, -1 when none.
     int lastLogState(const QString& functionId);
+
+    bool enabled = false;
 };
 
 }  // namespace qb::test

@@ -93,6 +93,7 @@ TEST_F(CardPrint, SelectionFollowsThePeriodStateAndTheFilters) {
     add("A03", 1, 3, {{QStringLiteral("01"), 60}, {QStringLiteral("02"), 40}});
     add("B01", 0);  // added this period, not in the books yet
     ASSERT_TRUE(db->exec("UPDATE FABal SET FService = 1 WHERE FAssetID = 'B01'").ok());
+    enableSet();
     ASSERT_TRUE(db->exec("UPDATE FABal SET FStatus = 5 WHERE FAssetID = 'A03'").ok());
     // Rows of the next period for the end of the current one as a past one.
     ASSERT_TRUE(db->exec("INSERT INTO FABal (FPeriod, FAssetID, FGroupID, FStatus, FPost, FOrgVal) "
@@ -186,6 +187,7 @@ TEST_F(CardPrint, CodeListsAndServiceLife) {
 
 TEST_F(CardPrint, TheCardPageShowsTheCardItsSplitsAndFigures) {
     add("A01", 1, 2, {{QStringLiteral("01"), 60}, {QStringLiteral("02"), 40}});
+    enableSet();
     ASSERT_TRUE(db->exec("UPDATE FABal SET FStatus = 5, FDepr = ?, FAccumDepr = ?, FDevalue = ?, "
                          "FAccumDevalue = ?, FSalVage = ? WHERE FAssetID = 'A01'",
                          {Money::units(100), Money::units(1000), 50.0, 200.0, Money::units(300)})
@@ -236,6 +238,7 @@ TEST_F(CardPrint, TheCardPageShowsTheCardItsSplitsAndFigures) {
 
 TEST_F(CardPrint, MissingRowsLeaveTheHeadOrABlankPage) {
     add("A01");
+    enableSet();
     CardPrintSettings s = settings();
     // No balance row for the page's period: head, grid, row 0 and the label
     // of row 1.
@@ -257,6 +260,7 @@ TEST_F(CardPrint, AccessoriesFollowTheCardAndContinuationPages) {
     add("A26");
     add("A27");
     add("A71");
+    enableSet();
     accessories("A26", 26);
     accessories("A27", 27);
     accessories("A71", 71);
@@ -294,6 +298,7 @@ TEST_F(CardPrint, AccessoriesFollowTheCardAndContinuationPages) {
 
 TEST_F(CardPrint, TextsThatCannotShrinkEndTheirCell) {
     add("A01");
+    enableSet();
     ASSERT_TRUE(db->exec("UPDATE FACard SET FLocation = ? WHERE FAssetID = 'A01'", {u("一号库房东侧")}).ok());
     CardPrintSettings s = settings();
     // Columns so narrow that not one character fits a fitted cell or a
@@ -343,6 +348,7 @@ protected:
 TEST_F(CardDialog, PlainRoadPrintsTheSelectionAndSaysWhenNothingMatches) {
     add("A01");
     add("A02");
+    enableSet();
     dlgFARptFilter& d = chooser();
     dlgPrintFACard w(*db, d);
     EXPECT_EQ(w.windowTitle(), u("固定资产卡片打印"));
@@ -379,6 +385,7 @@ TEST_F(CardDialog, PrePrintedRoadAnswersThePlaceholders) {
     add("A01");
     add("A02", 1, 99);  // its category is gone
     ASSERT_TRUE(db->exec("UPDATE FACard SET FAlterID = 42 WHERE FAssetID = 'A02'").ok());
+    enableSet();
     note::NoteLayout l;
     l.name = u("固定资产卡片");
     l.typeCode = QStringLiteral("026");

@@ -113,6 +113,7 @@ TEST_F(ChangeDocs, ModesAndTypesDecideTabsCaptionsAndButtons) {
     test::AssetPlan plan;
     plan.id = "A1";
     addAsset(plan);
+    enableSet();
     storeRow(0, 1, "A1", "12000");
     struct Case {
         int mode, type;
@@ -284,6 +285,7 @@ TEST_F(ChangeDocs, AReductionStartsFromThisPeriodsDepreciationAndTheOtherChanges
     idle.id = "I1";
     idle.post = 0;
     addAsset(idle);
+    enableSet();
     const ChangeContext ctx = ReadChangeContext(*db, false, true);
     const ChangeKind reduction{1, 10};
     AssetChangeRecord r;
@@ -321,6 +323,7 @@ TEST_F(ChangeDocs, AStoredOtherChangeLoadsItsChangesAndTheAdjustment) {
     plan.periods = 12;
     plan.accum = "2400";
     addAsset(plan);
+    enableSet();
     storeRow(2, 1, "S1", "600", "300");
     ASSERT_TRUE(db->exec("UPDATE FAVch SET FLife = 12, FEnterDeprAlter = 0, FAdjAccumDepr = -1").ok());
     ASSERT_TRUE(db->exec("INSERT INTO FAVchDept (FPeriod, FType, FTypeNum, FAssetID, FDeptID, FRate) "
@@ -353,6 +356,7 @@ TEST_F(ChangeDocs, AnAssetHasOneOtherChangeAPeriod) {
     test::AssetPlan plan;
     plan.id = "A1";
     addAsset(plan);
+    enableSet();
     storeRow(2, 7, "A1", "100");
     auto w = open(1, 2);
     auto* code = child<QLineEdit>(w.get(), "txtAssetID");
@@ -379,6 +383,7 @@ TEST_F(ChangeDocs, TheFactorPageCaptionsAndTheWorkloadLifeBox) {
     test::AssetPlan plan;
     plan.id = "A1";
     addAsset(plan);
+    enableSet();
     auto w = open(1, 2);
     child<QLineEdit>(w.get(), "txtAssetID")->setText("A1");
     w->assetCodeLeft();
@@ -407,6 +412,7 @@ TEST_F(ChangeDocs, TheCodeLoadsTheAssetExceptInANewAddition) {
     plan.cost = "5000";
     plan.departments = {{"01", 50}, {"02", 50}};
     addAsset(plan);
+    enableSet();
     {
         auto w = open(1, 0);
         child<QLineEdit>(w.get(), "txtAssetID")->setText("A1");
@@ -654,6 +660,7 @@ TEST_F(ChangeDocs, TheChangePolicyAndTheLifeChangeBounds) {
     plan.life = 60;
     plan.group = category;
     addAsset(plan);
+    enableSet();
     auto w = open(1, 2);
     child<QLineEdit>(w.get(), "txtAssetID")->setText("A1");
     w->assetCodeLeft();
@@ -697,6 +704,7 @@ TEST_F(ChangeDocs, TheDocumentTablesHoldTheirColumnsAndACardTakesItsContraRows) 
     test::AssetPlan plan;
     plan.id = "A1";
     addAsset(plan);
+    enableSet();
     ASSERT_TRUE(db->exec("INSERT INTO FAVchDevalue (FPeriod, FType, FTypeNum, FAssetID, FDevAcctID, FDevClsID, "
                          "FDevObjID, FRate) VALUES (1, 0, 1, 'A1', '5595', 0, '*', 100)")
                     .ok());

@@ -77,6 +77,7 @@ protected:
 
 TEST_F(AfterChangePreview, TheFigureAfterTheChangeFollowsTheAdjustmentKind) {
     basisAsset();
+    enableSet();
     // The period before the change: the net value 10000 over the whole
     // life, the basis being the net value already.
     EXPECT_EQ(ComputeDeprBeforeChange(*db, ctx, record(), period), m("100"));
@@ -128,6 +129,7 @@ TEST_F(AfterChangePreview, TheChangePageShowsTheLifeInYearsAndThePreview) {
     plan.id = "A1";
     plan.life = 12;
     addAsset(plan);
+    enableSet();
     voucher::FAChangeMode = 1;
     FAChangeType = 2;
     FAChangeToOpen = FAChangeKey{1, 0, 0, 0};

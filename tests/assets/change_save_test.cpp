@@ -177,6 +177,7 @@ TEST_F(ChangeSaves, TheChecksOfTheAssetShown) {
     test::AssetPlan reduced;
     reduced.id = "A2";
     addAsset(reduced);
+    enableSet();
     ASSERT_TRUE(db->exec("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FOrgVal, FAccumDepr) VALUES (?, 10, 1, "
                          "'A2', -12000, 0)",
                          {period})
@@ -304,6 +305,7 @@ TEST_F(ChangeSaves, TheDriftVariantBooksTheChangeOfImpairment) {
     test::AssetPlan plan;
     plan.id = "D1";
     addAsset(plan);
+    enableSet();
     AssetChangeRecord r;
     ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{1, 2}, period, "D1", r));
     EXPECT_EQ(r.FDevalueAcID, "1699");
@@ -364,6 +366,7 @@ TEST_F(ChangeSaves, TheMethodsVoucherWordOfAnOtherChangeReplacesTheWordHeld) {
     test::AssetPlan plan;
     plan.id = "G1";
     addAsset(plan);
+    enableSet();
     struct Case {
         int type;
         QString word;
@@ -441,6 +444,7 @@ TEST_F(ChangeSaves, RefusalsWriteNothing) {
     test::AssetPlan plan;
     plan.id = "A1";
     addAsset(plan);
+    enableSet();
     const QString before = dump() + rows("SELECT * FROM FAVch") + rows("SELECT FAssetID FROM FACard");
     ChangeBatch b = batchOf({addition("N1"), addition("A1")});
     EXPECT_FALSE(buildAndSave(b, 1, 0));
@@ -535,6 +539,7 @@ TEST_F(ChangeSaves, ReductionsAndOtherChangesStoreTheirChanges) {
     test::AssetPlan other;
     other.id = "O1";
     addAsset(other);
+    enableSet();
     AssetChangeRecord o;
     ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{1, 2}, period, "O1", o));
     o.FChangeDate = QDate(2024, 1, 20);
@@ -739,6 +744,7 @@ TEST_F(ChangeSaves, TheFactorBasisButton) {
     test::AssetPlan plan;
     plan.id = "F1";
     addAsset(plan);
+    enableSet();
     EXPECT_TRUE(FactorSaveOffered(*db, period, "F1", 2, 1));
     EXPECT_FALSE(FactorSaveOffered(*db, period, "F1", 2, 0));
     ui.answer(common::MsgResult::Yes);
@@ -754,6 +760,7 @@ TEST_F(ChangeSaves, PostingAppliesWhatTheSaveWrote) {
     plan.id = "P1";
     plan.departments = {{"01", 100}};
     addAsset(plan);
+    enableSet();
     AssetChangeRecord o;
     ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{1, 2}, period, "P1", o));
     o.FChangeDate = QDate(2024, 1, 20);

@@ -75,6 +75,7 @@ TEST_F(CodeTables, CategoryOneAndCategoriesInUseStayAndTheListFollowsADeletion) 
     a.id = "A01";
     a.group = 2;
     addAsset(a);
+    enableSet();
     dlgListFAGroup list(*db);
     ASSERT_EQ(list.list()->count(), 4);
     auto* remove = buttonOf(&list, "btnDelete");
@@ -167,6 +168,7 @@ TEST_F(CodeTables, AMethodNamedByACardIsNotDeleted) {
     test::AssetPlan a;
     a.id = "A01";
     addAsset(a);
+    enableSet();
     ASSERT_TRUE(db->exec("UPDATE FACard SET FAlterID = ?", {s->id}).ok());
     FAChangeType = 0;
     dlgListAlter list(*db);

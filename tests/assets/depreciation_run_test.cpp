@@ -69,6 +69,7 @@ TEST_F(DepreciationRun, OneVoucherMergedByExpenseAccountAndItemSplitOverRowsAndD
     c.expense = {{"5591", 0, "*", 100}};
     c.cost = "1200";  // 20.00
     addAsset(c);
+    enableSet();
 
     const DepreciationRunResult r = run();
     ASSERT_EQ(r.end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
@@ -120,6 +121,7 @@ TEST_F(DepreciationRun, WholeUnitsWithoutDecimalsAndAWorkloadAssetByItsJob) {
     unused.id = "U01";
     unused.status = 2;  // 未使用: passed over outside the small-enterprise regime
     addAsset(unused);
+    enableSet();
     ASSERT_TRUE(db->exec("INSERT INTO FAJob (FPeriod, FAssetID, FJob) VALUES (1, 'W01', 25)").ok());
     ASSERT_TRUE(db->exec("UPDATE FABal SET FDeprPerPeriod = 7 WHERE FAssetID IN ('W02', 'U01')").ok());
 
@@ -151,6 +153,7 @@ TEST_F(DepreciationRun, TheVoucherOfThePeriodBlocksASecondRunUntilDeletedAndForG
     test::AssetPlan a;
     a.id = "A01";
     addAsset(a);
+    enableSet();
     ASSERT_EQ(run(u("转")).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(QString(ui.lastBox().prompt).remove(QLatin1Char(0x0a)).remove(QLatin1Char(0x0d)),
               u("已生成了一张记账凭证，凭证字号为：转字第3号。"));
@@ -193,6 +196,7 @@ TEST_F(DepreciationRun, WrongExpenseSplitsNameEveryAssetAndWriteNothing) {
     deletedItem.id = "A05";
     deletedItem.expense = {{"5594", 2, "09", 100}};  // no such department
     addAsset(deletedItem);
+    enableSet();
     const QString before = dump();
     EXPECT_EQ(run().end, RunEnd::Failed);
     EXPECT_EQ(ui.lastBox().prompt,
@@ -205,6 +209,7 @@ TEST_F(DepreciationRun, CancelNothingToBookAndTheKeyLockLeaveEverythingAsItWas) 
     test::AssetPlan a;
     a.id = "A01";
     addAsset(a);
+    enableSet();
     const QString before = dump();
 
     int polls = 0;
@@ -241,6 +246,7 @@ TEST_F(DepreciationRun, AnEnteredProvisionWithoutItsVoucherHoldsTheRunWhileProvi
     test::AssetPlan a;
     a.id = "A01";
     addAsset(a);
+    enableSet();
     ASSERT_TRUE(db->exec("UPDATE FABal SET FPreDevalue = 100 WHERE FAssetID = 'A01'").ok());
     ASSERT_TRUE(db::SetOption(QStringLiteral("FA_UseDevalue"), true));
     EXPECT_EQ(run().end, RunEnd::Refused);
@@ -258,6 +264,7 @@ TEST_F(DepreciationRun, AnImpairedStraightLineAssetOfType2SpreadsItsNetValueOver
     a.life = 60;
     a.periods = 10;
     addAsset(a);
+    enableSet();
     // 1000 impaired this period (booked), none entered: net 9000 over 50.
     ASSERT_TRUE(db->exec("UPDATE FABal SET FDevalue = 1000, FFormularyType = 2 WHERE FAssetID = 'A01'").ok());
     ASSERT_EQ(run().end, RunEnd::Booked) << ui.prompts().join("|").toStdString();

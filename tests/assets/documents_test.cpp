@@ -44,7 +44,6 @@ protected:
         added.id = "A04";
         addAsset(added);
         ASSERT_TRUE(db->exec("UPDATE FABal SET FService = 1 WHERE FAssetID = 'A04'").ok());
-        setPref("FClosed", true);
         ui.clearRecords();
     }
     QStringList listed(dlgListAsset& picker) {
@@ -71,6 +70,7 @@ protected:
 };
 
 TEST_F(AssetDocuments, ThePickerOpensOnTheStartCodesCategoryAndListsWhatThePeriodHolds) {
+    enableSet();
     {
         dlgListAsset picker(*db, "a01", 0);
         EXPECT_EQ(picker.categories()->currentText(), u("车辆"));
@@ -130,12 +130,14 @@ TEST_F(AssetDocuments, TheFinderChecksTheCurrentPeriodAndKeepsTheLastSixteenCode
 }
 
 TEST_F(AssetDocuments, AnAssetIsFoundByCodeOrNameWithAQuoteInIt) {
+    enableSet();
     EXPECT_EQ(FindAssetId(*db, u("O'Neil 车床")), "A01");
     EXPECT_EQ(FindAssetId(*db, "A02"), "A02");
     EXPECT_EQ(FindAssetId(*db, "' OR '1'='1"), "");
 }
 
 TEST_F(AssetDocuments, DeletingAnOtherChangeTakesTheReductionOfThePeriodAndBothVouchers) {
+    enableSet();
     voucherNumber(1);
     voucherNumber(2);
     voucherNumber(3);
@@ -177,6 +179,7 @@ TEST(CardPrintLayout, TheDialogsDefaultsAndTheCopyOfTheFirstTwentyOne) {
 }
 
 TEST_F(AssetDocuments, ADateIsBeforeTheStartWhenItIsBeforeTheFirstDayOfTheStartPeriod) {
+    enableSet();
     setPref("FStartYear", 2005);
     setPref("FstartPeriod", 4);
     EXPECT_TRUE(IsBeforeStartPeriod(*db, QDate(2005, 3, 31)));

@@ -112,6 +112,7 @@ protected:
 TEST_F(FADrillDown, ChangeStatementRowsOpenTheSubLedgerOfTheirScope) {
     asset("A01", 2);
     asset("A02", 3);
+    enableSet();
     struct Case {
         const char* name;
         int scope;
@@ -161,6 +162,7 @@ TEST_F(FADrillDown, ChangeStatementRowsOpenTheSubLedgerOfTheirScope) {
 
 TEST_F(FADrillDown, SubLedgerRowsOpenTheirDocumentOrVoucher) {
     asset("A01", 2);
+    enableSet();
     ASSERT_EQ(RunDepreciation(*db, {}).end, RunEnd::Booked);
     ASSERT_TRUE(db->exec("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FOrgVal, FAccumDepr, FGroupID, "
                          "FStatus, FDeprMethod, FLife, FPosted, fDate, FGroup, FNum) VALUES (?, 2, 1, 'A01', ?, 0, 2, 1, 1, 60, 1, ?, ?, 9)",
@@ -225,6 +227,7 @@ TEST_F(FADrillDown, SubLedgerRowsOpenTheirDocumentOrVoucher) {
 
 TEST_F(FADrillDown, WithoutTheRightNothingOpens) {
     asset("A01", 2);
+    enableSet();
     ASSERT_TRUE(db->exec("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FOrgVal, FAccumDepr, FGroupID, "
                          "FStatus, FDeprMethod, FLife, FPosted, fDate, FGroup, FNum) VALUES (?, 2, 1, 'A01', ?, 0, 2, 1, "
                          "1, 60, 1, ?, ?, 9)",
@@ -268,6 +271,7 @@ TEST_F(FADrillDown, WithoutTheRightNothingOpens) {
 
 TEST_F(FADrillDown, AssetListOffersCardPrinting) {
     asset("A01", 2);
+    enableSet();
     frmFARpt* w = open(0);
     ASSERT_TRUE(w);
     EXPECT_TRUE(w->bar()->isVisible("mnuFile", "PrintFACard"));

@@ -236,6 +236,7 @@ TEST_F(FAJournals, AmountsShowAsMagnitudesOnTheirSides) {
     addPlan("R1");
     ASSERT_TRUE(saveReduction("R1")) << ui.prompts().join("|").toStdString();
     addPlan("O1", "12000", "0");
+    enableSet();
     ASSERT_TRUE(saveOther("O1", 12)) << ui.prompts().join("|").toStdString();
     const auto all = lines();
     const JournalLine* red = lineOf(all, "R1", 10);
@@ -295,6 +296,7 @@ TEST_F(FAJournals, WholeUnitsWhenVouchersKeepNoDecimals) {
 TEST_F(FAJournals, TheFilterChecksValuesAndBindsThem) {
     ASSERT_TRUE(saveAddition({"N1"}));
     addPlan("R1");
+    enableSet();
     ASSERT_TRUE(saveReduction("R1"));
     dlgFAJnlFilter dialog(*db);
     EXPECT_TRUE(dialog.sqlWhere().isEmpty());
@@ -435,6 +437,7 @@ TEST_F(FAJournals, ModifyingACheckedDocumentAsksToViewIt) {
 
 TEST_F(FAJournals, LaterPeriodReductionsAndOtherChangesAreRefused) {
     addPlan("R1");
+    enableSet();
     ASSERT_TRUE(saveReduction("R1"));
     ASSERT_TRUE(saveAddition({"N1"}));
     // Both documents moved to a later period.
@@ -465,6 +468,7 @@ TEST_F(FAJournals, LaterPeriodReductionsAndOtherChangesAreRefused) {
 
 TEST_F(FAJournals, DeletingAnOtherChangeTakesItsReductionAlong) {
     addPlan("O1", "12000", "0");
+    enableSet();
     ASSERT_TRUE(saveOther("O1", 12));
     ASSERT_TRUE(saveReduction("O1")) << ui.prompts().join("|").toStdString();
     frmFAJournal w(*db, "FAEntry");
@@ -633,6 +637,7 @@ TEST_F(FABatches, TheSelection) {
     for (const char* id : {"A1", "A2", "A3"})
         addPlan(id, "12000", "0");
     addPlan("R1");
+    enableSet();
     ASSERT_TRUE(saveReduction("R1"));  // a pending reduction is never selected
     EXPECT_EQ(ids(select({})), "A1 A2 A3");
     EXPECT_EQ(ids(select(range("A2", "A2"))), "A2");
@@ -671,6 +676,7 @@ TEST_F(FABatches, NewDocumentsFollowTheHighestNumberInCodeOrder) {
     }
     for (const char* id : {"C3", "C1", "C2"})
         addPlan(id, "12000", "0");
+    enableSet();
     BatchChange change;
     change.date = QDate(2024, 1, 20);
     change.changeGroup = true;
@@ -694,6 +700,7 @@ TEST_F(FABatches, NewDocumentsFollowTheHighestNumberInCodeOrder) {
 
 TEST_F(FABatches, AnExistingOtherChangeKeepsItsAmountsAndKey) {
     addPlan("O1", "12000", "0");
+    enableSet();
     ASSERT_TRUE(saveOther("O1", 12));
     ASSERT_TRUE(db->exec("UPDATE FAVch SET FGroup = 'G', FNum = 7, FOrgVal = 3000000 WHERE FAssetID = 'O1'").ok());
     BatchChange change;
@@ -711,6 +718,7 @@ TEST_F(FABatches, AnExistingOtherChangeKeepsItsAmountsAndKey) {
 TEST_F(FABatches, AFailedRunWritesNothing) {
     addPlan("B1", "12000", "0");
     addPlan("B2", "12000", "0");
+    enableSet();
     ASSERT_TRUE(db->exec("DELETE FROM FABal WHERE FAssetID = 'B2' AND FPeriod = ?", {period}).ok());
     const QString before = dump() + rows("SELECT * FROM FAVch") + rows("SELECT * FROM FAVchDept");
     BatchChange change;
@@ -725,6 +733,7 @@ TEST_F(FABatches, AFailedRunWritesNothing) {
 TEST_F(FABatches, TheWizardStepsChecksAndApplies) {
     for (const char* id : {"W1", "W2"})
         addPlan(id, "12000", "0");
+    enableSet();
     ASSERT_TRUE(db::SetPref(32, QStringLiteral("6901")));  // the prior-year adjustment account
     const auto adjustLogs = [&] { return count("SELECT COUNT(*) FROM GLLog WHERE FFunctionID = 'D001005'"); };
     const std::int64_t logsBefore = adjustLogs();
@@ -781,6 +790,7 @@ TEST_F(FABatches, TheWizardStepsChecksAndApplies) {
 
 TEST_F(FABatches, TheWizardRefusesADateOutsideThePeriodAndAFailedRun) {
     addPlan("W1", "12000", "0");
+    enableSet();
     frmFABatchChange w(*db, period);
     w.txtDate->setDate(QDate(2024, 3, 20));
     w.chkItem[1]->setChecked(true);

@@ -79,6 +79,7 @@ TEST_F(FAPeriodReports, DepreciationTableBlocksSharesAndTheEndVariant) {
     asset("A01", "12000", {{"03", 60}, {"04", 40}});
     asset("A02", "6000");
     asset("A03", "3000");
+    enableSet();
     ASSERT_EQ(RunDepreciation(*db, {}).end, RunEnd::Booked);
     set("UPDATE FABal SET FService = 1 WHERE FAssetID = 'A03' AND FPeriod = ?", {p});  // added in the period
     set("UPDATE FABal SET FDebitDepr = 50.5 * 10000 WHERE FAssetID = 'A02' AND FPeriod = ?", {p});
@@ -160,6 +161,7 @@ TEST_F(FAPeriodReports, ChangeStatementImpairmentAndStructureShares) {
     asset("A01", "12000");
     asset("A02", "6000");
     asset("B01", "2000", {{"01", 100}}, 3);
+    enableSet();
     set("UPDATE FABal SET FDevalue = -300 WHERE FAssetID = 'A01'");  // impairment columns hold yuan
     set("UPDATE FABal SET FDevalue = 200 WHERE FAssetID = 'A02'");
     auto t = BuildCategoryMovements(*db, 2, p, s);
@@ -211,6 +213,7 @@ TEST_F(FAPeriodReports, IncreaseDecreaseTableLayout) {
     p = 1;
     asset("A01", "12000");
     asset("A02", "500");
+    enableSet();
     set("UPDATE FABal SET FService = 1, FDebitOrg = 500 * 10000 WHERE FAssetID = 'A02' AND FPeriod = 1");
     auto t = BuildIncreaseDecreaseTable(*db, 1, s);
     auto rows = body(*t);
@@ -244,6 +247,7 @@ TEST_F(FAPeriodReports, AllocationByDepartmentAndExpenseShare) {
     a.departments = {{"03", 60}, {"04", 40}};
     a.expense = {{"5591", 0, "*", 70}, {"5592", 0, "*", 30}};
     addAsset(a);
+    enableSet();
     ASSERT_EQ(RunDepreciation(*db, {}).end, RunEnd::Booked);
     rows = body(*BuildDepreciationAllocation(*db, 5, p, s));
     QStringList seen;
@@ -265,6 +269,7 @@ TEST_F(FAPeriodReports, QuantityStatisticsAndDueReminder) {
     asset("A01", "12000");
     asset("A02", "6000", {{"03", 60}, {"04", 40}});
     asset("B01", "2000", {{"01", 100}}, 3);
+    enableSet();
     FAReportOptions o;
     o.deprPeriod = p;
     auto rows = body(*BuildQuantityStatistics(*db, o, s));
@@ -300,6 +305,7 @@ TEST_F(FAPeriodReports, DisposalListsEachAssetOnceFromItsDocumentsPeriod) {
     p = 6;
     asset("A01", "12000");
     asset("A02", "6000");
+    enableSet();
     // A01 left the books in period 3 and its rows of 3 to 6 carry FPost 2.
     set("UPDATE FABal SET FPeriod = 3, FPost = 2 WHERE FPeriod = 6 AND FAssetID = 'A01'");
     for (int q : {4, 5, 6})
@@ -342,6 +348,7 @@ TEST_F(FAPeriodReports, UseAnalysisSharesAndTotals) {
 
     asset("A01", "3000");
     asset("A02", "1000");
+    enableSet();
     set("UPDATE FABal SET FAccumDepr = 500 * 10000");
     set("UPDATE FABal SET FStatus = 6 WHERE FAssetID = 'A02'");
     rows = body(*BuildUseAnalysis(*db, p, s, &f));
@@ -358,6 +365,7 @@ TEST_F(FAPeriodReports, UseAnalysisSharesAndTotals) {
 
 TEST_F(FAPeriodReports, EveryOfferedReportOpensFromTheChooser) {
     asset("A01", "12000");
+    enableSet();
     RegisterFAReportScratchTables();
     ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
     std::vector<QPointer<QWidget>> opened;

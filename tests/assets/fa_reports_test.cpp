@@ -166,6 +166,7 @@ TEST_F(FAReports, AssetListRowsSplitsRangesAndTheTotal) {
     c.id = "A03";
     c.cost = "300";
     addAsset(c);
+    enableSet();
 
     // All assets: a 60/40 split reads both departments with their shares.
     AssetList all = build(listOptions());
@@ -225,6 +226,7 @@ TEST_F(FAReports, ConditionsAreBoundAndMatchLiterally) {
         a.id = id;
         addAsset(a);
     }
+    enableSet();
     ASSERT_TRUE(db->exec("UPDATE FACard SET FLocation = ? WHERE FAssetID = 'A01'", {u("仓库A")}).ok());
     ASSERT_TRUE(db->exec("UPDATE FACard SET FLocation = ? WHERE FAssetID = 'A02'", {u("车间B")}).ok());
     ASSERT_TRUE(db->exec("UPDATE FACard SET FAssetName = ? WHERE FAssetID = 'A03'", {u("O'Neil")}).ok());
@@ -252,6 +254,7 @@ TEST_F(FAReports, ConditionGridRowsAndValues) {
     test::AssetPlan a;
     a.id = "A01";
     addAsset(a);
+    enableSet();
     dlgFilterFA d(*db);
     d.prepare();
     d.show();
@@ -348,6 +351,7 @@ TEST_F(FASubLedgers, OpeningDocumentAndTotalLinesPeriodByPeriod) {
     a.name = u("车床");
     a.cost = "12000";
     addAsset(a);
+    enableSet();
     copyPeriods("A01", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
     // Period 5: a posted reduction of 2000 with 500 of depreciation taken
     // off, a document without voucher number, an unposted one.
@@ -395,6 +399,7 @@ TEST_F(FASubLedgers, DepreciationLinesAndDepartmentShares) {
     a.cost = "12000";
     a.departments = {{"03", 60}, {"04", 40}};
     addAsset(a);
+    enableSet();
     ASSERT_EQ(RunDepreciation(*db, {}).end, RunEnd::Booked);
     addDocument(p, 2, 1, "A01", "1000", "0", 9, true);
 
@@ -455,6 +460,7 @@ TEST_F(FAReports, NavigatorOpensTheChooserAndTheListWindow) {
         a.id = id;
         addAsset(a);
     }
+    enableSet();
     installLauncher();
     RegisterAssetCommands();
     ASSERT_TRUE(common::FindNavigatorCommand("mnuFARpt0"));
@@ -515,6 +521,7 @@ TEST_F(FAReports, SavingTheGridAsACustomReportSaysOnlyWhatHappened) {
     test::AssetPlan a;
     a.id = "A01";
     addAsset(a);
+    enableSet();
     QStringList names;
     common::SetInputBoxAnswerer([&names](common::dlgInputBox& box) {
         const QString text = names.isEmpty() ? QString() : names.takeFirst();
@@ -568,6 +575,7 @@ TEST_F(FAReports, AUserWithoutTheOpenRightGetsNoChooserAndNoWindow) {
     test::AssetPlan a;
     a.id = "A01";
     addAsset(a);
+    enableSet();
     logOnAsClerk({{112, 0, 4}});
     installLauncher();
     RegisterAssetCommands();
@@ -596,6 +604,7 @@ TEST_F(FAReports, SubLedgerWindowPagesAndExports) {
     b.id = "A02";
     b.group = 3;
     addAsset(b);
+    enableSet();
     installLauncher();
     dlgFARptFilter& d = FAReportLauncher::filter();
     whenModal<dlgFARptFilter>([](dlgFARptFilter& d) {

@@ -67,6 +67,7 @@ TEST_F(Impairment, AProvisionIsSpreadOverItsContraAccountsAndDepartmentsAndBooke
     b.id = "A02";
     b.contra = {{"5595", 2, "01", 100}};
     addAsset(b);
+    enableSet();
     provide("A01", "1000");
     provide("A02", "12.3456");  // kept to the cent
     EXPECT_EQ(amount("SELECT FPreDevalue FROM FABal WHERE FPeriod = 0 AND FAssetID = 'A02'"), "12.35");
@@ -98,6 +99,7 @@ TEST_F(Impairment, AReversalIsSpreadByItsMagnitudeAndTurnsItsLines) {
     a.id = "A01";
     a.contra = {{"5595", 2, "01", 60}, {"5596", 2, "01", 40}};
     addAsset(a);
+    enableSet();
     ASSERT_TRUE(db->exec("UPDATE FABal SET FAccumDevalue = 500 WHERE FAssetID = 'A01'").ok());
     provide("A01", "-200");
     ASSERT_EQ(book().end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
@@ -119,6 +121,7 @@ TEST_F(Impairment, WrongContraRowsACancelAndAProvisionAccountWithoutRightLeaveEv
     c.id = "A03";
     c.contra = {{"5595", 2, "09", 100}};
     addAsset(c);
+    enableSet();
     provide("A01", "100");
     provide("A02", "100");
     provide("A03", "100");
@@ -169,6 +172,7 @@ TEST_F(Impairment, TheWizardBooksAContraAccountKeptWithoutItems) {
     a.id = "A01";
     a.contra = {{"5597", 0, "*", 100}};
     addAsset(a);
+    enableSet();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(db->exec("INSERT INTO FAVchDevalue (FPeriod, FType, FTypeNum, FAssetID, FDevAcctID, FDevClsID, "
                          "FDevObjID, FRate) VALUES (1, 0, 1, 'A01', '5597', 0, '*', 100)")
@@ -193,6 +197,7 @@ TEST_F(Impairment, TheWorksheetChecksEachProvisionAndLocksOnceTheDepreciationVou
     b.id = "A02";
     b.devalueAccount = "";
     addAsset(b);
+    enableSet();
     ASSERT_TRUE(db->exec("UPDATE FABal SET FAccumDevalue = 300 WHERE FAssetID = 'A01'").ok());
     ASSERT_TRUE(db->exec("UPDATE GLPref SET FDevalueAc = NULL").ok());
     dlgDevalue sheet(*db);
@@ -241,6 +246,7 @@ TEST_F(Impairment, TheSheetPrintsThroughTheLedgerWithItsHeadingsAndFigures) {
     a.id = "A01";
     a.cost = "12345.6";
     addAsset(a);
+    enableSet();
     test::RecordingPrintHost host;
     LedgerPrintHost* old = InstallLedgerPrintHost(&host);
     dlgDevalue sheet(*db);
@@ -268,6 +274,7 @@ TEST_F(Impairment, TheFilterNarrowsTheSheetWithBoundValues) {
     b.name = u("货车");
     b.status = 4;
     addAsset(b);
+    enableSet();
     ASSERT_TRUE(db->exec("UPDATE FACard SET FModel = 'A1' WHERE FAssetID = 'A01'").ok());
     dlgFAFilter filter;
     auto* rows = filter.conditionRows();

@@ -38,6 +38,7 @@ TEST_F(StandardKeys, F1OpensHelpAndF11TheCalculatorInEveryAssetWindow) {
     work.method = 2;
     work.life = 1000;
     addAsset(work);  // the workload input needs a workload asset
+    enableSet();
     int calculator = 0;
     const common::CalculatorHook previousCalculator = common::SetCalculatorHook([&] { ++calculator; });
     std::vector<QUrl> opened;

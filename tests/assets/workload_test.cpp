@@ -54,6 +54,7 @@ protected:
         test::AssetPlan straight;
         straight.id = "A01";
         addAsset(straight);
+        enableSet();
     }
     double job(const char* id) {
         auto v = db->scalar("SELECT FJob FROM FAJob WHERE FPeriod = 1 AND FAssetID = ?", {QString::fromLatin1(id)});
