@@ -503,23 +503,11 @@ Result<voucher::SaveOutcome> Run::write() {
 }
 
 DepreciationRunResult Run::run() {
-    DepreciationRunResult result;
-    if (!CheckImpairmentVoucherMade(m_db)) {
-        result.end = RunEnd::Refused;
-        return result;
-    }
+    if (!CheckImpairmentVoucherMade(m_db))
+        return {RunEnd::Refused, {}, 0};
+    VoucherRunEnd ending(m_db, kRunLog, failureText({}));
     db::WriteLog(m_db, kRunLog, 1);
-    auto finish = [&](RunEnd end, int state, const QString& message) {
-        db::WriteLog(m_db, kRunLog, state);
-        if (!message.isEmpty()) {
-            if (end == RunEnd::Failed)
-                common::ReportError(message);
-            else
-                common::ShowInfo(message);
-        }
-        result.end = end;
-        return result;
-    };
+    auto finish = [&](RunEnd end, int state, const QString& message) { return ending.finish(end, state, message); };
 
     admin::KeyLockGuard lock(true);
     if (!lock)
@@ -548,42 +536,15 @@ DepreciationRunResult Run::run() {
         return finish(RunEnd::Cancelled, 2, {});
     if (m_total.isZero())
         return finish(RunEnd::Nothing, 2, u("由于本期的各固定资产不需要计提折旧，没有生成记账凭证。"));
-
-    WriteTransaction tx(m_db);
-    if (!tx.active())
-        return finish(RunEnd::Failed, 4, failureText({}));
-    auto saved = write();
-    if (!saved) {
-        tx.rollback();
-        return finish(RunEnd::Failed, 4, failureText({}));
-    }
-    if (!saved->saved()) {
-        tx.rollback();
-        // A rule of the voucher refused it: its own words; a failed step:
-        // the run's.
-        if (saved->error.code == 0 && !saved->message.isEmpty())
-            return finish(RunEnd::Refused, 2, saved->message);
-        return finish(RunEnd::Failed, 4, failureText({}));
-    }
-    if (auto r = m_db.exec("UPDATE GLPref SET fDeprMade = 1"); !r) {
-        tx.rollback();
-        return finish(RunEnd::Failed, 4, failureText({}));
-    }
-    db::WriteLog(m_db, kRunLog, 3);
-    if (auto r = tx.commit(); !r) {
-        db::WriteLog(m_db, kRunLog, 4);
-        common::ReportError(failureText({}));
-        result.end = RunEnd::Failed;
-        return result;
-    }
-    lock.release();
-    result.end = RunEnd::Booked;
-    result.group = m_header.FGroup;
-    result.number = m_header.FNum;
-    common::ShowMessageBox(voucher::VoucherMadeText(m_header.FGroup, m_header.FNum), common::MsgStyle::Information,
-                           u("信息提示"));
-    common::RefreshWindowByTag(QStringLiteral("VchEntry"));
-    return result;
+    // The period is marked depreciated in the voucher's transaction.
+    return ending.book(
+        lock, [this] { return write(); },
+        [this]() -> Result<void> {
+            if (auto r = m_db.exec("UPDATE GLPref SET fDeprMade = 1"); !r)
+                return r.error();
+            return {};
+        },
+        m_header);
 }
 
 }  // namespace

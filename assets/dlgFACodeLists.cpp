@@ -87,49 +87,68 @@ void addEditorButtons(QDialog* dialog, QBoxLayout* layout, bool adding, const st
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
+// An editor's save: a refusal shown and its box chosen; else the list
+// told, and the editor closed after a change or emptied for the next entry.
+void editorSaved(QDialog* editor, const Result<CodeSave>& s, FACodeList* list, int id, QLineEdit* name) {
+    if (!s) {
+        common::ReportError(s.error().text);
+        return;
+    }
+    if (!s->saved) {
+        common::ShowInfo(s->message);
+        focusField(editor, s->field);
+        return;
+    }
+    if (list)
+        list->saved(s->id, name->text().trimmed());
+    if (id != 0) {
+        editor->accept();
+        return;
+    }
+    name->clear();
+    name->setFocus();
+}
+
 }  // namespace
 
-// --- Categories -----------------------------------------------------------
+// --- The lists -------------------------------------------------------------
 
-dlgListFAGroup::dlgListFAGroup(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
-    setObjectName(QStringLiteral("dlgListFAGroup"));
-    setWindowTitle(u("固定资产类别"));
+FACodeList::FACodeList(Db& db, const char* objectName, const QString& table, const char* logPrefix, QWidget* parent)
+    : QDialog(parent), m_db(db), m_table(table), m_log(QString::fromLatin1(logPrefix)) {
+    setObjectName(QString::fromLatin1(objectName));
+    setWindowTitle(table);
     setModal(true);
-    auto* layout = new QHBoxLayout(this);
-    auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(u("固定资产类别："), this));
+}
+
+void FACodeList::build(QBoxLayout* layout, QBoxLayout* left, const char* listName, const QString& closeText) {
+    left->addWidget(new QLabel(m_table + u("："), this));
     m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("lstGroup"));
+    m_list->setObjectName(QString::fromLatin1(listName));
     left->addWidget(m_list);
     layout->addLayout(left);
     auto* right = new QVBoxLayout;
-    m_add = button(u("增加..."), "btnAdd", this);
+    auto* add = button(u("增加..."), "btnAdd", this);
     m_modify = button(u("修改..."), "btnUpdate", this);
     m_delete = button(u("删除"), "btnDelete", this);
-    auto* close = button(u("关闭"), "btnClose", this);
+    auto* close = button(closeText, "btnClose", this);
     close->setDefault(true);
-    for (QPushButton* b : {m_add, m_modify, m_delete, close})
+    for (QPushButton* b : {add, m_modify, m_delete, close})
         right->addWidget(b);
     right->addStretch();
     layout->addLayout(right);
-    connect(m_add, &QPushButton::clicked, this, &dlgListFAGroup::add);
-    connect(m_modify, &QPushButton::clicked, this, &dlgListFAGroup::modify);
-    connect(m_delete, &QPushButton::clicked, this, &dlgListFAGroup::remove);
+    connect(add, &QPushButton::clicked, this, &FACodeList::add);
+    connect(m_modify, &QPushButton::clicked, this, &FACodeList::modify);
+    connect(m_delete, &QPushButton::clicked, this, &FACodeList::remove);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_list, &QListWidget::currentRowChanged, this, [this] { selectionChanged(); });
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { modify(); });
-    reload();
-    resize(420, 300);
-    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
-void dlgListFAGroup::reload() {
+void FACodeList::fill(const std::vector<std::pair<int, QString>>& entries) {
     m_list->clear();
-    if (auto list = ReadCategories(m_db)) {
-        for (const Category& c : *list) {
-            auto* item = new QListWidgetItem(c.name, m_list);
-            item->setData(Qt::UserRole, c.id);
-        }
+    for (const auto& [id, name] : entries) {
+        auto* item = new QListWidgetItem(name, m_list);
+        item->setData(Qt::UserRole, id);
     }
     const bool any = m_list->count() > 0;
     m_modify->setEnabled(any);
@@ -139,46 +158,40 @@ void dlgListFAGroup::reload() {
     selectionChanged();
 }
 
-void dlgListFAGroup::selectionChanged() {
-    QListWidgetItem* item = m_list->currentItem();
-    // Category 1 stays: the depreciation test treats it apart.
-    m_delete->setEnabled(item && item->data(Qt::UserRole).toInt() != 1);
+int FACodeList::chosenId() const {
+    const QListWidgetItem* item = m_list->currentItem();
+    return item ? item->data(Qt::UserRole).toInt() : 0;
 }
 
-void dlgListFAGroup::openEditor(int id) {
-    dlgEditFAGroup editor(m_db, id, this, this);
-    editor.exec();
-}
-
-void dlgListFAGroup::add() {
-    db::WriteLog(m_db, QStringLiteral("H001001"), 1);
+void FACodeList::add() {
+    db::WriteLog(m_db, m_log + QStringLiteral("001"), 1);
     openEditor(0);
-    db::WriteLog(m_db, QStringLiteral("H001001"), 3);
+    db::WriteLog(m_db, m_log + QStringLiteral("001"), 3);
 }
 
-void dlgListFAGroup::modify() {
+void FACodeList::modify() {
     QListWidgetItem* item = m_list->currentItem();
     if (!item)
         return;
-    db::WriteLog(m_db, QStringLiteral("H001002"), 1);
+    db::WriteLog(m_db, m_log + QStringLiteral("002"), 1);
     openEditor(item->data(Qt::UserRole).toInt());
-    db::WriteLog(m_db, QStringLiteral("H001002"), 3);
+    db::WriteLog(m_db, m_log + QStringLiteral("002"), 3);
 }
 
-void dlgListFAGroup::remove() {
+void FACodeList::remove() {
     QListWidgetItem* item = m_list->currentItem();
-    if (!item || item->data(Qt::UserRole).toInt() == 1)
+    if (!item || !deletable(item->data(Qt::UserRole).toInt()))
         return;
-    const QString log = QStringLiteral("H001003");
+    const QString log = m_log + QStringLiteral("003");
     db::WriteLog(m_db, log, 1);
     const QString name = item->text();
-    if (!common::AskYesNo(u("是否确认删除固定资产类别“") + name + u("”?"), 0)) {
+    if (!common::AskYesNo(u("是否确认删除") + m_table + u("“") + name + u("”?"), 0)) {
         db::WriteLog(m_db, log, 2);
         return;
     }
-    auto end = DeleteCategory(m_db, item->data(Qt::UserRole).toInt());
+    auto end = deleteEntry(item->data(Qt::UserRole).toInt());
     if (!end || *end == DeleteEnd::InUse) {
-        common::ShowInfo(u("不能删除固定资产类别“") + name + u("”。"));
+        common::ShowInfo(u("不能删除") + m_table + u("“") + name + u("”。"));
         db::WriteLog(m_db, log, 4);
         return;
     }
@@ -187,9 +200,47 @@ void dlgListFAGroup::remove() {
     db::WriteLog(m_db, log, 3);
 }
 
-void dlgListFAGroup::saved(int id, const QString& name) {
+void FACodeList::saved(int id, const QString& name) {
     nameSaved(m_list, id, name, m_modify, m_delete);
     selectionChanged();
+}
+
+// --- Categories -----------------------------------------------------------
+
+dlgListFAGroup::dlgListFAGroup(Db& db, QWidget* parent)
+    : FACodeList(db, "dlgListFAGroup", u("固定资产类别"), "H001", parent) {
+    auto* layout = new QHBoxLayout(this);
+    build(layout, new QVBoxLayout, "lstGroup", u("关闭"));
+    reload();
+    resize(420, 300);
+    common::PrepareForm(this, common::FormFlags::Dialog);
+}
+
+void dlgListFAGroup::reload() {
+    std::vector<std::pair<int, QString>> entries;
+    if (auto list = ReadCategories(m_db))
+        for (const Category& c : *list)
+            entries.emplace_back(c.id, c.name);
+    fill(entries);
+}
+
+void dlgListFAGroup::selectionChanged() {
+    QListWidgetItem* item = m_list->currentItem();
+    // Category 1 stays: the depreciation test treats it apart.
+    m_delete->setEnabled(item && deletable(item->data(Qt::UserRole).toInt()));
+}
+
+bool dlgListFAGroup::deletable(int id) const {
+    return id != 1;
+}
+
+void dlgListFAGroup::openEditor(int id) {
+    dlgEditFAGroup editor(m_db, id, this, this);
+    editor.exec();
+}
+
+Result<DeleteEnd> dlgListFAGroup::deleteEntry(int id) {
+    return DeleteCategory(m_db, id);
 }
 
 dlgEditFAGroup::dlgEditFAGroup(Db& db, int id, dlgListFAGroup* list, QWidget* parent)
@@ -241,31 +292,13 @@ dlgEditFAGroup::dlgEditFAGroup(Db& db, int id, dlgListFAGroup* list, QWidget* pa
 
 void dlgEditFAGroup::ok() {
     auto s = SaveCategory(m_db, m_id, m_name->text(), m_method->currentIndex(), m_rate->text().toDouble());
-    if (!s) {
-        common::ReportError(s.error().text);
-        return;
-    }
-    if (!s->saved) {
-        common::ShowInfo(s->message);
-        focusField(this, s->field);
-        return;
-    }
-    if (m_list)
-        m_list->saved(s->id, m_name->text().trimmed());
-    if (m_id != 0) {
-        accept();
-        return;
-    }
-    m_name->clear();
-    m_name->setFocus();
+    editorSaved(this, s, m_list, m_id, m_name);
 }
 
 // --- Change methods ---------------------------------------------------------
 
-dlgListAlter::dlgListAlter(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
-    setObjectName(QStringLiteral("dlgListAlter"));
-    setWindowTitle(u("固定资产变动方式"));
-    setModal(true);
+dlgListAlter::dlgListAlter(Db& db, QWidget* parent)
+    : FACodeList(db, "dlgListAlter", u("固定资产变动方式"), "H002", parent) {
     auto* layout = new QHBoxLayout(this);
     auto* left = new QVBoxLayout;
     auto* modes = new QHBoxLayout;
@@ -276,26 +309,7 @@ dlgListAlter::dlgListAlter(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     modes->addWidget(m_modes[0]);
     modes->addWidget(m_modes[1]);
     left->addLayout(modes);
-    left->addWidget(new QLabel(u("固定资产变动方式："), this));
-    m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("lstAlter"));
-    left->addWidget(m_list);
-    layout->addLayout(left);
-    auto* right = new QVBoxLayout;
-    auto* add = button(u("增加..."), "btnAdd", this);
-    m_modify = button(u("修改..."), "btnUpdate", this);
-    m_delete = button(u("删除"), "btnDelete", this);
-    auto* close = button(u("确定"), "btnClose", this);
-    close->setDefault(true);
-    for (QPushButton* b : {add, m_modify, m_delete, close})
-        right->addWidget(b);
-    right->addStretch();
-    layout->addLayout(right);
-    connect(add, &QPushButton::clicked, this, &dlgListAlter::add);
-    connect(m_modify, &QPushButton::clicked, this, &dlgListAlter::modify);
-    connect(m_delete, &QPushButton::clicked, this, &dlgListAlter::remove);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { modify(); });
+    build(layout, left, "lstAlter", u("确定"));
     for (int i = 0; i < 2; ++i)
         connect(m_modes[i], &QRadioButton::toggled, this, [this, i](bool on) {
             if (on)
@@ -315,18 +329,11 @@ void dlgListAlter::setMode(int mode) {
 }
 
 void dlgListAlter::reload() {
-    m_list->clear();
-    if (auto list = ReadChangeMethods(m_db, m_mode)) {
-        for (const ChangeMethod& m : *list) {
-            auto* item = new QListWidgetItem(m.name, m_list);
-            item->setData(Qt::UserRole, m.id);
-        }
-    }
-    const bool any = m_list->count() > 0;
-    m_modify->setEnabled(any);
-    m_delete->setEnabled(any);
-    if (any)
-        m_list->setCurrentRow(0);
+    std::vector<std::pair<int, QString>> entries;
+    if (auto list = ReadChangeMethods(m_db, m_mode))
+        for (const ChangeMethod& m : *list)
+            entries.emplace_back(m.id, m.name);
+    fill(entries);
 }
 
 void dlgListAlter::openEditor(int id) {
@@ -334,44 +341,8 @@ void dlgListAlter::openEditor(int id) {
     editor.exec();
 }
 
-void dlgListAlter::add() {
-    db::WriteLog(m_db, QStringLiteral("H002001"), 1);
-    openEditor(0);
-    db::WriteLog(m_db, QStringLiteral("H002001"), 3);
-}
-
-void dlgListAlter::modify() {
-    QListWidgetItem* item = m_list->currentItem();
-    if (!item)
-        return;
-    db::WriteLog(m_db, QStringLiteral("H002002"), 1);
-    openEditor(item->data(Qt::UserRole).toInt());
-    db::WriteLog(m_db, QStringLiteral("H002002"), 3);
-}
-
-void dlgListAlter::remove() {
-    QListWidgetItem* item = m_list->currentItem();
-    if (!item)
-        return;
-    const QString log = QStringLiteral("H002003");
-    db::WriteLog(m_db, log, 1);
-    const QString name = item->text();
-    if (!common::AskYesNo(u("是否确认删除固定资产变动方式“") + name + u("”?"), 0)) {
-        db::WriteLog(m_db, log, 2);
-        return;
-    }
-    auto end = DeleteChangeMethod(m_db, item->data(Qt::UserRole).toInt());
-    if (!end || *end == DeleteEnd::InUse) {
-        common::ShowInfo(u("不能删除固定资产变动方式“") + name + u("”。"));
-        db::WriteLog(m_db, log, 4);
-        return;
-    }
-    dropEntry(m_list, m_modify, m_delete);
-    db::WriteLog(m_db, log, 3);
-}
-
-void dlgListAlter::saved(int id, const QString& name) {
-    nameSaved(m_list, id, name, m_modify, m_delete);
+Result<DeleteEnd> dlgListAlter::deleteEntry(int id) {
+    return DeleteChangeMethod(m_db, id);
 }
 
 dlgEditAlter::dlgEditAlter(Db& db, int id, dlgListAlter* list, QWidget* parent)
@@ -473,23 +444,7 @@ void dlgEditAlter::ok() {
     const int mode = m_list ? std::max(0, m_list->mode()) : 0;
     auto s = SaveChangeMethod(m_db, m_id, mode, m_name->text(), m_account->text(), m_group->currentText(),
                               m_summary->text());
-    if (!s) {
-        common::ReportError(s.error().text);
-        return;
-    }
-    if (!s->saved) {
-        common::ShowInfo(s->message);
-        focusField(this, s->field);
-        return;
-    }
-    if (m_list)
-        m_list->saved(s->id, m_name->text().trimmed());
-    if (m_id != 0) {
-        accept();
-        return;
-    }
-    m_name->clear();
-    m_name->setFocus();
+    editorSaved(this, s, m_list, m_id, m_name);
 }
 
 void OpenFAGroups() {
@@ -507,16 +462,6 @@ void OpenFAChangeMethods() {
     dlgListAlter list(*db, QApplication::activeWindow());
     list.setMode(FAChangeType == 10 ? 1 : 0);
     list.exec();
-}
-
-int dlgListFAGroup::chosenId() const {
-    const QListWidgetItem* item = m_list->currentItem();
-    return item ? item->data(Qt::UserRole).toInt() : 0;
-}
-
-int dlgListAlter::chosenId() const {
-    const QListWidgetItem* item = m_list->currentItem();
-    return item ? item->data(Qt::UserRole).toInt() : 0;
 }
 
 }  // namespace qb::assets

@@ -5,8 +5,14 @@
 // its editor; an editor that adds stays open for the next row, one that
 // changes closes after its save.
 
-#include <QDialog>
+#include "assets/code_tables.h"
+#include "platform/result.h"
 
+#include <QDialog>
+#include <utility>
+#include <vector>
+
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -21,10 +27,12 @@ class Db;
 
 namespace qb::assets {
 
-class dlgListFAGroup : public QDialog {
+// What the two lists share: their entries by name (with their ids), the
+// buttons 增加..., 修改..., 删除 and the closing one, and the commands, each
+// logged under the table's operation ids (prefix + "001" add, "002" modify,
+// "003" delete).
+class FACodeList : public QDialog {
 public:
-    explicit dlgListFAGroup(Db& db, QWidget* parent = nullptr);
-
     QListWidget* list() const { return m_list; }
     // The id of the entry chosen when the list closes, 0 for none.
     int chosenId() const;
@@ -35,16 +43,38 @@ public:
     // and chosen.
     void saved(int id, const QString& name);
 
-private:
-    void reload();
-    void selectionChanged();
-    void openEditor(int id);
+protected:
+    // `table` names the table in the window's title and its messages.
+    FACodeList(Db& db, const char* objectName, const QString& table, const char* logPrefix, QWidget* parent);
+    // The list (below what `left` holds already) and the buttons.
+    void build(QBoxLayout* layout, QBoxLayout* left, const char* listName, const QString& closeText);
+    // The entries, the first one chosen.
+    void fill(const std::vector<std::pair<int, QString>>& entries);
+    virtual void openEditor(int id) = 0;
+    virtual Result<DeleteEnd> deleteEntry(int id) = 0;
+    virtual bool deletable(int) const { return true; }
+    virtual void selectionChanged() {}
 
     Db& m_db;
     QListWidget* m_list = nullptr;
-    QPushButton* m_add = nullptr;
     QPushButton* m_modify = nullptr;
     QPushButton* m_delete = nullptr;
+
+private:
+    QString m_table;
+    QString m_log;
+};
+
+class dlgListFAGroup : public FACodeList {
+public:
+    explicit dlgListFAGroup(Db& db, QWidget* parent = nullptr);
+
+private:
+    void reload();
+    void selectionChanged() override;
+    void openEditor(int id) override;
+    Result<DeleteEnd> deleteEntry(int id) override;
+    bool deletable(int id) const override;
 };
 
 class dlgEditFAGroup : public QDialog {
@@ -66,31 +96,21 @@ private:
     QLineEdit* m_rate = nullptr;
 };
 
-class dlgListAlter : public QDialog {
+class dlgListAlter : public FACodeList {
 public:
     explicit dlgListAlter(Db& db, QWidget* parent = nullptr);
 
     // 0 the addition methods, 1 the reduction methods.
     void setMode(int mode);
     int mode() const { return m_mode; }
-    QListWidget* list() const { return m_list; }
-    // The id of the entry chosen when the list closes, 0 for none.
-    int chosenId() const;
-    void add();
-    void modify();
-    void remove();
-    void saved(int id, const QString& name);
 
 private:
     void reload();
-    void openEditor(int id);
+    void openEditor(int id) override;
+    Result<DeleteEnd> deleteEntry(int id) override;
 
-    Db& m_db;
     int m_mode = -1;
     QRadioButton* m_modes[2] = {};
-    QListWidget* m_list = nullptr;
-    QPushButton* m_modify = nullptr;
-    QPushButton* m_delete = nullptr;
 };
 
 class dlgEditAlter : public QDialog {

@@ -1,6 +1,13 @@
 #include "assets/generated_voucher.h"
 
+#include "admin/key_lock.h"
+#include "common/form_helpers.h"
+#include "common/messages.h"
 #include "common/number_helpers.h"
+#include "common/ui_service.h"
+#include "db/oplog.h"
+#include "platform/sql/db.h"
+#include "voucher/store/module_voucher.h"
 #include "voucher/store/voucher_record.h"
 
 namespace qb::assets {
@@ -45,6 +52,65 @@ std::optional<QString> EntryCurrencies::of(const QString& account) {
                                                                                      : std::nullopt);
     }
     return *at;
+}
+
+VoucherRunEnd::VoucherRunEnd(Db& db, QString logId, QString failure)
+    : m_db(db), m_log(std::move(logId)), m_failure(std::move(failure)) {}
+
+DepreciationRunResult VoucherRunEnd::finish(RunEnd end, int state, const QString& message) {
+    db::WriteLog(m_db, m_log, state);
+    if (!message.isEmpty()) {
+        if (end == RunEnd::Failed)
+            common::ReportError(message);
+        else
+            common::ShowInfo(message);
+    }
+    DepreciationRunResult result;
+    result.end = end;
+    return result;
+}
+
+DepreciationRunResult VoucherRunEnd::book(admin::KeyLockGuard& lock,
+                                          const std::function<Result<voucher::SaveOutcome>()>& write,
+                                          const std::function<Result<void>()>& after,
+                                          const voucher::VoucherHeader& header) {
+    WriteTransaction tx(m_db);
+    if (!tx.active())
+        return finish(RunEnd::Failed, 4, m_failure);
+    auto saved = write();
+    if (!saved) {
+        tx.rollback();
+        return finish(RunEnd::Failed, 4, m_failure);
+    }
+    if (!saved->saved()) {
+        tx.rollback();
+        // A rule of the voucher refused it: its own words; a failed step:
+        // the run's.
+        if (saved->error.code == 0 && !saved->message.isEmpty())
+            return finish(RunEnd::Refused, 2, saved->message);
+        return finish(RunEnd::Failed, 4, m_failure);
+    }
+    if (after) {
+        if (auto r = after(); !r) {
+            tx.rollback();
+            return finish(RunEnd::Failed, 4, m_failure);
+        }
+    }
+    db::WriteLog(m_db, m_log, 3);
+    if (auto r = tx.commit(); !r) {
+        db::WriteLog(m_db, m_log, 4);
+        common::ReportError(m_failure);
+        return {};
+    }
+    lock.release();
+    DepreciationRunResult result;
+    result.end = RunEnd::Booked;
+    result.group = header.FGroup;
+    result.number = header.FNum;
+    common::ShowMessageBox(voucher::VoucherMadeText(header.FGroup, header.FNum), common::MsgStyle::Information,
+                           QString::fromUtf8("信息提示"));
+    common::RefreshWindowByTag(QStringLiteral("VchEntry"));
+    return result;
 }
 
 }  // namespace qb::assets

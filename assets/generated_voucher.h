@@ -4,15 +4,25 @@
 // over rated rows, and the entry currency of each account asked once per
 // run.
 
+#include "assets/depreciation_run.h"
 #include "platform/money.h"
+#include "platform/result.h"
 
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace qb {
 class Db;
+}
+namespace qb::admin {
+class KeyLockGuard;
+}
+namespace qb::voucher {
+struct SaveOutcome;
+struct VoucherHeader;
 }
 
 namespace qb::assets {
@@ -36,6 +46,31 @@ private:
     Db& m_db;
     QString m_base;
     QHash<QString, std::optional<QString>> m_known;
+};
+
+// The end of a run that books one module voucher (the depreciation and the
+// impairment): the operation log's state, the message, and the one write
+// transaction that stores the voucher.  `failure` is the run's own words for
+// a failed step.
+class VoucherRunEnd {
+public:
+    VoucherRunEnd(Db& db, QString logId, QString failure);
+
+    // Logs `state` and shows `message` (an error for a failed run, else
+    // information; nothing when blank).
+    DepreciationRunResult finish(RunEnd end, int state, const QString& message);
+    // In one write transaction: `write` stores the balances and the voucher;
+    // once the voucher is saved, `after` (may be empty) writes what goes with
+    // it.  A rule of the voucher that refused it is shown in its own words.
+    // Then the log's 3, the commit, the lock let go and the voucher made
+    // shown.
+    DepreciationRunResult book(admin::KeyLockGuard& lock, const std::function<Result<voucher::SaveOutcome>()>& write,
+                               const std::function<Result<void>()>& after, const voucher::VoucherHeader& header);
+
+private:
+    Db& m_db;
+    QString m_log;
+    QString m_failure;
 };
 
 }  // namespace qb::assets

@@ -508,20 +508,10 @@ Result<voucher::SaveOutcome> ImpairmentRun::write() {
 }
 
 DepreciationRunResult ImpairmentRun::run() {
-    DepreciationRunResult result;
     const QString general = u("计提固定资产减值准备时遇到错误，没有生成记账凭证。");
+    VoucherRunEnd ending(m_db, kRunLog, general);
     db::WriteLog(m_db, kRunLog, 1);
-    auto finish = [&](RunEnd end, int state, const QString& message) {
-        db::WriteLog(m_db, kRunLog, state);
-        if (!message.isEmpty()) {
-            if (end == RunEnd::Failed)
-                common::ReportError(message);
-            else
-                common::ShowInfo(message);
-        }
-        result.end = end;
-        return result;
-    };
+    auto finish = [&](RunEnd end, int state, const QString& message) { return ending.finish(end, state, message); };
     admin::KeyLockGuard lock(true);
     if (!lock)
         return finish(RunEnd::Failed, 4, {});
@@ -550,8 +540,7 @@ DepreciationRunResult ImpairmentRun::run() {
         if (*failure == 3) {
             common::ShowInfo(u("对不起，您没有科目‘") + m_refusedAccount + u("’的操作权限，不能生成记账凭证。"));
             db::WriteLog(m_db, kRunLog, 4);
-            result.end = RunEnd::Failed;
-            return result;
+            return {};
         }
         return finish(RunEnd::Failed, 4, *failure == 1 ? contraText({}) : general);
     }
@@ -559,35 +548,7 @@ DepreciationRunResult ImpairmentRun::run() {
         return finish(RunEnd::Cancelled, 2, {});
     if (m_total.isZero() && m_entries.empty())
         return finish(RunEnd::Nothing, 2, u("由于本期的各固定资产不需要计提减值准备，没有生成记账凭证。"));
-    WriteTransaction tx(m_db);
-    if (!tx.active())
-        return finish(RunEnd::Failed, 4, general);
-    auto saved = write();
-    if (!saved) {
-        tx.rollback();
-        return finish(RunEnd::Failed, 4, general);
-    }
-    if (!saved->saved()) {
-        tx.rollback();
-        if (saved->error.code == 0 && !saved->message.isEmpty())
-            return finish(RunEnd::Refused, 2, saved->message);
-        return finish(RunEnd::Failed, 4, general);
-    }
-    db::WriteLog(m_db, kRunLog, 3);
-    if (auto r = tx.commit(); !r) {
-        db::WriteLog(m_db, kRunLog, 4);
-        common::ReportError(general);
-        result.end = RunEnd::Failed;
-        return result;
-    }
-    lock.release();
-    result.end = RunEnd::Booked;
-    result.group = m_header.FGroup;
-    result.number = m_header.FNum;
-    common::ShowMessageBox(voucher::VoucherMadeText(m_header.FGroup, m_header.FNum), common::MsgStyle::Information,
-                           u("信息提示"));
-    common::RefreshWindowByTag(QStringLiteral("VchEntry"));
-    return result;
+    return ending.book(lock, [this] { return write(); }, {}, m_header);
 }
 
 }  // namespace
