@@ -40,6 +40,47 @@ Result<bool> exists(Db& db, const QString& sql, const Params& params) {
     return v->toBool();
 }
 
+// The save's end: committed, the row's key.
+Result<CodeSave> committed(WriteTransaction& tx, int id) {
+    if (auto r = tx.commit(); !r)
+        return r.error();
+    CodeSave s;
+    s.saved = true;
+    s.id = id;
+    return s;
+}
+
+// Deletes the row of `key` = id from `table` in one transaction, unless a
+// table of `usedBy` that has the column holds the id.
+Result<DeleteEnd> deleteUnused(Db& db, const char* table, const char* key, int id,
+                               std::initializer_list<const char*> usedBy) {
+    const QString t = QString::fromLatin1(table), k = QString::fromLatin1(key);
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return tx.beginError();
+    auto there = exists(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2 = ?)").arg(t, k), {id});
+    if (!there)
+        return there.error();
+    if (!*there)
+        return DeleteEnd::Missing;
+    for (const char* user : usedBy) {
+        if (!db.columnExists(QString::fromLatin1(user), k))
+            continue;
+        auto used = exists(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE %2 = ?)")
+                                   .arg(QString::fromLatin1(user), k),
+                           {id});
+        if (!used)
+            return used.error();
+        if (*used)
+            return DeleteEnd::InUse;
+    }
+    if (auto r = db.exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t, k), {id}); !r)
+        return r.error();
+    if (auto r = tx.commit(); !r)
+        return r.error();
+    return DeleteEnd::Deleted;
+}
+
 }  // namespace
 
 QStringList DepreciationMethodNames() {
@@ -99,39 +140,11 @@ Result<CodeSave> SaveCategory(Db& db, int editing, const QString& typedName, int
             !r)
             return r.error();
     }
-    if (auto r = tx.commit(); !r)
-        return r.error();
-    CodeSave s;
-    s.saved = true;
-    s.id = id;
-    return s;
+    return committed(tx, id);
 }
 
 Result<DeleteEnd> DeleteCategory(Db& db, int id) {
-    WriteTransaction tx(db);
-    if (!tx.active())
-        return tx.beginError();
-    auto there = exists(db, "SELECT EXISTS (SELECT 1 FROM FAGroup WHERE FGroupID = ?)", {id});
-    if (!there)
-        return there.error();
-    if (!*there)
-        return DeleteEnd::Missing;
-    for (const char* table : {"FABal", "FACard"}) {
-        if (!db.columnExists(QString::fromLatin1(table), QStringLiteral("FGroupID")))
-            continue;
-        auto used = exists(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE FGroupID = ?)")
-                                   .arg(QString::fromLatin1(table)),
-                           {id});
-        if (!used)
-            return used.error();
-        if (*used)
-            return DeleteEnd::InUse;
-    }
-    if (auto r = db.exec("DELETE FROM FAGroup WHERE FGroupID = ?", {id}); !r)
-        return r.error();
-    if (auto r = tx.commit(); !r)
-        return r.error();
-    return DeleteEnd::Deleted;
+    return deleteUnused(db, "FAGroup", "FGroupID", id, {"FABal", "FACard"});
 }
 
 namespace {
@@ -246,39 +259,11 @@ Result<CodeSave> SaveChangeMethod(Db& db, int editing, int mode, const QString& 
             !r)
             return r.error();
     }
-    if (auto r = tx.commit(); !r)
-        return r.error();
-    CodeSave s;
-    s.saved = true;
-    s.id = id;
-    return s;
+    return committed(tx, id);
 }
 
 Result<DeleteEnd> DeleteChangeMethod(Db& db, int id) {
-    WriteTransaction tx(db);
-    if (!tx.active())
-        return tx.beginError();
-    auto there = exists(db, "SELECT EXISTS (SELECT 1 FROM FAAlter WHERE FAlterID = ?)", {id});
-    if (!there)
-        return there.error();
-    if (!*there)
-        return DeleteEnd::Missing;
-    for (const char* table : {"FACard", "FAVch"}) {
-        if (!db.columnExists(QString::fromLatin1(table), QStringLiteral("FAlterID")))
-            continue;
-        auto used = exists(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE FAlterID = ?)")
-                                   .arg(QString::fromLatin1(table)),
-                           {id});
-        if (!used)
-            return used.error();
-        if (*used)
-            return DeleteEnd::InUse;
-    }
-    if (auto r = db.exec("DELETE FROM FAAlter WHERE FAlterID = ?", {id}); !r)
-        return r.error();
-    if (auto r = tx.commit(); !r)
-        return r.error();
-    return DeleteEnd::Deleted;
+    return deleteUnused(db, "FAAlter", "FAlterID", id, {"FACard", "FAVch"});
 }
 
 }  // namespace qb::assets
