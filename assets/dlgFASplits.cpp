@@ -110,6 +110,31 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption) {
     return b;
 }
 
+// An editor's buttons, 增加 and 关闭 while adding, else `okCaption` and 取消,
+// on the grid's row `row` across `span` columns.
+void addEditButtons(QDialog* dialog, QGridLayout* grid, int row, int span, bool adding, const char* okCaption,
+                    std::function<void()> ok) {
+    auto* okButton = button(dialog, "btnOK", adding ? "增加" : okCaption);
+    auto* cancel = button(dialog, "btnCancel", adding ? "关闭" : "取消");
+    okButton->setDefault(true);
+    okButton->setAutoDefault(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancel);
+    grid->addLayout(buttons, row, 0, 1, span);
+    QObject::connect(okButton, &QPushButton::clicked, dialog, std::move(ok));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+}
+
+// The sum of the shares in a column of the grid, in hundred-thousandths.
+std::int64_t columnShares(const QTableWidget* grid, int column) {
+    std::int64_t sum = 0;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        sum += ShareUnits(db::LeadingNumber(grid->item(r, column)->text()));
+    return sum;
+}
+
 QString className(Db& db, int cls) {
     if (cls == 0)
         return {};
@@ -260,10 +285,7 @@ void dlgListFADept::setRow(int row, const QString& code, const QString& rateText
 }
 
 double dlgListFADept::total() const {
-    std::int64_t sum = 0;
-    for (int r = 0; r < m_grid->rowCount(); ++r)
-        sum += ShareUnits(db::LeadingNumber(m_grid->item(r, 2)->text()));
-    return double(sum) / 100000.0;
+    return double(columnShares(m_grid, 2)) / 100000.0;
 }
 
 void dlgListFADept::refreshTotal() {
@@ -312,23 +334,13 @@ dlgEditFADept::dlgEditFADept(Db& db, dlgListFADept& list, int row, QWidget* pare
         m_dept->setCurrentIndex(0);
     m_rate = new QLineEdit(this);
     m_rate->setObjectName(QStringLiteral("txtRate"));
-    auto* okButton = button(this, "btnOK", row < 0 ? "增加" : "确定");
-    auto* cancel = button(this, "btnCancel", row < 0 ? "关闭" : "取消");
-    okButton->setDefault(true);
-    okButton->setAutoDefault(true);
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(u("部门："), this), 0, 0);
     grid->addWidget(m_dept, 0, 1, 1, 2);
     grid->addWidget(new QLabel(u("折旧费用分配比率："), this), 1, 0);
     grid->addWidget(m_rate, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("%"), this), 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 2, 0, 1, 3);
-    connect(okButton, &QPushButton::clicked, this, &dlgEditFADept::ok);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    addEditButtons(this, grid, 2, 3, row < 0, "确定", [this] { ok(); });
     new EnterFilter(this, [this](QObject* w) { return w == m_rate; }, [this] { ok(); });
     if (!list.depreciationOn()) {
         m_rate->setText(QStringLiteral("0"));
@@ -421,10 +433,7 @@ void dlgListFAExpense::showAccountName() {
 }
 
 std::int64_t dlgListFAExpense::total() const {
-    std::int64_t sum = 0;
-    for (int r = 0; r < m_grid->rowCount(); ++r)
-        sum += ShareUnits(db::LeadingNumber(m_grid->item(r, 4)->text()));
-    return sum;
+    return columnShares(m_grid, 4);
 }
 
 void dlgListFAExpense::refreshTotal() {
@@ -472,10 +481,6 @@ dlgEditFAExpense::dlgEditFAExpense(Db& db, dlgListFAExpense& list, int row, QWid
     m_itemLabel->setObjectName(QStringLiteral("lblObj"));
     m_rate = new QLineEdit(this);
     m_rate->setObjectName(QStringLiteral("txtRate"));
-    auto* okButton = button(this, "btnOK", row < 0 ? "增加" : "确定");
-    auto* cancel = button(this, "btnCancel", row < 0 ? "关闭" : "取消");
-    okButton->setDefault(true);
-    okButton->setAutoDefault(true);
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(u("科目代码："), this), 0, 0);
     grid->addWidget(m_acct, 0, 1);
@@ -486,13 +491,7 @@ dlgEditFAExpense::dlgEditFAExpense(Db& db, dlgListFAExpense& list, int row, QWid
     grid->addWidget(new QLabel(u("分配比率："), this), 2, 0);
     grid->addWidget(m_rate, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("%"), this), 2, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 3, 0, 1, 3);
-    connect(okButton, &QPushButton::clicked, this, &dlgEditFAExpense::ok);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    addEditButtons(this, grid, 3, 3, row < 0, "确定", [this] { ok(); });
     connect(m_acct, &QLineEdit::textChanged, this, &dlgEditFAExpense::accountChanged);
     connect(lookAcct, &QPushButton::clicked, this, [this, lookAcct] { common::LookUpAccountIntoBox(m_acct, lookAcct); });
     connect(m_lookItem, &QPushButton::clicked, this, &dlgEditFAExpense::lookUpItem);
@@ -675,10 +674,6 @@ dlgEditFACy::dlgEditFACy(Db& db, dlgListFACy& list, int row, QWidget* parent)
     m_amount->setObjectName(QStringLiteral("txtOrgVal"));
     m_rateLabel = new QLabel(u("汇率："), this);
     m_forLabel = new QLabel(u("原币金额："), this);
-    auto* okButton = button(this, "btnOK", row < 0 ? "增加" : "确认");
-    auto* cancel = button(this, "btnCancel", row < 0 ? "关闭" : "取消");
-    okButton->setDefault(true);
-    okButton->setAutoDefault(true);
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(u("币别："), this), 0, 0);
     grid->addWidget(m_cy, 0, 1);
@@ -688,13 +683,7 @@ dlgEditFACy::dlgEditFACy(Db& db, dlgListFACy& list, int row, QWidget* parent)
     grid->addWidget(m_amountFor, 2, 1);
     grid->addWidget(new QLabel(u("本位币金额："), this), 3, 0);
     grid->addWidget(m_amount, 3, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 4, 0, 1, 2);
-    connect(okButton, &QPushButton::clicked, this, &dlgEditFACy::ok);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    addEditButtons(this, grid, 4, 2, row < 0, "确认", [this] { ok(); });
     connect(m_cy, &QComboBox::currentIndexChanged, this, &dlgEditFACy::currencyChosen);
     connect(m_rate, &QLineEdit::textChanged, this, &dlgEditFACy::recompute);
     connect(m_amountFor, &AmountBox::valueChanged, this, &dlgEditFACy::recompute);
