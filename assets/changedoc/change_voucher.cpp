@@ -51,6 +51,35 @@ Account account(Db& db, const QString& code) {
     return a;
 }
 
+// The accumulated-depreciation account exists and keeps no single foreign
+// currency; otherwise false after saying so.
+bool deprAccountUsable(Db& db, const QString& code) {
+    const Account depr = account(db, code);
+    if (!depr.found) {
+        common::ShowInfo(u("累计折旧科目“") + code + u("”不存在。"));
+        return false;
+    }
+    if (!depr.forCy.isNull() && depr.forCy.toText().trimmed() != QLatin1String("*")) {
+        common::ShowInfo(u("累计折旧科目“") + code + u("”不能核算单一外币。"));
+        return false;
+    }
+    return true;
+}
+
+// The asset line's currency and amount: `amount` in the base currency at
+// rate 1, else the entry's foreign amount at its rate.
+void assetAmount(voucher::VoucherEntry& e, const QString& cy, const QString& baseCy, double rate, Money amount,
+                 Money amountFor) {
+    e.FCyID = cy;
+    if (same(cy, baseCy)) {
+        e.FExchRate = 1;
+        e.FFcyAmt += amount;
+    } else {
+        e.FExchRate = rate;
+        e.FFcyAmt += amountFor;
+    }
+}
+
 double rateOf(const AssetChangeRecord& r) {
     return r.FExchrate.trimmed().toDouble();
 }
@@ -275,28 +304,14 @@ bool AssetVoucherBuilder::addition(int index, bool changeOnly, bool balanced) {
             cy = r.FCyID;
         else
             return false;
-        e.FCyID = cy;
-        if (same(cy, m_ctx.baseCy)) {
-            e.FExchRate = 1;
-            e.FFcyAmt += v;
-        } else {
-            e.FExchRate = rate;
-            e.FFcyAmt += r.FOrgValFor;
-        }
+        assetAmount(e, cy, m_ctx.baseCy, rate, v, r.FOrgValFor);
         e.FDebit += v;
         e.FCredit = Money();
         e.FModule = QStringLiteral("FA");
     }
     if (!m_ctx.drift || m_ctx.depreciationOn) {
-        const Account depr = account(m_db, r.FDeprAcID);
-        if (!depr.found) {
-            common::ShowInfo(u("累计折旧科目“") + r.FDeprAcID + u("”不存在。"));
+        if (!deprAccountUsable(m_db, r.FDeprAcID))
             return false;
-        }
-        if (!depr.forCy.isNull() && depr.forCy.toText().trimmed() != QLatin1String("*")) {
-            common::ShowInfo(u("累计折旧科目“") + r.FDeprAcID + u("”不能核算单一外币。"));
-            return false;
-        }
         if (d > Money()) {
             int dp = -1;
             for (size_t k = 0; k < m_entries.size() && dp < 0; ++k)
@@ -360,28 +375,14 @@ bool AssetVoucherBuilder::reduction(int index, bool changeOnly, bool balanced) {
                              forCy + u("”不符。"));
             return false;
         }
-        e.FCyID = cy;
-        if (same(cy, m_ctx.baseCy)) {
-            e.FExchRate = 1;
-            e.FFcyAmt += v;
-        } else {
-            e.FExchRate = rate;
-            e.FFcyAmt += r.FOrgValFor;
-        }
+        assetAmount(e, cy, m_ctx.baseCy, rate, v, r.FOrgValFor);
         e.FDebit = Money();
         e.FCredit += v;
         e.FModule = QStringLiteral("FA");
     }
     if (!m_ctx.drift || m_ctx.depreciationOn) {
-        const Account depr = account(m_db, r.FDeprAcID);
-        if (!depr.found) {
-            common::ShowInfo(u("累计折旧科目“") + r.FDeprAcID + u("”不存在。"));
+        if (!deprAccountUsable(m_db, r.FDeprAcID))
             return false;
-        }
-        if (!depr.forCy.isNull() && depr.forCy.toText().trimmed() != QLatin1String("*")) {
-            common::ShowInfo(u("累计折旧科目“") + r.FDeprAcID + u("”不能核算单一外币。"));
-            return false;
-        }
         if (d > Money()) {
             int dp = -1;
             for (int k = int(m_entries.size()) - 1; k >= 0 && dp < 0; --k)
