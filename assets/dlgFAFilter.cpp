@@ -28,22 +28,14 @@ QString u(const char* s) {
 using conditions::DataType;
 using conditions::QueryField;
 
-// Amounts kept in ten-thousandths are compared in yuan, as typed.
 QString yuan(const char* column) {
-    return QStringLiteral("(%1 / 10000.0)").arg(QString::fromLatin1(column));
+    return YuanColumn(column);
 }
 
 constexpr int kAssetField = 1;
 constexpr int kListFields[] = {3, 10, 11, 15};
 constexpr int kAccountFields[] = {16, 17, 18};
 constexpr int kRows = 9;
-
-QStringList codedList(const QStringList& names, int first = 0) {
-    QStringList l;
-    for (int i = 0; i < names.size(); ++i)
-        l << CodedListValue(first + i, names[i]);
-    return l;
-}
 
 }  // namespace
 
@@ -89,18 +81,16 @@ dlgFAFilter::dlgFAFilter(QWidget* parent) : QDialog(parent) {
     // The value lists: categories, statuses, change methods, methods.
     QStringList categories, methods;
     if (Db* db = db::CurrentDb()) {
-        if (auto list = ReadCategories(*db))
-            for (const Category& c : *list)
-                categories << CodedListValue(c.id, c.name);
+        categories = CategoryListValues(*db);
         for (int mode : {0, 1})
             if (auto list = ReadChangeMethods(*db, mode))
                 for (const ChangeMethod& m : *list)
                     methods << CodedListValue(m.id, m.name);
     }
     m_rows->setValueList(3, categories, 0);
-    m_rows->setValueList(10, codedList({u("使用中"), u("未使用"), u("不需用"), u("经营性租出")}, 1), 0);
+    m_rows->setValueList(10, CodedListValues({u("使用中"), u("未使用"), u("不需用"), u("经营性租出")}, 1), 0);
     m_rows->setValueList(11, methods, 0);
-    m_rows->setValueList(15, codedList(DepreciationMethodNames()), 0);
+    m_rows->setValueList(15, CodedListValues(DepreciationMethodNames()), 0);
     m_rows->setF7Handler([this](int, int field, QLineEdit* box) {
         if (field == kAssetField) {
             QString code = box->text();
@@ -127,6 +117,25 @@ dlgFAFilter::dlgFAFilter(QWidget* parent) : QDialog(parent) {
 
 QString CodedListValue(std::int64_t code, const QString& name) {
     return QString::number(code) + u("—") + name;
+}
+
+QStringList CodedListValues(const QStringList& names, int first) {
+    QStringList l;
+    for (int i = 0; i < names.size(); ++i)
+        l << CodedListValue(first + i, names[i]);
+    return l;
+}
+
+QStringList CategoryListValues(Db& db) {
+    QStringList l;
+    if (auto list = ReadCategories(db))
+        for (const Category& c : *list)
+            l << CodedListValue(c.id, c.name);
+    return l;
+}
+
+QString YuanColumn(const char* column) {
+    return QStringLiteral("(%1 / 10000.0)").arg(QString::fromLatin1(column));
 }
 
 std::vector<conditions::FilterCondition> CodesOfListValues(std::vector<conditions::FilterCondition> rows,

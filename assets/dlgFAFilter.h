@@ -14,6 +14,9 @@
 class QBoxLayout;
 class QPushButton;
 
+namespace qb {
+class Db;
+}
 namespace qb::conditions {
 class ConditionRows;
 }
@@ -25,6 +28,12 @@ const std::vector<conditions::QueryField>& AssetFilterFields();
 
 // A list value of a coded field as the filters offer it: "2—未使用".
 QString CodedListValue(std::int64_t code, const QString& name);
+// The names as list values coded from `first` on.
+QStringList CodedListValues(const QStringList& names, int first = 0);
+// The categories as list values; an unreadable list is empty.
+QStringList CategoryListValues(Db& db);
+// A column kept in ten-thousandths, in yuan, as the user types amounts.
+QString YuanColumn(const char* column);
 // The rows with the values of the given coded fields cut to their codes
 // ("2—未使用" gives 2).
 std::vector<conditions::FilterCondition> CodesOfListValues(std::vector<conditions::FilterCondition> rows,

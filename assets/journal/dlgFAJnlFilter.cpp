@@ -28,9 +28,8 @@ QString u(const char* s) {
 using conditions::DataType;
 using conditions::QueryField;
 
-// Amounts are kept in ten-thousandths and compared in yuan, as typed.
 QString yuan(const char* column) {
-    return QStringLiteral("(%1 / 10000.0)").arg(QString::fromLatin1(column));
+    return YuanColumn(column);
 }
 
 constexpr int kRows = 9;
@@ -105,18 +104,10 @@ dlgFAJnlFilter::dlgFAJnlFilter(Db& db, QWidget* parent) : QDialog(parent) {
     m_rows->setValueList(kPeriodField, periodList, qBound(0, current - 1, int(periodList.size()) - 1));
     m_rows->setValueList(kGroupField, columnTexts(db, "SELECT FGroup FROM GLVchGroup ORDER BY rowid"), 0);
     m_rows->setValueList(kTypeField, {u("0—增加"), u("10—减少"), u("2—其它")}, 0);
-    QStringList methods;
-    const QStringList names = DepreciationMethodNames();
-    for (int i = 0; i < names.size(); ++i)
-        methods << CodedListValue(i, names[i]);
-    m_rows->setValueList(kMethodField, methods, 0);
-    QStringList categories;
-    if (auto list = ReadCategories(db))
-        for (const Category& c : *list)
-            categories << CodedListValue(c.id, c.name);
+    m_rows->setValueList(kMethodField, CodedListValues(DepreciationMethodNames()), 0);
+    m_rows->setValueList(kCategoryField, CategoryListValues(db), 0);
     ClearCurrentError();
-    m_rows->setValueList(kCategoryField, categories, 0);
-    m_rows->setValueList(kStatusField, {u("1—使用中"), u("2—未使用"), u("3—不需用"), u("4—经营性租出")}, 0);
+    m_rows->setValueList(kStatusField, CodedListValues({u("使用中"), u("未使用"), u("不需用"), u("经营性租出")}, 1), 0);
     const QStringList users = columnTexts(db, "SELECT FUser FROM SysUsers ORDER BY rowid");
     m_rows->setValueList(kCheckerField, users, 0);
     m_rows->setValueList(kPosterField, users, 0);
