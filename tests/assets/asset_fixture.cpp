@@ -51,8 +51,11 @@ void AssetFixture::addChartAccount(const QString& code, const QString& name, int
         r = **old;
     r.code = code;
     r.name = name;
-    if (r.group <= 0)
-        r.group = code.startsWith(QLatin1Char('1')) ? 101 : 501;
+    if (!*old && code.size() <= 4) {
+        // A first-level account in the group of its first digit.
+        const int first = code.left(1).toInt();
+        r.group = first == 1 ? 101 : first == 2 ? 201 : first == 4 ? 300 : 503;
+    }
     if (cls > 0) {
         r.classId = cls;
         r.department = cls == 2;

@@ -46,7 +46,7 @@ protected:
         AssetFixture::SetUp();
         if (HasFatalFailure())
             return;
-        addAccount("1601", u("固定资产"));
+        addChartAccount("1601", u("固定资产"), 0);
         setPref("FAssetAc", "1601");
         setPref("FDeprAc", "1698");
         auto add = SaveChangeMethod(*db, 0, 0, u("购入"), "5592", QString(), u("购入固定资产"));

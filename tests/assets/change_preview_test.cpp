@@ -31,7 +31,7 @@ protected:
         AssetFixture::SetUp();
         if (HasFatalFailure())
             return;
-        addAccount("1601", u("固定资产"));
+        addChartAccount("1601", u("固定资产"), 0);
         setPref("FAssetAc", "1601");
         common::CurrentSession.depreciationOn = -1;
         period = currentPeriod();

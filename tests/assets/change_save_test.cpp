@@ -2,7 +2,7 @@
 // the asset shown and of the batch codes, the lines of additions,
 // reductions and other changes, the save in its transaction, the
 // checker's mark, the copies and the factor basis.
-#include "tests/assets/asset_fixture.h"
+#include "tests/assets/change_fixture.h"
 
 #include "admin/admin_globals.h"
 #include "assets/changedoc/change_check.h"
@@ -37,42 +37,15 @@ Money m(const char* t) {
     return *Money::parse(QString::fromLatin1(t));
 }
 
-class ChangeSaves : public test::AssetFixture {
+class ChangeSaves : public test::ChangeDocumentFixture {
 protected:
     void SetUp() override {
-        AssetFixture::SetUp();
+        ChangeDocumentFixture::SetUp();
         if (HasFatalFailure())
             return;
-        addAccount("1601", u("固定资产"));
-        addAccount("160101", u("房屋"));
-        ASSERT_TRUE(db->exec("UPDATE GLAcct SET FDetail = 0 WHERE FAcctID = '1601'").ok());
-        addAccount("160102", u("机器"));
-        addAccount("1602", u("其他资产"));
-        addAccount("2202", u("应付账款"));
-        setPref("FAssetAc", "1601");
-        setPref("FDeprAc", "1698");
-        auto add = SaveChangeMethod(*db, 0, 0, u("购入"), "2202", QString(), u("购入固定资产"));
-        ASSERT_TRUE(add.ok() && add->saved);
-        addMethod = add->id;
-        auto red = SaveChangeMethod(*db, 0, 1, u("出售"), "2202", QString(), u("出售固定资产"));
-        ASSERT_TRUE(red.ok() && red->saved);
-        reduceMethod = red->id;
-        auto cat = SaveCategory(*db, 0, u("机器"), 1, 0);
-        ASSERT_TRUE(cat.ok() && cat->saved);
-        category = cat->id;
-        common::CurrentSession.depreciationOn = -1;
-        period = currentPeriod();
-        ctx = ReadChangeContext(*db, false, true);
-        ctx.user = common::CurrentSession.userName;
-        voucher::SharedVoucherHeader = {};
-        voucher::SharedVoucherEntries.clear();
+        addChartAccount("160101", u("房屋"), 0);
+        addChartAccount("1602", u("其他资产"), 0);
         ui.clearRecords();
-    }
-    void TearDown() override {
-        voucher::FAChangeMode = 0;
-        FAChangeType = 0;
-        FAChangeToOpen = FAChangeKey{};
-        AssetFixture::TearDown();
     }
 
     // Types a new addition "PC_9" into the window, as a user fills it.
@@ -98,46 +71,6 @@ protected:
         w.findChild<AmountBox*>("txtOrgValService")->setValue(m("3600"));
     }
 
-    // An addition every check lets pass.
-    AssetChangeRecord addition(const QString& id, const char* cost = "12000") {
-        AssetChangeRecord r;
-        r.FAssetID = id;
-        r.FAssetName = u("车床") + id;
-        r.FAssetAcID = "160102";
-        r.FDeprAcID = "1698";
-        r.FGroupID = category;
-        r.FDeptObjID = "01";
-        r.expense = {"5591", 0, QString(), 100};
-        r.FDeprMethod = 1;
-        r.FLife = 60;
-        r.FCyID = ctx.baseCy;
-        r.FExchrate = "1";
-        r.FOrgVal = m(cost);
-        r.FOrgValFor = m(cost);
-        r.FFormularyType = 0;
-        r.FChangeDate = QDate(2024, 1, 20);
-        r.FAlterID = addMethod;
-        r.accessories.assign(100, Accessory{});
-        return r;
-    }
-    ChangeBatch batchOf(std::vector<AssetChangeRecord> records, std::vector<QString> originals = {}) {
-        ChangeBatch b;
-        for (size_t i = 0; i < records.size(); ++i) {
-            b.records.push_back(records[i]);
-            b.originalIds.push_back(i < originals.size() ? originals[i] : QString());
-            b.loaded.emplace_back();
-        }
-        b.current = 0;
-        return b;
-    }
-    // Builds the document's voucher and saves it.
-    bool buildAndSave(ChangeBatch& b, int mode, int type, FAChangeKey key = {}, const QString& adjustAc = {}) {
-        AssetVoucherBuilder builder(*db, ctx, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries);
-        builder.setDocument(&b, mode, type);
-        builder.rebuild();
-        ChangeSave save{b, mode, type, key, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries, adjustAc};
-        return SaveAssetDocument(*db, ctx, save);
-    }
     QString rows(const QString& sql, const Params& params = {}) {
         QStringList out;
         auto q = db->prepare(sql);
@@ -161,8 +94,6 @@ protected:
         return out.join(QLatin1Char(' '));
     }
 
-    int addMethod = 0, reduceMethod = 0, category = 0, period = 1;
-    ChangeContext ctx;
 };
 
 // ---- validation ----------------------------------------------------------------------------

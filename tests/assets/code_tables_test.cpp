@@ -105,7 +105,7 @@ TEST_F(CodeTables, CategoryOneAndCategoriesInUseStayAndTheListFollowsADeletion) 
 }
 
 TEST_F(CodeTables, ChangeMethodsRefuseWhatTheVoucherCannotCarry) {
-    addAccount("1901", u("待转资产价值"));
+    addChartAccount("1901", u("待转资产价值"), 0);
     dlgListAlter list(*db);
     list.setMode(1);
     {

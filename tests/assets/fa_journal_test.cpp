@@ -1,6 +1,6 @@
 // The change-document journal: its query and row texts, its filter dialog,
 // the window's states and the commands on the documents.
-#include "tests/assets/asset_fixture.h"
+#include "tests/assets/change_fixture.h"
 
 #include "admin/admin_globals.h"
 #include "assets/asset_documents.h"
@@ -53,85 +53,28 @@ Money m(const char* t) {
 
 namespace MsgResult = common::MsgResult;
 
-class FAJournals : public test::AssetFixture {
+class FAJournals : public test::ChangeDocumentFixture {
 protected:
     void SetUp() override {
-        AssetFixture::SetUp();
+        ChangeDocumentFixture::SetUp();
         if (HasFatalFailure())
             return;
-        addAccount("1601", u("固定资产"));
-        addAccount("160102", u("机器"));
-        addAccount("2202", u("应付账款"));
-        setPref("FAssetAc", "1601");
-        setPref("FDeprAc", "1698");
-        auto add = SaveChangeMethod(*db, 0, 0, u("购入"), "2202", QString(), u("购入固定资产"));
-        ASSERT_TRUE(add.ok() && add->saved);
-        addMethod = add->id;
-        auto red = SaveChangeMethod(*db, 0, 1, u("出售"), "2202", QString(), u("出售固定资产"));
-        ASSERT_TRUE(red.ok() && red->saved);
-        reduceMethod = red->id;
-        auto cat = SaveCategory(*db, 0, u("机器"), 1, 0);
-        ASSERT_TRUE(cat.ok() && cat->saved);
-        category = cat->id;
-        common::CurrentSession.depreciationOn = -1;
-        period = currentPeriod();
-        ctx = ReadChangeContext(*db, false, true);
-        ctx.user = common::CurrentSession.userName;
         previousOpener = InstallChangeDocumentOpener([this](Db&, QWidget*) {
             opened.push_back({voucher::FAChangeMode, FAChangeToOpen.FPeriod, FAChangeToOpen.type,
                               FAChangeToOpen.number});
         });
-        ui.clearRecords();
     }
     void TearDown() override {
         InstallChangeDocumentOpener(previousOpener);
-        voucher::FAChangeMode = 0;
-        FAChangeType = 0;
-        FAChangeToOpen = FAChangeKey{};
         admin::DriftRegime = false;
-        AssetFixture::TearDown();
+        ChangeDocumentFixture::TearDown();
     }
 
-    AssetChangeRecord addition(const QString& id, const char* cost = "12000") {
-        AssetChangeRecord r;
-        r.FAssetID = id;
-        r.FAssetName = u("车床") + id;
-        r.FAssetAcID = "160102";
-        r.FDeprAcID = "1698";
-        r.FGroupID = category;
-        r.FDeptObjID = "01";
-        r.expense = {"5591", 0, QString(), 100};
-        r.FDeprMethod = 1;
-        r.FLife = 60;
-        r.FCyID = ctx.baseCy;
-        r.FExchrate = "1";
-        r.FOrgVal = m(cost);
-        r.FOrgValFor = m(cost);
-        r.FFormularyType = 0;
-        r.FChangeDate = QDate(2024, 1, 20);
-        r.FAlterID = addMethod;
-        r.accessories.assign(100, Accessory{});
-        return r;
-    }
-    ChangeBatch batchOf(std::vector<AssetChangeRecord> records, std::vector<QString> originals = {}) {
-        ChangeBatch b;
-        for (size_t i = 0; i < records.size(); ++i) {
-            b.records.push_back(records[i]);
-            b.originalIds.push_back(i < originals.size() ? originals[i] : QString());
-            b.loaded.emplace_back();
-        }
-        b.current = 0;
-        return b;
-    }
     // Builds the document's voucher and saves it, as the window's OK does.
     bool save(ChangeBatch b, int mode, int type, FAChangeKey key = {}) {
         voucher::SharedVoucherHeader = {};
         voucher::SharedVoucherEntries.clear();
-        AssetVoucherBuilder builder(*db, ctx, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries);
-        builder.setDocument(&b, mode, type);
-        builder.rebuild();
-        ChangeSave s{b, mode, type, key, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries, QString()};
-        return SaveAssetDocument(*db, ctx, s);
+        return buildAndSave(b, mode, type, key);
     }
     bool saveAddition(std::vector<QString> ids) {
         std::vector<AssetChangeRecord> records;
@@ -184,8 +127,6 @@ protected:
     };
     std::vector<Opened> opened;
     ChangeDocumentOpener previousOpener;
-    ChangeContext ctx;
-    int addMethod = 0, reduceMethod = 0, category = 0, period = 1;
 };
 
 // ---- query and row texts ----------------------------------------------------------------------

@@ -74,10 +74,9 @@ protected:
         AssetFixture::SetUp();
         if (HasFatalFailure())
             return;
-        addAccount("1601", u("固定资产"));
-        addAccount("160101", u("房屋"));
-        ASSERT_TRUE(db->exec("UPDATE GLAcct SET FDetail = 0 WHERE FAcctID = '1601'").ok());
-        addAccount("1701", u("无形资产"));
+        addChartAccount("1601", u("固定资产"), 0);
+        addChartAccount("160101", u("房屋"), 0);
+        addChartAccount("1701", u("无形资产"), 0);
         setPref("FAssetAc", "1601");
         setPref("FDeprAc", "1698");
         auto alter = SaveChangeMethod(*db, 0, 0, u("购入"), QString(), QString(), u("购入固定资产"));
@@ -347,7 +346,7 @@ TEST_F(OpeningCards, TheChecksRefuseInOrder) {
 // start period's FABalDevalue, where the impairment voucher finds it; with
 // depreciation off it needs no depreciation account and no expense account.
 TEST_F(OpeningCards, TheSmallEnterpriseCardStoresItsContraAccountAndSkipsDepreciationChecksWhenOff) {
-    addAccount("5597", u("营业外支出"));
+    addChartAccount("5597", u("营业外支出"), 0);
     OpeningCard c = card("D01");
     c.drift = true;
     c.devalueAcct = "1699";

@@ -1,0 +1,33 @@
+#pragma once
+// The asset set of the change-document tests: the asset accounts (1601 with
+// its child 160102) and 2202 through the chart's editor, an addition and a
+// reduction method and a category through the code tables' saves, and the
+// change context; with an addition every check lets pass and the save of a
+// batch as the window's OK does it.
+
+#include "assets/changedoc/change_record.h"
+#include "tests/assets/asset_fixture.h"
+
+#include <vector>
+
+namespace qb::test {
+
+class ChangeDocumentFixture : public AssetFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // An addition of `cost` on 160102, category, department 01 and expense
+    // account 5591, dated 2024-01-20.
+    assets::AssetChangeRecord addition(const QString& id, const char* cost = "12000");
+    static assets::ChangeBatch batchOf(std::vector<assets::AssetChangeRecord> records,
+                                       std::vector<QString> originals = {});
+    // Builds the document's voucher into the shared voucher and saves it.
+    bool buildAndSave(assets::ChangeBatch& b, int mode, int type, assets::FAChangeKey key = {},
+                      const QString& adjustAc = {});
+
+    int addMethod = 0, reduceMethod = 0, category = 0, period = 1;
+    assets::ChangeContext ctx;
+};
+
+}  // namespace qb::test
