@@ -3,6 +3,7 @@
 // row opens its change document for viewing or its voucher; the card
 // printing command of the asset list.
 #include "tests/assets/asset_fixture.h"
+#include "tests/assets/report_windows.h"
 
 #include "admin/manager_db.h"
 #include "admin/users_groups.h"
@@ -36,16 +37,7 @@ QString u(const char* s) {
 
 template <class T>
 void whenModal(std::function<void(T&)> act) {
-    QTimer::singleShot(0, [act] {
-        for (int i = 0; i < 100; ++i) {
-            if (auto* d = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-                act(*d);
-                return;
-            }
-            QTest::qWait(10);
-        }
-        ADD_FAILURE() << "no modal dialog";
-    });
+    test::WhenModal<T>(std::move(act));
 }
 
 class FADrillDown : public test::AssetFixture {
@@ -60,34 +52,17 @@ protected:
                              {u("机器设备"), u("运输工具")})
                         .ok());
         p = currentPeriod();
-        m_previous = common::InstallWindowLauncher([this](const common::LaunchPlan& plan) {
-            QWidget* w = plan.create();
-            if (!w)
-                return common::LaunchOutcome::Failed;
-            if (plan.filter && !plan.filter(w)) {
-                delete w;
-                return common::LaunchOutcome::Cancelled;
-            }
-            opened.emplace_back(w);
-            w->resize(1000, 600);
-            w->show();
-            return common::LaunchOutcome::Opened;
-        });
+        windows.install();
         ui.clearRecords();
     }
     void TearDown() override {
         closeAll();
         FAReportLauncher::unloadFilter();
-        common::InstallWindowLauncher(m_previous);
+        windows.uninstall();
         db::CloseScratchDatabase();
         AssetFixture::TearDown();
     }
-    void closeAll() {
-        for (auto& w : opened)
-            delete w.data();
-        opened.clear();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void closeAll() { windows.close(); }
     frmFARpt* open(int report, std::function<void(dlgFARptFilter&)> set = {}) {
         whenModal<dlgFARptFilter>([set](dlgFARptFilter& d) {
             if (set)
@@ -105,8 +80,7 @@ protected:
         addAsset(a);
     }
     int p = 1;
-    std::vector<QPointer<QWidget>> opened;
-    common::WindowLauncher m_previous;
+    test::WindowRecorder windows;
 };
 
 TEST_F(FADrillDown, ChangeStatementRowsOpenTheSubLedgerOfTheirScope) {

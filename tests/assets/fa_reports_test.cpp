@@ -2,6 +2,7 @@
 // sub-ledgers, the report window with its chooser, paging and export, and
 // the scratch rows' lock handling.
 #include "tests/assets/asset_fixture.h"
+#include "tests/assets/report_windows.h"
 
 #include "assets/depreciation_run.h"
 #include "assets/reports/asset_list.h"
@@ -41,16 +42,7 @@ QString u(const char* s) {
 
 template <class T>
 void whenModal(std::function<void(T&)> act) {
-    QTimer::singleShot(0, [act] {
-        for (int i = 0; i < 100; ++i) {
-            if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-                act(*d);
-                return;
-            }
-            QTest::qWait(10);
-        }
-        ADD_FAILURE() << "no modal dialog";
-    });
+    test::WhenModal<T>(std::move(act));
 }
 
 class FAReports : public test::AssetFixture {
@@ -72,32 +64,14 @@ protected:
         ui.clearRecords();
     }
     void TearDown() override {
-        for (auto& w : opened)
-            delete w.data();
-        opened.clear();
+        windows.close();
         FAReportLauncher::unloadFilter();
-        if (m_launcherInstalled)
-            common::InstallWindowLauncher(m_previous);
+        windows.uninstall();
         scratch = nullptr;
         db::CloseScratchDatabase();
         AssetFixture::TearDown();
     }
-    void installLauncher() {
-        m_launcherInstalled = true;
-        m_previous = common::InstallWindowLauncher([this](const common::LaunchPlan& plan) {
-            QWidget* w = plan.create();
-            if (!w)
-                return common::LaunchOutcome::Failed;
-            if (plan.filter && !plan.filter(w)) {
-                delete w;
-                return common::LaunchOutcome::Cancelled;
-            }
-            opened.emplace_back(w);
-            w->resize(1000, 600);
-            w->show();
-            return common::LaunchOutcome::Opened;
-        });
-    }
+    void installLauncher() { windows.install(); }
     FAReportOptions listOptions() {
         FAReportOptions o;
         o.listPeriod = p;
@@ -143,9 +117,7 @@ protected:
 
     Db* scratch = nullptr;
     int p = 1;
-    std::vector<QPointer<QWidget>> opened;
-    common::WindowLauncher m_previous;
-    bool m_launcherInstalled = false;
+    test::WindowRecorder windows;
 };
 
 // ---- the asset list -----------------------------------------------------------
