@@ -5,7 +5,7 @@
 // through the list draws them, and a batch change of 5,000 assets in one
 // transaction.
 
-#include "bench_set.h"
+#include "fa_bench_set.h"
 
 #include "assets/journal/journal_batch.h"
 #include "assets/journal/journal_rows.h"
@@ -22,51 +22,31 @@ constexpr int kScreenRows = 40;
 
 Db& journalSet() {
     static Db* db = [] {
-        BenchHome& home = BenchHome::instance();
-        home.createAndOpen(home.filePath(QStringLiteral("fa_journal.AIS")));
-        Db* d = db::CurrentDb();
-        auto run = [&](const QString& sql, const Params& p = {}) {
-            if (!d->exec(sql, p))
-                home.giveUp("fa journal set");
-        };
-        WriteTransaction tx(*d);
-        for (int g = 1; g <= 8; ++g)
-            run("INSERT OR REPLACE INTO FAGroup (FGroupID, FGroupName) VALUES (?, ?)", {g, QStringLiteral("类别%1").arg(g)});
-        for (int k = 1; k <= 10; ++k)
-            run("INSERT OR REPLACE INTO GLObj (FClsID, FObjID, FObjName, FDetail, FDeleted) VALUES (2, ?, ?, 1, 0)",
-                {QStringLiteral("D%1").arg(k, 2, 10, QLatin1Char('0')), QStringLiteral("部门%1").arg(k)});
-        run("INSERT OR REPLACE INTO FAAlter (FAlterID, FAlterName, FMode) VALUES (1, '购入', 0)");
-        run("UPDATE GLPref SET FCurrPeriod = 12");
-        auto card = d->prepare("INSERT INTO FACard (FAssetID, FAssetName, FGroupID, FDeprMethod, FStatus) "
-                               "VALUES (?, ?, ?, 1, 1)");
-        auto bal = d->prepare("INSERT INTO FABal (FPeriod, FAssetID, FGroupID, FStatus, FDeprMethod, FOrgVal, FPost) "
-                              "VALUES (?, ?, ?, 1, 1, ?, 1)");
-        auto dept = d->prepare("INSERT INTO FABalDept (FPeriod, FAssetID, FDeptID, FRate) VALUES (?, ?, ?, ?)");
-        auto expense = d->prepare("INSERT INTO FABalExpense (FPeriod, FAssetID, FExpenseAcctID, FExpenseClsID, "
-                                  "FExpenseObjID, FRate) VALUES (?, ?, '5502', 0, '*', 100)");
-        auto doc = d->prepare("INSERT INTO FAVch (FSerial, fDate, FPeriod, FType, FTypeNum, FAssetID, FOrgVal, "
-                              "FAccumDepr, FGroup, FNum, FLife, FDeprMethod, FGroupID, FStatus, FAlterID, FPreparer, "
-                              "FPosted) VALUES (?, '2024-12-10', ?, ?, ?, ?, ?, ?, '记', ?, 60, 1, ?, 1, 1, 'Manager', 0)");
-        auto docDept = d->prepare("INSERT INTO FAVchDept (FPeriod, FType, FTypeNum, FAssetID, FDeptID, FRate) "
-                                  "VALUES (?, ?, ?, ?, ?, 100)");
-        auto vch = d->prepare("INSERT INTO GLVch (FDate, FPeriod, FGroup, FNum, FEntryID, FAcctID, FExp, FDebit, FCredit, "
-                              "FPreparer, FPosted) VALUES ('2024-12-10', ?, '记', ?, ?, ?, '购入固定资产', ?, ?, 'Manager', 0)");
-        if (!card || !bal || !dept || !expense || !doc || !docDept || !vch)
-            home.giveUp("fa journal statements");
-        auto step = [&](Query& q, const Params& p) {
-            q.bindAll(p);
-            if (!q.exec())
-                home.giveUp("fa journal row");
-            q.reset();
-        };
+        FABenchSet set(QStringLiteral("fa_journal.AIS"), "fa journal set");
+        set.run("INSERT OR REPLACE INTO FAAlter (FAlterID, FAlterName, FMode) VALUES (1, '购入', 0)");
+        Query card = set.prepare("INSERT INTO FACard (FAssetID, FAssetName, FGroupID, FDeprMethod, FStatus) "
+                                 "VALUES (?, ?, ?, 1, 1)");
+        Query bal = set.prepare("INSERT INTO FABal (FPeriod, FAssetID, FGroupID, FStatus, FDeprMethod, FOrgVal, FPost) "
+                                "VALUES (?, ?, ?, 1, 1, ?, 1)");
+        Query dept = set.prepare("INSERT INTO FABalDept (FPeriod, FAssetID, FDeptID, FRate) VALUES (?, ?, ?, ?)");
+        Query expense = set.prepare("INSERT INTO FABalExpense (FPeriod, FAssetID, FExpenseAcctID, FExpenseClsID, "
+                                    "FExpenseObjID, FRate) VALUES (?, ?, '5502', 0, '*', 100)");
+        Query doc = set.prepare("INSERT INTO FAVch (FSerial, fDate, FPeriod, FType, FTypeNum, FAssetID, FOrgVal, "
+                                "FAccumDepr, FGroup, FNum, FLife, FDeprMethod, FGroupID, FStatus, FAlterID, FPreparer, "
+                                "FPosted) VALUES (?, '2024-12-10', ?, ?, ?, ?, ?, ?, '记', ?, 60, 1, ?, 1, 1, 'Manager', 0)");
+        Query docDept = set.prepare("INSERT INTO FAVchDept (FPeriod, FType, FTypeNum, FAssetID, FDeptID, FRate) "
+                                    "VALUES (?, ?, ?, ?, ?, 100)");
+        Query vch = set.prepare("INSERT INTO GLVch (FDate, FPeriod, FGroup, FNum, FEntryID, FAcctID, FExp, FDebit, FCredit, "
+                                "FPreparer, FPosted) VALUES ('2024-12-10', ?, '记', ?, ?, ?, '购入固定资产', ?, ?, 'Manager', 0)");
+        auto step = [&](Query& q, const Params& p) { set.step(q, p); };
         for (int i = 0; i < kCards; ++i) {
             const QString id = QStringLiteral("FA%1").arg(i, 6, 10, QLatin1Char('0'));
             const int group = 1 + i % 8;
-            step(*card, {id, QStringLiteral("资产%1").arg(i), group});
+            step(card, {id, QStringLiteral("资产%1").arg(i), group});
             for (int p : {0, kPeriod}) {
-                step(*bal, {p, id, group, Money::units(1000 + i % 9000)});
-                step(*dept, {p, id, QStringLiteral("D%1").arg(1 + i % 10, 2, 10, QLatin1Char('0')), 100});
-                step(*expense, {p, id});
+                step(bal, {p, id, group, Money::units(1000 + i % 9000)});
+                step(dept, {p, id, QStringLiteral("D%1").arg(1 + i % 10, 2, 10, QLatin1Char('0')), 100});
+                step(expense, {p, id});
             }
         }
         // Additions and other changes of three lines each, over the year.
@@ -78,16 +58,14 @@ Db& journalSet() {
             for (int k = 0; k < 3; ++k) {
                 const QString id = QStringLiteral("FA%1").arg((n * 3 + k) % kCards, 6, 10, QLatin1Char('0'));
                 const Money cost = Money::units(100 + (n + k) % 900);
-                step(*doc, {n * 3 + k + 1, period, type, number, id, cost, type == 2 ? Money::units(-10) : Money(),
+                step(doc, {n * 3 + k + 1, period, type, number, id, cost, type == 2 ? Money::units(-10) : Money(),
                             voucher, 1 + (n + k) % 8});
-                step(*docDept, {period, type, number, id, QStringLiteral("D%1").arg(1 + k, 2, 10, QLatin1Char('0'))});
+                step(docDept, {period, type, number, id, QStringLiteral("D%1").arg(1 + k, 2, 10, QLatin1Char('0'))});
             }
-            step(*vch, {period, voucher, 0, QStringLiteral("1601"), Money::units(300), Money()});
-            step(*vch, {period, voucher, 1, QStringLiteral("2202"), Money(), Money::units(300)});
+            step(vch, {period, voucher, 0, QStringLiteral("1601"), Money::units(300), Money()});
+            step(vch, {period, voucher, 1, QStringLiteral("2202"), Money(), Money::units(300)});
         }
-        if (!tx.commit())
-            home.giveUp("fa journal commit");
-        return d;
+        return set.commit();
     }();
     return *db;
 }

@@ -8,7 +8,7 @@
 //
 //   build/bench/qb_bench --benchmark_filter=FAReportPrintedPages
 
-#include "bench_set.h"
+#include "fa_bench_set.h"
 
 #include "assets/reports/asset_list.h"
 #include "assets/reports/asset_subledger.h"
@@ -38,47 +38,27 @@ constexpr int kScreenRows = 40;
 
 Db& reportSet() {
     static Db* db = [] {
-        BenchHome& home = BenchHome::instance();
-        home.createAndOpen(home.filePath(QStringLiteral("fa_reports.AIS")));
-        Db* d = db::CurrentDb();
-        auto run = [&](const QString& sql, const Params& p = {}) {
-            if (!d->exec(sql, p))
-                home.giveUp("fa reports set");
-        };
-        WriteTransaction tx(*d);
-        for (int g = 1; g <= 8; ++g)
-            run("INSERT OR REPLACE INTO FAGroup (FGroupID, FGroupName) VALUES (?, ?)", {g, QStringLiteral("类别%1").arg(g)});
-        for (int k = 1; k <= 10; ++k)
-            run("INSERT OR REPLACE INTO GLObj (FClsID, FObjID, FObjName, FDetail, FDeleted) VALUES (2, ?, ?, 1, 0)",
-                {QStringLiteral("D%1").arg(k, 2, 10, QLatin1Char('0')), QStringLiteral("部门%1").arg(k)});
-        run("UPDATE GLPref SET FCurrPeriod = 12");
-        auto card = d->prepare("INSERT INTO FACard (FAssetID, FAssetName, FGroupID, FDeprMethod, FStatus, FDeprAll, "
-                               "FServiceDate, FFormularyType, FAssetAcID, FDeprAcID, FLocation, FModel) "
-                               "VALUES (?, ?, ?, ?, ?, 1, '2025-01-01', 0, '1601', '1602', ?, ?)");
-        auto bal = d->prepare("INSERT INTO FABal (FPeriod, FAssetID, FGroupID, FStatus, FDeprMethod, FLife, FPeriods, "
-                              "FOrgVal, FAccumDepr, FSalVage, FLifeA, FPeriodsA, FOrgValA, FAccumDeprA, FPost, FService, "
-                              "FDepr, FDeprPerPeriod, FDebitOrg, FCreditOrg, FYtdDebitOrg, FYtdCreditOrg, FDebitDepr, "
-                              "FCreditDepr, FYtdDebitDepr, FYtdCreditDepr, FYtdDepr) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 1, 0, ?, ?, 0, 0, 0, 0, 0, 0, 0, 0, ?)");
-        auto dept = d->prepare("INSERT INTO FABalDept (FPeriod, FAssetID, FDeptID, FRate, FDepr, FDevalueRate) "
-                               "VALUES (?, ?, ?, ?, ?, ?)");
-        auto doc = d->prepare("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FOrgVal, FAccumDepr, FGroup, FNum, "
-                              "FPosted) VALUES (?, 2, ?, ?, ?, 0, 'JI', ?, 1)");
-        if (!card || !bal || !dept || !doc)
-            home.giveUp("fa reports statements");
-        auto step = [&](Query& q, const Params& p) {
-            q.bindAll(p);
-            if (!q.exec())
-                home.giveUp("fa reports row");
-            q.reset();
-        };
+        FABenchSet set(QStringLiteral("fa_reports.AIS"), "fa reports set");
+        Query card = set.prepare("INSERT INTO FACard (FAssetID, FAssetName, FGroupID, FDeprMethod, FStatus, FDeprAll, "
+                                 "FServiceDate, FFormularyType, FAssetAcID, FDeprAcID, FLocation, FModel) "
+                                 "VALUES (?, ?, ?, ?, ?, 1, '2025-01-01', 0, '1601', '1602', ?, ?)");
+        Query bal = set.prepare("INSERT INTO FABal (FPeriod, FAssetID, FGroupID, FStatus, FDeprMethod, FLife, FPeriods, "
+                                "FOrgVal, FAccumDepr, FSalVage, FLifeA, FPeriodsA, FOrgValA, FAccumDeprA, FPost, FService, "
+                                "FDepr, FDeprPerPeriod, FDebitOrg, FCreditOrg, FYtdDebitOrg, FYtdCreditOrg, FDebitDepr, "
+                                "FCreditDepr, FYtdDebitDepr, FYtdCreditDepr, FYtdDepr) "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 1, 0, ?, ?, 0, 0, 0, 0, 0, 0, 0, 0, ?)");
+        Query dept = set.prepare("INSERT INTO FABalDept (FPeriod, FAssetID, FDeptID, FRate, FDepr, FDevalueRate) "
+                                 "VALUES (?, ?, ?, ?, ?, ?)");
+        Query doc = set.prepare("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FOrgVal, FAccumDepr, FGroup, FNum, "
+                                "FPosted) VALUES (?, 2, ?, ?, ?, 0, 'JI', ?, 1)");
+        auto step = [&](Query& q, const Params& p) { set.step(q, p); };
         for (int i = 0; i < kCards; ++i) {
             const QString id = QStringLiteral("FA%1").arg(i, 6, 10, QLatin1Char('0'));
             const int group = 1 + i % 8;
             const int life = 12 + i % 49;
             const Money cost = Money::units(1000 + i % 9000);
             const Money perPeriod = Money::units((1000 + i % 9000) / life);
-            step(*card, {id, id, group, 1, 1 + i % 5, QStringLiteral("仓库%1").arg(i % 7), QStringLiteral("M%1").arg(i % 30)});
+            step(card, {id, id, group, 1, 1 + i % 5, QStringLiteral("仓库%1").arg(i % 7), QStringLiteral("M%1").arg(i % 30)});
             const QString d1 = QStringLiteral("D%1").arg(1 + i % 10, 2, 10, QLatin1Char('0'));
             const QString d2 = QStringLiteral("D%1").arg(1 + (i + 3) % 10, 2, 10, QLatin1Char('0'));
             for (int p = 0; p <= kPeriods; ++p) {
@@ -86,19 +66,17 @@ Db& reportSet() {
                 Money accum;
                 for (int k = 0; k < done; ++k)
                     accum += perPeriod;
-                step(*bal, {p, id, group, 1 + i % 5, 1, life, done, cost, accum, life, done, cost, accum, perPeriod,
+                step(bal, {p, id, group, 1 + i % 5, 1, life, done, cost, accum, life, done, cost, accum, perPeriod,
                             perPeriod, accum});
-                step(*dept, {p, id, d1, 60, perPeriod.scaled(0.6, Rounding::HalfAwayFromZero), 60});
-                step(*dept, {p, id, d2, 40, perPeriod.scaled(0.4, Rounding::HalfAwayFromZero), 40});
+                step(dept, {p, id, d1, 60, perPeriod.scaled(0.6, Rounding::HalfAwayFromZero), 60});
+                step(dept, {p, id, d2, 40, perPeriod.scaled(0.4, Rounding::HalfAwayFromZero), 40});
             }
         }
         for (int n = 0; n < kDocuments; ++n) {
             const QString id = QStringLiteral("FA%1").arg((n * 7) % kCards, 6, 10, QLatin1Char('0'));
-            step(*doc, {1 + n % kPeriods, n / kPeriods + 1, id, Money::units(10 + n % 90), 1 + n % 500});
+            step(doc, {1 + n % kPeriods, n / kPeriods + 1, id, Money::units(10 + n % 90), 1 + n % 500});
         }
-        if (!tx.commit())
-            home.giveUp("fa reports commit");
-        return d;
+        return set.commit();
     }();
     return *db;
 }
