@@ -45,10 +45,10 @@ struct AssetPlan {
     // contra rows: account, class, item, rate.
     QString devalueAccount = QStringLiteral("1699");
     std::vector<Expense> contra = {{QStringLiteral("5595"), 2, QStringLiteral("01")}};
-    // The small-enterprise card, which keeps the impairment account, the
-    // accumulated impairment and the contra rows; the standard card keeps
-    // none of them.
-    bool drift = false;
+    // Saved as the small-enterprise card, which keeps the impairment
+    // account, the accumulated impairment and the contra rows (the
+    // impairment run books against them); the standard card keeps none.
+    bool drift = true;
     const char* devalue = "0";
 };
 
