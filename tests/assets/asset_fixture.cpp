@@ -20,14 +20,15 @@ void AssetFixture::SetUp() {
         return;
     // Through the chart's editor: 559301 makes 5593 a parent, no detail account.
     for (const auto& [code, name, cls] : std::initializer_list<std::tuple<const char*, const char*, int>>{
+             {"1601", "固定资产", 0},
              {"1698", "累计折旧一", 0},
              {"1697", "累计折旧二", 0},
              {"5591", "折旧费用一", 0},
              {"5592", "折旧费用二", 0},
-             {"5593", "制造费用", 0},
+             {"5593", "间接制造费用", 0},
              {"559301", "车间", 0},
              {"5594", "部门费用", 2},
-             {"1699", "固定资产减值准备", 0},
+             {"1699", "资产减值准备一", 0},
              // Contra accounts by department.
              {"5595", "资产减值损失一", 2},
              {"5596", "资产减值损失二", 2}}) {
@@ -104,7 +105,7 @@ void AssetFixture::addAsset(const AssetPlan& s) {
     c.drift = s.drift;
     c.id = s.id;
     c.name = s.name.isEmpty() ? s.id : s.name;
-    c.assetAcct = QStringLiteral("1601");
+    c.assetAcct = cardAssetAccount;
     c.deprAcct = s.deprAccount;
     c.devalueAcct = s.devalueAccount;
     c.entryDate = QDate(2023, 6, 1);
@@ -147,7 +148,10 @@ void AssetFixture::enableSet() {
     // them, and the set enabled: the cards' current state (period 0) comes
     // with it.
     ASSERT_TRUE(opening::RefreshFAData(*db, true).ok());
-    auto net = db->scalar("SELECT IFNULL(SUM(FBal), 0) FROM GLInitBal WHERE FClsID = 0 AND FCyID = 'RMB'");
+    // The openings of the accounts without sub-accounts (a parent's row
+    // sums its children's).
+    auto net = db->scalar("SELECT IFNULL(SUM(I.FBal), 0) FROM GLInitBal I WHERE I.FClsID = 0 AND I.FCyID = 'RMB' AND "
+                          "NOT EXISTS (SELECT 1 FROM GLAcct C WHERE C.FAcctID LIKE I.FAcctID || '_%')");
     ASSERT_TRUE(net.ok());
     if (!net->toMoney().isZero()) {
         addChartAccount(QStringLiteral("4001"), QStringLiteral("实收资本"), 0);

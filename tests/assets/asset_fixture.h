@@ -79,6 +79,8 @@ protected:
     int lastLogState(const QString& functionId);
 
     bool enabled = false;
+    // The asset account of the cards: a detail account.
+    QString cardAssetAccount = QStringLiteral("1601");
 };
 
 }  // namespace qb::test

@@ -233,7 +233,7 @@ TEST_F(CardPrint, TheCardPageShowsTheCardItsSplitsAndFigures) {
     ASSERT_TRUE(db->exec("UPDATE FABal SET FService = 1 WHERE FAssetID = 'A01'").ok());
     const QStringList service = cardPage("A01", s).allTexts();
     EXPECT_EQ(service.count(u("0.00")), 4);
-    EXPECT_FALSE(service.contains(u("12,000.00")));
+    EXPECT_EQ(service.count(u("12,000.00")), 1);  // the entry currency's row only
 }
 
 TEST_F(CardPrint, MissingRowsLeaveTheHeadOrABlankPage) {

@@ -34,6 +34,7 @@ void ChangeDocumentFixture::SetUp() {
     addChartAccount("2202", u("应付账款"), 0);
     if (HasFatalFailure())
         return;
+    cardAssetAccount = QStringLiteral("160102");
     setPref("FAssetAc", "1601");
     setPref("FDeprAc", "1698");
     auto add = SaveChangeMethod(*db, 0, 0, u("购入"), "2202", QString(), u("购入固定资产"));

@@ -208,7 +208,8 @@ TEST_F(FAReports, ConditionsAreBoundAndMatchLiterally) {
     };
     const Case cases[] = {
         {{{"FACard.FLocation", 10, "9", u("仓库"), " And "}}, {"A01"}},
-        {{{"FACard.FLocation", 10, "10", u("仓库"), " And "}}, {"A02"}},  // a missing location compares with nothing
+        // A card saved without a location keeps an empty one, which holds no 仓库.
+        {{{"FACard.FLocation", 10, "10", u("仓库"), " And "}}, {"A02", "A03"}},
         {{{"FACard.FAssetName", 10, "1", "O'Neil", " And "}}, {"A03"}},
         {{{"FACard.FAssetName", 10, "9", "%", " And "}}, {}},  // a percent sign is a character, not a wildcard
         {{{"FABal.FAssetID", 10, ">=", "A02", " And "}, {"FABal.FAssetID", 10, "<", "A03", " Or "}}, {"A02"}},

@@ -167,7 +167,7 @@ TEST_F(Impairment, TheWizardBooksAContraAccountKeptWithoutItems) {
     EXPECT_FALSE(db->relationExists(QStringLiteral("GLObj_FADvalue")));
     EXPECT_FALSE(db->relationExists(QStringLiteral("GLObj_FAVchDvalue")));
     EXPECT_TRUE(db->relationExists(QStringLiteral("GLAcct_FADvalue")));
-    addChartAccount("5597", u("营业外支出"), 0);
+    addChartAccount("5597", u("营业外支出二"), 0);
     test::AssetPlan a;
     a.id = "A01";
     a.contra = {{"5597", 0, "*", 100}};

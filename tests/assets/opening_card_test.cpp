@@ -346,7 +346,7 @@ TEST_F(OpeningCards, TheChecksRefuseInOrder) {
 // start period's FABalDevalue, where the impairment voucher finds it; with
 // depreciation off it needs no depreciation account and no expense account.
 TEST_F(OpeningCards, TheSmallEnterpriseCardStoresItsContraAccountAndSkipsDepreciationChecksWhenOff) {
-    addChartAccount("5597", u("营业外支出"), 0);
+    addChartAccount("5597", u("营业外支出二"), 0);
     OpeningCard c = card("D01");
     c.drift = true;
     c.devalueAcct = "1699";
