@@ -162,14 +162,7 @@ void AssetFixture::enableSet() {
                                           equity)
                         .ok());
     }
-    struct Reporter : opening::EnableReporter {
-        void setStatus(const QString&) override {}
-        void setRange(int) override {}
-        void setValue(int) override {}
-        bool cancelRequested() override { return false; }
-        void setMessage(const QString& text, const QColor&) override { message = text; }
-        QString message;
-    } reporter;
+    QuietEnableReporter reporter;
     ASSERT_TRUE(opening::EnableAccountSet(*db, reporter))
         << reporter.message.toStdString() << ui.prompts().join("|").toStdString();
     enabled = true;

@@ -7,6 +7,7 @@
 // (period 0).
 
 #include "admin/access_manager.h"
+#include "opening/init_enable.h"
 #include "tests/voucher/store_fixture.h"
 
 #include <QString>
@@ -50,6 +51,16 @@ struct AssetPlan {
     // impairment run books against them); the standard card keeps none.
     bool drift = true;
     const char* devalue = "0";
+};
+
+// The enabling's reporter of a run nobody watches: it keeps the message.
+struct QuietEnableReporter : opening::EnableReporter {
+    void setStatus(const QString&) override {}
+    void setRange(int) override {}
+    void setValue(int) override {}
+    bool cancelRequested() override { return false; }
+    void setMessage(const QString& text, const QColor&) override { message = text; }
+    QString message;
 };
 
 class AssetFixture : public VoucherStoreFixture {

@@ -20,6 +20,7 @@
 #include "opening/init_enable.h"
 #include "opening/init_rows.h"
 #include "platform/sql/db.h"
+#include "tests/assets/asset_fixture.h"
 #include "tests/support/scripted_ui.h"
 
 #include <QDir>
@@ -135,14 +136,7 @@ TEST(AssetWalkSet, DISABLED_Make) {
     opening::InitRow equity;
     equity.v[opening::kBal] = -net;
     ASSERT_TRUE(opening::StoreInitRow(db, "GLInitBal", {u("4001"), 0, u("*"), u("RMB")}, equity).ok());
-    struct Reporter : opening::EnableReporter {
-        void setStatus(const QString&) override {}
-        void setRange(int) override {}
-        void setValue(int) override {}
-        bool cancelRequested() override { return false; }
-        void setMessage(const QString& text, const QColor&) override { message = text; }
-        QString message;
-    } reporter;
+    test::QuietEnableReporter reporter;
     ASSERT_TRUE(opening::EnableAccountSet(db, reporter))
         << reporter.message.toStdString() << ui.prompts().join("|").toStdString();
     admin::DetachAccountSet();
