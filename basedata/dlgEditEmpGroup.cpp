@@ -183,7 +183,7 @@ bool dlgEditEmpGroup::ok() {
         if (!add && !update)
             continue;
         const QString logId = QStringLiteral("D00%1").arg(CodeListLogBase(list) + (add ? 0 : 1));
-        const auto write = [&]() -> Result<void> {
+        const auto write = [&, list = list]() -> Result<void> {
             if (!add)
                 return RenameCodeListRow(m_db, list, int(rowId), name);
             auto code = AddCodeListRow(m_db, list, name);
