@@ -205,6 +205,30 @@ TEST_F(JournalTest, SelectionKeepsWholeVouchersAndRechecksNegativeConditions) {
     EXPECT_EQ(selectedNumbers(options), std::vector<int>{2});
 }
 
+// A negative condition gives the same vouchers whether they are few (each
+// judged by its own entries) or many (judged in one pass over the period's
+// entries): every voucher with an entry of the text is dropped, the others
+// stay whole.
+TEST_F(JournalTest, NegativeConditionsJudgeFewAndManyVouchersAlike) {
+    JournalOptions options;
+    options.check = CheckFilter::All;
+    options.conditions[0] = row(5, Comparison::NotEqual, QStringLiteral("办公费"));
+    std::vector<int> expected;
+    int saved = 0;
+    for (const int upTo : {5, 70}) {
+        for (int n = saved + 1; n <= upTo; ++n) {
+            if (n % 7 == 0)
+                saveVoucher(n, {{"付款", ""}, {"办公费", ""}});
+            else
+                saveVoucher(n, {{"付款", ""}, {"差旅费", ""}});
+            if (n % 7 != 0)
+                expected.push_back(n);
+        }
+        saved = upTo;
+        EXPECT_EQ(selectedNumbers(options), expected) << upTo << " vouchers";
+    }
+}
+
 // A set whose periods run from the 26th shows the current period beside the
 // count of a journal of posted vouchers; a set of calendar months does not.
 TEST_F(JournalTest, PeriodCaptionBesideTheCountOnlyWhenPeriodsAreNotMonths) {

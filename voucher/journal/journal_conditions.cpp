@@ -5,7 +5,9 @@
 #include "platform/sql/db.h"
 
 #include <QDate>
+#include <QSet>
 #include <cmath>
+#include <iterator>
 
 namespace qb::voucher {
 
@@ -259,6 +261,68 @@ std::vector<FilterCondition> NegativeRows(const ConditionRows& rows, const std::
             out.push_back(row);
     }
     return out;
+}
+
+namespace {
+
+struct FactColumn {
+    const char* name;
+    QString EntryFacts::*text;
+    Value EntryFacts::*number;
+};
+
+constexpr FactColumn kFactColumns[] = {
+    {"FAcctID", &EntryFacts::FAcctID, nullptr},   {"FExp", &EntryFacts::FExp, nullptr},
+    {"FTransID", &EntryFacts::FTransID, nullptr}, {"FSettleCode", &EntryFacts::FSettleCode, nullptr},
+    {"FSettleNo", &EntryFacts::FSettleNo, nullptr}, {"FCyID", &EntryFacts::FCyID, nullptr},
+    {"FCustID", &EntryFacts::FCustID, nullptr},   {"FDeptID", &EntryFacts::FDeptID, nullptr},
+    {"FEmplID", &EntryFacts::FEmplID, nullptr},   {"FObjID", &EntryFacts::FObjID, nullptr},
+    {"FClsID", nullptr, &EntryFacts::FClsID},     {"FQty", nullptr, &EntryFacts::FQty},
+    {"FPrice", nullptr, &EntryFacts::FPrice},     {"FDebit", nullptr, &EntryFacts::FDebit},
+    {"FFcyAmt", nullptr, &EntryFacts::FFcyAmt},   {"FCredit", nullptr, &EntryFacts::FCredit},
+};
+
+}  // namespace
+
+QStringList EntryColumnsOf(const std::vector<FilterCondition>& rows, const std::vector<QueryField>& fields,
+                           bool accountRights) {
+    QSet<QString> wanted;
+    if (accountRights)
+        wanted.insert(QStringLiteral("FAcctID"));
+    for (const FilterCondition& row : rows) {
+        if (row.field < 1 || row.field >= int(fields.size()))
+            continue;
+        const QueryField& f = fields[size_t(row.field)];
+        if (f.classId == 0) {
+            wanted.insert(f.field);
+        } else {
+            // Item conditions look at the class and the item columns.
+            for (const char* c : {"FClsID", "FCustID", "FDeptID", "FEmplID", "FObjID"})
+                wanted.insert(QString::fromLatin1(c));
+        }
+    }
+    QStringList out;
+    for (const FactColumn& c : kFactColumns)
+        if (wanted.contains(QLatin1String(c.name)))
+            out << QString::fromLatin1(c.name);
+    return out;
+}
+
+EntryFactReader::EntryFactReader(const QStringList& columns) {
+    for (const QString& name : columns)
+        for (int i = 0; i < int(std::size(kFactColumns)); ++i)
+            if (name == QLatin1String(kFactColumns[i].name))
+                m_columns.push_back(i);
+}
+
+void EntryFactReader::read(const Query& q, EntryFacts& entry) const {
+    for (int k = 0; k < int(m_columns.size()); ++k) {
+        const FactColumn& c = kFactColumns[m_columns[size_t(k)]];
+        if (c.text)
+            entry.*c.text = q.getText(k);
+        else
+            entry.*c.number = q.value(k);
+    }
 }
 
 bool EntryContradicts(const FilterCondition& row, const QueryField& f, const EntryFacts& e) {

@@ -90,13 +90,25 @@ basedata::BoundSql ConditionGroup(const ConditionRows& rows, const std::vector<Q
 // those the walk must re-check.
 std::vector<FilterCondition> NegativeRows(const ConditionRows& rows, const std::vector<QueryField>& fields);
 
-// The entry columns the walk reads, in the order of kEntryCheckColumns.
-inline constexpr char kEntryCheckColumns[] =
-    "FAcctID, FExp, FTransID, FSettleCode, FSettleNo, FCyID, FCustID, FDeptID, FEmplID, FObjID, FClsID, "
-    "FQty, FPrice, FDebit, FFcyAmt, FCredit";
+// The entry columns the walk may read.  A walk reads only those its rows
+// look at (EntryColumnsOf); the others stay empty.
 struct EntryFacts {
     QString FAcctID, FExp, FTransID, FSettleCode, FSettleNo, FCyID, FCustID, FDeptID, FEmplID, FObjID;
     Value FClsID, FQty, FPrice, FDebit, FFcyAmt, FCredit;
+};
+// The columns the rows and, with `accountRights`, the account-right check
+// look at, as names of GLVch in a fixed order.
+QStringList EntryColumnsOf(const std::vector<FilterCondition>& rows, const std::vector<QueryField>& fields,
+                           bool accountRights);
+// Reads an entry from a query that selects `columns` (EntryColumnsOf's
+// names) in that order.
+class EntryFactReader {
+public:
+    explicit EntryFactReader(const QStringList& columns);
+    void read(const Query& q, EntryFacts& entry) const;
+
+private:
+    std::vector<int> m_columns;  // in the table of readable columns
 };
 
 // True when the entry makes its voucher fail the negative row.

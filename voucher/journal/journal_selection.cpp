@@ -6,6 +6,7 @@
 #include "platform/sql/db_error.h"
 
 #include <QHash>
+#include <algorithm>
 #include <optional>
 
 namespace qb::voucher {
@@ -90,19 +91,88 @@ Result<SelectionOutcome> SelectJournalVouchers(Db& db, std::int32_t key, const J
 
     const std::vector<FilterCondition> negative = NegativeRows(options.conditions, fields);
     const bool rights = admin::AcctRightsOn;
+    // Only the columns the negative rows and the account rights look at.
+    const QStringList columns = EntryColumnsOf(negative, fields, rights);
+    const EntryFactReader reader(columns);
+    const QString selected = columns.isEmpty() ? QStringLiteral("1") : columns.join(QLatin1String(", "));
+    QHash<QString, bool> accountRight;
+    // True when the entry makes its voucher fail.
+    const auto contradicts = [&](const Query& q) {
+        EntryFacts f;
+        reader.read(q, f);
+        for (const FilterCondition& row : negative)
+            if (EntryContradicts(row, fields[size_t(row.field)], f))
+                return true;
+        if (rights) {
+            auto it = accountRight.find(f.FAcctID);
+            if (it == accountRight.end())
+                it = accountRight.insert(f.FAcctID, admin::HasAccountRight(f.FAcctID));
+            if (!*it)
+                return true;
+        }
+        return false;
+    };
+    // A voucher passes when it has an entry and none contradicts.  Many
+    // vouchers are judged in one pass over the entries of their periods;
+    // a few, each by its own entries.
+    constexpr std::size_t kOnePassFrom = 64;
+    std::vector<char> judged;  // per candidate, from the one pass
     std::optional<Query> entries;
-    if (!negative.empty() || rights) {
+    if ((!negative.empty() || rights) && candidates.size() >= kOnePassFrom) {
+        // By period and number; the group told apart by its text.
+        QMultiHash<qint64, int> byKey;
+        const auto keyOf = [](qint64 period, qint64 number) { return (period << 32) ^ (number & 0xffffffff); };
+        int first = candidates.front().period, last = first;
+        for (int i = 0; i < int(candidates.size()); ++i) {
+            const Candidate& c = candidates[size_t(i)];
+            byKey.insert(keyOf(c.period, c.number), i);
+            first = std::min(first, c.period);
+            last = std::max(last, c.period);
+        }
+        const int k = int(columns.isEmpty() ? 1 : columns.size());
+        auto q = db.prepare(QStringLiteral("SELECT %1, FPeriod, FGroup, FNum FROM GLVch WHERE FPeriod BETWEEN ? AND ?")
+                                .arg(selected));
+        if (!q)
+            return q.error();
+        q->bindAll({first, last});
+        std::vector<char> any(candidates.size(), 0), failed(candidates.size(), 0);
+        auto walked = q->forEach([&] {
+            const qint64 key = keyOf(q->getInt(k), q->getInt(k + 2));
+            auto it = byKey.constFind(key);
+            if (it == byKey.constEnd())
+                return;
+            const QString group = q->getText(k + 1);
+            int index = -1;
+            for (; it != byKey.constEnd() && it.key() == key; ++it)
+                if (candidates[size_t(*it)].group == group) {
+                    index = *it;
+                    break;
+                }
+            if (index < 0 || failed[size_t(index)])
+                return;
+            any[size_t(index)] = 1;
+            if (contradicts(*q))
+                failed[size_t(index)] = 1;
+        });
+        if (!walked)
+            return walked.error();
+        judged.resize(candidates.size());
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            judged[i] = any[i] && !failed[i];
+    } else if (!negative.empty() || rights) {
         auto q = db.prepare(QStringLiteral("SELECT %1 FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? "
                                            "ORDER BY FEntryID")
-                                .arg(QString::fromLatin1(kEntryCheckColumns)));
+                                .arg(selected));
         if (!q)
             return q.error();
         entries.emplace(std::move(*q));
     }
-    QHash<QString, bool> accountRight;
-    const auto passes = [&](const Candidate& c) -> bool {
+    const auto passes = [&](std::size_t i) -> bool {
+        if (!judged.empty())
+            return judged[i];
         if (!entries)
             return true;
+        const Candidate& c = candidates[i];
         Query& e = *entries;
         e.reset();
         e.bindAll({c.period, c.group, c.number});
@@ -112,35 +182,7 @@ Result<SelectionOutcome> SelectJournalVouchers(Db& db, std::int32_t key, const J
             if (failed)
                 return;
             any = true;
-            EntryFacts f;
-            f.FAcctID = e.getText(0);
-            f.FExp = e.getText(1);
-            f.FTransID = e.getText(2);
-            f.FSettleCode = e.getText(3);
-            f.FSettleNo = e.getText(4);
-            f.FCyID = e.getText(5);
-            f.FCustID = e.getText(6);
-            f.FDeptID = e.getText(7);
-            f.FEmplID = e.getText(8);
-            f.FObjID = e.getText(9);
-            f.FClsID = e.value(10);
-            f.FQty = e.value(11);
-            f.FPrice = e.value(12);
-            f.FDebit = e.value(13);
-            f.FFcyAmt = e.value(14);
-            f.FCredit = e.value(15);
-            for (const FilterCondition& row : negative)
-                if (EntryContradicts(row, fields[size_t(row.field)], f)) {
-                    failed = true;
-                    return;
-                }
-            if (rights) {
-                auto it = accountRight.find(f.FAcctID);
-                if (it == accountRight.end())
-                    it = accountRight.insert(f.FAcctID, admin::HasAccountRight(f.FAcctID));
-                if (!*it)
-                    failed = true;
-            }
+            failed = contradicts(e);
         });
         return walked.ok() && any && !failed;
     };
@@ -157,7 +199,7 @@ Result<SelectionOutcome> SelectJournalVouchers(Db& db, std::int32_t key, const J
             outcome.cancelled = true;
             break;
         }
-        if (passes(candidates[size_t(i)]))
+        if (passes(size_t(i)))
             chosen.push_back(&candidates[size_t(i)]);
         if (progress && (i % 256 == 0 || i + 1 == total))
             progress(i + 1, total);
