@@ -17,10 +17,12 @@
 #include "assets/reports/fa_table_report.h"
 #include "assets/reports/frmFARpt.h"
 #include "common/commands/launch_plan.h"
+#include "db/scratch_db.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/ledger_grid/ledger_print_layout.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
@@ -203,6 +205,15 @@ struct PageLayoutHost : LedgerPrintHost {
 // the report built for the print and laid out.
 void FAReportPrintedPages(benchmark::State& state) {
     reportSet();
+    // The report windows keep their rows in the scratch database, which the
+    // program opens at its start.
+    if (!db::TempDb()) {
+        const QString folder = BenchHome::instance().filePath(QStringLiteral("scratch/"));
+        if (!QDir().mkpath(folder) || !db::OpenScratchDatabase(folder)) {
+            state.SkipWithError("the scratch database did not open");
+            return;
+        }
+    }
     const int report = int(state.range(0));
     PageLayoutHost host;
     LedgerPrintHost* previousHost = InstallLedgerPrintHost(&host);
@@ -224,11 +235,16 @@ void FAReportPrintedPages(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        QTimer::singleShot(0, [] {
+        // 确定 in the chooser as soon as it shows.
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [] {
             if (auto* d = qobject_cast<assets::dlgFARptFilter*>(QApplication::activeModalWidget()))
                 d->btnOK->click();
         });
+        answer.start();
         assets::OpenFAReport(report);
+        answer.stop();
         const auto windows = assets::OpenFAReportWindows();
         if (windows.empty()) {
             state.SkipWithError("the report window did not open");
