@@ -154,7 +154,7 @@ dlgQSLFilter::dlgQSLFilter(QWidget* parent) : QDialog(parent) {
     connect(m_cls, &QComboBox::currentIndexChanged, this, [this] { itemRule(); });
     for (auto [box, look] : {std::pair{m_startObj, m_lookStartObj}, std::pair{m_endObj, m_lookEndObj}})
         connect(look, &QPushButton::clicked, this,
-                [this, box, look] { PickItemIntoBox(box, look, m_cls->currentData().toInt()); });
+                [this, box = box, look = look] { PickItemIntoBox(box, look, m_cls->currentData().toInt()); });
 
     itemRule();
     refreshDateRange();

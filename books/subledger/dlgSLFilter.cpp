@@ -200,7 +200,7 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
             [this] { common::LookUpAccountIntoBox(m_generalAcct, m_lookGeneralAcct); });
     for (auto [box, look] : {std::pair{m_startObj, m_lookStartObj}, std::pair{m_endObj, m_lookEndObj}})
         connect(look, &QPushButton::clicked, this,
-                [this, box, look] { PickItemIntoBox(box, look, m_cls->currentData().toInt()); });
+                [this, box = box, look = look] { PickItemIntoBox(box, look, m_cls->currentData().toInt()); });
 
     enableAccountScope();
     refreshDateRangeLabel();
