@@ -10,6 +10,7 @@
 #include <QHash>
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <QUuid>
 #include <shapefil.h>
@@ -338,8 +339,10 @@ std::optional<qint64> DbfTable::integer(int record, const QString& field) const 
     const qint64 v = s.toLongLong(&ok);
     if (ok)
         return v;
+    // A number written with decimals; beyond what a whole number holds it
+    // is no value the file can mean.
     const double d = s.toDouble(&ok);
-    if (ok)
+    if (ok && std::isfinite(d) && d > -9.2e18 && d < 9.2e18)
         return qint64(d);
     return std::nullopt;
 }

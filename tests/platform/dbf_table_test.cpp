@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace qb::dbf {
@@ -53,6 +55,29 @@ TEST(DbfTable, WritesAndReadsEveryKindByName) {
     ASSERT_EQ((*t)->fields().size(), 5u);
     EXPECT_EQ((*t)->fields()[3].kind, FieldKind::Numeric);
     EXPECT_EQ((*t)->fields()[3].decimals, 4);
+}
+
+// A whole number read from text: decimals are cut; a number beyond what a
+// whole number holds (a damaged or crafted file) reads as no value.
+TEST(DbfTable, WholeNumbersBeyondTheirRangeReadAsNoValue) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("N.DBF");
+    const std::vector<std::pair<const char*, std::optional<qint64>>> cases = {
+        {"12.7", 12}, {"-3", -3}, {"11111111111111111111111.5", std::nullopt}, {"-1e300", std::nullopt}, {"abc", std::nullopt}};
+    {
+        auto t = DbfTable::create(path, {{"FNum", FieldKind::Character, 30, 0}});
+        ASSERT_TRUE(t.ok());
+        for (const auto& c : cases) {
+            auto r = (*t)->appendRecord();
+            ASSERT_TRUE(r.ok());
+            ASSERT_TRUE((*t)->setText(*r, "FNum", QString::fromLatin1(c.first)).ok());
+        }
+        ASSERT_TRUE((*t)->close().ok());
+    }
+    auto t = DbfTable::open(path);
+    ASSERT_TRUE(t.ok());
+    for (int i = 0; i < int(cases.size()); ++i)
+        EXPECT_EQ((*t)->integer(i, "FNum"), cases[size_t(i)].second) << cases[size_t(i)].first;
 }
 
 // Amounts are written as the money's own text at the field's decimals,
