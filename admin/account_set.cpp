@@ -283,8 +283,7 @@ void ShowVersionRefusal(int check, const QString& path) {
         const QString text = AccountSetVersionText(path);
         static const QStringList known = {"Plume", "Harrow", "Larch", "Gorse"};
         if (!known.contains(kind))
-            common::ShowInfo(u8("账套文件“") + path + u8("”是") + text + u8("的账套，不能用") + title +
-                             u8("软件打开!"));
+            common::ShowInfo(u8("账套文件“") + path + u8("”是") + text + u8("的账套，不能用") + title + u8("打开!"));
         else if (v < 1281)
             common::ShowInfo(u8("账套文件“") + path + u8("”是") + text + u8("的账套文件，请进行账套升级!"));
         else

@@ -85,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"newer_format", "UPDATE GLPref SET FDbVersion = 1281",
                     "的账套文件。请使用较新版本的Quillbook财务软件。", true},
         RefusalCase{"older_format", "UPDATE GLPref SET FDbVersion = 1279, FDBName = 'Plume'", "的账套文件，请进行账套升级!", false},
-        RefusalCase{"other_kind", "UPDATE GLPref SET FDBName = 'Heron'", "不能用Quillbook财务软件软件打开!", false},
+        // The kinds and layouts below are what sets of other programs or
+        // damaged files carry; no save of this program writes them.
+        RefusalCase{"other_kind", "UPDATE GLPref SET FDBName = 'Heron'", "不能用Quillbook财务软件打开!", false},
         RefusalCase{"levels_not_growing", "UPDATE GLPref SET FAcLevels = 4, fAcLen1 = 4, FAcLen2 = 6, "
                                           "FAcLen3 = 6, FAcLen4 = 8",
                     "”不是一个Quillbook财务软件账套文件，或者账套文件存在错误。", false},

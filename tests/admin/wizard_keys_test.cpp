@@ -235,7 +235,7 @@ TEST_F(WizardKeys, SpecFunLeavesNaturalMonthsOnly) {
     QFile ini(db::SpecFunIniPath());
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.close();
-    admin::wizNewDb wiz(path("spec.AIS"));
+    admin::wizNewDb wiz(path("special_functions.AIS"));
     show(wiz);
     QFile::remove(db::SpecFunIniPath());
     EXPECT_EQ(wiz.lblPeriodPage()->text(), "系统使用自然月份来界定会计期间。");

@@ -123,6 +123,8 @@ TEST_F(DepreciationRun, WholeUnitsWithoutDecimalsAndAWorkloadAssetByItsJob) {
     addAsset(unused);
     enableSet();
     ASSERT_TRUE(db->exec("INSERT INTO FAJob (FPeriod, FAssetID, FJob) VALUES (1, 'W01', 25)").ok());
+    // A rate left from an earlier period's run on assets this run passes
+    // over; set by hand, as reaching it by runs would need other facts first.
     ASSERT_TRUE(db->exec("UPDATE FABal SET FDeprPerPeriod = 7 WHERE FAssetID IN ('W02', 'U01')").ok());
 
     ASSERT_EQ(run().end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
