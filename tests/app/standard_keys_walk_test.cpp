@@ -2,7 +2,8 @@
 // registered command of the navigator is run as its button runs it, and in
 // every dialog it shows and every window it opens F11 opens the calculator
 // and F1 the window's help page (or a word that there is none), whatever
-// control holds the focus.
+// control holds the focus.  A command that opens no window, shows no
+// dialog and says nothing fails the walk.
 
 #include "common/commands/command_table.h"
 #include "common/form_helpers.h"
@@ -55,9 +56,12 @@ TEST_F(StandardKeysWalk, F11AndF1InEveryDialogAndWindowOfEveryCommand) {
         return true;
     });
     QStringList deaf;
+    QStringList silent;
     QSet<QString> seen;
     int walked = 0;
+    int dialogsShown = 0;
     onModal = [&](QDialog* dialog) {
+        ++dialogsShown;
         const QString key = QString::fromLatin1(dialog->metaObject()->className()) + dialog->objectName();
         // The toolkit's own dialogs (the file chooser) are not this
         // program's windows.
@@ -71,13 +75,42 @@ TEST_F(StandardKeysWalk, F11AndF1InEveryDialogAndWindowOfEveryCommand) {
     };
     for (const QString& group : common::NavigatorGroups()) {
         for (const common::NavigatorCommand& command : common::CommandsOfGroup(group)) {
+            // Each command starts from the navigator alone, so that a window
+            // it would only bring to the front is opened again.
+            for (QMdiSubWindow* sub : frame->mdiArea()->subWindowList())
+                if (sub->widget() && sub->widget()->objectName() != QLatin1String("MainSwitchNew"))
+                    sub->close();
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QSet<QWidget*> topBefore;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible())
+                    topBefore.insert(w);
             QSet<QWidget*> before;
             for (const QPointer<QWidget>& w : setWindows())
                 before.insert(w.data());
+            const int dialogsBefore = dialogsShown;
+            const qsizetype promptsBefore = ui.prompts().size();
             run(group, command.name);
+            bool answered = dialogsShown != dialogsBefore || ui.prompts().size() != promptsBefore;
+            // A window of its own beside the frame (a dialog left open).
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible() || topBefore.contains(w))
+                    continue;
+                answered = true;
+                const QString key = QString::fromLatin1(w->metaObject()->className()) + w->objectName();
+                if (seen.contains(key) || !key.startsWith(QLatin1String("qb::")))
+                    continue;
+                seen.insert(key);
+                ++walked;
+                const QString fault = pressKeys(w);
+                if (!fault.isEmpty())
+                    deaf << command.name + QLatin1Char(':') + fault;
+            }
             for (const QPointer<QWidget>& w : setWindows()) {
                 if (!w || before.contains(w.data()))
                     continue;
+                answered = true;
                 const QString key = QString::fromLatin1(w->metaObject()->className()) + w->objectName();
                 if (seen.contains(key))
                     continue;
@@ -87,6 +120,10 @@ TEST_F(StandardKeysWalk, F11AndF1InEveryDialogAndWindowOfEveryCommand) {
                 if (!fault.isEmpty())
                     deaf << command.name + QLatin1Char(':') + fault;
             }
+            // A command that opens no window, shows no dialog and says
+            // nothing did nothing the user can see.
+            if (!answered)
+                silent << group + QLatin1Char('/') + command.name;
         }
     }
     onModal = nullptr;
@@ -94,6 +131,7 @@ TEST_F(StandardKeysWalk, F11AndF1InEveryDialogAndWindowOfEveryCommand) {
     common::InstallUrlOpener(previousOpener);
     EXPECT_GE(walked, 40);
     EXPECT_TRUE(deaf.isEmpty()) << deaf.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(silent.isEmpty()) << "commands that showed nothing: " << silent.join(QLatin1Char(' ')).toStdString();
 }
 
 }  // namespace
