@@ -308,8 +308,17 @@ void dlgTransVoucher::showTemplate(bool withFields) {
     m_loading = false;
     m_grid->viewport()->update();
     refreshEditState();
-    if (withFields)
+    if (withFields) {
+        // The grid gives no word when its first current cell is set, so the
+        // sheet starts on its first cell: the row a user enters first is
+        // noted like any other.
+        if (m_grid->activeRow() < 1) {
+            m_loading = true;
+            m_grid->setActiveCell(1, ColExp);
+            m_loading = false;
+        }
         noteRowEntered(m_grid->activeRow());
+    }
 }
 
 void dlgTransVoucher::setCell(int row, int col, const QString& text) {

@@ -310,6 +310,28 @@ TEST_F(AutoTransferWindows, EscTakesBackTheCurrentRowOnly) {
     EXPECT_EQ(cell(3, Col::ColExp), u("新行"));
 }
 
+// The first row a user clicks after the template opens is a row entered like
+// any other: Esc takes its edits back and the window stays.
+TEST_F(AutoTransferWindows, EscTakesBackTheFirstRowClickedAfterOpening) {
+    const auto id = storeTemplate(u("结转费用"), {Entry(0, "4103", "D"), Entry(1, "6602", "C")});
+    open("M", id);
+    grid().setFocus();
+    const QRect rect = grid().visualRect(grid().model()->index(0, int(Col::ColExp) - 1));
+    QTest::mouseClick(grid().viewport(), Qt::LeftButton, {}, rect.center());
+    ASSERT_EQ(grid().activeRow(), 1);
+    TypeText(&grid(), u("改过"));
+    QTest::keyClick(Focused(&grid()), Qt::Key_Return);
+    ASSERT_TRUE(editor->modified());
+    ui.answer(common::MsgResult::Cancel);
+    QTest::keyClick(Focused(&grid()), Qt::Key_Escape);
+    if (grid().editMode())
+        QTest::keyClick(Focused(&grid()), Qt::Key_Escape);
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(cell(1, Col::ColExp), u("结转"));
+    EXPECT_FALSE(editor->modified());
+}
+
 // Shift and Ctrl with Home, End, Left and Right go to open cells only.
 TEST_F(AutoTransferWindows, ShiftAndCtrlKeysGoToOpenCells) {
     // Row 1 转入 (item and columns 6 on locked), row 2 按比例转出余额
