@@ -2,12 +2,23 @@
 
 #include "admin/manager_db.h"
 #include "admin/users_groups.h"
+#include "assets/changedoc/change_load.h"
+#include "assets/changedoc/change_save.h"
+#include "assets/changedoc/change_voucher.h"
+#include "assets/code_tables.h"
+#include "assets/impairment.h"
 #include "assets/opening_card.h"
+#include "assets/workload.h"
 #include "basedata/account_maintenance.h"
 #include "basedata/item_maintenance.h"
 #include "opening/init_assets.h"
 #include "opening/init_enable.h"
 #include "opening/init_rows.h"
+#include "period/period_close.h"
+#include "period/posting_run.h"
+#include "common/app_session.h"
+#include "common/ui_service.h"
+#include "voucher/voucher_handover.h"
 
 #include <gtest/gtest.h>
 #include <tuple>
@@ -94,6 +105,67 @@ void AssetFixture::logOnAsClerk(const std::set<admin::AccessTriple>& rights) {
     ASSERT_TRUE(db);
 }
 
+void AssetFixture::addCategories() {
+    int expected = 1;
+    for (const char* name : {"房屋及建筑物", "机器设备", "运输工具"}) {
+        auto saved = assets::SaveCategory(*db, 0, QString::fromUtf8(name), 1, 0);
+        ASSERT_TRUE(saved.ok() && saved->saved) << (saved.ok() ? saved->message : saved.error().text).toStdString();
+        ASSERT_EQ(saved->id, expected++);
+    }
+}
+
+void AssetFixture::postAll() {
+    period::PostingRequest request;
+    request.gapRule = period::GapRule::Allow;
+    const auto r = period::RunPosting(*db, request);
+    ASSERT_EQ(r.outcome, period::PostingOutcome::Posted) << ui.prompts().join("|").toStdString();
+    ui.clearRecords();
+}
+
+void AssetFixture::closePeriod() {
+    // Yes to the question about the period-end tasks not done (the
+    // profit-and-loss transfer, the cashier's close).
+    ui.answer(common::MsgResult::Yes);
+    ASSERT_EQ(period::ClosePeriod(*db), period::RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    ui.clearRecords();
+}
+
+void AssetFixture::storeWorkloads(int period, const std::vector<std::pair<QString, QString>>& typed) {
+    auto sheet = assets::ReadWorkloadAssets(*db, period);
+    ASSERT_TRUE(sheet.ok()) << sheet.error().text.toStdString();
+    std::vector<QString> cells;
+    for (const assets::WorkloadAsset& a : *sheet) {
+        QString cell = QString::number(a.job);
+        for (const auto& [id, text] : typed)
+            if (id == a.id)
+                cell = text;
+        cells.push_back(cell);
+    }
+    auto stored = assets::StoreWorkloads(*db, period, *sheet, cells);
+    ASSERT_TRUE(stored.ok()) << stored.error().text.toStdString();
+    ASSERT_FALSE(*stored) << (*stored)->message.toStdString();
+}
+
+void AssetFixture::storeProvisions(int period, const std::vector<std::pair<QString, QString>>& typed) {
+    auto status = assets::ImpairmentSheetStatus(*db, period);
+    ASSERT_TRUE(status.ok() && status->editable) << (status.ok() ? status->label : status.error().text).toStdString();
+    auto sheet = assets::ReadImpairmentSheet(*db, period, true, true);
+    ASSERT_TRUE(sheet.ok()) << sheet.error().text.toStdString();
+    std::vector<assets::SheetEntry> entries;
+    for (const auto& [id, text] : typed) {
+        bool found = false;
+        for (const assets::SheetRow& row : *sheet) {
+            if (row.id != id)
+                continue;
+            found = true;
+            ASSERT_EQ(assets::CheckProvision(row, *Money::parse(text)), QString()) << id.toStdString();
+            entries.push_back({id, text, row.noAccount});
+        }
+        ASSERT_TRUE(found) << id.toStdString();
+    }
+    ASSERT_TRUE(assets::SaveImpairmentSheet(*db, period, entries).ok());
+}
+
 int AssetFixture::currentPeriod() {
     return int(db->scalar("SELECT FCurrPeriod FROM GLPref")->toInt());
 }
@@ -120,7 +192,12 @@ void AssetFixture::addAsset(const AssetPlan& s) {
     c.salvage = money(s.salvage);
     c.devalue = money(s.devalue);
     // The basis is the value at entry: the whole cost over the whole life.
-    c.formularyType = 0;
+    c.formularyType = s.formularyType;
+    c.model = s.model;
+    c.location = s.location;
+    c.factory = s.factory;
+    c.remark = s.remark;
+    c.alter = s.alter;
     c.deprAll = s.deprAll;
     c.severalDepts = !s.departments.empty();
     for (const auto& [dept, rate] : s.departments)
@@ -167,6 +244,54 @@ void AssetFixture::enableSet() {
         << reporter.message.toStdString() << ui.prompts().join("|").toStdString();
     enabled = true;
     ui.clearRecords();
+}
+
+void AssetFixture::readChangeContext() {
+    ctx = assets::ReadChangeContext(*db, false, true);
+    ctx.user = common::CurrentSession.userName;
+}
+
+assets::AssetChangeRecord AssetFixture::additionOf(const QString& id, const char* cost, int method, int category) {
+    assets::AssetChangeRecord r;
+    r.FAssetID = id;
+    r.FAssetName = QString::fromUtf8("车床") + id;
+    r.FAssetAcID = cardAssetAccount;
+    r.FDeprAcID = "1698";
+    r.FGroupID = category;
+    r.FDeptObjID = "01";
+    r.expense = {"5591", 0, QString(), 100};
+    r.FDeprMethod = 1;
+    r.FLife = 60;
+    r.FCyID = ctx.baseCy;
+    r.FExchrate = "1";
+    r.FOrgVal = *Money::parse(QString::fromLatin1(cost));
+    r.FOrgValFor = r.FOrgVal;
+    r.FFormularyType = 0;
+    r.FChangeDate = QDate(2024, currentPeriod(), 20);
+    r.FAlterID = method;
+    r.accessories.assign(100, assets::Accessory{});
+    return r;
+}
+
+assets::ChangeBatch AssetFixture::batchOf(std::vector<assets::AssetChangeRecord> records,
+                                          std::vector<QString> originals) {
+    assets::ChangeBatch b;
+    for (size_t i = 0; i < records.size(); ++i) {
+        b.records.push_back(records[i]);
+        b.originalIds.push_back(i < originals.size() ? originals[i] : QString());
+        b.loaded.emplace_back();
+    }
+    b.current = 0;
+    return b;
+}
+
+bool AssetFixture::buildAndSave(assets::ChangeBatch& b, int mode, int type, assets::FAChangeKey key,
+                                const QString& adjustAc) {
+    assets::AssetVoucherBuilder builder(*db, ctx, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries);
+    builder.setDocument(&b, mode, type);
+    builder.rebuild();
+    assets::ChangeSave save{b, mode, type, key, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries, adjustAc};
+    return assets::SaveAssetDocument(*db, ctx, save);
 }
 
 QString AssetFixture::dump() {

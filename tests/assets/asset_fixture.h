@@ -7,10 +7,12 @@
 // (period 0).
 
 #include "admin/access_manager.h"
+#include "assets/changedoc/change_record.h"
 #include "opening/init_enable.h"
 #include "tests/voucher/store_fixture.h"
 
 #include <QString>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -51,6 +53,10 @@ struct AssetPlan {
     // impairment run books against them); the standard card keeps none.
     bool drift = true;
     const char* devalue = "0";
+    int formularyType = 0;  // the basis: 0 the value at entry
+    // The card's texts and its change method.
+    QString model, location, factory, remark;
+    std::optional<int> alter;
 };
 
 // The enabling's reporter of a run nobody watches: it keeps the message.
@@ -79,10 +85,35 @@ protected:
     // cls > 0 gives it that item class.
     void addChartAccount(const QString& code, const QString& name, int cls);
     int currentPeriod();
+    // The categories 1 房屋及建筑物, 2 机器设备 and 3 运输工具, through the
+    // category table's save (the cards' default category is 2).
+    void addCategories();
+    // The period's vouchers posted through the posting run.
+    void postAll();
+    // The current period closed as the period-end close closes it: the
+    // balances and the assets carried into the next period.
+    void closePeriod();
+    // Workloads through the workload sheet's store: (asset, units) of the
+    // period, the other assets of the sheet left at what they hold.
+    void storeWorkloads(int period, const std::vector<std::pair<QString, QString>>& typed);
+    // Provisions through the impairment worksheet's save: (asset, typed).
+    void storeProvisions(int period, const std::vector<std::pair<QString, QString>>& typed);
     // A user "clerk" made through the users window's rules, given these
     // rights through the rights manager's save, logged on in place of
     // Manager (db is the clerk's opening then).
     void logOnAsClerk(const std::set<admin::AccessTriple>& rights);
+    // The change documents' context of the set as it stands now.
+    void readChangeContext();
+    // An addition of `cost` on the cards' asset account with the change
+    // method and category, department 01, expense account 5591, 60 periods
+    // straight line, dated the 20th of the current period's month.
+    assets::AssetChangeRecord additionOf(const QString& id, const char* cost, int method, int category);
+    static assets::ChangeBatch batchOf(std::vector<assets::AssetChangeRecord> records,
+                                       std::vector<QString> originals = {});
+    // Builds the document's voucher into the shared voucher and saves it,
+    // as the document window's OK does.
+    bool buildAndSave(assets::ChangeBatch& b, int mode, int type, assets::FAChangeKey key = {},
+                      const QString& adjustAc = {});
     // The text of every row of the fixed-asset and voucher tables: what a
     // refused run must leave as it found it.
     QString dump();
@@ -90,6 +121,7 @@ protected:
     int lastLogState(const QString& functionId);
 
     bool enabled = false;
+    assets::ChangeContext ctx;
     // The asset account of the cards: a detail account.
     QString cardAssetAccount = QStringLiteral("1601");
 };

@@ -4,6 +4,8 @@
 #include "tests/assets/asset_fixture.h"
 
 #include "assets/cards/card_print.h"
+#include "assets/code_tables.h"
+#include "assets/opening_card.h"
 #include "assets/cards/dlgPrintFACard.h"
 #include "assets/reports/dlgFARptFilter.h"
 #include "assets/reports/frmFARpt.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace qb::assets {
@@ -36,10 +39,10 @@ protected:
         AssetFixture::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO FAGroup (FGroupID, FGroupName) VALUES (2, ?), (3, ?)",
-                             {u("机器设备"), u("运输工具")})
-                        .ok());
-        ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO FAAlter (FAlterID, FAlterName) VALUES (1, ?)", {u("购入")}).ok());
+        addCategories();
+        auto bought = SaveChangeMethod(*db, 0, 0, u("购入"), QString(), QString(), u("购入"));
+        ASSERT_TRUE(bought.ok() && bought->saved);
+        bought_ = bought->id;
         p = currentPeriod();
         ui.clearRecords();
     }
@@ -47,22 +50,24 @@ protected:
         FAReportLauncher::unloadFilter();
         AssetFixture::TearDown();
     }
-    void add(const char* id, int post = 1, int group = 2, std::vector<std::pair<QString, double>> depts = {
-                                                             {QStringLiteral("01"), 100}}) {
+    void add(const char* id, int post = 1, int group = 2,
+             std::vector<std::pair<QString, double>> depts = {{QStringLiteral("01"), 100}},
+             const std::function<void(test::AssetPlan&)>& more = {}) {
         test::AssetPlan a;
         a.id = QString::fromLatin1(id);
         a.post = post;
         a.group = group;
         a.departments = std::move(depts);
+        a.alter = bought_;
+        if (more)
+            more(a);
         addAsset(a);
-        ASSERT_TRUE(db->exec("UPDATE FACard SET FAlterID = 1 WHERE FAssetID = ?", {a.id}).ok());
     }
     void accessories(const QString& asset, int n) {
+        std::vector<Accessory> rows;
         for (int i = 1; i <= n; ++i)
-            ASSERT_TRUE(db->exec("INSERT INTO FAExtra (FAssetID, FRowID, FName, FModel, FUnit, FQty, FAmount) "
-                                 "VALUES (?, ?, ?, 'M', ?, 2, ?)",
-                                 {asset, i, QString(u("附件") + QString::number(i)), u("台"), Money::units(10 * i)})
-                            .ok());
+            rows.push_back({QString(u("附件") + QString::number(i)), QStringLiteral("M"), u("台"), 2, Money::units(10 * i)});
+        ASSERT_TRUE(SaveAccessories(*db, asset, rows).ok());
     }
     QStringList ids(const CardSelection& s) {
         auto r = SelectAssetCards(*db, s);
@@ -85,6 +90,7 @@ protected:
         return job.page(0);
     }
     int p = 1;
+    int bought_ = 0;
 };
 
 TEST_F(CardPrint, SelectionFollowsThePeriodStateAndTheFilters) {
@@ -92,14 +98,16 @@ TEST_F(CardPrint, SelectionFollowsThePeriodStateAndTheFilters) {
     add("A02", 2);  // retired
     add("A03", 1, 3, {{QStringLiteral("01"), 60}, {QStringLiteral("02"), 40}});
     add("B01", 0);  // added this period, not in the books yet
+    // The mark of an addition of the period on an opening card: no road
+    // gives an opening card that mark.
     ASSERT_TRUE(db->exec("UPDATE FABal SET FService = 1 WHERE FAssetID = 'B01'").ok());
     enableSet();
+    // Status 5 (leased in) is no status an opening card offers.
     ASSERT_TRUE(db->exec("UPDATE FABal SET FStatus = 5 WHERE FAssetID = 'A03'").ok());
-    // Rows of the next period for the end of the current one as a past one.
-    ASSERT_TRUE(db->exec("INSERT INTO FABal (FPeriod, FAssetID, FGroupID, FStatus, FPost, FOrgVal) "
-                         "SELECT ? + 1, FAssetID, FGroupID, FStatus, FPost, FOrgVal FROM FABal WHERE FPeriod = ?",
-                         {p + 1, p})
-                    .ok());
+    // Two periods closed: the rows of period 3 are read for the end of
+    // period 2 as a past one.
+    closePeriod();
+    closePeriod();
 
     CardSelection end;
     end.period = p;
@@ -186,14 +194,18 @@ TEST_F(CardPrint, CodeListsAndServiceLife) {
 }
 
 TEST_F(CardPrint, TheCardPageShowsTheCardItsSplitsAndFigures) {
-    add("A01", 1, 2, {{QStringLiteral("01"), 60}, {QStringLiteral("02"), 40}});
+    add("A01", 1, 2, {{QStringLiteral("01"), 60}, {QStringLiteral("02"), 40}}, [](test::AssetPlan& a) {
+        a.name = u("车床");
+        a.location = u("一号库");
+    });
+    // The same card with a remark.
+    add("A02", 1, 2, {{QStringLiteral("01"), 100}}, [](test::AssetPlan& a) { a.remark = u("大修过"); });
     enableSet();
+    // Round figures of every kind on one page, status 5 among them (no
+    // status an opening card offers): a state no run gives at once.
     ASSERT_TRUE(db->exec("UPDATE FABal SET FStatus = 5, FDepr = ?, FAccumDepr = ?, FDevalue = ?, "
                          "FAccumDevalue = ?, FSalVage = ? WHERE FAssetID = 'A01'",
                          {Money::units(100), Money::units(1000), 50.0, 200.0, Money::units(300)})
-                    .ok());
-    ASSERT_TRUE(db->exec("UPDATE FACard SET FAssetName = ?, FLocation = ?, FServiceDate = ? WHERE FAssetID = 'A01'",
-                         {u("车床"), u("一号库"), QDate(2023, 6, 1)})
                     .ok());
     CardPrintSettings s = settings();
     s.deprPosted = true;
@@ -222,14 +234,14 @@ TEST_F(CardPrint, TheCardPageShowsTheCardItsSplitsAndFigures) {
     EXPECT_TRUE(cardPage("A01", s).allTexts().contains(u("10,800.00")));
 
     // A remark replaces the lists.
-    ASSERT_TRUE(db->exec("UPDATE FACard SET FRemark = ? WHERE FAssetID = 'A01'", {u("大修过")}).ok());
-    for (const QString& t : cardPage("A01", s).allTexts()) {
+    for (const QString& t : cardPage("A02", s).allTexts()) {
         if (t.startsWith(u("备注："))) {
             EXPECT_EQ(t.trimmed(), u("备注：大修过"));
         }
     }
 
-    // An asset added in the period shows zeros for its four amounts.
+    // An asset added in the period shows zeros for its four amounts (the
+    // mark set on the opening card, which no road gives it).
     ASSERT_TRUE(db->exec("UPDATE FABal SET FService = 1 WHERE FAssetID = 'A01'").ok());
     const QStringList service = cardPage("A01", s).allTexts();
     EXPECT_EQ(service.count(u("0.00")), 4);
@@ -249,6 +261,8 @@ TEST_F(CardPrint, MissingRowsLeaveTheHeadOrABlankPage) {
     EXPECT_GT(partial.lines.size(), 20u);
     // The card deleted after the set-up: a blank page.
     CardPrintJob job(*db, s, {{0, QStringLiteral("A01")}});
+    // Another workstation's deletion between the selection and the page:
+    // no road deletes the opening card of an enabled set.
     ASSERT_TRUE(db->exec("DELETE FROM FACard WHERE FAssetID = 'A01'").ok());
     const LedgerPage blank = job.page(0);
     EXPECT_TRUE(blank.texts.empty());
@@ -297,9 +311,8 @@ TEST_F(CardPrint, AccessoriesFollowTheCardAndContinuationPages) {
 }
 
 TEST_F(CardPrint, TextsThatCannotShrinkEndTheirCell) {
-    add("A01");
+    add("A01", 1, 2, {{QStringLiteral("01"), 100}}, [](test::AssetPlan& a) { a.location = u("一号库房东侧"); });
     enableSet();
-    ASSERT_TRUE(db->exec("UPDATE FACard SET FLocation = ? WHERE FAssetID = 'A01'", {u("一号库房东侧")}).ok());
     CardPrintSettings s = settings();
     // Columns so narrow that not one character fits a fitted cell or a
     // remark line: the page still ends, without those texts.
@@ -384,6 +397,7 @@ TEST_F(CardDialog, PlainRoadPrintsTheSelectionAndSaysWhenNothingMatches) {
 TEST_F(CardDialog, PrePrintedRoadAnswersThePlaceholders) {
     add("A01");
     add("A02", 1, 99);  // its category is gone
+    // A change method deleted under the card, as an older build let it be.
     ASSERT_TRUE(db->exec("UPDATE FACard SET FAlterID = 42 WHERE FAssetID = 'A02'").ok());
     enableSet();
     note::NoteLayout l;
@@ -407,6 +421,7 @@ TEST_F(CardDialog, PrePrintedRoadAnswersThePlaceholders) {
     const QString file = path("card.ndf");
     ASSERT_TRUE(note::WriteNoteLayoutFile(file, l).ok());
     ASSERT_TRUE(voucher::RegisterNoteFile(*db, u("固定资产卡片"), file, u("卡片")));
+    // The type's layout chosen as the note print setup's list stores it.
     ASSERT_TRUE(db->exec("UPDATE GLNoteType SET FInUse = 1, FNotePrintID = (SELECT FID FROM GLNoteFile WHERE FName = ?) "
                          "WHERE FCode = '026'",
                          {u("卡片")})

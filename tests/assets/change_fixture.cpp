@@ -19,9 +19,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-Money m(const char* t) {
-    return *Money::parse(QString::fromLatin1(t));
-}
 
 }  // namespace
 
@@ -48,8 +45,7 @@ void ChangeDocumentFixture::SetUp() {
     category = cat->id;
     common::CurrentSession.depreciationOn = -1;
     period = currentPeriod();
-    ctx = ReadChangeContext(*db, false, true);
-    ctx.user = common::CurrentSession.userName;
+    readChangeContext();
     voucher::SharedVoucherHeader = {};
     voucher::SharedVoucherEntries.clear();
     ui.clearRecords();
@@ -63,45 +59,7 @@ void ChangeDocumentFixture::TearDown() {
 }
 
 AssetChangeRecord ChangeDocumentFixture::addition(const QString& id, const char* cost) {
-    AssetChangeRecord r;
-    r.FAssetID = id;
-    r.FAssetName = u("车床") + id;
-    r.FAssetAcID = "160102";
-    r.FDeprAcID = "1698";
-    r.FGroupID = category;
-    r.FDeptObjID = "01";
-    r.expense = {"5591", 0, QString(), 100};
-    r.FDeprMethod = 1;
-    r.FLife = 60;
-    r.FCyID = ctx.baseCy;
-    r.FExchrate = "1";
-    r.FOrgVal = m(cost);
-    r.FOrgValFor = m(cost);
-    r.FFormularyType = 0;
-    r.FChangeDate = QDate(2024, 1, 20);
-    r.FAlterID = addMethod;
-    r.accessories.assign(100, Accessory{});
-    return r;
-}
-
-ChangeBatch ChangeDocumentFixture::batchOf(std::vector<AssetChangeRecord> records, std::vector<QString> originals) {
-    ChangeBatch b;
-    for (size_t i = 0; i < records.size(); ++i) {
-        b.records.push_back(records[i]);
-        b.originalIds.push_back(i < originals.size() ? originals[i] : QString());
-        b.loaded.emplace_back();
-    }
-    b.current = 0;
-    return b;
-}
-
-bool ChangeDocumentFixture::buildAndSave(ChangeBatch& b, int mode, int type, FAChangeKey key,
-                                         const QString& adjustAc) {
-    AssetVoucherBuilder builder(*db, ctx, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries);
-    builder.setDocument(&b, mode, type);
-    builder.rebuild();
-    ChangeSave save{b, mode, type, key, voucher::SharedVoucherHeader, voucher::SharedVoucherEntries, adjustAc};
-    return SaveAssetDocument(*db, ctx, save);
+    return additionOf(id, cost, addMethod, category);
 }
 
 }  // namespace qb::test

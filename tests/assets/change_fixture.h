@@ -20,14 +20,8 @@ protected:
     // An addition of `cost` on 160102, category, department 01 and expense
     // account 5591, dated 2024-01-20.
     assets::AssetChangeRecord addition(const QString& id, const char* cost = "12000");
-    static assets::ChangeBatch batchOf(std::vector<assets::AssetChangeRecord> records,
-                                       std::vector<QString> originals = {});
-    // Builds the document's voucher into the shared voucher and saves it.
-    bool buildAndSave(assets::ChangeBatch& b, int mode, int type, assets::FAChangeKey key = {},
-                      const QString& adjustAc = {});
 
     int addMethod = 0, reduceMethod = 0, category = 0, period = 1;
-    assets::ChangeContext ctx;
 };
 
 }  // namespace qb::test

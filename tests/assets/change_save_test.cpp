@@ -5,6 +5,7 @@
 #include "tests/assets/change_fixture.h"
 
 #include "admin/admin_globals.h"
+#include "assets/asset_documents.h"
 #include "assets/changedoc/change_check.h"
 #include "assets/changedoc/change_save.h"
 #include "assets/changedoc/change_voucher.h"
@@ -109,10 +110,19 @@ TEST_F(ChangeSaves, TheChecksOfTheAssetShown) {
     reduced.id = "A2";
     addAsset(reduced);
     enableSet();
-    ASSERT_TRUE(db->exec("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FOrgVal, FAccumDepr) VALUES (?, 10, 1, "
-                         "'A2', -12000, 0)",
-                         {period})
-                    .ok());
+    {
+        // A2's reduction saved in the period.
+        AssetChangeRecord r;
+        ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{1, 10}, period, "A2", r));
+        r.FChangeDate = QDate(2024, 1, 20);
+        r.FAlterID = reduceMethod;
+        r.FAssetAcID = "160102";
+        ChangeBatch b = batchOf({r}, {"A2"});
+        ASSERT_TRUE(buildAndSave(b, 1, 10)) << ui.prompts().join("|").toStdString();
+        voucher::SharedVoucherHeader = {};
+        voucher::SharedVoucherEntries.clear();
+        ui.clearRecords();
+    }
     auto reduction = [&](AssetChangeRecord& r) {
         r.FAssetID = "A2";
         r.FAlterID = reduceMethod;
@@ -289,7 +299,6 @@ TEST_F(ChangeSaves, AdditionLinesAreRebuiltWithoutDoublingTheirCounterLines) {
 // a reduction only into a blank word, an other change whatever word the
 // header held.
 TEST_F(ChangeSaves, TheMethodsVoucherWordOfAnOtherChangeReplacesTheWordHeld) {
-    ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES (?, 1)", {u("转")}).ok());
     setPref("FGroupVch", true);
     ctx = ReadChangeContext(*db, false, true);
     auto method = SaveChangeMethod(*db, addMethod, 0, u("购入"), "2202", u("转"), u("购入固定资产"));
@@ -335,7 +344,8 @@ TEST_F(ChangeSaves, TheVoucherChecks) {
     EXPECT_FALSE(CheckVoucherNumberFree(*db, h, two, {}));
     ASSERT_FALSE(ui.boxes().empty());
     EXPECT_EQ(ui.lastBox().prompt, u("凭证字号已经被使用"));
-    // The document's own stored voucher keeps its number.
+    // The document's own stored voucher keeps its number: a document row
+    // alone, as the check reads only which voucher the document names.
     ASSERT_TRUE(db->exec("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FGroup, FNum) VALUES (?, 0, 3, 'X', ?, 1)",
                          {period, voucher::kNoGroup})
                     .ok());
@@ -485,9 +495,9 @@ TEST_F(ChangeSaves, ReductionsAndOtherChangesStoreTheirChanges) {
     o.FLifeAlter = 0;
     voucher::SharedVoucherHeader = {};
     voucher::SharedVoucherEntries.clear();
-    ASSERT_TRUE(db->exec("DELETE FROM FAVch WHERE FType = 2").ok());
-    ASSERT_TRUE(db->exec("DELETE FROM FAVchDept").ok());
-    ASSERT_TRUE(db->exec("DELETE FROM FAVchExpense").ok());
+    ASSERT_TRUE(DeleteAssetChangeDocument(*db, period, ChangeType::Other,
+                                          int(count("SELECT FTypeNum FROM FAVch WHERE FType = 2"))));
+    ASSERT_EQ(count("SELECT COUNT(*) FROM FAVch") + count("SELECT COUNT(*) FROM FAVchDept"), 1);  // R1's reduction
     ChangeBatch nothing = batchOf({o}, {"O1"});
     ASSERT_TRUE(buildAndSave(nothing, 1, 2));
     EXPECT_EQ(count("SELECT COUNT(*) FROM FAVch WHERE FType = 2"), 0);
@@ -545,6 +555,7 @@ TEST_F(ChangeSaves, TheWindowSavesChecksAndCopies) {
         EXPECT_FALSE(w.ok());
         EXPECT_EQ(ui.lastBox().prompt, u("制单与审核不能是同一个人。"));
     }
+    // Prepared by another user: the name another user's save leaves.
     ASSERT_TRUE(db->exec("UPDATE FAVch SET FPreparer = ?", {u("另一人")}).ok());
     voucher::FAChangeMode = 4;
     FAChangeToOpen = {4, period, 0, 1};

@@ -7,6 +7,7 @@
 #include "assets/depreciation_rules.h"
 #include "assets/depreciation_run.h"
 #include "assets/generated_voucher.h"
+#include "assets/impairment.h"
 #include "db/gloptions.h"
 #include "period/posting_run.h"
 #include "voucher/store/module_voucher.h"
@@ -122,7 +123,7 @@ TEST_F(DepreciationRun, WholeUnitsWithoutDecimalsAndAWorkloadAssetByItsJob) {
     unused.status = 2;  // 未使用: passed over outside the small-enterprise regime
     addAsset(unused);
     enableSet();
-    ASSERT_TRUE(db->exec("INSERT INTO FAJob (FPeriod, FAssetID, FJob) VALUES (1, 'W01', 25)").ok());
+    storeWorkloads(1, {{"W01", "25"}});
     // A rate left from an earlier period's run on assets this run passes
     // over; set by hand, as reaching it by runs would need other facts first.
     ASSERT_TRUE(db->exec("UPDATE FABal SET FDeprPerPeriod = 7 WHERE FAssetID IN ('W02', 'U01')").ok());
@@ -145,7 +146,6 @@ TEST_F(DepreciationRun, WholeUnitsWithoutDecimalsAndAWorkloadAssetByItsJob) {
 }
 
 TEST_F(DepreciationRun, TheVoucherOfThePeriodBlocksASecondRunUntilDeletedAndForGoodOncePosted) {
-    ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES (?, 1)", {u("转")}).ok());
     setPref("FGroupVch", true);
     for (int n : {1, 2}) {
         auto h = header(u("转"), n);
@@ -228,6 +228,8 @@ TEST_F(DepreciationRun, CancelNothingToBookAndTheKeyLockLeaveEverythingAsItWas) 
     EXPECT_EQ(lastLogState("H004001"), 4);
 
     // An idle asset outside the small-enterprise regime: nothing to book.
+    // The status changed in place: an other change document would book in
+    // the period and so be a fact of its own for the run.
     ASSERT_TRUE(db->exec("UPDATE FABal SET FStatus = 2").ok());
     const QString idle = dump();
     EXPECT_EQ(run().end, RunEnd::Nothing);
@@ -249,8 +251,8 @@ TEST_F(DepreciationRun, AnEnteredProvisionWithoutItsVoucherHoldsTheRunWhileProvi
     a.id = "A01";
     addAsset(a);
     enableSet();
-    ASSERT_TRUE(db->exec("UPDATE FABal SET FPreDevalue = 100 WHERE FAssetID = 'A01'").ok());
     ASSERT_TRUE(db::SetOption(QStringLiteral("FA_UseDevalue"), true));
+    storeProvisions(1, {{"A01", "100"}});
     EXPECT_EQ(run().end, RunEnd::Refused);
     EXPECT_EQ(ui.lastBox().prompt, u("本期计提减值准备还未生成凭证,请先生成凭证后再继续."));
     ASSERT_TRUE(db::SetOption(QStringLiteral("FA_UseDevalue"), false));
@@ -265,10 +267,14 @@ TEST_F(DepreciationRun, AnImpairedStraightLineAssetOfType2SpreadsItsNetValueOver
     a.accum = "2000";
     a.life = 60;
     a.periods = 10;
+    a.formularyType = 2;
     addAsset(a);
     enableSet();
     // 1000 impaired this period (booked), none entered: net 9000 over 50.
-    ASSERT_TRUE(db->exec("UPDATE FABal SET FDevalue = 1000, FFormularyType = 2 WHERE FAssetID = 'A01'").ok());
+    storeProvisions(1, {{"A01", "1000"}});
+    DepreciationRunOptions impairment;
+    impairment.summary = u("结转减值准备费用");
+    ASSERT_EQ(RunImpairmentVoucher(*db, impairment).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
     ASSERT_EQ(run().end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(amount("SELECT FDepr FROM FABal WHERE FPeriod = 1 AND FAssetID = 'A01'"), "180.00");
 }

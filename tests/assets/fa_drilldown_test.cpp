@@ -48,9 +48,7 @@ protected:
             return;
         RegisterFAReportScratchTables();
         ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
-        ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO FAGroup (FGroupID, FGroupName) VALUES (2, ?), (3, ?)",
-                             {u("机器设备"), u("运输工具")})
-                        .ok());
+        addCategories();
         p = currentPeriod();
         windows.install();
         ui.clearRecords();

@@ -143,7 +143,7 @@ TEST_F(FAJournals, ADocumentIsListedWithAllItsLinesAndTheirCells) {
     EXPECT_EQ(lines(0, one).size(), 3u);
     // Unposted documents only in entry mode; the view lists the posted.
     EXPECT_TRUE(lines(period).empty());
-    ASSERT_TRUE(db->exec("UPDATE FAVch SET FPosted = 1").ok());
+    postAll();
     EXPECT_TRUE(lines().empty());
     EXPECT_EQ(lines(period).size(), 3u);
     EXPECT_TRUE(lines(period + 1).empty());
@@ -165,7 +165,8 @@ TEST_F(FAJournals, ADocumentIsListedWithAllItsLinesAndTheirCells) {
     EXPECT_EQ(c[26], u("使用中"));
     EXPECT_EQ(c[27], u("一车间"));
     EXPECT_EQ(c[28], "5591");
-    // Without its voucher the number and summary cells are empty.
+    // Without its voucher the number and summary cells are empty: a set
+    // that lost the voucher under its document (no road deletes one alone).
     ASSERT_TRUE(db->exec("DELETE FROM GLVch").ok());
     JournalRowTexts again(*db, true);
     const auto d = again.cells(all[0]);
@@ -198,7 +199,7 @@ TEST_F(FAJournals, AmountsShowAsMagnitudesOnTheirSides) {
     for (int i = 24; i < 30; ++i)
         EXPECT_EQ(o[size_t(i)], "") << i + 1;
     // A department split that differs from the balance, and a missing
-    // balance row.
+    // balance row: rows of a damaged document and set, no save writes them.
     ASSERT_TRUE(db->exec("UPDATE FAVchDept SET FRate = 40 WHERE FType = 2").ok());
     ASSERT_TRUE(db->exec("INSERT INTO FAVchDept (FPeriod, FType, FTypeNum, FAssetID, FDeptID, FRate) "
                          "SELECT FPeriod, FType, FTypeNum, FAssetID, '02', 60 FROM FAVch WHERE FType = 2")
@@ -228,7 +229,12 @@ TEST_F(FAJournals, WholeUnitsWhenVouchersKeepNoDecimals) {
     l.life = 500;
     l.deprMethod = 2;
     l.assetId = "W1";
-    ASSERT_TRUE(db->exec("INSERT INTO FACard (FAssetID, FAssetName, FJobUnit) VALUES ('W1', 'x', ?)", {u("小时")}).ok());
+    test::AssetPlan w;
+    w.id = "W1";
+    w.method = 2;
+    w.life = 1000;
+    w.jobUnit = u("小时");
+    addAsset(w);
     EXPECT_EQ(JournalRowTexts(*db, true).cells(l)[23], u("+500小时"));
 }
 
@@ -341,7 +347,7 @@ TEST_F(FAJournals, ARefreshAskedWhileInactiveWaitsForTheNextActivation) {
 TEST_F(FAJournals, ModifyingACheckedDocumentAsksToViewIt) {
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(saveAddition({QStringLiteral("N%1").arg(i)}));
-    ASSERT_TRUE(db->exec("UPDATE FAVch SET FChecker = 'X' WHERE FTypeNum = 5").ok());
+    ASSERT_GT(SetDocumentChecker(*db, FAChangeKey{ChangeMode::Check, period, 0, 5}, QStringLiteral("X")), 0);
     frmFAJournal w(*db, "FAEntry");
     w.RefreshJournal();
     w.grid().setCurrentRow(7);
@@ -367,6 +373,7 @@ TEST_F(FAJournals, ModifyingACheckedDocumentAsksToViewIt) {
     QApplication::sendEvent(&w.grid(), &enter);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened.back().mode, ChangeMode::Modify);
+    // Prepared by another user: the name another user's save leaves.
     ASSERT_TRUE(db->exec("UPDATE FAVch SET FPreparer = ?", {u("另一人")}).ok());
     w.RefreshJournal();
     ASSERT_TRUE(w.runCommand("DoubleClick"));
@@ -381,7 +388,8 @@ TEST_F(FAJournals, LaterPeriodReductionsAndOtherChangesAreRefused) {
     enableSet();
     ASSERT_TRUE(saveReduction("R1"));
     ASSERT_TRUE(saveAddition({"N1"}));
-    // Both documents moved to a later period.
+    // Both documents moved to a later period, as a set reverse-closed under
+    // them by an older build holds them: no road leaves them there.
     ASSERT_TRUE(db->exec("UPDATE FAVch SET FPeriod = FPeriod + 1").ok());
     frmFAJournal w(*db, "FAEntry");
     w.RefreshJournal();
@@ -429,6 +437,8 @@ TEST_F(FAJournals, DeletingAnOtherChangeTakesItsReductionAlong) {
 
 TEST_F(FAJournals, AVoucherThatMayNotGoKeepsTheDocument) {
     ASSERT_TRUE(saveAddition({"N1", "N2"}));
+    // The vouchers checked apart from their documents, by another user in
+    // the voucher journal (the check there refuses the preparer himself).
     ASSERT_TRUE(db->exec("UPDATE GLVch SET FChecker = 'X'").ok());
     frmFAJournal w(*db, "FAEntry");
     w.RefreshJournal();
@@ -575,8 +585,14 @@ protected:
 };
 
 TEST_F(FABatches, TheSelection) {
-    for (const char* id : {"A1", "A2", "A3"})
+    for (const char* id : {"A1", "A3"})
         addPlan(id, "12000", "0");
+    test::AssetPlan a2;  // of the category the fixture saved
+    a2.id = "A2";
+    a2.accum = "0";
+    a2.post = 0;
+    a2.group = category;
+    addAsset(a2);
     addPlan("R1");
     enableSet();
     ASSERT_TRUE(saveReduction("R1"));  // a pending reduction is never selected
@@ -600,11 +616,11 @@ TEST_F(FABatches, TheSelection) {
         EXPECT_EQ(stop.message, u(r.message));
     }
     // A category typed with trailing blanks matches its entry.
-    EXPECT_EQ(ids(select(by(u("机器  ")))), "");
-    ASSERT_TRUE(db->exec("UPDATE FABal SET FGroupID = ? WHERE FAssetID = 'A2'", {category}).ok());
     EXPECT_EQ(ids(select(by(u("机器  ")))), "A2");
     EXPECT_EQ(ids(select(by("", u("使用中"), u("一车间")))), "A1 A2 A3");
-    // A reduced asset is left out.
+    // A reduced asset is left out: its row as a posted reduction leaves it
+    // in the next period (the fixture's assets, not entered, are not
+    // carried there by a close).
     ASSERT_TRUE(db->exec("UPDATE FABal SET FPost = 2 WHERE FAssetID = 'A1'").ok());
     EXPECT_EQ(ids(select({})), "A2 A3");
 }
@@ -643,6 +659,8 @@ TEST_F(FABatches, AnExistingOtherChangeKeepsItsAmountsAndKey) {
     addPlan("O1", "12000", "0");
     enableSet();
     ASSERT_TRUE(saveOther("O1", 12));
+    // A voucher key and an amount of an older build's document, which the
+    // batch run must keep as they are.
     ASSERT_TRUE(db->exec("UPDATE FAVch SET FGroup = 'G', FNum = 7, FOrgVal = 3000000 WHERE FAssetID = 'O1'").ok());
     BatchChange change;
     change.date = QDate(2024, 1, 20);
@@ -660,6 +678,7 @@ TEST_F(FABatches, AFailedRunWritesNothing) {
     addPlan("B1", "12000", "0");
     addPlan("B2", "12000", "0");
     enableSet();
+    // A set that lost an asset's row of the period (damaged): the run fails.
     ASSERT_TRUE(db->exec("DELETE FROM FABal WHERE FAssetID = 'B2' AND FPeriod = ?", {period}).ok());
     const QString before = dump() + rows("SELECT * FROM FAVch") + rows("SELECT * FROM FAVchDept");
     BatchChange change;
@@ -744,6 +763,9 @@ TEST_F(FABatches, TheWizardRefusesADateOutsideThePeriodAndAFailedRun) {
     w.txtDate->setDate(QDate(2024, 1, 20));
     w.stepForward();
     ASSERT_EQ(w.step(), 2);
+    // Another workstation's changes while the wizard was open, put as the
+    // rows they leave: the asset no longer on the books, then gone from
+    // the period.
     ASSERT_TRUE(db->exec("DELETE FROM FABal WHERE FAssetID = 'W1' AND FPeriod = ?", {period}).ok());
     ASSERT_TRUE(db->exec("INSERT INTO FABal (FPeriod, FAssetID, FPost) VALUES (?, 'W1', 0)", {period}).ok());
     ASSERT_TRUE(db->exec("DELETE FROM FACard WHERE FAssetID = 'W1'").ok());

@@ -6,6 +6,8 @@
 
 #include "assets/code_tables.h"
 #include "assets/depreciation_run.h"
+#include "assets/impairment.h"
+#include "db/gloptions.h"
 #include "assets/reports/dlgFARptFilter.h"
 #include "assets/reports/fa_report_defs.h"
 #include "assets/reports/fa_scratch.h"
@@ -21,6 +23,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace qb::assets {
 namespace {
@@ -37,9 +40,7 @@ protected:
             return;
         addDepartment("03", u("销售部"));
         addDepartment("04", u("财务部"));
-        ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO FAGroup (FGroupID, FGroupName) VALUES (2, ?), (3, ?)",
-                             {u("机器设备"), u("运输工具")})
-                        .ok());
+        addCategories();
         p = currentPeriod();
         s.currentPeriod = p;
         s.currentYear = int(db->scalar("SELECT FCurrYear FROM GLPref")->toInt());
@@ -124,46 +125,65 @@ TEST_F(FAPeriodReports, DepreciationTableBlocksSharesAndTheEndVariant) {
     EXPECT_EQ(seen, QStringList({"A02:6000:100", "A03:0:50", ":6000:150", "A01:12000 (60%):120", ":7200:120",
                                  "A01:12000 (40%):80", ":4800:80", ":18000:350"}));
 
+    // Nothing qualifies: the header only.
+    o.deprPeriod = p + 1;
+    EXPECT_EQ(BuildDepreciationTable(*db, o, s)->bodyRows(), 0);
+}
+
+TEST_F(FAPeriodReports, DepreciationTableInWholeUnitsRoundsEveryCellAndTheSummaryCountsEveryAsset) {
+    asset("A01", "101", {{"03", 60}, {"04", 40}});
+    test::AssetPlan idle;  // takes no depreciation outside the small-enterprise regime
+    idle.id = "A02";
+    idle.cost = "6000";
+    idle.status = 2;
+    addAsset(idle);
+    enableSet();
+    ASSERT_EQ(RunDepreciation(*db, {}).end, RunEnd::Booked);
+
     // Whole units: every amount cell rounded after it is computed, the
     // department subtotals of a 60/40 split of 101 included.
-    s.keepDecimals = false;
+    FAReportOptions o;
+    o.deprPeriod = p;
+    o.byDept = true;
     o.hasZeroDepr = true;
-    set("UPDATE FABal SET FOrgVal = 101 * 10000 WHERE FAssetID = 'A01'");
-    rows = body(*BuildDepreciationTable(*db, o, s));
+    s.keepDecimals = false;
+    auto rows = body(*BuildDepreciationTable(*db, o, s));
     QStringList begin;
     for (const QStringList& r : rows)
         if (r.value(1).isEmpty())
             begin << r.value(3);
     EXPECT_EQ(begin, QStringList({"6000", "61", "40", "6101"}));
     s.keepDecimals = true;
-    o.hasZeroDepr = false;
-    set("UPDATE FABal SET FOrgVal = 12000 * 10000 WHERE FAssetID = 'A01'");
 
-    // Nothing qualifies: the header only.
-    o.deprPeriod = p + 1;
-    EXPECT_EQ(BuildDepreciationTable(*db, o, s)->bodyRows(), 0);
-
-    // The summary: one row per group and the total, every asset counted.
+    // The summary: one row per group and the total, every asset counted,
+    // the one without depreciation too.
     FAReportOptions sum;
     sum.deprPeriod = p;
-    sum.hasZeroDepr = false;  // left over from the depreciation table: no filter here
-    set("UPDATE FABal SET FDepr = 0 WHERE FAssetID = 'A02'");
     rows = body(*BuildDepreciationSummary(*db, sum, s));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0][0], u("机器设备"));
-    EXPECT_EQ(rows[0][1], "18000");
+    EXPECT_EQ(rows[0][1], "6101");
     EXPECT_EQ(rows[1][0], u(kTotalText));
 }
 
 // ---- 固定资产变动情况表 and the analyses ----------------------------------------
 
 TEST_F(FAPeriodReports, ChangeStatementImpairmentAndStructureShares) {
-    asset("A01", "12000");
+    test::AssetPlan a1;
+    a1.id = "A01";
+    a1.cost = "12000";
+    a1.accum = "1000";
+    a1.devalue = "300";
+    addAsset(a1);
     asset("A02", "6000");
     asset("B01", "2000", {{"01", 100}}, 3);
     enableSet();
-    set("UPDATE FABal SET FDevalue = -300 WHERE FAssetID = 'A01'");  // impairment columns hold yuan
-    set("UPDATE FABal SET FDevalue = 200 WHERE FAssetID = 'A02'");
+    // The period's impairment: A01's 300 reversed, 200 on A02, booked.
+    ASSERT_TRUE(db::SetOption(QStringLiteral("FA_UseDevalue"), true));
+    storeProvisions(p, {{"A01", "-300"}, {"A02", "200"}});
+    DepreciationRunOptions impairment;
+    impairment.summary = u("结转减值准备费用");
+    ASSERT_EQ(RunImpairmentVoucher(*db, impairment).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
     auto t = BuildCategoryMovements(*db, 2, p, s);
     ASSERT_EQ(t->headerRows(), 2);
     auto rows = body(*t);
@@ -185,18 +205,19 @@ TEST_F(FAPeriodReports, ChangeStatementImpairmentAndStructureShares) {
     EXPECT_NEAR(number(rows[2][5]) + number(rows[4][5]), 1.0, 1e-9);
     EXPECT_EQ(rows[5][5], "1");
     // Value structure: the three shares of a row add up to 1.
-    set("UPDATE FABal SET FAccumDepr = 1000 * 10000 WHERE FAssetID = 'A01'");
     rows = body(*BuildCategoryMovements(*db, 9, p, s));
     EXPECT_NEAR(number(rows[0][7]) + number(rows[0][8]) + number(rows[0][9]), 1.0, 1e-9);
 
-    // A closing total of 0: only the total row shows 1.
+    // A closing total of 0: only the total row shows 1 (the values cleared
+    // in place: reductions would take the assets out of the lists).
     set("UPDATE FABal SET FOrgVal = 0");
     rows = body(*BuildCategoryMovements(*db, 8, p, s));
     EXPECT_EQ(rows[0][5], QString());
     EXPECT_EQ(rows[2].size(), 5);  // the subtotal ends after its value
     EXPECT_EQ(rows.back()[5], "1");
 
-    // A period before the start period in the first year moves to it.
+    // A period before the start period in the first year moves to it (the
+    // start period is fixed when a set is made: moved here for this check).
     set("UPDATE GLPref SET FStartPeriod = ?", {p + 2});
     int used = 0;
     BuildCategoryMovements(*db, 2, p, s, &used);
@@ -209,8 +230,7 @@ TEST_F(FAPeriodReports, IncreaseDecreaseTableLayout) {
     for (const char* name : {"购入", "投资者投入"})
         ASSERT_TRUE(SaveChangeMethod(*db, 0, 0, u(name), QString(), QString(), u(name))->saved);
     ASSERT_TRUE(SaveChangeMethod(*db, 0, 1, u("其他减少"), QString(), QString(), u("其他减少"))->saved);
-    setPref("FCurrPeriod", 1);
-    p = 1;
+    ASSERT_EQ(p, 1);
     asset("A01", "12000");
     asset("A02", "500");
     enableSet();
@@ -227,8 +247,10 @@ TEST_F(FAPeriodReports, IncreaseDecreaseTableLayout) {
                                  u("　　1. 其他减少"), QString(), u("　　合计"), QString(), u("四、本年累计折旧总额")}));
     EXPECT_EQ(rows[0][1], "12000");  // the asset added in period 1 is not in the year start
     EXPECT_EQ(rows[0][2], u("五、固定资产原值年末数"));
-    EXPECT_EQ(rows[1][2], u("　　1. 机器设备"));
-    EXPECT_EQ(rows[1][3], "12500");
+    EXPECT_EQ(rows[1][2], u("　　1. 房屋及建筑物"));
+    EXPECT_EQ(rows[1][3], "0");
+    EXPECT_EQ(rows[2][2], u("　　2. 机器设备"));
+    EXPECT_EQ(rows[2][3], "12500");
     EXPECT_EQ(rows[11][2], u("八、固定资产净值"));
 }
 
@@ -266,9 +288,24 @@ TEST_F(FAPeriodReports, AllocationByDepartmentAndExpenseShare) {
 // ---- 固定资产数量统计表, 到期提示表 ----------------------------------------------
 
 TEST_F(FAPeriodReports, QuantityStatisticsAndDueReminder) {
-    asset("A01", "12000");
-    asset("A02", "6000", {{"03", 60}, {"04", 40}});
-    asset("B01", "2000", {{"01", 100}}, 3);
+    // Every life used up.
+    for (const auto& [id, cost, depts, group] :
+         std::initializer_list<std::tuple<const char*, const char*, std::vector<std::pair<QString, double>>, int>>{
+             {"A01", "12000", {{"01", 100}}, 2},
+             {"A02", "6000", {{"03", 60}, {"04", 40}}, 2},
+             {"B01", "2000", {{"01", 100}}, 3}}) {
+        test::AssetPlan a;
+        a.id = id;
+        a.name = u("资产") + id;
+        a.cost = cost;
+        a.accum = cost;
+        a.periods = a.life;
+        a.departments = depts;
+        a.group = group;
+        if (a.id == "A01")
+            a.factory = u("机床厂");
+        addAsset(a);
+    }
     enableSet();
     FAReportOptions o;
     o.deprPeriod = p;
@@ -283,10 +320,10 @@ TEST_F(FAPeriodReports, QuantityStatisticsAndDueReminder) {
     EXPECT_EQ(rows[1][0], u("运输工具"));
 
     // Due: the current state in the books with its life used up.
-    set("UPDATE FABal SET FPeriodsA = FLifeA WHERE FPeriod = 0");
+    // B01 out of the books as a posted reduction leaves it, and a status
+    // code no window offers (an older build's) on A02.
     set("UPDATE FABal SET FPost = 2 WHERE FAssetID = 'B01'");
     set("UPDATE FABal SET FStatus = 9 WHERE FAssetID = 'A02'");
-    set("UPDATE FACard SET FProduceFactory = ? WHERE FAssetID = 'A01'", {u("机床厂")});
     FAReportOptions list;
     list.listPeriod = p;
     rows = body(*BuildDueReminder(*db, list, s));
@@ -346,10 +383,15 @@ TEST_F(FAPeriodReports, UseAnalysisSharesAndTotals) {
     EXPECT_EQ(rows[4][0], u("融资性租入"));
     EXPECT_EQ(rows[5][1], "0");
 
-    asset("A01", "3000");
-    asset("A02", "1000");
+    for (const auto& [id, cost] : {std::pair{"A01", "3000"}, std::pair{"A02", "1000"}}) {
+        test::AssetPlan a;
+        a.id = id;
+        a.cost = cost;
+        a.accum = "500";
+        addAsset(a);
+    }
     enableSet();
-    set("UPDATE FABal SET FAccumDepr = 500 * 10000");
+    // Status 6, which no window offers: counted in the totals only.
     set("UPDATE FABal SET FStatus = 6 WHERE FAssetID = 'A02'");
     rows = body(*BuildUseAnalysis(*db, p, s, &f));
     EXPECT_DOUBLE_EQ(number(rows[0][2]), 0.75);  // a status 6 asset counts in the totals only

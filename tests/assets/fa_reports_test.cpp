@@ -57,9 +57,7 @@ protected:
         ASSERT_TRUE(scratch && scratch->tableExists("FASubLdg") && scratch->tableExists("FASLNav"));
         addDepartment("03", u("销售部"));
         addDepartment("04", u("财务部"));
-        ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO FAGroup (FGroupID, FGroupName) VALUES (2, ?), (3, ?)",
-                             {u("机器设备"), u("运输工具")})
-                        .ok());
+        addCategories();
         p = currentPeriod();
         ui.clearRecords();
     }

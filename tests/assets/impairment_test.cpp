@@ -228,7 +228,6 @@ TEST_F(Impairment, TheWorksheetChecksEachProvisionAndLocksOnceTheDepreciationVou
     EXPECT_EQ(amount("SELECT FPreDevalue FROM FABal WHERE FPeriod = 1 AND FAssetID = 'A02'"), "0.00");
 
     // A depreciation voucher 转-3 locks the sheet.
-    ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES (?, 1)", {u("转")}).ok());
     auto h = header(u("转"), 3);
     std::vector<voucher::VoucherEntry> e = {entry("5591", Money::units(10), {}), entry("1698", {}, Money::units(10))};
     e[0].FModule = e[1].FModule = QStringLiteral("FD");

@@ -101,6 +101,8 @@ TEST_F(Workload, EveryRowIsCheckedBeforeAnyIsStoredAndTheLimitGoesIntoTheCell) {
 }
 
 TEST_F(Workload, TheLimitComesFromTheBasisWhenTheBookLifeIsLonger) {
+    // A basis shorter than the book life, as a re-basing leaves it: no card
+    // or document takes these two figures as typed.
     ASSERT_TRUE(db->exec("UPDATE FABal SET FLifeA = 400, FPeriodsA = 100 WHERE FAssetID = 'W02'").ok());
     auto assets = ReadWorkloadAssets(*db, 1);
     ASSERT_TRUE(assets.ok());
@@ -112,8 +114,9 @@ TEST_F(Workload, TheLimitComesFromTheBasisWhenTheBookLifeIsLonger) {
 }
 
 TEST_F(Workload, AfterTheRunTheSheetOnlyShowsBehindItsQuestion) {
-    ASSERT_TRUE(db->exec("INSERT INTO FAJob (FPeriod, FAssetID, FJob) VALUES (1, 'W01', 5)").ok());
-    setPref("fDeprMade", true);
+    storeWorkloads(1, {{"W01", "5"}});
+    ASSERT_EQ(RunDepreciation(*db, {}).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+    ui.clearRecords();
     ui.answer(common::MsgResult::No);
     {
         dlgFAJob declined(*db);
@@ -132,8 +135,13 @@ TEST_F(Workload, AfterTheRunTheSheetOnlyShowsBehindItsQuestion) {
     EXPECT_EQ(close->text(), u("关闭"));
 }
 
-TEST_F(Workload, NoWorkloadAssetShowsItsMessageAndNoDialog) {
-    ASSERT_TRUE(db->exec("UPDATE FABal SET FDeprMethod = 1").ok());
+class NoWorkload : public test::AssetFixture {};
+
+TEST_F(NoWorkload, AStraightLineAssetAloneShowsItsMessageAndNoDialog) {
+    test::AssetPlan straight;
+    straight.id = "A01";
+    addAsset(straight);
+    enableSet();
     dlgFAJob dialog(*db);
     EXPECT_FALSE(dialog.loaded());
     EXPECT_EQ(ui.lastBox().prompt, u("没有以工作量法计算折旧的固定资产。"));
