@@ -62,4 +62,17 @@ AssetChangeRecord ChangeDocumentFixture::addition(const QString& id, const char*
     return additionOf(id, cost, addMethod, category);
 }
 
+bool ChangeDocumentFixture::saveReduction(const QString& id) {
+    AssetChangeRecord r;
+    if (!ReadAssetBalance(*db, ctx, ChangeKind{1, 10}, period, id, r))
+        return false;
+    r.FChangeDate = QDate(2024, 1, 20);
+    r.FAlterID = reduceMethod;
+    r.FAssetAcID = "160102";
+    voucher::SharedVoucherHeader = {};
+    voucher::SharedVoucherEntries.clear();
+    ChangeBatch b = batchOf({r}, {id});
+    return buildAndSave(b, 1, 10);
+}
+
 }  // namespace qb::test

@@ -20,6 +20,9 @@ protected:
     // An addition of `cost` on 160102, category, department 01 and expense
     // account 5591, dated 2024-01-20.
     assets::AssetChangeRecord addition(const QString& id, const char* cost = "12000");
+    // The asset's reduction by the fixture's method, dated 2024-01-20, saved
+    // with its voucher as the window's OK saves it.
+    bool saveReduction(const QString& id);
 
     int addMethod = 0, reduceMethod = 0, category = 0, period = 1;
 };

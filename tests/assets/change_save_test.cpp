@@ -110,19 +110,10 @@ TEST_F(ChangeSaves, TheChecksOfTheAssetShown) {
     reduced.id = "A2";
     addAsset(reduced);
     enableSet();
-    {
-        // A2's reduction saved in the period.
-        AssetChangeRecord r;
-        ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{1, 10}, period, "A2", r));
-        r.FChangeDate = QDate(2024, 1, 20);
-        r.FAlterID = reduceMethod;
-        r.FAssetAcID = "160102";
-        ChangeBatch b = batchOf({r}, {"A2"});
-        ASSERT_TRUE(buildAndSave(b, 1, 10)) << ui.prompts().join("|").toStdString();
-        voucher::SharedVoucherHeader = {};
-        voucher::SharedVoucherEntries.clear();
-        ui.clearRecords();
-    }
+    ASSERT_TRUE(saveReduction("A2")) << ui.prompts().join("|").toStdString();  // pending in the period
+    voucher::SharedVoucherHeader = {};
+    voucher::SharedVoucherEntries.clear();
+    ui.clearRecords();
     auto reduction = [&](AssetChangeRecord& r) {
         r.FAssetID = "A2";
         r.FAlterID = reduceMethod;
@@ -462,13 +453,7 @@ TEST_F(ChangeSaves, ReductionsAndOtherChangesStoreTheirChanges) {
     plan.accum = "1200";
     plan.post = 0;  // takes no depreciation this period
     addAsset(plan);
-    AssetChangeRecord r;
-    ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{1, 10}, period, "R1", r));
-    r.FChangeDate = QDate(2024, 1, 20);
-    r.FAlterID = reduceMethod;
-    r.FAssetAcID = "160102";
-    ChangeBatch b = batchOf({r}, {"R1"});
-    ASSERT_TRUE(buildAndSave(b, 1, 10)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(saveReduction("R1")) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(rows("SELECT FOrgVal, FAccumDepr, FLife, FSalVage FROM FAVch WHERE FType = 10").toStdString(),
               "-5000.0000/-1200.0000/0/0.0000");
     EXPECT_EQ(count("SELECT COUNT(*) FROM FAVchDept") + count("SELECT COUNT(*) FROM FAVchExpense") +

@@ -82,15 +82,6 @@ protected:
             records.push_back(addition(id));
         return save(batchOf(records), 1, 0);
     }
-    bool saveReduction(const QString& id) {
-        AssetChangeRecord r;
-        if (!ReadAssetBalance(*db, ctx, ChangeKind{1, 10}, period, id, r))
-            return false;
-        r.FChangeDate = QDate(2024, 1, 20);
-        r.FAlterID = reduceMethod;
-        r.FAssetAcID = "160102";
-        return save(batchOf({r}, {id}), 1, 10);
-    }
     bool saveOther(const QString& id, double life, int status = 0) {
         AssetChangeRecord o;
         if (!ReadAssetBalance(*db, ctx, ChangeKind{1, 2}, period, id, o))
