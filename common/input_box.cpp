@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QFontMetrics>
+#include <algorithm>
 #include <cmath>
 
 namespace qb::common {
@@ -25,6 +27,15 @@ InputBoxAnswerer& answerer() {
 }
 
 bool boundGiven(const Value& bound) { return !IsBlank(bound); }
+
+// Wide enough that the title bar shows the whole title beside the
+// window's own buttons, and the prompt's first line.
+void fitTitle(QDialog* dialog, const QString& title) {
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    const int titleWidth = QFontMetrics(bold).horizontalAdvance(title) + 140;
+    dialog->setMinimumWidth(std::max(dialog->minimumWidth(), titleWidth));
+}
 
 // A number as typed: blanks around it, a sign, decimals and an exponent, in
 // either the C or the user's locale.
@@ -90,6 +101,7 @@ void dlgInputBox::prepareText(const QString& prompt, const QString& title, int m
                               bool required, const Value& defaultValue) {
     m_tag = kTextMode;
     setWindowTitle(title);
+    fitTitle(this, title);
     m_prompt->setText(prompt);
     if (maxLength > 0) m_input->setMaxLength(maxLength);
     m_required = required;
@@ -103,6 +115,7 @@ void dlgInputBox::prepareNumber(const QString& prompt, const QString& title,
                                 const Value& defaultValue) {
     m_tag = kNumberMode;
     setWindowTitle(title);
+    fitTitle(this, title);
     m_prompt->setText(prompt);
     m_minimum = minimum;
     m_maximum = maximum;

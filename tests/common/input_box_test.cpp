@@ -3,6 +3,7 @@
 #include "tests/support/scripted_ui.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,6 +40,26 @@ TEST_F(Answering, RequiredTextKeepsOkDisabledUntilSomethingButBlanksIsTyped) {
     EXPECT_EQ(okStates, (std::vector<bool>{false, false, true}));
     ASSERT_TRUE(got);
     EXPECT_EQ(*got, "   x ");  // not trimmed
+}
+
+// The title bar shows the whole title: the box opens at least as wide as the
+// title's text, for text and for numbers.
+TEST_F(Answering, TheBoxIsWideEnoughForItsTitle) {
+    const QString title = QStringLiteral("Quillbook财务软件 请输入本期银行对账日期");
+    int shownWidth = 0;
+    int titleWidth = 0;
+    answerWith([&](dlgInputBox& d) {
+        d.show();
+        QApplication::processEvents();
+        shownWidth = d.width();
+        titleWidth = QFontMetrics(d.font()).horizontalAdvance(title);
+        d.btnCancel()->click();
+    });
+    (void)InputText("p", title, 10, false);
+    EXPECT_GT(shownWidth, titleWidth);
+    shownWidth = 0;
+    (void)InputNumber("p", title, Value(), Value(), false, Value());
+    EXPECT_GT(shownWidth, titleWidth);
 }
 
 TEST_F(Answering, OptionalTextGivesEmptyOnOkAndNulloptOnCancel) {
