@@ -68,6 +68,27 @@ inline double peakMegabytes() {
     return double(r.ru_maxrss) / 1024.0;
 }
 
+// The process's resident peak ("VmHWM") or size now ("VmRSS") in megabytes,
+// from /proc; 0 where it cannot be read.
+inline double procMegabytes(const char* field) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+// Starts a new resident peak, so that a run's own peak is measured rather
+// than the making of the set.
+inline void resetPeak() {
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 // The plan of every generated set: three code levels 4/2/2, base currency
 // RMB, starting in period 1 of `startYear`.
 struct SetPlan {

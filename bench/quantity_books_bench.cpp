@@ -31,26 +31,6 @@ namespace {
 
 using namespace qb;
 
-// The process's resident peak (VmHWM) and size now (VmRSS) in megabytes,
-// from /proc; 0 where it cannot be read.
-double ProcMegabytes(const char* field) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-// Starts a new resident peak, so that a run's own peak is measured rather
-// than the making of the set.
-void ResetPeak() {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
 bool QuantityAccounts(Db& db) {
     // 60aa bb cc keeps cc 00 or 05: 200 detail accounts.
     const QString code = QStringLiteral("substr(FAcctID, 1, 6) || CASE WHEN CAST(substr(FAcctID, 7, 2) AS INTEGER) < 5 "
@@ -185,7 +165,7 @@ void runMultiColumn(benchmark::State& state, bool quantities) {
     long long lines = 0, columns = 0;
     double runPeak = 0, firstRss = 0, lastRss = 0;
     for (auto _ : state) {
-        ResetPeak();
+        bench::resetPeak();
         books::McLedgerGenerator g(db, *set.scratch(), 5);
         const auto run = g.run(s);
         if (run.outcome != books::McOutcome::Built) {
@@ -194,8 +174,8 @@ void runMultiColumn(benchmark::State& state, bool quantities) {
         }
         lines = run.rows;
         columns = long(run.columns.size());
-        runPeak = std::max(runPeak, ProcMegabytes("VmHWM"));
-        lastRss = ProcMegabytes("VmRSS");
+        runPeak = std::max(runPeak, bench::procMegabytes("VmHWM"));
+        lastRss = bench::procMegabytes("VmRSS");
         if (firstRss == 0)
             firstRss = lastRss;
     }

@@ -162,6 +162,23 @@ void ClearScratchTables(Db& db) {
                 (void)db.exec(QStringLiteral("DELETE FROM ") + Db::quoteName(table));
 }
 
+Result<void> DeleteKeyRows(Db& db, const QString& table, std::int32_t key) {
+    const QString name = Db::quoteName(table);
+    // The smallest and largest key, each read from the primary key's start.
+    auto keys = db.prepare(QStringLiteral("SELECT min(FUID), max(FUID) FROM ") + name);
+    if (!keys) return keys.error();
+    auto row = keys->next();
+    if (!row) return row.error();
+    const bool alone = !*row || keys->isNull(0) || (keys->getInt(0) == key && keys->getInt(1) == key);
+    keys->reset();
+    WriteTransaction tx(db);
+    if (!tx.active()) return tx.beginError();
+    const auto deleted = alone ? db.exec(QStringLiteral("DELETE FROM ") + name)
+                               : db.exec(QStringLiteral("DELETE FROM ") + name + QStringLiteral(" WHERE FUID = ?"), {key});
+    if (!deleted) return deleted.error();
+    return tx.commit();
+}
+
 bool CreateTableRelation(Db& db, const QString& name, const QString& primaryTable, const QString& primaryColumn,
                          const QString& foreignTable, const QString& foreignColumn, int flags,
                          const QString& primaryColumn2, const QString& foreignColumn2) {

@@ -67,6 +67,13 @@ std::int32_t NewScratchKey(const QString& kind, qb::Db& db);
 // The same search from a given start.
 std::int32_t NewScratchKeyFrom(const QString& kind, qb::Db& db, std::int32_t start);
 
+// Deletes the key's rows of a scratch table (a name of our own), in a
+// transaction of its own when none is open: the pages it frees are then
+// filled again by the new rows without a copy in the rollback journal, which
+// the scratch database keeps in memory.  A table no other key has rows in is
+// emptied whole, which frees its pages without copying them either.
+Result<void> DeleteKeyRows(qb::Db& db, const QString& table, std::int32_t key);
+
 // Empties every work table that _TempTable (column FName) names.  Names that
 // are not tables of the file are skipped; every error is ignored.
 void ClearScratchTables(qb::Db& db);

@@ -157,8 +157,15 @@ Result<void> OpenScratchDatabase(const QString& folder) {
     // The file is made anew from the clean copy at every start, so what a
     // crash or power cut leaves in it is never read again: no write waits
     // for the disk, and the rollback journal stays in memory (a transaction
-    // still rolls back whole).
-    for (const char* pragma : {"PRAGMA synchronous=OFF", "PRAGMA journal_mode=MEMORY"})
+    // still rolls back whole).  Deleted rows are zeroed where their page is
+    // written anyway, but a page they free is not rewritten with zeros: that
+    // would copy every freed page into the journal in memory (SQLite may be
+    // built to rewrite them).  The rows a window writes are read back page by
+    // page in order, so a page cache of 16 MB serves them as well as the
+    // account set's 64 MB: a large book's rows spill to the file (which the
+    // system caches) instead of staying in the process for good.
+    for (const char* pragma : {"PRAGMA synchronous=OFF", "PRAGMA journal_mode=MEMORY", "PRAGMA secure_delete=FAST",
+                               "PRAGMA cache_size=-16384"})
         if (auto r = (*opened)->exec(QString::fromLatin1(pragma)); !r)
             return r.error();
     handle() = std::move(*opened);

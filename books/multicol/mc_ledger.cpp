@@ -7,6 +7,7 @@
 #include "common/text_helpers.h"
 #include "db/account_codes.h"
 #include "db/calendar.h"
+#include "db/db_utils.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 
@@ -732,10 +733,10 @@ McLedgerRun Run::go() {
                                 "GLVch.FGroup WHERE NOT COALESCE(GLVch.FDeleted, 0)"));
     if (!m_s.includeUnposted)
         AppendSql(q, QStringLiteral(" AND COALESCE(GLVch.FPosted, 0) <> 0"));
-    if (m_s.startPeriod == m_s.endPeriod)
-        AppendSql(q, QStringLiteral(" AND GLVch.FPeriod = ?"), {m_s.startPeriod});
-    else
-        AppendSql(q, QStringLiteral(" AND GLVch.FPeriod >= ? AND GLVch.FPeriod <= ?"), {m_s.startPeriod, m_s.endPeriod});
+    // The period bounds: the whole range for the count, one period at a
+    // time for the rows.
+    const std::size_t periodSlot = q.params.size();
+    AppendSql(q, QStringLiteral(" AND GLVch.FPeriod >= ? AND GLVch.FPeriod <= ?"), {m_s.startPeriod, m_s.endPeriod});
     if (m_s.cyMode != 3)
         AppendSql(q, QStringLiteral(" AND GLVch.FCyID = ?"), {m_s.cyCode});
     if (out.detailLedger) {
@@ -791,8 +792,10 @@ McLedgerRun Run::go() {
     counted.sql = QStringLiteral("SELECT count(*) FROM (") + q.sql + QStringLiteral(")");
     counted.params = q.params;
     const LedgerRunSettings run = ReadLedgerRunSettings(m_set);
-    AppendSql(q, QStringLiteral(" ORDER BY GLVch.FPeriod, ") + QString::fromLatin1(orders[run.sort - 1]));
-    auto entries = PrepareBound(m_set, q);
+    // The entries are read period by period, so that the sort holds one
+    // period's entries and not the whole range's.
+    AppendSql(q, QStringLiteral(" ORDER BY ") + QString::fromLatin1(orders[run.sort - 1]));
+    auto entries = m_set.prepare(q.sql);
     if (!entries) {
         common::ReportError(entries.error().text);
         out.outcome = McOutcome::Failed;
@@ -816,12 +819,15 @@ McLedgerRun Run::go() {
         return out;
     }
     m_insert = std::move(*insert);
+    // The key's earlier rows go before the run's transaction begins, so
+    // that the memory journal never holds a copy of them.
+    if (auto cleared = db::DeleteKeyRows(m_scratch, QStringLiteral("GLMclData"), m_key); !cleared) {
+        common::ReportError(cleared.error().text);
+        out.outcome = McOutcome::Failed;
+        return out;
+    }
     WriteTransaction tx(m_scratch);
-    Result<void> r = [&]() -> Result<void> {
-        if (auto d = m_scratch.exec(QStringLiteral("DELETE FROM GLMclData WHERE FUID = ?"), {m_key}); !d)
-            return d.error();
-        return {};
-    }();
+    Result<void> r = tx.active() ? Result<void>() : Result<void>(tx.beginError());
     const std::int32_t count = std::int32_t(m_set.scalar(counted.sql, counted.params).valueOr(Value(0)).toInt());
     common::BeginProgress(u("生成多栏式明细账(按ESC取消)..."), 0, count > 0 ? count : 2);
     // The opening row.
@@ -841,17 +847,15 @@ McLedgerRun Run::go() {
         m_yearD = m_openYtdD, m_yearC = m_openYtdC;
     }
     Entry e;
-    bool have = false, done = false, escaped = false;
+    bool have = false, escaped = false;
     std::int32_t progress = 0;
     auto next = [&]() -> Result<void> {
         auto more = entries->next();
         if (!more)
             return more.error();
         have = *more;
-        if (!have) {
-            done = true;
+        if (!have)
             return {};
-        }
         const Query& x = *entries;
         e = Entry();
         e.fid = x.getInt(0);
@@ -876,19 +880,17 @@ McLedgerRun Run::go() {
         e.module = x.getText(19).trimmed();
         return {};
     };
-    if (r)
-        r = next();
     for (int p = m_s.startPeriod; r && p <= m_s.endPeriod; ++p) {
         m_periodD = m_periodC = Money();
         for (McColumn& c : out.columns)
             c.period = Money();
+        if (!escaped) {
+            q.params[periodSlot] = q.params[periodSlot + 1] = p;
+            entries->reset();
+            entries->bindAll(q.params);
+            r = next();
+        }
         while (r && have && !escaped) {
-            if (e.period < p) {
-                r = next();
-                continue;
-            }
-            if (e.period > p)
-                break;
             r = entry(e);
             if (!r)
                 break;
@@ -897,10 +899,10 @@ McLedgerRun Run::go() {
             if (common::EscapePressed())
                 escaped = true;
         }
+        entries->reset();
         if (r)
             r = endPeriod(p);
     }
-    (void)done;
     if (auto c = tx.commit(); r && !c)
         r = c;
     common::EndProgress();

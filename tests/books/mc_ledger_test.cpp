@@ -269,6 +269,34 @@ TEST_F(MultiColumn, EntriesByPeriodAcrossLevelOneAccountsAndOneCarryForwardRow) 
     EXPECT_EQ(carries, 1);
 }
 
+// Two windows keep their rows apart: building one again replaces its own
+// rows only, and once it is alone in the table its rows are replaced whole.
+TEST_F(MultiColumn, BuildingAgainReplacesTheKeysOwnRowsOnly) {
+    const std::int32_t id = define("6602", {{false, "660201", "A", 0}, {false, "660202", "B", 0}});
+    qtyVoucher(1, 1, {{"660201", 100, 0}, {"1001", 0, 100}});
+    qtyVoucher(2, 1, {{"660202", 40, 0}, {"1001", 0, 40}});
+    ASSERT_EQ(build(settings(id, 1, 2), 11).outcome, McOutcome::Built);
+    ASSERT_EQ(build(settings(id, 1, 1), 12).outcome, McOutcome::Built);
+    const auto other = lines(2, 12);
+    ASSERT_EQ(other.size(), 5u);
+    ASSERT_EQ(build(settings(id, 2, 2), 11).outcome, McOutcome::Built);
+    const auto own = lines(2, 11);
+    ASSERT_EQ(own.size(), 5u);
+    EXPECT_EQ(own[0].exp, u(kMcOpeningText));
+    EXPECT_EQ(own[1].cols[1].toMoney(), yuan(40));
+    const auto kept = lines(2, 12);
+    ASSERT_EQ(kept.size(), other.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].exp, other[i].exp) << i;
+        EXPECT_EQ(kept[i].debit, other[i].debit) << i;
+    }
+    // Key 12's window closes; key 11 alone is built again.
+    ASSERT_TRUE(scratch->exec(QStringLiteral("DELETE FROM GLMclData WHERE FUID = 12")).ok());
+    ASSERT_EQ(build(settings(id, 1, 1), 11).outcome, McOutcome::Built);
+    EXPECT_EQ(lines(2, 11).size(), 5u);
+    EXPECT_EQ(scratch->scalar(QStringLiteral("SELECT count(*) FROM GLMclData"))->toInt(), 5);
+}
+
 TEST_F(MultiColumn, QueryDialogOptionsChecksAndTheWindowsColumns) {
     const std::int32_t id = define("6602", {{false, "660201", "A", 0}, {false, "660202", "B", 0}, {true, "6602", u("转出"), 0}});
     qtyVoucher(1, 1, {{"660201", 100, 0}, {"1001", 0, 100}});
