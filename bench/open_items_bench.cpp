@@ -9,9 +9,10 @@
 //
 // Reported per benchmark: milliseconds per run, the lines or rows it went
 // through, and the peak memory before and after (flat when the readers
-// stream).  Targets: the automatic write-off under 3 s, the aging of 112201
-// in six groups under 1 s, the statement of all items under 4 s, the list
-// of 112202 to its first screen under 0.5 s.
+// stream); for the statement of all items its own peak as well (the peak
+// is started anew before each run).  Targets: the automatic write-off
+// under 3 s, the aging of 112201 in six groups under 1 s, the statement of
+// all items under 4 s, the list of 112202 to its first screen under 0.5 s.
 
 #include "bench/bench_set.h"
 #include "common/app_session.h"
@@ -21,12 +22,14 @@
 #include "contacts/openitems/open_item_tables.h"
 #include "contacts/openitems/statement_builder.h"
 #include "db/current_db.h"
+#include "db/scratch_db.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -73,13 +76,14 @@ private:
         }
         std::fprintf(stderr, "open-item set: %d lines written in %.1f s\n", kVoucherLines + kOpeningRows,
                      timer.elapsed() / 1000.0);
-        auto temp = Db::open(home.filePath(QStringLiteral("openitems-temp.dat")), Db::Options{Db::Mode::Create, true, 5000});
-        if (!temp)
+        // The scratch database as the program opens it (its rollback
+        // journal in memory).
+        const QString folder = home.filePath(QStringLiteral("openitems_scratch"));
+        if (!db::TempDb() && !(QDir().mkpath(folder) && db::OpenScratchDatabase(folder).ok()))
             return;
-        m_temp = std::move(*temp);
-        for (const db::TableDdl& t : contacts::OpenItemScratchTables())
-            if (!m_temp->execScript(t.ddl))
-                return;
+        m_temp = db::TempDb();
+        if (!m_temp || !m_temp->tableExists(QStringLiteral("GLShowTrans")))
+            return;
         setUpPeakMb = peakMegabytes();
         m_ok = true;
     }
@@ -182,7 +186,7 @@ private:
         return tx.commit();
     }
 
-    std::unique_ptr<Db> m_temp;
+    Db* m_temp = nullptr;
     bool m_ok = false;
 };
 
@@ -270,16 +274,27 @@ void OpenItemsStatementOfAllItems(benchmark::State& state) {
     contacts::StatementFilter f;
     f.closeDate = QDate(2024, 12, 31);
     contacts::StatementBuild built;
+    double runPeak = 0, firstRss = 0, lastRss = 0;
     for (auto _ : state) {
+        resetPeak();
         auto r = contacts::BuildContactStatement(db, set.temp(), 6, f);
         if (!r) {
             state.SkipWithError(qPrintable(r.error().text));
             return;
         }
         built = *r;
+        runPeak = std::max(runPeak, procMegabytes("VmHWM"));
+        lastRss = procMegabytes("VmRSS");
+        if (firstRss == 0)
+            firstRss = lastRss;
     }
     state.counters["items"] = built.items;
     state.counters["lines"] = built.lines;
+    // The statement's own peak (started anew before each run), and how
+    // much the process kept after the last run beyond the first.
+    state.counters["run_peak_MB"] = runPeak;
+    state.counters["rss_growth_MB"] = lastRss - firstRss;
+    state.counters["peak_MB_before"] = set.setUpPeakMb;
     state.counters["peak_MB"] = peakMegabytes();
 }
 BENCHMARK(OpenItemsStatementOfAllItems)->Unit(benchmark::kMillisecond)->Iterations(3);

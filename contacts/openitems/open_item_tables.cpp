@@ -1,5 +1,6 @@
 #include "contacts/openitems/open_item_tables.h"
 
+#include "db/db_utils.h"
 #include "db/scratch_db.h"
 #include "platform/sql/db.h"
 
@@ -38,8 +39,8 @@ void RegisterOpenItemScratchTables() {
 }
 
 void DeleteScratchRows(Db& temp, std::int32_t key) {
-    (void)temp.exec(QStringLiteral("DELETE FROM GLShowTrans WHERE FUID = ?"), {key});
-    (void)temp.exec(QStringLiteral("DELETE FROM GLTransBal WHERE FUID = ?"), {key});
+    (void)db::DeleteKeyRows(temp, QStringLiteral("GLShowTrans"), key);
+    (void)db::DeleteKeyRows(temp, QStringLiteral("GLTransBal"), key);
 }
 
 }  // namespace qb::contacts

@@ -18,8 +18,10 @@ namespace qb::contacts {
 std::vector<db::TableDdl> OpenItemScratchTables();
 // Registers them with the scratch database (the module's registration).
 void RegisterOpenItemScratchTables();
-// Deletes the rows of a key from both tables; errors are ignored (a window
-// that closes cannot do more).
+// Deletes the rows of a key from both tables (db::DeleteKeyRows: called
+// before the transaction that writes new rows, it keeps the old ones out of
+// the rollback journal); errors are ignored (a window that closes cannot do
+// more).
 void DeleteScratchRows(Db& temp, std::int32_t key);
 
 }  // namespace qb::contacts

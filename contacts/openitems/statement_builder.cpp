@@ -308,10 +308,10 @@ Result<StatementBuild> BuildContactStatement(Db& db, Db& temp, std::int32_t key,
     const QString transWhere = QString::fromLatin1(kJoinTrans).arg(QStringLiteral("t")) +
                                conditions(f, QStringLiteral("t"), false);
 
+    DeleteScratchRows(temp, key);
     WriteTransaction tx(temp);
     if (!tx.active())
         return tx.beginError();
-    DeleteScratchRows(temp, key);
 
     StatementBuild out;
     // The item list: every item key with lines, whether or not the walk
