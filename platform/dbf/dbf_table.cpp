@@ -360,21 +360,32 @@ std::optional<bool> DbfTable::logical(int record, const QString& field) const {
 }
 
 Result<void> DbfTable::writeRaw(int record, int field, const QByteArray& bytes) {
-    if (!m_h->dbf || field < 0)
-        return Error{kDbfFileError, QStringLiteral("unknown field")};
-    // The API's buffer is not const, but the value is only copied from it
-    // (up to its terminating NUL): no copy of our own is needed.
-    if (!DBFWriteAttributeDirectly(m_h->dbf, record, field, const_cast<char*>(bytes.constData())))
-        return Error{kDbfFileError, QStringLiteral("cannot write the record")};
-    return {};
+    return writeRaw(record, field, bytes.constData());
 }
 
 Result<void> DbfTable::writeRaw(int record, int field, const char* text) {
     if (!m_h->dbf || field < 0)
         return Error{kDbfFileError, QStringLiteral("unknown field")};
+    // The API's buffer is not const, but the value is only copied from it
+    // (up to its terminating NUL): no copy of our own is needed.
     if (!DBFWriteAttributeDirectly(m_h->dbf, record, field, const_cast<char*>(text)))
         return Error{kDbfFileError, QStringLiteral("cannot write the record")};
     return {};
+}
+
+bool DbfTable::isField(int field) const {
+    return field >= 0 && m_h->dbf && field < DBFGetFieldCount(m_h->dbf);
+}
+
+// The `n` characters of `text` right-aligned in the field's `width`.
+Result<void> DbfTable::writeRightAligned(int record, int field, int width, const char* text, int n) {
+    char justified[300];
+    if (n > width || width >= int(sizeof justified))
+        return Error{kDbfFileError, QStringLiteral("%1: number too wide").arg(fieldName(field))};
+    std::memset(justified, ' ', std::size_t(width - n));
+    std::memcpy(justified + (width - n), text, std::size_t(n));
+    justified[width] = '\0';
+    return writeRaw(record, field, static_cast<const char*>(justified));
 }
 
 Result<int> DbfTable::appendRecord() {
@@ -386,87 +397,61 @@ Result<int> DbfTable::appendRecord() {
 
 Result<void> DbfTable::setText(int record, const QString& field, const QString& value) {
     const int i = fieldIndex(field);
-    if (i < 0)
-        return Error{kDbfFileError, field};
-    return setText(record, i, value);
+    return i < 0 ? Result<void>(Error{kDbfFileError, field}) : setText(record, i, value);
 }
 
 Result<void> DbfTable::setText(int record, int i, const QString& value) {
-    if (i < 0 || !m_h->dbf || i >= DBFGetFieldCount(m_h->dbf))
+    if (!isField(i))
         return Error{kDbfFileError, QStringLiteral("unknown field")};
     return writeRaw(record, i, cutGbk(value, fieldSize(i).first));
 }
 
 Result<void> DbfTable::setDate(int record, const QString& field, const QDate& value) {
     const int i = fieldIndex(field);
-    if (i < 0)
-        return Error{kDbfFileError, field};
-    return setDate(record, i, value);
+    return i < 0 ? Result<void>(Error{kDbfFileError, field}) : setDate(record, i, value);
 }
 
 Result<void> DbfTable::setDate(int record, int i, const QDate& value) {
-    if (i < 0 || !m_h->dbf || i >= DBFGetFieldCount(m_h->dbf))
+    if (!isField(i))
         return Error{kDbfFileError, QStringLiteral("unknown field")};
     return writeRaw(record, i, value.isValid() ? value.toString(QStringLiteral("yyyyMMdd")).toLatin1() : QByteArray());
 }
 
 Result<void> DbfTable::setMoney(int record, const QString& field, Money value) {
     const int i = fieldIndex(field);
-    if (i < 0)
-        return Error{kDbfFileError, field};
-    return setMoney(record, i, value);
+    return i < 0 ? Result<void>(Error{kDbfFileError, field}) : setMoney(record, i, value);
 }
 
 Result<void> DbfTable::setMoney(int record, int i, Money value) {
-    if (i < 0 || !m_h->dbf || i >= DBFGetFieldCount(m_h->dbf))
+    if (!isField(i))
         return Error{kDbfFileError, QStringLiteral("unknown field")};
     const auto [width, decimals] = fieldSize(i);
     char text[64];
     const int n = decimalText(value, decimals, text);
-    if (n > width)
-        return Error{kDbfFileError, QStringLiteral("%1: number too wide").arg(fieldName(i))};
-    char justified[300];
-    if (width >= int(sizeof justified))
-        return Error{kDbfFileError, QStringLiteral("%1: number too wide").arg(fieldName(i))};
-    std::memset(justified, ' ', std::size_t(width - n));
-    std::memcpy(justified + (width - n), text, std::size_t(n) + 1);
-    return writeRaw(record, i, static_cast<const char*>(justified));
+    return writeRightAligned(record, i, width, text, n);
 }
 
 Result<void> DbfTable::setInteger(int record, const QString& field, qint64 value) {
     const int i = fieldIndex(field);
-    if (i < 0)
-        return Error{kDbfFileError, field};
-    return setInteger(record, i, value);
+    return i < 0 ? Result<void>(Error{kDbfFileError, field}) : setInteger(record, i, value);
 }
 
 Result<void> DbfTable::setInteger(int record, int i, qint64 value) {
-    if (i < 0 || !m_h->dbf || i >= DBFGetFieldCount(m_h->dbf))
+    if (!isField(i))
         return Error{kDbfFileError, QStringLiteral("unknown field")};
     const int width = fieldSize(i).first;
     char text[32];
     const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-    const int n = int(end - text);
-    if (n > width)
-        return Error{kDbfFileError, QStringLiteral("%1: number too wide").arg(fieldName(i))};
-    char justified[300];
-    if (width >= int(sizeof justified))
-        return Error{kDbfFileError, QStringLiteral("%1: number too wide").arg(fieldName(i))};
-    std::memset(justified, ' ', std::size_t(width - n));
-    std::memcpy(justified + (width - n), text, std::size_t(n));
-    justified[width] = '\0';
-    return writeRaw(record, i, static_cast<const char*>(justified));
+    return writeRightAligned(record, i, width, text, int(end - text));
 }
 
 Result<void> DbfTable::setNumber(int record, const QString& field, double value) {
     const int i = fieldIndex(field);
-    if (i < 0)
-        return Error{kDbfFileError, field};
-    return setNumber(record, i, value);
+    return i < 0 ? Result<void>(Error{kDbfFileError, field}) : setNumber(record, i, value);
 }
 
 Result<void> DbfTable::setNumber(int record, int i, double value) {
-    if (i < 0 || !m_h->dbf || i >= DBFGetFieldCount(m_h->dbf))
+    if (!isField(i))
         return Error{kDbfFileError, QStringLiteral("unknown field")};
     const auto [width, decimals] = fieldSize(i);
     QByteArray text = QByteArray::number(value, 'f', decimals);
@@ -479,13 +464,11 @@ Result<void> DbfTable::setNumber(int record, int i, double value) {
 
 Result<void> DbfTable::setLogical(int record, const QString& field, bool value) {
     const int i = fieldIndex(field);
-    if (i < 0)
-        return Error{kDbfFileError, field};
-    return setLogical(record, i, value);
+    return i < 0 ? Result<void>(Error{kDbfFileError, field}) : setLogical(record, i, value);
 }
 
 Result<void> DbfTable::setLogical(int record, int i, bool value) {
-    if (i < 0 || !m_h->dbf || i >= DBFGetFieldCount(m_h->dbf))
+    if (!isField(i))
         return Error{kDbfFileError, QStringLiteral("unknown field")};
     return writeRaw(record, i, value ? QByteArray("T") : QByteArray("F"));
 }

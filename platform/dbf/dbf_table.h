@@ -98,6 +98,8 @@ private:
     QString fieldName(int field) const;
     Result<void> writeRaw(int record, int field, const QByteArray& bytes);
     Result<void> writeRaw(int record, int field, const char* text);  // NUL-terminated
+    bool isField(int field) const;
+    Result<void> writeRightAligned(int record, int field, int width, const char* text, int n);
     std::unique_ptr<Handle> m_h;
 };
 

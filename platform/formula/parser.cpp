@@ -116,32 +116,30 @@ private:
         return true;
     }
 
-    NodePtr orExpr() {
-        NodePtr left = andExpr();
+    // A left-associative chain of `next`: `op` reads one joining operator
+    // and gives its code, with `at` where it stands (0: no operator follows).
+    template <typename Op>
+    NodePtr chain(NodePtr (Parser::*next)(), Op op) {
+        NodePtr left = (this->*next)();
         while (left && !m_failed) {
-            const qsizetype at = m_i;
-            if (!word(u"或"))
+            qsizetype at = m_i;
+            const char16_t code = op(at);
+            if (!code)
                 break;
-            NodePtr right = andExpr();
+            NodePtr right = (this->*next)();
             if (!right)
                 return fail(m_i);
-            left = bounded(binary(u'|', std::move(left), std::move(right), at), at);
+            left = bounded(binary(code, std::move(left), std::move(right), at), at);
         }
         return left;
     }
 
+    NodePtr orExpr() {
+        return chain(&Parser::andExpr, [this](qsizetype&) { return word(u"或") ? u'|' : u'\0'; });
+    }
+
     NodePtr andExpr() {
-        NodePtr left = comparison();
-        while (left && !m_failed) {
-            const qsizetype at = m_i;
-            if (!word(u"且"))
-                break;
-            NodePtr right = comparison();
-            if (!right)
-                return fail(m_i);
-            left = bounded(binary(u'&', std::move(left), std::move(right), at), at);
-        }
-        return left;
+        return chain(&Parser::comparison, [this](qsizetype&) { return word(u"且") ? u'&' : u'\0'; });
     }
 
     NodePtr comparison() {
@@ -165,34 +163,21 @@ private:
         return left;
     }
 
+    // One of `ops` (characters) at the next place, read past.
+    char16_t symbol(const char16_t* ops, qsizetype& at) {
+        const QChar c = peek();
+        if (c.isNull() || !std::char_traits<char16_t>::find(ops, std::char_traits<char16_t>::length(ops), c.unicode()))
+            return u'\0';
+        at = m_i++;
+        return c.unicode();
+    }
+
     NodePtr expr() {
-        NodePtr left = term();
-        while (left && !m_failed) {
-            const QChar c = peek();
-            if (c != u'+' && c != u'-')
-                break;
-            const qsizetype at = m_i++;
-            NodePtr right = term();
-            if (!right)
-                return fail(m_i);
-            left = bounded(binary(c.unicode(), std::move(left), std::move(right), at), at);
-        }
-        return left;
+        return chain(&Parser::term, [this](qsizetype& at) { return symbol(u"+-", at); });
     }
 
     NodePtr term() {
-        NodePtr left = unary();
-        while (left && !m_failed) {
-            const QChar c = peek();
-            if (c != u'*' && c != u'/' && c != u'\\')
-                break;
-            const qsizetype at = m_i++;
-            NodePtr right = unary();
-            if (!right)
-                return fail(m_i);
-            left = bounded(binary(c.unicode(), std::move(left), std::move(right), at), at);
-        }
-        return left;
+        return chain(&Parser::unary, [this](qsizetype& at) { return symbol(u"*/\\", at); });
     }
 
     NodePtr binary(char16_t op, NodePtr left, NodePtr right, qsizetype at) {

@@ -4,6 +4,9 @@
 #include "platform/spreadsheet/sheet.h"
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 namespace qb::spreadsheet {
 
@@ -35,6 +38,21 @@ Cell contentOf(const Cell& c) {
     out.backColor = c.backColor;
     out.slash = c.slash;
     return out;
+}
+
+// The span a..b of rows or columns once those from `at` to `last` are
+// deleted: what stays of it, moved back past the cut; none when all of it
+// goes.
+std::optional<std::pair<int, int>> spanAfterCut(int a, int b, int at, int last) {
+    if (a >= at && a <= last)
+        a = last + 1;
+    if (b >= at && b <= last)
+        b = at - 1;
+    if (a > b)
+        return std::nullopt;
+    const int count = last - at + 1;
+    const auto shift = [&](int x) { return x > last ? x - count : x; };
+    return std::make_pair(shift(a), shift(b));
 }
 
 }  // namespace
@@ -78,31 +96,21 @@ void Sheet::deleteRows(int at, int count) {
             return std::nullopt;
         return std::make_pair(r > last ? r - count : r, c);
     };
-    map.range = [at, last, count](int r1, int c1, int r2, int c2) -> std::optional<std::array<int, 4>> {
-        int a = r1, b = r2;
-        if (a >= at && a <= last)
-            a = last + 1;
-        if (b >= at && b <= last)
-            b = at - 1;
-        if (a > b)
+    map.range = [at, last](int r1, int c1, int r2, int c2) -> std::optional<std::array<int, 4>> {
+        const auto rows = spanAfterCut(r1, r2, at, last);
+        if (!rows)
             return std::nullopt;
-        auto shift = [&](int r) { return r > last ? r - count : r; };
-        return std::array<int, 4>{shift(a), c1, shift(b), c2};
+        return std::array<int, 4>{rows->first, c1, rows->second, c2};
     };
     moveReferences(map);
     m_rows.erase(m_rows.begin() + (at - 1), m_rows.begin() + last);
     m_rowHeights.erase(m_rowHeights.begin() + (at - 1), m_rowHeights.begin() + last);
     std::vector<MergeRange> kept;
     for (MergeRange m : m_merges) {
-        int a = m.row1, b = m.row2;
-        if (a >= at && a <= last)
-            a = last + 1;
-        if (b >= at && b <= last)
-            b = at - 1;
-        if (a > b)
+        const auto rows = spanAfterCut(m.row1, m.row2, at, last);
+        if (!rows)
             continue;
-        m.row1 = a > last ? a - count : a;
-        m.row2 = b > last ? b - count : b;
+        std::tie(m.row1, m.row2) = *rows;
         if (m.row1 != m.row2 || m.col1 != m.col2)
             kept.push_back(m);
     }
@@ -138,16 +146,11 @@ void Sheet::deleteCols(int at, int count) {
             return std::nullopt;
         return std::make_pair(r, c > last ? c - count : c);
     };
-    map.range = [at, last, count](int r1, int c1, int r2, int c2) -> std::optional<std::array<int, 4>> {
-        int a = c1, b = c2;
-        if (a >= at && a <= last)
-            a = last + 1;
-        if (b >= at && b <= last)
-            b = at - 1;
-        if (a > b)
+    map.range = [at, last](int r1, int c1, int r2, int c2) -> std::optional<std::array<int, 4>> {
+        const auto cols = spanAfterCut(c1, c2, at, last);
+        if (!cols)
             return std::nullopt;
-        auto shift = [&](int c) { return c > last ? c - count : c; };
-        return std::array<int, 4>{r1, shift(a), r2, shift(b)};
+        return std::array<int, 4>{r1, cols->first, r2, cols->second};
     };
     moveReferences(map);
     for (auto& r : m_rows)
@@ -157,15 +160,10 @@ void Sheet::deleteCols(int at, int count) {
     m_colCount -= count;
     std::vector<MergeRange> kept;
     for (MergeRange m : m_merges) {
-        int a = m.col1, b = m.col2;
-        if (a >= at && a <= last)
-            a = last + 1;
-        if (b >= at && b <= last)
-            b = at - 1;
-        if (a > b)
+        const auto cols = spanAfterCut(m.col1, m.col2, at, last);
+        if (!cols)
             continue;
-        m.col1 = a > last ? a - count : a;
-        m.col2 = b > last ? b - count : b;
+        std::tie(m.col1, m.col2) = *cols;
         if (m.row1 != m.row2 || m.col1 != m.col2)
             kept.push_back(m);
     }
