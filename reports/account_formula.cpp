@@ -14,10 +14,6 @@ namespace {
 
 using spreadsheet::AcctDataRequest;
 
-bool blank(const QString& s) {
-    return s.trimmed().isEmpty();
-}
-
 // Whether the walk from AcctFrom still stands inside the range: not above
 // AcctTo, or beneath it (no end when AcctTo is blank).
 bool withinTo(const ChartAccount& a, const QString& toKey) {
@@ -121,7 +117,7 @@ struct Request {
             fail(AcctDataError::BadAccount);
             return false;
         }
-        if (!blank(acctFrom) && !blank(acctTo)) {
+        if (!IsBlankText(acctFrom) && !IsBlankText(acctTo)) {
             if (db::ParentAccountCode(acctFrom).compare(db::ParentAccountCode(acctTo), Qt::CaseInsensitive) != 0) {
                 fail(AcctDataError::BadAccount);
                 return false;
@@ -130,9 +126,9 @@ struct Request {
                 std::swap(acctFrom, acctTo);
         }
         const auto& accounts = l.accounts();
-        const int start = blank(acctFrom) ? 0 : l.lowerBound(acctFrom);
-        const QString toKey = blank(acctTo) ? QString() : acctTo.toUpper();
-        if (!blank(className)) {
+        const int start = IsBlankText(acctFrom) ? 0 : l.lowerBound(acctFrom);
+        const QString toKey = IsBlankText(acctTo) ? QString() : acctTo.toUpper();
+        if (!IsBlankText(className)) {
             bool keeps = false;
             for (size_t i = size_t(start); i < accounts.size() && withinTo(accounts[i], toKey) && !keeps; ++i)
                 keeps = accounts[i].detail && accounts[i].keepsItems();
@@ -161,7 +157,7 @@ struct Request {
             }
         }
         for (QString* end : {&itemFrom, &itemTo}) {
-            if (blank(*end))
+            if (IsBlankText(*end))
                 continue;
             if (cls == 0) {
                 fail(AcctDataError::BadItem);
@@ -177,9 +173,9 @@ struct Request {
                 return false;
             }
         }
-        if (!blank(itemFrom) && !blank(itemTo) && itemFrom.toUpper() > itemTo.toUpper())
+        if (!IsBlankText(itemFrom) && !IsBlankText(itemTo) && itemFrom.toUpper() > itemTo.toUpper())
             std::swap(itemFrom, itemTo);
-        if (blank(r.CurrencyCode))
+        if (IsBlankText(r.CurrencyCode))
             r.CurrencyCode = QStringLiteral("*");
         if (cls != 0) {
             auto items = l.items(cls);
@@ -241,14 +237,14 @@ struct Request {
 
         // Step 8: the accounts counted and the class each uses.
         const auto& accounts = l.accounts();
-        const int start = blank(acctFrom) ? 0 : l.lowerBound(acctFrom);
-        const QString toKey = blank(acctTo) ? QString() : acctTo.toUpper();
+        const int start = IsBlankText(acctFrom) ? 0 : l.lowerBound(acctFrom);
+        const QString toKey = IsBlankText(acctTo) ? QString() : acctTo.toUpper();
         const bool credit = size_t(start) < accounts.size() && accounts[size_t(start)].credit;
         const bool itemWalk = cls != 0 || type.source == FigureSource::Quantities;
         QString parentOfRange;
-        if (!blank(acctFrom))
+        if (!IsBlankText(acctFrom))
             parentOfRange = db::ParentAccountCode(acctFrom).toUpper();
-        else if (!blank(acctTo))
+        else if (!IsBlankText(acctTo))
             parentOfRange = db::ParentAccountCode(acctTo).toUpper();
         struct Counted {
             const ChartAccount* account;

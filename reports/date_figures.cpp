@@ -13,10 +13,6 @@ namespace qb::reports {
 
 namespace {
 
-bool blank(const QString& s) {
-    return s.trimmed().isEmpty();
-}
-
 QString u(const char* s) {
     return QString::fromUtf8(s);
 }
@@ -123,9 +119,9 @@ struct DateRequest {
             data = parts[4].trimmed();
         common::SplitAtColon(accountPart, acctFrom, acctTo);
         common::SplitAtColon(dates, dateFrom, dateTo);
-        if (blank(dateFrom))
+        if (IsBlankText(dateFrom))
             return refuse(FunctionText::NoDate);
-        if (blank(dateTo))
+        if (IsBlankText(dateTo))
             dateTo = dateFrom;
 
         // The data part: [$]currency[.type][@(year,period)].
@@ -144,8 +140,8 @@ struct DateRequest {
             cy = data.trimmed();
             code = cy;
         }
-        type = blank(code) ? 9 : ValueTypeOfCode(code);
-        if (blank(cy))
+        type = IsBlankText(code) ? 9 : ValueTypeOfCode(code);
+        if (IsBlankText(cy))
             cy = QStringLiteral("*");
         int year = 0, period = reportPeriod;
         if (!periodPart.isEmpty()) {
@@ -162,10 +158,10 @@ struct DateRequest {
 
     bool checkAccounts() {
         const auto& accounts = l.accounts();
-        const int start = blank(acctFrom) ? 0 : l.lowerBound(acctFrom);
-        const QString toKey = blank(acctTo) ? QString() : acctTo.toUpper();
-        if (!blank(className)) {
-            if (!blank(acctFrom) && l.accountIndex(acctFrom) < 0)
+        const int start = IsBlankText(acctFrom) ? 0 : l.lowerBound(acctFrom);
+        const QString toKey = IsBlankText(acctTo) ? QString() : acctTo.toUpper();
+        if (!IsBlankText(className)) {
+            if (!IsBlankText(acctFrom) && l.accountIndex(acctFrom) < 0)
                 return refuse(FunctionText::NoAccount);
             bool keeps = false;
             for (size_t i = size_t(start); i < accounts.size() && !keeps; ++i) {
@@ -180,7 +176,7 @@ struct DateRequest {
         if (!l.findItemClassByName(className, cls))
             return refuse(FunctionText::BadClass);
         if (cls != 0) {
-            if (!blank(acctFrom) && l.accountIndex(acctFrom) < 0)
+            if (!IsBlankText(acctFrom) && l.accountIndex(acctFrom) < 0)
                 return refuse(FunctionText::NoAccount);
             bool kept = false;
             for (size_t i = size_t(start); !toKey.isEmpty() && i < accounts.size() && accounts[i].key <= toKey && !kept;
@@ -196,7 +192,7 @@ struct DateRequest {
 
     Result<bool> checkItems() {
         for (const QString* end : {&itemFrom, &itemTo}) {
-            if (blank(*end))
+            if (IsBlankText(*end))
                 continue;
             if (cls == 0)
                 return refuse(FunctionText::BadItem);
@@ -206,7 +202,7 @@ struct DateRequest {
             if (!*exists)
                 return refuse(FunctionText::BadItem);
         }
-        if (!blank(itemFrom) && !blank(itemTo) && itemFrom.toUpper() > itemTo.toUpper())
+        if (!IsBlankText(itemFrom) && !IsBlankText(itemTo) && itemFrom.toUpper() > itemTo.toUpper())
             std::swap(itemFrom, itemTo);
         if (cls != 0) {
             auto items = l.items(cls);
@@ -252,9 +248,9 @@ struct DateRequest {
         const bool d1Current = p1 >= 1 && p1 <= n, d2Current = p2 >= 1 && p2 <= n;
 
         const auto& accounts = l.accounts();
-        const int start = blank(acctFrom) ? 0 : l.lowerBound(acctFrom);
+        const int start = IsBlankText(acctFrom) ? 0 : l.lowerBound(acctFrom);
         const bool credit = size_t(start) < accounts.size() && accounts[size_t(start)].credit;
-        const QString toKey = blank(acctTo) ? QString() : acctTo.toUpper();
+        const QString toKey = IsBlankText(acctTo) ? QString() : acctTo.toUpper();
         const bool sides = type == 2 || type == 3 || type == 10 || type == 11 || type == 17 || type == 18 ||
                            type == 25 || type == 26;
         const bool qty = type >= 31 && type <= 36;
@@ -273,9 +269,9 @@ struct DateRequest {
             }
         } else if (ytd) {
             QString parent;
-            if (!blank(acctFrom))
+            if (!IsBlankText(acctFrom))
                 parent = db::ParentAccountCode(acctFrom).toUpper();
-            else if (!blank(acctTo))
+            else if (!IsBlankText(acctTo))
                 parent = db::ParentAccountCode(acctTo).toUpper();
             for (size_t i = size_t(start); i < accounts.size(); ++i) {
                 const ChartAccount& a = accounts[i];
@@ -437,11 +433,11 @@ struct DateRequest {
             "SELECT SUM(IFNULL(FFcyAmt, 0)), SUM(IFNULL(FDebit, 0)), SUM(IFNULL(FCredit, 0)), SUM(IFNULL(FQty, 0)) "
             "FROM GLVch WHERE FDate >= ? AND FDate <= ?");
         Params params{d1, d2};
-        if (!blank(acctFrom)) {
+        if (!IsBlankText(acctFrom)) {
             sql += QStringLiteral(" AND FAcctID >= ?");
             params.push_back(acctFrom);
         }
-        if (!blank(acctTo)) {
+        if (!IsBlankText(acctTo)) {
             const int to = l.accountIndex(acctTo);
             const auto& accounts = l.accounts();
             if (to >= 0 && accounts[size_t(to)].detail) {
@@ -468,11 +464,11 @@ struct DateRequest {
             }
             itemColumn = "FObjID";
         }
-        if (itemColumn && !blank(itemFrom)) {
+        if (itemColumn && !IsBlankText(itemFrom)) {
             sql += QStringLiteral(" AND %1 >= ?").arg(QLatin1String(itemColumn));
             params.push_back(itemFrom);
         }
-        if (itemColumn && !blank(itemTo)) {
+        if (itemColumn && !IsBlankText(itemTo)) {
             sql += QStringLiteral(" AND %1 <= ?").arg(QLatin1String(itemColumn));
             params.push_back(itemTo);
         }

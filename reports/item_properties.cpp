@@ -9,10 +9,6 @@ namespace qb::reports {
 
 namespace {
 
-bool blank(const QString& s) {
-    return s.trimmed().isEmpty();
-}
-
 QString u(const char* s) {
     return QString::fromUtf8(s);
 }
@@ -61,10 +57,10 @@ void RequestItemProperty(Db& db, const QString& name, const QString& params, dou
     common::SplitAtColon(accountPart, acctFrom, acctTo);
 
     const auto& accounts = l.accounts();
-    const int start = blank(acctFrom) ? 0 : l.lowerBound(acctFrom);
-    const QString toKey = blank(acctTo) ? QString() : acctTo.toUpper();
-    if (!blank(className)) {
-        if (!blank(acctFrom) && l.accountIndex(acctFrom) < 0)
+    const int start = IsBlankText(acctFrom) ? 0 : l.lowerBound(acctFrom);
+    const QString toKey = IsBlankText(acctTo) ? QString() : acctTo.toUpper();
+    if (!IsBlankText(className)) {
+        if (!IsBlankText(acctFrom) && l.accountIndex(acctFrom) < 0)
             return refuse(FunctionText::NoAccount);
         bool keeps = false;
         for (size_t i = size_t(start); i < accounts.size() && !keeps; ++i) {
@@ -80,7 +76,7 @@ void RequestItemProperty(Db& db, const QString& name, const QString& params, dou
     if (!l.findItemClassByName(className, cls))
         return refuse(FunctionText::BadClass);
     if (cls != 0) {
-        if (!blank(acctFrom) && l.accountIndex(acctFrom) < 0)
+        if (!IsBlankText(acctFrom) && l.accountIndex(acctFrom) < 0)
             return refuse(FunctionText::NoAccount);
         bool kept = false;
         for (size_t i = size_t(start); !toKey.isEmpty() && i < accounts.size() && accounts[i].key <= toKey && !kept; ++i)
@@ -89,7 +85,7 @@ void RequestItemProperty(Db& db, const QString& name, const QString& params, dou
             return refuse(FunctionText::ClassNotKept);
     }
     for (const QString* end : {&itemFrom, &itemTo}) {
-        if (blank(*end))
+        if (IsBlankText(*end))
             continue;
         if (cls == 0)
             return refuse(FunctionText::BadItem);
@@ -99,7 +95,7 @@ void RequestItemProperty(Db& db, const QString& name, const QString& params, dou
         if (!*exists)
             return refuse(FunctionText::BadItem);
     }
-    if (!blank(itemFrom) && !blank(itemTo) && itemFrom.toUpper() > itemTo.toUpper())
+    if (!IsBlankText(itemFrom) && !IsBlankText(itemTo) && itemFrom.toUpper() > itemTo.toUpper())
         std::swap(itemFrom, itemTo);
     if (cls != 0) {
         auto items = l.items(cls);

@@ -11,10 +11,6 @@ namespace qb::reports {
 
 namespace {
 
-bool blank(const QString& s) {
-    return s.trimmed().isEmpty();
-}
-
 QString u(const char* s) {
     return QString::fromUtf8(s);
 }
@@ -82,7 +78,7 @@ struct MatchRequest {
         } else {
             cy = data.trimmed();
         }
-        type = blank(code) ? 9 : ValueTypeOfCode(code);
+        type = IsBlankText(code) ? 9 : ValueTypeOfCode(code);
         year = 0;
         period = 0;
         if (hasPeriod) {
@@ -147,16 +143,16 @@ struct MatchRequest {
             acctFrom = from;
             acctTo = to;
         }
-        if (!blank(acctFrom) && !blank(acctTo)) {
+        if (!IsBlankText(acctFrom) && !IsBlankText(acctTo)) {
             if (db::ParentAccountCode(acctFrom).compare(db::ParentAccountCode(acctTo), Qt::CaseInsensitive) != 0)
                 return refuse(FunctionText::BadAccountPattern);
             if (acctFrom.toUpper() > acctTo.toUpper())
                 std::swap(acctFrom, acctTo);
         }
         const auto& accounts = l.accounts();
-        const int start = blank(acctFrom) ? 0 : l.lowerBound(acctFrom);
-        const QString toKey = blank(acctTo) ? QString() : acctTo.toUpper();
-        if (!blank(className) && !acctPattern) {
+        const int start = IsBlankText(acctFrom) ? 0 : l.lowerBound(acctFrom);
+        const QString toKey = IsBlankText(acctTo) ? QString() : acctTo.toUpper();
+        if (!IsBlankText(className) && !acctPattern) {
             bool keeps = false;
             for (size_t i = size_t(start); i < accounts.size() && !keeps; ++i) {
                 const ChartAccount& a = accounts[i];
@@ -183,7 +179,7 @@ struct MatchRequest {
     Result<bool> checkItems() {
         bool known = true;
         for (const QString* end : {&itemFrom, &itemTo}) {
-            if (blank(*end))
+            if (IsBlankText(*end))
                 continue;
             if (cls == 0) {
                 known = false;
@@ -199,14 +195,14 @@ struct MatchRequest {
             if (!checkPattern(itemFrom, itemTo, FunctionText::BadItemPattern, FunctionText::ItemPatternRange))
                 return false;
             if (!itemFrom.contains(u'#')) {
-                auto exists = cls == 0 ? Result<bool>(blank(itemFrom)) : l.itemExists(cls, itemFrom);
+                auto exists = cls == 0 ? Result<bool>(IsBlankText(itemFrom)) : l.itemExists(cls, itemFrom);
                 if (!exists)
                     return exists.error();
                 if (!*exists)
                     return refuse(FunctionText::BadItemPattern);
             }
         }
-        if (!blank(itemFrom) && !blank(itemTo) && itemFrom.toUpper() > itemTo.toUpper())
+        if (!IsBlankText(itemFrom) && !IsBlankText(itemTo) && itemFrom.toUpper() > itemTo.toUpper())
             std::swap(itemFrom, itemTo);
         return true;
     }
@@ -233,7 +229,7 @@ struct MatchRequest {
         auto items = checkItems();
         if (!items || !*items)
             return items;
-        if (blank(cy))
+        if (IsBlankText(cy))
             cy = QStringLiteral("*");
         std::vector<QString> named;
         if (cls != 0) {

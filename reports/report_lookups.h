@@ -28,6 +28,11 @@ class PostingPlan;
 
 namespace qb::reports {
 
+// A text that is empty once its blanks are trimmed (an argument left out).
+inline bool IsBlankText(const QString& s) {
+    return s.trimmed().isEmpty();
+}
+
 // Cell reference texts: "A" .. "Z", "AA" .. "ZZ" (nothing past column 702),
 // and the column letters followed by the row number.
 inline QString ColumnLetters(int col) {

@@ -53,18 +53,16 @@ constexpr std::array<LimitTest, 14> kAccountTests = {{
     {"FEndYtdCredit", Kind::YtdCredit, true, "贷方本年累计发生额超过上限"},
 }};
 
-constexpr std::array<LimitTest, 10> kItemTests = {{
-    {"FStartBal", Kind::Balance, false, "余额低于下限"},
-    {"FEndBal", Kind::Balance, true, "余额超过上限"},
-    {"FStartDebit", Kind::Debit, false, "借方发生额低于下限"},
-    {"FEndDebit", Kind::Debit, true, "借方发生额超过上限"},
-    {"FStartYtdDebit", Kind::YtdDebit, false, "借方本年累计发生额低于下限"},
-    {"FEndYtdDebit", Kind::YtdDebit, true, "借方本年累计发生额超过上限"},
-    {"FStartCredit", Kind::Credit, false, "贷方发生额低于下限"},
-    {"FEndCredit", Kind::Credit, true, "贷方发生额超过上限"},
-    {"FStartYtdCredit", Kind::YtdCredit, false, "贷方本年累计发生额低于下限"},
-    {"FEndYtdCredit", Kind::YtdCredit, true, "贷方本年累计发生额超过上限"},
-}};
+// An item row has the account's limits but those of the debit and the
+// credit balance.
+constexpr std::array<LimitTest, 10> kItemTests = [] {
+    std::array<LimitTest, 10> tests{};
+    std::size_t n = 0;
+    for (const LimitTest& t : kAccountTests)
+        if (t.kind != Kind::DebitBalance && t.kind != Kind::CreditBalance)
+            tests[n++] = t;
+    return tests;
+}();
 
 constexpr std::array<LimitTest, 4> kPnlTests = {{
     {"FPnlStartAmt", Kind::Amount, false, "发生额低于下限"},
@@ -119,6 +117,19 @@ bool Crossed(const LimitTest& t, Money limit, const Figures& f) {
     if (!v)
         return false;
     return t.upper ? *v > limit : *v < limit;
+}
+
+// Adds a line `prefix` + message for each limit the figures cross; true when any.
+bool AddCrossed(std::span<const LimitTest> tests, std::span<const Money> limits, const Figures& f,
+                const QString& prefix, QString& text) {
+    bool any = false;
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+        if (!Crossed(tests[i], limits[i], f))
+            continue;
+        text += prefix + QString::fromUtf8(tests[i].message) + kCrLf;
+        any = true;
+    }
+    return any;
 }
 
 // The limits of one row, by the tests' columns (a missing column reads 0).
@@ -295,14 +306,8 @@ bool OverLimitation(Db& db, int period, const std::vector<voucher::VoucherEntry>
         const Sides mine = SidesOf(e.FDebit, e.FCredit, e.FFcyAmt, foreign);
         AddMovement(f, u.debit + mine.debit, u.credit + mine.credit);
         const auto tests = TestsOf(pnl, false);
-        const std::vector<Money> limits = ReadLimits(*row, tests);
-        for (std::size_t i = 0; i < tests.size(); ++i) {
-            if (!Crossed(tests[i], limits[i], f))
-                continue;
-            text += (pnl ? QStringLiteral("损益科目") : QStringLiteral("科目")) + code +
-                    QString::fromUtf8(tests[i].message) + kCrLf;
-            any = true;
-        }
+        any |= AddCrossed(tests, ReadLimits(*row, tests), f,
+                          (pnl ? QStringLiteral("损益科目") : QStringLiteral("科目")) + code, text);
     }
     return any;
 }
@@ -342,14 +347,8 @@ bool ObjOverLimitation(Db& db, int period, const std::vector<voucher::VoucherEnt
         const Sides u = UnpostedSums(db, period, s, foreign);
         const Sides mine = SidesOf(e.FDebit, e.FCredit, e.FFcyAmt, foreign);
         AddMovement(f, u.debit + mine.debit, u.credit + mine.credit);
-        const std::vector<Money> limits = ReadLimits(*row, kItemTests);
-        for (std::size_t i = 0; i < kItemTests.size(); ++i) {
-            if (!Crossed(kItemTests[i], limits[i], f))
-                continue;
-            text += QStringLiteral("科目") + account + QStringLiteral("的核算项目-") + name +
-                    QString::fromUtf8(kItemTests[i].message) + kCrLf;
-            any = true;
-        }
+        any |= AddCrossed(kItemTests, ReadLimits(*row, kItemTests), f,
+                          QStringLiteral("科目") + account + QStringLiteral("的核算项目-") + name, text);
     }
     return any;
 }
@@ -403,13 +402,7 @@ bool AcctForecast(Db& db, int period, const std::vector<voucher::VoucherEntry>& 
         f.balance += u.debit - u.credit + e.FDebit - e.FCredit;
         const auto& tests = pnl ? kPnlBudgetTests : kBalanceBudgetTests;
         const Money limits[2] = {budget->first, budget->second};
-        for (std::size_t i = 0; i < 2; ++i) {
-            if (!Crossed(tests[i], limits[i], f))
-                continue;
-            text += (pnl ? QStringLiteral("损益科目") : QStringLiteral("科目")) + code +
-                    QString::fromUtf8(tests[i].message) + kCrLf;
-            any = true;
-        }
+        any |= AddCrossed(tests, limits, f, (pnl ? QStringLiteral("损益科目") : QStringLiteral("科目")) + code, text);
     }
     return any;
 }

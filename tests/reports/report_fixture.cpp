@@ -8,6 +8,8 @@
 #include "db/schema/template.h"
 
 #include <QLineEdit>
+#include <QWidget>
+#include <gtest/gtest.h>
 #include <QPushButton>
 
 namespace qb::test {
@@ -44,9 +46,35 @@ void ReportSetFixture::SetUp() {
 }
 
 void ReportSetFixture::TearDown() {
+    if (m_launcherInstalled)
+        common::InstallWindowLauncher(m_previousLauncher);
     common::SetInputBoxAnswerer({});
     admin::DetachAccountSet();
     AdminFixture::TearDown();
+}
+
+void ReportSetFixture::showOpenedWindows() {
+    m_previousLauncher = common::InstallWindowLauncher([](const common::LaunchPlan& plan) {
+        QWidget* w = plan.create();
+        w->resize(900, 600);
+        w->show();
+        return common::LaunchOutcome::Opened;
+    });
+    m_launcherInstalled = true;
+}
+
+std::int64_t ReportSetFixture::count(const QString& sql, const Params& params) {
+    auto v = db->scalar(sql, params);
+    EXPECT_TRUE(v.ok()) << sql.toStdString();
+    return v ? v->toInt() : -1;
+}
+
+QList<int> ReportSetFixture::logStates(const char* id) {
+    QList<int> out;
+    auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY rowid");
+    q->bind(1, QString::fromLatin1(id));
+    (void)q->forEach([&] { out << int(q->getInt(0)); });
+    return out;
 }
 
 bool ReportSetFixture::openSet() {

@@ -6,7 +6,12 @@
 // opening converts the report.
 
 #include "admin/create_account_set.h"
+#include "common/commands/launch_plan.h"
+#include "platform/sql/db.h"
 #include "tests/admin/admin_fixture.h"
+
+#include <QList>
+#include <cstdint>
 
 namespace qb::test {
 
@@ -21,9 +26,20 @@ protected:
     // Answers the next input boxes with these texts (OK), in order; an
     // empty text cancels.
     void answerInputs(const QStringList& texts);
+    // From now on the windows the commands open come up shown (900 x 600);
+    // TearDown brings the window runner before back.
+    void showOpenedWindows();
+    // A count the statement gives on the open set (-1 when it fails).
+    std::int64_t count(const QString& sql, const Params& params = {});
+    // The log states of a function id, in order.
+    QList<int> logStates(const char* id);
 
     Db* db = nullptr;
     QStringList m_inputs;
+
+private:
+    common::WindowLauncher m_previousLauncher;
+    bool m_launcherInstalled = false;
 };
 
 }  // namespace qb::test

@@ -31,11 +31,6 @@ protected:
         sheet.setCellFormat(2, 2, "#,##0.00");
         sheet.setCellFormula(3, 2, "=B2*2");
     }
-    std::int64_t count(const QString& sql, const Params& params = {}) {
-        auto v = db->scalar(sql, params);
-        EXPECT_TRUE(v.ok()) << sql.toStdString();
-        return v ? v->toInt() : -1;
-    }
     Sheet sheet;
 };
 

@@ -52,11 +52,6 @@ protected:
     }
     // Saves the sheet as a report (the program's save).
     void save() { ASSERT_TRUE(reports::SaveReport(*db, sheet, 1).ok()); }
-    std::int64_t count(const QString& sql, const Params& params = {}) {
-        auto v = db->scalar(sql, params);
-        EXPECT_TRUE(v.ok()) << sql.toStdString();
-        return v ? v->toInt() : -1;
-    }
     spreadsheet::Sheet sheet;
 };
 

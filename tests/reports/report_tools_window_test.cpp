@@ -90,12 +90,7 @@ protected:
     void SetUp() override {
         ReportSetFixture::SetUp();
         ASSERT_TRUE(openSet()) << ui.prompts().join("|").toStdString();
-        m_previousLauncher = common::InstallWindowLauncher([](const common::LaunchPlan& plan) {
-            QWidget* w = plan.create();
-            w->resize(900, 600);
-            w->show();
-            return common::LaunchOutcome::Opened;
-        });
+        showOpenedWindows();
         m_previousHost = InstallLedgerPrintHost(&host);
         ui.clearRecords();
     }
@@ -109,7 +104,6 @@ protected:
         reports::toolDialogHook = {};
         InstallLedgerPrintHost(m_previousHost);
         common::InstallFileDialogService(nullptr);
-        common::InstallWindowLauncher(m_previousLauncher);
         ReportSetFixture::TearDown();
     }
     // A new report with A1 100, B1 100, A2 99, B2 100; saved under the
@@ -135,18 +129,6 @@ protected:
         w->SetModified(false);
         return w;
     }
-    std::int64_t count(const QString& sql, const Params& params = {}) {
-        auto v = db->scalar(sql, params);
-        EXPECT_TRUE(v.ok()) << sql.toStdString();
-        return v ? v->toInt() : -1;
-    }
-    QList<int> logStates(const char* id) {
-        QList<int> out;
-        auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY rowid");
-        q->bind(1, QString::fromLatin1(id));
-        (void)q->forEach([&] { out << int(q->getInt(0)); });
-        return out;
-    }
     // Types a relation into grid row r.
     static void typeRelation(EntryGrid* g, int r, const QStringList& cells) {
         if (g->rows() <= r)
@@ -169,7 +151,6 @@ protected:
     RecordingHost host;
 
 private:
-    common::WindowLauncher m_previousLauncher;
     LedgerPrintHost* m_previousHost = nullptr;
 };
 

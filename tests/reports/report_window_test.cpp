@@ -69,12 +69,7 @@ protected:
     void SetUp() override {
         ReportSetFixture::SetUp();
         ASSERT_TRUE(openSet()) << ui.prompts().join("|").toStdString();
-        m_previousLauncher = common::InstallWindowLauncher([](const common::LaunchPlan& plan) {
-            QWidget* w = plan.create();
-            w->resize(900, 600);
-            w->show();
-            return common::LaunchOutcome::Opened;
-        });
+        showOpenedWindows();
         frmReport::printHook = [this](spreadsheet::Sheet& s, int action) { printed << qMakePair(s.spreadName(), action); };
         ui.clearRecords();
     }
@@ -85,7 +80,6 @@ protected:
         frmReport::wizardHook = {};
         frmReport::printHook = {};
         reports::SetReportImportHook({});
-        common::InstallWindowLauncher(m_previousLauncher);
         ReportSetFixture::TearDown();
     }
     void closeWindow() {
@@ -123,26 +117,12 @@ protected:
         EXPECT_EQ(w->sheet().spreadName(), name) << ui.prompts().join("|").toStdString();
         return w;
     }
-    std::int64_t count(const QString& sql, const Params& params = {}) {
-        auto v = db->scalar(sql, params);
-        EXPECT_TRUE(v.ok()) << sql.toStdString();
-        return v ? v->toInt() : -1;
-    }
-    // The log states of a function id, in order.
-    QList<int> logStates(const char* id) {
-        QList<int> out;
-        auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY rowid");
-        q->bind(1, QString::fromLatin1(id));
-        (void)q->forEach([&] { out << int(q->getInt(0)); });
-        return out;
-    }
     std::int32_t idOf(const QString& name) {
         return std::int32_t(db->scalar("SELECT FRptID FROM GLRpt WHERE FRptName = ?", {name})->toInt());
     }
     QList<QPair<QString, int>> printed;
 
 private:
-    common::WindowLauncher m_previousLauncher;
 };
 
 TEST_F(ReportWindow, TheManagerListsCustomReportsAndOpensOneWithItsLogAndCalculationTime) {

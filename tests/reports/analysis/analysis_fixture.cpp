@@ -19,6 +19,23 @@ void AnalysisFixture::voucher(int period, std::vector<E> entries) {
     ui.clearRecords();
 }
 
+void AnalysisFixture::keepOpenedWindows() {
+    m_previousLauncher = common::InstallWindowLauncher([this](const common::LaunchPlan& plan) {
+        QWidget* w = plan.create();
+        opened.emplace_back(w);
+        w->resize(900, 600);
+        w->show();
+        return common::LaunchOutcome::Opened;
+    });
+}
+
+void AnalysisFixture::closeOpenedWindows() {
+    for (auto& w : opened)
+        delete w.data();
+    opened.clear();
+    common::InstallWindowLauncher(m_previousLauncher);
+}
+
 void AnalysisFixture::post() {
     period::PostingRequest request;
     request.gapRule = period::GapRule::Allow;

@@ -47,23 +47,14 @@ protected:
         AnalysisFixture::SetUp();
         if (HasFatalFailure())
             return;
-        m_previous = common::InstallWindowLauncher([this](const common::LaunchPlan& plan) {
-            QWidget* w = plan.create();
-            opened.emplace_back(w);
-            w->resize(900, 600);
-            w->show();
-            return common::LaunchOutcome::Opened;
-        });
+        keepOpenedWindows();
         RegisterAnalysisCommands();
         voucher(1, {{"1001", 600, 0}, {"4001", 0, 600}});
         voucher(1, {{"100201", 400, 0}, {"6001", 0, 400}});
         post();
     }
     void TearDown() override {
-        for (auto& w : opened)
-            delete w.data();
-        opened.clear();
-        common::InstallWindowLauncher(m_previous);
+        closeOpenedWindows();
         AnalysisFixture::TearDown();
     }
     frmAnaRpt* run(const char* command) {
@@ -80,8 +71,6 @@ protected:
                 return r;
         return -1;
     }
-    std::vector<QPointer<QWidget>> opened;
-    common::WindowLauncher m_previous;
 };
 
 TEST_F(AnalysisWindow, BalanceSheetOpensInTheReportViewAndDrawsItsPies) {

@@ -277,13 +277,7 @@ protected:
         CustomReports::SetUp();
         if (HasFatalFailure())
             return;
-        m_previous = common::InstallWindowLauncher([this](const common::LaunchPlan& plan) {
-            QWidget* w = plan.create();
-            opened.emplace_back(w);
-            w->resize(900, 600);
-            w->show();
-            return common::LaunchOutcome::Opened;
-        });
+        keepOpenedWindows();
         RegisterAnalysisCommands();
         voucher(1, {{"1001", 600, 0}, {"4001", 0, 600}});
         voucher(1, {{"100201", 300, 0}, {"100202", 100, 0}, {"6001", 0, 400}});
@@ -293,10 +287,7 @@ protected:
         SetReportListAnswerer({});
         common::SetInputBoxAnswerer({});
         db::SetAccountListWindowFactory({});
-        for (auto& w : opened)
-            delete w.data();
-        opened.clear();
-        common::InstallWindowLauncher(m_previous);
+        closeOpenedWindows();
         CustomReports::TearDown();
     }
     // Opens 简易报表, answering its list with `press` (after selecting
@@ -328,8 +319,6 @@ protected:
                 return r;
         return -1;
     }
-    std::vector<QPointer<QWidget>> opened;
-    common::WindowLauncher m_previous;
 };
 
 TEST_F(CustomReportWindow, ANewReportIsDesignedSavedAndOpenedAgainInTheReportView) {

@@ -79,13 +79,7 @@ TEST_F(FinancialIndicesOnASet, FiguresOfThePeriodComputed) {
 }
 
 TEST_F(FinancialIndicesOnASet, WindowShowsThePeriodComputed) {
-    std::vector<QPointer<QWidget>> opened;
-    const common::WindowLauncher previous = common::InstallWindowLauncher([&](const common::LaunchPlan& plan) {
-        QWidget* w = plan.create();
-        opened.emplace_back(w);
-        w->show();
-        return common::LaunchOutcome::Opened;
-    });
+    keepOpenedWindows();
     RegisterAnalysisCommands();
     common::FindNavigatorCommand(QStringLiteral("mnuWAnaIndex"))->handler();
     ASSERT_EQ(opened.size(), 1u);
@@ -103,9 +97,7 @@ TEST_F(FinancialIndicesOnASet, WindowShowsThePeriodComputed) {
     EXPECT_EQ(w->computedPeriod(), 1);
     EXPECT_TRUE(w->screenGrid().textLineText(3).contains(QStringLiteral("2024年1月")));
     EXPECT_FALSE(w->offersFilter());
-    for (auto& p : opened)
-        delete p.data();
-    common::InstallWindowLauncher(previous);
+    closeOpenedWindows();
 }
 
 }  // namespace
