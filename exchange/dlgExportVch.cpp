@@ -1,5 +1,6 @@
 #include "exchange/dlgExportVch.h"
 
+#include "books/shell/filter_rows.h"
 #include "exchange/voucher_range_boxes.h"
 
 #include "common/form_helpers.h"
@@ -91,18 +92,7 @@ dlgExportVch::dlgExportVch(Db& db, const QString& title, QWidget* parent)
     }
     outer->addWidget(notes);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    ok->setDefault(true);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    outer->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &dlgExportVch::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    outer->addLayout(books::MakeOkCancelRow(this, [this] { confirm(); }).row);
 
     // The current period's dates, unposted vouchers, every group.
     const int year = int(db.scalar(QStringLiteral("SELECT FCurrYear FROM GLPref")).valueOr(Value(0)).toInt());

@@ -1,5 +1,6 @@
 #include "exchange/dlgImportVch.h"
 
+#include "books/shell/filter_rows.h"
 #include "exchange/voucher_range_boxes.h"
 
 #include "common/form_helpers.h"
@@ -62,18 +63,7 @@ dlgImportVch::dlgImportVch(Db& target, const QStringList& groups, const SetVouch
     grid->addWidget(m_system, 4, 0, 1, 4);
     grid->addWidget(m_reorder, 5, 0, 1, 4);
     outer->addWidget(frame);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
-    auto* cancel = new QPushButton(QStringLiteral("取消"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    ok->setDefault(true);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    outer->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &dlgImportVch::confirm);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    outer->addLayout(books::MakeOkCancelRow(this, [this] { confirm(); }).row);
 
     m_start->setDate(defaults.startDate);
     m_end->setDate(defaults.endDate);

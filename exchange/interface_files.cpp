@@ -33,8 +33,8 @@ QString field(QString text) {
     return text;
 }
 
-QString moneyText(Money m) {
-    QString t = m.toString(4).remove(QLatin1Char(','));
+// A decimal number without the zeros that end its fraction ("-0" is "0").
+QString withoutTrailingZeros(QString t) {
     if (t.contains(QLatin1Char('.'))) {
         while (t.endsWith(QLatin1Char('0')))
             t.chop(1);
@@ -43,6 +43,8 @@ QString moneyText(Money m) {
     }
     return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
+
+QString moneyText(Money m) { return withoutTrailingZeros(m.toString(4).remove(QLatin1Char(','))); }
 
 // The text of a stored value: plain numbers, True/False, empty for Null.
 QString valueText(const Query& q, int col, bool money = false) {
@@ -196,14 +198,7 @@ QDate MonthEdgeDate(int year, int month, bool last) {
 QString PlainNumber(double value) {
     if (!std::isfinite(value))
         return QStringLiteral("0");
-    QString t = QString::number(value, 'f', 10);
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
-    }
-    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+    return withoutTrailingZeros(QString::number(value, 'f', 10));
 }
 
 bool SaveFormatSetting(Db& db, const InterfaceFiles& files, const InterfaceProgress& progress) {

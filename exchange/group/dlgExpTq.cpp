@@ -65,6 +65,42 @@ bool mayWrite(QLineEdit* box) {
     return true;
 }
 
+// The XML file box of a filled XML name that may be written; else false,
+// the box told about and focused.
+bool xmlReady(QLineEdit* box) {
+    if (box->text().trimmed().isEmpty()) {
+        common::ShowInfo(QStringLiteral("必需输入导出XML文件名"));
+        box->setFocus();
+        return false;
+    }
+    return mayWrite(box);
+}
+
+// A file written: says `done`, closes the dialog and, when asked, starts
+// the transfer program.
+void finishExport(QDialog* d, QCheckBox* send, const QString& done) {
+    common::ShowMessageBox(done, common::MsgStyle::Information, admin::ProductTitle());
+    const bool start = send->isVisible() && send->isChecked();
+    d->accept();
+    if (start)
+        StartTransferProgram();
+}
+
+void addButtons(QDialog* d, QGridLayout* g, int row, const std::function<void()>& ok);
+
+// The last rows of an export dialog from `row` on: the XML file with its
+// "...", the send box, the buttons.
+QLineEdit* addFileRows(QDialog* d, QGridLayout* g, int row, QCheckBox*& send, const std::function<void()>& ok) {
+    g->addWidget(new QLabel(QStringLiteral("XML文件："), d), row, 0);
+    auto* xml = new QLineEdit(d);
+    g->addWidget(xml, row, 1);
+    g->addWidget(xmlBrowse(d, xml), row, 2);
+    send = sendBox(d);
+    g->addWidget(send, row + 1, 1);
+    addButtons(d, g, row + 2, ok);
+    return xml;
+}
+
 void addButtons(QDialog* d, QGridLayout* g, int row, const std::function<void()>& ok) {
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -91,13 +127,7 @@ dlgExpTqAcct::dlgExpTqAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     g->addWidget(new QLabel(QStringLiteral("行业科目名称："), this), 1, 0);
     m_name = new QLineEdit(this);
     g->addWidget(m_name, 1, 1, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("XML文件："), this), 2, 0);
-    m_xml = new QLineEdit(this);
-    g->addWidget(m_xml, 2, 1);
-    g->addWidget(xmlBrowse(this, m_xml), 2, 2);
-    m_send = sendBox(this);
-    g->addWidget(m_send, 3, 1);
-    addButtons(this, g, 4, [this] { ok(); });
+    m_xml = addFileRows(this, g, 2, m_send, [this] { ok(); });
     resize(460, 200);
     common::PrepareForm(this, common::FormFlags::Dialog);
 }
@@ -113,22 +143,13 @@ void dlgExpTqAcct::ok() {
         m_name->setFocus();
         return;
     }
-    if (m_xml->text().trimmed().isEmpty()) {
-        common::ShowInfo(QStringLiteral("必需输入导出XML文件名"));
-        m_xml->setFocus();
-        return;
-    }
-    if (!mayWrite(m_xml))
+    if (!xmlReady(m_xml))
         return;
     if (!ExportIndustryAccounts(m_db, m_xml->text().trimmed(), m_code->text(), m_name->text())) {
         common::ShowMessageBox(QStringLiteral("引出行业科目失败！"), common::MsgStyle::Exclamation, admin::ProductTitle());
         return;
     }
-    common::ShowMessageBox(QStringLiteral("引出行业科目成功！"), common::MsgStyle::Information, admin::ProductTitle());
-    const bool send = m_send->isVisible() && m_send->isChecked();
-    accept();
-    if (send)
-        StartTransferProgram();
+    finishExport(this, m_send, QStringLiteral("引出行业科目成功！"));
 }
 
 dlgExpTqTrans::dlgExpTqTrans(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
@@ -154,13 +175,7 @@ dlgExpTqTrans::dlgExpTqTrans(Db& db, QWidget* parent) : QDialog(parent), m_db(db
     g->addWidget(new QLabel(QStringLiteral("对账单编号："), this), 3, 0);
     m_serial = new QLineEdit(this);
     g->addWidget(m_serial, 3, 1, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("XML文件："), this), 4, 0);
-    m_xml = new QLineEdit(this);
-    g->addWidget(m_xml, 4, 1);
-    g->addWidget(xmlBrowse(this, m_xml), 4, 2);
-    m_send = sendBox(this);
-    g->addWidget(m_send, 5, 1);
-    addButtons(this, g, 6, [this] { ok(); });
+    m_xml = addFileRows(this, g, 4, m_send, [this] { ok(); });
     resize(460, 260);
     common::PrepareForm(this, common::FormFlags::Dialog | common::FormFlags::DateOrder);
 }
@@ -186,12 +201,7 @@ void dlgExpTqTrans::ok() {
         common::ShowInfo(QStringLiteral("账套没有集团应用系统模板,导出失败....."));
         return;
     }
-    if (m_xml->text().trimmed().isEmpty()) {
-        common::ShowInfo(QStringLiteral("必需输入导出XML文件名"));
-        m_xml->setFocus();
-        return;
-    }
-    if (!mayWrite(m_xml))
+    if (!xmlReady(m_xml))
         return;
     const StatementOutcome r = ExportContactStatement(
         m_db, {m_xml->text().trimmed(), m_orgs[i], m_from->date(), m_to->date(), m_serial->text()});
@@ -204,11 +214,7 @@ void dlgExpTqTrans::ok() {
                                admin::ProductTitle());
         return;
     }
-    common::ShowMessageBox(QStringLiteral("引出往来对账单成功！"), common::MsgStyle::Information, admin::ProductTitle());
-    const bool send = m_send->isVisible() && m_send->isChecked();
-    accept();
-    if (send)
-        StartTransferProgram();
+    finishExport(this, m_send, QStringLiteral("引出往来对账单成功！"));
 }
 
 void OpenIndustryAccountExport() {

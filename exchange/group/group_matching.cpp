@@ -5,6 +5,28 @@
 
 namespace qb::exchange::group {
 
+namespace {
+
+// The condition of the rows not matched yet by `column`, with those matched
+// to `number` when `includeMatched`; a `category` above 0 keeps the accounts
+// of that category only.
+QString UnmatchedSql(const QString& column, bool includeMatched, const QString& number, int category,
+                     Params& params) {
+    QString sql = QStringLiteral("(%1 IS NULL").arg(column);
+    if (includeMatched) {
+        sql += QStringLiteral(" OR %1 = ?").arg(column);
+        params.push_back(number);
+    }
+    sql += QLatin1Char(')');
+    if (category > 0) {
+        sql += QStringLiteral(" AND substr(CAST(FGroup AS TEXT), 1, 1) = ?");
+        params.push_back(QString::number(category));
+    }
+    return sql;
+}
+
+}  // namespace
+
 Result<QList<FrameworkEntry>> FrameworkList(Db& db) {
     QList<FrameworkEntry> out;
     if (!db.tableExists(QStringLiteral("Q_FrameWork")))
@@ -26,19 +48,11 @@ Result<std::vector<MatchAccountRow>> MatchAccountRows(Db& db, const QString& fwN
                                                       int category) {
     if (auto r = BuildGlAcctTemp(db); !r)
         return r.error();
-    QString sql = QStringLiteral("SELECT FAcctID, FAcctName, coalesce(FTrans, 0), coalesce(TqSelect, 0), TqFwNumber "
-                                 "FROM temp.GLACCTTEMP WHERE (TqFwNumber IS NULL");
     Params params;
-    if (includeMatched) {
-        sql += QStringLiteral(" OR TqFwNumber = ?");
-        params.push_back(fwNumber);
-    }
-    sql += QLatin1Char(')');
-    if (category > 0) {
-        sql += QStringLiteral(" AND substr(CAST(FGroup AS TEXT), 1, 1) = ?");
-        params.push_back(QString::number(category));
-    }
-    sql += QStringLiteral(" ORDER BY FAcctID");
+    const QString sql = QStringLiteral("SELECT FAcctID, FAcctName, coalesce(FTrans, 0), coalesce(TqSelect, 0), TqFwNumber "
+                                       "FROM temp.GLACCTTEMP WHERE ") +
+                        UnmatchedSql(QStringLiteral("TqFwNumber"), includeMatched, fwNumber, category, params) +
+                        QStringLiteral(" ORDER BY FAcctID");
     auto q = db.prepare(sql);
     if (!q)
         return q.error();
@@ -53,15 +67,11 @@ Result<std::vector<MatchAccountRow>> MatchAccountRows(Db& db, const QString& fwN
 }
 
 Result<std::vector<MatchItemRow>> MatchItemRows(Db& db, const QString& fwNumber, bool includeMatched, int classId) {
+    Params params;
     QString sql = QStringLiteral("SELECT o.FClsID, o.FObjID, o.FObjName, o.TqFwNumber FROM GLObj o "
                                  "WHERE coalesce(o.FDeleted, 0) = 0 AND coalesce(o.FDetail, 1) <> 0 AND o.FObjID <> '*' "
-                                 "AND (o.TqFwNumber IS NULL");
-    Params params;
-    if (includeMatched) {
-        sql += QStringLiteral(" OR o.TqFwNumber = ?");
-        params.push_back(fwNumber);
-    }
-    sql += QLatin1Char(')');
+                                 "AND ") +
+                  UnmatchedSql(QStringLiteral("o.TqFwNumber"), includeMatched, fwNumber, 0, params);
     if (classId < 0) {
         sql += QStringLiteral(" AND o.FClsID IN (SELECT FClsID FROM GLCls WHERE coalesce(TqSelect, 0) <> 0)");
     } else {
@@ -224,18 +234,9 @@ Result<QList<int>> GroupAccountClasses(Db& db) {
 
 Result<std::vector<AccountMatchRow>> AccountMatchRows(Db& db, const QString& groupNumber, bool includeMatched,
                                                       int category) {
-    QString sql = QStringLiteral("SELECT FAcctID, FAcctName, coalesce(FTrans, 0), FNumber FROM temp.GLACCT1 "
-                                 "WHERE (FNumber IS NULL");
     Params params;
-    if (includeMatched) {
-        sql += QStringLiteral(" OR FNumber = ?");
-        params.push_back(groupNumber);
-    }
-    sql += QLatin1Char(')');
-    if (category > 0) {
-        sql += QStringLiteral(" AND substr(CAST(FGroup AS TEXT), 1, 1) = ?");
-        params.push_back(QString::number(category));
-    }
+    const QString sql = QStringLiteral("SELECT FAcctID, FAcctName, coalesce(FTrans, 0), FNumber FROM temp.GLACCT1 WHERE ") +
+                        UnmatchedSql(QStringLiteral("FNumber"), includeMatched, groupNumber, category, params);
     auto q = db.prepare(sql + QStringLiteral(" ORDER BY FAcctID"));
     if (!q)
         return q.error();
