@@ -1,18 +1,25 @@
 #pragma once
-// Pieces the closing and unposting dialogs share: a wrapped label, the row
-// of their two buttons (完成 or 前进 > as the default, then 取消) and the
-// interruptible run.
+// Pieces the closing, unposting and generating wizards share: a wrapped
+// label, the row of their buttons (完成 or 前进 > as the default, then 取消;
+// a wizard's < 后退 first), the voucher group row, a look-up button, Enter
+// on a grid's last row, and the interruptible run.
 
 #include <QDialog>
 #include <QString>
 
+#include <functional>
+
 class QBoxLayout;
+class QComboBox;
+class QGridLayout;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QWidget;
 
 namespace qb {
 class Db;
+class EntryGrid;
 }
 
 namespace qb::period {
@@ -28,6 +35,41 @@ struct OkCancelButtons {
 };
 // Adds the row to `layout`: btnOK (default) with `okText`, btnCancel "取消".
 OkCancelButtons AddOkCancelRow(QBoxLayout* layout, QWidget* parent, const QString& okText);
+
+struct WizardButtons {
+    QPushButton* back = nullptr;
+    QPushButton* next = nullptr;
+    QPushButton* cancel = nullptr;
+};
+// Adds a wizard's row to `layout`: "< 后退" (off: the first page shows),
+// the default `nextText` and "取消", named as given; only the default
+// button takes Enter.
+WizardButtons AddWizardButtonRow(QBoxLayout* layout, QWidget* parent, const char* backName, const char* nextName,
+                                 const QString& nextText);
+
+struct RunStatus {
+    QLabel* status = nullptr;
+    QProgressBar* progress = nullptr;
+};
+// Adds the status line of a run (lblStatus, saying `text`) and below it its
+// progress bar (Progress, hidden until the run shows it) to `layout`.
+RunStatus AddRunStatus(QBoxLayout* layout, QWidget* parent, const QString& text, bool wrapped = false);
+
+// A "..." button that opens a look-up beside its box.
+QPushButton* LookUpButton(const char* name, QWidget* parent);
+
+struct VoucherGroupRow {
+    QLabel* label = nullptr;
+    QComboBox* list = nullptr;
+};
+// Adds "凭证字：" and the group list (lblVchGroup, lstVchGroup) at `row` of
+// `form`: with voucher groups the set's groups, the last one chosen; without
+// them both stay hidden.
+VoucherGroupRow AddVoucherGroupRow(Db& db, QGridLayout* form, int row, QWidget* parent);
+
+// Enter on the grid's last row, out of editing, goes on as 前进 does: `next`
+// runs once the key is done with.
+void NextOnEnterAtLastRow(EntryGrid* grid, QObject* context, std::function<void()> next);
 
 // A dialog whose run can be interrupted: while idle, Cancel, Esc and the
 // close box close it; while the run goes on they ask `question` (with

@@ -37,10 +37,8 @@ const QString kWindowName = QStringLiteral("frmPayDistrb");
 const QString kAmountFormat = QStringLiteral("#,##0.00;-#,##0.00; ");
 
 books::BookWindowSetup DistributionSetup() {
-    books::BookWindowSetup s = PayReportWindowSetup(kWindowName, QStringLiteral("G004023"), QStringLiteral("G004020"),
-                                                    QStringLiteral("G004021"), QStringLiteral("G004022"));
-    s.exportCaption = u("引出...");
-    return s;
+    return PayReportWindowSetup(kWindowName, QStringLiteral("G004023"), QStringLiteral("G004020"),
+                                                    QStringLiteral("G004021"), QStringLiteral("G004022"), u("引出..."));
 }
 
 QPointer<frmPayDistrb>& openWindow() {
@@ -80,8 +78,7 @@ frmPayDistrb::frmPayDistrb(Db& db, int period, QWidget* parent)
         ldg->setFocus();
         choosePeriod(index + 1);
     });
-    ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = ProvideRow(row, &back); });
-    ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = ProvideRow(row, &back); });
+    SetPayRowRequests(*ldg, *ldgPrint, [this](int row, QColor* back) { return ProvideRow(row, back); });
     ldg->setLedgerName(u("工资费用分配表"));
     ldg->setTextLineText(1, u("工资费用分配表"));
     common::SetLedgerFooter(*ldg, 1);

@@ -14,6 +14,7 @@
 #include "payroll/pay_engine.h"
 #include "payroll/pay_worktables.h"
 #include "period/closing_support.h"
+#include "period/wizard_widgets.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 
@@ -42,17 +43,8 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QLabel* Wrapped(const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    return l;
-}
-
 QPushButton* LookButton(const char* name, QWidget* parent) {
-    auto* b = new QPushButton(QStringLiteral("..."), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setFixedWidth(28);
+    QPushButton* b = period::LookUpButton(name, parent);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
@@ -90,10 +82,10 @@ wizPayDistrb::wizPayDistrb(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     // Page 0: the introduction and the recalculation.
     auto* intro = new QWidget(m_pages);
     auto* introLayout = new QVBoxLayout(intro);
-    introLayout->addWidget(Wrapped(u("工资费用分配向导将根据您设置的各职员类别、各工资项目对应的工资费用科目和应付工资科目，"
+    introLayout->addWidget(period::WrappedLabel(u("工资费用分配向导将根据您设置的各职员类别、各工资项目对应的工资费用科目和应付工资科目，"
                                      "汇总本期的工资数据，生成一张转账凭证。"),
                                    intro));
-    introLayout->addWidget(Wrapped(u("如果工资数据或计算方法有变动，最好先重新计算工资。"), intro));
+    introLayout->addWidget(period::WrappedLabel(u("如果工资数据或计算方法有变动，最好先重新计算工资。"), intro));
     optRecalc = new QCheckBox(u("重新计算工资"), intro);
     optRecalc->setObjectName(QStringLiteral("optRecalc"));
     introLayout->addWidget(optRecalc);
@@ -113,10 +105,7 @@ wizPayDistrb::wizPayDistrb(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     auto* groupHead = new QHBoxLayout;
     groupHead->addWidget(new QLabel(u("职员类别："), accounts));
     groupHead->addStretch();
-    btnEditGroup = new QPushButton(QStringLiteral("..."), accounts);
-    btnEditGroup->setObjectName(QStringLiteral("btnEditGroup"));
-    btnEditGroup->setAutoDefault(false);
-    btnEditGroup->setFixedWidth(28);
+    btnEditGroup = period::LookUpButton("btnEditGroup", accounts);
     groupHead->addWidget(btnEditGroup);
     groupColumn->addLayout(groupHead);
     lstEmpGroup = List("lstEmpGroup", accounts);
@@ -171,14 +160,11 @@ wizPayDistrb::wizPayDistrb(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     // Page 3: the voucher.
     auto* voucher = new QWidget(m_pages);
     auto* voucherLayout = new QVBoxLayout(voucher);
-    voucherLayout->addWidget(Wrapped(u("下面将根据您设置的工资费用分配科目汇总本期的工资数据，生成一张转账凭证。"), voucher));
+    voucherLayout->addWidget(period::WrappedLabel(u("下面将根据您设置的工资费用分配科目汇总本期的工资数据，生成一张转账凭证。"), voucher));
     auto* vform = new QGridLayout;
-    lblVchGroup = new QLabel(u("凭证字："), voucher);
-    lblVchGroup->setObjectName(QStringLiteral("lblVchGroup"));
-    lstVchGroup = new QComboBox(voucher);
-    lstVchGroup->setObjectName(QStringLiteral("lstVchGroup"));
-    vform->addWidget(lblVchGroup, 0, 0);
-    vform->addWidget(lstVchGroup, 0, 1);
+    const period::VoucherGroupRow groupRow = period::AddVoucherGroupRow(m_db, vform, 0, voucher);
+    lblVchGroup = groupRow.label;
+    lstVchGroup = groupRow.list;
     vform->addWidget(new QLabel(u("凭证日期："), voucher), 1, 0);
     txtVchDate = new QDateEdit(voucher);
     txtVchDate->setObjectName(QStringLiteral("txtVchDate"));
@@ -201,21 +187,10 @@ wizPayDistrb::wizPayDistrb(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     voucherLayout->addStretch();
     m_pages->addWidget(voucher);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    btnPrev = new QPushButton(u("< 后退"), this);
-    btnPrev->setObjectName(QStringLiteral("btnPrev"));
-    btnPrev->setAutoDefault(false);
-    btnNext = new QPushButton(u("前进 >"), this);
-    btnNext->setObjectName(QStringLiteral("btnNext"));
-    btnNext->setDefault(true);
-    btnCancel = new QPushButton(u("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
-    buttons->addWidget(btnPrev);
-    buttons->addWidget(btnNext);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    const period::WizardButtons buttons = period::AddWizardButtonRow(layout, this, "btnPrev", "btnNext", u("前进 >"));
+    btnPrev = buttons.back;
+    btnNext = buttons.next;
+    btnCancel = buttons.cancel;
 
     connect(btnNext, &QPushButton::clicked, this, &wizPayDistrb::next);
     connect(btnPrev, &QPushButton::clicked, this, &wizPayDistrb::previous);
@@ -246,14 +221,6 @@ wizPayDistrb::wizPayDistrb(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     m_category = selectedId(lstEmpGroup);
     m_busy = false;
 
-    auto groupVch = m_db.scalar(QStringLiteral("SELECT coalesce(FGroupVch, 0) FROM GLPref LIMIT 1"));
-    if (groupVch && groupVch->toBool()) {
-        lstVchGroup->addItems(period::VoucherGroupNames());
-        lstVchGroup->setCurrentIndex(lstVchGroup->count() - 1);
-    } else {
-        lblVchGroup->hide();
-        lstVchGroup->hide();
-    }
     if (auto current = CurrentPayPeriod(m_db))
         txtVchDate->setDate(PayPeriodEnd(m_db, current->period));
     ClearCurrentError();

@@ -8,6 +8,7 @@
 #include "db/lookups.h"
 #include "period/closing_support.h"
 #include "period/period_end/period_end_support.h"
+#include "period/wizard_widgets.h"
 #include "platform/entry_grid/entry_grid.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
@@ -58,12 +59,9 @@ dlgTransfer::dlgTransfer(Db& db, QWidget* parent)
     auto* voucherLayout = new QVBoxLayout(voucherPage);
     voucherLayout->addWidget(WrappedLabel(u("要生成转账凭证，请输入以下内容"), voucherPage));
     auto* form = new QGridLayout;
-    m_groupLabel = new QLabel(u("凭证字："), voucherPage);
-    m_groupLabel->setObjectName(QStringLiteral("lblVchGroup"));
-    m_group = new QComboBox(voucherPage);
-    m_group->setObjectName(QStringLiteral("lstVchGroup"));
-    form->addWidget(m_groupLabel, 0, 0);
-    form->addWidget(m_group, 0, 1);
+    // With voucher groups the set's groups, the last one chosen; without
+    // them no group at all.
+    m_group = AddVoucherGroupRow(m_db, form, 0, voucherPage).list;
     form->addWidget(new QLabel(u("凭证摘要："), voucherPage), 1, 0);
     m_summary = new QLineEdit(u("结转本期损益"), voucherPage);
     m_summary->setObjectName(QStringLiteral("txtVchExp"));
@@ -72,10 +70,7 @@ dlgTransfer::dlgTransfer(Db& db, QWidget* parent)
     m_earn = new QLineEdit(voucherPage);
     m_earn->setObjectName(QStringLiteral("txtEarnAcID"));
     form->addWidget(m_earn, 2, 1);
-    auto* look = new QPushButton(u("..."), voucherPage);
-    look->setObjectName(QStringLiteral("btnLookEarnAc"));
-    look->setAutoDefault(false);
-    look->setFixedWidth(28);
+    auto* look = LookUpButton("btnLookEarnAc", voucherPage);
     form->addWidget(look, 2, 2);
     voucherLayout->addLayout(form);
     voucherLayout->addStretch();
@@ -116,14 +111,7 @@ dlgTransfer::dlgTransfer(Db& db, QWidget* parent)
     m_grid->setColWidth(ColName, 2200);
     m_grid->setColWidth(ColTarget, 2800);
     mapLayout->addWidget(m_grid, 1);
-    // Enter on the last row, out of editing, goes on as 前进 does.
-    connect(m_grid, &EntryGrid::keyDown, this, [this](int& key, Qt::KeyboardModifiers) {
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_grid->editMode() &&
-            m_grid->activeRow() == m_grid->rows()) {
-            key = 0;
-            QTimer::singleShot(0, this, &dlgTransfer::forward);
-        }
-    });
+    NextOnEnterAtLastRow(m_grid, this, [this] { forward(); });
     m_pages->addWidget(mapPage);
     connect(m_schemes, &QComboBox::currentIndexChanged, this, &dlgTransfer::schemeChosen);
     connect(m_save, &QPushButton::clicked, this, &dlgTransfer::saveScheme);
@@ -134,45 +122,20 @@ dlgTransfer::dlgTransfer(Db& db, QWidget* parent)
     auto* lastLayout = new QVBoxLayout(last);
     lastLayout->addWidget(
         WrappedLabel(u("在开始结转本期损益之前，应当将所有的凭证过账，否则可能会出现不正确的结果。"), last));
-    m_status = WrappedLabel(u("按完成按钮开始结转本期损益。"), last);
-    m_status->setObjectName(QStringLiteral("lblStatus"));
-    lastLayout->addWidget(m_status);
-    m_progress = new QProgressBar(last);
-    m_progress->setObjectName(QStringLiteral("Progress"));
-    m_progress->hide();
-    lastLayout->addWidget(m_progress);
+    const RunStatus run = AddRunStatus(lastLayout, last, u("按完成按钮开始结转本期损益。"), true);
+    m_status = run.status;
+    m_progress = run.progress;
     lastLayout->addStretch();
     m_pages->addWidget(last);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_back = new QPushButton(u("< 后退"), this);
-    m_back->setObjectName(QStringLiteral("btnBack"));
-    m_back->setAutoDefault(false);
-    m_back->setEnabled(false);
-    m_ok = new QPushButton(u("前进  >"), this);
-    m_ok->setObjectName(QStringLiteral("btnOK"));
-    m_ok->setDefault(true);
-    m_cancel = new QPushButton(u("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    m_cancel->setAutoDefault(false);
-    buttons->addWidget(m_back);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    layout->addLayout(buttons);
+    const WizardButtons buttons = AddWizardButtonRow(layout, this, "btnBack", "btnOK", u("前进  >"));
+    m_back = buttons.back;
+    m_ok = buttons.next;
+    m_cancel = buttons.cancel;
     connect(m_ok, &QPushButton::clicked, this, &dlgTransfer::forward);
     connect(m_back, &QPushButton::clicked, this, &dlgTransfer::back);
     connect(m_cancel, &QPushButton::clicked, this, [this] { cancel(); });
 
-    // With voucher groups the set's groups, the last one chosen; without
-    // them no group at all.
-    if (PrefColumn(m_db, "FGroupVch").toBool()) {
-        m_group->addItems(VoucherGroupNames());
-        m_group->setCurrentIndex(m_group->count() - 1);
-    } else {
-        m_groupLabel->hide();
-        m_group->hide();
-    }
     m_earn->setText(PrefColumn(m_db, "FEarnAc").toText().trimmed());
     ClearCurrentError();
     fillDefaultMapping();

@@ -56,7 +56,6 @@ private:
     Db& m_db;
     QStackedWidget* m_pages = nullptr;
     QComboBox* m_group = nullptr;
-    QLabel* m_groupLabel = nullptr;
     QLineEdit* m_summary = nullptr;
     QLineEdit* m_earn = nullptr;
     QComboBox* m_schemes = nullptr;

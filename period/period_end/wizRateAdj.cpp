@@ -11,6 +11,7 @@
 #include "period/period_end/frmRateAdj.h"
 #include "period/period_end/period_end_support.h"
 #include "period/period_end/pnl_transfer.h"
+#include "period/wizard_widgets.h"
 #include "platform/current_error.h"
 #include "platform/entry_grid/entry_grid.h"
 #include "platform/sql/db.h"
@@ -39,20 +40,6 @@ QString u(const char* s) {
 
 constexpr int ColCode = 1, ColName = 2, ColBegin = 3, ColEnd = 4;
 
-QLabel* Wrapped(const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    return l;
-}
-
-QPushButton* LookButton(const char* name, QWidget* parent) {
-    auto* b = new QPushButton(QStringLiteral("..."), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setFixedWidth(28);
-    return b;
-}
-
 }  // namespace
 
 wizRateAdj::wizRateAdj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
@@ -65,17 +52,17 @@ wizRateAdj::wizRateAdj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
 
     auto* intro = new QWidget(m_pages);
     auto* introLayout = new QVBoxLayout(intro);
-    introLayout->addWidget(Wrapped(
+    introLayout->addWidget(WrappedLabel(
         u("期末时，各外币账户的外币余额应根据期末汇率折合为记账本位币，作为外币账户的期末本位币余额。调整后的本位币余额与账面余额的差额作为汇兑损益记入财务费用。"),
         intro));
-    introLayout->addWidget(Wrapped(u("在开始期末调汇之前，最好将所有的凭证过账。"), intro));
+    introLayout->addWidget(WrappedLabel(u("在开始期末调汇之前，最好将所有的凭证过账。"), intro));
     introLayout->addStretch();
     m_pages->addWidget(intro);
 
     auto* rates = new QWidget(m_pages);
     auto* ratesLayout = new QVBoxLayout(rates);
     ratesLayout->addWidget(
-        Wrapped(u("请检查每种外币的期末汇率与下表中列出的是否一致，如果不一致，你可以修改它们。"), rates));
+        WrappedLabel(u("请检查每种外币的期末汇率与下表中列出的是否一致，如果不一致，你可以修改它们。"), rates));
     m_grid = new EntryGrid(rates);
     m_grid->setObjectName(QStringLiteral("grdCy"));
     m_grid->setCols(4);
@@ -89,23 +76,17 @@ wizRateAdj::wizRateAdj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     m_pages->addWidget(rates);
     connect(m_grid, &EntryGrid::leaveCell, this, &wizRateAdj::rowLeft);
     // Enter on the last rate, once it is typed, goes on as 前进 does.
-    connect(m_grid, &EntryGrid::keyDown, this, [this](int& key, Qt::KeyboardModifiers) {
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !m_grid->editMode() &&
-            m_grid->activeRow() == m_grid->rows()) {
-            key = 0;
-            QTimer::singleShot(0, this, &wizRateAdj::next);
-        }
-    });
+    NextOnEnterAtLastRow(m_grid, this, [this] { next(); });
 
     auto* account = new QWidget(m_pages);
     auto* accountLayout = new QVBoxLayout(account);
-    accountLayout->addWidget(Wrapped(u("请输入“汇兑损益”科目的代码："), account));
+    accountLayout->addWidget(WrappedLabel(u("请输入“汇兑损益”科目的代码："), account));
     auto* form = new QGridLayout;
     form->addWidget(new QLabel(u("汇兑损益："), account), 0, 0);
     m_exchange = new QLineEdit(account);
     m_exchange->setObjectName(QStringLiteral("txtExchAc"));
     form->addWidget(m_exchange, 0, 1);
-    auto* lookExchange = LookButton("btnLookExchAc", account);
+    auto* lookExchange = LookUpButton("btnLookExchAc", account);
     form->addWidget(lookExchange, 0, 2);
     m_clsCaption = new QLabel(u("核算项目："), account);
     m_clsCaption->setObjectName(QStringLiteral("lblCls"));
@@ -113,7 +94,7 @@ wizRateAdj::wizRateAdj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     m_clsName->setObjectName(QStringLiteral("lblObjID"));
     m_item = new QLineEdit(account);
     m_item->setObjectName(QStringLiteral("txtObjID"));
-    m_lookItem = LookButton("btnLookObj", account);
+    m_lookItem = LookUpButton("btnLookObj", account);
     form->addWidget(m_clsCaption, 1, 0);
     auto* itemRow = new QHBoxLayout;
     itemRow->addWidget(m_clsName);
@@ -129,7 +110,7 @@ wizRateAdj::wizRateAdj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
 
     auto* options = new QWidget(m_pages);
     auto* optionsLayout = new QVBoxLayout(options);
-    optionsLayout->addWidget(Wrapped(
+    optionsLayout->addWidget(WrappedLabel(
         u("下面将根据你所设置的外币账户期末汇率对需要进行期末调汇的科目生成一张转账凭证，并输出汇率调整表。"), options));
     optionsLayout->addWidget(new QLabel(u("你可以选择以下选项："), options));
     m_makeVoucher = new QCheckBox(u("生成转账凭证"), options);
@@ -137,12 +118,7 @@ wizRateAdj::wizRateAdj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     m_makeVoucher->setChecked(true);
     optionsLayout->addWidget(m_makeVoucher);
     auto* voucherForm = new QGridLayout;
-    m_groupLabel = new QLabel(u("凭证字："), options);
-    m_groupLabel->setObjectName(QStringLiteral("lblVchGroup"));
-    m_group = new QComboBox(options);
-    m_group->setObjectName(QStringLiteral("lstVchGroup"));
-    voucherForm->addWidget(m_groupLabel, 0, 0);
-    voucherForm->addWidget(m_group, 0, 1);
+    m_group = AddVoucherGroupRow(m_db, voucherForm, 0, options).list;
     voucherForm->addWidget(new QLabel(u("凭证摘要："), options), 1, 0);
     m_summary = new QLineEdit(u("结转汇兑损益"), options);
     m_summary->setObjectName(QStringLiteral("txtVchExp"));
@@ -166,22 +142,10 @@ wizRateAdj::wizRateAdj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
         m_group->setEnabled(on);
     });
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    m_prev = new QPushButton(u("< 后退"), this);
-    m_prev->setObjectName(QStringLiteral("btnPrev"));
-    m_prev->setAutoDefault(false);
-    m_prev->setEnabled(false);
-    m_next = new QPushButton(u("前进 >"), this);
-    m_next->setObjectName(QStringLiteral("btnNext"));
-    m_next->setDefault(true);
-    m_cancel = new QPushButton(u("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    m_cancel->setAutoDefault(false);
-    buttons->addWidget(m_prev);
-    buttons->addWidget(m_next);
-    buttons->addWidget(m_cancel);
-    layout->addLayout(buttons);
+    const WizardButtons buttons = AddWizardButtonRow(layout, this, "btnPrev", "btnNext", u("前进 >"));
+    m_prev = buttons.back;
+    m_next = buttons.next;
+    m_cancel = buttons.cancel;
     connect(m_next, &QPushButton::clicked, this, &wizRateAdj::next);
     connect(m_prev, &QPushButton::clicked, this, &wizRateAdj::previous);
     connect(m_cancel, &QPushButton::clicked, this, [this] {
@@ -219,13 +183,6 @@ wizRateAdj::wizRateAdj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
 
     m_exchange->setText(PrefColumn(m_db, "FExchAc").toText().trimmed());
     exchangeAccountChanged();
-    if (PrefColumn(m_db, "FGroupVch").toBool()) {
-        m_group->addItems(VoucherGroupNames());
-        m_group->setCurrentIndex(m_group->count() - 1);
-    } else {
-        m_groupLabel->hide();
-        m_group->hide();
-    }
     ClearCurrentError();
     resize(560, 400);
     common::PrepareForm(this, common::FormFlags::Dialog);

@@ -64,7 +64,6 @@ private:
     QPushButton* m_lookItem = nullptr;
     int m_class = 0;
     QCheckBox* m_makeVoucher = nullptr;
-    QLabel* m_groupLabel = nullptr;
     QComboBox* m_group = nullptr;
     QLineEdit* m_summary = nullptr;
     QCheckBox* m_report = nullptr;
