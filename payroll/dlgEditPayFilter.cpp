@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "db/oplog.h"
 #include "payroll/dlgPayFilter.h"
+#include "payroll/pay_buttons.h"
 #include "payroll/pay_items.h"
 #include "platform/sql/db.h"
 
@@ -25,13 +26,6 @@ namespace {
 
 QString u(const char* s) {
     return QString::fromUtf8(s);
-}
-
-QPushButton* makeButton(const char* name, const char* caption, QWidget* parent) {
-    auto* b = new QPushButton(u(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 bool isListField(int field) {
@@ -81,8 +75,8 @@ dlgEditPayFilter::dlgEditPayFilter(Db& db, int id, int kind, QWidget* parent)
     m_name->setEnabled(!(m_id == 0 || (!report && storedName == u("固定项目"))));
     m_items = new QListWidget(basic);
     m_items->setObjectName(QStringLiteral("lstItem"));
-    auto* all = makeButton("cmdAll", "全选>>", basic);
-    auto* none = makeButton("cmdNone", "<<全清", basic);
+    auto* all = MakePayButton("cmdAll", "全选>>", basic);
+    auto* none = MakePayButton("cmdNone", "<<全清", basic);
     auto* bl = new QGridLayout(basic);
     bl->addWidget(new QLabel(report ? u("报表名称：") : u("过滤器名："), basic), 0, 0);
     bl->addWidget(m_name, 0, 1, 1, 2);
@@ -149,7 +143,7 @@ dlgEditPayFilter::dlgEditPayFilter(Db& db, int id, int kind, QWidget* parent)
         r.more->setVisible(i > 0);
         m_rows.push_back(r);
     }
-    auto* clear = makeButton("CmdClear", "清除条件", filter);
+    auto* clear = MakePayButton("CmdClear", "清除条件", filter);
     fl->addWidget(clear, kMaxPayConditions, 3);
     fl->setColumnStretch(3, 1);
     m_tabs->addTab(filter, u("数据过滤"));
@@ -190,9 +184,9 @@ dlgEditPayFilter::dlgEditPayFilter(Db& db, int id, int kind, QWidget* parent)
     else
         other->hide();
 
-    m_ok = makeButton("btnOK", "确定", this);
+    m_ok = MakePayButton("btnOK", "确定", this);
     m_ok->setDefault(true);
-    auto* cancel = makeButton("btnCancel", "取消", this);
+    auto* cancel = MakePayButton("btnCancel", "取消", this);
     auto* root = new QVBoxLayout(this);
     root->addWidget(m_tabs, 1);
     auto* buttons = new QHBoxLayout;

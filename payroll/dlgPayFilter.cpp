@@ -7,6 +7,7 @@
 #include "payroll/bank/bank_file.h"
 #include "payroll/bank/dlgPayBankDef.h"
 #include "payroll/dlgPayItem.h"
+#include "payroll/pay_buttons.h"
 #include "payroll/pay_calculation.h"
 #include "payroll/pay_items.h"
 #include "payroll/pay_worktables.h"
@@ -36,13 +37,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QPushButton* makeButton(const char* name, const char* caption, QWidget* parent) {
-    auto* b = new QPushButton(u(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ dialog
@@ -70,7 +64,7 @@ dlgPayFilter::dlgPayFilter(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     m_curr->setObjectName(QStringLiteral("optCurrPeriod"));
     m_next = new QRadioButton(u("下期"), m_periodFrame);
     m_next->setObjectName(QStringLiteral("optNextPeriod"));
-    m_trans = makeButton("btnTransPayData", "复制本期固定项目数据", m_periodFrame);
+    m_trans = MakePayButton("btnTransPayData", "复制本期固定项目数据", m_periodFrame);
     auto* pl = new QHBoxLayout(m_periodFrame);
     pl->addWidget(m_curr);
     pl->addWidget(m_next);
@@ -81,11 +75,11 @@ dlgPayFilter::dlgPayFilter(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     filterFrame->setObjectName(QStringLiteral("frameFilter"));
     m_list = new QListWidget(filterFrame);
     m_list->setObjectName(QStringLiteral("lstFilter"));
-    m_add = makeButton("btnAdd", "增加", filterFrame);
-    m_update = makeButton("btnUpdate", "编辑...", filterFrame);
-    m_delete = makeButton("btnDelete", "删除", filterFrame);
+    m_add = MakePayButton("btnAdd", "增加", filterFrame);
+    m_update = MakePayButton("btnUpdate", "编辑...", filterFrame);
+    m_delete = MakePayButton("btnDelete", "删除", filterFrame);
     m_filterFrame = filterFrame;
-    m_outHead = makeButton("btnOutHead", "高级...", filterFrame);
+    m_outHead = MakePayButton("btnOutHead", "高级...", filterFrame);
     m_outHead->setEnabled(false);
     auto* side = new QVBoxLayout;
     for (QPushButton* b : {m_add, m_update, m_delete, m_outHead})
@@ -99,7 +93,7 @@ dlgPayFilter::dlgPayFilter(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     m_sorterFrame->setObjectName(QStringLiteral("frameSorter"));
     m_sorters = new QListWidget(m_sorterFrame);
     m_sorters->setObjectName(QStringLiteral("lstSorter"));
-    m_sorterEdit = makeButton("btnModifySorter", "编辑...", m_sorterFrame);
+    m_sorterEdit = MakePayButton("btnModifySorter", "编辑...", m_sorterFrame);
     auto* sl = new QHBoxLayout(m_sorterFrame);
     sl->addWidget(m_sorters, 1);
     auto* sside = new QVBoxLayout;
@@ -112,10 +106,10 @@ dlgPayFilter::dlgPayFilter(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     m_showZero->setChecked(PayReportTwoDecimals());
     m_showZero->hide();
 
-    m_recalc = makeButton("btnRecalc", "重新计算工资", this);
-    auto* ok = makeButton("btnOK", "确定", this);
+    m_recalc = MakePayButton("btnRecalc", "重新计算工资", this);
+    auto* ok = MakePayButton("btnOK", "确定", this);
     ok->setDefault(true);
-    auto* cancel = makeButton("btnCancel", "取消", this);
+    auto* cancel = MakePayButton("btnCancel", "取消", this);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_recalc);
     bottom->addStretch();

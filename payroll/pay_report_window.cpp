@@ -2,14 +2,18 @@
 
 #include "platform/sql/db.h"
 
+#include "platform/ledger_grid/ledger_grid.h"
+
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <algorithm>
 
 namespace qb::payroll {
 
 books::BookWindowSetup PayReportWindowSetup(const QString& windowName, const QString& printLog,
                                             const QString& pageSetupLog, const QString& titleFontLog,
-                                            const QString& fontLog) {
+                                            const QString& fontLog, const QString& exportCaption) {
     books::BookWindowSetup s;
     s.windowName = windowName;
     s.printRight = books::BookPrintRight::access(111, 0, 256);
@@ -21,7 +25,32 @@ books::BookWindowSetup PayReportWindowSetup(const QString& windowName, const QSt
     s.tools.cover = false;
     s.tools.currentPage = false;
     s.tools.notePrint = false;
+    if (!exportCaption.isEmpty())
+        s.exportCaption = exportCaption;
     return s;
+}
+
+void SetPayRowRequests(LedgerGrid& screen, LedgerGrid& print, const std::function<QString(int row, QColor* back)>& text) {
+    const auto request = [text](int row, QString& line, QColor& back) { line = text(row, &back); };
+    screen.setRowRequest(request);
+    print.setRowRequest(request);
+}
+
+PayPeriodBar AddPayPeriodBar(QHBoxLayout* row, QWidget* parent, int periods, int period,
+                             std::function<void(int period)> chosen) {
+    PayPeriodBar bar;
+    bar.dateRange = new QLabel(parent);
+    bar.dateRange->setObjectName(QStringLiteral("lblDateRange"));
+    bar.periods = MakePayPeriodBox(parent, periods, period);
+    auto* label = new QLabel(QString::fromUtf8("会计期间："), parent);
+    label->setObjectName(QStringLiteral("lblPeriod"));
+    row->addStretch();
+    row->addWidget(bar.dateRange);
+    row->addWidget(label);
+    row->addWidget(bar.periods);
+    QObject::connect(bar.periods, &QComboBox::activated, parent,
+                     [chosen = std::move(chosen)](int index) { chosen(index + 1); });
+    return bar;
 }
 
 QComboBox* MakePayPeriodBox(QWidget* parent, int periods, int period) {

@@ -2,22 +2,41 @@
 
 #include "books/shell/book_window.h"
 
+#include <QColor>
+#include <functional>
+
 class QComboBox;
+class QHBoxLayout;
+class QLabel;
 class QWidget;
 
 namespace qb::payroll {
 
 // The set-up every payroll report window shares: the print right of the
 // payroll reports, no cover, page-of or pre-printed tools, and the log ids of
-// its print, page set-up and fonts (an empty id logs nothing).  The caller
-// adds what is its own (export caption, help topic).
+// its print, page set-up and fonts (an empty id logs nothing), and its
+// export caption (empty: the shell's).  The caller adds what is its own
+// (help topic).
 books::BookWindowSetup PayReportWindowSetup(const QString& windowName, const QString& printLog,
                                             const QString& pageSetupLog, const QString& titleFontLog,
-                                            const QString& fontLog);
+                                            const QString& fontLog, const QString& exportCaption = QString());
 
 // The period box (lstPeriod) of a report window: the periods 1 to
 // `periods` (at least one), `period` chosen (held to them).
 QComboBox* MakePayPeriodBox(QWidget* parent, int periods, int period);
+
+// The screen and the print grid ask `text` for a row's text and colour.
+void SetPayRowRequests(LedgerGrid& screen, LedgerGrid& print, const std::function<QString(int row, QColor* back)>& text);
+
+// The period part of a report window's top row, added to `row`: a stretch,
+// the date range (lblDateRange), 会计期间： (lblPeriod) and the period box
+// (MakePayPeriodBox); choosing a period calls `chosen` with it.
+struct PayPeriodBar {
+    QLabel* dateRange = nullptr;
+    QComboBox* periods = nullptr;
+};
+PayPeriodBar AddPayPeriodBar(QHBoxLayout* row, QWidget* parent, int periods, int period,
+                             std::function<void(int period)> chosen);
 
 // An integer column of the set's GLPref row; 0 when it has none.
 int PayPrefInt(Db& db, const char* column);

@@ -45,10 +45,8 @@ QString u(const char* s) {
 const QString kWindowName = QStringLiteral("frmPayBank");
 
 books::BookWindowSetup BankSetup() {
-    books::BookWindowSetup s = PayReportWindowSetup(kWindowName, QStringLiteral("G004043"), QStringLiteral("G004009"),
-                                                    QStringLiteral("G004041"), QStringLiteral("G004042"));
-    s.exportCaption = u("引出(&E)...");
-    return s;
+    return PayReportWindowSetup(kWindowName, QStringLiteral("G004043"), QStringLiteral("G004009"),
+                                                    QStringLiteral("G004041"), QStringLiteral("G004042"), u("引出(&E)..."));
 }
 
 QPointer<frmPayBank>& openWindow() {
@@ -98,8 +96,7 @@ frmPayBank::frmPayBank(Db& db, int period, QWidget* parent) : BookWindow(db, Ban
 
     ldg->setRows(1);
     ldg->setFixedRows(1);
-    ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = ProvideBankRow(row, &back); });
-    ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = ProvideBankRow(row, &back); });
+    SetPayRowRequests(*ldg, *ldgPrint, [this](int row, QColor* back) { return ProvideBankRow(row, back); });
     ldg->setLedgerName(u("工资发放表"));
     ldg->setTextLineText(1, u("银行代发工资文件"));
     ldg->setTextLineText(3, QStringLiteral("A"));

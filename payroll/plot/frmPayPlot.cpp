@@ -36,10 +36,8 @@ QString u(const char* s) {
 const QString kWindowName = QStringLiteral("frmPayPlot");
 
 books::BookWindowSetup PlotSetup() {
-    books::BookWindowSetup s = PayReportWindowSetup(kWindowName, QStringLiteral("G004048"), QStringLiteral("G004009"),
-                                                    QStringLiteral("G004046"), QStringLiteral("G004047"));
-    s.exportCaption = u("引出...");
-    return s;
+    return PayReportWindowSetup(kWindowName, QStringLiteral("G004048"), QStringLiteral("G004009"),
+                                                    QStringLiteral("G004046"), QStringLiteral("G004047"), u("引出..."));
 }
 
 QPointer<frmPayPlot>& openWindow() {
@@ -81,8 +79,7 @@ frmPayPlot::frmPayPlot(Db& db, std::vector<PlotCurrency> currencies, int period,
     lblCy->hide();
     connect(lstPeriod, &QComboBox::activated, this, [this](int index) { choosePeriod(index + 1); });
     connect(lstCy, &QComboBox::activated, this, [this](int index) { chooseCurrency(index); });
-    ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = ProvideRow(row, &back); });
-    ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = ProvideRow(row, &back); });
+    SetPayRowRequests(*ldg, *ldgPrint, [this](int row, QColor* back) { return ProvideRow(row, back); });
     ldg->setLedgerName(u("工资配款表"));
     ldg->setTextLineText(1, u("工资配款表"));
     ldg->setFixedRows(1);

@@ -2,6 +2,7 @@
 
 #include "common/form_helpers.h"
 #include "common/messages.h"
+#include "payroll/pay_buttons.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -20,13 +21,6 @@ namespace {
 
 QString u(const char* s) {
     return QString::fromUtf8(s);
-}
-
-QPushButton* makeButton(const char* name, const char* caption, QWidget* parent) {
-    auto* b = new QPushButton(u(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 }  // namespace
@@ -52,8 +46,8 @@ dlgPayOutHeader::dlgPayOutHeader(Db& db, int definition, const QString& entryTex
     hint->setWordWrap(true);
     root->addWidget(hint);
     auto* mergeRow = new QHBoxLayout;
-    auto* merge = makeButton("btnMerge", "完成", this);
-    auto* clear = makeButton("btnMergeCancel", "清除", this);
+    auto* merge = MakePayButton("btnMerge", "完成", this);
+    auto* clear = MakePayButton("btnMergeCancel", "清除", this);
     mergeRow->addWidget(merge);
     mergeRow->addWidget(clear);
     mergeRow->addStretch();
@@ -75,9 +69,9 @@ dlgPayOutHeader::dlgPayOutHeader(Db& db, int definition, const QString& entryTex
     m_grid->setRowHeight(0, std::max(m_grid->rowHeight(0), m_name->sizeHint().height() + 6));
     connect(m_grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeNameBox(); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this] { placeNameBox(); });
-    auto* ok = makeButton("btnOK", "确定", this);
+    auto* ok = MakePayButton("btnOK", "确定", this);
     ok->setDefault(true);
-    auto* cancel = makeButton("btnCancel", "取消", this);
+    auto* cancel = MakePayButton("btnCancel", "取消", this);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

@@ -8,6 +8,7 @@
 #include "db/calendar.h"
 #include "db/glpref.h"
 #include "db/oplog.h"
+#include "payroll/pay_buttons.h"
 #include "payroll/pay_worktables.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/ledger_grid/print_engine.h"
@@ -32,13 +33,6 @@ namespace {
 
 QString u(const char* s) {
     return QString::fromUtf8(s);
-}
-
-QPushButton* makeButton(const char* name, const char* caption, QWidget* parent) {
-    auto* b = new QPushButton(u(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 QSlider* makeSlider(const char* name, int low, int high, int value, QWidget* parent) {
@@ -86,8 +80,8 @@ dlgPrintPay::dlgPrintPay(Db& db, int sorter, QWidget* parent) : QDialog(parent),
     root->addLayout(top);
 
     auto* fonts = new QGridLayout;
-    auto* headFont = makeButton("CmdHeadChange", "更改文本字体", this);
-    auto* numFont = makeButton("CmdNumChange", "更改数值字体", this);
+    auto* headFont = MakePayButton("CmdHeadChange", "更改文本字体", this);
+    auto* numFont = MakePayButton("CmdNumChange", "更改数值字体", this);
     m_textFont = new QLabel(this);
     m_textFont->setObjectName(QStringLiteral("LblHeadFontData"));
     m_numberFont = new QLabel(this);
@@ -142,10 +136,10 @@ dlgPrintPay::dlgPrintPay(Db& db, int sorter, QWidget* parent) : QDialog(parent),
     }
     root->addLayout(sliders);
 
-    auto* print = makeButton("btnPrint", "打印 ...", this);
-    auto* preview = makeButton("btnPrintPreview", "打印预览", this);
-    auto* setup = makeButton("btnPrintSetup", "打印设置", this);
-    auto* cancel = makeButton("btnCancel", "取   消", this);
+    auto* print = MakePayButton("btnPrint", "打印 ...", this);
+    auto* preview = MakePayButton("btnPrintPreview", "打印预览", this);
+    auto* setup = MakePayButton("btnPrintSetup", "打印设置", this);
+    auto* cancel = MakePayButton("btnCancel", "取   消", this);
     preview->setDefault(true);
     const bool right = admin::HasAccess(111, 0, 256, false);
     print->setEnabled(right);

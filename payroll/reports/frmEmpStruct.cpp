@@ -233,8 +233,7 @@ frmEmpStruct::frmEmpStruct(Db& db, QWidget* parent) : BookWindow(db, StructSetup
     for (int c = 2; c <= 6; ++c)
         ldg->setColAlignment(c, 1);
     ldg->setColFormat(3, QStringLiteral("0.00"));
-    ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
-    ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    SetPayRowRequests(*ldg, *ldgPrint, [this](int row, QColor* back) { return rowText(row, back); });
     common::SetLedgerFooter(*ldg, 0);
     ldg->setTextLineText(1, u(kEmpStructCaption));
     db::AccountSetCalendar calendar(db);

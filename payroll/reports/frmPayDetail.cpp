@@ -33,8 +33,7 @@ QString u(const char* s) {
 
 books::BookWindowSetup PaySheetSetup() {
     books::BookWindowSetup s = PayReportWindowSetup(QStringLiteral("frmPayDetail"), QStringLiteral("G004012"), QStringLiteral("G004009"),
-                                                    QStringLiteral("G004010"), QStringLiteral("G004011"));
-    s.exportCaption = u("引出...");
+                                                    QStringLiteral("G004010"), QStringLiteral("G004011"), u("引出..."));
     s.helpTopic = QStringLiteral("frmPayDetail");
     return s;
 }
@@ -70,20 +69,13 @@ frmPayDetail::frmPayDetail(Db& db, int definition, int sorter, bool twoDecimals,
 
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("lblSummary"));
-    m_dateRange = new QLabel(this);
-    m_dateRange->setObjectName(QStringLiteral("lblDateRange"));
-    m_periods = MakePayPeriodBox(this, db::PeriodsInYear(db, year), m_period);
-    auto* label = new QLabel(u("会计期间："), this);
-    label->setObjectName(QStringLiteral("lblPeriod"));
     topRow()->addWidget(m_summary);
-    topRow()->addStretch();
-    topRow()->addWidget(m_dateRange);
-    topRow()->addWidget(label);
-    topRow()->addWidget(m_periods);
-    connect(m_periods, &QComboBox::activated, this, [this](int index) { choosePeriod(index + 1); });
+    const PayPeriodBar bar = AddPayPeriodBar(topRow(), this, db::PeriodsInYear(db, year), m_period,
+                                             [this](int period) { choosePeriod(period); });
+    m_dateRange = bar.dateRange;
+    m_periods = bar.periods;
 
-    ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
-    ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    SetPayRowRequests(*ldg, *ldgPrint, [this](int row, QColor* back) { return rowText(row, back); });
     auto pageStart = [this](LedgerGrid& grid) {
         return [this, &grid](int, int firstRow) { grid.setTextLineText(3, pageTitle(firstRow)); };
     };

@@ -37,10 +37,8 @@ QString u(const char* s) {
 }
 
 books::BookWindowSetup StaticsSetup() {
-    books::BookWindowSetup s = PayReportWindowSetup(QStringLiteral("frmPayStatics"), QStringLiteral("G004038"), QString(),
-                                                    QStringLiteral("G004036"), QStringLiteral("G004037"));
-    s.exportCaption = u("引出...");
-    return s;
+    return PayReportWindowSetup(QStringLiteral("frmPayStatics"), QStringLiteral("G004038"), QString(),
+                                                    QStringLiteral("G004036"), QStringLiteral("G004037"), u("引出..."));
 }
 
 }  // namespace

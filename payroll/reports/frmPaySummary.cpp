@@ -29,10 +29,8 @@ QString u(const char* s) {
 }
 
 books::BookWindowSetup SummarySetup() {
-    books::BookWindowSetup s = PayReportWindowSetup(QStringLiteral("frmPaySummary"), QStringLiteral("G004018"), QStringLiteral("G004015"),
-                                                    QStringLiteral("G004016"), QStringLiteral("G004017"));
-    s.exportCaption = u("引出...");
-    return s;
+    return PayReportWindowSetup(QStringLiteral("frmPaySummary"), QStringLiteral("G004018"), QStringLiteral("G004015"),
+                                                    QStringLiteral("G004016"), QStringLiteral("G004017"), u("引出..."));
 }
 
 }  // namespace
@@ -61,18 +59,11 @@ frmPaySummary::frmPaySummary(Db& db, int definition, bool twoDecimals, QWidget* 
     auto cur = CurrentPayPeriod(db);
     m_period = cur ? cur->period : 1;
     int year = cur ? cur->year : 0;
-    m_dateRange = new QLabel(this);
-    m_dateRange->setObjectName(QStringLiteral("lblDateRange"));
-    m_periods = MakePayPeriodBox(this, db::PeriodsInYear(db, year), m_period);
-    auto* label = new QLabel(u("会计期间："), this);
-    label->setObjectName(QStringLiteral("lblPeriod"));
-    topRow()->addStretch();
-    topRow()->addWidget(m_dateRange);
-    topRow()->addWidget(label);
-    topRow()->addWidget(m_periods);
-    connect(m_periods, &QComboBox::activated, this, [this](int index) { choosePeriod(index + 1); });
-    ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
-    ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
+    const PayPeriodBar bar = AddPayPeriodBar(topRow(), this, db::PeriodsInYear(db, year), m_period,
+                                             [this](int period) { choosePeriod(period); });
+    m_dateRange = bar.dateRange;
+    m_periods = bar.periods;
+    SetPayRowRequests(*ldg, *ldgPrint, [this](int row, QColor* back) { return rowText(row, back); });
     ldg->setPageStart([this](int, int firstRow) { ldg->setTextLineText(3, pageTitle(firstRow)); });
     ldgPrint->setPageStart([this](int, int firstRow) { ldgPrint->setTextLineText(3, pageTitle(firstRow)); });
     common::SetLedgerFooter(*ldg, 1);
