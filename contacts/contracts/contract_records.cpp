@@ -306,4 +306,12 @@ std::vector<ContractTypeRow> ReadContractTypes(Db& db) {
     return out;
 }
 
+QString ContractDateText(const QDate& d) {
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+QString ContractAmountText(const Money& m) {
+    return m.isZero() ? QString() : m.toString(4);
+}
+
 }  // namespace qb::contacts

@@ -114,4 +114,9 @@ struct ContractTypeRow {
 // Every type in the table's order (its id).
 std::vector<ContractTypeRow> ReadContractTypes(Db& db);
 
+// A date and an amount as the contract rows show them: "yyyy-MM-dd" (empty
+// when unset); four decimals (empty for 0).
+QString ContractDateText(const QDate& d);
+QString ContractAmountText(const Money& m);
+
 }  // namespace qb::contacts

@@ -14,14 +14,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QString iso(const QDate& d) {
-    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
-}
-
-QString amount(const Money& m) {
-    return m.isZero() ? QString() : m.toString(4);
-}
-
 struct Counted {
     Money received, paid;
     QDate first, last;
@@ -209,10 +201,12 @@ QStringList ContractReportCells(int reportId, const ContractShowRow& r, const st
         if (it != typeNames.end())
             type = it->second;
     }
+    const auto amount = &ContractAmountText;
+    const auto date = &ContractDateText;
     QStringList c;
     if (reportId == 2) {
-        c << type << r.FID << r.FName << amount(r.FTotal) << amount(r.FBal) << iso(r.FAgentDate)
-          << iso(r.FBeginDate) << iso(r.FEndDate) << iso(r.FCloseDate) << r.FID;
+        c << type << r.FID << r.FName << amount(r.FTotal) << amount(r.FBal) << date(r.FAgentDate)
+          << date(r.FBeginDate) << date(r.FEndDate) << date(r.FCloseDate) << r.FID;
         return c;
     }
     if (reportId == 3) {
@@ -220,10 +214,10 @@ QStringList ContractReportCells(int reportId, const ContractShowRow& r, const st
           << amount(r.FYJ) << amount(r.FGetMoney) << amount(r.FOutMoney) << amount(r.FBal) << r.FID;
         return c;
     }
-    c << QString::number(r.FInterID + 1) << iso(r.FDate) << (r.FIsClose ? u("是") : u("否")) << r.FID << r.FName
+    c << QString::number(r.FInterID + 1) << date(r.FDate) << (r.FIsClose ? u("是") : u("否")) << r.FID << r.FName
       << type << r.FItem << r.FAddress << r.FOtherName << amount(r.FTotal) << amount(r.FBudget) << amount(r.FFinal)
       << amount(r.FYJ) << amount(r.FGetMoney) << amount(r.FOutMoney) << amount(r.FBal) << r.FAgent << r.FOtherAgent
-      << iso(r.FAgentDate) << iso(r.FBeginDate) + u("—") + iso(r.FEndDate) << r.FNote << r.FChecker
+      << date(r.FAgentDate) << date(r.FBeginDate) + u("—") + date(r.FEndDate) << r.FNote << r.FChecker
       << r.FPreparer << r.FTransacter << r.FOtherInfo << r.FExp << r.FID;
     return c;
 }

@@ -13,14 +13,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QString iso(const QDate& d) {
-    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
-}
-
-QString amount(const Money& m) {
-    return m.isZero() ? QString() : m.toString(4);
-}
-
 Value date(const QDate& d) {
     return d.isValid() ? Value(d) : Value::null();
 }
@@ -299,7 +291,7 @@ QStringList ContractJournalCells(const ContractShowRow& r, const std::map<int, Q
     c.reserve(kJournalColumns);
     const bool contract = r.isContract();
     const QString yes = u("是"), no = u("否"), star = QStringLiteral("*");
-    c << iso(r.FDate);                                                  // 1
+    c << ContractDateText(r.FDate);                                                  // 1
     c << (r.FIsClose ? yes : no);                                       // 2
     c << (contract && !r.FChecker.trimmed().isEmpty() ? star : QString());  // 3
     c << (!r.FCasher.trimmed().isEmpty() ? star : QString());           // 4
@@ -316,21 +308,21 @@ QStringList ContractJournalCells(const ContractShowRow& r, const std::map<int, Q
     c << (contract ? r.FItem : QString());                              // 9
     c << (contract ? r.FAddress : QString());                           // 10
     c << (contract ? r.FOtherName : QString());                         // 11
-    c << (contract ? amount(r.FTotal) : QString());                     // 12
-    c << (contract ? amount(r.FBudget) : QString());                    // 13
-    c << (contract ? amount(r.FFinal) : QString());                     // 14
-    c << amount(r.FYJ);                                                 // 15
-    c << (!contract && !r.FIsYj ? amount(r.FGetMoney) : QString());     // 16
-    c << (!contract && !r.FIsYj ? amount(r.FOutMoney) : QString());     // 17
-    c << amount(r.FBal);                                                // 18
+    c << (contract ? ContractAmountText(r.FTotal) : QString());                     // 12
+    c << (contract ? ContractAmountText(r.FBudget) : QString());                    // 13
+    c << (contract ? ContractAmountText(r.FFinal) : QString());                     // 14
+    c << ContractAmountText(r.FYJ);                                                 // 15
+    c << (!contract && !r.FIsYj ? ContractAmountText(r.FGetMoney) : QString());     // 16
+    c << (!contract && !r.FIsYj ? ContractAmountText(r.FOutMoney) : QString());     // 17
+    c << ContractAmountText(r.FBal);                                                // 18
     c << (!contract && r.FNum > 0 ? QString::number(r.FVchYear) + u("年第") + QString::number(r.FPeriod) +
                                         u("期 ") + r.FGroup + QStringLiteral("-") + QString::number(r.FNum)
                                   : QString());                         // 19
     c << (contract ? r.FAgent : QString());                             // 20
     c << (contract ? r.FOtherAgent : QString());                        // 21
-    c << (contract ? iso(r.FAgentDate) : QString());                    // 22
+    c << (contract ? ContractDateText(r.FAgentDate) : QString());                    // 22
     c << (contract && (r.FBeginDate.isValid() || r.FEndDate.isValid())
-              ? iso(r.FBeginDate) + QStringLiteral("--") + iso(r.FEndDate)
+              ? ContractDateText(r.FBeginDate) + QStringLiteral("--") + ContractDateText(r.FEndDate)
               : QString());                                             // 23
     c << (contract ? r.FNote : QString());                              // 24
     c << (contract ? r.FItem1 : QString());                             // 25

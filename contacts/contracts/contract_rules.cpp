@@ -81,15 +81,18 @@ Recheck recheck(Db& db, const QString& number, bool checkedStops, std::optional<
     return failed ? Recheck::Failed : Recheck::Go;
 }
 
-// The contract and its entries, together, once the rules still hold.
-bool deleteWhole(Db& db, const QString& number, bool checkedStops) {
+// Deletes the contract, or with `entry` that entry, once a fresh check in
+// the transaction lets it; `deletes` are the statements.  False when the
+// delete failed (said); a refusal is said and counts as done.
+bool deleteChecked(Db& db, const QString& number, bool checkedStops, std::optional<int> entry,
+                   const std::vector<std::pair<QString, Params>>& deletes) {
     WriteTransaction tx(db);
     if (!tx.active()) {
         common::ShowInfo(u("删除合同失败！"));
         return false;
     }
     QString refusal;
-    switch (recheck(db, number, checkedStops, std::nullopt, refusal)) {
+    switch (recheck(db, number, checkedStops, entry, refusal)) {
     case Recheck::Go: break;
     case Recheck::Gone: return true;
     case Recheck::Refused:
@@ -101,8 +104,13 @@ bool deleteWhole(Db& db, const QString& number, bool checkedStops) {
         common::ShowInfo(u("删除合同失败！"));
         return false;
     }
-    if (!db.exec(QStringLiteral("DELETE FROM ContractEntry WHERE FID = ?"), {number}) ||
-        !db.exec(QStringLiteral("DELETE FROM Contract WHERE FID = ?"), {number}) || !tx.commit()) {
+    for (const auto& [sql, params] : deletes)
+        if (!db.exec(sql, params)) {
+            tx.rollback();
+            common::ShowInfo(u("删除合同失败！"));
+            return false;
+        }
+    if (!tx.commit()) {
         tx.rollback();
         common::ShowInfo(u("删除合同失败！"));
         return false;
@@ -110,32 +118,16 @@ bool deleteWhole(Db& db, const QString& number, bool checkedStops) {
     return true;
 }
 
+// The contract and its entries, together, once the rules still hold.
+bool deleteWhole(Db& db, const QString& number, bool checkedStops) {
+    return deleteChecked(db, number, checkedStops, std::nullopt,
+                         {{QStringLiteral("DELETE FROM ContractEntry WHERE FID = ?"), {number}},
+                          {QStringLiteral("DELETE FROM Contract WHERE FID = ?"), {number}}});
+}
+
 bool deleteEntry(Db& db, const QString& number, int entry) {
-    WriteTransaction tx(db);
-    if (!tx.active()) {
-        common::ShowInfo(u("删除合同失败！"));
-        return false;
-    }
-    QString refusal;
-    switch (recheck(db, number, true, entry, refusal)) {
-    case Recheck::Go: break;
-    case Recheck::Gone: return true;
-    case Recheck::Refused:
-        tx.rollback();
-        common::ShowInfo(refusal);
-        return true;
-    case Recheck::Failed:
-        tx.rollback();
-        common::ShowInfo(u("删除合同失败！"));
-        return false;
-    }
-    if (!db.exec(QStringLiteral("DELETE FROM ContractEntry WHERE FID = ? AND FEntry = ?"), {number, entry}) ||
-        !tx.commit()) {
-        tx.rollback();
-        common::ShowInfo(u("删除合同失败！"));
-        return false;
-    }
-    return true;
+    return deleteChecked(db, number, true, entry,
+                         {{QStringLiteral("DELETE FROM ContractEntry WHERE FID = ? AND FEntry = ?"), {number, entry}}});
 }
 
 bool hasVoucherEntry(Db& db, const QString& number, bool* failed) {

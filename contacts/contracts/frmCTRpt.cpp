@@ -9,6 +9,7 @@
 #include "common/messages.h"
 #include "contacts/contact_windows.h"
 #include "contacts/contracts/contract_records.h"
+#include "contacts/contracts/contract_windows.h"
 #include "contacts/openitems/grid_units.h"
 #include "db/current_db.h"
 #include "db/db_utils.h"
@@ -45,10 +46,6 @@ const QChar kNul(QChar::Null);
 const char kMoneyFormat[] = "#,###,###,##0.00;-#,###,###,##0.00; ";
 const char* const kReportNames[] = {"", "合同清单", "合同处理情况表", "合同汇总表"};
 const char* const kOpenLogIds[] = {"", "CT05001", "CT05002", "CT05003"};
-
-QColor rgb(unsigned v) {
-    return QColor(int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF));
-}
 
 QDateEdit* dateBox(QWidget* parent, const char* name) {
     auto* d = new QDateEdit(parent);
@@ -300,13 +297,7 @@ dlgFilterCTRpt* frmCTRpt::makeFilterDialog() {
 namespace {
 
 books::BookWindowSetup ReportSetup() {
-    books::BookWindowSetup s = ContactWindowSetup(
-        QStringLiteral("frmCTRpt"), books::BookPrintRight::none(),
-        ContactWindowLog(QStringLiteral("CT05004"), QStringLiteral("F001002"), QStringLiteral("F001003"),
-                         QStringLiteral("F001004")),
-        u("引出报表(&E)"));
-    s.tools.currentPage = false;
-    return s;
+    return ContractWindowSetup(QStringLiteral("frmCTRpt"), QStringLiteral("CT05004"), u("引出报表(&E)"));
 }
 
 }  // namespace
@@ -325,13 +316,7 @@ frmCTRpt::frmCTRpt(Db& db, Db& temp, QWidget* parent) : BookWindow(db, ReportSet
     common::SetLedgerFooter(*ldg, 0);
     common::SetLedgerFooter(*ldgPrint, 0);
     ldg->setTextLineText(3, u("单位名称：") + db::GetPrefOfDatabase(db, 2).toText() + QStringLiteral("|"));
-    auto request = [this](int row, QString& text, QColor& back) {
-        QColor b;
-        text = rowText(row, &b);
-        back = b;
-    };
-    ldg->setRowRequest(request);
-    ldgPrint->setRowRequest(request);
+    SetContractRowRequest(*ldg, *ldgPrint, [this](int row, QColor* back) { return rowText(row, back); });
     // 承前页/过次页 rows on paper when the filter asks for them.
     for (LedgerGrid* g : {ldg, ldgPrint})
         g->setCarryRowRequest([this, g](int page, int, int lastRow, bool noCarry, QString& in, QString& out) {
@@ -426,7 +411,7 @@ void frmCTRpt::BuildContractReport() {
 QString frmCTRpt::rowText(int row, QColor* back) const {
     const int h = ldg->fixedRows();
     if (back)
-        *back = rgb(common::RowBackColor(row + 1));
+        *back = RowColor(common::RowBackColor(row + 1));
     if (row <= h) {
         const QStringList captions = ContractReportCaptions(m_filter.reportId);
         if (row == 1)
@@ -459,36 +444,15 @@ int frmCTRpt::exportReport() {
     const std::vector<int> columns = ExportedColumns(*ldg);
     const QStringList heads = ContractReportCaptions(m_filter.reportId);
     const int id = m_filter.reportId;
-    return exportBook(
-        m_filter.reportName, QStringLiteral("CT04001"),
-        [&](common::ExpData& exp) {
-            exp.SetColumnCount(std::int32_t(columns.size()));
-            for (std::size_t j = 0; j < columns.size(); ++j) {
-                const int c = columns[j];
-                exp.SetColumnCaption(int(j) + 1, heads.value(c - 1));
-                exp.SetColumnWidth(int(j) + 1, 80);
-                exp.SetColumnType(int(j) + 1, ContractReportMoneyColumn(id, c) ? common::ExportType::Double
-                                                                              : common::ExportType::Text);
-            }
-            exp.SetRowCount(std::int32_t(m_rows.size()));
-        },
-        [this, columns, id](std::int32_t row, common::ColData& data) {
+    const ShownColumnsExport e = ExportShownColumns(
+        columns, heads, int(m_rows.size()), [id](int c) { return ContractReportMoneyColumn(id, c); },
+        [this, id](std::int32_t row) -> std::optional<QStringList> {
             const std::size_t i = std::size_t(row - 1);
             if (i >= m_rows.size())
-                return;
-            const QStringList cells = ContractReportCells(id, m_rows[i], m_types);
-            for (std::size_t j = 0; j < columns.size(); ++j) {
-                const int c = columns[j];
-                const QString t = cells.value(c - 1);
-                if (ContractReportMoneyColumn(id, c) && !t.trimmed().isEmpty()) {
-                    if (auto m = Money::parse(t)) {
-                        data.setValue(int(j) + 1, *m);
-                        continue;
-                    }
-                }
-                data.setValue(int(j) + 1, t);
-            }
+                return std::nullopt;
+            return ContractReportCells(id, m_rows[i], m_types);
         });
+    return exportBook(m_filter.reportName, QStringLiteral("CT04001"), e.describe, e.load);
 }
 
 void frmCTRpt::buildAllPages() {

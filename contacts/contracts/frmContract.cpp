@@ -15,6 +15,7 @@
 #include "contacts/contracts/contract_files.h"
 #include "contacts/contracts/contract_records.h"
 #include "contacts/contracts/contract_rules.h"
+#include "contacts/contracts/contract_windows.h"
 #include "contacts/contracts/dlgFindVct.h"
 #include "contacts/openitems/grid_units.h"
 #include "db/current_db.h"
@@ -44,18 +45,8 @@ const QChar kNul(QChar::Null);
 const char kMoneyFormat[] = "#,###,###,##0.00;-#,###,###,##0.00; ";
 constexpr int kFrozen = 6;
 
-QColor rgb(unsigned v) {
-    return QColor(int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF));
-}
-
 books::BookWindowSetup JournalSetup() {
-    books::BookWindowSetup s = ContactWindowSetup(
-        QStringLiteral("frmContract"), books::BookPrintRight::none(),
-        ContactWindowLog(QStringLiteral("CT04004"), QStringLiteral("F001002"), QStringLiteral("F001003"),
-                         QStringLiteral("F001004")),
-        u("引出序时薄(&E)"));
-    s.tools.currentPage = false;
-    return s;
+    return ContractWindowSetup(QStringLiteral("frmContract"), QStringLiteral("CT04004"), u("引出序时薄(&E)"));
 }
 
 // The document's tools: shown only while a document window is installed.
@@ -121,13 +112,7 @@ frmContract::frmContract(Db& db, Db& temp, QWidget* parent)
     ldg->setTextLineText(3, u("单位名称：") + db::GetPrefOfDatabase(db, 2).toText() + QStringLiteral("|"));
     common::SetLedgerFooter(*ldg, 0);
     common::SetLedgerFooter(*ldgPrint, 0);
-    auto request = [this](int row, QString& text, QColor& back) {
-        QColor b;
-        text = rowText(row, &b);
-        back = b;
-    };
-    ldg->setRowRequest(request);
-    ldgPrint->setRowRequest(request);
+    SetContractRowRequest(*ldg, *ldgPrint, [this](int row, QColor* back) { return rowText(row, back); });
     SetCloseInit();
 }
 
@@ -212,8 +197,8 @@ QString frmContract::rowText(int row, QColor* back) const {
         return QString();
     const ContractShowRow& r = m_rows[std::size_t(i)];
     if (back)
-        *back = r.isContract() ? rgb(common::RowBackColor(2))
-                : r.FIsInit    ? rgb(common::RowBackColor(1))
+        *back = r.isContract() ? RowColor(common::RowBackColor(2))
+                : r.FIsInit    ? RowColor(common::RowBackColor(1))
                                : QColor(0xFF, 0xFF, 0xF0);
     QString text;
     for (const QString& c : ContractJournalCells(r, m_types))
@@ -406,29 +391,15 @@ int frmContract::exportJournal() {
     const std::vector<int> columns = ExportedColumns(*ldg);
     const QStringList heads = ContractJournalCaptions();
     const int rows = ldg->rows() - ldg->fixedRows();
-    return exportBook(
-        u("合同序时簿"), QStringLiteral("CT04001"),
-        [&](common::ExpData& exp) {
-            exp.SetColumnCount(std::int32_t(columns.size()));
-            for (std::size_t j = 0; j < columns.size(); ++j) {
-                const int c = columns[j];
-                exp.SetColumnCaption(int(j) + 1, heads.value(c - 1));
-                exp.SetColumnWidth(int(j) + 1, 80);
-                exp.SetColumnType(int(j) + 1, c >= 12 && c <= 18 ? common::ExportType::Double
-                                                                  : common::ExportType::Text);
-            }
-            exp.SetRowCount(rows);
-        },
-        [this, columns](std::int32_t row, common::ColData& data) {
+    const ShownColumnsExport e = ExportShownColumns(
+        columns, heads, rows, [](int c) { return c >= 12 && c <= 18; },
+        [this](std::int32_t row) -> std::optional<QStringList> {
             const std::size_t i = std::size_t(row - 1);
             if (i >= m_rows.size())
-                return;
-            const QStringList cells = ContractJournalCells(m_rows[i], m_types);
-            for (std::size_t j = 0; j < columns.size(); ++j) {
-                const int c = columns[j];
-                SetExportCell(data, int(j) + 1, cells.value(c - 1), c >= 12 && c <= 18);
-            }
+                return std::nullopt;
+            return ContractJournalCells(m_rows[i], m_types);
         });
+    return exportBook(u("合同序时簿"), QStringLiteral("CT04001"), e.describe, e.load);
 }
 
 void frmContract::filterCommand() {

@@ -20,6 +20,7 @@
 #include "platform/note_print/note_printer.h"
 #include "platform/profile/app_paths.h"
 #include "tests/contacts/contacts_fixture.h"
+#include "tests/contacts/contract_fixture.h"
 #include "tests/voucher/recording_print_host.h"
 #include "common/note_print_setup.h"
 #include "voucher/frmVoucher.h"
@@ -45,9 +46,7 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-Money yuan(double v) {
-    return *Money::fromDouble(v);
-}
+constexpr auto yuan = &test::Yuan;
 
 class ContractDocument : public test::ContactsFixture {
 protected:
@@ -82,17 +81,7 @@ protected:
     // A contract stored as the document stores one.
     void add(const QString& id, double total, std::vector<ContractLine> entries = {},
              const QString& preparer = QStringLiteral("Lee")) {
-        ContractHeader h;
-        h.mode = ContractMode::New;
-        h.entriesChanged = true;
-        h.FID = id;
-        h.FName = u("合同") + id;
-        h.FTotal = yuan(total);
-        h.FPreparer = preparer;
-        h.FTypeID = type;
-        h.FDate = h.FAgentDate = QDate(2024, 1, 10);
-        ContractToOpen().number.clear();
-        ASSERT_TRUE(SaveContract(*db, h, entries));
+        ASSERT_TRUE(test::SaveNewContract(*db, id, total, std::move(entries), preparer, type));
     }
     static ContractLine line(double received, double paid, const QString& acct = QStringLiteral("100201")) {
         ContractLine l;

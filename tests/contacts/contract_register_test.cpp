@@ -15,6 +15,7 @@
 #include "db/gloptions.h"
 #include "db/glpref.h"
 #include "tests/contacts/contacts_fixture.h"
+#include "tests/contacts/contract_fixture.h"
 #include "voucher/store/voucher_store.h"
 
 #include <QLineEdit>
@@ -31,9 +32,7 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-Money yuan(double v) {
-    return *Money::fromDouble(v);
-}
+constexpr auto yuan = &test::Yuan;
 
 class ContractRegister : public test::ContactsFixture {
 protected:
@@ -56,18 +55,7 @@ protected:
     // A new contract as the document saves one.
     bool add(const QString& id, double total, std::vector<ContractLine> entries = {},
              const QString& preparer = QStringLiteral("Lee"), int type = 0, QDate signed_ = QDate(2024, 1, 10)) {
-        ContractHeader h;
-        h.mode = ContractMode::New;
-        h.entriesChanged = true;
-        h.FID = id;
-        h.FName = u("合同") + id;
-        h.FTotal = yuan(total);
-        h.FPreparer = preparer;
-        h.FTypeID = type;
-        h.FDate = signed_;
-        h.FAgentDate = signed_;
-        ContractToOpen().number.clear();
-        return SaveContract(*db, h, entries);
+        return test::SaveNewContract(*db, id, total, std::move(entries), preparer, type, signed_);
     }
 
     // Opens, changes and saves a contract as the document does in mode 2.

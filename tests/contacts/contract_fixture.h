@@ -1,0 +1,36 @@
+#pragma once
+// What the contract tests share: amounts in yuan and a new contract saved
+// as the contract document saves one.
+
+#include "contacts/contracts/contract_records.h"
+#include "platform/money.h"
+
+#include <QDate>
+#include <QString>
+#include <vector>
+
+namespace qb::test {
+
+inline Money Yuan(double v) {
+    return *Money::fromDouble(v);
+}
+
+// A new contract 合同<id> of the type, signed and begun on `signed_`, with
+// its entries, saved through SaveContract.
+inline bool SaveNewContract(Db& db, const QString& id, double total, std::vector<contacts::ContractLine> entries,
+                            const QString& preparer, int type, const QDate& signed_ = QDate(2024, 1, 10)) {
+    contacts::ContractHeader h;
+    h.mode = contacts::ContractMode::New;
+    h.entriesChanged = true;
+    h.FID = id;
+    h.FName = QString::fromUtf8("合同") + id;
+    h.FTotal = Yuan(total);
+    h.FPreparer = preparer;
+    h.FTypeID = type;
+    h.FDate = signed_;
+    h.FAgentDate = signed_;
+    contacts::ContractToOpen().number.clear();
+    return contacts::SaveContract(db, h, entries);
+}
+
+}  // namespace qb::test
