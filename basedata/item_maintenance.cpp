@@ -62,23 +62,25 @@ QStringList propertyColumns(Db& db, const QString& table) {
     return names;
 }
 
+// Updates the item's row of a side table, or adds the row it lacks.
+Result<void> updateOrInsert(Db& db, const QString& update, const QString& insert, const Params& values) {
+    auto changed = db.exec(update, values);
+    if (!changed)
+        return changed.error();
+    if (*changed == 0)
+        if (auto inserted = db.exec(insert, values); !inserted)
+            return inserted.error();
+    return {};
+}
+
 Result<void> writeCustomer(Db& db, const ItemRecord& r) {
     const CustomerFields& c = r.customer;
     Params v{c.address.trimmed(), c.phone.trimmed(), c.fax.trimmed(), c.contact.trimmed(), c.taxId.trimmed(),
              c.bank.trimmed(), r.classId, r.code};
-    auto changed = db.exec(QStringLiteral("UPDATE GLCust SET FAddress = ?, FPhone = ?, FFax = ?, FContact = ?, "
+    return updateOrInsert(db, QStringLiteral("UPDATE GLCust SET FAddress = ?, FPhone = ?, FFax = ?, FContact = ?, "
                                           "FTaxID = ?, FBank = ? WHERE FClsID = ? AND FObjID = ?"),
-                           v);
-    if (!changed)
-        return changed.error();
-    if (*changed == 0) {
-        auto ins = db.exec(QStringLiteral("INSERT INTO GLCust (FAddress, FPhone, FFax, FContact, FTaxID, FBank, FClsID, "
-                                          "FObjID) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                           v);
-        if (!ins)
-            return ins.error();
-    }
-    return {};
+                          QStringLiteral("INSERT INTO GLCust (FAddress, FPhone, FFax, FContact, FTaxID, FBank, FClsID, "
+                                          "FObjID) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"), v);
 }
 
 Result<void> writeEmployee(Db& db, const ItemRecord& r) {
@@ -99,22 +101,13 @@ Result<void> writeEmployee(Db& db, const ItemRecord& r) {
              e.bankAccount.trimmed(),
              r.classId,
              r.code};
-    auto changed = db.exec(QStringLiteral("UPDATE GLEmp SET FDeptObjID = ?, FDeptClsID = ?, FEmpGroup = ?, FSex = ?, "
+    return updateOrInsert(db, QStringLiteral("UPDATE GLEmp SET FDeptObjID = ?, FDeptClsID = ?, FEmpGroup = ?, FSex = ?, "
                                           "FBirthday = ?, FDegree = ?, FAddress = ?, FPhone = ?, FId = ?, FDuty = ?, "
                                           "FHireDate = ?, FLeaveDate = ?, FBankAccount = ? "
                                           "WHERE FClsID = ? AND FObjID = ?"),
-                           v);
-    if (!changed)
-        return changed.error();
-    if (*changed == 0) {
-        auto ins = db.exec(QStringLiteral("INSERT INTO GLEmp (FDeptObjID, FDeptClsID, FEmpGroup, FSex, FBirthday, "
+                          QStringLiteral("INSERT INTO GLEmp (FDeptObjID, FDeptClsID, FEmpGroup, FSex, FBirthday, "
                                           "FDegree, FAddress, FPhone, FId, FDuty, FHireDate, FLeaveDate, FBankAccount, "
-                                          "FClsID, FObjID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                           v);
-        if (!ins)
-            return ins.error();
-    }
-    return {};
+                                          "FClsID, FObjID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), v);
 }
 
 Result<void> writeProperties(Db& db, const ItemRecord& r) {
