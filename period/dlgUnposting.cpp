@@ -32,20 +32,10 @@ QString u(const char* s) {
 }
 
 RunFeedback feedbackOf(QProgressBar* progress, QLabel* status, const bool* cancel) {
-    RunFeedback f;
+    RunFeedback f = RunFeedbackOn(progress, status);
     f.cancelRequested = [cancel] {
         QApplication::processEvents();
         return *cancel;
-    };
-    f.progress = [progress](int value, int maximum) {
-        progress->show();
-        progress->setRange(0, std::max(1, maximum));
-        progress->setValue(std::min(value, maximum));
-        QApplication::processEvents();
-    };
-    f.status = [status](const QString& text) {
-        status->setText(text);
-        QApplication::processEvents();
     };
     return f;
 }

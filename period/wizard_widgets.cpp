@@ -5,6 +5,7 @@
 
 #include "platform/entry_grid/entry_grid.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -13,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 
 namespace qb::period {
 
@@ -75,6 +77,22 @@ RunStatus AddRunStatus(QBoxLayout* layout, QWidget* parent, const QString& text,
     r.progress->hide();
     layout->addWidget(r.progress);
     return r;
+}
+
+RunFeedback RunFeedbackOn(QProgressBar* progress, QLabel* status, int repaintEvery) {
+    RunFeedback f;
+    f.progress = [progress, repaintEvery](int value, int maximum) {
+        progress->show();
+        progress->setRange(0, std::max(1, maximum));
+        progress->setValue(std::min(value, maximum));
+        if (value % repaintEvery == 0)
+            QApplication::processEvents();
+    };
+    f.status = [status](const QString& text) {
+        status->setText(text);
+        QApplication::processEvents();
+    };
+    return f;
 }
 
 QPushButton* LookUpButton(const char* name, QWidget* parent) {

@@ -4,6 +4,8 @@
 // a wizard's < 后退 first), the voucher group row, a look-up button, Enter
 // on a grid's last row, and the interruptible run.
 
+#include "period/closing_support.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -54,6 +56,11 @@ struct RunStatus {
 // Adds the status line of a run (lblStatus, saying `text`) and below it its
 // progress bar (Progress, hidden until the run shows it) to `layout`.
 RunStatus AddRunStatus(QBoxLayout* layout, QWidget* parent, const QString& text, bool wrapped = false);
+
+// Feedback of a run on its status line and progress bar (shown at the first
+// step); the window repaints at each status and every `repaintEvery`
+// progress steps.  The caller adds the cancel question.
+RunFeedback RunFeedbackOn(QProgressBar* progress, QLabel* status, int repaintEvery = 1);
 
 // A "..." button that opens a look-up beside its box.
 QPushButton* LookUpButton(const char* name, QWidget* parent);

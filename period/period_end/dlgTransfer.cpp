@@ -318,18 +318,8 @@ void dlgTransfer::run() {
     request.group = m_group->currentText();
     request.earnAccount = m_earn->text();
     request.mapping = MappingOf(mappingRows());
-    RunFeedback feedback;
+    RunFeedback feedback = RunFeedbackOn(m_progress, m_status);
     feedback.cancelRequested = [this] { return m_cancelFlag; };
-    feedback.progress = [this](int value, int maximum) {
-        m_progress->show();
-        m_progress->setRange(0, std::max(1, maximum));
-        m_progress->setValue(std::min(value, maximum));
-        QApplication::processEvents();
-    };
-    feedback.status = [this](const QString& text) {
-        m_status->setText(text);
-        QApplication::processEvents();
-    };
     m_cancelFlag = false;
     m_running = true;
     m_result = TransferProfitAndLoss(m_db, request, feedback);

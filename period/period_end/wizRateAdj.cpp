@@ -357,18 +357,7 @@ RateAdjustmentRequest wizRateAdj::request() const {
 void wizRateAdj::run() {
     m_next->setEnabled(false);
     m_prev->setEnabled(false);
-    RunFeedback feedback;
-    feedback.progress = [this](int value, int maximum) {
-        m_progress->show();
-        m_progress->setRange(0, std::max(1, maximum));
-        m_progress->setValue(std::min(value, maximum));
-        if (value % 64 == 0)
-            QApplication::processEvents();
-    };
-    feedback.status = [this](const QString& text) {
-        m_status->setText(text);
-        QApplication::processEvents();
-    };
+    const RunFeedback feedback = RunFeedbackOn(m_progress, m_status, 64);
     m_result = AdjustExchangeRates(m_db, request(), feedback);
     m_progress->hide();
     m_next->setEnabled(true);
