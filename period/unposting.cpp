@@ -66,6 +66,22 @@ Result<void> resetBalances(Db& db, int p) {
     return {};
 }
 
+// The end of an unposting run: a set changed meanwhile is said and refused,
+// a failure logged and said; else the last of `steps` is shown and the open
+// voucher windows refreshed (`all`: every voucher of the period changed).
+RunOutcome finish(Db& db, bool changed, RunOutcome outcome, const Error& error, const RunFeedback& feedback,
+                  int steps, bool all) {
+    if (changed) {
+        common::ShowInfo(QString::fromUtf8(admin::kChangedMeanwhileText));
+        return EndRun(db, kLogId, RunOutcome::Refused, {}, {});
+    }
+    if (outcome != RunOutcome::Done)
+        return EndRun(db, kLogId, outcome, error, u("反过账过程中遇到错误，操作失败。"));
+    feedback.show(steps, steps);
+    RefreshVoucherWindows(all);
+    return EndRun(db, kLogId, RunOutcome::Done, {}, {});
+}
+
 }  // namespace
 
 RunOutcome UnpostAll(Db& db, const RunFeedback& feedback, std::int64_t expectedPosted) {
@@ -161,15 +177,7 @@ RunOutcome UnpostAll(Db& db, const RunFeedback& feedback, std::int64_t expectedP
         return RunOutcome::Done;
         }();
     }
-    if (changed) {
-        common::ShowInfo(QString::fromUtf8(admin::kChangedMeanwhileText));
-        return EndRun(db, kLogId, RunOutcome::Refused, {}, {});
-    }
-    if (outcome != RunOutcome::Done)
-        return EndRun(db, kLogId, outcome, error, u("反过账过程中遇到错误，操作失败。"));
-    feedback.show(steps, steps);
-    RefreshVoucherWindows(true);
-    return EndRun(db, kLogId, RunOutcome::Done, {}, {});
+    return finish(db, changed, outcome, error, feedback, steps, true);
 }
 
 RunOutcome UnpostSelected(Db& db, const basedata::BoundSql& condition, const RunFeedback& feedback) {
@@ -293,15 +301,7 @@ RunOutcome UnpostSelected(Db& db, const basedata::BoundSql& condition, const Run
         return RunOutcome::Done;
         }();
     }
-    if (changed) {
-        common::ShowInfo(QString::fromUtf8(admin::kChangedMeanwhileText));
-        return EndRun(db, kLogId, RunOutcome::Refused, {}, {});
-    }
-    if (outcome != RunOutcome::Done)
-        return EndRun(db, kLogId, outcome, error, u("反过账过程中遇到错误，操作失败。"));
-    feedback.show(total, total);
-    RefreshVoucherWindows(false);
-    return EndRun(db, kLogId, RunOutcome::Done, {}, {});
+    return finish(db, changed, outcome, error, feedback, total, false);
 }
 
 RunOutcome StartUnposting(Db& db, bool partial, const basedata::BoundSql& condition, const RunFeedback& feedback) {
