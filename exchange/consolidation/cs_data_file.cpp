@@ -5,6 +5,7 @@
 #include "db/calendar.h"
 #include "db/glpref.h"
 #include "exchange/consolidation/cs_report_values.h"
+#include "exchange/consolidation/cs_rows.h"
 #include "exchange/consolidation/cs_template.h"
 #include "exchange/consolidation_items.h"
 #include "platform/file_replace.h"
@@ -53,28 +54,6 @@ const char* const kTables[] = {
     "FAdvanToSup CURRENCY, FOtherPayable CURRENCY, FInerTrans CURRENCY)",
 };
 
-template <typename F>
-Result<void> eachRow(Db& db, const QString& sql, const Params& params, F each) {
-    auto q = db.prepare(sql);
-    if (!q)
-        return q.error();
-    q->bindAll(params);
-    while (true) {
-        auto more = q->next();
-        if (!more)
-            return more.error();
-        if (!*more)
-            return {};
-        each(*q);
-    }
-}
-
-Result<void> ok(const Result<int>& r) {
-    if (!r)
-        return r.error();
-    return {};
-}
-
 // The set's figures every step reads.
 struct Basis {
     QString companyId;
@@ -99,7 +78,7 @@ Result<void> writeItems(Db& db, Db& out, CsReportValues& values, const CsExportC
             QString name;
         };
         std::vector<Cell> cells;
-        if (auto r = eachRow(db,
+        if (auto r = EachCsRow(db,
                              QStringLiteral("SELECT FRow, FCol, FCellYear, FCellPeriod, FIsAccuAmt, FCellName "
                                             "FROM GLRptCells WHERE FRptID = ? AND FCellName IS NOT NULL "
                                             "ORDER BY FCellName, FRow, FCol"),
@@ -121,7 +100,7 @@ Result<void> writeItems(Db& db, Db& out, CsReportValues& values, const CsExportC
         }
     }
     for (const auto& [key, a] : rows)
-        if (auto r = ok(out.exec(QStringLiteral("INSERT INTO ItemData (FYear, FCsPeriod, FItemID, FAmount, FAccuAmt) "
+        if (auto r = CsDone(out.exec(QStringLiteral("INSERT INTO ItemData (FYear, FCsPeriod, FItemID, FAmount, FAccuAmt) "
                                                 "VALUES (?, ?, ?, ?, ?)"),
                                  {std::get<0>(key), std::get<1>(key), std::get<2>(key), a.amount, a.accu}));
             !r)
@@ -130,7 +109,7 @@ Result<void> writeItems(Db& db, Db& out, CsReportValues& values, const CsExportC
 }
 
 Result<void> writeInvestment(Db& db, Db& out, const CsExportChoice& choice, const Basis& b) {
-    if (auto r = ok(out.exec(
+    if (auto r = CsDone(out.exec(
             QStringLiteral("INSERT INTO Investment (FCompanyID, FMark, FBookCy, FCurrYear, FCurrCsPeriod, "
                            "FCsPeriodsPerYear, FInvstAmt, FInvstRate, FBadDebtsRate, FBondInvstAmt, FMotherID) "
                            "VALUES (?, 'VX', ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -166,7 +145,7 @@ Result<void> writeVouchers(Db& db, Db& out, const Basis& b) {
         QString company;
     };
     std::vector<Item> items;
-    if (auto r = eachRow(db,
+    if (auto r = EachCsRow(db,
                          QStringLiteral("SELECT FClsID, FObjID, FCompanyID FROM GLObj "
                                         "WHERE length(trim(FCompanyID)) > 0 ORDER BY FClsID, FObjID"),
                          {}, [&](Query& q) { items.push_back({q.value(0), q.value(1), q.getText(2)}); });
@@ -181,7 +160,7 @@ Result<void> writeVouchers(Db& db, Db& out, const Basis& b) {
             int num;
         };
         std::vector<Key> vouchers;
-        if (auto r = eachRow(db,
+        if (auto r = EachCsRow(db,
                              QStringLiteral("SELECT DISTINCT FPeriod, FGroup, FNum FROM GLVch "
                                             "WHERE FPeriod >= ? AND FPeriod <= ? AND FClsID = ? AND FObjID = ? "
                                             "AND IFNULL(FDeleted, 0) = 0 ORDER BY FPeriod, FGroup, FNum"),
@@ -195,7 +174,7 @@ Result<void> writeVouchers(Db& db, Db& out, const Basis& b) {
                 QString account;
             };
             std::vector<Entry> entries;
-            if (auto r = eachRow(db,
+            if (auto r = EachCsRow(db,
                                  QStringLiteral("SELECT FEntryID, FExp, FAcctID, FCyID, FExchRate, FFcyAmt, FDebit, "
                                                 "FCredit, FPreparer FROM GLVch WHERE FPeriod = ? AND FGroup = ? "
                                                 "AND FNum = ? ORDER BY FEntryID"),
@@ -212,7 +191,7 @@ Result<void> writeVouchers(Db& db, Db& out, const Basis& b) {
             for (Entry& e : entries) {
                 e.values[8] = db::AccountNamePath(db, e.account).left(40);
                 // An entry written for an earlier item stays as it is.
-                if (auto r = ok(out.exec(QStringLiteral("INSERT OR IGNORE INTO MMVch (FCompanyID, FYear, FPeriod, "
+                if (auto r = CsDone(out.exec(QStringLiteral("INSERT OR IGNORE INTO MMVch (FCompanyID, FYear, FPeriod, "
                                                         "FGroup, FNum, FEntryID, FExp, FAcctID, FAcctName, FCyID, "
                                                         "FExchRate, FFCyAmt, FDebit, FCredit, FInterCompanyID, "
                                                         "FPreparer) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
@@ -228,7 +207,7 @@ Result<void> writeVouchers(Db& db, Db& out, const Basis& b) {
 
 Result<void> writeSpecialBalances(Db& db, Db& out, const CsExportChoice& choice, const Basis& b) {
     QStringList companies;
-    if (auto r = eachRow(db, QStringLiteral("SELECT FCompanyID FROM MMCompany ORDER BY FCompanyID"), {},
+    if (auto r = EachCsRow(db, QStringLiteral("SELECT FCompanyID FROM MMCompany ORDER BY FCompanyID"), {},
                          [&](Query& q) { companies << q.getText(0); });
         !r)
         return r;
@@ -253,7 +232,7 @@ Result<void> writeSpecialBalances(Db& db, Db& out, const CsExportChoice& choice,
                 return sum.error();
             row.push_back(Money::fromRaw(sum->isEmpty() || sum->isNull() ? 0 : sum->toInt()));
         }
-        if (auto r = ok(out.exec(QStringLiteral("INSERT INTO SpecialBalance (FCompanyID, FAcctRecv, FNoteRecv, "
+        if (auto r = CsDone(out.exec(QStringLiteral("INSERT INTO SpecialBalance (FCompanyID, FAcctRecv, FNoteRecv, "
                                                 "FAdvanFrmCust, FOtherRecv, FAcctPayable, FNotePayable, FAdvanToSup, "
                                                 "FOtherPayable, FInerTrans) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                                  row));
@@ -309,7 +288,7 @@ Result<void> WriteCsData(Db& db, CsReportValues& values, const CsExportChoice& c
         if (!tx.active())
             return stepError(QStringLiteral("建立上报数据文件"), tx.beginError());
         for (const char* sql : kTables)
-            if (auto r = ok(out.exec(QString::fromLatin1(sql))); !r)
+            if (auto r = CsDone(out.exec(QString::fromLatin1(sql))); !r)
                 return stepError(QStringLiteral("建立数据表"), r.error());
         if (choice.writeItems)
             if (auto r = writeItems(db, out, values, choice, b); !r)

@@ -2,6 +2,7 @@
 
 #include "basedata/item_maintenance.h"
 #include "db/glpref.h"
+#include "exchange/consolidation/cs_rows.h"
 #include "exchange/consolidation_items.h"
 #include "platform/sql/db.h"
 
@@ -78,32 +79,6 @@ QStringList CsTemplate::relationLines() const {
     return lines;
 }
 
-namespace {
-
-// Runs a query and hands each row to `each`.
-template <typename F>
-Result<void> eachRow(Db& db, const QString& sql, F each) {
-    auto q = db.prepare(sql);
-    if (!q)
-        return q.error();
-    while (true) {
-        auto more = q->next();
-        if (!more)
-            return more.error();
-        if (!*more)
-            return {};
-        each(*q);
-    }
-}
-
-Result<void> ok(const Result<int>& r) {
-    if (!r)
-        return r.error();
-    return {};
-}
-
-}  // namespace
-
 Result<CsTemplate> ReadCsTemplate(const QString& path) {
     if (!IsConsolidationTemplate(path))
         return Error::data(QString::fromUtf8(kBadTemplateText));
@@ -114,23 +89,23 @@ Result<CsTemplate> ReadCsTemplate(const QString& path) {
         return opened.error();
     Db& t = **opened;
     CsTemplate tpl;
-    if (auto r = eachRow(t, QStringLiteral("SELECT FCompanyID, FCompanyName, FMother FROM MMCompany ORDER BY FCompanyID"),
+    if (auto r = EachCsRow(t, QStringLiteral("SELECT FCompanyID, FCompanyName, FMother FROM MMCompany ORDER BY FCompanyID"),
                          [&](Query& q) {
                              tpl.companies.push_back({q.getText(0), q.getText(1), q.getDouble(2) != 0});
                          });
         !r)
         return r.error();
-    if (auto r = eachRow(t, QStringLiteral("SELECT FRptGroupID, FRptGroupName FROM MMRptGroup ORDER BY FRptGroupID"),
+    if (auto r = EachCsRow(t, QStringLiteral("SELECT FRptGroupID, FRptGroupName FROM MMRptGroup ORDER BY FRptGroupID"),
                          [&](Query& q) { tpl.reports.push_back({q.getInt(0), q.getText(1)}); });
         !r)
         return r.error();
-    if (auto r = eachRow(t, QStringLiteral("SELECT FItemID, FItemName, FRptGroupID FROM MMRptItem ORDER BY FItemID"),
+    if (auto r = EachCsRow(t, QStringLiteral("SELECT FItemID, FItemName, FRptGroupID FROM MMRptItem ORDER BY FItemID"),
                          [&](Query& q) { tpl.items.push_back({q.getText(0), q.getText(1), q.getInt(2)}); });
         !r)
         return r.error();
     for (const ColumnInfo& c : t.columns(QStringLiteral("MMRelation")))
         tpl.relationColumns << c.name;
-    if (auto r = eachRow(t, QStringLiteral("SELECT * FROM MMRelation"),
+    if (auto r = EachCsRow(t, QStringLiteral("SELECT * FROM MMRelation"),
                          [&](Query& q) {
                              std::vector<Value> row;
                              for (int i = 0; i < q.columnCount(); ++i) row.push_back(q.value(i));
@@ -151,11 +126,11 @@ Result<void> ReceiveCsTemplate(Db& db, const QString& path, const QString& compa
     if (!tx.active())
         return tx.beginError();
     for (const char* table : {"MMCompany", "MMInvestment", "MMRelation", "MMRptGroup", "MMRptItem", "MMVersion"})
-        if (auto r = ok(db.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)))); !r)
+        if (auto r = CsDone(db.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)))); !r)
             return r;
 
     for (const auto& c : tpl.companies)
-        if (auto r = ok(db.exec(QStringLiteral("INSERT INTO MMCompany (FCompanyID, FCompanyName) VALUES (?, ?)"),
+        if (auto r = CsDone(db.exec(QStringLiteral("INSERT INTO MMCompany (FCompanyID, FCompanyName) VALUES (?, ?)"),
                                 {c.id, c.name}));
             !r)
             return r;
@@ -176,25 +151,25 @@ Result<void> ReceiveCsTemplate(Db& db, const QString& path, const QString& compa
         for (const auto& row : tpl.relations) {
             Params values;
             for (size_t i : from) values.push_back(row[i]);
-            if (auto r = ok(db.exec(sql, values)); !r)
+            if (auto r = CsDone(db.exec(sql, values)); !r)
                 return r;
         }
     }
 
     for (const auto& g : tpl.reports)
-        if (auto r = ok(db.exec(QStringLiteral("INSERT INTO MMRptGroup (FRptGroupID, FRptGroupName) VALUES (?, ?)"),
+        if (auto r = CsDone(db.exec(QStringLiteral("INSERT INTO MMRptGroup (FRptGroupID, FRptGroupName) VALUES (?, ?)"),
                                 {g.id, g.name}));
             !r)
             return r;
     for (const auto& i : tpl.items)
-        if (auto r = ok(db.exec(QStringLiteral("INSERT INTO MMRptItem (FItemID, FItemName, FGroupID) VALUES (?, ?, ?)"),
+        if (auto r = CsDone(db.exec(QStringLiteral("INSERT INTO MMRptItem (FItemID, FItemName, FGroupID) VALUES (?, ?, ?)"),
                                 {i.id, i.name, i.reportId}));
             !r)
             return r;
 
     // Report cell names and internal company codes the new template lacks.
     std::vector<std::array<Value, 3>> cells;
-    if (auto r = eachRow(db, QStringLiteral("SELECT FRptID, FRow, FCol, FCellName FROM GLRptCells "
+    if (auto r = EachCsRow(db, QStringLiteral("SELECT FRptID, FRow, FCol, FCellName FROM GLRptCells "
                                             "WHERE length(FCellName) > 0"),
                          [&](Query& q) {
                              if (!IsValidReportItemId(db, q.getText(3)))
@@ -203,13 +178,13 @@ Result<void> ReceiveCsTemplate(Db& db, const QString& path, const QString& compa
         !r)
         return r;
     for (const auto& c : cells)
-        if (auto r = ok(db.exec(QStringLiteral("UPDATE GLRptCells SET FCellName = '' "
+        if (auto r = CsDone(db.exec(QStringLiteral("UPDATE GLRptCells SET FCellName = '' "
                                                "WHERE FRptID = ? AND FRow = ? AND FCol = ?"),
                                 {c[0], c[1], c[2]}));
             !r)
             return r;
     std::vector<std::pair<Value, Value>> items;
-    if (auto r = eachRow(db, QStringLiteral("SELECT FClsID, FObjID, FCompanyID FROM GLObj WHERE length(FCompanyID) > 0"),
+    if (auto r = EachCsRow(db, QStringLiteral("SELECT FClsID, FObjID, FCompanyID FROM GLObj WHERE length(FCompanyID) > 0"),
                          [&](Query& q) {
                              if (!basedata::IsValidCompanyId(db, q.value(2)))
                                  items.emplace_back(q.value(0), q.value(1));
@@ -217,7 +192,7 @@ Result<void> ReceiveCsTemplate(Db& db, const QString& path, const QString& compa
         !r)
         return r;
     for (const auto& [cls, obj] : items)
-        if (auto r = ok(db.exec(QStringLiteral("UPDATE GLObj SET FCompanyID = '' WHERE FClsID = ? AND FObjID = ?"),
+        if (auto r = CsDone(db.exec(QStringLiteral("UPDATE GLObj SET FCompanyID = '' WHERE FClsID = ? AND FObjID = ?"),
                                 {cls, obj}));
             !r)
             return r;
@@ -226,7 +201,7 @@ Result<void> ReceiveCsTemplate(Db& db, const QString& path, const QString& compa
     if (!db::SetPref(50, companyId))
         return Error{Error::DataError, QStringLiteral("设置系统参数时发生错误")};
     if (const QString mother = tpl.motherId(); !mother.isEmpty())
-        if (auto r = ok(db.exec(QStringLiteral("INSERT INTO MMVersion (FMotherID, FCsPeriodsPerYear) VALUES (?, ?)"),
+        if (auto r = CsDone(db.exec(QStringLiteral("INSERT INTO MMVersion (FMotherID, FCsPeriodsPerYear) VALUES (?, ?)"),
                                 {mother, periodsPerYear}));
             !r)
             return r;
