@@ -44,15 +44,6 @@ QString wrapped(const QString& text) { return common::WrapText(text, 34); }
 
 QString upperKey(const QString& s) { return s.trimmed().toUpper(); }
 
-Money amountAt(const Query& q, int col) {
-    if (q.isNull(col))
-        return Money();
-    const Value v = q.value(col);
-    if (v.type() == Value::Type::Money)
-        return v.toMoney();
-    return Money::fromDouble(q.getDouble(col)).value_or(Money());
-}
-
 Money amountOf(const Value& v) {
     if (v.isMissing() || v.isNull())
         return Money();
@@ -452,9 +443,9 @@ Result<void> InitDataImport::readBalances(Db& src) {
         const Account* a = taken(acct, cls);
         if (!a || a->inventory || !hasItem(cls, obj))
             return;
-        const Money beg = amountAt(*bal, 5);
-        const Money debit = ytd ? amountAt(*bal, 8) - amountAt(*bal, 6) : Money();
-        const Money credit = ytd ? amountAt(*bal, 9) - amountAt(*bal, 7) : Money();
+        const Money beg = SourceAmountAt(*bal, 5);
+        const Money debit = ytd ? SourceAmountAt(*bal, 8) - SourceAmountAt(*bal, 6) : Money();
+        const Money credit = ytd ? SourceAmountAt(*bal, 9) - SourceAmountAt(*bal, 7) : Money();
         InitRow& r = row(acct, int(cls), obj, cy);
         if (!bal->getBool(4)) {
             r.v[opening::kBalFor] = beg;
@@ -480,7 +471,7 @@ Result<void> InitDataImport::readBalances(Db& src) {
         const qint64 cls = pnl->getInt(1);
         if (!taken(acct, cls))
             return;
-        const Money before = ytd ? amountAt(*pnl, 6) - amountAt(*pnl, 5) : Money();
+        const Money before = ytd ? SourceAmountAt(*pnl, 6) - SourceAmountAt(*pnl, 5) : Money();
         InitRow& r = row(acct, int(cls), obj, cy);
         if (!pnl->getBool(4)) {
             r.v[opening::kFcyYTD] = before;

@@ -1,5 +1,7 @@
 #include "exchange/open_items_import.h"
 
+#include "exchange/source_set.h"
+
 #include "platform/sql/db.h"
 
 #include <QHash>
@@ -10,17 +12,6 @@
 namespace qb::exchange {
 
 namespace {
-
-// An amount column as Money: MONEY columns hold ten-thousandths, upgraded
-// ones doubles.
-Money amountAt(const Query& q, int col) {
-    if (q.isNull(col))
-        return Money();
-    const Value v = q.value(col);
-    if (v.type() == Value::Type::Money)
-        return v.toMoney();
-    return Money::fromDouble(q.getDouble(col)).value_or(Money());
-}
 
 QString codeOrStar(const Query& q, int col) {
     const QString t = q.isNull(col) ? QString() : q.getText(col).trimmed();
@@ -105,7 +96,7 @@ Result<std::vector<OpenItemRow>> ReadSourceOpenItems(Db& source, const QDate& cu
         r.number = int(v->getInt(11));
         r.entry = int(v->getInt(12));
         r.row.exp = v->getText(13);
-        const Money debit = amountAt(*v, 14), credit = amountAt(*v, 15), fcy = amountAt(*v, 16);
+        const Money debit = SourceAmountAt(*v, 14), credit = SourceAmountAt(*v, 15), fcy = SourceAmountAt(*v, 16);
         r.period = int(v->getInt(17));
         if (r.row.cy.compare(baseCy, Qt::CaseInsensitive) == 0) {
             r.row.debit = debit;
@@ -141,9 +132,9 @@ Result<std::vector<OpenItemRow>> ReadSourceOpenItems(Db& source, const QDate& cu
             r.row.date = t->getDate(8);
             r.row.serial = int(t->getInt(9));
             r.row.exp = t->getText(10);
-            r.row.debit = amountAt(*t, 11);
-            r.row.credit = amountAt(*t, 12);
-            r.row.bal = amountAt(*t, 13);
+            r.row.debit = SourceAmountAt(*t, 11);
+            r.row.credit = SourceAmountAt(*t, 12);
+            r.row.bal = SourceAmountAt(*t, 13);
             read.push_back(std::move(r));
         });
         if (!w)
