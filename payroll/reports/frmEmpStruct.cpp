@@ -3,6 +3,7 @@
 #include "payroll/pay_report_window.h"
 
 #include "books/balances/balance_window_helpers.h"
+#include "books/shell/filter_rows.h"
 #include "common/form_helpers.h"
 #include "common/commands/launch_plan.h"
 #include "common/date_helpers.h"
@@ -84,25 +85,17 @@ dlgEmpAgeFilter::dlgEmpAgeFilter(QWidget* parent) : QDialog(parent) {
     auto* due = new QHBoxLayout;
     due->addWidget(new QLabel(u("截止日期："), this));
     due->addWidget(m_due);
-    auto* ok = new QPushButton(u("确定"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(u("取消"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const books::OkCancelRow buttons = books::MakeOkCancelRow(
+        this,
+        [this] {
+            if (confirm())
+                accept();
+        },
+        books::OkCancelNames::enterPressesOk());
     auto* root = new QVBoxLayout(this);
     root->addLayout(grid);
     root->addLayout(due);
-    root->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, [this] {
-        if (confirm())
-            accept();
-    });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    root->addLayout(buttons.row);
     // F1 help, F11 calculator, F12 number paste; centred.
     common::PrepareForm(this, common::FormFlags::Dialog);
 }

@@ -3,6 +3,7 @@
 #include "payroll/pay_report_window.h"
 
 #include "books/balances/balance_window_helpers.h"
+#include "books/shell/filter_rows.h"
 #include "books/shell/page_moves.h"
 #include "common/form_helpers.h"
 #include "common/commands/launch_plan.h"
@@ -91,21 +92,13 @@ dlgEditStaticFilter::dlgEditStaticFilter(Db&, int definition, QWidget* parent)
     auto* ll = new QHBoxLayout(layout);
     ll->addWidget(item);
     ll->addWidget(period);
-    auto* ok = new QPushButton(u("确定"), this);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(u("取消"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
+    const books::OkCancelRow buttons =
+        books::MakeOkCancelRow(this, [this] { accept(); }, books::OkCancelNames::enterPressesOk());
     auto* root = new QVBoxLayout(this);
     root->addWidget(kinds);
     root->addLayout(range);
     root->addWidget(layout);
-    root->addLayout(buttons);
+    root->addLayout(buttons.row);
     // Checked once each group holds its own buttons.
     m_all->setChecked(true);
     item->setChecked(true);
@@ -118,8 +111,6 @@ dlgEditStaticFilter::dlgEditStaticFilter(Db&, int definition, QWidget* parent)
         if (v < m_from->value())
             m_from->setValue(v);
     });
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     // F1 help, F11 calculator, F12 number paste; centred.
     common::PrepareForm(this, common::FormFlags::Dialog);
 }
