@@ -1,5 +1,6 @@
 #include "reports/analysis/dlgGraphSelect.h"
 
+#include "books/shell/filter_rows.h"
 #include "common/form_helpers.h"
 #include "reports/analysis/analysis_store.h"
 
@@ -48,18 +49,10 @@ dlgGraphSelect::dlgGraphSelect(Db& db, const QString& mode, std::optional<int> t
     grid->addWidget(styleLabel, 0, 1);
     grid->addWidget(lstGraphType, 1, 0);
     grid->addWidget(lstGraphStyle, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOK = new QPushButton(QStringLiteral("确定"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    grid->addLayout(buttons, 2, 0, 1, 2);
-    connect(btnOK, &QPushButton::clicked, this, &dlgGraphSelect::onOk);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    const books::OkCancelRow buttons = books::MakeOkCancelRow(this, [this] { onOk(); });
+    btnOK = buttons.ok;
+    btnCancel = buttons.cancel;
+    grid->addLayout(buttons.row, 2, 0, 1, 2);
     connect(lstGraphType, &QListWidget::currentRowChanged, this, [this] { fillStyles(); });
     connect(lstGraphType, &QListWidget::itemDoubleClicked, this, &dlgGraphSelect::onOk);
     connect(lstGraphStyle, &QListWidget::itemDoubleClicked, this, &dlgGraphSelect::onOk);
