@@ -89,14 +89,7 @@ protected:
         OpenSubLedgerCount = 0;
         LedgerFixture::TearDown();
     }
-    std::vector<int> logStates(const char* id) {
-        std::vector<int> out;
-        auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY FLogID");
-        q->bind(1, QString::fromLatin1(id));
-        while (q->next().valueOr(false))
-            out.push_back(int(q->getInt(0)));
-        return out;
-    }
+    std::vector<int> logStates(const char* id) { return test::LogStates(*db, id); }
     QStringList rowCells(LedgerGrid& g, int row) { return g.rowCells(row); }
     std::vector<std::unique_ptr<QWidget>> opened;
     test::RecordingPrintHost host;

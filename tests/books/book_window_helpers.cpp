@@ -5,6 +5,7 @@
 #include "db/oplog.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/ledger_grid/ledger_page_source.h"
+#include "platform/sql/db.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -12,6 +13,17 @@
 #include <gtest/gtest.h>
 
 namespace qb::test {
+
+std::vector<int> LogStates(Db& db, const char* id) {
+    std::vector<int> out;
+    auto q = db.prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY FLogID");
+    if (!q)
+        return out;
+    q->bind(1, QString::fromLatin1(id));
+    while (q->next().valueOr(false))
+        out.push_back(int(q->getInt(0)));
+    return out;
+}
 
 void PressInNextModal(const char* button, std::function<void(QWidget*)> prepare) {
     QTimer::singleShot(0, [button, prepare = std::move(prepare)] {

@@ -15,7 +15,14 @@
 
 class QWidget;
 
+namespace qb {
+class Db;
+}
+
 namespace qb::test {
+
+// The states the operation log holds for a function id, in order.
+std::vector<int> LogStates(Db& db, const char* id);
 
 // Runs `prepare` on the next modal dialog, then presses its button.
 void PressInNextModal(const char* button, std::function<void(QWidget*)> prepare = {});

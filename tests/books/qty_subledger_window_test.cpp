@@ -76,16 +76,7 @@ protected:
         window->BuildQtySubLedger();
         return *window;
     }
-    std::vector<int> logStates(const char* id) {
-        std::vector<int> out;
-        auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY FLogID");
-        if (!q)
-            return out;
-        q->bind(1, QString::fromLatin1(id));
-        while (q->next().valueOr(false))
-            out.push_back(int(q->getInt(0)));
-        return out;
-    }
+    std::vector<int> logStates(const char* id) { return test::LogStates(*db, id); }
     int rowOf(const QString& exp) {
         LedgerGrid& g = window->screenGrid();
         for (int r = g.fixedRows() + 1; r <= g.rows(); ++r)

@@ -82,14 +82,7 @@ protected:
         window->RefreshSubLedger(0);
         return *window;
     }
-    std::vector<int> logStates(const char* id) {
-        std::vector<int> out;
-        auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY rowid");
-        q->bind(1, QString::fromLatin1(id));
-        while (q->next().valueOr(false))
-            out.push_back(int(q->getInt(0)));
-        return out;
-    }
+    std::vector<int> logStates(const char* id) { return test::LogStates(*db, id); }
     test::RecordingPrintHost host;
     OneFile files;
     std::unique_ptr<frmSubLdg> window;

@@ -78,16 +78,7 @@ protected:
         f.includeUnposted = true;
         return f;
     }
-    std::vector<int> logStates(const char* id) {
-        std::vector<int> out;
-        auto q = db->prepare("SELECT FStatement FROM GLLog WHERE FFunctionID = ? ORDER BY FLogID");
-        if (!q)
-            return out;
-        q->bind(1, QString::fromLatin1(id));
-        while (q->next().valueOr(false))
-            out.push_back(int(q->getInt(0)));
-        return out;
-    }
+    std::vector<int> logStates(const char* id) { return test::LogStates(*db, id); }
     // Three vouchers on 1001/6001 in periods 1 and 2, one touching 100201.
     void someVouchers() {
         voucher(1, 1, {{"1001", 100, 0, "收款"}, {"6001", 0, 100, "收款"}});
