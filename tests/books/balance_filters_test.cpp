@@ -18,9 +18,7 @@
 namespace qb::books {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
 class BalanceFilters : public test::LedgerFixture {
 protected:

@@ -46,9 +46,7 @@
 namespace qb::books {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
 class BalanceWindows : public test::LedgerFixture {
 protected:

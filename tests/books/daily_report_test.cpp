@@ -34,12 +34,8 @@
 namespace qb::books {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-Money yuan(double v) {
-    return *Money::fromDouble(v);
-}
+using test::u;
+using test::yuan;
 
 // --- The account list ----------------------------------------------------------
 

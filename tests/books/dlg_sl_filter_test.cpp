@@ -19,9 +19,7 @@
 namespace qb::books {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
 class SLFilterDialog : public test::LedgerFixture {
 protected:

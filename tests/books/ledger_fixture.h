@@ -14,6 +14,14 @@
 
 namespace qb::test {
 
+// Texts and amounts as the book tests write them.
+inline QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+inline Money yuan(double v) {
+    return *Money::fromDouble(v);
+}
+
 // One stored ledger line, as the tests compare it.
 struct LedgerLine {
     int rid = 0;

@@ -39,12 +39,8 @@
 namespace qb::books {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-Money yuan(double v) {
-    return *Money::fromDouble(v);
-}
+using test::u;
+using test::yuan;
 
 class ItemLedger : public test::LedgerFixture {
 protected:

@@ -20,9 +20,7 @@
 namespace qb::books {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
 class QtyGeneral : public test::QtyLedgerFixture {
 protected:

@@ -13,12 +13,8 @@ namespace {
 
 using test::QtyLine;
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-Money yuan(double v) {
-    return *Money::fromDouble(v);
-}
+using test::u;
+using test::yuan;
 
 class QtySubLedger : public test::QtyLedgerFixture {};
 

@@ -38,9 +38,7 @@
 namespace qb::books {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
 class SideSumWindow : public test::LedgerFixture {
 protected:

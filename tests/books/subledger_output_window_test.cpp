@@ -24,9 +24,7 @@
 namespace qb::books {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
 struct OneFile : common::FileDialogService {
     QString path;

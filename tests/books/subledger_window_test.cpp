@@ -40,9 +40,7 @@
 namespace qb::books {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
 class SubLedgerWindow : public test::LedgerFixture {
 protected:
