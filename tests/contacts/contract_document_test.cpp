@@ -42,17 +42,14 @@ namespace {
 
 namespace MsgResult = common::MsgResult;
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
 constexpr auto yuan = &test::Yuan;
 
-class ContractDocument : public test::ContactsFixture {
+class ContractDocument : public test::ContractFixture {
 protected:
     void SetUp() override {
-        test::ContactsFixture::SetUp();
-        ContractToOpen() = ContractKey();
+        test::ContractFixture::SetUp();
         SetContractNavigator({});
         basedata::dlgEditEmpGroup d(*db);
         d.tag = QStringLiteral("CtType_Add");
@@ -67,7 +64,7 @@ protected:
         w.reset();
         voucher::ContactVoucherLink = {};
         ContractJournalLauncher::unloadFilter();
-        test::ContactsFixture::TearDown();
+        test::ContractFixture::TearDown();
     }
 
     // The document as the commands open it.

@@ -12,6 +12,7 @@
 #include "platform/dbf/dbf_table.h"
 #include "platform/text/gbk_text.h"
 #include "tests/contacts/contacts_fixture.h"
+#include "tests/contacts/contract_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,13 +22,9 @@
 namespace qb::contacts {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
-Money yuan(double v) {
-    return *Money::fromDouble(v);
-}
+constexpr auto yuan = &test::Yuan;
 
 class ScriptedFiles : public common::FileDialogService {
 public:
@@ -45,18 +42,17 @@ public:
     std::vector<common::FileDialogRequest> requests;
 };
 
-class ContractFiles : public test::ContactsFixture {
+class ContractFiles : public test::ContractFixture {
 protected:
     void SetUp() override {
-        test::ContactsFixture::SetUp();
-        ContractToOpen() = ContractKey();
+        test::ContractFixture::SetUp();
         m_previous = common::InstallFileDialogService(&files);
     }
     void TearDown() override {
         journal.reset();
         common::InstallFileDialogService(m_previous);
         ContractJournalLauncher::unloadFilter();
-        test::ContactsFixture::TearDown();
+        test::ContractFixture::TearDown();
     }
     void add(const QString& id, const QString& name, double total, std::vector<ContractLine> entries = {}) {
         ContractHeader h;

@@ -1,9 +1,11 @@
 #pragma once
-// What the contract tests share: amounts in yuan and a new contract saved
-// as the contract document saves one.
+// What the contract tests share: the contacts fixture with no contract
+// named to open, texts and amounts as the tests write them, and a new
+// contract saved as the contract document saves one.
 
 #include "contacts/contracts/contract_records.h"
 #include "platform/money.h"
+#include "tests/contacts/contacts_fixture.h"
 
 #include <QDate>
 #include <QString>
@@ -11,9 +13,21 @@
 
 namespace qb::test {
 
+inline QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
 inline Money Yuan(double v) {
     return *Money::fromDouble(v);
 }
+
+class ContractFixture : public ContactsFixture {
+protected:
+    void SetUp() override {
+        ContactsFixture::SetUp();
+        contacts::ContractToOpen() = contacts::ContractKey();
+    }
+};
 
 // A new contract 合同<id> of the type, signed and begun on `signed_`, with
 // its entries, saved through SaveContract.

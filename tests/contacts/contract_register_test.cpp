@@ -28,17 +28,14 @@ namespace {
 
 namespace MsgResult = common::MsgResult;
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
 constexpr auto yuan = &test::Yuan;
 
-class ContractRegister : public test::ContactsFixture {
+class ContractRegister : public test::ContractFixture {
 protected:
     void SetUp() override {
-        test::ContactsFixture::SetUp();
-        ContractToOpen() = ContractKey();
+        test::ContractFixture::SetUp();
     }
 
     ContractLine line(double received, double paid, bool deposit = false, QDate date = QDate(2024, 1, 20)) {

@@ -32,6 +32,7 @@
 #include "db/oplog.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "tests/contacts/contacts_fixture.h"
+#include "tests/contacts/contract_fixture.h"
 #include "tests/support/standard_keys_probe.h"
 
 #include <QApplication>
@@ -55,20 +56,17 @@ namespace {
 
 namespace MsgResult = common::MsgResult;
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
-class ContractWindows : public test::ContactsFixture {
+class ContractWindows : public test::ContractFixture {
 protected:
     void SetUp() override {
-        test::ContactsFixture::SetUp();
-        ContractToOpen() = ContractKey();
+        test::ContractFixture::SetUp();
     }
     void TearDown() override {
         ContractJournalLauncher::unloadFilter();
         ContractReportLauncher::unloadFilter();
-        test::ContactsFixture::TearDown();
+        test::ContractFixture::TearDown();
     }
 
     bool add(const QString& id, const QString& name, double total, std::vector<ContractLine> entries = {},
