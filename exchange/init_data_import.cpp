@@ -443,9 +443,9 @@ Result<void> InitDataImport::readBalances(Db& src) {
         const Account* a = taken(acct, cls);
         if (!a || a->inventory || !hasItem(cls, obj))
             return;
-        const Money beg = SourceAmountAt(*bal, 5);
-        const Money debit = ytd ? SourceAmountAt(*bal, 8) - SourceAmountAt(*bal, 6) : Money();
-        const Money credit = ytd ? SourceAmountAt(*bal, 9) - SourceAmountAt(*bal, 7) : Money();
+        const Money beg = opening::AmountOf(*bal, 5);
+        const Money debit = ytd ? opening::AmountOf(*bal, 8) - opening::AmountOf(*bal, 6) : Money();
+        const Money credit = ytd ? opening::AmountOf(*bal, 9) - opening::AmountOf(*bal, 7) : Money();
         InitRow& r = row(acct, int(cls), obj, cy);
         if (!bal->getBool(4)) {
             r.v[opening::kBalFor] = beg;
@@ -471,7 +471,7 @@ Result<void> InitDataImport::readBalances(Db& src) {
         const qint64 cls = pnl->getInt(1);
         if (!taken(acct, cls))
             return;
-        const Money before = ytd ? SourceAmountAt(*pnl, 6) - SourceAmountAt(*pnl, 5) : Money();
+        const Money before = ytd ? opening::AmountOf(*pnl, 6) - opening::AmountOf(*pnl, 5) : Money();
         InitRow& r = row(acct, int(cls), obj, cy);
         if (!pnl->getBool(4)) {
             r.v[opening::kFcyYTD] = before;

@@ -1,6 +1,6 @@
 #include "exchange/open_items_import.h"
 
-#include "exchange/source_set.h"
+#include "opening/init_rows.h"
 
 #include "platform/sql/db.h"
 
@@ -96,7 +96,7 @@ Result<std::vector<OpenItemRow>> ReadSourceOpenItems(Db& source, const QDate& cu
         r.number = int(v->getInt(11));
         r.entry = int(v->getInt(12));
         r.row.exp = v->getText(13);
-        const Money debit = SourceAmountAt(*v, 14), credit = SourceAmountAt(*v, 15), fcy = SourceAmountAt(*v, 16);
+        const Money debit = opening::AmountOf(*v, 14), credit = opening::AmountOf(*v, 15), fcy = opening::AmountOf(*v, 16);
         r.period = int(v->getInt(17));
         if (r.row.cy.compare(baseCy, Qt::CaseInsensitive) == 0) {
             r.row.debit = debit;
@@ -132,9 +132,9 @@ Result<std::vector<OpenItemRow>> ReadSourceOpenItems(Db& source, const QDate& cu
             r.row.date = t->getDate(8);
             r.row.serial = int(t->getInt(9));
             r.row.exp = t->getText(10);
-            r.row.debit = SourceAmountAt(*t, 11);
-            r.row.credit = SourceAmountAt(*t, 12);
-            r.row.bal = SourceAmountAt(*t, 13);
+            r.row.debit = opening::AmountOf(*t, 11);
+            r.row.credit = opening::AmountOf(*t, 12);
+            r.row.bal = opening::AmountOf(*t, 13);
             read.push_back(std::move(r));
         });
         if (!w)

@@ -99,13 +99,4 @@ bool CheckSourceSetAdministrator(Db& source, const QString& user) {
     return true;
 }
 
-Money SourceAmountAt(const Query& q, int col) {
-    if (q.isNull(col))
-        return Money();
-    const Value v = q.value(col);
-    if (v.type() == Value::Type::Money)
-        return v.toMoney();
-    return Money::fromDouble(q.getDouble(col)).value_or(Money());
-}
-
 }  // namespace qb::exchange

@@ -9,11 +9,8 @@
 #include <functional>
 #include <optional>
 
-#include "platform/money.h"
-
 namespace qb {
 class Db;
-class Query;
 }
 
 namespace qb::exchange {
@@ -31,10 +28,6 @@ bool CheckSourceSetAdministrator(Db& source, const QString& user);
 // cancelled.  Tests install their own; the default is a password box.
 using SourcePasswordAsker = std::function<std::optional<QString>(const QString& prompt)>;
 void SetSourcePasswordAsker(SourcePasswordAsker asker);
-
-// An amount column of the source as Money: MONEY columns hold
-// ten-thousandths, upgraded ones doubles; Null reads 0.
-Money SourceAmountAt(const Query& q, int col);
 
 inline constexpr char kPasswordMismatchText[] =
     "当前用户密码与指定账套密码不符。或者指定账套为旧版本升级账套，请在该账套中重建当前用户账号。";
