@@ -28,14 +28,6 @@ InputBoxAnswerer& answerer() {
 
 bool boundGiven(const Value& bound) { return !IsBlank(bound); }
 
-// Wide enough that the title bar shows the whole title beside the
-// window's own buttons, and the prompt's first line.
-void fitTitle(QDialog* dialog, const QString& title) {
-    QFont bold = dialog->font();
-    bold.setBold(true);
-    const int titleWidth = QFontMetrics(bold).horizontalAdvance(title) + 140;
-    dialog->setMinimumWidth(std::max(dialog->minimumWidth(), titleWidth));
-}
 
 // A number as typed: blanks around it, a sign, decimals and an exponent, in
 // either the C or the user's locale.
@@ -59,6 +51,17 @@ std::optional<QString> runDialog(dlgInputBox& dialog) {
 }
 
 }  // namespace
+
+void FitWindowTitle(QDialog* dialog) {
+    QFont bold = dialog->font();
+    bold.setBold(true);
+    const int titleWidth = QFontMetrics(bold).horizontalAdvance(dialog->windowTitle()) + 140;
+    dialog->setMinimumWidth(std::max(dialog->minimumWidth(), titleWidth));
+    // A dialog whose layout sizes it from its contents (the toolkit's own
+    // input dialog) grows with its input box.
+    if (auto* box = dialog->findChild<QLineEdit*>())
+        box->setMinimumWidth(std::max(box->minimumWidth(), titleWidth - 60));
+}
 
 std::optional<QString> CheckInputNumber(const QString& text, const Value& minimum,
                                         const Value& maximum, bool wholeNumber) {
@@ -101,7 +104,7 @@ void dlgInputBox::prepareText(const QString& prompt, const QString& title, int m
                               bool required, const Value& defaultValue) {
     m_tag = kTextMode;
     setWindowTitle(title);
-    fitTitle(this, title);
+    FitWindowTitle(this);
     m_prompt->setText(prompt);
     if (maxLength > 0) m_input->setMaxLength(maxLength);
     m_required = required;
@@ -115,7 +118,7 @@ void dlgInputBox::prepareNumber(const QString& prompt, const QString& title,
                                 const Value& defaultValue) {
     m_tag = kNumberMode;
     setWindowTitle(title);
-    fitTitle(this, title);
+    FitWindowTitle(this);
     m_prompt->setText(prompt);
     m_minimum = minimum;
     m_maximum = maximum;

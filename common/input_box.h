@@ -30,6 +30,10 @@ inline constexpr char kInputNotWholeText[] = "请输入一个整数。";
 // not a number; below the minimum or above the maximum (blank bounds are not
 // given; the message names the bounds as the caller passed them); a fraction
 // when a whole number is asked for.  nullopt when the text is accepted.
+// Makes a small dialog wide enough that its title bar shows the whole
+// title beside the window's own buttons.
+void FitWindowTitle(QDialog* dialog);
+
 std::optional<QString> CheckInputNumber(const QString& text, const Value& minimum,
                                         const Value& maximum, bool wholeNumber);
 

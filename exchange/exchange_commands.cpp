@@ -3,6 +3,7 @@
 #include "admin/admin_globals.h"
 #include "admin/key_lock.h"
 #include "common/commands/command_table.h"
+#include "common/input_box.h"
 #include "db/current_db.h"
 #include "db/glpref.h"
 #include "db/schema/rights_catalogue.h"
@@ -71,10 +72,14 @@ void RegisterExchangeCommands() {
     SetSetVoucherDialogs(&dlgImportVch::Ask, &dlgImportVchChoice::Ask);
     SetImportProblemsAsker(&dlgImportProblems::Ask);
     SetSourcePasswordAsker([](const QString& prompt) -> std::optional<QString> {
-        bool ok = false;
-        const QString typed = QInputDialog::getText(QApplication::activeWindow(), admin::ProductTitle(), prompt,
-                                                    QLineEdit::Password, QString(), &ok);
-        return ok ? std::optional<QString>(typed) : std::nullopt;
+        QInputDialog dialog(QApplication::activeWindow());
+        dialog.setWindowTitle(admin::ProductTitle());
+        dialog.setLabelText(prompt);
+        dialog.setTextEchoMode(QLineEdit::Password);
+        common::FitWindowTitle(&dialog);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.textValue();
     });
     voucher::SetVoucherImportHook([] { return StartVoucherImport(); });
     db::RegisterLogFunctionNames({{"K001", "从其他账套引入初始数据"}, {"K004", "从其他账套引入报表"}});
