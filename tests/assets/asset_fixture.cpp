@@ -273,6 +273,21 @@ assets::AssetChangeRecord AssetFixture::additionOf(const QString& id, const char
     return r;
 }
 
+bool AssetFixture::saveOtherChange(const QString& id, double life, int status) {
+    assets::AssetChangeRecord o;
+    if (!assets::ReadAssetBalance(*db, ctx, assets::ChangeKind{1, 2}, currentPeriod(), id, o))
+        return false;
+    o.FChangeDate = QDate(2024, currentPeriod(), 20);
+    o.FAssetAcID = cardAssetAccount;
+    o.FLifeAlter = life;
+    if (status)
+        o.FStatus = status;
+    voucher::SharedVoucherHeader = {};
+    voucher::SharedVoucherEntries.clear();
+    assets::ChangeBatch b = batchOf({o}, {id});
+    return buildAndSave(b, 1, 2);
+}
+
 assets::ChangeBatch AssetFixture::batchOf(std::vector<assets::AssetChangeRecord> records,
                                           std::vector<QString> originals) {
     assets::ChangeBatch b;

@@ -108,6 +108,9 @@ protected:
     // method and category, department 01, expense account 5591, 60 periods
     // straight line, dated the 20th of the current period's month.
     assets::AssetChangeRecord additionOf(const QString& id, const char* cost, int method, int category);
+    // An other change of the asset's life by `life` periods (and of its
+    // status, when not 0), dated like an addition, saved.
+    bool saveOtherChange(const QString& id, double life, int status = 0);
     static assets::ChangeBatch batchOf(std::vector<assets::AssetChangeRecord> records,
                                        std::vector<QString> originals = {});
     // Builds the document's voucher into the shared voucher and saves it,

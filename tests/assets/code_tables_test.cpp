@@ -167,9 +167,9 @@ TEST_F(CodeTables, AMethodNamedByACardIsNotDeleted) {
     ASSERT_TRUE(s.ok() && s->saved);
     test::AssetPlan a;
     a.id = "A01";
+    a.alter = s->id;
     addAsset(a);
     enableSet();
-    ASSERT_TRUE(db->exec("UPDATE FACard SET FAlterID = ?", {s->id}).ok());
     FAChangeType = 0;
     dlgListAlter list(*db);
     list.setMode(0);
@@ -177,6 +177,8 @@ TEST_F(CodeTables, AMethodNamedByACardIsNotDeleted) {
     list.remove();
     EXPECT_EQ(ui.lastBox().prompt, u("不能删除固定资产变动方式“购入”。"));
     EXPECT_EQ(lastLogState("H002003"), 4);
+    // The card lets go of the method (no window edits a card's method once
+    // the set is enabled).
     ASSERT_TRUE(db->exec("UPDATE FACard SET FAlterID = NULL").ok());
     ui.answer(common::MsgResult::Yes);
     list.remove();

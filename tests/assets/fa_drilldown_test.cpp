@@ -71,6 +71,17 @@ protected:
         auto windows = OpenFAReportWindows();
         return windows.empty() ? nullptr : windows.back();
     }
+    // A posted other change of the value by 1000 with its voucher number
+    // 记-9, written as the sub-ledger reads it: the document row the tests
+    // open.  Kept by hand: the set has no change method to book a change
+    // of the value, and a change of the life alone shows no row there.
+    void valueChangePosted(const QString& id) {
+        ASSERT_TRUE(db->exec("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FOrgVal, FAccumDepr, FGroupID, "
+                             "FStatus, FDeprMethod, FLife, FPosted, fDate, FGroup, FNum) VALUES (?, 2, 1, ?, ?, 0, 2, 1, "
+                             "1, 60, 1, ?, ?, 9)",
+                             {p, id, Money::units(1000), QDate(2024, 1, 20), u("记")})
+                        .ok());
+    }
     void asset(const char* id, int group) {
         test::AssetPlan a;
         a.id = QString::fromLatin1(id);
@@ -136,10 +147,7 @@ TEST_F(FADrillDown, SubLedgerRowsOpenTheirDocumentOrVoucher) {
     asset("A01", 2);
     enableSet();
     ASSERT_EQ(RunDepreciation(*db, {}).end, RunEnd::Booked);
-    ASSERT_TRUE(db->exec("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FOrgVal, FAccumDepr, FGroupID, "
-                         "FStatus, FDeprMethod, FLife, FPosted, fDate, FGroup, FNum) VALUES (?, 2, 1, 'A01', ?, 0, 2, 1, 1, 60, 1, ?, ?, 9)",
-                         {p, Money::units(1000), QDate(2024, 1, 20), u("记")})
-                    .ok());
+    valueChangePosted("A01");
     frmFARpt* w = open(4);
     ASSERT_TRUE(w);
     EXPECT_EQ(w->bar()->caption("mnuView", "Voucher"), u("变动资料(&V)..."));
@@ -200,20 +208,10 @@ TEST_F(FADrillDown, SubLedgerRowsOpenTheirDocumentOrVoucher) {
 TEST_F(FADrillDown, WithoutTheRightNothingOpens) {
     asset("A01", 2);
     enableSet();
-    ASSERT_TRUE(db->exec("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FOrgVal, FAccumDepr, FGroupID, "
-                         "FStatus, FDeprMethod, FLife, FPosted, fDate, FGroup, FNum) VALUES (?, 2, 1, 'A01', ?, 0, 2, 1, "
-                         "1, 60, 1, ?, ?, 9)",
-                         {p, Money::units(1000), QDate(2024, 1, 20), u("记")})
-                    .ok());
+    valueChangePosted("A01");
     // A clerk who may open the asset reports but not the change documents.
-    admin::NewUser clerk;
-    clerk.name = QStringLiteral("clerk");
-    clerk.securityCode = QStringLiteral("code-clerk");
-    clerk.group = 1;
-    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
-    ASSERT_TRUE(db->exec("INSERT INTO GLUserAccess SELECT FbinPID, 112, 0, 2 FROM SysUsers WHERE FUser = 'clerk'").ok());
-    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
-    db = db::CurrentDb();
+    logOnAsClerk({{112, 0, 2}});
+    ASSERT_FALSE(HasFatalFailure());
     frmFARpt* w = open(4);
     ASSERT_TRUE(w);
     LedgerGrid& g = w->screenGrid();

@@ -82,17 +82,7 @@ protected:
             records.push_back(addition(id));
         return save(batchOf(records), 1, 0);
     }
-    bool saveOther(const QString& id, double life, int status = 0) {
-        AssetChangeRecord o;
-        if (!ReadAssetBalance(*db, ctx, ChangeKind{1, 2}, period, id, o))
-            return false;
-        o.FChangeDate = QDate(2024, 1, 20);
-        o.FAssetAcID = "160102";
-        o.FLifeAlter = life;
-        if (status)
-            o.FStatus = status;
-        return save(batchOf({o}, {id}), 1, 2);
-    }
+    bool saveOther(const QString& id, double life, int status = 0) { return saveOtherChange(id, life, status); }
     void addPlan(const QString& id, const char* cost = "5000", const char* accum = "1200") {
         test::AssetPlan plan;
         plan.id = id;

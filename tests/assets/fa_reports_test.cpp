@@ -32,6 +32,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace qb::assets {
 namespace {
@@ -89,25 +90,6 @@ protected:
         for (const AssetListEntry& e : list.rows())
             out << e.assetId;
         return out;
-    }
-    // The asset's balance rows of the current period copied into the
-    // periods given (the rows the roll-forward keeps for earlier periods).
-    void copyPeriods(const QString& asset, std::initializer_list<int> periods) {
-        for (int q : periods) {
-            for (const char* t : {"FABal", "FABalDept"}) {
-                auto cols = db->columns(QString::fromLatin1(t));
-                QStringList names;
-                for (const auto& c : cols)
-                    if (c.name.compare("FPeriod", Qt::CaseInsensitive) != 0)
-                        names << c.name;
-                const QString list = names.join(',');
-                ASSERT_TRUE(db->exec(QStringLiteral("INSERT OR REPLACE INTO %1 (FPeriod,%2) SELECT ?,%2 FROM %1 "
-                                                    "WHERE FPeriod = ? AND FAssetID = ?")
-                                         .arg(QString::fromLatin1(t), list),
-                                     {q, p, asset})
-                                .ok());
-            }
-        }
     }
     std::int64_t logs(const QString& id, int state) {
         return count("SELECT count(*) FROM GLLog WHERE FFunctionID = ? AND FStatement = ?", {id, state});
@@ -191,15 +173,15 @@ TEST_F(FAReports, AssetListRowsSplitsRangesAndTheTotal) {
 }
 
 TEST_F(FAReports, ConditionsAreBoundAndMatchLiterally) {
-    for (const char* id : {"A01", "A02", "A03"}) {
+    for (const auto& [id, location, name] : {std::tuple{"A01", "仓库A", ""}, std::tuple{"A02", "车间B", ""},
+                                             std::tuple{"A03", "", "O'Neil"}}) {
         test::AssetPlan a;
         a.id = id;
+        a.location = u(location);
+        a.name = u(name);
         addAsset(a);
     }
     enableSet();
-    ASSERT_TRUE(db->exec("UPDATE FACard SET FLocation = ? WHERE FAssetID = 'A01'", {u("仓库A")}).ok());
-    ASSERT_TRUE(db->exec("UPDATE FACard SET FLocation = ? WHERE FAssetID = 'A02'", {u("车间B")}).ok());
-    ASSERT_TRUE(db->exec("UPDATE FACard SET FAssetName = ? WHERE FAssetID = 'A03'", {u("O'Neil")}).ok());
     struct Case {
         ReportConditions conditions;
         QStringList expected;
@@ -303,6 +285,9 @@ protected:
         o.scope = scope;
         return o;
     }
+    // A document of a past period as the sub-ledger reads it (its row alone:
+    // the partial reductions and changes of these figures are no document a
+    // window saves).
     void addDocument(int period, int type, int number, const QString& asset, const char* org, const char* depr,
                      int voucherNumber, bool posted) {
         auto r = db->exec("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FOrgVal, FAccumDepr, FGroup, FNum, "
@@ -315,15 +300,17 @@ protected:
 };
 
 TEST_F(FASubLedgers, OpeningDocumentAndTotalLinesPeriodByPeriod) {
-    setPref("FCurrPeriod", 12);
-    p = 12;
     test::AssetPlan a;
     a.id = "A01";
     a.name = u("车床");
     a.cost = "12000";
     addAsset(a);
     enableSet();
-    copyPeriods("A01", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    // The periods closed up to the last one: the asset's rows of every period.
+    for (int q = 1; q < 12; ++q)
+        closePeriod();
+    p = currentPeriod();
+    ASSERT_EQ(p, 12);
     // Period 5: a posted reduction of 2000 with 500 of depreciation taken
     // off, a document without voucher number, an unposted one.
     addDocument(5, 10, 1, "A01", "-2000", "-500", 3, true);
@@ -469,7 +456,8 @@ TEST_F(FAReports, NavigatorOpensTheChooserAndTheListWindow) {
     w->RefreshReport();
     EXPECT_EQ(g.rows(), 4);
 
-    // Paging by category: the chooser's scope, two pages.
+    // Paging by category: the chooser's scope, two pages (A02 moved to
+    // the second category in place, under the open window).
     ASSERT_TRUE(db->exec("UPDATE FABal SET FGroupID = 3 WHERE FAssetID = 'A02'").ok());
     FAReportLauncher::filter().optType[1]->setChecked(true);
     w->RefreshReport();

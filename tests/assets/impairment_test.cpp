@@ -98,9 +98,9 @@ TEST_F(Impairment, AReversalIsSpreadByItsMagnitudeAndTurnsItsLines) {
     test::AssetPlan a;
     a.id = "A01";
     a.contra = {{"5595", 2, "01", 60}, {"5596", 2, "01", 40}};
+    a.devalue = "500";
     addAsset(a);
     enableSet();
-    ASSERT_TRUE(db->exec("UPDATE FABal SET FAccumDevalue = 500 WHERE FAssetID = 'A01'").ok());
     provide("A01", "-200");
     ASSERT_EQ(book().end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(lines(), (QStringList{"1699:200.00/0.00", "5595:0.00/120.00", "5596:0.00/80.00"}))
@@ -132,7 +132,9 @@ TEST_F(Impairment, WrongContraRowsACancelAndAProvisionAccountWithoutRightLeaveEv
     EXPECT_EQ(dump(), before);
     EXPECT_EQ(lastLogState("H006001"), 4);
 
-    // The contra rows of the change document seed an asset without its own.
+    // The cards' contra rows mended as a reverse close to the card would
+    // let them be; the contra rows of an addition document (of a card that
+    // came as an opening card: no road) seed an asset without its own.
     ASSERT_TRUE(db->exec("UPDATE FABalDevalue SET FRate = 100").ok());
     ASSERT_TRUE(db->exec("UPDATE FABalDevalue SET FDevObjID = '01' WHERE FAssetID = 'A03'").ok());
     ASSERT_TRUE(db->exec("INSERT INTO FAVchDevalue (FPeriod, FType, FTypeNum, FAssetID, FDevAcctID, FDevClsID, FDevObjID, "
@@ -174,6 +176,8 @@ TEST_F(Impairment, TheWizardBooksAContraAccountKeptWithoutItems) {
     addAsset(a);
     enableSet();
     ASSERT_FALSE(HasFatalFailure());
+    // Written straight: what is tested is that the table's relations take
+    // class 0 and item "*" from a document as well.
     ASSERT_TRUE(db->exec("INSERT INTO FAVchDevalue (FPeriod, FType, FTypeNum, FAssetID, FDevAcctID, FDevClsID, "
                          "FDevObjID, FRate) VALUES (1, 0, 1, 'A01', '5597', 0, '*', 100)")
                     .ok());
@@ -192,14 +196,13 @@ TEST_F(Impairment, TheWorksheetChecksEachProvisionAndLocksOnceTheDepreciationVou
     a.id = "A01";
     a.cost = "1000";
     a.accum = "400";
+    a.devalue = "300";
     addAsset(a);
     test::AssetPlan b;
     b.id = "A02";
     b.devalueAccount = "";
     addAsset(b);
     enableSet();
-    ASSERT_TRUE(db->exec("UPDATE FABal SET FAccumDevalue = 300 WHERE FAssetID = 'A01'").ok());
-    ASSERT_TRUE(db->exec("UPDATE GLPref SET FDevalueAc = NULL").ok());
     dlgDevalue sheet(*db);
     EntryGrid* grid = sheet.grid();
     ASSERT_EQ(grid->rows(), 2);
@@ -267,6 +270,7 @@ TEST_F(Impairment, TheFilterNarrowsTheSheetWithBoundValues) {
     test::AssetPlan a;
     a.id = "A01";
     a.name = u("O'Neil 车床");
+    a.model = "A1";
     addAsset(a);
     test::AssetPlan b;
     b.id = "A02";
@@ -274,7 +278,6 @@ TEST_F(Impairment, TheFilterNarrowsTheSheetWithBoundValues) {
     b.status = 4;
     addAsset(b);
     enableSet();
-    ASSERT_TRUE(db->exec("UPDATE FACard SET FModel = 'A1' WHERE FAssetID = 'A01'").ok());
     dlgFAFilter filter;
     auto* rows = filter.conditionRows();
     rows->setRow(0, 2, conditions::Contains, QStringLiteral("O'Neil"));
