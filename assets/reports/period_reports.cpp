@@ -363,15 +363,20 @@ std::unique_ptr<FATableReport> BuildDisposalStatement(Db& db, const FAReportOpti
                                 : nameMap(db, QStringLiteral("SELECT FGroupID, FGroupName FROM FAGroup"));
     // One row per disposal document of the method in the range: the asset's
     // balance row of that period (its disposal period) and the document's date.
+    // The posting marks the current state reduced (FPost 2) and leaves the
+    // row of the disposal period as it was at the period's start, so a
+    // posted document stands for the disposal; a row already marked (an
+    // older build's) counts as well.
     const QString sql = QStringLiteral(
         "SELECT %1, FABal.FAssetID, FACard.FAssetName, FACard.FJobUnit, FABal.FDeprMethod, FABal.FLife, "
         "CASE WHEN IFNULL(FACard.FUseBeforeService, 0) <> 0 THEN FACard.FBeginUseDate ELSE FACard.FServiceDate END, "
         "%2, CASE WHEN IFNULL(FABal.FService, 0) <> 0 THEN 0 ELSE IFNULL(FABal.FOrgVal, 0) END, "
         "CASE WHEN IFNULL(FABal.FService, 0) <> 0 THEN 0 ELSE IFNULL(FABal.FAccumDepr, 0) END, "
         "CASE WHEN IFNULL(FABal.FService, 0) <> 0 THEN 0 ELSE IFNULL(FABal.FAccumDevalue, 0) END, %3, %4 "
-        "FROM (SELECT FPeriod, FAssetID, MIN(%5) AS FDocDate FROM FAVch WHERE FAlterID = ? AND FPeriod BETWEEN ? AND ? "
-        "GROUP BY FPeriod, FAssetID) d INNER JOIN FABal ON FABal.FPeriod = d.FPeriod AND FABal.FAssetID = d.FAssetID "
-        "INNER JOIN FACard ON FACard.FAssetID = FABal.FAssetID %6 WHERE FABal.FPost = 2 ORDER BY %7, FABal.FAssetID")
+        "FROM (SELECT FPeriod, FAssetID, MIN(%5) AS FDocDate, MAX(IFNULL(FPosted, 0) <> 0) AS FDone FROM FAVch "
+        "WHERE FAlterID = ? AND FPeriod BETWEEN ? AND ? GROUP BY FPeriod, FAssetID) d INNER JOIN FABal ON "
+        "FABal.FPeriod = d.FPeriod AND FABal.FAssetID = d.FAssetID INNER JOIN FACard ON FACard.FAssetID = "
+        "FABal.FAssetID %6 WHERE (d.FDone OR FABal.FPost = 2) ORDER BY %7, FABal.FAssetID")
                             .arg(o.byDept ? QStringLiteral("FABalDept.FDeptID") : QStringLiteral("FABal.FGroupID"),
                                  QStringLiteral("d.FDocDate"),
                                  o.byDept ? QStringLiteral("FABalDept.FRate") : QStringLiteral("100"),

@@ -51,6 +51,9 @@ void AssetFixture::SetUp() {
     addDepartment("02", QStringLiteral("二车间"));
     setPref("FDeprAc", QStringLiteral("1698"));
     setPref("FGroupVch", false);
+    // The document window's voucher starts empty (an earlier test's stays).
+    voucher::SharedVoucherHeader = {};
+    voucher::SharedVoucherEntries.clear();
     ui.clearRecords();
 }
 

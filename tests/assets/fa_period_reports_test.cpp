@@ -4,6 +4,7 @@
 // the due reminder and the use analysis.
 #include "tests/assets/asset_fixture.h"
 
+#include "assets/changedoc/change_load.h"
 #include "assets/code_tables.h"
 #include "assets/depreciation_run.h"
 #include "assets/impairment.h"
@@ -79,10 +80,20 @@ protected:
 TEST_F(FAPeriodReports, DepreciationTableBlocksSharesAndTheEndVariant) {
     asset("A01", "12000", {{"03", 60}, {"04", 40}});
     asset("A02", "6000");
-    asset("A03", "3000");
     enableSet();
-    ASSERT_EQ(RunDepreciation(*db, {}).end, RunEnd::Booked);
-    set("UPDATE FABal SET FService = 1 WHERE FAssetID = 'A03' AND FPeriod = ?", {p});  // added in the period
+    // A03 added in the period, in use before: depreciated from this period.
+    addChartAccount("2202", u("应付账款"), 0);
+    auto bought = SaveChangeMethod(*db, 0, 0, u("购入"), "2202", QString(), u("购入"));
+    ASSERT_TRUE(bought.ok() && bought->saved);
+    readChangeContext();
+    AssetChangeRecord a03 = additionOf("A03", "3000", bought->id, 2);
+    a03.FAssetName = u("资产A03");
+    a03.FUseBeforeService = true;
+    ChangeBatch added = batchOf({a03});
+    ASSERT_TRUE(buildAndSave(added, 1, 0)) << ui.prompts().join("|").toStdString();
+    ASSERT_EQ(RunDepreciation(*db, {}).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+    // The depreciation a change document of the period adds, in place: the
+    // set has no change method that books one.
     set("UPDATE FABal SET FDebitDepr = 50.5 * 10000 WHERE FAssetID = 'A02' AND FPeriod = ?", {p});
 
     FAReportOptions o;
@@ -227,14 +238,19 @@ TEST_F(FAPeriodReports, ChangeStatementImpairmentAndStructureShares) {
 // ---- 固定资产增减表 ------------------------------------------------------------
 
 TEST_F(FAPeriodReports, IncreaseDecreaseTableLayout) {
-    for (const char* name : {"购入", "投资者投入"})
-        ASSERT_TRUE(SaveChangeMethod(*db, 0, 0, u(name), QString(), QString(), u(name))->saved);
+    addChartAccount("2202", u("应付账款"), 0);
+    auto bought = SaveChangeMethod(*db, 0, 0, u("购入"), "2202", QString(), u("购入"));
+    ASSERT_TRUE(bought.ok() && bought->saved);
+    ASSERT_TRUE(SaveChangeMethod(*db, 0, 0, u("投资者投入"), QString(), QString(), u("投资者投入"))->saved);
     ASSERT_TRUE(SaveChangeMethod(*db, 0, 1, u("其他减少"), QString(), QString(), u("其他减少"))->saved);
     ASSERT_EQ(p, 1);
     asset("A01", "12000");
-    asset("A02", "500");
     enableSet();
-    set("UPDATE FABal SET FService = 1, FDebitOrg = 500 * 10000 WHERE FAssetID = 'A02' AND FPeriod = 1");
+    // A02 bought in period 1: its addition saved and posted.
+    readChangeContext();
+    ChangeBatch added = batchOf({additionOf("A02", "500", bought->id, 2)});
+    ASSERT_TRUE(buildAndSave(added, 1, 0)) << ui.prompts().join("|").toStdString();
+    postAll();
     auto t = BuildIncreaseDecreaseTable(*db, 1, s);
     auto rows = body(*t);
     // max(3 methods + 10, 2 categories + 7) = 13 grid rows: 12 below the heading.
@@ -336,34 +352,42 @@ TEST_F(FAPeriodReports, QuantityStatisticsAndDueReminder) {
 // ---- 固定资产处理情况表 --------------------------------------------------------
 
 TEST_F(FAPeriodReports, DisposalListsEachAssetOnceFromItsDocumentsPeriod) {
-    auto sale = SaveChangeMethod(*db, 0, 1, u("出售"), QString(), QString(), u("出售"));
+    addChartAccount("2202", u("应付账款"), 0);
+    auto sale = SaveChangeMethod(*db, 0, 1, u("出售"), "2202", QString(), u("出售"));
     ASSERT_TRUE(sale && sale->saved);
-    setPref("FCurrPeriod", 6);
-    p = 6;
     asset("A01", "12000");
     asset("A02", "6000");
     enableSet();
-    // A01 left the books in period 3 and its rows of 3 to 6 carry FPost 2.
-    set("UPDATE FABal SET FPeriod = 3, FPost = 2 WHERE FPeriod = 6 AND FAssetID = 'A01'");
-    for (int q : {4, 5, 6})
-        set("INSERT INTO FABal (FPeriod, FAssetID, FGroupID, FPost, FOrgVal, FAccumDepr) SELECT ?, FAssetID, FGroupID, 2, "
-            "FOrgVal, FAccumDepr FROM FABal WHERE FPeriod = 3 AND FAssetID = 'A01'",
-            {q});
-    set("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FOrgVal, FAccumDepr, FGroup, FNum, FPosted, FAlterID, fDate) "
-        "VALUES (3, 10, 1, 'A01', -120000000, 0, ?, 5, 1, ?, '2026-03-15')",
-        {u("记"), sale->id});
+    // A01 sold in period 3, the reduction posted; the periods closed up to 6.
+    closePeriod();
+    closePeriod();
+    readChangeContext();
+    AssetChangeRecord r;
+    ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{1, 10}, 3, "A01", r));
+    r.FChangeDate = QDate(2024, 3, 15);
+    r.FAlterID = sale->id;
+    r.FAssetAcID = cardAssetAccount;
+    ChangeBatch sold = batchOf({r}, {"A01"});
+    ASSERT_TRUE(buildAndSave(sold, 1, 10)) << ui.prompts().join("|").toStdString();
     FAReportOptions o;
     o.alterId = sale->id;
     o.alterName = u("出售");
     o.alterStart = 1;
     o.alterEnd = 3;
+    // Not posted yet: not disposed of.
+    EXPECT_EQ(BuildDisposalStatement(*db, o, s)->bodyRows(), 0);
+    postAll();
+    for (int q : {3, 4, 5})
+        closePeriod();
+    p = currentPeriod();
+    ASSERT_EQ(p, 6);
     auto t = BuildDisposalStatement(*db, o, s);
     ASSERT_TRUE(t->error.isEmpty()) << t->error.toStdString();
     auto rows = body(*t);
     ASSERT_EQ(rows.size(), 3u);  // the asset, the subtotal, the total
     EXPECT_EQ(rows[0][1], "A01");
     EXPECT_EQ(rows[0][3], "12000");
-    EXPECT_EQ(rows[0][9], "2026/03/15");
+    EXPECT_EQ(rows[0][9], "2024/03/15");
     EXPECT_EQ(rows[2][2], u(kTotalText));
     o.alterStart = 4;
     o.alterEnd = 6;
