@@ -130,24 +130,35 @@ Result<SelectionOutcome> SelectJournalVouchers(Db& db, std::int32_t key, const J
             last = std::max(last, c.period);
         }
         const int k = int(columns.isEmpty() ? 1 : columns.size());
-        auto q = db.prepare(QStringLiteral("SELECT %1, FPeriod, FGroup, FNum FROM GLVch WHERE FPeriod BETWEEN ? AND ?")
+        // In the order of the unique key, so that a voucher's entries come
+        // together: its candidate is looked up once per voucher, not once
+        // per entry.
+        auto q = db.prepare(QStringLiteral("SELECT %1, FPeriod, FGroup, FNum FROM GLVch WHERE FPeriod BETWEEN ? AND ? "
+                                           "ORDER BY FPeriod, FGroup, FNum, FEntryID")
                                 .arg(selected));
         if (!q)
             return q.error();
         q->bindAll({first, last});
         std::vector<char> any(candidates.size(), 0), failed(candidates.size(), 0);
+        bool started = false;
+        qint64 period = 0, number = 0;
+        QByteArray group;
+        int index = -1;  // the candidate of the voucher being read
         auto walked = q->forEach([&] {
-            const qint64 key = keyOf(q->getInt(k), q->getInt(k + 2));
-            auto it = byKey.constFind(key);
-            if (it == byKey.constEnd())
-                return;
-            const QString group = q->getText(k + 1);
-            int index = -1;
-            for (; it != byKey.constEnd() && it.key() == key; ++it)
-                if (candidates[size_t(*it)].group == group) {
-                    index = *it;
-                    break;
-                }
+            const qint64 p = q->getInt(k), n = q->getInt(k + 2);
+            const QByteArrayView g = q->getUtf8(k + 1);
+            if (!started || p != period || n != number || QByteArrayView(group) != g) {
+                started = true;
+                period = p, number = n, group = g.toByteArray();
+                index = -1;
+                const qint64 key = keyOf(p, n);
+                const QString text = QString::fromUtf8(group);
+                for (auto it = byKey.constFind(key); it != byKey.constEnd() && it.key() == key; ++it)
+                    if (candidates[size_t(*it)].group == text) {
+                        index = *it;
+                        break;
+                    }
+            }
             if (index < 0 || failed[size_t(index)])
                 return;
             any[size_t(index)] = 1;
