@@ -18,9 +18,6 @@ namespace {
 
 using namespace period;
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 std::vector<int> Marked(const QString& text, int n = 12) {
     std::vector<bool> flags(size_t(n) + 1, true);  // earlier marks must not survive

@@ -37,9 +37,6 @@ namespace {
 using namespace period;
 using Col = dlgTransVoucher::Col;
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
 
 // Key presses of a text, Chinese characters too.
 void TypeText(QWidget* target, const QString& text) {

@@ -11,9 +11,19 @@
 
 #include <QStringList>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace qb::test {
+
+// Texts as the period-end tests write them, and lines joined for a
+// failure's message.
+inline QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+inline std::string S(const QStringList& lines) {
+    return lines.join("\n").toStdString();
+}
 
 class PeriodEndFixture : public VoucherStoreFixture {
 protected:

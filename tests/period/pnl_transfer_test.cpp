@@ -20,13 +20,8 @@ namespace {
 
 namespace MsgResult = common::MsgResult;
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-std::string S(const QStringList& lines) {
-    return lines.join("\n").toStdString();
-}
+using test::S;
+using test::u;
 
 Money m(std::int64_t units) {
     return Money::units(units);

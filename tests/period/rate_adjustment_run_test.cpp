@@ -17,13 +17,8 @@ namespace {
 
 namespace MsgResult = common::MsgResult;
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-std::string S(const QStringList& lines) {
-    return lines.join("\n").toStdString();
-}
+using test::S;
+using test::u;
 
 Money m(const char* text) {
     return *Money::parse(QString::fromLatin1(text));

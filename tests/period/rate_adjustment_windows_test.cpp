@@ -31,9 +31,7 @@
 namespace qb::period {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
 template <typename T>
 T* child(QWidget& w, const char* name) {

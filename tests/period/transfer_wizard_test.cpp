@@ -21,13 +21,8 @@ namespace {
 
 namespace MsgResult = common::MsgResult;
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-std::string S(const QStringList& lines) {
-    return lines.join("\n").toStdString();
-}
+using test::S;
+using test::u;
 
 template <typename T>
 T* child(QWidget& w, const char* name) {

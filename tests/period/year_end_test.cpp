@@ -33,9 +33,7 @@ namespace {
 namespace MsgResult = common::MsgResult;
 using voucher::VoucherEntry;
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
 Money m(std::int64_t units) {
     return Money::units(units);
