@@ -59,6 +59,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace qb::test {
@@ -113,6 +114,30 @@ protected:
         showItems(definition(2), {u("职员代码"), u("职员姓名"), u("部门"), u("工资"), u("奖金"), u("备注")});
     }
     payroll::frmPayDetail* openedSheet() { return openedWindow<payroll::frmPayDetail>(); }
+    // 工资统计表 of the statistics definition over 工资, counted by the
+    // attribute `by` from period 1; `look` sees the filter as it opens.
+    payroll::frmPayStatics* openStatistics(int by, std::function<void(payroll::dlgEditStaticFilter&)> look = {}) {
+        const int stats = definition(4);
+        showItems(stats, {u("工资")});
+        WhenModal<payroll::dlgPayFilter>([stats](payroll::dlgPayFilter& d) {
+            d.selectDefinition(stats);
+            d.button(QStringLiteral("btnOK"))->click();
+        });
+        WhenModal<payroll::dlgEditStaticFilter>([by, look](payroll::dlgEditStaticFilter& d) {
+            if (look)
+                look(d);
+            d.OptStBy()->setChecked(true);
+            d.cmbStBy()->setCurrentIndex(by);
+            d.txtStartPeriod()->setValue(1);
+            d.accept();
+        });
+        payroll::OpenPayReport(u("工资统计表"));
+        payroll::frmPayStatics* w = nullptr;
+        for (auto& o : opened)
+            if (auto* s = qobject_cast<payroll::frmPayStatics*>(o.data()))
+                w = s;
+        return w;
+    }
 };
 
 TEST_F(PayReports, LauncherNeedsItemsAndPreselectsTheNamedEntry) {
@@ -677,24 +702,8 @@ TEST_F(PayReports, StatisticsWindowPagesAndStopsAtTheEnds) {
     threeDepartments();
     ASSERT_TRUE(db->exec("UPDATE GLEmp SET FSex = 0 WHERE FObjID IN ('E2', 'E3')").ok());
     payroll::dlgPayFilter probe(*db);
-    const int stats = definition(4);
-    showItems(stats, {u("工资")});
-    WhenModal<payroll::dlgPayFilter>([&](payroll::dlgPayFilter& d) {
-        d.selectDefinition(stats);
-        d.button(QStringLiteral("btnOK"))->click();
-    });
-    WhenModal<payroll::dlgEditStaticFilter>([](payroll::dlgEditStaticFilter& d) {
-        EXPECT_TRUE(d.OptAll()->isChecked());
-        d.OptStBy()->setChecked(true);
-        d.cmbStBy()->setCurrentIndex(2);
-        d.txtStartPeriod()->setValue(1);
-        d.accept();
-    });
-    payroll::OpenPayReport(u("工资统计表"));
-    payroll::frmPayStatics* w = nullptr;
-    for (auto& o : opened)
-        if (auto* s = qobject_cast<payroll::frmPayStatics*>(o.data()))
-            w = s;
+    payroll::frmPayStatics* w =
+        openStatistics(2, [](payroll::dlgEditStaticFilter& d) { EXPECT_TRUE(d.OptAll()->isChecked()); });
     ASSERT_TRUE(w);
     EXPECT_EQ(w->lblID()->text(), u("分类统计-性别：女性"));
     EXPECT_FALSE(w->toolEnabled(QStringLiteral("Prev")));
@@ -724,23 +733,7 @@ TEST_F(PayReports, StatisticsPrintValuesHeldOnlyByEmployeesWithoutCategory) {
     setValue(1, QStringLiteral("E7"), u("工资"), "70");
     addEmployee(QStringLiteral("E8"), u("辛"), -1, {}, QStringLiteral("05"));  // no pay data
     payroll::dlgPayFilter probe(*db);
-    const int stats = definition(4);
-    showItems(stats, {u("工资")});
-    WhenModal<payroll::dlgPayFilter>([&](payroll::dlgPayFilter& d) {
-        d.selectDefinition(stats);
-        d.button(QStringLiteral("btnOK"))->click();
-    });
-    WhenModal<payroll::dlgEditStaticFilter>([](payroll::dlgEditStaticFilter& d) {
-        d.OptStBy()->setChecked(true);
-        d.cmbStBy()->setCurrentIndex(0);
-        d.txtStartPeriod()->setValue(1);
-        d.accept();
-    });
-    payroll::OpenPayReport(u("工资统计表"));
-    payroll::frmPayStatics* w = nullptr;
-    for (auto& o : opened)
-        if (auto* s = qobject_cast<payroll::frmPayStatics*>(o.data()))
-            w = s;
+    payroll::frmPayStatics* w = openStatistics(0);
     ASSERT_TRUE(w);
     const payroll::PayStatistics& s = w->statistics();
     QStringList screen;
