@@ -2,6 +2,7 @@
 
 #include "platform/sql/db.h"
 
+#include "common/export/export_protocol.h"
 #include "platform/ledger_grid/ledger_grid.h"
 
 #include <QComboBox>
@@ -34,6 +35,42 @@ void SetPayRowRequests(LedgerGrid& screen, LedgerGrid& print, const std::functio
     const auto request = [text](int row, QString& line, QColor& back) { line = text(row, &back); };
     screen.setRowRequest(request);
     print.setRowRequest(request);
+}
+
+PayGridExport ExportShownPayColumns(const LedgerGrid& grid, std::function<QString(int col)> caption,
+                                    std::function<std::int32_t(int col)> type, std::function<std::int32_t()> rows,
+                                    std::function<QStringList(std::int32_t row)> cells,
+                                    std::function<void(common::ColData& data, int n, int col, const QString& text)> put) {
+    const auto shown = [&grid](int c) { return !grid.colHidden(c) && grid.colWidth(c) != 0; };
+    PayGridExport e;
+    e.describe = [&grid, shown, caption = std::move(caption), type = std::move(type),
+                  rows = std::move(rows)](common::ExpData& exp) {
+        std::vector<int> columns;
+        for (int c = 1; c <= grid.cols(); ++c)
+            if (shown(c))
+                columns.push_back(c);
+        exp.SetColumnCount(std::int32_t(columns.size()));
+        for (int i = 0; i < int(columns.size()); ++i) {
+            const int c = columns[std::size_t(i)];
+            exp.SetColumnCaption(i + 1, caption(c));
+            exp.SetColumnWidth(i + 1, 80);
+            exp.SetColumnType(i + 1, type(c));
+        }
+        exp.SetRowCount(rows());
+    };
+    e.load = [&grid, shown, cells = std::move(cells), put = std::move(put)](std::int32_t row, common::ColData& data) {
+        const QStringList texts = cells(row);
+        int n = 0;
+        for (int c = 1; c <= grid.cols(); ++c) {
+            if (!shown(c))
+                continue;
+            ++n;
+            const QString t = texts.value(c - 1);
+            if (!t.isEmpty())
+                put(data, n, c, t);
+        }
+    };
+    return e;
 }
 
 PayPeriodBar AddPayPeriodBar(QHBoxLayout* row, QWidget* parent, int periods, int period,

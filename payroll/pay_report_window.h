@@ -3,12 +3,19 @@
 #include "books/shell/book_window.h"
 
 #include <QColor>
+#include <QStringList>
+#include <cstdint>
 #include <functional>
 
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QWidget;
+
+namespace qb::common {
+class ColData;
+class ExpData;
+}  // namespace qb::common
 
 namespace qb::payroll {
 
@@ -37,6 +44,19 @@ struct PayPeriodBar {
 };
 PayPeriodBar AddPayPeriodBar(QHBoxLayout* row, QWidget* parent, int periods, int period,
                              std::function<void(int period)> chosen);
+
+// The export of the screen grid's shown columns (shown and wider than 0):
+// `caption` and `type` of a grid column, `rows` rows, `cells` a row's texts
+// by grid column (from 0), `put` writes a text that is not blank into
+// export column `n`.
+struct PayGridExport {
+    std::function<void(common::ExpData&)> describe;
+    std::function<void(std::int32_t row, common::ColData& data)> load;
+};
+PayGridExport ExportShownPayColumns(const LedgerGrid& grid, std::function<QString(int col)> caption,
+                                    std::function<std::int32_t(int col)> type, std::function<std::int32_t()> rows,
+                                    std::function<QStringList(std::int32_t row)> cells,
+                                    std::function<void(common::ColData& data, int n, int col, const QString& text)> put);
 
 // An integer column of the set's GLPref row; 0 when it has none.
 int PayPrefInt(Db& db, const char* column);

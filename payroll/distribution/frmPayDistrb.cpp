@@ -204,32 +204,13 @@ bool frmPayDistrb::runContentCommand(const QString& tool) {
         SetDefaultWidths();
         saveLayout();
     } else if (tool == QLatin1String("Export")) {
-        exportBook(
-            u("工资费用分配表"), QStringLiteral("G004034"),
-            [this](common::ExpData& exp) {
-                std::vector<int> shown;
-                for (int c = 1; c <= ldg->cols(); ++c)
-                    if (!ldg->colHidden(c) && ldg->colWidth(c) != 0)
-                        shown.push_back(c);
-                exp.SetColumnCount(std::int32_t(shown.size()));
-                for (int i = 0; i < int(shown.size()); ++i) {
-                    exp.SetColumnCaption(i + 1, common::GetColumnCaption(*ldg, shown[std::size_t(i)]));
-                    exp.SetColumnWidth(i + 1, 80);
-                    exp.SetColumnType(i + 1, common::ExportType::Text);
-                }
-                exp.SetRowCount(std::int32_t(m_report.rows.size()) + 1);
-            },
-            [this](std::int32_t nRow, common::ColData& data) {
-                const QStringList cells = cellsOf(nRow - 1);
-                int n = 0;
-                for (int c = 1; c <= ldg->cols(); ++c) {
-                    if (ldg->colHidden(c) || ldg->colWidth(c) == 0)
-                        continue;
-                    ++n;
-                    if (!cells.value(c - 1).isEmpty())
-                        data.setValue(n, cells.value(c - 1));
-                }
-            });
+        const PayGridExport e = ExportShownPayColumns(
+            *ldg, [this](int c) { return common::GetColumnCaption(*ldg, c); },
+            [](int) { return std::int32_t(common::ExportType::Text); },
+            [this] { return std::int32_t(m_report.rows.size()) + 1; },
+            [this](std::int32_t row) { return cellsOf(row - 1); },
+            [](common::ColData& data, int n, int, const QString& text) { data.setValue(n, text); });
+        exportBook(u("工资费用分配表"), QStringLiteral("G004034"), e.describe, e.load);
     } else if (tool == QLatin1String("UserRptExport")) {
         saveAsCustomReport(QStringLiteral("G004034"));
     } else {

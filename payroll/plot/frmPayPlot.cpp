@@ -202,39 +202,18 @@ bool frmPayPlot::runContentCommand(const QString& tool) {
     if (tool == QLatin1String("Refresh")) {
         BuildDenominationTable();
     } else if (tool == QLatin1String("ExportData")) {
-        exportBook(
-            u("工资配款表"), QStringLiteral("G004049"),
-            [this](common::ExpData& exp) {
-                const QStringList heads = ProvideRow(1, nullptr).split(QLatin1Char('|'));
-                std::vector<int> shown;
-                for (int c = 1; c <= ldg->cols(); ++c)
-                    if (!ldg->colHidden(c) && ldg->colWidth(c) != 0)
-                        shown.push_back(c);
-                exp.SetColumnCount(std::int32_t(shown.size()));
-                for (int i = 0; i < int(shown.size()); ++i) {
-                    const int c = shown[std::size_t(i)];
-                    exp.SetColumnCaption(i + 1, heads.value(c - 1));
-                    exp.SetColumnWidth(i + 1, 80);
-                    exp.SetColumnType(i + 1, c == 2 ? common::ExportType::Currency : common::ExportType::Text);
-                }
-                exp.SetRowCount(m_table.cut ? 0 : std::int32_t(m_table.rows.size()) + 1);
-            },
-            [this](std::int32_t nRow, common::ColData& data) {
-                const QStringList cells = cellsOf(nRow - 1);
-                int n = 0;
-                for (int c = 1; c <= ldg->cols(); ++c) {
-                    if (ldg->colHidden(c) || ldg->colWidth(c) == 0)
-                        continue;
-                    ++n;
-                    const QString t = cells.value(c - 1);
-                    if (t.isEmpty())
-                        continue;
-                    if (c == 2)
-                        data.setValue(n, Money::parse(t).value_or(Money()));
-                    else
-                        data.setValue(n, t);
-                }
+        const PayGridExport e = ExportShownPayColumns(
+            *ldg, [this](int c) { return ProvideRow(1, nullptr).split(QLatin1Char('|')).value(c - 1); },
+            [](int c) { return std::int32_t(c == 2 ? common::ExportType::Currency : common::ExportType::Text); },
+            [this] { return m_table.cut ? 0 : std::int32_t(m_table.rows.size()) + 1; },
+            [this](std::int32_t row) { return cellsOf(row - 1); },
+            [](common::ColData& data, int n, int c, const QString& text) {
+                if (c == 2)
+                    data.setValue(n, Money::parse(text).value_or(Money()));
+                else
+                    data.setValue(n, text);
             });
+        exportBook(u("工资配款表"), QStringLiteral("G004049"), e.describe, e.load);
     } else {
         return false;
     }
