@@ -10,6 +10,7 @@
 #include "assets/changedoc/dlgFAVch.h"
 #include "assets/code_tables.h"
 #include "assets/dlgFACodeLists.h"
+#include "basedata/currency_maintenance.h"
 #include "assets/dlgFASplits.h"
 #include "common/app_session.h"
 #include "platform/entry_form/amount_box.h"
@@ -81,7 +82,8 @@ protected:
         return w;
     }
 
-    // A stored document's rows: one FAVch row per asset.
+    // A stored document's rows: one FAVch row per asset, as an older build
+    // stored them (a fixed preparer, no splits) for the loads to read.
     void storeRow(int type, int number, const QString& asset, const char* org = "0", const char* accum = "0") {
         auto r = db->exec("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FOrgVal, FAccumDepr, FLife, FGroup, "
                           "FNum, FSalVage, FDeprMethod, FAdjType, FGroupID, FStatus, FPosted, fDate, FAlterID, "
@@ -325,6 +327,8 @@ TEST_F(ChangeDocs, AStoredOtherChangeLoadsItsChangesAndTheAdjustment) {
     addAsset(plan);
     enableSet();
     storeRow(2, 1, "S1", "600", "300");
+    // Flags and department rows of a stored other change as the loads meet
+    // them (no save leaves FEnterDeprAlter 0 with FAdjAccumDepr set).
     ASSERT_TRUE(db->exec("UPDATE FAVch SET FLife = 12, FEnterDeprAlter = 0, FAdjAccumDepr = -1").ok());
     ASSERT_TRUE(db->exec("INSERT INTO FAVchDept (FPeriod, FType, FTypeNum, FAssetID, FDeptID, FRate) "
                          "VALUES (?, 2, 1, 'S1', '01', 50), (?, 2, 1, 'S1', '02', 50)",
@@ -508,9 +512,15 @@ TEST_F(ChangeDocs, SplitsKeepTheirRowsAndTheSingleValue) {
 }
 
 TEST_F(ChangeDocs, TheBaseCurrencyFixesTheRateAndBadRatesAreRefused) {
-    ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) "
-                         "VALUES ('USD', 'US Dollar', '*', 7, 7)")
-                    .ok());
+    {
+        // US dollars at 7, through the currency editor's rules.
+        const basedata::CurrencyRecord usd{QStringLiteral("USD"), QStringLiteral("US Dollar"), 7, QStringLiteral("*")};
+        auto old = basedata::ReadCurrency(*db, usd.code);
+        ASSERT_TRUE(old.ok());
+        auto refusal = basedata::CheckCurrency(*db, usd, !*old);
+        ASSERT_TRUE(refusal.ok() && !*refusal) << (refusal.ok() ? (*refusal)->text : refusal.error().text).toStdString();
+        ASSERT_TRUE((*old ? basedata::ModifyCurrency(*db, usd) : basedata::AddCurrency(*db, usd)).ok());
+    }
     auto w = open(1, 0);
     auto* list = child<QComboBox>(w.get(), "lstCy");
     auto* rate = child<QLineEdit>(w.get(), "txtExchRate");
@@ -705,6 +715,8 @@ TEST_F(ChangeDocs, TheDocumentTablesHoldTheirColumnsAndACardTakesItsContraRows) 
     plan.id = "A1";
     addAsset(plan);
     enableSet();
+    // Written straight: what is tested is the table's relation to the card
+    // (a document row goes with its card).
     ASSERT_TRUE(db->exec("INSERT INTO FAVchDevalue (FPeriod, FType, FTypeNum, FAssetID, FDevAcctID, FDevClsID, "
                          "FDevObjID, FRate) VALUES (1, 0, 1, 'A1', '5595', 0, '*', 100)")
                     .ok());

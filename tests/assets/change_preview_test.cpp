@@ -53,6 +53,8 @@ protected:
         plan.accum = "2000";
         plan.post = post;
         addAsset(plan);
+        // A kept basis of the whole life with 20 periods used: no card or
+        // document leaves basis type 1 with these figures.
         ASSERT_TRUE(db->exec("UPDATE FABal SET FPeriods = 20, FPeriodsA = 20, FLifeA = 100, FFormularyType = 1 "
                              "WHERE FAssetID = 'A1'")
                         .ok());
@@ -108,6 +110,8 @@ TEST_F(AfterChangePreview, TheFigureAfterTheChangeFollowsTheAdjustmentKind) {
         {"no whole years", 1, 6, 4, "0", 1, "预计变动后每期折旧 = (无法计算)", ""},
     };
     for (const Case& c : cases) {
+        // The booking state of the case on the one asset (a document each
+        // would change the figures the preview starts from).
         ASSERT_TRUE(db->exec("UPDATE FABal SET FPost = ? WHERE FAssetID = 'A1'", {c.post}).ok());
         AssetChangeRecord r = record();
         r.FAdjType = c.kind;

@@ -43,6 +43,8 @@ protected:
         test::AssetPlan added;
         added.id = "A04";
         addAsset(added);
+        // A04 marked taken on in the period on its opening card: the tests
+        // enable the set themselves, and an addition comes only after that.
         ASSERT_TRUE(db->exec("UPDATE FABal SET FService = 1 WHERE FAssetID = 'A04'").ok());
         ui.clearRecords();
     }
@@ -58,6 +60,8 @@ protected:
         std::vector<voucher::VoucherEntry> e = {entry("5591", Money::units(10), {}), entry("5592", {}, Money::units(10))};
         ASSERT_EQ(save(voucher::VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
     }
+    // A document's row and department row naming a typed voucher as its
+    // own: what the deletion goes by (a saved document makes its voucher).
     void document(int type, int number, const char* asset, int voucher) {
         auto r = db->exec("INSERT INTO FAVch (FPeriod, FType, FTypeNum, FAssetID, FGroup, FNum) VALUES (1, ?, ?, ?, ?, ?)",
                           {type, number, QString::fromLatin1(asset), u("记"), voucher});
@@ -97,6 +101,7 @@ TEST_F(AssetDocuments, ThePickerOpensOnTheStartCodesCategoryAndListsWhatThePerio
 
 TEST_F(AssetDocuments, TheFinderChecksTheCurrentPeriodAndKeepsTheLastSixteenCodes) {
     dlgFindInitFA::history().clear();
+    // A02 without a row of the current period: a damaged set.
     ASSERT_TRUE(db->exec("DELETE FROM FABal WHERE FAssetID = 'A02' AND FPeriod = 1").ok());
     {
         dlgFindInitFA finder(*db);
@@ -146,7 +151,8 @@ TEST_F(AssetDocuments, DeletingAnOtherChangeTakesTheReductionOfThePeriodAndBothV
     document(ChangeType::Other, 2, "A01", 3);
     const QString before = dump();
 
-    // A posted voucher refuses it all.
+    // A posted voucher refuses it all (posted in place and back: a posting
+    // run would post the period's documents as well).
     ASSERT_TRUE(db->exec("UPDATE GLVch SET FPosted = 1 WHERE FNum = 2").ok());
     EXPECT_FALSE(DeleteAssetChangeDocument(*db, 1, ChangeType::Other, 1));
     EXPECT_TRUE(ui.lastBox().prompt.contains(u("已过账"))) << ui.lastBox().prompt.toStdString();

@@ -234,6 +234,7 @@ TEST_F(OpeningCards, AFailingWriteLeavesNothingAndMissingRowsAreRefused) {
 
     // A card added by a change document has no FAInitBal row: it opens as new.
     save(card("A01"));
+    // (Its opening row taken away: the state such a card's set holds.)
     ASSERT_TRUE(db->exec("DELETE FROM FAInitBal").ok());
     auto loaded = LoadOpeningCard(*db, "A01", false, ctx);
     ASSERT_TRUE(loaded.ok());

@@ -67,7 +67,7 @@ TEST_F(SplitEditors, DepartmentSharesCloseWithinATenThousandthAndAskOtherwise) {
     for (const char* d : {"01", "02"})
         addDept(list, d, "33.33333");
     ASSERT_EQ(list.grid()->rowCount(), 2);
-    ASSERT_TRUE(db->exec("INSERT INTO GLObj (FClsID, FObjID, FObjName, FDetail, FDeleted) VALUES (2, '03', 'c', 1, 0)").ok());
+    addDepartment("03", "c");
     OnModal<dlgEditFADept>([&](dlgEditFADept& e) {
         common::SelectItemListByCode(e.deptList(), "03");
         e.rateBox()->setText("33.33333");
@@ -88,7 +88,7 @@ TEST_F(SplitEditors, DepartmentSharesCloseWithinATenThousandthAndAskOtherwise) {
     EXPECT_EQ(ui.lastBox().prompt, u("折旧费用的分配比率之和不为100%，是否要关闭？"));
 
     // The same department in other letter case is refused.
-    ASSERT_TRUE(db->exec("INSERT INTO GLObj (FClsID, FObjID, FObjName, FDetail, FDeleted) VALUES (2, 'ab', 'd', 1, 0)").ok());
+    addDepartment("ab", "d");
     dlgListFADept cased(*db, {{"AB", 50, 50}}, false, true, nullptr);
     addDept(cased, "ab", "50");
     EXPECT_EQ(ui.lastBox().prompt, u("已有相同的部门。"));
