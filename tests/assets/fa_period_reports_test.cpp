@@ -70,6 +70,25 @@ protected:
         return out;
     }
     double number(const QString& cell) { return cell.trimmed().isEmpty() ? 0 : cell.toDouble(); }
+    // The reduction method 出售, booked against 2202.
+    int saleMethod() {
+        addChartAccount("2202", u("应付账款"), 0);
+        auto sale = SaveChangeMethod(*db, 0, 1, u("出售"), "2202", QString(), u("出售"));
+        EXPECT_TRUE(sale && sale->saved);
+        return sale && sale->saved ? sale->id : 0;
+    }
+    // The asset's reduction by the method on that day of the current
+    // period, saved with its voucher.
+    void sell(const QString& id, int method, int day) {
+        readChangeContext();
+        AssetChangeRecord r;
+        ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{1, 10}, currentPeriod(), id, r));
+        r.FChangeDate = QDate(2024, currentPeriod(), day);
+        r.FAlterID = method;
+        r.FAssetAcID = cardAssetAccount;
+        ChangeBatch sold = batchOf({r}, {id});
+        ASSERT_TRUE(buildAndSave(sold, 1, 10)) << ui.prompts().join("|").toStdString();
+    }
 
     int p = 1;
     FATableSettings s;
@@ -336,9 +355,10 @@ TEST_F(FAPeriodReports, QuantityStatisticsAndDueReminder) {
     EXPECT_EQ(rows[1][0], u("运输工具"));
 
     // Due: the current state in the books with its life used up.
-    // B01 out of the books as a posted reduction leaves it, and a status
-    // code no window offers (an older build's) on A02.
-    set("UPDATE FABal SET FPost = 2 WHERE FAssetID = 'B01'");
+    // B01 sold, the reduction posted: out of the books.
+    sell("B01", saleMethod(), 20);
+    postAll();
+    // A status code no window offers (an older build's) on A02.
     set("UPDATE FABal SET FStatus = 9 WHERE FAssetID = 'A02'");
     FAReportOptions list;
     list.listPeriod = p;
@@ -352,25 +372,16 @@ TEST_F(FAPeriodReports, QuantityStatisticsAndDueReminder) {
 // ---- 固定资产处理情况表 --------------------------------------------------------
 
 TEST_F(FAPeriodReports, DisposalListsEachAssetOnceFromItsDocumentsPeriod) {
-    addChartAccount("2202", u("应付账款"), 0);
-    auto sale = SaveChangeMethod(*db, 0, 1, u("出售"), "2202", QString(), u("出售"));
-    ASSERT_TRUE(sale && sale->saved);
+    const int sale = saleMethod();
     asset("A01", "12000");
     asset("A02", "6000");
     enableSet();
     // A01 sold in period 3, the reduction posted; the periods closed up to 6.
     closePeriod();
     closePeriod();
-    readChangeContext();
-    AssetChangeRecord r;
-    ASSERT_TRUE(ReadAssetBalance(*db, ctx, ChangeKind{1, 10}, 3, "A01", r));
-    r.FChangeDate = QDate(2024, 3, 15);
-    r.FAlterID = sale->id;
-    r.FAssetAcID = cardAssetAccount;
-    ChangeBatch sold = batchOf({r}, {"A01"});
-    ASSERT_TRUE(buildAndSave(sold, 1, 10)) << ui.prompts().join("|").toStdString();
+    sell("A01", sale, 15);
     FAReportOptions o;
-    o.alterId = sale->id;
+    o.alterId = sale;
     o.alterName = u("出售");
     o.alterStart = 1;
     o.alterEnd = 3;
