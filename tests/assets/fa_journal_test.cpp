@@ -249,8 +249,8 @@ TEST_F(FAJournals, TheFilterChecksValuesAndBindsThem) {
     EXPECT_EQ(count(), 2u);
     rows->setRow(0, 1, conditions::GreaterOrEqual, "2024-01-21");
     EXPECT_EQ(count(), 0u);
-    // 不等于 on a text field also matches Null.
-    ASSERT_TRUE(db->exec("UPDATE FAVch SET FChecker = NULL").ok());
+    // 不等于 on a text field also matches Null (an unchecked document's).
+    ASSERT_EQ(test::VoucherStoreFixture::count("SELECT COUNT(*) FROM FAVch WHERE FChecker IS NULL"), 2);
     rows->setRow(0, 16, conditions::NotEqual, "nobody");
     EXPECT_EQ(count(), 2u);
     // 摘要 包含 finds the documents whose voucher summary holds the word.
