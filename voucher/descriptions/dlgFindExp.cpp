@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace qb::voucher {
 
@@ -69,6 +70,24 @@ void refuseQuote(QLineEdit* box) {
 
 void reportWriteError(const Error& e) {
     common::ShowInfo(e.text);
+}
+
+// The 增加/确认 and 关闭/取消 pair of the edit dialogs, on the grid's last row.
+void addEditButtons(QDialog* dialog, QGridLayout* layout, int row, bool add, QPushButton*& ok, QPushButton*& cancel,
+                    const std::function<void()>& onOk) {
+    ok = new QPushButton(add ? QStringLiteral("增加") : QStringLiteral("确认"), dialog);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setDefault(true);
+    cancel = new QPushButton(add ? QStringLiteral("关闭") : QStringLiteral("取消"), dialog);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    cancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons, row, 0, 1, 2);
+    QObject::connect(ok, &QPushButton::clicked, dialog, onOk);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
 }  // namespace
@@ -358,23 +377,11 @@ dlgEditExp::dlgEditExp(Db& db, dlgFindExp& list, Task task, std::int32_t id, QWi
     txtExp->setMaxLength(kDescriptionBytes);
     txtExp->setMinimumWidth(300);
     refuseQuote(txtExp);
-    btnOK = new QPushButton(add ? QStringLiteral("增加") : QStringLiteral("确认"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(add ? QStringLiteral("关闭") : QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
     layout->addWidget(new QLabel(QStringLiteral("摘要类别："), this), 0, 0);
     layout->addWidget(lstExpGroup, 0, 1);
     layout->addWidget(new QLabel(QStringLiteral("摘要："), this), 1, 0);
     layout->addWidget(txtExp, 1, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons, 2, 0, 1, 2);
-    connect(btnOK, &QPushButton::clicked, this, [this] { ok(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    addEditButtons(this, layout, 2, add, btnOK, btnCancel, [this] { ok(); });
 
     if (auto groups = ReadDescriptionGroups(m_db))
         for (const DescriptionGroup& g : *groups)
@@ -449,21 +456,9 @@ dlgEditExpGroup::dlgEditExpGroup(Db& db, dlgFindExp& list, Task task, std::int32
     refuseQuote(txtExp);
     if (!add)
         txtExp->setText(list.shownGroupName());
-    btnOK = new QPushButton(add ? QStringLiteral("增加") : QStringLiteral("确认"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(add ? QStringLiteral("关闭") : QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
     layout->addWidget(new QLabel(QStringLiteral("摘要类别："), this), 0, 0);
     layout->addWidget(txtExp, 0, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons, 1, 0, 1, 2);
-    connect(btnOK, &QPushButton::clicked, this, [this] { ok(); });
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    addEditButtons(this, layout, 1, add, btnOK, btnCancel, [this] { ok(); });
     txtExp->setFocus();
     common::PrepareForm(this, common::FormFlags::Dialog);
 }
