@@ -37,6 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 class RollForward : public test::VoucherStoreFixture {
 protected:
+    // The roll-forward's arithmetic on chosen balance rows: lives and
+    // periods that no card save writes side by side (a double-declining
+    // asset two years before its switch, a workload asset without a job).
     void asset(const QString& id, int period, int method, double life, double periods, double periodsA) {
         auto r = db->exec("INSERT INTO FABal (FPeriod, FAssetID, FOrgVal, FAccumDepr, FDepr, FLife, FPeriods, FLifeA, "
                           "FPeriodsA, FSalVage, FDeprMethod, FGroupID, FStatus, FService, FPost, FYtdDepr, FDebitOrg, "

@@ -57,6 +57,8 @@ TEST(AssetWalkSet, DISABLED_Make) {
     admin::ApplyVerifiedUser(manager);
     ASSERT_TRUE(admin::OpenAccountSet(file, false)) << ui.prompts().join("|").toStdString();
     Db& db = *db::CurrentDb();
+    // The walk set's chart: the sample plan has no asset accounts, and this
+    // helper only makes a set to look at by hand (no test reads it).
     auto acct = [&](const char* code, const char* name, const char* dc, int cls) {
         ASSERT_TRUE(db.exec("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, FClsID, "
                             "FDepartment, FMutiCls, FGroup) VALUES (?, ?, 1, 1, ?, ?, ?, 0, ?)",
