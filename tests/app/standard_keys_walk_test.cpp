@@ -60,18 +60,22 @@ TEST_F(StandardKeysWalk, F11AndF1InEveryDialogAndWindowOfEveryCommand) {
     QSet<QString> seen;
     int walked = 0;
     int dialogsShown = 0;
-    onModal = [&](QDialog* dialog) {
-        ++dialogsShown;
-        const QString key = QString::fromLatin1(dialog->metaObject()->className()) + dialog->objectName();
-        // The toolkit's own dialogs (the file chooser) are not this
-        // program's windows.
-        if (seen.contains(key) || !key.startsWith(QLatin1String("qb::")))
+    // Presses the keys once per kind of window; `ownOnly` leaves out the
+    // toolkit's own dialogs (the file chooser), which are not this
+    // program's windows.
+    const auto visit = [&](QWidget* w, const QString& where, bool ownOnly) {
+        const QString key = QString::fromLatin1(w->metaObject()->className()) + w->objectName();
+        if (seen.contains(key) || (ownOnly && !key.startsWith(QLatin1String("qb::"))))
             return;
         seen.insert(key);
         ++walked;
-        const QString fault = pressKeys(dialog);
+        const QString fault = pressKeys(w);
         if (!fault.isEmpty())
-            deaf << fault;
+            deaf << where + fault;
+    };
+    onModal = [&](QDialog* dialog) {
+        ++dialogsShown;
+        visit(dialog, QString(), true);
     };
     for (const QString& group : common::NavigatorGroups()) {
         for (const common::NavigatorCommand& command : common::CommandsOfGroup(group)) {
@@ -98,27 +102,13 @@ TEST_F(StandardKeysWalk, F11AndF1InEveryDialogAndWindowOfEveryCommand) {
                 if (!w->isVisible() || topBefore.contains(w))
                     continue;
                 answered = true;
-                const QString key = QString::fromLatin1(w->metaObject()->className()) + w->objectName();
-                if (seen.contains(key) || !key.startsWith(QLatin1String("qb::")))
-                    continue;
-                seen.insert(key);
-                ++walked;
-                const QString fault = pressKeys(w);
-                if (!fault.isEmpty())
-                    deaf << command.name + QLatin1Char(':') + fault;
+                visit(w, command.name + QLatin1Char(':'), true);
             }
             for (const QPointer<QWidget>& w : setWindows()) {
                 if (!w || before.contains(w.data()))
                     continue;
                 answered = true;
-                const QString key = QString::fromLatin1(w->metaObject()->className()) + w->objectName();
-                if (seen.contains(key))
-                    continue;
-                seen.insert(key);
-                ++walked;
-                const QString fault = pressKeys(w);
-                if (!fault.isEmpty())
-                    deaf << command.name + QLatin1Char(':') + fault;
+                visit(w.data(), command.name + QLatin1Char(':'), false);
             }
             // A command that opens no window, shows no dialog and says
             // nothing did nothing the user can see.
