@@ -93,15 +93,12 @@ Result<std::vector<Category>> ReadCategories(Db& db) {
                         "WHERE FGroupID IS NOT NULL ORDER BY FGroupID");
     if (!q)
         return q.error();
-    for (;;) {
-        auto more = q->next();
-        if (!more)
-            return more.error();
-        if (!*more)
-            break;
-        list.push_back({int(q->value(0).toInt()), q->value(1).toText(), int(q->value(2).toInt()),
-                        int(q->value(3).toInt())});
-    }
+    if (auto r = q->forEach([&] {
+            list.push_back({int(q->value(0).toInt()), q->value(1).toText(), int(q->value(2).toInt()),
+                            int(q->value(3).toInt())});
+        });
+        !r)
+        return r.error();
     return list;
 }
 
@@ -169,14 +166,11 @@ Result<std::vector<ChangeMethod>> ReadChangeMethods(Db& db, int mode) {
     if (!q)
         return q.error();
     q->bind(1, mode);
-    for (;;) {
-        auto more = q->next();
-        if (!more)
-            return more.error();
-        if (!*more)
-            break;
-        list.push_back(methodOf(*q));
-    }
+    if (auto r = q->forEach([&] {
+            list.push_back(methodOf(*q));
+        });
+        !r)
+        return r.error();
     return list;
 }
 

@@ -62,11 +62,6 @@ struct ExpenseRow {
     double rate = 0;
 };
 
-struct DeptRow {
-    std::int64_t rowId = 0;
-    double rate = 0;
-};
-
 struct Card {
     bool deprAll = false;
     QString deprAccount;
@@ -80,28 +75,16 @@ struct Asset {
     Money depr;
     std::optional<Money> perPeriod;  // FDeprPerPeriod to write, when it changes
     std::vector<ExpenseRow> expense;
-    std::vector<DeptRow> dept;
+    std::vector<RatedRow> dept;
 };
 
-// Account facts the expense check reads, once per account.
-struct AccountFact {
-    bool detail = false;
-    int cls = 0;
-};
-
-class Run {
+class Run : RunSteps {
 public:
-    Run(Db& db, const DepreciationRunOptions& options) : m_db(db), m_options(options) {}
+    Run(Db& db, const DepreciationRunOptions& options) : RunSteps(options), m_db(db) {}
 
     DepreciationRunResult run();
 
 private:
-    bool cancelled() const { return m_options.cancelled && m_options.cancelled(); }
-    void step() {
-        ++m_step;
-        if (m_options.progress)
-            m_options.progress(m_step, m_maximum);
-    }
     Result<void> read();
     std::optional<Failure> checkSplits();
     void computeAmounts();
@@ -109,13 +92,8 @@ private:
     void splitDepartments();
     Result<voucher::SaveOutcome> write();
 
-    Result<AccountFact> accountFact(const QString& account);
-    Result<bool> itemUsable(int cls, const QString& item);
-
     Db& m_db;
-    const DepreciationRunOptions& m_options;
     int m_period = 0;
-    int m_year = 0;
     int m_periodsInYear = 12;
     bool m_decimals = true;
     bool m_useDevalue = false;
@@ -123,15 +101,12 @@ private:
     std::vector<Asset> m_assets;
     QHash<QString, Card> m_cards;
     QHash<QString, double> m_jobs;
-    QHash<QString, AccountFact> m_accounts;
     QString m_defaultDeprAccount;
     voucher::VoucherHeader m_header;
     std::vector<voucher::VoucherEntry> m_entries;
     Money m_total;
-    int m_step = 0;
-    int m_maximum = 1;
-    std::vector<std::pair<std::int64_t, Money>> m_expenseShares;
-    std::vector<std::pair<std::int64_t, Money>> m_deptShares;
+    RowShares m_expenseShares;
+    RowShares m_deptShares;
 };
 
 QString key(const QString& asset) {
@@ -144,7 +119,6 @@ Result<void> Run::read() {
         return settings.error();
     m_settings = *settings;
     m_period = m_settings.currentPeriod;
-    m_year = m_settings.currentYear;
     m_decimals = m_settings.vchNeedDecimal;
     int year = 0;
     m_periodsInYear = db::PeriodsInYear(m_db, year);
@@ -157,117 +131,68 @@ Result<void> Run::read() {
     auto cards = m_db.prepare("SELECT FAssetID, FDeprAll, FDeprAcID, FServiceDate, FFormularyType FROM FACard");
     if (!cards)
         return cards.error();
-    for (;;) {
-        auto more = cards->next();
-        if (!more)
-            return more.error();
-        if (!*more)
-            break;
-        Card c;
-        c.deprAll = cards->value(1).toBool();
-        c.deprAccount = cards->value(2).toText().trimmed();
-        c.serviceDate = cards->value(3).toDate();
-        c.formularyType = cards->value(4);
-        m_cards.insert(key(cards->value(0).toText()), c);
-    }
+    if (auto r = cards->forEach([&] {
+            Card c;
+            c.deprAll = cards->value(1).toBool();
+            c.deprAccount = cards->value(2).toText().trimmed();
+            c.serviceDate = cards->value(3).toDate();
+            c.formularyType = cards->value(4);
+            m_cards.insert(key(cards->value(0).toText()), c);
+        });
+        !r)
+        return r;
 
     auto jobs = m_db.prepare("SELECT FAssetID, FJob FROM FAJob WHERE FPeriod = ?");
     if (!jobs)
         return jobs.error();
     jobs->bind(1, m_period);
-    for (;;) {
-        auto more = jobs->next();
-        if (!more)
-            return more.error();
-        if (!*more)
-            break;
-        m_jobs.insert(key(jobs->value(0).toText()), jobs->value(1).toDouble());
-    }
+    if (auto r = jobs->forEach([&] { m_jobs.insert(key(jobs->value(0).toText()), jobs->value(1).toDouble()); }); !r)
+        return r;
 
     QHash<QString, std::size_t> index;
     auto rows = m_db.prepare("SELECT * FROM FABal WHERE FPeriod = ? ORDER BY FAssetID");
     if (!rows)
         return rows.error();
     rows->bind(1, m_period);
-    for (;;) {
-        auto more = rows->next();
-        if (!more)
-            return more.error();
-        if (!*more)
-            break;
-        Asset a;
-        a.row.take(*rows);
-        a.id = a.row.value("FAssetID").toText();
-        index.insert(key(a.id), m_assets.size());
-        m_assets.push_back(std::move(a));
-    }
+    if (auto r = rows->forEach([&] {
+            Asset a;
+            a.row.take(*rows);
+            a.id = a.row.value("FAssetID").toText();
+            index.insert(key(a.id), m_assets.size());
+            m_assets.push_back(std::move(a));
+        });
+        !r)
+        return r;
 
     auto expense = m_db.prepare("SELECT rowid, FAssetID, FExpenseAcctID, FExpenseClsID, FExpenseObjID, FRate "
                                 "FROM FABalExpense WHERE FPeriod = ? ORDER BY FAssetID, rowid");
     if (!expense)
         return expense.error();
     expense->bind(1, m_period);
-    for (;;) {
-        auto more = expense->next();
-        if (!more)
-            return more.error();
-        if (!*more)
-            break;
-        const auto at = index.find(key(expense->value(1).toText()));
-        if (at == index.end())
-            continue;
-        ExpenseRow e;
-        e.rowId = expense->value(0).toInt();
-        e.account = expense->value(2).toText();
-        e.cls = int(expense->value(3).toInt());
-        e.item = expense->value(4).toText();
-        e.rate = expense->value(5).toDouble();
-        m_assets[*at].expense.push_back(e);
-    }
+    if (auto r = expense->forEach([&] {
+            const auto at = index.find(key(expense->value(1).toText()));
+            if (at == index.end())
+                return;
+            ExpenseRow e;
+            e.rowId = expense->value(0).toInt();
+            e.account = expense->value(2).toText();
+            e.cls = int(expense->value(3).toInt());
+            e.item = expense->value(4).toText();
+            e.rate = expense->value(5).toDouble();
+            m_assets[*at].expense.push_back(e);
+        });
+        !r)
+        return r;
 
     auto dept = m_db.prepare("SELECT rowid, FAssetID, FRate FROM FABalDept WHERE FPeriod = ? ORDER BY FAssetID, rowid");
     if (!dept)
         return dept.error();
     dept->bind(1, m_period);
-    for (;;) {
-        auto more = dept->next();
-        if (!more)
-            return more.error();
-        if (!*more)
-            break;
+    return dept->forEach([&] {
         const auto at = index.find(key(dept->value(1).toText()));
-        if (at == index.end())
-            continue;
-        m_assets[*at].dept.push_back({dept->value(0).toInt(), dept->value(2).toDouble()});
-    }
-    return {};
-}
-
-Result<AccountFact> Run::accountFact(const QString& account) {
-    const auto found = m_accounts.constFind(account.toUpper());
-    if (found != m_accounts.constEnd())
-        return *found;
-    AccountFact f;
-    auto cls = m_db.prepare("SELECT FClsID FROM GLAcct WHERE FAcctID = ?");
-    if (!cls)
-        return cls.error();
-    cls->bind(1, account);
-    auto more = cls->next();
-    if (!more)
-        return more.error();
-    if (*more) {
-        f.cls = int(cls->value(0).toInt());
-        f.detail = db::IsDetailAccount(m_db, account);
-    }
-    m_accounts.insert(account.toUpper(), f);
-    return f;
-}
-
-Result<bool> Run::itemUsable(int cls, const QString& item) {
-    auto v = m_db.scalar("SELECT IFNULL(FDeleted, 0) FROM GLObj WHERE FClsID = ? AND FObjID = ?", {cls, item});
-    if (!v)
-        return v.error();
-    return !v->isMissing() && !v->toBool();
+        if (at != index.end())
+            m_assets[*at].dept.push_back({dept->value(0).toInt(), dept->value(2).toDouble()});
+    });
 }
 
 bool depreciable(const AssetRow& row) {
@@ -276,6 +201,7 @@ bool depreciable(const AssetRow& row) {
 
 std::optional<Failure> Run::checkSplits() {
     QStringList failing;
+    SplitRowCheck rows(m_db);
     for (const Asset& a : m_assets) {
         if (cancelled())
             return std::nullopt;
@@ -284,21 +210,12 @@ std::optional<Failure> Run::checkSplits() {
             continue;
         bool wrong = a.expense.empty();
         for (const ExpenseRow& e : a.expense) {
-            auto fact = accountFact(e.account);
-            if (!fact)
+            auto usable = rows.usable(e.account, e.cls, e.item, e.rate);
+            if (!usable)
                 return Failure{Failure::General, {}};
-            if (!fact->detail || fact->cls != e.cls || e.rate <= 0 || e.rate > 100) {
+            if (!*usable) {
                 wrong = true;
                 break;
-            }
-            if (e.cls != 0) {
-                auto usable = itemUsable(e.cls, e.item);
-                if (!usable)
-                    return Failure{Failure::General, {}};
-                if (!*usable) {
-                    wrong = true;
-                    break;
-                }
             }
         }
         if (wrong)
@@ -377,11 +294,7 @@ void Run::computeAmounts() {
 }
 
 std::optional<Failure> Run::buildVoucher() {
-    m_header = {};
-    m_header.FPeriod = m_period;
-    m_header.FDate = db::PeriodDate(m_db, m_year, m_period, 31);
-    m_header.FAttachment = 0;
-    m_header.FGroup = voucher::ModuleVoucherGroup(m_db, m_options.group, m_settings.groupVch);
+    m_header = RunVoucherHeader(m_db, m_settings, m_options.group);
     EntryCurrencies currencies(m_db, m_settings.baseCurrency);
     QHash<QString, bool> rights;
     auto allowed = [&](const QString& account) {
@@ -436,14 +349,8 @@ void Run::splitDepartments() {
         step();
         // An asset without department rows keeps its depreciation on its
         // expense rows alone.
-        if (a.depr <= Money() || a.dept.empty())
-            continue;
-        std::vector<double> rates;
-        for (const DeptRow& d : a.dept)
-            rates.push_back(d.rate);
-        const std::vector<Money> shares = SplitByRates(a.depr, rates, false);
-        for (std::size_t i = 0; i < a.dept.size(); ++i)
-            m_deptShares.emplace_back(a.dept[i].rowId, shares[i]);
+        if (a.depr > Money())
+            AddRowShares(a.depr, a.dept, m_deptShares);
     }
 }
 
@@ -468,16 +375,9 @@ Result<voucher::SaveOutcome> Run::write() {
     for (const Asset& a : m_assets) {
         if (a.depr.isZero() && (!a.perPeriod || *a.perPeriod == a.row.money("FDeprPerPeriod")))
             continue;
-        Result<int> r = 0;
-        if (a.perPeriod) {
-            both->bindAll({StoredAs(deprType, a.depr), StoredAs(perType, *a.perPeriod), m_period, a.id});
-            r = both->exec();
-            both->reset();
-        } else {
-            deprOnly->bindAll({StoredAs(deprType, a.depr), m_period, a.id});
-            r = deprOnly->exec();
-            deprOnly->reset();
-        }
+        auto r = a.perPeriod
+                     ? ExecPrepared(*both, {StoredAs(deprType, a.depr), StoredAs(perType, *a.perPeriod), m_period, a.id})
+                     : ExecPrepared(*deprOnly, {StoredAs(deprType, a.depr), m_period, a.id});
         if (!r)
             return r.error();
     }
@@ -490,10 +390,7 @@ Result<voucher::SaveOutcome> Run::write() {
         for (const auto& [rowId, share] : *shares) {
             if (share.isZero())
                 continue;
-            q->bindAll({StoredAs(type, share), Value(rowId)});
-            auto r = q->exec();
-            q->reset();
-            if (!r)
+            if (auto r = ExecPrepared(*q, {StoredAs(type, share), Value(rowId)}); !r)
                 return r.error();
         }
     }
@@ -519,9 +416,7 @@ DepreciationRunResult Run::run() {
     const common::WaitScope wait;
     if (auto r = read(); !r)
         return finish(RunEnd::Failed, 4, failureText({}));
-    m_maximum = m_assets.empty() ? 1 : 4 * int(m_assets.size());
-    if (m_options.progress)
-        m_options.progress(0, m_maximum);
+    startSteps(m_assets.size());
 
     if (auto f = checkSplits())
         return finish(RunEnd::Failed, 4, failureText(*f));

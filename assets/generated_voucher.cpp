@@ -1,6 +1,8 @@
 #include "assets/generated_voucher.h"
 
 #include "admin/key_lock.h"
+#include "db/account_codes.h"
+#include "db/calendar.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/number_helpers.h"
@@ -9,6 +11,7 @@
 #include "platform/sql/db.h"
 #include "voucher/store/module_voucher.h"
 #include "voucher/store/voucher_record.h"
+#include "voucher/store/voucher_settings.h"
 
 namespace qb::assets {
 
@@ -41,6 +44,70 @@ std::vector<Money> SplitByRates(Money amount, const std::vector<double>& rates, 
         for (Money& s : shares)
             s = -s;
     return shares;
+}
+
+void AddRowShares(Money amount, const std::vector<RatedRow>& rows, RowShares& shares) {
+    std::vector<double> rates;
+    for (const RatedRow& r : rows)
+        rates.push_back(r.rate);
+    const std::vector<Money> split = SplitByRates(amount, rates, false);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        shares.emplace_back(rows[i].rowId, split[i]);
+}
+
+Result<void> ExecPrepared(Query& q, const std::vector<Value>& params) {
+    q.bindAll(params);
+    auto r = q.exec();
+    q.reset();
+    if (!r)
+        return r.error();
+    return {};
+}
+
+voucher::VoucherHeader RunVoucherHeader(Db& db, const voucher::VoucherSettings& settings, const QString& group) {
+    voucher::VoucherHeader header;
+    header.FPeriod = settings.currentPeriod;
+    header.FDate = db::PeriodDate(db, settings.currentYear, settings.currentPeriod, 31);
+    header.FAttachment = 0;
+    header.FGroup = voucher::ModuleVoucherGroup(db, group, settings.groupVch);
+    return header;
+}
+
+Result<bool> SplitRowCheck::usable(const QString& account, int cls, const QString& item, double rate) {
+    const QString k = account.toUpper();
+    auto at = m_classes.find(k);
+    if (at == m_classes.end()) {
+        auto c = m_db.scalar("SELECT FClsID FROM GLAcct WHERE FAcctID = ?", {account});
+        if (!c)
+            return c.error();
+        at = m_classes.insert(k, db::IsDetailAccount(m_db, account) ? std::optional<int>(int(c->toInt()))
+                                                                   : std::nullopt);
+    }
+    if (!*at || **at != cls || rate <= 0 || rate > 100)
+        return false;
+    if (cls == 0)
+        return true;
+    const QString itemKey = QString::number(cls) + QLatin1Char('|') + item.toUpper();
+    auto known = m_items.find(itemKey);
+    if (known == m_items.end()) {
+        auto v = m_db.scalar("SELECT IFNULL(FDeleted, 0) FROM GLObj WHERE FClsID = ? AND FObjID = ?", {cls, item});
+        if (!v)
+            return v.error();
+        known = m_items.insert(itemKey, !v->isMissing() && !v->toBool());
+    }
+    return *known;
+}
+
+void RunSteps::step() {
+    ++m_step;
+    if (m_options.progress)
+        m_options.progress(m_step, m_maximum);
+}
+
+void RunSteps::startSteps(std::size_t assets) {
+    m_maximum = assets == 0 ? 1 : 4 * int(assets);
+    if (m_options.progress)
+        m_options.progress(0, m_maximum);
 }
 
 std::optional<QString> EntryCurrencies::of(const QString& account) {

@@ -16,6 +16,8 @@
 
 namespace qb {
 class Db;
+class Query;
+class Value;
 }
 namespace qb::admin {
 class KeyLockGuard;
@@ -23,6 +25,7 @@ class KeyLockGuard;
 namespace qb::voucher {
 struct SaveOutcome;
 struct VoucherHeader;
+struct VoucherSettings;
 }
 
 namespace qb::assets {
@@ -33,6 +36,61 @@ namespace qb::assets {
 // amount; the last row takes what is left.  A negative amount is spread by
 // its magnitude and every share keeps its sign.
 std::vector<Money> SplitByRates(Money amount, const std::vector<double>& rates, bool wholeUnits);
+
+// A stored row that takes a rated share of an asset's amount (a department
+// row), and the shares a run writes back to such rows by their rowid.
+struct RatedRow {
+    std::int64_t rowId = 0;
+    double rate = 0;
+};
+using RowShares = std::vector<std::pair<std::int64_t, Money>>;
+
+// Adds each row's share of `amount` (SplitByRates to the cent) to `shares`.
+void AddRowShares(Money amount, const std::vector<RatedRow>& rows, RowShares& shares);
+
+// Binds `params` to a prepared statement, runs it and resets it for the next
+// row.
+Result<void> ExecPrepared(Query& q, const std::vector<Value>& params);
+
+// The header of a run's voucher: the current period, dated its last day, no
+// attachments, the word chosen in the wizard or the set's.
+voucher::VoucherHeader RunVoucherHeader(Db& db, const voucher::VoucherSettings& settings, const QString& group);
+
+// Whether a split row of a card (a depreciation expense row, an impairment
+// contra row) can take a share: its account is a detail account of the row's
+// item class, its rate is above 0 and at most 100, and its item, where the
+// class asks one, is not deleted.  Each account and item is read once per
+// run.
+class SplitRowCheck {
+public:
+    explicit SplitRowCheck(Db& db) : m_db(db) {}
+    Result<bool> usable(const QString& account, int cls, const QString& item, double rate);
+
+private:
+    Db& m_db;
+    QHash<QString, std::optional<int>> m_classes;  // per account; nullopt: not a detail account
+    QHash<QString, bool> m_items;
+};
+
+// The progress and the cancel of a run that passes four times over its
+// assets: cancelled() is asked and step() called before every asset of every
+// pass.
+class RunSteps {
+public:
+    explicit RunSteps(const DepreciationRunOptions& options) : m_options(options) {}
+
+protected:
+    bool cancelled() const { return m_options.cancelled && m_options.cancelled(); }
+    void step();
+    // Reports (0, maximum) for `assets` assets.
+    void startSteps(std::size_t assets);
+
+    const DepreciationRunOptions& m_options;
+
+private:
+    int m_step = 0;
+    int m_maximum = 1;
+};
 
 // The currency of a run's entries on each account (ChooseEntryCurrency with
 // the base currency), asked once per account: nullopt after its message

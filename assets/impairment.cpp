@@ -203,28 +203,21 @@ struct Provision {
     std::vector<Contra> contra;
     bool seeded = false;       // contra rows come from the change document
     bool seedPeriod0 = false;  // ... and go into period 0 too
-    std::vector<std::pair<std::int64_t, double>> departments;
+    std::vector<RatedRow> departments;
 };
 
-class ImpairmentRun {
+class ImpairmentRun : RunSteps {
 public:
-    ImpairmentRun(Db& db, const DepreciationRunOptions& o) : m_db(db), m_options(o) {}
+    ImpairmentRun(Db& db, const DepreciationRunOptions& o) : RunSteps(o), m_db(db) {}
     DepreciationRunResult run();
 
 private:
-    bool cancelled() const { return m_options.cancelled && m_options.cancelled(); }
-    void step() {
-        ++m_step;
-        if (m_options.progress)
-            m_options.progress(m_step, m_maximum);
-    }
     Result<void> read();
     Result<QStringList> check();
     std::optional<int> buildVoucher();  // a failure kind: 1 contra, 2 other
     Result<voucher::SaveOutcome> write();
 
     Db& m_db;
-    const DepreciationRunOptions& m_options;
     voucher::VoucherSettings m_settings;
     int m_period = 0;
     QString m_defaultAccount;
@@ -232,11 +225,9 @@ private:
     voucher::VoucherHeader m_header;
     std::vector<voucher::VoucherEntry> m_entries;
     std::vector<std::pair<std::size_t, std::vector<Money>>> m_contraShares;
-    std::vector<std::pair<std::int64_t, Money>> m_deptShares;
+    RowShares m_deptShares;
     Money m_total;
     QString m_refusedAccount;
-    int m_step = 0;
-    int m_maximum = 1;
 };
 
 Result<void> ImpairmentRun::read() {
@@ -255,40 +246,31 @@ Result<void> ImpairmentRun::read() {
         return q.error();
     q->bind(1, m_period);
     QHash<QString, std::size_t> index;
-    for (;;) {
-        auto more = q->next();
-        if (!more)
-            return more.error();
-        if (!*more)
-            break;
-        Provision p;
-        p.id = q->value(0).toText();
-        p.amount = q->value(1).toMoney();
-        if (!m_settings.vchNeedDecimal)
-            p.amount = common::RoundToWhole(p.amount);
-        const QString own = q->value(2).toText().trimmed();
-        p.account = own.isEmpty() ? m_defaultAccount : own;
-        index.insert(p.id.toUpper(), m_assets.size());
-        m_assets.push_back(p);
-    }
+    if (auto r = q->forEach([&] {
+            Provision p;
+            p.id = q->value(0).toText();
+            p.amount = whole(q->value(1).toMoney(), m_settings.vchNeedDecimal);
+            const QString own = q->value(2).toText().trimmed();
+            p.account = own.isEmpty() ? m_defaultAccount : own;
+            index.insert(p.id.toUpper(), m_assets.size());
+            m_assets.push_back(p);
+        });
+        !r)
+        return r;
     auto contra = m_db.prepare("SELECT rowid, FAssetID, FDevAcctID, FDevClsID, FDevObjID, FRate FROM FABalDevalue "
                                "WHERE FPeriod = ? ORDER BY FAssetID, rowid");
     if (!contra)
         return contra.error();
     contra->bind(1, m_period);
-    while (true) {
-        auto more = contra->next();
-        if (!more)
-            return more.error();
-        if (!*more)
-            break;
-        auto at = index.find(contra->value(1).toText().toUpper());
-        if (at == index.end())
-            continue;
-        m_assets[*at].contra.push_back({contra->value(0).toInt(), contra->value(2).toText(),
-                                        int(contra->value(3).toInt()), contra->value(4).toText(),
-                                        contra->value(5).toDouble()});
-    }
+    if (auto r = contra->forEach([&] {
+            auto at = index.find(contra->value(1).toText().toUpper());
+            if (at != index.end())
+                m_assets[*at].contra.push_back({contra->value(0).toInt(), contra->value(2).toText(),
+                                                int(contra->value(3).toInt()), contra->value(4).toText(),
+                                                contra->value(5).toDouble()});
+        });
+        !r)
+        return r;
     // An asset without contra rows of the period takes those of its change
     // document of the period.
     auto seed = m_db.prepare("SELECT FDevAcctID, FDevClsID, FDevObjID, FRate FROM FAVchDevalue WHERE FPeriod = ? AND "
@@ -302,15 +284,12 @@ Result<void> ImpairmentRun::read() {
         if (!p.contra.empty())
             continue;
         seed->bindAll({m_period, p.id});
-        for (;;) {
-            auto more = seed->next();
-            if (!more)
-                return more.error();
-            if (!*more)
-                break;
-            p.contra.push_back({0, seed->value(0).toText(), int(seed->value(1).toInt()), seed->value(2).toText(),
-                                seed->value(3).toDouble()});
-        }
+        if (auto r = seed->forEach([&] {
+                p.contra.push_back({0, seed->value(0).toText(), int(seed->value(1).toInt()), seed->value(2).toText(),
+                                    seed->value(3).toDouble()});
+            });
+            !r)
+            return r;
         seed->reset();
         p.seeded = !p.contra.empty();
         period0->bindAll({p.id});
@@ -325,57 +304,28 @@ Result<void> ImpairmentRun::read() {
     if (!dept)
         return dept.error();
     dept->bind(1, m_period);
-    for (;;) {
-        auto more = dept->next();
-        if (!more)
-            return more.error();
-        if (!*more)
-            break;
+    return dept->forEach([&] {
         auto at = index.find(dept->value(1).toText().toUpper());
         if (at != index.end())
-            m_assets[*at].departments.emplace_back(dept->value(0).toInt(), dept->value(2).toDouble());
-    }
-    return {};
+            m_assets[*at].departments.push_back({dept->value(0).toInt(), dept->value(2).toDouble()});
+    });
 }
 
 Result<QStringList> ImpairmentRun::check() {
     QStringList wrong;
-    // Account and item facts, read once each.
-    QHash<QString, std::optional<int>> detailClass;  // nullopt: no detail account
-    QHash<QString, bool> items;
+    SplitRowCheck rows(m_db);
     for (const Provision& p : m_assets) {
         if (cancelled())
             break;
         step();
         bool bad = p.contra.empty();
         for (const Contra& c : p.contra) {
-            const QString k = c.account.toUpper();
-            auto at = detailClass.find(k);
-            if (at == detailClass.end()) {
-                auto cls = m_db.scalar("SELECT FClsID FROM GLAcct WHERE FAcctID = ?", {c.account});
-                if (!cls)
-                    return cls.error();
-                at = detailClass.insert(k, db::IsDetailAccount(m_db, c.account) ? std::optional<int>(int(cls->toInt()))
-                                                                                   : std::nullopt);
-            }
-            if (!*at || **at != c.cls || c.rate <= 0 || c.rate > 100) {
+            auto usable = rows.usable(c.account, c.cls, c.item, c.rate);
+            if (!usable)
+                return usable.error();
+            if (!*usable) {
                 bad = true;
                 break;
-            }
-            if (c.cls != 0) {
-                const QString itemKey = QString::number(c.cls) + QLatin1Char('|') + c.item.toUpper();
-                auto known = items.find(itemKey);
-                if (known == items.end()) {
-                    auto item = m_db.scalar("SELECT IFNULL(FDeleted, 0) FROM GLObj WHERE FClsID = ? AND FObjID = ?",
-                                            {c.cls, c.item});
-                    if (!item)
-                        return item.error();
-                    known = items.insert(itemKey, !item->isMissing() && !item->toBool());
-                }
-                if (!*known) {
-                    bad = true;
-                    break;
-                }
             }
         }
         if (bad)
@@ -385,11 +335,7 @@ Result<QStringList> ImpairmentRun::check() {
 }
 
 std::optional<int> ImpairmentRun::buildVoucher() {
-    m_header = {};
-    m_header.FPeriod = m_period;
-    m_header.FDate = db::PeriodDate(m_db, m_settings.currentYear, m_period, 31);
-    m_header.FAttachment = 0;
-    m_header.FGroup = voucher::ModuleVoucherGroup(m_db, m_options.group, m_settings.groupVch);
+    m_header = RunVoucherHeader(m_db, m_settings, m_options.group);
     EntryCurrencies currencies(m_db, m_settings.baseCurrency);
     // The lines of one account, item and currency on one side become one
     // line; a negative amount goes to the other side.
@@ -430,14 +376,8 @@ std::optional<int> ImpairmentRun::buildVoucher() {
         if (cancelled())
             return std::nullopt;
         step();
-        if (p.amount.isZero() || p.departments.empty())
-            continue;
-        std::vector<double> rates;
-        for (const auto& d : p.departments)
-            rates.push_back(d.second);
-        const std::vector<Money> shares = SplitByRates(p.amount, rates, false);
-        for (std::size_t k = 0; k < shares.size(); ++k)
-            m_deptShares.emplace_back(p.departments[k].first, shares[k]);
+        if (!p.amount.isZero())
+            AddRowShares(p.amount, p.departments, m_deptShares);
     }
     return std::nullopt;
 }
@@ -463,14 +403,6 @@ Result<voucher::SaveOutcome> ImpairmentRun::write() {
     for (auto* q : {&seed, &share, &seededShare, &booked})
         if (!*q)
             return q->error();
-    auto run = [](Query& q, const Params& params) -> Result<void> {
-        q.bindAll(params);
-        auto r = q.exec();
-        q.reset();
-        if (!r)
-            return r.error();
-        return {};
-    };
     for (const Provision& p : m_assets) {
         if (!p.seeded)
             continue;
@@ -478,19 +410,19 @@ Result<voucher::SaveOutcome> ImpairmentRun::write() {
             if (period == 0 && !p.seedPeriod0)
                 continue;
             for (const Contra& c : p.contra)
-                if (auto r = run(*seed, {period, p.id, c.account, c.cls, c.item, c.rate}); !r)
+                if (auto r = ExecPrepared(*seed, {period, p.id, c.account, c.cls, c.item, c.rate}); !r)
                     return r.error();
         }
     }
     for (const Provision& p : m_assets)
-        if (auto r = run(*booked, {StoredAs(devType, p.amount), m_period, p.id}); !r)
+        if (auto r = ExecPrepared(*booked, {StoredAs(devType, p.amount), m_period, p.id}); !r)
             return r.error();
     for (const auto& [i, shares] : m_contraShares) {
         const Provision& p = m_assets[i];
         for (std::size_t k = 0; k < shares.size(); ++k) {
             const Contra& c = p.contra[k];
-            auto r = c.rowId != 0 ? run(*share, {StoredAs(contraType, shares[k]), Value(c.rowId)})
-                                  : run(*seededShare,
+            auto r = c.rowId != 0 ? ExecPrepared(*share, {StoredAs(contraType, shares[k]), Value(c.rowId)})
+                                  : ExecPrepared(*seededShare,
                                         {StoredAs(contraType, shares[k]), m_period, p.id, c.account, c.cls, c.item});
             if (!r)
                 return r.error();
@@ -500,7 +432,7 @@ Result<voucher::SaveOutcome> ImpairmentRun::write() {
     if (!dept)
         return dept.error();
     for (const auto& [rowId, amount] : m_deptShares)
-        if (auto r = run(*dept, {StoredAs(deptType, amount), Value(rowId)}); !r)
+        if (auto r = ExecPrepared(*dept, {StoredAs(deptType, amount), Value(rowId)}); !r)
             return r.error();
     if (m_entries.empty())
         return voucher::SaveOutcome{};
@@ -522,9 +454,7 @@ DepreciationRunResult ImpairmentRun::run() {
     const common::WaitScope wait;
     if (auto r = read(); !r)
         return finish(RunEnd::Failed, 4, general);
-    m_maximum = m_assets.empty() ? 1 : 4 * int(m_assets.size());
-    if (m_options.progress)
-        m_options.progress(0, m_maximum);
+    startSteps(m_assets.size());
     auto wrong = check();
     if (!wrong)
         return finish(RunEnd::Failed, 4, general);

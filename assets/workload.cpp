@@ -16,24 +16,21 @@ Result<std::vector<WorkloadAsset>> ReadWorkloadAssets(Db& db, int period) {
     if (!q)
         return q.error();
     q->bind(1, period);
-    for (;;) {
-        auto more = q->next();
-        if (!more)
-            return more.error();
-        if (!*more)
-            break;
-        WorkloadAsset a;
-        a.id = q->value(0).toText();
-        a.hasCard = !q->value(1).isMissing();
-        a.name = q->value(2).toText();
-        a.unit = q->value(3).toText();
-        a.job = q->value(4).toDouble();
-        a.life = q->value(5).toDouble();
-        a.periods = q->value(6).toDouble();
-        a.lifeA = q->value(7).toDouble();
-        a.periodsA = q->value(8).toDouble();
-        list.push_back(a);
-    }
+    if (auto r = q->forEach([&] {
+            WorkloadAsset a;
+            a.id = q->value(0).toText();
+            a.hasCard = !q->value(1).isMissing();
+            a.name = q->value(2).toText();
+            a.unit = q->value(3).toText();
+            a.job = q->value(4).toDouble();
+            a.life = q->value(5).toDouble();
+            a.periods = q->value(6).toDouble();
+            a.lifeA = q->value(7).toDouble();
+            a.periodsA = q->value(8).toDouble();
+            list.push_back(a);
+        });
+        !r)
+        return r.error();
     return list;
 }
 

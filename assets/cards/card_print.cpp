@@ -162,14 +162,11 @@ Result<std::vector<SelectedCard>> SelectAssetCards(Db& db, const CardSelection& 
     if (!q)
         return q.error();
     q->bindAll(params);
-    for (;;) {
-        auto more = q->next();
-        if (!more)
-            return more.error();
-        if (!*more)
-            break;
-        out.push_back({int(q->getInt(0)), q->getText(1)});
-    }
+    if (auto r = q->forEach([&] {
+            out.push_back({int(q->getInt(0)), q->getText(1)});
+        });
+        !r)
+        return r.error();
     return out;
 }
 
