@@ -165,14 +165,8 @@ basedata::BoundSql dlgFAFilter::sqlWhere() const {
 }
 
 void dlgFAFilter::ok() {
-    QString message;
-    const int bad = conditions::FirstInvalidRow(AssetFilterFields(), rows(), &message);
-    if (bad >= 0) {
-        m_rows->focusValue(bad);
-        common::ShowInfo(message);
-        return;
-    }
-    accept();
+    if (m_rows->checkRows(rows()))
+        accept();
 }
 
 }  // namespace qb::assets

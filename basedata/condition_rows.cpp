@@ -1,5 +1,7 @@
 #include "basedata/condition_rows.h"
 
+#include "common/messages.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -252,6 +254,16 @@ void ConditionRows::focusValue(int row) {
         r.list->setFocus();
     else
         r.text->setFocus();
+}
+
+bool ConditionRows::checkRows(const std::vector<FilterCondition>& rows) {
+    QString message;
+    const int bad = FirstInvalidRow(m_fields, rows, &message);
+    if (bad < 0)
+        return true;
+    focusValue(bad);
+    common::ShowInfo(message);
+    return false;
 }
 
 bool ConditionRows::eventFilter(QObject* watched, QEvent* event) {

@@ -45,6 +45,10 @@ public:
     void focusField(int row);
     // The focus into the row's value (its list when the box is hidden or off).
     void focusValue(int row);
+    // Before a filter is used: the first of `rows` (these rows as read, or
+    // as the caller reworked them) that cannot be read takes the focus and
+    // its message is shown.  True when every row reads.
+    bool checkRows(const std::vector<FilterCondition>& rows);
 
     QComboBox* fieldCombo(int row) const { return m_rows[std::size_t(row)].field; }
     QComboBox* operatorCombo(int row) const { return m_rows[std::size_t(row)].compare; }

@@ -155,16 +155,9 @@ void dlgPosting::forward() {
         }
         [[fallthrough]];
     case 3: {
-        if (m_state == 3) {
-            // A row that cannot be read would drop out and widen the run.
-            QString message;
-            const int bad = conditions::FirstInvalidRow(m_fields, filterRows(), &message);
-            if (bad >= 0) {
-                common::ShowInfo(message);
-                m_conditions->focusValue(bad);
-                return;
-            }
-        }
+        // A row that cannot be read would drop out and widen the run.
+        if (m_state == 3 && !m_conditions->checkRows(filterRows()))
+            return;
         showPage(3);
         m_ok->setText(u("完成"));
         m_ok->setFocus();

@@ -96,14 +96,9 @@ void dlgUnposting::start() {
     basedata::BoundSql condition;
     if (partial) {
         // A row that cannot be read would drop out and widen the run.
-        QString message;
         const auto rows = m_conditions->rows();
-        const int bad = conditions::FirstInvalidRow(m_conditions->fields(), rows, &message);
-        if (bad >= 0) {
-            common::ShowInfo(message);
-            m_conditions->focusValue(bad);
+        if (!m_conditions->checkRows(rows))
             return;
-        }
         condition = conditions::BoundConditionSql(m_conditions->fields(), rows);
     }
     m_ok->setEnabled(false);

@@ -147,13 +147,8 @@ basedata::BoundSql dlgFAJnlFilter::sqlWhere() const {
 }
 
 void dlgFAJnlFilter::ok() {
-    QString message;
-    const int bad = conditions::FirstInvalidRow(JournalFilterFields(), rows(), &message);
-    if (bad >= 0) {
-        m_rows->focusValue(bad);
-        common::ShowInfo(message);
+    if (!m_rows->checkRows(rows()))
         return;
-    }
     m_tag = QStringLiteral("OK");
     accept();
 }

@@ -218,13 +218,8 @@ void dlgFindVct::fillSchemes(const QString& select) {
 }
 
 bool dlgFindVct::ok() {
-    QString message;
-    const int bad = conditions::FirstInvalidRow(ContractQueryFields(), typeIdsRead(rows->rows()), &message);
-    if (bad >= 0) {
-        rows->focusValue(bad);
-        common::ShowInfo(message);
+    if (!rows->checkRows(typeIdsRead(rows->rows())))
         return false;
-    }
     m_tag = QStringLiteral("OK");
     hide();
     if (isModal())
