@@ -17,7 +17,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,18 +38,9 @@ int MidYearStart(const BookPrefs& p) {
 
 }  // namespace
 
-BookFilterDialog::BookFilterDialog(Db& db, QWidget* parent) : QDialog(parent), m_db(db), m_prefs(ReadBookPrefs(db)) {
+BookFilterDialog::BookFilterDialog(Db& db, QWidget* parent)
+    : FilterDialog(parent), m_db(db), m_prefs(ReadBookPrefs(db)) {
     setModal(true);
-}
-
-bool BookFilterDialog::run() {
-    exec();
-    return m_tag == QLatin1String("OK");
-}
-
-void BookFilterDialog::accepted() {
-    m_tag = QStringLiteral("OK");
-    accept();
 }
 
 QHBoxLayout* BookFilterDialog::widgetRow(std::initializer_list<QWidget*> widgets) {
@@ -113,26 +103,6 @@ void BookFilterDialog::accountRangeRow(QGridLayout* grid, int& row, QLineEdit*& 
     end = accountBox("txtEndAcct", lookEnd);
     grid->addWidget(new QLabel(u("会计科目："), this), row, 0);
     grid->addLayout(FilterRow({start, lookStart, new QLabel(u(between), this), end, lookEnd}), row++, 1);
-}
-
-void BookFilterDialog::keyPressEvent(QKeyEvent* event) {
-    if (common::HelpOnF1(event->key(), objectName(), QString()) || common::HandleCalculatorKeys(this, event->key()))
-        return;
-    QWidget* focus = focusWidget();
-    if (event->key() == Qt::Key_F7 && PressLookUpOf(focus, m_lookups))
-        return;
-    // Enter moves on as Tab does where the dialog asks for it; on a button
-    // it presses the button, elsewhere 确定.
-    if (m_enterMovesOn && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        !qobject_cast<QPushButton*>(focus)) {
-        focusNextChild();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        reject();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 // --- dlgGLFilter -------------------------------------------------------------

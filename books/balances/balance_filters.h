@@ -8,9 +8,9 @@
 #include "books/balances/account_balance_book.h"
 #include "books/balances/general_ledger_book.h"
 #include "books/balances/trial_balance_book.h"
+#include "books/shell/filter_dialog.h"
 #include "books/shell/filter_rows.h"
 
-#include <QDialog>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -31,24 +31,15 @@ class IntegerBox;
 
 namespace qb::books {
 
-// What the book filter dialogs share: the tag, F1, F7 on a code box with a
-// look-up button, the rows of books/shell/filter_rows.h bound to the dialog,
-// and Enter: it presses 确定 (the default button), or, in the dialogs whose
-// users fill them field by field (the general ledger's, the daily report's),
-// moves on as Tab does.
-class BookFilterDialog : public QDialog {
+// What the balance books' filter dialogs add to FilterDialog: the open set
+// and its preferences, the rows of books/shell/filter_rows.h bound to the
+// dialog, and their look-up buttons registered for F7.
+class BookFilterDialog : public FilterDialog {
     Q_OBJECT
 public:
     explicit BookFilterDialog(Db& db, QWidget* parent);
-    QString tag() const { return m_tag; }
-    void setTag(const QString& tag) { m_tag = tag; }
-    // Shows the dialog modally; true when it was left with OK.
-    bool run();
 
 protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    // Enter moves to the next field instead of pressing 确定.
-    void setEnterMovesOn(bool on) { m_enterMovesOn = on; }
     QPushButton* lookButton(const char* name);
     // The widgets side by side, then a stretch.
     static QHBoxLayout* widgetRow(std::initializer_list<QWidget*> widgets);
@@ -68,13 +59,9 @@ protected:
     QComboBox* ledgerCurrencyList(bool allInColumns);
     // "lstOrder": "期间,科目" (0), "科目,期间" (1).
     QComboBox* makeOrderList();
-    void accepted();
 
     Db& m_db;
     BookPrefs m_prefs;
-    QString m_tag;
-    LookUpPairs m_lookups;  // F7
-    bool m_enterMovesOn = false;
 };
 
 class dlgGLFilter : public BookFilterDialog {

@@ -20,7 +20,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,7 +35,7 @@ QString u(const char* s) {
 
 }  // namespace
 
-dlgSideAcSumFlt::dlgSideAcSumFlt(QWidget* parent) : QDialog(parent) {
+dlgSideAcSumFlt::dlgSideAcSumFlt(QWidget* parent) : FilterDialog(parent) {
     setObjectName(QStringLiteral("dlgSideAcSumFlt"));
     setWindowTitle(u("过滤条件"));
     Db* db = db::CurrentDb();
@@ -130,6 +129,7 @@ dlgSideAcSumFlt::dlgSideAcSumFlt(QWidget* parent) : QDialog(parent) {
     connect(m_lookStartAcct, &QPushButton::clicked, this,
             [this] { common::LookUpAccountIntoBox(m_startAcct, m_lookStartAcct); });
     connect(m_lookEndAcct, &QPushButton::clicked, this, [this] { common::LookUpAccountIntoBox(m_endAcct, m_lookEndAcct); });
+    m_lookups = {{m_startAcct, m_lookStartAcct}, {m_endAcct, m_lookEndAcct}};
 
     refreshDateRangeLabel();
     common::PrepareForm(this, common::FormFlags::Dialog);
@@ -234,31 +234,12 @@ void dlgSideAcSumFlt::refreshDateRangeLabel() {
 }
 
 void dlgSideAcSumFlt::ok() {
-    if (startPeriod() <= 0)
-        m_startPeriod->setText(QString::number(m_currPeriod));
-    if (endPeriod() <= 0)
-        m_endPeriod->setText(QString::number(m_currPeriod));
-    if (endPeriod() < startPeriod()) {
-        const QString a = m_startPeriod->text();
-        m_startPeriod->setText(m_endPeriod->text());
-        m_endPeriod->setText(a);
-    }
+    OrderPeriods(m_startPeriod, m_endPeriod, m_currPeriod);
     // The split choice is the set's own setting; a failure to store it
     // leaves the summary to build all the same.
     if (Db* db = db::CurrentDb())
         (void)db->exec(QStringLiteral("UPDATE GLPref SET FSubLdgMoreSideAcRecord = ?"), {m_moreSideAc->isChecked()});
-    m_tag = QStringLiteral("OK");
-    accept();
-}
-
-void dlgSideAcSumFlt::keyPressEvent(QKeyEvent* event) {
-    if (common::HelpOnF1(event->key(), QStringLiteral("dlgSideAcSumFlt"), QString()) ||
-        common::HandleCalculatorKeys(this, event->key()))
-        return;
-    if (event->key() == Qt::Key_F7 &&
-        PressLookUpOf(focusWidget(), {{m_startAcct, m_lookStartAcct}, {m_endAcct, m_lookEndAcct}}))
-        return;
-    QDialog::keyPressEvent(event);
+    accepted();
 }
 
 }  // namespace qb::books

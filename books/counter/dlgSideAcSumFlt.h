@@ -11,8 +11,7 @@
 // the detail-ledger filter's rows (SqlWhere).
 
 #include "books/counter/side_account_summary.h"
-
-#include <QDialog>
+#include "books/shell/filter_dialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -36,13 +35,10 @@ struct SideAcctSumSnapshot {
     bool operator==(const SideAcctSumSnapshot&) const = default;
 };
 
-class dlgSideAcSumFlt : public QDialog {
+class dlgSideAcSumFlt : public FilterDialog {
     Q_OBJECT
 public:
     explicit dlgSideAcSumFlt(QWidget* parent = nullptr);
-
-    QString tag() const { return m_tag; }
-    void setTag(const QString& tag) { m_tag = tag; }
 
     // The condition of the detail-ledger filter's rows ("" when none).
     QString SqlWhere() const;
@@ -66,9 +62,6 @@ public:
     void setPeriods(int start, int end);
     int accountLevel() const;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void refreshDateRangeLabel();
     void ok();
@@ -88,7 +81,6 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
 
-    QString m_tag;
     int m_currPeriod = 1;
 };
 

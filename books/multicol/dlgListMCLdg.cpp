@@ -33,7 +33,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -52,7 +51,7 @@ QString u(const char* s) {
 
 }  // namespace
 
-dlgListMCLdg::dlgListMCLdg(QWidget* parent) : QDialog(parent) {
+dlgListMCLdg::dlgListMCLdg(QWidget* parent) : FilterDialog(parent) {
     setObjectName(QStringLiteral("dlgListMCLdg"));
     setWindowTitle(u("多栏式明细账"));
     Db* db = db::CurrentDb();
@@ -135,6 +134,7 @@ dlgListMCLdg::dlgListMCLdg(QWidget* parent) : QDialog(parent) {
         m_obj[i]->setObjectName(QStringLiteral("txtObjID%1").arg(i));
         m_lookObj[i] = MakeLookButton(page2, i == 0 ? "btnLookObjID0" : "btnLookObjID1", true);
         connect(m_lookObj[i], &QPushButton::clicked, this, [this, i] { lookUpItem(i); });
+        addLookUp(m_obj[i], m_lookObj[i]);
     }
     p2->addWidget(new QLabel(u("项目代码："), page2), 7, 0);
     p2->addLayout(FilterRow({m_obj[0], m_lookObj[0], new QLabel(u("至："), page2), m_obj[1], m_lookObj[1]}), 7, 1);
@@ -493,28 +493,15 @@ void dlgListMCLdg::ok() {
             return;
         }
     }
-    for (IntegerBox* b : {m_startPeriod, m_endPeriod})
-        if (b->isBlank() || b->value() <= 0)
-            b->setText(QString::number(m_currPeriod));
-    if (m_endPeriod->value() < m_startPeriod->value()) {
-        const QString a = m_startPeriod->text();
-        m_startPeriod->setText(m_endPeriod->text());
-        m_endPeriod->setText(a);
-    }
+    OrderPeriods(m_startPeriod, m_endPeriod, m_currPeriod);
     if (m_startPeriod->value() > m_currPeriod) {
         common::ShowInfo(u("查询的起始期间超过了当前期间。"));
         m_tabs->setCurrentIndex(1);
         m_startPeriod->setFocus();
         return;
     }
-    QString message;
-    const int bad = conditions::FirstInvalidRow(m_rows->fields(), m_rows->rows(), &message);
-    if (bad >= 0) {
-        m_tabs->setCurrentIndex(2);
-        m_rows->focusValue(bad);
-        common::ShowInfo(message);
+    if (!ConditionRowsComplete(*m_rows, [this] { m_tabs->setCurrentIndex(2); }))
         return;
-    }
     m_tag = QStringLiteral("OK");
     QtyLedgerLineInterval = int(m_rowDistance->value());
     (void)db->exec(QStringLiteral("UPDATE GLMcLdg SET FRowDistance = ? WHERE FLdgID = ?"),
@@ -533,15 +520,6 @@ void dlgListMCLdg::ok() {
         admin::ShowAccountsWithoutRight(refused, this);
     }
     accept();
-}
-
-void dlgListMCLdg::keyPressEvent(QKeyEvent* event) {
-    if (common::HelpOnF1(event->key(), QStringLiteral("dlgListMCLdg"), QString()) ||
-        common::HandleCalculatorKeys(this, event->key()))
-        return;
-    if (event->key() == Qt::Key_F7 && PressLookUpOf(focusWidget(), {{m_obj[0], m_lookObj[0]}, {m_obj[1], m_lookObj[1]}}))
-        return;
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace qb::books

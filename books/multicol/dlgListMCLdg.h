@@ -7,8 +7,7 @@
 // values as McLedgerSettings at every run.
 
 #include "books/multicol/mc_ledger.h"
-
-#include <QDialog>
+#include "books/shell/filter_dialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -29,13 +28,11 @@ class ConditionRows;
 
 namespace qb::books {
 
-class dlgListMCLdg : public QDialog {
+class dlgListMCLdg : public FilterDialog {
     Q_OBJECT
 public:
     explicit dlgListMCLdg(QWidget* parent = nullptr);
 
-    QString tag() const { return m_tag; }
-    void setTag(const QString& tag) { m_tag = tag; }
     // The condition rows' text (display form).
     QString SqlWhere() const;
     McLedgerSettings settings() const;
@@ -56,9 +53,6 @@ public:
     void modifyDefinition();
     void deleteDefinition();
     void ok();
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void selectionChanged();
@@ -98,7 +92,6 @@ private:
     QCheckBox* m_sum[2] = {nullptr, nullptr};
     QRadioButton* m_setYtd[2] = {nullptr, nullptr};
 
-    QString m_tag;
     int m_currPeriod = 1;
     int m_periods = 12;
 };

@@ -11,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,7 +26,7 @@ QString u(const char* s) {
 
 }  // namespace
 
-dlgQGLFilter::dlgQGLFilter(QWidget* parent) : QDialog(parent) {
+dlgQGLFilter::dlgQGLFilter(QWidget* parent) : FilterDialog(parent) {
     setObjectName(QStringLiteral("dlgQGLFilter"));
     setWindowTitle(u("数量金额总账"));
     auto* main = new QVBoxLayout(this);
@@ -47,6 +46,7 @@ dlgQGLFilter::dlgQGLFilter(QWidget* parent) : QDialog(parent) {
         QLineEdit* box = m_acct[i];
         QPushButton* look = m_lookAcct[i];
         connect(look, &QPushButton::clicked, this, [box, look] { common::LookUpAccountIntoBox(box, look); });
+        addLookUp(box, look);
     }
     grid->addWidget(new QLabel(u("会计科目："), this), row, 0);
     grid->addLayout(FilterRow({m_acct[0], m_lookAcct[0], new QLabel(u("到："), this), m_acct[1], m_lookAcct[1]}),
@@ -139,18 +139,7 @@ void dlgQGLFilter::ok() {
             b->setText(QString::number(m_currPeriod));
     db::SetOption(QStringLiteral("GL_QtyNum"), Value(std::int64_t(m_qtyDecimals->value())));
     db::SetOption(QStringLiteral("GL_PriceNum"), Value(std::int64_t(m_priceDecimals->value())));
-    m_tag = QStringLiteral("OK");
-    accept();
-}
-
-void dlgQGLFilter::keyPressEvent(QKeyEvent* event) {
-    if (common::HelpOnF1(event->key(), QStringLiteral("dlgQGLFilter"), QString()) ||
-        common::HandleCalculatorKeys(this, event->key()))
-        return;
-    if (event->key() == Qt::Key_F7 &&
-        PressLookUpOf(focusWidget(), {{m_acct[0], m_lookAcct[0]}, {m_acct[1], m_lookAcct[1]}}))
-        return;
-    QDialog::keyPressEvent(event);
+    accepted();
 }
 
 }  // namespace qb::books

@@ -6,8 +6,7 @@
 // is open.
 
 #include "books/quantity/qty_general_ledger.h"
-
-#include <QDialog>
+#include "books/shell/filter_dialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -20,19 +19,13 @@ class IntegerBox;
 
 namespace qb::books {
 
-class dlgQGLFilter : public QDialog {
+class dlgQGLFilter : public FilterDialog {
     Q_OBJECT
 public:
     explicit dlgQGLFilter(QWidget* parent = nullptr);
-
-    QString tag() const { return m_tag; }
-    void setTag(const QString& tag) { m_tag = tag; }
     QtyGeneralLedgerSettings settings() const;
     void setStartPeriod(int period);
     void setEndPeriod(int period);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refreshDateRange();
@@ -48,7 +41,6 @@ private:
     QCheckBox* m_showPrice = nullptr;
     IntegerBox* m_qtyDecimals = nullptr;
     IntegerBox* m_priceDecimals = nullptr;
-    QString m_tag;
     int m_currPeriod = 1;
 };
 

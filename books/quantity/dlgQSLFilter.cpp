@@ -20,7 +20,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,23 +43,18 @@ std::vector<conditions::QueryField> QtySubLedgerQueryFields() {
     return VoucherQueryFields(false);
 }
 
-dlgQSLFilter::dlgQSLFilter(QWidget* parent) : QDialog(parent) {
+dlgQSLFilter::dlgQSLFilter(QWidget* parent) : ConditionFilterDialog(parent) {
     setObjectName(QStringLiteral("dlgQSLFilter"));
     setWindowTitle(u("数量金额明细账过滤"));
     Db* db = db::CurrentDb();
 
     auto* main = new QVBoxLayout(this);
-    const FilterPages pages = AddFilterPages(this, main);
-    m_tabs = pages.tabs;
-    m_frames = pages.frames;
+    addPages(main);
 
     auto* ranges = new QWidget(m_frames);
     auto* grid = new QGridLayout(ranges);
     int row = 0;
-    const PeriodRangeRow periods = AddPeriodRangeRow(grid, row++, 1);
-    m_startPeriod = periods.start;
-    m_endPeriod = periods.end;
-    m_dateRange = periods.dates;
+    addPeriodRange(grid, row++, 1);
 
     const CodeRangeRow accts =
         AddCodeRangeRow(grid, row++, 1, "会计科目：", {"txtAcct0", "btnLookAcct0", "txtAcct1", "btnLookAcct1"});
@@ -114,9 +108,7 @@ dlgQSLFilter::dlgQSLFilter(QWidget* parent) : QDialog(parent) {
     grid->setRowStretch(row, 1);
     m_frames->addWidget(ranges);
 
-    auto* conditionsPage = new QWidget(m_frames);
-    m_rows = AddConditionRows(conditionsPage, QtySubLedgerQueryFields());
-    m_frames->addWidget(conditionsPage);
+    addConditionPage(QtySubLedgerQueryFields());
 
     const OkCancelRow buttons = MakeOkCancelRow(this, [this] { ok(); }, OkCancelNames::enterPressesOk());
     main->addLayout(buttons.row);
@@ -144,45 +136,26 @@ dlgQSLFilter::dlgQSLFilter(QWidget* parent) : QDialog(parent) {
     m_displayMoney->setChecked(true);
     m_forwardNext->setChecked(true);
 
-    SetVoucherConditionLists(*m_rows, db, m_periods, m_currPeriod);
-    PickOnVoucherConditions(*m_rows);
+    prepareConditionRows(db);
 
-    connect(m_startPeriod, &QLineEdit::editingFinished, this, [this] { startPeriodChanged(); });
-    connect(m_endPeriod, &QLineEdit::editingFinished, this, [this] { endPeriodChanged(); });
     connect(m_unposted, &QCheckBox::clicked, this, [this](bool on) { unpostedClicked(on); });
     connect(m_unObj, &QCheckBox::toggled, this, [this] { itemRule(); });
     connect(m_cls, &QComboBox::currentIndexChanged, this, [this] { itemRule(); });
     for (auto [box, look] : {std::pair{m_startObj, m_lookStartObj}, std::pair{m_endObj, m_lookEndObj}})
         connect(look, &QPushButton::clicked, this,
                 [this, box = box, look = look] { PickItemIntoBox(box, look, m_cls->currentData().toInt()); });
+    m_lookups = {{m_acct[0], m_lookAcct[0]},
+                 {m_acct[1], m_lookAcct[1]},
+                 {m_startObj, m_lookStartObj},
+                 {m_endObj, m_lookEndObj}};
 
     itemRule();
     refreshDateRange();
     common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
-QString dlgQSLFilter::SqlWhere() const {
-    return conditions::ConditionText(m_rows->fields(), m_rows->rows());
-}
-
-int dlgQSLFilter::startPeriod() const {
-    return int(m_startPeriod->value());
-}
-int dlgQSLFilter::endPeriod() const {
-    return int(m_endPeriod->value());
-}
 int dlgQSLFilter::currentTab() const {
     return m_tabs->currentIndex();
-}
-
-void dlgQSLFilter::setStartPeriod(int period) {
-    m_startPeriod->setText(QString::number(period));
-    startPeriodChanged();
-}
-
-void dlgQSLFilter::setEndPeriod(int period) {
-    m_endPeriod->setText(QString::number(period));
-    endPeriodChanged();
 }
 
 void dlgQSLFilter::startPeriodChanged() {
@@ -195,10 +168,6 @@ void dlgQSLFilter::endPeriodChanged() {
     if (!m_startPeriod->isBlank() && !m_endPeriod->isBlank() && m_endPeriod->value() < m_startPeriod->value())
         m_startPeriod->setText(m_endPeriod->text());
     refreshDateRange();
-}
-
-void dlgQSLFilter::refreshDateRange() {
-    ShowPeriodDates(m_dateRange, db::CurrentDb(), BoxValue(m_startPeriod), BoxValue(m_endPeriod), m_currPeriod);
 }
 
 void dlgQSLFilter::unpostedClicked(bool on) {
@@ -255,15 +224,7 @@ void dlgQSLFilter::preset(const QtySubLedgerPreset& v) {
 }
 
 void dlgQSLFilter::ok() {
-    if (m_startPeriod->isBlank() || m_startPeriod->value() <= 0)
-        m_startPeriod->setText(QString::number(m_currPeriod));
-    if (m_endPeriod->isBlank() || m_endPeriod->value() <= 0)
-        m_endPeriod->setText(QString::number(m_currPeriod));
-    if (m_endPeriod->value() < m_startPeriod->value()) {
-        const QString a = m_startPeriod->text();
-        m_startPeriod->setText(m_endPeriod->text());
-        m_endPeriod->setText(a);
-    }
+    orderPeriods();
     refreshDateRange();
     db::SetOption(QStringLiteral("GL_PriceNum"), Value(std::int64_t(m_priceDecimals->value())));
     if (m_endPeriod->value() > m_currPeriod) {
@@ -272,14 +233,8 @@ void dlgQSLFilter::ok() {
         m_endPeriod->setFocus();
         return;
     }
-    QString message;
-    const int bad = conditions::FirstInvalidRow(m_rows->fields(), m_rows->rows(), &message);
-    if (bad >= 0) {
-        m_tabs->setCurrentIndex(1);
-        m_rows->focusValue(bad);
-        common::ShowInfo(message);
+    if (!conditionsComplete())
         return;
-    }
     Db* db = db::CurrentDb();
     if (!db)
         return;
@@ -290,26 +245,12 @@ void dlgQSLFilter::ok() {
         return;
     }
     db::SetOption(QStringLiteral("RPT_QtySubldgRowDistance"), Value(std::int64_t(QtyLedgerLineInterval)));
-    m_tag = QStringLiteral("OK");
-    accept();
+    accepted();
 }
 
 void dlgQSLFilter::showEvent(QShowEvent* event) {
     m_rowDistance->setValue(QtyLedgerLineInterval);
     QDialog::showEvent(event);
-}
-
-void dlgQSLFilter::keyPressEvent(QKeyEvent* event) {
-    if (common::HelpOnF1(event->key(), QStringLiteral("dlgQSLFilter"), QString()) ||
-        common::HandleCalculatorKeys(this, event->key()))
-        return;
-    if (event->key() == Qt::Key_F7 &&
-        PressLookUpOf(focusWidget(), {{m_acct[0], m_lookAcct[0]},
-                                      {m_acct[1], m_lookAcct[1]},
-                                      {m_startObj, m_lookStartObj},
-                                      {m_endObj, m_lookEndObj}}))
-        return;
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace qb::books

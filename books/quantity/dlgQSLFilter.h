@@ -11,24 +11,12 @@
 
 #include "basedata/condition_builder.h"
 #include "books/quantity/qty_subledger.h"
-
-#include <QDialog>
+#include "books/shell/filter_dialog.h"
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
-class QTabBar;
-
-namespace qb {
-class IntegerBox;
-}
-
-namespace qb::conditions {
-class ConditionRows;
-}
 
 namespace qb::books {
 
@@ -48,16 +36,11 @@ struct QtySubLedgerPreset {
     QString obj = QStringLiteral("*");
 };
 
-class dlgQSLFilter : public QDialog {
+class dlgQSLFilter : public ConditionFilterDialog {
     Q_OBJECT
 public:
     explicit dlgQSLFilter(QWidget* parent = nullptr);
 
-    QString tag() const { return m_tag; }
-    void setTag(const QString& tag) { m_tag = tag; }
-
-    // The condition rows' text (display form).
-    QString SqlWhere() const;
     std::int32_t ClassID = 0;
     QString ObjID = QStringLiteral("*");
 
@@ -65,31 +48,19 @@ public:
     // Fills the controls for a drill-down without showing the dialog; Tag "OK".
     void preset(const QtySubLedgerPreset& values);
 
-    int startPeriod() const;
-    int endPeriod() const;
-    // The period boxes as the user leaves them (the follow rules run).
-    void setStartPeriod(int period);
-    void setEndPeriod(int period);
-    conditions::ConditionRows* conditionRows() const { return m_rows; }
     int currentTab() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    // The other bound follows.
+    void startPeriodChanged() override;
+    void endPeriodChanged() override;
 
 private:
-    void startPeriodChanged();
-    void endPeriodChanged();
-    void refreshDateRange();
     void unpostedClicked(bool on);
     void itemRule();
     void ok();
 
-    QTabBar* m_tabs = nullptr;
-    QStackedWidget* m_frames = nullptr;
-    IntegerBox* m_startPeriod = nullptr;
-    IntegerBox* m_endPeriod = nullptr;
-    QLabel* m_dateRange = nullptr;
     QLineEdit* m_acct[2] = {nullptr, nullptr};
     QPushButton* m_lookAcct[2] = {nullptr, nullptr};
     QCheckBox* m_unObj = nullptr;
@@ -105,12 +76,6 @@ private:
     IntegerBox* m_qtyDecimals = nullptr;
     IntegerBox* m_priceDecimals = nullptr;
     IntegerBox* m_rowDistance = nullptr;
-    conditions::ConditionRows* m_rows = nullptr;
-
-    QString m_tag;
-    int m_currPeriod = 1;
-    int m_periods = 12;
-    int m_lowest = 1;
 };
 
 }  // namespace qb::books

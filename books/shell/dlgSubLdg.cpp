@@ -49,7 +49,7 @@ QPointer<dlgSubLdg>& Shared() {
 
 }  // namespace
 
-dlgSubLdg::dlgSubLdg(const SubLedgerFilter& ledger, QWidget* parent) : QDialog(parent), m_ledger(ledger) {
+dlgSubLdg::dlgSubLdg(const SubLedgerFilter& ledger, QWidget* parent) : FilterDialog(parent), m_ledger(ledger) {
     setObjectName(QStringLiteral("dlgSubLdg"));
     setWindowTitle(u("凭证筛选"));
     Db* db = db::CurrentDb();
@@ -363,13 +363,6 @@ bool dlgSubLdg::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void dlgSubLdg::keyPressEvent(QKeyEvent* event) {
-    if (common::HelpOnF1(event->key(), QStringLiteral("dlgSubLdg"), QString()) ||
-        common::HandleCalculatorKeys(this, event->key()))
-        return;
-    QDialog::keyPressEvent(event);
 }
 
 dlgSubLdg& LoadRowFilter(const SubLedgerFilter& ledger) {

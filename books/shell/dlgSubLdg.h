@@ -10,9 +10,8 @@
 // 确定 sets the tag "OK" and hides the dialog; 取消 hides it and leaves the
 // tag alone.
 
+#include "books/shell/filter_dialog.h"
 #include "books/subledger/subledger_filter.h"
-
-#include <QDialog>
 
 class QCheckBox;
 class QComboBox;
@@ -27,14 +26,11 @@ class IntegerBox;
 
 namespace qb::books {
 
-class dlgSubLdg : public QDialog {
+class dlgSubLdg : public FilterDialog {
     Q_OBJECT
 public:
     // `ledger`: the detail ledger's filter (periods and currency entry).
     explicit dlgSubLdg(const SubLedgerFilter& ledger, QWidget* parent = nullptr);
-
-    QString tag() const { return m_tag; }
-    void setTag(const QString& tag) { m_tag = tag; }
 
     // The ledger filter the currency rule follows (taken again whenever the
     // ledger's filter is confirmed).
@@ -52,7 +48,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -99,7 +94,6 @@ private:
     QPushButton* m_cancel = nullptr;
 
     SubLedgerFilter m_ledger;
-    QString m_tag;
     bool m_following = false;  // a range rule is writing the other bound
 };
 

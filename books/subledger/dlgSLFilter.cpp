@@ -23,13 +23,11 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
-#include <QTabBar>
 #include <QVBoxLayout>
 
 namespace qb::books {
@@ -56,24 +54,19 @@ std::vector<conditions::QueryField> SubLedgerQueryFields() {
     return VoucherQueryFields(true);
 }
 
-dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
+dlgSLFilter::dlgSLFilter(QWidget* parent) : ConditionFilterDialog(parent) {
     setObjectName(QStringLiteral("dlgSLFilter"));
     setWindowTitle(u("过滤条件"));
     Db* db = db::CurrentDb();
 
     auto* main = new QVBoxLayout(this);
-    const FilterPages pages = AddFilterPages(this, main);
-    m_tabs = pages.tabs;
-    m_frames = pages.frames;
+    addPages(main);
 
     // The ranges and options.
     auto* ranges = new QWidget(m_frames);
     auto* grid = new QGridLayout(ranges);
     int row = 0;
-    const PeriodRangeRow periods = AddPeriodRangeRow(grid, row++, 3);
-    m_startPeriod = periods.start;
-    m_endPeriod = periods.end;
-    m_dateRange = periods.dates;
+    addPeriodRange(grid, row++, 3);
 
     m_cy = new QComboBox(ranges);
     m_cy->setObjectName(QStringLiteral("lstCy"));
@@ -144,9 +137,7 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
     m_frames->addWidget(ranges);
 
     // The condition rows.
-    auto* conditionsPage = new QWidget(m_frames);
-    m_rows = AddConditionRows(conditionsPage, SubLedgerQueryFields());
-    m_frames->addWidget(conditionsPage);
+    addConditionPage(SubLedgerQueryFields());
 
     const OkCancelRow buttons = MakeOkCancelRow(this, [this] { ok(); }, OkCancelNames::enterPressesOk());
     m_ok = buttons.ok;
@@ -184,11 +175,8 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
     m_displayMoney->setChecked(true);
     m_detail->setChecked(true);
 
-    SetVoucherConditionLists(*m_rows, db, m_periods, m_currPeriod);
-    PickOnVoucherConditions(*m_rows);
+    prepareConditionRows(db);
 
-    connect(m_startPeriod, &QLineEdit::editingFinished, this, [this] { startPeriodChanged(); });
-    connect(m_endPeriod, &QLineEdit::editingFinished, this, [this] { endPeriodChanged(); });
     connect(m_unposted, &QCheckBox::clicked, this, [this](bool on) { unpostedClicked(on); });
     connect(m_showDCMoney, &QCheckBox::clicked, this, [this](bool on) { unpostedClicked(on); });
     connect(m_detail, &QRadioButton::toggled, this, [this] { enableAccountScope(); });
@@ -201,40 +189,24 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : QDialog(parent) {
     for (auto [box, look] : {std::pair{m_startObj, m_lookStartObj}, std::pair{m_endObj, m_lookEndObj}})
         connect(look, &QPushButton::clicked, this,
                 [this, box = box, look = look] { PickItemIntoBox(box, look, m_cls->currentData().toInt()); });
+    m_lookups = {{m_startAcct, m_lookStartAcct},
+                 {m_endAcct, m_lookEndAcct},
+                 {m_generalAcct, m_lookGeneralAcct},
+                 {m_startObj, m_lookStartObj},
+                 {m_endObj, m_lookEndObj}};
 
     enableAccountScope();
-    refreshDateRangeLabel();
+    refreshDateRange();
     common::PrepareForm(this, common::FormFlags::Dialog);
-}
-
-QString dlgSLFilter::SqlWhere() const {
-    return conditions::ConditionText(m_rows->fields(), m_rows->rows());
 }
 
 QString dlgSLFilter::SqlWhere_GLVch() const {
     return conditions::ConditionText(m_rows->fields(), m_rows->rows(), QStringLiteral("GLVch."));
 }
 
-int dlgSLFilter::startPeriod() const {
-    return int(m_startPeriod->value());
-}
-int dlgSLFilter::endPeriod() const {
-    return int(m_endPeriod->value());
-}
-
-void dlgSLFilter::setStartPeriod(int period) {
-    m_startPeriod->setText(QString::number(period));
-    startPeriodChanged();
-}
-
-void dlgSLFilter::setEndPeriod(int period) {
-    m_endPeriod->setText(QString::number(period));
-    endPeriodChanged();
-}
-
 void dlgSLFilter::startPeriodChanged() {
     if (m_startPeriod->isBlank())
-        return refreshDateRangeLabel();
+        return refreshDateRange();
     int start = int(m_startPeriod->value());
     if (start < m_lowest)
         start = m_lowest;
@@ -244,7 +216,7 @@ void dlgSLFilter::startPeriodChanged() {
         m_startPeriod->setText(QString::number(start));
     if (!m_endPeriod->isBlank() && m_endPeriod->value() < start)
         m_endPeriod->setText(QString::number(start));
-    refreshDateRangeLabel();
+    refreshDateRange();
 }
 
 void dlgSLFilter::endPeriodChanged() {
@@ -253,11 +225,7 @@ void dlgSLFilter::endPeriodChanged() {
         startPeriodChanged();
         return;
     }
-    refreshDateRangeLabel();
-}
-
-void dlgSLFilter::refreshDateRangeLabel() {
-    ShowPeriodDates(m_dateRange, db::CurrentDb(), BoxValue(m_startPeriod), BoxValue(m_endPeriod), m_currPeriod);
+    refreshDateRange();
 }
 
 void dlgSLFilter::unpostedClicked(bool on) {
@@ -268,7 +236,7 @@ void dlgSLFilter::unpostedClicked(bool on) {
     } else if (!m_unposted->isChecked() && !m_showDCMoney->isChecked()) {
         m_startPeriod->setMaximum(m_periods);
     }
-    refreshDateRangeLabel();
+    refreshDateRange();
 }
 
 void dlgSLFilter::enableAccountScope() {
@@ -329,7 +297,7 @@ void dlgSLFilter::applySnapshot(const SubLedgerFilter& s) {
     unpostedClicked(s.includeUnposted || m_showDCMoney->isChecked());
     m_startPeriod->setText(QString::number(s.startPeriod));
     m_endPeriod->setText(QString::number(s.endPeriod));
-    refreshDateRangeLabel();
+    refreshDateRange();
     for (int i = 0; i < m_cy->count(); ++i) {
         const int data = m_cy->itemData(i).toInt();
         if (data == int(s.currencyMode) &&
@@ -376,23 +344,9 @@ void dlgSLFilter::preset(const SubLedgerPreset& v) {
 }
 
 void dlgSLFilter::ok() {
-    if (m_startPeriod->isBlank() || m_startPeriod->value() <= 0)
-        m_startPeriod->setText(QString::number(m_currPeriod));
-    if (m_endPeriod->isBlank() || m_endPeriod->value() <= 0)
-        m_endPeriod->setText(QString::number(m_currPeriod));
-    if (m_endPeriod->value() < m_startPeriod->value()) {
-        const QString a = m_startPeriod->text();
-        m_startPeriod->setText(m_endPeriod->text());
-        m_endPeriod->setText(a);
-    }
-    QString message;
-    const int bad = conditions::FirstInvalidRow(m_rows->fields(), m_rows->rows(), &message);
-    if (bad >= 0) {
-        m_tabs->setCurrentIndex(1);
-        m_rows->focusValue(bad);
-        common::ShowInfo(message);
+    orderPeriods();
+    if (!conditionsComplete())
         return;
-    }
     Db* db = db::CurrentDb();
     if (!db)
         return;
@@ -425,27 +379,12 @@ void dlgSLFilter::ok() {
         common::ReportError(u("保存明细账选项时发生错误。"));
         return;
     }
-    m_tag = QStringLiteral("OK");
-    accept();
+    accepted();
 }
 
 void dlgSLFilter::showEvent(QShowEvent* event) {
     m_rowDistance->setValue(SubLedgerRowDistance);
     QDialog::showEvent(event);
-}
-
-void dlgSLFilter::keyPressEvent(QKeyEvent* event) {
-    if (common::HelpOnF1(event->key(), QStringLiteral("dlgSLFilter"), QString()) ||
-        common::HandleCalculatorKeys(this, event->key()))
-        return;
-    if (event->key() == Qt::Key_F7 &&
-        PressLookUpOf(focusWidget(), {{m_startAcct, m_lookStartAcct},
-                                      {m_endAcct, m_lookEndAcct},
-                                      {m_generalAcct, m_lookGeneralAcct},
-                                      {m_startObj, m_lookStartObj},
-                                      {m_endObj, m_lookEndObj}}))
-        return;
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace qb::books

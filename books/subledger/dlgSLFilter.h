@@ -7,26 +7,14 @@
 // applySnapshot before showing it again.
 
 #include "basedata/condition_builder.h"
+#include "books/shell/filter_dialog.h"
 #include "books/subledger/subledger_filter.h"
-
-#include <QDialog>
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QStackedWidget;
-class QTabBar;
-
-namespace qb {
-class IntegerBox;
-}
-
-namespace qb::conditions {
-class ConditionRows;
-}
 
 namespace qb::books {
 
@@ -54,16 +42,13 @@ struct SubLedgerPreset {
     bool includeUnposted = false;
 };
 
-class dlgSLFilter : public QDialog {
+class dlgSLFilter : public ConditionFilterDialog {
     Q_OBJECT
 public:
     explicit dlgSLFilter(QWidget* parent = nullptr);
 
-    QString tag() const { return m_tag; }
-    void setTag(const QString& tag) { m_tag = tag; }
-
-    // The condition of the rows over plain columns, and over "GLVch." columns.
-    QString SqlWhere() const;
+    // The condition of the rows over "GLVch." columns (SqlWhere: over plain
+    // columns).
     QString SqlWhere_GLVch() const;
     // The dialog's values as the generator takes them.
     SubLedgerFilter filter() const;
@@ -72,32 +57,17 @@ public:
     // Fills the controls for a drill-in without showing the dialog; Tag "OK".
     void preset(const SubLedgerPreset& values);
 
-    // The period boxes as the user leaves them (the bound rules run).
-    void setStartPeriod(int period);
-    void setEndPeriod(int period);
-    int startPeriod() const;
-    int endPeriod() const;
-
-    conditions::ConditionRows* conditionRows() const { return m_rows; }
-
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void startPeriodChanged() override;
+    void endPeriodChanged() override;
 
 private:
-    void startPeriodChanged();
-    void endPeriodChanged();
-    void refreshDateRangeLabel();
     void unpostedClicked(bool on);
     void enableAccountScope();
     void itemRule();
     void ok();
 
-    QTabBar* m_tabs = nullptr;
-    QStackedWidget* m_frames = nullptr;
-    IntegerBox* m_startPeriod = nullptr;
-    IntegerBox* m_endPeriod = nullptr;
-    QLabel* m_dateRange = nullptr;
     QComboBox* m_cy = nullptr;
     QRadioButton* m_detail = nullptr;
     QRadioButton* m_general = nullptr;
@@ -126,14 +96,8 @@ private:
     QCheckBox* m_moreSideAc = nullptr;
     QCheckBox* m_forwardNext = nullptr;
     IntegerBox* m_rowDistance = nullptr;
-    conditions::ConditionRows* m_rows = nullptr;
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
-
-    QString m_tag;
-    int m_currPeriod = 1;
-    int m_periods = 12;
-    int m_lowest = 1;
 };
 
 }  // namespace qb::books
