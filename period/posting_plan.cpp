@@ -171,74 +171,6 @@ QString PlanEntryColumns(Db& db) {
         .arg(db.columnExists("GLVch", "FDC") ? QStringLiteral("FDC") : QStringLiteral("NULL"));
 }
 
-namespace {
-
-// A value's kind and its bytes: an integer, an amount or a number as its
-// eight bytes, a text as its length and UTF-16 units, so that no value is
-// formatted or converted for the hash.
-void appendValue(std::string& row, const Value& v) {
-    auto bytes = [&row](const void* data, size_t size) { row.append(static_cast<const char*>(data), size); };
-    const char kind = char(v.type());
-    row.push_back(kind);
-    switch (v.type()) {
-    case Value::Type::Empty:
-    case Value::Type::Null: break;
-    case Value::Type::Bool: row.push_back(v.toBool() ? '\1' : '\0'); break;
-    case Value::Type::Int: {
-        const std::int64_t n = v.toInt();
-        bytes(&n, sizeof n);
-        break;
-    }
-    case Value::Type::Double: {
-        const double d = v.toDouble();
-        bytes(&d, sizeof d);
-        break;
-    }
-    case Value::Type::Money: {
-        const std::int64_t raw = v.toMoney().raw();
-        bytes(&raw, sizeof raw);
-        break;
-    }
-    case Value::Type::Blob: {
-        const QByteArray b = v.toBlob();
-        const qsizetype size = b.size();
-        bytes(&size, sizeof size);
-        bytes(b.constData(), size_t(size));
-        break;
-    }
-    default: {  // text, date, date and time
-        const QString t = v.toText();
-        const qsizetype size = t.size();
-        bytes(&size, sizeof size);
-        bytes(t.constData(), size_t(size) * sizeof(QChar));
-        break;
-    }
-    }
-}
-
-// The row's values one after the other, given to the hash at once.
-class RowBytes {
-public:
-    void add(const Value& v) { appendValue(m_row, v); }
-    void addTo(QCryptographicHash& hash) {
-        hash.addData(QByteArrayView(m_row.data(), qsizetype(m_row.size())));
-        m_row.clear();
-    }
-
-private:
-    std::string m_row;
-};
-
-thread_local RowBytes t_rowBytes;
-
-}  // namespace
-
-void HashRowValues(QCryptographicHash& hash, const Query& q, int columns) {
-    for (int c = 0; c < columns; ++c)
-        t_rowBytes.add(q.value(c));
-    t_rowBytes.addTo(hash);
-}
-
 PlanEntry ReadPlanEntry(const Query& q) {
     PlanEntry e;
     e.id = q.value(0).toInt();
@@ -264,47 +196,97 @@ PlanEntry ReadPlanEntry(const Query& q) {
     return e;
 }
 
-PlanEntry ReadPlanEntry(const Query& q, QCryptographicHash& hash) {
-    // Each column is read once, for the hash and the entry alike; a value of
-    // an unexpected kind is read again the way ReadPlanEntry reads it.
-    constexpr int kColumns = 19;
-    std::array<Value, kColumns> v;
-    const int columns = q.columnCount();
-    for (int c = 0; c < columns; ++c) {
-        const Value value = q.value(c);
-        t_rowBytes.add(value);
-        if (c < kColumns)
-            v[size_t(c)] = value;
+namespace {
+
+enum class Stored : char { Int, Amount, Number, Text };
+// How each of PlanEntryColumns is read.
+constexpr Stored kStored[] = {Stored::Int,    Stored::Text,   Stored::Int,    Stored::Int,    Stored::Text,
+                              Stored::Text,   Stored::Text,   Stored::Text,   Stored::Int,    Stored::Text,
+                              Stored::Text,   Stored::Amount, Stored::Amount, Stored::Amount, Stored::Number,
+                              Stored::Text,   Stored::Text,   Stored::Int,    Stored::Text};
+
+}  // namespace
+
+void PlanEntryReader::readRow(const Query& q) {
+    static_assert(std::size(kStored) == kColumns);
+    m_bytes.clear();
+    auto bytes = [this](const void* data, size_t size) { m_bytes.append(static_cast<const char*>(data), size); };
+    const int columns = std::min(q.columnCount(), kColumns);
+    for (int c = 0; c < kColumns; ++c) {
+        Column& v = m_columns[size_t(c)];
+        v.null = c >= columns || q.isNull(c);
+        if (v.null) {
+            m_bytes.push_back('\0');
+            continue;
+        }
+        m_bytes.push_back('\1');
+        switch (kStored[c]) {
+        case Stored::Int:
+            v.number = q.getInt(c);
+            bytes(&v.number, sizeof v.number);
+            break;
+        case Stored::Amount:
+            v.number = q.getMoney(c).raw();
+            bytes(&v.number, sizeof v.number);
+            break;
+        case Stored::Number:
+            v.real = q.getDouble(c);
+            bytes(&v.real, sizeof v.real);
+            break;
+        case Stored::Text: {
+            v.utf8 = q.getUtf8(c);
+            const qsizetype size = v.utf8.size();
+            bytes(&size, sizeof size);
+            bytes(v.utf8.data(), size_t(size));
+            break;
+        }
+        }
     }
-    t_rowBytes.addTo(hash);
-    auto text = [&](int c) {
-        const Value& x = v[size_t(c)];
-        return x.type() == Value::Type::Text ? x.toText() : x.isNull() ? QString() : q.getText(c);
-    };
-    auto money = [&](int c) {
-        const Value& x = v[size_t(c)];
-        return x.type() == Value::Type::Money ? x.toMoney() : q.getMoney(c);
-    };
+    m_hash.addData(QByteArrayView(m_bytes.data(), qsizetype(m_bytes.size())));
+}
+
+QString PlanEntryReader::text(int col) {
+    const Column& v = m_columns[size_t(col)];
+    if (v.null)
+        return QString();
+    QHash<QByteArray, QString>& known = m_texts[size_t(col)];
+    const auto found = known.constFind(QByteArray::fromRawData(v.utf8.data(), v.utf8.size()));
+    if (found != known.cend())
+        return *found;
+    QString t = QString::fromUtf8(v.utf8);
+    // Item codes may all differ: the texts kept stay few.
+    if (known.size() < 4096)
+        known.insert(v.utf8.toByteArray(), t);
+    return t;
+}
+
+void PlanEntryReader::hash(const Query& q) {
+    readRow(q);
+}
+
+PlanEntry PlanEntryReader::read(const Query& q) {
+    readRow(q);
+    auto number = [this](int col) { return m_columns[size_t(col)].null ? 0 : m_columns[size_t(col)].number; };
     PlanEntry e;
-    e.id = v[0].toInt();
+    e.id = number(0);
     e.group = text(1);
-    e.number = int(v[2].toInt());
-    e.entryId = int(v[3].toInt());
+    e.number = int(number(2));
+    e.entryId = int(number(3));
     e.acct = text(4);
     e.cust = text(5);
     e.dept = text(6);
     e.empl = text(7);
-    if (!v[8].isMissing())
-        e.cls = v[8].toInt();
+    if (!m_columns[8].null)
+        e.cls = m_columns[8].number;
     e.obj = text(9);
     e.cy = text(10);
-    e.fcy = money(11);
-    e.debit = money(12);
-    e.credit = money(13);
-    e.qty = v[14].toDouble();
+    e.fcy = Money::fromRaw(number(11));
+    e.debit = Money::fromRaw(number(12));
+    e.credit = Money::fromRaw(number(13));
+    e.qty = m_columns[14].null ? 0.0 : m_columns[14].real;
     e.module = text(15);
     e.checker = text(16);
-    e.deleted = v[17].toBool();
+    e.deleted = number(17) != 0;
     e.dc = text(18).trimmed().toUpper();
     return e;
 }

@@ -13,9 +13,11 @@
 #include <QCryptographicHash>
 #include <QHash>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -61,9 +63,36 @@ struct PlanEntry {
 // without FDC reads it as Null).
 QString PlanEntryColumns(Db& db);
 PlanEntry ReadPlanEntry(const Query& q);
-// The same entry, its row's values also added to `hash` as HashRowValues
-// adds them (over the query's columns), each column read once.
-PlanEntry ReadPlanEntry(const Query& q, QCryptographicHash& hash);
+
+// Reads the rows of a query over PlanEntryColumns as ReadPlanEntry does and
+// adds each row's values to a hash: what a run plans on is hashed as it is
+// read, and hashed again under the key lock before the run writes.  A value
+// is hashed as it is stored (a number's eight bytes, a text's UTF-8 bytes,
+// Null apart from blank), and a text read before is not made again: the
+// accounts, groups and currencies of a period repeat on every row.
+class PlanEntryReader {
+public:
+    explicit PlanEntryReader(QCryptographicHash& hash) : m_hash(hash) {}
+    PlanEntry read(const Query& q);
+    void hash(const Query& q);  // the row as read() hashes it, nothing made
+
+private:
+    static constexpr int kColumns = 19;
+    // The current row's values, each read once, and hashed.
+    void readRow(const Query& q);
+    QString text(int col);
+
+    struct Column {
+        bool null = true;
+        std::int64_t number = 0;  // an integer or an amount's raw value
+        double real = 0;
+        QByteArrayView utf8;  // valid until the query steps on
+    };
+    QCryptographicHash& m_hash;
+    std::string m_bytes;
+    std::array<Column, kColumns> m_columns;
+    std::array<QHash<QByteArray, QString>, kColumns> m_texts;
+};
 
 // Where a plan is written.  Posting writes the set's balance tables and
 // reactivates deleted items; the report engine's simulated posting writes
@@ -79,10 +108,6 @@ struct PlanTarget {
     std::function<bool(const QString& account)> accepts;
 };
 
-// Adds the current row's first `columns` values to the hash, each with its
-// kind, so NULL, '' and 0 differ.  What a run planned on is hashed as it is
-// read and hashed again under the key lock before the run writes.
-void HashRowValues(QCryptographicHash& hash, const Query& q, int columns);
 
 // One GLVchDetail row of an entry.
 struct PlanBreakdown {

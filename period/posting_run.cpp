@@ -87,8 +87,17 @@ private:
         if (m_request.progress)
             m_request.progress(value, m_maximum);
     }
-    QString selectionWhere() const {
-        QString where = QStringLiteral("FPeriod = ? AND IFNULL(FPosted, 0) = 0");
+    // The entries of the run: the period's unposted ones (and of those the
+    // filter keeps), voided or not.  `part` narrows them to the lines with
+    // amounts, which the index of unposted lines holds and finds without
+    // reading the table, or to the voided lines.
+    enum class Part { All, Live, Voided };
+    QString selectionWhere(Part part = Part::All) const {
+        QString where = QStringLiteral("FPeriod = ? AND NOT COALESCE(FPosted, 0)");
+        if (part == Part::Live)
+            where += QStringLiteral(" AND NOT COALESCE(FDeleted, 0)");
+        else if (part == Part::Voided)
+            where += QStringLiteral(" AND COALESCE(FDeleted, 0) <> 0");
         if (!m_request.filterSql.trimmed().isEmpty())
             where += QStringLiteral(" AND (%1)").arg(m_request.filterSql);
         return where;
@@ -106,7 +115,7 @@ private:
     int m_period = 0;
     bool m_checkVch = false, m_symmetry = false, m_checkAccounts = false;
     QSet<QString> m_ruledGroups;          // groups with a range rule (folded)
-    QSet<QPair<QString, int>> m_numbers;  // (group folded, number) of the period's vouchers
+    QHash<QString, QSet<int>> m_numbers;  // the period's voucher numbers by group (folded)
     int m_selected = 0, m_maximum = 0;
     std::optional<AssetPosting> m_assets;  // the period's fixed-asset change records
     bool m_depreciationVoucher = false;    // an "FD" voucher is among those posted
@@ -123,6 +132,35 @@ private:
 
 const QString kNumbersSql = QStringLiteral("SELECT FGroup, FNum FROM GLVch WHERE FPeriod = ? AND FEntryID = 0 "
                                            "ORDER BY FGroup, FNum");
+
+// The period's voucher numbers as kNumbersSql reads them, hashed from the
+// stored bytes (a group's text, a number's eight bytes; Null apart from
+// blank); `onRow` gets each row's group and number.
+template <typename OnRow>
+Result<QByteArray> HashVoucherNumbers(Db& db, int period, OnRow&& onRow) {
+    auto q = db.prepare(kNumbersSql);
+    if (!q)
+        return q.error();
+    q->bind(1, period);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    std::string row;
+    auto r = q->forEach([&] {
+        const QByteArrayView group = q->getUtf8(0);
+        const std::int64_t number = q->getInt(1);
+        row.clear();
+        row.push_back(q->isNull(0) ? '\0' : '\1');
+        const qsizetype size = group.size();
+        row.append(reinterpret_cast<const char*>(&size), sizeof size);
+        row.append(group.data(), size_t(size));
+        row.push_back(q->isNull(1) ? '\0' : '\1');
+        row.append(reinterpret_cast<const char*>(&number), sizeof number);
+        hash.addData(QByteArrayView(row.data(), qsizetype(row.size())));
+        onRow(group, int(number));
+    });
+    if (!r)
+        return r.error();
+    return hash.result();
+}
 
 Result<Run::ChangeMarks> Run::changeMarks() {
     auto commits = m_db.scalar(QStringLiteral("PRAGMA data_version"));
@@ -169,51 +207,55 @@ Result<void> Run::prepare() {
             }
         }
     }
-    auto q = m_db.prepare(kNumbersSql);
-    if (!q)
-        return q.error();
-    q->bind(1, m_period);
-    QCryptographicHash numbers(QCryptographicHash::Sha1);
-    while (true) {
-        auto more = q->next();
-        if (!more)
-            return more.error();
-        if (!*more)
-            break;
-        HashRowValues(numbers, *q, 2);
-        m_numbers.insert({q->getText(0).toUpper(), int(q->value(1).toInt())});
-    }
-    m_numbersRead = numbers.result();
+    QByteArray lastGroup;
+    QSet<int>* numbers = nullptr;
+    auto read = HashVoucherNumbers(m_db, m_period, [&](QByteArrayView group, int number) {
+        if (!numbers || group != lastGroup) {
+            lastGroup = group.toByteArray();
+            numbers = &m_numbers[QString::fromUtf8(group).toUpper()];
+        }
+        numbers->insert(number);
+    });
+    if (!read)
+        return read.error();
+    m_numbersRead = *read;
     return {};
 }
 
 Result<int> Run::countSelection() {
-    auto v = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM GLVch WHERE ") + selectionWhere(), selectionParams());
-    if (!v)
-        return v.error();
-    return int(v->toInt());
+    // In two parts: one count of the whole selection would read every row
+    // of the period from the table.
+    int count = 0;
+    for (Part part : {Part::Live, Part::Voided}) {
+        auto v = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM GLVch WHERE ") + selectionWhere(part),
+                             selectionParams());
+        if (!v)
+            return v.error();
+        count += int(v->toInt());
+    }
+    return count;
 }
 
 std::optional<Refusal> Run::checkEntry(const PlanEntry& e, const PlanAccount& a, bool ownItems) {
     const QString acct = e.acct;
-    const QString n = QString::number(e.entryId + 1);
+    const auto n = [&e] { return QString::number(e.entryId + 1); };
     if (a.multiClass && ownItems) {
         if (!a.customer && !blank(e.cust))
             return Refusal{acct + u(" 科目未下设往来单位核算!")};
         if (a.customer && blank(e.cust))
-            return Refusal{u("凭证的第") + n + u("条分录的往来单位代码为空! ")};
+            return Refusal{u("凭证的第") + n() + u("条分录的往来单位代码为空! ")};
         if (!a.department && !blank(e.dept))
             return Refusal{acct + u(" 科目未下设部门核算!")};
         if (a.department && blank(e.dept))
-            return Refusal{u("凭证的第") + n + u("条分录的部门代码为空! ")};
+            return Refusal{u("凭证的第") + n() + u("条分录的部门代码为空! ")};
         if (!a.employee && !blank(e.empl))
             return Refusal{acct + u(" 科目未下设职员核算!")};
         if (a.employee && blank(e.empl))
-            return Refusal{u("凭证的第") + n + u("条分录的职员代码为空! ")};
+            return Refusal{u("凭证的第") + n() + u("条分录的职员代码为空! ")};
         if (!a.classId && !blank(e.obj))
             return Refusal{acct + u(" 科目未下设核算项目-（") + e.obj + u(")!")};
         if (a.classId && blank(e.obj))
-            return Refusal{u("凭证的第") + n + u("条分录的核算项目-") + QString::number(*a.classId) + u("为空! ")};
+            return Refusal{u("凭证的第") + n() + u("条分录的核算项目-") + QString::number(*a.classId) + u("为空! ")};
     } else if (a.multiClass) {
         struct ClassCheck {
             bool kept;
@@ -241,7 +283,7 @@ std::optional<Refusal> Run::checkEntry(const PlanEntry& e, const PlanAccount& a,
         if (a.classId && e.cls.value_or(0) != *a.classId)
             return Refusal{u("核算项目代码不存在!")};
         if (a.classId && blank(e.obj))
-            return Refusal{u("凭证的第") + n + u("条分录的核算项目代码为空! ")};
+            return Refusal{u("凭证的第") + n() + u("条分录的核算项目代码为空! ")};
     }
     return std::nullopt;
 }
@@ -249,7 +291,8 @@ std::optional<Refusal> Run::checkEntry(const PlanEntry& e, const PlanAccount& a,
 std::optional<Refusal> Run::continuity(const PlanEntry& e) {
     if (m_request.gapRule == GapRule::Allow || e.entryId != 0 || e.number <= 1)
         return std::nullopt;
-    if (m_numbers.contains({e.group.toUpper(), e.number - 1}))
+    const auto numbers = m_numbers.constFind(e.group.toUpper());
+    if (numbers != m_numbers.cend() && numbers->contains(e.number - 1))
         return std::nullopt;
     if (m_request.gapRule == GapRule::Warn) {
         m_gapsToAsk.push_back(e);
@@ -282,13 +325,14 @@ Result<bool> Run::checkPass() {
     QString lastGroup;
     int lastNumber = -1;
     QCryptographicHash selection(QCryptographicHash::Sha1);
+    PlanEntryReader reader(selection);
     while (true) {
         auto more = q->next();
         if (!more)
             return more.error();
         if (!*more)
             break;
-        const PlanEntry e = ReadPlanEntry(*q, selection);
+        const PlanEntry e = reader.read(*q);
         m_current = e;
         m_haveCurrent = true;
         // A voided entry is only marked posted (with the others, below).
@@ -395,23 +439,19 @@ Result<bool> Run::unchangedSinceChecked() {
         return marks.error();
     if (m_marksRead && *marks == *m_marksRead)
         return true;
-    auto numbers = m_db.prepare(kNumbersSql);
+    auto numbers = HashVoucherNumbers(m_db, m_period, [](QByteArrayView, int) {});
     if (!numbers)
         return numbers.error();
-    numbers->bind(1, m_period);
-    QCryptographicHash n(QCryptographicHash::Sha1);
-    if (auto r = numbers->forEach([&] { HashRowValues(n, *numbers, 2); }); !r)
-        return r.error();
-    if (n.result() != m_numbersRead)
+    if (*numbers != m_numbersRead)
         return false;
     auto q = m_db.prepare(QStringLiteral("SELECT %1 FROM GLVch WHERE %2 ORDER BY FPeriod, FGroup, FNum, FEntryID")
                               .arg(PlanEntryColumns(m_db), selectionWhere()));
     if (!q)
         return q.error();
     q->bindAll(selectionParams());
-    const int columns = q->columnCount();
     QCryptographicHash selection(QCryptographicHash::Sha1);
-    if (auto r = q->forEach([&] { HashRowValues(selection, *q, columns); }); !r)
+    PlanEntryReader reader(selection);
+    if (auto r = q->forEach([&] { reader.hash(*q); }); !r)
         return r.error();
     return selection.result() == m_selectionRead;
 }

@@ -204,13 +204,9 @@ RunOutcome UnpostSelected(Db& db, const basedata::BoundSql& condition, const Run
     q->bindAll(params);
     std::vector<std::int64_t> taken, voided;
     std::vector<PlanEntry> entries;
-    const int columns = q->columnCount();
     QCryptographicHash read(QCryptographicHash::Sha1);
-    if (auto r = q->forEach([&] {
-            HashRowValues(read, *q, columns);
-            entries.push_back(ReadPlanEntry(*q));
-        });
-        !r)
+    PlanEntryReader reader(read);
+    if (auto r = q->forEach([&] { entries.push_back(reader.read(*q)); }); !r)
         return failed(db, r.error());
     const bool hasFa = db.tableExists(QStringLiteral("FAVch"));
     enum class Answer { None, Yes, No } answer = Answer::None;
@@ -270,7 +266,8 @@ RunOutcome UnpostSelected(Db& db, const basedata::BoundSql& condition, const Run
         q->reset();
         q->bindAll(params);
         QCryptographicHash now(QCryptographicHash::Sha1);
-        if (auto r = q->forEach([&] { HashRowValues(now, *q, columns); }); !r)
+        PlanEntryReader again(now);
+        if (auto r = q->forEach([&] { again.hash(*q); }); !r)
             return fail(error, r.error());
         if (now.result() != read.result()) {
             changed = true;
