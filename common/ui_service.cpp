@@ -1,28 +1,9 @@
 #include "common/ui_service.h"
 
+#include "common/silent_ui_service.h"
+
 namespace qb::common {
 namespace {
-
-// Answers every box with its default button and shows nothing: what the
-// helpers use before the frame installs the real service.
-class SilentUiService final : public UiService {
-public:
-    int messageBox(const QString&, int style, const QString&) override {
-        return DefaultButtonResult(style);
-    }
-    void beep() override {}
-    void setWaitCursor(bool) override {}
-    void setStatusText(const QString& text) override { m_status = text; }
-    QString statusText() const override { return m_status; }
-    void showProgress(int, int, int) override {}
-    void setProgressValue(int) override {}
-    void hideProgress() override {}
-    bool escapePressed() override { return false; }
-    void resetEscape() override {}
-
-private:
-    QString m_status;
-};
 
 SilentUiService& silent() {
     static SilentUiService service;

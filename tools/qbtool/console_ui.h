@@ -3,13 +3,13 @@
 // stderr; questions are answered Yes (when the tool must go on unattended)
 // or with the box's default button.
 
-#include "common/ui_service.h"
+#include "common/silent_ui_service.h"
 
 #include <QTextStream>
 
 namespace qb::tools {
 
-class ConsoleUi : public common::UiService {
+class ConsoleUi : public common::SilentUiService {
 public:
     explicit ConsoleUi(bool answerYes) : m_answerYes(answerYes) {}
 
@@ -20,19 +20,9 @@ public:
             return common::MsgResult::Yes;
         return common::DefaultButtonResult(style);
     }
-    void beep() override {}
-    void setWaitCursor(bool) override {}
-    void setStatusText(const QString& text) override { m_status = text; }
-    QString statusText() const override { return m_status; }
-    void showProgress(int, int, int) override {}
-    void setProgressValue(int) override {}
-    void hideProgress() override {}
-    bool escapePressed() override { return false; }
-    void resetEscape() override {}
 
 private:
     bool m_answerYes;
-    QString m_status;
 };
 
 }  // namespace qb::tools
