@@ -27,20 +27,14 @@ dlgVchSum::dlgVchSum(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     setWindowTitle(QStringLiteral("凭证汇总"));
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
-    txtStartDate = new QLineEdit(this);
-    txtStartDate->setObjectName(QStringLiteral("txtStartDate"));
-    txtEndDate = new QLineEdit(this);
-    txtEndDate->setObjectName(QStringLiteral("txtEndDate"));
-    lstVchGroup = new QComboBox(this);
-    lstVchGroup->setObjectName(QStringLiteral("lstVchGroup"));
+    const VoucherRangeBoxes range = MakeVoucherRangeBoxes(m_db, this, QStringLiteral("(全部)"));
+    txtStartDate = range.startDate;
+    txtEndDate = range.endDate;
+    lstVchGroup = range.group;
+    txtStartNum = range.startNumber;
+    txtEndNum = range.endNumber;
     lblStartNum = new QLabel(QStringLiteral("凭证号："), this);
     lblEndNum = new QLabel(QStringLiteral("至"), this);
-    txtStartNum = new QSpinBox(this);
-    txtStartNum->setObjectName(QStringLiteral("txtStartNum"));
-    txtEndNum = new QSpinBox(this);
-    txtEndNum->setObjectName(QStringLiteral("txtEndNum"));
-    for (QSpinBox* box : {txtStartNum, txtEndNum})
-        box->setMaximum(std::numeric_limits<std::int16_t>::max());
     lstRange = new QComboBox(this);
     lstRange->setObjectName(QStringLiteral("lstRange"));
     chkVchSumIncludeTableOutside = new QCheckBox(QStringLiteral("包含表外科目"), this);
@@ -65,15 +59,6 @@ dlgVchSum::dlgVchSum(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     connect(btnOK, &QPushButton::clicked, this, [this] { onOk(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    const int year = int(db::GetPrefOfDatabase(m_db, 5).toInt());
-    const int period = int(db::GetPrefOfDatabase(m_db, 6).toInt());
-    txtStartDate->setText(common::FormatDate(db::PeriodDate(m_db, year, period, 1)));
-    txtEndDate->setText(common::FormatDate(db::PeriodDate(m_db, year, period, 2)));
-
-    lstVchGroup->addItem(QStringLiteral("(全部)"));
-    if (auto q = m_db.prepare(QStringLiteral("SELECT FGroup FROM GLVchGroup ORDER BY rowid")))
-        (void)q->forEach([&] { lstVchGroup->addItem(q->getText(0)); });
-    lstVchGroup->setCurrentIndex(0);
     m_groupsInUse = db::GetPrefOfDatabase(m_db, 40).toBool();
     lstVchGroup->setEnabled(m_groupsInUse);
     connect(lstVchGroup, &QComboBox::currentIndexChanged, this, [this] { groupChosen(); });
@@ -153,11 +138,6 @@ void dlgVchSum::onOk() {
     }
     m_tag = QStringLiteral("OK");
     accept();
-}
-
-void dlgVchSum::keyPressEvent(QKeyEvent* event) {
-    // F1 and F11 are the standard keys of PrepareForm.
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace qb::voucher

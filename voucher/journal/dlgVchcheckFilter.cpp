@@ -31,18 +31,14 @@ dlgVchcheckFilter::dlgVchcheckFilter(Db& db, QWidget* parent) : QDialog(parent),
         l->setBuddy(buddy);
         return l;
     };
-    txtStartDate = new QLineEdit(this);
-    txtStartDate->setObjectName(QStringLiteral("txtStartDate"));
-    txtEndDate = new QLineEdit(this);
-    txtEndDate->setObjectName(QStringLiteral("txtEndDate"));
-    lstVchGroup = new QComboBox(this);
-    lstVchGroup->setObjectName(QStringLiteral("lstVchGroup"));
-    txtStartNum = new QSpinBox(this);
-    txtStartNum->setObjectName(QStringLiteral("txtStartNum"));
-    txtEndNum = new QSpinBox(this);
-    txtEndNum->setObjectName(QStringLiteral("txtEndNum"));
-    for (QSpinBox* box : {txtStartNum, txtEndNum})
-        box->setMaximum(std::numeric_limits<std::int16_t>::max());
+    const VoucherRangeBoxes range = MakeVoucherRangeBoxes(m_db, this, QStringLiteral("全部"));
+    txtStartDate = range.startDate;
+    txtEndDate = range.endDate;
+    lstVchGroup = range.group;
+    txtStartNum = range.startNumber;
+    txtEndNum = range.endNumber;
+    m_first = range.first;
+    m_last = range.last;
     txtPreparer = new QLineEdit(this);
     txtPreparer->setObjectName(QStringLiteral("txtPreparer"));
     chkPosted = new QCheckBox(QStringLiteral("包括已过账凭证(&T)"), this);
@@ -73,18 +69,9 @@ dlgVchcheckFilter::dlgVchcheckFilter(Db& db, QWidget* parent) : QDialog(parent),
     });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    const int year = int(db::GetPrefOfDatabase(m_db, 5).toInt());
-    const int period = int(db::GetPrefOfDatabase(m_db, 6).toInt());
-    m_first = db::PeriodDate(m_db, year, period, 1);
-    m_last = db::PeriodDate(m_db, year, period, 2);
-    txtStartDate->setText(common::FormatDate(m_first));
-    txtEndDate->setText(common::FormatDate(m_last));
     connect(txtStartDate, &QLineEdit::editingFinished, this, [this] { keepDatesInOrder(true); });
     connect(txtEndDate, &QLineEdit::editingFinished, this, [this] { keepDatesInOrder(false); });
 
-    lstVchGroup->addItem(QStringLiteral("全部"));
-    if (auto q = m_db.prepare(QStringLiteral("SELECT FGroup FROM GLVchGroup ORDER BY rowid")))
-        (void)q->forEach([&] { lstVchGroup->addItem(q->getText(0)); });
     connect(lstVchGroup, &QComboBox::currentIndexChanged, this, [this] { groupChosen(); });
     groupChosen();
     connect(txtStartNum, &QSpinBox::valueChanged, this, [this](int v) {
@@ -159,11 +146,6 @@ bool dlgVchcheckFilter::run() {
     m_tag.clear();
     exec();
     return m_tag == QLatin1String("OK");
-}
-
-void dlgVchcheckFilter::keyPressEvent(QKeyEvent* event) {
-    // F1 and F11 are the standard keys of PrepareForm.
-    QDialog::keyPressEvent(event);
 }
 
 }  // namespace qb::voucher

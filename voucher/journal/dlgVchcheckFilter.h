@@ -44,9 +44,6 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     void groupChosen();
     QDate dateOf(const QLineEdit* box) const;
