@@ -215,7 +215,9 @@ private:
             static int argc = 1;
             static char name[] = "qb_bench";
             static char* argv[] = {name, nullptr};
-            static QApplication app(argc, argv);
+            // Never destroyed: a static application would be torn down
+            // after Qt's own statics at exit and crash there.
+            new QApplication(argc, argv);
         }
         common::InstallUiService(&m_ui);
         qputenv("QUILLBOOK_HOME", (m_dir.path() + "/home/").toUtf8());

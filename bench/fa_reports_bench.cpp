@@ -217,6 +217,12 @@ void FAReportPrintedPages(benchmark::State& state) {
     const int report = int(state.range(0));
     PageLayoutHost host;
     LedgerPrintHost* previousHost = InstallLedgerPrintHost(&host);
+    // The program's frame, active when a report is chosen: the chooser is
+    // made with the active window as its parent, and a report window closed
+    // under it would take it along in the middle of the next choice.
+    QWidget frame;
+    frame.resize(1200, 800);
+    frame.show();
     std::vector<std::unique_ptr<QWidget>> opened;
     const common::WindowLauncher previousLauncher =
         common::InstallWindowLauncher([&opened](const common::LaunchPlan& plan) {
@@ -243,6 +249,7 @@ void FAReportPrintedPages(benchmark::State& state) {
                 d->btnOK->click();
         });
         answer.start();
+        QApplication::setActiveWindow(&frame);
         assets::OpenFAReport(report);
         answer.stop();
         const auto windows = assets::OpenFAReportWindows();
