@@ -37,67 +37,57 @@ void Report(benchmark::State& state, int rows) {
     state.counters["peak_MB"] = bench::peakMegabytes();
 }
 
-void BalanceSheetYear(benchmark::State& state) {
+// Queries `book` with `s` on the balance set over and over, with the texts
+// of its first screen; the rows listed and the peak memory reported.  False
+// (the benchmark skipped) when the set could not be made.
+template <class Book, class Settings>
+bool Run(benchmark::State& state, Book& book, const Settings& s) {
     if (!bench::BalanceSet::instance().ok()) {
         state.SkipWithError("the set could not be made");
-        return;
+        return false;
     }
     Db& db = *db::CurrentDb();
     db::AccountSetCalendar calendar(db);
+    for (auto _ : state) {
+        book.query(db, calendar, s);
+        benchmark::DoNotOptimize(FirstScreen(book));
+    }
+    Report(state, book.recordCount());
+    return true;
+}
+
+void BalanceSheetYear(benchmark::State& state) {
     books::AccountBalanceSettings s;
     s.cyCode = QStringLiteral("RMB");
     s.firstPeriod = 1;
     s.lastPeriod = 12;
     s.accountFirst = true;
     books::AccountBalanceBook book;
-    for (auto _ : state) {
-        book.query(db, calendar, s);
-        benchmark::DoNotOptimize(FirstScreen(book));
-    }
-    Report(state, book.recordCount());
+    Run(state, book, s);
 }
 BENCHMARK(BalanceSheetYear)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BalanceSheetCurrentWithUnposted(benchmark::State& state) {
-    if (!bench::BalanceSet::instance().ok()) {
-        state.SkipWithError("the set could not be made");
-        return;
-    }
-    Db& db = *db::CurrentDb();
-    db::AccountSetCalendar calendar(db);
     books::AccountBalanceSettings s;
     s.cyCode = QStringLiteral("RMB");
     s.firstPeriod = s.lastPeriod = 12;
     s.includeUnposted = true;
     s.includeZeroRows = true;
     books::AccountBalanceBook book;
-    for (auto _ : state) {
-        book.query(db, calendar, s);
-        benchmark::DoNotOptimize(FirstScreen(book));
-    }
-    Report(state, book.recordCount());
-    state.counters["debit_total"] = book.totals()[2].toDouble();
+    if (Run(state, book, s))
+        state.counters["debit_total"] = book.totals()[2].toDouble();
 }
 BENCHMARK(BalanceSheetCurrentWithUnposted)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void TrialBalanceOnePeriod(benchmark::State& state) {
-    if (!bench::BalanceSet::instance().ok()) {
-        state.SkipWithError("the set could not be made");
-        return;
-    }
-    Db& db = *db::CurrentDb();
-    db::AccountSetCalendar calendar(db);
     books::TrialBalanceSettings s;
     s.period = 11;
     s.acctLevel = 3;
     s.composite = false;
     s.cyCode = QStringLiteral("RMB");
     books::TrialBalanceBook book;
-    for (auto _ : state) {
-        book.query(db, calendar, s);
-        benchmark::DoNotOptimize(FirstScreen(book));
-    }
-    Report(state, book.recordCount());
+    if (!Run(state, book, s))
+        return;
     state.counters["debit_total"] = book.totals()[2].toDouble();
     state.counters["credit_total"] = book.totals()[3].toDouble();
 }

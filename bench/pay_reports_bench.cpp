@@ -117,33 +117,34 @@ void BM_PaySummary(benchmark::State& state) {
 }
 BENCHMARK(BM_PaySummary)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_PayStatistics12Periods(benchmark::State& state) {
+// The statistics of definition 4 over all periods by `kind`, built over and
+// over; `complete` says whether a build gave all it should.
+void RunStatistics(benchmark::State& state, int kind, bool (*complete)(const payroll::PayStatistics&),
+                   const char* what) {
     ReportSet& set = reportSet();
     for (auto _ : state) {
         payroll::PayStatistics stats;
         payroll::PayStatisticsOptions o;
         o.definition = 4;
-        o.kind = 1;
+        o.kind = kind;
         o.from = 1;
         o.to = kPeriods;
-        if (!stats.build(*set.db, o) || stats.periods().size() != size_t(kPeriods))
-            return state.SkipWithError("statistics");
+        if (!stats.build(*set.db, o) || !complete(stats))
+            return state.SkipWithError(what);
     }
+}
+
+void BM_PayStatistics12Periods(benchmark::State& state) {
+    RunStatistics(
+        state, 1, [](const payroll::PayStatistics& s) { return s.periods().size() == size_t(kPeriods); },
+        "statistics");
 }
 BENCHMARK(BM_PayStatistics12Periods)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PayStatisticsByEmployee(benchmark::State& state) {
-    ReportSet& set = reportSet();
-    for (auto _ : state) {
-        payroll::PayStatistics stats;
-        payroll::PayStatisticsOptions o;
-        o.definition = 4;
-        o.kind = 3;
-        o.from = 1;
-        o.to = kPeriods;
-        if (!stats.build(*set.db, o) || stats.pages().size() != size_t(kEmployees))
-            return state.SkipWithError("statistics by employee");
-    }
+    RunStatistics(
+        state, 3, [](const payroll::PayStatistics& s) { return s.pages().size() == size_t(kEmployees); },
+        "statistics by employee");
 }
 BENCHMARK(BM_PayStatisticsByEmployee)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -28,6 +28,7 @@
 
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <functional>
 
 namespace {
 
@@ -194,57 +195,53 @@ std::int64_t EntriesOf(Db& db, const char* module) {
     return v ? v->toInt() : -1;
 }
 
-void PeriodEndProfitAndLossTransfer(benchmark::State& state) {
+// Runs a period-end step on a fresh copy of the set each iteration:
+// `prepare` makes the request on the copy (not timed) and gives the run that
+// is timed; the entries of `module` it wrote and the peak memory reported.
+using PeriodEndRun = std::function<period::RunOutcome()>;
+void RunOnCopies(benchmark::State& state, const char* module, const std::function<PeriodEndRun(Db&)>& prepare) {
     PeriodEndSet& set = PeriodEndSet::instance();
     const double before = bench::peakMegabytes();
     std::int64_t entries = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Db& db = set.openCopy();
-        period::PnlTransferRequest r;
-        r.summary = u("结转本期损益");
-        r.group = u("转");
-        r.earnAccount = QStringLiteral("4103");
-        r.mapping = period::MappingOf(*period::DefaultTransferMapping(db, r.earnAccount));
+        const PeriodEndRun run = prepare(db);
         state.ResumeTiming();
-        if (period::TransferProfitAndLoss(db, r).outcome != period::RunOutcome::Done) {
+        if (run() != period::RunOutcome::Done) {
             state.SkipWithError(qPrintable(bench::BenchHome::instance().ui().last));
             return;
         }
         state.PauseTiming();
-        entries = EntriesOf(db, "GL");
+        entries = EntriesOf(db, module);
         state.ResumeTiming();
     }
     state.counters["entries"] = double(entries);
     state.counters["peak_MB_before"] = before;
     state.counters["peak_MB_after"] = bench::peakMegabytes();
 }
+
+void PeriodEndProfitAndLossTransfer(benchmark::State& state) {
+    RunOnCopies(state, "GL", [](Db& db) -> PeriodEndRun {
+        period::PnlTransferRequest r;
+        r.summary = u("结转本期损益");
+        r.group = u("转");
+        r.earnAccount = QStringLiteral("4103");
+        r.mapping = period::MappingOf(*period::DefaultTransferMapping(db, r.earnAccount));
+        return [&db, r] { return period::TransferProfitAndLoss(db, r).outcome; };
+    });
+}
 BENCHMARK(PeriodEndProfitAndLossTransfer)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void PeriodEndRateAdjustment(benchmark::State& state) {
-    PeriodEndSet& set = PeriodEndSet::instance();
-    const double before = bench::peakMegabytes();
-    std::int64_t entries = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        Db& db = set.openCopy();
+    RunOnCopies(state, "RA", [](Db& db) -> PeriodEndRun {
         period::RateAdjustmentRequest r;
         r.rates = {{QStringLiteral("USD"), 7.1}};
         r.exchangeAccount = QStringLiteral("6603");
         r.group = u("转");
         r.summary = u("结转汇兑损益");
-        state.ResumeTiming();
-        if (period::AdjustExchangeRates(db, r).outcome != period::RunOutcome::Done) {
-            state.SkipWithError(qPrintable(bench::BenchHome::instance().ui().last));
-            return;
-        }
-        state.PauseTiming();
-        entries = EntriesOf(db, "RA");
-        state.ResumeTiming();
-    }
-    state.counters["entries"] = double(entries);
-    state.counters["peak_MB_before"] = before;
-    state.counters["peak_MB_after"] = bench::peakMegabytes();
+        return [&db, r] { return period::AdjustExchangeRates(db, r).outcome; };
+    });
 }
 BENCHMARK(PeriodEndRateAdjustment)->Unit(benchmark::kMillisecond)->Iterations(3);
 
