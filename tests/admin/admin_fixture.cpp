@@ -1,10 +1,13 @@
 #include "tests/admin/admin_fixture.h"
+#include "tests/admin/test_set.h"
 
+#include "admin/access_manager.h"
 #include "admin/account_set.h"
 #include "admin/admin_globals.h"
 #include "admin/create_account_set.h"
 #include "admin/logon.h"
 #include "admin/manager_db.h"
+#include "admin/users_groups.h"
 #include "common/app_session.h"
 #include "db/schema/template.h"
 #include "modules/module_list.h"
@@ -64,11 +67,11 @@ QString AdminFixture::newSet(const QString& name) {
 QString AdminFixture::createSet(const QString& name, int presetChart) {
     const QString file = path(name);
     QFile::remove(file);
-    const common::AppSession saved = common::CurrentSession;
-    // The wizard's road: the creator is the manager database's "Manager".
-    admin::VerifiedUser manager;
-    EXPECT_TRUE(admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager));
-    admin::ApplyVerifiedUser(manager);
+    EXPECT_TRUE(CreateSetAsManager(file, TestSetPlan(presetChart)));
+    return file;
+}
+
+admin::NewAccountSetPlan TestSetPlan(int presetChart) {
     admin::NewAccountSetPlan plan;
     plan.company = QStringLiteral("测试公司");
     plan.presetChart = presetChart;
@@ -78,9 +81,43 @@ QString AdminFixture::createSet(const QString& name, int presetChart) {
     plan.levelLengths = {4, 2, 2};
     plan.startYear = 2024;
     plan.startPeriod = 1;
-    EXPECT_TRUE(admin::CreateAccountSet(file, plan, false));
+    return plan;
+}
+
+bool CreateSetAsManager(const QString& file, const admin::NewAccountSetPlan& plan,
+                        const std::vector<admin::PeriodDef>& periods) {
+    if (!db::EnsureTemplateAccountSet().ok())
+        return false;
+    const common::AppSession saved = common::CurrentSession;
+    admin::VerifiedUser manager;
+    if (!admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager))
+        return false;
+    admin::ApplyVerifiedUser(manager);
+    const bool made = periods.empty() ? admin::CreateAccountSet(file, plan, false)
+                                      : admin::CreateAccountSet(file, plan, false, periods, {});
     common::CurrentSession = saved;
-    return file;
+    return made;
+}
+
+bool AddClerk(Db& set, const QString& name, const QString& securityCode) {
+    admin::NewUser clerk;
+    clerk.name = name;
+    clerk.securityCode = securityCode;
+    clerk.group = 1;
+    const auto added = admin::AddUser(set, admin::ManagerDb(), clerk);
+    EXPECT_TRUE(added.ok()) << added.error().text.toStdString();
+    return added.ok();
+}
+
+bool SaveUserAccess(Db& set, const QString& user, const std::set<admin::AccessTriple>& granted,
+                    const std::set<admin::AccessTriple>& denied) {
+    auto subject = admin::UserSubject(set, user);
+    EXPECT_TRUE(subject.ok()) << user.toStdString();
+    if (!subject)
+        return false;
+    const auto saved = admin::SaveAccess(set, *subject, granted, denied);
+    EXPECT_TRUE(saved.ok()) << saved.error().text.toStdString();
+    return saved.ok();
 }
 
 bool AdminFixture::logOn(const QString& file, const QString& user, const QString& password) {

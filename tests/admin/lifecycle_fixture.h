@@ -3,8 +3,11 @@
 // valid location and the template account set; a logged-on creator.
 
 #include "admin/account_register.h"
+#include "admin/account_set.h"
 #include "admin/create_account_set.h"
 #include "admin/logon.h"
+#include "admin/manager_db.h"
+#include "admin/period_definition.h"
 #include "common/app_session.h"
 #include "db/schema/template.h"
 #include "modules/module_list.h"
@@ -102,6 +105,24 @@ protected:
     common::AppSession m_savedSession;
     ScriptedUi m_scripted;
     std::unique_ptr<ScopedUi> m_ui;
+};
+
+// The same with the program's manager database open, as the windows use it,
+// and no periods defined; the set opened and the manager database are
+// closed at the end.
+class ManagerDbFixture : public LifecycleFixture {
+protected:
+    void SetUp() override {
+        LifecycleFixture::SetUp();
+        ASSERT_TRUE(admin::OpenManagerDb(db::ManagerDatabasePath()).ok());
+        admin::DefinedPeriods.clear();
+    }
+    void TearDown() override {
+        admin::DetachAccountSet();
+        admin::CloseManagerDb();
+        admin::DefinedPeriods.clear();
+        LifecycleFixture::TearDown();
+    }
 };
 
 }  // namespace qb::test

@@ -20,19 +20,8 @@
 namespace qb::test {
 namespace {
 
-class Wizard : public LifecycleFixture {
+class Wizard : public ManagerDbFixture {
 protected:
-    void SetUp() override {
-        LifecycleFixture::SetUp();
-        ASSERT_TRUE(admin::OpenManagerDb(db::ManagerDatabasePath()).ok());
-        admin::DefinedPeriods.clear();
-    }
-    void TearDown() override {
-        admin::DetachAccountSet();
-        admin::CloseManagerDb();
-        admin::DefinedPeriods.clear();
-        LifecycleFixture::TearDown();
-    }
     static void setText(QLineEdit* box, const QString& text) {
         box->setFocus();
         box->setText(text);  // key clicks cannot type Chinese

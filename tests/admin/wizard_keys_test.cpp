@@ -24,19 +24,8 @@
 namespace qb::test {
 namespace {
 
-class WizardKeys : public LifecycleFixture {
+class WizardKeys : public ManagerDbFixture {
 protected:
-    void SetUp() override {
-        LifecycleFixture::SetUp();
-        ASSERT_TRUE(admin::OpenManagerDb(db::ManagerDatabasePath()).ok());
-        admin::DefinedPeriods.clear();
-    }
-    void TearDown() override {
-        admin::DetachAccountSet();
-        admin::CloseManagerDb();
-        admin::DefinedPeriods.clear();
-        LifecycleFixture::TearDown();
-    }
     static void show(admin::wizNewDb& wiz) {
         wiz.show();
         QApplication::setActiveWindow(&wiz);

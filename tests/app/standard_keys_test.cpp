@@ -30,6 +30,7 @@
 #include "common/os_services.h"
 #include "db/current_db.h"
 #include "tests/admin/admin_fixture.h"
+#include "tests/support/standard_keys.h"
 
 #include <QApplication>
 #include <QTest>
@@ -77,28 +78,7 @@ TEST_F(StandardKeys, F11OpensTheCalculatorAndF1TheHelpInEveryAdministrationAndSh
     add(new admin::frmShowLog(db));
     add(new admin::wizNewDb(path(QStringLiteral("new.AIS"))));
 
-    int calculator = 0;
-    const common::CalculatorHook previousCalculator = common::SetCalculatorHook([&] { ++calculator; });
-    std::vector<QUrl> help;
-    const common::UrlOpener previousOpener = common::InstallUrlOpener([&](const QUrl& url) {
-        help.push_back(url);
-        return true;
-    });
-    for (auto& w : windows) {
-        const std::string name = w->metaObject()->className();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QWidget* target = w->focusWidget() ? w->focusWidget() : w.get();
-        const int before = calculator;
-        QTest::keyClick(target, Qt::Key_F11);
-        EXPECT_EQ(calculator, before + 1) << name;
-        const qsizetype pages = qsizetype(help.size()) + ui.prompts().size();
-        QTest::keyClick(target, Qt::Key_F1);
-        EXPECT_EQ(qsizetype(help.size()) + ui.prompts().size(), pages + 1) << name;
-        w->hide();
-    }
-    common::SetCalculatorHook(previousCalculator);
-    common::InstallUrlOpener(previousOpener);
+    EXPECT_EQ(test::WindowsWithoutStandardKeys(windows, ui), QStringList());
     windows.clear();
 }
 

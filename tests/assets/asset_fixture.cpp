@@ -1,4 +1,5 @@
 #include "tests/assets/asset_fixture.h"
+#include "tests/admin/test_set.h"
 
 #include "admin/manager_db.h"
 #include "admin/users_groups.h"
@@ -95,14 +96,8 @@ void AssetFixture::addDepartment(const QString& code, const QString& name) {
 }
 
 void AssetFixture::logOnAsClerk(const std::set<admin::AccessTriple>& rights) {
-    admin::NewUser clerk;
-    clerk.name = QStringLiteral("clerk");
-    clerk.securityCode = QStringLiteral("code-clerk");
-    clerk.group = 1;
-    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
-    auto subject = admin::UserSubject(*db, QStringLiteral("clerk"));
-    ASSERT_TRUE(subject.ok());
-    ASSERT_TRUE(admin::SaveAccess(*db, *subject, rights, {}).ok());
+    ASSERT_TRUE(AddClerk(*db));
+    ASSERT_TRUE(SaveUserAccess(*db, QStringLiteral("clerk"), rights));
     ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     ASSERT_TRUE(db);

@@ -3,6 +3,7 @@
 // reductions and other changes, the save in its transaction, the
 // checker's mark, the copies and the factor basis.
 #include "tests/assets/change_fixture.h"
+#include "tests/support/query_rows.h"
 
 #include "admin/admin_globals.h"
 #include "assets/asset_documents.h"
@@ -73,19 +74,7 @@ protected:
     }
 
     QString rows(const QString& sql, const Params& params = {}) {
-        QStringList out;
-        auto q = db->prepare(sql);
-        EXPECT_TRUE(q.ok()) << sql.toStdString();
-        if (!q)
-            return {};
-        q->bindAll(params);
-        while (q->next().valueOr(false)) {
-            QStringList cells;
-            for (int i = 0; i < q->columnCount(); ++i)
-                cells << q->value(i).toText();
-            out << cells.join(QLatin1Char('/'));
-        }
-        return out.join(QLatin1Char(' '));
+        return test::QueryRows(*db, sql, params, QStringLiteral("/")).join(QLatin1Char(' '));
     }
     QString lines() {
         QStringList out;

@@ -1,6 +1,8 @@
 // The change-document journal: its query and row texts, its filter dialog,
 // the window's states and the commands on the documents.
 #include "tests/assets/change_fixture.h"
+#include "tests/support/query_rows.h"
+#include "tests/support/second_workstation.h"
 
 #include "admin/admin_globals.h"
 #include "assets/asset_documents.h"
@@ -26,8 +28,6 @@
 #include "voucher/voucher_handover.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QProcess>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -466,18 +466,7 @@ TEST_F(FAJournals, ADocumentDeletedElsewhereWhileTheQuestionIsOpen) {
     ui.whileBoxOpen([&](const QString& prompt) {
         if (!prompt.contains(u("是否确认删除")) || !otherSaid.isEmpty())
             return;
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kSetVariable, file);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=OtherJournalWorkstation.DeletesTheFirstAddition"});
-        EXPECT_TRUE(p.waitForFinished(300000));
-        const QString out = QString::fromUtf8(p.readAll());
-        const int at = out.indexOf("WS2 ");
-        otherSaid = at < 0 ? out : out.mid(at + 4, out.indexOf('\n', at) - at - 4);
+        otherSaid = test::RunSecondWorkstation("OtherJournalWorkstation.DeletesTheFirstAddition", kSetVariable, file);
     });
     ui.answer(MsgResult::Yes);
     ASSERT_TRUE(w.runCommand("Delete"));
@@ -541,18 +530,7 @@ protected:
         return l.join(QLatin1Char(' '));
     }
     QString rows(const QString& sql) {
-        QStringList out;
-        auto q = db->prepare(sql);
-        EXPECT_TRUE(q.ok()) << sql.toStdString();
-        if (!q)
-            return {};
-        while (q->next().valueOr(false)) {
-            QStringList cells;
-            for (int i = 0; i < q->columnCount(); ++i)
-                cells << q->value(i).toText();
-            out << cells.join(QLatin1Char('/'));
-        }
-        return out.join(QLatin1Char(' '));
+        return test::QueryRows(*db, sql, {}, QStringLiteral("/")).join(QLatin1Char(' '));
     }
     int otherCategory = 0;
     void SetUp() override {

@@ -1,6 +1,7 @@
 // The opening asset card without its window: the split codec, the save,
 // the load, the checks, the field rules and the accessories.
 #include "tests/assets/asset_fixture.h"
+#include "tests/support/query_rows.h"
 
 #include "assets/asset_splits.h"
 #include "assets/code_tables.h"
@@ -111,19 +112,7 @@ protected:
         ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
     }
     QString rows(const QString& sql, const Params& params = {}) {
-        QStringList out;
-        auto q = db->prepare(sql);
-        EXPECT_TRUE(q.ok()) << sql.toStdString();
-        if (!q)
-            return {};
-        q->bindAll(params);
-        while (q->next().valueOr(false)) {
-            QStringList cells;
-            for (int i = 0; i < q->columnCount(); ++i)
-                cells << q->value(i).toText();
-            out << cells.join(QLatin1Char('/'));
-        }
-        return out.join(QLatin1Char(' '));
+        return test::QueryRows(*db, sql, params, QStringLiteral("/")).join(QLatin1Char(' '));
     }
     QString amount(const QString& sql) {
         auto v = db->scalar(sql);

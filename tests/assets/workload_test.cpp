@@ -1,5 +1,7 @@
 // The workload sheet and the fixed-asset commands, offscreen.
 #include "tests/assets/asset_fixture.h"
+#include "tests/admin/test_set.h"
+#include "tests/support/second_workstation.h"
 
 #include "assets/depreciation_run.h"
 #include "assets/dlgFAJob.h"
@@ -13,9 +15,7 @@
 #include "platform/entry_grid/entry_grid.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDialog>
-#include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -202,17 +202,7 @@ TEST_F(Workload, ARunAskedBeforeAnotherWorkstationsRunBooksNothingTwice) {
     ui.whileBoxOpen([&](const QString& prompt) {
         if (!prompt.contains(u("是否要输入工作量")) || !otherSaid.isEmpty())
             return;
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kSetVariable, file);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OtherAssetWorkstation.Depreciates"});
-        EXPECT_TRUE(p.waitForFinished(300000));
-        const QString out = QString::fromUtf8(p.readAll());
-        const int at = out.indexOf("WS2 ");
-        otherSaid = at < 0 ? out : out.mid(at + 4, out.indexOf('\n', at) - at - 4);
+        otherSaid = test::RunSecondWorkstation("OtherAssetWorkstation.Depreciates", kSetVariable, file);
     });
     ui.answer(common::MsgResult::No);  // no workload now
     int presses = 0;
@@ -229,13 +219,9 @@ TEST_F(Workload, ARunAskedBeforeAnotherWorkstationsRunBooksNothingTwice) {
 // A user made through the users window's rules holds neither right.
 TEST_F(Workload, AUserWithoutTheRightsIsRefusedBothCommands) {
     RegisterAssetCommands();
-    admin::NewUser clerk;
-    clerk.name = u("出纳员");
-    clerk.securityCode = "1234";
-    clerk.group = 1;
-    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok()) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(test::AddClerk(*db, u("出纳员"), "1234")) << ui.prompts().join("|").toStdString();
     admin::DetachAccountSet();
-    ASSERT_TRUE(logOnAndOpen(file, clerk.name)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(logOnAndOpen(file, u("出纳员"))) << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     ASSERT_FALSE(admin::HasAccess(2, 0, 4096, false));
     ASSERT_FALSE(admin::HasAccess(2, 0, 2048, false));

@@ -13,6 +13,7 @@
 #include "opening/init_rebuild.h"
 #include "opening/init_rows.h"
 #include "tests/basedata/maintenance_fixture.h"
+#include "tests/support/quiet_enabling.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -252,14 +253,7 @@ TEST_F(OpenItemSwitch, AFailureLeavesTheAccountAsItWasWithoutRows) {
     EXPECT_EQ(count("SELECT count(*) FROM GLTrans"), 1);
 }
 
-class QuietEnabling : public opening::EnableReporter {
-public:
-    void setStatus(const QString&) override {}
-    void setRange(int) override {}
-    void setValue(int) override {}
-    void setMessage(const QString& text, const QColor&) override { message = text; }
-    QString message;
-};
+using test::QuietEnabling;
 
 // After the set is enabled the opening open items come from the year's
 // first period, and the written-off flags are rebuilt over the periods

@@ -20,6 +20,7 @@
 #include "common/ui_service.h"
 #include "db/current_db.h"
 #include "tests/basedata/maintenance_fixture.h"
+#include "tests/admin/test_set.h"
 #include "voucher/dlgEditCy.h"
 
 #include <QComboBox>
@@ -168,13 +169,9 @@ TEST_F(ClassesAndCurrencies, TheUpgradeFlagStopsAddingAndDeletingCurrencies) {
 
 // A user made through the users window's rules, without the right.
 TEST_F(ClassesAndCurrencies, AUserWithoutTheBaseDataRightIsRefusedButMayStillChoose) {
-    admin::NewUser clerk;
-    clerk.name = u8s("出纳员");
-    clerk.securityCode = "1234";
-    clerk.group = 1;
-    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok()) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(test::AddClerk(*db, u8s("出纳员"), "1234")) << ui.prompts().join("|").toStdString();
     admin::DetachAccountSet();
-    ASSERT_TRUE(logOnAndOpen(file, clerk.name)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(logOnAndOpen(file, u8s("出纳员"))) << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     ui.clearRecords();
     const QString refusal = u8s("没有权限［系统 - 基础资料］！");

@@ -23,6 +23,7 @@
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/ledger_grid/ledger_print_layout.h"
 #include "tests/basedata/maintenance_fixture.h"
+#include "tests/admin/test_set.h"
 #include "tests/support/xlsx_sheet.h"
 #include "voucher/store/voucher_store.h"
 
@@ -128,13 +129,9 @@ TEST_F(AcctCheckCommand, TheChartListOpensItAndAUserWithoutTheRightIsRefused) {
         list.btnAcctCheck()->click();
         EXPECT_EQ(logOf(kAcctCheckLogId), "1,2");
     }
-    admin::NewUser clerk;
-    clerk.name = u8s("出纳员");
-    clerk.securityCode = "1234";
-    clerk.group = 1;
-    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok()) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(test::AddClerk(*db, u8s("出纳员"), "1234")) << ui.prompts().join("|").toStdString();
     admin::DetachAccountSet();
-    ASSERT_TRUE(logOnAndOpen(file, clerk.name)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(logOnAndOpen(file, u8s("出纳员"))) << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     ui.clearRecords();
     EXPECT_TRUE(common::RunGroupCommand(QStringLiteral("Account"), QStringLiteral("mnuWAdminAcctCheck")));

@@ -17,7 +17,7 @@
 #include "basedata/dlgListObj.h"
 #include "basedata/dlgPrintAcct.h"
 #include "tests/basedata/maintenance_fixture.h"
-#include "tests/basedata/standard_keys.h"
+#include "tests/support/standard_keys.h"
 
 #include <gtest/gtest.h>
 #include <memory>

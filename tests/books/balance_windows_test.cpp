@@ -54,21 +54,8 @@ protected:
         LedgerFixture::SetUp();
         OpenSubLedgerCount = 0;
         m_previousHost = InstallLedgerPrintHost(&host);
-        m_previousLauncher = common::InstallWindowLauncher([this](const common::LaunchPlan& plan) {
-            // A stand-in of the frame's runner: right, log 1, create, filter.
-            if (plan.accessMask && !admin::HasAccess(plan.objectType, plan.object, plan.accessMask, true))
-                return common::LaunchOutcome::Refused;
-            db::WriteLog(db::CurrentDb(), plan.functionId, 1);
-            QWidget* w = plan.create();
-            if (!plan.filter(w)) {
-                delete w;
-                db::WriteLog(db::CurrentDb(), plan.functionId, 2);
-                return common::LaunchOutcome::Cancelled;
-            }
-            opened.emplace_back(w);
-            db::WriteLog(db::CurrentDb(), plan.functionId, 3);
-            return common::LaunchOutcome::Opened;
-        });
+        // A stand-in of the frame's runner: right, log 1, create, filter.
+        m_previousLauncher = common::InstallWindowLauncher(test::OwningLauncher(opened));
         RegisterBalanceBookCommands();
         account("100202", "D");
         voucher(1, 1, {{"100201", 100, 0, u("存入")}, {"6001", 0, 100, u("收入")}});
@@ -208,14 +195,7 @@ TEST_F(BalanceWindows, GeneralLedgerDatesAndAmountsShowWholeAtEveryFontSize) {
     LedgerGrid& g = w->screenGrid();
     ASSERT_GT(g.rows(), g.fixedRows());
     g.setCurrentRow(g.rows());
-    for (const float size : {9.0f, 14.0f}) {
-        SCOPED_TRACE(size);
-        common::SetLedgerFont(g, g.bodyFont().family(), size, false, false, true);
-        int checked = 0;
-        const QStringList cut = test::CutNumberCells(g, &checked);
-        EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
-        EXPECT_GE(checked, 4);
-    }
+    test::ExpectWholeNumbersAtSmallAndLargeFonts(g, 4);
 }
 
 TEST_F(BalanceWindows, GeneralLedgerPrintedByAccountNamesEachPagesAccount) {

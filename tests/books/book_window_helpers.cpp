@@ -50,25 +50,54 @@ KeepingLauncher::~KeepingLauncher() {
     common::InstallWindowLauncher(m_previous);
 }
 
+namespace {
+
+bool Allowed(const common::LaunchPlan& plan) {
+    return !plan.accessMask || admin::HasAccess(plan.objectType, plan.object, plan.accessMask, true);
+}
+
+// The frame's run of an allowed plan: log 1, the window (log 4 when none is
+// made), its filter (cancelled: log 2 and the window deleted), log 3; `keep`
+// takes the window opened.
+common::LaunchOutcome RunAsTheFrame(const common::LaunchPlan& plan, const std::function<void(QWidget*)>& keep) {
+    db::WriteLog(db::CurrentDb(), plan.functionId, 1);
+    QWidget* w = plan.create();
+    if (!w) {
+        db::WriteLog(db::CurrentDb(), plan.functionId, 4);
+        return common::LaunchOutcome::Failed;
+    }
+    if (!plan.filter(w)) {
+        delete w;
+        db::WriteLog(db::CurrentDb(), plan.functionId, 2);
+        return common::LaunchOutcome::Cancelled;
+    }
+    keep(w);
+    db::WriteLog(db::CurrentDb(), plan.functionId, 3);
+    return common::LaunchOutcome::Opened;
+}
+
+}  // namespace
+
 LoggingLauncher::LoggingLauncher() {
     m_previous = common::InstallWindowLauncher([this](const common::LaunchPlan& plan) {
-        if (plan.accessMask && !admin::HasAccess(plan.objectType, plan.object, plan.accessMask, true))
+        if (!Allowed(plan))
             return common::LaunchOutcome::Refused;
-        db::WriteLog(db::CurrentDb(), plan.functionId, 1);
-        QWidget* w = plan.create();
-        if (!w) {
-            db::WriteLog(db::CurrentDb(), plan.functionId, 4);
-            return common::LaunchOutcome::Failed;
-        }
-        if (!plan.filter(w)) {
-            delete w;
-            db::WriteLog(db::CurrentDb(), plan.functionId, 2);
-            return common::LaunchOutcome::Cancelled;
-        }
-        opened.push_back(w);
-        db::WriteLog(db::CurrentDb(), plan.functionId, 3);
-        return common::LaunchOutcome::Opened;
+        return RunAsTheFrame(plan, [this](QWidget* w) { opened.push_back(w); });
     });
+}
+
+common::WindowLauncher OwningLauncher(std::vector<std::unique_ptr<QWidget>>& opened, bool bringToFront) {
+    return [&opened, bringToFront](const common::LaunchPlan& plan) {
+        if (!Allowed(plan))
+            return common::LaunchOutcome::Refused;
+        if (bringToFront && !plan.windowName.isEmpty())
+            for (const auto& w : opened)
+                if (w->objectName() == plan.windowName) {
+                    w->raise();
+                    return common::LaunchOutcome::BroughtToFront;
+                }
+        return RunAsTheFrame(plan, [&opened](QWidget* w) { opened.emplace_back(w); });
+    };
 }
 
 LoggingLauncher::~LoggingLauncher() {

@@ -65,4 +65,11 @@ private:
     common::WindowLauncher m_previous;
 };
 
+// A stand-in of the frame's window runner that runs as the frame does: the
+// plan's right (when it names one), log 1, the window (log 4 when none is
+// made), its filter (cancelled: log 2 and the window deleted), log 3; the
+// windows it opens are kept in `opened`, which owns them.  With
+// `bringToFront`, a plan whose window is open already raises that one.
+common::WindowLauncher OwningLauncher(std::vector<std::unique_ptr<QWidget>>& opened, bool bringToFront = false);
+
 }  // namespace qb::test

@@ -3,6 +3,7 @@
 // checks and options, and the window's build with ESC and its totals row,
 // on account sets made by the program.
 #include "tests/books/ledger_fixture.h"
+#include "tests/books/book_window_helpers.h"
 
 #include "admin/rights.h"
 #include "books/balances/balance_window_helpers.h"
@@ -277,23 +278,7 @@ class DailyWindowTest : public test::LedgerFixture {
 protected:
     void SetUp() override {
         LedgerFixture::SetUp();
-        m_previousLauncher = common::InstallWindowLauncher([this](const common::LaunchPlan& plan) {
-            if (plan.accessMask && !admin::HasAccess(plan.objectType, plan.object, plan.accessMask, true))
-                return common::LaunchOutcome::Refused;
-            for (const auto& w : opened)
-                if (w->objectName() == plan.windowName)
-                    return common::LaunchOutcome::BroughtToFront;
-            db::WriteLog(db::CurrentDb(), plan.functionId, 1);
-            QWidget* w = plan.create();
-            if (!plan.filter(w)) {
-                delete w;
-                db::WriteLog(db::CurrentDb(), plan.functionId, 2);
-                return common::LaunchOutcome::Cancelled;
-            }
-            opened.emplace_back(w);
-            db::WriteLog(db::CurrentDb(), plan.functionId, 3);
-            return common::LaunchOutcome::Opened;
-        });
+        m_previousLauncher = common::InstallWindowLauncher(test::OwningLauncher(opened, true));
         RegisterDailyReportCommand();
         voucher(3, 1, {{"1001", 100, 0}, {"6001", 0, 100}}, 20);
         voucher(3, 2, {{"6602", 30, 0}, {"1001", 0, 30}}, 20);

@@ -1,6 +1,7 @@
 // dlgSLFilter offscreen: the period rules, the currency list, the condition
 // checks, what OK stores and the values it hands to the generator.
 #include "tests/books/ledger_fixture.h"
+#include "tests/support/widgets.h"
 
 #include "basedata/condition_rows.h"
 #include "books/subledger/dlgSLFilter.h"
@@ -19,17 +20,10 @@
 namespace qb::books {
 namespace {
 
+using test::ChildOf;
 using test::u;
 
-class SLFilterDialog : public test::LedgerFixture {
-protected:
-    template <class T>
-    T* child(dlgSLFilter& d, const char* name) {
-        T* w = d.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_TRUE(w) << name;
-        return w;
-    }
-};
+class SLFilterDialog : public test::LedgerFixture {};
 
 TEST_F(SLFilterDialog, PeriodBoundsFollowEachOther) {
     setPref("FCurrPeriod", 6);
@@ -56,11 +50,11 @@ TEST_F(SLFilterDialog, UnpostedVouchersKeepTheStartAtTheCurrentPeriod) {
     dlgSLFilter d;
     d.setStartPeriod(6);
     EXPECT_EQ(d.startPeriod(), 6);
-    child<QCheckBox>(d, "optUnposted")->click();
+    ChildOf<QCheckBox>(d, "optUnposted")->click();
     EXPECT_EQ(d.startPeriod(), 3);
     d.setStartPeriod(5);
     EXPECT_EQ(d.startPeriod(), 3);
-    child<QCheckBox>(d, "optUnposted")->click();
+    ChildOf<QCheckBox>(d, "optUnposted")->click();
     d.setStartPeriod(5);
     EXPECT_EQ(d.startPeriod(), 5);
 }
@@ -68,13 +62,13 @@ TEST_F(SLFilterDialog, UnpostedVouchersKeepTheStartAtTheCurrentPeriod) {
 TEST_F(SLFilterDialog, CurrencyListEndsWithBothAllCurrencyEntriesOnlyWithTwoCurrencies) {
     {
         dlgSLFilter d;
-        EXPECT_EQ(child<QComboBox>(d, "lstCy")->count(), 1);
+        EXPECT_EQ(ChildOf<QComboBox>(d, "lstCy")->count(), 1);
     }
     ASSERT_TRUE(db->exec("INSERT INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) VALUES ('USD', ?, '*', 7, 7)",
                          {u("美元")})
                     .ok());
     dlgSLFilter d;
-    auto* cy = child<QComboBox>(d, "lstCy");
+    auto* cy = ChildOf<QComboBox>(d, "lstCy");
     ASSERT_EQ(cy->count(), 4);
     EXPECT_EQ(cy->itemText(2).trimmed(), u("(所有币别)"));
     EXPECT_EQ(cy->itemData(2).toInt(), 3);
@@ -94,9 +88,9 @@ TEST_F(SLFilterDialog, ANumberRowWithTextIsRefusedOnTheConditionTab) {
     dlgSLFilter d;
     d.show();
     d.conditionRows()->setRow(0, 4, conditions::Greater, "abc");  // 凭证号 大于 abc
-    child<QPushButton>(d, "btnOK")->click();
+    ChildOf<QPushButton>(d, "btnOK")->click();
     EXPECT_EQ(ui.prompts(), QStringList{u("请输入一个数值。")});
-    EXPECT_EQ(child<QTabBar>(d, "TabStrip1")->currentIndex(), 1);
+    EXPECT_EQ(ChildOf<QTabBar>(d, "TabStrip1")->currentIndex(), 1);
     EXPECT_NE(d.tag(), "OK");
     EXPECT_TRUE(d.isVisible());
 
@@ -111,9 +105,9 @@ TEST_F(SLFilterDialog, ANumberRowWithTextIsRefusedOnTheConditionTab) {
 TEST_F(SLFilterDialog, OkStoresTheRowDistanceAndTheSplitOption) {
     dlgSLFilter d;
     d.show();
-    auto* distance = child<IntegerBox>(d, "txtRowDistance");
+    auto* distance = ChildOf<IntegerBox>(d, "txtRowDistance");
     distance->setText("7");
-    child<QCheckBox>(d, "optMoreSideAcRecord")->setChecked(true);
+    ChildOf<QCheckBox>(d, "optMoreSideAcRecord")->setChecked(true);
     QTest::keyClick(&d, Qt::Key_Return);
     EXPECT_EQ(d.tag(), "OK");
     EXPECT_FALSE(d.isVisible());
@@ -135,7 +129,7 @@ TEST_F(SLFilterDialog, ASetWithoutTheRowDistanceOptionMustBeUpgraded) {
     ASSERT_TRUE(db->exec("DELETE FROM GLOptions WHERE OptionName = 'RPT_SubldgRowDistance'").ok());
     dlgSLFilter d;
     d.show();
-    child<QPushButton>(d, "btnOK")->click();
+    ChildOf<QPushButton>(d, "btnOK")->click();
     EXPECT_EQ(ui.prompts(), QStringList{u("该账套需强行升级。")});
     EXPECT_NE(d.tag(), "OK");
     EXPECT_TRUE(d.isVisible());
@@ -143,9 +137,9 @@ TEST_F(SLFilterDialog, ASetWithoutTheRowDistanceOptionMustBeUpgraded) {
 
 TEST_F(SLFilterDialog, ItemBoxesNeedOneChosenClass) {
     dlgSLFilter d;
-    auto* include = child<QCheckBox>(d, "optIncludeObj");
-    auto* cls = child<QComboBox>(d, "lstCls");
-    auto* from = child<QLineEdit>(d, "txtStartObj");
+    auto* include = ChildOf<QCheckBox>(d, "optIncludeObj");
+    auto* cls = ChildOf<QComboBox>(d, "lstCls");
+    auto* from = ChildOf<QLineEdit>(d, "txtStartObj");
     EXPECT_FALSE(cls->isEnabled());
     include->setChecked(true);
     EXPECT_TRUE(cls->isEnabled());
@@ -155,10 +149,10 @@ TEST_F(SLFilterDialog, ItemBoxesNeedOneChosenClass) {
     EXPECT_TRUE(from->isEnabled());
     cls->setCurrentIndex(0);
     EXPECT_FALSE(from->isEnabled());
-    child<QRadioButton>(d, "optGeneral")->setChecked(true);
+    ChildOf<QRadioButton>(d, "optGeneral")->setChecked(true);
     EXPECT_FALSE(cls->isEnabled());
-    EXPECT_TRUE(child<QLineEdit>(d, "txtGeneralAcct")->isEnabled());
-    EXPECT_FALSE(child<QLineEdit>(d, "txtStartAcct")->isEnabled());
+    EXPECT_TRUE(ChildOf<QLineEdit>(d, "txtGeneralAcct")->isEnabled());
+    EXPECT_FALSE(ChildOf<QLineEdit>(d, "txtStartAcct")->isEnabled());
 }
 
 TEST_F(SLFilterDialog, PresetOfADrillInFillsTheDialogAndMarksItOk) {

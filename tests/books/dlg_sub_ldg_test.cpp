@@ -2,6 +2,7 @@
 // page's account (settlement, business numbers), the currency that follows
 // the ledger, and OK/Cancel.
 #include "tests/books/ledger_fixture.h"
+#include "tests/support/widgets.h"
 
 #include "books/shell/dlgSubLdg.h"
 #include "platform/entry_form/date_box.h"
@@ -18,16 +19,11 @@
 namespace qb::books {
 namespace {
 
+using test::ChildOf;
 using test::u;
 
 class RowFilterDialog : public test::LedgerFixture {
 protected:
-    template <class T>
-    static T* child(dlgSubLdg& d, const char* name) {
-        T* w = d.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_TRUE(w) << name;
-        return w;
-    }
     // Types into a number box and leaves it, as the user does.
     static void typeNumber(IntegerBox* box, int n) {
         box->setText(QString::number(n));
@@ -45,21 +41,21 @@ TEST_F(RowFilterDialog, VoucherNumbersNeedAWordAndTheBoundsFollowEachOther) {
     {
         setPref("FGroupVch", false);
         dlgSubLdg d(ledger());
-        EXPECT_EQ(child<QComboBox>(d, "lstVchGroup")->count(), 1);
-        EXPECT_FALSE(child<IntegerBox>(d, "txtStartVchNum")->isEnabled());
-        EXPECT_EQ(child<IntegerBox>(d, "txtEndVchNum")->value(), 0);
+        EXPECT_EQ(ChildOf<QComboBox>(d, "lstVchGroup")->count(), 1);
+        EXPECT_FALSE(ChildOf<IntegerBox>(d, "txtStartVchNum")->isEnabled());
+        EXPECT_EQ(ChildOf<IntegerBox>(d, "txtEndVchNum")->value(), 0);
     }
     setPref("FGroupVch", true);
     dlgSubLdg d(ledger());
-    auto* words = child<QComboBox>(d, "lstVchGroup");
+    auto* words = ChildOf<QComboBox>(d, "lstVchGroup");
     ASSERT_GT(words->count(), 1);
     EXPECT_EQ(words->itemText(0), u("(全部)"));
     words->setCurrentIndex(1);
     d.UpdateRowFilterControls();
-    auto* start = child<IntegerBox>(d, "txtStartVchNum");
-    auto* end = child<IntegerBox>(d, "txtEndVchNum");
+    auto* start = ChildOf<IntegerBox>(d, "txtStartVchNum");
+    auto* end = ChildOf<IntegerBox>(d, "txtEndVchNum");
     EXPECT_TRUE(start->isEnabled());
-    EXPECT_TRUE(child<QLabel>(d, "lblEndVchNum")->isEnabled());
+    EXPECT_TRUE(ChildOf<QLabel>(d, "lblEndVchNum")->isEnabled());
     EXPECT_EQ(start->value(), 1);
     EXPECT_EQ(end->value(), 1);
 
@@ -75,9 +71,9 @@ TEST_F(RowFilterDialog, VoucherNumbersNeedAWordAndTheBoundsFollowEachOther) {
 TEST_F(RowFilterDialog, SettlementAndBusinessNumbersFollowThePageAccount) {
     ASSERT_TRUE(db->exec("UPDATE GLAcct SET FTrans = 1 WHERE FAcctID = '2202'").ok());
     dlgSubLdg d(ledger());
-    auto* settle = child<QComboBox>(d, "lstSettleCode");
-    auto* settleNo = child<QLineEdit>(d, "txtSettleNum");
-    auto* trans = child<QLineEdit>(d, "txtStartTransID");
+    auto* settle = ChildOf<QComboBox>(d, "lstSettleCode");
+    auto* settleNo = ChildOf<QLineEdit>(d, "txtSettleNum");
+    auto* trans = ChildOf<QLineEdit>(d, "txtStartTransID");
     ASSERT_GT(settle->count(), 1);
     EXPECT_EQ(settle->itemText(0), u("(无)"));
 
@@ -93,19 +89,19 @@ TEST_F(RowFilterDialog, SettlementAndBusinessNumbersFollowThePageAccount) {
         d.setPage(QString::fromLatin1(c.acct), 0, QStringLiteral("*"));
         d.UpdateRowFilterControls();
         EXPECT_EQ(!settle->isHidden(), c.bank) << c.acct;
-        EXPECT_EQ(!child<QLabel>(d, "lblSettleNum")->isHidden(), c.bank) << c.acct;
+        EXPECT_EQ(!ChildOf<QLabel>(d, "lblSettleNum")->isHidden(), c.bank) << c.acct;
         EXPECT_EQ(settle->currentIndex(), c.bank ? 1 : 0) << c.acct;
         EXPECT_EQ(settleNo->text(), c.bank ? QStringLiteral("123") : QString()) << c.acct;
         EXPECT_EQ(!trans->isHidden(), c.business) << c.acct;
-        EXPECT_EQ(!child<QPushButton>(d, "btnLookEndTransID")->isHidden(), c.business) << c.acct;
+        EXPECT_EQ(!ChildOf<QPushButton>(d, "btnLookEndTransID")->isHidden(), c.business) << c.acct;
         EXPECT_EQ(trans->text(), c.business ? QStringLiteral("T-1") : QString()) << c.acct;
     }
     // The hidden boxes hold the page.
     d.setPage(QStringLiteral("1122"), 1, QStringLiteral("C01"));
-    EXPECT_EQ(child<QLineEdit>(d, "txtAcct")->text(), QStringLiteral("1122"));
-    EXPECT_EQ(child<QLineEdit>(d, "txtClsID")->text(), QStringLiteral("1"));
-    EXPECT_EQ(child<QLineEdit>(d, "txtObjID")->text(), QStringLiteral("C01"));
-    EXPECT_TRUE(child<QLineEdit>(d, "txtAcct")->isHidden());
+    EXPECT_EQ(ChildOf<QLineEdit>(d, "txtAcct")->text(), QStringLiteral("1122"));
+    EXPECT_EQ(ChildOf<QLineEdit>(d, "txtClsID")->text(), QStringLiteral("1"));
+    EXPECT_EQ(ChildOf<QLineEdit>(d, "txtObjID")->text(), QStringLiteral("C01"));
+    EXPECT_TRUE(ChildOf<QLineEdit>(d, "txtAcct")->isHidden());
 }
 
 TEST_F(RowFilterDialog, ACurrencyLedgerFixesTheCurrencyAllCurrenciesLeaveItFree) {
@@ -113,12 +109,12 @@ TEST_F(RowFilterDialog, ACurrencyLedgerFixesTheCurrencyAllCurrenciesLeaveItFree)
                          {u("美元")})
                     .ok());
     dlgSubLdg d(ledger(CurrencyMode::Foreign, QStringLiteral("USD")));
-    auto* cy = child<QComboBox>(d, "lstCy");
+    auto* cy = ChildOf<QComboBox>(d, "lstCy");
     // Without the combined entries: the two currencies only.
     EXPECT_EQ(cy->count(), 2);
     EXPECT_TRUE(cy->currentText().trimmed().endsWith(QStringLiteral("USD"))) << cy->currentText().toStdString();
     EXPECT_FALSE(cy->isEnabled());
-    EXPECT_FALSE(child<QLabel>(d, "lblCy")->isEnabled());
+    EXPECT_FALSE(ChildOf<QLabel>(d, "lblCy")->isEnabled());
 
     for (CurrencyMode all : {CurrencyMode::All, CurrencyMode::AllInColumns}) {
         d.setLedgerFilter(ledger(all, QString()));
@@ -133,8 +129,8 @@ TEST_F(RowFilterDialog, ACurrencyLedgerFixesTheCurrencyAllCurrenciesLeaveItFree)
 
 TEST_F(RowFilterDialog, DatesOfTheLedgersPeriodsOkTagsAndCancelKeepsTheTag) {
     dlgSubLdg d(ledger());
-    auto* start = child<DateBox>(d, "txtStartDate");
-    auto* end = child<DateBox>(d, "txtEndDate");
+    auto* start = ChildOf<DateBox>(d, "txtStartDate");
+    auto* end = ChildOf<DateBox>(d, "txtEndDate");
     ASSERT_TRUE(start->date().isValid());
     ASSERT_TRUE(end->date().isValid());
     EXPECT_LT(start->date(), end->date());
@@ -148,13 +144,13 @@ TEST_F(RowFilterDialog, DatesOfTheLedgersPeriodsOkTagsAndCancelKeepsTheTag) {
     EXPECT_EQ(start->date(), late.addDays(-40));
 
     d.show();
-    child<QCheckBox>(d, "cbxCancelFilter")->setChecked(true);
-    child<QPushButton>(d, "btnCancel")->click();
+    ChildOf<QCheckBox>(d, "cbxCancelFilter")->setChecked(true);
+    ChildOf<QPushButton>(d, "btnCancel")->click();
     EXPECT_FALSE(d.isVisible());
     EXPECT_TRUE(d.tag().isEmpty());
     d.show();  // activation clears the cancel box
-    EXPECT_FALSE(child<QCheckBox>(d, "cbxCancelFilter")->isChecked());
-    child<QPushButton>(d, "btnOK")->click();
+    EXPECT_FALSE(ChildOf<QCheckBox>(d, "cbxCancelFilter")->isChecked());
+    ChildOf<QPushButton>(d, "btnOK")->click();
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(d.tag(), QStringLiteral("OK"));
 }

@@ -1,4 +1,5 @@
 #include "tests/books/ledger_fixture.h"
+#include "tests/admin/test_set.h"
 
 #include "admin/access_manager.h"
 #include "admin/manager_db.h"
@@ -114,21 +115,14 @@ void LedgerFixture::bankInTwoCurrencies() {
 }
 
 void LedgerFixture::logOnAsClerk(std::initializer_list<std::pair<int, int>> rights) {
-    admin::NewUser clerk;
-    clerk.name = QStringLiteral("clerk");
-    clerk.securityCode = QStringLiteral("code-clerk");
-    clerk.group = 1;
-    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+    ASSERT_TRUE(AddClerk(*db));
     if (rights.size() > 0) {
-        auto subject = admin::UserSubject(*db, clerk.name);
-        ASSERT_TRUE(subject.ok());
         std::set<admin::AccessTriple> grant;
         for (const auto& [object, mask] : rights)
             grant.insert(std::make_tuple(110, object, mask));
-        auto saved = admin::SaveAccess(*db, *subject, grant, {});
-        ASSERT_TRUE(saved.ok()) << saved.error().text.toStdString();
+        ASSERT_TRUE(SaveUserAccess(*db, QStringLiteral("clerk"), grant));
     }
-    ASSERT_TRUE(logOnAndOpen(file, clerk.name)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     ui.clearRecords();
 }

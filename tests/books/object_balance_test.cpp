@@ -2,6 +2,7 @@
 // vouchers, its filter dialog's lists and checks, and the window with its
 // launcher, on account sets made by the program.
 #include "tests/books/ledger_fixture.h"
+#include "tests/admin/test_set.h"
 
 #include "admin/account_set.h"
 #include "admin/manager_db.h"
@@ -245,17 +246,10 @@ TEST_F(ItemBalance, FilterCurrencyListFollowsTheAccount) {
 
 TEST_F(ItemBalance, FilterInASetWhoseBaseCurrencyIsNotRmb) {
     // A second set, made and opened the program's way, in CNY.
-    admin::NewAccountSetPlan plan;
-    plan.company = u("测试公司");
-    plan.presetChart = -1;
+    admin::NewAccountSetPlan plan = test::TestSetPlan(-1);
     plan.baseCyID = "CNY";
-    plan.baseCyName = u("人民币");
-    plan.codeLevels = 3;
-    plan.levelLengths = {4, 2, 2};
-    plan.startYear = 2024;
-    plan.startPeriod = 1;
     const QString other = path("cny.AIS");
-    ASSERT_TRUE(admin::CreateAccountSet(other, plan, false)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(test::CreateSetAsManager(other, plan)) << ui.prompts().join("|").toStdString();
     ASSERT_TRUE(logOnAndOpen(other, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     ASSERT_EQ(common::CurrentSession.baseCurrency, "CNY");

@@ -348,27 +348,9 @@ protected:
     void SetUp() override {
         ItemLedger::SetUp();
         OpenSubLedgerCount = 0;
-        m_previous = common::InstallWindowLauncher([this](const common::LaunchPlan& plan) {
-            // A stand-in of the frame's runner: right, an open window of the
-            // name brought up, else log 1, create, filter, log 3 or 2.
-            if (plan.accessMask && !admin::HasAccess(plan.objectType, plan.object, plan.accessMask, true))
-                return common::LaunchOutcome::Refused;
-            for (const auto& w : opened)
-                if (!plan.windowName.isEmpty() && w->objectName() == plan.windowName) {
-                    w->raise();
-                    return common::LaunchOutcome::BroughtToFront;
-                }
-            db::WriteLog(db::CurrentDb(), plan.functionId, 1);
-            QWidget* w = plan.create();
-            if (!plan.filter(w)) {
-                delete w;
-                db::WriteLog(db::CurrentDb(), plan.functionId, 2);
-                return common::LaunchOutcome::Cancelled;
-            }
-            opened.emplace_back(w);
-            db::WriteLog(db::CurrentDb(), plan.functionId, 3);
-            return common::LaunchOutcome::Opened;
-        });
+        // A stand-in of the frame's runner: right, an open window of the
+        // name brought up, else log 1, create, filter, log 3 or 2.
+        m_previous = common::InstallWindowLauncher(test::OwningLauncher(opened, true));
         RegisterItemGeneralLedgerCommands();
     }
     void TearDown() override {

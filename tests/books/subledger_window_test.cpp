@@ -253,14 +253,7 @@ TEST_F(SubLedgerWindow, DatesAndAmountsShowWholeAtEveryFontSize) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     LedgerGrid& g = w.screenGrid();
     g.setCurrentRow(g.rows());
-    for (const float size : {9.0f, 14.0f}) {
-        SCOPED_TRACE(size);
-        common::SetLedgerFont(g, g.bodyFont().family(), size, false, false, true);
-        int checked = 0;
-        const QStringList cut = test::CutNumberCells(g, &checked);
-        EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
-        EXPECT_GE(checked, 8);
-    }
+    test::ExpectWholeNumbersAtSmallAndLargeFonts(g, 8);
 }
 
 TEST_F(SubLedgerWindow, PagesToolsAndEmptyRange) {

@@ -1,27 +1,17 @@
 #include "tests/cashier/cashier_fixture.h"
+#include "tests/support/second_workstation.h"
 
 #include "books/shell/book_window.h"
 #include "db/glpref.h"
 #include "db/scratch_db.h"
 #include "platform/ledger_grid/ledger_grid.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace qb::test {
 
 QByteArray RunTestInSecondProcess(const char* test, const std::vector<std::pair<const char*, QString>>& env) {
-    QProcess p;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const auto& [name, value] : env)
-        environment.insert(QString::fromLatin1(name), value);
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(environment);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(test)});
-    p.waitForFinished(120000);
-    return p.readAll();
+    return RunThisTestProgram(test, env, 120000).output.toUtf8();
 }
 
 void CashierFixture::SetUp() {

@@ -3,6 +3,7 @@
 // failure or an interruption rolling everything back, and the reverse
 // close's checks and run.
 #include "tests/cashier/cashier_fixture.h"
+#include "tests/admin/test_set.h"
 
 #include "admin/manager_db.h"
 #include "admin/account_set.h"
@@ -408,13 +409,9 @@ TEST_F(ReverseClose, OnlyAnAdministratorAndTheCommandsAreThere) {
     for (const char* name : {"mnuWTRClosing", "mnuTRUnClose"})
         EXPECT_TRUE(common::FindNavigatorCommand(QString::fromLatin1(name))) << name;
 
-    admin::NewUser clerk;
-    clerk.name = u("出纳员");
-    clerk.securityCode = "1234";
-    clerk.group = 1;
-    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok()) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(test::AddClerk(*db, u("出纳员"), "1234")) << ui.prompts().join("|").toStdString();
     admin::DetachAccountSet();
-    ASSERT_TRUE(logOnAndOpen(file, clerk.name)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(logOnAndOpen(file, u("出纳员"))) << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     ui.clearRecords();
     bool dialogShown = false;

@@ -20,6 +20,7 @@
 #include "platform/note_print/note_printer.h"
 #include "platform/profile/app_paths.h"
 #include "tests/contacts/contacts_fixture.h"
+#include "tests/support/typing.h"
 #include "tests/contacts/contract_fixture.h"
 #include "tests/voucher/recording_print_host.h"
 #include "common/note_print_setup.h"
@@ -103,17 +104,7 @@ protected:
             QTest::keyClicks(&g, text);
             return;
         }
-        QLineEdit* editor = nullptr;
-        for (QLineEdit* e : g.findChildren<QLineEdit*>())
-            if (e->isVisible())
-                editor = e;
-        ASSERT_TRUE(editor);
-        editor->setFocus();
-        editor->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(editor, Qt::Key_Backspace);
-        else
-            QTest::keyClicks(editor, text);
+        ASSERT_TRUE(test::RetypeInOpenEditor(g, text));
         g.endEdit(true);
     }
     void fillHeader(const QString& id, const QString& name, double total) {

@@ -32,6 +32,7 @@
 #include "db/oplog.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "tests/contacts/contacts_fixture.h"
+#include "tests/admin/test_set.h"
 #include "tests/contacts/contract_fixture.h"
 #include "tests/support/standard_keys_probe.h"
 
@@ -91,14 +92,8 @@ protected:
     }
     // A clerk with these rights, logged on.
     void logOnAsClerk(std::set<admin::AccessTriple> rights) {
-        admin::NewUser clerk;
-        clerk.name = QStringLiteral("clerk");
-        clerk.securityCode = QStringLiteral("code-clerk");
-        clerk.group = 1;
-        ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
-        auto subject = admin::UserSubject(*db, QStringLiteral("clerk"));
-        ASSERT_TRUE(subject.ok());
-        ASSERT_TRUE(admin::SaveAccess(*db, *subject, rights, {}).ok());
+        ASSERT_TRUE(test::AddClerk(*db));
+        ASSERT_TRUE(test::SaveUserAccess(*db, QStringLiteral("clerk"), rights));
         ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk")));
         db = db::CurrentDb();
     }

@@ -4,6 +4,7 @@
 // closes), and the opening items edited through dlgInitTrans, with another
 // workstation changing a record while the delete question is open.
 #include "tests/contacts/contacts_fixture.h"
+#include "tests/admin/test_set.h"
 
 #include "admin/access_manager.h"
 #include "admin/manager_db.h"
@@ -109,11 +110,7 @@ TEST_F(OpenItemWindow, WriteOffFromTheRightToTheLog) {
     post(1);
 
     // Without (3, 0, 64): the refusal, nothing logged.
-    admin::NewUser clerk;
-    clerk.name = QStringLiteral("clerk");
-    clerk.securityCode = QStringLiteral("code-clerk");
-    clerk.group = 1;
-    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+    ASSERT_TRUE(test::AddClerk(*db));
     ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     ui.clearRecords();
@@ -125,9 +122,7 @@ TEST_F(OpenItemWindow, WriteOffFromTheRightToTheLog) {
     // The right granted in the rights manager's code.
     ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager")));
     db = db::CurrentDb();
-    auto subject = admin::UserSubject(*db, QStringLiteral("clerk"));
-    ASSERT_TRUE(subject.ok());
-    ASSERT_TRUE(admin::SaveAccess(*db, *subject, {{3, 0, 64}}, {}).ok());
+    ASSERT_TRUE(test::SaveUserAccess(*db, QStringLiteral("clerk"), {{3, 0, 64}}));
     ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk")));
     db = db::CurrentDb();
     ui.clearRecords();

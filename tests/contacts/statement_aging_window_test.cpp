@@ -3,6 +3,7 @@
 // every statement, the closing date of an earlier year; the aging window's
 // print right and its filter dialog; the navigator's contact commands.
 #include "tests/contacts/contacts_fixture.h"
+#include "tests/admin/test_set.h"
 
 #include "admin/access_manager.h"
 #include "admin/account_set.h"
@@ -205,16 +206,9 @@ TEST_F(StatementWindow, AClosingDateOfAnEarlierYearOpensThatYearsSet) {
     // The company's set of 2023, made the way the program makes sets and
     // registered as the same company (the number it shares with 2024).
     const QString older = path("older.AIS");
-    admin::NewAccountSetPlan plan;
-    plan.company = QStringLiteral("测试公司");
-    plan.presetChart = -1;
-    plan.baseCyID = "RMB";
-    plan.baseCyName = u("人民币");
-    plan.codeLevels = 3;
-    plan.levelLengths = {4, 2, 2};
+    admin::NewAccountSetPlan plan = test::TestSetPlan(-1);
     plan.startYear = 2023;
-    plan.startPeriod = 1;
-    ASSERT_TRUE(admin::CreateAccountSet(older, plan, false)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(test::CreateSetAsManager(older, plan)) << ui.prompts().join("|").toStdString();
     const std::int64_t company = db::GetPrefOfDatabase(*db, 63).toInt();
     QString reg;
     ASSERT_TRUE(admin::GetManagerDbLocation(reg));
@@ -263,19 +257,13 @@ TEST_F(StatementWindow, AgingPrintNeedsItsRightAndTheFilterChecksTheGroups) {
     d.ok();
     EXPECT_EQ(d.tag(), "OK");
 
-    admin::NewUser clerk;
-    clerk.name = QStringLiteral("clerk");
-    clerk.securityCode = QStringLiteral("code-clerk");
-    clerk.group = 1;
-    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
-    auto subject = admin::UserSubject(*db, QStringLiteral("clerk"));
-    ASSERT_TRUE(subject.ok());
-    ASSERT_TRUE(admin::SaveAccess(*db, *subject, {{113, 1, 2}}, {}).ok());
+    ASSERT_TRUE(test::AddClerk(*db));
+    ASSERT_TRUE(test::SaveUserAccess(*db, QStringLiteral("clerk"), {{113, 1, 2}}));
     for (const bool granted : {false, true}) {
         if (granted) {
             ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager")));
             db = db::CurrentDb();
-            ASSERT_TRUE(admin::SaveAccess(*db, *subject, {{113, 1, 256}}, {}).ok());
+            ASSERT_TRUE(test::SaveUserAccess(*db, QStringLiteral("clerk"), {{113, 1, 256}}));
         }
         ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk")));
         db = db::CurrentDb();
@@ -390,11 +378,7 @@ TEST_F(StatementWindow, TheNavigatorOpensBothWindowsThroughTheirFilters) {
     EXPECT_EQ(AgingLauncher::window(), nullptr);
 
     // A clerk without either right: both refused, nothing logged.
-    admin::NewUser clerk;
-    clerk.name = QStringLiteral("clerk");
-    clerk.securityCode = QStringLiteral("code-clerk");
-    clerk.group = 1;
-    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+    ASSERT_TRUE(test::AddClerk(*db));
     ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk")));
     db = db::CurrentDb();
     ui.clearRecords();

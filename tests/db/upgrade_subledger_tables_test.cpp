@@ -3,6 +3,7 @@
 // upgrade of a template-made set with sub-ledger rows.
 
 #include "tests/db/support_upgrade.h"
+#include "tests/support/query_rows.h"
 
 #include "db/db_utils.h"
 #include "db/ini_settings.h"
@@ -23,17 +24,8 @@ namespace MsgResult = qb::common::MsgResult;
 
 class SubledgerUpgrade : public UpgradeFixture {
 protected:
-    QStringList column(Db& db, const QString& sql, const Params& params = {}) {
-        QStringList out;
-        auto q = db.prepare(sql);
-        EXPECT_TRUE(q.ok()) << sql.toStdString();
-        if (!q)
-            return out;
-        q->bindAll(params);
-        while (q->next().valueOr(false))
-            out << q->value(0).toText();
-        return out;
-    }
+    // The values of a one-column query, in its order.
+    QStringList column(Db& db, const QString& sql, const Params& params = {}) { return QueryRows(db, sql, params); }
     ScriptedUi ui;
     ScopedUi installed{ui};
 };

@@ -1,4 +1,6 @@
 #include "tests/exchange/exchange_fixture.h"
+#include "tests/support/second_workstation.h"
+#include "tests/admin/test_set.h"
 
 #include "admin/account_set.h"
 #include "admin/create_account_set.h"
@@ -11,26 +13,16 @@
 #include "platform/sql/db.h"
 #include "voucher/store/voucher_store.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace qb::test {
 
 void RunChild(const char* filter, const std::vector<std::pair<const char*, QString>>& variables) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const auto& [name, value] : variables)
-        env.insert(QString::fromLatin1(name), value);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(filter)});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    const QByteArray out = p.readAll();
-    ASSERT_EQ(p.exitCode(), 0) << out.toStdString();
-    ASSERT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    const ChildRun run = RunThisTestProgram(filter, variables, 120000);
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
+    ASSERT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
 }
 
 void RunChildSave(const QString& set, const QString& group, int number, const QDate& date) {
@@ -56,21 +48,9 @@ void ExchangeFixture::TearDown() {
 QString ExchangeFixture::createStartingIn(const QString& name, int period) {
     const QString file = path(name);
     QFile::remove(file);
-    const common::AppSession saved = common::CurrentSession;
-    admin::VerifiedUser manager;
-    EXPECT_TRUE(admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager));
-    admin::ApplyVerifiedUser(manager);
-    admin::NewAccountSetPlan plan;
-    plan.company = QStringLiteral("测试公司");
-    plan.presetChart = -1;
-    plan.baseCyID = QStringLiteral("RMB");
-    plan.baseCyName = QStringLiteral("人民币");
-    plan.codeLevels = 3;
-    plan.levelLengths = {4, 2, 2};
-    plan.startYear = 2024;
+    admin::NewAccountSetPlan plan = TestSetPlan(-1);
     plan.startPeriod = period;
-    EXPECT_TRUE(admin::CreateAccountSet(file, plan, false));
-    common::CurrentSession = saved;
+    EXPECT_TRUE(CreateSetAsManager(file, plan));
     return file;
 }
 

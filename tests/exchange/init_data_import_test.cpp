@@ -2,6 +2,8 @@
 // tables, balances of its current period with the year-to-date before it,
 // open items before the first day of the open period, all or nothing.
 #include "tests/exchange/exchange_fixture.h"
+#include "tests/support/quiet_enabling.h"
+#include "tests/support/second_workstation.h"
 
 #include "admin/account_set.h"
 #include "admin/admin_globals.h"
@@ -25,23 +27,14 @@
 #include "period/posting_run.h"
 #include "platform/sql/db.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace qb::exchange {
 namespace {
 
-class QuietEnabling : public opening::EnableReporter {
-public:
-    void setStatus(const QString&) override {}
-    void setRange(int) override {}
-    void setValue(int) override {}
-    void setMessage(const QString& text, const QColor&) override { message = text; }
-    QString message;
-};
+using test::QuietEnabling;
 
 class InitDataImportTest : public test::ExchangeFixture {
 protected:
@@ -302,17 +295,7 @@ TEST_F(InitDataImportTest, ASetEnabledElsewhereWhileTheQuestionIsOpenTakesNothin
     ui.whileBoxOpen([&](const QString&) {
         if (!otherSaid.isEmpty())
             return;
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kEnableSetVariable, target);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OtherInitWorkstation.EnablesTheSet"});
-        EXPECT_TRUE(p.waitForFinished(300000));
-        const QString out = QString::fromUtf8(p.readAll());
-        const int at = out.indexOf("WS2 ");
-        otherSaid = at < 0 ? out : out.mid(at + 4, out.indexOf('\n', at) - at - 4);
+        otherSaid = test::RunSecondWorkstation("OtherInitWorkstation.EnablesTheSet", kEnableSetVariable, target);
     });
     answerAll();
     EXPECT_FALSE(ImportInitData(*db, source));

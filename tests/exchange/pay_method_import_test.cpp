@@ -3,6 +3,7 @@
 // replaced otherwise with every value of the replaced items; reached from
 // the import menu and the pay item dialog.
 #include "tests/exchange/exchange_fixture.h"
+#include "tests/support/quiet_enabling.h"
 
 #include "common/commands/command_table.h"
 #include "exchange/description_import.h"
@@ -25,14 +26,7 @@
 namespace qb::exchange {
 namespace {
 
-class QuietEnabling : public opening::EnableReporter {
-public:
-    void setStatus(const QString&) override {}
-    void setRange(int) override {}
-    void setValue(int) override {}
-    void setMessage(const QString& text, const QColor&) override { message = text; }
-    QString message;
-};
+using test::QuietEnabling;
 
 class PayMethodImport : public test::ExchangeFixture {
 protected:

@@ -1,6 +1,7 @@
 // The group wizard on the open set, offscreen: receive the template as an
 // organisation, then report a period; the messages of the pages.
 #include "tests/exchange/group_fixture.h"
+#include "tests/admin/test_set.h"
 
 #include "admin/account_set.h"
 #include "admin/manager_db.h"
@@ -96,14 +97,10 @@ TEST_F(GroupWizard, ReceivesTheTemplateThenReportsOnTheOpenSet) {
 
 // A user made through the users window's rules, not an administrator.
 TEST_F(GroupWizard, OnlyAnAdministratorLeavesTheFirstPage) {
-    admin::NewUser clerk;
-    clerk.name = QStringLiteral("会计甲");
-    clerk.securityCode = "1234";
-    clerk.group = 1;
-    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok()) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(test::AddClerk(*db, QStringLiteral("会计甲"), "1234")) << ui.prompts().join("|").toStdString();
     const QString file = db->path();
     admin::DetachAccountSet();
-    ASSERT_TRUE(logOnAndOpen(file, clerk.name)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("会计甲"))) << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     ui.clearRecords();
     wizDex w(true);

@@ -12,7 +12,7 @@
 #include "opening/frmInitData.h"
 #include "opening/init_qty_checks.h"
 #include "opening/init_rebuild.h"
-#include "tests/basedata/standard_keys.h"
+#include "tests/support/standard_keys.h"
 #include "tests/voucher/store_fixture.h"
 
 #include <gtest/gtest.h>

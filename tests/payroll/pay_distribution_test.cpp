@@ -17,11 +17,11 @@
 #include "payroll/distribution/wizPayDistrb.h"
 #include "payroll/payroll_commands.h"
 #include "tests/payroll/payroll_fixture.h"
+#include "tests/support/second_workstation.h"
 #include "voucher/store/voucher_numbering.h"
 #include "voucher/store/voucher_writer.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QPointer>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -298,17 +298,7 @@ TEST_F(PayDistribution, VoucherSumsPerLineAndNumbers) {
     ui.whileBoxOpen([&](const QString& prompt) {
         if (!prompt.contains(u("本期已经进行了")) || !otherSaid.isEmpty())
             return;
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kSetVariable, file);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OtherPayWorkstation.SavesATransferVoucher"});
-        EXPECT_TRUE(p.waitForFinished(300000));
-        const QString out = QString::fromUtf8(p.readAll());
-        const int at = out.indexOf("WS2 ");
-        otherSaid = at < 0 ? out : out.mid(at + 4, out.indexOf('\n', at) - at - 4);
+        otherSaid = test::RunSecondWorkstation("OtherPayWorkstation.SavesATransferVoucher", kSetVariable, file);
     });
     const auto second = run(m);
     ui.whileBoxOpen({});

@@ -23,6 +23,7 @@
 #include "platform/text/gbk_text.h"
 #include "reports/report_tool_dialogs.h"
 #include "tests/payroll/payroll_fixture.h"
+#include "tests/support/typing.h"
 #include "tests/support/standard_keys_probe.h"
 
 #include <QApplication>
@@ -72,17 +73,8 @@ protected:
         g.setActiveCell(row, col);
         ASSERT_TRUE(g.startEdit()) << g.activeRow() << "," << g.activeCol() << " want " << row << "," << col
                                    << " locked " << g.locked(row, col) << " rows " << g.rows();
-        QLineEdit* editor = nullptr;
-        for (QLineEdit* e : g.findChildren<QLineEdit*>())
-            if (e->isVisible())
-                editor = e;
+        QLineEdit* editor = test::RetypeInOpenEditor(g, text);
         ASSERT_TRUE(editor);
-        editor->setFocus();
-        editor->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(editor, Qt::Key_Backspace);
-        else
-            QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
     }
 };

@@ -17,6 +17,7 @@
 #include "reports/dlgReportGuide.h"
 #include "reports/report_storage.h"
 #include "tests/period/auto_transfer_fixture.h"
+#include "tests/admin/test_set.h"
 #include "tests/voucher/recording_print_host.h"
 
 #include <QApplication>
@@ -504,11 +505,7 @@ TEST_F(AutoTransferWindows, TheCommandIsRegisteredAndNeedsItsRight) {
     ASSERT_TRUE(command);
     EXPECT_EQ(command->group, "Account");
     EXPECT_EQ(command->caption, u("自动转账"));
-    admin::NewUser clerk;
-    clerk.name = QStringLiteral("clerk");
-    clerk.securityCode = QStringLiteral("code-clerk");
-    clerk.group = 1;
-    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+    ASSERT_TRUE(AddClerk(*db));
     ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     QTimer guard;

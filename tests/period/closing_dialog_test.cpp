@@ -1,6 +1,7 @@
 // The closing wizard, the unposting dialog and the reverse-closing dialog
 // driven offscreen, and the menu commands that open them.
 #include "tests/period/closing_fixture.h"
+#include "tests/support/widgets.h"
 
 #include "common/app_session.h"
 #include "common/commands/command_table.h"
@@ -29,12 +30,7 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-template <class T>
-T* child(QWidget& w, const char* name) {
-    T* c = w.findChild<T*>(QString::fromUtf8(name));
-    EXPECT_TRUE(c) << name;
-    return c;
-}
+using test::ChildOf;
 
 class ClosingDialogs : public test::ClosingFixture {
 protected:
@@ -73,19 +69,19 @@ TEST_F(ClosingDialogs, WizardClosesPeriodThreeAfterThePasswordAndTheBackup) {
     dlgClosing d;
     d.show();
     EXPECT_EQ(d.windowTitle(), u("期末结账"));
-    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+    QTest::mouseClick(ChildOf<QPushButton>(d, "btnOK"), Qt::LeftButton);
     EXPECT_EQ(d.page(), 1);
-    EXPECT_EQ(child<QPushButton>(d, "btnOK")->text(), u("完成"));
+    EXPECT_EQ(ChildOf<QPushButton>(d, "btnOK")->text(), u("完成"));
 
-    child<QLineEdit>(d, "txtPwd")->setText(QStringLiteral("wrong"));
-    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+    ChildOf<QLineEdit>(d, "txtPwd")->setText(QStringLiteral("wrong"));
+    QTest::mouseClick(ChildOf<QPushButton>(d, "btnOK"), Qt::LeftButton);
     EXPECT_EQ(ui.prompts(), QStringList{u("密码输入错误。")});
     EXPECT_TRUE(d.isVisible());
 
     ui.clearRecords();
     ui.answer(MsgResult::Yes);  // the period-end tasks
-    child<QLineEdit>(d, "txtPwd")->clear();  // Manager's password is empty
-    QTest::keyClick(child<QLineEdit>(d, "txtPwd"), Qt::Key_Return);
+    ChildOf<QLineEdit>(d, "txtPwd")->clear();  // Manager's password is empty
+    QTest::keyClick(ChildOf<QLineEdit>(d, "txtPwd"), Qt::Key_Return);
     EXPECT_FALSE(d.isVisible());
     EXPECT_EQ(backups, QList<bool>{false});
     EXPECT_EQ(count("SELECT FCurrPeriod FROM GLPref"), 4);
@@ -101,9 +97,9 @@ TEST_F(ClosingDialogs, NoBackupForACloseStoppedAtItsQuestions) {
     post();
     dlgClosing d;
     d.show();
-    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+    QTest::mouseClick(ChildOf<QPushButton>(d, "btnOK"), Qt::LeftButton);
     ui.answer(MsgResult::No);  // the period-end tasks
-    QTest::keyClick(child<QLineEdit>(d, "txtPwd"), Qt::Key_Return);
+    QTest::keyClick(ChildOf<QLineEdit>(d, "txtPwd"), Qt::Key_Return);
     ASSERT_EQ(ui.prompts().size(), 1) << ui.prompts().join("|").toStdString();
     EXPECT_TRUE(ui.prompts().first().contains(u("是否继续结账"))) << ui.prompts().first().toStdString();
     EXPECT_TRUE(backups.isEmpty());
@@ -120,15 +116,15 @@ TEST_F(ClosingDialogs, CompulsoryBackupNotMadeLeavesOnlyCancel) {
     });
     dlgClosing d;
     d.show();
-    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+    QTest::mouseClick(ChildOf<QPushButton>(d, "btnOK"), Qt::LeftButton);
     ui.answer(MsgResult::Yes);  // the period-end tasks: the backup comes after
-    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+    QTest::mouseClick(ChildOf<QPushButton>(d, "btnOK"), Qt::LeftButton);
     EXPECT_EQ(backups, QList<bool>{true});
     EXPECT_TRUE(d.isVisible());
-    EXPECT_FALSE(child<QPushButton>(d, "btnOK")->isEnabled());
+    EXPECT_FALSE(ChildOf<QPushButton>(d, "btnOK")->isEnabled());
     EXPECT_EQ(count("SELECT FCurrPeriod FROM GLPref"), 1);
     ui.answer(MsgResult::Yes);
-    QTest::mouseClick(child<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+    QTest::mouseClick(ChildOf<QPushButton>(d, "btnCancel"), Qt::LeftButton);
     EXPECT_EQ(ui.prompts().last(), u("是否中断结账过程？"));
     EXPECT_FALSE(d.isVisible());
 }
@@ -137,14 +133,14 @@ TEST_F(ClosingDialogs, AtTheLastPeriodThePasswordPageLeadsToTheYearEndPage) {
     setPeriod(12);
     dlgClosing d;
     d.show();
-    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
-    EXPECT_EQ(child<QPushButton>(d, "btnOK")->text(), u("前进 >"));
-    QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+    QTest::mouseClick(ChildOf<QPushButton>(d, "btnOK"), Qt::LeftButton);
+    EXPECT_EQ(ChildOf<QPushButton>(d, "btnOK")->text(), u("前进 >"));
+    QTest::mouseClick(ChildOf<QPushButton>(d, "btnOK"), Qt::LeftButton);
     EXPECT_EQ(d.page(), 2);
-    EXPECT_EQ(child<QPushButton>(d, "btnOK")->text(), u("完成"));
+    EXPECT_EQ(ChildOf<QPushButton>(d, "btnOK")->text(), u("完成"));
     EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
     // 取消 before a run closes at once.
-    QTest::mouseClick(child<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+    QTest::mouseClick(ChildOf<QPushButton>(d, "btnCancel"), Qt::LeftButton);
     EXPECT_FALSE(d.isVisible());
     EXPECT_TRUE(ui.prompts().isEmpty());
 }
@@ -162,15 +158,15 @@ protected:
     void run(int number) {
         dlgUnposting d;
         d.show();
-        child<QCheckBox>(d, "chkPartialy")->setChecked(true);
-        auto* field = child<QComboBox>(d, "lstField0");
+        ChildOf<QCheckBox>(d, "chkPartialy")->setChecked(true);
+        auto* field = ChildOf<QComboBox>(d, "lstField0");
         field->setCurrentIndex(3);
         Q_EMIT field->activated(3);
-        auto* op = child<QComboBox>(d, "lstCompare0");
+        auto* op = ChildOf<QComboBox>(d, "lstCompare0");
         op->setCurrentIndex(op->findData(int(conditions::Greater)));
         Q_EMIT op->activated(op->currentIndex());
-        child<QLineEdit>(d, "txtValue0")->setText(QString::number(number));
-        QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+        ChildOf<QLineEdit>(d, "txtValue0")->setText(QString::number(number));
+        QTest::mouseClick(ChildOf<QPushButton>(d, "btnOK"), Qt::LeftButton);
         EXPECT_FALSE(d.isVisible());
     }
     std::int64_t unposted() { return count("SELECT COUNT(*) FROM GLVch WHERE FPosted = 0"); }
@@ -207,8 +203,8 @@ TEST_F(ClosingDialogs, UnclosingChecksThePasswordAndTheMenuChecksTheRole) {
     {
         dlgUnclosing d;
         d.show();
-        child<QLineEdit>(d, "txtPWD")->setText(QStringLiteral("wrong"));
-        QTest::mouseClick(child<QPushButton>(d, "btnOK"), Qt::LeftButton);
+        ChildOf<QLineEdit>(d, "txtPWD")->setText(QStringLiteral("wrong"));
+        QTest::mouseClick(ChildOf<QPushButton>(d, "btnOK"), Qt::LeftButton);
         EXPECT_EQ(ui.prompts(), QStringList{u("口令输入错误。")});
         EXPECT_TRUE(d.isVisible());
     }

@@ -1,4 +1,5 @@
 #include "tests/period/closing_fixture.h"
+#include "tests/support/query_rows.h"
 
 #include "common/ui_service.h"
 #include "period/posting_run.h"
@@ -75,16 +76,8 @@ QString ClosingFixture::balanceDump() {
         "SELECT 'P', FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase, fAmt, FYTD FROM GLPnL ORDER BY 2, 3, 4, 5, 6, 7",
         "SELECT 'Q', FPeriod, FAcctID, FClsID, FObjID, FBegQty, FDebit, FCredit, FYTDDebit, FYTDCredit, FEndQty FROM "
         "GLQtyBal ORDER BY 2, 3, 4, 5"};
-    for (const char* sql : queries) {
-        auto q = db->prepare(sql);
-        EXPECT_TRUE(q.ok());
-        while (q->next().valueOr(false)) {
-            QStringList cells;
-            for (int i = 0; i < q->columnCount(); ++i)
-                cells << q->value(i).toText();
-            lines << cells.join(QLatin1Char('|'));
-        }
-    }
+    for (const char* sql : queries)
+        lines << QueryRows(*db, QString::fromUtf8(sql));
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -1,7 +1,6 @@
 #include "tests/period/other_workstation.h"
+#include "tests/support/second_workstation.h"
 
-#include <QCoreApplication>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace qb::test {
@@ -9,35 +8,26 @@ namespace qb::test {
 namespace {
 
 // Runs this test program again as the other workstation, to its end.
-void RunToItsEnd(QProcess& p, const QString& file, const QString& action, const QString& user) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(kOtherSetVariable, file);
-    env.insert(kOtherUserVariable, user);
-    env.insert(kOtherActionVariable, action);
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OtherWorkstation.Acts"});
-    EXPECT_TRUE(p.waitForFinished(300000));
+ChildRun RunToItsEnd(const QString& file, const QString& action, const QString& user) {
+    const ChildRun run = RunThisTestProgram(
+        "OtherWorkstation.Acts",
+        {{kOtherSetVariable, file}, {kOtherUserVariable, user}, {kOtherActionVariable, action}});
+    EXPECT_TRUE(run.finished);
+    return run;
 }
 
 }  // namespace
 
 QString RunOtherWorkstation(const QString& file, const QString& action, const QString& user) {
-    QProcess p;
-    RunToItsEnd(p, file, action, user);
-    const QString out = QString::fromUtf8(p.readAll());
-    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
-    const int at = out.indexOf("WS2 ");
-    return at < 0 ? out : out.mid(at + 4, out.indexOf('\n', at) - at - 4);
+    const ChildRun run = RunToItsEnd(file, action, user);
+    EXPECT_TRUE(run.output.contains("[  PASSED  ] 1 test")) << run.output.toStdString();
+    return SecondWorkstationSays(run.output);
 }
 
 bool RunOtherWorkstationToItsDeath(const QString& file, const QString& action) {
-    QProcess p;
-    RunToItsEnd(p, file, action, QStringLiteral("Manager"));
-    const bool killed = p.exitStatus() == QProcess::CrashExit;
-    EXPECT_TRUE(killed) << p.readAll().toStdString();
-    return killed;
+    const ChildRun run = RunToItsEnd(file, action, QStringLiteral("Manager"));
+    EXPECT_TRUE(run.crashed) << run.output.toStdString();
+    return run.crashed;
 }
 
 }  // namespace qb::test

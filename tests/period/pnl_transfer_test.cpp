@@ -2,6 +2,7 @@
 // enterprise chart: balances made by vouchers the store saved and the
 // posting run posted, the mapping from the default fill or a saved scheme.
 #include "tests/period/other_workstation.h"
+#include "tests/support/query_rows.h"
 #include "tests/period/period_end_fixture.h"
 
 #include "basedata/condition_builder.h"
@@ -49,17 +50,7 @@ protected:
     }
 
     // The rows of a query, one line each with its cells joined by "|".
-    QString rowsOf(const char* sql) {
-        QStringList rows;
-        auto q = db->prepare(sql);
-        while (q->next().valueOr(false)) {
-            QStringList cells;
-            for (int i = 0; i < q->columnCount(); ++i)
-                cells << q->value(i).toText();
-            rows << cells.join('|');
-        }
-        return rows.join('\n');
-    }
+    QString rowsOf(const char* sql) { return test::QueryRows(*db, QString::fromUtf8(sql)).join('\n'); }
 
     // The period's balance and quantity rows, one line each in key order.
     QString balances() {

@@ -2,6 +2,7 @@
 // bank account marked for adjustment through the account editor's rule,
 // balances from vouchers the store saved and the posting run posted.
 #include "tests/period/period_end_fixture.h"
+#include "tests/support/query_rows.h"
 
 #include "basedata/currency_maintenance.h"
 #include "common/text_helpers.h"
@@ -50,18 +51,7 @@ protected:
         return r;
     }
 
-    QString rows(const char* sql) {
-        QStringList out;
-        auto q = db->prepare(QString::fromUtf8(sql));
-        EXPECT_TRUE(q.ok()) << sql;
-        while (q && q->next().valueOr(false)) {
-            QStringList cells;
-            for (int i = 0; i < q->columnCount(); ++i)
-                cells << q->value(i).toText();
-            out << cells.join('|');
-        }
-        return out.join('\n');
-    }
+    QString rows(const char* sql) { return test::QueryRows(*db, QString::fromUtf8(sql)).join('\n'); }
     QString table() {
         return rows("SELECT FAcctID, FClsID, FObjID, FCyID, FExchRate, FBalFor, FBalBase, FBalAdj FROM GLRateAdj "
                     "ORDER BY 1, 2, 3, 4");

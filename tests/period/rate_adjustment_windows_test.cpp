@@ -1,6 +1,8 @@
 // The exchange-rate adjustment's windows, offscreen: the wizard's pages,
 // checks and run, the adjustment table and the history with its filter.
 #include "tests/period/period_end_fixture.h"
+#include "tests/support/widgets.h"
+#include "tests/admin/test_set.h"
 
 #include "admin/manager_db.h"
 #include "admin/rights.h"
@@ -33,12 +35,7 @@ namespace {
 
 using test::u;
 
-template <typename T>
-T* child(QWidget& w, const char* name) {
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_TRUE(c) << name;
-    return c;
-}
+using test::ChildOf;
 
 class RateAdjustmentWindows : public test::PeriodEndFixture {
 protected:
@@ -54,7 +51,7 @@ protected:
                  entry("1001", {}, Money::units(7000))});
         post();
     }
-    void next(wizRateAdj& w) { QTest::mouseClick(child<QPushButton>(w, "btnNext"), Qt::LeftButton); }
+    void next(wizRateAdj& w) { QTest::mouseClick(ChildOf<QPushButton>(w, "btnNext"), Qt::LeftButton); }
 };
 
 TEST_F(RateAdjustmentWindows, TheWizardChecksEachPageAndRunsFromFinish) {
@@ -62,7 +59,7 @@ TEST_F(RateAdjustmentWindows, TheWizardChecksEachPageAndRunsFromFinish) {
     wizRateAdj w(*db);
     w.show();
     EXPECT_EQ(w.windowTitle(), u("期末调汇"));
-    auto* grid = child<EntryGrid>(w, "grdCy");
+    auto* grid = ChildOf<EntryGrid>(w, "grdCy");
     ASSERT_EQ(grid->rows(), 1);
     EXPECT_EQ(grid->text(1, 1), "USD");
     EXPECT_EQ(grid->text(1, 4), "7");
@@ -81,7 +78,7 @@ TEST_F(RateAdjustmentWindows, TheWizardChecksEachPageAndRunsFromFinish) {
     QCoreApplication::processEvents();
     EXPECT_EQ(w.page(), 2);
 
-    auto* exchange = child<QLineEdit>(w, "txtExchAc");
+    auto* exchange = ChildOf<QLineEdit>(w, "txtExchAc");
     struct Case {
         const char* code;
         const char* message;
@@ -94,19 +91,19 @@ TEST_F(RateAdjustmentWindows, TheWizardChecksEachPageAndRunsFromFinish) {
         EXPECT_EQ(w.page(), 2);
     }
     exchange->setText("6603");
-    EXPECT_FALSE(child<QLineEdit>(w, "txtObjID")->isVisible());
+    EXPECT_FALSE(ChildOf<QLineEdit>(w, "txtObjID")->isVisible());
     next(w);
     EXPECT_EQ(w.page(), 3);
-    EXPECT_EQ(child<QPushButton>(w, "btnNext")->text(), u("完成"));
-    child<QCheckBox>(w, "optGenVch")->setChecked(false);
-    EXPECT_FALSE(child<QLineEdit>(w, "txtVchExp")->isEnabled());
-    child<QCheckBox>(w, "optReport")->setChecked(false);
+    EXPECT_EQ(ChildOf<QPushButton>(w, "btnNext")->text(), u("完成"));
+    ChildOf<QCheckBox>(w, "optGenVch")->setChecked(false);
+    EXPECT_FALSE(ChildOf<QLineEdit>(w, "txtVchExp")->isEnabled());
+    ChildOf<QCheckBox>(w, "optReport")->setChecked(false);
     ui.clearRecords();
     next(w);
     EXPECT_EQ(ui.prompts(), QStringList({u("您必须选择生成转账凭证或输出汇率调整表。")}));
     EXPECT_TRUE(w.isVisible());
-    child<QCheckBox>(w, "optGenVch")->setChecked(true);
-    child<QCheckBox>(w, "optReport")->setChecked(true);
+    ChildOf<QCheckBox>(w, "optGenVch")->setChecked(true);
+    ChildOf<QCheckBox>(w, "optReport")->setChecked(true);
     ui.clearRecords();
     next(w);
     EXPECT_FALSE(w.isVisible());
@@ -135,7 +132,7 @@ TEST_F(RateAdjustmentWindows, AMultiClassExchangeAccountIsRefused) {
     w.show();
     next(w);
     next(w);
-    child<QLineEdit>(w, "txtExchAc")->setText("1122");
+    ChildOf<QLineEdit>(w, "txtExchAc")->setText("1122");
     ui.clearRecords();
     next(w);
     EXPECT_EQ(ui.prompts(), QStringList({u("“汇兑损益”科目不能是多核算科目。")}));
@@ -232,11 +229,7 @@ namespace {
 class PeriodEndRights : public test::PeriodEndFixture {};
 
 TEST_F(PeriodEndRights, TheCommandsRefuseAUserWithoutTheirRight) {
-    admin::NewUser clerk;
-    clerk.name = QStringLiteral("clerk");
-    clerk.securityCode = QStringLiteral("code-clerk");
-    clerk.group = 1;
-    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+    ASSERT_TRUE(test::AddClerk(*db));
     ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     // A wizard that opened by mistake would wait for a user: closed here.

@@ -1,6 +1,7 @@
 // The profit-and-loss transfer wizard, offscreen: its pages and captions,
 // the scheme buttons, the run from 完成, the command and its right.
 #include "tests/period/period_end_fixture.h"
+#include "tests/support/widgets.h"
 
 #include "common/commands/command_table.h"
 #include "common/input_box.h"
@@ -24,12 +25,7 @@ namespace MsgResult = common::MsgResult;
 using test::S;
 using test::u;
 
-template <typename T>
-T* child(QWidget& w, const char* name) {
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    EXPECT_TRUE(c) << name;
-    return c;
-}
+using test::ChildOf;
 
 class TransferWizard : public test::PeriodEndFixture {
 protected:
@@ -40,7 +36,7 @@ protected:
         post();
     }
     void click(dlgTransfer& d, const char* button) {
-        QTest::mouseClick(child<QPushButton>(d, button), Qt::LeftButton);
+        QTest::mouseClick(ChildOf<QPushButton>(d, button), Qt::LeftButton);
     }
 };
 
@@ -48,33 +44,33 @@ TEST_F(TransferWizard, WalksToFinishAndMakesTheVoucher) {
     dlgTransfer d(*db);
     d.show();
     EXPECT_EQ(d.windowTitle(), u("结转本期损益"));
-    EXPECT_EQ(child<QPushButton>(d, "btnOK")->text(), u("前进  >"));
-    EXPECT_FALSE(child<QPushButton>(d, "btnBack")->isEnabled());
+    EXPECT_EQ(ChildOf<QPushButton>(d, "btnOK")->text(), u("前进  >"));
+    EXPECT_FALSE(ChildOf<QPushButton>(d, "btnBack")->isEnabled());
     click(d, "btnOK");
     EXPECT_EQ(d.page(), 1);
-    EXPECT_EQ(child<QLineEdit>(d, "txtVchExp")->text(), u("结转本期损益"));
-    EXPECT_EQ(child<QLineEdit>(d, "txtEarnAcID")->text(), "4103");
-    EXPECT_EQ(child<QComboBox>(d, "lstVchGroup")->currentText(), u("记"));  // the last group
-    child<QComboBox>(d, "lstVchGroup")->setCurrentText(u("转"));
+    EXPECT_EQ(ChildOf<QLineEdit>(d, "txtVchExp")->text(), u("结转本期损益"));
+    EXPECT_EQ(ChildOf<QLineEdit>(d, "txtEarnAcID")->text(), "4103");
+    EXPECT_EQ(ChildOf<QComboBox>(d, "lstVchGroup")->currentText(), u("记"));  // the last group
+    ChildOf<QComboBox>(d, "lstVchGroup")->setCurrentText(u("转"));
     click(d, "btnOK");
     EXPECT_EQ(d.page(), 2);
     // The scheme list holds the default entry, nothing selected without schemes.
-    auto* schemes = child<QComboBox>(d, "cmbItem");
+    auto* schemes = ChildOf<QComboBox>(d, "cmbItem");
     EXPECT_EQ(schemes->count(), 1);
     EXPECT_EQ(schemes->currentIndex(), -1);
-    EXPECT_FALSE(child<QPushButton>(d, "cmdSave")->isEnabled());
-    EXPECT_FALSE(child<QPushButton>(d, "cmdDel")->isEnabled());
-    auto* grid = child<EntryGrid>(d, "grid");
+    EXPECT_FALSE(ChildOf<QPushButton>(d, "cmdSave")->isEnabled());
+    EXPECT_FALSE(ChildOf<QPushButton>(d, "cmdDel")->isEnabled());
+    auto* grid = ChildOf<EntryGrid>(d, "grid");
     ASSERT_GT(grid->rows(), 2);
     EXPECT_EQ(grid->text(1, 1), "6001");
     EXPECT_EQ(grid->text(1, 3), u("4103(本年利润)"));
     EXPECT_TRUE(grid->locked(1, 1));
     click(d, "btnOK");
     EXPECT_EQ(d.page(), 3);
-    EXPECT_EQ(child<QPushButton>(d, "btnOK")->text(), u("完成"));
-    EXPECT_EQ(child<QLabel>(d, "lblStatus")->text(), u("按完成按钮开始结转本期损益。"));
+    EXPECT_EQ(ChildOf<QPushButton>(d, "btnOK")->text(), u("完成"));
+    EXPECT_EQ(ChildOf<QLabel>(d, "lblStatus")->text(), u("按完成按钮开始结转本期损益。"));
     click(d, "btnBack");
-    EXPECT_EQ(child<QPushButton>(d, "btnOK")->text(), u("前进 >"));
+    EXPECT_EQ(ChildOf<QPushButton>(d, "btnOK")->text(), u("前进 >"));
     click(d, "btnOK");
     click(d, "btnOK");
     EXPECT_FALSE(d.isVisible());
@@ -87,7 +83,7 @@ TEST_F(TransferWizard, WalksToFinishAndMakesTheVoucher) {
 TEST_F(TransferWizard, SchemesFromTheButtons) {
     dlgTransfer d(*db);
     d.show();
-    auto* grid = child<EntryGrid>(d, "grid");
+    auto* grid = ChildOf<EntryGrid>(d, "grid");
     const int rows = grid->rows();
     grid->setText(1, 3, QString());
     common::SetInputBoxAnswerer([](common::dlgInputBox& box) {
@@ -95,9 +91,9 @@ TEST_F(TransferWizard, SchemesFromTheButtons) {
         box.btnOK()->click();
     });
     click(d, "cmdSaveAs");
-    auto* schemes = child<QComboBox>(d, "cmbItem");
+    auto* schemes = ChildOf<QComboBox>(d, "cmbItem");
     EXPECT_EQ(schemes->currentText(), u("方案'A"));
-    EXPECT_TRUE(child<QPushButton>(d, "cmdSave")->isEnabled());
+    EXPECT_TRUE(ChildOf<QPushButton>(d, "cmdSave")->isEnabled());
     EXPECT_EQ(grid->text(1, 3), QString());  // the scheme as saved
 
     // The default mapping again, then Save As onto the taken name: refused,

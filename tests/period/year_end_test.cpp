@@ -3,6 +3,7 @@
 // the calendar of the new year, the customers deleted after it, and a run
 // killed inside its transaction by kill -9 in a second process.
 #include "tests/period/other_workstation.h"
+#include "tests/admin/test_set.h"
 #include "tests/period/period_end_fixture.h"
 
 #include "admin/create_account_set.h"
@@ -297,24 +298,12 @@ class YearEndCalendar : public test::AdminFixture {
 protected:
     void SetUp() override {
         AdminFixture::SetUp();
-        admin::NewAccountSetPlan plan;
+        admin::NewAccountSetPlan plan = test::TestSetPlan(-1);
         plan.company = u("日历公司");
-        plan.presetChart = -1;
-        plan.baseCyID = "RMB";
-        plan.baseCyName = u("人民币");
-        plan.codeLevels = 3;
-        plan.levelLengths = {4, 2, 2};
-        plan.startYear = 2024;
-        plan.startPeriod = 1;
         plan.periodMode = 1;
-        ASSERT_TRUE(db::EnsureTemplateAccountSet().ok());
-        admin::VerifiedUser manager;
-        ASSERT_TRUE(admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager));
-        admin::ApplyVerifiedUser(manager);
         file = path("calendar.AIS");
         const auto rows = admin::NaturalMonthPeriods(QDate(2023, 12, 26));
-        ASSERT_TRUE(admin::CreateAccountSet(file, plan, false, admin::ToPeriodDefs(rows, 2024), {}))
-            << ui.prompts().join("|").toStdString();
+        ASSERT_TRUE(test::CreateSetAsManager(file, plan, admin::ToPeriodDefs(rows, 2024))) << ui.prompts().join("|").toStdString();
         ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
         // The set has come to its last period.
         ASSERT_TRUE(db::CurrentDb()->exec("UPDATE GLPref SET FCurrPeriod = 12").ok());

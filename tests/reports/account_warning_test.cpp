@@ -15,6 +15,8 @@
 #include "reports/warnings/limit_checks.h"
 #include "reports/warnings/warning_commands.h"
 #include "tests/reports/formula_fixture.h"
+#include "tests/voucher/voucher_window.h"
+#include "tests/support/typing.h"
 #include "voucher/account_alert.h"
 #include "voucher/entry_check.h"
 #include "voucher/entry_hooks.h"
@@ -342,29 +344,8 @@ protected:
         }
         DecisionLimitTest::TearDown();
     }
-    voucher::frmVoucher& openNew() {
-        voucher::VoucherToOpen = {};
-        voucher::VoucherToOpen.mode = voucher::VoucherMode::New;
-        voucher::VoucherToOpen.FPeriod = 1;
-        w = std::make_unique<voucher::frmVoucher>(*db);
-        EXPECT_TRUE(w->loadVoucherWindow());
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        return *w;
-    }
-    void type(QWidget* cell, const QString& text) {
-        cell->setFocus(Qt::MouseFocusReason);
-        QApplication::processEvents();
-        for (const QChar ch : text) {
-            if (ch.unicode() < 128) {
-                QTest::keyClick(cell, ch.toLatin1());
-            } else {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-                QApplication::sendEvent(cell, &press);
-            }
-        }
-    }
+    voucher::frmVoucher& openNew() { return OpenVoucherWindow(w, *db, {voucher::VoucherMode::New, 1}); }
+    void type(QWidget* cell, const QString& text) { TypeInto(cell, text); }
     void typeEntry(int r, const char* account, const char* debit, const char* credit) {
         type(w->txtExp[r], u("摘要"));
         type(w->txtAcctID[r], QString::fromLatin1(account));

@@ -18,6 +18,7 @@
 #include "reports/budget/dlgBudget.h"
 #include "reports/warnings/warning_commands.h"
 #include "tests/reports/formula_fixture.h"
+#include "tests/admin/test_set.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -281,21 +282,11 @@ namespace qb::test {
 class BudgetYearEndTest : public AdminFixture {};
 
 TEST_F(BudgetYearEndTest, TheCloseArchivesTheYearAndKeepsTheLastPeriodsBudgets) {
-    admin::NewAccountSetPlan plan;
-    plan.company = u("测试公司");
-    plan.presetChart = -1;
-    plan.baseCyID = "RMB";
-    plan.baseCyName = u("人民币");
-    plan.codeLevels = 3;
-    plan.levelLengths = {4, 2, 2};
+    admin::NewAccountSetPlan plan = TestSetPlan(-1);
     plan.startYear = 2023;
     plan.startPeriod = 12;
     const QString file = path("budget.AIS");
-    ASSERT_TRUE(db::EnsureTemplateAccountSet().ok());
-    admin::VerifiedUser manager;
-    ASSERT_TRUE(admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager));
-    admin::ApplyVerifiedUser(manager);
-    ASSERT_TRUE(admin::CreateAccountSet(file, plan, false)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(CreateSetAsManager(file, plan)) << ui.prompts().join("|").toStdString();
     ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
     Db* db = db::CurrentDb();
     ASSERT_TRUE(db);

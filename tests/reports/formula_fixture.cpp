@@ -1,4 +1,5 @@
 #include "tests/reports/formula_fixture.h"
+#include "tests/admin/test_set.h"
 
 #include "admin/account_set.h"
 #include "admin/create_account_set.h"
@@ -33,22 +34,11 @@ QString u(const char* s) {
 
 void FormulaFixture::SetUp() {
     AdminFixture::SetUp();
-    admin::NewAccountSetPlan plan;
-    plan.company = u("测试公司");
-    plan.presetChart = -1;
-    plan.companyType = 0;
-    plan.baseCyID = "RMB";
-    plan.baseCyName = u("人民币");
-    plan.codeLevels = 3;
-    plan.levelLengths = {4, 2, 2};
+    admin::NewAccountSetPlan plan = TestSetPlan(-1);
     plan.startYear = 2023;
     plan.startPeriod = 12;
     file = path("formulas.AIS");
-    ASSERT_TRUE(db::EnsureTemplateAccountSet().ok());
-    admin::VerifiedUser manager;
-    ASSERT_TRUE(admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager));
-    admin::ApplyVerifiedUser(manager);
-    ASSERT_TRUE(admin::CreateAccountSet(file, plan, false)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(CreateSetAsManager(file, plan)) << ui.prompts().join("|").toStdString();
     ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     ASSERT_TRUE(db);

@@ -1,4 +1,5 @@
 #include "tests/reports/report_fixture.h"
+#include "tests/admin/test_set.h"
 
 #include "admin/account_set.h"
 #include "admin/logon.h"
@@ -16,24 +17,8 @@ namespace qb::test {
 
 void ReportSetFixture::SetUp() {
     AdminFixture::SetUp();
-    admin::NewAccountSetPlan plan;
-    plan.company = QStringLiteral("测试公司");
-    plan.presetChart = -1;
-    plan.companyType = 0;
-    plan.baseCyID = "RMB";
-    plan.baseCyName = QStringLiteral("人民币");
-    plan.codeLevels = 3;
-    plan.levelLengths = {4, 2, 2};
-    plan.startYear = 2024;
-    plan.startPeriod = 1;
     set = path("reports.AIS");
-    ASSERT_TRUE(db::EnsureTemplateAccountSet().ok());
-    const common::AppSession saved = common::CurrentSession;
-    admin::VerifiedUser manager;
-    ASSERT_TRUE(admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager));
-    admin::ApplyVerifiedUser(manager);
-    ASSERT_TRUE(admin::CreateAccountSet(set, plan, false)) << ui.prompts().join("|").toStdString();
-    common::CurrentSession = saved;
+    ASSERT_TRUE(CreateSetAsManager(set, TestSetPlan(-1))) << ui.prompts().join("|").toStdString();
     common::SetInputBoxAnswerer([this](common::dlgInputBox& box) {
         const QString text = m_inputs.isEmpty() ? QString() : m_inputs.takeFirst();
         if (text.isEmpty()) {

@@ -5,6 +5,7 @@
 // deleting a report, the frame's menus, the import from another set.
 
 #include "tests/reports/report_fixture.h"
+#include "tests/admin/test_set.h"
 
 #include "admin/account_set.h"
 #include "admin/manager_db.h"
@@ -686,20 +687,13 @@ TEST_F(ReportWindow, TheReportPeriodAndANewReport) {
 
 TEST_F(ReportWindow, ThirteenPeriodsShowTheirDateRange) {
     closeWindow();
-    admin::NewAccountSetPlan plan;
+    admin::NewAccountSetPlan plan = TestSetPlan(-1);
     plan.company = u8("十三期公司");
-    plan.presetChart = -1;
-    plan.baseCyID = "RMB";
-    plan.baseCyName = u8("人民币");
-    plan.codeLevels = 3;
-    plan.levelLengths = {4, 2, 2};
-    plan.startYear = 2024;
-    plan.startPeriod = 1;
     plan.periodMode = 0;
     plan.daysPerPeriod = 28;
     plan.periodsPerYear = 13;
     const QString other = path("thirteen.AIS");
-    ASSERT_TRUE(admin::CreateAccountSet(other, plan, false)) << ui.prompts().join("|").toStdString();
+    ASSERT_TRUE(CreateSetAsManager(other, plan)) << ui.prompts().join("|").toStdString();
     ASSERT_TRUE(logOnAndOpen(other, "Manager"));
     Db& set = *db::CurrentDb();
     reports::dlgReportPeriod dialog(set);

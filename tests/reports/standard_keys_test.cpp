@@ -3,6 +3,7 @@
 // has the focus.
 
 #include "tests/reports/report_fixture.h"
+#include "tests/support/standard_keys.h"
 
 #include "common/form_helpers.h"
 #include "common/help.h"
@@ -73,30 +74,7 @@ TEST_F(StandardKeys, F11OpensTheCalculatorAndF1TheHelpInEveryReportWindow) {
     add(new reports::analysis::frmAnaRpt(*db, QLatin1String(reports::analysis::kBalanceSheetKind)));
     add(new reports::analysis::frmIndex(*db));
 
-    int calculator = 0;
-    const common::CalculatorHook previousCalculator = common::SetCalculatorHook([&] { ++calculator; });
-    std::vector<QUrl> help;
-    const common::UrlOpener previousOpener = common::InstallUrlOpener([&](const QUrl& url) {
-        help.push_back(url);
-        return true;
-    });
-    for (auto& w : windows) {
-        const std::string name = w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName().toStdString();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        // The key goes to whatever holds the focus in the window.
-        QWidget* target = w->focusWidget() ? w->focusWidget() : w.get();
-        const int before = calculator;
-        QTest::keyClick(target, Qt::Key_F11);
-        EXPECT_EQ(calculator, before + 1) << name;
-        // A help page opens, or a word says there is none.
-        const qsizetype pages = qsizetype(help.size()) + ui.prompts().size();
-        QTest::keyClick(target, Qt::Key_F1);
-        EXPECT_EQ(qsizetype(help.size()) + ui.prompts().size(), pages + 1) << name;
-        w->hide();
-    }
-    common::SetCalculatorHook(previousCalculator);
-    common::InstallUrlOpener(previousOpener);
+    EXPECT_EQ(WindowsWithoutStandardKeys(windows, ui), QStringList());
     windows.clear();
 }
 

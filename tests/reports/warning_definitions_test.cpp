@@ -13,6 +13,7 @@
 #include "reports/warnings/warning_definitions.h"
 #include "reports/warnings/warning_query.h"
 #include "tests/reports/formula_fixture.h"
+#include "tests/admin/test_set.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -250,11 +251,7 @@ TEST_F(WarningDefinitionTest, QueryFiguresWarningValuesAndRights) {
     reports::SetWarnBudgetObserver({});
 
     // Without the query's right: the refusal, no window.
-    admin::NewUser clerk;
-    clerk.name = QStringLiteral("clerk");
-    clerk.securityCode = QStringLiteral("code-clerk");
-    clerk.group = 1;
-    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+    ASSERT_TRUE(AddClerk(*db));
     ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     ASSERT_FALSE(admin::HasAccess(0, 3, 2, false));

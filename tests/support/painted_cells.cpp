@@ -1,5 +1,6 @@
 #include "tests/support/painted_cells.h"
 
+#include "common/ledger_layouts.h"
 #include "platform/ledger_grid/ledger_grid.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace qb::test {
 
@@ -90,6 +92,17 @@ QStringList CutNumberCells(LedgerGrid& grid, int* checked) {
     if (checked)
         *checked = seen;
     return cut;
+}
+
+void ExpectWholeNumbersAtSmallAndLargeFonts(LedgerGrid& grid, int minimumChecked) {
+    for (const float size : {9.0f, 14.0f}) {
+        SCOPED_TRACE(size);
+        common::SetLedgerFont(grid, grid.bodyFont().family(), size, false, false, true);
+        int checked = 0;
+        const QStringList cut = CutNumberCells(grid, &checked);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+        EXPECT_GE(checked, minimumChecked);
+    }
 }
 
 }  // namespace qb::test

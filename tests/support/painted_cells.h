@@ -18,6 +18,11 @@ namespace qb::test {
 // the grid first.  `checked` receives how many cells were looked at.
 QStringList CutNumberCells(LedgerGrid& grid, int* checked = nullptr);
 
+// Sets the grid's font as the font command does, at 9 and then 14 points,
+// and expects no number or date cell of the rows on screen cut
+// (CutNumberCells), at least `minimumChecked` of them looked at each time.
+void ExpectWholeNumbersAtSmallAndLargeFonts(LedgerGrid& grid, int minimumChecked);
+
 // The width in pixels of the ink of the text painted in the font of the
 // grid, unclipped.
 int InkWidth(const LedgerGrid& grid, const QString& text);

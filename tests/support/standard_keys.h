@@ -33,7 +33,8 @@ inline QStringList WindowsWithoutStandardKeys(std::vector<std::unique_ptr<QWidge
         const qsizetype pages = help + ui.prompts().size();
         QTest::keyClick(target, Qt::Key_F1);
         if (calculator != before + 1 || help + ui.prompts().size() != pages + 1)
-            failing << w->objectName();
+            failing << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                  : w->objectName());
         w->hide();
     }
     common::SetCalculatorHook(previousCalculator);

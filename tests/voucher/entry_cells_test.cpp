@@ -14,6 +14,9 @@
 #include "platform/entry_form/amount_box.h"
 #include "platform/entry_form/date_box.h"
 #include "tests/voucher/store_fixture.h"
+#include "tests/voucher/voucher_window.h"
+#include "tests/support/typing.h"
+#include "tests/admin/test_set.h"
 #include "voucher/entry_currency.h"
 #include "voucher/entry_quantity.h"
 #include "voucher/frmVoucher.h"
@@ -142,29 +145,14 @@ protected:
             w->close();
             w.reset();
         }
-        VoucherToOpen = {};
-        VoucherToOpen.mode = mode;
-        VoucherToOpen.FPeriod = 1;
-        VoucherToOpen.FGroup = group;
-        VoucherToOpen.FNum = number;
-        w = std::make_unique<frmVoucher>(*db);
-        w->CallerVoucherNav = nav;
-        EXPECT_TRUE(w->loadVoucherWindow());
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        return *w;
+        return OpenVoucherWindow(w, *db, {mode, 1, group, number}, nav);
     }
-    void click(QWidget* cell) {
-        cell->setFocus(Qt::MouseFocusReason);
-        QApplication::processEvents();
-    }
+    void click(QWidget* cell) { ClickInto(cell); }
     void type(QWidget* cell, const QString& text) {
-        click(cell);
+        ClickInto(cell);
         if (auto* e = qobject_cast<QLineEdit*>(cell))
             e->selectAll();
-        for (const QChar ch : text)
-            QTest::keyClick(cell, ch.toLatin1());
+        TypeKeys(cell, text);
     }
     // Summary and account of grid row r, then the currency columns shown.
     void startEntry(int r, const QString& account) {
@@ -644,11 +632,7 @@ TEST_F(EntryCellsTest, GotoFromANewVoucherOpensTheChosenOneForEditing) {
 }
 
 TEST_F(EntryCellsTest, GotoWithoutTheRightToModifyOpensTheVoucherForViewing) {
-    admin::NewUser clerk;
-    clerk.name = QStringLiteral("clerk");
-    clerk.securityCode = QStringLiteral("code-clerk");
-    clerk.group = 1;
-    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+    ASSERT_TRUE(AddClerk(*db));
     ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     ASSERT_FALSE(admin::HasAccess(0, 1, 8, false));

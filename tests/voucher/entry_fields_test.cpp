@@ -9,6 +9,8 @@
 #include "platform/entry_form/amount_box.h"
 #include "platform/entry_form/integer_box.h"
 #include "tests/voucher/store_fixture.h"
+#include "tests/voucher/voucher_window.h"
+#include "tests/support/typing.h"
 #include "voucher/entry_cells/open_items.h"
 #include "voucher/frmVoucher.h"
 #include "voucher/store/voucher_store.h"
@@ -68,28 +70,8 @@ protected:
     void option(const char* name, const QString& value) {
         ASSERT_TRUE(db::SetOption(QString::fromLatin1(name), value));
     }
-    frmVoucher& openNew() {
-        VoucherToOpen = {};
-        VoucherToOpen.mode = VoucherMode::New;
-        w = std::make_unique<frmVoucher>(*db);
-        EXPECT_TRUE(w->loadVoucherWindow());
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        return *w;
-    }
-    void type(QWidget* cell, const QString& text) {
-        cell->setFocus(Qt::MouseFocusReason);
-        QApplication::processEvents();
-        for (const QChar ch : text) {
-            if (ch.unicode() < 128) {
-                QTest::keyClick(cell, ch.toLatin1());
-            } else {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-                QApplication::sendEvent(cell, &press);
-            }
-        }
-    }
+    frmVoucher& openNew() { return OpenVoucherWindow(w, *db, {VoucherMode::New}); }
+    void type(QWidget* cell, const QString& text) { TypeInto(cell, text); }
     // Enter on the focused control, as the user presses it.
     QWidget* enter() {
         QWidget* f = QApplication::focusWidget();

@@ -3,6 +3,7 @@
 // an edit saves it again instead of taking a new one.
 
 #include "tests/voucher/store_fixture.h"
+#include "tests/support/typing.h"
 
 #include "voucher/frmVoucher.h"
 #include "voucher/journal/dlgVchGoto.h"
@@ -38,18 +39,7 @@ protected:
         VoucherStoreFixture::TearDown();
     }
 
-    static void type(QWidget* cell, const QString& text) {
-        cell->setFocus(Qt::MouseFocusReason);
-        QApplication::processEvents();
-        for (const QChar ch : text) {
-            if (ch.unicode() < 128) {
-                QTest::keyClick(cell, ch.toLatin1());
-            } else {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-                QApplication::sendEvent(cell, &press);
-            }
-        }
-    }
+    static void type(QWidget* cell, const QString& text) { TypeInto(cell, text); }
     std::unique_ptr<frmVoucher> openWindow(int mode, int number = 0) {
         voucher::VoucherToOpen = {mode, 1, number ? QStringLiteral("记") : QString(), number};
         auto w = std::make_unique<frmVoucher>(*db);

@@ -11,6 +11,8 @@
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/ledger_grid/ledger_page_source.h"
 #include "tests/voucher/store_fixture.h"
+#include "tests/voucher/voucher_window.h"
+#include "tests/support/typing.h"
 #include "voucher/entry_balance.h"
 #include "voucher/entry_hooks.h"
 #include "voucher/entry_print.h"
@@ -85,24 +87,9 @@ protected:
             w->SetModified(false);
             w->close();
         }
-        VoucherToOpen = {};
-        VoucherToOpen.mode = mode;
-        VoucherToOpen.FPeriod = 1;
-        VoucherToOpen.FGroup = group;
-        VoucherToOpen.FNum = number;
-        w = std::make_unique<frmVoucher>(*db);
-        EXPECT_TRUE(w->loadVoucherWindow());
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        return *w;
+        return OpenVoucherWindow(w, *db, {mode, 1, group, number});
     }
-    void type(QWidget* cell, const QString& text) {
-        cell->setFocus(Qt::MouseFocusReason);
-        QApplication::processEvents();
-        for (const QChar ch : text)
-            QTest::keyClick(cell, ch.toLatin1());
-    }
+    void type(QWidget* cell, const QString& text) { TypeInto(cell, text); }
     // 记-n: the given entries, stored unposted in period 1.
     void store(int number, std::vector<VoucherEntry> e, const QString& group = QStringLiteral("记")) {
         setPref("fModifyVchNum", true);

@@ -14,6 +14,8 @@
 #include "platform/entry_form/date_box.h"
 #include "platform/entry_form/integer_box.h"
 #include "tests/voucher/store_fixture.h"
+#include "tests/voucher/voucher_window.h"
+#include "tests/support/typing.h"
 #include "voucher/account_alert.h"
 #include "voucher/entry_check.h"
 #include "voucher/entry_hooks.h"
@@ -80,36 +82,13 @@ protected:
     }
 
     frmVoucher& open(int mode, const QString& group = {}, int number = 0, int period = 1) {
-        VoucherToOpen = {};
-        VoucherToOpen.mode = mode;
-        VoucherToOpen.FPeriod = period;
-        VoucherToOpen.FGroup = group;
-        VoucherToOpen.FNum = number;
-        w = std::make_unique<frmVoucher>(*db);
-        EXPECT_TRUE(w->loadVoucherWindow());
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
-        return *w;
+        return OpenVoucherWindow(w, *db, {mode, period, group, number});
     }
 
-    void click(QWidget* cell) {
-        cell->setFocus(Qt::MouseFocusReason);
-        QApplication::processEvents();
-    }
-    void type(QWidget* cell, const QString& text) {
-        click(cell);
-        // Chinese characters come as key events that carry only their text,
-        // as an input method delivers them.
-        for (const QChar ch : text) {
-            if (ch.unicode() < 128) {
-                QTest::keyClick(cell, ch.toLatin1());
-            } else {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-                QApplication::sendEvent(cell, &press);
-            }
-        }
-    }
+    void click(QWidget* cell) { ClickInto(cell); }
+    // Chinese characters come as key events that carry only their text, as
+    // an input method delivers them.
+    void type(QWidget* cell, const QString& text) { TypeInto(cell, text); }
     // Types one entry into grid row r.
     void typeEntry(int r, const QString& exp, const QString& account, const QString& debit, const QString& credit) {
         type(w->txtExp[r], exp);

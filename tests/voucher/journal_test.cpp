@@ -18,6 +18,7 @@
 #include "admin/manager_db.h"
 #include "db/current_db.h"
 #include "tests/admin/admin_fixture.h"
+#include "tests/admin/test_set.h"
 #include "tests/voucher/store_fixture.h"
 #include "tests/support/painted_cells.h"
 #include "common/ledger_layouts.h"
@@ -246,23 +247,9 @@ TEST_F(JournalTest, PeriodCaptionBesideTheCountOnlyWhenPeriodsAreNotMonths) {
     // The wizard's road for a set whose periods begin on the 26th.
     admin::DetachAccountSet();
     const QString other = path(QStringLiteral("day26.AIS"));
-    {
-        const common::AppSession saved = common::CurrentSession;
-        admin::VerifiedUser manager;
-        ASSERT_TRUE(admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager));
-        admin::ApplyVerifiedUser(manager);
-        admin::NewAccountSetPlan plan;
-        plan.company = QStringLiteral("测试公司");
-        plan.baseCyID = QStringLiteral("RMB");
-        plan.baseCyName = QStringLiteral("人民币");
-        plan.codeLevels = 3;
-        plan.levelLengths = {4, 2, 2};
-        plan.startYear = 2024;
-        plan.startPeriod = 1;
-        plan.beginDay = 26;
-        ASSERT_TRUE(admin::CreateAccountSet(other, plan, false));
-        common::CurrentSession = saved;
-    }
+    admin::NewAccountSetPlan plan = test::TestSetPlan();
+    plan.beginDay = 26;
+    ASSERT_TRUE(test::CreateSetAsManager(other, plan));
     ASSERT_TRUE(logOnAndOpen(other, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     ASSERT_TRUE(db);
@@ -340,14 +327,7 @@ TEST_F(JournalTest, DatesAndAmountsShowWholeAtEveryFontSize) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&journal));
     LedgerGrid& g = journal.grid();
     g.setCurrentRow(g.rows());
-    for (const float size : {9.0f, 14.0f}) {
-        SCOPED_TRACE(size);
-        common::SetLedgerFont(g, g.bodyFont().family(), size, false, false, true);
-        int checked = 0;
-        const QStringList cut = test::CutNumberCells(g, &checked);
-        EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
-        EXPECT_GE(checked, 6);  // dates, voucher amounts at least
-    }
+    test::ExpectWholeNumbersAtSmallAndLargeFonts(g, 6);  // dates, voucher amounts at least
 }
 
 TEST_F(JournalTest, TwoJournalsDrawingTheSameStartGetDifferentKeys) {

@@ -3,6 +3,7 @@
 // window's help page, whatever control has the focus.
 
 #include "tests/voucher/store_fixture.h"
+#include "tests/support/standard_keys.h"
 
 #include "common/form_helpers.h"
 #include "common/os_services.h"
@@ -66,29 +67,7 @@ TEST_F(VoucherStandardKeys, F11OpensTheCalculatorAndF1TheHelpInEveryVoucherWindo
     add(new voucher::dlgVchTempSave(*db));
     add(new voucher::dlgEditVchTempType(*db));
 
-    int calculator = 0;
-    const common::CalculatorHook previousCalculator = common::SetCalculatorHook([&] { ++calculator; });
-    std::vector<QUrl> help;
-    const common::UrlOpener previousOpener = common::InstallUrlOpener([&](const QUrl& url) {
-        help.push_back(url);
-        return true;
-    });
-    for (auto& w : windows) {
-        const std::string name = w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName().toStdString();
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        QWidget* target = w->focusWidget() ? w->focusWidget() : w.get();
-        const int before = calculator;
-        QTest::keyClick(target, Qt::Key_F11);
-        EXPECT_EQ(calculator, before + 1) << name;
-        // A help page opens, or a word says there is none.
-        const qsizetype pages = qsizetype(help.size()) + ui.prompts().size();
-        QTest::keyClick(target, Qt::Key_F1);
-        EXPECT_EQ(qsizetype(help.size()) + ui.prompts().size(), pages + 1) << name;
-        w->hide();
-    }
-    common::SetCalculatorHook(previousCalculator);
-    common::InstallUrlOpener(previousOpener);
+    EXPECT_EQ(WindowsWithoutStandardKeys(windows, ui), QStringList());
     voucherWindow->FillingControls = true;
     voucherWindow->SetModified(false);
     windows.clear();

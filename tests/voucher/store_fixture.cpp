@@ -1,4 +1,5 @@
 #include "tests/voucher/store_fixture.h"
+#include "tests/admin/test_set.h"
 
 #include "admin/access_manager.h"
 #include "admin/dlgAccessManager.h"
@@ -22,24 +23,10 @@ namespace qb::test {
 
 void VoucherStoreFixture::SetUp() {
     AdminFixture::SetUp();
-    admin::NewAccountSetPlan plan;
-    plan.company = QStringLiteral("测试公司");
-    plan.presetChart = -1;
-    plan.companyType = 0;
-    plan.baseCyID = "RMB";
-    plan.baseCyName = QStringLiteral("人民币");
-    plan.codeLevels = 3;
-    plan.levelLengths = {4, 2, 2};
-    plan.startYear = 2024;
-    plan.startPeriod = 1;
-    file = path("vouchers.AIS");
     // The wizard's road: the manager database's Manager creates the set,
     // then logs on to it and opens it.
-    EXPECT_TRUE(db::EnsureTemplateAccountSet().ok());
-    admin::VerifiedUser manager;
-    ASSERT_TRUE(admin::ReadVerifiedUser(*admin::ManagerDb(), QStringLiteral("Manager"), &manager));
-    admin::ApplyVerifiedUser(manager);
-    ASSERT_TRUE(admin::CreateAccountSet(file, plan, false)) << ui.prompts().join("|").toStdString();
+    file = path("vouchers.AIS");
+    ASSERT_TRUE(CreateSetAsManager(file, TestSetPlan(-1))) << ui.prompts().join("|").toStdString();
     ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     ASSERT_TRUE(db);

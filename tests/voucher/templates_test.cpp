@@ -11,6 +11,7 @@
 #include "platform/entry_form/integer_box.h"
 #include "platform/entry_grid/entry_grid.h"
 #include "tests/voucher/store_fixture.h"
+#include "tests/admin/test_set.h"
 #include "voucher/frmVoucher.h"
 #include "voucher/store/voucher_store.h"
 #include "voucher/templates/dlgEditVchTemplate.h"
@@ -401,11 +402,7 @@ TEST_F(TemplatesTest, PickingReturnsTheChoiceAndTheDefaultFlag) {
 }
 
 TEST_F(TemplatesTest, LauncherRefusesAUserWhoMayNotModifyVouchers) {
-    admin::NewUser clerk;
-    clerk.name = QStringLiteral("clerk");
-    clerk.securityCode = QStringLiteral("code-clerk");
-    clerk.group = 1;
-    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
+    ASSERT_TRUE(AddClerk(*db));
     ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     ASSERT_FALSE(admin::HasAccess(0, 1, 8, false));

@@ -13,6 +13,7 @@
 //    workstation holds, and a batch check reads each voucher again after
 //    its question, when the other has posted them meanwhile.
 #include "tests/voucher/store_fixture.h"
+#include "tests/support/query_rows.h"
 
 #include "admin/key_lock.h"
 #include "period/posting_run.h"
@@ -202,16 +203,8 @@ protected:
 
     // Every GLBal row as text, in key order.
     QStringList balances() {
-        QStringList out;
-        auto q = db->prepare("SELECT * FROM GLBal ORDER BY FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase");
-        EXPECT_TRUE(q.ok());
-        while (q->next().valueOr(false)) {
-            QStringList cells;
-            for (int c = 0; c < q->columnCount(); ++c)
-                cells << q->value(c).toText();
-            out << cells.join(QLatin1Char(' '));
-        }
-        return out;
+        return test::QueryRows(*db, "SELECT * FROM GLBal ORDER BY FPeriod, FAcctID, FClsID, FObjID, FCyID, FBase", {},
+                               QStringLiteral(" "));
     }
 };
 

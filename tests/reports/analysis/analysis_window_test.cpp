@@ -2,6 +2,7 @@
 // the generated layout, the conditions dialog, the graph view with its
 // group buttons, one window at a time.
 #include "tests/reports/analysis/analysis_fixture.h"
+#include "tests/admin/test_set.h"
 
 #include "admin/access_manager.h"
 #include "admin/manager_db.h"
@@ -495,14 +496,8 @@ TEST_F(AnalysisWindow, PageSetupIsOfferedInTheReportViewOnlyAndAFailedWriteIsLog
 }
 
 TEST_F(AnalysisWindow, AUserWithoutThePrintRightSeesTheAnalysisButCannotPrintIt) {
-    admin::NewUser clerk;
-    clerk.name = QStringLiteral("clerk");
-    clerk.securityCode = QStringLiteral("code-clerk");
-    clerk.group = 1;
-    ASSERT_TRUE(admin::AddUser(*db, admin::ManagerDb(), clerk).ok());
-    auto subject = admin::UserSubject(*db, QStringLiteral("clerk"));
-    ASSERT_TRUE(subject.ok());
-    ASSERT_TRUE(admin::SaveAccess(*db, *subject, {{115, 4, 2}}, {{115, 4, 256}, {115, 6, 2}}).ok());
+    ASSERT_TRUE(AddClerk(*db));
+    ASSERT_TRUE(SaveUserAccess(*db, QStringLiteral("clerk"), {{115, 4, 2}}, {{115, 4, 256}, {115, 6, 2}}));
     ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("clerk"))) << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     ASSERT_FALSE(admin::HasAccess(115, 4, 256, false));

@@ -3,6 +3,7 @@
 // report list and the window's new, open, save, save as and the question
 // before a changed report is left.
 #include "tests/reports/analysis/analysis_fixture.h"
+#include "tests/support/second_workstation.h"
 
 #include "tests/admin/admin_fixture.h"
 
@@ -30,7 +31,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -534,18 +534,7 @@ TEST_F(CustomReportWindow, AReportDeletedWhileTheOverwriteQuestionIsOpenIsWritte
     ui.whileBoxOpen([&](const QString& prompt) {
         if (!prompt.contains(QStringLiteral("已经存在")) || !otherSaid.isEmpty())
             return;
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kSetVariable, file);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=OtherAnalysisWorkstation.DeletesTheMonthlyReport"});
-        EXPECT_TRUE(p.waitForFinished(300000));
-        const QString out = QString::fromUtf8(p.readAll());
-        const int at = out.indexOf("WS2 ");
-        otherSaid = at < 0 ? out : out.mid(at + 4, out.indexOf('\n', at) - at - 4);
+        otherSaid = test::RunSecondWorkstation("OtherAnalysisWorkstation.DeletesTheMonthlyReport", kSetVariable, file);
     });
     const bool saved = w->SaveAnalysisReport(true);
     ui.whileBoxOpen({});
