@@ -267,69 +267,28 @@ void frmTRDayRpt::readFilter() {
         n = int(v->toInt());
     ClearCurrentError();
     const int cols = FundColumnCount(m_settings.kind, n);
-    if (m_settings.kind != m_previousKind || ldg->cols() != cols) {
-        ldg->setFixedRows(0);
-        ldg->setCols(cols);
-        ldg->setRows(2);
-        ldg->setFixedRows(2);
-    }
+    if (m_settings.kind != m_previousKind || ldg->cols() != cols)
+        books::ShapeDayReportGrid(*ldg, cols);
     m_previousKind = m_settings.kind;
     m_layoutId = FundLayoutId(periodReport(), m_settings.kind, n, m_settings.currencyName);
 }
 
 void frmTRDayRpt::setColumns() {
-    ldg->setRows(ldg->fixedRows());
     const int n = (ldg->cols() - 10) / 4;
-    for (int c = 1; c <= ldg->cols(); ++c) {
-        if (c <= 2) {
-            ldg->setColAlignment(c, 0);
-            ldg->setColFormat(c, QString());
-        } else if (FundTextColumn(m_settings.kind, n, c)) {
-            ldg->setColAlignment(c, 2);
-            ldg->setColFormat(c, QString());
-        } else if (FundCountColumn(m_settings.kind, n, c)) {
-            ldg->setColAlignment(c, 1);
-            ldg->setColFormat(c, QStringLiteral("#,###;-#,### "));
-        } else {
-            ldg->setColAlignment(c, 1);
-            ldg->setColFormat(c, books::kAmountFormat);
-        }
-    }
+    books::SetDayReportColumns(*ldg, [this, n](int c) { return FundTextColumn(m_settings.kind, n, c); },
+                               [this, n](int c) { return FundCountColumn(m_settings.kind, n, c); });
 }
 
 void frmTRDayRpt::resetColumnWidths() {
-    const int w = books::WidthUnit(*ldg);
     const int n = (ldg->cols() - 10) / 4;
-    ldg->setFixedCols(1);
-    for (int c = 1; c <= ldg->cols(); ++c) {
-        ldg->setColHidden(c, false);
-        int units = 10;
-        if (c == 1)
-            units = 8;
-        else if (c == 2)
-            units = 16;
-        else if (FundTextColumn(m_settings.kind, n, c))
-            units = 3;  // two units clip "借" in the grid's cell padding
-        else if (FundCountColumn(m_settings.kind, n, c))
-            units = 4;
-        ldg->setColWidth(c, units * w);
-    }
+    books::SetDayReportColumnWidths(*ldg, [this, n](int c) { return FundTextColumn(m_settings.kind, n, c); },
+                                    [this, n](int c) { return FundCountColumn(m_settings.kind, n, c); });
 }
 
 bool frmTRDayRpt::keepGoing(int done, int total) {
-    if (done == 1)
-        common::BeginProgress(u(periodReport() ? "生成资金月报表(按ESC中断)... " : "生成资金日报表(按ESC中断)... "), 0,
-                              total);
-    common::SetProgress(done);
-    if (!common::EscapePressed())
-        return true;
-    const int answer = common::ShowMessageBox(
-        u(periodReport() ? "资金月报表没有生成完毕,是否中止?" : "资金日报表没有生成完毕,是否中止?"),
-        common::MsgStyle::YesNo | common::MsgStyle::Question, QString());
-    if (answer == common::MsgResult::Yes)
-        return false;
-    common::Ui().resetEscape();
-    return true;
+    return !books::DayReportStopped(
+        done, total, u(periodReport() ? "生成资金月报表(按ESC中断)... " : "生成资金日报表(按ESC中断)... "),
+        u(periodReport() ? "资金月报表没有生成完毕,是否中止?" : "资金日报表没有生成完毕,是否中止?"));
 }
 
 void frmTRDayRpt::build() {

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 namespace qb::cashier {
 
@@ -39,6 +40,8 @@ private:
     Result<void> prepare();
     Result<double> factor(const QString& currency, double rate);
     Result<double> periodRate(int period, const QString& currency);
+    // The rates of the first and the last period of a period report.
+    Result<std::pair<double, double>> rangeRates(const QString& currency);
     Result<Money> balanceBefore(bool cash, const QString& account, const QString& currency);
     Result<void> fillRow(DailyReportRow& row, bool cash);
     // amount x factor rounded to the cent; a whole-cent amount at factor 1
@@ -223,6 +226,16 @@ Result<double> Builder::periodRate(int period, const QString& currency) {
 // The journal balance of the account (and every code below it) in the
 // currency before the first report day: the opening of the balance period
 // plus the rows from its first day.
+Result<std::pair<double, double>> Builder::rangeRates(const QString& currency) {
+    auto opening = periodRate(m_s.startPeriod, currency);
+    auto closing = periodRate(m_s.endPeriod, currency);
+    if (!opening)
+        return opening.error();
+    if (!closing)
+        return closing.error();
+    return std::make_pair(*opening, *closing);
+}
+
 Result<Money> Builder::balanceBefore(bool cash, const QString& account, const QString& currency) {
     Params p{m_balancePeriod};
     const Params acct = under(account);
@@ -273,14 +286,10 @@ Result<void> Builder::fillRow(DailyReportRow& row, bool cash) {
             row.opening = row.closing = *bal;
             double rOpen = m_rate, rClose = m_rate;
             if (m_s.periodReport) {
-                auto ro = periodRate(m_s.startPeriod, m_s.currency);
-                auto rc = periodRate(m_s.endPeriod, m_s.currency);
-                if (!ro)
-                    return ro.error();
-                if (!rc)
-                    return rc.error();
-                rOpen = *ro;
-                rClose = *rc;
+                auto rates = rangeRates(m_s.currency);
+                if (!rates)
+                    return rates.error();
+                std::tie(rOpen, rClose) = *rates;
             }
             auto fo = factor(m_s.currency, rOpen);
             auto fc = factor(m_s.currency, rClose);
@@ -294,14 +303,10 @@ Result<void> Builder::fillRow(DailyReportRow& row, bool cash) {
                     return bal.error();
                 double rOpen = 1, rClose = 1;
                 if (m_s.periodReport) {
-                    auto ro = periodRate(m_s.startPeriod, code);
-                    auto rc = periodRate(m_s.endPeriod, code);
-                    if (!ro)
-                        return ro.error();
-                    if (!rc)
-                        return rc.error();
-                    rOpen = *ro;
-                    rClose = *rc;
+                    auto rates = rangeRates(code);
+                    if (!rates)
+                        return rates.error();
+                    std::tie(rOpen, rClose) = *rates;
                 } else {
                     rOpen = rClose = m_rates[size_t(i)];
                 }

@@ -341,6 +341,25 @@ Result<JournalFilePlan> PlanJournalFileImport(Db& db, JournalKind kind, const st
     return plan;
 }
 
+namespace {
+
+// The columns of a row from the entry on, as the added and the overwriting
+// statements bind them: the settlement (bank), the amounts, the opposite
+// account, handler and description, and the check marks (bank).
+void appendEntryColumns(Params& p, const JournalFileRecord& r, bool bank) {
+    if (bank) {
+        p.emplace_back(r.settleCode);
+        p.emplace_back(r.settleNo);
+    }
+    p.insert(p.end(), {r.debit, r.credit, r.balance, r.accountSide, r.handler, r.description});
+    if (bank) {
+        p.emplace_back(r.checked);
+        p.emplace_back(r.autoChecked);
+    }
+}
+
+}  // namespace
+
 Result<int> WriteJournalFileImport(Db& db, JournalKind kind, const std::vector<JournalFileRecord>& adds,
                                    const std::vector<JournalFileRecord>& overwrites, const FileImportStep& step) {
     if (adds.empty() && overwrites.empty())
@@ -388,16 +407,9 @@ Result<int> WriteJournalFileImport(Db& db, JournalKind kind, const std::vector<J
         else
             p.emplace_back(r.order);
         p.insert(p.end(), {r.period, r.group, r.number, r.entry, r.account, r.currency});
-        if (bank) {
-            p.emplace_back(r.settleCode);
-            p.emplace_back(r.settleNo);
-        }
-        p.insert(p.end(), {r.debit, r.credit, r.balance, r.accountSide, r.handler, r.description});
-        if (bank) {
-            p.emplace_back(r.checked);
-            p.emplace_back(r.autoChecked);
+        appendEntryColumns(p, r, bank);
+        if (bank)
             p.emplace_back(r.order);
-        }
         add->reset();
         add->bindAll(p);
         if (auto e = add->exec(); !e)
@@ -413,15 +425,7 @@ Result<int> WriteJournalFileImport(Db& db, JournalKind kind, const std::vector<J
         if (!row->found || row->closed || (closed->isValid() && r.date <= *closed))
             continue;
         Params p{r.period, r.group, r.number, r.entry};
-        if (bank) {
-            p.emplace_back(r.settleCode);
-            p.emplace_back(r.settleNo);
-        }
-        p.insert(p.end(), {r.debit, r.credit, r.balance, r.accountSide, r.handler, r.description});
-        if (bank) {
-            p.emplace_back(r.checked);
-            p.emplace_back(r.autoChecked);
-        }
+        appendEntryColumns(p, r, bank);
         p.emplace_back(row->rowid);
         over->reset();
         over->bindAll(p);

@@ -5,6 +5,7 @@
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qb::cashier {
@@ -95,6 +96,22 @@ Result<QDate> CashierClosedDate(Db& db) {
     if (!v)
         return v.error();
     return v->toDate();
+}
+
+Result<BalancePassBounds> ReadBalancePassBounds(Db& db, const QDate& rangeStart) {
+    auto prefs = ReadCashierPrefs(db);
+    if (!prefs)
+        return prefs.error();
+    auto cashierStart = CashierStartDate(db);
+    if (!cashierStart)
+        return cashierStart.error();
+    BalancePassBounds b;
+    b.cashierStart = *cashierStart;
+    b.yearStart = db::PeriodDate(db, prefs->currentYear, 1, 1);
+    b.passStart = std::max(rangeStart, b.yearStart);
+    if (b.cashierStart.isValid())
+        b.passStart = std::max(b.passStart, b.cashierStart);
+    return b;
 }
 
 Result<int> PeriodOfDateOrNone(Db& db, const QDate& date) {

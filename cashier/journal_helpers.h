@@ -69,6 +69,17 @@ Result<QDate> CashierStartDate(Db& db);
 QDate CashierStartOrNone(Db& db);
 Result<QDate> CashierClosedDate(Db& db);
 
+// Where a balance pass from `rangeStart` starts: the range start, never
+// before the first day of the year nor the cashier start date (the running
+// balance of a row must not depend on the range a view asked for); with the
+// first day of the year and the cashier start date (invalid when empty).
+struct BalancePassBounds {
+    QDate passStart;
+    QDate yearStart;
+    QDate cashierStart;
+};
+Result<BalancePassBounds> ReadBalancePassBounds(Db& db, const QDate& rangeStart);
+
 // The period of a date (db::ReadPeriodOfDate); 0 for no date, as the start
 // or close date of a cashier not started or never closed.
 Result<int> PeriodOfDateOrNone(Db& db, const QDate& date);

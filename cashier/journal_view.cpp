@@ -193,22 +193,13 @@ JournalRange ResolveJournalRange(Db& db, const JournalFilter& f) {
 Result<BalancePassResult> RunBalancePass(Db& db, JournalKind kind, const QString& account, const QString& currency,
                                          const QDate& rangeStart, const JournalProgress& progress) {
     BalancePassResult out;
-    auto prefs = ReadCashierPrefs(db);
-    if (!prefs)
-        return prefs.error();
-    auto cashierStart = CashierStartDate(db);
-    if (!cashierStart)
-        return cashierStart.error();
-    const QDate yearStart = db::PeriodDate(db, prefs->currentYear, 1, 1);
-    // The pass starts at the range start, never before the year or the
-    // cashier start: the running balance of a row must not depend on the
-    // range a view asked for.
-    out.passStart = std::max(rangeStart, yearStart);
-    if (cashierStart->isValid())
-        out.passStart = std::max(out.passStart, *cashierStart);
+    auto bounds = ReadBalancePassBounds(db, rangeStart);
+    if (!bounds)
+        return bounds.error();
+    out.passStart = bounds->passStart;
     // Bank rows of periods before the cashier's start period stand at 0.
     const bool bank = kind == JournalKind::Bank;
-    auto startPeriodOf = PeriodOfDateOrNone(db, bank ? *cashierStart : QDate());
+    auto startPeriodOf = PeriodOfDateOrNone(db, bank ? bounds->cashierStart : QDate());
     if (!startPeriodOf)
         return startPeriodOf.error();
     const int startPeriod = *startPeriodOf;
@@ -260,7 +251,7 @@ Result<BalancePassResult> RunBalancePass(Db& db, JournalKind kind, const QString
         if (progress)
             progress(u(kCheckingBalancesText), out.rowsRead, *count);
         const QDate date = rows->getDate(1);
-        if (date < yearStart)
+        if (date < bounds->yearStart)
             return;
         const std::int64_t rowid = rows->getInt(0);
         const Value stored = rows->value(4);

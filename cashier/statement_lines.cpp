@@ -229,17 +229,11 @@ Result<LineDeletion> DeleteStatementLine(Db& db, const StatementKey& key, bool c
 }
 
 Result<int> RunStatementBalancePass(Db& db, const QString& account, const QString& currency, const QDate& rangeStart) {
-    auto prefs = ReadCashierPrefs(db);
-    if (!prefs)
-        return prefs.error();
-    auto cashierStart = CashierStartDate(db);
-    if (!cashierStart)
-        return cashierStart.error();
-    const QDate yearStart = db::PeriodDate(db, prefs->currentYear, 1, 1);
-    QDate passStart = std::max(rangeStart, yearStart);
-    if (cashierStart->isValid())
-        passStart = std::max(passStart, *cashierStart);
-    auto startPeriodOf = PeriodOfDateOrNone(db, *cashierStart);
+    auto bounds = ReadBalancePassBounds(db, rangeStart);
+    if (!bounds)
+        return bounds.error();
+    const QDate passStart = bounds->passStart;
+    auto startPeriodOf = PeriodOfDateOrNone(db, bounds->cashierStart);
     if (!startPeriodOf)
         return startPeriodOf.error();
     const int startPeriod = *startPeriodOf;
@@ -277,7 +271,7 @@ Result<int> RunStatementBalancePass(Db& db, const QString& account, const QStrin
         if (!failure.ok())
             return;
         const QDate date = rows->getDate(1);
-        if (date < yearStart)
+        if (date < bounds->yearStart)
             return;
         const std::int64_t rowid = rows->getInt(0);
         const Value stored = rows->value(4);

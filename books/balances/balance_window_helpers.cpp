@@ -9,6 +9,8 @@
 #include "common/export/export_protocol.h"
 #include "common/ledger_headers.h"
 #include "common/messages.h"
+#include "common/progress.h"
+#include "common/ui_service.h"
 #include "db/current_db.h"
 #include "db/oplog.h"
 #include "platform/command_bar/command_bar.h"
@@ -81,6 +83,64 @@ QString MergedHeading(const LedgerGrid& grid, const QString& row1, const QString
 int WidthUnit(const LedgerGrid& grid) {
     const double size = grid.bodyFont().pointSizeF() > 0 ? grid.bodyFont().pointSizeF() : 9.0;
     return int(12 * size + 0.5);
+}
+
+void ShapeDayReportGrid(LedgerGrid& grid, int cols) {
+    grid.setFixedRows(0);
+    grid.setCols(cols);
+    grid.setRows(2);
+    grid.setFixedRows(2);
+}
+
+void SetDayReportColumns(LedgerGrid& grid, const ColumnTest& direction, const ColumnTest& count) {
+    grid.setRows(grid.fixedRows());
+    for (int c = 1; c <= grid.cols(); ++c) {
+        if (c <= 2) {
+            grid.setColAlignment(c, 0);
+            grid.setColFormat(c, QString());
+        } else if (direction(c)) {
+            grid.setColAlignment(c, 2);
+            grid.setColFormat(c, QString());
+        } else if (count(c)) {
+            grid.setColAlignment(c, 1);
+            grid.setColFormat(c, QStringLiteral("#,###;-#,### "));
+        } else {
+            grid.setColAlignment(c, 1);
+            grid.setColFormat(c, kAmountFormat);
+        }
+    }
+}
+
+void SetDayReportColumnWidths(LedgerGrid& grid, const ColumnTest& direction, const ColumnTest& count) {
+    const int w = WidthUnit(grid);
+    grid.setFixedCols(1);
+    for (int c = 1; c <= grid.cols(); ++c) {
+        grid.setColHidden(c, false);
+        int units = 10;
+        if (c == 1)
+            units = 8;
+        else if (c == 2)
+            units = 16;
+        else if (direction(c))
+            units = 3;  // two units clip "借" in the grid's cell padding
+        else if (count(c))
+            units = 4;
+        grid.setColWidth(c, units * w);
+    }
+}
+
+bool DayReportStopped(int done, int count, const QString& caption, const QString& question) {
+    if (done == 1)
+        common::BeginProgress(caption, 0, count);
+    common::SetProgress(done);
+    if (!common::EscapePressed())
+        return false;
+    const int answer =
+        common::ShowMessageBox(question, common::MsgStyle::YesNo | common::MsgStyle::Question, QString());
+    if (answer == common::MsgResult::Yes)
+        return true;
+    common::Ui().resetEscape();
+    return false;
 }
 
 void ApplyMaskOption(Db& db, LedgerGrid& grid, int firstCol) {

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QLabel;
 
@@ -33,6 +34,21 @@ int WidthUnit(const LedgerGrid& grid);
 // Masks amounts too wide for their column from `firstCol` on when the
 // option GL_MasOverLongNumInLdg is set.
 void ApplyMaskOption(Db& db, LedgerGrid& grid, int firstCol);
+
+// The grid of a day report (the daily account report, the cashier's fund
+// reports): `cols` columns under two heading rows.
+void ShapeDayReportGrid(LedgerGrid& grid, int cols);
+// Its columns, the body emptied: the first two text at the left, a
+// balance direction (`direction`) centred, a voucher count (`count`) a whole
+// number, any other an amount.
+using ColumnTest = std::function<bool(int col)>;
+void SetDayReportColumns(LedgerGrid& grid, const ColumnTest& direction, const ColumnTest& count);
+// Their default widths, every column shown and the first fixed: 8 and 16
+// units for the first two, 3 for a direction, 4 for a count, 10 for an amount.
+void SetDayReportColumnWidths(LedgerGrid& grid, const ColumnTest& direction, const ColumnTest& count);
+// ESC during the build of a day report: row 1 of `count` begins the
+// progress under `caption`; ESC asks `question`; true when the user stops.
+bool DayReportStopped(int done, int count, const QString& caption, const QString& question);
 
 }  // namespace qb::books
 

@@ -1,6 +1,7 @@
 #include "books/balances/general_ledger_book.h"
 
 #include "admin/rights.h"
+#include "books/shell/ledger_helpers.h"
 #include "common/app_session.h"
 #include "common/date_helpers.h"
 #include "common/period_calendar.h"
@@ -208,21 +209,13 @@ QString GeneralLedgerBook::headerText(int row) const {
         return QStringLiteral("|||||||月|日|字号||原币|本位币|原币|本位币||原币|本位币||");
     case BookCyMode::AllColumns: {
         const int n = blockCount();
-        if (row == 1) {
-            QString t = QStringLiteral("||||科目代码$|科目名称$|币别$|") + year + QStringLiteral("年+||凭证$|摘要$|借方+|");
-            t += QStringLiteral("+|").repeated(qMax(0, n - 2));
-            t += QStringLiteral("|贷方+|");
-            t += QStringLiteral("+|").repeated(qMax(0, n - 2));
-            t += QStringLiteral("|余额+|");
-            t += QStringLiteral("+|").repeated(qMax(0, n - 1));
-            t += QStringLiteral("|√$|");
-            return t;
-        }
-        QString names;
+        if (row == 1)
+            return QStringLiteral("||||科目代码$|科目名称$|币别$|") + year + QStringLiteral("年+||凭证$|摘要$|") +
+                   CurrencyBlocksHeading(n, QStringLiteral("借方"), QStringLiteral("贷方")) + QStringLiteral("√$|");
+        QStringList names;
         for (const auto& c : m_settings.currencies)
-            names += c.name + QLatin1Char('|');
-        names += QStringLiteral("本位币|");
-        return QStringLiteral("|||||||月|日|字号||") + names + names + QLatin1Char('|') + names;
+            names << c.name;
+        return QStringLiteral("|||||||月|日|字号||") + CurrencyNamesUnderBlocks(names);
     }
     default:
         if (row == 1)

@@ -76,65 +76,24 @@ void frmLine::ReadDailyReportFilter() {
     m_report.prepare(db(), m_filter->filter());
     const int cols = m_report.columnCount();
     const int mode = int(m_report.filter().mode);
-    if (mode != m_previousMode || ldg->cols() != cols) {
-        ldg->setFixedRows(0);
-        ldg->setCols(cols);
-        ldg->setRows(2);
-        ldg->setFixedRows(2);
-    }
+    if (mode != m_previousMode || ldg->cols() != cols)
+        ShapeDayReportGrid(*ldg, cols);
     m_previousMode = mode;
     m_layoutId = m_report.layoutId();
 }
 
 void frmLine::SetDailyReportColumns() {
-    ldg->setRows(ldg->fixedRows());
-    for (int c = 1; c <= ldg->cols(); ++c) {
-        if (c <= 2) {
-            ldg->setColAlignment(c, 0);
-            ldg->setColFormat(c, QString());
-        } else if (m_report.isTextColumn(c)) {
-            ldg->setColAlignment(c, 2);
-            ldg->setColFormat(c, QString());
-        } else if (m_report.isCountColumn(c)) {
-            ldg->setColAlignment(c, 1);
-            ldg->setColFormat(c, QStringLiteral("#,###;-#,### "));
-        } else {
-            ldg->setColAlignment(c, 1);
-            ldg->setColFormat(c, kAmountFormat);
-        }
-    }
+    SetDayReportColumns(*ldg, [this](int c) { return m_report.isTextColumn(c); },
+                        [this](int c) { return m_report.isCountColumn(c); });
 }
 
 void frmLine::ResetDailyReportColumnWidths() {
-    const int w = WidthUnit(*ldg);
-    ldg->setFixedCols(1);
-    for (int c = 1; c <= ldg->cols(); ++c) {
-        ldg->setColHidden(c, false);
-        int units = 10;
-        if (c == 1)
-            units = 8;
-        else if (c == 2)
-            units = 16;
-        else if (m_report.isTextColumn(c))
-            units = 3;  // two units clip "借" in our grid's cell padding
-        else if (m_report.isCountColumn(c))
-            units = 4;
-        ldg->setColWidth(c, units * w);
-    }
+    SetDayReportColumnWidths(*ldg, [this](int c) { return m_report.isTextColumn(c); },
+                             [this](int c) { return m_report.isCountColumn(c); });
 }
 
 bool frmLine::askStop(int done, int count) {
-    if (done == 1)
-        common::BeginProgress(u(kDailyReportProgress), 0, count);
-    common::SetProgress(done);
-    if (!common::EscapePressed())
-        return false;
-    const int answer = common::ShowMessageBox(u(kDailyReportStopQuestion),
-                                              common::MsgStyle::YesNo | common::MsgStyle::Question, QString());
-    if (answer == common::MsgResult::Yes)
-        return true;
-    common::Ui().resetEscape();
-    return false;
+    return DayReportStopped(done, count, u(kDailyReportProgress), u(kDailyReportStopQuestion));
 }
 
 void frmLine::BuildDailyReportRows() {

@@ -2,6 +2,7 @@
 
 #include "admin/rights.h"
 #include "basedata/init_item_rollup.h"
+#include "books/shell/ledger_helpers.h"
 #include "common/date_helpers.h"
 #include "common/period_calendar.h"
 #include "db/account_codes.h"
@@ -194,21 +195,13 @@ QString ItemGeneralLedger::headerText(int row) const {
         return QStringLiteral("||||||||原币|本位币|原币|本位币||原币|本位币|");
     case BookCyMode::AllColumns: {
         const int n = blockCount();
-        if (row == 1) {
-            QString t = QStringLiteral("||||科目代码$|科目名称$|币别$|摘要$|借方+|");
-            t += QStringLiteral("+|").repeated(qMax(0, n - 2));
-            t += QStringLiteral("|贷方+|");
-            t += QStringLiteral("+|").repeated(qMax(0, n - 2));
-            t += QStringLiteral("|余额+|");
-            t += QStringLiteral("+|").repeated(qMax(0, n - 1));
-            t += QStringLiteral("|");
-            return t;
-        }
-        QString names;
+        if (row == 1)
+            return QStringLiteral("||||科目代码$|科目名称$|币别$|摘要$|") +
+                   CurrencyBlocksHeading(n, QStringLiteral("借方"), QStringLiteral("贷方"));
+        QStringList names;
         for (const auto& c : m_settings.currencies)
-            names += c.name + QLatin1Char('|');
-        names += QStringLiteral("本位币|");
-        return QStringLiteral("||||||||") + names + names + QLatin1Char('|') + names;
+            names << c.name;
+        return QStringLiteral("||||||||") + CurrencyNamesUnderBlocks(names);
     }
     default:
         return row == 1 ? QStringLiteral("||||科目代码|科目名称|币别|摘要|借方+||贷方+||余额+|+||") : QString();

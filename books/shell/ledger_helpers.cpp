@@ -175,17 +175,24 @@ double LedgerWidthUnit(const LedgerGrid& grid) {
 }
 
 QString CurrencyColumnsHeading(int row, int n, const QString& first, const QStringList& names) {
-    if (row == 1) {
-        QString t = first + QString::fromUtf8("借方金额+|") + QStringLiteral("+|").repeated(qMax(0, n - 2)) + u'|';
-        t += QString::fromUtf8("贷方金额+|") + QStringLiteral("+|").repeated(qMax(0, n - 2)) + u'|';
-        t += QString::fromUtf8("余额+|") + QStringLiteral("+|").repeated(qMax(0, n - 1)) + u'|';
-        return t;
-    }
+    if (row == 1)
+        return first + CurrencyBlocksHeading(n, QString::fromUtf8("借方金额"), QString::fromUtf8("贷方金额"));
+    return QStringLiteral("|").repeated(11) + CurrencyNamesUnderBlocks(names);
+}
+
+QString CurrencyBlocksHeading(int n, const QString& debit, const QString& credit) {
+    QString t = debit + QStringLiteral("+|") + QStringLiteral("+|").repeated(qMax(0, n - 2)) + u'|';
+    t += credit + QStringLiteral("+|") + QStringLiteral("+|").repeated(qMax(0, n - 2)) + u'|';
+    t += QString::fromUtf8("余额+|") + QStringLiteral("+|").repeated(qMax(0, n - 1)) + u'|';
+    return t;
+}
+
+QString CurrencyNamesUnderBlocks(const QStringList& names) {
     QString list;
     for (const QString& name : names)
         list += name + u'|';
     list += QString::fromUtf8("本位币|");
-    return QStringLiteral("|").repeated(11) + list + list + u'|' + list;
+    return list + list + u'|' + list;
 }
 
 QString StepToVoucherRow(LedgerGrid& grid, const QString& step) {

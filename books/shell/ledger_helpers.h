@@ -67,6 +67,11 @@ double LedgerWidthUnit(const LedgerGrid& grid);
 // 贷方金额 and 余额, each over its currencies; under them, after the 11
 // leading columns, the currency `names` and 本位币 under each.
 QString CurrencyColumnsHeading(int row, int n, const QString& first, const QStringList& names);
+// Its parts, for books whose headings differ around them: in row 1 the
+// `debit` and `credit` captions and 余额, each over its n columns; in row 2
+// the currency `names` and 本位币 under each of the three.
+QString CurrencyBlocksHeading(int n, const QString& debit, const QString& credit);
+QString CurrencyNamesUnderBlocks(const QStringList& names);
 
 // One step of the voucher window through the vouchers of a book page: the
 // body rows with a voucher number (column 3; period and group in columns 1
