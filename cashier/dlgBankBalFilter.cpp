@@ -33,7 +33,7 @@ QString u(const char* s) {
 
 }  // namespace
 
-dlgBankBalFilter::dlgBankBalFilter(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
+dlgBankBalFilter::dlgBankBalFilter(Db& db, QWidget* parent) : books::FilterDialog(parent), m_db(db) {
     setObjectName(QStringLiteral("dlgBankBalFilter"));
     setWindowTitle(u("银行存款余额调节表"));
     lblAcctID = new QLabel(u("银行存款科目："), this);
@@ -62,13 +62,7 @@ dlgBankBalFilter::dlgBankBalFilter(Db& db, QWidget* parent) : QDialog(parent), m
     grid->addWidget(txtDate, 2, 1);
     grid->addWidget(lblDays, 3, 0);
     grid->addWidget(txtDays, 3, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(grid);
-    main->addLayout(buttons);
+    books::LayOutFormOverButtons(this, grid, {btnOK, btnCancel});
     connect(lstAcctID, &QComboBox::activated, this, [this] { accountClicked(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { ok(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] {
@@ -80,8 +74,7 @@ dlgBankBalFilter::dlgBankBalFilter(Db& db, QWidget* parent) : QDialog(parent), m
 
 bool dlgBankBalFilter::run() {
     activate();
-    exec();
-    return m_tag == QLatin1String("OK");
+    return FilterDialog::run();
 }
 
 void dlgBankBalFilter::showEvent(QShowEvent* event) {

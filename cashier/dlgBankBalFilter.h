@@ -7,8 +7,9 @@
 // "Cancel"; the dialog stays beside its window with the last choice.  Each
 // window has a dialog of its own.
 
+#include "books/shell/filter_dialog.h"
+
 #include <QDate>
-#include <QDialog>
 
 class QComboBox;
 class QLabel;
@@ -24,12 +25,11 @@ namespace qb::cashier {
 
 inline constexpr char kCashCheckDateText[] = "现金对账日期不能早于启用日期！";
 
-class dlgBankBalFilter : public QDialog {
+class dlgBankBalFilter : public books::FilterDialog {
     Q_OBJECT
 public:
     explicit dlgBankBalFilter(Db& db, QWidget* parent = nullptr);
-    QString tag() const { return m_tag; }
-    void setTag(const QString& tag) { m_tag = tag; }
+    // Runs the first activation, then shows the dialog modally; true on "OK".
     bool run();
     void activate();
     void ok();
@@ -56,7 +56,6 @@ private:
     void accountClicked();
 
     Db& m_db;
-    QString m_tag;
     QString m_mode;
     bool m_firstActivation = true;
 };

@@ -55,7 +55,7 @@ std::pair<int, bool> pickerOf(int field) {
 
 }  // namespace
 
-dlgChequeFilter::dlgChequeFilter(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
+dlgChequeFilter::dlgChequeFilter(Db& db, QWidget* parent) : books::FilterDialog(parent), m_db(db) {
     setObjectName(QStringLiteral("dlgChequeFilter"));
     setWindowTitle(u("支票管理"));
     Tab1 = new QTabWidget(this);
@@ -432,11 +432,6 @@ void dlgChequeFilter::loadSettingList(const QString& name, bool byName) {
     applyNamed(byName ? name : stored.lastName, stored.versionMatches);
     btnSaveSetting->setEnabled(false);
     btnDelSetting->setEnabled(!settingName().isEmpty());
-}
-
-bool dlgChequeFilter::run() {
-    exec();
-    return m_tag == QLatin1String("OK");
 }
 
 void dlgChequeFilter::showEvent(QShowEvent* event) {

@@ -6,9 +6,9 @@
 // the register, which reads its filter, its setting name and its display
 // list at every rebuild.
 
+#include "books/shell/filter_dialog.h"
 #include "cashier/cheque_filter.h"
 
-#include <QDialog>
 
 class QCheckBox;
 class QComboBox;
@@ -23,15 +23,11 @@ class EntryGrid;
 
 namespace qb::cashier {
 
-class dlgChequeFilter : public QDialog {
+class dlgChequeFilter : public books::FilterDialog {
     Q_OBJECT
 public:
     explicit dlgChequeFilter(Db& db, QWidget* parent = nullptr);
 
-    QString tag() const { return m_tag; }
-    void setTag(const QString& tag) { m_tag = tag; }
-    // Shows the dialog modally (the stored setting applied); true on "OK".
-    bool run();
     // Builds the filter from the pages; false when they make none (the
     // reason shown, the focus on the cell).
     bool GetFilterStr();
@@ -92,7 +88,6 @@ private:
     void swapDisplay(int by);
 
     Db& m_db;
-    QString m_tag;
     ChequeFilter m_filter;
     bool m_firstShow = true;
     bool m_applying = false;

@@ -1,5 +1,6 @@
 #include "cashier/entry_dialog_base.h"
 
+#include "books/shell/filter_rows.h"
 #include "cashier/cashier_combos.h"
 
 #include "common/app_session.h"
@@ -115,13 +116,7 @@ void EntryDialogBase::layOutForm(const std::vector<FormRow>& rows) {
     grid->addWidget(label("摘要："), row, 0);
     grid->addLayout(exp, row++, 1, 1, 3);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(grid);
-    main->addLayout(buttons);
+    books::LayOutFormOverButtons(this, grid, {btnOK, btnCancel});
 }
 
 void EntryDialogBase::chainTabOrder(const QList<QWidget*>& order) {

@@ -5,6 +5,7 @@
 #include "books/balances/balance_books.h"
 #include "books/balances/balance_window_helpers.h"
 #include "books/shell/book_launcher.h"
+#include "books/shell/filter_rows.h"
 #include "cashier/cashier_windows.h"
 #include "cashier/cashier_prefs.h"
 #include "common/coded_list_widgets.h"
@@ -100,13 +101,7 @@ dlgEditBankAcnt::dlgEditBankAcnt(Db& db, const ChequeBook* book, QWidget* parent
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     for (QPushButton* b : {btnOK, btnCancel})
         b->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(form);
-    main->addLayout(buttons);
+    books::LayOutFormOverButtons(this, form, {btnOK, btnCancel});
     connect(btnOK, &QPushButton::clicked, this, [this] { ok(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     if (book) {

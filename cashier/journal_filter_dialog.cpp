@@ -70,7 +70,7 @@ QHBoxLayout* row(std::initializer_list<QWidget*> widgets) {
 }  // namespace
 
 JournalFilterDialog::JournalFilterDialog(Db& db, JournalKind kind, QWidget* parent)
-    : QDialog(parent), m_db(db), m_kind(kind) {
+    : books::FilterDialog(parent), m_db(db), m_kind(kind) {
     setWindowTitle(captionBase());
     auto label = [this](const char* text) { return new QLabel(u(text), this); };
     auto prefs = ReadCashierPrefs(db);
@@ -204,13 +204,7 @@ JournalFilterDialog::JournalFilterDialog(Db& db, JournalKind kind, QWidget* pare
     btnOK = named(new QPushButton(u("确定"), this), QStringLiteral("btnOK"));
     btnCancel = named(new QPushButton(u("取消"), this), QStringLiteral("btnCancel"));
     btnOK->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(grid);
-    main->addLayout(buttons);
+    books::LayOutFormOverButtons(this, grid, {btnOK, btnCancel});
 
     connect(lstAcctID, &QComboBox::activated, this, [this] { accountClicked(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { ok(); });
@@ -232,8 +226,7 @@ QString JournalFilterDialog::captionBase() const {
 
 bool JournalFilterDialog::run() {
     activate();
-    exec();
-    return m_tag == QLatin1String("OK");
+    return FilterDialog::run();
 }
 
 void JournalFilterDialog::showEvent(QShowEvent* event) {

@@ -10,9 +10,9 @@
 // tags the dialog "OK" and hides it; it stays loaded beside its window, which
 // reads filter() at every refresh.  Shown again it keeps the last choice.
 
+#include "books/shell/filter_dialog.h"
 #include "cashier/journal_view.h"
 
-#include <QDialog>
 #include <array>
 
 class QCheckBox;
@@ -35,14 +35,13 @@ inline constexpr char kPeriodOrderText[] = "启始年度期间不能大于终止
 inline constexpr char kDateOrderText[] = "启始日期不能大于终止日期。";
 inline constexpr char kAmountOrderText[] = "金额范围的上限必须大于下限或为零。";
 
-class JournalFilterDialog : public QDialog {
+class JournalFilterDialog : public books::FilterDialog {
     Q_OBJECT
 public:
     ~JournalFilterDialog() override;
 
-    QString tag() const { return m_tag; }
-    void setTag(const QString& tag) { m_tag = tag; }
-    // Shows the dialog modally; true when it was left with "确定".
+    // Runs the first activation, then shows the dialog modally; true when it
+    // was left with "确定".
     bool run();
     // Runs the first activation now (showing the dialog does it too).
     void activate();
@@ -94,7 +93,6 @@ private:
 
     Db& m_db;
     JournalKind m_kind;
-    QString m_tag;
     int m_mode = 0;
     bool m_firstActivation = true;
 };

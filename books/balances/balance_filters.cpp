@@ -61,7 +61,7 @@ QPushButton* BookFilterDialog::lookButton(const char* name) {
 
 QLineEdit* BookFilterDialog::itemBox(const char* name, QPushButton* look, std::function<std::int32_t()> cls) {
     QLineEdit* box = ItemCodeBox(this, name, look, m_db, std::move(cls));
-    m_lookups.push_back({box, look});
+    addLookUp(box, look);
     return box;
 }
 
@@ -86,12 +86,11 @@ QComboBox* BookFilterDialog::makeOrderList() {
 QLineEdit* BookFilterDialog::accountBox(const char* name, QPushButton* look) {
     auto* box = new QLineEdit(this);
     box->setObjectName(QString::fromLatin1(name));
-    connect(look, &QPushButton::clicked, this, [box, look] { common::LookUpAccountIntoBox(box, look); });
+    addAccountLookUp(box, look);
     connect(box, &QLineEdit::editingFinished, box, [box] {
         if (box->text() != box->text().trimmed())
             box->setText(box->text().trimmed());
     });
-    m_lookups.push_back({box, look});
     return box;
 }
 

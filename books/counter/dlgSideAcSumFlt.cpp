@@ -126,10 +126,8 @@ dlgSideAcSumFlt::dlgSideAcSumFlt(QWidget* parent) : FilterDialog(parent) {
 
     connect(m_startPeriod, &QLineEdit::textChanged, this, [this] { refreshDateRangeLabel(); });
     connect(m_endPeriod, &QLineEdit::textChanged, this, [this] { refreshDateRangeLabel(); });
-    connect(m_lookStartAcct, &QPushButton::clicked, this,
-            [this] { common::LookUpAccountIntoBox(m_startAcct, m_lookStartAcct); });
-    connect(m_lookEndAcct, &QPushButton::clicked, this, [this] { common::LookUpAccountIntoBox(m_endAcct, m_lookEndAcct); });
-    m_lookups = {{m_startAcct, m_lookStartAcct}, {m_endAcct, m_lookEndAcct}};
+    addAccountLookUp(m_startAcct, m_lookStartAcct);
+    addAccountLookUp(m_endAcct, m_lookEndAcct);
 
     refreshDateRangeLabel();
     common::PrepareForm(this, common::FormFlags::Dialog);

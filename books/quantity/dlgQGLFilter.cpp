@@ -43,10 +43,7 @@ dlgQGLFilter::dlgQGLFilter(QWidget* parent) : FilterDialog(parent) {
         m_acct[i] = new QLineEdit(this);
         m_acct[i]->setObjectName(QStringLiteral("txtAcct%1").arg(i));
         m_lookAcct[i] = MakeLookButton(this, i == 0 ? "btnLookAcct0" : "btnLookAcct1", true);
-        QLineEdit* box = m_acct[i];
-        QPushButton* look = m_lookAcct[i];
-        connect(look, &QPushButton::clicked, this, [box, look] { common::LookUpAccountIntoBox(box, look); });
-        addLookUp(box, look);
+        addAccountLookUp(m_acct[i], m_lookAcct[i]);
     }
     grid->addWidget(new QLabel(u("会计科目："), this), row, 0);
     grid->addLayout(FilterRow({m_acct[0], m_lookAcct[0], new QLabel(u("到："), this), m_acct[1], m_lookAcct[1]}),

@@ -62,11 +62,8 @@ dlgQSLFilter::dlgQSLFilter(QWidget* parent) : ConditionFilterDialog(parent) {
     m_lookAcct[0] = accts.lookFrom;
     m_acct[1] = accts.to;
     m_lookAcct[1] = accts.lookTo;
-    for (int i = 0; i < 2; ++i) {
-        QLineEdit* box = m_acct[i];
-        QPushButton* look = m_lookAcct[i];
-        connect(look, &QPushButton::clicked, this, [box, look] { common::LookUpAccountIntoBox(box, look); });
-    }
+    for (int i = 0; i < 2; ++i)
+        addAccountLookUp(m_acct[i], m_lookAcct[i]);
 
     m_unObj = FilterCheck(ranges, "optUnObj", "包括核算项目");
     grid->addWidget(m_unObj, row++, 0, 1, 2);
@@ -142,12 +139,7 @@ dlgQSLFilter::dlgQSLFilter(QWidget* parent) : ConditionFilterDialog(parent) {
     connect(m_unObj, &QCheckBox::toggled, this, [this] { itemRule(); });
     connect(m_cls, &QComboBox::currentIndexChanged, this, [this] { itemRule(); });
     for (auto [box, look] : {std::pair{m_startObj, m_lookStartObj}, std::pair{m_endObj, m_lookEndObj}})
-        connect(look, &QPushButton::clicked, this,
-                [this, box = box, look = look] { PickItemIntoBox(box, look, m_cls->currentData().toInt()); });
-    m_lookups = {{m_acct[0], m_lookAcct[0]},
-                 {m_acct[1], m_lookAcct[1]},
-                 {m_startObj, m_lookStartObj},
-                 {m_endObj, m_lookEndObj}};
+        addItemLookUp(box, look, [this] { return m_cls->currentData().toInt(); });
 
     itemRule();
     refreshDateRange();

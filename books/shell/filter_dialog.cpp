@@ -4,6 +4,7 @@
 #include "basedata/condition_rows.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
+#include "common/pickers.h"
 #include "db/current_db.h"
 #include "platform/entry_form/integer_box.h"
 
@@ -28,6 +29,16 @@ bool FilterDialog::run() {
 void FilterDialog::accepted() {
     m_tag = QStringLiteral("OK");
     accept();
+}
+
+void FilterDialog::addAccountLookUp(QLineEdit* box, QPushButton* look) {
+    connect(look, &QPushButton::clicked, this, [box, look] { common::LookUpAccountIntoBox(box, look); });
+    addLookUp(box, look);
+}
+
+void FilterDialog::addItemLookUp(QLineEdit* box, QPushButton* look, std::function<std::int32_t()> cls) {
+    connect(look, &QPushButton::clicked, this, [box, look, cls = std::move(cls)] { PickItemIntoBox(box, look, cls()); });
+    addLookUp(box, look);
 }
 
 void FilterDialog::keyPressEvent(QKeyEvent* event) {

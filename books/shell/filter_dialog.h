@@ -15,6 +15,7 @@
 #include <QDialog>
 
 class QLabel;
+class QLineEdit;
 class QStackedWidget;
 class QTabBar;
 
@@ -43,6 +44,11 @@ protected:
     void setEnterMovesOn(bool on) { m_enterMovesOn = on; }
     // F7 in `box` presses `look`.
     void addLookUp(QWidget* box, QPushButton* look) { m_lookups.push_back({box, look}); }
+    // An account box: its pressed button picks an account into it (F7 too).
+    void addAccountLookUp(QLineEdit* box, QPushButton* look);
+    // An item box: its pressed button picks an item of the class `cls()`
+    // gives into it (F7 too).
+    void addItemLookUp(QLineEdit* box, QPushButton* look, std::function<std::int32_t()> cls);
     // Left with OK: the tag "OK", and the dialog accepted.
     void accepted();
 

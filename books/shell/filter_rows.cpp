@@ -77,6 +77,16 @@ QHBoxLayout* FilterRow(std::initializer_list<QWidget*> widgets) {
     return l;
 }
 
+void LayOutFormOverButtons(QDialog* dialog, QLayout* form, std::initializer_list<QPushButton*> buttons) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* b : buttons)
+        row->addWidget(b);
+    auto* main = new QVBoxLayout(dialog);
+    main->addLayout(form);
+    main->addLayout(row);
+}
+
 PeriodRangeRow AddPeriodRangeRow(QGridLayout* grid, int row, int span) {
     QWidget* page = grid->parentWidget();
     PeriodRangeRow r;

@@ -20,6 +20,7 @@ class QDialog;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -60,6 +61,8 @@ QCheckBox* FilterCheck(QWidget* parent, const char* name, const char* caption);
 
 // The widgets side by side, then a stretch.
 QHBoxLayout* FilterRow(std::initializer_list<QWidget*> widgets);
+// A dialog's layout: `form` over a row of `buttons` at the right.
+void LayOutFormOverButtons(QDialog* dialog, QLayout* form, std::initializer_list<QPushButton*> buttons);
 
 // The period range of a filter on grid row `row`: "会计期间：" in column 0,
 // then txtStartPeriod 至 txtEndPeriod and the date range (lblDateRange)

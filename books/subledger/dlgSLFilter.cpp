@@ -76,14 +76,8 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : ConditionFilterDialog(parent) {
     m_detail = new QRadioButton(u("明细科目范围"), ranges);
     m_detail->setObjectName(QStringLiteral("optDetail"));
     grid->addWidget(m_detail, row++, 0, 1, 4);
-    const CodeRangeRow accts = AddCodeRangeRow(grid, row++, 3, "科目代码：",
-                                               {"txtStartAcct", "btnLookStartAcct", "txtEndAcct", "btnLookEndAcct"});
-    m_acctLabel = accts.caption;
-    m_startAcct = accts.from;
-    m_lookStartAcct = accts.lookFrom;
-    m_acctTo = accts.between;
-    m_endAcct = accts.to;
-    m_lookEndAcct = accts.lookTo;
+    m_accts = AddCodeRangeRow(grid, row++, 3, "科目代码：",
+                              {"txtStartAcct", "btnLookStartAcct", "txtEndAcct", "btnLookEndAcct"});
 
     m_general = new QRadioButton(u("非明细科目"), ranges);
     m_general->setObjectName(QStringLiteral("optGeneral"));
@@ -107,14 +101,8 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : ConditionFilterDialog(parent) {
     m_cls->setObjectName(QStringLiteral("lstCls"));
     grid->addWidget(m_clsLabel, row, 0);
     grid->addWidget(m_cls, row++, 1, 1, 3);
-    const CodeRangeRow objs = AddCodeRangeRow(grid, row++, 3, "项目代码：",
-                                              {"txtStartObj", "btnLookStartObj", "txtEndObj", "btnLookEndObj"});
-    m_objLabel = objs.caption;
-    m_startObj = objs.from;
-    m_lookStartObj = objs.lookFrom;
-    m_objTo = objs.between;
-    m_endObj = objs.to;
-    m_lookEndObj = objs.lookTo;
+    m_objs = AddCodeRangeRow(grid, row++, 3, "项目代码：",
+                             {"txtStartObj", "btnLookStartObj", "txtEndObj", "btnLookEndObj"});
 
     auto check = [&](const char* name, const char* caption) {
         QCheckBox* c = FilterCheck(ranges, name, caption);
@@ -182,18 +170,11 @@ dlgSLFilter::dlgSLFilter(QWidget* parent) : ConditionFilterDialog(parent) {
     connect(m_detail, &QRadioButton::toggled, this, [this] { enableAccountScope(); });
     connect(m_includeObj, &QCheckBox::toggled, this, [this] { enableAccountScope(); });
     connect(m_cls, &QComboBox::currentIndexChanged, this, [this] { itemRule(); });
-    connect(m_lookStartAcct, &QPushButton::clicked, this, [this] { common::LookUpAccountIntoBox(m_startAcct, m_lookStartAcct); });
-    connect(m_lookEndAcct, &QPushButton::clicked, this, [this] { common::LookUpAccountIntoBox(m_endAcct, m_lookEndAcct); });
-    connect(m_lookGeneralAcct, &QPushButton::clicked, this,
-            [this] { common::LookUpAccountIntoBox(m_generalAcct, m_lookGeneralAcct); });
-    for (auto [box, look] : {std::pair{m_startObj, m_lookStartObj}, std::pair{m_endObj, m_lookEndObj}})
-        connect(look, &QPushButton::clicked, this,
-                [this, box = box, look = look] { PickItemIntoBox(box, look, m_cls->currentData().toInt()); });
-    m_lookups = {{m_startAcct, m_lookStartAcct},
-                 {m_endAcct, m_lookEndAcct},
-                 {m_generalAcct, m_lookGeneralAcct},
-                 {m_startObj, m_lookStartObj},
-                 {m_endObj, m_lookEndObj}};
+    addAccountLookUp(m_accts.from, m_accts.lookFrom);
+    addAccountLookUp(m_accts.to, m_accts.lookTo);
+    addAccountLookUp(m_generalAcct, m_lookGeneralAcct);
+    for (auto [box, look] : {std::pair{m_objs.from, m_objs.lookFrom}, std::pair{m_objs.to, m_objs.lookTo}})
+        addItemLookUp(box, look, [this] { return m_cls->currentData().toInt(); });
 
     enableAccountScope();
     refreshDateRange();
@@ -241,8 +222,8 @@ void dlgSLFilter::unpostedClicked(bool on) {
 
 void dlgSLFilter::enableAccountScope() {
     const bool detail = m_detail->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{m_acctLabel, m_startAcct, m_endAcct, m_lookStartAcct,
-                                                      m_lookEndAcct, m_acctTo, m_includeObj})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_accts.caption, m_accts.from, m_accts.to, m_accts.lookFrom,
+                                                      m_accts.lookTo, m_accts.between, m_includeObj})
         common::EnableOrGrey(w, detail);
     for (QWidget* w : std::initializer_list<QWidget*>{m_generalLabel, m_generalAcct, m_lookGeneralAcct})
         common::EnableOrGrey(w, !detail);
@@ -254,8 +235,8 @@ void dlgSLFilter::enableAccountScope() {
 
 void dlgSLFilter::itemRule() {
     const bool on = m_cls->isEnabled() && m_includeObj->isChecked() && m_cls->currentData().toInt() != 0;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_objLabel, m_objTo, m_startObj, m_endObj, m_lookStartObj,
-                                                      m_lookEndObj})
+    for (QWidget* w : std::initializer_list<QWidget*>{m_objs.caption, m_objs.between, m_objs.from, m_objs.to,
+                                                      m_objs.lookFrom, m_objs.lookTo})
         common::EnableOrGrey(w, on);
 }
 
@@ -275,13 +256,13 @@ SubLedgerFilter dlgSLFilter::filter() const {
             f.currencies << common::ComboItemCode(m_cy, i);
     }
     f.detail = m_detail->isChecked();
-    f.acctFrom = m_startAcct->text().trimmed();
-    f.acctTo = m_endAcct->text().trimmed();
+    f.acctFrom = m_accts.from->text().trimmed();
+    f.acctTo = m_accts.to->text().trimmed();
     f.generalAcct = m_generalAcct->text().trimmed();
     f.includeItems = m_includeObj->isChecked();
     f.clsId = m_cls->currentData().toInt();
-    f.objFrom = m_startObj->text().trimmed();
-    f.objTo = m_endObj->text().trimmed();
+    f.objFrom = m_objs.from->text().trimmed();
+    f.objTo = m_objs.to->text().trimmed();
     f.includeUnposted = m_unposted->isChecked();
     f.onlyWithMovement = m_onlyShowDC->isChecked();
     f.movementAndBalance = m_showDCMoney->isChecked();
@@ -307,14 +288,14 @@ void dlgSLFilter::applySnapshot(const SubLedgerFilter& s) {
         }
     }
     (s.detail ? m_detail : m_general)->setChecked(true);
-    m_startAcct->setText(s.acctFrom);
-    m_endAcct->setText(s.acctTo);
+    m_accts.from->setText(s.acctFrom);
+    m_accts.to->setText(s.acctTo);
     m_generalAcct->setText(s.generalAcct);
     m_includeObj->setChecked(s.includeItems);
     const int cls = m_cls->findData(s.clsId);
     m_cls->setCurrentIndex(cls >= 0 ? cls : 0);
-    m_startObj->setText(s.objFrom);
-    m_endObj->setText(s.objTo);
+    m_objs.from->setText(s.objFrom);
+    m_objs.to->setText(s.objTo);
     enableAccountScope();
 }
 
@@ -329,15 +310,15 @@ void dlgSLFilter::preset(const SubLedgerPreset& v) {
         m_generalAcct->setText(v.account);
     } else {
         m_detail->setChecked(true);
-        m_startAcct->setText(v.account);
-        m_endAcct->setText(v.account);
+        m_accts.from->setText(v.account);
+        m_accts.to->setText(v.account);
     }
     if (v.clsId > 0 && !v.general) {
         m_includeObj->setChecked(true);
         const int cls = m_cls->findData(v.clsId);
         m_cls->setCurrentIndex(cls >= 0 ? cls : 0);
-        m_startObj->setText(v.item);
-        m_endObj->setText(v.item);
+        m_objs.from->setText(v.item);
+        m_objs.to->setText(v.item);
     }
     enableAccountScope();
     m_tag = QStringLiteral("OK");

@@ -69,26 +69,16 @@ private:
     void ok();
 
     QComboBox* m_cy = nullptr;
+    CodeRangeRow m_accts;  // 科目代码 of the detail accounts
+    CodeRangeRow m_objs;   // 项目代码
     QRadioButton* m_detail = nullptr;
     QRadioButton* m_general = nullptr;
-    QLineEdit* m_startAcct = nullptr;
-    QLineEdit* m_endAcct = nullptr;
     QLineEdit* m_generalAcct = nullptr;
-    QPushButton* m_lookStartAcct = nullptr;
-    QPushButton* m_lookEndAcct = nullptr;
     QPushButton* m_lookGeneralAcct = nullptr;
-    QLabel* m_acctLabel = nullptr;
-    QLabel* m_acctTo = nullptr;
     QLabel* m_generalLabel = nullptr;
     QCheckBox* m_includeObj = nullptr;
     QLabel* m_clsLabel = nullptr;
     QComboBox* m_cls = nullptr;
-    QLabel* m_objLabel = nullptr;
-    QLabel* m_objTo = nullptr;
-    QLineEdit* m_startObj = nullptr;
-    QLineEdit* m_endObj = nullptr;
-    QPushButton* m_lookStartObj = nullptr;
-    QPushButton* m_lookEndObj = nullptr;
     QCheckBox* m_unposted = nullptr;
     QCheckBox* m_showDCMoney = nullptr;
     QCheckBox* m_onlyShowDC = nullptr;
