@@ -342,44 +342,49 @@ RunOutcome ClosePeriod(Db& db, const RunFeedback& feedback, const std::function<
     if (beforeWrite && !beforeWrite())
         return cancelled();
 
-    Error error;
-    QString changed;
-    RunOutcome outcome = RunOutcome::Done;
-    {
-        common::Ui().setWaitCursor(true);
-        WriteTransaction tx(db);
-        common::Ui().setWaitCursor(false);
-        outcome = [&] {
-            if (!tx.active()) {
-                error = tx.beginError();
-                return RunOutcome::Failed;
-            }
-            // The questions were answered on what was read before them.
-            if (const CloseState now = ReadCloseState(db, false); now != plan) {
-                changed = CloseChangedText(plan, now, unpostedText);
-                return RunOutcome::Refused;
-            }
-            db::ClearScratchTables(db);
-            common::ErrorPosition = 2;
-            feedback.say(u("正在结账..."));
-            PeriodCarry carry(db, p, copyPayroll, feedback);
-            auto carried = carry.run();
-            if (!carried) {
-                error = carried.error();
-                return RunOutcome::Failed;
-            }
-            if (!*carried || feedback.cancelled())
-                return RunOutcome::Cancelled;
-            if (auto r = tx.commit(); !r) {
-                error = r.error();
-                return RunOutcome::Failed;
-            }
-            return RunOutcome::Done;
-        }();
+    const CloseWrite written = WriteClose(db, plan, false, unpostedText, [&](Error& error) {
+        common::ErrorPosition = 2;
+        feedback.say(u("正在结账..."));
+        PeriodCarry carry(db, p, copyPayroll, feedback);
+        auto carried = carry.run();
+        if (!carried) {
+            error = carried.error();
+            return RunOutcome::Failed;
+        }
+        if (!*carried || feedback.cancelled())
+            return RunOutcome::Cancelled;
+        return RunOutcome::Done;
+    });
+    if (!written.changed.isEmpty())
+        return refuse(written.changed);
+    return EndRun(db, kLogId, written.outcome, written.error, u("结账过程中遇到错误，操作失败。"));
+}
+
+CloseWrite WriteClose(Db& db, const CloseState& plan, bool yearEnd, const char* unpostedText,
+                      const std::function<RunOutcome(Error& error)>& body) {
+    CloseWrite w;
+    common::Ui().setWaitCursor(true);
+    WriteTransaction tx(db);
+    common::Ui().setWaitCursor(false);
+    if (!tx.active()) {
+        w.error = tx.beginError();
+        return w;
     }
-    if (!changed.isEmpty())
-        return refuse(changed);
-    return EndRun(db, kLogId, outcome, error, u("结账过程中遇到错误，操作失败。"));
+    // The questions were answered on what was read before them.
+    if (const CloseState now = ReadCloseState(db, yearEnd); now != plan) {
+        w.changed = CloseChangedText(plan, now, unpostedText);
+        w.outcome = RunOutcome::Refused;
+        return w;
+    }
+    db::ClearScratchTables(db);
+    w.outcome = body(w.error);
+    if (w.outcome != RunOutcome::Done)
+        return w;
+    if (auto r = tx.commit(); !r) {
+        w.error = r.error();
+        w.outcome = RunOutcome::Failed;
+    }
+    return w;
 }
 
 }  // namespace qb::period

@@ -66,6 +66,18 @@ CloseState ReadCloseState(Db& db, bool yearEnd);
 // when the period moved, otherwise the common one.
 QString CloseChangedText(const CloseState& plan, const CloseState& now, const char* unpostedText);
 
+// The one write transaction of a close or a year-end close: begun under the
+// wait cursor; the plan's state read again (another state refuses the run,
+// `changed` saying why); the scratch tables emptied; then `body`, which sets
+// `error` on a failure.  A body that ends Done is committed.
+struct CloseWrite {
+    RunOutcome outcome = RunOutcome::Failed;
+    Error error;
+    QString changed;
+};
+CloseWrite WriteClose(Db& db, const CloseState& plan, bool yearEnd, const char* unpostedText,
+                      const std::function<RunOutcome(Error& error)>& body);
+
 // The run, logged under "F005004".  `beforeWrite` (the wizard's backup)
 // runs after every check and question, under the key lock, before anything
 // is written; false cancels the run.

@@ -705,25 +705,8 @@ RunOutcome CloseYear(Db& db, const QString& archivePath, const RunFeedback& feed
     common::ErrorPosition = 1;
 
     YearEnd run(db, feedback);
-    Error error;
-    QString changed;
-    RunOutcome outcome;
     bool cashierMovedBefore = false;
-    {
-        common::Ui().setWaitCursor(true);
-        WriteTransaction tx(db);
-        common::Ui().setWaitCursor(false);
-        outcome = [&] {
-        if (!tx.active()) {
-            error = tx.beginError();
-            return RunOutcome::Failed;
-        }
-        // The questions were answered on what was read before them.
-        if (const CloseState now = ReadCloseState(db, true); now != plan) {
-            changed = CloseChangedText(plan, now, unpostedText);
-            return RunOutcome::Refused;
-        }
-        db::ClearScratchTables(db);
+    const CloseWrite written = WriteClose(db, plan, true, unpostedText, [&](Error& error) {
         const bool customCalendar = PrefColumn(db, "FPeriodByMonth").toInt() == 1;
         const bool passAssets =
             db::GetOption(QStringLiteral("GL_YearClosePassFA")).toText().compare(QStringLiteral("YES"), Qt::CaseInsensitive) ==
@@ -770,15 +753,12 @@ RunOutcome CloseYear(Db& db, const QString& archivePath, const RunFeedback& feed
             return RunOutcome::Cancelled;
         db::SetOption(QStringLiteral("GL_DirtyAis"), false);
         ClosingStage("year-end");
-        if (auto r = tx.commit(); !r) {
-            error = r.error();
-            return RunOutcome::Failed;
-        }
         return RunOutcome::Done;
-        }();
-    }
-    if (!changed.isEmpty())
-        return refuse(changed);
+    });
+    if (!written.changed.isEmpty())
+        return refuse(written.changed);
+    const RunOutcome outcome = written.outcome;
+    const Error& error = written.error;
     if (outcome == RunOutcome::Failed && !run.ownText().isEmpty()) {
         SetCurrentError(error);
         common::ReportError(run.ownText());
