@@ -87,6 +87,10 @@ QStringList DepreciationMethodNames() {
     return {u("不计提折旧"), u("平均年限法"), u("工作量法"), u("双倍余额递减法"), u("年数总和法")};
 }
 
+QStringList UseStatusNames() {
+    return {u("使用中"), u("未使用"), u("不需用"), u("经营性租出")};
+}
+
 Result<std::vector<Category>> ReadCategories(Db& db) {
     std::vector<Category> list;
     auto q = db.prepare("SELECT FGroupID, FGroupName, FDeprMethod, FSalvageRate FROM FAGroup "

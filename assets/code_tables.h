@@ -29,6 +29,9 @@ extern bool AddingAssetDocument;
 
 // The names of the depreciation methods, by their code.
 QStringList DepreciationMethodNames();
+// The use statuses of an asset in the order of their codes, 1 使用中 to
+// 4 经营性租出.
+QStringList UseStatusNames();
 
 struct Category {
     int id = 0;

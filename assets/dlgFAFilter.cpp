@@ -28,10 +28,6 @@ QString u(const char* s) {
 using conditions::DataType;
 using conditions::QueryField;
 
-QString yuan(const char* column) {
-    return YuanColumn(column);
-}
-
 constexpr int kAssetField = 1;
 constexpr int kListFields[] = {3, 10, 11, 15};
 constexpr int kAccountFields[] = {16, 17, 18};
@@ -54,15 +50,15 @@ const std::vector<QueryField>& AssetFilterFields() {
         {QStringLiteral("FABal.FStatus"), u("使用状态"), DataType::Number, 0},
         {QStringLiteral("FACard.FAlterID"), u("入账时原值变动方式"), DataType::Number, 0},
         {QStringLiteral("FACard.FServiceDate"), u("入账日期"), DataType::Date, 0},
-        {yuan("FACard.FOrgValService"), u("入账时原值"), DataType::Number, 0},
-        {yuan("FACard.FDeprService"), u("入账时累计折旧"), DataType::Number, 0},
+        {YuanColumn("FACard.FOrgValService"), u("入账时原值"), DataType::Number, 0},
+        {YuanColumn("FACard.FDeprService"), u("入账时累计折旧"), DataType::Number, 0},
         {QStringLiteral("FABal.FDeprMethod"), u("折旧方法"), DataType::Number, 0},
         {QStringLiteral("FACard.FAssetAcID"), u("固定资产科目代码"), DataType::Account, 0},
         {QStringLiteral("FACard.FDeprAcID"), u("累计折旧科目代码"), DataType::Account, 0},
         {QStringLiteral("FACard.FDevalueAcID"), u("减值准备科目代码"), DataType::Account, 0},
-        {yuan("FABal.FOrgVal"), u("期初原值"), DataType::Number, 0},
-        {yuan("FABal.FAccumDepr"), u("期初累计折旧"), DataType::Number, 0},
-        {yuan("FABal.FSalVage"), u("期初预计净残值"), DataType::Number, 0},
+        {YuanColumn("FABal.FOrgVal"), u("期初原值"), DataType::Number, 0},
+        {YuanColumn("FABal.FAccumDepr"), u("期初累计折旧"), DataType::Number, 0},
+        {YuanColumn("FABal.FSalVage"), u("期初预计净残值"), DataType::Number, 0},
         // The provision at the start of the period, kept in yuan.
         {QStringLiteral("FABal.FAccumDevalue"), u("期初减值准备"), DataType::Number, 0},
     };
@@ -88,7 +84,7 @@ dlgFAFilter::dlgFAFilter(QWidget* parent) : QDialog(parent) {
                     methods << CodedListValue(m.id, m.name);
     }
     m_rows->setValueList(3, categories, 0);
-    m_rows->setValueList(10, CodedListValues({u("使用中"), u("未使用"), u("不需用"), u("经营性租出")}, 1), 0);
+    m_rows->setValueList(10, CodedListValues(UseStatusNames(), 1), 0);
     m_rows->setValueList(11, methods, 0);
     m_rows->setValueList(15, CodedListValues(DepreciationMethodNames()), 0);
     m_rows->setF7Handler([this](int, int field, QLineEdit* box) {

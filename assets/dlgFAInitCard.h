@@ -67,6 +67,17 @@ private:
     void showCard(const OpeningCard& c);
     void clearForNext();
     void markChanged();
+    // An edit of the card: passed over while the card loads; else the card
+    // is marked changed and `then` runs.
+    template <class Sender, class Signal, class F>
+    void onEdit(Sender* sender, Signal signal, F then) {
+        connect(sender, signal, this, [this, then] {
+            if (m_loading)
+                return;
+            markChanged();
+            then();
+        });
+    }
     void refreshMethod();
     void refreshDerived();
     void refreshThisYear(bool apply);

@@ -135,7 +135,7 @@ QWidget* dlgFAInitCard::buildBasicPage() {
     m_group = named(new QComboBox(basic), "lstGroup");
     auto* editGroup = button(basic, "btnEditGroup", QStringLiteral("..."));
     m_status = named(new QComboBox(basic), "lstStatus");
-    m_status->addItems({u("使用中"), u("未使用"), u("不需用"), u("经营性租出")});
+    m_status->addItems(UseStatusNames());
     m_model = named(new QLineEdit(basic), "txtModel");
     m_use = named(new QLineEdit(basic), "txtUse");
     m_location = named(new QLineEdit(basic), "txtLocation");
@@ -236,10 +236,7 @@ QWidget* dlgFAInitCard::buildBasicPage() {
     connect(m_alter, &QComboBox::currentIndexChanged, this, &dlgFAInitCard::markChanged);
     connect(m_group, &QComboBox::activated, this, &dlgFAInitCard::categoryChosen);
     connect(m_date, &QLineEdit::textChanged, this, &dlgFAInitCard::entryDateChanged);
-    connect(m_dept, &QComboBox::currentIndexChanged, this, [this] {
-        if (m_loading)
-            return;
-        markChanged();
+    onEdit(m_dept, &QComboBox::currentIndexChanged, [this] {
         if (m_expenseCls[0] == 2 && !m_moreExpense[0]->isChecked())
             m_expenseItem[0]->setText(common::ListItemKey(m_dept).trimmed());
     });
@@ -314,10 +311,7 @@ QWidget* dlgFAInitCard::buildBasicPage() {
         refreshThisYear(false);
         refreshDerived();
     });
-    connect(m_deprService, &AmountBox::valueChanged, this, [this] {
-        if (m_loading)
-            return;
-        markChanged();
+    onEdit(m_deprService, &AmountBox::valueChanged, [this] {
         refreshThisYear(false);
         refreshDerived();
     });
@@ -476,23 +470,10 @@ QWidget* dlgFAInitCard::buildDepreciationPage() {
         markChanged();
         refreshDerived();
     });
-    connect(m_periods, &QLineEdit::textChanged, this, [this] {
-        if (m_loading)
-            return;
-        markChanged();
-        refreshDerived();
-    });
-    connect(m_salvage, &AmountBox::valueChanged, this, [this] {
-        if (m_loading)
-            return;
-        markChanged();
-        refreshDerived();
-    });
+    onEdit(m_periods, &QLineEdit::textChanged, [this] { refreshDerived(); });
+    onEdit(m_salvage, &AmountBox::valueChanged, [this] { refreshDerived(); });
     for (AmountBox* box : {m_orgVal, m_accumDepr, m_devalue}) {
-        connect(box, &AmountBox::valueChanged, this, [this, box] {
-            if (m_loading)
-                return;
-            markChanged();
+        onEdit(box, &AmountBox::valueChanged, [this, box] {
             if (box == m_orgVal && m_group->currentIndex() >= 0) {
                 for (const Category& c : ReadCategories(m_db).valueOr({}))
                     if (c.id == m_group->currentData().toInt()) {
@@ -566,12 +547,7 @@ QWidget* dlgFAInitCard::buildThisYearPage() {
         const ThisYearField f = field;
         connect(box, &AmountBox::valueChanged, this, [this, f] { thisYearChanged(f); });
     }
-    connect(m_ytdDevalue, &AmountBox::valueChanged, this, [this] {
-        if (m_loading)
-            return;
-        markChanged();
-        refreshThisYear(false);
-    });
+    onEdit(m_ytdDevalue, &AmountBox::valueChanged, [this] { refreshThisYear(false); });
     return page;
 }
 

@@ -401,7 +401,7 @@ QWidget* dlgFAVch::buildSplitPage(int side) {
     m_group[size_t(side)] = named(new QComboBox(page), QStringLiteral("lstGroup") + sfx(side));
     m_editGroup[size_t(side)] = button(page, QStringLiteral("btnEditGroup") + sfx(side), QStringLiteral("..."));
     m_status[size_t(side)] = named(new QComboBox(page), QStringLiteral("lstStatus") + sfx(side));
-    m_status[size_t(side)]->addItems({u("使用中"), u("未使用"), u("不需用"), u("经营性租出")});
+    m_status[size_t(side)]->addItems(UseStatusNames());
     g->addWidget(new QLabel(side == 0 ? u("固定资产类别：") : u("调整后的类别："), page), 0, 0);
     g->addWidget(m_group[size_t(side)], 0, 1);
     g->addWidget(m_editGroup[size_t(side)], 0, 2);

@@ -28,10 +28,6 @@ QString u(const char* s) {
 using conditions::DataType;
 using conditions::QueryField;
 
-QString yuan(const char* column) {
-    return YuanColumn(column);
-}
-
 constexpr int kRows = 9;
 constexpr int kPeriodField = 2, kGroupField = 3, kSummaryField = 5, kTypeField = 6, kAssetField = 8,
               kMethodField = 13, kCategoryField = 14, kStatusField = 15, kCheckerField = 16, kPosterField = 17;
@@ -68,9 +64,9 @@ const std::vector<QueryField>& JournalFilterFields() {
         {QStringLiteral("FAVch.FType"), u("变动类型"), DataType::Number, 0},
         {QStringLiteral("FAVch.FTypeNum"), u("变动号"), DataType::Number, 0},
         {QStringLiteral("FAVch.FAssetID"), u("固定资产代码"), DataType::Text, 0},
-        {yuan("FAVch.FOrgVal"), u("原值变动金额"), DataType::Number, 0},
-        {yuan("FAVch.FAccumDepr"), u("累计折旧变动金额"), DataType::Number, 0},
-        {yuan("FAVch.FSalVage"), u("预计净残值变动金额"), DataType::Number, 0},
+        {YuanColumn("FAVch.FOrgVal"), u("原值变动金额"), DataType::Number, 0},
+        {YuanColumn("FAVch.FAccumDepr"), u("累计折旧变动金额"), DataType::Number, 0},
+        {YuanColumn("FAVch.FSalVage"), u("预计净残值变动金额"), DataType::Number, 0},
         {QStringLiteral("FAVch.FLife"), u("使用年限变动"), DataType::Number, 0},
         {QStringLiteral("FAVch.FDeprMethod"), u("折旧方法"), DataType::Number, 0},
         {QStringLiteral("FAVch.FGroupID"), u("固定资产类别"), DataType::Number, 0},
@@ -107,7 +103,7 @@ dlgFAJnlFilter::dlgFAJnlFilter(Db& db, QWidget* parent) : QDialog(parent) {
     m_rows->setValueList(kMethodField, CodedListValues(DepreciationMethodNames()), 0);
     m_rows->setValueList(kCategoryField, CategoryListValues(db), 0);
     ClearCurrentError();
-    m_rows->setValueList(kStatusField, CodedListValues({u("使用中"), u("未使用"), u("不需用"), u("经营性租出")}, 1), 0);
+    m_rows->setValueList(kStatusField, CodedListValues(UseStatusNames(), 1), 0);
     const QStringList users = columnTexts(db, "SELECT FUser FROM SysUsers ORDER BY rowid");
     m_rows->setValueList(kCheckerField, users, 0);
     m_rows->setValueList(kPosterField, users, 0);

@@ -49,7 +49,6 @@ W* named(W* w, const char* name) {
     return w;
 }
 
-const char* const kStatuses[] = {"使用中", "未使用", "不需用", "经营性租出"};
 
 // The selected assets: code and name, read-only.
 class frmFABatchDetail : public QDialog {
@@ -128,10 +127,10 @@ frmFABatchChange::frmFABatchChange(Db& db, int period, QWidget* parent)
     // The change date starts at the default voucher date.
     txtDate->setDate(voucher::DefaultVoucherDate(m_db));
     ClearCurrentError();
-    for (QComboBox* c : {CmbStatusSelect, lstStatusAlter}) {
-        for (int i = 0; i < 4; ++i)
-            c->addItem(u(kStatuses[i]), i + 1);
-    }
+    const QStringList statuses = UseStatusNames();
+    for (QComboBox* c : {CmbStatusSelect, lstStatusAlter})
+        for (int i = 0; i < int(statuses.size()); ++i)
+            c->addItem(statuses[i], i + 1);
     CmbStatusSelect->setCurrentIndex(-1);
     lstStatusAlter->setCurrentIndex(-1);
     fillCategories();

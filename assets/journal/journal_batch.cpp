@@ -16,7 +16,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-const char* const kStatusTexts[] = {"使用中", "未使用", "不需用", "经营性租出"};
 
 bool stop(BatchStop* s, const char* message, const char* focus = "") {
     if (s)
@@ -34,8 +33,9 @@ QString FindDepartmentIdByName(Db& db, const QString& name) {
 }
 
 int UseStatusCode(const QString& text) {
-    for (int i = 0; i < 4; ++i)
-        if (text == u(kStatusTexts[i]) || text.trimmed() == u(kStatusTexts[i]))
+    const QStringList names = UseStatusNames();
+    for (int i = 0; i < int(names.size()); ++i)
+        if (text == names[i] || text.trimmed() == names[i])
             return i + 1;
     return 0;
 }
