@@ -40,25 +40,14 @@ void whenModal(std::function<void(T&)> act) {
     test::WhenModal<T>(std::move(act));
 }
 
-class FADrillDown : public test::AssetFixture {
+class FADrillDown : public test::FAReportFixture {
 protected:
     void SetUp() override {
-        AssetFixture::SetUp();
+        FAReportFixture::SetUp();
         if (HasFatalFailure())
             return;
-        RegisterFAReportScratchTables();
-        ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
-        addCategories();
-        p = currentPeriod();
         windows.install();
         ui.clearRecords();
-    }
-    void TearDown() override {
-        closeAll();
-        FAReportLauncher::unloadFilter();
-        windows.uninstall();
-        db::CloseScratchDatabase();
-        AssetFixture::TearDown();
     }
     void closeAll() { windows.close(); }
     frmFARpt* open(int report, std::function<void(dlgFARptFilter&)> set = {}) {
@@ -88,8 +77,6 @@ protected:
         a.group = group;
         addAsset(a);
     }
-    int p = 1;
-    test::WindowRecorder windows;
 };
 
 TEST_F(FADrillDown, ChangeStatementRowsOpenTheSubLedgerOfTheirScope) {

@@ -46,29 +46,21 @@ void whenModal(std::function<void(T&)> act) {
     test::WhenModal<T>(std::move(act));
 }
 
-class FAReports : public test::AssetFixture {
+class FAReports : public test::FAReportFixture {
 protected:
     void SetUp() override {
-        AssetFixture::SetUp();
+        FAReportFixture::SetUp();
         if (HasFatalFailure())
             return;
-        RegisterFAReportScratchTables();
-        ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
         scratch = db::TempDb();
         ASSERT_TRUE(scratch && scratch->tableExists("FASubLdg") && scratch->tableExists("FASLNav"));
         addDepartment("03", u("销售部"));
         addDepartment("04", u("财务部"));
-        addCategories();
-        p = currentPeriod();
         ui.clearRecords();
     }
     void TearDown() override {
-        windows.close();
-        FAReportLauncher::unloadFilter();
-        windows.uninstall();
         scratch = nullptr;
-        db::CloseScratchDatabase();
-        AssetFixture::TearDown();
+        FAReportFixture::TearDown();
     }
     void installLauncher() { windows.install(); }
     FAReportOptions listOptions() {
@@ -96,8 +88,6 @@ protected:
     }
 
     Db* scratch = nullptr;
-    int p = 1;
-    test::WindowRecorder windows;
 };
 
 // ---- the asset list -----------------------------------------------------------

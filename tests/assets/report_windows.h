@@ -1,9 +1,13 @@
 #pragma once
 // What the report and drill-down tests share: an action run on a modal
-// dialog once it shows, and a window launcher that shows and keeps every
-// window it opens.
+// dialog once it shows, a window launcher that shows and keeps every
+// window it opens, and the asset set the report windows open on.
 
+#include "assets/reports/fa_scratch.h"
+#include "assets/reports/frmFARpt.h"
 #include "common/commands/launch_plan.h"
+#include "db/scratch_db.h"
+#include "tests/assets/asset_fixture.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -77,6 +81,33 @@ public:
 private:
     common::WindowLauncher m_previous;
     bool m_installed = false;
+};
+
+// The asset set of the report windows: the report scratch tables registered
+// and the scratch database open, the categories added and the current
+// period in `p`; the windows opened are closed, the filter unloaded and the
+// scratch database closed at the end.
+class FAReportFixture : public AssetFixture {
+protected:
+    void SetUp() override {
+        AssetFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        assets::RegisterFAReportScratchTables();
+        ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
+        addCategories();
+        p = currentPeriod();
+    }
+    void TearDown() override {
+        windows.close();
+        assets::FAReportLauncher::unloadFilter();
+        windows.uninstall();
+        db::CloseScratchDatabase();
+        AssetFixture::TearDown();
+    }
+
+    int p = 1;
+    WindowRecorder windows;
 };
 
 }  // namespace qb::test
