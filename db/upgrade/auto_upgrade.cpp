@@ -99,21 +99,12 @@ bool UpgradeAccountSet(const QString& path) {
     for (const UpgradeStep& step : MainUpgradeSteps()) {
         run.setErrors(step.errors);
         run.setStep(step.names.value(0));
-        for (const UpgradeAction& action : step.actions) {
-            if (run.stopped())
-                break;
-            run.enterBatch();
-            action(run);
-        }
-        if (run.stopped())
+        if (!RunUpgradeActions(run, step.actions))
             break;
-        AdvanceUpgradeProgress();
     }
-    run.leaveBatch();
-    common::EndWait();
-    common::SetStatusText(QString());
+    const bool done = EndUpgradeRun(run);
     CurrentUpgradeNotice().setStep(QString());
-    return !run.stopped();
+    return done;
 }
 
 void AddReportCellRelation(const QString& path, std::int64_t stamp) {
@@ -149,11 +140,9 @@ bool AutoUpgradeDatabaseToEmbersyNoTable(const QString& path) {
         run.enterBatch();
         steps::CreateIfMissing(run, QString::fromUtf8(t[0]));
     }
-    run.leaveBatch();
+    const bool done = EndUpgradeRun(run);
     run.setStep(QString());
-    common::EndWait();
-    common::SetStatusText(QString());
-    return !run.stopped();
+    return done;
 }
 
 bool RunAccountSetUpgrade(const QString& path, std::int64_t stamp) {

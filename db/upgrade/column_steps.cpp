@@ -127,20 +127,10 @@ bool RunColumnSteps(Db& db, bool continueOnError) {
         // The step text stays until an item names another.
         if (!item.names.isEmpty())
             run.setStep(item.names.first());
-        for (const UpgradeAction& action : item.actions) {
-            if (run.stopped())
-                break;
-            run.enterBatch();
-            action(run);
-        }
-        if (run.stopped())
+        if (!RunUpgradeActions(run, item.actions))
             break;
-        AdvanceUpgradeProgress();
     }
-    run.leaveBatch();
-    common::EndWait();
-    common::SetStatusText(QString());
-    return !run.stopped();
+    return EndUpgradeRun(run);
 }
 
 }  // namespace qb::db

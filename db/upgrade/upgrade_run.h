@@ -121,6 +121,14 @@ bool IsPassingFailure(const Error& error);
 
 using UpgradeAction = std::function<void(UpgradeRun&)>;
 
+// Runs the actions of one step in order, each inside the batch, until the
+// run stops; a step run to its end moves the upgrade's progress on.  False
+// when the run stopped.
+bool RunUpgradeActions(UpgradeRun& run, const std::vector<UpgradeAction>& actions);
+// The end of a sequence: the batch committed, the wait cursor and the status
+// line cleared.  True when the run did not stop.
+bool EndUpgradeRun(UpgradeRun& run);
+
 struct UpgradeStep {
     int number = 0;
     QStringList names;     // the step texts, empty for a step without one

@@ -7,6 +7,7 @@
 #include "db/upgrade/upgrade_notice.h"
 
 #include "common/messages.h"
+#include "common/progress.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 #include "platform/sql/db_error.h"
@@ -47,6 +48,26 @@ bool UpgradeRun::leaveBatch() {
         return false;
     }
     return true;
+}
+
+bool RunUpgradeActions(UpgradeRun& run, const std::vector<UpgradeAction>& actions) {
+    for (const UpgradeAction& action : actions) {
+        if (run.stopped())
+            break;
+        run.enterBatch();
+        action(run);
+    }
+    if (run.stopped())
+        return false;
+    AdvanceUpgradeProgress();
+    return true;
+}
+
+bool EndUpgradeRun(UpgradeRun& run) {
+    run.leaveBatch();
+    common::EndWait();
+    common::SetStatusText(QString());
+    return !run.stopped();
 }
 
 void UpgradeRun::setStep(const QString& text) {
