@@ -14,18 +14,15 @@ Result<SnapshotRecordset> SnapshotRecordset::open(Db& db, const QString& sql, co
     SnapshotRecordset rs;
     for (int i = 0; i < q->columnCount(); ++i)
         rs.m_names << q->columnName(i);
-    for (;;) {
-        auto has = q->next();
-        if (!has)
-            return has.error();
-        if (!*has)
-            break;
-        std::vector<Value> row;
-        row.reserve(std::size_t(q->columnCount()));
-        for (int i = 0; i < q->columnCount(); ++i)
-            row.push_back(q->value(i));
-        rs.m_rows.push_back(std::move(row));
-    }
+    if (auto r = q->forEach([&] {
+            std::vector<Value> row;
+            row.reserve(std::size_t(q->columnCount()));
+            for (int i = 0; i < q->columnCount(); ++i)
+                row.push_back(q->value(i));
+            rs.m_rows.push_back(std::move(row));
+        });
+        !r)
+        return r.error();
     return rs;
 }
 

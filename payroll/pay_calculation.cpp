@@ -30,19 +30,16 @@ Result<std::vector<int>> PreparePayEngine(Db& db, PayEngine& engine, std::vector
     if (!q)
         return q.error();
     std::vector<std::pair<int, QString>> texts;
-    while (true) {
-        auto more = q->next();
-        if (!more)
-            return more.error();
-        if (!*more)
-            break;
-        if (q->getBool(2)) {
-            engine.AddNumber(q->getText(1));
-            numeric.push_back(int(q->getInt(0)));
-        } else {
-            texts.emplace_back(int(q->getInt(0)), q->getText(1));
-        }
-    }
+    if (auto r = q->forEach([&] {
+            if (q->getBool(2)) {
+                engine.AddNumber(q->getText(1));
+                numeric.push_back(int(q->getInt(0)));
+            } else {
+                texts.emplace_back(int(q->getInt(0)), q->getText(1));
+            }
+        });
+        !r)
+        return r.error();
     for (const auto& [id, name] : texts) {
         engine.AddText(name);
         if (textItemIds)
@@ -98,14 +95,11 @@ Result<PayCalcOutcome> CalculatePayroll(Db& db, PayEngine& engine, int period, c
         if (!q)
             return q.error();
         q->bind(1, period);
-        while (true) {
-            auto more = q->next();
-            if (!more)
-                return more.error();
-            if (!*more)
-                break;
-            stored[q->getText(0).toUpper()].insert(int(q->getInt(1)), Stored{q->getMoney(2), q->getText(3)});
-        }
+        if (auto r = q->forEach([&] {
+                stored[q->getText(0).toUpper()].insert(int(q->getInt(1)), Stored{q->getMoney(2), q->getText(3)});
+            });
+            !r)
+            return r.error();
     }
 
     struct Emp {
@@ -129,29 +123,26 @@ Result<PayCalcOutcome> CalculatePayroll(Db& db, PayEngine& engine, int period, c
                                 .arg(deptCls));
         if (!q)
             return q.error();
-        while (true) {
-            auto more = q->next();
-            if (!more)
-                return more.error();
-            if (!*more)
-                break;
-            Emp e;
-            e.code = q->getText(0);
-            e.hasObj = q->getBool(1);
-            e.deleted = q->getBool(2);
-            e.name = q->getText(3);
-            e.groupId = int(q->getInt(4));
-            e.hasGroupRow = q->getBool(5);
-            e.group = q->getText(6);
-            e.dept = q->getText(7).trimmed();
-            e.deptName = q->getText(8);
-            e.duty = q->getText(9).trimmed();
-            e.male = q->getBool(10);
-            e.degree = q->getText(11).trimmed();
-            e.hire = q->getText(12).trimmed();
-            e.leave = q->getText(13).trimmed();
-            emps.push_back(std::move(e));
-        }
+        if (auto r = q->forEach([&] {
+                Emp e;
+                e.code = q->getText(0);
+                e.hasObj = q->getBool(1);
+                e.deleted = q->getBool(2);
+                e.name = q->getText(3);
+                e.groupId = int(q->getInt(4));
+                e.hasGroupRow = q->getBool(5);
+                e.group = q->getText(6);
+                e.dept = q->getText(7).trimmed();
+                e.deptName = q->getText(8);
+                e.duty = q->getText(9).trimmed();
+                e.male = q->getBool(10);
+                e.degree = q->getText(11).trimmed();
+                e.hire = q->getText(12).trimmed();
+                e.leave = q->getText(13).trimmed();
+                emps.push_back(std::move(e));
+            });
+            !r)
+            return r.error();
     }
     const QString start = PayPeriodStart(db, period).toString(Qt::ISODate);
 

@@ -119,20 +119,17 @@ Result<std::vector<PayItem>> ReadPayItems(Db& db) {
                                        "WHERE FDeleted = 0 ORDER BY FSNO, FItemID"));
     if (!q)
         return q.error();
-    while (true) {
-        auto more = q->next();
-        if (!more)
-            return more.error();
-        if (!*more)
-            break;
-        PayItem item;
-        item.id = int(q->getInt(0));
-        item.name = q->getText(1);
-        item.cyId = q->getText(2);
-        item.empField = q->isNull(4) ? QString() : q->getText(4).trimmed();
-        item.kind = KindOf(q->getBool(3), item.empField);
-        items.push_back(std::move(item));
-    }
+    if (auto r = q->forEach([&] {
+            PayItem item;
+            item.id = int(q->getInt(0));
+            item.name = q->getText(1);
+            item.cyId = q->getText(2);
+            item.empField = q->isNull(4) ? QString() : q->getText(4).trimmed();
+            item.kind = KindOf(q->getBool(3), item.empField);
+            items.push_back(std::move(item));
+        });
+        !r)
+        return r.error();
     return items;
 }
 

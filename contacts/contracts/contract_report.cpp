@@ -107,54 +107,51 @@ Result<std::vector<ContractShowRow>> BuildContractReport(Db& db, Db* temp, std::
     ContractShowRow group;
     bool inGroup = false;
     int read = 0;
-    for (;;) {
-        auto more = q->next();
-        if (!more)
-            return more.error();
-        if (!*more)
-            break;
-        common::SetProgress(++read);
-        ContractShowRow c;
-        ReadContractColumns(*q, 0, c);
-        Counted sums;
-        if (auto it = counted->find(c.FID.toLower()); it != counted->end())
-            sums = it->second;
-        const Money balance = ContractBalanceOf(c.FTotal, sums.received, sums.paid);
-        if (id == 3) {
-            const bool sameType = inGroup && group.hasType == c.hasType && (!c.hasType || group.FTypeID == c.FTypeID);
-            if (!sameType) {
-                if (inGroup)
-                    rows.push_back(group);
-                group = ContractShowRow();
-                group.FInterID = int(rows.size());
-                group.FID = c.FID;
-                group.hasType = c.hasType;
-                group.FTypeID = c.FTypeID;
-                inGroup = true;
+    if (auto r = q->forEach([&] {
+            common::SetProgress(++read);
+            ContractShowRow c;
+            ReadContractColumns(*q, 0, c);
+            Counted sums;
+            if (auto it = counted->find(c.FID.toLower()); it != counted->end())
+                sums = it->second;
+            const Money balance = ContractBalanceOf(c.FTotal, sums.received, sums.paid);
+            if (id == 3) {
+                const bool sameType = inGroup && group.hasType == c.hasType && (!c.hasType || group.FTypeID == c.FTypeID);
+                if (!sameType) {
+                    if (inGroup)
+                        rows.push_back(group);
+                    group = ContractShowRow();
+                    group.FInterID = int(rows.size());
+                    group.FID = c.FID;
+                    group.hasType = c.hasType;
+                    group.FTypeID = c.FTypeID;
+                    inGroup = true;
+                }
+                group.FTotal += c.FTotal;
+                group.FBudget += c.FBudget;
+                group.FYJ += c.FYJ;
+                group.FFinal += c.FFinal;
+                group.FBal += balance;
+                group.FGetMoney += sums.received;
+                group.FOutMoney += sums.paid;
+                return;
             }
-            group.FTotal += c.FTotal;
-            group.FBudget += c.FBudget;
-            group.FYJ += c.FYJ;
-            group.FFinal += c.FFinal;
-            group.FBal += balance;
-            group.FGetMoney += sums.received;
-            group.FOutMoney += sums.paid;
-            continue;
-        }
-        c.FInterID = int(rows.size());
-        c.FBal = balance;
-        if (id == 1) {
-            c.FGetMoney = sums.received;
-            c.FOutMoney = sums.paid;
-            c.FCloseDate = QDate();
-        } else {
-            c.FBeginDate = sums.first;
-            c.FEndDate = sums.last;
-            if (!c.FIsClose)
+            c.FInterID = int(rows.size());
+            c.FBal = balance;
+            if (id == 1) {
+                c.FGetMoney = sums.received;
+                c.FOutMoney = sums.paid;
                 c.FCloseDate = QDate();
-        }
-        rows.push_back(c);
-    }
+            } else {
+                c.FBeginDate = sums.first;
+                c.FEndDate = sums.last;
+                if (!c.FIsClose)
+                    c.FCloseDate = QDate();
+            }
+            rows.push_back(c);
+        });
+        !r)
+        return r.error();
     if (inGroup)
         rows.push_back(group);
     if (temp) {
