@@ -5,7 +5,8 @@
 # accounts, all in period 1.  Each round copies the prepared set twice and
 # runs, alternating, `qbtool post` and the floor's post, then `qbtool
 # balances` and the floor's balances; the medians of the rounds are printed
-# with each process's peak memory (/usr/bin/time).
+# with each process's peak memory (/usr/bin/time), then the ratios: posting,
+# the balances, and the two run one after the other.
 #
 #   bash bench/posting_vs_sqlite.sh [BUILD_DIR] [ROUNDS]
 #
@@ -56,4 +57,5 @@ for w in qbtool_post sqlite_post qbtool_balances sqlite_balances; do
     printf "%-16s %10s %12.1f\n" "$w" "$s" "$(echo "$kb / 1024" | bc -l)"
     eval "m_$w=$s"
 done
-echo "post: $(echo "$m_qbtool_post / $m_sqlite_post" | bc -l | cut -c1-5)x  balances: $(echo "$m_qbtool_balances / $m_sqlite_balances" | bc -l | cut -c1-5)x"
+echo "post: $(echo "$m_qbtool_post / $m_sqlite_post" | bc -l | cut -c1-5)x  balances: $(echo "$m_qbtool_balances / $m_sqlite_balances" | bc -l | cut -c1-5)x" \
+    " post then balances: $(echo "($m_qbtool_post + $m_qbtool_balances) / ($m_sqlite_post + $m_sqlite_balances)" | bc -l | cut -c1-5)x"
