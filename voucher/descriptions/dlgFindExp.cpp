@@ -364,7 +364,7 @@ void dlgFindExp::importDescriptions() {
 // dlgEditExp
 
 dlgEditExp::dlgEditExp(Db& db, dlgFindExp& list, Task task, std::int32_t id, QWidget* parent)
-    : QDialog(parent), m_db(db), m_list(list), m_task(task), m_id(id) {
+    : DescriptionEditor(db, list, task, id, parent) {
     setObjectName(QStringLiteral("dlgEditExp"));
     const bool add = task == Task::Add;
     setWindowTitle(add ? QStringLiteral("增加摘要") : QStringLiteral("修改摘要"));
@@ -445,7 +445,7 @@ void dlgEditExp::ok() {
 // dlgEditExpGroup
 
 dlgEditExpGroup::dlgEditExpGroup(Db& db, dlgFindExp& list, Task task, std::int32_t id, QWidget* parent)
-    : QDialog(parent), m_db(db), m_list(list), m_task(task), m_id(id) {
+    : DescriptionEditor(db, list, task, id, parent) {
     setObjectName(QStringLiteral("dlgEditExpGroup"));
     const bool add = task == Task::Add;
     setWindowTitle(add ? QStringLiteral("增加摘要类别") : QStringLiteral("修改摘要类别"));

@@ -80,20 +80,22 @@ private:
     bool m_mayMaintain = false;
 };
 
-// One description ("增加摘要" / "修改摘要").  Add stays open for the next one.
-class dlgEditExp : public QDialog {
+// What the two editors of the list share: adding (the editor stays open for
+// the next one) or changing the one with id `m_id`, the text box, the row
+// of 增加/确认 and 关闭/取消, and whether a change was stored.
+class DescriptionEditor : public QDialog {
     Q_OBJECT
 public:
     enum class Task { Add, Modify };
-    dlgEditExp(Db& db, dlgFindExp& list, Task task, std::int32_t descriptionId, QWidget* parent = nullptr);
-    QComboBox* lstExpGroup = nullptr;
     QLineEdit* txtExp = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
     bool stored() const { return m_stored; }
-    void ok();
 
-private:
+protected:
+    DescriptionEditor(Db& db, dlgFindExp& list, Task task, std::int32_t id, QWidget* parent)
+        : QDialog(parent), m_db(db), m_list(list), m_task(task), m_id(id) {}
+
     Db& m_db;
     dlgFindExp& m_list;
     Task m_task;
@@ -101,24 +103,21 @@ private:
     bool m_stored = false;
 };
 
-// One group ("增加摘要类别" / "修改摘要类别").  Add stays open for the next one.
-class dlgEditExpGroup : public QDialog {
+// One description ("增加摘要" / "修改摘要").
+class dlgEditExp : public DescriptionEditor {
     Q_OBJECT
 public:
-    enum class Task { Add, Modify };
-    dlgEditExpGroup(Db& db, dlgFindExp& list, Task task, std::int32_t groupId, QWidget* parent = nullptr);
-    QLineEdit* txtExp = nullptr;
-    QPushButton* btnOK = nullptr;
-    QPushButton* btnCancel = nullptr;
-    bool stored() const { return m_stored; }
+    dlgEditExp(Db& db, dlgFindExp& list, Task task, std::int32_t descriptionId, QWidget* parent = nullptr);
+    QComboBox* lstExpGroup = nullptr;
     void ok();
+};
 
-private:
-    Db& m_db;
-    dlgFindExp& m_list;
-    Task m_task;
-    std::int32_t m_id;
-    bool m_stored = false;
+// One group ("增加摘要类别" / "修改摘要类别").
+class dlgEditExpGroup : public DescriptionEditor {
+    Q_OBJECT
+public:
+    dlgEditExpGroup(Db& db, dlgFindExp& list, Task task, std::int32_t groupId, QWidget* parent = nullptr);
+    void ok();
 };
 
 // The picker that the common helpers reach: the chosen text, "" when cancelled.
