@@ -115,15 +115,12 @@ Result<std::vector<Card>> cardsToUpgrade(Db& db) {
     if (!q)
         return q.error();
     std::vector<Card> cards;
-    for (;;) {
-        auto row = q->next();
-        if (!row)
-            return row.error();
-        if (!*row)
-            break;
-        cards.push_back({q->value(QStringLiteral("FAssetID")).toText(), q->value(QStringLiteral("FServiceDate")),
-                         q->value(QStringLiteral("FFormularyType"))});
-    }
+    if (auto r = q->forEach([&] {
+            cards.push_back({q->value(QStringLiteral("FAssetID")).toText(), q->value(QStringLiteral("FServiceDate")),
+                             q->value(QStringLiteral("FFormularyType"))});
+        });
+        !r)
+        return r.error();
     return cards;
 }
 
