@@ -18,7 +18,7 @@
 #include "admin/logon.h"
 #include "admin/manager_db.h"
 #include "common/app_session.h"
-#include "common/ui_service.h"
+#include "common/silent_ui_service.h"
 #include "db/current_db.h"
 #include "db/schema/template.h"
 #include "modules/module_list.h"
@@ -40,26 +40,14 @@ namespace qb::bench {
 
 // Answers every box with its default button and keeps the last prompt, so a
 // failed set-up can say why.
-class BenchUi : public common::UiService {
+class BenchUi : public common::SilentUiService {
 public:
-    int messageBox(const QString& prompt, int style, const QString&) override {
+    int messageBox(const QString& prompt, int style, const QString& title) override {
         last = prompt;
-        return common::DefaultButtonResult(style);
+        return SilentUiService::messageBox(prompt, style, title);
     }
-    void beep() override {}
-    void setWaitCursor(bool) override {}
-    void setStatusText(const QString& text) override { m_status = text; }
-    QString statusText() const override { return m_status; }
-    void showProgress(int, int, int) override {}
-    void setProgressValue(int) override {}
-    void hideProgress() override {}
-    bool escapePressed() override { return false; }
-    void resetEscape() override {}
 
     QString last;
-
-private:
-    QString m_status;
 };
 
 inline double peakMegabytes() {

@@ -5,7 +5,7 @@
 #include "admin/manager_db.h"
 #include "admin/sample_set.h"
 #include "common/app_session.h"
-#include "common/ui_service.h"
+#include "common/silent_ui_service.h"
 #include "db/current_db.h"
 #include "modules/module_list.h"
 #include "period/entries_import.h"
@@ -20,26 +20,16 @@
 namespace qb::fuzz {
 namespace {
 
-class QuietUi : public common::UiService {
+// Says yes to every question, so the readers' replace and go-on questions
+// let the run reach the file's contents; otherwise shows nothing.
+class QuietUi : public common::SilentUiService {
 public:
-    int messageBox(const QString&, int style, const QString&) override {
+    int messageBox(const QString& prompt, int style, const QString& title) override {
         const int buttons = style & 7;
         if (buttons == common::MsgStyle::YesNo || buttons == common::MsgStyle::YesNoCancel)
             return common::MsgResult::Yes;
-        return common::DefaultButtonResult(style);
+        return SilentUiService::messageBox(prompt, style, title);
     }
-    void beep() override {}
-    void setWaitCursor(bool) override {}
-    void setStatusText(const QString& text) override { m_status = text; }
-    QString statusText() const override { return m_status; }
-    void showProgress(int, int, int) override {}
-    void setProgressValue(int) override {}
-    void hideProgress() override {}
-    bool escapePressed() override { return false; }
-    void resetEscape() override {}
-
-private:
-    QString m_status;
 };
 
 // Never destroyed, like the application object (see fuzz_support.cpp).
