@@ -26,11 +26,9 @@ AgingTexts texts(std::initializer_list<const char*> list) {
 
 class Aging : public test::ContactsFixture {
 protected:
-    using L = test::ContactsFixture::L;
     void SetUp() override {
         ContactsFixture::SetUp();
-        openItemAccount("1122", u("应收账款"));
-        customer("001", u("华光"));
+        receivableCustomers(1);
     }
     AgingFilter filter(const char* acct, std::initializer_list<const char*> days) const {
         AgingFilter f;

@@ -20,12 +20,9 @@ QString u(const char* s) {
 
 class Marking : public test::ContactsFixture {
 protected:
-    using L = test::ContactsFixture::L;
     void SetUp() override {
         ContactsFixture::SetUp();
-        openItemAccount("1122", u("应收账款"));
-        customer("001", u("华光"));
-        customer("002", u("东方"));
+        receivableCustomers();
     }
     // The marks of the 1122 lines of the vouchers, in voucher order.
     std::vector<bool> marks(std::initializer_list<int> numbers) {

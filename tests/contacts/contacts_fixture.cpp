@@ -44,6 +44,13 @@ void ContactsFixture::customer(const QString& code, const QString& name) {
     ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
 }
 
+void ContactsFixture::receivableCustomers(int count) {
+    openItemAccount(QStringLiteral("1122"), QString::fromUtf8("应收账款"));
+    const char* const customers[][2] = {{"001", "华光"}, {"002", "东方"}};
+    for (int i = 0; i < count && i < 2; ++i)
+        customer(QString::fromLatin1(customers[i][0]), QString::fromUtf8(customers[i][1]));
+}
+
 void ContactsFixture::dollar() {
     auto r = db->exec("INSERT OR REPLACE INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) "
                       "VALUES ('USD', ?, '*', 7, 7)",

@@ -21,6 +21,9 @@ protected:
     void openItemAccount(const QString& code, const QString& name, const QString& dc = QStringLiteral("D"),
                          int cls = 1, const QString& forCy = QString());
     void customer(const QString& code, const QString& name);
+    // The receivable account 1122 "应收账款" with the first `count` of the
+    // customers 001 "华光" and 002 "东方": where most tests start.
+    void receivableCustomers(int count = 2);
     void dollar();  // USD at 7
 
     struct L {

@@ -18,12 +18,9 @@ QString u(const char* s) {
 
 class ListBuilder : public test::ContactsFixture {
 protected:
-    using L = test::ContactsFixture::L;
     void SetUp() override {
         ContactsFixture::SetUp();
-        openItemAccount("1122", u("应收账款"));
-        customer("001", u("华光"));
-        customer("002", u("东方"));
+        receivableCustomers();
         list = std::make_unique<OpenItemList>(*db, *temp, 9);
     }
     void TearDown() override {

@@ -52,12 +52,9 @@ void OnModal(const QString& name, std::function<void(QWidget*)> fn, int tries = 
 
 class OpenItemWindow : public test::ContactsFixture {
 protected:
-    using L = test::ContactsFixture::L;
     void SetUp() override {
         ContactsFixture::SetUp();
-        openItemAccount("1122", u("应收账款"));
-        customer("001", u("华光"));
-        customer("002", u("东方"));
+        receivableCustomers();
     }
     std::int64_t logs(const char* id, int state) {
         return count("SELECT COUNT(*) FROM GLLog WHERE FFunctionID = ? AND FStatement = ?", {u(id), state});

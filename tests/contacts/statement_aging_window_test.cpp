@@ -57,12 +57,9 @@ struct RecordingHost : LedgerPrintHost {
 
 class StatementWindow : public test::ContactsFixture {
 protected:
-    using L = test::ContactsFixture::L;
     void SetUp() override {
         ContactsFixture::SetUp();
-        openItemAccount("1122", u("应收账款"));
-        customer("001", u("华光"));
-        customer("002", u("东方"));
+        receivableCustomers();
         previousHost = InstallLedgerPrintHost(&host);
     }
     void TearDown() override {

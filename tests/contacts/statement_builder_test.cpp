@@ -29,12 +29,9 @@ std::ostream& operator<<(std::ostream& os, const Row& r) {
 
 class Statement : public test::ContactsFixture {
 protected:
-    using L = test::ContactsFixture::L;
     void SetUp() override {
         ContactsFixture::SetUp();
-        openItemAccount("1122", u("应收账款"));
-        customer("001", u("华光"));
-        customer("002", u("东方"));
+        receivableCustomers();
     }
     StatementFilter filter() const {
         StatementFilter f;
