@@ -336,12 +336,7 @@ namespace qb::test {
 class WarningEntryWindowTest : public DecisionLimitTest {
 protected:
     void TearDown() override {
-        if (w) {
-            w->FillingControls = true;
-            w->SetModified(false);
-            w->close();
-            w.reset();
-        }
+        CloseVoucherWindow(w);
         DecisionLimitTest::TearDown();
     }
     voucher::frmVoucher& openNew() { return OpenVoucherWindow(w, *db, {voucher::VoucherMode::New, 1}); }

@@ -129,22 +129,12 @@ protected:
         ui.clearRecords();
     }
     void TearDown() override {
-        if (w) {
-            w->FillingControls = true;
-            w->SetModified(false);
-            w->close();
-            w.reset();
-        }
+        CloseVoucherWindow(w);
         VoucherStoreFixture::TearDown();
     }
 
     frmVoucher& open(int mode, const QString& group = {}, int number = 0) {
-        if (w) {
-            w->FillingControls = true;
-            w->SetModified(false);
-            w->close();
-            w.reset();
-        }
+        CloseVoucherWindow(w);
         return OpenVoucherWindow(w, *db, {mode, 1, group, number}, nav);
     }
     void click(QWidget* cell) { ClickInto(cell); }
@@ -597,26 +587,10 @@ struct GotoSeen {
 
 GotoSeen runGoto(frmVoucher& window, int number) {
     GotoSeen seen;
-    // The go-to dialog, then the second window, are answered when they show.
-    QTimer poll;
-    bool dialogDone = false;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<voucher::dlgVchGoto*>(modal); dialog && !dialogDone) {
-            dialogDone = true;
-            dialog->cmbPeriod->setEditText(QStringLiteral("1"));
-            dialog->cmbVchGroup->setEditText(QStringLiteral("记"));
-            dialog->txtVchNum->setText(QString::number(number));
-            dialog->onOk();
-        } else if (auto* second = qobject_cast<frmVoucher*>(modal); second && second != &window) {
-            poll.stop();
-            seen = {second->mode(), second->VchGotoMode, second->VchHeader.FNum};
-            second->close();
-        }
+    RunGotoCommand(window, number, [&](frmVoucher& second) {
+        seen = {second.mode(), second.VchGotoMode, second.VchHeader.FNum};
+        second.close();
     });
-    poll.start(10);
-    window.runTool("Goto");
-    poll.stop();
     return seen;
 }
 

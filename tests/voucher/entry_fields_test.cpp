@@ -58,12 +58,7 @@ protected:
         ui.clearRecords();
     }
     void TearDown() override {
-        if (w) {
-            w->FillingControls = true;
-            w->SetModified(false);
-            w->close();
-            w.reset();
-        }
+        CloseVoucherWindow(w);
         common::SetDescriptionPickerHook({});
         VoucherStoreFixture::TearDown();
     }

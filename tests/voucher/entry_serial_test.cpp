@@ -4,6 +4,7 @@
 
 #include "tests/voucher/store_fixture.h"
 #include "tests/support/typing.h"
+#include "tests/voucher/voucher_window.h"
 
 #include "voucher/frmVoucher.h"
 #include "voucher/journal/dlgVchGoto.h"
@@ -41,12 +42,8 @@ protected:
 
     static void type(QWidget* cell, const QString& text) { TypeInto(cell, text); }
     std::unique_ptr<frmVoucher> openWindow(int mode, int number = 0) {
-        voucher::VoucherToOpen = {mode, 1, number ? QStringLiteral("记") : QString(), number};
-        auto w = std::make_unique<frmVoucher>(*db);
-        EXPECT_TRUE(w->loadVoucherWindow());
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        std::unique_ptr<frmVoucher> w;
+        OpenVoucherWindow(w, *db, {mode, 1, number ? QStringLiteral("记") : QString(), number});
         return w;
     }
     static void close(frmVoucher& w) {
@@ -92,25 +89,10 @@ TEST_F(EntrySerialTest, AnEditedVoucherKeepsItsSerialNumberByEveryRoad) {
     // 跳转到 from the new voucher on screen: the second window shows the
     // stored serial and the edit keeps it.
     Seen byGoto;
-    QTimer poll;
-    bool dialogDone = false;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<voucher::dlgVchGoto*>(modal); dialog && !dialogDone) {
-            dialogDone = true;
-            dialog->cmbPeriod->setEditText(QStringLiteral("1"));
-            dialog->cmbVchGroup->setEditText(QStringLiteral("记"));
-            dialog->txtVchNum->setText(QStringLiteral("2"));
-            dialog->onOk();
-        } else if (auto* second = qobject_cast<frmVoucher*>(modal); second && second != w.get()) {
-            poll.stop();
-            byGoto = editSummary(*second, QStringLiteral("甲"));
-            close(*second);
-        }
+    RunGotoCommand(*w, 2, [&](frmVoucher& second) {
+        byGoto = editSummary(second, QStringLiteral("甲"));
+        close(second);
     });
-    poll.start(10);
-    w->runTool("Goto");
-    poll.stop();
     EXPECT_EQ(byGoto.number, 2);
     EXPECT_EQ(byGoto.headerSerial, 2);
     EXPECT_EQ(byGoto.boxSerial, 2);

@@ -70,23 +70,14 @@ protected:
         setPref("FAddAfterSave", false);
     }
     void TearDown() override {
-        if (w) {
-            w->FillingControls = true;
-            w->SetModified(false);
-            w->close();
-            w.reset();
-        }
+        CloseVoucherWindow(w);
         voucher::SetEntryWindowHooks({});
         InstallLedgerPrintHost(m_previousHost);
         VoucherStoreFixture::TearDown();
     }
 
     frmVoucher& open(int mode, int number = 0, const QString& group = QStringLiteral("记")) {
-        if (w) {
-            w->FillingControls = true;
-            w->SetModified(false);
-            w->close();
-        }
+        CloseVoucherWindow(w);
         return OpenVoucherWindow(w, *db, {mode, 1, group, number});
     }
     void type(QWidget* cell, const QString& text) { TypeInto(cell, text); }

@@ -72,12 +72,7 @@ protected:
         ASSERT_TRUE(db->exec("DELETE FROM GLVchGroup WHERE FGroup <> ?", {QStringLiteral("记")}).ok());
     }
     void TearDown() override {
-        if (w) {
-            w->FillingControls = true;  // nothing more to commit
-            w->SetModified(false);
-            w->close();
-            w.reset();
-        }
+        CloseVoucherWindow(w);
         VoucherStoreFixture::TearDown();
     }
 

@@ -12,6 +12,7 @@
 #include "platform/entry_grid/entry_grid.h"
 #include "tests/voucher/store_fixture.h"
 #include "tests/admin/test_set.h"
+#include "tests/voucher/voucher_window.h"
 #include "voucher/frmVoucher.h"
 #include "voucher/store/voucher_store.h"
 #include "voucher/templates/dlgEditVchTemplate.h"
@@ -571,12 +572,7 @@ TEST_F(TemplateEditorTest, WalkLoadsTheStoredTemplatesInIdOrder) {
 class TemplateEntryTest : public TemplatesTest {
 protected:
     void TearDown() override {
-        if (w) {
-            w->FillingControls = true;
-            w->SetModified(false);
-            w->close();
-            w.reset();
-        }
+        CloseVoucherWindow(w);
         TemplatesTest::TearDown();
     }
     frmVoucher& openNew() {
