@@ -264,13 +264,7 @@ bool BatchVoucherPrint::readVoucher(int i) {
     }
     if (int(m_entries.size()) > v.entryRows)
         m_entries.resize(std::size_t(v.entryRows));
-    Money debit, credit;
-    for (const VoucherEntry& e : m_entries) {
-        debit += e.FDebit;
-        credit += e.FCredit;
-    }
-    m_header.debitTotal = debit;
-    m_header.creditTotal = credit;
+    SumVoucherTotals(m_header, m_entries);
     MergeEntriesByPrintLevel(m_header, m_entries, m_format);
     if (splitsCash())
         m_currentFits = ExtractCashEntry(m_db, m_header, m_entries, m_others);

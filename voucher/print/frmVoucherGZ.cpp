@@ -42,7 +42,6 @@ const QString kBand = QStringLiteral("VoucherToolbar");
 const QString kFileMenu = QStringLiteral("mnuFile");
 const QString kViewMenu = QStringLiteral("mnuView");
 constexpr int kPrefExchangeAccount = 31;
-const char* const kDirections[] = {"First", "Prev", "Next", "Last"};
 
 QString FixedText(Money amount) {
     return amount.isZero() ? QString() : VbFormat(amount, QStringLiteral("Fixed"));
@@ -265,7 +264,7 @@ void frmVoucherGZ::updateNavTools() {
     bool on = mode != VoucherMode::New && mode != VoucherMode::Reverse;
     if (mode != VoucherMode::CheckWalk && (!m_callerNav || FAChangeMode != 0))
         on = false;
-    for (const char* d : kDirections) {
+    for (const char* d : kVoucherMoves) {
         m_bar->setEnabled(kBand, QLatin1String(d), on);
         m_bar->setEnabled(kViewMenu, QLatin1String(d), on);
     }
@@ -279,7 +278,7 @@ void frmVoucherGZ::NavigateVoucher(int direction) {
         return;
     }
     // The caller's list moves and names the voucher in VoucherToOpen.
-    m_callerNav->setProperty("Tag", QLatin1String(kDirections[direction]));
+    m_callerNav->setProperty("Tag", QLatin1String(kVoucherMoves[direction]));
     m_callerNav->click();
     if (!m_callerNav || m_callerNav->property("Tag").toString() != QLatin1String("OK")) {
         common::Ui().beep();
@@ -296,17 +295,12 @@ void frmVoucherGZ::NavigateVoucher(int direction) {
 }
 
 bool frmVoucherGZ::navigationKey(int key) {
-    int direction = -1;
-    switch (key) {
-    case Qt::Key_Home: direction = 0; break;
-    case Qt::Key_PageUp: direction = 1; break;
-    case Qt::Key_PageDown: direction = 2; break;
-    case Qt::Key_End: direction = 3; break;
-    default: return false;
-    }
+    const int direction = VoucherMoveOfKey(key);
+    if (direction < 0)
+        return false;
     // Only from the header's boxes (of which the document number takes the
     // focus here): the scroll bar and the tick boxes keep their own keys.
-    if (focusWidget() != txtNum || !m_bar->isEnabled(kBand, QLatin1String(kDirections[direction])))
+    if (focusWidget() != txtNum || !m_bar->isEnabled(kBand, QLatin1String(kVoucherMoves[direction])))
         return false;
     NavigateVoucher(direction);
     return true;
@@ -343,13 +337,8 @@ void frmVoucherGZ::showVoucher() {
     sbEntry->setEnabled(n > kRows);
     sbEntry->setValue(0);
     m_guard = false;
-    Money debit, credit;
-    for (const VoucherEntry& e : m_entries) {
-        debit += e.FDebit;
-        credit += e.FCredit;
-    }
-    m_header.debitTotal = debit;
-    m_header.creditTotal = credit;
+    SumVoucherTotals(m_header, m_entries);
+    const Money debit = m_header.debitTotal, credit = m_header.creditTotal;
     const Money limit = Money::parse(QStringLiteral("9999999999999.99")).value_or(Money());
     const auto abs = [](Money m) { return m.isNegative() ? -m : m; };
     if (abs(debit) <= limit && abs(credit) <= limit) {
@@ -457,7 +446,7 @@ void frmVoucherGZ::runTool(const QString& name) {
         close();
     } else {
         for (int d = 0; d < 4; ++d)
-            if (name == QLatin1String(kDirections[d]) && m_bar->isEnabled(kBand, name))
+            if (name == QLatin1String(kVoucherMoves[d]) && m_bar->isEnabled(kBand, name))
                 NavigateVoucher(d);
     }
 }

@@ -156,4 +156,18 @@ int MHeight(PageDc& dc) {
     return common::MeasuredHeight(common::MeasureTextTwips(dc, QStringLiteral("M"), -1));
 }
 
+namespace page_draw {
+
+void Line(PageDc& dc, double x1, double y1, double x2, double y2) {
+    common::MoveToTwips(dc, float(x1), float(y1));
+    common::DrawLineToTwips(dc, float(x2), float(y2));
+}
+
+void Text(PageDc& dc, double x, double y, const QString& text, int align) {
+    dc.align = align;
+    common::DrawTextTwips(dc, float(x), float(y), text, -1);
+}
+
+}  // namespace page_draw
+
 }  // namespace qb::voucher

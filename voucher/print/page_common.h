@@ -8,6 +8,7 @@
 #include "voucher/store/voucher_record.h"
 
 #include <QString>
+#include <cmath>
 #include <optional>
 
 namespace qb {
@@ -63,5 +64,14 @@ double NumberOf(const Value& value);
 
 // Selects the font in the context and answers its "M" height in twips.
 int MHeight(PageDc& dc);
+
+// The drawing steps of the pages, in twips.
+namespace page_draw {
+void Line(PageDc& dc, double x1, double y1, double x2, double y2);
+// A text at (x, y) with the alignment `align` (Qt::Alignment flags).
+void Text(PageDc& dc, double x, double y, const QString& text, int align);
+// Half-to-even rounding to a whole twip, as the layouts' positions take it.
+inline double Rnd(double x) { return std::nearbyint(x); }
+}  // namespace page_draw
 
 }  // namespace qb::voucher

@@ -12,20 +12,12 @@
 
 namespace qb::voucher {
 
+using page_draw::Line;
+using page_draw::Rnd;
+using page_draw::Text;
+
 namespace {
 
-void Line(PageDc& dc, double x1, double y1, double x2, double y2) {
-    common::MoveToTwips(dc, float(x1), float(y1));
-    common::DrawLineToTwips(dc, float(x2), float(y2));
-}
-
-void Text(PageDc& dc, double x, double y, const QString& text, int align) {
-    dc.align = align;
-    common::DrawTextTwips(dc, float(x), float(y), text, -1);
-}
-
-// Half-to-even rounding to a whole twip, as the layout's positions take it.
-double Rnd(double x) { return std::nearbyint(x); }
 
 // The name of the unit that receives the receipt: the entry's own item for a
 // single-item entry; otherwise its customer, else department, else
@@ -53,9 +45,10 @@ void PrintReceiptNoticePage(const VoucherPageCall& call, const VoucherHeader& he
                             const std::vector<VoucherEntry>& entries) {
     PageDc& dc = call.dc;
     const PrintFormat& f = call.format;
-    if (call.voucher < 0 || call.voucher >= call.control.voucherCount())
+    const auto* current = call.jobVoucher();
+    if (!current)
         return;
-    const auto& v = call.control.voucher(call.voucher);
+    const auto& v = *current;
     const PageOptions options = PageOptions::Read();
 
     const double L = v.leftMargin, W = v.width, V = call.top, H = f.FHLine;

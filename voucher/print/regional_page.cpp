@@ -23,19 +23,12 @@
 
 namespace qb::voucher {
 
+using page_draw::Line;
+using page_draw::Rnd;
+using page_draw::Text;
+
 namespace {
 
-double Rnd(double x) { return std::nearbyint(x); }
-
-void Line(PageDc& dc, double x1, double y1, double x2, double y2) {
-    common::MoveToTwips(dc, float(x1), float(y1));
-    common::DrawLineToTwips(dc, float(x2), float(y2));
-}
-
-void Text(PageDc& dc, double x, double y, const QString& text, int align) {
-    dc.align = align;
-    common::DrawTextTwips(dc, float(x), float(y), text, -1);
-}
 
 QString U(const char* s) { return QString::fromUtf8(s); }
 
@@ -110,9 +103,10 @@ void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& 
     PageDc& dc = call.dc;
     const PrintFormat& f = call.format;
     VoucherPrintJob& job = call.control;
-    if (call.voucher < 0 || call.voucher >= job.voucherCount())
+    const auto* current = call.jobVoucher();
+    if (!current)
         return;
-    const auto& v = job.voucher(call.voucher);
+    const auto& v = *current;
     const PageOptions options = PageOptions::Read();
 
     const double L = v.leftMargin, W = v.width, V = call.top, H = f.FHLine;

@@ -11,24 +11,13 @@
 
 namespace qb::voucher {
 
-using common::DrawLineToTwips;
 using common::DrawRectTwips;
-using common::DrawTextTwips;
 using common::MeasuredWidth;
 using common::MeasureTextTwips;
-using common::MoveToTwips;
+using page_draw::Line;
+using page_draw::Text;
 
 namespace {
-
-void Line(PageDc& dc, double x1, double y1, double x2, double y2) {
-    MoveToTwips(dc, float(x1), float(y1));
-    DrawLineToTwips(dc, float(x2), float(y2));
-}
-
-void Text(PageDc& dc, double x, double y, const QString& text, int align) {
-    dc.align = align;
-    DrawTextTwips(dc, float(x), float(y), text, -1);
-}
 
 int TextWidth(PageDc& dc, const QString& text) { return MeasuredWidth(MeasureTextTwips(dc, text, -1)); }
 
@@ -103,9 +92,10 @@ QString PriceText(double price, bool needDecimal) {
 void PrintVoucherPage(const VoucherPageCall& call, const VoucherHeader& header, const std::vector<VoucherEntry>& entries) {
     PageDc& dc = call.dc;
     const PrintFormat& f = call.format;
-    if (call.voucher < 0 || call.voucher >= call.control.voucherCount())
+    const auto* current = call.jobVoucher();
+    if (!current)
         return;
-    const auto& v = call.control.voucher(call.voucher);
+    const auto& v = *current;
     const PageOptions options = PageOptions::Read();
 
     const double L = v.leftMargin, W = v.width, V = call.top, H = f.FHLine;

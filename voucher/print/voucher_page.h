@@ -4,6 +4,7 @@
 // the job's per-voucher values (period, group, number, entry count, margins,
 // width, height, lines per page).  They keep no state between pages and
 // select again, before they return, the font the context had on entry.
+#include "platform/ledger_grid/voucher_print_job.h"
 #include "voucher/store/voucher_record.h"
 
 #include <QString>
@@ -12,7 +13,6 @@
 
 namespace qb {
 class Db;
-class VoucherPrintJob;
 struct PageDc;
 }
 
@@ -30,6 +30,12 @@ struct VoucherPageCall {
     int pages = 1;
     int top = 0;      // top of the voucher area, twips
     const PrintFormat& format;
+
+    // The voucher at `voucher` in the job; nullptr when the position is
+    // outside it (the page prints nothing).
+    const VoucherPrintJob::Voucher* jobVoucher() const {
+        return voucher < 0 || voucher >= control.voucherCount() ? nullptr : &control.voucher(voucher);
+    }
 };
 
 // The standard layout ("记  账  凭  证"): entries LPP × page onward, totals
