@@ -43,33 +43,6 @@ namespace {
 
 void log(Db& db, const char* id, int state) { db::WriteLog(db, QString::fromLatin1(id), state); }
 
-struct Account {
-    bool found = false;
-    QString name;
-    std::int32_t cls = 0;
-    bool multi = false, customer = false, department = false, employee = false, trans = false;
-};
-
-Account readAccount(Db& db, const QString& code) {
-    Account a;
-    auto q = db.prepare(QStringLiteral("SELECT FAcctName, FClsID, FMutiCls, FCustomer, FDepartment, FEmployee, FTrans "
-                                       "FROM GLAcct WHERE FAcctID = ?"));
-    if (!q)
-        return a;
-    q->bind(1, code);
-    if (!q->next().valueOr(false))
-        return a;
-    a.found = true;
-    a.name = q->getText(0);
-    a.cls = std::int32_t(q->getInt(1));
-    a.multi = q->getBool(2);
-    a.customer = q->getBool(3);
-    a.department = q->getBool(4);
-    a.employee = q->getBool(5);
-    a.trans = q->getBool(6);
-    return a;
-}
-
 }  // namespace
 
 dlgEditVchTemplate::dlgEditVchTemplate(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
@@ -702,7 +675,7 @@ void dlgEditVchTemplate::lookUpItemCode(int row, int col) {
         Grid->setActiveCell(row, ColAcct);
         return;
     }
-    const Account a = readAccount(m_db, code);
+    const TemplateAccount a = ReadTemplateAccount(m_db, code);
     if (!a.found) {
         common::ShowInfo(QStringLiteral("科目(") + code + QStringLiteral(")不存在!"));
         Grid->setActiveCell(row, ColAcct);
@@ -715,11 +688,11 @@ void dlgEditVchTemplate::lookUpItemCode(int row, int col) {
             common::ShowInfo(acctText + QStringLiteral(")没有下设多核算项目!"));
             return;
         }
-        if (a.cls == 0) {
+        if (a.classId() == 0) {
             common::ShowInfo(acctText + QStringLiteral(")没有下设核算项目!"));
             return;
         }
-        cls = a.cls;
+        cls = a.classId();
     } else if (col == ColCust) {
         if (!a.customer)
             return common::ShowInfo(acctText + QStringLiteral(")没有下设往来单位核算!"));
@@ -733,11 +706,11 @@ void dlgEditVchTemplate::lookUpItemCode(int row, int col) {
             return common::ShowInfo(acctText + QStringLiteral(")没有下设职员核算!"));
         cls = 3;
     } else {
-        if (a.cls == 0) {
+        if (a.classId() == 0) {
             common::ShowInfo(acctText + QStringLiteral(")是多核算，请在后面栏目输入科目设置的对应核算项目!"));
             return;
         }
-        cls = a.cls;
+        cls = a.classId();
     }
     QString item = Grid->text(row, col).trimmed();
     bool needDetail = false;
@@ -747,12 +720,12 @@ void dlgEditVchTemplate::lookUpItemCode(int row, int col) {
 
 void dlgEditVchTemplate::lookUpBusinessNumber(int row) {
     const QString code = Grid->text(row, ColAcct).trimmed();
-    const Account a = readAccount(m_db, code);
+    const TemplateAccount a = ReadTemplateAccount(m_db, code);
     if (!a.found || !a.trans || !OpenItemList())
         return;
     OpenItemKey key;
     key.acctId = code;
-    key.classId = a.cls;
+    key.classId = a.classId();
     key.multiClass = a.multi;
     const QString cyText = Grid->text(row, ColCy).trimmed();
     QString cy = cyText.isEmpty() ? QString() : CurrencyIdOfName(m_db, cyText);

@@ -16,6 +16,15 @@ namespace {
 
 constexpr int kNameBytes = 20;
 
+// A template's head row and one of its lines.
+constexpr char kInsertTemplateHead[] =
+    "INSERT INTO GLVchTemplate (FName, FVchGroup, fDate, FAttachment, FCreater, FTypeID, FDaily) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?)";
+constexpr char kInsertTemplateLine[] =
+    "INSERT INTO GLVchTemplate1 (FGroupID, FIndex, FExp, FAcctID, FClsID, FObjID, FTransID, FCyID, FExchrate, "
+    "FFcyAmt, FQty, FPrice, FDebit, FCredit, FSettleCode, FSettleNo, FCustID, FDeptID, FEmplID) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
 QString blankToEmpty(const Value& v) {
     if (v.isMissing())
         return {};
@@ -52,32 +61,6 @@ Result<void> ok(const Result<int>& r) {
     if (!r)
         return r.error();
     return {};
-}
-
-struct AccountFacts {
-    bool found = false;
-    Value clsId;
-    bool multi = false, customer = false, department = false, employee = false, trans = false, qty = false;
-};
-
-AccountFacts accountFacts(Db& db, const QString& code) {
-    AccountFacts a;
-    auto q = db.prepare(QStringLiteral("SELECT FClsID, FMutiCls, FCustomer, FDepartment, FEmployee, FTrans, FQtyAux "
-                                       "FROM GLAcct WHERE FAcctID = ?"));
-    if (!q)
-        return a;
-    q->bind(1, code);
-    if (!q->next().valueOr(false))
-        return a;
-    a.found = true;
-    a.clsId = q->isNull(0) ? Value::null() : Value(q->getInt(0));
-    a.multi = q->getBool(1);
-    a.customer = q->getBool(2);
-    a.department = q->getBool(3);
-    a.employee = q->getBool(4);
-    a.trans = q->getBool(5);
-    a.qty = q->getBool(6);
-    return a;
 }
 
 }  // namespace
@@ -124,8 +107,7 @@ Result<std::int64_t> StoreVoucherAsTemplate(Db& db, const VoucherHeader& header,
     if (!tx.active())
         return tx.beginError();
     auto head = db.exec(
-        QStringLiteral("INSERT INTO GLVchTemplate (FName, FVchGroup, fDate, FAttachment, FCreater, FTypeID, FDaily) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        QString::fromLatin1(kInsertTemplateHead),
         {common::TrimBlanks(name), textOrNull(t[tfGroup], header.FGroup),
          t[tfDate] && !header.FDate.isMissing() ? Value(header.FDate.toDate()) : Value::null(),
          t[tfAttachment] && !header.FAttachment.isMissing() ? Value(header.FAttachment.toInt()) : Value::null(),
@@ -133,10 +115,7 @@ Result<std::int64_t> StoreVoucherAsTemplate(Db& db, const VoucherHeader& header,
     if (!head)
         return head.error();
     const std::int64_t id = db.lastInsertId();
-    auto line = db.prepare(QStringLiteral(
-        "INSERT INTO GLVchTemplate1 (FGroupID, FIndex, FExp, FAcctID, FClsID, FObjID, FTransID, FCyID, FExchrate, "
-        "FFcyAmt, FQty, FPrice, FDebit, FCredit, FSettleCode, FSettleNo, FCustID, FDeptID, FEmplID) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    auto line = db.prepare(QString::fromLatin1(kInsertTemplateLine));
     if (!line)
         return line.error();
     for (std::size_t j = 0; j < entries.size(); ++j) {
@@ -320,6 +299,27 @@ std::optional<std::int64_t> NeighbourTemplateId(Db& db, std::int64_t id, bool ne
     return v->toInt();
 }
 
+TemplateAccount ReadTemplateAccount(Db& db, const QString& code) {
+    TemplateAccount a;
+    auto q = db.prepare(QStringLiteral("SELECT FAcctName, FClsID, FMutiCls, FCustomer, FDepartment, FEmployee, FTrans, "
+                                       "FQtyAux FROM GLAcct WHERE FAcctID = ?"));
+    if (!q)
+        return a;
+    q->bind(1, code);
+    if (!q->next().valueOr(false))
+        return a;
+    a.found = true;
+    a.name = q->getText(0);
+    a.clsId = q->isNull(1) ? Value::null() : Value(q->getInt(1));
+    a.multi = q->getBool(2);
+    a.customer = q->getBool(3);
+    a.department = q->getBool(4);
+    a.employee = q->getBool(5);
+    a.trans = q->getBool(6);
+    a.qty = q->getBool(7);
+    return a;
+}
+
 QString CurrencyIdOfName(Db& db, const QString& name) {
     auto v = db.scalar(QStringLiteral("SELECT FCyID FROM GLCy WHERE FCyName = ? ORDER BY FCyID"), {name});
     return v && !v->isMissing() ? v->toText() : QString();
@@ -399,7 +399,7 @@ TemplateCheckResult CheckTemplateDraft(Db& db, std::int64_t id, bool isNew, Temp
         row[Acct] = row[Acct].trimmed();
         if (row[Acct].isEmpty())
             continue;
-        const AccountFacts a = accountFacts(db, row[Acct]);
+        const TemplateAccount a = ReadTemplateAccount(db, row[Acct]);
         if (!a.found) {
             add(i, "  科目不存在");
             continue;
@@ -476,23 +476,18 @@ Result<std::int64_t> SaveTemplateDraft(Db& db, std::int64_t id, const TemplateDr
             return r.error();
     } else {
         // A template another user deleted meanwhile is stored again as a new one.
-        if (auto r = ok(db.exec(QStringLiteral("INSERT INTO GLVchTemplate (FName, FVchGroup, fDate, FAttachment, "
-                                               "FCreater, FTypeID, FDaily) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                                head));
+        if (auto r = ok(db.exec(QString::fromLatin1(kInsertTemplateHead), head));
             !r)
             return r.error();
         id = db.lastInsertId();
     }
-    auto line = db.prepare(QStringLiteral(
-        "INSERT INTO GLVchTemplate1 (FGroupID, FIndex, FExp, FAcctID, FClsID, FObjID, FTransID, FCyID, FExchrate, "
-        "FFcyAmt, FQty, FPrice, FDebit, FCredit, FSettleCode, FSettleNo, FCustID, FDeptID, FEmplID) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    auto line = db.prepare(QString::fromLatin1(kInsertTemplateLine));
     if (!line)
         return line.error();
     const QString base = common::CurrentSession.baseCurrency;
     for (std::size_t i = 0; i < d.rows.size(); ++i) {
         const TemplateRow& row = d.rows[i];
-        const AccountFacts a = accountFacts(db, row[Acct].trimmed());
+        const TemplateAccount a = ReadTemplateAccount(db, row[Acct].trimmed());
         QString cy = CurrencyIdOfName(db, row[Cy]);
         if (cy.isEmpty())
             cy = row[Cy].trimmed().isEmpty() ? base : row[Cy].trimmed();

@@ -131,6 +131,17 @@ Result<std::int64_t> SaveTemplateDraft(Db& db, std::int64_t id, const TemplateDr
 
 // Currency lookups of the editor: the id of a currency named `name`, or the
 // name of the currency whose id is `id` (empty when none).
+// What a template line needs of its account (GLAcct).  `found` is false
+// when the account does not exist or cannot be read.
+struct TemplateAccount {
+    bool found = false;
+    QString name;
+    Value clsId;  // Null: no item class
+    bool multi = false, customer = false, department = false, employee = false, trans = false, qty = false;
+    std::int32_t classId() const { return clsId.isMissing() ? 0 : std::int32_t(clsId.toInt()); }
+};
+TemplateAccount ReadTemplateAccount(Db& db, const QString& code);
+
 QString CurrencyIdOfName(Db& db, const QString& name);
 QString CurrencyNameOfId(Db& db, const QString& id);
 
