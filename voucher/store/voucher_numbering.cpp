@@ -253,9 +253,9 @@ Result<std::int32_t> NumberingStatements::reserveSerial() {
     return next;
 }
 
-Result<void> NumberingStatements::storeCounter(int period, const QString& group, int number) {
-    auto q = statement(m_store, "INSERT INTO GLVchMaxNum (FPeriod, FGroup, FNum) VALUES (?, ?, ?) "
-                                "ON CONFLICT (FPeriod, FGroup) DO UPDATE SET FNum = excluded.FNum");
+Result<void> NumberingStatements::writeCounter(std::optional<Query>& slot, const char* sql, int period,
+                                               const QString& group, int number) {
+    auto q = statement(slot, sql);
     if (!q)
         return q.error();
     (*q)->bindAll({period, group, number});
@@ -264,15 +264,18 @@ Result<void> NumberingStatements::storeCounter(int period, const QString& group,
     return {};
 }
 
+Result<void> NumberingStatements::storeCounter(int period, const QString& group, int number) {
+    return writeCounter(m_store,
+                        "INSERT INTO GLVchMaxNum (FPeriod, FGroup, FNum) VALUES (?, ?, ?) "
+                        "ON CONFLICT (FPeriod, FGroup) DO UPDATE SET FNum = excluded.FNum",
+                        period, group, number);
+}
+
 Result<void> NumberingStatements::raiseCounter(int period, const QString& group, int number) {
-    auto q = statement(m_raise, "INSERT INTO GLVchMaxNum (FPeriod, FGroup, FNum) VALUES (?, ?, ?) "
-                                "ON CONFLICT (FPeriod, FGroup) DO UPDATE SET FNum = max(FNum, excluded.FNum)");
-    if (!q)
-        return q.error();
-    (*q)->bindAll({period, group, number});
-    if (auto r = (*q)->exec(); !r)
-        return r.error();
-    return {};
+    return writeCounter(m_raise,
+                        "INSERT INTO GLVchMaxNum (FPeriod, FGroup, FNum) VALUES (?, ?, ?) "
+                        "ON CONFLICT (FPeriod, FGroup) DO UPDATE SET FNum = max(FNum, excluded.FNum)",
+                        period, group, number);
 }
 
 Result<bool> NumberingStatements::keyTaken(int period, const QString& group, int number) {

@@ -111,6 +111,9 @@ public:
 
 private:
     Result<Query*> statement(std::optional<Query>& slot, const char* sql);
+    // Runs the counter write `sql` with (period, group, number).
+    Result<void> writeCounter(std::optional<Query>& slot, const char* sql, int period, const QString& group,
+                              int number);
 
     Db& m_db;
     std::optional<Query> m_serial, m_highestSerial, m_raiseSerial, m_insertSerial, m_store, m_raise, m_taken;
