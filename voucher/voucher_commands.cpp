@@ -1,7 +1,6 @@
 #include "voucher/voucher_commands.h"
 
 #include "common/commands/command_table.h"
-#include "common/commands/launch_plan.h"
 #include "db/current_db.h"
 #include "voucher/descriptions/dlgFindExp.h"
 #include "voucher/frmVoucher.h"
@@ -17,17 +16,32 @@
 
 namespace qb::voucher {
 
+common::LaunchPlan VoucherLaunchPlan(std::int32_t accessMask, const QString& functionId, const QString& windowName) {
+    common::LaunchPlan plan;
+    plan.objectType = 0;
+    plan.object = 1;
+    plan.accessMask = accessMask;
+    plan.functionId = functionId;
+    plan.windowName = windowName;
+    return plan;
+}
+
+namespace {
+
+// The journal under the voucher query right.
+common::LaunchPlan JournalPlan(Db& db, const QString& functionId) {
+    common::LaunchPlan plan = VoucherLaunchPlan(2, functionId, QStringLiteral("frmJournal"));
+    plan.create = [&db] { return new frmJournal(db); };
+    return plan;
+}
+
+}  // namespace
+
 void OpenVoucherFilter(int mode) {
     Db* db = db::CurrentDb();
     if (!db)
         return;
-    common::LaunchPlan plan;
-    plan.objectType = 0;
-    plan.object = 1;
-    plan.accessMask = 2;
-    plan.functionId = QStringLiteral("F001001");
-    plan.windowName = QStringLiteral("frmJournal");
-    plan.create = [db] { return new frmJournal(*db); };
+    common::LaunchPlan plan = JournalPlan(*db, QStringLiteral("F001001"));
     plan.filter = [mode](QWidget* window) { return static_cast<frmJournal*>(window)->runOpeningFilter(mode); };
     common::LaunchWindow(plan);
 }
@@ -71,12 +85,7 @@ void ShowVoucherJournal(const QString& tag) {
     Db* db = db::CurrentDb();
     if (!db)
         return;
-    common::LaunchPlan plan;
-    plan.objectType = 0;
-    plan.object = 1;
-    plan.accessMask = 2;
-    plan.windowName = QStringLiteral("frmJournal");
-    plan.create = [db] { return new frmJournal(*db); };
+    common::LaunchPlan plan = JournalPlan(*db, QString());
     plan.filter = [](QWidget* window) {
         static_cast<frmJournal*>(window)->BuildVoucherJournal();
         return true;

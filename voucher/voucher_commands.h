@@ -4,10 +4,17 @@
 // 成批审核 (the voucher filter, then the journal), and the voucher-group
 // list.  It also makes the journal open its vouchers in the entry window.
 
+#include "common/commands/launch_plan.h"
+
 #include <QString>
+#include <cstdint>
 #include <functional>
 
 namespace qb::voucher {
+
+// The plan of a window under the vouchers' right (object type 0, object 1)
+// with `accessMask`, logged under `functionId` (empty: not logged).
+common::LaunchPlan VoucherLaunchPlan(std::int32_t accessMask, const QString& functionId, const QString& windowName);
 
 // 0 query, 1 checking (the filter presets "未审核").
 void OpenVoucherFilter(int mode);

@@ -1,6 +1,5 @@
 #include "voucher/journal/frmVchcheck.h"
 
-#include "common/commands/launch_plan.h"
 #include "common/form_helpers.h"
 #include "common/ledger_headers.h"
 #include "common/messages.h"
@@ -15,6 +14,7 @@
 #include "voucher/journal/dlgVchcheckFilter.h"
 #include "voucher/journal/frmJournal.h"
 #include "voucher/journal/voucher_check.h"
+#include "voucher/voucher_commands.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -31,12 +31,7 @@ void OpenVoucherCheck() {
     Db* db = db::CurrentDb();
     if (!db)
         return;
-    common::LaunchPlan plan;
-    plan.objectType = 0;
-    plan.object = 1;
-    plan.accessMask = 64;
-    plan.functionId = QStringLiteral("F004018");
-    plan.windowName = QStringLiteral("frmVchcheck");
+    common::LaunchPlan plan = VoucherLaunchPlan(64, QStringLiteral("F004018"), QStringLiteral("frmVchcheck"));
     plan.create = [db] { return new frmVchcheck(*db, new dlgVchcheckFilter(*db)); };
     plan.filter = [](QWidget* window) { return static_cast<frmVchcheck*>(window)->filterDialog().run(); };
     common::LaunchWindow(plan);

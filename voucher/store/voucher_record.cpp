@@ -41,6 +41,16 @@ bool IsInvoiceEntry(const VoucherEntry& e) {
     return moduleIn(e, {"SA", "ST"});
 }
 
+void SumVoucherTotals(VoucherHeader& header, const std::vector<VoucherEntry>& entries) {
+    Money debit, credit;
+    for (const VoucherEntry& e : entries) {
+        debit += e.FDebit;
+        credit += e.FCredit;
+    }
+    header.debitTotal = debit;
+    header.creditTotal = credit;
+}
+
 void InsertVoucherEntry(VoucherHeader&, std::vector<VoucherEntry>& entries, int position) {
     VoucherEntry blank = BlankVoucherEntry;
     blank.FCyID = common::CurrentSession.baseCurrency;

@@ -104,6 +104,9 @@ bool IsFixedAssetEntry(const VoucherEntry& e);   // FA DA
 bool IsBillEntry(const VoucherEntry& e);         // BI BT
 bool IsInvoiceEntry(const VoucherEntry& e);      // SA ST
 
+// Sets the header's debit and credit totals to the sums of the entries.
+void SumVoucherTotals(VoucherHeader& header, const std::vector<VoucherEntry>& entries);
+
 // Adds a blank entry (base currency of the session, rate 1) at the 0-based
 // position; later entries move up.  A position past the end appends.
 void InsertVoucherEntry(VoucherHeader& header, std::vector<VoucherEntry>& entries, int position);
