@@ -567,39 +567,43 @@ void frmVoucher::applyTabOrder() {
 // run on every focus change and row drawn.
 bool frmVoucher::isVoided() const { return m_voided; }
 
-bool frmVoucher::IsVoucherEditable() const {
+std::optional<bool> frmVoucher::headerDecidesEdit() const {
     if (!isBlank(VchHeader.FPoster))
         return false;
     if (mode() == VoucherMode::New)
         return true;
     if (mode() != VoucherMode::Edit || !isBlank(VchHeader.FChecker) || isVoided())
         return false;
+    return std::nullopt;
+}
+
+bool frmVoucher::hasLockedSourceEntry() const {
+    if (optionOn("ICModifyBillVch"))
+        return false;
+    static const QStringList source{"IC", "BI", "BT", "BP", "SA", "ST"};
+    for (const VoucherEntry& e : VchEntries)
+        if (source.contains(e.FModule))
+            return true;
+    return false;
+}
+
+bool frmVoucher::IsVoucherEditable() const {
+    if (const auto decided = headerDecidesEdit())
+        return *decided;
     if (VchEntries.empty())
         return true;
-    if (!optionOn("ICModifyBillVch")) {
-        static const QStringList source{"IC", "BI", "BT", "BP", "SA", "ST"};
-        for (const VoucherEntry& e : VchEntries)
-            if (source.contains(e.FModule))
-                return false;
-    }
+    if (hasLockedSourceEntry())
+        return false;
     if (VchEntries[0].FModule == QLatin1String("CT") && ContactVoucherLink.state != 2)
         return false;
     return VchEntries[0].FModule != QLatin1String("IT");
 }
 
 bool frmVoucher::MayUserEditVoucher() const {
-    if (!isBlank(VchHeader.FPoster))
+    if (const auto decided = headerDecidesEdit())
+        return *decided;
+    if (hasLockedSourceEntry())
         return false;
-    if (mode() == VoucherMode::New)
-        return true;
-    if (mode() != VoucherMode::Edit || !isBlank(VchHeader.FChecker) || isVoided())
-        return false;
-    if (!VchEntries.empty() && !optionOn("ICModifyBillVch")) {
-        static const QStringList source{"IC", "BI", "BT", "BP", "SA", "ST"};
-        for (const VoucherEntry& e : VchEntries)
-            if (source.contains(e.FModule))
-                return false;
-    }
     if (VchHeader.FPreparer.trimmed() != common::CurrentSession.userName.trimmed() &&
         !admin::HasAccess(0, 1, kRightOthers, false))
         return false;

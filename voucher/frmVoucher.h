@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <array>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -45,6 +46,13 @@ class dlgListAcctByHelperCode;
 namespace qb::voucher {
 
 struct EntryCheckContext;
+
+// The voucher moves of the navigation tools, by number: 0 first, 1
+// previous, 2 next, 3 last.
+inline constexpr const char* kVoucherMoves[] = {"First", "Prev", "Next", "Last"};
+// The move of a navigation key (Home, Page Up, Page Down, End); -1 for any
+// other key.
+int VoucherMoveOfKey(int key);
 
 // Opens the window on the open account set as VoucherToOpen says and waits
 // until it closes.
@@ -329,6 +337,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The header's answer to both editability questions (posted, new,
+    // checked, voided); nullopt when the entries decide.
+    std::optional<bool> headerDecidesEdit() const;
+    // An entry of a source module that only that module changes (unless the
+    // option ICModifyBillVch lets the voucher change).
+    bool hasLockedSourceEntry() const;
     void buildControls();
     QWidget* buildCurrencyCells(int row);
     void showCurrencyCells(int row, int entry, bool enabled, bool locked);
@@ -385,6 +399,8 @@ private:
     void applyTabOrder();
     void buildItemPanel();
     void showEntryItemCells(int entry, int row);
+    // The account cell's text of the current entry, in the row and the status bar.
+    void showAccountName(int row);
     void applyAccountToRow(int row);
     // The item and business-number headings of the code column, for the
     // account of the current entry.

@@ -27,8 +27,6 @@ namespace {
 const QString kBand = QStringLiteral("Voucher");
 constexpr int kRightModify = 8;
 
-const char* const kDirections[] = {"First", "Prev", "Next", "Last"};
-
 bool isGridTag(const QString& tag) {
     static const QStringList tags{"Exp", "AcctID", "ObjID", "TransID", "AcctName", "CyID", "FcyAmt", "ExchRate",
                                   "Debit", "Credit"};
@@ -40,7 +38,7 @@ bool isGridTag(const QString& tag) {
 // True when the tool was one of these and has run.
 bool frmVoucher::runEntryTool(const QString& name) {
     for (int d = 0; d < 4; ++d) {
-        if (name == QLatin1String(kDirections[d])) {
+        if (name == QLatin1String(kVoucherMoves[d])) {
             if (m_bar->isEnabled(kBand, name))
                 NavigateVoucher(d);
             return true;
@@ -97,7 +95,7 @@ void frmVoucher::setEntryToolStates() {
     if (m != VoucherMode::CheckWalk && (!CallerVoucherNav || IsFAHandOver()))
         nav = false;
     m_bar->setEnabled(kBand, QStringLiteral("Restore"), restore);
-    for (const char* d : kDirections)
+    for (const char* d : kVoucherMoves)
         m_bar->setEnabled(kBand, QLatin1String(d), nav);
     m_bar->setEnabled(kBand, QStringLiteral("InsertEnt"), insert);
     m_bar->setEnabled(kBand, QStringLiteral("DeleteEnt"), remove);
@@ -140,7 +138,7 @@ void frmVoucher::NavigateVoucher(int direction) {
             common::Ui().beep();
             return;
         }
-        CallerVoucherNav->setProperty("Tag", QLatin1String(kDirections[direction]));
+        CallerVoucherNav->setProperty("Tag", QLatin1String(kVoucherMoves[direction]));
         CallerVoucherNav->click();
         if (!CallerVoucherNav || CallerVoucherNav->property("Tag").toString() != QLatin1String("OK")) {
             common::Ui().beep();
@@ -150,18 +148,23 @@ void frmVoucher::NavigateVoucher(int direction) {
     reloadAfterMove();
 }
 
+int VoucherMoveOfKey(int key) {
+    switch (key) {
+    case Qt::Key_Home: return 0;
+    case Qt::Key_PageUp: return 1;
+    case Qt::Key_PageDown: return 2;
+    case Qt::Key_End: return 3;
+    default: return -1;
+    }
+}
+
 // Home, Page Up, Page Down and End in a header control move to the first,
 // previous, next or last voucher while that tool is on.
 bool frmVoucher::navigationKey(int key) {
-    int direction = -1;
-    switch (key) {
-    case Qt::Key_Home: direction = 0; break;
-    case Qt::Key_PageUp: direction = 1; break;
-    case Qt::Key_PageDown: direction = 2; break;
-    case Qt::Key_End: direction = 3; break;
-    default: return false;
-    }
-    if (!m_bar->isEnabled(kBand, QLatin1String(kDirections[direction])))
+    const int direction = VoucherMoveOfKey(key);
+    if (direction < 0)
+        return false;
+    if (!m_bar->isEnabled(kBand, QLatin1String(kVoucherMoves[direction])))
         return false;
     NavigateVoucher(direction);
     return true;

@@ -317,13 +317,18 @@ void frmVoucher::PickSummaryDescription(int r) {
 // ---------------------------------------------------------------------------
 // Account
 
-void frmVoucher::applyAccountToRow(int r) {
+void frmVoucher::showAccountName(int r) {
     const QString text = accountText(CurEntry);
     const bool filling = FillingControls;
     FillingControls = true;
     txtAcctName[r]->setText(text);
     FillingControls = filling;
     common::Ui().setStatusText(text);
+}
+
+void frmVoucher::applyAccountToRow(int r) {
+    const bool filling = FillingControls;
+    showAccountName(r);
     if (!db::IsDetailAccount(m_db, CurEntry.FAcctID.trimmed()))
         return;
     const AccountFacts a = readAccount(m_db, CurEntry.FAcctID);
@@ -390,12 +395,7 @@ void frmVoucher::onObjChanged(int r) {
     default: break;
     }
     RunEntryCheck(CurRow, CurEntry, CurEntryMessage, true);
-    const QString text = accountText(CurEntry);
-    const bool filling = FillingControls;
-    FillingControls = true;
-    txtAcctName[r]->setText(text);
-    FillingControls = filling;
-    common::Ui().setStatusText(text);
+    showAccountName(r);
 }
 
 void frmVoucher::placeItemPanel(int r, bool above) {
@@ -588,12 +588,7 @@ void frmVoucher::onTransChanged(int r) {
     BeginEntryEdit(txtTransID[r]);
     CurEntry.FTransID = txtTransID[r]->text();
     RunEntryCheck(CurRow, CurEntry, CurEntryMessage, true);
-    const QString text = accountText(CurEntry);
-    const bool filling = FillingControls;
-    FillingControls = true;
-    txtAcctName[r]->setText(text);
-    FillingControls = filling;
-    common::Ui().setStatusText(text);
+    showAccountName(r);
 }
 
 namespace {
