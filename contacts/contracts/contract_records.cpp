@@ -22,17 +22,6 @@ Value date(const QDate& d) {
     return d.isValid() ? Value(d) : Value::null();
 }
 
-bool prefFlag(Db& db, const char* column) {
-    if (!db.columnExists(QStringLiteral("GLPref"), QString::fromLatin1(column)))
-        return false;
-    auto v = db.scalar(QStringLiteral("SELECT IFNULL(%1, 0) FROM GLPref").arg(QString::fromLatin1(column)));
-    if (!v) {
-        ClearCurrentError();
-        return false;
-    }
-    return v->toBool();
-}
-
 // The end of a save: status and hourglass as they were.
 struct SaveStatus {
     SaveStatus() {
@@ -61,12 +50,23 @@ ContractKey& ContractToOpen() {
     return key;
 }
 
+bool ContractPrefFlag(Db& db, const char* column) {
+    if (!db.columnExists(QStringLiteral("GLPref"), QString::fromLatin1(column)))
+        return false;
+    auto v = db.scalar(QStringLiteral("SELECT IFNULL(%1, 0) FROM GLPref").arg(QString::fromLatin1(column)));
+    if (!v) {
+        ClearCurrentError();
+        return false;
+    }
+    return !v->isEmpty() && v->toBool();
+}
+
 bool ContractVouchersRequired(Db& db) {
-    return prefFlag(db, "FCTVch");
+    return ContractPrefFlag(db, "FCTVch");
 }
 
 bool ContractInitClosed(Db& db) {
-    return prefFlag(db, "FCloseContractInit");
+    return ContractPrefFlag(db, "FCloseContractInit");
 }
 
 bool SaveContract(Db& db, ContractHeader& h, std::vector<ContractLine>& entries) {

@@ -101,6 +101,9 @@ Money GetContractBalance(Db& db, const QString& number);
 // "D" or "C" of the account, "" when there is none.
 QString GetAccountDirection(Db& db, const QString& account);
 
+// A flag column of GLPref (FCTVch, FAddAfterSave, ...): false when the set
+// lacks the column or it cannot be read.
+bool ContractPrefFlag(Db& db, const char* column);
 // GLPref FCTVch: execution entries count only with a voucher.
 bool ContractVouchersRequired(Db& db);
 // GLPref FCloseContractInit: the contract initialisation is over.

@@ -82,17 +82,6 @@ const ToolDef kTools[] = {
     {"Calculator", "mnuTools", "计算器", "计算器", "计算器  (F11)", "F11", false},
 };
 
-bool prefFlag(Db& db, const char* column) {
-    if (!db.columnExists(QStringLiteral("GLPref"), QString::fromLatin1(column)))
-        return false;
-    auto v = db.scalar(QStringLiteral("SELECT IFNULL(%1, 0) FROM GLPref").arg(QString::fromLatin1(column)));
-    if (!v) {
-        ClearCurrentError();
-        return false;
-    }
-    return !v->isEmpty() && v->toBool();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -842,7 +831,7 @@ bool dlgEditContact::SaveDocument() {
     for (std::size_t i = 0; i < entries.size(); ++i)
         vsP->setText(int(i) + 1, EntryCol::Init, entries[i].FIsInit ? QStringLiteral("1") : QStringLiteral("0"));
     if (header.mode == ContractMode::New) {
-        if (prefFlag(m_db, "FAddAfterSave")) {
+        if (ContractPrefFlag(m_db, "FAddAfterSave")) {
             NewContract();
         } else {
             header.mode = ContractMode::Modify;
