@@ -1,6 +1,7 @@
 #include "cashier/reconciliation.h"
 
 #include "common/date_helpers.h"
+#include "common/number_helpers.h"
 #include "db/calendar.h"
 #include "platform/sql/db.h"
 
@@ -17,19 +18,6 @@ namespace {
 
 QString u(const char* s) {
     return QString::fromUtf8(s);
-}
-
-QString plain(Money m) {
-    // A plain decimal number without grouping: "500", "-500", "12.5".
-    QString t = m.toString(4);
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
-    }
-    t.remove(QLatin1Char(','));
-    return t;
 }
 
 const char kByKey[] = " WHERE FAcctID = ? AND FCyID = ? AND FDate = ? AND FOrderID = ?";
@@ -326,6 +314,7 @@ BankReconciliation::ManualCheck BankReconciliation::checkManual() const {
             c.message = u(kAskManualMatchText);
             return c;
         }
+        const auto plain = common::PlainMoneyText;
         c.message = u("银行日记账借方合计：") + plain(jd) + QStringLiteral("\n") + u("银行日记账贷方合计：") +
                     plain(jc) + QStringLiteral("\n") + u("银行日记账借方合计减贷方合计：") + plain(jd - jc) +
                     QStringLiteral("     \n") + u("银行对账单借方合计：") + plain(sd) + QStringLiteral("\n") +
@@ -334,7 +323,8 @@ BankReconciliation::ManualCheck BankReconciliation::checkManual() const {
         return c;
     }
     if (jd != jc) {
-        c.message = u("银行日记账借方合计：") + plain(jd) + u("不等于贷方合计：") + plain(jc);
+        c.message =
+            u("银行日记账借方合计：") + common::PlainMoneyText(jd) + u("不等于贷方合计：") + common::PlainMoneyText(jc);
         return c;
     }
     c.kind = ManualCheck::Kind::Ask;

@@ -8,8 +8,18 @@
 namespace qb::common {
 
 QString BaseAmountFormat(bool vchNeedDecimal) {
-    return vchNeedDecimal ? QStringLiteral("#,###,###,##0.00;-#,###,###,##0.00; ")
-                          : QStringLiteral("###,###,###,###,###");
+    return vchNeedDecimal ? QString::fromLatin1(kAmountFormat) : QStringLiteral("###,###,###,###,###");
+}
+
+QString PlainMoneyText(Money amount) {
+    QString t = amount.toString(4);
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+    }
+    return t;
 }
 
 Money RoundMoney(Money amount) {

@@ -27,7 +27,12 @@ Money RoundToWhole(Money amount);
 // keep no decimals (db::VchNeedDecimalOf false), whole units
 // ("###,###,###,###,###").
 QString BaseAmountFormat(bool vchNeedDecimal);
+// The two-decimal format of it, for amounts always shown with decimals.
+inline constexpr char kAmountFormat[] = "#,###,###,##0.00;-#,###,###,##0.00; ";
 
+// An amount as a plain number: no grouping, at most four decimals, no
+// trailing zeros or "." ("500", "-500", "12.5").
+QString PlainMoneyText(Money amount);
 // With fixed: exactly n decimals, and "" when that text reads as zero.
 // Otherwise: at most n decimals, no trailing "." and "" for zero
 // (2 -> "2", 2.50 -> "2.5").

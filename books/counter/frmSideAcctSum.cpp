@@ -15,6 +15,7 @@
 #include "common/export/export_protocol.h"
 #include "common/ledger_headers.h"
 #include "common/messages.h"
+#include "common/number_helpers.h"
 #include "common/progress.h"
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
@@ -55,7 +56,6 @@ const QChar kNul(QChar::Null);
 constexpr int kCols = 21;
 // The widest grid the summary lays out (mode 4 has 12 + 3n columns).
 constexpr int kMaxGridCols = 255;
-constexpr char kAmountFormat[] = "#,###,###,##0.00;-#,###,###,##0.00; ";
 constexpr char kWholeFormat[] = "###,###,###,###,###";
 constexpr char kRateFormat[] = "######0.00######";
 constexpr int kExportCellWidth = 80;
@@ -67,8 +67,8 @@ bool Exportable(const LedgerGrid& grid, int col) {
 
 int ExportType(const LedgerGrid& grid, int col) {
     const QString f = grid.colFormat(col);
-    return f == QLatin1String(kAmountFormat) || f == QLatin1String(kWholeFormat) ? common::ExportType::Double
-                                                                                   : common::ExportType::Text;
+    const bool amount = f == QLatin1String(common::kAmountFormat) || f == QLatin1String(kWholeFormat);
+    return amount ? common::ExportType::Double : common::ExportType::Text;
 }
 
 // The row commands, run from the menus and the grid only.
@@ -239,7 +239,7 @@ void frmSideAcctSum::SetSideAcctSumColumnFormats(LedgerGrid& grid) {
     }
     grid.setColAlignment(4, 1);
     grid.setColFormat(4, QStringLiteral("@"));
-    const QString amount = QString::fromLatin1(kAmountFormat);
+    const QString amount = QString::fromLatin1(common::kAmountFormat);
     if (!columns) {
         grid.setColAlignment(12, 2);
         grid.setColAlignment(13, 1);

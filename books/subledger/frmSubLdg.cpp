@@ -53,7 +53,6 @@ QString u(const char* s) {
 
 const QChar kNul(QChar::Null);
 constexpr int kCols = 21;
-constexpr char kAmountFormat[] = "#,###,###,##0.00;-#,###,###,##0.00; ";
 constexpr char kRateFormat[] = "######0.00######";
 const QColor kMarkerBack(0xFF, 0xFF, 0xC0);  // &HC0FFFF
 // Texts of the opening, total and carry-over lines: their balances always show.
@@ -278,7 +277,7 @@ void frmSubLdg::SetSubLedgerColumnFormats(LedgerGrid& grid) {
         grid.setColNoPageSum(c, false);
     }
     grid.setColFormat(4, QStringLiteral("@"));
-    const QString amount = QString::fromLatin1(kAmountFormat);
+    const QString amount = QString::fromLatin1(common::kAmountFormat);
     if (!columns) {
         grid.setColAlignment(12, 2);
         grid.setColAlignment(13, 1);

@@ -4,6 +4,7 @@
 #include "common/app_session.h"
 #include "common/date_helpers.h"
 #include "common/messages.h"
+#include "common/number_helpers.h"
 #include "db/account_codes.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
@@ -19,18 +20,6 @@ QString u(const char* s) {
 
 bool blank(const QString& s) {
     return s.trimmed().isEmpty();
-}
-
-// Twelve and a half as "12.5": no grouping, no trailing zeros.
-QString plainAmount(Money m) {
-    QString t = m.toString(4);
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
-    }
-    return t;
 }
 
 QString shortDate(const QDate& d) {
@@ -306,11 +295,11 @@ void ContractPrintField(Db& db, const QString& name, int entry, const ContractHe
     else if (is("FCOMPANYID")) value = h.FCompanyID;
     else if (is("FNAME")) value = h.FName;
     else if (is("FID")) value = h.FID;
-    else if (is("FTOTAL")) value = plainAmount(h.FTotal);
-    else if (is("FBUDGET")) value = plainAmount(h.FBudget);
-    else if (is("FFINAL")) value = plainAmount(h.FFinal);
-    else if (is("FYJ")) value = plainAmount(h.FYJ);
-    else if (is("FBAL")) value = plainAmount(h.balance);
+    else if (is("FTOTAL")) value = common::PlainMoneyText(h.FTotal);
+    else if (is("FBUDGET")) value = common::PlainMoneyText(h.FBudget);
+    else if (is("FFINAL")) value = common::PlainMoneyText(h.FFinal);
+    else if (is("FYJ")) value = common::PlainMoneyText(h.FYJ);
+    else if (is("FBAL")) value = common::PlainMoneyText(h.balance);
     else if (is("FADDRESS")) value = h.FAddress;
     else if (is("FAGENT")) value = h.FAgent;
     else if (is("FOTHERAGENT")) value = h.FOtherAgent;
@@ -332,8 +321,8 @@ void ContractPrintField(Db& db, const QString& name, int entry, const ContractHe
             return;
         const ContractLine& l = entries[std::size_t(entry)];
         if (is("FACCTID")) value = l.FAcctID;
-        else if (is("FGETMONEY")) value = plainAmount(l.FGetMoney);
-        else if (is("FOUTMONEY")) value = plainAmount(l.FOutMoney);
+        else if (is("FGETMONEY")) value = common::PlainMoneyText(l.FGetMoney);
+        else if (is("FOUTMONEY")) value = common::PlainMoneyText(l.FOutMoney);
         else if (is("FDATE2")) value = shortDate(l.FDate);
         else if (is("FEXP1")) value = l.FExp;
         else if (is("FPERIOD")) value = QString::number(l.FPeriod);

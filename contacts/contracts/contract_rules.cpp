@@ -3,6 +3,7 @@
 #include "admin/rights.h"
 #include "common/app_session.h"
 #include "common/messages.h"
+#include "common/number_helpers.h"
 #include "contacts/contracts/contract_records.h"
 #include "db/gloptions.h"
 #include "db/glpref.h"
@@ -16,18 +17,6 @@ namespace {
 
 QString u(const char* s) {
     return QString::fromUtf8(s);
-}
-
-// An amount as a number reads in a sentence: 300, 300.5.
-QString plainAmount(const Money& m) {
-    QString t = m.toString(4);
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
-    }
-    return t;
 }
 
 QString currentUser() {
@@ -202,7 +191,7 @@ bool DeleteContractOrEntry(Db& db, const QString& number, std::optional<int> ent
             }
             const Money sum = e->getMoney(2) + e->getMoney(3);
             e->reset();
-            if (common::AskYesNo(u("确实要删除编号为‘") + id + u("’兑现金额为 ") + plainAmount(sum) +
+            if (common::AskYesNo(u("确实要删除编号为‘") + id + u("’兑现金额为 ") + common::PlainMoneyText(sum) +
                                      u(" 的合同吗？"),
                                  1)) {
                 if (!deleteEntry(db, id, *entry))

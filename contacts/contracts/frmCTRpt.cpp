@@ -7,6 +7,7 @@
 #include "common/ledger_headers.h"
 #include "common/ledger_layouts.h"
 #include "common/messages.h"
+#include "common/number_helpers.h"
 #include "contacts/contact_windows.h"
 #include "contacts/contracts/contract_records.h"
 #include "contacts/contracts/contract_windows.h"
@@ -43,7 +44,6 @@ QString u(const char* s) {
 }
 
 const QChar kNul(QChar::Null);
-const char kMoneyFormat[] = "#,###,###,##0.00;-#,###,###,##0.00; ";
 const char* const kReportNames[] = {"", "合同清单", "合同处理情况表", "合同汇总表"};
 const char* const kOpenLogIds[] = {"", "CT05001", "CT05002", "CT05003"};
 
@@ -364,7 +364,7 @@ void frmCTRpt::SetReportColumns(LedgerGrid& grid) {
     grid.setRows(2);
     for (int c = 1; c <= grid.cols(); ++c) {
         const bool money = ContractReportMoneyColumn(m_filter.reportId, c);
-        grid.setColFormat(c, money ? QLatin1String(kMoneyFormat) : QString());
+        grid.setColFormat(c, money ? QLatin1String(common::kAmountFormat) : QString());
         grid.setColAlignment(c, money ? 1 : 0);
         grid.merge(1, c, 2, c);
     }

@@ -9,6 +9,7 @@
 #include "common/ledger_headers.h"
 #include "common/ledger_layouts.h"
 #include "common/messages.h"
+#include "common/number_helpers.h"
 #include "common/progress.h"
 #include "contacts/contact_windows.h"
 #include "contacts/contracts/contract_commands.h"
@@ -42,7 +43,6 @@ QString u(const char* s) {
 }
 
 const QChar kNul(QChar::Null);
-const char kMoneyFormat[] = "#,###,###,##0.00;-#,###,###,##0.00; ";
 constexpr int kFrozen = 6;
 
 books::BookWindowSetup JournalSetup() {
@@ -130,7 +130,7 @@ void frmContract::shapeGrid(LedgerGrid& grid) {
         grid.merge(1, c, 2, c);
     }
     for (int c = 12; c <= 18; ++c) {
-        grid.setColFormat(c, QLatin1String(kMoneyFormat));
+        grid.setColFormat(c, QLatin1String(common::kAmountFormat));
         grid.setColAlignment(c, 1);
     }
     for (int c = 2; c <= 4; ++c)

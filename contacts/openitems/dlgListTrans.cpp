@@ -9,6 +9,7 @@
 #include "common/ledger_headers.h"
 #include "common/ledger_layouts.h"
 #include "common/messages.h"
+#include "common/number_helpers.h"
 #include "common/progress.h"
 #include "common/widget_helpers.h"
 #include "contacts/openitems/contact_balances.h"
@@ -45,7 +46,6 @@ QString u(const char* s) {
 }
 
 constexpr int kCols = 18;
-constexpr char kAmountFormat[] = "#,###,###,##0.00;-#,###,###,##0.00; ";
 const QChar kNul(QChar::Null);
 
 QColor rgb(unsigned v) {
@@ -187,7 +187,7 @@ void dlgListTrans::setUpGrid() {
     ldg->setColHidden(5, m_opening);
     ldg->setColHidden(12, !m_opening);
     for (int c = 14; c <= 18; ++c) {
-        ldg->setColFormat(c, QLatin1String(kAmountFormat));
+        ldg->setColFormat(c, QLatin1String(common::kAmountFormat));
         ldg->setColAlignment(c, 1);
     }
     ldg->setColAlignment(5, 2);

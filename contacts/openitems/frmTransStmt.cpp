@@ -9,6 +9,7 @@
 #include "common/ledger_headers.h"
 #include "common/ledger_layouts.h"
 #include "common/messages.h"
+#include "common/number_helpers.h"
 #include "common/progress.h"
 #include "common/ui_service.h"
 #include "contacts/contact_windows.h"
@@ -47,7 +48,6 @@ QString u(const char* s) {
 }
 
 constexpr int kCols = 10;
-constexpr char kAmountFormat[] = "#,###,###,##0.00;-#,###,###,##0.00; ";
 constexpr char kQtyFormat[] = "0.0000;-0.0000; ";
 constexpr char kPriceFormat[] = "#,###,##0.000000;-#,###,##0.000000; ";
 constexpr char kVoucherTool[] = "Voucher";
@@ -149,7 +149,7 @@ frmTransStmt::frmTransStmt(Db& db, Db& temp, QWidget* parent)
     ldg->setRows(1);
     ldg->setLedgerName(u(kStatementCaption));
     for (int c = 5; c <= 7; ++c)
-        ldg->setColFormat(c, QLatin1String(kAmountFormat));
+        ldg->setColFormat(c, QLatin1String(common::kAmountFormat));
     ldg->setColFormat(9, QLatin1String(kQtyFormat));
     ldg->setColFormat(10, QLatin1String(kPriceFormat));
     for (int c = 5; c <= kCols; ++c)
@@ -592,8 +592,8 @@ int frmTransStmt::exportAll() {
             for (int c = 1; c <= kCols; ++c) {
                 exp.SetColumnCaption(c, heads.value(c - 1));
                 exp.SetColumnWidth(c, 80);
-                exp.SetColumnType(c, ldg->colFormat(c) == QLatin1String(kAmountFormat) ? common::ExportType::Double
-                                                                                       : common::ExportType::Text);
+                const bool amount = ldg->colFormat(c) == QLatin1String(common::kAmountFormat);
+                exp.SetColumnType(c, amount ? common::ExportType::Double : common::ExportType::Text);
             }
             exp.SetRowCount(rows);
         },
@@ -601,7 +601,7 @@ int frmTransStmt::exportAll() {
             const QStringList cells = rowCells(m_item, row - 1);
             for (int c = 1; c <= kCols && c <= cells.size(); ++c) {
                 const QString& t = cells[c - 1];
-                if (ldg->colFormat(c) == QLatin1String(kAmountFormat)) {
+                if (ldg->colFormat(c) == QLatin1String(common::kAmountFormat)) {
                     if (auto m = Money::parse(t))
                         data.setValue(c, *m);
                 } else {

@@ -4,6 +4,7 @@
 #include "common/app_session.h"
 #include "common/coded_list.h"
 #include "common/dlgNoteEdit.h"
+#include "common/number_helpers.h"
 #include "common/form_helpers.h"
 #include "common/ledger_commands.h"
 #include "common/ledger_headers.h"
@@ -206,7 +207,7 @@ void frmJournal::setTag(const QString& tag) { setProperty("Tag", tag); }
 void frmJournal::setColumnFormats() {
     ldg->setCols(kCols);
     ldg->setFixedCols(9);
-    const QString amount = QStringLiteral("#,###,###,##0.00;-#,###,###,##0.00; ");
+    const QString amount = QString::fromLatin1(common::kAmountFormat);
     const bool decimals = db::VchNeedDecimalOf(m_db);
     const QString quantity = QStringLiteral("#,###,###,##0.00######;-#,###,###,##0.00######;");
     ldg->setColFormat(19, QStringLiteral("######0.00######"));

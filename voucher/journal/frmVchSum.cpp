@@ -36,7 +36,6 @@ namespace {
 
 constexpr int kCols = 4;
 const QChar kNul(QChar::Null);
-constexpr char kAmountFormat[] = "#,###,###,##0.00;-#,###,###,##0.00; ";
 constexpr char kWholeFormat[] = "###,###,###,###,###";
 
 bool PrintRight() { return admin::HasAccess(110, 7, 256, false); }
@@ -246,7 +245,7 @@ void frmVchSum::describeExport(common::ExpData& exp) {
             exp.SetColumnCaption(i, heading.value(i - 3));
         exp.SetColumnWidth(i, 80);
         const QString format = i >= 3 ? ldg->colFormat(i - 2) : QString();
-        const bool amount = format == QLatin1String(kAmountFormat) || format == QLatin1String(kWholeFormat);
+        const bool amount = format == QLatin1String(common::kAmountFormat) || format == QLatin1String(kWholeFormat);
         exp.SetColumnType(i, amount ? common::ExportType::Currency : common::ExportType::Text);
     }
     exp.SetRowCount(qMax(0, ldg->rows() - ldg->fixedRows()));

@@ -2,6 +2,7 @@
 
 #include "admin/rights.h"
 #include "common/app_session.h"
+#include "common/number_helpers.h"
 #include "platform/money.h"
 #include "common/export/export_protocol.h"
 #include "common/ledger_headers.h"
@@ -81,7 +82,6 @@ const FontDecl kFonts[] = {
     {"VoucherFont", "", "F001030"},
 };
 
-constexpr char kAmountFormat[] = "#,###,###,##0.00;-#,###,###,##0.00; ";
 constexpr char kWholeFormat[] = "###,###,###,###,###";
 
 int ExportGridColumn(int i) { return i == 1 ? 1 : i + 3; }
@@ -222,7 +222,7 @@ void JournalTools::describeExport(common::ExpData& exp) {
         exp.SetColumnCaption(i, common::GetColumnCaption(grid, k));
         exp.SetColumnWidth(i, 80);
         const QString format = grid.colFormat(i + 3);
-        const bool amount = format == QLatin1String(kAmountFormat) || format == QLatin1String(kWholeFormat);
+        const bool amount = format == QLatin1String(common::kAmountFormat) || format == QLatin1String(kWholeFormat);
         exp.SetColumnType(i, amount ? common::ExportType::Currency : common::ExportType::Text);
     }
     exp.SetRowCount(qMax(0, grid.rows() - grid.fixedRows()));
@@ -237,7 +237,7 @@ void JournalTools::loadExportRow(std::int32_t nRow, common::ColData& colData) {
         const int k = ExportGridColumn(i);
         const QString cell = cells.value(k - 1);
         const QString format = grid.colFormat(i + 3);
-        const bool amount = format == QLatin1String(kAmountFormat) || format == QLatin1String(kWholeFormat);
+        const bool amount = format == QLatin1String(common::kAmountFormat) || format == QLatin1String(kWholeFormat);
         const std::optional<Money> money = amount ? Money::parse(cell) : std::nullopt;
         if (money)
             colData.setValue(i, *money);

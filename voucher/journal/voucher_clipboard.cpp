@@ -2,6 +2,7 @@
 
 #include "admin/key_lock.h"
 #include "common/app_session.h"
+#include "common/number_helpers.h"
 #include "db/calendar.h"
 #include "db/glpref.h"
 #include "platform/sql/db.h"
@@ -24,15 +25,6 @@ constexpr int kHeaderFields = 4;
 constexpr int kEntryFields = 17;
 // GLVch keeps entry indexes and attachments in 16-bit columns.
 constexpr int kMaxEntries = 32767;
-
-QString MoneyText(Money m) {
-    QString t = m.toString(4);
-    while (t.endsWith(QLatin1Char('0')))
-        t.chop(1);
-    if (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
-    return t;
-}
 
 QString DoubleText(const Value& v) {
     return v.isMissing() ? QStringLiteral("0") : QString::number(v.toDouble(), 'g', 15);
@@ -168,12 +160,13 @@ QByteArray EncodeClipVoucher(const ClipVoucher& v) {
         field(e.FEmplID);
         field(e.FCyID);
         field(QString::number(e.FExchRate, 'g', 15));
-        field(MoneyText(e.FFcyAmt));
+        field(common::PlainMoneyText(e.FFcyAmt));
         field(e.FTransID);
-        field(MoneyText(e.FDebit));
-        field(MoneyText(e.FCredit));
+        field(common::PlainMoneyText(e.FDebit));
+        field(common::PlainMoneyText(e.FCredit));
         field(DoubleText(e.FQty));
-        field(e.FPrice.isMissing() || e.FPrice.toText().isEmpty() ? QStringLiteral("0") : MoneyText(e.FPrice.toMoney()));
+        field(e.FPrice.isMissing() || e.FPrice.toText().isEmpty() ? QStringLiteral("0")
+                                                                 : common::PlainMoneyText(e.FPrice.toMoney()));
         field(e.FSettleCode);
         field(e.FSettleNo);
     }
