@@ -1,6 +1,5 @@
 #include "voucher/frmVoucher.h"
 
-
 #include "admin/rights.h"
 #include "common/app_session.h"
 #include "common/form_helpers.h"
@@ -51,17 +50,7 @@ ContactVoucherLinkRecord ContactVoucherLink;
 
 namespace {
 
-constexpr auto prefOn = entry_window::PrefOn;
-constexpr auto optionOn = entry_window::OptionOn;
-constexpr auto isBlank = entry_window::IsBlank;
-
-constexpr int kPrefCurrPeriod = 6;
-constexpr int kPrefCheckVch = 41;        // fCheckVch: vouchers are checked before posting
-constexpr int kPrefGroupVch = 40;        // FGroupVch
-constexpr int kPrefModifyVchNum = 47;    // fModifyVchNum
-constexpr int kPrefAddAfterSave = 61;    // FAddAfterSave
-constexpr int kPrefCheckAcctInVoucher = 59;
-constexpr int kPrefChkSngEntryVch = 70;
+using namespace entry_window;
 
 // Rights on the voucher object (type 0, object 1).
 constexpr int kRightView = 2;
@@ -83,7 +72,7 @@ QString typeName(int type) {
 
 // The voucher's key for messages: "记字12" / "12".
 QString groupNumberText(const QString& group, int number) {
-    return (isBlank(group) ? QString() : group + QStringLiteral("字")) + QString::number(number);
+    return (IsBlank(group) ? QString() : group + QStringLiteral("字")) + QString::number(number);
 }
 
 }  // namespace
@@ -568,17 +557,17 @@ void frmVoucher::applyTabOrder() {
 bool frmVoucher::isVoided() const { return m_voided; }
 
 std::optional<bool> frmVoucher::headerDecidesEdit() const {
-    if (!isBlank(VchHeader.FPoster))
+    if (!IsBlank(VchHeader.FPoster))
         return false;
     if (mode() == VoucherMode::New)
         return true;
-    if (mode() != VoucherMode::Edit || !isBlank(VchHeader.FChecker) || isVoided())
+    if (mode() != VoucherMode::Edit || !IsBlank(VchHeader.FChecker) || isVoided())
         return false;
     return std::nullopt;
 }
 
 bool frmVoucher::hasLockedSourceEntry() const {
-    if (optionOn("ICModifyBillVch"))
+    if (OptionOn("ICModifyBillVch"))
         return false;
     static const QStringList source{"IC", "BI", "BT", "BP", "SA", "ST"};
     for (const VoucherEntry& e : VchEntries)
@@ -632,7 +621,7 @@ void frmVoucher::SetToolStates() {
     m_bar->setEnabled(kBand, QStringLiteral("Save"), saveOn);
     const bool checkOn = (m == VoucherMode::Check || m == VoucherMode::CheckWalk) && !isVoided();
     m_bar->setEnabled(kBand, QStringLiteral("Check"), checkOn);
-    const bool checked = !isBlank(VchHeader.FChecker);
+    const bool checked = !IsBlank(VchHeader.FChecker);
     m_bar->setCaption(kBand, QStringLiteral("Check"), checked ? QStringLiteral("反审核(&K)") : QStringLiteral("审核(&K)"));
     m_bar->tool(kBand, QStringLiteral("Check"))->setIconText(checked ? QStringLiteral("反审核") : QStringLiteral("审核"));
     m_bar->setEnabled(kBand, QStringLiteral("AddNew"),
@@ -652,7 +641,7 @@ void frmVoucher::SetToolStates() {
 
 bool frmVoucher::loadVoucherWindow() {
     m_loaded = true;
-    m_useDetailItems = optionOn("GL_VchUseDetailObj");
+    m_useDetailItems = OptionOn("GL_VchUseDetailObj");
     ReadQuantitySettings();
     HelperCodePrompt = db::GetPref(74).toBool();  // FChkHelperCode
     if (HelperCodePrompt)
@@ -676,7 +665,7 @@ bool frmVoucher::loadVoucherWindow() {
         VoucherToOpen.FNum = m_auditList[0].second;
     }
     fillGroupList();
-    const bool modifyNum = prefOn(kPrefModifyVchNum);
+    const bool modifyNum = PrefOn(kPrefModifyVchNum);
     LoadVoucherIntoWindow();
     lstVchGroup->setEnabled(!modifyNum ? false : IsVoucherEditable());
     txtVchNum->setEnabled(modifyNum && (mode() == VoucherMode::New || mode() == VoucherMode::Edit) &&
@@ -692,7 +681,7 @@ bool frmVoucher::loadVoucherWindow() {
 void frmVoucher::fillGroupList() {
     FillingControls = true;
     lstVchGroup->clear();
-    const bool groups = prefOn(kPrefGroupVch);
+    const bool groups = PrefOn(kPrefGroupVch);
     lstVchGroup->setVisible(groups);
     lblVchGroup->setVisible(groups);
     if (groups) {
@@ -709,7 +698,7 @@ void frmVoucher::LoadVoucherIntoWindow() {
     m_modified = false;
     const QDate defaultDate = DefaultVoucherDate(m_db);
     const QString currentGroup =
-        lstVchGroup->isVisible() || prefOn(kPrefGroupVch) ? lstVchGroup->currentText() : kNoGroup;
+        lstVchGroup->isVisible() || PrefOn(kPrefGroupVch) ? lstVchGroup->currentText() : kNoGroup;
     if (IsFAHandOver()) {
         VchHeader = SharedVoucherHeader;
         VchEntries = SharedVoucherEntries;
@@ -730,7 +719,7 @@ void frmVoucher::LoadVoucherIntoWindow() {
         } else if (mode() == VoucherMode::Reverse) {
             const QDate oldDate = VchHeader.FDate.toDate();
             QString summary = QStringLiteral("冲") + oldDate.toString(QStringLiteral("yyyy-M-d"));
-            if (!isBlank(VchHeader.FGroup))
+            if (!IsBlank(VchHeader.FGroup))
                 summary += VchHeader.FGroup + QStringLiteral("字");
             summary += QStringLiteral("第") + QString::number(VchHeader.FNum) + QStringLiteral("号凭证");
             if (!VchEntries.empty())
@@ -886,9 +875,9 @@ void frmVoucher::ShowVoucherInWindow(bool withHeader) {
 }
 
 void frmVoucher::SelectVoucherGroup(const QString& group) {
-    if (isBlank(group))
+    if (IsBlank(group))
         return;
-    if (lstVchGroup->findText(VchHeader.FGroup) < 0 && !isBlank(VchHeader.FGroup) && prefOn(kPrefGroupVch)) {
+    if (lstVchGroup->findText(VchHeader.FGroup) < 0 && !IsBlank(VchHeader.FGroup) && PrefOn(kPrefGroupVch)) {
         // A voucher whose group was removed from the list brings it back, at the end.
         (void)m_db.exec(QStringLiteral("INSERT INTO GLVchGroup (FGroup, FOrder) "
                                        "SELECT ?, COALESCE(MAX(FOrder), -1) + 1 FROM GLVchGroup"),

@@ -46,14 +46,8 @@ namespace qb::voucher {
 
 namespace {
 
-constexpr auto prefOn = entry_window::PrefOn;
-constexpr auto optionOn = entry_window::OptionOn;
-constexpr auto isBlank = entry_window::IsBlank;
-constexpr auto absMoney = entry_window::AbsMoney;
-const Money& kLimit = entry_window::kAmountLimit;
+using namespace entry_window;
 
-constexpr int kPrefCurrPeriod = 6;
-constexpr int kPrefModifyVchNum = 47;
 constexpr int kFlagSettleType = 5;
 constexpr int kFlagUseModel = 8;
 
@@ -332,11 +326,11 @@ void frmVoucher::CommitCurrentEntry(QWidget* leaving, int e, bool force) {
         if (db::GetControlFlag(m_db, kFlagSettleType) && db::GetControlFlag(m_db, kFlagUseModel)) {
             auto bank = m_db.scalar(QStringLiteral("SELECT FBank FROM GLAcct WHERE FAcctID = ?"), {CurEntry.FAcctID});
             if (bank && bank->toBool()) {
-                if (isBlank(CurEntry.FSettleCode)) {
+                if (IsBlank(CurEntry.FSettleCode)) {
                     CurEntry.checkCode = 40;
                     continue;
                 }
-                if (isBlank(CurEntry.FSettleNo)) {
+                if (IsBlank(CurEntry.FSettleNo)) {
                     CurEntry.checkCode = 41;
                     continue;
                 }
@@ -373,7 +367,7 @@ void frmVoucher::CommitCurrentEntry(QWidget* leaving, int e, bool force) {
         // Items: every code of an account with several classes, else the
         // one item of its class.
         if (db::IsMultiClassAccount(m_db, CurEntry.FAcctID.trimmed()) == -1) {
-            if (isBlank(CurEntry.FModule) && !MultiItemCodesValid(CurEntry)) {
+            if (IsBlank(CurEntry.FModule) && !MultiItemCodesValid(CurEntry)) {
                 CurEntry.checkCode = 30;
                 continue;
             }
@@ -390,7 +384,7 @@ void frmVoucher::CommitCurrentEntry(QWidget* leaving, int e, bool force) {
                 }
             }
             if (!found) {
-                CurEntry.checkCode = isBlank(CurEntry.FObjID) ? 5 : 6;
+                CurEntry.checkCode = IsBlank(CurEntry.FObjID) ? 5 : 6;
                 continue;
             }
         }
@@ -476,7 +470,7 @@ void frmVoucher::onAmountChanged(int row, bool debit) {
     RunEntryCheck(CurRow, CurEntry, CurEntryMessage, true);
     if (CurrencyLayout && !ConvertingFromForeign)
         ForeignFromAmount(row);
-    if (txtQty->isEnabled() && optionOn("GL_AutoCalcVchEntPrice"))
+    if (txtQty->isEnabled() && OptionOn("GL_AutoCalcVchEntPrice"))
         PriceFromAmount(row, debit);
 }
 
@@ -595,7 +589,7 @@ void frmVoucher::UpdateVoucherTotals() {
     }
     VchHeader.debitTotal = debit;
     VchHeader.creditTotal = credit;
-    if (absMoney(debit) > kLimit || absMoney(credit) > kLimit)
+    if (AbsMoney(debit) > kAmountLimit || AbsMoney(credit) > kAmountLimit)
         return;
     const bool filling = FillingControls;
     FillingControls = true;
@@ -611,7 +605,7 @@ void frmVoucher::BalanceEntryAmount(int row) {
     for (int i = 0; i < int(VchEntries.size()); ++i)
         if (i != CurRow)
             d += VchEntries[i].FDebit - VchEntries[i].FCredit;
-    if (absMoney(d) > kLimit) {
+    if (AbsMoney(d) > kAmountLimit) {
         common::ShowInfo(QStringLiteral("数值太大，不能自动完成计算。"));
         return;
     }
@@ -732,7 +726,7 @@ EntryErrorContext frmVoucher::errorContext(const VoucherEntry& entry) const {
 }
 
 int frmVoucher::ReportEntryError(int c, int e, VoucherEntry& p, QString* message) {
-    QString text = message && !isBlank(*message) ? *message : QString();
+    QString text = message && !IsBlank(*message) ? *message : QString();
     if (text.isEmpty()) {
         if (c == 0)
             return 0;
@@ -841,7 +835,7 @@ bool frmVoucher::headerBoxMayChange(QWidget* box) const {
         return false;
     const QString module = VchEntries[0].FModule;
     static const QStringList periodEnd{"AZ", "FD", "RA", "GL"};
-    return module == QLatin1String("PA") || (periodEnd.contains(module) && prefOn(kPrefModifyVchNum) && !editable);
+    return module == QLatin1String("PA") || (periodEnd.contains(module) && PrefOn(kPrefModifyVchNum) && !editable);
 }
 
 void frmVoucher::onHeaderChanged(QWidget* box) {
@@ -933,7 +927,7 @@ bool frmVoucher::commitDateBox() {
     }
     if (CheckVoucherPeriodOpen(date, true) != 0)
         return false;
-    if (mode() == VoucherMode::Edit && period != VoucherToOpen.FPeriod && !prefOn(kPrefModifyVchNum)) {
+    if (mode() == VoucherMode::Edit && period != VoucherToOpen.FPeriod && !PrefOn(kPrefModifyVchNum)) {
         common::ShowInfo(QStringLiteral("日期修改不能跨期间！如果要跨期间修改日期，请先在账套选项中设置凭证字号允许修改。"));
         undoHeaderBox(txtDate);
         focusOn(txtDate);

@@ -18,7 +18,7 @@ namespace qb::voucher {
 
 namespace {
 
-constexpr auto optionOn = entry_window::OptionOn;
+using namespace entry_window;
 
 // The key of the window's printer setting and of its print formats.
 const QString kPrintKey = QStringLiteral("frmVoucher") + QStringLiteral("记账凭证");
@@ -55,7 +55,7 @@ void frmVoucher::SetupPrintFormat() {
 }
 
 void frmVoucher::ShowReceiptView(bool asReceipt) {
-    if (optionOn("GL_BefPntVchSave") && IsModified() && common::AskYesNo(QStringLiteral("保存当前凭证吗？"), 1))
+    if (OptionOn("GL_BefPntVchSave") && IsModified() && common::AskYesNo(QStringLiteral("保存当前凭证吗？"), 1))
         SaveVoucherFromWindow();  // the view opens whatever the save's outcome
     // The view shows the voucher as it stands, the entry being edited included.
     std::vector<VoucherEntry> handed = VchEntries;

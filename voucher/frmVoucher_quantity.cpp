@@ -32,7 +32,7 @@ namespace qb::voucher {
 
 namespace {
 
-constexpr auto optionOn = entry_window::OptionOn;
+using namespace entry_window;
 
 // The value of a number box: blank (or no number) as 0.
 double boxNumber(const QLineEdit* box) { return box->text().trimmed().toDouble(); }
@@ -228,7 +228,7 @@ void frmVoucher::onQtyLeft() {
         txtQty->setText(QString::number(-q, 'g', 15));
     }
     const double qty = numberOf(CurEntry.FQty);
-    if (!optionOn("GL_AutoCalcVchEntPrice") || CurEntry.FQty.isMissing() || qty == 0)
+    if (!OptionOn("GL_AutoCalcVchEntPrice") || CurEntry.FQty.isMissing() || qty == 0)
         return;
     if (numberOf(CurEntry.FPrice) == 0) {
         const bool foreign = IsForeignCurrency(CurEntry.FCyID, common::CurrentSession.baseCurrency);
@@ -247,8 +247,8 @@ void frmVoucher::onPriceLeft() {
     const int r = RowOfEntry(CurRow, true);
     if (IsVoucherEditable() && boxNumber(txtPrice) < 0 && WarnNegativePrice)
         txtPrice->setText(voucher::FormatUnitPrice(-boxNumber(txtPrice), PrintFormatChoice));
-    if (optionOn("GL_AutoCalcVchEntPrice"))
-        AmountFromQtyPrice(r, optionOn("GL_AmtExistNotCalc"));
+    if (OptionOn("GL_AutoCalcVchEntPrice"))
+        AmountFromQtyPrice(r, OptionOn("GL_AmtExistNotCalc"));
 }
 
 // ---------------------------------------------------------------------------

@@ -40,18 +40,8 @@ namespace qb::voucher {
 
 namespace {
 
-constexpr auto prefOn = entry_window::PrefOn;
-constexpr auto optionOn = entry_window::OptionOn;
-constexpr auto isBlank = entry_window::IsBlank;
-constexpr auto absMoney = entry_window::AbsMoney;
-const Money& kLimit = entry_window::kAmountLimit;
+using namespace entry_window;
 
-constexpr int kPrefCurrPeriod = 6;
-constexpr int kPrefGroupVch = 40;
-constexpr int kPrefCheckVch = 41;
-constexpr int kPrefCheckAcctInVoucher = 59;
-constexpr int kPrefAddAfterSave = 61;
-constexpr int kPrefChkSngEntryVch = 70;
 constexpr int kFlagUseModel = 8;
 constexpr int kFlagExpEach = 4;
 
@@ -105,7 +95,7 @@ bool frmVoucher::SaveVoucherFromWindow() {
             ContactVoucherLink.FPeriod = VchHeader.FPeriod;
             ContactVoucherLink.FDate = VchHeader.FDate.toDate();
         }
-        if (!prefOn(kPrefCheckVch) && optionOn("GL_AutoPost")) {
+        if (!PrefOn(kPrefCheckVch) && OptionOn("GL_AutoPost")) {
             if (const auto& posting = EntryHooks().posting)
                 posting(m_db);
         }
@@ -115,7 +105,7 @@ bool frmVoucher::SaveVoucherFromWindow() {
     }
     m_modified = false;
     if (mode() == VoucherMode::New) {
-        if (!prefOn(kPrefAddAfterSave) || ContactVoucherLink.state == 2) {
+        if (!PrefOn(kPrefAddAfterSave) || ContactVoucherLink.state == 2) {
             VoucherToOpen.mode = VoucherMode::Edit;
             VoucherToOpen.FPeriod = VchHeader.FPeriod;
             VoucherToOpen.FGroup = VchHeader.FGroup;
@@ -161,7 +151,7 @@ bool frmVoucher::CheckVoucherInWindow() {
     txtDate->selectAll();
 
     const int groupType = GetVoucherGroupType(m_db, VchHeader.FGroup);
-    const bool noExpNoSave = optionOn("GL_VchNoExpNoSave");
+    const bool noExpNoSave = OptionOn("GL_VchNoExpNoSave");
     const bool expEach = db::GetControlFlag(m_db, kFlagExpEach) && db::GetControlFlag(m_db, kFlagUseModel);
     Money debit, credit;
     int debits = 0, credits = 0;
@@ -171,9 +161,9 @@ bool frmVoucher::CheckVoucherInWindow() {
     QString message;
     for (int i = 0; i < int(VchEntries.size()) && code == 0; ++i) {
         VoucherEntry& e = VchEntries[i];
-        if (expEach && isBlank(e.FExp)) {
+        if (expEach && IsBlank(e.FExp)) {
             code = 39;
-        } else if (groupType > 1 && noExpNoSave && i == 0 && isBlank(e.FExp)) {
+        } else if (groupType > 1 && noExpNoSave && i == 0 && IsBlank(e.FExp)) {
             code = 25;
         } else {
             message.clear();
@@ -184,12 +174,12 @@ bool frmVoucher::CheckVoucherInWindow() {
                 const bool isDebit = !e.FDebit.isZero();
                 if (groupType == 0 && !isDebit && !firstCreditSeen) {
                     firstCreditSeen = true;
-                    if (noExpNoSave && isBlank(e.FExp))
+                    if (noExpNoSave && IsBlank(e.FExp))
                         code = 34;
                 }
                 if (groupType == 1 && isDebit && !firstDebitSeen) {
                     firstDebitSeen = true;
-                    if (noExpNoSave && isBlank(e.FExp))
+                    if (noExpNoSave && IsBlank(e.FExp))
                         code = 35;
                 }
             }
@@ -208,15 +198,15 @@ bool frmVoucher::CheckVoucherInWindow() {
     } else {
         message.clear();
     }
-    if (absMoney(debit) > kLimit)
+    if (AbsMoney(debit) > kAmountLimit)
         code = 20;
-    else if (absMoney(credit) > kLimit)
+    else if (AbsMoney(credit) > kAmountLimit)
         code = 21;
     if (code == 0) {
         if (VchEntries.size() > 1) {
             if (debit != credit && !OffBalanceVoucher)
                 code = 14;
-            else if (prefOn(kPrefGroupVch) && isBlank(VchHeader.FGroup))
+            else if (PrefOn(kPrefGroupVch) && IsBlank(VchHeader.FGroup))
                 code = 17;
             else if (VchHeader.FNum < 1)
                 code = 18;
@@ -225,7 +215,7 @@ bool frmVoucher::CheckVoucherInWindow() {
         } else if (VchEntries.empty()) {
             // A voucher without entries is never saved, whatever ChkSngEntryVch says.
             code = 15;
-        } else if (prefOn(kPrefChkSngEntryVch) && !OffBalanceVoucher) {
+        } else if (PrefOn(kPrefChkSngEntryVch) && !OffBalanceVoucher) {
             code = 15;
         }
     }
@@ -245,7 +235,7 @@ bool frmVoucher::CheckVoucherInWindow() {
             ReportEntryError(code, at, target, &message);
         return false;
     }
-    if (prefOn(kPrefCheckAcctInVoucher) && !CheckCounterAccounts(m_db, VchHeader, VchEntries, false))
+    if (PrefOn(kPrefCheckAcctInVoucher) && !CheckCounterAccounts(m_db, VchHeader, VchEntries, false))
         return false;
     return CheckVoucherGroupRules(m_db, VchHeader, VchEntries, false);
 }
@@ -293,11 +283,11 @@ void frmVoucher::CheckVoucherToggle() {
             refusal = QStringLiteral("该凭证已被删除或作废，不能审核。");
         else if (posted)
             refusal = QStringLiteral("该凭证已经过账，不能审核或反审核。");
-        else if (!isBlank(storedChecker) && optionOn("GL_OnlyUnCheckMySelfVch") &&
+        else if (!IsBlank(storedChecker) && OptionOn("GL_OnlyUnCheckMySelfVch") &&
                  storedChecker.trimmed() != user.trimmed())
             refusal = QStringLiteral("反审核人必须与审核人相同。");
         if (refusal.isEmpty()) {
-            value = isBlank(storedChecker) ? Value(user) : Value::null();
+            value = IsBlank(storedChecker) ? Value(user) : Value::null();
             auto r = m_db.exec(
                 QStringLiteral("UPDATE GLVch SET FChecker = ? WHERE FPeriod = ? AND FGroup = ? AND FNum = ?"),
                 {value, period, group, number});

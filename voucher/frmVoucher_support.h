@@ -11,6 +11,15 @@
 
 namespace qb::voucher::entry_window {
 
+// The GLPref fields the window's files read.
+constexpr int kPrefCurrPeriod = 6;
+constexpr int kPrefGroupVch = 40;            // FGroupVch
+constexpr int kPrefCheckVch = 41;            // fCheckVch: vouchers are checked before posting
+constexpr int kPrefModifyVchNum = 47;        // fModifyVchNum
+constexpr int kPrefCheckAcctInVoucher = 59;
+constexpr int kPrefAddAfterSave = 61;        // FAddAfterSave
+constexpr int kPrefChkSngEntryVch = 70;
+
 // The largest amount a voucher holds: 9999999999999.99.
 inline const Money kAmountLimit = Money::fromRaw(99999999999999900);
 

@@ -31,7 +31,7 @@ namespace qb::voucher {
 
 namespace {
 
-constexpr auto optionOn = entry_window::OptionOn;
+using namespace entry_window;
 
 const QString kBand = QStringLiteral("Voucher");
 
@@ -126,11 +126,11 @@ void frmVoucher::buildBar() {
 
     m_bar->setChecked(kBand, QStringLiteral("KeepVchTemp"), true);
     for (const char* option : {"AutoCalcVchEntPrice", "AmtExistNotCalc"})
-        m_bar->setChecked(kBand, QLatin1String(option), optionOn((std::string("GL_") + option).c_str()));
+        m_bar->setChecked(kBand, QLatin1String(option), OptionOn((std::string("GL_") + option).c_str()));
     m_entryWarningsOn = db::ReadStdIniFlag(db::StdIni::AccountWarning);
     m_bar->setChecked(kBand, QStringLiteral("EnabledAcctWarn"), m_entryWarningsOn);
-    m_bar->setEnabled(kBand, QStringLiteral("Receipt"), optionOn("GL_VchCanMakeReceipt"));
-    m_bar->setVisible(kBand, QStringLiteral("Requisition"), optionOn("GL_VchCanMakeReq"));
+    m_bar->setEnabled(kBand, QStringLiteral("Receipt"), OptionOn("GL_VchCanMakeReceipt"));
+    m_bar->setVisible(kBand, QStringLiteral("Requisition"), OptionOn("GL_VchCanMakeReq"));
     // Shown only when the balance window is there to show it.
     m_bar->setVisible(kBand, QStringLiteral("AcctBal"), bool(EntryHooks().accountBalance));
 

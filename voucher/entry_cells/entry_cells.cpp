@@ -45,10 +45,8 @@ namespace qb::voucher {
 
 namespace {
 
-constexpr auto isBlank = entry_window::IsBlank;
-constexpr auto optionOn = entry_window::OptionOn;
+using namespace entry_window;
 
-constexpr int kPrefGroupVch = 40;
 constexpr int kPrefHelperCode = 74;  // FChkHelperCode: "助记码提示"
 constexpr int kOffBalanceGroup = 600;
 
@@ -304,7 +302,7 @@ void frmVoucher::PickSummaryDescription(int r) {
     const QString chosen = common::PickStandardDescription();
     focusOn(box);
     box->setSelection(start, length);
-    if (isBlank(chosen) || box->isReadOnly())
+    if (IsBlank(chosen) || box->isReadOnly())
         return;
     m_modified = true;
     {
@@ -603,7 +601,7 @@ OpenItemKey openItemKeyOf(const VoucherEntry& e, bool multiClass, std::int32_t i
     k.custId = cust;
     k.deptId = dept;
     k.emplId = empl;
-    k.cyId = isBlank(e.FCyID) ? common::CurrentSession.baseCurrency : e.FCyID.trimmed();
+    k.cyId = IsBlank(e.FCyID) ? common::CurrentSession.baseCurrency : e.FCyID.trimmed();
     k.transId = transId.trimmed();
     return k;
 }
@@ -620,7 +618,7 @@ void frmVoucher::OpenOpenItemList(int r) {
                             txtTransID[r]->text());
         key.objId = txtMObjID->text();
     } else {
-        const QString item = isBlank(CurEntry.FObjID) ? QStringLiteral("*") : CurEntry.FObjID;
+        const QString item = IsBlank(CurEntry.FObjID) ? QStringLiteral("*") : CurEntry.FObjID;
         key = openItemKeyOf(CurEntry, false, a.classId, a.customer ? item : QString(), a.department ? item : QString(),
                             a.employee ? item : QString(), txtTransID[r]->text());
         key.objId = item == QLatin1String("*") ? QString() : item;
@@ -878,7 +876,7 @@ bool frmVoucher::enterOnAccount(int r) {
     }
     if (VchEntries.size() == 1)
         OffBalanceVoucher = offBalance;
-    if (offBalance && !optionOn("gl_tableoutside"))
+    if (offBalance && !OptionOn("gl_tableoutside"))
         return refuseAsMissing();
     auto next = m_db.scalar(QStringLiteral("SELECT FAcctID FROM GLAcct WHERE FAcctID > ? ORDER BY FAcctID LIMIT 1"),
                             {a.code});
@@ -895,7 +893,7 @@ bool frmVoucher::enterOnAccount(int r) {
     }
     if (a.multiClass) {
         const Value useInput = db::GetOption(QStringLiteral("GL_UseInputMobjForJZVch"));
-        if (!isBlank(CurEntry.FModule) &&
+        if (!IsBlank(CurEntry.FModule) &&
             (useInput.isMissing() || useInput.toText().trimmed().toUpper() != QLatin1String("YES"))) {
             DetailEntryId = CurEntry.FID;
             dlgVchDetail detail(m_db, DetailEntryId, this);
@@ -1005,7 +1003,7 @@ void frmVoucher::AdvanceOnEnter() {
         const QString code = m_helperList->selectedCode();
         m_helperList->hide();
         if (tag == QLatin1String("AcctID") && !code.isEmpty() &&
-            !readAccount(m_db, txtAcctID[r]->text()).found && !isBlank(txtAcctID[r]->text())) {
+            !readAccount(m_db, txtAcctID[r]->text()).found && !IsBlank(txtAcctID[r]->text())) {
             txtAcctID[r]->setText(code);
             onAcctChanged(r);
         }
@@ -1020,7 +1018,7 @@ void frmVoucher::AdvanceOnEnter() {
         else
             focusOn(txtDate);
     } else if (tag == QLatin1String("Group")) {
-        if (db::GetPref(kPrefGroupVch).toBool() && isBlank(lstVchGroup->currentText())) {
+        if (db::GetPref(kPrefGroupVch).toBool() && IsBlank(lstVchGroup->currentText())) {
             common::ShowInfo(QStringLiteral("必须输入凭证类别，请从凭证字列表中选择一个凭证字。"));
             return;
         }
@@ -1083,7 +1081,7 @@ void frmVoucher::AdvanceOnEnterReadOnly() {
     } else if (tag == QLatin1String("AcctID")) {
         const AccountFacts a = readAccount(m_db, txtAcctID[r]->text());
         if (a.multiClass) {
-            if (!isBlank(CurEntry.FModule)) {
+            if (!IsBlank(CurEntry.FModule)) {
                 DetailEntryId = CurEntry.FID;
                 dlgVchDetail detail(m_db, DetailEntryId, this);
                 if (!detail.failed())
