@@ -44,6 +44,15 @@ public:
     }
     bool ok() const { return m_insert != nullptr; }
     const Error& error() const { return m_error; }
+    // Empties the key's display rows for a new build; the writer's own
+    // failure to start is reported after that.
+    Result<void> startAfresh(Db& scratch) {
+        if (auto r = DeleteJournalViewRows(scratch, m_key); !r)
+            return r.error();
+        if (!ok())
+            return m_error;
+        return {};
+    }
     int written() const { return m_next; }
 
     // A total or opening row: only the description and the amounts.
@@ -325,11 +334,9 @@ Result<JournalViewResult> BuildJournalView(Db& db, Db& scratch, std::int32_t key
     WriteTransaction tx(scratch);
     if (!tx.active())
         return tx.beginError();
-    if (auto r = DeleteJournalViewRows(scratch, key); !r)
-        return r.error();
     RowWriter writer(scratch, key);
-    if (!writer.ok())
-        return writer.error();
+    if (auto r = writer.startAfresh(scratch); !r)
+        return r.error();
     const bool bank = f.kind == JournalKind::Bank;
     if (auto r = writer.summary(range.openingText, Money(), Money(), out.opening, bank); !r)
         return r.error();
@@ -410,11 +417,9 @@ Result<JournalViewResult> BuildOpeningItemsView(Db& db, Db& scratch, std::int32_
     WriteTransaction tx(scratch);
     if (!tx.active())
         return tx.beginError();
-    if (auto r = DeleteJournalViewRows(scratch, key); !r)
-        return r.error();
     RowWriter writer(scratch, key);
-    if (!writer.ok())
-        return writer.error();
+    if (auto r = writer.startAfresh(scratch); !r)
+        return r.error();
     Result<void> failure;
     auto walked = rows->forEach([&] {
         if (!failure.ok())
