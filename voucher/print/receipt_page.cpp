@@ -43,16 +43,10 @@ QString ReceivingUnit(Db& db, const VoucherEntry& e) {
 
 void PrintReceiptNoticePage(const VoucherPageCall& call, const VoucherHeader& header,
                             const std::vector<VoucherEntry>& entries) {
-    PageDc& dc = call.dc;
-    const PrintFormat& f = call.format;
-    const auto* current = call.jobVoucher();
-    if (!current)
+    const auto page = PageFrameOf(call);
+    if (!page)
         return;
-    const auto& v = *current;
-    const PageOptions options = PageOptions::Read();
-
-    const double L = v.leftMargin, W = v.width, V = call.top, H = f.FHLine;
-    const int LPP = v.linesPerPage;
+    const auto& [dc, f, v, options, L, W, V, H, LPP] = *page;
     const int E = f.FEntryBorder, B = f.FFrameBorder;
     const double R1 = f.fww[0], R2 = f.fww[1], R3 = f.fww[2], R4 = f.fww[3];
     const double D1 = L + R1, D2 = D1 + R2, D3 = D2 + R3;

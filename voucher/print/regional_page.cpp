@@ -100,17 +100,11 @@ QString RegionalAccountText(Db& db, const QString& account, const QString& custo
 
 void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& header,
                               const std::vector<VoucherEntry>& entries, const VoucherEntry& cash) {
-    PageDc& dc = call.dc;
-    const PrintFormat& f = call.format;
-    VoucherPrintJob& job = call.control;
-    const auto* current = call.jobVoucher();
-    if (!current)
+    const auto page = PageFrameOf(call);
+    if (!page)
         return;
-    const auto& v = *current;
-    const PageOptions options = PageOptions::Read();
-
-    const double L = v.leftMargin, W = v.width, V = call.top, H = f.FHLine;
-    const int LPP = v.linesPerPage;
+    const auto& [dc, f, v, options, L, W, V, H, LPP] = *page;
+    VoucherPrintJob& job = call.control;
     const double B = f.FFrameBorder, E = f.FEntryBorder;
     const double FW1 = f.FW[0], FW2 = f.FW[1], FW3 = f.FW[2], FW4 = f.FW[3], FW5 = f.FW[4], FW6 = f.FW[5],
                  FW7 = f.FW[6];

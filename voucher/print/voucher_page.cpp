@@ -89,17 +89,20 @@ QString PriceText(double price, bool needDecimal) {
 
 }  // namespace
 
-void PrintVoucherPage(const VoucherPageCall& call, const VoucherHeader& header, const std::vector<VoucherEntry>& entries) {
-    PageDc& dc = call.dc;
+std::optional<PageFrame> PageFrameOf(const VoucherPageCall& call) {
+    if (call.voucher < 0 || call.voucher >= call.control.voucherCount())
+        return std::nullopt;
+    const auto& v = call.control.voucher(call.voucher);
     const PrintFormat& f = call.format;
-    const auto* current = call.jobVoucher();
-    if (!current)
-        return;
-    const auto& v = *current;
-    const PageOptions options = PageOptions::Read();
+    return PageFrame{call.dc, f, v, PageOptions::Read(), double(v.leftMargin), double(v.width), double(call.top),
+                     double(f.FHLine), v.linesPerPage};
+}
 
-    const double L = v.leftMargin, W = v.width, V = call.top, H = f.FHLine;
-    const int LPP = v.linesPerPage;
+void PrintVoucherPage(const VoucherPageCall& call, const VoucherHeader& header, const std::vector<VoucherEntry>& entries) {
+    const auto page = PageFrameOf(call);
+    if (!page)
+        return;
+    const auto& [dc, f, v, options, L, W, V, H, LPP] = *page;
     const int E = f.FEntryBorder, B = f.FFrameBorder;
     const double FW1 = f.FW[0] == 0 ? 1300 : f.FW[0];
     const double FW2 = f.FW[1], FW3 = f.FW[2], FW4 = f.FW[3], FW5 = f.FW[4], FW6 = f.FW[5], FW7 = f.FW[6];

@@ -5,10 +5,12 @@
 // width, height, lines per page).  They keep no state between pages and
 // select again, before they return, the font the context had on entry.
 #include "platform/ledger_grid/voucher_print_job.h"
+#include "voucher/print/page_common.h"
 #include "voucher/store/voucher_record.h"
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace qb {
@@ -30,13 +32,22 @@ struct VoucherPageCall {
     int pages = 1;
     int top = 0;      // top of the voucher area, twips
     const PrintFormat& format;
-
-    // The voucher at `voucher` in the job; nullptr when the position is
-    // outside it (the page prints nothing).
-    const VoucherPrintJob::Voucher* jobVoucher() const {
-        return voucher < 0 || voucher >= control.voucherCount() ? nullptr : &control.voucher(voucher);
-    }
 };
+
+// What every page starts from: the context, the format, the job's voucher,
+// the options read once for the page and the voucher's frame in twips (left
+// margin L, width W, top V, row height H) with its lines per page LPP.
+struct PageFrame {
+    PageDc& dc;
+    const PrintFormat& f;
+    const VoucherPrintJob::Voucher& v;
+    PageOptions options;
+    double L, W, V, H;
+    int LPP;
+};
+// The frame of the call's page; nullopt when its voucher is outside the job
+// (the page prints nothing).
+std::optional<PageFrame> PageFrameOf(const VoucherPageCall& call);
 
 // The standard layout ("记  账  凭  证"): entries LPP × page onward, totals
 // on the voucher's last page only.
