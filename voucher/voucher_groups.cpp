@@ -142,12 +142,7 @@ Result<std::vector<VoucherGroup>> ReadVoucherGroups(Db& db) {
     if (!q.ok())
         return q.error();
     std::vector<VoucherGroup> groups;
-    while (true) {
-        auto row = q->next();
-        if (!row.ok())
-            return row.error();
-        if (!*row)
-            break;
+    auto walked = q->forEach([&] {
         VoucherGroup g;
         g.group = q->getText(0);
         for (int i = 0; i < kRangeRuleCount; ++i)
@@ -156,7 +151,9 @@ Result<std::vector<VoucherGroup>> ReadVoucherGroups(Db& db) {
         if (hasType)
             g.type = int(q->value(typeAt).toInt());
         groups.push_back(std::move(g));
-    }
+    });
+    if (!walked)
+        return walked.error();
     return groups;
 }
 
@@ -254,16 +251,13 @@ Result<std::vector<MovedAlteration>> RewriteVoucherGroups(Db& db,
         if (!q.ok())
             return q.error();
         std::vector<std::pair<std::int64_t, MovedAlteration>> rows;
-        while (true) {
-            auto row = q->next();
-            if (!row.ok())
-                return row.error();
-            if (!*row)
-                break;
+        auto walked = q->forEach([&] {
             const QString group = q->getText(2);
             if (!names.contains(group.trimmed().toUpper()))
                 rows.push_back({q->getInt(0), {q->getText(1), group, fallback}});
-        }
+        });
+        if (!walked)
+            return walked.error();
         q->reset();
         for (const auto& [id, m] : rows) {
             if (auto r = db.exec(QStringLiteral("UPDATE FAAlter SET FVchGroup = ? WHERE FAlterID = ?"),
