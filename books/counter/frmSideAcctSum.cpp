@@ -1,6 +1,7 @@
 #include "books/counter/frmSideAcctSum.h"
 
 #include "admin/rights.h"
+#include "books/shell/content_commands.h"
 #include "books/shell/dlgSubLdg.h"
 #include "books/shell/ledger_helpers.h"
 #include "books/shell/page_moves.h"
@@ -741,26 +742,17 @@ void frmSideAcctSum::filterCommand() {
 }
 
 bool frmSideAcctSum::runContentCommand(const QString& tool) {
-    if (tool == QLatin1String("Refresh")) {
-        refreshCommand();
-    } else if (tool == QLatin1String("Filter")) {
-        filterCommand();
-    } else if (IsPageMove(tool)) {
+    if (IsPageMove(tool))
         return movePage(tool);
-    } else if (tool == QLatin1String("ColWidth")) {
-        resetColumnWidths();
-    } else if (tool == QLatin1String(kVoucherTool)) {
-        openVoucher();
-    } else if (tool == QLatin1String(kOppositeTool)) {
-        openOppositeLedger();
-    } else if (tool == QLatin1String("Export")) {
-        exportAll();
-    } else if (tool == QLatin1String("ExportCur")) {
-        exportCurrent();
-    } else {
-        return false;
-    }
-    return true;
+    return RunCommandTable(tool, {
+        {"Refresh", [this] { refreshCommand(); }},
+        {"Filter", [this] { filterCommand(); }},
+        {"ColWidth", [this] { resetColumnWidths(); }},
+        {kVoucherTool, [this] { openVoucher(); }},
+        {kOppositeTool, [this] { openOppositeLedger(); }},
+        {"Export", [this] { exportAll(); }},
+        {"ExportCur", [this] { exportCurrent(); }},
+    });
 }
 
 bool frmSideAcctSum::contentToolEnabled(const QString& tool) const {

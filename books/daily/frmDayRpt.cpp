@@ -1,6 +1,7 @@
 #include "books/daily/frmDayRpt.h"
 
 #include "books/balances/balance_window_helpers.h"
+#include "books/shell/content_commands.h"
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "common/export/export_protocol.h"
@@ -151,25 +152,25 @@ QString frmLine::ProvideDailyReportRow(int r, QColor* back) {
 }
 
 bool frmLine::runContentCommand(const QString& tool) {
-    if (tool == QLatin1String("Filter")) {
-        filterCommand();
-    } else if (tool == QLatin1String("Refresh")) {
-        // The dialog's controls as they stand, with the columns set up again
-        // in case the currency was changed in a cancelled filter.
-        saveLayout();
-        ReadDailyReportFilter();
-        SetDailyReportColumns();
-        BuildDailyReportRows();
-        updateTools();
-    } else if (tool == QLatin1String("ColWidth")) {
-        ResetDailyReportColumnWidths();
-        saveLayout();
-    } else if (tool == QLatin1String("Export")) {
-        exportCommand();
-    } else {
-        return false;
-    }
-    return true;
+    return RunCommandTable(tool, {
+        {"Filter", [this] { filterCommand(); }},
+        {"Refresh",
+         [this] {
+             // The dialog's controls as they stand, with the columns set up
+             // again in case the currency was changed in a cancelled filter.
+             saveLayout();
+             ReadDailyReportFilter();
+             SetDailyReportColumns();
+             BuildDailyReportRows();
+             updateTools();
+         }},
+        {"ColWidth",
+         [this] {
+             ResetDailyReportColumnWidths();
+             saveLayout();
+         }},
+        {"Export", [this] { exportCommand(); }},
+    });
 }
 
 bool frmLine::contentToolEnabled(const QString& tool) const {

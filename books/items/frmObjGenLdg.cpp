@@ -3,6 +3,7 @@
 #include "admin/rights.h"
 #include "books/balances/balance_window_helpers.h"
 #include "books/items/dlgAGLFilter.h"
+#include "books/shell/content_commands.h"
 #include "books/shell/ledger_helpers.h"
 #include "books/shell/page_moves.h"
 #include "books/subledger/dlgSLFilter.h"
@@ -218,24 +219,24 @@ QString frmObjGenLdg::rowText(int row, QColor* back) {
 }
 
 bool frmObjGenLdg::runContentCommand(const QString& tool) {
-    if (tool == QLatin1String("Filter")) {
-        filterCommand();
-    } else if (tool == QLatin1String("Refresh")) {
-        saveLayout();
-        QueryItemLedgerPages();
-    } else if (IsPageMove(tool)) {
-        movePage(tool);
-    } else if (tool == QLatin1String("ColWidth")) {
-        ResetItemLedgerColumnWidths();
-        saveLayout();
-    } else if (tool == QLatin1String("SubLdg")) {
-        drillDown();
-    } else if (tool == QLatin1String("Export")) {
-        exportCommand();
-    } else {
-        return false;
-    }
-    return true;
+    return RunCommandTable(
+        tool,
+        {
+            {"Filter", [this] { filterCommand(); }},
+            {"Refresh",
+             [this] {
+                 saveLayout();
+                 QueryItemLedgerPages();
+             }},
+            {"ColWidth",
+             [this] {
+                 ResetItemLedgerColumnWidths();
+                 saveLayout();
+             }},
+            {"SubLdg", [this] { drillDown(); }},
+            {"Export", [this] { exportCommand(); }},
+        },
+        [this](const QString& move) { movePage(move); });
 }
 
 bool frmObjGenLdg::contentToolEnabled(const QString& tool) const {

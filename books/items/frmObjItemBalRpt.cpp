@@ -2,6 +2,7 @@
 
 #include "admin/rights.h"
 #include "books/balances/balance_window_helpers.h"
+#include "books/shell/content_commands.h"
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "common/export/export_protocol.h"
@@ -133,22 +134,22 @@ QString frmObjBal::ProvideItemBalanceRow(int row, QColor* back) {
 }
 
 bool frmObjBal::runContentCommand(const QString& tool) {
-    if (tool == QLatin1String("Filter")) {
-        filterCommand();
-    } else if (tool == QLatin1String("Refresh")) {
-        saveLayout();
-        QueryItemBalance();
-        updateTools();
-    } else if (tool == QLatin1String("ColWidth")) {
-        ResetItemBalanceColumnWidths();
-        saveLayout();
-        QueryItemBalance();
-    } else if (tool == QLatin1String("Export")) {
-        exportCommand();
-    } else {
-        return false;
-    }
-    return true;
+    return RunCommandTable(tool, {
+        {"Filter", [this] { filterCommand(); }},
+        {"Refresh",
+         [this] {
+             saveLayout();
+             QueryItemBalance();
+             updateTools();
+         }},
+        {"ColWidth",
+         [this] {
+             ResetItemBalanceColumnWidths();
+             saveLayout();
+             QueryItemBalance();
+         }},
+        {"Export", [this] { exportCommand(); }},
+    });
 }
 
 bool frmObjBal::contentToolEnabled(const QString& tool) const {

@@ -3,6 +3,7 @@
 #include "admin/rights.h"
 #include "books/balances/balance_window_helpers.h"
 #include "books/items/dlgObjFLT.h"
+#include "books/shell/content_commands.h"
 #include "books/shell/page_moves.h"
 #include "books/subledger/dlgSLFilter.h"
 #include "books/subledger/frmSubLdg.h"
@@ -252,23 +253,24 @@ void frmObjSubRpt::navigate(const QString& command) {
 bool frmObjSubRpt::runContentCommand(const QString& tool) {
     if (NavIndex(tool) >= 0) {
         navigate(tool);
-    } else if (tool == QLatin1String("Filter")) {
-        filterCommand();
-    } else if (tool == QLatin1String("Refresh")) {
-        saveLayout();
-        QueryItemDetailPages();
-    } else if (tool == QLatin1String("ColWidth")) {
-        ResetItemDetailColumnWidths();
-        saveLayout();
-        QueryItemDetailPages();
-    } else if (tool == QLatin1String("SubLdg")) {
-        drillDown();
-    } else if (tool == QLatin1String("Export")) {
-        exportCommand();
-    } else {
-        return false;
+        return true;
     }
-    return true;
+    return RunCommandTable(tool, {
+        {"Filter", [this] { filterCommand(); }},
+        {"Refresh",
+         [this] {
+             saveLayout();
+             QueryItemDetailPages();
+         }},
+        {"ColWidth",
+         [this] {
+             ResetItemDetailColumnWidths();
+             saveLayout();
+             QueryItemDetailPages();
+         }},
+        {"SubLdg", [this] { drillDown(); }},
+        {"Export", [this] { exportCommand(); }},
+    });
 }
 
 bool frmObjSubRpt::contentToolEnabled(const QString& tool) const {

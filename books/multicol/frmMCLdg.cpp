@@ -6,6 +6,7 @@
 #include "books/balances/balance_window_helpers.h"
 #include "books/multicol/dlgListMCLdg.h"
 #include "books/quantity/dlgQSLFilter.h"
+#include "books/shell/content_commands.h"
 #include "books/shell/ledger_helpers.h"
 #include "books/subledger/frmSubLdg.h"
 #include "common/app_session.h"
@@ -536,25 +537,24 @@ QString frmMCLdg::rowText(int row, QColor* back) {
 }
 
 bool frmMCLdg::runContentCommand(const QString& tool) {
-    if (tool == QLatin1String("Filter")) {
-        filterCommand();
-    } else if (tool == QLatin1String("Refresh")) {
-        common::SaveLedgerLayout(db(), layoutId(), pageSettings(), *ldg);
-        BuildMultiColumnLedger();
-        resetLayout();
-        hideByRules();
-    } else if (tool == QLatin1String("Voucher")) {
-        openVoucher();
-    } else if (tool == QLatin1String("ColWidth")) {
-        resetLayout();
-        common::SaveLedgerLayout(db(), layoutId(), pageSettings(), *ldg);
-        hideByRules();
-    } else if (tool == QLatin1String("Export")) {
-        exportLedger();
-    } else {
-        return false;
-    }
-    return true;
+    return RunCommandTable(tool, {
+        {"Filter", [this] { filterCommand(); }},
+        {"Refresh",
+         [this] {
+             common::SaveLedgerLayout(db(), layoutId(), pageSettings(), *ldg);
+             BuildMultiColumnLedger();
+             resetLayout();
+             hideByRules();
+         }},
+        {"Voucher", [this] { openVoucher(); }},
+        {"ColWidth",
+         [this] {
+             resetLayout();
+             common::SaveLedgerLayout(db(), layoutId(), pageSettings(), *ldg);
+             hideByRules();
+         }},
+        {"Export", [this] { exportLedger(); }},
+    });
 }
 
 bool frmMCLdg::contentToolEnabled(const QString& tool) const {

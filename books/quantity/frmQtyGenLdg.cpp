@@ -6,6 +6,7 @@
 #include "books/quantity/dlgQGLFilter.h"
 #include "books/quantity/dlgQSLFilter.h"
 #include "books/quantity/frmQtySubLdg.h"
+#include "books/shell/content_commands.h"
 #include "books/shell/ledger_helpers.h"
 #include "common/commands/command_table.h"
 #include "common/date_helpers.h"
@@ -179,23 +180,25 @@ QString frmQtyGenLdg::rowText(int row, QColor* back) {
 }
 
 bool frmQtyGenLdg::runContentCommand(const QString& tool) {
-    if (tool == QLatin1String("Filter")) {
-        if (RunBookFilter(*m_filter))
-            QueryQtyGeneralLedger();
-    } else if (tool == QLatin1String("Refresh")) {
-        saveLayout();
-        QueryQtyGeneralLedger();
-    } else if (tool == QLatin1String("SubLedger")) {
-        drillDown();
-    } else if (tool == QLatin1String("ColWidth")) {
-        SetQtyGeneralLedgerDefaultWidths();
-        saveLayout();
-    } else if (tool == QLatin1String("Export")) {
-        exportCommand();
-    } else {
-        return false;
-    }
-    return true;
+    return RunCommandTable(tool, {
+        {"Filter",
+         [this] {
+             if (RunBookFilter(*m_filter))
+                 QueryQtyGeneralLedger();
+         }},
+        {"Refresh",
+         [this] {
+             saveLayout();
+             QueryQtyGeneralLedger();
+         }},
+        {"SubLedger", [this] { drillDown(); }},
+        {"ColWidth",
+         [this] {
+             SetQtyGeneralLedgerDefaultWidths();
+             saveLayout();
+         }},
+        {"Export", [this] { exportCommand(); }},
+    });
 }
 
 bool frmQtyGenLdg::contentToolEnabled(const QString& tool) const {

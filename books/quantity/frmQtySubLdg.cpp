@@ -6,6 +6,7 @@
 #include "books/balances/balance_note_print.h"
 #include "books/balances/balance_window_helpers.h"
 #include "books/quantity/dlgQSLFilter.h"
+#include "books/shell/content_commands.h"
 #include "books/shell/ledger_helpers.h"
 #include "books/shell/page_moves.h"
 #include "books/subledger/frmSubLdg.h"
@@ -522,26 +523,25 @@ QString frmQtySubLdg::rowText(int row, bool print, QColor* back) {
 }
 
 bool frmQtySubLdg::runContentCommand(const QString& tool) {
-    if (tool == QLatin1String("Filter")) {
-        filterCommand();
-    } else if (tool == QLatin1String("Refresh")) {
-        saveLayout();
-        BuildQtySubLedger();
-    } else if (IsPageMove(tool)) {
-        movePage(tool);
-    } else if (tool == QLatin1String("Voucher")) {
-        openVoucher();
-    } else if (tool == QLatin1String("ColWidth")) {
-        SetQtySubLedgerDefaultWidths();
-        saveLayout();
-    } else if (tool == QLatin1String("Export")) {
-        exportLedger(true);
-    } else if (tool == QLatin1String("ExportCur")) {
-        exportLedger(false);
-    } else {
-        return false;
-    }
-    return true;
+    return RunCommandTable(
+        tool,
+        {
+            {"Filter", [this] { filterCommand(); }},
+            {"Refresh",
+             [this] {
+                 saveLayout();
+                 BuildQtySubLedger();
+             }},
+            {"Voucher", [this] { openVoucher(); }},
+            {"ColWidth",
+             [this] {
+                 SetQtySubLedgerDefaultWidths();
+                 saveLayout();
+             }},
+            {"Export", [this] { exportLedger(true); }},
+            {"ExportCur", [this] { exportLedger(false); }},
+        },
+        [this](const QString& move) { movePage(move); });
 }
 
 bool frmQtySubLdg::contentToolEnabled(const QString& tool) const {

@@ -2,6 +2,7 @@
 
 #include "admin/admin_globals.h"
 #include "admin/rights.h"
+#include "books/shell/content_commands.h"
 #include "books/shell/dlgSubLdg.h"
 #include "books/shell/ledger_helpers.h"
 #include "books/shell/page_moves.h"
@@ -939,26 +940,21 @@ void frmSubLdg::filterCommand() {
 }
 
 bool frmSubLdg::runContentCommand(const QString& tool) {
-    if (tool == QLatin1String("Refresh")) {
-        refreshCommand();
-    } else if (tool == QLatin1String("Filter")) {
-        filterCommand();
-    } else if (IsPageMove(tool)) {
+    if (IsPageMove(tool))
         return movePage(tool);
-    } else if (tool == QLatin1String("Voucher")) {
-        openVoucher();
-    } else if (tool == QLatin1String("OppAcSubLdg")) {
-        openOppositeLedger();
-    } else if (tool == QLatin1String("ColWidth")) {
-        resetColumnWidths();
-    } else if (tool == QLatin1String("Export") || tool == QLatin1String("ExportCur")) {
+    if (tool == QLatin1String("Export") || tool == QLatin1String("ExportCur")) {
         if (!Hooks().exportLedger)
             return false;
         Hooks().exportLedger(*this, tool == QLatin1String("Export"));
-    } else {
-        return false;
+        return true;
     }
-    return true;
+    return RunCommandTable(tool, {
+        {"Refresh", [this] { refreshCommand(); }},
+        {"Filter", [this] { filterCommand(); }},
+        {"Voucher", [this] { openVoucher(); }},
+        {"OppAcSubLdg", [this] { openOppositeLedger(); }},
+        {"ColWidth", [this] { resetColumnWidths(); }},
+    });
 }
 
 bool frmSubLdg::contentToolEnabled(const QString& tool) const {

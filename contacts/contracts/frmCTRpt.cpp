@@ -1,6 +1,7 @@
 #include "contacts/contracts/frmCTRpt.h"
 
 #include "admin/rights.h"
+#include "books/shell/content_commands.h"
 #include "common/coded_list.h"
 #include "common/export/export_protocol.h"
 #include "common/form_helpers.h"
@@ -476,29 +477,31 @@ bool frmCTRpt::runChildCommand(const QString& command) {
 }
 
 bool frmCTRpt::runContentCommand(const QString& tool) {
-    if (tool == QLatin1String("Refresh")) {
-        BuildContractReport();
-    } else if (tool == QLatin1String("Filter")) {
-        dlgFilterCTRpt& d = ContractReportLauncher::filter();
-        d.lCTRptID = m_filter.reportId;
-        d.strCTRptName = m_filter.reportName;
-        if (books::RunBookFilter(d)) {
-            saveLayout();
-            ReadReportFilter();
-            BuildContractReport();
-        }
-    } else if (tool == QLatin1String("open")) {
-        saveLayout();
-        OpenOtherReport();
-    } else if (tool == QLatin1String("ColWidth")) {
-        InitLdgColWidth(*ldg);
-        saveLayout();
-    } else if (tool == QLatin1String("Exportvct")) {
-        exportReport();
-    } else {
-        return false;
-    }
-    return true;
+    return books::RunCommandTable(tool, {
+        {"Refresh", [this] { BuildContractReport(); }},
+        {"Filter",
+         [this] {
+             dlgFilterCTRpt& d = ContractReportLauncher::filter();
+             d.lCTRptID = m_filter.reportId;
+             d.strCTRptName = m_filter.reportName;
+             if (books::RunBookFilter(d)) {
+                 saveLayout();
+                 ReadReportFilter();
+                 BuildContractReport();
+             }
+         }},
+        {"open",
+         [this] {
+             saveLayout();
+             OpenOtherReport();
+         }},
+        {"ColWidth",
+         [this] {
+             InitLdgColWidth(*ldg);
+             saveLayout();
+         }},
+        {"Exportvct", [this] { exportReport(); }},
+    });
 }
 
 bool frmCTRpt::contentToolEnabled(const QString& tool) const {

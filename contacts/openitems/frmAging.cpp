@@ -1,6 +1,7 @@
 #include "contacts/openitems/frmAging.h"
 
 #include "admin/rights.h"
+#include "books/shell/content_commands.h"
 #include "common/coded_list.h"
 #include "common/export/export_protocol.h"
 #include "common/ledger_headers.h"
@@ -240,23 +241,23 @@ void frmAging::filterCommand() {
 }
 
 bool frmAging::runContentCommand(const QString& tool) {
-    if (tool == QLatin1String("Refresh")) {
-        saveLayout();
-        build();
-    } else if (tool == QLatin1String("Filter")) {
-        filterCommand();
-    } else if (tool == QLatin1String("ColWidth")) {
-        setDefaultWidths(*ldg);
-        for (int c = 1; c <= 10; ++c)
-            if (m_report.columnHidden(c))
-                ldg->setColWidth(c, 0);
-        saveLayout();
-    } else if (tool == QLatin1String("Export")) {
-        exportAging();
-    } else {
-        return false;
-    }
-    return true;
+    return books::RunCommandTable(tool, {
+        {"Refresh",
+         [this] {
+             saveLayout();
+             build();
+         }},
+        {"Filter", [this] { filterCommand(); }},
+        {"ColWidth",
+         [this] {
+             setDefaultWidths(*ldg);
+             for (int c = 1; c <= 10; ++c)
+                 if (m_report.columnHidden(c))
+                     ldg->setColWidth(c, 0);
+             saveLayout();
+         }},
+        {"Export", [this] { exportAging(); }},
+    });
 }
 
 bool frmAging::contentToolEnabled(const QString& tool) const {

@@ -1,6 +1,7 @@
 #include "contacts/openitems/frmTransStmt.h"
 
 #include "admin/rights.h"
+#include "books/shell/content_commands.h"
 #include "books/subledger/frmSubLdg.h"
 #include "common/app_session.h"
 #include "common/coded_list.h"
@@ -622,23 +623,20 @@ void frmTransStmt::filterCommand() {
 }
 
 bool frmTransStmt::runContentCommand(const QString& tool) {
-    if (tool == QLatin1String("Refresh"))
-        refreshCommand();
-    else if (tool == QLatin1String("Filter"))
-        filterCommand();
-    else if (tool == QLatin1String("First") || tool == QLatin1String("Prev") || tool == QLatin1String("Next") ||
-             tool == QLatin1String("Last"))
-        MoveStatementItem(tool);
-    else if (tool == QLatin1String(kVoucherTool))
-        openVoucher();
-    else if (tool == QLatin1String("ColWidth")) {
-        setDefaultWidths();
-        saveLayout();
-    } else if (tool == QLatin1String("Export"))
-        exportAll();
-    else
-        return false;
-    return true;
+    return books::RunCommandTable(
+        tool,
+        {
+            {"Refresh", [this] { refreshCommand(); }},
+            {"Filter", [this] { filterCommand(); }},
+            {kVoucherTool, [this] { openVoucher(); }},
+            {"ColWidth",
+             [this] {
+                 setDefaultWidths();
+                 saveLayout();
+             }},
+            {"Export", [this] { exportAll(); }},
+        },
+        [this](const QString& move) { MoveStatementItem(move); });
 }
 
 bool frmTransStmt::contentToolEnabled(const QString& tool) const {
