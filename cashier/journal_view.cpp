@@ -28,10 +28,11 @@ const char kShowColumns[] =
     "FCredit, FBalance, FAcctIDSide, FHandler, FExp, FChecked, FAutoChecked, FCheckedDate, FSettleDate, FBeenClosed";
 constexpr int kShowColumnCount = 23;
 
-// Writes the display rows of one build under the key, numbering FID.
+// Writes the display rows of one build under the key, numbering FID, in
+// one transaction of the scratch database.
 class RowWriter {
 public:
-    RowWriter(Db& scratch, std::int32_t key) : m_key(key) {
+    RowWriter(Db& scratch, std::int32_t key) : m_tx(scratch), m_scratch(scratch), m_key(key) {
         QStringList marks;
         for (int i = 0; i < kShowColumnCount; ++i)
             marks << QStringLiteral("?");
@@ -44,15 +45,18 @@ public:
     }
     bool ok() const { return m_insert != nullptr; }
     const Error& error() const { return m_error; }
-    // Empties the key's display rows for a new build; the writer's own
-    // failure to start is reported after that.
-    Result<void> startAfresh(Db& scratch) {
-        if (auto r = DeleteJournalViewRows(scratch, m_key); !r)
+    // Empties the key's display rows for a new build; a transaction that
+    // did not begin, or the writer's own failure to start, is reported too.
+    Result<void> startAfresh() {
+        if (!m_tx.active())
+            return m_tx.beginError();
+        if (auto r = DeleteJournalViewRows(m_scratch, m_key); !r)
             return r.error();
         if (!ok())
             return m_error;
         return {};
     }
+    Result<void> commit() { return m_tx.commit(); }
     int written() const { return m_next; }
 
     // A total or opening row: only the description and the amounts.
@@ -81,6 +85,8 @@ private:
         return {};
     }
 
+    WriteTransaction m_tx;  // first: begun before, and rolled back after, the insert statement
+    Db& m_scratch;
     std::int32_t m_key;
     std::unique_ptr<Query> m_insert;
     Error m_error;
@@ -331,11 +337,8 @@ Result<JournalViewResult> BuildJournalView(Db& db, Db& scratch, std::int32_t key
         return rows.error();
     rows->bindAll(params);
 
-    WriteTransaction tx(scratch);
-    if (!tx.active())
-        return tx.beginError();
     RowWriter writer(scratch, key);
-    if (auto r = writer.startAfresh(scratch); !r)
+    if (auto r = writer.startAfresh(); !r)
         return r.error();
     const bool bank = f.kind == JournalKind::Bank;
     if (auto r = writer.summary(range.openingText, Money(), Money(), out.opening, bank); !r)
@@ -397,7 +400,7 @@ Result<JournalViewResult> BuildJournalView(Db& db, Db& scratch, std::int32_t key
             return failure.error();
     }
     out.displayRows = writer.written();
-    if (auto c = tx.commit(); !c)
+    if (auto c = writer.commit(); !c)
         return c.error();
     return out;
 }
@@ -414,11 +417,8 @@ Result<JournalViewResult> BuildOpeningItemsView(Db& db, Db& scratch, std::int32_
     if (!rows)
         return rows.error();
     rows->bindAll({account, currency, start->isValid() ? Value(*start) : Value::null()});
-    WriteTransaction tx(scratch);
-    if (!tx.active())
-        return tx.beginError();
     RowWriter writer(scratch, key);
-    if (auto r = writer.startAfresh(scratch); !r)
+    if (auto r = writer.startAfresh(); !r)
         return r.error();
     Result<void> failure;
     auto walked = rows->forEach([&] {
@@ -435,7 +435,7 @@ Result<JournalViewResult> BuildOpeningItemsView(Db& db, Db& scratch, std::int32_
         return failure.error();
     rows->reset();
     out.displayRows = writer.written();
-    if (auto c = tx.commit(); !c)
+    if (auto c = writer.commit(); !c)
         return c.error();
     return out;
 }
