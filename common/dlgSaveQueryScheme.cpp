@@ -53,4 +53,14 @@ void dlgSaveQueryScheme::onCancel() {
     m_tag.clear();
 }
 
+std::optional<QString> AskSchemeName(QWidget* parent, const QString& type, const QString& proposed) {
+    dlgSaveQueryScheme ask(parent);
+    ask.setSchemeType(type);
+    ask.setSchemeName(proposed);
+    ask.exec();
+    if (ask.tag() != QLatin1String("OK"))
+        return std::nullopt;
+    return ask.schemeName();
+}
+
 }  // namespace qb::common

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -15,6 +16,10 @@ class QPushButton;
 namespace qb::common {
 
 inline constexpr char kSchemeNameRequiredText[] = "方案名称必须填写";
+
+// Shows the dialog for a scheme of `type` proposing `proposed`; the chosen
+// name as typed, or nullopt when the user cancels.
+std::optional<QString> AskSchemeName(QWidget* parent, const QString& type, const QString& proposed);
 
 class dlgSaveQueryScheme : public QDialog {
     Q_OBJECT

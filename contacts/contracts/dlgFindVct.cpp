@@ -303,17 +303,11 @@ bool dlgFindVct::applyScheme(const QString& name) {
 }
 
 void dlgFindVct::saveSchemeAs() {
-    common::dlgSaveQueryScheme ask(this);
-    ask.setSchemeType(kSchemeSection);
-    ask.setSchemeName(comboScheme->currentText().trimmed());
-    ask.exec();
-    if (ask.tag() != QLatin1String("OK"))
+    const auto name = common::AskSchemeName(this, kSchemeSection, comboScheme->currentText().trimmed());
+    if (!name)
         return;
     const QString shown = comboScheme->currentText();
-    if (m_store.save(ask.schemeName(), currentScheme()))
-        fillSchemes(ask.schemeName().trimmed());
-    else
-        fillSchemes(shown);
+    fillSchemes(m_store.save(*name, currentScheme()) ? name->trimmed() : shown);
 }
 
 void dlgFindVct::deleteScheme() {

@@ -651,17 +651,11 @@ bool dlgFindVch::applyScheme(const QString& name) {
 }
 
 void dlgFindVch::saveSchemeAs() {
-    common::dlgSaveQueryScheme ask(this);
-    ask.setSchemeType(QStringLiteral("查询方案"));
-    ask.setSchemeName(comboScheme->currentText().trimmed());
-    ask.exec();
-    if (ask.tag() != QLatin1String("OK"))
+    const auto name = common::AskSchemeName(this, QStringLiteral("查询方案"), comboScheme->currentText().trimmed());
+    if (!name)
         return;
     const QString shown = comboScheme->currentText();
-    if (m_store.save(ask.schemeName(), currentScheme()))
-        fillSchemes(ask.schemeName().trimmed());
-    else
-        fillSchemes(shown);
+    fillSchemes(m_store.save(*name, currentScheme()) ? name->trimmed() : shown);
 }
 
 void dlgFindVch::deleteScheme() {
