@@ -8,6 +8,18 @@
 
 namespace qb::voucher {
 
+Result<void> SeedNoteTypes(Db& db, std::initializer_list<NoteTypeSeed> types) {
+    for (const NoteTypeSeed& t : types) {
+        if (auto r = db.exec(QStringLiteral("INSERT OR IGNORE INTO GLNoteType (FID, FCode, FNoteType, "
+                                            "FNotePrintID, FInUse, fPrintTable, FLeft, FTop) "
+                                            "VALUES (?, ?, ?, 0, 0, 0, 0, 0)"),
+                             {t.id, t.code, QString::fromUtf8(t.name)});
+            !r)
+            return r.error();
+    }
+    return {};
+}
+
 void RegisterVoucherTables() {
     RegisterVoucherLogNames();
     const QString owner = QStringLiteral("voucher");
@@ -67,19 +79,10 @@ CREATE INDEX GLExpGroup_FExpGroupName ON GLExpGroup (FExpGroupName))"},
     // payment vouchers.
     c.seed = [](Db& db) -> Result<void> {
         WriteTransaction tx(db);
-        const struct {
-            int id;
-            const char* code;
-            const char* name;
-        } types[] = {{1, "001", "记账凭证(本位币)"}, {2, "002", "记账凭证(外币)"}};
-        for (const auto& t : types) {
-            if (auto r = db.exec(QStringLiteral("INSERT OR IGNORE INTO GLNoteType (FID, FCode, FNoteType, "
-                                                "FNotePrintID, FInUse, fPrintTable, FLeft, FTop) "
-                                                "VALUES (?, ?, ?, 0, 0, 0, 0, 0)"),
-                                 {t.id, QString::fromUtf8(t.code), QString::fromUtf8(t.name)});
-                !r)
-                return r.error();
-        }
+        if (auto r = SeedNoteTypes(db, {{1, QStringLiteral("001"), "记账凭证(本位币)"},
+                                        {2, QStringLiteral("002"), "记账凭证(外币)"}});
+            !r)
+            return r;
         const struct {
             const char* key;
             const char* font;

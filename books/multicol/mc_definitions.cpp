@@ -8,6 +8,7 @@
 #include "db/schema/template.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
+#include "voucher/voucher_schema.h"
 
 namespace qb::books {
 
@@ -78,19 +79,11 @@ void RegisterMultiColumnTables() {
     // ledgers with one side of one column and with two sides.
     c.seed = [](Db& db) -> Result<void> {
         WriteTransaction tx(db);
-        const struct {
-            int id;
-            const char* code;
-            const char* name;
-        } types[] = {{7, "006", "数量金额明细账"}, {16, "016", "多栏式明细账(单栏)"}, {17, "017", "多栏式明细账(借贷栏)"}};
-        for (const auto& t : types) {
-            if (auto r = db.exec(QStringLiteral("INSERT OR IGNORE INTO GLNoteType (FID, FCode, FNoteType, "
-                                                "FNotePrintID, FInUse, fPrintTable, FLeft, FTop) "
-                                                "VALUES (?, ?, ?, 0, 0, 0, 0, 0)"),
-                                 {t.id, QString::fromLatin1(t.code), QString::fromUtf8(t.name)});
-                !r)
-                return r.error();
-        }
+        if (auto r = voucher::SeedNoteTypes(db, {{7, QStringLiteral("006"), "数量金额明细账"},
+                                                 {16, QStringLiteral("016"), "多栏式明细账(单栏)"},
+                                                 {17, QStringLiteral("017"), "多栏式明细账(借贷栏)"}});
+            !r)
+            return r;
         return tx.commit();
     };
     db::RegisterTemplateTables(std::move(c));
