@@ -19,6 +19,15 @@
 
 namespace qb::test {
 
+// The tests' texts and amounts as they write them: UTF-8 literals and
+// amounts in the decimal notation of the amount boxes.
+inline QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+inline Money m(const char* t) {
+    return *Money::parse(QString::fromLatin1(t));
+}
+
 struct AssetPlan {
     QString id;
     QString name;

@@ -33,13 +33,8 @@
 namespace qb::assets {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-Money m(const char* t) {
-    return *Money::parse(QString::fromLatin1(t));
-}
+using test::u;
+using test::m;
 
 class ChangeDocs : public test::AssetFixture {
 protected:

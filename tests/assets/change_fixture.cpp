@@ -13,15 +13,6 @@ namespace qb::test {
 
 using namespace assets;
 
-namespace {
-
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-
-}  // namespace
-
 void ChangeDocumentFixture::SetUp() {
     AssetFixture::SetUp();
     if (HasFatalFailure())

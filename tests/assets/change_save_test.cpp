@@ -31,13 +31,8 @@
 namespace qb::assets {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-Money m(const char* t) {
-    return *Money::parse(QString::fromLatin1(t));
-}
+using test::u;
+using test::m;
 
 class ChangeSaves : public test::ChangeDocumentFixture {
 protected:
@@ -50,15 +45,16 @@ protected:
         ui.clearRecords();
     }
 
-    // Types a new addition "PC_9" into the window, as a user fills it.
-    void fillNewAddition(dlgFAVch& w) {
+    // Types a new addition (by default "PC_9") into the window, as a user
+    // fills it.
+    void fillNewAddition(dlgFAVch& w, const char* id = "PC_9", const char* name = "电脑_9") {
         auto set = [&](const char* name, const QString& text) {
             auto* box = w.findChild<QLineEdit*>(QString::fromLatin1(name));
             ASSERT_NE(box, nullptr) << name;
             box->setText(text);
         };
-        set("txtAssetID", "PC_9");
-        set("txtAssetName", u("电脑_9"));
+        set("txtAssetID", QString::fromLatin1(id));
+        set("txtAssetName", u(name));
         set("txtAssetAcct", "160102");
         set("txtDeprAcct", "1698");
         set("txtExpenseAcctID", "5591");
@@ -707,20 +703,8 @@ TEST_F(ChangeSaves, TheVoucherButtonHandsTheVoucherToTheEntryWindowAndBack) {
     FAChangeToOpen = {};
     dlgFAVch w(*db, false);
     w.activate();
-    auto set = [&](const char* name, const QString& text) { w.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(text); };
-    set("txtAssetID", "V1");
-    set("txtAssetName", u("电脑"));
-    set("txtAssetAcct", "160102");
-    set("txtDeprAcct", "1698");
-    set("txtExpenseAcctID", "5591");
-    set("txtLife", "36");
-    w.findChild<DateBox*>("txtDate")->setDate(QDate(2024, 1, 20));
-    auto* group = w.findChild<QComboBox*>("lstGroup");
-    group->setCurrentIndex(group->findData(category));
-    w.findChild<QComboBox*>("lstDept")->setCurrentIndex(0);
+    fillNewAddition(w, "V1", "电脑");
     auto* alter = w.findChild<QComboBox*>("lstAlter");
-    alter->setCurrentIndex(alter->findData(addMethod));
-    w.findChild<AmountBox*>("txtOrgValService")->setValue(m("3600"));
     // The entry window opens on the rebuilt voucher; closed without saving
     // it leaves the buffer as built.
     QString shown;

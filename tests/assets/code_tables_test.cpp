@@ -14,9 +14,7 @@
 namespace qb::assets {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
 class CodeTables : public test::AssetFixture {
 protected:

@@ -17,9 +17,7 @@
 namespace qb::assets {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
 class DepreciationRun : public test::AssetFixture {
 protected:

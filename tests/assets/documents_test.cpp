@@ -15,9 +15,7 @@
 namespace qb::assets {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
 class AssetDocuments : public test::AssetFixture {
 protected:

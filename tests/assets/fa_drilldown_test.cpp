@@ -31,14 +31,8 @@
 namespace qb::assets {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-template <class T>
-void whenModal(std::function<void(T&)> act) {
-    test::WhenModal<T>(std::move(act));
-}
+using test::u;
+using test::WhenModal;
 
 class FADrillDown : public test::FAReportFixture {
 protected:
@@ -51,7 +45,7 @@ protected:
     }
     void closeAll() { windows.close(); }
     frmFARpt* open(int report, std::function<void(dlgFARptFilter&)> set = {}) {
-        whenModal<dlgFARptFilter>([set](dlgFARptFilter& d) {
+        WhenModal<dlgFARptFilter>([set](dlgFARptFilter& d) {
             if (set)
                 set(d);
             d.btnOK->click();
@@ -177,7 +171,7 @@ TEST_F(FADrillDown, SubLedgerRowsOpenTheirDocumentOrVoucher) {
     // The change document, in the view mode.
     int mode = -1;
     FAChangeKey key;
-    whenModal<dlgFAVch>([&](dlgFAVch& d) {
+    WhenModal<dlgFAVch>([&](dlgFAVch& d) {
         mode = d.kind().mode;
         key = FAChangeToOpen;
         d.reject();
@@ -235,7 +229,7 @@ TEST_F(FADrillDown, AssetListOffersCardPrinting) {
     EXPECT_FALSE(w->bar()->isVisible("mnuView", "Voucher"));
     EXPECT_TRUE(w->toolEnabled("PrintFACard"));
     bool shownDialog = false;
-    whenModal<dlgPrintFACard>([&](dlgPrintFACard& d) {
+    WhenModal<dlgPrintFACard>([&](dlgPrintFACard& d) {
         shownDialog = true;
         EXPECT_EQ(d.windowTitle(), u("固定资产卡片打印"));
         d.btnCancel->click();

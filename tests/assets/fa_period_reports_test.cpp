@@ -29,9 +29,7 @@
 namespace qb::assets {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
 class FAPeriodReports : public test::AssetFixture {
 protected:

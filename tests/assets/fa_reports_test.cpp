@@ -37,14 +37,8 @@
 namespace qb::assets {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
-template <class T>
-void whenModal(std::function<void(T&)> act) {
-    test::WhenModal<T>(std::move(act));
-}
+using test::u;
+using test::WhenModal;
 
 class FAReports : public test::FAReportFixture {
 protected:
@@ -414,7 +408,7 @@ TEST_F(FAReports, NavigatorOpensTheChooserAndTheListWindow) {
     ASSERT_TRUE(common::FindNavigatorCommand("mnuFARpt0"));
     EXPECT_TRUE(common::FindNavigatorCommand("mnuFARpt10"));
     EXPECT_TRUE(common::FindNavigatorCommand("mnuFARpt7"));
-    whenModal<dlgFARptFilter>([](dlgFARptFilter& d) {
+    WhenModal<dlgFARptFilter>([](dlgFARptFilter& d) {
         EXPECT_EQ(d.selectedReport(), 0);
         d.btnOK->click();
     });
@@ -431,7 +425,7 @@ TEST_F(FAReports, NavigatorOpensTheChooserAndTheListWindow) {
     EXPECT_EQ(g.rowCells(4).value(0), u("合计："));
 
     // The same title again: brought forward, not refreshed.
-    whenModal<dlgFARptFilter>([](dlgFARptFilter& d) { d.btnOK->click(); });
+    WhenModal<dlgFARptFilter>([](dlgFARptFilter& d) { d.btnOK->click(); });
     OpenFAReport(0);
     EXPECT_EQ(OpenFAReportWindows().size(), 1u);
     EXPECT_EQ(logs("H005001", 1), 1);
@@ -439,7 +433,7 @@ TEST_F(FAReports, NavigatorOpensTheChooserAndTheListWindow) {
     // Cancel opens nothing and unloads the chooser: the next refresh of the
     // open window reads the defaults again.
     FAReportLauncher::filter().chkIncNormal->setChecked(false);
-    whenModal<dlgFARptFilter>([](dlgFARptFilter& d) { d.btnCancel->click(); });
+    WhenModal<dlgFARptFilter>([](dlgFARptFilter& d) { d.btnCancel->click(); });
     OpenFAReport(3);
     EXPECT_EQ(OpenFAReportWindows().size(), 1u);
     EXPECT_FALSE(FAReportLauncher::filterLoaded());
@@ -490,7 +484,7 @@ TEST_F(FAReports, SavingTheGridAsACustomReportSaysOnlyWhatHappened) {
                 ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
         }
         installLauncher();
-        whenModal<dlgFARptFilter>([](dlgFARptFilter& d) { d.btnOK->click(); });
+        WhenModal<dlgFARptFilter>([](dlgFARptFilter& d) { d.btnOK->click(); });
         OpenFAReport(0);
         auto windows = OpenFAReportWindows();
         ASSERT_EQ(windows.size(), 1u);
@@ -556,7 +550,7 @@ TEST_F(FAReports, SubLedgerWindowPagesAndExports) {
     enableSet();
     installLauncher();
     dlgFARptFilter& d = FAReportLauncher::filter();
-    whenModal<dlgFARptFilter>([](dlgFARptFilter& d) {
+    WhenModal<dlgFARptFilter>([](dlgFARptFilter& d) {
         d.optType[1]->click();
         d.btnOK->click();
     });

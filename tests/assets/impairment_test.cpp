@@ -20,9 +20,7 @@
 namespace qb::assets {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
 class Impairment : public test::AssetFixture {
 protected:

@@ -13,9 +13,7 @@
 namespace qb::assets {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
 // ---- the split codec ----------------------------------------------------------
 

@@ -23,9 +23,7 @@
 namespace qb::assets {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
 // Runs `step` on the modal dialog of that class once it is shown.
 template <class D>

@@ -29,9 +29,7 @@
 namespace qb::assets {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
 TEST(AssetWalkSet, DISABLED_Make) {
     const QString home = qEnvironmentVariable("QB_WALK_HOME"), config = qEnvironmentVariable("QB_WALK_CONFIG");

@@ -23,9 +23,7 @@
 namespace qb::assets {
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+using test::u;
 
 class Workload : public test::AssetFixture {
 protected:
