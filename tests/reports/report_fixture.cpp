@@ -62,6 +62,40 @@ QList<int> ReportSetFixture::logStates(const char* id) {
     return out;
 }
 
+void ReportSetFixture::writeReceivedTemplate(int periodsPerYear) {
+    for (const char* sql : {"INSERT INTO MMRptGroup (FRptGroupID, FRptGroupName) VALUES (1, '资产负债表')",
+                            "INSERT INTO MMRptGroup (FRptGroupID, FRptGroupName) VALUES (2, '利润表')",
+                            "INSERT INTO MMRptItem (FItemID, FItemName, FGroupID) VALUES ('101', '货币资金', 1)",
+                            "INSERT INTO MMRptItem (FItemID, FItemName, FGroupID) VALUES ('102', '应收账款', 1)",
+                            "INSERT INTO MMRptItem (FItemID, FItemName, FGroupID) VALUES ('205', '营业收入', 2)",
+                            "INSERT INTO MMRptItem (FItemID, FItemName, FGroupID) VALUES ('201', '营业成本', 2)"})
+        ASSERT_TRUE(db->exec(QString::fromUtf8(sql)).ok()) << sql;
+    ASSERT_TRUE(db->exec("INSERT INTO MMVersion (FMotherID, FCsPeriodsPerYear) VALUES ('M01', ?)", {periodsPerYear})
+                    .ok());
+}
+
+QStringList ReportSetFixture::storedCellNames(int reportId, const std::function<int(int)>& real) {
+    auto q = db->prepare("SELECT FRow, FCol, FCellName, FCellYear, FCellPeriod, FIsAccuAmt, FRealPeriod "
+                         "FROM GLRptCells WHERE FRptID = ? ORDER BY FRow, FCol");
+    EXPECT_TRUE(q.ok());
+    QStringList stored;
+    if (!q.ok())
+        return stored;
+    q->bind(1, reportId);
+    (void)q->forEach([&] {
+        const int realPeriod = int(q->getInt(6));
+        stored << QStringLiteral("%1,%2 %3 %4 %5 %6 %7")
+                      .arg(q->getInt(0))
+                      .arg(q->getInt(1))
+                      .arg(q->getText(2))
+                      .arg(q->getInt(3))
+                      .arg(q->getInt(4))
+                      .arg(q->getInt(5) != 0)
+                      .arg(real ? real(realPeriod) : realPeriod);
+    });
+    return stored;
+}
+
 bool ReportSetFixture::openSet() {
     if (!logOnAndOpen(set, QStringLiteral("Manager")))
         return false;

@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <cstdint>
+#include <functional>
 
 namespace qb::test {
 
@@ -33,6 +34,13 @@ protected:
     std::int64_t count(const QString& sql, const Params& params = {});
     // The log states of a function id, in order.
     QList<int> logStates(const char* id);
+    // The rows the receipt of a parent's template writes: the groups, the
+    // items with FGroupID and the cycle in MMVersion.
+    void writeReceivedTemplate(int periodsPerYear);
+    // The report's stored cell names, one "row,col name year period
+    // accumulated real" a cell in cell order; `real` maps FRealPeriod
+    // (shown as stored when not given).
+    QStringList storedCellNames(int reportId, const std::function<int(int)>& real = {});
 
     Db* db = nullptr;
     QStringList m_inputs;

@@ -27,20 +27,6 @@ using reports::RptRelation;
 
 QString u8(const char* text) { return QString::fromUtf8(text); }
 
-// The receipt of a parent's template writes these rows (groups, items with
-// FGroupID, the cycle in MMVersion).
-void WriteReceivedTemplate(Db& db, int periodsPerYear) {
-    for (const char* sql : {"INSERT INTO MMRptGroup (FRptGroupID, FRptGroupName) VALUES (1, '资产负债表')",
-                            "INSERT INTO MMRptGroup (FRptGroupID, FRptGroupName) VALUES (2, '利润表')",
-                            "INSERT INTO MMRptItem (FItemID, FItemName, FGroupID) VALUES ('101', '货币资金', 1)",
-                            "INSERT INTO MMRptItem (FItemID, FItemName, FGroupID) VALUES ('102', '应收账款', 1)",
-                            "INSERT INTO MMRptItem (FItemID, FItemName, FGroupID) VALUES ('205', '营业收入', 2)",
-                            "INSERT INTO MMRptItem (FItemID, FItemName, FGroupID) VALUES ('201', '营业成本', 2)"})
-        ASSERT_TRUE(db.exec(QString::fromUtf8(sql)).ok()) << sql;
-    ASSERT_TRUE(db.exec("INSERT INTO MMVersion (FMotherID, FCsPeriodsPerYear) VALUES ('M01', ?)", {periodsPerYear})
-                    .ok());
-}
-
 class ReportTools : public ReportSetFixture {
 protected:
     void SetUp() override {
@@ -272,7 +258,7 @@ TEST(FormulaList, KindsHeadingAndFolding) {
 TEST_F(ReportTools, ReportItemsAreReadFromTheReceivedTemplateAndCodesChecked) {
     EXPECT_FALSE(reports::HasReportItemGroups(*db));
     EXPECT_EQ(reports::ConsolidationPeriodsPerYear(*db), 0);
-    WriteReceivedTemplate(*db, 4);
+    writeReceivedTemplate(4);
     EXPECT_TRUE(reports::HasReportItemGroups(*db));
     EXPECT_EQ(reports::ConsolidationPeriodsPerYear(*db), 4);
     const auto groups = reports::ReportItemGroups(*db);
@@ -291,7 +277,7 @@ TEST_F(ReportTools, ReportItemsAreReadFromTheReceivedTemplateAndCodesChecked) {
 }
 
 TEST_F(ReportTools, CellNamesTakeOnlyTheCheckedPartsAndReachGLRptCells) {
-    WriteReceivedTemplate(*db, 12);
+    writeReceivedTemplate(12);
     sheet.setCellName(1, 1, "101(0,0)");
     sheet.setCellName(1, 2, "102(-1,3).L");
     sheet.setCellName(2, 2, "A015");  // no parameter group: year 0, period 0
@@ -328,21 +314,8 @@ TEST_F(ReportTools, CellNamesTakeOnlyTheCheckedPartsAndReachGLRptCells) {
     EXPECT_EQ(sheet.cellName(1, 2), "102(-1,5)");
 
     save();
-    auto q = db->prepare("SELECT FRow, FCol, FCellName, FCellYear, FCellPeriod, FIsAccuAmt, FRealPeriod "
-                         "FROM GLRptCells WHERE FRptID = ? ORDER BY FRow, FCol");
-    q->bind(1, sheet.reportId());
-    QStringList stored;
-    (void)q->forEach([&] {
-        stored << QStringLiteral("%1,%2 %3 %4 %5 %6 %7")
-                      .arg(q->getInt(0))
-                      .arg(q->getInt(1))
-                      .arg(q->getText(2))
-                      .arg(q->getInt(3))
-                      .arg(q->getInt(4))
-                      .arg(q->getInt(5) != 0)
-                      .arg(q->getInt(6));
-    });
-    EXPECT_EQ(stored, QStringList({"1,1 101 -1 5 0 1", "1,2 102 -1 5 0 1", "2,2 A015 0 5 0 1", "3,1 205 0 0 0 1"}));
+    EXPECT_EQ(storedCellNames(sheet.reportId()),
+              QStringList({"1,1 101 -1 5 0 1", "1,2 102 -1 5 0 1", "2,2 A015 0 5 0 1", "3,1 205 0 0 0 1"}));
 }
 
 }  // namespace

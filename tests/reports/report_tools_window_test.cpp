@@ -137,17 +137,6 @@ protected:
         for (int i = 0; i < cells.size(); ++i)
             g->setText(r, cols[i], cells[i]);
     }
-    void writeReceivedTemplate(int periodsPerYear) {
-        for (const char* sql : {"INSERT INTO MMRptGroup (FRptGroupID, FRptGroupName) VALUES (1, '资产负债表')",
-                                "INSERT INTO MMRptGroup (FRptGroupID, FRptGroupName) VALUES (2, '利润表')",
-                                "INSERT INTO MMRptItem (FItemID, FItemName, FGroupID) VALUES ('101', '货币资金', 1)",
-                                "INSERT INTO MMRptItem (FItemID, FItemName, FGroupID) VALUES ('102', '应收账款', 1)",
-                                "INSERT INTO MMRptItem (FItemID, FItemName, FGroupID) VALUES ('205', '营业收入', 2)",
-                                "INSERT INTO MMRptItem (FItemID, FItemName, FGroupID) VALUES ('201', '营业成本', 2)"})
-            ASSERT_TRUE(db->exec(QString::fromUtf8(sql)).ok()) << sql;
-        ASSERT_TRUE(
-            db->exec("INSERT INTO MMVersion (FMotherID, FCsPeriodsPerYear) VALUES ('M01', ?)", {periodsPerYear}).ok());
-    }
     RecordingHost host;
 
 private:
@@ -551,21 +540,8 @@ TEST_F(ReportToolsWindow, CellsAreNamedByItemYearAndPeriodAndTheNamesReachGLRptC
     answerInputs({});
     w->FileSave(false);
     EXPECT_FALSE(w->IsReportModified());
-    auto q = db->prepare("SELECT FRow, FCol, FCellName, FCellYear, FCellPeriod, FIsAccuAmt, FRealPeriod "
-                         "FROM GLRptCells WHERE FRptID = ? ORDER BY FRow, FCol");
-    q->bind(1, s.reportId());
-    QStringList stored;
-    (void)q->forEach([&] {
-        stored << QStringLiteral("%1,%2 %3 %4 %5 %6 %7")
-                      .arg(q->getInt(0))
-                      .arg(q->getInt(1))
-                      .arg(q->getText(2))
-                      .arg(q->getInt(3))
-                      .arg(q->getInt(4))
-                      .arg(q->getInt(5) != 0)
-                      .arg(q->getInt(6) == w->reportPeriod());
-    });
-    EXPECT_EQ(stored, QStringList({"1,1 101 0 4 0 1", "2,2 102 1 4 1 1", "3,3 205 0 0 0 1"}));
+    EXPECT_EQ(storedCellNames(s.reportId(), [&](int real) { return int(real == w->reportPeriod()); }),
+              QStringList({"1,1 101 0 4 0 1", "2,2 102 1 4 1 1", "3,3 205 0 0 0 1"}));
 }
 
 TEST_F(ReportToolsWindow, ThePickerShowsTheFirstGroupAndPrintsEveryItem) {
