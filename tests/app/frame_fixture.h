@@ -30,28 +30,49 @@
 
 namespace qb::test {
 
-class FrameFixture : public AdminFixture {
+// The program's frame and its shell on a set of the test's, shown with the
+// navigator after "Manager" logged on; closed with the set.
+class ShownFrameFixture : public AdminFixture {
+protected:
+    // Makes `file` with createSet(name, presetChart), then shows the frame
+    // (at `size` when given) with the test's UI service and opens the set.
+    void showFrameOnNewSet(const QString& name, int presetChart = 0, QSize size = {}) {
+        file = createSet(name, presetChart);
+        frame = std::make_unique<app::MainFrame>();
+        common::InstallUiService(&ui);
+        shell = std::make_unique<app::FrameShell>(*frame);
+        admin::InstallShellWindows(shell.get());
+        if (size.isValid())
+            frame->resize(size);
+        frame->show();
+        ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+        app::ShowNavigator(*frame);
+    }
+    // The frame gone, the set closed and the shell's windows uninstalled.
+    void closeFrameAndSet() {
+        frame.reset();
+        admin::CloseCurrentAccountSet(true, true);
+        admin::InstallShellWindows(nullptr);
+    }
+
+    QString file;
+    std::unique_ptr<app::MainFrame> frame;
+    std::unique_ptr<app::FrameShell> shell;
+};
+
+class FrameFixture : public ShownFrameFixture {
 protected:
     void SetUp() override {
         AdminFixture::SetUp();
         admin::InitPasswordHashing();
         app::RegisterProgramCommands();
         ASSERT_TRUE(db::OpenScratchDatabase(QFileInfo(path(QStringLiteral("x"))).absolutePath() + QLatin1Char('/')).ok());
-        file = createSet(QStringLiteral("windows.AIS"), -1);
-        frame = std::make_unique<app::MainFrame>();
-        common::InstallUiService(&ui);
-        shell = std::make_unique<app::FrameShell>(*frame);
-        admin::InstallShellWindows(shell.get());
-        frame->resize(1280, 800);
-        frame->show();
-        ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
-        app::ShowNavigator(*frame);
+        showFrameOnNewSet(QStringLiteral("windows.AIS"), -1, QSize(1280, 800));
     }
     void TearDown() override {
         frame.reset();
         db::CloseScratchDatabase();
-        admin::CloseCurrentAccountSet(true, true);
-        admin::InstallShellWindows(nullptr);
+        closeFrameAndSet();
         AdminFixture::TearDown();
     }
 
@@ -109,9 +130,6 @@ protected:
         QApplication::processEvents();
     }
 
-    QString file;
-    std::unique_ptr<app::MainFrame> frame;
-    std::unique_ptr<app::FrameShell> shell;
     std::function<void(QDialog*)> onModal;
 };
 

@@ -17,7 +17,7 @@
 #include "db/current_db.h"
 #include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
-#include "tests/admin/admin_fixture.h"
+#include "tests/app/frame_fixture.h"
 #include "voucher/journal/dlgFindVch.h"
 #include "voucher/journal/frmJournal.h"
 #include "voucher/store/voucher_store.h"
@@ -55,27 +55,18 @@ bool ToolEnabled(const CommandBar& bar, const QString& name) {
     return found && enabled;
 }
 
-class JournalShell : public test::AdminFixture {
+class JournalShell : public test::ShownFrameFixture {
 protected:
     void SetUp() override {
         test::AdminFixture::SetUp();
         admin::InitPasswordHashing();
         InstallFrameLauncher();
         voucher::RegisterVoucherCommands();
-        file = createSet(QStringLiteral("journal.AIS"));
-        frame = std::make_unique<MainFrame>();
-        common::InstallUiService(&ui);
-        shell = std::make_unique<FrameShell>(*frame);
-        admin::InstallShellWindows(shell.get());
-        frame->show();
-        ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
-        ShowNavigator(*frame);
+        showFrameOnNewSet(QStringLiteral("journal.AIS"));
     }
     void TearDown() override {
         voucher::InstallJournalVoucherOpener({});
-        frame.reset();
-        admin::CloseCurrentAccountSet(true, true);
-        admin::InstallShellWindows(nullptr);
+        closeFrameAndSet();
         test::AdminFixture::TearDown();
     }
     std::int64_t logCount(const QString& id) {
@@ -117,10 +108,6 @@ protected:
             ASSERT_EQ(voucher::SaveVoucher(db, key, h, e), 0) << ui.prompts().join("|").toStdString();
         }
     }
-
-    QString file;
-    std::unique_ptr<MainFrame> frame;
-    std::unique_ptr<FrameShell> shell;
 };
 
 TEST_F(JournalShell, TheFilterOpensTheJournalMergedIntoTheFrameAndTheMenuOnlyBringsItForward) {

@@ -19,7 +19,7 @@
 #include "common/ui_service.h"
 #include "db/current_db.h"
 #include "platform/ledger_grid/ledger_grid.h"
-#include "tests/admin/admin_fixture.h"
+#include "tests/app/frame_fixture.h"
 #include "voucher/frmVoucher.h"
 #include "voucher/journal/dlgFindVch.h"
 #include "voucher/journal/frmJournal.h"
@@ -46,27 +46,18 @@ using admin::VoucherVisibility::All;
 using admin::VoucherVisibility::Group;
 using admin::VoucherVisibility::Own;
 
-class SecondUser : public test::AdminFixture {
+class SecondUser : public test::ShownFrameFixture {
 protected:
     void SetUp() override {
         test::AdminFixture::SetUp();
         admin::InitPasswordHashing();
         InstallFrameLauncher();
         voucher::RegisterVoucherCommands();
-        file = createSet(QStringLiteral("two.AIS"), -1);
-        frame = std::make_unique<MainFrame>();
-        common::InstallUiService(&ui);
-        shell = std::make_unique<FrameShell>(*frame);
-        admin::InstallShellWindows(shell.get());
-        frame->show();
-        ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
-        ShowNavigator(*frame);
+        showFrameOnNewSet(QStringLiteral("two.AIS"), -1);
     }
     void TearDown() override {
         admin::SetNewUserAnswerer({});
-        frame.reset();
-        admin::CloseCurrentAccountSet(true, true);
-        admin::InstallShellWindows(nullptr);
+        closeFrameAndSet();
         test::AdminFixture::TearDown();
     }
 
@@ -168,10 +159,6 @@ protected:
         auto v = db::CurrentDb()->scalar(sql, params);
         return v ? v->toInt() : -1;
     }
-
-    QString file;
-    std::unique_ptr<MainFrame> frame;
-    std::unique_ptr<FrameShell> shell;
 };
 
 TEST_F(SecondUser, ACheckerWhoSeesAllChecksTheManagersVouchersOneByOneAndInBatch) {
