@@ -549,29 +549,21 @@ private:
         return true;
     }
 
-    NodePtr itemExpr() {
-        NodePtr left = itemTerm();
+    // One level of the item grammar: operands read by `operand`, joined
+    // left to right by the two operators of the level.
+    NodePtr itemLevel(char16_t op1, char16_t op2, NodePtr (Parser::*operand)()) {
+        NodePtr left = (this->*operand)();
         while (!itemFull(*left)) {
             const QChar c = itemPeek();
-            if (c != u'+' && c != u'-')
+            if (c != op1 && c != op2)
                 return left;
             const qsizetype at = m_i++;
-            left = binary(c.unicode(), std::move(left), itemTerm(), at);
+            left = binary(c.unicode(), std::move(left), (this->*operand)(), at);
         }
         return left;
     }
-
-    NodePtr itemTerm() {
-        NodePtr left = itemFactor();
-        while (!itemFull(*left)) {
-            const QChar c = itemPeek();
-            if (c != u'*' && c != u'/')
-                return left;
-            const qsizetype at = m_i++;
-            left = binary(c.unicode(), std::move(left), itemFactor(), at);
-        }
-        return left;
-    }
+    NodePtr itemExpr() { return itemLevel(u'+', u'-', &Parser::itemTerm); }
+    NodePtr itemTerm() { return itemLevel(u'*', u'/', &Parser::itemFactor); }
 
     NodePtr itemFactor() {
         const QChar c = itemPeek();

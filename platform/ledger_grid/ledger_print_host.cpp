@@ -20,6 +20,15 @@ void PreparePrinter(QPrinter& printer, const LedgerGrid& grid) {
     printer.setColorMode(grid.colorPrint() ? QPrinter::Color : QPrinter::GrayScale);
 }
 
+// The same for a page source, whose page layout the printer takes.
+void PreparePrinter(QPrinter& printer, LedgerPageSource& source) {
+    ApplyCurrentPrintSetting(printer);
+    printer.setFullPage(true);
+    printer.setDocName(source.documentName());
+    printer.setColorMode(source.colorPrint() ? QPrinter::Color : QPrinter::GrayScale);
+    printer.setPageLayout(source.pageLayout());
+}
+
 // The printer's sheet as the layout takes it; the margins stay those of `base`.
 LedgerPaper SheetOf(const QPrinter& printer, const std::optional<LedgerPaper>& base) {
     LedgerPaper paper = base.value_or(LedgerPaper{});
@@ -77,11 +86,7 @@ public:
 
     bool printPages(LedgerPageSource& source, int action, QWidget* parent) override {
         QPrinter printer(QPrinter::HighResolution);
-        ApplyCurrentPrintSetting(printer);
-        printer.setFullPage(true);
-        printer.setDocName(source.documentName());
-        printer.setColorMode(source.colorPrint() ? QPrinter::Color : QPrinter::GrayScale);
-        printer.setPageLayout(source.pageLayout());
+        PreparePrinter(printer, source);
         bool chosen = false;
         if (action == PrintAction::MenuPrint) {
             QPrintDialog dialog(&printer, parent);
@@ -94,11 +99,7 @@ public:
 
     void previewPages(LedgerPageSource& source, QWidget* parent) override {
         QPrinter printer(QPrinter::HighResolution);
-        ApplyCurrentPrintSetting(printer);
-        printer.setFullPage(true);
-        printer.setDocName(source.documentName());
-        printer.setColorMode(source.colorPrint() ? QPrinter::Color : QPrinter::GrayScale);
-        printer.setPageLayout(source.pageLayout());
+        PreparePrinter(printer, source);
         QPrintPreviewDialog dialog(&printer, parent);
         dialog.setWindowTitle(source.documentName());
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,

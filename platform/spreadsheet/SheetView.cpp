@@ -1,5 +1,6 @@
 #include "platform/spreadsheet/SheetView.h"
 
+#include "platform/spreadsheet/cell_font.h"
 #include "platform/spreadsheet/sheet.h"
 
 #include <QInputMethodEvent>
@@ -155,12 +156,7 @@ void SheetView::paintEvent(QPaintEvent*) {
             QString text = m_sheet.displayText(cr, cc);
             if (text.isEmpty())
                 continue;
-            const CellFont cf = m_sheet.cellFont(cr, cc);
-            QFont font(cf.name.isEmpty() ? m_sheet.defaultFont().name : cf.name);
-            font.setPointSizeF(cf.size > 0 ? cf.size : m_sheet.defaultFont().size);
-            font.setBold(cf.bold);
-            font.setItalic(cf.italic);
-            font.setUnderline(cf.underline);
+            const QFont font = QFontOf(m_sheet.cellFont(cr, cc), m_sheet.defaultFont());
             p.setFont(font);
             int align = Qt::AlignVCenter;
             switch (m_sheet.cellAlign(cr, cc)) {

@@ -1,5 +1,6 @@
 #include "platform/spreadsheet/sheet_dialogs.h"
 
+#include "platform/spreadsheet/cell_font.h"
 #include "platform/spreadsheet/sheet.h"
 #include "platform/text/vb_format.h"
 
@@ -55,15 +56,6 @@ int indexOfAlign(int align) {
 }
 int alignOfIndex(int index) {
     return index == 0 ? Align::Left : index == 1 ? Align::Right : Align::Centre;
-}
-
-QFont qFontOf(const CellFont& f, const CellFont& base) {
-    QFont font(f.name.isEmpty() ? base.name : f.name);
-    font.setPointSizeF(f.size > 0 ? f.size : base.size);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    return font;
 }
 
 CellFont cellFontOf(const QFont& f, bool wholeSize) {
@@ -298,7 +290,7 @@ SheetFormatDialog::SheetFormatDialog(Sheet& sheet, QWidget* parent) : QDialog(pa
     m_notation = new QLineEdit(sheet.headerFooterText(8));
     m_tabs->addTab(m_notation, QStringLiteral("注释"));
     for (int line = 1; line <= 8; ++line)
-        setLineFont(line, qFontOf(sheet.pageLine(line).font, sheet.defaultFont()));
+        setLineFont(line, QFontOf(sheet.pageLine(line).font, sheet.defaultFont()));
 
     auto* other = new QWidget;
     auto* ol = new QFormLayout(other);

@@ -2,6 +2,7 @@
 
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/ledger_grid/print_engine.h"
+#include "platform/spreadsheet/cell_font.h"
 #include "platform/spreadsheet/sheet.h"
 
 #include <QPageSize>
@@ -13,15 +14,6 @@ namespace qb::spreadsheet {
 namespace {
 
 constexpr double kTwipsPerTenthMm = 1440.0 / 254.0;
-
-QFont fontOf(const CellFont& f, const CellFont& base) {
-    QFont font(f.name.isEmpty() ? base.name : f.name);
-    font.setPointSizeF(f.size > 0 ? f.size : base.size);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    return font;
-}
 
 QColor colorOf(std::int32_t bgr) {
     return QColor(bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
@@ -121,7 +113,7 @@ void SheetPageSource::layOutLine(LedgerPage& page, int line, double top, int num
         LedgerPageText t;
         t.rect = rect;
         t.text = parts[i];
-        t.font = fontOf(l.font, m_sheet.defaultFont());
+        t.font = QFontOf(l.font, m_sheet.defaultFont());
         t.align = aligns[i] | Qt::AlignVCenter;
         t.line = line;
         page.texts.push_back(t);
@@ -216,7 +208,7 @@ LedgerPage SheetPageSource::page(int index) {
             LedgerPageText t;
             t.rect = rect.adjusted(40, 0, -40, 0);
             t.text = text;
-            t.font = fontOf(m_sheet.cellFont(r1, c1), m_sheet.defaultFont());
+            t.font = QFontOf(m_sheet.cellFont(r1, c1), m_sheet.defaultFont());
             t.align = qtAlign(m_sheet, r1, c1);
             t.row = r1;
             t.col = c1;

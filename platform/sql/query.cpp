@@ -97,17 +97,6 @@ QDate dateOf(sqlite3_stmt* st, int col) {
     return QDate::fromString(QString::fromUtf8(bytes).trimmed().left(10), Qt::ISODate);
 }
 
-QDateTime parseDateTime(const QString& text) {
-    const QString t = text.trimmed();
-    QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid()) dt = QDateTime::fromString(t, Qt::ISODate);
-    if (!dt.isValid()) {
-        const QDate d = QDate::fromString(t, Qt::ISODate);
-        if (d.isValid()) dt = d.startOfDay();
-    }
-    return dt;
-}
-
 // Texts are encoded into one buffer kept for the purpose, which SQLite copies.
 int bindText(sqlite3_stmt* st, int index, const QString& text) {
     static thread_local std::string utf8;
@@ -323,7 +312,8 @@ Value Query::value(int col) const {
         break;
     case KindDateTime:
         if (storage == SQLITE_TEXT) {
-            const QDateTime dt = parseDateTime(textOf(m_stmt, col));
+            // A text in one of the stored forms, read as a text value reads it.
+            const QDateTime dt = Value(textOf(m_stmt, col)).toDateTime();
             if (dt.isValid()) return dt;
         }
         break;
