@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "common/form_helpers.h"
+#include "common/wizard_frame.h"
 #include "db/current_db.h"
 #include "platform/sql/db.h"
 
@@ -25,11 +26,8 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QLabel* wrapped(const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    return l;
-}
+// The wrapping label of the program's wizards.
+constexpr auto wrapped = &common::WizardFrame::wrappedLabel;
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "common/messages.h"
 #include "common/progress.h"
 #include "common/ui_service.h"
+#include "common/wizard_frame.h"
 #include "db/current_db.h"
 #include "db/oplog.h"
 #include "platform/current_error.h"
@@ -36,11 +37,8 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QLabel* wrapped(const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    return l;
-}
+// The wrapping label of the program's wizards.
+constexpr auto wrapped = &common::WizardFrame::wrappedLabel;
 
 QPointer<dlgTRClose>& openDialog() {
     static QPointer<dlgTRClose> d;

@@ -1,5 +1,6 @@
 #include "period/dlgPosting.h"
 
+#include "common/wizard_frame.h"
 #include "period/autotrans/dlgListAutoTrans.h"
 #include "period/period_end/dlgTransfer.h"
 #include "period/period_end/frmRateAdjHist.h"
@@ -37,11 +38,8 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QLabel* wrapped(const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setWordWrap(true);
-    return l;
-}
+// The wrapping label of the program's wizards.
+constexpr auto wrapped = &common::WizardFrame::wrappedLabel;
 
 }  // namespace
 
