@@ -7,6 +7,7 @@
 #include "common/product.h"
 
 #include <QDateTime>
+#include <functional>
 
 namespace qb::common {
 
@@ -24,39 +25,13 @@ void SaveSettingText(const char* key, const QString& value) {
 
 }  // namespace
 
-QString FillTwoRowHeader(LedgerGrid& ledger, int row, const QString& captions) {
-    if (captions.isEmpty())
-        return captions;
-    const QChar separator = captions.back();
-    const QStringList list = captions.left(captions.size() - 1).split(separator);
-    if (ledger.cols() < list.size())
-        ledger.setCols(int(list.size()));
-    ledger.unmergeAll();
+namespace {
 
-    QString result;
-    int groupStart = 0;
-    int col = 1;
-    for (QString caption : list) {
-        if (caption.endsWith(QLatin1Char('$'))) {
-            caption.chop(1);
-            if (ledger.fixedRows() < row + 1)
-                ledger.setFixedRows(row + 1);
-            ledger.merge(row, col, row + 1, col);
-        } else if (caption.endsWith(QLatin1Char('+'))) {
-            caption.chop(1);
-            if (groupStart == 0)
-                groupStart = col;
-        } else if (groupStart != 0) {
-            ledger.merge(row, groupStart, row, col);
-            groupStart = 0;
-        }
-        result += caption + separator;
-        ++col;
-    }
-    return result;
-}
-
-QString FillThreeRowHeader(LedgerGrid& ledger, int row, const QString& captions) {
+// The walk both headers share: one caption after the other into the columns
+// from 1, "+" runs merged across on `row` where they end; `spanDown` merges
+// a caption down (its mark chopped) and tells whether it did.
+QString FillHeader(LedgerGrid& ledger, int row, const QString& captions,
+                   const std::function<bool(QString& caption, int col)>& spanDown) {
     if (captions.isEmpty())
         return captions;
     const QChar separator = captions.back();
@@ -68,12 +43,7 @@ QString FillThreeRowHeader(LedgerGrid& ledger, int row, const QString& captions)
     int runStart = 0;
     int col = 1;
     for (QString caption : list) {
-        if (caption.endsWith(QLatin1Char('$'))) {
-            caption.chop(1);
-            ledger.merge(1, col, 3, col);
-        } else if (caption.endsWith(QLatin1Char('%'))) {
-            caption.chop(1);
-            ledger.merge(2, col, 3, col);
+        if (spanDown(caption, col)) {
         } else if (caption.endsWith(QLatin1Char('+'))) {
             caption.chop(1);
             if (runStart == 0)
@@ -86,6 +56,34 @@ QString FillThreeRowHeader(LedgerGrid& ledger, int row, const QString& captions)
         ++col;
     }
     return result;
+}
+
+}  // namespace
+
+QString FillTwoRowHeader(LedgerGrid& ledger, int row, const QString& captions) {
+    if (captions.isEmpty())
+        return captions;
+    ledger.unmergeAll();
+    return FillHeader(ledger, row, captions, [&](QString& caption, int col) {
+        if (!caption.endsWith(QLatin1Char('$')))
+            return false;
+        caption.chop(1);
+        if (ledger.fixedRows() < row + 1)
+            ledger.setFixedRows(row + 1);
+        ledger.merge(row, col, row + 1, col);
+        return true;
+    });
+}
+
+QString FillThreeRowHeader(LedgerGrid& ledger, int row, const QString& captions) {
+    return FillHeader(ledger, row, captions, [&](QString& caption, int col) {
+        const int top = caption.endsWith(QLatin1Char('$')) ? 1 : caption.endsWith(QLatin1Char('%')) ? 2 : 0;
+        if (top == 0)
+            return false;
+        caption.chop(1);
+        ledger.merge(top, col, 3, col);
+        return true;
+    });
 }
 
 QString GetColumnCaption(LedgerGrid& ledger, int col) {
