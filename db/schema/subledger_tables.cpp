@@ -24,6 +24,23 @@ namespace {
     "FCredit MONEY, FYtdDebit MONEY, FYtdCredit MONEY, FEndBal MONEY, "                             \
     "CONSTRAINT PrimaryKey PRIMARY KEY (FPeriod, FAcctID, FCyID, FBase)"
 
+// The print formats and the copy of them kept while a format is edited
+// have one layout.
+QString printFormatDdl(const QString& table) {
+    return QStringLiteral(R"(CREATE TABLE %1 (
+    FNote SMALLINT NOT NULL DEFAULT 0, fType SMALLINT NOT NULL DEFAULT -1,
+    FID INTEGER NOT NULL, FName TEXT(40), FWCover1 SMALLINT, FPrintInHead YESNO,
+    FPrintCover YESNO, FWCover2 SMALLINT, FDefaultID INTEGER, FUnit SMALLINT,
+    FW1 SMALLINT, FW2 SMALLINT, FW3 SMALLINT, FW4 SMALLINT, FW5 SMALLINT, FW6 SMALLINT, FW7 SMALLINT,
+    FLeftMargin INTEGER, FRightMargin INTEGER, FTopMargin INTEGER, FBottomMargin INTEGER,
+    FHLine INTEGER, FLinesPerNote INTEGER, FH0 INTEGER, FH1 INTEGER, FH2 INTEGER, FH3 INTEGER,
+    FH4 INTEGER, FH5 INTEGER, FH6 INTEGER, FH7 INTEGER, FH8 INTEGER,
+    FEntryBorder SMALLINT, FFrameBorder SMALLINT, FPrintQty SMALLINT, FPrintFcy SMALLINT,
+    FPrintCata YESNO, FCataID INTEGER, FPrintCataMode YESNO,
+    CONSTRAINT PrimaryKey PRIMARY KEY (FNote, fType, FID));
+CREATE INDEX %1_Type ON %1 (FNote, fType))").arg(table);
+}
+
 const QHash<QString, QString>& tables() {
     static const QHash<QString, QString> t = {
         // --- Cashier ------------------------------------------------------
@@ -419,30 +436,8 @@ CREATE INDEX ICInitData_SecondaryKey ON ICInitData (FStockID, FItemID))"},
         // upgrade adds the receipt widths and the print level), one list of
         // formats per document kind and type; form types keyed by a 16-bit
         // number, print definitions as memo.  Lengths are twips.
-        {"GLPrnFormat", R"(CREATE TABLE GLPrnFormat (
-    FNote SMALLINT NOT NULL DEFAULT 0, fType SMALLINT NOT NULL DEFAULT -1,
-    FID INTEGER NOT NULL, FName TEXT(40), FWCover1 SMALLINT, FPrintInHead YESNO,
-    FPrintCover YESNO, FWCover2 SMALLINT, FDefaultID INTEGER, FUnit SMALLINT,
-    FW1 SMALLINT, FW2 SMALLINT, FW3 SMALLINT, FW4 SMALLINT, FW5 SMALLINT, FW6 SMALLINT, FW7 SMALLINT,
-    FLeftMargin INTEGER, FRightMargin INTEGER, FTopMargin INTEGER, FBottomMargin INTEGER,
-    FHLine INTEGER, FLinesPerNote INTEGER, FH0 INTEGER, FH1 INTEGER, FH2 INTEGER, FH3 INTEGER,
-    FH4 INTEGER, FH5 INTEGER, FH6 INTEGER, FH7 INTEGER, FH8 INTEGER,
-    FEntryBorder SMALLINT, FFrameBorder SMALLINT, FPrintQty SMALLINT, FPrintFcy SMALLINT,
-    FPrintCata YESNO, FCataID INTEGER, FPrintCataMode YESNO,
-    CONSTRAINT PrimaryKey PRIMARY KEY (FNote, fType, FID));
-CREATE INDEX GLPrnFormat_Type ON GLPrnFormat (FNote, fType))"},
-        {"GLPrnFormatSave", R"(CREATE TABLE GLPrnFormatSave (
-    FNote SMALLINT NOT NULL DEFAULT 0, fType SMALLINT NOT NULL DEFAULT -1,
-    FID INTEGER NOT NULL, FName TEXT(40), FWCover1 SMALLINT, FPrintInHead YESNO,
-    FPrintCover YESNO, FWCover2 SMALLINT, FDefaultID INTEGER, FUnit SMALLINT,
-    FW1 SMALLINT, FW2 SMALLINT, FW3 SMALLINT, FW4 SMALLINT, FW5 SMALLINT, FW6 SMALLINT, FW7 SMALLINT,
-    FLeftMargin INTEGER, FRightMargin INTEGER, FTopMargin INTEGER, FBottomMargin INTEGER,
-    FHLine INTEGER, FLinesPerNote INTEGER, FH0 INTEGER, FH1 INTEGER, FH2 INTEGER, FH3 INTEGER,
-    FH4 INTEGER, FH5 INTEGER, FH6 INTEGER, FH7 INTEGER, FH8 INTEGER,
-    FEntryBorder SMALLINT, FFrameBorder SMALLINT, FPrintQty SMALLINT, FPrintFcy SMALLINT,
-    FPrintCata YESNO, FCataID INTEGER, FPrintCataMode YESNO,
-    CONSTRAINT PrimaryKey PRIMARY KEY (FNote, fType, FID));
-CREATE INDEX GLPrnFormatSave_Type ON GLPrnFormatSave (FNote, fType))"},
+        {"GLPrnFormat", printFormatDdl(QStringLiteral("GLPrnFormat"))},
+        {"GLPrnFormatSave", printFormatDdl(QStringLiteral("GLPrnFormatSave"))},
         {"GLNoteType", R"(CREATE TABLE GLNoteType (
     FID SMALLINT NOT NULL, FCode TEXT(3), FNoteType TEXT(40), FNotePrintID INTEGER,
     FInUse YESNO, fPrintTable YESNO, FLeft INTEGER, FTop INTEGER,

@@ -81,8 +81,6 @@ Result<void> ReplaceColumnByCopy(Db& db, const QString& table, const QString& co
                                  const QString& newType, const QString& tempName,
                                  const QStringList& indexDdl) {
     const QString t = Db::quoteName(table);
-    const QString c = Db::quoteName(column);
-    const QString tmp = Db::quoteName(tempName);
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();
@@ -90,17 +88,18 @@ Result<void> ReplaceColumnByCopy(Db& db, const QString& table, const QString& co
         if (auto r = db.dropColumn(table, tempName); !r)
             return r;
     }
-    if (auto r = db.addColumn(table, ColumnDef{tempName, newType, false, {}}); !r)
+    // The values move into a new column of the type and back.
+    const auto move = [&](const QString& from, const QString& to) -> Result<void> {
+        if (auto r = db.addColumn(table, ColumnDef{to, newType, false, {}}); !r)
+            return r;
+        if (auto r = ok(db.exec(QStringLiteral("UPDATE %1 SET %2 = %3").arg(t, Db::quoteName(to), Db::quoteName(from))));
+            !r)
+            return r;
+        return db.dropColumn(table, from);
+    };
+    if (auto r = move(column, tempName); !r)
         return r;
-    if (auto r = ok(db.exec(QStringLiteral("UPDATE %1 SET %2 = %3").arg(t, tmp, c))); !r)
-        return r;
-    if (auto r = db.dropColumn(table, column); !r)
-        return r;
-    if (auto r = db.addColumn(table, ColumnDef{column, newType, false, {}}); !r)
-        return r;
-    if (auto r = ok(db.exec(QStringLiteral("UPDATE %1 SET %2 = %3").arg(t, c, tmp))); !r)
-        return r;
-    if (auto r = db.dropColumn(table, tempName); !r)
+    if (auto r = move(tempName, column); !r)
         return r;
     for (const QString& ddl : indexDdl) {
         if (auto r = db.execScript(ddl); !r)
