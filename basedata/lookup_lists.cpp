@@ -36,22 +36,30 @@ std::vector<db::CodedEntry> entriesOrReport(Result<std::vector<db::CodedEntry>> 
 
 }  // namespace
 
-void FillItemList(QComboBox* combo, Db& db, std::int32_t classId, bool addAll,
-                  bool includeDeleted, bool detailOnly, bool firstLevelOnly) {
-    if (classId == 0 || !combo) return;
-    combo->clear();
+namespace {
+
+// A combo box or a list box: the items of the class, as the list filters
+// them.
+template <typename Box>
+void fillItems(Box* box, Db& db, std::int32_t classId, bool addAll, bool includeDeleted, bool detailOnly,
+               bool firstLevelOnly) {
+    if (classId == 0 || !box) return;
+    box->clear();
     for (const auto& e : entriesOrReport(
              db::ItemListEntries(db, classId, addAll, includeDeleted, detailOnly, firstLevelOnly)))
-        common::AddItemListEntry(combo, e.name, e.code);
+        common::AddItemListEntry(box, e.name, e.code);
+}
+
+}  // namespace
+
+void FillItemList(QComboBox* combo, Db& db, std::int32_t classId, bool addAll,
+                  bool includeDeleted, bool detailOnly, bool firstLevelOnly) {
+    fillItems(combo, db, classId, addAll, includeDeleted, detailOnly, firstLevelOnly);
 }
 
 void FillItemList(QListWidget* list, Db& db, std::int32_t classId, bool addAll,
                   bool includeDeleted, bool detailOnly, bool firstLevelOnly) {
-    if (classId == 0 || !list) return;
-    list->clear();
-    for (const auto& e : entriesOrReport(
-             db::ItemListEntries(db, classId, addAll, includeDeleted, detailOnly, firstLevelOnly)))
-        common::AddItemListEntry(list, e.name, e.code);
+    fillItems(list, db, classId, addAll, includeDeleted, detailOnly, firstLevelOnly);
 }
 
 void FillCurrencyCombo(QComboBox* combo, Db& db, bool addComposite, bool addAllCurrencies) {
