@@ -163,14 +163,8 @@ struct DateRequest {
         if (!IsBlankText(className)) {
             if (!IsBlankText(acctFrom) && l.accountIndex(acctFrom) < 0)
                 return refuse(FunctionText::NoAccount);
-            bool keeps = false;
-            for (size_t i = size_t(start); i < accounts.size() && !keeps; ++i) {
-                const ChartAccount& a = accounts[i];
-                if (!toKey.isEmpty() && a.key > toKey && !a.key.startsWith(toKey))
-                    break;
-                keeps = a.detail && (a.multiClass || a.classId != 0);
-            }
-            if (!keeps)
+            const auto keepsItems = [](const ChartAccount& a) { return a.detail && (a.multiClass || a.classId != 0); };
+            if (!l.anyAccountUpTo(start, toKey, keepsItems))
                 return refuse(FunctionText::NoItemsKept);
         }
         if (!l.findItemClassByName(className, cls))
@@ -259,15 +253,7 @@ struct DateRequest {
 
         // The accounts counted and their class.
         std::vector<Counted> counted;
-        if (cls != 0 || sides || qty) {
-            for (size_t i = size_t(start); i < accounts.size(); ++i) {
-                const ChartAccount& a = accounts[i];
-                if (!toKey.isEmpty() && a.key > toKey && !a.key.startsWith(toKey))
-                    break;
-                if (a.detail)
-                    counted.push_back({&a, sides ? a.classId : cls});
-            }
-        } else if (ytd) {
+        if (ytd && cls == 0 && !sides && !qty) {
             QString parent;
             if (!IsBlankText(acctFrom))
                 parent = db::ParentAccountCode(acctFrom).toUpper();
@@ -281,14 +267,16 @@ struct DateRequest {
                     counted.push_back({&a, 0});
             }
         } else {
-            // A blank first account, or any other range: the detail accounts
-            // up to AcctTo and beneath it, each on its account total.
+            // The detail accounts up to AcctTo and beneath it, each on its
+            // own class (the sides), the formula's class, or its account
+            // total (class 0; so too a blank first account or any other
+            // range).
             for (size_t i = size_t(start); i < accounts.size(); ++i) {
                 const ChartAccount& a = accounts[i];
                 if (!toKey.isEmpty() && a.key > toKey && !a.key.startsWith(toKey))
                     break;
                 if (a.detail)
-                    counted.push_back({&a, 0});
+                    counted.push_back({&a, sides ? a.classId : cls});
             }
         }
 

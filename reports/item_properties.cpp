@@ -62,14 +62,7 @@ void RequestItemProperty(Db& db, const QString& name, const QString& params, dou
     if (!IsBlankText(className)) {
         if (!IsBlankText(acctFrom) && l.accountIndex(acctFrom) < 0)
             return refuse(FunctionText::NoAccount);
-        bool keeps = false;
-        for (size_t i = size_t(start); i < accounts.size() && !keeps; ++i) {
-            const ChartAccount& a = accounts[i];
-            if (!toKey.isEmpty() && a.key > toKey && !a.key.startsWith(toKey))
-                break;
-            keeps = a.detail && a.classId != 0;
-        }
-        if (!keeps)
+        if (!l.anyAccountUpTo(start, toKey, [](const ChartAccount& a) { return a.detail && a.classId != 0; }))
             return refuse(FunctionText::NoItemsKept);
     }
     std::int32_t cls = 0;

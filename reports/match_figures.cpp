@@ -153,14 +153,7 @@ struct MatchRequest {
         const int start = IsBlankText(acctFrom) ? 0 : l.lowerBound(acctFrom);
         const QString toKey = IsBlankText(acctTo) ? QString() : acctTo.toUpper();
         if (!IsBlankText(className) && !acctPattern) {
-            bool keeps = false;
-            for (size_t i = size_t(start); i < accounts.size() && !keeps; ++i) {
-                const ChartAccount& a = accounts[i];
-                if (!toKey.isEmpty() && a.key > toKey && !a.key.startsWith(toKey))
-                    break;
-                keeps = a.detail && a.classId != 0;
-            }
-            if (!keeps)
+            if (!l.anyAccountUpTo(start, toKey, [](const ChartAccount& a) { return a.detail && a.classId != 0; }))
                 return refuse(FunctionText::MatchNoItemsKept);
         }
         if (!l.findItemClassByName(className, cls))

@@ -203,6 +203,18 @@ int ReportLookups::lowerBound(const QString& code) const {
     return int(it - m_accounts.begin());
 }
 
+bool ReportLookups::anyAccountUpTo(int start, const QString& toKey,
+                                   const std::function<bool(const ChartAccount&)>& test) const {
+    for (size_t i = size_t(start); i < m_accounts.size(); ++i) {
+        const ChartAccount& a = m_accounts[i];
+        if (!toKey.isEmpty() && a.key > toKey && !a.key.startsWith(toKey))
+            break;
+        if (test(a))
+            return true;
+    }
+    return false;
+}
+
 bool ReportLookups::resolveAccountCode(QString& code) const {
     if (isBlank(code))
         return true;

@@ -19,6 +19,7 @@
 #include <QHash>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -99,6 +100,10 @@ public:
     // The index of the first account at or after the code in code order (the
     // chart's size when none).
     int lowerBound(const QString& code) const;
+    // Whether an account from the index `start` on passes `test`, the walk
+    // ending after the accounts up to `toKey` and those beneath it (an empty
+    // key: the chart's end).
+    bool anyAccountUpTo(int start, const QString& toKey, const std::function<bool(const ChartAccount&)>& test) const;
     // A blank code is true.  An account code is true as it is; a helper code
     // becomes its account's code; anything else is false.
     bool resolveAccountCode(QString& code) const;
