@@ -85,26 +85,29 @@ Result<PayPeriod> CurrentPayPeriod(Db& db) {
     return PayPeriod{int(q->getInt(0)), int(q->getInt(1))};
 }
 
-QDate PayPeriodStart(Db& db, int period) {
+namespace {
+
+// A pay period's first (`which` 1) or last (0) day; a period past the
+// year's last is one of the next year.
+QDate payPeriodDate(Db& db, int period, int which) {
     auto cur = CurrentPayPeriod(db);
     if (!cur)
         return {};
     int year = cur->year;
     const int n = db::PeriodsInYear(db, year);
     if (n > 0 && period > n)
-        return db::PeriodDate(db, cur->year + 1, period - n, 1);
-    return db::PeriodDate(db, cur->year, period, 1);
+        return db::PeriodDate(db, cur->year + 1, period - n, which);
+    return db::PeriodDate(db, cur->year, period, which);
+}
+
+}  // namespace
+
+QDate PayPeriodStart(Db& db, int period) {
+    return payPeriodDate(db, period, 1);
 }
 
 QDate PayPeriodEnd(Db& db, int period) {
-    auto cur = CurrentPayPeriod(db);
-    if (!cur)
-        return {};
-    int year = cur->year;
-    const int n = db::PeriodsInYear(db, year);
-    if (n > 0 && period > n)
-        return db::PeriodDate(db, cur->year + 1, period - n, 0);
-    return db::PeriodDate(db, cur->year, period, 0);
+    return payPeriodDate(db, period, 0);
 }
 
 bool IsLastPeriodOfYear(Db& db) {
