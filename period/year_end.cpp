@@ -17,6 +17,7 @@
 #include "period/period_close.h"
 #include "platform/current_error.h"
 
+#include <initializer_list>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -519,8 +520,10 @@ Result<void> quantityStep(Db& db, int y, int last) {
     return {};
 }
 
-Result<void> voucherStep(Db& db, int last) {
-    for (const char* table : {"GLVch", "GLVchMaxNum", "GLVchCheck", "GLVchMaxNumCheck"}) {
+// Each table present drops the periods of the closed year (up to `last`),
+// and the next year's periods move down to start from 1.
+Result<void> shiftPeriods(Db& db, std::initializer_list<const char*> tables, int last) {
+    for (const char* table : tables) {
         const QString t = QString::fromLatin1(table);
         if (!db.tableExists(t))
             continue;
@@ -532,17 +535,12 @@ Result<void> voucherStep(Db& db, int last) {
     return {};
 }
 
+Result<void> voucherStep(Db& db, int last) {
+    return shiftPeriods(db, {"GLVch", "GLVchMaxNum", "GLVchCheck", "GLVchMaxNumCheck"}, last);
+}
+
 Result<void> changeRecordStep(Db& db, int last) {
-    for (const char* table : {"FAVchFor", "FAVchDept", "FAVchExpense", "FAVchDevalue", "FAVch"}) {
-        const QString t = QString::fromLatin1(table);
-        if (!db.tableExists(t))
-            continue;
-        if (auto r = Run(db, QStringLiteral("DELETE FROM %1 WHERE FPeriod <= ?").arg(t), {last}); !r)
-            return r;
-        if (auto r = Run(db, QStringLiteral("UPDATE %1 SET FPeriod = FPeriod - ?").arg(t), {last}); !r)
-            return r;
-    }
-    return {};
+    return shiftPeriods(db, {"FAVchFor", "FAVchDept", "FAVchExpense", "FAVchDevalue", "FAVch"}, last);
 }
 
 Result<void> payrollStep(Db& db, int last, const RunFeedback& feedback) {
