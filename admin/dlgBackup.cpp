@@ -1,6 +1,7 @@
 #include "admin/dlgBackup.h"
 
 #include "admin/backup_restore.h"
+#include "common/dialog_answerer.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
 
@@ -18,13 +19,6 @@
 #include <memory>
 
 namespace qb::admin {
-
-namespace {
-BackupDialogAnswerer& answererSlot() {
-    static BackupDialogAnswerer answerer;
-    return answerer;
-}
-}  // namespace
 
 dlgBackup::dlgBackup(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dlgBackup"));
@@ -121,19 +115,11 @@ void dlgBackup::onOk() {
 }
 
 BackupDialogAnswerer SetBackupDialogAnswerer(BackupDialogAnswerer answerer) {
-    BackupDialogAnswerer previous = std::move(answererSlot());
-    answererSlot() = std::move(answerer);
-    return previous;
+    return common::DialogAnswerer<dlgBackup>::install(std::move(answerer));
 }
 
 int RunBackupDialogModal(dlgBackup& dialog) {
-    if (answererSlot()) {
-        dialog.show();
-        answererSlot()(dialog);
-        dialog.hide();
-        return dialog.result();
-    }
-    return dialog.exec();
+    return common::DialogAnswerer<dlgBackup>::run(dialog);
 }
 
 }  // namespace qb::admin

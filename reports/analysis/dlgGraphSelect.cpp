@@ -1,6 +1,7 @@
 #include "reports/analysis/dlgGraphSelect.h"
 
 #include "books/shell/filter_rows.h"
+#include "common/dialog_answerer.h"
 #include "common/form_helpers.h"
 #include "reports/analysis/analysis_store.h"
 
@@ -13,22 +14,13 @@
 
 namespace qb::reports::analysis {
 
-namespace {
-GraphSelectAnswerer& answerer() {
-    static GraphSelectAnswerer a;
-    return a;
-}
-}  // namespace
-
 SelectedGraph& SelectedGraphSettings() {
     static SelectedGraph selected;
     return selected;
 }
 
 GraphSelectAnswerer SetGraphSelectAnswerer(GraphSelectAnswerer a) {
-    GraphSelectAnswerer previous = std::move(answerer());
-    answerer() = std::move(a);
-    return previous;
+    return common::DialogAnswerer<dlgGraphSelect>::install(std::move(a));
 }
 
 dlgGraphSelect::dlgGraphSelect(Db& db, const QString& mode, std::optional<int> type, std::optional<int> style,
@@ -125,13 +117,7 @@ std::optional<int> dlgGraphSelect::chosenStyle() const {
 }
 
 void dlgGraphSelect::run() {
-    if (answerer()) {
-        show();
-        answerer()(*this);
-        hide();
-        return;
-    }
-    exec();
+    common::DialogAnswerer<dlgGraphSelect>::run(*this);
 }
 
 void dlgGraphSelect::onOk() {

@@ -1,6 +1,7 @@
 #include "reports/analysis/dlgListAnaRpt.h"
 
 #include "admin/rights.h"
+#include "common/dialog_answerer.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "db/oplog.h"
@@ -15,17 +16,8 @@
 
 namespace qb::reports::analysis {
 
-namespace {
-ReportListAnswerer& answerer() {
-    static ReportListAnswerer a;
-    return a;
-}
-}  // namespace
-
 ReportListAnswerer SetReportListAnswerer(ReportListAnswerer a) {
-    ReportListAnswerer previous = std::move(answerer());
-    answerer() = std::move(a);
-    return previous;
+    return common::DialogAnswerer<dlgListAnaRpt>::install(std::move(a));
 }
 
 dlgListAnaRpt::dlgListAnaRpt(Db& db, bool openOnly, QWidget* parent) : QDialog(parent), m_db(db) {
@@ -114,13 +106,7 @@ std::int32_t dlgListAnaRpt::selectedId() const {
 
 void dlgListAnaRpt::run() {
     m_tag.clear();
-    if (answerer()) {
-        show();
-        answerer()(*this);
-        hide();
-        return;
-    }
-    exec();
+    common::DialogAnswerer<dlgListAnaRpt>::run(*this);
 }
 
 void dlgListAnaRpt::onNew() {
