@@ -30,6 +30,15 @@ bool sameCode(const QString& a, const QString& b) {
 
 }  // namespace
 
+void SettlePeriodCounts(Db& db, int& periodsInYear, int& periodsPerYear) {
+    int year = 0;
+    periodsInYear = db::PeriodsInYear(db, year);
+    if (periodsInYear <= 0)
+        periodsInYear = periodsPerYear > 0 ? periodsPerYear : 12;
+    if (periodsPerYear <= 0)
+        periodsPerYear = periodsInYear;
+}
+
 CardContext ReadCardContext(Db& db, bool depreciationOn) {
     CardContext ctx;
     auto q = db.prepare("SELECT FCurrPeriod, FPeriodsPerYear, FAssetAc, FDeprAc, FBaseCy FROM GLPref");
@@ -42,12 +51,7 @@ CardContext ReadCardContext(Db& db, bool depreciationOn) {
     }
     if (db.columnExists("GLPref", "FDevalueAc"))
         ctx.devalueAc = text(db, QStringLiteral("SELECT FDevalueAc FROM GLPref")).trimmed();
-    int year = 0;
-    ctx.periodsInYear = db::PeriodsInYear(db, year);
-    if (ctx.periodsInYear <= 0)
-        ctx.periodsInYear = ctx.periodsPerYear > 0 ? ctx.periodsPerYear : 12;
-    if (ctx.periodsPerYear <= 0)
-        ctx.periodsPerYear = ctx.periodsInYear;
+    SettlePeriodCounts(db, ctx.periodsInYear, ctx.periodsPerYear);
     ctx.depreciationOn = depreciationOn;
     ctx.useDevalue = db::GetOption(QStringLiteral("FA_UseDevalue")).toBool();
     ClearCurrentError();

@@ -71,6 +71,11 @@ struct OpeningCard {
     std::vector<Accessory> accessories;  // grid rows; a row without name is not stored
 };
 
+// The periods of the current year from the calendar, and the set's periods
+// per year as read: each stands in for the other where it is missing (12
+// when both are).
+void SettlePeriodCounts(Db& db, int& periodsInYear, int& periodsPerYear);
+
 // What the card reads of the set.
 struct CardContext {
     int period = 0;          // FCurrPeriod, the start period

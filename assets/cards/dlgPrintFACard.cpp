@@ -213,18 +213,25 @@ CardPrintSettings dlgPrintFACard::printSettings() const {
     return s;
 }
 
-bool dlgPrintFACard::PrepareCardPages() {
-    common::WaitScope wait;
-    m_job.reset();
+std::optional<std::vector<SelectedCard>> dlgPrintFACard::selectedCards() {
     auto cards = SelectAssetCards(m_db, selection());
     if (!cards) {
         common::ShowInfo(u("固定资产卡片无法选出：") + cards.error().text);
-        return false;
+        return std::nullopt;
     }
     if (cards->empty()) {
         common::ShowInfo(u("没有适合条件的固定资产卡片！"));
-        return false;
+        return std::nullopt;
     }
+    return std::move(*cards);
+}
+
+bool dlgPrintFACard::PrepareCardPages() {
+    common::WaitScope wait;
+    m_job.reset();
+    auto cards = selectedCards();
+    if (!cards)
+        return false;
     m_job = std::make_unique<CardPrintJob>(m_db, printSettings(), *cards);
     return true;
 }
@@ -233,15 +240,9 @@ bool dlgPrintFACard::PrepareNoteCards() {
     common::WaitScope wait;
     m_noteCards.clear();
     m_records.clear();
-    auto cards = SelectAssetCards(m_db, selection());
-    if (!cards) {
-        common::ShowInfo(u("固定资产卡片无法选出：") + cards.error().text);
+    auto cards = selectedCards();
+    if (!cards)
         return false;
-    }
-    if (cards->empty()) {
-        common::ShowInfo(u("没有适合条件的固定资产卡片！"));
-        return false;
-    }
     m_noteCards = std::move(*cards);
     const CardPrintSettings settings = printSettings();
     m_records.resize(m_noteCards.size());

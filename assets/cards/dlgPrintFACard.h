@@ -12,6 +12,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -38,6 +39,8 @@ public:
 
     // The selection the controls and the chooser ask for now.
     CardSelection selection() const;
+    // The cards the selection takes; none shown as such (and nothing).
+    std::optional<std::vector<SelectedCard>> selectedCards();
     CardPrintSettings printSettings() const;
 
     // Plain road: the selection and the pages; false after the message

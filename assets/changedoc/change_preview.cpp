@@ -8,6 +8,7 @@
 #include "platform/text/vb_format.h"
 
 #include <cmath>
+#include <optional>
 
 namespace qb::assets {
 
@@ -23,6 +24,38 @@ QString rateText(double percent) {
 
 QString figureText(int method, Money d) {
     return (method == 2 ? u("预计单位工作量折旧 = ") : u("预计每期折旧 = ")) + StandardText(d);
+}
+
+// What one period's depreciation is figured from.
+struct PreviewBasis {
+    int method;
+    Money orgVal, salvage, accumDepr;
+    double life, used;
+};
+
+// One period's depreciation; when it cannot be figured, nothing, and `p`
+// says so (its texts start with `prefix`).
+std::optional<Money> periodFigure(DepreciationPreview& p, const QString& prefix, const PreviewBasis& b, int n,
+                                  const ChangeContext& ctx) {
+    const int m = b.method;
+    if (b.life <= 0) {
+        p.perPeriod = prefix + (m == 2 ? u("单位工作量折旧 = (无法计算)") : u("每期折旧 = (无法计算)"));
+        return std::nullopt;
+    }
+    if ((m == 3 || m == 4) && LifeNeedsWholeYears(m, b.life, n)) {
+        p.perPeriod = prefix + u("每期折旧 = (无法计算)");
+        return std::nullopt;
+    }
+    DepreciationFigures f;
+    f.method = m;
+    f.orgVal = f.orgValA = b.orgVal;
+    f.salvage = b.salvage;
+    f.accumDepr = f.accumDeprA = b.accumDepr;
+    f.life = f.lifeA = b.life;
+    f.count = 1;
+    f.periodsUsed = f.periodsUsedA = b.used;
+    f.deprAll = false;
+    return ShownAmount(ctx, ComputePeriodDepreciation(f, n));
 }
 
 }  // namespace
@@ -58,24 +91,10 @@ DepreciationPreview PreviewFromRecord(const AssetChangeRecord& r, const ChangeCo
         v = a = Money();
     }
     const int n = ctx.periodsInYear;
-    if (life <= 0) {
-        p.perPeriod = m == 2 ? u("预计单位工作量折旧 = (无法计算)") : u("预计每期折旧 = (无法计算)");
+    const auto figure = periodFigure(p, u("预计"), {m, v, r.FSalVage, a, life, used}, n, ctx);
+    if (!figure)
         return p;
-    }
-    if ((m == 3 || m == 4) && LifeNeedsWholeYears(m, life, n)) {
-        p.perPeriod = u("预计每期折旧 = (无法计算)");
-        return p;
-    }
-    DepreciationFigures f;
-    f.method = m;
-    f.orgVal = f.orgValA = v;
-    f.salvage = r.FSalVage;
-    f.accumDepr = f.accumDeprA = a;
-    f.life = f.lifeA = life;
-    f.count = 1;
-    f.periodsUsed = f.periodsUsedA = used;
-    f.deprAll = false;
-    const Money d = ShownAmount(ctx, ComputePeriodDepreciation(f, n));
+    const Money d = *figure;
     p.perPeriod = figureText(m, d);
     if (m == 2)
         return p;
@@ -306,24 +325,10 @@ DepreciationPreview ChangeDepreciationPreview(Db& db, const ChangeContext& ctx, 
         life = fallbackLife;
         break;
     }
-    if (life <= 0) {
-        p.perPeriod = m == 2 ? u("预计变动后单位工作量折旧 = (无法计算)") : u("预计变动后每期折旧 = (无法计算)");
+    const auto figure = periodFigure(p, u("预计变动后"), {m, v, s, a, life, used}, n, ctx);
+    if (!figure)
         return p;
-    }
-    if ((m == 3 || m == 4) && LifeNeedsWholeYears(m, life, n)) {
-        p.perPeriod = u("预计变动后每期折旧 = (无法计算)");
-        return p;
-    }
-    DepreciationFigures f;
-    f.method = m;
-    f.orgVal = f.orgValA = v;
-    f.salvage = s;
-    f.accumDepr = f.accumDeprA = a;
-    f.life = f.lifeA = life;
-    f.count = 1;
-    f.periodsUsed = f.periodsUsedA = used;
-    f.deprAll = false;
-    const Money d = ShownAmount(ctx, ComputePeriodDepreciation(f, n));
+    const Money d = *figure;
     const int shown = r.FDeprMethod;
     if (shown == 2) {
         p.perPeriod = u("预计变动后单位工作量折旧 = ") + StandardText(d);

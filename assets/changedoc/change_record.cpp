@@ -101,12 +101,7 @@ ChangeContext ReadChangeContext(Db& db, bool drift, bool depreciationOn) {
         if (auto v = db.scalar("SELECT fDeprMade FROM GLPref"))
             ctx.deprMade = v->toBool();
     }
-    int year = 0;
-    ctx.periodsInYear = db::PeriodsInYear(db, year);
-    if (ctx.periodsInYear <= 0)
-        ctx.periodsInYear = ctx.periodsPerYear > 0 ? ctx.periodsPerYear : 12;
-    if (ctx.periodsPerYear <= 0)
-        ctx.periodsPerYear = ctx.periodsInYear;
+    SettlePeriodCounts(db, ctx.periodsInYear, ctx.periodsPerYear);
     ctx.useDevalue = drift && db::GetOption(QStringLiteral("FA_UseDevalue")).toBool();
     ClearCurrentError();
     return ctx;

@@ -344,12 +344,7 @@ void frmFARpt::showPeriodDateRange() {
     }
 }
 
-void frmFARpt::buildAssetList() {
-    m_pageKind = m_options.scope;
-    const int p = m_options.listPeriod;
-    db::AccountSetCalendar calendar(db());
-    const QString caption = u("会计期间：") + common::PeriodRangeCaption(calendar, 0, p, p, true) +
-                            (m_options.listEnd ? u("  (期末状态)") : u("  (期初状态)"));
+void frmFARpt::startPages(const QString& caption) {
     lblPeriod->setText(caption);
     const QString line3 = u("单位名称：") + db::GetPrefOfDatabase(db(), 2).toText() + QLatin1Char('|') + caption +
                           QLatin1Char('|');
@@ -358,6 +353,15 @@ void frmFARpt::buildAssetList() {
     ldgPrint->setTextLineText(4, u("固定资产|"));
     m_pages.clear();
     m_currentPage = -1;
+}
+
+void frmFARpt::buildAssetList() {
+    m_pageKind = m_options.scope;
+    const int p = m_options.listPeriod;
+    db::AccountSetCalendar calendar(db());
+    const QString caption = u("会计期间：") + common::PeriodRangeCaption(calendar, 0, p, p, true) +
+                            (m_options.listEnd ? u("  (期末状态)") : u("  (期初状态)"));
+    startPages(caption);
     if (DeleteFAReportRows(m_scratch, m_key)) {
         AssetListSettings settings;
         settings.currentPeriod = int(db::GetPrefOfDatabase(db(), 6).toInt());
@@ -395,14 +399,7 @@ void frmFARpt::buildSubLedger() {
     db::AccountSetCalendar calendar(db());
     const QString caption = u("会计期间：") + common::PeriodRangeCaption(calendar, 0, m_options.startPeriod,
                                                                      m_options.endPeriod, true);
-    lblPeriod->setText(caption);
-    const QString line3 = u("单位名称：") + db::GetPrefOfDatabase(db(), 2).toText() + QLatin1Char('|') + caption +
-                          QLatin1Char('|');
-    ldg->setTextLineText(3, line3);
-    ldgPrint->setTextLineText(3, line3);
-    ldgPrint->setTextLineText(4, u("固定资产|"));
-    m_pages.clear();
-    m_currentPage = -1;
+    startPages(caption);
     int lines = 0;
     if (DeleteFAReportRows(m_scratch, m_key)) {
         SubLedgerResult r = BuildAssetSubLedger(db(), m_scratch, m_key, m_report == 4, m_options);

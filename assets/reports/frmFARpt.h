@@ -111,6 +111,8 @@ private:
     void switchReport(int report);
     void showReportPage();
     void showPeriodDateRange();
+    // The period caption and the head lines of a paged report; no page yet.
+    void startPages(const QString& caption);
     void buildAssetList();
     void buildSubLedger();
     void buildTable();
