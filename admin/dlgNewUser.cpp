@@ -1,8 +1,10 @@
 #include "admin/dlgNewUser.h"
 
+#include "common/dialog_answerer.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/text_helpers.h"
+#include "common/widget_helpers.h"
 #include "platform/sql/db.h"
 
 #include <QComboBox>
@@ -15,13 +17,6 @@
 
 namespace qb::admin {
 
-namespace {
-NewUserAnswerer& answererSlot() {
-    static NewUserAnswerer answerer;
-    return answerer;
-}
-}  // namespace
-
 dlgNewUser::dlgNewUser(Db& set, Mode mode, const QString& userName, int selectedGroup, QWidget* parent)
     : QDialog(parent), m_mode(mode) {
     setObjectName(QStringLiteral("dlgNewUser"));
@@ -29,9 +24,7 @@ dlgNewUser::dlgNewUser(Db& set, Mode mode, const QString& userName, int selected
     m_name = new QLineEdit(userName, this);
     m_name->setObjectName(QStringLiteral("txtUserName"));
     m_name->setMaxLength(8);
-    m_pid = new QLineEdit(this);
-    m_pid->setObjectName(QStringLiteral("txtPID"));
-    m_pid->setMaxLength(16);
+    m_pid = common::LineBox(this, "txtPID", 16);
     m_pid->setEchoMode(QLineEdit::Password);
     m_groups = new QComboBox(this);
     m_groups->setObjectName(QStringLiteral("lstUserGroup"));
@@ -136,20 +129,11 @@ int dlgNewUser::groupId() const {
 }
 
 NewUserAnswerer SetNewUserAnswerer(NewUserAnswerer answerer) {
-    NewUserAnswerer previous = std::move(answererSlot());
-    answererSlot() = std::move(answerer);
-    return previous;
+    return common::DialogAnswerer<dlgNewUser>::install(std::move(answerer));
 }
 
 bool RunNewUserDialog(dlgNewUser& dialog) {
-    if (answererSlot()) {
-        dialog.show();
-        answererSlot()(dialog);
-        const bool ok = dialog.result() == QDialog::Accepted;
-        dialog.hide();
-        return ok;
-    }
-    return dialog.exec() == QDialog::Accepted;
+    return common::DialogAnswerer<dlgNewUser>::run(dialog) == QDialog::Accepted;
 }
 
 }  // namespace qb::admin

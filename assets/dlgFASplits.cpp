@@ -9,6 +9,7 @@
 #include "common/pickers.h"
 #include "common/text_helpers.h"
 #include "common/form_helpers.h"
+#include "common/widget_helpers.h"
 #include "db/account_codes.h"
 #include "db/glpref.h"
 #include "db/lookups.h"
@@ -468,14 +469,10 @@ dlgEditFAExpense::dlgEditFAExpense(Db& db, dlgListFAExpense& list, int row, QWid
     : QDialog(parent), m_db(db), m_list(list), m_row(row) {
     setObjectName(QStringLiteral("dlgEditFAExpense"));
     setWindowTitle(list.windowTitle());
-    m_acct = new QLineEdit(this);
-    m_acct->setObjectName(QStringLiteral("txtAcctID"));
-    m_acct->setMaxLength(kAccountCodeWidth);
+    m_acct = common::LineBox(this, "txtAcctID", kAccountCodeWidth);
     auto* lookAcct = button(this, "btnLookAcct", "...");
     lookAcct->setCheckable(true);
-    m_item = new QLineEdit(this);
-    m_item->setObjectName(QStringLiteral("txtObjID"));
-    m_item->setMaxLength(kItemCodeWidth);
+    m_item = common::LineBox(this, "txtObjID", kItemCodeWidth);
     m_lookItem = button(this, "btnLookObj", "...");
     m_itemLabel = new QLabel(u("核算项目代码："), this);
     m_itemLabel->setObjectName(QStringLiteral("lblObj"));

@@ -3,6 +3,7 @@
 #include "basedata/maintenance_common.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
+#include "common/widget_helpers.h"
 #include "db/account_codes.h"
 #include "db/glpref.h"
 #include "db/oplog.h"
@@ -36,15 +37,9 @@ QLabel* buddyLabel(const QString& text, QWidget* buddy, QWidget* parent) {
 
 dlgEditAcct::dlgEditAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     setObjectName(QStringLiteral("dlgEditAcct"));
-    txtAcctID = new QLineEdit(this);
-    txtAcctID->setObjectName(QStringLiteral("txtAcctID"));
-    txtAcctID->setMaxLength(15);
-    txtAcctName = new QLineEdit(this);
-    txtAcctName->setObjectName(QStringLiteral("txtAcctName"));
-    txtAcctName->setMaxLength(60);
-    txtHelperCode = new QLineEdit(this);
-    txtHelperCode->setObjectName(QStringLiteral("txtHelperCode"));
-    txtHelperCode->setMaxLength(15);
+    txtAcctID = common::LineBox(this, "txtAcctID", 15);
+    txtAcctName = common::LineBox(this, "txtAcctName", 60);
+    txtHelperCode = common::LineBox(this, "txtHelperCode", 15);
     lstGroup = new QComboBox(this);
     lstGroup->setObjectName(QStringLiteral("lstGroup"));
     for (const AccountGroup& g : AccountGroups())
@@ -92,9 +87,7 @@ dlgEditAcct::dlgEditAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     chkRateAdj->setObjectName(QStringLiteral("chkRateAdj"));
     chkQtyAux = new QCheckBox(u8("数量金额核算(&Q)"), this);
     chkQtyAux->setObjectName(QStringLiteral("chkQtyAux"));
-    txtUnit = new QLineEdit(this);
-    txtUnit->setObjectName(QStringLiteral("txtUnit"));
-    txtUnit->setMaxLength(10);
+    txtUnit = common::LineBox(this, "txtUnit", 10);
     chkTrans = new QCheckBox(u8("往来业务核算(&W)"), this);
     chkTrans->setObjectName(QStringLiteral("chkTrans"));
     chkJrnl = new QCheckBox(u8("日记账(&R)"), this);

@@ -3,6 +3,7 @@
 #include "basedata/maintenance_common.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
+#include "common/widget_helpers.h"
 #include "db/oplog.h"
 
 #include <algorithm>
@@ -25,14 +26,10 @@ namespace qb::basedata {
 
 dlgEditCls::dlgEditCls(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     setObjectName(QStringLiteral("dlgEditCls"));
-    txtClsName = new QLineEdit(this);
-    txtClsName->setObjectName(QStringLiteral("txtClsName"));
-    txtClsName->setMaxLength(40);
+    txtClsName = common::LineBox(this, "txtClsName", 40);
     chkQtyAux = new QCheckBox(u8("数量核算(&Q)"), this);
     chkQtyAux->setObjectName(QStringLiteral("chkQtyAux"));
-    txtPropName = new QLineEdit(this);
-    txtPropName->setObjectName(QStringLiteral("txtPropName"));
-    txtPropName->setMaxLength(20);
+    txtPropName = common::LineBox(this, "txtPropName", 20);
     lstPropKind = new QComboBox(this);
     lstPropKind->setObjectName(QStringLiteral("lstPropKind"));
     lstPropKind->addItems(PropertyKindNames());

@@ -4,6 +4,7 @@
 #include "basedata/code_lists.h"
 #include "basedata/maintenance_common.h"
 #include "common/app_session.h"
+#include "common/widget_helpers.h"
 #include "platform/entry_form/date_box.h"
 #include "platform/sql/db.h"
 
@@ -24,13 +25,6 @@ DateBox* dateBox(QWidget* parent, const char* name) {
     d->setDateOrder(common::CurrentSession.dateOrder, common::CurrentSession.dateSeparator);
     d->setMayBeEmpty(true);
     return d;
-}
-
-QLineEdit* lineBox(QWidget* parent, const char* name, int width) {
-    auto* l = new QLineEdit(parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setMaxLength(width);
-    return l;
 }
 
 void selectData(QComboBox* box, const QVariant& data) {
@@ -73,14 +67,14 @@ dlgEditEmp::dlgEditEmp(Db& db, QWidget* parent) : ItemEditorBase(db, 3, parent) 
     txtBirthday = dateBox(this, "txtBirthday");
     lstDegree = new QComboBox(this);
     lstDegree->setObjectName(QStringLiteral("lstDegree"));
-    txtAddress = lineBox(this, "txtAddress", 80);
-    txtPhone = lineBox(this, "txtPhone", 30);
-    txtID = lineBox(this, "txtID", 18);
+    txtAddress = common::LineBox(this, "txtAddress", 80);
+    txtPhone = common::LineBox(this, "txtPhone", 30);
+    txtID = common::LineBox(this, "txtID", 18);
     txtDuty = new QComboBox(this);
     txtDuty->setObjectName(QStringLiteral("txtDuty"));
     txtHireDate = dateBox(this, "txtHireDate");
     txtLeaveDate = dateBox(this, "txtLeaveDate");
-    txtBankAccount = lineBox(this, "txtBankAccount", 60);
+    txtBankAccount = common::LineBox(this, "txtBankAccount", 60);
     auto listButton = [this](const char* name) {
         auto* b = new QPushButton(QStringLiteral("..."), this);
         b->setObjectName(QString::fromLatin1(name));

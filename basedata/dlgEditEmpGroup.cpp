@@ -5,6 +5,7 @@
 #include "basedata/stock_locations.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
+#include "common/widget_helpers.h"
 #include "db/lookups.h"
 #include "db/oplog.h"
 #include "platform/current_error.h"
@@ -24,17 +25,13 @@ dlgEditEmpGroup::dlgEditEmpGroup(Db& db, QWidget* parent) : QDialog(parent), m_d
     auto* layout = new QVBoxLayout(this);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    txtGroupName = new QLineEdit(this);
-    txtGroupName->setObjectName(QStringLiteral("txtGroupName"));
-    txtGroupName->setMaxLength(20);
+    txtGroupName = common::LineBox(this, "txtGroupName", 20);
     Label1->setBuddy(txtGroupName);
     layout->addWidget(Label1);
     layout->addWidget(txtGroupName);
     lblAcct = new QLabel(this);
     lblAcct->setObjectName(QStringLiteral("lblAcct"));
-    txtAcctID = new QLineEdit(this);
-    txtAcctID->setObjectName(QStringLiteral("txtAcctID"));
-    txtAcctID->setMaxLength(15);
+    txtAcctID = common::LineBox(this, "txtAcctID", 15);
     txtAcctID->installEventFilter(this);
     lblAcct->setBuddy(txtAcctID);
     btnLookAcct = new QPushButton(QStringLiteral("..."), this);

@@ -6,6 +6,7 @@
 #include "basedata/maintenance_common.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
+#include "common/widget_helpers.h"
 #include "db/lookups.h"
 #include "db/oplog.h"
 #include "platform/sql/db.h"
@@ -21,20 +22,12 @@ namespace qb::basedata {
 
 ItemEditorBase::ItemEditorBase(Db& db, int classId, QWidget* parent)
     : QDialog(parent), m_db(db), m_classId(classId) {
-    txtObjID = new QLineEdit(this);
-    txtObjID->setObjectName(QStringLiteral("txtObjID"));
-    txtObjID->setMaxLength(20);
-    txtObjName = new QLineEdit(this);
-    txtObjName->setObjectName(QStringLiteral("txtObjName"));
-    txtObjName->setMaxLength(60);
-    txtParentID = new QLineEdit(this);
-    txtParentID->setObjectName(QStringLiteral("txtParentID"));
-    txtParentID->setMaxLength(20);
+    txtObjID = common::LineBox(this, "txtObjID", 20);
+    txtObjName = common::LineBox(this, "txtObjName", 60);
+    txtParentID = common::LineBox(this, "txtParentID", 20);
     lblParentName = new QLabel(this);
     lblParentName->setObjectName(QStringLiteral("lblParentName"));
-    txtUnit = new QLineEdit(this);
-    txtUnit->setObjectName(QStringLiteral("txtUnit"));
-    txtUnit->setMaxLength(10);
+    txtUnit = common::LineBox(this, "txtUnit", 10);
     btnOK = new QPushButton(u8("确定"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);

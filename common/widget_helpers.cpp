@@ -31,6 +31,13 @@ private:
 
 }  // namespace
 
+QLineEdit* LineBox(QWidget* parent, const char* name, int maxLength) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setMaxLength(maxLength);
+    return box;
+}
+
 bool FilterNumberKey(QLineEdit* edit, QKeyEvent* event, bool minusAllowed,
                      std::optional<int> maxDecimals) {
     if (!edit || !event) return false;

@@ -12,6 +12,7 @@ class QDateEdit;
 class QFontMetricsF;
 class QKeyEvent;
 class QLineEdit;
+class QWidget;
 
 namespace qb::common {
 
@@ -21,6 +22,9 @@ namespace qb::common {
 // (arrows, Delete, Enter, shortcuts) are left alone.
 bool FilterNumberKey(QLineEdit* edit, QKeyEvent* event, bool minusAllowed,
                      std::optional<int> maxDecimals = std::nullopt);
+
+// A line edit with its object name, taking at most `maxLength` characters.
+QLineEdit* LineBox(QWidget* parent, const char* name, int maxLength);
 
 // When the clipboard holds a text that reads as a number, the box's text
 // becomes that text; otherwise nothing happens.

@@ -6,6 +6,7 @@
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/progress.h"
+#include "common/widget_helpers.h"
 #include "db/oplog.h"
 
 #include <QGridLayout>
@@ -21,9 +22,7 @@ dlgEditICStock::dlgEditICStock(Db& db, QWidget* parent) : QDialog(parent), m_db(
     setWindowTitle(QStringLiteral("存货地点"));
     auto* layout = new QGridLayout(this);
     auto* label = new QLabel(QStringLiteral("存货地点:"), this);
-    txtStock = new QLineEdit(this);
-    txtStock->setObjectName(QStringLiteral("txtStock"));
-    txtStock->setMaxLength(20);
+    txtStock = common::LineBox(this, "txtStock", 20);
     label->setBuddy(txtStock);
     lstStock = new QListWidget(this);
     lstStock->setObjectName(QStringLiteral("lstStock"));

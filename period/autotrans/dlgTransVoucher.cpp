@@ -9,6 +9,7 @@
 #include "common/progress.h"
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
+#include "common/widget_helpers.h"
 #include "db/calendar.h"
 #include "db/lookups.h"
 #include "period/autotrans/dlgAutoTransPeriod.h"
@@ -146,9 +147,7 @@ void dlgTransVoucher::buildWindow() {
         [this] { common::HandleCalculatorKeys(this, Qt::Key_F11); });
 
     auto* head = new QGridLayout;
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("txtRecurName"));
-    m_name->setMaxLength(60);
+    m_name = common::LineBox(this, "txtRecurName", 60);
     m_group = new QComboBox(this);
     m_group->setObjectName(QStringLiteral("lstVchGroup"));
     m_groupLabel = new QLabel(u("凭证字："), this);
@@ -711,11 +710,7 @@ bool dlgTransVoucher::moveByKey(int key, Qt::KeyboardModifiers modifiers) {
     return true;
 }
 
-bool dlgTransVoucher::saveEditedTemplate() {
-    if (!m_editable)
-        return true;
-    if (!leaveCurrentRow())
-        return false;
+bool dlgTransVoucher::takeEditedTemplate() {
     m_tpl.name = m_name->text().trimmed();
     if (m_groupVch)
         m_tpl.group = m_group->currentText();
@@ -725,20 +720,34 @@ bool dlgTransVoucher::saveEditedTemplate() {
         reportTemplateError(p.code, p.entry);
         return false;
     }
-    if (auto refusal = TemplateSaveRefusal(m_db, m_tpl, m_mode == QLatin1String("M") ? m_tpl.recurId : 0, true)) {
+    return true;
+}
+
+bool dlgTransVoucher::writeTemplate(TransferTemplate& tpl, std::int32_t ownId) {
+    if (auto refusal = TemplateSaveRefusal(m_db, tpl, ownId, true)) {
         common::ShowInfo(*refusal);
         return false;
     }
     common::BeginWait();
-    const auto written = WriteTransferTemplate(m_db, m_tpl, m_base);
+    const auto written = WriteTransferTemplate(m_db, tpl, m_base);
     common::EndWait();
     if (!written) {
         common::ReportError(common::WrapText(u(kTemplateWriteFailed), 34));
         return false;
     }
     if (onSaved)
-        onSaved(m_tpl.recurId, m_tpl.periods, m_tpl.name);
+        onSaved(tpl.recurId, tpl.periods, tpl.name);
     m_modified = false;
+    return true;
+}
+
+bool dlgTransVoucher::saveEditedTemplate() {
+    if (!m_editable)
+        return true;
+    if (!leaveCurrentRow() || !takeEditedTemplate())
+        return false;
+    if (!writeTemplate(m_tpl, m_mode == QLatin1String("M") ? m_tpl.recurId : 0))
+        return false;
     if (m_mode == QLatin1String("Add")) {
         // The next template starts on a clean sheet.
         newTemplate();
@@ -755,37 +764,15 @@ bool dlgTransVoucher::saveEditedTemplate() {
 }
 
 void dlgTransVoucher::saveAs() {
-    if (!m_editable || !leaveCurrentRow())
+    if (!m_editable || !leaveCurrentRow() || !takeEditedTemplate())
         return;
-    m_tpl.name = m_name->text().trimmed();
-    if (m_groupVch)
-        m_tpl.group = m_group->currentText();
-    const TemplateProblem p = ValidateTransferTemplate(m_db, m_tpl, m_groupVch);
-    if (p.code != 0) {
-        showTemplate(false);
-        reportTemplateError(p.code, p.entry);
-        return;
-    }
     auto answer = common::InputText(u("转账凭证名称："), u("自动转账凭证另存为"), 60, true, m_tpl.name);
     if (!answer)
         return;
     TransferTemplate copy = m_tpl;
     copy.recurId = 0;
     copy.name = answer->trimmed();
-    if (auto refusal = TemplateSaveRefusal(m_db, copy, 0, true)) {
-        common::ShowInfo(*refusal);
-        return;
-    }
-    common::BeginWait();
-    const auto written = WriteTransferTemplate(m_db, copy, m_base);
-    common::EndWait();
-    if (!written) {
-        common::ReportError(common::WrapText(u(kTemplateWriteFailed), 34));
-        return;
-    }
-    if (onSaved)
-        onSaved(copy.recurId, copy.periods, copy.name);
-    m_modified = false;
+    writeTemplate(copy, 0);
 }
 
 void dlgTransVoucher::restore() {

@@ -112,6 +112,12 @@ private:
     bool undoRow();
     void noteRowEntered(int row);
     void reportTemplateError(int code, int entry);
+    // The name and group typed into the template, checked; a fault is shown
+    // and gives false.
+    bool takeEditedTemplate();
+    // Stores `tpl` (refused when another template holds its name; `ownId`
+    // is the one it replaces, 0 for none) and tells the list.
+    bool writeTemplate(TransferTemplate& tpl, std::int32_t ownId);
     void refreshEditState();
     // Commits the grid's edit and checks the current row: false (after the
     // message) when it cannot be left.
