@@ -143,6 +143,9 @@ public:
     QString moveAssetRow(int move, const QString& shown);
     // Moves the ledger to the card of the code; false when it has no row.
     bool selectAssetCard(const QString& code);
+    // The code of the card in the ledger's current row; empty when there is
+    // none or the page is not the asset cards' (or the set was upgraded).
+    QString currentAssetCard() const;
 
     // 编辑计划成本存货: on an inventory page, what a double-click on the
     // active cell does when it belongs to a planned-cost item.

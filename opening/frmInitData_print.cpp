@@ -341,13 +341,17 @@ void frmInitData::newAssetCard() {
         refreshAssetPage();
 }
 
-void frmInitData::modifyAssetCard() {
+QString frmInitData::currentAssetCard() const {
     if (m_request.kind != K::Assets || m_page.upgraded)
-        return;
+        return {};
     const int row = m_ldgFA->currentRow();
     if (row <= m_ldgFA->fixedRows())
-        return;
-    const QString id = m_ldgFA->cellText(row, 2).trimmed();
+        return {};
+    return m_ldgFA->cellText(row, 2).trimmed();
+}
+
+void frmInitData::modifyAssetCard() {
+    const QString id = currentAssetCard();
     if (id.isEmpty())
         return;
     const bool saved = assets::ShowOpeningCard(
@@ -399,14 +403,10 @@ bool frmInitData::selectAssetCard(const QString& code) {
 }
 
 void frmInitData::deleteAssetCard() {
-    if (m_request.kind != K::Assets || m_page.upgraded)
-        return;
-    const int row = m_ldgFA->currentRow();
-    if (row <= m_ldgFA->fixedRows())
-        return;
-    const QString id = m_ldgFA->cellText(row, 2).trimmed();
+    const QString id = currentAssetCard();
     if (id.isEmpty())
         return;
+    const int row = m_ldgFA->currentRow();
     const QString name = m_ldgFA->cellText(row, 3).trimmed();
     const QString logId = QStringLiteral("E002004");
     db::WriteLog(m_db, logId, 1);
