@@ -12,6 +12,7 @@
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/path_helpers.h"
+#include "common/widget_helpers.h"
 #include "db/current_db.h"
 #include "db/upgrade/schema_repair.h"
 #include "platform/current_error.h"
@@ -35,13 +36,6 @@ QString u8(const char* text) {
     return QString::fromUtf8(text);
 }
 
-QPushButton* button(QWidget* parent, const char* name, const char* text) {
-    auto* b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 dlgLogon::dlgLogon(QWidget* parent) : QDialog(parent) {
@@ -58,10 +52,10 @@ dlgLogon::dlgLogon(QWidget* parent) : QDialog(parent) {
     m_txtPassword = new QLineEdit(this);
     m_txtPassword->setObjectName(QStringLiteral("txtPassword"));
     m_txtPassword->setEchoMode(QLineEdit::Password);
-    m_imgSelect = button(this, "ImgSelect", "...");
-    m_imgNew = button(this, "ImgNew", "新建");
-    m_imgOK = button(this, "ImgOK", "确定");
-    m_imgCancel = button(this, "ImgCancel", "取消");
+    m_imgSelect = common::Button(this, "ImgSelect", "...");
+    m_imgNew = common::Button(this, "ImgNew", "新建");
+    m_imgOK = common::Button(this, "ImgOK", "确定");
+    m_imgCancel = common::Button(this, "ImgCancel", "取消");
 
     auto* grid = new QGridLayout;
     grid->addWidget(m_lblAccount, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "common/form_helpers.h"
+#include "common/widget_helpers.h"
 #include "common/wizard_frame.h"
 #include "db/current_db.h"
 #include "platform/sql/db.h"
@@ -78,15 +79,11 @@ dlgAssetWizard::dlgAssetWizard(WizardTexts texts, std::function<void(const Wizar
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_back = new QPushButton(u("< 后退"), this);
-    m_back->setObjectName(QStringLiteral("btnBack"));
-    m_back->setAutoDefault(false);
+    m_back = common::Button(this, "btnBack", u("< 后退"));
     m_ok = new QPushButton(u("前进 >"), this);
     m_ok->setObjectName(QStringLiteral("btnOK"));
     m_ok->setDefault(true);
-    m_cancel = new QPushButton(u("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    m_cancel->setAutoDefault(false);
+    m_cancel = common::Button(this, "btnCancel", u("取消"));
     buttons->addWidget(m_back);
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);

@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "common/pickers.h"
 #include "common/form_helpers.h"
+#include "common/widget_helpers.h"
 #include "db/current_db.h"
 #include "db/oplog.h"
 #include "platform/sql/db.h"
@@ -28,13 +29,6 @@ namespace {
 
 QString u(const char* s) {
     return QString::fromUtf8(s);
-}
-
-QPushButton* button(const QString& text, const char* name, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
 }
 
 // Removes the chosen entry; the entry now at its place, or the last, is
@@ -79,7 +73,7 @@ void addEditorButtons(QDialog* dialog, QBoxLayout* layout, bool adding, const st
     auto* okButton = new QPushButton(adding ? u("增加") : u("确定"), dialog);
     okButton->setObjectName(QStringLiteral("btnOK"));
     okButton->setDefault(true);
-    auto* cancel = button(adding ? u("关闭") : u("取消"), "btnCancel", dialog);
+    auto* cancel = common::Button(dialog, "btnCancel", adding ? u("关闭") : u("取消"));
     row->addWidget(okButton);
     row->addWidget(cancel);
     layout->addLayout(row);
@@ -127,10 +121,10 @@ void FACodeList::build(QBoxLayout* layout, QBoxLayout* left, const char* listNam
     left->addWidget(m_list);
     layout->addLayout(left);
     auto* right = new QVBoxLayout;
-    auto* add = button(u("增加..."), "btnAdd", this);
-    m_modify = button(u("修改..."), "btnUpdate", this);
-    m_delete = button(u("删除"), "btnDelete", this);
-    auto* close = button(closeText, "btnClose", this);
+    auto* add = common::Button(this, "btnAdd", u("增加..."));
+    m_modify = common::Button(this, "btnUpdate", u("修改..."));
+    m_delete = common::Button(this, "btnDelete", u("删除"));
+    auto* close = common::Button(this, "btnClose", closeText);
     close->setDefault(true);
     for (QPushButton* b : {add, m_modify, m_delete, close})
         right->addWidget(b);

@@ -1,5 +1,6 @@
 #include "assets/dlgFAExtra.h"
 
+#include "common/widget_helpers.h"
 #include "db/record_copy.h"
 #include "common/form_helpers.h"
 
@@ -37,13 +38,9 @@ dlgFAExtra::dlgFAExtra(QWidget* parent) : QDialog(parent) {
     m_grid->setHorizontalHeaderLabels({u("名称"), u("规格"), u("单位"), u("数量"), u("金额")});
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     m_grid->installEventFilter(this);
-    auto* tab = new QPushButton(QStringLiteral("T"), this);
-    tab->setObjectName(QStringLiteral("btnTab"));
-    tab->setAutoDefault(false);
+    auto* tab = common::Button(this, "btnTab", QStringLiteral("T"));
     tab->setFocusPolicy(Qt::NoFocus);
-    auto* close = new QPushButton(u("关闭"), this);
-    close->setObjectName(QStringLiteral("btnClose"));
-    close->setAutoDefault(false);
+    auto* close = common::Button(this, "btnClose", u("关闭"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(tab);
     buttons->addStretch(1);

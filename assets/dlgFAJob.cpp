@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "common/progress.h"
 #include "common/form_helpers.h"
+#include "common/widget_helpers.h"
 #include "db/current_db.h"
 #include "db/oplog.h"
 #include "platform/entry_grid/entry_grid.h"
@@ -80,12 +81,8 @@ dlgFAJob::dlgFAJob(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    m_ok = new QPushButton(u("确定"), this);
-    m_ok->setObjectName(QStringLiteral("btnOK"));
-    m_ok->setAutoDefault(false);
-    m_cancel = new QPushButton(depreciated ? u("关闭") : u("取消"), this);
-    m_cancel->setObjectName(QStringLiteral("btnCancel"));
-    m_cancel->setAutoDefault(false);
+    m_ok = common::Button(this, "btnOK", u("确定"));
+    m_cancel = common::Button(this, "btnCancel", depreciated ? u("关闭") : u("取消"));
     buttons->addWidget(m_ok);
     buttons->addWidget(m_cancel);
     layout->addLayout(buttons);

@@ -104,19 +104,12 @@ QString standard(Money m) {
     return StandardText(m);
 }
 
-QPushButton* button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(u(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 // An editor's buttons, 增加 and 关闭 while adding, else `okCaption` and 取消,
 // on the grid's row `row` across `span` columns.
 void addEditButtons(QDialog* dialog, QGridLayout* grid, int row, int span, bool adding, const char* okCaption,
                     std::function<void()> ok) {
-    auto* okButton = button(dialog, "btnOK", adding ? "增加" : okCaption);
-    auto* cancel = button(dialog, "btnCancel", adding ? "关闭" : "取消");
+    auto* okButton = common::Button(dialog, "btnOK", adding ? "增加" : okCaption);
+    auto* cancel = common::Button(dialog, "btnCancel", adding ? "关闭" : "取消");
     okButton->setDefault(true);
     okButton->setAutoDefault(true);
     auto* buttons = new QHBoxLayout;
@@ -167,10 +160,10 @@ SplitListBase::SplitListBase(Db& db, bool readOnly, const QString& name, const Q
     m_grid->horizontalHeader()->setStretchLastSection(true);
     m_total = new QLabel(this);
     m_total->setObjectName(QStringLiteral("lblRateSum"));
-    m_add = button(this, "btnAdd", "增加...");
-    m_update = button(this, "btnUpdate", "修改...");
-    m_delete = button(this, "btnDelete", "删除");
-    auto* close = button(this, "btnClose", "关闭");
+    m_add = common::Button(this, "btnAdd", "增加...");
+    m_update = common::Button(this, "btnUpdate", "修改...");
+    m_delete = common::Button(this, "btnDelete", "删除");
+    auto* close = common::Button(this, "btnClose", "关闭");
     close->setDefault(true);
     auto* totalRow = new QHBoxLayout;
     totalRow->addStretch(1);
@@ -470,10 +463,10 @@ dlgEditFAExpense::dlgEditFAExpense(Db& db, dlgListFAExpense& list, int row, QWid
     setObjectName(QStringLiteral("dlgEditFAExpense"));
     setWindowTitle(list.windowTitle());
     m_acct = common::LineBox(this, "txtAcctID", kAccountCodeWidth);
-    auto* lookAcct = button(this, "btnLookAcct", "...");
+    auto* lookAcct = common::Button(this, "btnLookAcct", "...");
     lookAcct->setCheckable(true);
     m_item = common::LineBox(this, "txtObjID", kItemCodeWidth);
-    m_lookItem = button(this, "btnLookObj", "...");
+    m_lookItem = common::Button(this, "btnLookObj", "...");
     m_itemLabel = new QLabel(u("核算项目代码："), this);
     m_itemLabel->setObjectName(QStringLiteral("lblObj"));
     m_rate = new QLineEdit(this);

@@ -4,6 +4,7 @@
 #include "common/messages.h"
 #include "common/pickers.h"
 #include "common/form_helpers.h"
+#include "common/widget_helpers.h"
 #include "db/current_db.h"
 #include "platform/sql/db.h"
 
@@ -64,9 +65,7 @@ dlgListAsset::dlgListAsset(Db& db, const QString& start, int period, QWidget* pa
     m_ok = new QPushButton(u("确定"), this);
     m_ok->setObjectName(QStringLiteral("btnOK"));
     m_ok->setDefault(true);
-    auto* cancel = new QPushButton(u("取消"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setAutoDefault(false);
+    auto* cancel = common::Button(this, "btnCancel", u("取消"));
     buttons->addWidget(m_ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
@@ -169,9 +168,7 @@ dlgFindInitFA::dlgFindInitFA(Db& db, QWidget* parent) : QDialog(parent), m_db(db
     auto* okButton = new QPushButton(u("确定"), this);
     okButton->setObjectName(QStringLiteral("btnOK"));
     okButton->setDefault(true);
-    auto* cancel = new QPushButton(u("取消"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setAutoDefault(false);
+    auto* cancel = common::Button(this, "btnCancel", u("取消"));
     buttons->addWidget(okButton);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);

@@ -100,9 +100,7 @@ dlgEditAcct::dlgEditAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     btnOK = new QPushButton(u8("确定"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(u8("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    btnCancel = common::Button(this, "btnCancel", u8("取消"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(buddyLabel(u8("科目代码(&D)："), txtAcctID, this), 0, 0);

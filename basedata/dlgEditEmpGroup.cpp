@@ -34,9 +34,7 @@ dlgEditEmpGroup::dlgEditEmpGroup(Db& db, QWidget* parent) : QDialog(parent), m_d
     txtAcctID = common::LineBox(this, "txtAcctID", 15);
     txtAcctID->installEventFilter(this);
     lblAcct->setBuddy(txtAcctID);
-    btnLookAcct = new QPushButton(QStringLiteral("..."), this);
-    btnLookAcct->setObjectName(QStringLiteral("btnLookAcct"));
-    btnLookAcct->setAutoDefault(false);
+    btnLookAcct = common::Button(this, "btnLookAcct", QStringLiteral("..."));
     btnLookAcct->setFocusPolicy(Qt::NoFocus);
     auto* acctRow = new QHBoxLayout;
     acctRow->addWidget(txtAcctID, 1);
@@ -56,9 +54,7 @@ dlgEditEmpGroup::dlgEditEmpGroup(Db& db, QWidget* parent) : QDialog(parent), m_d
     btnOK = new QPushButton(QStringLiteral("确定"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    btnCancel = common::Button(this, "btnCancel", QStringLiteral("取消"));
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);

@@ -31,9 +31,7 @@ ItemEditorBase::ItemEditorBase(Db& db, int classId, QWidget* parent)
     btnOK = new QPushButton(u8("确定"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(u8("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    btnCancel = common::Button(this, "btnCancel", u8("取消"));
 
     m_grid = new QGridLayout;
     auto label = [this](const QString& text, QWidget* buddy) {

@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QValidator>
 #include <cmath>
 
@@ -30,6 +31,17 @@ private:
 };
 
 }  // namespace
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
+    return Button(parent, name, QString::fromUtf8(caption));
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
 
 QLineEdit* LineBox(QWidget* parent, const char* name, int maxLength) {
     auto* box = new QLineEdit(parent);

@@ -12,6 +12,7 @@ class QDateEdit;
 class QFontMetricsF;
 class QKeyEvent;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 
 namespace qb::common {
@@ -25,6 +26,10 @@ bool FilterNumberKey(QLineEdit* edit, QKeyEvent* event, bool minusAllowed,
 
 // A line edit with its object name, taking at most `maxLength` characters.
 QLineEdit* LineBox(QWidget* parent, const char* name, int maxLength);
+// A push button with its object name that Enter on it does not make the
+// dialog's default; the caption UTF-8 or a text.
+QPushButton* Button(QWidget* parent, const char* name, const char* caption);
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption);
 
 // When the clipboard holds a text that reads as a number, the box's text
 // becomes that text; otherwise nothing happens.

@@ -8,6 +8,7 @@
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/progress.h"
+#include "common/widget_helpers.h"
 #include "db/account_codes.h"
 #include "db/current_db.h"
 #include "db/gloptions.h"
@@ -257,9 +258,7 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     top->addStretch(1);
     top->addWidget(m_stockLabel);
     top->addWidget(m_stock);
-    m_editStock = new QPushButton(u("存货地点..."), this);
-    m_editStock->setObjectName(QStringLiteral("btnEditICStock"));
-    m_editStock->setAutoDefault(false);
+    m_editStock = common::Button(this, "btnEditICStock", u("存货地点..."));
     top->addWidget(m_editStock);
     connect(m_editStock, &QPushButton::clicked, this, [this] {
         dlgEditICStock dlg(m_db, this);

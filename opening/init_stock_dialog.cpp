@@ -3,6 +3,7 @@
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/ui_service.h"
+#include "common/widget_helpers.h"
 #include "platform/entry_grid/entry_grid.h"
 
 #include <QHBoxLayout>
@@ -18,13 +19,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QPushButton* button(QWidget* parent, const char* name, const char* caption) {
-    auto* b = new QPushButton(u(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 }  // namespace
 
 InitStockDialog::InitStockDialog(Db& db, const QString& objectName, const QString& caption, QWidget* parent)
@@ -33,9 +27,9 @@ InitStockDialog::InitStockDialog(Db& db, const QString& objectName, const QStrin
     setWindowTitle(caption);
     m_grid = new EntryGrid(this);
     m_grid->setObjectName(QStringLiteral("grid"));
-    m_close = button(this, "btnClose", "确 定");
-    m_cancel = button(this, "btnCancel", "取 消");
-    m_tab = button(this, "btnTab", "T");
+    m_close = common::Button(this, "btnClose", "确 定");
+    m_cancel = common::Button(this, "btnCancel", "取 消");
+    m_tab = common::Button(this, "btnTab", "T");
     m_tab->setToolTip(u("下一单元格"));
     // Enter in the grid moves on; outside it (on a button) it confirms.
     m_close->setDefault(true);

@@ -2,6 +2,7 @@
 
 #include "common/form_helpers.h"
 #include "common/messages.h"
+#include "common/widget_helpers.h"
 #include "db/current_db.h"
 #include "payroll/frmPayEntry.h"
 #include "platform/entry_grid/entry_grid.h"
@@ -66,9 +67,7 @@ dlgEmpLocate::dlgEmpLocate(frmPayEntry& window, QWidget* parent) : QDialog(paren
     m_find = new QPushButton(u("查找下一个"), this);
     m_find->setObjectName(QStringLiteral("btnOK"));
     m_find->setDefault(true);
-    auto* quit = new QPushButton(u("退出"), this);
-    quit->setObjectName(QStringLiteral("btnCancel"));
-    quit->setAutoDefault(false);
+    auto* quit = common::Button(this, "btnCancel", u("退出"));
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(u("查找内容："), this), 0, 0);
     grid->addWidget(m_text, 0, 1, 1, 2);
@@ -243,9 +242,7 @@ dlgPayColEdit::dlgPayColEdit(frmPayEntry& window, int column, QWidget* parent) :
             accept();
         });
     }
-    auto* cancel = new QPushButton(u("关闭"), panel);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setAutoDefault(false);
+    auto* cancel = common::Button(panel, "btnCancel", u("关闭"));
     bl->addWidget(cancel);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_item, &QComboBox::currentIndexChanged, this, [this] {

@@ -8,6 +8,7 @@
 #include "common/progress.h"
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
+#include "common/widget_helpers.h"
 #include "db/calendar.h"
 #include "db/current_db.h"
 #include "db/glpref.h"
@@ -39,9 +40,7 @@ std::function<bool()>& importHook() {
 }
 
 QPushButton* addButton(QWidget* owner, QBoxLayout* layout, const char* name, const QString& caption) {
-    auto* b = new QPushButton(caption, owner);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
+    auto* b = common::Button(owner, name, caption);
     layout->addWidget(b);
     return b;
 }
@@ -481,12 +480,8 @@ FrmCalcEqual::FrmCalcEqual(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::Win
     lblResult->setMinimumWidth(140);
     lblResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
     top->addWidget(lblResult, 1);
-    btnOK = new QPushButton(QStringLiteral("确认"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setAutoDefault(false);
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    btnOK = common::Button(this, "btnOK", QStringLiteral("确认"));
+    btnCancel = common::Button(this, "btnCancel", QStringLiteral("取消"));
     top->addWidget(btnOK);
     top->addWidget(btnCancel);
     // Placed under the formula bar by the window, never centred.

@@ -4,6 +4,7 @@
 #include "common/ledger_headers.h"
 #include "common/messages.h"
 #include "common/text_helpers.h"
+#include "common/widget_helpers.h"
 #include "db/gloptions.h"
 #include "db/glpref.h"
 #include "platform/entry_form/integer_box.h"
@@ -34,9 +35,7 @@ namespace {
 QString u(const char* text) { return QString::fromUtf8(text); }
 
 QPushButton* addButton(QWidget* owner, QBoxLayout* row, const char* name, const char* caption) {
-    auto* b = new QPushButton(u(caption), owner);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
+    auto* b = common::Button(owner, name, caption);
     row->addWidget(b);
     return b;
 }

@@ -12,6 +12,7 @@
 #include "common/pickers.h"
 #include "common/print_settings.h"
 #include "common/progress.h"
+#include "common/widget_helpers.h"
 #include "db/calendar.h"
 #include "db/glpref.h"
 #include "platform/current_error.h"
@@ -38,13 +39,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-QPushButton* button(const char* name, const char* caption, QWidget* parent) {
-    auto* b = new QPushButton(u(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
 QComboBox* combo(const char* name, QWidget* parent) {
     auto* c = new QComboBox(parent);
     c->setObjectName(QString::fromLatin1(name));
@@ -67,8 +61,8 @@ dlgPrintFACard::dlgPrintFACard(Db& db, dlgFARptFilter& chooser, QWidget* parent)
     txtFAIDFrom->setObjectName(QStringLiteral("txtFAIDFrom"));
     txtFAIDTo = new QLineEdit(this);
     txtFAIDTo->setObjectName(QStringLiteral("txtFAIDTo"));
-    btnLookAssetFrom = button("btnLookAssetFrom", "...", this);
-    btnLookAssetTo = button("btnLookAssetTo", "...", this);
+    btnLookAssetFrom = common::Button(this, "btnLookAssetFrom", "...");
+    btnLookAssetTo = common::Button(this, "btnLookAssetTo", "...");
     for (QPushButton* b : {btnLookAssetFrom, btnLookAssetTo}) {
         b->setCheckable(true);
         b->setFocusPolicy(Qt::NoFocus);
@@ -82,10 +76,10 @@ dlgPrintFACard::dlgPrintFACard(Db& db, dlgFARptFilter& chooser, QWidget* parent)
     chkPrintExt->setObjectName(QStringLiteral("chkPrintExt"));
     chkUseNotePrint = new QCheckBox(u("套打卡片(&T)"), this);
     chkUseNotePrint->setObjectName(QStringLiteral("chkUseNotePrint"));
-    btnPrint = button("btnPrint", "打印(&P)", this);
-    btnPrintPreview = button("btnPrintPreview", "打印预览(&V)", this);
-    btnPrintSetup = button("btnPrintSetup", "打印机设置(&R)", this);
-    btnCancel = button("btnCancel", "取消", this);
+    btnPrint = common::Button(this, "btnPrint", "打印(&P)");
+    btnPrintPreview = common::Button(this, "btnPrintPreview", "打印预览(&V)");
+    btnPrintSetup = common::Button(this, "btnPrintSetup", "打印机设置(&R)");
+    btnCancel = common::Button(this, "btnCancel", "取消");
     btnPrint->setDefault(true);
 
     auto* grid = new QGridLayout;

@@ -7,6 +7,7 @@
 #include "common/os_services.h"
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
+#include "common/widget_helpers.h"
 #include "db/calendar.h"
 #include "db/current_db.h"
 #include "db/gloptions.h"
@@ -99,13 +100,9 @@ dlgExportCS::dlgExportCS(Db& db, const QString& path, QWidget* parent)
             [](QListWidgetItem* item) { item->setSelected(!item->isSelected()); });
     m_checkRelation = new QCheckBox(u("上报报表时自动检查勾稽关系"), page1);
     m_checkRelation->setObjectName(QStringLiteral("chkChkRelation"));
-    auto* selectAll = new QPushButton(u("全选(&A)"), page1);
-    selectAll->setObjectName(QStringLiteral("btnSelectAll"));
-    selectAll->setAutoDefault(false);
+    auto* selectAll = common::Button(page1, "btnSelectAll", u("全选(&A)"));
     connect(selectAll, &QPushButton::clicked, this, [this] { m_reports->selectAll(); });
-    m_btnCheck = new QPushButton(u("勾稽关系检查..."), page1);
-    m_btnCheck->setObjectName(QStringLiteral("btnCheckRelation"));
-    m_btnCheck->setAutoDefault(false);
+    m_btnCheck = common::Button(page1, "btnCheckRelation", u("勾稽关系检查..."));
     connect(m_btnCheck, &QPushButton::clicked, this, [this] { btnCheckRelation_Click(); });
     g1->addWidget(m_reports, 0, 0, 3, 1);
     g1->addWidget(selectAll, 0, 1);
@@ -178,9 +175,7 @@ dlgExportCS::dlgExportCS(Db& db, const QString& path, QWidget* parent)
     m_path->setReadOnly(true);  // chosen, never typed
     m_path->installEventFilter(this);
     pathLabel->setBuddy(m_path);
-    auto* browse = new QPushButton(QStringLiteral("..."), this);
-    browse->setObjectName(QStringLiteral("btnGetDirectory"));
-    browse->setAutoDefault(false);
+    auto* browse = common::Button(this, "btnGetDirectory", QStringLiteral("..."));
     browse->setFixedWidth(32);
     connect(browse, &QPushButton::clicked, this, [this] { btnGetDirectory_Click(); });
     pathRow->addWidget(pathLabel);
@@ -193,12 +188,8 @@ dlgExportCS::dlgExportCS(Db& db, const QString& path, QWidget* parent)
     auto* ok = new QPushButton(u("确定"), this);
     ok->setObjectName(QStringLiteral("btnOK0"));
     ok->setDefault(true);
-    auto* preview = new QPushButton(u("浏览..."), this);
-    preview->setObjectName(QStringLiteral("btnOK1"));
-    preview->setAutoDefault(false);
-    auto* cancel = new QPushButton(u("取消"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setAutoDefault(false);
+    auto* preview = common::Button(this, "btnOK1", u("浏览..."));
+    auto* cancel = common::Button(this, "btnCancel", u("取消"));
     connect(ok, &QPushButton::clicked, this, [this] { WriteCsDataFile(false); });
     connect(preview, &QPushButton::clicked, this, [this] { WriteCsDataFile(true); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);

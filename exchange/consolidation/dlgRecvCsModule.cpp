@@ -5,6 +5,7 @@
 #include "common/messages.h"
 #include "common/progress.h"
 #include "common/text_helpers.h"
+#include "common/widget_helpers.h"
 #include "db/glpref.h"
 
 #include <QComboBox>
@@ -45,9 +46,7 @@ dlgRecvCsModule::dlgRecvCsModule(Db& db, int periodsPerYear, QWidget* parent)
     m_file->setReadOnly(true);  // chosen, never typed
     m_file->installEventFilter(this);
     fileLabel->setBuddy(m_file);
-    auto* browse = new QPushButton(QStringLiteral("..."), this);
-    browse->setObjectName(QStringLiteral("btnGetDirectory"));
-    browse->setAutoDefault(false);
+    auto* browse = common::Button(this, "btnGetDirectory", QStringLiteral("..."));
     browse->setFixedWidth(32);
     connect(browse, &QPushButton::clicked, this, [this] { btnGetDirectory_Click(); });
     fileRow->addWidget(fileLabel);
@@ -113,9 +112,7 @@ dlgRecvCsModule::dlgRecvCsModule(Db& db, int periodsPerYear, QWidget* parent)
     m_ok = new QPushButton(u("确定"), this);
     m_ok->setObjectName(QStringLiteral("btnOK"));
     m_ok->setDefault(true);
-    auto* cancel = new QPushButton(u("取消"), this);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    cancel->setAutoDefault(false);
+    auto* cancel = common::Button(this, "btnCancel", u("取消"));
     connect(m_ok, &QPushButton::clicked, this, [this] {
         if (ReceiveCsTemplate())
             accept();

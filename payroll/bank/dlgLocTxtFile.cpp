@@ -4,6 +4,7 @@
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/ui_service.h"
+#include "common/widget_helpers.h"
 #include "platform/current_error.h"
 #include "platform/profile/app_paths.h"
 #include "platform/sql/db.h"
@@ -71,9 +72,7 @@ dlgLocTxtFile::dlgLocTxtFile(Db& db, QStringList headers, std::vector<QStringLis
     txtFileName = new QLineEdit(s.fileName, this);
     txtFileName->setObjectName(QStringLiteral("txtFileName"));
     file->addWidget(txtFileName, 1);
-    cmdBrowse = new QPushButton(QStringLiteral("..."), this);
-    cmdBrowse->setObjectName(QStringLiteral("cmdBrowse"));
-    cmdBrowse->setAutoDefault(false);
+    cmdBrowse = common::Button(this, "cmdBrowse", QStringLiteral("..."));
     cmdBrowse->setFixedWidth(28);
     file->addWidget(cmdBrowse);
     layout->addLayout(file);
@@ -142,9 +141,7 @@ dlgLocTxtFile::dlgLocTxtFile(Db& db, QStringList headers, std::vector<QStringLis
     padLayout->addWidget(optUseZeroPre);
     padLayout->addWidget(Optblank);
     payLayout->addWidget(padBox, 2, 0, 1, 4);
-    cmdSum = new QPushButton(u("计算工资总额(&C)"), pay);
-    cmdSum->setObjectName(QStringLiteral("cmdSum"));
-    cmdSum->setAutoDefault(false);
+    cmdSum = common::Button(pay, "cmdSum", u("计算工资总额(&C)"));
     lblSum = new QLabel(pay);
     lblSum->setObjectName(QStringLiteral("lblSum"));
     payLayout->addWidget(cmdSum, 3, 0);
@@ -187,9 +184,7 @@ dlgLocTxtFile::dlgLocTxtFile(Db& db, QStringList headers, std::vector<QStringLis
     btnOK = new QPushButton(u("确定"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(u("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    btnCancel = common::Button(this, "btnCancel", u("取消"));
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);

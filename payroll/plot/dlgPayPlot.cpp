@@ -2,6 +2,7 @@
 
 #include "common/form_helpers.h"
 #include "common/messages.h"
+#include "common/widget_helpers.h"
 #include "platform/current_error.h"
 #include "platform/entry_grid/entry_grid.h"
 #include "platform/sql/db.h"
@@ -67,13 +68,9 @@ dlgPayPlot::dlgPayPlot(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     layout->addWidget(grid, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    btnOK = new QPushButton(u("确定"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setAutoDefault(false);
+    btnOK = common::Button(this, "btnOK", u("确定"));
     btnOK->setEnabled(false);
-    btnCancel = new QPushButton(u("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    btnCancel = common::Button(this, "btnCancel", u("取消"));
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);

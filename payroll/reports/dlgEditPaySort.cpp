@@ -2,6 +2,7 @@
 
 #include "common/form_helpers.h"
 #include "common/messages.h"
+#include "common/widget_helpers.h"
 #include "db/oplog.h"
 #include "payroll/dlgPayItem.h"
 #include "payroll/pay_items.h"
@@ -71,9 +72,7 @@ dlgEditPaySort::dlgEditPaySort(Db& db, int current, QWidget* parent) : QDialog(p
     m_ok->setDefault(true);
     auto* cancel = new QPushButton(u("取消"), this);
     cancel->setObjectName(QStringLiteral("btnCancel"));
-    m_delete = new QPushButton(u("删除"), this);
-    m_delete->setObjectName(QStringLiteral("btnDeleteSorter"));
-    m_delete->setAutoDefault(false);
+    m_delete = common::Button(this, "btnDeleteSorter", u("删除"));
     cancel->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_delete);

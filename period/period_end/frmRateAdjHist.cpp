@@ -9,6 +9,7 @@
 #include "common/export/export_protocol.h"
 #include "common/ledger_headers.h"
 #include "common/ledger_layouts.h"
+#include "common/widget_helpers.h"
 #include "db/calendar.h"
 #include "db/current_db.h"
 #include "period/closing_support.h"
@@ -111,9 +112,7 @@ dlgRateAdjHistFilter::dlgRateAdjHistFilter(Db& db, QWidget* parent) : BookFilter
     auto* okButton = new QPushButton(u("确定"), this);
     okButton->setObjectName(QStringLiteral("btnOK"));
     okButton->setDefault(true);
-    auto* cancelButton = new QPushButton(u("取消"), this);
-    cancelButton->setObjectName(QStringLiteral("btnCancel"));
-    cancelButton->setAutoDefault(false);
+    auto* cancelButton = common::Button(this, "btnCancel", u("取消"));
     buttons->addWidget(okButton);
     buttons->addWidget(cancelButton);
     layout->addLayout(buttons);

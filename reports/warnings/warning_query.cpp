@@ -5,6 +5,7 @@
 #include "common/coded_list_widgets.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
+#include "common/widget_helpers.h"
 #include "db/account_codes.h"
 #include "db/current_db.h"
 #include "db/lookups.h"
@@ -210,9 +211,7 @@ dlgWarnBudgetFilter::dlgWarnBudgetFilter(Db& db, QWidget* parent) : QDialog(pare
     btnOK = new QPushButton(QStringLiteral("确认"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(QStringLiteral("取消"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    btnCancel->setAutoDefault(false);
+    btnCancel = common::Button(this, "btnCancel", QStringLiteral("取消"));
 
     auto* form = new QGridLayout;
     form->addWidget(new QLabel(QStringLiteral("科目"), this), 0, 0);
