@@ -12,7 +12,11 @@
 #include "db/current_db.h"
 #include "platform/sql/db.h"
 
+#include "voucher/store/voucher_record.h"
+
 #include <QElapsedTimer>
+#include <QFile>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <random>
 
@@ -115,5 +119,41 @@ private:
 
     QString m_master;
 };
+
+// A balanced three-entry voucher of period 6 on random accounts.
+struct VoucherMaker {
+    std::mt19937 random{7};
+    std::uniform_int_distribution<int> account{0, kAccounts - 1}, cents{1, 10000000};
+    void make(int i, voucher::VoucherHeader& h, std::vector<voucher::VoucherEntry>& entries) {
+        h = {};
+        h.FPeriod = 6;
+        h.FGroup = kGroups[i % kGroups.size()];
+        h.FDate = QDate(2024, 6, 15);
+        h.FAttachment = 1;
+        const Money amount = Money::fromRaw(std::int64_t(cents(random)) * 100);
+        entries.assign(kEntries, {});
+        for (int e = 0; e < kEntries; ++e) {
+            voucher::VoucherEntry& x = entries[std::size_t(e)];
+            x.FExp = QStringLiteral("摘要");
+            x.FAcctID = accountCode(account(random));
+            x.FCyID = "RMB";
+            x.FExchRate = 1;
+            (e == 0 ? x.FDebit : x.FCredit) = e == 0 ? amount + amount : amount;
+        }
+    }
+};
+
+// A fresh copy of the big set, opened after a logon, with automatic
+// numbering on or off and typed numbers refused.
+inline void OpenWorkCopy(benchmark::State& state, bool autoNum) {
+    BigSet& big = BigSet::instance();
+    QFile::remove(big.workFile());
+    if (!QFile::copy(big.masterFile(), big.workFile())) {
+        state.SkipWithError("cannot copy the set");
+        return;
+    }
+    big.logOnAndOpen(big.workFile());
+    (void)db::CurrentDb()->exec("UPDATE GLPref SET FAutoNum = ?, fModifyVchNum = 0", {autoNum});
+}
 
 }  // namespace qb::bench

@@ -9,6 +9,7 @@
 //   build/bench/qb_bench --benchmark_filter=FAReportPrintedPages
 
 #include "fa_bench_set.h"
+#include "bench/print_layout_host.h"
 
 #include "assets/reports/asset_list.h"
 #include "assets/reports/asset_subledger.h"
@@ -179,27 +180,6 @@ BENCHMARK(PeriodTable)
     ->Iterations(3)
     ->UseRealTime();
 
-// Lays out every page of a previewed grid, one page at a time as printing
-// does, instead of showing a preview.
-struct PageLayoutHost : LedgerPrintHost {
-    int pages = 0;
-    double layoutMs = 0;
-    bool pageSetup(LedgerGrid&) override { return true; }
-    bool print(LedgerGrid& grid, int) override {
-        preview(grid);
-        return true;
-    }
-    void preview(LedgerGrid& grid) override {
-        QElapsedTimer t;
-        t.start();
-        LedgerPrintLayout layout(grid);
-        pages = layout.pageCount();
-        for (int i = 0; i < pages; ++i)
-            benchmark::DoNotOptimize(layout.page(i).texts.size());
-        layoutMs += double(t.nsecsElapsed()) / 1e6;
-    }
-};
-
 // The report window opened through its chooser (report 0 the asset list,
 // 3 the sub-ledger, 10 the depreciation table), then 打印预览: every page of
 // the report built for the print and laid out.
@@ -215,7 +195,7 @@ void FAReportPrintedPages(benchmark::State& state) {
         }
     }
     const int report = int(state.range(0));
-    PageLayoutHost host;
+    LayoutHost host;
     LedgerPrintHost* previousHost = InstallLedgerPrintHost(&host);
     // The program's frame, active when a report is chosen: the chooser is
     // made with the active window as its parent, and a report window closed

@@ -45,37 +45,19 @@ using namespace qb::bench;
 constexpr int kSaved = 10000;
 
 void SaveVouchers(benchmark::State& state) {
-    BigSet& big = BigSet::instance();
     const bool autoNum = state.range(0) != 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QFile::remove(big.workFile());
-        if (!QFile::copy(big.masterFile(), big.workFile())) {
-            state.SkipWithError("cannot copy the set");
+        OpenWorkCopy(state, autoNum);
+        if (state.error_occurred())
             return;
-        }
-        big.logOnAndOpen(big.workFile());
         Db& db = *db::CurrentDb();
-        (void)db.exec("UPDATE GLPref SET FAutoNum = ?, fModifyVchNum = 0", {autoNum});
-        std::mt19937 random(7);
-        std::uniform_int_distribution<int> account(0, kAccounts - 1), cents(1, 10000000);
+        VoucherMaker maker;
+        voucher::VoucherHeader h;
+        std::vector<voucher::VoucherEntry> entries;
         state.ResumeTiming();
         for (int i = 0; i < kSaved; ++i) {
-            voucher::VoucherHeader h;
-            h.FPeriod = 6;
-            h.FGroup = kGroups[i % kGroups.size()];
-            h.FDate = QDate(2024, 6, 15);
-            h.FAttachment = 1;
-            const Money amount = Money::fromRaw(std::int64_t(cents(random)) * 100);
-            std::vector<voucher::VoucherEntry> entries(kEntries);
-            for (int e = 0; e < kEntries; ++e) {
-                voucher::VoucherEntry& x = entries[std::size_t(e)];
-                x.FExp = QStringLiteral("摘要");
-                x.FAcctID = accountCode(account(random));
-                x.FCyID = "RMB";
-                x.FExchRate = 1;
-                (e == 0 ? x.FDebit : x.FCredit) = e == 0 ? amount + amount : amount;
-            }
+            maker.make(i, h, entries);
             if (voucher::SaveVoucher(db, {voucher::VoucherMode::New, 6, h.FGroup, 0}, h, entries) !=
                 voucher::SaveResult::Saved) {
                 state.SkipWithError("a save failed");
