@@ -8,6 +8,7 @@
 #include "db/schema/template.h"
 #include "platform/profile/app_paths.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -284,13 +285,7 @@ Result<std::vector<RegisterEntry>> ReadRegister(Db& reg) {
     auto walked = q->forEach([&] {
         RegisterEntry e;
         e.aisNo = std::int32_t(q->getInt(0));
-        e.year = int(q->getInt(1));
-        e.name = q->getText(2);
-        e.fullPath = q->getText(3);
-        e.description = q->getText(4);
-        e.created = q->getDate(5);
-        e.creator = q->getText(6);
-        e.deleted = q->getBool(7);
+        ReadColumns(*q, 1, e.year, e.name, e.fullPath, e.description, e.created, e.creator, e.deleted);
         rows.push_back(e);
     });
     if (!walked)

@@ -21,6 +21,7 @@
 #include "platform/profile/app_paths.h"
 #include "platform/profile/settings_store.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -103,9 +104,7 @@ bool ReadVerifiedUser(Db& db, const QString& userName, VerifiedUser* out) {
     out->name = q->getText(0);
     out->pid = q->getBlob(1);
     out->pwd = StoredBytes(q->value(2));
-    out->role = int(q->getInt(3));
-    out->groupId = int(q->getInt(4));
-    out->uid = int(q->getInt(5));
+    ReadColumns(*q, 3, out->role, out->groupId, out->uid);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "db/group_flags.h"
 #include "platform/money.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "platform/text/gbk_text.h"
 
 #include <QDate>
@@ -42,25 +43,13 @@ constexpr const char* kColumns =
 
 AccountRecord readRecord(const Query& q) {
     AccountRecord a;
-    a.code = q.getText(0);
-    a.name = q.getText(1);
-    a.helperCode = q.getText(2);
-    a.group = int(q.getInt(3));
+    ReadColumns(q, 0, a.code, a.name, a.helperCode, a.group);
     a.dc = q.getText(4).trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0 ? QStringLiteral("C")
                                                                                          : QStringLiteral("D");
     a.classId = q.isNull(5) ? 0 : int(q.getInt(5));
-    a.multiClass = q.getBool(6);
-    a.customer = q.getBool(7);
-    a.department = q.getBool(8);
-    a.employee = q.getBool(9);
+    ReadColumns(q, 6, a.multiClass, a.customer, a.department, a.employee);
     a.forCy = q.getText(10).trimmed();
-    a.rateAdj = q.getBool(11);
-    a.qtyAux = q.getBool(12);
-    a.qtyUnit = q.getText(13);
-    a.trans = q.getBool(14);
-    a.journal = q.getBool(15);
-    a.bank = q.getBool(16);
-    a.inventory = q.getBool(17);
+    ReadColumns(q, 11, a.rateAdj, a.qtyAux, a.qtyUnit, a.trans, a.journal, a.bank, a.inventory);
     if (!a.multiClass) {
         a.customer = a.classId == 1;
         a.department = a.classId == 2;

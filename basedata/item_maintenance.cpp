@@ -4,6 +4,7 @@
 #include "basedata/maintenance_common.h"
 #include "common/text_helpers.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "platform/text/gbk_text.h"
 
 #include <QRegularExpression>
@@ -293,9 +294,7 @@ Result<std::optional<ItemRecord>> ReadItem(Db& db, int cls, const QString& code)
             f.male = e->isNull(3) ? true : e->getBool(3);
             f.birthday = e->isNull(4) ? QDate() : e->getDate(4);
             f.degree = e->getText(5).trimmed();
-            f.address = e->getText(6);
-            f.phone = e->getText(7);
-            f.idNumber = e->getText(8);
+            ReadColumns(*e, 6, f.address, f.phone, f.idNumber);
             f.duty = e->getText(9).trimmed();
             f.hireDate = e->isNull(10) ? QDate() : e->getDate(10);
             f.leaveDate = e->isNull(11) ? QDate() : e->getDate(11);

@@ -7,6 +7,7 @@
 #include "db/calendar.h"
 #include "db/db_utils.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <algorithm>
 #include <charconv>
@@ -488,11 +489,7 @@ Result<std::vector<OutstandingItem>> BuildOutstandingItems(Db& db, bool statemen
         it.period = int(q->getInt(4));
         it.description = q->getText(5);
         it.settleCode = SettleCodeOf(q->getText(6));
-        it.settleNo = q->getText(7);
-        it.handler = q->getText(8);
-        it.debit = q->getMoney(9);
-        it.credit = q->getMoney(10);
-        it.balance = q->getMoney(11);
+        ReadColumns(*q, 7, it.settleNo, it.handler, it.debit, it.credit, it.balance);
         it.group = q->getText(12).trimmed();
         it.number = q->value(13);
         it.entry = q->value(14);

@@ -2,6 +2,7 @@
 
 #include "db/calendar.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 namespace qb::cashier {
 
@@ -19,9 +20,7 @@ Result<CashierPrefs> ReadCashierPrefs(Db& db) {
         return row.error();
     CashierPrefs p;
     if (*row) {
-        p.startYear = int(q->getInt(0));
-        p.currentYear = int(q->getInt(1));
-        p.currentPeriod = int(q->getInt(2));
+        ReadColumns(*q, 0, p.startYear, p.currentYear, p.currentPeriod);
         p.baseCurrency = q->getText(3).trimmed();
         p.cashAccount = q->getText(4).trimmed();
         p.voucherGroups = q->getBool(5);

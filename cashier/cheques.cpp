@@ -4,6 +4,7 @@
 #include "cashier/journal_helpers.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 namespace qb::cashier {
 
@@ -23,16 +24,8 @@ Value dateOrNull(const QDate& d) {
 
 ChequeBook readBook(const Query& q) {
     ChequeBook b;
-    b.id = q.getInt(0);
-    b.bankName = q.getText(1);
-    b.bankAccount = q.getText(2);
-    b.currency = q.getText(3);
-    b.ranges = q.getText(4);
-    b.ledgerAccount = q.getText(5);
-    b.itemClass = int(q.getInt(6));
-    b.item = q.getText(7);
-    b.validDays = int(q.getInt(8));
-    b.purchaseDate = q.getDate(9);
+    ReadColumns(q, 0, b.id, b.bankName, b.bankAccount, b.currency, b.ranges, b.ledgerAccount, b.itemClass,
+                b.item, b.validDays, b.purchaseDate);
     return b;
 }
 
@@ -191,30 +184,11 @@ namespace {
 // One cheque from a row whose columns stand in the order both cheque queries select them.
 Cheque ChequeOfRow(const Query& q) {
     Cheque c;
-    c.id = q.getInt(0);
-    c.bookId = q.getInt(1);
-    c.currency = q.getText(2);
-    c.number = q.getText(3);
-    c.useDate = q.getDate(4);
-    c.deptId = q.getText(5);
-    c.useEmpId = q.getText(6);
-    c.application = q.getText(7);
-    c.planDate = q.getDate(8);
-    c.planAmount = q.getMoney(9);
+    ReadColumns(q, 0, c.id, c.bookId, c.currency, c.number, c.useDate, c.deptId, c.useEmpId, c.application,
+                c.planDate, c.planAmount);
     c.closeDate = q.isNull(10) ? QDate() : q.getDate(10);
-    c.closeAmount = q.getMoney(11);
-    c.closeEmpId = q.getText(12);
-    c.remarks = q.getText(13);
-    c.state = int(q.getInt(14));
-    c.fromVoucher = q.getBool(15);
-    c.creater = q.getText(16);
-    c.checker = q.getText(17);
-    c.lastDate = q.getDate(18);
-    c.bankName = q.getText(19);
-    c.bankAccount = q.getText(20);
-    c.deptName = q.getText(21);
-    c.useEmpName = q.getText(22);
-    c.closeEmpName = q.getText(23);
+    ReadColumns(q, 11, c.closeAmount, c.closeEmpId, c.remarks, c.state, c.fromVoucher, c.creater, c.checker,
+                c.lastDate, c.bankName, c.bankAccount, c.deptName, c.useEmpName, c.closeEmpName);
     return c;
 }
 

@@ -4,6 +4,7 @@
 #include "db/calendar.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <algorithm>
 #include <cmath>
@@ -364,10 +365,7 @@ Result<LinkedVoucherEntry> ReadLinkedVoucherEntry(Db& db, const QString& currenc
         out.debit = debit.rounded(2).isZero() ? Money() : foreign;
         out.credit = credit.rounded(2).isZero() ? Money() : foreign;
     }
-    out.preparer = q->getText(3);
-    out.description = q->getText(4);
-    out.settleCode = q->getText(5);
-    out.settleNo = q->getText(6);
+    ReadColumns(*q, 3, out.preparer, out.description, out.settleCode, out.settleNo);
     return out;
 }
 

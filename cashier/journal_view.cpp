@@ -6,6 +6,7 @@
 #include "db/calendar.h"
 #include "db/db_utils.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "platform/text/vb_format.h"
 
 #include <algorithm>
@@ -471,19 +472,9 @@ JournalDisplayRow JournalViewReader::row(int fid) {
         r.group = m_query->getText(3);
         r.number = m_query->value(4);
         r.entry = m_query->value(5);
-        r.account = m_query->getText(6);
-        r.currency = m_query->getText(7);
-        r.settleCode = m_query->getText(8);
-        r.settleNo = m_query->getText(9);
-        r.debit = m_query->getMoney(10);
-        r.credit = m_query->getMoney(11);
+        ReadColumns(*m_query, 6, r.account, r.currency, r.settleCode, r.settleNo, r.debit, r.credit);
         r.balance = m_query->value(12);
-        r.handler = m_query->getText(13);
-        r.description = m_query->getText(14);
-        r.checked = m_query->getBool(15);
-        r.autoChecked = m_query->getBool(16);
-        r.settleDate = m_query->getDate(17);
-        r.closed = m_query->getBool(18);
+        ReadColumns(*m_query, 13, r.handler, r.description, r.checked, r.autoChecked, r.settleDate, r.closed);
     }
     m_query->reset();
     return r;

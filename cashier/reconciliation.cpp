@@ -4,6 +4,7 @@
 #include "common/number_helpers.h"
 #include "db/calendar.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <QSet>
 
@@ -206,9 +207,7 @@ ReconRow BankReconciliation::row(ReconList list, int row) const {
         r.found = true;
         r.settleDate = q->getDate(0);
         r.settleCode = list == ReconList::Statement ? SettleCodeOf(q->getText(1)) : q->getText(1);
-        r.settleNo = q->getText(2);
-        r.debit = q->getMoney(3);
-        r.credit = q->getMoney(4);
+        ReadColumns(*q, 2, r.settleNo, r.debit, r.credit);
         if (list == ReconList::Journal && !r.debit.isZero())
             r.credit = Money();  // the credit column is shown only without a debit
         r.group = q->getText(5).trimmed();

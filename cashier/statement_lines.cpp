@@ -7,6 +7,7 @@
 #include "db/calendar.h"
 #include "platform/sql/db.h"
 #include "platform/sql/db_error.h"
+#include "platform/sql/read_columns.h"
 
 #include <algorithm>
 
@@ -49,22 +50,12 @@ const char kLineColumns[] =
 
 StatementLine readLine(const Query& q) {
     StatementLine l;
-    l.key.account = q.getText(0);
-    l.key.currency = q.getText(1);
-    l.key.date = q.getDate(2);
-    l.key.order = int(q.getInt(3));
+    ReadColumns(q, 0, l.key.account, l.key.currency, l.key.date, l.key.order);
     l.period = int(q.getInt(4));
     l.settleCode = SettleCodeOf(q.getText(5));
-    l.settleNo = q.getText(6);
-    l.dc = q.getText(7);
-    l.amount = q.getMoney(8);
+    ReadColumns(q, 6, l.settleNo, l.dc, l.amount);
     l.balance = q.value(9);
-    l.handler = q.getText(10);
-    l.description = q.getText(11);
-    l.checked = q.getBool(12);
-    l.autoChecked = q.getBool(13);
-    l.closed = q.getBool(14);
-    l.checkedDate = q.getDate(15);
+    ReadColumns(q, 10, l.handler, l.description, l.checked, l.autoChecked, l.closed, l.checkedDate);
     l.vPeriod = q.value(16);
     l.vGroup = q.value(17);
     l.vNum = q.value(18);

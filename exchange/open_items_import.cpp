@@ -3,6 +3,7 @@
 #include "opening/init_rows.h"
 
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <QHash>
 #include <QSet>
@@ -92,9 +93,7 @@ Result<std::vector<OpenItemRow>> ReadSourceOpenItems(Db& source, const QDate& cu
         r.row.transId = codeOrStar(*v, 7);
         r.row.date = v->getDate(8);
         r.row.serial = int(v->getInt(9));
-        r.group = v->getText(10);
-        r.number = int(v->getInt(11));
-        r.entry = int(v->getInt(12));
+        ReadColumns(*v, 10, r.group, r.number, r.entry);
         r.row.exp = v->getText(13);
         const Money debit = opening::AmountOf(*v, 14), credit = opening::AmountOf(*v, 15), fcy = opening::AmountOf(*v, 16);
         r.period = int(v->getInt(17));
@@ -129,9 +128,7 @@ Result<std::vector<OpenItemRow>> ReadSourceOpenItems(Db& source, const QDate& cu
             r.row.empl = codeOrStar(*t, 5);
             r.row.cy = t->getText(6).trimmed();
             r.row.transId = codeOrStar(*t, 7);
-            r.row.date = t->getDate(8);
-            r.row.serial = int(t->getInt(9));
-            r.row.exp = t->getText(10);
+            ReadColumns(*t, 8, r.row.date, r.row.serial, r.row.exp);
             r.row.debit = opening::AmountOf(*t, 11);
             r.row.credit = opening::AmountOf(*t, 12);
             r.row.bal = opening::AmountOf(*t, 13);

@@ -17,6 +17,7 @@
 #include "platform/file_replace.h"
 #include "platform/money.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "platform/text/gbk_text.h"
 #include "voucher/store/voucher_numbering.h"
 #include "voucher/store/voucher_writer.h"
@@ -177,12 +178,7 @@ bool SetVoucherImport::readSource(Db& src, const SetVoucherRange& range) {
     q->bindAll(params);
     auto r = q->forEach([&] {
         SourceRow x;
-        x.fid = q->getInt(0);
-        x.period = int(q->getInt(1));
-        x.date = q->getDate(2);
-        x.group = q->getText(3);
-        x.num = int(q->getInt(4));
-        x.entry = int(q->getInt(5));
+        ReadColumns(*q, 0, x.fid, x.period, x.date, x.group, x.num, x.entry);
         x.summaryNotText = !q->isNull(6) && q->value(6).type() != Value::Type::Text;
         x.exp = x.summaryNotText ? QString() : q->getText(6);
         if (ByteLen(x.exp) > kSummaryBytes) {
@@ -203,9 +199,7 @@ bool SetVoucherImport::readSource(Db& src, const SetVoucherRange& range) {
         x.price = q->isNull(15) ? Value::null() : Value(price.value_or(Money()));
         x.debit = debit.value_or(Money());
         x.credit = credit.value_or(Money());
-        x.settleCode = q->getText(18);
-        x.settleNo = q->getText(19);
-        x.preparer = q->getText(20);
+        ReadColumns(*q, 18, x.settleCode, x.settleNo, x.preparer);
         x.attachment = q->value(21);
         x.module = q->getText(22).trimmed();
         x.custId = q->getText(23).trimmed();

@@ -23,6 +23,7 @@
 #include "platform/file_replace.h"
 #include "platform/money.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "platform/text/gbk_text.h"
 #include "voucher/store/voucher_numbering.h"
 #include "voucher/store/voucher_writer.h"
@@ -94,32 +95,18 @@ Result<std::vector<ExportRow>> SelectExportRows(Db& db, const VoucherFileChoice&
     std::vector<ExportRow> rows;
     auto r = q->forEach([&] {
         ExportRow x;
-        x.date = q->getDate(0);
-        x.period = int(q->getInt(1));
-        x.group = q->getText(2);
-        x.num = int(q->getInt(3));
-        x.entry = int(q->getInt(4));
-        x.exp = q->getText(5);
+        ReadColumns(*q, 0, x.date, x.period, x.group, x.num, x.entry, x.exp);
         x.account = q->getText(6).trimmed();
         x.clsId = q->isNull(7) ? Value::null() : Value(q->getInt(7));
         x.objId = q->getText(8).trimmed();
         x.custId = q->getText(9).trimmed();
         x.deptId = q->getText(10).trimmed();
         x.emplId = q->getText(11).trimmed();
-        x.transId = q->getText(12);
-        x.cyId = q->getText(13);
-        x.rate = q->getDouble(14);
-        x.fcy = q->getMoney(15);
+        ReadColumns(*q, 12, x.transId, x.cyId, x.rate, x.fcy);
         x.qty = q->isNull(16) ? Value::null() : Value(q->getDouble(16));
         x.price = q->isNull(17) ? Value::null() : Value(q->getMoney(17));
-        x.debit = q->getMoney(18);
-        x.credit = q->getMoney(19);
-        x.settleCode = q->getText(20);
-        x.settleNo = q->getText(21);
-        x.preparer = q->getText(22);
-        x.poster = q->getText(23);
-        x.checker = q->getText(24);
-        x.attachment = q->getInt(25);
+        ReadColumns(*q, 18, x.debit, x.credit, x.settleCode, x.settleNo, x.preparer, x.poster, x.checker,
+                    x.attachment);
         x.posted = q->getInt(26) != 0;
         x.module = q->getText(27);
         x.deleted = q->getInt(28) != 0;

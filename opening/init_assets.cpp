@@ -4,6 +4,7 @@
 #include "db/calendar.h"
 #include "db/glpref.h"
 #include "opening/init_rows.h"
+#include "platform/sql/read_columns.h"
 
 #include <map>
 
@@ -80,9 +81,7 @@ Result<InitAssetPage> RefreshFAData(Db& db, bool depreciationOn) {
     std::vector<CardAccounts> postings;
     auto r = q->forEach([&] {
         InitAssetCard card;
-        card.id = q->getText(0);
-        card.name = q->getText(1);
-        card.group = int(q->getInt(2));
+        ReadColumns(*q, 0, card.id, card.name, card.group);
         const QDate service = q->getDate(3);
         card.newThisYear = service.isValid() && db::PeriodOfDate(db, service) > 0;
         const Money orgService = AmountOf(*q, 4), deprService = AmountOf(*q, 5), devService = AmountOf(*q, 6);

@@ -1,6 +1,7 @@
 #include "opening/init_chart.h"
 
 #include "db/glpref.h"
+#include "platform/sql/read_columns.h"
 
 namespace qb::opening {
 
@@ -58,15 +59,8 @@ Result<InitChart> LoadInitChart(Db& db) {
         acc.code = a->getText(0);
         acc.multiClass = a->getBool(1);
         acc.clsId = a->isNull(2) ? 0 : int(a->getInt(2));
-        acc.customer = a->getBool(3);
-        acc.department = a->getBool(4);
-        acc.employee = a->getBool(5);
-        acc.forCy = a->getText(6);
-        acc.qtyAux = a->getBool(7);
-        acc.group = int(a->getInt(8));
-        acc.inventory = a->getBool(9);
-        acc.dc = a->getText(10);
-        acc.trans = a->getBool(11);
+        ReadColumns(*a, 3, acc.customer, acc.department, acc.employee, acc.forCy, acc.qtyAux, acc.group,
+                    acc.inventory, acc.dc, acc.trans);
         chart.accounts.push_back(acc);
     });
     if (!r)

@@ -2,6 +2,7 @@
 
 #include "db/glpref.h"
 #include "opening/init_rows.h"
+#include "platform/sql/read_columns.h"
 
 namespace qb::opening {
 
@@ -112,10 +113,7 @@ Result<ItemBalanceGrid> LoadItemBalanceGrid(Db& db, const QString& acct, const Q
     q->bindAll(params);
     auto r = q->forEach([&] {
         ItemGridLine line;
-        line.cls = int(q->getInt(0));
-        line.clsName = q->getText(1);
-        line.obj = q->getText(2);
-        line.objName = q->getText(3);
+        ReadColumns(*q, 0, line.cls, line.clsName, line.obj, line.objName);
         // A class total ("*") takes no figures either: the save skips it.
         line.detail = line.obj.trimmed() != QLatin1String("*") && (q->isNull(4) || q->getBool(4));
         for (int c = 4; c <= kItemGridCols; ++c) {

@@ -7,6 +7,7 @@
 #include "db/glpref.h"
 #include "opening/init_chart.h"
 #include "opening/init_rows.h"
+#include "platform/sql/read_columns.h"
 
 #include <QDate>
 #include <array>
@@ -115,18 +116,14 @@ bool PostOpenItemsToInitBalances(Db& db) {
         return false;
     auto r = q->forEach([&] {
         TransRow t;
-        t.rowid = q->getInt(0);
-        t.acct = q->getText(1);
-        t.cls = int(q->getInt(2));
+        ReadColumns(*q, 0, t.rowid, t.acct, t.cls);
         t.obj = starred(q->getText(3));
         t.cust = starred(q->getText(4));
         t.dept = starred(q->getText(5));
         t.empl = starred(q->getText(6));
         t.cy = q->getText(7);
         t.transId = starred(q->getText(8));
-        t.bal = q->getMoney(9);
-        t.debit = q->getMoney(10);
-        t.credit = q->getMoney(11);
+        ReadColumns(*q, 9, t.bal, t.debit, t.credit);
         rows.push_back(t);
     });
     if (!r || rows.empty())
@@ -355,15 +352,8 @@ Result<void> sumTrans(Db& db, const QString& acct, const QString& cy) {
         t.dept = starred(q->getText(3));
         t.empl = starred(q->getText(4));
         t.obj = starred(q->getText(5));
-        t.cls = int(q->getInt(6));
-        t.date = q->getDate(7);
-        t.debit = q->getMoney(8);
-        t.credit = q->getMoney(9);
-        t.bal = q->getMoney(10);
-        t.debitBase = q->getMoney(11);
-        t.creditBase = q->getMoney(12);
-        t.balBase = q->getMoney(13);
-        t.qty = q->getDouble(14);
+        ReadColumns(*q, 6, t.cls, t.date, t.debit, t.credit, t.bal, t.debitBase, t.creditBase, t.balBase,
+                    t.qty);
         lines.push_back(t);
     });
     if (!read)

@@ -4,6 +4,7 @@
 #include "db/account_codes.h"
 #include "db/glpref.h"
 #include "db/oplog.h"
+#include "platform/sql/read_columns.h"
 
 #include <algorithm>
 
@@ -119,10 +120,7 @@ Result<void> loadAccounts(Db& db, InitPage& page) {
         a.name = q->getText(1);
         a.dc = q->getText(2).trimmed();
         a.clsId = q->isNull(3) ? 0 : int(q->getInt(3));
-        a.multiClass = q->getBool(4);
-        a.trans = q->getBool(5);
-        a.inventory = q->getBool(6);
-        a.group = int(q->getInt(7));
+        ReadColumns(*q, 4, a.multiClass, a.trans, a.inventory, a.group);
         const QString code = q->getText(0);
         order.push_back(code);
         page.accounts.insert(code.toUpper(), a);

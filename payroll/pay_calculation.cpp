@@ -6,6 +6,7 @@
 #include "payroll/pay_items.h"
 #include "payroll/pay_worktables.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <QHash>
 
@@ -125,13 +126,7 @@ Result<PayCalcOutcome> CalculatePayroll(Db& db, PayEngine& engine, int period, c
             return q.error();
         if (auto r = q->forEach([&] {
                 Emp e;
-                e.code = q->getText(0);
-                e.hasObj = q->getBool(1);
-                e.deleted = q->getBool(2);
-                e.name = q->getText(3);
-                e.groupId = int(q->getInt(4));
-                e.hasGroupRow = q->getBool(5);
-                e.group = q->getText(6);
+                ReadColumns(*q, 0, e.code, e.hasObj, e.deleted, e.name, e.groupId, e.hasGroupRow, e.group);
                 e.dept = q->getText(7).trimmed();
                 e.deptName = q->getText(8);
                 e.duty = q->getText(9).trimmed();

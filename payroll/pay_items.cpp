@@ -1,6 +1,7 @@
 #include "payroll/pay_items.h"
 
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 namespace qb::payroll {
 
@@ -121,9 +122,7 @@ Result<std::vector<PayItem>> ReadPayItems(Db& db) {
         return q.error();
     if (auto r = q->forEach([&] {
             PayItem item;
-            item.id = int(q->getInt(0));
-            item.name = q->getText(1);
-            item.cyId = q->getText(2);
+            ReadColumns(*q, 0, item.id, item.name, item.cyId);
             item.empField = q->isNull(4) ? QString() : q->getText(4).trimmed();
             item.kind = KindOf(q->getBool(3), item.empField);
             items.push_back(std::move(item));

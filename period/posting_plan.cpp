@@ -5,6 +5,7 @@
 #include "db/account_codes.h"
 #include "db/gloptions.h"
 #include "db/glpref.h"
+#include "platform/sql/read_columns.h"
 
 #include <QSet>
 #include <array>
@@ -131,11 +132,7 @@ Result<void> PlanChart::load(Db& db) {
         if (!*more)
             break;
         PlanAccount a;
-        a.code = q->getText(0);
-        a.multiClass = q->getBool(1);
-        a.customer = q->getBool(2);
-        a.department = q->getBool(3);
-        a.employee = q->getBool(4);
+        ReadColumns(*q, 0, a.code, a.multiClass, a.customer, a.department, a.employee);
         if (!q->isNull(5))
             a.classId = q->value(5).toInt();
         a.qtyAux = q->getBool(6);
@@ -177,21 +174,12 @@ PlanEntry ReadPlanEntry(const Query& q) {
     e.group = q.getText(1);
     e.number = int(q.value(2).toInt());
     e.entryId = int(q.value(3).toInt());
-    e.acct = q.getText(4);
-    e.cust = q.getText(5);
-    e.dept = q.getText(6);
-    e.empl = q.getText(7);
+    ReadColumns(q, 4, e.acct, e.cust, e.dept, e.empl);
     if (!q.isNull(8))
         e.cls = q.value(8).toInt();
-    e.obj = q.getText(9);
-    e.cy = q.getText(10);
-    e.fcy = q.getMoney(11);
-    e.debit = q.getMoney(12);
-    e.credit = q.getMoney(13);
+    ReadColumns(q, 9, e.obj, e.cy, e.fcy, e.debit, e.credit);
     e.qty = q.value(14).toDouble();
-    e.module = q.getText(15);
-    e.checker = q.getText(16);
-    e.deleted = q.getBool(17);
+    ReadColumns(q, 15, e.module, e.checker, e.deleted);
     e.dc = q.getText(18).trimmed().toUpper();
     return e;
 }
@@ -389,9 +377,7 @@ Result<std::vector<PlanBreakdown>> PostingPlan::breakdown(std::int64_t id, std::
             break;
         PlanBreakdown b;
         b.cls = q.value(0).toInt();
-        b.obj = q.getText(1);
-        b.amount = q.getMoney(2);
-        b.fcy = q.getMoney(3);
+        ReadColumns(q, 1, b.obj, b.amount, b.fcy);
         b.qty = q.value(4).toDouble();
         if (cls && (b.cls != *cls || q.isNull(1)))
             continue;

@@ -4,6 +4,7 @@
 #include "db/account_codes.h"
 #include "db/calendar.h"
 #include "db/glpref.h"
+#include "platform/sql/read_columns.h"
 #include "reports/simulated_posting.h"
 
 #include <SQLiteCpp/Database.h>
@@ -142,12 +143,7 @@ Result<void> ReportLookups::load() {
         a.key = a.code.toUpper();
         a.credit = q->getText(1).trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0;
         a.classId = q->isNull(2) ? 0 : std::int32_t(q->getInt(2));
-        a.multiClass = q->getBool(3);
-        a.customer = q->getBool(4);
-        a.department = q->getBool(5);
-        a.employee = q->getBool(6);
-        a.qtyAux = q->getBool(7);
-        a.group = int(q->getInt(8));
+        ReadColumns(*q, 3, a.multiClass, a.customer, a.department, a.employee, a.qtyAux, a.group);
         a.parent = db::ParentAccountCode(a.code).toUpper();
         m_accounts.push_back(std::move(a));
     });

@@ -7,6 +7,7 @@
 #include "platform/current_error.h"
 #include "platform/spreadsheet/sheet.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "reports/report_storage.h"
 
 #include <QCoreApplication>
@@ -111,11 +112,8 @@ Result<void> pageTexts(Db& db, spreadsheet::Sheet& sheet) {
     auto r = q->forEach([&] {
         spreadsheet::PageLine line;
         line.text = q->getText(1);
-        line.font.name = q->getText(2);
-        line.font.size = q->getDouble(3);
-        line.font.bold = q->getBool(4);
-        line.font.italic = q->getBool(5);
-        line.font.underline = q->getBool(6);
+        ReadColumns(*q, 2, line.font.name, line.font.size, line.font.bold, line.font.italic,
+                    line.font.underline);
         line.backColor = q->isNull(7) ? spreadsheet::kDefaultColor : std::int32_t(q->getInt(7));
         line.foreColor = q->isNull(8) ? spreadsheet::kDefaultColor : std::int32_t(q->getInt(8));
         sheet.setPageLine(int(q->getInt(0)), line);

@@ -1,5 +1,6 @@
 #include "voucher/entry_check.h"
 
+#include "platform/sql/read_columns.h"
 #include "voucher/entry_currency.h"
 
 #include "admin/admin_globals.h"
@@ -71,11 +72,7 @@ std::optional<CheckedAccount> FindAccount(Db& db, const QString& typed) {
         a.code = q->getText(0);
         a.group = int(q->getInt(1));
         a.clsId = q->isNull(2) ? Value::null() : Value(q->getInt(2));
-        a.multiClass = q->getBool(3);
-        a.customer = q->getBool(4);
-        a.department = q->getBool(5);
-        a.employee = q->getBool(6);
-        a.trans = q->getBool(7);
+        ReadColumns(*q, 3, a.multiClass, a.customer, a.department, a.employee, a.trans);
         a.bank = q->getBool(8) || q->getBool(9);
         a.qtyAux = q->getBool(10);
         a.forCy = q->isNull(11) ? Value::null() : Value(q->getText(11));

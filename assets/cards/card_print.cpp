@@ -4,6 +4,7 @@
 #include "common/text_helpers.h"
 #include "db/account_codes.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "platform/text/vb_format.h"
 
 #include <QFontMetricsF>
@@ -510,18 +511,8 @@ void CardPrintJob::drawCardPage(PageDc& dc, const CardPageSetup& page, int top) 
             q->bindAll({page.tag, page.assetId});
             if (q->next().valueOr(false)) {
                 balance = true;
-                b.groupId = int(q->getInt(0));
-                b.status = int(q->getInt(1));
-                b.post = int(q->getInt(2));
-                b.method = int(q->getInt(3));
-                b.service = q->getBool(4);
-                b.life = q->getDouble(5);
-                b.depr = q->getMoney(6);
-                b.orgVal = q->getMoney(7);
-                b.accumDepr = q->getMoney(8);
-                b.devalue = q->getMoney(9);
-                b.accumDevalue = q->getMoney(10);
-                b.salvage = q->getMoney(11);
+                ReadColumns(*q, 0, b.groupId, b.status, b.post, b.method, b.service, b.life, b.depr, b.orgVal,
+                            b.accumDepr, b.devalue, b.accumDevalue, b.salvage);
             }
         }
     }
@@ -710,17 +701,8 @@ Result<bool> BuildNoteCardRecord(Db& db, const CardPrintSettings& settings, cons
     if (!*more)
         return false;
     CardBalance b;
-    b.status = int(q->getInt(12));
-    b.method = int(q->getInt(13));
-    b.life = q->getDouble(14);
-    b.depr = q->getMoney(15);
-    b.service = q->getBool(16);
-    b.orgVal = q->getMoney(17);
-    b.accumDepr = q->getMoney(18);
-    b.devalue = q->getMoney(19);
-    b.accumDevalue = q->getMoney(20);
-    b.salvage = q->getMoney(21);
-    b.post = int(q->getInt(22));
+    ReadColumns(*q, 12, b.status, b.method, b.life, b.depr, b.service, b.orgVal, b.accumDepr, b.devalue,
+                b.accumDevalue, b.salvage, b.post);
     const CardAmounts a = CardFigures(b, settings.periodEnd && !settings.deprPosted);
     const CardSplitTexts s = ReadCardSplits(db, settings.period, card.assetId);
     QString* t = out.texts;

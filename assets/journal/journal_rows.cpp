@@ -5,6 +5,7 @@
 #include "db/glpref.h"
 #include "db/lookups.h"
 #include "platform/current_error.h"
+#include "platform/sql/read_columns.h"
 #include "platform/text/vb_format.h"
 
 #include <cmath>
@@ -150,28 +151,12 @@ Result<std::vector<JournalLine>> ReadJournalLines(Db& db, const JournalQuery& qu
     std::vector<JournalLine> lines;
     auto r = q->forEach([&] {
         JournalLine l;
-        l.serial = int(q->getInt(0));
-        l.period = int(q->getInt(1));
-        l.type = int(q->getInt(2));
-        l.typeNum = int(q->getInt(3));
-        l.date = q->getDate(4);
-        l.checker = q->getText(5);
-        l.poster = q->getText(6);
-        l.preparer = q->getText(7);
-        l.posted = q->getBool(8);
+        ReadColumns(*q, 0, l.serial, l.period, l.type, l.typeNum, l.date, l.checker, l.poster, l.preparer,
+                    l.posted);
         if (!q->isNull(9))
             l.alterId = int(q->getInt(9));
-        l.group = q->getText(10);
-        l.num = int(q->getInt(11));
-        l.assetId = q->getText(12);
-        l.orgVal = q->getMoney(13);
-        l.accumDepr = q->getMoney(14);
-        l.accumDevalue = q->getMoney(15);
-        l.salvage = q->getMoney(16);
-        l.life = q->getDouble(17);
-        l.deprMethod = int(q->getInt(18));
-        l.groupId = int(q->getInt(19));
-        l.status = int(q->getInt(20));
+        ReadColumns(*q, 10, l.group, l.num, l.assetId, l.orgVal, l.accumDepr, l.accumDevalue, l.salvage,
+                    l.life, l.deprMethod, l.groupId, l.status);
         lines.push_back(std::move(l));
     });
     if (!r)

@@ -2,6 +2,7 @@
 
 #include "assets/reports/fa_report_defs.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "platform/text/vb_format.h"
 
 #include <optional>
@@ -204,32 +205,10 @@ bool AssetList::build(Db& db, const FAReportOptions& o, const ReportConditions& 
         if (!*more)
             break;
         AssetListEntry e;
-        e.period = int(q->getInt(0));
-        e.assetId = q->getText(1);
-        e.groupId = int(q->getInt(2));
-        e.deptId = q->getText(3);
-        e.name = q->getText(4);
-        e.model = q->getText(5);
-        e.location = q->getText(6);
-        e.factory = q->getText(7);
-        e.produceDate = q->getDate(8);
-        e.serviceDate = q->getDate(9);
-        e.useBefore = q->getBool(10);
-        e.beginUseDate = q->getDate(11);
-        e.alterId = int(q->getInt(12));
-        e.jobUnit = q->getText(13);
-        e.status = int(q->getInt(14));
-        e.method = int(q->getInt(15));
-        e.life = q->getDouble(16);
-        e.periods = q->getDouble(17);
-        e.lifeA = q->getDouble(18);
-        e.orgVal = q->getMoney(19);
-        e.accumDepr = q->getMoney(20);
-        e.accumDevalue = q->getMoney(21);
-        e.salvage = q->getMoney(22);
-        e.orgValA = q->getMoney(23);
-        e.depr = q->getMoney(24);
-        e.devalue = q->getMoney(25);
+        ReadColumns(*q, 0, e.period, e.assetId, e.groupId, e.deptId, e.name, e.model, e.location, e.factory,
+                    e.produceDate, e.serviceDate, e.useBefore, e.beginUseDate, e.alterId, e.jobUnit, e.status,
+                    e.method, e.life, e.periods, e.lifeA, e.orgVal, e.accumDepr, e.accumDevalue, e.salvage,
+                    e.orgValA, e.depr, e.devalue);
         m_rows.push_back(std::move(e));
     }
 

@@ -8,6 +8,7 @@
 #include "db/calendar.h"
 #include "db/glpref.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "platform/text/vb_format.h"
 
 #include <cmath>
@@ -216,17 +217,9 @@ SubLedgerResult BuildAssetSubLedger(Db& db, Db& scratch, std::int32_t key, bool 
             if (!*more)
                 break;
             Document d;
-            d.assetId = q->getText(0);
-            d.period = int(q->getInt(1));
-            d.type = int(q->getInt(2));
-            d.typeNum = int(q->getInt(3));
-            d.group = q->getText(4);
-            d.num = int(q->getInt(5));
-            d.date = q->getDate(6);
+            ReadColumns(*q, 0, d.assetId, d.period, d.type, d.typeNum, d.group, d.num, d.date);
             d.alterId = q->isNull(7) ? -1 : int(q->getInt(7));
-            d.orgVal = q->getMoney(8);
-            d.accumDepr = q->getMoney(9);
-            d.accumDevalue = q->getMoney(10);
+            ReadColumns(*q, 8, d.orgVal, d.accumDepr, d.accumDevalue);
             QString page = QStringLiteral("All");
             if (k == 1) {
                 page = CategoryPageKey(int(q->getInt(11)));
@@ -614,20 +607,12 @@ std::optional<SubLedgerLine> SubLedgerReader::line(int rid) {
     if (!q->next().valueOr(false))
         return std::nullopt;
     SubLedgerLine l;
-    l.navId = q->getText(0);
-    l.assetId = q->getText(1);
-    l.period = int(q->getInt(2));
-    l.date = q->getDate(3);
-    l.group = q->getText(4);
+    ReadColumns(*q, 0, l.navId, l.assetId, l.period, l.date, l.group);
     if (!q->isNull(5))
         l.num = int(q->getInt(5));
     if (!q->isNull(6))
         l.type = int(q->getInt(6));
-    l.typeNum = int(q->getInt(7));
-    l.exp = q->getText(8);
-    l.cyId = q->getText(9);
-    l.rate = q->getText(10);
-    l.fcyAmt = q->getText(11);
+    ReadColumns(*q, 7, l.typeNum, l.exp, l.cyId, l.rate, l.fcyAmt);
     auto m = [&](int c) { return q->isNull(c) ? std::optional<Money>() : std::optional<Money>(q->getMoney(c)); };
     l.debitOrg = m(12), l.creditOrg = m(13), l.balOrg = q->getMoney(14);
     l.debitDepr = m(15), l.creditDepr = m(16), l.balDepr = q->getMoney(17);

@@ -7,6 +7,7 @@
 #include "assets/reports/fa_table_report.h"
 #include "common/number_helpers.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <map>
 
@@ -217,24 +218,9 @@ std::unique_ptr<FATableReport> BuildDepreciationTable(Db& db, const FAReportOpti
         if (!*more)
             break;
         Detail d;
-        d.begOrg = q->getMoney(0);
-        d.begDepr = q->getMoney(1);
-        d.begDev = q->getMoney(2);
-        d.assetId = q->getText(3);
-        d.name = q->getText(4);
-        d.jobUnit = q->getText(5);
-        d.method = int(q->getInt(6));
-        d.life = q->getDouble(7);
-        d.lifeA = q->getDouble(8);
-        d.periodsA = q->getDouble(9);
-        d.periods = q->getDouble(10);
-        d.debitDepr = q->getMoney(11);
-        d.creditDepr = q->getMoney(12);
-        d.deprPerPeriod = q->getMoney(13);
-        d.orgValA = q->getMoney(14);
-        d.accumDeprA = q->getMoney(15);
-        d.depr = q->getMoney(16);
-        d.devalue = q->getMoney(17);
+        ReadColumns(*q, 0, d.begOrg, d.begDepr, d.begDev, d.assetId, d.name, d.jobUnit, d.method, d.life,
+                    d.lifeA, d.periodsA, d.periods, d.debitDepr, d.creditDepr, d.deprPerPeriod, d.orgValA,
+                    d.accumDeprA, d.depr, d.devalue);
         d.key = o.byDept ? q->getText(18) : QString::number(q->getInt(18));
         d.rate = q->isNull(19) ? 100 : q->getDouble(19);
         d.devalueRate = q->isNull(20) ? d.rate : q->getDouble(20);

@@ -10,6 +10,7 @@
 #include "db/calendar.h"
 #include "db/glpref.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <functional>
 #include <map>
@@ -392,10 +393,7 @@ std::unique_ptr<FATableReport> BuildDisposalStatement(Db& db, const FAReportOpti
         DisposalStatement::Detail d;
         d.key = q.getText(0);
         d.id = q.getText(1), d.name = q.getText(2), d.jobUnit = q.getText(3);
-        d.method = int(q.getInt(4));
-        d.life = q.getDouble(5);
-        d.useDate = q.getDate(6);
-        d.date = q.getDate(7);
+        ReadColumns(q, 4, d.method, d.life, d.useDate, d.date);
         d.begOrg = q.getMoney(8), d.begDepr = q.getMoney(9), d.begDev = q.getMoney(10);
         d.rate = q.getDouble(11), d.devalueRate = q.getDouble(12);
         keys.push_back(d.key);

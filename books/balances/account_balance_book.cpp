@@ -8,6 +8,7 @@
 #include "db/column_values.h"
 #include "db/glpref.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <QSet>
 #include <algorithm>
@@ -588,12 +589,7 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
                 row.cy = chosenCy;
             }
             row.base = (all || !q->isNull(5)) && q->getBool(5);
-            row.beg = q->getMoney(6);
-            row.debit = q->getMoney(7);
-            row.credit = q->getMoney(8);
-            row.ytdDebit = q->getMoney(9);
-            row.ytdCredit = q->getMoney(10);
-            row.end = q->getMoney(11);
+            ReadColumns(*q, 6, row.beg, row.debit, row.credit, row.ytdDebit, row.ytdCredit, row.end);
         });
         !r)
         return AccountBalanceOutcome::QueryFailed;

@@ -6,6 +6,7 @@
 #include "db/column_values.h"
 #include "db/glpref.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <algorithm>
 #include <optional>
@@ -27,14 +28,7 @@ BalanceRow ReadBalanceRow(const Query& q) {
     r.obj = q.isNull(3) ? QStringLiteral("*") : q.getText(3);
     if (r.obj.isEmpty())
         r.obj = QStringLiteral("*");
-    r.cy = q.getText(4);
-    r.base = q.getBool(5);
-    r.beg = q.getMoney(6);
-    r.debit = q.getMoney(7);
-    r.credit = q.getMoney(8);
-    r.ytdDebit = q.getMoney(9);
-    r.ytdCredit = q.getMoney(10);
-    r.end = q.getMoney(11);
+    ReadColumns(q, 4, r.cy, r.base, r.beg, r.debit, r.credit, r.ytdDebit, r.ytdCredit, r.end);
     return r;
 }
 

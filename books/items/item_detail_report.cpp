@@ -6,6 +6,7 @@
 #include "db/account_codes.h"
 #include "db/db_utils.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <QHash>
 #include <algorithm>
@@ -187,9 +188,7 @@ bool ItemDetailReport::queryPages(const common::PeriodCalendar& calendar, const 
         ItemDetailPage p;
         p.period = int(q->getInt(0));
         p.cls = std::int32_t(q->getInt(1));
-        p.obj = q->getText(2);
-        p.cy = q->getText(3);
-        p.base = q->getBool(4);
+        ReadColumns(*q, 2, p.obj, p.cy, p.base);
         pages.push_back(p);
     });
     if (!read)

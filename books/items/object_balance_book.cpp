@@ -4,6 +4,7 @@
 #include "common/date_helpers.h"
 #include "common/period_calendar.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <map>
 
@@ -194,11 +195,7 @@ ItemBalanceOutcome ItemBalanceBook::query(Db& db, const common::PeriodCalendar& 
     std::map<QString, ItemBalanceAmounts> sums;
     const auto read = q->forEach([&] {
         ItemBalanceRow r;
-        r.period = int(q->getInt(0));
-        r.obj = q->getText(1);
-        r.objName = q->getText(2);
-        r.cy = q->getText(3);
-        r.cyName = q->getText(4);
+        ReadColumns(*q, 0, r.period, r.obj, r.objName, r.cy, r.cyName);
         ItemBalanceAmounts& total = sums[r.cyName];
         for (std::size_t i = 0; i < r.amounts.size(); ++i) {
             r.amounts[i] = q->getMoney(int(5 + i));

@@ -2,6 +2,7 @@
 
 #include "common/app_session.h"
 #include "common/text_helpers.h"
+#include "platform/sql/read_columns.h"
 #include "platform/text/gbk_text.h"
 #include "db/account_codes.h"
 #include "db/lookups.h"
@@ -37,9 +38,7 @@ AccountFacts readAccount(Db& db, const QString& code) {
         a.found = true;
         a.name = q->getText(0);
         a.dc = q->getText(1).trimmed().toUpper();
-        a.customer = q->getBool(2);
-        a.department = q->getBool(3);
-        a.employee = q->getBool(4);
+        ReadColumns(*q, 2, a.customer, a.department, a.employee);
         a.cls = q->isNull(5) ? 0 : std::int32_t(q->getInt(5));
         a.multi = q->getBool(6);
     }

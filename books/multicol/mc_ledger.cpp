@@ -10,6 +10,7 @@
 #include "db/db_utils.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <QHash>
 #include <cmath>
@@ -858,14 +859,7 @@ McLedgerRun Run::go() {
             return {};
         const Query& x = *entries;
         e = Entry();
-        e.fid = x.getInt(0);
-        e.period = int(x.getInt(1));
-        e.date = x.getDate(2);
-        e.group = x.getText(3);
-        e.num = int(x.getInt(4));
-        e.entryId = int(x.getInt(5));
-        e.exp = x.getText(6);
-        e.acct = x.getText(7);
+        ReadColumns(x, 0, e.fid, e.period, e.date, e.group, e.num, e.entryId, e.exp, e.acct);
         e.cust = x.getText(8).trimmed();
         e.dept = x.getText(9).trimmed();
         e.empl = x.getText(10).trimmed();
@@ -873,9 +867,7 @@ McLedgerRun Run::go() {
         e.obj = x.isNull(12) ? QStringLiteral("*") : x.getText(12);
         e.cy = x.getText(13);
         e.rate = x.value(14);
-        e.debit = x.getMoney(15);
-        e.credit = x.getMoney(16);
-        e.fcy = x.getMoney(17);
+        ReadColumns(x, 15, e.debit, e.credit, e.fcy);
         e.qty = x.isNull(18) ? 0.0 : x.getDouble(18);
         e.module = x.getText(19).trimmed();
         return {};

@@ -29,6 +29,7 @@
 #include "db/scratch_db.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "voucher/frmVoucher.h"
 
 #include <QCloseEvent>
@@ -422,9 +423,7 @@ std::optional<QtyLedgerRow> frmQtySubLdg::readRow(std::int32_t rid) {
     r.date = q.getDate(5);
     r.group = q.getText(6);
     r.num = q.value(7);
-    r.transId = q.getText(8);
-    r.exp = q.getText(9);
-    r.cy = q.getText(10);
+    ReadColumns(q, 8, r.transId, r.exp, r.cy);
     r.fcy = q.value(11);
     r.rate = q.value(12);
     r.debit = q.value(13);

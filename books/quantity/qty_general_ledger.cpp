@@ -6,6 +6,7 @@
 #include "db/account_codes.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <algorithm>
 #include <map>
@@ -94,19 +95,8 @@ bool QtyGeneralLedger::query(Db& db, const QtyGeneralLedgerSettings& s) {
         QtyGeneralRow r;
         r.acct = q->getText(0);
         r.cls = std::int32_t(q->getInt(1));
-        r.obj = q->getText(2);
-        r.begQty = q->getDouble(3);
-        r.begBal = q->getMoney(4);
-        r.debitQty = q->getDouble(5);
-        r.debit = q->getMoney(6);
-        r.creditQty = q->getDouble(7);
-        r.credit = q->getMoney(8);
-        r.ytdDebitQty = q->getDouble(9);
-        r.ytdDebit = q->getMoney(10);
-        r.ytdCreditQty = q->getDouble(11);
-        r.ytdCredit = q->getMoney(12);
-        r.endQty = q->getDouble(13);
-        r.endBal = q->getMoney(14);
+        ReadColumns(*q, 2, r.obj, r.begQty, r.begBal, r.debitQty, r.debit, r.creditQty, r.credit,
+                    r.ytdDebitQty, r.ytdDebit, r.ytdCreditQty, r.ytdCredit, r.endQty, r.endBal);
         r.hasAmounts = q->getInt(15) != 0;
         all.push_back(r);
     }

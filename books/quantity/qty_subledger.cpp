@@ -10,6 +10,7 @@
 #include "platform/current_error.h"
 #include "platform/sql/db_error.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -404,18 +405,11 @@ Result<bool> Run::nextEntry() {
     Entry e;
     e.key = {q.getText(0), std::int32_t(q.isNull(1) ? 0 : q.getInt(1)),
              q.isNull(2) ? QStringLiteral("*") : q.getText(2)};
-    e.period = int(q.getInt(3));
-    e.date = q.getDate(4);
-    e.group = q.getText(5);
-    e.num = int(q.getInt(6));
-    e.entryId = int(q.getInt(7));
-    e.exp = q.getText(8);
+    ReadColumns(q, 3, e.period, e.date, e.group, e.num, e.entryId, e.exp);
     e.transId = q.value(9);
     e.cy = q.getText(10);
     e.rate = q.value(11);
-    e.fcy = q.getMoney(12);
-    e.debit = q.getMoney(13);
-    e.credit = q.getMoney(14);
+    ReadColumns(q, 12, e.fcy, e.debit, e.credit);
     e.qty = q.isNull(15) ? 0.0 : q.getDouble(15);
     if (q.getInt(20) != 0)
         e.price = quotient(e.fcy.toDouble(), e.qty);

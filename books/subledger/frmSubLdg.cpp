@@ -32,6 +32,7 @@
 #include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "voucher/frmVoucher.h"
 #include "voucher/store/voucher_lookups.h"
 #include "voucher/store/voucher_record.h"
@@ -635,9 +636,7 @@ SubLedgerLine frmSubLdg::lineByRid(std::int32_t rid) {
     l.cyId = q.isNull(18) ? QString() : q.getText(18);
     l.fcyAmt = q.value(19);
     l.rate = q.value(20);
-    l.settCode = q.getText(21);
-    l.settNo = q.getText(22);
-    l.settDate = q.getDate(23);
+    ReadColumns(q, 21, l.settCode, l.settNo, l.settDate);
     q.reset();
     return l;
 }

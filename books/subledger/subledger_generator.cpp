@@ -13,6 +13,7 @@
 #include "db/calendar.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <algorithm>
 #include <map>
@@ -232,9 +233,7 @@ Result<AccountInfo> Run::accountInfo(const QString& acct) {
         info.found = true;
         info.debitSide = q->getText(0).trimmed().compare(QStringLiteral("D"), Qt::CaseInsensitive) == 0;
         info.multiClass = q->getBool(1);
-        info.customer = q->getBool(3);
-        info.department = q->getBool(4);
-        info.employee = q->getBool(5);
+        ReadColumns(*q, 3, info.customer, info.department, info.employee);
         info.cashLike = q->getBool(2) || q->getBool(6);
     }
     if (!m_cfg.cashAc.isEmpty() && db::IsUnderAccount(acct, m_cfg.cashAc))

@@ -4,6 +4,7 @@
 #include "contacts/contracts/contract_records.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 namespace qb::contacts {
 
@@ -232,15 +233,8 @@ Result<ContractJournalRows> BuildContractJournal(Db& db, Db* temp, std::int32_t 
             ContractShowRow e;
             e.FInterID = n++;
             e.FID = c.FID;
-            e.FEntry = int(entries->getInt(1));
-            e.FDate = entries->getDate(2);
-            e.FExp = entries->getText(3);
-            e.FGetMoney = entries->getMoney(4);
-            e.FOutMoney = entries->getMoney(5);
-            e.FAcctID = entries->getText(6);
-            e.FVchYear = int(entries->getInt(7));
-            e.FPeriod = int(entries->getInt(8));
-            e.FGroup = entries->getText(9);
+            ReadColumns(*entries, 1, e.FEntry, e.FDate, e.FExp, e.FGetMoney, e.FOutMoney, e.FAcctID,
+                        e.FVchYear, e.FPeriod, e.FGroup);
             e.FNum = std::int32_t(entries->getInt(10));
             e.FIsYj = entries->getBool(11);
             e.FIsInit = entries->getBool(12);

@@ -5,6 +5,7 @@
 #include "contacts/openitems/open_item_key.h"
 #include "db/glpref.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <optional>
 #include <vector>
@@ -239,11 +240,7 @@ Result<void> BuildContactBalances(Db& db, int period, int mode, bool itemPassOnl
             break;
         next.key.acct = q->getText(2);
         next.key.cls = std::int32_t(q->getInt(3));
-        next.key.obj = q->getText(4);
-        next.key.cust = q->getText(5);
-        next.key.dept = q->getText(6);
-        next.key.empl = q->getText(7);
-        next.key.cy = q->getText(8);
+        ReadColumns(*q, 4, next.key.obj, next.key.cust, next.key.dept, next.key.empl, next.key.cy);
         next.trans = q->getText(9);
         if (any && !sameBusiness(at, next)) {
             if (auto r = closeBusiness(!SameItemKey(at.key, next.key)); !r)
@@ -257,10 +254,7 @@ Result<void> BuildContactBalances(Db& db, int period, int mode, bool itemPassOnl
         l.rid = q->getInt(1);
         l.date = q->getText(10);
         l.serial = q->getInt(11);
-        l.entry = q->getInt(14);
-        l.debit = q->getMoney(15);
-        l.credit = q->getMoney(16);
-        l.bal = q->getMoney(17);
+        ReadColumns(*q, 14, l.entry, l.debit, l.credit, l.bal);
         l.due = q->getInt(18) != 0;
         l.counts = q->getInt(19) != 0;
         l.inPeriod = q->getInt(20) != 0;

@@ -28,6 +28,7 @@
 #include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "voucher/store/voucher_record.h"
 
 #include <QApplication>
@@ -274,12 +275,7 @@ frmTransStmt::StmtRow frmTransStmt::readRow(int item, int row) {
     r.date = q->getDate(1);
     r.group = q->isNull(2) ? QString() : q->getText(2);
     r.num = std::int32_t(q->getInt(3));
-    r.exp = q->getText(4);
-    r.debit = q->getMoney(5);
-    r.credit = q->getMoney(6);
-    r.bal = q->getMoney(7);
-    r.firstDate = q->getDate(8);
-    r.qty = q->getDouble(9);
+    ReadColumns(*q, 4, r.exp, r.debit, r.credit, r.bal, r.firstDate, r.qty);
     r.period = std::int32_t(q->getInt(10));
     return r;
 }

@@ -1,4 +1,5 @@
 #include "contacts/openitems/init_trans_store.h"
+#include "platform/sql/read_columns.h"
 
 namespace qb::contacts {
 
@@ -22,26 +23,8 @@ Params keyParams(const InitTransRecord& r) {
 
 InitTransRecord readRecord(const Query& q) {
     InitTransRecord r;
-    r.acct = q.getText(0);
-    r.cls = int(q.getInt(1));
-    r.obj = q.getText(2);
-    r.cust = q.getText(3);
-    r.dept = q.getText(4);
-    r.empl = q.getText(5);
-    r.cy = q.getText(6);
-    r.transId = q.getText(7);
-    r.date = q.getDate(8);
-    r.serial = int(q.getInt(9));
-    r.exp = q.getText(10);
-    r.debit = q.getMoney(11);
-    r.credit = q.getMoney(12);
-    r.bal = q.getMoney(13);
-    r.debitBase = q.getMoney(14);
-    r.creditBase = q.getMoney(15);
-    r.balBase = q.getMoney(16);
-    r.baseCyBal = q.getMoney(17);
-    r.qty = q.getDouble(18);
-    r.price = q.getMoney(19);
+    ReadColumns(q, 0, r.acct, r.cls, r.obj, r.cust, r.dept, r.empl, r.cy, r.transId, r.date, r.serial, r.exp,
+                r.debit, r.credit, r.bal, r.debitBase, r.creditBase, r.balBase, r.baseCyBal, r.qty, r.price);
     return r;
 }
 

@@ -4,6 +4,7 @@
 #include "contacts/openitems/show_trans_writer.h"
 #include "db/lookups.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 namespace qb::contacts {
 
@@ -167,11 +168,7 @@ Result<void> OpenItemList::buildEnabled() {
         ShowTransRow r;
         r.key.acct = q->getText(0);
         r.key.cls = std::int32_t(q->getInt(1));
-        r.key.obj = q->getText(2);
-        r.key.cust = q->getText(3);
-        r.key.dept = q->getText(4);
-        r.key.empl = q->getText(5);
-        r.key.cy = q->getText(6);
+        ReadColumns(*q, 2, r.key.obj, r.key.cust, r.key.dept, r.key.empl, r.key.cy);
         r.qty = q->getDouble(7);
         r.transId = q->getText(8);
         r.date = q->getDate(9);
@@ -180,9 +177,7 @@ Result<void> OpenItemList::buildEnabled() {
         r.group = q->getText(11);
         r.num = std::int32_t(q->getInt(12));
         r.entry = std::int32_t(q->getInt(13));
-        r.exp = q->getText(14);
-        r.debit = q->getMoney(15);
-        r.credit = q->getMoney(16);
+        ReadColumns(*q, 14, r.exp, r.debit, r.credit);
         const bool opening = q->getInt(17) == 1;
         r.period = m_periods.periodOf(r.date);
         if (r.exp.trimmed().isEmpty() && !opening && r.entry >= 0) {
@@ -252,10 +247,7 @@ void readRecord(const Query& q, OpenItemRecord& r) {
     r.group = q.getText(10);
     r.num = std::int32_t(q.getInt(11));
     r.entry = std::int32_t(q.getInt(12));
-    r.exp = q.getText(13);
-    r.debit = q.getMoney(14);
-    r.credit = q.getMoney(15);
-    r.bal = q.getMoney(16);
+    ReadColumns(q, 13, r.exp, r.debit, r.credit, r.bal);
     if (!q.isNull(17))
         r.qty = q.getDouble(17);
 }

@@ -5,6 +5,7 @@
 #include "contacts/openitems/open_item_tables.h"
 #include "contacts/openitems/show_trans_writer.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <QSet>
 
@@ -269,16 +270,10 @@ private:
 StmtLine readLine(const Query& q) {
     StmtLine l;
     l.key = readKey(q, 0);
-    l.qty = q.getDouble(7);
-    l.trans = q.getText(8);
-    l.date = q.getDate(9);
-    l.serial = q.getInt(10);
-    l.group = q.getText(11);
+    ReadColumns(q, 7, l.qty, l.trans, l.date, l.serial, l.group);
     l.num = std::int32_t(q.getInt(12));
     l.entry = std::int32_t(q.getInt(13));
-    l.exp = q.getText(14);
-    l.debit = q.getMoney(15);
-    l.credit = q.getMoney(16);
+    ReadColumns(q, 14, l.exp, l.debit, l.credit);
     l.opening = q.getInt(18) == 1;
     l.bal = l.opening ? q.getMoney(17) : l.debit - l.credit;
     return l;

@@ -4,6 +4,7 @@
 #include "db/schema/schema.h"
 #include "platform/sql/db.h"
 #include "platform/sql/db_error.h"
+#include "platform/sql/read_columns.h"
 
 #include <QFileInfo>
 
@@ -84,9 +85,7 @@ Result<void> convertOldRights(Db& db) {
             // Before the binary user key, a user is known by the bytes of
             // the name, which is what that key is first filled with.
             u.binUser = q->isNull(4) ? q->getText(0).toUtf8() : q->getBlob(4);
-            u.rights.right = q->getInt(1);
-            u.rights.right2 = q->getInt(2);
-            u.rights.rightTR = q->getInt(3);
+            ReadColumns(*q, 1, u.rights.right, u.rights.right2, u.rights.rightTR);
             users.push_back(u);
         });
         if (!walked)

@@ -9,6 +9,7 @@
 #include "db/account_codes.h"
 #include "exchange/group/group_scratch.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <QFile>
 #include <QHash>
@@ -103,36 +104,16 @@ public:
         std::vector<Entry> out;
         auto walk = q->forEach([&] {
             Entry e;
-            e.period = int(q->getInt(0));
-            e.group = q->getText(1);
-            e.num = int(q->getInt(2));
-            e.entryId = int(q->getInt(3));
+            ReadColumns(*q, 0, e.period, e.group, e.num, e.entryId);
             e.serial = q->value(4);
             e.date = q->getDate(5);
             e.attachments = int(q->getInt(6));
             e.exp = q->value(7);
-            e.acct = q->getText(8);
-            e.clsId = int(q->getInt(9));
-            e.objId = q->getText(10);
-            e.custId = q->getText(11);
-            e.deptId = q->getText(12);
-            e.emplId = q->getText(13);
-            e.cyId = q->getText(14);
-            e.fcy = q->getMoney(15);
-            e.debit = q->getMoney(16);
-            e.credit = q->getMoney(17);
+            ReadColumns(*q, 8, e.acct, e.clsId, e.objId, e.custId, e.deptId, e.emplId, e.cyId, e.fcy, e.debit,
+                        e.credit);
             e.qty = q->value(18);
-            e.price = q->getMoney(19);
-            e.settleCode = q->getText(20);
-            e.settleNo = q->getText(21);
-            e.preparer = q->getText(22);
-            e.checker = q->getText(23);
-            e.poster = q->getText(24);
-            e.module = q->getText(25);
-            e.acctNumber = q->getText(26);
-            e.acctFw = q->getText(27);
-            e.acctFwName = q->getText(28);
-            e.acctUnit = q->getText(29);
+            ReadColumns(*q, 19, e.price, e.settleCode, e.settleNo, e.preparer, e.checker, e.poster, e.module,
+                        e.acctNumber, e.acctFw, e.acctFwName, e.acctUnit);
             e.order = q->value(30);
             e.objFw = q->getText(31);
             e.objFwName = q->getText(32);

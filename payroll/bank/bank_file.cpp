@@ -4,6 +4,7 @@
 #include "payroll/pay_worktables.h"
 #include "platform/file_replace.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "platform/text/gbk_text.h"
 
 #include <QDir>
@@ -55,9 +56,7 @@ Result<std::vector<BankFileLayoutRow>> ReadBankLayout(Db& db) {
             row.name = q->getText(0);
             const int kind = int(q->getInt(1));
             row.kind = kind == 0 ? BankColumnKind::Constant : kind == 1 ? BankColumnKind::Attribute : BankColumnKind::Amount;
-            row.length = int(q->getInt(2));
-            row.decimals = int(q->getInt(3));
-            row.payItem = q->getText(4);
+            ReadColumns(*q, 2, row.length, row.decimals, row.payItem);
             rows.push_back(row);
         });
         !r)

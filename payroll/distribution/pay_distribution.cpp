@@ -15,6 +15,7 @@
 #include "payroll/pay_worktables.h"
 #include "period/posting_run.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "voucher/store/voucher_numbering.h"
 #include "voucher/store/voucher_record.h"
 #include "voucher/store/voucher_writer.h"
@@ -96,12 +97,7 @@ Result<QHash<qint64, DistributionCell>> DistributionMap::stored(Db& db) const {
             if (!categories.contains(category) || !items.contains(item))
                 return;
             DistributionCell c;
-            c.debitAcct = q->getText(2);
-            c.creditAcct = q->getText(3);
-            c.debitCls = int(q->getInt(4));
-            c.debitObj = q->getText(5);
-            c.creditCls = int(q->getInt(6));
-            c.creditObj = q->getText(7);
+            ReadColumns(*q, 2, c.debitAcct, c.creditAcct, c.debitCls, c.debitObj, c.creditCls, c.creditObj);
             out.insert(key(category, item), c);
         });
         !r)

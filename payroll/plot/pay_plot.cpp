@@ -1,6 +1,7 @@
 #include "payroll/plot/pay_plot.h"
 
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <QHash>
 #include <algorithm>
@@ -35,11 +36,7 @@ Result<std::vector<PlotCurrency>> ReadPlotCurrencies(Db& db) {
     std::vector<PlotCurrency> list;
     if (auto r = q->forEach([&] {
             PlotCurrency c;
-            c.code = q->getText(0);
-            c.name = q->getText(1);
-            c.payItem = int(q->getInt(2));
-            c.payItemExists = q->getBool(3);
-            c.payItemName = q->getText(4);
+            ReadColumns(*q, 0, c.code, c.name, c.payItem, c.payItemExists, c.payItemName);
             list.push_back(c);
         });
         !r)

@@ -6,6 +6,7 @@
 #include "payroll/reports/pay_sorters.h"
 #include "platform/file_replace.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "platform/text/gbk_text.h"
 
 #include <QFile>
@@ -39,9 +40,7 @@ Result<std::vector<PayReportColumn>> ReadReportColumns(Db& db, int definition) {
     q->bind(1, definition);
     auto r = q->forEach([&] {
         PayReportColumn c;
-        c.id = int(q->getInt(0));
-        c.name = q->getText(1);
-        c.sno = int(q->getInt(2));
+        ReadColumns(*q, 0, c.id, c.name, c.sno);
         c.empField = q->isNull(4) ? QString() : q->getText(4).trimmed();
         c.payroll = q->getBool(3) && c.empField.isEmpty();
         out.push_back(c);

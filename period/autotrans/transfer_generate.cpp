@@ -14,6 +14,7 @@
 #include "period/autotrans/transfer_template.h"
 #include "period/posting_run.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "voucher/store/voucher_numbering.h"
 #include "voucher/store/voucher_settings.h"
 #include "voucher/store/voucher_store.h"
@@ -253,12 +254,7 @@ Result<AutoTransferGenerator::Impl::Unposted> AutoTransferGenerator::Impl::unpos
     if (!*found || q->getInt(0) == 0)
         return u;
     u.found = true;
-    u.debit = q->getMoney(1);
-    u.credit = q->getMoney(2);
-    u.fcyDebit = q->getMoney(3);
-    u.fcyCredit = q->getMoney(4);
-    u.qtyDebit = q->getDouble(5);
-    u.qtyCredit = q->getDouble(6);
+    ReadColumns(*q, 1, u.debit, u.credit, u.fcyDebit, u.fcyCredit, u.qtyDebit, u.qtyCredit);
     return u;
 }
 
@@ -317,9 +313,7 @@ int AutoTransferGenerator::Impl::build(std::int32_t recurId, const QString& grou
             e.isNew = q->getInt(7) != 0;
             e.ratio = q->getDouble(8);
             e.currency = q->isNull(9) ? QStringLiteral("*") : q->getText(9);
-            e.amountFor = q->getText(10);
-            e.amount = q->getText(11);
-            e.qty = q->getText(12);
+            ReadColumns(*q, 10, e.amountFor, e.amount, e.qty);
             rows.push_back(std::move(e));
         }
     }

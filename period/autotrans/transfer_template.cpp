@@ -3,6 +3,7 @@
 #include "common/date_helpers.h"
 #include "db/schema/template.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <array>
 
@@ -121,10 +122,7 @@ Result<bool> LoadTransferTemplate(Db& db, std::int32_t recurId, TransferTemplate
         return false;
     t = TransferTemplate{};
     t.recurId = recurId;
-    t.name = h->getText(0);
-    t.group = h->getText(1);
-    t.no = int(h->getInt(2));
-    t.periods = h->getText(3);
+    ReadColumns(*h, 0, t.name, t.group, t.no, t.periods);
     auto q = db.prepare("SELECT FEntryID, FExp, FAcctID, FObjID, FDC, FTransType, FIsNew, FTransRate, FCyID, "
                         "FAmountFor, FAmount, FQty FROM GLRecurEntry WHERE FRecurID = ? ORDER BY FEntryID");
     if (!q)
@@ -140,17 +138,13 @@ Result<bool> LoadTransferTemplate(Db& db, std::int32_t recurId, TransferTemplate
             break;
         ++expected;
         TransferTemplateEntry e;
-        e.exp = q->getText(1);
-        e.account = q->getText(2);
-        e.item = q->getText(3);
+        ReadColumns(*q, 1, e.exp, e.account, e.item);
         e.dc = q->isNull(4) ? QStringLiteral("D") : q->getText(4);
         e.type = int(q->getInt(5));
         e.isNew = q->getInt(6) != 0 ? -1 : 0;
         e.ratio = q->getDouble(7);
         e.currency = q->isNull(8) ? QStringLiteral("*") : q->getText(8);
-        e.amountForFormula = q->getText(9);
-        e.amountFormula = q->getText(10);
-        e.qtyFormula = q->getText(11);
+        ReadColumns(*q, 9, e.amountForFormula, e.amountFormula, e.qtyFormula);
         t.entries.push_back(std::move(e));
     }
     return true;

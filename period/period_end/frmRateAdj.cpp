@@ -14,6 +14,7 @@
 #include "platform/current_error.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <QCloseEvent>
 #include <QHash>
@@ -106,10 +107,7 @@ void frmRateAdj::LoadRateAdjustmentRows() {
             l.code = item == u("*") ? account : account + item;
             l.name = db::AccountFullName(d, account, std::int32_t(q->getInt(1)), item, false, false);
             l.currency = currencyNames.value(q->getText(3).toUpper());
-            l.rate = q->getDouble(4);
-            l.foreign = q->getMoney(5);
-            l.before = q->getMoney(6);
-            l.after = q->getMoney(7);
+            ReadColumns(*q, 4, l.rate, l.foreign, l.before, l.after);
             m_totalBefore += keep ? l.before : common::RoundToWhole(l.before);
             m_totalAfter += keep ? l.after : common::RoundToWhole(l.after);
             m_lines.push_back(std::move(l));

@@ -3,6 +3,7 @@
 #include "common/number_helpers.h"
 #include "db/account_codes.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <QHash>
 
@@ -60,16 +61,8 @@ Result<void> RateHistoryReport::load(Db& db, const RateHistoryFilter& f, bool ke
     Money totalBefore, totalAfter;
     auto r = q->forEach([&] {
         RateHistoryRow row;
-        row.period = int(q->getInt(0));
-        row.group = q->getText(1);
-        row.number = int(q->getInt(2));
-        row.account = q->getText(3);
-        row.cls = int(q->getInt(4));
-        row.item = q->getText(5);
-        row.currency = q->getText(6);
-        row.foreign = q->getMoney(7);
-        row.before = q->getMoney(8);
-        row.after = q->getMoney(9);
+        ReadColumns(*q, 0, row.period, row.group, row.number, row.account, row.cls, row.item, row.currency,
+                    row.foreign, row.before, row.after);
         row.begRate = q->isNull(10) ? 0.0 : q->getDouble(10);
         row.endRate = q->isNull(12) ? (q->isNull(11) ? 0.0 : q->getDouble(11)) : q->getDouble(12);
         const Money before = keepDecimals ? row.before : common::RoundToWhole(row.before);

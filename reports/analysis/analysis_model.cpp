@@ -5,6 +5,7 @@
 #include "db/account_codes.h"
 #include "platform/formula/formula.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <algorithm>
 
@@ -26,9 +27,7 @@ AccountChart AccountChart::load(Db& db) {
     if (auto q = db.prepare(QStringLiteral("SELECT FAcctID, FAcctName, FGroup, FDC FROM GLAcct"))) {
         while (q->next().valueOr(false)) {
             ChartAccount a;
-            a.code = q->getText(0);
-            a.name = q->getText(1);
-            a.group = int(q->getInt(2));
+            ReadColumns(*q, 0, a.code, a.name, a.group);
             a.credit = q->getText(3).trimmed().compare(QLatin1String("C"), Qt::CaseInsensitive) == 0;
             a.level = db::AccountLevelOfCode(a.code);
             a.parent = db::ParentAccountCode(a.code);

@@ -2,6 +2,7 @@
 
 #include "db/account_codes.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "reports/warnings/warning_support.h"
 #include "voucher/entry_check.h"
 
@@ -64,12 +65,7 @@ VoucherSums ReadVoucherSums(Db& db, int period, const QString& account, std::int
     q->bindAll(params);
     if (!NextRow(*q))
         return s;
-    s.debit = q->getMoney(0);
-    s.credit = q->getMoney(1);
-    s.fcyDebitSide = q->getMoney(2);
-    s.fcyCreditSide = q->getMoney(3);
-    s.fcyDebitOnly = q->getMoney(4);
-    s.fcyCreditOnly = q->getMoney(5);
+    ReadColumns(*q, 0, s.debit, s.credit, s.fcyDebitSide, s.fcyCreditSide, s.fcyDebitOnly, s.fcyCreditOnly);
     return s;
 }
 

@@ -1,6 +1,7 @@
 #include "reports/warnings/warning_support.h"
 
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 namespace qb::reports {
 
@@ -68,12 +69,7 @@ BalanceRow ReadBalanceRow(Db& db, bool pnl, int period, const QString& account, 
         row.amt = q->getMoney(0);
         row.ytd = q->getMoney(1);
     } else {
-        row.begBal = q->getMoney(0);
-        row.debit = q->getMoney(1);
-        row.credit = q->getMoney(2);
-        row.ytdDebit = q->getMoney(3);
-        row.ytdCredit = q->getMoney(4);
-        row.endBal = q->getMoney(5);
+        ReadColumns(*q, 0, row.begBal, row.debit, row.credit, row.ytdDebit, row.ytdCredit, row.endBal);
     }
     return row;
 }

@@ -22,6 +22,7 @@
 #include "platform/entry_form/date_box.h"
 #include "platform/entry_form/integer_box.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "platform/text/gbk_text.h"
 #include "voucher/entry_cells/open_items.h"
 #include "voucher/frmVoucher_support.h"
@@ -78,12 +79,7 @@ AccountFacts readAccount(Db& db, const QString& code, const char* byColumn = "FA
     a.found = true;
     a.code = q->getText(0);
     a.classId = q->isNull(1) ? 0 : std::int32_t(q->getInt(1));
-    a.multiClass = q->getBool(2);
-    a.customer = q->getBool(3);
-    a.department = q->getBool(4);
-    a.employee = q->getBool(5);
-    a.trans = q->getBool(6);
-    a.group = int(q->getInt(7));
+    ReadColumns(*q, 2, a.multiClass, a.customer, a.department, a.employee, a.trans, a.group);
     a.foreignCurrency = q->getText(8).trimmed();
     return a;
 }

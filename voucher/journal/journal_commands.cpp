@@ -5,6 +5,7 @@
 #include "db/account_codes.h"
 #include "db/glpref.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 namespace qb::voucher {
 
@@ -33,11 +34,7 @@ std::optional<VoucherFacts> ReadVoucherFacts(Db& db, int period, const QString& 
     f.period = period;
     f.group = group;
     f.number = number;
-    f.posted = q->getBool(0);
-    f.voided = q->getBool(1);
-    f.checker = q->getText(2);
-    f.preparer = q->getText(3);
-    f.module = q->getText(4);
+    ReadColumns(*q, 0, f.posted, f.voided, f.checker, f.preparer, f.module);
     return f;
 }
 

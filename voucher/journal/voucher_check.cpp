@@ -4,6 +4,7 @@
 #include "db/glpref.h"
 #include "platform/money.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "voucher/rules/counter_accounts.h"
 #include "voucher/rules/group_rules.h"
 #include "voucher/rules/rule_messages.h"
@@ -46,11 +47,7 @@ public:
             auto row = q->next();
             if (row && *row) {
                 a.exists = true;
-                a.multiClass = q->getBool(0);
-                a.classId = int(q->getInt(1));
-                a.customer = q->getBool(2);
-                a.department = q->getBool(3);
-                a.employee = q->getBool(4);
+                ReadColumns(*q, 0, a.multiClass, a.classId, a.customer, a.department, a.employee);
                 a.offBalance = q->getInt(5) == 600;
             }
         }
@@ -353,22 +350,8 @@ Result<QString> RunVoucherCheck(Db& db, const VoucherCheckFilter& f) {
         if (q->getBool(16))
             return;  // a void voucher is never examined
         Entry e;
-        e.fid = q->getInt(0);
-        e.period = int(q->getInt(1));
-        e.group = q->getText(2);
-        e.number = int(q->getInt(3));
-        e.entryId = int(q->getInt(4));
-        e.account = q->getText(5);
-        e.cls = int(q->getInt(6));
-        e.obj = q->getText(7);
-        e.cust = q->getText(8);
-        e.dept = q->getText(9);
-        e.empl = q->getText(10);
-        e.module = q->getText(11);
-        e.checker = q->getText(12);
-        e.fcy = q->getMoney(13);
-        e.debit = q->getMoney(14);
-        e.credit = q->getMoney(15);
+        ReadColumns(*q, 0, e.fid, e.period, e.group, e.number, e.entryId, e.account, e.cls, e.obj, e.cust,
+                    e.dept, e.empl, e.module, e.checker, e.fcy, e.debit, e.credit);
         const bool first = e.period != lastPeriod || e.group != lastGroup || e.number != lastNumber;
         lastPeriod = e.period;
         lastGroup = e.group;

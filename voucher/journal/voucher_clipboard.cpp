@@ -6,6 +6,7 @@
 #include "db/calendar.h"
 #include "db/glpref.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "platform/text/gbk_text.h"
 #include "voucher/entry_check.h"
 #include "voucher/rules/counter_accounts.h"
@@ -119,16 +120,8 @@ ClipCopy ReadVoucherForClipboard(Db& db, int period, const QString& group, int n
         e.FExp = q->getText(1);
         e.FAcctID = q->getText(2);
         e.FClsID = q->getInt(3) == 0 ? Value::null() : Value(q->getInt(3));
-        e.FObjID = q->getText(4);
-        e.FCustID = q->getText(5);
-        e.FDeptID = q->getText(6);
-        e.FEmplID = q->getText(7);
-        e.FCyID = q->getText(8);
-        e.FExchRate = q->getDouble(9);
-        e.FFcyAmt = q->getMoney(10);
-        e.FTransID = q->getText(11);
-        e.FDebit = q->getMoney(12);
-        e.FCredit = q->getMoney(13);
+        ReadColumns(*q, 4, e.FObjID, e.FCustID, e.FDeptID, e.FEmplID, e.FCyID, e.FExchRate, e.FFcyAmt,
+                    e.FTransID, e.FDebit, e.FCredit);
         e.FQty = q->isNull(14) ? Value::null() : Value(q->getDouble(14));
         e.FPrice = q->isNull(15) ? Value::null() : Value(q->getMoney(15));
         e.FSettleCode = q->getText(16);

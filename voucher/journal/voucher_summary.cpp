@@ -3,6 +3,7 @@
 #include "admin/rights.h"
 #include "db/calendar.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <algorithm>
 #include <optional>
@@ -108,9 +109,7 @@ Result<VoucherSummary> BuildVoucherSummary(Db& db, Db& temp, std::int32_t key, c
     std::int64_t entries = 0;
     auto walked = sums->forEach([&] {
         Row r;
-        r.code = sums->getText(0);
-        r.debit = sums->getMoney(1);
-        r.credit = sums->getMoney(2);
+        ReadColumns(*sums, 0, r.code, r.debit, r.credit);
         const int lo = int(sums->getInt(3)), hi = int(sums->getInt(4));
         lowest = rows.empty() ? lo : std::min(lowest, lo);
         highest = rows.empty() ? hi : std::max(highest, hi);

@@ -6,6 +6,7 @@
 #include "common/note_print_setup.h"
 #include "common/progress.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "voucher/print/note_voucher_fields.h"
 #include "voucher/print/page_common.h"
 #include "voucher/print/print_entries.h"
@@ -33,9 +34,7 @@ std::vector<VoucherEntry> StoredEntries(Db& db, const BatchJobVoucher& v) {
         e.FAcctID = q->getText(0);
         e.FCyID = q->getText(1);
         e.FClsID = q->isNull(2) ? Value::null() : Value(q->getInt(2));
-        e.FObjID = q->getText(3);
-        e.FDebit = q->getMoney(4);
-        e.FCredit = q->getMoney(5);
+        ReadColumns(*q, 3, e.FObjID, e.FDebit, e.FCredit);
         entries.push_back(std::move(e));
     }
     return entries;
@@ -74,10 +73,7 @@ Result<std::vector<BatchJobVoucher>> SelectJobVouchers(Db& db, std::int32_t jour
         if (!*more)
             break;
         BatchJobVoucher v;
-        v.period = int(q->getInt(0));
-        v.group = q->getText(1);
-        v.number = int(q->getInt(2));
-        v.entryRows = int(q->getInt(3));
+        ReadColumns(*q, 0, v.period, v.group, v.number, v.entryRows);
         list.push_back(std::move(v));
     }
     return list;

@@ -3,6 +3,7 @@
 #include "common/messages.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "voucher/rules/rule_messages.h"
 #include "voucher/store/voucher_settings.h"
 #include "voucher/voucher_groups.h"
@@ -122,9 +123,7 @@ void ReadStoredVoucherAmounts(Db& db, int period, const QString& group, int numb
         if (q->getInt(0) != std::int64_t(entries.size()))
             break;  // entries follow each other from 0; a gap ends the voucher
         VoucherEntry e;
-        e.FAcctID = q->getText(1);
-        e.FDebit = q->getMoney(2);
-        e.FCredit = q->getMoney(3);
+        ReadColumns(*q, 1, e.FAcctID, e.FDebit, e.FCredit);
         entries.push_back(std::move(e));
     }
     ClearCurrentError();

@@ -9,6 +9,7 @@
 #include "common/text_helpers.h"
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 
 #include <QScopeGuard>
 #include <optional>
@@ -303,10 +304,7 @@ bool LoadVoucher(Db& db, VoucherHeader& header, std::vector<VoucherEntry>& entri
             break;
         if (entries.empty()) {
             header.FDate = q->value(1);
-            header.FPreparer = q->getText(2);
-            header.FChecker = q->getText(3);
-            header.FPoster = q->getText(4);
-            header.FPosted = q->getBool(5);
+            ReadColumns(*q, 2, header.FPreparer, header.FChecker, header.FPoster, header.FPosted);
             header.FAttachment = q->value(6);
             header.FInterCompanyID = q->getText(7);
         }
@@ -314,17 +312,8 @@ bool LoadVoucher(Db& db, VoucherHeader& header, std::vector<VoucherEntry>& entri
         e.FExp = q->getText(8);
         e.FAcctID = q->getText(9);
         e.FClsID = q->isNull(10) ? Value::null() : Value(q->getInt(10));
-        e.FObjID = q->getText(11);
-        e.FCustID = q->getText(12);
-        e.FDeptID = q->getText(13);
-        e.FEmplID = q->getText(14);
-        e.FID = q->getInt(15);
-        e.FTransID = q->getText(16);
-        e.FCyID = q->getText(17);
-        e.FExchRate = q->getDouble(18);
-        e.FFcyAmt = q->getMoney(19);
-        e.FDebit = q->getMoney(20);
-        e.FCredit = q->getMoney(21);
+        ReadColumns(*q, 11, e.FObjID, e.FCustID, e.FDeptID, e.FEmplID, e.FID, e.FTransID, e.FCyID,
+                    e.FExchRate, e.FFcyAmt, e.FDebit, e.FCredit);
         e.FQty = q->value(22);
         e.FSettleCode = q->getText(23);
         e.FSettleNo = q->getText(24);

@@ -4,6 +4,7 @@
 #include "common/text_helpers.h"
 #include "platform/money.h"
 #include "platform/sql/db.h"
+#include "platform/sql/read_columns.h"
 #include "platform/text/gbk_text.h"
 #include "voucher/store/voucher_lookups.h"
 #include "voucher/store/voucher_numbering.h"
@@ -267,11 +268,7 @@ std::vector<TemplateListRow> ListTemplates(Db& db) {
         return out;
     (void)q->forEach([&] {
         TemplateListRow r;
-        r.id = q->getInt(0);
-        r.name = q->getText(1);
-        r.group = q->getText(2);
-        r.creator = q->getText(3);
-        r.typeId = q->getInt(4);
+        ReadColumns(*q, 0, r.id, r.name, r.group, r.creator, r.typeId);
         r.typeFound = r.typeId != 0 && !q->isNull(6);
         r.typeName = r.typeFound ? q->getText(5) : QString();
         r.daily = q->getBool(7);
@@ -311,12 +308,7 @@ TemplateAccount ReadTemplateAccount(Db& db, const QString& code) {
     a.found = true;
     a.name = q->getText(0);
     a.clsId = q->isNull(1) ? Value::null() : Value(q->getInt(1));
-    a.multi = q->getBool(2);
-    a.customer = q->getBool(3);
-    a.department = q->getBool(4);
-    a.employee = q->getBool(5);
-    a.trans = q->getBool(6);
-    a.qty = q->getBool(7);
+    ReadColumns(*q, 2, a.multi, a.customer, a.department, a.employee, a.trans, a.qty);
     return a;
 }
 
@@ -342,9 +334,7 @@ std::optional<TemplateDraft> LoadTemplateDraft(Db& db, std::int64_t id) {
     d.name = h->getText(0);
     d.group = h->getText(1);
     d.date = h->isNull(2) ? QDate() : h->getDate(2);
-    d.attachment = int(h->getInt(3));
-    d.typeId = h->getInt(4);
-    d.daily = h->getBool(5);
+    ReadColumns(*h, 3, d.attachment, d.typeId, d.daily);
     auto q = db.prepare(QStringLiteral(
         "SELECT FExp, FAcctID, FObjID, FTransID, FCyID, FExchrate, FFcyAmt, FSettleCode, FSettleNo, FQty, FPrice, "
         "FDebit, FCredit, FCustID, FDeptID, FEmplID FROM GLVchTemplate1 WHERE FGroupID = ? ORDER BY FIndex"));
