@@ -9,13 +9,9 @@
 // left alone unless one is made.
 
 #include "admin/access_manager.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QComboBox;
-class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace qb::admin {
 

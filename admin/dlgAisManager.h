@@ -3,16 +3,13 @@
 // deletes it (the file stays) or points it to another file.  Changes are
 // saved row by row as they are made.
 
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QTableWidget;
 
 namespace qb {
 class Db;

@@ -2,11 +2,9 @@
 // The common layout of the compact and repair dialogs: a file, a start
 // button that must be re-armed by choosing a file after each run, and close.
 
-#include <QDialog>
+#include "platform/qt_fwd.h"
 
-class QCheckBox;
-class QLineEdit;
-class QPushButton;
+#include <QDialog>
 
 namespace qb::admin {
 

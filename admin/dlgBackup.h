@@ -3,16 +3,11 @@
 // compress it).  The settings are read at load and saved on OK.  The folder
 // is chosen in a folder tree (Dir1) or typed (txtPath).
 
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 
 #include <functional>
-
-class QCheckBox;
-class QFileSystemModel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTreeView;
 
 namespace qb::admin {
 

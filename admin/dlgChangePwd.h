@@ -2,11 +2,9 @@
 // dlgChangePwd: the logged-on user changes his own password in the open
 // account set.  The rule is ChangePassword (users_groups.h).
 
-#include <QDialog>
+#include "platform/qt_fwd.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include <QDialog>
 
 namespace qb::admin {
 

@@ -7,14 +7,10 @@
 // must be given, of the first level, and in the chart the new set receives.
 
 #include "admin/create_account_set.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <functional>
-
-class QLabel;
-class QLineEdit;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace qb {
 class Db;

@@ -2,10 +2,9 @@
 // dlgLocateQVM: where the register of account sets lives; its effect is the
 // location row of the manager database.
 
-#include <QDialog>
+#include "platform/qt_fwd.h"
 
-class QLineEdit;
-class QPushButton;
+#include <QDialog>
 
 namespace qb::admin {
 

@@ -9,13 +9,9 @@
 // PendingAccountSetPath and NewAccountSetRequested (admin_globals.h).
 
 #include "admin/logon.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace qb::admin {
 

@@ -2,13 +2,11 @@
 // dlgNewUser: the name, security code and group of a new user, or the new
 // group of a user.  The caller reads the result after a confirmed showing.
 
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 
 #include <functional>
-
-class QComboBox;
-class QLineEdit;
-class QPushButton;
 
 namespace qb {
 class Db;

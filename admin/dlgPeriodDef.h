@@ -4,13 +4,9 @@
 // with DefinedPeriods.  The dialog writes no table.
 
 #include "admin/period_definition.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
 
 namespace qb::admin {
 

@@ -21,16 +21,8 @@
 #include <functional>
 #include <vector>
 
+#include "platform/qt_fwd.h"
 #include "platform/value.h"
-
-class QComboBox;
-class QFrame;
-class QRadioButton;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStackedWidget;
 
 namespace qb {
 class Db;

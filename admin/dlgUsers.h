@@ -4,11 +4,9 @@
 // command tests the administrator role again, because the logged-on user
 // can lose it inside the window by moving himself.
 
-#include <QDialog>
+#include "platform/qt_fwd.h"
 
-class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+#include <QDialog>
 
 namespace qb {
 class Db;

@@ -3,13 +3,11 @@
 // multi-column ledger cannot open because of them.  The ledger adds one line
 // per account and shows the window modally when it added any.
 
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 #include <QString>
 #include <vector>
-
-class QKeyEvent;
-class QListWidget;
-class QPushButton;
 
 namespace qb::admin {
 

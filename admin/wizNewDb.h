@@ -5,17 +5,10 @@
 // RunNewAccountSetWizard is the command around it.
 
 #include "admin/create_account_set.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <array>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
-class QStackedWidget;
 
 namespace qb::admin {
 

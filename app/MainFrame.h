@@ -15,17 +15,12 @@
 
 #include "common/child_commands.h"
 #include "common/toolbar_helpers.h"
+#include "platform/qt_fwd.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QHash>
 #include <memory>
-
-class QAction;
-class QLabel;
-class QMdiArea;
-class QMdiSubWindow;
-class QProgressBar;
 
 namespace qb {
 class CommandBar;

@@ -5,10 +5,10 @@
 // a button runs its command through the group, as the frame's work menu does.  Its presence means "a set is open";
 // its unload closes the set.
 
+#include "platform/qt_fwd.h"
+
 #include <QStringList>
 #include <QWidget>
-
-class QToolBox;
 
 namespace qb::app {
 

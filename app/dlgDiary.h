@@ -2,10 +2,10 @@
 // dlgDiary: the tip of the day ("日积月累"): one tip at a time, "下一条" walks
 // through them.
 
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 #include <QStringList>
-
-class QLabel;
 
 namespace qb::app {
 

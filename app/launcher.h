@@ -6,9 +6,7 @@
 // window is shown (state 3) or given up (state 2).
 
 #include "common/commands/launch_plan.h"
-
-class QMdiArea;
-class QWidget;
+#include "platform/qt_fwd.h"
 
 namespace qb::app {
 

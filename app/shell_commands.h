@@ -2,9 +2,9 @@
 // The frame's own commands: the account-set commands of the File menu, the
 // help menu and the calculator.
 
-#include <QString>
+#include "platform/qt_fwd.h"
 
-class QWidget;
+#include <QString>
 
 namespace qb {
 class CommandBar;
@@ -22,7 +22,6 @@ void SetRegisterToolsEnabled(CommandBar& bar, bool enabled);
 void AddHelpTools(CommandBar& bar, const QString& band);
 // Runs a frame command by tool name; false when it is not one.
 bool RunShellCommand(MainFrame& frame, const QString& name);
-
 
 // Help menu commands.
 void ShowHelpContents();

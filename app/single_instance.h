@@ -5,10 +5,10 @@
 // an instance that was killed answers nobody: the new instance removes it
 // and starts normally.
 
+#include "platform/qt_fwd.h"
+
 #include <QObject>
 #include <QString>
-
-class QLocalServer;
 
 namespace qb::app {
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/qt_fwd.h"
+
 class QString;
-class QTranslator;
 
 namespace qb::app {
 

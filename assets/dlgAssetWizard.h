@@ -6,15 +6,10 @@
 // ask whether to stop it; Yes raises the flag the run polls.  The wizard
 // closes when the run returns, whatever its end.
 
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 #include <functional>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QStackedWidget;
 
 namespace qb::assets {
 

@@ -7,12 +7,10 @@
 // has its depreciation or impairment voucher.
 
 #include "assets/impairment.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <memory>
-
-class QLabel;
-class QPushButton;
 
 namespace qb {
 class Db;

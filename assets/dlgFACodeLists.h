@@ -6,20 +6,12 @@
 // changes closes after its save.
 
 #include "assets/code_tables.h"
+#include "platform/qt_fwd.h"
 #include "platform/result.h"
 
 #include <QDialog>
 #include <utility>
 #include <vector>
-
-class QBoxLayout;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
-class QToolButton;
 
 namespace qb {
 class Db;

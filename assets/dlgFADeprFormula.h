@@ -10,14 +10,10 @@
 // the dialog; its checks of type 3 are those of its OK button.
 
 #include "platform/money.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <array>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
 
 namespace qb {
 class AmountBox;

@@ -7,11 +7,10 @@
 // transaction.  关闭 and Esc hide the dialog; the grid keeps its rows.
 
 #include "assets/opening_card.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <vector>
-
-class QTableWidget;
 
 namespace qb::assets {
 

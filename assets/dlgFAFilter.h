@@ -5,14 +5,12 @@
 // last showing ended with 确定.
 
 #include "basedata/condition_builder.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 
 #include <cstdint>
 #include <span>
-
-class QBoxLayout;
-class QPushButton;
 
 namespace qb {
 class Db;

@@ -10,18 +10,11 @@
 // opening_card.h.
 
 #include "assets/opening_card.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <array>
 #include <functional>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
 
 namespace qb {
 class AmountBox;

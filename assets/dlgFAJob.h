@@ -5,10 +5,9 @@
 // 确定 checks every row, then stores them all in one transaction.
 
 #include "assets/workload.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QPushButton;
 
 namespace qb {
 class Db;

@@ -11,15 +11,10 @@
 // one.  Rows change only through the one-entry editor.
 
 #include "assets/asset_splits.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <vector>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
 
 namespace qb {
 class Db;

@@ -4,13 +4,10 @@
 // code against the cards and the current period and remembers the codes it
 // found.
 
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 #include <QStringList>
-
-class QCheckBox;
-class QComboBox;
-class QPushButton;
-class QTreeWidget;
 
 namespace qb {
 class Db;

@@ -8,18 +8,10 @@
 // both empty.  The rules live in query_wizard.h.
 
 #include "basedata/query_wizard.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <array>
-
-class QButtonGroup;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
-class QStackedWidget;
 
 namespace qb::basedata {
 

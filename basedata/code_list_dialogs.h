@@ -7,11 +7,9 @@
 // Changes need the right "基础资料".
 
 #include "basedata/code_lists.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QPushButton;
-class QTreeWidget;
 
 namespace qb {
 class Db;

@@ -8,14 +8,12 @@
 // (basedata/condition_builder.h).
 
 #include "basedata/condition_builder.h"
+#include "platform/qt_fwd.h"
 
 #include <QWidget>
 #include <functional>
 #include <map>
 #include <vector>
-
-class QComboBox;
-class QLineEdit;
 
 namespace qb::conditions {
 

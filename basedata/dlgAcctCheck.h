@@ -5,12 +5,9 @@
 // one transaction.
 
 #include "basedata/acct_check.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QPushButton;
-class QTableWidget;
 
 namespace qb {
 class Db;

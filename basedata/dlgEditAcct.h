@@ -7,16 +7,10 @@
 // account_maintenance.h and logs "D003002" (new) or "D003003" (change).
 
 #include "basedata/account_maintenance.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <vector>
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QWidget;
 
 namespace qb {
 class Db;

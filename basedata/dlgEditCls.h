@@ -7,15 +7,9 @@
 // "D004004" (new) or "D004005" (change).
 
 #include "basedata/class_maintenance.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
-class QTableWidget;
 
 namespace qb {
 class Db;

@@ -6,8 +6,7 @@
 // the boxes are filled again when a list closes.
 
 #include "basedata/item_editor_base.h"
-
-class QComboBox;
+#include "platform/qt_fwd.h"
 
 namespace qb {
 class DateBox;

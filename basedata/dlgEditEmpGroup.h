@@ -14,14 +14,11 @@
 // the look-up button picks one), and OK is enabled only while a name is
 // typed.
 
+#include "platform/qt_fwd.h"
 #include "platform/sql/db.h"
 
 #include <QDialog>
 #include <cstdint>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace qb::basedata {
 

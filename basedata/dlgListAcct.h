@@ -6,13 +6,10 @@
 // (right "基础资料"), also while choosing.
 
 #include "db/lookups.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <functional>
-
-class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace qb::basedata {
 

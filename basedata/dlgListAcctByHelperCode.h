@@ -3,9 +3,9 @@
 // accounts whose helper code begins with the text typed into the account
 // picker (AccountPickerTypedText).
 
-#include <QDialog>
+#include "platform/qt_fwd.h"
 
-class QListWidget;
+#include <QDialog>
 
 namespace qb {
 class Db;

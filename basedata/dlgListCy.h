@@ -7,12 +7,10 @@
 // Changes need the right "基础资料".
 
 #include "common/pickers.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <functional>
-
-class QPushButton;
-class QTreeWidget;
 
 namespace qb {
 class Db;

@@ -10,13 +10,10 @@
 
 #include "basedata/query_wizard.h"
 #include "db/lookups.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <vector>
-
-class QListWidget;
-class QPushButton;
-class QTabBar;
 
 namespace qb::basedata {
 

@@ -10,13 +10,12 @@
 #include "admin/dlgPrintAcctFilter.h"
 #include "common/ledger_commands.h"
 #include "common/ledger_layouts.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <QStringList>
 #include <cstdint>
 #include <vector>
-
-class QPushButton;
 
 namespace qb {
 class Db;

@@ -5,13 +5,9 @@
 // editor adds the boxes of its class and reads them into the record.
 
 #include "basedata/item_maintenance.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QGridLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace qb {
 class Db;

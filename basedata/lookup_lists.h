@@ -6,13 +6,11 @@
 // windows as the program's pickers.
 
 #include "db/account_codes.h"
+#include "platform/qt_fwd.h"
 #include "platform/result.h"
 
 #include <QString>
 #include <cstdint>
-
-class QComboBox;
-class QListWidget;
 
 namespace qb {
 class Db;

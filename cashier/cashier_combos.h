@@ -5,13 +5,10 @@
 // for the sorters, an item-data number.  The fillers keep what they added
 // when a read fails and give the failure back.
 
+#include "platform/qt_fwd.h"
 #include "platform/result.h"
 
 #include <QString>
-
-class QAbstractButton;
-class QComboBox;
-class QLineEdit;
 
 namespace qb {
 class Db;

@@ -8,13 +8,9 @@
 // window has a dialog of its own.
 
 #include "books/shell/filter_dialog.h"
+#include "platform/qt_fwd.h"
 
 #include <QDate>
-
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QSpinBox;
 
 namespace qb {
 class DateBox;

@@ -10,16 +10,11 @@
 // 取消所选记录.  A marked row is painted light yellow.
 
 #include "cashier/reconciliation.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <functional>
 #include <memory>
-
-class QCheckBox;
-class QComboBox;
-class QPushButton;
-class QSpinBox;
-class QRadioButton;
 
 namespace qb {
 class DateBox;

@@ -6,14 +6,10 @@
 // sorter after a question.
 
 #include "cashier/reconciliation_sorter.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <array>
-
-class QComboBox;
-class QGroupBox;
-class QPushButton;
-class QRadioButton;
 
 namespace qb {
 class Db;

@@ -5,11 +5,9 @@
 // the counted cell (现金实盘数, 今日余额) takes input; nothing is stored.
 
 #include "cashier/cash_count.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QLabel;
-class QPushButton;
 
 namespace qb {
 class Db;

@@ -8,13 +8,7 @@
 
 #include "books/shell/filter_dialog.h"
 #include "cashier/cheque_filter.h"
-
-
-class QCheckBox;
-class QComboBox;
-class QListWidget;
-class QPushButton;
-class QTabWidget;
+#include "platform/qt_fwd.h"
 
 namespace qb {
 class Db;

@@ -6,14 +6,10 @@
 // unsaved changes asks "是否保存所作修改?" (Yes, No, Cancel).
 
 #include "cashier/cheques.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <functional>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace qb {
 class AmountBox;

@@ -3,13 +3,10 @@
 // picTRUnclosing with the date to go back to, a progress bar and 完成 /
 // 取消.  The run itself is ReverseCashierClose (day_close.h).
 
+#include "platform/qt_fwd.h"
+
 #include <QDate>
 #include <QDialog>
-
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QWidget;
 
 namespace qb {
 class Db;

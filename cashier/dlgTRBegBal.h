@@ -8,13 +8,10 @@
 // ("企业未达...") beside it; coming back to the dialog recomputes the sums.
 
 #include "cashier/opening_balances.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <array>
-
-class QGroupBox;
-class QLabel;
-class QPushButton;
 
 namespace qb {
 class AmountBox;

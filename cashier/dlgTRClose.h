@@ -5,15 +5,9 @@
 // close runs, 取消 asks "是否中断结账过程？" and Yes rolls the run back.
 
 #include "cashier/day_close.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QStackedWidget;
 
 namespace qb {
 class DateBox;

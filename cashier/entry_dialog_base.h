@@ -14,6 +14,7 @@
 #include "platform/current_error.h"
 
 #include "common/messages.h"
+#include "platform/qt_fwd.h"
 
 #include <QDate>
 #include <QDialog>
@@ -22,10 +23,6 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
-
-class QComboBox;
-class QLineEdit;
-class QPushButton;
 
 namespace qb {
 class AmountBox;

@@ -5,15 +5,10 @@
 
 #include "books/shell/book_window.h"
 #include "cashier/cheques.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <vector>
-
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
 
 namespace qb::cashier {
 

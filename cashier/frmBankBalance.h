@@ -14,12 +14,10 @@
 
 #include "books/shell/book_window.h"
 #include "cashier/bank_balance_statement.h"
+#include "platform/qt_fwd.h"
 
 #include <QDate>
 #include <vector>
-
-class QComboBox;
-class QLabel;
 
 namespace qb::cashier {
 

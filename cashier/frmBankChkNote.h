@@ -15,14 +15,13 @@
 
 #include "books/shell/book_window.h"
 #include "cashier/statement_lines.h"
+#include "platform/qt_fwd.h"
 
 #include <QDate>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
-
-class QLabel;
 
 namespace qb::cashier {
 

@@ -15,13 +15,12 @@
 
 #include "books/shell/book_window.h"
 #include "cashier/cheques.h"
+#include "platform/qt_fwd.h"
 
 #include <QColor>
 #include <array>
 #include <functional>
 #include <vector>
-
-class QLabel;
 
 namespace qb::common {
 class ColData;

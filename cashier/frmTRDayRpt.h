@@ -10,12 +10,7 @@
 #include "books/shell/book_launcher.h"
 #include "books/shell/book_window.h"
 #include "cashier/fund_report.h"
-
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "platform/qt_fwd.h"
 
 namespace qb {
 class IntegerBox;

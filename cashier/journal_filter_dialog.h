@@ -12,15 +12,9 @@
 
 #include "books/shell/filter_dialog.h"
 #include "cashier/journal_view.h"
+#include "platform/qt_fwd.h"
 
 #include <array>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 
 namespace qb {
 class AmountBox;

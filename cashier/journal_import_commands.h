@@ -6,11 +6,10 @@
 
 #include "basedata/query_wizard.h"
 #include "cashier/journal_helpers.h"
+#include "platform/qt_fwd.h"
 
 #include <functional>
 #include <optional>
-
-class QWidget;
 
 namespace qb {
 class Db;

@@ -23,14 +23,12 @@
 
 #include "books/shell/book_window.h"
 #include "cashier/journal_view.h"
+#include "platform/qt_fwd.h"
 
 #include <QDate>
 #include <QPointer>
 #include <functional>
 #include <memory>
-
-class QLabel;
-class QPushButton;
 
 namespace qb::cashier {
 

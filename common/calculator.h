@@ -3,10 +3,10 @@
 // calculator that works left to right as the desk kind does: "2+3*4=" gives
 // 20.  CalculatorEngine holds the rule; dlgCalculator is its window.
 
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 #include <QString>
-
-class QLineEdit;
 
 namespace qb::common {
 

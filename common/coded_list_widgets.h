@@ -6,13 +6,12 @@
 // Index arguments below 0 mean the current item.  Readers give "" or 0 when
 // there is no such item; nothing here throws or asserts on a bad index.
 
+#include "platform/qt_fwd.h"
+
 #include <QString>
 #include <Qt>
 #include <cstdint>
 #include <optional>
-
-class QComboBox;
-class QListWidget;
 
 namespace qb::common {
 

@@ -4,12 +4,9 @@
 // report here.  The dialog is modeless and stays open until the user closes
 // it with "关闭" (or Esc); the report text has no length limit.
 
-#include <QDialog>
+#include "platform/qt_fwd.h"
 
-class QLabel;
-class QPlainTextEdit;
-class QProgressBar;
-class QPushButton;
+#include <QDialog>
 
 namespace qb::common {
 

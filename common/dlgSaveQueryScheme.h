@@ -5,13 +5,11 @@
 // shows the dialog modally and reads tag(): "OK" with the chosen name in
 // schemeName(), or "" when cancelled (the name is then empty too).
 
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 #include <QString>
 #include <optional>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace qb::common {
 

@@ -1,13 +1,10 @@
 #pragma once
+
+#include "platform/qt_fwd.h"
 // The buttons of a dialog's condition lists, written once: 全部清除
 // (btnClearAll), and the row at the foot of a filter dialog with 全部清除 at
 // the left and 确定 (btnOK, the dialog's default) and 取消 (btnCancel) at
 // the right.  The caller wires what each button does.
-
-class QBoxLayout;
-class QDialog;
-class QPushButton;
-class QWidget;
 
 namespace qb::common {
 

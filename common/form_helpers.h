@@ -13,11 +13,11 @@
 //        edit or spin box; a clipboard text that is no number changes nothing.
 // F11 and F12 still reach the window afterwards.
 
+#include "platform/qt_fwd.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
-
-class QWidget;
 
 namespace qb::common {
 

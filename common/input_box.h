@@ -9,6 +9,7 @@
 // handed the prepared dialog instead of showing it modally: it types into
 // txtInput() and clicks the buttons, so the dialog's own checks still run.
 
+#include "platform/qt_fwd.h"
 #include "platform/value.h"
 
 #include <QDialog>
@@ -16,10 +17,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace qb::common {
 

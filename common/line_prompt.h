@@ -1,12 +1,9 @@
 #pragma once
+
+#include "platform/qt_fwd.h"
 // The face of the one-line prompts (the input box, saving a query scheme):
 // the label over the box, and 确定 (the default button) and 取消 at the
 // right below them.
-
-class QDialog;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace qb::common {
 

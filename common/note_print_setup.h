@@ -6,13 +6,12 @@
 // menu refresh; the engine then asks them for field values
 // (note_print_fields.h).
 #include "platform/note_print/note_printer.h"
+#include "platform/qt_fwd.h"
 
 #include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <vector>
-
-class QWidget;
 
 namespace qb {
 class Db;

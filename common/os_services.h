@@ -7,10 +7,10 @@
 // to a shell.  Failures are shown through the message helpers and never
 // thrown.
 
+#include "platform/qt_fwd.h"
+
 #include <QString>
 #include <functional>
-
-class QUrl;
 
 namespace qb::common {
 

@@ -5,20 +5,11 @@
 // What it changes goes into the ledger grid and its page record; the window
 // stores the layout afterwards with SaveLedgerLayout.
 #include "common/ledger_layouts.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <array>
 #include <functional>
-
-class QPushButton;
-
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QLineEdit;
-class QRadioButton;
-class QSpinBox;
-class QTableWidget;
 
 namespace qb::common {
 

@@ -5,13 +5,12 @@
 // drops it.  The windows live in modules above this one, which register them
 // here when the program starts; an unregistered picker gives no choice.
 
+#include "platform/qt_fwd.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
 #include <memory>
-
-class QAbstractButton;
-class QLineEdit;
 
 namespace qb::common {
 

@@ -13,12 +13,10 @@
 // run.  Outside a poll every key reaches the focused widget untouched.
 
 #include "common/ui_service.h"
+#include "platform/qt_fwd.h"
 
 #include <QObject>
 #include <QPointer>
-
-class QLabel;
-class QProgressBar;
 
 namespace qb::common {
 

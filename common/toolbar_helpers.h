@@ -17,13 +17,11 @@
 // shares its number with another.
 
 #include "common/child_commands.h"
+#include "platform/qt_fwd.h"
 
 #include <QList>
 #include <Qt>
 #include <functional>
-
-class QAction;
-class QWidget;
 
 namespace qb {
 class CommandBar;

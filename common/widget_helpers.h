@@ -4,16 +4,11 @@
 // user's date order, and fitting text to a printed width.  Rules include the
 // pure headers (number_helpers.h, date_helpers.h, text_helpers.h) instead.
 
+#include "platform/qt_fwd.h"
+
 #include <QDate>
 #include <QString>
 #include <optional>
-
-class QDateEdit;
-class QFontMetricsF;
-class QKeyEvent;
-class QLineEdit;
-class QPushButton;
-class QWidget;
 
 namespace qb::common {
 

@@ -5,10 +5,10 @@
 // the sizes live in the settings store (section "WindowSizes", one key per
 // window), so they follow the user from one run to the next.
 
+#include "platform/qt_fwd.h"
+
 #include <QSize>
 #include <QString>
-
-class QWidget;
 
 namespace qb::common {
 

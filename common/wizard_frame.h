@@ -14,19 +14,12 @@
 // The first page of the exchange wizards is a choice page: a few lines of
 // text, a frame with the two directions and a file row ("...").
 
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <functional>
-
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-class QStackedWidget;
 
 namespace qb::common {
 

@@ -5,12 +5,9 @@
 // an export, and the 确定/取消 row of their dialogs.
 
 #include "books/shell/book_window.h"
+#include "platform/qt_fwd.h"
 
 #include <vector>
-
-class QBoxLayout;
-class QDialog;
-class QPushButton;
 
 namespace qb::common {
 class ColData;

@@ -4,15 +4,9 @@
 // group and number; on import also renumbering and system-made vouchers.
 
 #include "exchange/std_voucher_file.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
 
 namespace qb {
 class Db;

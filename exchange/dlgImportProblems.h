@@ -4,12 +4,10 @@
 // vouchers without a problem (引入, the default button) or none (取消, Esc
 // and the close box).
 
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 #include <QStringList>
-
-class QLabel;
-class QListWidget;
-class QPushButton;
 
 namespace qb::exchange {
 

@@ -3,15 +3,9 @@
 // (dlgImportVch) and the duplicate-number question (dlgImportVchChoice).
 
 #include "exchange/set_voucher_import.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QRadioButton;
 
 namespace qb {
 class Db;

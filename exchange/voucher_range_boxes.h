@@ -1,9 +1,8 @@
 #pragma once
 
-#include <functional>
+#include "platform/qt_fwd.h"
 
-class QDateEdit;
-class QLineEdit;
+#include <functional>
 
 namespace qb {
 class Db;

@@ -4,13 +4,9 @@
 // Cancelled when the user cancelled.
 
 #include "opening/init_print.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QLabel;
-class QRadioButton;
-class QSpinBox;
 
 namespace qb::opening {
 

@@ -6,13 +6,10 @@
 // tag(): "OK" once the set is enabled.
 
 #include "opening/init_enable.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <functional>
-
-class QLabel;
-class QProgressBar;
-class QPushButton;
 
 namespace qb::opening {
 

@@ -3,13 +3,10 @@
 // holds the right (90, 0, 1024).  The initial-data window offers it beside
 // its location list and reads that list again afterwards.
 
+#include "platform/qt_fwd.h"
 #include "platform/sql/db.h"
 
 #include <QDialog>
-
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 
 namespace qb::opening {
 

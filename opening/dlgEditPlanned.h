@@ -3,12 +3,10 @@
 // convert into each other at the item's planned unit cost; the cost variance
 // is typed apart.  Saved in one transaction by SavePlannedCostStock.
 
+#include "platform/qt_fwd.h"
 #include "platform/sql/db.h"
 
 #include <QDialog>
-
-class QLabel;
-class QLineEdit;
 
 namespace qb::opening {
 

@@ -5,12 +5,10 @@
 // item-balance model (LoadItemBalanceGrid); 保存 stores every line through
 // SaveItemBalances, in one transaction.
 
+#include "platform/qt_fwd.h"
 #include "platform/sql/db.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QPushButton;
 
 namespace qb {
 class PropertyGrid;

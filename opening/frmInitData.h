@@ -11,19 +11,13 @@
 #include "opening/init_cell_store.h"
 #include "opening/init_page.h"
 #include "opening/init_print.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QWidget>
 #include <functional>
 #include <memory>
-
-class QAction;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QToolBar;
 
 namespace qb {
 class CommandBar;

@@ -4,12 +4,11 @@
 // account to its opening open items (the open-item list lives in contacts/,
 // which start-up installs as the hook below).
 
+#include "platform/qt_fwd.h"
 #include "platform/sql/db.h"
 
 #include <QString>
 #include <functional>
-
-class QWidget;
 
 namespace qb::opening {
 

@@ -5,13 +5,12 @@
 // sum of its open items' quantities (a credit line counts negative), both in
 // the account's direction.
 
+#include "platform/qt_fwd.h"
 #include "platform/sql/db.h"
 
 #include <QDialog>
 #include <QString>
 #include <vector>
-
-class QTableWidget;
 
 namespace qb::opening {
 

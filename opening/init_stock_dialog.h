@@ -7,11 +7,10 @@
 // dblEndQty and dblEndAmt into the item's opening columns.
 
 #include "opening/init_layers.h"
+#include "platform/qt_fwd.h"
 #include "platform/sql/db.h"
 
 #include <QDialog>
-
-class QPushButton;
 
 namespace qb {
 class EntryGrid;

@@ -15,19 +15,11 @@
 
 #include "payroll/pay_definitions.h"
 #include "payroll/pay_engine.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <functional>
 #include <vector>
-
-class QCheckBox;
-class QComboBox;
-class QTabWidget;
-class QGroupBox;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
 
 namespace qb {
 class Db;

@@ -7,20 +7,10 @@
 
 #include "payroll/pay_engine.h"
 #include "payroll/pay_items.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <functional>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
-class QTreeWidget;
-class QWidget;
 
 namespace qb {
 class Db;

@@ -11,12 +11,11 @@
 #include "common/child_commands.h"
 #include "payroll/pay_engine.h"
 #include "payroll/pay_items.h"
+#include "platform/qt_fwd.h"
 
 #include <QHash>
 #include <QWidget>
 #include <memory>
-
-class QLabel;
 
 namespace qb {
 class CommandBar;

@@ -3,14 +3,9 @@
 // ("职员定位器"), the sort ("工资排序") and the column calculator
 // ("工资项目辅助计算器").
 
-#include <QDialog>
+#include "platform/qt_fwd.h"
 
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
+#include <QDialog>
 
 namespace qb::payroll {
 

@@ -1,16 +1,12 @@
 #pragma once
 
 #include "books/shell/book_window.h"
+#include "platform/qt_fwd.h"
 
 #include <QColor>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
-
-class QComboBox;
-class QHBoxLayout;
-class QLabel;
-class QWidget;
 
 namespace qb::common {
 class ColData;

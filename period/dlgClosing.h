@@ -7,15 +7,10 @@
 
 #include "admin/password.h"
 #include "period/closing_support.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <functional>
-
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QStackedWidget;
 
 namespace qb::period {
 

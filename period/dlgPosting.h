@@ -8,25 +8,16 @@
 #include "basedata/condition_builder.h"
 #include "period/posting_run.h"
 #include "period/wizard_widgets.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <array>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-class QStackedWidget;
 
 namespace qb::conditions {
 class ConditionRows;
 }
 
 namespace qb::period {
-
 
 class dlgPosting : public InterruptibleDialog {
     Q_OBJECT

@@ -5,21 +5,15 @@
 
 #include "period/closing_support.h"
 #include "period/wizard_widgets.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
 
 namespace qb::conditions {
 class ConditionRows;
 }
 
 namespace qb::period {
-
 
 class dlgUnposting : public InterruptibleDialog {
     Q_OBJECT

@@ -5,19 +5,12 @@
 // on a grid's last row, and the interruptible run.
 
 #include "period/closing_support.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <QString>
 
 #include <functional>
-
-class QBoxLayout;
-class QComboBox;
-class QGridLayout;
-class QLabel;
-class QProgressBar;
-class QPushButton;
-class QWidget;
 
 namespace qb {
 class Db;

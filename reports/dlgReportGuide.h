@@ -11,17 +11,11 @@
 // only hide it: the report window keeps it between uses, so its pages keep
 // their choices.  setAutoTransMode() is the transfer-template editor's mode.
 
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 #include <QString>
 #include <array>
-
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTabWidget;
-class QToolButton;
 
 namespace qb {
 class Db;

@@ -8,6 +8,7 @@
 // on it and the selected cells, refreshed twice a second while it is active.
 
 #include "common/child_commands.h"
+#include "platform/qt_fwd.h"
 #include "reports/report_admin.h"
 #include "reports/report_requests.h"
 
@@ -17,12 +18,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QTimer;
-class QToolButton;
 
 namespace qb {
 class CommandBar;

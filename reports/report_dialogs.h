@@ -5,20 +5,13 @@
 // rights on one report (报表权限).  Each returns through its Tag: "Open",
 // "New" or "OK"; blank when cancelled.
 
+#include "platform/qt_fwd.h"
 #include "reports/report_admin.h"
 #include "reports/report_storage.h"
 
 #include <QDialog>
 #include <functional>
 #include <memory>
-
-class QButtonGroup;
-class QCheckBox;
-class QLabel;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
-class QWidget;
 
 namespace qb {
 class Db;

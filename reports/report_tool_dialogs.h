@@ -4,6 +4,7 @@
 // an export (报表引出), the parent's report-item picker (报表项目) and the
 // cell-name parameters (单元名称参数设置).  Each returns through its Tag.
 
+#include "platform/qt_fwd.h"
 #include "reports/formula_list.h"
 #include "reports/report_check.h"
 
@@ -11,15 +12,6 @@
 #include <QPointer>
 #include <functional>
 #include <vector>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
-class QToolButton;
-class QTreeWidget;
 
 namespace qb {
 class Db;

@@ -2,12 +2,9 @@
 // The installer's folder chooser: a read-only box with the folder and the
 // folder tree; "确定" accepts an existing folder (tag "OK").
 
-#include <QDialog>
+#include "platform/qt_fwd.h"
 
-class QFileSystemModel;
-class QLineEdit;
-class QPushButton;
-class QTreeView;
+#include <QDialog>
 
 namespace setup {
 

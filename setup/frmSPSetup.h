@@ -2,18 +2,12 @@
 // The installer's one window: the pack's title, the product folder, the
 // components, and the installation run with its progress and cancel.
 
+#include "platform/qt_fwd.h"
 #include "setup/setup_list.h"
 
 #include <QDialog>
 
 #include <vector>
-
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QProgressBar;
-class QPushButton;
 
 namespace setup {
 

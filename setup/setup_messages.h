@@ -2,11 +2,11 @@
 // The installer's message box: a beep, then a warning titled "系统提示".
 // Tests put a handler in its place.
 
+#include "platform/qt_fwd.h"
+
 #include <QString>
 
 #include <functional>
-
-class QWidget;
 
 namespace setup {
 

@@ -7,16 +7,12 @@
 // base-data rules and logs "D005001" / "D005002"; the currency list reaches
 // it through the hook RegisterCurrencyEditor installs.
 
+#include "platform/qt_fwd.h"
 #include "voucher/voucher_group_edit.h"
 
 #include <QDialog>
 #include <array>
 #include <functional>
-
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QStackedWidget;
 
 namespace qb {
 class Db;

@@ -6,10 +6,10 @@
 // start-up (modules/module_list.cpp); a hook left empty does nothing: no
 // posting, no warning, no refresh.
 
+#include "platform/qt_fwd.h"
+
 #include <QString>
 #include <functional>
-
-class QWidget;
 
 namespace qb {
 class Db;

@@ -6,12 +6,11 @@
 // layout.  It is the receipt window's job without ticks, which works on its
 // own copy: the window's entries, their count and totals are the same
 // afterwards whatever happened.
+#include "platform/qt_fwd.h"
 #include "voucher/print/receipt_print.h"
 
 #include <QString>
 #include <vector>
-
-class QWidget;
 
 namespace qb {
 class Db;

@@ -7,13 +7,11 @@
 // answers "是", the default button, as in the program's other yes/no
 // questions.
 
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
-
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
 
 namespace qb::voucher {
 

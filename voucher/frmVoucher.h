@@ -12,6 +12,7 @@
 // old and the new focus widget).  A check code that stands keeps the focus
 // in the row.  Every message goes through the user-interface service.
 
+#include "platform/qt_fwd.h"
 #include "voucher/store/voucher_record.h"
 #include "voucher/voucher_handover.h"
 
@@ -20,16 +21,6 @@
 #include <array>
 #include <optional>
 #include <vector>
-
-class QComboBox;
-class QKeyEvent;
-class QFrame;
-class QGridLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QScrollBar;
-class QVBoxLayout;
 
 namespace qb {
 class AmountBox;

@@ -6,17 +6,9 @@
 // the only transactional part.
 
 #include "app/options/advanced_options.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
-class QTabWidget;
-class QToolButton;
 
 namespace qb::app {
 

@@ -7,22 +7,11 @@
 #include "app/options/options_cashier.h"
 #include "app/options/options_lists.h"
 #include "app/options/options_values.h"
+#include "platform/qt_fwd.h"
 #include "voucher/voucher_group_edit.h"
 
 #include <QDialog>
 #include <cstdint>
-
-class QAbstractButton;
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
 
 namespace qb {
 class Db;

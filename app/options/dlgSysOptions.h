@@ -3,9 +3,9 @@
 // (detail in error reports, forced upgrade on opening, and the hidden
 // payroll switch CalcAllPay).  Needs no open account set and no right.
 
-#include <QDialog>
+#include "platform/qt_fwd.h"
 
-class QCheckBox;
+#include <QDialog>
 
 namespace qb::app {
 

@@ -9,16 +9,12 @@
 
 #include "assets/cards/card_print.h"
 #include "platform/note_print/note_printer.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <memory>
 #include <optional>
 #include <vector>
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
 
 namespace qb {
 class Db;

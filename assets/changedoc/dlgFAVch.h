@@ -15,20 +15,12 @@
 #include "assets/changedoc/change_check.h"
 #include "assets/changedoc/change_load.h"
 #include "assets/changedoc/change_voucher.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <array>
 #include <functional>
 #include <memory>
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
 
 namespace qb {
 class AmountBox;

@@ -6,19 +6,10 @@
 // (ApplyBatchChange).  Nothing is written before that step.
 
 #include "assets/journal/journal_batch.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <array>
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QRadioButton;
-class QWidget;
 
 namespace qb {
 class DateBox;

@@ -15,6 +15,7 @@
 #include "common/child_commands.h"
 #include "common/ledger_commands.h"
 #include "common/ledger_layouts.h"
+#include "platform/qt_fwd.h"
 #include "voucher/journal/journal_conditions.h"
 
 #include <QWidget>
@@ -22,10 +23,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-class QComboBox;
-class QLabel;
-class QPushButton;
 
 namespace qb {
 class CommandBar;

@@ -8,6 +8,7 @@
 // documents take effect when posted.  The whole run is one transaction.
 
 #include "assets/asset_splits.h"
+#include "platform/qt_fwd.h"
 #include "platform/sql/db.h"
 
 #include <QDate>
@@ -15,8 +16,6 @@
 #include <functional>
 #include <optional>
 #include <vector>
-
-class QWidget;
 
 namespace qb::assets {
 

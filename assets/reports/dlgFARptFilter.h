@@ -5,18 +5,9 @@
 // refresh, and closing any report window unloads it.
 
 #include "assets/reports/fa_report_options.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
-class QWidget;
 
 namespace qb {
 class Db;

@@ -5,13 +5,12 @@
 // every value into its query.
 
 #include "assets/reports/fa_report_options.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <QStringList>
 #include <utility>
 #include <vector>
-
-class QPushButton;
 
 namespace qb {
 class Db;

@@ -18,14 +18,12 @@
 #include "assets/reports/fa_table_report.h"
 #include "books/shell/book_launcher.h"
 #include "books/shell/book_window.h"
+#include "platform/qt_fwd.h"
 
 #include <QPointer>
 #include <functional>
 #include <memory>
 #include <vector>
-
-class QComboBox;
-class QLabel;
 
 namespace qb {
 class ChartView;

@@ -10,19 +10,11 @@
 #include "books/balances/trial_balance_book.h"
 #include "books/shell/filter_dialog.h"
 #include "books/shell/filter_rows.h"
+#include "platform/qt_fwd.h"
 
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
-
-class QCheckBox;
-class QComboBox;
-class QGridLayout;
-class QHBoxLayout;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QWidget;
 
 namespace qb {
 class Db;

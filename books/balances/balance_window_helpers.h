@@ -10,8 +10,6 @@
 #include <QStringList>
 #include <functional>
 
-class QLabel;
-
 namespace qb {
 class Db;
 class LedgerGrid;
@@ -87,6 +85,7 @@ QString BalanceSheetRowText(Db& db, LedgerGrid& grid, int row, QColor* back, boo
 }  // namespace qb::books
 
 #include "books/shell/book_window.h"
+#include "platform/qt_fwd.h"
 
 #include <cstdint>
 #include <functional>
@@ -99,7 +98,6 @@ class ExpData;
 namespace qb::books {
 
 class BookFilterDialog;
-
 
 // What the balance-book windows (general ledger, account balance sheet,
 // trial balance) do alike on top of the shell: the caption and the title

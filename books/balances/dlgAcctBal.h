@@ -8,11 +8,9 @@
 // Grid: one column per account or item after the row-header column; rows
 // name, beginning debit and credit, period debit and credit, year-to-date
 // debit and credit, ending debit and credit.
-#include <QDialog>
+#include "platform/qt_fwd.h"
 
-class QLabel;
-class QPushButton;
-class QTableWidget;
+#include <QDialog>
 
 namespace qb::voucher {
 struct AccountBalanceView;

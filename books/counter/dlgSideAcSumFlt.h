@@ -12,12 +12,7 @@
 
 #include "books/counter/side_account_summary.h"
 #include "books/shell/filter_dialog.h"
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "platform/qt_fwd.h"
 
 namespace qb {
 class IntegerBox;

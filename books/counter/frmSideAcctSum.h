@@ -19,13 +19,11 @@
 #include "books/shell/book_window.h"
 #include "books/counter/dlgSideAcSumFlt.h"
 #include "books/counter/side_account_summary.h"
+#include "platform/qt_fwd.h"
 #include "platform/result.h"
 
 #include <functional>
 #include <vector>
-
-class QLabel;
-class QPushButton;
 
 namespace qb::common {
 class ColData;

@@ -7,12 +7,7 @@
 
 #include "books/balances/balance_filters.h"
 #include "books/daily/daily_report.h"
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
-class QPushButton;
+#include "platform/qt_fwd.h"
 
 namespace qb {
 class IntegerBox;

@@ -7,10 +7,7 @@
 
 #include "books/balances/balance_filters.h"
 #include "books/items/object_balance_book.h"
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
+#include "platform/qt_fwd.h"
 
 namespace qb {
 class IntegerBox;

@@ -8,8 +8,7 @@
 #include "books/shell/book_launcher.h"
 #include "books/shell/book_window.h"
 #include "books/items/object_general_ledger.h"
-
-class QLabel;
+#include "platform/qt_fwd.h"
 
 namespace qb::common {
 class ColData;

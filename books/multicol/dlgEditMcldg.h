@@ -6,15 +6,9 @@
 // definition's name first, then writes in one transaction.
 
 #include "books/multicol/mc_definitions.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTreeWidget;
 
 namespace qb::books {
 

@@ -8,15 +8,7 @@
 
 #include "books/multicol/mc_ledger.h"
 #include "books/shell/filter_dialog.h"
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
-class QTabWidget;
+#include "platform/qt_fwd.h"
 
 namespace qb {
 class IntegerBox;

@@ -9,12 +9,11 @@
 #include "books/multicol/mc_ledger.h"
 #include "books/shell/book_launcher.h"
 #include "books/shell/book_window.h"
+#include "platform/qt_fwd.h"
 #include "platform/sql/db.h"
 
 #include <QHash>
 #include <optional>
-
-class QLabel;
 
 namespace qb::common {
 class ColData;

@@ -7,11 +7,7 @@
 
 #include "books/quantity/qty_general_ledger.h"
 #include "books/shell/filter_dialog.h"
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "platform/qt_fwd.h"
 
 namespace qb {
 class IntegerBox;

@@ -12,11 +12,7 @@
 #include "basedata/condition_builder.h"
 #include "books/quantity/qty_subledger.h"
 #include "books/shell/filter_dialog.h"
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
+#include "platform/qt_fwd.h"
 
 namespace qb::books {
 

@@ -13,6 +13,7 @@
 #include "books/quantity/qty_subledger.h"
 #include "books/shell/book_launcher.h"
 #include "books/shell/book_window.h"
+#include "platform/qt_fwd.h"
 #include "platform/sql/db.h"
 #include "platform/value.h"
 
@@ -20,8 +21,6 @@
 #include <QHash>
 #include <optional>
 #include <vector>
-
-class QLabel;
 
 namespace qb::common {
 class ColData;

@@ -78,16 +78,13 @@
 #include "common/child_commands.h"
 #include "books/shell/book_export.h"
 #include "common/ledger_layouts.h"
+#include "platform/qt_fwd.h"
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
-
-class QHBoxLayout;
-class QLabel;
-class QPushButton;
 
 namespace qb {
 class CommandBar;

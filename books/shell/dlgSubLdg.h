@@ -12,12 +12,7 @@
 
 #include "books/shell/filter_dialog.h"
 #include "books/subledger/subledger_filter.h"
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+#include "platform/qt_fwd.h"
 
 namespace qb {
 class DateBox;

@@ -11,13 +11,9 @@
 // condition rows over the voucher columns, checked on OK.
 
 #include "books/shell/filter_rows.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QLabel;
-class QLineEdit;
-class QStackedWidget;
-class QTabBar;
 
 namespace qb {
 class IntegerBox;

@@ -6,6 +6,7 @@
 // currency list's currencies and the period checks of OK.
 
 #include "books/shell/book_settings.h"
+#include "platform/qt_fwd.h"
 
 #include <QString>
 #include <cstdint>
@@ -13,20 +14,6 @@
 #include <initializer_list>
 #include <utility>
 #include <vector>
-
-class QCheckBox;
-class QComboBox;
-class QDialog;
-class QGridLayout;
-class QHBoxLayout;
-class QLabel;
-class QLayout;
-class QLineEdit;
-class QPushButton;
-class QStackedWidget;
-class QTabBar;
-class QVBoxLayout;
-class QWidget;
 
 namespace qb {
 class Db;

@@ -3,6 +3,7 @@
 // chart, the cover page of a printed book, the title of a quantity-amount
 // ledger page and writing a date into a date box.  None keeps state.
 
+#include "platform/qt_fwd.h"
 #include "platform/result.h"
 #include "platform/value.h"
 
@@ -11,10 +12,6 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
-
-class QLineEdit;
-class QPushButton;
-class QWidget;
 
 namespace qb {
 class Db;

@@ -9,15 +9,9 @@
 #include "basedata/condition_builder.h"
 #include "books/shell/filter_dialog.h"
 #include "books/subledger/subledger_filter.h"
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
+#include "platform/qt_fwd.h"
 
 namespace qb::books {
-
 
 // The print row distance last loaded or confirmed (RPT_SubldgRowDistance).
 extern int SubLedgerRowDistance;

@@ -27,6 +27,7 @@
 #include "books/shell/book_launcher.h"
 #include "books/shell/book_window.h"
 #include "books/subledger/subledger_generator.h"
+#include "platform/qt_fwd.h"
 #include "platform/value.h"
 
 #include <QDate>
@@ -35,9 +36,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-class QLabel;
-class QPushButton;
 
 namespace qb {
 class Query;

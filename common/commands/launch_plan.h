@@ -8,11 +8,11 @@
 // logged 4.  Modules sit below the shell, so they reach it only through this
 // interface.
 
+#include "platform/qt_fwd.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
-
-class QWidget;
 
 namespace qb::common {
 

@@ -11,16 +11,11 @@
 // close are written into Contract at once (contract_document.h).
 
 #include "contacts/contracts/contract_document.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <memory>
 #include <vector>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QStackedWidget;
 
 namespace qb {
 class AmountBox;

@@ -10,12 +10,9 @@
 #include "basedata/condition_builder.h"
 #include "contacts/contracts/contract_rows.h"
 #include "db/query_schemes.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QComboBox;
-class QPushButton;
-class QRadioButton;
 
 namespace qb {
 class Db;

@@ -3,10 +3,9 @@
 // The contract filter opens it with F7 in the value box of a 合同代码
 // condition; Enter, a double click or "确定" takes the selected code.
 
-#include <QDialog>
+#include "platform/qt_fwd.h"
 
-class QPushButton;
-class QTreeWidget;
+#include <QDialog>
 
 namespace qb {
 class Db;

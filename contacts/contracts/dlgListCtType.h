@@ -4,10 +4,9 @@
 // (basedata::dlgEditEmpGroup, modes "CtType_Add" and "CtType_Update"); a
 // type that a contract uses cannot be deleted.
 
-#include <QDialog>
+#include "platform/qt_fwd.h"
 
-class QPushButton;
-class QTreeWidget;
+#include <QDialog>
 
 namespace qb {
 class Db;

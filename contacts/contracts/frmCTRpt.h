@@ -9,19 +9,10 @@
 #include "books/shell/book_launcher.h"
 #include "books/shell/book_window.h"
 #include "contacts/contracts/contract_report.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <map>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
-class QWidget;
 
 namespace qb::contacts {
 

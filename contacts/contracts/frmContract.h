@@ -12,12 +12,10 @@
 #include "books/shell/book_launcher.h"
 #include "books/shell/book_window.h"
 #include "contacts/contracts/contract_rows.h"
+#include "platform/qt_fwd.h"
 
 #include <map>
 #include <optional>
-
-class QLabel;
-class QPushButton;
 
 namespace qb::contacts {
 

@@ -6,13 +6,9 @@
 // unloads it when it closes.
 
 #include "contacts/openitems/aging.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
-class QPushButton;
 
 namespace qb::contacts {
 

@@ -6,14 +6,9 @@
 // that transaction begins, so no write waits on the user.
 
 #include "contacts/openitems/init_trans_store.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
 
 namespace qb::contacts {
 

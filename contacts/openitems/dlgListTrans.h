@@ -16,6 +16,7 @@
 // database under the window's key; the window holds none.
 
 #include "contacts/openitems/open_item_list.h"
+#include "platform/qt_fwd.h"
 #include "voucher/entry_cells/open_items.h"
 
 #include <QDate>
@@ -23,12 +24,6 @@
 #include <QHash>
 #include <functional>
 #include <memory>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace qb {
 class Db;

@@ -3,13 +3,10 @@
 // whose open items the write-off lists.  OK checks them in order and hides
 // with the tag "OK"; Cancel hides.  The command reads it and unloads it.
 
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 #include <cstdint>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace qb::contacts {
 

@@ -10,17 +10,10 @@
 // again the year that was open before.
 
 #include "contacts/openitems/statement_builder.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <functional>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 
 namespace qb::contacts {
 

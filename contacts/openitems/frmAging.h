@@ -10,8 +10,7 @@
 #include "books/shell/book_launcher.h"
 #include "books/shell/book_window.h"
 #include "contacts/openitems/aging.h"
-
-class QLabel;
+#include "platform/qt_fwd.h"
 
 namespace qb::contacts {
 

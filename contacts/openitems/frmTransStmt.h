@@ -14,12 +14,10 @@
 #include "contacts/openitems/open_item_key.h"
 #include "contacts/openitems/statement_builder.h"
 #include "platform/money.h"
+#include "platform/qt_fwd.h"
 
 #include <QDate>
 #include <vector>
-
-class QLabel;
-class QPushButton;
 
 namespace qb::contacts {
 

@@ -5,19 +5,12 @@
 // the template's relations before.
 
 #include "exchange/consolidation/cs_data_file.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <array>
 #include <functional>
 #include <memory>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QSpinBox;
-class QTabWidget;
 
 namespace qb {
 class Db;

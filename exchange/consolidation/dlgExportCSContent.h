@@ -5,12 +5,10 @@
 
 #include "common/ledger_layouts.h"
 #include "platform/money.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <vector>
-
-class QListWidget;
-class QSplitter;
 
 namespace qb {
 class Db;

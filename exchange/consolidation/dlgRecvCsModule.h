@@ -4,16 +4,9 @@
 // is, and receives the template into the set.
 
 #include "exchange/consolidation/cs_template.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QComboBox;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QPushButton;
-class QTabWidget;
-class QTableWidget;
 
 namespace qb {
 class Db;

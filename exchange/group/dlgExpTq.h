@@ -4,14 +4,9 @@
 // organisation of the group (dlgExpTqTrans).
 
 #include "exchange/group/tq_exports.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
-class QPushButton;
 
 namespace qb::exchange::group {
 

@@ -4,15 +4,9 @@
 // item classes whose items are matched one by one (frmSelectCls).
 
 #include "exchange/group/group_matching.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QPushButton;
-class QTabWidget;
-class QTableWidget;
 
 namespace qb::exchange::group {
 

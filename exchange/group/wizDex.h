@@ -6,12 +6,9 @@
 
 #include "common/wizard_frame.h"
 #include "exchange/group/group_template.h"
+#include "platform/qt_fwd.h"
 
 #include <optional>
-
-class QCheckBox;
-class QComboBox;
-class QSpinBox;
 
 namespace qb::exchange::group {
 

@@ -4,16 +4,9 @@
 // and are written back whether the dialog ends with 确定 or 取消.
 
 #include "payroll/bank/bank_file.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
 
 namespace qb::payroll {
 

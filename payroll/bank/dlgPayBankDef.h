@@ -5,10 +5,9 @@
 // one transaction.
 
 #include "payroll/bank/bank_file.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QPushButton;
 
 namespace qb {
 class EntryGrid;

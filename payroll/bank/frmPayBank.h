@@ -7,11 +7,7 @@
 
 #include "books/shell/book_window.h"
 #include "payroll/bank/bank_file.h"
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QTimer;
+#include "platform/qt_fwd.h"
 
 namespace qb::payroll {
 

@@ -4,8 +4,7 @@
 
 #include "books/shell/book_window.h"
 #include "payroll/distribution/pay_distribution_report.h"
-
-class QComboBox;
+#include "platform/qt_fwd.h"
 
 namespace qb::payroll {
 

@@ -7,18 +7,9 @@
 // is MakeDistributionVoucher's.
 
 #include "payroll/distribution/pay_distribution.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QStackedWidget;
-class QTreeWidget;
 
 namespace qb::payroll {
 

@@ -4,11 +4,9 @@
 // rewrites the setup in one transaction.
 
 #include "payroll/plot/pay_plot.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QComboBox;
-class QPushButton;
 
 namespace qb {
 class EntryGrid;

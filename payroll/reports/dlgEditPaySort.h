@@ -6,14 +6,9 @@
 // it closes.
 
 #include "payroll/reports/pay_sorters.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QPushButton;
-class QRadioButton;
 
 namespace qb {
 class Db;

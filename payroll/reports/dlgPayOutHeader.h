@@ -4,12 +4,9 @@
 // dissolves the current group; 确定 stores the groups.
 
 #include "payroll/reports/pay_headings.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
 
 namespace qb {
 class Db;

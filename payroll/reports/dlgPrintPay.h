@@ -4,15 +4,9 @@
 // the fonts of texts and of numbers).
 
 #include "payroll/reports/pay_slips.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSlider;
-class QSpinBox;
-class QTableWidget;
 
 namespace qb {
 class Db;

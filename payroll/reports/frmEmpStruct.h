@@ -6,13 +6,9 @@
 
 #include "books/shell/book_window.h"
 #include "payroll/reports/pay_structure.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
-class QPushButton;
 
 namespace qb {
 class ChartView;

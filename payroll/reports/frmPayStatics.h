@@ -5,13 +5,9 @@
 
 #include "books/shell/book_window.h"
 #include "payroll/reports/pay_statistics.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QComboBox;
-class QLabel;
-class QRadioButton;
-class QSpinBox;
 
 namespace qb::common {
 class ColData;

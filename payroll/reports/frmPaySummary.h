@@ -4,9 +4,7 @@
 
 #include "books/shell/book_window.h"
 #include "payroll/reports/pay_summary.h"
-
-class QComboBox;
-class QLabel;
+#include "platform/qt_fwd.h"
 
 namespace qb::common {
 class ColData;

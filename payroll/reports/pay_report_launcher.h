@@ -5,9 +5,9 @@
 // pay sheet; the built-in entries by their negative code.  Entries whose
 // window is not built here are not listed.
 
-#include <QString>
+#include "platform/qt_fwd.h"
 
-class QWidget;
+#include <QString>
 
 namespace qb {
 class Db;

@@ -4,11 +4,10 @@
 // "OK" when accepted, and listTag() then holds the new list text; "" when
 // cancelled.
 
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 #include <QString>
-
-class QListWidget;
-class QPushButton;
 
 namespace qb::period {
 

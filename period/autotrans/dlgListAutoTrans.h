@@ -5,14 +5,11 @@
 // by 关闭), adds and changes them in the template editor, deletes them, and
 // generates the vouchers of the marked ones.
 
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 #include <QString>
 #include <cstdint>
-
-class QCheckBox;
-class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace qb {
 class Db;

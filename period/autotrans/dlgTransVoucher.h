@@ -10,18 +10,13 @@
 // list (onSaved).
 
 #include "period/autotrans/transfer_template.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QString>
 #include <functional>
 #include <optional>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QToolBar;
-class QAction;
 
 namespace qb {
 class Db;

@@ -10,14 +10,13 @@
 // start-up (SetTransferFormulaServices).  Without them an account formula
 // or a property function fails.
 
+#include "platform/qt_fwd.h"
 #include "platform/spreadsheet/sheet_requests.h"
 
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QWidget;
 
 namespace qb {
 class Db;

@@ -7,13 +7,7 @@
 
 #include "period/period_end/pnl_schemes.h"
 #include "period/wizard_widgets.h"
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QStackedWidget;
+#include "platform/qt_fwd.h"
 
 namespace qb {
 class EntryGrid;

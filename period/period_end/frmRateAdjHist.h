@@ -7,9 +7,7 @@
 #include "books/balances/balance_filters.h"
 #include "books/shell/book_window.h"
 #include "period/period_end/rate_history.h"
-
-class QComboBox;
-class QLineEdit;
+#include "platform/qt_fwd.h"
 
 namespace qb {
 class IntegerBox;

@@ -7,16 +7,9 @@
 // leaves the wizard on its last page.
 
 #include "period/period_end/rate_adjustment_run.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QStackedWidget;
 
 namespace qb {
 class EntryGrid;

@@ -10,13 +10,12 @@
 // Settings take effect at the next draw(); until then the picture shows
 // what was drawn last (or nothing after clear()).
 #include "platform/chart/chart_data.h"
+#include "platform/qt_fwd.h"
 
 #include <QWidget>
 
 class QChart;
 class QChartView;
-class QPainter;
-class QPrinter;
 
 namespace qb {
 

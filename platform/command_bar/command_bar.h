@@ -12,6 +12,8 @@
 // tool bars.  The tools stay the child's QActions, so a click reaches the
 // child's bar and the frame's bar never sees it.
 
+#include "platform/qt_fwd.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -21,11 +23,6 @@
 #include <memory>
 #include <optional>
 #include <vector>
-
-class QAction;
-class QMainWindow;
-class QMenu;
-class QToolBar;
 
 namespace qb {
 

@@ -5,12 +5,11 @@
 // a long job holds one page at a time; the host paints every page with
 // PaintLedgerPage on the printer, the PDF writer or the preview.
 #include "platform/ledger_grid/ledger_print_layout.h"
+#include "platform/qt_fwd.h"
 
 #include <QPageLayout>
 #include <QString>
 #include <optional>
-
-class QPagedPaintDevice;
 
 namespace qb {
 

@@ -18,6 +18,8 @@
 // holds a book's totals), and a number elsewhere that is still too wide for
 // its cell prints in a smaller size that fits.  Measuring every row would
 // cost a second pass over the whole book.
+#include "platform/qt_fwd.h"
+
 #include <QColor>
 #include <QFont>
 #include <QLineF>
@@ -26,9 +28,6 @@
 #include <QString>
 #include <optional>
 #include <vector>
-
-class QPainter;
-class QPagedPaintDevice;
 
 namespace qb {
 

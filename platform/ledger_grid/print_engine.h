@@ -5,12 +5,11 @@
 // one current before they print.  The setting is an opaque block of bytes to
 // everything but this file.
 #include "platform/ledger_grid/ledger_print_layout.h"
+#include "platform/qt_fwd.h"
 
 #include <QByteArray>
 #include <functional>
 #include <optional>
-
-class QPrinter;
 
 namespace qb {
 

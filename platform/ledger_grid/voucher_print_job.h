@@ -14,14 +14,13 @@
 // landscape when the widest voucher area of the job does not fit upright.
 #include "platform/ledger_grid/ledger_page_source.h"
 #include "platform/ledger_grid/page_dc.h"
+#include "platform/qt_fwd.h"
 
 #include <QFont>
 #include <QString>
 #include <functional>
 #include <optional>
 #include <vector>
-
-class QWidget;
 
 namespace qb {
 

@@ -15,14 +15,14 @@
 // lookup cell (editing or not) asks for the lookup.  A number that does not
 // parse or lies outside the column's bounds is not taken: the grid reports
 // it through invalidNumber and the editor stays open.
+#include "platform/qt_fwd.h"
+
 #include <QColor>
 #include <QHeaderView>
 #include <QPointer>
 #include <QStringList>
 #include <QTableView>
 #include <vector>
-
-class QStandardItemModel;
 
 namespace qb {
 

@@ -7,10 +7,10 @@
 // allow it and the cell is not locked (editRefused otherwise).  The sheet
 // must outlive the view.
 
+#include "platform/qt_fwd.h"
+
 #include <QAbstractScrollArea>
 #include <functional>
-
-class QLineEdit;
 
 namespace qb::spreadsheet {
 

@@ -6,22 +6,12 @@
 // rows, grid lines, whole lines on every page).  Both change the sheet only
 // on "确定".
 
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 #include <QFont>
 #include <functional>
 #include <optional>
-
-class QButtonGroup;
-class QCheckBox;
-class QDoubleSpinBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
-class QTabWidget;
-class QTableWidget;
 
 namespace qb::spreadsheet {
 

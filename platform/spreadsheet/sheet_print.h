@@ -8,8 +8,7 @@
 // margins the printable area.
 
 #include "platform/ledger_grid/ledger_page_source.h"
-
-class QWidget;
+#include "platform/qt_fwd.h"
 
 namespace qb::spreadsheet {
 

@@ -3,16 +3,10 @@
 // of an analysis.  The window keeps one for its life; the builders read
 // conditions().  OK checks the choice (CheckConditions) and asks when a
 // comparison's report and base periods are the same.
+#include "platform/qt_fwd.h"
 #include "reports/analysis/analysis_build.h"
 
 #include <QDialog>
-
-class QButtonGroup;
-class QCheckBox;
-class QLabel;
-class QRadioButton;
-class QSpinBox;
-class QStackedWidget;
 
 namespace qb::reports::analysis {
 

@@ -4,12 +4,11 @@
 // analysis, the bars, line and area for a comparison or trend.  确定 stores
 // the choice for (type id, key name, method) in GraphWork and remembers it
 // for the next dialog; 取消 changes nothing.
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 #include <functional>
 #include <optional>
-
-class QListWidget;
-class QPushButton;
 
 namespace qb {
 class Db;

@@ -5,14 +5,11 @@
 // blank tag.  删除 asks, then deletes the report with its rows, rights, saved
 // conditions and graph choices, and moves the type ids of the reports after
 // it down by one.  Offered only for opening, the dialog hides 新建 and 删除.
+#include "platform/qt_fwd.h"
 #include "reports/analysis/analysis_store.h"
 
 #include <QDialog>
 #include <functional>
-
-class QLabel;
-class QListWidget;
-class QPushButton;
 
 namespace qb::reports::analysis {
 

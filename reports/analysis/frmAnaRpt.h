@@ -20,14 +20,11 @@
 // active row); a changed report asks to be saved before New, Open and
 // closing.
 #include "books/shell/book_window.h"
+#include "platform/qt_fwd.h"
 #include "reports/analysis/analysis_build.h"
 
 #include <functional>
 #include <memory>
-
-class QButtonGroup;
-class QComboBox;
-class QWidget;
 
 namespace qb {
 class ChartView;

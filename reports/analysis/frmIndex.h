@@ -3,10 +3,8 @@
 // year on the book-window shell; the period list recomputes, Refresh
 // recomputes, Export writes the three columns.
 #include "books/shell/book_window.h"
+#include "platform/qt_fwd.h"
 #include "reports/analysis/financial_indices.h"
-
-class QComboBox;
-class QLabel;
 
 namespace qb::reports::analysis {
 

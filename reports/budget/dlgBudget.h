@@ -7,17 +7,11 @@
 // Grid columns: 1 the period, 2 上年实际, 3 上年预算, 4 本年实际, 5 本年预算
 // and 6 调整数 (edited); one row per period and the row 合计.
 
+#include "platform/qt_fwd.h"
 #include "reports/budget/budget_store.h"
 
 #include <QDialog>
 #include <vector>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QSpinBox;
 
 namespace qb {
 class Db;

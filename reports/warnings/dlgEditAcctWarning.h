@@ -6,16 +6,11 @@
 // list (first, previous, next, last; Page Up and Down, with Ctrl the ends)
 // and closes after a save.
 
+#include "platform/qt_fwd.h"
 #include "reports/warnings/warning_definitions.h"
 
 #include <QDialog>
 #include <array>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
 
 namespace qb {
 class Db;

@@ -3,13 +3,12 @@
 // with add, modify, delete and the copy of a definition to every period of
 // the year.  Adding and modifying happen in dlgEditAcctWarning.
 
+#include "platform/qt_fwd.h"
 #include "reports/warnings/warning_definitions.h"
 
 #include <QDialog>
 #include <optional>
 #include <vector>
-
-class QPushButton;
 
 namespace qb {
 class Db;

@@ -2,11 +2,10 @@
 // frmCheckMsg (预警信息): the result of the limit check of the unposted
 // vouchers, shown read-only; "确定", Enter or Esc closes it.
 
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 #include <functional>
-
-class QPlainTextEdit;
-class QPushButton;
 
 namespace qb::reports {
 

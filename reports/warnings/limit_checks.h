@@ -12,13 +12,12 @@
 // the first voucher where the running figure lies beyond it (CheckAcctCls).
 // Figures of a foreign-currency row are amounts of that currency.
 
+#include "platform/qt_fwd.h"
 #include "voucher/store/voucher_record.h"
 
 #include <QString>
 #include <functional>
 #include <vector>
-
-class QWidget;
 
 namespace qb {
 class Db;

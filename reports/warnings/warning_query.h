@@ -4,18 +4,13 @@
 // lower and upper values of its warning definition.
 
 #include "platform/money.h"
+#include "platform/qt_fwd.h"
 
 #include <QDialog>
 #include <QString>
 #include <array>
 #include <functional>
 #include <optional>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
 
 namespace qb {
 class Db;

@@ -5,6 +5,7 @@
 
 #include "common/commands/launch_plan.h"
 #include "platform/ledger_grid/ledger_grid.h"
+#include "platform/qt_fwd.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,8 +13,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-class QWidget;
 
 namespace qb {
 class Db;

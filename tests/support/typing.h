@@ -1,10 +1,9 @@
 #pragma once
 // Text typed into a cell as a user types it.
 
-#include <QString>
+#include "platform/qt_fwd.h"
 
-class QLineEdit;
-class QWidget;
+#include <QString>
 
 namespace qb::test {
 

@@ -5,15 +5,11 @@
 // editors write each confirmed add or change at once, in its own short
 // transaction; no transaction stays open while a dialog is shown.
 
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 #include <cstdint>
 #include <functional>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
 
 namespace qb {
 class Db;

@@ -3,15 +3,11 @@
 // default, so Enter answers it) and 取消 at the right, below the dialog's
 // contents; and the boxes of a voucher range.
 
+#include "platform/qt_fwd.h"
+
 #include <QDate>
 
-class QBoxLayout;
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
 class QString;
-class QWidget;
 
 namespace qb {
 class Db;

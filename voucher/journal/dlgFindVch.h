@@ -7,6 +7,7 @@
 // journal lives, so the next filter command shows the same state.
 
 #include "db/query_schemes.h"
+#include "platform/qt_fwd.h"
 #include "voucher/journal/journal_conditions.h"
 #include "voucher/journal/journal_selection.h"
 
@@ -14,13 +15,6 @@
 #include <array>
 #include <utility>
 #include <vector>
-
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
 
 namespace qb {
 class Db;

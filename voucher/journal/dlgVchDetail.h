@@ -2,10 +2,10 @@
 // "核算项目": the item breakdown (GLVchDetail) of one voucher entry, read
 // only.  The caller names the entry (GLVch FID) before showing it.
 
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 #include <cstdint>
-
-class QTableWidget;
 
 namespace qb {
 class Db;

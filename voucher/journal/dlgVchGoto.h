@@ -5,10 +5,9 @@
 // means the user chose to enter a new voucher instead, which the dialog
 // opened itself.  Only vouchers the user may see by preparer are found.
 
-#include <QDialog>
+#include "platform/qt_fwd.h"
 
-class QComboBox;
-class QLineEdit;
+#include <QDialog>
 
 namespace qb {
 class Db;

@@ -3,12 +3,10 @@
 // A date of a closed period (before the current one) is refused.  With
 // tag() "OK" the caller reads date() and group().
 
+#include "platform/qt_fwd.h"
+
 #include <QDate>
 #include <QDialog>
-
-class QComboBox;
-class QLabel;
-class QLineEdit;
 
 namespace qb {
 class Db;

@@ -2,9 +2,9 @@
 // "凭证排序": the journal's order.  The caller checks one option, shows the
 // dialog and, with tag() "OK", reads the options.
 
-#include <QDialog>
+#include "platform/qt_fwd.h"
 
-class QRadioButton;
+#include <QDialog>
 
 namespace qb::voucher {
 

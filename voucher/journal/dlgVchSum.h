@@ -4,16 +4,10 @@
 // hidden, while the summary window lives, so the next filter shows the same
 // choices.  After "确定" tag() is "OK" and filter() gives the choices.
 
+#include "platform/qt_fwd.h"
 #include "voucher/journal/voucher_summary.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
 
 namespace qb {
 class Db;

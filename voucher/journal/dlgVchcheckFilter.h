@@ -4,16 +4,10 @@
 // and whether posted vouchers are examined too.  It stays loaded while the
 // check window lives; the window reads filter() at every run.
 
+#include "platform/qt_fwd.h"
 #include "voucher/journal/voucher_check.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QSpinBox;
 
 namespace qb {
 class Db;

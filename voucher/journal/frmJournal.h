@@ -14,6 +14,7 @@
 #include "common/child_commands.h"
 #include "common/ledger_commands.h"
 #include "common/ledger_layouts.h"
+#include "platform/qt_fwd.h"
 #include "voucher/journal/journal_conditions.h"
 #include "voucher/journal/journal_selection.h"
 
@@ -21,9 +22,6 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
-
-class QLabel;
-class QPushButton;
 
 namespace qb {
 class CommandBar;

@@ -12,12 +12,11 @@
 #include "common/child_commands.h"
 #include "common/ledger_commands.h"
 #include "common/ledger_layouts.h"
+#include "platform/qt_fwd.h"
 #include "voucher/journal/voucher_summary.h"
 
 #include <QWidget>
 #include <memory>
-
-class QLabel;
 
 namespace qb {
 class CommandBar;

@@ -6,12 +6,10 @@
 
 #include "common/child_commands.h"
 #include "common/ledger_layouts.h"
+#include "platform/qt_fwd.h"
 
 #include <QStringList>
 #include <QWidget>
-
-class QLabel;
-class QPlainTextEdit;
 
 namespace qb {
 class CommandBar;

@@ -6,15 +6,10 @@
 // bottom only close.  Callers position it on a type with the command
 // "SetNoteType" (SendNoteSetupCommand) after setting its tag to the type's
 // FID.
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 #include <cstdint>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPushButton;
-class QTabWidget;
 
 namespace qb {
 class Db;

@@ -6,18 +6,10 @@
 // printing.  The dialog works on copies of its own (dlgPrintFormat_copies.h):
 // "确认" writes them over the live formats in one transaction and makes the
 // current format the default; "取消" throws them away.
+#include "platform/qt_fwd.h"
 #include "voucher/print/dlgPrintFormat_copies.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
-class QTableWidget;
 
 namespace qb {
 class Db;

@@ -3,15 +3,10 @@
 // journal lists (its selection under the journal's key), in the print
 // format's layout or on pre-printed forms ("套打凭证").  Opened by the
 // journal's 打印凭证 command.
+#include "platform/qt_fwd.h"
 #include "voucher/print/batch_print.h"
 
 #include <QDialog>
-
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QPushButton;
-class QRadioButton;
 
 namespace qb {
 class Db;

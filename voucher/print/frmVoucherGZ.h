@@ -4,19 +4,13 @@
 // gives one receipt or notice page per ticked entry; without, the whole
 // voucher.  The window writes nothing to the account set except the
 // receipt widths a first receipt print fills in the print format.
+#include "platform/qt_fwd.h"
 #include "voucher/store/voucher_record.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <array>
 #include <vector>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QMenuBar;
-class QPushButton;
-class QScrollBar;
 
 namespace qb {
 class CommandBar;

@@ -7,12 +7,11 @@
 // never changed by printing.
 #include "platform/ledger_grid/voucher_print_job.h"
 #include "platform/note_print/note_printer.h"
+#include "platform/qt_fwd.h"
 #include "voucher/print/voucher_print_format.h"
 #include "voucher/store/voucher_record.h"
 
 #include <vector>
-
-class QWidget;
 
 namespace qb {
 class Db;

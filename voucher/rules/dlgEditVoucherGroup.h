@@ -5,12 +5,10 @@
 // modify or delete that really changed the list, never after a cancelled
 // edit.
 
+#include "platform/qt_fwd.h"
 #include "voucher/voucher_group_edit.h"
 
 #include <QDialog>
-
-class QListWidget;
-class QPushButton;
 
 namespace qb {
 class Db;

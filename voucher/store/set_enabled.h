@@ -1,7 +1,7 @@
 #pragma once
-// Kept apart from the lookups so that rule files need no widgets header.
 
-class QWidget;
+#include "platform/qt_fwd.h"
+// Kept apart from the lookups so that rule files need no widgets header.
 
 namespace qb::voucher {
 

@@ -5,18 +5,12 @@
 // checks, saves (one transaction), restores and walks through the stored
 // templates by id.
 
+#include "platform/qt_fwd.h"
 #include "voucher/templates/template_store.h"
 
 #include <QDialog>
 #include <QStringList>
 #include <cstdint>
-
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QMenu;
-class QToolBar;
 
 namespace qb {
 class DateBox;

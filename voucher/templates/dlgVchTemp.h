@@ -4,14 +4,11 @@
 // window pick one (ShowLookup).  A multi-column list (which may hide the
 // templates that are not frequent) or a tree by type.
 
+#include "platform/qt_fwd.h"
+
 #include <QDialog>
 #include <cstdint>
 #include <functional>
-
-class QCheckBox;
-class QFrame;
-class QPushButton;
-class QTreeWidget;
 
 namespace qb {
 class Db;

@@ -4,18 +4,12 @@
 // "模式凭证类别" (dlgEditVchTempType), which adds, renames and deletes the
 // template types.  Plus the type list filler the editor shares.
 
+#include "platform/qt_fwd.h"
 #include "voucher/store/voucher_record.h"
 
 #include <QDialog>
 #include <cstdint>
 #include <vector>
-
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QKeyEvent;
-class QListWidget;
-class QPushButton;
 
 namespace qb {
 class Db;
