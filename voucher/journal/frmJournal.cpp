@@ -120,11 +120,7 @@ frmJournal::frmJournal(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     top->addStretch();
     top->addWidget(lblDateRange);
     top->addWidget(lblVchCount);
-    top->setContentsMargins(6, 2, 10, 2);
-    layout->addLayout(top);
-    ldg = new LedgerGrid(this);
-    ldg->setObjectName(QStringLiteral("ldg"));
-    layout->addWidget(ldg, 1);
+    ldg = AddJournalGrid(this, *layout, top);
     ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
     connect(ldg, &LedgerGrid::rowChanged, this, [this](int) { currentRowChanged(); });
     // A double click and Enter on a body row (the grid reports both alike).
@@ -574,12 +570,9 @@ bool frmJournal::childCommandEnabled(const QString& command) const {
 bool frmJournal::runChildCommand(const QString& command) {
     if (!childCommandEnabled(command))
         return false;
-    // The frame's print and preview buttons skip the empty-list test.
-    if (command == QLatin1String(common::ChildCommand::Print))
-        return runCommand(QStringLiteral("ButtonPrint"));
-    if (command == QLatin1String(common::ChildCommand::PrintPreview))
-        return runCommand(QStringLiteral("ButtonPrintPre"));
-    return runCommand(command == QLatin1String(common::ChildCommand::Add) ? QStringLiteral("New") : command);
+    if (command == QLatin1String(common::ChildCommand::Add))
+        return runCommand(QStringLiteral("New"));
+    return runCommand(FrameCommandTool(command));
 }
 
 void frmJournal::describeExport(common::ExpData& exp) { m_tools->describeExport(exp); }

@@ -21,6 +21,7 @@
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
 #include "voucher/journal/dlgVchSum.h"
+#include "voucher/journal/journal_tools.h"
 #include "voucher/journal/summary_note_print.h"
 
 #include <QCloseEvent>
@@ -105,11 +106,7 @@ frmVchSum::frmVchSum(Db& db, Db& temp, dlgVchSum* filter, QWidget* parent)
     top->addWidget(lblVchRange);
     top->addSpacing(12);
     top->addWidget(lblDateRange);
-    top->setContentsMargins(6, 2, 10, 2);
-    layout->addLayout(top);
-    ldg = new LedgerGrid(this);
-    ldg->setObjectName(QStringLiteral("ldg"));
-    layout->addWidget(ldg, 1);
+    ldg = AddJournalGrid(this, *layout, top);
     ldg->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });
 
     m_bar = new CommandBar(nullptr, this);
@@ -334,12 +331,7 @@ bool frmVchSum::childCommandEnabled(const QString& command) const {
 bool frmVchSum::runChildCommand(const QString& command) {
     if (!childCommandEnabled(command))
         return false;
-    // The frame's print and preview buttons always print the grid.
-    if (command == QLatin1String(common::ChildCommand::Print))
-        return runCommand(QStringLiteral("ButtonPrint"));
-    if (command == QLatin1String(common::ChildCommand::PrintPreview))
-        return runCommand(QStringLiteral("ButtonPrintPre"));
-    return runCommand(command);
+    return runCommand(FrameCommandTool(command));
 }
 
 void frmVchSum::showEvent(QShowEvent* event) {

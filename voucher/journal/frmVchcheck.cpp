@@ -13,6 +13,7 @@
 #include "platform/sql/db.h"
 #include "voucher/journal/dlgVchcheckFilter.h"
 #include "voucher/journal/frmJournal.h"
+#include "voucher/journal/journal_tools.h"
 #include "voucher/journal/voucher_check.h"
 #include "voucher/voucher_commands.h"
 
@@ -55,11 +56,7 @@ frmVchcheck::frmVchcheck(Db& db, dlgVchcheckFilter* filter, QWidget* parent)
     top->addWidget(lblDateRange);
     top->addSpacing(12);
     top->addWidget(lblNumRange);
-    top->setContentsMargins(6, 2, 10, 2);
-    layout->addLayout(top);
-    ldg = new LedgerGrid(this);
-    ldg->setObjectName(QStringLiteral("ldg"));
-    layout->addWidget(ldg, 1);
+    ldg = AddJournalGrid(this, *layout, top);
     txtErrMsg = new QPlainTextEdit(this);
     txtErrMsg->setObjectName(QStringLiteral("txtErrMsg"));
     txtErrMsg->setReadOnly(true);

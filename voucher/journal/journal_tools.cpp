@@ -2,6 +2,7 @@
 
 #include "admin/rights.h"
 #include "common/app_session.h"
+#include "common/child_commands.h"
 #include "common/number_helpers.h"
 #include "platform/money.h"
 #include "common/export/export_protocol.h"
@@ -31,7 +32,9 @@
 #include <QComboBox>
 #include <QFontDialog>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QMimeData>
+#include <QVBoxLayout>
 
 namespace qb::voucher {
 
@@ -102,6 +105,23 @@ bool AskFont(QFont& font) {
 }
 
 }  // namespace
+
+LedgerGrid* AddJournalGrid(QWidget* window, QVBoxLayout& layout, QHBoxLayout* top) {
+    top->setContentsMargins(6, 2, 10, 2);
+    layout.addLayout(top);
+    auto* grid = new LedgerGrid(window);
+    grid->setObjectName(QStringLiteral("ldg"));
+    layout.addWidget(grid, 1);
+    return grid;
+}
+
+QString FrameCommandTool(const QString& command) {
+    if (command == QLatin1String(common::ChildCommand::Print))
+        return QStringLiteral("ButtonPrint");
+    if (command == QLatin1String(common::ChildCommand::PrintPreview))
+        return QStringLiteral("ButtonPrintPre");
+    return command;
+}
 
 JournalTools::JournalTools(frmJournal& journal, Db& db) : m_journal(journal), m_db(db) {}
 

@@ -12,9 +12,14 @@
 #include <cstdint>
 #include <vector>
 
+class QHBoxLayout;
+class QVBoxLayout;
+class QWidget;
+
 namespace qb {
 class CommandBar;
 class Db;
+class LedgerGrid;
 }  // namespace qb
 
 namespace qb::common {
@@ -26,6 +31,15 @@ namespace qb::voucher {
 
 class dlgFindVch;
 class frmJournal;
+
+// The journal windows' layout: the row of labels `top` (its margins) above
+// the grid "ldg", which takes the rest of `layout`.
+LedgerGrid* AddJournalGrid(QWidget* window, QVBoxLayout& layout, QHBoxLayout* top);
+
+// The journal windows' own tool for a frame command: the frame's print and
+// preview buttons run ButtonPrint and ButtonPrintPre (which print the grid
+// without the empty-list test); any other command keeps its name.
+QString FrameCommandTool(const QString& command);
 
 inline constexpr char kFindWrapQuestion[] = "没有找到指定条件的凭证，是否要从头开始查找？";
 inline constexpr int kJournalExportColumns = 27;
