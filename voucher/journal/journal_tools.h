@@ -6,15 +6,12 @@
 // The journal owns one instance, adds its tools to its bar, asks it for
 // their states after every change and hands it the tools it declares.
 
+#include "platform/qt_fwd.h"
 #include "voucher/journal/journal_conditions.h"
 
 #include <QString>
 #include <cstdint>
 #include <vector>
-
-class QHBoxLayout;
-class QVBoxLayout;
-class QWidget;
 
 namespace qb {
 class CommandBar;
