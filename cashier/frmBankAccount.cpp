@@ -5,7 +5,6 @@
 #include "books/balances/balance_books.h"
 #include "books/balances/balance_window_helpers.h"
 #include "books/shell/book_launcher.h"
-#include "books/shell/content_commands.h"
 #include "books/shell/filter_rows.h"
 #include "cashier/cashier_windows.h"
 #include "cashier/cashier_prefs.h"
