@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -298,13 +299,31 @@ void dlgListFADept::pack() {
         DeptShare s;
         s.dept = m_grid->item(r, 0)->text().trimmed();
         s.rate = db::LeadingNumber(m_grid->item(r, 2)->text());
-        // The impairment share keeps the row's old one, else the depreciation share.
         s.devalueRate = s.rate;
-        for (const DeptShare& old : m_rows)
-            if (sameCode(old.dept, s.dept))
-                s.devalueRate = old.devalueRate;
         rows.push_back(s);
     }
+    // The impairment shares are not edited here.  They stay as they were
+    // while the list holds the same departments and they still make a
+    // hundred; once departments come or go they follow the depreciation
+    // shares, so the impairment is never spread over more or less than
+    // the whole.
+    bool keep = rows.size() == m_rows.size();
+    std::int64_t oldSum = 0;
+    for (const DeptShare& old : m_rows)
+        oldSum += ShareUnits(old.devalueRate);
+    keep = keep && oldSum == kHundredPercent;
+    for (DeptShare& s : rows) {
+        if (!keep)
+            break;
+        auto old = std::find_if(m_rows.begin(), m_rows.end(), [&](const DeptShare& o) { return sameCode(o.dept, s.dept); });
+        if (old == m_rows.end())
+            keep = false;
+        else
+            s.devalueRate = old->devalueRate;
+    }
+    if (!keep)
+        for (DeptShare& s : rows)
+            s.devalueRate = s.rate;
     m_rows = std::move(rows);
 }
 

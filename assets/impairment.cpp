@@ -81,7 +81,7 @@ Result<std::vector<SheetRow>> ReadImpairmentSheet(Db& db, int period, bool decim
         QStringLiteral(
             "SELECT FABal.FAssetID, FACard.FAssetName, FACard.FDevalueAcID, FABal.FService, FABal.FOrgVal, "
             "FABal.FAccumDepr, FABal.FSalVage, FABal.FAccumDevalue, FABal.FPreDevalue, d.FOrgVal, d.FAccumDepr, "
-            "d.FSalVage, d.FAccumDevalue "
+            "d.FSalVage, d.FAccumDevalue, FABal.FDepr "
             "FROM (FABal INNER JOIN FACard ON FABal.FAssetID = FACard.FAssetID) "
             "LEFT JOIN (SELECT FAssetID, SUM(FOrgVal) AS FOrgVal, SUM(FAccumDepr) AS FAccumDepr, "
             "SUM(FSalVage) AS FSalVage, TOTAL(FAccumDevalue) AS FAccumDevalue FROM FAVch WHERE FPeriod = ? "
@@ -114,7 +114,9 @@ Result<std::vector<SheetRow>> ReadImpairmentSheet(Db& db, int period, bool decim
             return own + fromDocs;
         };
         r.orgVal = money(4, 9);
-        r.accumDepr = whole(money(5, 10), decimals);
+        // The period's depreciation, once its run has booked it, is part of
+        // what the asset has written off.
+        r.accumDepr = whole(money(5, 10) + q->value(13).toMoney(), decimals);
         if (r.accumDepr.isNegative())
             r.accumDepr = Money();
         r.accumDevalue = whole(money(7, 12), decimals);

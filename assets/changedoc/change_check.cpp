@@ -116,6 +116,10 @@ ChangeCheck deptChecks(const ChangeContext& ctx, const AssetChangeRecord& r, boo
         return refuse(alter ? u("调整后的固定资产使用部门的费用分配百分比之和不为100%。")
                             : u("固定资产使用部门的折旧费用分配百分比之和不为100%。"),
                       page, set, true);
+    if (!ctx.drift && !sharesAre100(r.depts, true))
+        return refuse(alter ? u("调整后的固定资产使用部门的费用分配百分比之和不为100%。")
+                            : u("固定资产使用部门的减值准备分配百分比之和不为100%。"),
+                      page, set, true);
     return {};
 }
 

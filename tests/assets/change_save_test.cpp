@@ -94,6 +94,9 @@ TEST_F(ChangeSaves, TheChecksOfTheAssetShown) {
     test::AssetPlan reduced;
     reduced.id = "A2";
     addAsset(reduced);
+    test::AssetPlan changed;
+    changed.id = "A3";
+    addAsset(changed);
     enableSet();
     ASSERT_TRUE(saveReduction("A2")) << ui.prompts().join("|").toStdString();  // pending in the period
     voucher::SharedVoucherHeader = {};
@@ -115,9 +118,22 @@ TEST_F(ChangeSaves, TheChecksOfTheAssetShown) {
         {"shares 100",
          [](AssetChangeRecord& r) {
              r.FMoreDept = true;
-             r.depts = {{"01", 33.33333, 0}, {"02", 33.33333, 0}, {"03", 33.33334, 0}};
+             r.depts = {{"01", 33.33333, 50}, {"02", 33.33333, 25}, {"03", 33.33334, 25}};
          },
          0, QString()},
+        {"impairment shares 99.99999",
+         [](AssetChangeRecord& r) {
+             r.FMoreDept = true;
+             r.depts = {{"01", 50, 33.33333}, {"02", 50, 66.66666}};
+         },
+         0, u("固定资产使用部门的减值准备分配百分比之和不为100%。")},
+        {"impairment shares after the change",
+         [](AssetChangeRecord& r) {
+             r.FAssetID = "A3";
+             r.FMoreDept = true;
+             r.depts = {{"01", 50, 50}, {"02", 50, 60}};
+         },
+         2, u("调整后的固定资产使用部门的费用分配百分比之和不为100%。")},
         {"shares 99.99999",
          [](AssetChangeRecord& r) {
              r.FMoreDept = true;

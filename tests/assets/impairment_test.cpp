@@ -241,6 +241,23 @@ TEST_F(Impairment, TheWorksheetChecksEachProvisionAndLocksOnceTheDepreciationVou
     EXPECT_EQ(ui.lastBox().prompt, u("本期已经生成折旧凭证‘转-3’，不能再生成计提固定资产减值准备凭证。"));
 }
 
+TEST_F(Impairment, TheSheetCountsThePeriodsBookedDepreciation) {
+    test::AssetPlan a;
+    a.id = "A01";
+    a.cost = "24000";
+    a.life = 48;  // 500.00 a period
+    addAsset(a);
+    enableSet();
+    DepreciationRunOptions o;
+    o.summary = u("结转折旧费用");
+    ASSERT_EQ(RunDepreciation(*db, o).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+    auto sheet = ReadImpairmentSheet(*db, 1, true, false, {});
+    ASSERT_TRUE(sheet.ok()) << sheet.error().text.toStdString();
+    ASSERT_EQ(sheet->size(), 1u);
+    EXPECT_EQ(sheet->front().accumDepr.toString(2), "500.00");
+    EXPECT_EQ(sheet->front().net.toString(2), "23500.00");
+}
+
 TEST_F(Impairment, TheSheetPrintsThroughTheLedgerWithItsHeadingsAndFigures) {
     test::AssetPlan a;
     a.id = "A01";

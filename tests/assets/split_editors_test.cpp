@@ -98,6 +98,31 @@ TEST_F(SplitEditors, DepartmentSharesCloseWithinATenThousandthAndAskOtherwise) {
     EXPECT_TRUE(ui.prompts().isEmpty());
 }
 
+TEST_F(SplitEditors, ImpairmentSharesFollowTheDepreciationSharesOnceDepartmentsChange) {
+    auto devalue = [](const dlgListFADept& l) {
+        QStringList out;
+        for (const DeptShare& d : l.rows())
+            out << d.dept + QLatin1Char('=') + QString::number(d.devalueRate);
+        return out.join(QLatin1Char(' '));
+    };
+    // The same departments: the impairment shares stay as they were.
+    dlgListFADept same(*db, {{"01", 50, 70}, {"02", 50, 30}}, false, true, nullptr);
+    ASSERT_TRUE(same.closeList());
+    EXPECT_EQ(devalue(same), "01=70 02=30");
+
+    // One department becomes two: 01 down to 60, 02 added at 40.
+    dlgListFADept grown(*db, {{"01", 100, 100}}, false, true, nullptr);
+    grown.grid()->setCurrentCell(0, 0);
+    OnModal<dlgEditFADept>([&](dlgEditFADept& e) {
+        e.rateBox()->setText("60");
+        e.ok();
+    });
+    grown.change();
+    addDept(grown, "02", "40");
+    ASSERT_TRUE(grown.closeList());
+    EXPECT_EQ(devalue(grown), "01=60 02=40");
+}
+
 TEST_F(SplitEditors, ExpenseSharesMustBePositiveAndMakeExactlyAHundred) {
     dlgListFAExpense list(*db, {}, false, false, nullptr);
     auto add = [&](const char* acct, const char* item, const char* rate) {
