@@ -6,6 +6,8 @@
 #include "platform/current_error.h"
 #include "platform/sql/db.h"
 
+#include <algorithm>
+
 namespace qb::assets {
 
 FAChangeKey FAChangeToOpen;
@@ -66,6 +68,29 @@ void ChangeBatch::removeCurrent() {
     loaded.erase(loaded.begin() + current);
     if (current >= count())
         current = count() - 1;
+}
+
+void ChangeBatch::fillImpairmentFromCurrent() {
+    if (count() < 2 || current < 0 || current >= count())
+        return;
+    const AssetChangeRecord from = records[size_t(current)];
+    auto blankContra = [](const AssetChangeRecord& r) {
+        if (!r.FMoreDevalue)
+            return r.contra.account.trimmed().isEmpty();
+        return std::all_of(r.contras.begin(), r.contras.end(),
+                           [](const AccountShare& a) { return a.account.trimmed().isEmpty(); });
+    };
+    for (AssetChangeRecord& r : records) {
+        if (r.FDevalueAcID.trimmed().isEmpty())
+            r.FDevalueAcID = from.FDevalueAcID;
+        if (!blankContra(r))
+            continue;
+        r.FMoreDevalue = from.FMoreDevalue;
+        if (!from.FMoreDevalue)
+            r.contra = from.contra;
+        else
+            r.contras = from.contras;
+    }
 }
 
 void ChangeBatch::clear() {

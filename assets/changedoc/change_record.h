@@ -119,6 +119,11 @@ struct ChangeBatch {
     // Removes the current asset (not the last remaining one); the later
     // assets keep their records, codes and loaded copies together.
     void removeCurrent();
+    // The small-enterprise document of several assets: an asset whose
+    // impairment provision account or contra accounts are blank takes them
+    // from the current asset (with the contra shares, so that a copied split
+    // still makes a hundred).
+    void fillImpairmentFromCurrent();
     void clear();
 };
 

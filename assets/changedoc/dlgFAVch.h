@@ -147,6 +147,9 @@ private:
     bool splitReadOnly(int side) const;
     bool validateAssetDocument();
     bool checkBatchCodes();
+    // Before a rebuild of the small-enterprise voucher: blank impairment
+    // accounts of the batch taken from the current asset.
+    void fillImpairmentAccounts();
     void applyCheck(const ChangeCheck& c);
     void arrangeFactorSave();
     bool saveDocument();

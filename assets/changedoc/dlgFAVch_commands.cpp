@@ -91,6 +91,11 @@ bool dlgFAVch::validateAssetDocument() {
     return c.ok;
 }
 
+void dlgFAVch::fillImpairmentAccounts() {
+    if (m_ctx.drift && m_mode < ChangeMode::View)
+        m_batch.fillImpairmentFromCurrent();
+}
+
 bool dlgFAVch::checkBatchCodes() {
     const ChangeCheck c = CheckBatchAssetCodes(m_db, kind(), m_batch);
     // The codes may have been trimmed or renamed.
@@ -156,6 +161,7 @@ bool dlgFAVch::ok() {
     if (!checkBatchCodes())
         return false;
     m_builder->setDocument(&m_batch, m_mode, m_type);
+    fillImpairmentAccounts();
     m_builder->rebuild();
     // A builder that stopped at a check leaves its asset out of the voucher:
     // nothing is saved until that is mended.
@@ -202,6 +208,7 @@ void dlgFAVch::showDocumentVoucher() {
             entries.clear();
         }
     }
+    fillImpairmentAccounts();
     m_builder->rebuild();
     for (const voucher::VoucherEntry& e : kept)
         entries.push_back(e);
@@ -254,6 +261,7 @@ bool dlgFAVch::copyOneAsset() {
         storeCurrent();
         if (checkBatchCodes()) {
             m_builder->setDocument(&m_batch, m_mode, m_type);
+            fillImpairmentAccounts();
             m_builder->rebuild();
         }
     }
@@ -326,6 +334,7 @@ void dlgFAVch::copyWholeBatch(int times) {
             if (!checkBatchCodes())
                 continue;
             m_builder->setDocument(&m_batch, m_mode, m_type);
+            fillImpairmentAccounts();
             m_builder->rebuild();
             if (m_builder->stopped())
                 continue;

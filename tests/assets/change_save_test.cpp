@@ -556,6 +556,30 @@ TEST_F(ChangeSaves, TheWindowSavesChecksAndCopies) {
     EXPECT_EQ(rows("SELECT DISTINCT IFNULL(FChecker, '') FROM GLVch WHERE FPeriod = ?", {period}), QString());
 }
 
+// A small-enterprise document of several assets: an asset typed without an
+// impairment provision account takes the one of the asset shown when the
+// document is saved.
+TEST_F(ChangeSaves, ASmallEnterpriseBatchFillsBlankImpairmentAccountsFromTheAssetShown) {
+    voucher::FAChangeMode = 1;
+    FAChangeType = 0;
+    FAChangeToOpen = {};
+    {
+        dlgFAVch w(*db, true);
+        w.activate();
+        fillNewAddition(w, "PC_1", "电脑_1");
+        w.findChild<QLineEdit*>("txtDevalueAcct")->setText("1699");
+        w.findChild<QLineEdit*>("txtDevalueAcctID")->setText("5595");
+        w.addAsset();
+        fillNewAddition(w, "PC_2", "电脑_2");
+        EXPECT_EQ(w.findChild<QLineEdit*>("txtDevalueAcct")->text(), QString());
+        w.switchAsset(0);
+        ui.clearRecords();
+        ASSERT_TRUE(w.ok()) << ui.prompts().join("|").toStdString();
+    }
+    EXPECT_EQ(rows("SELECT FAssetID, FDevalueAcID FROM FACard WHERE FAssetID LIKE 'PC%' ORDER BY FAssetID"),
+              "PC_1/1699 PC_2/1699");
+}
+
 // With account rights on, a document whose voucher touches an account the
 // user may not use is refused with the rights message and writes nothing;
 // with the right granted the same document saves and says which voucher it
