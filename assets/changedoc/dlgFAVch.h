@@ -129,6 +129,9 @@ private:
     void acctChanged(int side, int kind);
     void setCyMode(int side, bool many);
     void refreshCyBoxes(int side);
+    // A currency chosen in the page's list: a foreign one brings its rate
+    // at the start of the year; then the base value is worked out again.
+    void chooseCurrency(int side);
     void editDepartments(int side);
     void editAccounts(int side, int kind);
     void editCurrencies(int side);
@@ -138,6 +141,9 @@ private:
     void categoryChosen();
     void entryValueChanged();
     void convertEntryValue();
+    // The base value of the page (0 the entry, 1 the change) from its
+    // original-currency amount and rate.
+    void convertCurrencyValue(int side);
     void showPreview();
     void showAlteredFigures();
     // The change page's life texts and its preview after the change.

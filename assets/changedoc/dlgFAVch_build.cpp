@@ -575,7 +575,7 @@ QWidget* dlgFAVch::buildDepreciationPage() {
     });
     connect(cy.list, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_loading)
-            refreshCyBoxes(0);
+            chooseCurrency(0);
     });
     connect(cy.rate, &QLineEdit::textChanged, this, [this] {
         if (!m_loading)
@@ -719,9 +719,28 @@ QWidget* dlgFAVch::buildChangePage() {
     connect(cy.set, &QPushButton::clicked, this, [this] { editCurrencies(1); });
     connect(cy.list, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_loading)
-            refreshCyBoxes(1);
+            chooseCurrency(1);
     });
     connect(cy.rate, &QLineEdit::editingFinished, this, [this] { rateLeft(1); });
+    connect(cy.rate, &QLineEdit::textChanged, this, [this] {
+        if (!m_loading)
+            convertCurrencyValue(1);
+    });
+    connect(cy.amountFor, &AmountBox::valueChanged, this, [this] {
+        if (!m_loading)
+            convertCurrencyValue(1);
+    });
+    connect(m_orgValAlter, &AmountBox::valueChanged, this, [this] {
+        if (m_loading || m_cy[1].many->isChecked())
+            return;
+        // In the base currency the original-currency amount is the value itself.
+        const QString code = common::ComboItemCode(m_cy[1].list).trimmed();
+        if (code.isEmpty() || sameCode(code, m_ctx.baseCy)) {
+            m_loading = true;
+            m_cy[1].amountFor->setValue(m_orgValAlter->value());
+            m_loading = false;
+        }
+    });
     connect(m_lookAdjustAc, &QPushButton::clicked, this, [this] {
         m_adjustAc->setFocus();
         QString code = m_adjustAc->text().trimmed();

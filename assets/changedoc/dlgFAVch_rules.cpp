@@ -244,7 +244,11 @@ void dlgFAVch::editCurrencies(int side) {
 // ---- depreciation page ----------------------------------------------------------------
 
 void dlgFAVch::convertEntryValue() {
-    CyControls& c = m_cy[0];
+    convertCurrencyValue(0);
+}
+
+void dlgFAVch::convertCurrencyValue(int side) {
+    CyControls& c = m_cy[size_t(side)];
     bool numeric = false;
     const double rate = c.rate->text().trimmed().toDouble(&numeric);
     if (!numeric || rate <= 0)
@@ -256,7 +260,20 @@ void dlgFAVch::convertEntryValue() {
     ClearCurrentError();
     const bool divide = oper && !oper->isMissing() && oper->toText().trimmed() != QLatin1String("*");
     const double base = divide ? c.amountFor->value().toDouble() / rate : c.amountFor->value().toDouble() * rate;
-    m_orgValService->setValue(Money::fromDouble(base, 2).value_or(Money()));
+    (side == 0 ? m_orgValService : m_orgValAlter)->setValue(Money::fromDouble(base, 2).value_or(Money()));
+}
+
+void dlgFAVch::chooseCurrency(int side) {
+    CyControls& c = m_cy[size_t(side)];
+    const QString cy = common::ComboItemCode(c.list).trimmed();
+    if (!cy.isEmpty() && !sameCode(cy, m_ctx.baseCy)) {
+        auto rate = m_db.scalar("SELECT FBegRate FROM GLCy WHERE FCyID = ?", {cy});
+        ClearCurrentError();
+        if (rate && !rate->isMissing())
+            c.rate->setText(numberText(rate->toDouble()));
+    }
+    refreshCyBoxes(side);
+    convertCurrencyValue(side);
 }
 
 void dlgFAVch::entryValueChanged() {

@@ -529,7 +529,7 @@ TEST_F(ChangeDocs, TheBaseCurrencyFixesTheRateAndBadRatesAreRefused) {
     list->setCurrentIndex(usd);
     EXPECT_TRUE(rate->isEnabled());
     EXPECT_TRUE(forBox->isEnabled());
-    rate->setText("7");
+    EXPECT_EQ(rate->text(), "7");  // the currency's rate at the start of the year
     forBox->setValue(m("100"));
     EXPECT_EQ(service->value(), m("700"));
     struct Case {
@@ -550,6 +550,28 @@ TEST_F(ChangeDocs, TheBaseCurrencyFixesTheRateAndBadRatesAreRefused) {
     EXPECT_TRUE(rate->text().isEmpty());
     EXPECT_FALSE(rate->isEnabled());
     EXPECT_EQ(forBox->value(), service->value());
+
+    // The change of an other change: the same rules on its own boxes, and a
+    // currency that divides.
+    const basedata::CurrencyRecord hkd{QStringLiteral("HKD"), QStringLiteral("HK Dollar"), 0.3, QStringLiteral("/")};
+    ASSERT_TRUE(basedata::AddCurrency(*db, hkd).ok());
+    w.reset();
+    w = open(1, 2);
+    auto* listAlter = child<QComboBox>(w.get(), "lstCyAlter");
+    auto* rateAlter = child<QLineEdit>(w.get(), "txtExchRateAlter");
+    auto* forAlter = child<AmountBox>(w.get(), "txtOrgValForAlter");
+    auto* orgAlter = child<AmountBox>(w.get(), "txtOrgValAlter");
+    orgAlter->setValue(m("50"));
+    EXPECT_EQ(forAlter->value(), m("50"));  // the base currency
+    listAlter->setCurrentIndex(listAlter->findText(QStringLiteral("USD"), Qt::MatchEndsWith));
+    EXPECT_EQ(rateAlter->text(), "7");
+    forAlter->setValue(m("100"));
+    EXPECT_EQ(orgAlter->value(), m("700"));
+    rateAlter->setText("7.5");
+    EXPECT_EQ(orgAlter->value(), m("750"));
+    listAlter->setCurrentIndex(listAlter->findText(QStringLiteral("HKD"), Qt::MatchEndsWith));
+    EXPECT_EQ(rateAlter->text(), "0.3");
+    EXPECT_EQ(orgAlter->value(), m("333.33"));  // 100 / 0.3
 }
 
 // The boxes of the currency frames show the longest amount uncut, and the
