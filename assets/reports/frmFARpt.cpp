@@ -775,7 +775,10 @@ int frmFARpt::exportColumnsAndRun(bool all) {
     if (pageColumn)
         pageName = m_pageKind == 1 ? u("类别名称") : m_pageKind == 2 ? u("部门名称") : m_pageKind == 3 ? u("固定资产") : QString();
     LedgerGrid& source = all ? *ldgPrint : *ldg;
-    const int rows = source.rows() - source.fixedRows();
+    const int dataRows = source.rows() - source.fixedRows();
+    // The increase and decrease table exports its left list, then its right.
+    const bool twoLists = report == 1;
+    const int rows = twoLists ? 2 * dataRows : dataRows;
     auto isDouble = [&](int c) {
         const QString f = ldg->colFormat(c);
         return f == QLatin1String(kFAAmountFormat) || f == QLatin1String(kFAWholeFormat);
@@ -801,8 +804,11 @@ int frmFARpt::exportColumnsAndRun(bool all) {
             exp.SetRowCount(rows);
         },
         [&](std::int32_t row, common::ColData& data) {
-            const int gridRow = row + source.fixedRows();
-            const QStringList cells = (all ? printRowText(gridRow, nullptr) : rowText(gridRow, nullptr)).split(QLatin1Char('|'));
+            const bool right = twoLists && row > dataRows;
+            const int gridRow = (right ? row - dataRows : row) + source.fixedRows();
+            QStringList cells = (all ? printRowText(gridRow, nullptr) : rowText(gridRow, nullptr)).split(QLatin1Char('|'));
+            if (right)
+                cells = cells.mid(2);
             const int offset = pageColumn ? 1 : 0;
             if (pageColumn) {
                 auto line = m_reader->line(row - 1);

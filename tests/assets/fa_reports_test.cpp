@@ -596,5 +596,37 @@ TEST_F(FAReports, SubLedgerWindowPagesAndExports) {
     EXPECT_EQ(sheet[6].value(0), u("类别名称：运输工具"));
 }
 
+TEST_F(FAReports, TheIncreaseDecreaseTableExportsItsLeftListThenItsRight) {
+    test::AssetPlan a;
+    a.id = "A01";
+    addAsset(a);
+    enableSet();
+    installLauncher();
+    WhenModal<dlgFARptFilter>([](dlgFARptFilter& d) { d.btnOK->click(); });
+    OpenFAReport(1);
+    auto windows = OpenFAReportWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    frmFARpt* w = windows[0];
+    LedgerGrid& g = w->screenGrid();
+    const int n = g.rows() - g.fixedRows();
+    ASSERT_GT(n, 0);
+    const QString file = path("table.csv");
+    w->exportRun = [&](common::ExpData& exp, const QString& title) -> Result<int> {
+        auto r = exp.RunExportTo(file, common::ExportFormat::CsvUtf8, title);
+        if (!r)
+            return r.error();
+        return 1;
+    };
+    EXPECT_TRUE(w->Bar_Click("Export"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList csv = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(csv.size(), 1 + 2 * n);
+    EXPECT_TRUE(csv[1].startsWith(u("一、固定资产年初原值"))) << csv[1].toStdString();
+    EXPECT_TRUE(csv[1 + n].startsWith(u("五、固定资产原值年末数"))) << csv[1 + n].toStdString();
+    EXPECT_TRUE(csv[2 * n].startsWith(u("八、固定资产净值"))) << csv[2 * n].toStdString();
+    EXPECT_EQ(logs("H005060", 3), 1);
+}
+
 }  // namespace
 }  // namespace qb::assets
