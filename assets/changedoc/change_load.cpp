@@ -188,7 +188,7 @@ bool ReadAssetBalance(Db& db, const ChangeContext& ctx, const ChangeKind& kind, 
         r.FAccumDevalue = amount(bal, "FAccumDevalue") + amount(bal, "FDevalue");
     auto expenses = readAccounts(db,
                                  "SELECT FExpenseAcctID, FExpenseClsID, FExpenseObjID, FRate FROM FABalExpense "
-                                 "WHERE FPeriod = ? AND FAssetID = ? ORDER BY FExpenseAcctID, FExpenseClsID, FExpenseObjID",
+                                 "WHERE FPeriod = ? AND FAssetID = ? ORDER BY rowid",
                                  {period, id});
     if (ctx.drift && !ctx.depreciationOn)
         for (AccountShare& a : expenses)
@@ -198,7 +198,7 @@ bool ReadAssetBalance(Db& db, const ChangeContext& ctx, const ChangeKind& kind, 
         takeAccounts(r.FMoreDevalue, r.contra, r.contras,
                      readAccounts(db,
                                   "SELECT FDevAcctID, FDevClsID, FDevObjID, FRate FROM FABalDevalue WHERE FPeriod = ? "
-                                  "AND FAssetID = ? ORDER BY FDevAcctID, FDevClsID, FDevObjID",
+                                  "AND FAssetID = ? ORDER BY rowid",
                                   {period, id}));
     r.FDeprMethod = bal.value("FDeprMethod").isMissing() ? 0 : bal.integer("FDeprMethod");
     r.FLife = bal.number("FLife");
@@ -276,14 +276,14 @@ void ReadStoredAssetChange(Db& db, const ChangeContext& ctx, const ChangeKind& k
                      readAccounts(db,
                                   "SELECT FExpenseAcctID, FExpenseClsID, FExpenseObjID, FRate FROM FAVchExpense WHERE "
                                   "FPeriod = ? AND FType = ? AND FTypeNum = ? AND FAssetID = ? "
-                                  "ORDER BY FExpenseAcctID, FExpenseClsID, FExpenseObjID",
+                                  "ORDER BY rowid",
                                   k));
         if (ctx.drift && db.tableExists("FAVchDevalue"))
             takeAccounts(r.FMoreDevalue, r.contra, r.contras,
                          readAccounts(db,
                                       "SELECT FDevAcctID, FDevClsID, FDevObjID, FRate FROM FAVchDevalue WHERE "
                                       "FPeriod = ? AND FType = ? AND FTypeNum = ? AND FAssetID = ? "
-                                      "ORDER BY FDevAcctID, FDevClsID, FDevObjID",
+                                      "ORDER BY rowid",
                                       k));
         r.FDeprMethodAlter = row.value("FDeprMethod").isMissing() ? -1 : row.integer("FDeprMethod");
         r.FLifeAlter = row.number("FLife");
@@ -410,7 +410,7 @@ AssetCurrentState ReadAssetCurrentState(Db& db, const ChangeContext& ctx, int pe
                         {period, id});
     s.expenses = readAccounts(db,
                               "SELECT FExpenseAcctID, FExpenseClsID, FExpenseObjID, FRate FROM FABalExpense WHERE "
-                              "FPeriod = ? AND FAssetID = ? ORDER BY FExpenseAcctID, FExpenseClsID, FExpenseObjID",
+                              "FPeriod = ? AND FAssetID = ? ORDER BY rowid",
                               {period, id});
     if (ctx.drift && !ctx.depreciationOn)
         for (AccountShare& a : s.expenses)
@@ -418,7 +418,7 @@ AssetCurrentState ReadAssetCurrentState(Db& db, const ChangeContext& ctx, int pe
     if (ctx.drift && db.tableExists("FABalDevalue"))
         s.contras = readAccounts(db,
                                  "SELECT FDevAcctID, FDevClsID, FDevObjID, FRate FROM FABalDevalue WHERE FPeriod = ? "
-                                 "AND FAssetID = ? ORDER BY FDevAcctID, FDevClsID, FDevObjID",
+                                 "AND FAssetID = ? ORDER BY rowid",
                                  {period, id});
     AssetRow card;
     if (card.read(db, "FACard", "FAssetID = ?", {id}) && card.found()) {

@@ -438,10 +438,9 @@ bool AssetVoucherBuilder::splitLines(const QString& asset, bool expense, Money a
     }
     std::vector<AccountShare> rows;
     auto q = m_db.prepare(expense ? "SELECT FExpenseAcctID, IFNULL(FExpenseClsID, 0), FExpenseObjID, FRate FROM "
-                                    "FABalExpense WHERE FPeriod = ? AND FAssetID = ? ORDER BY FExpenseAcctID, "
-                                    "FExpenseClsID, FExpenseObjID"
+                                    "FABalExpense WHERE FPeriod = ? AND FAssetID = ? ORDER BY rowid"
                                   : "SELECT FDevAcctID, IFNULL(FDevClsID, 0), FDevObjID, FRate FROM FABalDevalue WHERE "
-                                    "FPeriod = ? AND FAssetID = ? ORDER BY FDevAcctID, FDevClsID, FDevObjID");
+                                    "FPeriod = ? AND FAssetID = ? ORDER BY rowid");
     if (q) {
         q->bindAll({m_ctx.currPeriod, asset});
         while (q->next().valueOr(false))
