@@ -43,11 +43,14 @@ int UseStatusCode(const QString& text) {
 std::optional<BatchSelectionSql> BuildBatchSelection(Db& db, int period, const BatchConditions& c, BatchStop* s) {
     BatchSelectionSql out;
     // A reduced asset, or one whose reduction waits for posting, is never
-    // selected.
+    // selected.  Posting a reduction marks the asset's current state (its
+    // period-0 row); the period's row keeps its mark until the period is
+    // closed.
     out.sql = QStringLiteral(
         "SELECT FACard.FAssetID, FACard.FAssetName FROM FABal INNER JOIN FACard ON FACard.FAssetID = FABal.FAssetID "
         "WHERE FABal.FPeriod = ? AND COALESCE(FABal.FPost, 0) <> 2 AND NOT EXISTS (SELECT 1 FROM FAVch AS r "
-        "WHERE r.FType = 10 AND r.FAssetID = FABal.FAssetID AND COALESCE(r.FPosted, 0) = 0) ");
+        "WHERE r.FType = 10 AND r.FAssetID = FABal.FAssetID AND COALESCE(r.FPosted, 0) = 0) AND NOT EXISTS (SELECT 1 "
+        "FROM FABal AS z WHERE z.FPeriod = 0 AND z.FAssetID = FABal.FAssetID AND COALESCE(z.FPost, 0) = 2) ");
     out.params.push_back(period);
     if (!c.department.trimmed().isEmpty()) {
         const QString dept = FindDepartmentIdByName(db, c.department);
