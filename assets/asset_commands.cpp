@@ -66,7 +66,7 @@ void StartDepreciation() {
 void RegisterAssetCommands() {
     using common::RegisterNavigatorCommand;
     RegisterAssetPicker();
-    RegisterNavigatorCommand({"FA", "mnuWFADepr", u("记提折旧(&D)"), [] { StartDepreciation(); }});
+    RegisterNavigatorCommand({"FA", "mnuWFADepr", u("计提折旧(&D)"), [] { StartDepreciation(); }});
     RegisterNavigatorCommand({"FA", "mnuWFAJob", u("月工作量输入(&J)"), [] { OpenFAWorkVolume(); }});
     RegisterNavigatorCommand({"FA", "mnuWFADevalue", u("计提减值准备(&B)"), [] { OpenImpairmentSheet(); }});
     RegisterNavigatorCommand({"FA", "mnuWFAGroup", u("固定资产类别(&G)..."), [] { OpenFAGroups(); }});

@@ -8,6 +8,7 @@
 #include "assets/depreciation_run.h"
 #include "assets/generated_voucher.h"
 #include "assets/impairment.h"
+#include "common/commands/command_table.h"
 #include "db/gloptions.h"
 #include "period/posting_run.h"
 #include "voucher/store/module_voucher.h"
@@ -171,6 +172,15 @@ TEST_F(DepreciationRun, TheVoucherOfThePeriodBlocksASecondRunUntilDeletedAndForG
     EXPECT_FALSE(CheckDepreciationAllowed(*db));
     EXPECT_EQ(ui.lastBox().prompt, u("本期固定资产已经计提过折旧，并且已经过账，不能重新计提折旧。"));
     EXPECT_TRUE(IsDepreciationVoucherPosted(*db, 1));
+}
+
+TEST_F(DepreciationRun, TheNavigatorNamesTheRunsWithTheWordForProvidingCharges) {
+    RegisterAssetCommands();
+    for (const char* name : {"mnuWFADepr", "mnuWFADevalue"}) {
+        const common::NavigatorCommand* c = common::FindNavigatorCommand(QString::fromLatin1(name));
+        ASSERT_TRUE(c) << name;
+        EXPECT_TRUE(c->caption.startsWith(u("计提"))) << c->caption.toStdString();
+    }
 }
 
 TEST_F(DepreciationRun, NoCardsIsRefusedBeforeAnything) {
