@@ -125,7 +125,8 @@ VoucherRunEnd::VoucherRunEnd(Db& db, QString logId, QString failure)
     : m_db(db), m_log(std::move(logId)), m_failure(std::move(failure)) {}
 
 DepreciationRunResult VoucherRunEnd::finish(RunEnd end, int state, const QString& message) {
-    db::WriteLog(m_db, m_log, state);
+    if (state != 4 || m_logFailures)
+        db::WriteLog(m_db, m_log, state);
     if (!message.isEmpty()) {
         if (end == RunEnd::Failed)
             common::ReportError(message);
@@ -165,7 +166,8 @@ DepreciationRunResult VoucherRunEnd::book(admin::KeyLockGuard& lock,
     }
     db::WriteLog(m_db, m_log, 3);
     if (auto r = tx.commit(); !r) {
-        db::WriteLog(m_db, m_log, 4);
+        if (m_logFailures)
+            db::WriteLog(m_db, m_log, 4);
         common::ReportError(m_failure);
         return {};
     }

@@ -117,6 +117,8 @@ public:
     // Logs `state` and shows `message` (an error for a failed run, else
     // information; nothing when blank).
     DepreciationRunResult finish(RunEnd end, int state, const QString& message);
+    // A run whose failures leave only its start in the log.
+    void setLogFailures(bool on) { m_logFailures = on; }
     // In one write transaction: `write` stores the balances and the voucher;
     // once the voucher is saved, `after` (may be empty) writes what goes with
     // it.  A rule of the voucher that refused it is shown in its own words.
@@ -129,6 +131,7 @@ private:
     Db& m_db;
     QString m_log;
     QString m_failure;
+    bool m_logFailures = true;
 };
 
 }  // namespace qb::assets

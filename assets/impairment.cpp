@@ -444,6 +444,8 @@ Result<voucher::SaveOutcome> ImpairmentRun::write() {
 DepreciationRunResult ImpairmentRun::run() {
     const QString general = u("计提固定资产减值准备时遇到错误，没有生成记账凭证。");
     VoucherRunEnd ending(m_db, kRunLog, general);
+    // A failure, or a missing account right, leaves only the start logged.
+    ending.setLogFailures(false);
     db::WriteLog(m_db, kRunLog, 1);
     auto finish = [&](RunEnd end, int state, const QString& message) { return ending.finish(end, state, message); };
     admin::KeyLockGuard lock(true);
@@ -471,7 +473,6 @@ DepreciationRunResult ImpairmentRun::run() {
     if (failure) {
         if (*failure == 3) {
             common::ShowInfo(u("对不起，您没有科目‘") + m_refusedAccount + u("’的操作权限，不能生成记账凭证。"));
-            db::WriteLog(m_db, kRunLog, 4);
             return {};
         }
         return finish(RunEnd::Failed, 4, *failure == 1 ? contraText({}) : general);

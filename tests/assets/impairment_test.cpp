@@ -128,7 +128,7 @@ TEST_F(Impairment, WrongContraRowsACancelAndAProvisionAccountWithoutRightLeaveEv
     EXPECT_EQ(ui.lastBox().prompt,
               u("固定资产“A01，A02，A03”的减值准备对方科目设置错误，请反结账到上期修改固定资产卡片。"));
     EXPECT_EQ(dump(), before);
-    EXPECT_EQ(lastLogState("H006001"), 4);
+    EXPECT_EQ(lastLogState("H006001"), 1);  // a failure leaves only the start
 
     // The cards' contra rows mended as a reverse close to the card would
     // let them be; the contra rows of an addition document (of a card that
