@@ -10,6 +10,7 @@
 #include "admin/rights.h"
 #include "common/form_helpers.h"
 #include "common/input_box.h"
+#include "db/oplog.h"
 #include "voucher/frmVoucher.h"
 #include "assets/dlgFACodeLists.h"
 #include "assets/dlgFAExtra.h"
@@ -143,7 +144,11 @@ void dlgFAVch::build() {
     connect(m_delete, &QPushButton::clicked, this, &dlgFAVch::deleteAsset);
     connect(m_assetList, &QComboBox::activated, this, &dlgFAVch::switchAsset);
     connect(m_cancel, &QPushButton::clicked, this, &dlgFAVch::reject);
-    connect(m_extraButton, &QPushButton::clicked, this, [this] { m_extra->exec(); });
+    connect(m_extraButton, &QPushButton::clicked, this, [this] {
+        db::WriteLog(m_db, QStringLiteral("H003014"), 1);
+        m_extra->exec();
+        db::WriteLog(m_db, QStringLiteral("H003014"), 3);
+    });
     connect(m_ok, &QPushButton::clicked, this, [this] { (void)ok(); });
     connect(m_voucher, &QPushButton::clicked, this, &dlgFAVch::showDocumentVoucher);
 

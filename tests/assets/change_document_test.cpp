@@ -12,6 +12,7 @@
 #include "assets/dlgFACodeLists.h"
 #include "basedata/currency_maintenance.h"
 #include "assets/dlgFASplits.h"
+#include "assets/dlgFAExtra.h"
 #include "common/app_session.h"
 #include "platform/entry_form/amount_box.h"
 #include "platform/entry_form/date_box.h"
@@ -241,6 +242,20 @@ TEST_F(ChangeDocs, TheBatchCopiesSplitsButNotFiguresAndKeepsItsEntriesTogether) 
     w->deleteAsset();  // the last one stays
     EXPECT_EQ(w->batch().count(), 1);
     EXPECT_EQ(child<QLineEdit>(w.get(), "txtAssetID")->text(), "N1");
+}
+
+TEST_F(ChangeDocs, TheAccessoriesButtonIsLoggedAroundItsDialog) {
+    auto w = open(1, 0);
+    QStringList seen;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = dynamic_cast<dlgFAExtra*>(QApplication::activeModalWidget())) {
+            seen << QString::number(lastLogState("H003014"));
+            d->reject();
+        }
+    });
+    child<QPushButton>(w.get(), "btnExtra")->click();
+    EXPECT_EQ(seen, QStringList{"1"});
+    EXPECT_EQ(lastLogState("H003014"), 3);
 }
 
 TEST(ChangeBatch, DeletingAMiddleAssetKeepsLaterCodesRecordsAndCopiesTogether) {
