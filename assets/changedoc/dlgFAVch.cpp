@@ -815,6 +815,16 @@ bool dlgFAVch::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         }
+        if (watched == m_alter && key->key() == Qt::Key_Up &&
+            (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0) {
+            // Up from the entry below the separator passes over it.
+            const int i = m_alter->currentIndex();
+            if (i >= 1 && m_alter->itemData(i - 1).toInt() == -1) {
+                if (i >= 2)
+                    m_alter->setCurrentIndex(i - 2);
+                return true;
+            }
+        }
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier) {
                 if (m_ok->isVisible() && m_ok->isEnabled())

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -489,6 +490,19 @@ TEST_F(ChangeDocs, AnEntryChosenThroughTheListFillsAnEmptyBox) {
     child<QPushButton>(w.get(), "btnEditAlter")->click();
     EXPECT_EQ(alter->currentText(), u("购入"));
     EXPECT_EQ(alter->count(), 2);
+}
+
+TEST_F(ChangeDocs, TheChangeMethodListKeepsItsSeparatorUnchosen) {
+    auto w = open(1, 2);
+    auto* alter = child<QComboBox>(w.get(), "lstAlter");
+    ASSERT_EQ(alter->count(), 3);
+    EXPECT_EQ(alter->itemData(1).toInt(), -1);
+    alter->setCurrentIndex(1);  // the separator: the entry below it
+    EXPECT_EQ(alter->currentIndex(), 2);
+    QTest::keyClick(alter, Qt::Key_Up);  // passes over the separator
+    EXPECT_EQ(alter->currentIndex(), 0);
+    QTest::keyClick(alter, Qt::Key_Down);
+    EXPECT_EQ(alter->currentIndex(), 2);
 }
 
 // ---- splits -------------------------------------------------------------------------------
