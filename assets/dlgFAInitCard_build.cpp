@@ -46,6 +46,14 @@ void dlgFAInitCard::build() {
     m_tabs->addTab(buildBasicPage(), u("基本-入账信息"));
     m_tabs->addTab(buildDepreciationPage(), u("折旧信息"));
     m_tabs->addTab(buildThisYearPage(), u("本年变动数据"));
+    // Each page has its own help topic.
+    auto topic = [this](int i) {
+        static const char* const topics[] = {"301205", "301210", "301214"};
+        if (i >= 0 && i < 3)
+            common::SetFormHelpTopic(this, QString::fromLatin1(topics[i]));
+    };
+    topic(0);
+    connect(m_tabs, &QTabWidget::currentChanged, this, topic);
     m_ok = button(this, "btnOK", u("确定"));
     m_cancel = button(this, "btnCancel", u("取消"));
     m_extraButton = button(this, "btnExtra", u("附属设备..."));

@@ -139,6 +139,22 @@ void dlgFAVch::fillAlterList() {
     m_loading = loading;
 }
 
+void dlgFAVch::setHelpContext(const QString& context) {
+    m_helpContext = context;
+    // The key word follows the caption and the variant.
+    const QString title = windowTitle();
+    QString word = m_ctx.drift ? QString() : QStringLiteral("View");
+    if (title == u("固定资产增加"))
+        word = m_ctx.drift ? QStringLiteral("FAadd") : QStringLiteral("Add");
+    else if (title == u("固定资产减少"))
+        word = m_ctx.drift ? QStringLiteral("FADelete") : QStringLiteral("Reduce");
+    else if (title == u("固定资产修改"))
+        word = m_ctx.drift ? QStringLiteral("FAModify") : QStringLiteral("View");
+    else if (title == u("固定资产其他变动"))
+        word = m_ctx.drift ? QStringLiteral("FAOther") : QStringLiteral("ALter");
+    common::SetFormHelpTopic(this, context, word);
+}
+
 void dlgFAVch::selectPage(int tab) {
     const int i = m_tabs->indexOf(m_page[size_t(tab - 1)]);
     if (i >= 0)
@@ -172,6 +188,7 @@ void dlgFAVch::activate() {
             basedata::FillItemList(m_dept[size_t(s)].list, m_db, 2, false, false, true, false);
         m_add->setEnabled(true);
         addAsset(false);
+        setHelpContext(QStringLiteral("9010"));
         m_preparer->setText(m_ctx.user);
     } else {
         loadStored();
@@ -243,10 +260,14 @@ void dlgFAVch::applyModeAndType() {
         setWindowTitle(u("固定资产减少"));
         m_dateLabel->setText(u("减少日期："));
         m_alterLabel->setText(u("减少方式："));
+        setHelpContext(QStringLiteral("9012"));
     } else if (m_type == 2) {
         setWindowTitle(u("固定资产其他变动"));
         m_dateLabel->setText(u("变动日期："));
         m_alterLabel->setText(u("变动方式："));
+        setHelpContext(QStringLiteral("9014"));
+    } else {
+        setHelpContext(m_helpContext);  // the key word follows the caption
     }
     // The variant.
     if (!m_ctx.drift) {

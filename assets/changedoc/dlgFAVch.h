@@ -156,6 +156,9 @@ private:
     // Before a rebuild of the small-enterprise voucher: blank impairment
     // accounts of the batch taken from the current asset.
     void fillImpairmentAccounts();
+    // The window's help topic: the context of its type or page, with the
+    // key word of its caption.
+    void setHelpContext(const QString& context);
     void applyCheck(const ChangeCheck& c);
     void arrangeFactorSave();
     bool saveDocument();
@@ -169,6 +172,7 @@ private:
     ChangeBatch m_batch;
     QString m_shownAssetId;
     bool m_firstActivation = true;
+    QString m_helpContext = QStringLiteral("9010");
     bool m_loading = false;
     bool m_changeNoticeShown = false;
     bool m_closed = false;

@@ -107,6 +107,13 @@ void dlgFAVch::build() {
         m_page[size_t(i)]->setObjectName(QStringLiteral("Page%1").arg(i));
         m_tabs->addTab(m_page[size_t(i)], u(captions[i]));
     }
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int i) {
+        // Each page has its help topic.
+        static const char* const topics[] = {"90101", "90102", "90102", "90141", "90141", "90142"};
+        for (int k = 0; k < 6; ++k)
+            if (m_tabs->widget(i) == m_page[size_t(k)])
+                setHelpContext(QString::fromLatin1(topics[k]));
+    });
 
     auto* top = new QHBoxLayout;
     top->addWidget(new QLabel(u("固定资产："), this));

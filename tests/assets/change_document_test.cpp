@@ -245,6 +245,28 @@ TEST_F(ChangeDocs, TheBatchCopiesSplitsButNotFiguresAndKeepsItsEntriesTogether) 
     EXPECT_EQ(child<QLineEdit>(w.get(), "txtAssetID")->text(), "N1");
 }
 
+TEST_F(ChangeDocs, HelpTopicsFollowTheTypeThePageAndTheCaption) {
+    struct Case {
+        int type;
+        bool drift;
+        const char *topic, *word;
+    };
+    for (const Case& c : {Case{0, false, "9010", "Add"}, Case{10, false, "9012", "Reduce"},
+                          Case{2, false, "9014", "ALter"}, Case{2, true, "9014", "FAOther"},
+                          Case{0, true, "9010", "FAadd"}}) {
+        SCOPED_TRACE(c.topic);
+        auto w = open(1, c.type, c.drift);
+        EXPECT_EQ(w->property("qbHelpTopic").toString(), c.topic);
+        EXPECT_EQ(w->property("qbHelpSuffix").toString(), c.word);
+        if (c.type == 2) {
+            w->selectPage(5);
+            EXPECT_EQ(w->property("qbHelpTopic").toString(), "90141");
+            w->selectPage(3);
+            EXPECT_EQ(w->property("qbHelpTopic").toString(), "90102");
+        }
+    }
+}
+
 TEST_F(ChangeDocs, TheAccessoriesButtonIsLoggedAroundItsDialog) {
     auto w = open(1, 0);
     QStringList seen;

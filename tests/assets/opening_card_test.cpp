@@ -6,8 +6,10 @@
 #include "assets/asset_splits.h"
 #include "assets/code_tables.h"
 #include "assets/opening_card.h"
+#include "assets/dlgFAInitCard.h"
 #include "opening/init_assets.h"
 
+#include <QTabWidget>
 #include <gtest/gtest.h>
 
 namespace qb::assets {
@@ -168,6 +170,18 @@ TEST_F(OpeningCards, ANewCardWritesItsRowsAndLoadsBack) {
     ASSERT_TRUE(loaded.ok() && loaded->has_value());
     EXPECT_TRUE((*loaded)->severalDepts);
     EXPECT_TRUE((*loaded)->severalExpense);
+}
+
+TEST_F(OpeningCards, EachPageOfTheCardHasItsHelpTopic) {
+    dlgFAInitCard card(*db, QString());
+    auto* tabs = card.findChild<QTabWidget*>("tabPages");
+    ASSERT_TRUE(tabs);
+    QStringList topics;
+    for (int i : {0, 1, 2, 0}) {
+        tabs->setCurrentIndex(i);
+        topics << card.property("qbHelpTopic").toString();
+    }
+    EXPECT_EQ(topics, (QStringList{"301205", "301210", "301214", "301205"}));
 }
 
 TEST_F(OpeningCards, TheSaveDerivesPostAndTheBasis) {
