@@ -23,6 +23,7 @@
 #include "db/calendar.h"
 #include "db/current_db.h"
 #include "db/db_utils.h"
+#include "db/gloptions.h"
 #include "db/glpref.h"
 #include "db/oplog.h"
 #include "db/scratch_db.h"
@@ -324,11 +325,51 @@ void frmFARpt::RefreshReport() {
         buildTable();
         break;
     }
+    applyNumberMasking();
     updatePageTools();
     ldg->reloadRows();
     if (ldg->isHidden())
         ldg->show();
     db::WriteLog(db(), FAReportLogId(m_report), db::LogState::Succeeded);
+}
+
+void frmFARpt::applyNumberMasking() {
+    // With the option on, the amount columns of each report show "###" for
+    // a number too long for its cell.
+    if (db::GetOption(QStringLiteral("GL_MasOverLongNumInLdg")).toInt() == 0)
+        return;
+    const int last = ldg->cols();
+    std::vector<int> cols;
+    auto range = [&](int from, int to) {
+        for (int c = from; c <= to; ++c)
+            cols.push_back(c);
+    };
+    switch (m_report) {
+    case 0:
+    case 14: range(12, last - 1); break;
+    case 1: cols = {2, 4}; break;
+    case 2:
+    case 9: range(4, last); break;
+    case 3:
+    case 4: range(12, last); break;
+    case 5:
+    case 6: cols = {last}; break;
+    case 7: range(2, 9); break;
+    case 8: cols = {4}; break;
+    case 10: cols = {4, 10, 11, 12}; break;
+    case 11: range(2, 7); break;
+    case 12: cols = {4, 9, 10}; break;
+    case 13:
+        // Assets listed: the amount is column 5 and the codes show; one line
+        // per category: column 4, without the code column.
+        cols = {m_options.incluFA ? 5 : 4};
+        ldg->setColHidden(2, !m_options.incluFA);
+        break;
+    default: break;
+    }
+    for (int c : cols)
+        if (c >= 1 && c <= last)
+            ldg->setColMaskOverflow(c, true);
 }
 
 void frmFARpt::showPeriodDateRange() {

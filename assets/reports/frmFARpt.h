@@ -54,6 +54,9 @@ public:
     static dlgFARptFilter* makeFilterDialog();
 
     void RefreshReport();
+    // The report's amount columns mask numbers too long for them, when the
+    // option asks it.
+    void applyNumberMasking();
     void Form_Activate();
     // The filter command: the chooser again (the condition grid on the
     // asset list).

@@ -15,6 +15,7 @@
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "common/export/export_protocol.h"
+#include "db/gloptions.h"
 #include "common/input_box.h"
 #include "common/messages.h"
 #include "db/oplog.h"
@@ -594,6 +595,45 @@ TEST_F(FAReports, SubLedgerWindowPagesAndExports) {
     EXPECT_EQ(sheet[0].value(0), u("类别名称"));
     EXPECT_EQ(sheet[1].value(0), u("类别名称：机器设备"));
     EXPECT_EQ(sheet[6].value(0), u("类别名称：运输工具"));
+}
+
+TEST_F(FAReports, TheOptionMasksLongNumbersInEachReportsAmountColumns) {
+    test::AssetPlan a;
+    a.id = "A01";
+    addAsset(a);
+    enableSet();
+    ASSERT_TRUE(db::SetOption(QStringLiteral("GL_MasOverLongNumInLdg"), Value(1)));
+    installLauncher();
+    struct Case {
+        int report;
+        bool listAssets;
+        std::vector<int> masked, plain;
+        int hiddenCode;  // column 2 of the quantity statistics: -1 not looked at
+    };
+    const Case cases[] = {
+        {1, true, {2, 4}, {1, 3}, -1},
+        {13, true, {5}, {4}, 0},
+        {13, false, {4}, {5}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report * 10 + c.listAssets);
+        for (frmFARpt* w : OpenFAReportWindows())
+            delete w;
+        WhenModal<dlgFARptFilter>([&c](dlgFARptFilter& d) {
+            d.chkIncluFA->setChecked(c.listAssets);
+            d.btnOK->click();
+        });
+        OpenFAReport(c.report);
+        auto windows = OpenFAReportWindows();
+        ASSERT_EQ(windows.size(), 1u);
+        LedgerGrid& g = windows[0]->screenGrid();
+        for (int col : c.masked)
+            EXPECT_TRUE(g.colMaskOverflow(col)) << col;
+        for (int col : c.plain)
+            EXPECT_FALSE(g.colMaskOverflow(col)) << col;
+        if (c.hiddenCode >= 0)
+            EXPECT_EQ(g.colHidden(2), c.hiddenCode == 1);
+    }
 }
 
 TEST_F(FAReports, TheIncreaseDecreaseTableExportsItsLeftListThenItsRight) {
