@@ -617,16 +617,15 @@ TEST_F(FAReports, TheOptionMasksLongNumbersInEachReportsAmountColumns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.report * 10 + c.listAssets);
-        for (frmFARpt* w : OpenFAReportWindows())
-            delete w;
+        windows.close();
         WhenModal<dlgFARptFilter>([&c](dlgFARptFilter& d) {
             d.chkIncluFA->setChecked(c.listAssets);
             d.btnOK->click();
         });
         OpenFAReport(c.report);
-        auto windows = OpenFAReportWindows();
-        ASSERT_EQ(windows.size(), 1u);
-        LedgerGrid& g = windows[0]->screenGrid();
+        auto open = OpenFAReportWindows();
+        ASSERT_EQ(open.size(), 1u);
+        LedgerGrid& g = open[0]->screenGrid();
         for (int col : c.masked)
             EXPECT_TRUE(g.colMaskOverflow(col)) << col;
         for (int col : c.plain)
