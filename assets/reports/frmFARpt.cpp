@@ -778,6 +778,9 @@ void frmFARpt::buildAllPages() {
     ldgPrint->setBodyFont(ldg->bodyFont());
     for (int line = 1; line <= 5; ++line)
         ldgPrint->setTextLineText(line, ldg->textLineText(line));
+    // The due reminder's print names what it lists above the table.
+    if (m_report == 14)
+        ldgPrint->setTextLineText(4, u("固定资产|"));
     ldgPrint->setTextLineFont(1, ldg->textLineFont(1));
     ldgPrint->setRows(ldg->rows());
     if (m_table && m_table->headerRows() == 2)

@@ -16,6 +16,7 @@
 #include "common/commands/launch_plan.h"
 #include "common/export/export_protocol.h"
 #include "db/gloptions.h"
+#include "tests/voucher/recording_print_host.h"
 #include "common/input_box.h"
 #include "common/messages.h"
 #include "db/oplog.h"
@@ -633,6 +634,24 @@ TEST_F(FAReports, TheOptionMasksLongNumbersInEachReportsAmountColumns) {
         if (c.hiddenCode >= 0)
             EXPECT_EQ(g.colHidden(2), c.hiddenCode == 1);
     }
+}
+
+TEST_F(FAReports, TheDueReminderPrintsWhatItListsAboveTheTable) {
+    test::AssetPlan a;
+    a.id = "A01";
+    addAsset(a);
+    enableSet();
+    installLauncher();
+    WhenModal<dlgFARptFilter>([](dlgFARptFilter& d) { d.btnOK->click(); });
+    OpenFAReport(14);
+    auto open = OpenFAReportWindows();
+    ASSERT_EQ(open.size(), 1u);
+    test::RecordingPrintHost host;
+    LedgerPrintHost* old = InstallLedgerPrintHost(&host);
+    EXPECT_TRUE(open[0]->Bar_Click("PrintPre"));
+    InstallLedgerPrintHost(old);
+    EXPECT_EQ(open[0]->printGrid().textLineText(4), u("固定资产|"));
+    EXPECT_EQ(open[0]->printGrid().textLineText(3), open[0]->screenGrid().textLineText(3));
 }
 
 TEST_F(FAReports, TheIncreaseDecreaseTableExportsItsLeftListThenItsRight) {
