@@ -16,6 +16,7 @@
 #include "common/commands/launch_plan.h"
 #include "common/date_helpers.h"
 #include "common/export/export_protocol.h"
+#include "common/form_helpers.h"
 #include "common/ledger_headers.h"
 #include "common/ledger_layouts.h"
 #include "common/messages.h"
@@ -39,6 +40,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -265,6 +267,12 @@ void frmFARpt::Form_Activate() {
         return;
     m_keepDecimals = db::VchNeedDecimalOf(db());
     m_deprPosted = IsDepreciationVoucherPosted(db(), -1);
+    // The help topic of the report; the depreciation summary, the disposal
+    // statement and the due reminder keep the one they had.
+    static const char* const topics[kFAReportCount] = {"9042", "9044", "9046", "9048", "9050", "9052", "9052", "9054",
+                                                       "9056", "9058", "9060", nullptr, nullptr, "9062", nullptr};
+    if (m_report >= 0 && m_report < kFAReportCount && topics[m_report])
+        m_helpTopic = QString::fromLatin1(topics[m_report]);
     // The page moves of a paged report name its pages by the asset scope.
     const bool pages = ((m_report == 0 && m_scope != 3) || m_report == 3 || m_report == 4) && m_scope >= 1 &&
                        m_scope <= 3;
@@ -273,6 +281,12 @@ void frmFARpt::Form_Activate() {
                  : m_scope == 2     ? books::BookPageMoves(books::PageMoveKind::AssetDepartment)
                                     : books::BookPageMoves(books::PageMoveKind::Asset));
     updateTools();
+}
+
+void frmFARpt::keyPressEvent(QKeyEvent* event) {
+    if (common::HelpOnF1(event->key(), m_helpTopic, QString()))
+        return;
+    BookWindow::keyPressEvent(event);
 }
 
 void frmFARpt::changeEvent(QEvent* event) {

@@ -57,6 +57,8 @@ public:
     // The report's amount columns mask numbers too long for them, when the
     // option asks it.
     void applyNumberMasking();
+    // The help topic F1 opens: the report's own.
+    QString helpTopic() const { return m_helpTopic; }
     void Form_Activate();
     // The filter command: the chooser again (the condition grid on the
     // asset list).
@@ -107,6 +109,7 @@ protected:
     void buildAllPages() override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void switchReport(int report);
@@ -128,6 +131,7 @@ private:
     Db& m_scratch;
     std::int32_t m_key = 0;
     int m_report = -1;
+    QString m_helpTopic = QStringLiteral("frmFARpt");
     int m_scope = -1;
     int m_pageKind = 0;
     FAReportOptions m_options;

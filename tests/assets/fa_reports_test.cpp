@@ -633,6 +633,8 @@ TEST_F(FAReports, TheOptionMasksLongNumbersInEachReportsAmountColumns) {
             EXPECT_FALSE(g.colMaskOverflow(col)) << col;
         if (c.hiddenCode >= 0)
             EXPECT_EQ(g.colHidden(2), c.hiddenCode == 1);
+        open[0]->Form_Activate();
+        EXPECT_EQ(open[0]->helpTopic(), c.report == 1 ? "9044" : "9062");
     }
 }
 
@@ -665,6 +667,8 @@ TEST_F(FAReports, TheIncreaseDecreaseTableExportsItsLeftListThenItsRight) {
     auto windows = OpenFAReportWindows();
     ASSERT_EQ(windows.size(), 1u);
     frmFARpt* w = windows[0];
+    w->Form_Activate();
+    EXPECT_EQ(w->helpTopic(), "9044");  // the report's help topic
     LedgerGrid& g = w->screenGrid();
     const int n = g.rows() - g.fixedRows();
     ASSERT_GT(n, 0);
