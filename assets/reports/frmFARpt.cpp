@@ -1029,8 +1029,12 @@ void frmFARpt::DrillDown() {
     if (found && !found->isEmpty()) {
         voucher::FAChangeMode = ChangeMode::View;
         FAChangeToOpen = FAChangeKey{ChangeMode::View, period, type, number};
-        dlgFAVch dialog(db(), admin::DriftRegime, this);
-        dialog.exec();
+        {
+            dlgFAVch dialog(db(), admin::DriftRegime, this);
+            dialog.exec();
+        }
+        // Back in the report the user came from.
+        books::BringBookWindowForward(this);
         return;
     }
     // A voucher of its own (the period's depreciation, for example).
