@@ -37,6 +37,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -343,16 +344,37 @@ void frmFAJournal::setColumnFormats() {
 
 void frmFAJournal::resetColumnWidths() {
     const double u = 12 * ldg->bodyFont().pointSizeF();
-    // 变动方式 and 固定资产代码 are wide enough for their header and for
-    // "增加：" with a method name of four characters.
     const double widths[kFAJournalCols] = {0,  0,  0,  6,  6,  6,  12, 8,  6,  12, 10, 12, 20, 8, 10, 14,
                                            14, 14, 14, 14, 14, 14, 14, 14, 10, 12, 8,  10, 14, 16, 14, 16};
+    // A column is at least as wide as its heading (the lower one where the
+    // upper spans several columns), and 变动方式 as its widest entry, so that
+    // no text of the default layout is cut.
+    const QFontMetricsF metrics(ldg->bodyFont());
+    const double twipsPerPx = 1440.0 / qMax(1, ldg->logicalDpiX());
+    auto need = [&](const QString& text) { return (metrics.horizontalAdvance(text) + metrics.averageCharWidth() * 2) * twipsPerPx; };
+    const QStringList upper = u(kFAJournalHeading1).split(QLatin1Char('|'));
+    const QStringList lower = u(kFAJournalHeading2).split(QLatin1Char('|'));
+    double methods = 0;
+    for (int mode : {0, 1})
+        for (const ChangeMethod& m : ReadChangeMethods(m_db, mode).valueOr({}))
+            methods = qMax(methods, need(u("增加：") + m.name));
+    ClearCurrentError();
     ldg->setFrozenCols(9);
     for (int c = 1; c <= kFAJournalCols; ++c) {
         const bool impairment = c == 21 || c == 22 || c == 31 || c == 32;
         ldg->setColHidden(c, c <= 3 || (admin::DriftRegime && impairment));
-        if (widths[c - 1] > 0)
-            ldg->setColWidth(c, int(widths[c - 1] * u));
+        if (widths[c - 1] <= 0)
+            continue;
+        QString top = upper.value(c - 1);
+        const bool spans = top.endsWith(QLatin1Char('+')) || (top.isEmpty() && !lower.value(c - 1).isEmpty());
+        while (top.endsWith(QLatin1Char('$')) || top.endsWith(QLatin1Char('+')))
+            top.chop(1);
+        double width = qMax(widths[c - 1] * u, need(lower.value(c - 1)));
+        if (!spans)
+            width = qMax(width, need(top));
+        if (c == 8)
+            width = qMax(width, methods);
+        ldg->setColWidth(c, int(width + 0.5));
     }
 }
 

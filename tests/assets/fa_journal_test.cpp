@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include "db/glpref.h"
 
+#include <QFontMetricsF>
 #include <gtest/gtest.h>
 
 namespace qb::assets {
@@ -287,6 +288,28 @@ TEST_F(FAJournals, TheDefaultLayoutHidesImpairmentUnderTheSmallRegime) {
     admin::DriftRegime = false;
     w.resetColumnWidths();
     EXPECT_FALSE(w.grid().colHidden(21));
+}
+
+TEST_F(FAJournals, TheDefaultLayoutFitsEveryHeadingAndTheLongestMethod) {
+    auto method = SaveChangeMethod(*db, 0, 0, u("投资者投入转入资产"), QString(), QString(), QString());
+    ASSERT_TRUE(method.ok() && method->saved);
+    frmFAJournal w(*db, "FAEntry");
+    w.resetColumnWidths();
+    const LedgerGrid& g = w.grid();
+    const QFontMetricsF metrics(g.bodyFont());
+    auto fits = [&](int col, const QString& text) {
+        const double px = g.colWidth(col) * g.logicalDpiX() / 1440.0;
+        return px >= metrics.horizontalAdvance(text);
+    };
+    const QStringList lower = u(kFAJournalHeading2).split(QLatin1Char('|'));
+    for (int c = 4; c <= kFAJournalCols; ++c)
+        EXPECT_TRUE(fits(c, lower.value(c - 1))) << c;
+    for (const char* heading : {"固定资产代码", "固定资产名称", "预计净残值变化", "预计使用期间数"}) {
+        const int c = u(kFAJournalHeading1).split(QLatin1Char('|')).indexOf(u(heading) + QLatin1Char('$')) + 1;
+        ASSERT_GT(c, 0) << heading;
+        EXPECT_TRUE(fits(c, u(heading))) << heading;
+    }
+    EXPECT_TRUE(fits(8, u("增加：投资者投入转入资产")));
 }
 
 TEST_F(FAJournals, RowsAndTheCurrentRowAcrossARefresh) {
