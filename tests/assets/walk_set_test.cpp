@@ -12,6 +12,7 @@
 #include "admin/sample_set.h"
 #include "assets/depreciation_run.h"
 #include "assets/opening_card.h"
+#include "basedata/currency_maintenance.h"
 #include "basedata/item_maintenance.h"
 #include "db/current_db.h"
 #include "db/schema/template.h"
@@ -139,6 +140,12 @@ TEST(AssetWalkSet, DISABLED_Make) {
     test::QuietEnableReporter reporter;
     ASSERT_TRUE(opening::EnableAccountSet(db, reporter))
         << reporter.message.toStdString() << ui.prompts().join("|").toStdString();
+    // US dollars for the change page's currencies, and the period's
+    // depreciation booked.
+    ASSERT_TRUE(basedata::AddCurrency(db, {QStringLiteral("USD"), u("美元"), 7, QStringLiteral("*")}).ok());
+    DepreciationRunOptions run;
+    run.summary = u("结转折旧费用");
+    EXPECT_EQ(RunDepreciation(db, run).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
     admin::DetachAccountSet();
 }
 
