@@ -343,7 +343,7 @@ void frmFAJournal::setColumnFormats() {
 }
 
 void frmFAJournal::resetColumnWidths() {
-    const double u = 12 * ldg->bodyFont().pointSizeF();
+    const double unit = 12 * ldg->bodyFont().pointSizeF();
     const double widths[kFAJournalCols] = {0,  0,  0,  6,  6,  6,  12, 8,  6,  12, 10, 12, 20, 8, 10, 14,
                                            14, 14, 14, 14, 14, 14, 14, 14, 10, 12, 8,  10, 14, 16, 14, 16};
     // A column is at least as wide as its heading (the lower one where the
@@ -369,7 +369,7 @@ void frmFAJournal::resetColumnWidths() {
         const bool spans = top.endsWith(QLatin1Char('+')) || (top.isEmpty() && !lower.value(c - 1).isEmpty());
         while (top.endsWith(QLatin1Char('$')) || top.endsWith(QLatin1Char('+')))
             top.chop(1);
-        double width = qMax(widths[c - 1] * u, need(lower.value(c - 1)));
+        double width = qMax(widths[c - 1] * unit, need(lower.value(c - 1)));
         if (!spans)
             width = qMax(width, need(top));
         if (c == 8)

@@ -482,8 +482,9 @@ TEST_F(FAReports, SavingTheGridAsACustomReportSaysOnlyWhatHappened) {
         if (clerk) {
             // May open and print the asset reports, not the custom reports.
             logOnAsClerk({{112, 0, 2}, {112, 0, 256}});
-            if (!db::TempDb())  // the opening of the set let the scratch database go
+            if (!db::TempDb()) {  // the opening of the set let the scratch database go
                 ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
+            }
         }
         installLauncher();
         WhenModal<dlgFARptFilter>([](dlgFARptFilter& d) { d.btnOK->click(); });
@@ -631,8 +632,9 @@ TEST_F(FAReports, TheOptionMasksLongNumbersInEachReportsAmountColumns) {
             EXPECT_TRUE(g.colMaskOverflow(col)) << col;
         for (int col : c.plain)
             EXPECT_FALSE(g.colMaskOverflow(col)) << col;
-        if (c.hiddenCode >= 0)
+        if (c.hiddenCode >= 0) {
             EXPECT_EQ(g.colHidden(2), c.hiddenCode == 1);
+        }
         open[0]->Form_Activate();
         EXPECT_EQ(open[0]->helpTopic(), c.report == 1 ? "9044" : "9062");
     }
