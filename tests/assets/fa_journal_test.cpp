@@ -291,7 +291,7 @@ TEST_F(FAJournals, TheDefaultLayoutHidesImpairmentUnderTheSmallRegime) {
 }
 
 TEST_F(FAJournals, TheDefaultLayoutFitsEveryHeadingAndTheLongestMethod) {
-    auto method = SaveChangeMethod(*db, 0, 0, u("投资者投入转入资产"), QString(), QString(), QString());
+    auto method = SaveChangeMethod(*db, 0, 0, u("投资者投入转入资产"), QString(), QString(), u("投资者投入转入资产"));
     ASSERT_TRUE(method.ok() && method->saved);
     frmFAJournal w(*db, "FAEntry");
     w.resetColumnWidths();

@@ -386,7 +386,7 @@ TEST_F(FAPeriodReports, DisposalListsEachAssetOnceFromItsDocumentsPeriod) {
     // Not posted yet: not disposed of.
     EXPECT_EQ(BuildDisposalStatement(*db, o, s)->bodyRows(), 0);
     postAll();
-    for (int q : {3, 4, 5})
+    for (int i = 0; i < 3; ++i)
         closePeriod();
     p = currentPeriod();
     ASSERT_EQ(p, 6);
