@@ -225,7 +225,7 @@ void dlgClosing::passwordDone() {
     if (backupMissing && !m_cancelRequested)
         return;
     if (outcome == RunOutcome::Done)
-        TellCurrentPeriod(*db, u("结账完成"));
+        TellCurrentPeriod(*db, u("结账完成"), m_progress);
     accept();
 }
 
@@ -272,7 +272,7 @@ void dlgClosing::yearEndDone() {
     const RunOutcome outcome = CloseYear(*db, m_archivePath, feedback(m_yearPrompt), backup);
     m_running = false;
     if (outcome == RunOutcome::Done)
-        TellCurrentPeriod(*db, u("年末结账完成"));
+        TellCurrentPeriod(*db, u("年末结账完成"), m_progress);
     accept();
 }
 

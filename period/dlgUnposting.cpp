@@ -159,7 +159,7 @@ void dlgUnclosing::start() {
     const RunOutcome outcome = UnclosePeriod(*db, feedbackOf(m_progress, m_status, &m_cancelFlag));
     m_running = false;
     if (outcome == RunOutcome::Done)
-        TellCurrentPeriod(*db, u("反结账完成"));
+        TellCurrentPeriod(*db, u("反结账完成"), m_progress);
     accept();
 }
 

@@ -37,10 +37,16 @@ struct Line {
     QString group, account, summary;
     QDate date;
     Money debit, credit;
+    // What the import says of the line: its amounts rounded to the cent.
+    QStringList roundings;
 };
 
+QString lineText(int line, const QString& what) {
+    return QStringLiteral("第%1行：%2").arg(line).arg(what);
+}
+
 Error lineError(int line, const QString& what) {
-    return Error::data(QStringLiteral("第%1行：%2").arg(line).arg(what));
+    return Error::data(lineText(line, what));
 }
 
 // One line of fields as CSV quoting says, or the fault.
@@ -106,12 +112,18 @@ std::optional<int> wholeNumber(const QString& text, int low, int high) {
     return v;
 }
 
-// An amount: an optional minus, ASCII digits, and at most four decimals
-// (what the set keeps); empty for zero.
-Result<Money> amount(const QString& text) {
+// An amount: an optional minus, ASCII digits and decimals; empty for zero.
+// The rule of every voucher import: an amount with more than two decimals
+// (12.345) is kept rounded half away from zero to the cent (12.35), as the
+// entry window keeps a typed amount, and the import says so.
+struct Amount {
+    Money value;
+    bool rounded = false;
+};
+Result<Amount> amount(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty())
-        return Money();
+        return Amount{};
     int i = t.startsWith(QLatin1Char('-')) ? 1 : 0;
     int digits = 0, decimals = -1;
     for (; i < t.size(); ++i) {
@@ -126,12 +138,24 @@ Result<Money> amount(const QString& text) {
     }
     if (digits == 0 || decimals == 0)
         return Error::data(QStringLiteral("金额无效"));
-    if (decimals > Money::Decimals)
-        return Error::data(QStringLiteral("金额的小数超过%1位").arg(Money::Decimals));
-    const auto m = digits > 15 ? std::nullopt : Money::parse(t);
+    // Decimals past the fourth cannot move a rounding to the cent: the
+    // third decides it, so the text is cut there, never rounded twice.
+    const QString kept = decimals > Money::Decimals ? t.left(t.size() - (decimals - Money::Decimals)) : t;
+    const auto m = digits > 15 ? std::nullopt : Money::parse(kept);
     if (!m || m->raw() > kLargestAmount || m->raw() < -kLargestAmount)
         return Error::data(QStringLiteral("金额太大"));
-    return *m;
+    if (decimals <= 2)
+        return Amount{*m, false};
+    return Amount{m->rounded(2), true};
+}
+
+// "凭证“记字1”第1条分录的借方金额12.345超过两位小数，已四舍五入为12.35。"
+QString RoundingText(const QString& group, int number, int entry, const char* side, const QString& typed, Money kept) {
+    return QStringLiteral("凭证“%1字%2”第%3条分录的%4%5超过两位小数，已四舍五入为%6。")
+        .arg(group)
+        .arg(number)
+        .arg(entry + 1)
+        .arg(QString::fromUtf8(side), typed.trimmed(), kept.toString(2));
 }
 
 // An account code of the set's levels: ASCII letters and digits, as long as
@@ -230,8 +254,12 @@ Result<std::vector<Line>> readLines(const QString& csvPath) {
         auto credit = amount(f[7]);
         if (!credit)
             return lineError(n, QStringLiteral("贷方") + credit.error().text);
-        l.debit = *debit;
-        l.credit = *credit;
+        l.debit = debit->value;
+        l.credit = credit->value;
+        if (debit->rounded)
+            l.roundings << lineText(n, RoundingText(l.group, l.number, l.entry, "借方金额", f[6], l.debit));
+        if (credit->rounded)
+            l.roundings << lineText(n, RoundingText(l.group, l.number, l.entry, "贷方金额", f[7], l.credit));
         // What the entry window allows of one entry.
         if (l.debit.isZero() && l.credit.isZero())
             return lineError(n, QStringLiteral("会计分录金额不能为零。"));
@@ -535,6 +563,8 @@ Result<ImportedEntries> ImportEntriesCsv(Db& db, const QString& csvPath, const Q
         touched.emplace(std::make_pair(first.period, first.group.toUpper()), first.group);
         ++result.vouchers;
         result.entries += int(v.lines.size());
+        for (const Line* l : v.lines)
+            result.roundings << l->roundings;
     }
     // The numbering goes on after the file's numbers; a counter already
     // beyond them stays.

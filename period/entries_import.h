@@ -17,11 +17,13 @@
 // vouchers or balances gets no sub-account, and a voucher line may name
 // only an account without sub-accounts.  Vouchers keep the numbers the file
 // gives them; afterwards each period and group's counter stands at least at
-// its highest number.
+// its highest number.  An amount with more than two decimals is kept
+// rounded half away from zero to the cent, and the result says so.
 
 #include "platform/result.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qb {
 class Db;
@@ -33,6 +35,9 @@ struct ImportedEntries {
     int vouchers = 0;
     int entries = 0;
     int accountsAdded = 0;
+    // One text per amount kept rounded to the cent, with its line:
+    // "第3行：凭证“记字1”第1条分录的借方金额12.345超过两位小数，已四舍五入为12.35。"
+    QStringList roundings;
 };
 
 // Reads `csvPath` and writes its vouchers into `db` (a connection to the

@@ -52,6 +52,20 @@ bool depreciationMissing(Db& db, int period) {
     return false;
 }
 
+// The cashier holds a journal line or a bank statement line: only then can
+// its close of the period be missing.  A new set has the cashier switched on
+// (FBankCheck) whether or not anybody ever uses it.
+bool cashierUsed(Db& db) {
+    for (const char* table : {"TRCashJnl", "TRBankJnl", "TRBankChkNote"}) {
+        if (!db.tableExists(QString::fromLatin1(table)))
+            continue;
+        auto rows = Count(db, QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(QLatin1String(table)));
+        if (!rows || *rows != 0)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool IsLastPeriod(Db& db) {
@@ -80,7 +94,7 @@ int PeriodEndTaskBits(Db& db) {
     int bits = 0;
     if (admin::DriftRegime && depreciationMissing(db, p))
         bits |= 1;
-    if (PrefColumn(db, "FBankCheck").toBool()) {
+    if (PrefColumn(db, "FBankCheck").toBool() && cashierUsed(db)) {
         // A cashier close that cannot be read counts as not done: the
         // question then names it and the user decides.
         const auto cash = cashier::LastClosedCashierPeriod(db, y, 1);

@@ -28,7 +28,8 @@ bool HasUnpostedVouchers(Db& db);
 // The period-end tasks not done, as bits: 1 depreciation (counted only
 // under the small-enterprise regime), 2 rate adjustment (three currencies
 // or more), 4 profit-and-loss transfer, 8 profit account not zero at the
-// last period, 16 cashier not closed.
+// last period, 16 cashier not closed (only once the cashier holds a journal
+// or statement line).
 int PeriodEndTaskBits(Db& db);
 // The question listing the tasks of `bits`.
 QString PeriodEndTaskQuestion(int bits);

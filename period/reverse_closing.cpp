@@ -123,10 +123,12 @@ RunOutcome UnclosePeriod(Db& db, const RunFeedback& feedback) {
         return refuse("当前会计期间已被其他用户改变，反结账已取消，没有写入任何数据。");
     const std::optional<VoucherRef>* depreciation = &plan->depreciation;
     const std::optional<VoucherRef>* impairment = &plan->impairment;
+    // A No to either question ends the run where it stands: nothing was
+    // written, and the log keeps its start alone.
     if (*depreciation && !common::AskYesNo(u("本期已计提折旧，反结账将删除本期计提折旧凭证，是否继续？"), 0))
-        return cancelled();
+        return RunOutcome::Cancelled;
     if (*impairment && !common::AskYesNo(u("本期已计提减值准备，反结账将删除本期计提减值准备凭证，是否继续？"), 0))
-        return cancelled();
+        return RunOutcome::Cancelled;
     // A checked voucher cannot be deleted: refused before anything is written.
     for (const auto& [v, text] : {std::pair{&*depreciation, "删除本期计提折旧凭证失败！"},
                                   std::pair{&*impairment, "删除本期减值准备凭证失败！"}}) {
@@ -167,7 +169,7 @@ RunOutcome UnclosePeriod(Db& db, const RunFeedback& feedback) {
         }
         feedback.say(u("正在反结账..."));
         common::ErrorPosition = 2;
-        const int steps = 6;
+        const int steps = 5;
         int done = 0;
         auto step = [&] {
             feedback.show(++done, steps);

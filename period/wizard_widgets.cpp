@@ -24,7 +24,11 @@ QLabel* WrappedLabel(const QString& text, QWidget* parent) {
     return l;
 }
 
-void TellCurrentPeriod(Db& db, const QString& done) {
+void TellCurrentPeriod(Db& db, const QString& done, QProgressBar* progress) {
+    if (progress && progress->isVisible()) {
+        progress->setValue(progress->maximum());
+        QApplication::processEvents();
+    }
     const QString year = PrefColumn(db, "FCurrYear").toText(), period = PrefColumn(db, "FCurrPeriod").toText();
     common::ShowNotice(done + QString::fromUtf8("，当前会计期间为") + year + QString::fromUtf8("年第") + period +
                      QString::fromUtf8("期。"));

@@ -21,8 +21,9 @@ namespace qb::period {
 
 QLabel* WrappedLabel(const QString& text, QWidget* parent);
 
-// After a close or a reverse close: "<done>，当前会计期间为2026年第2期。"
-void TellCurrentPeriod(Db& db, const QString& done);
+// After a close or a reverse close: the run's bar, when it shows, stands
+// full; then "<done>，当前会计期间为2026年第2期。"
+void TellCurrentPeriod(Db& db, const QString& done, QProgressBar* progress = nullptr);
 
 struct OkCancelButtons {
     QPushButton* ok = nullptr;

@@ -70,7 +70,8 @@ dlgRateAdjHistFilter::dlgRateAdjHistFilter(Db& db, QWidget* parent) : BookFilter
     auto* layout = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     int row = 0;
-    const int periods = int(std::max<std::int64_t>(1, PrefColumn(db, "FPeriodsPerYear").toInt()));
+    int year = 0;
+    const int periods = std::max(1, db::PeriodsInYear(db, year));
     const int current = int(PrefColumn(db, "FCurrPeriod").toInt());
     txtPeriodFrom = new IntegerBox(this);
     txtPeriodFrom->setObjectName(QStringLiteral("txtPeriodFrom"));
@@ -304,6 +305,19 @@ bool frmRateAdjHist::contentToolEnabled(const QString& tool) const {
 
 void frmRateAdjHist::buildAllPages() {
     books::MirrorGrid(*ldg, *ldgPrint);
+}
+
+void frmRateAdjHist::showEvent(QShowEvent* event) {
+    BookWindow::showEvent(event);
+    if (!m_activationHooked)
+        m_activationHooked = common::NotifyOnActivation(this, [this] { activated(); });
+}
+
+void frmRateAdjHist::activated() {
+    // Widths the user set since the last store stay.
+    saveLayout();
+    LoadRateHistoryRows();
+    updateTools();
 }
 
 void frmRateAdjHist::closeEvent(QCloseEvent* event) {

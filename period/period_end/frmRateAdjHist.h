@@ -58,8 +58,13 @@ protected:
     QString layoutId() const override { return m_layoutId; }
     void buildAllPages() override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // Each activation reads the history again from the filter's controls.
+    void activated();
+
+    bool m_activationHooked = false;
     dlgRateAdjHistFilter* m_filter = nullptr;
     RateHistoryReport m_report;
     QString m_layoutId;

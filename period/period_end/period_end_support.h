@@ -21,6 +21,9 @@ inline constexpr char kPnlRerunText[] =
     "本期损益已经结转过，必须将上次生成的转账凭证过账或删除后才能重新结转损益。";
 inline constexpr char kRateAdjRerunText[] =
     "本期期末汇率已经进行过调整，必须将上次生成的转账凭证过账或删除后才能重新进行期末调汇。";
+// The adjustment converts posted balances only: said when the period's
+// foreign business is still in unposted vouchers.
+inline constexpr char kRateAdjUnpostedText[] = "本期外币业务的凭证尚未过账，期末调汇只调整已过账的外币余额，请先过账。";
 
 // The group of the generated voucher: four spaces without voucher groups;
 // else the first four characters of the chosen group, or the default

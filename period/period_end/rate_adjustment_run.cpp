@@ -279,6 +279,13 @@ bool HasRateAdjustmentBalances(Db& db) {
     return !v || v->toBool();
 }
 
+bool HasUnpostedRateAdjustmentEntries(Db& db) {
+    auto v = db.scalar("SELECT EXISTS (SELECT 1 FROM GLVch v JOIN GLAcct a ON a.FAcctID = v.FAcctID AND a.FRateAdj "
+                       "WHERE v.FPeriod = (SELECT FCurrPeriod FROM GLPref) AND IFNULL(v.FPosted, 0) = 0 AND "
+                       "IFNULL(v.FDeleted, 0) = 0 AND v.FCyID <> (SELECT FBaseCy FROM GLPref))");
+    return v && v->toBool();
+}
+
 RateAdjustmentResult AdjustExchangeRates(Db& db, const RateAdjustmentRequest& request, const RunFeedback& feedback) {
     RateAdjustmentResult result;
     if (!request.makeVoucher && !request.showTable) {

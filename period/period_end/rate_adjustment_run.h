@@ -50,5 +50,9 @@ RateAdjustmentResult AdjustExchangeRates(Db& db, const RateAdjustmentRequest& re
 // Whether the current period holds a foreign-currency balance row of an
 // account marked for adjustment (true also when the query fails).
 bool HasRateAdjustmentBalances(Db& db);
+// Whether the current period holds an unposted, not voided foreign-currency
+// entry on an account marked for adjustment: foreign business the
+// adjustment, which reads the posted balances, does not see yet.
+bool HasUnpostedRateAdjustmentEntries(Db& db);
 
 }  // namespace qb::period

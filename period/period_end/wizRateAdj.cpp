@@ -104,6 +104,8 @@ wizRateAdj::wizRateAdj(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     accountLayout->addLayout(form);
     accountLayout->addStretch();
     m_pages->addWidget(account);
+    m_exchange->installEventFilter(this);
+    m_item->installEventFilter(this);
     connect(m_exchange, &QLineEdit::textChanged, this, &wizRateAdj::exchangeAccountChanged);
     connect(lookExchange, &QPushButton::clicked, this, &wizRateAdj::lookUpExchangeAccount);
     connect(m_lookItem, &QPushButton::clicked, this, &wizRateAdj::lookUpItem);
@@ -205,7 +207,13 @@ bool wizRateAdj::mayOpen(Db& db) {
         return false;
     }
     if (!HasRateAdjustmentBalances(db)) {
-        common::ShowInfo(common::WrapText(u("本期没有外币业务，没有必要进行期末调汇。"), 34));
+        // The adjustment reads the posted balances: foreign business still
+        // in unposted vouchers is named as such, not as no business at all.
+        const bool unposted = HasUnpostedRateAdjustmentEntries(db);
+        common::ShowInfo(common::WrapText(unposted ? u(kRateAdjUnpostedText)
+                                                   : u("本期没有外币业务，没有必要进行期末调汇。"),
+                                          34));
+        ClearCurrentError();
         return false;
     }
     ClearCurrentError();
@@ -375,6 +383,20 @@ void wizRateAdj::keyPressEvent(QKeyEvent* event) {
     if (common::HelpOnF1(event->key(), objectName(), QString()) || common::HandleCalculatorKeys(this, event->key()))
         return;
     QDialog::keyPressEvent(event);
+}
+
+bool wizRateAdj::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F7) {
+        if (watched == m_exchange) {
+            lookUpExchangeAccount();
+            return true;
+        }
+        if (watched == m_item) {
+            lookUpItem();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void OpenRateAdjustment() {

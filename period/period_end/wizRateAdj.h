@@ -34,6 +34,8 @@ public:
 protected:
     // F1 the help topic, F11 and F12 the calculator.
     void keyPressEvent(QKeyEvent* event) override;
+    // F7 in the exchange account or its item opens that box's look-up.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void next();

@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -73,15 +74,22 @@ dlgAnaRptFilter::dlgAnaRptFilter(int currentYear, int currentPeriod, int periods
     root->addWidget(options);
 
     // The period rows: 第 [year] 年 [period] 期.
+    struct RowLabels {
+        QLabel *first, *year, *period;
+    };
     auto periodRow = [this](QWidget* parent, QGridLayout* grid, int row, int col, QSpinBox* year, QSpinBox* period) {
-        grid->addWidget(new QLabel(QStringLiteral("第"), parent), row, col);
+        auto* first = new QLabel(QStringLiteral("第"), parent);
+        grid->addWidget(first, row, col);
         grid->addWidget(year, row, col + 1);
-        grid->addWidget(new QLabel(QStringLiteral("年"), parent), row, col + 2);
+        auto* yearLabel = new QLabel(QStringLiteral("年"), parent);
+        grid->addWidget(yearLabel, row, col + 2);
         grid->addWidget(period, row, col + 3);
         auto* label = new QLabel(QStringLiteral("期"), parent);
         grid->addWidget(label, row, col + 4);
+        m_firstLabels << first;
         m_periodLabels << label;
         m_periodBoxes << period;
+        return RowLabels{first, yearLabel, label};
     };
 
     // Page 0: structure.
@@ -106,9 +114,13 @@ dlgAnaRptFilter::dlgAnaRptFilter(int currentYear, int currentPeriod, int periods
         cg->addWidget(r, i, 0, 1, 6);
     }
     m_firstCompare = static_cast<QRadioButton*>(m_compare->button(0));
-    cg->addWidget(new QLabel(QStringLiteral("基期："), compare), 3, 0);
-    periodRow(compare, cg, 3, 1, Box(QStringLiteral("txtBaseYear"), compare, true),
-              Box(QStringLiteral("txtBasePeriod"), compare, false));
+    m_baseLabel = new QLabel(QStringLiteral("基期："), compare);
+    cg->addWidget(m_baseLabel, 3, 0);
+    const RowLabels base = periodRow(compare, cg, 3, 1, Box(QStringLiteral("txtBaseYear"), compare, true),
+                                     Box(QStringLiteral("txtBasePeriod"), compare, false));
+    m_baseFirst = base.first;
+    m_baseYear = base.year;
+    m_basePeriod = base.period;
     cg->addWidget(new QLabel(QStringLiteral("报告期间："), compare), 4, 0);
     periodRow(compare, cg, 4, 1, Box(QStringLiteral("txtYear"), compare, true),
               Box(QStringLiteral("txtPeriod"), compare, false));
@@ -205,8 +217,9 @@ void dlgAnaRptFilter::setConditions(const AnalysisConditions& c) {
     const bool year = c.periodKind == KindOfYear;
     for (QSpinBox* b : m_periodBoxes)
         b->setVisible(!year);
-    for (QLabel* l : m_periodLabels)
+    for (QLabel* l : m_periodLabels + m_firstLabels)
         l->setVisible(!year);
+    compareChanged();
 }
 
 AnalysisConditions dlgAnaRptFilter::conditions() const {
@@ -237,7 +250,7 @@ void dlgAnaRptFilter::periodKindChanged() {
     const bool year = kind == KindOfYear;
     for (QSpinBox* b : m_periodBoxes)
         b->setVisible(!year);
-    for (QLabel* l : m_periodLabels)
+    for (QLabel* l : m_periodLabels + m_firstLabels)
         l->setVisible(!year);
     if (year)
         return;
@@ -261,9 +274,24 @@ void dlgAnaRptFilter::methodChanged() {
 }
 
 void dlgAnaRptFilter::compareChanged() {
+    // The base year and "基期：" serve only a chosen base period; so do the
+    // base period and its labels, which under "年" are hidden as they stand.
     const bool chosen = m_compare->checkedId() == CompareChosen;
-    box(QStringLiteral("txtBaseYear"))->setEnabled(chosen);
-    box(QStringLiteral("txtBasePeriod"))->setEnabled(chosen);
+    common::EnableOrGrey(box(QStringLiteral("txtBaseYear")), chosen);
+    common::EnableOrGrey(m_baseLabel, chosen);
+    if (m_kind->checkedId() != KindOfYear) {
+        common::EnableOrGrey(box(QStringLiteral("txtBasePeriod")), chosen);
+        for (QLabel* l : {m_baseFirst, m_baseYear, m_basePeriod})
+            common::EnableOrGrey(l, chosen);
+    }
+}
+
+void dlgAnaRptFilter::keyPressEvent(QKeyEvent* event) {
+    static const char* const topics[] = {"Asset", "Profit", "UserDefine"};
+    if (common::HelpOnF1(event->key(), objectName(), QLatin1String(topics[std::clamp(mModuleIndex, 0, 2)])) ||
+        common::HandleCalculatorKeys(this, event->key()))
+        return;
+    QDialog::keyPressEvent(event);
 }
 
 void dlgAnaRptFilter::crossYearChanged() {

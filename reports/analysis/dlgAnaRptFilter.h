@@ -23,10 +23,21 @@ public:
     QString tag() const { return m_tag; }
     void setTag(const QString& tag) { m_tag = tag; }
 
+    // 0 balance-sheet analysis, 1 profit analysis, 2 custom report: the help
+    // topic F1 opens ("Asset", "Profit", "UserDefine").
+    int mModuleIndex = 0;
+
     QButtonGroup* methodGroup() const { return m_method; }
     QButtonGroup* periodKindGroup() const { return m_kind; }
     QCheckBox* crossYearBox() const { return m_cross; }
     QSpinBox* box(const QString& name) const;
+
+    // The labels beside the base period: "基期：", then 第, 年 and 期.
+    QList<QLabel*> baseLabels() const { return {m_baseLabel, m_baseFirst, m_baseYear, m_basePeriod}; }
+
+protected:
+    // F1 the help topic of the analysis, F11 and F12 the calculator.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void periodKindChanged();
@@ -49,6 +60,11 @@ private:
     QRadioButton* m_yearKind = nullptr;
     QRadioButton* m_firstCompare = nullptr;
     QList<QLabel*> m_periodLabels;
+    QList<QLabel*> m_firstLabels;  // "第", hidden under "年" with the period boxes
+    QLabel* m_baseLabel = nullptr;
+    QLabel* m_baseFirst = nullptr;
+    QLabel* m_baseYear = nullptr;
+    QLabel* m_basePeriod = nullptr;
     QList<QSpinBox*> m_periodBoxes;  // hidden under "年" (not txtPeriod2)
 };
 

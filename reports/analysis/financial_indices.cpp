@@ -1,6 +1,7 @@
 #include "reports/analysis/financial_indices.h"
 
 #include "common/app_session.h"
+#include "common/progress.h"
 #include "db/glpref.h"
 #include "platform/sql/db.h"
 #include "platform/text/vb_format.h"
@@ -56,8 +57,13 @@ IndexFigures ReadIndexFigures(Db& db, int period, int* computed) {
         ytd(QStringLiteral("SELECT FAcctID, FYTD FROM GLPnLHist WHERE FYear = ? AND FPeriod = ?"), {year - 1, period});
 
     IndexFigures f;
+    // Every account read advances the bar, first-level or not.
+    auto accounts = db.scalar(QStringLiteral("SELECT COUNT(*) FROM GLAcct"));
+    common::BeginProgress(QStringLiteral("正在汇总... "), 0, accounts ? std::int32_t(accounts->toInt()) : 0);
+    std::int32_t read = 0;
     if (auto q = db.prepare(QStringLiteral("SELECT FAcctID, FGroup FROM GLAcct ORDER BY FAcctID"))) {
         while (q->next().valueOr(false)) {
+            common::SetProgress(++read);
             const QString code = q->getText(0);
             if (code.size() != firstLength)
                 continue;
@@ -94,6 +100,7 @@ IndexFigures ReadIndexFigures(Db& db, int period, int* computed) {
             }
         }
     }
+    common::EndProgress();
     const QString assetAccount = db::GetPref(22).toText().trimmed().toUpper();
     if (!assetAccount.isEmpty() && balances.contains(assetAccount))
         f.FAavg = Average(balances.value(assetAccount));

@@ -21,6 +21,7 @@ struct IndexFigures {
 
 // The figures of period `period` of the current year (a period after the
 // current one reads the current one); `computed` receives the period read.
+// The status bar shows "正在汇总... " with a step per account read.
 IndexFigures ReadIndexFigures(Db& db, int period, int* computed = nullptr);
 
 struct IndexTable {

@@ -83,7 +83,10 @@ books::BookWindowSetup SetupOf(const QString& kind) {
     s.tools.currentPage = false;
     s.tools.notePrint = false;
     s.exportCaption = QStringLiteral("引出(&E)");
-    s.helpTopic = bs ? QStringLiteral("Asset") : IsCustom(kind) ? QStringLiteral("UserDefine") : QStringLiteral("Profit");
+    // F1: the window's name followed by the kind's help key.
+    s.helpTopic = QStringLiteral("frmAnaRpt") + (bs                ? QStringLiteral("Asset")
+                                                 : IsCustom(kind) ? QStringLiteral("UserDefine")
+                                                                  : QStringLiteral("Profit"));
     return s;
 }
 
@@ -287,6 +290,7 @@ frmAnaRpt::frmAnaRpt(Db& db, const QString& kind, QWidget* parent, int typeId)
     m_calendar = std::make_unique<AnalysisCalendar>(db, *m_books);
     m_filter = new dlgAnaRptFilter(m_calendar->currentYear(), m_calendar->currentPeriod(), m_calendar->periodsInYear(), this);
     m_filter->setFlowData(m_report.dataSource != SourceBalance);
+    m_filter->mModuleIndex = m_custom ? 2 : bs ? 0 : 1;
     m_printTitle = DefaultAnalysisTitle();
     loadSavedConditions();
     const QString company = db::GetPref(2).toText();

@@ -1,15 +1,20 @@
 #include "reports/analysis/frmIndex.h"
 
 #include "admin/rights.h"
+#include "books/balances/balance_window_helpers.h"
 #include "books/shell/book_launcher.h"
+#include "books/shell/ledger_helpers.h"
 #include "common/commands/launch_plan.h"
 #include "common/date_helpers.h"
 #include "common/export/export_protocol.h"
+#include "common/ledger_headers.h"
+#include "common/ledger_layouts.h"
 #include "common/progress.h"
 #include "db/calendar.h"
 #include "db/glpref.h"
 #include "platform/ledger_grid/ledger_grid.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,6 +56,7 @@ void OpenFinancialIndices() {
 frmIndex::frmIndex(Db& db, QWidget* parent) : BookWindow(db, IndexSetup(), parent) {
     setWindowTitle(QStringLiteral("财务指标分析"));
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("Export"), setup().exportCaption);
+    addContentTool(QLatin1String(books::kViewBand), QStringLiteral("ColWidth"), QStringLiteral("恢复预设列宽(&W)"));
     lblDateRange = new QLabel(this);
     lblDateRange->setObjectName(QStringLiteral("lblDateRange"));
     auto* label = new QLabel(QStringLiteral("会计期间："), this);
@@ -67,21 +73,27 @@ frmIndex::frmIndex(Db& db, QWidget* parent) : BookWindow(db, IndexSetup(), paren
         g->setCols(3);
         g->setFixedRows(1);
         g->setRows(58);
-        g->setColWidth(1, 2400);
-        g->setColWidth(2, 1800);
-        g->setColWidth(3, 4200);
         g->setColAlignment(2, 1);
         g->setColAlignment(3, 2);
         g->setLedgerName(windowTitle());
         g->setTextLineText(1, QStringLiteral("主要财务指标一览表"));
+        // Each index is one block of three rows: its first two rows are
+        // joined to the row below them.
+        for (int block = 0; block < 19; ++block) {
+            g->setRowHideHorzLine(2 + 3 * block, true);
+            g->setRowHideHorzLine(3 + 3 * block, true);
+        }
         g->setRowRequest([this](int row, QString& text, QColor& back) {
             text = rowText(row);
             if (row >= 2 && m_table.banded.size() > std::size_t(row - 2) && m_table.banded[std::size_t(row - 2)])
                 back = QColor(0xF1, 0xF2, 0xFD);
             else
-                back = Qt::white;
+                back = books::RowColor(row);
         });
     }
+    common::SetLedgerFooter(*ldg, 0);
+    if (!common::LoadLedgerLayout(db, layoutId(), pageSettings(), *ldg))
+        SetIndexColumnWidths();
 
     int year = 0;
     const int periods = db::PeriodsInYear(db, year);
@@ -110,24 +122,35 @@ QString frmIndex::rowText(int row) const {
     return r[0] + u'\t' + r[1] + u'\t' + r[2] + u'\t';
 }
 
+void frmIndex::SetIndexColumnWidths() {
+    const int unit = books::WidthUnit(*ldg);
+    const int widths[3] = {20, 10, 30};
+    for (int c = 1; c <= 3; ++c) {
+        ldg->setColHidden(c, false);
+        ldg->setColWidth(c, widths[c - 1] * unit);
+    }
+}
+
 void frmIndex::Compute() {
     common::WaitScope wait;
     const int chosen = lstPeriod->currentIndex() + 1;
     const IndexFigures f = ReadIndexFigures(db(), chosen, &m_period);
     m_table = BuildIndexTable(f);
-    // The heading and the date range name the period computed.
+    books::ApplyMaskOption(db(), *ldg, 2);
+    // The heading and the date range name the period chosen, also when a
+    // later one than the current period reads the current period's figures.
     db::AccountSetCalendar calendar(db());
     const int year = int(db::GetPref(5).toInt());
     const bool natural = db::IsNaturalYearMonthly(db());
-    if (!natural) {
-        lblDateRange->setText(u'(' + common::PeriodRangeCaption(calendar, year, m_period, 0, false) + u')');
+    if (chosen > 0 && !natural) {
+        lblDateRange->setText(u'(' + common::PeriodRangeCaption(calendar, year, chosen, 0, false) + u')');
         lblDateRange->show();
     } else {
         lblDateRange->clear();
         lblDateRange->hide();
     }
     const QString line3 = QStringLiteral("单位名称：") + db::GetPref(2).toText() + QStringLiteral("|会计期间：") +
-                          common::PeriodRangeCaption(calendar, year, m_period, 0, !natural) + u'|';
+                          common::PeriodRangeCaption(calendar, year, chosen, 0, !natural) + u'|';
     for (LedgerGrid* g : {ldg, ldgPrint}) {
         g->setTextLineText(3, line3);
         g->reloadRows();
@@ -135,9 +158,24 @@ void frmIndex::Compute() {
     updateTools();
 }
 
+void frmIndex::buildAllPages() {
+    books::MirrorGrid(*ldg, *ldgPrint);
+}
+
+void frmIndex::closeEvent(QCloseEvent* event) {
+    saveLayout();
+    BookWindow::closeEvent(event);
+}
+
 bool frmIndex::runContentCommand(const QString& tool) {
     if (tool == QLatin1String("Refresh")) {
+        saveLayout();
         Compute();
+        return true;
+    }
+    if (tool == QLatin1String("ColWidth")) {
+        SetIndexColumnWidths();
+        saveLayout();
         return true;
     }
     if (tool == QLatin1String("Export")) {
@@ -148,7 +186,7 @@ bool frmIndex::runContentCommand(const QString& tool) {
 }
 
 bool frmIndex::contentToolEnabled(const QString& tool) const {
-    return tool == QLatin1String("Refresh") || tool == QLatin1String("Export");
+    return tool == QLatin1String("Refresh") || tool == QLatin1String("Export") || tool == QLatin1String("ColWidth");
 }
 
 void frmIndex::exportIndices() {

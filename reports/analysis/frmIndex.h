@@ -1,7 +1,9 @@
 #pragma once
 // frmIndex (财务指标分析): the financial indices of one period of the current
-// year on the book-window shell; the period list recomputes, Refresh
-// recomputes, Export writes the three columns.
+// year on the book-window shell; the period list recomputes, Refresh stores
+// the layout ("Index") and recomputes, 恢复预设列宽 goes back to the default
+// widths, Export writes the three columns.  The three rows of each index
+// read as one block (no rule inside it).
 #include "books/shell/book_window.h"
 #include "platform/qt_fwd.h"
 #include "reports/analysis/financial_indices.h"
@@ -26,9 +28,15 @@ public:
     QString rowText(int row) const;
     bool offersFilter() const override { return false; }
 
+    // The default widths: 20, 10 and 30 units of 12 times the font size.
+    void SetIndexColumnWidths();
+
 protected:
     bool runContentCommand(const QString& tool) override;
     bool contentToolEnabled(const QString& tool) const override;
+    QString layoutId() const override { return QStringLiteral("Index"); }
+    void buildAllPages() override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void exportIndices();

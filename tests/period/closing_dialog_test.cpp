@@ -11,6 +11,7 @@
 #include "period/dlgClosing.h"
 #include "period/dlgPosting.h"
 #include "period/dlgUnposting.h"
+#include "period/period_close.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -197,6 +199,28 @@ TEST_F(UnpostingDialog, TheFixedAssetQuestionDecidesForEveryLaterAssetEntry) {
         if (c.unposted > 0)
             post();
     }
+}
+
+// The notice that a reverse close is done comes when its bar stands full.
+TEST_F(ClosingDialogs, TheReverseCloseSaysItIsDoneWithItsBarFull) {
+    standardVouchers();
+    post();
+    ui.answer(MsgResult::Yes);  // the period-end tasks
+    ASSERT_EQ(ClosePeriod(*db), RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    ui.clearRecords();
+    dlgUnclosing d;
+    d.show();
+    auto* progress = ChildOf<QProgressBar>(d, "Progress");
+    QString bar;
+    ui.whileBoxOpen([&](const QString& prompt) {
+        if (prompt.startsWith(u("反结账完成")))
+            bar = QStringLiteral("%1/%2").arg(progress->value()).arg(progress->maximum());
+    });
+    QTest::mouseClick(ChildOf<QPushButton>(d, "btnOK"), Qt::LeftButton);
+    ui.whileBoxOpen({});
+    EXPECT_EQ(ui.prompts().last(), u("反结账完成，当前会计期间为2024年第1期。"));
+    ASSERT_FALSE(bar.isEmpty());
+    EXPECT_EQ(bar.section('/', 0, 0), bar.section('/', 1, 1)) << bar.toStdString();
 }
 
 TEST_F(ClosingDialogs, UnclosingChecksThePasswordAndTheMenuChecksTheRole) {

@@ -4,6 +4,7 @@
 #include "tests/period/closing_fixture.h"
 
 #include "admin/key_lock.h"
+#include "cashier/journal_entry.h"
 #include "basedata/condition_builder.h"
 #include "common/app_session.h"
 #include "common/ui_service.h"
@@ -153,6 +154,27 @@ TEST_F(Closing, OnlyTheProfitTransferMissingIsListed) {
     EXPECT_EQ(logStates("F005004"), QStringList({"1", "4"}));
 }
 
+// A set made by the program has the cashier switched on; the close asks for
+// the cashier's period close only once the cashier has a line to close.
+TEST_F(Closing, TheCashierCloseIsMissingOnlyOnceTheCashierHasALine) {
+    ASSERT_NE(count("SELECT FBankCheck FROM GLPref"), 0);
+    EXPECT_EQ(PeriodEndTaskBits(*db) & 16, 0);
+    cashier::JournalEntry line;
+    line.kind = cashier::JournalKind::Cash;
+    line.account = db->scalar("SELECT FCashAc FROM GLPref")->toText();
+    line.currency = QStringLiteral("RMB");
+    line.date = QDate(2024, 1, 10);
+    line.order = 1;
+    line.debit = Money::units(5);
+    line.handler = u("张三");
+    line.description = u("备用金");
+    const auto saved = cashier::SaveJournalEntry(*db, line, false);
+    ASSERT_EQ(saved.kind, cashier::EntryOutcome::Kind::Saved) << saved.message.toStdString();
+    EXPECT_EQ(PeriodEndTaskBits(*db) & 16, 16);
+    setPref("FBankCheck", false);
+    EXPECT_EQ(PeriodEndTaskBits(*db) & 16, 0);
+}
+
 TEST_F(Closing, CloseCarriesEveryRowAndAReverseCloseGivesThePeriodBack) {
     // C01 is deleted with an opening balance of period 2; rates of 1 and 2.
     ASSERT_TRUE(db->exec("CREATE TABLE IF NOT EXISTS GLRate (FCyID TEXT(6) COLLATE NOCASE NOT NULL, FPeriod SMALLINT "
@@ -216,6 +238,37 @@ TEST_F(Closing, ReverseClosingRefusals) {
         EXPECT_FALSE(admin::KeyLockIsSet());
     }
     EXPECT_EQ(logStates("F005006"), QStringList({"1", "4", "1", "4"}));
+}
+
+// A No to the question about the period's depreciation or impairment voucher
+// ends the reverse close before anything is written: the log keeps its start
+// alone and the key lock is free again.
+TEST_F(Closing, NoToTheDepreciationOrImpairmentQuestionLogsNothingMore) {
+    standardVouchers();
+    post();
+    ui.answer(MsgResult::Yes);
+    ASSERT_EQ(ClosePeriod(*db), RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    struct Case {
+        const char* module;
+        const char* question;
+    };
+    for (const Case& c : {Case{"FD", "本期已计提折旧，反结账将删除本期计提折旧凭证，是否继续？"},
+                          Case{"DV", "本期已计提减值准备，反结账将删除本期计提减值准备凭证，是否继续？"}}) {
+        ASSERT_TRUE(db->exec("DELETE FROM GLVch WHERE FPeriod = 2").ok());
+        ASSERT_TRUE(db->exec("DELETE FROM GLLog WHERE FFunctionID = 'F005006'").ok());
+        VoucherEntry debit = entry("5501", Money::units(5), {}), credit = entry("1001", {}, Money::units(5));
+        debit.FModule = credit.FModule = QString::fromLatin1(c.module);
+        saveVoucher(u("转"), 1, {debit, credit}, 2);
+        ui.clearRecords();
+        ui.answer(MsgResult::No);
+        EXPECT_EQ(UnclosePeriod(*db), RunOutcome::Cancelled) << c.module;
+        EXPECT_EQ(ui.prompts(), QStringList{u(c.question)});
+        EXPECT_EQ(logStates("F005006"), QStringList{"1"}) << c.module;
+        EXPECT_EQ(currentPeriod(), 2);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FPeriod = 2 AND FModule = ?", {QString::fromLatin1(c.module)}),
+                  2);
+        EXPECT_FALSE(admin::KeyLockIsSet());
+    }
 }
 
 // ---- the year-end -----------------------------------------------------------

@@ -119,7 +119,6 @@ TEST_F(EntriesImportFile, CraftedFilesAreRefusedWithTheirLineAndWriteNothing) {
          "行内有回车符（行尾应是换行符或回车换行）"},
         {"summary_longer_than_the_column",
          ("1,记,2,0,2024-01-15,1001,5,0," + QString(31, QChar(0x6458)).toUtf8() + "\n"), 2, "摘要超过60个字节"},
-        {"five_decimals", pair(2, "2024-01-15", "1001", "5501", "5.00001"), 2, "借方金额的小数超过4位"},
         {"invalid_utf8", "1,记,2,0,2024-01-15,1001,5,0,\xff\xfe\n", 2, "不是有效的UTF-8文字"},
         {"nul_in_a_summary", QByteArray("1,记,2,0,2024-01-15,1001,5,0,a") + QByteArray(1, '\0') + "b\n", 2,
          "含有控制字符"},
@@ -173,7 +172,8 @@ TEST_F(EntriesImportFile, CraftedFilesAreRefusedWithTheirLineAndWriteNothing) {
 
 TEST_F(EntriesImportFile, AFileWrittenAsCsvSaysIsStoredAsItSays) {
     // A byte-order mark, CR LF line ends, quoted fields with commas and
-    // quotes, a summary of exactly 60 bytes, four decimals, new accounts
+    // quotes, a summary of exactly 60 bytes, four decimals (kept to the
+    // cent), new accounts
     // with their parents, an empty line.
     const QString sixty = QString(30, QChar(0x6458));
     const QByteArray body = "\xEF\xBB\xBF" + kHeader.chopped(1) + "\r\n" +
@@ -210,8 +210,11 @@ TEST_F(EntriesImportFile, AFileWrittenAsCsvSaysIsStoredAsItSays) {
     EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FPreparer = 'Manager'"), 6);
     EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FExp = ?", {u("租金, \"一月\"")}), 1);
     EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FExp = ?", {sixty}), 1);
+    // Kept to the cent, as every voucher import keeps an amount, and said.
     EXPECT_EQ(db->scalar("SELECT FDebit FROM GLVch WHERE FNum = 7 AND FEntryID = 0")->toMoney(),
-              Money::fromRaw(12345678));
+              Money::fromRaw(12345700));
+    EXPECT_EQ(r->roundings, QStringList({u("第2行：凭证“记字7”第1条分录的借方金额1234.5678超过两位小数，已四舍五入为1234.57。"),
+                                         u("第3行：凭证“记字7”第2条分录的贷方金额1234.5678超过两位小数，已四舍五入为1234.57。")}));
     // New accounts take their parent's side and kind; parents are no longer details.
     EXPECT_EQ(db->scalar("SELECT FDC || FGroup FROM GLAcct WHERE FAcctID = '10010101'")->toText(),
               db->scalar("SELECT FDC || FGroup FROM GLAcct WHERE FAcctID = '1001'")->toText());
@@ -228,6 +231,48 @@ TEST_F(EntriesImportFile, AFileWrittenAsCsvSaysIsStoredAsItSays) {
                          "FObjID = '*' AND FCyID = '*' AND FBase = 0 AND length(FAcctID) = 4")
                   ->toInt(),
               0);
+}
+
+// One rule for an amount with more than two decimals, as in every voucher
+// import: kept rounded half away from zero to the cent and said with its
+// line; a voucher must balance as it is kept.
+TEST_F(EntriesImportFile, AmountsWithMoreThanTwoDecimalsAreKeptToTheCentAndSaid) {
+    struct Case {
+        const char* typed;
+        qint64 keptRaw;  // ten-thousandths
+        bool said;
+    };
+    const Case cases[] = {{"12.345", 123500, true},   {"12.3449", 123400, true}, {"12.34499999", 123400, true},
+                          {"5.00001", 50000, true},   {"0.005", 100, true},      {"12.34", 123400, false},
+                          {"12.3", 123000, false}};
+    int number = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ++number;
+        auto r = ImportEntriesCsv(*db, write(kHeader + pair(number, "2024-01-15", "1001", "5501", c.typed)), u("Manager"));
+        ASSERT_TRUE(r.ok()) << r.error().text.toStdString();
+        EXPECT_EQ(count("SELECT FDebit FROM GLVch WHERE FNum = ? AND FEntryID = 0", {number}), c.keptRaw / 10000);
+        EXPECT_EQ(db->scalar("SELECT FCredit FROM GLVch WHERE FNum = ? AND FEntryID = 1", {number})->toMoney(),
+                  Money::fromRaw(c.keptRaw));
+        EXPECT_EQ(r->roundings.size(), c.said ? 2 : 0);
+        if (c.said)
+            EXPECT_EQ(r->roundings.first(), u("第2行：凭证“记字%1”第1条分录的借方金额%2超过两位小数，已四舍五入为%3。")
+                                                .arg(number)
+                                                .arg(u(c.typed), Money::fromRaw(c.keptRaw).toString(2)));
+    }
+    // Halves go away from zero: 10.005 twice is kept as 20.02 against a
+    // credit of 20.01, and the voucher no longer balances.
+    const QString before = state();
+    auto unbalanced = ImportEntriesCsv(
+        *db, write(kHeader + "1,记,40,0,2024-01-15,1001,10.005,0,a
+1,记,40,1,2024-01-15,1001,10.005,0,a
+"
+                             "1,记,40,2,2024-01-15,5501,0,20.01,a
+"),
+        u("Manager"));
+    ASSERT_FALSE(unbalanced.ok());
+    EXPECT_EQ(unbalanced.error().text, u("第2行：记账凭证借贷不平衡。"));
+    EXPECT_EQ(state(), before);
 }
 
 }  // namespace

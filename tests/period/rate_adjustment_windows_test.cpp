@@ -10,7 +10,10 @@
 #include "common/commands/command_table.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
+#include "db/lookups.h"
 #include "period/dlgPosting.h"
+#include "period/period_end/period_end_support.h"
+#include "common/text_helpers.h"
 #include "period/period_end/dlgTransfer.h"
 #include "period/period_end/frmRateAdj.h"
 #include "period/period_end/frmRateAdjHist.h"
@@ -18,6 +21,7 @@
 #include "platform/entry_form/integer_box.h"
 #include "platform/entry_grid/entry_grid.h"
 #include "platform/ledger_grid/ledger_grid.h"
+#include "voucher/store/voucher_store.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,6 +30,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -139,6 +146,58 @@ TEST_F(RateAdjustmentWindows, AMultiClassExchangeAccountIsRefused) {
     EXPECT_EQ(w.page(), 2);
 }
 
+struct ChosenAccount : db::AccountListWindow {
+    explicit ChosenAccount(QString c) : code(std::move(c)) {}
+    void setTreeTag(const QString&) override {}
+    void showModal() override {}
+    QString tag() const override { return QStringLiteral("OK"); }
+    QString selectedNodeTag() const override { return code; }
+    QString code;
+};
+
+struct ChosenItem : db::ItemListWindow {
+    ChosenItem(std::int32_t c, QString i) : cls(c), item(std::move(i)) {}
+    void setClassID(std::int32_t) override {}
+    std::int32_t currClassID() const override { return cls; }
+    void setObjectID(const QString&) override {}
+    QString objectID() const override { return item; }
+    void setNeedDetailObj(bool) override {}
+    void setTag(const QString&) override {}
+    QString tag() const override { return QStringLiteral("OK"); }
+    void setOkCaption(const QString&) override {}
+    void addObject() override {}
+    void repaintNow() override {}
+    void showModal() override {}
+    std::int32_t cls;
+    QString item;
+};
+
+// F7 in the exchange account box and in its item box opens their look-ups.
+TEST_F(RateAdjustmentWindows, F7OpensTheLookUpsOfTheExchangeAccountAndItsItem) {
+    addItem(2, "D01", u("财务部"));
+    changeAccount("6603", [](basedata::AccountRecord& a) { a.classId = 2; });
+    db::SetAccountListWindowFactory([](Db&) { return std::make_unique<ChosenAccount>(QStringLiteral("6603")); });
+    db::SetItemListWindowFactory([](Db&) { return std::make_unique<ChosenItem>(2, QStringLiteral("D01")); });
+    wizRateAdj w(*db);
+    w.show();
+    next(w);
+    next(w);
+    ASSERT_EQ(w.page(), 2);
+    auto* exchange = ChildOf<QLineEdit>(w, "txtExchAc");
+    exchange->clear();
+    QTest::keyClick(exchange, Qt::Key_F7);
+    EXPECT_EQ(exchange->text(), "6603");
+    auto* item = ChildOf<QLineEdit>(w, "txtObjID");
+    ASSERT_TRUE(item->isVisible());
+    QTest::keyClick(item, Qt::Key_F7);
+    EXPECT_EQ(item->text(), "D01");
+    db::SetAccountListWindowFactory({});
+    db::SetItemListWindowFactory({});
+    ui.clearRecords();
+    next(w);
+    EXPECT_EQ(w.page(), 3) << ui.prompts().join("|").toStdString();
+}
+
 TEST_F(RateAdjustmentWindows, TheTableListsTheRunWithItsTotalLine) {
     RateAdjustmentRequest r;
     r.rates = {{"USD", 7.1}};
@@ -189,6 +248,36 @@ TEST_F(RateAdjustmentWindows, TheHistoryListsSubtotalsAndTotalsAndOpensTheVouche
     EXPECT_EQ(g.rows(), g.fixedRows());
 }
 
+// Coming back to the history window reads the history again: the rows of
+// a voucher deleted meanwhile are gone.
+TEST_F(RateAdjustmentWindows, TheHistoryReadsItsRowsAgainWhenActivated) {
+    RateAdjustmentRequest r;
+    r.rates = {{"USD", 7.1}};
+    r.exchangeAccount = "6603";
+    r.summary = u("结转汇兑损益");
+    ASSERT_EQ(AdjustExchangeRates(*db, r).outcome, RunOutcome::Done);
+    QMainWindow frame;
+    auto* mdi = new QMdiArea;
+    frame.setCentralWidget(mdi);
+    frame.resize(1000, 700);
+    QMdiSubWindow* other = mdi->addSubWindow(new QWidget);
+    frame.show();
+    auto* filter = new dlgRateAdjHistFilter(*db);
+    auto* h = new frmRateAdjHist(*db, filter);
+    QMdiSubWindow* sub = mdi->addSubWindow(h);
+    h->LoadRateHistoryRows();
+    sub->show();
+    mdi->setActiveSubWindow(sub);
+    LedgerGrid& g = h->screenGrid();
+    ASSERT_EQ(g.rows(), g.fixedRows() + 3);
+    mdi->setActiveSubWindow(other);
+    ASSERT_TRUE(voucher::DeleteVoucher(*db, 1, u("转"), 1, true, false, true, true)) << ui.prompts().join("|").toStdString();
+    ASSERT_EQ(count("SELECT COUNT(*) FROM GLRateAdjHist"), 0);
+    EXPECT_EQ(g.rows(), g.fixedRows() + 3);
+    mdi->setActiveSubWindow(sub);
+    EXPECT_EQ(g.rows(), g.fixedRows());
+}
+
 TEST_F(RateAdjustmentWindows, TheCommandsAreRegistered) {
     RegisterPeriodCommands();
     struct Case {
@@ -216,6 +305,28 @@ class NoForeignCurrency : public test::PeriodEndFixture {};
 TEST_F(NoForeignCurrency, TheWizardDoesNotOpen) {
     EXPECT_FALSE(wizRateAdj::mayOpen(*db));
     EXPECT_EQ(ui.prompts(), QStringList({QString::fromUtf8("贵公司没有外币业务，没有必要进行期末调汇。")}));
+}
+
+// With a foreign currency but no posted foreign balance the wizard does not
+// open either; foreign business still in an unposted voucher is named as
+// such.
+TEST_F(NoForeignCurrency, AnUnpostedForeignVoucherIsNamedAsUnposted) {
+    addCurrency("USD", 7.0);
+    addSubAccount("1002", "100202", u("美元户"));
+    changeAccount("100202", [](basedata::AccountRecord& a) {
+        a.forCy = "USD";
+        a.rateAdj = true;
+    });
+    ui.clearRecords();
+    EXPECT_FALSE(wizRateAdj::mayOpen(*db));
+    EXPECT_EQ(ui.prompts(), QStringList({common::WrapText(u("本期没有外币业务，没有必要进行期末调汇。"), 34)}));
+    voucher({foreign("100202", "USD", 7.0, Money::units(100), true, Money::units(700)), entry("1001", {}, Money::units(700))});
+    ui.clearRecords();
+    EXPECT_FALSE(wizRateAdj::mayOpen(*db));
+    EXPECT_EQ(ui.prompts(), QStringList({common::WrapText(u(kRateAdjUnpostedText), 34)}));
+    post();
+    ui.clearRecords();
+    EXPECT_TRUE(wizRateAdj::mayOpen(*db)) << ui.prompts().join("|").toStdString();
 }
 
 }  // namespace

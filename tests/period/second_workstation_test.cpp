@@ -86,6 +86,11 @@ TEST_F(OtherWorkstation, Acts) {
                                                 test::VoucherStoreFixture::entry("1002", {}, Money::units(7))};
         const int r = voucher::SaveVoucher(db, {voucher::VoucherMode::New, 1, h.FGroup, 0}, h, e);
         outcome = r == voucher::SaveResult::Saved ? QStringLiteral("saved %1").arg(h.FNum) : QStringLiteral("refused");
+    } else if (action == "close") {
+        // The period close, every question answered Yes.
+        ui.answer({MsgResult::Yes, MsgResult::Yes, MsgResult::Yes, MsgResult::Yes});
+        const RunOutcome closed = ClosePeriod(db);
+        outcome = closed == RunOutcome::Done ? QStringLiteral("closed") : QStringLiteral("refused");
     } else if (action == "post") {
         PostingRequest request;
         request.gapRule = GapRule::Allow;
@@ -185,6 +190,39 @@ protected:
 
     QString otherSaid;
 };
+
+// Another workstation closes the period while this one is logged on.  The
+// close guards itself with the key lock alone: it is refused while this
+// workstation's posting asks its question, goes through afterwards, and this
+// workstation then works on the new period.
+TEST_F(SecondWorkstation, AnotherWorkstationsCloseWaitsForTheKeyLockAndThisOneFollowsIt) {
+    setPref("FBankCheck", false);
+    storeVouchers(2);
+    saveVoucher(u("记"), 4, {entry("1001", Money::units(40), {}), entry("1002", {}, Money::units(40))});
+    post();
+    // This workstation's close asks about the gap while it holds the lock.
+    whileAsked(u("记字第4号凭证的凭证号不连续,是否结账?"), "close");
+    ui.answer({MsgResult::Yes, MsgResult::Yes});
+    ASSERT_EQ(ClosePeriod(*db), RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(otherSaid.startsWith("refused")) << otherSaid.toStdString();
+    EXPECT_TRUE(otherSaid.contains(u("网络中其他用户正在进行关键操作"))) << otherSaid.toStdString();
+    EXPECT_EQ(count("SELECT FCurrPeriod FROM GLPref"), 2);
+    ui.whileBoxOpen({});
+
+    // The other workstation closes period 2 while this one stays logged on.
+    const QString closed = other("close");
+    EXPECT_TRUE(closed.startsWith("closed")) << closed.toStdString();
+    EXPECT_EQ(count("SELECT FCurrPeriod FROM GLPref"), 3);
+    // This workstation reads the period afresh: its own close closes
+    // period 3 and carries no earlier period a second time.
+    ui.clearRecords();
+    ui.answer(MsgResult::Yes);
+    EXPECT_EQ(ClosePeriod(*db), RunOutcome::Done) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT FCurrPeriod FROM GLPref"), 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLBal WHERE FPeriod = 4"), count("SELECT COUNT(*) FROM GLBal WHERE FPeriod = 2"));
+    EXPECT_EQ(logStates("F005004").join(",").toStdString(), "1,1,4,3,1,3,1,3");
+    EXPECT_FALSE(admin::KeyLockIsSet());
+}
 
 // The counter was read before "是否确信删除…": another workstation's 记13
 // must not lose its number to the deletion of 记12.

@@ -88,6 +88,8 @@ int RunPostingCommand(const QString& command, const QStringList& args) {
         auto r = period::ImportEntriesCsv(set.db(), args.at(1), common::CurrentSession.userName);
         if (!r)
             return fail(r.error().text);
+        for (const QString& rounding : r->roundings)
+            out << rounding << Qt::endl;
         out << r->vouchers << " vouchers, " << r->entries << " entries, " << r->accountsAdded << " accounts added"
             << Qt::endl;
         return 0;

@@ -12,6 +12,8 @@
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "common/export/export_protocol.h"
+#include "common/help.h"
+#include "common/os_services.h"
 #include "db/gloptions.h"
 #include "db/oplog.h"
 #include "platform/chart/chart_view.h"
@@ -26,6 +28,9 @@
 #include <QChart>
 #include <QLineEdit>
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -34,7 +39,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace qb::test {
@@ -164,6 +172,65 @@ TEST_F(AnalysisWindow, ConditionsDialogRefusesAndRebuilds) {
     ASSERT_TRUE(w->Bar_Click(QStringLiteral("ModeRpt")));
     ASSERT_TRUE(w->Bar_Click(QStringLiteral("Filter")));
     EXPECT_EQ(w->table().method, MethodTrend);
+}
+
+// F1 in the window and in its conditions opens the help page of the analysis
+// at hand; the base period and its labels are greyed unless a base period is
+// chosen.
+TEST_F(AnalysisWindow, TheConditionsHelpFollowsTheAnalysisAndTheBasePeriodIsGreyedUntilChosen) {
+    QTemporaryDir help;
+    ASSERT_TRUE(help.isValid());
+    QFile ini(help.filePath(QLatin1String(common::kHelpTopicIniName)));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    for (const char* topic : {"Asset", "Profit", "UserDefine"}) {
+        ini.write(QStringLiteral("[dlgAnaRptFilter%1]\r\nFileName=%1.html\r\n[frmAnaRpt%1]\r\nFileName=w%1.html\r\n")
+                      .arg(QLatin1String(topic))
+                      .toLatin1());
+        for (const QString& name : {QStringLiteral("%1.html"), QStringLiteral("w%1.html")}) {
+            QFile page(help.filePath(name.arg(QLatin1String(topic))));
+            ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+        }
+    }
+    ini.close();
+    common::SetHelpFolder(help.path() + u'/');
+    QStringList pages;
+    const common::UrlOpener previous = common::InstallUrlOpener([&](const QUrl& url) {
+        pages << QFileInfo(url.toLocalFile()).fileName();
+        return true;
+    });
+    auto greyed = [](QWidget* w) {
+        return !w->isEnabled() || w->palette().color(QPalette::Active, QPalette::WindowText) == QColor(128, 128, 128);
+    };
+    for (const char* command : {"mnuWAnaBalSheet", "mnuWAnaPLStmt"}) {
+        frmAnaRpt* w = run(command);
+        ASSERT_NE(w, nullptr) << command;
+        dlgAnaRptFilter& d = w->conditionsDialog();
+        d.show();
+        QTest::keyClick(&d, Qt::Key_F1);
+        QTest::keyClick(w, Qt::Key_F1);
+        static_cast<QRadioButton*>(d.methodGroup()->button(MethodComparison))->click();
+        static_cast<QRadioButton*>(d.findChild<QRadioButton*>(QStringLiteral("optCompare0")))->click();
+        for (QLabel* l : d.baseLabels())
+            EXPECT_TRUE(greyed(l)) << l->text().toStdString();
+        EXPECT_TRUE(greyed(d.box(QStringLiteral("txtBasePeriod"))));
+        d.findChild<QRadioButton*>(QStringLiteral("optCompare2"))->click();
+        for (QLabel* l : d.baseLabels())
+            EXPECT_FALSE(greyed(l)) << l->text().toStdString();
+        EXPECT_FALSE(greyed(d.box(QStringLiteral("txtBasePeriod"))));
+        d.hide();
+        closeOpenedWindows();
+        keepOpenedWindows();
+    }
+    {
+        dlgAnaRptFilter custom(2024, 1, 12);
+        custom.mModuleIndex = 2;
+        custom.show();
+        QTest::keyClick(&custom, Qt::Key_F1);
+    }
+    common::InstallUrlOpener(previous);
+    common::SetHelpFolder(QString());
+    EXPECT_EQ(pages, QStringList({"Asset.html", "wAsset.html", "Profit.html", "wProfit.html", "UserDefine.html"}))
+        << ui.prompts().join("|").toStdString();
 }
 
 TEST_F(AnalysisWindow, TheGraphChoiceIsKeptPerGroupAndMethod) {

@@ -5,6 +5,8 @@
 
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
+#include "common/ui_service.h"
+#include "db/gloptions.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "reports/analysis/financial_indices.h"
 #include "reports/analysis/frmAnaRpt.h"
@@ -91,13 +93,56 @@ TEST_F(FinancialIndicesOnASet, WindowShowsThePeriodComputed) {
     EXPECT_EQ(w->screenGrid().cellText(45, 1), QStringLiteral("流动比率"));
     EXPECT_EQ(w->screenGrid().cellText(45, 2), QStringLiteral("325.00% "));
     EXPECT_EQ(w->periodList()->count(), 12);
-    // Period 12 chosen in period 1: period 1 is computed and named.
+    // Period 12 chosen in period 1: period 1 is computed, the heading names
+    // the period chosen.
     w->periodList()->setCurrentIndex(11);
     w->Compute();
     EXPECT_EQ(w->computedPeriod(), 1);
-    EXPECT_TRUE(w->screenGrid().textLineText(3).contains(QStringLiteral("2024年1月")));
+    EXPECT_EQ(w->screenGrid().cellText(45, 2), QStringLiteral("325.00% "));
+    EXPECT_TRUE(w->screenGrid().textLineText(3).contains(QStringLiteral("2024年12月")))
+        << w->screenGrid().textLineText(3).toStdString();
     EXPECT_FALSE(w->offersFilter());
     closeOpenedWindows();
+}
+
+// The window as a user keeps it: each index reads as one block of three
+// rows, the sums show "正在汇总... " while they run, long numbers are masked
+// when the set asks for it, and the column widths are stored under "Index"
+// until 恢复预设列宽 brings the defaults back.
+TEST_F(FinancialIndicesOnASet, TheWindowKeepsItsLayoutAndJoinsEachBlock) {
+    ASSERT_TRUE(db::SetOption(QStringLiteral("GL_MasOverLongNumInLdg"), Value(1)));
+    keepOpenedWindows();
+    RegisterAnalysisCommands();
+    ui.clearRecords();
+    common::FindNavigatorCommand(QStringLiteral("mnuWAnaIndex"))->handler();
+    ASSERT_EQ(opened.size(), 1u);
+    auto* w = qobject_cast<frmIndex*>(opened[0].data());
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(ui.statusHistory().contains(QStringLiteral("正在汇总... "))) << ui.statusHistory().join("|").toStdString();
+    LedgerGrid& g = w->screenGrid();
+    for (int block = 0; block < 19; ++block) {
+        const int first = 2 + 3 * block;
+        EXPECT_TRUE(g.rowHideHorzLine(first) && g.rowHideHorzLine(first + 1)) << first;
+        EXPECT_FALSE(g.rowHideHorzLine(first + 2)) << first;
+    }
+    EXPECT_FALSE(g.colMaskOverflow(1));
+    EXPECT_TRUE(g.colMaskOverflow(2) && g.colMaskOverflow(3));
+    const int defaultWidth = g.colWidth(1);
+    EXPECT_EQ(g.colWidth(3), defaultWidth / 2 * 3);
+    g.setColWidth(1, defaultWidth + 600);
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Refresh")));
+    closeOpenedWindows();
+
+    keepOpenedWindows();
+    common::FindNavigatorCommand(QStringLiteral("mnuWAnaIndex"))->handler();
+    ASSERT_EQ(opened.size(), 1u);
+    w = qobject_cast<frmIndex*>(opened[0].data());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->screenGrid().colWidth(1), defaultWidth + 600);
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("ColWidth")));
+    EXPECT_EQ(w->screenGrid().colWidth(1), defaultWidth);
+    closeOpenedWindows();
+    ASSERT_TRUE(db::SetOption(QStringLiteral("GL_MasOverLongNumInLdg"), Value(0)));
 }
 
 }  // namespace
