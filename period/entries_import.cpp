@@ -513,6 +513,16 @@ Result<ImportedEntries> ImportEntriesCsv(Db& db, const QString& csvPath, const Q
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();
+    // Another workstation may have closed a period since the lines were
+    // checked: read the current period again under the lock.
+    const auto now = voucher::LoadVoucherSettings(db);
+    if (!now)
+        return now.error();
+    for (const FileVoucher& v : *vouchers) {
+        const Line& first = *v.lines.front();
+        if (first.period < now->currentPeriod)
+            return lineError(first.line, QStringLiteral("第%1期已结账，不能再输入记账凭证").arg(first.period));
+    }
 
     ImportedEntries result;
     auto added = addAccounts(db, *lines);

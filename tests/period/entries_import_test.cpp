@@ -255,20 +255,18 @@ TEST_F(EntriesImportFile, AmountsWithMoreThanTwoDecimalsAreKeptToTheCentAndSaid)
         EXPECT_EQ(db->scalar("SELECT FCredit FROM GLVch WHERE FNum = ? AND FEntryID = 1", {number})->toMoney(),
                   Money::fromRaw(c.keptRaw));
         EXPECT_EQ(r->roundings.size(), c.said ? 2 : 0);
-        if (c.said)
+        if (c.said) {
             EXPECT_EQ(r->roundings.first(), u("第2行：凭证“记字%1”第1条分录的借方金额%2超过两位小数，已四舍五入为%3。")
                                                 .arg(number)
                                                 .arg(u(c.typed), Money::fromRaw(c.keptRaw).toString(2)));
+        }
     }
     // Halves go away from zero: 10.005 twice is kept as 20.02 against a
     // credit of 20.01, and the voucher no longer balances.
     const QString before = state();
     auto unbalanced = ImportEntriesCsv(
-        *db, write(kHeader + "1,记,40,0,2024-01-15,1001,10.005,0,a
-1,记,40,1,2024-01-15,1001,10.005,0,a
-"
-                             "1,记,40,2,2024-01-15,5501,0,20.01,a
-"),
+        *db, write(kHeader + "1,记,40,0,2024-01-15,1001,10.005,0,a\n1,记,40,1,2024-01-15,1001,10.005,0,a\n"
+                             "1,记,40,2,2024-01-15,5501,0,20.01,a\n"),
         u("Manager"));
     ASSERT_FALSE(unbalanced.ok());
     EXPECT_EQ(unbalanced.error().text, u("第2行：记账凭证借贷不平衡。"));

@@ -111,7 +111,9 @@ TEST_F(OtherWorkstation, Acts) {
         outcome = report.ok() ? action + QStringLiteral("ed %1").arg(report->successes) : QStringLiteral("refused");
         voucher::ReleaseJournalKey(db, *key);
     }
-    std::printf("WS2 %s | %s\n", outcome.toUtf8().constData(), ui.prompts().join("|").toUtf8().constData());
+    // One line: the prompts' own line breaks become blanks.
+    const QString told = ui.prompts().join("|").replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    std::printf("WS2 %s | %s\n", outcome.toUtf8().constData(), told.toUtf8().constData());
 }
 
 class SecondWorkstation : public test::ClosingFixture {

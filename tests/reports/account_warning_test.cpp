@@ -339,7 +339,7 @@ protected:
         CloseVoucherWindow(w);
         DecisionLimitTest::TearDown();
     }
-    voucher::frmVoucher& openNew() { return OpenVoucherWindow(w, *db, {voucher::VoucherMode::New, 1}); }
+    voucher::frmVoucher& openNew() { return OpenVoucherWindow(w, *db, {voucher::VoucherMode::New, 1, QString(), 0}); }
     void type(QWidget* cell, const QString& text) { TypeInto(cell, text); }
     void typeEntry(int r, const char* account, const char* debit, const char* credit) {
         type(w->txtExp[r], u("摘要"));
