@@ -10,10 +10,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -286,12 +286,12 @@ void dlgAnaRptFilter::compareChanged() {
     }
 }
 
-void dlgAnaRptFilter::keyPressEvent(QKeyEvent* event) {
+void dlgAnaRptFilter::showEvent(QShowEvent* event) {
+    // The owner sets mModuleIndex after building the dialog: the topic is
+    // taken when it is shown.
     static const char* const topics[] = {"Asset", "Profit", "UserDefine"};
-    if (common::HelpOnF1(event->key(), objectName(), QLatin1String(topics[std::clamp(mModuleIndex, 0, 2)])) ||
-        common::HandleCalculatorKeys(this, event->key()))
-        return;
-    QDialog::keyPressEvent(event);
+    common::SetFormHelpTopic(this, objectName(), QLatin1String(topics[std::clamp(mModuleIndex, 0, 2)]));
+    QDialog::showEvent(event);
 }
 
 void dlgAnaRptFilter::crossYearChanged() {

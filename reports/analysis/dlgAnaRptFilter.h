@@ -36,8 +36,8 @@ public:
     QList<QLabel*> baseLabels() const { return {m_baseLabel, m_baseFirst, m_baseYear, m_basePeriod}; }
 
 protected:
-    // F1 the help topic of the analysis, F11 and F12 the calculator.
-    void keyPressEvent(QKeyEvent* event) override;
+    // F1 (the dialog's standard keys) opens the help topic of the analysis.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void periodKindChanged();

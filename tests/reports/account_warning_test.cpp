@@ -263,6 +263,12 @@ TEST_F(DecisionLimitTest, ItemAndBudgetLines) {
     EXPECT_FALSE(reports::AcctForecast(*db, 1, {entry("660201", 100, 0)}, text));
     EXPECT_TRUE(reports::AcctForecast(*db, 1, {customerEntry("1122", "003", 11, 0)}, text));
     EXPECT_EQ(text, u("科目1122余额超过预算上限\r\n"));
+    // A voucher of a later period is held against that period's budget (its
+    // figures are that period's), not against the current period's 160.
+    ASSERT_TRUE(db->exec("INSERT INTO DSAcctForecast VALUES (2024, 2, '1122', 1, 0, ?)", {Raw(3)}).ok());
+    text.clear();
+    EXPECT_TRUE(reports::AcctForecast(*db, 2, {customerEntry("1122", "003", 4, 0)}, text));
+    EXPECT_EQ(text, u("科目1122余额超过预算上限\r\n"));
 }
 
 TEST_F(DecisionLimitTest, AlertAsksOnlyWithLinesAndTheAnswerDecides) {
