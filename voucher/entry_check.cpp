@@ -124,6 +124,10 @@ EntryCheckResult CheckEntryForBalance(EntryCheckContext context, int entryIndex,
     return CheckEntry(context, entryIndex, entry);
 }
 
+bool IsDetailItem(Db& db, std::int64_t itemClass, const QString& code) {
+    return ItemAcceptable(db, itemClass, code, true);
+}
+
 bool MultiItemCodesValid(Db& db, const VoucherEntry& entry, bool useDetailItems) {
     auto account = FindAccount(db, entry.FAcctID.trimmed());
     if (!account) return false;
@@ -194,6 +198,9 @@ EntryCheckResult CheckEntry(const EntryCheckContext& context, int entryIndex, Vo
             entry.FClsID.toInt() != account->clsId.toInt())
             return finish(5);
         if (!ItemAcceptable(db, account->clsId.toInt(), entry.FObjID, false)) return finish(6);
+        // Option GL_VchUseDetailObj: only detail items stand in vouchers.
+        if (context.useDetailItems && !ItemAcceptable(db, account->clsId.toInt(), entry.FObjID, true))
+            return finish(108);
     }
 
     // 10. Business number of an open-item account.

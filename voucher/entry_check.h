@@ -57,8 +57,9 @@ struct EntryCheckContext {
     bool accountWarningsOn = false;
     // False only while the quantity or the price is being typed.
     bool compareQuantity = true;
-    // Option GL_VchUseDetailObj: items of a several-class account must be
-    // detail items.
+    // Option GL_VchUseDetailObj: the items of an entry must be detail items
+    // (code 108 for the item of a one-class account, 30 for a several-class
+    // account's).
     bool useDetailItems = false;
     // GLPref FVchNeedDecimal and FBaseCy of the set; read from it when unset.
     std::optional<bool> needDecimal;
@@ -95,6 +96,10 @@ EntryCheckResult CheckEntry(const EntryCheckContext& context, int entryIndex, Vo
 
 // CheckEntry with forBalance set.
 EntryCheckResult CheckEntryForBalance(EntryCheckContext context, int entryIndex, VoucherEntry& entry);
+
+// True when the item stands in GLObj under the class, is not deleted and is
+// a detail item (or the set keeps no detail flag on items).
+bool IsDetailItem(Db& db, std::int64_t itemClass, const QString& code);
 
 // The item codes of an entry on an account with several item classes: for
 // every class the account carries (customers FCustID, departments FDeptID,

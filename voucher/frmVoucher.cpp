@@ -16,6 +16,7 @@
 #include "db/ini_settings.h"
 #include "db/oplog.h"
 #include "platform/command_bar/command_bar.h"
+#include "platform/current_error.h"
 #include "platform/entry_form/amount_box.h"
 #include "platform/entry_form/date_box.h"
 #include "platform/entry_form/integer_box.h"
@@ -188,6 +189,7 @@ void frmVoucher::unloadWindow() {
         return;
     m_unloaded = true;
     disconnect(m_focusConnection);
+    releaseReservedSerial();
     if (isVisible())
         common::RememberWindowSize(this, objectName());
     // The journal shows what was saved or checked here: at once when it is
@@ -365,6 +367,7 @@ void frmVoucher::buildControls() {
     btnUndo->setAutoDefault(false);
     btnUndo->setFixedSize(1, 1);
     btnUndo->move(-10, -10);
+    btnUndo->installEventFilter(this);
     connect(btnUndo, &QPushButton::clicked, this, &frmVoucher::UndoFocusedField);
 
     for (QWidget* box : std::initializer_list<QWidget*>{txtDate, txtVchNum, txtAttachment, txtSerialNum}) {
@@ -543,11 +546,12 @@ void frmVoucher::fitRowsToHeight() {
 void frmVoucher::applyTabOrder() {
     // The chain is the order the controls were made in, and the Enter
     // advance (focusNextChild) walks it too: the rows, the detail strip, then
-    // the hidden button that moves on to the next row.  The header runs
-    // group, number, serial number, date, attachments and on into the
-    // summary: the attachments are typed after the date.
-    setTabOrder(txtVchNum, txtSerialNum);
-    setTabOrder(txtDate, txtAttachment);
+    // the hidden button that moves on to the next row.  The header runs as
+    // it is laid out, group, number, date, serial number, attachments, and
+    // on into the summary.
+    setTabOrder(txtVchNum, txtDate);
+    setTabOrder(txtDate, txtSerialNum);
+    setTabOrder(txtSerialNum, txtAttachment);
 }
 // ---------------------------------------------------------------------------
 // Modes and editability
@@ -643,17 +647,25 @@ bool frmVoucher::loadVoucherWindow() {
     m_loaded = true;
     m_useDetailItems = OptionOn("GL_VchUseDetailObj");
     ReadQuantitySettings();
+    // The period beside the date says something only when periods are not
+    // the calendar months of a year from January.
+    lblPeriod->setVisible(!db::IsNaturalYearMonthly(m_db));
     HelperCodePrompt = db::GetPref(74).toBool();  // FChkHelperCode
     if (HelperCodePrompt)
         BuildHelperCodePrompt();
     if (mode() == VoucherMode::CheckWalk) {
         const int period = int(db::GetPref(kPrefCurrPeriod).toInt());
-        auto q = m_db.prepare(QStringLiteral(
-            "SELECT FGroup, FNum FROM GLVch WHERE FPeriod = ? AND COALESCE(FPosted, 0) = 0 "
-            "AND COALESCE(FDeleted, 0) = 0 "
-            "AND (FChecker IS NULL OR trim(FChecker) = '') AND FEntryID = 0 ORDER BY FGroup, FNum"));
+        // Only the vouchers whose preparer the user may see, as everywhere else.
+        const admin::SqlCondition preparer = admin::PreparerFilterClause(QStringLiteral("GLVch"));
+        Params params{period};
+        params.insert(params.end(), preparer.params.begin(), preparer.params.end());
+        auto q = m_db.prepare(
+            QStringLiteral("SELECT FGroup, FNum FROM GLVch WHERE FPeriod = ? AND COALESCE(FPosted, 0) = 0 "
+                           "AND COALESCE(FDeleted, 0) = 0 "
+                           "AND (FChecker IS NULL OR trim(FChecker) = '') AND FEntryID = 0") +
+            preparer.sql + QStringLiteral(" ORDER BY FGroup, FNum"));
         if (q) {
-            q->bind(1, period);
+            q->bindAll(params);
             (void)q->forEach([&] { m_auditList.emplace_back(q->getText(0), int(q->getInt(1))); });
         }
         if (m_auditList.empty()) {
@@ -694,7 +706,16 @@ void frmVoucher::fillGroupList() {
     FillingControls = false;
 }
 
+void frmVoucher::releaseReservedSerial() {
+    if (m_reservedSerial > 0)
+        (void)ReleaseSerialNumber(m_db, m_reservedSerial);
+    ClearCurrentError();
+    m_reservedSerial = 0;
+}
+
 void frmVoucher::LoadVoucherIntoWindow() {
+    // A new voucher left unsaved gives its serial number back.
+    releaseReservedSerial();
     m_modified = false;
     const QDate defaultDate = DefaultVoucherDate(m_db);
     const QString currentGroup =
@@ -736,7 +757,7 @@ void frmVoucher::LoadVoucherIntoWindow() {
             VchHeader.FPeriod = int(db::GetPref(kPrefCurrPeriod).toInt());
             VchHeader.FNum = ProposeVoucherNumber(m_db, VchHeader.FPeriod, VchHeader.FGroup).valueOr(1);
             if (auto serial = ReserveSerialNumber(m_db))
-                VchHeader.FSerialNum = *serial;
+                VchHeader.FSerialNum = m_reservedSerial = *serial;
             VchHeader.FPreparer = common::CurrentSession.userName;
             VchHeader.FChecker.clear();
             VchHeader.FPoster.clear();
@@ -768,8 +789,9 @@ void frmVoucher::StartNewVoucher(QString group, QDate date) {
     VchHeader.FGroup = group;
     VoucherToOpen.mode = VoucherMode::New;
     VchHeader.FNum = ProposeVoucherNumber(m_db, VchHeader.FPeriod, group).valueOr(1);
+    releaseReservedSerial();
     if (auto serial = ReserveSerialNumber(m_db))
-        VchHeader.FSerialNum = *serial;
+        VchHeader.FSerialNum = m_reservedSerial = *serial;
     VchHeader.FAttachment = Value::null();
     VchHeader.FPreparer = common::CurrentSession.userName;
     VchEntries.clear();

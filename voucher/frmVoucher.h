@@ -339,6 +339,10 @@ private:
     void showCurrencyCells(int row, int entry, bool enabled, bool locked);
     void applyDefaultCurrency(QWidget* changed);
     void detailStripLeft(QWidget* control);
+    // Leaving the settlement method: a blank one or one of the list (in
+    // the list's spelling) is taken; another gets its message and the
+    // focus goes back to the list.
+    bool acceptSettlementCode();
     QWidget* buildDetailStrip();
     bool currencyKeyDown(QWidget* cell, QKeyEvent* event);
     bool detailStripKey(QWidget* box, QKeyEvent* event);
@@ -422,6 +426,9 @@ private:
     bool commitHeaderBox(QWidget* box);
     void fillGroupList();
     void unloadWindow();
+    // Gives back the serial number reserved for a new voucher of this
+    // window unless a voucher now carries it (ReleaseSerialNumber).
+    void releaseReservedSerial();
     bool focusOn(QWidget* w);
     bool isRowCell(const QWidget* w) const;
     bool isHeaderControl(const QWidget* w) const;
@@ -447,6 +454,7 @@ private:
     bool m_unloaded = false;
     bool m_closing = false;
     QDate m_rememberedDate;
+    std::int32_t m_reservedSerial = 0;  // reserved for the new voucher shown, 0 none
     std::vector<std::pair<QString, int>> m_auditList;  // group, number
     int m_auditPos = 0;
     QMetaObject::Connection m_focusConnection;

@@ -8,6 +8,7 @@
 #include "basedata/dlgListAcctByHelperCode.h"
 #include "common/app_session.h"
 #include "common/messages.h"
+#include "common/text_helpers.h"
 #include "common/ui_service.h"
 #include "db/account_codes.h"
 #include "db/calendar.h"
@@ -15,6 +16,7 @@
 #include "db/glpref.h"
 #include "db/group_flags.h"
 #include "db/lookups.h"
+#include "platform/current_error.h"
 #include "platform/entry_form/amount_box.h"
 #include "platform/entry_form/date_box.h"
 #include "platform/entry_form/integer_box.h"
@@ -107,8 +109,11 @@ void frmVoucher::onFocusChanged(QWidget* old, QWidget* now) {
                     HoldEntryCommit = false;
                 else
                     CommitCurrentEntry(old, EntryOfRow(rowOf(old)), false);
-            } else if (isHeaderControl(old) && old != btnUndo &&
+            } else if (isHeaderControl(old) && old != btnUndo && now && now->window() == this &&
                        old->property("editMark").toString() == QLatin1String("M")) {
+                // Only a move inside the window commits: the focus that a
+                // message box (the commit's own refusal among them) takes
+                // away leaves the box's edit pending.
                 if (!commitHeaderBox(old))
                     QMetaObject::invokeMethod(this, [this, old] { focusOn(old); }, Qt::QueuedConnection);
             } else if (old->parentWidget() && tagOf(old->parentWidget()) == QLatin1String("Aux")) {
@@ -149,6 +154,11 @@ bool frmVoucher::eventFilter(QObject* watched, QEvent* event) {
         return QDialog::eventFilter(watched, event);
     auto* w = qobject_cast<QWidget*>(watched);
     auto* key = static_cast<QKeyEvent*>(event);
+    if (w == btnUndo) {  // the hidden button the save and leave checks park the focus on
+        if (navigationKey(key->key()))
+            return true;
+        return QDialog::eventFilter(watched, event);
+    }
     if (isHeaderControl(w)) {
         if (key->key() == Qt::Key_Escape) {
             if (mode() == VoucherMode::View)
@@ -162,7 +172,7 @@ bool frmVoucher::eventFilter(QObject* watched, QEvent* event) {
                             key->key() != Qt::Key_Enter && key->key() != Qt::Key_Backtab;
         if (edit && typing && !IsVoucherEditable())
             return true;
-        if (w != btnUndo && navigationKey(key->key()))
+        if (navigationKey(key->key()))
             return true;
         return QDialog::eventFilter(watched, event);
     }
@@ -385,6 +395,10 @@ void frmVoucher::CommitCurrentEntry(QWidget* leaving, int e, bool force) {
             }
             if (!found) {
                 CurEntry.checkCode = IsBlank(CurEntry.FObjID) ? 5 : 6;
+                continue;
+            }
+            if (m_useDetailItems && !IsDetailItem(m_db, CurEntry.FClsID.toInt(), CurEntry.FObjID)) {
+                CurEntry.checkCode = 108;
                 continue;
             }
         }
@@ -748,23 +762,43 @@ int frmVoucher::ReportEntryError(int c, int e, VoucherEntry& p, QString* message
             p.checkCode = c == -9 ? -2 : 0;
         }
     } else if (text.startsWith(QStringLiteral("核算项目")) && !text.startsWith(QStringLiteral("核算项目代码"))) {
-        // The item cells come with the item column; until then the question
-        // offers the picker on the entry's own item.
+        // The item cell of the focus row (the entry's own item when that
+        // cell is not open): the picker offers its code for a new item; No
+        // empties it.  A code still not found afterwards is emptied too.
+        QLineEdit* cell = txtObjID[std::clamp(FocusRow, 0, m_rowCount - 1)];
+        const bool inCell = cell->isVisible() && cell->isEnabled();
+        const auto setItem = [&](const QString& code) {
+            if (inCell) {
+                const bool filling = FillingControls;
+                FillingControls = true;
+                cell->setText(code);
+                FillingControls = filling;
+            }
+            CurEntry.FObjID = code;
+            switch (CurEntry.FClsID.isMissing() ? 0 : int(CurEntry.FClsID.toInt())) {
+            case 1: CurEntry.FCustID = code; break;
+            case 2: CurEntry.FDeptID = code; break;
+            case 3: CurEntry.FEmplID = code; break;
+            default: break;
+            }
+        };
+        const QString typed = inCell ? cell->text() : CurEntry.FObjID;
         if (common::AskYesNo(text + QStringLiteral("是否追加？"), 1)) {
             db::PickerFromVoucher = -1;
-            db::PickerTypedCode = CurEntry.FObjID;
+            db::PickerTypedCode = typed;
             QString code;
             bool needDetail = false;
             db::PickItemOfClass(m_db, std::int32_t(CurEntry.FClsID.toInt()), code, needDetail);
             db::PickerFromVoucher = 0;
         } else {
-            CurEntry.FObjID.clear();
+            setItem(QString());
         }
+        const QString now = inCell ? cell->text() : CurEntry.FObjID;
         auto found = m_db.scalar(QStringLiteral("SELECT 1 FROM GLObj o JOIN GLAcct a ON a.FClsID = o.FClsID "
                                                 "WHERE a.FAcctID = ? AND o.FObjID = ?"),
-                                 {CurEntry.FAcctID, CurEntry.FObjID});
+                                 {CurEntry.FAcctID, now});
         if (!found || found->isMissing())
-            CurEntry.FObjID.clear();
+            setItem(QString());
         else
             CurEntry.checkCode = CurEntry.FDebit.isZero() && CurEntry.FCredit.isZero() ? 7 : 0;
     } else if (c == 3 && !BalanceCheckRunning) {
@@ -811,9 +845,24 @@ QWidget* frmVoucher::ErrorFocusTarget(int r, int c) {
     case 1: case 2: case 3: case 29: case 30:
         target = txtAcctID[r];
         break;
-    case 7: case 8: case 20: target = c == 20 ? txtDebit[r] : txtDebit[r]; break;
+    case 7: case 8: case 20: target = txtDebit[r]; break;
     case 21: target = txtCredit[r]; break;
-    case -7: target = !CurEntry.FCredit.isZero() ? txtCredit[r] : txtDebit[r]; break;
+    case 9: case 10: target = txtCyID[r]; break;
+    case 11: target = txtExchRate[r]; break;
+    case 12: case -2: target = txtQty; break;
+    case 13: target = txtPrice; break;
+    case 40: target = lstSettleCode; break;
+    case 41: target = txtSettleNo; break;
+    case -1: target = txtFcyAmt[r]; break;
+    case -7:
+        if (txtFcyAmt[r]->isVisible() && txtFcyAmt[r]->isEnabled())
+            target = txtFcyAmt[r];
+        else
+            target = !CurEntry.FCredit.isZero() ? txtCredit[r] : txtDebit[r];
+        break;
+    case -9:
+        target = txtQty->text().trimmed().isEmpty() || !txtPrice->text().trimmed().isEmpty() ? txtQty : txtPrice;
+        break;
     default: target = txtExp[r]; break;
     }
     if (!target || !target->isVisible() || !target->isEnabled())
@@ -898,16 +947,20 @@ bool frmVoucher::commitHeaderBox(QWidget* box) {
 }
 
 int frmVoucher::CheckVoucherPeriodOpen(const QDate& date, bool withMessage) {
-    const int period = db::PeriodOfDate(m_db, date);
-    if (period >= int(db::GetPref(kPrefCurrPeriod).toInt()))
+    // A date the calendar cannot place has had the calendar's own message.
+    const Result<int> placed = db::ReadPeriodOfDate(m_db, date);
+    ClearCurrentError();
+    const int period = placed ? *placed : 0;
+    if (placed && period >= int(db::GetPref(kPrefCurrPeriod).toInt()))
         return 0;
     focusOn(txtDate);
-    if (withMessage)
-        common::ShowInfo(QStringLiteral("%1年%2月%3日(第%4期)已结账，不能再输入记账凭证。")
-                             .arg(date.year())
-                             .arg(date.month())
-                             .arg(date.day())
-                             .arg(period));
+    if (withMessage && placed) {
+        const QString day = QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
+        // A period of 0 or less lies before the current fiscal year.
+        const QString text = period <= 0 ? day + QStringLiteral("不在当前会计年度内，不能输入记账凭证。")
+                                         : day + QStringLiteral("(第%1期)已结账，不能再输入记账凭证。").arg(period);
+        common::ShowInfo(common::WrapText(text, 34));
+    }
     return 16;
 }
 
@@ -920,13 +973,9 @@ bool frmVoucher::commitDateBox() {
         focusOn(txtDate);
         return false;
     }
-    const int period = db::PeriodOfDate(m_db, date);
-    if (period <= 0) {  // outside the calendar: PeriodOfDate has said so
-        focusOn(txtDate);
-        return false;
-    }
     if (CheckVoucherPeriodOpen(date, true) != 0)
         return false;
+    const int period = db::PeriodOfDate(m_db, date);
     if (mode() == VoucherMode::Edit && period != VoucherToOpen.FPeriod && !PrefOn(kPrefModifyVchNum)) {
         common::ShowInfo(QStringLiteral("日期修改不能跨期间！如果要跨期间修改日期，请先在账套选项中设置凭证字号允许修改。"));
         undoHeaderBox(txtDate);

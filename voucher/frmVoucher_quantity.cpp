@@ -5,6 +5,7 @@
 #include "voucher/frmVoucher.h"
 
 #include "common/app_session.h"
+#include "common/messages.h"
 #include "common/number_helpers.h"
 #include "common/ui_service.h"
 #include "common/widget_helpers.h"
@@ -293,9 +294,38 @@ void frmVoucher::detailStripLeft(QWidget* control) {
         onQtyLeft();
     else if (control == txtPrice)
         onPriceLeft();
+    else if (control == lstSettleCode && !acceptSettlementCode())
+        return;
     else if (control != lstSettleCode && control != txtSettleNo && control != txtSettleDate)
         return;
     CommitCurrentEntry(control, CurRow, false);
+}
+
+bool frmVoucher::acceptSettlementCode() {
+    const QString text = lstSettleCode->currentText().trimmed();
+    if (text.isEmpty() || !IsVoucherEditable())
+        return true;
+    // The methods of GLSettle, as the list holds them; a code typed in
+    // another case takes the stored spelling.
+    const int known = lstSettleCode->findText(text, Qt::MatchFixedString);
+    if (known >= 0) {
+        if (lstSettleCode->itemText(known) != lstSettleCode->currentText()) {
+            FillingControls = true;
+            lstSettleCode->setEditText(lstSettleCode->itemText(known));
+            FillingControls = false;
+        }
+        CurEntry.FSettleCode = lstSettleCode->itemText(known);
+        return true;
+    }
+    common::ShowInfo(QStringLiteral("结算方式“") + text + QStringLiteral("”不存在，请从列表中选择一个结算方式。"));
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            focusOn(lstSettleCode);
+            lstSettleCode->lineEdit()->selectAll();
+        },
+        Qt::QueuedConnection);
+    return false;
 }
 
 bool frmVoucher::detailStripKey(QWidget* box, QKeyEvent* event) {

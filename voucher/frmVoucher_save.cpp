@@ -3,6 +3,7 @@
 
 #include "voucher/frmVoucher.h"
 
+#include "admin/admin_globals.h"
 #include "admin/key_lock.h"
 #include "admin/rights.h"
 #include "common/app_session.h"
@@ -198,10 +199,19 @@ bool frmVoucher::CheckVoucherInWindow() {
     } else {
         message.clear();
     }
-    if (AbsMoney(debit) > kAmountLimit)
+    // The regional layout prints the one cash entry of a receipt or payment
+    // voucher apart: such a voucher has one entry on that side.
+    if (admin::RegionalVoucherPrint != 0 && ((groupType == 0 && debits > 1) || (groupType == 1 && credits > 1))) {
+        code = groupType == 0 ? 32 : 33;
+        message.clear();
+    }
+    if (AbsMoney(debit) > kAmountLimit) {
         code = 20;
-    else if (AbsMoney(credit) > kAmountLimit)
+        message.clear();
+    } else if (AbsMoney(credit) > kAmountLimit) {
         code = 21;
+        message.clear();
+    }
     if (code == 0) {
         if (VchEntries.size() > 1) {
             if (debit != credit && !OffBalanceVoucher)

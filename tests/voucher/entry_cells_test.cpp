@@ -418,6 +418,69 @@ TEST_F(EntryCellsTest, QuantityDecimalsAndSettlementCode) {
     EXPECT_EQ(w->CurEntry.FSettleCode, "ZP");
 }
 
+// The field a check code puts the focus on: the currency, rate, foreign
+// amount, quantity, price and settlement fields for their own codes.
+TEST_F(EntryCellsTest, ErrorCodesFocusTheirOwnField) {
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FQtyAux = 1 WHERE FAcctID = '100201'").ok());
+    open(VoucherMode::New);
+    startEntry(0, "100201");
+    type(w->txtCyID[0], "USD");
+    click(w->txtExp[0]);
+    ASSERT_TRUE(w->txtFcyAmt[0]->isEnabled());
+    ASSERT_TRUE(w->txtQty->isEnabled());
+    ASSERT_TRUE(w->lstSettleCode->isEnabled());
+    const std::vector<std::pair<int, QWidget*>> targets = {
+        {9, w->txtCyID[0]},    {10, w->txtCyID[0]},     {11, w->txtExchRate[0]}, {12, w->txtQty},
+        {13, w->txtPrice},     {-2, w->txtQty},         {40, w->lstSettleCode},  {41, w->txtSettleNo},
+        {-1, w->txtFcyAmt[0]}, {-7, w->txtFcyAmt[0]},   {25, w->txtExp[0]},      {108, w->txtExp[0]},
+        {7, w->txtDebit[0]},   {21, w->txtCredit[0]}};
+    for (const auto& [code, widget] : targets)
+        EXPECT_EQ(w->ErrorFocusTarget(0, code), widget) << code;
+    // -9: the quantity while it is blank, else the price while that is.
+    EXPECT_EQ(w->ErrorFocusTarget(0, -9), w->txtQty);
+    type(w->txtQty, "2");
+    EXPECT_EQ(w->ErrorFocusTarget(0, -9), w->txtPrice);
+}
+
+// The settlement method comes from its list: Enter after a bank line's
+// amount moves to it, a method that does not exist is refused there with
+// the focus kept, and a code typed in another case takes the list's.
+TEST_F(EntryCellsTest, SettlementMethodComesFromItsList) {
+    ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLSettle (FSettCode, FSettName) VALUES ('ZP', ?)",
+                         {QStringLiteral("转账支票")}).ok());
+    open(VoucherMode::New);
+    type(w->txtExp[0], QStringLiteral("收货款"));
+    type(w->txtAcctID[0], "100201");
+    type(w->txtDebit[0], "500");
+    QTest::keyClick(w->txtDebit[0], Qt::Key_Return);
+    QApplication::processEvents();
+    const auto inSettlement = [this] {
+        QWidget* f = QApplication::focusWidget();
+        return f == w->lstSettleCode || f == w->lstSettleCode->lineEdit();
+    };
+    ASSERT_TRUE(inSettlement()) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+    TypeKeys(w->lstSettleCode->lineEdit(), QStringLiteral("收回货款"));
+    ui.clearRecords();
+    QTest::keyClick(w->lstSettleCode->lineEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("结算方式“收回货款”不存在，请从列表中选择一个结算方式。")});
+    EXPECT_TRUE(inSettlement());
+    w->lstSettleCode->lineEdit()->selectAll();
+    TypeKeys(w->lstSettleCode->lineEdit(), QStringLiteral("zp"));
+    ui.clearRecords();
+    QTest::keyClick(w->lstSettleCode->lineEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    EXPECT_FALSE(inSettlement());
+    EXPECT_EQ(w->lstSettleCode->currentText(), QStringLiteral("ZP"));
+    type(w->txtExp[1], QStringLiteral("收货款"));
+    type(w->txtAcctID[1], "5501");
+    type(w->txtCredit[1], "500");
+    w->runTool("Save");
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FAcctID = '100201' AND FSettleCode = 'ZP'"), 1)
+        << ui.prompts().join("|").toStdString();
+}
+
 // ---------------------------------------------------------------------------
 // Entry tools and undo
 
@@ -574,6 +637,16 @@ TEST_F(EntryCellsTest, CallerListAnswersTheDirection) {
     click(w->txtExp[0]);
     QTest::keyClick(w->txtExp[0], Qt::Key_PageDown);
     EXPECT_EQ(asked.size(), 3);
+    // The keys work on the hidden undo button too, where the save and the
+    // leave checks park the focus.
+    for (const auto& [key, direction] : {std::pair{Qt::Key_Home, "First"}, std::pair{Qt::Key_PageUp, "Prev"},
+                                         std::pair{Qt::Key_PageDown, "Next"}, std::pair{Qt::Key_End, "Last"}}) {
+        w->btnUndo->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), w->btnUndo);
+        QTest::keyClick(w->btnUndo, key);
+        EXPECT_EQ(asked.last(), QString::fromLatin1(direction));
+    }
+    EXPECT_EQ(asked.size(), 7);
     nav = nullptr;
 }
 

@@ -65,7 +65,7 @@ protected:
     void option(const char* name, const QString& value) {
         ASSERT_TRUE(db::SetOption(QString::fromLatin1(name), value));
     }
-    frmVoucher& openNew() { return OpenVoucherWindow(w, *db, {VoucherMode::New}); }
+    frmVoucher& openNew() { return OpenVoucherWindow(w, *db, {VoucherMode::New, 1, {}, 0}); }
     void type(QWidget* cell, const QString& text) { TypeInto(cell, text); }
     // Enter on the focused control, as the user presses it.
     QWidget* enter() {
@@ -267,6 +267,76 @@ TEST_F(EntryFieldsTest, EnterOnABusinessNumberSettlesItsOpenItem) {
     EXPECT_EQ(w->txtDebit[1]->value(), Money::units(300));
 }
 
+// Right at the end of the account code, the item or the business number
+// goes on to the currency columns while they are shown (the item first to
+// the business number), else to the debit; so does 确认 of the panel.
+TEST_F(EntryFieldsTest, RightAndThePanelsConfirmGoToTheCurrencyColumnsWhenShown) {
+    addAccount("2242", QStringLiteral("其他应收款"));
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FMutiCls = 1, FCustomer = 1 WHERE FAcctID = '2242'").ok());
+    openNew();
+    type(w->txtExp[0], QStringLiteral("收款"));
+    type(w->txtAcctID[0], "1122");
+    type(w->txtObjID[0], "C0101");
+    type(w->txtTransID[0], "T1");
+    struct Step {
+        QLineEdit* from;
+        QWidget* plain;     // without the currency columns
+        QWidget* currency;  // with them
+    };
+    // The business number goes to the foreign amount while that cell is
+    // open (a new entry's is until its row is committed), else the currency.
+    const auto foreignOrCurrency = [this] {
+        return w->txtFcyAmt[0]->isEnabled() ? static_cast<QWidget*>(w->txtFcyAmt[0]) : w->txtCyID[0];
+    };
+    const std::vector<Step> steps = {{w->txtAcctID[0], w->txtDebit[0], w->txtCyID[0]},
+                                     {w->txtObjID[0], w->txtTransID[0], w->txtTransID[0]},
+                                     {w->txtTransID[0], w->txtDebit[0], nullptr}};
+    for (const bool shown : {false, true}) {
+        if (w->CurrencyLayout != shown)
+            w->runTool("CyView");
+        for (const Step& s : steps) {
+            w->txtAcctName[0]->setFocus();  // the row's edit view
+            QApplication::processEvents();
+            s.from->setFocus();
+            s.from->end(false);
+            key(Qt::Key_Right);
+            EXPECT_EQ(QApplication::focusWidget(), shown ? (s.currency ? s.currency : foreignOrCurrency()) : s.plain)
+                << s.from->objectName().toStdString() << " " << shown << " "
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+        }
+    }
+    type(w->txtDebit[0], "100");
+    type(w->txtExp[1], QStringLiteral("代垫"));
+    type(w->txtAcctID[1], "2242");
+    ASSERT_TRUE(w->PicObjs->isVisible());
+    type(w->txtCustID, "C0101");
+    w->cmdOK->click();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), w->txtCyID[1]);
+}
+
+// A foreign open item settled by Enter shows its foreign amount at once.
+TEST_F(EntryFieldsTest, EnterOnAForeignBusinessNumberShowsTheForeignAmountAtOnce) {
+    ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLCy (FCyID, FCyName, FOper, FBegRate, FEndRate) "
+                         "VALUES ('USD', 'USD', '*', 6.8, 6.8)").ok());
+    addAccount("1131", QStringLiteral("外币应收"), 1, true);
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FForCy = 'USD' WHERE FAcctID = '1131'").ok());
+    ASSERT_TRUE(db->exec("INSERT INTO GLVch (FPeriod, FGroup, FNum, FEntryID, FDate, FAcctID, FClsID, FObjID, "
+                         "FTransID, FCyID, FExchRate, FFcyAmt, FDebit, FCredit) "
+                         "VALUES (1, '记', 1, 0, '2024-01-10', '1131', 1, 'C0101', 'U1', 'USD', 6.8, ?, ?, 0)",
+                         {Money::units(100), Money::units(680)}).ok());
+    openNew();
+    type(w->txtExp[0], QStringLiteral("收款"));
+    type(w->txtAcctID[0], "1131");
+    ASSERT_TRUE(w->CurrencyLayout);
+    type(w->txtObjID[0], "C0101");
+    type(w->txtTransID[0], "U1");
+    enter();
+    EXPECT_EQ(w->txtCredit[0]->value(), Money::units(680));
+    EXPECT_EQ(w->CurEntry.FFcyAmt, Money::units(100));
+    EXPECT_EQ(w->txtFcyAmt[0]->value(), Money::units(100));
+}
+
 TEST_F(EntryFieldsTest, NewOrQuotedBusinessNumbersAreStoppedOnEnter) {
     openNew();
     type(w->txtExp[0], QStringLiteral("收款"));
@@ -367,6 +437,43 @@ TEST_F(EntryFieldsTest, UnknownItemOnEnterOffersTheItemPickerAndNoEmptiesTheCell
     EXPECT_TRUE(ui.prompts()[0].startsWith(QStringLiteral("核算项目 'C099' 在")));
     EXPECT_TRUE(ui.prompts()[0].endsWith(QStringLiteral("中不存在或者已经被禁用。是否追加？")));
     EXPECT_TRUE(w->txtObjID[0]->text().isEmpty());
+}
+
+// With detail items required, a parent item of a one-class account keeps
+// its entry in the row (code 108) until a detail item is typed, and a
+// voucher that holds one is not saved.
+TEST_F(EntryFieldsTest, ParentItemOfAOneClassAccountIsRefusedWhenDetailItemsAreRequired) {
+    addAccount("1123", QStringLiteral("预付账款"), 1);
+    option("GL_VchUseDetailObj", "1");
+    const QString refusal =
+        QStringLiteral("您在账套选项中选择了凭证输入时不能输入非明细核算项目，请输入最明细的核算项目。");
+    openNew();
+    type(w->txtExp[0], QStringLiteral("预付"));
+    type(w->txtAcctID[0], "1123");
+    type(w->txtObjID[0], "C01");
+    type(w->txtDebit[0], "100");
+    EXPECT_EQ(w->CurEntry.checkCode, 108);
+    ui.clearRecords();
+    QTest::mouseClick(w->txtExp[1], Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(ui.prompts(), QStringList{refusal});
+    EXPECT_EQ(w->CurRow, 0);
+    EXPECT_EQ(QApplication::focusWidget(), w->txtExp[0]);
+    // The same parent item on a voucher filled in by another road is
+    // stopped by the check before saving.
+    w->CurEntry.FObjID = QStringLiteral("C01");
+    w->VchEntries[0] = w->CurEntry;
+    w->VchEntries[0].checkCode = 0;
+    w->CurEntry.checkCode = 0;
+    w->CurEntry.changed = 0;
+    ui.clearRecords();
+    EXPECT_FALSE(w->SaveVoucherFromWindow());
+    EXPECT_TRUE(ui.prompts().contains(refusal)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FAcctID = '1123'"), 0);
+    // A detail item passes.
+    w->txtObjID[0]->clear();
+    type(w->txtObjID[0], "C0101");
+    EXPECT_EQ(w->CurEntry.checkCode, 0);
 }
 
 }  // namespace

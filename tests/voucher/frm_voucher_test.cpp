@@ -1,10 +1,13 @@
 // The voucher entry window driven through its cells and tools on a set made
 // by CreateAccountSet and opened by OpenAccountSet.
 
+#include "admin/access_manager.h"
 #include "common/app_session.h"
 #include "common/commands/command_table.h"
+#include "common/text_helpers.h"
 #include "common/ui_service.h"
 #include "common/window_size.h"
+#include "db/calendar.h"
 #include "db/current_db.h"
 #include "db/gloptions.h"
 #include "db/ini_settings.h"
@@ -30,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -153,6 +157,103 @@ TEST_F(FrmVoucherTest, BalancedVoucherIsStoredAsTyped) {
     EXPECT_EQ(VoucherToOpen.mode, VoucherMode::Edit);
     EXPECT_EQ(VoucherToOpen.FNum, 1);
     EXPECT_FALSE(w->IsModified());
+}
+
+// Under the regional voucher layout a receipt voucher has one debit entry
+// and a payment voucher one credit entry (the cash entry printed apart);
+// without that layout both are saved.
+TEST_F(FrmVoucherTest, RegionalLayoutRefusesASecondCashSideEntry) {
+    ASSERT_TRUE(db->exec("INSERT INTO GLVchGroup (FGroup, FGroupType, FOrder) VALUES (?, 0, 1), (?, 1, 2)",
+                         {QStringLiteral("收"), QStringLiteral("付")}).ok());
+    struct Case {
+        const char* group;
+        std::vector<std::pair<QString, QString>> amounts;  // debit, credit per row
+        const char* refusal;                               // under the regional layout
+    };
+    const std::vector<Case> cases = {
+        {"收", {{"60", ""}, {"40", ""}, {"", "100"}}, "收字收款凭证的借方科目不能多于一个。"},
+        {"收", {{"100", ""}, {"", "60"}, {"", "40"}}, nullptr},
+        {"付", {{"100", ""}, {"", "60"}, {"", "40"}}, "付字付款凭证的贷方科目不能多于一个。"},
+        {"付", {{"60", ""}, {"40", ""}, {"", "100"}}, nullptr},
+    };
+    const auto saveCase = [&](const Case& c) {
+        open(VoucherMode::New);
+        w->lstVchGroup->setCurrentIndex(w->lstVchGroup->findText(QString::fromUtf8(c.group)));
+        for (int r = 0; r < int(c.amounts.size()); ++r)
+            typeEntry(r, QStringLiteral("收付"), r == 0 ? "100201" : "5501", c.amounts[r].first,
+                      c.amounts[r].second);
+        ui.clearRecords();
+        const qint64 before = count("SELECT count(*) FROM GLVch WHERE FEntryID = 0");
+        w->runTool("Save");
+        const QStringList prompts = ui.prompts();
+        const bool saved = count("SELECT count(*) FROM GLVch WHERE FEntryID = 0") == before + 1;
+        CloseVoucherWindow(w);
+        return std::pair{saved, prompts};
+    };
+    for (const Case& c : cases) {
+        const auto [saved, prompts] = saveCase(c);
+        EXPECT_TRUE(saved) << c.group << " " << prompts.join("|").toStdString();
+    }
+    ASSERT_TRUE(db::SetOption(QStringLiteral("GL_VchPntUseShenZhenFmt"), 1));
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    for (const Case& c : cases) {
+        const auto [saved, prompts] = saveCase(c);
+        if (c.refusal) {
+            EXPECT_FALSE(saved) << c.group;
+            EXPECT_EQ(prompts, QStringList{QString::fromUtf8(c.refusal)});
+        } else {
+            EXPECT_TRUE(saved) << c.group << " " << prompts.join("|").toStdString();
+        }
+    }
+}
+
+// A new voucher that is never saved gives its serial number back when the
+// window closes or 复原 starts it afresh; a saved one keeps it, and a serial
+// reserved by another window meanwhile is never given back twice.
+TEST_F(FrmVoucherTest, AnUnsavedNewVoucherGivesItsSerialNumberBack) {
+    open(VoucherMode::New);
+    const int first = w->VchHeader.FSerialNum;
+    EXPECT_EQ(w->txtSerialNum->value(), first);
+    CloseVoucherWindow(w);
+    open(VoucherMode::New);
+    EXPECT_EQ(w->VchHeader.FSerialNum, first);
+    type(w->txtExp[0], QStringLiteral("付费用"));
+    w->runTool("Restore");
+    EXPECT_EQ(w->VchHeader.FSerialNum, first);
+    EXPECT_EQ(w->txtSerialNum->value(), first);
+    // Another window takes the next serial while this one is open: closing
+    // this one then leaves the counter where the other put it.
+    VoucherToOpen = {VoucherMode::New, 1, {}, 0};
+    auto other = std::make_unique<frmVoucher>(*db);
+    ASSERT_TRUE(other->loadVoucherWindow());
+    EXPECT_EQ(other->VchHeader.FSerialNum, first + 1);
+    CloseVoucherWindow(w);
+    CloseVoucherWindow(other);
+    open(VoucherMode::New);
+    EXPECT_EQ(w->VchHeader.FSerialNum, first + 1);
+    // A saved voucher keeps its serial; the next new one takes the one after.
+    typeEntry(0, QStringLiteral("付费用"), "5501", "100", {});
+    typeEntry(1, QStringLiteral("付银行"), "100201", {}, "100");
+    w->runTool("Save");
+    ASSERT_EQ(count("SELECT count(*) FROM GLVch WHERE FSerialNum = ?", {first + 1}), 2)
+        << ui.prompts().join("|").toStdString();
+    CloseVoucherWindow(w);
+    open(VoucherMode::New);
+    EXPECT_EQ(w->VchHeader.FSerialNum, first + 2);
+}
+
+// The period beside the date shows only when the periods are not the
+// calendar months of a year from 1 January.
+TEST_F(FrmVoucherTest, PeriodLabelShowsOnlyForPeriodsThatAreNotCalendarMonths) {
+    ASSERT_TRUE(db::IsNaturalYearMonthly(*db));
+    open(VoucherMode::New);
+    EXPECT_FALSE(w->lblPeriod->isVisible());
+    CloseVoucherWindow(w);
+    setPref("FAcctYearBeginDay", 26);  // months from the 26th
+    open(VoucherMode::New);
+    EXPECT_TRUE(w->lblPeriod->isVisible());
+    EXPECT_TRUE(w->lblPeriod->text().startsWith(QStringLiteral("期间：")));
 }
 
 TEST_F(FrmVoucherTest, AddAfterSaveProposesTheNextNumber) {
@@ -632,15 +733,62 @@ TEST_F(FrmVoucherTest, DateMovesAcrossPeriodsOnlyWhenNumbersMayChange) {
     EXPECT_EQ(w->txtVchNum->value(), 3);
 }
 
-TEST_F(FrmVoucherTest, DateInAClosedPeriodIsRefused) {
-    open(VoucherMode::New);
+// A date in a closed period, or before the set's first period, is refused
+// once per Tab or Enter (a message box taking the focus away commits
+// nothing again), the refused date stays in the box, and a save refuses it
+// with the same message after the question about earlier periods.
+TEST_F(FrmVoucherTest, DateInAClosedPeriodIsRefusedOnceAndStaysInTheBox) {
     ASSERT_TRUE(db->exec("UPDATE GLPref SET FCurrPeriod = 2").ok());
-    ui.clearRecords();
+    open(VoucherMode::New);
+    EXPECT_EQ(w->lblPeriod->text(), QStringLiteral("期间：2"));
+    // The boxes of the tests answer at once; a real one takes the focus.
+    ui.whileBoxOpen([](const QString&) {
+        QPointer<QWidget> previous = QApplication::activeWindow();
+        QWidget box;
+        auto* button = new QPushButton(QStringLiteral("确定"), &box);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        button->setFocus();
+        QApplication::processEvents();
+        box.hide();
+        if (previous)
+            QApplication::setActiveWindow(previous);
+        QApplication::processEvents();
+    });
+    const QString closed = common::WrapText(QStringLiteral("2024年1月31日(第1期)已结账，不能再输入记账凭证。"), 34);
+    const QString early = common::WrapText(QStringLiteral("2023年12月31日不在当前会计年度内，不能输入记账凭证。"), 34);
+    EXPECT_TRUE(closed.contains(QStringLiteral("\r\n")));
+    struct Case {
+        QDate date;
+        Qt::Key key;
+        QString refusal;
+    };
+    for (const Case& c : {Case{QDate(2024, 1, 31), Qt::Key_Tab, closed}, Case{QDate(2024, 1, 31), Qt::Key_Return, closed},
+                          Case{QDate(2023, 12, 31), Qt::Key_Tab, early},
+                          Case{QDate(2023, 12, 31), Qt::Key_Return, early}}) {
+        click(w->txtDate);
+        w->txtDate->setDate(c.date);
+        ui.clearRecords();
+        QTest::keyClick(w->txtDate, c.key);
+        QApplication::processEvents();
+        EXPECT_EQ(ui.prompts(), QStringList{c.refusal}) << c.date.toString().toStdString() << " " << c.key;
+        EXPECT_EQ(QApplication::focusWidget(), w->txtDate);
+        EXPECT_EQ(w->txtDate->date(), c.date);
+        EXPECT_EQ(w->txtDate->property("editMark").toString(), "M");
+        EXPECT_EQ(w->lblPeriod->text(), QStringLiteral("期间：2"));
+    }
+    // Saving asks about the earlier period; 是 then refuses the date.
+    ui.whileBoxOpen({});
+    w->txtDate->setDate(QDate(2024, 2, 1));
+    typeEntry(0, QStringLiteral("付费用"), "5501", "100", {});
+    typeEntry(1, QStringLiteral("付银行"), "100201", {}, "100");
     click(w->txtDate);
-    w->txtDate->setDate(QDate(2024, 1, 31));
-    EXPECT_FALSE(w->commitDateBox());
-    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("2024年1月31日(第1期)已结账，不能再输入记账凭证。")});
-    EXPECT_EQ(w->txtDate->property("editMark").toString(), "M");
+    w->txtDate->setDate(QDate(2023, 12, 31));
+    ui.clearRecords();
+    ui.answer(MsgResult::Yes);
+    w->runTool("Save");
+    EXPECT_EQ(ui.prompts(), (QStringList{QStringLiteral("凭证日期所处的期间小于当前期间，是否继续?"), early}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), 0);
     EXPECT_EQ(QApplication::focusWidget(), w->txtDate);
 }
 
@@ -736,13 +884,18 @@ TEST_F(FrmVoucherTest, TheGridGrowsWithTheWindowAndShrinksBack) {
 
 // Tab walks the header in the order the user fills it (date, attachments)
 // and goes on into the summary, then along the row.
-TEST_F(FrmVoucherTest, TabGoesFromTheDateToTheAttachmentsAndOnIntoTheRow) {
+// Tab runs through the header as it is laid out (number, date, serial
+// number, attachments) and on into the first row.
+TEST_F(FrmVoucherTest, TabFollowsTheHeaderLayoutAndGoesOnIntoTheRow) {
+    setPref("fModifyVchNum", true);  // the number box takes the focus
     open(VoucherMode::New);
     struct Step {
         QWidget* from;
         QWidget* to;
     };
-    const std::vector<Step> steps = {{w->txtDate, w->txtAttachment},
+    const std::vector<Step> steps = {{w->txtVchNum, w->txtDate},
+                                     {w->txtDate, w->txtSerialNum},
+                                     {w->txtSerialNum, w->txtAttachment},
                                      {w->txtAttachment, w->txtExp[0]},
                                      {w->txtExp[0], w->txtAcctID[0]},
                                      {w->txtDebit[0], w->txtCredit[0]}};
@@ -754,10 +907,6 @@ TEST_F(FrmVoucherTest, TabGoesFromTheDateToTheAttachmentsAndOnIntoTheRow) {
             << s.from->objectName().toStdString() << " -> "
             << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
     }
-    // The serial number is never between the attachments and the summary.
-    click(w->txtAttachment);
-    QTest::keyClick(w->txtAttachment, Qt::Key_Tab);
-    EXPECT_NE(QApplication::focusWidget(), w->txtSerialNum);
 }
 
 // A long account shows its code and the start of its name; the whole text
@@ -831,6 +980,43 @@ TEST_F(FrmVoucherTest, SingleCheckWalkFromTheMenuChecksTwoAndSkipsOne) {
     const QString checker = common::CurrentSession.userName;
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FEntryID = 0 AND FNum IN (1, 3) AND FChecker = ?", {checker}), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FEntryID = 0 AND FNum = 2 AND coalesce(FChecker, '') = ''"), 1);
+}
+
+// The check walk lists only the vouchers whose preparer the user may see:
+// a checker limited to his own vouchers walks his own, one who sees every
+// user's vouchers walks them all.
+TEST_F(FrmVoucherTest, CheckWalkListsOnlyTheVouchersTheUserMaySee) {
+    storeVoucher(QStringLiteral("记"), 1, Money::units(10));
+    storeVoucher(QStringLiteral("记"), 2, Money::units(20));
+    addUserThroughUsersWindow(QStringLiteral("甲"), {2, 4, 32}, admin::VoucherVisibility::Own);
+    addUserThroughUsersWindow(QStringLiteral("乙"), {2, 4, 32}, admin::VoucherVisibility::All);
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("甲")))
+        << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    auto h = header(QStringLiteral("记"), 0);
+    std::vector<voucher::VoucherEntry> e = {entry("5501", Money::units(30), {}), entry("100201", {}, Money::units(30))};
+    ASSERT_EQ(save(VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+    const int own = h.FNum;
+    const auto walked = [&] {
+        VoucherToOpen = {};
+        VoucherToOpen.mode = VoucherMode::CheckWalk;
+        frmVoucher window(*db);
+        std::vector<int> numbers;
+        if (!window.loadVoucherWindow())
+            return numbers;
+        numbers.push_back(window.VchHeader.FNum);
+        for (int i = 0; i < 4; ++i) {
+            window.runTool("Next");
+            if (window.VchHeader.FNum != numbers.back())
+                numbers.push_back(window.VchHeader.FNum);
+        }
+        return numbers;
+    };
+    EXPECT_EQ(walked(), std::vector<int>{own});
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("乙")))
+        << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    EXPECT_EQ(walked(), (std::vector<int>{1, 2, own}));
 }
 
 // An account with a customer and business numbers: the code column's

@@ -108,7 +108,8 @@ std::int64_t VoucherStoreFixture::count(const QString& sql, const Params& params
     return v ? v->toInt() : -1;
 }
 
-void VoucherStoreFixture::addUserThroughUsersWindow(const QString& name, std::initializer_list<int> masks) {
+void VoucherStoreFixture::addUserThroughUsersWindow(const QString& name, std::initializer_list<int> masks,
+                                                    int visibility) {
     admin::dlgUsers users;
     users.show();
     admin::SetNewUserAnswerer([&](admin::dlgNewUser& d) {
@@ -130,7 +131,7 @@ void VoucherStoreFixture::addUserThroughUsersWindow(const QString& name, std::in
         shown = true;
         for (const int mask : masks)
             d->itemOf({0, 1, mask})->setCheckState(0, Qt::Checked);
-        d->cboVchLevel()->setCurrentIndex(admin::VoucherVisibility::All);
+        d->cboVchLevel()->setCurrentIndex(visibility);
         QTest::keyClick(d, Qt::Key_Return);  // 确定 is the default button
     });
     QTest::mouseClick(users.btnUserAssign(), Qt::LeftButton);

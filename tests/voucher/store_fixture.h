@@ -40,9 +40,10 @@ protected:
     std::int64_t count(const QString& sql, const Params& params = {});
     // A user of the ordinary group made as the administrator makes one: the
     // users window's 新增..., then 授权... with the voucher rights `masks`
-    // (object type 0, object 1) and the visibility of all users' vouchers.
+    // (object type 0, object 1) and the visibility of the vouchers of
+    // `visibility` (admin::VoucherVisibility: all users' by default).
     // The set must be open with an administrator logged on.
-    void addUserThroughUsersWindow(const QString& name, std::initializer_list<int> masks);
+    void addUserThroughUsersWindow(const QString& name, std::initializer_list<int> masks, int visibility = 0);
 
     Db* db = nullptr;
     QString file;

@@ -542,6 +542,34 @@ TEST_F(TemplateEditorTest, ItemLookupRefusesAnAccountWithoutTheClass) {
     db::PickerState = db::PickerBusyFlags{};
 }
 
+// A template saved in the editor that 新增 then emptied is still the one
+// the editor hands back: the list logs the new command as done and selects
+// the stored template.
+TEST_F(TemplateEditorTest, NewAfterASaveStillHandsTheSavedTemplateBack) {
+    storeTemplate(QStringLiteral("旧的"), 0, true);
+    dlgVchTemp list(*db);
+    list.chkDaily->setChecked(false);  // every template in the list
+    list.RefreshTemplateList();
+    whenModal([this](QWidget* modal) {
+        auto* editor = qobject_cast<dlgEditVchTemplate*>(modal);
+        ASSERT_NE(editor, nullptr);
+        editor->txtName->setText(QStringLiteral("新存的"));
+        editor->Grid->setText(1, dlgEditVchTemplate::ColAcct, "5501");
+        editor->Grid->setText(1, dlgEditVchTemplate::ColDebit, "100");
+        ui.answer({MsgResult::Ok, MsgResult::Yes});  // the problem list, then 是否继续?
+        EXPECT_TRUE(editor->SaveTemplate());
+        editor->newTemplate();
+        EXPECT_EQ(editor->TemplateEditMode, 0);
+        editor->close();
+    });
+    list.newTemplate();
+    const auto stored = db->scalar("SELECT FID FROM GLVchTemplate WHERE FName = ?", {QStringLiteral("新存的")});
+    ASSERT_TRUE(stored && !stored->isMissing());
+    EXPECT_EQ(list.selectedTemplate(), stored->toInt());
+    EXPECT_EQ(count("SELECT count(*) FROM GLLog WHERE FFunctionID = 'C004001' AND FStatement = 4"), 0);
+    EXPECT_GE(count("SELECT count(*) FROM GLLog WHERE FFunctionID = 'C004001' AND FStatement = 3"), 1);
+}
+
 TEST_F(TemplateEditorTest, WalkLoadsTheStoredTemplatesInIdOrder) {
     const auto first = storeTemplate("first", 0, true);
     const auto second = storeTemplate("second", 0, true);

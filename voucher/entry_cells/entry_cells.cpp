@@ -493,6 +493,8 @@ void frmVoucher::confirmItemPanel() {
     RunEntryCheck(CurRow, CurEntry, CurEntryMessage, true);
     if (a.trans && txtTransID[r]->isEnabled())
         focusOn(txtTransID[r]);
+    else if (CurrencyLayout)
+        focusOn(txtCyID[r]);
     if (!FillingControls && a.multiClass) {
         const bool filling = FillingControls;
         FillingControls = true;
@@ -681,6 +683,7 @@ void frmVoucher::enterOnBusinessNumber(int r) {
             CurEntry.FDebit = -sums.base;
             txtDebit[r]->setValue(-sums.base);
         }
+        txtFcyAmt[r]->setValue(CurEntry.FFcyAmt);
     }
     FillingControls = false;
     SettingAmounts = false;
@@ -769,8 +772,10 @@ bool frmVoucher::onEntryCellKey(QWidget* w, int key, Qt::KeyboardModifiers modif
             }
             return false;
         case Qt::Key_Right:
+            // The currency cell when the currency columns are shown.
             if (!shift && caretAtEnd(box)) {
-                focusOn(txtDebit[r]);
+                if (!focusOn(txtCyID[r]))
+                    focusOn(txtDebit[r]);
                 return true;
             }
             return false;
@@ -792,8 +797,10 @@ bool frmVoucher::onEntryCellKey(QWidget* w, int key, Qt::KeyboardModifiers modif
             }
             return false;
         case Qt::Key_Right:
+            // The item goes on to the business number; both then to the
+            // foreign amount or the currency while those are shown.
             if (!shift && caretAtEnd(box)) {
-                if (!item || !focusOn(txtTransID[r]))
+                if (!(item && focusOn(txtTransID[r])) && !focusOn(txtFcyAmt[r]) && !focusOn(txtCyID[r]))
                     focusOn(txtDebit[r]);
                 return true;
             }

@@ -360,6 +360,17 @@ Result<std::int32_t> ReserveSerialNumber(Db& db) {
     return *serial;
 }
 
+Result<void> ReleaseSerialNumber(Db& db, std::int32_t serial) {
+    if (serial <= 0)
+        return {};
+    auto r = db.exec(QStringLiteral("UPDATE GLVchSerialNum SET FVchSerialNum = ? WHERE FVchSerialNum = ? "
+                                    "AND NOT EXISTS (SELECT 1 FROM GLVch WHERE FSerialNum = ?)"),
+                     {serial - 1, serial, serial});
+    if (!r)
+        return r.error();
+    return {};
+}
+
 Result<std::int32_t> StoredSerialNumber(Db& db, int period, const QString& group, int number) {
     auto q = db.prepare("SELECT FSerialNum FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? AND FEntryID = 0");
     if (!q)

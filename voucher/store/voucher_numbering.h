@@ -92,6 +92,10 @@ Result<void> WriteSerialCounter(Db& db, std::int32_t serial);
 // transaction: two workstations never get the same serial.  What producers
 // of new vouchers call.
 Result<std::int32_t> ReserveSerialNumber(Db& db);
+// Gives a reserved serial back when it was never used: the counter goes
+// back by one while it still stands at that serial (nobody has reserved
+// one since) and no voucher carries it.  Otherwise nothing changes.
+Result<void> ReleaseSerialNumber(Db& db, std::int32_t serial);
 
 // The counters' reads and writes through statements prepared once, for a
 // run that numbers many vouchers inside its transaction (the voucher

@@ -707,7 +707,7 @@ void dlgEditVchTemplate::lookUpItemCode(int row, int col) {
         cls = 3;
     } else {
         if (a.classId() == 0) {
-            common::ShowInfo(acctText + QStringLiteral(")是多核算，请在后面栏目输入科目设置的对应核算项目!"));
+            common::ShowInfo(acctText + QStringLiteral(")是多核算，请在请在后面栏目输入科目设置的对应核算项目!"));
             return;
         }
         cls = a.classId();
@@ -788,7 +788,9 @@ bool dlgEditVchTemplate::ShowNew(Db& db, std::int64_t& id, QWidget* parent) {
     w.TemplateEditMode = 0;
     w.ClearTemplate();
     w.exec();
-    id = w.TemplateEditMode == 0 ? 0 : w.templateId();
+    // The template saved last in the window (or reached by its walk), also
+    // when 新增 has emptied the window since.
+    id = w.templateId();
     return id != 0;
 }
 
