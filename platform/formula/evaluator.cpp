@@ -335,8 +335,25 @@ FValue Evaluator::binary(const Node& node) {
     }
 }
 
-// An item formula's value: every step a currency amount; what fails keeps
-// the left operand (a division by zero gives 0).
+namespace {
+
+// One step of an item formula in currency; a step that fails (an overflow,
+// a division by zero) keeps the left operand.
+double itemStep(char16_t op, double x, double y) {
+    double r = x;
+    switch (op) {
+    case u'+': r = x + y; break;
+    case u'-': r = x - y; break;
+    case u'*': r = x * y; break;
+    case u'/': r = y == 0 ? x : x / y; break;
+    default: break;
+    }
+    return currencyFits(r) ? currency(r) : x;
+}
+
+}  // namespace
+
+// An item formula's value: every step a currency amount, left to right.
 double Evaluator::item(const Node& node) {
     auto number = [](const FValue& v) {
         double x = 0;
@@ -363,17 +380,10 @@ double Evaluator::item(const Node& node) {
     case Node::Kind::Negate:
         return -item(*node.args.at(0));
     case Node::Kind::Binary: {
-        const double x = item(*node.args.at(0));
-        const double y = item(*node.args.at(1));
-        double r = x;
-        switch (node.op) {
-        case u'+': r = x + y; break;
-        case u'-': r = x - y; break;
-        case u'*': r = x * y; break;
-        case u'/': r = y == 0 ? 0 : x / y; break;
-        default: break;
-        }
-        return currencyFits(r) ? currency(r) : x;
+        double x = item(*node.args.at(0));
+        for (std::size_t i = 1; i < node.args.size(); ++i)
+            x = itemStep(i - 1 < node.ops.size() ? node.ops[i - 1] : node.op, x, item(*node.args[i]));
+        return x;
     }
     default:
         return 0;

@@ -30,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace qb::formula {
@@ -128,6 +129,9 @@ struct Node {
     // 'g' (>=) '&' (and) '|' (or).
     char16_t op = 0;
     std::vector<NodePtr> args;
+    // Binary of the item languages: every operand of one level in `args`,
+    // ops[i] joining args[i + 1] to what stands left of it (empty: `op`).
+    std::u16string ops;
     AccountRef account;
     // Levels of the tree from this node down (a leaf 1), set by the parser,
     // which refuses a formula deeper than kMaxFormulaDepth.
@@ -199,14 +203,16 @@ std::optional<int> ReportValueTypeOfCode(const QString& code);
 // Nothing is refused: a character outside the language is passed over, a
 // missing "]" or ")" is supplied, a primary that cannot be read counts 0,
 // "1.5.7" reads 1.5, what follows a complete expression is ignored, and an
-// operator whose result overflows keeps its left operand; a division by
-// zero gives 0.
+// operator whose step fails keeps its left operand: an overflow, and a
+// division by zero (<A01>/0 is the value of A01).  A sum or product takes
+// any number of terms.
 const Dialect& ItemFormulaDialect();
 // The language of the relations between report items of a consolidation
 // template: the item language without "[n]" rows ("[" and "]" are passed
 // over like any other character), "<code>" and "<a>:<b>" naming report
 // items (an Account node the host answers), and a number holding a second
-// point counting 0.  A division by zero gives 0.
+// point counting 0.  A division by zero keeps the left operand, as in the
+// item language.
 const Dialect& RelationDialect();
 
 // ---------------------------------------------------------------- parsing
@@ -220,7 +226,10 @@ struct ParseResult {
 // dialect that has them.
 ParseResult Parse(const QString& text, const Dialect& dialect, const NameTable& names = {});
 // Where a name read at `pos` of `text` ends (a variable dialect's name: it
-// stops before a keyword once what it holds is a known name).
+// stops before a keyword once what it holds is a known name).  Names are
+// never longer than kMaxVariableNameLength characters (pay items hold 20),
+// so a longer run of letters is one unknown name, read in one pass.
+inline constexpr qsizetype kMaxVariableNameLength = 256;
 qsizetype NameEnd(const QString& text, qsizetype pos, const NameTable& names);
 
 // ---------------------------------------------------------------- evaluating

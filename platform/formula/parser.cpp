@@ -541,7 +541,9 @@ private:
     }
 
     // An item tree as deep as the limit takes no more: the rest of the text
-    // is passed over.
+    // is passed over.  Operands of one level hang side by side under one
+    // node (a chain of any length is two levels), so only parentheses, which
+    // Nest bounds, make a tree deep.
     bool itemFull(const Node& n) {
         if (n.height < kMaxFormulaDepth)
             return false;
@@ -550,17 +552,30 @@ private:
     }
 
     // One level of the item grammar: operands read by `operand`, joined
-    // left to right by the two operators of the level.
+    // left to right by the two operators of the level into one chain node
+    // (Binary, its operators in `ops`).
     NodePtr itemLevel(char16_t op1, char16_t op2, NodePtr (Parser::*operand)()) {
-        NodePtr left = (this->*operand)();
-        while (!itemFull(*left)) {
+        NodePtr first = (this->*operand)();
+        NodePtr chain;
+        while (!itemFull(chain ? *chain : *first)) {
             const QChar c = itemPeek();
             if (c != op1 && c != op2)
-                return left;
+                break;
             const qsizetype at = m_i++;
-            left = binary(c.unicode(), std::move(left), (this->*operand)(), at);
+            if (!chain) {
+                chain = make(Node::Kind::Binary, at);
+                chain->op = c.unicode();
+                chain->pos = first->pos;
+                chain->height = first->height + 1;
+                chain->args.push_back(std::move(first));
+            }
+            NodePtr right = (this->*operand)();
+            chain->ops.push_back(c.unicode());
+            chain->end = right->end;
+            chain->height = std::max(chain->height, right->height + 1);
+            chain->args.push_back(std::move(right));
         }
-        return left;
+        return chain ? std::move(chain) : std::move(first);
     }
     NodePtr itemExpr() { return itemLevel(u'+', u'-', &Parser::itemTerm); }
     NodePtr itemTerm() { return itemLevel(u'*', u'/', &Parser::itemFactor); }
@@ -721,7 +736,11 @@ ParseResult Parse(const QString& text, const Dialect& dialect, const NameTable& 
 qsizetype NameEnd(const QString& text, qsizetype pos, const NameTable& names) {
     qsizetype j = pos;
     while (j < text.size() && isVariableChar(text.at(j))) {
-        if (j > pos && keywordAt(text, j) && (!names || names(text.mid(pos, j - pos)) >= 0))
+        // Past the longest name a table can hold, no keyword ends the name:
+        // the run is read to its end without asking, so a long run costs
+        // one pass.
+        if (j > pos && j - pos <= kMaxVariableNameLength && keywordAt(text, j) &&
+            (!names || names(text.mid(pos, j - pos)) >= 0))
             break;
         ++j;
     }
