@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace qb::common {
@@ -66,8 +67,15 @@ public:
         dialog.setFileMode(r.save ? QFileDialog::AnyFile
                                   : (r.fileMustExist ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile));
-        dialog.setNameFilters(QtNameFilters(r.filter).split(QStringLiteral(";;")));
+        const QStringList nameFilters = QtNameFilters(r.filter).split(QStringLiteral(";;"));
+        dialog.setNameFilters(nameFilters);
         dialog.setDefaultSuffix(r.defaultExt);
+        // A name typed without an extension takes the chosen type's: the
+        // type chosen decides the extension, not the first one offered.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& chosen) {
+            const QString ext = FilterExtension(r.filter, int(nameFilters.indexOf(chosen)) + 1);
+            dialog.setDefaultSuffix(ext.isEmpty() ? r.defaultExt : ext);
+        });
         dialog.setDirectory(startFolder(r.fileName));
         if (!r.fileName.isEmpty() && !r.fileName.contains(QLatin1Char('*')))
             dialog.selectFile(QFileInfo(r.fileName).fileName());
@@ -75,6 +83,7 @@ public:
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return answer;
         answer.status = FileDialogAnswer::Status::Chosen;
         answer.fileName = dialog.selectedFiles().first();
+        answer.filterIndex = int(nameFilters.indexOf(dialog.selectedNameFilter())) + 1;
         SaveSetting(kSettingsApp, kSettingsSection, kLastFolderKey, QFileInfo(answer.fileName).absolutePath());
         return answer;
     }
@@ -111,6 +120,19 @@ bool IsAcceptableFileName(const QString& name) {
             return false;
     }
     return true;
+}
+
+QString FilterExtension(const QString& filter, int index) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    const int at = 2 * index - 1;
+    if (index < 1 || at >= parts.size())
+        return QString();
+    for (const QString& pattern : parts.at(at).split(QRegularExpression(QStringLiteral("[; ]+")), Qt::SkipEmptyParts)) {
+        const QString p = pattern.trimmed();
+        if (p.startsWith(QLatin1String("*.")) && p.size() > 2 && p.indexOf(QLatin1Char('*'), 1) < 0)
+            return p.mid(2);
+    }
+    return QString();
 }
 
 QString QtNameFilters(const QString& filter) {

@@ -27,6 +27,9 @@ struct FileDialogAnswer {
     QString fileName;     // the chosen full path
     int errorCode = 0;    // Failed: the file error number
     QString errorText;
+    // The filter chosen in the dialog, 1 for the first "description|pattern"
+    // pair; 0 when the service does not say.
+    int filterIndex = 0;
 };
 
 class FileDialogService {
@@ -48,6 +51,10 @@ inline constexpr char kBadFileNameText[] = "文件名不能包含下列任何字
 // previous one; nullptr restores Qt's dialog.
 FileDialogService& FileDialogs();
 FileDialogService* InstallFileDialogService(FileDialogService* service);
+
+// The extension of the first "*.ext" pattern of the filter-th pair (from 1)
+// of a filter; "" when it names none ("*.*", out of range).
+QString FilterExtension(const QString& filter, int index);
 
 // "description|pattern|..." as a Qt name filter list ("description (pattern);;...").
 // A description that already ends with its patterns ("账套文件 (*.AIS)") is

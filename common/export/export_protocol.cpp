@@ -84,7 +84,7 @@ Result<void> ExpData::RunExportTo(const QString& path, ExportFormat format, cons
     for (const Column& c : m_columns)
         columns.push_back({c.caption, c.width, c.type, c.decimals});
     auto writer = MakeExportWriter(format);
-    if (auto r = writer->open(path, title, columns); !r)
+    if (auto r = writer->open(path, title, columns, m_captionRow); !r)
         return r;
     ColData row(ColumnCount());
     for (std::int32_t r = 1; r <= m_rowCount; ++r) {
@@ -110,15 +110,25 @@ Result<void> ExpData::RunExport(const QString& title, std::int16_t& result) {
         return {};
     if (answer.status == FileDialogAnswer::Status::Failed)
         return Error{answer.errorCode, answer.errorText};
+    // The type decides the format and the extension: a name that ends in
+    // one of the two extensions is taken as written; any other name gets
+    // the extension of the type chosen in the dialog (xlsx when the dialog
+    // does not say).
     QString path = answer.fileName;
+    const QString suffix = QFileInfo(path).suffix();
+    bool csv = answer.filterIndex == 2;
+    if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0)
+        csv = true;
+    else if (suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0)
+        csv = false;
+    else
+        path += csv ? QStringLiteral(".csv") : QStringLiteral(".xlsx");
     ExportFormat format = ExportFormat::Xlsx;
-    if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) {
+    if (csv) {
         const int encoding = ShowMessageBox(
             QStringLiteral("是否以 GBK 编码保存？\n选择“否”以 UTF-8 编码保存。"),
             MsgStyle::YesNo | MsgStyle::Question, title);
         format = encoding == MsgResult::Yes ? ExportFormat::CsvGbk : ExportFormat::CsvUtf8;
-    } else if (QFileInfo(path).suffix().isEmpty()) {
-        path += QStringLiteral(".xlsx");
     }
     if (auto r = RunExportTo(path, format, title); !r)
         return r;

@@ -67,6 +67,10 @@ public:
     // Decimals (0..4) of the amounts in a column; 2 unless set.
     void SetColumnDecimals(std::int32_t col, int decimals);
     int ColumnDecimals(std::int32_t col) const;
+    // Off: the file gets no caption row, so row n of the window is row n of
+    // the file (a spreadsheet report).  On unless set.
+    void SetCaptionRow(bool on) { m_captionRow = on; }
+    bool CaptionRow() const { return m_captionRow; }
     void SetRowCount(std::int32_t n) { m_rowCount = n < 0 ? 0 : n; }
     std::int32_t RowCount() const { return m_rowCount; }
 
@@ -91,6 +95,7 @@ private:
     const Column* column(std::int32_t col) const;
     std::vector<Column> m_columns;
     std::int32_t m_rowCount = 0;
+    bool m_captionRow = true;
 };
 
 }  // namespace qb::common

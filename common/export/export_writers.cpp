@@ -4,6 +4,7 @@
 #include "platform/text/gbk_text.h"
 
 #include <QFile>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <xlsxwriter.h>
@@ -36,7 +37,8 @@ class CsvWriter : public ExportWriter {
 public:
     explicit CsvWriter(bool gbk) : m_gbk(gbk) {}
 
-    Result<void> open(const QString& path, const QString&, const std::vector<ExportColumn>& columns) override {
+    Result<void> open(const QString& path, const QString&, const std::vector<ExportColumn>& columns,
+                      bool captionRow) override {
         m_file.setFileName(path);
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return WriteError(path);
@@ -48,6 +50,8 @@ public:
             captions << CsvField(c.caption);
             m_decimals.push_back(c.decimals);
         }
+        if (!captionRow)
+            return {};
         return line(captions.join(QLatin1Char(',')));
     }
 
@@ -86,6 +90,24 @@ private:
     std::vector<int> m_decimals;
 };
 
+// How wide a text shows in a sheet, in the sheet's character widths: a
+// Chinese (wide) character takes two.
+double ShownWidth(const QString& text) {
+    double width = 0;
+    for (const QChar c : text)
+        width += c.unicode() >= 0x1100 ? 2 : 1;
+    return width;
+}
+
+// The shown width of an amount with the column's decimals and its group
+// separators ("#,##0.00").
+double AmountWidth(Money amount, int decimals) {
+    const QString text = amount.rounded(decimals).toString(decimals);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const qsizetype digits = (point < 0 ? text.size() : point) - (text.startsWith(QLatin1Char('-')) ? 1 : 0);
+    return double(text.size() + (digits > 0 ? (digits - 1) / 3 : 0));
+}
+
 // Sheet names: at most 31 characters, none of []:*?/\ .
 QString SheetName(const QString& title) {
     QString name = title;
@@ -102,7 +124,8 @@ public:
             workbook_close(m_book);
     }
 
-    Result<void> open(const QString& path, const QString& title, const std::vector<ExportColumn>& columns) override {
+    Result<void> open(const QString& path, const QString& title, const std::vector<ExportColumn>& columns,
+                      bool captionRow) override {
         m_path = path;
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;  // rows go to disk as they are written
@@ -115,26 +138,33 @@ public:
         m_bold = workbook_add_format(m_book);
         format_set_bold(m_bold);
         m_decimals.clear();
-        for (const ExportColumn& c : columns)
+        m_widths.clear();
+        for (const ExportColumn& c : columns) {
             m_decimals.push_back(c.decimals);
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            const double width = qBound(4.0, columns[c].width / 8.0, 60.0);
-            worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), width, nullptr);
-            worksheet_write_string(m_sheet, 0, lxw_col_t(c), columns[c].caption.toUtf8().constData(), m_bold);
+            // The heading is bold: a little wider than its characters.
+            m_widths.push_back(captionRow ? ShownWidth(c.caption) + 1 : 0);
         }
+        if (!captionRow) {
+            m_next = 0;
+            return {};
+        }
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            worksheet_write_string(m_sheet, 0, lxw_col_t(c), columns[c].caption.toUtf8().constData(), m_bold);
         return {};
     }
 
     Result<void> writeRow(const ColData& row) override {
-        ++m_row;
+        m_row = m_next++;
         for (int c = 1; c <= row.count(); ++c) {
             const ColData::Cell& cell = row.value(c);
             lxw_error e = LXW_NO_ERROR;
             if (const QString* text = std::get_if<QString>(&cell)) {
                 if (!text->isEmpty())
                     e = worksheet_write_string(m_sheet, m_row, lxw_col_t(c - 1), text->toUtf8().constData(), nullptr);
+                widen(c, ShownWidth(*text));
             } else if (const double* number = std::get_if<double>(&cell)) {
                 e = worksheet_write_number(m_sheet, m_row, lxw_col_t(c - 1), *number, nullptr);
+                widen(c, double(NumberText(*number).size()));
             } else if (const Money* amount = std::get_if<Money>(&cell)) {
                 // A sheet cell is a double: the nearest one to the amount at
                 // the column's decimals, shown with those decimals.  Up to
@@ -142,6 +172,7 @@ public:
                 const int decimals = decimalsOf(m_decimals, c);
                 e = worksheet_write_number(m_sheet, m_row, lxw_col_t(c - 1),
                                            NearestDouble(amount->rounded(decimals)), amountFormat(decimals));
+                widen(c, AmountWidth(*amount, decimals));
             }
             if (e != LXW_NO_ERROR)
                 return Error{Error::DataError, QString::fromUtf8(lxw_strerror(e))};
@@ -150,6 +181,12 @@ public:
     }
 
     Result<void> close() override {
+        // Each column as wide as its widest text (heading included), so no
+        // name or heading is cut; the sheet keeps the columns' widths ahead
+        // of its rows whenever they are set.
+        if (m_book)
+            for (std::size_t c = 0; c < m_widths.size(); ++c)
+                worksheet_set_column(m_sheet, lxw_col_t(c), lxw_col_t(c), qBound(6.0, m_widths[c] + 2, 80.0), nullptr);
         lxw_workbook* book = m_book;
         m_book = nullptr;
         if (!book || workbook_close(book) != LXW_NO_ERROR)
@@ -158,6 +195,11 @@ public:
     }
 
 private:
+    void widen(int col, double width) {
+        if (col >= 1 && col <= int(m_widths.size()))
+            m_widths[std::size_t(col - 1)] = std::max(m_widths[std::size_t(col - 1)], width);
+    }
+
     lxw_format* amountFormat(int decimals) {
         lxw_format*& format = m_amountFormats[std::size_t(qBound(0, decimals, Money::Decimals))];
         if (!format) {
@@ -170,11 +212,13 @@ private:
 
     QString m_path;
     std::vector<int> m_decimals;
+    std::vector<double> m_widths;  // the widest shown text of each column
     std::array<lxw_format*, Money::Decimals + 1> m_amountFormats{};
     lxw_workbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;
     lxw_format* m_bold = nullptr;
     lxw_row_t m_row = 0;
+    lxw_row_t m_next = 1;  // the row the next writeRow fills (0 is the captions')
 };
 
 }  // namespace

@@ -16,9 +16,10 @@ struct ExportColumn {
 class ExportWriter {
 public:
     virtual ~ExportWriter() = default;
-    // Creates the file and writes the caption row.
+    // Creates the file and writes the caption row (none when captionRow is
+    // off: the first row written is the file's first row).
     virtual Result<void> open(const QString& path, const QString& title,
-                              const std::vector<ExportColumn>& columns) = 0;
+                              const std::vector<ExportColumn>& columns, bool captionRow = true) = 0;
     virtual Result<void> writeRow(const ColData& row) = 0;
     virtual Result<void> close() = 0;
 };

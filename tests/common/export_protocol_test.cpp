@@ -6,7 +6,15 @@
 #include "tests/support/scripted_ui.h"
 #include "tests/support/xlsx_sheet.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTimer>
+#include <QXmlStreamReader>
+#include <map>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -199,6 +207,125 @@ TEST(ExportProtocol, RunExportAsksForTheFileAndTheCsvEncoding) {
     EXPECT_FALSE(ReadFile(dir.filePath("x.csv")).startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(FromGbk(ReadFile(dir.filePath("x.csv"))).startsWith("日期"));
     InstallFileDialogService(previous);
+}
+
+// The type chosen in the dialog decides the format and the extension of a
+// name typed without one; a name typed with one of the two extensions is
+// taken as written.
+TEST(ExportProtocol, TheChosenTypeDecidesTheFormatAndTheExtension) {
+    QTemporaryDir dir;
+    ScriptedFiles files;
+    FileDialogService* previous = InstallFileDialogService(&files);
+    test::ScriptedUi ui;
+    test::ScopedUi installed(ui);
+    struct Case {
+        const char* typed;
+        int filter;  // 1 Excel, 2 CSV, 0 not said
+        const char* written;
+        bool csv;
+    };
+    const Case cases[] = {
+        {"tb2", 2, "tb2.csv", true},       {"tb3", 1, "tb3.xlsx", false}, {"tb4", 0, "tb4.xlsx", false},
+        {"tb5.CSV", 1, "tb5.CSV", true},   {"tb6.xlsx", 2, "tb6.xlsx", false},
+        {"tb7.2024", 2, "tb7.2024.csv", true},
+    };
+    for (const Case& c : cases) {
+        ExpData exp = Sample(2);
+        files.answer = {FileDialogAnswer::Status::Chosen, dir.filePath(c.typed), 0, {}, c.filter};
+        ui.answer(MsgResult::No);  // UTF-8, when asked
+        std::int16_t result = 0;
+        ASSERT_TRUE(exp.RunExport("科目余额表", result)) << c.typed;
+        const QByteArray bytes = ReadFile(dir.filePath(c.written));
+        ASSERT_FALSE(bytes.isEmpty()) << c.written;
+        EXPECT_EQ(bytes.startsWith("PK"), !c.csv) << c.written;  // a workbook is a zip
+        if (c.csv) {
+            EXPECT_TRUE(QString::fromUtf8(bytes).contains(QStringLiteral("摘要1"))) << c.written;
+        }
+        ui.clearRecords();
+    }
+    InstallFileDialogService(previous);
+}
+
+// The program's own file dialog: choosing the CSV type and typing a name
+// without an extension gives the name the CSV extension.
+TEST(ExportProtocol, TheFileDialogGivesATypedNameTheChosenTypesExtension) {
+    QTemporaryDir dir;
+    FileDialogRequest request;
+    request.title = QStringLiteral("试算平衡表");
+    request.filter = QStringLiteral("Excel 工作簿(*.xlsx)|*.xlsx|CSV 文件(*.csv)|*.csv");
+    request.defaultExt = QStringLiteral("xlsx");
+    request.fileName = dir.filePath(QStringLiteral("试算平衡表"));
+    request.save = true;
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_TRUE(types && name);
+        types->setCurrentIndex(1);  // as the user picks it
+        Q_EMIT types->activated(1);
+        Q_EMIT types->textActivated(types->itemText(1));
+        name->setText(QStringLiteral("tb2"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    const FileDialogAnswer answer = FileDialogs().ask(request);
+    EXPECT_EQ(answer.status, FileDialogAnswer::Status::Chosen);
+    EXPECT_EQ(QFileInfo(answer.fileName).fileName(), QStringLiteral("tb2.csv"));
+    EXPECT_EQ(answer.filterIndex, 2);
+    EXPECT_EQ(FilterExtension(request.filter, 1), QStringLiteral("xlsx"));
+    EXPECT_EQ(FilterExtension(QStringLiteral("全部(*.*)|*.*"), 1), QString());
+}
+
+// Without a caption row, row n of the window is row n of the file (a
+// spreadsheet report's cell B2 lands in B2).
+TEST(ExportProtocol, WithoutTheCaptionRowTheFirstRowPulledIsTheFilesFirstRow) {
+    QTemporaryDir dir;
+    ExpData exp = Sample(2);
+    exp.SetCaptionRow(false);
+    ASSERT_TRUE(exp.RunExportTo(dir.filePath("r.xlsx"), ExportFormat::Xlsx, "报表"));
+    const auto rows = ReadSheet(dir.filePath("r.xlsx"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].value(0), QStringLiteral("2005-03-01"));
+    ASSERT_TRUE(exp.RunExportTo(dir.filePath("r.csv"), ExportFormat::CsvUtf8, "报表"));
+    const QString csv = QString::fromUtf8(ReadFile(dir.filePath("r.csv")).mid(3));
+    EXPECT_TRUE(csv.startsWith(QStringLiteral("2005-03-01,摘要1,1.25\r\n"))) << csv.toStdString();
+    EXPECT_EQ(csv.count(QStringLiteral("\r\n")), 2);
+}
+
+// Each column of a workbook is as wide as its widest text, a Chinese
+// character counting two, whatever width the window gave it.
+TEST(ExportProtocol, WorkbookColumnsAreAsWideAsTheirTexts) {
+    QTemporaryDir dir;
+    ExpData exp;
+    exp.SetColumnCount(3);
+    exp.SetColumnCaption(1, "科目代码");
+    exp.SetColumnCaption(2, "科目名称");
+    exp.SetColumnCaption(3, "期末余额");
+    for (int c = 1; c <= 3; ++c)
+        exp.SetColumnWidth(c, 40);
+    exp.SetRowCount(2);
+    exp.LoadData = [](std::int32_t n, ColData& data) {
+        data.setValue(1, QStringLiteral("1002%1").arg(n));
+        data.setValue(2, n == 1 ? QStringLiteral("银行存款 - 工商银行人民币户") : QStringLiteral("现金"));
+        data.setValue(3, Money::fromRaw(123456789012345));  // 12,345,678,901.2345
+    };
+    const QString path = dir.filePath(QStringLiteral("w.xlsx"));
+    ASSERT_TRUE(exp.RunExportTo(path, ExportFormat::Xlsx, "科目余额表"));
+    QProcess unzip;
+    unzip.start("unzip", {"-p", path, "xl/worksheets/sheet1.xml"});
+    unzip.waitForFinished();
+    QXmlStreamReader xml(unzip.readAllStandardOutput());
+    std::map<int, double> widths;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("col"))
+            widths[xml.attributes().value("min").toInt()] = xml.attributes().value("width").toDouble();
+    }
+    ASSERT_EQ(widths.size(), 3u);
+    EXPECT_GE(widths[1], 9.0);   // the heading: four characters of two
+    EXPECT_GE(widths[2], 27.0);  // the long name
+    EXPECT_GE(widths[3], 17.0);  // 12,345,678,901.23
+    EXPECT_LE(widths[2], 40.0);
 }
 
 }  // namespace
