@@ -3,7 +3,7 @@
 // graphs (analysis shares, staff structure, use analysis) fill one and the
 // window hands it to ChartView; tests read it without a widget.
 //
-// One data set: a series of points, each with a value, a label (the text
+// One data set: a series of points, each with a value (or none), a label (the text
 // under the point on the horizontal axis of bars, lines and areas, the text
 // beside a pie slice) and a legend text (the entry of the legend; for a pie
 // each slice has its own).  An empty legend falls back to the label.
@@ -44,6 +44,10 @@ struct ChartPoint {
     double value = 0;
     QString label;
     QString legend;
+    // False for a point without a value (a status no asset has): its label
+    // stays on the axis, but no bar, line point or slice is drawn for it and
+    // it takes no part in the value axis's range.
+    bool hasValue = true;
 };
 
 struct ChartData {

@@ -49,6 +49,8 @@ void AddPie(QChart* chart, const ChartData& data) {
     auto* series = new QPieSeries;
     QPieSlice* largest = nullptr;
     for (const ChartPoint& p : data.points) {
+        if (!p.hasValue)
+            continue;  // no slice, no legend entry
         // A slice has a size, not a sign.
         QPieSlice* slice = series->append(PieSliceText(p), std::fabs(p.value));
         // A zero slice has no arc for its label to point at: the labels of
@@ -69,6 +71,8 @@ void AddPie(QChart* chart, const ChartData& data) {
 QValueAxis* ValueAxis(const ChartData& data) {
     double low = 0, high = 0;
     for (const ChartPoint& p : data.points) {
+        if (!p.hasValue)
+            continue;
         low = std::min(low, p.value);
         high = std::max(high, p.value);
     }
@@ -90,13 +94,18 @@ QValueAxis* ValueAxis(const ChartData& data) {
 void AddBars(QChart* chart, const ChartData& data) {
     const bool lying = data.style == ChartStyle::BarLying;
     auto* set = new QBarSet(data.seriesName);
-    for (const ChartPoint& p : data.points)
-        set->append(p.value);
+    // A point without a value keeps its place under its label with no bar
+    // (a bar of no height, whose value label is left blank).
+    bool missing = false;
+    for (const ChartPoint& p : data.points) {
+        set->append(p.hasValue ? p.value : 0.0);
+        missing = missing || !p.hasValue;
+    }
     set->setLabelColor(Qt::black);  // the labels stand outside the bars
     QAbstractBarSeries* series = lying ? static_cast<QAbstractBarSeries*>(new QHorizontalBarSeries)
                                        : static_cast<QAbstractBarSeries*>(new QBarSeries);
     series->append(set);
-    series->setLabelsVisible(data.pointLabels);
+    series->setLabelsVisible(data.pointLabels && !missing);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsPrecision(kLabelPrecision);
     chart->addSeries(series);
@@ -113,8 +122,10 @@ void AddBars(QChart* chart, const ChartData& data) {
 void AddLineOrArea(QChart* chart, const ChartData& data, bool area) {
     auto* line = new QLineSeries;
     line->setName(data.seriesName);
+    // A point without a value is left out: the line joins its neighbours.
     for (std::size_t i = 0; i < data.points.size(); ++i)
-        line->append(double(i), data.points[i].value);
+        if (data.points[i].hasValue)
+            line->append(double(i), data.points[i].value);
     QAbstractSeries* series = line;
     const QString format = QStringLiteral("@yPoint");
     if (area) {
@@ -216,6 +227,12 @@ void ChartView::clear() {
 
 void ChartView::addPoint(double value, const QString& label, const QString& legend) {
     m_data.points.push_back(ChartPoint{value, label, legend});
+}
+
+void ChartView::addPointWithoutValue(const QString& label, const QString& legend) {
+    ChartPoint p{0, label, legend};
+    p.hasValue = false;
+    m_data.points.push_back(std::move(p));
 }
 
 void ChartView::draw() {

@@ -39,6 +39,8 @@ public:
     void setLegendVisible(bool on) { m_data.legendVisible = on; }
     void setPoints(std::vector<ChartPoint> points) { m_data.points = std::move(points); }
     void addPoint(double value, const QString& label, const QString& legend = {});
+    // A point without a value: its label on the axis, nothing drawn for it.
+    void addPointWithoutValue(const QString& label, const QString& legend = {});
     // Everything at once; draw() still shows it.
     void setData(ChartData data) { m_data = std::move(data); }
     const ChartData& data() const { return m_data; }

@@ -165,6 +165,41 @@ TEST(ChartView, BarsKeepEveryPointUnderRepeatedOrEmptyLabels) {
     EXPECT_FALSE(view.chart()->legend()->isVisible());
 }
 
+// A point without a value keeps its label on the axis and draws nothing:
+// no bar height, no line point, no slice, no part in the value range.
+TEST(ChartView, APointWithoutAValueKeepsItsLabelAndDrawsNothing) {
+    ChartView view;
+    for (const int type : {int(ChartType::Bar), int(ChartType::Line), int(ChartType::Pie)}) {
+        SCOPED_TRACE(type);
+        view.clear();
+        view.setType(type);
+        view.addPoint(5, QStringLiteral("使用中"));
+        view.addPointWithoutValue(QStringLiteral("未使用"));
+        view.addPoint(2, QStringLiteral("已提足"));
+        ASSERT_EQ(view.data().points.size(), 3u);
+        EXPECT_FALSE(view.data().points[1].hasValue);
+        view.draw();
+        QAbstractSeries* series = view.chart()->series().value(0);
+        ASSERT_NE(series, nullptr);
+        if (auto* pie = qobject_cast<QPieSeries*>(series)) {
+            EXPECT_EQ(pie->count(), 2);
+            continue;
+        }
+        auto* categories = qobject_cast<QBarCategoryAxis*>(view.chart()->axes(Qt::Horizontal).value(0));
+        ASSERT_NE(categories, nullptr);
+        EXPECT_EQ(categories->count(), 3);
+        EXPECT_EQ(categories->at(1), QStringLiteral("未使用"));
+        if (auto* line = qobject_cast<QLineSeries*>(series)) {
+            ASSERT_EQ(line->count(), 2);
+            EXPECT_DOUBLE_EQ(line->at(1).x(), 2);
+        } else if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
+            ASSERT_EQ(bars->barSets().value(0)->count(), 3);
+            EXPECT_DOUBLE_EQ(bars->barSets().value(0)->at(1), 0);
+            EXPECT_FALSE(bars->isLabelsVisible());  // no "0" over the empty place
+        }
+    }
+}
+
 TEST(ChartView, ClearAndEmptySeriesLeaveNoPicture) {
     ChartView view;
     view.setData(ThreePoints(int(ChartType::Line)));
