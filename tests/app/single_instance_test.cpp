@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLocalServer>
 #include <QProcess>
 #include <QUuid>
@@ -34,8 +35,26 @@ TEST(SingleInstanceChild, DISABLED_Process) {
     }
 }
 
-// Runs the child and keeps this process's event loop turning, so that a
-// primary instance here can answer it.  Bounded: a hang fails the test.
+// Waits for a started child while this process's event loop turns, so that
+// a primary instance here can answer it; its exit code, or -2 after 20 s.
+// The child's end may be seen by processEvents (the process's notifier) as
+// well as by waitForFinished, which answers false for a process that has
+// already finished: the state, not the wait, ends the loop.
+int waitForChild(QProcess& child) {
+    QElapsedTimer clock;
+    clock.start();
+    while (child.state() != QProcess::NotRunning && !child.waitForFinished(10)) {
+        QCoreApplication::processEvents();
+        if (clock.elapsed() > 20000) {
+            child.kill();
+            child.waitForFinished(1000);
+            return -2;
+        }
+    }
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -3;
+}
+
+// Runs the child (this test binary on the hidden test) in `mode`.
 int runChild(const char* mode, const QString& name) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -47,17 +66,21 @@ int runChild(const char* mode, const QString& name) {
                  QStringLiteral("--gtest_filter=SingleInstanceChild.DISABLED_Process")});
     if (!child.waitForStarted(5000))
         return -1;
+    return waitForChild(child);
+}
+
+// The flake of the guard's test: a child that had ended while the event
+// loop turned was waited for until the bound ran out.
+TEST(SingleInstance, TheWaitEndsForAChildWhoseEndTheEventLoopSaw) {
+    QProcess child;
+    child.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("exit 7")});
+    ASSERT_TRUE(child.waitForStarted(5000));
     QElapsedTimer clock;
     clock.start();
-    while (!child.waitForFinished(10)) {
-        QCoreApplication::processEvents();
-        if (clock.elapsed() > 20000) {
-            child.kill();
-            child.waitForFinished(1000);
-            return -2;
-        }
-    }
-    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -3;
+    while (child.state() != QProcess::NotRunning && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(child.state(), QProcess::NotRunning);
+    EXPECT_EQ(waitForChild(child), 7);  // not the bound's -2
 }
 
 QString uniqueName() {
