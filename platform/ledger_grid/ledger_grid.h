@@ -117,6 +117,7 @@ public:
     void setRowRequest(RowRequest request);
     void setFormatRequest(FormatRequest request);
     void setPageStart(PageStart handler);
+    bool hasPageStart() const { return bool(m_pageStart); }
     void setCarryRowRequest(CarryRowRequest request);
 
     // Size.

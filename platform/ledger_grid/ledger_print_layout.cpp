@@ -149,40 +149,10 @@ LedgerPrintLayout::LedgerPrintLayout(const LedgerGrid& grid, const std::optional
         qMax(1, int((m_tableBottomLimit - m_tableTop - headingHeight) / qMax(1, m_rowHeight)));
 
     paginate();
-    fitColumns();
+    measureNumbers();
+    planColumns();
 
-    // Column bands: the frozen columns repeat in every band.
-    const double room = m_paper.width() - m_left - m_right;
-    std::vector<int> frozen, rest;
-    double frozenWidth = 0;
-    for (int c = 1; c <= grid.cols(); ++c) {
-        if (!grid.colPrinted(c))
-            continue;
-        if (c <= grid.frozenCols()) {
-            frozen.push_back(c);
-            frozenWidth += m_widths[std::size_t(c)];
-        } else {
-            rest.push_back(c);
-        }
-    }
-    std::vector<int> band = frozen;
-    double used = frozenWidth;
-    bool bandHasOwn = false;
-    for (int c : rest) {
-        if (bandHasOwn && used + m_widths[std::size_t(c)] > room) {
-            m_bands.push_back(band);
-            band = frozen;
-            used = frozenWidth;
-            bandHasOwn = false;
-        }
-        band.push_back(c);
-        used += m_widths[std::size_t(c)];
-        bandHasOwn = true;
-    }
-    if (bandHasOwn || m_bands.empty())
-        m_bands.push_back(band);
-
-    const int physical = int(m_slices.size() * m_bands.size());
+    const int physical = m_sliceFirstPage.back();
     m_printed.reserve(std::size_t(grid.pageMode() == 0 ? physical : physical / 2 + 1));
     for (int p = 0; p < physical; ++p) {
         const int number = p + 1;
@@ -212,27 +182,158 @@ double NeededTwips(const QFontMetricsF& metrics, const QString& text) {
 
 }  // namespace
 
-void LedgerPrintLayout::fitColumns() {
-    m_widths.assign(std::size_t(m_grid.cols() + 1), 0.0);
-    std::vector<int> fitted;
-    for (int c = 1; c <= m_grid.cols(); ++c) {
-        m_widths[std::size_t(c)] = m_grid.colWidth(c);
-        if (m_grid.colPrinted(c) && m_grid.colWidth(c) > 0 && !m_grid.colMaskOverflow(c))
-            fitted.push_back(c);
-    }
+void LedgerPrintLayout::measureNumbers() {
+    m_fit.assign(std::size_t(m_grid.cols() + 1), 0.0);
     const QFontMetricsF metrics(TwipSized(m_grid.bodyFont()));
     auto measure = [&](const Slice& slice) {
         for (int r = slice.firstRow; r > 0 && r <= slice.lastRow; ++r) {
-            for (int c : fitted) {
+            for (int c = 1; c <= m_grid.cols(); ++c) {
+                if (m_grid.colWidth(c) <= 0 || m_grid.colMaskOverflow(c))
+                    continue;
                 const QString text = m_grid.displayText(r, c);
                 if (!text.isEmpty() && IsNumberLikeText(text))
-                    m_widths[std::size_t(c)] = qMax(m_widths[std::size_t(c)], NeededTwips(metrics, text));
+                    m_fit[std::size_t(c)] = qMax(m_fit[std::size_t(c)], NeededTwips(metrics, text));
             }
         }
     };
     measure(m_slices.front());
     if (m_slices.size() > 1)
         measure(m_slices.back());
+}
+
+void LedgerPrintLayout::planColumns() {
+    // A window that changes its columns at a page's start (the accounts of
+    // a detail ledger show different columns) is asked for each page's
+    // columns here, so every page is cut into the bands of its own columns.
+    const bool perPage = m_grid.hasPageStart();
+    m_slicePlan.reserve(m_slices.size());
+    m_sliceFirstPage.reserve(m_slices.size() + 1);
+    int pages = 0;
+    int plan = 0;
+    for (std::size_t s = 0; s < m_slices.size(); ++s) {
+        if (s == 0 || perPage) {
+            if (perPage && m_slices[s].firstRow > 0)
+                m_grid.notifyPageStart(int(s) + 1, m_slices[s].firstRow);
+            plan = planOfCurrentColumns();
+        }
+        m_slicePlan.push_back(plan);
+        m_sliceFirstPage.push_back(pages);
+        pages += int(m_plans[std::size_t(plan)].bands.size());
+    }
+    m_sliceFirstPage.push_back(pages);
+}
+
+int LedgerPrintLayout::planOfCurrentColumns() {
+    std::vector<int> key;
+    key.reserve(std::size_t(m_grid.cols() + 1));
+    for (int c = 1; c <= m_grid.cols(); ++c)
+        key.push_back(m_grid.colPrinted(c) ? m_grid.colWidth(c) : -1);
+    key.push_back(m_grid.frozenCols());
+    for (std::size_t i = 0; i < m_plans.size(); ++i)
+        if (m_plans[i].key == key)
+            return int(i);
+
+    ColumnPlan plan;
+    plan.key = std::move(key);
+    plan.widths.assign(std::size_t(m_grid.cols() + 1), 0.0);
+    for (int c = 1; c <= m_grid.cols(); ++c) {
+        const double width = m_grid.colWidth(c);
+        plan.widths[std::size_t(c)] =
+            width > 0 && !m_grid.colMaskOverflow(c) ? qMax(width, m_fit[std::size_t(c)]) : width;
+    }
+    const double room = m_paper.width() - m_left - m_right;
+    std::vector<int> frozen, rest;
+    double total = 0;
+    for (int c = 1; c <= m_grid.cols(); ++c) {
+        if (!m_grid.colPrinted(c))
+            continue;
+        (c <= m_grid.frozenCols() ? frozen : rest).push_back(c);
+        total += plan.widths[std::size_t(c)];
+    }
+    // A table a little wider than the sheet is narrowed to fit it: the
+    // columns keep their proportions and a number that no longer fits its
+    // cell prints smaller.  A much wider one goes across several sheets.
+    if (total > room && room > 0 && total <= room * kNarrowToFitLimit) {
+        plan.scale = room / total;
+        for (int c : frozen)
+            plan.widths[std::size_t(c)] *= plan.scale;
+        for (int c : rest)
+            plan.widths[std::size_t(c)] *= plan.scale;
+        std::vector<int> all = frozen;
+        all.insert(all.end(), rest.begin(), rest.end());
+        plan.bands.push_back(std::move(all));
+        m_plans.push_back(std::move(plan));
+        return int(m_plans.size()) - 1;
+    }
+
+    // The columns under one merged heading stay on one sheet, so a heading
+    // is never cut between two; the frozen columns repeat on every sheet.
+    auto sharesHeading = [&](int left, int right) {
+        for (int r = 1; r <= m_grid.fixedRows(); ++r) {
+            const LedgerMerge span = m_grid.spanAt(r, right);
+            if (span.col1 <= left && span.col2 >= right && span.col1 < span.col2)
+                return true;
+        }
+        return false;
+    };
+    std::vector<std::vector<int>> units;
+    for (int c : rest) {
+        if (!units.empty() && sharesHeading(units.back().back(), c))
+            units.back().push_back(c);
+        else
+            units.push_back({c});
+    }
+    double frozenWidth = 0;
+    for (int c : frozen)
+        frozenWidth += plan.widths[std::size_t(c)];
+    std::vector<int> band = frozen;
+    double used = frozenWidth;
+    bool bandHasOwn = false;
+    auto nextBand = [&] {
+        plan.bands.push_back(band);
+        band = frozen;
+        used = frozenWidth;
+        bandHasOwn = false;
+    };
+    for (const std::vector<int>& unit : units) {
+        double width = 0;
+        for (int c : unit)
+            width += plan.widths[std::size_t(c)];
+        if (bandHasOwn && used + width > room)
+            nextBand();
+        if (used + width > room && unit.size() > 1) {
+            // A heading wider than a sheet: its columns one by one.
+            for (int c : unit) {
+                if (bandHasOwn && used + plan.widths[std::size_t(c)] > room)
+                    nextBand();
+                band.push_back(c);
+                used += plan.widths[std::size_t(c)];
+                bandHasOwn = true;
+            }
+            continue;
+        }
+        band.insert(band.end(), unit.begin(), unit.end());
+        used += width;
+        bandHasOwn = true;
+    }
+    if (bandHasOwn || plan.bands.empty())
+        plan.bands.push_back(band);
+    m_plans.push_back(std::move(plan));
+    return int(m_plans.size()) - 1;
+}
+
+int LedgerPrintLayout::bandCount() const {
+    std::size_t most = 0;
+    for (const ColumnPlan& plan : m_plans)
+        most = std::max(most, plan.bands.size());
+    return int(most);
+}
+
+double LedgerPrintLayout::widthScale() const {
+    double least = 1;
+    for (const ColumnPlan& plan : m_plans)
+        least = std::min(least, plan.scale);
+    return least;
 }
 
 void LedgerPrintLayout::paginate() {
@@ -366,15 +467,18 @@ LedgerPage LedgerPrintLayout::page(int index) const {
     if (index < 0 || index >= pageCount())
         return page;
     const int physical = m_printed[std::size_t(index)];
-    const int bandCount = int(m_bands.size());
-    const int sliceIndex = physical / bandCount;
+    const int sliceIndex =
+        int(std::upper_bound(m_sliceFirstPage.begin(), m_sliceFirstPage.end() - 1, physical) - m_sliceFirstPage.begin()) - 1;
     const Slice& slice = m_slices[std::size_t(sliceIndex)];
-    const int bandIndex = physical % bandCount;
-    const std::vector<int>& band = m_bands[std::size_t(bandIndex)];
+    const ColumnPlan& plan = m_plans[std::size_t(m_slicePlan[std::size_t(sliceIndex)])];
+    const int bandCount = int(plan.bands.size());
+    const int bandIndex = physical - m_sliceFirstPage[std::size_t(sliceIndex)];
+    const std::vector<int>& band = plan.bands[std::size_t(bandIndex)];
     const bool lastBand = bandIndex == bandCount - 1;
 
     page.number = m_grid.renumberPages()
-                      ? (sliceIndex - slice.itemStart) * bandCount + bandIndex + 1
+                      ? m_sliceFirstPage[std::size_t(sliceIndex)] - m_sliceFirstPage[std::size_t(slice.itemStart)] +
+                            bandIndex + 1
                       : physical + 1;
     page.sequence = index + 1;
     page.firstRow = slice.firstRow;
@@ -404,7 +508,7 @@ LedgerPage LedgerPrintLayout::page(int index) const {
     double x = left;
     for (int c : band) {
         xs.push_back(x);
-        x += m_widths[std::size_t(c)];
+        x += plan.widths[std::size_t(c)];
     }
     xs.push_back(x);
     auto bandPos = [&](int col) {

@@ -10,13 +10,18 @@
 // rows (and for the rows of the page before it when a "承前页" row needs its
 // sums and the window did not supply the text).  With carry rows on, each
 // page of a summary item gives a body line to each carry row it prints.
-// A table wider than the paper is split into column bands; the frozen columns
-// repeat in every band.  Pages run across the bands first, then down.
+// A table a little wider than the paper (kNarrowToFitLimit) is narrowed to
+// fit it; a wider one is split into column bands, the frozen columns
+// repeating in every band and the columns under one merged heading kept
+// together.  Pages run across the bands first, then down.  A window that
+// changes its columns at a page's start is asked for every page's columns
+// when the layout is made, so each page has the bands of its own columns.
 //
 // Numbers and dates are never cut: a column prints at least as wide as the
 // numbers and dates of the first and the last page need (the last page
-// holds a book's totals), and a number elsewhere that is still too wide for
-// its cell prints in a smaller size that fits.  Measuring every row would
+// holds a book's totals; a table narrowed onto its sheet narrows these
+// too), and a number that is still too wide for its cell prints in a
+// smaller size that fits.  Measuring every row would
 // cost a second pass over the whole book.
 #include "platform/qt_fwd.h"
 
@@ -95,6 +100,10 @@ struct LedgerPaper {
     double left = 0, right = 0, top = 0, bottom = 0;
 };
 
+// A table at most this much wider than its sheet is narrowed to fit the
+// sheet; a wider one goes across several sheets.
+inline constexpr double kNarrowToFitLimit = 4.0 / 3.0;
+
 class LedgerPrintLayout {
 public:
     // The grid must outlive the layout and must not change while it is used.
@@ -108,7 +117,11 @@ public:
     // Lays out page i (0-based among the printed pages).
     LedgerPage page(int index) const;
     int bodyRowsPerPage() const { return m_rowsPerPage; }
-    int bandCount() const { return int(m_bands.size()); }
+    // The most sheets one page's columns go across.
+    int bandCount() const;
+    // The least factor by which a page's column widths were narrowed to fit
+    // its sheet (1: none was).
+    double widthScale() const;
 
     // The QPageLayout of the sheet: the print setting's, else the grid's
     // paper and orientation; no margins (the layout draws inside its own).
@@ -132,10 +145,22 @@ private:
     double m_tableTop = 0;
     double m_tableBottomLimit = 0;
     std::vector<Slice> m_slices;                 // vertical page slices
-    // Printed width of each column (index 0 unused): the grid's width,
-    // raised to the numbers and dates of the first and the last page.
-    std::vector<double> m_widths;
-    std::vector<std::vector<int>> m_bands;       // visible columns of each band
+    // What the numbers and dates of the first and the last page need of
+    // each column (index 0 unused).
+    std::vector<double> m_fit;
+    // The columns of a page: each column's printed width (the grid's,
+    // raised to m_fit, narrowed by `scale` when the table is narrowed to
+    // fit its sheet) and the printed columns of each sheet it goes across.
+    // Pages whose columns are alike share one plan.
+    struct ColumnPlan {
+        std::vector<int> key;  // the printed columns' widths (-1 not printed), then the frozen count
+        std::vector<double> widths;
+        std::vector<std::vector<int>> bands;
+        double scale = 1;
+    };
+    std::vector<ColumnPlan> m_plans;
+    std::vector<int> m_slicePlan;       // the plan of each slice
+    std::vector<int> m_sliceFirstPage;  // each slice's first physical page; the last entry is the count
     std::vector<int> m_printed;                  // physical page indexes printed
     // The last page sums made for a default carry row: the slice and one
     // sum per column (index 0 unused).
@@ -145,7 +170,9 @@ private:
     double lineHeight(int line) const;
     bool lineShown(int line, int band) const;
     void paginate();
-    void fitColumns();
+    void measureNumbers();
+    void planColumns();
+    int planOfCurrentColumns();
     const std::vector<double>& pageSums(int slice) const;
     QString defaultCarryText(int slice, int carry) const;
     void carryTexts(int slice, QString& carryIn, QString& carryOut) const;

@@ -253,6 +253,7 @@ TEST(LedgerPrintLayout, PageStartIsAnnouncedBeforeThePageIsLaidOut) {
     });
     book.grid.setTextLineText(3, QStringLiteral("x"));
     LedgerPrintLayout layout(book.grid);
+    starts.clear();  // the layout asked each page's columns when it was made
     const LedgerPage second = layout.page(1);
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].first, 2);
@@ -304,6 +305,75 @@ TEST(LedgerPrintLayout, NumbersAndDatesFitTheirPrintedCells) {
     ASSERT_NE(date, nullptr);
     EXPECT_GE(date->rect.width(), metrics.horizontalAdvance(date->text));
     EXPECT_EQ(date->font.pointSizeF(), book.grid.bodyFont().pointSizeF());
+}
+
+// A detail ledger on A4 portrait, two accounts of a page each: the cash
+// account shows its counter-account column, the other does not; the page
+// start sets the columns, as the ledger window does.  The balance heading
+// spans the direction and the balance columns.  The cash page is a little
+// wider than the sheet and is narrowed onto it, the other needs nothing,
+// and neither prints another account's columns.  A table far wider goes
+// across sheets, and never between the columns of one heading.
+TEST(LedgerPrintLayout, EachPagePrintsItsOwnColumnsOnItsSheetAndAHeadingIsNeverCut) {
+    enum { Date = 1, Voucher, Summary, Counter, Debit, Credit, Direction, Spare, Balance };
+    LedgerGrid grid;
+    grid.setCols(Balance);
+    grid.setFixedRows(1);
+    grid.setRows(1 + 6);
+    grid.setDefaultRowHeight(300);
+    const int widths[] = {972, 810, 2160, 2592, 1512, 1512, 270, 1512, 1512};
+    for (int c = Date; c <= Balance; ++c)
+        grid.setColWidth(c, widths[c - 1]);
+    grid.setColHidden(Spare, true);
+    grid.merge(1, Direction, 1, Balance);  // 余额 over 方向, the spare and 余额
+    grid.setRowPageBreak(5, true);           // rows 2-4 cash, 5-7 the other account
+    grid.setRowRequest([](int row, QString& text, QColor&) {
+        if (row == 1) {
+            text = QStringLiteral("日期|凭证字号|摘要|对方科目|借方|贷方|余额|||");
+            return;
+        }
+        text = QStringLiteral("2024-01-0%1").arg(row) + kNul + QStringLiteral("记-%1").arg(row) + kNul +
+               QStringLiteral("摘要") + kNul + QStringLiteral("1002") + kNul + QStringLiteral("10.00") + kNul + kNul +
+               QStringLiteral("借") + kNul + kNul + QStringLiteral("%1.00").arg(row * 10) + kNul;
+    });
+    grid.setPageStart([&](int, int firstRow) { grid.setColHidden(Counter, firstRow >= 5); });
+    grid.setColHidden(Counter, true);  // as the screen last left it: the other account's columns
+
+    LedgerPrintLayout layout(grid);
+    ASSERT_EQ(layout.pageCount(), 2);
+    const LedgerPage cash = layout.page(0), other = layout.page(1);
+    EXPECT_EQ(cash.cellText(2, Counter), QStringLiteral("1002"));
+    EXPECT_EQ(cash.cellText(2, Balance), QStringLiteral("20.00"));
+    EXPECT_EQ(other.cellText(5, Counter), QString());
+    EXPECT_EQ(other.cellText(5, Balance), QStringLiteral("50.00"));
+    EXPECT_LT(layout.widthScale(), 1.0);
+    // Everything inside the sheet's printable width.
+    const double right = cash.paper.width() - grid.rightMargin();
+    for (const LedgerPage* page : {&cash, &other})
+        for (const LedgerPageBox& box : page->boxes)
+            EXPECT_LE(box.rect.right(), right + 0.5);
+    const LedgerPageText* heading = cash.findText(QStringLiteral("余额"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_GT(heading->rect.width(), grid.colWidth(Balance) * layout.widthScale());
+
+    // Twice as wide: across sheets, 余额 whole on one of them with its
+    // direction column.
+    for (int c = Date; c <= Balance; ++c)
+        grid.setColWidth(c, widths[c - 1] * 2);
+    grid.setPageStart({});
+    grid.setColHidden(Counter, false);
+    LedgerPrintLayout wide(grid);
+    ASSERT_GE(wide.bandCount(), 2);
+    int headings = 0;
+    for (int i = 0; i < wide.pageCount(); ++i) {
+        const LedgerPage page = wide.page(i);
+        if (const LedgerPageText* t = page.findText(QStringLiteral("余额"))) {
+            ++headings;
+            EXPECT_EQ(page.cellText(2, Direction).isEmpty(), page.cellText(2, Balance).isEmpty()) << i;
+            EXPECT_GE(t->rect.width(), grid.colWidth(Direction) + grid.colWidth(Balance));
+        }
+    }
+    EXPECT_EQ(headings, wide.pageCount() / wide.bandCount());  // one sheet of each page holds it
 }
 
 TEST(LedgerPrintPdf, RendersEveryLaidOutPage) {
