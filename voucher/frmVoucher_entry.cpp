@@ -31,6 +31,7 @@
 #include "voucher/rules/counter_accounts.h"
 #include "voucher/rules/group_rules.h"
 #include "voucher/store/voucher_numbering.h"
+#include "voucher/store/voucher_settings.h"
 #include "voucher/store/voucher_store.h"
 #include "voucher/voucher_groups.h"
 
@@ -954,13 +955,8 @@ int frmVoucher::CheckVoucherPeriodOpen(const QDate& date, bool withMessage) {
     if (placed && period >= int(db::GetPref(kPrefCurrPeriod).toInt()))
         return 0;
     focusOn(txtDate);
-    if (withMessage && placed) {
-        const QString day = QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
-        // A period of 0 or less lies before the current fiscal year.
-        const QString text = period <= 0 ? day + QStringLiteral("不在当前会计年度内，不能输入记账凭证。")
-                                         : day + QStringLiteral("(第%1期)已结账，不能再输入记账凭证。").arg(period);
-        common::ShowInfo(common::WrapText(text, 34));
-    }
+    if (withMessage && placed)
+        common::ShowInfo(common::WrapText(ClosedPeriodText(date, period), 34));
     return 16;
 }
 

@@ -1,6 +1,7 @@
 // The entry window's tool bar, printing, receipts and account balance, on a
 // set made by CreateAccountSet and opened after a real logon.
 
+#include "admin/admin_globals.h"
 #include "common/app_session.h"
 #include "common/note_print_setup.h"
 #include "db/gloptions.h"
@@ -63,7 +64,7 @@ protected:
         if (HasFatalFailure())
             return;
         m_previousHost = InstallLedgerPrintHost(&host);
-        voucher::RegionalVoucherPrint = false;
+        admin::RegionalVoucherPrint = 0;
         addAccount("1002", QStringLiteral("银行存款"));
         addAccount("100202", QStringLiteral("建行"));
         ASSERT_TRUE(db->exec("UPDATE GLAcct SET FDetail = 0 WHERE FAcctID = '1002'").ok());

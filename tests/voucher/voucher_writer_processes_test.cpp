@@ -16,6 +16,7 @@
 #include "tests/support/query_rows.h"
 
 #include "admin/key_lock.h"
+#include "period/period_close.h"
 #include "period/posting_run.h"
 #include "period/unposting.h"
 #include "platform/entry_form/amount_box.h"
@@ -171,6 +172,15 @@ TEST_F(WriterChild, RunsItsRole) {
         std::fflush(stdout);
         char line[16];
         ASSERT_TRUE(std::fgets(line, sizeof line, stdin));
+    } else if (role == QLatin1String("close")) {
+        // Posts and closes the current period, every question answered Yes.
+        period::PostingRequest request;
+        request.gapRule = period::GapRule::Allow;
+        request.ignoreCheckRule = true;
+        ASSERT_EQ(period::RunPosting(db, request).outcome, period::PostingOutcome::Posted)
+            << ui.prompts().join("|").toStdString();
+        ui.answer({common::MsgResult::Yes, common::MsgResult::Yes, common::MsgResult::Yes, common::MsgResult::Yes});
+        ASSERT_EQ(period::ClosePeriod(db), period::RunOutcome::Done) << ui.prompts().join("|").toStdString();
     } else if (role == QLatin1String("post")) {
         period::PostingRequest request;
         request.gapRule = period::GapRule::Allow;
@@ -353,6 +363,66 @@ TEST_F(WriterProcesses, AnEditSavedAfterAnotherWorkstationPostedIsRefused) {
     ASSERT_EQ(SaveVoucher(*db, {VoucherMode::New, 1, h.FGroup, 0}, h, e), SaveResult::Saved)
         << ui.prompts().join("|").toStdString();
     EXPECT_EQ(h.FNum, 4);
+}
+
+// Another workstation closes period 1 while this one is logged on: a
+// voucher of period 1 (or of an earlier year) is then refused by the save
+// itself, also by a writer that read the current period before the close,
+// and nothing is written; period 2 takes vouchers as before.
+TEST_F(WriterProcesses, AVoucherOfAPeriodAnotherWorkstationClosedIsRefused) {
+    setPref("fCheckVch", false);
+    VoucherWriter writer(*db);
+    const auto writeThrough = [&](VoucherHeader& h, std::vector<VoucherEntry>& e) {
+        admin::KeyLockGuard lock(false);
+        EXPECT_TRUE(lock);
+        WriteTransaction tx(*db);
+        EXPECT_TRUE(tx.active());
+        const SaveOutcome o = writer.save({VoucherMode::New, h.FPeriod, h.FGroup, 0}, h, e);
+        if (o.saved())
+            EXPECT_TRUE(tx.commit().ok());
+        return o;
+    };
+    VoucherHeader h = header(QStringLiteral("记"), 0);
+    auto e = twoEntries(1, QStringLiteral("结账前"));
+    ASSERT_TRUE(writeThrough(h, e).saved());
+
+    auto closer = startChild(file, QStringLiteral("close"));
+    expectPassed(*closer);
+    ASSERT_EQ(count("SELECT FCurrPeriod FROM GLPref"), 2);
+    const std::int64_t rows = count("SELECT count(*) FROM GLVch");
+
+    struct Case {
+        QDate date;
+        int period;
+        const char* refusal;
+    };
+    for (const Case& c : {Case{QDate(2024, 1, 31), 1, "2024年1月31日(第1期)已结账，不能再输入记账凭证。"},
+                          Case{QDate(2023, 12, 31), 0, "2023年12月31日不在当前会计年度内，不能输入记账凭证。"}}) {
+        SCOPED_TRACE(c.refusal);
+        VoucherHeader late = header(QStringLiteral("记"), 0);
+        late.FDate = c.date;
+        late.FPeriod = 1;  // the period the caller read before the close
+        auto entries = twoEntries(2, QStringLiteral("结账后"));
+        ui.clearRecords();
+        EXPECT_EQ(SaveVoucher(*db, {VoucherMode::New, 1, late.FGroup, 0}, late, entries), SaveResult::Failed);
+        EXPECT_EQ(ui.prompts().join("|"), QString::fromUtf8(c.refusal));
+        late.FPeriod = c.period;
+        const SaveOutcome o = writeThrough(late, entries);
+        EXPECT_FALSE(o.saved());
+        EXPECT_EQ(o.message, QString::fromUtf8(c.refusal));
+        EXPECT_EQ(count("SELECT count(*) FROM GLVch"), rows);
+    }
+    EXPECT_FALSE(admin::KeyLockIsSet());
+
+    VoucherHeader next = header(QStringLiteral("记"), 0);
+    next.FDate = QDate(2024, 2, 10);
+    next.FPeriod = 2;
+    auto entries = twoEntries(3, QStringLiteral("第二期"));
+    ASSERT_EQ(SaveVoucher(*db, {VoucherMode::New, 2, next.FGroup, 0}, next, entries), SaveResult::Saved)
+        << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM GLVch WHERE FPeriod = 2"), 2);
+    next.FNum = next.FSerialNum = 0;
+    EXPECT_TRUE(writeThrough(next, entries).saved());
 }
 
 TEST_F(WriterProcesses, CheckingWaitsForTheKeyLockAnotherWorkstationHolds) {

@@ -32,10 +32,15 @@ int SaveVoucher(Db& db, const VoucherKey& key, VoucherHeader& header, std::vecto
     writer.setStepObserver([](const QString& status) { common::SetStatusText(status); });
 
     VoucherHeader h = header;
+    // The period of the date, an earlier year's (0 and below) among them:
+    // the writer refuses every period before the current one.  A date the
+    // calendar cannot place keeps the caller's period.
     const QDate date = h.FDate.toDate();
-    const int period = date.isValid() ? std::max(db::PeriodOfDate(db, date), 0) : 0;
-    if (period > 0)
-        h.FPeriod = period;
+    if (date.isValid()) {
+        if (const Result<int> placed = db::ReadPeriodOfDate(db, date))
+            h.FPeriod = *placed;
+        ClearCurrentError();
+    }
 
     // A refusal is told before the key lock is taken.  A read that fails
     // here (another workstation committing) is no refusal: the same checks

@@ -42,6 +42,12 @@ Result<VoucherSettings> LoadVoucherSettings(Db& db) {
     return s;
 }
 
+QString ClosedPeriodText(const QDate& date, int period) {
+    const QString day = QStringLiteral("%1年%2月%3日").arg(date.year()).arg(date.month()).arg(date.day());
+    return period <= 0 ? day + QStringLiteral("不在当前会计年度内，不能输入记账凭证。")
+                       : day + QStringLiteral("(第%1期)已结账，不能再输入记账凭证。").arg(period);
+}
+
 VoucherSettings ReadVoucherSettings(Db& db) {
     auto s = LoadVoucherSettings(db);
     if (!s) {

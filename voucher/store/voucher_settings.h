@@ -5,6 +5,7 @@
 
 #include "platform/result.h"
 
+#include <QDate>
 #include <QString>
 
 namespace qb {
@@ -31,5 +32,10 @@ struct VoucherSettings {
 Result<VoucherSettings> LoadVoucherSettings(Db& db);
 // The same, with the defaults after a failure (for windows and reports).
 VoucherSettings ReadVoucherSettings(Db& db);
+
+// The refusal of a voucher dated in a period before the current one (an
+// earlier fiscal year's when `period` is 0 or below): no voucher is
+// entered into a closed period.
+QString ClosedPeriodText(const QDate& date, int period);
 
 }  // namespace qb::voucher

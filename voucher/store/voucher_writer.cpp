@@ -272,6 +272,10 @@ SaveOutcome VoucherWriter::State::runChecks(const VoucherKey& key, const Voucher
     if (!s)
         return SaveStepFailed(step, s.error());
     const VoucherSettings& settings = **s;
+    // A period before the current one is closed (an earlier year's too),
+    // also when another workstation closed it after the voucher was begun.
+    if (header.FPeriod < settings.currentPeriod)
+        return refused(ClosedPeriodText(header.FDate.toDate(), header.FPeriod));
 
     // Totals in a wider type: amounts near the limit of Money are refused,
     // never added up until they overflow.
