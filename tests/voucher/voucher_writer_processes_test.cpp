@@ -378,8 +378,9 @@ TEST_F(WriterProcesses, AVoucherOfAPeriodAnotherWorkstationClosedIsRefused) {
         WriteTransaction tx(*db);
         EXPECT_TRUE(tx.active());
         const SaveOutcome o = writer.save({VoucherMode::New, h.FPeriod, h.FGroup, 0}, h, e);
-        if (o.saved())
+        if (o.saved()) {
             EXPECT_TRUE(tx.commit().ok());
+        }
         return o;
     };
     VoucherHeader h = header(QStringLiteral("记"), 0);
