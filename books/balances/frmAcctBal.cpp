@@ -34,7 +34,9 @@ QString u(const char* s) {
 }
 
 BookWindowSetup AccountBalanceSetup() {
-    return ReportBookSetup(QStringLiteral("frmAcctBal"), 10, 4017);
+    BookWindowSetup s = ReportBookSetup(QStringLiteral("frmAcctBal"), 10, 4017);
+    s.fontCaption = QString::fromUtf8("表格字体(&A)...");
+    return s;
 }
 
 // The position of a currency in the detail-ledger filter's list; -1 (the

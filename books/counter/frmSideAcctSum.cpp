@@ -7,6 +7,7 @@
 #include "books/shell/page_moves.h"
 #include "books/subledger/dlgSLFilter.h"
 #include "books/subledger/frmSubLdg.h"
+#include "books/subledger/subledger_print.h"
 #include "books/subledger/subledger_tables.h"
 #include "common/app_session.h"
 #include "common/coded_list.h"
@@ -80,7 +81,6 @@ BookWindowSetup SummarySetup() {
     BookWindowSetup s;
     s.windowName = QStringLiteral("frmSideAcctSum");
     s.printRight = BookPrintRight::book(14);
-    s.tools.notePrint = false;  // the summary prints on plain paper only
     s.log.coverPrint = QStringLiteral("F003010");
     s.log.coverTitleFont = QStringLiteral("F003008");
     s.log.coverFont = QStringLiteral("F003009");
@@ -89,7 +89,7 @@ BookWindowSetup SummarySetup() {
     s.exportCaption = u("引出汇总表");
     s.exportCurCaption = u("引出当前汇总表");
     // Reached through the menus (and the grid) only.
-    s.menuOnlyTools = {QStringLiteral("PrintCover"),
+    s.menuOnlyTools = {QStringLiteral("UseNotePrint"), QStringLiteral("PrintCover"),
                        QStringLiteral("PrintPreviewCover"), QLatin1String(kOppositeTool), QLatin1String(kVoucherTool)};
     s.pageMoves = BookPageMoves(PageMoveKind::LedgerAccount);
     return s;
@@ -509,6 +509,13 @@ QString frmSideAcctSum::pageAccount() const {
     if (m_pageIndex < 0 || m_pageIndex >= int(m_pages.size()))
         return QString();
     return m_pages[std::size_t(m_pageIndex)].acct;
+}
+
+QString frmSideAcctSum::noteDocumentType() const {
+    const QString account = pageAccount();
+    if (account.isEmpty())
+        return QString();
+    return SubLedgerNoteType(const_cast<frmSideAcctSum*>(this)->db(), currencyMode(), account);
 }
 
 QString frmSideAcctSum::accountText(const QString& account, bool withPath) {

@@ -118,6 +118,10 @@ protected:
     void saveLayout() override;
     QString columnCaption(int col) override { return SideAcctSumColumnCaption(col); }
     void beforePrint(LedgerGrid& source, bool allPages) override;
+    // 使用套打 keeps the choice for the detail ledger of the page's document
+    // type; the summary itself always prints on plain paper.
+    QString noteDocumentType() const override;
+    bool printsOnForms() const override { return false; }
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -28,7 +28,9 @@ QString u(const char* s) {
 }
 
 BookWindowSetup ItemBalanceSetup() {
-    return ReportBookSetup(QStringLiteral("frmObjBal"), 11, 4017);
+    BookWindowSetup s = ReportBookSetup(QStringLiteral("frmObjBal"), 11, 4017);
+    s.fontCaption = QString::fromUtf8("表格字体(&A)...");
+    return s;
 }
 
 constexpr int kTextWidths[] = {50, 80, 30};  // columns 2, 3 and 4 of the export

@@ -40,7 +40,9 @@ QString u(const char* s) {
 constexpr const char* kNavCommands[] = {"First", "Prev", "Next", "Last"};
 
 BookWindowSetup ItemDetailSetup() {
-    return ReportBookSetup(QStringLiteral("frmObjSubRpt"), 12, 4022);
+    BookWindowSetup s = ReportBookSetup(QStringLiteral("frmObjSubRpt"), 12, 4022);
+    s.fontCaption = u("表格字体(&A)...");
+    return s;
 }
 
 int NavIndex(const QString& command) {
@@ -153,6 +155,7 @@ void frmObjSubRpt::QueryItemDetailPages() {
     lblObj_disc->clear();
     ldg->setTextLineText(3, u("单位名称：") + ReadBookPrefs(db()).company + QStringLiteral("||") +
                                 m_report->periodCaption());
+    ldg->setLedgerName(s.clsName + u("明细表"));
     ldg->setTextLineText(1, m_report->title());
     ldg->setRows(2);
     m_header1 = common::FillTwoRowHeader(*ldg, 1, ItemDetailReport::headerText(1));
@@ -277,7 +280,7 @@ bool frmObjSubRpt::contentToolEnabled(const QString& tool) const {
     if (const int i = NavIndex(tool); i >= 0)
         return m_nav[i];
     if (tool == QLatin1String("SubLdg"))
-        return ldg->currentRow() > ldg->fixedRows() && m_report->rowCount() > 0;
+        return admin::HasAccess(110, 4, 2, false);  // the detail ledger's right
     if (tool == QLatin1String("Export"))
         return printRight();
     return tool == QLatin1String("Filter") || tool == QLatin1String("Refresh") || tool == QLatin1String("ColWidth");

@@ -177,7 +177,12 @@ bool ItemDetailReport::queryPages(const common::PeriodCalendar& calendar, const 
         vouchers += QStringLiteral(" AND COALESCE(FDeleted, 0) = 0");
         sql += QStringLiteral(" UNION ") + vouchers;
     }
-    sql += QStringLiteral(" ORDER BY FClsID, FObjID, FPeriod, FCyID, FBase");
+    // Every page shows the item's rows of the whole period range, so an item
+    // is one page however many periods it has rows in; the page keeps the
+    // first of them as the label of its grouped rows.
+    sql = QStringLiteral("SELECT MIN(FPeriod), FClsID, FObjID, FCyID, FBase FROM (%1) GROUP BY FClsID, FObjID, "
+                         "FCyID COLLATE NOCASE, FBase ORDER BY FClsID, FObjID, FCyID COLLATE NOCASE, FBase")
+              .arg(sql);
 
     std::vector<ItemDetailPage> pages;
     auto q = m_db.prepare(sql);

@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -61,6 +62,9 @@ const ShellTool kShellTools[] = {
     {kFileBand, "PrintCurr", nullptr, ToolGroup::CurrentPage},
     {kFileBand, "PrintPreviewCurr", nullptr, ToolGroup::CurrentPage},
     {kFileBand, "PrintSetup", "打印设置(&R)..."},
+    // Last in the File menu, after the window's own items (keepExitLast):
+    // the frame's own 退出 gives way to it while the window is active.
+    {kFileBand, "ExitSystem", "退出(&X)"},
     {kViewBand, "PageSetup", "页面设置(&G)..."},
     {kViewBand, "TitleFont", "标题字体(&T)..."},
     {kViewBand, "Font", "表格字体(&F)..."},
@@ -210,11 +214,15 @@ BookWindow::BookWindow(Db& db, BookWindowSetup setup, QWidget* parent)
     for (const ShellTool& t : kShellTools) {
         if (!HasGroup(m_setup.tools, t.group))
             continue;
+        if (qstrcmp(t.name, "ExitSystem") == 0)
+            m_bar->addSeparator(QLatin1String(kFileBand));
         QString caption = t.caption ? u(t.caption) : QString();
         if (qstrcmp(t.name, "PrintCurr") == 0)
             caption = m_setup.printCurrCaption;
         else if (qstrcmp(t.name, "PrintPreviewCurr") == 0)
             caption = m_setup.previewCurrCaption;
+        else if (qstrcmp(t.name, "Font") == 0)
+            caption = m_setup.fontCaption;
         m_bar->addTool(QLatin1String(t.band), QLatin1String(t.name), caption,
                        QLatin1String(t.band) == QLatin1String(kFileBand) ? QStringLiteral("File")
                                                                           : QStringLiteral("View"),
@@ -255,10 +263,37 @@ void BookWindow::addContentTool(const QString& band, const QString& name, const 
                                                                           : QStringLiteral("View"));
     if (!m_contentTools.contains(name))
         m_contentTools << name;
+    keepExitLast();
 }
 
 void BookWindow::addSeparator(const QString& band) {
     m_bar->addSeparator(band);
+    keepExitLast();
+}
+
+void BookWindow::keepExitLast() {
+    QMenu* menu = m_bar->menu(QLatin1String(kFileBand));
+    QAction* exit = m_bar->tool(QLatin1String(kFileBand), QStringLiteral("ExitSystem"));
+    if (!menu || !exit)
+        return;
+    const QList<QAction*> actions = menu->actions();
+    const qsizetype at = actions.indexOf(exit);
+    if (at < 0 || at == actions.size() - 1)
+        return;
+    // The separator before it moves with it.
+    if (at > 0 && actions.at(at - 1)->isSeparator()) {
+        menu->removeAction(actions.at(at - 1));
+        menu->addAction(actions.at(at - 1));
+    }
+    menu->removeAction(exit);
+    menu->addAction(exit);
+}
+
+void BookWindow::exitProgram() {
+    // Leaving the program is the frame's command, asked as from its own menu.
+    if (common::ToolbarHost* host = common::CurrentToolbarHost())
+        if (CommandBar* frame = host->frameBar())
+            Q_EMIT frame->toolClicked(QString::fromLatin1(kFileBand), QStringLiteral("ExitSystem"));
 }
 
 bool BookWindow::printRight() const {
@@ -440,6 +475,8 @@ bool BookWindow::runShellCommand(const QString& tool) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
         sub ? sub->close() : close();
+    } else if (tool == QLatin1String("ExitSystem")) {
+        exitProgram();
     } else if (tool == QLatin1String("UseNotePrint")) {
         toggleNotePrint();
     } else if (tool == QLatin1String("Print")) {
@@ -519,8 +556,9 @@ void BookWindow::printPages(bool allPages, bool preview) {
         saveLayoutIfApplied();
     if (preview)
         common::BeginWait();
+    nameUnnamedGrid(source);
     const int action = preview ? PrintAction::Preview : PrintAction::MenuPrint;
-    const QString type = noteDocumentType();
+    const QString type = printsOnForms() ? noteDocumentType() : QString();
     if (type.isEmpty() || !common::PrepareNotePrint(m_db, type, false) || !printOnNote(action, source)) {
         common::ApplyPrintFooter(source);
         beforeGridPrint(source, preview);
@@ -532,8 +570,15 @@ void BookWindow::printPages(bool allPages, bool preview) {
     log(m_setup.log.print, db::LogState::Succeeded);
 }
 
+void BookWindow::nameUnnamedGrid(LedgerGrid& grid) const {
+    // The print job and the preview window carry the book's name; a book
+    // that names its grids itself keeps its name.
+    if (grid.ledgerName().isEmpty())
+        grid.setLedgerName(windowTitle().section(QStringLiteral(" : "), 0, 0).trimmed());
+}
+
 void BookWindow::printSetup() {
-    if (notePrintInUse())
+    if (printsOnForms() && notePrintInUse())
         voucher::ShowNotePrintSetupForType(m_db, common::NoteTypeId, this);
     else
         common::SaveFormPrintSettings(printKey());
@@ -547,6 +592,7 @@ void BookWindow::printCover(bool preview) {
     saveLayoutIfApplied();
     LayoutLedgerCoverPage(m_setup.coverTitle, *LdgCover, this);
     LdgCover->hide();
+    nameUnnamedGrid(*LdgCover);
     LdgCover->setPrintAction(preview ? PrintAction::Preview : PrintAction::MenuPrint);
     if (preview)
         common::EndWait();
@@ -626,6 +672,7 @@ void BookWindow::chooseFont(bool title, bool cover) {
 
 void BookWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    keepExitLast();
     updateTools();
 }
 

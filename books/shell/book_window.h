@@ -21,7 +21,7 @@
 //
 // Commands run by tool name through Bar_Click (names compare without regard
 // to case; an unknown name does nothing).  The shell runs these itself:
-//   Close, UseNotePrint, PrintCover, PrintPreviewCover, Print, PrintPre,
+//   Close, ExitSystem (the frame's exit), UseNotePrint, PrintCover, PrintPreviewCover, Print, PrintPre,
 //   PrintCurr, PrintPreviewCurr, PrintSetup, PageSetup, TitleFont, Font,
 //   CoverTitleFont, CoverFont, and Add, Modify, Delete when the window
 //   gives their handlers (setup.rows)
@@ -162,6 +162,7 @@ struct BookWindowSetup {
     QString previewCurrCaption = QStringLiteral("预览当前明细账(&U)...");
     QString exportCaption = QStringLiteral("引出明细账");
     QString exportCurCaption = QStringLiteral("引出当前明细账");
+    QString fontCaption = QStringLiteral("表格字体(&F)...");
     QString helpTopic;  // F1; empty: the window's object name
     // A failed export names the error (with detailed errors on); off: the
     // plain message only.
@@ -273,6 +274,10 @@ protected:
         (void)allPages;
     }
     virtual QString noteDocumentType() const { return QString(); }
+    // False for a window that keeps "使用套打" for the document type (the
+    // detail ledger of the type prints on the form) but prints on plain
+    // paper itself: its print set-up is then the printer's too.
+    virtual bool printsOnForms() const { return true; }
     virtual bool printOnNote(int action, LedgerGrid& source) {
         (void)action;
         (void)source;
@@ -333,6 +338,9 @@ private:
     void pageSetup();
     void chooseFont(bool title, bool cover);
     void toggleNotePrint();
+    void keepExitLast();
+    void nameUnnamedGrid(LedgerGrid& grid) const;
+    void exitProgram();
     bool notePrintAvailable() const;
     bool notePrintInUse() const;
     bool rowCommandEnabled(const QString& name) const;

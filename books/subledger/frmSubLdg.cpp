@@ -159,8 +159,12 @@ void OpenSubLedger() {
 
 frmSubLdg* OpenSubLedgerWithPreset(const SubLedgerPreset& preset, bool showDialog) {
     Db* temp = db::TempDb();
-    if (!temp || !SubLedgerWindowAvailable())
+    if (!temp)
         return nullptr;
+    // A ledger opened from another book starts from the dialog's defaults:
+    // the condition rows and display options of a ledger already open stay
+    // with that ledger.
+    SubLedgerLauncher::unloadFilter();
     return SubLedgerLauncher::openWithPreset([&preset](dlgSLFilter& d) { d.preset(preset); }, showDialog,
                                              PresetOpening(nullptr, *temp));
 }
@@ -963,7 +967,7 @@ bool frmSubLdg::contentToolEnabled(const QString& tool) const {
     if (IsPageMove(tool))
         return PageMoveEnabled(tool, m_pageIndex, int(m_pages.size()));
     if (tool == QLatin1String("Voucher"))
-        return m_pageIndex >= 0 && selectedHasVoucher();
+        return m_pageIndex >= 0 && admin::HasAccess(0, 1, 2, false) && selectedHasVoucher();
     if (tool == QLatin1String("OppAcSubLdg"))
         return m_pageIndex >= 0 && self->selectedHasSideAccount();
     if (tool == QLatin1String("Export") || tool == QLatin1String("ExportCur"))

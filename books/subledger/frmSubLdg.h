@@ -60,8 +60,10 @@ using SubLedgerLauncher = BookLauncher<frmSubLdg, dlgSLFilter>;
 void OpenSubLedger();
 // Registers mnuWSubLdg (group "Account") for the navigator and work menu.
 void RegisterBooksCommands();
-// A detail ledger preset by another book (drill-in): the limit, the preset
-// dialog shown modally, then a new window.  The window opened, or nullptr.
+// A detail ledger preset by another book (drill-in): the shared dialog
+// unloaded and loaded afresh, preset (and shown modally when asked), then a
+// new window.  The limit of open ledgers is the caller's: some books keep
+// it, others open a fifth ledger.  The window opened, or nullptr.
 frmSubLdg* OpenSubLedgerWithPreset(const SubLedgerPreset& preset, bool showDialog = true);
 
 // Drill-down opens vouchers through this function (ShowVoucher by default;

@@ -9,6 +9,7 @@
 #include "admin/manager_db.h"
 #include "admin/rights.h"
 #include "admin/users_groups.h"
+#include "basedata/condition_rows.h"
 #include "books/subledger/dlgSLFilter.h"
 #include "books/balances/frmAcctBal.h"
 #include "books/balances/frmGenLdg.h"
@@ -173,6 +174,57 @@ TEST_F(BalanceWindows, EnterOnARowOpensOneDetailLedger) {
         const int before = OpenSubLedgerCount;
         QTest::keyClick(&g, Qt::Key_Return);
         EXPECT_EQ(OpenSubLedgerCount, before + 1) << w->objectName().toStdString();
+    }
+}
+
+// A drill-in starts the shared detail-ledger filter from its defaults: the
+// condition rows and display options a ledger already open left in it do
+// not come along.  The general ledger keeps the limit of four ledgers; the
+// account balance sheet opens a fifth.
+TEST_F(BalanceWindows, DrillInsStartTheDetailFilterAfreshAndKeepTheirOwnLimit) {
+    ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
+    test::PressInNextModal("btnOK");
+    OpenAccountBalanceSheet();
+    test::PressInNextModal("btnOK");
+    OpenGeneralLedger();
+    ASSERT_EQ(opened.size(), 2u);
+    BookWindow* books[] = {static_cast<BookWindow*>(opened[0].get()), static_cast<BookWindow*>(opened[1].get())};
+    // What a ledger opened by hand leaves in the shared dialog.
+    auto leaveOptions = [] {
+        dlgSLFilter& d = SubLedgerLauncher::filter();
+        d.conditionRows()->setRow(0, 4, conditions::Greater, "5");
+        d.findChild<QCheckBox*>("chkOnlyShowDC")->setChecked(true);
+        d.findChild<QCheckBox*>("chkDisplayMoney")->setChecked(false);
+        ASSERT_FALSE(d.SqlWhere().isEmpty());
+    };
+    const struct {
+        int book;
+        int openBefore;
+        bool opens;
+    } cases[] = {{0, 4, true}, {1, 3, true}, {1, 4, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(books[c.book]->objectName().toStdString() + " with " + std::to_string(c.openBefore));
+        leaveOptions();
+        OpenSubLedgerCount = c.openBefore;
+        const std::size_t windows = opened.size();
+        ui.clearRecords();
+        LedgerGrid& g = books[c.book]->screenGrid();
+        g.setCurrentRow(g.fixedRows() + 1);
+        Q_EMIT g.rowDoubleClicked(g.fixedRows() + 1);
+        if (!c.opens) {
+            EXPECT_EQ(ui.lastBox().prompt, u("同时打开的明细账窗口最多只能有4个。"));
+            EXPECT_EQ(opened.size(), windows);
+            continue;
+        }
+        EXPECT_EQ(OpenSubLedgerCount, c.openBefore + 1);
+        ASSERT_EQ(opened.size(), windows + 1);
+        auto* detail = qobject_cast<frmSubLdg*>(opened.back().get());
+        ASSERT_TRUE(detail);
+        const SubLedgerFilter f = detail->runFilter();
+        EXPECT_TRUE(f.condition.sql.isEmpty()) << f.condition.sql.toStdString();
+        EXPECT_FALSE(f.onlyWithMovement);
+        EXPECT_TRUE(f.showBalanceOnEveryRow);
+        EXPECT_TRUE(SubLedgerLauncher::filter().SqlWhere().isEmpty());
     }
 }
 

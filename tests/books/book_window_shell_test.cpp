@@ -13,11 +13,13 @@
 #include "books/subledger/frmSubLdg.h"
 #include "common/export/export_protocol.h"
 #include "common/ledger_headers.h"
+#include "common/toolbar_helpers.h"
 #include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/ledger_grid/ledger_print_layout.h"
 #include "tests/books/ledger_fixture.h"
 
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -208,6 +210,59 @@ TEST_F(BookShell, ToolsTheWindowDoesWithoutAreNotThere) {
     // The page tools stay.
     EXPECT_NE(window->bar()->tool(QLatin1String(kFileBand), QStringLiteral("PrintCurr")), nullptr);
     EXPECT_NE(window->bar()->tool(QLatin1String(kViewBand), QStringLiteral("PageSetup")), nullptr);
+}
+
+// The frame shows the window's File menu in place of its own items of the
+// same name: the window's menu must end with 退出, after the window's own
+// items, and 退出 leaves through the frame's command.
+struct FrameStandIn : common::ToolbarHost {
+    CommandBar bar;
+    CommandBar* frameBar() override { return &bar; }
+    void setToolBar(CommandBar*) override {}
+    QList<CommandBar*> activeDocumentBars() override { return {}; }
+    bool navigatorActive() override { return false; }
+    int loadedFormCount() override { return 1; }
+    bool toolAreaVisible() override { return true; }
+    bool statusBarVisible() override { return true; }
+};
+
+TEST_F(BookShell, TheFileMenuEndsWithExitWhichLeavesThroughTheFrame) {
+    window = std::make_unique<TestBookWindow>(*db);
+    QMenu* file = window->bar()->menu(QLatin1String(kFileBand));
+    ASSERT_TRUE(file);
+    const QList<QAction*> actions = file->actions();
+    QAction* exit = window->bar()->tool(QLatin1String(kFileBand), QStringLiteral("ExitSystem"));
+    ASSERT_TRUE(exit);
+    ASSERT_GE(actions.size(), 3);
+    EXPECT_EQ(actions.last(), exit);
+    EXPECT_TRUE(actions.at(actions.size() - 2)->isSeparator());
+    EXPECT_LT(actions.indexOf(window->bar()->tool(QLatin1String(kFileBand), QStringLiteral("Export"))),
+              actions.indexOf(exit));
+    EXPECT_EQ(exit->text(), QString::fromUtf8("退出(&X)"));
+
+    FrameStandIn frame;
+    common::ToolbarHost* previous = common::InstallToolbarHost(&frame);
+    QSignalSpy clicked(&frame.bar, &CommandBar::toolClicked);
+    EXPECT_TRUE(window->Bar_Click(QStringLiteral("exitsystem")));
+    common::InstallToolbarHost(previous);
+    ASSERT_EQ(clicked.count(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).toString(), QLatin1String(kFileBand));
+    EXPECT_EQ(clicked.at(0).at(1).toString(), QStringLiteral("ExitSystem"));
+}
+
+// A print job and its preview carry the book's name (the window's caption
+// before any " : " detail) when the window did not name its grids.
+TEST_F(BookShell, PrintedGridsCarryTheBooksName) {
+    window = std::make_unique<TestBookWindow>(*db);
+    window->setWindowTitle(QString::fromUtf8("测试账 : 1001"));
+    ASSERT_TRUE(window->Bar_Click(QStringLiteral("PrintPre")));
+    ASSERT_TRUE(window->Bar_Click(QStringLiteral("PrintCurr")));
+    EXPECT_EQ(window->printGrid().ledgerName(), QString::fromUtf8("测试账"));
+    EXPECT_EQ(window->screenGrid().ledgerName(), QString::fromUtf8("测试账"));
+    // A name the window gave stays.
+    window->screenGrid().setLedgerName(QString::fromUtf8("明细账"));
+    ASSERT_TRUE(window->Bar_Click(QStringLiteral("PrintCurr")));
+    EXPECT_EQ(window->screenGrid().ledgerName(), QString::fromUtf8("明细账"));
 }
 
 // The log viewer lists what the posting run and a ledger wrote, by the names

@@ -1,12 +1,15 @@
 // The item detail report: its pages, rows and totals, its filter, and its
 // window's navigation and work table.
+#include "admin/rights.h"
 #include "books/items/dlgObjFLT.h"
 #include "books/items/frmObjSubRpt.h"
 #include "books/items/item_detail_report.h"
 #include "common/export/export_protocol.h"
 #include "db/calendar.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/entry_form/integer_box.h"
 #include "platform/ledger_grid/ledger_grid.h"
+#include "tests/books/book_window_helpers.h"
 #include "tests/books/ledger_fixture.h"
 
 #include <QCheckBox>
@@ -150,9 +153,15 @@ TEST_F(ItemDetail, UnpostedVouchersJoinTheRangeAsOneRowPerAccountAndDeletedOnesC
 
     ItemDetailSettings s = settings(1, 2);
     s.startObj = s.endObj = QStringLiteral("0101");
+    // Posted rows in two periods: one page that lists both.
+    ASSERT_TRUE(r.queryPages(calendar, s));
+    EXPECT_EQ(pageItems(r).join(',').toStdString(), "1:0101");
+    ASSERT_TRUE(r.buildPage(s, 0));
+    EXPECT_EQ(rowAccounts(r).join(',').toStdString(), "1122,1122");
     s.unposted = true;
     ASSERT_TRUE(r.queryPages(calendar, s));
-    EXPECT_EQ(pageItems(r).join(',').toStdString(), "1:0101,2:0101");
+    // One page per item, however many periods it has rows in.
+    EXPECT_EQ(pageItems(r).join(',').toStdString(), "1:0101");
     // Opening of the first period, movements summed with the unposted lines,
     // year to date and closing of the last period moved by them.
     const char* expected = "1|1122|100|22|5|22|5|117";
@@ -174,7 +183,7 @@ TEST_F(ItemDetail, UnpostedVouchersJoinTheRangeAsOneRowPerAccountAndDeletedOnesC
     s.startObj = s.endObj = QStringLiteral("01");
     s.rollUp = true;
     ASSERT_TRUE(r.queryPages(calendar, s));
-    EXPECT_EQ(pageItems(r).join(',').toStdString(), "1:01,2:01");
+    EXPECT_EQ(pageItems(r).join(',').toStdString(), "1:01");
     ASSERT_TRUE(r.buildPage(s, 0));
     ASSERT_EQ(r.rowCount(), 1);
     EXPECT_EQ(summary(), expected);
@@ -230,10 +239,7 @@ TEST_F(ItemDetail, EveryPageOfAQueryReadsItsOwnItemFromTheSharedWorkTable) {
         s = settings(1, end);
         s.unposted = true;
         ASSERT_TRUE(r.queryPages(calendar, s));
-        EXPECT_EQ(pages(s),
-                  "1:0101|1122|100|7|0|107,2:0101|1122|100|7|0|107,2:0102|1122|0|0|3|-3,"
-                  "1:02|1122|50|20|0|70,2:02|1122|50|20|0|70")
-            << end;
+        EXPECT_EQ(pages(s), "1:0101|1122|100|7|0|107,2:0102|1122|0|0|3|-3,1:02|1122|50|20|0|70") << end;
     }
     s = settings(1, 2);
     s.unposted = true;
@@ -247,7 +253,7 @@ TEST_F(ItemDetail, EveryPageOfAQueryReadsItsOwnItemFromTheSharedWorkTable) {
     s.startObj = s.endObj = QStringLiteral("02");
     s.rollUp = false;
     ASSERT_TRUE(r.queryPages(calendar, s));
-    EXPECT_EQ(pages(s), "1:02|1122|50|25|0|75,2:02|1122|50|25|0|75");
+    EXPECT_EQ(pages(s), "1:02|1122|50|25|0|75");
 }
 
 TEST_F(ItemDetail, AForeignCurrencyReportTakesTheForeignAmountOfConvertedUnpostedLines) {
@@ -343,6 +349,32 @@ TEST_F(ItemDetail, ExportCarriesEachRowsOwnPeriodAndZerosForEmptyAmounts) {
     EXPECT_TRUE(lines[3].startsWith(QStringLiteral(",人民币, ,   合  计,"))) << lines[3].toStdString();
 }
 
+// 明细账 follows the detail ledger's right, whatever row is current; a user
+// without it is made through the rights window's code.
+TEST_F(ItemDetail, TheDetailLedgerItemFollowsTheDetailLedgerRight) {
+    item("01");
+    itemBal(1, "1122", "01", 100);
+    for (bool granted : {true, false}) {
+        SCOPED_TRACE(granted);
+        if (!granted) {
+            logOnAsClerk({{12, 2}});
+            ASSERT_FALSE(admin::HasAccess(110, 4, 2, false));
+        }
+        auto* filter = new dlgObjFLT(*db);
+        filter->classList()->setCurrentIndex(filter->classList()->findData(1));
+        filter->setStartPeriod(1);
+        frmObjSubRpt w(*db, filter);
+        w.QueryItemDetailPages();
+        ASSERT_EQ(w.report().pageCount(), 1);
+        for (int row : {1, w.screenGrid().fixedRows() + 1}) {
+            w.screenGrid().setCurrentRow(row);
+            w.BarBandOpen(QLatin1String(kViewBand));
+            EXPECT_EQ(w.toolEnabled(QStringLiteral("SubLdg")), granted) << row;
+            EXPECT_EQ(w.bar()->tool(QLatin1String(kViewBand), QStringLiteral("SubLdg"))->isEnabled(), granted) << row;
+        }
+    }
+}
+
 TEST_F(ItemDetail, WindowBeepsPastTheLastPageAndLeavesNoWorkTable) {
     item("01");
     itemBal(1, "1122", "01", 100);
@@ -367,6 +399,13 @@ TEST_F(ItemDetail, WindowBeepsPastTheLastPageAndLeavesNoWorkTable) {
         EXPECT_TRUE(w.toolEnabled("Prev"));
         EXPECT_FALSE(w.toolEnabled("Next"));
         EXPECT_FALSE(w.toolEnabled("Last"));
+        // Printed and previewed under the report's name.
+        test::RecordingPrintHost host;
+        LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+        EXPECT_TRUE(w.Bar_Click("PrintPre"));
+        InstallLedgerPrintHost(previous);
+        ASSERT_EQ(host.actions.size(), 1u);
+        EXPECT_EQ(host.actions[0].first->ledgerName(), QStringLiteral("客户明细表"));
         EXPECT_EQ(w.classLabel()->text(), QStringLiteral("客户:"));
         EXPECT_EQ(w.itemLabel()->text(), QStringLiteral("01 - 客户01"));
         // The page moves are named by the class.

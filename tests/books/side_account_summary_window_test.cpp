@@ -17,6 +17,7 @@
 #include "common/commands/launch_plan.h"
 #include "common/export/export_protocol.h"
 #include "common/messages.h"
+#include "common/note_print_setup.h"
 #include "db/scratch_db.h"
 #include "platform/command_bar/command_bar.h"
 #include "platform/entry_form/integer_box.h"
@@ -300,6 +301,40 @@ TEST_F(SideSumWindow, RowCommandsAnswerTheirMenuItemsOnly) {
     g.setCurrentRow(row);
     EXPECT_FALSE(w.rowCommandEnabled(QStringLiteral("Voucher")));
     EXPECT_FALSE(menuItem(w, "Voucher")->isEnabled());
+}
+
+// 使用套打 switches the pre-printed form of the page's document type (a cash
+// account in base currency: "007") for the detail ledger; the summary
+// itself still prints its grid.
+TEST_F(SideSumWindow, UseNotePrintSwitchesThePagesTypeAndTheSummaryPrintsItsGrid) {
+    someVouchers();
+    frmSideAcctSum& w = open(QStringLiteral("1001"), QStringLiteral("1001"));
+    QAction* item = w.bar()->tool(QLatin1String(kFileBand), QStringLiteral("UseNotePrint"));
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isVisible());
+    w.BarBandOpen(QLatin1String(kFileBand));
+    EXPECT_FALSE(item->isEnabled());  // no form for the type yet
+
+    ASSERT_NO_FATAL_FAILURE(registerForm(QStringLiteral("007"), "7", {QStringLiteral("ACCTNAME")},
+                                         {QStringLiteral("EXP")}, 10));
+    w.BarBandOpen(QLatin1String(kFileBand));
+    ASSERT_TRUE(item->isEnabled());
+    EXPECT_FALSE(item->isChecked());
+    item->trigger();
+    EXPECT_TRUE(common::PrepareNotePrint(*db, QStringLiteral("007"), false));
+    w.BarBandOpen(QLatin1String(kFileBand));
+    EXPECT_TRUE(item->isChecked());
+
+    test::RecordingPrintHost host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("PrintPre")));
+    ASSERT_EQ(host.actions.size(), 1u);
+    EXPECT_EQ(host.actions[0].first, &w.printGrid());
+    EXPECT_TRUE(host.sheets.empty());
+    InstallLedgerPrintHost(previous);
+
+    item->trigger();
+    EXPECT_FALSE(common::PrepareNotePrint(*db, QStringLiteral("007"), false));
 }
 
 TEST_F(SideSumWindow, CurrentPageExportNamesTheSpannedColumns) {

@@ -153,6 +153,27 @@ TEST_F(SubLedgerOutputWindow, ExportOfAllPagesBuildsEveryPageFirstOnce) {
     EXPECT_EQ(files.asked, 2);
 }
 
+// On the window's own page (no page setup made) the cash account's columns
+// print side by side on one sheet: the window hands the print grid widths
+// that fit the printable width.
+TEST_F(SubLedgerOutputWindow, TheCashLedgerPrintsOneSheetWide) {
+    frmSubLdg& w = open();
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("printpre")));
+    LedgerGrid& g = w.printGrid();
+    w.ApplyAccountLayout(g, QStringLiteral("1001"), 1);
+    int width = 0;
+    QStringList cols;
+    for (int c = 1; c <= g.cols(); ++c)
+        if (!g.colHidden(c) && g.colWidth(c) > 0) {
+            width += g.colWidth(c);
+            cols << QStringLiteral("%1:%2").arg(c).arg(g.colWidth(c));
+        }
+    LedgerPrintLayout layout(g);
+    EXPECT_EQ(layout.bandCount(), 1) << "paper " << layout.paperSize().width() << " margins " << g.leftMargin()
+                                     << "+" << g.rightMargin() << " columns " << width << " ("
+                                     << cols.join(' ').toStdString() << ")";
+}
+
 TEST_F(SubLedgerOutputWindow, PreprintedPreviewOnceALayoutIsRegisteredAndSwitchedOn) {
     frmSubLdg& w = open();
     EXPECT_FALSE(w.toolEnabled(QStringLiteral("UseNotePrint")));  // "004"/"007" have no layout yet

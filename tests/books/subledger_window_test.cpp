@@ -344,6 +344,26 @@ TEST_F(SubLedgerWindow, DrillDownOpensTheRowsVoucherAndStepsThroughThePage) {
     InstallSubLedgerVoucherOpener(previous);
 }
 
+// 记账凭证 needs the voucher right: a user without it, made through the
+// rights window's code, finds the item disabled on an entry row.
+TEST_F(SubLedgerWindow, TheVoucherItemNeedsTheVoucherRight) {
+    someVouchers();
+    for (bool granted : {true, false}) {
+        SCOPED_TRACE(granted);
+        if (!granted) {
+            logOnAsClerk({{4, 2}});
+            ASSERT_FALSE(admin::HasAccess(0, 1, 2, false));
+        }
+        frmSubLdg& w = open(range("1001", "1001"));
+        LedgerGrid& g = w.screenGrid();
+        g.setCurrentRow(g.fixedRows() + 2);
+        Q_EMIT g.rowChanged(g.currentRow());
+        w.BarBandOpen(QLatin1String(kViewBand));
+        EXPECT_EQ(w.childCommandEnabled(QStringLiteral("Voucher")), granted);
+        EXPECT_EQ(w.bar()->tool(QLatin1String(kViewBand), QStringLiteral("Voucher"))->isEnabled(), granted);
+    }
+}
+
 TEST_F(SubLedgerWindow, EnterOnAnEntryRowOpensItsVoucherOnce) {
     // The grid reports Enter on a body row as a double click as well.
     someVouchers();
