@@ -33,12 +33,13 @@ std::unique_ptr<FilterDialog> Made() {
     return std::unique_ptr<FilterDialog>(Window::makeFilterDialog());
 }
 
-// The first box of the dialog the user can type into.
-QLineEdit* FirstBox(QWidget& dialog) {
+// The boxes of the dialog the user can type into, on the page shown.
+QList<QLineEdit*> Boxes(QWidget& dialog) {
+    QList<QLineEdit*> boxes;
     for (QLineEdit* e : dialog.findChildren<QLineEdit*>())
         if (e->isVisible() && e->isEnabled() && !e->isReadOnly() && e->focusPolicy() != Qt::NoFocus)
-            return e;
-    return nullptr;
+            boxes << e;
+    return boxes;
 }
 
 TEST_F(FilterEnter, EnterAcceptsUnlessTheDialogIsFilledFieldByField) {
@@ -63,22 +64,28 @@ TEST_F(FilterEnter, EnterAcceptsUnlessTheDialogIsFilledFieldByField) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<FilterDialog> d = c.make();
         ASSERT_TRUE(d);
-        d->setTag(QString());
         d->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
-        QLineEdit* box = FirstBox(*d);
-        ASSERT_TRUE(box);
-        box->setFocus();
-        ui.clearRecords();
-        QTest::keyClick(box, Qt::Key_Return);
-        if (c.movesOn) {
-            EXPECT_NE(d->tag(), QStringLiteral("OK"));
-            EXPECT_TRUE(d->isVisible());
-            EXPECT_NE(QApplication::focusWidget(), box);
-        } else {
-            EXPECT_EQ(d->tag(), QStringLiteral("OK")) << (ui.boxes().empty() ? std::string()
-                                                                              : ui.lastBox().prompt.toStdString());
-            EXPECT_FALSE(d->isVisible());
+        const QList<QLineEdit*> boxes = Boxes(*d);
+        ASSERT_FALSE(boxes.isEmpty());
+        // Enter in every box: the dialog that moves on leaves the box and
+        // stays open; every other one is left with OK.
+        for (QLineEdit* box : boxes) {
+            SCOPED_TRACE(box->objectName().toStdString());
+            d->setTag(QString());
+            d->show();
+            box->setFocus();
+            ui.clearRecords();
+            QTest::keyClick(box, Qt::Key_Return);
+            if (c.movesOn) {
+                EXPECT_NE(d->tag(), QStringLiteral("OK"));
+                EXPECT_TRUE(d->isVisible());
+                EXPECT_NE(QApplication::focusWidget(), box);
+            } else {
+                EXPECT_EQ(d->tag(), QStringLiteral("OK"))
+                    << (ui.boxes().empty() ? std::string() : ui.lastBox().prompt.toStdString());
+                EXPECT_FALSE(d->isVisible());
+            }
         }
     }
 }
