@@ -13,7 +13,16 @@
 #include "books/items/frmObjSubRpt.h"
 #include "books/quantity/frmQtyGenLdg.h"
 #include "books/quantity/frmQtySubLdg.h"
+#include "books/balances/balance_filters.h"
+#include "books/counter/dlgSideAcSumFlt.h"
+#include "books/daily/dlgLine.h"
+#include "books/items/dlgAGLFilter.h"
+#include "books/items/dlgObjBalFLT.h"
+#include "books/items/dlgObjFLT.h"
+#include "books/quantity/dlgQGLFilter.h"
+#include "books/quantity/dlgQSLFilter.h"
 #include "books/shell/filter_dialog.h"
+#include "books/subledger/dlgSLFilter.h"
 #include "books/subledger/frmSubLdg.h"
 
 #include <QApplication>
@@ -54,9 +63,9 @@ TEST_F(FilterEnter, EnterAcceptsUnlessTheDialogIsFilledFieldByField) {
         {"dlgAcctBalFLT", Made<frmAcctBal>, false},
         {"dlgTBFilter", Made<frmTrialBal>, false},
         {"dlgAGLFilter", Made<frmObjGenLdg>, false},
-        {"dlgObjBalFLT", Made<frmObjItemBalRpt>, false},
+        {"dlgObjBalFLT", Made<frmObjBal>, false},
         {"dlgObjFLT", Made<frmObjSubRpt>, false},
-        {"dlgLine", Made<frmDayRpt>, true},
+        {"dlgLine", Made<frmLine>, true},
         {"dlgQGLFilter", Made<frmQtyGenLdg>, false},
         {"dlgQSLFilter", Made<frmQtySubLdg>, false},
     };
