@@ -356,7 +356,9 @@ TEST_F(SubLedgerWindow, TheVoucherItemNeedsTheVoucherRight) {
         }
         frmSubLdg& w = open(range("1001", "1001"));
         LedgerGrid& g = w.screenGrid();
+        ASSERT_GE(w.pageIndex(), 0);
         g.setCurrentRow(g.fixedRows() + 2);
+        ASSERT_FALSE(g.cellText(g.currentRow(), 3).trimmed().isEmpty());  // an entry row
         Q_EMIT g.rowChanged(g.currentRow());
         w.BarBandOpen(QLatin1String(kViewBand));
         EXPECT_EQ(w.childCommandEnabled(QStringLiteral("Voucher")), granted);
