@@ -82,7 +82,8 @@ books::BookWindowSetup ReportSetup() {
     s.printRight = books::BookPrintRight::access(112, 0, 256);
     s.tools.cover = false;
     s.tools.currentPage = false;
-    s.tools.notePrint = false;
+    // 使用套打 only switches pre-printing of the asset card.
+    s.tools.noteSwitchType = QStringLiteral("026");
     s.log.coverPrint = s.log.coverPreview = s.log.coverTitleFont = s.log.coverFont = QString();
     s.exportCaption = u("引出...");
     s.helpTopic = QStringLiteral("frmFARpt");

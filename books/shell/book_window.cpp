@@ -443,12 +443,24 @@ void BookWindow::log(const QString& id, int state) const {
 
 bool BookWindow::notePrintAvailable() const {
     const QString type = noteDocumentType();
-    return !type.isEmpty() && printRight() && common::PrepareNotePrint(m_db, type, true);
+    if (type.isEmpty())
+        return !m_setup.tools.noteSwitchType.isEmpty() && printRight();
+    return printRight() && common::PrepareNotePrint(m_db, type, true);
 }
 
 bool BookWindow::notePrintInUse() const {
     const QString type = noteDocumentType();
-    return !type.isEmpty() && common::PrepareNotePrint(m_db, type, false);
+    if (!type.isEmpty())
+        return common::PrepareNotePrint(m_db, type, false);
+    // A switched type shows its own flag: whether it has a layout is asked
+    // by whatever prints on it.
+    if (m_setup.tools.noteSwitchType.isEmpty())
+        return false;
+    return m_db
+               .scalar(QStringLiteral("SELECT FInUse FROM GLNoteType WHERE FCode = ?"),
+                       {Value(m_setup.tools.noteSwitchType)})
+               .valueOr(Value(0))
+               .toInt() != 0;
 }
 
 void BookWindow::updateTools() {
@@ -536,7 +548,9 @@ bool BookWindow::saveAsCustomReport(const QString& logId) {
 }
 
 void BookWindow::toggleNotePrint() {
-    const QString type = noteDocumentType();
+    QString type = noteDocumentType();
+    if (type.isEmpty())
+        type = m_setup.tools.noteSwitchType;
     if (type.isEmpty())
         return;
     common::SetNoteTypeInUse(m_db, type, !notePrintInUse());
@@ -549,7 +563,8 @@ void BookWindow::printPages(bool allPages, bool preview) {
         buildAllPages();
     LedgerGrid& source = allPages ? *ldgPrint : *ldg;
     beforePrint(source, allPages);
-    log(m_setup.log.print, db::LogState::Started);
+    const QString& logId = preview && !m_setup.log.preview.isEmpty() ? m_setup.log.preview : m_setup.log.print;
+    log(logId, db::LogState::Started);
     if (preview && allPages)
         saveLayout();
     else
@@ -567,7 +582,7 @@ void BookWindow::printPages(bool allPages, bool preview) {
     }
     if (preview)
         common::EndWait();
-    log(m_setup.log.print, db::LogState::Succeeded);
+    log(logId, db::LogState::Succeeded);
 }
 
 void BookWindow::nameUnnamedGrid(LedgerGrid& grid) const {
@@ -608,6 +623,7 @@ void BookWindow::pageSetup() {
         if (!ldg->colHidden(c))
             dialog.grid->setItem(row++, 0, new QTableWidgetItem(columnCaption(c)));
     dialog.txtLdgName->setEnabled(pageSetupEditsTitle());
+    preparePageSetup(dialog);
     // Tests answer the dialog through the shared page-setup hook.
     common::PageSetupAnswer answer = common::InstallPageSetupAnswer({});
     common::InstallPageSetupAnswer(answer);

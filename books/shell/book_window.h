@@ -95,6 +95,7 @@ class LedgerGrid;
 namespace qb::common {
 class ColData;
 class ExpData;
+class dlgPageSetup;
 }  // namespace qb::common
 
 namespace qb::books {
@@ -125,6 +126,7 @@ private:
 // logged.
 struct BookLogIds {
     QString print = QStringLiteral("F003010");  // print, preview, current page
+    QString preview;  // the preview's own id; empty: the print id
     QString coverPrint = QStringLiteral("F003035");
     QString coverPreview = QStringLiteral("F003010");
     QString pageSetup = QStringLiteral("F003007");
@@ -139,6 +141,10 @@ struct BookShellTools {
     bool cover = true;        // 封面打印, 封面打印预览 and the two cover fonts
     bool currentPage = true;  // print and preview of the page on screen
     bool notePrint = true;    // 使用套打
+    // A pre-printed note type the tool only switches on and off (the window
+    // prints other documents on it, not its pages): the tool is enabled with
+    // the print right and checked while the type is in use.
+    QString noteSwitchType;
 };
 
 // The frame's Add, Modify and Delete: a handler makes the command exist
@@ -260,6 +266,9 @@ protected:
     // been applied and the layout stored (false logs the command as failed).
     virtual bool pageSetupEditsTitle() const { return false; }
     virtual bool afterPageSetup() { return true; }
+    // The filled page-setup dialog before it is shown (a window hides the
+    // boxes that do not apply to it).
+    virtual void preparePageSetup(common::dlgPageSetup& dialog) { (void)dialog; }
     // Whether a shell command of the View menu (PageSetup, TitleFont, Font)
     // is offered now; the shell asks the print right of print tools itself.
     virtual bool shellToolEnabled(const QString& tool) const {

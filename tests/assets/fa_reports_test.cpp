@@ -426,6 +426,16 @@ TEST_F(FAReports, NavigatorOpensTheChooserAndTheListWindow) {
     EXPECT_EQ(g.rowCells(2).value(0), "A01");
     EXPECT_EQ(g.rowCells(4).value(0), u("合计："));
 
+    // 使用套打 switches pre-printing of the asset card on and off; the
+    // report itself keeps printing its grid.
+    const auto cardInUse = [&] { return db->scalar("SELECT FInUse FROM GLNoteType WHERE FCode = '026'")->toInt(); };
+    ASSERT_TRUE(w->toolEnabled("UseNotePrint"));
+    ASSERT_EQ(cardInUse(), 0);
+    EXPECT_TRUE(w->Bar_Click("UseNotePrint"));
+    EXPECT_EQ(cardInUse(), 1);
+    EXPECT_TRUE(w->Bar_Click("UseNotePrint"));
+    EXPECT_EQ(cardInUse(), 0);
+
     // The same title again: brought forward, not refreshed.
     WhenModal<dlgFARptFilter>([](dlgFARptFilter& d) { d.btnOK->click(); });
     OpenFAReport(0);
