@@ -586,8 +586,13 @@ void frmFARpt::drawUseGraphs() {
         g.graph->setTitle(u(g.title));
         g.graph->setSeriesName(u(g.title));
         g.graph->setLegendVisible(false);
-        for (int j = 0; j < 5; ++j)
-            g.graph->addPoint(m_useFigures.present[j] ? g.values[j].toDouble() : 0.0, AssetStatusText(j + 1));
+        for (int j = 0; j < 5; ++j) {
+            // A status no asset has shows its label and no bar.
+            if (m_useFigures.present[j])
+                g.graph->addPoint(g.values[j].toDouble(), AssetStatusText(j + 1));
+            else
+                g.graph->addPointWithoutValue(AssetStatusText(j + 1));
+        }
         g.graph->draw();
     }
 }

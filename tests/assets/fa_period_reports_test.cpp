@@ -487,6 +487,10 @@ TEST_F(FAPeriodReports, EveryOfferedReportOpensFromTheChooser) {
             EXPECT_EQ(w->graph1->data().title, u("原值"));
             EXPECT_EQ(w->graph2->data().title, u("累计折旧"));
             EXPECT_DOUBLE_EQ(w->graph1->data().points[0].value, 12000.0);
+            // A status no asset has keeps its label and draws nothing, not 0.
+            EXPECT_TRUE(w->graph1->data().points[0].hasValue);
+            EXPECT_FALSE(w->graph1->data().points[1].hasValue);
+            EXPECT_FALSE(w->graph2->data().points[1].hasValue);
         }
         // The grid asks for its rows: the heading and every body row answer.
         LedgerGrid& g = w->screenGrid();
