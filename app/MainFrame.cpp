@@ -8,9 +8,11 @@
 #include "app/shell_commands.h"
 #include "common/app_session.h"
 #include "common/commands/command_table.h"
+#include "common/form_helpers.h"
 #include "common/ledger_commands.h"
 #include "common/messages.h"
 #include "db/glpref.h"
+#include "db/ini_settings.h"
 #include "common/progress.h"
 #include "common/qt_ui_service.h"
 #include "exchange/consolidation/dlgExportCS.h"
@@ -23,9 +25,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QProgressBar>
 #include <QSet>
@@ -44,6 +49,8 @@ using Kind = CommandBar::BandKind;
 const char kWorkBand[] = "mnuWork";
 const char kGroupBandPrefix[] = "mnuGroup";
 const char kLedgerBand[] = "LedgerBar";
+// The message panel's text of a document window while another is active.
+const char kStatusTextProperty[] = "qbStatusText";
 // Child windows the window menu lists ("&1" to "&9").
 constexpr int kListedWindows = 9;
 
@@ -52,6 +59,44 @@ QString u8(const char* text) {
 }
 
 }  // namespace
+
+// The frame's own keys in every document window: plain F10 opens the menu
+// bar (its first menu), Ctrl+F4 closes the active document window.  A
+// window's own tool with the key, caught by its bar first, keeps it; a
+// dialog of its own (modal or not) keeps both keys.  And when a modal
+// dialog goes (a close, a reverse close, a year end ran in it), the year
+// and period panel reads the set again.
+class MainFrame::FrameKeys : public QObject {
+public:
+    explicit FrameKeys(MainFrame* frame) : QObject(frame), m_frame(frame) { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide) {
+            auto* dialog = qobject_cast<QDialog*>(watched);
+            if (dialog && dialog->isWindow() && dialog->isModal())
+                m_frame->GetStatus(1);
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* target = qobject_cast<QWidget*>(watched);
+        if (!target || target->window() != m_frame || QApplication::activeModalWidget() ||
+            QApplication::activePopupWidget())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers =
+            key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (key->key() == Qt::Key_F10 && modifiers == Qt::NoModifier)
+            return m_frame->openMenuBar();
+        if (key->key() == Qt::Key_F4 && modifiers == Qt::ControlModifier)
+            return m_frame->closeActiveChild();
+        return false;
+    }
+
+private:
+    MainFrame* m_frame;
+};
 
 MainFrame* Frame() {
     return g_frame;
@@ -65,6 +110,10 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
     m_mdi->setObjectName(QStringLiteral("MDIArea"));
     setCentralWidget(m_mdi);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &MainFrame::childActivated);
+    // A window that closes gives the front back to the one the user came
+    // from (a ledger drilled into from 总账 returns to 总账), not to the
+    // navigator, which was made first.
+    m_mdi->setActivationOrder(QMdiArea::ActivationHistoryOrder);
 
     // The message panel takes the room; the progress bar sits right of it and
     // is shown only while a long run is active.
@@ -95,6 +144,7 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
     m_ui = std::make_unique<common::QtUiService>();
     m_ui->attachStatusBar(m_messagePanel, m_progress);
     m_ui->attachStatusPanel2(panel2);
+    m_ui->setSessionStatusRefresh([this] { GetStatus(1); });
     m_previousUi = common::InstallUiService(m_ui.get());
     common::SetStatusText(QString());
 
@@ -104,6 +154,8 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
             [this](const QString& band, const QString& name) { onBarClick(band, name); });
     g_frame = this;
     m_previousHost = common::InstallToolbarHost(this);
+    applyDisplayPrefs();
+    m_keys = new FrameKeys(this);
     common::SetNavigatorRefresh([this] {
         for (MainSwitchNew* navigator : findChildren<MainSwitchNew*>(QStringLiteral("MainSwitchNew")))
             if (!navigator->unloaded())
@@ -115,6 +167,8 @@ MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
 }
 
 MainFrame::~MainFrame() {
+    // No key or dialog of the windows closing below reaches a frame half gone.
+    delete m_keys;
     // The child windows close after this body, while the bar is gone.
     disconnect(m_mdi, nullptr, this, nullptr);
     if (g_frame == this) {
@@ -150,7 +204,7 @@ void MainFrame::buildBars() {
     b.addSeparator("mnuFile");
     b.addTool("mnuFile", "ExitSystem", u8("退出(&X)"), "File");
 
-    b.addTool("mnuEdit", "Add", u8("增加(&A)"), "Edit");
+    b.addTool("mnuEdit", "Add", u8("新增(&A)"), "Edit");
     b.addTool("mnuEdit", "Modify", u8("修改(&M)"), "Edit");
     b.addTool("mnuEdit", "Delete", u8("删除(&D)"), "Edit");
 
@@ -187,6 +241,15 @@ void MainFrame::buildBars() {
         b.setVisible("mnuWindow", name, false);
     }
     connect(b.menu("mnuWindow"), &QMenu::aboutToShow, this, &MainFrame::updateWindowList);
+    // A menu about to open tells the active window, which brings its tools
+    // in it up to date, and the forwarded tools follow its answers.
+    for (const QString& band : b.bandNames())
+        if (b.bandKind(band) == Kind::Menu)
+            connect(b.menu(band), &QMenu::aboutToShow, this, [this, band] {
+                if (common::ChildCommands* child = activeChild())
+                    child->bandOpened(band);
+                updateChildTools();
+            });
 
     AddHelpTools(b, "mnuHelp");
 
@@ -195,7 +258,7 @@ void MainFrame::buildBars() {
     b.addTool("Standard", "Print", u8("打印"), "File");
     b.addTool("Standard", "PrintPre", u8("预览"), "File");
     b.addSeparator("Standard");
-    b.addTool("Standard", "Add", u8("增加"), "Edit");
+    b.addTool("Standard", "Add", u8("新增"), "Edit");
     b.addTool("Standard", "Modify", u8("修改"), "Edit");
     b.addTool("Standard", "Delete", u8("删除"), "Edit");
     b.addSeparator("Standard");
@@ -384,9 +447,21 @@ void MainFrame::ToggleFrameBar(int index) {
         m_bar->setBandVisible("Standard", show);
         m_bar->setBandVisible(kLedgerBand, show && m_toolbarPage == 1);
         m_bar->setChecked("mnuView", "MShowToolBar", show);
+        db::WriteShowToolBarPref(show);
     } else {
         statusBar()->setVisible(m_bar->isChecked("mnuView", "MShowStatusBar"));
     }
+}
+
+void MainFrame::applyDisplayPrefs() {
+    // The workstation user's three display choices; the account set's
+    // SysUsers flags, applied when a set is opened, decide the two bars
+    // for the user logged on.
+    const bool captions = db::ReadShowCaptionsPref();
+    m_bar->setChecked("mnuView", "MShowBtnCaption", captions);
+    if (!captions)
+        common::ApplyButtonCaptions(*m_bar, false, ActiveToolbarKind);
+    applyBarFlags(db::ReadShowToolBarPref(), db::ReadShowStatusBarPref());
 }
 
 void MainFrame::applyBarFlags(bool toolbar, bool statusBarShown) {
@@ -399,6 +474,16 @@ void MainFrame::applyBarFlags(bool toolbar, bool statusBarShown) {
 
 void MainFrame::childActivated(QMdiSubWindow* sub) {
     QWidget* w = sub ? sub->widget() : nullptr;
+    // The message panel belongs to the active window: the one left keeps
+    // its text for when it comes back, the one activated shows its own
+    // ("就绪" when it has none), and a closed window's text goes with it.
+    if (m_statusOwner != w) {
+        if (m_statusOwner)
+            m_statusOwner->setProperty(kStatusTextProperty, common::Ui().statusText());
+        m_statusOwner = w;
+        common::SetStatusText(w ? w->property(kStatusTextProperty).toString() : QString());
+    }
+    GetStatus(1);
     auto* child = dynamic_cast<common::ChildCommands*>(w);
     m_activeChild = child ? w : nullptr;
     disconnect(m_childNotice);
@@ -487,6 +572,7 @@ bool MainFrame::onBarClick(const QString& band, const QString& name) {
         const bool show = m_bar->isChecked("mnuView", "MShowToolBar");
         common::SetToolBandsVisible(*m_bar, show);
         m_bar->setBandVisible(kLedgerBand, show && m_toolbarPage == 1);
+        db::WriteShowToolBarPref(show);
         return true;
     }
     if (name == QLatin1String("MShowStatusBar")) {
@@ -496,6 +582,7 @@ bool MainFrame::onBarClick(const QString& band, const QString& name) {
     if (name == QLatin1String("MShowBtnCaption")) {
         common::RefreshButtonCaptions();
         common::ApplyButtonCaptions(*m_bar);
+        db::WriteShowCaptionsPref(m_bar->isChecked("mnuView", "MShowBtnCaption"));
         return true;
     }
     if (name == QLatin1String("MAisOptions")) {
@@ -540,6 +627,22 @@ bool MainFrame::onBarClick(const QString& band, const QString& name) {
     if (common::LedgerWindow* ledger = activeLedgerWindow(); ledger && common::IsLedgerCommand(name))
         return common::RunLedgerCommand(*ledger, name);
     return RunShellCommand(*this, name);
+}
+
+bool MainFrame::openMenuBar() {
+    int key = Qt::Key_F10;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    return common::PassMenuKey(this, key, modifiers);
+}
+
+bool MainFrame::closeActiveChild() {
+    QMdiSubWindow* sub = m_mdi->activeSubWindow();
+    // The navigator is the working window of the set: closing it closes the
+    // set, which a key meant for a document window must not do.
+    if (!sub || (sub->widget() && sub->widget()->objectName() == QLatin1String("MainSwitchNew")))
+        return false;
+    sub->close();
+    return true;
 }
 
 QList<CommandBar*> MainFrame::activeDocumentBars() {

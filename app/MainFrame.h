@@ -80,6 +80,10 @@ public:
     bool toolbarsVisible() const;
     // Shows both bars as stored for the user (SysUsers flags).
     void applyBarFlags(bool toolbar, bool statusBar);
+    // The display choices of this workstation's user (button captions, tool
+    // bar, status bar), read when the frame loads; the caption and tool-bar
+    // switches are stored again whenever the user turns them.
+    void applyDisplayPrefs();
 
     // Adds the navigator's registered commands to the work menu.
     void refreshWorkMenu();
@@ -89,6 +93,12 @@ public:
 
     // Asks "是否确认退出" and closes the frame (which unloads the navigator).
     void ExitProgram();
+
+    // Plain F10 in any document window: the menu bar opens its first menu.
+    bool openMenuBar();
+    // Ctrl+F4: closes the active document window (not the navigator);
+    // false when there is none.
+    bool closeActiveChild();
 
     // ToolbarHost
     CommandBar* frameBar() override { return m_bar.get(); }
@@ -130,7 +140,11 @@ private:
     std::unique_ptr<common::QtUiService> m_ui;
     common::UiService* m_previousUi = nullptr;
     common::ToolbarHost* m_previousHost = nullptr;
+    class FrameKeys;
+    FrameKeys* m_keys = nullptr;
     QPointer<QWidget> m_activeChild;
+    // The window whose text the message panel shows.
+    QPointer<QWidget> m_statusOwner;
     // Frame tools ("band/name") hidden because the active child has its own,
     // with whether they were shown before.
     QHash<QString, bool> m_hiddenForChild;

@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QToolBox>
 #include <QToolButton>
@@ -90,6 +91,13 @@ void MainSwitchNew::refreshCommands() {
             auto* button = new QToolButton(page);
             button->setObjectName(command.name);
             button->setText(shown.at(qsizetype(i)));
+            // The letter shows, but Alt with it is no shortcut of the
+            // button: Alt with a menu's letter opens the menu at once (two
+            // shortcuts of one key would take turns), and a button of a page
+            // not shown, or of the navigator behind another window, takes
+            // nothing.  keyPressEvent runs the button by its letter.
+            button->setShortcut(QKeySequence());
+            button->installEventFilter(this);
             button->setToolButtonStyle(Qt::ToolButtonTextOnly);
             button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             const QString name = command.name;
@@ -108,16 +116,15 @@ bool MainSwitchNew::runGroup(const QString& group, const QString& name) {
 }
 
 void MainSwitchNew::keyPressEvent(QKeyEvent* event) {
-    // A page is a menu: while a button of it has the focus, its letter alone
-    // runs it.  Alt with the letter stays the menu bar's (文件(F), 编辑(E) ...
-    // share letters with the pages), so without this the commands behind
-    // those letters could not be reached from the keyboard by their letter.
-    const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    const QString typed = event->text();
+    // A page is a menu: while the navigator has the focus, a button's
+    // letter alone runs it, and so does Alt with a letter that no menu of
+    // the menu bar takes (the menu bar's letters are its shortcuts and never
+    // get here: 文件(F), 编辑(E) ... share letters with the pages).
+    const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::MetaModifier;
+    const int key = event->key();
     QWidget* page = m_groups->currentWidget();
-    if (page && !(event->modifiers() & chord) && typed.size() == 1 && typed.at(0).isLetter() &&
-        typed.at(0).unicode() < 128) {
-        const QChar letter = typed.at(0).toUpper();
+    if (page && !(event->modifiers() & chord) && key >= Qt::Key_A && key <= Qt::Key_Z) {
+        const QChar letter = QChar(u'A' + (key - Qt::Key_A));
         for (QToolButton* button : page->findChildren<QToolButton*>()) {
             if (button->isVisible() && button->isEnabled() && MnemonicOf(button->text()) == letter) {
                 event->accept();
@@ -127,6 +134,26 @@ void MainSwitchNew::keyPressEvent(QKeyEvent* event) {
         }
     }
     QWidget::keyPressEvent(event);
+}
+
+bool MainSwitchNew::eventFilter(QObject* watched, QEvent* event) {
+    // Left and Right change the module page, Up and Down (the buttons' own
+    // arrows) move within one.
+    if (event->type() == QEvent::KeyPress && qobject_cast<QToolButton*>(watched)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int step = key->key() == Qt::Key_Right ? 1 : key->key() == Qt::Key_Left ? -1 : 0;
+        if (step != 0 && key->modifiers() == Qt::NoModifier && m_groups->count() > 1) {
+            const int page = (m_groups->currentIndex() + step + m_groups->count()) % m_groups->count();
+            m_groups->setCurrentIndex(page);
+            if (QWidget* current = m_groups->currentWidget()) {
+                const auto buttons = current->findChildren<QToolButton*>();
+                if (!buttons.isEmpty())
+                    buttons.first()->setFocus(Qt::TabFocusReason);
+            }
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainSwitchNew::showEvent(QShowEvent* event) {

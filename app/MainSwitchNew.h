@@ -31,6 +31,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     // A letter alone runs the button of the current page that has it.
     void keyPressEvent(QKeyEvent* event) override;
+    // Left and Right on a button: the previous or next module page.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The unload: closes the current account set.
     void closeEvent(QCloseEvent* event) override;
 

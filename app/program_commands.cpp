@@ -1,5 +1,7 @@
 #include "app/program_commands.h"
 
+#include "common/commands/command_table.h"
+
 #include "admin/admin_commands.h"
 #include "app/entry_window_hooks.h"
 #include "app/launcher.h"
@@ -22,6 +24,7 @@
 #include "contacts/openitems/dlgListTrans.h"
 #include "exchange/exchange_commands.h"
 #include "opening/init_detail_routes.h"
+#include "payroll/dlgPayItem.h"
 #include "payroll/payroll_commands.h"
 #include "period/dlgPosting.h"
 #include "reports/report_commands.h"
@@ -58,6 +61,15 @@ void RegisterProgramCommands() {
     assets::RegisterAssetCommands();
     payroll::RegisterPayrollCommands();
     exchange::RegisterExchangeCommands();
+    RegisterNavigatorOwnCommands();
+}
+
+void RegisterNavigatorOwnCommands() {
+    using common::RegisterNavigatorCommandAfter;
+    // The pay items open on their second tab, the calculation method, from
+    // the payroll page's second button.
+    RegisterNavigatorCommandAfter(QStringLiteral("mnuWPayItems"),
+                                  {"Pay", "mnuWPayMethod", QStringLiteral("计算方法(&F)..."), [] { payroll::OpenPayItems(1); }});
 }
 
 }  // namespace qb::app

@@ -6,5 +6,8 @@
 namespace qb::app {
 
 void RegisterProgramCommands();
+// The navigator's own commands over functions of the modules (the method tab
+// of the pay items); part of RegisterProgramCommands.
+void RegisterNavigatorOwnCommands();
 
 }  // namespace qb::app

@@ -57,8 +57,8 @@ void AddAccountSetTools(CommandBar& b, const QString& band) {
     b.addTool(band, "DataCheck", u8("数据检查(&K)..."), "File");
     b.addSeparator(band);
     b.addBand("mnuAisManage", u8("账套管理(&M)"), CommandBar::BandKind::Menu, band);
-    b.addTool("mnuAisManage", "LocateQVM", u8("账套注册表位置(&L)..."), "File");
-    b.addTool("mnuAisManage", "AisMaintenance", u8("账套维护(&M)..."), "File");
+    b.addTool("mnuAisManage", "LocateQVM", u8("定位账套管理数据库(&L)..."), "File");
+    b.addTool("mnuAisManage", "AisMaintenance", u8("账套数据维护(&M)..."), "File");
     b.addTool(band, "ChangeOperator", u8("更换操作员(&U)..."), "File");
 }
 

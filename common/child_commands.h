@@ -74,6 +74,10 @@ public:
     // The texts of the frame's page moves while the window is active; the
     // window signals a change through the notifier.
     virtual PageMoveTexts pageMoveTexts() const { return {}; }
+    // One of the frame's menus ("mnuFile", "mnuEdit", "mnuView", ...) is
+    // about to open while the window is active: the window brings the
+    // states of its tools in that menu up to date.
+    virtual void bandOpened(const QString& band) { (void)band; }
 
     ChildCommandsNotifier* commandsNotifier() { return &m_notifier; }
 

@@ -2,6 +2,7 @@
 
 #include "common/help.h"
 #include "common/widget_helpers.h"
+#include "platform/command_bar/command_bar.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -11,6 +12,8 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPalette>
@@ -118,6 +121,33 @@ void PrepareForm(QWidget* form, std::int32_t flags) {
     if (flags & FormFlags::DateOrder) {
         for (QDateEdit* edit : form->findChildren<QDateEdit*>()) ApplyDateFormat(edit);
     }
+}
+
+bool PassMenuKey(QWidget* window, int& key, Qt::KeyboardModifiers& modifiers) {
+    const Qt::KeyboardModifiers chord =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool f10 = key == Qt::Key_F10 && chord == Qt::NoModifier;
+    const bool altLetter = chord == Qt::AltModifier && (key == 0 || (key >= Qt::Key_A && key <= Qt::Key_Z));
+    auto* main = window ? qobject_cast<QMainWindow*>(window->window()) : nullptr;
+    if ((!f10 && !altLetter) || !main)
+        return false;
+    QMenuBar* bar = main->menuBar();
+    QAction* open = nullptr;
+    for (QAction* menu : bar->actions()) {
+        if (!menu->isVisible() || !menu->isEnabled() || menu->isSeparator())
+            continue;
+        if (f10 || key == 0 || MnemonicOf(menu->text()) == QChar(u'A' + (key - Qt::Key_A))) {
+            open = menu;
+            break;
+        }
+    }
+    if (!open)
+        return false;
+    bar->setFocus(Qt::ShortcutFocusReason);
+    bar->setActiveAction(open);
+    key = 0;
+    modifiers = Qt::NoModifier;
+    return true;
 }
 
 void CentreForm(QWidget* form) {

@@ -16,6 +16,7 @@
 #include "platform/qt_fwd.h"
 
 #include <QString>
+#include <Qt>
 #include <cstdint>
 #include <functional>
 
@@ -46,6 +47,12 @@ void SetFormHelpTopic(QWidget* form, const QString& topic, const QString& suffix
 // F1 with the given topic: opens help and returns true (the caller drops the
 // key); other keys: false.  An empty topic opens the help's start page.
 bool HelpOnF1(int key, const QString& topic, const QString& suffix);
+// The menu keys of a document window: plain F10, and Alt with a letter (or
+// Alt with a key already cleared to 0), go to the menu bar of the window's
+// main window, which opens the matching menu (F10 and a cleared key its
+// first).  Key and modifiers are then cleared and the result is true; other
+// keys, Ctrl+F10 among them, pass untouched.
+bool PassMenuKey(QWidget* window, int& key, Qt::KeyboardModifiers& modifiers);
 // F11 and F12 as described above; true when the key was one of them and
 // acted.  `form` is the window whose focused control F12 fills.
 bool HandleCalculatorKeys(QWidget* form, int key);

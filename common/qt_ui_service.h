@@ -17,6 +17,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 namespace qb::common {
 
@@ -32,6 +33,12 @@ public:
     void attachStatusBar(QLabel* messagePanel, QProgressBar* progress);
     // The second panel (hidden until a window shows it).
     void attachStatusPanel2(QLabel* panel);
+    // What refreshSessionStatus runs: the frame's panels read again.
+    void setSessionStatusRefresh(std::function<void()> refresh) { m_refreshSession = std::move(refresh); }
+    void refreshSessionStatus() override {
+        if (m_refreshSession)
+            m_refreshSession();
+    }
 
     int messageBox(const QString& prompt, int style, const QString& title) override;
     void beep() override;
@@ -54,6 +61,7 @@ private:
     QPointer<QProgressBar> m_progress;
     QPointer<QLabel> m_panel2;
     QString m_status;
+    std::function<void()> m_refreshSession;
     bool m_overrideCursor = false;
     bool m_escape = false;
     bool m_polling = false;  // inside escapePressed()

@@ -63,6 +63,10 @@ public:
     virtual void setStatusPanel2Text(const QString& text) { m_panel2 = text; }
     virtual QString statusPanel2Text() const { return m_panel2; }
     virtual bool statusPanel2Shown() const { return m_panel2Shown; }
+    // The frame's session panels (user, year and period) read the open set
+    // again: a run that changed the current period (a close, a reverse
+    // close) calls it when it ends.  Nothing without a frame.
+    virtual void refreshSessionStatus() {}
     virtual void showProgress(int minimum, int maximum, int value) = 0;
     virtual void setProgressValue(int value) = 0;
     virtual void hideProgress() = 0;

@@ -1,5 +1,7 @@
 #include "common/commands/command_table.h"
 
+#include <algorithm>
+
 namespace qb::common {
 
 namespace {
@@ -55,6 +57,25 @@ bool RegisterNavigatorCommand(NavigatorCommand command) {
             return true;
         }
     table().push_back(std::move(command));
+    return true;
+}
+
+bool RegisterNavigatorCommandAfter(const QString& after, NavigatorCommand command) {
+    const QString name = command.name;
+    if (!RegisterNavigatorCommand(std::move(command)))
+        return false;
+    auto& commands = table();
+    const auto self = std::find_if(commands.begin(), commands.end(),
+                                   [&](const NavigatorCommand& c) { return c.name == name; });
+    const auto anchor = std::find_if(commands.begin(), commands.end(),
+                                     [&](const NavigatorCommand& c) { return c.name == after; });
+    if (anchor == commands.end() || self == anchor)
+        return true;
+    NavigatorCommand moved = std::move(*self);
+    commands.erase(self);
+    const auto at = std::find_if(commands.begin(), commands.end(),
+                                 [&](const NavigatorCommand& c) { return c.name == after; });
+    commands.insert(at + 1, std::move(moved));
     return true;
 }
 

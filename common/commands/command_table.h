@@ -33,6 +33,9 @@ struct NavigatorCommand {
 // Registers (or replaces, by name) a command; false for an unknown group,
 // an empty name or a missing handler.
 bool RegisterNavigatorCommand(NavigatorCommand command);
+// The same, placed right after the command named `after` (at the end when
+// that one is not registered), so a page shows related commands together.
+bool RegisterNavigatorCommandAfter(const QString& after, NavigatorCommand command);
 void UnregisterNavigatorCommand(const QString& name);
 // The group's commands that are shown now, in registration order.
 std::vector<NavigatorCommand> CommandsOfGroup(const QString& group);

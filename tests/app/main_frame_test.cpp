@@ -41,5 +41,16 @@ TEST(MainFrame, ClosingItRestoresTheServiceItReplaced) {
     common::SetStatusText(QStringLiteral("x"));  // must not reach a deleted label
 }
 
+// A run that changed the current period asks the frame, through the UI
+// service, to read its session panels again.
+TEST(MainFrame, ARunCanAskTheFrameToReadItsSessionPanelsAgain) {
+    MainFrame frame;
+    frame.periodPanel()->setText(QStringLiteral("2024年 第1期"));
+    frame.userPanel()->setText(QStringLiteral("Manager"));
+    common::Ui().refreshSessionStatus();  // no set open: both panels empty
+    EXPECT_TRUE(frame.periodPanel()->text().isEmpty());
+    EXPECT_TRUE(frame.userPanel()->text().isEmpty());
+}
+
 }  // namespace
 }  // namespace qb::app

@@ -24,6 +24,7 @@
 #include "books/subledger/frmSubLdg.h"
 #include "books/subledger/subledger_print_hooks.h"
 #include "common/commands/command_table.h"
+#include "common/progress.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
 #include "db/scratch_db.h"
@@ -43,6 +44,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QPointer>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -264,6 +267,129 @@ TEST_F(MenuKeys, ALetterAloneRunsTheNavigatorButtonThatHasIt) {
     QTest::keyClick(first, Qt::Key_V);
     watchdog.stop();
     EXPECT_EQ(shown, QStringList{QStringLiteral("dlgFindVch")}) << ui.prompts().join("|").toStdString();
+}
+
+// Alt with a letter of a menu opens that menu at once while the navigator
+// has the focus, also where a navigator button shows the same letter
+// (凭证录入(E) beside 编辑(E)); a letter no menu takes runs the button.
+TEST_F(MenuKeys, AltWithAMenusLetterOpensTheMenuAtOnceFromTheNavigator) {
+    auto* navigator = frame->findChild<MainSwitchNew*>();
+    ASSERT_TRUE(navigator);
+    QToolBox* pages = navigator->groups();
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->widget(i)->objectName() == QLatin1String("Account"))
+            pages->setCurrentIndex(i);
+    QToolButton* first = pages->currentWidget()->findChildren<QToolButton*>().first();
+    QApplication::setActiveWindow(frame.get());
+    first->setFocus();
+    QApplication::processEvents();
+    QStringList menuLetters;
+    for (QAction* menu : frame->menuBar()->actions())
+        if (menu->isVisible() && !MnemonicOf(menu->text()).isNull())
+            menuLetters << MnemonicOf(menu->text());
+    ASSERT_TRUE(menuLetters.contains(QStringLiteral("E")));
+    QStringList clashing;  // the page's buttons that share a menu's letter
+    for (QToolButton* b : pages->currentWidget()->findChildren<QToolButton*>())
+        if (menuLetters.contains(MnemonicOf(b->text())))
+            clashing << b->text();
+    ASSERT_FALSE(clashing.isEmpty());
+    for (const QString& letter : menuLetters) {
+        const auto before = mdi()->subWindowList().size();
+        QTest::keyClick(first, Qt::Key(Qt::Key_A + (letter.at(0).unicode() - u'A')), Qt::AltModifier);
+        QAction* open = frame->menuBar()->activeAction();
+        ASSERT_TRUE(open) << "Alt+" << letter.toStdString() << " opened no menu (" << clashing.join(",").toStdString() << ")";
+        EXPECT_EQ(MnemonicOf(open->text()), letter.at(0));
+        EXPECT_EQ(mdi()->subWindowList().size(), before);
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        frame->menuBar()->setActiveAction(nullptr);
+        first->setFocus();
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+}
+
+// Left and Right change the navigator's module page; Up and Down stay the
+// buttons' own.
+TEST_F(MenuKeys, LeftAndRightChangeTheNavigatorsPage) {
+    auto* navigator = frame->findChild<MainSwitchNew*>();
+    ASSERT_TRUE(navigator);
+    QToolBox* pages = navigator->groups();
+    ASSERT_GE(pages->count(), 2);
+    pages->setCurrentIndex(0);
+    QApplication::setActiveWindow(frame.get());
+    QToolButton* first = pages->widget(0)->findChildren<QToolButton*>().first();
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Right);
+    EXPECT_EQ(pages->currentIndex(), 1);
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_TRUE(pages->widget(1)->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(pages->currentIndex(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);  // round to the last page
+    EXPECT_EQ(pages->currentIndex(), pages->count() - 1);
+}
+
+// Plain F10 opens the frame's menu bar and Ctrl+F4 closes the active
+// document window, whatever control of it has the focus; the window the
+// user came from comes back, and its status text with it.
+TEST_F(MenuKeys, F10OpensTheMenuBarAndCtrlF4ClosesTheWindowTheUserCameFromReturns) {
+    run(QStringLiteral("Account"), QStringLiteral("mnuWVchView"), [](QWidget*) {});
+    ASSERT_TRUE(mdi()->activeSubWindow());
+    QWidget* journal = mdi()->activeSubWindow()->widget();
+    ASSERT_EQ(journal->objectName(), QStringLiteral("frmJournal"));
+    common::SetStatusText(QStringLiteral("序时簿的话"));
+    run(QStringLiteral("Account"), QStringLiteral("mnuWSubLdg"), [](QWidget*) {});
+    QWidget* ledger = mdi()->activeSubWindow()->widget();
+    ASSERT_EQ(ledger->objectName(), QStringLiteral("frmSubLdg")) << ui.prompts().join("|").toStdString();
+    common::SetStatusText(QStringLiteral("查询完毕，共8条记录"));
+
+    QApplication::setActiveWindow(frame.get());
+    QWidget* focus = ledger->focusWidget() ? ledger->focusWidget() : ledger;
+    QTest::keyClick(focus, Qt::Key_F10);
+    ASSERT_TRUE(frame->menuBar()->activeAction());
+    EXPECT_EQ(frame->menuBar()->activeAction(), frame->menuBar()->actions().first());
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    frame->menuBar()->setActiveAction(nullptr);
+    QApplication::processEvents();
+
+    QPointer<QWidget> closed = ledger;
+    focus = ledger->focusWidget() ? ledger->focusWidget() : ledger;
+    QTest::keyClick(focus, Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!closed || !closed->isVisible());
+    ASSERT_TRUE(mdi()->activeSubWindow());
+    EXPECT_EQ(mdi()->activeSubWindow()->widget(), journal);
+    EXPECT_EQ(frame->statBar1()->text(), QStringLiteral("序时簿的话"));
+
+    // The navigator is the set's working window: Ctrl+F4 leaves it alone.
+    QTest::keyClick(journal->focusWidget() ? journal->focusWidget() : journal, Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(mdi()->activeSubWindow());
+    EXPECT_EQ(mdi()->activeSubWindow()->widget()->objectName(), QStringLiteral("MainSwitchNew"));
+    EXPECT_EQ(frame->statBar1()->text(), QStringLiteral("就绪"));
+    QWidget* navigator = mdi()->activeSubWindow()->widget();
+    QTest::keyClick(navigator->focusWidget() ? navigator->focusWidget() : navigator, Qt::Key_F4, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(mdi()->subWindowList().size(), 1);
+    EXPECT_TRUE(admin::IsAccountSetOpen());
+}
+
+// The year and period panel reads the set again when a modal dialog goes:
+// a close or a reverse close runs in one while the frame waits.
+TEST_F(MenuKeys, ThePeriodPanelFollowsAPeriodChangedInAModalDialog) {
+    const QString before = frame->periodPanel()->text();
+    ASSERT_TRUE(before.contains(QStringLiteral("第1期"))) << before.toStdString();
+    QDialog dialog(frame.get());
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(db::CurrentDb()->exec(QStringLiteral("UPDATE GLPref SET FCurrPeriod = 2")).ok());
+        dialog.accept();
+    });
+    dialog.exec();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->periodPanel()->text().contains(QStringLiteral("第2期"))) << frame->periodPanel()->text().toStdString();
 }
 
 // The window menu lists the open child windows; choosing one activates it.

@@ -437,12 +437,14 @@ public:
     CommandBar* childBar() override { return &bar; }
     common::ToolbarKind toolbarKind() const override { return common::ToolbarKind::Entry; }
     common::PageMoveTexts pageMoveTexts() const override { return moves; }
+    void bandOpened(const QString& band) override { bands << band; }
     void setEnabledCommands(QStringList now) {
         enabled = std::move(now);
         notifyChildCommandsChanged();
     }
     QStringList enabled;
     QStringList commands;
+    QStringList bands;
     CommandBar bar;
     common::PageMoveTexts moves;
 };
@@ -477,6 +479,11 @@ TEST_F(Shell, FrameButtonsRunTheActiveChildsCommandAndItsBarIsMergedWhileActive)
     frame->btnMoveNextLdg()->trigger();  // disabled: never reaches the window
     frame->btnFilter()->trigger();
     EXPECT_EQ(child->commands, (QStringList{"Print", "PrintPre", "Add", "Modify", "Delete", "First", "Filter"}));
+
+    // Opening a menu of the frame tells the active window which one.
+    Q_EMIT frame->bar().menu("mnuFile")->aboutToShow();
+    Q_EMIT frame->bar().menu("mnuEdit")->aboutToShow();
+    EXPECT_EQ(child->bands, (QStringList{"mnuFile", "mnuEdit"}));
 
     // The window changes its mind: the frame follows at once.
     child->setEnabledCommands({"Refresh"});

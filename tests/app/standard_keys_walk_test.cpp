@@ -14,6 +14,9 @@
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMap>
+#include <QTimer>
 #include <QPointer>
 #include <QSet>
 #include <QTest>
@@ -43,6 +46,57 @@ protected:
             return {};
         const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
         return name + QLatin1Char('(') + missing.join(QLatin1Char('+')) + QLatin1Char(')');
+    }
+
+    // The frame's keys in a document window: F10 opens the menu bar, Esc
+    // closes the window (or keeps it, when the window gives Esc a job of
+    // its own), Ctrl+F4 closes it.  The faults, and in `keptByEsc` the
+    // window's name when Esc left it open.
+    QStringList frameKeys(QWidget* w, QStringList& keptByEsc) {
+        QStringList faults;
+        const QString name = w->objectName();
+        QPointer<QWidget> window = w;
+        auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        if (!sub)
+            return faults;
+        // A question a key raises is answered by the scripted UI; a modal
+        // window it opens is closed.
+        QTimer watchdog;
+        watchdog.setInterval(20);
+        QObject::connect(&watchdog, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                dialog->reject();
+        });
+        watchdog.start();
+        auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+            frame->mdiArea()->setActiveSubWindow(sub);
+            QApplication::setActiveWindow(frame.get());
+            QApplication::processEvents();
+            QWidget* target = window->focusWidget() ? window->focusWidget() : window.data();
+            QTest::keyClick(target, key, modifiers);
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        auto gone = [&] { return !window || !window->isVisible(); };
+        press(Qt::Key_F10, Qt::NoModifier);
+        if (!frame->menuBar()->activeAction())
+            faults << name + QStringLiteral("(F10)");
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        frame->menuBar()->setActiveAction(nullptr);
+        QApplication::processEvents();
+        if (gone()) {
+            faults << name + QStringLiteral("(F10 closed it)");
+            return faults;
+        }
+        press(Qt::Key_Escape, Qt::NoModifier);
+        if (!gone()) {
+            keptByEsc << name;
+            press(Qt::Key_F4, Qt::ControlModifier);
+            if (!gone())
+                faults << name + QStringLiteral("(Ctrl+F4)");
+        }
+        return faults;
     }
 
     int calculator = 0;
@@ -122,6 +176,48 @@ TEST_F(StandardKeysWalk, F11AndF1InEveryDialogAndWindowOfEveryCommand) {
     EXPECT_GE(walked, 40);
     EXPECT_TRUE(deaf.isEmpty()) << deaf.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(silent.isEmpty()) << "commands that showed nothing: " << silent.join(QLatin1Char(' ')).toStdString();
+}
+
+// Every document window a navigator command opens takes the frame's keys:
+// plain F10 opens the menu bar, Ctrl+F4 closes the window, and Esc closes
+// it unless the window gives Esc a job of its own (listed with the job).
+TEST_F(StandardKeysWalk, F10CtrlF4AndEscInEveryDocumentWindow) {
+    // Windows whose Esc does something else than closing, by design.
+    const QMap<QString, QString> escJob{};
+    QStringList faults;
+    QStringList keptByEsc;
+    QSet<QString> seen;
+    int windows = 0;
+    for (const QString& group : common::NavigatorGroups()) {
+        for (const common::NavigatorCommand& command : common::CommandsOfGroup(group)) {
+            for (QMdiSubWindow* sub : frame->mdiArea()->subWindowList())
+                if (sub->widget() && sub->widget()->objectName() != QLatin1String("MainSwitchNew"))
+                    sub->close();
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QSet<QWidget*> before;
+            for (const QPointer<QWidget>& w : setWindows())
+                before.insert(w.data());
+            run(group, command.name);
+            for (const QPointer<QWidget>& w : setWindows()) {
+                if (!w || before.contains(w.data()) || !w->isVisible())
+                    continue;
+                const QString key = QString::fromLatin1(w->metaObject()->className()) + w->objectName();
+                if (seen.contains(key))
+                    continue;
+                seen.insert(key);
+                ++windows;
+                faults << frameKeys(w.data(), keptByEsc);
+            }
+        }
+    }
+    EXPECT_GE(windows, 20);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char(' ')).toStdString();
+    QStringList unexpected;
+    for (const QString& name : keptByEsc)
+        if (!escJob.contains(name))
+            unexpected << name;
+    EXPECT_TRUE(unexpected.isEmpty()) << "Esc left open: " << unexpected.join(QLatin1Char(' ')).toStdString();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/command_bar/command_bar.h"
 #include "common/messages.h"
 #include "db/ini_settings.h"
+#include "platform/profile/settings_store.h"
 #include "tests/admin/admin_fixture.h"
 
 #include <QCheckBox>
@@ -176,6 +177,44 @@ TEST_F(SystemSettings, TheFramesViewSwitchesUseTheToolbarHelpers) {
     bar.tool("mnuView", "MShowToolBar")->trigger();
     EXPECT_TRUE(bar.isBandVisible("Standard"));
     EXPECT_FALSE(bar.isBandVisible("LedgerBar"));  // only on the document page
+}
+
+// The three display choices belong to the workstation's user: the frame
+// reads them when it loads, and the caption and tool-bar switches are
+// stored whenever the user turns them, so the next start shows them so.
+TEST_F(SystemSettings, TheButtonCaptionAndToolBarChoicesHoldAtTheNextStart) {
+    {
+        MainFrame frame;
+        common::InstallUiService(&ui);
+        EXPECT_TRUE(frame.bar().isChecked("mnuView", "MShowBtnCaption"));
+        frame.bar().tool("mnuView", "MShowBtnCaption")->trigger();  // off
+        frame.bar().tool("mnuView", "MShowToolBar")->trigger();     // off
+    }
+    EXPECT_FALSE(db::ReadShowCaptionsPref());
+    EXPECT_FALSE(db::ReadShowToolBarPref());
+    {
+        MainFrame frame;
+        common::InstallUiService(&ui);
+        CommandBar& bar = frame.bar();
+        EXPECT_FALSE(bar.isChecked("mnuView", "MShowBtnCaption"));
+        EXPECT_EQ(bar.displayStyle("Standard", "Print"), 2);
+        EXPECT_FALSE(bar.isChecked("mnuView", "MShowToolBar"));
+        EXPECT_FALSE(bar.isBandVisible("Standard"));
+        EXPECT_TRUE(bar.isChecked("mnuView", "MShowStatusBar"));
+        bar.tool("mnuView", "MShowBtnCaption")->trigger();  // on again
+        frame.ToggleFrameBar(0);                            // the bar back
+    }
+    EXPECT_TRUE(db::ReadShowCaptionsPref());
+    EXPECT_TRUE(db::ReadShowToolBarPref());
+
+    // The status bar's choice is read (a stored 1 alone shows it) but the
+    // frame never writes it.
+    SaveSetting(QString::fromUtf8(db::kDisplayPrefApp), QString::fromUtf8(db::kDisplayPrefSection),
+                QStringLiteral("ShowStatusBar"), QStringLiteral("2"));
+    MainFrame frame;
+    common::InstallUiService(&ui);
+    EXPECT_FALSE(frame.bar().isChecked("mnuView", "MShowStatusBar"));
+    EXPECT_TRUE(frame.bar().isChecked("mnuView", "MShowBtnCaption"));
 }
 
 }  // namespace

@@ -12,6 +12,9 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -250,6 +253,44 @@ TEST(FormHelpers, RefreshWindowByTagPressesTheFirstTaggedWindowOnly) {
     EXPECT_EQ(refreshes + delayed, 1);
     RefreshWindowByTag("Nothing");
     EXPECT_EQ(refreshes + delayed, 1);
+}
+
+// F10 and Alt with a letter go to the main window's menu bar; Ctrl+F10 and
+// a letter without Alt stay with the window.
+TEST(FormHelpers, PassMenuKeyOpensTheMenuOfTheKey) {
+    QMainWindow main;
+    main.menuBar()->addMenu(QStringLiteral("文件(&F)"));
+    QMenu* edit = main.menuBar()->addMenu(QStringLiteral("编辑(&E)"));
+    auto* child = new QLineEdit(&main);
+    main.setCentralWidget(child);
+    main.show();
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int opened;  // -1: the key passes
+    };
+    const Case cases[] = {
+        {Qt::Key_F10, Qt::NoModifier, 0},        {Qt::Key_E, Qt::AltModifier, 1},
+        {0, Qt::AltModifier, 0},                 {Qt::Key_F10, Qt::ControlModifier, -1},
+        {Qt::Key_E, Qt::NoModifier, -1},         {Qt::Key_Q, Qt::AltModifier, -1},
+    };
+    for (const Case& c : cases) {
+        main.menuBar()->setActiveAction(nullptr);
+        int key = c.key;
+        Qt::KeyboardModifiers modifiers = c.modifiers;
+        const bool passed = PassMenuKey(child, key, modifiers);
+        EXPECT_EQ(passed, c.opened >= 0) << c.key;
+        if (c.opened >= 0) {
+            EXPECT_EQ(main.menuBar()->activeAction(), main.menuBar()->actions().at(c.opened)) << c.key;
+            EXPECT_EQ(key, 0);
+            EXPECT_EQ(modifiers, Qt::NoModifier);
+        } else {
+            EXPECT_EQ(key, c.key);
+        }
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+    (void)edit;
 }
 
 }  // namespace

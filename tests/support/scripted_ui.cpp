@@ -17,6 +17,7 @@ void ScriptedUi::clearRecords() {
     m_beeps = 0;
     m_waitOn = m_waitOff = 0;
     m_statusHistory.clear();
+    m_sessionRefreshes = 0;
 }
 
 int ScriptedUi::messageBox(const QString& prompt, int style, const QString& title) {

@@ -52,6 +52,8 @@ public:
     int waitCursorOffCount() const { return m_waitOff; }
     // Every text the status panel was given, in order.
     const QStringList& statusHistory() const { return m_statusHistory; }
+    // How often a run asked the frame to read its session panels again.
+    int sessionStatusRefreshes() const { return m_sessionRefreshes; }
 
     bool progressVisible() const { return m_progressVisible; }
     int progressMin() const { return m_progressMin; }
@@ -74,6 +76,7 @@ public:
     void showProgress(int minimum, int maximum, int value) override;
     void setProgressValue(int value) override { m_progressValue = value; }
     void hideProgress() override { m_progressVisible = false; }
+    void refreshSessionStatus() override { ++m_sessionRefreshes; }
     bool escapePressed() override;
     void resetEscape() override { m_escape = false; }
 
@@ -87,6 +90,7 @@ private:
     int m_waitOff = 0;
     QString m_status;
     QStringList m_statusHistory;
+    int m_sessionRefreshes = 0;
     bool m_progressVisible = false;
     int m_progressMin = 0;
     int m_progressMax = 0;
