@@ -62,7 +62,7 @@ protected:
         e.credit = m(40);
         e.handler = u("李四");
         e.description = u("对账单");
-        ASSERT_EQ(SaveStatementLine(*db, e, false).kind, LineOutcome::Kind::Saved);
+        ASSERT_EQ(SaveStatementLine(*db, e).kind, LineOutcome::Kind::Saved);
     }
     void TearDown() override {
         statement.reset();

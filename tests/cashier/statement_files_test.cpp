@@ -29,7 +29,7 @@ protected:
         e.credit = m(credit);
         e.handler = u("李四");
         e.description = u("对账单");
-        ASSERT_EQ(SaveStatementLine(*db, e, false).kind, LineOutcome::Kind::Saved);
+        ASSERT_EQ(SaveStatementLine(*db, e).kind, LineOutcome::Kind::Saved);
     }
     std::vector<StatementLine> all() {
         JournalFilter f;
