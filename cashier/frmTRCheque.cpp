@@ -624,6 +624,32 @@ QString frmTRCheque::columnCaption(int col) {
     return col <= 1 ? QStringLiteral("ID") : m_captions.value(col - 2);
 }
 
+int frmTRCheque::exportTextWidth(int col) {
+    // The text columns as wide as the listing's fields: the state word 10,
+    // the others their column's declared width.
+    struct Source {
+        int col;
+        const char* table;
+        const char* column;
+    };
+    static const Source sources[] = {
+        {2, "TRBankAccount", "FBankName"}, {3, "TRBankAccount", "FBankAccount"}, {4, "TRCheque", "FCyID"},
+        {5, "TRCheque", "FChequeNo"},      {7, "GLObj", "FObjName"},             {8, "GLObj", "FObjName"},
+        {9, "TRCheque", "FApplication"},   {12, "GLObj", "FObjName"},            {15, "TRCheque", "FCreater"},
+        {16, "TRCheque", "FChecker"},
+    };
+    if (col == 1)
+        return 10;
+    for (const Source& s : sources)
+        if (s.col == col) {
+            auto info = db().columnInfo(QString::fromLatin1(s.table), QString::fromLatin1(s.column));
+            ClearCurrentError();
+            if (info && info->textWidth > 0)
+                return info->textWidth;
+        }
+    return 30;
+}
+
 void frmTRCheque::describeExport(common::ExpData& exp) {
     exp.SetColumnCount(18);
     const QStringList captions = ChequeDisplayCaptions();
@@ -640,7 +666,7 @@ void frmTRCheque::describeExport(common::ExpData& exp) {
             type = common::ExportType::Memo;
         exp.SetColumnType(c, type);
         if (type == common::ExportType::Text)
-            exp.SetColumnWidth(c, c == 1 ? 10 : 30);
+            exp.SetColumnWidth(c, exportTextWidth(c));
     }
     exp.SetRowCount(int(m_rows.size()));
 }

@@ -74,6 +74,8 @@ public:
     // (true).
     bool popUpEditMenu(const QPoint& at);
     void describeExport(common::ExpData& exp);
+    // The width of an exported text column (1 to 18).
+    int exportTextWidth(int col);
     void ExpData_LoadData(std::int32_t nRow, common::ColData& colData);
     int listedCount() const { return int(m_rows.size()); }
 

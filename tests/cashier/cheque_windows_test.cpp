@@ -20,6 +20,7 @@
 #include "cashier/frmTRCheque.h"
 #include "cashier/frmTRDayRpt.h"
 #include "common/commands/command_table.h"
+#include "common/export/export_protocol.h"
 #include "common/ui_service.h"
 #include "db/scratch_db.h"
 #include "platform/command_bar/command_bar.h"
@@ -243,6 +244,28 @@ TEST_F(ChequeWindows, QueryBuilderValueCellsAndItsStartingSetting) {
     g.setText(1, 2, u("领用日期"));
     d.setUpRow(1);
     EXPECT_EQ(g.cells().maxLength(1, 4), 10);
+}
+
+TEST_F(ChequeWindows, NewChequeShowsTheMoveButtonsDisabledAndTheExportTakesFieldWidths) {
+    addBook();
+    issue("3008");
+    dlgEditCheque d(*db);
+    d.State = 2;
+    ASSERT_TRUE(d.LoadRecord());
+    d.show();
+    for (QPushButton* b : d.btnMove) {
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_FALSE(b->isEnabled());
+    }
+    auto w = openRegister();
+    common::ExpData exp;
+    w->describeExport(exp);
+    // State word 10; bank and account 30, currency 6, cheque number 30,
+    // department and persons 60, purpose 20, creator and checker 10.
+    const std::pair<int, int> widths[] = {{1, 10}, {2, 30}, {3, 30}, {4, 6},  {5, 30},  {7, 60},
+                                          {8, 60}, {9, 20}, {12, 60}, {15, 10}, {16, 10}};
+    for (auto [col, width] : widths)
+        EXPECT_EQ(exp.ColumnWidth(col), width) << col;
 }
 
 TEST_F(ChequeWindows, LegendColoursSurviveReopening) {

@@ -6,6 +6,7 @@
 #include "cashier/dlgBankCheck.h"
 #include "cashier/dlgEditBankChkNote.h"
 #include "cashier/dlgBankJnlFilter.h"
+#include "cashier/frmBankAccount.h"
 #include "cashier/frmBankBalance.h"
 #include "cashier/frmBankChkNote.h"
 #include "common/date_helpers.h"
@@ -545,6 +546,48 @@ TEST_F(StatementWindows, PreviewsCarryTheRows) {
     balance->firstActivation();
     ASSERT_TRUE(balance->Bar_Click("PrintPre"));
     EXPECT_EQ(host.firstRow.value(1), u("银行日记账余额："));
+    InstallLedgerPrintHost(previous);
+}
+
+// A print writes the window's print id around it and, inside, the print
+// step's id; a preview writes the step's id.
+TEST_F(StatementWindows, PrintStepsLogTheirIds) {
+    bank({2024, 1, 5}, 10, 0);
+    line({2024, 1, 6}, 0, 20, "line");
+    RecordingPrintHost host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+    auto balance = std::make_unique<frmBankBalance>(*db, *scratch);
+    balance->filterDialog().activate();
+    balance->firstActivation();
+    auto notReach = std::make_unique<frmBankNotReach>(*db);
+    notReach->filterDialog().activate();
+    notReach->firstActivation();
+    auto books = std::make_unique<frmBankAccount>(*db);
+    books->show();
+    struct Case {
+        const char* name;
+        books::BookWindow* window;
+        int type;  // frmBankNotReach's
+        const char* print;
+        const char* step;
+    } cases[] = {
+        {"balance", balance.get(), -1, "F006052", "F006014"},
+        {"journal_items", notReach.get(), 0, "F006080", "F006006"},
+        {"statement_items", notReach.get(), 1, "F006080", "F006012"},
+        {"cheque_books", books.get(), -1, "F006058", "F006006"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.type >= 0)
+            notReach->setType(c.type);
+        ASSERT_TRUE(db->exec("DELETE FROM GLLog").ok());
+        ASSERT_TRUE(c.window->Bar_Click("Print"));
+        EXPECT_EQ(logStates(c.print), (std::vector<std::int64_t>{1, 3}));
+        EXPECT_EQ(logStates(c.step), (std::vector<std::int64_t>{1, 3}));
+        ASSERT_TRUE(db->exec("DELETE FROM GLLog").ok());
+        ASSERT_TRUE(c.window->Bar_Click("PrintPre"));
+        EXPECT_EQ(logStates(c.step), (std::vector<std::int64_t>{1, 3}));
+    }
     InstallLedgerPrintHost(previous);
 }
 
