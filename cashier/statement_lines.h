@@ -11,8 +11,7 @@
 // This file holds what the statement window and its line editor
 // (dlgEditBankChkNote) do to the table:
 //   - the editor's save (CheckStatementLine, then SaveStatementLine in one
-//     transaction; a closed day takes a new line only by the Ctrl override,
-//     asked with no transaction open and checked again by a second call);
+//     transaction; a closed day takes no new line, Ctrl held or not);
 //   - the balance preview of a line being keyed in;
 //   - the window's balance pass and its list of lines (every filter value
 //     bound), and the delete, which reads the line again under its write.
