@@ -134,10 +134,12 @@ protected:
         EXPECT_TRUE((*t)->setMoney(*r, "FDebit", m(12.5)).ok());
         EXPECT_TRUE((*t)->setMoney(*r, "FCredit", Money()).ok());
         EXPECT_TRUE((*t)->setText(*r, "FExp", u("文件")).ok());
-        if (kind != FileKind::Statement)
+        if (kind != FileKind::Statement) {
             EXPECT_TRUE((*t)->setInteger(*r, "FPeriod", 1).ok());
-        if (field)
+        }
+        if (field) {
             EXPECT_TRUE((*t)->setText(*r, QString::fromLatin1(field), QString::fromLatin1(value)).ok());
+        }
         EXPECT_TRUE((*t)->close().ok());
         return file;
     }

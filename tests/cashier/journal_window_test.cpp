@@ -233,6 +233,13 @@ TEST_F(JournalWindows, TheVoucherOfARow) {
     linked.description = "linked";
     ASSERT_EQ(SaveJournalEntry(*db, linked).kind, EntryOutcome::Kind::Saved);
     described(JournalKind::Cash, "100101", {2024, 1, 16}, 1, 0, "bare");
+    JournalEntry ghost = entry(JournalKind::Cash, "100101", {2024, 1, 17}, 2, 0);
+    ghost.firstGroup = false;
+    ghost.group = u("记");
+    ghost.number = 99;
+    ghost.entry = 1;
+    ghost.description = "ghost";
+    ASSERT_EQ(SaveJournalEntry(*db, ghost).kind, EntryOutcome::Kind::Saved);
     JournalEntry none = entry(JournalKind::Bank, "100201", {2024, 1, 16}, 1, 0);
     none.groupChosen = false;
     none.description = "none";
@@ -251,7 +258,14 @@ TEST_F(JournalWindows, TheVoucherOfARow) {
     w->showRowVoucher();
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(ui.boxes().empty());
+    // A row that names no voucher shows a blank voucher cell; one naming a
+    // voucher the ledger does not hold is told so.
     w->screenGrid().setCurrentRow(rowOf(*w, 4, "bare"));
+    EXPECT_EQ(w->screenGrid().cellText(w->screenGrid().currentRow(), 5), QString());
+    w->showRowVoucher();
+    EXPECT_EQ(ui.prompts(), QStringList{u(kNoVoucherWordText)});
+    ui.clearRecords();
+    w->screenGrid().setCurrentRow(rowOf(*w, 4, "ghost"));
     w->showRowVoucher();
     EXPECT_EQ(ui.prompts(), QStringList{u(kNoSuchVoucherText)});
     // A total row: its period cell is blank, nothing happens.
