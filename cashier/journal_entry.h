@@ -111,5 +111,10 @@ EntryOutcome CheckJournalEntry(Db& db, const JournalEntry& e);
 
 // Writes the row in one transaction (see the top of this file).
 EntryOutcome SaveJournalEntry(Db& db, const JournalEntry& e);
+// The form with the former closed-day confirmation, kept for callers not yet
+// moved over: the flag changes nothing, a closed day takes no row.
+inline EntryOutcome SaveJournalEntry(Db& db, const JournalEntry& e, bool /*closedConfirmed*/) {
+    return SaveJournalEntry(db, e);
+}
 
 }  // namespace qb::cashier
