@@ -444,8 +444,9 @@ TEST_F(ReconciliationTwoAccounts, YesConfirmsTheMarksAsTheyStandAndKeepsTheUnmar
         EXPECT_EQ(d->lstAcctID->currentText(), B);
         EXPECT_EQ(d->lst[0]->text(1, 1), QString());  // B's rows stay open
         d.reset();
-        if (c.journal.isValid())
+        if (c.journal.isValid()) {
             EXPECT_EQ(marks("TRBankJnl", A, c.journal, 1), std::make_tuple(true, false, QDate(2024, 2, 29)));
+        }
         EXPECT_EQ(marks("TRBankChkNote", A, c.statement, 1), std::make_tuple(true, false, QDate(2024, 2, 29)));
         EXPECT_EQ(link(c.statement, 1), c.link);
         if (first) {
