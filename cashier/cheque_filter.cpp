@@ -37,15 +37,30 @@ QString numberText(double v) {
     return v < 0 ? t : QLatin1Char(' ') + t;
 }
 
-QDate parseDate(const QString& text) {
-    const QString t = text.trimmed();
+
+}  // namespace
+
+QDate ChequeValueDate(const QString& typed) {
+    const QString t = typed.trimmed();
     for (const char* f : {"yyyy-MM-dd", "yyyy/MM/dd", "yyyy-M-d", "yyyy/M/d", "yyyyMMdd"}) {
-        QDate d = QDate::fromString(t, QString::fromLatin1(f));
+        const QDate d = QDate::fromString(t, QString::fromLatin1(f));
         if (d.isValid())
-            return d;
+            return d >= QDate(1950, 1, 1) && d <= QDate(2049, 12, 31) ? d : QDate();
     }
     return QDate();
 }
+
+std::optional<Money> ChequeValueAmount(const QString& typed) {
+    const auto m = Money::parse(QString(typed).remove(QLatin1Char(',')).trimmed());
+    if (!m || *m > Money::units(100000000000LL) || *m < Money::units(-100000000000LL))
+        return std::nullopt;
+    // Two decimals at most.
+    if (m->raw() % 100 != 0)
+        return std::nullopt;
+    return m;
+}
+
+namespace {
 
 // A pattern typed for LIKE ("*" any text, "?" one character) in the bound
 // form: the wildcards become "%" and "_", everything else matches literally.
@@ -319,19 +334,21 @@ ChequeFilter BuildChequeFilter(const ChequeFilterInput& in) {
             if (f.kind == ChequeFieldKind::Amount) {
                 if (like)
                     return fail(kIllegalComparisonText, row, 3);
-                const QString typed = QString(r.value).remove(QLatin1Char(',')).trimmed();
-                const auto m = Money::parse(typed);
-                const double v = m ? m->toDouble() : typed.toDouble();
-                valueText = numberText(v);
+                const auto m = ChequeValueAmount(r.value);
+                if (!m)
+                    return fail(kBadAmountValueText, row, 4);
+                valueText = numberText(m->toDouble());
                 bound.sql = QStringLiteral("%1 %2 ?").arg(column, comparison);
-                bound.params = {Value(m ? *m : Money())};
+                bound.params = {Value(*m)};
             } else if (f.kind == ChequeFieldKind::Date) {
                 if (like)
                     return fail(kIllegalComparisonText, row, 3);
-                const QDate d = parseDate(r.value);
+                const QDate d = ChequeValueDate(r.value);
+                if (!d.isValid())
+                    return fail(kBadDateValueText, row, 4);
                 valueText = QLatin1Char('#') + d.toString(QStringLiteral("yyyy/MM/dd")) + QLatin1Char('#');
                 bound.sql = QStringLiteral("%1 %2 ?").arg(column, comparison);
-                bound.params = {d.isValid() ? Value(d) : Value::null()};
+                bound.params = {Value(d)};
             } else {
                 const QString value = r.value.trimmed();
                 valueText = QLatin1Char('\'') + mark + value + mark + QLatin1Char('\'');

@@ -18,6 +18,9 @@
 
 #include "basedata/query_wizard.h"
 
+#include "platform/money.h"
+
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -34,6 +37,17 @@ inline constexpr char kOnlyLeftBracketsText[] = "只能输入左括号！";
 inline constexpr char kOnlyRightBracketsText[] = "只能输入右括号！";
 inline constexpr char kBracketsUnbalancedText[] = "括号不匹配!";
 inline constexpr char kIllegalComparisonText[] = "比较关系非法";
+// A value a date or amount field cannot read: refused, never compared as
+// Null or 0.
+inline constexpr char kBadDateValueText[] = "比较值必须是1950-01-01至2049-12-31之间的日期（年-月-日）！";
+inline constexpr char kBadAmountValueText[] = "比较值必须是-100,000,000,000至100,000,000,000之间的金额！";
+
+// The value of a date field: year-month-day with "-" or "/" (or eight
+// digits), from 1950-01-01 to 2049-12-31; an invalid date otherwise.
+QDate ChequeValueDate(const QString& typed);
+// The value of an amount field: two decimals at most, thousands separators
+// allowed, from -1e11 to 1e11; nullopt otherwise.
+std::optional<Money> ChequeValueAmount(const QString& typed);
 
 enum class ChequeFieldKind { SortOnly = 0, List = 1, Text = 2, Amount = 3, Date = 6 };
 

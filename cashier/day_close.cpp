@@ -606,11 +606,13 @@ Result<ReverseCheck> CheckReverseClose(Db& db, const QDate& date) {
             --y;
         }
     }
-    auto datePeriod = db::ReadPeriodOfDate(db, date);
+    // The day after X is the first day reopened.
+    const QDate firstOpen = date.addDays(1);
+    auto datePeriod = db::ReadPeriodOfDate(db, firstOpen);
     if (!datePeriod)
         return datePeriod.error();
     const int px = *datePeriod;
-    if (start->isValid() && ((date.year() == y && px < q) || date.year() < y)) {
+    if (start->isValid() && ((firstOpen.year() == y && px < q) || firstOpen.year() < y)) {
         c.message = u("不能反轧账到启用期间之前的期间。");
         return c;
     }
@@ -627,10 +629,11 @@ Result<bool> ReverseCashierClose(Db& db, const QDate& date, const CloseRunHooks&
     if (!m)
         return m.error();
     const int minPeriod = int(m->toInt());
-    auto dayBefore = db::ReadPeriodOfDate(db, date.addDays(-1));
-    if (!dayBefore)
-        return dayBefore.error();
-    const int k = *dayBefore + 2;
+    // X stays closed: it is the new last close date.
+    auto closedPeriod = db::ReadPeriodOfDate(db, date);
+    if (!closedPeriod)
+        return closedPeriod.error();
+    const int k = *closedPeriod + 2;
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();
@@ -641,7 +644,7 @@ Result<bool> ReverseCashierClose(Db& db, const QDate& date, const CloseRunHooks&
             return n.error();
         total += *n;
     }
-    if (auto r = setClosedDate(db, date.addDays(-1)); !r)
+    if (auto r = setClosedDate(db, date); !r)
         return r.error();
     int done = 0;
     for (const char* t : {"TRBankJnl", "TRCashJnl", "TRBankChkNote"}) {
@@ -651,7 +654,7 @@ Result<bool> ReverseCashierClose(Db& db, const QDate& date, const CloseRunHooks&
         auto n = count(db, QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
         if (!n)
             return n.error();
-        auto r = db.exec(QStringLiteral("UPDATE %1 SET FBeenClosed = 0 WHERE FDate >= ?").arg(table), {date});
+        auto r = db.exec(QStringLiteral("UPDATE %1 SET FBeenClosed = 0 WHERE FDate > ?").arg(table), {date});
         if (!r)
             return r.error();
         done += *n;

@@ -22,10 +22,12 @@
 // one), and the account's rows of that period in any other currency of GLCy
 // deleted.
 //
-// The reversal back to a date X reopens every row dated on or after X, sets
-// FTRClosedDate to the day before X and deletes the balance rows of the
-// periods after the new last close's following period (and those of period
-// 0 or below), in one transaction; a cancel rolls it back.
+// The reversal back to a date X reopens every row dated after X (X itself
+// stays closed, as the panel says: "不包括指定日期"), makes X the last
+// close date and deletes the balance rows of the periods after the one that
+// follows X's period (and those of period 0 or below), in one transaction;
+// a cancel rolls it back.  Reversing to the day before the cashier start
+// reopens everything.
 
 #include "platform/money.h"
 #include "platform/result.h"

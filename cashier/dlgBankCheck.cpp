@@ -349,6 +349,9 @@ void dlgBankCheck::activate() {
     if (!date.isValid() && typed)
         date = QDate::fromString(typed->trimmed(), u("yyyy年MM月dd日"));
     txtCheckDate->setDate(date.isValid() ? date : QDate::currentDate());
+    // The automatic match reaches up to the reconciliation date (the rows
+    // after it are not reconciled at it); the user may change it there.
+    autoFilter->txtEndDate->setDate(checkDate());
     m_recon.setModified(false);
 }
 
@@ -532,17 +535,40 @@ void dlgBankCheck::accountChosen() {
         m_loadedAccount = chosen;
         return;
     }
+    // Stays on the old account's lists (their marks kept) when its save
+    // cannot be made.
+    auto stay = [this] {
+        const int old = lstAcctID->findText(m_loadedAccount);
+        if (old >= 0)
+            lstAcctID->setCurrentIndex(old);
+    };
     if (m_recon.modified()) {
         if (common::AskYesNo(u("您要保存科目") + m_loadedAccount + u("的对账信息吗？"), 1)) {
-            const auto check = m_recon.checkManual();
-            if (check.kind == BankReconciliation::ManualCheck::Kind::Ask) {
-                auto done = m_recon.confirmManual(checkDate());
-                ClearCurrentError();
-                if (done && !done->ok)
-                    common::ShowInfo(done->message);
+            // The marks by hand are confirmed as they stand (each line with
+            // its period and voucher link), then the old lists are saved;
+            // the lists' other changes survive the confirmation.
+            common::BeginWait();
+            auto done = m_recon.confirmManual(checkDate());
+            Result<void> saved;
+            if (done && done->ok)
+                saved = m_recon.save(checkDate());
+            common::EndWait();
+            ClearCurrentError();
+            if (!done || !saved) {
+                common::ReportError(u("保存对账结果时发生错误，对账结果未能保存。"));
+                stay();
+                showLists();
+                return;
             }
-            report(m_recon.save(checkDate()));
+            if (!done->ok) {
+                common::ShowInfo(done->message);
+                stay();
+                showLists();
+                return;
+            }
         }
+        // On No the marks shown are dropped; the automatic pairs stay
+        // provisional, with their own account, until 确定 or 取消.
     }
     m_recon.setModified(false);
     m_loadedAccount = chosen;

@@ -78,7 +78,9 @@ dlgChequeFilter::dlgChequeFilter(Db& db, QWidget* parent) : books::FilterDialog(
     grid->setColType(3, EntryCellType::List);
     grid->setColList(3, ChequeComparisons(), false);
     grid->setColAlignment(3, 2);
-    grid->setColType(4, EntryCellType::List, 50);
+    // The value cell takes its type from the row's field (setUpRow).
+    grid->setColType(4, EntryCellType::Text, 50);
+    grid->setColNumberRange(4, -1e11, 1e11, 2, true);
     grid->setColType(5, EntryCellType::Text, 10);
     grid->setColType(6, EntryCellType::List);
     grid->setColList(6, QStringList{QString()} + ChequeJoiners(), false);
@@ -188,6 +190,8 @@ dlgChequeFilter::dlgChequeFilter(Db& db, QWidget* parent) : books::FilterDialog(
         changed();
         if (col == 2)
             setUpRow(row);
+        if (col == 4)
+            checkValue(row);
         if (col == 4 && ChequeFieldIndex(grid->text(row, 2)) == 1)
             m_bank = grid->text(row, 4).trimmed();
         if (col == 6 && row == grid->rows() && !grid->text(row, 6).trimmed().isEmpty()) {
@@ -235,8 +239,56 @@ dlgChequeFilter::dlgChequeFilter(Db& db, QWidget* parent) : books::FilterDialog(
 void dlgChequeFilter::setUpRow(int row) {
     if (grid->text(row, 3).trimmed().isEmpty())
         grid->setText(row, 3, QStringLiteral("="));
-    if (ChequeFieldIndex(grid->text(row, 2)) == 1)
+    const int field = ChequeFieldIndex(grid->text(row, 2));
+    if (field == 1)
         m_bank = grid->text(row, 4).trimmed();
+    // The value cell by the field's kind: a date of 1950 to 2049 typed
+    // year-month-day, an amount of two decimals (right-aligned), a list
+    // filled when the cell is entered, else a text of at most 50.
+    switch (ChequeQueryFields()[size_t(field)].kind) {
+    case ChequeFieldKind::Amount:
+        grid->cells().setBlockType(row, 4, row, 4, EntryCellType::Number);
+        break;
+    case ChequeFieldKind::Date:
+        grid->cells().setBlockType(row, 4, row, 4, EntryCellType::Text, 10);
+        break;
+    case ChequeFieldKind::List:
+        grid->cells().setBlockType(row, 4, row, 4, EntryCellType::List, 50);
+        break;
+    default:
+        grid->cells().setBlockType(row, 4, row, 4, EntryCellType::Text, 50);
+        break;
+    }
+    checkValue(row, false);
+}
+
+void dlgChequeFilter::checkValue(int row, bool say) {
+    const int field = ChequeFieldIndex(grid->text(row, 2));
+    const QString typed = grid->text(row, 4).trimmed();
+    if (field == 0 || typed.isEmpty())
+        return;
+    const ChequeFieldKind kind = ChequeQueryFields()[size_t(field)].kind;
+    if (kind == ChequeFieldKind::Date) {
+        const QDate d = ChequeValueDate(typed);
+        if (d.isValid()) {
+            grid->setText(row, 4, d.toString(QStringLiteral("yyyy-MM-dd")));
+            return;
+        }
+        if (say)
+            common::ShowInfo(u(kBadDateValueText));
+    } else if (kind == ChequeFieldKind::Amount) {
+        if (ChequeValueAmount(typed))
+            return;
+        if (say)
+            common::ShowInfo(u(kBadAmountValueText));
+    } else {
+        return;
+    }
+    // A value the field cannot take is not kept (a field changed to
+    // another kind drops it silently).
+    grid->setText(row, 4, QString());
+    if (say)
+        grid->setActiveCell(row, 4);
 }
 
 void dlgChequeFilter::valueListFor(int row) {
@@ -438,10 +490,9 @@ void dlgChequeFilter::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (m_firstShow) {
         m_firstShow = false;
+        // Without a stored "DefaultSetting" the builder starts from its
+        // defaults.
         loadSettingList(QStringLiteral("DefaultSetting"), true);
-        // A workstation without a "DefaultSetting" starts from its own last one.
-        if (settingName().isEmpty())
-            loadSettingList(QString(), false);
     } else {
         loadSettingList(QString(), false);
     }
@@ -452,7 +503,7 @@ void dlgChequeFilter::showEvent(QShowEvent* event) {
 void dlgChequeFilter::insertRow() {
     const int row = qMax(1, grid->activeRow());
     grid->insertRows(row, 1);
-    grid->setText(row, 3, QStringLiteral("="));
+    setUpRow(row);
     grid->setText(row, 6, u("且"));
     changed();
 }

@@ -66,12 +66,18 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
+    // A row's cells set up for its field: the comparison ("=" when blank)
+    // and the value cell's type by the field's kind.
+    void setUpRow(int row);
+    // A date or amount value the row's field cannot read is refused (said
+    // when `say`) and emptied; a date is written year-month-day.
+    void checkValue(int row, bool say = true);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void setUpRow(int row);
     void valueListFor(int row);
     void changed();
     void updateOk();

@@ -169,7 +169,6 @@ StatementLineEntry dlgEditBankChkNote::readEntry() const {
     StatementLineEntry e;
     e.modify = m_mode == 1;
     e.openingItems = m_openingItems;
-    e.ctrlHeld = ctrlHeld();
     e.key = {lstAcctID->currentText().trimmed(), currencyCode(), txtDate->date(), int(txtOrderID->value())};
     e.settleCode = lstSettleCode->currentText();
     e.settleNo = txtSettleNo->text();
@@ -195,7 +194,7 @@ void dlgEditBankChkNote::save() {
     if (!askAboutBlanks(kLineBlankHandlerQuestion, kLineBlankExpQuestion))
         return;
     e = readEntry();
-    auto saved = saveAsking<LineOutcome>([&](bool closedAnswered) { return SaveStatementLine(m_db, e, closedAnswered); });
+    auto saved = saveRow<LineOutcome>([&] { return SaveStatementLine(m_db, e); });
     if (!saved)
         return;
     if (saved->kind != LineOutcome::Kind::Saved) {

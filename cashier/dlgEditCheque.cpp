@@ -429,8 +429,9 @@ void dlgEditCheque::applyMode() {
     }
     for (int i = 0; i < 4; ++i) {
         const bool first = i < 2;
+        // New mode shows them disabled.
         btnMove[i]->setEnabled(State != 2 && atEdge && !atEdge(first));
-        btnMove[i]->setVisible(State != 2);
+        btnMove[i]->setVisible(true);
     }
     txtState->setText(ChequeStateLine(m_state).isEmpty() ? txtState->text() : ChequeStateLine(m_state));
     txtState->setVisible(State != 2);

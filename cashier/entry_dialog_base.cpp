@@ -18,7 +18,6 @@
 #include "platform/entry_form/integer_box.h"
 #include "platform/sql/db.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -134,10 +133,6 @@ void EntryDialogBase::finishForm() {
     common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
-bool EntryDialogBase::ctrlHeld() const {
-    return m_ctrlFlag || QApplication::keyboardModifiers() == Qt::ControlModifier;
-}
-
 bool EntryDialogBase::showAccount(const QString& caption) {
     const QString code = lstAcctID->currentText().trimmed();
     setWindowTitle(caption + QStringLiteral(" - ") + db::AccountNamePath(m_db, code));
@@ -195,7 +190,6 @@ bool EntryDialogBase::askAboutBlanks(const char* handlerQuestion, const char* de
 }
 
 bool EntryDialogBase::finishSave(const QString& currency, bool markAdds) {
-    m_ctrlFlag = false;
     lstCy->setProperty("Tag", currency);
     if (m_mode == 1 || markAdds)
         m_tag = QStringLiteral("OK");
@@ -237,8 +231,6 @@ void EntryDialogBase::showEvent(QShowEvent* event) {
 }
 
 void EntryDialogBase::keyPressEvent(QKeyEvent* event) {
-    if (event->modifiers() == Qt::ControlModifier)
-        m_ctrlFlag = true;
     if (common::HelpOnF1(event->key(), objectName(), QString()))
         return;
     if (common::HandleCalculatorKeys(this, event->key()))
@@ -253,10 +245,6 @@ void EntryDialogBase::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void EntryDialogBase::keyReleaseEvent(QKeyEvent* event) {
-    m_ctrlFlag = false;
-    QDialog::keyReleaseEvent(event);
-}
 
 bool EntryDialogBase::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F7) {

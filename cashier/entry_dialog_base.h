@@ -4,8 +4,7 @@
 // every one of them has, lays the form out from the rows a dialog names,
 // and holds the common handling: the account's currency, the pickers of the
 // handler and the summary (buttons and F7), Enter as Tab, F1, the
-// calculator keys, Ctrl held on OK, the questions about a blank handler or
-// summary, and the save's question about a closed date.
+// calculator keys and the questions about a blank handler or summary.
 //
 // The caller sets the tag before showing: "0" add, "1" modify.  The first
 // showing runs activate().  After a save the tag may read "OK" (see each
@@ -50,9 +49,6 @@ public:
 
     QString tag() const { return m_tag; }
     void setTag(const QString& tag) { m_tag = tag; }
-    // Whether OK counts as pressed with Ctrl held (the key went down with
-    // Ctrl alone and has not been released).
-    bool ctrlHeld() const;
 
     // Made ready for the window's account and currency: a dialog window,
     // tagged "0" to add or "1" to modify (then OK reads 确认, Cancel 取消).
@@ -118,20 +114,11 @@ protected:
     // save with the box blank (then it holds one space) or go back to it.
     bool askAboutBlanks(const char* handlerQuestion, const char* descriptionQuestion);
 
-    // Runs save(false); a closed date is asked about with no transaction
-    // open and a yes saves again (save(true)), which checks everything again.
-    // Nothing when the user said no, or when the row is gone (said; the
-    // dialog hides with its tag "OK").
+    // Runs the save; nothing when the row is gone (said; the dialog hides
+    // with its tag "OK").
     template <class Outcome, class Save>
-    std::optional<Outcome> saveAsking(Save save) {
-        Outcome saved = save(false);
-        if (saved.kind == Outcome::Kind::AskClosed) {
-            if (!common::AskYesNo(saved.message, 1)) {
-                m_ctrlFlag = false;
-                return std::nullopt;
-            }
-            saved = save(true);
-        }
+    std::optional<Outcome> saveRow(Save save) {
+        Outcome saved = save();
         ClearCurrentError();
         if (saved.kind == Outcome::Kind::RowGone) {
             common::ShowInfo(saved.message);
@@ -155,7 +142,6 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     Db& m_db;
@@ -164,7 +150,6 @@ protected:
     bool m_openingItems = false;
     bool m_firstActivation = true;
     bool m_loading = false;
-    bool m_ctrlFlag = false;
     QDate m_lastDate;
 };
 

@@ -20,6 +20,13 @@ Error refused(int record, const QString& field, const QString& value, const char
 
 }  // namespace
 
+Result<void> CheckFileRecordCount(const dbf::DbfTable& t) {
+    if (t.recordCount() <= kMaxFileRecords)
+        return {};
+    return Error::data(u("文件中有") + QString::number(t.recordCount()) + u("条记录，一次最多能引入") +
+                       QString::number(kMaxFileRecords) + u("条记录，请把文件分成几个较小的文件后再引入。"));
+}
+
 Result<std::optional<Money>> FileAmount(const dbf::DbfTable& t, int record, const QString& field) {
     const QString text = t.text(record, field).value_or(QString()).trimmed();
     if (text.isEmpty())

@@ -23,6 +23,13 @@ namespace qb::cashier {
 // writer do, in ten-thousandths.
 inline constexpr std::int64_t kLargestFileAmountRaw = 99999999999999900;  // 9999999999999.99
 
+// The most records an import takes from one file.  Every import reads its
+// file whole before it asks a question (a journal file of 200,000 rows holds
+// two years of a busy account); a larger file is refused when it is opened,
+// with kTooManyFileRecordsText's message, before any record is read.
+inline constexpr int kMaxFileRecords = 200000;
+Result<void> CheckFileRecordCount(const dbf::DbfTable& t);
+
 // Refusals carry Error::DataError and a text such as
 // "第3条记录的FDebit“abc”不是金额。" (records counted from 1).
 Result<std::optional<Money>> FileAmount(const dbf::DbfTable& t, int record, const QString& field);

@@ -371,9 +371,16 @@ bool frmBankAccount::event(QEvent* event) {
     return books::BookWindow::event(event);
 }
 
+// The print step logs F006006, states 1 and 3, inside the print command's
+// F006058.
 void frmBankAccount::beforeGridPrint(LedgerGrid& source, bool) {
+    db::WriteLog(db(), QStringLiteral("F006006"), db::LogState::Started);
     if (&source == ldgPrint)
         books::MirrorGrid(*ldg, *ldgPrint);
+}
+
+void frmBankAccount::afterGridPrint(LedgerGrid&) {
+    db::WriteLog(db(), QStringLiteral("F006006"), db::LogState::Succeeded);
 }
 
 void frmBankAccount::closeEvent(QCloseEvent* event) {

@@ -72,6 +72,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     void beforeGridPrint(LedgerGrid& source, bool preview) override;
+    void afterGridPrint(LedgerGrid& source) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -92,7 +92,12 @@ bool BankReportWindow::runContentCommand(const QString& tool) {
     return true;
 }
 
+void BankReportWindow::afterGridPrint(LedgerGrid&) {
+    db::WriteLog(db(), printStepLogId(), db::LogState::Succeeded);
+}
+
 void BankReportWindow::beforeGridPrint(LedgerGrid& source, bool) {
+    db::WriteLog(db(), printStepLogId(), db::LogState::Started);
     if (&source == ldgPrint) {
         books::MirrorGrid(*ldg, *ldgPrint);
         ldgPrint->setRowRequest([this](int row, QString& text, QColor& back) { text = rowText(row, &back); });

@@ -48,7 +48,11 @@ protected:
     virtual QString filterTag() const = 0;
     bool runContentCommand(const QString& tool) override;
     bool contentToolEnabled(const QString& tool) const override;
+    // The print step (footer and print action) logs its own id, states 1
+    // and 3, inside the print command's.
     void beforeGridPrint(LedgerGrid& source, bool preview) override;
+    void afterGridPrint(LedgerGrid& source) override;
+    virtual QString printStepLogId() const = 0;
     // The text lines of both grids: the title (1), the company (3), the
     // account (4) and the date (5).
     void setReportLines(const QString& title, const QString& account, const QString& date);
@@ -76,6 +80,7 @@ public:
 protected:
     QString filterTag() const override { return QStringLiteral("BANKBALANCE"); }
     QString layoutId() const override { return QStringLiteral("BankLdg2"); }
+    QString printStepLogId() const override { return QStringLiteral("F006014"); }
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -107,6 +112,10 @@ public:
 protected:
     QString filterTag() const override { return QString::number(m_type); }
     QString layoutId() const override;
+    // F006006 for the bank journal's items, F006012 for the statement's.
+    QString printStepLogId() const override {
+        return QString::fromLatin1(m_type == 0 ? "F006006" : "F006012");
+    }
     void closeEvent(QCloseEvent* event) override;
 
 private:

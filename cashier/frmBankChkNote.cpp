@@ -25,6 +25,8 @@
 #include "platform/sql/db.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -506,6 +508,14 @@ void frmBankChkNote::importLines(bool older) {
     }
     // Every question first, with nothing written; then one write.
     std::vector<StatementRecord> adds, overwrites;
+    const auto closedDay = std::find_if(plans->begin(), plans->end(),
+                                        [](const ImportPlan& p) { return p.action == ImportAction::Closed; });
+    if (closedDay != plans->end()) {
+        auto closed = CashierClosedDate(db());
+        ClearCurrentError();
+        common::ShowInfo(u("不能引入轧账日期 ") + (closed ? closed->toString(QStringLiteral("yyyy-MM-dd")) : QString()) +
+                         u(" 以前的记录。"));
+    }
     for (const ImportPlan& p : *plans) {
         if (p.action == ImportAction::Add) {
             adds.push_back(p.record);

@@ -29,6 +29,7 @@
 #include <QColorDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -105,6 +106,8 @@ frmTRCheque::frmTRCheque(Db& db, const QString& mode, QWidget* parent)
     setRowCommands(rows);
     onRowDrill([this] { modifyCheque(); }, [this] { modifyCheque(); });
     connect(ldg, &LedgerGrid::rowChanged, this, [this] { updateEditTools(); });
+    // The right button released over a data row pops the Edit menu up.
+    ldg->viewport()->installEventFilter(this);
     auto request = [this](int row, QString& text, QColor& back) { text = rowText(row, &back); };
     ldg->setRowRequest(request);
     ldgPrint->setRowRequest(request);
@@ -501,6 +504,13 @@ void frmTRCheque::resetColors() {
 }
 
 bool frmTRCheque::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ldg->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton && !(mouse->modifiers() & Qt::ShiftModifier)) {
+            popUpEditMenu(mouse->position().toPoint());
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         for (int i = 0; i < 4; ++i) {
             if (watched == clr[size_t(i)]) {
@@ -512,6 +522,29 @@ bool frmTRCheque::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return books::BookWindow::eventFilter(watched, event);
+}
+
+bool frmTRCheque::popUpEditMenu(const QPoint& at) {
+    // The press made the row under the mouse current when it is a data row.
+    const int r = ldg->currentRow();
+    const int i = r - ldg->fixedRows() - 1;
+    if (i < 0 || i >= int(m_rows.size()))
+        return false;
+    bool over = false;
+    for (int c = 1; c <= ldg->cols() && !over; ++c) {
+        const QRect cell = ldg->cellRect(r, c);
+        over = !cell.isEmpty() && at.y() >= cell.top() && at.y() <= cell.bottom();
+    }
+    if (!over)
+        return false;
+    updateEditTools();
+    if (!checkedCurrent())
+        return false;
+    QMenu* menu = bar()->menu(QLatin1String(kEditBand));
+    if (!menu)
+        return false;
+    menu->popup(ldg->viewport()->mapToGlobal(at));
+    return true;
 }
 
 void frmTRCheque::updateEditTools() {
@@ -591,6 +624,32 @@ QString frmTRCheque::columnCaption(int col) {
     return col <= 1 ? QStringLiteral("ID") : m_captions.value(col - 2);
 }
 
+int frmTRCheque::exportTextWidth(int col) {
+    // The text columns as wide as the listing's fields: the state word 10,
+    // the others their column's declared width.
+    struct Source {
+        int col;
+        const char* table;
+        const char* column;
+    };
+    static const Source sources[] = {
+        {2, "TRBankAccount", "FBankName"}, {3, "TRBankAccount", "FBankAccount"}, {4, "TRCheque", "FCyID"},
+        {5, "TRCheque", "FChequeNo"},      {7, "GLObj", "FObjName"},             {8, "GLObj", "FObjName"},
+        {9, "TRCheque", "FApplication"},   {12, "GLObj", "FObjName"},            {15, "TRCheque", "FCreater"},
+        {16, "TRCheque", "FChecker"},
+    };
+    if (col == 1)
+        return 10;
+    for (const Source& s : sources)
+        if (s.col == col) {
+            auto info = db().columnInfo(QString::fromLatin1(s.table), QString::fromLatin1(s.column));
+            ClearCurrentError();
+            if (info && info->textWidth > 0)
+                return info->textWidth;
+        }
+    return 30;
+}
+
 void frmTRCheque::describeExport(common::ExpData& exp) {
     exp.SetColumnCount(18);
     const QStringList captions = ChequeDisplayCaptions();
@@ -607,7 +666,7 @@ void frmTRCheque::describeExport(common::ExpData& exp) {
             type = common::ExportType::Memo;
         exp.SetColumnType(c, type);
         if (type == common::ExportType::Text)
-            exp.SetColumnWidth(c, c == 1 ? 10 : 30);
+            exp.SetColumnWidth(c, exportTextWidth(c));
     }
     exp.SetRowCount(int(m_rows.size()));
 }

@@ -69,7 +69,13 @@ public:
     QColor legendColor(int legend) const { return m_colors[size_t(legend)]; }
     bool colorPrint() const { return m_colorPrint; }
     void resetColumnWidths();
+    // The right button released at `at` (grid viewport pixels): over a data
+    // row that still shows its stored cheque, the Edit menu pops up there
+    // (true).
+    bool popUpEditMenu(const QPoint& at);
     void describeExport(common::ExpData& exp);
+    // The width of an exported text column (1 to 18).
+    int exportTextWidth(int col);
     void ExpData_LoadData(std::int32_t nRow, common::ColData& colData);
     int listedCount() const { return int(m_rows.size()); }
 

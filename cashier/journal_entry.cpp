@@ -168,7 +168,7 @@ EntryOutcome CheckJournalEntry(Db& db, const JournalEntry& e) {
     return {};
 }
 
-EntryOutcome SaveJournalEntry(Db& db, const JournalEntry& e, bool closedConfirmed) {
+EntryOutcome SaveJournalEntry(Db& db, const JournalEntry& e) {
     const QString table = JournalTable(e.kind);
     WriteTransaction tx(db);
     if (!tx.active())
@@ -236,26 +236,14 @@ EntryOutcome SaveJournalEntry(Db& db, const JournalEntry& e, bool closedConfirme
         storedClosed = q->getBool(0);
     }
 
-    // A closed day takes a new row, or an open row moved onto it, only by the
-    // Ctrl override; bank opening items lie before the start anyway.
+    // A closed day takes no new row and no open row moved onto it; bank
+    // opening items lie before the start anyway.
     auto closedDate = CashierClosedDate(db);
     if (!closedDate)
         return failed(u(kSaveFailedText));
-    bool markClosed = false;
     const bool onClosedDay = closedDate->isValid() && e.date <= *closedDate && !(e.modify && storedClosed);
-    if (onClosedDay) {
-        if (e.ctrlHeld) {
-            if (!closedConfirmed) {
-                EntryOutcome o;
-                o.kind = EntryOutcome::Kind::AskClosed;
-                o.message = u(kAskAddClosedText);
-                return o;
-            }
-            markClosed = true;
-        } else if (!(isBank(e) && e.openingItems)) {
-            return refused(u(kDateClosedText), EntryField::Date);
-        }
-    }
+    if (onClosedDay && !(isBank(e) && e.openingItems))
+        return refused(u(kDateClosedText), EntryField::Date);
 
     QStringList columns;
     Params values;
@@ -263,7 +251,7 @@ EntryOutcome SaveJournalEntry(Db& db, const JournalEntry& e, bool closedConfirme
     Result<int> written = 0;
     if (!e.modify) {
         columns << QStringLiteral("FBeenClosed");
-        values.emplace_back(markClosed);
+        values.emplace_back(false);
         QStringList marks;
         for (int i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
@@ -271,10 +259,6 @@ EntryOutcome SaveJournalEntry(Db& db, const JournalEntry& e, bool closedConfirme
                               .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                           values);
     } else {
-        if (markClosed) {
-            columns << QStringLiteral("FBeenClosed");
-            values.emplace_back(true);
-        }
         QStringList sets;
         for (const QString& c : columns)
             sets << c + QStringLiteral(" = ?");

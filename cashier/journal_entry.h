@@ -9,15 +9,13 @@
 //   2. SaveJournalEntry: in one transaction the key check, the voucher-link
 //      check, the closed-day rule, the row to modify, the write.
 //
-// A new row on a closed day (on or before FTRClosedDate) is refused unless
-// OK was pressed with Ctrl held: SaveJournalEntry then answers AskClosed
-// having written nothing, the dialog asks "当前日期已经轧账, 真的想增加吗? "
-// with no transaction open, and on Yes calls again with closedConfirmed; the
-// second call checks everything anew under its own transaction, so a row
-// another workstation saved meanwhile is still found.  Such a row is stored
-// closed (FBeenClosed).  Moving an open row onto a closed day follows the
-// same rule.  Bank opening items (dated before the cashier start) are never
-// refused as closed without Ctrl.
+// A closed day (on or before FTRClosedDate) takes no row: a new row, or an
+// open row moved onto it, is refused ("当前日期已经轧账。 "), Ctrl held or
+// not.  A row added there after the close would stand outside the closed
+// day's totals and the balance carried into the next period.  A closed row
+// changed in place (the windows' Ctrl override) stays where it is.  Bank
+// opening items (dated before the cashier start) lie on closed days by
+// nature and are taken.
 
 #include "cashier/journal_helpers.h"
 #include "platform/money.h"
@@ -36,7 +34,6 @@ inline constexpr char kKeyClashText[] = "该日该序号的记录与以前重复
 inline constexpr char kKeyTakenMeanwhileText[] = "该日该序号的记录与以前重复。将更改为当日最大号。";
 inline constexpr char kLinkClashText[] = "凭证字号、分录号与以前重复。请更改。";
 inline constexpr char kDateClosedText[] = "当前日期已经轧账。 ";
-inline constexpr char kAskAddClosedText[] = "当前日期已经轧账, 真的想增加吗? ";
 inline constexpr char kRowGoneOnSaveText[] = "原记录未找到或已经被其他操作员删除。";
 inline constexpr char kSaveFailedText[] = "保存出错。";
 inline constexpr char kBothZeroText[] = "借方金额与贷方金额不能同时为零。";
@@ -58,7 +55,6 @@ struct JournalEntry {
     JournalKind kind = JournalKind::Cash;  // Cash or Bank
     bool modify = false;
     bool openingItems = false;  // bank opening items (dated before the cashier start)
-    bool ctrlHeld = false;      // OK pressed while Ctrl alone was held
 
     QString account;
     QString currency;
@@ -99,7 +95,6 @@ struct EntryOutcome {
         Passed,     // CheckJournalEntry: go on
         Saved,
         Refused,    // message shown, focus on `focus`, nothing written
-        AskClosed,  // ask kAskAddClosedText, then save again with the answer
         RowGone,    // the row to modify is gone: message, the dialog closes
         Failed,     // message shown, nothing written
     };
@@ -115,6 +110,11 @@ struct EntryOutcome {
 EntryOutcome CheckJournalEntry(Db& db, const JournalEntry& e);
 
 // Writes the row in one transaction (see the top of this file).
-EntryOutcome SaveJournalEntry(Db& db, const JournalEntry& e, bool closedConfirmed);
+EntryOutcome SaveJournalEntry(Db& db, const JournalEntry& e);
+// The form with the former closed-day confirmation, kept for callers not yet
+// moved over: the flag changes nothing, a closed day takes no row.
+inline EntryOutcome SaveJournalEntry(Db& db, const JournalEntry& e, bool /*closedConfirmed*/) {
+    return SaveJournalEntry(db, e);
+}
 
 }  // namespace qb::cashier

@@ -329,7 +329,6 @@ JournalEntry JournalEntryDialog::readEntry() const {
     e.kind = m_kind;
     e.modify = m_mode == 1;
     e.openingItems = isBank() && m_openingItems;
-    e.ctrlHeld = ctrlHeld();
     e.account = lstAcctID->currentText().trimmed();
     e.currency = currencyCode();
     e.date = txtDate->date();
@@ -413,7 +412,7 @@ void JournalEntryDialog::save() {
             return;
         e = readEntry();
     }
-    auto saved = saveAsking<EntryOutcome>([&](bool closedAnswered) { return SaveJournalEntry(m_db, e, closedAnswered); });
+    auto saved = saveRow<EntryOutcome>([&] { return SaveJournalEntry(m_db, e); });
     if (!saved)
         return;
     switch (saved->kind) {

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <unordered_map>
+
 namespace qb::cashier {
 
 namespace {
@@ -188,6 +190,8 @@ Result<std::vector<JournalFileRecord>> ReadJournalFile(JournalKind kind, const Q
     if (!opened)
         return opened.error();
     const dbf::DbfTable& t = **opened;
+    if (auto counted = CheckFileRecordCount(t); !counted)
+        return counted.error();
     for (const char* needed : {"FDate", "FOrderID", "FAcctID", "FCyID", "FDebit", "FCredit"})
         if (!t.hasField(QString::fromLatin1(needed)))
             return Error{dbf::kDbfFileError, QString::fromLatin1(needed)};
@@ -262,7 +266,7 @@ QString JournalFileReadFailureText(const Error& e) {
     return head + QStringLiteral("\r\n") + u("无法引入，请确认文件是符合引入要求的记录文件！");
 }
 
-Result<JournalFilePlan> PlanJournalFileImport(Db& db, JournalKind kind, const std::vector<JournalFileRecord>& records) {
+Result<JournalFilePlan> PlanJournalFileImport(Db& db, JournalKind kind, std::vector<JournalFileRecord> records) {
     JournalFilePlan plan;
     auto closed = CashierClosedDate(db);
     if (!closed)
@@ -294,14 +298,28 @@ Result<JournalFilePlan> PlanJournalFileImport(Db& db, JournalKind kind, const st
     }
     KeyLookup lookup(db, kind);
     const auto onClosedDate = [&](const QDate& d) { return closed->isValid() && d <= *closed; };
-    for (const JournalFileRecord& r : records) {
+    // A row's period is its date's under this set's calendar, whatever the
+    // file says (a row stored with another period would drop out of its
+    // month's balances and close).
+    std::unordered_map<qint64, int> periods;
+    plan.rows.reserve(records.size());
+    for (JournalFileRecord& record : records) {
         JournalFilePlanRow p;
-        p.record = r;
+        p.record = std::move(record);
+        const JournalFileRecord& r = p.record;
         p.action = JournalFileAction::Skip;
         if (r.account.isEmpty() || r.currency.isEmpty() || !r.date.isValid() || r.order < 1) {
             plan.rows.push_back(std::move(p));
             continue;
         }
+        auto known = periods.find(r.date.toJulianDay());
+        if (known == periods.end()) {
+            auto period = db::ReadPeriodOfDate(db, r.date);
+            if (!period)
+                return period.error();
+            known = periods.emplace(r.date.toJulianDay(), *period).first;
+        }
+        p.record.period = Value(known->second);
         if (bank && (r.period.toInt() > highest || (lastPeriodOnly && yearEnd.isValid() && r.date > yearEnd))) {
             plan.rows.push_back(std::move(p));
             continue;

@@ -21,10 +21,12 @@
 // the set); a matching row with the same amounts (and, for the bank, the
 // same settlement) is passed over; one that differs is overwritten after a
 // question, never when it is closed (FBeenClosed, or dated on or before the
-// last close).  The bank file's rows keep to the one or two periods after
-// the last closed bank period, and an optional FFcyAmt column gives the
-// amount on the side the file's debit shows.  The questions come first;
-// the accepted rows are written in one transaction.
+// last close).  A row's period is its date's, never the file's FPeriod.
+// The bank file's rows keep to the one or two periods after the last closed
+// bank period, and an optional FFcyAmt column gives the amount on the side
+// the file's debit shows.  The questions come first; the accepted rows are
+// written in one transaction.  A file of more than kMaxFileRecords records
+// is refused when it is opened.
 
 #include "cashier/journal_helpers.h"
 #include "platform/money.h"
@@ -85,7 +87,9 @@ struct JournalFilePlan {
     QString closedDateNotice;       // shown once when a row was refused for the close date
     QString unknownAccountNotice;   // cash: shown once when a row's account is not in the set
 };
-Result<JournalFilePlan> PlanJournalFileImport(Db& db, JournalKind kind, const std::vector<JournalFileRecord>& records);
+// Each record's period becomes its date's (db::ReadPeriodOfDate), whatever
+// the file's FPeriod says; the bank's period window reads that period.
+Result<JournalFilePlan> PlanJournalFileImport(Db& db, JournalKind kind, std::vector<JournalFileRecord> records);
 
 inline constexpr char kKeepAskingText[] = "您希望下次继续向您提示这类消息吗？";
 

@@ -349,8 +349,13 @@ void JournalFilterDialog::keyPressEvent(QKeyEvent* event) {
         return;
     if (common::HandleCalculatorKeys(this, event->key()))
         return;
-    // Enter presses 确定 from any box, as in the book filters (on a button it
-    // presses that button): the filter is accepted, not walked box by box.
+    // Enter moves to the next box as Tab does; on a button it presses that
+    // button (确定 on 确定).
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !qobject_cast<QPushButton*>(focusWidget())) {
+        focusNextChild();
+        return;
+    }
     if (event->key() == Qt::Key_Escape) {
         m_tag.clear();
         hide();

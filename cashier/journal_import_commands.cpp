@@ -15,6 +15,7 @@
 #include "platform/current_error.h"
 #include "voucher/journal/dlgFindVch.h"
 
+#include <algorithm>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -115,20 +116,20 @@ void ImportJournalFromVouchers(JournalWindow& window) {
         db::WriteLog(db, logId, 2);
         return;
     }
-    // The questions first; the answers decide what is written.
+    // The questions first; the answers decide what is written.  A closed
+    // day takes no row: the entries dated on it are named and left out.
+    const auto onClosedDays = std::count_if(plan->entries.begin(), plan->entries.end(), [](const VoucherImportEntry& e) {
+        return e.action == VoucherImportEntry::Action::ClosedDate;
+    });
+    if (onClosedDays > 0)
+        common::ShowInfo(ClosedDateNotice(int(onClosedDays), plan->closedDate));
     std::vector<VoucherImportEntry> accepted;
-    int closedAnswer = -1;  // the closed-date question, asked once
     for (const VoucherImportEntry& e : plan->entries) {
         using A = VoucherImportEntry::Action;
         switch (e.action) {
         case A::Add:
         case A::Overwrite: accepted.push_back(e); break;
-        case A::AddClosedDate:
-            if (closedAnswer < 0)
-                closedAnswer = common::AskYesNo(ClosedDateQuestion(plan->closedDate), 0) ? 1 : 0;
-            if (closedAnswer == 1)
-                accepted.push_back(e);
-            break;
+        case A::ClosedDate: break;
         case A::AskOverwrite:
             if (common::AskYesNo(e.question(), 0))
                 accepted.push_back(e);
@@ -238,7 +239,7 @@ void ImportJournalFromFile(JournalWindow& window) {
         common::ShowInfo(u("指定的数据库文件没有日记账记录！"));
         return nothing();
     }
-    auto plan = PlanJournalFileImport(db, kind, *records);
+    auto plan = PlanJournalFileImport(db, kind, std::move(*records));
     if (!plan) {
         common::ShowCurrentError();
         return nothing();
@@ -250,9 +251,9 @@ void ImportJournalFromFile(JournalWindow& window) {
     // Every question first; nothing is written before the answers are in.
     std::vector<JournalFileRecord> adds, overwrites;
     bool keepAsking = true, lastAnswer = true, askedOnce = false;
-    for (const JournalFilePlanRow& p : plan->rows) {
+    for (JournalFilePlanRow& p : plan->rows) {
         if (p.action == JournalFileAction::Add) {
-            adds.push_back(p.record);
+            adds.push_back(std::move(p.record));
         } else if (p.action == JournalFileAction::Ask) {
             if (keepAsking) {
                 lastAnswer = common::AskYesNo(p.question, 1);
@@ -262,7 +263,7 @@ void ImportJournalFromFile(JournalWindow& window) {
                 }
             }
             if (lastAnswer)
-                overwrites.push_back(p.record);
+                overwrites.push_back(std::move(p.record));
         }
     }
     common::Ui().resetEscape();

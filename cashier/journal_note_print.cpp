@@ -95,18 +95,19 @@ QString JournalNotePrint::fieldValue(const QString& name, int record, int entry)
         return BalanceDirectionText(r, m_heading.cashierStart);
     if (Is(name, "Handle"))
         return r.handler;
+    const bool voucher = NamesVoucher(r.group, r.number, m_heading.voucherGroups);
     if (!bank) {
         if (Is(name, "Group"))
-            return r.group.trimmed() + text(r.number);
+            return voucher ? r.group.trimmed() + text(r.number) : QString();
         if (Is(name, "Entry"))
-            return EntryNumberText(r.number, r.entry);
+            return voucher ? EntryNumberText(r.number, r.entry) : QString();
     } else {
         if (Is(name, "SettleDate"))
             return r.settleDate.isValid() ? VbFormatDate(r.settleDate, longDate) : QString();
         if (Is(name, "Vch"))
-            return r.group.trimmed() + text(r.number);
+            return voucher ? r.group.trimmed() + text(r.number) : QString();
         if (Is(name, "EntryNo"))
-            return EntryNumberText(r.number, r.entry);
+            return voucher ? EntryNumberText(r.number, r.entry) : QString();
         if (Is(name, "Settles"))
             return r.settleCode;
         if (Is(name, "SettleNo"))

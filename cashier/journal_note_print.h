@@ -28,6 +28,7 @@ struct JournalNoteHeading {
     QString dateRange;  // the window's period caption
     QDate cashierStart;
     bool carryRows = true;
+    bool voucherGroups = true;  // GLPref FGroupVch (NamesVoucher)
 };
 
 class JournalNotePrint {

@@ -505,15 +505,23 @@ int StoredEntryNumber(int number, int shownEntry) {
     return number != 0 ? std::max(shownEntry - 1, 0) : shownEntry;
 }
 
-QStringList JournalRowCells(JournalKind kind, const JournalDisplayRow& r, const QDate& cashierStart) {
+bool NamesVoucher(const QString& group, const Value& number, bool voucherGroups) {
+    if (!group.trimmed().isEmpty())
+        return true;
+    return !voucherGroups && !number.isMissing() && number.toInt() > 0;
+}
+
+QStringList JournalRowCells(JournalKind kind, const JournalDisplayRow& r, const QDate& cashierStart,
+                            bool voucherGroups) {
     auto text = [](const Value& v) { return v.isMissing() ? QString() : v.toText(); };
-    // A row without voucher word (the cash dialog stores one blank) shows
-    // the number alone.
-    const bool noGroup = r.group.trimmed().isEmpty();
-    QString voucher = noGroup ? text(r.number) : r.group + u("-") + text(r.number);
-    QString entry = EntryNumberText(r.number, r.entry);
-    if (noGroup && r.entry.isMissing() && r.date.isValid())
-        entry = QStringLiteral("0");
+    // A voucher without group (a set without voucher groups) shows its
+    // number alone; a row that names no voucher shows nothing.
+    QString voucher, entry;
+    if (NamesVoucher(r.group, r.number, voucherGroups)) {
+        const bool noGroup = r.group.trimmed().isEmpty();
+        voucher = noGroup ? text(r.number) : r.group + u("-") + text(r.number);
+        entry = EntryNumberText(r.number, r.entry);
+    }
     // Both amounts when both are given, else only the side that is.
     QString debit, credit;
     if (!r.debit.isZero() && !r.credit.isZero()) {

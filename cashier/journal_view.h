@@ -158,10 +158,18 @@ QString EntryNumberText(const Value& number, const Value& entry);
 int ShownEntryNumber(int number, int storedEntry);
 int StoredEntryNumber(int number, int shownEntry);
 
+// Whether a journal row names a voucher: its voucher group is not blank, or,
+// in a set whose vouchers carry no group (GLPref FGroupVch off), its voucher
+// number is above 0.  A row that names none (the entry dialogs leave the
+// number box at 0 or 1 and count the entry box up) shows no voucher and no
+// entry number.
+bool NamesVoucher(const QString& group, const Value& number, bool voucherGroups);
+
 // The cells of a display row: the cash journal's eleven (日期 ... 经手人) or
 // the bank journal's fifteen (勾对 ... 经手人); amounts as plain numbers for
 // the grid to format.  No direction before the cashier start date.
-QStringList JournalRowCells(JournalKind kind, const JournalDisplayRow& r, const QDate& cashierStart);
+QStringList JournalRowCells(JournalKind kind, const JournalDisplayRow& r, const QDate& cashierStart,
+                            bool voucherGroups);
 // "借", "平" or "贷" by the balance's sign; "" before the cashier start.
 QString BalanceDirectionText(const JournalDisplayRow& r, const QDate& cashierStart);
 

@@ -279,7 +279,7 @@ QString JournalWindow::rowText(int r, QColor* back) {
         return QString();
     if (back && !row.date.isValid())
         *back = books::TotalRowColor();
-    return books::JoinCells(JournalRowCells(m_kind, row, m_cashierStart), QChar(QChar::Null));
+    return books::JoinCells(JournalRowCells(m_kind, row, m_cashierStart, m_voucherGroups), QChar(QChar::Null));
 }
 
 void JournalWindow::updateAccountLabel() {
@@ -331,6 +331,9 @@ void JournalWindow::firstActivation() {
         m_currency = f.currency;
     }
     m_cashierStart = CashierStartOrNone(db());
+    auto prefs = ReadCashierPrefs(db());
+    ClearCurrentError();
+    m_voucherGroups = prefs ? prefs->voucherGroups : true;
     refreshJournal();
 }
 
@@ -728,7 +731,7 @@ bool JournalWindow::printOnNote(int action, LedgerGrid&) {
     if (!isBank())
         logState("F006006", db::LogState::Started);
     m_notes = std::make_unique<JournalNotePrint>(db(), m_scratch, m_key, m_kind);
-    m_notes->setHeading({m_account, m_currency, m_periodCaption, m_cashierStart, ldg->forwardLines()});
+    m_notes->setHeading({m_account, m_currency, m_periodCaption, m_cashierStart, ldg->forwardLines(), m_voucherGroups});
     m_notes->run(action);
     if (!isBank())
         logState("F006006", db::LogState::Succeeded);

@@ -138,6 +138,7 @@ private:
     QLabel* lblAcctID = nullptr;
     QPushButton* btnVchNav = nullptr;
     QDate m_cashierStart;
+    bool m_voucherGroups = true;  // GLPref FGroupVch
     QString m_periodCaption;
     bool m_ctrlFlag = false;
     bool m_autoImport = false;

@@ -99,17 +99,41 @@ std::uint16_t BankReconciliation::currencyIndex(const QString& currency) {
     return std::uint16_t(m_currencies.size() - 1);
 }
 
-StatementKey BankReconciliation::keyOf(const RowKey& k) const {
-    return {m_account, m_currencies[k.currency], dateOf(k.day), k.order};
+std::uint16_t BankReconciliation::accountIndex(const QString& account) {
+    for (size_t i = 0; i < m_accounts.size(); ++i)
+        if (m_accounts[i] == account)
+            return std::uint16_t(i);
+    m_accounts.push_back(account);
+    return std::uint16_t(m_accounts.size() - 1);
 }
 
-std::vector<Value> BankReconciliation::keyParams(const RowKey& k) const {
+StatementKey BankReconciliation::keyOf(std::uint16_t account, const RowKey& k) const {
+    return {m_accounts[account], m_currencies[k.currency], dateOf(k.day), k.order};
+}
+
+std::vector<Value> BankReconciliation::keyParams(std::uint16_t account, const RowKey& k) const {
     const QDate d = dateOf(k.day);
-    return {m_account, m_currencies[k.currency], d.isValid() ? Value(d) : Value::null(), k.order};
+    return {m_accounts[account], m_currencies[k.currency], d.isValid() ? Value(d) : Value::null(), k.order};
+}
+
+void BankReconciliation::setMark(ReconList list, Slot& slot, std::uint8_t mark) {
+    slot.mark = mark;
+    auto& pending = m_pending[int(list)];
+    if (mark == slot.stored)
+        pending.erase(slot.key());
+    else
+        pending[slot.key()] = mark;
 }
 
 Result<void> BankReconciliation::load(const QString& account, bool includeReconciled, const ReconOrders& orders) {
+    // The changed marks belong to the account they were made on; the pairs
+    // carry their account and stay.
+    if (account != m_account || m_accounts.empty()) {
+        for (auto& pending : m_pending)
+            pending.clear();
+    }
     m_account = account;
+    m_accountIndex = accountIndex(account);
     m_include = includeReconciled;
     m_orders = orders;
     return reload();
@@ -143,12 +167,13 @@ Result<void> BankReconciliation::loadList(ReconList list) {
         counted += QLatin1String(kStillOpen);
     if (auto n = m_db.scalar(counted, {m_account}); n && n->toInt() > 0)
         slots.reserve(std::size_t(n->toInt()));
-    // This object's provisional rows of the list, in key order.
+    // This object's provisional rows of the list's account, in key order.
     std::vector<RowKey> held;
     for (const Pair& p : m_pairs)
-        if (journal ? p.journalHeld : p.lineHeld)
-            held.push_back(journal ? p.journal() : p.line());
+        if (p.account == m_accountIndex && p.held(list))
+            held.push_back(p.side(list));
     std::sort(held.begin(), held.end());
+    auto& pending = m_pending[int(list)];
     QString lastCurrency;
     std::uint16_t currency = 0;
     auto walked = q->forEach([&] {
@@ -166,6 +191,15 @@ Result<void> BankReconciliation::loadList(ReconList list) {
         if (!held.empty() && std::binary_search(held.begin(), held.end(), r.key())) {
             r.mark = kAuto;
             r.provisional = 1;
+        } else if (!pending.empty()) {
+            // A mark changed in the list and not saved yet stays changed,
+            // unless the table now holds it.
+            if (auto it = pending.find(r.key()); it != pending.end()) {
+                if (it->second == r.stored)
+                    pending.erase(it);
+                else
+                    r.mark = it->second;
+            }
         }
         slots.push_back(r);
     });
@@ -243,7 +277,7 @@ BankReconciliation::Toggle BankReconciliation::toggle(ReconList list, int row) {
     Slot& r = slots[size_t(row)];
     if (r.mark == kAuto)
         return Toggle::AskReleaseAuto;
-    r.mark = r.mark == kManual ? kNone : kManual;
+    setMark(list, r, r.mark == kManual ? kNone : kManual);
     m_modified = true;
     return Toggle::Done;
 }
@@ -252,10 +286,9 @@ void BankReconciliation::releaseSides(ReconList list, std::vector<RowKey> keys) 
     if (keys.empty())
         return;
     std::sort(keys.begin(), keys.end());
-    const bool journal = list == ReconList::Journal;
     for (Pair& p : m_pairs) {
-        bool& held = journal ? p.journalHeld : p.lineHeld;
-        if (held && std::binary_search(keys.begin(), keys.end(), journal ? p.journal() : p.line()))
+        bool& held = p.held(list);
+        if (held && p.account == m_accountIndex && std::binary_search(keys.begin(), keys.end(), p.side(list)))
             held = false;
     }
     std::erase_if(m_pairs, [](const Pair& p) { return !p.journalHeld && !p.lineHeld; });
@@ -270,7 +303,7 @@ void BankReconciliation::releaseAuto(ReconList list, int row) {
         releaseSides(list, {r.key()});
         r.provisional = 0;
     }
-    r.mark = kNone;
+    setMark(list, r, kNone);
     m_modified = true;
 }
 
@@ -350,7 +383,9 @@ Result<BankReconciliation::Confirmed> BankReconciliation::confirmManual(const QD
             Params p{checkDate};
             for (const Value& v : keyParams(jr[i].key()))
                 p.push_back(v);
-            auto n = m_db.exec(QStringLiteral("UPDATE TRBankJnl SET FChecked = 1, FCheckedDate = ?") +
+            // Reconciled by hand: a saved automatic mark the user released
+            // and marked by hand goes, as the save would write it.
+            auto n = m_db.exec(QStringLiteral("UPDATE TRBankJnl SET FChecked = 1, FAutoChecked = 0, FCheckedDate = ?") +
                                    QLatin1String(kByKey),
                                p);
             if (!n)
@@ -375,7 +410,8 @@ Result<BankReconciliation::Confirmed> BankReconciliation::confirmManual(const QD
             auto period = db::ReadPeriodOfDate(m_db, k.date);
             if (!period)
                 return period.error();
-            QString sql = QStringLiteral("UPDATE TRBankChkNote SET FChecked = 1, FCheckedDate = ?, FVPeriod = ?");
+            QString sql =
+                QStringLiteral("UPDATE TRBankChkNote SET FChecked = 1, FAutoChecked = 0, FCheckedDate = ?, FVPeriod = ?");
             Params p{checkDate, *period};
             if (linked) {
                 sql += QStringLiteral(", FVGroup = ?, FVNum = ?, FVEntryID = ?");
@@ -460,7 +496,10 @@ Result<int> BankReconciliation::autoMatch(const AutoMatchSettings& s) {
             return found.error();
         if (!*found)
             continue;  // gone since loading
-        const QDate settleDate = journal->getDate(0);
+        // A row without a settlement date was settled on its own date.
+        QDate settleDate = journal->getDate(0);
+        if (!settleDate.isValid())
+            settleDate = date;
         const QString code = journal->getText(1).trimmed();
         const QString number = journal->getText(2).trimmed();
         const Money debit = journal->getMoney(3);
@@ -519,7 +558,7 @@ Result<int> BankReconciliation::autoMatch(const AutoMatchSettings& s) {
         j.provisional = 1;
         taken->mark = kAuto;
         taken->provisional = 1;
-        m_pairs.emplace_back(j.key(), taken->key());
+        m_pairs.emplace_back(m_accountIndex, j.key(), taken->key());
         ++pairs;
     }
     if (pairs > 0)
@@ -537,7 +576,7 @@ void BankReconciliation::eraseByDate(const QDate& from, const QDate& to) {
                 continue;
             const QDate d = row(list, int(i)).checkedDate;
             if (d.isValid() && d >= from && d <= to)
-                slots[i].mark = kNone;
+                setMark(list, slots[i], kNone);
         }
     }
     m_modified = true;
@@ -554,7 +593,7 @@ void BankReconciliation::eraseSelected(const std::set<int>& journalRows, const s
                     released.push_back(r.key());
                     r.provisional = 0;
                 }
-                r.mark = kNone;
+                setMark(list, r, kNone);
             }
         releaseSides(list, std::move(released));
     }
@@ -575,8 +614,8 @@ Result<void> BankReconciliation::save(const QDate& checkDate) {
     if (!voucher)
         return voucher.error();
     const QString openSql = QStringLiteral("SELECT count(*) FROM %1") + QLatin1String(kByKey) + QLatin1String(kStillOpen);
-    auto isOpen = [&](ReconList list, const RowKey& k) -> Result<bool> {
-        auto n = m_db.scalar(openSql.arg(QLatin1String(table(list))), keyParams(k));
+    auto isOpen = [&](ReconList list, std::uint16_t account, const RowKey& k) -> Result<bool> {
+        auto n = m_db.scalar(openSql.arg(QLatin1String(table(list))), keyParams(account, k));
         if (!n)
             return n.error();
         return n->toInt() > 0;
@@ -594,12 +633,15 @@ Result<void> BankReconciliation::save(const QDate& checkDate) {
     };
     const QString journalSql = QStringLiteral("UPDATE TRBankJnl SET FChecked = 0, FAutoChecked = 1, FCheckedDate = ?") +
                                QLatin1String(kByKey) + QLatin1String(kStillOpen);
+    // Each pair is written for its own account, whichever is loaded now.
     for (const Pair& pair : m_pairs) {
+        const RowKey journalKey = pair.side(ReconList::Journal);
+        const RowKey lineKey = pair.side(ReconList::Statement);
         if (pair.journalHeld && pair.lineHeld) {
-            auto journalOpen = isOpen(ReconList::Journal, pair.journal());
+            auto journalOpen = isOpen(ReconList::Journal, pair.account, journalKey);
             if (!journalOpen)
                 return journalOpen.error();
-            auto lineOpen = isOpen(ReconList::Statement, pair.line());
+            auto lineOpen = isOpen(ReconList::Statement, pair.account, lineKey);
             if (!lineOpen)
                 return lineOpen.error();
             if (!*journalOpen || !*lineOpen)
@@ -607,7 +649,7 @@ Result<void> BankReconciliation::save(const QDate& checkDate) {
         }
         if (pair.journalHeld) {
             Params p{checkDate};
-            for (const Value& v : keyParams(pair.journal()))
+            for (const Value& v : keyParams(pair.account, journalKey))
                 p.push_back(v);
             if (auto n = m_db.exec(journalSql, p); !n)
                 return n.error();
@@ -621,7 +663,7 @@ Result<void> BankReconciliation::save(const QDate& checkDate) {
                                      "FVPeriod = ?");
         Params p{checkDate, *period};
         voucher->reset();
-        voucher->bindAll(keyParams(pair.journal()));
+        voucher->bindAll(keyParams(pair.account, journalKey));
         auto found = voucher->next();
         if (!found)
             return found.error();
@@ -632,26 +674,24 @@ Result<void> BankReconciliation::save(const QDate& checkDate) {
             p.push_back(voucher->value(2));
         }
         voucher->reset();
-        for (const Value& v : keyParams(pair.line()))
+        for (const Value& v : keyParams(pair.account, lineKey))
             p.push_back(v);
         if (auto n = m_db.exec(sql + QLatin1String(kByKey) + QLatin1String(kStillOpen), p); !n)
             return n.error();
     }
-    // Every other changed mark.
+    // Every other changed mark of the loaded account, listed now or not.
     for (ReconList list : {ReconList::Journal, ReconList::Statement}) {
         const QString t = QLatin1String(table(list));
-        for (const Slot& r : m_slots[int(list)]) {
-            if (r.provisional || r.mark == r.stored)
-                continue;
+        for (const auto& [key, mark] : m_pending[int(list)]) {
             Result<int> n = 0;
-            if (r.mark == kNone) {
+            if (mark == kNone) {
                 n = m_db.exec(QStringLiteral("UPDATE %1 SET FCheckedDate = NULL, FChecked = 0, FAutoChecked = 0").arg(t) +
                                   QLatin1String(kByKey),
-                              keyParams(r.key()));
+                              keyParams(key));
             } else {
-                const bool manual = r.mark == kManual;
+                const bool manual = mark == kManual;
                 Params p{checkDate, manual, !manual};
-                for (const Value& v : keyParams(r.key()))
+                for (const Value& v : keyParams(key))
                     p.push_back(v);
                 n = m_db.exec(QStringLiteral("UPDATE %1 SET FCheckedDate = CASE WHEN IFNULL(FChecked, 0) = 0 AND "
                                              "IFNULL(FAutoChecked, 0) = 0 THEN ? ELSE FCheckedDate END, "
@@ -667,12 +707,25 @@ Result<void> BankReconciliation::save(const QDate& checkDate) {
     if (auto c = tx.commit(); !c)
         return c.error();
     m_pairs.clear();
+    for (auto& pending : m_pending)
+        pending.clear();
+    // The lists now show what is stored.
+    for (auto& slots : m_slots)
+        for (Slot& r : slots) {
+            if (r.provisional)
+                r.stored = kAuto;
+            else
+                r.stored = r.mark;
+            r.provisional = 0;
+        }
     m_modified = false;
     return {};
 }
 
 void BankReconciliation::cancel() {
     m_pairs.clear();
+    for (auto& pending : m_pending)
+        pending.clear();
     for (auto& slots : m_slots)
         for (Slot& r : slots) {
             r.mark = r.stored;

@@ -23,13 +23,17 @@
 //     always); earlier journal rows win.  The candidates of a journal row
 //     are read through the index of the open statement lines by account,
 //     currency, direction, amount and date.  Its pairs are provisional: they
-//     are held by this object (the two row keys), not written, until save()
-//     makes them final in one transaction; cancel() drops them.  Another
-//     window's pairs are never touched;
+//     are held by this object (the two rows' whole keys, account included),
+//     not written, until save() makes them final in one transaction;
+//     cancel() drops them.  Loading another account keeps them: they show
+//     in their own account's lists only, and save() writes each for its own
+//     account.  Another window's pairs are never touched;
 //   - erasing marks by reconciliation date or by selection changes the lists
 //     only; save() writes every changed mark (an unmarked row loses its date,
 //     a newly marked row gets the reconciliation date, a row reconciled
-//     before keeps its own).
+//     before keeps its own).  The changed marks of the loaded account
+//     outlive a reload of its lists (another sorter, the reconciled rows
+//     shown or hidden, a manual match); loading another account drops them.
 //
 // The lists hold each row's key and marks only (twelve bytes a row); the
 // window reads the rows it paints with row().
@@ -44,6 +48,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <set>
 #include <tuple>
@@ -95,7 +100,9 @@ struct ReconOrders {
 };
 
 struct AutoMatchSettings {
-    bool sameSettleDate = true;  // 结算日期相同
+    // 结算日期相同: the line's date is the journal row's settlement date, or
+    // the row's own date when it has none.
+    bool sameSettleDate = true;
     bool withinDays = true;      // 日期 允许相差 N 天
     int days = 0;
     bool sameSettleCode = true;  // 结算方式相同
@@ -138,8 +145,12 @@ public:
         QString message;
     };
     ManualCheck checkManual() const;
-    // Writes the "**" rows reconciled (one transaction) and reloads.  On a
-    // vanished row returns its message with nothing written.
+    // Writes the "**" rows reconciled (one transaction) and reloads; the
+    // lists' other changed marks stay.  On a vanished row returns its
+    // message with nothing written.  The net amounts are not checked here
+    // (checkManual() does that for 手工对账): the save offered on a change
+    // of account confirms whatever is marked, so that every line reconciled
+    // by hand gets its period and voucher link.
     struct Confirmed {
         bool ok = false;
         QString message;  // the vanished row's message
@@ -154,8 +165,9 @@ public:
     void eraseByDate(const QDate& from, const QDate& to);
     void eraseSelected(const std::set<int>& journalRows, const std::set<int>& statementRows);
 
-    // Makes this object's provisional pairs final and writes every changed
-    // mark of the lists, in one transaction.  A pair is made final only
+    // Makes this object's provisional pairs (of every account loaded since
+    // the last save) final and writes every changed mark of the lists, in
+    // one transaction.  A pair is made final only
     // while both of its rows are still open (a side released on its own is
     // written alone); a row reconciled or deleted elsewhere is left alone.
     Result<void> save(const QDate& checkDate);
@@ -192,23 +204,36 @@ private:
         std::uint8_t provisional : 1 = 0;  // one side of a pair in m_pairs
         RowKey key() const { return {day, order, currency}; }
     };
-    // A provisional pair of this window in 24 bytes; each side is held until
-    // it is released on its own.
+    // A provisional pair of this window in 24 bytes: the whole key of each
+    // row (the account and the currencies as indexes into the texts met
+    // while loading), so that it stays the pair of its own account whatever
+    // account is loaded later; each side is held until it is released on
+    // its own.
     struct Pair {
         std::int32_t journalDay, journalOrder, lineDay, lineOrder;
-        std::uint16_t journalCurrency, lineCurrency;
+        std::uint16_t account, journalCurrency, lineCurrency;
         bool journalHeld = true, lineHeld = true;
-        Pair(const RowKey& j, const RowKey& l)
-            : journalDay(j.day), journalOrder(j.order), lineDay(l.day), lineOrder(l.order),
+        Pair(std::uint16_t a, const RowKey& j, const RowKey& l)
+            : journalDay(j.day), journalOrder(j.order), lineDay(l.day), lineOrder(l.order), account(a),
               journalCurrency(j.currency), lineCurrency(l.currency) {}
-        RowKey journal() const { return {journalDay, journalOrder, journalCurrency}; }
-        RowKey line() const { return {lineDay, lineOrder, lineCurrency}; }
+        RowKey side(ReconList list) const {
+            return list == ReconList::Journal ? RowKey{journalDay, journalOrder, journalCurrency}
+                                              : RowKey{lineDay, lineOrder, lineCurrency};
+        }
+        bool& held(ReconList list) { return list == ReconList::Journal ? journalHeld : lineHeld; }
+        bool held(ReconList list) const { return list == ReconList::Journal ? journalHeld : lineHeld; }
     };
 
     Result<void> loadList(ReconList list);
+    // A list row's mark, remembered while it differs from the stored one.
+    void setMark(ReconList list, Slot& slot, std::uint8_t mark);
+    std::uint16_t accountIndex(const QString& account);
+    // A row of the given account (an index into m_accounts).
+    StatementKey keyOf(std::uint16_t account, const RowKey& k) const;
+    std::vector<Value> keyParams(std::uint16_t account, const RowKey& k) const;
     std::uint16_t currencyIndex(const QString& currency);
-    StatementKey keyOf(const RowKey& k) const;
-    std::vector<Value> keyParams(const RowKey& k) const;
+    StatementKey keyOf(const RowKey& k) const { return keyOf(m_accountIndex, k); }
+    std::vector<Value> keyParams(const RowKey& k) const { return keyParams(m_accountIndex, k); }
     Query* reader(ReconList list) const;
     void releaseSides(ReconList list, std::vector<RowKey> keys);
 
@@ -216,9 +241,16 @@ private:
     QString m_account;
     bool m_include = false;
     ReconOrders m_orders;
+    std::uint16_t m_accountIndex = 0;  // m_account in m_accounts
+    // The account and currency texts met while loading; never shrinks, so
+    // that a pair's indexes keep their meaning.
+    std::vector<QString> m_accounts;
     std::vector<QString> m_currencies;
     std::vector<Slot> m_slots[2];
     std::deque<Pair> m_pairs;  // grows without copying itself
+    // The marks of the loaded account's rows that differ from the stored
+    // ones and are not yet saved, by row key.
+    std::map<RowKey, std::uint8_t> m_pending[2];
     mutable std::unique_ptr<Query> m_readers[2];
     bool m_modified = false;
 };

@@ -88,6 +88,8 @@ Result<std::vector<StatementRecord>> ReadStatementFile(const QString& path, bool
     if (!table)
         return table.error();
     const dbf::DbfTable& t = **table;
+    if (auto counted = CheckFileRecordCount(t); !counted)
+        return counted.error();
     // A dBase field name has at most ten characters: "FSettleCode" is kept
     // as "FSettleCod" in such files.
     QString code = QStringLiteral("FSettleCd");
@@ -118,6 +120,10 @@ Result<std::vector<StatementRecord>> ReadStatementFile(const QString& path, bool
             return order.error();
         if (!*order)
             return Error::data(at + u("没有FOrderID。"));
+        // Lines are numbered within their day from 1; the journals pass
+        // over a line numbered below.
+        if (**order < 1)
+            return Error::data(at + u("的FOrderID“") + QString::number(**order) + u("”小于1。"));
         r.key.order = **order;
         r.settleCode = SettleCodeOf(t.text(i, code).value_or(QString()));
         r.settleNo = t.text(i, QStringLiteral("FSettleNo")).value_or(QString());
@@ -130,6 +136,9 @@ Result<std::vector<StatementRecord>> ReadStatementFile(const QString& path, bool
             return credit.error();
         r.debit = debit->value_or(Money());
         r.credit = credit->value_or(Money());
+        // A line moves money one way: a record with both would lose one.
+        if (!r.debit.isZero() && !r.credit.isZero())
+            return Error::data(at + u("的FDebit与FCredit同时有金额。"));
         out.push_back(std::move(r));
     }
     return out;
@@ -151,10 +160,19 @@ Result<std::vector<ImportPlan>> PlanStatementImport(Db& db, const std::vector<St
                         QLatin1String(kByKey));
     if (!q)
         return q.error();
+    auto closed = CashierClosedDate(db);
+    if (!closed)
+        return closed.error();
     std::vector<ImportPlan> plans;
     for (const StatementRecord& r : records) {
         ImportPlan p;
         p.record = r;
+        if (closed->isValid() && r.key.date <= *closed) {
+            // A closed day takes no line.
+            p.action = ImportAction::Closed;
+            plans.push_back(std::move(p));
+            continue;
+        }
         q->reset();
         q->bindAll({r.key.account, r.key.currency, r.key.date, r.key.order});
         auto row = q->next();
@@ -198,6 +216,8 @@ Result<int> WriteStatementImport(Db& db, const std::vector<StatementRecord>& add
         return tx.beginError();
     int written = 0;
     for (const StatementRecord& r : adds) {
+        if (closed->isValid() && r.key.date <= *closed)
+            continue;  // closed since the questions
         QString dc;
         Money amount;
         amountOf(r, &dc, &amount);
@@ -206,15 +226,16 @@ Result<int> WriteStatementImport(Db& db, const std::vector<StatementRecord>& add
             return period.error();
         auto n = db.exec(QStringLiteral("INSERT OR IGNORE INTO TRBankChkNote (FAcctID, FCyID, FDate, FOrderID, FPeriod, "
                                         "FSettleCode, FSettleNo, FDC, FAmount, FExp, FChecked, FAutoChecked, "
-                                        "FBeenClosed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?)"),
+                                        "FBeenClosed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0)"),
                          {r.key.account, r.key.currency, r.key.date, r.key.order, *period,
-                          StoredSettleCode(r.settleCode), r.settleNo, dc, amount, r.description,
-                          closed->isValid() && r.key.date <= *closed});
+                          StoredSettleCode(r.settleCode), r.settleNo, dc, amount, r.description});
         if (!n)
             return n.error();
         written += *n;
     }
     for (const StatementRecord& r : overwrites) {
+        if (closed->isValid() && r.key.date <= *closed)
+            continue;
         QString dc;
         Money amount;
         amountOf(r, &dc, &amount);

@@ -60,20 +60,25 @@ struct StatementRecord {
     Money debit, credit;
 };
 // Reads every record of a standard (older false) or older file.  Failures
-// carry the file's error number (dbf::kDbfFileError, dbf::kDbfNotDbf, ...).
+// carry the file's error number (dbf::kDbfFileError, dbf::kDbfNotDbf, ...);
+// a record with an order number below 1, or with both a debit and a credit,
+// refuses the file (Error::DataError naming the record), as does a file of
+// more than kMaxFileRecords records.
 Result<std::vector<StatementRecord>> ReadStatementFile(const QString& path, bool older);
 // The message of a failed read: "读取文件时发生了错误：" (or the older
 // import's "打开软盘错误！请检查软盘文件！！") with "文件错误！" or "不是DBF文件！".
 QString ReadFailureText(const Error& e, bool older);
 
-enum class ImportAction { Add, Skip, Ask };
+enum class ImportAction { Add, Skip, Ask, Closed };
 struct ImportPlan {
     StatementRecord record;
     ImportAction action = ImportAction::Add;
     QString question;  // for Ask
 };
 // What each record would do: a missing line is added, an alike one skipped,
-// another asks the question (the standard or the older one).
+// another asks the question (the standard or the older one); a record dated
+// on or before the last cashier close is passed over (Closed): a closed day
+// takes no line.
 Result<std::vector<ImportPlan>> PlanStatementImport(Db& db, const std::vector<StatementRecord>& records, bool older);
 
 // Writes the accepted records (Add, and Ask answered Yes) in one transaction,

@@ -96,7 +96,7 @@ LineOutcome CheckStatementLine(const StatementLineEntry& e) {
     return {};
 }
 
-LineOutcome SaveStatementLine(Db& db, const StatementLineEntry& e, bool closedConfirmed) {
+LineOutcome SaveStatementLine(Db& db, const StatementLineEntry& e) {
     WriteTransaction tx(db);
     if (!tx.active())
         return failed();
@@ -109,31 +109,29 @@ LineOutcome SaveStatementLine(Db& db, const StatementLineEntry& e, bool closedCo
             return outcome(LineOutcome::Kind::Refused, u(kLineKeyClashText), LineField::Order);
     }
 
-    bool markClosed = false;
+    bool storedClosed = false;
     if (e.modify) {
-        auto there = db.scalar(QStringLiteral("SELECT 1 FROM TRBankChkNote") + QLatin1String(kByKey),
+        auto there = db.scalar(QStringLiteral("SELECT IFNULL(FBeenClosed, 0) FROM TRBankChkNote") +
+                                   QLatin1String(kByKey),
                                keyParams(e.oldKey));
         if (!there)
             return failed();
         if (there->isMissing())
             return outcome(LineOutcome::Kind::RowGone, u(kLineNotFoundText));
-    } else {
+        storedClosed = there->toBool();
+    }
+    // A closed day takes no new line and no open line moved onto it; a
+    // closed line changed in place stays.
+    const bool moved = !e.modify || e.key.date != e.oldKey.date;
+    if (moved && !storedClosed && !e.openingItems) {
         auto prefs = ReadCashierPrefs(db);
         auto closedDate = CashierClosedDate(db);
         auto startPeriod = PrefValue(db, "FStartPeriod");
         if (!prefs || !closedDate || !startPeriod)
             return failed();
         const QDate setStart = db::PeriodDate(db, prefs->startYear, int(startPeriod->toInt()), 1);
-        const bool closedDay = closedDate->isValid() && e.key.date <= *closedDate && e.key.date != setStart;
-        if (closedDay) {
-            if (e.ctrlHeld) {
-                if (!closedConfirmed)
-                    return outcome(LineOutcome::Kind::AskClosed, u(kLineAskAddClosedText));
-                markClosed = true;
-            } else if (!e.openingItems) {
-                return outcome(LineOutcome::Kind::Refused, u(kLineDateClosedText), LineField::Date);
-            }
-        }
+        if (closedDate->isValid() && e.key.date <= *closedDate && e.key.date != setStart)
+            return outcome(LineOutcome::Kind::Refused, u(kLineDateClosedText), LineField::Date);
     }
 
     auto period = db::ReadPeriodOfDate(db, e.key.date);
@@ -154,7 +152,7 @@ LineOutcome SaveStatementLine(Db& db, const StatementLineEntry& e, bool closedCo
                   blankAsSpace(e.description)};
     Result<int> written = 0;
     if (!e.modify) {
-        values.emplace_back(markClosed);
+        values.emplace_back(false);
         written = db.exec(QStringLiteral("INSERT INTO TRBankChkNote (FAcctID, FCyID, FDate, FOrderID, FPeriod, "
                                          "FSettleCode, FSettleNo, FDC, FAmount, FBalance, FHandler, FExp, FChecked, "
                                          "FAutoChecked, FBeenClosed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?)"),

@@ -11,8 +11,7 @@
 // This file holds what the statement window and its line editor
 // (dlgEditBankChkNote) do to the table:
 //   - the editor's save (CheckStatementLine, then SaveStatementLine in one
-//     transaction; a closed day takes a new line only by the Ctrl override,
-//     asked with no transaction open and checked again by a second call);
+//     transaction; a closed day takes no new line, Ctrl held or not);
 //   - the balance preview of a line being keyed in;
 //   - the window's balance pass and its list of lines (every filter value
 //     bound), and the delete, which reads the line again under its write.
@@ -42,7 +41,6 @@ inline constexpr char kLineBlankHandlerQuestion[] = "经手人为空，要保存
 inline constexpr char kLineBlankExpQuestion[] = "对账单摘要为空，要保存当前对账单吗？";
 inline constexpr char kLineKeyClashText[] = "该日该序号的记录与以前重复！请更改！";
 inline constexpr char kLineDateClosedText[] = "当前日期已经轧账! ";
-inline constexpr char kLineAskAddClosedText[] = "当前日期已经轧账, 真的想增加吗? ";
 inline constexpr char kLineNotFoundText[] = "对应记录未找到！";
 inline constexpr char kLineOpeningAfterStartText[] = "初始资料日期不能大于出纳系统启用日期！";
 inline constexpr char kLineSaveFailedText[] = "保存出错。";
@@ -78,7 +76,6 @@ QString ReconciliationMark(bool checked, bool autoChecked);
 struct StatementLineEntry {
     bool modify = false;
     bool openingItems = false;  // lines dated before the cashier start
-    bool ctrlHeld = false;      // OK pressed while Ctrl alone was held
 
     StatementKey key;
     QString settleCode;  // the box's text; "(无)" or blank: none
@@ -95,7 +92,7 @@ struct StatementLineEntry {
 enum class LineField { None, Date, Order, Credit };
 
 struct LineOutcome {
-    enum class Kind { Passed, Saved, Refused, AskClosed, RowGone, Failed };
+    enum class Kind { Passed, Saved, Refused, RowGone, Failed };
     Kind kind = Kind::Passed;
     QString message;
     LineField focus = LineField::None;
@@ -106,13 +103,13 @@ struct LineOutcome {
 LineOutcome CheckStatementLine(const StatementLineEntry& e);
 
 // Writes the line in one transaction: the key check (a new line, or a
-// changed key), the closed-day rule of a new line (on or before the last
-// cashier close and not the set's first day: refused in the statement mode
-// without Ctrl, AskClosed with it; closedConfirmed stores it closed; opening
-// items are accepted), then the insert, or the update of the line under its
-// old key, which keeps its marks, voucher link and closed flag.  A line to
-// modify that is gone is RowGone ("对应记录未找到！"), never added again.
-LineOutcome SaveStatementLine(Db& db, const StatementLineEntry& e, bool closedConfirmed);
+// changed key), the closed-day rule (a day on or before the last cashier
+// close, other than the set's first day, takes no new line and no open line
+// moved onto it, Ctrl held or not; opening items are accepted), then the
+// insert, or the update of the line under its old key, which keeps its
+// marks, voucher link and closed flag.  A line to modify that is gone is
+// RowGone ("对应记录未找到！"), never added again.
+LineOutcome SaveStatementLine(Db& db, const StatementLineEntry& e);
 
 // The balance the statement would have after a new line: the statement
 // balance up to the line's order number minus one, plus credit, minus debit.

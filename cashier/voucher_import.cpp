@@ -51,9 +51,9 @@ basedata::BoundSql JournalImportCondition(const VoucherImportFilter& filter,
     return q;
 }
 
-QString ClosedDateQuestion(const QDate& closed) {
-    return u("当前记录日期小于或等于系统轧账日期( ") + closed.toString(QStringLiteral("yyyy-MM-dd")) +
-           u("),是否引入？");
+QString ClosedDateNotice(int entries, const QDate& closed) {
+    return QString::number(entries) + u("条分录的日期小于或等于系统轧账日期( ") +
+           closed.toString(QStringLiteral("yyyy-MM-dd")) + u(" )，没有引入。");
 }
 
 QString VoucherImportDoneText(int written) {
@@ -132,7 +132,7 @@ Result<VoucherImportPlan> PlanVoucherImport(Db& db, JournalKind kind, const QStr
             }
             const bool onClosedDate = plan.closedDate.isValid() && e.date <= plan.closedDate;
             if (!*found) {
-                e.action = onClosedDate ? VoucherImportEntry::Action::AddClosedDate : VoucherImportEntry::Action::Add;
+                e.action = onClosedDate ? VoucherImportEntry::Action::ClosedDate : VoucherImportEntry::Action::Add;
             } else if (existing->getInt(0) != 0 || onClosedDate) {
                 e.action = VoucherImportEntry::Action::ClosedRow;
             } else if (overwrite) {
@@ -208,8 +208,7 @@ Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<Vouch
         auto found = existing->next();
         if (!found)
             return found.error();
-        const bool isNew =
-            e.action == VoucherImportEntry::Action::Add || e.action == VoucherImportEntry::Action::AddClosedDate;
+        const bool isNew = e.action == VoucherImportEntry::Action::Add;
         const bool isOverwrite =
             e.action == VoucherImportEntry::Action::Overwrite || e.action == VoucherImportEntry::Action::AskOverwrite;
         if (!isNew && !isOverwrite)
@@ -230,8 +229,9 @@ Result<int> WriteVoucherImport(Db& db, JournalKind kind, const std::vector<Vouch
         const Money newDebit = baseDebit.isZero() ? Money() : foreign;
         const Money newCredit = baseDebit.isZero() ? foreign : Money();
         if (isNew) {
-            // Another workstation may have taken the entry over meanwhile.
-            if (*found)
+            // Another workstation may have taken the entry over meanwhile,
+            // or closed its day.
+            if (*found || (closed->isValid() && e.date <= *closed))
                 continue;
             existing->reset();
             const int order = lastOrder.value(e.date, 0) + 1;

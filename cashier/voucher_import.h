@@ -16,8 +16,9 @@
 // number of its date; an existing row is overwritten (account, currency,
 // summary, amounts) after a question, or silently with
 // TR_OverWriteTrRecOnImp, unless it is closed (FBeenClosed, or dated on or
-// before the last cashier close): a closed row is never touched.  A new row
-// dated on or before the last close asks once per run.
+// before the last cashier close): a closed row is never touched.  A closed
+// day takes no new row: an entry dated on or before the last close is
+// passed over, and the run says how many were.
 //
 // The command asks first (PlanVoucherImport gives every question), then
 // writes the accepted rows in one transaction, each checked again under it
@@ -58,7 +59,7 @@ basedata::BoundSql JournalImportCondition(const VoucherImportFilter& filter,
 struct VoucherImportEntry {
     enum class Action : std::uint8_t {
         Add,            // a new row dated after the last close
-        AddClosedDate,  // a new row dated on or before the last close (the run's one question)
+        ClosedDate,     // no row yet, dated on or before the last close: not taken
         Overwrite,      // an existing open row, TR_OverWriteTrRecOnImp on
         AskOverwrite,   // an existing open row: question()
         ClosedRow,      // an existing closed row: left alone
@@ -79,10 +80,10 @@ struct VoucherImportPlan {
 Result<VoucherImportPlan> PlanVoucherImport(Db& db, JournalKind kind, const QString& currency, const QDate& start,
                                             const basedata::BoundSql& filter);
 
-// "当前记录日期小于或等于系统轧账日期( <date> ),是否引入？"
-QString ClosedDateQuestion(const QDate& closed);
+// "n条分录的日期小于或等于系统轧账日期( <date> )，没有引入。"
+QString ClosedDateNotice(int entries, const QDate& closed);
 
-// Writes the accepted entries (Add and AddClosedDate as new rows, Overwrite
+// Writes the accepted entries (Add as new rows, Overwrite
 // and AskOverwrite as overwrites) in one transaction; the number written.
 // `step(done, total)` before each entry: false cancels the run, which rolls
 // back and gives -1.

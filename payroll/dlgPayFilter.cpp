@@ -200,8 +200,9 @@ void dlgPayFilter::updateButtons() {
     const bool base = c >= 0 && (k == 2 || k == 3 || k == 4);
     m_add->setEnabled(base);
     m_delete->setEnabled(c >= 0 && k > 10);
-    // Two-level headings: pay sheets and their variants show them.
-    m_outHead->setEnabled(m_headings && c >= 0 && (k == 2 || k == 20 || k == 3 || k == 30));
+    // Two-level headings: the pay sheet, the summary, the statistics and
+    // every variant (kinds above 10).
+    m_outHead->setEnabled(m_headings && c >= 0 && (base || k > 10));
     // Of the built-in entries the bank file and the denominations have a
     // setup of their own.
     m_update->setEnabled(c >= 0 || c == -3 || c == -4);
@@ -318,8 +319,9 @@ void dlgPayFilter::editSorter() {
     const int current = sorterId();
     dlgEditPaySort editor(m_db, current < 0 ? -1 : current, this);
     editor.exec();
-    // A saved sorter has a new id: the list falls back to "(不排序)".
-    fillSorters(current);
+    // The two lists go in step: the editor's last choice, "(新增排序器)"
+    // (after a save too) being "(不排序)".
+    fillSorters(editor.chosenId());
     db::WriteLog(m_db, QStringLiteral("G004005"), 3);
 }
 
@@ -352,7 +354,18 @@ void dlgPayFilter::CopyFixedItemsToNextPeriod(int target) {
         !AskPayQuestion(common::WrapText(u("已有下期的工资数据，是否把本期固定项目数据转入下期？"), 34), false))
         return;
     common::BeginWait();
+    // The copy is one statement: the bar spans the period's rows and is full
+    // when the copy is done.
+    const auto rows = m_db.scalar(QStringLiteral("SELECT count(*) FROM PAData WHERE FPeriod = ? AND FClsID = 3"),
+                                  {target - 1});
+    const int total = rows ? int(rows->toInt()) : 0;
+    if (total > 0)
+        common::BeginProgress(u("复制固定项目工资数据："), 0, total);
     auto copied = CopyFixedItems(m_db, target);
+    if (total > 0) {
+        common::SetProgress(total);
+        common::EndProgress();
+    }
     common::EndWait();
     if (!copied) {
         common::ReportError(u("复制固定项目工资数据时发生错误。"));

@@ -1,5 +1,7 @@
 #include "payroll/pay_definitions.h"
 
+#include "common/app_session.h"
+#include "common/date_helpers.h"
 #include "common/text_helpers.h"
 #include "platform/sql/db.h"
 
@@ -73,12 +75,18 @@ std::optional<QString> RefusePayConditions(std::vector<PayCondition>& conditions
             break;
         }
         case kCondHireDate: {
-            QDate d;
-            for (const char* f : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d", "yyyyMMdd"})
-                if (!d.isValid())
-                    d = QDate::fromString(v, QString::fromLatin1(f));
+            // Read in the user's date order (a four-digit year first is
+            // year-month-day whatever the order); eight digits are one too.
+            QDate d = common::ParseDateText(v);
             if (!d.isValid())
-                return u("请输入一个正确的日期(年/月/日)：") + at;
+                d = QDate::fromString(v.trimmed(), QStringLiteral("yyyyMMdd"));
+            if (!d.isValid()) {
+                const int order = common::CurrentSession.dateOrder;
+                return (order == 1   ? u("请输入一个正确的日期(日/月/年)：")
+                        : order == 2 ? u("请输入一个正确的日期(月/日/年)：")
+                                     : u("请输入一个正确的日期(年/月/日)：")) +
+                       at;
+            }
             c.value = d.toString(Qt::ISODate);
             break;
         }

@@ -1,5 +1,6 @@
 #include "payroll/pay_items.h"
 
+#include "platform/formula/pay_method.h"
 #include "platform/sql/db.h"
 #include "platform/sql/read_columns.h"
 
@@ -18,6 +19,14 @@ constexpr PresetPayItem kPresets[] = {
 
 QString u(const char* s) {
     return QString::fromUtf8(s);
+}
+
+// A method whose blocks nest too deep would bring the next calculation down:
+// it is never stored, whoever writes it.
+Result<void> refuseDeepMethod(const QString& method) {
+    if (QString message = formula::PayMethodNestingError(method); !message.isEmpty())
+        return Error::data(message);
+    return {};
 }
 
 Result<void> run(Db& db, const QString& sql, const Params& params = {}) {
@@ -212,6 +221,10 @@ Result<std::int64_t> CountItemValues(Db& db, int itemId) {
 }
 
 Result<void> SavePayItems(Db& db, PayItemsSave& save) {
+    if (save.methodChanged) {
+        if (auto r = refuseDeepMethod(save.method); !r)
+            return r;
+    }
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();
@@ -279,6 +292,10 @@ Result<void> SavePayItems(Db& db, PayItemsSave& save) {
 
 Result<void> ReplacePayItemsAndMethod(Db& db, const std::vector<ImportedPayItem>& items,
                                       const std::optional<QString>& method) {
+    if (method) {
+        if (auto r = refuseDeepMethod(*method); !r)
+            return r;
+    }
     WriteTransaction tx(db);
     if (!tx.active())
         return tx.beginError();

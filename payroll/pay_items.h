@@ -84,7 +84,8 @@ struct PayItemsSave {
 };
 // Writes the list (ids of new items filled in) and the method in one
 // transaction, and cleans up the sorters and report columns of items no
-// longer listed.
+// longer listed.  A method nested too deep is refused, nothing written
+// (formula::PayMethodNestingError gives the message).
 Result<void> SavePayItems(Db& db, PayItemsSave& save);
 
 // An item row of another set, its values as stored there.
@@ -96,7 +97,8 @@ struct ImportedPayItem {
 // item and every pay value goes, the given rows come in (a name met twice
 // keeps its last row), the method becomes `method` (none: no method), and
 // the sorters and report columns lose the items that went.  One
-// transaction, or a savepoint inside the caller's.
+// transaction, or a savepoint inside the caller's.  A method nested too
+// deep is refused, nothing written.
 Result<void> ReplacePayItemsAndMethod(Db& db, const std::vector<ImportedPayItem>& items,
                                       const std::optional<QString>& method);
 

@@ -3,7 +3,7 @@
 // report sorters.  The name list holds "(新增排序器)" and the sorters;
 // choosing one loads its keys.  A save (which gives the sorter a new id) or
 // a delete keeps the editor open; the caller refills its sorter list after
-// it closes.
+// it closes and chooses there what the editor's name list shows.
 
 #include "payroll/reports/pay_sorters.h"
 #include "platform/qt_fwd.h"
@@ -34,12 +34,15 @@ public:
     void choose(int sorterId);
     bool save();
     void deleteSorter();
+    // The entry chosen in the name list (-1: "(新增排序器)").  The caller's
+    // list follows it when the editor closes: the last sorter chosen,
+    // "(不排序)" after a save, the neighbour after a delete.
+    int chosenId() const;
 
 private:
     void fillNames(int select);
     void loadSorter();
     void updateControls();
-    int chosenId() const;
 
     Db& m_db;
     QComboBox* m_name = nullptr;

@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QEvent>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -103,6 +104,8 @@ dlgEditStaticFilter::dlgEditStaticFilter(Db&, int definition, QWidget* parent)
     m_all->setChecked(true);
     item->setChecked(true);
     connect(m_by, &QRadioButton::toggled, m_attr, &QWidget::setEnabled);
+    for (QRadioButton* kind : {m_all, m_by, m_emp})
+        kind->installEventFilter(this);
     connect(m_from, &QSpinBox::valueChanged, this, [this](int v) {
         if (v > m_to->value())
             m_to->setValue(v);
@@ -113,6 +116,15 @@ dlgEditStaticFilter::dlgEditStaticFilter(Db&, int definition, QWidget* parent)
     });
     // F1 help, F11 calculator, F12 number paste; centred.
     common::PrepareForm(this, common::FormFlags::Dialog);
+}
+
+bool dlgEditStaticFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick && (watched == m_all || watched == m_by || watched == m_emp)) {
+        static_cast<QRadioButton*>(watched)->setChecked(true);
+        accept();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 PayStatisticsOptions dlgEditStaticFilter::options() const {

@@ -30,6 +30,10 @@ public:
     QSpinBox* txtStartPeriod() const { return m_from; }
     QSpinBox* txtEndPeriod() const { return m_to; }
 
+protected:
+    // A double-click on a kind option confirms the dialog.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     int m_definition;
     QRadioButton* m_all = nullptr;

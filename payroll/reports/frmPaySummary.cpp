@@ -12,6 +12,7 @@
 #include "common/text_helpers.h"
 #include "db/calendar.h"
 #include "db/glpref.h"
+#include "db/oplog.h"
 #include "payroll/pay_worktables.h"
 #include "platform/ledger_grid/ledger_grid.h"
 
@@ -183,7 +184,9 @@ bool frmPaySummary::runContentCommand(const QString& tool) {
                    [this](common::ExpData& exp) { describeExport(exp); },
                    [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); });
     } else if (tool == QLatin1String("UserRptExport")) {
+        db::WriteLog(db(), QStringLiteral("G004032"), 1);
         saveAsCustomReport();
+        db::WriteLog(db(), QStringLiteral("G004032"), 3);
     } else {
         return false;
     }

@@ -178,12 +178,16 @@ QStringList PayStructure::cells(int i) const {
 QStringList PayStructure::totalCells() const {
     if (m_total == 0)
         return {u("  合  计"), QString(), QString(), QString(), QString(), QString()};
+    // A group without pay rows shows 0 as its lowest value but takes no part
+    // in the total's (it would pull the total down to 0); its highest value
+    // is 0, where every group's starts.
     std::optional<Money> low, high;
     for (const Group& g : m_groups) {
         if (g.heads == 0)
             continue;
-        const Money l = g.lowest.value_or(Money()), h = g.highest.value_or(Money());
-        low = low ? std::min(*low, l) : l;
+        if (g.lowest)
+            low = low ? std::min(*low, *g.lowest) : *g.lowest;
+        const Money h = g.highest.value_or(Money());
         high = high ? std::max(*high, h) : h;
     }
     return {u("  合  计"),

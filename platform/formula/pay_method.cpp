@@ -130,6 +130,34 @@ bool isBlank(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\u3000';
 }
 
+// Each line of a method in turn, as the 0-based bounds of its text without
+// the blanks around it; `f` returns false to stop.
+template <class F>
+void ForEachLine(const QString& s, F&& f) {
+    qsizetype lineStart = 0;
+    while (lineStart <= s.size()) {
+        qsizetype lineEnd = s.indexOf(u'\n', lineStart);
+        if (lineEnd < 0)
+            lineEnd = s.size();
+        qsizetype end = lineEnd;
+        if (end > lineStart && s.at(end - 1) == u'\r')
+            --end;
+        qsizetype b = lineStart;
+        while (b < end && isBlank(s.at(b)))
+            ++b;
+        qsizetype e = end;
+        while (e > b && isBlank(s.at(e - 1)))
+            --e;
+        if (!f(b, e))
+            return;
+        lineStart = lineEnd + 1;
+    }
+}
+
+QString nestingMessage() {
+    return QStringLiteral("工资计算方法中“如果”语句的嵌套超过%1层").arg(kPayMethodMaxNesting);
+}
+
 QString parseMessage(const ParseResult& r) {
     if (!r.unknownName.isEmpty())
         return QStringLiteral("工资计算方法中有未定义的项目：") + r.unknownName;
@@ -137,6 +165,25 @@ QString parseMessage(const ParseResult& r) {
 }
 
 }  // namespace
+
+QString PayMethodNestingError(const QString& text, int* position) {
+    int depth = 0;
+    QString message;
+    ForEachLine(text, [&](qsizetype b, qsizetype e) {
+        const QStringView line = QStringView(text).mid(b, e - b);
+        if (line == u"如果完") {
+            if (depth > 0)
+                --depth;
+        } else if (line.startsWith(u"如果") && ++depth > kPayMethodMaxNesting) {
+            message = nestingMessage();
+            if (position)
+                *position = int(b) + 1;
+            return false;
+        }
+        return true;
+    });
+    return message;
+}
 
 bool PayMethod::compile() {
     m_program.clear();
@@ -190,6 +237,8 @@ bool PayMethod::compile() {
                 return fail(linePos, QStringLiteral("“如果完”没有对应的“如果”"));
             open.pop_back();
         } else if (line.startsWith(u"如果")) {
+            if (int(open.size()) >= kPayMethodMaxNesting)
+                return fail(linePos, nestingMessage());
             if (!line.endsWith(u"则") || line.size() < 3)
                 return fail(linePos, QStringLiteral("“如果”语句应以“则”结束"));
             const qsizetype condStart = b + 2;

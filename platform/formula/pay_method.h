@@ -28,6 +28,17 @@ namespace qb::formula {
 // functions.
 const Dialect& PayMethodDialect();
 
+// The deepest nesting of "如果" blocks a method may have.  The blocks run
+// (and are freed) recursively, so a method nested far deeper would exhaust
+// the stack of the calculation; no real method comes near the bound.
+inline constexpr int kPayMethodMaxNesting = 1000;
+// The message for a method whose "如果" blocks nest deeper than
+// kPayMethodMaxNesting, "" for one within it.  Reads the block lines only
+// (no names are needed), so a method of another set can be checked before
+// it is taken in; `position`, when given, receives the 1-based place of the
+// first "如果" too deep.
+QString PayMethodNestingError(const QString& text, int* position = nullptr);
+
 class PayMethod {
 public:
     PayMethod();

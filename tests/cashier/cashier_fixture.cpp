@@ -102,7 +102,7 @@ void CashierFixture::addRow(cashier::JournalKind kind, const QString& account, c
     e.currency = currency;
     const auto checked = cashier::CheckJournalEntry(*db, e);
     ASSERT_EQ(checked.kind, cashier::EntryOutcome::Kind::Passed) << checked.message.toStdString();
-    const auto saved = cashier::SaveJournalEntry(*db, e, false);
+    const auto saved = cashier::SaveJournalEntry(*db, e);
     ASSERT_EQ(saved.kind, cashier::EntryOutcome::Kind::Saved) << saved.message.toStdString();
 }
 

@@ -70,6 +70,14 @@ TEST(ChequeFilterText, Refusals) {
         {{row("使用限额", "LIKE", "1")}, cashier::kIllegalComparisonText, 0, 3},
         {{row("领用日期", "包含", "2024-01-01")}, cashier::kIllegalComparisonText, 0, 3},
         {{row("支票号", "; DROP", "1")}, cashier::kIllegalComparisonText, 0, 3},
+        // A value its field cannot read is refused, never compared as Null
+        // (a register listing nothing) or as 0.
+        {{row("开户银行", "=", "A", "且"), row("领用日期", ">=", "2024-13-40")}, cashier::kBadDateValueText, 1, 4},
+        {{row("报销日期", "=", "01/05/2024")}, cashier::kBadDateValueText, 0, 4},
+        {{row("预计报销日期", "<", "1949-12-31")}, cashier::kBadDateValueText, 0, 4},
+        {{row("使用限额", ">", "abc")}, cashier::kBadAmountValueText, 0, 4},
+        {{row("报销金额", ">", "1.005")}, cashier::kBadAmountValueText, 0, 4},
+        {{row("报销金额", ">", "100000000001")}, cashier::kBadAmountValueText, 0, 4},
     };
     for (const Case& c : cases) {
         cashier::ChequeFilterInput in = cashier::DefaultChequeFilter(true, false, false);

@@ -20,6 +20,7 @@
 #include "cashier/frmTRCheque.h"
 #include "cashier/frmTRDayRpt.h"
 #include "common/commands/command_table.h"
+#include "common/export/export_protocol.h"
 #include "common/ui_service.h"
 #include "db/scratch_db.h"
 #include "platform/command_bar/command_bar.h"
@@ -36,6 +37,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
+#include <QTest>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -142,6 +145,127 @@ TEST_F(ChequeWindows, RegisterChecksRowsBeforeCommands) {
     ASSERT_TRUE(other->exec("DELETE FROM TRCheque WHERE FID = ?", {Value(first)}).ok());
     g.reloadRows();
     EXPECT_EQ(g.cellText(w->rowOfId(first), 6), u(kRowDeletedText));
+}
+
+// The right button released over a data row pops up the Edit menu, its
+// items set by the row's state; over the heading, or on a row changed
+// elsewhere, nothing pops up.
+TEST_F(ChequeWindows, RightClickPopsUpTheEditMenu) {
+    addBook();
+    const std::int64_t first = issue("3008", 100);
+    issue("3009");
+    auto w = openRegister();
+    LedgerGrid& g = w->screenGrid();
+    ASSERT_TRUE(w->bar()->menu("mnuEdit"));
+    QMenu& menu = *w->bar()->menu("mnuEdit");
+    auto action = [&](const QString& text) -> QAction* {
+        for (QAction* a : menu.actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    };
+    auto rightClick = [&](int row) {
+        const QRect cell = g.cellRect(row, 3);
+        EXPECT_FALSE(cell.isEmpty());
+        QTest::mouseClick(g.viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
+        QCoreApplication::processEvents();
+    };
+    g.setCurrentRow(w->rowOfId(first));
+    w->writeOff();
+    g.setCurrentRow(w->rowOfId(first) == 2 ? 3 : 2);
+    rightClick(w->rowOfId(first));
+    EXPECT_EQ(w->rowId(g.currentRow()), first);
+    EXPECT_TRUE(menu.isVisible());
+    ASSERT_TRUE(action(u("取消核销(&U)")));
+    EXPECT_TRUE(action(u("取消核销(&U)"))->isEnabled());
+    EXPECT_FALSE(action(u("核销(&C)"))->isEnabled());
+    menu.hide();
+    // The heading row: no menu.
+    rightClick(1);
+    EXPECT_FALSE(menu.isVisible());
+    // A row another workstation changed: its message, no menu.
+    auto other = open(file);
+    ASSERT_TRUE(other->exec("UPDATE TRCheque SET FRemarks = 'x', FPlanAmt = ? WHERE FID = ?",
+                            {Value(m(700)), Value(first)})
+                    .ok());
+    ui.clearRecords();
+    rightClick(w->rowOfId(first));
+    EXPECT_FALSE(menu.isVisible());
+    EXPECT_EQ(ui.prompts(), QStringList{u("支票 3008 已被其他用户修改。")});
+}
+
+// The value cell takes its type from the field; a value it cannot read is
+// refused when typed.  Without a stored "DefaultSetting" the builder starts
+// from its defaults, not from this workstation's last setting.
+TEST_F(ChequeWindows, QueryBuilderValueCellsAndItsStartingSetting) {
+    addBook();
+    ChequeFilterInput last = DefaultChequeFilter(false, true, false);
+    last.rows = {{QString(), u("支票号"), QStringLiteral("="), QStringLiteral("3001"), QString(), QString()}};
+    ASSERT_TRUE(StoreChequeSetting(*db, QString(), ChequeSettingText(last)).ok());
+    {
+        dlgChequeFilter d(*db);
+        d.show();
+        EXPECT_EQ(d.grid->text(1, 2), u("开户银行"));
+        EXPECT_EQ(d.grid->text(2, 2), u("开户账号"));
+        EXPECT_TRUE(d.chkClose[0]->isChecked());
+        EXPECT_FALSE(d.chkClose[1]->isChecked());
+        EXPECT_TRUE(d.settingName().isEmpty());
+    }
+    dlgChequeFilter d(*db);
+    d.show();
+    EntryGrid& g = *d.grid;
+    struct Case {
+        const char* field;
+        EntryCellType type;
+        const char* typed;
+        const char* kept;     // the cell after the edit
+        const char* message;  // "" for none
+    } cases[] = {
+        {"领用日期", EntryCellType::Text, "2024/1/5", "2024-01-05", ""},
+        {"报销日期", EntryCellType::Text, "2024-02-30", "", kBadDateValueText},
+        {"最后修改日期", EntryCellType::Text, "2050-01-01", "", kBadDateValueText},
+        {"使用限额", EntryCellType::Number, "1234.5", "1234.5", ""},
+        {"支票号", EntryCellType::Text, "abc", "abc", ""},
+        {"开户银行", EntryCellType::List, "A", "A", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ui.clearRecords();
+        g.setText(1, 4, QString());
+        g.setText(1, 2, u(c.field));
+        d.setUpRow(1);  // as choosing the field does
+        EXPECT_EQ(g.cells().cellType(1, 4), c.type);
+        g.setText(1, 4, u(c.typed));
+        d.checkValue(1);
+        EXPECT_EQ(g.text(1, 4), u(c.kept));
+        EXPECT_EQ(ui.prompts(), *c.message ? QStringList{u(c.message)} : QStringList());
+    }
+    // A date field keeps ten characters; an amount right-aligns.
+    g.setText(1, 2, u("领用日期"));
+    d.setUpRow(1);
+    EXPECT_EQ(g.cells().maxLength(1, 4), 10);
+}
+
+TEST_F(ChequeWindows, NewChequeShowsTheMoveButtonsDisabledAndTheExportTakesFieldWidths) {
+    addBook();
+    issue("3008");
+    dlgEditCheque d(*db);
+    d.State = 2;
+    ASSERT_TRUE(d.LoadRecord());
+    d.show();
+    for (QPushButton* b : d.btnMove) {
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_FALSE(b->isEnabled());
+    }
+    auto w = openRegister();
+    common::ExpData exp;
+    w->describeExport(exp);
+    // State word 10; bank and account 30, currency 6, cheque number 30,
+    // department and persons 60, purpose 20, creator and checker 10.
+    const std::pair<int, int> widths[] = {{1, 10}, {2, 30}, {3, 30}, {4, 6},  {5, 30},  {7, 60},
+                                          {8, 60}, {9, 20}, {12, 60}, {15, 10}, {16, 10}};
+    for (auto [col, width] : widths)
+        EXPECT_EQ(exp.ColumnWidth(col), width) << col;
 }
 
 TEST_F(ChequeWindows, LegendColoursSurviveReopening) {

@@ -136,7 +136,7 @@ TEST_F(DayClose, APeriodEndCloseRebuildsThePeriodAndRollsItForward) {
 
     // A reverse close to the start and the same close again give the same
     // figures (the first period's year to date comes from the opening).
-    ASSERT_TRUE(ReverseCashierClose(*db, {2024, 1, 1}, {}).valueOr(false));
+    ASSERT_TRUE(ReverseCashierClose(*db, {2023, 12, 31}, {}).valueOr(false));
     EXPECT_EQ(closedDate(), QDate(2023, 12, 31));
     ASSERT_TRUE(ClosePeriodEnd(*db, {2024, 1, 31}, {}).valueOr(false));
     EXPECT_EQ(bal("TRBankJnlBal", 1, "100101").ytdDebit, m(600));
@@ -376,15 +376,18 @@ TEST_F(ReverseClose, ChecksAndRun) {
         return d.finish();
     };
     // Before the cashier start.
-    EXPECT_FALSE(run({2023, 12, 31}));
+    EXPECT_FALSE(run({2023, 12, 30}));
     EXPECT_EQ(ui.prompts(), QStringList{u("不能反轧账到启用期间之前的期间。")});
     EXPECT_EQ(closedDate(), QDate(2024, 2, 3));
 
-    // The last close date reopens that day alone.
-    EXPECT_TRUE(run({2024, 2, 3}));
+    // The days after the date reopen; the date's own rows stay closed
+    // ("不包括指定日期") and it is the last close date.
+    EXPECT_TRUE(run({2024, 1, 20}));
     EXPECT_EQ(ui.boxes().back().prompt, u(kReverseDoneText));
-    EXPECT_EQ(closedDate(), QDate(2024, 2, 2));
-    EXPECT_EQ(closedRows(), 2);
+    EXPECT_EQ(closedDate(), QDate(2024, 1, 20));
+    EXPECT_EQ(closedRows(), 2);  // 01-05 and 01-20
+    EXPECT_EQ(count("SELECT IFNULL(FBeenClosed, 0) FROM TRCashJnl WHERE FDate = '2024-01-20'"), 1);
+    EXPECT_EQ(count("SELECT IFNULL(FBeenClosed, 0) FROM TRBankJnl WHERE FDate = '2024-01-08'"), 1);
     EXPECT_TRUE(bal("TRBankJnlBal", 2, "100101").found);
 
     // A failure on the way: nothing changed, "反轧账没有成功。".
@@ -396,8 +399,8 @@ TEST_F(ReverseClose, ChecksAndRun) {
     EXPECT_EQ(ui.boxes().back().prompt, u(kReverseFailedText));
     EXPECT_EQ(dump(), before);
 
-    // The start date: closed to the day before, start period rows kept.
-    EXPECT_TRUE(run({2024, 1, 1}));
+    // The day before the start reopens everything, start period rows kept.
+    EXPECT_TRUE(run({2023, 12, 31}));
     EXPECT_EQ(closedDate(), QDate(2023, 12, 31));
     EXPECT_EQ(closedRows(), 0);
     EXPECT_TRUE(bal("TRBankJnlBal", 1, "100101").found);

@@ -5,6 +5,8 @@
 // and the set keeps every row it had; a header that counts more records than
 // the file holds is refused before any record is read.
 
+#include "cashier/cashier_close.h"
+#include "cashier/day_close.h"
 #include "cashier/dlgBankJnlFilter.h"
 #include "cashier/file_values.h"
 #include "cashier/frmBankChkNote.h"
@@ -62,7 +64,7 @@ protected:
         e.credit = m(40);
         e.handler = u("李四");
         e.description = u("对账单");
-        ASSERT_EQ(SaveStatementLine(*db, e, false).kind, LineOutcome::Kind::Saved);
+        ASSERT_EQ(SaveStatementLine(*db, e).kind, LineOutcome::Kind::Saved);
     }
     void TearDown() override {
         statement.reset();
@@ -132,10 +134,12 @@ protected:
         EXPECT_TRUE((*t)->setMoney(*r, "FDebit", m(12.5)).ok());
         EXPECT_TRUE((*t)->setMoney(*r, "FCredit", Money()).ok());
         EXPECT_TRUE((*t)->setText(*r, "FExp", u("文件")).ok());
-        if (kind != FileKind::Statement)
+        if (kind != FileKind::Statement) {
             EXPECT_TRUE((*t)->setInteger(*r, "FPeriod", 1).ok());
-        if (field)
+        }
+        if (field) {
             EXPECT_TRUE((*t)->setText(*r, QString::fromLatin1(field), QString::fromLatin1(value)).ok());
+        }
         EXPECT_TRUE((*t)->close().ok());
         return file;
     }
@@ -214,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"statement_exponent", FileKind::Statement, "FCredit", "1e300", "不是金额。"},
         HostileCase{"statement_twenty_digits", FileKind::Statement, "FDebit", "12345678901234567890", "超出金额范围。"},
         HostileCase{"statement_beyond_money_range", FileKind::Statement, "FCredit", "10000000000000", "超出金额范围。"},
-        HostileCase{"statement_order_wraps", FileKind::Statement, "FOrderID", "4294967297", "超出整数范围。"}),
+        HostileCase{"statement_order_wraps", FileKind::Statement, "FOrderID", "4294967297", "超出整数范围。"},
+        HostileCase{"statement_order_below_one", FileKind::Statement, "FOrderID", "-1", "小于1。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class HostileFileHeaders : public HostileFiles {};
@@ -242,6 +247,72 @@ TEST_F(HostileFileHeaders, RecordCountBeyondTheFileIsRefused) {
         EXPECT_TRUE(prompts[0].contains(u("文件错误！"))) << prompts.join("|").toStdString();
         EXPECT_EQ(changes(before, setDump()), "");
     }
+}
+
+// A file that really holds more records than an import takes is refused when
+// it is opened, with the count, and nothing is read or written.
+TEST_F(HostileFileHeaders, AFileOfTooManyRecordsIsRefusedByItsSize) {
+    for (FileKind kind : {FileKind::Cash, FileKind::Statement}) {
+        const QString file = writeFile(kind);
+        {
+            // Blank records after the first, the end mark and the count.
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            const QByteArray head = f.read(12);
+            const int headerLength = uchar(head[8]) | uchar(head[9]) << 8;
+            const int recordLength = uchar(head[10]) | uchar(head[11]) << 8;
+            ASSERT_TRUE(f.resize(headerLength + recordLength));
+            ASSERT_TRUE(f.seek(headerLength + recordLength));
+            const quint32 records = kMaxFileRecords + 1;
+            const QByteArray block = QByteArray(recordLength, ' ').repeated(1000);
+            for (quint32 written = 1; written < records;) {
+                const quint32 n = std::min<quint32>(1000, records - written);
+                ASSERT_EQ(f.write(block.constData(), qint64(n) * recordLength), qint64(n) * recordLength);
+                written += n;
+            }
+            ASSERT_EQ(f.write("\x1A", 1), 1);
+            ASSERT_TRUE(f.seek(4));
+            const char bytes[4] = {char(records & 0xFF), char((records >> 8) & 0xFF), char((records >> 16) & 0xFF),
+                                   char(records >> 24)};
+            ASSERT_EQ(f.write(bytes, 4), 4);
+        }
+        openWindow(kind);
+        const QString before = setDump();
+        ui.clearRecords();
+        import(kind, file);
+        const QStringList prompts = ui.prompts();
+        ASSERT_FALSE(prompts.isEmpty());
+        EXPECT_TRUE(prompts[0].contains(u("文件中有200001条记录，一次最多能引入200000条记录"))) << prompts.join("|").toStdString();
+        EXPECT_EQ(changes(before, setDump()), "");
+    }
+}
+
+// A row's period is its date's: a cash file row dated 2024-01-20 that says
+// period 99 goes into January, its close and its balance row.
+TEST_F(HostileFileHeaders, TheImportedPeriodComesFromTheDate) {
+    openWindow(FileKind::Cash);
+    import(FileKind::Cash, writeFile(FileKind::Cash, "FPeriod", "99"));
+    ASSERT_EQ(count("SELECT COUNT(*) FROM TRCashJnl WHERE FDate = '2024-01-20'"), 1);
+    EXPECT_EQ(count("SELECT FPeriod FROM TRCashJnl WHERE FDate = '2024-01-20'"), 1);
+    auto closed = ClosePeriodEnd(*db, {2024, 1, 31}, {});
+    ASSERT_TRUE(closed.ok() && *closed);
+    EXPECT_EQ(db->scalar("SELECT FDebit FROM TRBankJnlBal WHERE FPeriod = 1 AND FAcctID = '100101' AND FCyID = 'RMB'")
+                  ->toMoney(),
+              m(112.5));  // the row of 01-05 and the file's
+    EXPECT_EQ(LastClosedCashierPeriod(*db, 2024, 1).valueOr(-1), 1);
+}
+
+// A statement record with both a debit and a credit would lose one of them:
+// the file is refused, naming the record.
+TEST_F(HostileFileHeaders, AStatementRecordWithBothSidesIsRefused) {
+    const QString file = writeFile(FileKind::Statement, "FCredit", "3");
+    openWindow(FileKind::Statement);
+    const QString before = setDump();
+    ui.clearRecords();
+    import(FileKind::Statement, file);
+    ASSERT_FALSE(ui.prompts().isEmpty());
+    EXPECT_TRUE(ui.prompts()[0].contains(u("第1条记录的FDebit与FCredit同时有金额。"))) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(changes(before, setDump()), "");
 }
 
 // The same files with good values go in: the checks refuse only what the

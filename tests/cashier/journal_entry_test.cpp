@@ -3,6 +3,7 @@
 #include "tests/cashier/cashier_fixture.h"
 
 #include "cashier/dlgEditBankJnl.h"
+#include "cashier/day_close.h"
 #include "cashier/dlgEditCashJnl.h"
 #include "cashier/journal_entry.h"
 #include "cashier/statement_files.h"
@@ -110,7 +111,7 @@ TEST_F(JournalEntrySave, AmountsStartDateAndVoucherNumberAreChecked) {
 TEST_F(JournalEntrySave, KeysAreUniquePerDayAndOrder) {
     cash({2024, 1, 10}, 10, 0, 1);
     JournalEntry e = entry(JournalKind::Cash, "100101", {2024, 1, 10}, 20, 0, 1);
-    const EntryOutcome clash = SaveJournalEntry(*db, e, false);
+    const EntryOutcome clash = SaveJournalEntry(*db, e);
     EXPECT_EQ(clash.kind, Kind::Refused);
     EXPECT_EQ(clash.message, u(kKeyClashText));
     EXPECT_EQ(clash.focus, EntryField::Order);
@@ -123,7 +124,7 @@ TEST_F(JournalEntrySave, KeysAreUniquePerDayAndOrder) {
     for (int step = 1; step <= 40 && !found; ++step) {
         e.order = 2;
         db->injectFailure(SQLITE_CONSTRAINT_UNIQUE, step);
-        const EntryOutcome o = SaveJournalEntry(*db, e, false);
+        const EntryOutcome o = SaveJournalEntry(*db, e);
         db->injectFailure(0);
         if (o.message == u(kKeyTakenMeanwhileText)) {
             found = true;
@@ -138,43 +139,49 @@ TEST_F(JournalEntrySave, KeysAreUniquePerDayAndOrder) {
     EXPECT_EQ(db->scalar("PRAGMA integrity_check")->toText(), "ok");
 }
 
-TEST_F(JournalEntrySave, ClosedDaysTakeRowsOnlyByTheCtrlOverride) {
+TEST_F(JournalEntrySave, ClosedDaysTakeNoRow) {
     cash({2024, 1, 5}, 10, 0);
     closeThrough({2024, 1, 31});
-    JournalEntry e = entry(JournalKind::Cash, "100101", {2024, 1, 31}, 30, 0);
-    const EntryOutcome refused = SaveJournalEntry(*db, e, false);
-    EXPECT_EQ(refused.message, u(kDateClosedText));
-    EXPECT_EQ(refused.focus, EntryField::Date);
-    e.ctrlHeld = true;
-    const EntryOutcome ask = SaveJournalEntry(*db, e, false);
-    EXPECT_EQ(ask.kind, Kind::AskClosed);
-    EXPECT_EQ(ask.message, u(kAskAddClosedText));
+    // A new row on a closed day, for either journal: refused, nothing written.
+    for (JournalKind kind : {JournalKind::Cash, JournalKind::Bank}) {
+        JournalEntry e = entry(kind, kind == JournalKind::Cash ? "100101" : "100201", {2024, 1, 31}, 30, 0);
+        const EntryOutcome refused = SaveJournalEntry(*db, e);
+        EXPECT_EQ(refused.kind, Kind::Refused);
+        EXPECT_EQ(refused.message, u(kDateClosedText));
+        EXPECT_EQ(refused.focus, EntryField::Date);
+    }
     EXPECT_EQ(rows(), 1);
-    EXPECT_EQ(SaveJournalEntry(*db, e, true).kind, Kind::Saved);
-    EXPECT_EQ(count("SELECT FBeenClosed FROM TRCashJnl WHERE FDate = '2024-01-31'"), 1);
+    EXPECT_EQ(rows("TRBankJnl"), 0);
     // A new row after the close date is open.
     cash({2024, 2, 1}, 1, 0);
     EXPECT_EQ(count("SELECT FBeenClosed FROM TRCashJnl WHERE FDate = '2024-02-01'"), 0);
 
-    // Moving an open row onto a closed day is refused the same way.
+    // An open row moved onto a closed day is refused the same way.
     JournalEntry move = entry(JournalKind::Cash, "100101", {2024, 1, 20}, 1, 0, 9);
     move.modify = true;
     move.oldAccount = "100101";
     move.oldCurrency = "RMB";
     move.oldDate = {2024, 2, 1};
     move.oldOrder = 1;
-    EXPECT_EQ(SaveJournalEntry(*db, move, false).message, u(kDateClosedText));
-    move.ctrlHeld = true;
-    EXPECT_EQ(SaveJournalEntry(*db, move, false).kind, Kind::AskClosed);
-    EXPECT_EQ(SaveJournalEntry(*db, move, true).kind, Kind::Saved);
-    EXPECT_EQ(count("SELECT FBeenClosed FROM TRCashJnl WHERE FDate = '2024-01-20' AND FOrderID = 9"), 1);
+    EXPECT_EQ(SaveJournalEntry(*db, move).message, u(kDateClosedText));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRCashJnl WHERE FDate = '2024-02-01'"), 1);
+    // A closed row changed in place (the window's Ctrl override) is saved
+    // and stays closed.
+    JournalEntry closedRow = entry(JournalKind::Cash, "100101", {2024, 1, 5}, 12, 0, 1);
+    closedRow.modify = true;
+    closedRow.oldAccount = "100101";
+    closedRow.oldCurrency = "RMB";
+    closedRow.oldDate = {2024, 1, 5};
+    closedRow.oldOrder = 1;
+    EXPECT_EQ(SaveJournalEntry(*db, closedRow).kind, Kind::Saved);
+    EXPECT_EQ(count("SELECT FBeenClosed FROM TRCashJnl WHERE FDate = '2024-01-05'"), 1);
 
     // A bank opening item lies before the start: no close refuses it.
     ASSERT_TRUE(db::SetPref(46, QDate(2024, 2, 1)));
     JournalEntry opening = entry(JournalKind::Bank, "100201", {2024, 1, 15}, 5, 0);
     opening.openingItems = true;
     EXPECT_EQ(CheckJournalEntry(*db, opening).kind, Kind::Passed);
-    EXPECT_EQ(SaveJournalEntry(*db, opening, false).kind, Kind::Saved);
+    EXPECT_EQ(SaveJournalEntry(*db, opening).kind, Kind::Saved);
     EXPECT_EQ(count("SELECT FBeenClosed FROM TRBankJnl"), 0);
     opening.date = {2024, 2, 1};
     EXPECT_EQ(CheckJournalEntry(*db, opening).message, u(kOpeningAfterStartText));
@@ -189,13 +196,13 @@ TEST_F(JournalEntrySave, ModifyChecksTheKeyOnlyWhenItChangesAndFindsAGoneRow) {
     e.oldCurrency = "RMB";
     e.oldDate = {2024, 1, 10};
     e.oldOrder = 1;
-    EXPECT_EQ(SaveJournalEntry(*db, e, false).kind, Kind::Saved);  // same key: no clash with itself
+    EXPECT_EQ(SaveJournalEntry(*db, e).kind, Kind::Saved);  // same key: no clash with itself
     EXPECT_EQ(*db->scalar("SELECT FDebit FROM TRCashJnl WHERE FOrderID = 1"), Value(Money::units(15)));
     e.order = 2;  // onto the second row
-    EXPECT_EQ(SaveJournalEntry(*db, e, false).message, u(kKeyClashText));
+    EXPECT_EQ(SaveJournalEntry(*db, e).message, u(kKeyClashText));
     ASSERT_TRUE(db->exec("DELETE FROM TRCashJnl WHERE FOrderID = 1").ok());
     e.order = 1;
-    const EntryOutcome gone = SaveJournalEntry(*db, e, false);
+    const EntryOutcome gone = SaveJournalEntry(*db, e);
     EXPECT_EQ(gone.kind, Kind::RowGone);
     EXPECT_EQ(gone.message, u(kRowGoneOnSaveText));
 }
@@ -206,14 +213,14 @@ TEST_F(JournalEntrySave, VoucherLinksAreUniqueWithTheOption) {
     e.group = u("记");
     e.number = 3;
     e.entry = 1;
-    EXPECT_EQ(SaveJournalEntry(*db, e, false).kind, Kind::Saved);
+    EXPECT_EQ(SaveJournalEntry(*db, e).kind, Kind::Saved);
     e.order = 2;
-    EXPECT_EQ(SaveJournalEntry(*db, e, false).kind, Kind::Saved);  // option off: accepted
+    EXPECT_EQ(SaveJournalEntry(*db, e).kind, Kind::Saved);  // option off: accepted
     ASSERT_TRUE(db::SetOption(kCheckLinkOption, true));
     e.order = 3;
-    EXPECT_EQ(SaveJournalEntry(*db, e, false).message, u(kLinkClashText));
+    EXPECT_EQ(SaveJournalEntry(*db, e).message, u(kLinkClashText));
     e.firstGroup = true;  // without a group the check never runs
-    EXPECT_EQ(SaveJournalEntry(*db, e, false).kind, Kind::Saved);
+    EXPECT_EQ(SaveJournalEntry(*db, e).kind, Kind::Saved);
     EXPECT_EQ(count("SELECT FGroup FROM TRCashJnl WHERE FOrderID = 3"), 0);
     EXPECT_EQ(*db->scalar("SELECT FGroup FROM TRCashJnl WHERE FOrderID = 3"), Value(QStringLiteral(" ")));
 }
@@ -232,15 +239,14 @@ TEST_F(JournalEntrySave, ADateWithoutAPeriodIsRefusedNotStoredAsPeriodZero) {
     const QString reason = u("无法确定日期“2024-01-10”所在的会计期间，请检查账套的会计期间设置。");
     for (JournalKind kind : {JournalKind::Cash, JournalKind::Bank}) {
         const EntryOutcome o =
-            SaveJournalEntry(*db, entry(kind, kind == JournalKind::Cash ? "100101" : "100201", {2024, 1, 10}, 10, 0, 1),
-                             false);
+            SaveJournalEntry(*db, entry(kind, kind == JournalKind::Cash ? "100101" : "100201", {2024, 1, 10}, 10, 0, 1));
         EXPECT_EQ(o.kind, Kind::Failed);
         EXPECT_EQ(o.message, reason);
     }
     StatementLineEntry line;
     line.key = {QStringLiteral("100201"), QStringLiteral("RMB"), QDate(2024, 1, 10), 1};
     line.credit = m(10);
-    const LineOutcome l = SaveStatementLine(*db, line, false);
+    const LineOutcome l = SaveStatementLine(*db, line);
     EXPECT_EQ(l.kind, LineOutcome::Kind::Failed);
     EXPECT_EQ(l.message, reason);
     StatementRecord record;
@@ -344,28 +350,38 @@ TEST_F(JournalEntryDialogs, ForeignCurrencyCodesAreSavedWhole) {
     EXPECT_EQ(common::ComboItemCode(other->lstCy), "USD");
 }
 
-TEST_F(JournalEntryDialogs, ClosedDateWithCtrlAsksAndStoresClosed) {
-    closeThrough({2024, 1, 31});
+// After a period-end close to 01-31 a line dated 01-20 is refused, Ctrl held
+// or not, with no question: the closed month's totals and the balance
+// carried into period 2 stay those of the journal.
+TEST_F(JournalEntryDialogs, AClosedDayTakesNoRowEvenWithCtrl) {
+    balanceRow(1, "100101", 10000);
+    cash({2024, 1, 10}, 200, 0);
+    cash({2024, 1, 25}, 0, 20.25);
+    auto closed = ClosePeriodEnd(*db, {2024, 1, 31}, {});
+    ASSERT_TRUE(closed.ok() && *closed);
+    auto opening = [&] {
+        return *db->scalar("SELECT FBegBal FROM TRBankJnlBal WHERE FPeriod = 2 AND FAcctID = '100101'");
+    };
+    ASSERT_EQ(opening(), Value(Money::fromRaw(101797500)));
     setPref("FCurrPeriod", 2);
     auto d = addDialog();
-    d->txtDate->setDate({2024, 1, 20});
-    d->txtDebit->setValue(Money::units(8));
-    d->txtHandler->setText(u("张三"));
-    d->txtExp->setText(u("补记"));
-    d->btnOK->click();
-    EXPECT_EQ(ui.prompts(), QStringList{u(kDateClosedText)});
-    ui.clearRecords();
-    ui.answer(common::MsgResult::Yes);
-    QTest::keyPress(d.get(), Qt::Key_Control, Qt::ControlModifier);
-    EXPECT_TRUE(d->ctrlHeld());
-    d->save();
-    QTest::keyRelease(d.get(), Qt::Key_Control);
-    ASSERT_EQ(ui.boxes().size(), 1u);
-    EXPECT_EQ(ui.lastBox().prompt, u(kAskAddClosedText));
-    EXPECT_EQ(ui.lastBox().title, u("系统提示"));
-    EXPECT_EQ(common::DefaultButtonResult(ui.lastBox().style), common::MsgResult::Yes);
-    EXPECT_EQ(count("SELECT FBeenClosed FROM TRCashJnl WHERE FDate = '2024-01-20'"), 1);
-    EXPECT_FALSE(d->ctrlHeld());
+    for (bool ctrl : {false, true}) {
+        SCOPED_TRACE(ctrl);
+        ui.clearRecords();
+        d->txtDate->setDate({2024, 1, 20});
+        d->txtDebit->setValue(Money::units(10));
+        d->txtHandler->setText(u("张三"));
+        d->txtExp->setText(u("补记"));
+        if (ctrl)
+            QTest::keyPress(d.get(), Qt::Key_Control, Qt::ControlModifier);
+        d->save();
+        if (ctrl)
+            QTest::keyRelease(d.get(), Qt::Key_Control);
+        EXPECT_EQ(ui.prompts(), QStringList{u(kDateClosedText)});
+        EXPECT_EQ(d->focusWidget(), d->txtDate);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRCashJnl WHERE FDate = '2024-01-20'"), 0);
+    EXPECT_EQ(opening(), Value(Money::fromRaw(101797500)));
 }
 
 // The other workstation of the next test: saves one row into the set named
@@ -386,19 +402,18 @@ TEST_F(CashierOtherWorkstation, SavesTheSameKey) {
     e.order = 1;
     e.debit = Money::units(1);
     e.handler = e.description = QStringLiteral("x");
-    e.ctrlHeld = true;
-    EXPECT_EQ(SaveJournalEntry(*db::CurrentDb(), e, true).kind, Kind::Saved);
+    EXPECT_EQ(SaveJournalEntry(*db::CurrentDb(), e).kind, Kind::Saved);
     admin::DetachAccountSet();
 }
 
-// Answers the closed-day question only after another process has saved a
-// row with the same key.
+// Answers the blank-handler question only after another process has saved
+// a row with the same key.
 class OtherWorkstationUi : public test::ScriptedUi {
 public:
     QString file;
     bool ran = false;
     int messageBox(const QString& prompt, int style, const QString& title) override {
-        if (prompt == u(kAskAddClosedText) && !ran) {
+        if (prompt == u(kBlankHandlerQuestion) && !ran) {
             ran = true;
             output =
                 test::RunTestInSecondProcess("CashierOtherWorkstation.SavesTheSameKey", {{kSetVariable, file}});
@@ -409,7 +424,6 @@ public:
 };
 
 TEST_F(JournalEntryDialogs, AnotherWorkstationSavesWhileTheQuestionIsOpen) {
-    closeThrough({2024, 1, 31});
     OtherWorkstationUi other;
     other.file = file;
     test::ScopedUi scoped(other);
@@ -417,16 +431,14 @@ TEST_F(JournalEntryDialogs, AnotherWorkstationSavesWhileTheQuestionIsOpen) {
     d->txtDate->setDate({2024, 1, 20});
     d->txtOrderID->setValue(1);
     d->txtDebit->setValue(Money::units(8));
-    d->txtHandler->setText(u("张三"));
+    d->txtHandler->clear();  // asked about, with no transaction open
     d->txtExp->setText(u("补记"));
-    other.answer(common::MsgResult::Yes);
-    QTest::keyPress(d.get(), Qt::Key_Control, Qt::ControlModifier);
+    other.answer(common::MsgResult::Ok);
     d->save();
-    QTest::keyRelease(d.get(), Qt::Key_Control);
     ASSERT_TRUE(other.ran);
     EXPECT_TRUE(other.output.contains("[  PASSED  ] 1 test")) << other.output.toStdString();
     // The save checked the key again under its transaction.
-    EXPECT_EQ(other.prompts(), (QStringList{u(kAskAddClosedText), u(kKeyClashText)}));
+    EXPECT_EQ(other.prompts(), (QStringList{u(kBlankHandlerQuestion), u(kKeyClashText)}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM TRCashJnl"), 1);
     EXPECT_EQ(*db->scalar("SELECT FDebit FROM TRCashJnl"), Value(Money::units(1)));
     EXPECT_EQ(d->txtOrderID->value(), 2);

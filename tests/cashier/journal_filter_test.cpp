@@ -9,6 +9,7 @@
 #include "platform/entry_form/date_box.h"
 #include "platform/entry_form/integer_box.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
@@ -158,21 +159,37 @@ TEST_F(JournalFilters, WithoutAccountsOkStillCloses) {
     EXPECT_TRUE(d.filter().account.isEmpty());
 }
 
-// Enter accepts the filter from a box, as 确定 does; on 取消 it cancels.
-TEST_F(JournalFilters, EnterAcceptsTheFilter) {
-    dlgBankJnlFilter d(*db);
-    d.activate();
-    d.show();
-    d.txtStartPeriod->setFocus();
-    QTest::keyClick(d.txtStartPeriod, Qt::Key_Return);
-    EXPECT_EQ(d.tag(), QStringLiteral("OK"));
-    EXPECT_FALSE(d.isVisible());
-    d.setTag(QString());
-    d.show();
-    d.btnCancel->setFocus();
-    QTest::keyClick(d.btnCancel, Qt::Key_Return);
-    EXPECT_TRUE(d.tag().isEmpty());
-    EXPECT_FALSE(d.isVisible());
+// Enter moves from box to box as Tab does; on a button it presses it.
+TEST_F(JournalFilters, EnterMovesToTheNextBox) {
+    for (bool bank : {false, true}) {
+        SCOPED_TRACE(bank);
+        std::unique_ptr<JournalFilterDialog> d;
+        if (bank)
+            d = std::make_unique<dlgBankJnlFilter>(*db);
+        else
+            d = std::make_unique<dlgCashJnlFilter>(*db);
+        d->activate();
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        d->txtStartYear->setFocus();
+        QWidget* before = QApplication::focusWidget();
+        ASSERT_TRUE(before == d->txtStartYear || d->txtStartYear->isAncestorOf(before));
+        QTest::keyClick(before, Qt::Key_Return);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(d->tag().isEmpty());
+        QWidget* after = QApplication::focusWidget();
+        EXPECT_FALSE(after == d->txtStartYear || d->txtStartYear->isAncestorOf(after));
+        d->btnOK->setFocus();
+        QTest::keyClick(d->btnOK, Qt::Key_Return);
+        EXPECT_EQ(d->tag(), QStringLiteral("OK"));
+        EXPECT_FALSE(d->isVisible());
+        d->setTag(QString());
+        d->show();
+        d->btnCancel->setFocus();
+        QTest::keyClick(d->btnCancel, Qt::Key_Return);
+        EXPECT_TRUE(d->tag().isEmpty());
+        EXPECT_FALSE(d->isVisible());
+    }
 }
 
 }  // namespace

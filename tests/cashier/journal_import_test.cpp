@@ -141,7 +141,9 @@ TEST_F(JournalImport, FromVouchersTakesTheFirstTwoPeriodsAndNeverRateAdjustments
     EXPECT_EQ(ui.prompts(), QStringList{u("引入了2条日记账资料（只引入扎账期数后的一期或二期期间数据）。")});
 }
 
-TEST_F(JournalImport, ClosedRowsStayAndTheClosedDateAsksOnce) {
+// A closed row is never overwritten, and a closed day takes no new row:
+// the entries dated on it are named once and left out.
+TEST_F(JournalImport, ClosedRowsStayAndClosedDaysTakeNoRow) {
     voucher(1, {2024, 1, 10}, "100101", 100);
     voucher(2, {2024, 1, 20}, "100101", 50);
     auto w = open<frmCashJournal>("100101");
@@ -149,18 +151,18 @@ TEST_F(JournalImport, ClosedRowsStayAndTheClosedDateAsksOnce) {
     ImportJournalFromVouchers(*w);
     ASSERT_EQ(rows(), 2);
     ASSERT_TRUE(CloseJournals(*db, {2024, 1, 15}).ok());
-    // The closed row's voucher changes; a new entry on a closed date asks.
+    // The closed row's voucher changes; two new entries fall on closed days.
     ASSERT_TRUE(db->exec("UPDATE GLVch SET FDebit = 111, FFcyAmt = 111 WHERE FNum = 1 AND FAcctID = '100101'").ok());
     ASSERT_TRUE(db->exec("DELETE FROM TRCashJnl WHERE FDate = '2024-01-20'").ok());
     voucher(3, {2024, 1, 12}, "100101", 5);
     voucher(4, {2024, 1, 13}, "100101", 6);
     ui.clearRecords();
-    ui.answer(common::MsgResult::No);
     ImportJournalFromVouchers(*w);
     ASSERT_EQ(ui.prompts().size(), 2) << ui.prompts().join("|").toStdString();
-    EXPECT_EQ(ui.prompts()[0], u("当前记录日期小于或等于系统轧账日期( 2024-01-15),是否引入？"));
+    EXPECT_EQ(ui.prompts()[0], u("2条分录的日期小于或等于系统轧账日期( 2024-01-15 )，没有引入。"));
     EXPECT_EQ(ui.prompts()[1], u("引入了1条日记账资料（只引入扎账期数后的一期或二期期间数据）。"));
     EXPECT_EQ(db->scalar("SELECT FDebit FROM TRCashJnl WHERE FDate = '2024-01-10'")->toMoney(), m(100));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TRCashJnl WHERE FDate <= '2024-01-15'"), 1);
     EXPECT_EQ(rows(), 2);
 }
 

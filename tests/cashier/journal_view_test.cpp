@@ -63,7 +63,7 @@ protected:
                    const QString& account) {
         JournalEntry e = entry(kind, account, date, debit, credit);
         e.description = u(exp);
-        ASSERT_EQ(SaveJournalEntry(*db, e, false).kind, EntryOutcome::Kind::Saved);
+        ASSERT_EQ(SaveJournalEntry(*db, e).kind, EntryOutcome::Kind::Saved);
     }
 };
 
@@ -152,10 +152,10 @@ TEST_F(JournalView, EarlierYearsAndBankRowsBeforeTheStartPeriod) {
     ASSERT_TRUE(db::SetPref(65, QDate(2024, 1, 31)));
     JournalEntry old = entry(JournalKind::Bank, "100201", {2023, 12, 20}, 40, 0);
     old.openingItems = true;
-    ASSERT_EQ(SaveJournalEntry(*db, old, false).kind, EntryOutcome::Kind::Saved);
+    ASSERT_EQ(SaveJournalEntry(*db, old).kind, EntryOutcome::Kind::Saved);
     JournalEntry january = entry(JournalKind::Bank, "100201", {2024, 1, 15}, 25, 0);
     january.openingItems = true;
-    ASSERT_EQ(SaveJournalEntry(*db, january, false).kind, EntryOutcome::Kind::Saved);
+    ASSERT_EQ(SaveJournalEntry(*db, january).kind, EntryOutcome::Kind::Saved);
     ASSERT_TRUE(db->exec("UPDATE TRBankJnl SET FBalance = 123 WHERE FDate = '2024-01-15'").ok());
     balanceRow(2, "100201", 1000);
     bank({2024, 2, 3}, 10, 0);
@@ -177,10 +177,10 @@ TEST_F(JournalView, EarlierYearsAndBankRowsBeforeTheStartPeriod) {
     JournalViewReader reader(*scratch, kKey);
     const JournalDisplayRow first = reader.row(1);
     ASSERT_EQ(first.date, QDate(2023, 12, 20));
-    const QStringList cells = JournalRowCells(JournalKind::Bank, first, QDate(2024, 2, 1));
+    const QStringList cells = JournalRowCells(JournalKind::Bank, first, QDate(2024, 2, 1), true);
     ASSERT_EQ(cells.size(), 15);
     EXPECT_EQ(cells[12], QString());
-    EXPECT_EQ(cells[6], "0");  // "(无)": the number alone
+    EXPECT_EQ(cells[6], QString());  // "(无)": no voucher
 }
 
 TEST_F(JournalView, OpeningItemsListsOnlyRowsBeforeTheStartAndKeepsBalances) {
@@ -188,7 +188,7 @@ TEST_F(JournalView, OpeningItemsListsOnlyRowsBeforeTheStartAndKeepsBalances) {
     ASSERT_TRUE(db::SetPref(65, QDate(2024, 1, 31)));
     JournalEntry item = entry(JournalKind::Bank, "100201", {2024, 1, 15}, 25, 0);
     item.openingItems = true;
-    ASSERT_EQ(SaveJournalEntry(*db, item, false).kind, EntryOutcome::Kind::Saved);
+    ASSERT_EQ(SaveJournalEntry(*db, item).kind, EntryOutcome::Kind::Saved);
     bank({2024, 2, 3}, 10, 0);
     ASSERT_TRUE(db->exec("UPDATE TRBankJnl SET FBalance = 90000")
                     .ok());
@@ -207,7 +207,7 @@ TEST_F(JournalView, BankFilters) {
         e.settleCode = QString::fromLatin1(code);
         e.settleNo = QString::fromLatin1(no);
         e.description = QString::fromLatin1(no);
-        ASSERT_EQ(SaveJournalEntry(*db, e, false).kind, EntryOutcome::Kind::Saved);
+        ASSERT_EQ(SaveJournalEntry(*db, e).kind, EntryOutcome::Kind::Saved);
     };
     settled({2024, 1, 3}, 10, "CHK", "003");
     settled({2024, 1, 5}, 20, "CHK", "005");
@@ -287,29 +287,47 @@ TEST(JournalCells, VoucherAndEntryCells) {
     JournalDisplayRow r;
     r.found = true;
     r.date = {2024, 1, 5};
-    r.group = " ";
-    r.number = 0;
-    r.entry = Value::null();
     r.debit = Money::units(5);
     r.balance = Money::units(-5);
-    QStringList cells = JournalRowCells(JournalKind::Cash, r, {2024, 1, 1});
-    ASSERT_EQ(cells.size(), 11);
-    EXPECT_EQ(cells[4], "0");
-    EXPECT_EQ(cells[5], "0");
+    // Rows that name no voucher show neither number nor entry: the entry
+    // dialogs leave the number at 0 (cash) or 1 (bank) and count the entry
+    // box up.  In a set without voucher groups a number names a voucher.
+    struct Case {
+        const char* name;
+        const char* group;
+        Value number, entry;
+        bool voucherGroups;
+        const char* voucherCell;
+        const char* entryCell;
+    } cases[] = {
+        {"cash_none", " ", 0, Value::null(), true, "", ""},
+        {"bank_none", "", 1, 2, true, "", ""},
+        {"groupless_set_none", " ", 0, 1, false, "", ""},
+        {"groupless_set_voucher", "    ", 7, 0, false, "7", "1"},
+        {"grouped", "记", 12, 2, true, "记-12", "3"},  // stored from 0: its third entry
+    };
+    for (const Case& c : cases) {
+        r.group = QString::fromUtf8(c.group);
+        r.number = c.number;
+        r.entry = c.entry;
+        const QStringList cells = JournalRowCells(JournalKind::Cash, r, {2024, 1, 1}, c.voucherGroups);
+        ASSERT_EQ(cells.size(), 11);
+        EXPECT_EQ(cells[4], QString::fromUtf8(c.voucherCell)) << c.name;
+        EXPECT_EQ(cells[5], QString::fromUtf8(c.entryCell)) << c.name;
+        const QStringList bank = JournalRowCells(JournalKind::Bank, r, {2024, 1, 1}, c.voucherGroups);
+        EXPECT_EQ(bank[6], cells[4]) << c.name;
+        EXPECT_EQ(bank[7], cells[5]) << c.name;
+    }
+    QStringList cells = JournalRowCells(JournalKind::Cash, r, {2024, 1, 1}, true);
     EXPECT_EQ(cells[6], "5");
     EXPECT_EQ(cells[7], "");
     EXPECT_EQ(cells[8], QString::fromUtf8("贷"));
     EXPECT_EQ(cells[9], "5");
-    r.group = QString::fromUtf8("记");
-    r.number = 12;
-    r.entry = 2;  // stored from 0, as the voucher's entries are: its third entry
-    r.balance = Money();
-    cells = JournalRowCells(JournalKind::Cash, r, {2024, 1, 1});
-    EXPECT_EQ(cells[4], QString::fromUtf8("记-12"));
-    EXPECT_EQ(cells[5], "3");
     r.entry = 0;  // 记-12's first entry is entry 1
-    EXPECT_EQ(JournalRowCells(JournalKind::Bank, r, {2024, 1, 1})[7], "1");
-    EXPECT_EQ(cells[8], QString::fromUtf8("平"));
+    r.balance = Money();
+    cells = JournalRowCells(JournalKind::Bank, r, {2024, 1, 1}, true);
+    EXPECT_EQ(cells[7], "1");
+    EXPECT_EQ(cells[12], QString::fromUtf8("平"));
 }
 
 }  // namespace

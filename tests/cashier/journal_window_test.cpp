@@ -75,7 +75,7 @@ protected:
                    const char* exp) {
         JournalEntry e = entry(kind, account, date, debit, credit);
         e.description = u(exp);
-        ASSERT_EQ(SaveJournalEntry(*db, e, false).kind, EntryOutcome::Kind::Saved);
+        ASSERT_EQ(SaveJournalEntry(*db, e).kind, EntryOutcome::Kind::Saved);
     }
     // A user with only the given cashier rights, logged on to the set.
     void logOnAsClerk(std::set<admin::AccessTriple> rights) {
@@ -231,12 +231,19 @@ TEST_F(JournalWindows, TheVoucherOfARow) {
     linked.number = 1;
     linked.entry = 1;
     linked.description = "linked";
-    ASSERT_EQ(SaveJournalEntry(*db, linked, false).kind, EntryOutcome::Kind::Saved);
+    ASSERT_EQ(SaveJournalEntry(*db, linked).kind, EntryOutcome::Kind::Saved);
     described(JournalKind::Cash, "100101", {2024, 1, 16}, 1, 0, "bare");
+    JournalEntry ghost = entry(JournalKind::Cash, "100101", {2024, 1, 17}, 2, 0);
+    ghost.firstGroup = false;
+    ghost.group = u("记");
+    ghost.number = 99;
+    ghost.entry = 1;
+    ghost.description = "ghost";
+    ASSERT_EQ(SaveJournalEntry(*db, ghost).kind, EntryOutcome::Kind::Saved);
     JournalEntry none = entry(JournalKind::Bank, "100201", {2024, 1, 16}, 1, 0);
     none.groupChosen = false;
     none.description = "none";
-    ASSERT_EQ(SaveJournalEntry(*db, none, false).kind, EntryOutcome::Kind::Saved);
+    ASSERT_EQ(SaveJournalEntry(*db, none).kind, EntryOutcome::Kind::Saved);
     ui.clearRecords();
 
     int opened = 0;
@@ -251,7 +258,14 @@ TEST_F(JournalWindows, TheVoucherOfARow) {
     w->showRowVoucher();
     EXPECT_EQ(opened, 1);
     EXPECT_TRUE(ui.boxes().empty());
+    // A row that names no voucher shows a blank voucher cell; one naming a
+    // voucher the ledger does not hold is told so.
     w->screenGrid().setCurrentRow(rowOf(*w, 4, "bare"));
+    EXPECT_EQ(w->screenGrid().cellText(w->screenGrid().currentRow(), 5), QString());
+    w->showRowVoucher();
+    EXPECT_EQ(ui.prompts(), QStringList{u(kNoVoucherWordText)});
+    ui.clearRecords();
+    w->screenGrid().setCurrentRow(rowOf(*w, 4, "ghost"));
     w->showRowVoucher();
     EXPECT_EQ(ui.prompts(), QStringList{u(kNoSuchVoucherText)});
     // A total row: its period cell is blank, nothing happens.
@@ -301,7 +315,7 @@ TEST_F(JournalWindows, BankOpeningItemsModeListsOnlyTheItemsAndKeepsBalances) {
     JournalEntry item = entry(JournalKind::Bank, "100201", {2024, 1, 15}, 25, 0);
     item.openingItems = true;
     item.description = "item";
-    ASSERT_EQ(SaveJournalEntry(*db, item, false).kind, EntryOutcome::Kind::Saved);
+    ASSERT_EQ(SaveJournalEntry(*db, item).kind, EntryOutcome::Kind::Saved);
     bank({2024, 2, 3}, 10, 0);
     ASSERT_TRUE(db->exec("UPDATE TRBankJnl SET FBalance = 70000").ok());
     auto w = std::make_unique<frmBankJournal>(*db, *scratch);

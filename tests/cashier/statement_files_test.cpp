@@ -29,7 +29,7 @@ protected:
         e.credit = m(credit);
         e.handler = u("李四");
         e.description = u("对账单");
-        ASSERT_EQ(SaveStatementLine(*db, e, false).kind, LineOutcome::Kind::Saved);
+        ASSERT_EQ(SaveStatementLine(*db, e).kind, LineOutcome::Kind::Saved);
     }
     std::vector<StatementLine> all() {
         JournalFilter f;
@@ -140,20 +140,28 @@ TEST_F(StatementFilesTest, ClosedDaysOlderColumnsAndBadFiles) {
                                               {"FDebit", FieldKind::Numeric, 20, 4},
                                               {"FCredit", FieldKind::Numeric, 20, 4}});
         ASSERT_TRUE(t.ok());
-        auto r = (*t)->appendRecord();
-        ASSERT_TRUE((*t)->setDate(*r, "Date", QDate(2024, 1, 20)).ok());
-        ASSERT_TRUE((*t)->setText(*r, "FAcctID", "100201").ok());
-        ASSERT_TRUE((*t)->setText(*r, "FCyID", "RMB").ok());
-        ASSERT_TRUE((*t)->setText(*r, "FSettleCod", "TT").ok());
-        ASSERT_TRUE((*t)->setInteger(*r, "FOrderID", 4).ok());
-        ASSERT_TRUE((*t)->setMoney(*r, "FCredit", m(7)).ok());
+        for (const QDate& d : {QDate(2024, 2, 20), QDate(2024, 1, 20)}) {
+            auto r = (*t)->appendRecord();
+            ASSERT_TRUE((*t)->setDate(*r, "Date", d).ok());
+            ASSERT_TRUE((*t)->setText(*r, "FAcctID", "100201").ok());
+            ASSERT_TRUE((*t)->setText(*r, "FCyID", "RMB").ok());
+            ASSERT_TRUE((*t)->setText(*r, "FSettleCod", "TT").ok());
+            ASSERT_TRUE((*t)->setInteger(*r, "FOrderID", 4).ok());
+            ASSERT_TRUE((*t)->setMoney(*r, "FCredit", m(7)).ok());
+        }
         ASSERT_TRUE((*t)->close().ok());
     }
+    // A closed day takes no line: the record of 01-20 is passed over.
+    auto plans = PlanStatementImport(*db, *ReadStatementFile(path, true), true);
+    ASSERT_TRUE(plans.ok() && plans->size() == 2u);
+    EXPECT_EQ((*plans)[1].action, ImportAction::Closed);
     EXPECT_EQ(import(path, true, true), 1);
+    ASSERT_EQ(all().size(), 1u);
     const StatementLine l = all()[0];
+    EXPECT_EQ(l.key.date, QDate(2024, 2, 20));
     EXPECT_EQ(l.settleCode, QStringLiteral("TT"));
     EXPECT_EQ(l.dc, QStringLiteral("C"));
-    EXPECT_TRUE(l.closed);  // dated on or before the last close
+    EXPECT_FALSE(l.closed);
     // The standard import needs the standard file's date column.
     auto standard = ReadStatementFile(path, false);
     ASSERT_FALSE(standard.ok());

@@ -43,7 +43,7 @@ protected:
             e.settleCode = code;
         e.settleNo = number;
         EXPECT_EQ(CheckStatementLine(e).kind, LineOutcome::Kind::Passed);
-        const LineOutcome o = SaveStatementLine(*db, e, false);
+        const LineOutcome o = SaveStatementLine(*db, e);
         EXPECT_EQ(o.kind, LineOutcome::Kind::Saved) << o.message.toStdString();
         return e.key;
     }
@@ -65,7 +65,7 @@ protected:
             e.entry = 1;
         }
         { const auto c = CheckJournalEntry(*db, e); EXPECT_EQ(c.kind, EntryOutcome::Kind::Passed) << c.message.toStdString(); }
-        EXPECT_EQ(SaveJournalEntry(*db, e, false).kind, EntryOutcome::Kind::Saved);
+        EXPECT_EQ(SaveJournalEntry(*db, e).kind, EntryOutcome::Kind::Saved);
         return {e.account, e.currency, e.date, e.order};
     }
     // (FChecked, FAutoChecked, FCheckedDate) of a stored row.
@@ -130,7 +130,7 @@ TEST_F(StatementRulesTest, EditorAmountsDirectionAndRefusals) {
             continue;
         }
         ASSERT_EQ(checked.kind, LineOutcome::Kind::Passed);
-        ASSERT_EQ(SaveStatementLine(*db, e, false).kind, LineOutcome::Kind::Saved);
+        ASSERT_EQ(SaveStatementLine(*db, e).kind, LineOutcome::Kind::Saved);
         auto stored = ReadStatementLine(*db, e.key);
         ASSERT_TRUE(stored.ok() && stored->has_value());
         EXPECT_EQ((*stored)->dc, QLatin1String(c.dc));
@@ -143,7 +143,7 @@ TEST_F(StatementRulesTest, EditorAmountsDirectionAndRefusals) {
 TEST_F(StatementRulesTest, EditorKeyClashBlanksAndModify) {
     const StatementKey first = line({2024, 2, 5}, 100, 0);
     StatementLineEntry clash = lineEntry({2024, 2, 5}, 0, 5, first.order);
-    LineOutcome o = SaveStatementLine(*db, clash, false);
+    LineOutcome o = SaveStatementLine(*db, clash);
     EXPECT_EQ(o.kind, LineOutcome::Kind::Refused);
     EXPECT_EQ(o.message, u(kLineKeyClashText));
     EXPECT_EQ(o.focus, LineField::Order);
@@ -152,7 +152,7 @@ TEST_F(StatementRulesTest, EditorKeyClashBlanksAndModify) {
     StatementLineEntry blank = lineEntry({2024, 2, 5}, 0, 5);
     blank.handler.clear();
     blank.description.clear();
-    ASSERT_EQ(SaveStatementLine(*db, blank, false).kind, LineOutcome::Kind::Saved);
+    ASSERT_EQ(SaveStatementLine(*db, blank).kind, LineOutcome::Kind::Saved);
     auto stored = ReadStatementLine(*db, blank.key);
     EXPECT_EQ((*stored)->handler, QStringLiteral(" "));
     EXPECT_EQ((*stored)->description, QStringLiteral(" "));
@@ -164,10 +164,10 @@ TEST_F(StatementRulesTest, EditorKeyClashBlanksAndModify) {
     StatementLineEntry move = lineEntry({2024, 2, 5}, 0, 7, blank.key.order);
     move.modify = true;
     move.oldKey = first;
-    EXPECT_EQ(SaveStatementLine(*db, move, false).kind, LineOutcome::Kind::Refused);
+    EXPECT_EQ(SaveStatementLine(*db, move).kind, LineOutcome::Kind::Refused);
     move.key.date = QDate(2024, 2, 9);
     move.key.order = 1;
-    ASSERT_EQ(SaveStatementLine(*db, move, false).kind, LineOutcome::Kind::Saved);
+    ASSERT_EQ(SaveStatementLine(*db, move).kind, LineOutcome::Kind::Saved);
     EXPECT_FALSE(ReadStatementLine(*db, first)->has_value());
     auto moved = ReadStatementLine(*db, move.key);
     ASSERT_TRUE(moved->has_value());
@@ -178,7 +178,7 @@ TEST_F(StatementRulesTest, EditorKeyClashBlanksAndModify) {
     // A line another user deleted is not added again.
     ASSERT_TRUE(db->exec("DELETE FROM TRBankChkNote WHERE FDate = '2024-02-09'").ok());
     move.oldKey = move.key;
-    o = SaveStatementLine(*db, move, false);
+    o = SaveStatementLine(*db, move);
     EXPECT_EQ(o.kind, LineOutcome::Kind::RowGone);
     EXPECT_EQ(o.message, u(kLineNotFoundText));
     EXPECT_FALSE(ReadStatementLine(*db, move.key)->has_value());
@@ -187,27 +187,36 @@ TEST_F(StatementRulesTest, EditorKeyClashBlanksAndModify) {
 TEST_F(StatementRulesTest, EditorClosedDays) {
     closeThrough({2024, 1, 31});
     StatementLineEntry e = lineEntry({2024, 1, 20}, 100, 0);
-    LineOutcome o = SaveStatementLine(*db, e, false);
+    LineOutcome o = SaveStatementLine(*db, e);
     EXPECT_EQ(o.kind, LineOutcome::Kind::Refused);
     EXPECT_EQ(o.message, u(kLineDateClosedText));
     EXPECT_EQ(o.focus, LineField::Date);
 
-    // Ctrl: the question first with nothing written, then a closed line.
-    e.ctrlHeld = true;
-    o = SaveStatementLine(*db, e, false);
-    EXPECT_EQ(o.kind, LineOutcome::Kind::AskClosed);
-    EXPECT_EQ(o.message, u(kLineAskAddClosedText));
     EXPECT_FALSE(ReadStatementLine(*db, e.key)->has_value());
-    ASSERT_EQ(SaveStatementLine(*db, e, true).kind, LineOutcome::Kind::Saved);
-    EXPECT_TRUE((*ReadStatementLine(*db, e.key))->closed);
+
+    // An open line moved onto a closed day is refused too; a closed line
+    // changed in place is saved.
+    const StatementKey open = line({2024, 2, 3}, 0, 7);
+    StatementLineEntry move = lineEntry({2024, 1, 25}, 0, 7, open.order);
+    move.modify = true;
+    move.oldKey = open;
+    EXPECT_EQ(SaveStatementLine(*db, move).message, u(kLineDateClosedText));
+    EXPECT_TRUE(ReadStatementLine(*db, open)->has_value());
+    const StatementKey early = line({2024, 2, 4}, 0, 8);
+    closeThrough({2024, 2, 10});
+    StatementLineEntry change = lineEntry({2024, 2, 4}, 0, 9, early.order);
+    change.modify = true;
+    change.oldKey = early;
+    ASSERT_EQ(SaveStatementLine(*db, change).kind, LineOutcome::Kind::Saved);
+    EXPECT_TRUE((*ReadStatementLine(*db, early))->closed);
 
     // The set's first day is never closed; opening items take closed days.
     StatementLineEntry first = lineEntry({2024, 1, 1}, 0, 10);
-    EXPECT_EQ(SaveStatementLine(*db, first, false).kind, LineOutcome::Kind::Saved);
+    EXPECT_EQ(SaveStatementLine(*db, first).kind, LineOutcome::Kind::Saved);
     EXPECT_FALSE((*ReadStatementLine(*db, first.key))->closed);
     StatementLineEntry opening = lineEntry({2023, 12, 20}, 0, 10);
     opening.openingItems = true;
-    EXPECT_EQ(SaveStatementLine(*db, opening, false).kind, LineOutcome::Kind::Saved);
+    EXPECT_EQ(SaveStatementLine(*db, opening).kind, LineOutcome::Kind::Saved);
 }
 
 TEST_F(StatementRulesTest, BalancePreviewCountsTheDaysEarlierLines) {
@@ -291,7 +300,7 @@ TEST_F(StatementRulesTest, OpeningItemsBeforeTheStartHaveNoDirection) {
     StatementLineEntry opening = lineEntry({2023, 12, 20}, 0, 10);
     opening.openingItems = true;
     opening.balance = m(99);
-    ASSERT_EQ(SaveStatementLine(*db, opening, false).kind, LineOutcome::Kind::Saved);
+    ASSERT_EQ(SaveStatementLine(*db, opening).kind, LineOutcome::Kind::Saved);
     line({2024, 1, 5}, 0, 10);
     ASSERT_TRUE(ZeroOpeningLineBalances(*db, "100201", "RMB").ok());
     auto lines = ListStatementLines(*db, statementFilter(), true);
@@ -542,11 +551,11 @@ TEST_F(StatementRulesTest, AutomaticMatchKeepsCurrenciesApartAndReadsRowsAsTheyA
     dollars.currency = QStringLiteral("USD");
     dollars.settleDate = dollars.date;
     ASSERT_EQ(CheckJournalEntry(*db, dollars).kind, EntryOutcome::Kind::Passed);
-    ASSERT_EQ(SaveJournalEntry(*db, dollars, false).kind, EntryOutcome::Kind::Saved);
+    ASSERT_EQ(SaveJournalEntry(*db, dollars).kind, EntryOutcome::Kind::Saved);
     journal({2024, 2, 1}, 80, 0);
     StatementLineEntry usd = lineEntry({2024, 2, 1}, 0, 80);
     usd.key.currency = QStringLiteral("USD");
-    ASSERT_EQ(SaveStatementLine(*db, usd, false).kind, LineOutcome::Kind::Saved);
+    ASSERT_EQ(SaveStatementLine(*db, usd).kind, LineOutcome::Kind::Saved);
     const StatementKey rmb = line({2024, 2, 1}, 0, 80);
     BankReconciliation r(*db);
     ASSERT_TRUE(r.load("100201", false, {}).ok());

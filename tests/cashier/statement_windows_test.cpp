@@ -6,6 +6,7 @@
 #include "cashier/dlgBankCheck.h"
 #include "cashier/dlgEditBankChkNote.h"
 #include "cashier/dlgBankJnlFilter.h"
+#include "cashier/frmBankAccount.h"
 #include "cashier/frmBankBalance.h"
 #include "cashier/frmBankChkNote.h"
 #include "common/date_helpers.h"
@@ -47,17 +48,18 @@ protected:
         common::SetInputBoxAnswerer({});
         CashierFixture::TearDown();
     }
-    StatementKey line(const QDate& date, double debit, double credit, const char* exp = "x") {
+    StatementKey line(const QDate& date, double debit, double credit, const char* exp = "x", int order = 0,
+                      const QString& account = QStringLiteral("100201")) {
         StatementLineEntry e;
-        e.key = {QStringLiteral("100201"), QStringLiteral("RMB"), date,
-                 NextJournalOrderId(*db, JournalKind::Statement, date).valueOr(1)};
+        e.key = {account, QStringLiteral("RMB"), date,
+                 order > 0 ? order : NextJournalOrderId(*db, JournalKind::Statement, date).valueOr(1)};
         e.settleCode = u(kNoSettleCodeText);
         e.debit = m(debit);
         e.credit = m(credit);
         e.handler = u("李四");
         e.description = u(exp);
         e.openingItems = date < QDate(2024, 1, 1);
-        EXPECT_EQ(SaveStatementLine(*db, e, false).kind, LineOutcome::Kind::Saved);
+        EXPECT_EQ(SaveStatementLine(*db, e).kind, LineOutcome::Kind::Saved);
         return e.key;
     }
     std::unique_ptr<frmBankChkNote> openStatement(int from = 1, int to = 2) {
@@ -264,6 +266,199 @@ TEST_F(StatementWindows, ReconciliationOkSavesManualMarks) {
               1);
 }
 
+// The automatic match as it comes up: rows entered without a settlement
+// date are settled on their own date, and the cut-off is the reconciliation
+// date (the month has no voucher, so the voucher date would be 01-01).
+TEST_F(StatementWindows, AutomaticMatchDefaultsPairTheMonthsRows) {
+    bank({2024, 1, 10}, 100, 0);
+    bank({2024, 1, 20}, 0, 40);
+    bank({2024, 1, 25}, 0, 55);  // the bank's line comes on the 26th
+    line({2024, 1, 10}, 0, 100);
+    line({2024, 1, 20}, 40, 0);
+    line({2024, 1, 26}, 55, 0);
+    common::SetInputBoxAnswerer([](common::dlgInputBox& box) {
+        box.txtInput()->setText(u("2024年01月31日"));
+        box.btnOK()->click();
+    });
+    dlgBankCheck d(*db);
+    d.activate();
+    EXPECT_EQ(d.autoFilter->txtEndDate->date(), QDate(2024, 1, 31));
+    EXPECT_TRUE(d.autoFilter->chkSettleDate->isChecked());
+    dlgBankCheck::InstallSubDialogRunner([](QDialog& sub) {
+        if (auto* a = qobject_cast<dlgAutoCheckingFilter*>(&sub))
+            a->btnOK->click();  // as it comes up
+        return true;
+    });
+    d.autoMatch();
+    EXPECT_EQ(ui.prompts().last(), u("成功对账 2 对对账单记录。"));
+    EXPECT_EQ(d.lst[0]->text(1, 1), QStringLiteral("*"));
+    EXPECT_EQ(d.lst[0]->text(2, 1), QStringLiteral("*"));
+    EXPECT_EQ(d.lst[0]->text(3, 1), QString());
+}
+
+// Two bank accounts whose rows share currency, date and order number (the
+// bank's files number their lines per day).  Account A is reconciled
+// automatically, then the user turns to account B.
+class ReconciliationTwoAccounts : public StatementWindows {
+protected:
+    const QString A = QStringLiteral("100201"), B = QStringLiteral("100202");
+    // (FChecked, FAutoChecked, FCheckedDate) of a stored row.
+    std::tuple<bool, bool, QDate> marks(const char* table, const QString& account, const QDate& date, int order) {
+        auto q = db->prepare(QStringLiteral("SELECT IFNULL(FChecked, 0), IFNULL(FAutoChecked, 0), FCheckedDate FROM %1 "
+                                            "WHERE FAcctID = ? AND FCyID = 'RMB' AND FDate = ? AND FOrderID = ?")
+                                 .arg(QLatin1String(table)));
+        EXPECT_TRUE(q.ok());
+        q->bindAll({account, date, order});
+        EXPECT_TRUE(*q->next()) << table << " " << account.toStdString();
+        return {q->getBool(0), q->getBool(1), q->getDate(2)};
+    }
+    // The voucher link of a statement line: FVPeriod, FVGroup, FVNum, FVEntryID.
+    QStringList link(const QDate& date, int order) {
+        auto q = db->prepare("SELECT FVPeriod, FVGroup, FVNum, FVEntryID FROM TRBankChkNote WHERE FAcctID = '100201' "
+                             "AND FDate = ? AND FOrderID = ?");
+        q->bindAll({date, order});
+        EXPECT_TRUE(*q->next());
+        QStringList out;
+        for (int c = 0; c < 4; ++c)
+            out << (q->isNull(c) ? QStringLiteral("null") : q->getText(c));
+        return out;
+    }
+    std::unique_ptr<dlgBankCheck> open(bool includeReconciled = false) {
+        common::SetInputBoxAnswerer([](common::dlgInputBox& box) {
+            box.txtInput()->setText(u("2024年02月29日"));
+            box.btnOK()->click();
+        });
+        auto d = std::make_unique<dlgBankCheck>(*db);
+        d->activate();
+        EXPECT_EQ(d->lstAcctID->currentText(), A);
+        if (includeReconciled)
+            d->chkIncludeCheck->setChecked(true);
+        return d;
+    }
+    // The grid row (from 1) of the list's row of that date.
+    static int rowOf(dlgBankCheck& d, ReconList list, const QDate& date) {
+        for (int i = 0; i < d.reconciliation().rowCount(list); ++i)
+            if (d.reconciliation().row(list, i).key.date == date)
+                return i + 1;
+        ADD_FAILURE() << "no row of " << date.toString(Qt::ISODate).toStdString();
+        return 0;
+    }
+    // A bank row of A with the voucher 记-number, entry 1.
+    void journalWithVoucher(const QDate& date, double debit, int number) {
+        JournalEntry e = entry(JournalKind::Bank, A, date, debit, 0, 1);
+        e.settleDate = date;
+        e.firstGroup = false;
+        e.group = u("记");
+        e.number = number;
+        e.entry = 1;
+        ASSERT_EQ(CheckJournalEntry(*db, e).kind, EntryOutcome::Kind::Passed);
+        ASSERT_EQ(SaveJournalEntry(*db, e).kind, EntryOutcome::Kind::Saved);
+    }
+    void turnTo(dlgBankCheck& d, const QString& account, int answer) {
+        d.lstAcctID->setCurrentIndex(d.lstAcctID->findText(account));
+        ui.answer(answer);
+        d.accountChosen();
+    }
+};
+
+TEST_F(ReconciliationTwoAccounts, NoKeepsTheAutomaticPairsOfTheirOwnAccount) {
+    bank({2024, 2, 5}, 100, 0, 1, A);
+    line({2024, 2, 5}, 0, 100, "A", 1, A);
+    bank({2024, 2, 5}, 300, 0, 1, B);
+    line({2024, 2, 5}, 0, 999, "B", 1, B);
+    auto d = open();
+    dlgBankCheck::InstallSubDialogRunner([](QDialog& sub) {
+        if (auto* a = qobject_cast<dlgAutoCheckingFilter*>(&sub)) {
+            a->txtEndDate->setDate(QDate(2024, 2, 29));
+            a->chkSettleDate->setChecked(false);
+            a->btnOK->click();
+        }
+        return true;
+    });
+    d->autoMatch();
+    ASSERT_EQ(d->lst[0]->text(1, 1), QStringLiteral("*"));
+
+    turnTo(*d, B, common::MsgResult::No);
+    EXPECT_EQ(ui.prompts().last(), u("您要保存科目100201的对账信息吗？"));
+    ASSERT_EQ(d->lst[0]->rows(), 1);
+    ASSERT_EQ(d->lst[1]->rows(), 1);
+    EXPECT_EQ(d->lst[0]->text(1, 1), QString());  // B's rows are not A's pair
+    EXPECT_EQ(d->lst[1]->text(1, 1), QString());
+
+    d->okClicked();
+    const auto matched = std::make_tuple(false, true, QDate(2024, 2, 29));
+    const auto open = std::make_tuple(false, false, QDate());
+    EXPECT_EQ(marks("TRBankJnl", A, {2024, 2, 5}, 1), matched);
+    EXPECT_EQ(marks("TRBankChkNote", A, {2024, 2, 5}, 1), matched);
+    EXPECT_EQ(marks("TRBankJnl", B, {2024, 2, 5}, 1), open);
+    EXPECT_EQ(marks("TRBankChkNote", B, {2024, 2, 5}, 1), open);
+}
+
+TEST_F(ReconciliationTwoAccounts, YesConfirmsTheMarksAsTheyStandAndKeepsTheUnmarking) {
+    bank({2024, 2, 5}, 100, 0, 1, B);  // B's rows share keys with A's
+    line({2024, 2, 5}, 0, 100, "B", 1, B);
+    // A row reconciled earlier by hand, then unmarked in the list.
+    bank({2024, 2, 1}, 40, 0, 1, A);
+    line({2024, 2, 1}, 0, 40, "earlier", 1, A);
+    {
+        auto d = open();
+        d->toggleRow(0, rowOf(*d, ReconList::Journal, {2024, 2, 1}));
+        d->toggleRow(1, rowOf(*d, ReconList::Statement, {2024, 2, 1}));
+        ui.answer(common::MsgResult::Yes);
+        d->manualMatch();
+        d->okClicked();
+    }
+    ASSERT_EQ(marks("TRBankJnl", A, {2024, 2, 1}, 1), std::make_tuple(true, false, QDate(2024, 2, 29)));
+    // Balanced marks, unbalanced marks and a statement line marked alone,
+    // each saved by turning to B and answering 是.
+    journalWithVoucher({2024, 2, 5}, 100, 5);
+    line({2024, 2, 5}, 0, 100, "balanced", 1, A);
+    journalWithVoucher({2024, 2, 6}, 100, 6);
+    line({2024, 2, 6}, 0, 60, "unbalanced", 1, A);
+    line({2024, 2, 7}, 0, 25, "alone", 1, A);
+    struct Case {
+        const char* name;
+        QDate journal;  // invalid: no journal row marked
+        QDate statement;
+        QStringList link;
+    } cases[] = {
+        {"balanced", {2024, 2, 5}, {2024, 2, 5}, {"2", u("记"), "5", "1"}},
+        {"unbalanced", {2024, 2, 6}, {2024, 2, 6}, {"2", u("记"), "6", "1"}},
+        {"line_alone", {}, {2024, 2, 7}, {"2", "null", "null", "null"}},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = open(first);
+        if (first) {
+            // The row reconciled earlier is shown and unmarked.
+            const int r = rowOf(*d, ReconList::Journal, {2024, 2, 1});
+            ASSERT_EQ(d->lst[0]->text(r, 1), QStringLiteral("**"));
+            d->toggleRow(0, r);
+            d->toggleRow(1, rowOf(*d, ReconList::Statement, {2024, 2, 1}));
+        }
+        if (c.journal.isValid())
+            d->toggleRow(0, rowOf(*d, ReconList::Journal, c.journal));
+        d->toggleRow(1, rowOf(*d, ReconList::Statement, c.statement));
+        turnTo(*d, B, common::MsgResult::Yes);
+        EXPECT_EQ(d->lstAcctID->currentText(), B);
+        EXPECT_EQ(d->lst[0]->text(1, 1), QString());  // B's rows stay open
+        d.reset();
+        if (c.journal.isValid()) {
+            EXPECT_EQ(marks("TRBankJnl", A, c.journal, 1), std::make_tuple(true, false, QDate(2024, 2, 29)));
+        }
+        EXPECT_EQ(marks("TRBankChkNote", A, c.statement, 1), std::make_tuple(true, false, QDate(2024, 2, 29)));
+        EXPECT_EQ(link(c.statement, 1), c.link);
+        if (first) {
+            EXPECT_EQ(marks("TRBankJnl", A, {2024, 2, 1}, 1), std::make_tuple(false, false, QDate()));
+            EXPECT_EQ(marks("TRBankChkNote", A, {2024, 2, 1}, 1), std::make_tuple(false, false, QDate()));
+        }
+        first = false;
+    }
+    EXPECT_EQ(marks("TRBankJnl", B, {2024, 2, 5}, 1), std::make_tuple(false, false, QDate()));
+    EXPECT_EQ(marks("TRBankChkNote", B, {2024, 2, 5}, 1), std::make_tuple(false, false, QDate()));
+}
+
 TEST_F(StatementWindows, ReconciliationListsReadTheRowsTheyShow) {
     bank({2024, 2, 5}, 10, 0);
     const int lines = 150;
@@ -355,6 +550,48 @@ TEST_F(StatementWindows, PreviewsCarryTheRows) {
     InstallLedgerPrintHost(previous);
 }
 
+// A print writes the window's print id around it and, inside, the print
+// step's id; a preview writes the step's id.
+TEST_F(StatementWindows, PrintStepsLogTheirIds) {
+    bank({2024, 1, 5}, 10, 0);
+    line({2024, 1, 6}, 0, 20, "line");
+    RecordingPrintHost host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+    auto balance = std::make_unique<frmBankBalance>(*db, *scratch);
+    balance->filterDialog().activate();
+    balance->firstActivation();
+    auto notReach = std::make_unique<frmBankNotReach>(*db);
+    notReach->filterDialog().activate();
+    notReach->firstActivation();
+    auto books = std::make_unique<frmBankAccount>(*db);
+    books->show();
+    struct Case {
+        const char* name;
+        books::BookWindow* window;
+        int type;  // frmBankNotReach's
+        const char* print;
+        const char* step;
+    } cases[] = {
+        {"balance", balance.get(), -1, "F006052", "F006014"},
+        {"journal_items", notReach.get(), 0, "F006080", "F006006"},
+        {"statement_items", notReach.get(), 1, "F006080", "F006012"},
+        {"cheque_books", books.get(), -1, "F006058", "F006006"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.type >= 0)
+            notReach->setType(c.type);
+        ASSERT_TRUE(db->exec("DELETE FROM GLLog").ok());
+        ASSERT_TRUE(c.window->Bar_Click("Print"));
+        EXPECT_EQ(logStates(c.print), (std::vector<std::int64_t>{1, 3}));
+        EXPECT_EQ(logStates(c.step), (std::vector<std::int64_t>{1, 3}));
+        ASSERT_TRUE(db->exec("DELETE FROM GLLog").ok());
+        ASSERT_TRUE(c.window->Bar_Click("PrintPre"));
+        EXPECT_EQ(logStates(c.step), (std::vector<std::int64_t>{1, 3}));
+    }
+    InstallLedgerPrintHost(previous);
+}
+
 TEST_F(StatementWindows, NotReachWindowSwitchesType) {
     bank({2024, 1, 5}, 10, 0);
     line({2024, 1, 6}, 0, 20, "line");
@@ -403,8 +640,8 @@ TEST_F(StatementOtherWorkstation, Writes) {
         e.key = {QStringLiteral("100201"), QStringLiteral("RMB"), QDate(2024, 1, 20), 1};
         e.settleCode = u(kNoSettleCodeText);
         e.credit = Money::units(1);
-        e.ctrlHeld = true;  // the day is closed: that user held Ctrl and said Yes
-        ASSERT_EQ(SaveStatementLine(other, e, true).kind, LineOutcome::Kind::Saved);
+        e.handler = e.description = QStringLiteral("x");
+        ASSERT_EQ(SaveStatementLine(other, e).kind, LineOutcome::Kind::Saved);
     }
 }
 
@@ -437,29 +674,26 @@ TEST_F(StatementWindows, ALineReconciledWhileTheDeleteQuestionIsOpenStays) {
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM TRBankChkNote")->toInt(), 1);
 }
 
-TEST_F(StatementWindows, AKeyTakenWhileTheClosedDayQuestionIsOpenIsRefused) {
-    closeThrough({2024, 1, 31});
+TEST_F(StatementWindows, AKeyTakenWhileTheBlankHandlerQuestionIsOpenIsRefused) {
     auto w = openStatement();
     OtherWorkstationUi other;
     other.set = file;
     other.action = QStringLiteral("take");
-    other.question = u(kLineAskAddClosedText);
+    other.question = u(kLineBlankHandlerQuestion);
     test::ScopedUi scoped(other);
-    other.answer(common::MsgResult::Yes);
+    other.answer(common::MsgResult::Ok);
     frmBankChkNote::InstallEditorRunner([&](dlgEditBankChkNote& d) {
         d.activate();
         d.txtDate->setDate(QDate(2024, 1, 20));
         EXPECT_EQ(d.txtOrderID->value(), 1);
         d.txtCredit->setValue(m(5));
-        d.txtHandler->setText(u("李四"));
+        d.txtHandler->clear();  // asked about, with no transaction open
         d.txtExp->setText(u("利息"));
-        QTest::keyPress(&d, Qt::Key_Control, Qt::ControlModifier);
         d.save();
-        QTest::keyRelease(&d, Qt::Key_Control);
     });
     ASSERT_TRUE(w->runChildCommand("Add"));
     EXPECT_TRUE(other.output.contains("[  PASSED  ] 1 test")) << other.output.toStdString();
-    EXPECT_EQ(other.prompts(), (QStringList{u(kLineAskAddClosedText), u(kLineKeyClashText)}));
+    EXPECT_EQ(other.prompts(), (QStringList{u(kLineBlankHandlerQuestion), u(kLineKeyClashText)}));
     auto stored = ReadStatementLine(*db, {QStringLiteral("100201"), QStringLiteral("RMB"), QDate(2024, 1, 20), 1});
     ASSERT_TRUE(stored.ok() && stored->has_value());
     EXPECT_EQ((*stored)->amount, Money::units(1));  // the other workstation's line

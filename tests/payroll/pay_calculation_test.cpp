@@ -1,6 +1,7 @@
 // The batch calculation of a period: who is calculated, what is written,
 // and where a failure stops it.
 #include "payroll/pay_calculation.h"
+#include "platform/formula/pay_method.h"
 #include "tests/payroll/payroll_fixture.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,67 @@ TEST_F(PayCalculation, AFailedWriteRollsTheEmployeeBack) {
     // Written back it would be rounded to 1.23.
     EXPECT_EQ(count("SELECT CAST(FData AS INTEGER) + 0 FROM PAData WHERE FEmpID = 'E2' AND FItemID = ?", {itemId("奖金")}), 12345);
     EXPECT_EQ(value(1, QStringLiteral("E3"), QStringLiteral("应发合计")), QString());
+}
+
+// Blocks nested far deeper than any real method would exhaust the stack of
+// the calculation: such a method is never stored, by the save or by the
+// import from another set, and one an older set already holds stops the
+// calculation with the message in place of bringing it down.
+TEST_F(PayCalculation, AMethodNestedTooDeepIsNeitherStoredNorRun) {
+    auto nested = [](int depth) {
+        QString m;
+        for (int i = 0; i < depth; ++i)
+            m += QStringLiteral("如果 月份 = 1 则\r\n");
+        m += QStringLiteral("应发合计 = 7\r\n");
+        for (int i = 0; i < depth; ++i)
+            m += QStringLiteral("如果完\r\n");
+        return m;
+    };
+    const QString tooDeep = QStringLiteral("工资计算方法中“如果”语句的嵌套超过1000层");
+    addEmployee(QStringLiteral("E1"), QStringLiteral("甲"));
+    setValue(1, QStringLiteral("E1"), QStringLiteral("应发合计"), "1");
+
+    // At the bound the method is stored and runs.
+    const QString deepest = nested(formula::kPayMethodMaxNesting);
+    setMethod(deepest);
+    auto out = calculate(1);
+    ASSERT_TRUE(out.ok());
+    EXPECT_FALSE(out->stopped) << out->message.toStdString();
+    EXPECT_EQ(value(1, QStringLiteral("E1"), QStringLiteral("应发合计")), QStringLiteral("7.00"));
+
+    const auto items = count("SELECT count(*) FROM PAItem");
+    for (int depth : {formula::kPayMethodMaxNesting + 1, 30000}) {
+        SCOPED_TRACE(depth);
+        const QString method = nested(depth);
+        int position = 0;
+        EXPECT_EQ(formula::PayMethodNestingError(method, &position), tooDeep);
+        EXPECT_EQ(position, 1 + formula::kPayMethodMaxNesting * int(QStringLiteral("如果 月份 = 1 则\r\n").size()));
+        auto list = payroll::ReadPayItems(*db);
+        ASSERT_TRUE(list.ok());
+        payroll::PayItemsSave save;
+        save.list = *list;
+        save.method = method;
+        save.methodChanged = true;
+        auto saved = payroll::SavePayItems(*db, save);
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.error().text, tooDeep);
+        auto replaced = payroll::ReplacePayItemsAndMethod(*db, {}, method);
+        ASSERT_FALSE(replaced.ok());
+        EXPECT_EQ(replaced.error().text, tooDeep);
+        EXPECT_EQ(*payroll::ReadPayMethod(*db), deepest);
+        EXPECT_EQ(count("SELECT count(*) FROM PAItem"), items);
+    }
+
+    // Stored before the bound was kept: the calculation stops at the first
+    // employee and says why; nothing is written.
+    ASSERT_TRUE(db->exec("UPDATE PAFormula SET FFormula = ?", {nested(30000)}).ok());
+    setValue(1, QStringLiteral("E1"), QStringLiteral("应发合计"), "1");
+    out = calculate(1);
+    ASSERT_TRUE(out.ok());
+    EXPECT_TRUE(out->stopped);
+    EXPECT_EQ(out->message, tooDeep);
+    EXPECT_EQ(out->calculated, 0);
+    EXPECT_EQ(value(1, QStringLiteral("E1"), QStringLiteral("应发合计")), QStringLiteral("1.00"));
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // the definition editor's report kinds, sorters, the pay sheet (rows,
 // groups, headings, page ends, one connection's rows apart from another's)
 // and the pay slips (settings, rows, laid-out strips).
+#include "common/app_session.h"
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "basedata/code_lists.h"
 #include "common/text_helpers.h"
 #include "db/ini_settings.h"
 #include "db/oplog.h"
+#include "payroll/pay_definitions.h"
 #include "payroll/dlgPayFilter.h"
 #include "payroll/payroll_commands.h"
 #include "payroll/pay_worktables.h"
@@ -20,6 +22,7 @@
 #include "payroll/reports/pay_report_launcher.h"
 #include "payroll/reports/pay_sheet.h"
 #include "payroll/reports/frmEmpStruct.h"
+#include "payroll/reports/frmPaySummary.h"
 #include "platform/command_bar/command_bar.h"
 #include "payroll/reports/frmPayStatics.h"
 #include "payroll/reports/pay_slips.h"
@@ -56,6 +59,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -140,6 +144,40 @@ protected:
     }
 };
 
+// The hire-date condition reads the date in the user's date order and names
+// that order when it cannot.
+TEST(PayConditionRules, TheHireDateFollowsTheDateOrder) {
+    const int before = common::CurrentSession.dateOrder;
+    struct Case {
+        int order;
+        const char* typed;
+        const char* stored;   // "" when refused
+        const char* refusal;  // "" when taken
+    } cases[] = {
+        {1, "5/1/2024", "2024-01-05", ""},
+        {2, "1/5/2024", "2024-01-05", ""},
+        {3, "2024/1/5", "2024-01-05", ""},
+        {1, "2024-01-05", "2024-01-05", ""},  // a year first is year-month-day in any order
+        {3, "20240105", "2024-01-05", ""},
+        {1, "31/2/2024", "", "请输入一个正确的日期(日/月/年)：1行，4列。"},
+        {2, "x", "", "请输入一个正确的日期(月/日/年)：1行，4列。"},
+        {3, "2024/13/1", "", "请输入一个正确的日期(年/月/日)：1行，4列。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        common::CurrentSession.dateOrder = c.order;
+        std::vector<payroll::PayCondition> conditions(1);
+        conditions[0].field = payroll::kCondHireDate;
+        conditions[0].value = u(c.typed);
+        const auto refusal = payroll::RefusePayConditions(conditions);
+        EXPECT_EQ(refusal.value_or(QString()), u(c.refusal));
+        if (!refusal) {
+            EXPECT_EQ(conditions[0].value, u(c.stored));
+        }
+    }
+    common::CurrentSession.dateOrder = before;
+}
+
 TEST_F(PayReports, LauncherNeedsItemsAndPreselectsTheNamedEntry) {
     payroll::OpenPayReport(u("工资发放表"));
     EXPECT_EQ(ui.lastBox().prompt, common::WrapText(u("您必须先定义好工资项目后才能输出工资报表。"), 34));
@@ -169,6 +207,25 @@ TEST_F(PayReports, LauncherNeedsItemsAndPreselectsTheNamedEntry) {
                                        u("工资配款表")}));
     }
     EXPECT_TRUE(opened.empty());
+}
+
+// 高级... (two-level headings) is offered for the pay sheet, the summary and
+// the statistics and for every variant of them, never for the pay slips.
+TEST_F(PayReports, HeadingsAreOfferedForSheetsSummariesStatisticsAndVariants) {
+    setItems({"职员代码", "职员姓名", "工资"});
+    ASSERT_TRUE(db->exec("INSERT INTO PAFilter VALUES (40, ?, 40)", {u("我的统计表")}).ok());
+    payroll::dlgPayFilter d(*db);
+    d.setUpReport(u("工资发放表"), [](int) { return true; });
+    d.setHeadingEditor([](Db&, int, const QString&, QWidget*) {});
+    struct Case {
+        int kind;
+        bool offered;
+    } cases[] = {{1, false}, {2, true}, {3, true}, {4, true}, {40, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        d.selectDefinition(c.kind == 40 ? 40 : definition(c.kind));
+        EXPECT_EQ(d.button(QStringLiteral("btnOutHead"))->isEnabled(), c.offered);
+    }
 }
 
 TEST_F(PayReports, ReportRoleButtonsAndNewVariant) {
@@ -290,6 +347,41 @@ TEST_F(PayReports, SorterSavesUnderNewIdAndRefusesRepeatedKeys) {
     // A new sorter without a main key cannot be saved.
     editor.choose(-1);
     EXPECT_FALSE(editor.btnOK()->isEnabled());
+}
+
+// When the sorter editor closes, the filter's list shows what the editor's
+// list showed: the last sorter chosen, "(不排序)" after a save, the
+// neighbour after a delete.
+TEST_F(PayReports, TheFilterFollowsTheSorterEditorsLastChoice) {
+    setItems({"职员代码", "职员姓名", "工资", "奖金"});
+    const int a = sorter(u("按工资"), {{u("工资"), true}});
+    const int b = sorter(u("按奖金"), {{u("奖金"), true}});
+    sorter(u("按代码"), {{u("职员代码"), true}});
+    payroll::dlgPayFilter d(*db);
+    d.setUpReport(u("工资发放表"), [](int k) { return k == 1 || k == 2; });
+    auto editWith = [&](std::function<void(payroll::dlgEditPaySort&)> act) {
+        WhenModal<payroll::dlgEditPaySort>([act](payroll::dlgEditPaySort& e) {
+            act(e);
+            e.reject();
+        });
+        d.button(QStringLiteral("btnModifySorter"))->click();
+        return d.lstSorter()->currentItem()->text();
+    };
+    d.lstSorter()->setCurrentRow(1);
+    EXPECT_EQ(editWith([b](payroll::dlgEditPaySort& e) { e.choose(b); }), u("按奖金"));
+    EXPECT_EQ(editWith([a](payroll::dlgEditPaySort& e) {
+                  e.choose(a);
+                  e.optDescend(0)->setChecked(true);
+                  EXPECT_TRUE(e.save());
+              }),
+              u("(不排序)"));
+    // The re-saved 按工资 went last: 按奖金 is followed by 按代码.
+    ui.answer(common::MsgResult::Yes);
+    EXPECT_EQ(editWith([b](payroll::dlgEditPaySort& e) {
+                  e.choose(b);
+                  e.deleteSorter();
+              }),
+              u("按代码"));
 }
 
 TEST_F(PayReports, PaySheetGroupsByDepartmentAndEndsPages) {
@@ -698,6 +790,21 @@ TEST_F(PayReports, StatisticsColumnsPerPeriodWithDataAndPagesBySex) {
     EXPECT_EQ(s.pages()[0].total.toString(2), QStringLiteral("520.00"));
 }
 
+// A double-click on any kind option confirms the statistics options with it.
+TEST_F(PayReports, DoubleClickingAStatisticsKindConfirms) {
+    setItems({"职员代码", "职员姓名", "工资"});
+    for (int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        payroll::dlgEditStaticFilter d(*db, definition(4));
+        d.show();
+        QRadioButton* option = kind == 0 ? d.OptAll() : kind == 1 ? d.OptStBy() : d.OptEmp();
+        QTest::mouseDClick(option, Qt::LeftButton);
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.options().kind, kind + 1);
+    }
+}
+
 TEST_F(PayReports, StatisticsWindowPagesAndStopsAtTheEnds) {
     threeDepartments();
     ASSERT_TRUE(db->exec("UPDATE GLEmp SET FSex = 0 WHERE FObjID IN ('E2', 'E3')").ok());
@@ -820,6 +927,17 @@ TEST_F(PayReports, StaffStructureBandsAndGroups) {
     EXPECT_EQ(s.cells(1), QStringList({u("20岁至29岁"), u("2"), u("66.67"), u("250.00"), u("200.00"), u("300.00")}));
     EXPECT_EQ(s.cells(0), QStringList({u("20岁以下"), u("0"), u("0.00"), u(""), u(""), u("")}));
     EXPECT_EQ(s.totalCells()[5], u("1,000.00"));
+    EXPECT_EQ(s.totalCells()[4], u("200.00"));
+    // A group whose employees have no pay row shows 0 as its lowest value,
+    // but the total's lowest stays the least value met.
+    ASSERT_TRUE(db->exec("DELETE FROM PAData WHERE FEmpID = 'E1' AND FItemID = ?", {itemId(u("工资"))}).ok());
+    ASSERT_TRUE(s.build(*db, payroll::PayStructure::By::Age, itemId(u("工资")), 1, bands, QDate(2024, 1, 1)).ok());
+    EXPECT_EQ(s.cells(3), QStringList({u("40岁至49岁"), u("1"), u("33.33"), u("0.00"), u("0.00"), u("0.00")}));
+    EXPECT_EQ(s.totalCells(), QStringList({u("  合  计"), u("3"), u("100.00"), u("166.67"), u("200.00"), u("300.00")}));
+    // No pay row at all: 0, as in the group rows.
+    ASSERT_TRUE(db->exec("DELETE FROM PAData WHERE FItemID = ?", {itemId(u("工资"))}).ok());
+    ASSERT_TRUE(s.build(*db, payroll::PayStructure::By::Age, itemId(u("工资")), 1, bands, QDate(2024, 1, 1)).ok());
+    EXPECT_EQ(s.totalCells()[4], u("0.00"));
 
     ASSERT_TRUE(s.build(*db, payroll::PayStructure::By::Sex, itemId(u("工资")), 1, bands, QDate()).ok());
     ASSERT_EQ(s.groups().size(), 2u);
@@ -828,6 +946,20 @@ TEST_F(PayReports, StaffStructureBandsAndGroups) {
     // No employee counted: the total row says only 合计.
     ASSERT_TRUE(s.build(*db, payroll::PayStructure::By::Degree, itemId(u("工资")), 1, bands, QDate()).ok());
     EXPECT_EQ(s.totalCells(), QStringList({u("  合  计"), u(""), u(""), u(""), u(""), u("")}));
+}
+
+// The summary's 引出为自定义报表 is logged under its export id.
+TEST_F(PayReports, SummaryLogsItsSaveAsCustomReport) {
+    threeDepartments();
+    showItems(definition(3), {u("工资")});
+    WhenModal<payroll::dlgPayFilter>([](payroll::dlgPayFilter& d) { d.button(QStringLiteral("btnOK"))->click(); });
+    payroll::OpenPayReport(u("工资汇总表"));
+    auto* w = openedWindow<payroll::frmPaySummary>();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(w->toolEnabled(QStringLiteral("UserRptExport")));
+    w->Bar_Click(QStringLiteral("UserRptExport"));
+    EXPECT_EQ(logs("G004032", 1), 1);
+    EXPECT_EQ(logs("G004032", 3), 1);
 }
 
 TEST_F(PayReports, PaySheetTextExport) {

@@ -129,6 +129,28 @@ TEST_F(PayWindows, ItemDialogRefusesRenamesAndSaves) {
     EXPECT_EQ(logs("G001001", 3), 1);
 }
 
+// A method whose blocks nest deeper than the language takes is refused by
+// the save at the first block too deep, nothing written.
+TEST_F(PayWindows, ItemDialogRefusesAMethodNestedTooDeep) {
+    setItems({"职员代码", "职员姓名", "应发合计"}, u("应发合计 = 1"));
+    payroll::dlgPayItem d(*db, 1);
+    d.show();
+    QString method;
+    for (int i = 0; i < 30000; ++i)
+        method += u("如果 应发合计 = 1 则\n");
+    method += u("应发合计 = 2\n");
+    for (int i = 0; i < 30000; ++i)
+        method += u("如果完\n");
+    d.txtFormula()->setPlainText(method);
+    ui.clearRecords();
+    EXPECT_FALSE(d.save());
+    EXPECT_EQ(ui.lastBox().prompt, u("工资计算方法中“如果”语句的嵌套超过1000层"));
+    EXPECT_EQ(d.tabs()->currentIndex(), 1);
+    EXPECT_EQ(d.txtFormula()->textCursor().blockNumber(), 1000);
+    EXPECT_EQ(*payroll::ReadPayMethod(*db), u("应发合计 = 1"));
+    EXPECT_EQ(logs("G001001", 4), 1);
+}
+
 // The code or the name first is advice: the user is asked and may go on.
 TEST_F(PayWindows, ItemListNotStartingWithCodeOrNameIsSavedOnlyAfterYes) {
     setItems({"职员代码", "职员姓名"});
@@ -392,6 +414,9 @@ TEST_F(PayWindows, FixedItemCopyAsksAndAnotherWorkstationWritesMeanwhile) {
     ui.answer(common::MsgResult::Yes);
     d.button(QStringLiteral("btnTransPayData"))->click();
     EXPECT_EQ(ui.lastBox().prompt, u("工资数据复制成功。"));
+    // The copy shows its progress caption, then the status is ready again.
+    EXPECT_TRUE(ui.statusHistory().contains(u("复制固定项目工资数据："))) << ui.statusHistory().join("|").toStdString();
+    EXPECT_EQ(ui.statusHistory().last(), u("就绪"));
     EXPECT_EQ(value(2, QStringLiteral("E1"), u("基本工资")), QStringLiteral("100.00"));
     EXPECT_EQ(value(2, QStringLiteral("E1"), u("奖金")), QStringLiteral("9.00"));
 }
