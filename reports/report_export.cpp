@@ -93,10 +93,10 @@ void LoadReportExportRow(const spreadsheet::Sheet& sheet, const common::ExpData&
             continue;
         const QString shown = sheet.cellText(r, c);
         if (exp.ColumnType(c) == common::ExportType::Double) {
+            // A blank cell stays blank in the file: a 0 there would be a
+            // figure the report does not show.
             double v = 0;
-            if (shown.trimmed().isEmpty())
-                row.setValue(c, 0.0);
-            else if (ReadShownNumber(shown, &v))
+            if (!shown.trimmed().isEmpty() && ReadShownNumber(shown, &v))
                 row.setValue(c, v);
         } else {
             row.setValue(c, shown);

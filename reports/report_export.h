@@ -33,8 +33,8 @@ QString ReportColumnTitle(const spreadsheet::Sheet& sheet, int col);
 // Describes the sheet's columns and rows to the export.
 void DescribeReportExport(const spreadsheet::Sheet& sheet, common::ExpData& exp, const std::vector<int>& numeric);
 // Row n (from 1) of the export: the sheet row n under the heading rows.  A
-// hidden column stays unset; in a numeric column a blank cell is 0 and a text
-// that is no number stays unset.
+// hidden column stays unset; in a numeric column a blank cell and a text that
+// is no number stay unset.
 void LoadReportExportRow(const spreadsheet::Sheet& sheet, const common::ExpData& exp, std::int32_t n,
                          common::ColData& row);
 // Reads a shown cell text as a number ("1,234.50", "¥-12.00", "50%").

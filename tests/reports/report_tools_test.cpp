@@ -208,7 +208,7 @@ TEST_F(ReportTools, ExportTitlesTypesAndRowsFollowTheSheetAndTheXlsxHoldsNumbers
     EXPECT_TRUE(std::holds_alternative<std::monostate>(first.value(4)));  // hidden
     const common::ColData second = rowOf(2);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(second.value(2)));  // a text in a numeric column
-    EXPECT_DOUBLE_EQ(std::get<double>(rowOf(3).value(2)), 0.0);           // blank: 0
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(rowOf(3).value(2)));  // blank: left blank
 
     exp.LoadData = [&](std::int32_t n, common::ColData& row) { reports::LoadReportExportRow(sheet, exp, n, row); };
     const QString file = path("report.xlsx");
