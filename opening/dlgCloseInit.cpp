@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace qb::opening {
@@ -47,7 +48,17 @@ dlgCloseInit::dlgCloseInit(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     label2->setObjectName(QStringLiteral("Label2"));
     m_continue = new QLabel(u("按继续按钮开始准备启用新账套。"), this);
     m_continue->setObjectName(QStringLiteral("lblContinue"));
-    for (QLabel* l : {label1, label2, m_continue})
+    // Where the business module is used with the accounts, enabling the set
+    // enables the module too: the dialog says so.
+    auto* image3 = new QLabel(this);
+    image3->setObjectName(QStringLiteral("Image3"));
+    image3->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    auto* label3 = new QLabel(u("PlumeAster启用的同时，PlumeFennel将一同启用。"), this);
+    label3->setObjectName(QStringLiteral("Label3"));
+    const bool joint = db::GetPrefOfDatabase(db, 98).toInt() >= 2;
+    image3->setVisible(joint);
+    label3->setVisible(joint);
+    for (QLabel* l : {label1, label2, label3, m_continue})
         l->setWordWrap(true);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("Progress"));
@@ -67,10 +78,17 @@ dlgCloseInit::dlgCloseInit(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label1);
     layout->addWidget(label2);
+    auto* note = new QHBoxLayout;
+    note->addWidget(image3);
+    note->addWidget(label3, 1);
+    layout->addLayout(note);
     layout->addWidget(m_continue);
     layout->addWidget(m_progress);
     layout->addLayout(buttons);
-    resize(480, 260);
+    // The wrapped texts decide the height: the dialog is never smaller than
+    // they need.
+    setMinimumWidth(520);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     common::PrepareForm(this, common::FormFlags::Dialog);
 }
 

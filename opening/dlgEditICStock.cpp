@@ -50,6 +50,9 @@ dlgEditICStock::dlgEditICStock(Db& db, QWidget* parent) : QDialog(parent), m_db(
         if (btnEditStock->isEnabled())
             editStock();
     });
+    // Typing a name offers 新增 only while the box holds one.
+    connect(txtStock, &QLineEdit::textEdited, this,
+            [this](const QString& text) { btnNewStock->setEnabled(m_right && !text.trimmed().isEmpty()); });
     connect(btnNewStock, &QPushButton::clicked, this, &dlgEditICStock::newStock);
     connect(btnEditStock, &QPushButton::clicked, this, &dlgEditICStock::editStock);
     connect(btnDeleteStock, &QPushButton::clicked, this, &dlgEditICStock::deleteStock);

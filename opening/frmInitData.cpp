@@ -7,6 +7,7 @@
 #include "common/commands/launch_plan.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
+#include "common/number_helpers.h"
 #include "common/progress.h"
 #include "common/widget_helpers.h"
 #include "db/account_codes.h"
@@ -31,6 +32,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -42,7 +47,7 @@
 #include <QTimer>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QToolBar>
+#include <QMenu>
 #include <QVBoxLayout>
 
 namespace qb::opening {
@@ -71,11 +76,6 @@ QString cellKey(K kind, const QString& key) {
     return QString::number(int(kind)) + QLatin1Char('|') + key;
 }
 
-bool accountExists(Db& db, const QString& code) {
-    auto v = db.scalar("SELECT COUNT(*) FROM GLAcct WHERE FAcctID = ?", {code});
-    return v && v->toInt() > 0;
-}
-
 // An entry of the page list: its text, kind (item data) and key.
 void addPage(QComboBox* list, const QString& text, K kind, const QString& key) {
     list->addItem(text, int(kind));
@@ -89,96 +89,7 @@ std::pair<Money, Money> sides(Money bal, bool autoBalDC, bool debitAccount) {
     return debitAccount ? std::pair{bal, Money()} : std::pair{Money(), -bal};
 }
 
-// The form of a find or filter dialog with 确定 and 取消 below it.
-void FinishFindDialog(QDialog* dialog, QFormLayout* form) {
-    auto* buttons = new QDialogButtonBox(dialog);
-    buttons->addButton(u("确定"), QDialogButtonBox::AcceptRole)->setObjectName(QStringLiteral("btnOK"));
-    buttons->addButton(u("取消"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("btnCancel"));
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
-    common::PrepareForm(dialog, common::FormFlags::Dialog);
-}
-
 }  // namespace
-
-// ---- 科目查找 ----------------------------------------------------------------
-
-dlgFindInitAcct::dlgFindInitAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
-    setObjectName(QStringLiteral("dlgFindInitAcct"));
-    setWindowTitle(u("科目查找"));
-    m_acct = new QComboBox(this);
-    m_acct->setObjectName(QStringLiteral("lstAcctID"));
-    m_acct->setEditable(true);
-    m_acct->setInsertPolicy(QComboBox::NoInsert);
-    auto* form = new QFormLayout;
-    form->addRow(u("科目代码："), m_acct);
-    FinishFindDialog(this, form);
-}
-
-QString dlgFindInitAcct::account() const {
-    return m_acct->currentText().trimmed();
-}
-
-void dlgFindInitAcct::accept() {
-    const QString code = account();
-    if (code.isEmpty()) {
-        common::ShowInfo(u("科目代码不能为空！"));
-        m_acct->setFocus();
-        return;
-    }
-    if (!accountExists(m_db, code)) {
-        common::ShowInfo(u("科目代码") + code + u("不存在！"));
-        m_acct->setFocus();
-        return;
-    }
-    // The last sixteen searches stay in the list.
-    if (m_acct->findText(code) < 0) {
-        if (m_acct->count() > 15)
-            m_acct->removeItem(0);
-        m_acct->addItem(code);
-    }
-    m_acct->setCurrentText(code);
-    QDialog::accept();
-}
-
-// ---- 科目过滤 ----------------------------------------------------------------
-
-dlgFilterInitAcct::dlgFilterInitAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
-    setObjectName(QStringLiteral("dlgFilterInitAcct"));
-    setWindowTitle(u("科目过滤"));
-    m_start = new QLineEdit(this);
-    m_start->setObjectName(QStringLiteral("txtStartAcct"));
-    m_end = new QLineEdit(this);
-    m_end->setObjectName(QStringLiteral("txtEndAcct"));
-    auto* form = new QFormLayout;
-    form->addRow(u("科目代码："), m_start);
-    form->addRow(u("至："), m_end);
-    FinishFindDialog(this, form);
-}
-
-QString dlgFilterInitAcct::startAcct() const {
-    return m_start->text().trimmed();
-}
-
-QString dlgFilterInitAcct::endAcct() const {
-    return m_end->text().trimmed();
-}
-
-void dlgFilterInitAcct::accept() {
-    for (QLineEdit* box : {m_start, m_end}) {
-        const QString code = box->text().trimmed();
-        box->setText(code);
-        if (!code.isEmpty() && !accountExists(m_db, code)) {
-            common::ShowInfo(u("科目代码") + code + u("不存在！"));
-            box->setFocus();
-            return;
-        }
-    }
-    QDialog::accept();
-}
 
 // ---- the window --------------------------------------------------------------
 
@@ -187,59 +98,7 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     setWindowTitle(u("初始数据录入"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    m_bar = new QToolBar(this);
-    m_bar->setObjectName(QStringLiteral("Toolbar"));
-    auto tool = [this](const char* name, const char* caption, auto slot) {
-        QAction* a = m_bar->addAction(u(caption));
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, slot);
-        return a;
-    };
-    tool("Close", "关闭", [this] { closeWindow(); });
-    m_find = tool("Find", "查找", [this] { runFind(); });
-    m_filter = tool("Filter", "过滤", [this] { runFilter(); });
-    m_refreshAndSum = tool("RefreshAndSum", "刷新并汇总", [this] { refreshAndSum(); });
-    m_autoRefreshAction = tool("AutoRefresh", "自动刷新", [this](bool on) { m_autoRefresh = on; });
-    m_autoRefreshAction->setCheckable(true);
-    m_newCard = tool("New", "增加(&A)...", [this] { newAssetCard(); });
-    m_modifyCard = tool("Modify", "修改(&M)...", [this] { modifyAssetCard(); });
-    m_delete = tool("Delete", "删除", [this] { deleteAssetCard(); });
-    m_print = tool("Print", "打印", [this] { printPage(PrintAction::ButtonPrint); });
-    m_preview = tool("PrintPre", "打印预览", [this] { printPage(PrintAction::Preview); });
-    m_printSetup = tool("PrintSetup", "打印设置", [this] { printSetup(); });
-    m_export = tool("Export", "引出", [this] { exportPage(); });
-    m_supplement = tool("ReNew", "补充资料", [this] { openRowDetail(m_grid->activeRow()); });
-    tool("VerifyInitQty", "往来数量检查", [this] { VerifyInitOpenItemQuantities(m_db, true, this); });
-    // The opening trial balance is also a page of the currency list; the
-    // tool chooses that page.
-    tool("TrialBalance", "试算平衡", [this] {
-        const int index = FindPageIndex(K::TrialBalance, {});
-        if (index >= 0)
-            m_pages->setCurrentIndex(index);
-    });
-    // 编辑计划成本存货 is also an item of the edit menu, which the frame
-    // shows while the window is active; the tool bar carries the same action.
-    m_cmdBar = new CommandBar(nullptr, this);
-    m_cmdBar->addBand(QStringLiteral("mnuEdit"), u("编辑(&E)"), CommandBar::BandKind::Menu);
-    m_editPlanCost = m_cmdBar->addTool(QStringLiteral("mnuEdit"), QStringLiteral("EditPlanCost"),
-                                       u("编辑计划成本存货(&E)"), QStringLiteral("Edit"));
-    m_editPlanCost->setIconText(u("编辑计划成本存货"));
-    m_bar->addAction(m_editPlanCost);
-    connect(m_cmdBar, &CommandBar::toolClicked, this, [this](const QString&, const QString& name) {
-        if (name == QLatin1String("EditPlanCost"))
-            editPlanCost();
-    });
-    // Whether the open-item editor takes the base-currency amount by hand; the
-    // check mark shows the stored option and a refused write puts it back.
-    QAction* baseCy = tool("InitCAData", "手工输入初始往来业务本位币余额", [](bool) {});
-    baseCy->setCheckable(true);
-    baseCy->setChecked(db::GetOption(QStringLiteral("SMT_CanInputTransBal")).toBool());
-    connect(baseCy, &QAction::toggled, this, [baseCy](bool on) {
-        if (!db::SetOption(QStringLiteral("SMT_CanInputTransBal"), on)) {
-            const QSignalBlocker block(baseCy);
-            baseCy->setChecked(!on);
-        }
-    });
+    buildBar();
 
     m_pages = new QComboBox(this);
     m_pages->setObjectName(QStringLiteral("lstCategory"));
@@ -267,7 +126,6 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
             RefreshPageList();
     });
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_bar);
     layout->addLayout(top);
     layout->addWidget(m_grid, 1);
     setUpPrintGrid();
@@ -293,6 +151,8 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     connect(m_grid, &EntryGrid::leaveCell, this, [this](int, int, int row, int col) { updateCellTools(row, col); });
     connect(m_grid, &EntryGrid::focusEntered, this, [this] { showRowStatus(m_grid->activeRow()); });
     connect(m_grid, &EntryGrid::focusLeft, this, [] { common::SetStatusText(QString()); });
+    // Another user's key lock holds a critical run: scrolling tells so.
+    connect(m_grid, &EntryGrid::scrolled, this, &frmInitData::scrolledWhileLocked);
     connect(m_pages, &QComboBox::currentIndexChanged, this, &frmInitData::pageChosen);
     connect(m_stock, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling && m_request.kind == K::Inventory)
@@ -305,6 +165,124 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     RefreshPageList();
     resize(900, 600);
     common::PrepareForm(this, common::FormFlags::Centre);
+}
+
+void frmInitData::buildBar() {
+    // The window's menus and tool bar: the frame shows them while the window
+    // is active (merged into its own menus, the tool bar beside its own).
+    // Print, preview, filter and the card commands of the fixed-asset page
+    // are the frame's buttons too; they reach the window through
+    // runChildCommand.
+    m_cmdBar = new CommandBar(nullptr, this);
+    using Kind = CommandBar::BandKind;
+    m_cmdBar->addBand(QStringLiteral("mnuFile"), u("文件(&F)"), Kind::Menu);
+    m_cmdBar->addBand(QStringLiteral("mnuEdit"), u("编辑(&E)"), Kind::Menu);
+    m_cmdBar->addBand(QStringLiteral("mnuView"), u("查看(&V)"), Kind::Menu);
+    m_cmdBar->addBand(QStringLiteral("Toolbar"), u("初始数据"), Kind::ToolBar);
+    struct T {
+        const char* band;
+        const char* name;
+        const char* caption;
+        bool checkable;
+    };
+    const T tools[] = {
+        {"mnuFile", "Close", "关闭(&C)", false},
+        {"mnuFile", "ExportData", "引出...", false},
+        {"mnuFile", "Print", "打印(&P)...", false},
+        {"mnuFile", "PrintPre", "打印预览(&V)", false},
+        {"mnuFile", "PrintSetup", "打印设置(&S)...", false},
+        {"mnuEdit", "InitCAData", "手工输入初始往来业务本位币余额", true},
+        {"mnuEdit", "EditPlanCost", "编辑计划成本存货(&E)", false},
+        {"mnuView", "Find", "查找(&F)...", false},
+        {"mnuView", "Filter", "过滤(&I)...", false},
+        {"mnuView", "AutoRefresh", "自动刷新(&A)", true},
+        {"mnuView", "RefreshAndSum", "刷新并汇总(&S)", false},
+        {"mnuView", "ReNew", "补充资料(&T)", false},
+        {"Toolbar", "Close", "关闭", false},
+        {"Toolbar", "ExportData", "引出", false},
+        {"Toolbar", "PrintSetup", "打印设置", false},
+        {"Toolbar", "Find", "查找", false},
+        {"Toolbar", "RefreshAndSum", "刷新并汇总", false},
+        {"Toolbar", "AutoRefresh", "自动刷新", true},
+        {"Toolbar", "ReNew", "补充资料", false},
+        {"Toolbar", "InitCAData", "手工输入初始往来业务本位币余额", true},
+        {"Toolbar", "VerifyInitQty", "往来数量检查", false},
+        {"Toolbar", "EditPlanCost", "编辑计划成本存货", false},
+        // The opening trial balance is also a page of the list; the tool
+        // chooses that page.
+        {"Toolbar", "TrialBalance", "试算平衡", false},
+    };
+    for (const T& t : tools)
+        m_cmdBar->addTool(QString::fromLatin1(t.band), QString::fromLatin1(t.name), u(t.caption), QString(), t.checkable);
+    // Whether the open-item editor takes the base-currency amount by hand.
+    setToolChecked(QStringLiteral("InitCAData"), db::GetOption(QStringLiteral("SMT_CanInputTransBal")).toBool());
+    setToolChecked(QStringLiteral("AutoRefresh"), false);
+    connect(m_cmdBar, &CommandBar::toolClicked, this, [this](const QString& band, const QString& name) {
+        runTool(name, m_cmdBar->isChecked(band, name));
+    });
+    // The menus open: the tools that follow the active cell.
+    for (const char* band : {"mnuFile", "mnuEdit", "mnuView"})
+        connect(m_cmdBar->menu(QString::fromLatin1(band)), &QMenu::aboutToShow, this,
+                [this] { updateCellTools(m_grid->activeRow(), m_grid->activeCol()); });
+}
+
+void frmInitData::runTool(const QString& name, bool checked) {
+    if (name == QLatin1String("Close"))
+        closeWindow();
+    else if (name == QLatin1String("ExportData"))
+        exportPage();
+    else if (name == QLatin1String("Print"))
+        printPage(PrintAction::ButtonPrint);
+    else if (name == QLatin1String("PrintPre"))
+        printPage(PrintAction::Preview);
+    else if (name == QLatin1String("PrintSetup"))
+        printSetup();
+    else if (name == QLatin1String("Find"))
+        runFind();
+    else if (name == QLatin1String("Filter"))
+        runFilter();
+    else if (name == QLatin1String("RefreshAndSum"))
+        refreshAndSum();
+    else if (name == QLatin1String("ReNew"))
+        openRowDetail(m_grid->activeRow());
+    else if (name == QLatin1String("EditPlanCost"))
+        editPlanCost();
+    else if (name == QLatin1String("VerifyInitQty"))
+        (void)VerifyInitOpenItemQuantities(m_db, true, this);
+    else if (name == QLatin1String("AutoRefresh")) {
+        m_autoRefresh = checked;
+        setToolChecked(name, checked);
+    } else if (name == QLatin1String("InitCAData")) {
+        // A refused write puts the mark back as the option stands.
+        const bool stored = db::SetOption(QStringLiteral("SMT_CanInputTransBal"), checked);
+        setToolChecked(name, stored ? checked : !checked);
+    } else if (name == QLatin1String("TrialBalance")) {
+        const int index = FindPageIndex(K::TrialBalance, {});
+        if (index >= 0)
+            m_pages->setCurrentIndex(index);
+    }
+}
+
+void frmInitData::setTool(const QString& name, bool visible, bool enabled) {
+    for (const QString& band : m_cmdBar->bandNames()) {
+        if (!m_cmdBar->toolNames(band).contains(name))
+            continue;
+        m_cmdBar->setVisible(band, name, visible);
+        m_cmdBar->setEnabled(band, name, enabled);
+    }
+}
+
+void frmInitData::setToolChecked(const QString& name, bool checked) {
+    for (const QString& band : m_cmdBar->bandNames())
+        if (m_cmdBar->toolNames(band).contains(name))
+            m_cmdBar->setChecked(band, name, checked);
+}
+
+bool frmInitData::toolOn(const QString& name) const {
+    for (const QString& band : m_cmdBar->bandNames())
+        if (m_cmdBar->toolNames(band).contains(name))
+            return m_cmdBar->isVisible(band, name) && m_cmdBar->isEnabled(band, name);
+    return false;
 }
 
 frmInitData::~frmInitData() {
@@ -419,22 +397,21 @@ void frmInitData::pageChosen(int index) {
 
 void frmInitData::updateTools() {
     const K k = m_request.kind;
-    m_filter->setVisible(isAccountPage(k));
-    m_find->setVisible(isAccountPage(k) || k == K::Assets);
-    m_refreshAndSum->setEnabled(isAccountPage(k));
-    m_export->setVisible(k != K::Assets);
-    m_printSetup->setVisible(true);
+    setTool(QStringLiteral("Filter"), isAccountPage(k), isAccountPage(k));
+    setTool(QStringLiteral("Find"), isAccountPage(k) || k == K::Assets, true);
+    setTool(QStringLiteral("RefreshAndSum"), k != K::Assets, isAccountPage(k));
+    setTool(QStringLiteral("ExportData"), k != K::Assets, true);
     updateAssetTools();
-    m_supplement->setVisible(isAccountPage(k));
-    m_editPlanCost->setVisible(k == K::Inventory);
     updateCellTools(m_grid->activeRow(), m_grid->activeCol());
 }
 
 void frmInitData::updateCellTools(int row, int col) {
+    const K k = m_request.kind;
     const int mark = m_grid->mark(row, col);
-    m_supplement->setEnabled(isAccountPage(m_request.kind) && mark == int(M::OpenItems));
-    m_editPlanCost->setEnabled(m_request.kind == K::Inventory && m_page.kind == K::Inventory &&
-                               mark == int(M::PlannedCost));
+    setTool(QStringLiteral("ReNew"), isAccountPage(k), isAccountPage(k) && mark == int(M::OpenItems));
+    setTool(QStringLiteral("EditPlanCost"), k == K::Inventory,
+            k == K::Inventory && m_page.kind == K::Inventory && mark == int(M::PlannedCost));
+    notifyChildCommandsChanged();
 }
 
 void frmInitData::setUpColumns() {
@@ -457,6 +434,20 @@ void frmInitData::setUpColumns() {
     }
     m_grid->setColWidth(1, 1500);
     m_grid->setColWidth(2, 3000);
+    // A heading wider than its column ("核算项目" over the narrow tick
+    // column, the year-to-date headings of a foreign page) widens it to show
+    // in full.
+    const QFontMetrics metrics(m_grid->horizontalHeader()->font());
+    const int dpi = std::max(1, m_grid->logicalDpiX());
+    for (int c = 1; c <= kInitGridCols; ++c) {
+        const InitPageColumn& col = m_page.columns[size_t(c - 1)];
+        if (col.hidden)
+            continue;
+        const int twips = (metrics.horizontalAdvance(col.heading) + 16) * 1440 / dpi;
+        const int given = c == 1 ? 1500 : c == 2 ? 3000 : col.width;
+        if (twips > given)
+            m_grid->setColWidth(c, twips);
+    }
 }
 
 void frmInitData::RefreshInitPage() {
@@ -599,6 +590,40 @@ void frmInitData::storeInventoryCell(int row, int col) {
     applyRows(row, InventoryRows(m_db, m_page.items, stock, row, 1));
 }
 
+QString frmInitData::inventoryRowCaption(int row) const {
+    if (row < 1 || row > int(m_page.items.size()))
+        return {};
+    const QString item = m_page.items[size_t(row - 1)];
+    const auto name = m_db.scalar("SELECT FItemName FROM ICItem WHERE FItemID = ?", {item});
+    return item + u("(") + (name && !name->isEmpty() ? name->toText().trimmed() : QString()) + u(")");
+}
+
+void frmInitData::pasteNumber() {
+    const int row = m_grid->activeRow(), col = m_grid->activeCol();
+    if (row < 1 || col < 1 || m_grid->locked(row, col))
+        return;
+    const EntryCellType type = m_grid->cells().cellType(row, col);
+    if (type != EntryCellType::Number && type != EntryCellType::Text)
+        return;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString text = clipboard ? clipboard->text().trimmed() : QString();
+    if (!common::ReadsAsNumber(text))
+        return;
+    // The pasted number takes the place of whatever was being typed.
+    if (m_grid->editMode())
+        m_grid->endEdit(false);
+    m_grid->setText(row, col, text);
+    storeCell(row, col);
+}
+
+void frmInitData::scrolledWhileLocked() {
+    if (m_scrollWarning || !admin::KeyLockIsSet() || admin::KeyLockHeldHere())
+        return;
+    m_scrollWarning = true;
+    common::ReportError(u(admin::kKeyLockShortText));
+    m_scrollWarning = false;
+}
+
 QString frmInitData::accountRowCaption(int row) const {
     if (row < 1 || row > int(m_page.rows.size()))
         return {};
@@ -608,8 +633,7 @@ QString frmInitData::accountRowCaption(int row) const {
 
 void frmInitData::showRowStatus(int row) {
     if (m_page.kind == K::Inventory) {
-        const QString item = row >= 1 && row <= int(m_page.items.size()) ? m_page.items[row - 1] : QString();
-        common::SetStatusText(u("存货：") + item);
+        common::SetStatusText(u("存货：") + inventoryRowCaption(row));
         return;
     }
     common::SetStatusText(u("科目：") + accountRowCaption(row));
@@ -675,6 +699,15 @@ void frmInitData::doubleClicked(int row, int col) {
         return;
     const QString code = m_page.rows[size_t(row - 1)].key.acct.trimmed();
     const InitAccountInfo a = m_page.accounts.value(code.toUpper());
+    // The fixed-asset, depreciation and impairment accounts take their
+    // figures from the opening cards.
+    for (const int pref : {22, 23, 73}) {
+        if (db::IsUnderAccount(code, db::GetPrefOfDatabase(m_db, pref).toText().trimmed())) {
+            if (m_grid->editMode())
+                m_grid->endEdit(true);
+            return;
+        }
+    }
     if (!a.inventory) {
         openRowDetail(row);
         return;
@@ -787,8 +820,10 @@ void frmInitData::keyDown(int& key, Qt::KeyboardModifiers modifiers) {
             m_pages->setCurrentIndex(0);
     } else if (key == Qt::Key_F8 && isAccountPage(m_page.kind)) {
         key = 0;
-        if (m_grid->mark(m_grid->activeRow(), m_grid->activeCol()) == int(M::OpenItems))
-            openRowDetail(m_grid->activeRow());
+        doubleClicked(m_grid->activeRow(), m_grid->activeCol());
+    } else if (key == Qt::Key_F12) {
+        key = 0;
+        pasteNumber();
     } else if (key == Qt::Key_F10 && (shift || ctrl || alt)) {
         key = 0;
         const int i = FindPageIndex(K::TrialBalance, {});
@@ -813,20 +848,26 @@ bool frmInitData::inventoryKeyRefused(int key) const {
              key == Qt::Key_Escape || key == Qt::Key_Up || key == Qt::Key_Down);
 }
 
-bool frmInitData::findAccount(const QString& code) {
+bool frmInitData::findAccount(const QString& code, std::int32_t classId, const QString& item) {
     const QString sought = code.trimmed();
+    const QString obj = item.trimmed().isEmpty() ? QStringLiteral("*") : item.trimmed();
     int target = -1;
-    for (int r = 1; r <= int(m_page.rows.size()); ++r) {
-        if (m_page.rows[size_t(r - 1)].key.acct.compare(sought, Qt::CaseInsensitive) == 0) {
+    for (int r = 1; isAccountPage(m_page.kind) && r <= int(m_page.rows.size()); ++r) {
+        const InitKey& key = m_page.rows[size_t(r - 1)].key;
+        if (key.acct.compare(sought, Qt::CaseInsensitive) == 0 &&
+            (classId == 0 || key.obj.compare(obj, Qt::CaseInsensitive) == 0)) {
             target = r;
             break;
         }
     }
-    if (target < 0 || !isAccountPage(m_page.kind)) {
-        common::ShowInfo(u("未找到科目“") + sought + u("”。"));
+    if (target < 0) {
+        common::ShowInfo(u("未找到科目“") + sought + (obj == QLatin1String("*") ? QString() : obj) + u("”。"));
         return false;
     }
-    m_grid->setActiveCell(target, std::max(1, m_grid->activeCol()));
+    if (target != m_grid->activeRow()) {
+        m_grid->setActiveCell(target, std::max(1, m_grid->activeCol()));
+        QApplication::processEvents();
+    }
     showRowStatus(target);
     return true;
 }
@@ -840,7 +881,7 @@ void frmInitData::runFind() {
         return;
     }
     if (m_findDlg->exec() == QDialog::Accepted)
-        findAccount(m_findDlg->account());
+        findAccount(m_findDlg->account(), m_findDlg->classId(), m_findDlg->item());
 }
 
 void frmInitData::runFilter() {
@@ -874,15 +915,37 @@ void frmInitData::closeWindow() {
 }
 
 bool frmInitData::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate) {
-        if (m_closeAtActivation) {
-            QTimer::singleShot(0, this, &frmInitData::closeWindow);
-            return QWidget::event(e);
-        }
-        if (prefSet(m_db, 38) || prefSet(m_db, 39))
-            RefreshPageList();
-    }
+    if (e->type() == QEvent::WindowActivate)
+        activated();
     return QWidget::event(e);
+}
+
+void frmInitData::activated() {
+    if (m_closeAtActivation) {
+        QTimer::singleShot(0, this, &frmInitData::closeWindow);
+        return;
+    }
+    // Base data changed in another window since: the balances and the list
+    // are built again.
+    if (prefSet(m_db, 38) || prefSet(m_db, 39))
+        RefreshPageList();
+}
+
+void frmInitData::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // Coming back from another document window activates no top-level
+    // window: the frame's window area tells.
+    if (!m_notified)
+        m_notified = common::NotifyOnActivation(this, [this] { activated(); });
+}
+
+void frmInitData::keyPressEvent(QKeyEvent* e) {
+    // Esc that no control took closes the window.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        closeWindow();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 // ---- the navigator's command -------------------------------------------------

@@ -9,6 +9,7 @@
 #include "common/child_commands.h"
 #include "opening/init_assets.h"
 #include "opening/init_cell_store.h"
+#include "opening/init_find_dialogs.h"
 #include "opening/init_page.h"
 #include "opening/init_print.h"
 #include "platform/qt_fwd.h"
@@ -31,34 +32,6 @@ class ExpData;
 }
 
 namespace qb::opening {
-
-// 科目查找: an account code (with a history of the last searches).
-class dlgFindInitAcct : public QDialog {
-    Q_OBJECT
-public:
-    explicit dlgFindInitAcct(Db& db, QWidget* parent = nullptr);
-    QString account() const;
-    void accept() override;
-
-private:
-    Db& m_db;
-    QComboBox* m_acct;
-};
-
-// 科目过滤: a range of account codes, either end may be blank.
-class dlgFilterInitAcct : public QDialog {
-    Q_OBJECT
-public:
-    explicit dlgFilterInitAcct(Db& db, QWidget* parent = nullptr);
-    QString startAcct() const;
-    QString endAcct() const;
-    void accept() override;
-
-private:
-    Db& m_db;
-    QLineEdit* m_start;
-    QLineEdit* m_end;
-};
 
 class frmInitData : public QWidget, public common::ChildCommands {
     Q_OBJECT
@@ -92,9 +65,12 @@ public:
     void RefreshInitPage();
     // Stores the cell as a finished edit does.
     void storeCell(int row, int col);
-    // Moves to the account row of `code` on the shown page; tells the user
-    // when the page has none.
-    bool findAccount(const QString& code);
+    // Moves to the row of the account `code` (and of the item `item` of the
+    // class `classId`, when not 0) on the shown page; tells the user when the
+    // page has none.  The pages show account rows, so an item is never found.
+    bool findAccount(const QString& code, std::int32_t classId = 0, const QString& item = QString());
+    dlgFindInitAcct* findDialog() const { return m_findDlg; }
+    dlgFilterInitAcct* filterDialog() const { return m_filterDlg; }
     // The window's account-code range; shows the page again.
     void setAccountRange(const QString& from, const QString& to);
     // 刷新并汇总: stores the active cell, rebuilds the balances and the page.
@@ -147,6 +123,8 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void pageChosen(int index);
@@ -178,7 +156,22 @@ private:
     void runFind();
     void runFilter();
     void updateTools();
+    // The window's menus and tool bar, and the command of a tool (checked:
+    // the state a checkable tool was clicked to).
+    void buildBar();
+    void runTool(const QString& name, bool checked);
+    // A tool's state in every band that holds it.
+    void setTool(const QString& name, bool visible, bool enabled);
+    void setToolChecked(const QString& name, bool checked);
+    bool toolOn(const QString& name) const;
     QString accountRowCaption(int row) const;
+    // The item of the inventory row and its name: "code(name)".
+    QString inventoryRowCaption(int row) const;
+    // F12: a number from the clipboard into the active cell, stored at once.
+    void pasteNumber();
+    void scrolledWhileLocked();
+    // The window became the active one (its page list may need rebuilding).
+    void activated();
     void setUpPrintGrid();
     void setUpAssetGrid();
     void refreshAssetPage();
@@ -195,18 +188,10 @@ private:
     QLabel* m_stockLabel = nullptr;
     EntryGrid* m_grid = nullptr;
     QLabel* m_msg = nullptr;
-    QToolBar* m_bar = nullptr;
-    QAction* m_find = nullptr;
-    QAction* m_filter = nullptr;
-    QAction* m_refreshAndSum = nullptr;
-    QAction* m_autoRefreshAction = nullptr;
-    QAction* m_delete = nullptr;
-    QAction* m_newCard = nullptr;
-    QAction* m_modifyCard = nullptr;
-    QAction* m_print = nullptr;
-    QAction* m_preview = nullptr;
-    QAction* m_printSetup = nullptr;
-    QAction* m_export = nullptr;
+    // What the frame's add, modify and delete may do on the fixed-asset page.
+    bool m_assetNew = false;
+    bool m_assetModify = false;
+    bool m_assetDelete = false;
     LedgerGrid* m_ldg = nullptr;
     LedgerGrid* m_ldgFA = nullptr;
     std::unique_ptr<InitPrintRows> m_printRows;
@@ -216,9 +201,7 @@ private:
     // The fixed-asset rows: per body row the card (>= 0), a category's
     // subtotal (-1 - category) or the total (INT_MIN).
     std::vector<int> m_assetRows;
-    QAction* m_supplement = nullptr;
     CommandBar* m_cmdBar = nullptr;
-    QAction* m_editPlanCost = nullptr;
     QPushButton* m_editStock = nullptr;
     dlgFindInitAcct* m_findDlg = nullptr;
     dlgFilterInitAcct* m_filterDlg = nullptr;
@@ -228,6 +211,8 @@ private:
     bool m_autoRefresh = false;
     bool m_ancestorChanged = false;
     bool m_closeAtActivation = false;
+    bool m_notified = false;
+    bool m_scrollWarning = false;
 };
 
 // 初始数据录入 from the navigator: the window while the set is not enabled.

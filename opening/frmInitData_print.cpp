@@ -302,33 +302,40 @@ void frmInitData::updateAssetTools() {
     const int row = m_ldgFA->currentRow();
     const bool card = assets && !m_page.upgraded && row > m_ldgFA->fixedRows() &&
                       !m_ldgFA->cellText(row, 3).trimmed().isEmpty();
-    m_delete->setVisible(assets);
-    m_delete->setEnabled(card);
     // A set upgraded from an older generation keeps its cards as they are.
-    m_newCard->setVisible(assets);
-    m_newCard->setEnabled(assets && !m_page.upgraded);
-    m_modifyCard->setVisible(assets);
-    m_modifyCard->setEnabled(card);
+    m_assetNew = assets && !m_page.upgraded;
+    m_assetModify = card;
+    m_assetDelete = card;
     notifyChildCommandsChanged();
 }
 
 bool frmInitData::childCommandEnabled(const QString& command) const {
-    const QAction* action = command == QLatin1String(common::ChildCommand::Add)      ? m_newCard
-                            : command == QLatin1String(common::ChildCommand::Modify) ? m_modifyCard
-                            : command == QLatin1String(common::ChildCommand::Delete) ? m_delete
-                                                                                     : nullptr;
-    return action && action->isVisible() && action->isEnabled();
+    using namespace common::ChildCommand;
+    if (command == QLatin1String(Add))
+        return m_assetNew;
+    if (command == QLatin1String(Modify))
+        return m_assetModify;
+    if (command == QLatin1String(Delete))
+        return m_assetDelete;
+    if (command == QLatin1String(Print) || command == QLatin1String(PrintPreview))
+        return true;
+    if (command == QLatin1String(Filter))
+        return toolOn(QStringLiteral("Filter"));
+    return false;
 }
 
 bool frmInitData::runChildCommand(const QString& command) {
     if (!childCommandEnabled(command))
         return false;
-    if (command == QLatin1String(common::ChildCommand::Add))
+    using namespace common::ChildCommand;
+    if (command == QLatin1String(Add))
         newAssetCard();
-    else if (command == QLatin1String(common::ChildCommand::Modify))
+    else if (command == QLatin1String(Modify))
         modifyAssetCard();
-    else
+    else if (command == QLatin1String(Delete))
         deleteAssetCard();
+    else
+        runTool(command, false);
     return true;
 }
 

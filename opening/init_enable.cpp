@@ -391,6 +391,7 @@ Result<void> EnableRun::ledger() {
                 t = k.cls == 0 ? db::ParentAccountCode(t) : QString();
             }
         } else if (carriesQty) {
+            m_rep.setStatus(u("分析余额表项") + k.acct + QString::number(k.cls) + k.obj + u("..."));
             const double q = row.v[kBalFor].toDouble(), qd = row.v[kDebitFor].toDouble(),
                          qc = row.v[kCreditFor].toDouble();
             QtyRow& one = qty[{1, k.acct, k.cls, k.obj}];
@@ -643,6 +644,8 @@ bool EnableRun::run() {
             return failed();
         if (!assets())
             return failed();
+    } else {
+        m_rep.setStatus(u("正在汇总数据项..."));
     }
     bool result = false;
     if (!m_rep.cancelRequested()) {
@@ -713,7 +716,8 @@ int CheckInitProfitAndLoss(Db& db) {
     const QString text = u("损益类科目的本年实际发生额(") + (-ytd).toString(2) + u(")") + u(" <> 损益类科目的本年累计发生额(") +
                          (-dc).toString(2) + u(")") + u(" + 本年利润科目余额(") + (-balance).toString(2) + u(")，") +
                          u("以后“损益表”的数据可能不正确，是否继续？");
-    return common::AskYesNo(text, 1) ? 0 : 1;
+    // No is the default: Enter does not carry on past the warning.
+    return common::AskYesNo(text, 0) ? 0 : 1;
 }
 
 bool EnableAccountSet(Db& db, EnableReporter& reporter) {

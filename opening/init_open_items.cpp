@@ -2,6 +2,7 @@
 
 #include "admin/key_lock.h"
 #include "common/messages.h"
+#include "common/progress.h"
 #include "db/account_codes.h"
 #include "db/calendar.h"
 #include "db/glpref.h"
@@ -128,10 +129,22 @@ bool PostOpenItemsToInitBalances(Db& db) {
     });
     if (!r || rows.empty())
         return bool(r);
+    // Two passes over the open items, shown as one bar.
+    const common::WaitScope hourglass;
+    struct Bar {
+        explicit Bar(int rows) { common::BeginProgress(QString::fromUtf8("处理往来业务初始数据："), 0, 2 * rows); }
+        ~Bar() { common::EndProgress(); }
+        void step() {
+            if (++done % 256 == 0)
+                common::SetProgress(done);
+        }
+        int done = 0;
+    } bar(int(rows.size()));
     // Pass 1: rows that do not fit their account go.
     std::vector<TransRow> kept;
     std::map<InitKey, std::pair<Money, Money>> fed;  // key -> (base, own currency)
     for (const TransRow& t : rows) {
+        bar.step();
         if (!valid(*chart, t)) {
             if (!db.exec("DELETE FROM GLTrans WHERE rowid = ?", {t.rowid}))
                 return false;
@@ -143,7 +156,10 @@ bool PostOpenItemsToInitBalances(Db& db) {
     }
     // Pass 2: running balances per open item, summed per item run.
     Money running, runTotal;
+    bar.done = int(rows.size());
+    common::SetProgress(bar.done);
     for (size_t i = 0; i < kept.size(); ++i) {
+        bar.step();
         const TransRow& t = kept[i];
         const bool firstOfRun = i == 0 || !sameRun(kept[i - 1], t);
         const bool firstOfItem = firstOfRun || kept[i - 1].transId.compare(t.transId, Qt::CaseInsensitive) != 0;

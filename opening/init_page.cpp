@@ -150,17 +150,24 @@ void trialTotals(Db& db, InitPage& page, const InitPageRequest& request, bool au
             return;
         const Money debit = AmountOf(*q, 1), credit = AmountOf(*q, 2), bal = AmountOf(*q, 3);
         const Money year = bal - (debit - credit);
-        t.debit += debit;
-        t.credit += credit;
         if (!autoBalDC) {
-            if (q->getText(4).trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0) {
+            // By the account's direction: an account of neither direction
+            // adds nothing.
+            const QString dc = q->getText(4).trimmed().toUpper();
+            if (dc == QLatin1String("D")) {
                 t.yearDebit += year;
                 t.openDebit += bal;
-            } else {
+            } else if (dc == QLatin1String("C")) {
                 t.yearCredit -= year;
                 t.openCredit -= bal;
+            } else {
+                return;
             }
+            t.debit += debit;
+            t.credit += credit;
         } else {
+            t.debit += debit;
+            t.credit += credit;
             if (bal > debit - credit)
                 t.yearDebit += year;
             else

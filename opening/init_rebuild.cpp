@@ -2,11 +2,14 @@
 
 #include "basedata/init_item_rollup.h"
 #include "common/messages.h"
+#include "common/progress.h"
 #include "db/account_codes.h"
 #include "db/glpref.h"
 #include "opening/init_chart.h"
 #include "opening/init_rows.h"
 #include "platform/current_error.h"
+
+#include <optional>
 
 namespace qb::opening {
 
@@ -142,8 +145,11 @@ InitRows resum(const InitChart& chart, InitRows& data, int levels, InitProgress*
         while (!code.isEmpty()) {
             for (const QString& cy : {k.cy, kAll}) {
                 auto [it, added] = bal.try_emplace(InitKey{code, 0, kAll, cy});
-                if (added)
+                if (added) {
                     it->second.qty = row.qty;
+                    if (progress)
+                        progress->setStatus(u("正在处理科目余额") + code + cy + u("..."));
+                }
             }
             code = db::ParentAccountCode(code);
         }
@@ -211,9 +217,30 @@ InitRows resum(const InitChart& chart, InitRows& data, int levels, InitProgress*
     return bal;
 }
 
+// Outside the enabling dialog the run shows in the frame's status bar: the
+// caption of each stage with its progress bar, the account being worked on;
+// the bar goes and the text is cleared on every way out.
+class StatusBarProgress : public InitProgress {
+public:
+    ~StatusBarProgress() override { common::EndProgress(); }
+    void setStatus(const QString& text) override {
+        m_caption = text;
+        common::SetStatusText(text);
+    }
+    void setRange(int maximum) override { common::BeginProgress(m_caption, 0, maximum); }
+    void setValue(int value) override { common::SetProgress(value); }
+
+private:
+    QString m_caption;
+};
+
 }  // namespace
 
 bool RebuildInitBalances(Db& db, InitProgress* progress) {
+    const common::WaitScope hourglass;
+    std::optional<StatusBarProgress> statusBar;
+    if (!progress)
+        progress = &statusBar.emplace();
     auto fail = [&](const Error&) {
         if (progress)
             progress->setStatus(QString());

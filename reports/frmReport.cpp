@@ -190,6 +190,13 @@ frmReport::frmReport(Db& db, QWidget* parent)
     Enable_TBButtons(false);
 }
 
+void frmReport::setReportType(int type) {
+    ReportType = type;
+    common::SetFormHelpTopic(this, type == 1   ? QStringLiteral("Asset")
+                                   : type == 2 ? QStringLiteral("Profit")
+                                               : QStringLiteral("UserDefine"));
+}
+
 frmReport::~frmReport() {
     if (m_calcEqual)
         delete m_calcEqual.data();
@@ -267,16 +274,17 @@ void frmReport::buildBar() {
             a->setToolTip(u(t.tip));
     }
 
-    // Menu letters differ from the frame's items of the same menu.
+    // Where the frame's menu of the same name holds a letter already, the
+    // merged item shows another (UniqueMnemonics).
     const T file[] = {
-        {"FileNew", "新建(&W)", "", false},
-        {"FileOpen", "打开(&D)...", "", false},
-        {"FileOpenBinary", "打开独立报表文件(&I)...", "", false},
+        {"FileNew", "新建(&N)", "", false},
+        {"FileOpen", "打开(&O)...", "", false},
+        {"FileOpenBinary", "打开独立报表文件(&B)...", "", false},
         {"-", "", "", false},
         {"FileSave", "保存(&S)", "", false},
         {"FileSaveAs", "另存为(&A)...", "", false},
         {"FileSaveBinary", "另存为独立报表文件(&L)...", "", false},
-        {"FileRptManage", "报表管理(&G)...", "", false},
+        {"FileRptManage", "报表管理(&M)...", "", false},
         {"-", "", "", false},
         {"FilePageSetup", "页面设置(&Y)...", "", false},
         {"Print", "打印(&P)...", "", false},
@@ -285,20 +293,20 @@ void frmReport::buildBar() {
         {"FilePrintFormula", "打印报表公式(&G)...", "", false},
         {"FileExport", "引出...", "", false},
         {"-", "", "", false},
-        {"FileClose", "关闭报表(&Q)", "", false},
+        {"FileClose", "关闭(&C)", "", false},
     };
     const T edit[] = {
         {"EditCut", "剪切(&T)", "", false},   {"EditCopy", "复制(&C)", "", false},
         {"EditPaste", "粘贴(&P)", "", false}, {"EditClear", "清除(&L)", "", false},
         {"-", "", "", false},                 {"EditInsert", "插入(&I)...", "", false},
-        {"EditDelete", "删除单元(&E)...", "", false},
+        {"EditDelete", "删除(&D)...", "", false},
         {"-", "", "", false},                 {"EditWiz", "公式向导(&W)...", "", false},
     };
     const T view[] = {
         {"ViewPeriod", "会计期间(&P)...", "", false},
         {"ViewData", "显示数据(&D)", "", false},
-        {"ViewFormula", "显示公式(&G)", "", false},
-        {"ViewRefresh", "刷新屏幕(&E)", "", false},
+        {"ViewFormula", "显示公式(&F)", "", false},
+        {"ViewRefresh", "刷新屏幕(&R)", "", false},
     };
     const T prop[] = {
         {"PropCellStyle", "单元属性(&S)...", "", false},
@@ -310,22 +318,22 @@ void frmReport::buildBar() {
         {"PropCellUnMergeAll", "全部解融(&A)", "", false},
         {"-", "", "", false},
         {"PropCellLockOn", "单元锁定(&L)", "", false},
-        {"PropCellUnLock", "单元解锁(&U)", "", false},
+        {"PropCellUnLock", "单元解锁(&J)", "", false},
         {"Prop_Cell_CellName", "单元名称参数...", "", false},
         {"-", "", "", false},
         {"Prop_Row", "行属性(&H)...", "", false},
-        {"Prop_Col", "列属性(&C)...", "", false},
+        {"Prop_Col", "列属性(&L)...", "", false},
         {"Prop_Vxs", "报表属性(&B)...", "", false},
         {"-", "", "", false},
-        {"Prop_ColOverflowOk", "设置列单元溢出显示‘#’(&O)", "", false},
-        {"Prop_ColOverflowCancel", "取消列单元溢出显示‘#’(&N)", "", false},
+        {"Prop_ColOverflowOk", "设置列单元溢出显示‘#’", "", false},
+        {"Prop_ColOverflowCancel", "取消列单元溢出显示‘#’", "", false},
     };
     const T run[] = {
         {"Run_Calc", "报表重算(&C)", "", false},
         {"Run_Abort", "终止计算(&T)", "", false},
         {"-", "", "", false},
-        {"Run_AutoCalc", "自动计算(&A)", "", false},
-        {"Run_ManualCalc", "手动计算(&M)", "", false},
+        {"Run_AutoCalc", "自动计算", "", false},
+        {"Run_ManualCalc", "手动计算", "", false},
         {"-", "", "", false},
         {"Run_DefRelation", "勾稽关系定义(&D)", "", false},
         {"Run_CheckRelation", "勾稽关系审核(&C)", "", false},
@@ -753,7 +761,12 @@ bool frmReport::eventFilter(QObject* watched, QEvent* e) {
             return true;
         }
         if (key == Qt::Key_Escape) {
-            GetCellFormula();
+            // With the result window up, Esc is its 取消: the cell's text
+            // back and the window closed.
+            if (m_calcEqual && m_calcEqual->isVisible())
+                m_calcEqual->btnCancel->click();
+            else
+                GetCellFormula();
             return true;
         }
     }

@@ -51,6 +51,10 @@ public:
 
     // 0 custom reports, 1 the balance sheet, 2 the income statement.
     int ReportType = 0;
+    // Sets ReportType and the help topic F1 opens: "UserDefine" for custom
+    // reports, "Asset" for the balance sheet, "Profit" for the income
+    // statement.
+    void setReportType(int type);
     // The window serves the custom-report list: closing a report keeps it
     // open, and New, Open and the manager are offered.
     bool bCustomRpt = false;

@@ -62,7 +62,7 @@ namespace {
 common::FileDialogRequest reportFileRequest(const QString& title) {
     common::FileDialogRequest request;
     request.title = title;
-    request.filter = QStringLiteral("报表文件(*.vxs)|*.vxs");
+    request.filter = QStringLiteral("Corvane报表(*.Vxs)|*.vxs");
     request.defaultExt = QStringLiteral("vxs");
     return request;
 }

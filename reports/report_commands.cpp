@@ -87,7 +87,7 @@ void OpenCustomReport(int reportType) {
         ? QStringLiteral("F004032")
         : QStringLiteral("F004033");
     db::WriteLog(*db, id, 1);
-    window->ReportType = reportType;
+    window->setReportType(reportType);
     if (reportType == ReportType::Custom)
         window->bCustomRpt = true;
     window->showReport(true);

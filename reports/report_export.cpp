@@ -60,7 +60,10 @@ void DescribeReportExport(const spreadsheet::Sheet& sheet, common::ExpData& exp,
         const bool number = std::find(numeric.begin(), numeric.end(), c) != numeric.end();
         exp.SetColumnType(c, number ? common::ExportType::Double : common::ExportType::Text);
     }
-    exp.SetRowCount(sheet.rowCount() - sheet.headerRowCount());
+    // The file holds the sheet as it stands, heading rows included, with no
+    // caption row above it: cell B2 of the report is cell B2 of the file.
+    exp.SetCaptionRow(false);
+    exp.SetRowCount(sheet.rowCount());
 }
 
 bool ReadShownNumber(const QString& text, double* value) {
@@ -87,16 +90,18 @@ bool ReadShownNumber(const QString& text, double* value) {
 
 void LoadReportExportRow(const spreadsheet::Sheet& sheet, const common::ExpData& exp, std::int32_t n,
                          common::ColData& row) {
-    const int r = n + sheet.headerRowCount();
+    const int r = n;
+    const bool heading = r <= sheet.headerRowCount();
     for (int c = 1; c <= exp.ColumnCount(); ++c) {
         if (sheet.colHidden(c))
             continue;
         const QString shown = sheet.cellText(r, c);
-        if (exp.ColumnType(c) == common::ExportType::Double) {
+        // A heading row is text in every column.
+        if (!heading && exp.ColumnType(c) == common::ExportType::Double) {
+            // A blank cell stays blank in the file: a 0 there would be a
+            // figure the report does not show.
             double v = 0;
-            if (shown.trimmed().isEmpty())
-                row.setValue(c, 0.0);
-            else if (ReadShownNumber(shown, &v))
+            if (!shown.trimmed().isEmpty() && ReadShownNumber(shown, &v))
                 row.setValue(c, v);
         } else {
             row.setValue(c, shown);

@@ -30,11 +30,12 @@ Result<std::vector<int>> ParseNumericColumns(const QString& text);
 // The title of a sheet column: its letters and its heading text (the
 // heading rows' texts of the column) without ".".
 QString ReportColumnTitle(const spreadsheet::Sheet& sheet, int col);
-// Describes the sheet's columns and rows to the export.
+// Describes the sheet's columns and rows to the export: every row of the
+// sheet from row 1, with no caption row in the file.
 void DescribeReportExport(const spreadsheet::Sheet& sheet, common::ExpData& exp, const std::vector<int>& numeric);
-// Row n (from 1) of the export: the sheet row n under the heading rows.  A
-// hidden column stays unset; in a numeric column a blank cell is 0 and a text
-// that is no number stays unset.
+// Row n (from 1) of the export: the sheet's row n.  A hidden column stays
+// unset; a heading row is text throughout; below the headings a blank cell
+// and a text that is no number stay unset in a numeric column.
 void LoadReportExportRow(const spreadsheet::Sheet& sheet, const common::ExpData& exp, std::int32_t n,
                          common::ColData& row);
 // Reads a shown cell text as a number ("1,234.50", "¥-12.00", "50%").

@@ -123,28 +123,71 @@ TEST_F(CloseInitDialog, InterruptionAnsweredYesLogsCancelAndEnablesNothing) {
     EXPECT_FALSE(enabled());
 }
 
-TEST_F(CloseInitDialog, ProfitAndLossMismatchAnsweredNoLeavesTheSetNotEnabled) {
-    setPref("FCurrPeriod", 4);
-    ASSERT_TRUE(db->exec("UPDATE GLPref SET FEarnAc = '4103'").ok());
-    // A year-to-date amount on a first-level profit-and-loss account with
-    // nothing to match it.
-    auto acct = db->scalar("SELECT FAcctID FROM GLAcct WHERE FGroup > 500 AND FGroup < 600 AND length(FAcctID) = 4 "
-                           "ORDER BY FAcctID LIMIT 1");
+// A year-to-date amount on a first-level profit-and-loss account with nothing
+// to match it, in a set that starts in period 4.
+void MakeProfitAndLossMismatch(Db& db) {
+    ASSERT_TRUE(db.exec("UPDATE GLPref SET FCurrPeriod = 4, FEarnAc = '4103'").ok());
+    auto acct = db.scalar("SELECT FAcctID FROM GLAcct WHERE FGroup > 500 AND FGroup < 600 AND length(FAcctID) = 4 "
+                          "ORDER BY FAcctID LIMIT 1");
     ASSERT_TRUE(acct && !acct->isEmpty());
-    ASSERT_TRUE(db->exec("UPDATE GLInitBal SET FYTD = 50 WHERE FAcctID = ? AND FCyID = 'RMB' AND FClsID = 0",
-                         {acct->toText()})
+    ASSERT_TRUE(db.exec("UPDATE GLInitBal SET FYTD = 50 WHERE FAcctID = ? AND FCyID = 'RMB' AND FClsID = 0",
+                        {acct->toText()})
                     .ok());
+}
+
+// No, and Enter alone (the question's default button), both stop before
+// anything is written.
+TEST_F(CloseInitDialog, ProfitAndLossMismatchAnsweredNoOrEnterLeavesTheSetNotEnabled) {
+    MakeProfitAndLossMismatch(*db);
+    for (const bool pressEnter : {false, true}) {
+        SCOPED_TRACE(pressEnter ? "Enter" : "No");
+        ui.clearRecords();
+        ASSERT_TRUE(db->exec("DELETE FROM GLLog").ok());
+        dlgCloseInit d(*db);
+        d.backup = [] { return true; };
+        d.show();
+        if (!pressEnter)
+            ui.answer(MsgResult::No);
+        QTest::mouseClick(button(d, "btnOK"), Qt::LeftButton);
+        ASSERT_FALSE(ui.prompts().isEmpty());
+        EXPECT_TRUE(ui.prompts().front().startsWith(u("损益类科目的本年实际发生额("))) << ui.prompts().front().toStdString();
+        EXPECT_EQ(d.tag(), QString());
+        EXPECT_FALSE(enabled());
+        EXPECT_EQ(logStates(), QStringLiteral("1"));
+        EXPECT_EQ(*db->scalar("SELECT COUNT(*) FROM GLBal"), Value(std::int64_t(0)));
+        EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("lblContinue"))->text(), u("为启用新账套做准备..."));
+    }
+}
+
+// The note on joint enabling shows only where the business module is used
+// with the accounts (FUseMode 2 or more).
+TEST_F(CloseInitDialog, JointEnablingNoteFollowsTheUseMode) {
+    for (const int mode : {0, 1, 2, 3}) {
+        setPref("FUseMode", mode);
+        dlgCloseInit d(*db);
+        d.show();
+        auto* note = d.findChild<QLabel*>(QStringLiteral("Label3"));
+        auto* image = d.findChild<QLabel*>(QStringLiteral("Image3"));
+        ASSERT_TRUE(note && image);
+        EXPECT_EQ(note->isVisible(), mode >= 2) << mode;
+        EXPECT_EQ(image->isVisible(), mode >= 2) << mode;
+        EXPECT_EQ(note->text(), u("PlumeAster启用的同时，PlumeFennel将一同启用。"));
+    }
+}
+
+// Every text of the dialog shows whole: each wrapped label has the height
+// its lines need, also with the joint-enabling note.
+TEST_F(CloseInitDialog, TextsAreNotCut) {
+    setPref("FUseMode", 3);
     dlgCloseInit d(*db);
-    d.backup = [] { return true; };
     d.show();
-    ui.answer(MsgResult::No);
-    QTest::mouseClick(button(d, "btnOK"), Qt::LeftButton);
-    ASSERT_FALSE(ui.prompts().isEmpty());
-    EXPECT_TRUE(ui.prompts().front().startsWith(u("损益类科目的本年实际发生额("))) << ui.prompts().front().toStdString();
-    EXPECT_EQ(d.tag(), QString());
-    EXPECT_FALSE(enabled());
-    EXPECT_EQ(logStates(), QStringLiteral("1"));
-    EXPECT_EQ(*db->scalar("SELECT COUNT(*) FROM GLBal"), Value(std::int64_t(0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    for (QLabel* label : d.findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->objectName().toStdString();
+        EXPECT_GE(label->width(), std::min(label->sizeHint().width(), 200)) << label->objectName().toStdString();
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace qb::opening {
@@ -45,6 +46,31 @@ TEST_F(InitLocations, WithoutTheRightEveryButtonIsDisabled) {
     EXPECT_FALSE(without.btnNewStock->isEnabled());
     EXPECT_FALSE(without.btnEditStock->isEnabled());
     EXPECT_FALSE(without.btnDeleteStock->isEnabled());
+}
+
+// Typing in the name box offers 新增 only while the box holds a name; a user
+// without the right gets it for no name.
+TEST_F(InitLocations, NewFollowsTheTypedName) {
+    dlgEditICStock d(*db);
+    d.show();
+    d.txtStock->setFocus();
+    QTest::keyClicks(d.txtStock, u("三库"));
+    EXPECT_TRUE(d.btnNewStock->isEnabled());
+    d.txtStock->selectAll();
+    QTest::keyClick(d.txtStock, Qt::Key_Delete);
+    EXPECT_FALSE(d.btnNewStock->isEnabled());
+    QTest::keyClicks(d.txtStock, QStringLiteral("  "));
+    EXPECT_FALSE(d.btnNewStock->isEnabled());
+
+    ASSERT_TRUE(db->exec("DELETE FROM GLUserAccess WHERE FBinUser = ? AND FObjectTypeID = 90 AND FObjectID = 0 "
+                         "AND FAccessMask = 1024",
+                         {common::CurrentSession.FbinPID})
+                    .ok());
+    dlgEditICStock without(*db);
+    without.show();
+    without.txtStock->setFocus();
+    QTest::keyClicks(without.txtStock, u("三库"));
+    EXPECT_FALSE(without.btnNewStock->isEnabled());
 }
 
 TEST_F(InitLocations, DeletingALocationWithOpeningStockAsksTwiceAndLogs) {

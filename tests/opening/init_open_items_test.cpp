@@ -65,7 +65,15 @@ TEST_F(InitOpenItems, ForeignItemsAreConvertedAndReachTheAncestors) {
     // Rows that do not fit: a parent account, and an item without customer.
     item("1189", "RMB", "T9", 5, 1, 0, 1, 0, "*", "*");
     item("118901", "RMB", "T8", 6, 1, 0, 1, 1, "C1", "*");
+    ui.clearRecords();
+    const int hourglasses = ui.waitCursorOnCount();
     ASSERT_TRUE(PostOpenItemsToInitBalances(*db));
+    // Its two passes over the six rows show as one bar under its caption.
+    EXPECT_TRUE(ui.statusHistory().contains(QString::fromUtf8("处理往来业务初始数据："))) << ui.statusHistory().join('|').toStdString();
+    EXPECT_EQ(ui.progressMax(), 12);
+    EXPECT_FALSE(ui.progressVisible());
+    EXPECT_GT(ui.waitCursorOnCount(), hourglasses);
+    EXPECT_FALSE(ui.waitCursor());
 
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLTrans"), 4);
     EXPECT_EQ(bal("118901", 1, "C1", "USD"), "210,30");

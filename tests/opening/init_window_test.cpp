@@ -10,16 +10,32 @@
 #include "opening/frmInitData.h"
 #include "opening/init_rebuild.h"
 #include "opening/init_rows.h"
+#include "admin/key_lock.h"
+#include "basedata/currency_maintenance.h"
+#include "common/pickers.h"
+#include "db/lookups.h"
 #include "platform/entry_grid/entry_grid.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 namespace qb::opening {
 namespace {
@@ -313,6 +329,317 @@ TEST_F(InitWindow, BaseAmountToolShowsAndStoresTheOpenItemOption) {
     }
     frmInitData again(*db);
     EXPECT_FALSE(again.findChild<QAction*>(QStringLiteral("InitCAData"))->isChecked());
+}
+
+// F8 on an account page does what a double-click on the active cell does:
+// an inventory account's row leads to its inventory page.
+TEST_F(InitWindow, F8OnAnAccountPageActsAsADoubleClick) {
+    frmInitData w(*db);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.grid()->setFocus();
+    w.grid()->setActiveCell(rowOf(w, "1405"), 9);
+    QTest::keyClick(focused(w.grid()), Qt::Key_F8);
+    EXPECT_EQ(w.iCategory(), K::Inventory);
+    EXPECT_EQ(w.pageList()->currentText().right(4), QStringLiteral("1405"));
+}
+
+// F12 pastes a number from the clipboard into the selected cell and stores
+// it at once, also over a cell being typed; a text that is no number and a
+// locked cell change nothing.
+TEST_F(InitWindow, F12PastesANumberIntoTheSelectedCellAndStoresIt) {
+    frmInitData w(*db);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    EntryGrid* g = w.grid();
+    g->setFocus();
+    QApplication::clipboard()->setText(QStringLiteral("250"));
+    g->setActiveCell(rowOf(w, "224101"), 9);
+    QTest::keyClick(focused(g), Qt::Key_F12);
+    EXPECT_FALSE(g->editMode());
+    EXPECT_EQ(bal("224101", "RMB"), m(-250));
+    EXPECT_EQ(bal("2241", "*"), m(-250));
+    EXPECT_EQ(InitCellValue(cell(w, "2241", 9)), m(250));
+
+    // Over a cell being typed: the pasted number replaces the typing.
+    g->setActiveCell(rowOf(w, "199901"), 9);
+    QTest::keyClicks(focused(g), QStringLiteral("7"));
+    ASSERT_TRUE(g->editMode());
+    QApplication::clipboard()->setText(QStringLiteral("1,000.5"));
+    QTest::keyClick(focused(g), Qt::Key_F12);
+    EXPECT_FALSE(g->editMode());
+    EXPECT_EQ(bal("199901", "RMB"), m(1000.5));
+
+    QApplication::clipboard()->setText(QStringLiteral("abc"));
+    QTest::keyClick(focused(g), Qt::Key_F12);
+    EXPECT_EQ(bal("199901", "RMB"), m(1000.5));
+    QApplication::clipboard()->setText(QStringLiteral("9"));
+    g->setActiveCell(rowOf(w, "2241"), 9);  // a parent: summed, never typed
+    QTest::keyClick(focused(g), Qt::Key_F12);
+    EXPECT_EQ(bal("2241", "RMB"), m(-250));
+}
+
+// The second workstation of the scrolling test: this program run again,
+// logged on to the set named in QB_INIT_LOCK_SET, holding the key lock until
+// the file QB_INIT_LOCK_GO exists.
+class OtherInitWorkstation : public test::AdminFixture {};
+
+TEST_F(OtherInitWorkstation, HoldsTheKeyLock) {
+    const QString file = qEnvironmentVariable("QB_INIT_LOCK_SET");
+    if (file.isEmpty())
+        GTEST_SKIP() << "started by the scrolling test only";
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager")));
+    {
+        admin::KeyLockGuard lock(false);
+        std::printf("WS2 %s\n", lock ? "locked" : "refused");
+        std::fflush(stdout);
+        const QString go = qEnvironmentVariable("QB_INIT_LOCK_GO");
+        for (int i = 0; i < 600 && lock && !QFile::exists(go); ++i)
+            QThread::msleep(100);
+    }
+    std::printf("WS2 released\n");
+    std::fflush(stdout);
+}
+
+// Scrolling the grid while another workstation holds the key lock says that
+// a critical run is under way; once it is released scrolling says nothing.
+TEST_F(InitWindow, ScrollingWhileAnotherWorkstationHoldsTheKeyLockSaysSo) {
+    frmInitData w(*db);
+    w.resize(600, 200);
+    w.show();
+    QScrollBar* bar = w.grid()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 2);
+
+    const QString go = file + QStringLiteral(".go");
+    QFile::remove(go);
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QB_INIT_LOCK_SET", file);
+    env.insert("QB_INIT_LOCK_GO", go);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    other.setProcessEnvironment(env);
+    other.setProcessChannelMode(QProcess::MergedChannels);
+    other.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=OtherInitWorkstation.HoldsTheKeyLock"});
+    QByteArray said;
+    while (!said.contains("WS2 ") && other.waitForReadyRead(60000))
+        said += other.readAll();
+    ASSERT_TRUE(said.contains("WS2 locked")) << said.toStdString();
+
+    ui.clearRecords();
+    bar->setValue(bar->value() + 1);
+    EXPECT_EQ(ui.prompts(), QStringList{u("网络中其他用户正在进行关键操作，当前操作被取消。")});
+
+    QFile f(go);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    ASSERT_TRUE(other.waitForFinished(60000));
+    said += other.readAll();
+    EXPECT_TRUE(said.contains("WS2 released")) << said.toStdString();
+    ui.clearRecords();
+    bar->setValue(bar->value() + 1);
+    EXPECT_EQ(ui.prompts(), QStringList());
+    QFile::remove(go);
+}
+
+// On an inventory page the status bar names the item of the row: its code
+// and, in brackets, its name.
+TEST_F(InitWindow, InventoryStatusTextNamesTheItem) {
+    ASSERT_TRUE(db->exec(u("INSERT INTO ICItem (FItemID, FItemName, FAcctID, FTrack) VALUES ('A1', '螺丝', '1405', 0)"))
+                    .ok());
+    frmInitData w(*db);
+    w.show();
+    show(w, K::Inventory, "1405");
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.grid()->setFocus();
+    w.grid()->setActiveCell(1, 3);
+    EXPECT_EQ(ui.statusText(), u("存货：A1(螺丝)"));
+}
+
+// Inside the frame's window area: a currency added in another document
+// window sets the opening data's flag, and coming back to the window builds
+// the balances and the page list again.
+TEST_F(InitWindow, ComingBackFromAnotherDocumentWindowRebuildsThePageList) {
+    QMdiArea area;
+    area.resize(1000, 700);
+    area.show();
+    auto* w = new frmInitData(*db);
+    QMdiSubWindow* own = area.addSubWindow(w);
+    own->show();
+    QMdiSubWindow* other = area.addSubWindow(new QWidget);
+    other->show();
+    area.setActiveSubWindow(own);
+    area.setActiveSubWindow(other);
+    ASSERT_EQ(w->FindPageIndex(K::Foreign, QStringLiteral("EUR")), -1);
+
+    basedata::CurrencyRecord eur;
+    eur.code = QStringLiteral("EUR");
+    eur.name = u("欧元");
+    eur.oper = QStringLiteral("*");
+    eur.rate = 8;
+    ASSERT_TRUE(basedata::AddCurrency(*db, eur).ok());
+    ASSERT_TRUE(db->scalar("SELECT FInitChanged FROM GLPref")->toBool());
+
+    area.setActiveSubWindow(own);
+    EXPECT_GE(w->FindPageIndex(K::Foreign, QStringLiteral("EUR")), 0);
+    EXPECT_FALSE(db->scalar("SELECT FInitChanged FROM GLPref")->toBool());
+    EXPECT_EQ(bal("199901", "EUR"), Money());  // its opening rows exist now
+}
+
+// Esc that no control takes closes the window (and its sub-window).
+TEST_F(InitWindow, EscClosesTheWindow) {
+    QMdiArea area;
+    area.show();
+    auto* w = new frmInitData(*db);
+    QPointer<QMdiSubWindow> sub = area.addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    area.setActiveSubWindow(sub);
+    w->grid()->setFocus();
+    QTest::keyClick(focused(w->grid()), Qt::Key_Escape);
+    QTRY_VERIFY(!sub);
+}
+
+// The headings of the narrow columns show in full.
+TEST_F(InitWindow, NarrowColumnsShowTheirHeadingsWhole) {
+    frmInitData w(*db);
+    w.show();
+    const QFontMetrics metrics(w.grid()->horizontalHeader()->font());
+    for (int c : {7, 12}) {
+        const QString heading = w.page().columns[size_t(c - 1)].heading;
+        EXPECT_GE(w.grid()->columnWidth(c - 1), metrics.horizontalAdvance(heading)) << heading.toStdString();
+    }
+}
+
+// 科目查找: the class of the typed account opens the item line; F7 picks an
+// account or an item; a search with an item finds no row, as the pages show
+// accounts only; the history keeps sixteen searches.
+TEST_F(InitWindow, FindDialogTakesAnAccountAndAnItemWithTheirPickers) {
+    addAccount(QStringLiteral("112201"), u("应收甲"), 1);
+    ASSERT_TRUE(db->exec(u("INSERT OR IGNORE INTO GLObj (FClsID, FObjID, FObjName, FDetail) VALUES (1, 'K01', '客户甲', 1)"))
+                    .ok());
+    ASSERT_TRUE(RebuildInitBalances(*db));
+    frmInitData w(*db);
+    w.show();
+    dlgFindInitAcct* d = w.findDialog();
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    auto* clsLabel = d->findChild<QLabel*>(QStringLiteral("lblClsName"));
+
+    QStringList asked;
+    common::SetAccountPickerHook([&](QString& code, bool) {
+        asked << code;
+        code = QStringLiteral("112201");
+        return true;
+    });
+    d->lstAcctID()->setFocus();
+    d->lstAcctID()->setCurrentText(QStringLiteral("1122"));
+    QTest::keyClick(d->lstAcctID(), Qt::Key_F7);
+    common::SetAccountPickerHook({});
+    EXPECT_EQ(asked, QStringList{QStringLiteral("1122")});
+    EXPECT_EQ(d->account(), QStringLiteral("112201"));
+    EXPECT_TRUE(d->lstObjID()->isEnabled());
+    EXPECT_FALSE(clsLabel->text().isEmpty());
+    EXPECT_EQ(clsLabel->property("Tag").toString(), QStringLiteral("1"));
+
+    d->lstObjID()->setCurrentText(QStringLiteral("K09"));
+    ui.clearRecords();
+    d->accept();
+    EXPECT_EQ(ui.prompts(), QStringList{u("项目代码K09不存在！")});
+    d->lstObjID()->setCurrentText(QStringLiteral("K01"));
+    d->accept();
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    ui.clearRecords();
+    EXPECT_FALSE(w.findAccount(d->account(), d->classId(), d->item()));
+    EXPECT_EQ(ui.prompts(), QStringList{u("未找到科目“112201K01”。")});
+    // Without an item the account's own row is found.
+    EXPECT_TRUE(w.findAccount(QStringLiteral("112201"), 1, QString()));
+    EXPECT_EQ(w.grid()->activeRow(), rowOf(w, "112201"));
+
+    // An account without a class greys the item line and empties it.
+    d->lstAcctID()->setCurrentText(QStringLiteral("199901"));
+    EXPECT_FALSE(d->lstObjID()->isEnabled());
+    EXPECT_EQ(d->item(), QString());
+    EXPECT_EQ(clsLabel->property("Tag").toString(), QStringLiteral("0"));
+
+    // Sixteen different searches stay; the seventeenth drops the oldest.
+    for (int i = 0; i < 17; ++i) {
+        const QString code = QStringLiteral("FIND%1").arg(i, 2, 10, QLatin1Char('0'));
+        addAccount(code, code);
+        d->lstAcctID()->setCurrentText(code);
+        d->show();
+        d->accept();
+    }
+    EXPECT_EQ(d->lstAcctID()->count(), 16);
+    EXPECT_EQ(d->lstAcctID()->findText(QStringLiteral("FIND16")) >= 0, true);
+    EXPECT_EQ(d->lstAcctID()->findText(QStringLiteral("112201")), -1);
+}
+
+// 科目过滤: F7 in either box picks an account into it.
+TEST_F(InitWindow, FilterDialogPicksItsCodesWithF7) {
+    frmInitData w(*db);
+    dlgFilterInitAcct* d = w.filterDialog();
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    common::SetAccountPickerHook([](QString& code, bool) {
+        code = code.isEmpty() ? QStringLiteral("1999") : QStringLiteral("2241");
+        return true;
+    });
+    d->txtStartAcct()->setFocus();
+    QTest::keyClick(d->txtStartAcct(), Qt::Key_F7);
+    d->txtEndAcct()->setText(QStringLiteral("22"));
+    d->txtEndAcct()->setFocus();
+    QTest::keyClick(d->txtEndAcct(), Qt::Key_F7);
+    common::SetAccountPickerHook({});
+    EXPECT_EQ(d->startAcct(), QStringLiteral("1999"));
+    EXPECT_EQ(d->endAcct(), QStringLiteral("2241"));
+}
+
+// 刷新并汇总 rebuilds the balances with the busy signs of a long run: the
+// hourglass, the progress bar under each stage's caption and the account
+// being worked on; afterwards the bar is gone.
+TEST_F(InitWindow, RefreshAndSumShowsItsProgress) {
+    frmInitData w(*db);
+    w.show();
+    ui.clearRecords();
+    const int hourglasses = ui.waitCursorOnCount();
+    auto* tool = w.findChild<QAction*>(QStringLiteral("RefreshAndSum"));
+    ASSERT_TRUE(tool);
+    tool->trigger();
+    EXPECT_GT(ui.waitCursorOnCount(), hourglasses);
+    EXPECT_FALSE(ui.waitCursor());
+    const QStringList texts = ui.statusHistory();
+    EXPECT_TRUE(texts.contains(u("处理初始数据："))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(u("汇总初始数据："))) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains(u("正在处理科目199901..."))) << texts.join('|').toStdString();
+    EXPECT_GT(ui.progressMax(), 1);
+    EXPECT_FALSE(ui.progressVisible());
+}
+
+// A double-click on a row with items opens the item balances, except on the
+// fixed-asset accounts, whose figures come from the opening cards.
+TEST_F(InitWindow, DoubleClickOnAFixedAssetAccountOpensNothing) {
+    addAccount(QStringLiteral("160199"), u("设备"), 1);
+    addAccount(QStringLiteral("112299"), u("应收乙"), 1);
+    ASSERT_TRUE(RebuildInitBalances(*db));
+    frmInitData w(*db);
+    w.show();
+    QStringList opened;
+    QTimer watchdog;
+    watchdog.setInterval(20);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened << modal->objectName();
+            modal->close();
+        }
+    });
+    watchdog.start();
+    Q_EMIT w.grid()->cellDoubleClicked(rowOf(w, "160199"), 9);
+    EXPECT_EQ(opened, QStringList());
+    Q_EMIT w.grid()->cellDoubleClicked(rowOf(w, "112299"), 9);
+    EXPECT_EQ(opened, QStringList({"dlgInitItemBal"}));
 }
 
 }  // namespace

@@ -186,7 +186,8 @@ TEST_F(ReportTools, ExportTitlesTypesAndRowsFollowTheSheetAndTheXlsxHoldsNumbers
     common::ExpData exp;
     reports::DescribeReportExport(sheet, exp, *numeric);
     EXPECT_EQ(exp.ColumnCount(), 30);
-    EXPECT_EQ(exp.RowCount(), 9);
+    EXPECT_EQ(exp.RowCount(), 10);
+    EXPECT_FALSE(exp.CaptionRow());
     EXPECT_EQ(exp.ColumnCaption(1), u8("A项目"));
     EXPECT_EQ(exp.ColumnCaption(2), u8("B金额元"));
     EXPECT_EQ(exp.ColumnCaption(26), "Z");
@@ -201,21 +202,25 @@ TEST_F(ReportTools, ExportTitlesTypesAndRowsFollowTheSheetAndTheXlsxHoldsNumbers
         reports::LoadReportExportRow(sheet, exp, n, row);
         return row;
     };
-    const common::ColData first = rowOf(1);
+    // The heading row is text, in the numeric columns too.
+    const common::ColData heading = rowOf(1);
+    EXPECT_EQ(std::get<QString>(heading.value(2)), u8("金额.元"));
+    const common::ColData first = rowOf(2);
     ASSERT_TRUE(std::holds_alternative<double>(first.value(2))) << sheet.cellText(2, 2).toStdString();
     EXPECT_EQ(std::get<QString>(first.value(1)), u8("现金"));
     EXPECT_DOUBLE_EQ(std::get<double>(first.value(2)), 1234.5);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(first.value(4)));  // hidden
-    const common::ColData second = rowOf(2);
+    const common::ColData second = rowOf(3);
     EXPECT_TRUE(std::holds_alternative<std::monostate>(second.value(2)));  // a text in a numeric column
-    EXPECT_DOUBLE_EQ(std::get<double>(rowOf(3).value(2)), 0.0);           // blank: 0
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(rowOf(4).value(2)));  // blank: left blank
 
     exp.LoadData = [&](std::int32_t n, common::ColData& row) { reports::LoadReportExportRow(sheet, exp, n, row); };
     const QString file = path("report.xlsx");
     ASSERT_TRUE(exp.RunExportTo(file, common::ExportFormat::Xlsx, u8("报表")).ok());
     const auto rows = ReadSheet(file);
     ASSERT_GE(rows.size(), 2u);
-    EXPECT_TRUE(rows[0].contains(u8("AA合计")));
+    EXPECT_FALSE(rows[0].contains(u8("AA合计")));  // no caption row
+    EXPECT_TRUE(rows[0].contains(u8("合.计")));
     EXPECT_TRUE(rows[1].contains(u8("现金")));
     EXPECT_TRUE(rows[1].contains("1234.5"));
     QProcess unzip;
@@ -223,6 +228,36 @@ TEST_F(ReportTools, ExportTitlesTypesAndRowsFollowTheSheetAndTheXlsxHoldsNumbers
     unzip.waitForFinished();
     const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
     EXPECT_TRUE(xml.contains(QRegularExpression(R"(<c r="B2"[^>]*><v>1234.5</v>)"))) << xml.left(1500).toStdString();
+}
+
+// Every cell of the report is the same cell of the exported workbook, with
+// or without heading rows; a blank cell of a numeric column stays empty.
+TEST_F(ReportTools, EachCellOfTheReportIsTheSameCellOfTheWorkbook) {
+    for (const int headings : {0, 1}) {
+        SCOPED_TRACE(headings);
+        spreadsheet::Sheet s;
+        s.setRowCount(4);
+        s.setColCount(3);
+        s.setHeaderRowCount(headings);
+        s.setCellFormula(1, 1, u8("资产"));
+        s.setCellFormula(2, 2, "12.5");
+        s.setCellFormula(3, 3, "7");
+        common::ExpData exp;
+        reports::DescribeReportExport(s, exp, *reports::ParseNumericColumns("B,C"));
+        exp.LoadData = [&](std::int32_t n, common::ColData& row) { reports::LoadReportExportRow(s, exp, n, row); };
+        const QString file = path(QStringLiteral("cells%1.xlsx").arg(headings));
+        ASSERT_TRUE(exp.RunExportTo(file, common::ExportFormat::Xlsx, u8("报表")).ok());
+        QProcess unzip;
+        unzip.start("unzip", {"-p", file, "xl/worksheets/sheet1.xml"});
+        unzip.waitForFinished();
+        const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+        EXPECT_TRUE(xml.contains(QRegularExpression(R"re(<c r="A1"[^>]*t="(s|inlineStr|str)")re"))) << xml.toStdString();
+        EXPECT_TRUE(xml.contains(QRegularExpression(R"(<c r="B2"[^>]*><v>12.5</v>)"))) << xml.toStdString();
+        EXPECT_TRUE(xml.contains(QRegularExpression(R"(<c r="C3"[^>]*><v>7</v>)"))) << xml.toStdString();
+        // Blank cells of the numeric columns are not written (no 0).
+        EXPECT_FALSE(xml.contains(QStringLiteral("<c r=\"B4\""))) << xml.toStdString();
+        EXPECT_FALSE(xml.contains(QStringLiteral("<c r=\"C2\""))) << xml.toStdString();
+    }
 }
 
 TEST(FormulaList, KindsHeadingAndFolding) {

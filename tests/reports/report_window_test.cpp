@@ -13,6 +13,8 @@
 #include "app/MainFrame.h"
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
+#include "common/help.h"
+#include "common/os_services.h"
 #include "common/text_helpers.h"
 #include "db/current_db.h"
 #include "db/gloptions.h"
@@ -41,6 +43,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 #include <QToolButton>
 
@@ -473,6 +479,15 @@ TEST_F(ReportWindow, InsertingDeletingTypingAndTheResultWindow) {
     w->calcEqual()->btnCancel->click();
     EXPECT_EQ(w->txtCellFormula()->text(), "7");
     EXPECT_FALSE(w->ssbEqual()->isChecked());
+    // Esc, where the user's focus is (the formula bar), is its 取消 too.
+    w->txtCellFormula()->setText("=4*5");
+    w->ssbEqual()->click();
+    ASSERT_TRUE(w->calcEqual() && w->calcEqual()->isVisible());
+    EXPECT_EQ(w->calcEqual()->lblResult->text(), "20");
+    QTest::keyClick(w->txtCellFormula(), Qt::Key_Escape);
+    EXPECT_EQ(w->txtCellFormula()->text(), "7");
+    EXPECT_FALSE(w->ssbEqual()->isChecked());
+    QTRY_VERIFY(!w->calcEqual());
 
     // References: AA for 27, AZ 52, BA 53, C[3] for row 0.
     EXPECT_EQ(w->GetColRowTitle(27, 1), "AA1");
@@ -798,6 +813,75 @@ TEST_F(ReportWindow, TheFrameListsTheReportCommandsInTheWorkAndViewMenus) {
     };
     view->trigger();
     EXPECT_TRUE(manager);
+}
+
+// F1 opens the help page of what the window shows: the custom reports, the
+// balance sheet or the income statement, as the launcher opened it.
+TEST_F(ReportWindow, F1OpensTheHelpOfTheReportKindShown) {
+    QTemporaryDir help;
+    ASSERT_TRUE(help.isValid());
+    const QString previousFolder = common::HelpFolder();
+    common::SetHelpFolder(help.path() + QLatin1Char('/'));
+    QFile ini(help.filePath(QString::fromLatin1(common::kHelpTopicIniName)));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[UserDefine]\nFileName=user.html\n[Asset]\nFileName=asset.html\n[Profit]\nFileName=profit.html\n");
+    ini.close();
+    for (const char* page : {"user.html", "asset.html", "profit.html"}) {
+        QFile f(help.filePath(QString::fromLatin1(page)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QStringList opened;
+    const common::UrlOpener previous = common::InstallUrlOpener([&](const QUrl& url) {
+        opened << QFileInfo(url.toLocalFile()).fileName();
+        return true;
+    });
+    const auto pressF1 = [&] {
+        frmReport* w = reports::ReportWindow();
+        EXPECT_TRUE(w);
+        if (w)
+            QTest::keyClick(w, Qt::Key_F1);
+    };
+
+    makeReport(u8("季报"));
+    pressF1();
+    withManager([&](dlgListRpt& m) {
+        select(m.lstRpt(), u8("季报"));
+        ui.answer(common::MsgResult::Yes);
+        m.button("btnProfit")->click();
+        m.button("btnCancel")->click();
+    });
+    reports::OpenCustomReport(0);
+    closeWindow();
+    reports::OpenCustomReport(1);
+    pressF1();
+    closeWindow();
+    reports::OpenCustomReport(2);
+    pressF1();
+    EXPECT_EQ(opened, QStringList({"user.html", "asset.html", "profit.html"}));
+
+    common::InstallUrlOpener(previous);
+    common::SetHelpFolder(previousFolder);
+}
+
+// The report's own File menu gives 报表管理 the letter M and 打印报表公式
+// the letter G, and no two of its items share a letter.
+TEST_F(ReportWindow, FileMenuLettersFollowTheirCaptions) {
+    frmReport* w = makeReport(u8("月报"));
+    QMap<QString, QChar> letters;
+    QStringList shared;
+    CommandBar* bar = w->childBar();
+    for (const QString& name : bar->toolNames(QStringLiteral("mnuFile"))) {
+        const QString caption = bar->caption(QStringLiteral("mnuFile"), name);
+        const QChar letter = MnemonicOf(caption);
+        if (letter.isNull())
+            continue;
+        if (letters.values().contains(letter))
+            shared << caption;
+        letters.insert(name, letter);
+    }
+    EXPECT_EQ(letters.value(QStringLiteral("FileRptManage")), QChar(u'M'));
+    EXPECT_EQ(letters.value(QStringLiteral("FilePrintFormula")), QChar(u'G'));
+    EXPECT_TRUE(shared.isEmpty()) << shared.join("|").toStdString();
 }
 
 }  // namespace
