@@ -19,10 +19,6 @@ namespace qb::cashier {
 
 namespace {
 
-QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
-
 QPointer<frmBankChkNote>& statementWindow() {
     static QPointer<frmBankChkNote> w;
     return w;
