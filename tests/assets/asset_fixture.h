@@ -9,6 +9,7 @@
 #include "admin/access_manager.h"
 #include "assets/changedoc/change_record.h"
 #include "opening/init_enable.h"
+#include "tests/support/test_text.h"
 #include "tests/voucher/store_fixture.h"
 
 #include <QString>
@@ -19,11 +20,8 @@
 
 namespace qb::test {
 
-// The tests' texts and amounts as they write them: UTF-8 literals and
-// amounts in the decimal notation of the amount boxes.
-inline QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+// The tests' amounts as they write them, in the decimal notation of the
+// amount boxes.
 inline Money m(const char* t) {
     return *Money::parse(QString::fromLatin1(t));
 }

@@ -68,7 +68,9 @@ TEST_F(StandardKeys, F1OpensHelpAndF11TheCalculatorInEveryAssetWindow) {
     windows.emplace_back(new dlgDevalue(*db));
     windows.emplace_back(new dlgFAJob(*db));
     windows.emplace_back(new dlgFADeprFormula(DepreciationBasis{}, BasisCardFigures{}));
-    windows.emplace_back(new dlgAssetWizard(WizardTexts{QStringLiteral("dlgDepr")}, [](const WizardRun&) {}));
+    WizardTexts wizard;
+    wizard.name = QStringLiteral("dlgDepr");
+    windows.emplace_back(new dlgAssetWizard(wizard, [](const WizardRun&) {}));
     windows.emplace_back(new frmFABatchChange(*db, currentPeriod()));
     auto* depts = new dlgListFADept(*db, {{QStringLiteral("01"), 100, 100}}, false, true);
     windows.emplace_back(depts);

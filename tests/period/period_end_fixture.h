@@ -4,6 +4,7 @@
 // and currencies and items added through the base-data editors' rules,
 // vouchers saved through the store and posted by the posting run.
 
+#include "tests/support/test_text.h"
 #include "tests/voucher/store_fixture.h"
 
 #include "basedata/account_maintenance.h"
@@ -16,11 +17,7 @@
 
 namespace qb::test {
 
-// Texts as the period-end tests write them, and lines joined for a
-// failure's message.
-inline QString u(const char* s) {
-    return QString::fromUtf8(s);
-}
+// Lines joined for a failure's message.
 inline std::string S(const QStringList& lines) {
     return lines.join("\n").toStdString();
 }
