@@ -300,6 +300,11 @@ void dlgClosing::closeEvent(QCloseEvent* event) {
     reject();
 }
 
+void dlgClosing::done(int result) {
+    QDialog::done(result);
+    common::Ui().refreshSessionStatus();
+}
+
 void OpenPeriodClosing() {
     if (!admin::HasAccess(0, 2, 2, true))
         return;

@@ -27,6 +27,8 @@ public:
 protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
+    // Closing, the frame's status bar shows the (possibly new) period.
+    void done(int result) override;
 
 private:
     void forward();

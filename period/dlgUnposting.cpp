@@ -7,6 +7,7 @@
 #include "common/app_session.h"
 #include "common/commands/command_table.h"
 #include "common/messages.h"
+#include "common/ui_service.h"
 #include "db/current_db.h"
 #include "db/group_flags.h"
 #include "period/dlgClosing.h"
@@ -193,6 +194,11 @@ void OpenUnposting() {
         return;
     dlgUnposting dialog(QApplication::activeWindow());
     dialog.exec();
+}
+
+void dlgUnclosing::done(int result) {
+    InterruptibleDialog::done(result);
+    common::Ui().refreshSessionStatus();
 }
 
 void OpenUnclosing() {

@@ -43,6 +43,10 @@ class dlgUnclosing : public InterruptibleDialog {
 public:
     explicit dlgUnclosing(QWidget* parent = nullptr);
 
+protected:
+    // Closing, the frame's status bar shows the (possibly earlier) period.
+    void done(int result) override;
+
 private:
     void start();
 

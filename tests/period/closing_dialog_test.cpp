@@ -89,6 +89,8 @@ TEST_F(ClosingDialogs, WizardClosesPeriodThreeAfterThePasswordAndTheBackup) {
     EXPECT_EQ(count("SELECT FCurrPeriod FROM GLPref"), 4);
     EXPECT_EQ(logStates("F005004"), QStringList({"1", "3"}));
     EXPECT_EQ(ui.prompts().last(), u("结账完成，当前会计期间为2024年第4期。"));
+    // Closed, the wizard has the frame show the new period.
+    EXPECT_EQ(ui.sessionStatusRefreshes(), 1);
 }
 
 // The backup comes after the close's questions: a close the user stops at
@@ -221,6 +223,8 @@ TEST_F(ClosingDialogs, TheReverseCloseSaysItIsDoneWithItsBarFull) {
     EXPECT_EQ(ui.prompts().last(), u("反结账完成，当前会计期间为2024年第1期。"));
     ASSERT_FALSE(bar.isEmpty());
     EXPECT_EQ(bar.section('/', 0, 0), bar.section('/', 1, 1)) << bar.toStdString();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(ui.sessionStatusRefreshes(), 1);
 }
 
 TEST_F(ClosingDialogs, UnclosingChecksThePasswordAndTheMenuChecksTheRole) {
