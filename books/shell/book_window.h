@@ -205,6 +205,7 @@ public:
     bool Bar_Click(const QString& tool);
     // Called when one of the frame's menus opens: refreshes the menu states.
     void BarBandOpen(const QString& band);
+    void bandOpened(const QString& band) override { BarBandOpen(band); }
 
     // Whether a tool of the window's bar is enabled now (false when unknown).
     bool toolEnabled(const QString& tool) const;
