@@ -52,7 +52,7 @@ public:
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
         QTreeWidgetItem* node = itemFromIndex(index);
-        const bool starts = trigger == QAbstractItemView::AllEditTriggers || (editTriggers() & trigger);
+        const bool starts = trigger == QAbstractItemView::AllEditTriggers || editTriggers().testFlag(trigger);
         if (starts && node && (node->flags() & Qt::ItemIsEditable) && !m_owner->mayEditLabel(node))
             return false;
         if (!QTreeWidget::edit(index, trigger, event))

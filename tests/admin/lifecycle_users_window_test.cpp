@@ -10,7 +10,9 @@
 #include "db/current_db.h"
 #include "db/schema/schema.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -119,7 +121,21 @@ TEST_F(UsersWindow, ChangeOfPassword) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(admin::VerifyPassword(common::CurrentSession.FbinPWD, "abc"));
     EXPECT_TRUE(admin::VerifyPassword(*m_set->scalar("SELECT FbinPWD FROM SysUsers WHERE FUser = 'Manager'"), "abc"));
-    EXPECT_EQ(dialog.txtNewPwd()->maxLength(), 16);
+
+    // The new and the confirmation boxes stop at 16 GBK bytes, what the
+    // digest takes: a ninth Chinese character or a seventeenth letter is
+    // refused, never silently left out of the password.
+    for (QLineEdit* box : {dialog.txtNewPwd(), dialog.txtVerifyPwd()}) {
+        box->clear();
+        for (const QChar c : QString::fromUtf8("一二三四五六七八九")) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &key);
+        }
+        EXPECT_EQ(box->text(), QString::fromUtf8("一二三四五六七八"));
+        box->clear();
+        QTest::keyClicks(box, "abcdefghijklmnopq");
+        EXPECT_EQ(box->text(), "abcdefghijklmnop");
+    }
 }
 
 // A group is renamed by editing its label in the tree (F2 or a click on the
