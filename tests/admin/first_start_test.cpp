@@ -84,7 +84,7 @@ protected:
             << round;
         auto reg = Db::open(registerPath);
         ASSERT_TRUE(reg.ok()) << round;
-        EXPECT_EQ((*reg)->scalar("SELECT count(*) FROM SysAisMngr WHERE FFullPath = ?", {folder + "/Sample.ais"})
+        EXPECT_EQ((*reg)->scalar("SELECT count(*) FROM SysAisMngr WHERE FFullPath = ?", {Value(QString(folder + "/Sample.ais"))})
                       .valueOr(Value())
                       .toInt(),
                   1)
