@@ -84,7 +84,7 @@ dlgListAcct::dlgListAcct(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     connect(m_delete, &QPushButton::clicked, this, [this] { deleteAccount(); });
     connect(m_budget, &QPushButton::clicked, this, [this] { budgetAccount(); });
     connect(m_acctCheck, &QPushButton::clicked, this, [this] { OpenAcctCheck(this); });
-    connect(m_print, &QPushButton::clicked, this, [this] { PrintBaseDataList(m_db, {PrintListKind::Accounts}, this); });
+    connect(m_print, &QPushButton::clicked, this, [this] { PrintBaseDataList(m_db, {.kind = PrintListKind::Accounts}, this); });
     load(db);
     m_tree->header()->resizeSection(0, 140);
     // Tall enough for a screenful of the chart; the user's size is kept.

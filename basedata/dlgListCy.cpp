@@ -76,7 +76,7 @@ dlgListCy::dlgListCy(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
     connect(m_modify, &QPushButton::clicked, this, [this] { modifyCurrency(); });
     connect(m_delete, &QPushButton::clicked, this, [this] { deleteCurrency(); });
     connect(m_print, &QPushButton::clicked, this,
-            [this] { PrintBaseDataList(m_db, {PrintListKind::Currencies}, this); });
+            [this] { PrintBaseDataList(m_db, {.kind = PrintListKind::Currencies}, this); });
     load(QString());
     common::KeepWindowSize(this, QSize(560, 400));
     common::PrepareForm(this, common::FormFlags::Dialog);
