@@ -7,6 +7,7 @@
 #include "admin/manager_db.h"
 #include "admin/shell_hooks.h"
 #include "admin/wizNewDb.h"
+#include "common/app_session.h"
 #include "common/file_dialogs.h"
 #include "common/messages.h"
 #include "common/progress.h"
@@ -14,6 +15,7 @@
 #include "platform/profile/app_paths.h"
 
 #include <QFileInfo>
+#include <QProcess>
 
 namespace qb::admin {
 
@@ -36,6 +38,20 @@ void ChooseAndOpenAccountSet() {
         Shell().showNavigator();
         common::EndWait();
     }
+}
+
+bool RunUpgradeProgram() {
+    const QString program = common::CurrentSession.programFolder + QLatin1String(kUpgradeProgramName);
+    const QFileInfo info(program);
+    if (!info.isFile()) {
+        common::ShowInfo(QStringLiteral("没有安装账套升级程序“") + program + QStringLiteral("”。"));
+        return false;
+    }
+    if (!info.isExecutable() || !QProcess::startDetached(program, {}, info.absolutePath())) {
+        common::ShowInfo(QStringLiteral("不能启动账套升级程序“") + program + QStringLiteral("”。"));
+        return false;
+    }
+    return true;
 }
 
 bool AskAccountSetFile(QString& path, const QString& title) {

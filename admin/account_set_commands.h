@@ -20,4 +20,10 @@ QString AskNewAccountSetFileName(const QString& proposal = QString());
 // then the wizard runs for a file still to be chosen.
 void OpenNewAccountSetWizard();
 
+// The separate upgrade program "Upgrate.exe" of the program folder, started
+// in its folder without waiting for it.  Where it is not installed (or will
+// not start) the user is told so.  True when it was started.
+inline constexpr char kUpgradeProgramName[] = "Upgrate.exe";
+bool RunUpgradeProgram();
+
 }  // namespace qb::admin

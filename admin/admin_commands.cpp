@@ -1,6 +1,7 @@
 #include "admin/admin_commands.h"
 
 #include "admin/account_set.h"
+#include "admin/account_set_commands.h"
 #include "admin/backup_restore.h"
 #include "admin/dlgAccessManager.h"
 #include "admin/dlgChangePwd.h"
@@ -51,6 +52,8 @@ void RegisterAdminCommands() {
                               }});
     RegisterNavigatorCommand({"MAIN", "mnuBackup", QStringLiteral("备份(&B)..."),
                               [] { RunBackupDialog(true, false); }});
+    RegisterNavigatorCommand({"MAIN", "mnuUpgradeProgram", QStringLiteral("账套升级程序(&G)..."),
+                              [] { RunUpgradeProgram(); }});
 }
 
 }  // namespace qb::admin

@@ -9,6 +9,7 @@
 #include "platform/sql/db.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -54,7 +55,27 @@ dlgAisManager::dlgAisManager(QWidget* parent) : QDialog(parent) {
     connect(m_delete, &QPushButton::clicked, this, &dlgAisManager::onDelete);
     connect(m_browse, &QPushButton::clicked, this, &dlgAisManager::onBrowse);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+    m_grid->installEventFilter(this);
     common::PrepareForm(this, 512);
+}
+
+bool dlgAisManager::eventFilter(QObject* watched, QEvent* event) {
+    // While a name is edited its editor has the keys; a key it leaves
+    // (F7) reaches the grid and is not a command then.
+    if (watched == m_grid && event->type() == QEvent::KeyPress && !m_grid->indexWidget(m_grid->currentIndex())) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            if (key->key() == Qt::Key_Delete && m_delete->isEnabled()) {
+                onDelete();
+                return true;
+            }
+            if (key->key() == Qt::Key_F7 && m_browse->isEnabled()) {
+                onBrowse();
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 dlgAisManager::~dlgAisManager() = default;

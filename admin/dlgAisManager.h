@@ -38,6 +38,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Delete and F7 on the grid, while no cell is being edited, act as the
+    // buttons 删除 and 浏览 do when those are enabled.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Row {

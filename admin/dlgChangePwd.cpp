@@ -6,6 +6,7 @@
 #include "common/app_session.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
+#include "common/widget_helpers.h"
 #include "db/current_db.h"
 #include "db/oplog.h"
 
@@ -26,12 +27,15 @@ void log(int state) {
         db::WriteLog(*db, kFunction, state);
 }
 
-QLineEdit* passwordBox(QWidget* parent, const char* name, int maxLength) {
+// maxBytes > 0: the box stops at that many GBK bytes, the part of a
+// password that its digest takes, so no typed character is silently left
+// out of it.
+QLineEdit* passwordBox(QWidget* parent, const char* name, int maxBytes) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(QLatin1String(name));
     box->setEchoMode(QLineEdit::Password);
-    if (maxLength > 0)
-        box->setMaxLength(maxLength);
+    if (maxBytes > 0)
+        common::LimitToBytes(box, maxBytes);
     return box;
 }
 }  // namespace

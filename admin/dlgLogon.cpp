@@ -204,6 +204,13 @@ void dlgLogon::onSelect() {
                                  QStringLiteral("Ais")))
         return;
     m_txtAis->setText(file);
+    if (AccountSetStoppedInRegister(file.trimmed())) {
+        common::ShowInfo(m_txtUser->currentText() + u8("最近使用过的账套：\r'") + file.trimmed() +
+                         u8("'\r已停止使用，请与系统管理员联系。"));
+        m_txtAis->clear();
+        m_txtAis->setFocus();
+        return;
+    }
     m_txtUser->setFocus();
 }
 

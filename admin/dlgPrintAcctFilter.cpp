@@ -268,14 +268,32 @@ void dlgPrintAcctFilter::buildListPages() {
     addPage(pageObj);
 }
 
+void dlgPrintAcctFilter::setTag(const QString& tag) {
+    m_tag = tag;
+    if (tag == kLogTag)
+        common::SetFormHelpTopic(this, QStringLiteral("FindLog"));
+}
+
 void dlgPrintAcctFilter::prepareListFace(ListFace face, const QString& className) {
     m_face = face;
     m_tag.clear();
     switch (face) {
-    case ListFace::Accounts: setWindowTitle(QStringLiteral("科目表")); break;
-    case ListFace::Currencies: setWindowTitle(QStringLiteral("货币表")); break;
-    case ListFace::InventoryItems: setWindowTitle(QStringLiteral("存货表")); break;
-    case ListFace::Items: setWindowTitle(QStringLiteral("核算项目表：") + className); break;
+    case ListFace::Accounts:
+        setWindowTitle(QStringLiteral("科目表"));
+        common::SetFormHelpTopic(this, QStringLiteral("FindAcct"));
+        break;
+    case ListFace::Currencies:
+        setWindowTitle(QStringLiteral("货币表"));
+        common::SetFormHelpTopic(this, QStringLiteral("FindCy"));
+        break;
+    case ListFace::InventoryItems:
+        setWindowTitle(QStringLiteral("存货表"));
+        common::SetFormHelpTopic(this, QStringLiteral("FindICItem"));
+        break;
+    case ListFace::Items:
+        setWindowTitle(QStringLiteral("核算项目表：") + className);
+        common::SetFormHelpTopic(this, QString());
+        break;
     }
     for (QWidget* w : {static_cast<QWidget*>(lblPrompt), static_cast<QWidget*>(txtAcctID),
                        static_cast<QWidget*>(lblMsg), static_cast<QWidget*>(lblPrompt2)})

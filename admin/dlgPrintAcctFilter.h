@@ -14,6 +14,10 @@
 // Tag protocol: the caller sets the dialog's tag (the log viewer sets
 // "Log"); "确定" sets it to "OK" and hides the dialog; "取消" (and Escape)
 // empties a "Log" tag and hides it.
+//
+// F1 opens the help page of the face: "FindAcct" (chart), "FindCy"
+// (currencies), "FindICItem" (inventory items), "FindLog" (the log); the
+// items of a class have none (the help's start page).
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -78,7 +82,8 @@ public:
     explicit dlgPrintAcctFilter(Db& db, QWidget* parent = nullptr);
 
     QString tag() const { return m_tag; }
-    void setTag(const QString& tag) { m_tag = tag; }
+    // The log viewer's "Log" also chooses the log's help page for F1.
+    void setTag(const QString& tag);
 
     // Pages, by objectName.  showPage shows that page alone.
     void addPage(QWidget* page);

@@ -18,6 +18,7 @@
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -34,16 +35,51 @@ void log(const char* id, int state) {
         db::WriteLog(*db, QLatin1String(id), state);
 }
 
-// The tree: a user node dropped on a group node moves the user there.
+constexpr int kGroupNameMaxLength = 40;
+
+// The tree: a user node dropped on a group node moves the user there; a
+// group's label is edited in place (a click on the selected group, or F2)
+// and the window decides what the new name does.
 class UserTree : public QTreeWidget {
 public:
     explicit UserTree(dlgUsers* owner) : QTreeWidget(owner), m_owner(owner) {
         setDragEnabled(true);
         setAcceptDrops(true);
         setDragDropMode(QAbstractItemView::InternalMove);
+        setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     }
 
 protected:
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+        QTreeWidgetItem* node = itemFromIndex(index);
+        const bool starts = trigger == QAbstractItemView::AllEditTriggers || editTriggers().testFlag(trigger);
+        if (starts && node && (node->flags() & Qt::ItemIsEditable) && !m_owner->mayEditLabel(node))
+            return false;
+        if (!QTreeWidget::edit(index, trigger, event))
+            return false;
+        if (state() == QAbstractItemView::EditingState && node) {
+            m_edited = node;
+            if (auto* box = qobject_cast<QLineEdit*>(indexWidget(index)))
+                box->setMaxLength(kGroupNameMaxLength);
+        }
+        return true;
+    }
+    // The window stores the name and sets the label; the item itself is not
+    // written by the editor.
+    void commitData(QWidget* editor) override {
+        QTreeWidgetItem* node = m_edited;
+        m_edited = nullptr;
+        auto* box = qobject_cast<QLineEdit*>(editor);
+        if (node && box)
+            m_owner->renameGroupInPlace(node, box->text());
+    }
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
+        QTreeWidgetItem* node = m_edited;
+        m_edited = nullptr;
+        QTreeWidget::closeEditor(editor, hint);
+        if (node)
+            m_owner->renameGroupInPlace(node, std::nullopt);  // cancelled (Escape)
+    }
     void dropEvent(QDropEvent* event) override {
         QTreeWidgetItem* target = itemAt(event->position().toPoint());
         QTreeWidgetItem* dragged = currentItem();
@@ -56,6 +92,7 @@ protected:
 
 private:
     dlgUsers* m_owner;
+    QTreeWidgetItem* m_edited = nullptr;
 };
 
 }  // namespace
@@ -115,6 +152,7 @@ QTreeWidgetItem* dlgUsers::addGroupNode(int id, const QString& name) {
     auto* node = new QTreeWidgetItem(m_tree, {name});
     node->setData(0, kIdRole, id);
     node->setData(0, kKindRole, QStringLiteral("NG"));
+    node->setFlags(node->flags() | Qt::ItemIsEditable);
     return node;
 }
 
@@ -373,6 +411,29 @@ void dlgUsers::onEditGroup() {
         return;
     if (RenameUserGroup(*m_db, node->data(0, kIdRole).toInt(), *name))
         node->setText(0, *name);
+    onSelection();
+    log("D002003", db::LogState::Succeeded);
+}
+
+bool dlgUsers::mayEditLabel(const QTreeWidgetItem* node) const {
+    return node && node->data(0, kKindRole).toString() == QLatin1String("NG") && HasRole(1);
+}
+
+void dlgUsers::renameGroupInPlace(QTreeWidgetItem* node, const std::optional<QString>& text) {
+    if (!node || !m_db)
+        return;
+    log("D002003", db::LogState::Started);
+    if (!text || text->trimmed().isEmpty()) {
+        log("D002003", db::LogState::Cancelled);
+        return;
+    }
+    if (*text == node->text(0))
+        return;
+    if (!RenameUserGroup(*m_db, node->data(0, kIdRole).toInt(), *text)) {
+        log("D002003", db::LogState::Failed);
+        return;
+    }
+    node->setText(0, *text);
     onSelection();
     log("D002003", db::LogState::Succeeded);
 }

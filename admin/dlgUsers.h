@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 namespace qb {
 class Db;
 }
@@ -23,6 +25,13 @@ public:
     void SelectUserNode(const QString& name);
     // The drop of a user node on a group node.
     void dropUserOnGroup(const QString& user, int group);
+    // Editing a node's label in the tree: only a group's, and only by an
+    // administrator.
+    bool mayEditLabel(const QTreeWidgetItem* node) const;
+    // The end of such an edit: the text typed, or nothing when the edit was
+    // cancelled.  A new name is stored ("D002003"); an empty one or a
+    // cancelled edit leaves the group as it was.
+    void renameGroupInPlace(QTreeWidgetItem* node, const std::optional<QString>& text);
 
     QTreeWidget* lstUsers() const { return m_tree; }
     QPushButton* btnAddUser() const { return m_addUser; }

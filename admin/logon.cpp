@@ -59,7 +59,9 @@ std::unique_ptr<Db> openCheckConnection(const QString& path, LogonOutcome* outco
     }
 }
 
-bool stoppedInRegister(const QString& path) {
+}  // namespace
+
+bool AccountSetStoppedInRegister(const QString& path) {
     QString registerPath;
     if (!GetManagerDbLocation(registerPath))
         return false;
@@ -71,8 +73,6 @@ bool stoppedInRegister(const QString& path) {
                                   {path});
     return deleted && !deleted->isMissing() && deleted->toBool();
 }
-
-}  // namespace
 
 bool PrepareSetUsersTable(Db& db) {
     if (!db.tableExists(kUsers))
@@ -167,7 +167,7 @@ LogonOutcome LogonAttempts::verify(const QString& pathIn, const QString& userIn,
     if (!found || !VerifyPassword(row.pwd, password))
         return refuse(db, found, userName);
 
-    if (!path.isEmpty() && stoppedInRegister(path)) {
+    if (!path.isEmpty() && AccountSetStoppedInRegister(path)) {
         common::ShowInfo(u8("您选定的账套：\r'") + path + u8("'\r已停止使用，请与系统管理员联系。"));
         return LogonOutcome::SetStopped;
     }

@@ -31,6 +31,9 @@ inline constexpr char FinalRefusal[] = "对不起！系统拒绝让您继续登�
 // extension, the name followed by the first number no file has yet
 // (".../Sample.ais" -> ".../Sample1.ais").
 QString FreeAccountSetPath(const QString& existing);
+// Whether the register marks the set of that path as no longer in use
+// (its latest row, FDeleted); false without a valid register.
+bool AccountSetStoppedInRegister(const QString& path);
 
 // A user as the verified SysUsers row holds it.
 struct VerifiedUser {

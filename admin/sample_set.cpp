@@ -70,10 +70,13 @@ Result<void> CreateAccountSetAsManager(Db& manager, const QString& path, const N
 }
 
 bool EnsureSampleAccountSet(Db& manager, bool firstStart) {
-    if (!firstStart || QFileInfo::exists(SampleAccountSetPath()))
+    if (!firstStart)
         return true;
     const QString path = SampleAccountSetPath();
-    if (!CreateAccountSetAsManager(manager, path, SampleAccountSetPlan(QDate::currentDate().year())))
+    // A sample left by a first start cut off before its end is proposed as
+    // it stands.
+    if (!QFileInfo::exists(path) &&
+        !CreateAccountSetAsManager(manager, path, SampleAccountSetPlan(QDate::currentDate().year())))
         return false;
     // The first logon proposes the sample to the built-in user, as a later
     // one proposes the last set used.

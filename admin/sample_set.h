@@ -20,8 +20,9 @@ NewAccountSetPlan SampleAccountSetPlan(int year);
 // text is also returned.
 Result<void> CreateAccountSetAsManager(Db& manager, const QString& path, const NewAccountSetPlan& plan);
 
-// On a first start: makes the sample set unless a file of that name exists.
-// False when it was needed and could not be made (already reported).
+// On a first start: makes the sample set unless a file of that name exists,
+// and proposes it to the first logon of the built-in user.  False when it
+// was needed and could not be made (already reported).
 bool EnsureSampleAccountSet(Db& manager, bool firstStart);
 
 }  // namespace qb::admin

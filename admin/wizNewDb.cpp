@@ -196,14 +196,35 @@ void wizNewDb::buildPages() {
     m_txtStartPeriod = numberBox(w6, "txtStartPeriod", 1, 99, QString());
     m_lblStartDate = new QLabel(w6);
     m_lblStartDate->setObjectName(QStringLiteral("lblStartDate"));
+    // Each box of a pair carries its own caption: month and day of the
+    // year's first day, year and period of the set's first period.
+    auto pair = [w6](QLineEdit* first, const QString& firstUnit, QLineEdit* second, const QString& secondUnit,
+                     const QString& secondPrefix = QString()) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        auto caption = [w6, row](const QString& text, QLineEdit* buddy) {
+            auto* label = new QLabel(text, w6);
+            label->setObjectName(buddy->objectName() + QStringLiteral("Caption"));
+            label->setBuddy(buddy);
+            row->addWidget(label);
+        };
+        row->addWidget(first);
+        caption(firstUnit, first);
+        if (!secondPrefix.isEmpty())
+            row->addWidget(new QLabel(secondPrefix, w6));
+        row->addWidget(second);
+        caption(secondUnit, second);
+        row->addStretch();
+        return row;
+    };
     grid6->addWidget(new QLabel(QStringLiteral("会计年度开始日期："), w6), 0, 0);
-    grid6->addWidget(m_txtBeginMonth, 0, 1);
-    grid6->addWidget(m_txtBeginDay, 0, 2);
+    grid6->addLayout(pair(m_txtBeginMonth, QStringLiteral("月"), m_txtBeginDay, QStringLiteral("日")), 0, 1);
     grid6->addWidget(new QLabel(QStringLiteral("账套启用会计期间："), w6), 1, 0);
-    grid6->addWidget(m_txtStartYear, 1, 1);
-    grid6->addWidget(m_txtStartPeriod, 1, 2);
+    grid6->addLayout(pair(m_txtStartYear, QStringLiteral("年"), m_txtStartPeriod, QStringLiteral("期"),
+                          QStringLiteral("第")),
+                     1, 1);
     grid6->addWidget(new QLabel(QStringLiteral("账套启用日期："), w6), 2, 0);
-    grid6->addWidget(m_lblStartDate, 2, 1, 1, 2);
+    grid6->addWidget(m_lblStartDate, 2, 1);
     auto* days = new QWidget(w6);
     auto* daysLayout = new QHBoxLayout(days);
     m_txtDays = numberBox(days, "txtDaysPerPeriod", 1, 999, QStringLiteral("28"));
@@ -290,6 +311,8 @@ void wizNewDb::buildPages() {
     connect(m_btnPrev, &QPushButton::clicked, this, &wizNewDb::onPrev);
     connect(m_btnCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
     connect(m_lstCoType, &QListWidget::currentRowChanged, this, &wizNewDb::onTypeSelected);
+    // A double click on an industry shows its preset chart, as 详细资料... does.
+    connect(m_lstCoType, &QListWidget::itemDoubleClicked, this, &wizNewDb::showPresetChart);
     connect(m_optNoPreset, &QCheckBox::toggled, this, [this](bool on) {
         m_lstCoType->setEnabled(!on);
         m_btnAcctDetail->setEnabled(!on && m_lstCoType->currentItem());

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <functional>
+#include <memory>
 
 namespace qb::basedata {
 
@@ -336,13 +337,30 @@ bool dlgPrintAcct::runCommand(const QString& command) {
     return common::RunLedgerCommand(*this, command);
 }
 
+admin::dlgPrintAcctFilter* ListPrintFilter(Db& db, QWidget* listWindow) {
+    if (!listWindow)
+        return nullptr;
+    const QString name = QStringLiteral("dlgPrintAcctFilter");
+    auto* filter = listWindow->findChild<admin::dlgPrintAcctFilter*>(name, Qt::FindDirectChildrenOnly);
+    if (!filter)
+        filter = new admin::dlgPrintAcctFilter(db, listWindow);
+    return filter;
+}
+
 void PrintBaseDataList(Db& db, const PrintList& list, QWidget* parent) {
-    admin::dlgPrintAcctFilter filter(db, parent);
-    filter.prepareListFace(FaceOf(list.kind), list.className);
-    if (!filter.run())
+    // The list window keeps its filter between prints (it goes with the
+    // window), so the ranges and choices of the last print are offered again.
+    std::unique_ptr<admin::dlgPrintAcctFilter> ownFilter;
+    admin::dlgPrintAcctFilter* filter = ListPrintFilter(db, parent);
+    if (!filter) {
+        ownFilter = std::make_unique<admin::dlgPrintAcctFilter>(db);
+        filter = ownFilter.get();
+    }
+    filter->prepareListFace(FaceOf(list.kind), list.className);
+    if (!filter->run())
         return;
     const QString codeColumn = SourceOf(list).codeColumn;
-    dlgPrintAcct window(db, list, filter.listCondition(codeColumn), parent);
+    dlgPrintAcct window(db, list, filter->listCondition(codeColumn), parent);
     window.exec();
 }
 

@@ -82,5 +82,8 @@ private:
 // The print and export command of a base-data list window: the filter face
 // of the list, then the list window; nothing when the filter is cancelled.
 void PrintBaseDataList(Db& db, const PrintList& list, QWidget* parent);
+// The filter dialog a list window keeps for its prints: made at its first
+// print and kept, hidden, until the window goes.  nullptr without a window.
+admin::dlgPrintAcctFilter* ListPrintFilter(Db& db, QWidget* listWindow);
 
 }  // namespace qb::basedata

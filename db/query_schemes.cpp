@@ -40,7 +40,7 @@ QStringList QuerySchemeStore::namesOrDefault(const QueryScheme& current) {
     return names();
 }
 
-bool QuerySchemeStore::save(const QString& name, const QueryScheme& controls) {
+bool QuerySchemeStore::save(const QString& name, const QueryScheme& controls, bool errorIcon) {
     const QString scheme = name.trimmed();
     bool ok = false;
     {
@@ -59,7 +59,11 @@ bool QuerySchemeStore::save(const QString& name, const QueryScheme& controls) {
         }
         if (ok) ok = bool(tx.commit());
     }  // a failed save rolls back here, before the message
-    if (!ok) common::ShowInfo(QString::fromUtf8(kSchemeSaveFailedText));
+    if (!ok && errorIcon)
+        common::ShowMessageBox(QString::fromUtf8(kSchemeSaveFailedText), common::MsgStyle::Critical,
+                               QStringLiteral("信息提示"));
+    else if (!ok)
+        common::ShowInfo(QString::fromUtf8(kSchemeSaveFailedText));
     return ok;
 }
 

@@ -63,8 +63,9 @@ public:
 
     // Replaces the scheme of that name (trimmed) by `controls`: its rows are
     // deleted and the new ones inserted in one transaction.  On failure
-    // nothing changes and "方案保存失败" is shown.
-    bool save(const QString& name, const QueryScheme& controls);
+    // nothing changes and "方案保存失败" is shown as a warning or, with
+    // `errorIcon`, as an error titled "信息提示".
+    bool save(const QString& name, const QueryScheme& controls, bool errorIcon = false);
     // The scheme's filter rows; nullopt when reading fails.  A name without
     // rows gives an empty scheme.
     std::optional<QueryScheme> load(const QString& name) const;

@@ -99,23 +99,23 @@ bool CreateSetAsManager(const QString& file, const admin::NewAccountSetPlan& pla
     return made;
 }
 
-bool AddClerk(Db& set, const QString& name, const QString& securityCode) {
+bool AddClerk(Db& set, const QString& name, const QString& securityCode, int group) {
     admin::NewUser clerk;
     clerk.name = name;
     clerk.securityCode = securityCode;
-    clerk.group = 1;
+    clerk.group = group;
     const auto added = admin::AddUser(set, admin::ManagerDb(), clerk);
     EXPECT_TRUE(added.ok()) << added.error().text.toStdString();
     return added.ok();
 }
 
 bool SaveUserAccess(Db& set, const QString& user, const std::set<admin::AccessTriple>& granted,
-                    const std::set<admin::AccessTriple>& denied) {
+                    const std::set<admin::AccessTriple>& denied, std::optional<int> visibility) {
     auto subject = admin::UserSubject(set, user);
     EXPECT_TRUE(subject.ok()) << user.toStdString();
     if (!subject)
         return false;
-    const auto saved = admin::SaveAccess(set, *subject, granted, denied);
+    const auto saved = admin::SaveAccess(set, *subject, granted, denied, visibility);
     EXPECT_TRUE(saved.ok()) << saved.error().text.toStdString();
     return saved.ok();
 }

@@ -10,7 +10,9 @@
 #include "db/current_db.h"
 #include "db/schema/schema.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -119,7 +121,80 @@ TEST_F(UsersWindow, ChangeOfPassword) {
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_TRUE(admin::VerifyPassword(common::CurrentSession.FbinPWD, "abc"));
     EXPECT_TRUE(admin::VerifyPassword(*m_set->scalar("SELECT FbinPWD FROM SysUsers WHERE FUser = 'Manager'"), "abc"));
-    EXPECT_EQ(dialog.txtNewPwd()->maxLength(), 16);
+
+    // The new and the confirmation boxes stop at 16 GBK bytes, what the
+    // digest takes: a ninth Chinese character or a seventeenth letter is
+    // refused, never silently left out of the password.
+    for (QLineEdit* box : {dialog.txtNewPwd(), dialog.txtVerifyPwd()}) {
+        box->clear();
+        for (const QChar c : QString::fromUtf8("一二三四五六七八九")) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &key);
+        }
+        EXPECT_EQ(box->text(), QString::fromUtf8("一二三四五六七八"));
+        box->clear();
+        QTest::keyClicks(box, "abcdefghijklmnopq");
+        EXPECT_EQ(box->text(), "abcdefghijklmnop");
+    }
+}
+
+// A group is renamed by editing its label in the tree (F2 or a click on the
+// selected group): the name is stored and logged; an emptied label or
+// Escape keeps the old name; users' labels and a user who is not an
+// administrator get no editor.
+TEST_F(UsersWindow, AGroupIsRenamedByEditingItsLabel) {
+    admin::dlgUsers window;
+    window.show();
+    QTreeWidget* tree = window.lstUsers();
+    QTreeWidgetItem* group = tree->topLevelItem(1);
+    ASSERT_EQ(group->text(0), "缺省组");
+    auto states = [this] {
+        return m_set->scalar("SELECT group_concat(FStatement, ',') FROM "
+                             "(SELECT FStatement FROM GLLog WHERE FFunctionID = 'D002003' ORDER BY rowid)")
+            ->toText();
+    };
+    auto editor = [tree]() -> QLineEdit* {
+        for (QLineEdit* box : tree->findChildren<QLineEdit*>())
+            if (box->isVisible())
+                return box;
+        return nullptr;
+    };
+    auto editLabel = [&](QTreeWidgetItem* node, const QString& text, Qt::Key end) {
+        tree->setFocus();
+        tree->setCurrentItem(node);
+        QTest::keyClick(tree, Qt::Key_F2);
+        QLineEdit* box = editor();
+        if (!box)
+            return false;
+        box->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(box, Qt::Key_Delete);
+        else
+            QTest::keyClicks(box, text);
+        QTest::keyClick(box, end);
+        return true;
+    };
+
+    ASSERT_TRUE(editLabel(group, "Clerks", Qt::Key_Return));
+    EXPECT_EQ(group->text(0), "Clerks");
+    EXPECT_EQ(m_set->scalar("SELECT FUserGroupName FROM GLUserGroup WHERE FUserGroupID = 1")->toText(), "Clerks");
+    EXPECT_EQ(states(), "1,3");
+    EXPECT_FALSE(window.btnDeleteUserGrp()->isEnabled());  // the selection handler ran: group 1 stays
+    EXPECT_TRUE(window.btnEditUserGrp()->isEnabled());
+
+    ASSERT_TRUE(editLabel(group, "", Qt::Key_Return));
+    EXPECT_EQ(group->text(0), "Clerks");
+    ASSERT_TRUE(editLabel(group, "Other", Qt::Key_Escape));
+    EXPECT_EQ(group->text(0), "Clerks");
+    EXPECT_EQ(m_set->scalar("SELECT FUserGroupName FROM GLUserGroup WHERE FUserGroupID = 1")->toText(), "Clerks");
+    EXPECT_EQ(states(), "1,3,1,2,1,2");
+
+    // A user's label, and a group for a user without the administrator role.
+    EXPECT_FALSE(editLabel(tree->topLevelItem(0)->child(0), "Boss", Qt::Key_Return));
+    common::CurrentSession.FRole = 0;
+    EXPECT_FALSE(editLabel(group, "Mine", Qt::Key_Return));
+    EXPECT_EQ(group->text(0), "Clerks");
+    EXPECT_EQ(states(), "1,3,1,2,1,2");
 }
 
 }  // namespace

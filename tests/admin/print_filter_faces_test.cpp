@@ -4,18 +4,24 @@
 #include "tests/admin/admin_fixture.h"
 
 #include "admin/dlgPrintAcctFilter.h"
+#include "common/help.h"
+#include "common/os_services.h"
 #include "db/current_db.h"
 #include "platform/entry_form/integer_box.h"
 #include "platform/sql/db.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace qb::admin {
 namespace {
@@ -127,6 +133,49 @@ TEST_F(PrintFilterFacesTest, RangesBecomeBoundConditions) {
     d.txtAcctLevel->setValue(2);
     EXPECT_EQ(select({"1001", "100101", "10010101", "1002", "1003"}, d.listCondition(QStringLiteral("FCode"))),
               (QStringList{"1001", "100101", "1002"}));
+}
+
+// F1 opens the help page of the face: the chart, the currencies, the
+// inventory items and the log have their own; the items of a class the
+// help's start page.
+TEST_F(PrintFilterFacesTest, F1OpensTheHelpPageOfTheFace) {
+    std::vector<QString> opened;
+    common::UrlOpener previous = common::InstallUrlOpener([&opened](const QUrl& url) {
+        opened.push_back(QFileInfo(url.toLocalFile()).fileName());
+        return true;
+    });
+    QDir().mkpath(common::HelpFolder());
+    {
+        QFile ini(common::HelpTopicIniPath());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[FindAcct]\nFileName=acct.htm\n[FindCy]\nFileName=cy.htm\n"
+                  "[FindICItem]\nFileName=icitem.htm\n[FindLog]\nFileName=log.htm\n");
+    }
+    for (const char* page : {"acct.htm", "cy.htm", "icitem.htm", "log.htm", "index.html"})
+        QFile(common::HelpFolder() + page).open(QIODevice::WriteOnly);
+
+    dlgPrintAcctFilter d(*db);
+    d.show();
+    struct Case {
+        std::function<void()> prepare;
+        const char* page;
+    };
+    const Case cases[] = {
+        {[&] { d.prepareListFace(ListFace::Accounts); }, "acct.htm"},
+        {[&] { d.prepareListFace(ListFace::Currencies); }, "cy.htm"},
+        {[&] { d.prepareListFace(ListFace::InventoryItems); }, "icitem.htm"},
+        {[&] { d.prepareListFace(ListFace::Items, QStringLiteral("部门")); }, "index.html"},
+        {[&] { d.setTag(QStringLiteral("Log")); }, "log.htm"},
+    };
+    for (const Case& c : cases) {
+        c.prepare();
+        opened.clear();
+        QTest::keyClick(d.txtAcctID, Qt::Key_F1);
+        ASSERT_EQ(opened.size(), 1u) << c.page;
+        EXPECT_EQ(opened[0], QString::fromLatin1(c.page));
+    }
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    common::InstallUrlOpener(std::move(previous));
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "db/glpref.h"
 #include "db/schema/rights_catalogue.h"
 #include "tests/admin/admin_fixture.h"
+#include "tests/admin/test_set.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -341,6 +342,45 @@ TEST(NoAccountRight, ListsTheRefusedAccountsAndShowsOnlyWithSome) {
     });
     EXPECT_TRUE(ShowAccountsWithoutRight({{"1001", u8("现金")}, {"100201", u8("工商银行")}}, nullptr));
     EXPECT_EQ(shown, 1);
+}
+
+// Voucher visibility set through the rights window's road on users the users
+// window made: a group's user sees his group's vouchers, an ordinary user
+// his own, one set to all every voucher; each after his own logon.
+TEST_F(MadeSet, VoucherVisibilityFollowsTheRightsWindow) {
+    ASSERT_TRUE(logOnAndOpen(file, "Manager"));
+    Db& db = *db::CurrentDb();
+    auto sales = AddUserGroup(db, u8("销售组"));
+    ASSERT_TRUE(sales.ok());
+    ASSERT_TRUE(test::AddClerk(db, "wang", "code-wang", *sales));
+    ASSERT_TRUE(test::AddClerk(db, "li", "code-li", *sales));
+    ASSERT_TRUE(test::AddClerk(db, "zhao"));
+    ASSERT_TRUE(test::AddClerk(db, "boss"));
+    ASSERT_TRUE(test::SaveUserAccess(db, "wang", {}, {}, VoucherVisibility::Group));
+    ASSERT_TRUE(test::SaveUserAccess(db, "boss", {}, {}, VoucherVisibility::All));
+
+    struct Case {
+        const char* user;
+        QStringList preparers;  // those whose vouchers he sees
+    };
+    const QStringList everyone{"Manager", "boss", "li", "wang", "zhao"};
+    for (const Case& c : {Case{"wang", {"li", "wang"}}, Case{"li", {"li"}}, Case{"zhao", {"zhao"}},
+                          Case{"boss", everyone}}) {
+        ASSERT_TRUE(logOnAndOpen(file, c.user)) << c.user;
+        const SqlCondition where = PreparerFilterClause(QStringLiteral("v"));
+        auto q = db::CurrentDb()->prepare(QStringLiteral("SELECT v.FPreparer FROM (SELECT FUser AS FPreparer FROM "
+                                                         "SysUsers) v WHERE 1 ") +
+                                          where.sql);
+        ASSERT_TRUE(q.ok()) << c.user;
+        q->bindAll(where.params);
+        QStringList seen;
+        while (q->next().valueOr(false))
+            seen << q->getText(0);
+        QStringList expected = c.preparers;
+        seen.sort(Qt::CaseInsensitive);
+        expected.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(seen, expected) << c.user;
+    }
 }
 
 }  // namespace

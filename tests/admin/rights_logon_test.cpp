@@ -7,6 +7,7 @@
 #include "admin/rights.h"
 #include "admin/shell_hooks.h"
 #include "common/app_session.h"
+#include "common/file_dialogs.h"
 #include "db/current_db.h"
 #include "tests/admin/admin_fixture.h"
 
@@ -179,6 +180,40 @@ TEST_F(RightsFixture, ChangeOperatorNeedsARightsRow) {
     EXPECT_TRUE(ApplyOperatorChange(wang));
     EXPECT_EQ(common::CurrentSession.userName, "wang");
     EXPECT_EQ(common::CurrentSession.userNumber, 7);
+}
+
+// 选择 a set the register marks as stopped: said with the typed user's
+// name, the box emptied and focused; a set in use is taken as chosen.
+TEST_F(AdminFixture, SelectingAStoppedSetSaysSoAndEmptiesTheBox) {
+    const QString stopped = createSet(QStringLiteral("stopped.AIS"));
+    const QString working = createSet(QStringLiteral("working.AIS"));
+    QString registerPath;
+    ASSERT_TRUE(GetManagerDbLocation(registerPath));
+    execOn(registerPath, "UPDATE SysAisMngr SET FDeleted = 1 WHERE FFullPath = ?", {stopped});
+    struct Files : common::FileDialogService {
+        common::FileDialogAnswer ask(const common::FileDialogRequest&) override {
+            return {common::FileDialogAnswer::Status::Chosen, chosen, 0, {}};
+        }
+        QString chosen;
+    } files;
+    common::FileDialogService* previous = common::InstallFileDialogService(&files);
+    FirstLogon = -1;
+    dlgLogon dialog;
+    dialog.show();
+    dialog.txtUser()->setEditText("wang");
+
+    files.chosen = stopped;
+    dialog.findChild<QPushButton*>("ImgSelect")->click();
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.lastBox().prompt, "wang最近使用过的账套：\r'" + stopped + "'\r已停止使用，请与系统管理员联系。");
+    EXPECT_TRUE(dialog.txtAis()->text().isEmpty());
+
+    files.chosen = working;
+    dialog.findChild<QPushButton*>("ImgSelect")->click();
+    EXPECT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(dialog.txtAis()->text(), working);
+    FirstLogon = 0;
+    common::InstallFileDialogService(previous);
 }
 
 }  // namespace

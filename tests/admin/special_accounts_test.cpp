@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -170,6 +171,45 @@ TEST_F(SpecialAccounts, WizardButtonShowsTheChosenIndustrysChart) {
     EXPECT_EQ(shown, u("预设科目表/1"));
     wiz.optNoPreset()->setChecked(true);
     EXPECT_FALSE(wiz.btnAcctDetail()->isEnabled());
+    admin::CloseManagerDb();
+}
+
+// A double click on an industry shows that industry's chart, as 详细资料...
+// does; with "不建立预设科目表" ticked the list takes no click.
+TEST_F(SpecialAccounts, WizardDoubleClickShowsTheClickedIndustrysChart) {
+    ASSERT_TRUE(admin::OpenManagerDb(db::ManagerDatabasePath()).ok());
+    admin::wizNewDb wiz(path("w.AIS"));
+    wiz.show();
+    QListWidget* list = wiz.lstCoType();
+    ASSERT_GT(list->count(), 1);
+    wiz.btnNext()->click();
+    wiz.txtCompany()->setText(u("测试公司"));
+    wiz.btnNext()->click();
+    ASSERT_TRUE(list->isVisible());
+    QStringList shown;
+    auto answer = [&shown] {
+        QTimer::singleShot(0, [&shown] {
+            auto* d = qobject_cast<admin::dlgInitAcct*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            shown << d->findChild<QLabel*>("lblCoType")->text() + '/' +
+                         QString::number(d->tree()->topLevelItemCount() > 0);
+            d->reject();
+        });
+    };
+    const QListWidgetItem* second = list->item(1);
+    const QPoint at = list->visualItemRect(second).center();
+    answer();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0], second->text().trimmed() + "/1");
+
+    wiz.optNoPreset()->setChecked(true);
+    answer();
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    EXPECT_EQ(shown.size(), 1);
     admin::CloseManagerDb();
 }
 

@@ -5,6 +5,7 @@
 #include "admin/access_manager.h"
 #include "admin/create_account_set.h"
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -21,13 +22,20 @@ admin::NewAccountSetPlan TestSetPlan(int presetChart = 0);
 bool CreateSetAsManager(const QString& file, const admin::NewAccountSetPlan& plan,
                         const std::vector<admin::PeriodDef>& periods = {});
 
-// An ordinary user (group 1), "clerk" with the security code "code-clerk"
-// unless named, added to the open set as the users window adds one.  True
-// when added.
+// An ordinary user, "clerk" with the security code "code-clerk" unless
+// named, added to the open set as the users window adds one: into group 1
+// (缺省组) unless another group is given (a group added with
+// admin::AddUserGroup, as the window's 新增... adds one; group 0 makes him
+// an administrator).  He sees his own vouchers only.  True when added.
 bool AddClerk(Db& set, const QString& name = QStringLiteral("clerk"),
-              const QString& securityCode = QStringLiteral("code-clerk"));
-// The user's rights saved as the rights window saves them.  True when saved.
+              const QString& securityCode = QStringLiteral("code-clerk"), int group = 1);
+// The user's rights saved as the rights window saves them; with
+// `visibility` (admin::VoucherVisibility::All, Group or Own) also the
+// vouchers he sees by their preparer, as the window's box above the list
+// sets it.  The logged-on user must be an administrator, as in the window.
+// True when saved.
 bool SaveUserAccess(Db& set, const QString& user, const std::set<admin::AccessTriple>& granted,
-                    const std::set<admin::AccessTriple>& denied = {});
+                    const std::set<admin::AccessTriple>& denied = {},
+                    std::optional<int> visibility = std::nullopt);
 
 }  // namespace qb::test

@@ -232,5 +232,35 @@ TEST_F(WizardKeys, SpecFunLeavesNaturalMonthsOnly) {
     EXPECT_TRUE(wiz.optPeriodByFree()->isHidden());
 }
 
+// The calendar page's paired boxes each carry a caption right of the box:
+// month and day of the year's first day, year and period of the first period.
+TEST_F(WizardKeys, CalendarPairsNameEachBox) {
+    admin::wizNewDb wiz(path("captions.AIS"));
+    show(wiz);
+    wiz.txtCompany()->setText(QStringLiteral("测试公司"));
+    for (int i = 0; i < 8 && wiz.page() < 6; ++i)
+        wiz.btnNext()->click();
+    ASSERT_EQ(wiz.page(), 6);
+    struct Case {
+        const char* box;
+        const char* caption;
+    };
+    for (const Case& c : {Case{"txtAcctYearBeginMonth", "月"}, Case{"txtAcctYearBeginDay", "日"},
+                          Case{"txtStartYear", "年"}, Case{"txtStartPeriod", "期"}}) {
+        auto* box = wiz.findChild<QLineEdit*>(QLatin1String(c.box));
+        ASSERT_NE(box, nullptr) << c.box;
+        QLabel* caption = nullptr;
+        for (QLabel* l : wiz.findChildren<QLabel*>())
+            if (l->buddy() == box && l->isVisible())
+                caption = l;
+        ASSERT_NE(caption, nullptr) << c.box;
+        EXPECT_EQ(caption->text(), QString::fromUtf8(c.caption)) << c.box;
+        const QRect b(box->mapTo(&wiz, QPoint(0, 0)), box->size());
+        const QRect l(caption->mapTo(&wiz, QPoint(0, 0)), caption->size());
+        EXPECT_GE(l.left(), b.right()) << c.box;
+        EXPECT_TRUE(l.top() < b.bottom() && b.top() < l.bottom()) << c.box;
+    }
+}
+
 }  // namespace
 }  // namespace qb::test

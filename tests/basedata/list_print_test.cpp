@@ -296,5 +296,62 @@ TEST_F(ListPrint, TheCurrenciesListTheirRates) {
     EXPECT_EQ(rows[1].value(4), "7.2");
 }
 
+// The list window keeps its filter between prints: the second 打印 offers
+// the ranges and the level of the first; 确定 alone prints the same rows.
+// The items face chooses the undeleted items again before every show.
+TEST_F(ListPrint, TheFilterOffersTheLastPrintsValuesAgain) {
+    dlgListAcct list(*db);
+    answerFilter([](admin::dlgPrintAcctFilter& f) {
+        f.txtAcctID->setText("1001-1012,2202");
+        f.txtAcctLevel->setValue(2);
+    });
+    QStringList first;
+    WhenShown<dlgPrintAcct>([&](dlgPrintAcct& w) {
+        first = codes(w);
+        w.reject();
+    });
+    list.btnPrint()->click();
+    ASSERT_FALSE(first.isEmpty());
+
+    QString offered;
+    qint64 level = 0;
+    answerFilter([&](admin::dlgPrintAcctFilter& f) {
+        offered = f.txtAcctID->text();
+        level = f.txtAcctLevel->value();
+    });
+    QStringList second;
+    WhenShown<dlgPrintAcct>([&](dlgPrintAcct& w) {
+        second = codes(w);
+        w.reject();
+    });
+    list.btnPrint()->click();
+    EXPECT_EQ(offered, "1001-1012,2202");
+    EXPECT_EQ(level, 2);
+    EXPECT_EQ(second, first);
+
+    dlgListObj items(*db);
+    items.tabs()->setCurrentIndex(0);
+    bool undeletedChosen = false;
+    QString ranges;
+    answerFilter([&](admin::dlgPrintAcctFilter& f) {
+        undeletedChosen = f.optPrintUndeletedObj->isChecked();
+        ranges = f.txtAcctID->text();
+        f.txtAcctID->setText("C01");
+        f.optPrintAllObj->setChecked(true);
+    });
+    WhenShown<dlgPrintAcct>([&](dlgPrintAcct& w) { w.reject(); });
+    items.btnPrint()->click();
+    EXPECT_TRUE(undeletedChosen);
+    EXPECT_TRUE(ranges.isEmpty());  // another window, its own filter
+    answerFilter([&](admin::dlgPrintAcctFilter& f) {
+        undeletedChosen = f.optPrintUndeletedObj->isChecked();
+        ranges = f.txtAcctID->text();
+    });
+    WhenShown<dlgPrintAcct>([&](dlgPrintAcct& w) { w.reject(); });
+    items.btnPrint()->click();
+    EXPECT_TRUE(undeletedChosen);
+    EXPECT_EQ(ranges, "C01");
+}
+
 }  // namespace
 }  // namespace qb::basedata

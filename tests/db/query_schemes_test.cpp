@@ -96,16 +96,23 @@ TEST_F(QuerySchemes, AUserWithoutSchemesGetsTheDefaultFromTheCurrentControls) {
     EXPECT_EQ(store.namesOrDefault(Controls("again")), QStringList{"Other"});  // not recreated
 }
 
+// A failed save changes nothing and says so: as a warning by default, as an
+// error when the caller asks for the error icon.
 TEST_F(QuerySchemes, AFailedSaveRollsBackAndSaysSo) {
     QuerySchemeStore store(db(), kVoucher, 1);
     ASSERT_TRUE(store.save("A", Controls("old")));
-    db().injectFailure(SQLITE_FULL, 4);  // BEGIN, the delete, one insert; the second insert fails
-    EXPECT_FALSE(store.save("A", Controls("new")));
-    EXPECT_EQ(FindSchemeControl(*store.load("A"), "txtValue", 0)->value, "old");
-    EXPECT_EQ(RowCount(db(), "GLQueryScheme"), 4);
-    ASSERT_EQ(ui.boxes().size(), 1u);
-    EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("方案保存失败"));
-    EXPECT_EQ(ui.lastBox().title, QStringLiteral("信息提示"));
+    for (const bool errorIcon : {false, true}) {
+        ui.clearRecords();
+        db().injectFailure(SQLITE_FULL, 4);  // BEGIN, the delete, one insert; the second insert fails
+        EXPECT_FALSE(store.save("A", Controls("new"), errorIcon));
+        EXPECT_EQ(FindSchemeControl(*store.load("A"), "txtValue", 0)->value, "old");
+        EXPECT_EQ(RowCount(db(), "GLQueryScheme"), 4);
+        ASSERT_EQ(ui.boxes().size(), 1u) << errorIcon;
+        EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("方案保存失败"));
+        EXPECT_EQ(ui.lastBox().title, QStringLiteral("信息提示"));
+        EXPECT_EQ(ui.lastBox().style & 0x70, errorIcon ? common::MsgStyle::Critical : common::MsgStyle::Exclamation)
+            << errorIcon;
+    }
 }
 
 TEST_F(QuerySchemes, AFailedDeleteRollsBackAndShowsAnError) {
