@@ -2,9 +2,9 @@
 // frame window is shown, the user logs on and opens an account set, and the
 // program runs until the frame is closed.  A second start for the same user
 // brings the running program's frame to the front and ends.
+#include "admin/data_folder.h"
 #include "admin/manager_db.h"
 #include "admin/password.h"
-#include "admin/sample_set.h"
 #include "admin/shell_hooks.h"
 #include "admin/wizNewDb.h"
 #include "app/MainFrame.h"
@@ -16,12 +16,10 @@
 #include "app/test_script.h"
 #include "common/app_session.h"
 #include "common/messages.h"
-#include "db/schema/template.h"
 #include "db/scratch_db.h"
 #include "modules/module_list.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <cstdio>
 #include <cstring>
 
@@ -54,13 +52,10 @@ int main(int argc, char** argv) {
     if (auto scratch = qb::db::OpenScratchDatabase(folder); !scratch)
         qb::common::ReportFileError(folder + QString::fromLatin1(qb::db::kScratchDbName));
     qb::app::EnsureReportFolder(folder);
-    (void)qb::db::EnsureTemplateAccountSet();
-    const bool firstStart = !QFileInfo::exists(qb::db::ManagerDatabasePath());
-    if (auto opened = qb::admin::OpenManagerDb(); !opened) {
-        qb::common::ReportFileError(qb::db::ManagerDatabasePath());
+    // Several programs may start together on one empty data folder: the
+    // folder is prepared under its start lock, one start at a time.
+    if (!qb::admin::OpenDataFolderAtStart())
         return 1;
-    }
-    qb::admin::EnsureSampleAccountSet(*qb::admin::ManagerDb(), firstStart);
     frame.refreshWorkMenu();
     frame.show();
     qb::app::StartTestScript(frame);  // QUILLBOOK_TEST_SCRIPT, for tests of the whole program
