@@ -97,6 +97,37 @@ TEST_F(SetupWindowTest, OpensWithTheListAndTheProposedFolder) {
     EXPECT_FALSE(child<QProgressBar>(w.get(), "pbProgress")->isVisible());
 }
 
+// A pack that brings nothing (no list beside setup, or a list naming no
+// file) says so when the window opens and at 安装, and never ends on 完成.
+TEST_F(SetupWindowTest, APackWithNothingToInstallSaysSoAndNeverEndsDone) {
+    const QString noList = QStringLiteral("在") + QDir::toNativeSeparators(path("pack")) +
+                           QStringLiteral("中没有找到安装清单Setup.LST，没有可以安装的文件。");
+    const QString noFiles = QStringLiteral("安装清单Setup.LST中没有列出要安装的文件。");
+    struct Case {
+        QString list;  // empty: no Setup.LST at all
+        QString message;
+    } cases[] = {
+        {QString(), noList},
+        {QStringLiteral("[Setup]\nTitle=空包\n"), noFiles},
+        {QStringLiteral("[Component]\nComponent1=A,没有文件\n[File]\nFile1=B,x.txt,x.txt,AppPath,\n"), noFiles},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list.toStdString());
+        QFile::remove(path("pack/Setup.LST"));
+        if (!c.list.isEmpty()) writeList(c.list);
+        m_messages.clear();
+        auto w = open();
+        EXPECT_EQ(m_messages, QStringList{c.message});
+        child<QLineEdit>(w.get(), "txtPath")->setText(path("product"));
+        clickInstall(w.get());
+        EXPECT_EQ(m_messages, (QStringList{c.message, c.message}));
+        EXPECT_FALSE(w->installed());
+        EXPECT_TRUE(child<QPushButton>(w.get(), "btnOK")->isVisible());
+        EXPECT_FALSE(child<QPushButton>(w.get(), "btnClose")->isVisible());
+        EXPECT_TRUE(child<QLineEdit>(w.get(), "txtPath")->isEnabled());
+    }
+}
+
 TEST_F(SetupWindowTest, ABlankOrMissingFolderStopsBeforeAnything) {
     writeTwoComponentPack();
     auto w = open();

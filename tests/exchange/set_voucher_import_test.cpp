@@ -205,6 +205,51 @@ TEST_F(SetVoucherImport, SourceValuesOutOfRangeAreRefusedAndLongSummariesCut) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum = 1 OR FNum = 3"), 0);
 }
 
+// Amounts with more than two decimals are kept to the cent, as the
+// standard voucher file's import keeps them, and each rounding is listed.
+TEST_F(SetVoucherImport, AmountsAreRoundedToTheCentAndListed) {
+    openSet(source);
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FDebit = ? WHERE FNum = 1 AND FEntryID = 0", {*Money::parse("100.005")}).ok());
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FCredit = ? WHERE FNum = 1 AND FEntryID = 1", {*Money::parse("100.005")}).ok());
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FDebit = ? WHERE FNum = 2 AND FEntryID = 0", {*Money::parse("200.004")}).ok());
+    openSet(target);
+    ui.clearRecords();
+    ASSERT_TRUE(StartVoucherImport()) << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(ui.prompts().join("|").contains(QStringLiteral("成功: 3 张")));
+    EXPECT_EQ(errorLines(), QStringList({QStringLiteral("凭证“转字1”第1条分录的借方金额100.005超过两位小数，已四舍五入为100.01。"),
+                                         QStringLiteral("凭证“转字1”第2条分录的贷方金额100.005超过两位小数，已四舍五入为100.01。"),
+                                         QStringLiteral("凭证“转字2”第1条分录的借方金额200.004超过两位小数，已四舍五入为200.00。")}));
+    EXPECT_EQ(db->scalar("SELECT FDebit FROM GLVch WHERE FNum = 1 AND FEntryID = 0")->toMoney(), *Money::parse("100.01"));
+    EXPECT_EQ(db->scalar("SELECT FDebit FROM GLVch WHERE FNum = 2 AND FEntryID = 0")->toMoney(), Money::units(200));
+}
+
+// A date that is no date: a voucher carrying such a line, and a voucher
+// made of such lines, are listed with the date and counted, never passed
+// over or taken without the line.  No save of this program writes such a
+// date: a damaged or foreign set carries it.
+TEST_F(SetVoucherImport, LinesWhoseDateIsNoDateRefuseTheirVoucherAndAreListed) {
+    openSet(source);
+    saveVoucher(QStringLiteral("转"), 9, QDate(2024, 1, 15),
+                {entry("1001", Money::units(5), {}), entry("100201", {}, Money::units(5))});
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FDate = '0000-00-00' WHERE FNum = 9").ok());
+    // A zero-amount line of 转2 with that date.
+    ASSERT_TRUE(db->exec("INSERT INTO GLVch (FPeriod, FDate, FGroup, FNum, FEntryID, FExp, FAcctID, FCyID, FExchRate, "
+                         "FFcyAmt, FDebit, FCredit, FPreparer, FPosted, FDeleted, FSerialNum) "
+                         "SELECT FPeriod, '0000-00-00', FGroup, FNum, 2, 'zero', FAcctID, FCyID, FExchRate, 0, 0, 0, "
+                         "FPreparer, FPosted, FDeleted, FSerialNum FROM GLVch WHERE FNum = 2 AND FEntryID = 1")
+                    .ok());
+    openSet(target);
+    ui.clearRecords();
+    ASSERT_TRUE(StartVoucherImport()) << ui.prompts().join("|").toStdString();
+    const QString summary = ui.prompts().join("|");
+    EXPECT_TRUE(summary.contains(QStringLiteral("成功: 2 张"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("不成功: 2 张")));
+    EXPECT_EQ(errorLines(), QStringList({QStringLiteral("源账套凭证“转字2”有分录的日期“0000-00-00”不是有效的日期，不能引入。"),
+                                         QStringLiteral("源账套凭证“转字9”有分录的日期“0000-00-00”不是有效的日期，不能引入。")}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum IN (2, 9)"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum IN (1, 3)"), 4);
+}
+
 TEST_F(SetVoucherImport, RangeDialogAndChoiceDialogAnswerAsTheirButtons) {
     SetVoucherRange r;
     r.startDate = QDate(2024, 1, 1);
