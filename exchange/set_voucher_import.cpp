@@ -650,8 +650,8 @@ bool SetVoucherImport::run() {
     }
     const std::int16_t kind = admin::CheckAccountSetKindReadOnly(m_path);
     if (kind == admin::VersionCheck::Newer) {
-        common::ShowInfo(wrapped(QStringLiteral("账套文件'") + m_path + QStringLiteral("'版本不兼容，请使用较新版本的") +
-                                 admin::ProductTitle() + QStringLiteral("。")));
+        // A format above this program's.
+        common::ShowInfo(wrapped(m_path + QStringLiteral(": 账套版本不兼容，请使用更新版本的软件。")));
         return end(false);
     }
     if (kind == admin::VersionCheck::NotAnAccountSet) {

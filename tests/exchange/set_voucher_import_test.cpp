@@ -144,6 +144,16 @@ TEST_F(SetVoucherImport, AnotherWorkstationSavingWhileTheQuestionIsOpen) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), before + 2);  // the other's voucher only
 }
 
+// A source of a format above this program's.
+TEST_F(SetVoucherImport, ASourceOfANewerFormatIsRefused) {
+    execOn(source, "UPDATE GLPref SET FDbVersion = 1281");
+    ui.clearRecords();
+    EXPECT_FALSE(ImportVouchersFromSet(*db, source));
+    EXPECT_EQ(QStringList(ui.prompts()).replaceInStrings("\r\n", ""),
+              QStringList{source + QStringLiteral(": 账套版本不兼容，请使用更新版本的软件。")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), 0);
+}
+
 TEST_F(SetVoucherImport, TheSourceMustBeAnotherSetWhereTheUserIsAdministrator) {
     const QString before = QString::number(count("SELECT COUNT(*) FROM GLVch"));
     // The open set itself, also through a link.
@@ -273,6 +283,21 @@ TEST_F(SetVoucherImport, RangeDialogAndChoiceDialogAnswerAsTheirButtons) {
     EXPECT_EQ(out.firstNumber, QStringLiteral("3"));
     EXPECT_TRUE(out.renumber);
     EXPECT_EQ(out.which, SetVoucherRange::Unposted);
+
+    // A date of a period before the current one: closed on a calendar of
+    // months, set wrongly on a calendar of its own.
+    ASSERT_TRUE(db->exec("UPDATE GLPref SET FCurrPeriod = 2").ok());
+    for (const auto& [byMonth, says] : {std::pair{-1, "已结账，不能引入凭证。"}, std::pair{0, "日期设置不当，不能引入凭证。"}}) {
+        ASSERT_TRUE(db->exec("UPDATE GLPref SET FPeriodByMonth = ?", {byMonth}).ok());
+        dlgImportVch early(*db, {QStringLiteral("转")}, r);
+        early.show();
+        ui.clearRecords();
+        QTest::mouseClick(early.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        ASSERT_EQ(ui.prompts().size(), 1);
+        EXPECT_TRUE(ui.prompts()[0].contains(QString::fromUtf8(says))) << ui.prompts()[0].toStdString();
+        EXPECT_NE(early.result(), int(QDialog::Accepted));
+    }
+    ASSERT_TRUE(db->exec("UPDATE GLPref SET FCurrPeriod = 1, FPeriodByMonth = -1").ok());
 
     for (const char* button : {"btnYes", "btnNo", "btnYesToAll", "btnNoToAll", "btnExit"}) {
         dlgImportVchChoice choice(QStringLiteral("问题"));
