@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace setup {
@@ -133,8 +134,10 @@ frmSPSetup::frmSPSetup(SetupPlaces places, QWidget* parent) : QDialog(parent), m
         const RecoveryOutcome recovered = RecoverInterruptedInstall(InstallJournalPath(m_list.places()));
         if (!recovered.message.isEmpty()) ShowSetupMessage(this, recovered.message);
     }
-    // A pack that brings nothing says so at once, and again at 安装.
-    if (const QString nothing = nothingToInstall(); !nothing.isEmpty()) ShowSetupMessage(this, nothing);
+    // A pack that brings nothing says so over the window as it appears, and
+    // again at 安装.
+    if (const QString nothing = nothingToInstall(); !nothing.isEmpty())
+        QTimer::singleShot(0, this, [this, nothing] { ShowSetupMessage(this, nothing); });
 }
 
 QString frmSPSetup::nothingToInstall() const {

@@ -6,6 +6,7 @@
 #include "setup/frmSPSetup.h"
 #include "setup/setup_messages.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,6 +118,8 @@ TEST_F(SetupWindowTest, APackWithNothingToInstallSaysSoAndNeverEndsDone) {
         if (!c.list.isEmpty()) writeList(c.list);
         m_messages.clear();
         auto w = open();
+        EXPECT_TRUE(m_messages.isEmpty());  // said over the window once it shows
+        QCoreApplication::processEvents();
         EXPECT_EQ(m_messages, QStringList{c.message});
         child<QLineEdit>(w.get(), "txtPath")->setText(path("product"));
         clickInstall(w.get());

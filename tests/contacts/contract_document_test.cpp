@@ -678,8 +678,9 @@ TEST_F(EntryVoucher, InOtherModesTheToolOpensTheRecordedVoucherForReading) {
         openDoc(mode, QStringLiteral("A01"));
         EXPECT_FALSE(w->toolEnabled("btnCreateVch"));
         w->btnShowNote_Click(false);
-        QApplication::setActiveWindow(w.get());
+        w->activateWindow();
         w->vsP->setFocus();
+        QApplication::processEvents();
         w->vsP->setActiveCell(2, EntryCol::Received);
         w->vsP->setActiveCell(1, EntryCol::Received);
         ASSERT_TRUE(w->toolEnabled("btnCreateVch"));
