@@ -98,11 +98,12 @@ Error Malformed(const DataFile& f, int line, const QString& name, const QString&
                            .arg(name, kind));
 }
 
-// An amount the set keeps: a number no larger than 9999999999999.99 either
-// way.
+// The largest amount the set keeps, either way: 9999999999999.99.
+constexpr qint64 kLargestAmount = 99999999999999900LL;
+bool Keepable(Money m) { return m.raw() <= kLargestAmount && m.raw() >= -kLargestAmount; }
 bool KeepableAmount(const QString& v) {
     const std::optional<Money> m = Money::parse(v);
-    return m && m->raw() <= 99999999999999900LL && m->raw() >= -99999999999999900LL;
+    return m && Keepable(*m);
 }
 
 // A whole number of a data file within [low, high]; nullopt for anything
@@ -371,8 +372,16 @@ Result<void> InterfaceImport::checkLines() {
                                .arg(fileName(m_vouchers))
                                .arg(i + 1)
                                .arg(QString::fromUtf8(name), text, kept.toString(2));
-            if (side)
-                *side += kept;  // each within the limit: no sum of a file reaches the overflow
+            if (!side)
+                continue;
+            // Both terms are within the limit, so the sum cannot overflow;
+            // a voucher's total must be an amount the set keeps as well.
+            *side += kept;
+            if (!Keepable(*side))
+                return Error::data(QStringLiteral("文件 %1 中第 %2 期的凭证“%3字%4”（第 %5 行起）的%6合计超过 9999999999999.99，没有建立账套。")
+                                       .arg(fileName(m_vouchers), sides.period, sides.group, sides.number)
+                                       .arg(sides.line)
+                                       .arg(QString::fromUtf8(name).left(2)));
         }
     }
     for (const auto& [key, sides] : vouchers)

@@ -429,12 +429,13 @@ bool SetVoucherImport::plan(const SetVoucherRange& range) {
         for (std::size_t k = p.first; k < p.first + n && refusal.isEmpty(); ++k)
             refusal = checkRow(m_rows[k]);
         if (refusal.isEmpty()) {
+            // The sides as the voucher keeps them (each amount to the cent).
             __int128 debit = 0, credit = 0;
             for (std::size_t k = p.first; k < p.first + n; ++k) {
-                debit += m_rows[k].debit.raw();
-                credit += m_rows[k].credit.raw();
+                debit += KeptAmount(m_rows[k].debit).raw();
+                credit += KeptAmount(m_rows[k].credit).raw();
             }
-            if (debit - credit >= 50 || credit - debit >= 50)
+            if (debit != credit)
                 refusal = QStringLiteral("凭证借贷不平衡，不能引入！该凭证为：") + head.group + QString::number(head.num);
         }
         if (refusal.isEmpty() && (p.period < m_currentPeriod || p.period < 1))

@@ -369,13 +369,14 @@ bool StdImport::checkRows(const FileRow& first) {
 }
 
 bool StdImport::balanced(const FileRow& first) {
+    // The sides as the voucher keeps them (each amount to the cent): a
+    // voucher balanced only before its roundings is not balanced.
     __int128 debit = 0, credit = 0;  // ten-thousandths; no sum of a file overflows here
     for (const FileRow* x : fileVoucher(first, false)) {
-        debit += x->debit.value_or(Money()).raw();
-        credit += x->credit.value_or(Money()).raw();
+        debit += KeptAmount(x->debit.value_or(Money())).raw();
+        credit += KeptAmount(x->credit.value_or(Money())).raw();
     }
-    if (debit - credit >= 50 || credit - debit >= 50)  // 0.005 in ten-thousandths
-    {
+    if (debit != credit) {
         problem(QStringLiteral("凭证借贷不平衡，不能引入！该凭证为：") + first.group +
                 QString::number(first.num.value_or(0)));
         return false;
@@ -467,8 +468,7 @@ bool StdImport::buildVoucher(const PlannedVoucher& p, voucher::VoucherHeader& h,
         e.FQty = x->qty ? Value(*x->qty) : Value::null();
         e.FPrice = x->price ? Value(*x->price) : Value::null();
         // Amounts are kept to the cent (each rounding listed); the balance
-        // test above allows the file's sides to differ by less than half a
-        // cent, the writer's check wants them equal as kept.
+        // test above took them so.
         e.FDebit = KeptAmount(x->debit.value_or(Money()));
         e.FCredit = KeptAmount(x->credit.value_or(Money()));
         e.FSettleCode = x->settleCode;

@@ -257,6 +257,19 @@ TEST_F(InterfaceImport, FiguresTheSetCannotKeepRefuseTheFiles) {
         EXPECT_EQ(ui.prompts(), QStringList{QString::fromUtf8(c.says)});
         EXPECT_FALSE(QFile::exists(built));
     }
+    // A voucher of a hundred lines each of the largest amount: its total is
+    // none the set keeps (and past what an amount can hold at all).
+    {
+        write(files[4], balances);
+        QStringList fields = vouchers[0].split('\t');
+        fields[Debit] = QStringLiteral("9999999999999.99");
+        write(files[3], QStringList(100, fields.join('\t')));
+        ui.clearRecords();
+        EXPECT_FALSE(GetFormatSetting(built, files));
+        EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("文件 voucher.dat 中第 1 期的凭证“收字1”（第 1 行起）的借方合计超过 "
+                                                           "9999999999999.99，没有建立账套。")});
+        EXPECT_FALSE(QFile::exists(built));
+    }
     // An amount of three decimals is kept to the cent, and said.
     write(files[4], balances);
     QStringList lines = vouchers;

@@ -222,13 +222,21 @@ TEST_F(SetVoucherImport, AmountsAreRoundedToTheCentAndListed) {
     ASSERT_TRUE(db->exec("UPDATE GLVch SET FDebit = ? WHERE FNum = 1 AND FEntryID = 0", {*Money::parse("100.005")}).ok());
     ASSERT_TRUE(db->exec("UPDATE GLVch SET FCredit = ? WHERE FNum = 1 AND FEntryID = 1", {*Money::parse("100.005")}).ok());
     ASSERT_TRUE(db->exec("UPDATE GLVch SET FDebit = ? WHERE FNum = 2 AND FEntryID = 0", {*Money::parse("200.004")}).ok());
+    // 转8 balances as the source has it, and is 0.01 apart as kept: refused.
+    saveVoucher(QStringLiteral("转"), 8, QDate(2024, 1, 15),
+                {entry("1001", Money::units(5), {}), entry("1001", Money::units(5), {}), entry("100201", {}, Money::units(10))});
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FDebit = ? WHERE FNum = 8 AND FEntryID < 2", {*Money::parse("5.004")}).ok());
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FCredit = ? WHERE FNum = 8 AND FEntryID = 2", {*Money::parse("10.008")}).ok());
     openSet(target);
     ui.clearRecords();
     ASSERT_TRUE(StartVoucherImport()) << ui.prompts().join("|").toStdString();
     EXPECT_TRUE(ui.prompts().join("|").contains(QStringLiteral("成功: 3 张")));
+    EXPECT_TRUE(ui.prompts().join("|").contains(QStringLiteral("不成功: 1 张")));
     EXPECT_EQ(errorLines(), QStringList({QStringLiteral("凭证“转字1”第1条分录的借方金额100.005超过两位小数，已四舍五入为100.01。"),
                                          QStringLiteral("凭证“转字1”第2条分录的贷方金额100.005超过两位小数，已四舍五入为100.01。"),
-                                         QStringLiteral("凭证“转字2”第1条分录的借方金额200.004超过两位小数，已四舍五入为200.00。")}));
+                                         QStringLiteral("凭证“转字2”第1条分录的借方金额200.004超过两位小数，已四舍五入为200.00。"),
+                                         QStringLiteral("凭证借贷不平衡，不能引入！该凭证为：转8")}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum = 8"), 0);
     EXPECT_EQ(db->scalar("SELECT FDebit FROM GLVch WHERE FNum = 1 AND FEntryID = 0")->toMoney(), *Money::parse("100.01"));
     EXPECT_EQ(db->scalar("SELECT FDebit FROM GLVch WHERE FNum = 2 AND FEntryID = 0")->toMoney(), Money::units(200));
 }

@@ -220,6 +220,9 @@ TEST_F(StdVoucherFile, ExportThenImportIntoAnEmptySetGivesTheSameVouchersUnposte
 TEST_F(StdVoucherFile, EveryProblemIsListedOnceThenTheGoodVouchersOrNone) {
     openSet(target);
     const std::vector<Record> rows = {
+        // 转6: balanced as the file has it, 0.01 apart as kept: refused.
+        Row("转", 6, 0, "1001", "5.004", "0"), Row("转", 6, 1, "1001", "5.004", "0"),
+        Row("转", 6, 2, "6602", "0", "10.008"),
         // 转7: sides 0.005 apart: refused.
         Row("转", 7, 0, "1001", "100.005", "0"), Row("转", 7, 1, "6602", "0", "100.000"),
         // 转8: 0.004 apart: taken.
@@ -232,7 +235,8 @@ TEST_F(StdVoucherFile, EveryProblemIsListedOnceThenTheGoodVouchersOrNone) {
         if (f.name == "FDebit" || f.name == "FCredit")
             f.decimals = 3;
     WriteFile(file, rows, fields);
-    const QStringList expected{QStringLiteral("凭证借贷不平衡，不能引入！该凭证为：转7"),
+    const QStringList expected{QStringLiteral("凭证借贷不平衡，不能引入！该凭证为：转6"),
+                               QStringLiteral("凭证借贷不平衡，不能引入！该凭证为：转7"),
                                QStringLiteral("凭证“转字8”第1条分录的借方金额100.004超过两位小数，已四舍五入为100.00。"),
                                QStringLiteral("源凭证中发现未经本系统登记的科目代码！该科目代码为：9999 凭证号为：转 9")};
     // None: nothing written.
@@ -241,7 +245,7 @@ TEST_F(StdVoucherFile, EveryProblemIsListedOnceThenTheGoodVouchersOrNone) {
     EXPECT_TRUE(ui.boxes().empty()) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(problems, expected);
     EXPECT_TRUE(offered);
-    EXPECT_TRUE(problemSummary.contains(QStringLiteral("引入总数为：1\r\n因有问题而没有引入数为：2")));
+    EXPECT_TRUE(problemSummary.contains(QStringLiteral("引入总数为：1\r\n因有问题而没有引入数为：3")));
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), 0);
     // The good one.
     importGood = true;
