@@ -339,12 +339,21 @@ Result<void> InterfaceImport::checkLines() {
         QString group, number, period;
     };
     std::map<QString, Sides> vouchers;
+    // A key the set keeps once, by the line that first had it.
+    QHash<QString, int> entries, balances;
+    auto twice = [&](const DataFile& f, int line, int first, const QString& key) {
+        return Error::data(QStringLiteral("文件 %1 第 %2 行与第 %3 行的%4相同，没有建立账套。")
+                               .arg(fileName(f))
+                               .arg(line)
+                               .arg(first)
+                               .arg(key));
+    };
     for (int i = 0; i < m_vouchers.lines.size(); ++i) {
         const QString& l = m_vouchers.lines[i];
         if (l.trimmed().isEmpty())
             continue;
         auto f = [&](const char* name) { return m_vouchers.field(l, QString::fromUtf8(name)); };
-        for (const char* required : {"期间", "凭证日期", "凭证号", "分录号", "科目代码"})
+        for (const char* required : {"期间", "凭证日期", "凭证字", "凭证号", "分录号", "科目代码"})
             if (f(required).isEmpty())
                 return missing(m_vouchers, i + 1, QString::fromUtf8(required));
         const struct {
@@ -357,6 +366,14 @@ Result<void> InterfaceImport::checkLines() {
                 return outside(m_vouchers, i + 1, QString::fromUtf8(w.name), f(w.name), w.low, w.high);
         const QString key = QString::number(f("期间").toInt()) + QChar(0x1f) + f("凭证字").toUpper() + QChar(0x1f) +
                             QString::number(f("凭证号").toInt());
+        const QString entryKey = key + QChar(0x1f) + QString::number(f("分录号").toInt());
+        if (const auto first = entries.constFind(entryKey); first != entries.constEnd())
+            return twice(m_vouchers, i + 1, *first, QStringLiteral("期间、凭证字、凭证号和分录号"));
+        entries.insert(entryKey, i + 1);
+        bool cut = false;
+        (void)KeptSummary(f("摘要"), &cut);
+        if (cut)
+            m_notes << QStringLiteral("文件 %1 第 %2 行的摘要超过%3个字节，已截短。").arg(fileName(m_vouchers)).arg(i + 1).arg(kSummaryBytes);
         Sides& sides = vouchers[key];
         if (sides.line == 0)
             sides = {Money(), Money(), i + 1, f("凭证字"), f("凭证号"), f("期间")};
@@ -405,6 +422,11 @@ Result<void> InterfaceImport::checkLines() {
         const qint64 high = f("会计年度").toInt() == m_year ? m_periodCount : 366;
         if (!WholeNumber(f("会计期间"), 1, high))
             return outside(m_balances, i + 1, QStringLiteral("会计期间"), f("会计期间"), 1, high);
+        const QString key = QString::number(f("会计年度").toInt()) + QChar(0x1f) + QString::number(f("会计期间").toInt()) +
+                            QChar(0x1f) + f("科目代码").toUpper() + QChar(0x1f) + f("货币代码").toUpper();
+        if (const auto first = balances.constFind(key); first != balances.constEnd())
+            return twice(m_balances, i + 1, *first, QStringLiteral("会计年度、会计期间、科目代码和货币代码"));
+        balances.insert(key, i + 1);
     }
     return {};
 }
@@ -592,7 +614,7 @@ Result<void> InterfaceImport::fill(Db& set) {
         const QDate date = QDate::fromString(f("凭证日期"), QStringLiteral("yyyy-MM-dd"));
         insert->reset();
         insert->bindAll({NumberOrNull(f("期间")), date.isValid() ? Value(date) : Value::null(), text(group),
-                         NumberOrNull(f("凭证号")), Value(f("摘要")), text(f("科目代码")), text(f("货币代码")),
+                         NumberOrNull(f("凭证号")), Value(KeptSummary(f("摘要"))), text(f("科目代码")), text(f("货币代码")),
                          NumberOrNull(f("汇率")), KeptMoneyOrNull(f("原币金额")), KeptMoneyOrNull(f("借方金额")),
                          KeptMoneyOrNull(f("贷方金额")), NumberOrNull(f("数量")), MoneyOrNull(f("单价")), text(f("制单人")),
                          text(f("审核人")), text(f("过账人")), NumberOrNull(f("附单据数")), Flag(f("是否已过账")),
@@ -757,7 +779,7 @@ bool InterfaceImport::run() {
     }
     if (!m_notes.isEmpty()) {
         constexpr int kShown = 20;
-        QString text = QStringLiteral("账套已建立。凭证金额只保留两位小数：\r\n") + m_notes.mid(0, kShown).join(QStringLiteral("\r\n"));
+        QString text = QStringLiteral("账套已建立。凭证的摘要最多保留%1个字节，金额只保留两位小数：\r\n").arg(kSummaryBytes) + m_notes.mid(0, kShown).join(QStringLiteral("\r\n"));
         if (m_notes.size() > kShown)
             text += QStringLiteral("\r\n……共 %1 处。").arg(m_notes.size());
         common::ShowInfo(text);

@@ -225,7 +225,7 @@ TEST_F(InterfaceImport, FiguresTheSetCannotKeepRefuseTheFiles) {
         f.write(ToGbk(content.join("\r\n") + "\r\n"));
     };
     // Fields by their place in the files the export writes.
-    enum { Period = 0, Number = 3, Debit = 9, EntryId = 20 };
+    enum { Period = 0, Group = 2, Number = 3, Summary = 4, Debit = 9, EntryId = 20 };
     enum { BalPeriod = 1, EndDebit = 11 };
     struct Case {
         int file;  // 3 vouchers, 4 balances
@@ -237,6 +237,8 @@ TEST_F(InterfaceImport, FiguresTheSetCannotKeepRefuseTheFiles) {
         {3, Period, "-5", "文件 voucher.dat 第 1 行的字段“期间”的值 -5 不是 1 到 12 之间的整数，没有建立账套。"},
         {3, Period, "2147483648", "文件 voucher.dat 第 1 行的字段“期间”的值 2147483648 不是 1 到 12 之间的整数，没有建立账套。"},
         {3, EntryId, "", "文件 voucher.dat 第 1 行没有字段“分录号”的值，没有建立账套。"},
+        {3, Group, "", "文件 voucher.dat 第 1 行没有字段“凭证字”的值，没有建立账套。"},
+        {3, EntryId, "1", "文件 voucher.dat 第 2 行与第 1 行的期间、凭证字、凭证号和分录号相同，没有建立账套。"},
         {3, Debit, "81.25", "文件 voucher.dat 中第 1 期的凭证“收字1”（第 1 行起）借贷不平衡：借方 81.25，贷方 80.25，没有建立账套。"},
         {4, EndDebit, "900000000000000", "文件 bal.dat 第 1 行的字段“本位币期末借方余额”不是有效的金额，没有建立账套。"},
         {4, BalPeriod, "2147483648", "文件 bal.dat 第 1 行的字段“会计期间”的值 2147483648 不是 1 到 12 之间的整数，没有建立账套。"},
@@ -257,6 +259,18 @@ TEST_F(InterfaceImport, FiguresTheSetCannotKeepRefuseTheFiles) {
         EXPECT_EQ(ui.prompts(), QStringList{QString::fromUtf8(c.says)});
         EXPECT_FALSE(QFile::exists(built));
     }
+    // A balance line given twice.
+    {
+        write(files[3], vouchers);
+        QStringList twice = balances;
+        twice.insert(1, balances[0]);
+        write(files[4], twice);
+        ui.clearRecords();
+        EXPECT_FALSE(GetFormatSetting(built, files));
+        EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("文件 bal.dat 第 2 行与第 1 行的会计年度、会计期间、科目代码和货币代码相同，"
+                                                           "没有建立账套。")});
+        EXPECT_FALSE(QFile::exists(built));
+    }
     // A voucher of a hundred lines each of the largest amount: its total is
     // none the set keeps (and past what an amount can hold at all).
     {
@@ -270,9 +284,15 @@ TEST_F(InterfaceImport, FiguresTheSetCannotKeepRefuseTheFiles) {
                                                            "9999999999999.99，没有建立账套。")});
         EXPECT_FALSE(QFile::exists(built));
     }
-    // An amount of three decimals is kept to the cent, and said.
+    // An amount of three decimals is kept to the cent, a summary longer
+    // than a voucher keeps is cut, each said.
     write(files[4], balances);
     QStringList lines = vouchers;
+    {
+        QStringList fields = lines[0].split('\t');
+        fields[Summary] = QString(40, QChar(0x6458));  // 80 bytes
+        lines[0] = fields.join('\t');
+    }
     for (int i : {0, 1}) {
         QStringList fields = lines[i].split('\t');
         for (int k : {8, 9, 10})
@@ -284,11 +304,14 @@ TEST_F(InterfaceImport, FiguresTheSetCannotKeepRefuseTheFiles) {
     ui.clearRecords();
     ASSERT_TRUE(GetFormatSetting(built, files)) << ui.prompts().join("|").toStdString();
     ASSERT_EQ(ui.prompts().size(), 1);
-    EXPECT_TRUE(ui.prompts()[0].startsWith(QStringLiteral("账套已建立。凭证金额只保留两位小数：")));
+    EXPECT_TRUE(ui.prompts()[0].startsWith(QStringLiteral("账套已建立。凭证的摘要最多保留60个字节，金额只保留两位小数：")));
+    EXPECT_TRUE(ui.prompts()[0].contains(QStringLiteral("文件 voucher.dat 第 1 行的摘要超过60个字节，已截短。")));
     EXPECT_TRUE(ui.prompts()[0].contains(QStringLiteral("文件 voucher.dat 第 1 行的借方金额80.254超过两位小数，已四舍五入为80.25。")))
         << ui.prompts()[0].toStdString();
     EXPECT_EQ(db::CurrentDb()->scalar("SELECT FDebit FROM GLVch WHERE FGroup = '收' AND FEntryID = 0")->toMoney(),
               *Money::parse("80.25"));
+    EXPECT_EQ(db::CurrentDb()->scalar("SELECT FExp FROM GLVch WHERE FGroup = '收' AND FEntryID = 0")->toText(),
+              QString(30, QChar(0x6458)));
 }
 
 // A run that fails says so on the wizard's page: no bar left standing.
