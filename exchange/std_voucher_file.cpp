@@ -81,6 +81,9 @@ struct FieldFault {
     QString kind;
 };
 
+// The largest amount a voucher keeps, either way: 9999999999999.99.
+constexpr qint64 kLargestAmount = 99999999999999900LL;
+
 bool IsPlainNumber(const QString& text) {
     static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
     return re.match(text).hasMatch();
@@ -115,8 +118,14 @@ public:
         if (raw.isEmpty())
             return std::nullopt;
         std::optional<Money> m = IsPlainNumber(raw) ? Money::parse(raw) : std::nullopt;
-        if (!m)
+        if (!m) {
             fail(field, QStringLiteral("数值"));
+        } else if (m->raw() > kLargestAmount || m->raw() < -kLargestAmount) {
+            // No voucher keeps it (and its rounding to the cent may not
+            // exist at all).
+            fail(field, QStringLiteral("金额"));
+            return std::nullopt;
+        }
         return m;
     }
     std::optional<double> number(const char* field) {

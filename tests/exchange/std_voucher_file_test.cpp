@@ -405,7 +405,8 @@ TEST_F(StdVoucherFile, MalformedValuesRefuseTheFileNamingRecordAndField) {
         const char* value;
         const char* kind;
     } cases[] = {{"fDate", "20241301", "日期"}, {"FDebit", "abc", "数值"}, {"FDebit", "1,000.00", "数值"},
-                 {"FPosted", "X", "逻辑值"}, {"FNum", "1e3", "数值"}};
+                 {"FPosted", "X", "逻辑值"}, {"FNum", "1e3", "数值"}, {"FDebit", "900000000000000", "金额"},
+                 {"FCredit", "-10000000000000", "金额"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         Record bad = Row("转", 2, 1, "6602", "0", "10");
