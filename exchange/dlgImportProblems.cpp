@@ -20,7 +20,7 @@ dlgImportProblems::dlgImportProblems(const QString& summary, const QStringList& 
     m_summary = new QLabel(summary, this);
     m_summary->setObjectName(QStringLiteral("lblSummary"));
     outer->addWidget(m_summary);
-    outer->addWidget(new QLabel(QStringLiteral("下列凭证有问题，不能引入："), this));
+    outer->addWidget(new QLabel(QStringLiteral("引入凭证时发现下列问题："), this));
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("lstProblems"));
     m_list->addItems(problems);

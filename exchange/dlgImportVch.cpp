@@ -84,7 +84,7 @@ void dlgImportVch::groupChanged() {
         w->setEnabled(one);
 }
 
-bool dlgImportVch::refusedDate(QDateEdit* box) { return ImportDateRefused(m_db, box, false); }
+bool dlgImportVch::refusedDate(QDateEdit* box) { return ImportDateRefused(m_db, box, false, true); }
 
 void dlgImportVch::confirm() {
     if (VoucherRangeBoxesAccepted(m_start, m_end, m_first, m_last, [this](QDateEdit* box) { return refusedDate(box); }))

@@ -17,6 +17,7 @@
 #include "exchange/group/wizDex.h"
 #include "exchange/init_data_import.h"
 #include "exchange/pay_method_import.h"
+#include "exchange/report_import.h"
 #include "exchange/set_voucher_import.h"
 #include "exchange/source_set.h"
 #include "opening/frmInitData.h"
@@ -88,10 +89,9 @@ void RegisterExchangeCommands() {
                                       AfterInitDataImport();
                               }});
     RegisterNavigatorCommand({"MAIN", "mnuImpVch", QStringLiteral("从其他账套引入凭证(&V)..."), [] { StartVoucherImport(); }});
-    RegisterNavigatorCommand({"MAIN", "mnuImpExp", QStringLiteral("从其他账套引入摘要(&E)..."), [] {
-                                  QString group;
-                                  StartDescriptionImport(group);
-                              }});
+    RegisterNavigatorCommand({"MAIN", "mnuImpRpt", QStringLiteral("从其他账套引入报表(&R)..."), [] { StartReportImport(); }});
+    RegisterNavigatorCommand(
+        {"MAIN", "mnuImpExp", QStringLiteral("从其他账套引入摘要(&E)..."), [] { ImportDescriptionsFromMenu(); }});
     RegisterPayMethodImport();
     RegisterNavigatorCommand({"MAIN", "ImpStdVch", QStringLiteral("引入标准格式凭证(&S)..."), [] { ImportStdVouchers(); }});
     RegisterNavigatorCommand({"MAIN", "ExpStdVch", QStringLiteral("引出标准格式凭证(&S)..."), [] { ExportStdVouchers(); }});

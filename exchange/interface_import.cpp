@@ -7,6 +7,7 @@
 #include "platform/profile/ini_file.h"
 #include "platform/sql/db.h"
 #include "platform/text/gbk_text.h"
+#include "exchange/voucher_values.h"
 #include "voucher/store/voucher_numbering.h"
 
 #include <QFile>
@@ -97,6 +98,26 @@ Error Malformed(const DataFile& f, int line, const QString& name, const QString&
                            .arg(name, kind));
 }
 
+// The largest amount the set keeps, either way: 9999999999999.99.
+constexpr qint64 kLargestAmount = 99999999999999900LL;
+bool Keepable(Money m) { return m.raw() <= kLargestAmount && m.raw() >= -kLargestAmount; }
+bool KeepableAmount(const QString& v) {
+    const std::optional<Money> m = Money::parse(v);
+    return m && Keepable(*m);
+}
+
+// A whole number of a data file within [low, high]; nullopt for anything
+// else (a fraction, more digits than the range holds).
+std::optional<qint64> WholeNumber(const QString& v, qint64 low, qint64 high) {
+    static const QRegularExpression re(QStringLiteral("^[+-]?\\d{1,12}$"));
+    if (!re.match(v).hasMatch())
+        return std::nullopt;
+    const qint64 n = v.toLongLong();
+    if (n < low || n > high)
+        return std::nullopt;
+    return n;
+}
+
 // Checks every field of every line by the kind the table gives it; an
 // amount must be one the set can keep.  The account codes and names are
 // texts and pass.
@@ -117,7 +138,7 @@ Result<void> CheckKinds(const DataFile& f) {
             case InterfaceKind::Number:
                 if (!IsPlainNumber(v))
                     return Malformed(f, i + 1, name, QStringLiteral("数值"));
-                if (field.money && !Money::parse(v))
+                if (field.money && !KeepableAmount(v))
                     return Malformed(f, i + 1, name, QStringLiteral("金额"));
                 break;
             case InterfaceKind::Date:
@@ -149,6 +170,11 @@ Value MoneyOrNull(const QString& v) {
     return m ? Value(*m) : Value::null();
 }
 Money MoneyOf(const QString& v) { return Money::parse(v).value_or(Money()); }
+// A voucher's amount as the set keeps it (to the cent).
+Value KeptMoneyOrNull(const QString& v) {
+    const Value m = MoneyOrNull(v);
+    return m.isMissing() ? m : Value(KeptAmount(m.toMoney()));
+}
 
 // A whole number of the definition as the import reads it (its leading
 // digits); nullopt for none, or for more digits than any range here holds.
@@ -238,6 +264,7 @@ private:
             m_progress(value, line);
     }
     Result<void> read();
+    Result<void> checkLines();
     admin::NewAccountSetPlan plan();
     Result<void> fill(Db& set);
     Result<void> fillBalances(Db& set);
@@ -250,6 +277,7 @@ private:
     int m_year = 0, m_periodCount = 12, m_mode = -1;
     std::vector<admin::PeriodDef> m_periods;
     std::vector<int> m_levelLengths;  // own length of each level
+    QStringList m_notes;              // amounts rounded to the cent
 };
 
 Result<void> InterfaceImport::read() {
@@ -285,6 +313,121 @@ Result<void> InterfaceImport::read() {
                                        .arg(i + 1)
                                        .arg(code));
         }
+    return checkLines();
+}
+
+// What a voucher line and a balance line must hold to become rows of the
+// set: the key fields, periods of the set's calendar, voucher numbers the
+// set numbers with, and vouchers that balance as the set keeps them (to the
+// cent; each rounding is told once the set is made).
+Result<void> InterfaceImport::checkLines() {
+    auto fileName = [](const DataFile& f) { return QFileInfo(f.path).fileName(); };
+    auto missing = [&](const DataFile& f, int line, const QString& name) {
+        return Error::data(QStringLiteral("文件 %1 第 %2 行没有字段“%3”的值，没有建立账套。").arg(fileName(f)).arg(line).arg(name));
+    };
+    auto outside = [&](const DataFile& f, int line, const QString& name, const QString& value, qint64 low, qint64 high) {
+        return Error::data(QStringLiteral("文件 %1 第 %2 行的字段“%3”的值 %4 不是 %5 到 %6 之间的整数，没有建立账套。")
+                               .arg(fileName(f))
+                               .arg(line)
+                               .arg(name, value)
+                               .arg(low)
+                               .arg(high));
+    };
+    struct Sides {
+        Money debit, credit;
+        int line = 0;
+        QString group, number, period;
+    };
+    std::map<QString, Sides> vouchers;
+    // A key the set keeps once, by the line that first had it.
+    QHash<QString, int> entries, balances;
+    auto twice = [&](const DataFile& f, int line, int first, const QString& key) {
+        return Error::data(QStringLiteral("文件 %1 第 %2 行与第 %3 行的%4相同，没有建立账套。")
+                               .arg(fileName(f))
+                               .arg(line)
+                               .arg(first)
+                               .arg(key));
+    };
+    for (int i = 0; i < m_vouchers.lines.size(); ++i) {
+        const QString& l = m_vouchers.lines[i];
+        if (l.trimmed().isEmpty())
+            continue;
+        auto f = [&](const char* name) { return m_vouchers.field(l, QString::fromUtf8(name)); };
+        for (const char* required : {"期间", "凭证日期", "凭证字", "凭证号", "分录号", "科目代码"})
+            if (f(required).isEmpty())
+                return missing(m_vouchers, i + 1, QString::fromUtf8(required));
+        const struct {
+            const char* name;
+            qint64 low, high;
+        } wholes[] = {{"期间", 1, m_periodCount}, {"凭证号", 1, voucher::kHighestVoucherNumber},
+                      {"分录号", 0, voucher::kHighestVoucherNumber}};
+        for (const auto& w : wholes)
+            if (!WholeNumber(f(w.name), w.low, w.high))
+                return outside(m_vouchers, i + 1, QString::fromUtf8(w.name), f(w.name), w.low, w.high);
+        const QString key = QString::number(f("期间").toInt()) + QChar(0x1f) + f("凭证字").toUpper() + QChar(0x1f) +
+                            QString::number(f("凭证号").toInt());
+        const QString entryKey = key + QChar(0x1f) + QString::number(f("分录号").toInt());
+        if (const auto first = entries.constFind(entryKey); first != entries.constEnd())
+            return twice(m_vouchers, i + 1, *first, QStringLiteral("期间、凭证字、凭证号和分录号"));
+        entries.insert(entryKey, i + 1);
+        bool cut = false;
+        (void)KeptSummary(f("摘要"), &cut);
+        if (cut)
+            m_notes << QStringLiteral("文件 %1 第 %2 行的摘要超过%3个字节，已截短。").arg(fileName(m_vouchers)).arg(i + 1).arg(kSummaryBytes);
+        Sides& sides = vouchers[key];
+        if (sides.line == 0)
+            sides = {Money(), Money(), i + 1, f("凭证字"), f("凭证号"), f("期间")};
+        for (const auto& [name, side] : {std::pair{"借方金额", &sides.debit}, std::pair{"贷方金额", &sides.credit},
+                                         std::pair{"原币金额", static_cast<Money*>(nullptr)}}) {
+            const QString text = f(name);
+            if (text.isEmpty())
+                continue;
+            bool rounded = false;
+            const Money kept = KeptAmount(Money::parse(text).value_or(Money()), &rounded);
+            if (rounded)
+                m_notes << QStringLiteral("文件 %1 第 %2 行的%3%4超过两位小数，已四舍五入为%5。")
+                               .arg(fileName(m_vouchers))
+                               .arg(i + 1)
+                               .arg(QString::fromUtf8(name), text, kept.toString(2));
+            if (!side)
+                continue;
+            // Both terms are within the limit, so the sum cannot overflow;
+            // a voucher's total must be an amount the set keeps as well.
+            *side += kept;
+            if (!Keepable(*side))
+                return Error::data(QStringLiteral("文件 %1 中第 %2 期的凭证“%3字%4”（第 %5 行起）的%6合计超过 9999999999999.99，没有建立账套。")
+                                       .arg(fileName(m_vouchers), sides.period, sides.group, sides.number)
+                                       .arg(sides.line)
+                                       .arg(QString::fromUtf8(name).left(2)));
+        }
+    }
+    for (const auto& [key, sides] : vouchers)
+        if (sides.debit != sides.credit)
+            return Error::data(QStringLiteral("文件 %1 中第 %2 期的凭证“%3字%4”（第 %5 行起）借贷不平衡：借方 %6，贷方 %7，没有建立账套。")
+                                   .arg(fileName(m_vouchers), sides.period, sides.group, sides.number)
+                                   .arg(sides.line)
+                                   .arg(sides.debit.toString(2), sides.credit.toString(2)));
+    for (int i = 0; i < m_balances.lines.size(); ++i) {
+        const QString& l = m_balances.lines[i];
+        if (l.trimmed().isEmpty())
+            continue;
+        auto f = [&](const char* name) { return m_balances.field(l, QString::fromUtf8(name)); };
+        for (const char* required : {"会计年度", "会计期间", "科目代码"})
+            if (f(required).isEmpty())
+                return missing(m_balances, i + 1, QString::fromUtf8(required));
+        if (!WholeNumber(f("会计年度"), 1900, 9999))
+            return outside(m_balances, i + 1, QStringLiteral("会计年度"), f("会计年度"), 1900, 9999);
+        // A year of the set has its calendar's periods; an earlier one at
+        // most a period a day.
+        const qint64 high = f("会计年度").toInt() == m_year ? m_periodCount : 366;
+        if (!WholeNumber(f("会计期间"), 1, high))
+            return outside(m_balances, i + 1, QStringLiteral("会计期间"), f("会计期间"), 1, high);
+        const QString key = QString::number(f("会计年度").toInt()) + QChar(0x1f) + QString::number(f("会计期间").toInt()) +
+                            QChar(0x1f) + f("科目代码").toUpper() + QChar(0x1f) + f("货币代码").toUpper();
+        if (const auto first = balances.constFind(key); first != balances.constEnd())
+            return twice(m_balances, i + 1, *first, QStringLiteral("会计年度、会计期间、科目代码和货币代码"));
+        balances.insert(key, i + 1);
+    }
     return {};
 }
 
@@ -471,9 +614,9 @@ Result<void> InterfaceImport::fill(Db& set) {
         const QDate date = QDate::fromString(f("凭证日期"), QStringLiteral("yyyy-MM-dd"));
         insert->reset();
         insert->bindAll({NumberOrNull(f("期间")), date.isValid() ? Value(date) : Value::null(), text(group),
-                         NumberOrNull(f("凭证号")), Value(f("摘要")), text(f("科目代码")), text(f("货币代码")),
-                         NumberOrNull(f("汇率")), MoneyOrNull(f("原币金额")), MoneyOrNull(f("借方金额")),
-                         MoneyOrNull(f("贷方金额")), NumberOrNull(f("数量")), MoneyOrNull(f("单价")), text(f("制单人")),
+                         NumberOrNull(f("凭证号")), Value(KeptSummary(f("摘要"))), text(f("科目代码")), text(f("货币代码")),
+                         NumberOrNull(f("汇率")), KeptMoneyOrNull(f("原币金额")), KeptMoneyOrNull(f("借方金额")),
+                         KeptMoneyOrNull(f("贷方金额")), NumberOrNull(f("数量")), MoneyOrNull(f("单价")), text(f("制单人")),
                          text(f("审核人")), text(f("过账人")), NumberOrNull(f("附单据数")), Flag(f("是否已过账")),
                          text(settle), text(f("结算号")), NumberOrNull(f("分录号")), serials.value(key)});
         if (auto r = insert->exec(); !r)
@@ -633,6 +776,13 @@ bool InterfaceImport::run() {
     if (!admin::OpenAccountSet(m_path, false)) {
         common::ShowInfo(QStringLiteral("账套文件打开错误"));
         return false;
+    }
+    if (!m_notes.isEmpty()) {
+        constexpr int kShown = 20;
+        QString text = QStringLiteral("账套已建立。凭证的摘要最多保留%1个字节，金额只保留两位小数：\r\n").arg(kSummaryBytes) + m_notes.mid(0, kShown).join(QStringLiteral("\r\n"));
+        if (m_notes.size() > kShown)
+            text += QStringLiteral("\r\n……共 %1 处。").arg(m_notes.size());
+        common::ShowInfo(text);
     }
     return true;
 }

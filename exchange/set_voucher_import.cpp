@@ -14,6 +14,7 @@
 #include "db/current_db.h"
 #include "db/oplog.h"
 #include "exchange/source_set.h"
+#include "exchange/voucher_values.h"
 #include "platform/file_replace.h"
 #include "platform/money.h"
 #include "platform/sql/db.h"
@@ -51,9 +52,6 @@ DuplicateChoiceAsker& duplicateAsker() {
 
 QString wrapped(const QString& text) { return common::WrapText(text, 34); }
 
-// GLVch.FExp, in GBK bytes.
-constexpr int kSummaryBytes = 60;
-
 // An amount as the source stores it (Null as 0); nullopt for a value that
 // is no amount the set can keep (1e300, a text that is no number).
 std::optional<Money> SourceAmount(const Query& q, int col) {
@@ -90,6 +88,7 @@ struct SourceRow {
     QString settleCode, settleNo, preparer, module;
     QString custId, deptId, emplId;
     bool deleted = false;
+    QString dateText;  // the stored text of a date that is no date
     int targetPeriod = 0;
     // What the source holds that the set cannot take as it is: an amount
     // out of range, a summary that is no text (refusals), a summary longer
@@ -150,11 +149,14 @@ bool SetVoucherImport::readSource(Db& src, const SetVoucherRange& range) {
     QString sql = QStringLiteral(
         "SELECT %1, FPeriod, FDate, FGroup, FNum, FEntryID, FExp, FAcctID, coalesce(FClsID, 0), FObjID, FTransID, "
         "FCyID, FExchRate, FFcyAmt, FQty, FPrice, FDebit, FCredit, FSettleCode, FSettleNo, FPreparer, FAttachment, "
-        "FModule, %2, %3 FROM GLVch WHERE date(FDate) >= date(?) AND date(FDate) <= date(?) ")
+        "FModule, %2, %3 FROM GLVch WHERE (date(FDate) BETWEEN date(?) AND date(?) OR (date(FDate) IS NULL AND "
+        "FPeriod IN (SELECT FPeriod FROM GLVch WHERE date(FDate) BETWEEN date(?) AND date(?)))) ")
                       .arg(m_newLayout ? QStringLiteral("FID") : QStringLiteral("0"),
                            hasItems ? QStringLiteral("FCustID, FDeptID, FEmplID") : QStringLiteral("'', '', ''"),
                            hasSerial ? QStringLiteral("coalesce(FDeleted, 0)") : QStringLiteral("0"));
-    Params params{range.startDate, range.endDate};
+    // A line whose date is no date is read with the periods the range
+    // covers, so that it is listed, never passed over unseen.
+    Params params{range.startDate, range.endDate, range.startDate, range.endDate};
     if (range.group != kAllGroups) {
         sql += QStringLiteral("AND FGroup = ? ");
         params.push_back(range.group);
@@ -179,12 +181,12 @@ bool SetVoucherImport::readSource(Db& src, const SetVoucherRange& range) {
     auto r = q->forEach([&] {
         SourceRow x;
         ReadColumns(*q, 0, x.fid, x.period, x.date, x.group, x.num, x.entry);
-        x.summaryNotText = !q->isNull(6) && q->value(6).type() != Value::Type::Text;
-        x.exp = x.summaryNotText ? QString() : q->getText(6);
-        if (ByteLen(x.exp) > kSummaryBytes) {
-            x.exp = LeftBytes(x.exp, kSummaryBytes);
-            x.summaryCut = true;
+        if (!x.date.isValid()) {
+            x.dateText = q->isNull(2) ? QStringLiteral("(空)") : q->getText(2);
+            x.date = QDate();
         }
+        x.summaryNotText = !q->isNull(6) && q->value(6).type() != Value::Type::Text;
+        x.exp = KeptSummary(x.summaryNotText ? QString() : q->getText(6), &x.summaryCut);
         x.account = q->getText(7).trimmed();
         x.clsId = q->getInt(8);
         x.objId = q->isNull(9) ? QStringLiteral("*") : q->getText(9).trimmed();
@@ -193,7 +195,11 @@ bool SetVoucherImport::readSource(Db& src, const SetVoucherRange& range) {
         x.rate = q->isNull(12) ? 1.0 : q->getDouble(12);
         const auto fcy = SourceAmount(*q, 13), price = SourceAmount(*q, 15), debit = SourceAmount(*q, 16),
                    credit = SourceAmount(*q, 17);
-        x.badAmount = !fcy || !price || !debit || !credit;
+        // Beyond 9999999999999.99 no voucher keeps an amount.
+        auto beyond = [](const std::optional<Money>& m) {
+            return m && (m->raw() > 99999999999999900LL || m->raw() < -99999999999999900LL);
+        };
+        x.badAmount = !fcy || !price || !debit || !credit || beyond(fcy) || beyond(debit) || beyond(credit);
         x.fcy = fcy.value_or(Money());
         x.qty = q->isNull(14) ? Value::null() : Value(q->getDouble(14));
         x.price = q->isNull(15) ? Value::null() : Value(price.value_or(Money()));
@@ -337,11 +343,11 @@ voucher::VoucherEntry EntryOf(const SourceRow& r) {
     e.FTransID = r.transId;
     e.FCyID = r.cyId;
     e.FExchRate = r.rate;
-    e.FFcyAmt = r.fcy;
+    e.FFcyAmt = KeptAmount(r.fcy);
     e.FQty = r.qty;
     e.FPrice = r.price;
-    e.FDebit = r.debit;
-    e.FCredit = r.credit;
+    e.FDebit = KeptAmount(r.debit);
+    e.FCredit = KeptAmount(r.credit);
     e.FSettleCode = r.settleCode;
     e.FSettleNo = r.settleNo;
     e.FModule = r.module;
@@ -370,14 +376,37 @@ bool SetVoucherImport::plan(const SetVoucherRange& range) {
     common::BeginProgress(QStringLiteral("引入凭证："), 0, int(m_rows.size()));
     int progress = 0;
     QHash<QDate, int> periods;
+    // The vouchers (source period, group, number) with an entry whose date
+    // is no date: refused whole, the entry named.
+    auto sourceKey = [](const SourceRow& r) {
+        return QString::number(r.period) + QChar(0x1f) + r.group.toUpper() + QChar(0x1f) + QString::number(r.num);
+    };
+    QHash<QString, QString> brokenDates;
+    QSet<QString> brokenReported;
+    for (const SourceRow& r : m_rows)
+        if (!r.date.isValid() && !brokenDates.contains(sourceKey(r)))
+            brokenDates.insert(sourceKey(r), r.dateText);
     for (std::size_t i = 0; i < m_rows.size();) {
         SourceRow& head = m_rows[i];
         std::size_t n = 1;
         while (i + n < m_rows.size() && m_rows[i + n].period == head.period && m_rows[i + n].date == head.date &&
                m_rows[i + n].group == head.group && m_rows[i + n].num == head.num)
             ++n;
-        const QString key = QString::number(head.period) + QChar(0x1f) + head.group.toUpper() + QChar(0x1f) +
-                            QString::number(head.num);
+        const QString key = sourceKey(head);
+        if (brokenDates.contains(key)) {
+            // Listed and counted once, whichever of its lines come first.
+            common::SetProgress(progress += int(n));
+            if (!brokenReported.contains(key)) {
+                brokenReported.insert(key);
+                m_errors << QStringLiteral("源账套凭证“%1字%2”有分录的日期“%3”不是有效的日期，不能引入。")
+                                .arg(head.group)
+                                .arg(head.num)
+                                .arg(brokenDates.value(key));
+                ++m_failed;
+            }
+            i += n;
+            continue;
+        }
         if (!range.systemMade && m_generated.contains(key)) {
             for (std::size_t k = 0; k < n; ++k)
                 m_errors << QStringLiteral("机制凭证“%1字%2”，不能够引入!").arg(head.group).arg(head.num);
@@ -400,12 +429,13 @@ bool SetVoucherImport::plan(const SetVoucherRange& range) {
         for (std::size_t k = p.first; k < p.first + n && refusal.isEmpty(); ++k)
             refusal = checkRow(m_rows[k]);
         if (refusal.isEmpty()) {
-            qint64 debit = 0, credit = 0;
+            // The sides as the voucher keeps them (each amount to the cent).
+            __int128 debit = 0, credit = 0;
             for (std::size_t k = p.first; k < p.first + n; ++k) {
-                debit += m_rows[k].debit.raw();
-                credit += m_rows[k].credit.raw();
+                debit += KeptAmount(m_rows[k].debit).raw();
+                credit += KeptAmount(m_rows[k].credit).raw();
             }
-            if (std::llabs(debit - credit) >= 50)
+            if (debit != credit)
                 refusal = QStringLiteral("凭证借贷不平衡，不能引入！该凭证为：") + head.group + QString::number(head.num);
         }
         if (refusal.isEmpty() && (p.period < m_currentPeriod || p.period < 1))
@@ -468,13 +498,21 @@ bool SetVoucherImport::plan(const SetVoucherRange& range) {
                 continue;
             }
         }
-        for (std::size_t k = p.first; k < p.first + p.count; ++k)
-            if (m_rows[k].summaryCut)
-                m_errors << QStringLiteral("凭证“%1字%2”第%3条分录的摘要超过%4个字节，已截短。")
-                                .arg(head.group)
-                                .arg(head.num)
-                                .arg(k - p.first + 1)
-                                .arg(kSummaryBytes);
+        for (std::size_t k = p.first; k < p.first + p.count; ++k) {
+            const SourceRow& r = m_rows[k];
+            const int entry = int(k - p.first + 1);
+            if (r.summaryCut)
+                m_errors << SummaryCutNote(head.group, head.num, entry);
+            // A base-currency entry's foreign amount is its debit or credit.
+            const bool ownFcy = r.fcy != r.debit + r.credit;
+            for (const auto& [amount, what] : {std::pair{r.debit, "借方金额"}, std::pair{r.credit, "贷方金额"},
+                                               std::pair{ownFcy ? r.fcy : Money(), "原币金额"}}) {
+                bool rounded = false;
+                (void)KeptAmount(amount, &rounded);
+                if (rounded)
+                    m_errors << AmountRoundedNote(head.group, head.num, entry, QString::fromUtf8(what), amount);
+            }
+        }
         m_planned.push_back(p);
     }
     common::EndProgress();
@@ -613,8 +651,8 @@ bool SetVoucherImport::run() {
     }
     const std::int16_t kind = admin::CheckAccountSetKindReadOnly(m_path);
     if (kind == admin::VersionCheck::Newer) {
-        common::ShowInfo(wrapped(QStringLiteral("账套文件'") + m_path + QStringLiteral("'版本不兼容，请使用较新版本的") +
-                                 admin::ProductTitle() + QStringLiteral("。")));
+        // A format above this program's.
+        common::ShowInfo(wrapped(m_path + QStringLiteral(": 账套版本不兼容，请使用更新版本的软件。")));
         return end(false);
     }
     if (kind == admin::VersionCheck::NotAnAccountSet) {

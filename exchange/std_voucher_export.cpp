@@ -361,7 +361,10 @@ int WriteStdVoucherFile(Db& db, const VoucherFileChoice& c, bool tq) {
         common::Ui().beep();
         common::ShowMessageBox(QStringLiteral("源文件中没有满足条件的") + what + QStringLiteral("。"),
                                common::MsgStyle::Information, kInfoTitle);
-        db::WriteLog(db, QStringLiteral("K008"), 2);
+        // Nothing to write ends as a run that wrote its nothing: the file
+        // is left as it was.
+        db::WriteLog(db, QStringLiteral("K008"), 3);
+        common::ShowMessageBox(QStringLiteral("引出操作已正常结束。"), common::MsgStyle::Information, kInfoTitle);
         return 0;
     }
     // The file is finished beside the target and then takes its place: a

@@ -16,6 +16,7 @@
 #include "exchange/file_text.h"
 #include "exchange/std_voucher_layout.h"
 #include "exchange/std_voucher_shared.h"
+#include "exchange/voucher_values.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/file_replace.h"
 #include "platform/money.h"
@@ -80,6 +81,9 @@ struct FieldFault {
     QString kind;
 };
 
+// The largest amount a voucher keeps, either way: 9999999999999.99.
+constexpr qint64 kLargestAmount = 99999999999999900LL;
+
 bool IsPlainNumber(const QString& text) {
     static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
     return re.match(text).hasMatch();
@@ -114,8 +118,14 @@ public:
         if (raw.isEmpty())
             return std::nullopt;
         std::optional<Money> m = IsPlainNumber(raw) ? Money::parse(raw) : std::nullopt;
-        if (!m)
+        if (!m) {
             fail(field, QStringLiteral("数值"));
+        } else if (m->raw() > kLargestAmount || m->raw() < -kLargestAmount) {
+            // No voucher keeps it (and its rounding to the cent may not
+            // exist at all).
+            fail(field, QStringLiteral("金额"));
+            return std::nullopt;
+        }
         return m;
     }
     std::optional<double> number(const char* field) {
@@ -248,6 +258,7 @@ private:
     bool hasModuleRows(const FileRow& first, bool inventoryOnly);
     std::vector<const FileRow*> fileVoucher(const FileRow& first, bool anyGroup) const;
     bool buildVoucher(const PlannedVoucher& p, voucher::VoucherHeader& h, std::vector<voucher::VoucherEntry>& e) const;
+    void noteKeptValues(const PlannedVoucher& p);
     Value firstClassId(const FileRow& x) const;
     int periodOf(const QDate& d);
     bool write();
@@ -367,13 +378,14 @@ bool StdImport::checkRows(const FileRow& first) {
 }
 
 bool StdImport::balanced(const FileRow& first) {
-    Money debit, credit;
+    // The sides as the voucher keeps them (each amount to the cent): a
+    // voucher balanced only before its roundings is not balanced.
+    __int128 debit = 0, credit = 0;  // ten-thousandths; no sum of a file overflows here
     for (const FileRow* x : fileVoucher(first, false)) {
-        debit = Money::fromRaw(debit.raw() + x->debit.value_or(Money()).raw());
-        credit = Money::fromRaw(credit.raw() + x->credit.value_or(Money()).raw());
+        debit += KeptAmount(x->debit.value_or(Money())).raw();
+        credit += KeptAmount(x->credit.value_or(Money())).raw();
     }
-    if (std::llabs(debit.raw() - credit.raw()) >= 50)  // 0.005 in ten-thousandths
-    {
+    if (debit != credit) {
         problem(QStringLiteral("凭证借贷不平衡，不能引入！该凭证为：") + first.group +
                 QString::number(first.num.value_or(0)));
         return false;
@@ -403,6 +415,28 @@ bool StdImport::hasModuleRows(const FileRow& first, bool inventoryOnly) {
     return false;
 }
 
+// What the voucher keeps other than the file says: a cut summary, an
+// amount rounded to the cent.
+void StdImport::noteKeptValues(const PlannedVoucher& p) {
+    int entry = 0;
+    for (const FileRow* x : p.rows) {
+        ++entry;
+        bool cut = false;
+        (void)KeptSummary(x->exp, &cut);
+        if (cut)
+            problem(SummaryCutNote(x->group, x->num.value_or(0), entry));
+        const bool ownFcy = x->cyId.compare(m_set.baseCurrency, Qt::CaseInsensitive) != 0;
+        for (const auto& [amount, what] : {std::pair{x->debit, "借方金额"}, std::pair{x->credit, "贷方金额"},
+                                           std::pair{ownFcy ? x->fcy : std::optional<Money>(), "原币金额"}}) {
+            bool rounded = false;
+            if (amount)
+                (void)KeptAmount(*amount, &rounded);
+            if (rounded)
+                problem(AmountRoundedNote(x->group, x->num.value_or(0), entry, QString::fromUtf8(what), *amount));
+        }
+    }
+}
+
 bool StdImport::buildVoucher(const PlannedVoucher& p, voucher::VoucherHeader& h,
                              std::vector<voucher::VoucherEntry>& entries) const {
     const FileRow& first = *p.rows.front();
@@ -416,7 +450,7 @@ bool StdImport::buildVoucher(const PlannedVoucher& p, voucher::VoucherHeader& h,
     entries.clear();
     for (const FileRow* x : p.rows) {
         voucher::VoucherEntry e = voucher::BlankVoucherEntry;
-        e.FExp = x->exp;
+        e.FExp = KeptSummary(x->exp);
         e.FAcctID = x->account;
         const AccountFacts* a = m_set.account(x->account);
         if (a && a->multiClass) {
@@ -439,13 +473,13 @@ bool StdImport::buildVoucher(const PlannedVoucher& p, voucher::VoucherHeader& h,
         e.FTransID = x->transId;
         e.FCyID = x->cyId;
         e.FExchRate = x->rate.value_or(1);
-        e.FFcyAmt = x->fcy.value_or(Money());
+        e.FFcyAmt = KeptAmount(x->fcy.value_or(Money()));
         e.FQty = x->qty ? Value(*x->qty) : Value::null();
         e.FPrice = x->price ? Value(*x->price) : Value::null();
-        // Amounts are stored to the cent; the balance test above allows
-        // the file's sides to differ by less than half a cent.
-        e.FDebit = x->debit.value_or(Money()).rounded(2);
-        e.FCredit = x->credit.value_or(Money()).rounded(2);
+        // Amounts are kept to the cent (each rounding listed); the balance
+        // test above took them so.
+        e.FDebit = KeptAmount(x->debit.value_or(Money()));
+        e.FCredit = KeptAmount(x->credit.value_or(Money()));
         e.FSettleCode = x->settleCode;
         e.FSettleNo = x->settleNo;
         e.FModule = x->module;
@@ -642,12 +676,14 @@ bool StdImport::plan() {
                 std::vector<voucher::VoucherEntry> e;
                 buildVoucher(p, h, e);
                 const voucher::SaveOutcome o = checker.check({voucher::VoucherMode::New, 0, QString(), 0}, h, e);
-                p.rows.clear();
                 if (!o.saved()) {
                     problem(o.message + QStringLiteral(" 凭证号为：") + id);
                     ++m_problems;
                     refused = true;
+                } else {
+                    noteKeptValues(p);
                 }
+                p.rows.clear();
             }
             if (!refused) {
                 ++m_imported;
@@ -763,6 +799,7 @@ bool StdImport::write() {
             }
         }
         touched.emplace(std::make_pair(h.FPeriod, h.FGroup.toUpper()), h.FGroup);
+        status(QStringLiteral("成功引入了当前凭证..."));
         common::SetProgress(++done);
     }
     common::EndProgress();

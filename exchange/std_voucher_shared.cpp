@@ -63,7 +63,7 @@ Result<SetLookups> ReadLookups(Db& db) {
         if (auto r = q->forEach([&] { s.currencies.insert(q->getText(0).trimmed().toUpper()); }); !r)
             return r.error();
     }
-    auto pref = db.prepare(QStringLiteral("SELECT FAssetAc, FDeprAc, FDevalueAc FROM GLPref LIMIT 1"));
+    auto pref = db.prepare(QStringLiteral("SELECT FAssetAc, FDeprAc, FDevalueAc, FBaseCy FROM GLPref LIMIT 1"));
     if (!pref)
         return pref.error();
     auto row = pref->next();
@@ -73,6 +73,7 @@ Result<SetLookups> ReadLookups(Db& db) {
         s.assetAc = pref->getText(0).trimmed();
         s.deprAc = pref->getText(1).trimmed();
         s.devalueAc = pref->getText(2).trimmed();
+        s.baseCurrency = pref->getText(3).trimmed();
     }
     return s;
 }

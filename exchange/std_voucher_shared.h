@@ -41,6 +41,7 @@ struct SetLookups {
     QHash<QString, QString> itemNames;      // same key
     QSet<QString> currencies;               // upper-case
     QString assetAc, deprAc, devalueAc;
+    QString baseCurrency;
 
     static QString itemKey(qint64 cls, const QString& code) {
         return QString::number(cls) + QChar(0x1f) + code.toUpper();

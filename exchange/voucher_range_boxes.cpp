@@ -42,7 +42,7 @@ bool VoucherRangeBoxesAccepted(QDateEdit* start, QDateEdit* end, QLineEdit* firs
            numberAccepted(first, "起始凭证号必须是一个正整数。") && numberAccepted(last, "截止凭证号必须是一个正整数。");
 }
 
-bool ImportDateRefused(Db& db, QDateEdit* box, bool wrap) {
+bool ImportDateRefused(Db& db, QDateEdit* box, bool wrap, bool byCalendar) {
     auto pref = [&](const char* column, int fallback) {
         return int(db.scalar(QStringLiteral("SELECT %1 FROM GLPref").arg(QLatin1String(column))).valueOr(Value(fallback)).toInt());
     };
@@ -58,7 +58,10 @@ bool ImportDateRefused(Db& db, QDateEdit* box, bool wrap) {
                              ? box->text() + QStringLiteral("早于账套的启用期间（%1年第%2期），不能引入凭证。")
                                                  .arg(startYear)
                                                  .arg(startPeriod) + open
-                             : box->text() + QStringLiteral("已结账，不能引入凭证。") + open;
+                             : box->text() + (!byCalendar || pref("FPeriodByMonth", 0) != 0
+                                                  ? QStringLiteral("已结账，不能引入凭证。")
+                                                  : QStringLiteral("日期设置不当，不能引入凭证。")) +
+                                   open;
     common::ShowInfo(wrap ? common::WrapText(text, 34) : text);
     box->setFocus();
     return true;

@@ -20,7 +20,9 @@ bool VoucherRangeBoxesAccepted(QDateEdit* start, QDateEdit* end, QLineEdit* firs
 // On an import into `db`: true (after saying why and what to do, the focus
 // on the box) when the box's date cannot take vouchers: it lies before the
 // set was started, or in a period already closed.  `wrap` breaks the
-// message at 34 bytes.
-bool ImportDateRefused(Db& db, QDateEdit* box, bool wrap);
+// message at 34 bytes.  With `byCalendar` a closed period is named closed
+// only on a calendar of months; on a calendar of its own the date is said
+// to be set wrongly.
+bool ImportDateRefused(Db& db, QDateEdit* box, bool wrap, bool byCalendar = false);
 
 }  // namespace qb::exchange

@@ -231,11 +231,19 @@ void wizport::run() {
         if (GetFormatSetting(path, files, progress)) {
             m_run->status()->setText(QStringLiteral("数据已经导入完成"));
             m_reopen = path;
+        } else {
+            // The failure was shown; the page says the run is over.
+            m_run->tell(-1);
+            m_run->status()->setText(QStringLiteral("数据导入没有完成，没有建立账套。"));
         }
     } else {
         Db* db = db::CurrentDb();
-        if (db && SaveFormatSetting(*db, files, progress))
+        if (db && SaveFormatSetting(*db, files, progress)) {
             m_run->status()->setText(QStringLiteral("数据已经导出完成"));
+        } else {
+            m_run->tell(-1);
+            m_run->status()->setText(QStringLiteral("数据导出没有完成。"));
+        }
         m_reopen = m_previousSet;
     }
     runFinished();

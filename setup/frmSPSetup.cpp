@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -17,6 +18,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace setup {
@@ -132,6 +134,19 @@ frmSPSetup::frmSPSetup(SetupPlaces places, QWidget* parent) : QDialog(parent), m
         const RecoveryOutcome recovered = RecoverInterruptedInstall(InstallJournalPath(m_list.places()));
         if (!recovered.message.isEmpty()) ShowSetupMessage(this, recovered.message);
     }
+    // A pack that brings nothing says so over the window as it appears, and
+    // again at 安装.
+    if (const QString nothing = nothingToInstall(); !nothing.isEmpty())
+        QTimer::singleShot(0, this, [this, nothing] { ShowSetupMessage(this, nothing); });
+}
+
+QString frmSPSetup::nothingToInstall() const {
+    if (!m_list.listFound())
+        return QStringLiteral("在") + QDir::toNativeSeparators(m_list.places().packFolder) +
+               QStringLiteral("中没有找到安装清单Setup.LST，没有可以安装的文件。");
+    for (const clsComponent& c : m_components)
+        if (!c.Files.empty()) return QString();
+    return QStringLiteral("安装清单Setup.LST中没有列出要安装的文件。");
 }
 
 void frmSPSetup::chooseFolder() {
@@ -158,6 +173,10 @@ void frmSPSetup::lockInput(bool locked) {
 
 void frmSPSetup::install() {
     if (m_state != State::Idle) return;
+    if (const QString nothing = nothingToInstall(); !nothing.isEmpty()) {
+        ShowSetupMessage(this, nothing);
+        return;
+    }
     if (txtPath->text().trimmed().isEmpty()) {
         ShowSetupMessage(this, QStringLiteral("请先指定" QB_PRODUCT_NAME "软件的安装目录。"));
         return;

@@ -38,6 +38,9 @@ private:
     bool runInstallation(const std::vector<PlannedFile>& plan, QString* failure);
     void closeClicked();
     void lockInput(bool locked);
+    // Why the pack installs nothing (no list, or a list without files);
+    // empty when it has something to install.
+    QString nothingToInstall() const;
 
     SetupList m_list;
     std::vector<clsComponent> m_components;

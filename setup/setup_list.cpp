@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -206,10 +207,12 @@ void clsComponent::LoadData(const SetupList& list) {
 
 SetupList::SetupList(SetupPlaces places)
     : m_places(std::move(places)),
-      m_list(ProfileText::load(QDir(m_places.packFolder).filePath(QStringLiteral("Setup.LST")),
-                               ProfileText::Encoding::Gbk)),
+      m_listFound(QFileInfo(listPath()).isFile()),
+      m_list(ProfileText::load(listPath(), ProfileText::Encoding::Gbk)),
       m_registry(ProfileText::load(m_places.configFolder + QStringLiteral("registry.ini"),
                                    ProfileText::Encoding::Utf8OrGbk)) {}
+
+QString SetupList::listPath() const { return QDir(m_places.packFolder).filePath(QStringLiteral("Setup.LST")); }
 
 QString SetupList::ReadListValue(const QString& section, const QString& key, const QString& defaultValue) const {
     return m_list.value(section, key).value_or(defaultValue);

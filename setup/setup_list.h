@@ -97,6 +97,10 @@ public:
     explicit SetupList(SetupPlaces places);
 
     const SetupPlaces& places() const { return m_places; }
+    // Whether Setup.LST lies in the pack folder (a missing list reads as
+    // an empty one).
+    bool listFound() const { return m_listFound; }
+    QString listPath() const;
     // One value of Setup.LST, trimmed and cut to 254 bytes; the default when
     // the key is missing.
     QString ReadListValue(const QString& section, const QString& key, const QString& defaultValue) const;
@@ -111,6 +115,7 @@ public:
 
 private:
     SetupPlaces m_places;
+    bool m_listFound = false;
     ProfileText m_list;
     ProfileText m_registry;
 };

@@ -162,8 +162,12 @@ void dlgEditContact::applyRowLocks(int row) {
     for (int c : {int(EntryCol::Exp), int(EntryCol::Acct), int(EntryCol::Received), int(EntryCol::Paid)})
         vsP->setLocked(row, c, !editable || keep);
     const int col = vsP->activeCol();
-    if (vsP->hasFocus() || vsP->isAncestorOf(QApplication::focusWidget()))
+    if (vsP->hasFocus() || vsP->isAncestorOf(QApplication::focusWidget())) {
         m_bar->setEnabled(kToolBand, QStringLiteral("btnF7"), col == EntryCol::Exp || col == EntryCol::Acct);
+        // A locked cell never enters the edit mode: the user's arrival in
+        // the row sets the voucher tool as the edit mode would.
+        m_bar->setEnabled(kToolBand, QStringLiteral("btnCreateVch"), m_initClosed && r.hasAmount() && !r.init);
+    }
     m_bar->setEnabled(kToolBand, QStringLiteral("btnDeleteEnt"), m_place->currentWidget() == vsP && r.holdsData());
 }
 
@@ -174,6 +178,9 @@ void dlgEditContact::addRowAfterAmount(int row) {
 
 void dlgEditContact::onEditModeChanged(int row, int col, bool editing, bool changed) {
     const EntryRowValues r = entryRow(row);
+    // The voucher tool follows the row in every mode: a row whose entry may
+    // not be edited still opens the voucher it records.
+    m_bar->setEnabled(kToolBand, QStringLiteral("btnCreateVch"), m_initClosed && r.hasAmount() && !r.init);
     // Whether the row may be edited is asked again as an edit starts: its
     // voucher may have been checked or posted since the row was entered.
     if (editing && col != EntryCol::Deposit && (!CanEditEntries(row) || (r.init && m_initClosed))) {
@@ -181,9 +188,6 @@ void dlgEditContact::onEditModeChanged(int row, int col, bool editing, bool chan
         applyRowLocks(row);
         return;
     }
-    if (m_initClosed)
-        m_bar->setEnabled(kToolBand, QStringLiteral("btnCreateVch"),
-                          ContractToOpen().mode == ContractMode::Cashier && r.hasAmount() && !r.init);
     m_bar->setEnabled(kToolBand, QStringLiteral("btnDeleteEnt"), r.holdsData());
     if (editing || !changed)
         return;

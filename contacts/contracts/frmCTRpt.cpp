@@ -297,8 +297,15 @@ dlgFilterCTRpt* frmCTRpt::makeFilterDialog() {
 
 namespace {
 
+constexpr char kReportToolBand[] = "ContractReportToolBar";
+const char* const kReportBandTools[][2] = {{"Print", "打印"}, {"PrintPre", "预览"}, {"PageSetup", "页面"},
+                                           {"open", "报表"},  {"Filter", "过滤"},   {"Refresh", "刷新"},
+                                           {"Close", "关闭"}};
+
+// The print and preview log their own ids around the grid's print
+// (beforeGridPrint, afterGridPrint): the shell logs none.
 books::BookWindowSetup ReportSetup() {
-    return ContractWindowSetup(QStringLiteral("frmCTRpt"), QStringLiteral("CT05004"), u("引出报表(&E)"));
+    return ContractWindowSetup(QStringLiteral("frmCTRpt"), QString(), u("引出报表(&E)"));
 }
 
 }  // namespace
@@ -313,6 +320,17 @@ frmCTRpt::frmCTRpt(Db& db, Db& temp, QWidget* parent) : BookWindow(db, ReportSet
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("Exportvct"), setup().exportCaption);
     addSeparator(QLatin1String(books::kViewBand));
     addContentTool(QLatin1String(books::kViewBand), QStringLiteral("ColWidth"), u("恢复初始列宽"));
+    // The tool band.  Its print and preview stay pressable without the
+    // print right: they refuse with the report's own message.
+    bar()->addBand(QLatin1String(kReportToolBand), u("合同报表工具条"), CommandBar::BandKind::ToolBar);
+    for (const auto& t : kReportBandTools)
+        bar()->addTool(QLatin1String(kReportToolBand), QLatin1String(t[0]), u(t[1]));
+    connect(bar(), &CommandBar::toolClicked, this, [this](const QString& band, const QString& name) {
+        if (band == QLatin1String(kReportToolBand) && !printRight() &&
+            (name == QLatin1String("Print") || name == QLatin1String("PrintPre")))
+            runChildCommand(name);
+    });
+    connect(commandsNotifier(), &common::ChildCommandsNotifier::enabledChanged, this, [this] { updateToolBand(); });
     m_key = db::NewScratchKey(QStringLiteral("VctFilter"), m_temp);
     common::SetLedgerFooter(*ldg, 0);
     common::SetLedgerFooter(*ldgPrint, 0);
@@ -331,10 +349,18 @@ frmCTRpt::frmCTRpt(Db& db, Db& temp, QWidget* parent) : BookWindow(db, ReportSet
             if (lastRow < g->rows())
                 out = u("|(过次页)|") + tail;
         });
+    updateToolBand();
 }
 
 frmCTRpt::~frmCTRpt() {
     unload();
+}
+
+void frmCTRpt::updateToolBand() {
+    for (const QString& name : bar()->toolNames(QLatin1String(kReportToolBand))) {
+        const bool print = name == QLatin1String("Print") || name == QLatin1String("PrintPre");
+        bar()->setEnabled(QLatin1String(kReportToolBand), name, print || toolEnabled(name));
+    }
 }
 
 QString frmCTRpt::layoutId() const {
@@ -454,6 +480,14 @@ int frmCTRpt::exportReport() {
             return ContractReportCells(id, m_rows[i], m_types);
         });
     return exportBook(m_filter.reportName, QStringLiteral("CT04001"), e.describe, e.load);
+}
+
+void frmCTRpt::beforeGridPrint(LedgerGrid&, bool preview) {
+    db::WriteLog(db(), preview ? QStringLiteral("F001006") : QStringLiteral("CT05004"), db::LogState::Started);
+}
+
+void frmCTRpt::afterGridPrint(LedgerGrid&) {
+    db::WriteLog(db(), QStringLiteral("CT05004"), db::LogState::Succeeded);
 }
 
 void frmCTRpt::buildAllPages() {

@@ -104,6 +104,10 @@ protected:
     bool contentToolEnabled(const QString& tool) const override;
     QString layoutId() const override;
     void buildAllPages() override;
+    void beforeGridPrint(LedgerGrid& source, bool preview) override;
+    // The tool band's buttons take the states of their tools.
+    void updateToolBand();
+    void afterGridPrint(LedgerGrid& source) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -56,7 +56,28 @@ const char* const kDocumentTools[][2] = {
     {"btnExitCT", "结束合同(&X)"},
 };
 
+constexpr char kToolBand[] = "ContractToolBar";
+
+// The tool band, in its order; the document's tools only while a document
+// window is installed.
+const struct {
+    const char* name;
+    const char* caption;
+    bool document;
+} kBandTools[] = {
+    {"Print", "打印", false},      {"PrintPre", "预览", false},   {"PageSetup", "页面", false},
+    {"New", "新增", true},         {"Delete", "删除", false},     {"Modify", "修改", true},
+    {"Check", "审核", true},       {"btnTreasurer", "签字", true}, {"CheckAll", "批审", false},
+    {"btnCash", "兑现", true},     {"btnExitCT", "结束", true},   {"Filter", "过滤", false},
+    {"Refresh", "刷新", false},    {"Close", "关闭", false},
+};
+
 }  // namespace
+
+void frmContract::updateToolBand() {
+    for (const QString& name : bar()->toolNames(QLatin1String(kToolBand)))
+        bar()->setEnabled(QLatin1String(kToolBand), name, toolEnabled(name));
+}
 
 dlgFindVct* frmContract::makeFilterDialog() {
     return new dlgFindVct(*db::CurrentDb(), nullptr);
@@ -85,6 +106,12 @@ frmContract::frmContract(Db& db, Db& temp, QWidget* parent)
     addContentTool(QStringLiteral("mnuEdit"), QStringLiteral("BatchUnCheck"), u("成批销章(&U)"));
     addSeparator(QLatin1String(books::kViewBand));
     addContentTool(QLatin1String(books::kViewBand), QStringLiteral("ColWidth"), u("恢复初始列宽"));
+    // The tool band: its buttons run the tools of the same names.
+    bar()->addBand(QLatin1String(kToolBand), u("合同单据序时簿工具条"), CommandBar::BandKind::ToolBar);
+    for (const auto& t : kBandTools)
+        if (!t.document || HasContractDocument())
+            bar()->addTool(QLatin1String(kToolBand), QLatin1String(t.name), u(t.caption));
+    connect(commandsNotifier(), &common::ChildCommandsNotifier::enabledChanged, this, [this] { updateToolBand(); });
 
     books::BookRowCommands rowCommands;
     rowCommands.remove = [this] { deleteSelected(); };
@@ -114,6 +141,7 @@ frmContract::frmContract(Db& db, Db& temp, QWidget* parent)
     common::SetLedgerFooter(*ldgPrint, 0);
     SetContractRowRequest(*ldg, *ldgPrint, [this](int row, QColor* back) { return rowText(row, back); });
     SetCloseInit();
+    updateToolBand();
 }
 
 frmContract::~frmContract() {

@@ -75,6 +75,8 @@ protected:
 
 private:
     void shapeGrid(LedgerGrid& grid);
+    // The tool band's buttons take the states of their tools.
+    void updateToolBand();
     void filterCommand();
     int exportJournal();
     void unload();

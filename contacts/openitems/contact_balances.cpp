@@ -269,13 +269,28 @@ Result<void> BuildContactBalances(Db& db, int period, int mode, bool itemPassOnl
     return tx.commit();
 }
 
-Result<bool> RunAutomaticWriteOff(Db& db) {
+Result<bool> RunAutomaticWriteOff(Db& db, int* writtenOff) {
     admin::KeyLockGuard lock(true);
     if (!lock)
         return false;
+    // The marking never clears a mark: the lines it wrote off are the marks
+    // it added.
+    auto marks = [&db] {
+        return db.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM GLVch WHERE COALESCE(FDue, 0) <> 0) + "
+                                        "(SELECT COUNT(*) FROM GLTrans WHERE COALESCE(FDue, 0) <> 0)"));
+    };
+    auto before = marks();
+    if (!before)
+        return before.error();
     const int current = int(db::GetPrefOfDatabase(db, 6).toInt());
     if (auto r = BuildContactBalances(db, -current, 0, false, true); !r)
         return r.error();
+    if (writtenOff) {
+        auto after = marks();
+        if (!after)
+            return after.error();
+        *writtenOff = int(after->toInt() - before->toInt());
+    }
     return true;
 }
 

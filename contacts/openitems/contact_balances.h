@@ -42,7 +42,8 @@ Result<void> BuildContactBalances(Db& db, int period, int mode, bool itemPassOnl
 
 // 自动核销: takes the key lock (its refusal is shown and nothing is marked:
 // false), then marks over the periods up to the current one.  An error when
-// the marking failed (nothing marked).
-Result<bool> RunAutomaticWriteOff(Db& db);
+// the marking failed (nothing marked).  `writtenOff`, when given, gets the
+// number of lines it wrote off.
+Result<bool> RunAutomaticWriteOff(Db& db, int* writtenOff = nullptr);
 
 }  // namespace qb::contacts

@@ -486,9 +486,12 @@ void dlgListTrans::deleteItem() {
 }
 
 void dlgListTrans::autoWriteOff() {
-    auto done = RunAutomaticWriteOff(m_db);
+    int writtenOff = 0;
+    auto done = RunAutomaticWriteOff(m_db, &writtenOff);
     if (!done)
         common::ReportError(u("自动核销往来业务时发生错误，没有核销任何往来业务。"));
+    else if (*done && writtenOff == 0)
+        common::ShowInfo(u("没有可以自动核销的往来业务：各业务编号的余额都不为零，或已经核销。"));
     RefreshTransList();
 }
 

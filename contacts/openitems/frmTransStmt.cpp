@@ -73,6 +73,17 @@ books::BookWindowSetup StatementSetup() {
     s.printCurrCaption = u("打印当前对账单(&A)...");
     s.previewCurrCaption = u("预览当前对账单(&U)...");
     s.menuOnlyTools = {QLatin1String(kVoucherTool)};
+    // The page moves step through the statement's items (accounts with
+    // their items and currency).
+    const char* const words[] = {"第一科目", "上一科目", "下一科目", "最末科目"};
+    const char* const keys = "SPNL";
+    const char* const status[] = {"显示第一个科目的往来对账单", "显示上一个科目的往来对账单", "显示下一个科目的往来对账单",
+                                  "显示最后一个目的往来对账单"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        s.pageMoves.captions[i] = u(words[i]) + QStringLiteral("(&") + QLatin1Char(keys[i]) + QLatin1Char(')');
+        s.pageMoves.tips[i] = u(words[i]);
+        s.pageMoves.status[i] = u(status[i]);
+    }
     return s;
 }
 

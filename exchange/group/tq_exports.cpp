@@ -43,11 +43,62 @@ QString GetTransferTaskProgram() {
     return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
 }
 
+namespace {
+
+// The copy of the transfer program this process started: its id and the
+// start time the system gives it (so an id taken over by another process
+// later is not mistaken for it).
+struct StartedTransfer {
+    qint64 pid = 0;
+    QByteArray startTime;
+};
+
+StartedTransfer& startedTransfer() {
+    static StartedTransfer s;
+    return s;
+}
+
+// Field 22 of /proc/<pid>/stat (after the name in parentheses, which may
+// hold blanks); empty when the process is gone.
+QByteArray ProcessStartTime(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray stat = f.readAll();
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0)
+        return {};
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    // fields[0] is field 3 (the state); a finished child not yet reaped is
+    // "Z" and counts as gone.
+    if (fields.size() < 20 || fields[0] == "Z")
+        return {};
+    return fields[19];
+}
+
+}  // namespace
+
+bool TransferProgramRunning() {
+    const StartedTransfer& s = startedTransfer();
+    return s.pid > 0 && !s.startTime.isEmpty() && ProcessStartTime(s.pid) == s.startTime;
+}
+
 bool StartTransferProgram() {
+    // The copy started before is still running: no second one.  (Its
+    // window cannot be brought forward from here: the system offers no
+    // portable way to reach another program's window.)
+    if (TransferProgramRunning())
+        return true;
     const QString program = GetTransferTaskProgram();
+    if (program.isEmpty())
+        return false;
     // The program runs by itself with no arguments: the files are where the
     // user saved them.
-    return !program.isEmpty() && QProcess::startDetached(program, {}, QFileInfo(program).absolutePath());
+    qint64 pid = 0;
+    if (!QProcess::startDetached(program, {}, QFileInfo(program).absolutePath(), &pid))
+        return false;
+    startedTransfer() = {pid, ProcessStartTime(pid)};
+    return true;
 }
 
 QString DottedLevels(const QString& code, int* levels) {

@@ -20,8 +20,11 @@ namespace qb::exchange::group {
 // SOFTWARE\Corvane\VXTRANTASK, values "Path" and "ExeName"); "" when it is
 // not installed (no such executable file).
 QString GetTransferTaskProgram();
-// Starts the transfer program, detached, when it is installed.
+// Starts the transfer program, detached, when it is installed and the copy
+// this program started last is not still running; true when it runs.
 bool StartTransferProgram();
+// Whether the copy this program started is still running.
+bool TransferProgramRunning();
 
 // The code cut into its levels joined by "." (level lengths in GBK bytes).
 QString DottedLevels(const QString& code, int* levels);

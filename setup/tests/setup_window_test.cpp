@@ -6,6 +6,7 @@
 #include "setup/frmSPSetup.h"
 #include "setup/setup_messages.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,6 +96,39 @@ TEST_F(SetupWindowTest, OpensWithTheListAndTheProposedFolder) {
                                            QStringLiteral("    附加文件")}));
     EXPECT_FALSE(child<QPushButton>(w.get(), "btnClose")->isVisible());
     EXPECT_FALSE(child<QProgressBar>(w.get(), "pbProgress")->isVisible());
+}
+
+// A pack that brings nothing (no list beside setup, or a list naming no
+// file) says so when the window opens and at 安装, and never ends on 完成.
+TEST_F(SetupWindowTest, APackWithNothingToInstallSaysSoAndNeverEndsDone) {
+    const QString noList = QStringLiteral("在") + QDir::toNativeSeparators(path("pack")) +
+                           QStringLiteral("中没有找到安装清单Setup.LST，没有可以安装的文件。");
+    const QString noFiles = QStringLiteral("安装清单Setup.LST中没有列出要安装的文件。");
+    struct Case {
+        QString list;  // empty: no Setup.LST at all
+        QString message;
+    } cases[] = {
+        {QString(), noList},
+        {QStringLiteral("[Setup]\nTitle=空包\n"), noFiles},
+        {QStringLiteral("[Component]\nComponent1=A,没有文件\n[File]\nFile1=B,x.txt,x.txt,AppPath,\n"), noFiles},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list.toStdString());
+        QFile::remove(path("pack/Setup.LST"));
+        if (!c.list.isEmpty()) writeList(c.list);
+        m_messages.clear();
+        auto w = open();
+        EXPECT_TRUE(m_messages.isEmpty());  // said over the window once it shows
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_messages, QStringList{c.message});
+        child<QLineEdit>(w.get(), "txtPath")->setText(path("product"));
+        clickInstall(w.get());
+        EXPECT_EQ(m_messages, (QStringList{c.message, c.message}));
+        EXPECT_FALSE(w->installed());
+        EXPECT_TRUE(child<QPushButton>(w.get(), "btnOK")->isVisible());
+        EXPECT_FALSE(child<QPushButton>(w.get(), "btnClose")->isVisible());
+        EXPECT_TRUE(child<QLineEdit>(w.get(), "txtPath")->isEnabled());
+    }
 }
 
 TEST_F(SetupWindowTest, ABlankOrMissingFolderStopsBeforeAnything) {

@@ -655,6 +655,54 @@ TEST_F(EntryVoucher, AReceiptGetsItsVoucherAndTheLinkIsStored) {
               QStringList{u("凭证没有找到，请查看第2期") + group + QStringLiteral("-") + num->toText() + u("号是否已经被删除？")});
 }
 
+// Outside the cashier's mode the voucher tool follows the row the user is
+// in: a row with a voucher opens it for reading, a row without one makes
+// none (its entry may not be edited).
+TEST_F(EntryVoucher, InOtherModesTheToolOpensTheRecordedVoucherForReading) {
+    openDoc(ContractMode::Cashier, QStringLiteral("A01"));
+    w->btnShowNote_Click(false);
+    w->vsP->setActiveCell(1, EntryCol::Exp);
+    customer(QStringLiteral("C01"), u("甲公司"));
+    onVoucherWindow([&](voucher::frmVoucher& v) {
+        v.VchEntries[0].FObjID = QStringLiteral("C01");
+        v.runTool("Save");
+    });
+    w->runTool("btnCreateVch");
+    ASSERT_TRUE(opened);
+    const std::int64_t vouchers = count("SELECT COUNT(*) FROM GLVch");
+    ASSERT_EQ(vouchers, 2);
+    w.reset();
+
+    for (int mode : {int(ContractMode::View), int(ContractMode::Modify)}) {
+        SCOPED_TRACE(mode);
+        openDoc(mode, QStringLiteral("A01"));
+        EXPECT_FALSE(w->toolEnabled("btnCreateVch"));
+        w->btnShowNote_Click(false);
+        w->activateWindow();
+        w->vsP->setFocus();
+        QApplication::processEvents();
+        w->vsP->setActiveCell(2, EntryCol::Received);
+        w->vsP->setActiveCell(1, EntryCol::Received);
+        ASSERT_TRUE(w->toolEnabled("btnCreateVch"));
+        opened = false;
+        bool editable = true;
+        onVoucherWindow([&](voucher::frmVoucher& v) { editable = v.IsVoucherEditable(); });
+        w->runTool("btnCreateVch");
+        ASSERT_TRUE(opened);
+        EXPECT_FALSE(editable);
+        // The row without a voucher: nothing opens, nothing is made.
+        w->vsP->setActiveCell(2, EntryCol::Received);
+        EXPECT_TRUE(w->toolEnabled("btnCreateVch"));
+        opened = false;
+        w->runTool("btnCreateVch");
+        QApplication::processEvents();
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), vouchers);
+        EXPECT_EQ(voucher::ContactVoucherLink.state, 0);
+        w.reset();
+    }
+}
+
 TEST_F(EntryVoucher, AnEarlierMonthAsksAndAPaymentGoesTheOtherWay) {
     openDoc(ContractMode::Cashier, QStringLiteral("A01"));
     w->btnShowNote_Click(false);

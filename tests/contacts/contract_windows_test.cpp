@@ -30,11 +30,14 @@
 #include "db/current_db.h"
 #include "db/glpref.h"
 #include "db/oplog.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
+#include <QAction>
 #include "tests/contacts/contacts_fixture.h"
 #include "tests/admin/test_set.h"
 #include "tests/contacts/contract_fixture.h"
 #include "tests/support/standard_keys_probe.h"
+#include "tests/voucher/recording_print_host.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -254,6 +257,47 @@ TEST_F(ContractWindows, TheJournalListsDeletesAndEndsTheInitialisation) {
     EXPECT_FALSE(w.toolEnabled(QStringLiteral("EndInit")));
 }
 
+// The tool band carries the journal's buttons in their order; a button runs
+// its tool.  Without a document window its tools are left out.
+TEST_F(ContractWindows, TheToolBandCarriesTheJournalsButtons) {
+    const QString band = QStringLiteral("ContractToolBar");
+    SetContractDocumentHook({});
+    {
+        frmContract bare(*db, *temp);
+        bare.RefreshLdg();
+        EXPECT_EQ(bare.bar()->toolNames(band),
+                  (QStringList{"Print", "PrintPre", "PageSetup", "Delete", "CheckAll", "Filter", "Refresh", "Close"}));
+        // An empty journal has nothing to delete or check.
+        EXPECT_FALSE(bare.bar()->isEnabled(band, QStringLiteral("Delete")));
+        EXPECT_FALSE(bare.bar()->isEnabled(band, QStringLiteral("CheckAll")));
+        EXPECT_TRUE(bare.bar()->isEnabled(band, QStringLiteral("Refresh")));
+    }
+    ASSERT_TRUE(add(QStringLiteral("A01"), u("甲"), 100, {line(10, 0)}));
+    SetContractDocumentHook([](bool) {});
+    {
+        frmContract w(*db, *temp);
+        w.RefreshLdg();
+        CommandBar* bar = w.bar();
+        ASSERT_EQ(bar->bandKind(band), CommandBar::BandKind::ToolBar);
+        EXPECT_EQ(bar->toolNames(band),
+                  (QStringList{"Print", "PrintPre", "PageSetup", "New", "Delete", "Modify", "Check", "btnTreasurer",
+                               "CheckAll", "btnCash", "btnExitCT", "Filter", "Refresh", "Close"}));
+        QStringList captions;
+        for (const QString& name : bar->toolNames(band))
+            captions << bar->caption(band, name);
+        EXPECT_EQ(captions, (QStringList{u("打印"), u("预览"), u("页面"), u("新增"), u("删除"), u("修改"), u("审核"),
+                                         u("签字"), u("批审"), u("兑现"), u("结束"), u("过滤"), u("刷新"), u("关闭")}));
+        ASSERT_TRUE(bar->isEnabled(band, QStringLiteral("CheckAll")));
+        ui.answer(MsgResult::Yes);
+        bar->tool(band, QStringLiteral("CheckAll"))->trigger();
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Contract WHERE FChecker = 'Manager'"), 1);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->property("Tag").toString() == QLatin1String("BatCheck"))
+                top->close();
+    }
+    SetContractDocumentHook({});
+}
+
 TEST_F(ContractWindows, BatchUncheckNeedsTheCheckRight) {
     ASSERT_TRUE(add(QStringLiteral("A"), u("甲"), 10));
     ASSERT_TRUE(db->exec("UPDATE Contract SET FChecker = 'Manager'").ok());
@@ -289,6 +333,45 @@ TEST_F(ContractWindows, AReportWithoutItsPrintRightRefusesToPrint) {
     EXPECT_EQ(ui.prompts(), QStringList{u(kNoContractPrintRightText)});
     EXPECT_EQ(logs("CT05004", 2), 1);
     EXPECT_EQ(logs("CT05001", 3), 1);
+    // The window's tool band: its print buttons stay pressable and refuse
+    // in the same words.
+    const QString band = QStringLiteral("ContractReportToolBar");
+    EXPECT_EQ(w.bar()->toolNames(band),
+              (QStringList{"Print", "PrintPre", "PageSetup", "open", "Filter", "Refresh", "Close"}));
+    ASSERT_TRUE(w.bar()->isEnabled(band, QStringLiteral("PrintPre")));
+    ui.clearRecords();
+    w.bar()->tool(band, QStringLiteral("PrintPre"))->trigger();
+    EXPECT_EQ(ui.prompts(), QStringList{u(kNoContractPrintRightText)});
+    EXPECT_EQ(logs("F001006", 1), 1);
+    EXPECT_EQ(logs("CT05004", 2), 2);
+}
+
+// With the print right the preview logs its own start (F001006), the print
+// its (CT05004), both end with CT05004 state 3.
+TEST_F(ContractWindows, AReportLogsItsPreviewAndItsPrint) {
+    ASSERT_TRUE(add(QStringLiteral("A"), u("甲"), 10));
+    test::RecordingPrintHost host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+    dlgFilterCTRpt& d = ContractReportLauncher::filter();
+    d.lCTRptID = 1;
+    d.strCTRptName = u("合同清单");
+    d.TxtBeginAgentDate->setDate(QDate(2024, 1, 1));
+    d.preparePanels();
+    d.ok();
+    frmCTRpt w(*db, *temp);
+    w.ReadReportFilter();
+    w.BuildContractReport();
+    ASSERT_TRUE(w.toolEnabled(QStringLiteral("PrintPre")));
+    ASSERT_TRUE(w.runChildCommand(QStringLiteral("PrintPre")));
+    EXPECT_EQ(logs("F001006", 1), 1);
+    EXPECT_EQ(logs("CT05004", 1), 0);
+    EXPECT_EQ(logs("CT05004", 3), 1);
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("Print")));
+    EXPECT_EQ(logs("F001006", 1), 1);
+    EXPECT_EQ(logs("CT05004", 1), 1);
+    EXPECT_EQ(logs("CT05004", 3), 2);
+    EXPECT_EQ(host.actions.size() + host.gridActions.size(), 2u);
+    InstallLedgerPrintHost(previous);
 }
 
 // With a contract document installed the journal offers its tools and

@@ -160,9 +160,14 @@ TEST_F(OpenItemWindow, WriteOffFromTheRightToTheLog) {
             EXPECT_EQ(ui.prompts(),
                       QStringList{u("往来单位——华光(001) 有不对等核销，可能引起账龄分析表不正确。是否继续？")});
             EXPECT_TRUE(list->isVisible());
-            // 自动核销 marks the settled business; Yes closes.
+            // 自动核销 marks the settled business without a word; a second
+            // run finds nothing left and says so.  Yes closes.
+            ui.clearRecords();
             list->btnCheck->click();
             EXPECT_TRUE(vchDue(1, 1, 0) && vchDue(1, 2, 0));
+            EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+            list->btnCheck->click();
+            EXPECT_EQ(ui.prompts(), QStringList{u("没有可以自动核销的往来业务：各业务编号的余额都不为零，或已经核销。")});
             ui.answer(common::MsgResult::Yes);
             list->btnCancel->click();
             EXPECT_FALSE(list->isVisible());

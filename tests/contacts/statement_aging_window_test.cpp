@@ -110,6 +110,13 @@ TEST_F(StatementWindow, RowsOfTheShownItem) {
     EXPECT_EQ(g.textLineText(4), u("对方单位：(001) 华光|"));
     EXPECT_TRUE(g.textLineText(3).contains(u("|截止日期：2024/01/31|")));
 
+    // The frame's page moves carry the statement's names.
+    const common::PageMoveTexts moves = w.pageMoveTexts();
+    EXPECT_EQ(moves.captions[0], u("第一科目(&S)"));
+    EXPECT_EQ(moves.captions[3], u("最末科目(&L)"));
+    EXPECT_EQ(moves.tips[1], u("上一科目"));
+    EXPECT_EQ(moves.status[2], u("显示下一个科目的往来对账单"));
+    EXPECT_EQ(moves.status[3], u("显示最后一个目的往来对账单"));
     // Moves: to the second item, then the last item with rows beeps.
     EXPECT_TRUE(w.Bar_Click(QStringLiteral("Next")));
     EXPECT_EQ(w.itemIndex(), 1);

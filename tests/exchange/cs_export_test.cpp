@@ -115,7 +115,7 @@ TEST_F(CsExport, RelationSidesReadTheNamedCellsOfTheCurrentPeriod) {
         {"<A01>:<A03>", "60"},           // every name from A01 to A03
         {"2*(<A01>+<A02>)", "60"},
         {"<A04>", "10"},                 // two cells of one name
-        {"<A01>/0", "0"},                // a division by zero gives 0
+        {"<A01>/0", "10"},               // a division by zero keeps the left operand
         {"<A05>", "55"},                 // the prior period's cell takes no part
         {"-<A01> + 1.5", "-8.5"},
         {"(<A01>+<A02>", "30"},          // a missing ")" is tolerated

@@ -5,6 +5,7 @@
 #include "exchange/description_import.h"
 #include "platform/dbf/dbf_table.h"
 #include "platform/sql/db.h"
+#include "voucher/descriptions/description_store.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,6 +130,127 @@ TEST_F(DosDescriptions, HostileLibrariesAreRefusedWhole) {
     EXPECT_TRUE(ui.prompts().join("").remove("\r\n").contains(QStringLiteral("超过了40个字节，没有引入任何摘要。")))
         << ui.prompts().join("|").toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLExp"), before);
+}
+
+}  // namespace
+}  // namespace qb::exchange
+
+namespace qb::exchange {
+namespace {
+
+// A set of the first Windows generation: its tables as the version probe
+// knows them, and its library GLEXP (the order of its key, not of entry).
+class FirstGenerationDescriptions : public test::ExchangeFixture {
+protected:
+    void SetUp() override {
+        ExchangeFixture::SetUp();
+        openSet(target);
+        old = path("first.AIS");
+        Db::Options create;
+        create.mode = Db::Mode::Create;
+        auto f = Db::open(old, create);
+        ASSERT_TRUE(f.ok());
+        for (const char* sql :
+             {"CREATE TABLE GLACNT (FAcctID TEXT(15))", "CREATE TABLE RptCells (FRow INTEGER)",
+              "CREATE TABLE GLPREF (FVersion SMALLINT)", "INSERT INTO GLPREF VALUES (256)",
+              "CREATE TABLE GLEXP (FExpID INTEGER, FExp TEXT(40), PRIMARY KEY (FExpID)) WITHOUT ROWID",
+              "INSERT INTO GLEXP VALUES (3, '付货款'), (1, '提现'), (2, NULL)"})
+            ASSERT_TRUE((*f)->exec(QString::fromUtf8(sql)).ok()) << sql;
+        SetSourceSetChooser([this](const QString&) { return old; });
+    }
+    void TearDown() override {
+        SetSourceSetChooser({});
+        ExchangeFixture::TearDown();
+    }
+    QStringList groupTexts(const QString& group) {
+        QStringList out;
+        auto q = db->prepare(QStringLiteral("SELECT e.FExp FROM GLExp e JOIN GLExpGroup g ON g.FExpGroupID = e.FExpGroupID "
+                                            "WHERE g.FExpGroupName = ? ORDER BY e.FExpID"));
+        q->bind(1, group);
+        (void)q->forEach([&] { out << q->getText(0); });
+        return out;
+    }
+    QString old;
+};
+
+// Both roads in (the description list's import and the navigator's 摘要)
+// take a first-generation set's library as a new group, in key order.
+TEST_F(FirstGenerationDescriptions, ArriveAsANewNumberedGroup) {
+    QString group;
+    ASSERT_TRUE(StartDescriptionImport(group)) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(group, QStringLiteral("Win10_0001"));
+    EXPECT_EQ(QString(ui.lastBox().prompt).remove("\r\n"), QStringLiteral("引入摘要成功。摘要类别为：Win10_0001"));
+    EXPECT_EQ(groupTexts(group), (QStringList{QStringLiteral("提现"), QString(), QStringLiteral("付货款")}));
+    ui.clearRecords();
+    ASSERT_TRUE(ImportDescriptionsFromMenu()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(groupTexts(QStringLiteral("Win10_0002")).size(), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLLog WHERE FFunctionID = 'K005' AND FStatement = 3"), 2);
+
+    // An empty library, or a set without one, imports nothing.
+    auto f = Db::open(old);
+    ASSERT_TRUE((*f)->exec(QStringLiteral("DELETE FROM GLEXP")).ok());
+    ui.clearRecords();
+    EXPECT_FALSE(StartDescriptionImport(group));
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("源账套摘要库为空。")});
+    ASSERT_TRUE((*f)->exec(QStringLiteral("DROP TABLE GLEXP")).ok());
+    ui.clearRecords();
+    EXPECT_FALSE(StartDescriptionImport(group));
+    ASSERT_EQ(ui.prompts().size(), 1);
+    EXPECT_TRUE(QString(ui.prompts()[0]).remove("\r\n").contains(QStringLiteral("账套不存在，或者它是一个错误的账套文件。")));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLExpGroup WHERE FExpGroupName LIKE 'Win10%'"), 2);
+}
+
+// Another set's library: the message says what arrived, and a library of
+// which nothing can arrive (its descriptions' group was deleted there) is
+// no success.
+class SetDescriptions : public test::ExchangeFixture {
+protected:
+    void SetUp() override {
+        ExchangeFixture::SetUp();
+        auto s = Db::open(source);
+        ASSERT_TRUE(s.ok());
+        src = std::move(*s);
+        openSet(target);
+        SetSourceSetChooser([this](const QString&) { return source; });
+    }
+    void TearDown() override {
+        SetSourceSetChooser({});
+        src.reset();
+        ExchangeFixture::TearDown();
+    }
+    std::unique_ptr<Db> src;
+};
+
+TEST_F(SetDescriptions, TheMessageSaysWhatArrived) {
+    // Made as the description list makes them: a group deleted there
+    // leaves its descriptions behind.
+    for (const auto& g : *voucher::ReadDescriptionGroups(*src))
+        ASSERT_TRUE(voucher::DeleteDescriptionGroup(*src, g.id).ok());
+    auto gone = voucher::AddDescriptionGroup(*src, QStringLiteral("旧类"));
+    ASSERT_TRUE(gone.ok());
+    ASSERT_TRUE(voucher::AddDescription(*src, *gone, QStringLiteral("孤儿")).ok());
+    ASSERT_TRUE(voucher::DeleteDescriptionGroup(*src, *gone).ok());
+    const std::int64_t before = count("SELECT COUNT(*) FROM GLExp");
+    const std::int64_t groups = count("SELECT COUNT(*) FROM GLExpGroup");
+
+    QString group;
+    ui.clearRecords();
+    EXPECT_FALSE(StartDescriptionImport(group));
+    EXPECT_EQ(QStringList(ui.prompts()).replaceInStrings("\r\n", ""),
+              QStringList{QStringLiteral("没有引入任何摘要。源账套中有 1 条摘要不属于任何摘要类别，没有引入。")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLExp"), before);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLLog WHERE FFunctionID = 'K005' AND FStatement = 2"), 1);
+
+    auto bank = voucher::AddDescriptionGroup(*src, QStringLiteral("往来"));
+    ASSERT_TRUE(bank.ok());
+    ASSERT_TRUE(voucher::AddDescription(*src, *bank, QStringLiteral("收货款")).ok());
+    ASSERT_TRUE(voucher::AddDescription(*src, *bank, QStringLiteral("付货款")).ok());
+    ui.clearRecords();
+    EXPECT_TRUE(StartDescriptionImport(group));
+    EXPECT_EQ(QStringList(ui.prompts()).replaceInStrings("\r\n", ""),
+              QStringList{QStringLiteral("引入摘要成功。新增摘要类别 1 个，引入摘要 2 条。源账套中有 1 条摘要不属于任何摘要类别，没有引入。")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLExp"), before + 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLExpGroup"), groups + 1);
 }
 
 }  // namespace

@@ -269,6 +269,23 @@ TEST_F(InitDataImportTest, RefusalsAndAFailureLeaveTheSetAsItWas) {
     EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("当前账套已经启用，不能再引入初始数据。")});
 }
 
+// A source whose code structure is broken (a second level no longer than
+// the first; no road of this program writes one) is no account set to take
+// data from: the report, and the set as it was.
+TEST_F(InitDataImportTest, ABrokenCodeStructureOfTheSourceTakesNothing) {
+    execOn(source, "UPDATE GLPref SET FAcLen2 = FAcLen1");
+    openSet(target);
+    const QString before = dump();
+    ui.clearRecords();
+    answerAll();
+    EXPECT_FALSE(ImportInitData(*db, source));
+    const QStringList said = QStringList(ui.prompts()).replaceInStrings("\r\n", "");
+    ASSERT_FALSE(said.isEmpty());
+    EXPECT_TRUE(said.join("|").contains(source + QStringLiteral("：账套不存在，或者它是一个错误的账套文件。")))
+        << said.join("|").toStdString();
+    EXPECT_EQ(dump(), before);
+}
+
 constexpr char kEnableSetVariable[] = "QB_INIT_IMPORT_WS2_SET";
 
 // The other workstation: this program run again on the same file.  It logs

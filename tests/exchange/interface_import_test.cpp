@@ -15,7 +15,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -129,8 +131,9 @@ TEST_F(InterfaceImport, AMalformedOrFailingFileLeavesNoSet) {
     EXPECT_FALSE(GetFormatSetting(built, files));
     EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("文件 voucher.dat 第 7 行的字段“借方金额”不是有效的数值，没有建立账套。")});
     EXPECT_FALSE(QFile::exists(built));
-    // A line twice: the key is refused inside the creation, which leaves nothing.
-    write(lines + QStringList{lines[0]});
+    // A voucher's two lines twice (it still balances): the key is refused
+    // inside the creation, which leaves nothing.
+    write(lines + QStringList{lines[0], lines[1]});
     ui.clearRecords();
     EXPECT_FALSE(GetFormatSetting(built, files));
     EXPECT_EQ(ui.prompts().size(), 1) << ui.prompts().join("|").toStdString();  // the creation's report
@@ -203,6 +206,147 @@ TEST_F(InterfaceImport, DeclaredCountsOutOfTheirRangeAreRefusedWithTheirLine) {
     EXPECT_FALSE(GetFormatSetting(built, files));
     EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("文件 voucher.dat 第 1 行的字段“借方金额”不是有效的金额，没有建立账套。")});
     EXPECT_FALSE(QFile::exists(built));
+}
+
+// Figures the set cannot keep as the file gives them refuse the files,
+// naming the file, the line and the field; no set is made.
+TEST_F(InterfaceImport, FiguresTheSetCannotKeepRefuseTheFiles) {
+    exportSource();
+    auto readLines = [](const QString& file) {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return FromGbk(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    };
+    const QStringList vouchers = readLines(files[3]);
+    const QStringList balances = readLines(files[4]);
+    auto write = [](const QString& file, const QStringList& content) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ToGbk(content.join("\r\n") + "\r\n"));
+    };
+    // Fields by their place in the files the export writes.
+    enum { Period = 0, Group = 2, Number = 3, Summary = 4, Debit = 9, EntryId = 20 };
+    enum { BalPeriod = 1, EndDebit = 11 };
+    struct Case {
+        int file;  // 3 vouchers, 4 balances
+        int field;
+        const char* value;
+        const char* says;
+    } cases[] = {
+        {3, Number, "99999999999999999999", "文件 voucher.dat 第 1 行的字段“凭证号”的值 99999999999999999999 不是 1 到 32767 之间的整数，没有建立账套。"},
+        {3, Period, "-5", "文件 voucher.dat 第 1 行的字段“期间”的值 -5 不是 1 到 12 之间的整数，没有建立账套。"},
+        {3, Period, "2147483648", "文件 voucher.dat 第 1 行的字段“期间”的值 2147483648 不是 1 到 12 之间的整数，没有建立账套。"},
+        {3, EntryId, "", "文件 voucher.dat 第 1 行没有字段“分录号”的值，没有建立账套。"},
+        {3, Group, "", "文件 voucher.dat 第 1 行没有字段“凭证字”的值，没有建立账套。"},
+        {3, EntryId, "1", "文件 voucher.dat 第 2 行与第 1 行的期间、凭证字、凭证号和分录号相同，没有建立账套。"},
+        {3, Debit, "81.25", "文件 voucher.dat 中第 1 期的凭证“收字1”（第 1 行起）借贷不平衡：借方 81.25，贷方 80.25，没有建立账套。"},
+        {4, EndDebit, "900000000000000", "文件 bal.dat 第 1 行的字段“本位币期末借方余额”不是有效的金额，没有建立账套。"},
+        {4, BalPeriod, "2147483648", "文件 bal.dat 第 1 行的字段“会计期间”的值 2147483648 不是 1 到 12 之间的整数，没有建立账套。"},
+    };
+    const QString built = path("built.AIS");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        write(files[3], vouchers);
+        write(files[4], balances);
+        QStringList lines = c.file == 3 ? vouchers : balances;
+        QStringList fields = lines[0].split('\t');
+        ASSERT_GT(fields.size(), c.field);
+        fields[c.field] = QString::fromUtf8(c.value);
+        lines[0] = fields.join('\t');
+        write(files[std::size_t(c.file)], lines);
+        ui.clearRecords();
+        EXPECT_FALSE(GetFormatSetting(built, files));
+        EXPECT_EQ(ui.prompts(), QStringList{QString::fromUtf8(c.says)});
+        EXPECT_FALSE(QFile::exists(built));
+    }
+    // A balance line given twice.
+    {
+        write(files[3], vouchers);
+        QStringList twice = balances;
+        twice.insert(1, balances[0]);
+        write(files[4], twice);
+        ui.clearRecords();
+        EXPECT_FALSE(GetFormatSetting(built, files));
+        EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("文件 bal.dat 第 2 行与第 1 行的会计年度、会计期间、科目代码和货币代码相同，"
+                                                           "没有建立账套。")});
+        EXPECT_FALSE(QFile::exists(built));
+    }
+    // A voucher of a hundred lines each of the largest amount: its total is
+    // none the set keeps (and past what an amount can hold at all).
+    {
+        write(files[4], balances);
+        QStringList fields = vouchers[0].split('\t');
+        fields[Debit] = QStringLiteral("9999999999999.99");
+        write(files[3], QStringList(100, fields.join('\t')));
+        ui.clearRecords();
+        EXPECT_FALSE(GetFormatSetting(built, files));
+        EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("文件 voucher.dat 中第 1 期的凭证“收字1”（第 1 行起）的借方合计超过 "
+                                                           "9999999999999.99，没有建立账套。")});
+        EXPECT_FALSE(QFile::exists(built));
+    }
+    // An amount of three decimals is kept to the cent, a summary longer
+    // than a voucher keeps is cut, each said.
+    write(files[4], balances);
+    QStringList lines = vouchers;
+    {
+        QStringList fields = lines[0].split('\t');
+        fields[Summary] = QString(40, QChar(0x6458));  // 80 bytes
+        lines[0] = fields.join('\t');
+    }
+    for (int i : {0, 1}) {
+        QStringList fields = lines[i].split('\t');
+        for (int k : {8, 9, 10})
+            if (fields[k] == QLatin1String("80.25"))
+                fields[k] = QStringLiteral("80.254");
+        lines[i] = fields.join('\t');
+    }
+    write(files[3], lines);
+    ui.clearRecords();
+    ASSERT_TRUE(GetFormatSetting(built, files)) << ui.prompts().join("|").toStdString();
+    ASSERT_EQ(ui.prompts().size(), 1);
+    EXPECT_TRUE(ui.prompts()[0].startsWith(QStringLiteral("账套已建立。凭证的摘要最多保留60个字节，金额只保留两位小数：")));
+    EXPECT_TRUE(ui.prompts()[0].contains(QStringLiteral("文件 voucher.dat 第 1 行的摘要超过60个字节，已截短。")));
+    EXPECT_TRUE(ui.prompts()[0].contains(QStringLiteral("文件 voucher.dat 第 1 行的借方金额80.254超过两位小数，已四舍五入为80.25。")))
+        << ui.prompts()[0].toStdString();
+    EXPECT_EQ(db::CurrentDb()->scalar("SELECT FDebit FROM GLVch WHERE FGroup = '收' AND FEntryID = 0")->toMoney(),
+              *Money::parse("80.25"));
+    EXPECT_EQ(db::CurrentDb()->scalar("SELECT FExp FROM GLVch WHERE FGroup = '收' AND FEntryID = 0")->toText(),
+              QString(30, QChar(0x6458)));
+}
+
+// A run that fails says so on the wizard's page: no bar left standing.
+TEST_F(InterfaceImport, TheWizardSaysAFailedRunIsOver) {
+    exportSource();
+    QFile v(files[3]);
+    ASSERT_TRUE(v.open(QIODevice::ReadOnly));
+    QStringList lines = FromGbk(v.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    v.close();
+    QStringList fields = lines[0].split('\t');
+    fields[20].clear();
+    lines[0] = fields.join('\t');
+    {
+        QFile f(files[3]);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(ToGbk(lines.join("\r\n") + "\r\n"));
+    }
+    wizport wizard;
+    wizard.show();
+    wizard.Opti()->click();
+    wizard.txtais()->setText(path("new.AIS"));
+    QTest::mouseClick(wizard.btnNext(), Qt::LeftButton);
+    ASSERT_EQ(wizard.step(), 1);
+    for (int i = 0; i < 5; ++i)
+        wizard.Txtimp(i)->setText(files[std::size_t(i)]);
+    ui.clearRecords();
+    QTest::mouseClick(wizard.btnNext(), Qt::LeftButton);
+    for (int i = 0; i < 100 && wizard.status()->text() == QStringLiteral("正在处理数据......请稍候"); ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("文件 voucher.dat 第 1 行没有字段“分录号”的值，没有建立账套。")});
+    EXPECT_EQ(wizard.status()->text(), QStringLiteral("数据导入没有完成，没有建立账套。"));
+    EXPECT_FALSE(wizard.findChild<QProgressBar*>()->isVisible());
+    EXPECT_FALSE(QFile::exists(path("new.AIS")));
+    ui.answer(common::MsgResult::Ok);
+    wizard.reject();
 }
 
 TEST_F(InterfaceImport, TheWizardRefusesAnExistingSetFile) {

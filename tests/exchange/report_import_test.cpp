@@ -9,6 +9,7 @@
 #include "admin/manager_db.h"
 #include "admin/users_groups.h"
 #include "db/current_db.h"
+#include "common/commands/command_table.h"
 #include "common/ui_service.h"
 #include "exchange/description_import.h"
 #include "exchange/report_import.h"
@@ -129,6 +130,16 @@ TEST_F(ReportImport, AnAdministratorOfBothSetsImportsEveryReport) {
                   15)
             << name;
     }
+}
+
+// The navigator's import submenu reaches the same import (报表(&R)).
+TEST_F(ReportImport, TheNavigatorsImportMenuRunsIt) {
+    const common::NavigatorCommand* c = common::FindNavigatorCommand(QStringLiteral("mnuImpRpt"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->caption, QStringLiteral("从其他账套引入报表(&R)..."));
+    ASSERT_TRUE(common::RunGroupCommand(QStringLiteral("MAIN"), QStringLiteral("mnuImpRpt")));
+    EXPECT_EQ(prompts(), QStringList{QStringLiteral("引入报表成功。")});
+    EXPECT_GT(count("SELECT COUNT(*) FROM GLRpt WHERE FRptName = ?", {QStringLiteral("月报_001")}), 0);
 }
 
 // Each refusal: its messages, its log states and not one report row

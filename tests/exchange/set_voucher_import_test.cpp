@@ -144,6 +144,16 @@ TEST_F(SetVoucherImport, AnotherWorkstationSavingWhileTheQuestionIsOpen) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), before + 2);  // the other's voucher only
 }
 
+// A source of a format above this program's.
+TEST_F(SetVoucherImport, ASourceOfANewerFormatIsRefused) {
+    execOn(source, "UPDATE GLPref SET FDbVersion = 1281");
+    ui.clearRecords();
+    EXPECT_FALSE(ImportVouchersFromSet(*db, source));
+    EXPECT_EQ(QStringList(ui.prompts()).replaceInStrings("\r\n", ""),
+              QStringList{source + QStringLiteral(": 账套版本不兼容，请使用更新版本的软件。")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), 0);
+}
+
 TEST_F(SetVoucherImport, TheSourceMustBeAnotherSetWhereTheUserIsAdministrator) {
     const QString before = QString::number(count("SELECT COUNT(*) FROM GLVch"));
     // The open set itself, also through a link.
@@ -205,6 +215,59 @@ TEST_F(SetVoucherImport, SourceValuesOutOfRangeAreRefusedAndLongSummariesCut) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum = 1 OR FNum = 3"), 0);
 }
 
+// Amounts with more than two decimals are kept to the cent, as the
+// standard voucher file's import keeps them, and each rounding is listed.
+TEST_F(SetVoucherImport, AmountsAreRoundedToTheCentAndListed) {
+    openSet(source);
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FDebit = ? WHERE FNum = 1 AND FEntryID = 0", {*Money::parse("100.005")}).ok());
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FCredit = ? WHERE FNum = 1 AND FEntryID = 1", {*Money::parse("100.005")}).ok());
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FDebit = ? WHERE FNum = 2 AND FEntryID = 0", {*Money::parse("200.004")}).ok());
+    // 转8 balances as the source has it, and is 0.01 apart as kept: refused.
+    saveVoucher(QStringLiteral("转"), 8, QDate(2024, 1, 15),
+                {entry("1001", Money::units(5), {}), entry("1001", Money::units(5), {}), entry("100201", {}, Money::units(10))});
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FDebit = ? WHERE FNum = 8 AND FEntryID < 2", {*Money::parse("5.004")}).ok());
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FCredit = ? WHERE FNum = 8 AND FEntryID = 2", {*Money::parse("10.008")}).ok());
+    openSet(target);
+    ui.clearRecords();
+    ASSERT_TRUE(StartVoucherImport()) << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(ui.prompts().join("|").contains(QStringLiteral("成功: 3 张")));
+    EXPECT_TRUE(ui.prompts().join("|").contains(QStringLiteral("不成功: 1 张")));
+    EXPECT_EQ(errorLines(), QStringList({QStringLiteral("凭证“转字1”第1条分录的借方金额100.005超过两位小数，已四舍五入为100.01。"),
+                                         QStringLiteral("凭证“转字1”第2条分录的贷方金额100.005超过两位小数，已四舍五入为100.01。"),
+                                         QStringLiteral("凭证“转字2”第1条分录的借方金额200.004超过两位小数，已四舍五入为200.00。"),
+                                         QStringLiteral("凭证借贷不平衡，不能引入！该凭证为：转8")}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum = 8"), 0);
+    EXPECT_EQ(db->scalar("SELECT FDebit FROM GLVch WHERE FNum = 1 AND FEntryID = 0")->toMoney(), *Money::parse("100.01"));
+    EXPECT_EQ(db->scalar("SELECT FDebit FROM GLVch WHERE FNum = 2 AND FEntryID = 0")->toMoney(), Money::units(200));
+}
+
+// A date that is no date: a voucher carrying such a line, and a voucher
+// made of such lines, are listed with the date and counted, never passed
+// over or taken without the line.  No save of this program writes such a
+// date: a damaged or foreign set carries it.
+TEST_F(SetVoucherImport, LinesWhoseDateIsNoDateRefuseTheirVoucherAndAreListed) {
+    openSet(source);
+    saveVoucher(QStringLiteral("转"), 9, QDate(2024, 1, 15),
+                {entry("1001", Money::units(5), {}), entry("100201", {}, Money::units(5))});
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FDate = '0000-00-00' WHERE FNum = 9").ok());
+    // A zero-amount line of 转2 with that date.
+    ASSERT_TRUE(db->exec("INSERT INTO GLVch (FPeriod, FDate, FGroup, FNum, FEntryID, FExp, FAcctID, FCyID, FExchRate, "
+                         "FFcyAmt, FDebit, FCredit, FPreparer, FPosted, FDeleted, FSerialNum) "
+                         "SELECT FPeriod, '0000-00-00', FGroup, FNum, 2, 'zero', FAcctID, FCyID, FExchRate, 0, 0, 0, "
+                         "FPreparer, FPosted, FDeleted, FSerialNum FROM GLVch WHERE FNum = 2 AND FEntryID = 1")
+                    .ok());
+    openSet(target);
+    ui.clearRecords();
+    ASSERT_TRUE(StartVoucherImport()) << ui.prompts().join("|").toStdString();
+    const QString summary = ui.prompts().join("|");
+    EXPECT_TRUE(summary.contains(QStringLiteral("成功: 2 张"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("不成功: 2 张")));
+    EXPECT_EQ(errorLines(), QStringList({QStringLiteral("源账套凭证“转字2”有分录的日期“0000-00-00”不是有效的日期，不能引入。"),
+                                         QStringLiteral("源账套凭证“转字9”有分录的日期“0000-00-00”不是有效的日期，不能引入。")}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum IN (2, 9)"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum IN (1, 3)"), 4);
+}
+
 TEST_F(SetVoucherImport, RangeDialogAndChoiceDialogAnswerAsTheirButtons) {
     SetVoucherRange r;
     r.startDate = QDate(2024, 1, 1);
@@ -228,6 +291,21 @@ TEST_F(SetVoucherImport, RangeDialogAndChoiceDialogAnswerAsTheirButtons) {
     EXPECT_EQ(out.firstNumber, QStringLiteral("3"));
     EXPECT_TRUE(out.renumber);
     EXPECT_EQ(out.which, SetVoucherRange::Unposted);
+
+    // A date of a period before the current one: closed on a calendar of
+    // months, set wrongly on a calendar of its own.
+    ASSERT_TRUE(db->exec("UPDATE GLPref SET FCurrPeriod = 2").ok());
+    for (const auto& [byMonth, says] : {std::pair{-1, "已结账，不能引入凭证。"}, std::pair{0, "日期设置不当，不能引入凭证。"}}) {
+        ASSERT_TRUE(db->exec("UPDATE GLPref SET FPeriodByMonth = ?", {byMonth}).ok());
+        dlgImportVch early(*db, {QStringLiteral("转")}, r);
+        early.show();
+        ui.clearRecords();
+        QTest::mouseClick(early.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
+        ASSERT_EQ(ui.prompts().size(), 1);
+        EXPECT_TRUE(ui.prompts()[0].contains(QString::fromUtf8(says))) << ui.prompts()[0].toStdString();
+        EXPECT_NE(early.result(), int(QDialog::Accepted));
+    }
+    ASSERT_TRUE(db->exec("UPDATE GLPref SET FCurrPeriod = 1, FPeriodByMonth = -1").ok());
 
     for (const char* button : {"btnYes", "btnNo", "btnYesToAll", "btnNoToAll", "btnExit"}) {
         dlgImportVchChoice choice(QStringLiteral("问题"));

@@ -13,6 +13,7 @@
 #include "exchange/dlgImportProblems.h"
 #include "exchange/std_voucher_file.h"
 #include "exchange/std_voucher_layout.h"
+#include "exchange/voucher_values.h"
 #include "platform/dbf/dbf_table.h"
 #include "voucher/store/voucher_numbering.h"
 #include "voucher/store/voucher_store.h"
@@ -202,6 +203,7 @@ TEST_F(StdVoucherFile, ExportThenImportIntoAnEmptySetGivesTheSameVouchersUnposte
     ui.clearRecords();
     ASSERT_TRUE(ReadStdVoucherFile(*db, choice(file))) << ui.prompts().join("|").toStdString();
     EXPECT_TRUE(ui.lastBox().prompt.contains(QStringLiteral("引入总数为：3"))) << ui.lastBox().prompt.toStdString();
+    EXPECT_EQ(ui.statusHistory().count(QStringLiteral("成功引入了当前凭证...")), 3);
     EXPECT_EQ(vouchers(*db), original);
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FPreparer = 'Manager'"), 6);
     EXPECT_EQ(count("SELECT MAX(FSerialNum) FROM GLVch"), lastSerial);
@@ -218,6 +220,9 @@ TEST_F(StdVoucherFile, ExportThenImportIntoAnEmptySetGivesTheSameVouchersUnposte
 TEST_F(StdVoucherFile, EveryProblemIsListedOnceThenTheGoodVouchersOrNone) {
     openSet(target);
     const std::vector<Record> rows = {
+        // 转6: balanced as the file has it, 0.01 apart as kept: refused.
+        Row("转", 6, 0, "1001", "5.004", "0"), Row("转", 6, 1, "1001", "5.004", "0"),
+        Row("转", 6, 2, "6602", "0", "10.008"),
         // 转7: sides 0.005 apart: refused.
         Row("转", 7, 0, "1001", "100.005", "0"), Row("转", 7, 1, "6602", "0", "100.000"),
         // 转8: 0.004 apart: taken.
@@ -230,7 +235,9 @@ TEST_F(StdVoucherFile, EveryProblemIsListedOnceThenTheGoodVouchersOrNone) {
         if (f.name == "FDebit" || f.name == "FCredit")
             f.decimals = 3;
     WriteFile(file, rows, fields);
-    const QStringList expected{QStringLiteral("凭证借贷不平衡，不能引入！该凭证为：转7"),
+    const QStringList expected{QStringLiteral("凭证借贷不平衡，不能引入！该凭证为：转6"),
+                               QStringLiteral("凭证借贷不平衡，不能引入！该凭证为：转7"),
+                               QStringLiteral("凭证“转字8”第1条分录的借方金额100.004超过两位小数，已四舍五入为100.00。"),
                                QStringLiteral("源凭证中发现未经本系统登记的科目代码！该科目代码为：9999 凭证号为：转 9")};
     // None: nothing written.
     importGood = false;
@@ -238,7 +245,7 @@ TEST_F(StdVoucherFile, EveryProblemIsListedOnceThenTheGoodVouchersOrNone) {
     EXPECT_TRUE(ui.boxes().empty()) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(problems, expected);
     EXPECT_TRUE(offered);
-    EXPECT_TRUE(problemSummary.contains(QStringLiteral("引入总数为：1\r\n因有问题而没有引入数为：2")));
+    EXPECT_TRUE(problemSummary.contains(QStringLiteral("引入总数为：1\r\n因有问题而没有引入数为：3")));
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), 0);
     // The good one.
     importGood = true;
@@ -246,6 +253,36 @@ TEST_F(StdVoucherFile, EveryProblemIsListedOnceThenTheGoodVouchersOrNone) {
     EXPECT_EQ(problems, expected);
     EXPECT_EQ(count("SELECT COUNT(DISTINCT FNum) FROM GLVch"), 1);
     EXPECT_EQ(db->scalar("SELECT FDebit FROM GLVch WHERE FNum = 8 AND FEntryID = 0")->toMoney(), Money::units(100));
+}
+
+// A summary wider than a voucher keeps (FExp declared C(255), the width
+// question answered 是) is cut to 60 bytes, an amount with more than two
+// decimals rounded to the cent: each said in the list, as the import from
+// another set says it.  Through the menu command's road.
+TEST_F(StdVoucherFile, LongSummariesAreCutAndAmountsRoundedAndSaid) {
+    openSet(target);
+    std::vector<dbf::FieldDef> fields = StdVoucherFieldDefs();
+    for (auto& f : fields) {
+        if (f.name == "FExp")
+            f.width = 255;
+        if (f.name == "FDebit" || f.name == "FCredit" || f.name == "FFcyAmt")
+            f.decimals = 3;
+    }
+    const QString longText = QString(127, QChar(0x6458)) + QLatin1Char('x');  // 255 bytes
+    Record first = Row("转", 5, 0, "1001", "12.345", "0");
+    first["FExp"] = longText;
+    WriteFile(file, {first, Row("转", 5, 1, "6602", "0", "12.345")}, fields);
+    files.next = file;
+    ui.answer(MsgResult::Yes);  // the wider FExp
+    ImportStdVouchers();
+    EXPECT_EQ(problems, (QStringList{SummaryCutNote(QStringLiteral("转"), 5, 1),
+                                     QStringLiteral("凭证“转字5”第1条分录的借方金额12.345超过两位小数，已四舍五入为12.35。"),
+                                     QStringLiteral("凭证“转字5”第2条分录的贷方金额12.345超过两位小数，已四舍五入为12.35。")}))
+        << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(db->scalar("SELECT FExp FROM GLVch WHERE FNum = 5 AND FEntryID = 0")->toText(), QString(30, QChar(0x6458)));
+    EXPECT_EQ(db->scalar("SELECT FDebit FROM GLVch WHERE FNum = 5 AND FEntryID = 0")->toMoney(), *Money::parse("12.35"));
+    EXPECT_EQ(db->scalar("SELECT FCredit FROM GLVch WHERE FNum = 5 AND FEntryID = 1")->toMoney(), *Money::parse("12.35"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLLog WHERE FFunctionID = 'K007' AND FStatement = 3"), 1);
 }
 
 // Fixed-asset and system-made vouchers are not imported: each is listed
@@ -368,7 +405,8 @@ TEST_F(StdVoucherFile, MalformedValuesRefuseTheFileNamingRecordAndField) {
         const char* value;
         const char* kind;
     } cases[] = {{"fDate", "20241301", "日期"}, {"FDebit", "abc", "数值"}, {"FDebit", "1,000.00", "数值"},
-                 {"FPosted", "X", "逻辑值"}, {"FNum", "1e3", "数值"}};
+                 {"FPosted", "X", "逻辑值"}, {"FNum", "1e3", "数值"}, {"FDebit", "900000000000000", "金额"},
+                 {"FCredit", "-10000000000000", "金额"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
         Record bad = Row("转", 2, 1, "6602", "0", "10");
@@ -469,11 +507,15 @@ TEST_F(StdVoucherFile, DuplicateNumbersAskAndRenumberingDrawsTheNextNumbers) {
 
 TEST_F(StdVoucherFile, ExportFailureLeavesTheFormerFileAndNoRowsTouchNoFile) {
     sourceVouchers();
-    // Nothing matches: told, no file, no closing message.
+    // Nothing matches: told, no file, and the run ends as one that
+    // succeeded (logged 3, the closing message).
     VoucherFileChoice none = choice(file);
     none.startDate = none.endDate = QDate(2024, 6, 1);
+    ui.clearRecords();
     EXPECT_EQ(WriteStdVoucherFile(*db, none, false), 0);
-    EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("源文件中没有满足条件的凭证。"));
+    EXPECT_EQ(ui.prompts(), (QStringList{QStringLiteral("源文件中没有满足条件的凭证。"), QStringLiteral("引出操作已正常结束。")}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLLog WHERE FFunctionID = 'K008' AND FStatement = 3"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLLog WHERE FFunctionID = 'K008' AND FStatement = 2"), 0);
     EXPECT_FALSE(QFile::exists(file));
     // Appending to a file whose amount field is too narrow fails midway.
     std::vector<dbf::FieldDef> narrow = StdVoucherFieldDefs();

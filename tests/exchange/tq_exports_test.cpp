@@ -6,12 +6,17 @@
 #include "basedata/currency_maintenance.h"
 #include "exchange/group/dlgExpTq.h"
 #include "exchange/group/tq_exports.h"
+#include "platform/profile/settings_store.h"
 #include "platform/sql/db.h"
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QThread>
+#include <functional>
+#include <signal.h>
 #include <gtest/gtest.h>
 
 namespace qb::exchange::group {
@@ -178,6 +183,51 @@ TEST_F(TqExports, TheDialogsRefuseWhatIsMissing) {
 TEST_F(TqExports, WithoutTheTransferProgramNothingStarts) {
     EXPECT_TRUE(GetTransferTaskProgram().isEmpty());
     EXPECT_FALSE(StartTransferProgram());
+}
+
+// The copy started stays the only one while it runs; once it has ended the
+// next request starts the program again.
+TEST_F(TqExports, TheTransferProgramIsNotStartedAgainWhileItRuns) {
+    const QString folder = path(QStringLiteral("transfer"));
+    QDir().mkpath(folder);
+    const QString started = QDir(folder).filePath(QStringLiteral("started"));
+    const QString program = QDir(folder).filePath(QStringLiteral("send.sh"));
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\necho $$ >> '" + QFile::encodeName(started) + "'\nexec sleep 60\n");
+    }
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(WriteRegistryValue(QStringLiteral("SOFTWARE\\Corvane\\VXTRANTASK"), QStringLiteral("Path"), folder));
+    ASSERT_TRUE(WriteRegistryValue(QStringLiteral("SOFTWARE\\Corvane\\VXTRANTASK"), QStringLiteral("ExeName"),
+                                   QStringLiteral("send.sh")));
+    auto pids = [&] {
+        QFile f(started);
+        QList<qint64> out;
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (!line.trimmed().isEmpty())
+                    out << line.trimmed().toLongLong();
+        return out;
+    };
+    auto waitFor = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i)
+            QThread::msleep(10);
+        return done();
+    };
+    ASSERT_TRUE(StartTransferProgram());
+    ASSERT_TRUE(waitFor([&] { return pids().size() == 1; }));
+    EXPECT_TRUE(StartTransferProgram());  // already running: no second copy
+    EXPECT_TRUE(TransferProgramRunning());
+    QThread::msleep(200);
+    ASSERT_EQ(pids().size(), 1);
+
+    ::kill(pid_t(pids()[0]), SIGTERM);
+    ASSERT_TRUE(waitFor([] { return !TransferProgramRunning(); }));
+    ASSERT_TRUE(StartTransferProgram());
+    ASSERT_TRUE(waitFor([&] { return pids().size() == 2; }));
+    ::kill(pid_t(pids()[1]), SIGTERM);
+    EXPECT_TRUE(waitFor([] { return !TransferProgramRunning(); }));
 }
 
 }  // namespace
