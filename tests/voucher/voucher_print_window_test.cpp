@@ -42,7 +42,7 @@ protected:
         setPref("fModifyVchNum", true);
         ReceiptPrintMode = false;
         ReceiptTickCount = 0;
-        RegionalVoucherPrint = false;
+        admin::RegionalVoucherPrint = 0;
         ASSERT_TRUE(db->exec(
             "INSERT OR REPLACE INTO GLPrnFormat (FNote, fType, FID, FName, FDefaultID, FUnit, FW1, FW2, FW3, FW4, FW5, FW6, "
             "FW7, FLeftMargin, FRightMargin, FTopMargin, FBottomMargin, FHLine, FLinesPerNote, FH0, FH1, FH2, FH3, "
