@@ -170,6 +170,7 @@ frmJournal::frmJournal(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     if (ldg->textLineText(1).isEmpty())
         ldg->setTextLineText(1, ldg->ledgerName());
     common::SetLedgerFooter(*ldg, 0);
+    ldg->setTextLineText(3, QStringLiteral("单位名称：") + db::GetPrefOfDatabase(m_db, 2).toText() + QLatin1Char('|'));
     ldg->setFixedRows(1);
     ldg->setRows(1);
     updateTools();
@@ -321,6 +322,9 @@ QString frmJournal::rowText(int row, QColor* back) {
     RowRecord r;
     if (!readRow(dataRow(row), r))
         return QString();
+    if (row == 2 && db::GetOption(QStringLiteral("GL_MasOverLongNumInLdg")).toInt() != 0)
+        for (int c = 19; c <= 22; ++c)
+            ldg->setColMaskOverflow(c, true);
     const QString dateText = r.date.isValid() ? VbFormatDate(r.date, QStringLiteral("yyyy/mm/dd")) : QString();
     const QString vchText = VoucherText(r.group, r.number);
     bool repeat = false;
