@@ -8,6 +8,7 @@
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "common/dlgNoteEdit.h"
+#include "db/gloptions.h"
 #include "db/oplog.h"
 #include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
@@ -34,6 +35,7 @@
 #include "voucher/templates/template_dialogs.h"
 #include "voucher/voucher_commands.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QComboBox>
@@ -45,6 +47,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 namespace qb::test {
@@ -262,22 +265,45 @@ TEST_F(JournalTest, PeriodCaptionBesideTheCountOnlyWhenPeriodsAreNotMonths) {
     EXPECT_EQ(caption(*db), QStringLiteral("(2024年1月)"));
 }
 
-// The journal's own bar holds only what the frame's buttons do not (the
-// frame's 增加, 修改, 删除 and 过滤 run the journal's commands), and no default
-// column is narrower than its heading.
-TEST_F(JournalTest, TheBarDoesNotRepeatTheFramesButtonsAndHeadingsShowWhole) {
+// One tool bar with the journal's sixteen tools and their tips, on a row of
+// its own; the frame's filter button stays hidden (the bar has 过滤).  The
+// default columns are never narrower than their headings.
+TEST_F(JournalTest, TheToolBarHoldsTheJournalsToolsWithTheirTipsAndHeadingsShowWhole) {
     saveVoucher(1, {{"办公用品", "D01"}, {"付现金", ""}});
     InstallJournalVoucherOpener([](QPushButton*) {});
     frmJournal journal(*db);
     journal.BuildVoucherJournal();
     CommandBar* bar = journal.childBar();
     ASSERT_TRUE(bar);
-    const QStringList own = bar->toolNames(QStringLiteral("JournalToolbar"));
-    for (const char* frames : {"New", "Modify", "Delete", "Filter"})
-        EXPECT_FALSE(own.contains(QLatin1String(frames))) << frames;
-    EXPECT_TRUE(own.contains(QStringLiteral("CheckAll")));
+    EXPECT_EQ(bar->toolNames(QStringLiteral("JournalToolbar")).join(QLatin1Char(' ')),
+              QStringLiteral("Print PrintPre PrintVch Cut Copy Paste New Delete Undelete Modify Check CheckAll "
+                             "Find Filter Refresh Close"));
+    ASSERT_TRUE(bar->toolBar(QStringLiteral("JournalToolbar")));
+    EXPECT_TRUE(bar->toolBar(QStringLiteral("JournalToolbar"))->property("qbOwnRow").toBool());
+    EXPECT_FALSE(journal.offersFilter());
+    const struct {
+        const char* band;
+        const char* tool;
+        const char* caption;
+        const char* tip;
+    } tools[] = {
+        {"JournalToolbar", "PrintVch", "凭证", "打印凭证"},
+        {"JournalToolbar", "New", "新增", "新增凭证"},
+        {"JournalToolbar", "Delete", "删除", "删除凭证"},
+        {"JournalToolbar", "CheckAll", "批审", "审核或取消审核所有凭证"},
+        {"JournalToolbar", "Find", "查找", "查找凭证"},
+        {"mnuEdit", "congx", "冲销(&E)", "冲销当前凭证"},
+        {"mnuEdit", "BatchUnCheck", "成批销章(&U)", "成批销章已审核但未过帐的凭证"},
+        {"mnuView", "FindNext", "继续查找(&N)", "查找下一个满足条件的凭证"},
+        {"mnuFile", "PrintSetup", "打印设置(&R)...", "Print Setup"},
+    };
+    for (const auto& t : tools) {
+        QAction* a = bar->tool(QLatin1String(t.band), QLatin1String(t.tool));
+        ASSERT_TRUE(a) << t.band << " " << t.tool;
+        EXPECT_EQ(a->text(), QString::fromUtf8(t.caption)) << t.tool;
+        EXPECT_EQ(a->toolTip(), QString::fromUtf8(t.tip)) << t.tool;
+    }
     EXPECT_TRUE(journal.childCommandEnabled(QLatin1String(common::ChildCommand::Add)));
-    EXPECT_TRUE(journal.childCommandEnabled(QLatin1String(common::ChildCommand::Filter)));
 
     journal.resetColumnWidths();
     LedgerGrid& g = journal.grid();
@@ -290,6 +316,54 @@ TEST_F(JournalTest, TheBarDoesNotRepeatTheFramesButtonsAndHeadingsShowWhole) {
             continue;
         const double px = double(g.colWidth(c)) * g.logicalDpiX() / 1440.0;
         EXPECT_GE(px, metrics.horizontalAdvance(headings[c - 1])) << headings[c - 1].toStdString();
+    }
+}
+
+// The module submenus of 查看(&V) run the navigator's commands and list only
+// those the program offers.
+TEST_F(JournalTest, TheViewMenusModuleItemsRunTheNavigatorsCommands) {
+    const QString name = QStringLiteral("mnuWVchSum"), absent = QStringLiteral("mnuWFADepr");
+    // The registrations this test changes come back as they were.
+    std::vector<common::NavigatorCommand> kept;
+    for (const QString& n : {name, absent})
+        if (const common::NavigatorCommand* c = common::FindNavigatorCommand(n))
+            kept.push_back(*c);
+    int runs = 0;
+    ASSERT_TRUE(common::RegisterNavigatorCommand(
+        {QStringLiteral("Account"), name, QStringLiteral("凭证汇总(&S)"), [&] { ++runs; }}));
+    common::UnregisterNavigatorCommand(absent);
+    {
+        frmJournal journal(*db);
+        CommandBar* bar = journal.childBar();
+        QAction* item = bar->tool(QStringLiteral("mnuViewVch"), name);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->text(), QStringLiteral("凭证汇总(&S)"));
+        EXPECT_TRUE(bar->isVisible(QStringLiteral("mnuViewVch"), name));
+        item->trigger();
+        EXPECT_EQ(runs, 1);
+        // A command the program does not have is neither shown nor run.
+        EXPECT_FALSE(bar->isVisible(QStringLiteral("mnuViewFA"), absent));
+        EXPECT_FALSE(journal.runModuleCommand(absent));
+    }
+    common::UnregisterNavigatorCommand(name);
+    for (const common::NavigatorCommand& c : kept)
+        common::RegisterNavigatorCommand(c);
+}
+
+// The printed journal names the company on its third text line; with
+// GL_MasOverLongNumInLdg on, the four amount columns mask numbers too long
+// for their cells (from the first body row on), and without it they do not.
+TEST_F(JournalTest, ThePrintNamesTheCompanyAndTheOptionMasksLongAmounts) {
+    saveVoucher(1, {{"办公用品", "D01"}, {"付现金", ""}});
+    const QString company = db->scalar("SELECT FCompany FROM GLPref")->toText();
+    for (const int option : {0, 1}) {
+        ASSERT_TRUE(db::SetOption(QStringLiteral("GL_MasOverLongNumInLdg"), Value(option)));
+        frmJournal journal(*db);
+        journal.BuildVoucherJournal();
+        EXPECT_EQ(journal.grid().textLineText(3), QStringLiteral("单位名称：") + company + QLatin1Char('|'));
+        ASSERT_FALSE(journal.rowText(2).isEmpty());
+        for (int c = 19; c <= 22; ++c)
+            EXPECT_EQ(journal.grid().colMaskOverflow(c), option == 1) << "column " << c << " option " << option;
     }
 }
 

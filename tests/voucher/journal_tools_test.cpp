@@ -4,6 +4,7 @@
 // paste with its checks), find with its left-to-right conditions, the
 // journal's export and the voucher print fonts.
 
+#include "admin/account_set.h"
 #include "admin/rights.h"
 #include "common/app_session.h"
 #include "common/commands/command_table.h"
@@ -23,6 +24,8 @@
 #include "voucher/journal/dlgVchSum.h"
 #include "voucher/journal/frmJournal.h"
 #include "voucher/journal/frmVchSum.h"
+#include "voucher/journal/dlgVchcheckFilter.h"
+#include "voucher/journal/frmVchcheck.h"
 #include "voucher/print/note_setup.h"
 #include "tests/voucher/recording_print_host.h"
 #include "common/note_print_setup.h"
@@ -44,6 +47,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -686,6 +691,76 @@ TEST_F(JournalToolsTest, FindConditionsCombineFromLeftToRightAndTheClassMeansThe
     entry[QStringLiteral("fdeptid")] = QString();
     EXPECT_FALSE(FindConditionsHold(byClass, fields, column));
     EXPECT_TRUE(FindConditionsHold(ConditionRows{}, fields, column));  // no rows: every entry
+}
+
+// --- the journal's print right -------------------------------------------------
+
+// Printing the listed vouchers (and the list itself) takes the print right
+// and a list that holds something: a clerk without the right finds every
+// print tool disabled and the command refused, however full the list.
+TEST_F(JournalToolsTest, PrintingFromTheJournalTakesThePrintRightAndAList) {
+    store({1, 2});
+    {
+        // Before the first build the list is empty: nothing to print.
+        frmJournal empty(*db);
+        EXPECT_FALSE(empty.bar()->isEnabled(QStringLiteral("JournalToolbar"), QStringLiteral("PrintVch")));
+        EXPECT_FALSE(empty.runCommand(QStringLiteral("PrintVch")));
+        frmJournal full(*db);
+        full.BuildVoucherJournal();
+        ASSERT_FALSE(full.listEmpty());
+        EXPECT_TRUE(full.bar()->isEnabled(QStringLiteral("JournalToolbar"), QStringLiteral("PrintVch")));
+    }
+    addUserThroughUsersWindow(QStringLiteral("录入员"), {2, 4, 8});
+    admin::DetachAccountSet();
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("录入员"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    QueryFieldList = BuildQueryFieldList(*db);
+    frmJournal journal(*db);
+    journal.BuildVoucherJournal();
+    ASSERT_FALSE(journal.listEmpty());
+    const struct {
+        const char* band;
+        const char* tool;
+    } printTools[] = {
+        {"mnuFile", "Print"},          {"mnuFile", "PrintPre"},         {"mnuFile", "PrintVch"},
+        {"mnuFile", "PrintSetup"},     {"mnuFile", "ExportJnl"},        {"JournalToolbar", "Print"},
+        {"JournalToolbar", "PrintPre"}, {"JournalToolbar", "PrintVch"},
+    };
+    for (const auto& t : printTools)
+        EXPECT_FALSE(journal.bar()->isEnabled(QLatin1String(t.band), QLatin1String(t.tool))) << t.band << " " << t.tool;
+    EXPECT_FALSE(journal.runCommand(QStringLiteral("PrintVch")));
+    EXPECT_TRUE(logStates("F001015").empty());
+    EXPECT_TRUE(journal.bar()->isEnabled(QStringLiteral("JournalToolbar"), QStringLiteral("Copy")));  // the clerk's own rights
+}
+
+// Esc closes the summary as it closes the journal.
+TEST_F(JournalToolsTest, EscClosesTheSummary) {
+    store({1});
+    frmVchSum w(*db, *db::TempDb(), new dlgVchSum(*db));
+    w.show();
+    ASSERT_TRUE(w.isVisible());
+    QTest::keyClick(&w.grid(), Qt::Key_Escape);
+    EXPECT_FALSE(w.isVisible());
+}
+
+// The summary's and the voucher check's filters come up in the middle of the
+// screen even before their window has been shown (the navigator's first road).
+TEST_F(JournalToolsTest, TheFirstSummaryAndCheckFiltersAreCentred) {
+    frmVchSum summary(*db, *db::TempDb(), new dlgVchSum(*db));
+    frmVchcheck check(*db, new dlgVchcheckFilter(*db));
+    for (QDialog* filter : std::initializer_list<QDialog*>{&summary.filterDialog(), &check.filterDialog()}) {
+        QPoint centre;
+        QTimer::singleShot(0, [&] {
+            auto* shown = QApplication::activeModalWidget();
+            ASSERT_EQ(shown, filter);
+            centre = shown->frameGeometry().center();
+            static_cast<QDialog*>(shown)->reject();
+        });
+        filter->exec();
+        const QPoint screen = filter->screen()->geometry().center();
+        EXPECT_LE((centre - screen).manhattanLength(), 4) << filter->objectName().toStdString() << " at "
+                                                          << centre.x() << "," << centre.y();
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // its first format, the checks of "确认", units, receipt widths, and two
 // editors open at once.
 #include "common/input_box.h"
+#include "common/ledger_layouts.h"
+#include "db/ini_settings.h"
 #include "tests/voucher/store_fixture.h"
 #include "voucher/print/dlgPrintFormat.h"
 
@@ -155,6 +157,23 @@ TEST_F(PrintFormatEditor, CancellingOneOfTwoEditorsLeavesTheOtherAndTheLiveForma
     // The new format is the default, with its own width.
     EXPECT_EQ(db->scalar("SELECT FName || ',' || FW1 FROM GLPrnFormat WHERE FID = FDefaultID")->toText(),
               QStringLiteral("宽格式,2880"));
+}
+
+// The regional fonts' dialog goes no larger than 72 points.
+TEST_F(PrintFormatEditor, TheRegionalFontsStopAt72Points) {
+    const common::FontChooser previous = common::InstallFontChooser([](QFont& font) {
+        font.setFamily(QStringLiteral("Serif"));
+        font.setPointSizeF(96);
+        return true;
+    });
+    {
+        voucher::dlgPrintFormat editor(*db);
+        editor.findChild<QPushButton*>(QStringLiteral("btnTitleFont"))->click();
+    }
+    common::InstallFontChooser(previous);
+    EXPECT_EQ(db::ReadIniValue(QStringLiteral("凭证设置"), QStringLiteral("英文标题字体大小"), QString(),
+                               QString::fromLatin1(db::kStdIniName)),
+              QStringLiteral("72"));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // print of what the journal lists.
 #include "tests/voucher/store_fixture.h"
 
+#include "admin/account_set.h"
+#include "admin/admin_globals.h"
 #include "common/app_session.h"
 #include "common/print_settings.h"
 #include "db/gloptions.h"
@@ -13,6 +15,7 @@
 #include "common/note_print_setup.h"
 #include "voucher/print/note_setup.h"
 #include "voucher/print/batch_print.h"
+#include "voucher/print/dlgPrintFormat.h"
 #include "voucher/print/print_entries.h"
 #include "voucher/print/voucher_page.h"
 #include "voucher/print/voucher_print_format.h"
@@ -54,7 +57,11 @@ protected:
         ReceiptPrintMode = false;
         ReceiptTickCount = 0;
         PrintAsReceipt = false;
-        RegionalVoucherPrint = false;
+        admin::RegionalVoucherPrint = 0;
+    }
+    void TearDown() override {
+        admin::RegionalVoucherPrint = 0;
+        VoucherStoreFixture::TearDown();
     }
 
     // A stored voucher of `n` entries (n >= 2): debits of 10, 20, … on 1001
@@ -595,6 +602,8 @@ TEST_F(VoucherPrint, BatchOnFormsRendersItsNotesToPdf) {
     EXPECT_GT(QFileInfo(dir.filePath("notes.pdf")).size(), 1000);
 }
 
+// The regional layout is one setting of the set: the format editor's tick
+// turns it on for the next print at once, and the set's opening reads it.
 TEST_F(VoucherPrint, RegionalReceiptPrintsTheCashEntryAboveTheTable) {
     InsertDefaultFormat(*db);
     ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLVchGroup (FGroup, FGroupType, FOrder) VALUES ('收', 0, 1)").ok());
@@ -608,19 +617,45 @@ TEST_F(VoucherPrint, RegionalReceiptPrintsTheCashEntryAboveTheTable) {
     ASSERT_EQ(save(VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
     listInJournal(9, "收", 5);
 
-    RegionalVoucherPrint = true;
+    const auto expectRegional = [&] {
+        BatchVoucherPrint batch(*db);
+        ASSERT_TRUE(batch.prepare(9));
+        EXPECT_EQ(batch.job().voucher(0).entryCount, 3);  // the cash entry prints apart
+        const LedgerPage page = batch.job().page(0);
+        EXPECT_TRUE(page.findText(QString::fromUtf8("收  款  凭  证")));
+        EXPECT_TRUE(page.findText(QString::fromUtf8("借方科目        1001")));
+        EXPECT_TRUE(page.findText(QString::fromUtf8("1002银行存款")));
+        EXPECT_TRUE(page.findText(QString::fromUtf8("01  工商银行")));
+        for (const char* amount : {"10.00", "20.00", "30.00", "60.00"})
+            EXPECT_TRUE(page.findText(QString::fromLatin1(amount))) << amount;
+        EXPECT_FALSE(page.findText(QString::fromUtf8("借方金额")));  // one amount column
+    };
+    {
+        dlgPrintFormat editor(*db);
+        ASSERT_FALSE(editor.chkUseSZVchFrm()->isChecked());
+        editor.chkUseSZVchFrm()->setChecked(true);
+        editor.btnOK()->click();
+    }
+    expectRegional();
+
+    // Opened again, the set prints in the layout it was left with.
+    admin::RegionalVoucherPrint = 0;
+    admin::DetachAccountSet();
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("Manager"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    expectRegional();
+
+    // Without the tick the voucher prints in the standard layout.
+    {
+        dlgPrintFormat editor(*db);
+        ASSERT_TRUE(editor.chkUseSZVchFrm()->isChecked());
+        editor.chkUseSZVchFrm()->setChecked(false);
+        editor.btnOK()->click();
+    }
     BatchVoucherPrint batch(*db);
     ASSERT_TRUE(batch.prepare(9));
-    EXPECT_EQ(batch.job().voucher(0).entryCount, 3);  // the cash entry prints apart
-    const LedgerPage page = batch.job().page(0);
-    EXPECT_TRUE(page.findText(QString::fromUtf8("收  款  凭  证")));
-    EXPECT_TRUE(page.findText(QString::fromUtf8("借方科目        1001")));
-    EXPECT_TRUE(page.findText(QString::fromUtf8("1002银行存款")));
-    EXPECT_TRUE(page.findText(QString::fromUtf8("01  工商银行")));
-    for (const char* amount : {"10.00", "20.00", "30.00", "60.00"})
-        EXPECT_TRUE(page.findText(QString::fromLatin1(amount))) << amount;
-    EXPECT_FALSE(page.findText(QString::fromUtf8("借方金额")));  // one amount column
-    RegionalVoucherPrint = false;
+    EXPECT_EQ(batch.job().voucher(0).entryCount, 4);
+    EXPECT_TRUE(batch.job().page(0).findText(QString::fromUtf8("借方金额")));
 }
 
 }  // namespace

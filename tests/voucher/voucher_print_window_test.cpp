@@ -19,6 +19,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -42,7 +44,7 @@ protected:
         setPref("fModifyVchNum", true);
         ReceiptPrintMode = false;
         ReceiptTickCount = 0;
-        RegionalVoucherPrint = false;
+        admin::RegionalVoucherPrint = 0;
         ASSERT_TRUE(db->exec(
             "INSERT OR REPLACE INTO GLPrnFormat (FNote, fType, FID, FName, FDefaultID, FUnit, FW1, FW2, FW3, FW4, FW5, FW6, "
             "FW7, FLeftMargin, FRightMargin, FTopMargin, FBottomMargin, FHLine, FLinesPerNote, FH0, FH1, FH2, FH3, "
@@ -433,6 +435,77 @@ TEST_F(VoucherPrintWindows, PrintSetupOpensTheFormatEditorOrTheFormSetupOfTheTyp
     EXPECT_FALSE(dialog.optForCy->isEnabled());
     EXPECT_TRUE(dialog.optBaseCy->isChecked());
 }
+
+// The strip below the rows shows the entry of the row last given the focus:
+// the item class and business-number captions of its account, the
+// settlement of a bank entry, the quantity and price of a quantity account.
+// A scroll that takes it out of view makes the row at the nearer edge
+// current.  An entry a sub-ledger made shows its account in navy.
+TEST_F(VoucherPrintWindows, TheDetailStripShowsTheCurrentEntry) {
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FBank = 1 WHERE FAcctID = '100201'").ok());
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FQtyAux = 1 WHERE FAcctID = '5501'").ok());
+    const QString className = db->scalar("SELECT FClsName FROM GLCls WHERE FClsID = 1")->toText();
+    ASSERT_FALSE(className.isEmpty());
+    VoucherHeader h = header("记", 0);
+    h.FDate = QDate(2024, 1, 15);
+    std::vector<VoucherEntry> e = {entry("1122", Money::units(10), Money()), entry("100201", Money(), Money::units(60))};
+    e[1].FSettleCode = QStringLiteral("支票");
+    e[1].FSettleNo = QStringLiteral("No.9");
+    e[1].FModule = QStringLiteral("FA");
+    for (int k = 0; k < 4; ++k) {
+        e.push_back(entry("5501", Money::units(10 + k), Money()));
+        e.back().FQty = Value(2 + k);
+        e.back().FPrice = Value(5);
+    }
+    VoucherToOpen = VoucherKey{VoucherMode::New, 1, QStringLiteral("记"), 0};
+    frmVoucherGZ window(*db, true);
+    window.loadVoucher(h, e);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto focusRow = [&](int row) {
+        window.Check[std::size_t(row)]->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+    };
+
+    // A set of calendar months shows no period.
+    EXPECT_TRUE(window.lblPeriod->isHidden());
+    EXPECT_EQ(window.lblPeriod->text(), QStringLiteral("期间：1"));
+
+    ASSERT_EQ(window.currentEntry(), 0);
+    EXPECT_EQ(window.lblObjID->text(), className + QStringLiteral("代码"));
+    EXPECT_EQ(window.lblTransID->text(), QStringLiteral("业务编号"));
+    EXPECT_FALSE(window.txtSettleNo->isEnabled());
+    EXPECT_FALSE(window.txtQty->isEnabled());
+
+    focusRow(1);
+    ASSERT_EQ(window.currentEntry(), 1);
+    EXPECT_TRUE(window.lblObjID->text().isEmpty());
+    EXPECT_TRUE(window.txtSettleNo->isEnabled());
+    EXPECT_EQ(window.lstSettleCode->currentText(), QStringLiteral("支票"));
+    EXPECT_EQ(window.txtSettleNo->text(), QStringLiteral("No.9"));
+    const QColor navy(0, 0, 128);
+    EXPECT_EQ(window.txtAcctName[1]->palette().color(QPalette::Disabled, QPalette::Text), navy);
+    EXPECT_NE(window.txtAcctName[0]->palette().color(QPalette::Disabled, QPalette::Text), navy);
+
+    focusRow(2);
+    EXPECT_FALSE(window.txtSettleNo->isEnabled());
+    EXPECT_TRUE(window.txtSettleNo->text().isEmpty());
+    EXPECT_TRUE(window.txtQty->isEnabled());
+    EXPECT_EQ(window.txtQty->text(), QStringLiteral("2"));
+    EXPECT_EQ(window.txtPrice->text(), QStringLiteral("5"));
+
+    // Six entries, five rows: the first entry scrolls out and the top row's
+    // entry becomes current.
+    focusRow(0);
+    ASSERT_EQ(window.currentEntry(), 0);
+    window.sbEntry->setValue(1);
+    EXPECT_EQ(window.currentEntry(), 1);
+    EXPECT_EQ(window.txtSettleNo->text(), QStringLiteral("No.9"));
+    EXPECT_EQ(window.txtAcctName[0]->palette().color(QPalette::Disabled, QPalette::Text), navy);
+    window.close();
+}
+
 
 }  // namespace
 }  // namespace qb::voucher

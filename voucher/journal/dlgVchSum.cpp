@@ -78,7 +78,7 @@ dlgVchSum::dlgVchSum(Db& db, QWidget* parent) : QDialog(parent), m_db(db) {
         txtStartNum->setMinimum(1);
         txtStartNum->setValue(1);
     }
-    common::PrepareForm(this, 0);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgVchSum::groupChosen() {

@@ -82,7 +82,7 @@ dlgVchcheckFilter::dlgVchcheckFilter(Db& db, QWidget* parent) : QDialog(parent),
         if (v < txtStartNum->value())
             txtEndNum->setValue(txtStartNum->value());
     });
-    common::PrepareForm(this, 0);
+    common::PrepareForm(this, common::FormFlags::Dialog);
 }
 
 void dlgVchcheckFilter::groupChosen() {

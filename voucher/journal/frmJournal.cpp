@@ -3,6 +3,7 @@
 #include "admin/rights.h"
 #include "common/app_session.h"
 #include "common/coded_list.h"
+#include "common/commands/command_table.h"
 #include "common/dlgNoteEdit.h"
 #include "common/number_helpers.h"
 #include "common/form_helpers.h"
@@ -34,6 +35,7 @@
 #include "voucher/store/voucher_store.h"
 #include "voucher/templates/template_dialogs.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetricsF>
@@ -41,8 +43,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QToolBar>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -71,18 +75,158 @@ QString VoucherText(const QString& group, int number) {
     return group.trimmed().isEmpty() ? QString::number(number) : group + QLatin1Char('-') + QString::number(number);
 }
 
-const char* const kEditTools[][2] = {
-    {"New", "新增(&N)"},         {"Modify", "修改(&O)..."},          {"View", "查看(&V)"},
-    {"Delete", "删除凭证(&D)"}, {"Undelete", "恢复已删除凭证(&U)"}, {"Edit_ViewDetail", "查看核算项目明细"},
-    {"Check", "审核凭证(&C)"},  {"CheckAll", "成批审核(&K)"},       {"BatchUnCheck", "成批销章(&U)"},
-    {"congx", "冲销(&E)"},        {"SaveVchTemp", "保存为模式凭证(&S)"},
+// The journal's tools in the order its menus and its tool bar show them:
+// band, name, caption and the tip where it differs from the caption.  The
+// tools of JournalTools (printing, export, find, clipboard, voucher fonts)
+// are declared here too, so that each band keeps its order; a click reaches
+// whichever of the two runs the tool's name.
+struct ToolDecl {
+    const char* band;
+    const char* name;
+    const char* caption;
+    const char* tip;
 };
-// The journal's own commands: adding, changing, deleting and filtering are
-// the frame's buttons (增加, 修改, 删除, 过滤), which run the journal's through
-// ChildCommands, so its bar does not repeat them.
-const char* const kToolbarTools[][2] = {
-    {"Undelete", "恢复"}, {"Check", "审核"}, {"CheckAll", "批审"}, {"Refresh", "刷新"}, {"Close", "关闭"},
+const ToolDecl kTools[] = {
+    {"mnuFile", "ImportVch", "引入凭证(&I)", nullptr},
+    {"mnuFile", "Print", "打印(&P)...", "打印"},
+    {"mnuFile", "PrintVch", "打印凭证(&U)...", "打印凭证"},
+    {"mnuFile", "PrintPre", "打印预览(&V)...", "打印预览"},
+    {"mnuFile", "PrintSetup", "打印设置(&R)...", "Print Setup"},
+    {"mnuFile", "ExportJnl", "引出序时薄(&E)", nullptr},
+    {"mnuFile", "Close", "关闭", nullptr},
+    {"mnuEdit", "New", "新增(&N)", "新增凭证"},
+    {"mnuEdit", "Modify", "修改(&O)...", nullptr},
+    {"mnuEdit", "View", "查看(&V)", nullptr},
+    {"mnuEdit", "Cut", "剪切(&T)", nullptr},
+    {"mnuEdit", "Copy", "复制(&C)", nullptr},
+    {"mnuEdit", "Paste", "粘贴(&P)", nullptr},
+    {"mnuEdit", "Delete", "删除凭证(&D)", nullptr},
+    {"mnuEdit", "Undelete", "恢复已删除凭证(&U)", nullptr},
+    {"mnuEdit", "Edit_ViewDetail", "查看核算项目明细", nullptr},
+    {"mnuEdit", "Check", "审核凭证(&C)", "审核凭证"},
+    {"mnuEdit", "CheckAll", "成批审核(&K)", "审核或取消审核所有凭证"},
+    {"mnuEdit", "BatchUnCheck", "成批销章(&U)", "成批销章已审核但未过帐的凭证"},
+    {"mnuEdit", "congx", "冲销(&E)", "冲销当前凭证"},
+    {"mnuEdit", "SaveVchTemp", "保存为模式凭证(&S)", nullptr},
+    {"mnuView", "Refresh", "刷新", nullptr},
+    {"mnuView", "Find", "查找..", "查找凭证"},
+    {"mnuView", "FindNext", "继续查找(&N)", "查找下一个满足条件的凭证"},
+    {"mnuView", "Sort", "排序(&S)...", "排序"},
+    {"mnuView", "Filter", "过滤条件(&I)...", "过滤条件"},
+    {"mnuView", "VchTitFont", "凭证标题字体...", nullptr},
+    {"mnuView", "VoucherTFont", "凭证表头字体...", nullptr},
+    {"mnuView", "VchCurFont", "凭证金额字体...", nullptr},
+    {"mnuView", "VoucherFont", "凭证字体(&O)...", nullptr},
+    {"JournalToolbar", "Print", "打印", nullptr},
+    {"JournalToolbar", "PrintPre", "预览", "打印预览"},
+    {"JournalToolbar", "PrintVch", "凭证", "打印凭证"},
+    {"JournalToolbar", "Cut", "剪切", nullptr},
+    {"JournalToolbar", "Copy", "复制", nullptr},
+    {"JournalToolbar", "Paste", "粘贴", nullptr},
+    {"JournalToolbar", "New", "新增", "新增凭证"},
+    {"JournalToolbar", "Delete", "删除", "删除凭证"},
+    {"JournalToolbar", "Undelete", "恢复", "恢复已删除凭证"},
+    {"JournalToolbar", "Modify", "修改", nullptr},
+    {"JournalToolbar", "Check", "审核", "审核凭证"},
+    {"JournalToolbar", "CheckAll", "批审", "审核或取消审核所有凭证"},
+    {"JournalToolbar", "Find", "查找", "查找凭证"},
+    {"JournalToolbar", "Filter", "过滤", nullptr},
+    {"JournalToolbar", "Refresh", "刷新", nullptr},
+    {"JournalToolbar", "Close", "关闭", nullptr},
 };
+
+// The module submenus of 查看(&V): each item runs the navigator's command of
+// the same name, the road the navigator's own button takes (rights checks
+// included).  A submenu lists the commands the program has and shows now.
+struct ModuleItem {
+    const char* menu;  // the submenu's band
+    const char* name;
+    const char* caption;
+};
+const char* const kModuleMenus[][3] = {
+    // band, caption, parent band
+    {"mnuViewVch", "凭证", "mnuView"},
+    {"mnuViewLdg", "帐簿", "mnuView"},
+    {"mnuViewRpt", "报表", "mnuView"},
+    {"mnuViewEnd", "期末处理", "mnuView"},
+    {"mnuViewPay", "工资", "mnuView"},
+    {"mnuViewFA", "固定资产", "mnuView"},
+    {"mnuViewTR", "出纳系统", "mnuView"},
+    {"mnuViewTRInit", "初始设置(&I)", "mnuViewTR"},
+    {"mnuViewTRDaily", "日常处理(&W)", "mnuViewTR"},
+    {"mnuViewTRCheque", "支票管理(&C)", "mnuViewTR"},
+    {"mnuViewTRRpt", "出纳报表(&R)", "mnuViewTR"},
+    {"mnuViewSTM", "往来", "mnuView"},
+    {"mnuViewAdmin", "维护", "mnuView"},
+};
+const ModuleItem kModuleItems[] = {
+    {"mnuViewVch", "mnuWVchEntry", "凭证录入(&E)"},
+    {"mnuViewVch", "mnuWVchAuditing", "凭证审核(&A)"},
+    {"mnuViewVch", "mnuWVchPosting", "凭证过帐(&P)"},
+    {"mnuViewVch", "mnuWVchView", "凭证查询(&V)"},
+    {"mnuViewVch", "mnuWVchCheck", "凭证检查(&C)"},
+    {"mnuViewVch", "mnuWVchModal", "模式凭证(&M)"},
+    {"mnuViewVch", "mnuWVchSum", "凭证汇总(&S)"},
+    {"mnuViewLdg", "mnuWGenLdg", "总分类帐(&G)"},
+    {"mnuViewLdg", "mnuWSubLdg", "明细帐(&S)"},
+    {"mnuViewLdg", "mnuWMCLdg", "多栏帐(&M)"},
+    {"mnuViewLdg", "mnuWQtyGenLdg", "数量金额总帐(&Q)"},
+    {"mnuViewLdg", "mnuWQtySubLdg", "数量金额明细帐(&T)"},
+    {"mnuViewLdg", "mnuWObjGenLdg", "核算项目分类总帐(&O)"},
+    {"mnuViewRpt", "mnuWDayRpt", "日报表(&D)"},
+    {"mnuViewRpt", "mnuWTrailBal", "试算平衡表(&B)"},
+    {"mnuViewRpt", "mnuWCustRpt", "自定义报表(&C)"},
+    {"mnuViewRpt", "mnuWAcctBal", "科目余额表(&A)"},
+    {"mnuViewRpt", "mnuWObjSubRpt", "核算项目明细表(&O)"},
+    {"mnuViewRpt", "mnuWSideAcctSumRpt", "对应科目汇总表(&S)"},
+    {"mnuViewEnd", "mnuWRateAdj", "期末调汇(&A)"},
+    {"mnuViewEnd", "mnuWTransfer", "结转损益(&T)"},
+    {"mnuViewEnd", "mnuWRecurring", "自动转帐(&R)"},
+    {"mnuViewEnd", "mnuWClosing", "结帐(&C)"},
+    {"mnuViewPay", "mnuWPayItems", "核算方法(&I)"},
+    {"mnuViewPay", "mnuWPayEntry", "数据输入(&E)"},
+    {"mnuViewPay", "mnuWPayDistribution", "费用分配(&D)"},
+    {"mnuViewPay", "mnuWPayRpt", "报表输出(&R)"},
+    {"mnuViewFA", "mnuWFAVchEntry", "变动资料录入(&E)"},
+    {"mnuViewFA", "mnuWFAJob", "月工作量输入(&J)"},
+    {"mnuViewFA", "mnuWFAVchView", "变动资料查询(&V)"},
+    {"mnuViewFA", "mnuWFADepr", "记提折旧(&D)"},
+    {"mnuViewFA", "mnuWFARpt", "报表输出(&R)"},
+    {"mnuViewTRInit", "mnuTRInitCashBal", "现金余额初始录入(&C)"},
+    {"mnuViewTRInit", "mnuTRInitBankBal", "银行存款初始录入(&B)"},
+    {"mnuViewTRDaily", "mnuTRCashJnl", "现金日记帐(&C)"},
+    {"mnuViewTRDaily", "mnuTRCashCheck", "现金盘点与对帐(&H)"},
+    {"mnuViewTRDaily", "mnuTRBankJnl", "银行日记帐(&J)"},
+    {"mnuViewTRDaily", "mnuTRBankChkNote", "银行对帐单(&N)"},
+    {"mnuViewTRDaily", "mnuTRBankCheck", "银行存款对帐(&K)"},
+    {"mnuViewTRDaily", "mnuTRBankBal", "余额调节表(&B)"},
+    {"mnuViewTRCheque", "mnuTRBankAccount", "支票购置登记(&B)"},
+    {"mnuViewTRCheque", "mnuTRCheque", "支票领用登记(&U)"},
+    {"mnuViewTRRpt", "mnuTRDayRpt", "资金日报表(&D)"},
+    {"mnuViewTRRpt", "mnuTRNotReach", "长期未达帐(&U)"},
+    {"mnuViewTR", "mnuWTRClosing", "出纳扎帐(&C)"},
+    {"mnuViewSTM", "mnuWTSListTrans", "核销往来业务(&L)"},
+    {"mnuViewSTM", "mnuWTSStmt", "往来对帐单(&S)"},
+    {"mnuViewSTM", "mnuWTSAging", "帐龄分析表(&A)"},
+    {"mnuViewAdmin", "mnuWAdminAcct", "会计科目(&A)"},
+    {"mnuViewAdmin", "mnuWAdminObj", "核算项目(&O)"},
+    {"mnuViewAdmin", "mnuWAdminCy", "币别(&C)"},
+    {"mnuViewAdmin", "mnuWAdminOptions", "帐套选项(&O)"},
+    {"mnuViewAdmin", "mnuWAdminLog", "上机日志(&L)"},
+    {"mnuViewAdmin", "mnuWAdminRateAdjHist", "调汇历史记录(&A)"},
+    {"mnuViewAdmin", "mnuWAdminAcctCheck", "科目合法性检查(&K)"},
+};
+
+// Whether the program has the navigator's command and shows it now.
+bool ModuleCommandShown(const QString& name) {
+    const common::NavigatorCommand* command = common::FindNavigatorCommand(name);
+    if (!command || !command->handler)
+        return false;
+    for (const common::NavigatorCommand& c : common::CommandsOfGroup(command->group))
+        if (c.name == name)
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -147,18 +291,27 @@ frmJournal::frmJournal(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     m_bar->addBand(QStringLiteral("mnuView"), QStringLiteral("查看(&V)"), CommandBar::BandKind::Menu);
     m_bar->addBand(QStringLiteral("JournalToolbar"), QStringLiteral("会计分录序时簿工具条"),
                    CommandBar::BandKind::ToolBar);
-    m_bar->addTool(QStringLiteral("mnuFile"), QStringLiteral("PrintVch"), QStringLiteral("打印凭证(&U)..."));
-    m_bar->addTool(QStringLiteral("mnuFile"), QStringLiteral("Close"), QStringLiteral("关闭"));
-    for (const auto& t : kEditTools)
-        m_bar->addTool(QStringLiteral("mnuEdit"), QString::fromLatin1(t[0]), QString::fromUtf8(t[1]));
-    m_bar->addTool(QStringLiteral("mnuView"), QStringLiteral("Refresh"), QStringLiteral("刷新"));
-    m_bar->addTool(QStringLiteral("mnuView"), QStringLiteral("Sort"), QStringLiteral("排序(&S)..."));
-    m_bar->addTool(QStringLiteral("mnuView"), QStringLiteral("Filter"), QStringLiteral("过滤条件(&I)..."));
-    for (const auto& t : kToolbarTools)
-        m_bar->addTool(QStringLiteral("JournalToolbar"), QString::fromLatin1(t[0]), QString::fromUtf8(t[1]));
+    for (const ToolDecl& t : kTools) {
+        QAction* a = m_bar->addTool(QString::fromLatin1(t.band), QString::fromLatin1(t.name), QString::fromUtf8(t.caption));
+        if (a && t.tip)
+            a->setToolTip(QString::fromUtf8(t.tip));
+    }
+    addModuleMenus();
+    // The tool bar takes a row of its own, so that none of its tools hides
+    // behind the overflow menu.  It carries print, preview, new, modify and
+    // delete itself: a frame that reads "qbOwnsDocumentTools" leaves its
+    // own buttons for them out while the journal is active.
+    if (QToolBar* toolBar = m_bar->toolBar(QStringLiteral("JournalToolbar"))) {
+        toolBar->setProperty("qbOwnRow", true);
+        toolBar->setProperty("qbOwnsDocumentTools", true);
+    }
     m_tools = std::make_unique<JournalTools>(*this, m_db);
-    m_tools->addTools(*m_bar);
-    connect(m_bar, &CommandBar::toolClicked, this, [this](const QString&, const QString& name) { runCommand(name); });
+    connect(m_bar, &CommandBar::toolClicked, this, [this](const QString& band, const QString& name) {
+        if (band.startsWith(QLatin1String("mnuView")) && band != QLatin1String("mnuView"))
+            runModuleCommand(name);
+        else
+            runCommand(name);
+    });
 
     m_filter = new dlgFindVch(m_db, this);
     m_key = ReserveJournalKey(m_db, db::NewScratchKey(QStringLiteral("VchFilter"), m_db)).valueOr(-1);
@@ -170,10 +323,47 @@ frmJournal::frmJournal(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     if (ldg->textLineText(1).isEmpty())
         ldg->setTextLineText(1, ldg->ledgerName());
     common::SetLedgerFooter(*ldg, 0);
+    ldg->setTextLineText(3, QStringLiteral("单位名称：") + db::GetPrefOfDatabase(m_db, 2).toText() + QLatin1Char('|'));
     ldg->setFixedRows(1);
     ldg->setRows(1);
     updateTools();
     updateDateRangeCaption();
+}
+
+void frmJournal::addModuleMenus() {
+    for (const auto& m : kModuleMenus)
+        m_bar->addBand(QString::fromLatin1(m[0]), QString::fromUtf8(m[1]), CommandBar::BandKind::Menu,
+                       QString::fromLatin1(m[2]));
+    for (const ModuleItem& item : kModuleItems)
+        m_bar->addTool(QString::fromLatin1(item.menu), QString::fromLatin1(item.name), QString::fromUtf8(item.caption));
+    updateModuleMenus();
+    if (QMenu* view = m_bar->menu(QStringLiteral("mnuView")))
+        connect(view, &QMenu::aboutToShow, this, [this] { updateModuleMenus(); });
+}
+
+// Each item shows while the program offers its command; a submenu whose
+// items are all hidden hides too.
+void frmJournal::updateModuleMenus() {
+    for (const ModuleItem& item : kModuleItems) {
+        const QString name = QString::fromLatin1(item.name);
+        m_bar->setVisible(QString::fromLatin1(item.menu), name, ModuleCommandShown(name));
+    }
+    for (auto it = std::rbegin(kModuleMenus); it != std::rend(kModuleMenus); ++it) {
+        QMenu* menu = m_bar->menu(QString::fromLatin1((*it)[0]));
+        if (!menu)
+            continue;
+        bool any = false;
+        for (QAction* a : menu->actions())
+            any = any || (!a->isSeparator() && a->isVisible());
+        menu->menuAction()->setVisible(any);
+    }
+}
+
+bool frmJournal::runModuleCommand(const QString& name) {
+    const common::NavigatorCommand* command = common::FindNavigatorCommand(name);
+    if (!command || !ModuleCommandShown(name))
+        return false;
+    return common::RunGroupCommand(command->group, name);
 }
 
 void frmJournal::updateDateRangeCaption() {
@@ -321,6 +511,9 @@ QString frmJournal::rowText(int row, QColor* back) {
     RowRecord r;
     if (!readRow(dataRow(row), r))
         return QString();
+    if (row == 2 && db::GetOption(QStringLiteral("GL_MasOverLongNumInLdg")).toInt() != 0)
+        for (int c = 19; c <= 22; ++c)
+            ldg->setColMaskOverflow(c, true);
     const QString dateText = r.date.isValid() ? VbFormatDate(r.date, QStringLiteral("yyyy/mm/dd")) : QString();
     const QString vchText = VoucherText(r.group, r.number);
     bool repeat = false;
@@ -526,7 +719,6 @@ void frmJournal::updateTools() {
         {"congx", opener, reversible},
         {"SaveVchTemp", true, !m_listEmpty},
         {"Filter", true, true},
-        {"PrintVch", true, m_key >= 0},
         {"Refresh", true, true},
         {"Sort", true, true},
         {"Close", true, true},
@@ -946,6 +1138,7 @@ QString frmJournal::navigate(const QString& direction) {
 }
 
 void frmJournal::activated() {
+    updateModuleMenus();
     updateTools();
     if (btnDelayRefresh->isChecked()) {
         btnDelayRefresh->setChecked(false);

@@ -66,6 +66,9 @@ public:
     void BuildVoucherJournal();
     // Runs a command by tool name; false for an unknown or disabled one.
     bool runCommand(const QString& tool);
+    // An item of a module submenu of 查看(&V): runs the navigator's command
+    // of that name; false when the program does not offer it now.
+    bool runModuleCommand(const QString& name);
     // btnNav's protocol: the answer that the button's Tag receives.
     QString navigate(const QString& direction);
 
@@ -91,6 +94,9 @@ public:
     bool runChildCommand(const QString& command) override;
     bool childCommandEnabled(const QString& command) const override;
     CommandBar* childBar() override { return m_bar; }
+    // The journal's own tool bar carries 过滤, so the frame's filter button
+    // stays hidden while it is active.
+    bool offersFilter() const override { return false; }
     // LedgerWindow
     LedgerGrid& ledgerGrid() override { return *ldg; }
     common::LedgerPageSettings& ledgerPageSettings() override { return m_page; }
@@ -109,6 +115,8 @@ protected:
 
 private:
     void setColumnFormats();
+    void addModuleMenus();
+    void updateModuleMenus();
     void currentRowChanged();
     void updateTools();
     void activated();

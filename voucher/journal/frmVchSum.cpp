@@ -356,6 +356,12 @@ void frmVchSum::keyPressEvent(QKeyEvent* event) {
         runCommand(QStringLiteral("Refresh"));
         return;
     }
+    if (event->key() == Qt::Key_Escape) {
+        // The summary holds nothing typed: Esc closes it, as it closes the
+        // journal.
+        runCommand(QStringLiteral("Close"));
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

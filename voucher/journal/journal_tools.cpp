@@ -44,32 +44,10 @@ bool Right(int mask) { return admin::HasAccess(0, 1, mask, false); }
 
 void Log(Db& db, const char* id, int state) { db::WriteLog(db, QString::fromLatin1(id), state); }
 
-struct ToolDecl {
-    const char* band;
-    const char* name;
-    const char* caption;
-};
-const ToolDecl kTools[] = {
-    {"mnuFile", "Print", "打印(&P)..."},
-    {"mnuFile", "PrintPre", "打印预览(&V)..."},
-    {"mnuFile", "PrintSetup", "打印设置(&R)..."},
-    {"mnuFile", "ExportJnl", "引出序时薄(&E)"},
-    {"mnuFile", "ImportVch", "引入凭证(&I)..."},
-    {"mnuEdit", "Cut", "剪切(&T)"},
-    {"mnuEdit", "Copy", "复制(&C)"},
-    {"mnuEdit", "Paste", "粘贴(&P)"},
-    {"mnuView", "Find", "查找.."},
-    {"mnuView", "FindNext", "查找下一个"},
-    {"mnuView", "VchTitFont", "凭证标题字体..."},
-    {"mnuView", "VoucherTFont", "凭证表头字体..."},
-    {"mnuView", "VchCurFont", "凭证金额字体..."},
-    {"mnuView", "VoucherFont", "凭证字体(&O)..."},
-    {"JournalToolbar", "Print", "打印"},
-    {"JournalToolbar", "PrintPre", "预览"},
-    {"JournalToolbar", "Cut", "剪切"},
-    {"JournalToolbar", "Copy", "复制"},
-    {"JournalToolbar", "Paste", "粘贴"},
-    {"JournalToolbar", "Find", "查找"},
+// The tools this class runs; the journal declares them on its bands.
+const char* const kToolNames[] = {
+    "Print", "PrintPre", "PrintSetup", "ExportJnl", "ImportVch", "Cut", "Copy", "Paste", "Find", "FindNext",
+    "VchTitFont", "VoucherTFont", "VchCurFont", "VoucherFont",
 };
 
 // The voucher print fonts: tool, INI key prefix, log id.
@@ -127,16 +105,11 @@ JournalTools::JournalTools(frmJournal& journal, Db& db) : m_journal(journal), m_
 
 JournalTools::~JournalTools() = default;
 
-void JournalTools::addTools(CommandBar& bar) {
-    for (const ToolDecl& t : kTools)
-        bar.addTool(QString::fromLatin1(t.band), QString::fromLatin1(t.name), QString::fromUtf8(t.caption));
-}
-
 bool JournalTools::handles(const QString& tool) const {
     if (tool == QLatin1String("ButtonPrint") || tool == QLatin1String("ButtonPrintPre"))
         return true;
-    for (const ToolDecl& t : kTools)
-        if (tool == QLatin1String(t.name))
+    for (const char* name : kToolNames)
+        if (tool == QLatin1String(name))
             return true;
     return false;
 }
@@ -162,6 +135,7 @@ void JournalTools::updateStates(CommandBar& bar) {
         {"PrintPre", print},
         {"PrintSetup", print},
         {"ExportJnl", print},
+        {"PrintVch", print},
         {"Find", !empty},
         {"FindNext", !empty},
         {"Cut", entry && Right(16) && !empty},

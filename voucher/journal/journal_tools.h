@@ -3,8 +3,8 @@
 // through the clipboard: find and find next, cut, copy and paste of
 // vouchers, printing and exporting the list, and the four voucher print
 // font commands (which set the fonts the entry window prints vouchers with).
-// The journal owns one instance, adds its tools to its bar, asks it for
-// their states after every change and hands it the tools it declares.
+// The journal owns one instance, declares its tools on its bar, asks it for
+// their states after every change and hands it the tools it runs.
 
 #include "platform/qt_fwd.h"
 #include "voucher/journal/journal_conditions.h"
@@ -46,7 +46,6 @@ public:
     JournalTools(frmJournal& journal, Db& db);
     ~JournalTools();
 
-    void addTools(CommandBar& bar);
     // True for the tools declared here (and "ButtonPrint", "ButtonPrintPre",
     // the frame's buttons).
     bool handles(const QString& tool) const;

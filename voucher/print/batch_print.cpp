@@ -1,5 +1,6 @@
 #include "voucher/print/batch_print.h"
 
+#include "admin/admin_globals.h"
 #include "admin/rights.h"
 #include "common/messages.h"
 #include "common/note_print_fields.h"
@@ -128,7 +129,7 @@ bool BatchVoucherPrint::prepare(std::int32_t journalKey, const std::optional<QSt
         const std::vector<VoucherEntry> stored = StoredEntries(m_db, v);
         v.folded = length ? CountEntriesFoldedAtLevel(stored, *length, m_format.FIncludeObj) : 0;
         v.groupType = GetVoucherGroupType(m_db, v.group);
-        if (RegionalVoucherPrint && (v.groupType == 0 || v.groupType == 1)) {
+        if (admin::RegionalVoucherPrint && (v.groupType == 0 || v.groupType == 1)) {
             // The cash entry goes above the table only when it is the one
             // entry on the voucher's own side; otherwise the voucher prints
             // as a general one, so that no entry is lost.
@@ -278,7 +279,7 @@ void BatchVoucherPrint::renderPage(PageDc& dc, int i, int page, int pages, int t
         return;
     auto& slot = m_job.voucher(i);
     const VoucherPageCall call{m_db, m_job, dc, i, page, pages, top, m_format};
-    if (RegionalVoucherPrint) {
+    if (admin::RegionalVoucherPrint) {
         VoucherEntry cash;
         std::vector<VoucherEntry> others = m_entries;
         if (v.cashApart)

@@ -3,6 +3,7 @@
 #include "admin/admin_globals.h"
 #include "common/form_helpers.h"
 #include "common/input_box.h"
+#include "common/ledger_layouts.h"
 #include "common/messages.h"
 #include "common/print_settings.h"
 #include "db/gloptions.h"
@@ -588,10 +589,23 @@ void dlgPrintFormat::confirm() {
 
 void dlgPrintFormat::chooseFont(const char* prefix) {
     const QString p = U(prefix);
+    // The font dialog offers sizes up to 72 points; a larger size typed in
+    // is taken as 72.  Tests install their own chooser.
+    QFont font = this->font();
+    const common::FontChooser chooser = common::InstallFontChooser({});
+    common::InstallFontChooser(chooser);
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, this->font(), this);
+    if (chooser) {
+        ok = chooser(font);
+    } else {
+        const QFont chosen = QFontDialog::getFont(&ok, font, this);
+        if (ok)
+            font = chosen;
+    }
     if (!ok)
         return;
+    if (font.pointSizeF() > 72.0)
+        font.setPointSizeF(72.0);
     const QString section = U("凭证设置");
     const QString file = QString::fromLatin1(db::kStdIniName);
     db::WriteIniValue(section, p + U("字体名称"), Value(font.family()), file);

@@ -7,10 +7,12 @@
 #include "common/progress.h"
 #include "common/ui_service.h"
 #include "db/account_codes.h"
+#include "db/calendar.h"
 #include "db/gloptions.h"
 #include "db/glpref.h"
 #include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
+#include "platform/sql/db.h"
 #include "platform/text/vb_format.h"
 #include "voucher/frmVoucher.h"
 #include "voucher/print/dlgNotePrintSetup.h"
@@ -22,6 +24,7 @@
 #include "voucher/voucher_handover.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -30,9 +33,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qb::voucher {
 
@@ -151,6 +156,10 @@ void frmVoucherGZ::buildControls() {
     add("凭证字", lstVchGroup, 60);
     add("凭证号", txtVchNum, 60);
     add("日期：", txtDate, 110);
+    lblPeriod = new QLabel(QString::fromUtf8("期间："), this);
+    lblPeriod->setObjectName(QStringLiteral("lblPeriod"));
+    lblPeriod->setVisible(!db::IsNaturalYearMonthly(m_db));
+    head->addWidget(lblPeriod);
     add("附件", txtAttachment, 40);
     head->addWidget(new QLabel(QString::fromUtf8("张"), this));
     add("顺序号：", txtSerialNum, 70);
@@ -174,6 +183,7 @@ void frmVoucherGZ::buildControls() {
         Check[r] = new QCheckBox(QStringLiteral(" "), this);
         Check[r]->setToolTip(QString::fromUtf8("拆分标志"));
         connect(Check[r], &QCheckBox::toggled, this, [this, r](bool on) { onTick(r, on); });
+        Check[r]->installEventFilter(this);  // its row becomes the current one
         txtExp[r] = ReadOnlyBox(this);
         txtAcctName[r] = ReadOnlyBox(this);
         txtCyID[r] = ReadOnlyBox(this);
@@ -205,6 +215,44 @@ void frmVoucherGZ::buildControls() {
     grid->addWidget(txtTotalDebit, kRows + 1, 6);
     grid->addWidget(txtTotalCredit, kRows + 1, 7);
     top->addLayout(grid);
+
+    // The detail strip of the current entry: the item-class and business
+    // number captions, settlement, quantity and unit price.  Nothing typed
+    // here reaches the voucher.
+    auto* strip = new QHBoxLayout;
+    const auto label = [this](const char* name, const char* caption) {
+        auto* l = new QLabel(QString::fromUtf8(caption), this);
+        l->setObjectName(QLatin1String(name));
+        return l;
+    };
+    const auto box = [this](const char* name) {
+        auto* b = new QLineEdit(this);
+        b->setObjectName(QLatin1String(name));
+        b->setReadOnly(true);
+        b->setMaximumWidth(110);
+        return b;
+    };
+    lblObjID = label("lblObjID", "");
+    lblTransID = label("lblTransID", "");
+    lblSettleCode = label("lblSettleCode", "结算方式");
+    lstSettleCode = new QComboBox(this);
+    lstSettleCode->setObjectName(QStringLiteral("lstSettleCode"));
+    lstSettleCode->setEditable(true);
+    lstSettleCode->lineEdit()->setReadOnly(true);
+    if (auto q = m_db.prepare(QStringLiteral("SELECT FSettCode FROM GLSettle ORDER BY rowid")))
+        (void)q->forEach([&] { lstSettleCode->addItem(q->getText(0)); });
+    lstSettleCode->setCurrentIndex(-1);
+    lblSettleNo = label("lblSettleNo", "结算号");
+    txtSettleNo = box("txtSettleNo");
+    lblQty = label("lblQty", "数量");
+    txtQty = box("txtQty");
+    lblPrice = label("lblPrice", "单价");
+    txtPrice = box("txtPrice");
+    for (QWidget* w : std::initializer_list<QWidget*>{lblObjID, lblTransID, lblSettleCode, lstSettleCode, lblSettleNo,
+                                                      txtSettleNo, lblQty, txtQty, lblPrice, txtPrice})
+        strip->addWidget(w);
+    strip->addStretch();
+    top->addLayout(strip);
 
     auto* foot = new QHBoxLayout;
     lblPreparer = new QLabel(this);
@@ -326,12 +374,14 @@ void frmVoucherGZ::showVoucher() {
     txtVchNum->setText(m_header.FNum > 0 ? QString::number(m_header.FNum) : QString());
     const QDate date = m_header.FDate.toDate();
     txtDate->setText(date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+    lblPeriod->setText(QString::fromUtf8("期间：") + (date.isValid() ? QString::number(db::PeriodOfDate(m_db, date)) : QString()));
     txtAttachment->setText(m_header.FAttachment.isNull() ? QString() : m_header.FAttachment.toText());
     txtSerialNum->setText(m_header.FSerialNum > 0 ? QString::number(m_header.FSerialNum) : QString());
     lblPreparer->setText(m_header.FPreparer);
     lblChecker->setText(m_header.FChecker);
     lblPoster->setText(m_header.FPoster);
     const int n = int(m_entries.size());
+    m_current = 0;
     m_guard = true;
     sbEntry->setRange(0, std::max(0, n - kRows));
     sbEntry->setEnabled(n > kRows);
@@ -357,10 +407,13 @@ void frmVoucherGZ::showRows() {
         const bool has = b < m_entries.size();
         Check[r]->setEnabled(has);
         Check[r]->setChecked(b < m_ticks.size() && m_ticks[b]);
+        // An entry a sub-ledger made shows its account in navy.
+        QPalette accountColours = palette();
         if (!has) {
             for (QLineEdit* box : {txtExp[r], txtAcctName[r], txtCyID[r], txtExchRate[r], txtFcyAmt[r], txtDebit[r],
                                    txtCredit[r]})
                 box->clear();
+            txtAcctName[r]->setPalette(accountColours);
             continue;
         }
         const VoucherEntry& e = m_entries[b];
@@ -375,6 +428,9 @@ void frmVoucherGZ::showRows() {
                       QLatin1Char(' ') + e.FTransID;
         }
         txtAcctName[r]->setText(account.trimmed());
+        if (IsMachineEntry(e))
+            accountColours.setColor(QPalette::Text, QColor(0, 0, 128));
+        txtAcctName[r]->setPalette(accountColours);
         const bool foreign =
             !e.FCyID.trimmed().isEmpty() && e.FCyID.compare(m_baseCurrency, Qt::CaseInsensitive) != 0;
         txtCyID[r]->setText(e.FCyID);
@@ -384,6 +440,55 @@ void frmVoucherGZ::showRows() {
         txtCredit[r]->setText(FixedText(e.FCredit));
     }
     m_guard = false;
+    // A current entry scrolled out of view gives way to the row at the
+    // nearer edge.
+    const int last = std::min(first + kRows, int(m_entries.size())) - 1;
+    if (last >= first)
+        m_current = std::clamp(m_current, first, last);
+    showDetail();
+}
+
+void frmVoucherGZ::setCurrentEntry(int index) {
+    if (index < 0 || index >= int(m_entries.size()) || index == m_current)
+        return;
+    m_current = index;
+    showDetail();
+}
+
+void frmVoucherGZ::showDetail() {
+    const VoucherEntry* e =
+        m_current >= 0 && m_current < int(m_entries.size()) ? &m_entries[std::size_t(m_current)] : nullptr;
+    const QString account = e ? e->FAcctID.trimmed() : QString();
+    lblObjID->clear();
+    lblTransID->clear();
+    bool quantity = false;
+    if (!account.isEmpty() && db::IsDetailAccount(m_db, account)) {
+        if (auto q = m_db.prepare(QStringLiteral(
+                "SELECT a.FClsID, c.FClsName, a.FTrans, a.FQtyAux FROM GLAcct a "
+                "LEFT JOIN GLCls c ON c.FClsID = a.FClsID WHERE a.FAcctID = ?"))) {
+            q->bind(1, account);
+            if (const auto row = q->next(); row && *row) {
+                if (db::IsMultiClassAccount(m_db, account) != -1 && !q->isNull(0) &&
+                    !q->getText(0).trimmed().isEmpty())
+                    lblObjID->setText(q->getText(1) + QString::fromUtf8("代码"));
+                if (!q->isNull(2) && q->getInt(2) != 0)
+                    lblTransID->setText(QString::fromUtf8("业务编号"));
+                quantity = !q->isNull(3) && q->getInt(3) != 0;
+            }
+        }
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{lblQty, txtQty, lblPrice, txtPrice})
+        w->setEnabled(quantity);
+    const auto number = [](const Value& v) {
+        return v.isMissing() ? QString() : QString::number(v.toDouble(), 'g', 15);
+    };
+    txtQty->setText(quantity ? number(e->FQty) : QString());
+    txtPrice->setText(quantity ? number(e->FPrice) : QString());
+    const bool bank = !account.isEmpty() && IsBankAccount(m_db, account);
+    for (QWidget* w : std::initializer_list<QWidget*>{lblSettleCode, lstSettleCode, lblSettleNo, txtSettleNo})
+        w->setEnabled(bank);
+    lstSettleCode->setEditText(bank ? e->FSettleCode : QString());
+    txtSettleNo->setText(bank ? e->FSettleNo : QString());
 }
 
 void frmVoucherGZ::chooseCurrencyLayout() {
@@ -466,6 +571,10 @@ void frmVoucherGZ::keyPressEvent(QKeyEvent* event) {
 }
 
 bool frmVoucherGZ::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn)
+        for (int r = 0; r < kRows; ++r)
+            if (watched == Check[std::size_t(r)])
+                setCurrentEntry(sbEntry->value() + r);
     if (watched == txtNum && event->type() == QEvent::KeyPress &&
         navigationKey(static_cast<QKeyEvent*>(event)->key()))
         return true;

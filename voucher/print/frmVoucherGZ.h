@@ -56,6 +56,11 @@ public:
     const VoucherHeader& header() const { return m_header; }
     const std::vector<VoucherEntry>& entries() const { return m_entries; }
     const std::vector<bool>& ticks() const { return m_ticks; }
+    // The entry whose details the strip below the rows shows (an index into
+    // entries()): the entry of the row last given the focus; a scroll that
+    // takes it out of view makes the row at the nearer edge current.
+    int currentEntry() const { return m_current; }
+    void setCurrentEntry(int index);
 
     std::array<QCheckBox*, kRows> Check{};
     std::array<QLineEdit*, kRows> txtExp{};
@@ -79,6 +84,19 @@ public:
     QLabel* lblChecker = nullptr;
     QLabel* lblPoster = nullptr;
     QScrollBar* sbEntry = nullptr;
+    // "期间：" and the period of the date, for calendars that are not months.
+    QLabel* lblPeriod = nullptr;
+    // The detail strip of the current entry.
+    QLabel* lblObjID = nullptr;
+    QLabel* lblTransID = nullptr;
+    QLabel* lblSettleCode = nullptr;
+    QComboBox* lstSettleCode = nullptr;
+    QLabel* lblSettleNo = nullptr;
+    QLineEdit* txtSettleNo = nullptr;
+    QLabel* lblQty = nullptr;
+    QLineEdit* txtQty = nullptr;
+    QLabel* lblPrice = nullptr;
+    QLineEdit* txtPrice = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -95,6 +113,7 @@ private:
     std::vector<bool> m_ticks;
     bool m_currencyLayout = false;
     bool m_guard = false;  // the window writes the tick boxes
+    int m_current = 0;
     QString m_baseCurrency;
     std::array<QLabel*, 3> m_currencyLabels{};
 
@@ -106,6 +125,7 @@ private:
     void setupFormat();
     void showVoucher();
     void showRows();
+    void showDetail();
     void chooseCurrencyLayout();
     void onTick(int row, bool on);
 };

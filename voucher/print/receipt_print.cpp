@@ -1,5 +1,6 @@
 #include "voucher/print/receipt_print.h"
 
+#include "admin/admin_globals.h"
 #include "common/messages.h"
 #include "common/note_print_fields.h"
 #include "common/note_print_setup.h"
@@ -80,7 +81,7 @@ bool ReceiptVoucherPrint::prepare() {
     const int type = GetVoucherGroupType(m_db, m_header.FGroup);
     m_groupType = type;
     m_cashApart = false;
-    if (RegionalVoucherPrint && (type == 0 || type == 1)) {
+    if (admin::RegionalVoucherPrint && (type == 0 || type == 1)) {
         int onCashSide = 0;
         for (const VoucherEntry& e : m_merged)
             onCashSide += !(type == 0 ? e.FDebit : e.FCredit).isZero();
@@ -94,7 +95,7 @@ bool ReceiptVoucherPrint::prepare() {
     v.number = m_header.FNum;
     if (m_cashApart)
         v.entryCount = int(m_merged.size()) - 1;
-    else if (ReceiptPrintMode && !RegionalVoucherPrint)
+    else if (ReceiptPrintMode && !admin::RegionalVoucherPrint)
         v.entryCount = m_format.FLinesPerNote * ReceiptTickCount;
     else
         v.entryCount = int(m_merged.size());
@@ -128,7 +129,7 @@ QString ReceiptVoucherPrint::dataText(int row, const QString& name) {
 void ReceiptVoucherPrint::renderPage(PageDc& dc, int i, int page, int pages, int top) {
     ApplyIniPrintFonts(m_job);
     const VoucherPageCall call{m_db, m_job, dc, i, page, pages, top, m_format};
-    if (RegionalVoucherPrint) {
+    if (admin::RegionalVoucherPrint) {
         std::vector<VoucherEntry> others = m_merged;
         VoucherEntry cash;
         if (m_cashApart)

@@ -331,7 +331,10 @@ void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& 
         double sy = Rnd(V + H + v.height + B - FH0 + hM / 4.0 + FH3 / 2 + (t == 2 ? hM / 2.0 : 0));
         const int slots = t == 2 ? 4 : 5;
         const double w0 = common::MeasuredWidth(common::MeasureTextTwips(dc, U("核   准："), -1));
-        auto slotX = [&](int k) { return k == 0 ? L : Rnd(L + w0 + (W - w0) * k / slots); };
+        // Copies of the page bindings: clang 14 cannot capture a structured binding.
+        auto slotX = [left = L, width = W, w0, slots](int k) {
+            return k == 0 ? left : Rnd(left + w0 + (width - w0) * k / slots);
+        };
         QStringList cn{U("核   准："), U("复  核：") + header.FChecker, U("记  账：") + header.FPoster};
         QStringList en{U("APPROVED"), U("CHECKED"), U("ENTERED")};
         if (t != 2) {

@@ -163,9 +163,10 @@ void PrintVoucherPage(const VoucherPageCall& call, const VoucherHeader& header, 
     // currency captions in the upper and the quantity captions in the lower
     // half, never over the dotted rule between them).
     call.control.SelectFont(call.control.HeaderFont, dc);
-    auto heading = [&](double x1, double x2, double y1, double y2, const char* text) {
+    // The device by a reference of its own: clang 14 cannot capture a structured binding.
+    auto heading = [&device = dc](double x1, double x2, double y1, double y2, const char* text) {
         if (x2 > x1)
-            CellText(dc, x1, x2, y1, y2, 0, QString::fromUtf8(text), Qt::AlignHCenter);
+            CellText(device, x1, x2, y1, y2, 0, QString::fromUtf8(text), Qt::AlignHCenter);
     };
     heading(L, C1, T, T + H, "摘要");
     heading(C1, (fcy || qty) ? C2 : C5, T, T + H, "会计科目");

@@ -15,7 +15,6 @@ namespace qb::voucher {
 bool ReceiptPrintMode = false;
 int ReceiptTickCount = 0;
 bool PrintAsReceipt = false;
-bool RegionalVoucherPrint = false;
 
 namespace {
 

@@ -3,6 +3,7 @@
 // voucher print job takes from them and from the print fonts: the column
 // layout and margins per voucher, the fallback font names of GLFont and the
 // fonts of the INI section "凭证设置".
+#include "admin/admin_globals.h"
 #include "platform/result.h"
 
 #include <QString>
@@ -24,9 +25,10 @@ namespace qb::voucher {
 extern bool ReceiptPrintMode;
 extern int ReceiptTickCount;
 extern bool PrintAsReceipt;
-// The option GL_VchPntUseShenZhenFmt: vouchers print in the regional
-// bilingual layout.  Read when an account set opens.
-extern bool RegionalVoucherPrint;
+// Whether vouchers print in the regional bilingual layout is the open set's
+// admin::RegionalVoucherPrint (the set's opening and the format editor set
+// it).  This name refers to that one setting for code not yet moved to it.
+inline std::int16_t& RegionalVoucherPrint = admin::RegionalVoucherPrint;
 
 // One GLPrnFormat row; a length that is empty or unreadable counts 0.
 struct PrintFormat {
