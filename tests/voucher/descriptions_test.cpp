@@ -267,7 +267,8 @@ TEST_F(DescriptionsTest, ImportFromAnotherSetReusesSameNamedGroupsAndAddsEveryTi
     execOn(source, "INSERT INTO GLExp (FExp, FExpGroupID) VALUES ('转账', 1), ('交税', 2), ('孤儿', 99)");
     ui.clearRecords();
     ASSERT_TRUE(exchange::ImportDescriptionsFromSet(*db, source));
-    EXPECT_EQ(ui.prompts(), QStringList{"引入摘要成功。"});
+    EXPECT_EQ(QStringList(ui.prompts()).replaceInStrings("\r\n", ""),
+              QStringList{QStringLiteral("引入摘要成功。新增摘要类别 1 个，引入摘要 2 条。源账套中有 1 条摘要不属于任何摘要类别，没有引入。")});
     EXPECT_EQ(stored("SELECT FExpGroupName FROM GLExpGroup ORDER BY FExpGroupID"),
               (QStringList{"现金", "银行", "税费"}));
     EXPECT_EQ(stored("SELECT FExp FROM GLExp WHERE FExpGroupID = 2 ORDER BY FExpID"), (QStringList{"存款", "转账"}));
