@@ -7,6 +7,7 @@
 #include "tests/voucher/store_fixture.h"
 #include "voucher/print/dlgPrintFormat.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,6 +169,7 @@ TEST_F(PrintFormatEditor, TheRegionalFontsStopAt72Points) {
     });
     {
         voucher::dlgPrintFormat editor(*db);
+        editor.chkUseSZVchFrm()->setChecked(true);  // the fonts' frame opens with the regional layout
         editor.findChild<QPushButton*>(QStringLiteral("btnTitleFont"))->click();
     }
     common::InstallFontChooser(previous);
