@@ -378,7 +378,7 @@ bool SetVoucherImport::plan(const SetVoucherRange& range) {
     QHash<QDate, int> periods;
     // The vouchers (source period, group, number) with an entry whose date
     // is no date: refused whole, the entry named.
-    auto sourceKey = [](const SourceRow& r) {
+    auto sourceKey = [](const SourceRow& r) -> QString {
         return QString::number(r.period) + QChar(0x1f) + r.group.toUpper() + QChar(0x1f) + QString::number(r.num);
     };
     QHash<QString, QString> brokenDates;
