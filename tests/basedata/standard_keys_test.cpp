@@ -45,7 +45,7 @@ TEST_F(StandardKeys, F11AndF1WorkInEveryBaseDataDialog) {
     add(new dlgListAcctByHelperCode(*db));
     add(new dlgListCy(*db));
     add(new dlgListObj(*db));
-    add(new dlgPrintAcct(*db, {PrintListKind::Accounts}, {}));
+    add(new dlgPrintAcct(*db, {PrintListKind::Accounts, 0, {}}, {}));
     EXPECT_EQ(test::WindowsWithoutStandardKeys(windows, ui), QStringList());
 }
 
