@@ -224,9 +224,9 @@ protected:
 TEST_F(SetDescriptions, TheMessageSaysWhatArrived) {
     // Made as the description list makes them: a group deleted there
     // leaves its descriptions behind.
-    const auto groups = voucher::ReadDescriptionGroups(*src);
-    ASSERT_TRUE(groups.ok());
-    for (const auto& g : *groups)
+    const auto sourceGroups = voucher::ReadDescriptionGroups(*src);
+    ASSERT_TRUE(sourceGroups.ok());
+    for (const auto& g : *sourceGroups)
         ASSERT_TRUE(voucher::DeleteDescriptionGroup(*src, g.id).ok());
     auto gone = voucher::AddDescriptionGroup(*src, QStringLiteral("旧类"));
     ASSERT_TRUE(gone.ok());
