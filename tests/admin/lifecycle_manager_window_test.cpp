@@ -76,14 +76,19 @@ TEST_F(ManagerWindow, DeleteAndF7OnTheGridActAsTheButtons) {
     window.show();
     ASSERT_EQ(window.grdAis()->rowCount(), 2);
     window.grdAis()->setFocus();
-    window.grdAis()->setCurrentCell(1, 0);
+    // The row of b.AIS, wherever the register lists it.
+    int row = 0;
+    while (row < window.grdAis()->rowCount() && window.grdAis()->item(row, 2)->text() != path("b.AIS"))
+        ++row;
+    ASSERT_LT(row, window.grdAis()->rowCount());
+    window.grdAis()->setCurrentCell(row, 0);
 
     // F7: the file dialog on the row's file; the row points to the choice.
     QTest::keyClick(window.grdAis(), Qt::Key_F7);
     ASSERT_EQ(files.requests.size(), 1u);
     EXPECT_EQ(files.requests[0].title, "账套文件");
     EXPECT_EQ(files.requests[0].fileName, path("b.AIS"));
-    EXPECT_EQ(window.grdAis()->item(1, 2)->text(), path("moved.AIS"));
+    EXPECT_EQ(window.grdAis()->item(row, 2)->text(), path("moved.AIS"));
     auto reg = open(m_registerPath);
     EXPECT_EQ(reg->scalar("SELECT count(*) FROM SysAisMngr WHERE FFullPath = ?", {path("moved.AIS")})->toInt(), 1);
 

@@ -3,6 +3,7 @@
 #include "tests/admin/admin_fixture.h"
 
 #include "admin/account_set_commands.h"
+#include "admin/admin_commands.h"
 #include "common/app_session.h"
 #include "common/commands/command_table.h"
 
@@ -21,6 +22,8 @@ protected:
         folder = path("program") + QLatin1Char('/');
         ASSERT_TRUE(QDir().mkpath(folder));
         common::CurrentSession.programFolder = folder;
+        // The navigator's commands as the program registers them at start.
+        admin::RegisterAdminCommands();
     }
     QString folder;
 };
