@@ -36,8 +36,11 @@ QString u(const char* s) {
 const QString kWindowName = QStringLiteral("frmPayPlot");
 
 books::BookWindowSetup PlotSetup() {
-    return PayReportWindowSetup(kWindowName, QStringLiteral("G004048"), QStringLiteral("G004009"),
-                                                    QStringLiteral("G004046"), QStringLiteral("G004047"), u("引出..."));
+    books::BookWindowSetup s = PayReportWindowSetup(kWindowName, QStringLiteral("G004048"), QStringLiteral("G004009"),
+                                                                    QStringLiteral("G004046"), QStringLiteral("G004047"), u("引出..."));
+    // The preview is logged under an id of its own.
+    s.log.preview = QStringLiteral("G004012");
+    return s;
 }
 
 QPointer<frmPayPlot>& openWindow() {

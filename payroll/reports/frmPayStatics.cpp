@@ -39,8 +39,11 @@ QString u(const char* s) {
 }
 
 books::BookWindowSetup StaticsSetup() {
-    return PayReportWindowSetup(QStringLiteral("frmPayStatics"), QStringLiteral("G004038"), QString(),
-                                                    QStringLiteral("G004036"), QStringLiteral("G004037"), u("引出..."));
+    books::BookWindowSetup s = PayReportWindowSetup(QStringLiteral("frmPayStatics"), QStringLiteral("G004038"), QString(),
+                                                                    QStringLiteral("G004036"), QStringLiteral("G004037"), u("引出..."));
+    // The preview is logged under an id of its own.
+    s.log.preview = QStringLiteral("F003010");
+    return s;
 }
 
 }  // namespace
