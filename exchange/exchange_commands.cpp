@@ -83,13 +83,13 @@ void RegisterExchangeCommands() {
         return dialog.textValue();
     });
     voucher::SetVoucherImportHook([] { return StartVoucherImport(); });
-    db::RegisterLogFunctionNames({{"K001", "从其他账套引入初始数据"}, {"K004", "从其他账套引入报表"}});
+    db::RegisterLogFunctionNames({{"K001", "从其他账套引入初始数据"}});
     RegisterNavigatorCommand({"MAIN", "mnuImpInit", QStringLiteral("从其他账套引入初始数据(&D)..."), [] {
                                   if (StartInitDataImport())
                                       AfterInitDataImport();
                               }});
     RegisterNavigatorCommand({"MAIN", "mnuImpVch", QStringLiteral("从其他账套引入凭证(&V)..."), [] { StartVoucherImport(); }});
-    RegisterNavigatorCommand({"MAIN", "mnuImpRpt", QStringLiteral("从其他账套引入报表(&R)..."), [] { StartReportImport(); }});
+    RegisterReportImportCommand();
     RegisterNavigatorCommand(
         {"MAIN", "mnuImpExp", QStringLiteral("从其他账套引入摘要(&E)..."), [] { ImportDescriptionsFromMenu(); }});
     RegisterPayMethodImport();

@@ -4,12 +4,14 @@
 #include "admin/admin_globals.h"
 #include "admin/rights.h"
 #include "common/app_session.h"
+#include "common/commands/command_table.h"
 #include "common/messages.h"
 #include "common/progress.h"
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
 #include "db/oplog.h"
+#include "db/schema/rights_catalogue.h"
 #include "exchange/description_import.h"
 #include "exchange/source_set.h"
 #include "platform/current_error.h"
@@ -351,6 +353,12 @@ bool StartReportImport() {
         return false;
     }
     return ImportReportsFromSet(*db, chosen) > 0;
+}
+
+void RegisterReportImportCommand() {
+    db::RegisterLogFunctionNames({{"K004", "从其他账套引入报表"}});
+    common::RegisterNavigatorCommand(
+        {"MAIN", "mnuImpRpt", QStringLiteral("从其他账套引入报表(&R)..."), [] { StartReportImport(); }});
 }
 
 }  // namespace qb::exchange

@@ -17,6 +17,9 @@ namespace qb::exchange {
 // ("引入报表的源账套") and imports.  True when at least one report came in.
 bool StartReportImport();
 
+// The navigator's import entry 报表(&R) ("mnuImpRpt") and the log name K004.
+void RegisterReportImportCommand();
+
 // The import itself, for an administrator of the open set who is also one
 // of the source (CheckSourceSetAdministrator asks his password there); the
 // operation log "K004" holds its start and end.  The number of reports

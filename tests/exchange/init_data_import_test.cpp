@@ -271,7 +271,8 @@ TEST_F(InitDataImportTest, RefusalsAndAFailureLeaveTheSetAsItWas) {
 
 // A source whose code structure is broken (a second level no longer than
 // the first; no road of this program writes one) is no account set to take
-// data from: the report, and the set as it was.
+// data from.  The version check already finds the field invalid, so the
+// refusal is its message, before anything is read; the set stays as it was.
 TEST_F(InitDataImportTest, ABrokenCodeStructureOfTheSourceTakesNothing) {
     execOn(source, "UPDATE GLPref SET FAcLen2 = FAcLen1");
     openSet(target);
@@ -281,8 +282,8 @@ TEST_F(InitDataImportTest, ABrokenCodeStructureOfTheSourceTakesNothing) {
     EXPECT_FALSE(ImportInitData(*db, source));
     const QStringList said = QStringList(ui.prompts()).replaceInStrings("\r\n", "");
     ASSERT_FALSE(said.isEmpty());
-    EXPECT_TRUE(said.join("|").contains(source + QStringLiteral("：账套不存在，或者它是一个错误的账套文件。")))
-        << said.join("|").toStdString();
+    EXPECT_EQ(said, QStringList{QStringLiteral("'") + source + QStringLiteral("'不是一个") + admin::ProductTitle() +
+                                QStringLiteral("账套文件或者是一个错误的账套文件。")});
     EXPECT_EQ(dump(), before);
 }
 

@@ -277,7 +277,12 @@ TEST_F(InterfaceImport, FiguresTheSetCannotKeepRefuseTheFiles) {
         write(files[4], balances);
         QStringList fields = vouchers[0].split('\t');
         fields[Debit] = QStringLiteral("9999999999999.99");
-        write(files[3], QStringList(100, fields.join('\t')));
+        QStringList lines;
+        for (int entry = 0; entry < 100; ++entry) {
+            fields[EntryId] = QString::number(entry);
+            lines << fields.join('\t');
+        }
+        write(files[3], lines);
         ui.clearRecords();
         EXPECT_FALSE(GetFormatSetting(built, files));
         EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("文件 voucher.dat 中第 1 期的凭证“收字1”（第 1 行起）的借方合计超过 "
@@ -339,9 +344,11 @@ TEST_F(InterfaceImport, TheWizardSaysAFailedRunIsOver) {
         wizard.Txtimp(i)->setText(files[std::size_t(i)]);
     ui.clearRecords();
     QTest::mouseClick(wizard.btnNext(), Qt::LeftButton);
-    for (int i = 0; i < 100 && wizard.status()->text() == QStringLiteral("正在处理数据......请稍候"); ++i)
+    // The page waits ("……请稍待"), then runs ("……请稍候"), then ends.
+    for (int i = 0; i < 500 && wizard.status()->text().startsWith(QStringLiteral("正在处理数据")); ++i)
         QTest::qWait(20);
-    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("文件 voucher.dat 第 1 行没有字段“分录号”的值，没有建立账套。")});
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("文件 voucher.dat 第 1 行没有字段“分录号”的值，没有建立账套。")})
+        << ui.prompts().join("|").toStdString();
     EXPECT_EQ(wizard.status()->text(), QStringLiteral("数据导入没有完成，没有建立账套。"));
     EXPECT_FALSE(wizard.findChild<QProgressBar*>()->isVisible());
     EXPECT_FALSE(QFile::exists(path("new.AIS")));

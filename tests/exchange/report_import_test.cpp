@@ -134,6 +134,7 @@ TEST_F(ReportImport, AnAdministratorOfBothSetsImportsEveryReport) {
 
 // The navigator's import submenu reaches the same import (报表(&R)).
 TEST_F(ReportImport, TheNavigatorsImportMenuRunsIt) {
+    RegisterReportImportCommand();  // as the program's command table does
     const common::NavigatorCommand* c = common::FindNavigatorCommand(QStringLiteral("mnuImpRpt"));
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->caption, QStringLiteral("从其他账套引入报表(&R)..."));

@@ -234,8 +234,8 @@ TEST_F(SetVoucherImport, AmountsAreRoundedToTheCentAndListed) {
     EXPECT_TRUE(ui.prompts().join("|").contains(QStringLiteral("不成功: 1 张")));
     EXPECT_EQ(errorLines(), QStringList({QStringLiteral("凭证“转字1”第1条分录的借方金额100.005超过两位小数，已四舍五入为100.01。"),
                                          QStringLiteral("凭证“转字1”第2条分录的贷方金额100.005超过两位小数，已四舍五入为100.01。"),
-                                         QStringLiteral("凭证“转字2”第1条分录的借方金额200.004超过两位小数，已四舍五入为200.00。"),
-                                         QStringLiteral("凭证借贷不平衡，不能引入！该凭证为：转8")}));
+                                         QStringLiteral("凭证借贷不平衡，不能引入！该凭证为：转8"),
+                                         QStringLiteral("凭证“转字2”第1条分录的借方金额200.004超过两位小数，已四舍五入为200.00。")}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum = 8"), 0);
     EXPECT_EQ(db->scalar("SELECT FDebit FROM GLVch WHERE FNum = 1 AND FEntryID = 0")->toMoney(), *Money::parse("100.01"));
     EXPECT_EQ(db->scalar("SELECT FDebit FROM GLVch WHERE FNum = 2 AND FEntryID = 0")->toMoney(), Money::units(200));
@@ -296,12 +296,13 @@ TEST_F(SetVoucherImport, RangeDialogAndChoiceDialogAnswerAsTheirButtons) {
     // months, set wrongly on a calendar of its own.
     ASSERT_TRUE(db->exec("UPDATE GLPref SET FCurrPeriod = 2").ok());
     for (const auto& [byMonth, says] : {std::pair{-1, "已结账，不能引入凭证。"}, std::pair{0, "日期设置不当，不能引入凭证。"}}) {
-        ASSERT_TRUE(db->exec("UPDATE GLPref SET FPeriodByMonth = ?", {byMonth}).ok());
+        // The calendar of its own: twelve periods of thirty days.
+        ASSERT_TRUE(db->exec("UPDATE GLPref SET FPeriodByMonth = ?, FPeriodsPerYear = 12, FDaysPerPeriod = 30", {byMonth}).ok());
         dlgImportVch early(*db, {QStringLiteral("转")}, r);
         early.show();
         ui.clearRecords();
         QTest::mouseClick(early.findChild<QPushButton*>(QStringLiteral("btnOK")), Qt::LeftButton);
-        ASSERT_EQ(ui.prompts().size(), 1);
+        ASSERT_EQ(ui.prompts().size(), 1) << ui.prompts().join("|").toStdString();
         EXPECT_TRUE(ui.prompts()[0].contains(QString::fromUtf8(says))) << ui.prompts()[0].toStdString();
         EXPECT_NE(early.result(), int(QDialog::Accepted));
     }
