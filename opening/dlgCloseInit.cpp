@@ -11,6 +11,7 @@
 #include "db/oplog.h"
 #include "opening/init_inventory.h"
 #include "opening/init_open_items.h"
+#include "platform/sql/db.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -55,7 +56,7 @@ dlgCloseInit::dlgCloseInit(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     image3->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(32, 32));
     auto* label3 = new QLabel(u("PlumeAster启用的同时，PlumeFennel将一同启用。"), this);
     label3->setObjectName(QStringLiteral("Label3"));
-    const bool joint = db::GetPrefOfDatabase(db, 98).toInt() >= 2;
+    const bool joint = db.scalar(QStringLiteral("SELECT FUseMode FROM GLPref")).valueOr(Value(0)).toInt() >= 2;
     image3->setVisible(joint);
     label3->setVisible(joint);
     for (QLabel* l : {label1, label2, label3, m_continue})
@@ -136,6 +137,10 @@ void dlgCloseInit::proceed() {
         db::WriteLog(m_db, kLogId, 2);
         hide();
         done(QDialog::Rejected);
+    } else {
+        // Stopped by a refusal or a No: the dialog stays, ready as before
+        // the run's progress texts.
+        m_continue->setText(u("为启用新账套做准备..."));
     }
 }
 

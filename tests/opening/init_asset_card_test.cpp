@@ -5,6 +5,7 @@
 #include "tests/voucher/store_fixture.h"
 
 #include "assets/code_tables.h"
+#include "common/child_commands.h"
 #include "assets/dlgFAInitCard.h"
 #include "assets/dlgFADeprFormula.h"
 #include "assets/dlgFASplits.h"
@@ -105,9 +106,11 @@ TEST_F(InitAssetCard, NewSavesAndStaysOpenModifyAndMovesWalkThePage) {
     frmInitData w(*db);
     w.show();
     show(w);
-    auto* add = w.findChild<QAction*>("New");
-    ASSERT_TRUE(add && add->isVisible() && add->isEnabled());
-    EXPECT_FALSE(w.findChild<QAction*>("Modify")->isEnabled());  // no card row yet
+    // 新增, 修改 and 删除 are the frame's commands, answered by the window.
+    const QString add = QString::fromLatin1(common::ChildCommand::Add);
+    const QString modify = QString::fromLatin1(common::ChildCommand::Modify);
+    ASSERT_TRUE(w.childCommandEnabled(add));
+    EXPECT_FALSE(w.childCommandEnabled(modify));  // no card row yet
 
     QStringList after;
     OnCard([&](assets::dlgFAInitCard& c) {
@@ -129,7 +132,7 @@ TEST_F(InitAssetCard, NewSavesAndStaysOpenModifyAndMovesWalkThePage) {
         child<QPushButton>(c, "btnOK")->click();
         child<QPushButton>(c, "btnCancel")->click();
     });
-    add->trigger();
+    w.runChildCommand(add);
     EXPECT_EQ(after, QStringList({QString(), u("机器设备"), u("平均年限法"), "60", "5591", u("一车间")}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM FACard"), 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM FABal WHERE FPost = 1"), 2);
@@ -143,8 +146,7 @@ TEST_F(InitAssetCard, NewSavesAndStaysOpenModifyAndMovesWalkThePage) {
 
     // 修改 on the last card; "next" there shows it again, "previous" the first.
     g->setCurrentRow(3);
-    auto* modify = w.findChild<QAction*>("Modify");
-    ASSERT_TRUE(modify->isEnabled());
+    ASSERT_TRUE(w.childCommandEnabled(modify));
     QStringList shown;
     OnCard([&](assets::dlgFAInitCard& c) {
         shown << child<QLineEdit>(c, "txtAssetID")->text();
@@ -156,7 +158,7 @@ TEST_F(InitAssetCard, NewSavesAndStaysOpenModifyAndMovesWalkThePage) {
         shown << child<QLineEdit>(c, "txtAssetID")->text() << child<QLineEdit>(c, "txtAssetName")->text();
         child<QPushButton>(c, "btnCancel")->click();
     });
-    modify->trigger();
+    w.runChildCommand(modify);
     EXPECT_EQ(shown, QStringList({"A02", "A02", "A01", u("车床A01")}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM FACard WHERE FAssetName = ?", {u("钻床二")}), 1);
     EXPECT_EQ(g->currentRow(), 2);
@@ -171,7 +173,7 @@ TEST_F(InitAssetCard, NewSavesAndStaysOpenModifyAndMovesWalkThePage) {
         EXPECT_TRUE(c.saved()) << ui.prompts().join("|").toStdString();
         child<QPushButton>(c, "btnCancel")->click();
     });
-    add->trigger();
+    w.runChildCommand(add);
     EXPECT_EQ(count("SELECT COUNT(*) FROM FABalDept WHERE FAssetID = 'A01'"), 1);
     EXPECT_EQ(g->rows(), 1 + 2 + 2);
 }
@@ -224,7 +226,7 @@ TEST_F(InitAssetCard, ARefusedCheckShowsItsPageAndASplitListAnswersThroughItsRow
         child<QPushButton>(c, "btnCancel")->click();
     });
     ui.answer(common::MsgResult::Yes);  // a life of 0 periods: asked first
-    w.findChild<QAction*>("New")->trigger();
+    w.runChildCommand(QString::fromLatin1(common::ChildCommand::Add));
     EXPECT_EQ(message, u("请输入预计使用期间。"));
     EXPECT_EQ(page, 1);
     EXPECT_EQ(focus, "txtLife");

@@ -94,7 +94,6 @@ const ToolDecl kTools[] = {
     {"mnuFile", "PrintSetup", "打印设置(&R)...", "Print Setup"},
     {"mnuFile", "ExportJnl", "引出序时薄(&E)", nullptr},
     {"mnuFile", "Close", "关闭", nullptr},
-    {"mnuEdit", "New", "新增(&N)", "新增凭证"},
     {"mnuEdit", "Modify", "修改(&O)...", nullptr},
     {"mnuEdit", "View", "查看(&V)", nullptr},
     {"mnuEdit", "Cut", "剪切(&T)", nullptr},
