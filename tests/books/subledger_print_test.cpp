@@ -120,13 +120,16 @@ TEST_F(SubLedgerPrint, EveryAccountPageStartsASheetWithItsOwnTitle) {
 
     LedgerPrintLayout layout(grid);
     ASSERT_EQ(layout.pageCount(), 2);  // the forced break starts the second account on a new sheet
+    // Each account's own columns are in force while its page is laid out.
     const qb::LedgerPage cash = layout.page(0);
+    EXPECT_EQ(layoutsApplied.value(layoutsApplied.size() - 1), "1001");
     const qb::LedgerPage cost = layout.page(1);
+    EXPECT_EQ(layoutsApplied.value(layoutsApplied.size() - 1), "6602");
     EXPECT_EQ(cash.lineTexts(1), QStringList{u("库存现金日记账（非正式）")});
     EXPECT_EQ(cash.lineTexts(4), (QStringList{u("明细科目：(1001)库存现金"), u("币别：人民币")}));
     EXPECT_EQ(cost.lineTexts(1), QStringList{u("管理费用明细账（非正式）")});
     EXPECT_EQ(cost.lineTexts(4).value(0), u("明细科目：(6602)管理费用"));
-    EXPECT_EQ(layoutsApplied, (QStringList{"1001", "6602"}));
+    EXPECT_TRUE(layoutsApplied.contains("1001") && layoutsApplied.contains("6602"));
 }
 
 TEST_F(SubLedgerPrint, WholeLedgerRendersAsPdf) {
