@@ -10,6 +10,7 @@
 #include "common/messages.h"
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
+#include "common/widget_helpers.h"
 #include "db/account_codes.h"
 #include "db/calendar.h"
 #include "db/gloptions.h"
@@ -568,6 +569,16 @@ void frmVoucher::onAmountKeyDown(int row, bool debit, int& key, Qt::KeyboardModi
             ConvertRowAmount(row, self, debit ? txtCredit[row] : txtDebit[row], true);
         }
         return;
+    case Qt::Key_F12: {
+        // A number from the clipboard goes only into the side of an entry
+        // whose other side is empty, as typing does.  The key stops here
+        // either way: the window's own F12 would paste into any box.
+        key = 0;
+        const Money other = debit ? CurEntry.FCredit : CurEntry.FDebit;
+        if (IsVoucherEditable() && !self->isReadOnly() && other.isZero())
+            common::PasteClipboardNumber(self);
+        return;
+    }
     default: return;
     }
 }

@@ -28,6 +28,7 @@
 #include "voucher/voucher_commands.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -337,6 +338,25 @@ TEST_F(FrmVoucherTest, AmountKeys) {
     open(VoucherMode::New);
     typeEntry(0, QStringLiteral("a"), "5501", "12.347", {});
     EXPECT_EQ(w->CurEntry.FDebit, Money::fromRaw(123500));
+}
+
+// F12 pastes a number from the clipboard into an amount cell only while the
+// other side of the entry is empty, as typing is refused there.
+TEST_F(FrmVoucherTest, F12PastesAnAmountOnlyIntoTheEmptySide) {
+    open(VoucherMode::New);
+    typeEntry(0, QStringLiteral("a"), "5501", {}, "80");
+    QApplication::clipboard()->setText(QStringLiteral("25.50"));
+    click(w->txtDebit[0]);
+    QTest::keyClick(w->txtDebit[0], Qt::Key_F12);
+    EXPECT_TRUE(w->CurEntry.FDebit.isZero());
+    EXPECT_TRUE(w->txtDebit[0]->value().isZero());
+    EXPECT_EQ(w->CurEntry.FCredit, Money::units(80));
+    // The same key into the side that holds the amount replaces it.
+    click(w->txtCredit[0]);
+    w->txtCredit[0]->selectAll();
+    QTest::keyClick(w->txtCredit[0], Qt::Key_F12);
+    EXPECT_EQ(w->CurEntry.FCredit, Money::fromRaw(255000));
+    EXPECT_EQ(w->VchHeader.creditTotal, Money::fromRaw(255000));
 }
 
 TEST_F(FrmVoucherTest, DebitTotalLimit) {
