@@ -155,8 +155,11 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     connect(m_grid, &EntryGrid::scrolled, this, &frmInitData::scrolledWhileLocked);
     connect(m_pages, &QComboBox::currentIndexChanged, this, &frmInitData::pageChosen);
     connect(m_stock, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling && m_request.kind == K::Inventory)
-            RefreshInitPage();
+        if (m_filling || m_request.kind != K::Inventory)
+            return;
+        RefreshInitPage();
+        // The user goes on with the rows of the location chosen.
+        m_grid->setFocus();
     });
 
     m_findDlg = new dlgFindInitAcct(db, this);
@@ -372,10 +375,22 @@ void frmInitData::pageChosen(int index) {
         return;
     if (m_grid->editMode())
         m_grid->endEdit(true);
+    const K kind = K(m_pages->itemData(index).toInt());
+    if (kind == K::Assets && prefSet(m_db, 44)) {
+        // An upgraded set shows its opening cards only once it is enabled:
+        // the user is told and the list goes back to the page shown.
+        InitPageRequest asked = m_request;
+        asked.kind = kind;
+        const InitPage refused = opening::RefreshInitPage(m_db, asked);
+        common::ShowInfo(refused.message);
+        const int back = FindPageIndex(m_request.kind, m_request.kind == K::Foreign ? m_request.cy : m_request.acct);
+        const QSignalBlocker block(m_pages);
+        m_pages->setCurrentIndex(std::max(0, back));
+        return;
+    }
     if (m_page.rows.size() > 0 || m_grid->rows() > 0)
         m_cells[cellKey(m_request.kind, m_request.kind == K::Foreign ? m_request.cy : m_request.acct)] = {
             m_grid->activeRow(), m_grid->activeCol()};
-    const K kind = K(m_pages->itemData(index).toInt());
     m_request.kind = kind;
     m_request.cy = kind == K::Foreign ? common::ComboItemCode(m_pages, index).trimmed() : QString();
     if (kind == K::Foreign && m_request.cy.isEmpty())

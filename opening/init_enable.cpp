@@ -234,11 +234,17 @@ Result<bool> EnableRun::inventoryAccounts(bool upgraded) {
         // First-in-first-out and last-in-first-out items open with their
         // cost layers: the opening layers of every item become the queue.
         if (!layersCopied) {
-            for (const char* sql : {"DELETE FROM ICQueue",
-                                    "INSERT INTO ICQueue (FItemID, FSerial, FRsvVchPeriod, FRsvVchNum, FRsvQty, FRsvAmount, "
-                                    "FQty, FAmount) SELECT FItemID, FSerial, FRsvVchPeriod, FRsvVchNum, FRsvQty, "
-                                    "FRsvAmount, FQty, FAmount FROM ICQueueInit ORDER BY FItemID, FSerial"}) {
-                if (auto e = m_db.exec(QString::fromUtf8(sql)); !e)
+            // A layer's unit cost goes with it where both tables keep one.
+            const bool unitCost = m_db.columnExists("ICQueue", "FUnitCost") &&
+                                  m_db.columnExists("ICQueueInit", "FUnitCost");
+            const QString columns = QStringLiteral("FItemID, FSerial, FRsvVchPeriod, FRsvVchNum, FRsvQty, FRsvAmount, "
+                                                   "FQty, FAmount") +
+                                    (unitCost ? QStringLiteral(", FUnitCost") : QString());
+            for (const QString& sql : {QStringLiteral("DELETE FROM ICQueue"),
+                                       QStringLiteral("INSERT INTO ICQueue (%1) SELECT %1 FROM ICQueueInit ORDER BY "
+                                                      "FItemID, FSerial")
+                                           .arg(columns)}) {
+                if (auto e = m_db.exec(sql); !e)
                     return e.error();
             }
             layersCopied = true;

@@ -321,7 +321,7 @@ protected:
               "INSERT INTO ICItem (FItemID, FItemName, FAcctID, FTrack) VALUES ('I2', 'I2', '1496', 0)",
               "INSERT INTO ICStock (FStockID, FStockName) VALUES (1, 'A')",
               "INSERT INTO ICQueueInit (FItemID, FSerial, FQty, FAmount) VALUES ('I1', 1, 2, 200000)",
-              "INSERT INTO ICQueueInit (FItemID, FSerial, FQty, FAmount) VALUES ('I1', 2, 1, 150000)",
+              "INSERT INTO ICQueueInit (FItemID, FSerial, FQty, FAmount, FUnitCost) VALUES ('I1', 2, 1, 150000, 15)",
               "INSERT INTO ICQueueInit (FItemID, FSerial, FQty, FAmount) VALUES ('I2', 1, 4, 400000)",
               "UPDATE GLPref SET FUseMode = 2, FICClosed = 0"})
             ASSERT_TRUE(db->exec(u(sql)).ok()) << sql;
@@ -342,6 +342,8 @@ TEST_F(InitEnableInventory, AccountsTakeTheItemSumsAndFifoItemsTheirLayers) {
                   ->toText(),
               "750000,0");
     EXPECT_EQ(count("SELECT COUNT(*) FROM ICQueue"), 3);  // every item's opening layers
+    // A layer keeps its unit cost in the queue.
+    EXPECT_EQ(db->scalar("SELECT FUnitCost FROM ICQueue WHERE FItemID = 'I1' AND FSerial = 2")->toDouble(), 15.0);
     EXPECT_EQ(db->scalar("SELECT group_concat(FSerial || ':' || FPeriod, ' ') FROM ICQueueHist WHERE FItemID = 'I1'")
                   ->toText(),
               "1:5 2:5");

@@ -8,6 +8,7 @@
 #include "db/gloptions.h"
 #include "period/dlgPosting.h"
 #include "opening/frmInitData.h"
+#include "opening/init_inventory_cells.h"
 #include "opening/init_rebuild.h"
 #include "opening/init_rows.h"
 #include "admin/key_lock.h"
@@ -314,6 +315,19 @@ TEST_F(InitWindow, ReadOnlyPagesTakeNoInput) {
     EXPECT_FALSE(w.grid()->locked(rowOf(w, "224101"), 9));
 }
 
+TEST_F(InitWindow, AnUpgradedSetRefusesTheFixedAssetPageAndStaysOnThePageShown) {
+    setPref("FUpgrade", 1);
+    frmInitData w(*db);
+    w.show();
+    show(w, K::Foreign, QStringLiteral("USD"));
+    ui.clearRecords();
+    show(w, K::Assets);
+    EXPECT_EQ(ui.prompts(), QStringList{u("当前账套由升级而来，请在启用账套后，再查看固定资产数据。")});
+    EXPECT_EQ(w.pageList()->currentIndex(), w.FindPageIndex(K::Foreign, QStringLiteral("USD")));
+    EXPECT_EQ(w.iCategory(), K::Foreign);
+    EXPECT_TRUE(w.grid()->isVisible());
+}
+
 
 TEST_F(InitWindow, BaseAmountToolShowsAndStoresTheOpenItemOption) {
     ASSERT_TRUE(db::SetOption(QStringLiteral("SMT_CanInputTransBal"), true));
@@ -456,6 +470,27 @@ TEST_F(InitWindow, InventoryStatusTextNamesTheItem) {
     w.grid()->setFocus();
     w.grid()->setActiveCell(1, 3);
     EXPECT_EQ(ui.statusText(), u("存货：A1(螺丝)"));
+}
+
+TEST_F(InitWindow, ChoosingALocationShowsItsRowsAndGivesTheGridTheFocus) {
+    for (const char* sql : {"INSERT INTO ICItem (FItemID, FItemName, FAcctID, FTrack) VALUES ('A1', '螺丝', '1405', 0)",
+                            "INSERT INTO ICStock (FStockID, FStockName) VALUES (1, '一库')"})
+        ASSERT_TRUE(db->exec(u(sql)).ok()) << sql;
+    ASSERT_EQ(SaveInventoryCell(*db, 1, "A1", kInvBegQtyCol, "4").outcome, InventoryCellOutcome::Stored);
+    frmInitData w(*db);
+    w.show();
+    show(w, K::Inventory, "1405");
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* stock = w.findChild<QComboBox*>(QStringLiteral("lstStock"));
+    ASSERT_NE(stock, nullptr);
+    ASSERT_EQ(stock->currentData().toInt(), 1);
+    EXPECT_EQ(w.grid()->text(1, kInvBegQtyCol), QStringLiteral("4.00"));
+    stock->setFocus();
+    stock->setCurrentIndex(stock->findData(0));  // "(全部)"
+    EXPECT_TRUE(w.grid()->locked(1, kInvBegQtyCol));
+    QWidget* f = QApplication::focusWidget();
+    EXPECT_TRUE(f == w.grid() || w.grid()->isAncestorOf(f)) << (f ? f->objectName().toStdString() : "none");
 }
 
 // Inside the frame's window area: a currency added in another document
