@@ -10,6 +10,8 @@
 #include "common/commands/launch_plan.h"
 #include "common/export/export_protocol.h"
 #include "common/file_dialogs.h"
+#include "common/text_helpers.h"
+#include "common/ui_service.h"
 #include "db/current_db.h"
 #include "db/gloptions.h"
 #include "platform/command_bar/command_bar.h"
@@ -26,6 +28,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -395,11 +398,12 @@ TEST_F(ReportToolsWindow, TheExportAsksForNumericColumnsAndWritesTheWorkbook) {
     ui.clearRecords();
     w->Bar_Click("FileExport");
     EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    // Row 1 of the report is row 1 of the file (no caption row above it).
     const auto rows = ReadSheet(files.file);
-    ASSERT_GE(rows.size(), 4u);
-    EXPECT_EQ(rows[0].value(0), "A");
-    EXPECT_EQ(rows[1], QStringList({"100", "100"}));  // hidden D stays empty
-    EXPECT_EQ(rows[3], QStringList({"0", u8("备注")}));  // a blank numeric cell is 0
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[0], QStringList({"100", "100"}));  // hidden D stays empty
+    EXPECT_EQ(rows[1], QStringList({"99", "100"}));
+    EXPECT_EQ(rows[2], QStringList({u8("备注")}));  // the blank B3 is no 0
 
     columns = "C,C";
     ui.clearRecords();
@@ -412,6 +416,57 @@ TEST_F(ReportToolsWindow, TheExportAsksForNumericColumnsAndWritesTheWorkbook) {
     ui.clearRecords();
     w->Bar_Click("FileExport");
     EXPECT_EQ(ui.prompts(), QStringList({u8("引出数据失败，请检查引出数据类型或引出文件是否已存在。")}));
+}
+
+// A stand-alone report file: saving one leaves the stored report as it was,
+// a file that exists is replaced only after 是 (Enter answers 否), and
+// opening the file shows its report as a new one, not stored yet.
+TEST_F(ReportToolsWindow, AStandaloneFileKeepsTheStoredReportAndOpensAsANewOne) {
+    frmReport* w = makeReport(u8("月报"));
+    ASSERT_TRUE(w);
+    const std::int32_t id = w->sheet().reportId();
+    ASSERT_GT(id, 0);
+    struct RecordingFile : FixedFile {
+        QStringList titles;
+        common::FileDialogAnswer ask(const common::FileDialogRequest& r) override {
+            titles << r.title + u'|' + r.filter;
+            return FixedFile::ask(r);
+        }
+    } files;
+    files.file = path("copy.vxs");
+    common::InstallFileDialogService(&files);
+
+    w->Bar_Click("FileSaveBinary");
+    EXPECT_EQ(ui.prompts(), QStringList({u8("保存成功")}));
+    ASSERT_TRUE(QFileInfo::exists(files.file));
+    EXPECT_EQ(w->sheet().reportId(), id);
+    EXPECT_FALSE(w->sheet().modified());
+
+    w->sheet().setCellFormula(1, 1, "7");
+    ui.clearRecords();
+    const int beeps = ui.beeps();
+    w->Bar_Click("FileSaveBinary");  // the question's default: 否
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.boxes()[0].prompt,
+              common::WrapText(u8("文件") + files.file + u8("已经存在，是否覆盖？"), 34));
+    EXPECT_EQ(ui.boxes()[0].result, common::MsgResult::No);
+    EXPECT_GT(ui.beeps(), beeps);
+    {
+        spreadsheet::Sheet kept;
+        ASSERT_TRUE(kept.loadFile(files.file));
+        EXPECT_EQ(kept.cellFormula(1, 1), "100");
+    }
+
+    w->SetModified(false);
+    ui.clearRecords();
+    w->Bar_Click("FileOpenBinary");
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(w->reportShown());
+    EXPECT_EQ(w->sheet().reportId(), 0);
+    EXPECT_EQ(w->sheet().cellFormula(1, 1), "100");
+    EXPECT_EQ(w->sheet().cellFormula(2, 1), "99");
+    EXPECT_EQ(files.titles, QStringList({u8("另存为|Corvane报表(*.Vxs)|*.vxs"), u8("另存为|Corvane报表(*.Vxs)|*.vxs"),
+                                         u8("打开|Corvane报表(*.Vxs)|*.vxs")}));
 }
 
 TEST_F(ReportToolsWindow, AUserWithoutThePrintRightCanNeitherExportNorPrintFormulas) {
