@@ -61,15 +61,15 @@ TEST(FormulaDepth, TheItemLanguagesStopReadingAtTheLimit) {
         FValue account(const AccountRef&) override { return FValue::num(1); }
     } context;
     for (const Dialect* d : {&ItemFormulaDialect(), &RelationDialect()}) {
-        // Nothing is refused: too many parentheses count 0, a chain stops
-        // where its tree is full.
+        // Nothing is refused: too many parentheses count 0; a long sum
+        // stays one level of the tree and counts every term.
         const ParseResult deep = Parse(Repeat("(", 50000) + "1" + Repeat(")", 50000), *d);
         ASSERT_TRUE(deep.root) << d->name.toStdString();
         EXPECT_EQ(Evaluator(context, *d).evaluate(*deep.root), FValue::num(0));
         const ParseResult chain = Parse("1" + Repeat("+1", 50000), *d);
         ASSERT_TRUE(chain.root);
         EXPECT_LE(chain.root->height, kMaxFormulaDepth);
-        EXPECT_EQ(Evaluator(context, *d).evaluate(*chain.root), FValue::num(kMaxFormulaDepth));
+        EXPECT_EQ(Evaluator(context, *d).evaluate(*chain.root), FValue::num(50001));
     }
 }
 

@@ -844,6 +844,7 @@ TEST_F(ReportWindow, F1OpensTheHelpOfTheReportKindShown) {
 
     makeReport(u8("季报"));
     pressF1();
+    closeWindow();  // a new window starts on the manager
     withManager([&](dlgListRpt& m) {
         select(m.lstRpt(), u8("季报"));
         ui.answer(common::MsgResult::Yes);
