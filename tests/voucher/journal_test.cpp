@@ -8,6 +8,7 @@
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "common/dlgNoteEdit.h"
+#include "common/dlgSaveQueryScheme.h"
 #include "db/gloptions.h"
 #include "db/oplog.h"
 #include "platform/command_bar/command_bar.h"
@@ -49,6 +50,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace qb::test {
 namespace {
@@ -674,6 +676,31 @@ TEST_F(JournalTest, FilterDialogSchemesAndRowChecks) {
     EXPECT_EQ(dialog.txtValue[0]->text(), QStringLiteral("5"));
     EXPECT_EQ(dialog.lstField[1]->currentIndex(), 12);
     EXPECT_EQ(dialog.conditions()[1].value, rows[1].value);
+}
+
+// 另存为 that cannot write keeps the schemes as they were, says so with the
+// error icon and shows the scheme of before again.
+TEST_F(JournalTest, AFailedSchemeSaveIsAnErrorAndKeepsTheSchemeShown) {
+    dlgFindVch dialog(*db);
+    QTimer::singleShot(0, &dialog, [&] { dialog.btnCancel->click(); });
+    EXPECT_FALSE(dialog.run());
+    const QString shown = dialog.comboScheme->currentText();
+    ASSERT_EQ(shown, QString::fromUtf8(db::kDefaultQuerySchemeName));
+    ui.clearRecords();
+    db->injectFailure(SQLITE_FULL, 2);  // BEGIN, then the delete fails
+    QTimer::singleShot(0, &dialog, [] {
+        auto* ask = qobject_cast<common::dlgSaveQueryScheme*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(ask);
+        ask->txtName()->setText(QStringLiteral("月末"));
+        ask->btnOK()->click();
+    });
+    dialog.saveSchemeAs();
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("方案保存失败"));
+    EXPECT_EQ(ui.lastBox().title, QStringLiteral("信息提示"));
+    EXPECT_EQ(ui.lastBox().style & 0x70, common::MsgStyle::Critical);
+    EXPECT_EQ(dialog.comboScheme->currentText(), shown);
+    EXPECT_EQ(dialog.comboScheme->findText(QStringLiteral("月末")), -1);
 }
 
 TEST_F(JournalTest, NavigatorCommandOpensTheFilterAndACancelIsLogged) {

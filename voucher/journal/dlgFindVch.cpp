@@ -655,7 +655,8 @@ void dlgFindVch::saveSchemeAs() {
     if (!name)
         return;
     const QString shown = comboScheme->currentText();
-    fillSchemes(m_store.save(*name, currentScheme()) ? name->trimmed() : shown);
+    // A failed save is an error: nothing was stored and the scheme shown before returns.
+    fillSchemes(m_store.save(*name, currentScheme(), true) ? name->trimmed() : shown);
 }
 
 void dlgFindVch::deleteScheme() {
