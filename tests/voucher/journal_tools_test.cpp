@@ -11,6 +11,7 @@
 #include "common/commands/launch_plan.h"
 #include "common/export/export_protocol.h"
 #include "common/ledger_layouts.h"
+#include "common/messages.h"
 #include "db/current_db.h"
 #include "db/ini_settings.h"
 #include "db/oplog.h"
@@ -568,6 +569,41 @@ TEST_F(JournalWindowTools, CopyThenPasteThroughTheJournalInASetWithoutGroups) {
     EXPECT_EQ(logStates("F001033"), (std::vector<int>{1, 3}));
 }
 
+// A paste whose write fails (the number after the counter is taken by a
+// typed number) is reported as an error; its technical detail follows only
+// with the detail switch on.  Nothing is stored.
+TEST_F(JournalWindowTools, APasteThatCannotBeWrittenIsReportedAsAnError) {
+    store({1, 2});
+    ASSERT_TRUE(db->exec("UPDATE GLVchMaxNum SET FNum = 1 WHERE FPeriod = 1 AND FGroup = '记'").ok());
+    openJournal();
+    ASSERT_TRUE(journal->runCommand(QStringLiteral("Copy")));
+    const std::int16_t detail = common::ShowDetailErrors;
+    for (const std::int16_t on : {0, 1}) {
+        common::ShowDetailErrors = on;
+        ui.clearRecords();
+        QTimer::singleShot(0, [] {
+            auto* d = qobject_cast<dlgVchPaste*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(d);
+            d->lstVchGroup->setCurrentText(QStringLiteral("记"));
+            d->txtDate->setText(QStringLiteral("2024-01-20"));
+            d->onOk();
+        });
+        ASSERT_TRUE(journal->runCommand(QStringLiteral("Paste")));
+        ASSERT_FALSE(ui.boxes().empty()) << on;
+        const QString prompt = ui.lastBox().prompt;
+        if (on)
+            EXPECT_TRUE(prompt.startsWith(QString::fromUtf8(kBadClipboardText)) &&
+                        prompt.size() > QString::fromUtf8(kBadClipboardText).size())
+                << prompt.toStdString();
+        else
+            EXPECT_EQ(prompt, QString::fromUtf8(kBadClipboardText));
+    }
+    common::ShowDetailErrors = detail;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch"), 4);
+    EXPECT_EQ(count("SELECT FNum FROM GLVchMaxNum WHERE FPeriod = 1 AND FGroup = '记'"), 1);
+    EXPECT_EQ(logStates("F001033"), (std::vector<int>{1, 4, 1, 4}));
+}
+
 TEST_F(JournalWindowTools, AMalformedClipboardIsRefusedWithItsMessage) {
     store({1});
     openJournal();
@@ -731,6 +767,21 @@ TEST_F(JournalToolsTest, PrintingFromTheJournalTakesThePrintRightAndAList) {
     EXPECT_FALSE(journal.runCommand(QStringLiteral("PrintVch")));
     EXPECT_TRUE(logStates("F001015").empty());
     EXPECT_TRUE(journal.bar()->isEnabled(QStringLiteral("JournalToolbar"), QStringLiteral("Copy")));  // the clerk's own rights
+
+    // The import from another set is offered in an entry journal, but only an
+    // administrator runs it: the clerk is told so in a notice.
+    int imports = 0;
+    SetVoucherImportHook([&] { return ++imports > 0; });
+    journal.BuildVoucherJournal();
+    ASSERT_EQ(journal.tag(), QStringLiteral("VchEntry"));
+    ui.clearRecords();
+    EXPECT_TRUE(journal.runCommand(QStringLiteral("ImportVch")));
+    SetVoucherImportHook({});
+    EXPECT_EQ(imports, 0);
+    ASSERT_EQ(ui.boxes().size(), 1u);
+    EXPECT_EQ(ui.lastBox().prompt, QStringLiteral("您不是系统管理员，不能引入凭证。"));
+    EXPECT_EQ(ui.lastBox().title, QStringLiteral("信息提示"));
+    EXPECT_EQ(ui.lastBox().style & 0x70, common::MsgStyle::Information);
 }
 
 // Esc closes the summary as it closes the journal.

@@ -4,6 +4,7 @@
 #include "common/app_session.h"
 #include "common/child_commands.h"
 #include "common/number_helpers.h"
+#include "platform/current_error.h"
 #include "platform/money.h"
 #include "common/export/export_protocol.h"
 #include "common/ledger_headers.h"
@@ -188,8 +189,10 @@ bool JournalTools::run(const QString& tool) {
     else if (tool == QLatin1String("Paste"))
         paste();
     else if (tool == QLatin1String("ImportVch")) {
+        // Only a system administrator imports; the refusal is a notice, not a warning.
         if (!common::CurrentSession.isAdministrator())
-            common::ShowInfo(QStringLiteral("您不是系统管理员，不能引入凭证。"));
+            common::ShowMessageBox(QStringLiteral("您不是系统管理员，不能引入凭证。"), common::MsgStyle::Information,
+                                   QStringLiteral("信息提示"));
         else
             RunVoucherImportHook();
     }
@@ -380,8 +383,17 @@ void JournalTools::paste() {
     const auto pasted = PasteClipVoucher(m_db, *clip, request);
     common::EndWait();
     if (!pasted) {
-        if (!pasted.error().text.isEmpty())
-            common::ShowInfo(pasted.error().text);
+        // A write that failed is an error report: its technical detail shows
+        // only as the detail switch says.  Refusals of the voucher's content
+        // are said as they are.
+        const QString bad = QString::fromUtf8(kBadClipboardText);
+        const QString text = pasted.error().text;
+        if (text.startsWith(bad)) {
+            SetCurrentError(pasted.error().code, text.mid(bad.size()).trimmed());
+            common::ReportError(bad);
+        } else if (!text.isEmpty()) {
+            common::ShowInfo(text);
+        }
         Log(m_db, "F001033", db::LogState::Failed);
         return;
     }
