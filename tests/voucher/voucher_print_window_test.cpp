@@ -223,6 +223,32 @@ TEST_F(VoucherPrintWindows, BatchDialogPreviewsWhatTheJournalLists) {
     EXPECT_EQ(ui.prompts().back(), QString::fromUtf8("要打印的凭证数为零。"));
 }
 
+// The group list narrows the job to the listed vouchers of one group; the
+// dialog names the group and the count before anything prints.
+TEST_F(VoucherPrintWindows, BatchDialogPrintsTheListedVouchersOfTheChosenGroup) {
+    addGroup(QStringLiteral("转"), 2);
+    storeVoucher(QStringLiteral("转"), 3, 1);
+    listInJournal(33, QStringLiteral("记"), 12);
+    listInJournal(33, QStringLiteral("转"), 3);
+    dlgPrintVch dialog(*db, 33);
+    ASSERT_TRUE(dialog.lstVchGroup);
+    EXPECT_EQ(dialog.lstVchGroup->itemText(0), QString::fromUtf8("(全部)"));
+    EXPECT_EQ(dialog.lstVchGroup->itemData(0).toInt(), -1);
+    EXPECT_EQ(dialog.lblScope->text(), QString::fromUtf8("打印范围：序时簿中列出的全部凭证，共 2 张。"));
+    QTest::mouseClick(dialog.btnPrintPreview, Qt::LeftButton);
+    EXPECT_EQ(host.pages.size(), 2u);
+
+    const int transfer = dialog.lstVchGroup->findText(QStringLiteral("转"));
+    ASSERT_GT(transfer, 0);
+    dialog.lstVchGroup->setCurrentIndex(transfer);
+    EXPECT_EQ(dialog.lblScope->text(), QString::fromUtf8("打印范围：序时簿中列出的“转”字凭证，共 1 张。"));
+    host.pages.clear();
+    QTest::mouseClick(dialog.btnPrintPreview, Qt::LeftButton);
+    ASSERT_EQ(host.pages.size(), 1u);
+    EXPECT_TRUE(pageHas(host.pages[0], "转字第3号（1/1）"));
+    EXPECT_FALSE(pageHas(host.pages[0], "记字第12号（1/1）"));
+}
+
 // --- pre-printed forms -------------------------------------------------------
 
 TEST_F(VoucherPrintWindows, BatchOnFormsPrintsOneRecordPerVoucherWithItsFields) {

@@ -2,11 +2,14 @@
 
 #include "common/form_helpers.h"
 #include "common/note_print_setup.h"
+#include "platform/sql/db.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "voucher/print/dlgNotePrintSetup.h"
 #include "voucher/print/dlgPrintFormat.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -47,15 +50,30 @@ dlgPrintVch::dlgPrintVch(Db& db, std::int32_t journalKey, QWidget* parent)
     grid->addWidget(btnCancel, 3, 0);
     grid->addWidget(chkUseNotePrint, 0, 1);
     grid->addWidget(Frame3D1, 1, 1, 3, 1);
-    // The job is every voucher the journal lists: the dialog says so before
-    // anything is printed.
+    // The vouchers the journal lists, of every group or of the one chosen.
+    auto* lblGroup = new QLabel(QString::fromUtf8("凭证字："), this);
+    lblGroup->setObjectName(QStringLiteral("lblGroup"));
+    lstVchGroup = new QComboBox(this);
+    lstVchGroup->setObjectName(QStringLiteral("lstVchGroup"));
+    lblGroup->setBuddy(lstVchGroup);
+    lstVchGroup->addItem(QString::fromUtf8("(全部)"), -1);
+    if (auto q = m_db.prepare(QStringLiteral("SELECT FGroup FROM GLVchGroup ORDER BY rowid")))
+        (void)q->forEach([&] {
+            if (!q->isNull(0))
+                lstVchGroup->addItem(q->getText(0));
+        });
+    lstVchGroup->setCurrentIndex(0);
+    auto* groupRow = new QHBoxLayout;
+    groupRow->addWidget(lblGroup);
+    groupRow->addWidget(lstVchGroup, 1);
+    grid->addLayout(groupRow, 4, 0, 1, 2);
+    // The dialog says what the job holds before anything is printed.
     lblScope = new QLabel(this);
     lblScope->setObjectName(QStringLiteral("lblScope"));
     lblScope->setWordWrap(true);
-    const auto listed = SelectJobVouchers(m_db, m_key, std::nullopt);
-    lblScope->setText(QString::fromUtf8("打印范围：序时簿中列出的全部凭证，共 %1 张。")
-                          .arg(listed ? int(listed->size()) : 0));
-    grid->addWidget(lblScope, 4, 0, 1, 2);
+    grid->addWidget(lblScope, 5, 0, 1, 2);
+    updateScope();
+    connect(lstVchGroup, &QComboBox::currentIndexChanged, this, [this] { updateScope(); });
 
     setMinimumWidth(280);  // room for the caption
     btnPrint->setDefault(true);
@@ -70,6 +88,20 @@ dlgPrintVch::dlgPrintVch(Db& db, std::int32_t journalKey, QWidget* parent)
     // print on forms.
     optionClicked();
     common::PrepareForm(this, common::FormFlags::Dialog);
+}
+
+std::optional<QString> dlgPrintVch::chosenGroup() const {
+    if (lstVchGroup->currentIndex() <= 0)
+        return std::nullopt;
+    return lstVchGroup->currentText();
+}
+
+void dlgPrintVch::updateScope() {
+    const std::optional<QString> group = chosenGroup();
+    const auto listed = SelectJobVouchers(m_db, m_key, group);
+    const int count = listed ? int(listed->size()) : 0;
+    lblScope->setText(group ? QString::fromUtf8("打印范围：序时簿中列出的“%1”字凭证，共 %2 张。").arg(*group).arg(count)
+                            : QString::fromUtf8("打印范围：序时簿中列出的全部凭证，共 %1 张。").arg(count));
 }
 
 QString dlgPrintVch::NoteTypeOfOption() const {
@@ -121,11 +153,11 @@ void dlgPrintVch::RefreshNoteOptions() {
 bool dlgPrintVch::printJob(int action) {
     BatchVoucherPrint batch(m_db);
     if (chkUseNotePrint->isChecked()) {
-        if (!batch.prepareNotes(m_key, NoteTypeOfOption()))
+        if (!batch.prepareNotes(m_key, NoteTypeOfOption(), chosenGroup()))
             return false;
         return batch.runNotes(action == PrintAction::Preview ? common::PrintActionPreview : common::PrintActionPrint);
     }
-    if (!batch.prepare(m_key))
+    if (!batch.prepare(m_key, chosenGroup()))
         return false;
     return batch.run(action, this);
 }

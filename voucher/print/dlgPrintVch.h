@@ -7,6 +7,8 @@
 #include "voucher/print/batch_print.h"
 
 #include <QDialog>
+#include <QString>
+#include <optional>
 
 namespace qb {
 class Db;
@@ -42,9 +44,15 @@ public:
     QRadioButton* optBaseCy = nullptr;
     QRadioButton* optForCy = nullptr;
     QRadioButton* optAuto = nullptr;
-    // What the print commands print: every voucher the journal lists, and
-    // how many that is.
+    // "凭证字：": "(全部)" (item data -1) or one voucher group, whose
+    // listed vouchers alone then print.
+    QComboBox* lstVchGroup = nullptr;
+    // What the print commands print: the vouchers the journal lists (of the
+    // chosen group), and how many that is.
     QLabel* lblScope = nullptr;
+
+    // The group chosen in lstVchGroup; nullopt for "(全部)".
+    std::optional<QString> chosenGroup() const;
 
 private:
     Db& m_db;
@@ -52,6 +60,7 @@ private:
     bool m_guard = false;  // an option sets the check box
     void optionClicked();
     void useNoteClicked();
+    void updateScope();
 };
 
 }  // namespace qb::voucher
