@@ -26,9 +26,7 @@ extern bool ReceiptPrintMode;
 extern int ReceiptTickCount;
 extern bool PrintAsReceipt;
 // Whether vouchers print in the regional bilingual layout is the open set's
-// admin::RegionalVoucherPrint (the set's opening and the format editor set
-// it).  This name refers to that one setting for code not yet moved to it.
-inline std::int16_t& RegionalVoucherPrint = admin::RegionalVoucherPrint;
+// admin::RegionalVoucherPrint (the set's opening and the format editor set it).
 
 // One GLPrnFormat row; a length that is empty or unreadable counts 0.
 struct PrintFormat {
