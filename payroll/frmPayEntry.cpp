@@ -7,10 +7,12 @@
 #include "common/export/export_protocol.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
+#include "common/number_helpers.h"
 #include "common/print_settings.h"
 #include "common/progress.h"
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
+#include "common/widget_helpers.h"
 #include "db/calendar.h"
 #include "db/current_db.h"
 #include "db/gloptions.h"
@@ -28,9 +30,12 @@
 #include "reports/report_tool_dialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -107,9 +112,18 @@ frmPayEntry::frmPayEntry(Db& db, int period, int definitionId, QWidget* parent)
     root->addWidget(m_grid, 1);
 
     connect(m_grid, &EntryGrid::editModeChanged, this, [this](int row, int col, bool editing, bool changed) {
-        if (!editing && changed && !m_inRecalc)
+        if (m_inRecalc)
+            return;
+        // After F12 the row is recalculated as soon as a cell starts editing.
+        if ((!editing && changed) || (editing && m_recalcOnEntry))
             recalcRow(row, col);
     });
+    // A heading press selects the column from the top row on; the row the
+    // user was on is kept for the click.
+    m_grid->horizontalHeader()->viewport()->installEventFilter(this);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { headingClicked(section + 1); });
+    connect(m_grid, &QAbstractItemView::pressed, this, [] { common::SetStatusText(QString()); });
     connect(m_grid, &EntryGrid::keyDown, this, [this](int& key, Qt::KeyboardModifiers mods) {
         const bool ctrl = mods & Qt::ControlModifier;
         const bool shift = mods & Qt::ShiftModifier;
@@ -130,6 +144,9 @@ frmPayEntry::frmPayEntry(Db& db, int period, int definitionId, QWidget* parent)
                         return;
                     }
             }
+        } else if (key == Qt::Key_F12 && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
+            key = 0;
+            pasteNumber();
         } else if (key == Qt::Key_F9) {
             key = 0;
             runCommand(QStringLiteral("Refresh"));
@@ -413,7 +430,11 @@ int frmPayEntry::fillRows(int first, int count, bool& atEnd) {
                 const auto v = stored.value(it.id);
                 text = v.first.isZero() ? QString() : v.first.toString(2);
             } else if (it.kind == PayItemKind::Text) {
-                text = firstLine(stored.value(it.id).second);
+                // A text holding a line break shows its first line only.
+                const QString whole = stored.value(it.id).second;
+                text = firstLine(whole);
+                if (text.size() != whole.size())
+                    common::Ui().beep();
             } else {
                 text = attributeText(r, it.field);
             }
@@ -466,6 +487,7 @@ bool frmPayEntry::recalcRow(int row, int col) {
             edited = &it;
     if (!edited || edited->kind == PayItemKind::EmployeeAttribute)
         return false;
+    m_recalcOnEntry = false;
     m_inRecalc = true;
     const Row& r = m_rows[size_t(row - 1)];
     if (edited->kind == PayItemKind::Numeric) {
@@ -530,6 +552,65 @@ bool frmPayEntry::recalcRow(int row, int col) {
         return false;
     }
     return true;
+}
+
+bool frmPayEntry::columnTakesInput(int col) const {
+    if (col <= 1 || col > m_grid->cols() || m_grid->colHidden(col))
+        return false;
+    for (const Item& it : m_items)
+        if (it.col == col)
+            return it.kind != PayItemKind::EmployeeAttribute && !m_engine.IsAssignedByMethod(it.var);
+    return false;
+}
+
+void frmPayEntry::headingClicked(int col) {
+    if (!columnTakesInput(col)) {
+        common::SetStatusText(QString());
+        return;
+    }
+    m_grid->endEdit(true);
+    const int row = m_rowBeforeHeading > 0 ? m_rowBeforeHeading : m_grid->activeRow();
+    m_grid->setActiveCell(std::clamp(row, 1, std::max(1, m_grid->rows())), col);
+    common::SetStatusText(u("工资项目编辑"));
+}
+
+bool frmPayEntry::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && watched == m_grid->horizontalHeader()->viewport())
+        m_rowBeforeHeading = m_grid->activeRow();
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmPayEntry::pasteNumber() {
+    m_recalcOnEntry = true;
+    const int row = m_grid->activeRow(), col = m_grid->activeCol();
+    if (row < 1 || row > rowCount() || !isNumericColumn(col) || !columnTakesInput(col))
+        return;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString text = clipboard ? clipboard->text().trimmed() : QString();
+    if (!common::ReadsAsNumber(text))
+        return;
+    const auto number = EntryGridModel::readNumber(text);
+    if (!number || !PayValueInRange(*number)) {
+        common::Ui().beep();  // beyond what the cell takes
+        return;
+    }
+    if (m_grid->editMode()) {
+        // The cell's editor: the line that has the focus, else the one shown.
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!editor || !m_grid->isAncestorOf(editor)) {
+            editor = nullptr;
+            for (QLineEdit* e : m_grid->findChildren<QLineEdit*>())
+                if (e->isVisible())
+                    editor = e;
+        }
+        if (editor)
+            common::PasteClipboardNumber(editor);
+        return;
+    }
+    // Pasted into the cell: stored at once, as if typed, so that no value is
+    // shown that the table does not hold.
+    m_grid->setText(row, col, numberText(*number));
+    recalcRow(row, col);
 }
 
 int frmPayEntry::applyToColumn(int col, int operation, double parameter) {

@@ -75,6 +75,16 @@ public:
     // 2 "-", 3 "*", 4 "/" with the parameter; values beyond the limits are
     // listed in PayEnt.txt.  The number of rows changed.
     int applyToColumn(int col, int operation, double parameter);
+    // F12 in the grid: the row is recalculated when a cell next starts
+    // editing; on a numeric cell that takes input a number on the clipboard
+    // is pasted (into the editor while editing, else into the cell, which is
+    // then stored as if typed).
+    void pasteNumber();
+    bool recalcOnEntry() const { return m_recalcOnEntry; }
+    // A click on a column heading: an item column that takes input becomes
+    // current and the status reads "工资项目编辑"; any other click "就绪".
+    void headingClicked(int col);
+    bool columnTakesInput(int col) const;
 
     // ChildCommands
     bool runChildCommand(const QString& command) override;
@@ -87,6 +97,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Item {
@@ -136,6 +147,8 @@ private:
     QLabel* m_lblCount = nullptr;
     dlgEmpLocate* m_locator = nullptr;
     bool m_inRecalc = false;
+    bool m_recalcOnEntry = false;
+    int m_rowBeforeHeading = 0;  // the row a heading click keeps
 };
 
 // The navigator's "数据输入": the right (1, 0, 4), the period dialog, then

@@ -245,12 +245,15 @@ dlgPayColEdit::dlgPayColEdit(frmPayEntry& window, int column, QWidget* parent) :
     auto* cancel = common::Button(panel, "btnCancel", u("关闭"));
     bl->addWidget(cancel);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(this, &QDialog::rejected, this, &dlgPayColEdit::restoreColumn);
     connect(m_item, &QComboBox::currentIndexChanged, this, [this] {
         m_value->setValue(0);
         const int c = this->column();
+        highlight(c);
         if (c > 0)
             m_window.grid().setActiveCell(std::max(1, m_window.grid().activeRow()), c);
     });
+    highlight(this->column());
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(place);
     layout->addWidget(panel);
@@ -259,6 +262,33 @@ dlgPayColEdit::dlgPayColEdit(frmPayEntry& window, int column, QWidget* parent) :
     else
         m_value->setFocus();
     common::PrepareForm(this, common::FormFlags::Dialog);
+}
+
+dlgPayColEdit::~dlgPayColEdit() {
+    restoreColumn();
+}
+
+void dlgPayColEdit::highlight(int col) {
+    restoreColumn();
+    if (col < 1)
+        return;
+    EntryGrid& grid = m_window.grid();
+    grid.cells().setBlockBackColor(-1, col, -1, col, Qt::black);
+    grid.cells().setBlockForeColor(-1, col, -1, col, Qt::white);
+    grid.viewport()->update();
+    m_highlighted = col;
+}
+
+void dlgPayColEdit::restoreColumn() {
+    if (m_highlighted < 1)
+        return;
+    // Only columns that take input are offered, and those have no colour of
+    // their own.
+    EntryGrid& grid = m_window.grid();
+    grid.cells().setBlockBackColor(-1, m_highlighted, -1, m_highlighted, QColor());
+    grid.cells().setBlockForeColor(-1, m_highlighted, -1, m_highlighted, QColor());
+    grid.viewport()->update();
+    m_highlighted = 0;
 }
 
 int dlgPayColEdit::column() const {

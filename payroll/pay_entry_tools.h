@@ -57,15 +57,23 @@ class dlgPayColEdit : public QDialog {
     Q_OBJECT
 public:
     dlgPayColEdit(frmPayEntry& window, int column, QWidget* parent = nullptr);
+    // The highlighted column goes back to its colours when the dialog goes.
+    ~dlgPayColEdit() override;
     QComboBox* cmbPayItem() const { return m_item; }
     QDoubleSpinBox* floatVal() const { return m_value; }
     QPushButton* btnOP(int i) const { return m_ops[i]; }
     int operation() const { return m_operation; }  // -1: cancelled
     int column() const;
     double parameter() const;
+    // The grid column shown white on black (0 when none).
+    int highlighted() const { return m_highlighted; }
+    void restoreColumn();
 
 private:
+    void highlight(int col);
+
     frmPayEntry& m_window;
+    int m_highlighted = 0;
     QComboBox* m_item = nullptr;
     QDoubleSpinBox* m_value = nullptr;
     QPushButton* m_ops[5] = {};

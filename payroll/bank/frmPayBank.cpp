@@ -45,8 +45,11 @@ QString u(const char* s) {
 const QString kWindowName = QStringLiteral("frmPayBank");
 
 books::BookWindowSetup BankSetup() {
-    return PayReportWindowSetup(kWindowName, QStringLiteral("G004043"), QStringLiteral("G004009"),
+    books::BookWindowSetup s = PayReportWindowSetup(kWindowName, QStringLiteral("G004043"), QStringLiteral("G004009"),
                                                     QStringLiteral("G004041"), QStringLiteral("G004042"), u("引出(&E)..."));
+    // The preview is logged under an id of its own.
+    s.log.preview = QStringLiteral("G004012");
+    return s;
 }
 
 QPointer<frmPayBank>& openWindow() {

@@ -5,6 +5,7 @@
 #include "books/balances/balance_window_helpers.h"
 #include "books/shell/book_launcher.h"
 #include "common/commands/launch_plan.h"
+#include "common/page_setup.h"
 #include "common/date_helpers.h"
 #include "common/export/export_protocol.h"
 #include "common/ledger_headers.h"
@@ -19,6 +20,7 @@
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -103,7 +105,20 @@ void frmPayDistrb::SetDefaultWidths() {
 bool frmPayDistrb::BuildDistributionTable() {
     Db& d = db();
     const common::WaitScope wait;
-    auto read = ReadDistributionReport(d, m_period);
+    struct ProgressScope {
+        bool on = false;
+        ~ProgressScope() {
+            if (on)
+                common::EndProgress();
+        }
+    } bar;
+    auto read = ReadDistributionReport(d, m_period, [&bar](int done, int steps) {
+        if (!bar.on) {
+            bar.on = true;
+            common::BeginProgress(u("正在生成工资费用分配表 "), 0, steps);
+        }
+        common::SetProgress(done);
+    });
     if (!read) {
         common::ReportError(u("生成工资费用分配表时发生错误。"));
         return false;
@@ -256,6 +271,12 @@ void OpenPayDistributionTable(int period) {
         return w;
     };
     common::LaunchWindow(plan);
+}
+
+void frmPayDistrb::preparePageSetup(common::dlgPageSetup& dialog) {
+    // No groups here: no page per group.
+    dialog.chkForcePage->setVisible(false);
+    dialog.chkRerangePageNo->setVisible(false);
 }
 
 }  // namespace qb::payroll

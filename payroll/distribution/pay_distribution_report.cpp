@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 
 namespace qb::payroll {
 
@@ -34,7 +35,8 @@ QString DistributionReportRefusal(DistributionReport::State state) {
     return QString();
 }
 
-Result<DistributionReport> ReadDistributionReport(Db& db, int period) {
+Result<DistributionReport> ReadDistributionReport(Db& db, int period,
+                                                  const std::function<void(int done, int steps)>& progress) {
     DistributionReport report;
     auto count = [&](const char* sql) -> Result<std::int64_t> {
         auto v = db.scalar(QString::fromUtf8(sql));
@@ -117,6 +119,10 @@ Result<DistributionReport> ReadDistributionReport(Db& db, int period) {
             return r.error();
     }
     report.itemTotals.assign(std::size_t(n), Money());
+    const int steps = int(std::max<std::int64_t>(0, *groups - 1) * *items);
+    int done = 0;
+    if (progress)
+        progress(0, steps);
     auto q = db.prepare(QStringLiteral("SELECT FEmpGroupID, coalesce(FEmpGroupName, '') FROM GLEmpGroup "
                                        "WHERE FEmpGroupID <> 0 ORDER BY FEmpGroupID"));
     if (!q)
@@ -137,6 +143,9 @@ Result<DistributionReport> ReadDistributionReport(Db& db, int period) {
             }
             report.total += row.total;
             report.rows.push_back(std::move(row));
+            done += int(*items);
+            if (progress)
+                progress(std::min(done, steps), steps);
         });
         !r)
         return r.error();

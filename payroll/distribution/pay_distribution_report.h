@@ -9,6 +9,7 @@
 #include "platform/result.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace qb {
@@ -49,7 +50,10 @@ struct DistributionReport {
 QString DistributionReportRefusal(DistributionReport::State state);
 
 // The amount of (category, item) sums the item's values of the period over
-// the category's employees whose item is not deleted now.
-Result<DistributionReport> ReadDistributionReport(Db& db, int period);
+// the category's employees whose item is not deleted now.  `progress` is
+// told (0, steps) before the rows are made and (done, steps) after each
+// category: a step per category but 0 and payroll item.
+Result<DistributionReport> ReadDistributionReport(Db& db, int period,
+                                                  const std::function<void(int done, int steps)>& progress = {});
 
 }  // namespace qb::payroll

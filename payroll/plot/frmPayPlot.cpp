@@ -5,6 +5,7 @@
 #include "books/balances/balance_window_helpers.h"
 #include "books/shell/book_launcher.h"
 #include "common/commands/launch_plan.h"
+#include "common/page_setup.h"
 #include "common/date_helpers.h"
 #include "common/export/export_protocol.h"
 #include "common/ledger_headers.h"
@@ -19,6 +20,7 @@
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -145,6 +147,10 @@ void frmPayPlot::BuildDenominationTable() {
     Db& d = db();
     const PlotCurrency& c = m_currencies[std::size_t(m_currency)];
     const common::WaitScope wait;
+    struct ProgressScope {
+        ProgressScope() { common::BeginProgress(QString::fromUtf8("正在生成工资配款表"), 0, 100); }
+        ~ProgressScope() { common::EndProgress(); }
+    } bar;
     if (!m_layoutShown.isEmpty())
         common::SaveLedgerLayout(d, m_layoutShown, m_page, *ldg);
     lblPayItem->setText(u("工资项目:") + c.payItemName);
@@ -170,6 +176,7 @@ void frmPayPlot::BuildDenominationTable() {
                                 (lblDateRange->isVisible() ? lblDateRange->text() : QString()));
     (void)common::LoadLedgerLayout(d, layoutId(), m_page, *ldg);
     m_layoutShown = layoutId();
+    common::SetProgress(100);
     ClearCurrentError();
     ldg->reloadRows();
 }
@@ -264,6 +271,12 @@ void OpenPayPlotTable(int period) {
         return w;
     };
     common::LaunchWindow(plan);
+}
+
+void frmPayPlot::preparePageSetup(common::dlgPageSetup& dialog) {
+    // No groups here: no page per group.
+    dialog.chkForcePage->setVisible(false);
+    dialog.chkRerangePageNo->setVisible(false);
 }
 
 }  // namespace qb::payroll

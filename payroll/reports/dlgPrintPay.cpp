@@ -3,6 +3,7 @@
 #include "admin/rights.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
+#include "common/product.h"
 #include "common/progress.h"
 #include "common/print_settings.h"
 #include "db/calendar.h"
@@ -233,7 +234,8 @@ bool dlgPrintPay::BuildSlipData() {
     auto built = m_slips.build(m_db, period, m_sorter, currentSettings().decimals);
     common::EndWait();
     if (!built) {
-        common::ReportError(u("由于机器资源原因，无法计算生成工资数据，请检查机器的空间和内存资源，或与技术支持机构联系。"));
+        common::ReportError(QString::fromUtf8("由于机器资源原因，无法计算生成工资数据，请检查机器的空间和内存资源，或与" QB_PRODUCT_NAME
+                                            "的技术支持机构联系。"));
         return false;
     }
     if (!*built) {

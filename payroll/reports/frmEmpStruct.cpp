@@ -6,9 +6,11 @@
 #include "books/shell/filter_rows.h"
 #include "common/form_helpers.h"
 #include "common/commands/launch_plan.h"
+#include "common/page_setup.h"
 #include "common/date_helpers.h"
 #include "common/ledger_headers.h"
 #include "common/messages.h"
+#include "common/product.h"
 #include "common/progress.h"
 #include "db/calendar.h"
 #include "db/gloptions.h"
@@ -19,6 +21,7 @@
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -278,7 +281,8 @@ void frmEmpStruct::RefreshStructure() {
                                m_ages->bands(), m_ages->cutOff());
     common::EndWait();
     if (!r) {
-        common::ReportError(u("由于机器资源原因，无法计算生成工资数据，请检查机器的空间和内存资源，或与技术支持机构联系。"));
+        common::ReportError(QString::fromUtf8("由于机器资源原因，无法计算生成工资数据，请检查机器的空间和内存资源，或与" QB_PRODUCT_NAME
+                                            "的技术支持机构联系。"));
         return;
     }
     const int groups = int(m_structure.groups().size());
@@ -359,6 +363,12 @@ void frmEmpStruct::showEvent(QShowEvent* event) {
 void frmEmpStruct::closeEvent(QCloseEvent* event) {
     saveLayout();
     BookWindow::closeEvent(event);
+}
+
+void frmEmpStruct::preparePageSetup(common::dlgPageSetup& dialog) {
+    // No groups here: no page per group.
+    dialog.chkForcePage->setVisible(false);
+    dialog.chkRerangePageNo->setVisible(false);
 }
 
 }  // namespace qb::payroll

@@ -4,11 +4,13 @@
 
 #include "books/balances/balance_window_helpers.h"
 #include "common/commands/launch_plan.h"
+#include "common/page_setup.h"
 #include "common/date_helpers.h"
 #include "common/export/export_protocol.h"
 #include "common/file_dialogs.h"
 #include "common/ledger_headers.h"
 #include "common/messages.h"
+#include "common/product.h"
 #include "common/progress.h"
 #include "common/text_helpers.h"
 #include "db/calendar.h"
@@ -18,6 +20,7 @@
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -135,7 +138,8 @@ void frmPayDetail::BuildPaySheet() {
     common::SetStatusText(QString());
     common::EndWait();
     if (!r) {
-        common::ReportError(u("由于机器资源原因，无法计算生成工资数据，请检查机器的空间和内存资源，或与技术支持机构联系。"));
+        common::ReportError(QString::fromUtf8("由于机器资源原因，无法计算生成工资数据，请检查机器的空间和内存资源，或与" QB_PRODUCT_NAME
+                                            "的技术支持机构联系。"));
         return;
     }
     db::AccountSetCalendar calendar(db());
@@ -326,6 +330,14 @@ void frmPayDetail::buildAllPages() {
 void frmPayDetail::closeEvent(QCloseEvent* event) {
     saveLayout();
     BookWindow::closeEvent(event);
+}
+
+void frmPayDetail::preparePageSetup(common::dlgPageSetup& dialog) {
+    // A page per group and page numbers per group only mean something on a
+    // grouped sheet.
+    const bool grouped = m_sheet.grouped();
+    dialog.chkForcePage->setVisible(grouped);
+    dialog.chkRerangePageNo->setVisible(grouped);
 }
 
 }  // namespace qb::payroll

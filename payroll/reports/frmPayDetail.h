@@ -46,6 +46,7 @@ protected:
     bool runContentCommand(const QString& tool) override;
     bool contentToolEnabled(const QString& tool) const override;
     QString layoutId() const override;
+    void preparePageSetup(common::dlgPageSetup& dialog) override;
     void buildAllPages() override;
     void closeEvent(QCloseEvent* event) override;
 

@@ -7,9 +7,11 @@
 #include "books/shell/page_moves.h"
 #include "common/form_helpers.h"
 #include "common/commands/launch_plan.h"
+#include "common/page_setup.h"
 #include "common/export/export_protocol.h"
 #include "common/ledger_headers.h"
 #include "common/messages.h"
+#include "common/product.h"
 #include "common/progress.h"
 #include "db/calendar.h"
 #include "db/glpref.h"
@@ -17,6 +19,7 @@
 #include "payroll/pay_worktables.h"
 #include "platform/ledger_grid/ledger_grid.h"
 
+#include <QCheckBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -215,7 +218,8 @@ void frmPayStatics::Build() {
     m_printRows.clear();
     m_printPages = m_stats.printPages();
     if (!r) {
-        common::ReportError(u("由于机器资源原因，无法计算生成工资数据，请检查机器的空间和内存资源，或与技术支持机构联系。"));
+        common::ReportError(QString::fromUtf8("由于机器资源原因，无法计算生成工资数据，请检查机器的空间和内存资源，或与" QB_PRODUCT_NAME
+                                            "的技术支持机构联系。"));
         return;
     }
     ldgPrint->setTextLineText(4, u("单位：") + m_company + u("|"));
@@ -365,6 +369,12 @@ void frmPayStatics::ExpData_LoadData(std::int32_t nRow, common::ColData& colData
 void frmPayStatics::closeEvent(QCloseEvent* event) {
     saveLayout();
     BookWindow::closeEvent(event);
+}
+
+void frmPayStatics::preparePageSetup(common::dlgPageSetup& dialog) {
+    // No groups here: no page per group.
+    dialog.chkForcePage->setVisible(false);
+    dialog.chkRerangePageNo->setVisible(false);
 }
 
 }  // namespace qb::payroll

@@ -65,6 +65,7 @@ protected:
     bool runContentCommand(const QString& tool) override;
     bool contentToolEnabled(const QString& tool) const override;
     QString layoutId() const override { return QStringLiteral("%1PayStatic").arg(m_definition); }
+    void preparePageSetup(common::dlgPageSetup& dialog) override;
     void buildAllPages() override;
     void closeEvent(QCloseEvent* event) override;
 

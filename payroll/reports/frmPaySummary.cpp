@@ -4,10 +4,12 @@
 
 #include "books/balances/balance_window_helpers.h"
 #include "common/commands/launch_plan.h"
+#include "common/page_setup.h"
 #include "common/date_helpers.h"
 #include "common/export/export_protocol.h"
 #include "common/ledger_headers.h"
 #include "common/messages.h"
+#include "common/product.h"
 #include "common/progress.h"
 #include "common/text_helpers.h"
 #include "db/calendar.h"
@@ -16,6 +18,7 @@
 #include "payroll/pay_worktables.h"
 #include "platform/ledger_grid/ledger_grid.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -98,7 +101,8 @@ void frmPaySummary::BuildSummary() {
     common::SetStatusText(u("就绪"));
     common::EndWait();
     if (!r) {
-        common::ReportError(u("由于机器资源原因，无法计算生成工资数据，请检查机器的空间和内存资源，或与技术支持机构联系。"));
+        common::ReportError(QString::fromUtf8("由于机器资源原因，无法计算生成工资数据，请检查机器的空间和内存资源，或与" QB_PRODUCT_NAME
+                                            "的技术支持机构联系。"));
         return;
     }
     db::AccountSetCalendar calendar(db());
@@ -230,6 +234,12 @@ void frmPaySummary::buildAllPages() {
 void frmPaySummary::closeEvent(QCloseEvent* event) {
     saveLayout();
     BookWindow::closeEvent(event);
+}
+
+void frmPaySummary::preparePageSetup(common::dlgPageSetup& dialog) {
+    // No groups here: no page per group.
+    dialog.chkForcePage->setVisible(false);
+    dialog.chkRerangePageNo->setVisible(false);
 }
 
 }  // namespace qb::payroll

@@ -10,6 +10,7 @@
 #include "platform/profile/app_paths.h"
 #include "platform/text/gbk_text.h"
 #include "tests/payroll/payroll_fixture.h"
+#include "tests/voucher/recording_print_host.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -199,6 +200,19 @@ TEST_F(PayBank, WindowTurnsCutRowsRedAndAsksBeforeTheExport) {
     ASSERT_EQ(ui.boxes().size(), 1u);
     EXPECT_TRUE(ui.boxes()[0].prompt.startsWith(u("2024年1期尚未启用账套")));
     EXPECT_EQ(w.period(), 2);
+    // Print and preview are logged under their own ids.
+    RecordingPrintHost host;
+    LedgerPrintHost* previous = InstallLedgerPrintHost(&host);
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("PrintPre")));
+    EXPECT_TRUE(w.Bar_Click(QStringLiteral("Print")));
+    InstallLedgerPrintHost(previous);
+    auto logs = [this](const char* id, int state) {
+        return count("SELECT count(*) FROM GLLog WHERE FFunctionID = ? AND FStatement = ?",
+                     {QString::fromLatin1(id), state});
+    };
+    EXPECT_EQ(logs("G004012", 1), 1);
+    EXPECT_EQ(logs("G004012", 3), 1);
+    EXPECT_EQ(logs("G004043", 1), 1);
     w.close();
 }
 

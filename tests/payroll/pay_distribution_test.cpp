@@ -542,8 +542,19 @@ TEST_F(PayDistributionWizard, ReportEntriesOpenTheirWindows) {
     EXPECT_EQ(ui.lastBox().prompt, u("无工资配款设置。"));
     EXPECT_TRUE(opened.empty());
     ASSERT_TRUE(mapWith({{category, "基本工资", plain()}}).save(*db).ok());
+    ui.clearRecords();
     report("工资费用分配表");
     ASSERT_EQ(opened.size(), 1u);
+    // The build ran a progress over a step per category but 0 and payroll
+    // item, and put it away.
+    EXPECT_TRUE(ui.statusHistory().contains(u("正在生成工资费用分配表 "))) << ui.statusHistory().join(u'/').toStdString();
+    const auto steps = db->scalar("SELECT ((SELECT count(*) FROM GLEmpGroup) - 1) * (SELECT count(*) FROM PAItem "
+                                  "WHERE FIsPayrollData <> 0 AND FDeleted = 0)");
+    ASSERT_TRUE(steps.ok());
+    EXPECT_GT(steps->toInt(), 0);
+    EXPECT_EQ(ui.progressMax(), steps->toInt());
+    EXPECT_EQ(ui.progressValue(), steps->toInt());
+    EXPECT_FALSE(ui.progressVisible());
     auto* table = qobject_cast<frmPayDistrb*>(opened[0].data());
     ASSERT_TRUE(table);
     EXPECT_EQ(table->report().total, Money::units(1000));

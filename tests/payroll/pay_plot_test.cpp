@@ -162,8 +162,11 @@ TEST_F(PayPlot, TablePerDepartmentAsksOnceAboutARemainder) {
     EXPECT_TRUE(cut->rows.empty());
 
     // The window: the question wrapped, the rows and the total.
+    ui.clearRecords();
     frmPayPlot w(*db, {rmb}, 1);
     w.chooseCurrency(0);
+    EXPECT_TRUE(ui.statusHistory().contains(u("正在生成工资配款表")));
+    EXPECT_FALSE(ui.progressVisible());
     ASSERT_EQ(ui.boxes().size(), 1u);
     EXPECT_EQ(ui.boxes()[0].prompt, common::WrapText(u(kPlotRemainderQuestion), 34));
     QColor back;

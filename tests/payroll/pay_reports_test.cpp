@@ -14,6 +14,8 @@
 #include "payroll/payroll_commands.h"
 #include "payroll/pay_worktables.h"
 #include "common/form_helpers.h"
+#include "common/input_box.h"
+#include "common/page_setup.h"
 #include "payroll/reports/dlgEditPaySort.h"
 #include "payroll/reports/dlgPayOutHeader.h"
 #include "payroll/reports/pay_headings.h"
@@ -416,6 +418,38 @@ TEST_F(PayReports, PaySheetGroupsByDepartmentAndEndsPages) {
     EXPECT_EQ(s.kind(last.lastRow - fixed), payroll::PaySheet::RowKind::Total);
 }
 
+// The page setup offers a page and page numbers per group only on a grouped
+// sheet; cancelled, it is logged as such.
+TEST_F(PayReports, PageSetupOffersGroupPagesOnlyOnAGroupedSheet) {
+    threeDepartments();
+    const int sheet = definition(2);
+    // No page break per department: only a summarising sorter groups.
+    ASSERT_TRUE(db->exec("UPDATE BankPayFile SET FItemType = 0 WHERE FSNO < 0 AND FPayItemID = ?",
+                         {QString::number(sheet)})
+                    .ok());
+    QList<bool> shown;
+    auto previous = common::InstallPageSetupAnswer([&shown](common::dlgPageSetup& d) {
+        shown << d.chkForcePage->isVisible() << d.chkRerangePageNo->isVisible();
+        d.btnCancel->click();
+    });
+    const std::pair<int, bool> cases[] = {{sorter(u("按部门"), {{u("部门"), true}}, true), true},
+                                          {sorter(u("按工资"), {{u("工资"), true}}), false}};
+    for (const auto& [by, grouped] : cases) {
+        payroll::frmPayDetail w(*db, sheet, by, false);
+        w.BuildPaySheet();
+        ASSERT_EQ(w.sheet().grouped(), grouped);
+        shown.clear();
+        EXPECT_TRUE(w.Bar_Click(QStringLiteral("PageSetup")));
+        EXPECT_EQ(shown, QList<bool>({grouped, grouped})) << grouped;
+    }
+    payroll::frmPaySummary summary(*db, definition(3), false);
+    shown.clear();
+    EXPECT_TRUE(summary.Bar_Click(QStringLiteral("PageSetup")));
+    EXPECT_EQ(shown, QList<bool>({false, false}));
+    common::InstallPageSetupAnswer(previous);
+    EXPECT_EQ(logs("G004009", 2), 2);
+}
+
 TEST_F(PayReports, PaySheetSortersOrderAmountsAsNumbersAndSubtotal) {
     threeDepartments();
     const int sheet = definition(2);
@@ -793,6 +827,7 @@ TEST_F(PayReports, StatisticsColumnsPerPeriodWithDataAndPagesBySex) {
 // A double-click on any kind option confirms the statistics options with it.
 TEST_F(PayReports, DoubleClickingAStatisticsKindConfirms) {
     setItems({"职员代码", "职员姓名", "工资"});
+    payroll::dlgPayFilter probe(*db);  // adds the statistics definition
     for (int kind : {0, 1, 2}) {
         SCOPED_TRACE(kind);
         payroll::dlgEditStaticFilter d(*db, definition(4));
@@ -957,7 +992,16 @@ TEST_F(PayReports, SummaryLogsItsSaveAsCustomReport) {
     auto* w = openedWindow<payroll::frmPaySummary>();
     ASSERT_TRUE(w);
     ASSERT_TRUE(w->toolEnabled(QStringLiteral("UserRptExport")));
+    // The report's name is asked and given.
+    auto previous = common::SetInputBoxAnswerer([](common::dlgInputBox& box) {
+        box.txtInput()->setText(u("工资汇总"));
+        box.btnOK()->click();
+    });
+    ui.clearRecords();
     w->Bar_Click(QStringLiteral("UserRptExport"));
+    common::SetInputBoxAnswerer(previous);
+    EXPECT_EQ(ui.prompts(), QStringList{u("自定义报表已成功保存！")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLRpt WHERE FRptName = ?", {u("工资汇总")}), 1);
     EXPECT_EQ(logs("G004032", 1), 1);
     EXPECT_EQ(logs("G004032", 3), 1);
 }

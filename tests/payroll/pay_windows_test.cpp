@@ -27,6 +27,8 @@
 #include "tests/support/standard_keys_probe.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -133,20 +135,29 @@ TEST_F(PayWindows, ItemDialogRefusesRenamesAndSaves) {
 // the save at the first block too deep, nothing written.
 TEST_F(PayWindows, ItemDialogRefusesAMethodNestedTooDeep) {
     setItems({"职员代码", "职员姓名", "应发合计"}, u("应发合计 = 1"));
-    payroll::dlgPayItem d(*db, 1);
-    d.show();
     QString method;
     for (int i = 0; i < 30000; ++i)
         method += u("如果 应发合计 = 1 则\n");
     method += u("应发合计 = 2\n");
     for (int i = 0; i < 30000; ++i)
         method += u("如果完\n");
-    d.txtFormula()->setPlainText(method);
-    ui.clearRecords();
-    EXPECT_FALSE(d.save());
-    EXPECT_EQ(ui.lastBox().prompt, u("工资计算方法中“如果”语句的嵌套超过1000层"));
-    EXPECT_EQ(d.tabs()->currentIndex(), 1);
-    EXPECT_EQ(d.txtFormula()->textCursor().blockNumber(), 1000);
+    // The method tab as the user reaches it, the method typed and 确定
+    // pressed: refused at the first block too deep, the dialog stays.
+    bool shown = false;
+    WhenModal<payroll::dlgPayItem>([&](payroll::dlgPayItem& d) {
+        shown = true;
+        EXPECT_EQ(d.tabs()->currentIndex(), 1);
+        d.txtFormula()->setPlainText(method);
+        ui.clearRecords();
+        d.button(QStringLiteral("btnOK"))->click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(ui.lastBox().prompt, u("工资计算方法中“如果”语句的嵌套超过1000层"));
+        EXPECT_EQ(d.tabs()->currentIndex(), 1);
+        EXPECT_EQ(d.txtFormula()->textCursor().blockNumber(), 1000);
+        d.button(QStringLiteral("btnCancel"))->click();
+    });
+    payroll::OpenPayItems(1);
+    EXPECT_TRUE(shown);
     EXPECT_EQ(*payroll::ReadPayMethod(*db), u("应发合计 = 1"));
     EXPECT_EQ(logs("G001001", 4), 1);
 }
@@ -263,6 +274,81 @@ TEST_F(PayWindows, EditsRecalculateTheRowAndStoreWhatChanged) {
     EXPECT_EQ(value(1, QStringLiteral("E2"), u("备注")), QStringLiteral("ok"));
 }
 
+// F12 pastes a number into a cell that takes input and asks for the row to
+// be recalculated when a cell next starts editing; a heading click says what
+// the column is for; a stored text with a line break shows its first line
+// with a beep.
+TEST_F(PayWindows, F12PastesAndRecalculatesOnEntryHeadingClicksSetTheStatus) {
+    setItems({"职员代码", "职员姓名", "基本工资", "应发合计", "#备注"}, u("应发合计 = 基本工资"));
+    addEmployee(QStringLiteral("E1"), u("张三"));
+    addEmployee(QStringLiteral("E2"), u("李四"));
+    setValue(1, QStringLiteral("E2"), u("基本工资"), "300");
+    setValue(1, QStringLiteral("E2"), u("备注"), "first\rsecond");
+    ui.clearRecords();
+    frmPayEntry* w = openEntry();
+    ASSERT_TRUE(w);
+    EntryGrid& g = w->grid();
+    const int base = w->columnOf(u("基本工资")), total = w->columnOf(u("应发合计")), note = w->columnOf(u("备注"));
+    EXPECT_EQ(g.text(2, note), QStringLiteral("first"));
+    EXPECT_GE(ui.beeps(), 1);
+
+    auto f12 = [&](QWidget* target) { QTest::keyClick(target, Qt::Key_F12); };
+    g.setFocus();
+    // Outside edit mode: pasted into the cell and stored as if typed.
+    QApplication::clipboard()->setText(QStringLiteral("1234.5"));
+    g.setActiveCell(1, base);
+    f12(&g);
+    EXPECT_EQ(g.text(1, base), QStringLiteral("1234.50"));
+    EXPECT_EQ(value(1, QStringLiteral("E1"), u("基本工资")), QStringLiteral("1234.50"));
+    EXPECT_EQ(value(1, QStringLiteral("E1"), u("应发合计")), QStringLiteral("1234.50"));
+    EXPECT_FALSE(w->recalcOnEntry());
+    // A column the method fills takes nothing; the next cell that starts
+    // editing has its row recalculated (E2's total was never stored).
+    g.setActiveCell(2, total);
+    f12(&g);
+    EXPECT_EQ(g.text(2, total), QString());
+    EXPECT_TRUE(w->recalcOnEntry());
+    EXPECT_EQ(value(1, QStringLiteral("E2"), u("应发合计")), QString());
+    g.setActiveCell(2, base);
+    ASSERT_TRUE(g.startEdit());
+    EXPECT_FALSE(w->recalcOnEntry());
+    EXPECT_EQ(value(1, QStringLiteral("E2"), u("应发合计")), QStringLiteral("300.00"));
+    // While editing: into the editor, stored when the edit ends.
+    QApplication::clipboard()->setText(QStringLiteral("77"));
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : g.findChildren<QLineEdit*>())
+        if (e->isVisible())
+            editor = e;
+    ASSERT_TRUE(editor);
+    f12(editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("77"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(value(1, QStringLiteral("E2"), u("基本工资")), QStringLiteral("77.00"));
+    EXPECT_EQ(value(1, QStringLiteral("E2"), u("应发合计")), QStringLiteral("77.00"));
+    // No number on the clipboard: nothing pasted.
+    QApplication::clipboard()->setText(QStringLiteral("abc"));
+    g.setActiveCell(1, base);
+    f12(&g);
+    EXPECT_EQ(g.text(1, base), QStringLiteral("1234.50"));
+
+    // Heading clicks.
+    QHeaderView* heading = g.horizontalHeader();
+    auto clickHeading = [&](int col) {
+        const int x = heading->sectionViewportPosition(col - 1) + heading->sectionSize(col - 1) / 2;
+        QTest::mouseClick(heading->viewport(), Qt::LeftButton, {}, QPoint(x, heading->height() / 2));
+    };
+    g.setActiveCell(2, total);
+    clickHeading(base);
+    EXPECT_EQ(ui.statusText(), u("工资项目编辑"));
+    EXPECT_EQ(g.activeCol(), base);
+    EXPECT_EQ(g.activeRow(), 2);
+    clickHeading(total);
+    EXPECT_EQ(ui.statusText(), u("就绪"));
+    clickHeading(note);
+    EXPECT_EQ(ui.statusText(), u("工资项目编辑"));
+    EXPECT_EQ(g.activeCol(), note);
+}
+
 TEST_F(PayWindows, ExportNamesTheNumericColumns) {
     setItems({"职员代码", "职员姓名", "基本工资", "奖金", "#备注"});
     addEmployee(QStringLiteral("E1"), u("张三"));
@@ -344,12 +430,22 @@ TEST_F(PayWindows, ColumnCalculatorAndLocator) {
     const int base = w->columnOf(u("基本工资"));
     w->grid().setActiveCell(1, base);
     // "/" by 0 is refused.
-    WhenModal<payroll::dlgPayColEdit>([](payroll::dlgPayColEdit& d) {
+    WhenModal<payroll::dlgPayColEdit>([&](payroll::dlgPayColEdit& d) {
         EXPECT_EQ(d.cmbPayItem()->count(), 1);  // 应发合计 is the method's
+        // The chosen column shows white on black on every row.
+        EXPECT_EQ(d.highlighted(), base);
+        for (int r : {1, 3}) {
+            EXPECT_EQ(w->grid().cells().backColor(r, base), QColor(Qt::black)) << r;
+            EXPECT_EQ(w->grid().cells().foreColor(r, base), QColor(Qt::white)) << r;
+        }
+        EXPECT_EQ(ui.statusText(), u("工资项目编辑与计算"));
         d.btnOP(4)->click();
     });
     ASSERT_TRUE(w->runCommand(QStringLiteral("PrjAisCalc")));
     EXPECT_EQ(ui.lastBox().prompt, u("除数不能为0，该操作无效!"));
+    EXPECT_FALSE(w->grid().cells().backColor(1, base).isValid());
+    EXPECT_FALSE(w->grid().cells().foreColor(1, base).isValid());
+    EXPECT_EQ(ui.statusText(), u("就绪"));
     // "*" 1000: 20000 * 1000 is beyond the limits and is listed, once.
     QFile::remove(frmPayEntry::overflowFilePath());
     ui.clearRecords();
