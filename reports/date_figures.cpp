@@ -17,14 +17,26 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-// "yyyy-m-d" (the form the formula wizard writes, whatever the locale); an
-// invalid date for anything else or a day the calendar lacks.
+// "yyyy-m-d" (the form the formula wizard writes, whatever the locale), the
+// same with "/", or "yyyy年m月d日", as a user types a date into a formula;
+// an invalid date for anything else or a day the calendar lacks.
 QDate parseDate(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{1,5})-(\\d{1,2})-(\\d{1,2})\\s*$"));
-    const auto m = form.match(text);
-    if (!m.hasMatch())
+    static const QRegularExpression numeric(
+        QStringLiteral("^\\s*(\\d{1,5})([-/])(\\d{1,2})\\2(\\d{1,2})\\s*$"));
+    static const QRegularExpression written(
+        QStringLiteral("^\\s*(\\d{1,5})\\x{5E74}(\\d{1,2})\\x{6708}(\\d{1,2})\\x{65E5}\\s*$"));
+    int y = 0, mo = 0, d = 0;
+    if (const auto m = numeric.match(text); m.hasMatch()) {
+        y = m.captured(1).toInt();
+        mo = m.captured(3).toInt();
+        d = m.captured(4).toInt();
+    } else if (const auto w = written.match(text); w.hasMatch()) {
+        y = w.captured(1).toInt();
+        mo = w.captured(2).toInt();
+        d = w.captured(3).toInt();
+    } else {
         return {};
-    const int y = m.captured(1).toInt(), mo = m.captured(2).toInt(), d = m.captured(3).toInt();
+    }
     if (y < 1 || y >= 10000)
         return {};
     return QDate(y, mo, d);  // invalid for a month above 12 or a day past the month's last

@@ -69,6 +69,10 @@ TEST_F(ReportFunctions, RptDateCombinesBalancesWithPostedEntriesOfTheDays) {
         {"opening_on_the_sixteenth", "1001,,,2024-1-16,.C", "", 830},
         {"closing_on_the_last_day", "1001,,,2024-1-31,.Y", "", 590},
         {"closing_on_the_twentieth", "1001,,,2024-1-20", "", 630},
+        // A date typed by hand: with "/" or written out in 年月日.
+        {"closing_on_the_twentieth_with_slashes", "1001,,,2024/01/20", "", 630},
+        {"debits_between_written_dates", "1001,,,2024年1月5日:2024年1月20日,.JF", "", 30},
+        {"mixed_separators", "1001,,,2024-1/20", "#日期错", -1},
         {"debits_between", "1001,,,2024-1-5:2024-1-20,.JF", "", 30},
         {"dates_either_way", "1001,,,2024-1-20:2024-1-5,.DF", "", 200},
         {"credit_account_by_direction", "2202,,,2024-1-31", "", 800},
