@@ -400,6 +400,17 @@ TEST_F(TemplatesTest, PickingReturnsTheChoiceAndTheDefaultFlag) {
     whenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     EXPECT_FALSE(dlgVchTemp::ShowLookup(*db, chosen, makeDefault));
     EXPECT_EQ(chosen, 0);
+    auto logged = [this](int state) {
+        return count("SELECT count(*) FROM GLLog WHERE FFunctionID = 'C004' AND FStatement = ?", {state});
+    };
+    EXPECT_EQ(logged(3), 1);
+    EXPECT_EQ(logged(4), 1);  // 关闭 (and Esc) log the cancelled pick
+    // The close box only hides the window: no choice, nothing logged.
+    whenModal([](QWidget* w) { w->close(); });
+    chosen = -1;
+    EXPECT_FALSE(dlgVchTemp::ShowLookup(*db, chosen, makeDefault));
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(logged(4), 1);
 }
 
 TEST_F(TemplatesTest, LauncherRefusesAUserWhoMayNotModifyVouchers) {

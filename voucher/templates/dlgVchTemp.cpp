@@ -13,6 +13,7 @@
 #include "voucher/templates/template_store.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -302,8 +303,19 @@ void dlgVchTemp::closeWindow() {
 }
 
 void dlgVchTemp::reject() {
-    // The close box and Esc: picking leaves the chosen id at 0.
+    // Esc is 关闭: picking leaves the chosen id at 0.
     closeWindow();
+}
+
+void dlgVchTemp::closeEvent(QCloseEvent* event) {
+    // The close box only hides a picking window: the chosen id stays 0 and,
+    // unlike 关闭, nothing is logged.
+    if (picking()) {
+        QDialog::reject();
+        event->accept();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void dlgVchTemp::switchMode() {
