@@ -2,6 +2,7 @@
 // its buttons, deleting a location that holds opening stock, and the name
 // editor's add and rename.
 #include "tests/voucher/store_fixture.h"
+#include "tests/support/typing.h"
 
 #include "basedata/dlgEditEmpGroup.h"
 #include "common/app_session.h"
@@ -54,7 +55,7 @@ TEST_F(InitLocations, NewFollowsTheTypedName) {
     dlgEditICStock d(*db);
     d.show();
     d.txtStock->setFocus();
-    QTest::keyClicks(d.txtStock, u("三库"));
+    test::TypeKeys(d.txtStock, u("三库"));
     EXPECT_TRUE(d.btnNewStock->isEnabled());
     d.txtStock->selectAll();
     QTest::keyClick(d.txtStock, Qt::Key_Delete);
@@ -69,7 +70,7 @@ TEST_F(InitLocations, NewFollowsTheTypedName) {
     dlgEditICStock without(*db);
     without.show();
     without.txtStock->setFocus();
-    QTest::keyClicks(without.txtStock, u("三库"));
+    test::TypeKeys(without.txtStock, u("三库"));
     EXPECT_FALSE(without.btnNewStock->isEnabled());
 }
 
