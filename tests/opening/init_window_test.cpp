@@ -658,6 +658,9 @@ TEST_F(InitWindow, RefreshAndSumShowsItsProgress) {
 TEST_F(InitWindow, DoubleClickOnAFixedAssetAccountOpensNothing) {
     addAccount(QStringLiteral("160199"), u("设备"), 1);
     addAccount(QStringLiteral("112299"), u("应收乙"), 1);
+    // A customer, so that the accounts with customers have their rows.
+    ASSERT_TRUE(db->exec(u("INSERT OR IGNORE INTO GLObj (FClsID, FObjID, FObjName, FDetail) VALUES (1, 'C1', '甲', 1)"))
+                    .ok());
     ASSERT_TRUE(RebuildInitBalances(*db));
     frmInitData w(*db);
     w.show();
