@@ -124,6 +124,11 @@ frmPayEntry::frmPayEntry(Db& db, int period, int definitionId, QWidget* parent)
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { headingClicked(section + 1); });
     connect(m_grid, &QAbstractItemView::pressed, this, [] { common::SetStatusText(QString()); });
+    // Scrolling ends an edit: the cell is stored as if it had been left.
+    connect(m_grid, &EntryGrid::scrolled, this, [this] {
+        if (m_grid->editMode() && !m_inRecalc)
+            m_grid->endEdit(true);
+    });
     connect(m_grid, &EntryGrid::keyDown, this, [this](int& key, Qt::KeyboardModifiers mods) {
         const bool ctrl = mods & Qt::ControlModifier;
         const bool shift = mods & Qt::ShiftModifier;

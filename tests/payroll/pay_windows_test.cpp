@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -347,6 +348,31 @@ TEST_F(PayWindows, F12PastesAndRecalculatesOnEntryHeadingClicksSetTheStatus) {
     clickHeading(note);
     EXPECT_EQ(ui.statusText(), u("工资项目编辑"));
     EXPECT_EQ(g.activeCol(), note);
+}
+
+// Scrolling the grid while a cell is edited ends the edit and stores it.
+TEST_F(PayWindows, ScrollingEndsTheEditAndStoresTheCell) {
+    setItems({"职员代码", "职员姓名", "基本工资", "应发合计"}, u("应发合计 = 基本工资"));
+    for (int i = 1; i <= 60; ++i)
+        addEmployee(QStringLiteral("E%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("N%1").arg(i));
+    frmPayEntry* w = openEntry();
+    ASSERT_TRUE(w);
+    ASSERT_EQ(w->rowCount(), 60);
+    EntryGrid& g = w->grid();
+    const int base = w->columnOf(u("基本工资"));
+    g.setFocus();
+    g.setActiveCell(1, base);
+    ASSERT_TRUE(g.startEdit());
+    ASSERT_TRUE(test::RetypeInOpenEditor(g, QStringLiteral("55")));
+    ASSERT_GT(g.verticalScrollBar()->maximum(), 0);
+    g.verticalScrollBar()->setValue(g.verticalScrollBar()->value() + 5);
+    EXPECT_FALSE(g.editMode());
+    EXPECT_EQ(value(1, QStringLiteral("E01"), u("基本工资")), QStringLiteral("55.00"));
+    EXPECT_EQ(value(1, QStringLiteral("E01"), u("应发合计")), QStringLiteral("55.00"));
+    // Scrolling with no edit open changes nothing.
+    g.verticalScrollBar()->setValue(0);
+    EXPECT_EQ(g.activeRow(), 1);
+    EXPECT_EQ(g.activeCol(), base);
 }
 
 TEST_F(PayWindows, ExportNamesTheNumericColumns) {
