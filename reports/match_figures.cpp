@@ -120,7 +120,10 @@ struct MatchRequest {
         QString itemPart, data;
         if (parts.size() >= 3) {
             itemPart = common::TrimBlanks(parts[2]);
-            if (!accountPart.contains(u'#') && !itemPart.contains(u'#'))
+            // The item part counts as given when a comma follows it or it
+            // holds something; only then must a "#" stand somewhere.
+            const bool given = parts.size() >= 4 || !itemPart.isEmpty();
+            if (given && !accountPart.contains(u'#') && !itemPart.contains(u'#'))
                 return refuse(FunctionText::NoWildcard);
         }
         if (parts.size() >= 4)

@@ -122,6 +122,8 @@ TEST_F(ReportFunctions, MatchChrOverPatterns) {
         {"last_years_period", "2202,,,.Y@(-1,12)", "#请设置通配符（“#”）", -1},
         {"last_year_by_pattern", "22##,,,.AY@(-1,12)", "", -800},
         {"no_wildcard", "6601:6602,,,", "#请设置通配符（“#”）", -1},
+        // No item part and no data part given: nothing asks for a "#".
+        {"no_items_no_data_no_wildcard_needed", "2202,,", "", 800},
         {"space_in_pattern", "6 ##,,,", "#科目错", -1},
         {"chinese_in_pattern", "6费##,,,", "#科目错", -1},
         {"pattern_with_a_range", "66##:6699,,,", "#通配符取数不允许有科目起止范围！", -1},
