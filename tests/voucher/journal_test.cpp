@@ -18,6 +18,7 @@
 #include "admin/create_account_set.h"
 #include "admin/logon.h"
 #include "admin/manager_db.h"
+#include "db/calendar.h"
 #include "db/current_db.h"
 #include "tests/admin/admin_fixture.h"
 #include "tests/admin/test_set.h"
@@ -111,8 +112,10 @@ protected:
 
     // Saves voucher 记-number with the entries (debit, credit) of the texts.
     void saveVoucher(int number, const std::vector<std::pair<QString, QString>>& entries,
-                     const QString& preparer = QString()) {
+                     const QString& preparer = QString(), const QDate& date = QDate()) {
         auto h = header(QStringLiteral("记"), number);
+        if (date.isValid())
+            h.FDate = date;
         std::vector<VoucherEntry> e;
         for (size_t i = 0; i < entries.size(); ++i) {
             e.push_back(entry(i + 1 < entries.size() ? QStringLiteral("6602") : QStringLiteral("1001"),
@@ -262,7 +265,12 @@ TEST_F(JournalTest, PeriodCaptionBesideTheCountOnlyWhenPeriodsAreNotMonths) {
                          "('1001', '库存现金', 1, 1, 'D'), ('6602', '管理费用', 1, 1, 'D')")
                     .ok());
     ASSERT_TRUE(db->exec("INSERT OR IGNORE INTO GLVchGroup (FGroup, FOrder) VALUES (?, 9)", {QStringLiteral("记")}).ok());
-    saveVoucher(1, {{"办公用品", ""}, {"付现金", ""}});
+    // A date inside the first period (the save refuses a date of the year before).
+    int year = 0;
+    ASSERT_GT(db::PeriodsInYear(*db, year), 0);
+    const QDate lastOfFirst = db::PeriodDate(*db, year, 1, 0);
+    ASSERT_TRUE(lastOfFirst.isValid());
+    saveVoucher(1, {{"办公用品", ""}, {"付现金", ""}}, QString(), lastOfFirst);
     ASSERT_TRUE(db->exec("UPDATE GLVch SET FPosted = 1").ok());
     EXPECT_EQ(caption(*db), QStringLiteral("(2024年1月)"));
 }
