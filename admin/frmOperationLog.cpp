@@ -257,6 +257,11 @@ void frmShowLog::keyPressEvent(QKeyEvent* event) {
         runCommand(QStringLiteral("Refresh"));
         return;
     }
+    // A read-only list: Esc closes it, as the book windows do.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        runCommand(QStringLiteral("Close"));
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 

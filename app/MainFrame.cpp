@@ -78,6 +78,18 @@ protected:
                 m_frame->GetStatus(1);
             return false;
         }
+        if (event->type() == QEvent::ShortcutOverride) {
+            // The toolkit closes an MDI window on Ctrl+F4 by a shortcut of
+            // its own; the navigator is the set's working window and stays.
+            auto* target = qobject_cast<QWidget*>(watched);
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (target && target->window() == m_frame && key->key() == Qt::Key_F4 &&
+                (key->modifiers() & Qt::ControlModifier) && m_frame->navigatorActive()) {
+                event->accept();
+                return true;
+            }
+            return false;
+        }
         if (event->type() != QEvent::KeyPress)
             return false;
         auto* target = qobject_cast<QWidget*>(watched);
@@ -525,6 +537,16 @@ common::LedgerWindow* MainFrame::activeLedgerWindow() const {
 void MainFrame::updateChildTools() {
     common::ChildCommands* child = activeChild();
     m_bar->setVisible(kLedgerBand, "Filter", child && child->offersFilter());
+    // A window whose own tool bar carries print, preview, new, modify and
+    // delete (the voucher journal) leaves the frame's buttons of them out:
+    // one bar, each tool once.
+    bool ownsDocumentTools = false;
+    if (CommandBar* bar = child ? child->childBar() : nullptr)
+        for (const QString& band : bar->bandNames())
+            if (QToolBar* tools = bar->toolBar(band); tools && tools->property("qbOwnsDocumentTools").toBool())
+                ownsDocumentTools = true;
+    for (const char* name : {"Print", "PrintPre", "Add", "Modify", "Delete"})
+        m_bar->setVisible("Standard", name, !ownsDocumentTools);
     for (const QString& band : m_bar->bandNames())
         for (const QString& name : m_bar->toolNames(band))
             if (common::IsChildCommand(name))

@@ -122,6 +122,17 @@ void MainSwitchNew::keyPressEvent(QKeyEvent* event) {
     // get here: 文件(F), 编辑(E) ... share letters with the pages).
     const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::MetaModifier;
     const int key = event->key();
+    // Alt with a menu's letter opens that menu, also where the menu bar's
+    // own shortcut did not take the key first (the frame not yet the
+    // active window): a button with the letter never runs in its place.
+    if (event->modifiers() & Qt::AltModifier) {
+        int menuKey = key;
+        Qt::KeyboardModifiers modifiers = event->modifiers();
+        if (common::PassMenuKey(this, menuKey, modifiers)) {
+            event->accept();
+            return;
+        }
+    }
     QWidget* page = m_groups->currentWidget();
     if (page && !(event->modifiers() & chord) && key >= Qt::Key_A && key <= Qt::Key_Z) {
         const QChar letter = QChar(u'A' + (key - Qt::Key_A));

@@ -362,19 +362,41 @@ TEST_F(MenuKeys, F10OpensTheMenuBarAndCtrlF4ClosesTheWindowTheUserCameFromReturn
     EXPECT_TRUE(!closed || !closed->isVisible());
     ASSERT_TRUE(mdi()->activeSubWindow());
     EXPECT_EQ(mdi()->activeSubWindow()->widget(), journal);
-    EXPECT_EQ(frame->statBar1()->text(), QStringLiteral("序时簿的话"));
+    EXPECT_EQ(common::Ui().statusText(), QStringLiteral("序时簿的话"));
 
     // The navigator is the set's working window: Ctrl+F4 leaves it alone.
     QTest::keyClick(journal->focusWidget() ? journal->focusWidget() : journal, Qt::Key_F4, Qt::ControlModifier);
     QApplication::processEvents();
     ASSERT_TRUE(mdi()->activeSubWindow());
     EXPECT_EQ(mdi()->activeSubWindow()->widget()->objectName(), QStringLiteral("MainSwitchNew"));
-    EXPECT_EQ(frame->statBar1()->text(), QStringLiteral("就绪"));
+    EXPECT_EQ(common::Ui().statusText(), QStringLiteral("就绪"));
     QWidget* navigator = mdi()->activeSubWindow()->widget();
     QTest::keyClick(navigator->focusWidget() ? navigator->focusWidget() : navigator, Qt::Key_F4, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_EQ(mdi()->subWindowList().size(), 1);
     EXPECT_TRUE(admin::IsAccountSetOpen());
+}
+
+// The voucher journal's own bar carries print, preview, new, modify and
+// delete: while it is active the frame's buttons of them are left out, and
+// they come back for a window without them.
+TEST_F(MenuKeys, TheJournalsOwnBarLeavesOutTheFramesDocumentTools) {
+    const QStringList tools{"Print", "PrintPre", "Add", "Modify", "Delete"};
+    auto shown = [&] {
+        QStringList on;
+        for (const QString& tool : tools)
+            if (frame->bar().isVisible(QStringLiteral("Standard"), tool))
+                on << tool;
+        return on;
+    };
+    EXPECT_EQ(shown(), tools);
+    run(QStringLiteral("Account"), QStringLiteral("mnuWVchView"), [](QWidget*) {});
+    ASSERT_TRUE(mdi()->activeSubWindow());
+    ASSERT_EQ(mdi()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmJournal"));
+    EXPECT_EQ(shown(), QStringList());
+    run(QStringLiteral("Account"), QStringLiteral("mnuWSubLdg"), [](QWidget*) {});
+    ASSERT_EQ(mdi()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmSubLdg"));
+    EXPECT_EQ(shown(), tools);
 }
 
 // The year and period panel reads the set again when a modal dialog goes:

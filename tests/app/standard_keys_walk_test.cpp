@@ -183,7 +183,10 @@ TEST_F(StandardKeysWalk, F11AndF1InEveryDialogAndWindowOfEveryCommand) {
 // it unless the window gives Esc a job of its own (listed with the job).
 TEST_F(StandardKeysWalk, F10CtrlF4AndEscInEveryDocumentWindow) {
     // Windows whose Esc does something else than closing, by design.
-    const QMap<QString, QString> escJob{};
+    const QMap<QString, QString> escJob{
+        // Esc in the cell-formula box takes back the cell's stored formula.
+        {QStringLiteral("frmReport"), QStringLiteral("GetCellFormula")},
+    };
     QStringList faults;
     QStringList keptByEsc;
     QSet<QString> seen;

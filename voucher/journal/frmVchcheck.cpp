@@ -196,6 +196,11 @@ void frmVchcheck::keyPressEvent(QKeyEvent* event) {
         return;
     if (common::HandleCalculatorKeys(this, event->key()))
         return;
+    // The report holds nothing typed: Esc closes it, as the book windows do.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        runCommand(QStringLiteral("Close"));
+        return;
+    }
     QWidget::keyPressEvent(event);
 }
 
