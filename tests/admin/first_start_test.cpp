@@ -6,6 +6,7 @@
 #include "admin/data_folder.h"
 #include "admin/manager_db.h"
 #include "admin/sample_set.h"
+#include "admin/user_identity.h"
 #include "db/schema/template.h"
 #include "modules/module_list.h"
 #include "platform/sql/db.h"
@@ -158,9 +159,7 @@ TEST_F(FirstStart, EightProgramsOnAnEmptyFolderAllStart) {
 // A first start cut off after the sample was made and before the manager
 // database took its name: the next start finishes it, proposes the sample
 // and locates the register; the half-made manager database is gone.
-// Disabled: the test's own cut-off start does not make its sample yet
-// (EnsureSampleAccountSet answers false in the set-up); open work.
-TEST_F(FirstStart, DISABLED_AStartCutOffBeforeItsEndIsAFirstStartAgain) {
+TEST_F(FirstStart, AStartCutOffBeforeItsEndIsAFirstStartAgain) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString folder = dir.path() + "/data";
@@ -179,7 +178,8 @@ TEST_F(FirstStart, DISABLED_AStartCutOffBeforeItsEndIsAFirstStartAgain) {
         auto manager = Db::open(building);
         ASSERT_TRUE(manager.ok());
         ASSERT_TRUE(admin::EnsureManagerLifecycleTables(**manager).ok());
-        ASSERT_TRUE(admin::EnsureSampleAccountSet(**manager, true));
+        admin::EnsureManagerIdentity(**manager);
+        ASSERT_TRUE(admin::EnsureSampleAccountSet(**manager, true)) << ui.prompts().join("|").toStdString();
     }
     ASSERT_FALSE(QFileInfo::exists(db::ManagerDatabasePath()));
     ASSERT_TRUE(QFileInfo::exists(admin::SampleAccountSetPath()));

@@ -142,9 +142,7 @@ TEST_F(UsersWindow, ChangeOfPassword) {
 // selected group): the name is stored and logged; an emptied label or
 // Escape keeps the old name; users' labels and a user who is not an
 // administrator get no editor.
-// Disabled: the edited label does not reach the window yet (the group
-// keeps its name); open work.
-TEST_F(UsersWindow, DISABLED_AGroupIsRenamedByEditingItsLabel) {
+TEST_F(UsersWindow, AGroupIsRenamedByEditingItsLabel) {
     admin::dlgUsers window;
     window.show();
     QTreeWidget* tree = window.lstUsers();
@@ -174,6 +172,7 @@ TEST_F(UsersWindow, DISABLED_AGroupIsRenamedByEditingItsLabel) {
         else
             QTest::keyClicks(box, text);
         QTest::keyClick(box, end);
+        QApplication::processEvents();  // the delegate commits Enter through the event loop
         return true;
     };
 

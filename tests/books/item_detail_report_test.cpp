@@ -377,11 +377,11 @@ TEST_F(ItemDetail, TheDetailLedgerItemFollowsTheDetailLedgerRight) {
 
 TEST_F(ItemDetail, WindowBeepsPastTheLastPageAndLeavesNoWorkTable) {
     item("01");
-    itemBal(1, "1122", "01", 100);
-    voucher(1, 1, {{"1122", 7, 0, "赊销", "01"}, {"6001", 0, 7}});
+    itemBal(2, "1122", "01", 100);
+    voucher(2, 1, {{"1122", 7, 0, "赊销", "01"}, {"6001", 0, 7}});  // the current period: 1 is closed
     auto* filter = new dlgObjFLT(*db);
     filter->classList()->setCurrentIndex(filter->classList()->findData(1));
-    filter->setStartPeriod(1);
+    filter->setStartPeriod(2);
     filter->unpostedBox()->setChecked(true);
     {
         frmObjSubRpt w(*db, filter);

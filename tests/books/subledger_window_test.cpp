@@ -351,6 +351,8 @@ TEST_F(SubLedgerWindow, TheVoucherItemNeedsTheVoucherRight) {
     for (bool granted : {true, false}) {
         SCOPED_TRACE(granted);
         if (!granted) {
+            // A new logon closes the windows of the set, as the program does.
+            windows.clear();
             logOnAsClerk({{4, 2}});
             ASSERT_FALSE(admin::HasAccess(0, 1, 2, false));
         }
