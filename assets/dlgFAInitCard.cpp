@@ -242,15 +242,15 @@ void dlgFAInitCard::refreshMethod() {
     m_jobUnit->setVisible(workload);
     m_jobUnitLabel->setVisible(workload);
     m_years->setVisible(!workload);
-    if (!workload) {
+    if (workload) {
+        setPeriodsLimit(std::max(0.01, number(m_life)));
+    } else {
         m_loading = true;
         m_life->setText(numberText(std::floor(number(m_life))));
-        int limit = std::max(0, PeriodsSinceEntry(m_ctx, entryPeriod()));
-        if (m_date->dateAcceptable() && number(m_periods) > limit)
-            m_periods->setText(QString::number(limit));
-        else
-            m_periods->setText(numberText(std::floor(number(m_periods))));
+        m_periods->setText(numberText(std::floor(number(m_periods))));
         m_loading = false;
+        if (m_date->dateAcceptable())
+            setPeriodsLimit(std::max(0, PeriodsSinceEntry(m_ctx, entryPeriod())));
     }
     if (m_card.drift)
         m_basis->setEnabled(method != 0);
@@ -313,17 +313,38 @@ void dlgFAInitCard::entryDateChanged() {
     if (m_loading)
         return;
     markChanged();
-    if (m_method->currentIndex() != 2 && m_date->dateAcceptable()) {
-        int m = PeriodsSinceEntry(m_ctx, entryPeriod());
-        m_loading = true;
-        m = std::max(0, m);
-        if (number(m_life) < m && !m_life->text().trimmed().isEmpty())
-            m = int(number(m_life));
-        m_periods->setText(QString::number(m));
-        m_loading = false;
+    if (m_method->currentIndex() == 2) {
+        setPeriodsLimit(std::max(0.01, number(m_life)));
+    } else if (m_date->dateAcceptable()) {
+        // A date in the same period keeps the periods the user typed; a new
+        // limit fills in every period since entry.
+        const int m = PeriodsSinceEntry(m_ctx, entryPeriod());
+        if (!m_periodsLimit || *m_periodsLimit != std::max(0, m)) {
+            int periods = std::max(0, m);
+            if (number(m_life) < periods && !m_life->text().trimmed().isEmpty())
+                periods = int(number(m_life));
+            m_loading = true;
+            m_periods->setText(QString::number(periods));
+            m_loading = false;
+            setPeriodsLimit(std::max(0, m));
+        }
     }
     refreshThisYear(true);
     refreshDerived();
+}
+
+void dlgFAInitCard::setPeriodsLimit(double limit) {
+    m_periodsLimit = limit;
+    cutPeriodsToLimit();
+}
+
+void dlgFAInitCard::cutPeriodsToLimit() {
+    if (!m_periodsLimit || number(m_periods) <= *m_periodsLimit)
+        return;
+    const bool loading = m_loading;
+    m_loading = true;
+    m_periods->setText(numberText(*m_periodsLimit));
+    m_loading = loading;
 }
 
 void dlgFAInitCard::entryCurrencyChanged() {

@@ -91,6 +91,10 @@ private:
     void editBasis();
     void showFailedCheck(const CardCheck& check);
     int entryPeriod() const;
+    // The upper limit of the periods box (of the workload used for the
+    // workload method): a larger number is cut to it.
+    void setPeriodsLimit(double limit);
+    void cutPeriodsToLimit();
 
     Db& m_db;
     CardContext m_ctx;
@@ -99,6 +103,7 @@ private:
     bool m_changed = false;
     bool m_saved = false;
     bool m_moving = false;
+    std::optional<double> m_periodsLimit;  // none until the card knows it
 
     QTabWidget* m_tabs = nullptr;
     QLineEdit *m_id = nullptr, *m_name = nullptr, *m_assetAcct = nullptr, *m_deprAcct = nullptr,

@@ -474,11 +474,17 @@ QWidget* dlgFAInitCard::buildDepreciationPage() {
             m_loading = true;
             m_life->setText(m_method->currentIndex() == 2 ? QStringLiteral("0") : QStringLiteral("60"));
             m_loading = false;
+        } else if (m_method->currentIndex() == 2) {
+            // The workload used never exceeds the total workload.
+            setPeriodsLimit(std::max(0.01, number(m_life)));
         }
         markChanged();
         refreshDerived();
     });
-    onEdit(m_periods, &QLineEdit::textChanged, [this] { refreshDerived(); });
+    onEdit(m_periods, &QLineEdit::textChanged, [this] {
+        cutPeriodsToLimit();
+        refreshDerived();
+    });
     onEdit(m_salvage, &AmountBox::valueChanged, [this] { refreshDerived(); });
     for (AmountBox* box : {m_orgVal, m_accumDepr, m_devalue}) {
         onEdit(box, &AmountBox::valueChanged, [this, box] {

@@ -8,7 +8,10 @@
 #include "assets/opening_card.h"
 #include "assets/dlgFAInitCard.h"
 #include "opening/init_assets.h"
+#include "platform/entry_form/date_box.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -404,6 +407,42 @@ TEST_F(OpeningCards, FieldRulesGiveTheDerivedFigures) {
     c.method = 1;
     c.life = 60;
     EXPECT_EQ(ExpectedDepreciationText(c, ctx), u("预计每期折旧 = 200.00    折旧率 1.67%"));
+}
+
+// The periods already depreciated are limited to the periods between the
+// entry and the start (the set starts in period 1 of 2024), the workload
+// used to the total workload; a new entry date in the same period keeps
+// what the user typed.
+TEST_F(OpeningCards, ThePeriodsBoxIsLimitedByTheEntryDateAndTheWorkloadUsedByTheTotal) {
+    dlgFAInitCard card(*db, QString());
+    auto* date = card.findChild<DateBox*>("txtDate");
+    auto* life = card.findChild<QLineEdit*>("txtLife");
+    auto* periods = card.findChild<QLineEdit*>("txtPeriods");
+    auto* method = card.findChild<QComboBox*>("lstDeprMethod");
+    ASSERT_TRUE(date && life && periods && method);
+    ASSERT_EQ(method->currentIndex(), 1);
+    life->setText("60");
+
+    date->setDate(QDate(2023, 6, 10));  // July to December before the start
+    EXPECT_EQ(periods->text(), "6");
+    periods->setText("12");
+    EXPECT_EQ(periods->text(), "6");
+    periods->setText("2");
+    date->setDate(QDate(2023, 6, 25));
+    EXPECT_EQ(periods->text(), "2");
+    date->setDate(QDate(2023, 3, 10));
+    EXPECT_EQ(periods->text(), "9");
+    EXPECT_EQ(card.readCard().periods, 9);
+
+    method->setCurrentIndex(2);
+    Q_EMIT method->activated(2);
+    life->setText("6000");
+    periods->setText("7000");
+    EXPECT_EQ(periods->text(), "6000");
+    life->setText("5000");
+    EXPECT_EQ(periods->text(), "5000");
+    periods->setText("1200.5");
+    EXPECT_EQ(periods->text(), "1200.5");
 }
 
 TEST_F(OpeningCards, AccessoriesAreRenumberedInRowOrder) {
