@@ -89,8 +89,13 @@ dlgFAFilter::dlgFAFilter(QWidget* parent) : QDialog(parent) {
     m_rows->setValueList(15, CodedListValues(DepreciationMethodNames()), 0);
     m_rows->setF7Handler([this](int, int field, QLineEdit* box) {
         if (field == kAssetField) {
+            // The assets of the current period, as the worksheet lists them.
+            int period = 0;
+            if (Db* db = db::CurrentDb())
+                if (auto p = db->scalar("SELECT FCurrPeriod FROM GLPref"))
+                    period = int(p->toInt());
             QString code = box->text();
-            if (common::PickAsset(code, 0) && !box->isReadOnly())
+            if (common::PickAsset(code, std::int16_t(period)) && !box->isReadOnly())
                 box->setText(code);
             return;
         }

@@ -6,6 +6,7 @@
 #include "assets/dlgFAFilter.h"
 #include "assets/impairment.h"
 #include "basedata/condition_rows.h"
+#include "common/pickers.h"
 #include "db/gloptions.h"
 #include "platform/entry_grid/entry_grid.h"
 #include "platform/ledger_grid/ledger_grid.h"
@@ -13,7 +14,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -327,6 +330,28 @@ TEST_F(Impairment, TheFilterNarrowsTheSheetWithBoundValues) {
     rows->setRow(0, 13, conditions::Equal, QString());
     filter.ok();
     EXPECT_EQ(ui.lastBox().prompt, u("请输入一个数值。"));
+}
+
+// F7 on the asset-code row picks among the assets of the current period.
+TEST_F(Impairment, TheFiltersAssetPickerListsTheCurrentPeriod) {
+    test::AssetPlan a;
+    a.id = "A01";
+    addAsset(a);
+    enableSet();
+    ASSERT_EQ(currentPeriod(), 1);
+    std::vector<int> periods;
+    common::SetAssetPickerHook([&](QString& code, std::int16_t period) {
+        periods.push_back(period);
+        code = QStringLiteral("A01");
+        return true;
+    });
+    dlgFAFilter filter;
+    auto* rows = filter.conditionRows();
+    rows->setRow(0, 1, conditions::Equal, QStringLiteral("A"));
+    QTest::keyClick(rows->valueBox(0), Qt::Key_F7);
+    common::SetAssetPickerHook(nullptr);
+    EXPECT_EQ(periods, std::vector<int>{1});
+    EXPECT_EQ(rows->valueBox(0)->text(), "A01");
 }
 
 }  // namespace
