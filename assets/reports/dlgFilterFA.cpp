@@ -1,11 +1,13 @@
 #include "assets/reports/dlgFilterFA.h"
 
 #include "assets/reports/fa_report_defs.h"
+#include "basedata/condition_builder.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
 #include "platform/property_grid/property_grid.h"
 #include "platform/sql/db.h"
 
+#include <QDate>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -218,6 +220,24 @@ void dlgFilterFA::cellChanged(int row, int col) {
                 common::ShowInfo(u(kNotANumberText));
                 grid->setText(row, kValue, QString());
                 key.clear();
+            } else if (f->type == 8 && !text.trimmed().isEmpty()) {
+                // A date cell: read in the session's date order (or ISO),
+                // 1900-01-01 to 2050-12-31; the query compares ISO dates.
+                const auto date = conditions::ReadFilterDate(text);
+                if (date && *date >= QDate(1900, 1, 1) && *date <= QDate(2050, 12, 31)) {
+                    key = date->toString(Qt::ISODate);
+                } else {
+                    // The date message of the session's date order, as the
+                    // other condition dialogs say it.
+                    QString message;
+                    const std::vector<conditions::QueryField> dateField = {
+                        {}, {f->sql, f->caption, conditions::DataType::Date, 0}};
+                    const conditions::FilterCondition unreadable{1, conditions::Equal, QStringLiteral("-")};
+                    conditions::FirstInvalidRow(dateField, {unreadable}, &message);
+                    common::ShowInfo(message);
+                    grid->setText(row, kValue, QString());
+                    key.clear();
+                }
             }
         }
         grid->setText(row, kValueKey, key);

@@ -234,6 +234,23 @@ TEST_F(FAReports, ConditionGridRowsAndValues) {
     ASSERT_FALSE(ui.boxes().empty());
     EXPECT_EQ(ui.lastBox().prompt, u(kNotANumberText));
     EXPECT_EQ(d.grid->text(0, 6), QString());
+    // A date cell reads the date as typed and the query compares it as a
+    // date (the card entered 2023-06-01); a text that is no date, or one
+    // outside 1900 to 2050, is refused with the date message.
+    d.clearRows();
+    d.chooseField(0, u("入账日期"));
+    d.enterValue(0, "2023-6-1");
+    d.ok();
+    ASSERT_EQ(d.conditions().size(), 1u);
+    EXPECT_EQ(d.conditions()[0].value, "2023-06-01");
+    EXPECT_EQ(ids(build(listOptions(), d.conditions())), QStringList{"A01"});
+    for (const char* bad : {"2023-13-40", "2051-01-01", "abc"}) {
+        ui.clearRecords();
+        d.enterValue(0, bad);
+        ASSERT_FALSE(ui.boxes().empty()) << bad;
+        EXPECT_EQ(ui.lastBox().prompt, u("请输入一个正确的日期(年/月/日)。")) << bad;
+        EXPECT_EQ(d.grid->text(0, 6), QString()) << bad;
+    }
     // 清除 leaves one empty row; OK then gives no condition.
     d.clearRows();
     EXPECT_EQ(d.grid->rowCount(), 1);
