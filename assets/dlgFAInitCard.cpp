@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
 
 namespace qb::assets {
 
@@ -106,6 +107,7 @@ void dlgFAInitCard::showCard(const OpeningCard& c) {
     m_life->setText(c.life == 0 && c.tag.isEmpty() && c.id.isEmpty() ? QString() : numberText(c.life));
     m_periods->setText(numberText(c.periods));
     // Departments.
+    m_savedDept.clear();
     common::SelectItemListByCode(m_dept, c.dept);
     (c.severalDepts ? m_moreDept : m_oneDept)->setChecked(true);
     setDeptMode(c.severalDepts);
@@ -249,6 +251,7 @@ void dlgFAInitCard::refreshMethod() {
         m_life->setText(numberText(std::floor(number(m_life))));
         m_periods->setText(numberText(std::floor(number(m_periods))));
         m_loading = false;
+        checkLifeInYears();
         if (m_date->dateAcceptable())
             setPeriodsLimit(std::max(0, PeriodsSinceEntry(m_ctx, entryPeriod())));
     }
@@ -331,6 +334,21 @@ void dlgFAInitCard::entryDateChanged() {
     }
     refreshThisYear(true);
     refreshDerived();
+}
+
+void dlgFAInitCard::checkLifeInYears() {
+    const double life = std::round(number(m_life));
+    const int p = m_ctx.periodsInYear > 0 ? m_ctx.periodsInYear : 12;
+    const bool whole = life >= double(std::numeric_limits<std::int32_t>::min()) &&
+                       life <= double(std::numeric_limits<std::int32_t>::max());
+    // The small-enterprise card counts the years in 16 bits.
+    if (whole && !(m_card.drift && life / p > 32767))
+        return;
+    const bool loading = m_loading;
+    m_loading = true;
+    m_life->setText(QStringLiteral("60"));
+    m_loading = loading;
+    common::ShowMessageBox(u("使用期间数超出限制!"), 48, u("信息提示"));
 }
 
 void dlgFAInitCard::setPeriodsLimit(double limit) {
@@ -475,10 +493,16 @@ void dlgFAInitCard::expenseAccountChanged(bool contra) {
 // ---- splits -----------------------------------------------------------------------------
 
 void dlgFAInitCard::setDeptMode(bool several) {
-    if (!m_loading && several && m_card.depts.empty() && !common::ListItemKey(m_dept).trimmed().isEmpty())
-        m_card.depts = {{common::ListItemKey(m_dept).trimmed(), 100, 100}};
+    // The single department is kept aside while several are set, and comes
+    // back when the card returns to one.
+    if (several)
+        m_savedDept = common::ListItemKey(m_dept).trimmed();
+    if (!m_loading && several && m_card.depts.empty() && !m_savedDept.isEmpty())
+        m_card.depts = {{m_savedDept, 100, 100}};
     if (several && !m_card.depts.empty())
         common::SelectItemListByCode(m_dept, m_card.depts.front().dept);
+    if (!several && !m_savedDept.isEmpty())
+        common::SelectItemListByCode(m_dept, m_savedDept);
     m_setDept->setEnabled(several);
     m_dept->setEnabled(!several);
     markChanged();

@@ -95,6 +95,8 @@ private:
     // workload method): a larger number is cut to it.
     void setPeriodsLimit(double limit);
     void cutPeriodsToLimit();
+    // A life the years display cannot count goes back to 60 with a warning.
+    void checkLifeInYears();
 
     Db& m_db;
     CardContext m_ctx;
@@ -104,6 +106,7 @@ private:
     bool m_saved = false;
     bool m_moving = false;
     std::optional<double> m_periodsLimit;  // none until the card knows it
+    QString m_savedDept;                   // the single department while several are set
 
     QTabWidget* m_tabs = nullptr;
     QLineEdit *m_id = nullptr, *m_name = nullptr, *m_assetAcct = nullptr, *m_deprAcct = nullptr,

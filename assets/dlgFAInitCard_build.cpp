@@ -477,6 +477,8 @@ QWidget* dlgFAInitCard::buildDepreciationPage() {
         } else if (m_method->currentIndex() == 2) {
             // The workload used never exceeds the total workload.
             setPeriodsLimit(std::max(0.01, number(m_life)));
+        } else {
+            checkLifeInYears();
         }
         markChanged();
         refreshDerived();

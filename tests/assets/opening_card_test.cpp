@@ -7,11 +7,13 @@
 #include "assets/code_tables.h"
 #include "assets/opening_card.h"
 #include "assets/dlgFAInitCard.h"
+#include "common/coded_list_widgets.h"
 #include "opening/init_assets.h"
 #include "platform/entry_form/date_box.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -443,6 +445,43 @@ TEST_F(OpeningCards, ThePeriodsBoxIsLimitedByTheEntryDateAndTheWorkloadUsedByThe
     EXPECT_EQ(periods->text(), "5000");
     periods->setText("1200.5");
     EXPECT_EQ(periods->text(), "1200.5");
+}
+
+// A life the years display cannot count (beyond a 32-bit number) goes back
+// to 60 periods with a warning; a long but countable life stays.
+TEST_F(OpeningCards, ALifeBeyondTheYearCountGoesBackToSixty) {
+    dlgFAInitCard card(*db, QString());
+    auto* life = card.findChild<QLineEdit*>("txtLife");
+    ASSERT_TRUE(life);
+    life->setText("3000000000");
+    EXPECT_EQ(life->text(), "60");
+    ASSERT_FALSE(ui.boxes().empty());
+    EXPECT_EQ(ui.lastBox().prompt, u("使用期间数超出限制!"));
+    EXPECT_EQ(ui.lastBox().title, u("信息提示"));
+    ui.clearRecords();
+    life->setText("2000000000");
+    EXPECT_EQ(life->text(), "2000000000");
+    EXPECT_TRUE(ui.boxes().empty());
+}
+
+// Several departments start from the single one; back to one, the single
+// department chosen before comes back, whatever the list showed meanwhile.
+TEST_F(OpeningCards, BackToOneDepartmentTheSingleDepartmentReturns) {
+    dlgFAInitCard card(*db, QString());
+    auto* dept = card.findChild<QComboBox*>("lstDept");
+    auto* one = card.findChild<QRadioButton*>("optOneDept");
+    auto* more = card.findChild<QRadioButton*>("optMoreDept");
+    ASSERT_TRUE(dept && one && more);
+    common::SelectItemListByCode(dept, "02");
+    more->setChecked(true);
+    EXPECT_FALSE(dept->isEnabled());
+    ASSERT_EQ(card.readCard().depts.size(), 1u);
+    EXPECT_EQ(card.readCard().depts.front().dept, "02");
+    common::SelectItemListByCode(dept, "01");  // the list's first department
+    one->setChecked(true);
+    EXPECT_TRUE(dept->isEnabled());
+    EXPECT_EQ(common::ListItemKey(dept).trimmed(), "02");
+    EXPECT_EQ(card.readCard().dept, "02");
 }
 
 TEST_F(OpeningCards, AccessoriesAreRenumberedInRowOrder) {
