@@ -672,6 +672,16 @@ void dlgFAVch::showCurrentAsset() {
     m_periodsLabel->setEnabled(used);
     m_useDate->setEnabled(used && m_type == 0 && m_mode < ChangeMode::View);
     m_periods->setEnabled(used && m_type == 0 && m_mode < ChangeMode::View);
+    // The smallest life: the periods from the start of use to the entry.
+    m_lifeFloor = 0;
+    if (r.FBeginUseDate.isValid() && r.FChangeDate.isValid()) {
+        m_lifeFloor = db::PeriodOfDate(m_db, r.FChangeDate) - db::PeriodOfDate(m_db, r.FBeginUseDate);
+        ClearCurrentError();
+    }
+    // The entry figures of an addition are typed; those of the other types
+    // are the card's and stay as read.
+    if (m_type == 0)
+        limitUsedPeriods();
     const Money netService = m_orgValService->value() - m_deprService->value() -
                              (m_ctx.drift ? m_devalueService->value() : Money());
     m_netValService->setText(m_ctx.keepDecimals ? StandardText(netService)

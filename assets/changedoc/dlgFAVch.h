@@ -150,6 +150,11 @@ private:
     void showChangeYears();
     void showChangePreview();
     void useBeforeChanged();
+    // The bounds that the entry date and the start of use put on the life
+    // (at least the periods already elapsed) and on the periods depreciated
+    // before entry (fewer than those).
+    void limitLifeFromUseDate();
+    void limitUsedPeriods();
     bool splitReadOnly(int side) const;
     bool validateAssetDocument();
     bool checkBatchCodes();
@@ -211,6 +216,7 @@ private:
     QLabel *m_jobUnitLabel = nullptr, *m_lifeLabel = nullptr, *m_years = nullptr, *m_useDateLabel = nullptr,
            *m_periodsLabel = nullptr;
     QLineEdit *m_jobUnit = nullptr, *m_life = nullptr, *m_periods = nullptr;
+    double m_lifeFloor = 0;  // the smallest life the box takes
     QCheckBox *m_deprAll = nullptr, *m_useBefore = nullptr;
     DateBox* m_useDate = nullptr;
     QRadioButton *m_byOrgVal = nullptr, *m_byNetVal = nullptr;

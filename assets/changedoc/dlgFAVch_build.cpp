@@ -283,8 +283,11 @@ QWidget* dlgFAVch::buildBasicPage() {
             m_alter->setCurrentIndex(i + 1);
     });
     connect(m_date, &QLineEdit::textChanged, this, [this] {
-        if (!m_loading)
-            showPreview();
+        if (m_loading)
+            return;
+        limitLifeFromUseDate();
+        limitUsedPeriods();
+        showPreview();
     });
     return page;
 }
@@ -638,6 +641,25 @@ QWidget* dlgFAVch::buildDepreciationPage() {
     connect(m_periods, &QLineEdit::textChanged, this, [this] {
         if (!m_loading)
             showPreview();
+    });
+    connect(m_useDate, &QLineEdit::textChanged, this, [this] {
+        if (m_loading || !m_useDate->date().isValid())
+            return;
+        const int p = db::PeriodOfDate(m_db, m_useDate->date());
+        ClearCurrentError();
+        if (std::abs(p) >= 10000)
+            return;
+        limitLifeFromUseDate();
+        limitUsedPeriods();
+    });
+    // The boxes keep to their bounds once a value is typed.
+    connect(m_life, &QLineEdit::editingFinished, this, [this] {
+        if (!m_loading && m_useBefore->isChecked() && m_method->currentIndex() != 2 && number(m_life) < m_lifeFloor)
+            m_life->setText(QString::number(std::llround(m_lifeFloor)));
+    });
+    connect(m_periods, &QLineEdit::editingFinished, this, [this] {
+        if (!m_loading)
+            limitUsedPeriods();
     });
     return page;
 }

@@ -52,6 +52,7 @@
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace qb::assets {
@@ -338,7 +339,43 @@ void dlgFAVch::methodChosen() {
     m_periodsLabel->setText(workload ? u("已提折旧工作量：") : u("已提折旧期间数："));
     m_years->setVisible(!workload && number(m_life) >= m_ctx.periodsInYear);
     m_years->setText(LifeInYearsText(number(m_life), m_ctx.periodsInYear));
+    limitUsedPeriods();
     showPreview();
+}
+
+void dlgFAVch::limitLifeFromUseDate() {
+    // A bound set earlier stays while it does not apply.
+    if (!m_useBefore->isChecked() || m_method->currentIndex() == 2)
+        return;
+    const QDate entry = m_date->date(), start = m_useDate->date();
+    if (!entry.isValid() || !start.isValid())
+        return;
+    const int floor = db::PeriodOfDate(m_db, entry) - db::PeriodOfDate(m_db, start);
+    ClearCurrentError();
+    m_lifeFloor = floor;
+    if (number(m_life) < floor)
+        m_life->setText(QString::number(floor));
+}
+
+void dlgFAVch::limitUsedPeriods() {
+    if (!m_useBefore->isChecked()) {
+        if (number(m_periods) != 0)
+            m_periods->setText(QStringLiteral("0"));
+        return;
+    }
+    double ceiling = 0;
+    if (m_method->currentIndex() == 2) {
+        // The workload done before entry: at most the total workload.
+        ceiling = std::max(number(m_life), 0.01);
+    } else {
+        const QDate entry = m_date->date(), start = m_useDate->date();
+        if (!entry.isValid() || !start.isValid())
+            return;
+        ceiling = db::PeriodOfDate(m_db, entry) - db::PeriodOfDate(m_db, start) - 1;
+        ClearCurrentError();
+    }
+    if (number(m_periods) > ceiling)
+        m_periods->setText(numberText(ceiling));
 }
 
 bool dlgFAVch::lifeInRange() {
@@ -348,7 +385,7 @@ bool dlgFAVch::lifeInRange() {
         return true;
     common::ShowInfo(u("期间数超过限制。"));
     m_loading = true;
-    m_life->setText(QStringLiteral("0"));
+    m_life->setText(QString::number(std::llround(m_lifeFloor)));
     m_loading = false;
     m_life->selectAll();
     return false;
@@ -366,8 +403,11 @@ void dlgFAVch::useBeforeChanged() {
         const QDate latest = db::PeriodDate(m_db, m_ctx.currYear, p - 1, 2);
         ClearCurrentError();
         if (latest.isValid()) {
+            // A blank box, or a date after the bound, shows the bound.
+            const QDate shown = m_useDate->date();
+            const bool replace = m_useDate->isBlank() || !shown.isValid() || shown > latest;
             m_useDate->setMaximum(latest);
-            if (m_useDate->text().trimmed().isEmpty() || m_useDate->date() > latest)
+            if (replace)
                 m_useDate->setDate(latest);
         }
     } else {

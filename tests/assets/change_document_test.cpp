@@ -14,6 +14,7 @@
 #include "assets/dlgFASplits.h"
 #include "assets/dlgFAExtra.h"
 #include "common/app_session.h"
+#include "db/calendar.h"
 #include "platform/entry_form/amount_box.h"
 #include "platform/entry_form/date_box.h"
 #include "voucher/voucher_handover.h"
@@ -730,6 +731,55 @@ TEST_F(ChangeDocs, TheLifeLimitAndTheCategorysSalvage) {
     EXPECT_EQ(r.FGroupID, category);
     EXPECT_EQ(r.FOrgVal, m("8000"));
     EXPECT_EQ(r.FSalVage, m("400"));
+}
+
+// In use before entry, entry in period 3 and start of use in period 1: the
+// life counted from the start of use is at least 2 periods, the periods
+// depreciated before entry at most 1; the workload done at most the total.
+TEST_F(ChangeDocs, UseBeforeEntryBoundsTheLifeAndThePeriodsUsed) {
+    auto year = db->scalar("SELECT FCurrYear FROM GLPref");
+    ASSERT_TRUE(year.ok());
+    const int y = int(year->toInt());
+    const QDate entry = db::PeriodDate(*db, y, 3, 1), start = db::PeriodDate(*db, y, 1, 1);
+    ASSERT_TRUE(entry.isValid() && start.isValid());
+    auto w = open(1, 0);
+    auto* life = child<QLineEdit>(w.get(), "txtLife");
+    auto* periods = child<QLineEdit>(w.get(), "txtPeriods");
+    auto* useDate = child<DateBox>(w.get(), "txtUseDate");
+    auto* used = child<QCheckBox>(w.get(), "chkUseBeforeService");
+    auto* method = child<QComboBox>(w.get(), "lstDeprMethod");
+    child<DateBox>(w.get(), "txtDate")->setDate(entry);
+    method->setCurrentIndex(1);
+    Q_EMIT method->activated(1);
+    life->setText("1");
+    used->setChecked(true);
+    EXPECT_EQ(useDate->date(), db::PeriodDate(*db, y, 2, 2));
+    useDate->setDate(start);
+    EXPECT_EQ(life->text(), "2");
+    periods->setText("5");
+    Q_EMIT periods->editingFinished();
+    EXPECT_EQ(periods->text(), "1");
+    life->setText("1");
+    Q_EMIT life->editingFinished();
+    EXPECT_EQ(life->text(), "2");
+    life->setText("24");
+    Q_EMIT life->editingFinished();
+    EXPECT_EQ(life->text(), "24");
+    AssetChangeRecord r;
+    w->storeAssetRecord(r);
+    EXPECT_EQ(r.FLife, 24);
+    EXPECT_EQ(r.FPeriodsBeforeService, 1);
+
+    method->setCurrentIndex(2);
+    Q_EMIT method->activated(2);
+    life->setText("50");
+    periods->setText("80");
+    Q_EMIT periods->editingFinished();
+    EXPECT_EQ(periods->text(), "50");
+
+    used->setChecked(false);
+    EXPECT_FALSE(useDate->date().isValid());
+    EXPECT_EQ(periods->text(), "0");
 }
 
 TEST_F(ChangeDocs, TheChangePolicyAndTheLifeChangeBounds) {
