@@ -15,6 +15,7 @@
 #include "exchange/source_set.h"
 #include "payroll/dlgPayItem.h"
 #include "payroll/pay_items.h"
+#include "platform/formula/pay_method.h"
 #include "platform/sql/db.h"
 
 #include <optional>
@@ -94,6 +95,11 @@ bool ImportPayMethodFromSet(Db& target, const QString& sourcePath, bool ownTrans
         }
         if (items.empty() && !formula)
             return refused(QStringLiteral("源账套没有设置工资计算方法。"));
+        // A method nested deeper than the calculation can run says why it
+        // is refused (the store would refuse it too, without the reason).
+        if (formula)
+            if (const QString deep = formula::PayMethodNestingError(*formula); !deep.isEmpty())
+                return refused(deep);
         if (!payroll::ReplacePayItemsAndMethod(target, items, formula))
             return false;
         return true;

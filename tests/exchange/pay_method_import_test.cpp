@@ -122,6 +122,29 @@ TEST_F(PayMethodImport, ReplacesItemsAndMethodOnlyFromAnEnabledSourceAfterYes) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM GLLog WHERE FFunctionID = 'K006'"), 6);  // started and refused twice, started and done
 }
 
+// A source whose method nests "如果" deeper than the calculation can run
+// (a set another program wrote: the store refuses such a method) is
+// refused with the reason, and the open set keeps its own.
+TEST_F(PayMethodImport, AMethodNestedTooDeepIsRefusedWithItsReason) {
+    enableSource();
+    QString deep;
+    for (int i = 0; i < 30000; ++i)
+        deep += QStringLiteral("如果 月份 = 1 则\r\n");
+    deep += QStringLiteral("应发合计 = 7\r\n");
+    for (int i = 0; i < 30000; ++i)
+        deep += QStringLiteral("如果完\r\n");
+    ASSERT_TRUE(db->exec("UPDATE PAFormula SET FFormula = ?", {deep}).ok());
+    openSet(target);
+    const QString before = method();
+    ui.answer(common::MsgResult::Yes);
+    EXPECT_FALSE(ImportPayMethodFromSet(*db, source, true));
+    EXPECT_TRUE(ui.prompts().contains(QStringLiteral("工资计算方法中“如果”语句的嵌套超过1000层")))
+        << ui.prompts().join("|").toStdString();
+    EXPECT_FALSE(ui.prompts().contains(QStringLiteral("引入工资计算方法成功。")));
+    EXPECT_FALSE(ui.prompts().contains(QStringLiteral("引入工资计算方法不成功。")));
+    EXPECT_EQ(method(), before);
+}
+
 // The values, report columns and sorter keys of the items that went go with
 // them; a failure half-way changes nothing.
 TEST_F(PayMethodImport, LeavesNoRowsOfTheReplacedItemsAndFailsAsAWhole) {
