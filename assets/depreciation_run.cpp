@@ -403,6 +403,8 @@ DepreciationRunResult Run::run() {
     if (!CheckImpairmentVoucherMade(m_db))
         return {RunEnd::Refused, {}, 0};
     VoucherRunEnd ending(m_db, kRunLog, failureText({}));
+    // A failure leaves only the start logged; a cancelled run logs 2.
+    ending.setLogFailures(false);
     db::WriteLog(m_db, kRunLog, 1);
     auto finish = [&](RunEnd end, int state, const QString& message) { return ending.finish(end, state, message); };
 

@@ -212,7 +212,7 @@ TEST_F(DepreciationRun, WrongExpenseSplitsNameEveryAssetAndWriteNothing) {
     EXPECT_EQ(ui.lastBox().prompt,
               u("固定资产“A01，A02，A04，A05”的折旧费用科目设置错误，请反结账到上期修改固定资产卡片。"));
     EXPECT_EQ(dump(), before);
-    EXPECT_EQ(lastLogState("H004001"), 4);
+    EXPECT_EQ(lastLogState("H004001"), 1);  // a failed run leaves its start alone
 }
 
 TEST_F(DepreciationRun, CancelNothingToBookAndTheKeyLockLeaveEverythingAsItWas) {
@@ -233,7 +233,7 @@ TEST_F(DepreciationRun, CancelNothingToBookAndTheKeyLockLeaveEverythingAsItWas) 
     EXPECT_EQ(ui.boxes().size(), 1u);
     EXPECT_TRUE(ui.lastBox().prompt.startsWith(u("网络中其他用户正在进行关键操作"))) << ui.lastBox().prompt.toStdString();
     admin::ReleaseKeyLock();
-    EXPECT_EQ(lastLogState("H004001"), 4);
+    EXPECT_EQ(lastLogState("H004001"), 1);
 
     // An idle asset outside the small-enterprise regime: nothing to book.
     // The status changed in place: an other change document would book in
