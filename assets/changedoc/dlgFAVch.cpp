@@ -655,6 +655,9 @@ void dlgFAVch::showCurrentAsset() {
         }
         m_lifeAlter->setText(numberText(r.FLifeAlter));
         showCurrency(m_cy[1], r.FMoreCy, r.FCyID, r.FExchrate, r.FOrgValFor, r.cys);
+        // In the base currency the amount of the change is its own.
+        if (!r.FMoreCy && (r.FCyID.isEmpty() || sameCode(r.FCyID, m_ctx.baseCy)))
+            m_cy[1].amountFor->setValue(r.FOrgValAlter);
         m_orgValAlter->setValue(ShownAmount(m_ctx, r.FOrgValAlter));
         m_accumDeprAlter->setValue(ShownAmount(m_ctx, r.FAccumDeprAlter));
         if (m_ctx.drift)

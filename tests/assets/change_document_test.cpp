@@ -388,6 +388,29 @@ TEST_F(ChangeDocs, AStoredOtherChangeLoadsItsChangesAndTheAdjustment) {
     EXPECT_EQ(ComputeDeprAdjustment(*db, ctx, r, true), m("2275") - m("2600"));
 }
 
+// A stored other change in the base currency, viewed: each asset shows the
+// change of its own original value as its original-currency amount.
+TEST_F(ChangeDocs, AViewedOtherChangeShowsEachAssetsOwnChangeInTheBaseCurrency) {
+    for (const char* id : {"S1", "S2"}) {
+        test::AssetPlan plan;
+        plan.id = id;
+        plan.life = 60;
+        addAsset(plan);
+    }
+    enableSet();
+    storeRow(2, 1, "S1", "600");
+    storeRow(2, 1, "S2", "250");
+    auto w = open(3, 2, false, FAChangeKey{3, period, 2, 1});
+    auto* amountFor = child<AmountBox>(w.get(), "txtOrgValForAlter");
+    auto* list = child<QComboBox>(w.get(), "lstAssetID");
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(amountFor->value(), m("600"));
+    list->setCurrentIndex(1);
+    Q_EMIT list->activated(1);
+    EXPECT_EQ(child<AmountBox>(w.get(), "txtOrgValAlter")->value(), m("250"));
+    EXPECT_EQ(amountFor->value(), m("250"));
+}
+
 // ---- code entry -----------------------------------------------------------------------------
 
 TEST_F(ChangeDocs, AnAssetHasOneOtherChangeAPeriod) {
