@@ -490,10 +490,17 @@ void MainFrame::childActivated(QMdiSubWindow* sub) {
     // its text for when it comes back, the one activated shows its own
     // ("就绪" when it has none), and a closed window's text goes with it.
     if (m_statusOwner != w) {
-        if (m_statusOwner)
+        // A window shown for the first time has no text of its own yet: the
+        // panel holds what its opening wrote, and the window it was opened
+        // from keeps the text kept when the opening began.
+        const QVariant own = w ? w->property(kStatusTextProperty) : QVariant();
+        const bool opening = w && !own.isValid();
+        if (m_statusOwner && !(opening && m_statusOwner == m_statusKept))
             m_statusOwner->setProperty(kStatusTextProperty, common::Ui().statusText());
+        m_statusKept = nullptr;
         m_statusOwner = w;
-        common::SetStatusText(w ? w->property(kStatusTextProperty).toString() : QString());
+        if (!opening)
+            common::SetStatusText(own.toString());
     }
     GetStatus(1);
     auto* child = dynamic_cast<common::ChildCommands*>(w);
@@ -655,6 +662,20 @@ bool MainFrame::openMenuBar() {
     int key = Qt::Key_F10;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     return common::PassMenuKey(this, key, modifiers);
+}
+
+void MainFrame::keepStatusForLaunch() {
+    if (!m_statusOwner)
+        return;
+    m_statusOwner->setProperty(kStatusTextProperty, common::Ui().statusText());
+    m_statusKept = m_statusOwner;
+    common::SetStatusText(QString());
+}
+
+void MainFrame::statusLaunchCancelled() {
+    if (m_statusKept && m_statusKept == m_statusOwner)
+        common::SetStatusText(m_statusOwner->property(kStatusTextProperty).toString());
+    m_statusKept = nullptr;
 }
 
 bool MainFrame::closeActiveChild() {

@@ -100,6 +100,13 @@ public:
     // false when there is none.
     bool closeActiveChild();
 
+    // A document window is about to open: the window the user comes from
+    // keeps the text its message panel shows, and the panel is left to the
+    // new window's loading.  `statusLaunchCancelled` gives the text back
+    // when no window opened after all.
+    void keepStatusForLaunch();
+    void statusLaunchCancelled();
+
     // ToolbarHost
     CommandBar* frameBar() override { return m_bar.get(); }
     void setToolBar(CommandBar* childBar) override { SetToolBar(childBar); }
@@ -145,6 +152,8 @@ private:
     QPointer<QWidget> m_activeChild;
     // The window whose text the message panel shows.
     QPointer<QWidget> m_statusOwner;
+    // The window whose text was kept when a window began to open.
+    QPointer<QWidget> m_statusKept;
     // Frame tools ("band/name") hidden because the active child has its own,
     // with whether they were shown before.
     QHash<QString, bool> m_hiddenForChild;

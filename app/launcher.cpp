@@ -55,13 +55,20 @@ LaunchOutcome LaunchWindow(QMdiArea* mdi, const LaunchPlan& desc) {
         return LaunchOutcome::BroughtToFront;
     }
     log(desc, db::LogState::Started);
+    MainFrame* frame = mdi ? Frame() : nullptr;
+    if (frame)
+        frame->keepStatusForLaunch();
     QWidget* window = desc.create ? desc.create() : nullptr;
     if (!window) {
+        if (frame)
+            frame->statusLaunchCancelled();
         log(desc, db::LogState::Failed);
         return LaunchOutcome::Failed;
     }
     if (desc.filter && !desc.filter(window)) {
         delete window;
+        if (frame)
+            frame->statusLaunchCancelled();
         log(desc, db::LogState::Cancelled);
         return LaunchOutcome::Cancelled;
     }

@@ -24,6 +24,7 @@
 #include "books/subledger/frmSubLdg.h"
 #include "books/subledger/subledger_print_hooks.h"
 #include "common/commands/command_table.h"
+#include "common/commands/launch_plan.h"
 #include "common/progress.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
@@ -375,6 +376,37 @@ TEST_F(MenuKeys, F10OpensTheMenuBarAndCtrlF4ClosesTheWindowTheUserCameFromReturn
     QApplication::processEvents();
     EXPECT_EQ(mdi()->subWindowList().size(), 1);
     EXPECT_TRUE(admin::IsAccountSetOpen());
+}
+
+// A window's loading writes the message panel before the window shows:
+// that text is the new window's, the window it was opened from keeps its
+// own for its return, and an opening given up gives the text back.
+TEST_F(MenuKeys, AnOpeningWindowsTextIsItsOwnAndTheWindowItCameFromKeepsItsText) {
+    run(QStringLiteral("Account"), QStringLiteral("mnuWVchView"), [](QWidget*) {});
+    ASSERT_EQ(mdi()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmJournal"));
+    common::SetStatusText(QStringLiteral("序时簿的话"));
+    common::LaunchPlan plan;
+    plan.windowName = QStringLiteral("frmProbe");
+    plan.create = [] {
+        common::SetStatusText(QStringLiteral("查询完毕，共3条记录"));
+        auto* w = new QWidget;
+        w->setObjectName(QStringLiteral("frmProbe"));
+        return w;
+    };
+    ASSERT_EQ(common::LaunchWindow(plan), common::LaunchOutcome::Opened);
+    ASSERT_EQ(mdi()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmProbe"));
+    EXPECT_EQ(common::Ui().statusText(), QStringLiteral("查询完毕，共3条记录"));
+    mdi()->activeSubWindow()->close();
+    QApplication::processEvents();
+    ASSERT_EQ(mdi()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmJournal"));
+    EXPECT_EQ(common::Ui().statusText(), QStringLiteral("序时簿的话"));
+
+    plan.filter = [](QWidget*) { return false; };
+    EXPECT_EQ(common::LaunchWindow(plan), common::LaunchOutcome::Cancelled);
+    EXPECT_EQ(common::Ui().statusText(), QStringLiteral("序时簿的话"));
+    mdi()->activeSubWindow()->close();
+    QApplication::processEvents();
+    EXPECT_EQ(common::Ui().statusText(), QStringLiteral("就绪"));  // the navigator's, not the journal's
 }
 
 // The voucher journal's own bar carries print, preview, new, modify and
