@@ -326,7 +326,8 @@ void dlgFAVch::copyWholeBatch(int times) {
                                            false)
                     .valueOr(1);
             ClearCurrentError();
-            voucher::SharedVoucherEntries.clear();
+            // The voucher of the document copied stays: its asset lines are
+            // booked afresh for the new codes, its other lines are kept.
             m_builder->generated().clear();
             if (!validateAssetDocument())
                 continue;

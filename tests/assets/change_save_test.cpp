@@ -658,6 +658,35 @@ TEST_F(ChangeSaves, AWholeBatchCopyOfAStoredDocumentSavesEachPass) {
     EXPECT_EQ(count("SELECT COUNT(DISTINCT FNum) FROM GLVch WHERE FPeriod = ?", {period}), 3);
 }
 
+// Each copy of a stored document keeps the lines of its voucher that the
+// asset lines do not make: here the counter entry the user moved to 1602.
+TEST_F(ChangeSaves, AWholeBatchCopyKeepsTheVouchersOwnLines) {
+    voucher::FAChangeMode = 1;
+    FAChangeType = 0;
+    FAChangeToOpen = {};
+    {
+        dlgFAVch w(*db, false);
+        w.activate();
+        fillNewAddition(w);
+        ASSERT_TRUE(w.ok()) << ui.prompts().join("|").toStdString();
+    }
+    // As the voucher entry window would store the moved counter line.
+    ASSERT_TRUE(db->exec("UPDATE GLVch SET FAcctID = '1602' WHERE FAcctID = '2202'").ok());
+    voucher::SharedVoucherHeader = {};
+    voucher::SharedVoucherEntries.clear();
+    voucher::FAChangeMode = 2;
+    FAChangeToOpen = {2, period, 0, 1};
+    dlgFAVch w(*db, false);
+    w.activate();
+    ui.clearRecords();
+    w.copyWholeBatch(2);
+    EXPECT_EQ(ui.prompts(), QStringList()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(rows("SELECT FTypeNum, FAssetID FROM FAVch ORDER BY FTypeNum"), "1/PC_9 2/PC_10 3/PC_11");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FPeriod = ? AND FAcctID = '1602'", {period}), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FPeriod = ? AND FAcctID = '2202'", {period}), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FPeriod = ? AND FAcctID = '160102'", {period}), 3);
+}
+
 // An addition being modified takes over the other addition document that
 // holds a typed code: the window then stands for that document, and saving
 // rewrites that document alone.
