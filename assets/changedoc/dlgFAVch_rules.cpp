@@ -332,8 +332,11 @@ void dlgFAVch::methodChosen() {
     m_deprAll->setVisible(m == 1);
     if (m != 1)
         m_deprAll->setChecked(true);
-    if (!workload)
+    if (!workload) {
+        // A workload left in the boxes becomes a whole number of periods.
         m_life->setText(QString::number(std::llround(number(m_life))));
+        m_periods->setText(QString::number(std::llround(number(m_periods))));
+    }
     m_lifeLabel->setText(workload ? (used ? u("从开始使用日期起的预计工作总量：") : u("从入账日期起的预计工作总量："))
                                   : (used ? u("从开始使用日期起的预计使用期间：") : u("从入账日期起的预计使用期间数：")));
     m_periodsLabel->setText(workload ? u("已提折旧工作量：") : u("已提折旧期间数："));

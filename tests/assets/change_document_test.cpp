@@ -799,6 +799,11 @@ TEST_F(ChangeDocs, UseBeforeEntryBoundsTheLifeAndThePeriodsUsed) {
     periods->setText("80");
     Q_EMIT periods->editingFinished();
     EXPECT_EQ(periods->text(), "50");
+    // Back to a period method: a workload left there becomes whole periods.
+    periods->setText("0.4");
+    method->setCurrentIndex(1);
+    Q_EMIT method->activated(1);
+    EXPECT_EQ(periods->text(), "0");
 
     used->setChecked(false);
     EXPECT_FALSE(useDate->date().isValid());
