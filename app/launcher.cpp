@@ -1,6 +1,7 @@
 #include "app/launcher.h"
 
 #include "app/MainFrame.h"
+#include "common/set_window.h"
 
 #include "admin/rights.h"
 #include "db/current_db.h"
@@ -28,9 +29,6 @@ QWidget* findOpen(QMdiArea* mdi, const QString& name) {
             return w;
     return nullptr;
 }
-
-// Marks the top-level windows of the open set.
-constexpr char kLaunchedProperty[] = "qbLaunchedWindow";
 
 void log(const LaunchPlan& desc, int state) {
     if (!desc.functionId.isEmpty())
@@ -80,7 +78,7 @@ LaunchOutcome LaunchWindow(QMdiArea* mdi, const LaunchPlan& desc) {
         mdi->setActiveSubWindow(sub);
     } else {
         window->setAttribute(Qt::WA_DeleteOnClose);
-        window->setProperty(kLaunchedProperty, true);
+        common::MarkSetWindow(window);
         window->show();
     }
     log(desc, db::LogState::Succeeded);
@@ -88,7 +86,7 @@ LaunchOutcome LaunchWindow(QMdiArea* mdi, const LaunchPlan& desc) {
 }
 
 bool IsLaunchedWindow(const QWidget* window) {
-    return window && window->property(kLaunchedProperty).toBool();
+    return common::IsSetWindow(window);
 }
 
 void InstallFrameLauncher() {

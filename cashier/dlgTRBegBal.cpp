@@ -9,6 +9,7 @@
 #include "cashier/window_launch.h"
 #include "common/form_helpers.h"
 #include "common/messages.h"
+#include "common/set_window.h"
 #include "common/ui_service.h"
 #include "db/account_codes.h"
 #include "db/current_db.h"
@@ -359,6 +360,8 @@ void openOpeningBalances(bool bank) {
     auto* dialog = new dlgTRBegBal(*db, true, QApplication::activeWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(false);
+    // Modeless, it stays while the user works on: it goes with the set.
+    common::MarkSetWindow(dialog);
     openDialog() = dialog;
     dialog->show();
     db::WriteLog(*db, logId, 3);

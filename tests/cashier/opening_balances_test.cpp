@@ -4,6 +4,7 @@
 // statement opened from the dialog.
 #include "tests/cashier/cashier_fixture.h"
 
+#include "app/start_road.h"
 #include "cashier/day_close.h"
 #include "cashier/dlgTRBegBal.h"
 #include "cashier/frmBankChkNote.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -168,6 +170,17 @@ TEST_F(OpeningBalances, TheStatementsOpeningItemsOpenForTheRow) {
     }
     common::InstallWindowLauncher(previous);
     db::CloseScratchDatabase();
+}
+
+// The bank's opening balances stay open beside the user's work; when the
+// set closes the dialog goes with it (it reads the set's connection).
+TEST_F(OpeningBalances, TheModelessBankDialogGoesWithTheSet) {
+    OpenBankOpeningBalances();
+    QPointer<dlgTRBegBal> dialog = OpenOpeningBalancesDialog();
+    ASSERT_TRUE(dialog) << ui.prompts().join("|").toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    app::ReleaseSetWindows(nullptr);  // what the shell does as the set closes
+    EXPECT_FALSE(dialog);
 }
 
 }  // namespace
