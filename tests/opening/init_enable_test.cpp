@@ -353,6 +353,14 @@ TEST_F(InitEnableInventory, AccountsTakeTheItemSumsAndFifoItemsTheirLayers) {
     EXPECT_TRUE(db->scalar("SELECT FICClosed FROM GLPref")->toBool());
 }
 
+// An upgraded set brings its ledger and assets along: the enabling sums its
+// data items in their place and says so.
+TEST_F(InitEnableInventory, AnUpgradedSetThatAgreesSumsItsDataItems) {
+    setPref("FUpgrade", 1);
+    EnableAccountSet(*db, rep);
+    EXPECT_TRUE(rep.statuses.contains(u("正在汇总数据项..."))) << rep.statuses.join("|").toStdString();
+}
+
 TEST_F(InitEnableInventory, AnUpgradedSetWhoseAccountDisagreesIsNotEnabled) {
     setPref("FUpgrade", 1);
     typed("1496", "RMB", {{kDebit, 10}, {kBal, 70}});
