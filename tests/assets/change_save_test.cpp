@@ -670,7 +670,9 @@ TEST_F(ChangeSaves, AWholeBatchCopyKeepsTheVouchersOwnLines) {
         fillNewAddition(w);
         ASSERT_TRUE(w.ok()) << ui.prompts().join("|").toStdString();
     }
-    // As the voucher entry window would store the moved counter line.
+    // As the voucher entry window would store the moved counter line (that
+    // window's road is tested with the voucher store; here only the row it
+    // leaves matters to the copy).
     ASSERT_TRUE(db->exec("UPDATE GLVch SET FAcctID = '1602' WHERE FAcctID = '2202'").ok());
     voucher::SharedVoucherHeader = {};
     voucher::SharedVoucherEntries.clear();

@@ -133,6 +133,8 @@ TEST_F(PayMethodImport, AMethodNestedTooDeepIsRefusedWithItsReason) {
     deep += QStringLiteral("应发合计 = 7\r\n");
     for (int i = 0; i < 30000; ++i)
         deep += QStringLiteral("如果完\r\n");
+    // No road of this program writes such a method (its store refuses it):
+    // the source set stands for one another program wrote.
     ASSERT_TRUE(db->exec("UPDATE PAFormula SET FFormula = ?", {deep}).ok());
     openSet(target);
     const QString before = method();
