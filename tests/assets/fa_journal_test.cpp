@@ -31,6 +31,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -342,6 +344,34 @@ TEST_F(FAJournals, ARefreshAskedWhileInactiveWaitsForTheNextActivation) {
 }
 
 // ---- commands ---------------------------------------------------------------------------------
+
+// A change document is modal over the frame; while it is open another
+// window of the frame may take the activation (the window manager hands it
+// to the navigator when the document closes). The user is back in the
+// change list in every case: a new document, a modified one, a viewed one.
+TEST_F(FAJournals, ClosingADocumentReturnsToTheChangeList) {
+    ASSERT_TRUE(saveAddition({"N1"}));
+    QMdiArea area;
+    area.resize(900, 600);
+    auto* navigator = area.addSubWindow(new QWidget);
+    auto* journal = new frmFAJournal(*db, "FAEntry");
+    QMdiSubWindow* sub = area.addSubWindow(journal);
+    area.show();
+    journal->RefreshJournal();
+    journal->grid().setCurrentRow(3);
+    InstallChangeDocumentOpener([&](Db&, QWidget* parent) {
+        EXPECT_EQ(parent, journal);
+        opened.push_back({voucher::FAChangeMode, 0, 0, 0});
+        area.setActiveSubWindow(navigator);
+    });
+    for (const char* tool : {"AlterIncrease", "AlterOther", "Modify", "View"}) {
+        area.setActiveSubWindow(sub);
+        const size_t before = opened.size();
+        ASSERT_TRUE(journal->runCommand(QString::fromLatin1(tool))) << tool;
+        EXPECT_EQ(opened.size(), before + 1) << tool;
+        EXPECT_EQ(area.activeSubWindow(), sub) << tool;
+    }
+}
 
 TEST_F(FAJournals, ModifyingACheckedDocumentAsksToViewIt) {
     for (int i = 0; i < 5; ++i)
