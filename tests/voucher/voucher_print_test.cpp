@@ -6,6 +6,8 @@
 #include "admin/account_set.h"
 #include "admin/admin_globals.h"
 #include "common/app_session.h"
+#include "common/ledger_layouts.h"
+#include "common/product.h"
 #include "common/print_settings.h"
 #include "db/gloptions.h"
 #include "platform/ledger_grid/ledger_grid.h"
@@ -25,6 +27,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -656,6 +659,69 @@ TEST_F(VoucherPrint, RegionalReceiptPrintsTheCashEntryAboveTheTable) {
     ASSERT_TRUE(batch.prepare(9));
     EXPECT_EQ(batch.job().voucher(0).entryCount, 4);
     EXPECT_TRUE(batch.job().page(0).findText(QString::fromUtf8("借方金额")));
+}
+
+// The vertical caption in the left margin steps down one character at a time
+// far below the frame.  In the margin font a new set prints with (the title
+// font's size) it would run off the bottom of the paper: it is drawn small
+// enough to end above the voucher's bottom margin, at its place, in order, no
+// character over the next; a margin font chosen small enough keeps its size.
+TEST_F(VoucherPrint, RegionalMarginCaptionStaysOnThePaper) {
+    ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLVchGroup (FGroup, FGroupType, FOrder) VALUES ('付', 1, 2)").ok());
+    addAccount("6602", QString::fromUtf8("管理费用"));
+    VoucherHeader h = header("付", 1);
+    std::vector<VoucherEntry> e{entry("6602", Yuan(300), Money()), entry("1001", Money(), Yuan(300))};
+    ASSERT_EQ(save(VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+    listInJournal(9, "付", 1);
+    QString caption = QString::fromUtf8("深圳市统一会计凭证账簿系列") + common::ProductTitle();
+    caption.remove(QLatin1Char(' '));
+
+    struct Case {
+        const char* name;
+        double chosenPoints;  // 0: the margin font is left as it comes
+    };
+    for (const Case c : {Case{"as a new set prints", 0}, Case{"chosen at 9 points", 9}}) {
+        SCOPED_TRACE(c.name);
+        const common::FontChooser previous = common::InstallFontChooser([&c](QFont& font) {
+            font.setPointSizeF(c.chosenPoints);
+            return true;
+        });
+        {
+            dlgPrintFormat editor(*db);
+            editor.chkUseSZVchFrm()->setChecked(true);
+            if (c.chosenPoints > 0)
+                editor.findChild<QPushButton*>(QStringLiteral("btnLeftWid"))->click();
+            editor.btnOK()->click();
+        }
+        common::InstallFontChooser(previous);
+
+        BatchVoucherPrint batch(*db);
+        ASSERT_TRUE(batch.prepare(9));
+        const auto& v = batch.job().voucher(0);
+        const LedgerPage page = batch.job().page(0);
+        ASSERT_TRUE(page.findText(QString::fromUtf8("付  款  凭  证 （复  币） ")));
+        const double frameLeft = v.leftMargin - 30;  // the frame stands FFrameBorder off the table
+        std::vector<LedgerPageText> margin;
+        for (const LedgerPageText& t : page.texts)
+            if (t.rect.left() < frameLeft)
+                margin.push_back(t);
+        QString drawn;
+        for (const LedgerPageText& t : margin)
+            drawn += t.text;
+        ASSERT_EQ(drawn, caption);
+        for (std::size_t k = 0; k < margin.size(); ++k) {
+            const LedgerPageText& t = margin[k];
+            EXPECT_EQ(t.rect.left(), margin[0].rect.left()) << t.text.toStdString();
+            EXPECT_GE(t.rect.top(), 0) << t.text.toStdString();
+            EXPECT_LE(t.rect.bottom(), page.paper.height() - v.bottomMargin) << t.text.toStdString();
+            if (k > 0) {
+                EXPECT_GE(t.rect.top(), margin[k - 1].rect.bottom()) << t.text.toStdString();
+            }
+            if (c.chosenPoints > 0) {
+                EXPECT_EQ(t.font.pointSizeF(), c.chosenPoints) << t.text.toStdString();
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "db/account_codes.h"
 #include "db/ini_settings.h"
 #include "db/lookups.h"
+#include "platform/ledger_grid/ledger_print_layout.h"
 #include "platform/ledger_grid/voucher_print_job.h"
 #include "platform/text/gbk_text.h"
 #include "platform/text/vb_format.h"
@@ -314,11 +315,29 @@ void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& 
     common::DrawLineToTwips(dc, float(L + W + B), float(yB + B));
     common::DrawLineToTwips(dc, float(L - B), float(yB + B));
     common::DrawLineToTwips(dc, float(L - B), float(T - B));
-    VoucherPrintJob::SelectFont(IniFont("深圳_左缘", job.TitleFont, "1"), dc);
-    const int hm = MHeight(dc);
+    const QString caption = U("深圳市统一会计凭证账簿系列") + QLatin1Char(' ') + common::ProductTitle();
+    QFont marginFont = IniFont("深圳_左缘", job.TitleFont, "1");
+    VoucherPrintJob::SelectFont(marginFont, dc);
+    int hm = MHeight(dc);
+    // The caption runs on far below the frame, one character a step; in a
+    // large margin font it would leave the paper.  Then it takes the largest
+    // whole size that keeps its last character above the voucher's bottom
+    // margin, keeping its place, its steps and its order.
+    const auto captionBottom = [&](int h) {
+        double y = Rnd(T - B + h / 2.0);
+        for (qsizetype k = 1; k < caption.size(); ++k)
+            y = Rnd(y + h + h / 8.0);
+        return y + h;
+    };
+    const double paperBottom = dc.page ? dc.page->paper.height() - std::max(v.bottomMargin, 0) : 0;
+    while (paperBottom > 0 && captionBottom(hm) > paperBottom &&
+           marginFont.pointSizeF() - 1 >= common::kSmallestCellFontPoints) {
+        marginFont.setPointSizeF(marginFont.pointSizeF() - 1);
+        VoucherPrintJob::SelectFont(marginFont, dc);
+        hm = MHeight(dc);
+    }
     const double cx = Rnd(L - B - E - tw / 18);
     double cy = Rnd(T - B + hm / 2.0);
-    const QString caption = U("深圳市统一会计凭证账簿系列") + QLatin1Char(' ') + common::ProductTitle();
     for (const QChar c : caption) {
         if (c != QLatin1Char(' '))
             Text(dc, cx, cy, QString(c), Qt::AlignLeft);
