@@ -524,6 +524,13 @@ void JournalWindow::modifyRow() {
     }
     if (!stored->found)
         return;
+    if (stored->reconciled) {
+        // Reconciled since the view was built: the reconciliation leaves an
+        // open journal as it was until it is built again.
+        common::ShowInfo(u(kReconciledNoModifyText));
+        logState(ids.modify, db::LogState::Cancelled);
+        return;
+    }
     if (stored->closed) {
         if (!ctrl) {
             common::ShowInfo(u(kRowClosedNoModifyText));

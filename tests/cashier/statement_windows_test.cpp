@@ -9,6 +9,8 @@
 #include "cashier/frmBankAccount.h"
 #include "cashier/frmBankBalance.h"
 #include "cashier/frmBankChkNote.h"
+#include "cashier/frmBankJournal.h"
+#include "cashier/journal_window.h"
 #include "common/date_helpers.h"
 #include "common/input_box.h"
 #include "common/text_helpers.h"
@@ -44,6 +46,7 @@ class StatementWindows : public CashierFixture {
 protected:
     void TearDown() override {
         frmBankChkNote::InstallEditorRunner({});
+        JournalWindow::InstallEntryDialogRunner({});
         dlgBankCheck::InstallSubDialogRunner({});
         common::SetInputBoxAnswerer({});
         CashierFixture::TearDown();
@@ -264,6 +267,66 @@ TEST_F(StatementWindows, ReconciliationOkSavesManualMarks) {
     d.okClicked();
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM TRBankChkNote WHERE FChecked = 1 AND FCheckedDate IS NOT NULL")->toInt(),
               1);
+}
+
+// The bank journal and statement windows left open while the reconciliation
+// marks their rows still show them unmarked (they are built again on 过滤 or
+// 刷新); their modify reads the stored row and refuses one reconciled
+// meanwhile, as their delete does, instead of opening its editor.
+TEST_F(StatementWindows, RowsReconciledWhileTheirWindowsAreOpenAreNotModified) {
+    bank({2024, 2, 5}, 500, 0);
+    line({2024, 2, 5}, 0, 500, "bank");
+    auto journal = std::make_unique<frmBankJournal>(*db, *scratch);
+    {
+        JournalFilterDialog& f = journal->filterDialog();
+        f.activate();
+        f.chooseAccount("100201");
+        f.txtStartPeriod->setValue(1);
+        f.txtEndPeriod->setValue(2);
+    }
+    journal->firstActivation();
+    journal->resize(900, 500);
+    journal->show();
+    auto statement = openStatement();
+    auto rowOf = [](books::BookWindow& w, int col, const QString& text) {
+        for (int r = w.screenGrid().fixedRows() + 1; r <= w.screenGrid().rows(); ++r)
+            if (w.screenGrid().cellText(r, col) == text)
+                return r;
+        return -1;
+    };
+    const int journalRow = rowOf(*journal, 6, u("摘要"));
+    const int statementRow = rowOf(*statement, 5, "bank");
+    ASSERT_GT(journalRow, 0);
+    ASSERT_GT(statementRow, 0);
+
+    common::SetInputBoxAnswerer([](common::dlgInputBox& box) { box.btnOK()->click(); });
+    {
+        dlgBankCheck d(*db);
+        d.activate();
+        d.toggleRow(0, 1);
+        d.toggleRow(1, 1);
+        ui.answer(common::MsgResult::Yes);
+        d.manualMatch();
+        d.okClicked();
+    }
+    ASSERT_EQ(db->scalar("SELECT COUNT(*) FROM TRBankJnl WHERE FChecked = 1")->toInt(), 1);
+    EXPECT_EQ(journal->screenGrid().cellText(journalRow, 1), QString());  // as built before
+
+    int editors = 0;
+    JournalWindow::InstallEntryDialogRunner([&](JournalEntryDialog&) { ++editors; });
+    frmBankChkNote::InstallEditorRunner([&](dlgEditBankChkNote&) { ++editors; });
+    ui.clearRecords();
+    journal->screenGrid().setCurrentRow(journalRow);
+    ASSERT_TRUE(journal->runChildCommand("Modify"));
+    statement->screenGrid().setCurrentRow(statementRow);
+    ASSERT_TRUE(statement->runChildCommand("Modify"));
+    EXPECT_EQ(editors, 0);
+    EXPECT_EQ(ui.prompts(), (QStringList{u(kReconciledNoModifyText), u(kCannotModifyReconciledText)}));
+    EXPECT_EQ(logStates("F006035"), (std::vector<std::int64_t>{1, 2}));
+
+    // 刷新 shows the marks.
+    ASSERT_TRUE(journal->runChildCommand("Refresh"));
+    EXPECT_EQ(journal->screenGrid().cellText(rowOf(*journal, 6, u("摘要")), 1), QStringLiteral("**"));
 }
 
 // The automatic match as it comes up: rows entered without a settlement
