@@ -45,6 +45,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace qb::assets {
@@ -280,6 +281,13 @@ frmFAJournal::frmFAJournal(Db& db, const QString& tag, QWidget* parent)
     m_bar->addBand(QStringLiteral("StandardToolBar"), u("固定资产变动资料工具条"), CommandBar::BandKind::ToolBar);
     for (const auto& t : kTools)
         m_bar->addTool(QString::fromLatin1(t.band), QString::fromLatin1(t.name), u(t.caption));
+    // The bar takes a row of its own and carries print, preview, new, modify
+    // and delete itself: the frame leaves its own buttons of them out while
+    // the journal is active, so each tool shows once.
+    if (QToolBar* toolBar = m_bar->toolBar(QStringLiteral("StandardToolBar"))) {
+        toolBar->setProperty("qbOwnRow", true);
+        toolBar->setProperty("qbOwnsDocumentTools", true);
+    }
     connect(m_bar, &CommandBar::toolClicked, this, [this](const QString&, const QString& name) { runCommand(name); });
 
     m_keepDecimals = db::VchNeedDecimalOf(m_db);

@@ -7,6 +7,7 @@
 #include "admin/admin_commands.h"
 #include "admin/password.h"
 #include "admin/shell_hooks.h"
+#include "assets/journal/frmFAJournal.h"
 #include "app/MainFrame.h"
 #include "app/MainSwitchNew.h"
 #include "app/entry_window_hooks.h"
@@ -409,10 +410,10 @@ TEST_F(MenuKeys, AnOpeningWindowsTextIsItsOwnAndTheWindowItCameFromKeepsItsText)
     EXPECT_EQ(common::Ui().statusText(), QStringLiteral("就绪"));  // the navigator's, not the journal's
 }
 
-// The voucher journal's own bar carries print, preview, new, modify and
-// delete: while it is active the frame's buttons of them are left out, and
+// The voucher journal's and the asset change journal's own bars carry
+// print, preview, new, modify and delete: while one is active the frame's buttons of them are left out, and
 // they come back for a window without them.
-TEST_F(MenuKeys, TheJournalsOwnBarLeavesOutTheFramesDocumentTools) {
+TEST_F(MenuKeys, TheJournalsOwnBarsLeaveOutTheFramesDocumentTools) {
     const QStringList tools{"Print", "PrintPre", "Add", "Modify", "Delete"};
     auto shown = [&] {
         QStringList on;
@@ -429,6 +430,12 @@ TEST_F(MenuKeys, TheJournalsOwnBarLeavesOutTheFramesDocumentTools) {
     run(QStringLiteral("Account"), QStringLiteral("mnuWSubLdg"), [](QWidget*) {});
     ASSERT_EQ(mdi()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmSubLdg"));
     EXPECT_EQ(shown(), tools);
+    // The asset change journal's bar carries them too.
+    assets::OpenFAJournal(QStringLiteral("FAEntry"));
+    QApplication::processEvents();
+    ASSERT_TRUE(mdi()->activeSubWindow());
+    ASSERT_EQ(mdi()->activeSubWindow()->widget()->objectName(), QStringLiteral("frmFAJournalFAEntry"));
+    EXPECT_EQ(shown(), QStringList());
 }
 
 // The year and period panel reads the set again when a modal dialog goes:
