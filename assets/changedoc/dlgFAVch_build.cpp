@@ -526,6 +526,12 @@ QWidget* dlgFAVch::buildDepreciationPage() {
     m_periods = named(new QLineEdit(depr), QStringLiteral("txtPeriods"));
     m_byOrgVal = named(new QRadioButton(u("按原值和预计使用期间提折旧"), depr), QStringLiteral("optDeprByOrgVal"));
     m_byNetVal = named(new QRadioButton(u("按净值和剩余使用期间提折旧"), depr), QStringLiteral("optDeprByNetVal"));
+    // The basis a new asset starts with.  Showing an asset whose card keeps
+    // another basis (an opening card's net value at the opening) leaves the
+    // options as they are, and the pages are read back with the basis they
+    // show; so a stored document opened in a fresh window gives the figures
+    // the same asset gave when the document was entered.
+    m_byNetVal->setChecked(true);
     d->addWidget(new QLabel(u("折旧方法："), depr), 0, 0);
     d->addWidget(m_method, 0, 1);
     d->addWidget(m_jobUnitLabel, 0, 2);

@@ -2,15 +2,20 @@
 // period before the change, the per-period figure and rate on the basis the
 // adjustment kind gives, and the change page's life texts.
 #include "tests/assets/asset_fixture.h"
+#include "tests/assets/change_fixture.h"
 
 #include "assets/changedoc/change_preview.h"
 #include "assets/changedoc/dlgFAVch.h"
 #include "assets/code_tables.h"
+#include "assets/depreciation_run.h"
 #include "common/app_session.h"
+#include "platform/entry_form/amount_box.h"
 #include "voucher/voucher_handover.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <memory>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -170,6 +175,80 @@ TEST_F(AfterChangePreview, TheChangePageShowsTheLifeInYearsAndThePreview) {
     change->setText(QStringLiteral("-13"));
     EXPECT_EQ(ui.lastBox().prompt, u("期间数超过限制。"));
     EXPECT_EQ(after->text(), u("（年）"));
+}
+
+// An other change entered, saved through the window's OK and opened again
+// for 修改 from the change journal's contract.
+class StoredChangePreview : public test::ChangeDocumentFixture {
+protected:
+    std::unique_ptr<dlgFAVch> open(int mode, FAChangeKey key = {}) {
+        voucher::FAChangeMode = std::int16_t(mode);
+        FAChangeType = 2;
+        key.mode = mode;
+        FAChangeToOpen = key;
+        auto w = std::make_unique<dlgFAVch>(*db, false);
+        w->activate();
+        return w;
+    }
+    struct Shown {
+        QString after, afterRate, before;
+    };
+    static Shown shown(dlgFAVch& w) {
+        auto text = [&](const char* name) {
+            auto* l = w.findChild<QLabel*>(QString::fromLatin1(name));
+            EXPECT_NE(l, nullptr) << name;
+            return l ? l->text() : QString();
+        };
+        return {text("lblDeprPerPeriodAlter"), text("lblDeprRateAlter"), text("lblDeprPerPeriod")};
+    }
+};
+
+// The card keeps the opening card's basis (the net value when the books
+// were opened, over the remaining life), which no basis option of the
+// window stands for; the period's depreciation is booked.  Entered and
+// reopened, the change previews the same figures: the net value after the
+// change less the 1875 booked this period, over the periods left after it.
+TEST_F(StoredChangePreview, AReopenedOtherChangePreviewsWhatItPreviewedWhenEntered) {
+    test::AssetPlan plan;
+    plan.id = "B1";
+    plan.cost = "180000";
+    plan.accum = "11250";
+    plan.life = 96;
+    plan.periods = 6;
+    plan.formularyType = 2;
+    plan.group = category;
+    addAsset(plan);
+    enableSet();
+    ASSERT_EQ(RunDepreciation(*db, {}).end, RunEnd::Booked) << ui.prompts().join("|").toStdString();
+    ui.clearRecords();
+
+    Shown entered;
+    {
+        auto w = open(ChangeMode::New);
+        auto* code = w->findChild<QLineEdit*>(QStringLiteral("txtAssetID"));
+        ASSERT_TRUE(code);
+        code->setText(QStringLiteral("B1"));
+        w->assetCodeLeft();
+        auto* alter = w->findChild<QComboBox*>(QStringLiteral("lstAlter"));
+        alter->setCurrentIndex(alter->findData(addMethod));
+        w->findChild<AmountBox*>(QStringLiteral("txtOrgValAlter"))->setValue(m("7000"));
+        entered = shown(*w);
+        // (168750 + 7000 - 1875) / (90 - 1)
+        EXPECT_EQ(entered.after.toStdString(), "预计变动后每期折旧 = 1,953.65");
+        EXPECT_EQ(entered.afterRate.toStdString(), "折旧率 = 1.04%");
+        EXPECT_EQ(entered.before.toStdString(), "预计每期折旧 = 1,875.00");
+        ASSERT_TRUE(w->ok()) << ui.prompts().join("|").toStdString();
+    }
+    const int number = int(count("SELECT FTypeNum FROM FAVch WHERE FType = 2 AND FAssetID = 'B1'"));
+    ASSERT_GT(number, 0);
+
+    auto w = open(ChangeMode::Modify, FAChangeKey{ChangeMode::Modify, period, 2, number});
+    ASSERT_EQ(w->batch().count(), 1);
+    EXPECT_EQ(w->findChild<AmountBox*>(QStringLiteral("txtOrgValAlter"))->value(), m("7000"));
+    const Shown reopened = shown(*w);
+    EXPECT_EQ(reopened.after.toStdString(), entered.after.toStdString());
+    EXPECT_EQ(reopened.afterRate.toStdString(), entered.afterRate.toStdString());
+    EXPECT_EQ(reopened.before.toStdString(), entered.before.toStdString());
 }
 
 }  // namespace
