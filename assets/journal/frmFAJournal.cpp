@@ -113,25 +113,29 @@ ChangeDocumentOpener& Opener() {
     return opener;
 }
 
-// Makes the journal the active window again (its sub-window in the frame).
-void BringForward(QWidget* journal) {
+// Makes the journal the active window again (its sub-window in the frame),
+// with its list holding the focus. A modal document window that closes hands
+// the frame back the focus it had; with none (a tool button takes no focus)
+// the frame gave it to its first button, the navigator's, and the navigator
+// came forward in place of the journal.
+void BringForward(frmFAJournal* journal) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(journal->parentWidget()); sub && sub->mdiArea())
         sub->mdiArea()->setActiveSubWindow(sub);
     else
         journal->activateWindow();
+    journal->grid().setFocus(Qt::OtherFocusReason);
 }
 
 // Opens the change-document window by its contract; when it closes the
 // user is back in the change list they came from.
-void OpenChangeDocument(Db& db, int mode, const FAChangeKey& key, QWidget* parent) {
+void OpenChangeDocument(Db& db, int mode, const FAChangeKey& key, frmFAJournal* journal) {
     voucher::FAChangeMode = std::int16_t(mode);
     FAChangeToOpen = key;
     if (Opener())
-        Opener()(db, parent);
+        Opener()(db, journal);
     else
-        ShowAssetChangeDocument(db, parent);
-    if (parent)
-        BringForward(parent);
+        ShowAssetChangeDocument(db, journal);
+    BringForward(journal);
 }
 
 const struct {
@@ -220,7 +224,10 @@ void OpenFAJournal(const QString& tag) {
     plan.windowName = QStringLiteral("frmFAJournal") + tag;
     plan.create = [db, tag] { return new frmFAJournal(*db, tag); };
     plan.filter = [](QWidget* window) {
-        static_cast<frmFAJournal*>(window)->RefreshJournal();
+        auto* journal = static_cast<frmFAJournal*>(window);
+        journal->RefreshJournal();
+        // The list takes the keys from the start.
+        journal->grid().setFocus(Qt::OtherFocusReason);
         return true;
     };
     common::LaunchWindow(plan);

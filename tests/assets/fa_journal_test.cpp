@@ -345,10 +345,11 @@ TEST_F(FAJournals, ARefreshAskedWhileInactiveWaitsForTheNextActivation) {
 
 // ---- commands ---------------------------------------------------------------------------------
 
-// A change document is modal over the frame; while it is open another
-// window of the frame may take the activation (the window manager hands it
-// to the navigator when the document closes). The user is back in the
-// change list in every case: a new document, a modified one, a viewed one.
+// A change document is modal over the frame; when it closes the frame takes
+// back the focus it had, and with none (the bar's tool buttons take none) it
+// gave it to the navigator's first button, so the navigator came forward. The
+// user is back in the change list in every case: a new document, a modified
+// one, a viewed one.
 TEST_F(FAJournals, ClosingADocumentReturnsToTheChangeList) {
     ASSERT_TRUE(saveAddition({"N1"}));
     QMdiArea area;
@@ -359,17 +360,25 @@ TEST_F(FAJournals, ClosingADocumentReturnsToTheChangeList) {
     area.show();
     journal->RefreshJournal();
     journal->grid().setCurrentRow(3);
+    auto* navigatorButton = new QPushButton(navigator->widget());
     InstallChangeDocumentOpener([&](Db&, QWidget* parent) {
         EXPECT_EQ(parent, journal);
         opened.push_back({voucher::FAChangeMode, 0, 0, 0});
         area.setActiveSubWindow(navigator);
+        navigatorButton->setFocus();
     });
     for (const char* tool : {"AlterIncrease", "AlterOther", "Modify", "View"}) {
         area.setActiveSubWindow(sub);
+        // A tool button of the bar leaves the focus where it was: nowhere.
+        if (QWidget* focus = area.focusWidget())
+            focus->clearFocus();
         const size_t before = opened.size();
         ASSERT_TRUE(journal->runCommand(QString::fromLatin1(tool))) << tool;
         EXPECT_EQ(opened.size(), before + 1) << tool;
         EXPECT_EQ(area.activeSubWindow(), sub) << tool;
+        // The list holds the focus, so the frame hands it back there when
+        // it is activated again.
+        EXPECT_EQ(area.focusWidget(), &journal->grid()) << tool;
     }
 }
 
