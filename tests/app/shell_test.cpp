@@ -29,6 +29,7 @@
 #include "db/current_db.h"
 #include "platform/command_bar/command_bar.h"
 #include "tests/admin/admin_fixture.h"
+#include "tests/admin/test_set.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -131,11 +132,10 @@ protected:
     void grantLogRight() {
         if (admin::HasAccess(admin::kShowLogObjectType, admin::kShowLogObject, admin::kShowLogMask, false))
             return;
-        ASSERT_TRUE(db::CurrentDb()
-                        ->exec(QStringLiteral("INSERT INTO GLUserAccess (FBinUser, FObjectTypeID, FObjectID, "
-                                              "FAccessMask) VALUES (?, ?, ?, ?)"),
-                               {common::CurrentSession.FbinPID, admin::kShowLogObjectType, admin::kShowLogObject, admin::kShowLogMask})
-                        .ok());
+        // Granted as the rights manager grants it.
+        ASSERT_TRUE(test::SaveUserAccess(*db::CurrentDb(), common::CurrentSession.userName,
+                                         {{admin::kShowLogObjectType, admin::kShowLogObject, admin::kShowLogMask}}, {}));
+        ASSERT_TRUE(admin::HasAccess(admin::kShowLogObjectType, admin::kShowLogObject, admin::kShowLogMask, false));
     }
 
     QString file;
