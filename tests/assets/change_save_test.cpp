@@ -18,6 +18,7 @@
 #include "platform/entry_form/date_box.h"
 #include "period/posting_run.h"
 #include "voucher/frmVoucher.h"
+#include "voucher/store/voucher_store.h"
 #include "voucher/voucher_handover.h"
 
 #include <QApplication>
@@ -670,10 +671,29 @@ TEST_F(ChangeSaves, AWholeBatchCopyKeepsTheVouchersOwnLines) {
         fillNewAddition(w);
         ASSERT_TRUE(w.ok()) << ui.prompts().join("|").toStdString();
     }
-    // As the voucher entry window would store the moved counter line (that
-    // window's road is tested with the voucher store; here only the row it
-    // leaves matters to the copy).
-    ASSERT_TRUE(db->exec("UPDATE GLVch SET FAcctID = '1602' WHERE FAcctID = '2202'").ok());
+    // The user moves the counter line to 1602 in the voucher: read and saved
+    // again as the voucher entry window saves it.
+    {
+        voucher::VoucherHeader header;
+        header.FPeriod = period;
+        auto group = db->scalar("SELECT FGroup FROM FAVch WHERE FTypeNum = 1 LIMIT 1");
+        auto number = db->scalar("SELECT FNum FROM FAVch WHERE FTypeNum = 1 LIMIT 1");
+        ASSERT_TRUE(group && number);
+        header.FGroup = group->toText();
+        header.FNum = int(number->toInt());
+        std::vector<voucher::VoucherEntry> entries;
+        ASSERT_TRUE(voucher::LoadVoucher(*db, header, entries));
+        int moved = 0;
+        for (voucher::VoucherEntry& e : entries)
+            if (e.FAcctID == QStringLiteral("2202")) {
+                e.FAcctID = QStringLiteral("1602");
+                ++moved;
+            }
+        ASSERT_EQ(moved, 1);
+        const voucher::VoucherKey key{voucher::VoucherMode::Edit, header.FPeriod, header.FGroup, header.FNum};
+        ASSERT_EQ(voucher::SaveVoucher(*db, key, header, entries, true), voucher::SaveResult::Saved)
+            << ui.prompts().join("|").toStdString();
+    }
     voucher::SharedVoucherHeader = {};
     voucher::SharedVoucherEntries.clear();
     voucher::FAChangeMode = 2;
