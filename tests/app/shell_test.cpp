@@ -101,6 +101,11 @@ protected:
     void SetUp() override {
         test::AdminFixture::SetUp();
         admin::InitPasswordHashing();
+        // The command table belongs to the process: run together with other
+        // suites, this frame starts from the commands its own modules register.
+        for (const QString& group : common::NavigatorGroups())
+            for (const common::NavigatorCommand& command : common::CommandsOfGroup(group))
+                common::UnregisterNavigatorCommand(command.name);
         InstallFrameLauncher();
         basedata::RegisterBaseDataCommands();
         admin::RegisterAdminCommands();
