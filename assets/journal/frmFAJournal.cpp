@@ -224,10 +224,7 @@ void OpenFAJournal(const QString& tag) {
     plan.windowName = QStringLiteral("frmFAJournal") + tag;
     plan.create = [db, tag] { return new frmFAJournal(*db, tag); };
     plan.filter = [](QWidget* window) {
-        auto* journal = static_cast<frmFAJournal*>(window);
-        journal->RefreshJournal();
-        // The list takes the keys from the start.
-        journal->grid().setFocus(Qt::OtherFocusReason);
+        static_cast<frmFAJournal*>(window)->RefreshJournal();
         return true;
     };
     common::LaunchWindow(plan);
@@ -944,6 +941,10 @@ void frmFAJournal::doubleClick() {
 }
 
 void frmFAJournal::activated() {
+    // Activated with the focus nowhere in it (a new journal, or one brought
+    // forward by the navigator), the list takes the keys.
+    if (QWidget* focus = QApplication::focusWidget(); !focus || !isAncestorOf(focus))
+        ldg->setFocus(Qt::OtherFocusReason);
     updateCommands();
     if (btnDelayRefresh->isChecked()) {
         btnDelayRefresh->setChecked(false);
