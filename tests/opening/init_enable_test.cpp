@@ -321,7 +321,8 @@ protected:
               "INSERT INTO ICItem (FItemID, FItemName, FAcctID, FTrack) VALUES ('I2', 'I2', '1496', 0)",
               "INSERT INTO ICStock (FStockID, FStockName) VALUES (1, 'A')",
               // Items and their opening layers arrive by the data import (no
-              // window makes items); these rows are what it leaves.
+              // window makes items, and the layer window writes no unit
+              // cost); these rows are what it leaves.
               "INSERT INTO ICQueueInit (FItemID, FSerial, FQty, FAmount) VALUES ('I1', 1, 2, 200000)",
               "INSERT INTO ICQueueInit (FItemID, FSerial, FQty, FAmount, FUnitCost) VALUES ('I1', 2, 1, 150000, 15)",
               "INSERT INTO ICQueueInit (FItemID, FSerial, FQty, FAmount) VALUES ('I2', 1, 4, 400000)",

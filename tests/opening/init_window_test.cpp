@@ -13,6 +13,7 @@
 #include "opening/init_rows.h"
 #include "admin/key_lock.h"
 #include "basedata/currency_maintenance.h"
+#include "basedata/stock_locations.h"
 #include "common/pickers.h"
 #include "db/lookups.h"
 #include "platform/entry_grid/entry_grid.h"
@@ -460,6 +461,7 @@ TEST_F(InitWindow, ScrollingWhileAnotherWorkstationHoldsTheKeyLockSaysSo) {
 // On an inventory page the status bar names the item of the row: its code
 // and, in brackets, its name.
 TEST_F(InitWindow, InventoryStatusTextNamesTheItem) {
+    // Items arrive by the data import (no window of this program makes one).
     ASSERT_TRUE(db->exec(u("INSERT INTO ICItem (FItemID, FItemName, FAcctID, FTrack) VALUES ('A1', '螺丝', '1405', 0)"))
                     .ok());
     frmInitData w(*db);
@@ -473,10 +475,15 @@ TEST_F(InitWindow, InventoryStatusTextNamesTheItem) {
 }
 
 TEST_F(InitWindow, ChoosingALocationShowsItsRowsAndGivesTheGridTheFocus) {
-    for (const char* sql : {"INSERT INTO ICItem (FItemID, FItemName, FAcctID, FTrack) VALUES ('A1', '螺丝', '1405', 0)",
-                            "INSERT INTO ICStock (FStockID, FStockName) VALUES (1, '一库')"})
-        ASSERT_TRUE(db->exec(u(sql)).ok()) << sql;
-    ASSERT_EQ(SaveInventoryCell(*db, 1, "A1", kInvBegQtyCol, "4").outcome, InventoryCellOutcome::Stored);
+    // Items arrive by the data import (no window of this program makes one).
+    ASSERT_TRUE(db->exec(u("INSERT INTO ICItem (FItemID, FItemName, FAcctID, FTrack) VALUES ('A1', '螺丝', '1405', 0)"))
+                    .ok());
+    // The location as the location dialog adds it.
+    std::vector<basedata::StockLocation> locations = basedata::ReadStockLocations(*db);
+    const int added = basedata::AddStockLocation(*db, locations, u("一库"));
+    ASSERT_GE(added, 0);
+    const int place = int(locations[size_t(added)].id);
+    ASSERT_EQ(SaveInventoryCell(*db, place, "A1", kInvBegQtyCol, "4").outcome, InventoryCellOutcome::Stored);
     frmInitData w(*db);
     w.show();
     show(w, K::Inventory, "1405");
@@ -484,7 +491,7 @@ TEST_F(InitWindow, ChoosingALocationShowsItsRowsAndGivesTheGridTheFocus) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     auto* stock = w.findChild<QComboBox*>(QStringLiteral("lstStock"));
     ASSERT_NE(stock, nullptr);
-    ASSERT_EQ(stock->currentData().toInt(), 1);
+    ASSERT_EQ(stock->currentData().toInt(), place);
     EXPECT_EQ(w.grid()->text(1, kInvBegQtyCol), QStringLiteral("4.00"));
     stock->setFocus();
     stock->setCurrentIndex(stock->findData(0));  // "(全部)"
