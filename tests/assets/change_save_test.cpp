@@ -48,6 +48,12 @@ protected:
 
     // Types a new addition (by default "PC_9") into the window, as a user
     // fills it.
+    // The journal's 增加: the next document window opens on a new addition.
+    static void startNewAddition() {
+        voucher::FAChangeMode = 1;
+        FAChangeType = 0;
+        FAChangeToOpen = {};
+    }
     void fillNewAddition(dlgFAVch& w, const char* id = "PC_9", const char* name = "电脑_9") {
         auto set = [&](const char* name, const QString& text) {
             auto* box = w.findChild<QLineEdit*>(QString::fromLatin1(name));
@@ -512,9 +518,7 @@ TEST_F(ChangeSaves, TwoConnectionsNumberTheirDocumentsInTurn) {
 // ---- the window's OK, checker's mark, copies and factors -----------------------------------------
 
 TEST_F(ChangeSaves, TheWindowSavesChecksAndCopies) {
-    voucher::FAChangeMode = 1;
-    FAChangeType = 0;
-    FAChangeToOpen = {};
+    startNewAddition();
     {
         dlgFAVch w(*db, false);
         w.activate();
@@ -564,9 +568,7 @@ TEST_F(ChangeSaves, TheWindowSavesChecksAndCopies) {
 // impairment provision account takes the one of the asset shown when the
 // document is saved.
 TEST_F(ChangeSaves, ASmallEnterpriseBatchFillsBlankImpairmentAccountsFromTheAssetShown) {
-    voucher::FAChangeMode = 1;
-    FAChangeType = 0;
-    FAChangeToOpen = {};
+    startNewAddition();
     {
         dlgFAVch w(*db, true);
         w.activate();
@@ -605,9 +607,7 @@ TEST_F(ChangeSaves, AnAccountWithoutTheUsersRightRefusesTheDocument) {
     };
     for (const QString& account : rows("SELECT FAcctID FROM GLAcct").split(QLatin1Char(' ')))
         grant(account, account != QLatin1String("160102"));
-    voucher::FAChangeMode = 1;
-    FAChangeType = 0;
-    FAChangeToOpen = {};
+    startNewAddition();
     const QString before = dump() + rows("SELECT * FROM FAVch") + rows("SELECT FAssetID FROM FACard");
     {
         dlgFAVch w(*db, false);
@@ -635,9 +635,7 @@ TEST_F(ChangeSaves, AnAccountWithoutTheUsersRightRefusesTheDocument) {
 // document saves each pass as a new document with new codes and its own
 // voucher, without a box per pass.
 TEST_F(ChangeSaves, AWholeBatchCopyOfAStoredDocumentSavesEachPass) {
-    voucher::FAChangeMode = 1;
-    FAChangeType = 0;
-    FAChangeToOpen = {};
+    startNewAddition();
     {
         dlgFAVch w(*db, false);
         w.activate();
@@ -662,9 +660,7 @@ TEST_F(ChangeSaves, AWholeBatchCopyOfAStoredDocumentSavesEachPass) {
 // Each copy of a stored document keeps the lines of its voucher that the
 // asset lines do not make: here the counter entry the user moved to 1602.
 TEST_F(ChangeSaves, AWholeBatchCopyKeepsTheVouchersOwnLines) {
-    voucher::FAChangeMode = 1;
-    FAChangeType = 0;
-    FAChangeToOpen = {};
+    startNewAddition();
     {
         dlgFAVch w(*db, false);
         w.activate();
@@ -792,9 +788,7 @@ TEST_F(ChangeSaves, PostingAppliesWhatTheSaveWrote) {
 }
 
 TEST_F(ChangeSaves, TheVoucherButtonHandsTheVoucherToTheEntryWindowAndBack) {
-    voucher::FAChangeMode = 1;
-    FAChangeType = 0;
-    FAChangeToOpen = {};
+    startNewAddition();
     dlgFAVch w(*db, false);
     w.activate();
     fillNewAddition(w, "V1", "电脑");
