@@ -44,6 +44,14 @@ QString u(const char* s) {
 
 class StatementWindows : public CashierFixture {
 protected:
+    // The first journal row and the first statement line ticked and matched
+    // by hand, the question answered 是.
+    void matchTheFirstRowsByHand(dlgBankCheck& d) {
+        d.toggleRow(0, 1);
+        d.toggleRow(1, 1);
+        ui.answer(common::MsgResult::Yes);
+        d.manualMatch();
+    }
     void TearDown() override {
         frmBankChkNote::InstallEditorRunner({});
         JournalWindow::InstallEntryDialogRunner({});
@@ -259,10 +267,7 @@ TEST_F(StatementWindows, ReconciliationOkSavesManualMarks) {
     common::SetInputBoxAnswerer([](common::dlgInputBox& box) { box.btnOK()->click(); });
     dlgBankCheck d(*db);
     d.activate();
-    d.toggleRow(0, 1);
-    d.toggleRow(1, 1);
-    ui.answer(common::MsgResult::Yes);
-    d.manualMatch();
+    matchTheFirstRowsByHand(d);
     EXPECT_EQ(d.lst[0]->rows(), 0);  // reconciled rows leave the lists
     d.okClicked();
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM TRBankChkNote WHERE FChecked = 1 AND FCheckedDate IS NOT NULL")->toInt(),
@@ -303,10 +308,7 @@ TEST_F(StatementWindows, RowsReconciledWhileTheirWindowsAreOpenAreNotModified) {
     {
         dlgBankCheck d(*db);
         d.activate();
-        d.toggleRow(0, 1);
-        d.toggleRow(1, 1);
-        ui.answer(common::MsgResult::Yes);
-        d.manualMatch();
+        matchTheFirstRowsByHand(d);
         d.okClicked();
     }
     ASSERT_EQ(db->scalar("SELECT COUNT(*) FROM TRBankJnl WHERE FChecked = 1")->toInt(), 1);
