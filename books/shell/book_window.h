@@ -229,6 +229,9 @@ public:
     CommandBar* bar() { return m_bar; }
     common::LedgerPageSettings& pageSettings() { return m_page; }
     const BookWindowSetup& setup() const { return m_setup; }
+    // F1's topic; a window whose lists or modes have topics of their own
+    // sets it as it switches.
+    void setHelpTopic(const QString& topic) { m_setup.helpTopic = topic; }
     Db& db() { return m_db; }
     // "<window name><caption>": the key of the window's print settings.
     QString printKey() const;
