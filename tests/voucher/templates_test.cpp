@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <sqlite3.h>
 
 namespace qb::test {
 namespace {
@@ -411,6 +412,40 @@ TEST_F(TemplatesTest, PickingReturnsTheChoiceAndTheDefaultFlag) {
     EXPECT_FALSE(dlgVchTemp::ShowLookup(*db, chosen, makeDefault));
     EXPECT_EQ(chosen, 0);
     EXPECT_EQ(logged(4), 1);
+}
+
+// A template table that cannot be read is no empty list: the window says
+// "账套发生错误!" and goes, when it opens and when a refresh fails while it
+// is open.
+TEST_F(TemplatesTest, AnUnreadableTemplateTableEndsTheWindowWithTheSetError) {
+    storeTemplate(QStringLiteral("常用"), 0, true);
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* d = qobject_cast<dlgVchTemp*>(QApplication::activeModalWidget())) {
+            shown = true;
+            d->closeWindow();
+        }
+    });
+    db->injectFailure(SQLITE_IOERR);  // the list's first read
+    std::int64_t chosen = -1;
+    bool makeDefault = false;
+    EXPECT_FALSE(dlgVchTemp::ShowLookup(*db, chosen, makeDefault));
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(chosen, 0);
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("账套发生错误!")});
+    QApplication::processEvents();
+
+    ui.clearRecords();
+    dlgVchTemp d(*db);
+    d.switchMode();  // the tree
+    d.show();
+    ASSERT_EQ(d.tvTempVch->topLevelItemCount(), 1);
+    db->injectFailure(SQLITE_IOERR);
+    d.switchMode();
+    EXPECT_TRUE(d.broken());
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("账套发生错误!")});
 }
 
 TEST_F(TemplatesTest, LauncherRefusesAUserWhoMayNotModifyVouchers) {

@@ -154,19 +154,26 @@ std::int64_t dlgVchTemp::selectedTemplate() const {
     return item->data(0, kIdRole).toLongLong();
 }
 
-void dlgVchTemp::fillList() {
+bool dlgVchTemp::fillList() {
     lstVch->clear();
-    for (const TemplateListRow& r : ListTemplates(m_db)) {
+    const auto rows = ListTemplates(m_db);
+    if (!rows)
+        return false;
+    for (const TemplateListRow& r : *rows) {
         if (chkDaily->isChecked() && !r.daily)
             continue;
         auto* item = new QTreeWidgetItem(lstVch, {r.name, r.group, r.creator, r.typeName,
                                                   r.daily ? QStringLiteral("X") : QString()});
         item->setData(0, kIdRole, QVariant::fromValue<qint64>(r.id));
     }
+    return true;
 }
 
-void dlgVchTemp::fillTree() {
+bool dlgVchTemp::fillTree() {
     tvTempVch->clear();
+    const auto rows = ListTemplates(m_db);
+    if (!rows)
+        return false;
     std::map<std::int64_t, QTreeWidgetItem*> typeNodes;
     for (const TemplateType& t : ListTemplateTypes(m_db)) {
         auto* node = new QTreeWidgetItem(tvTempVch, {t.name});
@@ -177,7 +184,7 @@ void dlgVchTemp::fillTree() {
     }
     const QIcon folder = style()->standardIcon(QStyle::SP_DirIcon);
     const QIcon leaf = style()->standardIcon(QStyle::SP_FileIcon);
-    for (const TemplateListRow& r : ListTemplates(m_db)) {
+    for (const TemplateListRow& r : *rows) {
         QTreeWidgetItem* parent = nullptr;
         if (r.typeId != 0) {
             auto it = typeNodes.find(r.typeId);
@@ -193,11 +200,24 @@ void dlgVchTemp::fillTree() {
             parent->setIcon(0, folder);
         tvTempVch->setCurrentItem(node);
     }
+    return true;
 }
 
 void dlgVchTemp::RefreshTemplateList(std::int64_t selectId) {
+    if (m_broken)
+        return;
+    if (!(withList() ? fillList() : fillTree())) {
+        // A table that cannot be read must not pass for a set without
+        // templates: the window says so and goes (at once when it is open,
+        // else exec returns without showing it).
+        m_broken = true;
+        common::ShowInfo(QStringLiteral("账套发生错误!"));
+        ClearCurrentError();
+        if (isVisible())
+            done(QDialog::Rejected);
+        return;
+    }
     if (withList()) {
-        fillList();
         QTreeWidgetItem* select = nullptr;
         for (int i = 0; i < lstVch->topLevelItemCount(); ++i) {
             if (selectId != 0 && lstVch->topLevelItem(i)->data(0, kIdRole).toLongLong() == selectId)
@@ -207,7 +227,6 @@ void dlgVchTemp::RefreshTemplateList(std::int64_t selectId) {
             select = lstVch->topLevelItem(0);
         lstVch->setCurrentItem(select);
     } else {
-        fillTree();
         if (selectId != 0) {
             for (QTreeWidgetItemIterator it(tvTempVch); *it; ++it) {
                 if ((*it)->data(0, kIdRole).toLongLong() == selectId)
@@ -294,6 +313,12 @@ void dlgVchTemp::ok() {
     m_chosen = id;
     log(m_db, "C004", db::LogState::Succeeded);
     accept();
+}
+
+int dlgVchTemp::exec() {
+    if (m_broken)
+        return QDialog::Rejected;
+    return QDialog::exec();
 }
 
 void dlgVchTemp::closeWindow() {

@@ -48,7 +48,13 @@ public:
     // The template selected in the list or tree, 0 for none (a type node).
     std::int64_t selectedTemplate() const;
 
+    // A template table that cannot be read shows "账套发生错误!" and ends
+    // the window (broken() then holds).
     void RefreshTemplateList(std::int64_t selectId = 0);
+    bool broken() const { return m_broken; }
+    // Returns Rejected at once, showing nothing, when the list could not be
+    // read at load.
+    int exec() override;
     void UpdateTemplateListControls();
 
     // Commands.
@@ -74,13 +80,15 @@ private:
     bool withList() const { return m_state == ManageList || m_state == PickList; }
     // Finds the selection in the table; "数据已被他人更新。" and a refresh when gone.
     bool seekSelected(std::int64_t& id);
-    void fillList();
-    void fillTree();
+    // False when the templates cannot be read.
+    bool fillList();
+    bool fillTree();
     void activate();
 
     Db& m_db;
     State m_state = ManageList;
     std::int64_t m_chosen = 0;
+    bool m_broken = false;
 };
 
 // The navigator's "模式凭证(&M)": needs the rights to add and to modify

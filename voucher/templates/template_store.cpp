@@ -259,14 +259,14 @@ Result<bool> DeleteTemplateType(Db& db, std::int64_t id) {
     return true;
 }
 
-std::vector<TemplateListRow> ListTemplates(Db& db) {
+Result<std::vector<TemplateListRow>> ListTemplates(Db& db) {
     std::vector<TemplateListRow> out;
     auto q = db.prepare(QStringLiteral(
         "SELECT t.FID, t.FName, t.FVchGroup, t.FCreater, t.FTypeID, y.FTypeName, y.FTypeID, t.FDaily "
         "FROM GLVchTemplate AS t LEFT JOIN GLVchTemplateType AS y ON y.FTypeID = t.FTypeID ORDER BY t.FID"));
     if (!q)
-        return out;
-    (void)q->forEach([&] {
+        return q.error();
+    auto read = q->forEach([&] {
         TemplateListRow r;
         ReadColumns(*q, 0, r.id, r.name, r.group, r.creator, r.typeId);
         r.typeFound = r.typeId != 0 && !q->isNull(6);
@@ -274,6 +274,8 @@ std::vector<TemplateListRow> ListTemplates(Db& db) {
         r.daily = q->getBool(7);
         out.push_back(std::move(r));
     });
+    if (!read)
+        return read.error();
     return out;
 }
 

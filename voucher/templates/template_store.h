@@ -85,7 +85,9 @@ struct TemplateListRow {
     bool typeFound = false;
     bool daily = false;
 };
-std::vector<TemplateListRow> ListTemplates(Db& db);
+// The error when GLVchTemplate (or its types) cannot be read: an empty list
+// would pass for a set without templates.
+Result<std::vector<TemplateListRow>> ListTemplates(Db& db);
 // Ids by FID: the first, the last, and the neighbours of `id` (nullopt when
 // `id` is gone).
 std::optional<std::int64_t> FirstTemplateId(Db& db, bool last);
