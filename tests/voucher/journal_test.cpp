@@ -9,6 +9,8 @@
 #include "common/commands/launch_plan.h"
 #include "common/dlgNoteEdit.h"
 #include "common/dlgSaveQueryScheme.h"
+#include "common/toolbar_helpers.h"
+#include "common/messages.h"
 #include "db/gloptions.h"
 #include "db/oplog.h"
 #include "platform/command_bar/command_bar.h"
@@ -45,6 +47,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -329,6 +332,44 @@ TEST_F(JournalTest, TheToolBarHoldsTheJournalsToolsWithTheirTipsAndHeadingsShowW
     }
 }
 
+// The File menu ends with 退出 after a separator, below the journal's own
+// items, as a book window's does (the frame hides its own 退出 while the
+// journal is active); it leaves through the frame's command.
+TEST_F(JournalTest, TheFileMenuEndsWithExitWhichLeavesThroughTheFrame) {
+    frmJournal journal(*db);
+    CommandBar* bar = journal.childBar();
+    QMenu* file = bar->menu(QStringLiteral("mnuFile"));
+    ASSERT_TRUE(file);
+    const QList<QAction*> actions = file->actions();
+    QAction* exit = bar->tool(QStringLiteral("mnuFile"), QStringLiteral("ExitSystem"));
+    ASSERT_TRUE(exit);
+    ASSERT_GE(actions.size(), 3);
+    EXPECT_EQ(actions.last(), exit);
+    EXPECT_TRUE(actions.at(actions.size() - 2)->isSeparator());
+    EXPECT_EQ(exit->text(), QStringLiteral("退出(&X)"));
+    for (const char* own : {"ImportVch", "Print", "PrintVch", "ExportJnl", "Close"})
+        EXPECT_LT(actions.indexOf(bar->tool(QStringLiteral("mnuFile"), QLatin1String(own))), actions.indexOf(exit))
+            << own;
+
+    struct FrameStandIn : common::ToolbarHost {
+        CommandBar frameBar_;
+        CommandBar* frameBar() override { return &frameBar_; }
+        void setToolBar(CommandBar*) override {}
+        QList<CommandBar*> activeDocumentBars() override { return {}; }
+        bool navigatorActive() override { return false; }
+        int loadedFormCount() override { return 1; }
+        bool toolAreaVisible() override { return true; }
+        bool statusBarVisible() override { return true; }
+    } frame;
+    common::ToolbarHost* previous = common::InstallToolbarHost(&frame);
+    QStringList clicked;
+    QObject::connect(&frame.frameBar_, &CommandBar::toolClicked,
+                     [&](const QString& band, const QString& tool) { clicked << band + QLatin1Char('/') + tool; });
+    exit->trigger();
+    common::InstallToolbarHost(previous);
+    EXPECT_EQ(clicked, QStringList{QStringLiteral("mnuFile/ExitSystem")});
+}
+
 // The module submenus of 查看(&V) run the navigator's commands and list only
 // those the program offers.
 TEST_F(JournalTest, TheViewMenusModuleItemsRunTheNavigatorsCommands) {
@@ -457,6 +498,48 @@ TEST_F(JournalTest, GridShowsVouchersAsBlocksAndAnswersNavigation) {
     EXPECT_EQ(VoucherToOpen.FNum, 1);
     EXPECT_EQ(journal.navigate(QStringLiteral("Last")), QStringLiteral("OK"));
     EXPECT_EQ(journal.grid().currentRow(), 5);
+}
+
+// A failure of the database while the list is selected is told in the
+// words of its kind, never as the statement: a duplicate key as the network
+// conflict, a lock is waited out, anything else as an unknown error; the
+// list then shows what the journal's key still holds.  Only a statement the
+// engine refuses is the conditions' fault, and leaves the old list.
+TEST_F(JournalTest, DatabaseFailuresWhileSelectingAreToldByTheirKind) {
+    common::SetDbConflictRetryTiming(std::chrono::milliseconds(2000), std::chrono::milliseconds(0));
+    struct Case {
+        const char* name;
+        int failure;         // SQLite code of the selection's first step
+        const char* prompt;  // nullptr: none
+        bool newOneListed;   // the voucher saved since the last build
+    };
+    const Case cases[] = {
+        {"duplicate key", SQLITE_CONSTRAINT_PRIMARYKEY, common::kNetworkConflictText, false},
+        {"damaged file", SQLITE_CORRUPT, kJournalUnknownErrorText, false},
+        {"lock", SQLITE_BUSY, nullptr, true},
+        {"refused", SQLITE_ERROR, kBadQueryText, false},
+    };
+    int number = 0;
+    saveVoucher(++number, {{"a", ""}, {"b", ""}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmJournal journal(*db);
+        journal.BuildVoucherJournal();
+        const int before = journal.voucherCount();
+        ASSERT_EQ(before, number);
+        saveVoucher(++number, {{"c", ""}, {"d", ""}});
+        ui.clearRecords();
+        db->injectFailure(c.failure);
+        journal.BuildVoucherJournal();
+        EXPECT_EQ(ui.prompts(), c.prompt ? QStringList{QString::fromUtf8(c.prompt)} : QStringList());
+        EXPECT_EQ(ui.beeps(), 1);  // the message's, or the lock's
+        const int listed = before + (c.newOneListed ? 1 : 0);
+        EXPECT_EQ(journal.voucherCount(), listed);
+        EXPECT_EQ(journal.grid().rows(), 1 + 2 * listed);
+        for (const QString& p : ui.prompts())
+            EXPECT_FALSE(p.contains(QLatin1String("SELECT"), Qt::CaseInsensitive)) << p.toStdString();
+    }
+    common::SetDbConflictRetryTiming(std::chrono::milliseconds(10000), std::chrono::milliseconds(100));
 }
 
 TEST_F(JournalTest, BatchCheckReportsEachVoucherAndWritesEveryEntry) {

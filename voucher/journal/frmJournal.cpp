@@ -13,6 +13,7 @@
 #include "common/messages.h"
 #include "common/page_setup.h"
 #include "common/progress.h"
+#include "common/toolbar_helpers.h"
 #include "common/date_helpers.h"
 #include "db/account_codes.h"
 #include "db/calendar.h"
@@ -24,7 +25,9 @@
 #include "db/oplog.h"
 #include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
+#include "platform/current_error.h"
 #include "platform/sql/db.h"
+#include "platform/sql/db_error.h"
 #include "platform/text/vb_format.h"
 #include "voucher/journal/dlgFindVch.h"
 #include "voucher/journal/dlgVchDetail.h"
@@ -94,6 +97,9 @@ const ToolDecl kTools[] = {
     {"mnuFile", "PrintSetup", "打印设置(&R)...", "Print Setup"},
     {"mnuFile", "ExportJnl", "引出序时薄(&E)", nullptr},
     {"mnuFile", "Close", "关闭", nullptr},
+    // Last in the File menu, after a separator, as in the book windows: the
+    // frame hides its own 退出 while the journal is active.
+    {"mnuFile", "ExitSystem", "退出(&X)", nullptr},
     {"mnuEdit", "Modify", "修改(&O)...", nullptr},
     {"mnuEdit", "View", "查看(&V)", nullptr},
     {"mnuEdit", "Cut", "剪切(&T)", nullptr},
@@ -291,6 +297,8 @@ frmJournal::frmJournal(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     m_bar->addBand(QStringLiteral("JournalToolbar"), QStringLiteral("会计分录序时簿工具条"),
                    CommandBar::BandKind::ToolBar);
     for (const ToolDecl& t : kTools) {
+        if (qstrcmp(t.name, "ExitSystem") == 0)
+            m_bar->addSeparator(QString::fromLatin1(t.band));
         QAction* a = m_bar->addTool(QString::fromLatin1(t.band), QString::fromLatin1(t.name), QString::fromUtf8(t.caption));
         if (a && t.tip)
             a->setToolTip(QString::fromUtf8(t.tip));
@@ -593,23 +601,48 @@ void frmJournal::BuildVoucherJournal() {
     options.conditions = m_conditions;
     common::SetStatusText(QStringLiteral("正在执行查询..."));
     bool progressShown = false;
-    const auto outcome = SelectJournalVouchers(
-        m_db, m_key, options, QueryFieldList, [] { return common::EscapePressed(); },
-        [&](int done, int total) {
-            if (!progressShown) {
-                common::BeginProgress(QStringLiteral("正在生成会计分录序时簿(ESC中断)..."), 0, total);
-                progressShown = true;
-            }
-            common::SetProgress(done);
-        });
+    const auto select = [&] {
+        return SelectJournalVouchers(
+            m_db, m_key, options, QueryFieldList, [] { return common::EscapePressed(); },
+            [&](int done, int total) {
+                if (!progressShown) {
+                    common::BeginProgress(QStringLiteral("正在生成会计分录序时簿(ESC中断)..."), 0, total);
+                    progressShown = true;
+                }
+                common::SetProgress(done);
+            });
+    };
+    auto outcome = select();
+    // Another workstation's lock: a beep and the selection again, for as
+    // long as the conflict handler allows (it reports giving up itself).
+    bool reported = false;
+    while (!outcome && DbErrc::isLock(outcome.error().code)) {
+        SetCurrentError(outcome.error());
+        if (common::HandleDbConflictError() != 1) {
+            reported = true;
+            break;
+        }
+        outcome = select();
+    }
     if (progressShown)
         common::EndProgress();
-    if (!outcome) {
+    if (!outcome && outcome.error().code == kSelectionRefused) {
         common::ShowInfo(QString::fromUtf8(kBadQueryText));
+        ClearCurrentError();
         common::SetStatusText(QString());
         common::EndWait();
         return;
     }
+    // A failure of the database: reported in words a user can act on (never
+    // the statement), and the list then shows what the key still holds.
+    if (!outcome && !reported) {
+        SetCurrentError(outcome.error());
+        common::ReportError(QString::fromUtf8(outcome.error().code == DbErrc::DuplicateKey ? common::kNetworkConflictText
+                                                                                           : kJournalUnknownErrorText));
+    }
+    if (!outcome)
+        ClearCurrentError();
+    const bool cancelled = outcome && outcome->cancelled;
     m_buildMode = tag();
     m_rowQuery.reset();
     m_accountNames.clear();
@@ -642,7 +675,7 @@ void frmJournal::BuildVoucherJournal() {
     // A walk stopped with ESC lists the vouchers found before it: the count
     // says so, so the part is never taken for the whole.
     lblVchCount->setText(QStringLiteral("凭证张数：") + QString::number(m_voucherCount) +
-                         (outcome->cancelled ? QString::fromUtf8(kCancelledListText) : QString()));
+                         (cancelled ? QString::fromUtf8(kCancelledListText) : QString()));
     updateDateRangeCaption();
     currentRowChanged();
     common::SetStatusText(QString());
@@ -788,6 +821,11 @@ bool frmJournal::runCommand(const QString& tool) {
     else if (tool == QLatin1String("Close")) {
         auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
         sub ? sub->close() : close();
+    } else if (tool == QLatin1String("ExitSystem")) {
+        // Leaving the program is the frame's command, asked as from its own menu.
+        if (common::ToolbarHost* host = common::CurrentToolbarHost())
+            if (CommandBar* frame = host->frameBar())
+                Q_EMIT frame->toolClicked(QStringLiteral("mnuFile"), QStringLiteral("ExitSystem"));
     } else if (tool == QLatin1String("DoubleClick")) {
         if (m_listEmpty)
             return false;

@@ -12,6 +12,7 @@
 // with "OK" (VoucherToOpen then names the voucher), "EOF" or "BOF".
 
 #include "common/child_commands.h"
+#include "common/product.h"
 #include "common/ledger_commands.h"
 #include "common/ledger_layouts.h"
 #include "platform/qt_fwd.h"
@@ -45,6 +46,10 @@ inline constexpr char kTooManyRowsText[] = "凭证张数太多，系统无法显
 inline constexpr char kCancelledListText[] = "（已按ESC中断，只列出部分凭证）";
 inline constexpr char kBadQueryText[] =
     "查询包含有保留字符(如“ '”)或不合理的条件子句，请检查并重新设置查询条件。";
+// A failure of the database while the list is selected, other than a lock
+// or a duplicate key.
+inline constexpr char kJournalUnknownErrorText[] =
+    "发生未知错误，系统将当前操作被取消。请与" QB_PRODUCT_NAME "联系！";
 
 // How the journal opens a voucher in the entry window: VoucherToOpen names
 // it (mode and key); the call is modal.  `navButton` is the journal's btnNav,

@@ -84,8 +84,14 @@ Result<SelectionOutcome> SelectJournalVouchers(Db& db, std::int32_t key, const J
             read = q->forEach([&] { candidates.push_back({int(q->getInt(0)), q->getText(1), int(q->getInt(2))}); });
         }
         if (!read) {
+            // Only a statement the engine cannot take is the query's fault;
+            // a lock or a damaged file is the database's.
+            constexpr int kSqliteError = 1;  // SQLITE_ERROR: syntax, unknown name, misuse of a value
+            const int code = read.error().code;
+            if (code < DbErrc::OtherBase || ((code - DbErrc::OtherBase) & 0xff) != kSqliteError)
+                return read.error();
             (void)clear();
-            return read.error();
+            return Error{kSelectionRefused, read.error().text};
         }
     }
 

@@ -61,11 +61,17 @@ struct SelectionOutcome {
     bool cancelled = false;  // ESC ended the walk; the vouchers found so far are kept
 };
 
+// The error code of a selection query the engine refuses (a condition it
+// cannot take), as against a failure of the database while it runs.
+inline constexpr int kSelectionRefused = 10110;
+
 // Replaces the selection of `key`.  `fields` is the QueryFieldList the rows
 // refer to.  `escape` is polled before each candidate (ESC); `progress`
-// hears (done, total).  An error of the selection query (a condition the
-// engine refuses) comes back as the error, GLVchFilter then holding nothing
-// for the key.
+// hears (done, total).  A selection query the engine refuses comes back as
+// kSelectionRefused, GLVchFilter then holding nothing for the key; any other
+// failure (a lock, a duplicate key, a read or write error) comes back with
+// the database's own code, the write rolled back: the key keeps the vouchers
+// it held before.
 Result<SelectionOutcome> SelectJournalVouchers(Db& db, std::int32_t key, const JournalOptions& options,
                                                const std::vector<QueryField>& fields,
                                                const std::function<bool()>& escape = {},
