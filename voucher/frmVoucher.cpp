@@ -615,7 +615,26 @@ void frmVoucher::SetModified(bool on) {
         m_modified = on;
 }
 
+void frmVoucher::updateHelpTopic() {
+    int topic = 0;
+    switch (mode()) {
+    case VoucherMode::New: topic = 500310; break;
+    case VoucherMode::Edit: topic = 500312; break;
+    case VoucherMode::View: topic = 500314; break;
+    case VoucherMode::Check: topic = 500316; break;
+    default: return;
+    }
+    common::SetFormHelpTopic(this, QString::number(topic));
+}
+
+void frmVoucher::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_loaded)
+        updateHelpTopic();
+}
+
 void frmVoucher::SetToolStates() {
+    updateHelpTopic();
     if (!m_bar)
         return;
     const int m = mode();

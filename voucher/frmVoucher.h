@@ -326,8 +326,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // F1's page follows the mode: entering (500310), changing (500312),
+    // viewing (500314) or checking (500316) a voucher; the reversing and
+    // audit-walk modes keep the page the window had.  Set at every
+    // activation and whenever the tools follow a change of mode.
+    void updateHelpTopic();
     // The header's answer to both editability questions (posted, new,
     // checked, voided); nullopt when the entries decide.
     std::optional<bool> headerDecidesEdit() const;

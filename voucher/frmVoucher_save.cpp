@@ -43,6 +43,7 @@ namespace {
 
 using namespace entry_window;
 
+constexpr int kRightNewVoucher = 4;
 constexpr int kFlagUseModel = 8;
 constexpr int kFlagExpEach = 4;
 
@@ -54,6 +55,10 @@ constexpr int kFlagExpEach = 4;
 bool frmVoucher::SaveVoucherFromWindow() {
     if (!MayUserEditVoucher())
         return true;
+    // A new voucher is stored only for a user who may add vouchers, whatever
+    // road opened the window.
+    if (mode() == VoucherMode::New && !IsFAHandOver() && !admin::HasAccess(0, 1, kRightNewVoucher, true))
+        return false;
     const QDate boxDate = txtDate->date().isValid() ? txtDate->date() : VchHeader.FDate.toDate();
     if (db::PeriodOfDate(m_db, boxDate) < int(db::GetPref(kPrefCurrPeriod).toInt()) &&
         !common::AskYesNo(QStringLiteral("凭证日期所处的期间小于当前期间，是否继续?"), 0)) {

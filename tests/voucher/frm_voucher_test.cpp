@@ -2,8 +2,11 @@
 // by CreateAccountSet and opened by OpenAccountSet.
 
 #include "admin/access_manager.h"
+#include "admin/rights.h"
 #include "common/app_session.h"
 #include "common/commands/command_table.h"
+#include "common/help.h"
+#include "common/os_services.h"
 #include "common/text_helpers.h"
 #include "common/ui_service.h"
 #include "common/window_size.h"
@@ -37,6 +40,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -1037,6 +1042,118 @@ TEST_F(FrmVoucherTest, CheckWalkListsOnlyTheVouchersTheUserMaySee) {
         << ui.prompts().join("|").toStdString();
     db = db::CurrentDb();
     EXPECT_EQ(walked(), (std::vector<int>{1, 2, own}));
+}
+
+// A user who may only view vouchers adds none.  Answering 是 to the go-to
+// dialog's "not found, add one?" refuses with the add right's message, opens
+// no window and leaves the dialog open; and a new voucher's save refuses the
+// same way, whatever road opened the window.
+TEST_F(FrmVoucherTest, AViewOnlyUserAddsNoVoucherThroughTheGotoQuestionOrTheSave) {
+    storeVoucher(QStringLiteral("记"), 1, Money::units(10));
+    addUserThroughUsersWindow(QStringLiteral("查看员"), {2});
+    ASSERT_TRUE(logOnAndOpen(file, QStringLiteral("查看员"))) << ui.prompts().join("|").toStdString();
+    db = db::CurrentDb();
+    ASSERT_TRUE(admin::HasAccess(0, 1, 2, false));
+    ASSERT_FALSE(admin::HasAccess(0, 1, 4, false));
+    const QString refusal = admin::AccessRefusalText(*db, 0, 1, 4);
+    ASSERT_FALSE(refusal.isEmpty());
+
+    open(VoucherMode::View, QStringLiteral("记"), 1);
+    ui.clearRecords();
+    ui.answer(MsgResult::Yes);
+    bool asked = false, stayedOpen = false;
+    int opened = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<voucher::dlgVchGoto*>(QApplication::activeModalWidget());
+        if (!dialog || asked)
+            return;
+        asked = true;
+        // A window the question might open is counted and closed.
+        QTimer stray;
+        QObject::connect(&stray, &QTimer::timeout, [&] {
+            auto* second = qobject_cast<frmVoucher*>(QApplication::activeModalWidget());
+            if (second && second != w.get()) {
+                ++opened;
+                second->FillingControls = true;
+                second->SetModified(false);
+                second->close();
+            }
+        });
+        stray.start(10);
+        dialog->cmbPeriod->setEditText(QStringLiteral("1"));
+        dialog->txtVchNum->setText(QStringLiteral("99"));
+        dialog->onOk();
+        stray.stop();
+        stayedOpen = dialog->isVisible();
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
+    });
+    poll.start(10);
+    w->runTool("Goto");
+    poll.stop();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(ui.prompts(), (QStringList{QStringLiteral("未找到符合条件的凭证,是否新增凭证 ?"), refusal}));
+    CloseVoucherWindow(w);
+
+    open(VoucherMode::New);
+    typeEntry(0, QStringLiteral("付费用"), "5501", "100", {});
+    typeEntry(1, QStringLiteral("付银行"), "100201", {}, "100");
+    ui.clearRecords();
+    w->runTool("Save");
+    EXPECT_EQ(ui.prompts(), QStringList{refusal});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM GLVch WHERE FNum <> 1"), 0);
+}
+
+// F1 opens the page of what the window is doing: entering, changing,
+// viewing or checking a voucher, and it follows the window when a saved new
+// voucher stays open to be changed.
+TEST_F(FrmVoucherTest, F1OpensTheHelpPageOfTheWindowsMode) {
+    storeVoucher(QStringLiteral("记"), 1, Money::units(10));
+    QTemporaryDir help;
+    ASSERT_TRUE(help.isValid());
+    const QString folder = help.path() + QLatin1Char('/');
+    QFile ini(folder + QString::fromLatin1(common::kHelpTopicIniName));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    for (const char* topic : {"500310", "500312", "500314", "500316"}) {
+        ini.write(QByteArray("[") + topic + "]\nFileName=" + topic + ".html\n");
+        QFile page(folder + QString::fromLatin1(topic) + QStringLiteral(".html"));
+        ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    }
+    ini.close();
+    const QString previousFolder = common::HelpFolder();
+    common::SetHelpFolder(folder);
+    QStringList opened;
+    const common::UrlOpener previous = common::InstallUrlOpener([&](const QUrl& url) {
+        opened << url.fileName();
+        return true;
+    });
+    const auto f1 = [&](QWidget* cell) {
+        opened.clear();
+        QTest::keyClick(cell, Qt::Key_F1);
+        return opened.value(0);
+    };
+    struct Case {
+        const char* name;
+        int mode;
+        int number;
+        const char* page;
+    };
+    for (const Case& c : {Case{"view", VoucherMode::View, 1, "500314.html"}, Case{"change", VoucherMode::Edit, 1, "500312.html"},
+                          Case{"check", VoucherMode::Check, 1, "500316.html"}, Case{"new", VoucherMode::New, 0, "500310.html"}}) {
+        SCOPED_TRACE(c.name);
+        CloseVoucherWindow(w);
+        open(c.mode, c.number ? QStringLiteral("记") : QString(), c.number);
+        EXPECT_EQ(f1(w->txtExp[0]), QString::fromLatin1(c.page));
+    }
+    typeEntry(0, QStringLiteral("付费用"), "5501", "100", {});
+    typeEntry(1, QStringLiteral("付银行"), "100201", {}, "100");
+    w->runTool("Save");
+    ASSERT_EQ(VoucherToOpen.mode, VoucherMode::Edit);
+    EXPECT_EQ(f1(w->txtExp[0]), QStringLiteral("500312.html"));
+    common::InstallUrlOpener(previous);
+    common::SetHelpFolder(previousFolder);
 }
 
 // An account with a customer and business numbers: the code column's

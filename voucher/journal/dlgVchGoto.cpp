@@ -83,6 +83,11 @@ void dlgVchGoto::onOk() {
                                               QStringLiteral("凭证跳转"));
     if (answer != common::MsgResult::Yes)
         return;
+    // A new voucher needs the right to add vouchers, as the window's own
+    // 新增 and the entry command do; refused, the dialog stays open.
+    constexpr int kRightNew = 4;
+    if (!admin::HasAccess(0, 1, kRightNew, true))
+        return;
     VoucherToOpen = VoucherKey{};
     VoucherToOpen.mode = VoucherMode::New;
     hide();

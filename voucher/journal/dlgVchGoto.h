@@ -3,7 +3,8 @@
 // show tag() is "OK" when the voucher was found (the boxes name it, a blank
 // group filled with the found one), "CANCEL" after "取消"; any other value
 // means the user chose to enter a new voucher instead, which the dialog
-// opened itself.  Only vouchers the user may see by preparer are found.
+// opened itself (only for a user who may add vouchers).  Only vouchers the
+// user may see by preparer are found.
 
 #include "platform/qt_fwd.h"
 
