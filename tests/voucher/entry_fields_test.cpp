@@ -267,6 +267,57 @@ TEST_F(EntryFieldsTest, EnterOnABusinessNumberSettlesItsOpenItem) {
     EXPECT_EQ(w->txtDebit[1]->value(), Money::units(300));
 }
 
+// F2 in the summary, account, item and business-number cells and in the
+// fields of the item panel: the whole text selected from wherever the caret
+// stood, then the caret at the end with nothing selected, then all again.
+TEST_F(EntryFieldsTest, F2TogglesTheWholeTextAndTheCaretAtTheEndInEveryTextCell) {
+    struct Case {
+        const char* name;
+        QLineEdit* cell;
+    };
+    // The caret in the text, then F2 three times: what is selected, or "|"
+    // and the caret's place.
+    const auto check = [](const Case& c) {
+        SCOPED_TRACE(c.name);
+        c.cell->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), c.cell);
+        const QString text = c.cell->text();
+        ASSERT_GE(text.size(), 2);
+        c.cell->setCursorPosition(1);
+        QStringList seen;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(c.cell, Qt::Key_F2);
+            seen << (c.cell->hasSelectedText() ? c.cell->selectedText()
+                                               : QStringLiteral("|") + QString::number(c.cell->cursorPosition()));
+        }
+        EXPECT_EQ(seen, (QStringList{text, QStringLiteral("|") + QString::number(text.size()), text}));
+    };
+    openNew();
+    type(w->txtExp[0], QStringLiteral("收款"));
+    type(w->txtAcctID[0], "1122");
+    type(w->txtObjID[0], "C0101");
+    type(w->txtTransID[0], "T1");
+    for (const Case& c : {Case{"summary", w->txtExp[0]}, Case{"account", w->txtAcctID[0]},
+                          Case{"item", w->txtObjID[0]}, Case{"business number", w->txtTransID[0]}}) {
+        w->txtAcctName[0]->setFocus();  // the row's edit view
+        QApplication::processEvents();
+        check(c);
+    }
+
+    CloseVoucherWindow(w);
+    openNew();
+    type(w->txtExp[0], QStringLiteral("代垫"));
+    type(w->txtAcctID[0], "2241");
+    ASSERT_TRUE(w->PicObjs->isVisible());
+    type(w->txtCustID, "C0101");
+    type(w->txtEmplID, "E01");
+    for (const Case& c : {Case{"panel customer", w->txtCustID}, Case{"panel employee", w->txtEmplID}}) {
+        check(c);
+        EXPECT_TRUE(w->PicObjs->isVisible());
+    }
+}
+
 // Right at the end of the account code, the item or the business number
 // goes on to the currency columns while they are shown (the item first to
 // the business number), else to the debit; so does 确认 of the panel.

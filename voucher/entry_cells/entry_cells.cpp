@@ -10,6 +10,7 @@
 #include "admin/rights.h"
 #include "basedata/dlgListAcctByHelperCode.h"
 #include "common/app_session.h"
+#include "common/form_helpers.h"
 #include "common/messages.h"
 #include "common/pickers.h"
 #include "common/ui_service.h"
@@ -747,6 +748,15 @@ bool frmVoucher::onEntryCellKey(QWidget* w, int key, Qt::KeyboardModifiers modif
         if (MoveCurrentEntry(delta))
             focusOn(txtAcctID[RowOfEntry(CurRow, true)]);
     };
+    // F2 in a text cell (summary, account, item, business number) and in
+    // the fields of the item panel: the whole text selected, or, when it
+    // already is, the caret at its end.
+    if (key == Qt::Key_F2 && box &&
+        (tag == QLatin1String("Exp") || tag == QLatin1String("AcctID") || tag == QLatin1String("ObjID") ||
+         tag == QLatin1String("TransID") || box->parentWidget() == PicObjs)) {
+        common::ToggleSelectAll(box);
+        return true;
+    }
     if (tag == QLatin1String("Exp") && key == Qt::Key_F7) {
         PickSummaryDescription(r);
         return true;
@@ -805,12 +815,6 @@ bool frmVoucher::onEntryCellKey(QWidget* w, int key, Qt::KeyboardModifiers modif
                 return true;
             }
             return false;
-        case Qt::Key_F2:
-            if (box->hasSelectedText() && box->selectedText() == box->text())
-                box->end(false);
-            else
-                box->selectAll();
-            return true;
         case Qt::Key_F7:
             if (!item) {
                 OpenOpenItemList(r);
@@ -837,7 +841,6 @@ bool frmVoucher::onEntryCellKey(QWidget* w, int key, Qt::KeyboardModifiers modif
             return true;
         case Qt::Key_Up: moveInPanel(box, false); return true;
         case Qt::Key_Down: moveInPanel(box, true); return true;
-        case Qt::Key_F2: box->selectAll(); return true;
         case Qt::Key_F6: itemNameSearch(box, itemClass); return true;
         case Qt::Key_F7: pickItemInto(box, itemClass); return true;
         default: return false;
