@@ -31,6 +31,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace qb::voucher {
@@ -659,6 +660,108 @@ TEST_F(VoucherPrint, RegionalReceiptPrintsTheCashEntryAboveTheTable) {
     ASSERT_TRUE(batch.prepare(9));
     EXPECT_EQ(batch.job().voucher(0).entryCount, 4);
     EXPECT_TRUE(batch.job().page(0).findText(QString::fromUtf8("借方金额")));
+}
+
+// What a text covers on paper: its glyphs' bounding box, placed as the page
+// paints the text in its rectangle (top-aligned, across by its alignment).
+QRectF InkOf(const LedgerPageText& t) {
+    const QFontMetricsF m(TwipFont(t.font));
+    const double advance = m.horizontalAdvance(t.text);
+    const double start = (t.align & Qt::AlignHCenter) ? t.rect.center().x() - advance / 2
+                         : (t.align & Qt::AlignRight) ? t.rect.right() - advance
+                                                      : t.rect.left();
+    return m.tightBoundingRect(t.text).translated(start, t.rect.top() + m.ascent());
+}
+
+// The regional layout in the format a new set prints with (foreign-currency
+// and quantity columns shown), for each kind of voucher group: no text
+// covers another, none runs over a rule of the table or the frame, and the
+// English captions that used to run over their neighbours stand in their
+// columns.  The page is also rendered, and no ink lies along a rule.
+TEST_F(VoucherPrint, RegionalPageTextsStayInTheirBoxes) {
+    for (const auto& [group, type, order] : {std::tuple{"收", 0, 1}, std::tuple{"付", 1, 2}, std::tuple{"转", 2, 3}}) {
+        ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLVchGroup (FGroup, FGroupType, FOrder) VALUES (?, ?, ?)",
+                             {QString::fromUtf8(group), type, order})
+                        .ok());
+    }
+    addAccount("6001", QString::fromUtf8("主营业务收入"));
+    {
+        dlgPrintFormat editor(*db);
+        editor.chkUseSZVchFrm()->setChecked(true);
+        editor.btnOK()->click();
+    }
+    const auto format = LoadDefaultVoucherFormat(*db);
+    ASSERT_TRUE(format);
+    ASSERT_EQ(format->FPrintFcy, 2);
+    ASSERT_EQ(format->FPrintQty, 2);
+    struct Case {
+        const char* group;
+        std::vector<VoucherEntry> entries;
+    };
+    const Case cases[] = {
+        {"收", {entry("1001", Yuan(30), Money()), entry("6001", Money(), Yuan(30))}},
+        {"付", {entry("5501", Yuan(40), Money()), entry("1001", Money(), Yuan(40))}},
+        {"转", {entry("5501", Yuan(50), Money()), entry("6001", Money(), Yuan(50))}},
+        {"记", {entry("5501", Yuan(60), Money()), entry("1002", Money(), Yuan(60))}},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        VoucherHeader h = header(QString::fromUtf8(c.group), ++number);
+        std::vector<VoucherEntry> e = c.entries;
+        ASSERT_EQ(save(VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+        ASSERT_TRUE(db->exec("DELETE FROM GLVchFilter WHERE FUID = 9").ok());
+        listInJournal(9, QString::fromUtf8(c.group), number);
+        BatchVoucherPrint batch(*db);
+        ASSERT_TRUE(batch.prepare(9));
+        const LedgerPage page = batch.job().page(0);
+        ASSERT_TRUE(page.findText(QString::fromUtf8("总账科目")));
+
+        // No text covers another.
+        for (std::size_t i = 0; i < page.texts.size(); ++i)
+            for (std::size_t j = i + 1; j < page.texts.size(); ++j) {
+                const LedgerPageText &a = page.texts[i], &b = page.texts[j];
+                EXPECT_FALSE(InkOf(a).intersects(InkOf(b)))
+                    << a.text.toStdString() << " / " << b.text.toStdString();
+            }
+        // None runs over a rule: the rules make the boxes of the table's
+        // texts, the frame the box of the title block.
+        for (const LedgerPageText& t : page.texts) {
+            const QRectF ink = InkOf(t);
+            for (const QLineF& rule : page.lines) {
+                const bool flat = std::abs(rule.dy()) < 1;
+                const bool crosses =
+                    flat ? ink.top() < rule.y1() && rule.y1() < ink.bottom() &&
+                               ink.right() > std::min(rule.x1(), rule.x2()) && ink.left() < std::max(rule.x1(), rule.x2())
+                         : ink.left() < rule.x1() && rule.x1() < ink.right() &&
+                               ink.bottom() > std::min(rule.y1(), rule.y2()) && ink.top() < std::max(rule.y1(), rule.y2());
+                EXPECT_FALSE(crosses) << t.text.toStdString() << " over " << rule.x1() << "," << rule.y1() << " - "
+                                      << rule.x2() << "," << rule.y2();
+            }
+        }
+        // The captions of the old faults are all there, whatever their size.
+        for (const char* caption : {"GEN.LED.A/C", "SUB.LED.A/C", "币别 CY.", "金额 AMOUNT", "TOTAL ", "ATTACHMENTS"})
+            EXPECT_TRUE(page.findText(QString::fromUtf8(caption))) << caption;
+
+        // On paper too: no ink along a solid rule.
+        QTemporaryDir dir;
+        dir.setAutoRemove(qEnvironmentVariableIsEmpty("QB_KEEP_PDF"));
+        const QString pdf = dir.filePath("regional.pdf");
+        ASSERT_TRUE(PrintPagesToPdf(batch.job(), pdf));
+        QProcess render;
+        render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-f"),
+                                                  QStringLiteral("1"), QStringLiteral("-singlefile"),
+                                                  QStringLiteral("-png"), pdf, dir.filePath("page")});
+        ASSERT_TRUE(render.waitForFinished(60000));
+        const QImage image(dir.filePath("page.png"));
+        ASSERT_FALSE(image.isNull());
+        LedgerPage solid = page;
+        solid.dottedLines.clear();
+        const QStringList over = InkOverRules(image, solid, 200);
+        EXPECT_TRUE(over.isEmpty()) << over.mid(0, 12).join("\n").toStdString();
+        if (!dir.autoRemove())
+            std::printf("kept %s\n", qPrintable(dir.path()));
+    }
 }
 
 // The vertical caption in the left margin steps down one character at a time

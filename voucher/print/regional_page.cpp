@@ -19,6 +19,8 @@
 #include "voucher/voucher_groups.h"
 #include "common/product.h"
 
+#include <QFontMetricsF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -54,11 +56,63 @@ QFont IniFont(const char* prefix, const PrintFont& base, const char* boldDefault
     return font;
 }
 
-// Draws an English caption in `font`, keeping the Chinese font current.
-void English(PageDc& dc, const QFont& font, double x, double y, const QString& text, int align) {
-    const QFont previous = VoucherPrintJob::SelectFont(font, dc);
-    Text(dc, x, y, text, align);
+// Where a text of the page may stand across: between a rule and the next,
+// or between its neighbours (twips).
+struct Box {
+    double left;
+    double right;
+};
+
+// The width DrawTextTwips gives a text's rectangle in `font`.
+double DrawnWidth(const QFont& font, const QString& text) {
+    return QFontMetricsF(TwipFont(font)).horizontalAdvance(text) * 1.02 + 1;
+}
+double DrawnHeight(const QFont& font) { return QFontMetricsF(TwipFont(font)).height(); }
+
+// The font made smaller, half a point at a time down to the smallest print
+// size, until the text is at most `width` wide (and, when maxHeight > 0, its
+// line at most that high).
+QFont FittingFont(QFont font, const QString& text, double width, double maxHeight = 0) {
+    while (font.pointSizeF() - 0.5 >= common::kSmallestCellFontPoints &&
+           (DrawnWidth(font, text) > width || (maxHeight > 0 && DrawnHeight(font) > maxHeight)))
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    return font;
+}
+
+// The left edge of a text of width w placed at x with the alignment.
+double LeftOf(double x, double w, int align) {
+    return (align & Qt::AlignHCenter) ? x - w / 2 : (align & Qt::AlignRight) ? x - w : x;
+}
+
+// Draws the text at its place in the selected font, inside the box: the
+// font made smaller until the text fits the box's width, then, when its
+// place leaves it sticking out on one side, moved in just enough.  A text
+// that fits where it stands is drawn as it is.  The font selected before
+// is selected again.  With maxHeight > 0 the text's line also ends within
+// that height below y (the next text or rule starts there).  Answers the
+// left and right edges drawn (both `x` for an empty text).
+Box FitText(PageDc& dc, double x, double y, const QString& text, int align, Box box, double maxHeight = 0) {
+    if (text.isEmpty())
+        return Box{x, x};
+    const QFont previous = dc.font;
+    const QFont font = FittingFont(previous, text, box.right - box.left, maxHeight);
+    const double w = DrawnWidth(font, text);
+    double left = LeftOf(x, w, align);
+    left = std::max(box.left, std::min(left, box.right - w));
+    VoucherPrintJob::SelectFont(font, dc);
+    Text(dc, left, y, text, Qt::AlignLeft);
     VoucherPrintJob::SelectFont(previous, dc);
+    return Box{left, left + w};
+}
+
+// An English caption in `font`, fitted into its box; the Chinese font
+// stays current.
+Box English(PageDc& dc, const QFont& font, double x, double y, const QString& text, int align, Box box,
+            double maxHeight = 0) {
+    const QFont previous = VoucherPrintJob::SelectFont(font, dc);
+    const Box drawn = FitText(dc, x, y, text, align, box, maxHeight);
+    VoucherPrintJob::SelectFont(previous, dc);
+    return drawn;
 }
 
 // s from its byte p + 3 on (bytes counted from 1), p the byte length of the
@@ -130,15 +184,72 @@ void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& 
     const int t = GetVoucherGroupType(call.db, header.FGroup);
     const bool cashType = t == 0 || t == 1;
 
-    // 4-8: title block.
+    // Every text keeps the place the layout gives it, in a box that it may
+    // not leave: the title between the cash block on the left and the
+    // number block on the right, each heading between its column's rules,
+    // each English caption beside its Chinese one up to the next rule.  A
+    // text too wide for its box is drawn smaller (FitText), so that no text
+    // covers another whatever the fonts.
     const QFont entryFont = job.SelectFont(job.BodyFont, dc);
+    const QFont englishBody = IniFont("英文正文", job.BodyFont, "0");
+    const int hM = MHeight(dc);
+    const double gap = hM / 2.0;
+    const double x = Rnd(L + W / 2);
+    const Box leftThird{L, L + W / 3}, rightThird{L + 2 * W / 3, L + W};
+    // The right edge of the cash block and void mark, the left edge of the
+    // number block and void mark: the title's room lies between them.
+    double leftEnd = L, rightStart = L + W;
+    const auto noteLeft = [&](double right) { leftEnd = std::max(leftEnd, right); };
+    const auto noteRight = [&](double left) { rightStart = std::min(rightStart, left); };
+
+    // 11-14: number block and cash block (before the title, which takes
+    // the room they leave).
+    const double yN = std::max(V + FH1 + FH2 - 6 * B, V + FH1 + FH2 + FH3 - 2 * B - hM);
+    const QString pg = U("（") + QString::number(call.page + 1) + QLatin1Char('/') + QString::number(call.pages) + U("）");
+    const QString pad(ByteLen(pg), QLatin1Char(' '));
+    if (cashType) {
+        const int last = NextVoucherNumber(call.db, header.FPeriod, header.FGroup, false).valueOr(1) - 1;
+        noteRight(FitText(dc, L + W, V + FH1 + FH2 / 2 + hM / 2.0, U("总 ") + QString::number(last) + U(" 号") + pad,
+                          Qt::AlignRight, rightThird)
+                      .left);
+        // Its line ends where the number's begins.
+        const double yGen = V + FH1 + FH2 / 2 + 6 * B + hM / 2.0;
+        noteRight(English(dc, englishBody, L + W - 2 * hM, yGen, U("GEN NO.") + pad, Qt::AlignRight, rightThird,
+                          yN - yGen)
+                      .left);
+    }
+    const QString number = U("第 ") + QString::number(v.number) + U(" 号") + pg;
+    const Box numberDrawn = FitText(dc, L + W, yN, number, Qt::AlignRight, rightThird);
+    noteRight(numberDrawn.left);
+    noteRight(English(dc, englishBody, numberDrawn.left, V + FH1 + FH2 + FH3 + 4 * B - hM,
+                      cashType ? U("VOUCHER NO.") : U("NO."), Qt::AlignLeft, rightThird)
+                  .left);
+    if (cashType) {
+        const double x0 = L + 2 * B, y0 = Rnd(V + FH1 + FH2 - 3 * FH2 / 5);
+        const Box cashBox{x0, leftThird.right};
+        noteLeft(FitText(dc, x0, y0, (t == 0 ? U("借方科目        ") : U("贷方科目        ")) + cash.FAcctID,
+                         Qt::AlignLeft, cashBox)
+                     .right);
+        noteLeft(English(dc, englishBody, x0, Rnd(y0 + hM),
+                         t == 0 ? U("DEBIT ACCOUNT__________") : U("CREDIT ACCOUNT__________"), Qt::AlignLeft, cashBox)
+                     .right);
+        noteLeft(FitText(dc, x0, Rnd(y0 + 2 * hM), U("银行及账号"), Qt::AlignLeft, cashBox).right);
+        // The last line stays above the frame.
+        noteLeft(FitText(dc, x0, Rnd(y0 + 3 * hM), U("BANK & A/C NO. ___________"), Qt::AlignLeft, cashBox,
+                         T - B - Rnd(y0 + 3 * hM))
+                     .right);
+    }
+
+    // 4-8: title block.
     job.SelectFont(job.TitleFont, dc);
     double y = Rnd(V + FH1 / 2);
     if (IsStoredVoucherVoided(call.db, v.period, v.group, v.number)) {
-        Text(dc, Rnd(L + W / 16), y, U("作废"), Qt::AlignLeft);
-        Text(dc, Rnd(L + 15 * W / 16), y, U("作废"), Qt::AlignRight);
+        noteLeft(FitText(dc, Rnd(L + W / 16), y, U("作废"), Qt::AlignLeft, leftThird).right);
+        noteRight(FitText(dc, Rnd(L + 15 * W / 16), y, U("作废"), Qt::AlignRight, rightThird).left);
     }
-    const double x = Rnd(L + W / 2);
+    // Centred on the voucher, as wide as the room on its narrower side allows.
+    const double half = std::max(0.0, std::min(x - leftEnd, rightStart - x) - gap);
+    const Box titleBox{x - half, x + half};
     QString title, english;
     switch (t) {
     case 0: title = U("收  款  凭  证"); english = U("RECEIVING VOUCHER"); break;
@@ -150,50 +261,26 @@ void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& 
         title += U(" （复  币） ");
         english += U("（MULTI-CURRENCIES）");
     }
+    const QFont titleFont = FittingFont(dc.font, title, titleBox.right - titleBox.left);
+    VoucherPrintJob::SelectFont(titleFont, dc);
     Text(dc, x, y, title, Qt::AlignHCenter);
     const std::int32_t size = common::MeasureTextTwips(dc, title, -1);
     const double tw = common::MeasuredWidth(size), th = common::MeasuredHeight(size);
     y = y + th + 30;
-    English(dc, IniFont("英文标题", job.TitleFont, "1"), x, y, english, Qt::AlignHCenter);
-    const QFont englishBody = IniFont("英文正文", job.BodyFont, "0");
-    job.SelectFont(job.TitleFont, dc);
+    English(dc, IniFont("英文标题", job.TitleFont, "1"), x, y, english, Qt::AlignHCenter, titleBox);
     Line(dc, Rnd(L + (W - tw) / 2), y + th - 60, Rnd(L + (W + tw) / 2), y + th - 60);
     Line(dc, Rnd(L + (W - tw) / 2), y + th, Rnd(L + (W + tw) / 2), y + th);
 
     // 9-10: date.
     job.SelectFont(job.BodyFont, dc);
-    const int hM = MHeight(dc);
     y = Rnd(V + FH1 + FH2 - 6 * B + hM / 2.0);
     const QDate date = header.FDate.toDate();
     if (date.isValid())
-        Text(dc, x, y + hM / 4.0, VbFormatDate(date, U("日期： yyyy 年 mm 月 dd 日")), Qt::AlignHCenter);
+        FitText(dc, x, y + hM / 4.0, VbFormatDate(date, U("日期： yyyy 年 mm 月 dd 日")), Qt::AlignHCenter, titleBox);
     y = Rnd(V + FH1 + FH2 + 2 * B + hM / 2.0);
-    English(dc, englishBody, x, y, QStringLiteral("Y"), Qt::AlignHCenter);
-    English(dc, englishBody, x + 3 * hM, y, QStringLiteral("M"), Qt::AlignHCenter);
-    English(dc, englishBody, x + 6 * hM, y, QStringLiteral("D"), Qt::AlignHCenter);
-
-    // 11-14: number block and cash block.
-    const double yN = std::max(V + FH1 + FH2 - 6 * B, V + FH1 + FH2 + FH3 - 2 * B - hM);
-    const QString pg = U("（") + QString::number(call.page + 1) + QLatin1Char('/') + QString::number(call.pages) + U("）");
-    const QString pad(ByteLen(pg), QLatin1Char(' '));
-    if (cashType) {
-        const int last = NextVoucherNumber(call.db, header.FPeriod, header.FGroup, false).valueOr(1) - 1;
-        Text(dc, L + W, V + FH1 + FH2 / 2 + hM / 2.0, U("总 ") + QString::number(last) + U(" 号") + pad, Qt::AlignRight);
-        English(dc, englishBody, L + W - 2 * hM, V + FH1 + FH2 / 2 + 6 * B + hM / 2.0, U("GEN NO.") + pad,
-                Qt::AlignRight);
-    }
-    const QString number = U("第 ") + QString::number(v.number) + U(" 号") + pg;
-    Text(dc, L + W, yN, number, Qt::AlignRight);
-    English(dc, englishBody, L + W - common::MeasuredWidth(common::MeasureTextTwips(dc, number, -1)),
-            V + FH1 + FH2 + FH3 + 4 * B - hM, cashType ? U("VOUCHER NO.") : U("NO."), Qt::AlignLeft);
-    if (cashType) {
-        const double x0 = L + 2 * B, y0 = Rnd(V + FH1 + FH2 - 3 * FH2 / 5);
-        Text(dc, x0, y0, (t == 0 ? U("借方科目        ") : U("贷方科目        ")) + cash.FAcctID, Qt::AlignLeft);
-        English(dc, englishBody, x0, Rnd(y0 + hM), t == 0 ? U("DEBIT ACCOUNT__________") : U("CREDIT ACCOUNT__________"),
-                Qt::AlignLeft);
-        Text(dc, x0, Rnd(y0 + 2 * hM), U("银行及账号"), Qt::AlignLeft);
-        Text(dc, x0, Rnd(y0 + 3 * hM), U("BANK & A/C NO. ___________"), Qt::AlignLeft);
-    }
+    English(dc, englishBody, x, y, QStringLiteral("Y"), Qt::AlignHCenter, titleBox);
+    English(dc, englishBody, x + 3 * hM, y, QStringLiteral("M"), Qt::AlignHCenter, titleBox);
+    English(dc, englishBody, x + 6 * hM, y, QStringLiteral("D"), Qt::AlignHCenter, titleBox);
 
     // 16-19: rules.
     Line(dc, L, T, L + W, T);
@@ -222,22 +309,26 @@ void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& 
         Line(dc, C6, T, C6, yB);
     Line(dc, L + W, T, L + W, yB);
 
-    // 20-26: headings.
+    // 20-26: headings, each between the rules of its column.
+    const auto cell = [E](double left, double right) { return Box{left + E, right - E}; };
     job.SelectFont(job.HeaderFont, dc);
     double hx = Rnd(L + FW1 / 2), hy = Rnd(T + (H - hM) / 2);
-    Text(dc, hx, hy + H / 4, U("摘   要"), Qt::AlignHCenter);
-    English(dc, englishBody, hx, Rnd(hy + 3 * H / 4), U("DESCRIPTION"), Qt::AlignHCenter);
+    FitText(dc, hx, hy + H / 4, U("摘   要"), Qt::AlignHCenter, cell(L, C1));
+    English(dc, englishBody, hx, Rnd(hy + 3 * H / 4), U("DESCRIPTION"), Qt::AlignHCenter, cell(L, C1));
+    const double split = Rnd(C1 + A / 2), accountsEnd = C1 + A;
     if (cashType) {
         const double ax = Rnd(C1 + A / 4);
-        Text(dc, ax, hy, t == 0 ? U("贷方科目") : U("借方科目"), Qt::AlignHCenter);
-        English(dc, englishBody, ax + 6 * hM, hy, t == 0 ? U("CREDIT ACCOUNT") : U("DEBIT ACCOUNT"), Qt::AlignHCenter);
+        const double end =
+            FitText(dc, ax, hy, t == 0 ? U("贷方科目") : U("借方科目"), Qt::AlignHCenter, cell(C1, accountsEnd)).right;
+        English(dc, englishBody, ax + 6 * hM, hy, t == 0 ? U("CREDIT ACCOUNT") : U("DEBIT ACCOUNT"), Qt::AlignHCenter,
+                Box{end + gap, accountsEnd - E});
     }
     const double xg = Rnd(C1 + A / 4), xd = Rnd(C1 + 3 * A / 4), ya = Rnd(T + H + (H - hM) / 6);
     const double yg = cashType ? ya : ya + hM - H, ye = cashType ? ya + H / 2 - hM / 4.0 : ya + hM - H / 2;
-    Text(dc, xg, yg, U("总账科目"), Qt::AlignHCenter);
-    English(dc, englishBody, xg, ye, U("GEN.LED.A/C"), Qt::AlignHCenter);
-    Text(dc, xd, yg, U("明细科目"), Qt::AlignHCenter);
-    English(dc, englishBody, xd, ye, U("SUB.LED.A/C"), Qt::AlignHCenter);
+    FitText(dc, xg, yg, U("总账科目"), Qt::AlignHCenter, cell(C1, split));
+    English(dc, englishBody, xg, ye, U("GEN.LED.A/C"), Qt::AlignHCenter, cell(C1, split));
+    FitText(dc, xd, yg, U("明细科目"), Qt::AlignHCenter, cell(split, accountsEnd));
+    English(dc, englishBody, xd, ye, U("SUB.LED.A/C"), Qt::AlignHCenter, cell(split, accountsEnd));
     double q = 0;
     if (fcy && qty)
         q = Rnd(Rnd(T + H + (H / 2 - hM) / 2) + H / 2);
@@ -247,57 +338,87 @@ void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& 
         double fy = Rnd(ya + H / 4 - (qty ? H / 4 : 0));
         if (!qty)
             fy = Rnd(fy - H / 4);
-        Text(dc, Rnd(C2 + FW3 / 2), fy, qty ? U("币别 CY.") : U("币别"), Qt::AlignHCenter);
-        Text(dc, Rnd(C3 + FW4 / 2), fy, qty ? U("金额 AMOUNT") : U("金额"), Qt::AlignHCenter);
+        FitText(dc, Rnd(C2 + FW3 / 2), fy, qty ? U("币别 CY.") : U("币别"), Qt::AlignHCenter, cell(C2, C3));
+        FitText(dc, Rnd(C3 + FW4 / 2), fy, qty ? U("金额 AMOUNT") : U("金额"), Qt::AlignHCenter, cell(C3, C4));
         if (!qty) {
             fy = Rnd(fy + H / 2);
-            English(dc, englishBody, Rnd(C2 + FW3 / 2), fy - hM / 4.0, U("CY."), Qt::AlignHCenter);
-            English(dc, englishBody, Rnd(C3 + FW4 / 2), fy - hM / 4.0, U("AMOUNT"), Qt::AlignHCenter);
+            English(dc, englishBody, Rnd(C2 + FW3 / 2), fy - hM / 4.0, U("CY."), Qt::AlignHCenter, cell(C2, C3));
+            English(dc, englishBody, Rnd(C3 + FW4 / 2), fy - hM / 4.0, U("AMOUNT"), Qt::AlignHCenter, cell(C3, C4));
             fy = Rnd(fy - H / 2);
         }
         fy = Rnd(fy - H + (H - hM) / 2);
         const double ox = Rnd(C2 + (FW3 + FW4) / 2);
-        Text(dc, ox, fy - H / 4, U("原币金额"), Qt::AlignHCenter);
-        English(dc, englishBody, ox, fy + H / 4 - hM / 4.0, U("ORIGINAL CY."), Qt::AlignHCenter);
+        FitText(dc, ox, fy - H / 4, U("原币金额"), Qt::AlignHCenter, cell(C2, C4));
+        English(dc, englishBody, ox, fy + H / 4 - hM / 4.0, U("ORIGINAL CY."), Qt::AlignHCenter, cell(C2, C4));
         const double d = qty ? H / 4 : 0, rx = Rnd(C4 + FW5 / 2);
-        Text(dc, rx, fy - d, U("汇率"), Qt::AlignHCenter);
-        English(dc, englishBody, rx, fy + H / 2 - d - hM / 4.0, U("EX."), Qt::AlignHCenter);
-        English(dc, englishBody, rx, fy + H - d - hM / 2.0, U("RATE"), Qt::AlignHCenter);
+        FitText(dc, rx, fy - d, U("汇率"), Qt::AlignHCenter, cell(C4, C5));
+        English(dc, englishBody, rx, fy + H / 2 - d - hM / 4.0, U("EX."), Qt::AlignHCenter, cell(C4, C5));
+        English(dc, englishBody, rx, fy + H - d - hM / 2.0, U("RATE"), Qt::AlignHCenter, cell(C4, C5));
     }
     if (qty) {
         const double xs[] = {Rnd(C2 + FW3 / 2), Rnd(C3 + FW4 / 2), Rnd(C4 + FW5 / 2)};
+        const Box boxes[] = {cell(C2, C3), cell(C3, C4), cell(C4, C5)};
         const char* cn[] = {"单位", "数量", "单价"};
         const char* en[] = {"UNIT", "QTY.", "PRICE"};
         for (int k = 0; k < 3; ++k) {
-            Text(dc, xs[k], q, U(cn[k]), Qt::AlignHCenter);
+            FitText(dc, xs[k], q, U(cn[k]), Qt::AlignHCenter, boxes[k]);
             if (!fcy)
-                English(dc, englishBody, xs[k], q + H, U(en[k]), Qt::AlignHCenter);
+                English(dc, englishBody, xs[k], q + H, U(en[k]), Qt::AlignHCenter, boxes[k]);
         }
     }
     double my = Rnd(Rnd(T + (H - hM) / 2) + H / 4);
     if (cashType) {
         const double mx = Rnd((C5 + L + W) / 2);
-        Text(dc, mx, my, fcy ? U("本位币金额") : U("金    额"), Qt::AlignHCenter);
-        English(dc, englishBody, mx, Rnd(my + H / 2), fcy ? U("BASE CY. AMOUNT") : U("AMOUNT"), Qt::AlignHCenter);
+        FitText(dc, mx, my, fcy ? U("本位币金额") : U("金    额"), Qt::AlignHCenter, cell(C5, L + W));
+        English(dc, englishBody, mx, Rnd(my + H / 2), fcy ? U("BASE CY. AMOUNT") : U("AMOUNT"), Qt::AlignHCenter,
+                cell(C5, L + W));
     } else {
         const double dx = Rnd(C5 + FW6 / 2), cx = Rnd((C6 + L + W) / 2);
-        Text(dc, dx, my, fcy ? U("借方本位币") : U("借方金额"), Qt::AlignHCenter);
-        English(dc, englishBody, dx, Rnd(my + H / 2), fcy ? U("DEBIT BASE CY.") : U("DEBIT AMT."), Qt::AlignHCenter);
-        Text(dc, cx, my, fcy ? U("贷方本位币") : U("贷方金额"), Qt::AlignHCenter);
-        English(dc, englishBody, cx, Rnd(my + H / 2), fcy ? U("CREDIT BASE CY.") : U("CREDIT AMT."), Qt::AlignHCenter);
+        FitText(dc, dx, my, fcy ? U("借方本位币") : U("借方金额"), Qt::AlignHCenter, cell(C5, C6));
+        English(dc, englishBody, dx, Rnd(my + H / 2), fcy ? U("DEBIT BASE CY.") : U("DEBIT AMT."), Qt::AlignHCenter,
+                cell(C5, C6));
+        FitText(dc, cx, my, fcy ? U("贷方本位币") : U("贷方金额"), Qt::AlignHCenter, cell(C6, L + W));
+        English(dc, englishBody, cx, Rnd(my + H / 2), fcy ? U("CREDIT BASE CY.") : U("CREDIT AMT."), Qt::AlignHCenter,
+                cell(C6, L + W));
     }
 
     // 27-29: totals row.
     job.SelectFont(job.BodyFont, dc);
-    const double yt = Rnd(T + (LPP + 2) * H + (H - hM) / 2);
+    const double rowTop = T + (LPP + 2) * H;
+    const double yt = Rnd(rowTop + (H - hM) / 2);
     const QString attachments = header.FAttachment.isNull() || Blank(header.FAttachment.toText())
                                     ? QStringLiteral("0")
                                     : header.FAttachment.toText();
-    Text(dc, L + E, yt, U("附单据 ") + attachments + U(" 张"), Qt::AlignLeft);
-    English(dc, englishBody, L + E + 6 * hM, yt, U("ATTACHMENTS"), Qt::AlignLeft);
+    const QString attachText = U("附单据 ") + attachments + U(" 张");
+    const Box firstCell = cell(L, C1);
+    // "ATTACHMENTS" beside the count when the first column holds both; in a
+    // column too narrow for that the count takes the upper half of the row
+    // and the English caption the lower, each at most half a row high.
+    const double beside = L + E + 6 * hM;
+    const QFont smallest = [&] {
+        QFont f = englishBody;
+        f.setPointSizeF(common::kSmallestCellFontPoints);
+        return f;
+    }();
+    if (beside >= L + E + DrawnWidth(dc.font, attachText) + gap / 2 &&
+        beside + DrawnWidth(smallest, U("ATTACHMENTS")) <= firstCell.right) {
+        FitText(dc, L + E, yt, attachText, Qt::AlignLeft, firstCell);
+        English(dc, englishBody, beside, yt, U("ATTACHMENTS"), Qt::AlignLeft, Box{beside, firstCell.right});
+    } else {
+        const double halfRow = H / 2;
+        const QFont count = FittingFont(dc.font, attachText, firstCell.right - firstCell.left, halfRow);
+        const QFont caption =
+            FittingFont(englishBody, U("ATTACHMENTS"), firstCell.right - firstCell.left, halfRow);
+        VoucherPrintJob::SelectFont(count, dc);
+        Text(dc, L + E, Rnd(rowTop + (halfRow - DrawnHeight(count)) / 2), attachText, Qt::AlignLeft);
+        VoucherPrintJob::SelectFont(caption, dc);
+        Text(dc, L + E, Rnd(rowTop + halfRow + (halfRow - DrawnHeight(caption)) / 2), U("ATTACHMENTS"), Qt::AlignLeft);
+        job.SelectFont(job.BodyFont, dc);
+    }
     const double xt = (fcy || qty) ? Rnd(C1 + FW2 / 3 - E) : Rnd(C1 + FW2 / 3 + FW3 + FW4 + FW5 - E);
-    Text(dc, xt, yt, U("合  计"), Qt::AlignRight);
-    English(dc, englishBody, xt + 4 * hM, yt, U("TOTAL "), Qt::AlignRight);
+    const double totalEnd = (fcy || qty) ? C2 : C5;
+    const double sumRight = FitText(dc, xt, yt, U("合  计"), Qt::AlignRight, cell(C1, totalEnd)).right;
+    English(dc, englishBody, xt + 4 * hM, yt, U("TOTAL "), Qt::AlignRight, Box{sumRight + gap / 2, totalEnd - E});
     if (call.page + 1 == call.pages) {
         const auto money = [](Money m) { return VbFormat(m, QStringLiteral("Standard")); };
         if (t == 0)
@@ -362,11 +483,14 @@ void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& 
         }
         cn << U("制   单：") + header.FPreparer;
         en << U("PREPARED");
+        // Each slot up to the next one.
+        const double end = L + W;
+        const auto slotBox = [&](int k) { return Box{slotX(k), (k + 1 < slots ? slotX(k + 1) : end) - gap}; };
         for (int k = 0; k < slots; ++k)
-            Text(dc, slotX(k), sy, cn[k], Qt::AlignLeft);
+            FitText(dc, slotX(k), sy, cn[k], Qt::AlignLeft, slotBox(k));
         sy = Rnd(sy + H / 4 + hM / 2.0);
         for (int k = 0; k < slots; ++k)
-            English(dc, englishBody, slotX(k), sy, en[k], Qt::AlignLeft);
+            English(dc, englishBody, slotX(k), sy, en[k], Qt::AlignLeft, slotBox(k));
     }
 
     // 33-41: entry rows.
