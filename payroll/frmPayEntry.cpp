@@ -29,6 +29,7 @@
 #include "platform/sql/db.h"
 #include "reports/report_tool_dialogs.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -40,6 +41,8 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QTextStream>
 #include <QVBoxLayout>
 #include <cmath>
@@ -129,6 +132,15 @@ frmPayEntry::frmPayEntry(Db& db, int period, int definitionId, QWidget* parent)
         if (m_grid->editMode() && !m_inRecalc)
             m_grid->endEdit(true);
     });
+    // Rows scrolled into view load with the loading panel.
+    connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { loadRowsInView(); });
+    m_loadingPanel = new QLabel(u("正在装载工资数据，请稍候！（ESC键中断退出）"), this);
+    m_loadingPanel->setObjectName(QStringLiteral("lblLoading"));
+    m_loadingPanel->setFrameShape(QFrame::Panel);
+    m_loadingPanel->setFrameShadow(QFrame::Raised);
+    m_loadingPanel->setAutoFillBackground(true);
+    m_loadingPanel->setMargin(12);
+    m_loadingPanel->hide();
     connect(m_grid, &EntryGrid::keyDown, this, [this](int& key, Qt::KeyboardModifiers mods) {
         const bool ctrl = mods & Qt::ControlModifier;
         const bool shift = mods & Qt::ShiftModifier;
@@ -357,7 +369,7 @@ void frmPayEntry::loadRows() {
         r.group = int(q->getInt(3));
         r.groupName = m_groupNames.value(QString::number(r.group));
         r.sex = q->getBool(4) ? u("男") : u("女");
-        r.birthday = q->getDate(5).isValid() ? q->getDate(5).toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        r.birthDate = q->getDate(5);
         r.degree = q->getText(6).trimmed();
         r.degreeName = m_degreeNames.value(r.degree.toUpper());
         r.address = q->getText(7).trimmed();
@@ -365,8 +377,12 @@ void frmPayEntry::loadRows() {
         r.idNo = q->getText(9).trimmed();
         r.duty = q->getText(10).trimmed();
         r.dutyName = m_dutyNames.value(r.duty.toUpper());
-        r.hire = q->getDate(11).isValid() ? q->getDate(11).toString(QStringLiteral("yyyy-MM-dd")) : QString();
-        r.leave = q->getDate(12).isValid() ? q->getDate(12).toString(QStringLiteral("yyyy-MM-dd")) : QString();
+        r.hireDate = q->getDate(11);
+        r.leaveDate = q->getDate(12);
+        // The method reads the dates year first, as the batch calculation
+        // gives them; the grid shows them in the user's date format.
+        r.hire = common::FormatDateYmd(r.hireDate);
+        r.leave = common::FormatDateYmd(r.leaveDate);
         r.bank = q->getText(13).trimmed();
         m_rows.push_back(std::move(r));
     }
@@ -377,11 +393,34 @@ void frmPayEntry::rebuild() {
     loadRows();
     m_lblCount->setText(u("记录总数：") + QString::number(m_rows.size()));
     m_grid->setRowRequest({});
+    m_pendingBlocks.clear();
     m_grid->setRows(std::max<int>(1, int(m_rows.size())));
     buildColumns();
     m_grid->setRows(int(m_rows.size()));
+    // Shown: the rows in view load now, with the loading panel; otherwise
+    // once the window is shown.
+    m_firstLoadDone = isVisible();
     m_grid->setRowRequest([this](int first, int count, bool& atEnd) { return fillRows(first, count, atEnd); });
     common::EndWait();
+    loadRowsInView();
+}
+
+void frmPayEntry::fillPendingRows() {
+    m_firstLoadDone = true;
+    for (const auto& [first, count] : std::exchange(m_pendingBlocks, {}))
+        for (int row = first; row < first + count && row <= int(m_rows.size()); ++row)
+            fillRow(row);
+}
+
+void frmPayEntry::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_firstLoadDone)
+        QMetaObject::invokeMethod(this, [this] { loadPendingRows(); }, Qt::QueuedConnection);
+}
+
+void frmPayEntry::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeLoadingPanel();
 }
 
 QString frmPayEntry::numberText(double v) const {
@@ -398,9 +437,9 @@ QString frmPayEntry::attributeText(const Row& r, const QString& f) const {
     if (f == QLatin1String("FDeptName")) return r.deptName;
     if (f == QLatin1String("FEmpGroupName")) return r.groupName;
     if (f == QLatin1String("FSex")) return r.sex;
-    if (f.compare(QLatin1String("FBirthDay"), Qt::CaseInsensitive) == 0) return r.birthday;
-    if (f == QLatin1String("FHireDate")) return r.hire;
-    if (f == QLatin1String("FLeaveDate")) return r.leave;
+    if (f.compare(QLatin1String("FBirthDay"), Qt::CaseInsensitive) == 0) return common::FormatDate(r.birthDate);
+    if (f == QLatin1String("FHireDate")) return common::FormatDate(r.hireDate);
+    if (f == QLatin1String("FLeaveDate")) return common::FormatDate(r.leaveDate);
     if (f == QLatin1String("FDegree")) return r.degreeName;
     if (f == QLatin1String("FDuty")) return r.dutyName;
     if (f == QLatin1String("FAddress")) return r.address;
@@ -411,43 +450,160 @@ QString frmPayEntry::attributeText(const Row& r, const QString& f) const {
     return {};
 }
 
-int frmPayEntry::fillRows(int first, int count, bool& atEnd) {
-    int loaded = 0;
-    for (int row = first; row < first + count; ++row) {
-        if (row < 1 || row > int(m_rows.size())) {
-            atEnd = true;
-            break;
-        }
-        const Row& r = m_rows[size_t(row - 1)];
-        QHash<int, std::pair<Money, QString>> stored;
-        if (m_values) {
-            m_values->reset();
-            m_values->bindAll({m_period, r.code});
-            while (m_values->next().valueOr(false))
-                stored.insert(int(m_values->getInt(0)), {m_values->getMoney(1), m_values->getText(2)});
-            m_values->reset();
-        }
-        if (!m_keyColumn)
-            m_grid->setText(row, 1, r.name);
-        for (const Item& it : m_items) {
-            QString text;
-            if (it.kind == PayItemKind::Numeric) {
-                const auto v = stored.value(it.id);
-                text = v.first.isZero() ? QString() : v.first.toString(2);
-            } else if (it.kind == PayItemKind::Text) {
-                // A text holding a line break shows its first line only.
-                const QString whole = stored.value(it.id).second;
-                text = firstLine(whole);
-                if (text.size() != whole.size())
-                    common::Ui().beep();
-            } else {
-                text = attributeText(r, it.field);
-            }
-            m_grid->setText(row, it.col, text);
-        }
-        ++loaded;
+void frmPayEntry::fillRow(int row) {
+    const Row& r = m_rows[size_t(row - 1)];
+    QHash<int, std::pair<Money, QString>> stored;
+    if (m_values) {
+        m_values->reset();
+        m_values->bindAll({m_period, r.code});
+        while (m_values->next().valueOr(false))
+            stored.insert(int(m_values->getInt(0)), {m_values->getMoney(1), m_values->getText(2)});
+        m_values->reset();
     }
+    if (!m_keyColumn)
+        m_grid->setText(row, 1, r.name);
+    for (const Item& it : m_items) {
+        QString text;
+        if (it.kind == PayItemKind::Numeric) {
+            const auto v = stored.value(it.id);
+            text = v.first.isZero() ? QString() : v.first.toString(2);
+        } else if (it.kind == PayItemKind::Text) {
+            // A text holding a line break shows its first line only.
+            const QString whole = stored.value(it.id).second;
+            text = firstLine(whole);
+            if (text.size() != whole.size())
+                common::Ui().beep();
+        } else {
+            text = attributeText(r, it.field);
+        }
+        m_grid->setText(row, it.col, text);
+    }
+}
+
+bool frmPayEntry::gridPainting() const {
+    // The event loop must not run inside a paint: a block a paint asks for
+    // loads without the panel and the Escape check.
+    if (m_grid->viewport()->testAttribute(Qt::WA_WState_InPaintEvent))
+        return true;
+    for (const QAbstractItemView* v : m_grid->findChildren<QAbstractItemView*>())
+        if (v->viewport()->testAttribute(Qt::WA_WState_InPaintEvent))
+            return true;
+    return false;
+}
+
+void frmPayEntry::repaintGrid() {
+    m_grid->viewport()->update();
+    for (QAbstractItemView* v : m_grid->findChildren<QAbstractItemView*>())
+        v->viewport()->update();
+}
+
+void frmPayEntry::placeLoadingPanel() {
+    if (!m_loadingPanel)
+        return;
+    m_loadingPanel->adjustSize();
+    // Centred across the window, twice the height of the strip above the
+    // grid down from the top.
+    const int titleHeight = m_grid->geometry().top();
+    m_loadingPanel->move(std::max(0, (width() - m_loadingPanel->width()) / 2), 2 * titleHeight);
+}
+
+void frmPayEntry::BeginPayEntryProgress(int from, int to) {
+    placeLoadingPanel();
+    m_loadingPanel->show();
+    m_loadingPanel->raise();
+    common::BeginProgress(m_loadingPanel->text(), from, to);
+}
+
+void frmPayEntry::endPayEntryProgress() {
+    m_loadingPanel->hide();
+    common::EndProgress();
+}
+
+bool frmPayEntry::loadBlock(int first, int count, int& loaded) {
+    loaded = 0;
+    const bool watch = isVisible() && !m_escaped;
+    if (watch)
+        BeginPayEntryProgress(0, count);
+    for (int row = first; row < first + count && row <= int(m_rows.size()); ++row) {
+        if (watch && common::EscapePressed()) {
+            // Escape: the load stops and the window closes.
+            endPayEntryProgress();
+            m_escaped = true;
+            QMetaObject::invokeMethod(
+                this, [this] { runCommand(QStringLiteral("Close")); }, Qt::QueuedConnection);
+            return false;
+        }
+        fillRow(row);
+        ++loaded;
+        if (watch)
+            common::SetProgress(loaded);
+    }
+    if (watch) {
+        endPayEntryProgress();
+        // Paints that ran while the block loaded showed its rows blank.
+        repaintGrid();
+    }
+    return true;
+}
+
+int frmPayEntry::fillRows(int first, int count, bool& atEnd) {
+    const int last = std::min(first + count - 1, int(m_rows.size()));
+    if (first < 1 || first > last) {
+        atEnd = true;
+        return 0;
+    }
+    if (last < first + count - 1)
+        atEnd = true;
+    const int n = last - first + 1;
+    if (gridPainting() || m_loading) {
+        if (!m_firstLoadDone) {
+            // The first paint of the window: the rows show blank for a
+            // moment and load at once after it, with the panel.
+            m_pendingBlocks.emplace_back(first, n);
+            return n;
+        }
+        for (int row = first; row <= last; ++row)
+            fillRow(row);
+        return n;
+    }
+    m_loading = true;
+    int loaded = 0;
+    loadBlock(first, n, loaded);
+    m_loading = false;
     return loaded;
+}
+
+void frmPayEntry::loadPendingRows() {
+    if (m_firstLoadDone || m_loading)
+        return;
+    m_firstLoadDone = true;
+    const auto blocks = std::exchange(m_pendingBlocks, {});
+    m_loading = true;
+    for (const auto& [first, count] : blocks) {
+        // The grid holds these rows as loaded: their texts go in directly.
+        int loaded = 0;
+        if (!loadBlock(first, count, loaded))
+            break;
+    }
+    m_loading = false;
+    if (!m_escaped)
+        loadRowsInView();
+}
+
+void frmPayEntry::loadRowsInView() {
+    if (m_loading || m_escaped || !isVisible() || m_rows.empty())
+        return;
+    if (!m_firstLoadDone) {
+        loadPendingRows();
+        return;
+    }
+    const int top = std::max(1, m_grid->rowAt(0) + 1);
+    int bottom = m_grid->rowAt(m_grid->viewport()->height() - 1) + 1;
+    if (bottom < top)
+        bottom = m_grid->rows();
+    for (int row = top; row <= std::min(bottom, m_grid->rows()) && !m_escaped; ++row)
+        if (!m_grid->cells().rowLoaded(row))
+            (void)m_grid->text(row, 1);  // the grid asks for the block from this row
 }
 
 int frmPayEntry::columnOf(const QString& itemName) const {
@@ -486,6 +642,7 @@ std::vector<int> frmPayEntry::editableNumericColumns() const {
 bool frmPayEntry::recalcRow(int row, int col) {
     if (row < 1 || row > int(m_rows.size()))
         return false;
+    fillPendingRows();
     const Item* edited = nullptr;
     for (const Item& it : m_items)
         if (it.col == col)
@@ -663,6 +820,7 @@ int frmPayEntry::applyToColumn(int col, int operation, double parameter) {
 // ------------------------------------------------------------ commands
 
 bool frmPayEntry::runCommand(const QString& tool) {
+    fillPendingRows();
     if (tool == QLatin1String("Close")) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
             sub->close();

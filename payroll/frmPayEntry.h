@@ -13,6 +13,7 @@
 #include "payroll/pay_items.h"
 #include "platform/qt_fwd.h"
 
+#include <QDate>
 #include <QHash>
 #include <QWidget>
 #include <memory>
@@ -95,8 +96,20 @@ public:
     // The path of the list of values the column calculator could not store.
     static QString overflowFilePath();
 
+    // The panel shown while rows load ("正在装载工资数据，请稍候！（ESC键中断
+    // 退出）"), hidden otherwise.
+    QLabel* loadingPanel() { return m_loadingPanel; }
+    // Shows the loading panel and the progress bar over [from, to] for a
+    // block of rows about to load.
+    void BeginPayEntryProgress(int from, int to);
+    // Loads the rows in view that the grid has not asked for yet, with the
+    // loading panel; Escape stops the load and closes the window.
+    void loadRowsInView();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -109,14 +122,28 @@ private:
         int col = 0;  // grid column, 0 when not shown
     };
     struct Row {
-        QString code, name, dept, deptName, groupName, sex, birthday, degree, degreeName, address, phone, idNo,
-            duty, dutyName, hire, leave, bank;
+        QString code, name, dept, deptName, groupName, sex, degree, degreeName, address, phone, idNo, duty,
+            dutyName, hire, leave, bank;
+        QDate birthDate, hireDate, leaveDate;
         int group = 0;
     };
     void declareVariables();
     void buildColumns();
     void loadRows();
     int fillRows(int first, int count, bool& atEnd);
+    void fillRow(int row);
+    // A block asked for outside a paint: the loading panel, the progress and
+    // the Escape check per row.  False when Escape stopped it.
+    bool loadBlock(int first, int count, int& loaded);
+    void endPayEntryProgress();
+    void placeLoadingPanel();
+    bool gridPainting() const;
+    void repaintGrid();
+    // The rows a paint asked for before the window's first load: loaded
+    // now, with the panel.
+    void loadPendingRows();
+    // The same without the panel, for commands that read the rows at once.
+    void fillPendingRows();
     QString attributeText(const Row& r, const QString& field) const;
     QString numberText(double v) const;
     void filter();
@@ -146,6 +173,13 @@ private:
     QLabel* m_lblPeriod = nullptr;
     QLabel* m_lblCount = nullptr;
     dlgEmpLocate* m_locator = nullptr;
+    QLabel* m_loadingPanel = nullptr;
+    // Rows the grid asked for while painting before the first load ran
+    // (they show blank until then), and whether that load has run.
+    std::vector<std::pair<int, int>> m_pendingBlocks;
+    bool m_firstLoadDone = false;
+    bool m_loading = false;
+    bool m_escaped = false;  // Escape stopped a load: the window is closing
     bool m_inRecalc = false;
     bool m_recalcOnEntry = false;
     int m_rowBeforeHeading = 0;  // the row a heading click keeps

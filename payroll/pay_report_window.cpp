@@ -3,6 +3,8 @@
 #include "platform/sql/db.h"
 
 #include "common/export/export_protocol.h"
+#include "common/ledger_layouts.h"
+#include "db/oplog.h"
 #include "platform/ledger_grid/ledger_grid.h"
 
 #include <QComboBox>
@@ -98,6 +100,13 @@ QComboBox* MakePayPeriodBox(QWidget* parent, int periods, int period) {
         box->addItem(QString::number(p), p);
     box->setCurrentIndex(std::clamp(period, 1, periods) - 1);
     return box;
+}
+
+void ChoosePayCoverFont(Db& db, LedgerGrid& cover, bool title, const QString& logId) {
+    if (!title)
+        db::WriteLog(db, logId, db::LogState::Started);
+    const bool chosen = title ? common::ChooseTitleFont(cover) : common::ChooseLedgerFont(cover, false);
+    db::WriteLog(db, logId, chosen ? db::LogState::Succeeded : db::LogState::Cancelled);
 }
 
 int PayPrefInt(Db& db, const char* column) {

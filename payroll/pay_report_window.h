@@ -54,6 +54,17 @@ PayGridExport ExportShownPayColumns(const LedgerGrid& grid, std::function<QStrin
                                     std::function<QStringList(std::int32_t row)> cells,
                                     std::function<void(common::ColData& data, int n, int col, const QString& text)> put);
 
+// The cover fonts of a report that prints no cover: 封面标题字体... (tool
+// kPayCoverTitleFontTool) and 封面表格字体... (kPayCoverFontTool) set the
+// fonts of the window's cover grid.  The title font logs `logId` 3 when a
+// font was chosen, 2 when the dialog was cancelled; the table font logs 1
+// before the dialog, then 3 or 2.
+inline constexpr char kPayCoverTitleFontTool[] = "PayCoverTitleFont";
+inline constexpr char kPayCoverFontTool[] = "PayCoverFont";
+inline constexpr char kPayCoverTitleFontCaption[] = "封面标题字体...";
+inline constexpr char kPayCoverFontCaption[] = "封面表格字体...";
+void ChoosePayCoverFont(Db& db, LedgerGrid& cover, bool title, const QString& logId);
+
 // An integer column of the set's GLPref row; 0 when it has none.
 int PayPrefInt(Db& db, const char* column);
 

@@ -10,9 +10,11 @@
 #include "common/file_dialogs.h"
 #include "common/ledger_headers.h"
 #include "common/messages.h"
+#include "common/path_helpers.h"
 #include "common/product.h"
 #include "common/progress.h"
 #include "common/text_helpers.h"
+#include "common/ui_service.h"
 #include "db/calendar.h"
 #include "db/glpref.h"
 #include "db/oplog.h"
@@ -273,15 +275,33 @@ void frmPayDetail::exportText(int mode) {
                            .arg(m_period, 2, 10, QLatin1Char('0'))
                            .arg(ext);
     request.save = true;
-    const common::FileDialogAnswer answer = common::FileDialogs().ask(request);
-    if (answer.status != common::FileDialogAnswer::Status::Chosen) {
-        if (answer.status == common::FileDialogAnswer::Status::Failed)
-            common::ReportFileError(QString());
-        db::WriteLog(db(), log, 4);
-        return;
+    // An existing file is replaced only after the window's own question; No
+    // shows the dialog again.
+    request.confirmOverwrite = false;
+    QString path;
+    for (;;) {
+        const common::FileDialogAnswer answer = common::FileDialogs().ask(request);
+        if (answer.status != common::FileDialogAnswer::Status::Chosen) {
+            if (answer.status == common::FileDialogAnswer::Status::Failed)
+                common::ReportFileError(QString());
+            db::WriteLog(db(), log, 4);
+            return;
+        }
+        const int style = common::MsgStyle::YesNo | common::MsgStyle::Exclamation | common::MsgStyle::DefaultButton2;
+        if (!common::FileExists(answer.fileName) ||
+            common::ShowMessageBox(u("文件") + answer.fileName + u("已经存在，是否覆盖？"), style, u("信息提示")) ==
+                common::MsgResult::Yes) {
+            path = answer.fileName;
+            break;
+        }
+        request.fileName = answer.fileName;
     }
-    if (auto r = WritePaySheetText(m_sheet, answer.fileName, mode); !r) {
-        common::ReportFileError(answer.fileName);
+    const int steps = m_sheet.records() * int(m_sheet.columns().size());
+    common::BeginProgress(u("引出工资数据："), 0, steps);
+    auto written = WritePaySheetText(m_sheet, path, mode, [](int cells) { common::SetProgress(cells); });
+    common::EndProgress();
+    if (!written) {
+        common::ReportFileError(path);
         db::WriteLog(db(), log, 4);
         return;
     }

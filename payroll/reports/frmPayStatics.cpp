@@ -168,6 +168,9 @@ frmPayStatics::frmPayStatics(Db& db, int definition, QWidget* parent)
     m_filter->setParent(this, m_filter->windowFlags());
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("Export"), u("引出..."));
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("UserRptExport"), u("引出为自定义报表"));
+    // The cover's fonts can be chosen, though the statistics print no cover.
+    addContentTool(QLatin1String(books::kViewBand), QLatin1String(kPayCoverTitleFontTool), u(kPayCoverTitleFontCaption));
+    addContentTool(QLatin1String(books::kViewBand), QLatin1String(kPayCoverFontTool), u(kPayCoverFontCaption));
     m_company = db::GetPref(2).toText();
     m_caption = new QLabel(u("无数据!"), this);
     m_caption->setObjectName(QStringLiteral("lblID"));
@@ -321,6 +324,10 @@ bool frmPayStatics::runContentCommand(const QString& tool) {
         exportBook(u(kPayStaticsCaption), QStringLiteral("G004039"),
                    [this](common::ExpData& exp) { describeExport(exp); },
                    [this](std::int32_t nRow, common::ColData& colData) { ExpData_LoadData(nRow, colData); });
+    } else if (tool == QLatin1String(kPayCoverTitleFontTool)) {
+        ChoosePayCoverFont(db(), coverGrid(), true, QStringLiteral("F003008"));
+    } else if (tool == QLatin1String(kPayCoverFontTool)) {
+        ChoosePayCoverFont(db(), coverGrid(), false, QStringLiteral("F003009"));
     } else if (tool == QLatin1String("UserRptExport")) {
         db::WriteLog(db(), QStringLiteral("G004039"), 1);
         saveAsCustomReport();
@@ -340,7 +347,8 @@ bool frmPayStatics::contentToolEnabled(const QString& tool) const {
         return paged && m_current < pages - 1;
     if (tool == QLatin1String("Export") || tool == QLatin1String("UserRptExport"))
         return printRight();
-    return tool == QLatin1String("Refresh") || tool == QLatin1String("Filter");
+    return tool == QLatin1String("Refresh") || tool == QLatin1String("Filter") ||
+           tool == QLatin1String(kPayCoverTitleFontTool) || tool == QLatin1String(kPayCoverFontTool);
 }
 
 void frmPayStatics::describeExport(common::ExpData& exp) {

@@ -358,7 +358,8 @@ QString PaySheet::groupValue(int bodyRow) const {
     return {};
 }
 
-Result<void> WritePaySheetText(const PaySheet& sheet, const QString& path, int mode) {
+Result<void> WritePaySheetText(const PaySheet& sheet, const QString& path, int mode,
+                               const std::function<void(int cells)>& progress) {
     auto field = [mode](const QString& value, bool number) -> QString {
         if (mode == 0) {
             const int width = number ? 10 : 30;
@@ -377,6 +378,8 @@ Result<void> WritePaySheetText(const PaySheet& sheet, const QString& path, int m
         for (size_t c = 0; c < cols.size(); ++c)
             text += field(cells.value(int(c)), cols[c].payroll);
         text += QStringLiteral("\r\n");
+        if (progress)
+            progress((r + 1) * int(cols.size()));
     }
     const QString partial = path + QStringLiteral(".part");
     QFile f(partial);

@@ -12,6 +12,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace qb {
@@ -119,7 +120,10 @@ private:
 // column without a name), then a line per employee; mode 0 right-aligns
 // each value in 10 bytes (numbers) or 30 bytes (others), mode 1 ends each
 // value with a TAB, mode 2 with ","; lines end with CR LF; GBK.  Written
-// beside the target and put in place in one step.
-Result<void> WritePaySheetText(const PaySheet& sheet, const QString& path, int mode);
+// beside the target and put in place in one step.  `progress`, when given,
+// hears the number of cells written so far after each employee's line (of
+// records() x the column count).
+Result<void> WritePaySheetText(const PaySheet& sheet, const QString& path, int mode,
+                               const std::function<void(int cells)>& progress = {});
 
 }  // namespace qb::payroll

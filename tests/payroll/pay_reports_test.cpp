@@ -6,7 +6,11 @@
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "basedata/code_lists.h"
+#include "common/file_dialogs.h"
+#include "common/ledger_layouts.h"
 #include "common/text_helpers.h"
+#include "common/ui_service.h"
+#include "payroll/pay_report_window.h"
 #include "db/ini_settings.h"
 #include "db/oplog.h"
 #include "payroll/pay_definitions.h"
@@ -899,6 +903,53 @@ TEST_F(PayReports, StatisticsPrintValuesHeldOnlyByEmployeesWithoutCategory) {
     EXPECT_TRUE(w->printGrid().rowPageBreak(8));
 }
 
+// The statistics offer the cover's two fonts, though they print no cover:
+// the title font logs only its outcome, the table font its start as well;
+// a cancelled dialog logs 2.
+TEST_F(PayReports, StatisticsChooseTheCoverFontsAndLogThem) {
+    threeDepartments();
+    payroll::dlgPayFilter probe(*db);
+    payroll::frmPayStatics* w = openStatistics(0);
+    ASSERT_TRUE(w);
+    CommandBar& bar = *w->bar();
+    EXPECT_EQ(bar.caption(QStringLiteral("mnuView"), QLatin1String(payroll::kPayCoverTitleFontTool)),
+              u("封面标题字体..."));
+    EXPECT_EQ(bar.caption(QStringLiteral("mnuView"), QLatin1String(payroll::kPayCoverFontTool)), u("封面表格字体..."));
+    for (const QString& band : bar.bandNames())
+        for (const QString& tool : bar.toolNames(band))
+            EXPECT_FALSE(bar.caption(band, tool).startsWith(u("封面打印"))) << tool.toStdString();
+
+    bool choose = true;
+    common::FontChooser previous = common::InstallFontChooser([&choose](QFont& font) {
+        font.setPointSize(21);
+        return choose;
+    });
+    struct Case {
+        const char* tool;
+        const char* log;
+        bool chosen;
+        int started, done, cancelled;
+    } cases[] = {
+        {payroll::kPayCoverTitleFontTool, "F003008", false, 0, 0, 1},
+        {payroll::kPayCoverTitleFontTool, "F003008", true, 0, 1, 1},
+        {payroll::kPayCoverFontTool, "F003009", false, 1, 0, 1},
+        {payroll::kPayCoverFontTool, "F003009", true, 2, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + (c.chosen ? " chosen" : " cancelled"));
+        choose = c.chosen;
+        EXPECT_TRUE(w->Bar_Click(QLatin1String(c.tool)));
+        EXPECT_EQ(logs(c.log, 1), c.started);
+        EXPECT_EQ(logs(c.log, 3), c.done);
+        EXPECT_EQ(logs(c.log, 2), c.cancelled);
+    }
+    common::InstallFontChooser(previous);
+    EXPECT_EQ(w->coverGrid().textLineFont(1).pointSize(), 21);
+    EXPECT_EQ(w->coverGrid().bodyFont().pointSize(), 21);
+    // The screen grid keeps its fonts.
+    EXPECT_NE(w->screenGrid().textLineFont(1).pointSize(), 21);
+}
+
 // The report dialogs take the standard keys: F11 opens the calculator, F12
 // pastes a number into the box being typed in.
 TEST_F(PayReports, ReportDialogsTakeTheCalculatorKeys) {
@@ -1034,6 +1085,46 @@ TEST_F(PayReports, PaySheetTextExport) {
     ASSERT_TRUE(payroll::WritePaySheetText(s, path, 0).ok());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readLine(), ToGbk(QString(22, QLatin1Char(' ')) + u("职员代码") + QString(6, QLatin1Char(' ')) + u("工资\r\n")));
+    f.close();
+
+    // From the window, onto the file just written: the window asks before
+    // it replaces it (No being the default), No shows the dialog again on
+    // that name, Yes writes with the progress over records x columns.
+    struct Saves : common::FileDialogService {
+        QString path;
+        std::vector<common::FileDialogRequest> asked;
+        common::FileDialogAnswer ask(const common::FileDialogRequest& r) override {
+            asked.push_back(r);
+            return {common::FileDialogAnswer::Status::Chosen, path, 0, {}};
+        }
+    } saves;
+    saves.path = path;
+    common::FileDialogService* previous = common::InstallFileDialogService(&saves);
+    payroll::frmPayDetail w(*db, sheet, -1, true);
+    w.BuildPaySheet();
+    ui.clearRecords();
+    ui.answer({common::MsgResult::No, common::MsgResult::Yes});
+    w.exportText(2);
+    common::InstallFileDialogService(previous);
+    const QString question = u("文件") + path + u("已经存在，是否覆盖？");
+    ASSERT_EQ(ui.boxes().size(), 3u) << ui.prompts().join(u'|').toStdString();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(ui.boxes()[size_t(i)].prompt, question);
+        EXPECT_TRUE(ui.boxes()[size_t(i)].style & common::MsgStyle::DefaultButton2);
+        EXPECT_EQ(ui.boxes()[size_t(i)].style & 0x30, common::MsgStyle::Exclamation);
+    }
+    EXPECT_EQ(ui.lastBox().prompt, u("工资数据输出成功。"));
+    ASSERT_EQ(saves.asked.size(), 2u);
+    EXPECT_FALSE(saves.asked[0].confirmOverwrite);
+    EXPECT_TRUE(saves.asked[0].fileName.startsWith(QStringLiteral("GZ")));
+    EXPECT_EQ(saves.asked[1].fileName, path);
+    EXPECT_TRUE(ui.statusHistory().contains(u("引出工资数据："))) << ui.statusHistory().join(u'|').toStdString();
+    EXPECT_EQ(ui.progressMax(), 3 * 2);
+    EXPECT_EQ(ui.progressValue(), 3 * 2);
+    EXPECT_FALSE(ui.progressVisible());
+    EXPECT_EQ(logs("G004013", 3), 1);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readLine(), ToGbk(u("职员代码,工资,\r\n")));
 }
 
 TEST_F(PayReports, StaffStructureWindowFillsBothCharts) {

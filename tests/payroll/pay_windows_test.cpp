@@ -1,6 +1,8 @@
 // The payroll windows offscreen: the item dialog, the entry window opened
 // from the navigator with its period dialog, its edits, the department
 // levels of a definition, the column calculator and the locator.
+#include "basedata/item_maintenance.h"
+#include "common/app_session.h"
 #include "common/commands/command_table.h"
 #include "common/commands/launch_plan.h"
 #include "common/file_dialogs.h"
@@ -39,6 +41,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -373,6 +376,82 @@ TEST_F(PayWindows, ScrollingEndsTheEditAndStoresTheCell) {
     g.verticalScrollBar()->setValue(0);
     EXPECT_EQ(g.activeRow(), 1);
     EXPECT_EQ(g.activeCol(), base);
+}
+
+// The employees' dates show in the user's date format; a date not given
+// shows blank.
+TEST_F(PayWindows, EntryShowsDatesInTheUserDateFormat) {
+    setItems({"职员代码", "职员姓名", "出生日期", "入职日期", "离职日期", "基本工资"});
+    basedata::ItemRecord r;
+    r.classId = 3;
+    r.code = QStringLiteral("E1");
+    r.name = u("张三");
+    r.employee.group = category;
+    r.employee.dept = QStringLiteral("01");
+    r.employee.birthday = QDate(1980, 2, 3);
+    r.employee.hireDate = QDate(2015, 6, 7);
+    r.employee.leaveDate = QDate(2031, 12, 30);
+    ASSERT_TRUE(basedata::AddItem(*db, r).ok());
+    addEmployee(QStringLiteral("E2"), u("李四"));
+    const common::AppSession before = common::CurrentSession;
+    common::CurrentSession.dateOrder = 1;
+    common::CurrentSession.dateSeparator = QStringLiteral("/");
+    common::CurrentSession.dateFormat = common::DateFormatFor(1, QStringLiteral("/"));
+    frmPayEntry* w = openEntry();
+    QStringList shown;
+    if (w) {
+        EXPECT_EQ(w->employeeOfRow(1), QStringLiteral("E1"));
+        for (int row = 1; row <= 2; ++row)
+            for (const char* item : {"出生日期", "入职日期", "离职日期"})
+                shown << w->grid().text(row, w->columnOf(u(item)));
+    }
+    common::CurrentSession = before;
+    ASSERT_TRUE(w);
+    EXPECT_EQ(shown, QStringList({QStringLiteral("03/02/1980"), QStringLiteral("07/06/2015"),
+                                  QStringLiteral("30/12/2031"), QString(), QString(), QString()}));
+}
+
+// Rows load behind the loading panel with the progress bar, which both go
+// once the rows are in; Escape while rows load stops the load and closes
+// the window.
+TEST_F(PayWindows, RowsLoadBehindThePanelAndEscapeClosesTheWindow) {
+    setItems({"职员代码", "职员姓名", "基本工资"});
+    for (int i = 1; i <= 100; ++i)
+        addEmployee(QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("N%1").arg(i));
+    setValue(1, QStringLiteral("E001"), u("基本工资"), "10");
+    QPointer<frmPayEntry> w = openEntry();
+    ASSERT_TRUE(w);
+    const QString loading = u("正在装载工资数据，请稍候！（ESC键中断退出）");
+    ASSERT_TRUE(w->loadingPanel());
+    EXPECT_EQ(w->loadingPanel()->text(), loading);
+    struct ShowCount : QObject {
+        int shows = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            shows += e->type() == QEvent::Show;
+            return false;
+        }
+    } panelShown;
+    w->loadingPanel()->installEventFilter(&panelShown);
+    ui.clearRecords();
+    QApplication::processEvents();  // the window's first load
+    EXPECT_GE(panelShown.shows, 1);
+    EXPECT_TRUE(ui.statusHistory().contains(loading)) << ui.statusHistory().join(u'|').toStdString();
+    EXPECT_GT(ui.progressMax(), 0);
+    EXPECT_EQ(ui.progressValue(), ui.progressMax());
+    EXPECT_FALSE(ui.progressVisible());
+    EXPECT_FALSE(w->loadingPanel()->isVisible());
+    EXPECT_TRUE(w->grid().cells().rowLoaded(1));
+    EXPECT_EQ(w->grid().text(1, w->columnOf(u("基本工资"))), QStringLiteral("10.00"));
+
+    // Escape at the third row of the next load.
+    ui.escapeAfterPolls(3);
+    w->runCommand(QStringLiteral("Refresh"));
+    EXPECT_EQ(ui.progressValue(), 2);
+    EXPECT_FALSE(ui.progressVisible());
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->loadingPanel()->isVisible());
+    QApplication::processEvents();
+    EXPECT_TRUE(!w || !w->isVisible());
 }
 
 TEST_F(PayWindows, ExportNamesTheNumericColumns) {

@@ -5,7 +5,9 @@
 // departments, categories and employees through the item editor's rules,
 // pay items, values, the bank layout and the denominations through the
 // payroll functions).  Run by hand, with both variables set, as
-//   qb_payroll_tests --gtest_also_run_disabled_tests --gtest_filter=PayrollWalkSet.*
+//   qb_payroll_tests --gtest_also_run_disabled_tests --gtest_filter=PayrollWalkSet.Make
+// PayrollWalkSet.MakeLarge adds three hundred employees more, for a walk of
+// the entry window's row loading.
 #include "basedata/code_lists.h"
 #include "basedata/item_maintenance.h"
 #include "db/current_db.h"
@@ -25,15 +27,7 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-TEST(PayrollWalkSet, DISABLED_Make) {
-    QString home;
-    if (!test::UseWalkFolders(home))
-        GTEST_SKIP() << "QB_WALK_HOME and QB_WALK_CONFIG name the folders";
-    test::ScriptedUi ui;
-    test::ScopedUi scoped(ui);
-    Db* opened = test::CreateAndOpenWalkSet(home + u("/pay.AIS"), u("工资演示公司"), ui);
-    ASSERT_TRUE(opened);
-    Db& db = *opened;
+void MakeWalkSet(Db& db, int moreEmployees) {
     ASSERT_TRUE(db.exec("UPDATE GLPref SET fCheckVch = 0, FGroupVch = 1").ok());
     auto acct = [&](const char* code, const char* name, const char* dc, int cls) {
         ASSERT_TRUE(db.exec("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, FClsID, "
@@ -74,6 +68,17 @@ TEST(PayrollWalkSet, DISABLED_Make) {
         r.employee.dept = u(e.dept);
         r.employee.group = e.group;
         r.employee.bankAccount = u(e.account);
+        r.employee.birthday = QDate(1980, 2, 3);
+        r.employee.hireDate = QDate(2015, 6, 7);
+        ASSERT_TRUE(basedata::AddItem(db, r).ok());
+    }
+    for (int n = 1; n <= moreEmployees; ++n) {
+        basedata::ItemRecord r;
+        r.classId = 3;
+        r.code = QStringLiteral("1%1").arg(n, 3, 10, QLatin1Char('0'));
+        r.name = u("职员") + QString::number(n);
+        r.employee.dept = QStringLiteral("02");
+        r.employee.group = workers;
         ASSERT_TRUE(basedata::AddItem(db, r).ok());
     }
     PayItemsSave save;
@@ -118,7 +123,26 @@ TEST(PayrollWalkSet, DISABLED_Make) {
     for (auto [name, value] : {std::pair{"百元", "100"}, {"五十元", "50"}, {"十元", "10"}, {"五元", "5"}, {"一元", "1"}})
         currencies[0].notes.push_back({u(name), *Money::parse(u(value))});
     ASSERT_TRUE(SavePlotSetup(db, currencies).ok());
+}
+
+void MakeWalkSetIn(int moreEmployees) {
+    QString home;
+    if (!test::UseWalkFolders(home))
+        GTEST_SKIP() << "QB_WALK_HOME and QB_WALK_CONFIG name the folders";
+    test::ScriptedUi ui;
+    test::ScopedUi scoped(ui);
+    Db* opened = test::CreateAndOpenWalkSet(home + u("/pay.AIS"), u("工资演示公司"), ui);
+    ASSERT_TRUE(opened);
+    MakeWalkSet(*opened, moreEmployees);
     admin::DetachAccountSet();
+}
+
+TEST(PayrollWalkSet, DISABLED_Make) {
+    MakeWalkSetIn(0);
+}
+
+TEST(PayrollWalkSet, DISABLED_MakeLarge) {
+    MakeWalkSetIn(300);
 }
 
 }  // namespace
