@@ -30,12 +30,6 @@ const char kNotDetailTest[] =
     "b.FAcctID > %1.FAcctID AND b.FAcctID <> %1.FAcctID AND substr(b.FAcctID, 1, length(%1.FAcctID)) = %1.FAcctID "
     "COLLATE NOCASE)";
 
-Result<void> deleteNonDetailRows(Db& db, const QString& table) {
-    auto r = db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, QString::fromLatin1(kNotDetailTest).arg(table)));
-    if (!r)
-        return r.error();
-    return {};
-}
 
 Result<QStringList> allCurrencies(Db& db) {
     return TextColumn(db, QStringLiteral("SELECT FCyID FROM GLCy WHERE FCyID <> '*' ORDER BY FCyID"));
@@ -74,7 +68,7 @@ Result<int> count(Db& db, const QString& sql, const Params& params = {}) {
 Result<void> setClosedDate(Db& db, const QDate& date) {
     auto r = db.exec(QStringLiteral("UPDATE GLPref SET FTRClosedDate = ?"), {date});
     if (!r)
-        return r.error();
+        return Error{kClosedDateWriteError, r.error().text};
     return {};
 }
 
@@ -82,7 +76,7 @@ Result<void> markClosed(Db& db, const QDate& date) {
     for (const char* t : {"TRBankJnl", "TRCashJnl", "TRBankChkNote"}) {
         auto r = db.exec(QStringLiteral("UPDATE %1 SET FBeenClosed = 1 WHERE FDate <= ?").arg(QLatin1String(t)), {date});
         if (!r)
-            return r.error();
+            return Error{kClosingMarksWriteError, r.error().text};
     }
     return {};
 }
@@ -104,6 +98,13 @@ Result<QStringList> AccountCurrencies(Db& db, const QString& account) {
     return QStringList{base->toText().trimmed()};
 }
 
+Result<void> DeleteNonDetailBalanceRows(Db& db, const QString& table) {
+    auto r = db.exec(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, QString::fromLatin1(kNotDetailTest).arg(table)));
+    if (!r)
+        return r.error();
+    return {};
+}
+
 Result<void> EnsureBalanceRows(Db& db, const QString& table, int period, const QString& account) {
     auto set = AccountCurrencies(db, account);
     if (!set)
@@ -116,10 +117,15 @@ Result<void> EnsureBalanceRows(Db& db, const QString& table, int period, const Q
         if (!r)
             return r.error();
     }
+    return DropOtherCurrencyBalanceRows(db, table, period, account, *set);
+}
+
+Result<void> DropOtherCurrencyBalanceRows(Db& db, const QString& table, int period, const QString& account,
+                                          const QStringList& set) {
     // Rows of the period in the other currencies of GLCy go.
     QStringList placeholders;
     Params params{period, account};
-    for (const QString& cy : *set) {
+    for (const QString& cy : set) {
         placeholders << QStringLiteral("?");
         params.emplace_back(cy);
     }
@@ -395,7 +401,7 @@ namespace {
 Result<void> recalcPeriodBalances(Db& db, JournalKind kind, int p, const QDate& periodEnd, const CashierPrefs& prefs,
                                   const QDate& cashierStart) {
     const QString table = BalanceTable(kind);
-    if (auto r = deleteNonDetailRows(db, table); !r)
+    if (auto r = DeleteNonDetailBalanceRows(db, table); !r)
         return r;
     auto codes = kind == JournalKind::Cash ? CashAccountCodes(db) : BankAccountCodes(db);
     if (!codes)

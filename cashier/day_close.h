@@ -45,6 +45,17 @@ namespace qb::cashier {
 inline constexpr char kCloseLogId[] = "F005004";
 inline constexpr char kCloseLauncherLogId[] = "F006056";
 
+// The error codes of a close or reversal that failed writing the last close
+// date (FTRClosedDate) or the closing marks: the windows say which of the two
+// failed, each in its own words.  The database's own error stays the current
+// error (platform/current_error.h), so a report with detail still names it.
+inline constexpr int kClosedDateWriteError = 31901;
+inline constexpr int kClosingMarksWriteError = 31902;
+inline constexpr char kClosedDateWriteFailedText[] = "设置系统参数‘出纳最后轧账日期’出错！";
+inline constexpr char kReverseDateWriteFailedText[] = "向前设置系统参数‘出纳轧账日期’出错！";
+inline constexpr char kClosingMarksFailedText[] = "在设置出纳项目轧账标记操作过程中遇到错误。";
+inline constexpr char kClosePeriodFailedText[] = "出纳结账过程中遇到错误，操作失败。";
+
 // What the close dialog reads when it opens.
 struct CloseState {
     QDate lastClosed;     // FTRClosedDate (the day before the start when never closed)
@@ -122,6 +133,13 @@ Result<void> RecalcAccountJournalBalance(Db& db, const QDate& closeDate, bool ba
 Result<QStringList> AccountCurrencies(Db& db, const QString& account);
 // Makes sure of the account's rows of a period in a balance table.
 Result<void> EnsureBalanceRows(Db& db, const QString& table, int period, const QString& account);
+// The second half of it: deletes the account's rows of the period in the
+// currencies of GLCy (but "*") outside `set`.  An empty set is no currency.
+Result<void> DropOtherCurrencyBalanceRows(Db& db, const QString& table, int period, const QString& account,
+                                          const QStringList& set);
+// Deletes the rows of a balance table, in every period, whose account is no
+// detail account (missing, or with an account beneath it).
+Result<void> DeleteNonDetailBalanceRows(Db& db, const QString& table);
 
 // --- the reversal ----------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "common/progress.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
+#include "db/glpref.h"
 #include "platform/current_error.h"
 #include "platform/entry_form/date_box.h"
 
@@ -138,6 +139,11 @@ bool dlgListAcctCopy::finish() {
     };
     auto r = ReverseCashierClose(m_db, date, hooks);
     m_running = false;
+    if (!r && r.error().code == kClosedDateWriteError) {
+        // The refused date as a refused parameter write reports itself.
+        common::ReportError(QString::fromUtf8(db::kSetPrefErrorText));
+        common::ShowInfo(u(kReverseDateWriteFailedText));
+    }
     if (!r || !*r) {
         ClearCurrentError();
         return fail();

@@ -160,15 +160,21 @@ dlgTRBegBal::dlgTRBegBal(Db& db, bool bank, QWidget* parent) : QDialog(parent), 
             recomputeAdjusted();
         });
 
-    // Without the opening period no row can be shown or saved.
+    // Without the opening period no row can be shown or saved.  The rows of
+    // the opening period are made here, committed before the dialog waits
+    // for the user; a failure is passed over (a save makes its own row).
     auto period = OpeningPeriod(db);
     if (!period) {
         common::ShowInfo(period.error().text);
-    } else if (auto rows = OpeningBalanceRows(db, bank)) {
-        m_period = *period;
-        m_rows = std::move(*rows);
     } else {
-        common::ShowCurrentError();
+        if (!InitOpeningBalanceRows(db, bank, *period))
+            ClearCurrentError();
+        if (auto rows = OpeningBalanceRows(db, bank)) {
+            m_period = *period;
+            m_rows = std::move(*rows);
+        } else {
+            common::ShowCurrentError();
+        }
     }
     m_index = m_rows.empty() ? -1 : 0;
     showRow(true);

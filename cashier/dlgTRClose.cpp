@@ -10,6 +10,7 @@
 #include "common/ui_service.h"
 #include "common/wizard_frame.h"
 #include "db/current_db.h"
+#include "db/glpref.h"
 #include "db/oplog.h"
 #include "platform/current_error.h"
 #include "platform/entry_form/date_box.h"
@@ -47,6 +48,22 @@ QPointer<dlgTRClose>& openDialog() {
 
 void warn(const QString& text) {
     common::ShowMessageBox(text, common::MsgStyle::Exclamation, u("信息提示"));
+}
+
+// A close that failed: a refused close date as a refused parameter write
+// reports itself, then the close's own words; the marks in theirs (also
+// inside a period-end close, whose marks are the plain close's); anything
+// else of a period-end close in one message.
+void reportCloseFailure(const Error& e, bool periodEnd) {
+    if (e.code == kClosedDateWriteError) {
+        common::ReportError(QString::fromUtf8(db::kSetPrefErrorText));
+        common::ShowInfo(u(kClosedDateWriteFailedText));
+    } else if (e.code == kClosingMarksWriteError || !periodEnd) {
+        common::ReportError(u(kClosingMarksFailedText));
+    } else {
+        common::ReportError(u(kClosePeriodFailedText));
+    }
+    ClearCurrentError();
 }
 
 }  // namespace
@@ -227,10 +244,8 @@ bool dlgTRClose::finish() {
         closed = runPeriodEnd(date);
     } else {
         auto r = CloseJournals(m_db, date);
-        if (!r) {
-            common::ReportError(u("在设置出纳项目轧账标记操作过程中遇到错误。"));
-            ClearCurrentError();
-        }
+        if (!r)
+            reportCloseFailure(r.error(), false);
         closed = r.ok();
     }
     if (closed)
@@ -266,10 +281,8 @@ bool dlgTRClose::runPeriodEnd(const QDate& date) {
     Progress->hide();
     m_running = false;
     btnOK->setEnabled(true);
-    if (!r) {
-        common::ReportError(u("出纳结账过程中遇到错误，操作失败。"));
-        ClearCurrentError();
-    }
+    if (!r)
+        reportCloseFailure(r.error(), true);
     const bool done = r && *r;
     db::WriteLog(m_db, QString::fromLatin1(kCloseLogId), done ? 3 : 2);
     if (!done)

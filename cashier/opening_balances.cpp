@@ -63,6 +63,34 @@ Result<int> OpeningPeriod(Db& db) {
     return db::ReadPeriodOfDate(db, *start);
 }
 
+Result<void> InitOpeningBalanceRows(Db& db, bool bank, int period) {
+    auto codes = bank ? BankAccountCodes(db) : CashAccountCodes(db);
+    if (!codes)
+        return codes.error();
+    const QString journals = QStringLiteral("TRBankJnlBal"), statements = QStringLiteral("TRBankChkBal");
+    WriteTransaction tx(db);
+    if (!tx.active())
+        return tx.beginError();
+    for (const QString& table : {journals, statements})
+        if (auto r = DeleteNonDetailBalanceRows(db, table); !r)
+            return r;
+    for (const QString& code : *codes) {
+        if (auto r = EnsureBalanceRows(db, journals, period, code); !r)
+            return r;
+        if (bank || IsFlaggedBankAccount(db, code)) {
+            if (auto r = EnsureBalanceRows(db, statements, period, code); !r)
+                return r;
+            continue;
+        }
+        auto set = AccountCurrencies(db, code);
+        if (!set)
+            return set.error();
+        if (auto r = DropOtherCurrencyBalanceRows(db, statements, period, code, *set); !r)
+            return r;
+    }
+    return tx.commit();
+}
+
 Result<std::vector<OpeningRow>> OpeningBalanceRows(Db& db, bool bank) {
     auto codes = bank ? BankAccountCodes(db) : CashAccountCodes(db);
     if (!codes)

@@ -8,11 +8,14 @@
 // opening period (period 1 once the ledger's year-end has moved the cashier
 // balances, GL_TRClosedCheck; else the period of the cashier start date).
 //
-// Reading writes nothing: the list comes from the accounts and their
-// currency sets, and a missing row shows the ledger's opening balance of the
-// account (GLBal, class 0, item "*") as its offer.  Saving writes the row
-// (made when missing) in one transaction, and only while no cashier close
-// has been made since the start.
+// Opening the dialog makes the opening period's rows of the mode's accounts
+// (InitOpeningBalanceRows), whether or not the user then stores anything:
+// the journals, the close and the fund reports take their opening balances
+// from them, and the cashier counts as enabled once they exist.  Reading a
+// row writes nothing; a row still missing shows the ledger's opening balance
+// of the account (GLBal, class 0, item "*") as its offer.  Saving writes the
+// row (made when missing) in one transaction, and only while no cashier
+// close has been made since the start.
 
 #include "platform/money.h"
 #include "platform/result.h"
@@ -38,6 +41,15 @@ struct OpeningRow {
     QString account;
     QString currency;
 };
+
+// The dialog's first step, taken before it waits for the user, in one
+// transaction: the rows of TRBankJnlBal and TRBankChkBal (every period) whose
+// account is no detail account are deleted; each detail account of the mode
+// (cash: under FCashAc; bank: FIsBankAc) gets a zero row of the period for
+// each currency of its set in TRBankJnlBal, and in TRBankChkBal when it is a
+// bank account; its rows of the period in the other currencies of GLCy go
+// from both tables.  Stored balances stay as they are.
+Result<void> InitOpeningBalanceRows(Db& db, bool bank, int period);
 // The detail accounts of the mode with each currency of their set, by code
 // and currency.
 Result<std::vector<OpeningRow>> OpeningBalanceRows(Db& db, bool bank);

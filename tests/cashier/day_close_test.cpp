@@ -20,6 +20,7 @@
 #include "common/app_session.h"
 #include "common/ui_service.h"
 #include "db/current_db.h"
+#include "db/glpref.h"
 #include "platform/entry_form/date_box.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -239,6 +241,45 @@ TEST_F(DayClose, AFailureOrAnInterruptionInTheRollLeavesEverythingAsItWas) {
     EXPECT_EQ(dump(), before);
     EXPECT_EQ(logStates(kCloseLogId), (std::vector<std::int64_t>{1, 2, 1, 2}));
     EXPECT_TRUE(d->btnOK->isEnabled());
+}
+
+// A set that refuses the write of the last close date: each run names the
+// parameter it could not set, after the parameter write's own report, and
+// changes nothing.  The trigger stands for a write the database refuses (a
+// read-only or damaged file); no road of the program makes one.
+TEST_F(DayClose, ARefusedCloseDateIsNamedAndChangesNothing) {
+    journals();
+    ASSERT_TRUE(CloseJournals(*db, {2024, 1, 10}).ok());  // something to reverse
+    ASSERT_TRUE(db->exec("CREATE TRIGGER refuse_close_date BEFORE UPDATE OF FTRClosedDate ON GLPref "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .ok());
+    const QString before = dump();
+    const QString prefError = QString::fromUtf8(db::kSetPrefErrorText);
+    struct Case {
+        const char* name;
+        std::function<bool()> run;
+        QStringList prompts;
+    };
+    const Case cases[] = {
+        {"plain_close", [&] { return wizard({2024, 1, 15})->finish(); }, {prefError, u(kClosedDateWriteFailedText)}},
+        {"period_end_close", [&] { return wizard({2024, 1, 31})->finish(); },
+         {prefError, u(kClosedDateWriteFailedText)}},
+        {"reverse_close",
+         [&] {
+             dlgListAcctCopy d(*db);
+             d.txtDateBefore->setDate({2024, 1, 5});
+             return d.finish();
+         },
+         {prefError, u(kReverseDateWriteFailedText), u(kReverseFailedText)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clearRecords();
+        EXPECT_FALSE(c.run());
+        EXPECT_EQ(ui.prompts(), c.prompts);
+        EXPECT_EQ(dump(), before);
+    }
+    EXPECT_EQ(logStates(kCloseLogId), (std::vector<std::int64_t>{1, 2}));  // the period-end run failed
 }
 
 // The other workstation of the next test: the period-end close of January
