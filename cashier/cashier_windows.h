@@ -13,6 +13,10 @@ class LedgerGrid;
 
 namespace qb::cashier {
 
+// The edit menu's band of a cashier window that puts a command of its own
+// there; it joins the frame's edit menu while the window is active.
+inline constexpr char kEditBand[] = "mnuEdit";
+
 // The book-window setup every cashier window starts from: its object name,
 // print right and four log ids (print, page setup, title font, font); no
 // cover, no current-page print, no note print.

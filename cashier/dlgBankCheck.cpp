@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -199,6 +200,9 @@ dlgBankCheck::dlgBankCheck(Db& db, QWidget* parent) : QDialog(parent), m_db(db),
     setWindowTitle(u("银行存款对账"));
     lstAcctID = named(new QComboBox(this), "lstAcctID");
     lstAcctID->setMinimumWidth(160);
+    // The account may be chosen from the list or typed.
+    lstAcctID->setEditable(true);
+    lstAcctID->setInsertPolicy(QComboBox::NoInsert);
     txtCheckDate = dateBox(this, "txtCheckDate");
     txtCheckDate->setMayBeEmpty(true);
     chkIncludeCheck = named(new QCheckBox(u("包括已勾对记录"), this), "chkIncludeCheck");
@@ -287,7 +291,16 @@ dlgBankCheck::dlgBankCheck(Db& db, QWidget* parent) : QDialog(parent), m_db(db),
     main->addLayout(buttons);
     resize(900, 620);
 
-    connect(lstAcctID, &QComboBox::activated, this, [this] { accountChosen(); });
+    // Enter on a typed code that the list holds also activates the entry:
+    // it is still a typed account.
+    connect(lstAcctID, &QComboBox::activated, this, [this] {
+        if (m_accountTyped)
+            accountTyped();
+        else
+            accountChosen();
+    });
+    connect(lstAcctID->lineEdit(), &QLineEdit::textEdited, this, [this] { m_accountTyped = true; });
+    connect(lstAcctID->lineEdit(), &QLineEdit::editingFinished, this, [this] { accountTyped(); });
     connect(chkIncludeCheck, &QCheckBox::toggled, this, [this] { includeToggled(); });
     connect(lstSorter, &QComboBox::activated, this, [this] { sorterChosen(); });
     connect(btnEditSort, &QPushButton::clicked, this, [this] { editSorter(); });
@@ -572,6 +585,40 @@ void dlgBankCheck::accountChosen() {
     }
     m_recon.setModified(false);
     m_loadedAccount = chosen;
+    loadLists();
+}
+
+void dlgBankCheck::accountTyped() {
+    if (!m_accountTyped)
+        return;
+    m_accountTyped = false;
+    if (m_loading)
+        return;
+    QString typed = lstAcctID->currentText().trimmed();
+    // A code of the list in another letter case is that entry.
+    const int listed = lstAcctID->findText(typed, Qt::MatchFixedString);
+    if (listed >= 0) {
+        lstAcctID->setCurrentIndex(listed);
+        typed = lstAcctID->itemText(listed);
+    }
+    if (typed.isEmpty() || typed.compare(m_loadedAccount, Qt::CaseInsensitive) == 0) {
+        lstAcctID->setEditText(m_loadedAccount);
+        return;
+    }
+    // The marks by hand of the lists shown are confirmed on Yes; the lists
+    // of the typed account come in either case.
+    if (!m_loadedAccount.isEmpty() && common::AskYesNo(u("科目") + m_loadedAccount + u("的对账确认吗？"), 1)) {
+        common::BeginWait();
+        auto done = m_recon.confirmManual(checkDate());
+        common::EndWait();
+        ClearCurrentError();
+        if (!done)
+            common::ReportError(u("对账时发生错误，本次手工对账未能保存。"));
+        else if (!done->ok)
+            common::ShowInfo(done->message);
+    }
+    m_recon.setModified(false);
+    m_loadedAccount = typed;
     loadLists();
 }
 

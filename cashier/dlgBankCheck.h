@@ -87,6 +87,8 @@ public:
     void okClicked();
     void cancelClicked();
     void accountChosen();
+    // A bank account typed into the account box (Enter, or the box left).
+    void accountTyped();
     void includeToggled();
     void sorterChosen();
 
@@ -125,6 +127,7 @@ private:
     bool m_firstActivation = true;
     bool m_loading = true;
     bool m_closing = false;
+    bool m_accountTyped = false;  // the box's text was edited since the last account taken
     QString m_loadedAccount;
 };
 

@@ -191,8 +191,7 @@ void dlgEditBankChkNote::save() {
         common::SafeSetFocus(txtCredit);
         return;
     }
-    if (!askAboutBlanks(kLineBlankHandlerQuestion, kLineBlankExpQuestion))
-        return;
+    noteBlanks(kLineBlankHandlerText, kLineBlankExpText);
     e = readEntry();
     auto saved = saveRow<LineOutcome>([&] { return SaveStatementLine(m_db, e); });
     if (!saved)

@@ -189,6 +189,16 @@ bool EntryDialogBase::askAboutBlanks(const char* handlerQuestion, const char* de
     return true;
 }
 
+void EntryDialogBase::noteBlanks(const char* handlerNotice, const char* descriptionNotice) {
+    const std::pair<QLineEdit*, const char*> blanks[] = {{txtHandler, handlerNotice}, {txtExp, descriptionNotice}};
+    for (const auto& [box, notice] : blanks) {
+        if (!box->text().trimmed().isEmpty())
+            continue;
+        common::ShowMessageBox(QString::fromUtf8(notice), common::MsgStyle::Information, QString::fromUtf8("信息提示"));
+        box->setText(QStringLiteral(" "));
+    }
+}
+
 bool EntryDialogBase::finishSave(const QString& currency, bool markAdds) {
     lstCy->setProperty("Tag", currency);
     if (m_mode == 1 || markAdds)

@@ -113,6 +113,9 @@ protected:
     // A blank handler or summary is no error: each question lets the user
     // save with the box blank (then it holds one space) or go back to it.
     bool askAboutBlanks(const char* handlerQuestion, const char* descriptionQuestion);
+    // A blank handler or summary is said in a notice titled "信息提示" and
+    // the box takes one space; the save goes on.
+    void noteBlanks(const char* handlerNotice, const char* descriptionNotice);
 
     // Runs the save; nothing when the row is gone (said; the dialog hides
     // with its tag "OK").

@@ -267,7 +267,12 @@ frmBankNotReach::frmBankNotReach(Db& db, QWidget* parent)
     lstType->addItem(u("银行对账单"), 1);
     topRow()->addWidget(lstType);
     lblPeriod->setText(u("期间："));
-    connect(lstType, &QComboBox::activated, this, [this](int index) { setType(index); });
+    // F1: the window's topic until a list is chosen, then the chosen list's.
+    setHelpTopic(QString::fromLatin1(kNotReachHelpTopic));
+    connect(lstType, &QComboBox::activated, this, [this](int index) {
+        setHelpTopic(QString::fromLatin1(index == 0 ? kNotReachJournalHelpTopic : kNotReachStatementHelpTopic));
+        setType(index);
+    });
 }
 
 frmBankNotReach::~frmBankNotReach() = default;

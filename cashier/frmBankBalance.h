@@ -25,6 +25,11 @@ class dlgBankBalFilter;
 
 inline constexpr char kBalanceCaption[] = "银行存款余额调节表";
 inline constexpr char kNotReachCaption[] = "长期未达账";
+// The help topics of 长期未达账: the window's, then the one of the list the
+// user chose in its type box.
+inline constexpr char kNotReachHelpTopic[] = "20060516";
+inline constexpr char kNotReachJournalHelpTopic[] = "20060512";
+inline constexpr char kNotReachStatementHelpTopic[] = "20060514";
 
 // What the two report windows share: the filter dialog and the account it
 // chose, the account label at the front of the top row, the commands

@@ -18,6 +18,7 @@
 #include "common/ui_service.h"
 #include "db/account_codes.h"
 #include "db/oplog.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/current_error.h"
 #include "platform/entry_form/date_box.h"
 #include "platform/entry_form/integer_box.h"
@@ -94,7 +95,9 @@ frmBankChkNote::frmBankChkNote(Db& db, QWidget* parent) : books::BookWindow(db, 
 
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("ImportStd"), u("引入银行对账单记录(&I)..."));
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("ExportStd"), u("导出银行对账单记录(&O)..."));
-    addContentTool(QLatin1String(books::kFileBand), QStringLiteral("ImpBankChkNote"), u("引入银行对账单(&C)"));
+    // The older import is on the edit menu.
+    bar()->addBand(QLatin1String(kEditBand), u("编辑(&E)"), CommandBar::BandKind::Menu);
+    addContentTool(QLatin1String(kEditBand), QStringLiteral("ImpBankChkNote"), u("引入银行对账单(&C)"));
     addSeparator(QLatin1String(books::kViewBand));
     addContentTool(QLatin1String(books::kViewBand), QStringLiteral("ColWidth"), u("恢复预设列宽(&W)"));
 

@@ -41,8 +41,6 @@ QString u(const char* s) {
     return QString::fromUtf8(s);
 }
 
-const char kEditBand[] = "mnuEdit";
-
 const std::array<QColor, 4>& designColors() {
     static const std::array<QColor, 4> c{QColor(255, 255, 255), QColor(224, 224, 255), QColor(255, 255, 224),
                                          QColor(224, 224, 224)};

@@ -142,11 +142,14 @@ JournalWindow::JournalWindow(Db& db, Db& scratch, JournalKind kind, QWidget* par
                    u(isBank() ? "引出银行日记账记录(&O)..." : "导出现金日记账记录(&O)..."));
     addContentTool(QLatin1String(books::kFileBand), QString::fromLatin1(isBank() ? "ImportBankJnl" : "ImportJnl"),
                    u(isBank() ? "引入银行日记账记录(&I)..." : "引入现金日记账记录(&I)..."));
-    addContentTool(QLatin1String(books::kViewBand), QStringLiteral("AutoImport"), u("编辑时自动从账务引入数据"));
-    if (QAction* a = m_bar->tool(QLatin1String(books::kViewBand), QStringLiteral("AutoImport")))
+    // The switch of the automatic take-over sits on the edit menu, beside
+    // the row commands it changes.
+    m_bar->addBand(QLatin1String(kEditBand), u("编辑(&E)"), CommandBar::BandKind::Menu);
+    addContentTool(QLatin1String(kEditBand), QStringLiteral("AutoImport"), u("编辑时自动从账务引入数据"));
+    if (QAction* a = m_bar->tool(QLatin1String(kEditBand), QStringLiteral("AutoImport")))
         a->setCheckable(true);
     m_bar->setVisible(QLatin1String(books::kFileBand), importTool(), false);
-    m_bar->setVisible(QLatin1String(books::kViewBand), QStringLiteral("AutoImport"), false);
+    m_bar->setVisible(QLatin1String(kEditBand), QStringLiteral("AutoImport"), false);
 
     books::BookRowCommands rows;
     rows.add = [this] { addRow(); };
@@ -308,8 +311,8 @@ void JournalWindow::firstActivation() {
     const bool autoSwitch = books::OptionValue(db(), "TR_CanAutoImpJnlRecOnEdit", false).toBool();
     if (autoSwitch)
         m_autoImport = books::OptionValue(db(), "TR_AutoImpJnlRecOnEdit", false).toBool();
-    m_bar->setVisible(QLatin1String(books::kViewBand), QStringLiteral("AutoImport"), autoSwitch && !m_openingItems);
-    m_bar->setChecked(QLatin1String(books::kViewBand), QStringLiteral("AutoImport"), m_autoImport);
+    m_bar->setVisible(QLatin1String(kEditBand), QStringLiteral("AutoImport"), autoSwitch && !m_openingItems);
+    m_bar->setChecked(QLatin1String(kEditBand), QStringLiteral("AutoImport"), m_autoImport);
     m_bar->setVisible(QLatin1String(books::kFileBand), importTool(), !m_openingItems);
     common::SetLedgerFooter(*ldg, 1);
     common::SetLedgerFooter(*ldgPrint, 1);
@@ -433,7 +436,7 @@ bool JournalWindow::runContentCommand(const QString& tool) {
         ImportJournalFromFile(*this);
     } else if (tool == QLatin1String("AutoImport")) {
         m_autoImport = ToggleAutoImport(*this, m_autoImport);
-        m_bar->setChecked(QLatin1String(books::kViewBand), QStringLiteral("AutoImport"), m_autoImport);
+        m_bar->setChecked(QLatin1String(kEditBand), QStringLiteral("AutoImport"), m_autoImport);
     } else {
         return false;
     }

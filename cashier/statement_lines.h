@@ -37,8 +37,9 @@ namespace qb::cashier {
 
 inline constexpr char kLineBothZeroText[] = "银行借方与银行贷方不能同时为零！";
 inline constexpr char kLineBothGivenText[] = "银行借方与银行贷方不能同时存在！";
-inline constexpr char kLineBlankHandlerQuestion[] = "经手人为空，要保存当前对账单吗？";
-inline constexpr char kLineBlankExpQuestion[] = "对账单摘要为空，要保存当前对账单吗？";
+// A blank handler or summary is said and saved as one blank.
+inline constexpr char kLineBlankHandlerText[] = "经手人为空！";
+inline constexpr char kLineBlankExpText[] = "对账单摘要为空！";
 inline constexpr char kLineKeyClashText[] = "该日该序号的记录与以前重复！请更改！";
 inline constexpr char kLineDateClosedText[] = "当前日期已经轧账! ";
 inline constexpr char kLineNotFoundText[] = "对应记录未找到！";

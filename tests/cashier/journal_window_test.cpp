@@ -13,16 +13,21 @@
 #include "cashier/dlgEditCashJnl.h"
 #include "cashier/frmBankJournal.h"
 #include "cashier/frmCashJournal.h"
+#include "cashier/cashier_windows.h"
 #include "cashier/journal_filter_dialog.h"
 #include "common/export/export_protocol.h"
+#include "db/gloptions.h"
 #include "db/glpref.h"
 #include "platform/entry_form/amount_box.h"
 #include "platform/entry_form/date_box.h"
 #include "platform/entry_form/integer_box.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "voucher/store/voucher_store.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -194,6 +199,31 @@ TEST_F(JournalWindows, AddsThroughTheEntryDialogAndRefreshes) {
     EXPECT_EQ(column(*w, 2).mid(1, 2), (QStringList{"1", "2"}));
     EXPECT_EQ(logStates("F006022"), (std::vector<std::int64_t>{1, 3}));
     EXPECT_TRUE(w->childCommandEnabled("Modify"));
+}
+
+// The switch of the automatic take-over is on the edit menu of both
+// journals, checked as its option stands, and the command turns it over.
+TEST_F(JournalWindows, TheAutomaticTakeOverSwitchIsOnTheEditMenu) {
+    ASSERT_TRUE(db::SetOption(QStringLiteral("TR_CanAutoImpJnlRecOnEdit"), true));
+    ASSERT_TRUE(db::SetOption(QStringLiteral("TR_AutoImpJnlRecOnEdit"), true));
+    std::unique_ptr<JournalWindow> windows[] = {open<frmCashJournal>("100101", 1, 1),
+                                                open<frmBankJournal>("100201", 1, 1)};
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        CommandBar& bar = *w->bar();
+        ASSERT_TRUE(bar.menu(QLatin1String(kEditBand)));
+        EXPECT_EQ(bar.menu(QLatin1String(kEditBand))->title(), u("编辑(&E)"));
+        QAction* a = bar.tool(QLatin1String(kEditBand), QStringLiteral("AutoImport"));
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->text(), u("编辑时自动从账务引入数据"));
+        EXPECT_TRUE(a->isVisible());
+        EXPECT_TRUE(a->isChecked());
+        EXPECT_FALSE(bar.tool(QLatin1String(books::kViewBand), QStringLiteral("AutoImport")));
+        ASSERT_TRUE(w->Bar_Click(QStringLiteral("AutoImport")));
+        EXPECT_FALSE(a->isChecked());
+        EXPECT_FALSE(db::GetOption(QStringLiteral("TR_AutoImpJnlRecOnEdit")).toBool());
+        ASSERT_TRUE(db::SetOption(QStringLiteral("TR_AutoImpJnlRecOnEdit"), true));
+    }
 }
 
 TEST_F(JournalWindows, ChangesNeedTheChangeRightButPrintingNone) {

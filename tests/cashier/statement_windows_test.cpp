@@ -2,6 +2,7 @@
 // the two report windows, offscreen.
 
 #include "cashier/bank_balance_statement.h"
+#include "cashier/cashier_windows.h"
 #include "cashier/dlgBankBalFilter.h"
 #include "cashier/dlgBankCheck.h"
 #include "cashier/dlgEditBankChkNote.h"
@@ -12,8 +13,11 @@
 #include "cashier/frmBankJournal.h"
 #include "cashier/journal_window.h"
 #include "common/date_helpers.h"
+#include "common/help.h"
+#include "common/os_services.h"
 #include "common/input_box.h"
 #include "common/text_helpers.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/entry_form/amount_box.h"
 #include "platform/entry_form/date_box.h"
 #include "platform/entry_form/integer_box.h"
@@ -21,16 +25,22 @@
 #include "platform/ledger_grid/ledger_grid.h"
 #include "tests/cashier/cashier_fixture.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace qb::cashier {
@@ -138,28 +148,31 @@ TEST_F(StatementWindows, AddAndModifyThroughTheEditor) {
         d.updateBalancePreview();
         EXPECT_EQ(d.txtBalance->value(), m(380));
         d.txtExp->setText(u("手续费"));
-        // The blank handler asks; Cancel goes back to the box and saves nothing.
-        ui.answer(common::MsgResult::Cancel);
+        // The blank handler is said in a notice and the line is saved with
+        // one blank.
         d.save();
-        EXPECT_EQ(ui.prompts().value(0), u(kLineBlankHandlerQuestion));
-        EXPECT_EQ(ui.lastBox().title, u("信息提示"));
-        EXPECT_EQ(d.focusWidget(), d.txtHandler);
-        EXPECT_EQ(d.txtOrderID->value(), 2);
-        // OK saves it with one blank.
-        d.save();
+        ASSERT_EQ(ui.boxes().size(), 1u);
+        EXPECT_EQ(ui.boxes()[0].prompt, u(kLineBlankHandlerText));
+        EXPECT_EQ(ui.boxes()[0].title, u("信息提示"));
+        EXPECT_EQ(ui.boxes()[0].style & 0xF0, common::MsgStyle::Information);
+        EXPECT_EQ(ui.boxes()[0].style & 0x0F, common::MsgStyle::OkOnly);
         // The next line: the order number moves on, the amounts are empty.
         EXPECT_EQ(d.txtOrderID->value(), 3);
         EXPECT_TRUE(d.txtDebit->text().isEmpty());
+        // Both blank: both notices, in the order of the boxes.
+        ui.clearRecords();
         d.txtCredit->setValue(m(10));
-        d.txtExp->setText(u("利息"));
         d.save();
+        EXPECT_EQ(ui.prompts(), (QStringList{u(kLineBlankHandlerText), u(kLineBlankExpText)}));
+        EXPECT_EQ(d.txtOrderID->value(), 4);
         d.hide();
     });
     ui.clearRecords();
     ASSERT_TRUE(w->runChildCommand("Add"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM TRBankChkNote WHERE FSettleCode IS NULL"), 3);
-    EXPECT_EQ(column(*w, 5), (QStringList{"first", u("手续费"), u("利息")}));
+    EXPECT_EQ(column(*w, 5), (QStringList{"first", u("手续费"), u(" ")}));
     EXPECT_EQ(column(*w, 12)[1], QStringLiteral(" "));
+    EXPECT_EQ(column(*w, 12)[2], QStringLiteral(" "));
     EXPECT_EQ(logStates("F006044"), (std::vector<std::int64_t>{1, 3}));
 
     w->screenGrid().setCurrentRow(w->screenGrid().fixedRows() + 2);
@@ -524,6 +537,50 @@ TEST_F(ReconciliationTwoAccounts, YesConfirmsTheMarksAsTheyStandAndKeepsTheUnmar
     EXPECT_EQ(marks("TRBankChkNote", B, {2024, 2, 5}, 1), std::make_tuple(false, false, QDate()));
 }
 
+// An account typed into the account box: the question names the account
+// whose lists are shown; 是 confirms their marks by hand, 否 leaves them; the
+// typed account's lists come in either case.
+TEST_F(ReconciliationTwoAccounts, ATypedAccountAsksToConfirmAndLoadsItsLists) {
+    bank({2024, 2, 5}, 100, 0, 1, A);
+    line({2024, 2, 5}, 0, 100, "A", 1, A);
+    bank({2024, 2, 6}, 300, 0, 1, B);
+    struct Case {
+        const char* name;
+        int answer;
+        std::tuple<bool, bool, QDate> marksOfA;
+    } cases[] = {
+        {"no", common::MsgResult::No, {false, false, QDate()}},
+        {"yes", common::MsgResult::Yes, {true, false, QDate(2024, 2, 29)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto d = open();
+        d->show();
+        d->toggleRow(0, 1);
+        d->toggleRow(1, 1);
+        QLineEdit* box = d->lstAcctID->lineEdit();
+        ASSERT_TRUE(box) << "the account box takes no typing";
+        box->setFocus();
+        box->selectAll();
+        ui.clearRecords();
+        ui.answer(c.answer);
+        QTest::keyClicks(box, B);
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(ui.prompts(), QStringList{u("科目100201的对账确认吗？")});
+        EXPECT_EQ(ui.lastBox().style & common::MsgStyle::DefaultButton2, 0);  // Yes is the default
+        EXPECT_EQ(d->lstAcctID->currentText(), B);
+        ASSERT_EQ(d->reconciliation().rowCount(ReconList::Journal), 1);
+        EXPECT_EQ(d->reconciliation().row(ReconList::Journal, 0).key.account, B);
+        EXPECT_EQ(d->lst[1]->rows(), 0);
+        EXPECT_EQ(marks("TRBankJnl", A, {2024, 2, 5}, 1), c.marksOfA);
+        EXPECT_EQ(marks("TRBankChkNote", A, {2024, 2, 5}, 1), c.marksOfA);
+        // The box left without a change asks nothing more.
+        ui.clearRecords();
+        d->btnOK->setFocus();
+        EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    }
+}
+
 TEST_F(StatementWindows, ReconciliationListsReadTheRowsTheyShow) {
     bank({2024, 2, 5}, 10, 0);
     const int lines = 150;
@@ -675,6 +732,65 @@ TEST_F(StatementWindows, NotReachWindowSwitchesType) {
     EXPECT_EQ(logStates("F006007"), (std::vector<std::int64_t>{1}));
 }
 
+// F1 opens the window's topic, then the topic of the list chosen in the
+// type box.
+TEST_F(StatementWindows, NotReachHelpFollowsTheChosenList) {
+    const QString folder = path("help") + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        QFile ini(folder + QLatin1String(common::kHelpTopicIniName));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[20060516]\nFileName=window.html\n[20060512]\nFileName=journal.html\n"
+                  "[20060514]\nFileName=statement.html\n");
+    }
+    for (const char* page : {"window.html", "journal.html", "statement.html"}) {
+        QFile f(folder + QLatin1String(page));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    common::SetHelpFolder(folder);
+    std::vector<QUrl> opened;
+    const common::UrlOpener previous = common::InstallUrlOpener([&](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    auto w = std::make_unique<frmBankNotReach>(*db);
+    w->filterDialog().activate();
+    w->firstActivation();
+    w->show();
+    const auto helpPage = [&] {
+        const std::size_t before = opened.size();
+        QTest::keyClick(w.get(), Qt::Key_F1);
+        return opened.size() == before + 1 ? QFileInfo(opened.back().toLocalFile()).fileName() : QString();
+    };
+    EXPECT_EQ(helpPage(), "window.html");
+    const auto choose = [&](int type) {
+        w->typeList()->setCurrentIndex(type);
+        Q_EMIT w->typeList()->activated(type);
+        EXPECT_EQ(w->type(), type);
+    };
+    choose(1);
+    EXPECT_EQ(helpPage(), "statement.html");
+    choose(0);
+    EXPECT_EQ(helpPage(), "journal.html");
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    w.reset();
+    common::InstallUrlOpener(previous);
+    common::SetHelpFolder(QString());
+}
+
+// The older import of statement lines is on the edit menu.
+TEST_F(StatementWindows, TheOlderImportIsOnTheEditMenu) {
+    auto w = openStatement();
+    CommandBar& bar = *w->bar();
+    ASSERT_TRUE(bar.menu(QLatin1String(kEditBand)));
+    EXPECT_EQ(bar.menu(QLatin1String(kEditBand))->title(), u("编辑(&E)"));
+    QAction* a = bar.tool(QLatin1String(kEditBand), QStringLiteral("ImpBankChkNote"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->text(), u("引入银行对账单(&C)"));
+    EXPECT_TRUE(w->toolEnabled(QStringLiteral("ImpBankChkNote")));
+    EXPECT_FALSE(bar.tool(QLatin1String(books::kFileBand), QStringLiteral("ImpBankChkNote")));
+}
+
 }  // namespace
 }  // namespace qb::cashier
 
@@ -739,26 +855,25 @@ TEST_F(StatementWindows, ALineReconciledWhileTheDeleteQuestionIsOpenStays) {
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM TRBankChkNote")->toInt(), 1);
 }
 
-TEST_F(StatementWindows, AKeyTakenWhileTheBlankHandlerQuestionIsOpenIsRefused) {
+TEST_F(StatementWindows, AKeyTakenWhileTheBlankHandlerNoticeIsOpenIsRefused) {
     auto w = openStatement();
     OtherWorkstationUi other;
     other.set = file;
     other.action = QStringLiteral("take");
-    other.question = u(kLineBlankHandlerQuestion);
+    other.question = u(kLineBlankHandlerText);
     test::ScopedUi scoped(other);
-    other.answer(common::MsgResult::Ok);
     frmBankChkNote::InstallEditorRunner([&](dlgEditBankChkNote& d) {
         d.activate();
         d.txtDate->setDate(QDate(2024, 1, 20));
         EXPECT_EQ(d.txtOrderID->value(), 1);
         d.txtCredit->setValue(m(5));
-        d.txtHandler->clear();  // asked about, with no transaction open
+        d.txtHandler->clear();  // said, with no transaction open
         d.txtExp->setText(u("利息"));
         d.save();
     });
     ASSERT_TRUE(w->runChildCommand("Add"));
     EXPECT_TRUE(other.output.contains("[  PASSED  ] 1 test")) << other.output.toStdString();
-    EXPECT_EQ(other.prompts(), (QStringList{u(kLineBlankHandlerQuestion), u(kLineKeyClashText)}));
+    EXPECT_EQ(other.prompts(), (QStringList{u(kLineBlankHandlerText), u(kLineKeyClashText)}));
     auto stored = ReadStatementLine(*db, {QStringLiteral("100201"), QStringLiteral("RMB"), QDate(2024, 1, 20), 1});
     ASSERT_TRUE(stored.ok() && stored->has_value());
     EXPECT_EQ((*stored)->amount, Money::units(1));  // the other workstation's line
