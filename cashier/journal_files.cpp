@@ -224,6 +224,25 @@ Result<std::vector<JournalFileRecord>> ReadJournalFile(JournalKind kind, const Q
         JournalFileRecord r;
         r.date = t.date(i, QStringLiteral("FDate")).value_or(QDate());
         r.order = whole[0].value_or(0);
+        // A record without account, currency or date is passed over by the
+        // import.  Any other that the journal could not take as the file has
+        // it refuses the file, naming it: passed over, it would leave the
+        // user a count that does not say a record was left out.
+        const QString dateText = txt(i, "FDate").trimmed();
+        if (!txt(i, "FAcctID").trimmed().isEmpty() && !txt(i, "FCyID").trimmed().isEmpty() && !dateText.isEmpty()) {
+            const QString at = u("第") + QString::number(i + 1) + u("条记录");
+            if (!r.date.isValid())
+                return Error::data(at + u("的FDate“") + dateText + u("”不是日期。"));
+            if (!whole[0])
+                return Error::data(at + u("没有FOrderID。"));
+            // Rows are numbered within their day from 1.
+            if (r.order < 1)
+                return Error::data(at + u("的FOrderID“") + QString::number(r.order) + u("”小于1。"));
+            // A journal row moves money one way: a record with both would
+            // be a row the entry refuses.
+            if (!amounts[0].value_or(Money()).isZero() && !amounts[1].value_or(Money()).isZero())
+                return Error::data(at + u("的FDebit与FCredit同时有金额。"));
+        }
         r.period = intValue(whole[1]);
         r.number = intValue(whole[2]);
         r.entry = intValue(whole[3]);

@@ -70,7 +70,11 @@ Result<JournalExportResult> ExportJournalFile(Db& db, JournalKind kind, const QS
 QString JournalExportDoneText(JournalKind kind, const JournalExportResult& r);
 
 // Every record of a file.  Failures carry the file's error number
-// (dbf::kDbfFileError, dbf::kDbfNotDbf, ...).
+// (dbf::kDbfFileError, dbf::kDbfNotDbf, ...).  A record with an account,
+// a currency and a date that is no date, an order number blank or below 1,
+// or both a debit and a credit refuses the file (Error::DataError naming
+// the record); a record without account, currency or date is read and the
+// plan passes it over.
 Result<std::vector<JournalFileRecord>> ReadJournalFile(JournalKind kind, const QString& path);
 // "文件错误！" / "数据源错误或无引入数据！" / "不是DBF文件！" (or "打开文件错误！")
 // followed by "无法引入，请确认文件是符合引入要求的记录文件！".

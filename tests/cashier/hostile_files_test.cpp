@@ -13,6 +13,7 @@
 #include "cashier/frmBankJournal.h"
 #include "cashier/frmCashJournal.h"
 #include "cashier/journal_filter_dialog.h"
+#include "cashier/journal_files.h"
 #include "cashier/journal_import_commands.h"
 #include "common/coded_list_widgets.h"
 #include "common/file_dialogs.h"
@@ -142,6 +143,24 @@ protected:
         }
         EXPECT_TRUE((*t)->close().ok());
         return file;
+    }
+
+    // A second record appended to a journal file of writeFile: 5.00 on the
+    // debit of 2024-01-21, number 1, then the value written into its field.
+    void appendJournalRecord(FileKind kind, const QString& file, const char* field, const char* value) {
+        auto t = dbf::DbfTable::open(file, true);
+        ASSERT_TRUE(t.ok());
+        auto r = (*t)->appendRecord();
+        ASSERT_TRUE(r.ok());
+        EXPECT_TRUE((*t)->setDate(*r, "FDate", QDate(2024, 1, 21)).ok());
+        EXPECT_TRUE((*t)->setInteger(*r, "FOrderID", 1).ok());
+        EXPECT_TRUE((*t)->setText(*r, "FAcctID", kind == FileKind::Cash ? "100101" : "100201").ok());
+        EXPECT_TRUE((*t)->setText(*r, "FCyID", "RMB").ok());
+        EXPECT_TRUE((*t)->setMoney(*r, "FDebit", m(5)).ok());
+        EXPECT_TRUE((*t)->setMoney(*r, "FCredit", Money()).ok());
+        EXPECT_TRUE((*t)->setInteger(*r, "FPeriod", 1).ok());
+        EXPECT_TRUE((*t)->setText(*r, QString::fromLatin1(field), QString::fromLatin1(value)).ok());
+        EXPECT_TRUE((*t)->close().ok());
     }
 
     // The kind's window, opened (its first refresh writes running balances
@@ -313,6 +332,41 @@ TEST_F(HostileFileHeaders, AStatementRecordWithBothSidesIsRefused) {
     ASSERT_FALSE(ui.prompts().isEmpty());
     EXPECT_TRUE(ui.prompts()[0].contains(u("第1条记录的FDebit与FCredit同时有金额。"))) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(changes(before, setDump()), "");
+}
+
+// A journal file of two records whose second the journal cannot take as the
+// file has it (a day's number below 1, a date of zeros, both a debit and a
+// credit) is refused whole, naming the record, and the import ends with its
+// text for nothing imported; passed over, the record would have left a
+// count of one for a file of two.
+TEST_F(HostileFileHeaders, AJournalRecordTheJournalCannotTakeRefusesTheFile) {
+    const QString tail = QStringLiteral("\r\n") + u("无法引入，请确认文件是符合引入要求的记录文件！");
+    struct Case {
+        const char* name;
+        FileKind kind;
+        const char* field;
+        const char* value;
+        QString refusal;
+    };
+    const Case cases[] = {
+        {"cash_order_below_one", FileKind::Cash, "FOrderID", "-1", u("第2条记录的FOrderID“-1”小于1。")},
+        {"cash_date_of_zeros", FileKind::Cash, "FDate", "00000000", u("第2条记录的FDate“00000000”不是日期。")},
+        {"cash_both_sides", FileKind::Cash, "FCredit", "3", u("第2条记录的FDebit与FCredit同时有金额。")},
+        {"bank_order_below_one", FileKind::Bank, "FOrderID", "-1", u("第2条记录的FOrderID“-1”小于1。")},
+        {"bank_date_of_zeros", FileKind::Bank, "FDate", "00000000", u("第2条记录的FDate“00000000”不是日期。")},
+        {"bank_both_sides", FileKind::Bank, "FCredit", "3", u("第2条记录的FDebit与FCredit同时有金额。")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = writeFile(c.kind);
+        appendJournalRecord(c.kind, file, c.field, c.value);
+        openWindow(c.kind);
+        const QString before = setDump();
+        ui.clearRecords();
+        import(c.kind, file);
+        EXPECT_EQ(ui.prompts(), (QStringList{u("文件错误！") + c.refusal + tail, JournalImportDoneText(journal->kind(), 0)}));
+        EXPECT_EQ(changes(before, setDump()), "");
+    }
 }
 
 // The same files with good values go in: the checks refuse only what the
