@@ -39,11 +39,11 @@ BookWindowSetup AccountBalanceSetup() {
     return s;
 }
 
-// The position of a currency in the detail-ledger filter's list; -1 (the
-// last entry, all currencies) for "*" and base-currency equivalents.
+// The position of a currency in the detail-ledger filter's list; "(所有币别)"
+// for the composite "*" (and the composite mode's empty code).
 int DetailLedgerCurrencyIndex(Db& db, const QString& code) {
     if (code.isEmpty() || code == QLatin1String("*"))
-        return -1;
+        return kPresetAllCurrencies;
     if (auto entries = db::CurrencyEntries(db, common::CurrentSession.baseCurrency, false, true))
         for (std::size_t i = 0; i < entries->size(); ++i)
             if ((*entries)[i].code.compare(code, Qt::CaseInsensitive) == 0)
@@ -146,11 +146,14 @@ void frmAcctBal::drillDown() {
     SubLedgerPreset preset;
     preset.startPeriod = preset.endPeriod = r.period;
     if (s.mode == BookCyMode::All)
-        preset.currencyIndex = r.base ? -1 : DetailLedgerCurrencyIndex(db(), r.cy);
+        preset.currencyIndex = r.base ? kPresetAllCurrencies : DetailLedgerCurrencyIndex(db(), r.cy);
     else
-        preset.currencyIndex = s.mode == BookCyMode::Composite ? -1 : DetailLedgerCurrencyIndex(db(), s.cyCode);
+        preset.currencyIndex =
+            s.mode == BookCyMode::Composite ? kPresetAllCurrencies : DetailLedgerCurrencyIndex(db(), s.cyCode);
     preset.account = r.acct;
     if (s.includeItems) {
+        // An account row too: the ledger lists its items under "(全部)".
+        preset.includeItems = true;
         preset.clsId = r.cls;
         preset.item = r.obj == QLatin1String("*") ? QString() : r.obj;
     }

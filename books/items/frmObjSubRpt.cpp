@@ -53,13 +53,13 @@ int NavIndex(const QString& command) {
 }
 
 // The detail ledger's currency entry for the report's currency: the same
-// currency, or "(所有币别)" (right after the currencies) for the composite.
+// currency, or "(所有币别)" for the composite.
 int DetailLedgerCurrencyIndex(Db& db, BookCyMode mode, const QString& code) {
     auto entries = db::CurrencyEntries(db, common::CurrentSession.baseCurrency, false, true);
     if (!entries)
         return 0;
     if (mode == BookCyMode::Composite || code.isEmpty())
-        return int(entries->size());
+        return kPresetAllCurrencies;
     for (std::size_t i = 0; i < entries->size(); ++i)
         if ((*entries)[i].code.compare(code, Qt::CaseInsensitive) == 0)
             return int(i);
@@ -314,6 +314,7 @@ void frmObjSubRpt::drillDown() {
         const QString acct = m_report->row(pos).acct;
         preset.account = m_report->lookups().account(acct) ? acct : acct.left(3);
     }
+    preset.includeItems = true;
     preset.clsId = page.cls;
     preset.item = page.obj;
     preset.includeUnposted = s.unposted;

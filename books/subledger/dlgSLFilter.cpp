@@ -304,7 +304,13 @@ void dlgSLFilter::preset(const SubLedgerPreset& v) {
     unpostedClicked(v.includeUnposted);
     setStartPeriod(v.startPeriod);
     setEndPeriod(v.endPeriod > 0 ? v.endPeriod : v.startPeriod);
-    m_cy->setCurrentIndex(v.currencyIndex < 0 ? m_cy->count() - 1 : std::min(v.currencyIndex, m_cy->count() - 1));
+    if (v.currencyIndex == kPresetAllCurrencies) {
+        const int all = m_cy->findData(int(db::kAllCurrenciesEntry));
+        m_cy->setCurrentIndex(all >= 0 ? all : 0);
+    } else {
+        m_cy->setCurrentIndex(v.currencyIndex < 0 ? m_cy->count() - 1
+                                                  : std::min(v.currencyIndex, m_cy->count() - 1));
+    }
     if (v.general) {
         m_general->setChecked(true);
         m_generalAcct->setText(v.account);
@@ -313,7 +319,7 @@ void dlgSLFilter::preset(const SubLedgerPreset& v) {
         m_accts.from->setText(v.account);
         m_accts.to->setText(v.account);
     }
-    if (v.clsId > 0 && !v.general) {
+    if ((v.clsId > 0 || v.includeItems) && !v.general) {
         m_includeObj->setChecked(true);
         const int cls = m_cls->findData(v.clsId);
         m_cls->setCurrentIndex(cls >= 0 ? cls : 0);

@@ -24,16 +24,25 @@ bool SubLedgerWindowAvailable();
 // The voucher columns the condition rows offer, "(无)" first.
 std::vector<conditions::QueryField> SubLedgerQueryFields();
 
+// The currency entries a drill-in names by meaning rather than position:
+// "(所有币别多栏式)", the last entry, and "(所有币别)", the one before it.
+// Both exist only with more than one currency; with one the list keeps its
+// only entry.
+inline constexpr int kPresetAllInColumns = -1;
+inline constexpr int kPresetAllCurrencies = -2;
+
 // What a drill-in of another book writes into the dialog.
 struct SubLedgerPreset {
     int startPeriod = 0;
     int endPeriod = 0;
-    int currencyIndex = 0;  // position in the currency list; -1 the last ("(所有币别多栏式)")
+    int currencyIndex = 0;  // position in the currency list, or one of the kPreset values above
     bool general = false;   // a non-detail account
     QString account;
     std::int32_t clsId = 0;  // 0: no item
     QString item;
     bool includeUnposted = false;
+    // 包括核算项目 ticked also for an account row (class 0, "(全部)").
+    bool includeItems = false;
 };
 
 class dlgSLFilter : public ConditionFilterDialog {

@@ -1,11 +1,15 @@
 // The item detail report: its pages, rows and totals, its filter, and its
 // window's navigation and work table.
 #include "admin/rights.h"
+#include "basedata/currency_maintenance.h"
 #include "books/items/dlgObjFLT.h"
 #include "books/items/frmObjSubRpt.h"
 #include "books/items/item_detail_report.h"
+#include "books/subledger/dlgSLFilter.h"
+#include "books/subledger/frmSubLdg.h"
 #include "common/export/export_protocol.h"
 #include "db/calendar.h"
+#include "db/scratch_db.h"
 #include "platform/command_bar/command_bar.h"
 #include "platform/entry_form/integer_box.h"
 #include "platform/ledger_grid/ledger_grid.h"
@@ -373,6 +377,40 @@ TEST_F(ItemDetail, TheDetailLedgerItemFollowsTheDetailLedgerRight) {
             EXPECT_EQ(w.bar()->tool(QLatin1String(kViewBand), QStringLiteral("SubLdg"))->isEnabled(), granted) << row;
         }
     }
+}
+
+// A report in "(综合本位币)" opens the detail ledger on "(所有币别)", the
+// entry whose code is as empty as its own, not in columns.
+TEST_F(ItemDetail, ACompositeReportOpensTheDetailLedgerOnAllCurrencies) {
+    ASSERT_TRUE(basedata::AddCurrency(*db, {QStringLiteral("USD"), test::u("美元"), 7}).ok());
+    ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
+    item("01");
+    balanceRow(1, "1122", Y(100), {}, {}, {}, {}, Y(100), QStringLiteral("*"), 1, QStringLiteral("01"));
+    std::vector<std::unique_ptr<QWidget>> opened;
+    const common::WindowLauncher previous = common::InstallWindowLauncher(test::OwningLauncher(opened));
+    OpenSubLedgerCount = 0;
+    {
+        auto* filter = new dlgObjFLT(*db);
+        filter->classList()->setCurrentIndex(filter->classList()->findData(1));
+        filter->currencyList()->setCurrentIndex(filter->currencyList()->findData(2));
+        filter->setStartPeriod(1);
+        frmObjSubRpt w(*db, filter);
+        w.QueryItemDetailPages();
+        ASSERT_EQ(w.report().pageCount(), 1);
+        w.screenGrid().setCurrentRow(w.screenGrid().fixedRows() + 1);
+        w.drillDown();
+        ASSERT_EQ(opened.size(), 1u);
+        const SubLedgerFilter f = SubLedgerLauncher::filter().filter();
+        EXPECT_EQ(f.currencyMode, CurrencyMode::All);
+        EXPECT_TRUE(f.includeItems);
+        EXPECT_EQ(f.clsId, 1);
+        EXPECT_EQ(f.objFrom, "01");
+        EXPECT_EQ(f.acctFrom, "1122");
+    }
+    opened.clear();
+    SubLedgerLauncher::unloadFilter();
+    common::InstallWindowLauncher(previous);
+    OpenSubLedgerCount = 0;
 }
 
 TEST_F(ItemDetail, WindowBeepsPastTheLastPageAndLeavesNoWorkTable) {
