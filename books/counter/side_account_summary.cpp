@@ -346,7 +346,7 @@ Result<void> Run::entry(const Entry& e) {
                 continue;
             AddEntryToBalance(base, cur, later->debit, later->credit, later->fcy);
         }
-        part.balance = rule(base, cur);
+        part.balance = StateSplitLineBalance(base, cur, m_debitSide);
         if (auto r = m_writer.write(part); !r)
             return r;
     }

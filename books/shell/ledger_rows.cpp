@@ -99,6 +99,19 @@ void AddEntryToBalance(Money& base, Money& cur, Money debit, Money credit, Money
     cur += debit.isZero() ? -fcy : fcy;
 }
 
+StatedBalance StateSplitLineBalance(Money base, Money cur, bool debitSide) {
+    if (IsLevel(base))
+        return LevelBalance();
+    StatedBalance s = debitSide ? StatedBalance{QStringLiteral("借"), base, cur}
+                                : StatedBalance{QStringLiteral("贷"), -base, -cur};
+    if (s.bal.isNegative()) {
+        s.dc = debitSide ? QStringLiteral("贷") : QStringLiteral("借");
+        s.bal = -s.bal;
+        s.balFor = -s.balFor;
+    }
+    return s;
+}
+
 Result<void> LedgerBalanceReader::prepare(Db& set) {
     auto q = set.prepare(QStringLiteral(
         "SELECT FBegBal, FDebit, FCredit, FYtdDebit, FYtdCredit, FEndBal FROM GLBal WHERE FPeriod = ? AND "

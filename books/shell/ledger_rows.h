@@ -84,6 +84,13 @@ StatedBalance LevelBalance();
 // Adds an entry's effect to a debit-positive balance pair.
 void AddEntryToBalance(Money& base, Money& cur, Money debit, Money credit, Money fcy);
 
+// What a split line of a cash-like entry (one line per opposite entry, each
+// with the balance after its own part) states for its debit-positive
+// balance: level below half a cent; otherwise in the account's direction,
+// turned over when that reads negative, whatever FAutoBalDC says.  A line
+// that stands alone for its entry states its balance as any other line.
+StatedBalance StateSplitLineBalance(Money base, Money cur, bool debitSide);
+
 // One GLBal row; `present` false when there is none.
 struct LedgerBalanceRow {
     Money beg, debit, credit, ytdDebit, ytdCredit, end;

@@ -504,31 +504,27 @@ Result<void> Run::entry(const Entry& e) {
             if (!em.exp.trimmed().isEmpty())
                 part.exp = em.exp;
         }
-        Money base = baseRun, cur = curRun;
-        for (std::size_t k = 0; k < lines.size(); ++k) {
-            const VoucherLine& later = lines[k];
-            if (k == self || later.entryId <= em.entryId)
-                continue;
-            AddEntryToBalance(base, cur, later.debit, later.credit, later.fcyAmt);
-        }
-        if (IsLevel(base)) {
-            part.balance = LevelBalance();
-        } else {
-            Stated s = m_acct.debitSide ? Stated{u("借"), base, cur} : Stated{u("贷"), -base, -cur};
-            if (s.bal.isNegative()) {
-                s.dc = s.dc == u("借") ? u("贷") : u("借");
-                s.bal = -s.bal;
-                s.balFor = -s.balFor;
+        // A single opposite entry keeps the entry's own amounts and the
+        // running balance of an ordinary line.
+        if (several) {
+            Money base = baseRun, cur = curRun;
+            for (std::size_t k = 0; k < lines.size(); ++k) {
+                const VoucherLine& later = lines[k];
+                if (k == self || later.entryId <= em.entryId)
+                    continue;
+                AddEntryToBalance(base, cur, later.debit, later.credit, later.fcyAmt);
             }
-            part.balance = s;
+            part.balance = StateSplitLineBalance(base, cur, m_acct.debitSide);
         }
         const std::int32_t rid = m_writer.nextRid();
         if (auto r = m_writer.write(part); !r)
             return r;
         if (columns) {
             std::vector<Money> bals = rowBalances;
-            bals[std::size_t(c)] = part.balance.balFor;
-            bals[std::size_t(m_star)] = part.balance.bal;
+            if (several) {
+                bals[std::size_t(c)] = part.balance.balFor;
+                bals[std::size_t(m_star)] = part.balance.bal;
+            }
             m_out.multiColumn.setBalances(rid, bals);
         }
     }

@@ -92,7 +92,7 @@ TEST_F(SideSum, EntryRowsListTheOppositeEntries) {
         {"the same voucher on the bank page mirrors it",
          {{"1001", 50, 0}, {"100201", 50, 0}, {"2202", 0, 100}},
          "100201",
-         {{"1001", 0, 50, "借", -50}, {"2202", 100, 0, "借", 50}}},
+         {{"1001", 0, 50, "贷", 50}, {"2202", 100, 0, "借", 50}}},
         {"an equal counterpart stands alone",
          {{"1001", 0, 30}, {"6602", 30, 0}, {"6602", 20, 0}, {"2202", 0, 20}},
          "1001",
@@ -176,6 +176,31 @@ TEST_F(SideSum, BalanceDirectionFollowsTheSignOnlyWithAutoDirection) {
     ASSERT_TRUE(make(f, false).ok());
     EXPECT_EQ(lines()[1].dc, u("贷"));
     EXPECT_EQ(lines()[1].bal, yuan(40));
+}
+
+// An overdrawn cash account without FAutoBalDC: a row with its own amounts
+// follows the account's direction (debit, negative); split rows turn a
+// negative balance over whatever FAutoBalDC says.
+TEST_F(SideSum, OverdrawnCashTurnsOverOnSplitRowsOnly) {
+    voucher(1, 1, {{"1001", 0, 50}, {"6602", 50, 0}});
+    voucher(1, 2, {{"1001", 0, 30}, {"6602", 10, 0}, {"2202", 20, 0}});
+    ASSERT_TRUE(make(sumFilter("1001", "1001", 1, 1), false).ok());
+    const auto l = pageRows("1001");
+    ASSERT_EQ(l.size(), 6u);
+    const RowWant want[] = {
+        {"6602", 0, 50, "借", -50},
+        {"6602", 0, 10, "贷", 60},
+        {"2202", 0, 20, "贷", 80},
+    };
+    for (std::size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(l[i + 1].side, QString::fromLatin1(want[i].side));
+        EXPECT_EQ(l[i + 1].credit, yuan(want[i].credit));
+        EXPECT_EQ(l[i + 1].dc, u(want[i].dc));
+        EXPECT_EQ(l[i + 1].bal, yuan(want[i].bal));
+    }
+    EXPECT_EQ(l[4].dc, u("借"));
+    EXPECT_EQ(l[4].bal, yuan(-80));
 }
 
 // --- Pages ----------------------------------------------------------------

@@ -298,6 +298,41 @@ TEST_F(SubLedger, CashEntrySplitsIntoProgressiveLinesWithTheOption) {
     EXPECT_EQ(l[3].debit, yuan(300));  // the period total counts the entry once
 }
 
+// An overdrawn cash account without FAutoBalDC: a line with one opposite
+// entry states its balance as any line does (debit, negative); only the
+// lines of an entry split over several opposite entries turn a negative
+// balance to the credit side.
+TEST_F(SubLedger, OverdrawnCashTurnsOverOnlyOnSplitLines) {
+    voucher(1, 1, {{"1001", 0, 50, u("取现")}, {"6602", 50, 0}});
+    voucher(1, 2, {{"1001", 0, 30, u("付款")}, {"6602", 10, 0}, {"2202", 20, 0}});
+    auto f = filter("1001", "1001", 1, 1);
+    f.includeUnposted = true;
+    f.splitSideAccounts = true;
+    ASSERT_TRUE(build(f).ok());
+    const auto l = lines();
+    ASSERT_EQ(l.size(), 6u);
+    const struct {
+        const char* side;
+        double credit;
+        const char* dc;
+        double bal;
+    } want[] = {
+        {"6602", 50, "借", -50},  // one opposite entry: the entry's own line
+        {"6602", 10, "贷", 60},
+        {"2202", 20, "贷", 80},
+    };
+    for (std::size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(i);
+        const LedgerLine& line = l[i + 1];
+        EXPECT_EQ(line.side, QString::fromLatin1(want[i].side));
+        EXPECT_EQ(line.credit, yuan(want[i].credit));
+        EXPECT_EQ(line.dc, u(want[i].dc));
+        EXPECT_EQ(line.bal, yuan(want[i].bal));
+    }
+    EXPECT_EQ(l[4].dc, u("借"));  // the period total as any line
+    EXPECT_EQ(l[4].bal, yuan(-80));
+}
+
 // --- Pages, keys, Escape --------------------------------------------------
 
 TEST_F(SubLedger, PagesFollowEachOtherAndKeysStayApart) {
