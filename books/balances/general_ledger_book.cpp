@@ -5,6 +5,7 @@
 #include "common/app_session.h"
 #include "common/date_helpers.h"
 #include "common/period_calendar.h"
+#include "common/progress.h"
 #include "db/account_codes.h"
 #include "db/column_values.h"
 #include "platform/sql/db.h"
@@ -175,6 +176,7 @@ GeneralLedgerOutcome GeneralLedgerBook::query(Db& db, const common::PeriodCalend
     m_yearEnd = end == prefs.periodsPerYear && prefs.currPeriod == prefs.periodsPerYear;
     m_index.reserve(2 * m_rows.size() + pages.size() * (m_yearEnd ? 2 : 1));
     for (const auto& [first, k] : pages) {
+        common::SetStatusText(QStringLiteral("正在处理科目") + m_rows[std::size_t(first)].acct + QStringLiteral("..."));
         m_pageFirst.push_back(int(m_index.size()) + 1);
         m_index.push_back({first, 0, k});
         for (int j = 1; j <= k; ++j) {
@@ -396,8 +398,11 @@ bool GeneralLedgerBook::rowLine(int bodyRow) const {
     if (bodyRow < 1 || bodyRow > bodyRows())
         return true;
     const GeneralLedgerRowRef& ref = rowRef(bodyRow);
-    if (ref.kind == 2 * ref.pageRows + 1)
-        return false;
+    // A page's last row closes its account's block: without the line the
+    // year's total would share a box with the next account's opening row,
+    // which carries that account's code and name.
+    if (ref.kind == 2 * ref.pageRows + (m_yearEnd ? 1 : 0))
+        return true;
     if (ref.kind > 0 && ref.kind % 2 == 0)
         return false;
     if (ref.kind == 0 && m_settings.mode == BookCyMode::Foreign)

@@ -122,7 +122,10 @@ TEST_F(BalanceBooks, GeneralLedgerPagesRowsAndLayoutIds) {
     c = book.bodyCells(5);
     EXPECT_EQ(c[10], u("本 年 累 计"));
     EXPECT_EQ(c[12], "60");
-    EXPECT_FALSE(book.rowLine(5));
+    // A year to date shares its box with the row below within the page; the
+    // page's last row is ruled off from the next account.
+    EXPECT_FALSE(book.rowLine(3));
+    EXPECT_TRUE(book.rowLine(5));
     c = book.bodyCells(8);  // a credit account's credit balance
     EXPECT_EQ(c.mid(15, 3), (QStringList{u("贷"), QString(), "40"}));
     EXPECT_EQ(c.size(), 19);
@@ -149,7 +152,8 @@ TEST_F(BalanceBooks, GeneralLedgerCarriesToNextYearOnlyAtTheYearEnd) {
     EXPECT_EQ(carry[17], "15");
     EXPECT_EQ(carry[7], "12");
     EXPECT_EQ(carry[8], "31");
-    EXPECT_FALSE(book.rowLine(4));
+    EXPECT_FALSE(book.rowLine(3));  // the year to date joins the carry-over
+    EXPECT_TRUE(book.rowLine(4));
 
     setPref("FCurrPeriod", 11);
     ASSERT_EQ(book.query(*db, *calendar, ledgerSettings(12, 12)), GeneralLedgerOutcome::Done);

@@ -36,6 +36,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QListWidget>
@@ -157,6 +158,62 @@ TEST_F(BalanceWindows, AccountBalanceDoubleClickOpensThePresetDetailLedger) {
     EXPECT_TRUE(f.includeUnposted);
 }
 
+// The detail ledger a row opens in each currency mode: the composite mode,
+// and the composite and base-equivalent rows of the all-currencies mode,
+// open it on "(所有币别)", never in columns; a foreign row on its currency.
+// With items listed an account row opens the ledger with its items.
+TEST_F(BalanceWindows, AccountBalanceDrillDownPicksTheLedgersCurrencyAndItems) {
+    ASSERT_TRUE(db::OpenScratchDatabase(path("")).ok());
+    bankInTwoCurrencies();
+    const struct {
+        const char* name;
+        int filterCy;  // 0 人民币, 1 美元, 2 (综合本位币), 3 (所有币别)
+        bool items;
+        const char* cy;  // the row's currency ("*" composite)
+        bool base;       // a base-currency equivalent
+        CurrencyMode mode;
+        const char* currency;
+    } cases[] = {
+        {"composite mode", 2, false, "*", false, CurrencyMode::All, ""},
+        {"all currencies, foreign row", 3, false, "USD", false, CurrencyMode::Foreign, "USD"},
+        {"all currencies, base equivalent", 3, false, "USD", true, CurrencyMode::All, ""},
+        {"all currencies, composite row", 3, false, "*", false, CurrencyMode::All, ""},
+        {"all currencies, base currency row", 3, false, "RMB", false, CurrencyMode::Base, "RMB"},
+        {"base currency with items", 0, true, "RMB", false, CurrencyMode::Base, "RMB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        opened.clear();
+        AccountBalanceLauncher::unloadFilter();
+        test::PressInNextModal("btnOK", [&c](QWidget* d) {
+            auto* cy = d->findChild<QComboBox*>("lstCy");
+            ASSERT_EQ(cy->count(), 4);
+            cy->setCurrentIndex(c.filterCy);
+            d->findChild<QCheckBox*>("optObj")->setChecked(c.items);
+        });
+        OpenAccountBalanceSheet();
+        ASSERT_EQ(opened.size(), 1u);
+        auto* w = static_cast<frmAcctBal*>(opened[0].get());
+        int pos = -1;
+        for (int i = 0; i < w->book().recordCount() && pos < 0; ++i) {
+            const BalanceRow& r = w->book().row(i);
+            if (r.acct == "100201" && r.cls == 0 && r.cy == QLatin1String(c.cy) && r.base == c.base)
+                pos = i;
+        }
+        ASSERT_GE(pos, 0);
+        LedgerGrid& g = w->screenGrid();
+        g.setCurrentRow(g.fixedRows() + 1 + pos);
+        Q_EMIT g.rowDoubleClicked(g.fixedRows() + 1 + pos);
+        ASSERT_EQ(opened.size(), 2u);
+        const SubLedgerFilter f = SubLedgerLauncher::filter().filter();
+        EXPECT_EQ(f.currencyMode, c.mode);
+        EXPECT_EQ(f.currency, QLatin1String(c.currency));
+        EXPECT_EQ(f.acctFrom, "100201");
+        EXPECT_EQ(f.includeItems, c.items);
+        EXPECT_EQ(f.clsId, 0);
+    }
+}
+
 TEST_F(BalanceWindows, EnterOnARowOpensOneDetailLedger) {
     // The grid reports Enter on a body row as a double click; a second
     // handler of the key would open a second ledger.
@@ -275,6 +332,43 @@ TEST_F(BalanceWindows, GeneralLedgerPrintedByAccountNamesEachPagesAccount) {
     EXPECT_FALSE(g.colHidden(6));
 }
 
+// On paper each account's rows are one ruled block: a rule runs along the
+// top of every account's opening row, so a year's total never shares a box
+// with the next account's code and name.
+TEST_F(BalanceWindows, GeneralLedgerPrintRulesOffEveryAccount) {
+    test::PressInNextModal("btnOK");
+    OpenGeneralLedger();
+    ASSERT_EQ(opened.size(), 1u);
+    auto* w = static_cast<frmGenLdg*>(opened[0].get());
+    host.actions.clear();
+    ASSERT_TRUE(w->Bar_Click(QStringLiteral("Print")));
+    LedgerPrintLayout layout(w->printGrid());
+    ASSERT_EQ(layout.pageCount(), 1);
+    const qb::LedgerPage page = layout.page(0);
+    auto ruledAt = [&](double y) {
+        return std::any_of(page.lines.begin(), page.lines.end(), [&](const QLineF& l) {
+            return qAbs(l.y1() - y) < 1 && qAbs(l.y2() - y) < 1 && l.length() > 1000;
+        });
+    };
+    auto top = [&](int row) {
+        for (const LedgerPageText& t : page.texts)
+            if (t.line == 0 && t.row == row)
+                return t.rect.top();
+        return -1.0;
+    };
+    const int fixed = w->printGrid().fixedRows();
+    const std::vector<int>& firsts = w->book().pageFirstRows();
+    ASSERT_GE(firsts.size(), 3u);
+    for (std::size_t i = 1; i < firsts.size(); ++i) {
+        const int row = fixed + firsts[i];
+        SCOPED_TRACE(page.cellText(row, 5).toStdString());
+        ASSERT_FALSE(page.cellText(row, 5).isEmpty());
+        EXPECT_EQ(page.cellText(row, 11), u("上 年 结 转"));
+        EXPECT_EQ(page.cellText(row - 1, 11), u("本 年 累 计"));
+        EXPECT_TRUE(ruledAt(top(row)));
+    }
+}
+
 // The size of the body font at a preview is kept by every page printed
 // afterwards, by account or not, even when the table font changed since.
 TEST_F(BalanceWindows, GeneralLedgerPagesKeepTheFontSizeOfTheLastPreview) {
@@ -368,6 +462,22 @@ TEST_F(BalanceWindows, TheStatusBarCountsTheRowsShownAndThePeriodIsNamedAlike) {
     auto* detail = qobject_cast<frmSubLdg*>(opened.back().get());
     ASSERT_TRUE(detail);
     EXPECT_EQ(detail->periodLabel()->text(), u("会计期间：2024年1月"));
+}
+
+// The general ledger names each account in the status bar while it indexes
+// the account's rows, then counts the rows and leaves the bar ready.
+TEST_F(BalanceWindows, GeneralLedgerNamesEachAccountInTheStatusBar) {
+    ui.clearRecords();
+    test::PressInNextModal("btnOK");
+    OpenGeneralLedger();
+    ASSERT_EQ(opened.size(), 1u);
+    const QStringList history = ui.statusHistory();
+    const QStringList want = {u("正在处理科目1002..."), u("正在处理科目100201..."), u("正在处理科目100202..."),
+                              u("正在处理科目6001..."), u("正在处理科目6602..."), u("查询完毕，共15条记录")};
+    const qsizetype first = history.indexOf(want.front());
+    ASSERT_GE(first, 0) << history.join("|").toStdString();
+    EXPECT_EQ(history.mid(first, want.size()), want) << history.join("|").toStdString();
+    EXPECT_TRUE(ui.statusText().isEmpty() || ui.statusText() == u("就绪"));
 }
 
 // Each book prints on its own document type's form once a layout is
