@@ -48,6 +48,10 @@ BookWindowSetup GeneralLedgerSetup() {
     s.log.font = QStringLiteral("F003034");
     s.log.coverTitleFont = QStringLiteral("F003033");
     s.log.coverFont = QStringLiteral("F003009");
+    // A cancelled table font counts as failed, a cancelled cover table font
+    // as cancelled: the other way round from the detail ledger.
+    s.log.fontCancelled = db::LogState::Failed;
+    s.log.coverFontCancelled = db::LogState::Cancelled;
     s.tools.currentPage = false;  // the screen holds the whole book
     s.coverTitle = u("总  分  类  账");
     s.exportCaption = u("引出...");

@@ -27,6 +27,7 @@
 #include "db/db_utils.h"
 #include "db/gloptions.h"
 #include "db/glpref.h"
+#include "db/oplog.h"
 #include "db/scratch_db.h"
 #include "platform/command_bar/command_bar.h"
 #include "platform/current_error.h"
@@ -82,8 +83,12 @@ BookWindowSetup SummarySetup() {
     s.windowName = QStringLiteral("frmSideAcctSum");
     s.printRight = BookPrintRight::book(14);
     s.log.coverPrint = QStringLiteral("F003010");
+    // The cover fonts log under the page's font ids; a cancel is a cancel,
+    // and the cover title font does not log its start.
     s.log.coverTitleFont = QStringLiteral("F003008");
     s.log.coverFont = QStringLiteral("F003009");
+    s.log.coverTitleFontCancelled = s.log.coverFontCancelled = db::LogState::Cancelled;
+    s.log.coverTitleFontStart = false;
     s.printCurrCaption = u("打印当前汇总表(&C)...");
     s.previewCurrCaption = u("预览当前汇总表(&U)...");
     s.exportCaption = u("引出汇总表");

@@ -40,6 +40,7 @@ QString u(const char* s) {
 BookWindowSetup ItemLedgerSetup() {
     BookWindowSetup s = LedgerBookSetup(QStringLiteral("frmObjGenLdg"), 3, 3012, 3054, u(kItemLedgerCaption));
     s.tools.notePrint = false;  // no pre-printed form type for this book
+    s.log.cancelFontsAsCancelled();
     s.pageMoves = BookPageMoves(PageMoveKind::ItemLedgerAccount);
     return s;
 }

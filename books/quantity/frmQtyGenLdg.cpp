@@ -37,6 +37,7 @@ constexpr int kFixedRows = 2;
 BookWindowSetup QtyGeneralLedgerSetup() {
     BookWindowSetup s = LedgerBookSetup(QStringLiteral("frmQtyGenLdg"), 2, 3022, 3046, u("数量金额总账 "));
     s.tools.notePrint = false;
+    s.log.cancelFontsAsCancelled();
     return s;
 }
 

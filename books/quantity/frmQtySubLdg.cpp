@@ -74,6 +74,7 @@ BookWindowSetup QtySubLedgerSetup() {
     s.exportCaption = u("引出明细账");
     s.exportCurCaption = u("引出当前明细账");
     s.pageMoves = BookPageMoves(PageMoveKind::LedgerAccount);
+    s.log.cancelFontsAsCancelled();
     return s;
 }
 

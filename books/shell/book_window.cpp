@@ -673,10 +673,13 @@ void BookWindow::chooseFont(bool title, bool cover) {
     LedgerGrid& grid = cover ? *LdgCover : *ldg;
     const QString id = cover ? (title ? m_setup.log.coverTitleFont : m_setup.log.coverFont)
                              : (title ? m_setup.log.titleFont : m_setup.log.font);
-    log(id, db::LogState::Started);
+    const BookLogIds& ids = m_setup.log;
+    if (!(cover && title) || ids.coverTitleFontStart)
+        log(id, db::LogState::Started);
     const bool chosen = title ? common::ChooseTitleFont(grid) : common::ChooseLedgerFont(grid, !cover);
     if (!chosen) {
-        log(id, cover ? db::LogState::Failed : db::LogState::Cancelled);
+        log(id, cover ? (title ? ids.coverTitleFontCancelled : ids.coverFontCancelled)
+                      : (title ? ids.titleFontCancelled : ids.fontCancelled));
         return;
     }
     if (title && !cover)

@@ -78,6 +78,7 @@
 #include "common/child_commands.h"
 #include "books/shell/book_export.h"
 #include "common/ledger_layouts.h"
+#include "db/oplog.h"
 #include "platform/qt_fwd.h"
 
 #include <QString>
@@ -134,6 +135,18 @@ struct BookLogIds {
     QString font = QStringLiteral("F003009");
     QString coverTitleFont = QStringLiteral("F003037");
     QString coverFont = QStringLiteral("F003038");
+    // The state each font dialog logs when it is cancelled: the detail
+    // ledger counts a cancelled cover font as failed.
+    int titleFontCancelled = db::LogState::Cancelled;
+    int fontCancelled = db::LogState::Cancelled;
+    int coverTitleFontCancelled = db::LogState::Failed;
+    int coverFontCancelled = db::LogState::Failed;
+    // Whether the cover title font logs its start (state 1).
+    bool coverTitleFontStart = true;
+    // Every font dialog logs a cancel as cancelled (state 2).
+    void cancelFontsAsCancelled() {
+        titleFontCancelled = fontCancelled = coverTitleFontCancelled = coverFontCancelled = db::LogState::Cancelled;
+    }
 };
 
 // Which of the shell's own tools a window has.

@@ -8,6 +8,18 @@
 #include "admin/rights.h"
 #include "admin/manager_db.h"
 #include "admin/users_groups.h"
+#include "books/balances/balance_filters.h"
+#include "books/balances/frmAcctBal.h"
+#include "books/balances/frmGenLdg.h"
+#include "books/counter/frmSideAcctSum.h"
+#include "books/items/dlgAGLFilter.h"
+#include "books/items/frmObjGenLdg.h"
+#include "books/multicol/dlgListMCLdg.h"
+#include "books/multicol/frmMCLdg.h"
+#include "books/quantity/dlgQGLFilter.h"
+#include "books/quantity/dlgQSLFilter.h"
+#include "books/quantity/frmQtyGenLdg.h"
+#include "books/quantity/frmQtySubLdg.h"
 #include "books/shell/book_window.h"
 #include "books/subledger/dlgSLFilter.h"
 #include "books/subledger/frmSubLdg.h"
@@ -210,6 +222,71 @@ TEST_F(BookShell, ToolsTheWindowDoesWithoutAreNotThere) {
     // The page tools stay.
     EXPECT_NE(window->bar()->tool(QLatin1String(kFileBand), QStringLiteral("PrintCurr")), nullptr);
     EXPECT_NE(window->bar()->tool(QLatin1String(kViewBand), QStringLiteral("PageSetup")), nullptr);
+}
+
+// A cancelled font dialog logs the state each book gives it: a cancel in
+// most, a failure for the detail ledger's cover fonts and the general
+// ledger's table and cover title fonts; the counter-account summary's cover
+// title font logs no start.
+TEST_F(BookShell, EachBookLogsACancelledFontDialogItsOwnWay) {
+    const common::FontChooser previous = common::InstallFontChooser([](QFont&) { return false; });
+    using Log = std::vector<std::pair<QString, int>>;
+    auto entries = [](const char* id, std::initializer_list<int> states) {
+        Log out;
+        for (int s : states)
+            out.emplace_back(QString::fromLatin1(id), s);
+        return out;
+    };
+    Db& temp = *scratch;
+    const struct {
+        const char* book;
+        std::function<BookWindow*()> make;
+        Log title, font, coverTitle, coverFont;  // empty: the book has no such tool
+    } cases[] = {
+        {"frmSubLdg", [&] { return new frmSubLdg(*db, temp); }, entries("F003008", {1, 2}),
+         entries("F003009", {1, 2}), entries("F003037", {1, 4}), entries("F003038", {1, 4})},
+        {"frmSideAcctSum", [&] { return new frmSideAcctSum(*db, temp); }, entries("F003008", {1, 2}),
+         entries("F003009", {1, 2}), entries("F003008", {2}), entries("F003009", {1, 2})},
+        {"frmGenLdg", [&] { return new frmGenLdg(*db, frmGenLdg::makeFilterDialog()); }, entries("F003003", {1, 2}),
+         entries("F003034", {1, 4}), entries("F003033", {1, 4}), entries("F003009", {1, 2})},
+        {"frmObjGenLdg", [&] { return new frmObjGenLdg(*db, frmObjGenLdg::makeFilterDialog()); },
+         entries("F003013", {1, 2}), entries("F003014", {1, 2}), entries("F003055", {1, 2}),
+         entries("F003056", {1, 2})},
+        {"frmQtySubLdg", [&] { return new frmQtySubLdg(*db, temp, frmQtySubLdg::makeFilterDialog()); },
+         entries("F003028", {1, 2}), entries("F003029", {1, 2}), entries("F003051", {1, 2}),
+         entries("F003052", {1, 2})},
+        {"frmQtyGenLdg", [&] { return new frmQtyGenLdg(*db, frmQtyGenLdg::makeFilterDialog()); },
+         entries("F003023", {1, 2}), entries("F003024", {1, 2}), entries("F003047", {1, 2}),
+         entries("F003048", {1, 2})},
+        {"frmMCLdg", [&] { return new frmMCLdg(*db, temp, frmMCLdg::makeFilterDialog()); },
+         entries("F003018", {1, 2}), entries("F003019", {1, 2}), entries("F003043", {1, 4}),
+         entries("F003044", {1, 4})},
+        {"frmAcctBal", [&] { return new frmAcctBal(*db, frmAcctBal::makeFilterDialog()); },
+         entries("F004018", {1, 2}), entries("F004019", {1, 2}), {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.book);
+        std::unique_ptr<BookWindow> w(c.make());
+        ASSERT_EQ(w->objectName(), QString::fromLatin1(c.book));
+        const std::pair<const char*, const Log*> commands[] = {
+            {"TitleFont", &c.title}, {"Font", &c.font}, {"CoverTitleFont", &c.coverTitle}, {"CoverFont", &c.coverFont}};
+        for (const auto& [tool, want] : commands) {
+            SCOPED_TRACE(tool);
+            const std::int64_t mark = db->scalar("SELECT COALESCE(MAX(rowid), 0) FROM GLLog")->toInt();
+            if (want->empty()) {
+                EXPECT_EQ(w->bar()->tool(QLatin1String(kViewBand), QLatin1String(tool)), nullptr);
+                continue;
+            }
+            ASSERT_TRUE(w->Bar_Click(QLatin1String(tool)));
+            Log logged;
+            auto q = db->prepare("SELECT FFunctionID, FStatement FROM GLLog WHERE rowid > ? ORDER BY rowid");
+            q->bind(1, mark);
+            while (q->next().valueOr(false))
+                logged.emplace_back(q->getText(0), int(q->getInt(1)));
+            EXPECT_EQ(logged, *want);
+        }
+    }
+    common::InstallFontChooser(previous);
 }
 
 // The frame shows the window's File menu in place of its own items of the
