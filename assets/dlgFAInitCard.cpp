@@ -119,7 +119,17 @@ void dlgFAInitCard::showCard(const OpeningCard& c) {
     m_orgValService->setValue(c.orgValService);
     m_deprService->setValue(c.deprService);
     m_devalueService->setValue(c.devalueService);
-    (c.severalEntryCy ? m_moreCyService : m_oneCyService)->setChecked(true);
+    // The switches run once the boxes hold the card (below), with nothing
+    // kept aside from the card shown before.
+    m_savedCy.clear();
+    m_savedRateText.clear();
+    m_savedAmountFor = Money();
+    m_savedAcct = {};
+    m_savedItem = {};
+    {
+        const QSignalBlocker quiet(m_oneCyService);
+        (c.severalEntryCy ? m_moreCyService : m_oneCyService)->setChecked(true);
+    }
     // Start period.
     m_orgVal->setValue(c.orgVal);
     m_accumDepr->setValue(c.accumDepr);
@@ -129,10 +139,12 @@ void dlgFAInitCard::showCard(const OpeningCard& c) {
     // Accounts.
     m_expenseAcct[0]->setText(c.expense.account);
     m_expenseItem[0]->setText(c.expense.item);
-    (c.severalExpense ? m_moreExpense[0] : m_oneExpense[0])->setChecked(true);
     m_expenseAcct[1]->setText(c.contra.account);
     m_expenseItem[1]->setText(c.contra.item);
-    (c.severalContra ? m_moreExpense[1] : m_oneExpense[1])->setChecked(true);
+    for (size_t k = 0; k < 2; ++k) {
+        const QSignalBlocker quiet(m_oneExpense[k]);
+        ((k == 0 ? c.severalExpense : c.severalContra) ? m_moreExpense[k] : m_oneExpense[k])->setChecked(true);
+    }
     // This year.
     m_debitOrg->setValue(c.debitOrg);
     m_creditOrg->setValue(c.creditOrg);
@@ -142,10 +154,10 @@ void dlgFAInitCard::showCard(const OpeningCard& c) {
     m_ytdDevalue->setValue(c.ytdDevalue);
     m_extra->setRows(c.accessories);
     m_loading = false;
-    setEntryCyMode(c.severalEntryCy);
+    entryCySplitSwitched(c.severalEntryCy);
     setStartCyMode(c.severalStartCy);
-    setExpenseMode(c.severalExpense, false);
-    setExpenseMode(c.severalContra, true);
+    expenseSplitSwitched(c.severalExpense, false);
+    expenseSplitSwitched(c.severalContra, true);
     expenseAccountChanged(false);
     expenseAccountChanged(true);
     refreshMethod();
@@ -508,11 +520,61 @@ void dlgFAInitCard::setDeptMode(bool several) {
     markChanged();
 }
 
-void dlgFAInitCard::setExpenseMode(bool several, bool contra) {
+void dlgFAInitCard::expenseSplitSwitched(bool several, bool contra) {
     const size_t k = contra ? 1 : 0;
     auto& rows = contra ? m_card.contras : m_card.expenses;
-    if (!m_loading && several && rows.empty() && !m_expenseAcct[k]->text().trimmed().isEmpty())
-        rows = {{m_expenseAcct[k]->text().trimmed(), m_expenseCls[k], m_expenseItem[k]->text().trimmed(), 100}};
+    if (several) {
+        // The typed account and item wait for the return to one; the boxes
+        // show the first entry of the split, or the split starts from them.
+        m_savedAcct[k] = m_expenseAcct[k]->text();
+        m_savedItem[k] = m_expenseItem[k]->text();
+        if (rows.empty()) {
+            if (!m_loading && !m_savedAcct[k].trimmed().isEmpty())
+                rows = {{m_savedAcct[k].trimmed(), m_expenseCls[k], m_savedItem[k].trimmed(), 100}};
+        } else {
+            m_expenseAcct[k]->setText(rows.front().account);
+            if (rows.front().item.trimmed() != QLatin1String("*"))
+                m_expenseItem[k]->setText(rows.front().item);
+        }
+    } else if (!m_savedAcct[k].trimmed().isEmpty()) {
+        m_expenseAcct[k]->setText(m_savedAcct[k]);
+        m_expenseItem[k]->setText(m_savedItem[k]);
+    }
+    setExpenseMode(several, contra);
+}
+
+void dlgFAInitCard::entryCySplitSwitched(bool several) {
+    if (several) {
+        if (!m_loading && m_card.entryCys.empty() && !m_orgValService->value().isZero()) {
+            const QString cy = common::ComboItemCode(m_cy).trimmed();
+            const bool base = cy.isEmpty() || sameCode(cy, m_ctx.baseCy);
+            m_card.entryCys = {{cy.isEmpty() ? m_ctx.baseCy : cy, base ? 0.0 : number(m_rate),
+                                base ? m_orgValService->value() : m_orgValFor->value(), m_orgValService->value()}};
+        }
+        // The single currency, rate and foreign amount wait for the return
+        // to one; meanwhile the boxes are empty: the split holds the values.
+        m_savedCy = common::ComboItemCode(m_cy).trimmed();
+        m_savedRateText = m_rate->text();
+        m_savedAmountFor = m_orgValFor->value();
+        const bool loading = m_loading;
+        m_loading = true;
+        m_cy->setCurrentIndex(-1);
+        m_rate->clear();
+        m_orgValFor->setValue(Money());
+        m_loading = loading;
+    } else if (!m_savedCy.isEmpty()) {
+        const bool loading = m_loading;
+        m_loading = true;
+        common::SelectComboByCode(m_cy, m_savedCy);
+        m_rate->setText(m_savedRateText);
+        m_orgValFor->setValue(m_savedAmountFor);
+        m_loading = loading;
+    }
+    setEntryCyMode(several);
+}
+
+void dlgFAInitCard::setExpenseMode(bool several, bool contra) {
+    const size_t k = contra ? 1 : 0;
     m_setExpense[k]->setEnabled(several);
     m_expenseAcct[k]->setEnabled(!several);
     if (auto* look = qobject_cast<QPushButton*>(m_expenseAcct[k]->property("lookup").value<QObject*>()))
@@ -527,12 +589,6 @@ void dlgFAInitCard::setExpenseMode(bool several, bool contra) {
 }
 
 void dlgFAInitCard::setEntryCyMode(bool several) {
-    if (!m_loading && several && m_card.entryCys.empty() && !m_orgValService->value().isZero()) {
-        const QString cy = common::ComboItemCode(m_cy).trimmed();
-        const bool base = cy.isEmpty() || sameCode(cy, m_ctx.baseCy);
-        m_card.entryCys = {{cy.isEmpty() ? m_ctx.baseCy : cy, base ? 0.0 : number(m_rate),
-                            base ? m_orgValService->value() : m_orgValFor->value(), m_orgValService->value()}};
-    }
     m_setCyService->setEnabled(several);
     m_cy->setEnabled(!several);
     m_orgValService->setEnabled(!several);
@@ -668,6 +724,10 @@ bool dlgFAInitCard::ok() {
 }
 
 void dlgFAInitCard::clearForNext() {
+    // The next card starts with one entry currency: the single currency
+    // kept aside while several were set.
+    if (m_moreCyService->isChecked())
+        m_oneCyService->setChecked(true);
     OpeningCard next = readCard();
     next.tag.clear();
     next.id.clear();

@@ -81,6 +81,11 @@ private:
     void thisYearChanged(ThisYearField field);
     void expenseAccountChanged(bool contra);
     void setDeptMode(bool several);
+    // The one/many switches of the expense (contra) accounts and of the
+    // entry currencies: the single value is kept aside while many are set
+    // and comes back with one; then the mode of the controls.
+    void expenseSplitSwitched(bool several, bool contra);
+    void entryCySplitSwitched(bool several);
     void setExpenseMode(bool several, bool contra);
     void setEntryCyMode(bool several);
     void setStartCyMode(bool several);
@@ -107,6 +112,13 @@ private:
     bool m_moving = false;
     std::optional<double> m_periodsLimit;  // none until the card knows it
     QString m_savedDept;                   // the single department while several are set
+    // The single expense (0) and contra (1) account and item while several
+    // are set.
+    std::array<QString, 2> m_savedAcct{}, m_savedItem{};
+    // The single entry currency, rate text and foreign amount while several
+    // currencies are set.
+    QString m_savedCy, m_savedRateText;
+    Money m_savedAmountFor;
 
     QTabWidget* m_tabs = nullptr;
     QLineEdit *m_id = nullptr, *m_name = nullptr, *m_assetAcct = nullptr, *m_deprAcct = nullptr,

@@ -283,7 +283,7 @@ QWidget* dlgFAInitCard::buildBasicPage() {
             m_alter->addItem(m.name, m.id);
         m_alter->setCurrentIndex(m_alter->findData(id));
     });
-    connect(m_oneCyService, &QRadioButton::toggled, this, [this](bool on) { setEntryCyMode(!on); });
+    connect(m_oneCyService, &QRadioButton::toggled, this, [this](bool on) { entryCySplitSwitched(!on); });
     connect(m_setCyService, &QPushButton::clicked, this, &dlgFAInitCard::editEntryCurrencies);
     connect(m_cy, &QComboBox::currentIndexChanged, this, &dlgFAInitCard::entryCurrencyChanged);
     connect(m_rate, &QLineEdit::textChanged, this, [this] {
@@ -411,7 +411,7 @@ QWidget* dlgFAInitCard::buildDepreciationPage() {
             ClearCurrentError();
         });
         connect(m_oneExpense[size_t(k)], &QRadioButton::toggled, this,
-                [this, contra](bool on) { setExpenseMode(!on, contra); });
+                [this, contra](bool on) { expenseSplitSwitched(!on, contra); });
         connect(m_setExpense[size_t(k)], &QPushButton::clicked, this, [this, contra] { editExpenses(contra); });
     }
     m_contraFrame->setVisible(m_card.drift);

@@ -7,14 +7,20 @@
 #include "assets/code_tables.h"
 #include "assets/opening_card.h"
 #include "assets/dlgFAInitCard.h"
+#include "assets/dlgFASplits.h"
+#include "basedata/currency_maintenance.h"
 #include "common/coded_list_widgets.h"
 #include "opening/init_assets.h"
+#include "platform/entry_form/amount_box.h"
 #include "platform/entry_form/date_box.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace qb::assets {
@@ -482,6 +488,98 @@ TEST_F(OpeningCards, BackToOneDepartmentTheSingleDepartmentReturns) {
     EXPECT_TRUE(dept->isEnabled());
     EXPECT_EQ(common::ListItemKey(dept).trimmed(), "02");
     EXPECT_EQ(card.readCard().dept, "02");
+}
+
+// Many expense accounts: the boxes show the split's first entry while many
+// are set; back to one, the account and item the card had come back, and
+// are what OK stores, whatever the list made of its first entry.
+TEST_F(OpeningCards, BackToOneExpenseAccountTheSingleAccountReturnsAndIsSaved) {
+    addCategories();
+    save(card("A01"));
+    dlgFAInitCard w(*db, "A01");
+    auto* acct = w.findChild<QLineEdit*>("txtExpenseAcctID");
+    auto* item = w.findChild<QLineEdit*>("txtExpenseObjID");
+    auto* one = w.findChild<QRadioButton*>("optOneExpense");
+    auto* more = w.findChild<QRadioButton*>("optMoreExpense");
+    auto* set = w.findChild<QPushButton*>("btnSetExpense");
+    ASSERT_TRUE(acct && item && one && more && set);
+    ASSERT_EQ(acct->text(), "5591");
+
+    more->setChecked(true);
+    ASSERT_EQ(w.readCard().expenses.size(), 1u);  // started from the single account
+    EXPECT_EQ(w.readCard().expenses[0].account, "5591");
+    EXPECT_EQ(w.readCard().expenses[0].rate, 100);
+    // The list makes its first entry 5594 with department 01.
+    QTimer::singleShot(0, [] {
+        if (auto* list = dynamic_cast<dlgListFAExpense*>(QApplication::activeModalWidget())) {
+            list->setRow(0, {"5594", 2, "01", 100}, "100");
+            list->closeList();
+        }
+    });
+    set->click();
+    EXPECT_EQ(acct->text(), "5594");
+    EXPECT_EQ(item->text(), "01");
+    EXPECT_FALSE(acct->isEnabled());
+
+    one->setChecked(true);
+    EXPECT_EQ(acct->text(), "5591");
+    EXPECT_EQ(item->text(), QString());
+    EXPECT_TRUE(acct->isEnabled());
+    ASSERT_TRUE(w.ok()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(rows("SELECT FExpenseAcctID, FExpenseClsID, FExpenseObjID, FRate FROM FABalExpense"), "5591/0/*/100");
+
+    // Another account typed while the split holds the stored entry: many
+    // shows the split's entry, one the typed account.
+    dlgFAInitCard again(*db, "A01");
+    auto* acct2 = again.findChild<QLineEdit*>("txtExpenseAcctID");
+    auto* more2 = again.findChild<QRadioButton*>("optMoreExpense");
+    ASSERT_TRUE(acct2 && more2);
+    acct2->setText("5592");
+    more2->setChecked(true);
+    EXPECT_EQ(acct2->text(), "5591");
+    again.findChild<QRadioButton*>("optOneExpense")->setChecked(true);
+    EXPECT_EQ(acct2->text(), "5592");
+    EXPECT_EQ(again.readCard().expense.account, "5592");
+}
+
+// Several entry currencies start from the single one and keep the single
+// currency, rate and foreign amount aside: the boxes are empty while the
+// split is on, and the values come back with one.
+TEST_F(OpeningCards, SeveralEntryCurrenciesKeepTheSingleCurrencyAside) {
+    basedata::CurrencyRecord usd{"USD", u("美元"), 6.8, "*"};
+    ASSERT_TRUE(basedata::AddCurrency(*db, usd).ok());
+    dlgFAInitCard w(*db, QString());
+    auto* cy = w.findChild<QComboBox*>("lstCy");
+    auto* rate = w.findChild<QLineEdit*>("txtExchRate");
+    auto* amountFor = w.findChild<AmountBox*>("txtOrgValFor");
+    auto* amount = w.findChild<AmountBox*>("txtOrgValService");
+    auto* one = w.findChild<QRadioButton*>("optOneCyService");
+    auto* more = w.findChild<QRadioButton*>("optMoreCyService");
+    ASSERT_TRUE(cy && rate && amountFor && amount && one && more);
+    common::SelectComboByCode(cy, "USD");
+    ASSERT_EQ(rate->text(), "6.8");
+    amountFor->setValue(*Money::parse("100"));
+    ASSERT_EQ(amount->value(), *Money::parse("680"));
+
+    more->setChecked(true);
+    OpeningCard c = w.readCard();
+    ASSERT_EQ(c.entryCys.size(), 1u);
+    EXPECT_EQ(c.entryCys[0].cy, "USD");
+    EXPECT_EQ(c.entryCys[0].rate, 6.8);
+    EXPECT_EQ(c.entryCys[0].amountFor, *Money::parse("100"));
+    EXPECT_EQ(c.entryCys[0].amount, *Money::parse("680"));
+    EXPECT_EQ(cy->currentIndex(), -1);
+    EXPECT_TRUE(rate->text().isEmpty());
+    EXPECT_TRUE(amountFor->value().isZero());
+    EXPECT_EQ(amount->value(), *Money::parse("680"));
+    EXPECT_FALSE(cy->isEnabled());
+
+    one->setChecked(true);
+    EXPECT_EQ(common::ComboItemCode(cy).trimmed(), "USD");
+    EXPECT_EQ(rate->text(), "6.8");
+    EXPECT_EQ(amountFor->value(), *Money::parse("100"));
+    EXPECT_TRUE(cy->isEnabled() && rate->isEnabled() && amountFor->isEnabled());
+    EXPECT_EQ(w.readCard().entryCy, "USD");
 }
 
 TEST_F(OpeningCards, AccessoriesAreRenumberedInRowOrder) {
