@@ -180,12 +180,14 @@ void dlgFAVch::activate() {
     if (!m_firstActivation)
         return;
     m_firstActivation = false;
-    const bool withDeleted = m_mode >= ChangeMode::View || m_type == 10;
     if (m_mode == ChangeMode::New) {
+        // A reduction shows the departments of the assets it takes off,
+        // deleted ones included.
+        const bool withDeleted = m_type == 10;
         resetVoucherBuffer(m_db, m_ctx.user);
         fillAlterList();
         for (int s = 0; s < 2; ++s)
-            basedata::FillItemList(m_dept[size_t(s)].list, m_db, 2, false, false, true, false);
+            basedata::FillItemList(m_dept[size_t(s)].list, m_db, 2, false, withDeleted, true, false);
         m_add->setEnabled(true);
         addAsset(false);
         setHelpContext(QStringLiteral("9010"));
@@ -193,7 +195,6 @@ void dlgFAVch::activate() {
     } else {
         loadStored();
     }
-    (void)withDeleted;
     applyModeAndType();
 }
 

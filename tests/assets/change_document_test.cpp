@@ -11,9 +11,11 @@
 #include "assets/code_tables.h"
 #include "assets/dlgFACodeLists.h"
 #include "basedata/currency_maintenance.h"
+#include "basedata/item_maintenance.h"
 #include "assets/dlgFASplits.h"
 #include "assets/dlgFAExtra.h"
 #include "common/app_session.h"
+#include "common/coded_list_widgets.h"
 #include "db/calendar.h"
 #include "platform/entry_form/amount_box.h"
 #include "platform/entry_form/date_box.h"
@@ -504,6 +506,38 @@ TEST_F(ChangeDocs, TheCodeLoadsTheAssetExceptInANewAddition) {
     set->click();
     EXPECT_TRUE(readOnly);
     EXPECT_EQ(rows, 2);
+}
+
+// A department deleted since the asset came keeps the asset's rows: a new
+// reduction lists it (and shows it as the asset's department), a new
+// addition does not offer it.
+TEST_F(ChangeDocs, ANewReductionListsDeletedDepartments) {
+    addDepartment("03", u("三车间"));
+    test::AssetPlan plan;
+    plan.id = "A1";
+    plan.departments = {{"03", 100}};
+    addAsset(plan);
+    enableSet();
+    auto deleted = basedata::DeleteItem(*db, 2, "03");
+    ASSERT_TRUE(deleted.ok()) << deleted.error().text.toStdString();
+    ASSERT_EQ(deleted->kind, basedata::ItemDeletion::MarkDeleted);
+    auto lists = [](dlgFAVch& w, const char* name) {
+        auto* combo = child<QComboBox>(&w, name);
+        QStringList codes;
+        for (int i = 0; combo && i < combo->count(); ++i)
+            codes << common::ListItemKey(combo, i).trimmed();
+        return codes;
+    };
+    {
+        auto w = open(1, 0);
+        EXPECT_EQ(lists(*w, "lstDept"), QStringList({"01", "02"}));
+    }
+    auto w = open(1, 10);
+    EXPECT_EQ(lists(*w, "lstDept"), QStringList({"01", "02", "03"}));
+    EXPECT_EQ(lists(*w, "lstDeptAlter"), QStringList({"01", "02", "03"}));
+    child<QLineEdit>(w.get(), "txtAssetID")->setText("A1");
+    w->assetCodeLeft();
+    EXPECT_EQ(common::ListItemKey(child<QComboBox>(w.get(), "lstDept")).trimmed(), "03");
 }
 
 // "..." beside the method and the category: an entry chosen in the list
