@@ -395,19 +395,19 @@ QStringList GeneralLedgerBook::cellsOf(int bodyRow, int depth) const {
 }
 
 bool GeneralLedgerBook::rowLine(int bodyRow) const {
-    if (bodyRow < 1 || bodyRow > bodyRows())
+    // A year-to-date row and the carry-over go without a rule above them:
+    // a period's total, its year to date and, at the year end, the
+    // carry-over read as one box.  An account's opening row always starts
+    // under a rule (also in one foreign currency, whose opening rows go
+    // without one too), so each account's rows are a block of their own and
+    // a year's total never shares a box with the next account's code and
+    // name.  The grid draws its rules under rows: the rule under a row is
+    // the one above the next.
+    if (bodyRow < 1 || bodyRow >= bodyRows())
         return true;
-    const GeneralLedgerRowRef& ref = rowRef(bodyRow);
-    // A page's last row closes its account's block: without the line the
-    // year's total would share a box with the next account's opening row,
-    // which carries that account's code and name.
-    if (ref.kind == 2 * ref.pageRows + (m_yearEnd ? 1 : 0))
-        return true;
-    if (ref.kind > 0 && ref.kind % 2 == 0)
-        return false;
-    if (ref.kind == 0 && m_settings.mode == BookCyMode::Foreign)
-        return false;
-    return true;
+    const GeneralLedgerRowRef& next = rowRef(bodyRow + 1);
+    const bool joinsAbove = next.kind > 0 && (next.kind % 2 == 0 || next.kind == 2 * next.pageRows + 1);
+    return !joinsAbove;
 }
 
 }  // namespace qb::books

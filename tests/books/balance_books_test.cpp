@@ -122,10 +122,13 @@ TEST_F(BalanceBooks, GeneralLedgerPagesRowsAndLayoutIds) {
     c = book.bodyCells(5);
     EXPECT_EQ(c[10], u("本 年 累 计"));
     EXPECT_EQ(c[12], "60");
-    // A year to date shares its box with the row below within the page; the
-    // page's last row is ruled off from the next account.
-    EXPECT_FALSE(book.rowLine(3));
-    EXPECT_TRUE(book.rowLine(5));
+    // Rules under the opening, under each period's year to date and under
+    // the page's last row; none between a period's total and its year to
+    // date.
+    std::vector<bool> rules;
+    for (int r = 1; r <= book.bodyRows(); ++r)
+        rules.push_back(book.rowLine(r));
+    EXPECT_EQ(rules, (std::vector<bool>{true, false, true, false, true, true, false, true}));
     c = book.bodyCells(8);  // a credit account's credit balance
     EXPECT_EQ(c.mid(15, 3), (QStringList{u("贷"), QString(), "40"}));
     EXPECT_EQ(c.size(), 19);
@@ -152,7 +155,10 @@ TEST_F(BalanceBooks, GeneralLedgerCarriesToNextYearOnlyAtTheYearEnd) {
     EXPECT_EQ(carry[17], "15");
     EXPECT_EQ(carry[7], "12");
     EXPECT_EQ(carry[8], "31");
-    EXPECT_FALSE(book.rowLine(3));  // the year to date joins the carry-over
+    // The period's total, its year to date and the carry-over share a box.
+    EXPECT_TRUE(book.rowLine(1));
+    EXPECT_FALSE(book.rowLine(2));
+    EXPECT_FALSE(book.rowLine(3));
     EXPECT_TRUE(book.rowLine(4));
 
     setPref("FCurrPeriod", 11);

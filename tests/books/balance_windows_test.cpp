@@ -334,7 +334,8 @@ TEST_F(BalanceWindows, GeneralLedgerPrintedByAccountNamesEachPagesAccount) {
 
 // On paper each account's rows are one ruled block: a rule runs along the
 // top of every account's opening row, so a year's total never shares a box
-// with the next account's code and name.
+// with the next account's code and name; within the block a period's total
+// and its year to date share one box.
 TEST_F(BalanceWindows, GeneralLedgerPrintRulesOffEveryAccount) {
     test::PressInNextModal("btnOK");
     OpenGeneralLedger();
@@ -366,6 +367,8 @@ TEST_F(BalanceWindows, GeneralLedgerPrintRulesOffEveryAccount) {
         EXPECT_EQ(page.cellText(row, 11), u("上 年 结 转"));
         EXPECT_EQ(page.cellText(row - 1, 11), u("本 年 累 计"));
         EXPECT_TRUE(ruledAt(top(row)));
+        // The year to date above shares its box with its period's total.
+        EXPECT_FALSE(ruledAt(top(row - 1)));
     }
 }
 
