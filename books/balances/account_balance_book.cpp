@@ -595,8 +595,9 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
         return AccountBalanceOutcome::QueryFailed;
 
     // The order of the sheet by period first: the key's, except that the
-    // currencies of an account run from the last to the first and its
-    // base-currency row comes before the others (all-currencies mode).
+    // currencies of an account run from the last to the first, so the
+    // composite "*" comes last, and a foreign currency's row comes before
+    // its base-currency equivalent (all-currencies mode).
     // Rows of one account share its code's text, so equal texts are seen
     // without comparing them.
     auto periodFirst = [](const SheetRow& x, const SheetRow& y) {
@@ -612,7 +613,7 @@ AccountBalanceOutcome AccountBalanceBook::query(Db& db, const common::PeriodCale
             return o < 0;
         if (const int y = a.cy.compare(b.cy, Qt::CaseInsensitive); y != 0)
             return y > 0;
-        return a.base && !b.base;
+        return !a.base && b.base;
     };
     if (s.includeUnposted) {
         const std::size_t before = rows.size();
