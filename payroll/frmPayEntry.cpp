@@ -90,8 +90,11 @@ frmPayEntry::frmPayEntry(Db& db, int period, int definitionId, QWidget* parent)
                              {"PrjAisCalc", "项目辅助计算器(&C)\tF4"}, {"RestoreColWid", "恢复初始列宽"}};
     for (const auto& t : view)
         m_bar->addTool(QStringLiteral("mnuView"), QString::fromLatin1(t[0]), u(t[1]));
-    const char* tools[][2] = {{"Close", "关闭"},        {"ExportData", "引出"}, {"Filter", "过滤"},     {"Refresh", "刷新"},
-                              {"Sort", "排序"},         {"EmpLocation", "定位"}, {"PrjAisCalc", "计算器"},
+    // The frame's own tool bar already carries 过滤 (run here through the
+    // frame) and 计算器 (the desktop calculator): the band leaves out the
+    // one and names the column calculator apart from the other.
+    const char* tools[][2] = {{"Close", "关闭"}, {"ExportData", "引出"},       {"Refresh", "刷新"},
+                              {"Sort", "排序"},  {"EmpLocation", "定位"},      {"PrjAisCalc", "辅助计算"},
                               {"RestoreColWid", "列宽"}};
     for (const auto& t : tools)
         m_bar->addTool(QStringLiteral("PayEntryToolbar"), QString::fromLatin1(t[0]), u(t[1]));

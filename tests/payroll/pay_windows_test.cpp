@@ -21,6 +21,7 @@
 #include "payroll/pay_entry_tools.h"
 #include "payroll/payroll_commands.h"
 #include "payroll/plot/dlgPayPlot.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/entry_grid/entry_grid.h"
 #include "platform/text/gbk_text.h"
 #include "reports/report_tool_dialogs.h"
@@ -452,6 +453,30 @@ TEST_F(PayWindows, RowsLoadBehindThePanelAndEscapeClosesTheWindow) {
     EXPECT_FALSE(w->loadingPanel()->isVisible());
     QApplication::processEvents();
     EXPECT_TRUE(!w || !w->isVisible());
+}
+
+// The window's tool band goes beside the frame's, which carries 过滤 (the
+// window runs it) and the desktop calculator: the band repeats neither, and
+// its column calculator goes under a caption of its own.
+TEST_F(PayWindows, EntryToolBandRepeatsNoFrameTool) {
+    setItems({"职员代码", "职员姓名", "基本工资"});
+    addEmployee(QStringLiteral("E1"), u("张三"));
+    frmPayEntry* w = openEntry();
+    ASSERT_TRUE(w);
+    CommandBar& bar = *w->bar();
+    QStringList tools, captions;
+    for (const QString& band : bar.bandNames())
+        if (bar.bandKind(band) == CommandBar::BandKind::ToolBar)
+            for (const QString& tool : bar.toolNames(band)) {
+                tools << tool;
+                captions << bar.caption(band, tool);
+            }
+    EXPECT_FALSE(tools.contains(QStringLiteral("Filter"))) << tools.join(u',').toStdString();
+    EXPECT_FALSE(captions.contains(u("计算器"))) << captions.join(u',').toStdString();
+    EXPECT_TRUE(tools.contains(QStringLiteral("PrjAisCalc")));
+    // The frame's 过滤 reaches the window.
+    EXPECT_TRUE(w->offersFilter());
+    EXPECT_TRUE(w->childCommandEnabled(QStringLiteral("Filter")));
 }
 
 TEST_F(PayWindows, ExportNamesTheNumericColumns) {

@@ -82,7 +82,7 @@ void MakeWalkSet(Db& db, int moreEmployees) {
         ASSERT_TRUE(basedata::AddItem(db, r).ok());
     }
     PayItemsSave save;
-    for (const char* name : {"职员代码", "职员姓名", "部门", "银行账号", "基本工资", "奖金", "实发工资"}) {
+    for (const char* name : {"职员代码", "职员姓名", "部门", "银行账号", "出生日期", "入职日期", "基本工资", "奖金", "实发工资"}) {
         PayItem i;
         i.name = u(name);
         i.cyId = QStringLiteral("RMB");
