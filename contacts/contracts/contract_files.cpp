@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -31,6 +32,11 @@ const char* const kAmountFields[] = {"FTotal", "FBudget", "FYj", "Ffinal", "FDeb
 
 Error fileError(const QString& reason) {
     return Error{dbf::kDbfFileError, reason};
+}
+
+// "第3条记录": a record by its number in the file, from 1.
+QString RecordName(int number) {
+    return u("第") + QString::number(number) + u("条记录");
 }
 
 }  // namespace
@@ -148,11 +154,15 @@ Result<std::vector<ContractShowRow>> ReadContractFile(const QString& path) {
         if (!t.hasField(f.name))
             return fileError(u("缺少字段 ") + f.name + u("。"));
     std::vector<ContractShowRow> out;
+    // The first record of each contract and of each entry (numbers compare
+    // without regard to case, as the tables' keys do).
+    std::map<QString, int> contracts;
+    std::map<std::pair<QString, int>, int> entries;
     const int n = t.recordCount();
     for (int i = 0; i < n; ++i) {
         if (t.isDeleted(i))
             continue;
-        const QString at = u("第") + QString::number(i + 1) + u("条记录");
+        const QString at = RecordName(i + 1);
         auto present = [&](const char* f) { return !t.text(i, QString::fromLatin1(f)).value_or(QString()).trimmed().isEmpty(); };
         ContractShowRow r;
         r.FID = t.text(i, QStringLiteral("FID")).value_or(QString()).trimmed();
@@ -164,6 +174,17 @@ Result<std::vector<ContractShowRow>> ReadContractFile(const QString& path) {
         if (!entry || *entry < -1 || *entry > 32767)
             return fileError(at + u("的FEntry不是整数。"));
         r.FEntry = int(*entry);
+        r.FInterID = i + 1;
+        const QString key = r.FID.toUpper();
+        if (r.isContract()) {
+            const auto [first, added] = contracts.emplace(key, i + 1);
+            if (!added)
+                return fileError(at + u("的FID与") + RecordName(first->second) + u("重复。"));
+        } else {
+            const auto [first, added] = entries.emplace(std::pair(key, r.FEntry), i + 1);
+            if (!added)
+                return fileError(at + u("的FEntry与") + RecordName(first->second) + u("重复。"));
+        }
         for (const char* f : {"FDate", "FBeginDate", "FEndDate", "FAgentDate"})
             if (present(f) && !t.date(i, QString::fromLatin1(f)))
                 return fileError(at + u("的") + QString::fromLatin1(f) + u("不是日期。"));
@@ -192,7 +213,12 @@ Result<std::vector<ContractShowRow>> ReadContractFile(const QString& path) {
             r.FTransacter = text("FTransacte");
             r.FOtherName = text("FOtherName");
             r.FAddress = text("FAddress");
-            if (auto type = t.integer(i, QStringLiteral("FTypeID"))) {
+            // A type is an id of the contract types (a counter from 1; 0
+            // when the set had no type), or nothing.
+            if (present("FTypeID")) {
+                const auto type = t.integer(i, QStringLiteral("FTypeID"));
+                if (!type || *type < 0 || *type > std::numeric_limits<std::int32_t>::max())
+                    return fileError(at + u("的FTypeID不是合同类别号。"));
                 r.hasType = true;
                 r.FTypeID = int(*type);
             }
@@ -202,6 +228,9 @@ Result<std::vector<ContractShowRow>> ReadContractFile(const QString& path) {
         } else {
             r.FGetMoney = money("FDebit");
             r.FOutMoney = money("FCredit");
+            // An entry is a receipt or a payment, as the document enters it.
+            if (!r.FGetMoney.isZero() && !r.FOutMoney.isZero())
+                return fileError(at + u("的FDebit和FCredit同时有金额。"));
             r.FIsYj = flag("FIsYj");
             r.FIsInit = flag("FIsInit");
             r.FAcctID = text("FAcctID");
@@ -209,6 +238,11 @@ Result<std::vector<ContractShowRow>> ReadContractFile(const QString& path) {
         }
         out.push_back(std::move(r));
     }
+    // An entry belongs to a contract of the file: alone it would be stored
+    // under no contract.
+    for (const ContractShowRow& r : out)
+        if (!r.isContract() && !contracts.count(r.FID.toUpper()))
+            return fileError(RecordName(r.FInterID) + u("的FID在文件中没有合同记录。"));
     return out;
 }
 
@@ -241,6 +275,14 @@ Result<ContractImportOutcome> ImportContractRecords(Db& db, const std::vector<Co
             return found.error();
         if (!found->isEmpty())
             continue;
+        // Entries left under a number without its contract (a set imported
+        // into before entries were refused alone) would clash with the
+        // file's: the file is refused, naming its first record of the number.
+        auto left = db.scalar(QStringLiteral("SELECT 1 FROM ContractEntry WHERE FID = ? LIMIT 1"), {number});
+        if (!left)
+            return left.error();
+        if (!left->isEmpty())
+            return fileError(RecordName(rows.front()->FInterID) + u("的FID在账套中已有兑现记录而没有合同。"));
         for (const ContractShowRow* r : rows) {
             Result<int> done = 0;
             if (r->isContract()) {
@@ -326,13 +368,19 @@ bool ImportContractFile(Db& db) {
         db::WriteLog(db, id, db::LogState::Failed);
         return false;
     };
+    // A file refused whole: the reason names the record and its field.
+    auto fileRefused = [&](const Error& e) {
+        common::ShowInfo(u(kContractFileOpenError) + QStringLiteral("\r\n") + u("文件错误！") + e.text);
+        ClearCurrentError();
+        return nothing();
+    };
     const auto records = ReadContractFile(path);
     if (!records) {
         const Error& e = records.error();
+        if (e.code == dbf::kDbfFileError)
+            return fileRefused(e);
         if (e.code == dbf::kDbfNotDbf)
             common::ShowInfo(u(kContractFileOpenError) + QStringLiteral("\r\n") + u("不是DBF文件！"));
-        else if (e.code == dbf::kDbfFileError)
-            common::ShowInfo(u(kContractFileOpenError) + QStringLiteral("\r\n") + u("文件错误！") + e.text);
         else
             common::ReportFileError(path);
         ClearCurrentError();
@@ -343,6 +391,8 @@ bool ImportContractFile(Db& db) {
         return nothing();
     }
     const auto outcome = ImportContractRecords(db, *records, common::CurrentSession.userName);
+    if (!outcome && outcome.error().code == dbf::kDbfFileError)
+        return fileRefused(outcome.error());
     if (!outcome) {
         common::SetStatusText(QString());
         common::EndWait();

@@ -23,10 +23,14 @@ std::vector<dbf::FieldDef> ContractFileFields();
 // no file.  The number of records written.
 Result<int> WriteContractFile(const QString& path, const std::vector<ContractShowRow>& rows);
 
-// The records of a contract file, refused whole (kDbfNotDbf: no dBase table;
-// kDbfFileError with the reason: a field of the layout missing, a record
-// whose number is blank or longer than 20 characters, whose FEntry is no
-// whole number or whose date does not read).
+// The records of a contract file, each with its number in the file (from 1)
+// in FInterID, or the file refused whole (kDbfNotDbf: no dBase table;
+// kDbfFileError with the reason, naming the record and its field: a field
+// of the layout missing, a number blank or longer than 20 characters, an
+// FEntry that is no whole number, a date or amount that does not read, a
+// type that is no type id, an entry with both an amount received and one
+// paid, a contract or an entry twice, an entry whose contract record is not
+// in the file).
 Result<std::vector<ContractShowRow>> ReadContractFile(const QString& path);
 
 struct ContractImportOutcome {
@@ -36,6 +40,8 @@ struct ContractImportOutcome {
 // Adds the records of every number the set does not have yet, in one
 // transaction: contracts unchecked, without cashier, company code, free
 // items or closing date, with `preparer`; entries without voucher link.
+// A number the set holds entries of but no contract refuses the whole file
+// (kDbfFileError naming the record; nothing is added).
 Result<ContractImportOutcome> ImportContractRecords(Db& db, const std::vector<ContractShowRow>& records,
                                                     const QString& preparer);
 

@@ -177,6 +177,10 @@ bool SaveContract(Db& db, ContractHeader& h, std::vector<ContractLine>& entries)
         return false;
     h.balance = balance;
     h.saved = true;
+    // The contract is open under the number it was saved with: the next
+    // save, restore, check or close of the document finds it there.
+    if (h.mode != ContractMode::New)
+        ContractToOpen().number = h.FID;
     return true;
 }
 

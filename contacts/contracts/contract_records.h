@@ -83,7 +83,8 @@ inline constexpr char kContractVanishedText[] = "合同编号不存在,是否被
 // entries with it.  With entriesChanged the entries are written anew under
 // positions 0 … n − 1.  Blank texts are stored as "", a blank content as one
 // space; checker, cashier and close date are left as they are.  FBal takes
-// the balance of the entries as saved (GetContractBalance).  Any other mode,
+// the balance of the entries as saved (GetContractBalance); after a saved
+// change ContractToOpen().number is the number saved.  Any other mode,
 // a refusal or a database failure: false, nothing written (a failure shows
 // no message; the caller reports it).
 bool SaveContract(Db& db, ContractHeader& header, std::vector<ContractLine>& entries);

@@ -49,11 +49,19 @@ books::BookWindowSetup JournalSetup() {
     return ContractWindowSetup(QStringLiteral("frmContract"), QStringLiteral("CT04004"), u("引出序时薄(&E)"));
 }
 
-// The document's tools: shown only while a document window is installed.
-const char* const kDocumentTools[][2] = {
-    {"New", "新增(&N)"},          {"Modify", "修改(&O)..."},     {"View", "查看(&V)"},
-    {"Check", "审核合同(&C)"},    {"btnTreasurer", "出纳签字(&T)"}, {"btnCash", "兑现合同(&A)"},
-    {"btnExitCT", "结束合同(&X)"},
+// The 编辑 menu, in its order; the document's tools only while a document
+// window is installed.
+const struct {
+    const char* name;
+    const char* caption;
+    bool document;
+} kEditTools[] = {
+    {"EndInit", "结束初始化", false},     {"New", "新增(&N)", true},
+    {"Modify", "修改(&O)...", true},      {"View", "查看(&V)", true},
+    {"Delete", "删除合同", false},        {"Check", "审核合同(&C)", true},
+    {"btnTreasurer", "出纳签字(&T)", true}, {"CheckAll", "成批审核(&K)", false},
+    {"BatchUnCheck", "成批销章(&U)", false}, {"btnCash", "兑现合同(&A)", true},
+    {"btnExitCT", "结束合同(&X)", true},
 };
 
 constexpr char kToolBand[] = "ContractToolBar";
@@ -97,13 +105,9 @@ frmContract::frmContract(Db& db, Db& temp, QWidget* parent)
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("ExportVct"), u("引出合同(&O)"));
     addContentTool(QLatin1String(books::kFileBand), QStringLiteral("ExportJnl"), setup().exportCaption);
     bar()->addBand(QStringLiteral("mnuEdit"), u("编辑(&E)"), CommandBar::BandKind::Menu);
-    addContentTool(QStringLiteral("mnuEdit"), QStringLiteral("EndInit"), u("结束初始化"));
-    if (HasContractDocument())
-        for (const auto& t : kDocumentTools)
-            addContentTool(QStringLiteral("mnuEdit"), QLatin1String(t[0]), u(t[1]));
-    addContentTool(QStringLiteral("mnuEdit"), QStringLiteral("Delete"), u("删除合同"));
-    addContentTool(QStringLiteral("mnuEdit"), QStringLiteral("CheckAll"), u("成批审核(&K)"));
-    addContentTool(QStringLiteral("mnuEdit"), QStringLiteral("BatchUnCheck"), u("成批销章(&U)"));
+    for (const auto& t : kEditTools)
+        if (!t.document || HasContractDocument())
+            addContentTool(QStringLiteral("mnuEdit"), QLatin1String(t.name), u(t.caption));
     addSeparator(QLatin1String(books::kViewBand));
     addContentTool(QLatin1String(books::kViewBand), QStringLiteral("ColWidth"), u("恢复初始列宽"));
     // The tool band: its buttons run the tools of the same names.
@@ -312,8 +316,10 @@ void frmContract::endInit() {
 
 void frmContract::SetCloseInit() {
     m_initClosed = ContractInitClosed(db());
-    if (QAction* a = bar()->tool(QStringLiteral("mnuEdit"), QStringLiteral("btnCash")))
-        a->setVisible(m_initClosed);
+    // 兑现 is there, in the menu and on the tool band, only once the
+    // initialisation is over.
+    for (const char* band : {"mnuEdit", kToolBand})
+        bar()->setVisible(QLatin1String(band), QStringLiteral("btnCash"), m_initClosed);
     updateTools();
 }
 
@@ -472,7 +478,7 @@ bool frmContract::runContentCommand(const QString& tool) {
         if (admin::HasAccess(3, 0, 32, true))
             OpenSelectedContract(ContractMode::Close);
     } else if (HasContractDocument() && tool == QLatin1String("btnCash")) {
-        if (ldg->currentRow() > ldg->fixedRows() && admin::HasAccess(3, 0, 16, true))
+        if (m_initClosed && ldg->currentRow() > ldg->fixedRows() && admin::HasAccess(3, 0, 16, true))
             OpenSelectedContract(ContractMode::Cashier, true);
     } else if (HasContractDocument() && tool == QLatin1String("btnTreasurer")) {
         if (admin::HasAccess(3, 0, 16, true))
@@ -489,6 +495,8 @@ bool frmContract::contentToolEnabled(const QString& tool) const {
         return false;
     if (tool == QLatin1String("EndInit"))
         return !m_initClosed;
+    if (tool == QLatin1String("btnCash"))
+        return m_initClosed;
     if (tool == QLatin1String("Delete") || tool == QLatin1String("CheckAll") ||
         tool == QLatin1String("BatchUnCheck") || tool == QLatin1String("ExportJnl"))
         return !m_rows.empty();

@@ -45,7 +45,7 @@ books::BookWindowSetup AgingSetup() {
         QStringLiteral("frmAging"), books::BookPrintRight::access(113, 1, 256),
         ContactWindowLog(QStringLiteral("F004010"), QStringLiteral("F004007"), QStringLiteral("F004008"),
                          QStringLiteral("F004009")),
-        u("引出(&L)..."));
+        u("引出..."));
     s.tools.currentPage = false;
     return s;
 }

@@ -26,6 +26,7 @@
 #include "db/lookups.h"
 #include "db/scratch_db.h"
 #include "platform/command_bar/command_bar.h"
+#include "platform/current_error.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
 #include "platform/sql/read_columns.h"
@@ -53,6 +54,8 @@ constexpr int kCols = 10;
 constexpr char kQtyFormat[] = "0.0000;-0.0000; ";
 constexpr char kPriceFormat[] = "#,###,##0.000000;-#,###,##0.000000; ";
 constexpr char kVoucherTool[] = "Voucher";
+constexpr char kItemLookupFailed[] = "查找记录发生错误，请退出后重试。";
+constexpr char kVoucherOpenFailed[] = "在试图打开指定凭证时发生了错误，请退出后重试或寻求技术支持。";
 const QChar kNul(QChar::Null);
 const QColor kSumBack(0xFF, 0xFF, 0xC0);  // &HC0FFFF
 // Default widths in units (GridWidthUnit).  The price column, which the
@@ -276,10 +279,14 @@ frmTransStmt::StmtRow frmTransStmt::readRow(int item, int row) {
         "SELECT FTransID, FDate, FGroup, FNum, FExp, FDebit, FCredit, FBal, FFirstDate, COALESCE(FQty, 0), FPeriod "
         "FROM GLShowTrans WHERE FUID = ? AND FAcctID = ? AND FClsID = ? AND FObjID = ? AND FCustID = ? AND "
         "FDeptID = ? AND FEmplID = ? AND FCyID = ? AND FRow = ?"));
-    if (!q)
+    if (!q) {
+        r.failed = true;
         return r;
+    }
     q->bindAll({m_key, k.acct, k.cls, k.obj, k.cust, k.dept, k.empl, k.cy, row});
-    if (!q->next().valueOr(false))
+    const Result<bool> next = q->next();
+    r.failed = !next;
+    if (!next || !*next)
         return r;
     r.found = true;
     r.transId = q->getText(0);
@@ -289,10 +296,6 @@ frmTransStmt::StmtRow frmTransStmt::readRow(int item, int row) {
     ReadColumns(*q, 4, r.exp, r.debit, r.credit, r.bal, r.firstDate, r.qty);
     r.period = std::int32_t(q->getInt(10));
     return r;
-}
-
-bool frmTransStmt::itemHasRows(int item) {
-    return readRow(item, 0).found;
 }
 
 int frmTransStmt::rowCount(int item) {
@@ -330,11 +333,18 @@ bool frmTransStmt::MoveStatementItem(const QString& direction, bool force) {
     // The nearest item with rows in the direction of the move, from where
     // the move arrived, itself included.
     int found = -1;
-    for (int i = at; forward ? i <= last : i >= 0; i += forward ? 1 : -1)
-        if (itemHasRows(i)) {
+    for (int i = at; forward ? i <= last : i >= 0; i += forward ? 1 : -1) {
+        const StmtRow first = readRow(i, 0);
+        if (first.failed) {
+            ClearCurrentError();
+            common::ShowInfo(u(kItemLookupFailed));
+            return false;
+        }
+        if (first.found) {
             found = i;
             break;
         }
+    }
     m_item = found >= 0 ? found : (fallback >= 0 ? fallback : before);
     if (m_item != before || force) {
         ShowStatementItem();
@@ -469,13 +479,21 @@ void frmTransStmt::openVoucher() {
         return;
     if (ldg->rows() <= ldg->fixedRows())
         return;
+    auto failed = [] {
+        ClearCurrentError();
+        common::ShowMessageBox(u(kVoucherOpenFailed), common::MsgStyle::Information, u("信息提示"));
+    };
     const StmtRow r = readRow(m_item, ldg->currentRow() - ldg->fixedRows() - 1);
+    if (r.failed)
+        return failed();
     if (!r.found || r.group.isEmpty())
         return;
     auto entry0 = db().scalar(QStringLiteral("SELECT 1 FROM GLVch WHERE FPeriod = ? AND FGroup = ? AND FNum = ? AND "
                                              "FEntryID = 0"),
                               {r.period, r.group, r.num});
-    if (!entry0 || entry0->isMissing())
+    if (!entry0)
+        return failed();
+    if (entry0->isMissing())
         return;  // an opening row, a sum row, a voucher gone meanwhile
     books::OpenLedgerVoucher(db(), r.period, r.group, r.num, btnVchNav);
 }

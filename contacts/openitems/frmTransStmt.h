@@ -94,9 +94,9 @@ private:
         QDate firstDate;
         double qty = 0;
         bool found = false;
+        bool failed = false;  // the look-up itself failed (not: no such row)
     };
     StmtRow readRow(int item, int row);
-    bool itemHasRows(int item);
     int rowCount(int item);
     void readItems();
     void setDefaultWidths();

@@ -197,6 +197,35 @@ TEST_F(ContractDocument, ANewContractIsCheckedSavedOnceAndThenUpdated) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM Contract"), 1);
 }
 
+// A contract renumbered in 修改 stays open under its new number: saved
+// again, renumbered again and restored, it is found there.
+TEST_F(ContractDocument, ARenumberedContractIsKeptUnderItsNewNumber) {
+    add(QStringLiteral("A01"), 500, {line(100, 0), line(50, 0)});
+    openDoc(ContractMode::Modify, QStringLiteral("A01"));
+    fillHeader(QStringLiteral("B01"), u("供货合同"), 500);
+    w->runTool("btnSave");
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(ContractToOpen().number, QStringLiteral("B01"));
+    EXPECT_EQ(stored("FName", QStringLiteral("B01")), u("供货合同"));
+
+    fillHeader(QStringLiteral("B01"), u("供货合同二"), 600);
+    w->runTool("btnSave");
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(stored("FName", QStringLiteral("B01")), u("供货合同二"));
+    fillHeader(QStringLiteral("C01"), u("供货合同二"), 600);
+    w->runTool("btnSave");
+    EXPECT_TRUE(ui.prompts().isEmpty()) << ui.prompts().join("|").toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry WHERE FID = 'C01'"), 2);
+
+    // 恢复 reads the contract back from where it now is.
+    fillHeader(QStringLiteral("C01"), u("未保存的名字"), 600);
+    w->runTool("btnRestore");
+    EXPECT_EQ(w->txtCTID->text(), QStringLiteral("C01"));
+    EXPECT_EQ(w->txtCTName->text(), u("供货合同二"));
+    EXPECT_EQ(w->header.mode, ContractMode::Modify);
+}
+
 TEST_F(ContractDocument, WithAddAfterSaveTheWindowEmptiesAndLeavingAChangeAsks) {
     setPref("FAddAfterSave", true);
     openDoc(ContractMode::New);

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <deque>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace qb::contacts {
@@ -110,6 +111,40 @@ protected:
             ASSERT_TRUE((*t)->setText(*i, QStringLiteral("FID"), number));
             ASSERT_TRUE((*t)->setInteger(*i, QStringLiteral("FEntry"), entry));
             ASSERT_TRUE((*t)->setMoney(*i, QStringLiteral("FDebit"), yuan(5)));
+        }
+        ASSERT_TRUE((*t)->close());
+    }
+
+    // One record of a crafted file: its number, FEntry, type (none: empty)
+    // and amounts.
+    struct Rec {
+        Rec(const QString& n, int e = -1, std::optional<qint64> t = std::nullopt, double d = 0, double c = 0)
+            : number(n), entry(e), type(t), debit(d), credit(c) {}
+        QString number;
+        int entry;
+        std::optional<qint64> type;
+        double debit, credit;
+    };
+    void writeRecords(const QString& file, const std::vector<Rec>& records) {
+        auto t = dbf::DbfTable::create(file, ContractFileFields());
+        ASSERT_TRUE(t);
+        for (const Rec& r : records) {
+            auto i = (*t)->appendRecord();
+            ASSERT_TRUE(i);
+            ASSERT_TRUE((*t)->setText(*i, QStringLiteral("FID"), r.number));
+            ASSERT_TRUE((*t)->setInteger(*i, QStringLiteral("FEntry"), r.entry));
+            ASSERT_TRUE((*t)->setText(*i, QStringLiteral("FName"), u("合同") + r.number));
+            if (r.type) {
+                ASSERT_TRUE((*t)->setInteger(*i, QStringLiteral("FTypeID"), *r.type));
+            }
+            // An entry without amounts given receives 5.
+            const double debit = r.entry >= 0 && r.debit == 0 && r.credit == 0 ? 5 : r.debit;
+            if (debit != 0) {
+                ASSERT_TRUE((*t)->setMoney(*i, QStringLiteral("FDebit"), yuan(debit)));
+            }
+            if (r.credit != 0) {
+                ASSERT_TRUE((*t)->setMoney(*i, QStringLiteral("FCredit"), yuan(r.credit)));
+            }
         }
         ASSERT_TRUE((*t)->close());
     }
@@ -260,12 +295,72 @@ TEST_F(ContractFiles, AFileThatDoesNotFitIsRefusedWhole) {
 
     writeFile(path("empty.DBF"), {});
     EXPECT_EQ(import(path("empty.DBF")), (QStringList{u("指定的数据库文件没有合同记录！"), nothing}));
+}
 
-    // Entries of a number without its contract record come alone.
-    writeFile(path("entries.DBF"), {{QStringLiteral("C01"), 0}, {QStringLiteral("C01"), 1}});
-    EXPECT_EQ(import(path("entries.DBF")), QStringList{u("往当前合同引入了 2 条合同记录。")});
-    EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry WHERE FID = 'C01' AND FGetMoney = ?", {yuan(5)}), 2);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract"), 0);
+// Files whose records do not make contracts of this set are refused whole
+// through 引入合同, the message naming the record and its field; nothing of
+// the file is stored, and the good file that follows comes in whole.
+TEST_F(ContractFiles, RecordsThatMakeNoContractRefuseTheFile) {
+    frmContract& j = openJournal();
+    const QString refused = u("打开文件错误，请确认文件是符合引入要求的记录文件！") + QStringLiteral("\r\n") + u("文件错误！");
+    const QString nothing = u("指定的数据文件中没有符合引入条件的记录。");
+    auto import = [&](const QString& file) {
+        ui.clearRecords();
+        files.answers = {file};
+        EXPECT_TRUE(j.Bar_Click(QStringLiteral("ImportVct")));
+        return ui.prompts();
+    };
+    // Each file starts with a good contract M01, which must not come in.
+    const Rec good{QStringLiteral("M01"), -1};
+    struct Case {
+        const char* name;
+        std::vector<Rec> records;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"entries_without_their_contract",
+         {good, {QStringLiteral("C01"), 0}, {QStringLiteral("C01"), 1}},
+         "第2条记录的FID在文件中没有合同记录。"},
+        {"type_past_a_long", {good, {QStringLiteral("K01"), -1, 4294967297LL}}, "第2条记录的FTypeID不是合同类别号。"},
+        {"type_negative", {good, {QStringLiteral("K01"), -1, -5}}, "第2条记录的FTypeID不是合同类别号。"},
+        {"received_and_paid",
+         {good, {QStringLiteral("K01"), -1}, {QStringLiteral("K01"), 0, std::nullopt, 5, 3}},
+         "第3条记录的FDebit和FCredit同时有金额。"},
+        {"contract_twice",
+         {good, {QStringLiteral("K01"), -1}, {QStringLiteral("K01"), 0}, {QStringLiteral("k01"), -1}},
+         "第4条记录的FID与第2条记录重复。"},
+        {"entry_twice",
+         {good, {QStringLiteral("K01"), -1}, {QStringLiteral("K01"), 0}, {QStringLiteral("K01"), 0}},
+         "第4条记录的FEntry与第3条记录重复。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name) + QStringLiteral(".DBF"));
+        writeRecords(file, c.records);
+        EXPECT_EQ(import(file), (QStringList{refused + u(c.reason), nothing}));
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Contract"), 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry"), 0);
+    }
+
+    // The file with the contract record of those entries comes in whole,
+    // its type as written.
+    writeRecords(path("proper.DBF"), {{QStringLiteral("C01"), -1, 7}, {QStringLiteral("C01"), 0},
+                                      {QStringLiteral("C01"), 1, std::nullopt, 0, 3}});
+    EXPECT_EQ(import(path("proper.DBF")), QStringList{u("往当前合同引入了 3 条合同记录。")});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract WHERE FID = 'C01' AND FTypeID = 7"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry WHERE FID = 'C01'"), 2);
+
+    // Entries a set holds under a number without its contract (written by
+    // hand: earlier builds imported them alone, no road of the program
+    // writes them now) refuse the file that brings the contract; the
+    // contract of the file before it is not kept either.
+    ASSERT_TRUE(db->exec("INSERT INTO ContractEntry (FID, FEntry, FGetMoney) VALUES ('D01', 0, 50000)").ok());
+    writeRecords(path("clash.DBF"),
+                 {{QStringLiteral("A00"), -1}, {QStringLiteral("D01"), -1}, {QStringLiteral("D01"), 0}});
+    EXPECT_EQ(import(path("clash.DBF")),
+              (QStringList{refused + u("第2条记录的FID在账套中已有兑现记录而没有合同。"), nothing}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Contract"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ContractEntry"), 3);
 }
 
 // Crafted tables (a file is anyone's to edit): a header that promises more

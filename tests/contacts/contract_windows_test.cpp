@@ -48,6 +48,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -298,6 +299,49 @@ TEST_F(ContractWindows, TheToolBandCarriesTheJournalsButtons) {
     SetContractDocumentHook({});
 }
 
+// The 编辑 menu holds its tools in its order; 兑现 (menu and tool band) is
+// hidden, and does nothing when run, until the initialisation is closed.
+TEST_F(ContractWindows, CashingWaitsForTheEndOfTheInitialisation) {
+    ASSERT_TRUE(add(QStringLiteral("A01"), u("甲"), 100, {line(10, 0)}));
+    std::vector<std::pair<QString, bool>> opened;
+    SetContractDocumentHook([&opened](bool atEntries) {
+        opened.emplace_back(ContractToOpen().number, atEntries);
+        EXPECT_EQ(ContractToOpen().mode, ContractMode::Cashier);
+    });
+    const QString band = QStringLiteral("ContractToolBar");
+    const QString menu = QStringLiteral("mnuEdit");
+    {
+        frmContract w(*db, *temp);
+        w.RefreshLdg();
+        CommandBar* bar = w.bar();
+        EXPECT_EQ(bar->toolNames(menu),
+                  (QStringList{"EndInit", "New", "Modify", "View", "Delete", "Check", "btnTreasurer", "CheckAll",
+                               "BatchUnCheck", "btnCash", "btnExitCT"}));
+        for (const QString& b : {band, menu})
+            EXPECT_FALSE(bar->isVisible(b, QStringLiteral("btnCash"))) << b.toStdString();
+        EXPECT_FALSE(w.toolEnabled(QStringLiteral("btnCash")));
+        w.screenGrid().setCurrentRow(3);
+        w.Bar_Click(QStringLiteral("btnCash"));
+        bar->tool(band, QStringLiteral("btnCash"))->trigger();
+        EXPECT_TRUE(opened.empty());
+
+        ui.answer(MsgResult::Yes);
+        ASSERT_TRUE(w.Bar_Click(QStringLiteral("EndInit")));
+        for (const QString& b : {band, menu})
+            EXPECT_TRUE(bar->isVisible(b, QStringLiteral("btnCash"))) << b.toStdString();
+        EXPECT_TRUE(bar->isEnabled(band, QStringLiteral("btnCash")));
+        bar->tool(band, QStringLiteral("btnCash"))->trigger();
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0], std::pair(QStringLiteral("A01"), true));
+    }
+    // A journal opened afterwards shows it from the start.
+    frmContract w(*db, *temp);
+    w.RefreshLdg();
+    EXPECT_TRUE(w.bar()->isVisible(band, QStringLiteral("btnCash")));
+    EXPECT_TRUE(w.toolEnabled(QStringLiteral("btnCash")));
+    SetContractDocumentHook({});
+}
+
 TEST_F(ContractWindows, BatchUncheckNeedsTheCheckRight) {
     ASSERT_TRUE(add(QStringLiteral("A"), u("甲"), 10));
     ASSERT_TRUE(db->exec("UPDATE Contract SET FChecker = 'Manager'").ok());
@@ -344,6 +388,52 @@ TEST_F(ContractWindows, AReportWithoutItsPrintRightRefusesToPrint) {
     EXPECT_EQ(ui.prompts(), QStringList{u(kNoContractPrintRightText)});
     EXPECT_EQ(logs("F001006", 1), 1);
     EXPECT_EQ(logs("CT05004", 2), 2);
+}
+
+// The widths the user gave a report are stored when the window leaves it
+// for another report (打开) and when its filter is run again (过滤).
+TEST_F(ContractWindows, AReportKeepsItsColumnWidthsWhenTheWindowMovesOn) {
+    ASSERT_TRUE(add(QStringLiteral("A"), u("甲"), 10));
+    dlgFilterCTRpt& d = ContractReportLauncher::filter();
+    d.lCTRptID = 1;
+    d.strCTRptName = u("合同清单");
+    d.preparePanels();
+    d.ok();
+    frmCTRpt w(*db, *temp);
+    w.ReadReportFilter();
+    w.BuildContractReport();
+    auto storedWidth = [&](const char* layout, int col) {
+        auto v = db->scalar(QStringLiteral("SELECT FColWidth FROM GLLdgCol WHERE FLdgID = ? AND FCol = ?"),
+                            {QString::fromLatin1(layout), col - 1});
+        return v && !v->isMissing() ? int(v->toInt()) : -1;
+    };
+    // 打开: the list, then the filter of 合同处理情况表, both confirmed.
+    w.screenGrid().setColWidth(5, 4321);
+    QTimer::singleShot(0, [] {
+        auto* list = qobject_cast<dlgListCTRpt*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(list);
+        list->lstRpt->setCurrentRow(1);
+        QTimer::singleShot(0, [] {
+            auto* filter = qobject_cast<dlgFilterCTRpt*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(filter);
+            filter->CmdOK->click();
+        });
+        list->btnOpen->click();
+    });
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("open")));
+    EXPECT_EQ(w.screenGrid().cols(), 10);
+    EXPECT_EQ(storedWidth("CTRpt01", 5), 4321);
+
+    // 过滤 on the report now shown.
+    w.screenGrid().setColWidth(3, 3210);
+    QTimer::singleShot(0, [] {
+        auto* filter = qobject_cast<dlgFilterCTRpt*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(filter);
+        filter->CmdOK->click();
+    });
+    ASSERT_TRUE(w.Bar_Click(QStringLiteral("Filter")));
+    EXPECT_EQ(storedWidth("CTRpt02", 3), 3210);
+    EXPECT_EQ(w.screenGrid().colWidth(3), 3210);
 }
 
 // With the print right the preview logs its own start (F001006), the print
@@ -393,6 +483,7 @@ TEST_F(ContractWindows, TheJournalOpensTheDocumentInTheModeItsUserMayHave) {
         opened.push_back({k.mode, k.number, atEntries, next + QLatin1Char(':') + ContractToOpen().number});
     });
     logOnAsClerk({{3, 0, 16}});
+    setPref("FCloseContractInit", true);  // 兑现合同 is there once the initialisation is over
     {
         frmContract w(*db, *temp);
         w.RefreshLdg();

@@ -24,6 +24,7 @@
 #include "contacts/openitems/frmTransStmt.h"
 #include "db/current_db.h"
 #include "db/glpref.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/ledger_grid/ledger_print_layout.h"
 #include "voucher/store/voucher_record.h"
@@ -37,6 +38,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace qb::contacts {
 namespace {
@@ -163,6 +165,49 @@ TEST_F(StatementWindow, VoucherOfALineAndTheVoucherWindowsWalk) {
     EXPECT_EQ(walk("Prev"), "BOF");
 }
 
+// A look-up that fails (not one that finds nothing) says so: the item moves
+// with their message, keeping the item shown; the voucher of a line with
+// its own, opening nothing, whether the statement row or the voucher could
+// not be read.
+TEST_F(StatementWindow, AFailedLookUpSaysSo) {
+    someLines();
+    frmTransStmt& w = open();
+    ASSERT_EQ(w.items().size(), 2u);
+    ui.clearRecords();
+    temp->injectFailure(SQLITE_IOERR);  // the next item's first row
+    EXPECT_FALSE(w.MoveStatementItem(QStringLiteral("Next")));
+    EXPECT_EQ(ui.prompts(), QStringList{u("查找记录发生错误，请退出后重试。")});
+    EXPECT_EQ(w.itemIndex(), 0);
+
+    std::vector<int> opened;
+    auto previous = books::InstallSubLedgerVoucherOpener(
+        [&opened](QPushButton*) { opened.push_back(voucher::VoucherToOpen.FNum); });
+    LedgerGrid& g = w.screenGrid();
+    g.setCurrentRow(2);  // the line of voucher 1
+    const QString failed = u("在试图打开指定凭证时发生了错误，请退出后重试或寻求技术支持。");
+    // The statement row cannot be read.
+    ui.clearRecords();
+    temp->injectFailure(SQLITE_IOERR);
+    w.openVoucher();
+    EXPECT_EQ(ui.prompts(), QStringList{failed});
+    EXPECT_TRUE(opened.empty());
+    // The voucher cannot be looked up: its table is not there for a moment
+    // (the rights are read from other tables first, so no injected step
+    // would reach the look-up itself).
+    ASSERT_TRUE(db->exec("ALTER TABLE GLVch RENAME TO GLVchAway").ok());
+    ui.clearRecords();
+    w.openVoucher();
+    EXPECT_EQ(ui.prompts(), QStringList{failed});
+    EXPECT_TRUE(opened.empty());
+    ASSERT_TRUE(db->exec("ALTER TABLE GLVchAway RENAME TO GLVch").ok());
+    // Once the failure has passed the same line opens its voucher.
+    ui.clearRecords();
+    w.openVoucher();
+    EXPECT_TRUE(ui.prompts().isEmpty());
+    EXPECT_EQ(opened, std::vector<int>{1});
+    books::InstallSubLedgerVoucherOpener(previous);
+}
+
 TEST_F(StatementWindow, PrintAllAsksWhereToStartAndLaysOutOneStatementPerSheet) {
     someLines();
     frmTransStmt& w = open();
@@ -278,6 +323,7 @@ TEST_F(StatementWindow, AgingPrintNeedsItsRightAndTheFilterChecksTheGroups) {
         EXPECT_EQ(w.screenGrid().cols(), 15);  // the four groups the dialog starts with
         EXPECT_EQ(w.toolEnabled(QStringLiteral("Print")), granted);
         EXPECT_EQ(w.toolEnabled(QStringLiteral("Export")), granted);
+        EXPECT_EQ(w.bar()->caption(QLatin1String(books::kFileBand), QStringLiteral("Export")), u("引出..."));
     }
 }
 
