@@ -110,19 +110,24 @@ Result<std::vector<OpeningRow>> OpeningBalanceRows(Db& db, bool bank) {
 
 Money GetJnlChkDeCr(Db& db, int type, const QString& account, const QString& currency, const QDate& byDate,
                     const QString& dc) {
-    Result<Value> v = type == 0
-                          ? db.scalar(QStringLiteral("SELECT SUM(%1) FROM TRBankJnl WHERE FAcctID = ? AND FCyID = ? AND "
-                                                     "FDate <= ? AND %1 <> 0")
-                                          .arg(dc == QLatin1String("D") ? QStringLiteral("FDebit") : QStringLiteral("FCredit")),
-                                      {account, currency, byDate})
-                          : db.scalar(QStringLiteral("SELECT SUM(FAmount) FROM TRBankChkNote WHERE FAcctID = ? AND FCyID = ? "
-                                                     "AND FDate <= ? AND FDC = ?"),
-                                      {account, currency, byDate, dc});
+    // The sum as stored (ten-thousandths): a SUM has no column type that
+    // would read it as money.
+    Result<Money> v = type == 0
+                          ? SumOfMoney(db,
+                                       QStringLiteral("SELECT SUM(%1) FROM TRBankJnl WHERE FAcctID = ? AND FCyID = ? AND "
+                                                      "FDate <= ? AND %1 <> 0")
+                                           .arg(dc == QLatin1String("D") ? QStringLiteral("FDebit")
+                                                                         : QStringLiteral("FCredit")),
+                                       {account, currency, byDate})
+                          : SumOfMoney(db,
+                                       QStringLiteral("SELECT SUM(FAmount) FROM TRBankChkNote WHERE FAcctID = ? AND "
+                                                      "FCyID = ? AND FDate <= ? AND FDC = ?"),
+                                       {account, currency, byDate, dc});
     if (!v) {
         ClearCurrentError();
         return Money();
     }
-    return v->toMoney();
+    return *v;
 }
 
 Result<OpeningFigures> ReadOpeningFigures(Db& db, bool bank, const OpeningRow& row, int period) {

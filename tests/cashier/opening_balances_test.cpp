@@ -13,6 +13,7 @@
 #include "cashier/journal_entry.h"
 #include "cashier/journal_helpers.h"
 #include "cashier/opening_balances.h"
+#include "cashier/statement_lines.h"
 #include "cashier/reconciliation_commands.h"
 #include "common/commands/launch_plan.h"
 #include "common/ui_service.h"
@@ -191,17 +192,26 @@ TEST_F(OpeningBalances, StoringFollowsTheSignAndASignChangeClearsTheOtherSide) {
 }
 
 TEST_F(OpeningBalances, BankModeAsksOnUnequalAdjustedBalancesAndStoresBothSides) {
-    // An opening statement line of the bank's credit: 银收企未收.
-    ASSERT_TRUE(db->exec("INSERT INTO TRBankChkNote (FDate, FOrderID, FPeriod, FAcctID, FCyID, FDC, FAmount) VALUES "
-                         "('2023-12-20', 1, 0, '100201', 'RMB', 'C', 40)")
-                    .ok());
+    // An opening statement line of the bank's credit, 银收企未收, and an
+    // opening journal debit, 企收银未收, each saved as its editor saves it.
+    StatementLineEntry line;
+    line.openingItems = true;
+    line.key = {QStringLiteral("100201"), QStringLiteral("RMB"), QDate(2023, 12, 20), 1};
+    line.credit = m(40);
+    line.handler = line.description = QStringLiteral("x");
+    ASSERT_EQ(SaveStatementLine(*db, line).kind, LineOutcome::Kind::Saved);
+    JournalEntry item = entry(JournalKind::Bank, "100201", {2023, 12, 21}, 25, 0);
+    item.openingItems = true;
+    ASSERT_EQ(CheckJournalEntry(*db, item).kind, EntryOutcome::Kind::Passed);
+    ASSERT_EQ(SaveJournalEntry(*db, item).kind, EntryOutcome::Kind::Saved);
     dlgTRBegBal d(*db, true);
     goTo(d, "100201", "RMB");
     EXPECT_EQ(d.txtJnlBrEn->value(), m(40));
+    EXPECT_EQ(d.txtChkErBn->value(), m(25));
     d.txtJnlBegBal[1]->setValue(m(1000));
     d.txtChkBegBal->setValue(m(1000));
     EXPECT_EQ(d.txtJnlAfterBal->value(), m(1040));
-    EXPECT_EQ(d.txtChkAfterBal->value(), m(1000));
+    EXPECT_EQ(d.txtChkAfterBal->value(), m(1025));
     ui.answer(common::MsgResult::No);
     EXPECT_FALSE(d.save());
     ASSERT_EQ(ui.boxes().size(), 1u);

@@ -1,0 +1,107 @@
+// Not a test of its own: makes the account set a walk of the cashier windows
+// on a display uses, in the data and config folders QB_WALK_HOME and
+// QB_WALK_CONFIG, the way the program makes it (the manager database's
+// Manager creates it and logs on).  The ledger stands in July 2024 and the
+// cashier was moved to July by the options dialog; cash account 100101 and
+// the bank accounts 100201 and 100202 hold journal rows and statement lines
+// saved through the entry dialogs' saves; the journals' automatic take-over
+// may be switched.  No opening balance is stored: the walk opens and
+// cancels them.  Run by hand, with QB_WALK_HOME and QB_WALK_CONFIG set, as
+//   qb_cashier_tests --gtest_also_run_disabled_tests --gtest_filter=CashierWalkSet.*
+#include "app/options/dlgOptions.h"
+#include "cashier/journal_entry.h"
+#include "cashier/journal_helpers.h"
+#include "cashier/statement_lines.h"
+#include "db/gloptions.h"
+#include "platform/sql/db.h"
+#include "tests/support/walk_set.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace qb::cashier {
+namespace {
+
+QString u(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+TEST(CashierWalkSet, DISABLED_Make) {
+    QString home;
+    if (!test::UseWalkFolders(home))
+        GTEST_SKIP() << "QB_WALK_HOME and QB_WALK_CONFIG name the folders";
+    test::ScriptedUi ui;
+    test::ScopedUi scoped(ui);
+    Db* opened = test::CreateAndOpenWalkSet(home + u("/cashier.AIS"), u("出纳演示公司"), ui);
+    ASSERT_TRUE(opened);
+    Db& db = *opened;
+    // The chart's cash and bank accounts.  The account editor would ask for
+    // each in turn; its rows are the same.
+    struct A {
+        const char *code, *name;
+        int level;
+        bool detail, bank;
+    };
+    const A accounts[] = {
+        {"1001", "库存现金", 1, false, false}, {"100101", "人民币", 2, true, false},
+        {"1002", "银行存款", 1, false, false}, {"100201", "工行", 2, true, true},
+        {"100202", "建行", 2, true, true},
+    };
+    for (const A& a : accounts)
+        ASSERT_TRUE(db.exec("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC, FCyID, FGroup, "
+                            "FMutiCls, FIsBankAc) VALUES (?, ?, ?, ?, 'D', 'RMB', 101, 0, ?)",
+                            {u(a.code), u(a.name), a.level, a.detail, a.bank})
+                        .ok())
+            << a.code;
+    ASSERT_TRUE(db.exec("UPDATE GLPref SET FCashAc = '1001', FCurrPeriod = 7").ok());
+    ASSERT_TRUE(db::SetOption(QStringLiteral("TR_CanAutoImpJnlRecOnEdit"), true));
+    {
+        // The cashier moved to July as the options dialog moves it.
+        app::dlgOptions options(db);
+        options.control<QLineEdit>("txtBankChkStartYear")->setText(QStringLiteral("2024"));
+        options.control<QLineEdit>("txtBankChkStartPeriod")->setText(QStringLiteral("7"));
+        options.control<QPushButton>("btnOK")->click();
+        ASSERT_EQ(options.result(), int(QDialog::Accepted)) << ui.prompts().join("|").toStdString();
+    }
+
+    const auto journal = [&](JournalKind kind, const char* account, const QDate& date, double debit, double credit,
+                             const char* exp, bool openingItem = false) {
+        JournalEntry e;
+        e.kind = kind;
+        e.openingItems = openingItem;
+        e.account = u(account);
+        e.currency = QStringLiteral("RMB");
+        e.date = date;
+        e.order = NextJournalOrderId(db, kind, date).valueOr(1);
+        e.debit = *Money::fromDouble(debit);
+        e.credit = *Money::fromDouble(credit);
+        e.handler = u("张三");
+        e.description = u(exp);
+        ASSERT_EQ(CheckJournalEntry(db, e).kind, EntryOutcome::Kind::Passed) << exp;
+        ASSERT_EQ(SaveJournalEntry(db, e).kind, EntryOutcome::Kind::Saved) << exp;
+    };
+    journal(JournalKind::Bank, "100201", {2024, 6, 20}, 300, 0, "六月未达收款", true);
+    journal(JournalKind::Cash, "100101", {2024, 7, 3}, 800, 0, "提现");
+    journal(JournalKind::Bank, "100201", {2024, 7, 3}, 0, 800, "提现");
+    journal(JournalKind::Bank, "100201", {2024, 7, 10}, 5000, 0, "货款");
+    journal(JournalKind::Bank, "100202", {2024, 7, 12}, 0, 1200, "付房租");
+    const auto line = [&](const char* account, const QDate& date, double debit, double credit, const char* exp) {
+        StatementLineEntry e;
+        e.key = {u(account), QStringLiteral("RMB"), date,
+                 NextJournalOrderId(db, JournalKind::Statement, date).valueOr(1)};
+        e.debit = *Money::fromDouble(debit);
+        e.credit = *Money::fromDouble(credit);
+        e.handler = u("李四");
+        e.description = u(exp);
+        ASSERT_EQ(CheckStatementLine(e).kind, LineOutcome::Kind::Passed) << exp;
+        ASSERT_EQ(SaveStatementLine(db, e).kind, LineOutcome::Kind::Saved) << exp;
+    };
+    line("100201", {2024, 7, 3}, 800, 0, "取现");
+    line("100201", {2024, 7, 11}, 0, 5000, "货款");
+    line("100202", {2024, 7, 12}, 1200, 0, "房租");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM TRBankJnlBal")->toInt(), 0);
+}
+
+}  // namespace
+}  // namespace qb::cashier
