@@ -35,6 +35,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace qb::contacts {
@@ -195,6 +197,23 @@ void dlgListTrans::setUpGrid() {
     ldg->setRowRequest([this](int row, QString& text, QColor& back) { gridRow(row, text, back); });
 }
 
+void dlgListTrans::widenToColumns() {
+    const int dpi = ldg->logicalDpiX() > 0 ? ldg->logicalDpiX() : 96;
+    int columns = 0;
+    for (int c = 1; c <= ldg->cols(); ++c)
+        if (!ldg->colHidden(c))
+            columns += int(qint64(ldg->colWidth(c)) * dpi / 1440);
+    const QMargins margins = layout()->contentsMargins();
+    int wanted = columns + 2 * ldg->frameWidth() + ldg->verticalScrollBar()->sizeHint().width() + margins.left() +
+                 margins.right();
+    if (const QScreen* s = screen())
+        wanted = qMin(wanted, s->availableGeometry().width() - (frameGeometry().width() - geometry().width()));
+    if (wanted <= width())
+        return;
+    resize(wanted, height());
+    common::CentreForm(this);
+}
+
 void dlgListTrans::openingLayout() {
     for (QWidget* w : std::initializer_list<QWidget*>{optDue, lblCls, lstCls, lblObjID, txtObjID, btnLookupObj, lblCy,
                                                       lstCy, btnOK, chkSumByTransNo})
@@ -241,6 +260,7 @@ void dlgListTrans::firstActivation() {
     ldg->setColHidden(8, !department);
     ldg->setColHidden(9, !employee);
     ldg->setColHidden(10, ownClass <= 3);
+    widenToColumns();
 
     m_writeOff = m_tag == QLatin1String("CHECK");
     m_tag.clear();

@@ -96,6 +96,9 @@ protected:
 
 private:
     void setUpGrid();
+    // Widens the window to show every shown column, as far as the screen
+    // allows (the amounts stand on the right of the list).
+    void widenToColumns();
     void openingLayout();
     void classChosen();
     void currencyChosen();

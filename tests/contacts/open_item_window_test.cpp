@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -93,6 +94,29 @@ TEST_F(OpenItemWindow, APickPresetsTheBusinessAndReturnsTheCellsOfTheRow) {
     EXPECT_FALSE(empty.btnDel->isEnabled());
     empty.cancel();
     EXPECT_TRUE(empty.tag().isEmpty());
+}
+
+// The write-off list opens with its amount columns (the last ones) in view,
+// or as wide as the screen lets it be.
+TEST_F(OpenItemWindow, TheWriteOffListOpensWithItsAmountsInView) {
+    voucher(1, 1, 1, {L("1122", 1234567.89, 0, "T1", "001").quantity(3)});
+    post(1);
+    dlgListTrans list(*db, *temp);
+    list.AcctID = QStringLiteral("1122");
+    list.CyID = QStringLiteral("RMB");
+    list.ClassID = 1;
+    list.setTag(QStringLiteral("CHECK"));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QApplication::processEvents();
+    ASSERT_EQ(list.ldg->rows(), 2);
+    const QRect screen = list.screen()->availableGeometry();
+    const int lastRight = list.ldg->cellRect(2, 18).right();  // 单价
+    EXPECT_TRUE(lastRight < list.ldg->viewport()->width() || list.frameGeometry().width() >= screen.width())
+        << lastRight << " in " << list.ldg->viewport()->width() << ", window " << list.frameGeometry().width()
+        << " of " << screen.width();
+    EXPECT_LE(list.frameGeometry().width(), screen.width());
+    EXPECT_GE(list.frameGeometry().left(), screen.left());
 }
 
 TEST_F(OpenItemWindow, WriteOffFromTheRightToTheLog) {
