@@ -94,6 +94,7 @@ dlgCloseInit::dlgCloseInit(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
 }
 
 void dlgCloseInit::setMessage(const QString& text, const QColor& colour) {
+    m_messageSet = true;
     m_continue->setText(text);
     QPalette p = m_continue->palette();
     p.setColor(QPalette::WindowText, colour);
@@ -126,8 +127,10 @@ void dlgCloseInit::proceed() {
     m_ok->hide();
     QApplication::processEvents();
     db::WriteLog(m_db, kLogId, 1);
+    m_messageSet = false;
     const bool enabled = EnableAccountSet(m_db, *this);
     m_state = 2;
+    m_progress->hide();
     if (enabled) {
         m_cancelButton->setText(u("完成"));
         m_tag = QStringLiteral("OK");
@@ -137,9 +140,9 @@ void dlgCloseInit::proceed() {
         db::WriteLog(m_db, kLogId, 2);
         hide();
         done(QDialog::Rejected);
-    } else {
-        // Stopped by a refusal or a No: the dialog stays, ready as before
-        // the run's progress texts.
+    } else if (!m_messageSet) {
+        // Stopped by a No to a question: the run's progress texts give way
+        // to the text it started with.  A refusal keeps its own message.
         m_continue->setText(u("为启用新账套做准备..."));
     }
 }

@@ -47,6 +47,7 @@ private:
     QString m_tag;
     int m_state = 1;
     bool m_cancel = false;
+    bool m_messageSet = false;  // the run left its outcome in the label
 };
 
 // 启用账套 from the navigator: the opening data rolled up under the key

@@ -140,6 +140,7 @@ frmInitData::frmInitData(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     m_grid->setMarkColor(int(M::FixedAsset), QColor(128, 255, 128));
     m_grid->setMarkColor(int(M::InventoryRow), QColor(0, 255, 255));
     m_grid->setMarkColor(int(M::OpenItems), QColor(0, 255, 128));
+    m_grid->setMarkColor(int(M::OpenItemsNoItems), QColor(255, 255, 192));
     m_grid->setMarkColor(int(M::NotProfitAndLoss), QColor(192, 192, 192));
     m_grid->setMarkColor(int(M::PlannedCost), QColor(128, 255, 255));
     m_grid->setMarkColor(int(M::LayerItem), QColor(240, 255, 192));
@@ -247,7 +248,7 @@ void frmInitData::runTool(const QString& name, bool checked) {
     else if (name == QLatin1String("RefreshAndSum"))
         refreshAndSum();
     else if (name == QLatin1String("ReNew"))
-        openRowDetail(m_grid->activeRow());
+        openActiveCellOpenItems();
     else if (name == QLatin1String("EditPlanCost"))
         editPlanCost();
     else if (name == QLatin1String("VerifyInitQty"))
@@ -423,7 +424,7 @@ void frmInitData::updateTools() {
 void frmInitData::updateCellTools(int row, int col) {
     const K k = m_request.kind;
     const int mark = m_grid->mark(row, col);
-    setTool(QStringLiteral("ReNew"), isAccountPage(k), isAccountPage(k) && mark == int(M::OpenItems));
+    setTool(QStringLiteral("ReNew"), isAccountPage(k), isAccountPage(k) && LeadsToOpenItems(M(mark)));
     setTool(QStringLiteral("EditPlanCost"), k == K::Inventory,
             k == K::Inventory && m_page.kind == K::Inventory && mark == int(M::PlannedCost));
     notifyChildCommandsChanged();
@@ -795,10 +796,22 @@ void frmInitData::openRowDetail(int row) {
     if (row < 1 || row > int(m_page.rows.size()))
         return;
     const InitKey& key = m_page.rows[size_t(row - 1)].key;
-    const bool openItemCell = m_grid->mark(row, m_grid->activeCol()) == int(M::OpenItems);
+    const bool openItemCell = LeadsToOpenItems(M(m_grid->mark(row, m_grid->activeCol())));
     if (m_grid->editMode())
         m_grid->endEdit(false);
     if (OpenInitAccountDetail(m_db, key.acct.trimmed(), key.cy, m_grid->text(row, 12) == u("√"), openItemCell, this))
+        RefreshInitPage();
+}
+
+void frmInitData::openActiveCellOpenItems() {
+    const int row = m_grid->activeRow();
+    if (!isAccountPage(m_page.kind) || row < 1 || row > int(m_page.rows.size()) ||
+        !LeadsToOpenItems(M(m_grid->mark(row, m_grid->activeCol()))))
+        return;
+    if (m_grid->editMode())
+        m_grid->endEdit(false);
+    const InitKey& key = m_page.rows[size_t(row - 1)].key;
+    if (EditInitOpenItems(m_db, key.acct.trimmed(), key.cy, this))
         RefreshInitPage();
 }
 

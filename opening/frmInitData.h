@@ -150,6 +150,9 @@ private:
     void updateCellTools(int row, int col);
     // The item balances or open items behind an account row.
     void openRowDetail(int row);
+    // 补充资料: the open items of the active cell's account, when the cell
+    // leads to them.
+    void openActiveCellOpenItems();
     void showRowStatus(int row);
     void showStatusLine();
     void rereadRows(const QStringList& accounts);

@@ -266,10 +266,10 @@ std::vector<InitGridRow> InitPage::loadRows(int first, int count) const {
                 for (int c : {4, 6, 9})
                     set(c, M::Derived);
         } else if ((kind == K::Base || kind == K::Foreign) && a.detail && a.trans) {
-            // The balance comes from the open items: an account without
-            // items reaches them through this cell, one with items through
-            // its item balances.
-            set(kind == K::Base ? 9 : 8, a.hasItems() ? M::Derived : M::OpenItems);
+            // The balance comes from the open items.  An account with items
+            // has the green open-item cell; one without has a cell painted
+            // as derived that leads to its open items all the same.
+            set(kind == K::Base ? 9 : 8, a.hasItems() ? M::OpenItems : M::OpenItemsNoItems);
         }
         if (period != 1) {
             if (kind == K::Base && !costDiffAc.isEmpty() && pr.key.acct.compare(costDiffAc, Qt::CaseInsensitive) == 0)

@@ -32,7 +32,8 @@ enum class InitPageKind : int {
 
 // What a cell is.  The window paints: Derived light yellow (255,255,192),
 // FixedAsset light green (128,255,128), InventoryRow cyan (0,255,255),
-// OpenItems green (0,255,128), NotProfitAndLoss grey (192,192,192).
+// OpenItems green (0,255,128), NotProfitAndLoss grey (192,192,192),
+// OpenItemsNoItems light yellow like a derived cell.
 enum class InitCellMark : int {
     Plain = 0,
     Derived,
@@ -42,7 +43,17 @@ enum class InitCellMark : int {
     NotProfitAndLoss,
     PlannedCost,  // an item at planned cost on an inventory page
     LayerItem,    // the opening stock of a layer or batch item (its dialogs fill it)
+    // The balance cell of an open-item account without items: locked and
+    // painted as a derived cell, it still leads to the account's opening
+    // open items, the only place that balance is entered.
+    OpenItemsNoItems,
 };
+
+// The cell leads to the opening open items of its row's account
+// (the supplementary-data command and a double-click).
+inline bool LeadsToOpenItems(InitCellMark m) {
+    return m == InitCellMark::OpenItems || m == InitCellMark::OpenItemsNoItems;
+}
 
 inline constexpr int kInitGridCols = 12;
 

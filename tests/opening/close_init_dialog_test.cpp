@@ -3,8 +3,15 @@
 #include "tests/voucher/store_fixture.h"
 
 #include "admin/dlgBackup.h"
+#include "basedata/account_maintenance.h"
+#include "basedata/item_maintenance.h"
+#include "basedata/stock_locations.h"
 #include "common/commands/command_table.h"
 #include "opening/dlgCloseInit.h"
+#include "opening/init_cell_store.h"
+#include "opening/init_inventory_cells.h"
+#include "opening/init_item_balance.h"
+#include "opening/init_page.h"
 #include "period/dlgPosting.h"
 #include "opening/init_rebuild.h"
 #include "opening/init_rows.h"
@@ -12,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -157,6 +165,105 @@ TEST_F(CloseInitDialog, ProfitAndLossMismatchAnsweredNoOrEnterLeavesTheSetNotEna
         EXPECT_EQ(*db->scalar("SELECT COUNT(*) FROM GLBal"), Value(std::int64_t(0)));
         EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("lblContinue"))->text(), u("为启用新账套做准备..."));
     }
+}
+
+// A refusal of the enabling stays on the dialog's line in its colour, the
+// dialog open with only 取消 to press: the trial balance, the item balances
+// of an account and, in an upgraded set with the inventory module, the
+// inventory pages against the account.
+class CloseInitRefusal : public CloseInitDialog {
+protected:
+    void expectRefusal(const QString& message, const QColor& colour) {
+        dlgCloseInit d(*db);
+        d.backup = [] { return true; };
+        d.show();
+        QTest::mouseClick(button(d, "btnOK"), Qt::LeftButton);
+        auto* line = d.findChild<QLabel*>(QStringLiteral("lblContinue"));
+        EXPECT_EQ(line->text(), message);
+        EXPECT_EQ(line->palette().color(QPalette::WindowText), colour);
+        EXPECT_EQ(d.state(), 2);
+        EXPECT_EQ(d.tag(), QString());
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_FALSE(button(d, "btnOK")->isVisible());
+        EXPECT_EQ(button(d, "btnCancel")->text(), u("取消"));
+        EXPECT_FALSE(d.findChild<QProgressBar*>(QStringLiteral("Progress"))->isVisible());
+        EXPECT_EQ(logStates(), QStringLiteral("1"));
+        EXPECT_FALSE(enabled());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM GLBal"), 0);
+        // 取消 closes it, the set not enabled.
+        QTest::mouseClick(button(d, "btnCancel"), Qt::LeftButton);
+        EXPECT_FALSE(d.isVisible());
+    }
+    const QColor alarm{128, 0, 0};
+};
+
+TEST_F(CloseInitRefusal, TrialBalance) {
+    // 100 typed into the balance of 1001 on the base page.
+    const InitPage page = RefreshInitPage(*db, {InitPageKind::Base});
+    int row = 0;
+    for (int r = 1; r <= int(page.rows.size()); ++r)
+        if (page.rows[size_t(r - 1)].key.acct == QLatin1String("1001"))
+            row = r;
+    ASSERT_GT(row, 0);
+    ASSERT_EQ(SumInitParentRows(*db, page, row, 9, Money::units(100)).outcome, InitCellOutcome::Stored);
+    expectRefusal(u(kTrialBalanceText), alarm);
+}
+
+TEST_F(CloseInitRefusal, ItemBalances) {
+    // 1196 by customer and department, made in the chart editor; the two
+    // classes' totals differ.
+    basedata::AccountRecord a;
+    a.code = QStringLiteral("1196");
+    a.name = u("往来测试");
+    a.group = 101;
+    a.multiClass = a.customer = a.department = true;
+    auto added = basedata::AddAccount(*db, a);
+    ASSERT_TRUE(added.ok()) << added.error().text.toStdString();
+    for (const auto& [cls, code] : {std::pair{1, "C1"}, std::pair{2, "D1"}}) {
+        basedata::ItemRecord item;
+        item.classId = cls;
+        item.code = item.name = QString::fromLatin1(code);
+        auto added = basedata::AddItem(*db, item);
+        ASSERT_TRUE(added.ok()) << added.error().text.toStdString();
+    }
+    // The subtotal rows of the customers and departments, which the upgrade
+    // gives a set of an older version and a new set does not have; with
+    // them the class totals are kept and compared.
+    for (const char* sql : {"INSERT INTO GLObj (FClsID, FObjID, FObjName, FLevel, FDetail) VALUES (1, '*', '客户小计', 0, 0)",
+                            "INSERT INTO GLObj (FClsID, FObjID, FObjName, FLevel, FDetail) VALUES (2, '*', '部门小计', 0, 0)"})
+        ASSERT_TRUE(db->exec(u(sql)).ok()) << sql;
+    ASSERT_TRUE(RebuildInitBalances(*db));
+    auto line = [](int cls, const char* item, std::int64_t balance) {
+        ItemBalLine l;
+        l.acct = QStringLiteral("1196");
+        l.cls = cls;
+        l.obj = QString::fromLatin1(item);
+        l.cy = QStringLiteral("RMB");
+        l.bal = l.balFor = Money::units(balance);
+        return l;
+    };
+    const ItemBalLine customer = line(1, "C1", 100), department = line(2, "D1", 90);
+    const ItemBalSaveResult saved = SaveItemBalances(*db, "1196", "RMB", {customer, department});
+    ASSERT_TRUE(saved.saved) << saved.skipped.join('|').toStdString() << ui.prompts().join('|').toStdString();
+    expectRefusal(u("科目1196的核算项目初始数据不平衡，不能启用此账套。"), QColor(Qt::black));
+}
+
+TEST_F(CloseInitRefusal, InventoryAgainstTheAccount) {
+    // FUpgrade is set by no road of this program (upgraded sets are
+    // prepared elsewhere), and no window makes items.
+    setPref("FUseMode", 2);
+    setPref("FUpgrade", 1);
+    for (const char* sql : {"UPDATE GLAcct SET FInventory = 0", "UPDATE GLAcct SET FInventory = 1 WHERE FAcctID = '1405'",
+                            "INSERT INTO ICItem (FItemID, FItemName, FAcctID, FTrack) VALUES ('I1', 'I1', '1405', 0)"})
+        ASSERT_TRUE(db->exec(u(sql)).ok()) << sql;
+    std::vector<basedata::StockLocation> locations = basedata::ReadStockLocations(*db);
+    const int at = basedata::AddStockLocation(*db, locations, u("一库"));
+    ASSERT_GE(at, 0);
+    ASSERT_TRUE(RebuildInitBalances(*db));
+    // 75 of opening stock on the inventory page; the account holds nothing.
+    ASSERT_EQ(SaveInventoryCell(*db, int(locations[size_t(at)].id), "I1", kInvBegBalCol, "75").outcome,
+              InventoryCellOutcome::Stored);
+    expectRefusal(u("科目1405的存货项目初始数据与科目初始数据不吻合！"), alarm);
 }
 
 // The note on joint enabling shows only where the business module is used

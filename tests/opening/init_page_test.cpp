@@ -127,6 +127,9 @@ TEST_F(InitPageTest, RowsShowCreditBalancesInTheirDirectionAndLockDerivedRows) {
     EXPECT_EQ(int(page.loadRows(1, 1000).size()), int(page.rows.size()));
 }
 
+// The balance cell of a detail open-item account is locked: with items it
+// is the green open-item cell, without items it is painted as a derived
+// cell (it still leads to the open items, the only road to that balance).
 TEST_F(InitPageTest, OpenItemAccountsLeadToTheirOpenItemsOrItemBalances) {
     account("1196", "D", 100, 0, true);  // open items, no items
     account("1197", "D", 100, 1, true);  // open items by customer
@@ -135,20 +138,29 @@ TEST_F(InitPageTest, OpenItemAccountsLeadToTheirOpenItemsOrItemBalances) {
     const InitPage page = RefreshInitPage(*db, {K::Base});
     const InitGridRow plain = rowOf(page, "1196");
     EXPECT_TRUE(plain.locked[8]);
-    EXPECT_EQ(plain.mark[8], M::OpenItems);
+    EXPECT_EQ(plain.mark[8], M::OpenItemsNoItems);
     EXPECT_EQ(plain.text[11], " ");
+    EXPECT_FALSE(plain.locked[3]);  // its other figures are typed
     const InitGridRow items = rowOf(page, "1197");
     EXPECT_EQ(items.text[11], u("√"));
-    EXPECT_EQ(items.mark[8], M::Derived);
+    EXPECT_EQ(items.mark[8], M::OpenItems);
+    EXPECT_TRUE(items.locked[8]);
+    EXPECT_EQ(items.mark[3], M::Derived);
     EXPECT_TRUE(items.locked[3]);  // an account with items takes its figures from the item dialog
 
     // On a foreign page the foreign balance (column 8) is the open-item cell.
     typed("1196", "USD", {});
+    typed("1197", "USD", {});
     const InitPage usd = RefreshInitPage(*db, {K::Foreign, "USD"});
     const InitGridRow f = rowOf(usd, "1196");
-    EXPECT_EQ(f.mark[7], M::OpenItems);
+    EXPECT_EQ(f.mark[7], M::OpenItemsNoItems);
     EXPECT_FALSE(f.locked[8]);
+    EXPECT_EQ(rowOf(usd, "1197").mark[7], M::OpenItems);
     EXPECT_EQ(usd.status, u("汇率：7"));
+
+    // The balance cell is the row's only green cell.
+    for (int c = 0; c < kInitGridCols; ++c)
+        EXPECT_EQ(items.mark[size_t(c)] == M::OpenItems, c == 8) << c;
 }
 
 TEST_F(InitPageTest, LaterPeriodsLockYearToDateOutsideProfitAndLossAndUpgradedSetsLockAll) {

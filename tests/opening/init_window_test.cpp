@@ -8,15 +8,19 @@
 #include "db/gloptions.h"
 #include "period/dlgPosting.h"
 #include "opening/frmInitData.h"
+#include "opening/init_detail_routes.h"
 #include "opening/init_inventory_cells.h"
 #include "opening/init_rebuild.h"
 #include "opening/init_rows.h"
 #include "admin/key_lock.h"
 #include "basedata/currency_maintenance.h"
+#include "basedata/item_maintenance.h"
 #include "basedata/stock_locations.h"
 #include "common/pickers.h"
 #include "db/lookups.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/entry_grid/entry_grid.h"
+#include "platform/entry_grid/entry_grid_model.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QProcess>
@@ -685,6 +690,63 @@ TEST_F(InitWindow, DoubleClickOnAFixedAssetAccountOpensNothing) {
     EXPECT_EQ(opened, QStringList());
     Q_EMIT w.grid()->cellDoubleClicked(rowOf(w, "112299"), 9);
     EXPECT_EQ(opened, QStringList({"dlgInitItemBal"}));
+}
+
+// 补充资料 follows the active cell: the balance cell of an open-item
+// account with customers is green and leads to its opening open items; the
+// same cell of one without items is light yellow and leads there too; any
+// other cell leaves the command off and a press of it does nothing.
+TEST_F(InitWindow, SupplementaryDataOpensTheOpenItemsOfTheBalanceCell) {
+    addAccount(QStringLiteral("112298"), u("应收丙"), 1, true);
+    addAccount(QStringLiteral("112297"), u("应收丁"), 0, true);
+    // A customer, so that the account with customers has its rows.
+    basedata::ItemRecord customer;
+    customer.classId = 1;
+    customer.code = QStringLiteral("C1");
+    customer.name = u("甲");
+    ASSERT_TRUE(basedata::AddItem(*db, customer).ok());
+    ASSERT_TRUE(RebuildInitBalances(*db));
+    QStringList opened;
+    SetInitOpenItemsHook([&](Db&, const QString& acct, const QString& cy, QWidget*) {
+        opened << acct + u'/' + cy;
+        return false;
+    });
+    struct Unhook {
+        ~Unhook() { SetInitOpenItemsHook({}); }
+    } unhook;
+    frmInitData w(*db);
+    w.show();
+    QAction* tool = w.childBar()->tool(QStringLiteral("mnuView"), QStringLiteral("ReNew"));
+    ASSERT_NE(tool, nullptr);
+    struct Case {
+        const char* acct;
+        int col;
+        QColor colour;
+        bool leads;
+    } cases[] = {{"112298", 9, QColor(0, 255, 128), true},
+                 {"112297", 9, QColor(255, 255, 192), true},
+                 {"112298", 4, QColor(255, 255, 192), false},
+                 {"199901", 9, QColor(), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.acct) + " col " + std::to_string(c.col));
+        opened.clear();
+        const int row = rowOf(w, QString::fromLatin1(c.acct));
+        w.grid()->setActiveCell(row, c.col);
+        Q_EMIT w.childBar()->menu(QStringLiteral("mnuView"))->aboutToShow();
+        if (c.colour.isValid()) {
+            EXPECT_EQ(w.grid()->cells().backColor(row, c.col), c.colour);
+        }
+        EXPECT_EQ(tool->isEnabled(), c.leads);
+        Q_EMIT w.childBar()->toolClicked(QStringLiteral("mnuView"), QStringLiteral("ReNew"));
+        EXPECT_EQ(opened, c.leads ? QStringList{QString::fromLatin1(c.acct) + u("/RMB")} : QStringList());
+    }
+    // A double-click on either balance cell leads to the open items as well.
+    opened.clear();
+    for (const char* acct : {"112298", "112297"}) {
+        w.grid()->setActiveCell(rowOf(w, QString::fromLatin1(acct)), 9);
+        Q_EMIT w.grid()->cellDoubleClicked(rowOf(w, QString::fromLatin1(acct)), 9);
+    }
+    EXPECT_EQ(opened, (QStringList{u("112298/RMB"), u("112297/RMB")}));
 }
 
 }  // namespace
