@@ -44,12 +44,19 @@ QString wrapped(const QString& text) { return common::WrapText(text, 34); }
 
 QString upperKey(const QString& s) { return s.trimmed().toUpper(); }
 
-Money amountOf(const Value& v) {
-    if (v.isMissing() || v.isNull())
-        return Money();
-    if (v.type() == Value::Type::Money)
-        return v.toMoney();
-    return Money::fromDouble(v.toDouble()).value_or(Money());
+// No amount of the set goes beyond this (the largest a voucher or an
+// opening cell keeps); a larger source value is refused like one that does
+// not read.
+constexpr std::int64_t kLargestAmountRaw = 99999999999999900;
+
+// Where a balance row of the source stands, for a refusal.
+QString balanceRow(const QString& acct, qint64 cls, const QString& obj, const QString& cy, int period) {
+    QString where = QStringLiteral("科目“%1”").arg(acct);
+    if (cls != 0 || (obj != QLatin1String("*") && !obj.isEmpty()))
+        where += QStringLiteral("核算项目%1/%2").arg(cls).arg(obj);
+    if (!cy.isEmpty())
+        where += QStringLiteral("币别%1").arg(cy);
+    return where + QStringLiteral("第%1期").arg(period);
 }
 
 // The same kind of value as `like` holds (money or a number) for `m`.
@@ -176,11 +183,17 @@ private:
     Result<void> write();
     bool isDetail(const QString& code) const;
     bool allows(const Account& a, qint64 cls) const;
+    // The source value as an amount; one that is none the set can keep is
+    // noted, naming where it stands, and read as 0 (the import then stops).
+    Money amount(const Value& v, const QString& where, const char* field);
+    // The refusal that names the values noted; empty when there are none.
+    QString unreadableText() const;
 
     Db& m_db;
     QString m_path;
     bool m_told = false;
     bool m_badStructure = false;
+    QStringList m_unreadable;  // source values that are no amount, named
 
     int m_srcYear = 0, m_srcPeriod = 0, m_year = 0, m_period = 1;
     QString m_baseCy;
@@ -220,6 +233,24 @@ bool InitDataImport::allows(const Account& a, qint64 cls) const {
     default:
         return a.cls == cls;
     }
+}
+
+Money InitDataImport::amount(const Value& v, const QString& where, const char* field) {
+    const auto m = opening::ReadableAmount(v);
+    if (m && (m->isNegative() ? -m->raw() : m->raw()) <= kLargestAmountRaw)
+        return *m;
+    m_unreadable << QStringLiteral("%1的%2“%3”").arg(where, QString::fromUtf8(field), v.toText());
+    return Money();
+}
+
+QString InitDataImport::unreadableText() const {
+    QStringList lines{QStringLiteral("源账套中下列数值不是本系统能够保存的金额，不能引入初始数据：")};
+    constexpr int kShown = 10;
+    for (int i = 0; i < m_unreadable.size() && i < kShown; ++i)
+        lines << m_unreadable[i];
+    if (m_unreadable.size() > kShown)
+        lines << QStringLiteral("……共%1处。").arg(m_unreadable.size());
+    return lines.join(u'\n');
 }
 
 // Steps before anything is read whole: the source's kind, its enabling,
@@ -443,9 +474,11 @@ Result<void> InitDataImport::readBalances(Db& src) {
         const Account* a = taken(acct, cls);
         if (!a || a->inventory || !hasItem(cls, obj))
             return;
-        const Money beg = opening::AmountOf(*bal, 5);
-        const Money debit = ytd ? opening::AmountOf(*bal, 8) - opening::AmountOf(*bal, 6) : Money();
-        const Money credit = ytd ? opening::AmountOf(*bal, 9) - opening::AmountOf(*bal, 7) : Money();
+        const QString where = balanceRow(acct, cls, obj, cy, m_srcPeriod);
+        auto m = [&](int col, const char* field) { return amount(bal->value(col), where, field); };
+        const Money beg = m(5, "GLBal.FBegBal");
+        const Money debit = ytd ? m(8, "GLBal.FYtdDebit") - m(6, "GLBal.FDebit") : Money();
+        const Money credit = ytd ? m(9, "GLBal.FYtdCredit") - m(7, "GLBal.FCredit") : Money();
         InitRow& r = row(acct, int(cls), obj, cy);
         if (!bal->getBool(4)) {
             r.v[opening::kBalFor] = beg;
@@ -471,7 +504,9 @@ Result<void> InitDataImport::readBalances(Db& src) {
         const qint64 cls = pnl->getInt(1);
         if (!taken(acct, cls))
             return;
-        const Money before = ytd ? opening::AmountOf(*pnl, 6) - opening::AmountOf(*pnl, 5) : Money();
+        const QString where = balanceRow(acct, cls, obj, cy, m_srcPeriod);
+        const Money before = ytd ? amount(pnl->value(6), where, "GLPnL.FYTD") - amount(pnl->value(5), where, "GLPnL.fAmt")
+                                 : Money();
         InitRow& r = row(acct, int(cls), obj, cy);
         if (!pnl->getBool(4)) {
             r.v[opening::kFcyYTD] = before;
@@ -490,12 +525,15 @@ Result<void> InitDataImport::readBalances(Db& src) {
         return qty.error();
     qty->bind(1, m_srcPeriod);
     walked = qty->forEach([&] {
-        auto q = [&](int col) { return Money::fromDouble(qty->getDouble(col)).value_or(Money()); };
-        InitRow& r = row(qty->getText(0).trimmed(), int(qty->getInt(1)), qty->getText(2).trimmed(), QStringLiteral("*"));
+        const QString acct = qty->getText(0).trimmed(), obj = qty->getText(2).trimmed();
+        const int cls = int(qty->getInt(1));
+        const QString where = balanceRow(acct, cls, obj, QString(), m_srcPeriod);
+        auto q = [&](int col, const char* field) { return amount(qty->value(col), where, field); };
+        InitRow& r = row(acct, cls, obj, QStringLiteral("*"));
         r.qty = true;
-        r.v[opening::kBalFor] = q(3);
-        r.v[opening::kDebitFor] = ytd ? q(6) - q(4) : Money();
-        r.v[opening::kCreditFor] = ytd ? q(7) - q(5) : Money();
+        r.v[opening::kBalFor] = q(3, "GLQtyBal.FBegQty");
+        r.v[opening::kDebitFor] = ytd ? q(6, "GLQtyBal.FYtdDebit") - q(4, "GLQtyBal.FDebit") : Money();
+        r.v[opening::kCreditFor] = ytd ? q(7, "GLQtyBal.FYtdCredit") - q(5, "GLQtyBal.FCredit") : Money();
     });
     if (!walked)
         return walked.error();
@@ -573,13 +611,17 @@ Result<void> InitDataImport::readAssets(Db& src) {
             for (int k = 0; k < 6; ++k)
                 init.push_back(Value(Money()));
         } else {
-            auto m = [&](const char* c) { return amountOf(bals->at(b, c)); };
+            const QString where = QStringLiteral("固定资产“%1”第%2期").arg(id.trimmed()).arg(period);
+            auto m = [&](const char* c) {
+                return amount(bals->at(b, c), where, QByteArray(QByteArrayLiteral("FABal.") + c).constData());
+            };
             const bool inService = db::PeriodOfDate(m_db, cards->at(c, "FServiceDate").toDate()) >= 1;
             Money debitOrg = m("FYTDDebitOrg") - m("FDebitOrg");
             Money debitDepr = m("FYtdDebitDepr") - m("FDebitDepr");
             if (inService) {
-                debitOrg -= amountOf(cards->at(c, "FOrgValService"));
-                debitDepr -= amountOf(cards->at(c, "FDeprService"));
+                const QString card = QStringLiteral("固定资产“%1”卡片").arg(id.trimmed());
+                debitOrg -= amount(cards->at(c, "FOrgValService"), card, "FACard.FOrgValService");
+                debitDepr -= amount(cards->at(c, "FDeprService"), card, "FACard.FDeprService");
             }
             init.push_back(Value(debitOrg));
             init.push_back(Value(m("FYtdCreditOrg") - m("FCreditOrg")));
@@ -793,6 +835,10 @@ bool InitDataImport::run() {
     if (auto r = read(src); !r)
         return broken(r.error());
     source->reset();
+    if (!m_unreadable.isEmpty()) {
+        refused(unreadableText());
+        return end(false);
+    }
     admin::KeyLockGuard lock(true);
     if (!lock) {
         m_told = true;

@@ -18,6 +18,24 @@ Money AmountOf(const Query& q, int col) {
     return Money::fromDouble(q.getDouble(col)).value_or(Money());
 }
 
+std::optional<Money> ReadableAmount(const Value& v) {
+    switch (v.type()) {
+    case Value::Type::Empty:
+    case Value::Type::Null:
+        return Money();
+    case Value::Type::Money:
+        return v.toMoney();
+    case Value::Type::Int:
+        return Money::fromDouble(double(v.toInt()));
+    case Value::Type::Double:
+        return Money::fromDouble(v.toDouble());
+    case Value::Type::Text:
+        return Money::parse(v.toText());
+    default:
+        return std::nullopt;
+    }
+}
+
 Value AmountValue(Money m, bool moneyColumns) {
     if (moneyColumns)
         return Value(m);

@@ -13,6 +13,7 @@
 #include <QString>
 #include <array>
 #include <map>
+#include <optional>
 #include <tuple>
 
 namespace qb::opening {
@@ -70,6 +71,12 @@ using InitRows = std::map<InitKey, InitRow>;
 
 // A REAL (or money) column value as Money, rounded at four decimals.
 Money AmountOf(const Query& q, int col);
+// A stored value as an amount (Null and no value as 0, a number, a money
+// value or the text of a number, rounded at four decimals); nullopt for a
+// value that is no amount Money can hold (1e300, the text "abc", a blob).
+// Readers of another set's tables use it where a value that does not read
+// must stop them rather than count as 0.
+std::optional<Money> ReadableAmount(const Value& v);
 // The value to bind for an amount column: a double, or Money when the
 // table's amount columns are still declared MONEY.
 Value AmountValue(Money m, bool moneyColumns);

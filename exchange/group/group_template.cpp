@@ -1,6 +1,7 @@
 #include "exchange/group/group_template.h"
 
 #include "admin/admin_globals.h"
+#include "basedata/account_maintenance.h"
 #include "common/app_session.h"
 #include "common/messages.h"
 #include "common/progress.h"
@@ -217,7 +218,16 @@ public:
         if (auto r = accounts(); !r)
             return r;
         m_log.progress(60);
-        m_log.line(QStringLiteral("集团应用科目表HYAccount成功导入......"));
+        if (m_refused.isEmpty()) {
+            m_log.line(QStringLiteral("集团应用科目表HYAccount成功导入......"));
+        } else {
+            for (const QString& line : m_refused)
+                m_log.line(line);
+            m_log.line(QStringLiteral("集团应用科目表HYAccount导入%1个集团科目，其中%2个未引入科目表，新增科目%3个......")
+                           .arg(m_records)
+                           .arg(m_refused.size())
+                           .arg(m_added));
+        }
 
         m_step = QStringLiteral("作账控制表Control");
         if (auto r = controls(); !r)
@@ -314,8 +324,13 @@ private:
             const Value given = r.item(QStringLiteral("F2000AcctNumber"));
             const QString code =
                 given.isMissing() || given.toText().trimmed().isEmpty() ? DelPlot(number, levels) : given.toText().trimmed();
-            if (auto c = matchAccount(r, code, number); !c)
-                return c;
+            ++m_records;
+            auto refusal = matchAccount(r, code, number);
+            if (!refusal)
+                return refusal.error();
+            if (!refusal->isEmpty())
+                m_refused << QStringLiteral("集团科目%1“%2”（科目代码%3）未引入：%4")
+                                 .arg(number, textOf(r.item(QStringLiteral("FName"))), code, *refusal);
 
             QStringList cols;
             Params values;
@@ -350,10 +365,32 @@ private:
         return {};
     }
 
+    // Why the chart cannot take the template account's class: empty when
+    // it is a class of the chart editor or one the set's chart already
+    // uses (a preset chart's own classes).
+    Result<QString> unknownGroup(const Value& groupId) {
+        const bool given = !groupId.isMissing() && !groupId.isNull() && !groupId.toText().trimmed().isEmpty();
+        if (given) {
+            const int group = int(groupId.toInt());
+            if (!basedata::AccountGroupName(group).isEmpty())
+                return QString();
+            auto used = m_db.scalar(QStringLiteral("SELECT 1 FROM GLAcct WHERE FGroup = ? LIMIT 1"), {group});
+            if (!used)
+                return used.error();
+            if (!used->isMissing())
+                return QString();
+        }
+        return QStringLiteral("科目类别%1不是本系统的科目类别。").arg(given ? groupId.toText().trimmed() : QStringLiteral("(空)"));
+    }
+
     // The chart side of one template account: added when missing; when
     // present and a detail template account, the account and every
     // sub-account get the template's number, class, direction and flags.
-    Result<void> matchAccount(const ValueRecord& r, const QString& code, const QString& number) {
+    // An account is added only as the chart editor would add it (a code of
+    // the code structure, its parent present, a name) and only with a
+    // class the chart knows; the answer is then why not (nothing written),
+    // else empty.
+    Result<QString> matchAccount(const ValueRecord& r, const QString& code, const QString& number) {
         const Value groupId = r.item(QStringLiteral("FGroupID"));
         const QString dc = r.item(QStringLiteral("FDC")).toText() == QStringLiteral("借") ? QStringLiteral("D")
                                                                                           : QStringLiteral("C");
@@ -365,8 +402,19 @@ private:
         if (!found)
             return found.error();
         if (found->isMissing()) {
-            if (code.isEmpty())
-                return Error::data(QStringLiteral("集团模板科目%1没有科目代码。").arg(number));
+            basedata::AccountRecord record;
+            record.code = code;
+            record.name = textOf(r.item(QStringLiteral("FName")));
+            record.group = groupId.isMissing() || groupId.isNull() ? 0 : int(groupId.toInt());
+            record.dc = dc;
+            auto refusal = basedata::CheckAccount(m_db, record, QString());
+            if (!refusal)
+                return refusal.error();
+            if (*refusal)
+                return (*refusal)->text;
+            auto unknown = unknownGroup(groupId);
+            if (!unknown || !unknown->isEmpty())
+                return unknown;
             const Params values{code,  number, r.item(QStringLiteral("FName")), groupId.isMissing() ? Value::null() : Value(groupId.toInt()),
                                 dc,    notAdd, notModi, notDel, detail, db::AccountLevelOfCode(code), true, false};
             if (auto ins = insertRow(m_db, kAcct,
@@ -376,23 +424,27 @@ private:
                                       QStringLiteral("FLevel"), QStringLiteral("FDetail"), QStringLiteral("FDeleted")},
                                      values);
                 !ins)
-                return ins;
+                return ins.error();
+            ++m_added;
             // The parent, when the chart has it, is no longer a detail account.
             const QString parent = db::ParentAccountCode(code);
             if (!parent.isEmpty())
                 if (auto u = m_db.exec(QStringLiteral("UPDATE GLAcct SET FDetail = 0 WHERE FAcctID = ?"), {parent}); !u)
                     return u.error();
-            return {};
+            return QString();
         }
         if (!isYesValue(r.item(QStringLiteral("FDetail"))))
-            return {};
+            return QString();
+        auto unknown = unknownGroup(groupId);
+        if (!unknown || !unknown->isEmpty())
+            return unknown;
         auto u = m_db.exec(QStringLiteral("UPDATE GLAcct SET FNumber = ?, FGroup = ?, FDC = ?, FNotAdd = ?, FNotModi = ?, "
                                           "FNotDel = ?, TqDetail = ? WHERE substr(FAcctID, 1, length(?8)) = ?8"),
                            {number, groupId.isMissing() ? Value::null() : Value(groupId.toInt()), dc, notAdd, notModi,
                             notDel, detail, code});
         if (!u)
             return u.error();
-        return {};
+        return QString();
     }
 
     Result<void> controls() {
@@ -427,6 +479,9 @@ private:
     const TemplateChoice& m_choice;
     RunLog& m_log;
     QString& m_step;
+    int m_records = 0;    // template accounts read
+    int m_added = 0;      // added to the chart
+    QStringList m_refused;  // one line per account the chart did not take
 };
 
 }  // namespace

@@ -80,6 +80,54 @@ TEST_F(GroupTemplate, FillsTheTablesAndMatchesTheChartByRule) {
     EXPECT_EQ(text("PRAGMA integrity_check"), QStringLiteral("ok"));
 }
 
+// The chart takes a template account only as its editor would take it: a
+// code of the set's code structure whose parent is there, and a class the
+// chart knows.  Each account it does not take is listed with the reason;
+// the run says how many arrived; the rest of the template comes in.
+TEST_F(GroupTemplate, AccountsTheChartCannotTakeAreListedAndLeftOut) {
+    xml_table::XmlTableDocument doc = test::SampleTemplate();
+    ValueTable accounts = doc.childTable(QStringLiteral("HYAccount"), QStringLiteral("01"));
+    auto acct = [&](const char* number, const char* name, int group, const char* code = nullptr) {
+        xml_table::ValueRecord r = Rec({{"FTradeNumber", "01"}, {"FDC", "借"}, {"FGroupID", group}, {"FName", name},
+                                        {"FNumber", number}, {"FNotAdd", "否"}, {"FNotModi", "否"}, {"FNotDel", "否"},
+                                        {"FDetail", "是"}, {"FLevel", 1}});
+        if (code)
+            r.setItem(QStringLiteral("F2000AcctNumber"), QString::fromLatin1(code));
+        accounts.add(r);
+    };
+    acct("1002.01.01.01.01", "深层", 101, "1002010101.01.01.01");
+    acct("7", "七", 101);
+    acct("ABCDEFGHIJKLMNOPQRSTUVWXYZ", "字母", 101);
+    acct("8888.01", "无上级", 101);
+    acct("1998", "怪类别", 999999);
+    acct("1002.02", "建设银行", 999999);  // 100202 is in the chart
+    doc.addChildTable(QStringLiteral("HYAccount"), QStringLiteral("01"), accounts);
+
+    ASSERT_TRUE(receive(doc)) << ui.prompts().join("|").toStdString();
+    const QString structure = QStringLiteral("科目代码的长度与科目代码结构不符！");
+    EXPECT_EQ(log.lines,
+              (QStringList{QStringLiteral("集团应用公用表T_Repprofile成功导入......"),
+                           QStringLiteral("集团应用公用表FrameWork成功导入......"),
+                           QStringLiteral("集团科目1002.01.01.01.01“深层”（科目代码1002010101.01.01.01）未引入：") + structure,
+                           QStringLiteral("集团科目7“七”（科目代码7）未引入：") + structure,
+                           QStringLiteral("集团科目ABCDEFGHIJKLMNOPQRSTUVWXYZ“字母”（科目代码ABCDEFGHIJKLMNOPQRSTUVWXYZ）未引入：") +
+                               structure,
+                           QStringLiteral("集团科目8888.01“无上级”（科目代码888801）未引入：上级科目不存在，请先增加上级科目。"),
+                           QStringLiteral("集团科目1998“怪类别”（科目代码1998）未引入：科目类别999999不是本系统的科目类别。"),
+                           QStringLiteral("集团科目1002.02“建设银行”（科目代码100202）未引入：科目类别999999不是本系统的科目类别。"),
+                           QStringLiteral("集团应用科目表HYAccount导入11个集团科目，其中6个未引入科目表，新增科目1个......"),
+                           QStringLiteral("集团应用作账控制表Control成功导入......")}));
+    EXPECT_EQ(count("SELECT count(*) FROM GLAcct WHERE FAcctID IN ('1002010101.01.01.01', '7', "
+                    "'ABCDEFGHIJKLMNOPQRSTUVWXYZ', '888801', '1998')"),
+              0);
+    // 100202 keeps what the detail template account 1002 gave it.
+    EXPECT_EQ(text("SELECT FNumber || '/' || FGroup FROM GLAcct WHERE FAcctID = '100202'"), QStringLiteral("1002/101"));
+    // What the chart could take arrived; the industry chart is the file's.
+    EXPECT_EQ(text("SELECT FAcctName FROM GLAcct WHERE FAcctID = '1999'"), QStringLiteral("集团往来"));
+    EXPECT_EQ(count("SELECT count(*) FROM Q_HYAccount"), 11);
+    EXPECT_EQ(count("SELECT count(*) FROM Q_Control"), 1);
+}
+
 TEST_F(GroupTemplate, ASecondReceiptAsksAndStartsTheMatchingAgain) {
     ASSERT_TRUE(receive(test::SampleTemplate()));
     ASSERT_TRUE(db->exec("UPDATE GLAcct SET TqFwNumber = '0102', TqAcctName = '华东公司' WHERE FAcctID = '1001'").ok());

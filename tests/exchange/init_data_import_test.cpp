@@ -269,6 +269,48 @@ TEST_F(InitDataImportTest, RefusalsAndAFailureLeaveTheSetAsItWas) {
     EXPECT_EQ(ui.prompts(), QStringList{QStringLiteral("当前账套已经启用，不能再引入初始数据。")});
 }
 
+// A source balance that reads as no amount (a REAL far beyond any amount, a
+// text) refuses the import, naming the account, the period and the column,
+// and nothing is written.  No road of this program writes such a value: the
+// test writes it into the source set it made.
+TEST_F(InitDataImportTest, ASourceBalanceThatIsNoAmountRefusesTheImportAndNamesIt) {
+    struct Case {
+        const char* table;
+        const char* column;
+        const char* acct;
+        const char* value;  // SQL
+        const char* named;
+    } cases[] = {{"GLBal", "FBegBal", "100201", "1e300", "科目“100201”币别RMB第2期的GLBal.FBegBal“1e+300”"},
+                 {"GLBal", "FBegBal", "100201", "'abc'", "科目“100201”币别RMB第2期的GLBal.FBegBal“abc”"},
+                 {"GLQtyBal", "FBegQty", "1405", "'abc'", "科目“1405”第2期的GLQtyBal.FBegQty“abc”"}};
+    openSet(target);
+    const QString before = dump();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.column + " = " + c.value);
+        const QString column = QString::fromLatin1(c.column), table = QString::fromLatin1(c.table);
+        const QString where = QStringLiteral(" WHERE FAcctID = '%1' AND FPeriod = 2").arg(QString::fromLatin1(c.acct));
+        execOn(source, QStringLiteral("CREATE TABLE Kept AS SELECT rowid AS r, %1 AS v FROM %2").arg(column, table) + where);
+        execOn(source, QStringLiteral("UPDATE %1 SET %2 = %3").arg(table, column, QString::fromLatin1(c.value)) + where);
+        ui.clearRecords();
+        answerAll();
+        EXPECT_FALSE(ImportInitData(*db, source));
+        const QString said = QString(ui.lastBox().prompt).remove(QStringLiteral("\r\n"));
+        EXPECT_TRUE(said.startsWith(QStringLiteral("源账套中下列数值不是本系统能够保存的金额，不能引入初始数据：")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.named))) << said.toStdString();
+        EXPECT_EQ(dump(), before);
+        execOn(source, QStringLiteral("UPDATE %1 SET %2 = (SELECT v FROM Kept WHERE r = %1.rowid)").arg(table, column) +
+                           where);
+        execOn(source, QStringLiteral("DROP TABLE Kept"));
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM GLLog WHERE FFunctionID = 'K001' AND FStatement = 2"), 3);
+    // The source as it was comes in.
+    ui.clearRecords();
+    answerAll();
+    ASSERT_TRUE(ImportInitData(*db, source)) << ui.prompts().join("|").toStdString();
+    EXPECT_DOUBLE_EQ(amount("FBal", "100201", 0, "*", "RMB"), 40);
+}
+
 // A source whose code structure is broken (a second level no longer than
 // the first; no road of this program writes one) is no account set to take
 // data from.  The version check already finds the field invalid, so the
