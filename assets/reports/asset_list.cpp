@@ -249,10 +249,23 @@ bool AssetList::build(Db& db, const FAReportOptions& o, const ReportConditions& 
     return true;
 }
 
+namespace {
+
+const char kListHead[] = "代码|名称|型号|类别|使用部门|使用情况|存放地点|生产厂家|生产日期|入账日期|入账前已开始使用|"
+                         "入账前开始使用日期|增加方式|折旧方法|预计使用期间(工作总量)|";
+const char kListTail[] = "用于折旧计算的原值|用于折旧计算的预计使用期间(工作总量)|预计剩余折旧期间数(工作总量)|";
+
+}  // namespace
+
+QStringList AssetListHeadings() {
+    QString all = u(kListHead) + u("原值|累计折旧|累计减值准备|净值|预计净残值|") + u(kListTail);
+    all.chop(1);
+    return all.split(QLatin1Char('|'));
+}
+
 QString AssetList::headerText(int row) const {
-    const QString head = u("代码|名称|型号|类别|使用部门|使用情况|存放地点|生产厂家|生产日期|入账日期|入账前已开始使用|"
-                           "入账前开始使用日期|增加方式|折旧方法|预计使用期间(工作总量)|");
-    const QString tail = u("用于折旧计算的原值|用于折旧计算的预计使用期间(工作总量)|预计剩余折旧期间数(工作总量)|");
+    const QString head = u(kListHead);
+    const QString tail = u(kListTail);
     if (!m_allCurrencies)
         return head + u("原值|累计折旧|累计减值准备|净值|预计净残值|") + tail;
     if (row == 1)

@@ -42,6 +42,9 @@ struct AssetListSettings {
     bool deprPosted = true;  // the period's depreciation voucher is posted
 };
 
+// The one heading row of the base-currency list, one text per column.
+QStringList AssetListHeadings();
+
 class AssetList {
 public:
     // Builds the list; false with the database's error text when the query

@@ -1,11 +1,14 @@
 #include "assets/reports/fa_report_defs.h"
 
+#include "assets/reports/asset_list.h"
+
 #include "common/number_helpers.h"
 #include "common/app_session.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/sql/db.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 
 namespace qb::assets {
 
@@ -42,6 +45,18 @@ void align(LedgerGrid& g, int from, int to, int alignment, const QString& format
         if (setFormat)
             g.setColFormat(c, format);
     }
+}
+
+// Raises the column to the width its heading needs in the grid's body font,
+// the heading cell's padding included, so that the heading is not cut.
+void fitHeading(LedgerGrid& g, int col, const QString& text) {
+    if (col < 1 || col > g.cols() || text.isEmpty())
+        return;
+    const QFontMetricsF metrics(g.bodyFont(), &g);
+    const double twipsPerPx = 1440.0 / qMax(1, g.logicalDpiX());
+    const int need = int((metrics.horizontalAdvance(text) + metrics.averageCharWidth() * 2) * twipsPerPx + 0.5);
+    if (g.column(col).width < need)
+        g.setColWidth(col, need);
 }
 
 }  // namespace
@@ -195,6 +210,20 @@ void ApplyDefaultLayout(LedgerGrid& g, int report, bool drift, bool screen) {
         width(1, 1, 8), width(2, 2, 15), width(3, 5, 12), width(6, 6, 8), width(7, 8, 12), width(9, 11, 8);
         width(12, 12, 12), width(13, 18, 14), width(19, 20, 20);
         hide(19, 20, false);
+        {
+            // Every heading shows whole; the currency columns of the
+            // all-currency list share the one "原值" above them.
+            const QStringList headings = AssetListHeadings();
+            const int extra = qMax(0, g.cols() - int(headings.size()));
+            for (int c = 1; c <= g.cols(); ++c) {
+                if (c <= 15)
+                    fitHeading(g, c, headings.value(c - 1));
+                else if (c > 16 + extra)
+                    fitHeading(g, c, headings.value(c - 1 - extra));
+                else if (extra == 0)
+                    fitHeading(g, c, headings.value(c - 1));
+            }
+        }
         if (drift)
             hide(18, 18, true);
         break;

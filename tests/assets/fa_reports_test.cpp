@@ -28,6 +28,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -156,6 +158,33 @@ TEST_F(FAReports, AssetListRowsSplitsRangesAndTheTotal) {
     for (const FAReportPage& page : depts.pages())
         keys << page.key + ":" + QString::number(page.length);
     EXPECT_EQ(keys, QStringList({"01:2", "03:1", "04:1"}));
+}
+
+// The asset list's default layout cuts no heading in the grid's 9-point
+// font (the text is painted 3 pixels inside each border), with the base
+// currency alone and with a block of currencies under one "原值"; widths
+// that already fit stay as laid out.
+TEST(FAReportLayouts, TheAssetListsDefaultLayoutFitsEveryHeading) {
+    const QStringList headings = AssetListHeadings();
+    ASSERT_EQ(headings.size(), 23);
+    for (int extra : {0, 2}) {
+        LedgerGrid g;
+        QFont font(u("宋体"));
+        font.setPointSizeF(9);
+        g.setBodyFont(font);
+        SetUpReportColumns(g, 0, extra);
+        ApplyDefaultLayout(g, 0, false, true);
+        ASSERT_EQ(g.cols(), 23 + extra);
+        const QFontMetricsF metrics(g.bodyFont(), &g);
+        for (int c = 1; c <= g.cols(); ++c) {
+            if (extra > 0 && c >= 16 && c <= 16 + extra)
+                continue;  // the currencies
+            const QString heading = headings.value(c <= 15 ? c - 1 : c - 1 - extra);
+            const double px = g.column(c).width * g.logicalDpiX() / 1440.0;
+            EXPECT_GE(px, metrics.horizontalAdvance(heading) + 6) << extra << " " << c << " " << heading.toStdString();
+        }
+        EXPECT_EQ(g.column(19).width, 20 * FAWidthUnit(g));  // laid out by position
+    }
 }
 
 TEST_F(FAReports, ConditionsAreBoundAndMatchLiterally) {
