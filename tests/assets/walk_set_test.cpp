@@ -72,7 +72,7 @@ TEST(AssetWalkSet, DISABLED_Make) {
     acct("5101", "制造费用", "D", 2);
     acct("5701", "资产减值损失", "D", 0);
     ASSERT_TRUE(db.exec("UPDATE GLPref SET FAssetAc = '1601', FDeprAc = '1602'").ok());
-    for (auto [code, name] : {std::pair{"01", "管理部"}, {"02", "一车间"}, {"03", "二车间"}}) {
+    for (auto [code, name] : {std::pair{"01", "管理部"}, {"02", "一车间"}, {"03", "二车间"}, {"04", "旧车间"}}) {
         basedata::ItemRecord r;
         r.classId = 2;
         r.code = u(code);
@@ -97,7 +97,7 @@ TEST(AssetWalkSet, DISABLED_Make) {
     const A assets[] = {
         {"A001", "数控车床", "一号厂房", 1, "120000", 120, {}, 3},
         {"A002", "空压机", "二号厂房", 1, "36000", 62, {{QStringLiteral("02"), 60}, {QStringLiteral("03"), 40}}, 27},
-        {"B001", "货车", "车库", 2, "180000", 96, {}, 0},
+        {"B001", "货车", "车库", 2, "180000", 96, {{QStringLiteral("04"), 100}}, 0},
     };
     for (const A& a : assets) {
         OpeningCard c;
@@ -116,8 +116,8 @@ TEST(AssetWalkSet, DISABLED_Make) {
         c.orgValService = *Money::parse(u(a.cost));
         c.orgVal = c.orgValService;
         c.accumDepr = Money::units(std::int64_t(c.orgVal.toDouble() / a.life * 6));
-        if (a.depts.empty()) {
-            c.dept = QStringLiteral("01");
+        if (a.depts.size() <= 1) {
+            c.dept = a.depts.empty() ? QStringLiteral("01") : a.depts.front().dept;
         } else {
             c.severalDepts = true;
             c.depts = a.depts;
@@ -128,6 +128,12 @@ TEST(AssetWalkSet, DISABLED_Make) {
                                      Money::units(10 * k)});
         auto r = SaveOpeningCard(db, c, ctx);
         ASSERT_TRUE(r.ok()) << a.id << " " << r.error().text.toStdString();
+    }
+    // With QB_WALK_OPENING set the set stays in its opening data, where the
+    // opening cards are edited.
+    if (!qEnvironmentVariableIsEmpty("QB_WALK_OPENING")) {
+        admin::DetachAccountSet();
+        return;
     }
     // The asset accounts' openings from the cards, the equity that balances
     // them, and the set enabled: the cards' current state comes with it.
@@ -140,6 +146,10 @@ TEST(AssetWalkSet, DISABLED_Make) {
     test::QuietEnableReporter reporter;
     ASSERT_TRUE(opening::EnableAccountSet(db, reporter))
         << reporter.message.toStdString() << ui.prompts().join("|").toStdString();
+    // The truck's department closed since: marked deleted, for a reduction
+    // to show.
+    auto closed = basedata::DeleteItem(db, 2, QStringLiteral("04"));
+    ASSERT_TRUE(closed.ok() && closed->kind == basedata::ItemDeletion::MarkDeleted);
     // US dollars for the change page's currencies, and the period's
     // depreciation booked.
     ASSERT_TRUE(basedata::AddCurrency(db, {QStringLiteral("USD"), u("美元"), 7, QStringLiteral("*")}).ok());
