@@ -19,6 +19,7 @@
 #include "admin/admin_globals.h"
 #include "admin/create_account_set.h"
 #include "admin/logon.h"
+#include "admin/rights.h"
 #include "admin/manager_db.h"
 #include "db/calendar.h"
 #include "db/current_db.h"
@@ -455,6 +456,35 @@ TEST_F(JournalTest, DatesAndAmountsShowWholeAtEveryFontSize) {
     test::ExpectWholeNumbersAtSmallAndLargeFonts(g, 6);  // dates, voucher amounts at least
 }
 
+// 科目名称 shows a long name path whole: the column is widened, never
+// narrowed, to the longest name the list shows.
+TEST_F(JournalTest, AccountNamesShowWhole) {
+    // A three-level account; the account editor would ask for each level in
+    // turn, its rows are the same.
+    for (const auto& [code, name, level, detail] :
+         {std::tuple{"2221", "应交税费", 1, false}, std::tuple{"222101", "应交增值税", 2, false},
+          std::tuple{"22210102", "销项税额", 3, true}})
+        ASSERT_TRUE(db->exec("INSERT OR REPLACE INTO GLAcct (FAcctID, FAcctName, FLevel, FDetail, FDC) VALUES (?, ?, ?, ?, 'C')",
+                             {QString::fromLatin1(code), QString::fromUtf8(name), level, detail})
+                        .ok());
+    auto h = header(QStringLiteral("记"), 1);
+    std::vector<VoucherEntry> e{entry("1001", Money::units(113), Money()), entry("22210102", Money(), Money::units(113))};
+    ASSERT_EQ(save(VoucherMode::New, h, e), 0) << ui.prompts().join("|").toStdString();
+    frmJournal journal(*db);
+    journal.BuildVoucherJournal();
+    LedgerGrid& g = journal.grid();
+    const QString longest = QStringLiteral("应交税费 - 应交增值税 - 销项税额");
+    ASSERT_EQ(SplitRowText(journal.rowText(3)).value(11), longest);
+    const double px = double(g.colWidth(12)) * g.logicalDpiX() / 1440.0;
+    EXPECT_GE(px, QFontMetricsF(g.bodyFont(), &g).horizontalAdvance(longest) + 6);
+    // A short name keeps the default width.
+    journal.resetColumnWidths();
+    const int reset = g.colWidth(12);
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FAcctName = ? WHERE FAcctID IN ('2221', '222101')", {QStringLiteral("税")}).ok());
+    journal.BuildVoucherJournal();
+    EXPECT_EQ(g.colWidth(12), reset);
+}
+
 TEST_F(JournalTest, TwoJournalsDrawingTheSameStartGetDifferentKeys) {
     auto a = ReserveJournalKey(*db, 500);
     auto b = ReserveJournalKey(*db, 500);
@@ -529,7 +559,11 @@ TEST_F(JournalTest, DatabaseFailuresWhileSelectingAreToldByTheirKind) {
         ASSERT_EQ(before, number);
         saveVoucher(++number, {{"c", ""}, {"d", ""}});
         ui.clearRecords();
-        db->injectFailure(c.failure);
+        // The selection's first step comes after the reads of the
+        // preparer limit.
+        const std::uint64_t stepsBefore = Db::successfulSteps();
+        (void)admin::PreparerFilterClause(QStringLiteral("GLVch"));
+        db->injectFailure(c.failure, int(Db::successfulSteps() - stepsBefore) + 1);
         journal.BuildVoucherJournal();
         EXPECT_EQ(ui.prompts(), c.prompt ? QStringList{QString::fromUtf8(c.prompt)} : QStringList());
         EXPECT_EQ(ui.beeps(), 1);  // the message's, or the lock's

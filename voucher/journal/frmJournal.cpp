@@ -438,6 +438,33 @@ void frmJournal::resetColumnWidths() {
     }
 }
 
+void frmJournal::fitAccountNameColumn() {
+    constexpr int kAccountNameCol = 12;
+    if (m_rows.empty() || ldg->colHidden(kAccountNameCol))
+        return;
+    auto q = m_db.prepare(QStringLiteral(
+        "SELECT DISTINCT GLVch.FAcctID FROM GLVchFilter INNER JOIN GLVch ON GLVchFilter.FPeriod = GLVch.FPeriod "
+        "AND GLVchFilter.FGroup = GLVch.FGroup AND GLVchFilter.FNum = GLVch.FNum WHERE GLVchFilter.FUID = ?"));
+    if (!q)
+        return;
+    q->bind(1, m_key);
+    const QFontMetricsF metrics(ldg->bodyFont(), ldg);
+    double widest = 0;
+    (void)q->forEach([&] {
+        const QString code = q->getText(0);
+        auto name = m_accountNames.find(code);
+        if (name == m_accountNames.end())
+            name = m_accountNames.insert(code, db::AccountNamePath(m_db, code));
+        widest = std::max(widest, metrics.horizontalAdvance(*name));
+    });
+    // The text, the cell's insets of 3 px on either side and the rule, as
+    // the grid sizes the columns of numbers.
+    const double dpi = qMax(1, ldg->logicalDpiX());
+    const int twips = int(std::ceil((std::ceil(widest) + 7) * 1440.0 / dpi));
+    if (twips > ldg->colWidth(kAccountNameCol))
+        ldg->setColWidth(kAccountNameCol, twips);
+}
+
 void frmJournal::saveLedgerLayout() {
     common::SaveLedgerLayout(m_db, QString::fromUtf8(kJournalLayoutId), m_page, *ldg);
 }
@@ -670,6 +697,7 @@ void frmJournal::BuildVoucherJournal() {
         ldg->setRowHideHorzLine(i + 2, joined);
     }
     ldg->setRows(1 + int(m_rows.size()));
+    fitAccountNameColumn();
     ldg->setCurrentRow(m_rows.empty() ? 1 : 2);
     ldg->reloadRows();
     // A walk stopped with ESC lists the vouchers found before it: the count

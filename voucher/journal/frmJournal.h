@@ -120,6 +120,9 @@ protected:
 
 private:
     void setColumnFormats();
+    // 科目名称 widened, never narrowed, to the longest account name the
+    // list shows: the grid widens only the columns of numbers by itself.
+    void fitAccountNameColumn();
     void addModuleMenus();
     void updateModuleMenus();
     void currentRowChanged();
