@@ -110,8 +110,8 @@ TEST(VoucherWalkSet, DISABLED_Make) {
         editor.chkUseSZVchFrm()->setChecked(true);
         editor.btnOK()->click();
     }
-    // "查看员" (password "secret"), who may only view vouchers: added and
-    // granted through the users and rights windows.
+    // "查看员", who may only view vouchers (every user's): added and granted
+    // through the users and rights windows.
     admin::dlgUsers users;
     users.show();
     admin::SetNewUserAnswerer([](admin::dlgNewUser& d) {
@@ -131,6 +131,7 @@ TEST(VoucherWalkSet, DISABLED_Make) {
         auto* d = qobject_cast<admin::dlgAccessManager*>(QApplication::activeModalWidget());
         ASSERT_TRUE(d);
         d->itemOf({0, 1, 2})->setCheckState(0, Qt::Checked);
+        d->cboVchLevel()->setCurrentIndex(0);  // the vouchers of all users
         granted = true;
         QTest::keyClick(d, Qt::Key_Return);
     });

@@ -388,7 +388,7 @@ void OpenVoucherTemplates() {
     log(*db, "C004", db::LogState::Started);
     dlgVchTemp dialog(*db, QApplication::activeWindow());
     dialog.exec();
-    log(*db, "C004", db::LogState::Succeeded);
+    log(*db, "C004", dialog.broken() ? db::LogState::Failed : db::LogState::Succeeded);
 }
 
 }  // namespace qb::voucher
