@@ -201,7 +201,11 @@ QString SelectionSql(const Selection& s, Params& params) {
     return sql + QStringLiteral(" AND +FPeriod = ? AND NOT coalesce(FPosted, 0) AND NOT coalesce(FDeleted, 0)");
 }
 
-Sides UnpostedSums(Db& db, int period, const Selection& s, bool foreign) {
+// Every read below answers its error: a limit table that cannot be read
+// must not pass for one without rows, nor a sum that failed for zero, or a
+// voucher would be saved past its limits without a word.
+
+Result<Sides> UnpostedSums(Db& db, int period, const Selection& s, bool foreign) {
     Params params;
     const QString where = SelectionSql(s, params);
     params.push_back(period);
@@ -210,11 +214,14 @@ Sides UnpostedSums(Db& db, int period, const Selection& s, bool foreign) {
                                     : QStringLiteral("sum(FDebit), sum(FCredit)");
     auto q = db.prepare(QStringLiteral("SELECT %1 FROM GLVch WHERE %2").arg(columns, where));
     if (!q)
-        return {};
+        return q.error();
     q->bindAll(params);
-    if (!NextRow(*q))
-        return {};
-    return {q->getMoney(0), q->getMoney(1)};
+    auto row = q->next();
+    if (!row)
+        return row.error();
+    if (!*row)
+        return Sides{};
+    return Sides{q->getMoney(0), q->getMoney(1)};
 }
 
 Figures StartFigures(const BalanceRow& row, bool pnl, int direction) {
@@ -246,25 +253,47 @@ std::int64_t ClassOf(const voucher::VoucherEntry& e) { return e.FClsID.isMissing
 
 bool Used(const voucher::VoucherEntry& e) { return !e.FAcctID.trimmed().isEmpty(); }
 
-// The first row of a query on a table that may be missing.
-std::optional<Query> SeekRow(Db& db, const QString& table, const QString& where, const Params& params) {
-    if (!db.tableExists(table))
-        return std::nullopt;
+// The first row of a limit table's query; nullopt when there is none.
+Result<std::optional<Query>> SeekRow(Db& db, const QString& table, const QString& where, const Params& params) {
     auto q = db.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2").arg(table, where));
     if (!q)
-        return std::nullopt;
+        return q.error();
     q->bindAll(params);
-    if (!NextRow(*q))
-        return std::nullopt;
-    return std::move(*q);
+    auto row = q->next();
+    if (!row)
+        return row.error();
+    if (!*row)
+        return std::optional<Query>();
+    return std::optional<Query>(std::move(*q));
+}
+
+// The name of an item; empty when GLObj lacks it.
+Result<QString> ItemName(Db& db, std::int64_t cls, const QString& item) {
+    auto name = db.scalar(QStringLiteral("SELECT FObjName FROM GLObj WHERE FClsID = ? AND FObjID = ?"), {cls, item});
+    if (!name)
+        return name.error();
+    return name->toText();
+}
+
+// No account follows the code under it in the chart (db::IsDetailAccount,
+// with its read checked).
+Result<bool> DetailAccount(Db& db, const QString& code) {
+    auto next =
+        db.scalar(QStringLiteral("SELECT FAcctID FROM GLAcct WHERE FAcctID > ? ORDER BY FAcctID LIMIT 1"), {code});
+    if (!next)
+        return next.error();
+    return next->isMissing() || !db::IsUnderAccount(next->toText(), code);
 }
 
 }  // namespace
 
-bool OverLimitation(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, QString& text) {
+Result<bool> OverLimitation(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, QString& text) {
     if (!db.tableExists(QStringLiteral("DSAcctWarning")))
         return false;
-    const QString base = ReadSetCalendar(db).baseCurrency;
+    const auto calendar = LoadSetCalendar(db);
+    if (!calendar)
+        return calendar.error();
+    const QString base = calendar->baseCurrency;
     bool any = false;
     for (const voucher::VoucherEntry& e : entries) {
         if (!Used(e))
@@ -277,9 +306,12 @@ bool OverLimitation(Db& db, int period, const std::vector<voucher::VoucherEntry>
         bool own = true;
         std::optional<Query> row;
         while (!code.isEmpty()) {
-            row = SeekRow(db, QStringLiteral("DSAcctWarning"),
-                          QStringLiteral("FAcctID = ? AND FClsID = ? AND FObjID = ? AND FCyID = ? AND FPeriod = ?"),
-                          {code, own ? cls : 0, own ? item : QStringLiteral("*"), currency, period});
+            auto found = SeekRow(db, QStringLiteral("DSAcctWarning"),
+                                 QStringLiteral("FAcctID = ? AND FClsID = ? AND FObjID = ? AND FCyID = ? AND FPeriod = ?"),
+                                 {code, own ? cls : 0, own ? item : QStringLiteral("*"), currency, period});
+            if (!found)
+                return found.error();
+            row = std::move(*found);
             if (row)
                 break;
             code = db::ParentAccountCode(code);
@@ -287,14 +319,18 @@ bool OverLimitation(Db& db, int period, const std::vector<voucher::VoucherEntry>
         }
         if (!row)
             continue;
-        const std::optional<AccountFacts> facts = ReadAccountFacts(db, code);
+        const auto facts = LoadAccountFacts(db, code);
         if (!facts)
+            return facts.error();
+        if (!*facts)
             continue;
-        const bool pnl = facts->group >= 500;
+        const bool pnl = (*facts)->group >= 500;
         const bool foreign = IsForeign(currency, base);
-        Figures f = StartFigures(ReadBalanceRow(db, pnl, period, code, own ? cls : 0,
-                                                own ? item : QStringLiteral("*"), currency),
-                                 pnl, facts->direction);
+        const auto stored =
+            LoadBalanceRow(db, pnl, period, code, own ? cls : 0, own ? item : QStringLiteral("*"), currency);
+        if (!stored)
+            return stored.error();
+        Figures f = StartFigures(*stored, pnl, (*facts)->direction);
         Selection s;
         s.account = code;
         s.underAccount = !own;
@@ -302,9 +338,11 @@ bool OverLimitation(Db& db, int period, const std::vector<voucher::VoucherEntry>
         s.cls = cls;
         s.item = e.FObjID.trimmed();
         s.currency = currency;
-        const Sides u = UnpostedSums(db, period, s, foreign);
+        const auto u = UnpostedSums(db, period, s, foreign);
+        if (!u)
+            return u.error();
         const Sides mine = SidesOf(e.FDebit, e.FCredit, e.FFcyAmt, foreign);
-        AddMovement(f, u.debit + mine.debit, u.credit + mine.credit);
+        AddMovement(f, u->debit + mine.debit, u->credit + mine.credit);
         const auto tests = TestsOf(pnl, false);
         any |= AddCrossed(tests, ReadLimits(*row, tests), f,
                           (pnl ? QStringLiteral("损益科目") : QStringLiteral("科目")) + code, text);
@@ -312,10 +350,13 @@ bool OverLimitation(Db& db, int period, const std::vector<voucher::VoucherEntry>
     return any;
 }
 
-bool ObjOverLimitation(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, QString& text) {
+Result<bool> ObjOverLimitation(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, QString& text) {
     if (!db.tableExists(QStringLiteral("DSClsWarning")))
         return false;
-    const QString base = ReadSetCalendar(db).baseCurrency;
+    const auto calendar = LoadSetCalendar(db);
+    if (!calendar)
+        return calendar.error();
+    const QString base = calendar->baseCurrency;
     bool any = false;
     for (const voucher::VoucherEntry& e : entries) {
         const std::int64_t cls = ClassOf(e);
@@ -324,31 +365,37 @@ bool ObjOverLimitation(Db& db, int period, const std::vector<voucher::VoucherEnt
         const QString account = e.FAcctID.trimmed();
         const QString currency = e.FCyID.trimmed().isEmpty() ? base : e.FCyID.trimmed();
         const QString item = e.FObjID.trimmed();
-        std::optional<Query> row =
-            SeekRow(db, QStringLiteral("DSClsWarning"),
-                    QStringLiteral("FClsID = ? AND FObjID = ? AND FAcctID = ? AND FCyID = ? AND FPeriod = ?"),
-                    {cls, item, account, currency, period});
+        auto row = SeekRow(db, QStringLiteral("DSClsWarning"),
+                           QStringLiteral("FClsID = ? AND FObjID = ? AND FAcctID = ? AND FCyID = ? AND FPeriod = ?"),
+                           {cls, item, account, currency, period});
         if (!row)
+            return row.error();
+        if (!*row)
             continue;
-        const std::optional<AccountFacts> facts = ReadAccountFacts(db, account);
-        const QString name =
-            db.scalar(QStringLiteral("SELECT FObjName FROM GLObj WHERE FClsID = ? AND FObjID = ?"), {cls, item})
-                .valueOr(Value())
-                .toText();
+        const auto facts = LoadAccountFacts(db, account);
+        if (!facts)
+            return facts.error();
+        const auto name = ItemName(db, cls, item);
+        if (!name)
+            return name.error();
         const bool foreign = IsForeign(currency, base);
-        Figures f = StartFigures(ReadBalanceRow(db, false, period, account, cls, item, currency), false,
-                                 facts ? facts->direction : 1);
+        const auto stored = LoadBalanceRow(db, false, period, account, cls, item, currency);
+        if (!stored)
+            return stored.error();
+        Figures f = StartFigures(*stored, false, *facts ? (*facts)->direction : 1);
         Selection s;
         s.account = account;
         s.exactItem = true;
         s.cls = cls;
         s.item = item;
         s.currency = currency;
-        const Sides u = UnpostedSums(db, period, s, foreign);
+        const auto u = UnpostedSums(db, period, s, foreign);
+        if (!u)
+            return u.error();
         const Sides mine = SidesOf(e.FDebit, e.FCredit, e.FFcyAmt, foreign);
-        AddMovement(f, u.debit + mine.debit, u.credit + mine.credit);
-        any |= AddCrossed(kItemTests, ReadLimits(*row, kItemTests), f,
-                          QStringLiteral("科目") + account + QStringLiteral("的核算项目-") + name, text);
+        AddMovement(f, u->debit + mine.debit, u->credit + mine.credit);
+        any |= AddCrossed(kItemTests, ReadLimits(**row, kItemTests), f,
+                          QStringLiteral("科目") + account + QStringLiteral("的核算项目-") + *name, text);
     }
     return any;
 }
@@ -356,16 +403,20 @@ bool ObjOverLimitation(Db& db, int period, const std::vector<voucher::VoucherEnt
 namespace {
 
 // The approved budget row of the year and period for an account code.
-std::optional<std::pair<Money, Money>> BudgetRow(Db& db, int year, int period, const QString& code) {
+Result<std::optional<std::pair<Money, Money>>> BudgetRow(Db& db, int year, int period, const QString& code) {
+    using Limits = std::optional<std::pair<Money, Money>>;
     auto q = db.prepare(QStringLiteral("SELECT f.FStartVal, f.FEndVal FROM DSAcctForecast f JOIN DSScheme s ON "
                                        "s.FSchemeID = f.FSchemeID WHERE f.FYear = ? AND f.FPeriod = ? AND "
                                        "f.FAcctID = ? AND s.FApproved"));
     if (!q)
-        return std::nullopt;
+        return q.error();
     q->bindAll({year, period, code});
-    if (!NextRow(*q))
-        return std::nullopt;
-    return std::make_pair(q->value(0).toMoney(), q->value(1).toMoney());
+    auto row = q->next();
+    if (!row)
+        return row.error();
+    if (!*row)
+        return Limits();
+    return Limits(std::make_pair(q->value(0).toMoney(), q->value(1).toMoney()));
 }
 
 bool BudgetTablesPresent(Db& db) {
@@ -374,32 +425,46 @@ bool BudgetTablesPresent(Db& db) {
 
 }  // namespace
 
-bool AcctForecast(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, QString& text) {
+Result<bool> AcctForecast(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, QString& text) {
     if (!BudgetTablesPresent(db))
         return false;
-    const SetCalendar calendar = ReadSetCalendar(db);
+    const auto calendar = LoadSetCalendar(db);
+    if (!calendar)
+        return calendar.error();
     bool any = false;
     for (const voucher::VoucherEntry& e : entries) {
         if (!Used(e))
             continue;
         QString code = e.FAcctID.trimmed();
         std::optional<std::pair<Money, Money>> budget;
-        while (!code.isEmpty() && !(budget = BudgetRow(db, calendar.year, period, code)))
+        while (!code.isEmpty()) {
+            auto found = BudgetRow(db, calendar->year, period, code);
+            if (!found)
+                return found.error();
+            if ((budget = *found))
+                break;
             code = db::ParentAccountCode(code);
+        }
         if (!budget)
             continue;
-        const std::optional<AccountFacts> facts = ReadAccountFacts(db, code);
+        const auto facts = LoadAccountFacts(db, code);
         if (!facts)
+            return facts.error();
+        if (!*facts)
             continue;
-        const bool pnl = facts->group >= 500;
+        const bool pnl = (*facts)->group >= 500;
         Selection s;
         s.account = code;
         s.underAccount = true;
         s.currency = QStringLiteral("*");
-        const Sides u = UnpostedSums(db, period, s, false);
-        Figures f = StartFigures(ReadBalanceRow(db, pnl, period, code, 0, QStringLiteral("*"), QStringLiteral("*")),
-                                 pnl, facts->direction);
-        f.balance += u.debit - u.credit + e.FDebit - e.FCredit;
+        const auto u = UnpostedSums(db, period, s, false);
+        if (!u)
+            return u.error();
+        const auto stored = LoadBalanceRow(db, pnl, period, code, 0, QStringLiteral("*"), QStringLiteral("*"));
+        if (!stored)
+            return stored.error();
+        Figures f = StartFigures(*stored, pnl, (*facts)->direction);
+        f.balance += u->debit - u->credit + e.FDebit - e.FCredit;
         const auto& tests = pnl ? kPnlBudgetTests : kBalanceBudgetTests;
         const Money limits[2] = {budget->first, budget->second};
         any |= AddCrossed(tests, limits, f, (pnl ? QStringLiteral("损益科目") : QStringLiteral("科目")) + code, text);
@@ -410,9 +475,13 @@ bool AcctForecast(Db& db, int period, const std::vector<voucher::VoucherEntry>& 
 bool VAcctAlert(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries,
                 const std::function<bool(QString&)>& ask) {
     QString text;
-    OverLimitation(db, period, entries, text);
-    ObjOverLimitation(db, period, entries, text);
-    AcctForecast(db, period, entries, text);
+    for (const auto& check : {OverLimitation, ObjOverLimitation, AcctForecast}) {
+        if (!check(db, period, entries, text)) {
+            // The save goes on, but not unchecked without a word.
+            common::ShowInfo(QStringLiteral("账套错误！"));
+            return true;
+        }
+    }
     if (text.isEmpty())
         return true;
     return !ask || ask(text);
@@ -428,7 +497,7 @@ struct UnpostedRow {
     QString voucher;  // "在<date>日<group><number>"
 };
 
-std::vector<UnpostedRow> UnpostedRows(Db& db, int period, const Selection& s, bool foreign) {
+Result<std::vector<UnpostedRow>> UnpostedRows(Db& db, int period, const Selection& s, bool foreign) {
     std::vector<UnpostedRow> rows;
     Params params;
     const QString where = SelectionSql(s, params);
@@ -437,14 +506,16 @@ std::vector<UnpostedRow> UnpostedRows(Db& db, int period, const Selection& s, bo
                                        "ORDER BY FDate, FSerialNum, FEntryID")
                             .arg(where));
     if (!q)
-        return rows;
+        return q.error();
     q->bindAll(params);
-    while (NextRow(*q)) {
+    auto walked = q->forEach([&] {
         const Sides sides = SidesOf(q->getMoney(0), q->getMoney(1), q->getMoney(2), foreign);
         rows.push_back({sides.debit, sides.credit,
                         QStringLiteral("在") + q->getDate(3).toString(QStringLiteral("yyyy年M月d")) +
                             QStringLiteral("日") + q->getText(4).trimmed() + QString::number(q->getInt(5))});
-    }
+    });
+    if (!walked)
+        return walked.error();
     return rows;
 }
 
@@ -503,26 +574,37 @@ bool AllZero(const std::vector<Money>& limits) {
 
 // The rows of a limit table (DSAcctWarning, DSClsWarning) for the current
 // period in `order`, each whose account the chart knows: `visit` gets the
-// row, its account with the account's facts and the row's key.  False
-// when the set has no such table.
-using WarningRowVisit = std::function<void(Query& row, const SetCalendar& calendar, const QString& account,
-                                           const AccountFacts& facts, const WarningKey& key)>;
-bool ForEachWarningRow(Db& db, const QString& table, const QString& order, const WarningRowVisit& visit) {
+// row, its account with the account's facts and the row's key.  Nothing
+// is visited when the set has no such table; the first failed read, the
+// table's or a visit's, ends the walk.
+using WarningRowVisit = std::function<Result<void>(Query& row, const SetCalendar& calendar, const QString& account,
+                                                   const AccountFacts& facts, const WarningKey& key)>;
+Result<void> ForEachWarningRow(Db& db, const QString& table, const QString& order, const WarningRowVisit& visit) {
     if (!db.tableExists(table))
-        return false;
-    const SetCalendar calendar = ReadSetCalendar(db);
+        return {};
+    const auto calendar = LoadSetCalendar(db);
+    if (!calendar)
+        return calendar.error();
     auto q =
         db.prepare(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE FPeriod = ? ORDER BY ") + order);
     if (!q)
-        return false;
-    q->bind(1, calendar.period);
-    while (NextRow(*q)) {
+        return q.error();
+    q->bind(1, calendar->period);
+    while (true) {
+        auto row = q->next();
+        if (!row)
+            return row.error();
+        if (!*row)
+            return {};
         const QString account = q->value(QStringLiteral("FAcctID")).toText().trimmed();
-        const std::optional<AccountFacts> facts = ReadAccountFacts(db, account);
-        if (facts)
-            visit(*q, calendar, account, *facts, ReadWarningKey(*q, calendar.baseCurrency));
+        const auto facts = LoadAccountFacts(db, account);
+        if (!facts)
+            return facts.error();
+        if (!*facts)
+            continue;
+        if (auto r = visit(*q, *calendar, account, **facts, ReadWarningKey(*q, calendar->baseCurrency)); !r)
+            return r;
     }
-    return true;
 }
 
 bool FinishBlock(const char* heading, const QString& lines, QString& text) {
@@ -534,49 +616,55 @@ bool FinishBlock(const char* heading, const QString& lines, QString& text) {
 
 }  // namespace
 
-bool CheckAcctOver(Db& db, QString& text) {
+Result<bool> CheckAcctOver(Db& db, QString& text) {
     QString lines;
     const auto visit = [&](Query& q, const SetCalendar& calendar, const QString& account, const AccountFacts& facts,
-                           const WarningKey& key) {
+                           const WarningKey& key) -> Result<void> {
         const auto& [cls, item, currency] = key;
-        const bool detail = db::IsDetailAccount(db, account);
         const bool pnl = facts.group >= 500;
-        Selection s;
-        s.account = account;
-        s.underAccount = !detail;
-        s.exactItem = detail;
-        s.itemStar = true;
-        s.cls = detail ? cls : 0;
-        s.item = detail ? item : QStringLiteral("*");
-        s.currency = currency;
-        const bool foreign = IsForeign(currency, calendar.baseCurrency);
-        const Figures start = StartFigures(
-            ReadBalanceRow(db, pnl, calendar.period, account, s.cls, s.item, currency), pnl, facts.direction);
         const auto tests = TestsOf(pnl, false);
         const std::vector<Money> limits = ReadLimits(q, tests);
         if (AllZero(limits))
-            return;
-        WalkLimits(UnpostedRows(db, calendar.period, s, foreign), start, tests, limits,
+            return {};
+        const auto detail = DetailAccount(db, account);
+        if (!detail)
+            return detail.error();
+        Selection s;
+        s.account = account;
+        s.underAccount = !*detail;
+        s.exactItem = *detail;
+        s.itemStar = true;
+        s.cls = *detail ? cls : 0;
+        s.item = *detail ? item : QStringLiteral("*");
+        s.currency = currency;
+        const bool foreign = IsForeign(currency, calendar.baseCurrency);
+        const auto stored = LoadBalanceRow(db, pnl, calendar.period, account, s.cls, s.item, currency);
+        if (!stored)
+            return stored.error();
+        const auto rows = UnpostedRows(db, calendar.period, s, foreign);
+        if (!rows)
+            return rows.error();
+        WalkLimits(*rows, StartFigures(*stored, pnl, facts.direction), tests, limits,
                    (pnl ? QStringLiteral("损益科目") : QStringLiteral("科目")) + account, lines);
+        return {};
     };
     const QString order = QStringLiteral("FAcctID, FClsID, FObjID, FCyID");
-    if (!ForEachWarningRow(db, QStringLiteral("DSAcctWarning"), order, visit))
-        return false;
+    if (auto r = ForEachWarningRow(db, QStringLiteral("DSAcctWarning"), order, visit); !r)
+        return r.error();
     return FinishBlock("科目：", lines, text);
 }
 
-bool CheckClsOver(Db& db, QString& text) {
+Result<bool> CheckClsOver(Db& db, QString& text) {
     QString lines;
     const auto visit = [&](Query& q, const SetCalendar& calendar, const QString& account, const AccountFacts& facts,
-                           const WarningKey& key) {
+                           const WarningKey& key) -> Result<void> {
         const auto& [cls, item, currency] = key;
         const std::vector<Money> limits = ReadLimits(q, kItemTests);
         if (AllZero(limits))
-            return;
-        const QString name =
-            db.scalar(QStringLiteral("SELECT FObjName FROM GLObj WHERE FClsID = ? AND FObjID = ?"), {cls, item})
-                .valueOr(Value())
-                .toText();
+            return {};
+        const auto name = ItemName(db, cls, item);
+        if (!name)
+            return name.error();
         Selection s;
         s.account = account;
         s.exactItem = true;
@@ -585,67 +673,91 @@ bool CheckClsOver(Db& db, QString& text) {
         s.item = item;
         s.currency = currency;
         const bool foreign = IsForeign(currency, calendar.baseCurrency);
-        const Figures start = StartFigures(ReadBalanceRow(db, false, calendar.period, account, cls, item, currency),
-                                           false, facts.direction);
-        WalkLimits(UnpostedRows(db, calendar.period, s, foreign), start, kItemTests, limits,
-                   QStringLiteral("科目") + account + QStringLiteral("的核算项目-") + name, lines);
+        const auto stored = LoadBalanceRow(db, false, calendar.period, account, cls, item, currency);
+        if (!stored)
+            return stored.error();
+        const auto rows = UnpostedRows(db, calendar.period, s, foreign);
+        if (!rows)
+            return rows.error();
+        WalkLimits(*rows, StartFigures(*stored, false, facts.direction), kItemTests, limits,
+                   QStringLiteral("科目") + account + QStringLiteral("的核算项目-") + *name, lines);
+        return {};
     };
     const QString order = QStringLiteral("FClsID, FObjID, FAcctID, FCyID");
-    if (!ForEachWarningRow(db, QStringLiteral("DSClsWarning"), order, visit))
-        return false;
+    if (auto r = ForEachWarningRow(db, QStringLiteral("DSClsWarning"), order, visit); !r)
+        return r.error();
     return FinishBlock("核算项目：", lines, text);
 }
 
-bool CheckAcctForecast(Db& db, QString& text) {
+Result<bool> CheckAcctForecast(Db& db, QString& text) {
     if (!BudgetTablesPresent(db))
         return false;
-    const SetCalendar calendar = ReadSetCalendar(db);
+    const auto calendar = LoadSetCalendar(db);
+    if (!calendar)
+        return calendar.error();
     auto q = db.prepare(QStringLiteral("SELECT f.FAcctID, f.FStartVal, f.FEndVal FROM DSAcctForecast f JOIN DSScheme s "
                                        "ON s.FSchemeID = f.FSchemeID WHERE f.FYear = ? AND f.FPeriod = ? AND "
                                        "s.FApproved ORDER BY f.FAcctID"));
     if (!q)
-        return false;
-    q->bindAll({calendar.year, calendar.period});
+        return q.error();
+    q->bindAll({calendar->year, calendar->period});
     QString lines;
-    while (NextRow(*q)) {
+    while (true) {
+        auto row = q->next();
+        if (!row)
+            return row.error();
+        if (!*row)
+            break;
         const QString account = q->getText(0).trimmed();
-        const std::optional<AccountFacts> facts = ReadAccountFacts(db, account);
+        const auto facts = LoadAccountFacts(db, account);
         if (!facts)
+            return facts.error();
+        if (!*facts)
             continue;
         Selection s;
         s.account = account;
         s.underAccount = true;
         s.currency = QStringLiteral("*");
-        const std::vector<UnpostedRow> rows = UnpostedRows(db, calendar.period, s, false);
-        if (rows.empty())
+        const auto rows = UnpostedRows(db, calendar->period, s, false);
+        if (!rows)
+            return rows.error();
+        if (rows->empty())
             continue;
-        const bool pnl = facts->group >= 500;
-        const Figures start =
-            StartFigures(ReadBalanceRow(db, pnl, calendar.period, account, 0, QStringLiteral("*"), QStringLiteral("*")),
-                         pnl, facts->direction);
+        const bool pnl = (*facts)->group >= 500;
+        const auto stored =
+            LoadBalanceRow(db, pnl, calendar->period, account, 0, QStringLiteral("*"), QStringLiteral("*"));
+        if (!stored)
+            return stored.error();
         const std::vector<Money> limits{q->value(1).toMoney(), q->value(2).toMoney()};
-        WalkLimits(rows, start, pnl ? std::span<const LimitTest>(kPnlBudgetTests) : kBalanceBudgetTests, limits,
+        WalkLimits(*rows, StartFigures(*stored, pnl, (*facts)->direction),
+                   pnl ? std::span<const LimitTest>(kPnlBudgetTests) : kBalanceBudgetTests, limits,
                    (pnl ? QStringLiteral("损益科目") : QStringLiteral("科目")) + account, lines);
     }
     return FinishBlock("科目预算：", lines, text);
 }
 
-QString UnpostedLimitText(Db& db) {
+Result<QString> CheckUnpostedLimits(Db& db) {
     QString accounts, items, budgets;
-    CheckAcctOver(db, accounts);
-    CheckClsOver(db, items);
-    CheckAcctForecast(db, budgets);
-    return accounts + items + budgets;
+    if (auto r = CheckAcctOver(db, accounts); !r)
+        return r.error();
+    if (auto r = CheckClsOver(db, items); !r)
+        return r.error();
+    if (auto r = CheckAcctForecast(db, budgets); !r)
+        return r.error();
+    return QString(accounts + items + budgets);
 }
+
+QString UnpostedLimitText(Db& db) { return CheckUnpostedLimits(db).valueOr(QString()); }
 
 void CheckAcctCls(QWidget* parent) {
     Db* db = db::CurrentDb();
-    if (!db) {
+    const auto text = db ? CheckUnpostedLimits(*db) : Result<QString>(Error{});
+    if (!text) {
         common::ShowInfo(QStringLiteral("账套错误！"));
         return;
     }
     frmCheckMsg window(parent);
-    window.setMessage(UnpostedLimitText(*db));
+    window.setMessage(*text);
     ShowCheckMsg(window);
 }
 

@@ -3,7 +3,8 @@
 // program and are only read here: account ranges (DSAcctWarning), item
 // ranges (DSClsWarning) and approved budgets (DSAcctForecast with
 // DSScheme).  A limit of 0 is no limit; a value equal to its limit passes.
-// A missing table leaves its check without lines.
+// A missing table leaves its check without lines; a table or figure that
+// cannot be read is an error, never taken for a missing row or a zero.
 //
 // At a voucher's save (while AccountAlertOn) every entry is tested with the
 // stored figures of the voucher's period, the period's unposted vouchers and
@@ -13,6 +14,7 @@
 // Figures of a foreign-currency row are amounts of that currency.
 
 #include "platform/qt_fwd.h"
+#include "platform/result.h"
 #include "voucher/store/voucher_record.h"
 
 #include <QString>
@@ -26,25 +28,30 @@ class Db;
 namespace qb::reports {
 
 // Save-time checks: each appends its lines (ending in CR LF) to the text
-// and answers whether it appended any.
-bool OverLimitation(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, QString& text);
-bool ObjOverLimitation(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, QString& text);
-bool AcctForecast(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, QString& text);
+// and answers whether it appended any, or the first read that failed.
+Result<bool> OverLimitation(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, QString& text);
+Result<bool> ObjOverLimitation(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, QString& text);
+Result<bool> AcctForecast(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries, QString& text);
 
 // The three save-time checks; with lines, `ask` (the entry window's
-// Continue) decides.  True when the save may go on.
+// Continue) decides.  True when the save may go on.  A failed read shows
+// "账套错误！" and lets the save go on.
 bool VAcctAlert(Db& db, int period, const std::vector<voucher::VoucherEntry>& entries,
                 const std::function<bool(QString&)>& ask);
 
 // The unposted vouchers of the current period: each check replaces the
-// text with its block (heading and lines) when it found lines.
-bool CheckAcctOver(Db& db, QString& text);
-bool CheckClsOver(Db& db, QString& text);
-bool CheckAcctForecast(Db& db, QString& text);
+// text with its block (heading and lines) when it found lines, and
+// answers whether it did, or the first read that failed.
+Result<bool> CheckAcctOver(Db& db, QString& text);
+Result<bool> CheckClsOver(Db& db, QString& text);
+Result<bool> CheckAcctForecast(Db& db, QString& text);
 // The three blocks joined, as frmCheckMsg shows them.
+Result<QString> CheckUnpostedLimits(Db& db);
+// The same text, empty when a read failed: for callers that only measure it.
 QString UnpostedLimitText(Db& db);
 
-// The command "预警": the check and its window.
+// The command "预警": the check and its window; "账套错误！" and no window
+// when a read failed.
 void CheckAcctCls(QWidget* parent = nullptr);
 
 // The save-time hook of the entry window.

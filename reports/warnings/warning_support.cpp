@@ -10,10 +10,15 @@ bool NextRow(Query& q) {
     return more && *more;
 }
 
-SetCalendar ReadSetCalendar(Db& db) {
+Result<SetCalendar> LoadSetCalendar(Db& db) {
     SetCalendar c;
     auto q = db.prepare(QStringLiteral("SELECT FCurrYear, FCurrPeriod, FPeriodsPerYear, FBaseCy FROM GLPref"));
-    if (q && NextRow(*q)) {
+    if (!q)
+        return q.error();
+    auto row = q->next();
+    if (!row)
+        return row.error();
+    if (*row) {
         c.year = int(q->getInt(0));
         c.period = int(q->getInt(1));
         if (!q->isNull(2) && q->getInt(2) > 0)
@@ -22,6 +27,8 @@ SetCalendar ReadSetCalendar(Db& db) {
     }
     return c;
 }
+
+SetCalendar ReadSetCalendar(Db& db) { return LoadSetCalendar(db).valueOr(SetCalendar{}); }
 
 QString PlainDecimal(Money amount) {
     QString text = amount.toString(4);
@@ -50,8 +57,8 @@ std::optional<Money> OptionalMoney(const Value& v) {
     return v.toMoney();
 }
 
-BalanceRow ReadBalanceRow(Db& db, bool pnl, int period, const QString& account, std::int64_t cls,
-                          const QString& item, const QString& currency) {
+Result<BalanceRow> LoadBalanceRow(Db& db, bool pnl, int period, const QString& account, std::int64_t cls,
+                                  const QString& item, const QString& currency) {
     BalanceRow row;
     const QString sql = pnl ? QStringLiteral("SELECT fAmt, FYTD FROM GLPnL WHERE FPeriod = ? AND FAcctID = ? AND "
                                              "FClsID = ? AND FObjID = ? AND FCyID = ? AND FBase = 0")
@@ -60,9 +67,12 @@ BalanceRow ReadBalanceRow(Db& db, bool pnl, int period, const QString& account, 
                                              "FCyID = ? AND FBase = 0");
     auto q = db.prepare(sql);
     if (!q)
-        return row;
+        return q.error();
     q->bindAll({period, account, cls, item, currency});
-    if (!NextRow(*q))
+    auto found = q->next();
+    if (!found)
+        return found.error();
+    if (!*found)
         return row;
     row.found = true;
     if (pnl) {
@@ -74,13 +84,21 @@ BalanceRow ReadBalanceRow(Db& db, bool pnl, int period, const QString& account, 
     return row;
 }
 
-std::optional<AccountFacts> ReadAccountFacts(Db& db, const QString& account) {
+BalanceRow ReadBalanceRow(Db& db, bool pnl, int period, const QString& account, std::int64_t cls,
+                          const QString& item, const QString& currency) {
+    return LoadBalanceRow(db, pnl, period, account, cls, item, currency).valueOr(BalanceRow{});
+}
+
+Result<std::optional<AccountFacts>> LoadAccountFacts(Db& db, const QString& account) {
     auto q = db.prepare(QStringLiteral("SELECT FAcctID, FDC, FGroup, FClsID FROM GLAcct WHERE FAcctID = ?"));
     if (!q)
-        return std::nullopt;
+        return q.error();
     q->bind(1, account);
-    if (!NextRow(*q))
-        return std::nullopt;
+    auto found = q->next();
+    if (!found)
+        return found.error();
+    if (!*found)
+        return std::optional<AccountFacts>();
     AccountFacts f;
     f.code = q->getText(0);
     f.direction = q->getText(1).trimmed().compare(QLatin1String("D"), Qt::CaseInsensitive) == 0 ? 1 : -1;
@@ -88,7 +106,11 @@ std::optional<AccountFacts> ReadAccountFacts(Db& db, const QString& account) {
     const Value cls = q->value(3);
     f.keepsItems = !cls.isMissing() && !cls.toText().trimmed().isEmpty();
     f.cls = f.keepsItems ? cls.toInt() : 0;
-    return f;
+    return std::optional<AccountFacts>(f);
+}
+
+std::optional<AccountFacts> ReadAccountFacts(Db& db, const QString& account) {
+    return LoadAccountFacts(db, account).valueOr(std::nullopt);
 }
 
 }  // namespace qb::reports

@@ -4,6 +4,7 @@
 // under a parent" and the sums of stored voucher rows.
 
 #include "platform/money.h"
+#include "platform/result.h"
 #include "platform/value.h"
 
 #include <QString>
@@ -25,7 +26,9 @@ inline constexpr char kLogDeleteWarning[] = "D003009";
 inline constexpr char kLogCopyWarning[] = "D003010";
 inline constexpr char kLogWarningQuery[] = "D003011";
 
-// The next row of a query; false at the end and on an error.
+// The next row of a query; false at the end and on an error.  Code that
+// must not take a failed read for a missing row steps with Query::next and
+// uses the Load... readers below.
 bool NextRow(Query& q);
 
 struct SetCalendar {
@@ -34,6 +37,9 @@ struct SetCalendar {
     int periodsPerYear = 12;
     QString baseCurrency;
 };
+// GLPref's figures; defaults when it has no row.  Read... answers the
+// defaults also when the read fails, Load... the error.
+Result<SetCalendar> LoadSetCalendar(Db& db);
 SetCalendar ReadSetCalendar(Db& db);
 
 // 1500, 1234.5, -20.25: no grouping, no trailing zeros.
@@ -54,6 +60,9 @@ struct BalanceRow {
     Money begBal, debit, credit, ytdDebit, ytdCredit, endBal;  // GLBal
     Money amt, ytd;                                            // GLPnL
 };
+Result<BalanceRow> LoadBalanceRow(Db& db, bool pnl, int period, const QString& account, std::int64_t cls,
+                                  const QString& item, const QString& currency);
+// As LoadBalanceRow, a failed read counting as a missing row.
 BalanceRow ReadBalanceRow(Db& db, bool pnl, int period, const QString& account, std::int64_t cls,
                           const QString& item, const QString& currency);
 
@@ -65,6 +74,8 @@ struct AccountFacts {
     std::int64_t cls = 0;  // 0 when the account keeps no items
     bool keepsItems = false;
 };
+Result<std::optional<AccountFacts>> LoadAccountFacts(Db& db, const QString& account);
+// As LoadAccountFacts, a failed read counting as a missing account.
 std::optional<AccountFacts> ReadAccountFacts(Db& db, const QString& account);
 
 }  // namespace qb::reports

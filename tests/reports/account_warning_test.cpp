@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <sqlite3.h>
 #include "platform/command_bar/command_bar.h"
 #include "platform/entry_form/amount_box.h"
 
@@ -57,6 +58,12 @@ CREATE TABLE DSAcctForecast (FYear INTEGER, FPeriod INTEGER, FAcctID TEXT(15), F
 )";
 
 std::int64_t Raw(double units) { return Money::fromDouble(units)->raw(); }
+
+// The answer of a check whose reads all succeed.
+bool Found(const Result<bool>& r) {
+    EXPECT_TRUE(r.ok()) << (r.ok() ? std::string() : r.error().text.toStdString());
+    return r.ok() && *r;
+}
 
 }  // namespace
 
@@ -234,15 +241,15 @@ TEST_F(DecisionLimitTest, SaveTimeLinesPerCrossedLimitAtTheNearestLevel) {
     accountLimit("1001", "FEndBal", 1000);
     ASSERT_TRUE(db->exec("UPDATE DSAcctWarning SET FEndDebit = ?", {Raw(400)}).ok());
     QString text;
-    EXPECT_FALSE(reports::OverLimitation(*db, 1, {entry("1001", 100, 0)}, text));  // 1000 and 400: equal passes
-    EXPECT_TRUE(reports::OverLimitation(*db, 1, {entry("1001", 101, 0), entry("1001", 101, 0)}, text));
+    EXPECT_FALSE(Found(reports::OverLimitation(*db, 1, {entry("1001", 100, 0)}, text)));  // 1000 and 400: equal passes
+    EXPECT_TRUE(Found(reports::OverLimitation(*db, 1, {entry("1001", 101, 0), entry("1001", 101, 0)}, text)));
     EXPECT_EQ(text, u("科目1001余额超过上限\r\n科目1001借方发生额超过上限\r\n"
                       "科目1001余额超过上限\r\n科目1001借方发生额超过上限\r\n"));
 
     // A sub-account without a row is tested against its parent's, summed.
     accountLimit("6602", "FPnlEndAmt", 250);
     text.clear();
-    EXPECT_TRUE(reports::OverLimitation(*db, 1, {entry("660201", 51, 0)}, text));
+    EXPECT_TRUE(Found(reports::OverLimitation(*db, 1, {entry("660201", 51, 0)}, text)));
     EXPECT_EQ(text, u("损益科目6602发生额超过上限\r\n"));
 }
 
@@ -256,18 +263,18 @@ TEST_F(DecisionLimitTest, ItemAndBudgetLines) {
                          {Raw(1), Raw(160)})
                     .ok());
     QString text;
-    EXPECT_TRUE(reports::ObjOverLimitation(*db, 1, {customerEntry("1122", "001", 21, 0)}, text));
+    EXPECT_TRUE(Found(reports::ObjOverLimitation(*db, 1, {customerEntry("1122", "001", 21, 0)}, text)));
     EXPECT_EQ(text, u("科目1122的核算项目-甲公司余额超过上限\r\n"));
     text.clear();
     // The budget of an unapproved scheme does not count.
-    EXPECT_FALSE(reports::AcctForecast(*db, 1, {entry("660201", 100, 0)}, text));
-    EXPECT_TRUE(reports::AcctForecast(*db, 1, {customerEntry("1122", "003", 11, 0)}, text));
+    EXPECT_FALSE(Found(reports::AcctForecast(*db, 1, {entry("660201", 100, 0)}, text)));
+    EXPECT_TRUE(Found(reports::AcctForecast(*db, 1, {customerEntry("1122", "003", 11, 0)}, text)));
     EXPECT_EQ(text, u("科目1122余额超过预算上限\r\n"));
     // A voucher of a later period is held against that period's budget (its
     // figures are that period's), not against the current period's 160.
     ASSERT_TRUE(db->exec("INSERT INTO DSAcctForecast VALUES (2024, 2, '1122', 1, 0, ?)", {Raw(3)}).ok());
     text.clear();
-    EXPECT_TRUE(reports::AcctForecast(*db, 2, {customerEntry("1122", "003", 4, 0)}, text));
+    EXPECT_TRUE(Found(reports::AcctForecast(*db, 2, {customerEntry("1122", "003", 4, 0)}, text)));
     EXPECT_EQ(text, u("科目1122余额超过预算上限\r\n"));
 }
 
@@ -288,17 +295,111 @@ TEST_F(DecisionLimitTest, AlertAsksOnlyWithLinesAndTheAnswerDecides) {
     EXPECT_EQ(asked, 2);
 }
 
+// Limits of every kind, each crossed by the entries below, and an unposted
+// voucher for the sums: a run reads every table and figure the checks use.
+class DamagedLimitTest : public DecisionLimitTest {
+protected:
+    void SetUp() override {
+        DecisionLimitTest::SetUp();
+        if (HasFailure())
+            return;
+        saveVoucher(1, 3, {entry("1001", 300, 0), customerEntry("1122", "001", 0, 300)}, 3);
+        accountLimit("1001", "FEndBal", 650);
+        ASSERT_TRUE(db->exec("INSERT INTO DSClsWarning (FClsID, FObjID, FAcctID, FCyID, FPeriod, FEndBal) VALUES (1, "
+                             "'001', '1122', 'RMB', 1, ?)",
+                             {Raw(1)})
+                        .ok());
+        ASSERT_TRUE(db->exec("INSERT INTO DSScheme VALUES (1, 1)").ok());
+        ASSERT_TRUE(db->exec("INSERT INTO DSAcctForecast VALUES (2024, 1, '1001', 1, 0, ?)", {Raw(1)}).ok());
+    }
+    const std::vector<voucher::VoucherEntry> entries{entry("1001", 51, 0), customerEntry("1122", "001", 21, 0)};
+
+    // Tables an outside tool left without a column the checks read.
+    struct Damage {
+        const char* name;
+        const char* sql;
+    };
+    static constexpr Damage kDamages[] = {
+        {"warning_row_without_currency", "DROP TABLE DSAcctWarning; CREATE TABLE DSAcctWarning (FAcctID TEXT(15), "
+                                         "FClsID INTEGER, FObjID TEXT(20), FPeriod INTEGER, FEndBal MONEY)"},
+        {"scheme_without_approval", "DROP TABLE DSScheme; CREATE TABLE DSScheme (FSchemeID INTEGER)"},
+    };
+
+    // Runs `check` once as it is, then with each of its reads failing in
+    // turn (the n-th statement step of the run) and with each damage.
+    void eachFailure(const std::function<void(const std::string& what)>& check) {
+        const std::uint64_t before = Db::successfulSteps();
+        check("sound");
+        const int steps = int(Db::successfulSteps() - before);
+        ASSERT_GT(steps, 10);
+        for (int n = 1; n <= steps; ++n) {
+            db->injectFailure(SQLITE_CORRUPT, n);
+            check("step " + std::to_string(n));
+            db->injectFailure(0);
+        }
+        for (const Damage& d : kDamages) {
+            ASSERT_TRUE(db->exec("SAVEPOINT damage").ok());
+            ASSERT_TRUE(db->execScript(QString::fromLatin1(d.sql)).ok()) << d.name;
+            check(d.name);
+            ASSERT_TRUE(db->exec("ROLLBACK TO damage").ok());
+            ASSERT_TRUE(db->exec("RELEASE damage").ok());
+        }
+    }
+};
+
+// Before, a read that failed counted as no row or zero: a damaged decision
+// table let the voucher through unchecked and without a word.
+TEST_F(DamagedLimitTest, AFailedReadAtSaveSaysSoAndTheSaveGoesOn) {
+    eachFailure([this](const std::string& what) {
+        ui.clearRecords();
+        int asked = 0;
+        const bool goesOn = reports::VAcctAlert(*db, 1, entries, [&asked](QString&) {
+            ++asked;
+            return false;
+        });
+        if (what == "sound") {
+            EXPECT_FALSE(goesOn);
+            EXPECT_EQ(asked, 1);
+            EXPECT_TRUE(ui.boxes().empty());
+            return;
+        }
+        EXPECT_TRUE(goesOn) << what;
+        EXPECT_EQ(asked, 0) << what;
+        ASSERT_EQ(ui.boxes().size(), 1u) << what;
+        EXPECT_EQ(ui.boxes().front().prompt, u("账套错误！")) << what;
+    });
+}
+
+TEST_F(DamagedLimitTest, AFailedReadOfTheUnpostedCheckShowsTheSetErrorAndNoWindow) {
+    int windows = 0;
+    reports::SetCheckMsgObserver([&windows](reports::frmCheckMsg&) { ++windows; });
+    eachFailure([&](const std::string& what) {
+        ui.clearRecords();
+        windows = 0;
+        reports::CheckAcctCls();
+        if (what == "sound") {
+            EXPECT_EQ(windows, 1);
+            EXPECT_TRUE(ui.boxes().empty());
+            return;
+        }
+        EXPECT_EQ(windows, 0) << what;
+        ASSERT_EQ(ui.boxes().size(), 1u) << what;
+        EXPECT_EQ(ui.boxes().front().prompt, u("账套错误！")) << what;
+    });
+}
+
 TEST_F(DecisionLimitTest, UnpostedCheckNamesEachLimitOnceAtItsFirstCrossing) {
     // Nothing unposted: nothing reported, though the stored 600 is beyond.
     accountLimit("1001", "FEndBal", 500);
-    EXPECT_EQ(reports::UnpostedLimitText(*db), QString());
+    EXPECT_EQ(reports::CheckUnpostedLimits(*db).valueOr(u("failed")), QString());
 
     ASSERT_TRUE(db->exec("UPDATE DSAcctWarning SET FEndBal = ?", {Raw(1000)}).ok());
     saveVoucher(1, 3, {entry("1001", 100, 0), entry("6001", 0, 100)}, 3);    // 700
     saveVoucher(1, 4, {entry("1001", 400, 0), entry("6001", 0, 400)}, 4);    // 1100: named
     saveVoucher(1, 5, {entry("1001", 0, 500), entry("6001", 500, 0)}, 5);    // 600
     saveVoucher(1, 6, {entry("1001", 600, 0), entry("6001", 0, 600)}, 6);    // 1200: not again
-    EXPECT_EQ(reports::UnpostedLimitText(*db), u("科目：\r\n科目1001在2024年1月4日记4号凭证余额超过上限\r\n"));
+    EXPECT_EQ(reports::CheckUnpostedLimits(*db).valueOr(u("failed")),
+              u("科目：\r\n科目1001在2024年1月4日记4号凭证余额超过上限\r\n"));
 
     // The window shows the text read-only.
     QString shown;
