@@ -543,6 +543,24 @@ common::LedgerWindow* MainFrame::activeLedgerWindow() const {
 
 void MainFrame::updateChildTools() {
     common::ChildCommands* child = activeChild();
+    // Whole menus the active window hides (the report window while it shows
+    // no report); they come back as they were when it no longer does.
+    const QStringList hidden = child ? common::HiddenFrameMenus(m_activeChild.data()) : QStringList();
+    for (auto it = m_menusHiddenForChild.begin(); it != m_menusHiddenForChild.end();) {
+        if (hidden.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        m_bar->setBandVisible(it.key(), it.value());
+        it = m_menusHiddenForChild.erase(it);
+    }
+    for (const QString& band : hidden) {
+        if (m_bar->bandKind(band) != Kind::Menu)
+            continue;
+        if (!m_menusHiddenForChild.contains(band))
+            m_menusHiddenForChild.insert(band, m_bar->isBandVisible(band));
+        m_bar->setBandVisible(band, false);
+    }
     m_bar->setVisible(kLedgerBand, "Filter", child && child->offersFilter());
     // A window whose own tool bar carries print, preview, new, modify and
     // delete (the voucher journal) leaves the frame's buttons of them out:

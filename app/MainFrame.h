@@ -157,6 +157,9 @@ private:
     // Frame tools ("band/name") hidden because the active child has its own,
     // with whether they were shown before.
     QHash<QString, bool> m_hiddenForChild;
+    // The frame's menus the active child hides (HiddenFrameMenus), each with
+    // the visibility it had before.
+    QHash<QString, bool> m_menusHiddenForChild;
     QMetaObject::Connection m_childNotice;
     int m_toolbarPage = 0;
     bool m_exitConfirmed = false;

@@ -1,12 +1,15 @@
 #include "common/form_helpers.h"
 
 #include "common/help.h"
+#include "common/number_helpers.h"
 #include "common/widget_helpers.h"
 #include "platform/command_bar/command_bar.h"
+#include "platform/entry_grid/entry_grid.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QClipboard>
 #include <QDateEdit>
 #include <QEvent>
 #include <QFrame>
@@ -28,6 +31,7 @@ namespace {
 constexpr char kHelpTopicProperty[] = "qbHelpTopic";
 constexpr char kHelpSuffixProperty[] = "qbHelpSuffix";
 constexpr char kFilterName[] = "qbStandardKeys";
+constexpr char kHiddenFrameMenusProperty[] = "qbHiddenFrameMenus";
 
 CalculatorHook& calculator() {
     static CalculatorHook hook;
@@ -215,6 +219,44 @@ bool HandleCalculatorKeys(QWidget* form, int key) {
     return edit->text() != before;
 }
 
+namespace {
+// The open editor of a number cell: the one line edit on the grid's
+// viewport that is not hidden (a closed editor is hidden until it goes).
+QLineEdit* openCellEditor(EntryGrid& grid) {
+    for (QLineEdit* edit : grid.viewport()->findChildren<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!edit->isHidden())
+            return edit;
+    return nullptr;
+}
+}  // namespace
+
+bool PasteNumberIntoActiveCell(EntryGrid& grid) {
+    const int row = grid.activeRow(), col = grid.activeCol();
+    if (row < 1 || col < 1 || grid.locked(row, col) || grid.cells().cellType(row, col) != EntryCellType::Number)
+        return false;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard || !ReadsAsNumber(clipboard->text()))
+        return false;
+    const QString before = grid.text(row, col);
+    const bool opened = !grid.editMode();
+    if (opened && !grid.startEdit())
+        return false;
+    QLineEdit* edit = openCellEditor(grid);
+    if (!edit) {
+        if (opened)
+            grid.endEdit(false);
+        return false;
+    }
+    if (!opened) {
+        const QString typed = edit->text();
+        PasteClipboardNumber(edit);
+        return edit->text() != typed;
+    }
+    PasteClipboardNumber(edit);
+    grid.endEdit(true);
+    return grid.text(row, col) != before;
+}
+
 CalculatorHook SetCalculatorHook(CalculatorHook hook) {
     CalculatorHook previous = std::move(calculator());
     calculator() = std::move(hook);
@@ -329,6 +371,15 @@ void RefreshWindowByTag(const QString& tag) {
         if (auto* button = c.window->findChild<QAbstractButton*>(QLatin1String(name))) button->click();
         return;
     }
+}
+
+void SetHiddenFrameMenus(QWidget* window, const QStringList& bands) {
+    if (window)
+        window->setProperty(kHiddenFrameMenusProperty, bands);
+}
+
+QStringList HiddenFrameMenus(const QWidget* window) {
+    return window ? window->property(kHiddenFrameMenusProperty).toStringList() : QStringList();
 }
 
 bool NotifyOnActivation(QWidget* window, std::function<void()> activated) {

@@ -16,9 +16,14 @@
 #include "platform/qt_fwd.h"
 
 #include <QString>
+#include <QStringList>
 #include <Qt>
 #include <cstdint>
 #include <functional>
+
+namespace qb {
+class EntryGrid;
+}
 
 namespace qb::common {
 
@@ -57,6 +62,14 @@ bool PassMenuKey(QWidget* window, int& key, Qt::KeyboardModifiers& modifiers);
 // acted.  `form` is the window whose focused control F12 fills.
 bool HandleCalculatorKeys(QWidget* form, int key);
 
+// F12 in an entry grid, for the windows whose grid takes it: pastes a
+// number from the clipboard into the active cell when that is a number cell
+// that is not locked, as if it were typed there (the column's range holds
+// and the grid reports the edit); while the cell's editor is open, into the
+// editor.  True when the text changed.  The form-level F12 above fills
+// focused boxes only: a grid without an open editor is not one.
+bool PasteNumberIntoActiveCell(EntryGrid& grid);
+
 // The calculator that F11 opens, registered by the shell; returns the one
 // registered before.  Until one is registered F11 does nothing.
 using CalculatorHook = std::function<void()>;
@@ -91,6 +104,15 @@ void StylePageWindow(QWidget* page, std::int32_t flags);
 // searched in the frame's creation order of its document windows, then the
 // other top-level windows.
 void RefreshWindowByTag(const QString& tag);
+
+// Whole menus of the frame (band names: "mnuEdit", "mnuView", "mnuTools",
+// "mnuWindow" ...) that a document window hides while it is the active one,
+// as the report window does while it shows no report.  The window tells the
+// frame of a change through its child-commands notifier; the frame shows
+// the menus again as they were once the window no longer hides them or
+// another becomes active.
+void SetHiddenFrameMenus(QWidget* window, const QStringList& bands);
+QStringList HiddenFrameMenus(const QWidget* window);
 
 // Calls `activated` each time the document window `window` (the widget of a
 // sub-window of the frame's window area) becomes the active one.  Call it

@@ -475,7 +475,17 @@ void frmReport::Enable_TBButtons(bool enabled) {
         setToolVisible(kFile, t, bCustomRpt && (enabled || QByteArray(t) != "FileOpenBinary"));
     for (const char* t : {"FileNew", "FileOpen"})
         setToolVisible(kBar, t, bCustomRpt);
+    showFrameMenus(enabled);
     notifyChildCommandsChanged();
+}
+
+void frmReport::showFrameMenus(bool shown) {
+    // Without a report the frame's Edit, View, Tools and Window menus go as
+    // well as the report's own Property and Run.
+    common::SetHiddenFrameMenus(this, shown ? QStringList()
+                                            : QStringList{QLatin1String(kEdit), QLatin1String(kView),
+                                                          QLatin1String(kProp), QLatin1String(kRun),
+                                                          QStringLiteral("mnuTools"), QStringLiteral("mnuWindow")});
 }
 
 void frmReport::EnableReportTools(bool enabled) {
@@ -486,6 +496,7 @@ void frmReport::EnableReportTools(bool enabled) {
     for (const char* t : {"FileOpenBinary", "FileSave", "Print", "PrintPre", "PrintSetup", "FilePrintFormula",
                           "FileExport", "FileSaveAs", "FileSaveBinary", "FileRptManage", "FilePageSetup"})
         setTool(kFile, t, enabled, enabled);
+    showFrameMenus(enabled);
     notifyChildCommandsChanged();
 }
 

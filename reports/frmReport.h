@@ -231,6 +231,9 @@ private:
     // The pieces the commands share: the tools that follow a shown report,
     // the name a report goes by, the blank report, the chosen report.
     void setEditTools(bool enabled);
+    // The frame's Edit, View, Tools and Window menus and the window's
+    // Property and Run menus shown with a report, hidden without one.
+    void showFrameMenus(bool shown);
     QString reportDisplayName() const;
     void blankReport();
     bool isShownReport(std::int32_t id, const QString& name) const;

@@ -79,6 +79,11 @@ dlgBudget::dlgBudget(Db& db, const QString& account, QWidget* parent) : QDialog(
             grid->endEdit(true);
             grid->setActiveCell(std::min(grid->activeRow() + 1, grid->rows()), BudgetCol::Budget);
             key = 0;
+        } else if (key == Qt::Key_F12) {
+            // Into the active cell, also with no edit open; the form's F12
+            // fills only focused boxes.
+            common::PasteNumberIntoActiveCell(*grid);
+            key = 0;
         }
     });
 

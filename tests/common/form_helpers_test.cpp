@@ -3,6 +3,7 @@
 #include "common/app_session.h"
 #include "common/help.h"
 #include "common/os_services.h"
+#include "platform/entry_grid/entry_grid.h"
 #include "platform/profile/app_paths.h"
 #include "tests/support/scripted_ui.h"
 
@@ -153,6 +154,51 @@ TEST_F(StandardKeys, F11RunsTheRegisteredCalculatorOnly) {
     press(edit, Qt::Key_F11);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(edit->text(), "old");
+}
+
+// F12 on an entry grid: into the active cell when it is an unlocked number
+// cell, as typed there (the column's range holds, the grid reports the
+// edit); into the open editor while there is one; nowhere else.
+TEST(GridPaste, PastesANumberIntoTheActiveUnlockedNumberCellAsTyped) {
+    EntryGrid grid;
+    grid.setCols(3);
+    grid.setRows(2);
+    grid.setColType(1, EntryCellType::Number);
+    grid.setColNumberRange(1, -1000, 1000, 2);
+    grid.setColType(2, EntryCellType::Number);
+    grid.setColType(3, EntryCellType::Text);
+    grid.setLocked(1, 2, true);
+    grid.show();
+    int edits = 0;
+    QObject::connect(&grid, &EntryGrid::editModeChanged, [&edits](int, int, bool editing, bool changed) {
+        edits += !editing && changed;
+    });
+    struct Case {
+        const char* name;
+        const char* clipboard;
+        int col;
+        bool changes;
+    };
+    for (const Case& c : {Case{"number_cell", "-12.5", 1, true}, Case{"beyond_the_range", "2000", 1, false},
+                          Case{"no_number", "12 apples", 1, false}, Case{"locked_cell", "7", 2, false},
+                          Case{"text_cell", "7", 3, false}}) {
+        grid.setText(1, c.col, QStringLiteral("1"));
+        edits = 0;
+        QGuiApplication::clipboard()->setText(QString::fromLatin1(c.clipboard));
+        grid.setActiveCell(1, c.col);
+        EXPECT_EQ(PasteNumberIntoActiveCell(grid), c.changes) << c.name;
+        EXPECT_FALSE(grid.editMode()) << c.name;
+        EXPECT_EQ(grid.text(1, c.col), c.changes ? QString::fromLatin1(c.clipboard) : QStringLiteral("1")) << c.name;
+        EXPECT_EQ(edits, c.changes ? 1 : 0) << c.name;
+    }
+    // An open editor takes the number and stays open.
+    QGuiApplication::clipboard()->setText(QStringLiteral("42"));
+    grid.setActiveCell(2, 1);
+    ASSERT_TRUE(grid.startEdit());
+    EXPECT_TRUE(PasteNumberIntoActiveCell(grid));
+    EXPECT_TRUE(grid.editMode());
+    grid.endEdit(true);
+    EXPECT_EQ(grid.text(2, 1), QStringLiteral("42"));
 }
 
 // A data folder of its own and a URL opener that records, for the life of

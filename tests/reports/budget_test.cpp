@@ -21,6 +21,7 @@
 #include "tests/admin/test_set.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -195,6 +196,35 @@ TEST_F(BudgetTest, TheTotalRowFollowsTypedBudgets) {
     EXPECT_EQ(w.grid->text(1, Budget), QStringLiteral("100.00"));
     w.autoBudget(reports::BudgetCol::Actual, 100, 1, 1);
     EXPECT_EQ(w.grid->text(13, Budget), QStringLiteral("450.50"));
+}
+
+// F12 pastes a number from the clipboard into the active cell also while no
+// edit is open (before, only an open editor took it), and the total follows;
+// this year's actual, a locked cell, takes none.
+TEST_F(BudgetTest, F12PastesIntoTheActiveCellWithoutAnOpenEdit) {
+    reports::dlgBudget w(*db, QStringLiteral("660201"));
+    using reports::BudgetCol::Actual;
+    using reports::BudgetCol::Budget;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QGuiApplication::clipboard()->setText(QStringLiteral("123.45"));
+    w.grid->setActiveCell(2, Budget);
+    w.grid->setFocus();
+    ASSERT_FALSE(w.grid->editMode());
+    QTest::keyClick(w.grid, Qt::Key_F12);
+    EXPECT_FALSE(w.grid->editMode());
+    EXPECT_EQ(w.grid->text(13, Budget), QStringLiteral("123.45"));
+    const QString actual = w.grid->text(2, Actual);
+    w.grid->setActiveCell(2, Actual);
+    QTest::keyClick(w.grid, Qt::Key_F12);
+    EXPECT_EQ(w.grid->text(2, Actual), actual);
+    w.btnOK->click();
+    EXPECT_EQ(db->scalar("SELECT FBudget FROM GLBudget WHERE FPeriod = 2 AND FAcctID = '660201' AND FCyID = 'RMB' AND "
+                         "FBase = 0")
+                  ->toMoney()
+                  .toDouble(),
+              123.45);
 }
 
 TEST_F(BudgetTest, ParentDifferingFromItsChildrenAsksAndNoKeepsTheGrid) {

@@ -602,6 +602,56 @@ TEST_F(ReportWindow, ClosingAReportLeavesNoStaleTitle) {
     closeWindow();
 }
 
+// Without a report the frame's 编辑, 查看, 工具 and 窗口 menus go with the
+// window's own 属性 and 运行; a report brings them back, and so does another
+// window becoming the active one.  Before, only the report's own items went.
+TEST_F(ReportWindow, WithoutAReportTheFramesMenusAreHidden) {
+    app::MainFrame frame;
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    const common::WindowLauncher previous = common::InstallWindowLauncher([&frame](const common::LaunchPlan& plan) {
+        QWidget* w = plan.create();
+        frame.mdiArea()->addSubWindow(w)->show();
+        frame.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+        return common::LaunchOutcome::Opened;
+    });
+    const QStringList frameMenus{"mnuEdit", "mnuView", "mnuTools", "mnuWindow"};
+    const auto shownMenus = [&frame] {
+        QStringList shown;
+        for (QAction* menu : frame.menuBar()->actions())
+            if (menu->isVisible() && menu->menu())
+                shown << GivenCaption(menu);
+        return shown.join(QLatin1Char(','));
+    };
+    frmReport* w = makeReport(u8("月报"));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(frame.mdiArea()->activeSubWindow(), w->parentWidget());
+    const QString withReport = shownMenus();
+    for (const char* caption : {"编辑(&E)", "查看(&V)", "属性(&P)", "运行(&R)", "工具(&T)", "窗口(&W)"})
+        EXPECT_TRUE(withReport.contains(u8(caption))) << withReport.toStdString() << " lacks " << caption;
+
+    w->FileClose();
+    ASSERT_FALSE(w->reportShown());
+    for (const QString& band : frameMenus)
+        EXPECT_FALSE(frame.bar().isBandVisible(band)) << band.toStdString();
+    EXPECT_EQ(shownMenus(), u8("文件(&F),业务(&B),帮助(&H)"));
+
+    // Another window active: the frame's menus are back.
+    QMdiSubWindow* other = frame.mdiArea()->addSubWindow(new QLabel(QStringLiteral("another")));
+    other->show();
+    frame.mdiArea()->setActiveSubWindow(other);
+    ASSERT_EQ(frame.mdiArea()->activeSubWindow(), other);
+    for (const QString& band : frameMenus)
+        EXPECT_TRUE(frame.bar().isBandVisible(band)) << band.toStdString();
+    // The report window again, and a report in it.
+    frame.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+    EXPECT_FALSE(frame.bar().isBandVisible(QStringLiteral("mnuEdit")));
+    makeReport(u8("季报"));
+    EXPECT_EQ(shownMenus(), withReport);
+    closeWindow();
+    common::InstallWindowLauncher(previous);
+}
+
 // Aborts the calculation when the progress reaches a text.
 class AbortingUi : public ScriptedUi {
 public:
