@@ -758,9 +758,9 @@ bool frmAnaRpt::afterPageSetup() {
 }
 
 bool frmAnaRpt::shellToolEnabled(const QString& tool) const {
-    if (tool == QLatin1String("PageSetup"))
-        return m_view == 1 && printRight();
-    if (tool == QLatin1String("TitleFont") || tool == QLatin1String("Font"))
+    // Page setup and the fonts lay the report view out: no output right is
+    // asked, only print, preview, print setup and export ask it.
+    if (tool == QLatin1String("PageSetup") || tool == QLatin1String("TitleFont") || tool == QLatin1String("Font"))
         return m_view == 1;
     return true;
 }

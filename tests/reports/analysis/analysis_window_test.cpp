@@ -571,20 +571,15 @@ TEST_F(AnalysisWindow, AUserWithoutThePrintRightSeesTheAnalysisButCannotPrintIt)
     frmAnaRpt* w = run("mnuWAnaBalSheet");
     ASSERT_NE(w, nullptr);
     EXPECT_GT(findRow(*w, QStringLiteral("资产总计")), 0);
-    for (const char* tool : {"Print", "PrintPre", "PrintSetup", "Export", "PageSetup"})
+    for (const char* tool : {"Print", "PrintPre", "PrintSetup", "Export"})
         EXPECT_FALSE(w->toolEnabled(QLatin1String(tool))) << tool;
     EXPECT_FALSE(w->childCommandEnabled(QStringLiteral("Print")));
     EXPECT_FALSE(w->Bar_Click(QStringLiteral("Print")));
-    // Nor set its page up, which would change the stored print title.
-    bool shown = false;
-    common::PageSetupAnswer previous = common::InstallPageSetupAnswer([&](common::dlgPageSetup& d) {
-        shown = true;
-        d.btnCancel->click();
-    });
-    EXPECT_FALSE(w->Bar_Click(QStringLiteral("PageSetup")));
-    common::InstallPageSetupAnswer(previous);
-    EXPECT_FALSE(shown);
-    EXPECT_EQ(count("SELECT count(*) FROM TableWork"), 0);
+    // Page setup asks no output right (before, it was refused with print):
+    // the title typed there is kept with the analysis.
+    EXPECT_TRUE(w->toolEnabled(QStringLiteral("PageSetup")));
+    EXPECT_EQ(RunPageSetup(*w, "资产负债结构表").shown, QStringLiteral("财务分析报表"));
+    EXPECT_EQ(count("SELECT count(*) FROM TableWork WHERE FTopicName = '资产负债结构表'"), 1);
     // The graph view prints the graph: not either.
     ASSERT_TRUE(w->Bar_Click(QStringLiteral("ModeGrap")));
     EXPECT_FALSE(w->childCommandEnabled(QStringLiteral("Print")));
