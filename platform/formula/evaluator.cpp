@@ -280,30 +280,35 @@ FValue Evaluator::evaluate(const Node& node) {
 }
 
 FValue Evaluator::binary(const Node& node) {
-    const FValue a = evaluate(*node.args.at(0));
-    if (a.isError())
-        return a;
+    // Left to right over the operands of the chain; the first error stops it.
+    FValue a = evaluate(*node.args.at(0));
+    for (std::size_t i = 1; i < node.args.size() && !a.isError(); ++i)
+        a = binaryStep(i - 1 < node.ops.size() ? node.ops[i - 1] : node.op, a, *node.args[i]);
+    return a;
+}
+
+FValue Evaluator::binaryStep(char16_t op, const FValue& a, const Node& rightNode) {
     FValue error;
-    if (node.op == u'&' || node.op == u'|') {
+    if (op == u'&' || op == u'|') {
         const bool left = truth(a, &error);
         if (error.isError())
             return error;
-        if (left == (node.op == u'|'))
+        if (left == (op == u'|'))
             return FValue::num(left ? 1 : 0);
-        const bool right = truth(evaluate(*node.args.at(1)), &error);
+        const bool right = truth(evaluate(rightNode), &error);
         if (error.isError())
             return error;
         return FValue::num(right ? 1 : 0);
     }
-    const FValue b = evaluate(*node.args.at(1));
-    if (isComparison(node.op)) {
+    const FValue b = evaluate(rightNode);
+    if (isComparison(op)) {
         if (b.isError())
             return b;
         const auto c = order(a, b);
         if (!c)
             return FValue::err(Errors::NotANumber);
         bool r = false;
-        switch (node.op) {
+        switch (op) {
         case u'=': r = *c == 0; break;
         case u'#': r = *c != 0; break;
         case u'<': r = *c < 0; break;
@@ -316,7 +321,7 @@ FValue Evaluator::binary(const Node& node) {
     double x = 0, y = 0;
     if (!operand(a, &x, &error) || !operand(b, &y, &error))
         return error;
-    switch (node.op) {
+    switch (op) {
     case u'+': return FValue::num(x + y);
     case u'-': return FValue::num(x - y);
     case u'*': return FValue::num(x * y);

@@ -129,8 +129,9 @@ struct Node {
     // 'g' (>=) '&' (and) '|' (or).
     char16_t op = 0;
     std::vector<NodePtr> args;
-    // Binary of the item languages: every operand of one level in `args`,
-    // ops[i] joining args[i + 1] to what stands left of it (empty: `op`).
+    // Binary: every operand of one chain in `args` (a chain of one level:
+    // "+" and "-", "*" "/" and "\\", "且", "或"), ops[i] joining args[i + 1]
+    // to what stands left of it (empty: `op` joins the two).
     std::u16string ops;
     AccountRef account;
     // Levels of the tree from this node down (a leaf 1), set by the parser,
@@ -142,7 +143,9 @@ struct Node {
 // tree is deeper than this, or whose parentheses, calls and signs nest
 // deeper than kMaxFormulaNesting, is a syntax error at the place where the
 // limit was passed (the item languages, which refuse nothing, ignore the
-// rest of the text from there).  Real formulas stay far below both.
+// rest of the text from there).  A chain of operators of one level is one
+// level of the tree, however long, so a sum of any number of terms counts
+// in every language.  Real formulas stay far below both limits.
 inline constexpr int kMaxFormulaDepth = 1000;
 inline constexpr int kMaxFormulaNesting = 256;
 
@@ -265,6 +268,9 @@ public:
 
 private:
     FValue binary(const Node& node);
+    // `a` joined by `op` to the value of `rightNode` (evaluated only when
+    // needed: "且" and "或" stop at the left operand that decides).
+    FValue binaryStep(char16_t op, const FValue& a, const Node& rightNode);
     double item(const Node& node);
     FValue call(const Node& node);
     EvalContext& m_ctx;

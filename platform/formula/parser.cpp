@@ -118,9 +118,13 @@ private:
 
     // A left-associative chain of `next`: `op` reads one joining operator
     // and gives its code, with `at` where it stands (0: no operator follows).
+    // The operands of one chain hang side by side under one Binary node, its
+    // operators in `ops`, as in the item languages: a sum of any length is
+    // one level deeper than its deepest term.
     template <typename Op>
     NodePtr chain(NodePtr (Parser::*next)(), Op op) {
         NodePtr left = (this->*next)();
+        bool joined = false;
         while (left && !m_failed) {
             qsizetype at = m_i;
             const char16_t code = op(at);
@@ -129,7 +133,18 @@ private:
             NodePtr right = (this->*next)();
             if (!right)
                 return fail(m_i);
-            left = bounded(binary(code, std::move(left), std::move(right), at), at);
+            if (!joined) {
+                left = binary(code, std::move(left), std::move(right), at);
+                joined = true;
+            } else {
+                if (left->ops.empty())
+                    left->ops.push_back(left->op);
+                left->ops.push_back(code);
+                left->end = right->end;
+                left->height = std::max(left->height, right->height + 1);
+                left->args.push_back(std::move(right));
+            }
+            left = bounded(std::move(left), at);
         }
         return left;
     }

@@ -32,12 +32,10 @@ std::vector<DeepCase> Cases() {
         {"parentheses", Repeat("(", n) + "1" + Repeat(")", n), kMaxFormulaNesting + 1},
         {"signs", Repeat("-", n) + "1", kMaxFormulaNesting + 1},
         {"calls", Repeat("SUM(", n) + "1" + Repeat(")", n), 4 * kMaxFormulaNesting + 1},
-        // A left-leaning chain is as deep as it is long: the operator that
-        // makes the tree one level too deep is refused.
-        {"chain", "1" + Repeat("+1", n), 2 * kMaxFormulaDepth},
         {"parentheses_at_the_limit",
          Repeat("(", kMaxFormulaNesting) + "1" + Repeat(")", kMaxFormulaNesting), 0},
-        {"chain_at_the_limit", "1" + Repeat("+1", kMaxFormulaDepth - 1), 0},
+        // A chain of one level is one level of the tree, however long.
+        {"chain", "1" + Repeat("+1", n), 0},
     };
 }
 
@@ -47,12 +45,40 @@ TEST(FormulaDepth, TheReportParserRefusesWhatIsTooDeepAtThePlaceOfTheLimit) {
         EXPECT_EQ(r.errorPos, c.errorPos) << c.name;
         EXPECT_EQ(r.root == nullptr, c.errorPos != 0) << c.name;
     }
-    // At the limit the formula still counts.
-    struct Zero : EvalContext {
-        FValue cell(int, int) override { return FValue::num(0); }
+}
+
+// The report language refused a sum of more than 1,000 terms ("#公式非法" at
+// position 3,000 of "A1+A1+..."), while the item languages summed any
+// number: each now counts every term, of sums and products alike, left to
+// right.
+TEST(FormulaDepth, ALongChainCountsEveryTermInEveryLanguage) {
+    struct Ones : EvalContext {
+        FValue cell(int, int) override { return FValue::num(1); }
+        FValue account(const AccountRef&) override { return FValue::num(1); }
     } context;
-    EXPECT_EQ(EvaluateText("1" + Repeat("+1", kMaxFormulaDepth - 1), context, ReportDialect()),
-              FValue::num(kMaxFormulaDepth));
+    struct Case {
+        const char* dialect;
+        const Dialect* d;
+        const char* term;  // a term that counts 1
+    };
+    for (const Case& c : {Case{"report", &ReportDialect(), "A1"}, Case{"item", &ItemFormulaDialect(), "[1]"},
+                          Case{"relation", &RelationDialect(), "<1>"}}) {
+        const QString term = QString::fromLatin1(c.term);
+        for (const int terms : {999, 1000, 1001, 5000, 50000}) {
+            const QString sum = term + QString(QLatin1Char('+') + term).repeated(terms - 1);
+            const ParseResult parsed = Parse(sum, *c.d);
+            ASSERT_TRUE(parsed.root) << c.dialect << " " << terms << " at " << parsed.errorPos;
+            EXPECT_LE(parsed.root->height, 3) << c.dialect << " " << terms;
+            EXPECT_EQ(Evaluator(context, *c.d).evaluate(*parsed.root), FValue::num(terms)) << c.dialect << " " << terms;
+        }
+        const QString product = term + QString(QLatin1Char('*') + term).repeated(5000);
+        EXPECT_EQ(EvaluateText(product, context, *c.d), FValue::num(1)) << c.dialect;
+    }
+    // The operators of a level in turn, left to right.
+    EXPECT_EQ(EvaluateText("10-2-3+4", context, ReportDialect()), FValue::num(9));
+    EXPECT_EQ(EvaluateText("2*3/4*8", context, ReportDialect()), FValue::num(12));
+    EXPECT_EQ(EvaluateText("1-1" + Repeat("-1", 1500), context, ReportDialect()), FValue::num(-1500));
+    EXPECT_EQ(EvaluateText("A1/0+1", context, ReportDialect()), FValue::err(Errors::DivideByZero));
 }
 
 TEST(FormulaDepth, TheItemLanguagesStopReadingAtTheLimit) {
@@ -83,7 +109,7 @@ TEST(FormulaDepth, AReportCellTooDeepShowsTheSyntaxErrorAndTheRestCalculates) {
     sheet.setCellFormula(3, 1, "=2*3");
     sheet.recalculate();
     EXPECT_EQ(sheet.cellText(1, 1), Errors::Syntax);
-    EXPECT_EQ(sheet.cellText(2, 1), Errors::Syntax);
+    EXPECT_EQ(sheet.cellText(2, 1), "50001");  // a long sum is not deep
     EXPECT_EQ(sheet.cellText(3, 1), "6");
     int position = 0;
     EXPECT_EQ(sheet.evaluateFormula(Repeat("-", 50000) + "1", &position).left(5), Errors::Syntax);
@@ -95,7 +121,7 @@ TEST(FormulaDepth, AReportCellTooDeepShowsTheSyntaxErrorAndTheRestCalculates) {
 // "#公式嵌套过深" where the stack would run out.  A chain of 2,000 plain
 // cells still calculates.
 TEST(FormulaDepth, AChainOfDeepCellsAnswersAnErrorAndPlainChainsCalculate) {
-    auto chain = [](const QString& tail) {
+    auto chain = [](const QString& head, const QString& tail) {
         auto sheet = std::make_unique<spreadsheet::Sheet>();
         sheet->setRowCount(2000);
         sheet->setColCount(1);
@@ -103,13 +129,14 @@ TEST(FormulaDepth, AChainOfDeepCellsAnswersAnErrorAndPlainChainsCalculate) {
         // Row order calculates row 1 first, which reads all the others.
         sheet->setCellFormula(2000, 1, "=1");
         for (int r = 1; r < 2000; ++r)
-            sheet->setCellFormula(r, 1, "=A" + QString::number(r + 1) + tail);
+            sheet->setCellFormula(r, 1, "=" + head + "A" + QString::number(r + 1) + tail);
         sheet->recalculate();
         return sheet;
     };
-    const auto deep = chain(Repeat("+1", kMaxFormulaDepth - 10));
+    // Signs nest: each cell is 250 levels deep before it reads the next.
+    const auto deep = chain(Repeat("--", 125), QString());
     EXPECT_EQ(deep->cellText(1, 1), Errors::TooDeep);
-    const auto plain = chain("+1");
+    const auto plain = chain(QString(), "+1");
     EXPECT_EQ(plain->cellText(1, 1), "2000");
 }
 
