@@ -6,6 +6,7 @@
 
 #include "common/app_session.h"
 #include "common/messages.h"
+#include "common/product.h"
 #include "db/db_utils.h"
 #include "db/gloptions.h"
 #include "db/schema/schema.h"
@@ -122,7 +123,7 @@ Result<void> registerAccountSet(Db& db, std::int64_t* number) {
     const QStringList version = QStringLiteral(QB_VERSION).split(QLatin1Char('.'));
     const QString desc = name + QString::fromUtf8("账套") + QLatin1Char('\r') +
                          today.toString(QStringLiteral("yyyy/MM/dd")) + QString::fromUtf8("：由") +
-                         QStringLiteral("Quillbook") + QLatin1Char('.') + version.value(0) + QLatin1Char('.') +
+                         common::ProductTitle() + QLatin1Char('.') + version.value(0) + QLatin1Char('.') +
                          version.value(1, QStringLiteral("0")) + QString::fromUtf8("自动升级") + QLatin1Char('\r');
     return ok(reg.exec(QStringLiteral("INSERT INTO SysAisMngr (FAisNo, FAisYear, FAisName, FFullPath, FDesc, "
                                       "FCreateDate, FCreater, FDeleted) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),

@@ -14,6 +14,7 @@
 #include "db/upgrade/steps_subledger.h"
 #include "tests/support/scripted_ui.h"
 
+#include <QDate>
 #include <QFile>
 #include <gmock/gmock.h>
 
@@ -337,8 +338,13 @@ DROP TABLE GLVchDetail;
     ASSERT_EQ(r->scalar("SELECT count(*) FROM SysAisMngr")->toInt(), 1);
     EXPECT_EQ(r->scalar("SELECT FAisYear || FAisName FROM SysAisMngr")->toText(), QString::fromUtf8("2024样例公司"));
     EXPECT_EQ(r->scalar("SELECT FFullPath FROM SysAisMngr")->toText(), set);
-    EXPECT_THAT(r->scalar("SELECT FDesc FROM SysAisMngr")->toText().toStdString(),
-                testing::StartsWith(QString::fromUtf8("样例公司账套\r").toStdString()));
+    // The product title, as a new set's description names it (before, the
+    // bare product name).
+    const QStringList version = QStringLiteral(QB_VERSION).split(QLatin1Char('.'));
+    EXPECT_EQ(r->scalar("SELECT FDesc FROM SysAisMngr")->toText(),
+              QString::fromUtf8("样例公司账套\r") + QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")) +
+                  QString::fromUtf8("：由Quillbook财务软件.") + version.value(0) + QLatin1Char('.') +
+                  version.value(1, QStringLiteral("0")) + QString::fromUtf8("自动升级\r"));
     auto db = open(set);
     EXPECT_EQ(db->scalar("SELECT FAisNo FROM GLPref")->toInt(), r->scalar("SELECT FAisNo FROM SysAisMngr")->toInt());
     EXPECT_EQ(db->scalar("SELECT FCustID || FDeptID || FEmplID FROM GLTrans")->toText(), "*03*");
