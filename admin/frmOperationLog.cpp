@@ -16,10 +16,13 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qb::admin {
@@ -107,12 +110,45 @@ frmShowLog::frmShowLog(Db& db, QWidget* parent) : QWidget(parent), m_db(db) {
     setProperty("Tag", QStringLiteral("Log"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The window's own command: print, filter and the ledger commands are the frame's.
+    // The window's own commands: print, filter and the ledger commands are the frame's.
     m_bar = new CommandBar(nullptr, this);
     m_bar->addBand(QStringLiteral("mnuFile"), QStringLiteral("文件(&F)"), CommandBar::BandKind::Menu);
     m_bar->addTool(QStringLiteral("mnuFile"), QStringLiteral("Close"), QStringLiteral("关闭(&C)"),
                    QStringLiteral("File"));
+    m_bar->addBand(QStringLiteral("mnuWindow"), QStringLiteral("窗口(&W)"), CommandBar::BandKind::Menu);
+    m_bar->addTool(QStringLiteral("mnuWindow"), QStringLiteral("ToolStrip"), QStringLiteral("工具条(&O)"),
+                   QStringLiteral("Window"), true);
+    m_bar->setChecked(QStringLiteral("mnuWindow"), QStringLiteral("ToolStrip"), true);
     connect(m_bar, &CommandBar::toolClicked, this, [this](const QString&, const QString& name) { runCommand(name); });
+
+    // The tool strip: the list's commands at hand, 关闭 at its right end.
+    // Its buttons take no focus, so the keys stay with the list.
+    picToolbar = new QFrame(this);
+    picToolbar->setObjectName(QStringLiteral("picToolbar"));
+    common::StylePageWindow(picToolbar, 8);
+    auto* strip = new QHBoxLayout(picToolbar);
+    strip->setContentsMargins(4, 2, 4, 2);
+    const auto button = [this](const char* name, const char* caption, const char* command) {
+        auto* b = new QToolButton(picToolbar);
+        b->setObjectName(QLatin1String(name));
+        b->setText(QString::fromUtf8(caption));
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        const QString tool = QLatin1String(command);
+        connect(b, &QToolButton::clicked, this, [this, tool] { runCommand(tool); });
+        return b;
+    };
+    btnFilter = button("btnFilter", "过滤", "Filter");
+    btnPrint = button("btnPrint", "打印", "ButtonPrint");
+    btnPrintPreview = button("btnPrintPreview", "打印预览", "PrintPre");
+    btnClose = button("btnClose", "关闭", "Close");
+    for (QToolButton* b : {btnFilter, btnPrint, btnPrintPreview})
+        strip->addWidget(b);
+    strip->addSpacing(8);
+    strip->addStretch(1);
+    strip->addWidget(btnClose);
+    layout->addWidget(picToolbar);
+
     ldg = new LedgerGrid(this);
     ldg->setObjectName(QStringLiteral("ldg"));
     layout->addWidget(ldg);
@@ -153,6 +189,11 @@ bool frmShowLog::childCommandEnabled(const QString& command) const {
 
 bool frmShowLog::runChildCommand(const QString& command) {
     return childCommandEnabled(command) && runCommand(command);
+}
+
+void frmShowLog::bandOpened(const QString& band) {
+    if (band == QLatin1String("mnuWindow"))
+        m_bar->setChecked(band, QStringLiteral("ToolStrip"), !picToolbar->isHidden());
 }
 
 QString frmShowLog::rowText(int row) {
@@ -299,6 +340,9 @@ bool frmShowLog::runCommand(const QString& tool) {
     } else if (tool == QLatin1String("Refresh")) {
         saveLedgerLayout();
         runQuery(m_filter);
+    } else if (tool == QLatin1String("ToolStrip")) {
+        picToolbar->setVisible(picToolbar->isHidden());
+        m_bar->setChecked(QStringLiteral("mnuWindow"), QStringLiteral("ToolStrip"), !picToolbar->isHidden());
     } else if (tool == QLatin1String("SubLdg")) {
         // accepted, nothing to do
     } else {

@@ -7,12 +7,15 @@
 //
 // A document window of the frame: print, preview, filter and refresh are
 // the frame's forwarded commands, export, page setup, the print setting,
-// fonts and widths the shared ledger commands; its own bar adds 关闭.
+// fonts and widths the shared ledger commands; its own bar adds 关闭 and, in
+// the window menu, 工具条 for its tool strip (过滤, 打印, 打印预览, 关闭
+// above the list).
 #include "common/child_commands.h"
 #include "common/export/export_protocol.h"
 #include "common/ledger_commands.h"
 #include "common/ledger_layouts.h"
 #include "common/recordset_helpers.h"
+#include "platform/qt_fwd.h"
 #include "platform/sql/db.h"
 
 #include <QDate>
@@ -70,6 +73,8 @@ public:
     bool runChildCommand(const QString& command) override;
     bool childCommandEnabled(const QString& command) const override;
     CommandBar* childBar() override { return m_bar; }
+    // The window menu's 工具条 is ticked while the tool strip shows.
+    void bandOpened(const QString& band) override;
     // LedgerWindow
     LedgerGrid& ledgerGrid() override { return *ldg; }
     common::LedgerPageSettings& ledgerPageSettings() override { return m_page; }
@@ -79,9 +84,10 @@ public:
     void saveLedgerLayout() override;
 
     // Commands by tool name: "Print", "ButtonPrint", "PrintPre", "Close",
-    // "Filter", "Refresh" and the shared ledger commands ("PrintSetup",
-    // "Export", "PageSetup", "TitleFont", "Font", "ColWidth"); "SubLdg" is
-    // accepted and does nothing.  False for any other name.
+    // "Filter", "Refresh", "ToolStrip" (shows or hides the tool strip) and
+    // the shared ledger commands ("PrintSetup", "Export", "PageSetup",
+    // "TitleFont", "Font", "ColWidth"); "SubLdg" is accepted and does
+    // nothing.  False for any other name.
     bool runCommand(const QString& tool);
     // Runs the log query with the filter (the filter dialog's "OK").
     void applyFilter(const LogFilter& filter);
@@ -98,6 +104,12 @@ public:
 
     // The row text the grid asks for.
     QString rowText(int row);
+    // The tool strip above the list and its buttons.
+    QFrame* picToolbar = nullptr;
+    QToolButton* btnFilter = nullptr;
+    QToolButton* btnPrint = nullptr;
+    QToolButton* btnPrintPreview = nullptr;
+    QToolButton* btnClose = nullptr;
     const common::LedgerPageSettings& pageSettings() const { return m_page; }
 
 protected:

@@ -8,6 +8,7 @@
 #include "common/print_settings.h"
 #include "db/schema/schema.h"
 #include "db/schema/template.h"
+#include "platform/command_bar/command_bar.h"
 #include "platform/ledger_grid/ledger_grid.h"
 #include "platform/ledger_grid/ledger_print_layout.h"
 #include "platform/ledger_grid/print_engine.h"
@@ -24,6 +25,9 @@
 #include <QTimer>
 #include <QDateEdit>
 #include <QFile>
+#include <QFrame>
+#include <QLayout>
+#include <QToolButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -199,6 +203,75 @@ TEST_F(OpLogViewerTest, PrintedPagesCarryTitlePageNumbersAndOperator) {
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+}
+
+// Records the print actions the grid is given.
+struct RecordingPrintHost : LedgerPrintHost {
+    std::vector<int> actions;
+    bool pageSetup(LedgerGrid&) override {
+        actions.push_back(PrintAction::Setup);
+        return true;
+    }
+    bool print(LedgerGrid&, int action) override {
+        actions.push_back(action);
+        return true;
+    }
+    void preview(LedgerGrid&) override { actions.push_back(PrintAction::Preview); }
+};
+
+// The tool strip above the list runs 过滤, 打印, 打印预览 and 关闭; the
+// window menu's 工具条 shows and hides it, ticked while it shows.  Before,
+// the window had neither.
+TEST_F(OpLogViewerTest, TheToolStripRunsItsCommandsAndTheWindowMenuShowsOrHidesIt) {
+    log("2005-03-01 08:00:00", "a", "F001", 1);
+    log("2005-03-02 09:00:00", "b", "A002", 3);
+    frmShowLog w(*m_db);
+    w.resize(700, 400);
+    w.show();
+    QStringList captions;
+    for (QToolButton* b : {w.btnFilter, w.btnPrint, w.btnPrintPreview, w.btnClose}) {
+        captions << b->text();
+        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);  // the keys stay with the list
+    }
+    EXPECT_EQ(captions.join(','), "过滤,打印,打印预览,关闭");
+    ASSERT_TRUE(w.picToolbar->isVisible());
+    EXPECT_LE(w.picToolbar->geometry().bottom(), w.ledger().geometry().top());
+    EXPECT_GT(w.btnClose->x(), w.btnPrintPreview->geometry().right());  // 关闭 at the right end
+
+    RecordingPrintHost host;
+    LedgerPrintHost* previousHost = InstallLedgerPrintHost(&host);
+    w.btnPrint->click();
+    w.btnPrintPreview->click();
+    InstallLedgerPrintHost(previousHost);
+    EXPECT_EQ(host.actions, (std::vector<int>{PrintAction::ButtonPrint, PrintAction::Preview}));
+
+    const frmShowLog::FilterDialog previousFilter = frmShowLog::InstallFilterDialog([](LogFilter& filter) {
+        filter = {QDate(2005, 3, 2), QDate(2005, 3, 2), {}, {}, 0};
+        return true;
+    });
+    w.btnFilter->click();
+    frmShowLog::InstallFilterDialog(previousFilter);
+    EXPECT_EQ(firstCells(w), QStringList{"2005/03/02 9:00:00 b"});
+
+    CommandBar& bar = *w.childBar();
+    const QString band = QStringLiteral("mnuWindow"), tool = QStringLiteral("ToolStrip");
+    EXPECT_EQ(bar.caption(band, tool), "工具条(&O)");
+    EXPECT_TRUE(bar.isChecked(band, tool));
+    bar.tool(band, tool)->trigger();
+    EXPECT_FALSE(w.picToolbar->isVisible());
+    EXPECT_FALSE(bar.isChecked(band, tool));
+    w.layout()->activate();
+    EXPECT_EQ(w.ledger().geometry().top(), 0);  // the list from the top
+    bar.tool(band, tool)->trigger();
+    EXPECT_TRUE(w.picToolbar->isVisible());
+    EXPECT_TRUE(bar.isChecked(band, tool));
+    // Opening the menu ticks the item as the strip shows.
+    bar.setChecked(band, tool, false);
+    w.bandOpened(band);
+    EXPECT_TRUE(bar.isChecked(band, tool));
+
+    w.btnClose->click();
+    EXPECT_FALSE(w.isVisible());
 }
 
 // The A3 landscape the user set for the viewer reaches the printed PDF and

@@ -583,13 +583,18 @@ TEST_F(Shell, WithoutAChildTheDocumentToolsAreOffAndTheLogViewerEnablesItsOwn) {
         EXPECT_FALSE(FrameToolEnabled(frame->bar(), tool)) << tool;
     EXPECT_TRUE(frame->btnFilter()->isVisible());
     // The shared ledger commands show while the viewer is active; its own
-    // bar adds its close command, and it has no button strip of its own.
+    // bar adds its close command and the window menu's 工具条, which shows
+    // its tool strip.
     for (const char* tool : {"PageSetup", "TitleFont", "Font", "ColWidth"})
         EXPECT_TRUE(frame->bar().isVisible("mnuView", tool)) << tool;
     EXPECT_TRUE(frame->bar().isVisible("mnuFile", "Export"));
     EXPECT_TRUE(frame->bar().isVisible("LedgerBar", "Export"));
     ASSERT_NE(frame->bar().tool("mnuFile", "Close"), nullptr);
-    EXPECT_TRUE(openLog()->findChildren<QAbstractButton*>().isEmpty());
+    ASSERT_NE(frame->bar().tool("mnuWindow", "ToolStrip"), nullptr);
+    QStringList strip;
+    for (const QAbstractButton* b : openLog()->findChildren<QAbstractButton*>())
+        strip << b->text();
+    EXPECT_EQ(strip.join(QLatin1Char(',')), QStringLiteral("过滤,打印,打印预览,关闭"));
 
     frame->bar().tool("mnuFile", "Close")->trigger();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
