@@ -78,9 +78,8 @@ wizNewDb::wizNewDb(const QString& path, QWidget* parent) : QDialog(parent), m_pa
     m_txtBeginMonth->setText(QStringLiteral("1"));
     m_txtBeginDay->setText(QStringLiteral("1"));
     m_txtStartYear->setText(QString::number(QDate::currentDate().year()));
-    // A new set starts with the first period of the year: a set begun in
-    // December would otherwise leave the year's earlier vouchers outside it.
-    m_txtStartPeriod->setText(QStringLiteral("1"));
+    // The month the set is made in; the user may start it earlier.
+    m_txtStartPeriod->setText(QString::number(QDate::currentDate().month()));
     m_refreshSuppressed = false;
     RefreshPeriodPage();
     if (db::HasSpecFunIni()) {
@@ -577,7 +576,7 @@ int wizNewDb::ValidateWizardPage(int page) {
             return 0;
         }
         if (number(m_txtStartPeriod) <= 0)
-            m_txtStartPeriod->setText(QStringLiteral("1"));
+            m_txtStartPeriod->setText(QString::number(QDate::currentDate().month()));
         if (number(m_txtBeginMonth) <= 0)
             m_txtBeginMonth->setText(QStringLiteral("1"));
         return -1;

@@ -94,23 +94,27 @@ TEST_F(WizardKeys, EnterGoesOnFromEveryPageAndCreatesTheSetOnTheLast) {
 }
 
 // Tab from the calendar page's last box goes to 下一步, so Enter there goes
-// on, never back a page; the start period is the year's first, whatever the
-// month the set is made in.
+// on, never back a page.  The start period proposed is the month the set is
+// made in (before, always 1), and a period of 0 becomes that month too.
 TEST_F(WizardKeys, TabFromThePeriodBoxLandsOnNextAndEnterGoesOn) {
     admin::wizNewDb wiz(path("tab.AIS"));
     show(wiz);
-    EXPECT_EQ(wiz.txtStartPeriod()->text(), "1");
+    const QString month = QString::number(QDate::currentDate().month());
+    EXPECT_EQ(wiz.txtStartPeriod()->text(), month);
+    EXPECT_EQ(wiz.lblStartDate()->text(), QString::number(QDate::currentDate().year()) + "年" + month + "月1日");
     press(wiz, Qt::Key_Return);
     QTest::keyClicks(wiz.txtCompany(), QStringLiteral("Tab Co"));
     for (int page : {2, 4, 5, 6}) {
         press(wiz, Qt::Key_Return);
         ASSERT_EQ(wiz.page(), page);
     }
+    retype(wiz.txtStartPeriod(), QStringLiteral("0"));
     wiz.txtStartPeriod()->setFocus();
     press(wiz, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), wiz.btnNext());
     press(wiz, Qt::Key_Return);
     EXPECT_EQ(wiz.page(), 7);
+    EXPECT_EQ(wiz.txtStartPeriod()->text(), month);
 }
 
 TEST_F(WizardKeys, EscapeAsksOnlyOnceSomethingWasTyped) {
@@ -181,7 +185,8 @@ TEST_F(WizardKeys, DaysModeShowsItsCountsTheLastPeriodAndTheStartDate) {
     EXPECT_EQ(wiz.optPeriodsPerYearMore()->text(), "14");
     EXPECT_FALSE(wiz.optPeriodsPerYearLess()->isEnabled());
     EXPECT_EQ(wiz.lblDaysOfLastPeriod()->text(), "29");
-    EXPECT_EQ(wiz.lblStartDate()->text(), QString::number(QDate::currentDate().year()) + "年1月1日");
+    EXPECT_EQ(wiz.lblStartDate()->text(), QString::number(QDate::currentDate().year()) + "年" +
+                                              QString::number(QDate::currentDate().month()) + "月1日");
 
     wiz.optPeriodByDays()->setChecked(true);
     EXPECT_TRUE(wiz.optPeriodsPerYearLess()->isChecked());
