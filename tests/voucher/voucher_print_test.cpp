@@ -196,17 +196,22 @@ class VoucherOnPaper : public VoucherPrint, public testing::WithParamInterface<P
 
 // Ink (dark pixels) along a rule of the laid-out page, a few pixels off it
 // on either side, away from the rules crossing it: a text drawn over the
-// rule.  `dpi` of the rendered image.
-QStringList InkOverRules(const QImage& image, const LedgerPage& page, double dpi) {
+// rule.  `dpi` of the rendered image.  Without `dotted` the dotted rules
+// are only crossings, not looked along.
+QStringList InkOverRules(const QImage& image, const LedgerPage& page, double dpi, bool dotted = true) {
     const double px = dpi / 1440.0;
     std::vector<QLineF> rules(page.lines.begin(), page.lines.end());
-    rules.insert(rules.end(), page.dottedLines.begin(), page.dottedLines.end());
+    if (dotted)
+        rules.insert(rules.end(), page.dottedLines.begin(), page.dottedLines.end());
     for (const LedgerPageBox& b : page.boxes) {
         rules.emplace_back(b.rect.topLeft(), b.rect.topRight());
         rules.emplace_back(b.rect.bottomLeft(), b.rect.bottomRight());
         rules.emplace_back(b.rect.topLeft(), b.rect.bottomLeft());
         rules.emplace_back(b.rect.topRight(), b.rect.bottomRight());
     }
+    std::vector<QLineF> crossings = rules;
+    if (!dotted)
+        crossings.insert(crossings.end(), page.dottedLines.begin(), page.dottedLines.end());
     auto dark = [&](int x, int y) {
         return x >= 0 && y >= 0 && x < image.width() && y < image.height() && qGray(image.pixel(x, y)) < 128;
     };
@@ -221,7 +226,7 @@ QStringList InkOverRules(const QImage& image, const LedgerPage& page, double dpi
         const int at = int(std::lround((flat ? rule.y1() : rule.x1()) * px));
         for (int p = int(from * px) + keep; p <= int(to * px) - keep; ++p) {
             bool nearCrossing = false;
-            for (const QLineF& other : rules) {
+            for (const QLineF& other : crossings) {
                 const bool otherFlat = std::abs(other.dy()) < 1;
                 if (otherFlat == flat)
                     continue;
@@ -684,7 +689,11 @@ TEST_F(VoucherPrint, RegionalPageTextsStayInTheirBoxes) {
                              {QString::fromUtf8(group), type, order})
                         .ok());
     }
-    addAccount("6001", QString::fromUtf8("主营业务收入"));
+    // Account texts short enough for their half of the account column: a
+    // long one runs on over the rows below, as the layout wants, and would
+    // lie over the rules between the rows.
+    ASSERT_TRUE(db->exec("UPDATE GLAcct SET FAcctName = ? WHERE FAcctID = '1002'", {QString::fromUtf8("银行存款")}).ok());
+    ASSERT_TRUE(db::SetOption("GL_PrintAcctIdInVch", Value(0)));
     {
         dlgPrintFormat editor(*db);
         editor.chkUseSZVchFrm()->setChecked(true);
@@ -699,9 +708,9 @@ TEST_F(VoucherPrint, RegionalPageTextsStayInTheirBoxes) {
         std::vector<VoucherEntry> entries;
     };
     const Case cases[] = {
-        {"收", {entry("1001", Yuan(30), Money()), entry("6001", Money(), Yuan(30))}},
+        {"收", {entry("1001", Yuan(30), Money()), entry("1002", Money(), Yuan(30))}},
         {"付", {entry("5501", Yuan(40), Money()), entry("1001", Money(), Yuan(40))}},
-        {"转", {entry("5501", Yuan(50), Money()), entry("6001", Money(), Yuan(50))}},
+        {"转", {entry("5501", Yuan(50), Money()), entry("1002", Money(), Yuan(50))}},
         {"记", {entry("5501", Yuan(60), Money()), entry("1002", Money(), Yuan(60))}},
     };
     int number = 0;
@@ -725,10 +734,29 @@ TEST_F(VoucherPrint, RegionalPageTextsStayInTheirBoxes) {
                     << a.text.toStdString() << " / " << b.text.toStdString();
             }
         // None runs over a rule: the rules make the boxes of the table's
-        // texts, the frame the box of the title block.
+        // texts, the frame the box of the title block.  (The rules between
+        // entry rows are left out all the same: a long entry text may run
+        // on over the rows below.)
+        std::vector<double> rows;  // the rules across the whole table, top down
+        double tableLeft = 1e9, tableRight = 0;
+        for (const QLineF& rule : page.lines) {
+            tableLeft = std::min({tableLeft, rule.x1(), rule.x2()});
+            tableRight = std::max({tableRight, rule.x1(), rule.x2()});
+        }
+        for (const QLineF& rule : page.lines)
+            if (std::abs(rule.dy()) < 1 && std::abs(rule.dx()) > 0.9 * (tableRight - tableLeft))
+                rows.push_back(rule.y1());
+        std::sort(rows.begin(), rows.end());
+        ASSERT_GE(rows.size(), 5u);
+        // rows: frame top, T, T + 2H, ..., yB, frame bottom.
+        const double bodyTop = rows[2], bodyBottom = rows[rows.size() - 3];
+        std::vector<QLineF> rules;
+        for (const QLineF& rule : page.lines)
+            if (!(std::abs(rule.dy()) < 1 && rule.y1() > bodyTop + 1 && rule.y1() < bodyBottom - 1))
+                rules.push_back(rule);
         for (const LedgerPageText& t : page.texts) {
             const QRectF ink = InkOf(t);
-            for (const QLineF& rule : page.lines) {
+            for (const QLineF& rule : rules) {
                 const bool flat = std::abs(rule.dy()) < 1;
                 const bool crosses =
                     flat ? ink.top() < rule.y1() && rule.y1() < ink.bottom() &&
@@ -749,15 +777,15 @@ TEST_F(VoucherPrint, RegionalPageTextsStayInTheirBoxes) {
         const QString pdf = dir.filePath("regional.pdf");
         ASSERT_TRUE(PrintPagesToPdf(batch.job(), pdf));
         QProcess render;
-        render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-f"),
+        // 300 dpi, as for the standard page: the frame stands 6 px off the
+        // table's outer rules.
+        render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"),
                                                   QStringLiteral("1"), QStringLiteral("-singlefile"),
                                                   QStringLiteral("-png"), pdf, dir.filePath("page")});
         ASSERT_TRUE(render.waitForFinished(60000));
         const QImage image(dir.filePath("page.png"));
         ASSERT_FALSE(image.isNull());
-        LedgerPage solid = page;
-        solid.dottedLines.clear();
-        const QStringList over = InkOverRules(image, solid, 200);
+        const QStringList over = InkOverRules(image, page, 300, false);
         EXPECT_TRUE(over.isEmpty()) << over.mid(0, 12).join("\n").toStdString();
         if (!dir.autoRemove())
             std::printf("kept %s\n", qPrintable(dir.path()));

@@ -69,12 +69,26 @@ double DrawnWidth(const QFont& font, const QString& text) {
 }
 double DrawnHeight(const QFont& font) { return QFontMetricsF(TwipFont(font)).height(); }
 
+// The top and the bottom of the glyphs of `text` in `font`, its line's top
+// at y.
+double InkTop(const QFont& font, const QString& text, double y) {
+    const QFontMetricsF m(TwipFont(font));
+    return y + m.ascent() + m.tightBoundingRect(text).top();
+}
+double InkBottom(const QFont& font, const QString& text, double y) {
+    const QFontMetricsF m(TwipFont(font));
+    return y + m.ascent() + m.tightBoundingRect(text).bottom();
+}
+
 // The font made smaller, half a point at a time down to the smallest print
-// size, until the text is at most `width` wide (and, when maxHeight > 0, its
-// line at most that high).
-QFont FittingFont(QFont font, const QString& text, double width, double maxHeight = 0) {
+// size, until the text is at most `width` wide, its line (when maxHeight >
+// 0) at most that high, and (when inkLimit > 0) its glyphs, drawn with the
+// line's top at y, end above inkLimit.
+QFont FittingFont(QFont font, const QString& text, double width, double maxHeight = 0, double y = 0,
+                  double inkLimit = 0) {
     while (font.pointSizeF() - 0.5 >= common::kSmallestCellFontPoints &&
-           (DrawnWidth(font, text) > width || (maxHeight > 0 && DrawnHeight(font) > maxHeight)))
+           (DrawnWidth(font, text) > width || (maxHeight > 0 && DrawnHeight(font) > maxHeight) ||
+            (inkLimit > 0 && InkBottom(font, text, y) > inkLimit)))
         font.setPointSizeF(font.pointSizeF() - 0.5);
     return font;
 }
@@ -85,17 +99,17 @@ double LeftOf(double x, double w, int align) {
 }
 
 // Draws the text at its place in the selected font, inside the box: the
-// font made smaller until the text fits the box's width, then, when its
-// place leaves it sticking out on one side, moved in just enough.  A text
-// that fits where it stands is drawn as it is.  The font selected before
-// is selected again.  With maxHeight > 0 the text's line also ends within
-// that height below y (the next text or rule starts there).  Answers the
-// left and right edges drawn (both `x` for an empty text).
-Box FitText(PageDc& dc, double x, double y, const QString& text, int align, Box box, double maxHeight = 0) {
+// font made smaller until the text fits the box's width (and its glyphs end
+// above inkLimit, the next text or rule below, when that is > 0), then,
+// when its place leaves it sticking out on one side, moved in just enough.
+// A text that fits where it stands is drawn as it is.  The font selected
+// before is selected again.  Answers the left and right edges drawn (both
+// `x` for an empty text).
+Box FitText(PageDc& dc, double x, double y, const QString& text, int align, Box box, double inkLimit = 0) {
     if (text.isEmpty())
         return Box{x, x};
     const QFont previous = dc.font;
-    const QFont font = FittingFont(previous, text, box.right - box.left, maxHeight);
+    const QFont font = FittingFont(previous, text, box.right - box.left, 0, y, inkLimit);
     const double w = DrawnWidth(font, text);
     double left = LeftOf(x, w, align);
     left = std::max(box.left, std::min(left, box.right - w));
@@ -108,9 +122,9 @@ Box FitText(PageDc& dc, double x, double y, const QString& text, int align, Box 
 // An English caption in `font`, fitted into its box; the Chinese font
 // stays current.
 Box English(PageDc& dc, const QFont& font, double x, double y, const QString& text, int align, Box box,
-            double maxHeight = 0) {
+            double inkLimit = 0) {
     const QFont previous = VoucherPrintJob::SelectFont(font, dc);
-    const Box drawn = FitText(dc, x, y, text, align, box, maxHeight);
+    const Box drawn = FitText(dc, x, y, text, align, box, inkLimit);
     VoucherPrintJob::SelectFont(previous, dc);
     return drawn;
 }
@@ -207,23 +221,30 @@ void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& 
     const double yN = std::max(V + FH1 + FH2 - 6 * B, V + FH1 + FH2 + FH3 - 2 * B - hM);
     const QString pg = U("（") + QString::number(call.page + 1) + QLatin1Char('/') + QString::number(call.pages) + U("）");
     const QString pad(ByteLen(pg), QLatin1Char(' '));
+    // Texts stacked in one place end above the glyphs of the text below,
+    // or above the rule below them.
+    constexpr double kInkGap = 10;
+    constexpr double kRuleGap = 30;  // clear of a rule, as a printer's dot spreads
+    const auto above = [](const QFont& font, const QString& text, double y) { return InkTop(font, text, y) - kInkGap; };
+    const QFont body = dc.font;
+    const QString noText = cashType ? U("VOUCHER NO.") : U("NO.");
+    const double yNo = V + FH1 + FH2 + FH3 + 4 * B - hM;
+    const QString number = U("第 ") + QString::number(v.number) + U(" 号") + pg;
     if (cashType) {
         const int last = NextVoucherNumber(call.db, header.FPeriod, header.FGroup, false).valueOr(1) - 1;
-        noteRight(FitText(dc, L + W, V + FH1 + FH2 / 2 + hM / 2.0, U("总 ") + QString::number(last) + U(" 号") + pad,
-                          Qt::AlignRight, rightThird)
-                      .left);
-        // Its line ends where the number's begins.
         const double yGen = V + FH1 + FH2 / 2 + 6 * B + hM / 2.0;
-        noteRight(English(dc, englishBody, L + W - 2 * hM, yGen, U("GEN NO.") + pad, Qt::AlignRight, rightThird,
-                          yN - yGen)
+        const QString gen = U("GEN NO.") + pad;
+        noteRight(FitText(dc, L + W, V + FH1 + FH2 / 2 + hM / 2.0, U("总 ") + QString::number(last) + U(" 号") + pad,
+                          Qt::AlignRight, rightThird, above(englishBody, gen, yGen))
+                      .left);
+        noteRight(English(dc, englishBody, L + W - 2 * hM, yGen, gen, Qt::AlignRight, rightThird,
+                          above(body, number, yN))
                       .left);
     }
-    const QString number = U("第 ") + QString::number(v.number) + U(" 号") + pg;
-    const Box numberDrawn = FitText(dc, L + W, yN, number, Qt::AlignRight, rightThird);
+    const Box numberDrawn =
+        FitText(dc, L + W, yN, number, Qt::AlignRight, rightThird, above(englishBody, noText, yNo));
     noteRight(numberDrawn.left);
-    noteRight(English(dc, englishBody, numberDrawn.left, V + FH1 + FH2 + FH3 + 4 * B - hM,
-                      cashType ? U("VOUCHER NO.") : U("NO."), Qt::AlignLeft, rightThird)
-                  .left);
+    noteRight(English(dc, englishBody, numberDrawn.left, yNo, noText, Qt::AlignLeft, rightThird, T - B - kRuleGap).left);
     if (cashType) {
         const double x0 = L + 2 * B, y0 = Rnd(V + FH1 + FH2 - 3 * FH2 / 5);
         const Box cashBox{x0, leftThird.right};
@@ -236,7 +257,7 @@ void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& 
         noteLeft(FitText(dc, x0, Rnd(y0 + 2 * hM), U("银行及账号"), Qt::AlignLeft, cashBox).right);
         // The last line stays above the frame.
         noteLeft(FitText(dc, x0, Rnd(y0 + 3 * hM), U("BANK & A/C NO. ___________"), Qt::AlignLeft, cashBox,
-                         T - B - Rnd(y0 + 3 * hM))
+                         T - B - kRuleGap)
                      .right);
     }
 
@@ -274,13 +295,15 @@ void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& 
     // 9-10: date.
     job.SelectFont(job.BodyFont, dc);
     y = Rnd(V + FH1 + FH2 - 6 * B + hM / 2.0);
+    const double yYmd = Rnd(V + FH1 + FH2 + 2 * B + hM / 2.0);
     const QDate date = header.FDate.toDate();
     if (date.isValid())
-        FitText(dc, x, y + hM / 4.0, VbFormatDate(date, U("日期： yyyy 年 mm 月 dd 日")), Qt::AlignHCenter, titleBox);
-    y = Rnd(V + FH1 + FH2 + 2 * B + hM / 2.0);
-    English(dc, englishBody, x, y, QStringLiteral("Y"), Qt::AlignHCenter, titleBox);
-    English(dc, englishBody, x + 3 * hM, y, QStringLiteral("M"), Qt::AlignHCenter, titleBox);
-    English(dc, englishBody, x + 6 * hM, y, QStringLiteral("D"), Qt::AlignHCenter, titleBox);
+        FitText(dc, x, y + hM / 4.0, VbFormatDate(date, U("日期： yyyy 年 mm 月 dd 日")), Qt::AlignHCenter, titleBox,
+                above(englishBody, QStringLiteral("YMD"), yYmd));
+    y = yYmd;
+    English(dc, englishBody, x, y, QStringLiteral("Y"), Qt::AlignHCenter, titleBox, T - B - kRuleGap);
+    English(dc, englishBody, x + 3 * hM, y, QStringLiteral("M"), Qt::AlignHCenter, titleBox, T - B - kRuleGap);
+    English(dc, englishBody, x + 6 * hM, y, QStringLiteral("D"), Qt::AlignHCenter, titleBox, T - B - kRuleGap);
 
     // 16-19: rules.
     Line(dc, L, T, L + W, T);
@@ -312,23 +335,27 @@ void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& 
     // 20-26: headings, each between the rules of its column.
     const auto cell = [E](double left, double right) { return Box{left + E, right - E}; };
     job.SelectFont(job.HeaderFont, dc);
+    const double bandEnd = T + 2 * H - kRuleGap;  // the rule under the heading band
     double hx = Rnd(L + FW1 / 2), hy = Rnd(T + (H - hM) / 2);
-    FitText(dc, hx, hy + H / 4, U("摘   要"), Qt::AlignHCenter, cell(L, C1));
-    English(dc, englishBody, hx, Rnd(hy + 3 * H / 4), U("DESCRIPTION"), Qt::AlignHCenter, cell(L, C1));
+    FitText(dc, hx, hy + H / 4, U("摘   要"), Qt::AlignHCenter, cell(L, C1),
+            above(englishBody, U("DESCRIPTION"), Rnd(hy + 3 * H / 4)));
+    English(dc, englishBody, hx, Rnd(hy + 3 * H / 4), U("DESCRIPTION"), Qt::AlignHCenter, cell(L, C1), bandEnd);
     const double split = Rnd(C1 + A / 2), accountsEnd = C1 + A;
     if (cashType) {
         const double ax = Rnd(C1 + A / 4);
-        const double end =
-            FitText(dc, ax, hy, t == 0 ? U("贷方科目") : U("借方科目"), Qt::AlignHCenter, cell(C1, accountsEnd)).right;
+        const double end = FitText(dc, ax, hy, t == 0 ? U("贷方科目") : U("借方科目"), Qt::AlignHCenter,
+                                   cell(C1, accountsEnd), T + H - kRuleGap)
+                               .right;
         English(dc, englishBody, ax + 6 * hM, hy, t == 0 ? U("CREDIT ACCOUNT") : U("DEBIT ACCOUNT"), Qt::AlignHCenter,
-                Box{end + gap, accountsEnd - E});
+                Box{end + gap, accountsEnd - E}, T + H - kRuleGap);
     }
     const double xg = Rnd(C1 + A / 4), xd = Rnd(C1 + 3 * A / 4), ya = Rnd(T + H + (H - hM) / 6);
     const double yg = cashType ? ya : ya + hM - H, ye = cashType ? ya + H / 2 - hM / 4.0 : ya + hM - H / 2;
-    FitText(dc, xg, yg, U("总账科目"), Qt::AlignHCenter, cell(C1, split));
-    English(dc, englishBody, xg, ye, U("GEN.LED.A/C"), Qt::AlignHCenter, cell(C1, split));
-    FitText(dc, xd, yg, U("明细科目"), Qt::AlignHCenter, cell(split, accountsEnd));
-    English(dc, englishBody, xd, ye, U("SUB.LED.A/C"), Qt::AlignHCenter, cell(split, accountsEnd));
+    FitText(dc, xg, yg, U("总账科目"), Qt::AlignHCenter, cell(C1, split), above(englishBody, U("GEN.LED.A/C"), ye));
+    English(dc, englishBody, xg, ye, U("GEN.LED.A/C"), Qt::AlignHCenter, cell(C1, split), bandEnd);
+    FitText(dc, xd, yg, U("明细科目"), Qt::AlignHCenter, cell(split, accountsEnd),
+            above(englishBody, U("SUB.LED.A/C"), ye));
+    English(dc, englishBody, xd, ye, U("SUB.LED.A/C"), Qt::AlignHCenter, cell(split, accountsEnd), bandEnd);
     double q = 0;
     if (fcy && qty)
         q = Rnd(Rnd(T + H + (H / 2 - hM) / 2) + H / 2);
@@ -338,22 +365,30 @@ void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& 
         double fy = Rnd(ya + H / 4 - (qty ? H / 4 : 0));
         if (!qty)
             fy = Rnd(fy - H / 4);
-        FitText(dc, Rnd(C2 + FW3 / 2), fy, qty ? U("币别 CY.") : U("币别"), Qt::AlignHCenter, cell(C2, C3));
-        FitText(dc, Rnd(C3 + FW4 / 2), fy, qty ? U("金额 AMOUNT") : U("金额"), Qt::AlignHCenter, cell(C3, C4));
+        // With quantities the quantity headings stand below, else the
+        // English captions.
+        const double below = qty ? above(dc.font, U("单位数量单价"), q)
+                                 : above(englishBody, U("CY.AMOUNT"), Rnd(fy + H / 2) - hM / 4.0);
+        FitText(dc, Rnd(C2 + FW3 / 2), fy, qty ? U("币别 CY.") : U("币别"), Qt::AlignHCenter, cell(C2, C3), below);
+        FitText(dc, Rnd(C3 + FW4 / 2), fy, qty ? U("金额 AMOUNT") : U("金额"), Qt::AlignHCenter, cell(C3, C4), below);
         if (!qty) {
             fy = Rnd(fy + H / 2);
-            English(dc, englishBody, Rnd(C2 + FW3 / 2), fy - hM / 4.0, U("CY."), Qt::AlignHCenter, cell(C2, C3));
-            English(dc, englishBody, Rnd(C3 + FW4 / 2), fy - hM / 4.0, U("AMOUNT"), Qt::AlignHCenter, cell(C3, C4));
+            English(dc, englishBody, Rnd(C2 + FW3 / 2), fy - hM / 4.0, U("CY."), Qt::AlignHCenter, cell(C2, C3),
+                    bandEnd);
+            English(dc, englishBody, Rnd(C3 + FW4 / 2), fy - hM / 4.0, U("AMOUNT"), Qt::AlignHCenter, cell(C3, C4),
+                    bandEnd);
             fy = Rnd(fy - H / 2);
         }
         fy = Rnd(fy - H + (H - hM) / 2);
-        const double ox = Rnd(C2 + (FW3 + FW4) / 2);
-        FitText(dc, ox, fy - H / 4, U("原币金额"), Qt::AlignHCenter, cell(C2, C4));
-        English(dc, englishBody, ox, fy + H / 4 - hM / 4.0, U("ORIGINAL CY."), Qt::AlignHCenter, cell(C2, C4));
+        const double ox = Rnd(C2 + (FW3 + FW4) / 2), oy = fy + H / 4 - hM / 4.0;
+        FitText(dc, ox, fy - H / 4, U("原币金额"), Qt::AlignHCenter, cell(C2, C4), above(englishBody, U("ORIGINAL CY."), oy));
+        English(dc, englishBody, ox, oy, U("ORIGINAL CY."), Qt::AlignHCenter, cell(C2, C4), T + H - kRuleGap);
         const double d = qty ? H / 4 : 0, rx = Rnd(C4 + FW5 / 2);
-        FitText(dc, rx, fy - d, U("汇率"), Qt::AlignHCenter, cell(C4, C5));
-        English(dc, englishBody, rx, fy + H / 2 - d - hM / 4.0, U("EX."), Qt::AlignHCenter, cell(C4, C5));
-        English(dc, englishBody, rx, fy + H - d - hM / 2.0, U("RATE"), Qt::AlignHCenter, cell(C4, C5));
+        const double exY = fy + H / 2 - d - hM / 4.0, rateY = fy + H - d - hM / 2.0;
+        FitText(dc, rx, fy - d, U("汇率"), Qt::AlignHCenter, cell(C4, C5), above(englishBody, U("EX."), exY));
+        English(dc, englishBody, rx, exY, U("EX."), Qt::AlignHCenter, cell(C4, C5), above(englishBody, U("RATE"), rateY));
+        English(dc, englishBody, rx, rateY, U("RATE"), Qt::AlignHCenter, cell(C4, C5),
+                qty ? above(dc.font, U("单价"), q) : bandEnd);
     }
     if (qty) {
         const double xs[] = {Rnd(C2 + FW3 / 2), Rnd(C3 + FW4 / 2), Rnd(C4 + FW5 / 2)};
@@ -361,25 +396,29 @@ void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& 
         const char* cn[] = {"单位", "数量", "单价"};
         const char* en[] = {"UNIT", "QTY.", "PRICE"};
         for (int k = 0; k < 3; ++k) {
-            FitText(dc, xs[k], q, U(cn[k]), Qt::AlignHCenter, boxes[k]);
+            FitText(dc, xs[k], q, U(cn[k]), Qt::AlignHCenter, boxes[k],
+                    fcy ? bandEnd : above(englishBody, U(en[k]), q + H));
             if (!fcy)
-                English(dc, englishBody, xs[k], q + H, U(en[k]), Qt::AlignHCenter, boxes[k]);
+                English(dc, englishBody, xs[k], q + H, U(en[k]), Qt::AlignHCenter, boxes[k], bandEnd);
         }
     }
     double my = Rnd(Rnd(T + (H - hM) / 2) + H / 4);
     if (cashType) {
         const double mx = Rnd((C5 + L + W) / 2);
-        FitText(dc, mx, my, fcy ? U("本位币金额") : U("金    额"), Qt::AlignHCenter, cell(C5, L + W));
-        English(dc, englishBody, mx, Rnd(my + H / 2), fcy ? U("BASE CY. AMOUNT") : U("AMOUNT"), Qt::AlignHCenter,
-                cell(C5, L + W));
+        const QString en = fcy ? U("BASE CY. AMOUNT") : U("AMOUNT");
+        FitText(dc, mx, my, fcy ? U("本位币金额") : U("金    额"), Qt::AlignHCenter, cell(C5, L + W),
+                above(englishBody, en, Rnd(my + H / 2)));
+        English(dc, englishBody, mx, Rnd(my + H / 2), en, Qt::AlignHCenter, cell(C5, L + W), bandEnd);
     } else {
         const double dx = Rnd(C5 + FW6 / 2), cx = Rnd((C6 + L + W) / 2);
-        FitText(dc, dx, my, fcy ? U("借方本位币") : U("借方金额"), Qt::AlignHCenter, cell(C5, C6));
-        English(dc, englishBody, dx, Rnd(my + H / 2), fcy ? U("DEBIT BASE CY.") : U("DEBIT AMT."), Qt::AlignHCenter,
-                cell(C5, C6));
-        FitText(dc, cx, my, fcy ? U("贷方本位币") : U("贷方金额"), Qt::AlignHCenter, cell(C6, L + W));
-        English(dc, englishBody, cx, Rnd(my + H / 2), fcy ? U("CREDIT BASE CY.") : U("CREDIT AMT."), Qt::AlignHCenter,
-                cell(C6, L + W));
+        const QString debitEn = fcy ? U("DEBIT BASE CY.") : U("DEBIT AMT.");
+        const QString creditEn = fcy ? U("CREDIT BASE CY.") : U("CREDIT AMT.");
+        FitText(dc, dx, my, fcy ? U("借方本位币") : U("借方金额"), Qt::AlignHCenter, cell(C5, C6),
+                above(englishBody, debitEn, Rnd(my + H / 2)));
+        English(dc, englishBody, dx, Rnd(my + H / 2), debitEn, Qt::AlignHCenter, cell(C5, C6), bandEnd);
+        FitText(dc, cx, my, fcy ? U("贷方本位币") : U("贷方金额"), Qt::AlignHCenter, cell(C6, L + W),
+                above(englishBody, creditEn, Rnd(my + H / 2)));
+        English(dc, englishBody, cx, Rnd(my + H / 2), creditEn, Qt::AlignHCenter, cell(C6, L + W), bandEnd);
     }
 
     // 27-29: totals row.
@@ -486,9 +525,10 @@ void PrintRegionalVoucherPage(const VoucherPageCall& call, const VoucherHeader& 
         // Each slot up to the next one.
         const double end = L + W;
         const auto slotBox = [&](int k) { return Box{slotX(k), (k + 1 < slots ? slotX(k + 1) : end) - gap}; };
+        const double enY = Rnd(sy + H / 4 + hM / 2.0);
         for (int k = 0; k < slots; ++k)
-            FitText(dc, slotX(k), sy, cn[k], Qt::AlignLeft, slotBox(k));
-        sy = Rnd(sy + H / 4 + hM / 2.0);
+            FitText(dc, slotX(k), sy, cn[k], Qt::AlignLeft, slotBox(k), above(englishBody, en[k], enY));
+        sy = enY;
         for (int k = 0; k < slots; ++k)
             English(dc, englishBody, slotX(k), sy, en[k], Qt::AlignLeft, slotBox(k));
     }
