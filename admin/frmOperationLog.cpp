@@ -14,6 +14,8 @@
 #include "platform/text/vb_format.h"
 
 #include <QCloseEvent>
+#include <QFontMetricsF>
+#include <QSet>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
@@ -24,6 +26,8 @@
 #include <QMdiSubWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace qb::admin {
 
@@ -259,6 +263,21 @@ bool frmShowLog::runLogFilterDialog(LogFilter& filter) {
     return true;
 }
 
+int frmShowLog::widestText(int field) {
+    QSet<QString> texts;
+    for (m_rs.moveFirst(); !m_rs.eof(); m_rs.moveNext())
+        texts.insert(m_rs.value(field).toText().trimmed());
+    // The rows are fetched by their distance from the tracked position.
+    m_rs.moveFirst();
+    m_pos = 0;
+    const QFontMetricsF metrics(ldg->bodyFont(), ldg);
+    double px = 0;
+    for (const QString& text : texts)
+        px = std::max(px, std::ceil(metrics.horizontalAdvance(text)));
+    // The grid's 3 px inset on either side and its rule.
+    return int(std::ceil((px + 7) * 1440.0 / std::max(1, ldg->logicalDpiX())));
+}
+
 void frmShowLog::defaultWidths() {
     const int u = int(12 * ldg->bodyFont().pointSizeF());
     const int widths[] = {20 * u, 10 * u, 20 * u, 10 * u, 16 * u, 22 * u};
@@ -266,6 +285,11 @@ void frmShowLog::defaultWidths() {
         ldg->setColWidth(c, widths[c - 1]);
         ldg->setColHidden(c, false);
     }
+    // The computer and system names this program writes ("Debian GNU/Linux
+    // 12 (bookworm)") are longer than the ones those widths were made for:
+    // their columns are widened to show the longest listed in full.
+    for (const int c : {5, 6})
+        ldg->setColWidth(c, std::max(widths[c - 1], widestText(c - 1)));
 }
 
 void frmShowLog::firstActivation() {

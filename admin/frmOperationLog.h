@@ -121,6 +121,9 @@ private:
     void runQuery(const std::optional<LogFilter>& filter);
     void firstActivation();
     void defaultWidths();
+    // The width in twips that shows the longest text of a field of the
+    // listed entries in the grid's font.
+    int widestText(int field);
     void print(int action);
 
     Db& m_db;

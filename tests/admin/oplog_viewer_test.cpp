@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QDateEdit>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QLayout>
 #include <QToolButton>
@@ -175,6 +176,29 @@ TEST_F(OpLogViewerTest, LayoutIsKeptUnderLogAcrossReopening) {
     again.runCommand("ColWidth");
     EXPECT_EQ(again.ledger().colWidth(2), 10 * 12 * 9);
     EXPECT_FALSE(again.ledger().colHidden(6));
+}
+
+// The system name this program writes is longer than the ones the default
+// widths were made for: the default (and restored) width of its column shows
+// the longest listed in full, never narrower than the preset.  Before, the
+// column cut it off.
+TEST_F(OpLogViewerTest, TheSystemColumnShowsTheLongestSystemNameListed) {
+    const QString system = QStringLiteral("Debian GNU/Linux 12 (bookworm) x86_64");
+    log("2005-03-01 08:00:00", "a", "F001", 3);
+    ASSERT_TRUE(m_db->exec("UPDATE GLLog SET FOS = ?", {system}));
+    log("2005-03-02 08:00:00", "a", "F001", 3);  // "Linux"
+    frmShowLog w(*m_db);
+    w.show();
+    LedgerGrid& g = w.ledger();
+    const QFontMetricsF metrics(g.bodyFont(), &g);
+    const double shownPx = g.colWidth(6) * g.logicalDpiX() / 1440.0 - 7;  // less the cell's insets
+    EXPECT_GE(shownPx, metrics.horizontalAdvance(system));
+    EXPECT_EQ(g.colWidth(5), 16 * 12 * 9);  // "PC1" fits the preset
+    g.setColWidth(6, 500);
+    w.runCommand("ColWidth");
+    EXPECT_GE(g.colWidth(6) * g.logicalDpiX() / 1440.0 - 7, metrics.horizontalAdvance(system));
+    // The rows still come in order after the widths were measured.
+    EXPECT_EQ(firstCells(w), (QStringList{"2005/03/02 8:00:00 a", "2005/03/01 8:00:00 a"}));
 }
 
 TEST_F(OpLogViewerTest, PrintedPagesCarryTitlePageNumbersAndOperator) {
