@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QShowEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -86,11 +87,24 @@ dlgCloseInit::dlgCloseInit(Db& db, QWidget* parent) : QDialog(parent), m_db(db) 
     layout->addWidget(m_continue);
     layout->addWidget(m_progress);
     layout->addLayout(buttons);
-    // The wrapped texts decide the height: the dialog is never smaller than
-    // they need.
     setMinimumWidth(520);
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
     common::PrepareForm(this, common::FormFlags::Dialog);
+}
+
+void dlgCloseInit::fitTexts() {
+    // The wrapped texts decide the height at the dialog's width: the dialog
+    // grows when a text (the outcome, a status) needs more lines than the
+    // one before, so no text is cut or drawn over another.
+    QLayout* l = layout();
+    l->activate();
+    const int need = l->hasHeightForWidth() ? l->totalHeightForWidth(width()) : l->totalSizeHint().height();
+    if (need > minimumHeight())
+        setMinimumHeight(need);
+}
+
+void dlgCloseInit::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    fitTexts();
 }
 
 void dlgCloseInit::setMessage(const QString& text, const QColor& colour) {
@@ -99,11 +113,15 @@ void dlgCloseInit::setMessage(const QString& text, const QColor& colour) {
     QPalette p = m_continue->palette();
     p.setColor(QPalette::WindowText, colour);
     m_continue->setPalette(p);
+    fitTexts();
 }
 
 void dlgCloseInit::setStatus(const QString& text) {
-    if (!text.isEmpty())
+    if (!text.isEmpty()) {
         m_continue->setText(text);
+        if (m_continue->heightForWidth(m_continue->width()) > m_continue->height())
+            fitTexts();
+    }
     QApplication::processEvents();  // the cancel button stays live
 }
 
@@ -111,6 +129,7 @@ void dlgCloseInit::setRange(int maximum) {
     m_progress->setRange(0, std::max(0, maximum));
     m_progress->setValue(0);
     m_progress->show();
+    fitTexts();
 }
 
 void dlgCloseInit::setValue(int value) {
@@ -135,6 +154,7 @@ void dlgCloseInit::proceed() {
         m_cancelButton->setText(u("完成"));
         m_tag = QStringLiteral("OK");
         m_continue->setText(u("恭喜您！您新建的账套已经可以启用， 按完成按钮后就可以在此账套上执行日常操作了。"));
+        fitTexts();
         db::WriteLog(m_db, kLogId, 3);
     } else if (m_cancel) {
         db::WriteLog(m_db, kLogId, 2);
@@ -144,6 +164,7 @@ void dlgCloseInit::proceed() {
         // Stopped by a No to a question: the run's progress texts give way
         // to the text it started with.  A refusal keeps its own message.
         m_continue->setText(u("为启用新账套做准备..."));
+        fitTexts();
     }
 }
 

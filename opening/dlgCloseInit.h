@@ -33,11 +33,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void reject() override;
 
 private:
     void proceed();
     void cancel();
+    void fitTexts();
 
     Db& m_db;
     QLabel* m_continue = nullptr;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -171,6 +172,8 @@ TEST_F(CloseInitDialog, ProfitAndLossMismatchAnsweredNoOrEnterLeavesTheSetNotEna
 // dialog open with only 取消 to press: the trial balance, the item balances
 // of an account and, in an upgraded set with the inventory module, the
 // inventory pages against the account.
+void ExpectTextsWhole(QDialog& d);
+
 class CloseInitRefusal : public CloseInitDialog {
 protected:
     void expectRefusal(const QString& message, const QColor& colour) {
@@ -190,6 +193,7 @@ protected:
         EXPECT_EQ(logStates(), QStringLiteral("1"));
         EXPECT_FALSE(enabled());
         EXPECT_EQ(count("SELECT COUNT(*) FROM GLBal"), 0);
+        ExpectTextsWhole(d);
         // 取消 closes it, the set not enabled.
         QTest::mouseClick(button(d, "btnCancel"), Qt::LeftButton);
         EXPECT_FALSE(d.isVisible());
@@ -283,18 +287,52 @@ TEST_F(CloseInitDialog, JointEnablingNoteFollowsTheUseMode) {
 }
 
 // Every text of the dialog shows whole: each wrapped label has the height
-// its lines need, also with the joint-enabling note.
+// its lines need and no two texts share a pixel, at the start (also with
+// the joint-enabling note) and on the last page, whose outcome takes more
+// lines than the line it replaces.
+void ExpectTextsWhole(QDialog& d) {
+    QCoreApplication::processEvents();
+    std::vector<QLabel*> shown;
+    for (QLabel* label : d.findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        const std::string name = label->objectName().toStdString();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name;
+        EXPECT_GE(label->width(), std::min(label->sizeHint().width(), 200)) << name;
+        EXPECT_TRUE(d.rect().contains(QRect(label->mapTo(&d, QPoint()), label->size()))) << name;
+        for (QLabel* other : shown) {
+            EXPECT_FALSE(label->geometry().intersects(other->geometry()) && label->parent() == other->parent())
+                << name << " over " << other->objectName().toStdString();
+        }
+        shown.push_back(label);
+    }
+    for (QPushButton* b : d.findChildren<QPushButton*>()) {
+        if (!b->isVisible())
+            continue;
+        for (QLabel* label : shown) {
+            EXPECT_FALSE(QRect(b->mapTo(&d, QPoint()), b->size())
+                             .intersects(QRect(label->mapTo(&d, QPoint()), label->size())))
+                << b->objectName().toStdString() << " over " << label->objectName().toStdString();
+        }
+    }
+}
+
 TEST_F(CloseInitDialog, TextsAreNotCut) {
     setPref("FUseMode", 3);
     dlgCloseInit d(*db);
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    for (QLabel* label : d.findChildren<QLabel*>()) {
-        if (!label->isVisible() || label->text().isEmpty())
-            continue;
-        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << label->objectName().toStdString();
-        EXPECT_GE(label->width(), std::min(label->sizeHint().width(), 200)) << label->objectName().toStdString();
-    }
+    ExpectTextsWhole(d);
+}
+
+TEST_F(CloseInitDialog, TheLastPageShowsEveryTextWhole) {
+    dlgCloseInit d(*db);
+    d.backup = [] { return true; };
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QTest::mouseClick(button(d, "btnOK"), Qt::LeftButton);
+    ASSERT_EQ(d.tag(), QStringLiteral("OK"));
+    ExpectTextsWhole(d);
 }
 
 }  // namespace
