@@ -487,7 +487,7 @@ void dlgFAInitCard::expenseAccountChanged(bool contra) {
         auto name = m_db.scalar("SELECT FClsName FROM GLCls WHERE FClsID = ?", {cls});
         ClearCurrentError();
         m_expenseItemLabel[k]->setText((name && !name->isEmpty() ? name->toText().trimmed() : QString()) + u("代码:"));
-        m_expenseItemLabel[k]->setEnabled(true);
+        m_expenseItemLabel[k]->setEnabled(single);  // greyed while a split holds the item
         m_expenseItem[k]->setEnabled(single);
         m_lookExpenseItem[k]->setEnabled(single);
         if (cls == 2 && !contra && !m_loading && m_dept->currentIndex() >= 0)
@@ -576,10 +576,11 @@ void dlgFAInitCard::entryCySplitSwitched(bool several) {
 void dlgFAInitCard::setExpenseMode(bool several, bool contra) {
     const size_t k = contra ? 1 : 0;
     m_setExpense[k]->setEnabled(several);
-    m_expenseAcct[k]->setEnabled(!several);
+    EnableWithLabel(m_expenseAcct[k], !several);
     if (auto* look = qobject_cast<QPushButton*>(m_expenseAcct[k]->property("lookup").value<QObject*>()))
         look->setEnabled(!several);
     if (several) {
+        m_expenseItemLabel[k]->setEnabled(false);
         m_expenseItem[k]->setEnabled(false);
         m_lookExpenseItem[k]->setEnabled(false);
     } else {
@@ -590,12 +591,13 @@ void dlgFAInitCard::setExpenseMode(bool several, bool contra) {
 
 void dlgFAInitCard::setEntryCyMode(bool several) {
     m_setCyService->setEnabled(several);
-    m_cy->setEnabled(!several);
-    m_orgValService->setEnabled(!several);
-    if (several) {
-        m_rate->setEnabled(false);
-        m_orgValFor->setEnabled(false);
-    } else {
+    EnableWithLabel(m_cy, !several);
+    EnableWithLabel(m_orgValService, !several);
+    // With one currency the rate and the foreign amount then take their
+    // state from the currency chosen; their captions grey only with many.
+    EnableWithLabel(m_rate, !several);
+    EnableWithLabel(m_orgValFor, !several);
+    if (!several) {
         const bool loading = m_loading;
         m_loading = true;
         entryCurrencyChanged();
@@ -608,7 +610,7 @@ void dlgFAInitCard::setStartCyMode(bool several) {
     if (!m_loading && several && m_card.startCys.empty() && !m_orgVal->value().isZero())
         m_card.startCys = {{m_ctx.baseCy, 0, m_orgVal->value(), m_orgVal->value()}};
     m_setCy->setEnabled(several);
-    m_orgVal->setEnabled(!several);
+    EnableWithLabel(m_orgVal, !several);
     markChanged();
 }
 

@@ -205,13 +205,13 @@ QWidget* dlgFAInitCard::buildBasicPage() {
     e->addWidget(m_oneCyService, 1, 0);
     e->addWidget(m_moreCyService, 1, 1);
     e->addWidget(m_setCyService, 1, 2);
-    e->addWidget(new QLabel(u("币别："), entry), 2, 0);
+    e->addWidget(LabelFor(u("币别："), m_cy), 2, 0);
     e->addWidget(m_cy, 2, 1);
-    e->addWidget(new QLabel(u("汇率："), entry), 2, 2);
+    e->addWidget(LabelFor(u("汇率："), m_rate), 2, 2);
     e->addWidget(m_rate, 2, 3);
-    e->addWidget(new QLabel(u("原值原币："), entry), 3, 0);
+    e->addWidget(LabelFor(u("原值原币："), m_orgValFor), 3, 0);
     e->addWidget(m_orgValFor, 3, 1);
-    e->addWidget(new QLabel(u("原值本位币："), entry), 3, 2);
+    e->addWidget(LabelFor(u("原值本位币："), m_orgValService), 3, 2);
     e->addWidget(m_orgValService, 3, 3);
     e->addWidget(new QLabel(u("累计折旧："), entry), 4, 0);
     e->addWidget(m_deprService, 4, 1);
@@ -375,7 +375,7 @@ QWidget* dlgFAInitCard::buildDepreciationPage() {
         f->addWidget(m_oneExpense[size_t(k)], 0, 0);
         f->addWidget(m_moreExpense[size_t(k)], 0, 1);
         f->addWidget(m_setExpense[size_t(k)], 0, 2);
-        f->addWidget(new QLabel(u("科目代码:"), frame), 1, 0);
+        f->addWidget(LabelFor(u("科目代码:"), m_expenseAcct[size_t(k)]), 1, 0);
         f->addWidget(m_expenseAcct[size_t(k)], 1, 1);
         f->addWidget(lookAcct, 1, 2);
         f->addWidget(m_expenseItemLabel[size_t(k)], 2, 0);
@@ -431,7 +431,7 @@ QWidget* dlgFAInitCard::buildDepreciationPage() {
     s->addWidget(m_oneCy, 0, 0);
     s->addWidget(m_moreCy, 0, 1);
     s->addWidget(m_setCy, 0, 2);
-    s->addWidget(new QLabel(u("原值："), start), 1, 0);
+    s->addWidget(LabelFor(u("原值："), m_orgVal), 1, 0);
     s->addWidget(m_orgVal, 1, 1);
     s->addWidget(new QLabel(u("累计折旧："), start), 2, 0);
     s->addWidget(m_accumDepr, 2, 1);

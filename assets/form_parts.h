@@ -5,6 +5,7 @@
 
 #include "platform/money.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QString>
@@ -44,6 +45,22 @@ inline QPushButton* lookButton(QWidget* parent, const QString& name) {
     auto* b = button(parent, name, QStringLiteral("..."));
     b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+// The caption of `field`, made its buddy so that EnableWithLabel greys it
+// along with the field.
+inline QLabel* LabelFor(const QString& caption, QWidget* field) {
+    auto* label = new QLabel(caption, field->parentWidget());
+    label->setBuddy(field);
+    return label;
+}
+
+// Enables or disables `field` and greys its caption with it.
+inline void EnableWithLabel(QWidget* field, bool on) {
+    field->setEnabled(on);
+    for (QLabel* label : field->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->buddy() == field)
+            label->setEnabled(on);
 }
 
 inline QString numberText(double v) {

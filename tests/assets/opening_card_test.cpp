@@ -520,11 +520,20 @@ TEST_F(OpeningCards, BackToOneExpenseAccountTheSingleAccountReturnsAndIsSaved) {
     EXPECT_EQ(acct->text(), "5594");
     EXPECT_EQ(item->text(), "01");
     EXPECT_FALSE(acct->isEnabled());
+    // Both captions grey with their boxes.
+    QLabel* acctCaption = nullptr;
+    for (auto* label : w.findChildren<QLabel*>())
+        if (label->buddy() == acct)
+            acctCaption = label;
+    ASSERT_TRUE(acctCaption);
+    EXPECT_FALSE(acctCaption->isEnabled());
+    EXPECT_FALSE(w.findChild<QLabel*>("lblExpenseObj")->isEnabled());
 
     one->setChecked(true);
     EXPECT_EQ(acct->text(), "5591");
     EXPECT_EQ(item->text(), QString());
     EXPECT_TRUE(acct->isEnabled());
+    EXPECT_TRUE(acctCaption->isEnabled());
     ASSERT_TRUE(w.ok()) << ui.prompts().join("|").toStdString();
     EXPECT_EQ(rows("SELECT FExpenseAcctID, FExpenseClsID, FExpenseObjID, FRate FROM FABalExpense"), "5591/0/*/100");
 
@@ -572,13 +581,26 @@ TEST_F(OpeningCards, SeveralEntryCurrenciesKeepTheSingleCurrencyAside) {
     EXPECT_TRUE(rate->text().isEmpty());
     EXPECT_TRUE(amountFor->value().isZero());
     EXPECT_EQ(amount->value(), *Money::parse("680"));
-    EXPECT_FALSE(cy->isEnabled());
+    // The four boxes and their captions are greyed while the split holds them.
+    const auto captionOf = [&w](QWidget* field) {
+        for (auto* label : w.findChildren<QLabel*>())
+            if (label->buddy() == field)
+                return label;
+        return static_cast<QLabel*>(nullptr);
+    };
+    for (QWidget* field : std::initializer_list<QWidget*>{cy, rate, amountFor, amount}) {
+        ASSERT_TRUE(captionOf(field)) << field->objectName().toStdString();
+        EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
+        EXPECT_FALSE(captionOf(field)->isEnabled()) << field->objectName().toStdString();
+    }
 
     one->setChecked(true);
     EXPECT_EQ(common::ComboItemCode(cy).trimmed(), "USD");
     EXPECT_EQ(rate->text(), "6.8");
     EXPECT_EQ(amountFor->value(), *Money::parse("100"));
     EXPECT_TRUE(cy->isEnabled() && rate->isEnabled() && amountFor->isEnabled());
+    for (QWidget* field : std::initializer_list<QWidget*>{cy, rate, amountFor, amount})
+        EXPECT_TRUE(captionOf(field)->isEnabled()) << field->objectName().toStdString();
     EXPECT_EQ(w.readCard().entryCy, "USD");
 }
 
