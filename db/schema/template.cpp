@@ -17,7 +17,7 @@ std::vector<TemplateContribution>& contributions() {
 }
 
 // Bump when the core seed rows change without a DDL change.
-constexpr int kCoreSeedVersion = 3;
+constexpr int kCoreSeedVersion = 4;
 
 }  // namespace
 

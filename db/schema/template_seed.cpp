@@ -64,6 +64,15 @@ Result<void> SeedTemplateCore(Db& db) {
                             {{1, "客户", QString()}, {2, "部门", QString()}, {3, "职员", QString()}});
         !r)
         return r;
+    // Each class's subtotal row ("*", the class name and 小计), as the class
+    // editor writes it for the classes a user adds: the opening data keeps
+    // and compares the class totals of an account through these rows.
+    if (auto r = insertRows(db,
+                            "INSERT INTO GLObj (FClsID, FObjID, FObjName, FDeleted, FLevel, FDetail) "
+                            "VALUES (?, '*', ?, 0, 0, 0)",
+                            {{1, "客户小计"}, {2, "部门小计"}, {3, "职员小计"}});
+        !r)
+        return r;
     if (auto r = insertRows(db, "INSERT INTO GLVchGroup (FGroup, FGroupName, FOrder) VALUES (?, ?, ?)",
                             {{"收", "收款凭证", 0}, {"付", "付款凭证", 1}, {"转", "转账凭证", 2}});
         !r)

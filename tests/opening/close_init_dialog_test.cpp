@@ -230,12 +230,6 @@ TEST_F(CloseInitRefusal, ItemBalances) {
         auto added = basedata::AddItem(*db, item);
         ASSERT_TRUE(added.ok()) << added.error().text.toStdString();
     }
-    // The subtotal rows of the customers and departments, which the upgrade
-    // gives a set of an older version and a new set does not have; with
-    // them the class totals are kept and compared.
-    for (const char* sql : {"INSERT INTO GLObj (FClsID, FObjID, FObjName, FLevel, FDetail) VALUES (1, '*', '客户小计', 0, 0)",
-                            "INSERT INTO GLObj (FClsID, FObjID, FObjName, FLevel, FDetail) VALUES (2, '*', '部门小计', 0, 0)"})
-        ASSERT_TRUE(db->exec(u(sql)).ok()) << sql;
     ASSERT_TRUE(RebuildInitBalances(*db));
     auto line = [](int cls, const char* item, std::int64_t balance) {
         ItemBalLine l;

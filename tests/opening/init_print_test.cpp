@@ -5,6 +5,7 @@
 // opening commands leave the navigator once the set is enabled.
 #include "tests/voucher/store_fixture.h"
 
+#include "basedata/item_maintenance.h"
 #include "common/commands/command_table.h"
 #include "common/export/export_protocol.h"
 #include "period/dlgPosting.h"
@@ -57,11 +58,15 @@ protected:
         m_previous = InstallLedgerPrintHost(&host);
         for (const char* sql :
              {"INSERT OR IGNORE INTO GLCy (FCyID, FCyName) VALUES ('*', '*')",
-              "INSERT OR IGNORE INTO GLObj (FClsID, FObjID, FObjName, FLevel, FDetail) VALUES (1, '*', '全部客户', 1, 1)",
-              "INSERT OR IGNORE INTO GLObj (FClsID, FObjID, FObjName, FLevel, FDetail) VALUES (1, 'C1', '甲公司', 1, 1)",
               "DELETE FROM GLAcct WHERE FAcctID LIKE '2241%' OR FAcctID LIKE '1999%'", "DELETE FROM GLInitBal",
               "DELETE FROM GLLog", "UPDATE GLPref SET FCompany = '样本公司'"})
             ASSERT_TRUE(db->exec(u(sql)).ok()) << sql;
+        basedata::ItemRecord customer;
+        customer.classId = 1;
+        customer.code = QStringLiteral("C1");
+        customer.name = u("甲公司");
+        auto added = basedata::AddItem(*db, customer);
+        ASSERT_TRUE(added.ok()) << added.error().text.toStdString();
         account("2241", "C", false);
         account("224101", "C", true);
         account("1999", "D", false);
@@ -157,7 +162,7 @@ TEST_F(InitPrint, TheFilterChoosesTheAccountsAndTheirItemRows) {
     for (int r = g->fixedRows() + 1; r <= g->rows(); ++r)
         if (g->cellText(r, 1).startsWith(QLatin1String("199902")))
             names << g->cellText(r, 2) + '/' + g->cellText(r, 9) + '/' + g->cellText(r, 7);
-    EXPECT_EQ(names.join('|'), u("  测试199902/40/借|    全部客户/40/借|    甲公司/40/借"));
+    EXPECT_EQ(names.join('|'), u("  测试199902/40/借|    客户小计/40/借|    甲公司/40/借")) << names.join('|').toStdString();
     // A credit account's balance prints positive.
     for (int r = g->fixedRows() + 1; r <= g->rows(); ++r) {
         if (g->cellText(r, 1) == QLatin1String("224101")) {
