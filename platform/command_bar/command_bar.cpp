@@ -1,6 +1,7 @@
 #include "platform/command_bar/command_bar.h"
 
 #include <QAction>
+#include <QActionEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -42,7 +43,54 @@ bool mergeTargetShown(const QWidget* widget) {
         return menu->menuAction()->isVisible();
     return widget && !widget->isHidden();
 }
+
+// Keeps a tool bar's separators to those that stand between two visible
+// tools, as a menu collapses its own: a window that hides a group of tools
+// leaves no row of bare separators.  Watches the bar's actions as they are
+// added, removed, hidden or shown.
+class SeparatorCollapser : public QObject {
+public:
+    explicit SeparatorCollapser(QObject* parent) : QObject(parent) {}
+    void watch(QToolBar* bar) {
+        bar->installEventFilter(this);
+        CollapseToolBarSeparators(bar);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::ActionAdded || type == QEvent::ActionRemoved || type == QEvent::ActionChanged) {
+            // A separator shown or hidden here reports a change of its own.
+            const QAction* action = static_cast<QActionEvent*>(event)->action();
+            if (!(type == QEvent::ActionChanged && action && action->isSeparator()))
+                if (auto* bar = qobject_cast<QToolBar*>(watched))
+                    CollapseToolBarSeparators(bar);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 }  // namespace
+
+void CollapseToolBarSeparators(QWidget* bar) {
+    QAction* pending = nullptr;  // a separator after a visible tool
+    bool toolBefore = false;
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator()) {
+            if (pending)
+                pending->setVisible(false);  // two in a row: the later one stays candidate
+            pending = toolBefore ? action : nullptr;
+            if (!toolBefore)
+                action->setVisible(false);
+        } else if (action->isVisible()) {
+            if (pending)
+                pending->setVisible(true);
+            pending = nullptr;
+            toolBefore = true;
+        }
+    }
+    if (pending)
+        pending->setVisible(false);
+}
 
 QChar MnemonicOf(const QString& caption) {
     const int at = MnemonicPosition(caption);
@@ -184,10 +232,17 @@ bool CommandBar::addBand(const QString& name, const QString& caption, BandKind k
             band->ownsWidget = true;
         }
         band->toolBar->setObjectName(name);
+        watchSeparators(band->toolBar);
     }
     m_bands.push_back(std::move(band));
     refreshMenuBarMnemonics();
     return true;
+}
+
+void CommandBar::watchSeparators(QToolBar* bar) {
+    if (!m_separators)
+        m_separators = new SeparatorCollapser(this);
+    static_cast<SeparatorCollapser*>(m_separators)->watch(bar);
 }
 
 void CommandBar::refreshMenuBarMnemonics() {
@@ -500,6 +555,7 @@ void CommandBar::merge(CommandBar* child) {
                 m_host->addToolBar(bar);
             }
             m_created.emplace_back(bar);
+            watchSeparators(bar);
             inserted.widget = bar;
         }
         for (QAction* action : actions) {

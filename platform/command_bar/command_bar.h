@@ -45,6 +45,10 @@ QStringList UniqueMnemonics(const QStringList& captions);
 void MakeMnemonicsUnique(QWidget* menuOrBar);
 // The caption an action was given, before a menu changed its mnemonic.
 QString GivenCaption(const QAction* action);
+// Shows a tool bar's separators only where one stands between two visible
+// tools (one of a run, none at either end).  The bars of a CommandBar do
+// this whenever their tools change.
+void CollapseToolBarSeparators(QWidget* bar);
 
 class CommandBar : public QObject {
     Q_OBJECT
@@ -138,6 +142,7 @@ private:
     QAction* ownTool(const QString& band, const QString& name) const;
     void unmerge();
     void refreshMenuBarMnemonics();
+    void watchSeparators(QToolBar* bar);
     static void applyLook(QAction* action);
 
     QMainWindow* m_host;
@@ -152,6 +157,7 @@ private:
     std::vector<Inserted> m_inserted;
     std::vector<QPointer<QWidget>> m_created;  // menus and tool bars made for bands we lack
     QString m_anchor;
+    QObject* m_separators = nullptr;  // the filter that keeps the bars' separators between tools
 };
 
 }  // namespace qb

@@ -232,5 +232,39 @@ TEST(CommandBarBands, KindCaptionAndTheShownStateOfABarWithoutHost) {
     EXPECT_FALSE(child.toolBar("Tools")->isVisible());
 }
 
+// A tool bar shows a separator only between two visible tools: a window
+// that hides a group of its tools leaves no bare separators behind.
+TEST(CommandBarBands, AToolBarsSeparatorsStandOnlyBetweenVisibleTools) {
+    CommandBar bar;
+    bar.addBand("Tools", "tools", Kind::ToolBar);
+    bar.addTool("Tools", "A", "a");
+    bar.addSeparator("Tools");
+    bar.addTool("Tools", "B", "b");
+    bar.addSeparator("Tools");
+    bar.addTool("Tools", "C", "c");
+    bar.addSeparator("Tools");
+    const auto shown = [&bar] {
+        QString s;
+        for (QAction* a : bar.toolBar("Tools")->actions())
+            if (a->isVisible())
+                s += a->isSeparator() ? QStringLiteral("|") : a->text();
+        return s;
+    };
+    struct Case {
+        bool a, b, c;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {true, true, true, "a|b|c"}, {true, false, true, "a|c"}, {false, false, true, "c"},
+        {true, true, false, "a|b"},  {false, true, false, "b"},  {false, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        bar.setVisible("Tools", "A", c.a);
+        bar.setVisible("Tools", "B", c.b);
+        bar.setVisible("Tools", "C", c.c);
+        EXPECT_EQ(shown(), QString::fromLatin1(c.expected)) << c.a << c.b << c.c;
+    }
+}
+
 }  // namespace
 }  // namespace qb
