@@ -102,8 +102,14 @@ void AccountWarningUnpostedCheck(benchmark::State& state) {
                    "SELECT FAcctID, 0, '*', 'RMB', 1, 1000000000, 10000000000000 FROM (SELECT DISTINCT FAcctID FROM "
                    "GLVch ORDER BY FAcctID LIMIT 500)");
     qsizetype length = 0;
-    for (auto _ : state)
-        length = reports::UnpostedLimitText(*db).size();
+    for (auto _ : state) {
+        auto text = reports::CheckUnpostedLimits(*db);
+        if (!text) {
+            state.SkipWithError(text.error().text.toStdString().c_str());
+            return;
+        }
+        length = text->size();
+    }
     state.counters["limit_rows"] = double(db->scalar("SELECT count(*) FROM DSAcctWarning")->toInt());
     state.counters["entries"] = double(db->scalar("SELECT count(*) FROM GLVch")->toInt());
     state.counters["text_chars"] = double(length);

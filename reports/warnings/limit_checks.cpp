@@ -747,8 +747,6 @@ Result<QString> CheckUnpostedLimits(Db& db) {
     return QString(accounts + items + budgets);
 }
 
-QString UnpostedLimitText(Db& db) { return CheckUnpostedLimits(db).valueOr(QString()); }
-
 void CheckAcctCls(QWidget* parent) {
     Db* db = db::CurrentDb();
     const auto text = db ? CheckUnpostedLimits(*db) : Result<QString>(Error{});

@@ -47,8 +47,6 @@ Result<bool> CheckClsOver(Db& db, QString& text);
 Result<bool> CheckAcctForecast(Db& db, QString& text);
 // The three blocks joined, as frmCheckMsg shows them.
 Result<QString> CheckUnpostedLimits(Db& db);
-// The same text, empty when a read failed: for callers that only measure it.
-QString UnpostedLimitText(Db& db);
 
 // The command "预警": the check and its window; "账套错误！" and no window
 // when a read failed.
