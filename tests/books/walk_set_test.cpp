@@ -2,15 +2,20 @@
 // a display uses, in the data and config folders QB_WALK_HOME and
 // QB_WALK_CONFIG, the way the program makes it (the manager database's
 // Manager creates it, logs on, the currency through the currency editor's
-// rules, vouchers through SaveVoucher and posting).  The set has a bank
+// rules, enabled through its run, vouchers through SaveVoucher, posting and
+// the period close).  The set has a bank
 // account in two currencies and a cash account drawn below zero, once
 // against one opposite entry and once against two.  Run by hand, with
 // QB_WALK_HOME and QB_WALK_CONFIG set, as
 //   qb_books_tests --gtest_also_run_disabled_tests --gtest_filter=BooksWalkSet.*
 #include "basedata/currency_maintenance.h"
 #include "db/current_db.h"
+#include "opening/init_enable.h"
+#include "opening/init_rebuild.h"
+#include "period/period_close.h"
 #include "period/posting_run.h"
 #include "platform/sql/db.h"
+#include "tests/support/quiet_enabling.h"
 #include "tests/support/walk_set.h"
 #include "voucher/store/voucher_store.h"
 
@@ -61,6 +66,10 @@ TEST(BooksWalkSet, DISABLED_Make) {
                         .ok())
             << a.code;
     ASSERT_TRUE(basedata::AddCurrency(db, {QStringLiteral("USD"), u("美元"), 7}).ok());
+    // Enabled as the enabling dialog enables it (no opening balances).
+    ASSERT_TRUE(opening::RebuildInitBalances(db));
+    test::QuietEnabling enabling;
+    ASSERT_TRUE(opening::EnableAccountSet(db, enabling)) << enabling.message.toStdString();
 
     struct L {
         const char* acct;
@@ -104,14 +113,18 @@ TEST(BooksWalkSet, DISABLED_Make) {
         ASSERT_EQ(voucher::SaveVoucher(db, {voucher::VoucherMode::New, v.period, h.FGroup, 0}, h, entries), 0)
             << ui.prompts().join("|").toStdString();
     }
+    // January posted and closed, so February starts from its balances;
+    // then February posted.
     for (int p = 1; p <= 2; ++p) {
-        ASSERT_TRUE(db.exec("UPDATE GLPref SET FCurrPeriod = ?", {p}).ok());
         period::PostingRequest request;
         request.gapRule = period::GapRule::Allow;
         ASSERT_EQ(period::RunPosting(db, request).outcome, period::PostingOutcome::Posted)
             << ui.prompts().join("|").toStdString();
+        if (p == 1) {
+            ui.answer(common::MsgResult::Yes);  // the period-end tasks not done
+            ASSERT_EQ(period::ClosePeriod(db), period::RunOutcome::Done) << ui.prompts().join("|").toStdString();
+        }
     }
-    ASSERT_TRUE(db.exec("UPDATE GLPref SET FClosed = 1").ok());
     admin::DetachAccountSet();
     admin::CloseManagerDb();
 }
