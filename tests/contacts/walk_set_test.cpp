@@ -1,15 +1,23 @@
 // Not a test of its own: makes the account set a walk of the contact windows
 // on a display uses, in the data and config folders QB_WALK_HOME and
 // QB_WALK_CONFIG, the way the program makes it (the manager database's
-// Manager creates it, logs on, vouchers go through SaveVoucher and posting,
-// opening items through the opening editor's store).  Run by hand, with
+// Manager creates it, logs on, customers through the item editor's store,
+// opening items through the opening editor's store, enabled through its run,
+// vouchers through SaveVoucher, posting and the period close).  Run by hand, with
 // QB_WALK_HOME and QB_WALK_CONFIG set, as
 //   qb_contacts_tests --gtest_also_run_disabled_tests --gtest_filter=ContactsWalkSet.*
+#include "basedata/item_maintenance.h"
 #include "common/app_session.h"
 #include "contacts/openitems/init_trans_store.h"
 #include "db/current_db.h"
+#include "opening/init_enable.h"
+#include "opening/init_open_items.h"
+#include "opening/init_rebuild.h"
+#include "opening/init_rows.h"
+#include "period/period_close.h"
 #include "period/posting_run.h"
 #include "platform/sql/db.h"
+#include "tests/support/quiet_enabling.h"
 #include "tests/support/walk_set.h"
 #include "voucher/store/voucher_store.h"
 
@@ -44,10 +52,37 @@ TEST(ContactsWalkSet, DISABLED_Make) {
     acct("1001", "库存现金", "D", false, 0);
     acct("1122", "应收账款", "D", true, 1);
     acct("2202", "应付账款", "C", true, 1);
-    for (auto [code, name] : {std::pair{"001", "华光电器"}, {"002", "东方贸易"}, {"003", "长江物流"}})
-        ASSERT_TRUE(db.exec("INSERT OR REPLACE INTO GLObj (FClsID, FObjID, FObjName, FDetail) VALUES (1, ?, ?, 1)",
-                            {u(code), u(name)})
-                        .ok());
+    acct("4001", "实收资本", "C", false, 0);
+    for (auto [code, name] : {std::pair{"001", "华光电器"}, {"002", "东方贸易"}, {"003", "长江物流"}}) {
+        basedata::ItemRecord customer;
+        customer.classId = 1;
+        customer.code = u(code);
+        customer.name = u(name);
+        auto added = basedata::AddItem(db, customer);
+        ASSERT_TRUE(added.ok()) << added.error().text.toStdString();
+    }
+    // The opening: one open item of 东方贸易 through the opening editor's
+    // store, the capital against it, then enabled as the enabling command
+    // enables (roll-ups first).
+    ASSERT_TRUE(opening::RebuildInitBalances(db));
+    InitTransRecord r;
+    r.acct = "1122";
+    r.cls = 1;
+    r.obj = r.cust = "002";
+    r.cy = "RMB";
+    r.transId = "FP-099";
+    r.date = QDate(2023, 12, 18);
+    r.serial = 1;
+    r.exp = u("期初欠款");
+    r.debit = r.bal = r.debitBase = r.balBase = r.baseCyBal = Money::units(4500);
+    ASSERT_EQ(SaveInitTrans(db, r, nullptr), InitTransSaveOutcome::Saved);
+    opening::InitRow capital;
+    capital.v[opening::kBal] = Money::units(-4500);
+    ASSERT_TRUE(opening::StoreInitRow(db, "GLInitBal", {u("4001"), 0, u("*"), u("RMB")}, capital).ok());
+    ASSERT_TRUE(opening::RebuildInitBalances(db));
+    ASSERT_TRUE(opening::PostOpenItemsToInitBalances(db));
+    test::QuietEnabling enabling;
+    ASSERT_TRUE(opening::EnableAccountSet(db, enabling)) << enabling.message.toStdString();
     // Vouchers: (period, day, account, customer, business, debit, credit, summary, quantity)
     struct V {
         int period, day;
@@ -92,24 +127,17 @@ TEST(ContactsWalkSet, DISABLED_Make) {
         ASSERT_EQ(voucher::SaveVoucher(db, {voucher::VoucherMode::New, v.period, h.FGroup, 0}, h, entries), 0)
             << ui.prompts().join("|").toStdString();
     }
+    // January and February posted and closed, March posted.
     for (int p = 1; p <= 3; ++p) {
-        ASSERT_TRUE(db.exec("UPDATE GLPref SET FCurrPeriod = ?", {p}).ok());
         period::PostingRequest request;
         request.gapRule = period::GapRule::Allow;
-        ASSERT_EQ(period::RunPosting(db, request).outcome, period::PostingOutcome::Posted);
+        ASSERT_EQ(period::RunPosting(db, request).outcome, period::PostingOutcome::Posted)
+            << ui.prompts().join("|").toStdString();
+        if (p < 3) {
+            ui.answer(common::MsgResult::Yes);  // the period-end tasks not done
+            ASSERT_EQ(period::ClosePeriod(db), period::RunOutcome::Done) << ui.prompts().join("|").toStdString();
+        }
     }
-    InitTransRecord r;
-    r.acct = "1122";
-    r.cls = 1;
-    r.obj = r.cust = "002";
-    r.cy = "RMB";
-    r.transId = "FP-099";
-    r.date = QDate(2023, 12, 18);
-    r.serial = 1;
-    r.exp = u("期初欠款");
-    r.debit = r.bal = r.debitBase = r.balBase = r.baseCyBal = Money::units(4500);
-    ASSERT_EQ(SaveInitTrans(db, r, nullptr), InitTransSaveOutcome::Saved);
-    ASSERT_TRUE(db.exec("UPDATE GLPref SET FClosed = 1").ok());
     admin::DetachAccountSet();
     admin::CloseManagerDb();
 }
