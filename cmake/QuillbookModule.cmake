@@ -21,10 +21,14 @@ endfunction()
 # qb_platform compiles it; every later target reuses that one file (the
 # modules share their compile flags through qb_platform's public links), as
 # a copy per target cost about 120 MB of disk and half a minute each.
+# The header is named from the include path (the project root), not by its
+# full path: the generated prefix file then reads the same in every clone,
+# so the compiler cache restores the precompiled header made in another
+# folder, and with it every object compiled against it.
 function(qb_precompile_qt target)
     if(target STREQUAL "qb_platform")
         target_precompile_headers(${target} PRIVATE
-            "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/qb_pch.h>")
+            "$<$<COMPILE_LANGUAGE:CXX>:<cmake/qb_pch.h>>")
     else()
         target_precompile_headers(${target} REUSE_FROM qb_platform)
     endif()
