@@ -812,7 +812,12 @@ TEST_F(StatementOtherWorkstation, Writes) {
     auto opened = Db::open(set);
     ASSERT_TRUE(opened.ok());
     Db& other = **opened;
-    if (qEnvironmentVariable(kStatementActionVariable) == QLatin1String("reconcile")) {
+    const QString action = qEnvironmentVariable(kStatementActionVariable);
+    if (action == QLatin1String("delete")) {
+        auto gone = DeleteStatementLine(other, {QStringLiteral("100201"), QStringLiteral("RMB"), QDate(2024, 2, 5), 1},
+                                        false);
+        ASSERT_TRUE(gone.ok());
+    } else if (action == QLatin1String("reconcile")) {
         ASSERT_TRUE(other.exec("UPDATE TRBankChkNote SET FAutoChecked = 1, FCheckedDate = '2024-02-07' "
                                "WHERE FDate = '2024-02-06'")
                         .ok());
@@ -853,6 +858,40 @@ TEST_F(StatementWindows, ALineReconciledWhileTheDeleteQuestionIsOpenStays) {
     EXPECT_TRUE(other.output.contains("[  PASSED  ] 1 test")) << other.output.toStdString();
     EXPECT_EQ(other.prompts(), (QStringList{u(kAskDeleteLineText), u(kCannotDeleteReconciledText)}));
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM TRBankChkNote")->toInt(), 1);
+}
+
+// The marks by hand are confirmed under the write: a line the other
+// workstation deleted while the question was open confirms nothing.
+TEST_F(ReconciliationTwoAccounts, ALineDeletedWhileTheTypedAccountQuestionIsOpenConfirmsNothing) {
+    bank({2024, 2, 5}, 100, 0, 1, A);
+    line({2024, 2, 5}, 0, 100, "A", 1, A);
+    bank({2024, 2, 6}, 300, 0, 1, B);
+    auto d = open();
+    d->show();
+    d->toggleRow(0, 1);
+    d->toggleRow(1, 1);
+    OtherWorkstationUi other;
+    other.set = file;
+    other.action = QStringLiteral("delete");
+    other.question = u("科目100201的对账确认吗？");
+    test::ScopedUi scoped(other);
+    other.answer(common::MsgResult::Yes);
+    QLineEdit* box = d->lstAcctID->lineEdit();
+    ASSERT_TRUE(box);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, B);
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_TRUE(other.output.contains("[  PASSED  ] 1 test")) << other.output.toStdString();
+    ASSERT_EQ(other.prompts().size(), 2) << other.prompts().join("|").toStdString();
+    EXPECT_TRUE(other.prompts()[1].startsWith(u("列表2中第1行，在银行对账单库中不存在！")))
+        << other.prompts()[1].toStdString();
+    EXPECT_EQ(marks("TRBankJnl", A, {2024, 2, 5}, 1), std::make_tuple(false, false, QDate()));
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM TRBankChkNote WHERE FAcctID = '100201'")->toInt(), 0);
+    // The typed account's lists come in all the same.
+    EXPECT_EQ(d->lstAcctID->currentText(), B);
+    ASSERT_EQ(d->reconciliation().rowCount(ReconList::Journal), 1);
+    EXPECT_EQ(d->reconciliation().row(ReconList::Journal, 0).key.account, B);
 }
 
 TEST_F(StatementWindows, AKeyTakenWhileTheBlankHandlerNoticeIsOpenIsRefused) {
